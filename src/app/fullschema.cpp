@@ -1,0 +1,13 @@
+#include "fullschema.h"
+
+#include "common/schema.h"
+
+namespace app {
+
+void CreateFullSchema(const db::Db &db)
+{
+    // Each area creates the tables it owns, in dependency order.
+    common::CreateOrgTables(db);
+}
+
+} // namespace app

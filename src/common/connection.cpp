@@ -1,0 +1,134 @@
+#include "connection.h"
+
+#include "db.h"
+#include "settings.h"
+#include "platform/ui.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+QString DbConnectionString;
+QString CompanyName;
+
+namespace common {
+
+namespace {
+const QString kConn = QStringLiteral("DbConnection");
+
+QString buildConnectionString(const QString &userId, const QString &password, const QString &database,
+                              const QString &server)
+{
+    return QStringLiteral("Provider=SQLOLEDB.1;Password=") + password
+           + QStringLiteral(";Persist Security Info=False;User ID=") + userId
+           + QStringLiteral(";Initial Catalog='") + database + QStringLiteral("';Data Source='") + server
+           + QStringLiteral("'");
+}
+
+// Opens `h`; on failure returns the description to show.
+QString tryOpen(QSqlDatabase &h)
+{
+    if (h.driverName() == QLatin1String("QSQLITE")) {
+        const QString file = h.databaseName();
+        if (file.isEmpty() || !QFileInfo(file).isFile())
+            return QStringLiteral("找不到数据库文件“%1”。").arg(file);
+    }
+    if (!h.open())
+        return h.lastError().text().trimmed();
+    QSqlQuery probe(h);
+    // SQLite opens lazily: read the schema once so a file that is not a
+    // database fails here and not at the first screen.
+    const QString sql = h.driverName() == QLatin1String("QSQLITE")
+                            ? QStringLiteral("SELECT count(*) FROM sqlite_master")
+                            : QStringLiteral("SELECT 1");
+    if (!probe.exec(sql)) {
+        QString err = probe.lastError().text().trimmed();
+        probe.finish();
+        h.close();
+        return err;
+    }
+    if (h.driverName() == QLatin1String("QSQLITE")) {
+        QSqlQuery(h).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        QSqlQuery(h).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
+    return QString();
+}
+} // namespace
+
+QString configuredDriver()
+{
+    QString d = GetSetting(QStringLiteral("DBConfig"), QStringLiteral("Driver")).trimmed();
+    return d.isEmpty() ? QStringLiteral("QSQLITE") : d;
+}
+
+bool OpenDatabase(const QString &userId, const QString &password, const QString &database,
+                  const QString &server, const QString &driver)
+{
+    DbConnectionString = buildConnectionString(userId, password, database, server);
+    QString failure;
+    {
+        if (QSqlDatabase::contains(kConn)) {
+            QSqlDatabase::database(kConn, false).close();
+            QSqlDatabase::removeDatabase(kConn);
+        }
+        if (driver != QLatin1String("QSQLITE") && driver != QLatin1String("QPSQL")) {
+            failure = QStringLiteral("不支持的数据库驱动“%1”。").arg(driver);
+        } else if (!QSqlDatabase::isDriverAvailable(driver)) {
+            failure = QStringLiteral("数据库驱动“%1”未安装。").arg(driver);
+        } else {
+            QSqlDatabase h = QSqlDatabase::addDatabase(driver, kConn);
+            if (driver == QLatin1String("QSQLITE")) {
+                h.setDatabaseName(database);
+                h.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+            } else {
+                QString host = server;
+                int port = -1;
+                const int colon = server.lastIndexOf(QLatin1Char(':'));
+                if (colon > 0) {
+                    bool ok = false;
+                    int p = server.mid(colon + 1).toInt(&ok);
+                    if (ok) {
+                        host = server.left(colon);
+                        port = p;
+                    }
+                }
+                h.setHostName(host);
+                if (port > 0)
+                    h.setPort(port);
+                h.setDatabaseName(database);
+                h.setUserName(userId);
+                h.setPassword(password);
+                h.setConnectOptions(QStringLiteral("connect_timeout=30"));
+            }
+            failure = tryOpen(h);
+        }
+    }
+    if (failure.isEmpty())
+        return true;
+    ui::MsgBox(QStringLiteral("错误信息：") + failure, ui::vbInformation, QStringLiteral("信息文本"));
+    return false;
+}
+
+bool LoadSettingsAndConnect()
+{
+    CompanyName = GetSetting(QStringLiteral("CompanyName"), QStringLiteral("Name"));
+    const QString server = GetSetting(QStringLiteral("DBConfig"), QStringLiteral("Svr"));
+    const QString user = GetSetting(QStringLiteral("DBConfig"), QStringLiteral("UID"));
+    const QString password = GetSetting(QStringLiteral("DBConfig"), QStringLiteral("PWD"));
+    const QString database = GetSetting(QStringLiteral("DBConfig"), QStringLiteral("DBname"));
+    if (OpenDatabase(user, password, database, server))
+        return true;
+    ui::MsgBox(QStringLiteral("数据库连接失败!"), ui::vbInformation, QStringLiteral("连接提示"));
+    return false;
+}
+
+bool ReopenConnection()
+{
+    if (!QSqlDatabase::contains(kConn))
+        return false;
+    QSqlDatabase h = QSqlDatabase::database(kConn, false);
+    h.close();
+    return tryOpen(h).isEmpty();
+}
+
+} // namespace common

@@ -1,0 +1,33 @@
+// The one database connection of the program and the values that come from
+// the program settings.
+#pragma once
+
+#include <QString>
+
+// The connection string of the last OpenDatabase call. It holds the password:
+// never log it, never show it.
+extern QString DbConnectionString;
+// The company name from the settings.
+extern QString CompanyName;
+
+namespace common {
+
+// Section "DBConfig", key "Driver": "QSQLITE" (default) or "QPSQL".
+QString configuredDriver();
+
+// Opens a new shared connection (DbConnection) in place of the previous one.
+// For SQLite `database` is the database file, which must exist; for
+// PostgreSQL `server` is host[:port]. Shows "错误信息：…" and returns false on
+// failure.
+bool OpenDatabase(const QString &userId, const QString &password, const QString &database,
+                  const QString &server, const QString &driver = configuredDriver());
+
+// Reads the settings anew and opens the connection; shows "数据库连接失败!"
+// when it fails.
+bool LoadSettingsAndConnect();
+
+// Connection reopen: closes the shared connection and opens it again with the
+// same parameters (the time-out stays). False when the open fails.
+bool ReopenConnection();
+
+} // namespace common

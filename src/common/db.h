@@ -1,0 +1,126 @@
+// The query API every screen uses. Statements are parameterised: values are
+// bound ('?' placeholders), never spliced into the SQL text. Rows are read by
+// column name, case-insensitively, so both engines (which fold unquoted names
+// differently) agree.
+#pragma once
+
+#include "money.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+namespace db {
+
+enum class Engine { SQLite, PostgreSQL };
+
+// A failed statement. what() carries the driver's description; the SQL text
+// is kept apart (it never holds bound values or secrets).
+class Error : public std::runtime_error {
+public:
+    Error(const QSqlError &err, const QString &sql);
+    const QSqlError &sqlError() const { return m_err; }
+    const QString &sql() const { return m_sql; }
+    // The driver's description, as shown to users ("错误描述").
+    QString description() const;
+    // The native error code ("错误号").
+    QString number() const;
+    // True when the failure is a unique-key violation.
+    bool isUniqueViolation() const;
+
+private:
+    QSqlError m_err;
+    QString m_sql;
+};
+
+// One row of a result, addressed by column name (case-insensitive).
+class Row {
+public:
+    Row() = default;
+    explicit Row(const QSqlRecord &rec) : m_rec(rec) {}
+
+    bool has(const QString &column) const { return m_rec.indexOf(column) >= 0; }
+    // The raw value; throws std::out_of_range for an unknown column.
+    QVariant value(const QString &column) const;
+    QVariant value(int index) const { return m_rec.value(index); }
+    bool isNull(const QString &column) const;
+
+    QString str(const QString &column) const;      // NULL → ""
+    int toInt(const QString &column) const;        // NULL → 0
+    qint64 toLong(const QString &column) const;    // NULL → 0
+    double toDouble(const QString &column) const;  // NULL → 0
+    bool flag(const QString &column) const;        // NULL → false; bit/boolean/int
+    Money money(const QString &column) const;      // NULL → 0
+    QDateTime dateTime(const QString &column) const; // NULL → invalid
+    QDate date(const QString &column) const;         // NULL → invalid
+    QByteArray bytes(const QString &column) const;   // NULL → empty
+
+    int count() const { return m_rec.count(); }
+    QString columnName(int i) const { return m_rec.fieldName(i); }
+    const QSqlRecord &record() const { return m_rec; }
+
+private:
+    int index(const QString &column) const;
+    QSqlRecord m_rec;
+};
+
+using Params = QVariantList;
+using Rows = QList<Row>;
+
+// A database connection: the shared one (db::main()) or another opened for a
+// second workstation in tests.
+class Db {
+public:
+    explicit Db(const QString &connectionName = QString());
+
+    QSqlDatabase handle() const;
+    Engine engine() const;
+    bool isOpen() const;
+
+    Rows query(const QString &sql, const Params &params = {}) const;
+    std::optional<Row> queryOne(const QString &sql, const Params &params = {}) const;
+    // First column of the first row; an invalid QVariant when there is no row.
+    QVariant scalar(const QString &sql, const Params &params = {}) const;
+    // INSERT/UPDATE/DELETE/DDL; returns the number of rows affected.
+    int exec(const QString &sql, const Params &params = {}) const;
+    // An INSERT into a table whose key column is `idColumn` (an identity
+    // column); returns the new key. Appends RETURNING to the statement.
+    qint64 insert(const QString &sql, const Params &params = {}, const QString &idColumn = QStringLiteral("ID")) const;
+    // Several statements without parameters (DDL scripts), one after another.
+    void batch(const QStringList &statements) const;
+    // Calls `row` for each result row without collecting them.
+    void forEach(const QString &sql, const Params &params, const std::function<void(const Row &)> &row) const;
+
+    // Runs fn inside one transaction: commits when it returns, rolls back and
+    // rethrows when it throws. Nested calls join the outer transaction.
+    void transaction(const std::function<void()> &fn) const;
+    bool inTransaction() const;
+
+    // Runs fn in a transaction, retrying (up to `attempts` times) when it fails
+    // on a unique-key violation: for numbers handed out as "largest + 1".
+    void transactionWithUniqueRetry(const std::function<void()> &fn, int attempts = 5) const;
+
+    QString connectionName() const { return m_name; }
+
+private:
+    QString m_name;
+};
+
+// The shared connection of the program (DbConnection).
+Db main();
+
+// Converts a value for binding on the given engine (dates as text on SQLite,
+// Money as exact decimal text).
+QVariant bindable(const QVariant &v, Engine engine);
+
+} // namespace db

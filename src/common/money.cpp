@@ -1,0 +1,107 @@
+#include "money.h"
+
+#include <cmath>
+
+std::optional<Money> Money::parse(const QString &input)
+{
+    QString t = input.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool negative = false;
+    int i = 0;
+    if (t[0] == u'-' || t[0] == u'+') {
+        negative = t[0] == u'-';
+        i = 1;
+    }
+    int64_t whole = 0;
+    int wholeDigits = 0;
+    for (; i < t.size() && t[i].isDigit(); ++i) {
+        if (++wholeDigits > 14)
+            return std::nullopt; // beyond any amount the program keeps
+        whole = whole * 10 + (t[i].unicode() - u'0');
+    }
+    int64_t frac = 0;
+    int fracDigits = 0;
+    bool roundUp = false;
+    if (i < t.size() && t[i] == u'.') {
+        ++i;
+        for (; i < t.size() && t[i].isDigit(); ++i) {
+            int d = t[i].unicode() - u'0';
+            if (fracDigits < 4) {
+                frac = frac * 10 + d;
+                ++fracDigits;
+            } else if (fracDigits == 4) {
+                roundUp = d >= 5;
+                ++fracDigits;
+            }
+        }
+        if (wholeDigits == 0 && fracDigits == 0)
+            return std::nullopt;
+    } else if (wholeDigits == 0) {
+        return std::nullopt;
+    }
+    if (i != t.size())
+        return std::nullopt;
+    for (int k = std::min(fracDigits, 4); k < 4; ++k)
+        frac *= 10;
+    int64_t units = whole * Scale + frac + (roundUp ? 1 : 0);
+    return fromUnits(negative ? -units : units);
+}
+
+Money Money::fromDouble(double v)
+{
+    return fromUnits(int64_t(std::llround(v * Scale)));
+}
+
+Money Money::fromVariant(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return Money();
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return v.value<Money>();
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+        return fromYuan(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return fromDouble(v.toDouble());
+    default:
+        if (auto m = parse(v.toString()))
+            return *m;
+        return fromDouble(v.toDouble());
+    }
+}
+
+Money Money::rounded(int decimals) const
+{
+    if (decimals >= 4)
+        return *this;
+    int64_t step = 1;
+    for (int k = decimals; k < 4; ++k)
+        step *= 10;
+    int64_t a = m_units < 0 ? -m_units : m_units;
+    int64_t r = (a + step / 2) / step * step;
+    return fromUnits(m_units < 0 ? -r : r);
+}
+
+QString Money::format(int decimals) const
+{
+    Money r = rounded(decimals);
+    int64_t a = r.m_units < 0 ? -r.m_units : r.m_units;
+    QString s = QString::number(a / Scale);
+    if (decimals > 0) {
+        QString frac = QStringLiteral("%1").arg(a % Scale, 4, 10, QLatin1Char('0'));
+        s += u'.' + frac.left(std::min(decimals, 4));
+        for (int k = 4; k < decimals; ++k)
+            s += u'0';
+    }
+    if (r.m_units < 0)
+        s.prepend(u'-');
+    return s;
+}
+
+QString Money::toDecimalString() const { return format(4); }

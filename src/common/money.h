@@ -1,0 +1,52 @@
+// Exact money: a fixed-point amount in ten-thousandths of a yuan (the scale of
+// the database's money columns). Never compared as doubles.
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+#include <compare>
+#include <cstdint>
+#include <optional>
+
+class Money {
+public:
+    static constexpr int64_t Scale = 10000;
+
+    constexpr Money() = default;
+    static constexpr Money fromUnits(int64_t units) { Money m; m.m_units = units; return m; }
+    static Money fromCents(int64_t cents) { return fromUnits(cents * 100); }
+    static Money fromYuan(int64_t yuan) { return fromUnits(yuan * Scale); }
+    // Exact parse of a decimal text ("-12.345", " 7 ", "1e3" is refused).
+    // Digits beyond the fourth decimal are rounded half away from zero.
+    static std::optional<Money> parse(const QString &text);
+    // From a double (e.g. a SQLite REAL), rounded to the nearest unit.
+    static Money fromDouble(double v);
+    // From a database value: NULL → 0; text parsed exactly; numbers converted.
+    static Money fromVariant(const QVariant &v);
+
+    constexpr int64_t units() const { return m_units; }
+    double toDouble() const { return double(m_units) / Scale; }
+    bool isZero() const { return m_units == 0; }
+    bool isNegative() const { return m_units < 0; }
+
+    // Rounded to `decimals` places, halves away from zero.
+    Money rounded(int decimals = 2) const;
+    // "0.00"-style text: fixed decimals, halves away from zero, no grouping.
+    QString format(int decimals = 2) const;
+    // Exact decimal text for binding ("-12.3400" style trimmed to 4 places).
+    QString toDecimalString() const;
+
+    Money operator-() const { return fromUnits(-m_units); }
+    Money &operator+=(Money o) { m_units += o.m_units; return *this; }
+    Money &operator-=(Money o) { m_units -= o.m_units; return *this; }
+    friend Money operator+(Money a, Money b) { return fromUnits(a.m_units + b.m_units); }
+    friend Money operator-(Money a, Money b) { return fromUnits(a.m_units - b.m_units); }
+    friend Money operator*(Money a, int64_t k) { return fromUnits(a.m_units * k); }
+    friend auto operator<=>(const Money &, const Money &) = default;
+
+private:
+    int64_t m_units = 0;
+};
+
+Q_DECLARE_METATYPE(Money)

@@ -1,0 +1,169 @@
+#include "ui.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QUrl>
+
+namespace ui {
+
+namespace {
+QtDialogs g_qtDialogs;
+Dialogs *g_dialogs = nullptr;
+
+QWidget *dialogParent() { return QApplication::activeWindow(); }
+} // namespace
+
+Icon Message::icon() const
+{
+    switch (flags & 0x70) {
+    case vbCritical: return Icon::Critical;
+    case vbQuestion: return Icon::Question;
+    case vbExclamation: return Icon::Exclamation;
+    case vbInformation: return Icon::Information;
+    default: return Icon::None;
+    }
+}
+
+QString applicationTitle()
+{
+    QString name = QCoreApplication::applicationName();
+    if (name.isEmpty())
+        name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    return name;
+}
+
+Dialogs &dialogs() { return g_dialogs ? *g_dialogs : g_qtDialogs; }
+void setDialogs(Dialogs *d) { g_dialogs = d; }
+
+int MsgBox(const QString &text, int flags, const QString &title)
+{
+    Message m{text, title.isEmpty() ? applicationTitle() : title, flags};
+    return dialogs().message(m);
+}
+
+std::optional<QString> InputBox(const QString &prompt, const QString &title, const QString &defaultText)
+{
+    return dialogs().input(prompt, title.isEmpty() ? applicationTitle() : title, defaultText);
+}
+
+int ExecModal(QDialog *dialog) { return dialogs().exec(dialog); }
+
+int QtDialogs::message(const Message &m)
+{
+    QMessageBox box(dialogParent());
+    box.setWindowTitle(m.title);
+    box.setText(m.text);
+    switch (m.icon()) {
+    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::None: break;
+    }
+    struct B { QMessageBox::StandardButton qt; int vb; QString text; };
+    QList<B> buttons;
+    switch (m.buttons()) {
+    case vbOKCancel: buttons = {{QMessageBox::Ok, vbOK, QStringLiteral("确定")}, {QMessageBox::Cancel, vbCancel, QStringLiteral("取消")}}; break;
+    case vbAbortRetryIgnore: buttons = {{QMessageBox::Abort, vbAbort, QStringLiteral("终止")}, {QMessageBox::Retry, vbRetry, QStringLiteral("重试")}, {QMessageBox::Ignore, vbIgnore, QStringLiteral("忽略")}}; break;
+    case vbYesNoCancel: buttons = {{QMessageBox::Yes, vbYes, QStringLiteral("是")}, {QMessageBox::No, vbNo, QStringLiteral("否")}, {QMessageBox::Cancel, vbCancel, QStringLiteral("取消")}}; break;
+    case vbYesNo: buttons = {{QMessageBox::Yes, vbYes, QStringLiteral("是")}, {QMessageBox::No, vbNo, QStringLiteral("否")}}; break;
+    case vbRetryCancel: buttons = {{QMessageBox::Retry, vbRetry, QStringLiteral("重试")}, {QMessageBox::Cancel, vbCancel, QStringLiteral("取消")}}; break;
+    default: buttons = {{QMessageBox::Ok, vbOK, QStringLiteral("确定")}}; break;
+    }
+    for (const B &b : buttons) {
+        box.addButton(b.qt);
+        box.button(b.qt)->setText(b.text);
+    }
+    int def = (m.flags & vbDefaultButton3) ? 2 : (m.flags & vbDefaultButton2) ? 1 : 0;
+    if (def < buttons.size())
+        box.setDefaultButton(buttons[def].qt);
+    box.exec();
+    auto clicked = box.standardButton(box.clickedButton());
+    for (const B &b : buttons)
+        if (b.qt == clicked)
+            return b.vb;
+    // Closed with Esc or the close box: the cancel-like answer.
+    if (m.buttons() == vbYesNo)
+        return vbNo;
+    if (m.buttons() == vbOKOnly)
+        return vbOK;
+    return vbCancel;
+}
+
+std::optional<QString> QtDialogs::input(const QString &prompt, const QString &title, const QString &defaultText)
+{
+    bool ok = false;
+    QString s = QInputDialog::getText(dialogParent(), title, prompt, QLineEdit::Normal, defaultText, &ok);
+    if (!ok)
+        return std::nullopt;
+    return s;
+}
+
+int QtDialogs::exec(QDialog *dialog) { return dialog->exec(); }
+
+QString QtDialogs::openFile(const QString &caption, const QString &dir, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(dialogParent(), caption, dir, filter);
+}
+
+QStringList QtDialogs::openFiles(const QString &caption, const QString &dir, const QString &filter)
+{
+    return QFileDialog::getOpenFileNames(dialogParent(), caption, dir, filter);
+}
+
+QString QtDialogs::saveFile(const QString &caption, const QString &dir, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(dialogParent(), caption, dir, filter);
+}
+
+QString QtDialogs::chooseFolder(const QString &caption, const QString &dir)
+{
+    return QFileDialog::getExistingDirectory(dialogParent(), caption, dir);
+}
+
+std::optional<QFont> QtDialogs::chooseFont(const QFont &initial)
+{
+    bool ok = false;
+    QFont f = QFontDialog::getFont(&ok, initial, dialogParent());
+    if (!ok)
+        return std::nullopt;
+    return f;
+}
+
+std::optional<QColor> QtDialogs::chooseColor(const QColor &initial)
+{
+    QColor c = QColorDialog::getColor(initial, dialogParent());
+    if (!c.isValid())
+        return std::nullopt;
+    return c;
+}
+
+bool QtDialogs::choosePrinter(QPrinter *printer)
+{
+    QPrintDialog dlg(printer, dialogParent());
+    return dlg.exec() == QDialog::Accepted;
+}
+
+bool QtDialogs::shellOpen(const QString &pathOrUrl)
+{
+    QUrl url = QFileInfo::exists(pathOrUrl) ? QUrl::fromLocalFile(pathOrUrl) : QUrl(pathOrUrl);
+    return QDesktopServices::openUrl(url);
+}
+
+bool QtDialogs::startProgram(const QString &program, const QStringList &args)
+{
+    return QProcess::startDetached(program, args);
+}
+
+} // namespace ui

@@ -1,0 +1,112 @@
+// Dialog seam: every message box, input box, modal dialog, file and print
+// dialog and shell action of the program goes through ui::dialogs(), so tests
+// can replace it with a scripted double that records and answers.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QDialog;
+class QPrinter;
+class QWidget;
+
+namespace ui {
+
+// VB-style message box flags: buttons + icon + default button may be or-ed.
+enum MsgFlags : int {
+    vbOKOnly = 0,
+    vbOKCancel = 1,
+    vbAbortRetryIgnore = 2,
+    vbYesNoCancel = 3,
+    vbYesNo = 4,
+    vbRetryCancel = 5,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64,
+    vbDefaultButton2 = 256,
+    vbDefaultButton3 = 512,
+};
+
+enum Answer : int {
+    vbOK = 1,
+    vbCancel = 2,
+    vbAbort = 3,
+    vbRetry = 4,
+    vbIgnore = 5,
+    vbYes = 6,
+    vbNo = 7,
+};
+
+enum class Icon { None, Critical, Question, Exclamation, Information };
+
+struct Message {
+    QString text;
+    QString title;
+    int flags = 0;
+    Icon icon() const;
+    int buttons() const { return flags & 7; }
+};
+
+// The program's title, shown when a message box has no title of its own.
+QString applicationTitle();
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    virtual int message(const Message &m) = 0;
+    // Returns nullopt when cancelled.
+    virtual std::optional<QString> input(const QString &prompt, const QString &title,
+                                         const QString &defaultText) = 0;
+    // Runs a modal dialog; returns QDialog::exec()'s result.
+    virtual int exec(QDialog *dialog) = 0;
+    // Empty text when cancelled.
+    virtual QString openFile(const QString &caption, const QString &dir, const QString &filter) = 0;
+    virtual QStringList openFiles(const QString &caption, const QString &dir, const QString &filter) = 0;
+    virtual QString saveFile(const QString &caption, const QString &dir, const QString &filter) = 0;
+    virtual QString chooseFolder(const QString &caption, const QString &dir) = 0;
+    virtual std::optional<QFont> chooseFont(const QFont &initial) = 0;
+    virtual std::optional<QColor> chooseColor(const QColor &initial) = 0;
+    // The printer dialog; false when cancelled.
+    virtual bool choosePrinter(QPrinter *printer) = 0;
+    // The shell's "open" action on a file or address.
+    virtual bool shellOpen(const QString &pathOrUrl) = 0;
+    // Starts a program detached; false when it could not be started.
+    virtual bool startProgram(const QString &program, const QStringList &args) = 0;
+};
+
+// The active seam (the real Qt dialogs unless a test installed another).
+Dialogs &dialogs();
+// Installs a seam; nullptr restores the real dialogs. Not owned.
+void setDialogs(Dialogs *d);
+
+// VB's MsgBox: text, flags, title (empty title → the program's title).
+int MsgBox(const QString &text, int flags = vbOKOnly, const QString &title = QString());
+std::optional<QString> InputBox(const QString &prompt, const QString &title = QString(),
+                                const QString &defaultText = QString());
+int ExecModal(QDialog *dialog);
+
+// The real dialogs (used by the program).
+class QtDialogs : public Dialogs {
+public:
+    int message(const Message &m) override;
+    std::optional<QString> input(const QString &prompt, const QString &title,
+                                 const QString &defaultText) override;
+    int exec(QDialog *dialog) override;
+    QString openFile(const QString &caption, const QString &dir, const QString &filter) override;
+    QStringList openFiles(const QString &caption, const QString &dir, const QString &filter) override;
+    QString saveFile(const QString &caption, const QString &dir, const QString &filter) override;
+    QString chooseFolder(const QString &caption, const QString &dir) override;
+    std::optional<QFont> chooseFont(const QFont &initial) override;
+    std::optional<QColor> chooseColor(const QColor &initial) override;
+    bool choosePrinter(QPrinter *printer) override;
+    bool shellOpen(const QString &pathOrUrl) override;
+    bool startProgram(const QString &program, const QStringList &args) override;
+};
+
+} // namespace ui

@@ -1,0 +1,132 @@
+#include "common/db.h"
+#include "common/dialect.h"
+#include "common/schema.h"
+#include "testdb.h"
+
+#include <gtest/gtest.h>
+
+using namespace db;
+
+namespace {
+
+class DbTest : public ::testing::Test {
+protected:
+    testsupport::TestDatabase tdb;
+    Db d = db::main();
+    void SetUp() override
+    {
+        common::createTables(d, {QStringLiteral("CREATE TABLE 测试表 (ID {ID}, 名称 VARCHAR(50) UNIQUE, "
+                                                "金额 {MONEY}, 日期 {DATETIME}, 标志 {BIT}, 内容 {BLOB})")});
+    }
+};
+
+TEST_F(DbTest, InsertReturnsKeyAndRowsReadByNameInAnyCase)
+{
+    qint64 a = d.insert(QStringLiteral("INSERT INTO 测试表 (名称, 金额, 日期, 标志) VALUES (?, ?, ?, ?)"),
+                        {QStringLiteral("甲'; DROP TABLE 测试表; --"), QVariant::fromValue(*Money::parse(QStringLiteral("12.345"))),
+                         QDateTime(QDate(2024, 2, 29), QTime(13, 5, 7)), true});
+    qint64 b = d.insert(QStringLiteral("INSERT INTO 测试表 (名称) VALUES (?)"), {QStringLiteral("乙")});
+    EXPECT_GT(a, 0);
+    EXPECT_EQ(b, a + 1);
+    Rows rows = d.query(QStringLiteral("SELECT ID, 名称, 金额, 日期, 标志, 内容 FROM 测试表 ORDER BY ID"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toLong(QStringLiteral("id")), a);
+    EXPECT_EQ(rows[0].str(QStringLiteral("名称")), QStringLiteral("甲'; DROP TABLE 测试表; --"));
+    EXPECT_EQ(rows[0].money(QStringLiteral("金额")).format(), QStringLiteral("12.35"));
+    EXPECT_EQ(rows[0].dateTime(QStringLiteral("日期")), QDateTime(QDate(2024, 2, 29), QTime(13, 5, 7)));
+    EXPECT_TRUE(rows[0].flag(QStringLiteral("标志")));
+    EXPECT_FALSE(rows[1].flag(QStringLiteral("标志")));
+    EXPECT_TRUE(rows[1].isNull(QStringLiteral("金额")));
+    EXPECT_TRUE(rows[1].money(QStringLiteral("金额")).isZero());
+    EXPECT_FALSE(rows[1].date(QStringLiteral("日期")).isValid());
+    EXPECT_THROW(rows[0].value(QStringLiteral("没有")), std::out_of_range);
+}
+
+TEST_F(DbTest, DatesCompareAndFormatAlikeOnBothEngines)
+{
+    d.exec(QStringLiteral("INSERT INTO 测试表 (名称, 日期) VALUES (?, ?)"), {QStringLiteral("a"), QDate(2024, 1, 31)});
+    d.exec(QStringLiteral("INSERT INTO 测试表 (名称, 日期) VALUES (?, ?)"),
+           {QStringLiteral("b"), QDateTime(QDate(2024, 2, 1), QTime(8, 30))});
+    const Engine e = d.engine();
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT %1 FROM 测试表 WHERE 名称 = 'b'")
+                           .arg(sql::dateText(e, QStringLiteral("日期"), sql::DateStyle::YYYYMMDD))).toString(),
+              QStringLiteral("20240201"));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT %1 FROM 测试表 WHERE 名称 = 'b'")
+                           .arg(sql::dateText(e, QStringLiteral("日期"), sql::DateStyle::DateTime120))).toString(),
+              QStringLiteral("2024-02-01 08:30:00"));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM 测试表 WHERE 日期 >= ? AND 日期 < ?"),
+                       {QDate(2024, 2, 1), QDate(2024, 2, 2)}).toInt(), 1);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM 测试表 WHERE 日期 <= ?"),
+                       {QDateTime(QDate(2024, 1, 31), QTime(0, 0))}).toInt(), 1);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT %1 FROM 测试表 WHERE 名称 = 'a'")
+                           .arg(sql::daysBetween(e, QStringLiteral("日期"), QStringLiteral("?"))), {QDate(2024, 3, 1)}).toInt(), 30);
+    QDateTime now = d.queryOne(QStringLiteral("SELECT %1 AS t").arg(sql::serverNow(e)))->dateTime(QStringLiteral("t"));
+    EXPECT_LT(std::abs(now.secsTo(QDateTime::currentDateTime())), 120);
+}
+
+TEST_F(DbTest, NullsOrderFirstAndConcatAndLimitAgree)
+{
+    d.exec(QStringLiteral("INSERT INTO 测试表 (名称, 金额) VALUES ('x', 5)"));
+    d.exec(QStringLiteral("INSERT INTO 测试表 (名称) VALUES ('y')"));
+    Rows r = d.query(QStringLiteral("SELECT %1 AS s FROM 测试表 ORDER BY 金额 NULLS FIRST%2")
+                         .arg(sql::concat({QStringLiteral("名称"), QStringLiteral("'-'")}), sql::limit(1)));
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].str(QStringLiteral("s")), QStringLiteral("y-"));
+}
+
+TEST_F(DbTest, TransactionCommitsAllOrNothing)
+{
+    EXPECT_THROW(d.transaction([&] {
+        d.exec(QStringLiteral("INSERT INTO 测试表 (名称) VALUES ('一')"));
+        d.exec(QStringLiteral("INSERT INTO 测试表 (名称) VALUES ('一')")); // unique violation
+    }), db::Error);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM 测试表")).toInt(), 0);
+    d.transaction([&] {
+        d.exec(QStringLiteral("INSERT INTO 测试表 (名称) VALUES ('一')"));
+        d.transaction([&] { d.exec(QStringLiteral("INSERT INTO 测试表 (名称) VALUES ('二')")); });
+    });
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM 测试表")).toInt(), 2);
+    try {
+        d.exec(QStringLiteral("INSERT INTO 测试表 (名称) VALUES ('一')"));
+        FAIL();
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.isUniqueViolation());
+    }
+}
+
+TEST_F(DbTest, UniqueRetryTakesTheNextNumberWhenAnotherWorkstationWon)
+{
+    // On PostgreSQL another connection commits the number in between; SQLite
+    // queues writers behind the open transaction, so there the competing row
+    // appears inside the first attempt instead.
+    Db other = testsupport::usingPostgres() ? tdb.openSecond() : d;
+    int attempts = 0;
+    d.transactionWithUniqueRetry([&] {
+        ++attempts;
+        int next = d.scalar(QStringLiteral("SELECT COALESCE(MAX(CAST(名称 AS INTEGER)), 0) + 1 FROM 测试表")).toInt();
+        if (attempts == 1) // the other workstation saves the same number first
+            other.exec(QStringLiteral("INSERT INTO 测试表 (名称) VALUES (?)"), {QString::number(next)});
+        d.exec(QStringLiteral("INSERT INTO 测试表 (名称) VALUES (?)"), {QString::number(next)});
+    });
+    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM 测试表")).toInt(), testsupport::usingPostgres() ? 2 : 1);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT MAX(名称) FROM 测试表")).toString(), testsupport::usingPostgres() ? QStringLiteral("2") : QStringLiteral("1"));
+}
+
+TEST_F(DbTest, BinaryColumnsRoundTrip)
+{
+    QByteArray data;
+    for (int i = 0; i < 70000; ++i)
+        data.append(char(i * 7));
+    qint64 id = d.insert(QStringLiteral("INSERT INTO 测试表 (名称, 内容) VALUES (?, ?)"), {QStringLiteral("b"), data});
+    EXPECT_EQ(d.queryOne(QStringLiteral("SELECT 内容 FROM 测试表 WHERE ID = ?"), {id})->bytes(QStringLiteral("内容")), data);
+}
+
+TEST_F(DbTest, OrgTablesCreateOnEmptyDatabase)
+{
+    common::CreateOrgTables(d);
+    EXPECT_TRUE(common::tableExists(d, QStringLiteral("岗位员工new")));
+    EXPECT_TRUE(common::tableExists(d, QStringLiteral("GroupPrivilege")) || common::tableExists(d, QStringLiteral("groupprivilege")));
+}
+
+} // namespace
