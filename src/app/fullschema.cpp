@@ -1,6 +1,7 @@
 #include "fullschema.h"
 
 #include "common/schema.h"
+#include "expenses/special_audit_schema.h"
 
 namespace app {
 
@@ -8,6 +9,7 @@ void CreateFullSchema(const db::Db &db)
 {
     // Each area creates the tables it owns, in dependency order.
     common::CreateOrgTables(db);
+    expenses::CreateSpecialAuditTables(db);
 }
 
 } // namespace app

@@ -1,0 +1,32 @@
+// A fresh database with the organisation tables and the special-audit table,
+// and the dialog seam scripted, for the shared-service tests.
+#pragma once
+
+#include "common/db.h"
+#include "common/schema.h"
+#include "common/session.h"
+#include "expenses/special_audit_schema.h"
+#include "scripted_dialogs.h"
+#include "testdb.h"
+
+#include <gtest/gtest.h>
+
+class ServicesTest : public ::testing::Test {
+protected:
+    testsupport::TestDatabase tdb;
+    db::Db d = db::main();
+    ScriptedDialogs dialogs;
+
+    void SetUp() override
+    {
+        common::CreateOrgTables(d);
+        expenses::CreateSpecialAuditTables(d);
+        common::clearSession();
+        SpecialAuditFlag = false;
+    }
+    void TearDown() override
+    {
+        common::clearSession();
+        SpecialAuditFlag = false;
+    }
+};
