@@ -1,0 +1,35 @@
+// The demo database: a small property-management company (departments,
+// staff, posts, permission groups, delegations) for trying the program and
+// for tests that want a realistic organisation.
+#pragma once
+
+#include "common/db.h"
+
+#include <QString>
+
+namespace app {
+
+// Creates a new SQLite database file holding the whole schema and the demo
+// data, in one transaction. Refuses a file that already exists; on failure
+// removes what it created, puts the reason into *error and returns false.
+bool CreateDemoDatabase(const QString &sqliteFile, QString *error = nullptr);
+
+// Fills an empty schema (CreateFullSchema) with the demo data, on either
+// engine. Callers run it inside a transaction.
+void FillDemoData(const db::Db &db);
+
+// ---- Demo logins (job number and password) --------------------------------
+
+// An office employee with one post: 行政人事部 行政专员.
+inline constexpr const char *DemoStaffLogin = "1012";
+inline constexpr const char *DemoStaffPassword = "123456";
+inline constexpr const char *DemoStaffPost = "P006";
+
+// A manager with two posts: 物业运营部经理 (main) and 丽景湾服务中心经理
+// (part-time), both department heads.
+inline constexpr const char *DemoManagerLogin = "1004";
+inline constexpr const char *DemoManagerPassword = "123456";
+inline constexpr const char *DemoManagerMainPost = "P021";
+inline constexpr const char *DemoManagerPartTimePost = "P030";
+
+} // namespace app
