@@ -1,6 +1,7 @@
 #include "demo.h"
 
 #include "fullschema.h"
+#include "common/lookups.h"
 #include "platform/clock.h"
 
 #include <QAtomicInt>
@@ -343,8 +344,8 @@ void fillPermissions(const db::Db &db)
     insertRows(db, QStringLiteral("权限委托设置"),
                {QStringLiteral("岗位"), QStringLiteral("受委托岗位"), QStringLiteral("委托类型"),
                 QStringLiteral("委托开始日期"), QStringLiteral("委托结束日期")},
-               {{u("P008"), u("P009"), u("报销单审批"), today.addDays(-7).startOfDay(), today.addMonths(3).startOfDay()},
-                {u("P021"), u("P003"), u("Tavrin"), QDateTime(QDate(2024, 1, 15), QTime(8, 30)),
+               {{u("P008"), u("P009"), common::delegation::ExpenseApproval, today.addDays(-7).startOfDay(), today.addMonths(3).startOfDay()},
+                {u("P021"), u("P003"), common::delegation::Documents, QDateTime(QDate(2024, 1, 15), QTime(8, 30)),
                  QDate(2024, 1, 29).startOfDay()}});
 }
 
