@@ -97,17 +97,15 @@ qint16 HexLetterValue(QStringView letter)
 namespace {
 
 // A digit other than the lead byte's high one: 0-9 below "a", else a letter.
-int lowDigitValue(QStringView piece, bool first)
+// Returns -fault for a bad digit.
+int lowDigitValue(QStringView code, bool first)
 {
-    if (piece.isEmpty())
-        throw GbkDecodeError(GbkDecodeError::InvalidCall);
-    const QChar c = first ? piece.front() : piece.back();
-    if (c.unicode() < u'a') {
-        if (c.unicode() < u'0' || c.unicode() > u'9')
-            throw GbkDecodeError(GbkDecodeError::TypeMismatch);
-        return c.unicode() - u'0';
-    }
-    return HexLetterValue(QStringView(&c, 1));
+    if (code.isEmpty())
+        return -GbkDecodeError::InvalidCall;
+    const char16_t c = (first ? code.front() : code.back()).unicode();
+    if (c < u'a')
+        return (c >= u'0' && c <= u'9') ? c - u'0' : -GbkDecodeError::TypeMismatch;
+    return (c <= u'f') ? c - u'a' + 10 : 0;
 }
 
 // A piece is its code (at most two characters) and the text after it.
@@ -120,17 +118,31 @@ std::pair<QStringView, QStringView> splitPiece(QStringView piece)
 
 } // namespace
 
-QString DecodeGbkPair(QStringView leadPiece, QStringView trailPiece)
+int AppendGbkPair(QStringView leadPiece, QStringView trailPiece, QString &out) noexcept
 {
     const auto [leadCode, leadText] = splitPiece(leadPiece);
     const auto [trailCode, trailText] = splitPiece(trailPiece);
-    const int leadHigh = HexLetterValue(leadCode.first(qMin<qsizetype>(1, leadCode.size())));
-    const int leadLow = lowDigitValue(leadCode, false);
-    const int trailHigh = lowDigitValue(trailCode, true);
-    const int trailLow = lowDigitValue(trailCode, false);
-    QString out = gbkTable().cell(leadHigh, leadLow, trailHigh, trailLow);
+    // Valued in this order; the lead byte's high digit is checked last.
+    const int leadHigh = leadCode.isEmpty() ? 0 : HexLetterValue(leadCode.first(1));
+    const int digits[3] = {lowDigitValue(leadCode, false), lowDigitValue(trailCode, true),
+                           lowDigitValue(trailCode, false)};
+    for (int d : digits)
+        if (d < 0)
+            return -d;
+    if (leadHigh < GbkTable::kLeadHighMin)
+        return GbkDecodeError::SubscriptOutOfRange;
+    if (const char16_t c = gbkTable().at(leadHigh << 4 | digits[0], digits[1] << 4 | digits[2]))
+        out += QChar(c);
     out += leadText;
     out += trailText;
+    return 0;
+}
+
+QString DecodeGbkPair(QStringView leadPiece, QStringView trailPiece)
+{
+    QString out;
+    if (const int fault = AppendGbkPair(leadPiece, trailPiece, out))
+        throw GbkDecodeError(GbkDecodeError::Number(fault));
     return out;
 }
 
@@ -150,7 +162,8 @@ QString DecodeGbkText(QStringView text)
         QStringView afterLead = rest.sliced(a + 1);
         const qsizetype b = afterLead.indexOf(u'\'');
         const QStringView trail = b < 0 ? afterLead : afterLead.first(b);
-        out += DecodeGbkPair(lead, trail);
+        if (const int fault = AppendGbkPair(lead, trail, out))
+            throw GbkDecodeError(GbkDecodeError::Number(fault));
         if (b < 0)
             break;
         rest = afterLead.sliced(b + 1);

@@ -66,6 +66,10 @@ qint16 HexLetterValue(QStringView letter);
 // after the two digits too (it follows the character). Throws GbkDecodeError.
 QString DecodeGbkPair(QStringView leadPiece, QStringView trailPiece);
 
+// The same without exceptions: appends the result to out and returns 0, or
+// returns the fault number (5, 9 or 13) and leaves out unchanged.
+int AppendGbkPair(QStringView leadPiece, QStringView trailPiece, QString &out) noexcept;
+
 // A run of escapes with the backslashes removed, e.g. "'d6'd0'ce'c4abc" ->
 // "中文abc". Text before the first apostrophe and an unpaired last escape are
 // dropped. Throws GbkDecodeError at the first faulty pair.

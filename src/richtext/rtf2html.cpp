@@ -1,0 +1,615 @@
+#include "richtext/rtf2html.h"
+
+#include "richtext/gbk.h"
+
+#include <QScopeGuard>
+
+#include <limits>
+
+namespace richtext {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+const QString kDocumentOpening = QStringLiteral(
+    "<div id=\"GZimgdiv\" style=\"font-family:宋体;background-image: url('印章位置.yzwz'); "
+    "width:21cm; background-repeat: no-repeat;background-position: right bottom; "
+    "margin-right: auto; margin-left: auto;\">\r\n");
+const QString kDocumentEnd = QStringLiteral("</div>\r\n");
+const QString kDefaultParagraphTag = QStringLiteral("<p style=\"margin-top:5px; margin-bottom:5px;\">");
+const QString kParagraphEnd = QStringLiteral("</p>");
+const QString kSpanEnd = QStringLiteral("</span>");
+const QString kNbsp = QStringLiteral("&nbsp;");
+
+const QString kCenter = QStringLiteral("居中");
+const QString kRight = QStringLiteral("右对齐");
+const QString kLeft = QStringLiteral("左对齐");
+
+QString alignedParagraphTag(const char *align)
+{
+    return QStringLiteral("<p align=\"%1\" style=\"margin-top:5px; margin-bottom:5px;\">")
+        .arg(QLatin1String(align));
+}
+
+// Twips to pixels as the old page did it: 14 twips a pixel, remainder dropped.
+int pixels(int twips)
+{
+    return twips / 14;
+}
+
+QStringView trimSpaces(QStringView s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b] == u' ')
+        ++b;
+    while (e > b && s[e - 1] == u' ')
+        --e;
+    return s.sliced(b, e - b);
+}
+
+bool isBlankLine(QStringView s)
+{
+    for (QChar c : s)
+        if (!c.isSpace() && c.unicode() != 0)
+            return false;
+    return true;
+}
+
+// The leading decimal digits of s as a number, saturated at limit; 0 when none.
+qint64 leadingNumber(QStringView s, qint64 limit, bool *overflow = nullptr)
+{
+    qint64 n = 0;
+    for (QChar c : s) {
+        if (c.unicode() < u'0' || c.unicode() > u'9')
+            break;
+        n = n * 10 + (c.unicode() - u'0');
+        if (n > limit) {
+            if (overflow)
+                *overflow = true;
+            n = limit;
+            // keep reading so the saturation cannot wrap
+        }
+    }
+    return n;
+}
+
+void appendEscaped(QString &out, QStringView text)
+{
+    for (QChar c : text) {
+        if (c == u'<')
+            out += QLatin1String("&lt;");
+        else if (c == u'>')
+            out += QLatin1String("&gt;");
+        else
+            out += c;
+    }
+}
+
+QString faultDescription(int number)
+{
+    switch (number) {
+    case 5: return QStringLiteral("无效的过程调用或参数");
+    case 6: return QStringLiteral("溢出");
+    case 9: return QStringLiteral("下标越界");
+    case 13: return QStringLiteral("类型不匹配");
+    }
+    return QString();
+}
+
+} // namespace
+
+// A line cut at its backslashes. The control symbols \\ \{ \} stand for
+// their character and do not cut the line.
+struct RtfToHtmlConverter::Pieces {
+    QString buffer;
+    QList<QStringView> list;
+
+    explicit Pieces(QStringView line)
+    {
+        buffer.reserve(line.size());
+        QList<qsizetype> starts{0};
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const QChar c = line[i];
+            if (c == u'\\') {
+                if (i + 1 < line.size()
+                    && (line[i + 1] == u'\\' || line[i + 1] == u'{' || line[i + 1] == u'}')) {
+                    buffer += line[++i];
+                    continue;
+                }
+                starts << buffer.size();
+                continue;
+            }
+            buffer += c;
+        }
+        list.reserve(starts.size());
+        for (qsizetype k = 0; k < starts.size(); ++k) {
+            const qsizetype end = k + 1 < starts.size() ? starts[k + 1] : buffer.size();
+            list << QStringView(buffer).sliced(starts[k], end - starts[k]);
+        }
+    }
+    qsizetype size() const { return list.size(); }
+    QStringView operator[](qsizetype i) const { return list[i]; }
+};
+
+RtfToHtmlConverter::RtfToHtmlConverter()
+    : fontTable_{QString()}, colorTable_{QString()}
+{
+}
+
+void RtfToHtmlConverter::fail(int number)
+{
+    if (!fault_)
+        fault_ = {number, faultDescription(number), currentLine_};
+}
+
+int RtfToHtmlConverter::number16(QStringView digits)
+{
+    bool overflow = false;
+    const qint64 n = leadingNumber(digits, std::numeric_limits<qint16>::max(), &overflow);
+    if (overflow)
+        fail(6);
+    return int(n);
+}
+
+QString RtfToHtmlConverter::convert(QStringView rtf)
+{
+    // Lines end at CRLF (a bare LF ends one too).
+    QList<QStringView> lines;
+    for (qsizetype start = 0;;) {
+        const qsizetype nl = rtf.indexOf(u'\n', start);
+        QStringView line = rtf.sliced(start, (nl < 0 ? rtf.size() : nl) - start);
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        lines << line;
+        if (nl < 0)
+            break;
+        start = nl + 1;
+    }
+
+    fontTable_ = QStringList{QString()};
+    colorTable_ = QStringList{QString()};
+    html_.clear();
+    html_.reserve(rtf.size() * 2);
+
+    currentLine_ = 0;
+    readFontTable(lines[0]);
+    int first = 1;
+    if (lines.size() > 1 && lines[1].contains(u"colortbl")) {
+        currentLine_ = 1;
+        readColorTable(lines[1]);
+        first = 2;
+    } else {
+        colorTable_ = QStringList{QStringLiteral("000000")};
+    }
+
+    html_ += kDocumentOpening;
+    int last = int(lines.size()) - 1;
+    while (last >= 0 && isBlankLine(lines[last]))
+        --last;
+    if (lines.size() < 2 || last < 0) {
+        currentLine_ = 0;
+        fail(9);   // no body at all
+    }
+
+    for (int i = first; i < last;) {
+        currentLine_ = i;
+        const QStringView line = lines[i];
+        const bool rowDef = line.contains(u"\\trowd");
+        const bool rowEnd = line.endsWith(u"\\row");
+        if (rowDef && rowEnd) {
+            i = convertTable(lines, i, last);
+            continue;
+        }
+        if (line.contains(u"\\par") && !rowDef && !rowEnd) {
+            html_ += convertTextLine(line);
+            html_ += kCrLf;
+        }
+        ++i;
+    }
+    html_ += kDocumentEnd;
+    return html_;
+}
+
+void RtfToHtmlConverter::readFontTable(QStringView headerLine)
+{
+    const qsizetype at = headerLine.indexOf(u"{\\f0\\");
+    if (at < 0)
+        return;   // no font table: the single empty entry stays
+    fontTable_.clear();
+    for (QStringView entry : headerLine.sliced(at + 1).split(u"}{")) {
+        const qsizetype charset = entry.indexOf(u"fcharset");
+        if (charset >= 0)
+            entry = entry.sliced(charset + 1);
+        const qsizetype space = entry.indexOf(u' ');
+        entry = entry.sliced(space + 1);
+        qsizetype semicolon = entry.indexOf(u';');
+        if (semicolon < 0) {
+            fail(5);
+            // keep the name that is there, without the closing braces
+            semicolon = entry.size();
+            while (semicolon > 0 && entry[semicolon - 1] == u'}')
+                --semicolon;
+        }
+        entry = entry.first(semicolon);
+        if (entry.contains(u'\\')) {
+            const Pieces p(entry);
+            QString name = p[0].toString();
+            decodeEscapes(p, 1, p.size(), name);
+            fontTable_ << name;
+        } else {
+            fontTable_ << entry.toString();
+        }
+    }
+}
+
+void RtfToHtmlConverter::readColorTable(QStringView colorLine)
+{
+    QStringView rest = colorLine.size() >= 2 ? colorLine.chopped(2) : QStringView();
+    const qsizetype auto_ = rest.indexOf(u';');
+    rest = auto_ < 0 ? QStringView() : rest.sliced(auto_ + 1);
+    colorTable_.clear();
+    if (rest.isEmpty())
+        return;
+    for (QStringView entry : rest.split(u';'))
+        colorTable_ << RtfColorToHex(entry);
+}
+
+int RtfToHtmlConverter::convertTable(const QList<QStringView> &lines, int first, int last)
+{
+    // The table's width: the last cell position of its first row.
+    {
+        const Pieces p(lines[first]);
+        for (qsizetype k = p.size() - 4; k >= 0; --k) {
+            if (p[k].contains(u"cellx")) {
+                cellRight_ = number16(p[k].sliced(qMin<qsizetype>(5, p[k].size())));
+                break;
+            }
+        }
+    }
+    const int w = pixels(cellRight_);
+    const QString wrapperStyle = alignment_ == kCenter ? QStringLiteral(" margin-right: auto; margin-left: auto; width:")
+        : alignment_ == kRight                         ? QStringLiteral(" margin-right: 0px; margin-left: auto; width:")
+                                                       : QStringLiteral(" width:");
+    html_ += QStringLiteral("<div style=\"%1%2px;\">\r\n").arg(wrapperStyle).arg(w);
+
+    int i = first;
+    for (; i < last && lines[i].endsWith(u"\\row"); ++i) {
+        currentLine_ = i;
+        html_ += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\" Style = \"border-width: 1px; width:%1%2\" Align = \"left\" > \r\n")
+                     .arg(w)
+                     .arg(i == first ? QLatin1String("px;border-top-style: solid; border-bottom-style: solid;border-right-style: solid;")
+                                     : QLatin1String("px; border-bottom-style: solid;border-right-style: solid;"));
+        html_ += QLatin1String("<tr>\r\n");
+        html_ += convertTableLine(lines[i], lines[i].contains(u"\\trowd"));
+        html_ += QLatin1String("\r\n</tr>\r\n</table>\r\n");
+    }
+    html_ += kDocumentEnd;
+    return i;
+}
+
+QString RtfToHtmlConverter::convertTextLine(QStringView line)
+{
+    lineHtml_ = kDefaultParagraphTag;
+    lineHasRuns_ = false;
+    const Pieces p(line);
+    if (p.size() > 1 && p[1] == u"viewkind4") {
+        convertPieces(p, 2);
+    } else if (p.size() == 2) {
+        // One control word and plain text: the word is not applied.
+        const qsizetype space = p[1].indexOf(u' ');
+        lineHtml_ += buildSpanStyle();
+        if (space >= 0)
+            appendEscaped(lineHtml_, trimSpaces(p[1].sliced(space + 1)));
+        else
+            lineHtml_ += kNbsp;
+        lineHtml_ += kSpanEnd;
+    } else {
+        convertPieces(p, 1);
+    }
+    lineHtml_ += kParagraphEnd;
+    return lineHtml_;
+}
+
+QString RtfToHtmlConverter::convertTableLine(QStringView line, bool startsTable)
+{
+    lineHtml_.clear();
+    inTableRow_ = true;
+    const auto leaveRow = qScopeGuard([this] { inTableRow_ = false; });
+    const Pieces p(line);
+    if (startsTable) {
+        cellWidths_.clear();
+        int previous = 0;
+        for (qsizetype k = 1; k < p.size(); ++k) {
+            if (p[k].startsWith(u"cellx")) {
+                const int position = number16(p[k].sliced(5));
+                cellWidths_ << position - previous;
+                previous = position;
+            }
+        }
+    }
+    qsizetype k = 1;
+    while (k < p.size() && !p[k].contains(u"intbl"))
+        ++k;
+    if (k >= p.size()) {
+        fail(9);   // a row without cells
+        return lineHtml_;
+    }
+    int m = 0;
+    const qsizetype end = p.size() - 2;   // the final "cell" and "row" are left out
+    while (k < end) {
+        const QStringView piece = p[k];
+        const QStringView t = trimSpaces(piece);
+        if (t.startsWith(u"cell") || t.startsWith(u"intbl")) {
+            if (t.startsWith(u"cell"))
+                lineHtml_ += QLatin1String("</td>");
+            if (k + 1 < p.size() && p[k + 1] == u"row")
+                break;
+            int width = 0;
+            if (m < cellWidths_.size())
+                width = cellWidths_[m];
+            else
+                fail(9);   // more cells than widths
+            ++m;
+            lineHtml_ += QStringLiteral("<td style=\"width:%1px;overflow: auto; border-width: 1px;  border-left-style: solid;\"> &nbsp;")
+                             .arg(pixels(width));
+            const qsizetype space = piece.indexOf(u' ');
+            k = space >= 0 ? textRun(p, k, piece.sliced(space + 1)) : k + 1;
+        } else if (t.startsWith(u'\'')) {
+            k = hexRun(p, k);
+        } else {
+            const qsizetype space = piece.indexOf(u' ');
+            if (space < 0) {
+                applyControlWord(piece);
+                ++k;
+            } else {
+                applyControlWord(piece.first(space));
+                k = textRun(p, k, piece.sliced(space + 1));
+            }
+        }
+    }
+    return lineHtml_;
+}
+
+void RtfToHtmlConverter::convertPieces(const Pieces &p, qsizetype from)
+{
+    for (qsizetype i = from; i < p.size();) {
+        const QStringView piece = p[i];
+        const qsizetype space = piece.indexOf(u' ');
+        if (trimSpaces(piece).startsWith(u'\'')) {
+            i = hexRun(p, i);
+        } else if (space < 0) {
+            applyControlWord(piece);
+            ++i;
+        } else if (piece == u"par ") {
+            applyControlWord(u"par");
+            ++i;
+        } else {
+            applyControlWord(piece.first(space));
+            i = textRun(p, i, piece.sliced(space + 1));
+        }
+    }
+}
+
+qsizetype RtfToHtmlConverter::textRun(const Pieces &p, qsizetype i, QStringView afterSpace)
+{
+    qsizetype extra = 0;
+    while (extra < afterSpace.size() && afterSpace[extra] == u' ')
+        ++extra;
+    QString text;
+    for (qsizetype n = 0; n < extra; ++n)
+        text += kNbsp;
+    appendEscaped(text, afterSpace.sliced(extra));
+    qsizetype j = i + 1;
+    while (j < p.size() && p[j].startsWith(u'\''))
+        ++j;
+    QString hex;
+    decodeEscapes(p, i + 1, j, hex);
+    appendEscaped(text, hex);
+    appendRun(text);
+    return j;
+}
+
+qsizetype RtfToHtmlConverter::hexRun(const Pieces &p, qsizetype i)
+{
+    qsizetype j = i + 1;
+    while (j < p.size() && p[j].startsWith(u'\''))
+        ++j;
+    QString hex;
+    decodeEscapes(p, i, j, hex);
+    QString text;
+    appendEscaped(text, hex);
+    appendRun(text);
+    return j;
+}
+
+void RtfToHtmlConverter::appendRun(const QString &text)
+{
+    lineHtml_ += buildSpanStyle();
+    lineHtml_ += text;
+    lineHtml_ += kSpanEnd;
+    lineHasRuns_ = true;
+}
+
+// The escapes of pieces [from, to), each "'" + two digits + plain text,
+// decoded two by two. A pair that cannot be decoded loses its character but
+// keeps its plain text, as does an unpaired last escape.
+void RtfToHtmlConverter::decodeEscapes(const Pieces &p, qsizetype from, qsizetype to, QString &out)
+{
+    auto afterApostrophe = [&](qsizetype k) {
+        const QStringView s = p[k];
+        const qsizetype a = s.indexOf(u'\'');
+        return a < 0 ? QStringView() : s.sliced(a + 1);
+    };
+    auto plainText = [](QStringView piece) { return piece.size() > 2 ? piece.sliced(2) : QStringView(); };
+    qsizetype k = from;
+    for (; k + 1 < to; k += 2) {
+        const QStringView lead = afterApostrophe(k), trail = afterApostrophe(k + 1);
+        if (const int fault = AppendGbkPair(lead, trail, out)) {
+            fail(fault);
+            out += plainText(lead);
+            out += plainText(trail);
+        }
+    }
+    if (k < to)
+        out += plainText(afterApostrophe(k));
+}
+
+void RtfToHtmlConverter::setParagraphTag(const QString &tag)
+{
+    paragraphTag_ = tag;
+    if (!lineHasRuns_)
+        lineHtml_ = tag;
+}
+
+void RtfToHtmlConverter::setDecoration(bool underline, bool strike)
+{
+    if (underline && strike)
+        decoration_ = QStringLiteral("text-decoration: underline line-through;");
+    else if (underline)
+        decoration_ = QStringLiteral("text-decoration: underline;");
+    else if (strike)
+        decoration_ = QStringLiteral("text-decoration: line-through;");
+    else
+        decoration_.clear();
+}
+
+bool RtfToHtmlConverter::isParagraphWord(QStringView word)
+{
+    return word == u"par" || word == u"pard" || word == u"qc" || word == u"qr" || word == u"ql";
+}
+
+void RtfToHtmlConverter::applyControlWord(QStringView word)
+{
+    // Paragraph words inside a row would replace the cells converted so far.
+    if (inTableRow_ && isParagraphWord(word))
+        return;
+    const bool underline = decoration_.contains(u"underline");
+    const bool strike = decoration_.contains(u"line-through");
+    if (word == u"par") {
+        if (paragraphTag_.isEmpty())
+            paragraphTag_ = kDefaultParagraphTag;
+        if (lineHasRuns_) {
+            // a second paragraph on one line: close the first, keep its runs
+            lineHtml_ += kParagraphEnd;
+            lineHtml_ += kCrLf;
+            lineHtml_ += paragraphTag_;
+        } else {
+            lineHtml_ = paragraphTag_;
+        }
+    } else if (word == u"pard") {
+        setParagraphTag(kDefaultParagraphTag);
+    } else if (word == u"qc") {
+        setParagraphTag(alignedParagraphTag("center"));
+        alignment_ = kCenter;
+    } else if (word == u"qr") {
+        setParagraphTag(alignedParagraphTag("right"));
+        alignment_ = kRight;
+    } else if (word == u"ql") {
+        setParagraphTag(alignedParagraphTag("left"));
+        alignment_ = kLeft;
+    } else if (word == u"ul") {
+        setDecoration(true, strike);
+    } else if (word == u"ulnone") {
+        setDecoration(false, strike);
+    } else if (word == u"strike") {
+        setDecoration(underline, true);
+    } else if (word == u"strike0") {
+        setDecoration(underline, false);
+    } else if (word == u"b") {
+        fontWeight_ = QStringLiteral("bold");
+    } else if (word == u"b0") {
+        fontWeight_.clear();
+    } else if (word == u"i") {
+        fontStyle_ = QStringLiteral("italic");
+    } else if (word == u"i0") {
+        fontStyle_.clear();
+    } else if (word == u"protect" || word == u"protect0") {
+    } else if (word.startsWith(u"cf")) {
+        const int n = number16(word.sliced(2));
+        if (n <= 0)
+            color_.clear();
+        else if (n - 1 < colorTable_.size())
+            color_ = colorTable_[n - 1];
+        else
+            fail(9);
+    } else if (word.startsWith(u"fs")) {
+        const double size = number16(word.sliced(2)) / 1.5;
+        fontSize_ = size < 12 ? QStringLiteral("12") : QString::number(size, 'g', 15);
+    } else if (word.size() >= 2 && word[0] == u'f' && word[1].unicode() >= u'0' && word[1].unicode() <= u'9') {
+        const int n = number16(word.sliced(1));
+        if (n < fontTable_.size())
+            fontFamily_ = fontTable_[n];
+        else
+            fail(9);
+    }
+}
+
+QString RtfToHtmlConverter::buildSpanStyle() const
+{
+    QString s = QStringLiteral("<span style=\"");
+    auto part = [&s](const char *name, const QString &value) {
+        if (!value.isEmpty()) {
+            s += QLatin1String(name);
+            s += value;
+            s += u';';
+        }
+    };
+    part("font-family:", fontFamily_);
+    part("font-size:", fontSize_);
+    if (!color_.isEmpty())
+        part("color:#", color_);
+    part("font-weight:", fontWeight_);
+    part("font-style:", fontStyle_);
+    s += decoration_;
+    s += QLatin1String("\">");
+    return s;
+}
+
+QString RtfColorToHex(QStringView entry)
+{
+    // "\red255\green0\blue0": each part is read by its name.
+    qint64 rgb[3] = {0, 0, 0};
+    const char16_t *names[3] = {u"red", u"green", u"blue"};
+    for (QStringView part : entry.split(u'\\')) {
+        for (int c = 0; c < 3; ++c) {
+            const QStringView name(names[c]);
+            if (part.startsWith(name))
+                rgb[c] = leadingNumber(part.sliced(name.size()), std::numeric_limits<qint32>::max());
+        }
+    }
+    return IntToHex(qint32(rgb[0])) + IntToHex(qint32(rgb[1])) + IntToHex(qint32(rgb[2]));
+}
+
+QString HexDigitLetter(qint32 n)
+{
+    if (n < 10 || n > 15)
+        return QString();
+    return QString(QChar(u'A' + (n - 10)));
+}
+
+QString IntToHex(qint32 n)
+{
+    if (n < 0)
+        n = 0;
+    QString digits;
+    auto digit = [](qint32 d) { return d >= 10 ? HexDigitLetter(d) : QString(QChar(u'0' + d)); };
+    do {
+        digits.prepend(digit(n % 16));
+        n /= 16;
+    } while (n > 0);
+    if (digits.size() < 2)
+        digits.prepend(u'0');
+    return digits;
+}
+
+QString ConvertRtfToHtml(const QString &rtfText, RtfFault *firstFault)
+{
+    RtfToHtmlConverter converter;
+    QString html = converter.convert(rtfText);
+    if (firstFault)
+        *firstFault = converter.firstFault();
+    return html;
+}
+
+} // namespace richtext
