@@ -1,0 +1,58 @@
+// Helpers shared by the claim modules' implementations (not part of their
+// interface).
+#pragma once
+
+#include "common/db.h"
+#include "common/dialect.h"
+#include "common/money.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace expenses::detail {
+
+// "?, ?, ?" for an IN list of n bound values (n >= 1).
+QString placeholders(int n);
+// The values of a string list, to bind.
+db::Params params(const QStringList &values);
+// A text bound as NULL when empty.
+QVariant textOrNull(const QString &s);
+// Money bound as a value.
+QVariant money(const Money &m);
+// A stored date or date-time as the claim lists show it: "yyyy-MM-dd", with
+// " HH:mm:ss" when it has a time of day; "" for NULL.
+QString dateText(const db::Row &row, const QString &column);
+// Text before the first blank.
+QString beforeFirstBlank(const QString &s);
+
+} // namespace expenses::detail
+
+namespace expenses {
+struct ClaimUser;
+struct Notice;
+}
+
+namespace expenses::detail {
+
+// Why the user may not change an unsubmitted claim now (gone, voided,
+// submitted, written by someone else); an empty notice allows it. `action`
+// is the verb of the refusal ("修改", "删除", "提交", "作废").
+Notice editRefusal(const db::Db &db, qint64 claimId, const ClaimUser &user, const QString &action);
+
+} // namespace expenses::detail
+
+namespace expenses::detail {
+
+// Why a claim cannot be refilled now (gone, already refilled, not rejected,
+// or returned by the cashier and not written by the user); empty when it can.
+Notice refillRefusal(const db::Db &db, qint64 claimId, const ClaimUser &user);
+
+// Copies the attachment records of a line of `sourceClaimId`, with their
+// pictures and files, onto another line.
+void copyLineAttachments(const db::Db &db, qint64 sourceClaimId, qint64 fromLineId, qint64 toLineId,
+                         const ClaimUser &user, const QDateTime &now);
+
+} // namespace expenses::detail

@@ -1,0 +1,60 @@
+// Saving a claim sheet: its checks, the automatic claim number and the writes
+// of header and lines (with, for a refill, the link to the rejected claim and
+// the copies of its line attachments), all in one transaction.
+#pragma once
+
+#include "claim_types.h"
+
+namespace expenses {
+
+// A claim number: the four-digit year, "-", the department code, "-", the
+// serial with at least six digits ("2011-0101-000001").
+struct ClaimNumber {
+    qint64 serial = 0; // 流水号
+    QString number;    // 报销单编号
+};
+QString FormatClaimNumber(int year, const QString &deptCode, qint64 serial);
+
+// The next free claim number: the largest 流水号 of all claims plus one (1 for
+// none), increased while the number already exists. Call it inside
+// db.transactionWithUniqueRetry and insert the header in the same
+// transaction: the unique indexes make a competing workstation's insert fail
+// and the retry take the next number. Every part of the program that creates
+// claims numbers them through it.
+ClaimNumber NextClaimNumber(const db::Db &db, const QString &deptCode, int year);
+
+// The question asked before saving a cash claim without a bank card:
+// "系统发现，报销人的银行卡未设置" + two line breaks + "是否确认继续？" (question
+// icon, Yes and No, "系统提示"). An empty notice when nothing is to be asked.
+// The window asks it first and saves only after Yes.
+Notice MissingCardQuestion(const ClaimSheet &sheet);
+
+// The save's checks, in order: payee details of a transfer or cheque, the
+// category, a blank sheet, incomplete lines, the claim date (a date at all,
+// then CheckClaimDate), the amounts and taxes, the line accounts. The last
+// line of the sheet may be the empty input row (blank and not stored) and
+// is ignored. An empty notice accepts the sheet.
+Notice ValidateClaimSheet(const db::Db &db, const ClaimSheet &sheet, const QDate &today);
+
+struct SaveResult {
+    bool saved = false;
+    Notice refusal;        // why nothing was written
+    qint64 claimId = 0;    // the stored claim
+    QString claimNo;       // its number
+    QList<qint64> lineIds; // per sheet line: its stored ID (0 for the ignored input row)
+};
+
+// "报销单保存成功！" (information, "系统提示").
+Notice SavedNotice();
+
+// Saves the sheet in one transaction. A sheet without claimId inserts a new
+// claim under the next claim number (year of `now`, the server's present
+// moment); a refill sheet also records the new number on the rejected claim
+// (once: a claim already refilled refuses) and copies each refilled line's
+// attachment records and their pictures and files. A stored sheet updates
+// its own claim (never another), which must still exist, be unsubmitted and
+// unvoided, and have been written by the user; stored lines are updated,
+// new ones inserted. Writes CzyDH = the user, updatedate = now.
+SaveResult SaveClaim(const db::Db &db, const ClaimSheet &sheet, const ClaimUser &user, const QDateTime &now);
+
+} // namespace expenses

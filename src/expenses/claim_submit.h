@@ -1,0 +1,65 @@
+// Submitting a saved claim into approval: the year check, the budget check
+// of a budgeted claim, the attachment check of every line, then the claim's
+// record path, its first pending routing step and its submission columns,
+// written in one transaction.
+#pragma once
+
+#include "claim_budget.h"
+#include "claim_types.h"
+
+namespace expenses {
+
+// The year rule at submission. The reference date of the budget check and
+// whether the claim crosses the year (submitted in January or February for
+// a December claim of the year before), or a refusal:
+// Y + "年度预算已经结束，你不能提交" + Y + "的报销单！" and
+// "跨年度报销的报销日期必须在12月份内，请重新填写报销日期。" (OK, no title of
+// their own).
+struct YearCheck {
+    Notice refusal;
+    QDate referenceDate;    // the budget check's date: today, or the claim date
+    bool crossYear = false; // 报批日期 becomes the claim date, 备注 the real date
+};
+YearCheck CheckSubmissionYear(const QDate &claimDate, const QDate &today);
+
+// The budget check of one account: the claim's amount on it (amounts and
+// taxes) against the balance on the reference date. The refusal reads
+// "科目【" + account + "】所填金额超过预算余额，" + line break + "当前余额为【"
+// + balance text + "】" (information, "系统提示").
+struct BudgetCheck {
+    QString account;
+    Money amount;          // the claim's lines on the account, with tax
+    BudgetFigures figures; // the balance
+    bool passed = false;
+};
+
+// Whether a line's attachment records exist and add up to exactly its amount.
+bool AttachmentsMatchLine(const db::Db &db, qint64 lineId, const Money &lineAmount);
+
+struct SubmitResult {
+    bool submitted = false;
+    Notice refusal;           // why nothing was written
+    QString pathCode;         // 审批路径编号 of the chosen setting
+    int firstStep = 0;        // 审批环节序号 of the first step
+    QList<BudgetCheck> budgetChecks; // the accounts checked (in order), for a budgeted claim
+};
+
+// "提交成功" (OK, the program's title) and "报销单提交成功！" (information,
+// "系统提示"): the two messages of a successful submission from the sheet.
+Notice SubmittedNotice();
+Notice SubmittedFromSheetNotice();
+
+// Submits the claim with `today` the server date. The claim's own department
+// and its category choose the approval path (by category and amount band,
+// the amount being the lines' amounts without tax); a setting that asks for
+// the department head puts the head post's step 0 first. The record path,
+// the first pending step (同意 = 0) and the claim's 审批路径编号, 报批日期 (or,
+// across the year, the claim date with "实际提交日期为：YYYY/MM/DD" in 备注),
+// 审批环节序号, 审批通过 = 0 and updatedate = `now` are written in one
+// transaction, and only while the claim is still unsubmitted and unvoided:
+// a repeated or concurrent submission is refused and writes nothing.
+// Only the claim's writer submits it.
+SubmitResult SubmitClaim(const db::Db &db, qint64 claimId, const ClaimUser &user, const QDate &today,
+                         const QDateTime &now);
+
+} // namespace expenses
