@@ -2,6 +2,15 @@
 // Rows and columns count the fixed (header) rows and columns too: TextMatrix
 // (0, c) is the first header row, as on the old grid. Sizes are in twips
 // (1440 per inch of the screen); a width or height of 0 hides the column/row.
+//
+// A new grid has the old grid's shape: 2 rows, 2 columns, 1 fixed row and 1
+// fixed column, current cell (1, 1). Fixed rows and columns are drawn with the
+// fixed background, are never selected and stay in place when the grid
+// scrolls. Row/Col/RowSel/ColSel are the grid's own state (kept in step with
+// the view's current index and selection); setting Row or Col fires LeaveCell,
+// EnterCell and RowColChange when the cell changes, and collapses the
+// selection to the current cell (RowSel = Row, ColSel = Col), as before.
+// Setting Row/Col does not scroll; TopRow/LeftCol do.
 #pragma once
 
 #include <QColor>
@@ -9,6 +18,8 @@
 #include <QPixmap>
 #include <QTableWidget>
 #include <QVariant>
+
+#include "platform/twips.h"
 
 namespace platform {
 
@@ -25,7 +36,13 @@ public:
                       flexMergeRestrictColumns = 3, flexMergeRestrictAll = 4 };
     enum SelectionMode { flexSelectionFree = 0, flexSelectionByRow = 1, flexSelectionByColumn = 2 };
 
+    enum SortSettings { flexSortNone = 0, flexSortGenericAscending = 1, flexSortGenericDescending = 2,
+                        flexSortNumericAscending = 3, flexSortNumericDescending = 4,
+                        flexSortStringNoCaseAscending = 5, flexSortStringNoCaseDescending = 6,
+                        flexSortStringAscending = 7, flexSortStringDescending = 8 };
+
     explicit FlexGrid(QWidget *parent = nullptr);
+    ~FlexGrid() override;
 
     // Shape.
     int Rows() const;
@@ -58,6 +75,21 @@ public:
     int ColAlignment(int col) const;
     void setColAlignment(int col, int alignment);
     void setColAlignmentFixed(int col, int alignment);
+    // The fixed cells' alignment (the old FixedAlignment); the column's
+    // ColAlignment until one is set.
+    int ColAlignmentFixed(int col) const;
+    // The smallest height of every row, in twips (the old RowHeightMin).
+    void setRowHeightMin(int twips);
+    int RowHeightMin() const;
+    // The old FormatString: "|" separates columns, "<", "^", ">" align a
+    // column left, centred or right; the texts go into row 0 and set the
+    // column widths (trailing blanks widen). After ";", the texts of column
+    // 0 of rows 1, 2, ….
+    void setFormatString(const QString &format);
+    // Sorts whole rows, Row…RowSel (all non-fixed rows when Row = RowSel), by
+    // the columns Col…ColSel, left to right. Generic compares two numbers by
+    // value and anything else as text. RowData moves with its row.
+    void Sort(int setting);
 
     // Per-row and per-column user data (the old RowData/ColData).
     QVariant RowData(int row) const;
@@ -92,6 +124,10 @@ public:
     void setCellAlignment(int alignment);
     void setCellPicture(const QPixmap &picture);
     QPixmap CellPicture() const;
+    bool CellFontUnderline() const;
+    void setCellFontUnderline(bool on);
+    QString CellFontName() const;
+    double CellFontSize() const;
 
     // The same formats addressed directly (no need to move Row/Col).
     void setCellForeColor(int row, int col, const QColor &c);
@@ -106,11 +142,24 @@ public:
     QPixmap cellPicture(int row, int col) const;
     // Colours of the whole grid's fixed and non-fixed cells.
     void setBackColorFixed(const QColor &c);
+    QColor BackColorFixed() const;
     void setBackColor(const QColor &c);
+    QColor BackColor() const;
     void setForeColor(const QColor &c);
+    QColor ForeColor() const;
+    // Whether a cell lies in the fixed rows or columns.
+    bool isFixedCell(int row, int col) const;
 
-    // Merging: cells with equal text merge across a merged row or column,
-    // following the MergeCells mode.
+    // Merging: cells with equal, non-empty text merge across a merged row
+    // (MergeRow) or column (MergeCol), following the MergeCells mode. Fixed
+    // and non-fixed cells never merge with each other. Restricted rows: two
+    // cells of a row merge only where the nearest merged row above has the
+    // same two cells merged; restricted columns: two cells of a column merge
+    // only where the nearest merged column to the left has them merged. Runs
+    // of a row that repeat in the rows below (same columns, same text) merge
+    // into one block when all their columns allow merging. Merges are
+    // recomputed when texts change (at the next paint or query) and when
+    // Redraw turns on.
     int MergeCellsMode() const;
     void setMergeCells(int mode);
     bool MergeRow(int row) const;
@@ -121,8 +170,9 @@ public:
     // printing and export. A cell that is not merged spans 1 × 1.
     QRect mergedRange(int row, int col) const;
 
-    // Where the current cell lies in the grid's viewport, in twips, for
-    // editors placed over it.
+    // Where the current cell (its merged block) lies, in twips from the grid
+    // widget's top-left corner, for editors placed over it: the editor's Left
+    // is the grid's Left + CellLeft. Fixed cells are where they stay drawn.
     int CellLeft() const;
     int CellTop() const;
     int CellWidth() const;
@@ -150,17 +200,40 @@ Q_SIGNALS:
     void EnterCell();
     void LeaveCell();
     void Scroll();
+    // The character code of a typed key (the old KeyAscii: Enter 13,
+    // Backspace 8, Escape 27); a handler that sets it to 0 swallows the key.
     void KeyPress(int &key);
 
+protected:
+    void paintEvent(QPaintEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent *e) override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
 private:
+    QTableWidgetItem *cellItem(int row, int col);
+    QTableWidgetItem *rowHeader(int row);
+    QTableWidgetItem *colHeader(int col);
+    void clampCurrent();
+    void moveCurrent(int row, int col, bool collapse);
+    void syncSelection();
+    int fixedHeightPx() const;
+    int fixedWidthPx() const;
+    void ensureCellVisible(int row, int col);
+    void applyDefaultRowHeight();
+    void markMergesDirty();
+    void ensureMerges() const;
+    void computeMerges();
+    QRect cellRectViewport(int row, int col) const;
+    QPoint cellAtViewport(const QPoint &pos) const;
+
     struct Impl;
     Impl *d;
 };
-
-// Twips and pixels of the screen (1440 twips to the inch).
-int TwipsToPixelsX(int twips);
-int TwipsToPixelsY(int twips);
-int PixelsToTwipsX(int pixels);
-int PixelsToTwipsY(int pixels);
 
 } // namespace platform

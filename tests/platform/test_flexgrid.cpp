@@ -1,0 +1,546 @@
+#include "platform/flexgrid.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using platform::FlexGrid;
+
+namespace {
+
+// A grid of `rows` × `cols` with one fixed row and column, texts "r,c".
+void fill(FlexGrid &g, int rows, int cols)
+{
+    g.setRows(rows);
+    g.setCols(cols);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            g.setTextMatrix(r, c, QStringLiteral("%1,%2").arg(r).arg(c));
+}
+
+QPoint centre(const FlexGrid &g, int row, int col)
+{
+    // cellRectPixels is relative to the grid widget; mouse events go to the viewport.
+    return g.cellRectPixels(row, col).center() - g.viewport()->geometry().topLeft();
+}
+
+} // namespace
+
+TEST(FlexGrid, StartsWithTheOldGridsShape)
+{
+    FlexGrid g;
+    EXPECT_EQ(g.Rows(), 2);
+    EXPECT_EQ(g.Cols(), 2);
+    EXPECT_EQ(g.FixedRows(), 1);
+    EXPECT_EQ(g.FixedCols(), 1);
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_EQ(g.Col(), 1);
+    EXPECT_EQ(g.currentRow(), 1);
+    EXPECT_EQ(g.currentColumn(), 1);
+}
+
+TEST(FlexGrid, ShapeAndTextFollowRowsAndCols)
+{
+    FlexGrid g;
+    fill(g, 5, 4);
+    EXPECT_EQ(g.rowCount(), 5);
+    EXPECT_EQ(g.columnCount(), 4);
+    EXPECT_EQ(g.TextMatrix(4, 3), QStringLiteral("4,3"));
+    EXPECT_EQ(g.TextMatrix(5, 0), QString());   // outside the grid: empty, no crash
+    g.setTextMatrix(9, 9, QStringLiteral("x"));   // ignored
+    EXPECT_EQ(g.Rows(), 5);
+
+    g.setRow(4);
+    g.setCol(3);
+    g.setText(QStringLiteral("current"));
+    EXPECT_EQ(g.TextMatrix(4, 3), QStringLiteral("current"));
+    EXPECT_EQ(g.Text(), QStringLiteral("current"));
+
+    // Shrinking keeps the texts that remain and moves the current cell inside.
+    g.setRows(3);
+    g.setCols(2);
+    EXPECT_EQ(g.TextMatrix(2, 1), QStringLiteral("2,1"));
+    EXPECT_EQ(g.Row(), 2);
+    EXPECT_EQ(g.Col(), 1);
+    // Growing again gives empty cells.
+    g.setRows(5);
+    EXPECT_EQ(g.TextMatrix(4, 1), QString());
+
+    // Only the header row left: the current row is that row; it returns to
+    // the first body row when rows come back.
+    g.setRows(1);
+    EXPECT_EQ(g.Row(), 0);
+    g.setRows(4);
+    EXPECT_EQ(g.Row(), 1);
+    g.setFixedRows(2);
+    EXPECT_EQ(g.Row(), 2);
+    g.setFixedRows(9);   // never more than the rows
+    EXPECT_EQ(g.FixedRows(), 4);
+}
+
+TEST(FlexGrid, SizesAreTwipsAndZeroHides)
+{
+    FlexGrid g;
+    fill(g, 4, 5);
+    struct Case { int twips; int expected; };
+    const Case widths[] = {{1000, 1000}, {1440, 1440}, {255, 255}, {15, 15}, {0, 0}, {-30, 0}};
+    for (const Case &c : widths) {
+        g.setColWidth(2, c.twips);
+        EXPECT_EQ(g.ColWidth(2), c.expected) << c.twips;
+        EXPECT_EQ(g.isColumnHidden(2), c.expected == 0) << c.twips;
+        if (c.expected > 0) {
+            EXPECT_EQ(g.columnWidth(2), platform::TwipsToPixelsX(c.twips)) << c.twips;
+        }
+    }
+    // A hidden column comes back with its new width.
+    g.setColWidth(2, 1200);
+    EXPECT_FALSE(g.isColumnHidden(2));
+    EXPECT_EQ(g.ColWidth(2), 1200);
+    // -1 means every column.
+    g.setColWidth(-1, 600);
+    for (int c = 0; c < g.Cols(); ++c) EXPECT_EQ(g.ColWidth(c), 600);
+    // A width changed in pixels (a user's drag) reads back converted.
+    g.setColumnWidth(1, 100);
+    EXPECT_EQ(g.ColWidth(1), platform::PixelsToTwipsX(100));
+
+    g.setRowHeight(1, 300);
+    EXPECT_EQ(g.RowHeight(1), 300);
+    EXPECT_EQ(g.rowHeight(1), platform::TwipsToPixelsY(300));
+    g.setRowHeight(1, 0);
+    EXPECT_TRUE(g.isRowHidden(1));
+    EXPECT_EQ(g.RowHeight(1), 0);
+    // The hidden row keeps its text.
+    EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("1,1"));
+
+    g.setRowHeightMin(600);
+    g.setRowHeight(2, 150);
+    EXPECT_GE(g.rowHeight(2), platform::TwipsToPixelsY(600));
+}
+
+TEST(FlexGrid, AlignmentsFallBackFromCellToColumn)
+{
+    FlexGrid g;
+    fill(g, 3, 3);
+    EXPECT_EQ(g.ColAlignment(1), FlexGrid::flexAlignGeneral);
+    g.setColAlignment(1, FlexGrid::flexAlignRightCenter);
+    EXPECT_EQ(g.cellAlignment(2, 1), FlexGrid::flexAlignRightCenter);
+    // Fixed cells follow the column until a fixed alignment is set.
+    EXPECT_EQ(g.ColAlignmentFixed(1), FlexGrid::flexAlignRightCenter);
+    EXPECT_EQ(g.cellAlignment(0, 1), FlexGrid::flexAlignRightCenter);
+    g.setColAlignmentFixed(1, FlexGrid::flexAlignCenterCenter);
+    EXPECT_EQ(g.cellAlignment(0, 1), FlexGrid::flexAlignCenterCenter);
+    EXPECT_EQ(g.cellAlignment(2, 1), FlexGrid::flexAlignRightCenter);
+    g.setCellAlignment(2, 1, FlexGrid::flexAlignLeftTop);
+    EXPECT_EQ(g.cellAlignment(2, 1), FlexGrid::flexAlignLeftTop);
+    EXPECT_EQ(g.cellAlignment(1, 1), FlexGrid::flexAlignRightCenter);
+}
+
+TEST(FlexGrid, CellFormatsAddressedByCurrentCellOrDirectly)
+{
+    FlexGrid g;
+    fill(g, 3, 3);
+    g.setRow(2);
+    g.setCol(2);
+    g.setCellForeColor(Qt::red);
+    g.setCellBackColor(Qt::yellow);
+    g.setCellFontBold(true);
+    g.setCellFontUnderline(true);
+    g.setCellFontSize(14);
+    EXPECT_EQ(g.cellForeColor(2, 2), QColor(Qt::red));
+    EXPECT_EQ(g.CellBackColor(), QColor(Qt::yellow));
+    EXPECT_TRUE(g.cellFont(2, 2).bold());
+    EXPECT_TRUE(g.CellFontUnderline());
+    EXPECT_DOUBLE_EQ(g.CellFontSize(), 14.0);
+    // Other cells keep the grid's defaults; fixed cells the fixed colour.
+    EXPECT_FALSE(g.cellFont(1, 2).bold());
+    EXPECT_EQ(g.cellBackColor(1, 2), g.BackColor());
+    g.setBackColorFixed(QColor(10, 20, 30));
+    EXPECT_EQ(g.cellBackColor(0, 2), QColor(10, 20, 30));
+
+    QPixmap pm(8, 8);
+    pm.fill(Qt::blue);
+    g.setCellPicture(1, 1, pm);
+    EXPECT_EQ(g.cellPicture(1, 1).size(), QSize(8, 8));
+    g.setCellPicture(1, 1, QPixmap());
+    EXPECT_TRUE(g.cellPicture(1, 1).isNull());
+}
+
+TEST(FlexGrid, MergesFollowTheModeAndTheFlags)
+{
+    struct Case {
+        const char *name;
+        int mode;
+        std::vector<std::vector<const char *>> texts;   // row 0 is fixed, column 0 fixed
+        std::vector<int> mergeRows, mergeCols;
+        int row, col;   // the cell asked about
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"never merges", FlexGrid::flexMergeNever,
+         {{"", "操作", "操作", "操作"}, {"1", "a", "b", "c"}}, {0}, {}, 0, 2, QRect(2, 0, 1, 1)},
+        {"header run merges", FlexGrid::flexMergeFree,
+         {{"", "操作", "操作", "操作"}, {"1", "a", "b", "c"}}, {0}, {}, 0, 2, QRect(1, 0, 3, 1)},
+        {"row without the flag does not merge", FlexGrid::flexMergeFree,
+         {{"", "h", "h", "h"}, {"1", "x", "x", "c"}}, {0}, {}, 1, 1, QRect(1, 1, 1, 1)},
+        {"empty cells never merge", FlexGrid::flexMergeFree,
+         {{"", "", "", "h"}, {"1", "a", "b", "c"}}, {0}, {}, 0, 1, QRect(1, 0, 1, 1)},
+        {"column run merges down", FlexGrid::flexMergeFree,
+         {{"", "部门", "x"}, {"1", "财务", "a"}, {"2", "财务", "b"}, {"3", "财务", "c"}, {"4", "人事", "d"}},
+         {}, {1}, 3, 1, QRect(1, 1, 1, 3)},
+        {"fixed and body cells stay apart", FlexGrid::flexMergeFree,
+         {{"", "财务", "x"}, {"1", "财务", "a"}, {"2", "财务", "b"}}, {}, {1}, 1, 1, QRect(1, 1, 1, 2)},
+        {"fixed column and body stay apart", FlexGrid::flexMergeFree,
+         {{"", "h", "x"}, {"a", "a", "a"}}, {1}, {}, 1, 0, QRect(0, 1, 1, 1)},
+        // Restricted columns: column 2 merges only where column 1 merged.
+        {"restricted columns follow the left column", FlexGrid::flexMergeRestrictColumns,
+         {{"", "日期", "金额"}, {"1", "01-05", "100"}, {"2", "01-06", "100"}, {"3", "01-06", "100"}},
+         {}, {1, 2}, 1, 2, QRect(2, 1, 1, 1)},
+        {"restricted columns merge inside the left block", FlexGrid::flexMergeRestrictColumns,
+         {{"", "日期", "金额"}, {"1", "01-05", "100"}, {"2", "01-06", "100"}, {"3", "01-06", "100"}},
+         {}, {1, 2}, 3, 2, QRect(2, 2, 1, 2)},
+        // A column without the flag between does not block the restriction.
+        {"restriction skips columns that do not merge", FlexGrid::flexMergeRestrictColumns,
+         {{"", "日期", "付款", "余额"}, {"1", "01-06", "p1", "50"}, {"2", "01-06", "p2", "50"}},
+         {}, {1, 3}, 2, 3, QRect(3, 1, 1, 2)},
+        {"free mode ignores the left column", FlexGrid::flexMergeFree,
+         {{"", "日期", "金额"}, {"1", "01-05", "100"}, {"2", "01-06", "100"}, {"3", "01-06", "100"}},
+         {}, {1, 2}, 1, 2, QRect(2, 1, 1, 3)},
+        {"restricted rows follow the row above", FlexGrid::flexMergeRestrictRows,
+         {{"", "A", "A", "B"}, {"1", "x", "x", "x"}}, {0, 1}, {}, 1, 2, QRect(1, 1, 2, 1)},
+        {"restricted rows: first merged row is free", FlexGrid::flexMergeRestrictRows,
+         {{"", "操作", "操作", "操作"}, {"1", "x", "y", "z"}}, {0}, {}, 0, 3, QRect(1, 0, 3, 1)},
+        {"equal runs in rows below form a block", FlexGrid::flexMergeFree,
+         {{"", "x", "y"}, {"1", "合计", "合计"}, {"2", "合计", "合计"}}, {1, 2}, {1, 2}, 2, 2, QRect(1, 1, 2, 2)},
+    };
+    for (const Case &c : cases) {
+        FlexGrid g;
+        g.setRows(int(c.texts.size()));
+        g.setCols(int(c.texts[0].size()));
+        for (int r = 0; r < int(c.texts.size()); ++r)
+            for (int k = 0; k < int(c.texts[r].size()); ++k)
+                g.setTextMatrix(r, k, QString::fromUtf8(c.texts[r][k]));
+        g.setMergeCells(c.mode);
+        for (int r : c.mergeRows) g.setMergeRow(r, true);
+        for (int k : c.mergeCols) g.setMergeCol(k, true);
+        EXPECT_EQ(g.mergedRange(c.row, c.col), c.expected) << c.name;
+        // The view shows the same span.
+        const QRect e = c.expected;
+        EXPECT_EQ(g.rowSpan(e.y(), e.x()), e.height()) << c.name;
+        EXPECT_EQ(g.columnSpan(e.y(), e.x()), e.width()) << c.name;
+    }
+}
+
+TEST(FlexGrid, MergesFollowTextChangesAndRedraw)
+{
+    FlexGrid g;
+    g.setRows(4);
+    g.setCols(2);
+    g.setMergeCells(FlexGrid::flexMergeFree);
+    g.setMergeCol(1, true);
+    for (int r = 1; r < 4; ++r) g.setTextMatrix(r, 1, QStringLiteral("same"));
+    EXPECT_EQ(g.mergedRange(2, 1), QRect(1, 1, 1, 3));
+    g.setTextMatrix(2, 1, QStringLiteral("other"));
+    EXPECT_EQ(g.mergedRange(1, 1), QRect(1, 1, 1, 1));
+    EXPECT_EQ(g.rowSpan(1, 1), 1);
+
+    // With Redraw off the view's spans wait; turning it on brings them.
+    g.setRedraw(false);
+    g.setTextMatrix(2, 1, QStringLiteral("same"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g.rowSpan(1, 1), 1);
+    g.setRedraw(true);
+    EXPECT_EQ(g.rowSpan(1, 1), 3);
+
+    // Clearing removes every merge.
+    g.Clear();
+    EXPECT_EQ(g.mergedRange(1, 1), QRect(1, 1, 1, 1));
+    EXPECT_EQ(g.rowSpan(1, 1), 1);
+}
+
+TEST(FlexGrid, CurrentCellAndSelection)
+{
+    FlexGrid g;
+    fill(g, 6, 5);
+    QSignalSpy changes(&g, &FlexGrid::RowColChange);
+    QSignalSpy leaves(&g, &FlexGrid::LeaveCell);
+    g.setRow(3);
+    g.setCol(2);
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_EQ(leaves.count(), 2);
+    g.setRow(3);   // the same cell: nothing fires
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_EQ(g.currentRow(), 3);
+    EXPECT_EQ(g.currentColumn(), 2);
+    EXPECT_EQ(g.RowSel(), 3);
+    EXPECT_EQ(g.ColSel(), 2);
+
+    // A range, clipped to the body cells.
+    g.setRowSel(5);
+    g.setColSel(0);
+    ASSERT_EQ(g.selectedRanges().size(), 1);
+    QTableWidgetSelectionRange range = g.selectedRanges().first();
+    EXPECT_EQ(range.topRow(), 3);
+    EXPECT_EQ(range.bottomRow(), 5);
+    EXPECT_EQ(range.leftColumn(), 1);
+    EXPECT_EQ(range.rightColumn(), 2);
+    // Setting Row collapses the selection again.
+    g.setRow(4);
+    EXPECT_EQ(g.RowSel(), 4);
+    EXPECT_EQ(g.ColSel(), 2);
+
+    g.setSelectionModeFlex(FlexGrid::flexSelectionByRow);
+    range = g.selectedRanges().first();
+    EXPECT_EQ(range.leftColumn(), 1);
+    EXPECT_EQ(range.rightColumn(), 4);
+    EXPECT_EQ(range.topRow(), 4);
+
+    // The view's current cell moved directly is followed.
+    g.setCurrentCell(2, 3);
+    EXPECT_EQ(g.Row(), 2);
+    EXPECT_EQ(g.Col(), 3);
+
+    // Code may put the current cell on a fixed row (to read its text).
+    g.setRow(0);
+    EXPECT_EQ(g.Row(), 0);
+    EXPECT_EQ(g.Text(), QStringLiteral("0,3"));
+    EXPECT_TRUE(g.selectedRanges().isEmpty());
+}
+
+TEST(FlexGrid, ClicksReportTheCell)
+{
+    FlexGrid g;
+    fill(g, 6, 4);
+    g.resize(400, 300);
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    QSignalSpy clicks(&g, &FlexGrid::Click);
+    QSignalSpy headers(&g, &FlexGrid::HeaderClick);
+    QSignalSpy doubles(&g, &FlexGrid::DblClick);
+    QSignalSpy changes(&g, &FlexGrid::RowColChange);
+
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, centre(g, 3, 2));
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks[0][0].toInt(), 3);
+    EXPECT_EQ(clicks[0][1].toInt(), 2);
+    EXPECT_EQ(g.Row(), 3);
+    EXPECT_EQ(g.Col(), 2);
+    EXPECT_EQ(g.MouseRow(), 3);
+    EXPECT_EQ(g.MouseCol(), 2);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(headers.count(), 0);
+
+    // A header click reports the header cell and leaves the current cell.
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, centre(g, 0, 3));
+    ASSERT_EQ(headers.count(), 1);
+    EXPECT_EQ(headers[0][0].toInt(), 0);
+    EXPECT_EQ(headers[0][1].toInt(), 3);
+    EXPECT_EQ(clicks.count(), 2);
+    EXPECT_EQ(g.Row(), 3);
+    EXPECT_EQ(g.MouseRow(), 0);
+    EXPECT_EQ(g.MouseCol(), 3);
+
+    QTest::mouseDClick(g.viewport(), Qt::LeftButton, {}, centre(g, 4, 1));
+    ASSERT_EQ(doubles.count(), 1);
+    EXPECT_EQ(doubles[0][0].toInt(), 4);
+    EXPECT_EQ(doubles[0][1].toInt(), 1);
+
+    // Shift-click extends the selection.
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, centre(g, 2, 1));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::ShiftModifier, centre(g, 5, 3));
+    EXPECT_EQ(g.Row(), 2);
+    EXPECT_EQ(g.RowSel(), 5);
+    EXPECT_EQ(g.ColSel(), 3);
+
+    // Below the last row: no click.
+    const int before = clicks.count();
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, QPoint(5, g.viewport()->height() - 2));
+    EXPECT_EQ(clicks.count(), before);
+}
+
+TEST(FlexGrid, KeysMoveAndKeyPressCanSwallow)
+{
+    FlexGrid g;
+    fill(g, 5, 4);
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    g.setFocus();
+    QList<int> typed;
+    QObject::connect(&g, &FlexGrid::KeyPress, &g, [&](int &key) {
+        typed << key;
+        if (key == 'x') key = 0;
+    });
+    QTest::keyClick(&g, Qt::Key_A);
+    QTest::keyClick(&g, Qt::Key_Return);
+    EXPECT_EQ(typed, (QList<int>{'a', 13}));
+    QTest::keyClick(&g, Qt::Key_Down);
+    QTest::keyClick(&g, Qt::Key_Right);
+    EXPECT_EQ(g.Row(), 2);
+    EXPECT_EQ(g.Col(), 2);
+    QTest::keyClick(&g, Qt::Key_Up);
+    QTest::keyClick(&g, Qt::Key_Up);   // stops at the first body row
+    EXPECT_EQ(g.Row(), 1);
+    g.setRowHeight(2, 0);   // hidden rows are skipped
+    QTest::keyClick(&g, Qt::Key_Down);
+    EXPECT_EQ(g.Row(), 3);
+    QTest::keyClick(&g, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(g.Row(), 4);
+    EXPECT_EQ(g.Col(), 3);
+}
+
+TEST(FlexGrid, ClearKeepsShapeAndColumnSettings)
+{
+    FlexGrid g;
+    fill(g, 4, 3);
+    g.setColWidth(1, 2000);
+    g.setColAlignment(1, FlexGrid::flexAlignRightCenter);
+    g.setRowData(2, 42);
+    g.setCellBackColor(2, 2, Qt::green);
+    g.setRow(2);
+    g.Clear();
+    EXPECT_EQ(g.Rows(), 4);
+    EXPECT_EQ(g.Cols(), 3);
+    EXPECT_EQ(g.FixedRows(), 1);
+    EXPECT_EQ(g.ColWidth(1), 2000);
+    EXPECT_EQ(g.ColAlignment(1), FlexGrid::flexAlignRightCenter);
+    EXPECT_EQ(g.RowData(2).toInt(), 42);
+    EXPECT_EQ(g.Row(), 2);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(g.TextMatrix(r, c), QString()) << r << c;
+    EXPECT_EQ(g.cellBackColor(2, 2), g.BackColor());
+}
+
+TEST(FlexGrid, AddItemAndRemoveItemMoveRowsWithTheirData)
+{
+    FlexGrid g;
+    g.setCols(3);
+    g.setRows(1);
+    g.AddItem(QStringLiteral("1\ta\tb"));
+    g.AddItem(QStringLiteral("2\tc"));
+    g.AddItem(QStringLiteral("3\td\te\textra"));   // extra fields are dropped
+    g.setRowData(1, 100);
+    g.setRowData(2, 200);
+    EXPECT_EQ(g.Rows(), 4);
+    EXPECT_EQ(g.TextMatrix(2, 1), QStringLiteral("c"));
+    EXPECT_EQ(g.TextMatrix(2, 2), QString());
+    EXPECT_EQ(g.TextMatrix(3, 2), QStringLiteral("e"));
+
+    g.AddItem(QStringLiteral("0\tfirst"), 1);
+    EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("first"));
+    EXPECT_EQ(g.TextMatrix(2, 1), QStringLiteral("a"));
+    EXPECT_EQ(g.RowData(2).toInt(), 100);
+    EXPECT_FALSE(g.RowData(1).isValid());   // a new row carries no data (reads 0)
+
+    g.RemoveItem(2);
+    EXPECT_EQ(g.Rows(), 4);
+    EXPECT_EQ(g.TextMatrix(2, 1), QStringLiteral("c"));
+    EXPECT_EQ(g.RowData(2).toInt(), 200);
+    g.RemoveItem(99);   // outside: nothing
+    EXPECT_EQ(g.Rows(), 4);
+
+    g.setRow(3);
+    g.RemoveItem(3);
+    EXPECT_EQ(g.Row(), 2);
+}
+
+TEST(FlexGrid, SortMovesWholeRows)
+{
+    FlexGrid g;
+    g.setCols(3);
+    g.setRows(1);
+    const char *rows[] = {"10\tb", "9\ta", "x\tc", "-1.5\td", "\te"};
+    for (const char *r : rows) g.AddItem(QString::fromLatin1(r).prepend(u'\t'));
+    for (int r = 1; r < g.Rows(); ++r) g.setRowData(r, r);
+    g.setCol(1);
+    g.Sort(FlexGrid::flexSortGenericAscending);
+    QStringList order;
+    for (int r = 1; r < g.Rows(); ++r) order << g.TextMatrix(r, 1);
+    EXPECT_EQ(order, (QStringList{"-1.5", "9", "10", "", "x"}));
+    EXPECT_EQ(g.TextMatrix(3, 2), QStringLiteral("b"));   // the row moved whole
+    EXPECT_EQ(g.RowData(3).toInt(), 1);
+
+    g.setCol(2);
+    g.Sort(FlexGrid::flexSortStringDescending);
+    EXPECT_EQ(g.TextMatrix(1, 2), QStringLiteral("e"));
+    EXPECT_EQ(g.TextMatrix(5, 2), QStringLiteral("a"));
+    EXPECT_EQ(g.TextMatrix(0, 0), QString());   // the header row stays
+}
+
+TEST(FlexGrid, FormatStringSetsHeadsAlignmentsAndWidths)
+{
+    FlexGrid g;
+    g.setFormatString(QStringLiteral("<序 |<部门                 |^员工编号|>金额"));
+    EXPECT_EQ(g.Cols(), 4);
+    EXPECT_EQ(g.TextMatrix(0, 0), QStringLiteral("序"));
+    EXPECT_EQ(g.TextMatrix(0, 1), QStringLiteral("部门"));
+    EXPECT_EQ(g.ColAlignment(1), FlexGrid::flexAlignLeftCenter);
+    EXPECT_EQ(g.ColAlignment(2), FlexGrid::flexAlignCenterCenter);
+    EXPECT_EQ(g.ColAlignment(3), FlexGrid::flexAlignRightCenter);
+    // Trailing blanks widen the column.
+    EXPECT_GT(g.ColWidth(1), g.ColWidth(0) * 3);
+}
+
+TEST(FlexGrid, FixedRowsStayWhileTheBodyScrolls)
+{
+    FlexGrid g;
+    g.setFixedCols(0);
+    fill(g, 200, 3);
+    g.setBackColorFixed(QColor(255, 0, 0));
+    g.resize(300, 200);
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    const QRect headBefore = g.cellRectPixels(0, 1);
+    g.setTopRow(100);
+    EXPECT_EQ(g.TopRow(), 100);
+    EXPECT_EQ(g.cellRectPixels(0, 1), headBefore);
+    // Row 100 sits right below the fixed row.
+    EXPECT_EQ(g.cellRectPixels(100, 1).top(), headBefore.bottom() + 1);
+
+    // The header is painted in the fixed colour at its place.
+    const QImage shot = g.viewport()->grab().toImage();
+    const QPoint inHead = headBefore.center() - g.viewport()->geometry().topLeft();
+    const QPoint probe(inHead.x() - headBefore.width() / 2 + 2, inHead.y());
+    EXPECT_EQ(QColor(shot.pixel(probe)), QColor(255, 0, 0));
+
+    // A click on the header still reaches the header.
+    QSignalSpy headers(&g, &FlexGrid::HeaderClick);
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, centre(g, 0, 1));
+    ASSERT_EQ(headers.count(), 1);
+    EXPECT_EQ(headers[0][0].toInt(), 0);
+
+    // The current cell scrolled into view by keys lands below the header.
+    g.setFocus();
+    g.setRow(100);
+    QTest::keyClick(&g, Qt::Key_Up);
+    EXPECT_EQ(g.Row(), 99);
+    EXPECT_EQ(g.TopRow(), 99);
+}
+
+TEST(FlexGrid, CellGeometryInTwipsMatchesPixels)
+{
+    FlexGrid g;
+    fill(g, 5, 4);
+    g.setColWidth(0, 600);
+    g.setColWidth(1, 1500);
+    g.setRowHeight(0, 300);
+    g.setRowHeight(1, 300);
+    g.setRow(2);
+    g.setCol(2);
+    const QRect px = g.cellRectPixels(2, 2);
+    EXPECT_EQ(g.CellLeft(), platform::PixelsToTwipsX(px.x()));
+    EXPECT_EQ(g.CellTop(), platform::PixelsToTwipsY(px.y()));
+    EXPECT_EQ(g.CellWidth(), platform::PixelsToTwipsX(px.width()));
+    EXPECT_EQ(g.CellHeight(), platform::PixelsToTwipsY(px.height()));
+    // Left of column 2 = frame + widths of columns 0 and 1.
+    EXPECT_EQ(px.x(), g.viewport()->geometry().x() + platform::TwipsToPixelsX(600)
+                          + platform::TwipsToPixelsX(1500));
+    EXPECT_EQ(px.width(), g.columnWidth(2));
+    // A merged cell reports its whole block.
+    g.setMergeCells(FlexGrid::flexMergeFree);
+    g.setMergeRow(2, true);
+    g.setTextMatrix(2, 2, QStringLiteral("m"));
+    g.setTextMatrix(2, 3, QStringLiteral("m"));
+    EXPECT_EQ(g.cellRectPixels(2, 3).width(), g.columnWidth(2) + g.columnWidth(3));
+    EXPECT_EQ(g.cellRectPixels(2, 3).x(), px.x());
+}
