@@ -5,6 +5,8 @@
 
 #include "claim_types.h"
 
+#include <functional>
+
 namespace expenses {
 
 // A claim number: the four-digit year, "-", the department code, "-", the
@@ -56,5 +58,10 @@ Notice SavedNotice();
 // unvoided, and have been written by the user; stored lines are updated,
 // new ones inserted. Writes CzyDH = the user, updatedate = now.
 SaveResult SaveClaim(const db::Db &db, const ClaimSheet &sheet, const ClaimUser &user, const QDateTime &now);
+
+// A seam for tests: called inside SaveClaim's transaction after a new claim's
+// number is chosen and before its header is inserted, where a test plays a
+// competing workstation. An empty function removes it.
+void SetBeforeClaimInsertHook(std::function<void(const ClaimNumber &)> hook);
 
 } // namespace expenses
