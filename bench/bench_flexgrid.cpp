@@ -47,6 +47,24 @@ void BM_FillAddItem(benchmark::State &state)
 }
 BENCHMARK(BM_FillAddItem)->Unit(benchmark::kMillisecond);
 
+// Clear on a full grid (texts and formats go, the shape stays).
+void BM_Clear(benchmark::State &state)
+{
+    FlexGrid g;
+    g.setCols(Cols);
+    g.setRows(Rows + 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.setRedraw(false);
+        for (int r = 1; r <= Rows; ++r)
+            for (int c = 0; c < Cols; ++c) g.setTextMatrix(r, c, QStringLiteral("x"));
+        state.ResumeTiming();
+        g.Clear();
+        g.setRedraw(true);
+    }
+}
+BENCHMARK(BM_Clear)->Unit(benchmark::kMillisecond);
+
 // Merging a filled grid: one merged column with runs of five equal texts.
 void BM_MergeColumn(benchmark::State &state)
 {

@@ -119,6 +119,10 @@ struct FlexGrid::Impl {
     int pressRow = -1, pressCol = -1;
     bool dragging = false;
     int rowHeightMinPx = 0;
+    // User resizing: allowed directions, and the border being dragged.
+    int userResizing = flexResizeNone;
+    int resizeCol = -1, resizeRow = -1;
+    int resizeFrom = 0, resizeStartSize = 0;
 };
 
 FlexGrid::FlexGrid(QWidget *parent) : QTableWidget(parent), d(new Impl)
@@ -1118,6 +1122,33 @@ void FlexGrid::changeEvent(QEvent *e)
 
 // ---- Mouse and keyboard -------------------------------------------------------------------
 
+void FlexGrid::setAllowUserResizing(int setting) { d->userResizing = setting; }
+int FlexGrid::AllowUserResizing() const { return d->userResizing; }
+
+QPoint FlexGrid::resizeBorderAt(const QPoint &pos) const
+{
+    constexpr int Grip = 3;
+    QPoint hit(-1, -1);
+    if ((d->userResizing & flexResizeColumns) && pos.y() < fixedHeightPx()) {
+        for (int c = 0; c < columnCount(); ++c) {
+            if (isColumnHidden(c)) continue;
+            const int left = c < d->fixedCols ? horizontalHeader()->sectionPosition(c) : columnViewportPosition(c);
+            if (c >= d->fixedCols && left + columnWidth(c) < fixedWidthPx()) continue;   // under the fixed columns
+            if (std::abs(left + columnWidth(c) - pos.x()) <= Grip) hit.setX(c);
+        }
+    }
+    if ((d->userResizing & flexResizeRows) && pos.x() < fixedWidthPx()) {
+        for (int r = 0; r < rowCount(); ++r) {
+            if (isRowHidden(r)) continue;
+            const int top = r < d->fixedRows ? verticalHeader()->sectionPosition(r) : rowViewportPosition(r);
+            if (r >= d->fixedRows && top + rowHeight(r) < fixedHeightPx()) continue;
+            if (top > viewport()->height()) break;
+            if (std::abs(top + rowHeight(r) - pos.y()) <= Grip) hit.setY(r);
+        }
+    }
+    return hit;
+}
+
 QPoint FlexGrid::cellAtViewport(const QPoint &pos) const
 {
     auto locate = [](int p, int fixedExtent, int fixed, int count, auto hidden, auto position, auto size, auto at) {
@@ -1143,6 +1174,17 @@ QPoint FlexGrid::cellAtViewport(const QPoint &pos) const
 void FlexGrid::mousePressEvent(QMouseEvent *e)
 {
     setFocus(Qt::MouseFocusReason);
+    if (e->button() == Qt::LeftButton && d->userResizing != flexResizeNone) {
+        const QPoint border = resizeBorderAt(e->position().toPoint());
+        if (border.x() >= 0 || border.y() >= 0) {
+            d->resizeCol = border.x();
+            d->resizeRow = border.x() >= 0 ? -1 : border.y();
+            d->resizeFrom = d->resizeCol >= 0 ? int(e->position().x()) : int(e->position().y());
+            d->resizeStartSize = d->resizeCol >= 0 ? columnWidth(d->resizeCol) : rowHeight(d->resizeRow);
+            d->pressRow = d->pressCol = -1;
+            return;
+        }
+    }
     const QPoint cell = cellAtViewport(e->position().toPoint());
     d->pressRow = cell.y();
     d->pressCol = cell.x();
@@ -1164,6 +1206,19 @@ void FlexGrid::mousePressEvent(QMouseEvent *e)
 
 void FlexGrid::mouseMoveEvent(QMouseEvent *e)
 {
+    if (d->resizeCol >= 0 || d->resizeRow >= 0) {
+        const int now = d->resizeCol >= 0 ? int(e->position().x()) : int(e->position().y());
+        const int size = std::max(1, d->resizeStartSize + now - d->resizeFrom);
+        if (d->resizeCol >= 0) setColumnWidth(d->resizeCol, size);
+        else QTableWidget::setRowHeight(d->resizeRow, size);
+        return;
+    }
+    if (d->userResizing != flexResizeNone && !(e->buttons() & Qt::LeftButton)) {
+        const QPoint border = resizeBorderAt(e->position().toPoint());
+        if (border.x() >= 0) viewport()->setCursor(Qt::SplitHCursor);
+        else if (border.y() >= 0) viewport()->setCursor(Qt::SplitVCursor);
+        else viewport()->unsetCursor();
+    }
     const QPoint cell = cellAtViewport(e->position().toPoint());
     if (cell.y() >= 0) {
         d->mouseRow = cell.y();
@@ -1181,6 +1236,7 @@ void FlexGrid::mouseMoveEvent(QMouseEvent *e)
 void FlexGrid::mouseReleaseEvent(QMouseEvent *e)
 {
     d->dragging = false;
+    d->resizeCol = d->resizeRow = -1;
     const int r = d->pressRow, c = d->pressCol;
     d->pressRow = d->pressCol = -1;
     if (r < 0 || e->button() != Qt::LeftButton) return;

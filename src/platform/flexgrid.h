@@ -36,6 +36,8 @@ public:
                       flexMergeRestrictColumns = 3, flexMergeRestrictAll = 4 };
     enum SelectionMode { flexSelectionFree = 0, flexSelectionByRow = 1, flexSelectionByColumn = 2 };
 
+    enum AllowUserResizeSettings { flexResizeNone = 0, flexResizeColumns = 1, flexResizeRows = 2,
+                                   flexResizeBoth = 3 };
     enum SortSettings { flexSortNone = 0, flexSortGenericAscending = 1, flexSortGenericDescending = 2,
                         flexSortNumericAscending = 3, flexSortNumericDescending = 4,
                         flexSortStringNoCaseAscending = 5, flexSortStringNoCaseDescending = 6,
@@ -78,6 +80,10 @@ public:
     // The fixed cells' alignment (the old FixedAlignment); the column's
     // ColAlignment until one is set.
     int ColAlignmentFixed(int col) const;
+    // Whether the user may drag column borders (in the fixed rows) and row
+    // borders (in the fixed columns) to resize them; none by default.
+    void setAllowUserResizing(int setting);
+    int AllowUserResizing() const;
     // The smallest height of every row, in twips (the old RowHeightMin).
     void setRowHeightMin(int twips);
     int RowHeightMin() const;
@@ -231,6 +237,9 @@ private:
     void computeMerges();
     QRect cellRectViewport(int row, int col) const;
     QPoint cellAtViewport(const QPoint &pos) const;
+    // The column (x) or row (y) whose right or bottom border lies under the
+    // pointer in the fixed cells, where the user may resize; -1 when none.
+    QPoint resizeBorderAt(const QPoint &pos) const;
 
     struct Impl;
     Impl *d;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -359,12 +360,59 @@ TEST(FlexGrid, ClicksReportTheCell)
     EXPECT_EQ(clicks.count(), before);
 }
 
-TEST(FlexGrid, KeysMoveAndKeyPressCanSwallow)
+TEST(FlexGrid, UserResizesFromTheFixedCellsWhenAllowed)
 {
     FlexGrid g;
-    fill(g, 5, 4);
+    fill(g, 6, 4);
+    g.resize(400, 300);
     g.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    QSignalSpy clicks(&g, &FlexGrid::Click);
+    const QRect head = g.cellRectPixels(0, 1).translated(-g.viewport()->geometry().topLeft());
+    const QPoint border(head.right() + 1, head.center().y());
+    const int before = g.columnWidth(1);
+    auto drag = [&](QPoint from, QPoint by) {
+        QTest::mousePress(g.viewport(), Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(from + by), g.viewport()->mapToGlobal(QPointF(from + by)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(g.viewport(), &move);
+        QTest::mouseRelease(g.viewport(), Qt::LeftButton, {}, from + by);
+    };
+    drag(border, QPoint(30, 0));   // not allowed: an ordinary header click
+    EXPECT_EQ(g.columnWidth(1), before);
+    EXPECT_EQ(clicks.count(), 1);
+
+    g.setAllowUserResizing(FlexGrid::flexResizeBoth);
+    drag(border, QPoint(30, 0));
+    EXPECT_EQ(g.columnWidth(1), before + 30);
+    EXPECT_EQ(g.ColWidth(1), platform::PixelsToTwipsX(before + 30));
+    EXPECT_EQ(clicks.count(), 1);   // a resize is no click
+    EXPECT_EQ(g.Row(), 1);
+
+    const QRect side = g.cellRectPixels(2, 0).translated(-g.viewport()->geometry().topLeft());
+    const int rowBefore = g.rowHeight(2);
+    drag(QPoint(side.center().x(), side.bottom() + 1), QPoint(0, 10));
+    EXPECT_EQ(g.rowHeight(2), rowBefore + 10);
+    // Body cells do not resize.
+    const QRect body = g.cellRectPixels(3, 2).translated(-g.viewport()->geometry().topLeft());
+    const int bodyWidth = g.columnWidth(2);
+    drag(QPoint(body.right() + 1, body.center().y()), QPoint(30, 0));
+    EXPECT_EQ(g.columnWidth(2), bodyWidth);
+    EXPECT_EQ(g.Row(), 3);
+}
+
+TEST(FlexGrid, KeysMoveAndKeyPressCanSwallow)
+{
+    // Keys the grid does not take go on to its parent (a dialog's Enter).
+    struct Parent : QWidget {
+        QList<int> reached;
+        void keyPressEvent(QKeyEvent *e) override { reached << e->key(); }
+    } parent;
+    auto *grid = new FlexGrid(&parent);
+    FlexGrid &g = *grid;
+    fill(g, 5, 4);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
     g.setFocus();
     QList<int> typed;
     QObject::connect(&g, &FlexGrid::KeyPress, &g, [&](int &key) {
@@ -372,8 +420,11 @@ TEST(FlexGrid, KeysMoveAndKeyPressCanSwallow)
         if (key == 'x') key = 0;
     });
     QTest::keyClick(&g, Qt::Key_A);
+    QTest::keyClick(&g, Qt::Key_X);
     QTest::keyClick(&g, Qt::Key_Return);
-    EXPECT_EQ(typed, (QList<int>{'a', 13}));
+    QTest::keyClick(&g, Qt::Key_Backspace);
+    EXPECT_EQ(typed, (QList<int>{'a', 'x', 13, 8}));
+    EXPECT_EQ(parent.reached, (QList<int>{Qt::Key_A, Qt::Key_Return, Qt::Key_Backspace}));
     QTest::keyClick(&g, Qt::Key_Down);
     QTest::keyClick(&g, Qt::Key_Right);
     EXPECT_EQ(g.Row(), 2);
