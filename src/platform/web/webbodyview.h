@@ -1,0 +1,77 @@
+// The view of HTML document bodies (in place of the old web browser
+// control), over QWebEngineView. The page's own scripts never run; the view
+// runs its own small scripts in an isolated world to read and replace the
+// body. Loading is asynchronous: Navigate() returns at once, bodyLoaded()
+// and isLoaded() tell when the page is there. The synchronous calls
+// (BodyHtml, setBodyHtml, Print, waitLoaded) run the event loop until their
+// answer arrives or the time runs out.
+#pragma once
+
+#include <QString>
+#include <QWebEngineView>
+#include <functional>
+
+class QPrinter;
+
+namespace platform {
+
+class WebBodyView : public QWebEngineView {
+    Q_OBJECT
+public:
+    enum class PageWidth { A4Portrait, A4Landscape };
+    // Widths of the view for an A4 page, portrait and landscape.
+    static constexpr int A4PortraitWidthTwips = 10200;
+    static constexpr int A4LandscapeWidthTwips = 15880;
+    static constexpr int DefaultTimeoutMs = 20000;
+
+    explicit WebBodyView(QWidget *parent = nullptr);
+
+    // Writes a working file for the view: UTF-8 with a byte-order mark and
+    // the character set declared as utf-8 (see html::withUtf8Charset).
+    // Pictures named relative to it are read from beside it. False when the
+    // file cannot be written.
+    static bool writeWorkingFile(const QString &path, const QString &html);
+
+    // Loads a local file (its pictures relative to its folder).
+    void Navigate(const QString &path);
+    // Loads the current page again.
+    void Refresh();
+    // The last load has finished successfully.
+    bool isLoaded() const { return loaded_; }
+    // Waits until the page has loaded; false when loading failed or took
+    // longer than timeoutMs.
+    bool waitLoaded(int timeoutMs = DefaultTimeoutMs);
+
+    // The markup of the body, with the live state of its form fields
+    // written into it: typed values as value="...", ticks as checked, the
+    // chosen options as selected, text areas with their text. Empty when no
+    // page is loaded (or the answer did not come in time).
+    QString BodyHtml(int timeoutMs = DefaultTimeoutMs);
+    // The same, delivered to `done` when it is there.
+    void bodyHtml(std::function<void(const QString &)> done);
+    // Replaces the body's markup (its scripts do not run). False when no
+    // page is loaded.
+    bool setBodyHtml(const QString &html, int timeoutMs = DefaultTimeoutMs);
+
+    // Prints the page once it has loaded: with the print dialog (through the
+    // dialog seam; false when cancelled) or straight to `printer` (a default
+    // printer when null). False when the page did not load within timeoutMs
+    // or printing failed.
+    bool Print(bool withDialog, QPrinter *printer = nullptr, int timeoutMs = DefaultTimeoutMs);
+
+    // Fixes the view's width to the page width.
+    void setPageWidth(PageWidth width);
+    static int pageWidthTwips(PageWidth width);
+
+Q_SIGNALS:
+    // A load has finished (ok: the page is there).
+    void bodyLoaded(bool ok);
+
+private:
+    QVariant runScript(const QString &script, int timeoutMs, bool *answered);
+
+    bool loaded_ = false;
+    bool loading_ = false;
+};
+
+} // namespace platform
