@@ -9,7 +9,12 @@
 #include "scripted_dialogs.h"
 #include "testdb.h"
 
+#include <QString>
 #include <gtest/gtest.h>
+#include <ostream>
+
+// Readable failures for QString comparisons.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 class ServicesTest : public ::testing::Test {
 protected:

@@ -1,0 +1,171 @@
+// Shared services: amounts in capitals, the department tree of 2,000
+// departments, and a ~100 MB file stored into and fetched from a binary column
+// (SQLite; PostgreSQL when TAVRIN_BENCH_PG_PORT is set).
+#include "common/blob.h"
+#include "common/capitals.h"
+#include "common/connection.h"
+#include "common/depttree.h"
+#include "common/schema.h"
+#include "common/session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+namespace {
+
+void BM_GetAmountInCapitals(benchmark::State &state)
+{
+    const QStringList amounts{QStringLiteral("0.05"), QStringLiteral("101"), QStringLiteral("123456789.12"),
+                              QStringLiteral("20000.345"), QStringLiteral("100005000"), QStringLiteral("999999999999999.9999"),
+                              QStringLiteral("1234.50"), QStringLiteral("-35")};
+    qsizetype i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(GetAmountInCapitals(amounts[i]));
+        i = (i + 1) % amounts.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GetAmountInCapitals);
+
+// A database of its own for the benchmarks: a SQLite file, or a fresh
+// PostgreSQL database when TAVRIN_BENCH_PG_PORT names a server.
+class BenchDatabase {
+public:
+    BenchDatabase()
+    {
+        const QByteArray port = qgetenv("TAVRIN_BENCH_PG_PORT");
+        if (port.isEmpty()) {
+            const QString file = m_dir.filePath(QStringLiteral("bench.db"));
+            QFile(file).open(QIODevice::WriteOnly);
+            m_ok = common::OpenDatabase(QString(), QString(), file, QString(), QStringLiteral("QSQLITE"));
+            return;
+        }
+        const QString server = QStringLiteral("127.0.0.1:") + QString::fromLatin1(port);
+        {
+            QSqlDatabase admin = QSqlDatabase::contains(QStringLiteral("bench_admin"))
+                                     ? QSqlDatabase::database(QStringLiteral("bench_admin"), false)
+                                     : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
+            admin.setHostName(QStringLiteral("127.0.0.1"));
+            admin.setPort(port.toInt());
+            admin.setUserName(QStringLiteral("postgres"));
+            admin.setDatabaseName(QStringLiteral("postgres"));
+            if (admin.open()) {
+                QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS tavrin_bench_services WITH (FORCE)"));
+                QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE tavrin_bench_services ENCODING 'UTF8' TEMPLATE template0"));
+            }
+        }
+        m_ok = common::OpenDatabase(QStringLiteral("postgres"), QString(), QStringLiteral("tavrin_bench_services"), server,
+                                    QStringLiteral("QPSQL"));
+    }
+    bool ok() const { return m_ok; }
+    QString dir() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_ok = false;
+};
+
+// 2,000 departments: 20 at the top, 180 under them, 1,800 under those; every
+// department has an earlier parent row that the latest one overrides; one in
+// ten is non-daily.
+void fillOrganisation(const db::Db &db)
+{
+    common::CreateOrgTables(db);
+    db.transaction([&] {
+        auto code = [](int i) { return QStringLiteral("D%1").arg(i, 4, 10, QLatin1Char('0')); };
+        for (int i = 0; i < 2000; ++i) {
+            const int parent = i < 20 ? -1 : (i < 200 ? i % 20 : 20 + i % 180);
+            db.exec(QStringLiteral("INSERT INTO 职能部门new (职能部门编号, 职能部门名称, 显示协调位置, 非日常) VALUES (?, ?, ?, ?)"),
+                    {code(i), QStringLiteral("部门%1").arg(i), (i * 7) % 50, i % 10 == 9 ? 1 : 0});
+            db.exec(QStringLiteral("INSERT INTO 上级部门new (职能部门编号, 上级部门编号, 起始日期) VALUES (?, ?, ?)"),
+                    {code(i), code((i + 1) % 2000), QDate(2015, 1, 1)});
+            db.exec(QStringLiteral("INSERT INTO 上级部门new (职能部门编号, 上级部门编号, 起始日期) VALUES (?, ?, ?)"),
+                    {code(i), parent < 0 ? QVariant(QMetaType::fromType<QString>()) : QVariant(code(parent)), QDate(2020, 1, 1)});
+        }
+        db.exec(QStringLiteral("INSERT INTO 非日常部门权限 (工号, 权限) VALUES ('E1', 1)"));
+    });
+}
+
+void BM_DepartmentTree2000(benchmark::State &state)
+{
+    BenchDatabase bdb;
+    if (!bdb.ok()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    fillOrganisation(db::main());
+    SessionEmployeeNo = QStringLiteral("E1");
+    QTreeWidget tree;
+    common::DepartmentTree dt(&tree);
+    for (auto _ : state)
+        dt.LoadDepartmentTree();
+    QSqlDatabase::database(QStringLiteral("DbConnection")).close();
+    state.counters["nodes"] = double(dt.departments().size());
+}
+BENCHMARK(BM_DepartmentTree2000)->Unit(benchmark::kMillisecond);
+
+long maxRssMiB()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+// A ~100 MB file stored into a binary column (Store) or fetched from it back
+// to disk (Fetch).
+void blobBenchmark(benchmark::State &state, bool store)
+{
+    BenchDatabase bdb;
+    if (!bdb.ok()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const db::Db db = db::main();
+    common::createTables(db, {QStringLiteral("CREATE TABLE 大文件 (ID {ID}, 内容 {BLOB})")});
+    const qint64 id = db.insert(QStringLiteral("INSERT INTO 大文件 (内容) VALUES (NULL)"));
+    const QString src = QDir(bdb.dir()).filePath(QStringLiteral("src.bin"));
+    const QString out = QDir(bdb.dir()).filePath(QStringLiteral("out.bin"));
+    constexpr qint64 kSize = 100 * 1000 * 1000;
+    {
+        QFile f(src);
+        f.open(QIODevice::WriteOnly);
+        QByteArray block(1 << 20, Qt::Uninitialized);
+        QRandomGenerator gen(42);
+        for (qint64 written = 0; written < kSize; written += block.size()) {
+            gen.fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
+            f.write(block.constData(), std::min<qint64>(block.size(), kSize - written));
+        }
+    }
+    const common::BlobField field{QStringLiteral("大文件"), QStringLiteral("ID"), id, QStringLiteral("内容")};
+    if (!store && !AppendFileToField(field, src)) {
+        state.SkipWithError("store failed");
+        return;
+    }
+    const long rssBefore = maxRssMiB();
+    for (auto _ : state) {
+        if (!(store ? AppendFileToField(field, src) : WriteFieldToFile(field, out))) {
+            state.SkipWithError("transfer failed");
+            break;
+        }
+    }
+    if (common::BlobSize(field) != kSize || (!store && QFileInfo(out).size() != kSize))
+        state.SkipWithError("wrong size");
+    state.SetBytesProcessed(state.iterations() * kSize);
+    state.counters["peak_rss_growth_MiB"] = double(maxRssMiB() - rssBefore);
+    QSqlDatabase::database(QStringLiteral("DbConnection")).close();
+}
+
+void BM_BlobStore100MB(benchmark::State &state) { blobBenchmark(state, true); }
+void BM_BlobFetch100MB(benchmark::State &state) { blobBenchmark(state, false); }
+BENCHMARK(BM_BlobStore100MB)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BlobFetch100MB)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace

@@ -1,0 +1,383 @@
+#include "blob.h"
+
+#include "platform/paths.h"
+#include "platform/ui.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSqlDriver>
+#include <functional>
+#include <optional>
+#include <sqlite3.h>
+
+namespace common {
+
+namespace {
+
+// Stored values travel in reads of this many whole pieces, and files are
+// stored in blocks of this size, so neither side holds more than a block.
+constexpr qint64 kPiecesPerRead = 512;              // 1 MiB
+constexpr qint64 kStoreBlock = 4 * 1024 * 1024;     // 4 MiB
+
+// A value of this many bytes or fewer is no file.
+constexpr qint64 kNoFileSize = 7;
+
+void checkIdentifier(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[\\p{L}\\p{N}_]+$"));
+    if (!re.match(name).hasMatch())
+        throw std::invalid_argument("not a plain identifier: " + name.toStdString());
+}
+
+void checkField(const BlobField &f)
+{
+    checkIdentifier(f.table);
+    checkIdentifier(f.keyColumn);
+    checkIdentifier(f.column);
+}
+
+// The stored length in bytes of the column: SQLite counts a value stored as
+// text in characters, so that one is measured as a blob (a blob's length is
+// known without reading it).
+QString byteLength(const BlobField &f)
+{
+    if (f.db.engine() == db::Engine::SQLite)
+        return QStringLiteral("CASE typeof(%1) WHEN 'text' THEN length(CAST(%1 AS BLOB)) ELSE length(%1) END").arg(f.column);
+    return QStringLiteral("length(%1)").arg(f.column);
+}
+
+// SQLite reads and writes a stored value in place (incremental blob I/O),
+// without loading it whole for every piece.
+sqlite3 *sqliteHandle(const db::Db &db)
+{
+    if (db.engine() != db::Engine::SQLite)
+        return nullptr;
+    const QVariant v = db.handle().driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+class SqliteBlob {
+public:
+    SqliteBlob(sqlite3 *h, const BlobField &f, bool write) : m_h(h)
+    {
+        auto row = f.db.queryOne(QStringLiteral("SELECT rowid AS r FROM %1 WHERE %2 = ?").arg(f.table, f.keyColumn), {f.key});
+        if (!row)
+            throw std::runtime_error("the row of the stored value was not found");
+        check(sqlite3_blob_open(h, "main", f.table.toUtf8().constData(), f.column.toUtf8().constData(),
+                                row->toLong(QStringLiteral("r")), write ? 1 : 0, &m_blob));
+    }
+    ~SqliteBlob()
+    {
+        if (m_blob)
+            sqlite3_blob_close(m_blob);
+    }
+    SqliteBlob(const SqliteBlob &) = delete;
+    SqliteBlob &operator=(const SqliteBlob &) = delete;
+    qint64 size() const { return sqlite3_blob_bytes(m_blob); }
+    QByteArray read(qint64 offset, qint64 len) const
+    {
+        QByteArray b(len, Qt::Uninitialized);
+        check(sqlite3_blob_read(m_blob, b.data(), int(len), int(offset)));
+        return b;
+    }
+    void write(qint64 offset, const QByteArray &b) const
+    {
+        check(sqlite3_blob_write(m_blob, b.constData(), int(b.size()), int(offset)));
+    }
+
+private:
+    void check(int rc) const
+    {
+        if (rc != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_h));
+    }
+    sqlite3 *m_h;
+    sqlite3_blob *m_blob = nullptr;
+};
+
+QString failureText(const std::exception &e)
+{
+    if (auto *dbe = dynamic_cast<const db::Error *>(&e))
+        return dbe->description();
+    return QString::fromUtf8(e.what());
+}
+
+bool reportDownloadFailure(const std::exception &e)
+{
+    ui::MsgBox(failureText(e), ui::vbOKOnly | ui::vbCritical, QStringLiteral("下载文件出错!"));
+    return false;
+}
+
+// Runs fn so that its writes are all or nothing: its own transaction, or a
+// savepoint inside the caller's.
+void atomically(const db::Db &db, const std::function<void()> &fn)
+{
+    if (!db.inTransaction()) {
+        db.transaction(fn);
+        return;
+    }
+    db.exec(QStringLiteral("SAVEPOINT blob_store"));
+    try {
+        fn();
+    } catch (...) {
+        try {
+            db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT blob_store"));
+            db.exec(QStringLiteral("RELEASE SAVEPOINT blob_store"));
+        } catch (...) {
+        }
+        throw;
+    }
+    db.exec(QStringLiteral("RELEASE SAVEPOINT blob_store"));
+}
+
+// Reads a stored value of `size` bytes piece by piece, in order: the short
+// piece (size mod 2048 bytes) first, then the full pieces; several pieces come
+// in one read. `sink` receives consecutive runs of whole pieces.
+void readPieces(const BlobField &f, qint64 size, const std::function<void(const QByteArray &)> &sink)
+{
+    std::optional<SqliteBlob> blob;
+    if (sqlite3 *h = sqliteHandle(f.db)) {
+        blob.emplace(h, f, false);
+        if (blob->size() != size)
+            throw std::runtime_error("the stored value changed while it was read");
+    }
+    const QString sql = QStringLiteral("SELECT substr(%1, ?, ?) AS piece FROM %2 WHERE %3 = ?")
+                            .arg(f.column, f.table, f.keyColumn);
+    const qint64 shortPiece = size % kBlobChunkSize;
+    qint64 offset = 0;
+    while (offset < size) {
+        // The first read ends on a piece boundary after the short piece.
+        qint64 len = kPiecesPerRead * kBlobChunkSize;
+        if (offset == 0 && shortPiece > 0)
+            len = shortPiece + (kPiecesPerRead - 1) * kBlobChunkSize;
+        len = std::min(len, size - offset);
+        QByteArray piece;
+        if (blob) {
+            piece = blob->read(offset, len);
+        } else {
+            auto row = f.db.queryOne(sql, {offset + 1, len, f.key});
+            piece = row ? row->bytes(QStringLiteral("piece")) : QByteArray();
+        }
+        if (piece.size() != len)
+            throw std::runtime_error("the stored value changed while it was read");
+        sink(piece);
+        offset += len;
+    }
+}
+
+// Runs the reads of one stored value on one snapshot of it.
+void onSnapshot(const db::Db &db, const std::function<void()> &fn)
+{
+    if (db.inTransaction()) {
+        fn();
+        return;
+    }
+    db.transaction([&] {
+        if (db.engine() == db::Engine::PostgreSQL)
+            db.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+        fn();
+    });
+}
+
+void writeAll(QSaveFile &file, const QByteArray &bytes)
+{
+    if (file.write(bytes) != bytes.size())
+        throw FileError(file.errorString().toStdString());
+}
+
+void commit(QSaveFile &file)
+{
+    if (!file.commit())
+        throw FileError(file.errorString().toStdString());
+}
+
+void openForWriting(QSaveFile &file)
+{
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileError(file.errorString().toStdString());
+}
+
+QByteArray readBlock(QFile &file, qint64 len)
+{
+    const QByteArray block = file.read(len);
+    if (file.error() != QFileDevice::NoError)
+        throw FileError(file.errorString().toStdString());
+    return block;
+}
+
+// SQLite: the value is sized once (zeros) and the file written into it.
+void storeInPlace(sqlite3 *h, const BlobField &f, QFile &file, qint64 size)
+{
+    const int rows = f.db.exec(QStringLiteral("UPDATE %1 SET %2 = zeroblob(?) WHERE %3 = ?").arg(f.table, f.column, f.keyColumn),
+                               {size, f.key});
+    if (rows != 1)
+        throw std::runtime_error("the row to store the file in was not found");
+    SqliteBlob blob(h, f, true);
+    for (qint64 offset = 0; offset < size;) {
+        const QByteArray block = readBlock(file, std::min(kStoreBlock, size - offset));
+        if (block.isEmpty())
+            throw FileError("the file changed while it was read");
+        blob.write(offset, block);
+        offset += block.size();
+    }
+}
+
+// PostgreSQL: the blocks go into a temporary table of the session and are
+// joined into the column in one statement, so the server writes the value
+// once instead of rewriting it for every block.
+void storeByBlocks(const BlobField &f, QFile &file)
+{
+    const db::Db &db = f.db;
+    if (!db.queryOne(QStringLiteral("SELECT 1 AS x FROM %1 WHERE %2 = ?").arg(f.table, f.keyColumn), {f.key}))
+        throw std::runtime_error("the row to store the file in was not found");
+    db.exec(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS blob_store_blocks (n INTEGER, block BYTEA)"));
+    db.exec(QStringLiteral("DELETE FROM blob_store_blocks"));
+    for (int n = 0; !file.atEnd(); ++n) {
+        const QByteArray block = readBlock(file, kStoreBlock);
+        if (block.isEmpty())
+            break;
+        db.exec(QStringLiteral("INSERT INTO blob_store_blocks (n, block) VALUES (?, ?)"), {n, block});
+    }
+    db.exec(QStringLiteral("UPDATE %1 SET %2 = (SELECT string_agg(block, ''::bytea ORDER BY n) FROM blob_store_blocks)"
+                           " WHERE %3 = ?")
+                .arg(f.table, f.column, f.keyColumn),
+            {f.key});
+    db.exec(QStringLiteral("DELETE FROM blob_store_blocks"));
+}
+
+} // namespace
+
+QString SafeWorkPath(const QString &folder, const QString &fileNameFromDatabase)
+{
+    const QString path = platform::safeChildPath(folder, fileNameFromDatabase);
+    if (path.isEmpty())
+        throw FileError(QStringLiteral("文件名无效：%1").arg(fileNameFromDatabase).toStdString());
+    return path;
+}
+
+qint64 BlobSize(const BlobField &field)
+{
+    checkField(field);
+    auto row = field.db.queryOne(QStringLiteral("SELECT %1 AS n FROM %2 WHERE %3 = ?")
+                                     .arg(byteLength(field), field.table, field.keyColumn),
+                                 {field.key});
+    if (!row || row->isNull(QStringLiteral("n")))
+        return -1;
+    return row->toLong(QStringLiteral("n"));
+}
+
+} // namespace common
+
+using common::BlobField;
+
+bool IsArrayUnallocated(const QByteArray &bytes) { return bytes.isNull(); }
+
+bool ReadFieldToBytes(const BlobField &field, QByteArray &out)
+{
+    bool stored = false;
+    QByteArray value;
+    common::onSnapshot(field.db, [&] {
+        const qint64 size = common::BlobSize(field);
+        if (size <= 0)
+            return;
+        value.reserve(size);
+        common::readPieces(field, size, [&](const QByteArray &piece) { value.append(piece); });
+        stored = true;
+    });
+    if (stored)
+        out = std::move(value);
+    return stored;
+}
+
+bool AppendFileToField(const BlobField &field, const QString &path)
+{
+    try {
+        common::checkField(field);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw common::FileError(file.errorString().toStdString());
+        if (file.size() == 0)
+            return true;
+        const qint64 size = file.size();
+        common::atomically(field.db, [&] {
+            if (sqlite3 *h = common::sqliteHandle(field.db))
+                common::storeInPlace(h, field, file, size);
+            else
+                common::storeByBlocks(field, file);
+            if (common::BlobSize(field) != size)
+                throw std::runtime_error("the stored value does not match the file");
+        });
+        return true;
+    } catch (const std::exception &e) {
+        ui::MsgBox(common::failureText(e), ui::vbOKOnly | ui::vbInformation, QStringLiteral("写图像数据出错!"));
+        return false;
+    }
+}
+
+bool ReadFileToBytes(QByteArray &out, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw common::FileError(file.errorString().toStdString());
+    const qint64 size = file.size();
+    if (size == 0)
+        return true;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw common::FileError(file.errorString().toStdString());
+    out = std::move(bytes);
+    return true;
+}
+
+bool WriteBytesToFile(const QByteArray &bytes, const QString &path)
+{
+    if (IsArrayUnallocated(bytes))
+        return false;
+    QSaveFile file(path);
+    common::openForWriting(file);
+    common::writeAll(file, bytes);
+    common::commit(file);
+    return true;
+}
+
+bool WriteFieldToFile(const BlobField &field, const QString &path)
+{
+    try {
+        bool written = false;
+        common::onSnapshot(field.db, [&] {
+            const qint64 size = common::BlobSize(field);
+            if (size <= common::kNoFileSize)
+                return;
+            QSaveFile file(path);
+            common::openForWriting(file);
+            common::readPieces(field, size, [&](const QByteArray &piece) { common::writeAll(file, piece); });
+            common::commit(file);
+            written = true;
+        });
+        return written;
+    } catch (const std::exception &e) {
+        return common::reportDownloadFailure(e);
+    }
+}
+
+bool WriteBytesToFile(const QByteArray &bytes, const QString &folder, const QString &fileName)
+{
+    return WriteBytesToFile(bytes, common::SafeWorkPath(folder, fileName));
+}
+
+bool WriteFieldToFile(const BlobField &field, const QString &folder, const QString &fileName)
+{
+    QString path;
+    try {
+        path = common::SafeWorkPath(folder, fileName);
+    } catch (const std::exception &e) {
+        return common::reportDownloadFailure(e);
+    }
+    return WriteFieldToFile(field, path);
+}
+
+QString GetTempFolder() { return QDir(platform::windowsFolder()).filePath(QStringLiteral("文件Temp")); }

@@ -1,0 +1,364 @@
+#include "depttree.h"
+
+#include "session.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <algorithm>
+
+namespace common {
+
+namespace {
+
+struct SortableEntry {
+    DepartmentEntry entry;
+    QVariant position; // 显示协调位置
+};
+
+// 显示协调位置 ascending, NULL first; numbers by value, other texts as texts.
+int comparePositions(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    bool okA = false, okB = false;
+    const double x = a.toDouble(&okA), y = b.toDouble(&okB);
+    if (okA && okB)
+        return x < y ? -1 : (x > y ? 1 : 0);
+    return QString::compare(a.toString(), b.toString());
+}
+
+bool codeLess(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return a < b;
+}
+
+} // namespace
+
+QList<DepartmentEntry> ReadDepartmentList(const db::Db &db, const DepartmentTreeOptions &options)
+{
+    const QHash<QString, QString> parents = CurrentParentDepts(db, options.parentReading);
+    // In the open-row reading a department with parent rows but no open one
+    // has no current parent at all and is left out.
+    QSet<QString> withParentRows;
+    if (options.parentReading == ParentReading::OpenRow)
+        db.forEach(QStringLiteral("SELECT DISTINCT 职能部门编号 FROM 上级部门new"), {},
+                   [&](const db::Row &r) { withParentRows.insert(r.str(QStringLiteral("职能部门编号"))); });
+
+    QList<SortableEntry> rows;
+    db.forEach(QStringLiteral("SELECT 职能部门编号, 职能部门名称, 非日常, 显示协调位置 FROM 职能部门new"
+                              " WHERE 终止日期 IS NULL"),
+               {}, [&](const db::Row &r) {
+                   SortableEntry s;
+                   s.entry.code = r.str(QStringLiteral("职能部门编号"));
+                   const auto parent = parents.constFind(s.entry.code);
+                   if (parent == parents.constEnd() && withParentRows.contains(s.entry.code))
+                       return;
+                   s.entry.parentCode = parent == parents.constEnd() ? QString() : *parent;
+                   s.entry.name = r.str(QStringLiteral("职能部门名称"));
+                   if (options.removeLineBreaks)
+                       s.entry.name.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+                   s.entry.nonDaily = r.flag(QStringLiteral("非日常"));
+                   s.position = r.value(QStringLiteral("显示协调位置"));
+                   rows.append(std::move(s));
+               });
+
+    const bool byPosition = options.order != DeptTreeOrder::CodeOnly;
+    std::stable_sort(rows.begin(), rows.end(), [&](const SortableEntry &a, const SortableEntry &b) {
+        if (byPosition) {
+            const int c = comparePositions(a.position, b.position);
+            if (c != 0)
+                return c < 0;
+        }
+        return codeLess(a.entry.code, b.entry.code);
+    });
+    QList<DepartmentEntry> out;
+    out.reserve(rows.size());
+    for (SortableEntry &s : rows)
+        out.append(std::move(s.entry));
+    return out;
+}
+
+// ---- DepartmentTree -----------------------------------------------------------
+
+DepartmentTree::DepartmentTree(QTreeWidget *tree, DepartmentTreeOptions options)
+    : DepartmentTree(QList<DeptTreeTarget>{DeptTreeTarget{tree}}, std::move(options))
+{
+}
+
+DepartmentTree::DepartmentTree(QList<DeptTreeTarget> targets, DepartmentTreeOptions options)
+    : m_targets(std::move(targets)), m_options(std::move(options))
+{
+}
+
+QTreeWidget *DepartmentTree::tree(int index) const
+{
+    return index >= 0 && index < m_targets.size() ? m_targets[index].tree : nullptr;
+}
+
+QTreeWidgetItem *DepartmentTree::node(const QString &key, int treeIndex) const
+{
+    return FindNodeByKey(tree(treeIndex), key);
+}
+
+QIcon DepartmentTree::iconFor(int picture) const
+{
+    // Loading a picture is costly; every node of one number shares it.
+    auto it = m_icons.constFind(picture);
+    if (it == m_icons.constEnd())
+        it = m_icons.insert(picture, m_options.icon ? m_options.icon(picture) : DeptTreeIcon(picture));
+    return *it;
+}
+
+void DepartmentTree::LoadDepartmentTree(const db::Db &db)
+{
+    // Every read comes first: a failing read leaves the trees as they were.
+    QList<DepartmentEntry> entries = ReadDepartmentList(db, m_options);
+    bool right = true;
+    if (m_options.nonDailyFilter)
+        right = HoldsNonDailyRight(db, m_options.employeeNo.isEmpty() ? SessionEmployeeNo : m_options.employeeNo);
+
+    m_entries = std::move(entries);
+    m_right = right;
+    m_children.clear();
+    for (int i = 0; i < m_entries.size(); ++i)
+        m_children[m_entries[i].parentCode].append(i);
+
+    m_index = QList<QHash<QString, QTreeWidgetItem *>>(m_targets.size());
+    m_pendingTop = QList<QList<QTreeWidgetItem *>>(m_targets.size());
+    m_visited = QList<QSet<QString>>(m_targets.size());
+    for (int t = 0; t < m_targets.size(); ++t) {
+        QTreeWidget *w = m_targets[t].tree;
+        if (!w)
+            continue;
+        if (m_targets[t].clearBeforeLoading)
+            w->clear();
+        for (QTreeWidgetItemIterator it(w); *it; ++it)
+            m_index[t].insert(NodeKey(*it), *it);
+    }
+
+    // Top-level departments and, under each, its children; the new top-level
+    // nodes go into the trees in one step at the end.
+    AddChildDepartments(QString(), right);
+
+    for (int t = 0; t < m_targets.size(); ++t) {
+        QTreeWidget *w = m_targets[t].tree;
+        if (!w)
+            continue;
+        w->addTopLevelItems(m_pendingTop[t]);
+        if (w->topLevelItemCount() > 0) {
+            if (m_targets[t].expandFirst)
+                w->topLevelItem(0)->setExpanded(true);
+            if (m_targets[t].selectFirst)
+                w->setCurrentItem(w->topLevelItem(0));
+        }
+    }
+    m_index.clear();
+    m_pendingTop.clear();
+    m_visited.clear();
+}
+
+void DepartmentTree::AddChildDepartments(const QString &parentCode, bool nonDailyRight)
+{
+    const bool loading = !m_index.isEmpty();
+    if (!loading) {
+        // Called on its own: index the trees as they stand.
+        m_index = QList<QHash<QString, QTreeWidgetItem *>>(m_targets.size());
+        m_pendingTop = QList<QList<QTreeWidgetItem *>>(m_targets.size());
+        m_visited = QList<QSet<QString>>(m_targets.size());
+        for (int t = 0; t < m_targets.size(); ++t)
+            if (m_targets[t].tree)
+                for (QTreeWidgetItemIterator it(m_targets[t].tree); *it; ++it)
+                    m_index[t].insert(NodeKey(*it), *it);
+    }
+    for (int t = 0; t < m_targets.size(); ++t)
+        if (m_targets[t].tree)
+            addChildren(t, parentCode, nonDailyRight);
+    if (!loading) {
+        for (int t = 0; t < m_targets.size(); ++t)
+            if (m_targets[t].tree)
+                m_targets[t].tree->addTopLevelItems(m_pendingTop[t]);
+        m_index.clear();
+        m_pendingTop.clear();
+        m_visited.clear();
+    }
+}
+
+void DepartmentTree::addChildren(int treeIndex, const QString &parentCode, bool right)
+{
+    QTreeWidgetItem *parent = nullptr;
+    if (!parentCode.isEmpty()) {
+        parent = m_index[treeIndex].value(QLatin1Char('$') + parentCode);
+        if (!parent)
+            return;
+    }
+    const auto kids = m_children.constFind(parentCode);
+    if (kids == m_children.constEnd())
+        return;
+    for (int i : *kids) {
+        const DepartmentEntry &e = m_entries[i];
+        if (e.nonDaily && !right)
+            continue;
+        const QString key = QLatin1Char('$') + e.code;
+        // A department is placed once per load, so a cycle of parents ends;
+        // one already in a tree that was not cleared keeps its node and gets
+        // only its new children.
+        if (m_visited[treeIndex].contains(key))
+            continue;
+        m_visited[treeIndex].insert(key);
+        if (!m_index[treeIndex].contains(key))
+            addDepartmentNode(treeIndex, e, parent);
+        addChildren(treeIndex, e.code, right);
+    }
+}
+
+QTreeWidgetItem *DepartmentTree::addDepartmentNode(int treeIndex, const DepartmentEntry &e, QTreeWidgetItem *parent)
+{
+    const int picture = parent ? m_options.childPicture : m_options.topPicture;
+    auto *item = new QTreeWidgetItem(QStringList{e.code + QLatin1Char(' ') + e.name});
+    item->setData(0, NodeKeyRole, QString(QLatin1Char('$') + e.code));
+    item->setData(0, NodePictureRole, picture);
+    item->setIcon(0, iconFor(picture));
+    if (parent)
+        parent->addChild(item);
+    else
+        m_pendingTop[treeIndex].append(item);
+    m_index[treeIndex].insert(QLatin1Char('$') + e.code, item);
+    return item;
+}
+
+void DepartmentTree::添加岗位信息(const QString &deptKey, int treeIndex, PostNodes posts, const db::Db &db)
+{
+    QTreeWidgetItem *dept = node(deptKey, treeIndex);
+    if (!dept || NodeTag(dept) == QLatin1String("OK"))
+        return;
+    const QString code = deptKey.mid(1);
+    QString sql;
+    switch (posts) {
+    case PostNodes::DocumentRecipients:
+    case PostNodes::DraftRecipients:
+        sql = QStringLiteral("SELECT 岗位信息new.岗位名称, 岗位信息new.岗位代号, 员工档案.姓名, 员工档案.英文名"
+                             " FROM 岗位信息new"
+                             " INNER JOIN 员工档案 ON 岗位信息new.工号 = 员工档案.工号"
+                             " INNER JOIN 岗位类别 ON 岗位信息new.岗位类别代号 = 岗位类别.岗位类别编号"
+                             " WHERE 岗位信息new.职能部门代号 = ? AND 岗位信息new.终止日期 IS NULL"
+                             " AND 岗位类别.非阅处对象 = 0 AND 员工档案.岗位编号 IS NOT NULL");
+        if (posts == PostNodes::DraftRecipients)
+            sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM 职能部门new WHERE 职能部门new.职能部门编号 = 岗位信息new.职能部门代号"
+                                  " AND 职能部门new.终止日期 IS NULL)");
+        break;
+    case PostNodes::AllActivePosts:
+        sql = QStringLiteral("SELECT 岗位信息new.岗位名称, 岗位信息new.岗位代号, 岗位信息new.工号, 员工档案.姓名"
+                             " FROM 岗位信息new"
+                             " INNER JOIN 职能部门new ON 岗位信息new.职能部门代号 = 职能部门new.职能部门编号"
+                             " LEFT JOIN 员工档案 ON 岗位信息new.工号 = 员工档案.工号"
+                             " WHERE 岗位信息new.职能部门代号 = ? AND 岗位信息new.终止日期 IS NULL"
+                             " AND 职能部门new.终止日期 IS NULL");
+        break;
+    }
+    sql += QStringLiteral(" ORDER BY 岗位信息new.岗位代号");
+    const db::Rows rows = db.query(sql, {code});
+
+    // A post already in the tree (under another department node) keeps its one node.
+    QSet<QString> postKeys;
+    for (QTreeWidgetItemIterator it(tree(treeIndex)); *it; ++it)
+        if (IsPostNode(*it))
+            postKeys.insert(NodeKey(*it));
+    QList<QTreeWidgetItem *> items;
+    for (const db::Row &r : rows) {
+        const QString postCode = r.str(QStringLiteral("岗位代号"));
+        const QString key = QLatin1Char('G') + postCode;
+        if (postKeys.contains(key))
+            continue;
+        postKeys.insert(key);
+        QString text;
+        if (posts == PostNodes::AllActivePosts)
+            text = r.str(QStringLiteral("岗位名称")) + QStringLiteral(" [") + r.str(QStringLiteral("工号")) + QStringLiteral("] ")
+                   + r.str(QStringLiteral("姓名"));
+        else
+            text = postCode + QLatin1Char(' ') + r.str(QStringLiteral("岗位名称")) + QStringLiteral(" [")
+                   + r.str(QStringLiteral("姓名")) + QLatin1Char(']');
+        auto *item = new QTreeWidgetItem(QStringList{text});
+        item->setData(0, NodeKeyRole, key);
+        item->setData(0, NodePictureRole, 2);
+        item->setIcon(0, iconFor(2));
+        if (posts == PostNodes::DraftRecipients)
+            item->setData(0, NodeTagRole, r.str(QStringLiteral("英文名")));
+        items.append(item);
+    }
+    dept->addChildren(items);
+    dept->setData(0, NodeTagRole, QStringLiteral("OK"));
+}
+
+// ---- helpers --------------------------------------------------------------------
+
+QIcon DeptTreeIcon(int picture)
+{
+    QStyle *style = QApplication::style();
+    if (!style)
+        return QIcon();
+    switch (picture) {
+    case 2:
+        return style->standardIcon(QStyle::SP_FileIcon);
+    case 6:
+        return style->standardIcon(QStyle::SP_DirHomeIcon);
+    default:
+        return style->standardIcon(QStyle::SP_DirIcon);
+    }
+}
+
+QString NodeKey(const QTreeWidgetItem *item) { return item ? item->data(0, NodeKeyRole).toString() : QString(); }
+QString NodeTag(const QTreeWidgetItem *item) { return item ? item->data(0, NodeTagRole).toString() : QString(); }
+int NodePicture(const QTreeWidgetItem *item) { return item ? item->data(0, NodePictureRole).toInt() : 0; }
+bool IsDepartmentNode(const QTreeWidgetItem *item) { return NodeKey(item).startsWith(QLatin1Char('$')); }
+bool IsPostNode(const QTreeWidgetItem *item) { return NodeKey(item).startsWith(QLatin1Char('G')); }
+QString NodeCode(const QTreeWidgetItem *item) { return NodeKey(item).mid(1); }
+
+QString NodeDeptName(const QTreeWidgetItem *item)
+{
+    if (!item)
+        return QString();
+    const QString text = item->text(0);
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    return blank < 0 ? QString() : text.mid(blank + 1);
+}
+
+QTreeWidgetItem *FindNodeByKey(const QTreeWidget *tree, const QString &key)
+{
+    if (!tree || key.isEmpty())
+        return nullptr;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree)); *it; ++it)
+        if (NodeKey(*it) == key)
+            return *it;
+    return nullptr;
+}
+
+bool SelectDepartmentNode(QTreeWidget *tree, const QString &deptCode)
+{
+    QTreeWidgetItem *item = FindNodeByKey(tree, QLatin1Char('$') + deptCode);
+    if (!item)
+        return false;
+    for (QTreeWidgetItem *p = item->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    tree->setCurrentItem(item);
+    tree->scrollToItem(item);
+    return true;
+}
+
+QStringList DepartmentPostItems(const db::Db &db, const QString &deptCode)
+{
+    QStringList items;
+    db.forEach(QStringLiteral("SELECT 岗位信息new.岗位代号, 岗位信息new.岗位名称, 员工档案.姓名 FROM 岗位信息new"
+                              " LEFT JOIN 员工档案 ON 岗位信息new.工号 = 员工档案.工号"
+                              " WHERE 岗位信息new.职能部门代号 = ? ORDER BY 岗位信息new.岗位代号"),
+               {deptCode}, [&](const db::Row &r) {
+                   items.append(r.str(QStringLiteral("岗位代号")) + QLatin1Char(' ') + r.str(QStringLiteral("岗位名称"))
+                                + QStringLiteral(" (") + r.str(QStringLiteral("姓名")) + QLatin1Char(')'));
+               });
+    return items;
+}
+
+} // namespace common

@@ -1,0 +1,247 @@
+#include "common/blob.h"
+
+#include "services_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+namespace {
+
+class BlobTest : public ServicesTest {
+protected:
+    QString dir;
+    void SetUp() override
+    {
+        ServicesTest::SetUp();
+        dir = tdb.scratchDir();
+        // The check stands in for a store the database refuses: a value over
+        // 4.5 MB (more than one 4 MiB block) is not taken.
+        common::createTables(d, {QStringLiteral("CREATE TABLE 附件测试 (ID {ID}, 文件名 VARCHAR(100), 内容 {BLOB}"
+                                                " CHECK (内容 IS NULL OR length(内容) <= 4500000))")});
+    }
+    qint64 newRow(const QVariant &content = QVariant())
+    {
+        return d.insert(QStringLiteral("INSERT INTO 附件测试 (文件名, 内容) VALUES ('x', ?)"),
+                        {content.isValid() ? content : QVariant(QMetaType::fromType<QByteArray>())});
+    }
+    common::BlobField field(qint64 id) const
+    {
+        return {QStringLiteral("附件测试"), QStringLiteral("ID"), id, QStringLiteral("内容")};
+    }
+    static QByteArray pattern(qsizetype size, quint32 seed)
+    {
+        QByteArray b(size, Qt::Uninitialized);
+        QRandomGenerator gen(seed);
+        for (qsizetype i = 0; i < size; ++i)
+            b[i] = char(gen.generate() & 0xff);
+        return b;
+    }
+    QString file(const QString &name, const QByteArray &content) const
+    {
+        const QString path = QDir(dir).filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return path;
+    }
+    static QByteArray read(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QByteArray stored(qint64 id) const
+    {
+        return d.queryOne(QStringLiteral("SELECT 内容 FROM 附件测试 WHERE ID = ?"), {id})->bytes(QStringLiteral("内容"));
+    }
+};
+
+TEST_F(BlobTest, FilesOfEverySizeComeBackExactly)
+{
+    // Sizes around the 2048-byte pieces and across several reads and blocks.
+    const qsizetype sizes[] = {8, 2047, 2048, 2049, 4097, 1048576 + 3, 3 * 1048576 + 2048 + 5, 4194304 + 17};
+    quint32 seed = 1;
+    for (qsizetype size : sizes) {
+        const QByteArray content = pattern(size, seed++);
+        const QString src = file(QStringLiteral("源%1.bin").arg(size), content);
+        const qint64 id = newRow();
+        ASSERT_TRUE(AppendFileToField(field(id), src)) << size;
+        EXPECT_EQ(common::BlobSize(field(id)), size);
+        EXPECT_EQ(stored(id), content) << size;
+
+        const QString out = QDir(dir).filePath(QStringLiteral("出%1.bin").arg(size));
+        ASSERT_TRUE(WriteFieldToFile(field(id), out)) << size;
+        EXPECT_EQ(read(out), content) << size;
+
+        QByteArray bytes;
+        ASSERT_TRUE(ReadFieldToBytes(field(id), bytes)) << size;
+        EXPECT_EQ(bytes, content) << size;
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+}
+
+TEST_F(BlobTest, NullEmptyAndTinyValuesAreNoFile)
+{
+    const QString target = file(QStringLiteral("旧.txt"), "earlier file");
+    const QByteArray keep("untouched");
+    struct Case {
+        QVariant value;
+        bool readGivesBytes;
+    } cases[] = {
+        {QVariant(QMetaType::fromType<QByteArray>()), false}, // NULL
+        {QByteArray(""), false},                                // 0 bytes
+        {QByteArray("1"), true},
+        {QByteArray("1234567"), true},
+    };
+    for (const Case &c : cases) {
+        const qint64 id = newRow(c.value);
+        EXPECT_FALSE(WriteFieldToFile(field(id), target));
+        EXPECT_EQ(read(target), QByteArray("earlier file"));
+        QByteArray out = keep;
+        EXPECT_EQ(ReadFieldToBytes(field(id), out), c.readGivesBytes);
+        EXPECT_EQ(out, c.readGivesBytes ? c.value.toByteArray() : keep);
+    }
+    // A missing row is no file either.
+    EXPECT_FALSE(WriteFieldToFile(field(999999), target));
+    EXPECT_EQ(common::BlobSize(field(999999)), -1);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QDir(dir).filePath(QStringLiteral("新.txt"))));
+}
+
+TEST_F(BlobTest, StoringReplacesAndAnEmptyFileLeavesTheValue)
+{
+    const qint64 id = newRow();
+    ASSERT_TRUE(AppendFileToField(field(id), file(QStringLiteral("空.bin"), QByteArray())));
+    EXPECT_EQ(common::BlobSize(field(id)), -1); // still NULL
+    ASSERT_TRUE(AppendFileToField(field(id), file(QStringLiteral("长.bin"), pattern(10000, 7))));
+    ASSERT_TRUE(AppendFileToField(field(id), file(QStringLiteral("短.bin"), "short value")));
+    EXPECT_EQ(stored(id), QByteArray("short value"));
+    ASSERT_TRUE(AppendFileToField(field(id), file(QStringLiteral("空.bin"), QByteArray())));
+    EXPECT_EQ(stored(id), QByteArray("short value"));
+
+    // Fetching over a longer file leaves exactly the new content.
+    const QString target = file(QStringLiteral("目标.bin"), pattern(50000, 9));
+    ASSERT_TRUE(WriteFieldToFile(field(id), target));
+    EXPECT_EQ(read(target), QByteArray("short value"));
+}
+
+TEST_F(BlobTest, FailedStoreKeepsTheEarlierValueAndSaysWhy)
+{
+    const qint64 id = newRow(QByteArray("earlier value"));
+    const QString big = file(QStringLiteral("大.bin"), pattern(4600000, 3));
+    struct Case {
+        common::BlobField f;
+        QString path;
+    } cases[] = {
+        {field(id), QDir(dir).filePath(QStringLiteral("没有.bin"))},                        // missing file
+        {field(id), big},                                                                     // refused by the database
+        {field(424242), file(QStringLiteral("小.bin"), "abc")},                               // no such row
+        {{QStringLiteral("附件测试; DROP TABLE 附件测试"), QStringLiteral("ID"), id, QStringLiteral("内容")}, big},
+    };
+    for (const Case &c : cases) {
+        dialogs.clear();
+        EXPECT_FALSE(AppendFileToField(c.f, c.path));
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("写图像数据出错!"));
+        EXPECT_EQ(dialogs.messages[0].icon(), ui::Icon::Information);
+        EXPECT_FALSE(dialogs.messages[0].text.isEmpty());
+        EXPECT_EQ(stored(id), QByteArray("earlier value"));
+    }
+
+    // Inside the caller's transaction the failed store is undone on its own
+    // and the caller's other writes go on to commit.
+    qint64 other = 0;
+    d.transaction([&] {
+        other = newRow(QByteArray("caller's row"));
+        EXPECT_FALSE(AppendFileToField(field(id), big));
+        EXPECT_TRUE(AppendFileToField(field(other), file(QStringLiteral("小.bin"), "abc")));
+    });
+    EXPECT_EQ(stored(id), QByteArray("earlier value"));
+    EXPECT_EQ(stored(other), QByteArray("abc"));
+}
+
+TEST_F(BlobTest, FailedFetchTouchesNothingAndSaysWhy)
+{
+    const qint64 id = newRow(QByteArray("a stored value"));
+    const QString missingFolder = QDir(dir).filePath(QStringLiteral("无此目录/文件.bin"));
+    EXPECT_FALSE(WriteFieldToFile(field(id), missingFolder));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("下载文件出错!"));
+    EXPECT_EQ(dialogs.messages[0].icon(), ui::Icon::Critical);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(missingFolder).path()));
+
+    dialogs.clear();
+    EXPECT_FALSE(WriteFieldToFile({QStringLiteral("附件测试"), QStringLiteral("ID"), id, QStringLiteral("内容 --")},
+                                  QDir(dir).filePath(QStringLiteral("x.bin"))));
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    QByteArray out;
+    EXPECT_THROW(ReadFieldToBytes({QStringLiteral("附件测试"), QStringLiteral("ID) OR (1=1"), id, QStringLiteral("内容")}, out),
+                 std::invalid_argument);
+}
+
+TEST_F(BlobTest, BytesAndFiles)
+{
+    QByteArray never;
+    EXPECT_TRUE(IsArrayUnallocated(never));
+    EXPECT_FALSE(IsArrayUnallocated(QByteArray(1, 'x')));
+    EXPECT_FALSE(IsArrayUnallocated(QByteArray("")));
+
+    // An empty file leaves the array as it was; a fresh one stays unallocated.
+    EXPECT_TRUE(ReadFileToBytes(never, file(QStringLiteral("空.bin"), QByteArray())));
+    EXPECT_TRUE(IsArrayUnallocated(never));
+    const QString target = QDir(dir).filePath(QStringLiteral("写.bin"));
+    EXPECT_FALSE(WriteBytesToFile(never, target));
+    EXPECT_FALSE(QFileInfo::exists(target));
+
+    const QByteArray content = pattern(2048 * 3 + 1, 11);
+    QByteArray bytes("old");
+    EXPECT_TRUE(ReadFileToBytes(bytes, file(QStringLiteral("读.bin"), content)));
+    EXPECT_EQ(bytes, content);
+    file(QStringLiteral("写.bin"), pattern(100000, 12));
+    EXPECT_TRUE(WriteBytesToFile(bytes, target));
+    EXPECT_EQ(read(target), content);
+
+    // Failures go to the caller and change nothing.
+    QByteArray keep("keep");
+    EXPECT_THROW(ReadFileToBytes(keep, QDir(dir).filePath(QStringLiteral("没有.bin"))), common::FileError);
+    EXPECT_EQ(keep, QByteArray("keep"));
+    EXPECT_THROW(WriteBytesToFile(keep, QDir(dir).filePath(QStringLiteral("无此目录/a.bin"))), common::FileError);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(BlobTest, NamesFromTheDatabaseStayInTheirFolder)
+{
+    const qint64 id = newRow(QByteArray("a stored value"));
+    const QString work = QDir(dir).filePath(QStringLiteral("work"));
+    QDir().mkpath(work);
+    const QString names[] = {QStringLiteral("../逃出.bin"), QStringLiteral("a/b.bin"), QStringLiteral(".."), QString()};
+    for (const QString &name : names) {
+        dialogs.clear();
+        EXPECT_FALSE(WriteFieldToFile(field(id), work, name)) << name.toStdString();
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("下载文件出错!"));
+        EXPECT_THROW(WriteBytesToFile(QByteArray("x"), work, name), common::FileError);
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir(dir).filePath(QStringLiteral("逃出.bin"))));
+    EXPECT_TRUE(WriteFieldToFile(field(id), work, QStringLiteral("附件 1.txt")));
+    EXPECT_EQ(read(QDir(work).filePath(QStringLiteral("附件 1.txt"))), QByteArray("a stored value"));
+}
+
+TEST(BlobTempFolder, IsTheWorkFileInTheStandInWindowsFolder)
+{
+    QTemporaryDir data;
+    const QByteArray before = qgetenv("TAVRIN_DATA_DIR");
+    qputenv("TAVRIN_DATA_DIR", data.path().toLocal8Bit());
+    const QString path = GetTempFolder();
+    if (before.isEmpty())
+        qunsetenv("TAVRIN_DATA_DIR");
+    else
+        qputenv("TAVRIN_DATA_DIR", before);
+    EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("文件Temp"));
+    EXPECT_TRUE(QFileInfo(QFileInfo(path).path()).isDir());
+    EXPECT_TRUE(path.startsWith(data.path()));
+}
+
+} // namespace

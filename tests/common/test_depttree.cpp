@@ -1,0 +1,325 @@
+#include "common/depttree.h"
+
+#include "services_fixture.h"
+
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+class DeptTreeTest : public ServicesTest {
+protected:
+    void SetUp() override
+    {
+        ServicesTest::SetUp();
+        SessionEmployeeNo = QStringLiteral("E1");
+    }
+    void dept(const QString &code, const QString &name, const QVariant &position = QVariant(), bool nonDaily = false,
+              bool ended = false)
+    {
+        d.exec(QStringLiteral("INSERT INTO 职能部门new (职能部门编号, 职能部门名称, 显示协调位置, 非日常, 终止日期)"
+                              " VALUES (?, ?, ?, ?, ?)"),
+               {code, name, position, nonDaily ? QVariant(1) : QVariant(), ended ? QVariant(QDate(2020, 1, 1)) : QVariant()});
+    }
+    void parent(const QString &code, const QVariant &parentCode, const QDate &start, const QVariant &end = QVariant())
+    {
+        d.exec(QStringLiteral("INSERT INTO 上级部门new (职能部门编号, 上级部门编号, 起始日期, 终止日期) VALUES (?, ?, ?, ?)"),
+               {code, parentCode, start, end});
+    }
+    void nonDailyRight(const QString &employee, int right, const QVariant &end = QVariant())
+    {
+        d.exec(QStringLiteral("INSERT INTO 非日常部门权限 (工号, 权限, 终止日期) VALUES (?, ?, ?)"), {employee, right, end});
+    }
+    // The tree as indented lines "text" (two blanks per level).
+    static QString dump(const QTreeWidget &tree)
+    {
+        QStringList lines;
+        for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(&tree)); *it; ++it) {
+            int depth = 0;
+            for (QTreeWidgetItem *p = (*it)->parent(); p; p = p->parent())
+                ++depth;
+            lines << QString(depth * 2, u' ') + (*it)->text(0);
+        }
+        return lines.join(u'\n');
+    }
+    // A small organisation: two top-level departments, children out of
+    // code order, a non-daily branch.
+    void organisation()
+    {
+        dept(QStringLiteral("2"), QStringLiteral("二部"), 1);
+        dept(QStringLiteral("1"), QStringLiteral("一部"), 2);
+        dept(QStringLiteral("10"), QStringLiteral("一部甲"), 5);
+        dept(QStringLiteral("100"), QStringLiteral("一部甲子"));
+        dept(QStringLiteral("12"), QStringLiteral("一部乙"), 5);
+        dept(QStringLiteral("11"), QStringLiteral("一部丙"), 5);
+        dept(QStringLiteral("9"), QStringLiteral("一部丁"), 5);
+        dept(QStringLiteral("3"), QStringLiteral("特别部"), 3, true);
+        dept(QStringLiteral("30"), QStringLiteral("特别部下"), 1);
+        for (const char *c : {"10", "12", "11", "9"})
+            parent(QString::fromUtf8(c), QStringLiteral("1"), QDate(2020, 1, 1));
+        parent(QStringLiteral("100"), QStringLiteral("10"), QDate(2020, 1, 1));
+        parent(QStringLiteral("30"), QStringLiteral("3"), QDate(2020, 1, 1));
+        parent(QStringLiteral("2"), QVariant(), QDate(2020, 1, 1));
+    }
+};
+
+TEST_F(DeptTreeTest, SiblingsByDisplayPositionThenCodeLengthThenCodeAndNonDailyHidden)
+{
+    organisation();
+    QTreeWidget tree;
+    common::DepartmentTree dt(&tree);
+    dt.LoadDepartmentTree();
+    EXPECT_EQ(dump(tree), QStringLiteral("2 二部\n"
+                                         "1 一部\n"
+                                         "  9 一部丁\n"
+                                         "  10 一部甲\n"
+                                         "    100 一部甲子\n"
+                                         "  11 一部丙\n"
+                                         "  12 一部乙"));
+    EXPECT_FALSE(dt.nonDailyRight());
+    EXPECT_EQ(dt.departments().size(), 9);
+
+    QTreeWidgetItem *n = dt.node(QStringLiteral("$100"));
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(common::NodeCode(n), QStringLiteral("100"));
+    EXPECT_EQ(common::NodeDeptName(n), QStringLiteral("一部甲子"));
+    EXPECT_TRUE(common::IsDepartmentNode(n));
+    EXPECT_EQ(common::NodePicture(n), 1);
+    EXPECT_EQ(common::NodeTag(n), QString());
+}
+
+TEST_F(DeptTreeTest, NonDailyRightShowsTheHiddenBranch)
+{
+    organisation();
+    const struct {
+        const char *employee;
+        int right;
+        QVariant end;
+        bool sees;
+    } cases[] = {
+        {"E1", 1, QVariant(), true},
+        {"E2", 0, QVariant(), false},
+        {"E3", 1, QDate(2020, 1, 1), false},
+        {"E4", -1, QVariant(), false}, // no row at all
+        {"超级用户", -1, QVariant(), false},
+    };
+    for (const auto &c : cases)
+        if (c.right >= 0)
+            nonDailyRight(QString::fromUtf8(c.employee), c.right, c.end);
+    nonDailyRight(QStringLiteral("E1"), 1); // a second row means the same
+    for (const auto &c : cases) {
+        SessionEmployeeNo = QString::fromUtf8(c.employee);
+        QTreeWidget tree;
+        common::DepartmentTree dt(&tree);
+        dt.LoadDepartmentTree();
+        EXPECT_EQ(dt.nonDailyRight(), c.sees) << c.employee;
+        EXPECT_EQ(dt.node(QStringLiteral("$3")) != nullptr, c.sees) << c.employee;
+        EXPECT_EQ(dt.node(QStringLiteral("$30")) != nullptr, c.sees) << c.employee;
+        EXPECT_EQ(tree.topLevelItemCount(), c.sees ? 3 : 2) << c.employee;
+    }
+    // Without the filter everything shows and the right is not asked.
+    SessionEmployeeNo = QStringLiteral("E2");
+    QTreeWidget tree;
+    common::DepartmentTreeOptions all;
+    all.nonDailyFilter = false;
+    common::DepartmentTree(&tree, all).LoadDepartmentTree();
+    EXPECT_NE(common::FindNodeByKey(&tree, QStringLiteral("$30")), nullptr);
+}
+
+TEST_F(DeptTreeTest, CurrentParentIsTheLatestRowAndEndedParentsHideTheirBranch)
+{
+    dept(QStringLiteral("A"), QStringLiteral("甲"));
+    dept(QStringLiteral("B"), QStringLiteral("乙"));
+    dept(QStringLiteral("C"), QStringLiteral("丙"));
+    dept(QStringLiteral("D"), QStringLiteral("丁"));
+    dept(QStringLiteral("E"), QStringLiteral("戊"));
+    dept(QStringLiteral("F"), QStringLiteral("己"));
+    dept(QStringLiteral("X"), QStringLiteral("撤销"), QVariant(), false, true);
+    dept(QStringLiteral("G"), QStringLiteral("庚"));
+    // C moved from A to B: the later row counts, though it has an end date.
+    parent(QStringLiteral("C"), QStringLiteral("A"), QDate(2019, 1, 1), QDate(2021, 1, 1));
+    parent(QStringLiteral("C"), QStringLiteral("B"), QDate(2021, 1, 1), QDate(2022, 1, 1));
+    // D's latest row has no parent: top level.
+    parent(QStringLiteral("D"), QStringLiteral("A"), QDate(2019, 1, 1), QDate(2021, 1, 1));
+    parent(QStringLiteral("D"), QVariant(), QDate(2021, 1, 1));
+    // E under the ended X, F under E: neither shows.
+    parent(QStringLiteral("E"), QStringLiteral("X"), QDate(2019, 1, 1));
+    parent(QStringLiteral("F"), QStringLiteral("E"), QDate(2019, 1, 1));
+    // G under a code no department has.
+    parent(QStringLiteral("G"), QStringLiteral("ZZ"), QDate(2019, 1, 1));
+    QTreeWidget tree;
+    common::DepartmentTree(&tree).LoadDepartmentTree();
+    EXPECT_EQ(dump(tree), QStringLiteral("A 甲\nB 乙\n  C 丙\nD 丁"));
+
+    // The claim window reads the open row instead: C has none and is left out,
+    // D follows its open row (no parent), A and B have no rows at all.
+    common::DepartmentTreeOptions open;
+    open.parentReading = common::ParentReading::OpenRow;
+    open.childPicture = 2;
+    open.nonDailyFilter = false;
+    QTreeWidget claimTree;
+    common::DepartmentTree(&claimTree, open).LoadDepartmentTree();
+    EXPECT_EQ(dump(claimTree), QStringLiteral("A 甲\nB 乙\nD 丁"));
+}
+
+TEST_F(DeptTreeTest, DuplicateLatestRowsAndCyclesNeitherRepeatNorHang)
+{
+    dept(QStringLiteral("A"), QStringLiteral("甲"));
+    dept(QStringLiteral("B"), QStringLiteral("乙"));
+    dept(QStringLiteral("C"), QStringLiteral("丙"));
+    dept(QStringLiteral("P"), QStringLiteral("环一"));
+    dept(QStringLiteral("Q"), QStringLiteral("环二"));
+    dept(QStringLiteral("S"), QStringLiteral("自己"));
+    // C has two rows with the same latest start: it is shown once.
+    parent(QStringLiteral("C"), QStringLiteral("A"), QDate(2021, 1, 1));
+    parent(QStringLiteral("C"), QStringLiteral("B"), QDate(2021, 1, 1));
+    parent(QStringLiteral("P"), QStringLiteral("Q"), QDate(2021, 1, 1));
+    parent(QStringLiteral("Q"), QStringLiteral("P"), QDate(2021, 1, 1));
+    parent(QStringLiteral("S"), QStringLiteral("S"), QDate(2021, 1, 1));
+    QTreeWidget tree;
+    common::DepartmentTree dt(&tree);
+    dt.LoadDepartmentTree();
+    const QString text = dump(tree);
+    EXPECT_EQ(text.count(QStringLiteral("C 丙")), 1) << text.toStdString();
+    EXPECT_EQ(tree.topLevelItemCount(), 2);
+    EXPECT_EQ(dt.node(QStringLiteral("$P")), nullptr);
+    EXPECT_EQ(dt.node(QStringLiteral("$S")), nullptr);
+}
+
+TEST_F(DeptTreeTest, VariantsOrderPicturesAndSeveralTrees)
+{
+    organisation();
+    nonDailyRight(QStringLiteral("E1"), 1);
+
+    common::DepartmentTreeOptions byCode;
+    byCode.order = common::DeptTreeOrder::CodeOnly;
+    byCode.childPicture = 2;
+    byCode.topPicture = 6;
+    QTreeWidget t1, t2;
+    t2.addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("kept")}));
+    common::DepartmentTree dt({{&t1, true, false, true}, {&t2, false, true, false}}, byCode);
+    dt.LoadDepartmentTree();
+    EXPECT_EQ(dump(t1), QStringLiteral("1 一部\n  9 一部丁\n  10 一部甲\n    100 一部甲子\n  11 一部丙\n  12 一部乙\n"
+                                       "2 二部\n3 特别部\n  30 特别部下"));
+    EXPECT_EQ(dump(t2), QStringLiteral("kept\n") + dump(t1));
+    EXPECT_EQ(t1.currentItem(), t1.topLevelItem(0));
+    EXPECT_FALSE(t1.topLevelItem(0)->isExpanded());
+    EXPECT_TRUE(t2.topLevelItem(0)->isExpanded());
+    EXPECT_EQ(common::NodePicture(dt.node(QStringLiteral("$1"))), 6);
+    EXPECT_EQ(common::NodePicture(dt.node(QStringLiteral("$10"))), 2);
+    EXPECT_EQ(common::NodePicture(dt.node(QStringLiteral("$100"))), 2);
+
+    // A second load of a tree that is not cleared adds only what is new.
+    dept(QStringLiteral("13"), QStringLiteral("一部新"), 6);
+    parent(QStringLiteral("13"), QStringLiteral("1"), QDate(2024, 1, 1));
+    dt.LoadDepartmentTree();
+    EXPECT_EQ(dump(t2), QStringLiteral("kept\n") + dump(t1));
+    EXPECT_EQ(dump(t2).count(QStringLiteral("一部甲子")), 1);
+    EXPECT_NE(dt.node(QStringLiteral("$13"), 1), nullptr);
+
+    common::DepartmentTreeOptions byPosition;
+    byPosition.order = common::DeptTreeOrder::DisplayPositionOnly;
+    QTreeWidget t3;
+    common::DepartmentTree(&t3, byPosition).LoadDepartmentTree();
+    EXPECT_EQ(t3.topLevelItem(0)->text(0), QStringLiteral("2 二部"));
+
+    ASSERT_TRUE(common::SelectDepartmentNode(&t3, QStringLiteral("100")));
+    EXPECT_EQ(common::NodeKey(t3.currentItem()), QStringLiteral("$100"));
+    EXPECT_TRUE(common::FindNodeByKey(&t3, QStringLiteral("$10"))->isExpanded());
+    EXPECT_TRUE(common::FindNodeByKey(&t3, QStringLiteral("$1"))->isExpanded());
+    EXPECT_FALSE(common::SelectDepartmentNode(&t3, QStringLiteral("nope")));
+}
+
+TEST_F(DeptTreeTest, FailedReadLeavesTheTreeAsItWas)
+{
+    organisation();
+    QTreeWidget tree;
+    common::DepartmentTree dt(&tree);
+    dt.LoadDepartmentTree();
+    const QString before = dump(tree);
+    d.exec(QStringLiteral("DROP TABLE 非日常部门权限"));
+    EXPECT_THROW(dt.LoadDepartmentTree(), db::Error);
+    EXPECT_EQ(dump(tree), before);
+}
+
+class DeptPostsTest : public DeptTreeTest {
+protected:
+    void SetUp() override
+    {
+        DeptTreeTest::SetUp();
+        dept(QStringLiteral("1"), QStringLiteral("一部"));
+        dept(QStringLiteral("9"), QStringLiteral("旧部"), QVariant(), false, true);
+        d.exec(QStringLiteral("INSERT INTO 岗位类别 (岗位类别编号, 岗位类别名称, 非阅处对象) VALUES ('K', '普通', 0), ('N', '不阅', 1)"));
+        d.exec(QStringLiteral("INSERT INTO 员工档案 (工号, 姓名, 英文名, 岗位编号) VALUES"
+                              " ('E1', '张三', 'zhang', 'X'), ('E2', '李四', 'li', NULL), ('E3', '王五', 'wang', 'X')"));
+        post(QStringLiteral("P3"), QStringLiteral("会计"), QStringLiteral("1"), QStringLiteral("E3"), QStringLiteral("K"));
+        post(QStringLiteral("P1"), QStringLiteral("经理"), QStringLiteral("1"), QStringLiteral("E1"), QStringLiteral("K"));
+        post(QStringLiteral("P2"), QStringLiteral("无岗位编号"), QStringLiteral("1"), QStringLiteral("E2"), QStringLiteral("K"));
+        post(QStringLiteral("P4"), QStringLiteral("不阅岗"), QStringLiteral("1"), QStringLiteral("E1"), QStringLiteral("N"));
+        post(QStringLiteral("P5"), QStringLiteral("空岗"), QStringLiteral("1"), QVariant(), QStringLiteral("K"));
+        post(QStringLiteral("P6"), QStringLiteral("撤岗"), QStringLiteral("1"), QStringLiteral("E1"), QStringLiteral("K"), true);
+        post(QStringLiteral("P9"), QStringLiteral("旧岗"), QStringLiteral("9"), QStringLiteral("E1"), QStringLiteral("K"));
+    }
+    void post(const QString &code, const QString &name, const QString &deptCode, const QVariant &holder,
+              const QString &category, bool ended = false)
+    {
+        d.exec(QStringLiteral("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号, 岗位类别代号, 终止日期)"
+                              " VALUES (?, ?, ?, ?, ?, ?)"),
+               {code, name, deptCode, holder, category, ended ? QVariant(QDate(2020, 1, 1)) : QVariant()});
+    }
+    static QStringList childTexts(QTreeWidgetItem *item)
+    {
+        QStringList out;
+        for (int i = 0; i < item->childCount(); ++i)
+            out << item->child(i)->text(0);
+        return out;
+    }
+};
+
+TEST_F(DeptPostsTest, PostsAreAddedOnceUnderTheirDepartment)
+{
+    QTreeWidget tree;
+    common::DepartmentTree dt(&tree);
+    dt.LoadDepartmentTree();
+    QTreeWidgetItem *n = dt.node(QStringLiteral("$1"));
+    ASSERT_NE(n, nullptr);
+    dt.添加岗位信息(QStringLiteral("$1"));
+    EXPECT_EQ(childTexts(n), QStringList({QStringLiteral("P1 经理 [张三]"), QStringLiteral("P3 会计 [王五]")}));
+    EXPECT_EQ(common::NodeTag(n), QStringLiteral("OK"));
+    QTreeWidgetItem *p = dt.node(QStringLiteral("GP1"));
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(common::IsPostNode(p));
+    EXPECT_EQ(common::NodeCode(p), QStringLiteral("P1"));
+    EXPECT_EQ(common::NodePicture(p), 2);
+    dt.添加岗位信息(QStringLiteral("$1"));
+    EXPECT_EQ(n->childCount(), 2);
+    dt.添加岗位信息(QStringLiteral("$nope")); // no such node: nothing happens
+}
+
+TEST_F(DeptPostsTest, DraftAndWorkLogVariantsAndThePostList)
+{
+    common::DepartmentTreeOptions all;
+    all.nonDailyFilter = false;
+    QTreeWidget draft, worklog;
+    common::DepartmentTree dd(&draft, all), wl(&worklog, all);
+    dd.LoadDepartmentTree();
+    wl.LoadDepartmentTree();
+    // An ended department is not in the tree, so none of its posts either.
+    EXPECT_EQ(dd.node(QStringLiteral("$9")), nullptr);
+    dd.添加岗位信息(QStringLiteral("$1"), 0, common::PostNodes::DraftRecipients);
+    EXPECT_EQ(common::NodeTag(dd.node(QStringLiteral("GP1"))), QStringLiteral("zhang"));
+    EXPECT_EQ(dd.node(QStringLiteral("$1"))->childCount(), 2);
+
+    wl.添加岗位信息(QStringLiteral("$1"), 0, common::PostNodes::AllActivePosts);
+    EXPECT_EQ(childTexts(wl.node(QStringLiteral("$1"))),
+              QStringList({QStringLiteral("经理 [E1] 张三"), QStringLiteral("无岗位编号 [E2] 李四"),
+                           QStringLiteral("会计 [E3] 王五"), QStringLiteral("不阅岗 [E1] 张三"),
+                           QStringLiteral("空岗 [] ")}));
+
+    EXPECT_EQ(common::DepartmentPostItems(d, QStringLiteral("1")),
+              QStringList({QStringLiteral("P1 经理 (张三)"), QStringLiteral("P2 无岗位编号 (李四)"),
+                           QStringLiteral("P3 会计 (王五)"), QStringLiteral("P4 不阅岗 (张三)"),
+                           QStringLiteral("P5 空岗 ()"), QStringLiteral("P6 撤岗 (张三)")}));
+}
+
+} // namespace
