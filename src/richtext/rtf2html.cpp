@@ -128,6 +128,8 @@ struct RtfToHtmlConverter::Pieces {
             list << QStringView(buffer).sliced(starts[k], end - starts[k]);
         }
     }
+    Pieces(const Pieces &) = delete;   // the views point into buffer
+    Pieces &operator=(const Pieces &) = delete;
     qsizetype size() const { return list.size(); }
     QStringView operator[](qsizetype i) const { return list[i]; }
 };
@@ -167,9 +169,7 @@ QString RtfToHtmlConverter::convert(QStringView rtf)
         start = nl + 1;
     }
 
-    fontTable_ = QStringList{QString()};
-    colorTable_ = QStringList{QString()};
-    html_.clear();
+    *this = RtfToHtmlConverter();   // every body starts from the clean state
     html_.reserve(rtf.size() * 2);
 
     currentLine_ = 0;

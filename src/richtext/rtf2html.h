@@ -32,7 +32,7 @@ class RtfToHtmlConverter {
 public:
     RtfToHtmlConverter();
 
-    // The whole body; the result is also in html().
+    // The whole body, from the clean state; the result is also in html().
     QString convert(QStringView rtf);
 
     // One paragraph line; the result is also in lineHtml().

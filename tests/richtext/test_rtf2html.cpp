@@ -240,6 +240,9 @@ TEST(RtfToHtml, EachConversionStartsClean)
                                true);
     ConvertRtfToHtml(styled);
     EXPECT_TEXT(ConvertRtfToHtml(plain), fresh);
+    RtfToHtmlConverter reused;
+    reused.convert(styled);
+    EXPECT_TEXT(reused.convert(plain), fresh);
     EXPECT_FALSE(fresh.contains("bold"));
     EXPECT_FALSE(fresh.contains("align="));
     EXPECT_FALSE(fresh.contains("margin-left: auto; width:"));
