@@ -51,7 +51,33 @@ Qt::Alignment qtAlignment(int flex, const QString &text)
     }
 }
 
-constexpr int CellMarginPx = 4;   // text padding that FormatString widths allow for
+constexpr int CellMarginPx = 4;
+
+// The old grid's index -1 means every row or column: `f` runs for `index`,
+// or for each of 0 … count − 1 when it is -1; an index outside is ignored.
+template <typename F>
+void forIndex(int index, int count, F &&f)
+{
+    if (index == -1) {
+        for (int i = 0; i < count; ++i) f(i);
+    } else if (index >= 0 && index < count) {
+        f(index);
+    }
+}
+
+// A row height or column width in twips: the twips last set, while the
+// section still has the pixel size they gave; else the pixels converted.
+int sectionTwips(const QTableWidgetItem *header, int px, int (*toTwips)(int))
+{
+    const QVariant setPx = headerValue(header, PixelsRole);
+    return setPx.isValid() && setPx.toInt() == px ? headerValue(header, TwipsRole).toInt() : toTwips(px);
+}
+
+void rememberTwips(QTableWidgetItem *header, int twips, int px)
+{
+    header->setData(TwipsRole, twips);
+    header->setData(PixelsRole, px);
+}   // text padding that FormatString widths allow for
 
 } // namespace
 
@@ -327,61 +353,37 @@ QTableWidgetItem *FlexGrid::colHeader(int col)
 int FlexGrid::ColWidth(int col) const
 {
     if (col < 0 || col >= columnCount() || isColumnHidden(col)) return 0;
-    const QTableWidgetItem *h = horizontalHeaderItem(col);
-    const int px = columnWidth(col);
-    if (headerValue(h, PixelsRole).isValid() && headerValue(h, PixelsRole).toInt() == px)
-        return headerValue(h, TwipsRole).toInt();
-    return PixelsToTwipsX(px);
+    return sectionTwips(horizontalHeaderItem(col), columnWidth(col), PixelsToTwipsX);
 }
 
 void FlexGrid::setColWidth(int col, int twips)
 {
-    if (col == -1) {
-        for (int c = 0; c < columnCount(); ++c) setColWidth(c, twips);
-        return;
-    }
-    if (col < 0 || col >= columnCount()) return;
     twips = std::max(twips, 0);
-    if (twips == 0) {
-        setColumnHidden(col, true);
-        return;
-    }
     const int px = std::max(TwipsToPixelsX(twips), 1);
-    QTableWidgetItem *h = colHeader(col);
-    h->setData(TwipsRole, twips);
-    h->setData(PixelsRole, px);
-    setColumnHidden(col, false);
-    setColumnWidth(col, px);
+    forIndex(col, columnCount(), [&](int i) {
+        setColumnHidden(i, twips == 0);
+        if (twips == 0) return;
+        rememberTwips(colHeader(i), twips, px);
+        setColumnWidth(i, px);
+    });
 }
 
 int FlexGrid::RowHeight(int row) const
 {
     if (row < 0 || row >= rowCount() || isRowHidden(row)) return 0;
-    const QTableWidgetItem *h = verticalHeaderItem(row);
-    const int px = rowHeight(row);
-    if (headerValue(h, PixelsRole).isValid() && headerValue(h, PixelsRole).toInt() == px)
-        return headerValue(h, TwipsRole).toInt();
-    return PixelsToTwipsY(px);
+    return sectionTwips(verticalHeaderItem(row), rowHeight(row), PixelsToTwipsY);
 }
 
 void FlexGrid::setRowHeight(int row, int twips)
 {
-    if (row == -1) {
-        for (int r = 0; r < rowCount(); ++r) setRowHeight(r, twips);
-        return;
-    }
-    if (row < 0 || row >= rowCount()) return;
     twips = std::max(twips, 0);
-    if (twips == 0) {
-        setRowHidden(row, true);
-        return;
-    }
     const int px = std::max({TwipsToPixelsY(twips), d->rowHeightMinPx, 1});
-    QTableWidgetItem *h = rowHeader(row);
-    h->setData(TwipsRole, twips);
-    h->setData(PixelsRole, px);
-    setRowHidden(row, false);
-    QTableWidget::setRowHeight(row, px);
+    forIndex(row, rowCount(), [&](int i) {
+        setRowHidden(i, twips == 0);
+        if (twips == 0) return;
+        rememberTwips(rowHeader(i), twips, px);
+        QTableWidget::setRowHeight(i, px);
+    });
 }
 
 void FlexGrid::setRowHeightMin(int twips)
@@ -408,13 +410,10 @@ int FlexGrid::ColAlignment(int col) const
 
 void FlexGrid::setColAlignment(int col, int alignment)
 {
-    if (col == -1) {
-        for (int c = 0; c < columnCount(); ++c) setColAlignment(c, alignment);
-        return;
-    }
-    if (col < 0 || col >= columnCount()) return;
-    colHeader(col)->setData(AlignRole, alignment);
-    viewport()->update();
+    forIndex(col, columnCount(), [&](int i) {
+        colHeader(i)->setData(AlignRole, alignment);
+        viewport()->update();
+    });
 }
 
 int FlexGrid::ColAlignmentFixed(int col) const
@@ -425,13 +424,10 @@ int FlexGrid::ColAlignmentFixed(int col) const
 
 void FlexGrid::setColAlignmentFixed(int col, int alignment)
 {
-    if (col == -1) {
-        for (int c = 0; c < columnCount(); ++c) setColAlignmentFixed(c, alignment);
-        return;
-    }
-    if (col < 0 || col >= columnCount()) return;
-    colHeader(col)->setData(FixedAlignRole, alignment);
-    viewport()->update();
+    forIndex(col, columnCount(), [&](int i) {
+        colHeader(i)->setData(FixedAlignRole, alignment);
+        viewport()->update();
+    });
 }
 
 void FlexGrid::setFormatString(const QString &format)
@@ -857,26 +853,20 @@ bool FlexGrid::MergeRow(int row) const { return headerValue(verticalHeaderItem(r
 
 void FlexGrid::setMergeRow(int row, bool on)
 {
-    if (row == -1) {
-        for (int r = 0; r < rowCount(); ++r) setMergeRow(r, on);
-        return;
-    }
-    if (row < 0 || row >= rowCount()) return;
-    rowHeader(row)->setData(MergeRole, on);
-    markMergesDirty();
+    forIndex(row, rowCount(), [&](int i) {
+        rowHeader(i)->setData(MergeRole, on);
+        markMergesDirty();
+    });
 }
 
 bool FlexGrid::MergeCol(int col) const { return headerValue(horizontalHeaderItem(col), MergeRole).toBool(); }
 
 void FlexGrid::setMergeCol(int col, bool on)
 {
-    if (col == -1) {
-        for (int c = 0; c < columnCount(); ++c) setMergeCol(c, on);
-        return;
-    }
-    if (col < 0 || col >= columnCount()) return;
-    colHeader(col)->setData(MergeRole, on);
-    markMergesDirty();
+    forIndex(col, columnCount(), [&](int i) {
+        colHeader(i)->setData(MergeRole, on);
+        markMergesDirty();
+    });
 }
 
 void FlexGrid::markMergesDirty()

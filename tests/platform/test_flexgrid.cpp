@@ -21,6 +21,12 @@ void fill(FlexGrid &g, int rows, int cols)
             g.setTextMatrix(r, c, QStringLiteral("%1,%2").arg(r).arg(c));
 }
 
+// The (row, col) a cell signal carried in its i-th emission.
+std::pair<int, int> cellOf(const QSignalSpy &spy, int i)
+{
+    return {spy.at(i).at(0).toInt(), spy.at(i).at(1).toInt()};
+}
+
 QPoint centre(const FlexGrid &g, int row, int col)
 {
     // cellRectPixels is relative to the grid widget; mouse events go to the viewport.
@@ -323,8 +329,7 @@ TEST(FlexGrid, ClicksReportTheCell)
 
     QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, centre(g, 3, 2));
     ASSERT_EQ(clicks.count(), 1);
-    EXPECT_EQ(clicks[0][0].toInt(), 3);
-    EXPECT_EQ(clicks[0][1].toInt(), 2);
+    EXPECT_EQ(cellOf(clicks, 0), std::make_pair(3, 2));
     EXPECT_EQ(g.Row(), 3);
     EXPECT_EQ(g.Col(), 2);
     EXPECT_EQ(g.MouseRow(), 3);
@@ -335,17 +340,16 @@ TEST(FlexGrid, ClicksReportTheCell)
     // A header click reports the header cell and leaves the current cell.
     QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, centre(g, 0, 3));
     ASSERT_EQ(headers.count(), 1);
-    EXPECT_EQ(headers[0][0].toInt(), 0);
-    EXPECT_EQ(headers[0][1].toInt(), 3);
-    EXPECT_EQ(clicks.count(), 2);
+    EXPECT_EQ(cellOf(headers, 0), std::make_pair(0, 3));
+    ASSERT_EQ(clicks.count(), 2);
+    EXPECT_EQ(cellOf(clicks, 1), std::make_pair(0, 3));
     EXPECT_EQ(g.Row(), 3);
     EXPECT_EQ(g.MouseRow(), 0);
     EXPECT_EQ(g.MouseCol(), 3);
 
     QTest::mouseDClick(g.viewport(), Qt::LeftButton, {}, centre(g, 4, 1));
     ASSERT_EQ(doubles.count(), 1);
-    EXPECT_EQ(doubles[0][0].toInt(), 4);
-    EXPECT_EQ(doubles[0][1].toInt(), 1);
+    EXPECT_EQ(cellOf(doubles, 0), std::make_pair(4, 1));
 
     // Shift-click extends the selection.
     QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, centre(g, 2, 1));
@@ -558,7 +562,7 @@ TEST(FlexGrid, FixedRowsStayWhileTheBodyScrolls)
     QSignalSpy headers(&g, &FlexGrid::HeaderClick);
     QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, centre(g, 0, 1));
     ASSERT_EQ(headers.count(), 1);
-    EXPECT_EQ(headers[0][0].toInt(), 0);
+    EXPECT_EQ(cellOf(headers, 0), std::make_pair(0, 1));
 
     // The current cell scrolled into view by keys lands below the header.
     g.setFocus();
