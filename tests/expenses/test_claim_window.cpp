@@ -1,0 +1,185 @@
+// The claim window driven as a user drives it: links clicked, texts typed
+// into the header and, through the overlay editors, into the lines grid;
+// then the rows written, the lists shown and the messages given.
+#include "claim_fixture.h"
+
+#include "common/lookups.h"
+#include "common/session.h"
+#include "expenses/ui/claim_screens.h"
+#include "expenses/ui/claim_window.h"
+#include "platform/flexgrid.h"
+#include "scripted_dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <memory>
+
+using expenses::gui::frm报销单处理;
+using platform::FlexGrid;
+
+namespace {
+
+enum { ColSummary = 1, ColAccount = 2, ColAccountName = 3, ColAmount = 4, ColTax = 5, ColAttach = 6, ColId = 8 };
+
+// Types text key by key (any script), as a keyboard or input method does.
+void typeText(QWidget *box, const QString &text)
+{
+    for (QChar ch : text) {
+        const int key = ch.isDigit() ? Qt::Key_0 + ch.digitValue() : ch == QLatin1Char('.') ? Qt::Key_Period : 0;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(box, &release);
+    }
+}
+
+} // namespace
+
+class ClaimWindowTest : public ClaimTest {
+protected:
+    ScriptedDialogs dialogs;
+    std::unique_ptr<frm报销单处理> w;
+    QString pickedAccount = QStringLiteral("6601");
+
+    void SetUp() override
+    {
+        ClaimTest::SetUp();
+        common::setSessionValues({QStringLiteral("E01"), QStringLiteral("张三"), QStringLiteral("0101"),
+                                  QStringLiteral("行政部"), QStringLiteral("P01A"), QStringLiteral("文员"),
+                                  QStringLiteral("A"), QStringLiteral("行政"), QString(), QString()});
+        SpecialAuditFlag = false;
+        d.exec(QStringLiteral("INSERT INTO 银行卡设置 (员工编号, 银行, 卡号, 用途) VALUES ('E01', '工商银行', '6222000011112222', '报销')"));
+        // The account picker answers with `pickedAccount`.
+        expenses::gui::RegisterClaimDialog(expenses::gui::AccountPickerScreen, [] { return new QDialog; });
+        dialogs.onExec = [this](QDialog *dlg) {
+            if (dlg->property("Tag").toString().isEmpty())
+                return int(QDialog::Rejected);
+            dlg->setProperty("AccountCode", pickedAccount);
+            dlg->setProperty("AccountName", pickedAccount == QLatin1String("6601") ? QStringLiteral("办公费")
+                                                                                   : QStringLiteral("差旅费"));
+            return int(QDialog::Accepted);
+        };
+    }
+
+    void TearDown() override
+    {
+        w.reset();
+        expenses::gui::UnregisterClaimDialog(expenses::gui::AccountPickerScreen);
+        common::clearSession();
+    }
+
+    void open()
+    {
+        w = std::make_unique<frm报销单处理>();
+        w->resize(1280, 800);
+        w->show();
+        QApplication::processEvents();
+    }
+
+    void clickCell(FlexGrid *g, int row, int col, bool twice = false)
+    {
+        const QRect cell = g->cellRectPixels(row, col);
+        ASSERT_TRUE(cell.isValid()) << "cell " << row << "," << col;
+        const QPoint at = g->viewport()->mapFrom(g, cell.center());
+        if (twice)
+            QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
+        else
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    }
+
+    void chooseCategory(const QString &name)
+    {
+        w->Command10[0]->click();
+        const auto items = w->List3->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        QTest::mouseClick(w->List3->viewport(), Qt::LeftButton, {},
+                          w->List3->visualItemRect(items.first()).center());
+    }
+
+    // Types a line through the overlay editors, as the user does.
+    void typeLine(int row, const QString &summary, const QString &amount, const QString &tax = QString())
+    {
+        clickCell(w->MSFlexGrid5, row, ColSummary);
+        ASSERT_TRUE(w->Text1->isVisible());
+        typeText(w->Text1, summary);
+        QTest::keyClick(w->Text1, Qt::Key_Return); // to the account button
+        ASSERT_TRUE(w->Command10[3]->isVisible());
+        w->Command10[3]->click();
+        clickCell(w->MSFlexGrid5, row, ColAmount);
+        ASSERT_TRUE(w->Text2->isVisible());
+        typeText(w->Text2, amount);
+        QTest::keyClick(w->Text2, Qt::Key_Return); // to the tax of the same line
+        if (!tax.isEmpty()) {
+            w->Text2->selectAll();
+            typeText(w->Text2, tax);
+        }
+        QTest::keyClick(w->Text2, Qt::Key_Return);
+    }
+
+    // A new sheet of 办公费 with one line, saved.
+    qint64 saveNewClaim(const QString &summary = QStringLiteral("购买打印纸"), const QString &amount = QStringLiteral("120.50"))
+    {
+        w->Label1[31]->click();
+        chooseCategory(QStringLiteral("办公费"));
+        typeLine(1, summary, amount, QStringLiteral("3.5"));
+        dialogs.clear();
+        w->Label1[32]->click();
+        return w->sheetClaimId();
+    }
+};
+
+TEST_F(ClaimWindowTest, NewSheetSavedAndListed)
+{
+    open();
+    EXPECT_EQ(w->Label1[0]->text(), QStringLiteral("新报销单"));
+    EXPECT_EQ(w->Label1[14]->text(), QStringLiteral("第 0 张 共 0 张"));
+    w->Label1[31]->click();
+    EXPECT_TRUE(w->Picture1->isVisible());
+    EXPECT_FALSE(w->Picture8->isEnabled());
+    EXPECT_EQ(w->Text5[0]->text(), QStringLiteral("【保存时自动生成】"));
+    EXPECT_EQ(w->Text5[6]->text(), QStringLiteral("0101 行政部"));
+    EXPECT_EQ(w->Text5[4]->text(), QStringLiteral("张三"));
+    EXPECT_EQ(w->Text6[0]->text(), QStringLiteral("6222000011112222"));
+
+    chooseCategory(QStringLiteral("办公费"));
+    EXPECT_EQ(w->Text5[1]->text(), QStringLiteral("办公费"));
+    EXPECT_EQ(w->Text5[5]->text(), QStringLiteral("2221 应交税费"));
+    typeLine(1, QStringLiteral("购买打印纸"), QStringLiteral("120.50"), QStringLiteral("3.5"));
+    EXPECT_EQ(w->MSFlexGrid5->Rows(), 3) << "typing into the last row adds an input row";
+    typeLine(2, QStringLiteral("快递费"), QStringLiteral("20"));
+    EXPECT_EQ(w->MSFlexGrid5->TextMatrix(2, ColTax), QStringLiteral("0"));
+    EXPECT_EQ(w->Label1[54]->text(), QStringLiteral("￥140.50"));
+    EXPECT_EQ(w->Label1[13]->text(), QStringLiteral("￥3.50"));
+    EXPECT_TRUE(w->Label1[53]->text().startsWith(QStringLiteral("总计：人民币（壹佰肆拾肆圆")));
+
+    dialogs.clear();
+    w->Label1[32]->click();
+    ASSERT_TRUE(w->ClaimSaved) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("报销单保存成功！")});
+    const qint64 id = w->sheetClaimId();
+    const auto header = d.queryOne(QStringLiteral("SELECT * FROM 报销单表 WHERE 报销单ID = ?"), {id});
+    ASSERT_TRUE(header);
+    const QString year = QString::number(GetServerDate().year());
+    EXPECT_EQ(header->str(QStringLiteral("报销单编号")), year + QStringLiteral("-0101-000001"));
+    EXPECT_EQ(w->Text5[0]->text(), header->str(QStringLiteral("报销单编号")));
+    EXPECT_EQ(header->money(QStringLiteral("金额")), *Money::parse(QStringLiteral("144")));
+    EXPECT_EQ(header->str(QStringLiteral("发卡银行")), QStringLiteral("工商银行"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 报销单明细 WHERE 报销单ID = ?"), {id}), 2);
+    EXPECT_EQ(w->MSFlexGrid5->TextMatrix(1, ColAmount), QStringLiteral("120.50"));
+    EXPECT_FALSE(w->MSFlexGrid5->TextMatrix(1, ColId).isEmpty());
+    EXPECT_EQ(w->Label1[20]->text(), QStringLiteral("1 张"));
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 1), header->str(QStringLiteral("报销单编号")));
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 7), QStringLiteral("144.00"));
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 9), QStringLiteral("提交"));
+    EXPECT_EQ(w->sheetMode(), QStringLiteral("新报销单"));
+
+    // A second save updates the same claim.
+    clickCell(w->MSFlexGrid5, 1, ColAmount);
+    w->Text2->selectAll();
+    typeText(w->Text2, QStringLiteral("100"));
+    w->Label1[32]->click();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 报销单表")), 1);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 金额 FROM 报销单明细 WHERE 报销单ID = ? ORDER BY ID"), {id}).toString().toDouble(), 100.0);
+}
