@@ -256,10 +256,11 @@ QString setAttribute(QStringView tag, QStringView name, QStringView value)
 {
     QString v = value.toString();
     v.replace(u'"', QStringLiteral("&quot;"));
-    const QString written = name.toString() + QStringLiteral("=\"") + v + u'"';
     const Attr a = findAttr(tag, name);
-    if (a.start >= 0)
-        return tag.left(a.start).toString() + written + tag.mid(a.end).toString();
+    if (a.start >= 0) // the name stays as the tag spells it
+        return tag.left(a.start).toString() + a.name.toString() + QStringLiteral("=\"") + v + u'"'
+            + tag.mid(a.end).toString();
+    const QString written = name.toString() + QStringLiteral("=\"") + v + u'"';
     // Before the tag's end: '>' or '/>' (the end of the text when unclosed).
     const qsizetype ne = nameEnd(tag, 1);
     qsizetype at = scanAttributes(tag, ne, [](const Attr &) { return false; });
