@@ -1,7 +1,113 @@
+// The program: its own options first (--create-demo <file>, --screenshot
+// <file>, --benchmark-startup), then the login window with the rest of the
+// command line, which a launcher uses to hand over a session.
+#include "about.h"
+#include "demo.h"
+#include "login.h"
+#include "program.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QPointer>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+struct Options {
+    QString createDemo;
+    QString screenshot;
+    bool benchmarkStartup = false;
+    bool bad = false;
+};
+
+// Takes the program's own options from the front of `args`.
+Options takeOptions(QStringList &args)
+{
+    Options o;
+    while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
+        const QString option = args.takeFirst();
+        if (option == QLatin1String("--"))
+            break;
+        if (option == QLatin1String("--benchmark-startup")) {
+            o.benchmarkStartup = true;
+        } else if ((option == QLatin1String("--create-demo") || option == QLatin1String("--screenshot"))
+                   && !args.isEmpty()) {
+            (option == QLatin1String("--create-demo") ? o.createDemo : o.screenshot) = args.takeFirst();
+        } else {
+            std::fprintf(stderr, "tavrin: unknown option %s\n", qPrintable(option));
+            o.bad = true;
+        }
+    }
+    return o;
+}
+
+// Chinese text in one face where the system has one; Qt falls back per
+// character otherwise.
+void useChineseCapableFont()
+{
+    QFont f = QApplication::font();
+    QStringList families = {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Microsoft YaHei"),
+                            QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Source Han Sans SC")};
+    families << f.families();
+    f.setFamilies(families);
+    f.setPointSize(9);
+    QApplication::setFont(f);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    QElapsedTimer clock;
+    clock.start();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tavrin"));
+    // The program ends through its own commands (exit, logout's Cancel,
+    // closing the main window), never because a window went away.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QStringList args = QApplication::arguments().mid(1);
+    const Options options = takeOptions(args);
+    if (options.bad)
+        return 2;
+    if (!options.createDemo.isEmpty()) {
+        QString error;
+        if (!app::CreateDemoDatabase(options.createDemo, &error)) {
+            std::fprintf(stderr, "tavrin: %s\n", qPrintable(error));
+            return 1;
+        }
+        return 0;
+    }
+
+    app::setProgramCommandLine(app::JoinArguments(args));
+    useChineseCapableFont();
+    app::RegisterShellScreens();
+
+    auto *login = new app::frmLogin;
+    login->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<app::frmLogin> loginWindow(login);
+    if (!login->sessionStarted())
+        login->show();
+
+    if (options.benchmarkStartup) {
+        QApplication::processEvents();
+        std::printf("startup %.1f ms\n", clock.nsecsElapsed() / 1e6);
+        return 0;
+    }
+    if (!options.screenshot.isEmpty()) {
+        // The window in front once start-up has settled, as the user sees it.
+        QTimer::singleShot(1500, &application, [file = options.screenshot] {
+            QWidget *w = QApplication::activeWindow();
+            if (!w)
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (top->isVisible())
+                        w = top;
+            if (!w || !w->grab().save(file))
+                std::fprintf(stderr, "tavrin: no screenshot written\n");
+            QCoreApplication::exit(0);
+        });
+    }
+    return application.exec();
 }

@@ -1,0 +1,321 @@
+#include "login.h"
+
+#include "mainwindow.h"
+#include "program.h"
+#include "sessionstart.h"
+
+#include "common/connection.h"
+#include "common/session.h"
+#include "platform/twips.h"
+#include "platform/ui.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace app {
+
+namespace {
+
+frmLogin *g_current = nullptr;
+
+QRect twipsRect(int left, int top, int width, int height)
+{
+    return QRect(platform::TwipsToPixelsX(left), platform::TwipsToPixelsY(top), platform::TwipsToPixelsX(width),
+                 platform::TwipsToPixelsY(height));
+}
+
+} // namespace
+
+frmLogin::frmLogin(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    g_current = this;
+    buildControls();
+
+    LaunchCommandLine = ProgramCommandLine();
+    if (!LaunchCommandLine.isEmpty() && startFromCommandLine())
+        return;
+    Label1->setText(QStringLiteral("V%1.%2版").arg(VersionMajor()).arg(VersionMinor()));
+}
+
+frmLogin::~frmLogin()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+frmLogin *frmLogin::current() { return g_current; }
+
+bool frmLogin::isSwitchMode() const { return m_tag == u"切换"; }
+
+void frmLogin::buildControls()
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("Tavrin系统"));
+    setFixedSize(platform::TwipsToPixelsX(5115), platform::TwipsToPixelsY(3420));
+
+    QFont small = font();
+    small.setPointSizeF(9);
+
+    const QString edit = QStringLiteral(
+        "QLineEdit { background: white; border: none; padding: 0 2px; }");
+    TxtUser = new QLineEdit(this);
+    TxtUser->setObjectName(QStringLiteral("TxtUser"));
+    TxtUser->setGeometry(twipsRect(2070, 1050, 1755, 254));
+    txtPassword = new QLineEdit(this);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setGeometry(twipsRect(2070, 1440, 1755, 254));
+    txtPassword->setEchoMode(QLineEdit::Password);
+    for (QLineEdit *e : {TxtUser, txtPassword}) {
+        e->setFont(small);
+        e->setStyleSheet(edit);
+        e->setFrame(false);
+        e->installEventFilter(this);
+    }
+
+    const QString button = QStringLiteral(
+        "QPushButton { color: white; border: 1px solid #1b4f8a; border-radius: 3px;"
+        " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5b9be0, stop:1 #2c6cb8); }"
+        "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #74aef0, stop:1 #3a7dcc); }"
+        "QPushButton:pressed { background: #24579a; }"
+        "QPushButton:focus { border: 1px solid #f0a030; }");
+    cmdOK = new QPushButton(QStringLiteral("确定"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setGeometry(twipsRect(2130, 1860, 746, 300));
+    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setGeometry(twipsRect(3060, 1860, 746, 300));
+    for (QPushButton *b : {cmdOK, cmdCancel}) {
+        b->setFont(small);
+        b->setStyleSheet(button);
+        b->setAutoDefault(false);
+        b->setCursor(Qt::PointingHandCursor);
+    }
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(twipsRect(4260, 600, 750, 300));
+    Label1->setFont(small);
+    Label1->setStyleSheet(QStringLiteral("color: blue; background: transparent;"));
+
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setGeometry(twipsRect(2070, 2250, 2895, 930));
+    List1->setFont(small);
+    List1->setSortingEnabled(false);
+    List1->hide();
+
+    Label2 = new QLabel(QStringLiteral("请您选择要登录的岗位"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(twipsRect(1200, 1800, 885, 585));
+    Label2->setFont(small);
+    Label2->setWordWrap(true);
+    Label2->setStyleSheet(QStringLiteral("color: rgb(255, 128, 0); background: transparent;"));
+    Label2->hide();
+
+    setTabOrder(TxtUser, txtPassword);
+    setTabOrder(txtPassword, cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+    setTabOrder(cmdCancel, List1);
+
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(List1, &QListWidget::itemDoubleClicked, this, [this] { List1_DblClick(); });
+
+    if (QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+bool frmLogin::startFromCommandLine()
+{
+    const std::optional<QStringList> values = SplitLaunchCommandLine(LaunchCommandLine);
+    if (!values)
+        return false;
+    common::setSessionValues(*values);
+    if (!common::LoadSettingsAndConnect())
+        return false;
+    bool valid = false;
+    try {
+        valid = LaunchSessionIsValid(db::main(), *values);
+    } catch (const std::exception &e) {
+        showError(e);
+    }
+    if (!valid) {
+        // A session the organisation tables do not bear out is not taken.
+        common::clearSession();
+        return false;
+    }
+    m_sessionStarted = true;
+    m_loggedIn = true;
+    ShowMainWindow();
+    unload();
+    return true;
+}
+
+void frmLogin::showError(const std::exception &e)
+{
+    const ErrorInfo info = DescribeError(e);
+    ui::MsgBox(info.number + QLatin1Char(' ') + info.description, ui::vbInformation, ExecutableName());
+}
+
+void frmLogin::cmdOK_Click()
+{
+    const QString user = TxtUser->text();
+    const QString password = txtPassword->text();
+    if (user.isEmpty()) {
+        ui::MsgBox(QStringLiteral("用户名不能为空!"), ui::vbInformation);
+        return;
+    }
+    if (password.isEmpty()) {
+        ui::MsgBox(QStringLiteral("密码不能为空!"), ui::vbInformation);
+        return;
+    }
+    try {
+        common::clearSession();
+        if (!common::LoadSettingsAndConnect()) {
+            EndProgram();
+            return;
+        }
+        if (IsBuiltInSuperUser(user, password)) {
+            SessionEmployeeNo = kSuperUserSessionNo;
+            afterLogin();
+            return;
+        }
+        if (!StaffPasswordMatches(db::main(), user, password)) {
+            ui::MsgBox(QStringLiteral("用户名或密码不正确,请重新输入!"), ui::vbInformation);
+            return;
+        }
+        const QList<common::PostChoice> posts = common::CurrentPostChoices(db::main(), user);
+        if (posts.isEmpty()) {
+            ui::MsgBox(QStringLiteral("对不起，您没有岗位，请选择系统管理员"), ui::vbOKOnly);
+            return;
+        }
+        List1->clear();
+        m_postChoices = posts;
+        for (const common::PostChoice &p : posts)
+            List1->addItem(p.listText());
+        if (posts.size() == 1) {
+            List1->setCurrentRow(0);
+            List1_DblClick();
+        } else {
+            Label2->show();
+            List1->show();
+        }
+    } catch (const std::exception &e) {
+        showError(e);
+    }
+}
+
+void frmLogin::List1_DblClick()
+{
+    const int row = List1->currentRow();
+    if (row < 0 || row >= m_postChoices.size())
+        return;
+    common::setSessionValues(TrimmedSessionValues(m_postChoices[row]));
+    afterLogin();
+}
+
+void frmLogin::afterLogin()
+{
+    m_loggedIn = true;
+    if (!isSwitchMode())
+        ShowMainWindow();
+    unload();
+}
+
+void frmLogin::cmdCancel_Click()
+{
+    EndProgram();
+    m_unloading = true;
+    QDialog::reject();
+}
+
+void frmLogin::reject()
+{
+    if (m_unloading) {
+        QDialog::reject();
+        return;
+    }
+    cmdCancel_Click();
+}
+
+void frmLogin::unload()
+{
+    if (m_unloading)
+        return;
+    m_unloading = true;
+    done(QDialog::Accepted);
+    if (testAttribute(Qt::WA_DeleteOnClose))
+        deleteLater();
+}
+
+bool frmLogin::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *edit = qobject_cast<QLineEdit *>(watched);
+    if (edit && (edit == TxtUser || edit == txtPassword)) {
+        if (event->type() == QEvent::FocusIn) {
+            QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+            if (edit == TxtUser) {
+                Label2->hide();
+                List1->hide();
+            }
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                // Enter moves on as Tab does.
+                if (edit == TxtUser)
+                    txtPassword->setFocus(Qt::TabFocusReason);
+                else
+                    cmdOK->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmLogin::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    QLinearGradient sky(r.topLeft(), r.bottomLeft());
+    sky.setColorAt(0, QColor(0x2c, 0x6c, 0xb8));
+    sky.setColorAt(0.28, QColor(0x5b, 0x9b, 0xe0));
+    sky.setColorAt(0.29, QColor(0xea, 0xf2, 0xfb));
+    sky.setColorAt(1, QColor(0xc8, 0xdc, 0xf2));
+    p.fillRect(r, sky);
+
+    QFont title = font();
+    title.setPointSizeF(15);
+    title.setBold(true);
+    p.setFont(title);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(16, 0, r.width() - 32, r.height() * 0.28), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("Tavrin 协同办公"));
+
+    QFont caption = font();
+    caption.setPointSizeF(9);
+    p.setFont(caption);
+    p.setPen(QColor(0x1b, 0x3f, 0x6e));
+    const QRect user = TxtUser->geometry();
+    const QRect password = txtPassword->geometry();
+    p.drawText(QRect(user.left() - 64, user.top() - 2, 58, user.height() + 4), Qt::AlignVCenter | Qt::AlignRight,
+               QStringLiteral("工号："));
+    p.drawText(QRect(password.left() - 64, password.top() - 2, 58, password.height() + 4),
+               Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("密码："));
+    p.setPen(QColor(0x9f, 0xbf, 0xe3));
+    for (const QRect &box : {user, password})
+        p.drawRect(box.adjusted(-1, -1, 0, 0));
+    p.setPen(QPen(QColor(0x1b, 0x4f, 0x8a), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+} // namespace app

@@ -1,0 +1,74 @@
+#include "program.h"
+
+#include "common/db.h"
+#include "richtext/gbk.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#ifndef TAVRIN_VERSION_MAJOR
+#define TAVRIN_VERSION_MAJOR 1
+#define TAVRIN_VERSION_MINOR 0
+#define TAVRIN_VERSION_REVISION 0
+#endif
+
+namespace app {
+
+namespace {
+QString g_commandLine;
+std::function<void()> g_end;
+} // namespace
+
+int VersionMajor() { return TAVRIN_VERSION_MAJOR; }
+int VersionMinor() { return TAVRIN_VERSION_MINOR; }
+int VersionRevision() { return TAVRIN_VERSION_REVISION; }
+
+QString ExecutableName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+QString ProgramCommandLine() { return g_commandLine; }
+void setProgramCommandLine(const QString &commandLine) { g_commandLine = commandLine; }
+
+QString JoinArguments(const QStringList &arguments) { return arguments.join(QLatin1Char(' ')); }
+
+void EndProgram()
+{
+    if (g_end) {
+        g_end();
+        return;
+    }
+    // Leaves every running event loop, the modal ones included; main()
+    // then returns.
+    QCoreApplication::exit(0);
+}
+
+void setEndProgram(std::function<void()> end) { g_end = std::move(end); }
+
+ProgramError::ProgramError(int number, const QString &description)
+    : std::runtime_error(description.toStdString()), m_number(number), m_description(description)
+{
+}
+
+ProgramError ProgramError::overflow() { return ProgramError(6, QStringLiteral("溢出")); }
+ProgramError ProgramError::invalidNull() { return ProgramError(94, QStringLiteral("无效使用 Null")); }
+
+ErrorInfo DescribeError(const std::exception &e)
+{
+    if (auto *p = dynamic_cast<const ProgramError *>(&e))
+        return {QString::number(p->number()), p->description()};
+    if (auto *d = dynamic_cast<const db::Error *>(&e))
+        return {d->number(), d->description()};
+    if (auto *g = dynamic_cast<const richtext::GbkDecodeError *>(&e))
+        return {QString::number(g->number()), g->description()};
+    return {QStringLiteral("0"), QString::fromUtf8(e.what())};
+}
+
+QString ErrorNumberAndDescription(const ErrorInfo &info)
+{
+    return QStringLiteral("错误号：") + info.number + QLatin1Char('\n') + QStringLiteral("错误描述：")
+           + info.description;
+}
+
+} // namespace app
