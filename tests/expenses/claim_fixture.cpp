@@ -97,6 +97,11 @@ qint64 ClaimTest::firstLineOf(qint64 claimId)
     return d.scalar(QStringLiteral("SELECT MIN(ID) FROM 报销单明细 WHERE 报销单ID = ?"), {claimId}).toLongLong();
 }
 
+QString ClaimTest::claimNoOf(qint64 claimId)
+{
+    return d.scalar(QStringLiteral("SELECT 报销单编号 FROM 报销单表 WHERE 报销单ID = ?"), {claimId}).toString();
+}
+
 int ClaimTest::count(const QString &sql, const db::Params &params) { return d.scalar(sql, params).toInt(); }
 
 void ClaimTest::ensureLinkedTables()

@@ -59,6 +59,7 @@ protected:
     // An attachment record of a line with the given amount; returns its ID.
     qint64 addAttachment(qint64 lineId, const QString &amount);
     qint64 firstLineOf(qint64 claimId);
+    QString claimNoOf(qint64 claimId);
     int count(const QString &sql, const db::Params &params = {});
     // The tables other areas own that voiding touches, made here when they
     // are not there yet (only the columns the release routines use).

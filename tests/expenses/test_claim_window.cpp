@@ -183,3 +183,121 @@ TEST_F(ClaimWindowTest, NewSheetSavedAndListed)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 报销单表")), 1);
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT 金额 FROM 报销单明细 WHERE 报销单ID = ? ORDER BY ID"), {id}).toString().toDouble(), 100.0);
 }
+
+TEST_F(ClaimWindowTest, SubmitFromSheetMovesTheClaimToInApproval)
+{
+    open();
+    const qint64 id = saveNewClaim();
+    ASSERT_TRUE(w->ClaimSaved);
+    // Without attachment records the submission is refused and nothing is written.
+    dialogs.clear();
+    w->Label1[33]->click();
+    EXPECT_TRUE(dialogs.texts().contains(QStringLiteral("本报销单中明细金额与附件金额不符，不能提交审批！")));
+    EXPECT_TRUE(w->Picture1->isVisible());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 报销单审批")), 0);
+
+    addAttachment(firstLineOf(id), QStringLiteral("120.50"));
+    dialogs.clear();
+    w->Label1[33]->click();
+    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("提交成功"), QStringLiteral("报销单提交成功！")}));
+    EXPECT_FALSE(w->Picture1->isVisible());
+    EXPECT_TRUE(w->Picture8->isEnabled());
+    EXPECT_FALSE(d.queryOne(QStringLiteral("SELECT 报批日期 FROM 报销单表 WHERE 报销单ID = ?"), {id})->isNull(QStringLiteral("报批日期")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 报销单审批 WHERE 报销单ID = ? AND 审批日期 IS NULL"), {id}), 1);
+    EXPECT_EQ(w->Label1[20]->text(), QStringLiteral("0 张"));
+    EXPECT_EQ(w->Label1[22]->text(), QStringLiteral("1 张"));
+    EXPECT_EQ(w->Label1[0]->text(), QStringLiteral("新报销单"));
+
+    // The 审批中 list names the pending approver: the head of 0101 first.
+    w->Label1[21]->click();
+    EXPECT_EQ(w->listState(), expenses::ClaimState::InApproval);
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 8), QStringLiteral("行政部 行政经理 [王五]"));
+    clickCell(w->MSFlexGrid1, 1, 9);
+    EXPECT_TRUE(w->Picture1->isVisible());
+    EXPECT_FALSE(w->Label1[32]->isVisible()) << "no save on a submitted claim";
+    EXPECT_TRUE(w->Label1[39]->isVisible());
+    EXPECT_EQ(w->MSFlexGrid2->Rows(), 2);
+    EXPECT_EQ(w->MSFlexGrid2->TextMatrix(1, 4), QStringLiteral("在审批中"));
+    EXPECT_EQ(w->MSFlexGrid2->TextMatrix(1, 2), QStringLiteral("王五"));
+    w->Label1[39]->click();
+    EXPECT_TRUE(w->Picture7->isVisible());
+    w->Label1[49]->click();
+    EXPECT_FALSE(w->Picture7->isVisible());
+}
+
+TEST_F(ClaimWindowTest, ListActionsSubmitAndVoidOwnClaimsOnly)
+{
+    ensureLinkedTables();
+    const qint64 own = makeClaim({});
+    ClaimSpec other;
+    other.writer = QStringLiteral("E02");
+    makeClaim(other);
+    open();
+    ASSERT_EQ(w->Label1[20]->text(), QStringLiteral("2 张"));
+    EXPECT_EQ(w->Label1[14]->text(), QStringLiteral("第 1 张 共 1 张"));
+    // Row 1 is the user's own claim (lower serial), row 2 another clerk's.
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 8), QStringLiteral("填报"));
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(2, 8), QStringLiteral("查看"));
+    EXPECT_TRUE(w->MSFlexGrid1->TextMatrix(2, 10).isEmpty());
+    clickCell(w->MSFlexGrid1, 2, 10); // an empty action cell does nothing
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    // 作废 asks first; No changes nothing.
+    dialogs.answers = {ui::vbNo};
+    clickCell(w->MSFlexGrid1, 1, 10);
+    EXPECT_TRUE(d.queryOne(QStringLiteral("SELECT 作废日期 FROM 报销单表 WHERE 报销单ID = ?"), {own})->isNull(QStringLiteral("作废日期")));
+    dialogs.clear();
+    dialogs.answers = {ui::vbYes};
+    clickCell(w->MSFlexGrid1, 1, 10);
+    EXPECT_TRUE(dialogs.texts().contains(QStringLiteral("报销单作废处理完成!")));
+    EXPECT_FALSE(d.queryOne(QStringLiteral("SELECT 作废日期 FROM 报销单表 WHERE 报销单ID = ?"), {own})->isNull(QStringLiteral("作废日期")));
+    EXPECT_EQ(w->Label1[20]->text(), QStringLiteral("1 张"));
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 1), d.scalar(QStringLiteral("SELECT 报销单编号 FROM 报销单表 WHERE CzyDH = 'E02'")).toString());
+
+    // The other clerk's claim opens read-only, marked as not the user's.
+    clickCell(w->MSFlexGrid1, 1, 8);
+    EXPECT_TRUE(w->Picture1->isVisible());
+    EXPECT_TRUE(w->Label1[41]->isVisible());
+    EXPECT_EQ(w->Label1[41]->text(), QStringLiteral("非本人报销单  E02"));
+    EXPECT_FALSE(w->Label1[32]->isVisible());
+    clickCell(w->MSFlexGrid5, 1, ColSummary);
+    EXPECT_FALSE(w->Text1->isVisible()) << "the lines of another user's claim are not editable";
+}
+
+TEST_F(ClaimWindowTest, RejectedClaimRefilledAsNewClaim)
+{
+    ClaimSpec rejected;
+    rejected.submitted = QDateTime(QDate(2011, 5, 11), QTime(9, 0));
+    rejected.decided = QDateTime(QDate(2011, 5, 12), QTime(9, 0));
+    rejected.approved = 0;
+    const qint64 oldId = makeClaim(rejected);
+    addAttachment(firstLineOf(oldId), QStringLiteral("100"));
+    open();
+    w->Label1[25]->click();
+    ASSERT_EQ(w->Label1[26]->text(), QStringLiteral("1 张"));
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 8), QStringLiteral("2011-05-12 09:00:00"));
+    clickCell(w->MSFlexGrid1, 1, 9);
+    ASSERT_TRUE(w->Label1[37]->isVisible());
+    const QString oldNo = w->Text5[0]->text();
+    dialogs.clear();
+    w->Label1[37]->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("重新填报准备就绪！")});
+    EXPECT_EQ(w->sheetMode(), QStringLiteral("重新填报"));
+    EXPECT_EQ(w->Text5[0]->text(), QStringLiteral("【保存时自动生成】"));
+    EXPECT_EQ(w->MSFlexGrid5->TextMatrix(1, ColAmount), QStringLiteral("100.00"));
+    // The attachments of a refilled line open only after the save.
+    dialogs.clear();
+    clickCell(w->MSFlexGrid5, 1, ColAttach);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("请先保存报销单")});
+
+    dialogs.clear();
+    w->Label1[32]->click();
+    ASSERT_TRUE(w->ClaimSaved) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    const qint64 newId = w->sheetClaimId();
+    EXPECT_NE(newId, oldId);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 重填报销单编号 FROM 报销单表 WHERE 报销单ID = ?"), {oldId}).toString(),
+              w->Text5[0]->text());
+    EXPECT_NE(w->Text5[0]->text(), oldNo);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 报销附件 WHERE 报销单明细ID = ?"), {firstLineOf(newId)}), 1);
+    EXPECT_EQ(w->Label1[20]->text(), QStringLiteral("1 张"));
+}

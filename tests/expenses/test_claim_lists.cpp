@@ -1,0 +1,213 @@
+// The six state lists and their pages.
+#include "claim_fixture.h"
+#include "expenses/claim_lists.h"
+
+#include <set>
+
+using namespace expenses;
+
+namespace {
+
+const QDateTime kSubmitted(QDate(2011, 5, 1), QTime(9, 0));
+const QDateTime kDecided(QDate(2011, 5, 3), QTime(16, 30));
+const QDateTime kPaid(QDate(2011, 5, 8), QTime(10, 0));
+const QStringList kScope{QStringLiteral("0101"), QStringLiteral("0203")};
+
+class ListTest : public ClaimTest {
+protected:
+    std::set<ClaimState> statesOf(const StateLists &lists, qint64 id)
+    {
+        std::set<ClaimState> out;
+        for (ClaimState s : AllClaimStates())
+            if (IndexOfClaim(lists[s], id) >= 0)
+                out.insert(s);
+        return out;
+    }
+};
+
+TEST_F(ListTest, EachClaimIsInTheStatesItsColumnsMeet)
+{
+    using S = ClaimState;
+    struct Case {
+        const char *name;
+        std::function<void(ClaimSpec &)> spec;
+        std::set<ClaimState> states;
+    };
+    const QList<Case> cases = {
+        {"saved", [](ClaimSpec &) {}, {S::New}},
+        {"voided", [](ClaimSpec &s) { s.voided = kDecided; }, {}},
+        {"without lines", [](ClaimSpec &s) { s.lines.clear(); }, {}},
+        {"authorised department", [](ClaimSpec &s) { s.dept = QStringLiteral("0203"); }, {S::New}},
+        {"outside the scope", [](ClaimSpec &s) { s.dept = QStringLiteral("020301"); }, {}},
+        {"in approval", [](ClaimSpec &s) { s.submitted = kSubmitted; s.approved = 0; }, {S::InApproval}},
+        {"approved", [](ClaimSpec &s) { s.submitted = kSubmitted; s.decided = kDecided; s.approved = 1; }, {S::Paying}},
+        {"rejected", [](ClaimSpec &s) { s.submitted = kSubmitted; s.decided = kDecided; s.approved = 0; }, {S::Rejected}},
+        {"decided, flag NULL", [](ClaimSpec &s) { s.submitted = kSubmitted; s.decided = kDecided; }, {}},
+        {"returned by the cashier",
+         [](ClaimSpec &s) {
+             s.submitted = kSubmitted;
+             s.decided = kDecided;
+             s.approved = 1;
+             s.refused = 1;
+             s.refusedOn = kPaid;
+         },
+         {S::Refused}},
+        {"returned, then paid",
+         [](ClaimSpec &s) {
+             s.submitted = kSubmitted;
+             s.decided = kDecided;
+             s.approved = 1;
+             s.refused = 1;
+             s.paid = kPaid;
+         },
+         {S::Refused, S::Paid}},
+        {"paid",
+         [](ClaimSpec &s) {
+             s.submitted = kSubmitted;
+             s.decided = kDecided;
+             s.approved = 1;
+             s.paid = kPaid;
+         },
+         {S::Paid}},
+        {"dated years back", [](ClaimSpec &s) { s.claimDate = QDate(2001, 1, 1); }, {S::New}},
+    };
+    QList<qint64> ids;
+    for (const Case &c : cases) {
+        ClaimSpec s;
+        c.spec(s);
+        ids << makeClaim(s);
+    }
+    const StateLists lists = LoadStateLists(d, kScope);
+    for (int i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(statesOf(lists, ids[i]), cases[i].states) << cases[i].name;
+    for (ClaimState s : AllClaimStates()) {
+        const QList<ClaimListEntry> one = ReadStateList(d, s, kScope);
+        EXPECT_EQ(one.size(), lists.count(s)) << StateName(s).toStdString();
+    }
+    EXPECT_EQ(lists.count(ClaimState::New), 3);
+    EXPECT_EQ(CountLabel(lists.count(ClaimState::New)), QStringLiteral("3 张"));
+}
+
+TEST_F(ListTest, EntryTakesTheLineTotalAndTheSmallestSummary)
+{
+    ClaimSpec s;
+    s.lines = {{QStringLiteral("6601"), QStringLiteral("100"), QStringLiteral("0")},
+               {QStringLiteral("6602"), QStringLiteral("50"), QStringLiteral("6")}};
+    const qint64 id = makeClaim(s);
+    d.exec(QStringLiteral("UPDATE 报销单明细 SET 摘要 = CASE WHEN 科目代号 = '6601' THEN 'b 打印' ELSE 'a 差旅' END"));
+    d.exec(QStringLiteral("UPDATE 报销单表 SET 金额 = 1"));
+    ClaimSpec noTax;
+    noTax.lines = {{QStringLiteral("6601"), QStringLiteral("100"), QString()}};
+    noTax.submitted = kSubmitted;
+    const qint64 nullTotal = makeClaim(noTax);
+    noTax.submitted = QDateTime();
+    const qint64 nullNew = makeClaim(noTax);
+
+    const StateLists lists = LoadStateLists(d, kScope);
+    const ClaimListEntry &e = lists[ClaimState::New][IndexOfClaim(lists[ClaimState::New], id)];
+    EXPECT_EQ(e.amount, Money::fromYuan(156));
+    EXPECT_EQ(e.amountText(ClaimState::New), QStringLiteral("156.00"));
+    EXPECT_EQ(e.summary, QStringLiteral("a 差旅"));
+    EXPECT_EQ(e.claimDate, QStringLiteral("2011-05-10"));
+    EXPECT_EQ(e.writer, QStringLiteral("E01"));
+    const auto &n = lists[ClaimState::New][IndexOfClaim(lists[ClaimState::New], nullNew)];
+    EXPECT_FALSE(n.hasAmount);
+    EXPECT_EQ(n.amountText(ClaimState::New), QStringLiteral("0.00"));
+    const auto &a = lists[ClaimState::InApproval][IndexOfClaim(lists[ClaimState::InApproval], nullTotal)];
+    EXPECT_EQ(a.amountText(ClaimState::InApproval), QString());
+    EXPECT_EQ(a.submitted, QStringLiteral("2011-05-01 09:00:00"));
+}
+
+TEST_F(ListTest, NewClaimsComeByNumberLengthThenNumber)
+{
+    ClaimSpec s;
+    s.dept = QStringLiteral("0203");
+    const qint64 first = makeClaim(s);
+    s.dept = QStringLiteral("0101");
+    const qint64 second = makeClaim(s);
+    d.exec(QStringLiteral("UPDATE 报销单表 SET 报销单编号 = '2011-9-000009' WHERE 报销单ID = ?"), {first});
+    const QList<ClaimListEntry> list = ReadStateList(d, ClaimState::New, kScope);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].claimId, first);
+    EXPECT_EQ(list[1].claimId, second);
+}
+
+TEST_F(ListTest, DecidedListsComeLatestFirst)
+{
+    ClaimSpec s;
+    s.submitted = kSubmitted;
+    s.approved = 0;
+    s.decided = kDecided;
+    const qint64 early = makeClaim(s);
+    s.decided = kDecided.addDays(1);
+    const qint64 late = makeClaim(s);
+    const QList<ClaimListEntry> list = ReadStateList(d, ClaimState::Rejected, kScope);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].claimId, late);
+    EXPECT_EQ(list[1].claimId, early);
+}
+
+TEST_F(ListTest, AClaimWithTwoPendingStepsIsListedAndCountedOnce)
+{
+    ClaimSpec s;
+    s.submitted = kSubmitted;
+    s.approved = 0;
+    const qint64 two = makeClaim(s);
+    const qint64 vacant = makeClaim(s);
+    const qint64 none = makeClaim(s);
+    auto step = [&](qint64 id, const char *dept, const char *post) {
+        d.exec(QStringLiteral("INSERT INTO 报销单审批 (报销单ID, 部门代号, 岗位代号, 审批环节序号, 同意) VALUES (?, ?, ?, 1, 0)"),
+               {id, QString::fromUtf8(dept), QString::fromUtf8(post)});
+    };
+    step(two, "0101", "P01H");
+    step(two, "0203", "P02A");
+    step(vacant, "0203", "P02H");
+    const QList<ClaimListEntry> list = ReadStateList(d, ClaimState::InApproval, kScope);
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[IndexOfClaim(list, two)].approver, QStringLiteral("行政部 行政经理 [王五]"));
+    EXPECT_EQ(list[IndexOfClaim(list, vacant)].approver, QStringLiteral("财务部 财务经理 [无人]"));
+    EXPECT_EQ(list[IndexOfClaim(list, none)].approver, QStringLiteral("  [无人]"));
+}
+
+TEST_F(ListTest, PagesNumberAcrossAndOfferActionsOnTheUsersOwnNewClaims)
+{
+    QList<ClaimListEntry> list;
+    for (int i = 0; i < 10; ++i) {
+        ClaimListEntry e;
+        e.claimId = 100 + i;
+        e.claimNo = QStringLiteral("N%1").arg(i);
+        e.writer = i == 9 ? QStringLiteral("E02") : QStringLiteral("E01");
+        e.claimType = QStringLiteral("预算");
+        e.claimKind = i == 0 ? QStringLiteral("分摊自动生成") : QString();
+        list << e;
+    }
+    EXPECT_EQ(PageCount(9, 9), 1);
+    EXPECT_EQ(PageCount(10, 9), 2);
+    EXPECT_EQ(PageCount(0, 9), 0);
+    EXPECT_EQ(FirstPageLabel(0), QStringLiteral("第 0 张 共 0 张"));
+    EXPECT_EQ(FirstPageLabel(2), QStringLiteral("第 1 张 共 2 张"));
+    EXPECT_EQ(PageLabel(1, 2), QStringLiteral("第 1 页 共 2 页"));
+    EXPECT_EQ(PageOfIndex(9, 9), 2);
+
+    const QList<ClaimListRow> first = PageRows(list, ClaimState::New, 1, 9, QStringLiteral("E01"));
+    ASSERT_EQ(first.size(), 9);
+    EXPECT_EQ(first[0].cells[3], QStringLiteral("预算(分摊)"));
+    EXPECT_EQ(first[0].actions, (QStringList{QStringLiteral("填报"), QStringLiteral("提交"), QStringLiteral("作废")}));
+    EXPECT_EQ(ActionOfCell(ClaimState::New, first[0], 9), RowAction::Submit);
+    const QList<ClaimListRow> second = PageRows(list, ClaimState::New, 2, 9, QStringLiteral("E01"));
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_EQ(second[0].position, 10);
+    EXPECT_EQ(second[0].actions, (QStringList{QStringLiteral("查看"), QString(), QString()}));
+    EXPECT_EQ(ActionOfCell(ClaimState::New, second[0], 8), RowAction::Open);
+    EXPECT_EQ(ActionOfCell(ClaimState::New, second[0], 9), RowAction::None);
+    EXPECT_EQ(ActionOfCell(ClaimState::New, second[0], 10), RowAction::None);
+    const QList<ClaimListRow> paid = PageRows(list, ClaimState::Paid, 1, 9, QStringLiteral("E01"));
+    EXPECT_EQ(paid[0].actions, QStringList{QStringLiteral("查看")});
+    EXPECT_EQ(ActionOfCell(ClaimState::Paid, paid[0], 9), RowAction::Open);
+    EXPECT_EQ(ActionOfCell(ClaimState::Paid, paid[0], 8), RowAction::None);
+    EXPECT_TRUE(PageRows(list, ClaimState::New, 3, 9, QStringLiteral("E01")).isEmpty());
+    EXPECT_EQ(ListLayout(ClaimState::New).split(u'|').size(), 12);
+    EXPECT_EQ(ListLayout(ClaimState::Paid).split(u'|').size(), 11);
+}
+
+} // namespace
