@@ -165,7 +165,7 @@ void blobBenchmark(benchmark::State &state, bool store)
 
 void BM_BlobStore100MB(benchmark::State &state) { blobBenchmark(state, true); }
 void BM_BlobFetch100MB(benchmark::State &state) { blobBenchmark(state, false); }
-BENCHMARK(BM_BlobStore100MB)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_BlobFetch100MB)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BlobStore100MB)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_BlobFetch100MB)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace

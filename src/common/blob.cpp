@@ -19,7 +19,7 @@ namespace {
 // Stored values travel in reads of this many whole pieces, and files are
 // stored in blocks of this size, so neither side holds more than a block.
 constexpr qint64 kPiecesPerRead = 512;              // 1 MiB
-constexpr qint64 kStoreBlock = 4 * 1024 * 1024;     // 4 MiB
+constexpr qint64 kStoreBlock = 1024 * 1024;         // 1 MiB
 
 // A value of this many bytes or fewer is no file.
 constexpr qint64 kNoFileSize = 7;
@@ -234,6 +234,7 @@ void storeByBlocks(const BlobField &f, QFile &file)
     const db::Db &db = f.db;
     if (!db.queryOne(QStringLiteral("SELECT 1 AS x FROM %1 WHERE %2 = ?").arg(f.table, f.keyColumn), {f.key}))
         throw std::runtime_error("the row to store the file in was not found");
+    db.exec(QStringLiteral("SET LOCAL client_min_messages = warning")); // no notice when the table is there
     db.exec(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS blob_store_blocks (n INTEGER, block BYTEA)"));
     db.exec(QStringLiteral("DELETE FROM blob_store_blocks"));
     for (int n = 0; !file.atEnd(); ++n) {
