@@ -9,8 +9,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -290,11 +288,14 @@ public:
         zip_source_t *src = zip_source_buffer(m_zip, kept.constData(), zip_uint64_t(kept.size()), 0);
         if (!src)
             return false;
-        if (zip_file_add(m_zip, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t index = zip_file_add(m_zip, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
             zip_source_free(src);
             return false;
         }
-        return true;
+        // libzip deflates at its strongest level unless told; a fast level
+        // keeps a large sheet's export quick at little cost in size.
+        return zip_set_file_compression(m_zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) == 0;
     }
     void remove(const QString &name)
     {
@@ -491,95 +492,118 @@ bool mergeStyles(QDomDocument &into, const QByteArray &added, int *xfOffset, QSt
 // ---------------------------------------------------------------------------
 // The new sheet's XML, its cell formats moved past the workbook's own and its
 // shared strings written into the cells (the workbook's string table is left
-// alone).
+// alone). Both parts come from libxlsxwriter, which writes every tag one way
+// (attributes in double quotes, no blanks around "=", "<si>" without
+// attributes), so they are rewritten in one pass over their bytes.
 
-QStringList readSharedStrings(const QByteArray &xml)
+// The markup inside each <si> of a string table, as written.
+QList<QByteArray> sharedStringItems(const QByteArray &xml)
 {
-    QStringList strings;
-    QXmlStreamReader r(xml);
-    QString current;
-    int depth = 0; // inside <si>
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isStartElement()) {
-            const auto name = r.name();
-            if (name == QLatin1String("si")) {
-                depth = 1;
-                current.clear();
-            } else if (depth && name == QLatin1String("t")) {
-                current += r.readElementText();
-            }
-        } else if (r.isEndElement() && r.name() == QLatin1String("si")) {
-            depth = 0;
-            strings << current;
-        }
+    QList<QByteArray> items;
+    qsizetype at = 0;
+    while ((at = xml.indexOf("<si>", at)) >= 0) {
+        const qsizetype close = xml.indexOf("</si>", at);
+        if (close < 0)
+            break;
+        items << xml.mid(at + 4, close - at - 4);
+        at = close + 5;
     }
-    return strings;
+    return items;
 }
 
-bool rebaseSheet(const QByteArray &sheet, const QStringList &strings, int xfOffset, QByteArray *out)
+struct Attribute {
+    QByteArrayView name;
+    QByteArrayView value;
+};
+
+// The attributes of a start tag's text between its name and its ">".
+bool parseAttributes(QByteArrayView text, QList<Attribute> *out)
 {
-    QXmlStreamReader r(sheet);
-    r.setNamespaceProcessing(false);
-    QXmlStreamWriter w(out);
-    bool sharedCell = false;
-    auto shifted = [&](const QStringView v) { return QString::number(v.toInt() + xfOffset); };
-    while (!r.atEnd()) {
-        switch (r.readNext()) {
-        case QXmlStreamReader::StartDocument:
-            w.writeStartDocument(QStringLiteral("1.0"), true);
-            break;
-        case QXmlStreamReader::StartElement: {
-            const QString name = r.qualifiedName().toString();
-            if (sharedCell && name == QLatin1String("v")) {
-                const int index = r.readElementText().toInt();
-                w.writeStartElement(QStringLiteral("is"));
-                w.writeStartElement(QStringLiteral("t"));
-                const QString text = strings.value(index);
-                if (text != text.trimmed())
-                    w.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-                w.writeCharacters(text);
-                w.writeEndElement();
-                w.writeEndElement();
-                break;
-            }
-            QXmlStreamAttributes attrs;
-            const bool cell = name == QLatin1String("c");
-            const bool styled = cell || name == QLatin1String("row");
-            for (const QXmlStreamAttribute &a : r.attributes()) {
-                const auto an = a.qualifiedName();
-                // The workbook keeps its own selected sheet: two selected
-                // tabs would group the sheets for editing.
-                if (name == QLatin1String("sheetView") && an == QLatin1String("tabSelected"))
-                    continue;
-                if (styled && an == QLatin1String("s"))
-                    attrs.append(a.qualifiedName().toString(), shifted(a.value()));
-                else if (name == QLatin1String("col") && an == QLatin1String("style"))
-                    attrs.append(a.qualifiedName().toString(), shifted(a.value()));
-                else if (cell && an == QLatin1String("t") && a.value() == QLatin1String("s"))
-                    attrs.append(QStringLiteral("t"), QStringLiteral("inlineStr"));
-                else
-                    attrs.append(a);
-            }
-            sharedCell = cell && r.attributes().value(QStringLiteral("t")) == QLatin1String("s");
-            w.writeStartElement(name);
-            w.writeAttributes(attrs);
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (true) {
+        while (i < n && (text[i] == ' ' || text[i] == '/'))
+            ++i;
+        if (i >= n)
+            return true;
+        const qsizetype eq = text.indexOf('=', i);
+        if (eq < 0 || eq + 1 >= n || text[eq + 1] != '"')
+            return false;
+        const qsizetype close = text.indexOf('"', eq + 2);
+        if (close < 0)
+            return false;
+        out->append({text.sliced(i, eq - i), text.sliced(eq + 2, close - eq - 2)});
+        i = close + 1;
+    }
+}
+
+bool rebaseSheet(const QByteArray &sheet, const QList<QByteArray> &strings, int xfOffset, QByteArray *out)
+{
+    out->clear();
+    out->reserve(sheet.size() + sheet.size() / 4);
+    const qsizetype n = sheet.size();
+    qsizetype at = 0;
+    QList<Attribute> attrs;
+    while (at < n) {
+        const qsizetype lt = sheet.indexOf('<', at);
+        if (lt < 0) {
+            out->append(sheet.sliced(at));
             break;
         }
-        case QXmlStreamReader::EndElement:
-            if (r.qualifiedName() == QLatin1String("c"))
-                sharedCell = false;
-            w.writeEndElement();
-            break;
-        case QXmlStreamReader::Characters:
-            w.writeCharacters(r.text().toString());
-            break;
-        default:
-            break;
+        out->append(sheet.sliced(at, lt - at));
+        const qsizetype gt = sheet.indexOf('>', lt);
+        if (gt < 0)
+            return false;
+        at = gt + 1;
+        const QByteArrayView tag = QByteArrayView(sheet).sliced(lt, gt - lt + 1);
+        qsizetype nameEnd = 1;
+        while (nameEnd < tag.size() && tag[nameEnd] != ' ' && tag[nameEnd] != '>' && tag[nameEnd] != '/')
+            ++nameEnd;
+        const QByteArrayView name = tag.sliced(1, nameEnd - 1);
+        const bool cell = name == "c";
+        if (!cell && name != "row" && name != "col" && name != "sheetView") {
+            out->append(tag);
+            continue;
+        }
+        attrs.clear();
+        const bool empty = tag.endsWith("/>");
+        if (!parseAttributes(tag.sliced(nameEnd, tag.size() - nameEnd - 1), &attrs))
+            return false;
+        bool shared = false;
+        out->append('<').append(name);
+        for (const Attribute &a : attrs) {
+            // The workbook keeps its own selected sheet: two selected tabs
+            // would group the sheets for editing.
+            if (name == "sheetView" && a.name == "tabSelected")
+                continue;
+            out->append(' ').append(a.name).append("=\"");
+            if ((a.name == "s" && name != "sheetView") || (a.name == "style" && name == "col")) {
+                out->append(QByteArray::number(a.value.toByteArray().toInt() + xfOffset));
+            } else if (cell && a.name == "t" && a.value == "s") {
+                shared = true;
+                out->append("inlineStr");
+            } else {
+                out->append(a.value);
+            }
+            out->append('"');
+        }
+        out->append(empty ? "/>" : ">");
+        if (shared && !empty) {
+            // <v>index</v> becomes <is>the string's markup</is>.
+            if (!QByteArrayView(sheet).sliced(at).startsWith("<v>"))
+                return false;
+            const qsizetype close = sheet.indexOf("</v>", at);
+            if (close < 0)
+                return false;
+            bool ok = false;
+            const int index = sheet.mid(at + 3, close - at - 3).toInt(&ok);
+            if (!ok || index < 0 || index >= strings.size())
+                return false;
+            out->append("<is>").append(strings[index]).append("</is>");
+            at = close + 4;
         }
     }
-    w.writeEndDocument();
-    return !r.hasError();
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -780,7 +804,7 @@ bool insertSheet(const QString &path, const QString &newBook, const QString &she
     }
 
     QByteArray sheetXml;
-    if (!rebaseSheet(*freshSheet, freshStrings ? readSharedStrings(*freshStrings) : QStringList(), xfOffset, &sheetXml)) {
+    if (!rebaseSheet(*freshSheet, freshStrings ? sharedStringItems(*freshStrings) : QList<QByteArray>(), xfOffset, &sheetXml)) {
         *error = fileError(path, QStringLiteral("工作表生成失败"));
         return false;
     }
@@ -854,17 +878,53 @@ QString checkSheetName(const QString &name)
 
 std::optional<double> cellNumber(const QString &text)
 {
-    static const QRegularExpression number(QStringLiteral(
-        "^[+-]?(?:\\d{1,3}(?:,\\d{3})+|\\d+)?(?:\\.\\d*)?(?:[eE][+-]?\\d+)?$"));
     const QString t = text.trimmed();
-    if (t.isEmpty() || !number.match(t).hasMatch())
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    auto digit = [&](qsizetype k) { return k < n && t[k] >= QLatin1Char('0') && t[k] <= QLatin1Char('9'); };
+    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        ++i;
+    // Whole part: digits, or groups of three after a first group of one to
+    // three digits.
+    int mantissaDigits = 0;
+    qsizetype group = 0;
+    bool grouped = false;
+    while (digit(i) || (i < n && t[i] == QLatin1Char(','))) {
+        if (t[i] == QLatin1Char(',')) {
+            if (group == 0 || group > 3 || (grouped && group != 3))
+                return std::nullopt;
+            grouped = true;
+            group = 0;
+        } else {
+            ++group;
+            ++mantissaDigits;
+        }
+        ++i;
+    }
+    if (grouped && group != 3)
         return std::nullopt;
-    // At least one digit in the mantissa.
-    const QString mantissa = t.section(QRegularExpression(QStringLiteral("[eE]")), 0, 0);
-    if (!mantissa.contains(QRegularExpression(QStringLiteral("\\d"))))
+    if (i < n && t[i] == QLatin1Char('.')) {
+        ++i;
+        while (digit(i)) {
+            ++i;
+            ++mantissaDigits;
+        }
+    }
+    if (mantissaDigits == 0)
+        return std::nullopt;
+    if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+        ++i;
+        if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+            ++i;
+        if (!digit(i))
+            return std::nullopt;
+        while (digit(i))
+            ++i;
+    }
+    if (i != n)
         return std::nullopt;
     bool ok = false;
-    const double v = QString(t).remove(QLatin1Char(',')).toDouble(&ok);
+    const double v = grouped ? QString(t).remove(QLatin1Char(',')).toDouble(&ok) : t.toDouble(&ok);
     if (!ok || !std::isfinite(v))
         return std::nullopt;
     return v;
