@@ -12,6 +12,20 @@ constexpr int kMaxTwips = 31680;   // 22 inches: positions stay 16-bit
 
 const char kHex[] = "0123456789abcdef";
 
+// A font name as the font table can hold it: no separators, no braces, no
+// backslashes, no control characters, no blanks at the ends.
+QString tableName(const QString &name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u != ';' && u != '{' && u != '}' && u != '\\' && u >= 0x20)
+            out += c;
+    }
+    return out.trimmed();
+}
+
 // The effective character format of a run: font and size filled in.
 struct Effective {
     int font = 0;
@@ -67,7 +81,7 @@ private:
 
 QString Writer::run()
 {
-    fonts_.append(options_.defaultFont);
+    fonts_.append(tableName(options_.defaultFont));
     collectTables();
     out_.reserve(256 + doc_.blocks.size() * 64);
     writeHeader();
@@ -112,8 +126,9 @@ void Writer::collectTables()
 void Writer::collectParagraph(const Paragraph &p)
 {
     for (const Run &r : p.runs) {
-        if (!r.format.font.isEmpty() && !fonts_.contains(r.format.font))
-            fonts_.append(r.format.font);
+        const QString name = tableName(r.format.font);
+        if (!name.isEmpty() && !fonts_.contains(name))
+            fonts_.append(name);
         if (r.format.color.isValid() && colorIndex(r.format.color) == 0)
             colors_.append(r.format.color);
     }
@@ -121,7 +136,8 @@ void Writer::collectParagraph(const Paragraph &p)
 
 int Writer::fontIndex(const QString &name) const
 {
-    return name.isEmpty() ? 0 : std::max<qsizetype>(0, fonts_.indexOf(name));
+    const QString key = tableName(name);
+    return key.isEmpty() ? 0 : int(std::max<qsizetype>(0, fonts_.indexOf(key)));
 }
 
 int Writer::colorIndex(const QColor &c) const
@@ -156,8 +172,6 @@ void Writer::writeHeader()
         out_ += QStringLiteral("{\\f%1\\fnil\\fcharset134 ").arg(i);
         for (QChar c : fonts_[i]) {
             const char16_t u = c.unicode();
-            if (u == ';' || u == '{' || u == '}' || u == '\\' || u < 0x20)
-                continue;
             if (u < 0x80) {
                 out_ += c;
                 continue;

@@ -203,14 +203,24 @@ bool WebBodyView::Print(bool withDialog, QPrinter *printer, int timeoutMs)
         return false;
     Wait wait;
     bool success = false;
-    const auto c = connect(this, &QWebEngineView::printFinished, &wait.loop, [&](bool ok) {
-        success = ok;
-        wait.finish();
-    });
+    QMetaObject::Connection c;
+    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
+        // To a PDF file: Chromium writes it itself, text kept as text.
+        c = connect(page(), &QWebEnginePage::pdfPrintingFinished, &wait.loop, [&](const QString &, bool ok) {
+            success = ok;
+            wait.finish();
+        });
+        page()->printToPdf(printer->outputFileName(), printer->pageLayout(), printer->pageRanges());
+    } else {
+        c = connect(this, &QWebEngineView::printFinished, &wait.loop, [&](bool ok) {
+            success = ok;
+            wait.finish();
+        });
+        print(printer);
+    }
     // No time limit here: the page is there, and the view paints on the
     // printer until it reports the end, so the printer must not go away
     // before.
-    print(printer);
     while (!wait.done)
         wait.run(timeoutMs);
     disconnect(c);

@@ -1,0 +1,233 @@
+// The HTML body view: one view for all cases (Chromium starts once). Working
+// files with their pictures, the body with the live state of its form
+// fields, replacing the body, page scripts off, printing with and without
+// the dialog.
+#include "platform/htmltags.h"
+#include "platform/twips.h"
+#include "platform/web/webbodyview.h"
+#include "scripted_dialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPrinter>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+using platform::WebBodyView;
+namespace html = platform::html;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+// Before the application exists: Chromium as root and offscreen.
+const bool kChromiumSetUp = [] {
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --disable-background-networking --disable-extensions");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
+
+QString u(const char *utf8) { return QString::fromUtf8(utf8); }
+
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Runs a script of the test in the view's isolated world and waits.
+QVariant runScript(WebBodyView &view, const QString &script)
+{
+    auto result = std::make_shared<std::optional<QVariant>>();
+    view.page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                               [result](const QVariant &v) { *result = v; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, 20000)) << script.toStdString();
+    return result->value_or(QVariant());
+}
+
+// A form body as the templates hold them, declared in GB2312 as old files were.
+const char *kForm =
+    "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"></head><body>"
+    "<div style=\"width:21cm\"><p>申请人：<INPUT id=name style=\"WIDTH: 80px\" value=旧></p>"
+    "<p><input id=agree type=checkbox> 同意 <input id=other type=checkbox checked></p>"
+    "<SELECT id=kind><OPTION value=1>甲</OPTION><OPTION value=2>乙</OPTION></SELECT>"
+    "<TEXTAREA id=note style=\"FONT-SIZE: 12pt\">原文</TEXTAREA>"
+    "<img id=pic src=\"fileimg/seal.png\">"
+    "<script>document.body.innerHTML = 'page script ran';</script>"
+    "</div></body></html>";
+
+class WebBodyViewTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = new QTemporaryDir;
+        view = new WebBodyView;
+        view->resize(800, 600);
+        view->show();
+        QDir(dir->path()).mkpath(QStringLiteral("fileimg"));
+        QImage seal(20, 10, QImage::Format_RGB32);
+        seal.fill(Qt::red);
+        seal.save(dir->filePath(QStringLiteral("fileimg/seal.png")));
+    }
+    static void TearDownTestSuite()
+    {
+        delete view;
+        delete dir;
+    }
+    // Writes the body beside its pictures and loads it.
+    static bool load(const QString &body)
+    {
+        const QString file = dir->filePath(QStringLiteral("NR.Html"));
+        if (!WebBodyView::writeWorkingFile(file, body))
+            return false;
+        view->Navigate(file);
+        return view->waitLoaded();
+    }
+    static QTemporaryDir *dir;
+    static WebBodyView *view;
+};
+
+QTemporaryDir *WebBodyViewTest::dir = nullptr;
+WebBodyView *WebBodyViewTest::view = nullptr;
+
+} // namespace
+
+TEST_F(WebBodyViewTest, LoadsWorkingFileWithItsPicturesAndTellsWhenLoaded)
+{
+    QSignalSpy spy(view, &WebBodyView::bodyLoaded);
+    ASSERT_TRUE(load(u(kForm)));
+    EXPECT_TRUE(view->isLoaded());
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_TRUE(spy.first().first().toBool());
+    // The file is UTF-8 and says so; the Chinese text arrives unchanged.
+    QFile f(dir->filePath(QStringLiteral("NR.Html")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(bytes.contains("charset=utf-8"));
+    const QString body = view->BodyHtml();
+    EXPECT_TRUE(body.contains(u("申请人："))) << body.toStdString();
+    // The page's own script (which would replace the body) did not run.
+    EXPECT_TRUE(body.contains(u"<script>"));
+    // The picture beside the file was found (its size is known once it is
+    // decoded, which may come a moment after the load).
+    int width = 0;
+    for (int i = 0; i < 100 && width == 0; ++i) {
+        width = runScript(*view, QStringLiteral("document.getElementById('pic').naturalWidth")).toInt();
+        if (!width)
+            QTest::qWait(50);
+    }
+    EXPECT_EQ(width, 20);
+}
+
+TEST_F(WebBodyViewTest, BodyCarriesTheLiveStateOfItsFields)
+{
+    ASSERT_TRUE(load(u(kForm)));
+    // What a user does in the fields (properties, not markup).
+    runScript(*view, u("var n = document.getElementById('name'); n.value = '张 \"三\"';"
+                       "document.getElementById('agree').checked = true;"
+                       "document.getElementById('other').checked = false;"
+                       "document.getElementById('kind').selectedIndex = 1;"
+                       "document.getElementById('note').value = 'a b\\nc & <d>';"));
+    const QString body = view->BodyHtml();
+    const html::Tag name = html::findTag(body, u"input");
+    ASSERT_TRUE(name.valid());
+    EXPECT_EQ(html::unescape(*html::attribute(html::tagText(body, name), u"value")), u("张 \"三\""));
+    const html::Tag agree = html::findTag(body, u"input", name.end);
+    EXPECT_TRUE(html::hasAttribute(html::tagText(body, agree), u"checked")) << body.toStdString();
+    const html::Tag other = html::findTag(body, u"input", agree.end);
+    EXPECT_FALSE(html::hasAttribute(html::tagText(body, other), u"checked"));
+    const html::Tag select = html::findTag(body, u"select");
+    const html::Tag first = html::findTag(body, u"option", select.end);
+    const html::Tag second = html::findTag(body, u"option", first.end);
+    EXPECT_FALSE(html::hasAttribute(html::tagText(body, first), u"selected"));
+    EXPECT_TRUE(html::hasAttribute(html::tagText(body, second), u"selected"));
+    const html::Tag note = html::findTag(body, u"textarea");
+    const html::Tag noteEnd = html::findEndTag(body, note);
+    ASSERT_TRUE(noteEnd.valid());
+    EXPECT_EQ(html::unescape(body.mid(note.end, noteEnd.start - note.end)), u("a b\nc & <d>"));
+}
+
+TEST_F(WebBodyViewTest, ReplacingTheBody)
+{
+    ASSERT_TRUE(load(u(kForm)));
+    const QString replacement = u("<p id=\"x\">新的 \"正文\" \\ </script><script>document.title='ran'</script></p>");
+    ASSERT_TRUE(view->setBodyHtml(replacement));
+    const QString body = view->BodyHtml();
+    EXPECT_TRUE(body.contains(u("新的 \"正文\" \\ "))) << body.toStdString();
+    EXPECT_FALSE(body.contains(u"申请人"));
+    EXPECT_NE(runScript(*view, QStringLiteral("document.title")).toString(), u"ran");
+    // The asynchronous form gives the same.
+    auto delivered = std::make_shared<std::optional<QString>>();
+    view->bodyHtml([delivered](const QString &h) { *delivered = h; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered->has_value(); }, 20000));
+    EXPECT_EQ(**delivered, body);
+}
+
+TEST_F(WebBodyViewTest, PrintsOnlyAPageThatLoaded)
+{
+    ScriptedDialogs dialogs;
+    const QString pdf = dir->filePath(QStringLiteral("body.pdf"));
+    const auto printer = [&] {
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(pdf);
+        return p;
+    };
+    // Printing right after the navigation waits for the page.
+    WebBodyView::writeWorkingFile(dir->filePath(QStringLiteral("print.Html")),
+                                  u("<p>打印正文 print body</p>"));
+    view->Navigate(dir->filePath(QStringLiteral("print.Html")));
+    auto p1 = printer();
+    ASSERT_TRUE(view->Print(false, p1.get()));
+    EXPECT_TRUE(pdfText(pdf).contains(u"print body"));
+
+    // With the dialog: cancelled prints nothing, accepted prints.
+    QFile::remove(pdf);
+    dialogs.printerAccepted = false;
+    auto p2 = printer();
+    EXPECT_FALSE(view->Print(true, p2.get()));
+    EXPECT_FALSE(QFile::exists(pdf));
+    dialogs.printerAccepted = true;
+    auto p3 = printer();
+    EXPECT_TRUE(view->Print(true, p3.get()));
+    EXPECT_TRUE(pdfText(pdf).contains(u"print body"));
+
+    // A page that did not load is neither read nor printed.
+    QFile::remove(pdf);
+    QSignalSpy spy(view, &WebBodyView::bodyLoaded);
+    view->Navigate(dir->filePath(QStringLiteral("missing.Html")));
+    EXPECT_FALSE(view->waitLoaded());
+    EXPECT_FALSE(view->isLoaded());
+    EXPECT_EQ(view->BodyHtml(), QString());
+    auto p4 = printer();
+    EXPECT_FALSE(view->Print(false, p4.get()));
+    EXPECT_FALSE(view->setBodyHtml(QStringLiteral("<p>x</p>")));
+    ASSERT_GE(spy.count(), 1);
+    EXPECT_FALSE(spy.last().first().toBool());
+}
+
+TEST_F(WebBodyViewTest, PageWidthsOfA4)
+{
+    view->setPageWidth(WebBodyView::PageWidth::A4Landscape);
+    EXPECT_EQ(view->width(), platform::TwipsToPixelsX(15880));
+    view->setPageWidth(WebBodyView::PageWidth::A4Portrait);
+    EXPECT_EQ(view->width(), platform::TwipsToPixelsX(10200));
+}
