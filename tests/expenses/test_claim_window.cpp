@@ -69,10 +69,10 @@ protected:
         common::clearSession();
     }
 
-    void open()
+    void open(QSize size = QSize(1280, 800))
     {
         w = std::make_unique<frm报销单处理>();
-        w->resize(1280, 800);
+        w->resize(size);
         w->show();
         QApplication::processEvents();
     }
@@ -119,9 +119,12 @@ protected:
     }
 
     // A new sheet of 办公费 with one line, saved.
-    qint64 saveNewClaim(const QString &summary = QStringLiteral("购买打印纸"), const QString &amount = QStringLiteral("120.50"))
+    qint64 saveNewClaim(const QString &summary = QStringLiteral("购买打印纸"), const QString &amount = QStringLiteral("120.50"),
+                        bool budgeted = true)
     {
         w->Label1[31]->click();
+        if (!budgeted)
+            w->Option2[1]->click();
         chooseCategory(QStringLiteral("办公费"));
         typeLine(1, summary, amount, QStringLiteral("3.5"));
         dialogs.clear();
@@ -187,7 +190,7 @@ TEST_F(ClaimWindowTest, NewSheetSavedAndListed)
 TEST_F(ClaimWindowTest, SubmitFromSheetMovesTheClaimToInApproval)
 {
     open();
-    const qint64 id = saveNewClaim();
+    const qint64 id = saveNewClaim(QStringLiteral("购买打印纸"), QStringLiteral("120.50"), false);
     ASSERT_TRUE(w->ClaimSaved);
     // Without attachment records the submission is refused and nothing is written.
     dialogs.clear();
@@ -300,4 +303,167 @@ TEST_F(ClaimWindowTest, RejectedClaimRefilledAsNewClaim)
     EXPECT_NE(w->Text5[0]->text(), oldNo);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 报销附件 WHERE 报销单明细ID = ?"), {firstLineOf(newId)}), 1);
     EXPECT_EQ(w->Label1[20]->text(), QStringLiteral("1 张"));
+}
+
+TEST_F(ClaimWindowTest, AmountEditorTakesOnlyDigitsAndOnePoint)
+{
+    open();
+    w->Label1[31]->click();
+    // Table of keys typed and what the cell keeps: letters, a minus, blanks
+    // and a second point never reach the amount.
+    const QList<QPair<QString, QString>> cases = {
+        {QStringLiteral("12a.3.4"), QStringLiteral("12.34")},
+        {QStringLiteral("-5"), QStringLiteral("5")},
+        {QStringLiteral("7 8,9"), QStringLiteral("789")},
+        {QStringLiteral("１２"), QString()}, // full-width digits are no amount either
+    };
+    for (const auto &[typed, kept] : cases) {
+        clickCell(w->MSFlexGrid5, 1, ColAmount);
+        w->Text2->clear();
+        typeText(w->Text2, typed);
+        EXPECT_EQ(w->MSFlexGrid5->TextMatrix(1, ColAmount), kept) << typed.toStdString();
+    }
+}
+
+TEST_F(ClaimWindowTest, OutOfRangeAmountAndLongQuotedSummaryThroughTheSheet)
+{
+    open();
+    w->Label1[31]->click();
+    chooseCategory(QStringLiteral("差旅费"));
+    // Twenty digits pass the key filter but no amount has them: the save refuses.
+    typeLine(1, QStringLiteral("出差"), QStringLiteral("12345678901234567890"));
+    dialogs.clear();
+    w->Label1[32]->click();
+    EXPECT_FALSE(w->ClaimSaved);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("第 1 行金额不正确！")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 报销单表")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 报销单明细")), 0);
+
+    // A summary of 2,000 characters with quotes is stored as typed.
+    QString summary = QStringLiteral("O'Brien \"差旅\" '; DROP TABLE 报销单表; -- ");
+    while (summary.size() < 2000)
+        summary += QStringLiteral("长");
+    summary.truncate(2000);
+    clickCell(w->MSFlexGrid5, 1, ColSummary);
+    w->Text1->setText(summary); // pasted
+    clickCell(w->MSFlexGrid5, 1, ColAmount);
+    w->Text2->selectAll();
+    typeText(w->Text2, QStringLiteral("88"));
+    dialogs.clear();
+    w->Label1[32]->click();
+    ASSERT_TRUE(w->ClaimSaved) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 摘要 FROM 报销单明细 WHERE 报销单ID = ?"), {w->sheetClaimId()}).toString(), summary);
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 3), summary);
+}
+
+TEST_F(ClaimWindowTest, ClaimDeletedElsewhereWhileShown)
+{
+    open();
+    const qint64 id = saveNewClaim();
+    ASSERT_TRUE(w->ClaimSaved);
+    // Another workstation removes the claim while this sheet shows it.
+    db::Db other = tdb.openSecond();
+    other.exec(QStringLiteral("DELETE FROM 报销单明细 WHERE 报销单ID = ?"), {id});
+    other.exec(QStringLiteral("DELETE FROM 报销单表 WHERE 报销单ID = ?"), {id});
+    clickCell(w->MSFlexGrid5, 1, ColAmount);
+    w->Text2->selectAll();
+    typeText(w->Text2, QStringLiteral("99"));
+    dialogs.clear();
+    w->Label1[32]->click();
+    EXPECT_FALSE(w->ClaimSaved);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("不存在"))) << dialogs.lastText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 报销单表")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 报销单明细")), 0) << "nothing half-written";
+
+    // Submitting or voiding it from the sheet is refused as well.
+    dialogs.clear();
+    dialogs.answers = {ui::vbYes};
+    w->Label1[34]->click();
+    EXPECT_TRUE(w->Picture1->isVisible());
+    EXPECT_FALSE(dialogs.texts().contains(QStringLiteral("报销单作废处理完成!")));
+
+    // Back on the list, refreshing drops it; opening a stale row says so.
+    w->Label1[36]->click();
+    EXPECT_TRUE(w->Picture8->isEnabled());
+    dialogs.clear();
+    clickCell(w->MSFlexGrid1, 1, 8);
+    EXPECT_FALSE(w->Picture1->isVisible());
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    w->Label1[51]->click();
+    EXPECT_EQ(w->Label1[20]->text(), QStringLiteral("0 张"));
+    EXPECT_EQ(w->MSFlexGrid1->Rows(), 1);
+}
+
+TEST_F(ClaimWindowTest, PagingThroughALongList)
+{
+    for (int i = 0; i < 25; ++i)
+        makeClaim({});
+    open(QSize(1100, 420));
+    const int size = w->pageSize();
+    ASSERT_GE(size, 2);
+    ASSERT_LT(size, 13) << "the window's height decides the page size";
+    const int pages = (25 + size - 1) / size;
+    EXPECT_EQ(w->Label1[14]->text(), QStringLiteral("第 1 张 共 %1 张").arg(pages));
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 0), QStringLiteral("1"));
+    w->Image2[2]->click(); // next
+    EXPECT_EQ(w->currentPage(), 2);
+    EXPECT_EQ(w->Label1[14]->text(), QStringLiteral("第 2 页 共 %1 页").arg(pages));
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 0), QString::number(size + 1));
+    w->Image2[3]->click(); // last
+    EXPECT_EQ(w->currentPage(), pages);
+    const int onLast = 25 - (pages - 1) * size;
+    EXPECT_FALSE(w->MSFlexGrid1->TextMatrix(onLast, 1).isEmpty());
+    if (onLast + 1 < w->MSFlexGrid1->Rows())
+        EXPECT_TRUE(w->MSFlexGrid1->TextMatrix(onLast + 1, 1).isEmpty());
+    // A blank row of the short last page ignores clicks.
+    if (onLast + 1 < w->MSFlexGrid1->Rows()) {
+        clickCell(w->MSFlexGrid1, onLast + 1, 8);
+        EXPECT_FALSE(w->Picture1->isVisible());
+    }
+    w->Image2[2]->click(); // next on the last page keeps it
+    EXPECT_EQ(w->currentPage(), pages);
+    w->Image2[0]->click();
+    EXPECT_EQ(w->Label1[14]->text(), QStringLiteral("第 1 页 共 %1 页").arg(pages));
+    // Shading of even rows and blue action cells.
+    EXPECT_EQ(w->MSFlexGrid1->cellBackColor(2, 3), QColor(215, 255, 235));
+    EXPECT_EQ(w->MSFlexGrid1->cellForeColor(1, 9), QColor(0, 0, 255));
+}
+
+TEST_F(ClaimWindowTest, PaidAndRefusedClaimsShowTheirPaymentInformation)
+{
+    ClaimSpec paid;
+    paid.submitted = QDateTime(QDate(2011, 5, 11), QTime(9, 0));
+    paid.decided = QDateTime(QDate(2011, 5, 12), QTime(9, 0));
+    paid.approved = 1;
+    paid.paid = QDateTime(QDate(2011, 5, 20), QTime(0, 0));
+    const qint64 paidId = makeClaim(paid);
+    d.exec(QStringLiteral("UPDATE 报销单表 SET 报销支付单编号 = 'ZF0001' WHERE 报销单ID = ?"), {paidId});
+    ClaimSpec refused = paid;
+    refused.paid = QDateTime();
+    refused.refused = 1;
+    refused.refusedOn = QDateTime(QDate(2011, 5, 21), QTime(0, 0));
+    refused.writer = QStringLiteral("E02");
+    const qint64 refusedId = makeClaim(refused);
+    d.exec(QStringLiteral("UPDATE 报销单表 SET 出纳退回原因 = '帐号有误' WHERE 报销单ID = ?"), {refusedId});
+    open();
+
+    w->Label1[29]->click();
+    ASSERT_EQ(w->Label1[30]->text(), QStringLiteral("1 张"));
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 8), QStringLiteral("2011-05-20"));
+    clickCell(w->MSFlexGrid1, 1, 9);
+    ASSERT_TRUE(w->Label1[38]->isVisible());
+    EXPECT_FALSE(w->Label1[37]->isVisible());
+    w->Label1[38]->click();
+    EXPECT_TRUE(w->Picture9->isVisible());
+    EXPECT_EQ(w->Text13->toPlainText(), QStringLiteral("在 2011-05-20 支付\n支付单编号 【ZF0001】"));
+    w->Label1[50]->click();
+    w->Label1[36]->click();
+
+    // Returned by the cashier, written by another clerk: no refill for this user.
+    w->Label1[27]->click();
+    clickCell(w->MSFlexGrid1, 1, 9);
+    EXPECT_FALSE(w->Label1[37]->isVisible());
+    EXPECT_TRUE(w->Label1[41]->isVisible());
+    EXPECT_TRUE(w->Text13->toPlainText().contains(QStringLiteral("帐号有误")));
 }

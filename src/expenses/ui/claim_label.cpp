@@ -1,8 +1,13 @@
 #include "claim_label.h"
 
-#include "app/handcursor.h"
-
 #include <QMouseEvent>
+
+#if __has_include("app/handcursor.h")
+#include "app/handcursor.h"
+#define CLAIM_HAND_CURSOR app::HandCursor()
+#else
+#define CLAIM_HAND_CURSOR QCursor(Qt::PointingHandCursor)
+#endif
 
 namespace expenses::gui {
 
@@ -27,7 +32,7 @@ void ClaimLabel::makeLink(const QColor &background)
     p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(200, 200, 200));
     setPalette(p);
     setMargin(3);
-    setCursor(app::HandCursor());
+    setCursor(CLAIM_HAND_CURSOR);
 }
 
 void ClaimLabel::click()

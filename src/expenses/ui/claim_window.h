@@ -74,7 +74,7 @@ public:
     QWidget *Picture10 = nullptr;        // budget-type options
     QWidget *Picture4 = nullptr;         // delete image of the current line
     std::array<QLabel *, 7> Image1{};    // state icons 0–4, 6; the marker 5
-    std::array<QLabel *, 4> Image2{};    // pager: first, previous, next, last
+    std::array<ClaimLabel *, 4> Image2{};    // pager: first, previous, next, last
 
     platform::FlexGrid *MSFlexGrid1 = nullptr; // claim list
     platform::FlexGrid *MSFlexGrid2 = nullptr; // approval status
