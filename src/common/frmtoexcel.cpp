@@ -17,7 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
@@ -110,7 +112,10 @@ frmToExcel::frmToExcel(QWidget *parent) : QWidget(parent, Qt::Dialog)
     auto *outer = new QVBoxLayout(this);
     outer->addLayout(form);
     outer->addWidget(StatusBar1);
-    Grid1->setMinimumSize(480, 72);
+    form->setColumnStretch(1, 1);
+    Grid1->setMinimumWidth(480);
+    Grid1->setFixedHeight(Grid1->horizontalScrollBar()->sizeHint().height()
+                          + 2 * Grid1->verticalHeader()->defaultSectionSize() + 2 * Grid1->frameWidth() + 4);
     setFixedSize(sizeHint().expandedTo(QSize(520, 0)));
 
     connect(Command1, &QToolButton::clicked, this, [this] { Command1_Click(); });
