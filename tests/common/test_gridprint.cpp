@@ -258,6 +258,42 @@ TEST_F(GridPrint, TableIsCentredAndTextsSitByTheirRules)
     EXPECT_NEAR((head.xMin + head.xMax) / 2, (left + 1200 + 1200) / kTwipsPerPoint, 1.0);
 }
 
+TEST_F(GridPrint, FullPageFitsAboveItsFooter)
+{
+    for (const bool signLine : {false, true}) {
+        const int perPage = rowsPerPage(signLine);
+        fill(perPage + 1);
+        ASSERT_TRUE(print(signLine));
+        const QList<Word> words = pdfWords(pdf, 1);
+        QPrinter printer(QPrinter::HighResolution);
+        setUpPrinter(printer);
+        const double pageHeight = printer.pageLayout().paintRect(QPageLayout::Point).height();
+        Word last{}, date{}, page{};
+        for (const Word &w : words) {
+            if (w.text == QStringLiteral("R%1").arg(perPage, 4, 10, QLatin1Char('0')))
+                last = w;
+            else if (w.text == QStringLiteral("2024-03-05"))
+                date = w;
+            else if (w.text.startsWith(QStringLiteral("第")))
+                page = w;
+        }
+        ASSERT_GT(last.yMax, 0) << signLine;
+        EXPECT_LT(last.yMax, date.yMin) << signLine;
+        EXPECT_LT(date.yMax, page.yMin) << signLine;
+        EXPECT_LE(page.yMax, pageHeight + 1) << signLine; // its line ends at the page edge
+    }
+}
+
+TEST_F(GridPrint, PrinterThatCannotStartIsReported)
+{
+    fill(2);
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(printer);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("missing/grid.pdf")));
+    EXPECT_FALSE(common::PrintGrid(printer, grid, QStringLiteral("考评表"), QString(), false, 0));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("打印失败：无法打开打印机")});
+}
+
 TEST_F(GridPrint, SkippedColumnsAreLeftOutAndTheRestCentred)
 {
     fill(2);
