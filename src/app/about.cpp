@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "program.h"
 
+#include "common/layout.h"
 #include "common/settings.h"
 #include "platform/screens.h"
 #include "platform/twips.h"
@@ -11,7 +12,6 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
@@ -126,11 +126,8 @@ void frmAbout::showEvent(QShowEvent *event)
         sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         sub->adjustSize();
         sub->setFixedSize(sub->size());
-        if (QMdiArea *area = sub->mdiArea()) {
-            const QSize client = area->viewport()->size();
-            sub->move(qMax(0, (client.width() - sub->width()) / 2), qMax(0, (client.height() - sub->height()) / 2));
-        }
     }
+    CenterFormInMdi(this);
 }
 
 void RegisterShellScreens()

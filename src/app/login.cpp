@@ -106,14 +106,17 @@ void frmLogin::buildControls()
 
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
-    List1->setGeometry(twipsRect(2070, 2250, 2895, 930));
+    // Wider than the old design's list so that "(主要)"/"(兼职)" stays in view.
+    List1->setGeometry(twipsRect(180, 2250, 4785, 930));
+    List1->setTextElideMode(Qt::ElideMiddle);
     List1->setFont(small);
     List1->setSortingEnabled(false);
     List1->hide();
 
     Label2 = new QLabel(QStringLiteral("请您选择要登录的岗位"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(twipsRect(1200, 1800, 885, 585));
+    Label2->setGeometry(twipsRect(180, 1770, 1860, 450));
+    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label2->setFont(small);
     Label2->setWordWrap(true);
     Label2->setStyleSheet(QStringLiteral("color: rgb(255, 128, 0); background: transparent;"));
@@ -198,8 +201,10 @@ void frmLogin::cmdOK_Click()
         }
         List1->clear();
         m_postChoices = posts;
-        for (const common::PostChoice &p : posts)
+        for (const common::PostChoice &p : posts) {
             List1->addItem(p.listText());
+            List1->item(List1->count() - 1)->setToolTip(p.listText());
+        }
         if (posts.size() == 1) {
             List1->setCurrentRow(0);
             List1_DblClick();

@@ -1,7 +1,7 @@
 // The program: its own options first (--create-demo <file>, --screenshot
 // <file>, --benchmark-startup), then the login window with the rest of the
 // command line, which a launcher uses to hand over a session.
-#include "about.h"
+#include "areascreens.h"
 #include "demo.h"
 #include "login.h"
 #include "program.h"
@@ -56,12 +56,28 @@ void useChineseCapableFont()
     QApplication::setFont(f);
 }
 
+int createDemo(const QString &file)
+{
+    QString error;
+    if (!app::CreateDemoDatabase(file, &error)) {
+        std::fprintf(stderr, "tavrin: %s\n", qPrintable(error));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QElapsedTimer clock;
     clock.start();
+    // Creating the demo database needs no display.
+    if (argc == 3 && qstrcmp(argv[1], "--create-demo") == 0) {
+        QCoreApplication core(argc, argv);
+        return createDemo(QCoreApplication::arguments().value(2));
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavrin"));
     // The program ends through its own commands (exit, logout's Cancel,
@@ -72,18 +88,12 @@ int main(int argc, char **argv)
     const Options options = takeOptions(args);
     if (options.bad)
         return 2;
-    if (!options.createDemo.isEmpty()) {
-        QString error;
-        if (!app::CreateDemoDatabase(options.createDemo, &error)) {
-            std::fprintf(stderr, "tavrin: %s\n", qPrintable(error));
-            return 1;
-        }
-        return 0;
-    }
+    if (!options.createDemo.isEmpty())
+        return createDemo(options.createDemo);
 
     app::setProgramCommandLine(app::JoinArguments(args));
     useChineseCapableFont();
-    app::RegisterShellScreens();
+    app::RegisterAreaScreens();
 
     auto *login = new app::frmLogin;
     login->setAttribute(Qt::WA_DeleteOnClose);

@@ -197,7 +197,8 @@ TEST_F(MainWindowTest, TheAboutBoxIsAChildWindowWithTheVersion)
     // Centred in the client area.
     QMdiSubWindow *frame = main()->mdiArea()->subWindowList().value(0);
     const QSize client = main()->mdiArea()->viewport()->size();
-    EXPECT_NEAR(frame->x(), qMax(0, (client.width() - frame->width()) / 2), 1);
+    EXPECT_NEAR(frame->x(), (client.width() - frame->width()) / 2, 1);
+    EXPECT_NEAR(frame->y(), (client.height() - frame->height()) / 2, 1);
 
     struct Case {
         QString setting;
