@@ -74,16 +74,19 @@ qint64 leadingNumber(QStringView s, qint64 limit, bool *overflow = nullptr)
     return n;
 }
 
+// Only "<" and ">" are escaped ("&" stays as it is).
 void appendEscaped(QString &out, QStringView text)
 {
-    for (QChar c : text) {
-        if (c == u'<')
-            out += QLatin1String("&lt;");
-        else if (c == u'>')
-            out += QLatin1String("&gt;");
-        else
-            out += c;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'<' || c == u'>') {
+            out += text.sliced(start, i - start);
+            out += c == u'<' ? QLatin1String("&lt;") : QLatin1String("&gt;");
+            start = i + 1;
+        }
     }
+    out += text.sliced(start);
 }
 
 QString faultDescription(int number)
@@ -109,18 +112,20 @@ struct RtfToHtmlConverter::Pieces {
     {
         buffer.reserve(line.size());
         QList<qsizetype> starts{0};
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            const QChar c = line[i];
-            if (c == u'\\') {
-                if (i + 1 < line.size()
-                    && (line[i + 1] == u'\\' || line[i + 1] == u'{' || line[i + 1] == u'}')) {
-                    buffer += line[++i];
-                    continue;
-                }
-                starts << buffer.size();
-                continue;
+        for (qsizetype i = 0; i < line.size();) {
+            const qsizetype b = line.indexOf(u'\\', i);
+            if (b < 0) {
+                buffer += line.sliced(i);
+                break;
             }
-            buffer += c;
+            buffer += line.sliced(i, b - i);
+            if (b + 1 < line.size() && (line[b + 1] == u'\\' || line[b + 1] == u'{' || line[b + 1] == u'}')) {
+                buffer += line[b + 1];
+                i = b + 2;
+            } else {
+                starts << buffer.size();
+                i = b + 1;
+            }
         }
         list.reserve(starts.size());
         for (qsizetype k = 0; k < starts.size(); ++k) {
@@ -170,7 +175,7 @@ QString RtfToHtmlConverter::convert(QStringView rtf)
     }
 
     *this = RtfToHtmlConverter();   // every body starts from the clean state
-    html_.reserve(rtf.size() * 2);
+    html_.reserve(rtf.size() + rtf.size() / 4);
 
     currentLine_ = 0;
     readFontTable(lines[0]);
@@ -298,12 +303,10 @@ QString RtfToHtmlConverter::convertTextLine(QStringView line)
     } else if (p.size() == 2) {
         // One control word and plain text: the word is not applied.
         const qsizetype space = p[1].indexOf(u' ');
-        lineHtml_ += buildSpanStyle();
         if (space >= 0)
-            appendEscaped(lineHtml_, trimSpaces(p[1].sliced(space + 1)));
+            appendRun(0, trimSpaces(p[1].sliced(space + 1)), p, 0, 0);
         else
-            lineHtml_ += kNbsp;
-        lineHtml_ += kSpanEnd;
+            appendRun(1, {}, p, 0, 0);   // the empty run
     } else {
         convertPieces(p, 1);
     }
@@ -396,37 +399,37 @@ qsizetype RtfToHtmlConverter::textRun(const Pieces &p, qsizetype i, QStringView 
     qsizetype extra = 0;
     while (extra < afterSpace.size() && afterSpace[extra] == u' ')
         ++extra;
-    QString text;
-    for (qsizetype n = 0; n < extra; ++n)
-        text += kNbsp;
-    appendEscaped(text, afterSpace.sliced(extra));
-    qsizetype j = i + 1;
-    while (j < p.size() && p[j].startsWith(u'\''))
-        ++j;
-    QString hex;
-    decodeEscapes(p, i + 1, j, hex);
-    appendEscaped(text, hex);
-    appendRun(text);
+    const qsizetype j = escapesEnd(p, i + 1);
+    appendRun(extra, afterSpace.sliced(extra), p, i + 1, j);
     return j;
 }
 
 qsizetype RtfToHtmlConverter::hexRun(const Pieces &p, qsizetype i)
 {
-    qsizetype j = i + 1;
-    while (j < p.size() && p[j].startsWith(u'\''))
-        ++j;
-    QString hex;
-    decodeEscapes(p, i, j, hex);
-    QString text;
-    appendEscaped(text, hex);
-    appendRun(text);
+    const qsizetype j = escapesEnd(p, i + 1);
+    appendRun(0, {}, p, i, j);
     return j;
 }
 
-void RtfToHtmlConverter::appendRun(const QString &text)
+// The end of the escape pieces from `from` on.
+qsizetype RtfToHtmlConverter::escapesEnd(const Pieces &p, qsizetype from)
 {
-    lineHtml_ += buildSpanStyle();
-    lineHtml_ += text;
+    while (from < p.size() && p[from].startsWith(u'\''))
+        ++from;
+    return from;
+}
+
+// One run: the span opening, `nbsp` times "&nbsp;", the text, the characters
+// of the escape pieces [from, to), the span end.
+void RtfToHtmlConverter::appendRun(qsizetype nbsp, QStringView text, const Pieces &p, qsizetype from, qsizetype to)
+{
+    appendSpanStyle(lineHtml_);
+    for (qsizetype n = 0; n < nbsp; ++n)
+        lineHtml_ += kNbsp;
+    appendEscaped(lineHtml_, text);
+    decoded_.clear();
+    decodeEscapes(p, from, to, decoded_);
+    appendEscaped(lineHtml_, decoded_);
     lineHtml_ += kSpanEnd;
     lineHasRuns_ = true;
 }
@@ -484,8 +487,9 @@ void RtfToHtmlConverter::applyControlWord(QStringView word)
     // Paragraph words inside a row would replace the cells converted so far.
     if (inTableRow_ && isParagraphWord(word))
         return;
-    const bool underline = decoration_.contains(u"underline");
-    const bool strike = decoration_.contains(u"line-through");
+    // The decoration flags are read from the decoration text itself.
+    const auto underline = [this] { return decoration_.contains(u"underline"); };
+    const auto strike = [this] { return decoration_.contains(u"line-through"); };
     if (word == u"par") {
         if (paragraphTag_.isEmpty())
             paragraphTag_ = kDefaultParagraphTag;
@@ -509,13 +513,13 @@ void RtfToHtmlConverter::applyControlWord(QStringView word)
         setParagraphTag(alignedParagraphTag("left"));
         alignment_ = kLeft;
     } else if (word == u"ul") {
-        setDecoration(true, strike);
+        setDecoration(true, strike());
     } else if (word == u"ulnone") {
-        setDecoration(false, strike);
+        setDecoration(false, strike());
     } else if (word == u"strike") {
-        setDecoration(underline, true);
+        setDecoration(underline(), true);
     } else if (word == u"strike0") {
-        setDecoration(underline, false);
+        setDecoration(underline(), false);
     } else if (word == u"b") {
         fontWeight_ = QStringLiteral("bold");
     } else if (word == u"b0") {
@@ -547,23 +551,28 @@ void RtfToHtmlConverter::applyControlWord(QStringView word)
 
 QString RtfToHtmlConverter::buildSpanStyle() const
 {
-    QString s = QStringLiteral("<span style=\"");
-    auto part = [&s](const char *name, const QString &value) {
+    QString s;
+    appendSpanStyle(s);
+    return s;
+}
+
+void RtfToHtmlConverter::appendSpanStyle(QString &s) const
+{
+    s += QLatin1String("<span style=\"");
+    auto part = [&s](QLatin1String name, const QString &value) {
         if (!value.isEmpty()) {
-            s += QLatin1String(name);
+            s += name;
             s += value;
             s += u';';
         }
     };
-    part("font-family:", fontFamily_);
-    part("font-size:", fontSize_);
-    if (!color_.isEmpty())
-        part("color:#", color_);
-    part("font-weight:", fontWeight_);
-    part("font-style:", fontStyle_);
+    part(QLatin1String("font-family:"), fontFamily_);
+    part(QLatin1String("font-size:"), fontSize_);
+    part(QLatin1String("color:#"), color_);
+    part(QLatin1String("font-weight:"), fontWeight_);
+    part(QLatin1String("font-style:"), fontStyle_);
     s += decoration_;
     s += QLatin1String("\">");
-    return s;
 }
 
 QString RtfColorToHex(QStringView entry)

@@ -66,7 +66,9 @@ private:
     static bool isParagraphWord(QStringView word);
     qsizetype textRun(const Pieces &p, qsizetype i, QStringView afterSpace);
     qsizetype hexRun(const Pieces &p, qsizetype i);
-    void appendRun(const QString &text);
+    static qsizetype escapesEnd(const Pieces &p, qsizetype from);
+    void appendRun(qsizetype nbsp, QStringView text, const Pieces &p, qsizetype from, qsizetype to);
+    void appendSpanStyle(QString &out) const;
     void decodeEscapes(const Pieces &p, qsizetype from, qsizetype to, QString &out);
     void setParagraphTag(const QString &tag);
     void setDecoration(bool underline, bool strike);
@@ -75,6 +77,7 @@ private:
 
     QString html_;
     QString lineHtml_;
+    QString decoded_;   // scratch for the characters of one run
     bool lineHasRuns_ = false;   // the line has runs a paragraph word must keep
     bool inTableRow_ = false;
     QStringList fontTable_;
