@@ -467,3 +467,54 @@ TEST_F(ClaimWindowTest, PaidAndRefusedClaimsShowTheirPaymentInformation)
     EXPECT_TRUE(w->Label1[41]->isVisible());
     EXPECT_TRUE(w->Text13->toPlainText().contains(QStringLiteral("帐号有误")));
 }
+
+// Pictures of the window for the documentation, written only when
+// TAVRIN_CLAIM_SHOTS names a folder (run under xvfb-run with
+// QT_QPA_PLATFORM=xcb to see it as a user does).
+TEST_F(ClaimWindowTest, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("TAVRIN_CLAIM_SHOTS");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "TAVRIN_CLAIM_SHOTS not set";
+    const QStringList summaries{QStringLiteral("购买办公用品（打印纸、墨盒）"), QStringLiteral("快递费"),
+                                QStringLiteral("会议室租用"), QStringLiteral("出差北京差旅费"), QStringLiteral("维修空调")};
+    auto spec = [&](int i) {
+        ClaimSpec s;
+        s.claimDate = QDate(2011, 5, 1 + i);
+        s.category = i % 2 ? QStringLiteral("差旅费") : QStringLiteral("办公费");
+        s.lines = {{QStringLiteral("6601"), QString::number(100 + 37 * i) + QStringLiteral(".50"), QStringLiteral("6")},
+                   {QStringLiteral("6602"), QString::number(20 + i), QStringLiteral("0")}};
+        return s;
+    };
+    for (int i = 0; i < 6; ++i) {
+        ClaimSpec s = spec(i);
+        if (i >= 2) {
+            s.submitted = QDateTime(QDate(2011, 5, 10 + i), QTime(9, 30));
+        }
+        if (i >= 3) {
+            s.decided = QDateTime(QDate(2011, 5, 15 + i), QTime(14, 5));
+            s.approved = i == 4 ? 0 : 1;
+        }
+        if (i == 5)
+            s.paid = QDateTime(QDate(2011, 5, 28), QTime(0, 0));
+        const qint64 id = makeClaim(s);
+        d.exec(QStringLiteral("UPDATE 报销单明细 SET 摘要 = ? WHERE 报销单ID = ?"), {summaries[i % summaries.size()], id});
+        if (i == 2)
+            d.exec(QStringLiteral("INSERT INTO 报销单审批 (报销单ID, 部门代号, 岗位代号, 审批环节序号, 同意) VALUES (?, '0101', 'P01H', 0, 0)"),
+                   {id});
+    }
+    open(QSize(1280, 760));
+    QApplication::processEvents();
+    for (expenses::ClaimState s : expenses::AllClaimStates()) {
+        w->Label1[19 + 2 * int(s)]->click();
+        QApplication::processEvents();
+        const QString file = dir + QStringLiteral("/claim-list-%1.png").arg(int(s));
+        EXPECT_TRUE(w->grab().save(file)) << file.toStdString();
+    }
+    w->Label1[19]->click();
+    clickCell(w->MSFlexGrid1, 1, 8);
+    clickCell(w->MSFlexGrid5, 3, ColSummary);
+    typeText(w->Text1, QStringLiteral("打车费"));
+    QApplication::processEvents();
+    EXPECT_TRUE(w->grab().save(dir + QStringLiteral("/claim-sheet.png")));
+}

@@ -370,7 +370,7 @@ void frm报销单处理::placeSheet()
 {
     if (!Picture1 || !m_content)
         return;
-    const QRect area = m_content->geometry();
+    const QRect area = m_content->rect();
     const QSize want = Picture1->sizeHint().expandedTo(QSize(980, 600));
     const int w = std::min(want.width(), area.width());
     const int h = std::min(want.height(), area.height());

@@ -85,11 +85,21 @@ void frm报销单处理::fitSummaryColumn()
 {
     if (!MSFlexGrid1 || MSFlexGrid1->Cols() < 5)
         return;
-    int others = 0;
-    for (int c = 0; c < MSFlexGrid1->Cols() - 1; ++c)
-        if (c != 3)
-            others += MSFlexGrid1->ColWidth(c);
-    const int width = platform::PixelsToTwipsX(MSFlexGrid1->viewport()->width()) - others - 290;
+    // On a narrow screen the wide text columns (number, category, payment)
+    // give up their blank padding first, so that the summary stays readable.
+    const int available = platform::PixelsToTwipsX(MSFlexGrid1->viewport()->width());
+    auto others = [this] {
+        int sum = 0;
+        for (int c = 0; c < MSFlexGrid1->Cols() - 1; ++c)
+            if (c != 3)
+                sum += MSFlexGrid1->ColWidth(c);
+        return sum;
+    };
+    const std::array<std::pair<int, int>, 3> caps{{{1, 2600}, {5, 2000}, {6, 1900}}};
+    for (const auto &[col, cap] : caps)
+        if (available - others() - 290 < 4000 && MSFlexGrid1->ColWidth(col) > cap)
+            MSFlexGrid1->setColWidth(col, cap);
+    const int width = available - others() - 290;
     MSFlexGrid1->setColWidth(3, std::max(width, 1000));
 }
 
