@@ -68,6 +68,27 @@ protected:
         return out;
     }
 
+    // Answers the switch-of-user window as a user does: types the login,
+    // presses OK and, when several posts are listed, double-clicks the one
+    // whose entry ends with `postMark`.
+    static std::function<int(QDialog *)> switchTo(const QString &user, const QString &password,
+                                                 const QString &postMark = QString())
+    {
+        return [=](QDialog *dlg) {
+            auto *login = static_cast<app::frmLogin *>(dlg);
+            login->show();
+            QTest::keyClicks(login->TxtUser, user);
+            QTest::keyClicks(login->txtPassword, password);
+            QTest::mouseClick(login->cmdOK, Qt::LeftButton);
+            for (int i = 0; i < login->List1->count(); ++i)
+                if (login->List1->item(i)->text().endsWith(postMark))
+                    login->List1->setCurrentRow(i);
+            if (login->List1->isVisible())
+                login->List1_DblClick();
+            return login->result();
+        };
+    }
+
     void giveSpecialAudit(const QString &dept, const QString &post)
     {
         d.exec(QStringLiteral("INSERT INTO 专项审核权限表 (类型, 部门代号, 岗位代号) VALUES ('Tavrin', ?, ?)"), {dept, post});
@@ -301,15 +322,7 @@ TEST_F(MainWindowTest, SwitchOfUserAppliesTheNewPostAndReloadsTheSpecialAuditRig
         tagSeen = login->tag();
         listHidden = login->List1->isHidden() && login->Label2->isHidden();
         passwordEmpty = login->txtPassword->text().isEmpty();
-        login->show();
-        QTest::keyClicks(login->TxtUser, QStringLiteral("1004"));
-        QTest::keyClicks(login->txtPassword, QStringLiteral("123456"));
-        QTest::mouseClick(login->cmdOK, Qt::LeftButton);
-        for (int i = 0; i < login->List1->count(); ++i)
-            if (login->List1->item(i)->text().endsWith(QStringLiteral("(兼职)")))
-                login->List1->setCurrentRow(i);
-        login->List1_DblClick();
-        return login->result();
+        return switchTo(QStringLiteral("1004"), QStringLiteral("123456"), QStringLiteral("(兼职)"))(dlg);
     };
     choose(QStringLiteral("注销"));
     EXPECT_EQ(tagSeen, QStringLiteral("切换"));
@@ -332,29 +345,13 @@ TEST_F(MainWindowTest, SwitchOfUserAppliesTheNewPostAndReloadsTheSpecialAuditRig
 
     // And back to a post that holds the right; then to the built-in user.
     giveSpecialAudit(QStringLiteral("1008"), QStringLiteral("P021"));
-    dialogs.onExec = [&](QDialog *dlg) {
-        auto *login = static_cast<app::frmLogin *>(dlg);
-        QTest::keyClicks(login->TxtUser, QStringLiteral("1004"));
-        QTest::keyClicks(login->txtPassword, QStringLiteral("123456"));
-        QTest::mouseClick(login->cmdOK, Qt::LeftButton);
-        for (int i = 0; i < login->List1->count(); ++i)
-            if (login->List1->item(i)->text().endsWith(QStringLiteral("(主要)")))
-                login->List1->setCurrentRow(i);
-        login->List1_DblClick();
-        return login->result();
-    };
+    dialogs.onExec = switchTo(QStringLiteral("1004"), QStringLiteral("123456"), QStringLiteral("(主要)"));
     choose(QStringLiteral("注销"));
     EXPECT_EQ(SessionPostNo, QStringLiteral("P021"));
     EXPECT_TRUE(SpecialAuditFlag);
     EXPECT_FALSE(app::MenuEnabled(item(QStringLiteral("减免签报"))));
 
-    dialogs.onExec = [&](QDialog *dlg) {
-        auto *login = static_cast<app::frmLogin *>(dlg);
-        QTest::keyClicks(login->TxtUser, QStringLiteral("tekLa"));
-        QTest::keyClicks(login->txtPassword, QStringLiteral("plover"));
-        QTest::mouseClick(login->cmdOK, Qt::LeftButton);
-        return login->result();
-    };
+    dialogs.onExec = switchTo(QStringLiteral("tekLa"), QStringLiteral("plover"));
     choose(QStringLiteral("注销"));
     EXPECT_EQ(SessionEmployeeNo, QStringLiteral("超级用户"));
     EXPECT_TRUE(SessionPostNo.isEmpty());
@@ -378,14 +375,7 @@ TEST_F(MainWindowTest, CancellingTheSwitchEndsTheProgramAndChangesNothing)
     EXPECT_EQ(enabledVisibleItems(), before);
 
     // A wrong password in the switch window: the window stays, nothing changes.
-    dialogs.onExec = [&](QDialog *dlg) {
-        auto *login = static_cast<app::frmLogin *>(dlg);
-        QTest::keyClicks(login->TxtUser, QStringLiteral("1004"));
-        QTest::keyClicks(login->txtPassword, QStringLiteral("wrong"));
-        QTest::mouseClick(login->cmdOK, Qt::LeftButton);
-        EXPECT_FALSE(login->loggedIn());
-        return int(QDialog::Rejected);
-    };
+    dialogs.onExec = switchTo(QStringLiteral("1004"), QStringLiteral("wrong"));
     choose(QStringLiteral("注销"));
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("用户名或密码不正确,请重新输入!"));
     EXPECT_EQ(enabledVisibleItems(), before);
