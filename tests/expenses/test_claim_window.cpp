@@ -518,3 +518,155 @@ TEST_F(ClaimWindowTest, Screenshots)
     QApplication::processEvents();
     EXPECT_TRUE(w->grab().save(dir + QStringLiteral("/claim-sheet.png")));
 }
+
+TEST_F(ClaimWindowTest, DepartmentTreeAndClaimantWithTheirCard)
+{
+    d.exec(QStringLiteral("INSERT INTO 授权部门 (工号, 部门代号, 部门名称) VALUES ('E01', '0203', '财务部'), ('E01', '020301', '出纳室')"));
+    d.exec(QStringLiteral("INSERT INTO 银行卡设置 (员工编号, 银行, 卡号, 用途) VALUES ('E02', '农业银行', '6228', '工资')"));
+    open();
+    EXPECT_EQ(w->ClaimDeptScope, (QStringList{QStringLiteral("0101"), QStringLiteral("0203"), QStringLiteral("020301")}));
+    ASSERT_EQ(w->TreeView1->topLevelItemCount(), 2);
+    EXPECT_EQ(w->TreeView1->topLevelItem(0)->text(0), QStringLiteral("0101 行政部"));
+    QTreeWidgetItem *finance = w->TreeView1->topLevelItem(1);
+    EXPECT_EQ(finance->text(0), QStringLiteral("0203 财务部"));
+    ASSERT_EQ(finance->childCount(), 1);
+    EXPECT_EQ(finance->child(0)->text(0), QStringLiteral("020301 出纳室")) << "line breaks are left out";
+
+    w->Label1[31]->click();
+    w->Command2->click();
+    ASSERT_TRUE(w->TreeView1->isVisible());
+    w->TreeView1->expandAll();
+    QTest::mouseClick(w->TreeView1->viewport(), Qt::LeftButton, {},
+                      w->TreeView1->visualItemRect(finance->child(0)).center());
+    EXPECT_EQ(w->Text5[6]->text(), QStringLiteral("020301 出纳室"));
+    EXPECT_EQ(w->Text5[6]->property("Tag").toString(), QStringLiteral("B"));
+    w->Label1[32]->click(); // any link click hides the tree
+    EXPECT_FALSE(w->TreeView1->isVisible());
+
+    // A claimant whose only card is for salaries has no claim card.
+    w->Command10[4]->click();
+    ASSERT_TRUE(w->List1->isVisible());
+    const auto items = w->List1->findItems(QStringLiteral("E02 李四"), Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    dialogs.clear();
+    QTest::mouseClick(w->List1->viewport(), Qt::LeftButton, {}, w->List1->visualItemRect(items.first()).center());
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("注意：E02 李四的银行卡未设置")});
+    EXPECT_EQ(w->Text5[4]->text(), QStringLiteral("李四"));
+    EXPECT_TRUE(w->Text6[0]->text().isEmpty());
+    EXPECT_FALSE(w->List1->isVisible());
+
+    // The card typed on the panel is stored as the claimant's, after a question.
+    d.exec(QStringLiteral("INSERT INTO 银行卡设置 (员工编号, 银行, 卡号, 用途) VALUES ('E02', '建设银行', '6217', NULL)"));
+    w->Command10[2]->click();
+    ASSERT_TRUE(w->Picture2->isVisible());
+    w->Text6[1]->setText(QStringLiteral("招商银行"));
+    w->Text6[0]->setText(QStringLiteral("6225880011"));
+    dialogs.clear();
+    dialogs.answers = {ui::vbYes};
+    w->Label1[9]->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("是否要保存您刚才输入的银行卡信息？")});
+    EXPECT_EQ(w->Text5[3]->text(), QStringLiteral("【发卡银行】招商银行 【卡号】6225880011"));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 卡号 FROM 银行卡设置 WHERE 员工编号 = 'E02' AND 用途 IS NULL")).toString(),
+              QStringLiteral("6225880011"));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 卡号 FROM 银行卡设置 WHERE 员工编号 = 'E01'")).toString(),
+              QStringLiteral("6222000011112222")) << "the user's own card is left alone";
+    EXPECT_FALSE(w->Picture2->isVisible());
+}
+
+TEST_F(ClaimWindowTest, PayeeAccountKeptAndChosenForABankTransfer)
+{
+    open();
+    w->Label1[31]->click();
+    w->Option3[1]->click();
+    w->Command10[2]->click();
+    ASSERT_TRUE(w->Picture5->isVisible());
+    w->Command11->click();
+    ASSERT_TRUE(w->Picture6->isVisible());
+    EXPECT_EQ(w->MSFlexGrid3->Rows(), 1);
+    w->Command12->click(); // 新增: a row, its payee cell in the editor
+    EXPECT_EQ(w->Command12->text(), QStringLiteral("取消"));
+    ASSERT_TRUE(w->Text12->isVisible());
+    typeText(w->Text12, QStringLiteral("北京某某物业公司"));
+    QTest::keyClick(w->Text12, Qt::Key_Return);
+    typeText(w->Text12, QStringLiteral("工商银行朝阳支行"));
+    QTest::keyClick(w->Text12, Qt::Key_Return);
+    typeText(w->Text12, QStringLiteral("0200001234567"));
+    QTest::keyClick(w->Text12, Qt::Key_Return); // the last column saves
+    const auto stored = d.queryOne(QStringLiteral("SELECT * FROM 银行帐号"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->str(QStringLiteral("部门编号")), QStringLiteral("0101"));
+    EXPECT_EQ(stored->str(QStringLiteral("对方单位")), QStringLiteral("北京某某物业公司"));
+    EXPECT_EQ(w->MSFlexGrid3->TextMatrix(1, 0), QStringLiteral("1"));
+    EXPECT_EQ(w->MSFlexGrid3->TextMatrix(1, 4), stored->str(QStringLiteral("ID")));
+
+    clickCell(w->MSFlexGrid3, 1, 0, true); // a double click chooses the account
+    EXPECT_FALSE(w->Picture6->isVisible());
+    EXPECT_EQ(w->Text10->text(), QStringLiteral("0200001234567"));
+    w->Label1[44]->click();
+    EXPECT_EQ(w->Text5[3]->text(),
+              QStringLiteral("【单位】: 北京某某物业公司【银行】: 工商银行朝阳支行【账号】: 0200001234567"));
+    chooseCategory(QStringLiteral("办公费"));
+    typeLine(1, QStringLiteral("物业费"), QStringLiteral("500"));
+    dialogs.clear();
+    w->Label1[32]->click();
+    ASSERT_TRUE(w->ClaimSaved) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    const auto claim = d.queryOne(QStringLiteral("SELECT * FROM 报销单表 WHERE 报销单ID = ?"), {w->sheetClaimId()});
+    EXPECT_EQ(claim->str(QStringLiteral("付款方式")), QStringLiteral("银行-网上银行"));
+    EXPECT_EQ(claim->str(QStringLiteral("对方帐号")), QStringLiteral("0200001234567"));
+    EXPECT_TRUE(claim->isNull(QStringLiteral("银行卡号")));
+}
+
+TEST_F(ClaimWindowTest, CategoryChangeAndDateRuleOnTheSheet)
+{
+    open();
+    w->Label1[31]->click();
+    chooseCategory(QStringLiteral("办公费"));
+    typeLine(1, QStringLiteral("纸"), QStringLiteral("10"));
+    EXPECT_EQ(w->MSFlexGrid5->TextMatrix(1, ColAccount), QStringLiteral("6601"));
+    // Choosing the same category again keeps the accounts; another clears them.
+    dialogs.clear();
+    chooseCategory(QStringLiteral("办公费"));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(w->MSFlexGrid5->TextMatrix(1, ColAccount), QStringLiteral("6601"));
+    chooseCategory(QStringLiteral("差旅费"));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("请重新确定报销明细科目")});
+    EXPECT_TRUE(w->MSFlexGrid5->TextMatrix(1, ColAccount).isEmpty());
+    EXPECT_TRUE(w->Text5[5]->text().isEmpty()) << "差旅费 has no tax account";
+    EXPECT_EQ(w->List3->item(w->List3->count() - 1)->text(), QStringLiteral("结账退款"));
+    EXPECT_TRUE(w->List3->findItems(QStringLiteral("旧类别"), Qt::MatchExactly).isEmpty());
+
+    // The month view refuses a later year and keeps the date.
+    const QString before = w->Text5[2]->text();
+    const QDate later(w->today().year() + 1, 1, 5);
+    dialogs.clear();
+    w->Command10[1]->click();
+    ASSERT_TRUE(w->MonthView1->isVisible());
+    w->MonthView1->setSelectedDate(later);
+    Q_EMIT w->MonthView1->clicked(later);
+    EXPECT_EQ(dialogs.texts(), QStringList{QString::number(later.year()) + QStringLiteral("预算还没有开始执行")});
+    EXPECT_EQ(w->Text5[2]->text(), before);
+    EXPECT_TRUE(w->MonthView1->isVisible());
+    const QDate lastDecember(w->today().year() - 1, 12, 31);
+    Q_EMIT w->MonthView1->clicked(lastDecember);
+    EXPECT_EQ(w->Text5[2]->text(), QStringLiteral("%1-12-31").arg(lastDecember.year()));
+    EXPECT_FALSE(w->MonthView1->isVisible());
+
+    // Deleting a stored line asks first and removes it with its attachments.
+    chooseCategory(QStringLiteral("差旅费"));
+    pickedAccount = QStringLiteral("6602");
+    clickCell(w->MSFlexGrid5, 1, ColAccountName);
+    w->Command10[3]->click();
+    w->Text5[2]->setText(w->today().toString(QStringLiteral("yyyy-MM-dd")));
+    w->Label1[32]->click();
+    ASSERT_TRUE(w->ClaimSaved) << dialogs.lastText().toStdString();
+    const qint64 line = firstLineOf(w->sheetClaimId());
+    addAttachment(line, QStringLiteral("10"));
+    clickCell(w->MSFlexGrid5, 1, ColSummary);
+    ASSERT_TRUE(w->Picture4->isVisible());
+    dialogs.clear();
+    dialogs.answers = {ui::vbYes};
+    static_cast<QPushButton *>(w->Picture4)->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("确认要删除纸这个报销内容")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 报销单明细 WHERE ID = ?"), {line}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 报销附件 WHERE 报销单明细ID = ?"), {line}), 0);
+}
