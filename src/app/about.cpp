@@ -50,17 +50,21 @@ frmAbout::frmAbout(QWidget *parent) : QWidget(parent)
     Picture1->setPixmap(banner.copy(0, 0, width, banner.height()));
     Picture1->setGeometry(0, 0, width, banner.height());
 
+    auto *icon = new QLabel(this);
+    icon->setPixmap(QPixmap(QStringLiteral(":/app/icon.png")).scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    icon->setGeometry(40, banner.height() + 36, 48, 48);
+
     Label7 = new QLabel(this);
     Label7->setObjectName(QStringLiteral("Label7"));
     Label7->setFont(yahei);
     Label7->setText(QStringLiteral("Tavrin管理系统%1.%2.%3").arg(VersionMajor()).arg(VersionMinor()).arg(VersionRevision()));
-    Label7->setGeometry(40, banner.height() + 40, width - 80, 24);
+    Label7->setGeometry(104, banner.height() + 36, width - 144, 24);
 
     lblTitle = new QLabel(this);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblTitle->setFont(yahei);
     lblTitle->setText(QStringLiteral("Morvessa系统2011版的一部分"));
-    lblTitle->setGeometry(40, banner.height() + 72, width - 80, 24);
+    lblTitle->setGeometry(104, banner.height() + 62, width - 144, 24);
 
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);

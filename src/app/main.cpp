@@ -1,14 +1,21 @@
-// The program: its own options first (--create-demo <file>, --screenshot
-// <file>, --benchmark-startup), then the login window with the rest of the
-// command line, which a launcher uses to hand over a session.
+// The program: its own options first, then the login window with the rest
+// of the command line, which a launcher uses to hand over a session.
+//   --create-demo <file>   creates the demo database and ends
+//   --screenshot <file>    saves the window in front once start-up settled
+//   --choose <menu item>   with --screenshot: the item chosen before that
+//   --benchmark-startup    ends as soon as the login window shows
 #include "areascreens.h"
 #include "demo.h"
 #include "login.h"
+#include "mainwindow.h"
+#include "menus.h"
 #include "program.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QIcon>
 #include <QPointer>
 #include <QTimer>
 #include <cstdio>
@@ -18,6 +25,7 @@ namespace {
 struct Options {
     QString createDemo;
     QString screenshot;
+    QString choose;
     bool benchmarkStartup = false;
     bool bad = false;
 };
@@ -32,9 +40,12 @@ Options takeOptions(QStringList &args)
             break;
         if (option == QLatin1String("--benchmark-startup")) {
             o.benchmarkStartup = true;
-        } else if ((option == QLatin1String("--create-demo") || option == QLatin1String("--screenshot"))
-                   && !args.isEmpty()) {
-            (option == QLatin1String("--create-demo") ? o.createDemo : o.screenshot) = args.takeFirst();
+        } else if (option == QLatin1String("--create-demo") && !args.isEmpty()) {
+            o.createDemo = args.takeFirst();
+        } else if (option == QLatin1String("--screenshot") && !args.isEmpty()) {
+            o.screenshot = args.takeFirst();
+        } else if (option == QLatin1String("--choose") && !args.isEmpty()) {
+            o.choose = args.takeFirst();
         } else {
             std::fprintf(stderr, "tavrin: unknown option %s\n", qPrintable(option));
             o.bad = true;
@@ -80,6 +91,7 @@ int main(int argc, char **argv)
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavrin"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/icon.png")));
     // The program ends through its own commands (exit, logout's Cancel,
     // closing the main window), never because a window went away.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -107,8 +119,15 @@ int main(int argc, char **argv)
         return 0;
     }
     if (!options.screenshot.isEmpty()) {
+        if (!options.choose.isEmpty())
+            QTimer::singleShot(700, &application, [item = options.choose] {
+                app::MDIForm1 *w = app::MDIForm1::instance();
+                QAction *a = w ? w->menuItem(item) : nullptr;
+                if (a && app::MenuEnabled(a))
+                    a->trigger();
+            });
         // The window in front once start-up has settled, as the user sees it.
-        QTimer::singleShot(1500, &application, [file = options.screenshot] {
+        QTimer::singleShot(2000, &application, [file = options.screenshot] {
             QWidget *w = QApplication::activeWindow();
             if (!w)
                 for (QWidget *top : QApplication::topLevelWidgets())

@@ -160,7 +160,7 @@ MDIForm1::MDIForm1()
     g_instance = this;
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(QStringLiteral("Tavrin"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowIcon(QIcon(QStringLiteral(":/app/icon.png")));
 
     m_actions = BuildMenuBar(menuBar());
     for (QAction *a : std::as_const(m_actions)) {
