@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <memory>
 
@@ -669,4 +671,59 @@ TEST_F(ClaimWindowTest, CategoryChangeAndDateRuleOnTheSheet)
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("确认要删除纸这个报销内容")});
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 报销单明细 WHERE ID = ?"), {line}), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 报销附件 WHERE 报销单明细ID = ?"), {line}), 0);
+}
+
+TEST_F(ClaimWindowTest, MdiActivationListsOnceAndKeepsTheSheet)
+{
+    QMdiArea area;
+    area.resize(1300, 850);
+    area.show();
+    auto *claims = new frm报销单处理;
+    QMdiSubWindow *sub = area.addSubWindow(claims);
+    sub->show();
+    auto *otherWidget = new QWidget;
+    QMdiSubWindow *other = area.addSubWindow(otherWidget);
+    other->show();
+    area.setActiveSubWindow(sub);
+    QApplication::processEvents();
+    ASSERT_TRUE(claims->FirstActivationDone);
+    EXPECT_TRUE(sub->isMaximized());
+    claims->Label1[31]->click();
+    claims->Text5[4]->setText(QStringLiteral("代报人"));
+    // Leaving for another window and coming back reloads nothing.
+    area.setActiveSubWindow(other);
+    area.setActiveSubWindow(sub);
+    QApplication::processEvents();
+    EXPECT_TRUE(claims->Picture1->isVisible());
+    EXPECT_EQ(claims->Text5[4]->text(), QStringLiteral("代报人"));
+    EXPECT_EQ(claims->today(), GetServerDate());
+}
+
+TEST_F(ClaimWindowTest, WindowsNotBuiltYetSaySo)
+{
+    ASSERT_FALSE(expenses::gui::HasClaimDialog(expenses::gui::AttachmentWindowScreen));
+    open();
+    saveNewClaim();
+    ASSERT_TRUE(w->ClaimSaved);
+    dialogs.clear();
+    clickCell(w->MSFlexGrid5, 1, ColAttach);
+    EXPECT_EQ(dialogs.texts(), QStringList{expenses::gui::NotAvailableText()});
+    dialogs.clear();
+    w->Label1[45]->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{expenses::gui::NotAvailableText()});
+
+    // Once registered, the attachment window gets the line and claim, in edit mode.
+    QVariantMap seen;
+    expenses::gui::RegisterClaimDialog(expenses::gui::AttachmentWindowScreen, [] { return new QDialog; });
+    dialogs.onExec = [&](QDialog *dlg) {
+        for (const QByteArray &name : dlg->dynamicPropertyNames())
+            seen.insert(QString::fromUtf8(name), dlg->property(name.constData()));
+        return int(QDialog::Rejected);
+    };
+    clickCell(w->MSFlexGrid5, 1, ColAttach);
+    expenses::gui::UnregisterClaimDialog(expenses::gui::AttachmentWindowScreen);
+    EXPECT_EQ(seen.value(QStringLiteral("Tag")).toString(), QString());
+    EXPECT_EQ(seen.value(QStringLiteral("Command1.Tag")).toLongLong(), firstLineOf(w->sheetClaimId()));
+    EXPECT_EQ(seen.value(QStringLiteral("Picture1.Tag")).toLongLong(), w->sheetClaimId());
+    EXPECT_FALSE(seen.value(QStringLiteral("Allocation")).toBool());
 }
