@@ -233,7 +233,7 @@ void MDIForm1::formActivate()
     try {
         QAction *desk = menuItem(QStringLiteral("办公"));
         if (desk && MenuEnabled(desk))
-            runMenuCommand(QStringLiteral("办公"));
+            RunScreenCommand(*ScreenCommandFor(QStringLiteral("办公")));
         m_activatedOnce = true;
     } catch (const std::exception &e) {
         const ErrorInfo info = DescribeError(e);

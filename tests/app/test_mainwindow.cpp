@@ -191,6 +191,30 @@ TEST_F(MainWindowTest, AScreenThatFailsToLoadIsReported)
     EXPECT_TRUE(main()->isVisible());
 }
 
+TEST_F(MainWindowTest, ADeskThatFailsToOpenIsTriedAgainAtTheNextActivation)
+{
+    int attempts = 0;
+    platform::ScreenInfo failing;
+    failing.create = [&attempts]() -> QWidget * {
+        if (++attempts == 1)
+            throw app::ProgramError(91, QStringLiteral("对象变量未设置"));
+        return new QWidget;
+    };
+    platform::ScreenRegistry::instance().add(QStringLiteral("frmXZTavrin"), failing);
+    fakeScreens << QStringLiteral("frmXZTavrin");
+    ASSERT_TRUE(logIn(QStringLiteral("1012")));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Activate 91 对象变量未设置"));
+    EXPECT_EQ(dialogs.messages[0].flags, ui::vbOKOnly);
+    EXPECT_FALSE(main()->activatedOnce());
+    reactivate();
+    EXPECT_EQ(attempts, 2);
+    EXPECT_TRUE(main()->activatedOnce());
+    EXPECT_EQ(mdiTitles(), QStringList{QStringLiteral("frmXZTavrin")});
+    reactivate();
+    EXPECT_EQ(attempts, 2);
+}
+
 TEST_F(MainWindowTest, ContactPageOpensTheConfiguredAddress)
 {
     ASSERT_TRUE(logIn(QStringLiteral("1018")));
