@@ -1,14 +1,21 @@
 // The program: its own options first, then the login window with the rest
 // of the command line, which a launcher uses to hand over a session.
 //   --create-demo <file>   creates the demo database and ends
+//   --create-schema        creates every table in the empty database that
+//                          the settings name, and ends
 //   --screenshot <file>    saves the window in front once start-up settled
 //   --choose <menu item>   with --screenshot: the item chosen before that
 //   --benchmark-startup    ends as soon as the login window shows
 #include "areascreens.h"
 #include "demo.h"
+#include "fullschema.h"
 #include "login.h"
 #include "mainwindow.h"
 #include "menus.h"
+
+#include "common/connection.h"
+#include "common/schema.h"
+#include "platform/ui.h"
 #include "program.h"
 
 #include <QAction>
@@ -67,6 +74,50 @@ void useChineseCapableFont()
     QApplication::setFont(f);
 }
 
+// The dialog seam of a run without windows: messages go to the standard
+// error, every question is cancelled.
+class ConsoleDialogs : public ui::Dialogs {
+public:
+    int message(const ui::Message &m) override
+    {
+        std::fprintf(stderr, "tavrin: %s\n", qPrintable(m.text));
+        return m.buttons() == ui::vbOKOnly ? ui::vbOK : ui::vbCancel;
+    }
+    std::optional<QString> input(const QString &, const QString &, const QString &) override { return std::nullopt; }
+    int exec(QDialog *) override { return 0; }
+    QString openFile(const QString &, const QString &, const QString &) override { return QString(); }
+    QStringList openFiles(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFile(const QString &, const QString &, const QString &) override { return QString(); }
+    QString chooseFolder(const QString &, const QString &) override { return QString(); }
+    std::optional<QFont> chooseFont(const QFont &) override { return std::nullopt; }
+    std::optional<QColor> chooseColor(const QColor &) override { return std::nullopt; }
+    bool choosePrinter(QPrinter *) override { return false; }
+    bool shellOpen(const QString &) override { return false; }
+    bool startProgram(const QString &, const QStringList &) override { return false; }
+};
+
+// Creates the whole schema in the database of the settings, which must not
+// hold the program's tables yet.
+int createSchema()
+{
+    ConsoleDialogs console;
+    ui::setDialogs(&console);
+    if (!common::LoadSettingsAndConnect())
+        return 1;
+    const db::Db d = db::main();
+    try {
+        if (common::tableExists(d, QStringLiteral("员工档案"))) {
+            std::fprintf(stderr, "tavrin: the database already holds the program's tables\n");
+            return 1;
+        }
+        d.transaction([&] { app::CreateFullSchema(d); });
+    } catch (const db::Error &e) {
+        std::fprintf(stderr, "tavrin: %s\n", qPrintable(e.description()));
+        return 1;
+    }
+    return 0;
+}
+
 int createDemo(const QString &file)
 {
     QString error;
@@ -83,10 +134,14 @@ int main(int argc, char **argv)
 {
     QElapsedTimer clock;
     clock.start();
-    // Creating the demo database needs no display.
+    // Creating the demo database or the schema needs no display.
     if (argc == 3 && qstrcmp(argv[1], "--create-demo") == 0) {
         QCoreApplication core(argc, argv);
         return createDemo(QCoreApplication::arguments().value(2));
+    }
+    if (argc == 2 && qstrcmp(argv[1], "--create-schema") == 0) {
+        QCoreApplication core(argc, argv);
+        return createSchema();
     }
 
     QApplication application(argc, argv);
