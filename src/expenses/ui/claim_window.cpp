@@ -248,13 +248,13 @@ void frm报销单处理::load()
     const ClaimUser user = ClaimUser::fromSession();
     try {
         ClaimDeptScope = expenses::ClaimDeptScope(db::main(), user.deptNo, user.employeeNo, SpecialAuditFlag);
-        loadDepartmentTree();
+        加载部门树();
         ExpenseCategories = LoadExpenseCategories(db::main());
         List3->clear();
         for (const QString &item : CategoryListItems(ExpenseCategories))
             List3->addItem(item);
         loadPaymentData();
-        loadClaimants();
+        报销人列表();
     } catch (const std::exception &e) {
         showError(e);
     }

@@ -213,10 +213,10 @@ private:
     void chooseCategory(int position);
     void onBudgetTypeClicked();
     void onDateClicked(const QDate &date);
-    void choosAccount();
+    void 选择报销科目();
     void deleteCurrentLine();
-    void showLineAttachments(int row);
-    void showLineBudget(int row);
+    void 显示明细附件(int row);
+    void 显示科目预算(int row);
     void toggleBelow(QWidget *panel, QWidget *anchor, bool alignRight);
     void hideSheetPanels();
     void fillLines(const QList<ClaimLine> &lines);
@@ -228,8 +228,8 @@ private:
     QDateTime serverNow() const;
 
     // Department tree and claimants.
-    void loadDepartmentTree();
-    void loadClaimants();
+    void 加载部门树();
+    void 报销人列表();
     void onTreeNodeClick(QTreeWidgetItem *item);
     void onClaimantClick(QListWidgetItem *item);
 

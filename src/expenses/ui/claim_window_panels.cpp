@@ -201,7 +201,7 @@ void frm报销单处理::buildPaymentPanel()
 
 // ---- Department tree and claimants ---------------------------------------------------------
 
-void frm报销单处理::loadDepartmentTree()
+void frm报销单处理::加载部门树()
 {
     TreeView1->clear();
     const QList<DeptNode> roots
@@ -242,7 +242,7 @@ void frm报销单处理::onTreeNodeClick(QTreeWidgetItem *item)
     item->setBackground(0, QColor(0, 192, 192));
 }
 
-void frm报销单处理::loadClaimants()
+void frm报销单处理::报销人列表()
 {
     List1->clear();
     for (const Claimant &c : LoadClaimants(db::main(), SessionDeptNo)) {

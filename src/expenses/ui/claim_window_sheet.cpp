@@ -225,6 +225,9 @@ void frm报销单处理::buildLinesGrid(QWidget *host)
     Text1 = box(MSFlexGrid5, QStringLiteral("Text1"));
     Text2 = box(MSFlexGrid5, QStringLiteral("Text2"));
     Text2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Amounts come from typed keys only: no pasting from a menu, no input method.
+    Text2->setContextMenuPolicy(Qt::NoContextMenu);
+    Text2->setAttribute(Qt::WA_InputMethodEnabled, false);
     Command10[3]->setParent(MSFlexGrid5);
     Command10[3]->setText(QStringLiteral("…"));
     for (QWidget *w : {static_cast<QWidget *>(Text1), static_cast<QWidget *>(Text2),
@@ -239,9 +242,11 @@ void frm报销单处理::buildLinesGrid(QWidget *host)
     Picture4 = del;
 
     QObject::connect(MSFlexGrid5, &FlexGrid::Click, this, [this](int r, int c) { onLinesClick(r, c); });
+    // An editor laid over a cell would stand over another one once the grid scrolls.
+    QObject::connect(MSFlexGrid5, &FlexGrid::Scroll, this, [this] { hideLineEditors(); });
     QObject::connect(Text1, &QLineEdit::textChanged, this, [this](const QString &t) { onSummaryChanged(t); });
     QObject::connect(Text2, &QLineEdit::textChanged, this, [this](const QString &t) { onAmountChanged(t); });
-    QObject::connect(Command10[3], &QPushButton::clicked, this, [this] { choosAccount(); });
+    QObject::connect(Command10[3], &QPushButton::clicked, this, [this] { 选择报销科目(); });
     QObject::connect(del, &QPushButton::clicked, this, [this] { deleteCurrentLine(); });
     Text1->installEventFilter(this);
     Text2->installEventFilter(this);
@@ -393,9 +398,9 @@ void frm报销单处理::onLinesClick(int row, int col)
         else if (m_sheetMode == QStringLiteral("重新填报"))
             tell(Notice::info(QStringLiteral("请先保存报销单")));
         else
-            showLineAttachments(row);
+            显示明细附件(row);
         break;
-    case ColBudget: showLineBudget(row); break;
+    case ColBudget: 显示科目预算(row); break;
     default: break;
     }
     if (editable
@@ -426,11 +431,12 @@ bool frm报销单处理::filterAmountKey(QKeyEvent *e)
             Text2->hide();
         return true;
     }
-    const QString typed = e->text();
-    if (typed.isEmpty() || e->key() == Qt::Key_Backspace)
-        return false; // navigation and editing keys
     if (e->matches(QKeySequence::Paste))
-        return true;  // only typed digits reach an amount
+        return true; // only typed digits reach an amount
+    const QString typed = e->text();
+    if (typed.isEmpty() || e->key() == Qt::Key_Backspace || (e->modifiers() & Qt::ControlModifier)
+        || (typed.size() == 1 && (typed[0].unicode() < 0x20 || typed[0].unicode() == 0x7f)))
+        return false; // navigation, editing and shortcut keys
     for (QChar c : typed)
         if (!AmountKeyAccepted(c, Text2->text()))
             return true;
@@ -581,7 +587,7 @@ void frm报销单处理::onDateClicked(const QDate &date)
     MonthView1->hide();
 }
 
-void frm报销单处理::choosAccount()
+void frm报销单处理::选择报销科目()
 {
     const ClaimSheet sheet = sheetFromControls();
     const Notice refusal = CheckAccountPickerContext(sheet);
@@ -645,7 +651,7 @@ void frm报销单处理::deleteCurrentLine()
     hideLineEditors();
 }
 
-void frm报销单处理::showLineAttachments(int row)
+void frm报销单处理::显示明细附件(int row)
 {
     QString mode = texts::ViewOnlyMode;
     try {
@@ -661,7 +667,7 @@ void frm报销单处理::showLineAttachments(int row)
     ExecRegisteredDialog(AttachmentWindowScreen, context);
 }
 
-void frm报销单处理::showLineBudget(int row)
+void frm报销单处理::显示科目预算(int row)
 {
     const ClaimSheet sheet = sheetFromControls();
     const QString account = MSFlexGrid5->TextMatrix(row, ColAccount);
@@ -812,8 +818,7 @@ void frm报销单处理::保存报销单()
     const int index = IndexOfClaim(lists[ClaimState::New], r.claimId);
     if (index >= 0) {
         ShowPage(PageOfIndex(index, pageSize()));
-        Label1[14]->setText(FirstPageLabel(m_pages).replace(QStringLiteral("第 1 张"),
-                                                            QStringLiteral("第 %1 张").arg(m_page)));
+        Label1[14]->setText(QStringLiteral("第 %1 张 共 %2 张").arg(m_page).arg(m_pages));
         selectClaimRow(r.claimId);
     }
     m_sheetMode = StateName(ClaimState::New);
