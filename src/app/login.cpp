@@ -64,7 +64,7 @@ void frmLogin::buildControls()
     small.setPointSizeF(9);
 
     const QString edit = QStringLiteral(
-        "QLineEdit { background: white; border: none; padding: 0 2px; }");
+        "QLineEdit { background: white; border: none; padding: 0 2px; lineedit-password-character: 42; }");
     TxtUser = new QLineEdit(this);
     TxtUser->setObjectName(QStringLiteral("TxtUser"));
     TxtUser->setGeometry(twipsRect(2070, 1050, 1755, 254));
