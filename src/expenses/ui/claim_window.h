@@ -196,6 +196,7 @@ private:
     void onListDblClick(int row, int col);
     void onPager(int index);
     void fitSummaryColumn();
+    void widenToText(platform::FlexGrid *grid, int col);
     void selectClaimRow(qint64 claimId);
     ClaimLabel *countLabel(ClaimState s) const;
     void updateCountLabels();

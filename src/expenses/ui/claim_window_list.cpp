@@ -9,6 +9,8 @@
 #include "platform/flexgrid.h"
 #include "platform/twips.h"
 
+#include <QFontMetrics>
+
 namespace expenses::gui {
 
 using platform::FlexGrid;
@@ -78,7 +80,23 @@ void frm报销单处理::ShowPage(int page)
         for (int c = actionCol; c < idCol; ++c)
             MSFlexGrid1->setCellForeColor(r, c, kActionBlue);
     }
+    if (!isNew) {
+        widenToText(MSFlexGrid1, 8);
+        fitSummaryColumn();
+    }
     MSFlexGrid1->setRedraw(redraw);
+}
+
+void frm报销单处理::widenToText(FlexGrid *grid, int col)
+{
+    // A state column (approver, dates) is widened to its longest text, never narrowed.
+    const QFontMetrics fm(grid->font());
+    int widest = 0;
+    for (int r = 0; r < grid->Rows(); ++r)
+        widest = std::max(widest, fm.horizontalAdvance(grid->TextMatrix(r, col)));
+    const int twips = platform::PixelsToTwipsX(widest + 12);
+    if (twips > grid->ColWidth(col))
+        grid->setColWidth(col, twips);
 }
 
 void frm报销单处理::fitSummaryColumn()
