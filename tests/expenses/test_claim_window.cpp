@@ -727,3 +727,37 @@ TEST_F(ClaimWindowTest, WindowsNotBuiltYetSaySo)
     EXPECT_EQ(seen.value(QStringLiteral("Picture1.Tag")).toLongLong(), w->sheetClaimId());
     EXPECT_FALSE(seen.value(QStringLiteral("Allocation")).toBool());
 }
+
+TEST_F(ClaimWindowTest, ClaimOutsideTheListedDepartmentsStaysTheSheetsOwn)
+{
+    // With the special-audit right the tree offers every department while the
+    // lists keep to the session department.
+    SpecialAuditFlag = true;
+    d.exec(QStringLiteral("INSERT INTO 授权部门 (工号, 部门代号, 部门名称) VALUES ('E01', '0203', '财务部')"));
+    open();
+    EXPECT_EQ(w->ClaimDeptScope, QStringList{QStringLiteral("0101")});
+    w->Label1[31]->click();
+    w->Command2->click();
+    const auto found = w->TreeView1->findItems(QStringLiteral("0203 财务部"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    QTest::mouseClick(w->TreeView1->viewport(), Qt::LeftButton, {}, w->TreeView1->visualItemRect(found.first()).center());
+    w->TreeView1->hide();
+    w->Option2[1]->click();
+    chooseCategory(QStringLiteral("差旅费"));
+    typeLine(1, QStringLiteral("审计差旅"), QStringLiteral("300"));
+    w->Label1[32]->click();
+    ASSERT_TRUE(w->ClaimSaved) << dialogs.lastText().toStdString();
+    const qint64 id = w->sheetClaimId();
+    EXPECT_EQ(w->Label1[20]->text(), QStringLiteral("0 张")) << "its department is not listed";
+    // A second save updates that claim and no other.
+    clickCell(w->MSFlexGrid5, 1, ColAmount);
+    w->Text2->selectAll();
+    typeText(w->Text2, QStringLiteral("350"));
+    w->Label1[32]->click();
+    ASSERT_TRUE(w->ClaimSaved) << dialogs.lastText().toStdString();
+    EXPECT_EQ(w->sheetClaimId(), id);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 报销单表")), 1);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 部门代号 FROM 报销单表 WHERE 报销单ID = ?"), {id}).toString(), QStringLiteral("0203"));
+    EXPECT_EQ(d.queryOne(QStringLiteral("SELECT 金额 FROM 报销单表 WHERE 报销单ID = ?"), {id})->money(QStringLiteral("金额")),
+              Money::fromYuan(350));
+}
