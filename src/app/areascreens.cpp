@@ -2,18 +2,16 @@
 
 #include "about.h"
 
-#ifdef TAVRIN_WITH_EXPENSES_UI
-#include "expenses/ui/claim_screens.h"
-#endif
+// RegisterAnnouncedScreens(): the registration functions the areas announce
+// (see src/app/CMakeLists.txt).
+#include "areascreens_generated.inc"
 
 namespace app {
 
 void RegisterAreaScreens()
 {
     RegisterShellScreens();
-#ifdef TAVRIN_WITH_EXPENSES_UI
-    expenses::RegisterExpenseScreens();
-#endif
+    RegisterAnnouncedScreens();
 }
 
 } // namespace app

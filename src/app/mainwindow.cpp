@@ -178,6 +178,11 @@ MDIForm1::MDIForm1()
     m_mdi = new QMdiArea(central);
     m_mdi->setObjectName(QStringLiteral("MDIClient"));
     m_mdi->viewport()->installEventFilter(this);
+    // A child window without an icon of its own shows the program's.
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
+        if (sub && sub->windowIcon().isNull())
+            sub->setWindowIcon(windowIcon());
+    });
     layout->addWidget(Picture1);
     layout->addWidget(m_mdi, 1);
     setCentralWidget(central);
