@@ -12,18 +12,54 @@ constexpr int kMaxTwips = 31680;   // 22 inches: positions stay 16-bit
 
 const char kHex[] = "0123456789abcdef";
 
-// A font name as the font table can hold it: no separators, no braces, no
-// backslashes, no control characters, no blanks at the ends.
-QString tableName(const QString &name)
+// The escape pair of a character when the conversion's GBK table holds it
+// (lead and trail bytes a1-fe; A3A2, which it reads as an ASCII quotation
+// mark, excepted), else 0.
+uint16_t convertiblePair(const CodePage &gbk, char16_t c)
+{
+    const uint16_t code = gbk.encode(c);
+    const int lead = code >> 8, trail = code & 0xFF;
+    return lead >= 0xA1 && lead <= 0xFE && trail >= 0xA1 && trail <= 0xFE && code != 0xA3A2 ? code : 0;
+}
+
+// A font name as the font table can hold it: printable ASCII without
+// separators, braces and backslashes, and characters written as escape
+// pairs; no blanks at the ends.
+QString tableName(const QString &name, const CodePage &gbk)
 {
     QString out;
     out.reserve(name.size());
     for (QChar c : name) {
         const char16_t u = c.unicode();
-        if (u != ';' && u != '{' && u != '}' && u != '\\' && u >= 0x20)
+        const bool ascii = u >= 0x20 && u < 0x7F && u != ';' && u != '{' && u != '}' && u != '\\';
+        if (ascii || (u >= 0x80 && convertiblePair(gbk, u)))
             out += c;
     }
     return out.trimmed();
+}
+
+// Characters that writeText leaves out.
+bool unwritten(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u < 0x20 && u != '\t' && u != '\r' && u != '\n') || u == 0x7F;
+}
+
+// Whether a run leaves anything in the RTF.
+bool written(const Run &r)
+{
+    return r.picture || !std::all_of(r.text.begin(), r.text.end(), unwritten);
+}
+
+// The format of a paragraph's first run that is written (the default
+// format when there is none).
+CharFormat firstFormat(const Paragraph *p)
+{
+    if (p)
+        for (const Run &r : p->runs)
+            if (written(r))
+                return r.format;
+    return CharFormat();
 }
 
 // The effective character format of a run: font and size filled in.
@@ -64,6 +100,7 @@ private:
     void writeWord(const char *word);
     void writeWord(const char *word, int value);
     void writePlain(QChar c);
+    void writePair(uint16_t pair);
     void writeUnicode(char16_t c);
 
     const Document &doc_;
@@ -81,7 +118,7 @@ private:
 
 QString Writer::run()
 {
-    fonts_.append(tableName(options_.defaultFont));
+    fonts_.append(tableName(options_.defaultFont, gbk_));
     collectTables();
     out_.reserve(256 + doc_.blocks.size() * 64);
     writeHeader();
@@ -126,7 +163,9 @@ void Writer::collectTables()
 void Writer::collectParagraph(const Paragraph &p)
 {
     for (const Run &r : p.runs) {
-        const QString name = tableName(r.format.font);
+        if (!written(r))
+            continue;
+        const QString name = tableName(r.format.font, gbk_);
         if (!name.isEmpty() && !fonts_.contains(name))
             fonts_.append(name);
         if (r.format.color.isValid() && colorIndex(r.format.color) == 0)
@@ -136,7 +175,7 @@ void Writer::collectParagraph(const Paragraph &p)
 
 int Writer::fontIndex(const QString &name) const
 {
-    const QString key = tableName(name);
+    const QString key = tableName(name, gbk_);
     return key.isEmpty() ? 0 : int(std::max<qsizetype>(0, fonts_.indexOf(key)));
 }
 
@@ -171,22 +210,10 @@ void Writer::writeHeader()
     for (qsizetype i = 0; i < fonts_.size(); ++i) {
         out_ += QStringLiteral("{\\f%1\\fnil\\fcharset134 ").arg(i);
         for (QChar c : fonts_[i]) {
-            const char16_t u = c.unicode();
-            if (u < 0x80) {
+            if (c.unicode() < 0x80)
                 out_ += c;
-                continue;
-            }
-            const uint16_t code = gbk_.encode(u);
-            if (code > 0xFF) {
-                out_ += u"\\'";
-                out_ += QLatin1Char(kHex[code >> 12]);
-                out_ += QLatin1Char(kHex[(code >> 8) & 15]);
-                out_ += u"\\'";
-                out_ += QLatin1Char(kHex[(code >> 4) & 15]);
-                out_ += QLatin1Char(kHex[code & 15]);
-            } else {
-                out_ += QStringLiteral("\\u%1?").arg(int(int16_t(u)));
-            }
+            else
+                writePair(convertiblePair(gbk_, c.unicode()));
         }
         out_ += u";}";
     }
@@ -216,11 +243,11 @@ void Writer::writeParagraph(const Paragraph &p, bool firstLine, bool afterParagr
         writeWord("par");
     // An empty paragraph is "\par" alone, as the old box wrote it (the
     // conversion shows it as a blank line); its format would show nothing.
-    const bool empty = p.runs.isEmpty();
+    const bool empty = std::none_of(p.runs.begin(), p.runs.end(), written);
     if (firstLine || afterRow || (!empty && !(p.format == para_)))
         writeParaFormat(p.format);
     if (firstLine)
-        writeFormat(p.runs.isEmpty() ? effective(CharFormat()) : effective(p.runs.first().format), true);
+        writeFormat(effective(firstFormat(&p)), true);
     writeRuns(p.runs);
 }
 
@@ -250,8 +277,7 @@ void Writer::writeRow(const Row &row, bool firstLine, bool afterParagraph)
     // The conversion applies nothing before \intbl: the first line's full
     // character format goes after it.
     if (firstLine)
-        writeFormat(firstPara && !firstPara->runs.isEmpty() ? effective(firstPara->runs.first().format)
-                                                            : effective(CharFormat()), true);
+        writeFormat(effective(firstFormat(firstPara)), true);
     // Inside the row the paragraph format changes word by word, without
     // \pard (which would leave the table); the conversion passes over the
     // paragraph words of a row.
@@ -307,6 +333,9 @@ void Writer::writeParaFormat(const ParaFormat &f)
 void Writer::writeRuns(const QList<Run> &runs)
 {
     for (const Run &r : runs) {
+        // A run with nothing to write leaves no format words behind.
+        if (!written(r))
+            continue;
         writeFormat(effective(r.format), false);
         if (r.picture)
             writePicture(*r.picture);
@@ -392,29 +421,30 @@ void Writer::writeText(QStringView text)
         default:
             break;
         }
-        if (u < 0x20 || u == 0x7F)
+        if (unwritten(c))
             continue;
         if (u < 0x80) {
             writePlain(c);
             continue;
         }
-        const uint16_t code = gbk_.encode(u);
-        const int lead = code >> 8, trail = code & 0xFF;
-        // Pairs the conversion's table holds (lead and trail a1-fe); A3A2 it
-        // reads as an ASCII quotation mark, so that one goes as \uN.
-        if (lead >= 0xA1 && lead <= 0xFE && trail >= 0xA1 && trail <= 0xFE && code != 0xA3A2) {
-            out_ += u"\\'";
-            out_ += QLatin1Char(kHex[lead >> 4]);
-            out_ += QLatin1Char(kHex[lead & 15]);
-            out_ += u"\\'";
-            out_ += QLatin1Char(kHex[trail >> 4]);
-            out_ += QLatin1Char(kHex[trail & 15]);
+        if (const uint16_t pair = convertiblePair(gbk_, u)) {
+            writePair(pair);
             delim_ = groupEnd_ = false;
             hexPiece_ = true;
         } else {
             writeUnicode(u);
         }
     }
+}
+
+void Writer::writePair(uint16_t pair)
+{
+    out_ += u"\\'";
+    out_ += QLatin1Char(kHex[pair >> 12]);
+    out_ += QLatin1Char(kHex[(pair >> 8) & 15]);
+    out_ += u"\\'";
+    out_ += QLatin1Char(kHex[(pair >> 4) & 15]);
+    out_ += QLatin1Char(kHex[pair & 15]);
 }
 
 void Writer::writeWord(const char *word)
