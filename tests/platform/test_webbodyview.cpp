@@ -181,6 +181,16 @@ TEST_F(WebBodyViewTest, ReplacingTheBody)
     EXPECT_EQ(**delivered, body);
 }
 
+TEST_F(WebBodyViewTest, MarkupThatIsNotWellFormed)
+{
+    ASSERT_TRUE(load(u("<div><p>未闭合 <b>bold <INPUT value=x <table><td>cell</div></i></p>")));
+    const QString body = view->BodyHtml();
+    EXPECT_TRUE(body.contains(u("未闭合")) && body.contains(u"cell")) << body.toStdString();
+    const html::Tag input = html::findTag(body, u"input");
+    ASSERT_TRUE(input.valid());
+    EXPECT_TRUE(html::attribute(html::tagText(body, input), u"value").has_value());
+}
+
 TEST_F(WebBodyViewTest, PrintsOnlyAPageThatLoaded)
 {
     ScriptedDialogs dialogs;
