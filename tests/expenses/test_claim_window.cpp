@@ -761,3 +761,22 @@ TEST_F(ClaimWindowTest, ClaimOutsideTheListedDepartmentsStaysTheSheetsOwn)
     EXPECT_EQ(d.queryOne(QStringLiteral("SELECT 金额 FROM 报销单表 WHERE 报销单ID = ?"), {id})->money(QStringLiteral("金额")),
               Money::fromYuan(350));
 }
+
+TEST_F(ClaimWindowTest, BudgetCellShowsTheBalanceOfTheLinesAccount)
+{
+    open();
+    w->Label1[31]->click();
+    chooseCategory(QStringLiteral("办公费"));
+    dialogs.clear();
+    clickCell(w->MSFlexGrid5, 1, 7);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("没有可以查看的科目代码，请重新输入！")});
+    EXPECT_FALSE(w->Frame2->isVisible());
+    typeLine(1, QStringLiteral("纸"), QStringLiteral("10"));
+    dialogs.clear();
+    clickCell(w->MSFlexGrid5, 1, 7);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(w->Frame2->isVisible());
+    EXPECT_EQ(w->txtMoney->text(), QStringLiteral(" 0 元")) << "no approved plan: nothing left";
+    w->Label1[42]->click();
+    EXPECT_FALSE(w->Frame2->isVisible());
+}
