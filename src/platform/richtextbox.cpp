@@ -214,6 +214,13 @@ QList<rtf::CharFormat> charFormats(const QTextCursor &c)
     return out;
 }
 
+// One member of the selection's character formats.
+template <class T>
+std::optional<T> selected(const QTextCursor &c, T rtf::CharFormat::*member)
+{
+    return common<T>(charFormats(c), [member](const rtf::CharFormat &f) { return f.*member; });
+}
+
 // The blocks the selection touches.
 QList<QTextBlock> selectedBlocks(const QTextCursor &c)
 {
@@ -277,7 +284,7 @@ void RichTextBox::setSelColor(const QColor &color)
 
 std::optional<bool> RichTextBox::SelBold() const
 {
-    return common<bool>(charFormats(textCursor()), [](const rtf::CharFormat &f) { return f.bold; });
+    return selected(textCursor(), &rtf::CharFormat::bold);
 }
 
 void RichTextBox::setSelBold(bool on)
@@ -289,7 +296,7 @@ void RichTextBox::setSelBold(bool on)
 
 std::optional<bool> RichTextBox::SelItalic() const
 {
-    return common<bool>(charFormats(textCursor()), [](const rtf::CharFormat &f) { return f.italic; });
+    return selected(textCursor(), &rtf::CharFormat::italic);
 }
 
 void RichTextBox::setSelItalic(bool on)
@@ -301,7 +308,7 @@ void RichTextBox::setSelItalic(bool on)
 
 std::optional<bool> RichTextBox::SelUnderline() const
 {
-    return common<bool>(charFormats(textCursor()), [](const rtf::CharFormat &f) { return f.underline; });
+    return selected(textCursor(), &rtf::CharFormat::underline);
 }
 
 void RichTextBox::setSelUnderline(bool on)
@@ -313,7 +320,7 @@ void RichTextBox::setSelUnderline(bool on)
 
 std::optional<bool> RichTextBox::SelStrikeThru() const
 {
-    return common<bool>(charFormats(textCursor()), [](const rtf::CharFormat &f) { return f.strike; });
+    return selected(textCursor(), &rtf::CharFormat::strike);
 }
 
 void RichTextBox::setSelStrikeThru(bool on)
@@ -343,7 +350,7 @@ void RichTextBox::setSelCharOffset(int twips)
 
 std::optional<bool> RichTextBox::SelProtected() const
 {
-    return common<bool>(charFormats(textCursor()), [](const rtf::CharFormat &f) { return f.protect; });
+    return selected(textCursor(), &rtf::CharFormat::protect);
 }
 
 void RichTextBox::setSelProtected(bool on)

@@ -158,6 +158,7 @@ private:
     void addText(QStringView text);
     CharFormat runFormat();
     int codePage();
+    Paragraph takeParagraph();
     void endParagraph();
     void endCell();
     void endRow();
@@ -166,6 +167,7 @@ private:
 
     // tables of the header
     void commitFont();
+    void decodeFontBytes();
     void commitColor();
     void startPicture();
     void endPicture();
@@ -669,10 +671,7 @@ void Parser::unicode(char16_t ch)
         addText(QStringView(&ch, 1));
         return;
     case Dest::FontTable:
-        CodePage::get(CodePage::forCharset(fontCharset_, ansiCodePage_))
-            .decode(reinterpret_cast<const unsigned char *>(fontBytes_.data()), fontBytes_.size(),
-                    fontName_);
-        fontBytes_.clear();
+        decodeFontBytes();
         fontName_.append(QChar(ch));
         fontOpen_ = true;
         return;
@@ -744,13 +743,18 @@ void Parser::addText(QStringView text)
     para_.runs.append(std::move(r));
 }
 
-void Parser::endParagraph()
+Paragraph Parser::takeParagraph()
 {
     flushBytes();
     Paragraph p = std::move(para_);
     para_ = Paragraph();
     p.format = st().para;
-    p.terminated = true;
+    return p;
+}
+
+void Parser::endParagraph()
+{
+    Paragraph p = takeParagraph();
     if (st().inTable) {
         cell_.paragraphs.append(std::move(p));
         return;
@@ -763,11 +767,7 @@ void Parser::endParagraph()
 
 void Parser::endCell()
 {
-    flushBytes();
-    Paragraph p = std::move(para_);
-    para_ = Paragraph();
-    p.format = st().para;
-    cell_.paragraphs.append(std::move(p));
+    cell_.paragraphs.append(takeParagraph());
     if (rowCells_.size() < 64)
         rowCells_.append(std::move(cell_));
     cell_ = Cell();
@@ -816,11 +816,9 @@ void Parser::finish()
             endCell();
         } else {
             Block b;
-            b.paragraph = std::move(para_);
-            b.paragraph.format = st().para;
+            b.paragraph = takeParagraph();
             b.paragraph.terminated = false;
             doc_.blocks.append(std::move(b));
-            para_ = Paragraph();
         }
     }
     closeOpenRow();
@@ -830,18 +828,23 @@ void Parser::commitFont()
 {
     if (!fontOpen_)
         return;
-    QString name = fontName_;
-    CodePage::get(CodePage::forCharset(fontCharset_, ansiCodePage_))
-        .decode(reinterpret_cast<const unsigned char *>(fontBytes_.data()), fontBytes_.size(), name);
+    decodeFontBytes();
     if (fontNumber_ >= 0) {
         FontEntry &e = fonts_[fontNumber_];
-        e.name = name.trimmed();
+        e.name = fontName_.trimmed();
         e.charset = fontCharset_;
     }
-    fontBytes_.clear();
     fontName_.clear();
     fontOpen_ = false;
     resolvedFont_ = -2;
+}
+
+// The bytes of the font name read so far, in the font's character set.
+void Parser::decodeFontBytes()
+{
+    CodePage::get(CodePage::forCharset(fontCharset_, ansiCodePage_))
+        .decode(reinterpret_cast<const unsigned char *>(fontBytes_.data()), fontBytes_.size(), fontName_);
+    fontBytes_.clear();
 }
 
 void Parser::commitColor()

@@ -2,17 +2,12 @@
 // upper-case one and the web view's) and on markup that is not well-formed.
 #include "platform/htmltags.h"
 
+#include "body_test_util.h"
 #include <gtest/gtest.h>
 
+using namespace bodytest;
+
 namespace html = platform::html;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
-
-namespace {
-QString u(const char *utf8) { return QString::fromUtf8(utf8); }
-}
 
 TEST(HtmlTags, FindsTagsByNameInAnyCase)
 {
@@ -63,8 +58,9 @@ TEST(HtmlTags, ReadsAttributesQuotedOrNot)
         const auto v = html::attribute(u(c.tag), u(c.name));
         EXPECT_EQ(v.has_value(), c.present) << c.tag;
         EXPECT_EQ(html::hasAttribute(u(c.tag), u(c.name)), c.present) << c.tag;
-        if (v && c.present)
+        if (v && c.present) {
             EXPECT_EQ(*v, u(c.value)) << c.tag;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/rtfreader.h"
 #include "richtext/rtf2html.h"
 
+#include "body_test_util.h"
 #include <QBuffer>
 #include <QImage>
 #include <QPrinter>
@@ -16,16 +17,12 @@
 #include <QTextTable>
 #include <gtest/gtest.h>
 
+using namespace bodytest;
+
 using platform::RichTextBox;
 namespace rtf = platform::rtf;
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
-
 namespace {
-
-QString u(const char *utf8) { return QString::fromUtf8(utf8); }
 
 const QString kHeader = QStringLiteral(
     "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl{\\f0\\fnil\\fcharset134 "
@@ -53,25 +50,6 @@ void select(RichTextBox &box, int start, int length)
 {
     box.setSelStart(start);
     box.setSelLength(length);
-}
-
-QByteArray pngBytes(int w, int h, QColor color)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(color);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
-}
-
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // A body with everything the conversion shows: Chinese text, fonts, colours,

@@ -4,16 +4,15 @@
 #include "platform/rtfreader.h"
 #include "platform/rtfwriter.h"
 
+#include "body_test_util.h"
 #include <QBuffer>
 #include <QImage>
 #include <gtest/gtest.h>
 
+using namespace bodytest;
+
 using namespace platform::rtf;
 namespace rtf = platform::rtf;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace platform::rtf {
 // Failure output: one line per paragraph, run texts with their formats.
@@ -48,8 +47,6 @@ void PrintTo(const Document &d, std::ostream *os)
 } // namespace platform::rtf
 
 namespace {
-
-QString u(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // The runs of the document's paragraphs, in order (cells included).
 QList<rtf::Run> allRuns(const Document &d)
@@ -103,17 +100,6 @@ QStringList lines(const QString &rtf)
     while (!l.isEmpty() && l.last().isEmpty())
         l.removeLast();
     return l;
-}
-
-QByteArray pngBytes(int w, int h, QColor color)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(color);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
 }
 
 // The header the old box writes for a Chinese body.

@@ -7,6 +7,7 @@
 #include "platform/web/webbodyview.h"
 #include "scripted_dialogs.h"
 
+#include "body_test_util.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -19,15 +20,13 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <gtest/gtest.h>
+
+using namespace bodytest;
 #include <memory>
 #include <optional>
 
 using platform::WebBodyView;
 namespace html = platform::html;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace {
 
@@ -41,16 +40,6 @@ const bool kChromiumSetUp = [] {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     return true;
 }();
-
-QString u(const char *utf8) { return QString::fromUtf8(utf8); }
-
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // Runs a script of the test in the view's isolated world and waits.
 QVariant runScript(WebBodyView &view, const QString &script)
