@@ -138,6 +138,20 @@ void CodePage::decode(const unsigned char *bytes, std::size_t count, QString &ou
     }
 }
 
+bool CodePage::pairsCleanly(const unsigned char *bytes, std::size_t count) const
+{
+    if (!doubleByte_)
+        return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (bytes[i] < 0x80)
+            continue;
+        if (i + 1 >= count || bytes[i + 1] < 0x80 || !pairs_[bytes[i] << 8 | bytes[i + 1]])
+            return false;
+        ++i;
+    }
+    return true;
+}
+
 uint16_t CodePage::encode(char16_t ch) const
 {
     return ch == 0 ? 0 : reverse_[ch];

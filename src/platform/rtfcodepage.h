@@ -28,6 +28,10 @@ public:
     // and pairs the code page leaves undefined give nothing; the byte after
     // an undefined lead byte is read again on its own.
     void decode(const unsigned char *bytes, std::size_t count, QString &out) const;
+    // True when every byte above 0x7F is the lead byte of a defined pair
+    // whose trail byte is above 0x7F too, or such a trail byte (a double-byte
+    // code page only).
+    bool pairsCleanly(const unsigned char *bytes, std::size_t count) const;
     // The bytes of one UTF-16 code unit: 0 when the code page has none, a
     // single byte below 0x100, or lead << 8 | trail.
     uint16_t encode(char16_t ch) const;

@@ -720,10 +720,21 @@ void Parser::flushBytes()
     bool ascii = true;
     for (std::size_t i = 0; i < bytes_.size() && ascii; ++i)
         ascii = data[i] < 0x80;
-    if (ascii)
+    if (ascii) {
         text = QString::fromLatin1(bytes_.data(), qsizetype(bytes_.size()));
-    else
-        CodePage::get(codePage()).decode(data, bytes_.size(), text);
+    } else {
+        const CodePage *page = &CodePage::get(codePage());
+        // Chinese bodies of old writers may put GBK bytes in a font they
+        // declare Western: when every byte above 0x7F pairs into a GBK (or
+        // other double-byte) character of the document's code page, the
+        // run is read in that page.
+        if (!page->isDoubleByte()) {
+            const CodePage &document = CodePage::get(ansiCodePage_);
+            if (document.isDoubleByte() && document.pairsCleanly(data, bytes_.size()))
+                page = &document;
+        }
+        page->decode(data, bytes_.size(), text);
+    }
     bytes_.clear();
     addText(text);
 }

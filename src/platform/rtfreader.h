@@ -2,7 +2,8 @@
 // paragraph formatting, paragraphs, table rows, PNG and JPEG pictures,
 // Unicode escapes and \'hh bytes in the code page of the run's font (GBK for
 // the Chinese fonts, the document's \ansicpg otherwise, 936 when it names
-// none). Destinations it does not show (style sheet, document information,
+// none; bytes in a Western font that all pair into GBK characters are read as
+// GBK). Destinations it does not show (style sheet, document information,
 // field instructions, {\* ...} groups) are skipped.
 //
 // The reader works with an explicit group stack and never recurses, so any

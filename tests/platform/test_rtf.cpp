@@ -275,6 +275,8 @@ TEST(RtfReader, HexBytesFollowTheFontsCharacterSet)
     const Case cases[] = {
         {"\\ansicpg936", "\\f0 \\'d6\\'d0", "中"},
         {"\\ansicpg936", "\\f1 caf\\'e9", "café"},     // ANSI font: one byte, Latin
+        {"\\ansicpg936", "\\f1 \\'d6\\'d0", "中"},     // ...but whole GBK pairs stay GBK
+        {"\\ansicpg936", "\\f1 \\'e9t\\'e9", "été"},
         {"\\ansicpg936", "\\f2 \\'d6\\'d0", "中"},     // no character set: the document's page
         {"\\ansicpg1252", "\\f2 caf\\'e9", "café"},
         {"", "\\f2 \\'b0\\'a1", "啊"},                 // no code page named: GBK
