@@ -1,5 +1,6 @@
 #include "platform/rtfcodepage.h"
 
+#include <algorithm>
 #include <iconv.h>
 #include <map>
 #include <mutex>
@@ -79,6 +80,12 @@ CodePage::CodePage(int number) : number_(number)
 
 const CodePage &CodePage::get(int number)
 {
+    // Only the code pages RTF bodies name get a table of their own; any other
+    // number reads as 1252 (so that no input can make tables without end).
+    static constexpr int known[] = {437, 850, 874, 932, 936, 949, 950, 1250, 1251, 1252,
+                                    1253, 1254, 1255, 1256, 1257, 1258};
+    if (std::find(std::begin(known), std::end(known), number) == std::end(known))
+        number = 1252;
     static std::mutex mutex;
     static std::map<int, std::unique_ptr<CodePage>> pages;
     std::lock_guard lock(mutex);

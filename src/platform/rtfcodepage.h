@@ -13,8 +13,9 @@ namespace platform::rtf {
 
 class CodePage {
 public:
-    // The table of a Windows code page (936, 1252, ...); a code page the
-    // system cannot convert falls back to 1252. Thread-safe; never freed.
+    // The table of a Windows code page (936, 1252, ...); a code page that is
+    // not one of the ANSI, OEM 437/850 or East Asian pages, or that the
+    // system cannot convert, reads as 1252. Thread-safe; kept for the run.
     static const CodePage &get(int number);
     // The code page of an RTF \fcharset value, or fallback for the default
     // and unknown character sets.

@@ -1,6 +1,7 @@
 // The RTF reader and writer on their own (no text document): what the reader
 // makes of RTF as the old box and other writers produce it, what it keeps of
 // broken input, and the line layout the writer produces for the conversion.
+#include "platform/rtfcodepage.h"
 #include "platform/rtfreader.h"
 #include "platform/rtfwriter.h"
 
@@ -466,4 +467,16 @@ TEST(RtfWriter, FragmentsKeepAnOpenLastParagraph)
     EXPECT_TRUE(read(write(d)).blocks.first().paragraph.terminated);
     // An empty body is still a body.
     EXPECT_EQ(lines(write(Document())).last(), u"\\par }");
+}
+
+TEST(RtfCodePage, UnknownPagesShareTheAnsiTable)
+{
+    // A body may name any number; only known pages get a table of their own.
+    const CodePage &ansi = CodePage::get(1252);
+    for (int number : {0, -5, 12345, 65001, 2147483647})
+        EXPECT_EQ(&CodePage::get(number), &ansi) << number;
+    EXPECT_EQ(CodePage::get(936).number(), 936);
+    EXPECT_TRUE(CodePage::get(936).isDoubleByte());
+    EXPECT_EQ(CodePage::get(936).encode(u'中'), 0xD6D0);
+    EXPECT_EQ(read(QStringLiteral("{\\rtf1\\ansicpg99999 caf\\'e9}")).plainText(), u("café\n"));
 }
