@@ -114,6 +114,7 @@ private:
     bool delim_ = false;           // a control word was the last thing written
     bool hexPiece_ = false;        // text after an escape pair (no apostrophe may follow)
     bool groupEnd_ = false;        // a picture group was closed just now
+    bool inRow_ = false;           // writing a table row's line
 };
 
 QString Writer::run()
@@ -274,6 +275,7 @@ void Writer::writeRow(const Row &row, bool firstLine, bool afterParagraph)
     }
     writeParaFormat(firstPara ? firstPara->format : ParaFormat());
     writeWord("intbl");
+    inRow_ = true;
     // The conversion applies nothing before \intbl: the first line's full
     // character format goes after it.
     if (firstLine)
@@ -291,6 +293,7 @@ void Writer::writeRow(const Row &row, bool firstLine, bool afterParagraph)
         writeWord("cell");
     }
     writeWord("row");
+    inRow_ = false;
 }
 
 void Writer::writeParaChanges(const ParaFormat &f)
@@ -469,7 +472,10 @@ void Writer::writePlain(QChar c)
     // Text straight after a picture, or an apostrophe in text that follows
     // an escape pair, would be read by the conversion as part of the piece
     // before it: a harmless control word starts a new piece.
-    if (groupEnd_ || (hexPiece_ && c == u'\''))
+    // In a row, the conversion takes any piece holding "cellx" for a cell
+    // edge: the word splits such text too.
+    const bool cellEdge = inRow_ && c == u'x' && !delim_ && out_.endsWith(u"cell");
+    if (groupEnd_ || (hexPiece_ && c == u'\'') || cellEdge)
         writeWord("uc", 0);
     if (delim_)
         out_ += u' ';

@@ -397,6 +397,7 @@ TEST(RtfWriter, TextThatTheLineConversionWouldMisread)
         {"\xef\xbc\x82", "\\u-254"},           // U+FF02, which the conversion reads as '"'
         {"a\tb", " a\\tab b"},
         {"丂", "\\u19970"},                    // GBK, but outside the table the conversion holds
+        {"cellx", " cellx"},                   // only a row's text needs it split
     };
     for (const Case &c : cases) {
         Document d;
@@ -479,4 +480,16 @@ TEST(RtfCodePage, UnknownPagesShareTheAnsiTable)
     EXPECT_TRUE(CodePage::get(936).isDoubleByte());
     EXPECT_EQ(CodePage::get(936).encode(u'中'), 0xD6D0);
     EXPECT_EQ(read(QStringLiteral("{\\rtf1\\ansicpg99999 caf\\'e9}")).plainText(), u("café\n"));
+}
+
+TEST(RtfWriter, CellEdgeWordInTheTextOfARow)
+{
+    // The conversion reads any piece of a row holding "cellx" as a cell edge.
+    Document d;
+    Row row;
+    row.cells = {Cell{1800, {Paragraph{{}, {rtf::Run{u("8cellx99999"), {}, {}}}}}}};
+    d.blocks = {Block{{}, row}};
+    const QString written = write(d);
+    EXPECT_TRUE(written.contains(u"8cell\\uc0 x99999\\cell\\row")) << written.toStdString();
+    EXPECT_EQ(read(written).plainText(), u("8cellx99999\t\n"));
 }
