@@ -7,20 +7,6 @@ namespace expenses {
 
 using detail::dateText;
 
-bool ClaimRecord::isIn(ClaimState state) const
-{
-    const bool closed = submitted && decided;
-    switch (state) {
-    case ClaimState::New: return !submitted && !voided;
-    case ClaimState::InApproval: return submitted && !decided;
-    case ClaimState::Paying: return closed && approved == 1 && !paid && refused == 0;
-    case ClaimState::Rejected: return closed && approved == 0;
-    case ClaimState::Refused: return closed && approved == 1 && refused == 1;
-    case ClaimState::Paid: return closed && approved == 1 && paid;
-    }
-    return false;
-}
-
 std::optional<ClaimRecord> LoadClaim(const db::Db &db, qint64 claimId, const QList<ExpenseCategory> &categories)
 {
     auto r = db.queryOne(QStringLiteral("SELECT * FROM 报销单表 WHERE 报销单ID = ?"), {claimId});
@@ -54,12 +40,7 @@ std::optional<ClaimRecord> LoadClaim(const db::Db &db, qint64 claimId, const QLi
     c.claimKind = s("报销单类型");
     c.writer = s("CzyDH");
     c.refilledAs = s("重填报销单编号");
-    c.submitted = !r->isNull(QStringLiteral("报批日期"));
-    c.decided = !r->isNull(QStringLiteral("审批日期"));
-    c.approved = r->isNull(QStringLiteral("审批通过")) ? -1 : (r->flag(QStringLiteral("审批通过")) ? 1 : 0);
-    c.voided = !r->isNull(QStringLiteral("作废日期"));
-    c.paid = !r->isNull(QStringLiteral("财务支付确认日期"));
-    c.refused = r->toInt(QStringLiteral("出纳退回"));
+    c.status = detail::statusOf(*r);
     c.refuseDate = dateText(*r, QStringLiteral("出纳退回日期"));
     c.refuseReason = s("出纳退回原因");
     c.paidDate = dateText(*r, QStringLiteral("财务支付确认日期"));

@@ -14,20 +14,13 @@ struct ClaimRecord {
     QString claimKind;      // 报销单类型 ("" for an ordinary claim)
     QString writer;         // CzyDH
     QString refilledAs;     // 重填报销单编号
-    bool submitted = false; // 报批日期 set
-    bool decided = false;   // 审批日期 set
-    int approved = -1;      // 审批通过: 1, 0, or -1 for NULL
-    bool voided = false;    // 作废日期 set
-    bool paid = false;      // 财务支付确认日期 set
-    int refused = 0;        // 出纳退回 (NULL reads 0)
+    ClaimStatus status;     // the columns of its state
     QString refuseDate;     // 出纳退回日期
     QString refuseReason;   // 出纳退回原因
     QString paidDate;       // 财务支付确认日期
     QString paymentSheetNo; // 报销支付单编号
 
-    // Whether the claim meets a state's condition (出纳拒付 and 已支付 may both
-    // hold). A voided claim meets none.
-    bool isIn(ClaimState state) const;
+    bool isIn(ClaimState state) const { return status.isIn(state); }
 };
 
 // The claim with its department (name and category from 职能部门new; the code

@@ -1,5 +1,9 @@
 #include "claim_internal.h"
 
+#include "claim_types.h"
+
+#include <QSqlQuery>
+
 namespace expenses::detail {
 
 QString placeholders(int n)
@@ -36,6 +40,35 @@ QString beforeFirstBlank(const QString &s)
 {
     const int i = s.indexOf(QLatin1Char(' '));
     return i < 0 ? s : s.left(i);
+}
+
+ClaimStatus statusOf(const db::Row &r)
+{
+    ClaimStatus s;
+    s.submitted = !r.isNull(QStringLiteral("报批日期"));
+    s.decided = !r.isNull(QStringLiteral("审批日期"));
+    s.approved = r.isNull(QStringLiteral("审批通过")) ? -1 : (r.flag(QStringLiteral("审批通过")) ? 1 : 0);
+    s.voided = !r.isNull(QStringLiteral("作废日期"));
+    s.paid = !r.isNull(QStringLiteral("财务支付确认日期"));
+    s.refused = r.isNull(QStringLiteral("出纳退回")) ? -1 : r.toInt(QStringLiteral("出纳退回"));
+    return s;
+}
+
+void forEachRow(const db::Db &db, const QString &sql, const db::Params &params,
+                const std::function<void(const QSqlQuery &)> &row)
+{
+    QSqlQuery q(db.handle());
+    q.setForwardOnly(true);
+    if (db.engine() == db::Engine::PostgreSQL)
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q.prepare(sql))
+        throw db::Error(q.lastError(), sql);
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, db::bindable(params[i], db.engine()));
+    if (!q.exec())
+        throw db::Error(q.lastError(), sql);
+    while (q.next())
+        row(q);
 }
 
 } // namespace expenses::detail

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 namespace expenses::detail {
 
@@ -33,6 +34,7 @@ QString beforeFirstBlank(const QString &s);
 namespace expenses {
 struct ClaimUser;
 struct Notice;
+struct ClaimStatus;
 }
 
 namespace expenses::detail {
@@ -54,5 +56,26 @@ Notice refillRefusal(const db::Db &db, qint64 claimId, const ClaimUser &user);
 // pictures and files, onto another line.
 void copyLineAttachments(const db::Db &db, qint64 sourceClaimId, qint64 fromLineId, qint64 toLineId,
                          const ClaimUser &user, const QDateTime &now);
+
+} // namespace expenses::detail
+
+namespace expenses::detail {
+
+// The state columns of a 报销单表 row (报批日期, 审批日期, 审批通过, 作废日期,
+// 财务支付确认日期, 出纳退回).
+ClaimStatus statusOf(const db::Row &row);
+
+} // namespace expenses::detail
+
+class QSqlQuery;
+
+namespace expenses::detail {
+
+// Runs a query and calls `row` with the positioned query for each result
+// row, to be read by column position (q.value(i)): for lists of many rows,
+// where building a named record per row would dominate. Values are bound
+// as db::Db binds them; failures throw db::Error.
+void forEachRow(const db::Db &db, const QString &sql, const db::Params &params,
+                const std::function<void(const QSqlQuery &)> &row);
 
 } // namespace expenses::detail

@@ -2,9 +2,11 @@
 
 #include "claim_internal.h"
 
-namespace expenses {
+#include <QHash>
+#include <QSqlQuery>
+#include <algorithm>
 
-using detail::dateText;
+namespace expenses {
 
 namespace {
 
@@ -23,65 +25,231 @@ QString stateCondition(ClaimState s)
     return QString();
 }
 
-QString stateOrder(ClaimState s)
+// Every claim that is in some state: all but the voided unsubmitted ones.
+const QString kAnyState = QStringLiteral(" AND (c.报批日期 IS NOT NULL OR c.作废日期 IS NULL)");
+
+// The list query's columns, in this order.
+enum Column {
+    cId, cNo, cDate, cType, cCategory, cPayment, cSubmitted, cDecided, cApproved, cPaid, cRefused,
+    cRefuseDate, cWriter, cRefilled, cKind, cAmount, cSummary
+};
+
+// The claims of the scope that meet `condition` and have lines (an inner
+// join), with their line total and smallest summary. Grouped by department
+// and claim, so that SQLite streams the groups from the department index
+// and reads only the scope's lines.
+const QString kListQuery = QStringLiteral(
+    "SELECT c.报销单ID, c.报销单编号, c.报销日期, c.报销类型, c.报销费用类别, c.付款方式, c.报批日期,"
+    " c.审批日期, c.审批通过, c.财务支付确认日期, c.出纳退回, c.出纳退回日期, c.CzyDH, c.重填报销单编号, c.报销单类型,"
+    " SUM(d.金额 + d.税额) AS 行金额, MIN(d.摘要) AS 行摘要"
+    " FROM 报销单表 c INNER JOIN 报销单明细 d ON d.报销单ID = c.报销单ID"
+    " WHERE c.部门代号 IN (%1)%2 GROUP BY c.部门代号, c.报销单ID");
+
+// A stored date and time as one number, YYYYMMDDhhmmss (0 for NULL): the
+// lists compare and show tens of thousands of them, so they are read from
+// the text without the general date parser and without time zones.
+using Stamp = qint64;
+
+// A listed claim with what its state and order are decided by.
+struct Listed {
+    ClaimListEntry entry;
+    ClaimStatus status;
+    Stamp submitted = 0, decided = 0, paid = 0, refusedOn = 0;
+};
+
+QString text(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
+
+Stamp stampOf(const QDate &d, const QTime &t)
 {
-    switch (s) {
-    case ClaimState::New: return QStringLiteral(" ORDER BY length(s.报销单编号), s.报销单编号, s.报销单ID");
-    case ClaimState::InApproval: return QStringLiteral(" ORDER BY s.报批日期, s.报销单ID");
-    case ClaimState::Paying: return QStringLiteral(" ORDER BY s.审批日期 DESC NULLS LAST, s.报批日期, s.报销单ID");
-    case ClaimState::Rejected: return QStringLiteral(" ORDER BY s.审批日期 DESC NULLS LAST, s.报销单ID");
-    case ClaimState::Refused: return QStringLiteral(" ORDER BY s.出纳退回日期 DESC NULLS LAST, s.报销单ID");
-    case ClaimState::Paid: return QStringLiteral(" ORDER BY s.财务支付确认日期 DESC NULLS LAST, s.报销单ID");
-    }
-    return QString();
+    return ((qint64(d.year()) * 100 + d.month()) * 100 + d.day()) * 1000000
+           + (t.hour() * 100 + t.minute()) * 100 + t.second();
 }
 
-const QString kColumns = QStringLiteral(
-    "c.报销单ID, c.报销单编号, c.报销日期, c.报销类型, c.报销费用类别, c.付款方式, c.凭证编号, c.凭证打印日期,"
-    " c.作废日期, c.报批日期, c.审批日期, c.审批通过, c.报销支付单编号, c.财务支付确认日期, c.出纳退回,"
-    " c.出纳退回原因, c.出纳退回日期, c.对方单位名称, c.对方银行, c.对方帐号, c.发卡银行, c.银行卡号, c.CzyDH,"
-    " c.报销人, c.重填报销单编号, c.报销单类型");
-
-ClaimListEntry entryOf(const db::Row &r, ClaimState state)
+// QDateTime from PostgreSQL; "YYYY-MM-DD[ HH:MM:SS[.zzz]]" text from SQLite.
+Stamp stampOf(const QVariant &v)
 {
-    auto s = [&](const char *c) { return r.str(QString::fromUtf8(c)); };
-    ClaimListEntry e;
-    e.claimId = r.toLong(QStringLiteral("报销单ID"));
-    e.claimNo = s("报销单编号");
-    e.claimDate = dateText(r, QStringLiteral("报销日期"));
-    e.summary = s("行摘要");
-    e.claimType = s("报销类型");
-    e.category = s("报销费用类别");
-    e.paymentMethod = s("付款方式");
-    e.hasAmount = !r.isNull(QStringLiteral("行金额"));
-    e.amount = r.money(QStringLiteral("行金额"));
-    e.voucherNo = s("凭证编号");
-    e.voucherPrinted = dateText(r, QStringLiteral("凭证打印日期"));
-    e.voidDate = dateText(r, QStringLiteral("作废日期"));
-    e.submitted = dateText(r, QStringLiteral("报批日期"));
-    e.decided = dateText(r, QStringLiteral("审批日期"));
-    e.approved = r.flag(QStringLiteral("审批通过")) ? 1 : 0;
-    e.paymentSheetNo = s("报销支付单编号");
-    e.paidDate = dateText(r, QStringLiteral("财务支付确认日期"));
-    e.refused = r.toInt(QStringLiteral("出纳退回"));
-    e.refuseReason = s("出纳退回原因");
-    e.payee = s("对方单位名称");
-    e.payeeBank = s("对方银行");
-    e.payeeAccount = s("对方帐号");
-    e.cardBank = s("发卡银行");
-    e.cardNo = s("银行卡号");
-    e.writer = s("CzyDH");
-    e.claimant = s("报销人");
-    e.claimKind = s("报销单类型");
-    if (state == ClaimState::InApproval) {
-        const QString holder = r.isNull(QStringLiteral("姓名")) ? QStringLiteral("无人") : s("姓名");
-        e.approver = s("职能部门名称") + QLatin1Char(' ') + s("岗位名称") + QStringLiteral(" [") + holder + QLatin1Char(']');
-    } else if (state == ClaimState::Refused) {
-        e.refuseDate = dateText(r, QStringLiteral("出纳退回日期"));
-    } else if (state == ClaimState::Rejected) {
-        e.refilledAs = s("重填报销单编号");
+    if (v.isNull())
+        return 0;
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        return stampOf(dt.date(), dt.time());
     }
-    return e;
+    if (v.typeId() == QMetaType::QDate)
+        return stampOf(v.toDate(), QTime(0, 0));
+    const QString s = v.toString();
+    auto digits = [&](int from, int n, qint64 &out) {
+        for (int i = from; i < from + n; ++i) {
+            const char16_t c = s[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            out = out * 10 + (c - u'0');
+        }
+        return true;
+    };
+    qint64 v2 = 0;
+    if (s.size() >= 10 && s[4] == u'-' && s[7] == u'-' && digits(0, 4, v2) && digits(5, 2, v2) && digits(8, 2, v2)) {
+        qint64 time = 0;
+        if (s.size() >= 19 && s[13] == u':' && s[16] == u':' && digits(11, 2, time) && digits(14, 2, time)
+            && digits(17, 2, time))
+            return v2 * 1000000 + time;
+        if (s.size() == 10)
+            return v2 * 1000000;
+    }
+    const QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+    return dt.isValid() ? stampOf(dt.date(), dt.time()) : 0;
+}
+
+// "yyyy-MM-dd", with " HH:mm:ss" when the time of day is not midnight.
+QString stampText(Stamp st)
+{
+    if (st == 0)
+        return QString();
+    char buf[20];
+    auto put = [&](int at, qint64 v, int width) {
+        for (int i = width - 1; i >= 0; --i, v /= 10)
+            buf[at + i] = char('0' + v % 10);
+    };
+    const qint64 day = st / 1000000, time = st % 1000000;
+    put(0, day / 10000, 4);
+    buf[4] = '-';
+    put(5, day / 100 % 100, 2);
+    buf[7] = '-';
+    put(8, day % 100, 2);
+    if (time == 0)
+        return QString::fromLatin1(buf, 10);
+    buf[10] = ' ';
+    put(11, time / 10000, 2);
+    buf[13] = ':';
+    put(14, time / 100 % 100, 2);
+    buf[16] = ':';
+    put(17, time % 100, 2);
+    return QString::fromLatin1(buf, 19);
+}
+
+Listed listedOf(const QSqlQuery &r)
+{
+    Listed l;
+    ClaimListEntry &e = l.entry;
+    auto t = [&](Column c) { return text(r.value(c)); };
+    e.claimId = r.value(cId).toLongLong();
+    e.claimNo = t(cNo);
+    e.claimDate = stampText(stampOf(r.value(cDate)));
+    e.claimType = t(cType);
+    e.category = t(cCategory);
+    e.paymentMethod = t(cPayment);
+    l.submitted = stampOf(r.value(cSubmitted));
+    e.submitted = stampText(l.submitted);
+    l.decided = stampOf(r.value(cDecided));
+    e.decided = stampText(l.decided);
+    const QVariant approved = r.value(cApproved);
+    e.approved = !approved.isNull() && approved.toInt() != 0 ? 1 : 0;
+    l.paid = stampOf(r.value(cPaid));
+    e.paidDate = stampText(l.paid);
+    const QVariant refused = r.value(cRefused);
+    e.refused = refused.toInt();
+    l.refusedOn = stampOf(r.value(cRefuseDate));
+    e.writer = t(cWriter);
+    e.refilledAs = t(cRefilled);
+    e.claimKind = t(cKind);
+    const QVariant amount = r.value(cAmount);
+    e.hasAmount = !amount.isNull();
+    e.amount = Money::fromVariant(amount);
+    e.summary = t(cSummary);
+
+    l.status.submitted = l.submitted != 0;
+    l.status.decided = l.decided != 0;
+    l.status.approved = approved.isNull() ? -1 : e.approved;
+    // A voided claim is read only once submitted, where voiding plays no
+    // part: the conditions leave out the voided unsubmitted ones.
+    l.status.voided = false;
+    l.status.paid = l.paid != 0;
+    l.status.refused = refused.isNull() ? -1 : e.refused;
+    return l;
+}
+
+QList<Listed> readClaims(const db::Db &db, const QStringList &scope, const QString &condition)
+{
+    QList<Listed> out;
+    detail::forEachRow(db, kListQuery.arg(detail::placeholders(scope.size()), condition), detail::params(scope),
+                       [&](const QSqlQuery &q) { out.append(listedOf(q)); });
+    return out;
+}
+
+// The approver of each claim in approval: the department, the post and the
+// post's holder of its first pending step.
+QHash<qint64, QString> approvers(const db::Db &db, const QStringList &scope)
+{
+    QHash<qint64, QString> out;
+    detail::forEachRow(
+        db,
+        QStringLiteral("SELECT a.报销单ID, f.职能部门名称, g.岗位名称, e.姓名 FROM 报销单表 c CROSS JOIN 报销单审批 a"
+                       " INNER JOIN 岗位信息new g ON g.岗位代号 = a.岗位代号"
+                       " INNER JOIN 职能部门new f ON f.职能部门编号 = a.部门代号"
+                       " LEFT JOIN 员工档案 e ON e.工号 = g.工号"
+                       " WHERE a.报销单ID = c.报销单ID AND c.部门代号 IN (%1) AND c.报批日期 IS NOT NULL"
+                       " AND c.审批日期 IS NULL AND a.审批日期 IS NULL ORDER BY a.报销单ID, a.ID")
+            .arg(detail::placeholders(scope.size())),
+        detail::params(scope), [&](const QSqlQuery &q) {
+            const qint64 id = q.value(0).toLongLong();
+            if (out.contains(id))
+                return;
+            const QString holder = q.value(3).isNull() ? QStringLiteral("无人") : q.value(3).toString();
+            out.insert(id, text(q.value(1)) + QLatin1Char(' ') + text(q.value(2)) + QStringLiteral(" [") + holder
+                               + QLatin1Char(']'));
+        });
+    return out;
+}
+
+// Later dates first, missing dates last.
+int laterFirst(Stamp a, Stamp b) { return a == b ? 0 : (a > b ? -1 : 1); }
+
+int earlierFirst(Stamp a, Stamp b) { return a == b ? 0 : (a < b ? -1 : 1); }
+
+// The state's order; ties by 报销单ID.
+bool before(ClaimState s, const Listed &a, const Listed &b)
+{
+    int c = 0;
+    switch (s) {
+    case ClaimState::New:
+        c = int(a.entry.claimNo.size()) - int(b.entry.claimNo.size());
+        if (c == 0)
+            c = QString::compare(a.entry.claimNo, b.entry.claimNo);
+        break;
+    case ClaimState::InApproval: c = earlierFirst(a.submitted, b.submitted); break;
+    case ClaimState::Paying:
+        c = laterFirst(a.decided, b.decided);
+        if (c == 0)
+            c = earlierFirst(a.submitted, b.submitted);
+        break;
+    case ClaimState::Rejected: c = laterFirst(a.decided, b.decided); break;
+    case ClaimState::Refused: c = laterFirst(a.refusedOn, b.refusedOn); break;
+    case ClaimState::Paid: c = laterFirst(a.paid, b.paid); break;
+    }
+    return c != 0 ? c < 0 : a.entry.claimId < b.entry.claimId;
+}
+
+// The claims of `listed` that are in state s, in its order, with the fields
+// of that state's list.
+QList<ClaimListEntry> stateList(ClaimState s, const QList<Listed> &listed, const QHash<qint64, QString> &approver)
+{
+    QList<const Listed *> in;
+    for (const Listed &l : listed)
+        if (l.status.isIn(s))
+            in << &l;
+    std::sort(in.begin(), in.end(), [s](const Listed *a, const Listed *b) { return before(s, *a, *b); });
+    QList<ClaimListEntry> out;
+    out.reserve(in.size());
+    for (const Listed *l : in) {
+        ClaimListEntry e = l->entry;
+        if (s == ClaimState::InApproval)
+            e.approver = approver.value(e.claimId, QStringLiteral("  [无人]"));
+        if (s == ClaimState::Refused)
+            e.refuseDate = stampText(l->refusedOn);
+        if (s != ClaimState::Rejected)
+            e.refilledAs.clear();
+        out.append(std::move(e));
+    }
+    return out;
 }
 
 } // namespace
@@ -97,39 +265,19 @@ QList<ClaimListEntry> ReadStateList(const db::Db &db, ClaimState state, const QS
 {
     if (scope.isEmpty())
         return {};
-    // s: the state's claims of the scope; i: their line totals and summaries
-    // (an inner join, so a claim without lines is in no state).
-    QString sql = QStringLiteral("WITH s AS (SELECT ") + kColumns
-                  + QStringLiteral(" FROM 报销单表 c WHERE c.部门代号 IN (%1)").arg(detail::placeholders(scope.size()))
-                  + stateCondition(state)
-                  + QStringLiteral("), i AS (SELECT d.报销单ID, SUM(d.金额 + d.税额) AS 行金额, MIN(d.摘要) AS 行摘要"
-                                   " FROM 报销单明细 d INNER JOIN s ON s.报销单ID = d.报销单ID GROUP BY d.报销单ID)");
-    QString select = QStringLiteral(" SELECT s.*, i.行金额, i.行摘要");
-    QString joins = QStringLiteral(" FROM s INNER JOIN i ON i.报销单ID = s.报销单ID");
-    if (state == ClaimState::InApproval) {
-        // The approver of the claim's first pending step: its department,
-        // its post and the post's holder.
-        sql += QStringLiteral(", p AS (SELECT x.报销单ID, MIN(x.ID) AS 步骤ID FROM 报销单审批 x"
-                              " INNER JOIN s ON s.报销单ID = x.报销单ID WHERE x.审批日期 IS NULL GROUP BY x.报销单ID)");
-        select += QStringLiteral(", b.职能部门名称, b.岗位名称, b.姓名");
-        joins += QStringLiteral(
-            " LEFT JOIN (SELECT p.报销单ID, g.岗位名称, f.职能部门名称, e.姓名 FROM p"
-            " INNER JOIN 报销单审批 a ON a.ID = p.步骤ID"
-            " INNER JOIN 岗位信息new g ON g.岗位代号 = a.岗位代号"
-            " INNER JOIN 职能部门new f ON f.职能部门编号 = a.部门代号"
-            " LEFT JOIN 员工档案 e ON e.工号 = g.工号) b ON b.报销单ID = s.报销单ID");
-    }
-    sql += select + joins + stateOrder(state);
-    QList<ClaimListEntry> out;
-    db.forEach(sql, detail::params(scope), [&](const db::Row &r) { out.append(entryOf(r, state)); });
-    return out;
+    const QList<Listed> listed = readClaims(db, scope, stateCondition(state));
+    return stateList(state, listed, state == ClaimState::InApproval ? approvers(db, scope) : QHash<qint64, QString>());
 }
 
 StateLists LoadStateLists(const db::Db &db, const QStringList &scope)
 {
     StateLists lists;
+    if (scope.isEmpty())
+        return lists;
+    const QList<Listed> listed = readClaims(db, scope, kAnyState);
+    const QHash<qint64, QString> approver = approvers(db, scope);
     for (ClaimState s : AllClaimStates())
-        lists[s] = ReadStateList(db, s, scope);
+        lists[s] = stateList(s, listed, approver);
     return lists;
 }
 

@@ -7,8 +7,11 @@
 
 namespace expenses {
 
-// One claim of a state list. Texts are the stored values (NULL → ""), dates
-// as "yyyy-MM-dd" (with " HH:mm:ss" when they carry a time of day).
+// One claim of a state list: what the list shows and what decides its state
+// and order. The claim's other columns (payee, card, voucher, cashier) are
+// read fresh when it is opened (LoadClaim), never from the list. Texts are
+// the stored values (NULL → ""), dates as "yyyy-MM-dd" (with " HH:mm:ss" when
+// they carry a time of day).
 struct ClaimListEntry {
     qint64 claimId = 0;     // 报销单ID
     QString claimNo;        // 报销单编号
@@ -19,25 +22,14 @@ struct ClaimListEntry {
     QString paymentMethod;  // 付款方式
     bool hasAmount = false; // whether the lines' total is not NULL
     Money amount;           // the lines' total: sum of 金额 + 税额
-    QString voucherNo;      // 凭证编号
-    QString voucherPrinted; // 凭证打印日期
-    QString voidDate;       // 作废日期
     QString submitted;      // 报批日期
     QString decided;        // 审批日期
     int approved = 0;       // 审批通过: 1 true, 0 false or NULL
-    QString paymentSheetNo; // 报销支付单编号
     QString paidDate;       // 财务支付确认日期
     int refused = 0;        // 出纳退回
-    QString refuseReason;   // 出纳退回原因
     QString approver;       // 审批中: department, post and " [" holder or "无人" "]"
     QString refuseDate;     // 出纳拒付: 出纳退回日期
-    QString payee;          // 对方单位名称
-    QString payeeBank;      // 对方银行
-    QString payeeAccount;   // 对方帐号
-    QString cardBank;       // 发卡银行
-    QString cardNo;         // 银行卡号
-    QString writer;         // CzyDH
-    QString claimant;       // 报销人
+    QString writer;         // CzyDH: the user who last wrote the claim
     QString refilledAs;     // 未批准: 重填报销单编号
     QString claimKind;      // 报销单类型 ("" for an ordinary claim)
 
@@ -55,8 +47,9 @@ struct ClaimListEntry {
 //   未批准    decided, 审批通过 = 0; by 审批日期 descending
 //   出纳拒付  decided, 审批通过 = 1, 出纳退回 = 1; by 出纳退回日期 descending
 //   已支付    decided, 审批通过 = 1, 财务支付确认日期 set; by it descending
-// Ties come by 报销单ID. A claim in approval is listed once, its approver
-// being its first pending step (the earliest inserted) when it has several.
+// Ties come by 报销单ID. A claim in approval is listed once; its approver is
+// its first pending step (the earliest inserted) whose post and department
+// exist, "  [无人]" when there is none.
 QList<ClaimListEntry> ReadStateList(const db::Db &db, ClaimState state, const QStringList &scope);
 
 // The six lists.

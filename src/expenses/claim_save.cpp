@@ -3,6 +3,8 @@
 #include "claim_internal.h"
 #include "claim_sheet.h"
 
+#include <QSet>
+
 namespace expenses {
 
 using detail::textOrNull;
@@ -17,6 +19,22 @@ struct Refused {
 QString accountNotice(int row, const QString &code)
 {
     return QStringLiteral("第 %1 行科目代码【%2】不存在！").arg(row).arg(code);
+}
+
+// Statements bind at most this many rows at once (the engines limit the
+// number of bound values of one statement).
+constexpr int kRowsPerStatement = 100;
+
+// Which of the account codes exist in 财务科目.
+QSet<QString> existingAccounts(const db::Db &db, const QStringList &codes)
+{
+    QSet<QString> known;
+    for (int from = 0; from < codes.size(); from += kRowsPerStatement) {
+        const QStringList part = codes.mid(from, kRowsPerStatement);
+        db.forEach(QStringLiteral("SELECT 科目代号 FROM 财务科目 WHERE 科目代号 IN (%1)").arg(detail::placeholders(part.size())),
+                   detail::params(part), [&](const db::Row &r) { known.insert(r.str(QStringLiteral("科目代号"))); });
+    }
+    return known;
 }
 
 // The lines the save writes: every line but a blank, unstored last one.
@@ -105,9 +123,14 @@ Notice ValidateClaimSheet(const db::Db &db, const ClaimSheet &sheet, const QDate
         if (!ParseLineTax(l.tax))
             return Notice::info(QStringLiteral("第 %1 行税额不正确！").arg(i + 1));
     }
+    QStringList codes;
+    for (int i = 0; i < n; ++i)
+        if (!codes.contains(sheet.lines[i].accountCode))
+            codes << sheet.lines[i].accountCode;
+    const QSet<QString> known = existingAccounts(db, codes);
     for (int i = 0; i < n; ++i) {
         const QString &code = sheet.lines[i].accountCode;
-        if (!AccountName(db, code))
+        if (!known.contains(code))
             return Notice::info(accountNotice(i + 1, code));
     }
     return {};
@@ -212,12 +235,30 @@ void insertClaim(const db::Db &db, const ClaimSheet &sheet, const QList<ClaimLin
         db.exec(QStringLiteral("UPDATE 报销单表 SET 重填报销单编号 = ? WHERE 报销单ID = ? AND 重填报销单编号 IS NULL"),
                 {number.number, sheet.refillOfClaimId});
     }
-    for (const ClaimLine &l : lines) {
-        const qint64 id = insertLine(db, result.claimId, l, sheet, user, now);
-        result.lineIds << id;
-        if (sheet.isRefill() && l.sourceLineId != 0)
-            detail::copyLineAttachments(db, sheet.refillOfClaimId, l.sourceLineId, id, user, now);
+    // The lines go in a few statements of many rows; a new claim's lines
+    // take their IDs in the order they are inserted.
+    for (int from = 0; from < lines.size(); from += kRowsPerStatement) {
+        const QList<ClaimLine> part = lines.mid(from, kRowsPerStatement);
+        QStringList rows;
+        db::Params values;
+        for (const ClaimLine &l : part) {
+            rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)");
+            values << result.claimId << l.accountCode << l.summary << lineAmount(l.amount) << lineTax(l.tax)
+                   << textOrNull(sheet.categoryTaxAccount) << user.employeeNo << now;
+        }
+        db.exec(QStringLiteral("INSERT INTO 报销单明细 (报销单ID, 科目代号, 摘要, 金额, 税额, 应税科目, czydh, updatedate) VALUES ")
+                    + rows.join(QStringLiteral(", ")),
+                values);
     }
+    db.forEach(QStringLiteral("SELECT ID FROM 报销单明细 WHERE 报销单ID = ? ORDER BY ID"), {result.claimId},
+               [&](const db::Row &r) { result.lineIds << r.toLong(QStringLiteral("ID")); });
+    if (result.lineIds.size() != lines.size())
+        throw db::Error(QSqlError(QStringLiteral("claim lines were not stored"), QString(), QSqlError::StatementError),
+                        QStringLiteral("INSERT INTO 报销单明细"));
+    if (sheet.isRefill())
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].sourceLineId != 0)
+                detail::copyLineAttachments(db, sheet.refillOfClaimId, lines[i].sourceLineId, result.lineIds[i], user, now);
 }
 
 void updateClaim(const db::Db &db, const ClaimSheet &sheet, const QList<ClaimLine> &lines, const ClaimUser &user,

@@ -74,7 +74,9 @@ void CreateExpenseClaimTables(const db::Db &db)
         // sharing a number.
         QStringLiteral("CREATE UNIQUE INDEX UX_报销单表_编号 ON 报销单表 (报销单编号)"),
         QStringLiteral("CREATE UNIQUE INDEX UX_报销单表_流水号 ON 报销单表 (流水号)"),
-        QStringLiteral("CREATE INDEX IX_报销单表_部门 ON 报销单表 (部门代号, 报批日期)"),
+        QStringLiteral("CREATE INDEX IX_报销单表_部门 ON 报销单表 (部门代号)"),
+        QStringLiteral("CREATE INDEX IX_报销单表_报批 ON 报销单表 (部门代号, 报批日期)"),
+        QStringLiteral("CREATE INDEX IX_报销单表_审批 ON 报销单表 (部门代号, 审批日期, 报批日期)"),
 
         QStringLiteral("CREATE TABLE 报销单明细 ("
                        " ID {ID},"
@@ -90,7 +92,12 @@ void CreateExpenseClaimTables(const db::Db &db)
                        " 剩余预算余额 {MONEY},"
                        " czydh VARCHAR(20),"
                        " updatedate {DATETIME})"),
-        QStringLiteral("CREATE INDEX IX_报销单明细_报销单 ON 报销单明细 (报销单ID)"),
+        // The claim lists read each claim's line total and smallest summary
+        // from this index alone. PostgreSQL cannot index a summary of any
+        // length, so there the summary stays out.
+        db.engine() == db::Engine::SQLite
+            ? QStringLiteral("CREATE INDEX IX_报销单明细_报销单 ON 报销单明细 (报销单ID, 金额, 税额, 摘要)")
+            : QStringLiteral("CREATE INDEX IX_报销单明细_报销单 ON 报销单明细 (报销单ID, 金额, 税额)"),
         QStringLiteral("CREATE INDEX IX_报销单明细_科目 ON 报销单明细 (科目代号, 报销单ID)"),
 
         // Approval path settings and their steps (filled outside).

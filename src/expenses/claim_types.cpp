@@ -52,6 +52,20 @@ std::optional<ClaimState> StateFromName(const QString &name)
     return std::nullopt;
 }
 
+bool ClaimStatus::isIn(ClaimState state) const
+{
+    const bool closed = submitted && decided;
+    switch (state) {
+    case ClaimState::New: return !submitted && !voided;
+    case ClaimState::InApproval: return submitted && !decided;
+    case ClaimState::Paying: return closed && approved == 1 && !paid && refused == 0;
+    case ClaimState::Rejected: return closed && approved == 0;
+    case ClaimState::Refused: return closed && approved == 1 && refused == 1;
+    case ClaimState::Paid: return closed && approved == 1 && paid;
+    }
+    return false;
+}
+
 bool ClaimLine::isBlank() const
 {
     return summary.trimmed().isEmpty() && accountCode.isEmpty() && amount.trimmed().isEmpty();

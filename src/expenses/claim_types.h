@@ -63,6 +63,26 @@ QString StateName(ClaimState s);
 std::optional<ClaimState> StateFromName(const QString &name);
 QList<ClaimState> AllClaimStates();
 
+// The columns a claim's state is derived from.
+struct ClaimStatus {
+    bool submitted = false; // 报批日期 set
+    bool decided = false;   // 审批日期 set
+    int approved = -1;      // 审批通过: 1, 0, or -1 for NULL
+    bool voided = false;    // 作废日期 set
+    bool paid = false;      // 财务支付确认日期 set
+    int refused = 0;        // 出纳退回: 1, 0, or -1 for NULL
+
+    // Whether the claim meets a state's condition (a claim returned by the
+    // cashier and paid later meets both 出纳拒付 and 已支付):
+    //   新报销单  not submitted, not voided
+    //   审批中    submitted, not decided
+    //   支付中    submitted, decided, approved = 1, not paid, 出纳退回 = 0
+    //   未批准    submitted, decided, approved = 0
+    //   出纳拒付  submitted, decided, approved = 1, 出纳退回 = 1
+    //   已支付    submitted, decided, approved = 1, paid
+    bool isIn(ClaimState state) const;
+};
+
 // The fixed texts of the claim sheet.
 namespace texts {
 inline const QString Budget = QStringLiteral("预算");
