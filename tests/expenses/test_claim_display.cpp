@@ -241,3 +241,25 @@ TEST(LineAmounts, TypedTexts)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SheetTotals, LabelsAfterARefreshAndAfterAnEdit)
+{
+    auto line = [](const char *amount, const char *tax) {
+        ClaimLine l;
+        l.amount = QString::fromUtf8(amount);
+        l.tax = QString::fromUtf8(tax);
+        return l;
+    };
+    // An empty or unreadable cell counts 0.
+    const QList<ClaimLine> lines = {line("100.5", "6"), line("20", ""), line("x", "1.2.3"), ClaimLine{}};
+    const SheetTotals refreshed = ComputeTotals(lines, false);
+    EXPECT_EQ(refreshed.amountLabel, QStringLiteral("￥120.50"));
+    EXPECT_EQ(refreshed.taxLabel, QStringLiteral("￥6.00"));
+    EXPECT_EQ(refreshed.capitalsLabel, QStringLiteral("总计：人民币（壹佰贰拾陆圆伍角）"));
+    EXPECT_EQ(ComputeTotals(lines, true).capitalsLabel, QStringLiteral("总计：人民币（壹佰贰拾陆圆伍角   ￥126.50）"));
+    EXPECT_EQ(ComputeTotals({ClaimLine{}}, false).capitalsLabel, QStringLiteral("总计：人民币（）"));
+}
+
+} // namespace
