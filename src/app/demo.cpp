@@ -1,6 +1,7 @@
 #include "demo.h"
 
 #include "fullschema.h"
+#include "expenses/claim_demo.h"
 #include "common/lookups.h"
 #include "platform/clock.h"
 
@@ -361,6 +362,7 @@ void FillDemoData(const db::Db &db)
     // CreateFullSchema. They may rely on the organisation above: the demo
     // logins and posts of demo.h, departments 10/1001…1008/100801…100804,
     // posts P001…P036, staff 1001…1030.
+    expenses::FillDemoExpenses(db);
 
     // ---- end of the areas' demo rows ------------------------------------------
 }
