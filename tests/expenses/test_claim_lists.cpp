@@ -118,33 +118,51 @@ TEST_F(ListTest, EntryTakesTheLineTotalAndTheSmallestSummary)
     EXPECT_EQ(a.submitted, QStringLiteral("2011-05-01 09:00:00"));
 }
 
-TEST_F(ListTest, NewClaimsComeByNumberLengthThenNumber)
+TEST_F(ListTest, EachListComesInItsOrder)
 {
-    ClaimSpec s;
-    s.dept = QStringLiteral("0203");
-    const qint64 first = makeClaim(s);
-    s.dept = QStringLiteral("0101");
-    const qint64 second = makeClaim(s);
-    d.exec(QStringLiteral("UPDATE 报销单表 SET 报销单编号 = '2011-9-000009' WHERE 报销单ID = ?"), {first});
-    const QList<ClaimListEntry> list = ReadStateList(d, ClaimState::New, kScope);
-    ASSERT_EQ(list.size(), 2);
-    EXPECT_EQ(list[0].claimId, first);
-    EXPECT_EQ(list[1].claimId, second);
-}
-
-TEST_F(ListTest, DecidedListsComeLatestFirst)
-{
-    ClaimSpec s;
-    s.submitted = kSubmitted;
-    s.approved = 0;
-    s.decided = kDecided;
-    const qint64 early = makeClaim(s);
-    s.decided = kDecided.addDays(1);
-    const qint64 late = makeClaim(s);
-    const QList<ClaimListEntry> list = ReadStateList(d, ClaimState::Rejected, kScope);
-    ASSERT_EQ(list.size(), 2);
-    EXPECT_EQ(list[0].claimId, late);
-    EXPECT_EQ(list[1].claimId, early);
+    // Two claims of a state, made in the opposite of the order the list
+    // shows them: `second` is made first.
+    const QDateTime t = kSubmitted;
+    struct Case {
+        ClaimState state;
+        std::function<void(ClaimSpec &)> second, first;
+    };
+    auto decided = [](ClaimSpec &s, int approved) {
+        s.submitted = kSubmitted;
+        s.decided = kDecided;
+        s.approved = approved;
+    };
+    const QList<Case> cases = {
+        {ClaimState::New, [](ClaimSpec &s) { s.dept = QStringLiteral("0203"); }, [](ClaimSpec &) {}},
+        {ClaimState::InApproval, [&](ClaimSpec &s) { s.submitted = t.addDays(1); s.approved = 0; },
+         [&](ClaimSpec &s) { s.submitted = t; s.approved = 0; }},
+        {ClaimState::Paying, [&](ClaimSpec &s) { decided(s, 1); s.submitted = t.addDays(1); },
+         [&](ClaimSpec &s) { decided(s, 1); }},
+        {ClaimState::Paying, [&](ClaimSpec &s) { decided(s, 1); },
+         [&](ClaimSpec &s) { decided(s, 1); s.decided = kDecided.addDays(1); }},
+        {ClaimState::Rejected, [&](ClaimSpec &s) { decided(s, 0); },
+         [&](ClaimSpec &s) { decided(s, 0); s.decided = kDecided.addSecs(60); }},
+        {ClaimState::Refused, [&](ClaimSpec &s) { decided(s, 1); s.refused = 1; s.refusedOn = kPaid; },
+         [&](ClaimSpec &s) { decided(s, 1); s.refused = 1; s.refusedOn = kPaid.addDays(1); }},
+        {ClaimState::Paid, [&](ClaimSpec &s) { decided(s, 1); s.paid = kPaid; },
+         [&](ClaimSpec &s) { decided(s, 1); s.paid = kPaid.addDays(1); }},
+    };
+    for (const Case &c : cases) {
+        d.exec(QStringLiteral("DELETE FROM 报销单明细"));
+        d.exec(QStringLiteral("DELETE FROM 报销单表"));
+        ClaimSpec a, b;
+        c.second(a);
+        c.first(b);
+        const qint64 second = makeClaim(a);
+        const qint64 first = makeClaim(b);
+        if (c.state == ClaimState::New) // a longer number comes later
+            d.exec(QStringLiteral("UPDATE 报销单表 SET 报销单编号 = '2011-9-000009' WHERE 报销单ID = ?"), {first});
+        const QList<ClaimListEntry> list = ReadStateList(d, c.state, kScope);
+        ASSERT_EQ(list.size(), 2) << StateName(c.state).toStdString();
+        EXPECT_EQ(list[0].claimId, first) << StateName(c.state).toStdString();
+        EXPECT_EQ(list[1].claimId, second) << StateName(c.state).toStdString();
+        EXPECT_EQ(IndexOfClaim(LoadStateLists(d, kScope)[c.state], first), 0) << StateName(c.state).toStdString();
+    }
 }
 
 TEST_F(ListTest, AClaimWithTwoPendingStepsIsListedAndCountedOnce)
