@@ -416,10 +416,9 @@ TEST_F(ClaimWindowTest, PagingThroughALongList)
     EXPECT_EQ(w->currentPage(), pages);
     const int onLast = 25 - (pages - 1) * size;
     EXPECT_FALSE(w->MSFlexGrid1->TextMatrix(onLast, 1).isEmpty());
-    if (onLast + 1 < w->MSFlexGrid1->Rows())
-        EXPECT_TRUE(w->MSFlexGrid1->TextMatrix(onLast + 1, 1).isEmpty());
-    // A blank row of the short last page ignores clicks.
+    // A blank row of the short last page is empty and ignores clicks.
     if (onLast + 1 < w->MSFlexGrid1->Rows()) {
+        EXPECT_TRUE(w->MSFlexGrid1->TextMatrix(onLast + 1, 1).isEmpty());
         clickCell(w->MSFlexGrid1, onLast + 1, 8);
         EXPECT_FALSE(w->Picture1->isVisible());
     }
