@@ -518,6 +518,12 @@ TEST_F(ClaimWindowTest, Screenshots)
     typeText(w->Text1, QStringLiteral("打车费"));
     QApplication::processEvents();
     EXPECT_TRUE(w->grab().save(dir + QStringLiteral("/claim-sheet.png")));
+    w->Label1[36]->click();
+    w->Label1[21]->click();
+    clickCell(w->MSFlexGrid1, 1, 9);
+    w->Label1[39]->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(w->grab().save(dir + QStringLiteral("/claim-approval.png")));
 }
 
 TEST_F(ClaimWindowTest, DepartmentTreeAndClaimantWithTheirCard)
