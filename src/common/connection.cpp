@@ -50,6 +50,9 @@ QString tryOpen(QSqlDatabase &h)
     if (h.driverName() == QLatin1String("QSQLITE")) {
         QSqlQuery(h).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         QSqlQuery(h).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // A larger page cache and memory-mapped reads keep the big lists quick.
+        QSqlQuery(h).exec(QStringLiteral("PRAGMA cache_size=-65536"));
+        QSqlQuery(h).exec(QStringLiteral("PRAGMA mmap_size=268435456"));
     }
     return QString();
 }
