@@ -119,6 +119,7 @@ void loginToMainWindow(benchmark::State &state, const QString &user)
     state.counters["assignments"] = db::main().scalar(QStringLiteral("SELECT count(*) FROM 岗位员工new")).toDouble();
     app::setProgramCommandLine(QString());
     app::setEndProgram([] {});
+    app::ConsoleDialogs console;
     for (auto _ : state) {
         state.PauseTiming();
         auto login = std::make_unique<app::frmLogin>();
@@ -134,8 +135,8 @@ void loginToMainWindow(benchmark::State &state, const QString &user)
             login->List1_DblClick();
         }
         QApplication::processEvents();
-        if (!app::MDIForm1::instance() || !app::MDIForm1::instance()->isVisible()) {
-            state.SkipWithError("the main window did not open");
+        if (!app::MDIForm1::instance() || !app::MDIForm1::instance()->isVisible() || !console.messages.isEmpty()) {
+            state.SkipWithError(("the main window did not open: " + console.messages.join(QLatin1Char(' '))).toStdString().c_str());
             break;
         }
 

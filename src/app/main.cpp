@@ -74,34 +74,11 @@ void useChineseCapableFont()
     QApplication::setFont(f);
 }
 
-// The dialog seam of a run without windows: messages go to the standard
-// error, every question is cancelled.
-class ConsoleDialogs : public ui::Dialogs {
-public:
-    int message(const ui::Message &m) override
-    {
-        std::fprintf(stderr, "tavrin: %s\n", qPrintable(m.text));
-        return m.buttons() == ui::vbOKOnly ? ui::vbOK : ui::vbCancel;
-    }
-    std::optional<QString> input(const QString &, const QString &, const QString &) override { return std::nullopt; }
-    int exec(QDialog *) override { return 0; }
-    QString openFile(const QString &, const QString &, const QString &) override { return QString(); }
-    QStringList openFiles(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &, const QString &) override { return QString(); }
-    QString chooseFolder(const QString &, const QString &) override { return QString(); }
-    std::optional<QFont> chooseFont(const QFont &) override { return std::nullopt; }
-    std::optional<QColor> chooseColor(const QColor &) override { return std::nullopt; }
-    bool choosePrinter(QPrinter *) override { return false; }
-    bool shellOpen(const QString &) override { return false; }
-    bool startProgram(const QString &, const QStringList &) override { return false; }
-};
-
 // Creates the whole schema in the database of the settings, which must not
 // hold the program's tables yet.
 int createSchema()
 {
-    ConsoleDialogs console;
-    ui::setDialogs(&console);
+    app::ConsoleDialogs console;
     if (!common::LoadSettingsAndConnect())
         return 1;
     const db::Db d = db::main();

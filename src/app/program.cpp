@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <cstdio>
 
 #ifndef TAVRIN_VERSION_MAJOR
 #define TAVRIN_VERSION_MAJOR 1
@@ -69,6 +70,16 @@ QString ErrorNumberAndDescription(const ErrorInfo &info)
 {
     return QStringLiteral("错误号：") + info.number + QLatin1Char('\n') + QStringLiteral("错误描述：")
            + info.description;
+}
+
+ConsoleDialogs::ConsoleDialogs() { ui::setDialogs(this); }
+ConsoleDialogs::~ConsoleDialogs() { ui::setDialogs(nullptr); }
+
+int ConsoleDialogs::message(const ui::Message &m)
+{
+    messages << m.text;
+    std::fprintf(stderr, "tavrin: %s\n", qPrintable(m.text));
+    return m.buttons() == ui::vbOKOnly ? ui::vbOK : ui::vbCancel;
 }
 
 } // namespace app

@@ -2,6 +2,8 @@
 // the program and the numbers and descriptions shown in error boxes.
 #pragma once
 
+#include "platform/ui.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -56,5 +58,28 @@ ErrorInfo DescribeError(const std::exception &e);
 
 // "错误号：" number, a line break, "错误描述：" description.
 QString ErrorNumberAndDescription(const ErrorInfo &info);
+
+// The dialog seam of a run without windows (command-line tools,
+// benchmarks): installs itself while it lives; messages are kept and written
+// to the standard error, every question is cancelled.
+class ConsoleDialogs : public ui::Dialogs {
+public:
+    ConsoleDialogs();
+    ~ConsoleDialogs() override;
+    QStringList messages;
+
+    int message(const ui::Message &m) override;
+    std::optional<QString> input(const QString &, const QString &, const QString &) override { return std::nullopt; }
+    int exec(QDialog *) override { return 0; }
+    QString openFile(const QString &, const QString &, const QString &) override { return QString(); }
+    QStringList openFiles(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFile(const QString &, const QString &, const QString &) override { return QString(); }
+    QString chooseFolder(const QString &, const QString &) override { return QString(); }
+    std::optional<QFont> chooseFont(const QFont &) override { return std::nullopt; }
+    std::optional<QColor> chooseColor(const QColor &) override { return std::nullopt; }
+    bool choosePrinter(QPrinter *) override { return false; }
+    bool shellOpen(const QString &) override { return false; }
+    bool startProgram(const QString &, const QStringList &) override { return false; }
+};
 
 } // namespace app
