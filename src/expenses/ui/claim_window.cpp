@@ -284,6 +284,17 @@ void frm报销单处理::ReadStateLists()
 
 ClaimLabel *frm报销单处理::countLabel(ClaimState s) const { return Label1.value(20 + 2 * int(s)); }
 
+void frm报销单处理::rereadLists(std::initializer_list<ClaimState> states)
+{
+    try {
+        for (ClaimState state : states)
+            lists[state] = ReadStateList(db::main(), state, ClaimDeptScope);
+        updateCountLabels();
+    } catch (const std::exception &e) {
+        showError(e);
+    }
+}
+
 void frm报销单处理::updateCountLabels()
 {
     for (ClaimState s : AllClaimStates()) {

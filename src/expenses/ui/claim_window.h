@@ -200,6 +200,8 @@ private:
     void selectClaimRow(qint64 claimId);
     ClaimLabel *countLabel(ClaimState s) const;
     void updateCountLabels();
+    // Reads the given state lists again and updates their counts.
+    void rereadLists(std::initializer_list<ClaimState> states);
 
     // The sheet.
     void onLinesClick(int row, int col);

@@ -230,12 +230,7 @@ bool frm报销单处理::作废报销单()
     tell(r.notice);
     if (!r.voided)
         return false;
-    try {
-        lists[ClaimState::New] = ReadStateList(db::main(), ClaimState::New, ClaimDeptScope);
-        updateCountLabels();
-    } catch (const std::exception &e) {
-        showError(e);
-    }
+    rereadLists({ClaimState::New});
     报销单列表(ClaimState::New);
     return true;
 }

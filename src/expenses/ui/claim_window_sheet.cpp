@@ -808,12 +808,7 @@ void frm报销单处理::保存报销单()
     addInputRow();
     hideSheetPanels();
     // The new claims are read again and the saved one is selected in its page.
-    try {
-        lists[ClaimState::New] = ReadStateList(db::main(), ClaimState::New, ClaimDeptScope);
-        updateCountLabels();
-    } catch (const std::exception &e) {
-        showError(e);
-    }
+    rereadLists({ClaimState::New});
     报销单列表(ClaimState::New);
     const int index = IndexOfClaim(lists[ClaimState::New], r.claimId);
     if (index >= 0) {
@@ -845,13 +840,7 @@ bool frm报销单处理::提交报销单(qint64 claimId)
         tell(r.refusal);
         return false;
     }
-    try {
-        lists[ClaimState::New] = ReadStateList(db::main(), ClaimState::New, ClaimDeptScope);
-        lists[ClaimState::InApproval] = ReadStateList(db::main(), ClaimState::InApproval, ClaimDeptScope);
-        updateCountLabels();
-    } catch (const std::exception &e) {
-        showError(e);
-    }
+    rereadLists({ClaimState::New, ClaimState::InApproval});
     hideSheetPanels();
     Picture7->hide();
     setSheetOpen(false);
