@@ -2,6 +2,7 @@
 // interface).
 #pragma once
 
+#include "claim_types.h"
 #include "common/db.h"
 #include "common/dialect.h"
 #include "common/money.h"
@@ -14,6 +15,11 @@
 #include <functional>
 
 namespace expenses::detail {
+
+// A refusal found inside a transaction: thrown to roll it back.
+struct Refused {
+    Notice notice;
+};
 
 // "?, ?, ?" for an IN list of n bound values (n >= 1).
 QString placeholders(int n);

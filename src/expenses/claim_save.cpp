@@ -7,14 +7,11 @@
 
 namespace expenses {
 
+using detail::Refused;
+
 using detail::textOrNull;
 
 namespace {
-
-// A refusal found inside a transaction: thrown to roll it back.
-struct Refused {
-    Notice notice;
-};
 
 QString accountNotice(int row, const QString &code)
 {

@@ -6,11 +6,9 @@
 
 namespace expenses {
 
-namespace {
+using detail::Refused;
 
-struct Refused {
-    Notice notice;
-};
+namespace {
 
 struct PathRow {
     int step = 0;

@@ -6,13 +6,7 @@
 
 namespace expenses {
 
-namespace {
-
-struct Refused {
-    Notice notice;
-};
-
-} // namespace
+using detail::Refused;
 
 Notice VoidQuestion(const QString &claimNo)
 {

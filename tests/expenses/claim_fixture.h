@@ -20,6 +20,9 @@ namespace expenses {
 inline void PrintTo(const Notice &n, std::ostream *os) { *os << "Notice(\"" << n.text.toStdString() << "\")"; }
 }
 
+// The moment the save and submission tests act at.
+inline const QDateTime kNow(QDate(2011, 5, 20), QTime(9, 30));
+
 // The columns of one claim made for a test; unset dates stay NULL.
 struct ClaimSpec {
     QString dept = QStringLiteral("0101");

@@ -7,7 +7,6 @@ using namespace expenses;
 
 namespace {
 
-const QDateTime kNow(QDate(2011, 5, 20), QTime(9, 30));
 
 class SaveTest : public ClaimTest {
 protected:

@@ -9,7 +9,7 @@ using namespace expenses;
 namespace {
 
 const QDate kToday(2011, 5, 20);
-const QDateTime kNow(kToday, QTime(10, 0));
+const QDateTime kVoidNow(kToday, QTime(10, 0));
 
 class VoidTest : public ClaimTest {
 protected:
@@ -118,7 +118,7 @@ TEST_F(VoidTest, OnlyTheWriterVoidsAnUnsubmittedClaim)
     const qint64 id = contractClaim();
     EXPECT_EQ(VoidClaim(d, id, li, kToday).notice.text, QStringLiteral("非本人报销单，不能作废！"));
     ClaimSpec s;
-    s.submitted = kNow;
+    s.submitted = kVoidNow;
     s.approved = 0;
     EXPECT_EQ(VoidClaim(d, makeClaim(s), zhang, kToday).notice.text, QStringLiteral("该报销单已提交审批，不能作废！"));
     EXPECT_EQ(VoidClaim(d, 424242, zhang, kToday).notice.text, QStringLiteral("该报销单已不存在，可能已被其他用户删除！"));
@@ -169,7 +169,7 @@ TEST_F(RefillTest, ARefilledClaimKeepsItsLinesAndTheirAttachmentPictures)
     s.category = QStringLiteral("办公费");
     s.cardBank = QStringLiteral("工行");
     s.cardNo = QStringLiteral("1");
-    const SaveResult r = SaveClaim(d, s, zhang, kNow);
+    const SaveResult r = SaveClaim(d, s, zhang, kVoidNow);
     ASSERT_TRUE(r.saved) << r.refusal.text.toStdString();
     EXPECT_NE(r.claimNo, claimNoOf(rejected));
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT 重填报销单编号 FROM 报销单表 WHERE 报销单ID = ?"), {rejected}).toString(), r.claimNo);
@@ -201,8 +201,8 @@ TEST_F(RefillTest, ARejectedClaimIsRefilledOnce)
         s->paymentMethod = texts::Cheque;
         s->payee = QStringLiteral("甲");
     }
-    ASSERT_TRUE(SaveClaim(d, a, zhang, kNow).saved);
-    const SaveResult second = SaveClaim(d, b, li, kNow);
+    ASSERT_TRUE(SaveClaim(d, a, zhang, kVoidNow).saved);
+    const SaveResult second = SaveClaim(d, b, li, kVoidNow);
     EXPECT_FALSE(second.saved);
     EXPECT_TRUE(second.refusal.text.startsWith(QStringLiteral("该报销单已经重新填报为")));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 报销单表")), 2);
@@ -220,7 +220,7 @@ TEST_F(RefillTest, DeletedLinesAreNotCopiedAndAddedLinesGetNone)
     s.category = QStringLiteral("办公费");
     s.paymentMethod = texts::Cheque;
     s.payee = QStringLiteral("甲");
-    const SaveResult r = SaveClaim(d, s, zhang, kNow);
+    const SaveResult r = SaveClaim(d, s, zhang, kVoidNow);
     ASSERT_TRUE(r.saved);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 报销附件")), 2);
 }
@@ -243,7 +243,7 @@ TEST_F(RefillTest, OnlyDecidedClaimsAreRefilled)
     s.category = QStringLiteral("办公费");
     s.paymentMethod = texts::Cheque;
     s.payee = QStringLiteral("甲");
-    EXPECT_EQ(SaveClaim(d, s, zhang, kNow).refusal.text, QStringLiteral("该报销单不能重新填报！"));
+    EXPECT_EQ(SaveClaim(d, s, zhang, kVoidNow).refusal.text, QStringLiteral("该报销单不能重新填报！"));
 }
 
 } // namespace

@@ -508,4 +508,11 @@ void frm报销单处理::showError(const std::exception &e)
                QStringLiteral("提示"));
 }
 
+QLineEdit *box(QWidget *parent, const QString &name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    return e;
+}
+
 } // namespace expenses::gui

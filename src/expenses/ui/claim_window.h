@@ -274,4 +274,7 @@ private:
     QWidget *m_content = nullptr;
 };
 
+// A named text box (the window's controls are found by name in tests).
+QLineEdit *box(QWidget *parent, const QString &name);
+
 } // namespace expenses::gui

@@ -38,13 +38,6 @@ QFrame *floatingPanel(QWidget *parent, const QString &name)
     return f;
 }
 
-QLineEdit *box(QWidget *parent, const QString &name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
-
 enum PayeeCol { PColNo = 0, PColName = 1, PColBank = 2, PColAccount = 3, PColId = 4 };
 
 } // namespace

@@ -45,13 +45,6 @@ QPushButton *dropButton(QWidget *parent, const QString &name)
     return b;
 }
 
-QLineEdit *box(QWidget *parent, const QString &name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
-
 } // namespace
 
 QString Tag(const QObject *o) { return o->property("Tag").toString(); }
