@@ -1,4 +1,4 @@
-// Creating tables. Each area keeps the DDL of the tables it specifies and
+// Creating tables. Each area keeps the DDL of the tables it owns and
 // exposes one Create…Tables(db) function; the application's CreateFullSchema
 // calls them all on an empty database.
 #pragma once

@@ -57,7 +57,7 @@ protected:
 
     void SetUp() override;
 
-    // A claim with its lines, inserted as the spec says; returns 报销单ID.
+    // A claim with its lines, inserted as `spec` describes it; returns 报销单ID.
     qint64 makeClaim(const ClaimSpec &spec);
     // An attachment record of a line with the given amount; returns its ID.
     qint64 addAttachment(qint64 lineId, const QString &amount);
