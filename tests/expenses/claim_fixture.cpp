@@ -64,7 +64,7 @@ void ClaimTest::SetUp()
           {3, 5, QStringLiteral("0203"), QStringLiteral("P02H")}});
 }
 
-qint64 ClaimTest::makeClaim(const ClaimSpec &s)
+qint64 ClaimTest::makeClaim(const ClaimInput &s)
 {
     m_serial = d.scalar(QStringLiteral("SELECT COALESCE(MAX(流水号), 0) + 1 FROM 报销单表")).toInt();
     const qint64 id = d.insert(

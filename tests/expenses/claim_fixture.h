@@ -24,7 +24,7 @@ inline void PrintTo(const Notice &n, std::ostream *os) { *os << "Notice(\"" << n
 inline const QDateTime kNow(QDate(2011, 5, 20), QTime(9, 30));
 
 // The columns of one claim made for a test; unset dates stay NULL.
-struct ClaimSpec {
+struct ClaimInput {
     QString dept = QStringLiteral("0101");
     QString writer = QStringLiteral("E01");
     QString claimType = QStringLiteral("预算");
@@ -57,8 +57,8 @@ protected:
 
     void SetUp() override;
 
-    // A claim with its lines, inserted as `spec` describes it; returns 报销单ID.
-    qint64 makeClaim(const ClaimSpec &spec);
+    // A claim with its lines, inserted as `input` describes it; returns 报销单ID.
+    qint64 makeClaim(const ClaimInput &input);
     // An attachment record of a line with the given amount; returns its ID.
     qint64 addAttachment(qint64 lineId, const QString &amount);
     qint64 firstLineOf(qint64 claimId);

@@ -66,7 +66,7 @@ protected:
                const QString &kind = QString(), const QString &type = QStringLiteral("预算"), int refused = 0,
                const QString &dept = QStringLiteral("0101"))
     {
-        ClaimSpec s;
+        ClaimInput s;
         s.dept = dept;
         s.kind = kind;
         s.claimType = type;

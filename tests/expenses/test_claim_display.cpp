@@ -10,7 +10,7 @@ namespace {
 
 class DisplayTest : public ClaimTest {
 protected:
-    ClaimRecord record(const ClaimSpec &s) { return *LoadClaim(d, makeClaim(s), LoadExpenseCategories(d)); }
+    ClaimRecord record(const ClaimInput &s) { return *LoadClaim(d, makeClaim(s), LoadExpenseCategories(d)); }
 };
 
 QString offered(const SheetOffers &o)
@@ -31,25 +31,25 @@ QString offered(const SheetOffers &o)
 TEST_F(DisplayTest, OffersByStateAndWriter)
 {
     const QDateTime t(QDate(2011, 5, 1), QTime(9, 0));
-    ClaimSpec fresh;
-    ClaimSpec rejected;
+    ClaimInput fresh;
+    ClaimInput rejected;
     rejected.submitted = rejected.decided = t;
     rejected.approved = 0;
-    ClaimSpec refilled = rejected;
+    ClaimInput refilled = rejected;
     refilled.refilledAs = QStringLiteral("2011-0101-000099");
-    ClaimSpec returned = rejected;
+    ClaimInput returned = rejected;
     returned.approved = 1;
     returned.refused = 1;
-    ClaimSpec paid = returned;
+    ClaimInput paid = returned;
     paid.refused = 0;
     paid.paid = t;
-    ClaimSpec inApproval;
+    ClaimInput inApproval;
     inApproval.submitted = t;
     inApproval.approved = 0;
 
     const struct {
         const char *name;
-        ClaimSpec spec;
+        ClaimInput input;
         ClaimState shownAs;
         const char *own;
         const char *others;
@@ -64,7 +64,7 @@ TEST_F(DisplayTest, OffersByStateAndWriter)
         {"stale new", inApproval, ClaimState::New, "", "非本人"},
     };
     for (const auto &c : cases) {
-        const ClaimRecord r = record(c.spec);
+        const ClaimRecord r = record(c.input);
         EXPECT_EQ(offered(OffersFor(r, c.shownAs, zhang)), QString::fromUtf8(c.own)) << c.name;
         EXPECT_EQ(offered(OffersFor(r, c.shownAs, li)), QString::fromUtf8(c.others)) << c.name;
     }
@@ -73,7 +73,7 @@ TEST_F(DisplayTest, OffersByStateAndWriter)
 
 TEST_F(DisplayTest, PaymentInformationTexts)
 {
-    ClaimSpec s;
+    ClaimInput s;
     s.submitted = s.decided = QDateTime(QDate(2011, 5, 1), QTime(9, 0));
     s.approved = 1;
     s.refused = 1;
@@ -92,7 +92,7 @@ TEST_F(DisplayTest, PaymentInformationTexts)
 
 TEST_F(DisplayTest, LoadedSheetTakesTheTaxAccountOfItsOwnCategory)
 {
-    ClaimSpec s;
+    ClaimInput s;
     s.category = QStringLiteral("旧类别"); // ended, still known
     s.lines = {{QStringLiteral("6601"), QStringLiteral("12.5"), QStringLiteral("1")}};
     ClaimRecord r = record(s);
@@ -112,7 +112,7 @@ TEST_F(DisplayTest, LoadedSheetTakesTheTaxAccountOfItsOwnCategory)
 
 TEST_F(DisplayTest, ApprovalStepsShowWhoDecidedOrHoldsThePost)
 {
-    ClaimSpec s;
+    ClaimInput s;
     s.submitted = QDateTime(QDate(2011, 5, 1), QTime(9, 0));
     s.approved = 0;
     const qint64 id = makeClaim(s);
@@ -135,12 +135,12 @@ TEST_F(DisplayTest, ApprovalStepsShowWhoDecidedOrHoldsThePost)
     EXPECT_EQ(steps[2].approver, QStringLiteral("赵六"));
     EXPECT_EQ(steps[2].date, QStringLiteral("在审批中"));
     EXPECT_EQ(steps[2].agree, QString());
-    EXPECT_TRUE(LoadApprovalSteps(d, makeClaim(ClaimSpec{})).isEmpty());
+    EXPECT_TRUE(LoadApprovalSteps(d, makeClaim(ClaimInput{})).isEmpty());
 }
 
 TEST_F(DisplayTest, OnlyTheWriterEditsAttachmentsOfAnUnsubmittedClaim)
 {
-    const qint64 id = makeClaim(ClaimSpec{});
+    const qint64 id = makeClaim(ClaimInput{});
     EXPECT_EQ(AttachmentWindowMode(d, id, zhang), QString());
     EXPECT_EQ(AttachmentWindowMode(d, id, li), QStringLiteral("审核"));
     d.exec(QStringLiteral("UPDATE 报销单表 SET 报批日期 = ?"), {QDate(2011, 5, 2)});
@@ -151,7 +151,7 @@ TEST_F(DisplayTest, OnlyTheWriterEditsAttachmentsOfAnUnsubmittedClaim)
 
 TEST_F(DisplayTest, AllocationViewListsSharesAndFiles)
 {
-    ClaimSpec s;
+    ClaimInput s;
     s.kind = QStringLiteral("分摊");
     const qint64 id = makeClaim(s);
     d.exec(QStringLiteral("INSERT INTO 分摊单表 (分摊单编号, 流水号, 分摊方式, 分摊说明, 分摊摘要, 报销单ID)"

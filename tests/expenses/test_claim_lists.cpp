@@ -30,21 +30,21 @@ TEST_F(ListTest, EachClaimIsInTheStatesItsColumnsMeet)
     using S = ClaimState;
     struct Case {
         const char *name;
-        std::function<void(ClaimSpec &)> spec;
+        std::function<void(ClaimInput &)> input;
         std::set<ClaimState> states;
     };
     const QList<Case> cases = {
-        {"saved", [](ClaimSpec &) {}, {S::New}},
-        {"voided", [](ClaimSpec &s) { s.voided = kDecided; }, {}},
-        {"without lines", [](ClaimSpec &s) { s.lines.clear(); }, {}},
-        {"authorised department", [](ClaimSpec &s) { s.dept = QStringLiteral("0203"); }, {S::New}},
-        {"outside the scope", [](ClaimSpec &s) { s.dept = QStringLiteral("020301"); }, {}},
-        {"in approval", [](ClaimSpec &s) { s.submitted = kSubmitted; s.approved = 0; }, {S::InApproval}},
-        {"approved", [](ClaimSpec &s) { s.submitted = kSubmitted; s.decided = kDecided; s.approved = 1; }, {S::Paying}},
-        {"rejected", [](ClaimSpec &s) { s.submitted = kSubmitted; s.decided = kDecided; s.approved = 0; }, {S::Rejected}},
-        {"decided, flag NULL", [](ClaimSpec &s) { s.submitted = kSubmitted; s.decided = kDecided; }, {}},
+        {"saved", [](ClaimInput &) {}, {S::New}},
+        {"voided", [](ClaimInput &s) { s.voided = kDecided; }, {}},
+        {"without lines", [](ClaimInput &s) { s.lines.clear(); }, {}},
+        {"authorised department", [](ClaimInput &s) { s.dept = QStringLiteral("0203"); }, {S::New}},
+        {"outside the scope", [](ClaimInput &s) { s.dept = QStringLiteral("020301"); }, {}},
+        {"in approval", [](ClaimInput &s) { s.submitted = kSubmitted; s.approved = 0; }, {S::InApproval}},
+        {"approved", [](ClaimInput &s) { s.submitted = kSubmitted; s.decided = kDecided; s.approved = 1; }, {S::Paying}},
+        {"rejected", [](ClaimInput &s) { s.submitted = kSubmitted; s.decided = kDecided; s.approved = 0; }, {S::Rejected}},
+        {"decided, flag NULL", [](ClaimInput &s) { s.submitted = kSubmitted; s.decided = kDecided; }, {}},
         {"returned by the cashier",
-         [](ClaimSpec &s) {
+         [](ClaimInput &s) {
              s.submitted = kSubmitted;
              s.decided = kDecided;
              s.approved = 1;
@@ -53,7 +53,7 @@ TEST_F(ListTest, EachClaimIsInTheStatesItsColumnsMeet)
          },
          {S::Refused}},
         {"returned, then paid",
-         [](ClaimSpec &s) {
+         [](ClaimInput &s) {
              s.submitted = kSubmitted;
              s.decided = kDecided;
              s.approved = 1;
@@ -62,19 +62,19 @@ TEST_F(ListTest, EachClaimIsInTheStatesItsColumnsMeet)
          },
          {S::Refused, S::Paid}},
         {"paid",
-         [](ClaimSpec &s) {
+         [](ClaimInput &s) {
              s.submitted = kSubmitted;
              s.decided = kDecided;
              s.approved = 1;
              s.paid = kPaid;
          },
          {S::Paid}},
-        {"dated years back", [](ClaimSpec &s) { s.claimDate = QDate(2001, 1, 1); }, {S::New}},
+        {"dated years back", [](ClaimInput &s) { s.claimDate = QDate(2001, 1, 1); }, {S::New}},
     };
     QList<qint64> ids;
     for (const Case &c : cases) {
-        ClaimSpec s;
-        c.spec(s);
+        ClaimInput s;
+        c.input(s);
         ids << makeClaim(s);
     }
     const StateLists lists = LoadStateLists(d, kScope);
@@ -90,13 +90,13 @@ TEST_F(ListTest, EachClaimIsInTheStatesItsColumnsMeet)
 
 TEST_F(ListTest, EntryTakesTheLineTotalAndTheSmallestSummary)
 {
-    ClaimSpec s;
+    ClaimInput s;
     s.lines = {{QStringLiteral("6601"), QStringLiteral("100"), QStringLiteral("0")},
                {QStringLiteral("6602"), QStringLiteral("50"), QStringLiteral("6")}};
     const qint64 id = makeClaim(s);
     d.exec(QStringLiteral("UPDATE 报销单明细 SET 摘要 = CASE WHEN 科目代号 = '6601' THEN 'b 打印' ELSE 'a 差旅' END"));
     d.exec(QStringLiteral("UPDATE 报销单表 SET 金额 = 1"));
-    ClaimSpec noTax;
+    ClaimInput noTax;
     noTax.lines = {{QStringLiteral("6601"), QStringLiteral("100"), QString()}};
     noTax.submitted = kSubmitted;
     const qint64 nullTotal = makeClaim(noTax);
@@ -125,32 +125,32 @@ TEST_F(ListTest, EachListComesInItsOrder)
     const QDateTime t = kSubmitted;
     struct Case {
         ClaimState state;
-        std::function<void(ClaimSpec &)> second, first;
+        std::function<void(ClaimInput &)> second, first;
     };
-    auto decided = [](ClaimSpec &s, int approved) {
+    auto decided = [](ClaimInput &s, int approved) {
         s.submitted = kSubmitted;
         s.decided = kDecided;
         s.approved = approved;
     };
     const QList<Case> cases = {
-        {ClaimState::New, [](ClaimSpec &s) { s.dept = QStringLiteral("0203"); }, [](ClaimSpec &) {}},
-        {ClaimState::InApproval, [&](ClaimSpec &s) { s.submitted = t.addDays(1); s.approved = 0; },
-         [&](ClaimSpec &s) { s.submitted = t; s.approved = 0; }},
-        {ClaimState::Paying, [&](ClaimSpec &s) { decided(s, 1); s.submitted = t.addDays(1); },
-         [&](ClaimSpec &s) { decided(s, 1); }},
-        {ClaimState::Paying, [&](ClaimSpec &s) { decided(s, 1); },
-         [&](ClaimSpec &s) { decided(s, 1); s.decided = kDecided.addDays(1); }},
-        {ClaimState::Rejected, [&](ClaimSpec &s) { decided(s, 0); },
-         [&](ClaimSpec &s) { decided(s, 0); s.decided = kDecided.addSecs(60); }},
-        {ClaimState::Refused, [&](ClaimSpec &s) { decided(s, 1); s.refused = 1; s.refusedOn = kPaid; },
-         [&](ClaimSpec &s) { decided(s, 1); s.refused = 1; s.refusedOn = kPaid.addDays(1); }},
-        {ClaimState::Paid, [&](ClaimSpec &s) { decided(s, 1); s.paid = kPaid; },
-         [&](ClaimSpec &s) { decided(s, 1); s.paid = kPaid.addDays(1); }},
+        {ClaimState::New, [](ClaimInput &s) { s.dept = QStringLiteral("0203"); }, [](ClaimInput &) {}},
+        {ClaimState::InApproval, [&](ClaimInput &s) { s.submitted = t.addDays(1); s.approved = 0; },
+         [&](ClaimInput &s) { s.submitted = t; s.approved = 0; }},
+        {ClaimState::Paying, [&](ClaimInput &s) { decided(s, 1); s.submitted = t.addDays(1); },
+         [&](ClaimInput &s) { decided(s, 1); }},
+        {ClaimState::Paying, [&](ClaimInput &s) { decided(s, 1); },
+         [&](ClaimInput &s) { decided(s, 1); s.decided = kDecided.addDays(1); }},
+        {ClaimState::Rejected, [&](ClaimInput &s) { decided(s, 0); },
+         [&](ClaimInput &s) { decided(s, 0); s.decided = kDecided.addSecs(60); }},
+        {ClaimState::Refused, [&](ClaimInput &s) { decided(s, 1); s.refused = 1; s.refusedOn = kPaid; },
+         [&](ClaimInput &s) { decided(s, 1); s.refused = 1; s.refusedOn = kPaid.addDays(1); }},
+        {ClaimState::Paid, [&](ClaimInput &s) { decided(s, 1); s.paid = kPaid; },
+         [&](ClaimInput &s) { decided(s, 1); s.paid = kPaid.addDays(1); }},
     };
     for (const Case &c : cases) {
         d.exec(QStringLiteral("DELETE FROM 报销单明细"));
         d.exec(QStringLiteral("DELETE FROM 报销单表"));
-        ClaimSpec a, b;
+        ClaimInput a, b;
         c.second(a);
         c.first(b);
         const qint64 second = makeClaim(a);
@@ -167,7 +167,7 @@ TEST_F(ListTest, EachListComesInItsOrder)
 
 TEST_F(ListTest, AClaimWithTwoPendingStepsIsListedAndCountedOnce)
 {
-    ClaimSpec s;
+    ClaimInput s;
     s.submitted = kSubmitted;
     s.approved = 0;
     const qint64 two = makeClaim(s);

@@ -156,7 +156,7 @@ TEST_F(SaveTest, ZeroTotalIsStoredAsNull)
 
 TEST_F(SaveTest, NumberProbesPastATakenNumber)
 {
-    ClaimSpec other;
+    ClaimInput other;
     makeClaim(other); // 2011-0101-000001, serial 1
     d.exec(QStringLiteral("UPDATE 报销单表 SET 报销单编号 = '2011-0101-000002'"));
     const SaveResult r = SaveClaim(d, sheet(), zhang, kNow);
@@ -197,7 +197,7 @@ TEST_F(SaveTest, TwoWorkstationsSavingAtOnceGetDifferentNumbers)
 
 TEST_F(SaveTest, TheDatabaseRefusesASecondClaimUnderATakenNumberOrSerial)
 {
-    makeClaim(ClaimSpec{});
+    makeClaim(ClaimInput{});
     EXPECT_THROW(d.exec(QStringLiteral("INSERT INTO 报销单表 (报销单编号, 流水号) VALUES ('2011-0101-000001', 7)")), db::Error);
     EXPECT_THROW(d.exec(QStringLiteral("INSERT INTO 报销单表 (报销单编号, 流水号) VALUES ('other', 1)")), db::Error);
 }
@@ -276,7 +276,7 @@ TEST_F(SaveTest, DeletingALineTakesItsAttachmentsAndPicturesWithIt)
     const qint64 lineId = r.lineIds[0];
     const qint64 att = addAttachment(lineId, QStringLiteral("106.5"));
     d.exec(QStringLiteral("INSERT INTO 报销附件图片 (附件ID, 后缀) VALUES (?, 'Jpg')"), {att});
-    ClaimSpec keep;
+    ClaimInput keep;
     const qint64 otherLine = firstLineOf(makeClaim(keep));
     d.exec(QStringLiteral("INSERT INTO 报销附件图片 (附件ID, 后缀) VALUES (?, 'Jpg')"), {addAttachment(otherLine, QStringLiteral("1"))});
 

@@ -73,7 +73,7 @@ TEST_F(ScopeTest, ClaimantsAreThePostHoldersOfTheDepartment)
 
 TEST_F(ScopeTest, ClaimDepartmentComesFromTheStoredClaim)
 {
-    ClaimSpec s;
+    ClaimInput s;
     s.dept = QStringLiteral("0203");
     const qint64 id = makeClaim(s);
     const auto dept = ClaimDepartment(d, id);

@@ -40,7 +40,7 @@ protected:
     // attachments add up.
     qint64 readyClaim(const QString &category = QStringLiteral("办公费"), const QString &type = QStringLiteral("非预算"))
     {
-        ClaimSpec s;
+        ClaimInput s;
         s.category = category;
         s.claimType = type;
         s.lines = {{QStringLiteral("6601"), QStringLiteral("100"), QStringLiteral("6")}};
@@ -122,7 +122,7 @@ TEST_F(SubmitTest, TheClaimsOwnDepartmentChoosesThePath)
 
 TEST_F(SubmitTest, AmountBandUsesTheLinesWithoutTaxBothEndsIncluded)
 {
-    ClaimSpec s;
+    ClaimInput s;
     s.claimType = QStringLiteral("非预算");
     s.lines = {{QStringLiteral("6601"), QStringLiteral("10000"), QStringLiteral("500")}};
     const qint64 atTop = makeClaim(s);
@@ -152,7 +152,7 @@ TEST_F(SubmitTest, RefusalsWriteNothing)
     EXPECT_EQ(SubmitClaim(d, readyClaim(QStringLiteral("差旅费")), zhang, kNow.date(), kNow).refusal.text,
               QStringLiteral("审批路径未找到，无法提交！"));
 
-    ClaimSpec old;
+    ClaimInput old;
     old.claimDate = QDate(2010, 11, 30);
     EXPECT_EQ(SubmitClaim(d, makeClaim(old), zhang, kNow.date(), kNow).refusal.text,
               QStringLiteral("2010年度预算已经结束，你不能提交2010的报销单！"));
@@ -176,7 +176,7 @@ TEST_F(SubmitTest, EveryLineMustEqualItsAttachments)
         {{QStringLiteral("60"), QStringLiteral("40")}, true},
     };
     for (const auto &c : cases) {
-        ClaimSpec s;
+        ClaimInput s;
         s.claimType = QStringLiteral("非预算");
         s.lines = {{QStringLiteral("6601"), QStringLiteral("100"), QStringLiteral("6")}};
         const qint64 id = makeClaim(s);
@@ -207,7 +207,7 @@ TEST_F(SubmitTest, BudgetedClaimIsCheckedPerAccountWithTax)
     EXPECT_EQ(r.refusal.text, QStringLiteral("科目【6601】所填金额超过预算余额，\n当前余额为【6.00】"));
 
     // Without a plan line the balance is 0.
-    ClaimSpec s;
+    ClaimInput s;
     s.lines = {{QStringLiteral("6602"), QStringLiteral("1"), QStringLiteral("0")}};
     EXPECT_EQ(SubmitClaim(d, makeClaim(s), zhang, kNow.date(), kNow).refusal.text,
               QStringLiteral("科目【6602】所填金额超过预算余额，\n当前余额为【0】"));
@@ -219,7 +219,7 @@ TEST_F(SubmitTest, BudgetedClaimIsCheckedPerAccountWithTax)
 
 TEST_F(SubmitTest, CrossYearSubmissionDatesTheClaimInDecember)
 {
-    ClaimSpec s;
+    ClaimInput s;
     s.claimType = QStringLiteral("非预算");
     s.claimDate = QDate(2010, 12, 20);
     const qint64 id = makeClaim(s);
@@ -233,7 +233,7 @@ TEST_F(SubmitTest, CrossYearSubmissionDatesTheClaimInDecember)
 
 TEST_F(SubmitTest, AClaimWithoutLinesGoesWithAmountZero)
 {
-    ClaimSpec s;
+    ClaimInput s;
     s.claimType = QStringLiteral("非预算");
     s.lines.clear();
     const SubmitResult r = SubmitClaim(d, makeClaim(s), zhang, kNow.date(), kNow);

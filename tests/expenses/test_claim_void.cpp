@@ -20,7 +20,7 @@ protected:
     }
     qint64 contractClaim()
     {
-        ClaimSpec s;
+        ClaimInput s;
         s.kind = QStringLiteral("合同付款");
         const qint64 id = makeClaim(s);
         const QString no = claimNoOf(id);
@@ -44,7 +44,7 @@ protected:
 
 TEST_F(VoidTest, VoidingStampsTheServerDate)
 {
-    const qint64 id = makeClaim(ClaimSpec{});
+    const qint64 id = makeClaim(ClaimInput{});
     EXPECT_EQ(VoidQuestion(claimNoOf(id)).text, QStringLiteral("确信要作废编号为") + claimNoOf(id) + QStringLiteral("的报销单吗?"));
     const VoidResult r = VoidClaim(d, id, zhang, kToday);
     EXPECT_TRUE(r.voided);
@@ -89,7 +89,7 @@ TEST_F(VoidTest, VoidingIsAllOrNothing)
 
 TEST_F(VoidTest, RefundsAndPurchasesAreReleased)
 {
-    ClaimSpec s;
+    ClaimInput s;
     s.kind = QStringLiteral("结账退款");
     const qint64 refund = makeClaim(s);
     d.exec(QStringLiteral("INSERT INTO WYZJ (退款凭证编号, ZJ_Jzrq, ZJ_Tzrq, ZJ_Tkrq) VALUES (?, ?, ?, ?)"),
@@ -117,7 +117,7 @@ TEST_F(VoidTest, OnlyTheWriterVoidsAnUnsubmittedClaim)
 {
     const qint64 id = contractClaim();
     EXPECT_EQ(VoidClaim(d, id, li, kToday).notice.text, QStringLiteral("非本人报销单，不能作废！"));
-    ClaimSpec s;
+    ClaimInput s;
     s.submitted = kVoidNow;
     s.approved = 0;
     EXPECT_EQ(VoidClaim(d, makeClaim(s), zhang, kToday).notice.text, QStringLiteral("该报销单已提交审批，不能作废！"));
@@ -136,7 +136,7 @@ protected:
     void SetUp() override
     {
         ClaimTest::SetUp();
-        ClaimSpec s;
+        ClaimInput s;
         s.submitted = QDateTime(QDate(2011, 5, 1), QTime(9, 0));
         s.decided = QDateTime(QDate(2011, 5, 3), QTime(9, 0));
         s.approved = 0;
@@ -227,9 +227,9 @@ TEST_F(RefillTest, DeletedLinesAreNotCopiedAndAddedLinesGetNone)
 
 TEST_F(RefillTest, OnlyDecidedClaimsAreRefilled)
 {
-    const qint64 fresh = makeClaim(ClaimSpec{});
+    const qint64 fresh = makeClaim(ClaimInput{});
     EXPECT_EQ(PrepareRefill(d, fresh, zhang, kToday, {}).refusal.text, QStringLiteral("该报销单不能重新填报！"));
-    ClaimSpec returned;
+    ClaimInput returned;
     returned.submitted = QDateTime(QDate(2011, 5, 1), QTime(9, 0));
     returned.decided = returned.submitted;
     returned.approved = 1;

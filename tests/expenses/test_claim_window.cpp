@@ -234,7 +234,7 @@ TEST_F(ClaimWindowTest, ListActionsSubmitAndVoidOwnClaimsOnly)
 {
     ensureLinkedTables();
     const qint64 own = makeClaim({});
-    ClaimSpec other;
+    ClaimInput other;
     other.writer = QStringLiteral("E02");
     makeClaim(other);
     open();
@@ -271,7 +271,7 @@ TEST_F(ClaimWindowTest, ListActionsSubmitAndVoidOwnClaimsOnly)
 
 TEST_F(ClaimWindowTest, RejectedClaimRefilledAsNewClaim)
 {
-    ClaimSpec rejected;
+    ClaimInput rejected;
     rejected.submitted = QDateTime(QDate(2011, 5, 11), QTime(9, 0));
     rejected.decided = QDateTime(QDate(2011, 5, 12), QTime(9, 0));
     rejected.approved = 0;
@@ -433,14 +433,14 @@ TEST_F(ClaimWindowTest, PagingThroughALongList)
 
 TEST_F(ClaimWindowTest, PaidAndRefusedClaimsShowTheirPaymentInformation)
 {
-    ClaimSpec paid;
+    ClaimInput paid;
     paid.submitted = QDateTime(QDate(2011, 5, 11), QTime(9, 0));
     paid.decided = QDateTime(QDate(2011, 5, 12), QTime(9, 0));
     paid.approved = 1;
     paid.paid = QDateTime(QDate(2011, 5, 20), QTime(0, 0));
     const qint64 paidId = makeClaim(paid);
     d.exec(QStringLiteral("UPDATE 报销单表 SET 报销支付单编号 = 'ZF0001' WHERE 报销单ID = ?"), {paidId});
-    ClaimSpec refused = paid;
+    ClaimInput refused = paid;
     refused.paid = QDateTime();
     refused.refused = 1;
     refused.refusedOn = QDateTime(QDate(2011, 5, 21), QTime(0, 0));
@@ -479,8 +479,8 @@ TEST_F(ClaimWindowTest, Screenshots)
         GTEST_SKIP() << "TAVRIN_CLAIM_SHOTS not set";
     const QStringList summaries{QStringLiteral("购买办公用品（打印纸、墨盒）"), QStringLiteral("快递费"),
                                 QStringLiteral("会议室租用"), QStringLiteral("出差北京差旅费"), QStringLiteral("维修空调")};
-    auto spec = [&](int i) {
-        ClaimSpec s;
+    auto input = [&](int i) {
+        ClaimInput s;
         s.claimDate = QDate(2011, 5, 1 + i);
         s.category = i % 2 ? QStringLiteral("差旅费") : QStringLiteral("办公费");
         s.lines = {{QStringLiteral("6601"), QString::number(100 + 37 * i) + QStringLiteral(".50"), QStringLiteral("6")},
@@ -488,7 +488,7 @@ TEST_F(ClaimWindowTest, Screenshots)
         return s;
     };
     for (int i = 0; i < 6; ++i) {
-        ClaimSpec s = spec(i);
+        ClaimInput s = input(i);
         if (i >= 2) {
             s.submitted = QDateTime(QDate(2011, 5, 10 + i), QTime(9, 30));
         }
