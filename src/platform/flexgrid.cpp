@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyledItemDelegate>
@@ -78,6 +79,14 @@ void rememberTwips(QTableWidgetItem *header, int twips, int px)
     header->setData(TwipsRole, twips);
     header->setData(PixelsRole, px);
 }   // text padding that FormatString widths allow for
+
+// Runs `change` with the view's own moves of its current cell not followed.
+template <class Change>
+void unfollowed(bool &syncing, Change change)
+{
+    const QScopedValueRollback guard(syncing, true);
+    change();
+}
 
 } // namespace
 
@@ -204,9 +213,7 @@ int FlexGrid::Rows() const { return rowCount(); }
 void FlexGrid::setRows(int n)
 {
     n = std::max(n, 0);
-    d->syncing = true;
-    setRowCount(n);
-    d->syncing = false;
+    unfollowed(d->syncing, [&] { setRowCount(n); });
     d->fixedRows = std::min(d->fixedRows, n);
     clampCurrent();
 }
@@ -216,9 +223,7 @@ int FlexGrid::Cols() const { return columnCount(); }
 void FlexGrid::setCols(int n)
 {
     n = std::max(n, 0);
-    d->syncing = true;
-    setColumnCount(n);
-    d->syncing = false;
+    unfollowed(d->syncing, [&] { setColumnCount(n); });
     d->fixedCols = std::min(d->fixedCols, n);
     clampCurrent();
 }
@@ -305,9 +310,7 @@ void FlexGrid::setText(const QString &text) { setTextMatrix(d->row, d->col, text
 void FlexGrid::AddItem(const QString &tabSeparated, int index)
 {
     if (index < 0 || index > rowCount()) index = rowCount();
-    d->syncing = true;
-    insertRow(index);
-    d->syncing = false;
+    unfollowed(d->syncing, [&] { insertRow(index); });
     const QStringList parts = tabSeparated.split(u'\t');
     for (int c = 0; c < std::min<int>(parts.size(), columnCount()); ++c)
         setTextMatrix(index, c, parts[c]);
@@ -317,20 +320,18 @@ void FlexGrid::AddItem(const QString &tabSeparated, int index)
 void FlexGrid::RemoveItem(int row)
 {
     if (row < 0 || row >= rowCount()) return;
-    d->syncing = true;
-    removeRow(row);
-    d->syncing = false;
+    unfollowed(d->syncing, [&] { removeRow(row); });
     d->fixedRows = std::min(d->fixedRows, rowCount());
     clampCurrent();
 }
 
 void FlexGrid::Clear()
 {
-    d->syncing = true;
-    for (int r = 0; r < rowCount(); ++r)
-        for (int c = 0; c < columnCount(); ++c)
-            if (item(r, c)) delete takeItem(r, c);
-    d->syncing = false;
+    unfollowed(d->syncing, [&] {
+        for (int r = 0; r < rowCount(); ++r)
+            for (int c = 0; c < columnCount(); ++c)
+                if (item(r, c)) delete takeItem(r, c);
+    });
     syncSelection();
 }
 
@@ -545,12 +546,10 @@ void FlexGrid::syncSelection()
 {
     QItemSelectionModel *sm = selectionModel();
     if (!sm) return;
-    const bool wasSyncing = d->syncing;
-    d->syncing = true;
+    const QScopedValueRollback guard(d->syncing, true);
     const int rows = rowCount(), cols = columnCount();
     if (rows == 0 || cols == 0) {
         sm->clear();
-        d->syncing = wasSyncing;
         return;
     }
     sm->setCurrentIndex(model()->index(d->row, d->col), QItemSelectionModel::NoUpdate);
@@ -565,7 +564,6 @@ void FlexGrid::syncSelection()
                    QItemSelectionModel::ClearAndSelect);
     else
         sm->clearSelection();
-    d->syncing = wasSyncing;
 }
 
 int FlexGrid::fixedHeightPx() const
@@ -818,7 +816,7 @@ void FlexGrid::Sort(int setting)
     // Take the rows out whole (cells, row header, height) and put them back.
     struct TakenRow { QVector<QTableWidgetItem *> cells; QTableWidgetItem *header; int px; bool hidden; };
     QVector<TakenRow> taken;
-    d->syncing = true;
+    const QScopedValueRollback guard(d->syncing, true);
     for (int r = r0; r <= r1; ++r) {
         TakenRow t;
         for (int c = 0; c < columnCount(); ++c) t.cells.append(takeItem(r, c));
@@ -836,7 +834,6 @@ void FlexGrid::Sort(int setting)
         QTableWidget::setRowHeight(r, t.px);
         setRowHidden(r, t.hidden);
     }
-    d->syncing = false;
 }
 
 // ---- Merging -------------------------------------------------------------------------

@@ -232,6 +232,15 @@ QList<QTextBlock> selectedBlocks(const QTextCursor &c)
     return out;
 }
 
+// Merges one character property into the selection (or into what is typed next).
+template <class Set>
+void changeCharacters(QTextEdit *edit, Set set)
+{
+    QTextCharFormat f;
+    set(f);
+    edit->mergeCurrentCharFormat(f);
+}
+
 } // namespace
 
 std::optional<QString> RichTextBox::SelFontName() const
@@ -244,9 +253,7 @@ std::optional<QString> RichTextBox::SelFontName() const
 
 void RichTextBox::setSelFontName(const QString &name)
 {
-    QTextCharFormat f;
-    f.setFontFamilies(QStringList{name});
-    mergeCurrentCharFormat(f);
+    changeCharacters(this, [&](QTextCharFormat &f) { f.setFontFamilies(QStringList{name}); });
 }
 
 std::optional<double> RichTextBox::SelFontSize() const
@@ -262,9 +269,7 @@ void RichTextBox::setSelFontSize(double points)
 {
     if (points <= 0)
         return;
-    QTextCharFormat f;
-    f.setFontPointSize(std::round(points * 2) / 2);
-    mergeCurrentCharFormat(f);
+    changeCharacters(this, [&](QTextCharFormat &f) { f.setFontPointSize(std::round(points * 2) / 2); });
 }
 
 std::optional<QColor> RichTextBox::SelColor() const
@@ -277,9 +282,7 @@ std::optional<QColor> RichTextBox::SelColor() const
 
 void RichTextBox::setSelColor(const QColor &color)
 {
-    QTextCharFormat f;
-    f.setForeground(color);
-    mergeCurrentCharFormat(f);
+    changeCharacters(this, [&](QTextCharFormat &f) { f.setForeground(color); });
 }
 
 std::optional<bool> RichTextBox::SelBold() const
@@ -289,9 +292,7 @@ std::optional<bool> RichTextBox::SelBold() const
 
 void RichTextBox::setSelBold(bool on)
 {
-    QTextCharFormat f;
-    f.setFontWeight(on ? QFont::Bold : QFont::Normal);
-    mergeCurrentCharFormat(f);
+    changeCharacters(this, [&](QTextCharFormat &f) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); });
 }
 
 std::optional<bool> RichTextBox::SelItalic() const
@@ -301,9 +302,7 @@ std::optional<bool> RichTextBox::SelItalic() const
 
 void RichTextBox::setSelItalic(bool on)
 {
-    QTextCharFormat f;
-    f.setFontItalic(on);
-    mergeCurrentCharFormat(f);
+    changeCharacters(this, [&](QTextCharFormat &f) { f.setFontItalic(on); });
 }
 
 std::optional<bool> RichTextBox::SelUnderline() const
@@ -313,9 +312,7 @@ std::optional<bool> RichTextBox::SelUnderline() const
 
 void RichTextBox::setSelUnderline(bool on)
 {
-    QTextCharFormat f;
-    f.setFontUnderline(on);
-    mergeCurrentCharFormat(f);
+    changeCharacters(this, [&](QTextCharFormat &f) { f.setFontUnderline(on); });
 }
 
 std::optional<bool> RichTextBox::SelStrikeThru() const
@@ -325,9 +322,7 @@ std::optional<bool> RichTextBox::SelStrikeThru() const
 
 void RichTextBox::setSelStrikeThru(bool on)
 {
-    QTextCharFormat f;
-    f.setFontStrikeOut(on);
-    mergeCurrentCharFormat(f);
+    changeCharacters(this, [&](QTextCharFormat &f) { f.setFontStrikeOut(on); });
 }
 
 std::optional<int> RichTextBox::SelCharOffset() const
@@ -355,9 +350,7 @@ std::optional<bool> RichTextBox::SelProtected() const
 
 void RichTextBox::setSelProtected(bool on)
 {
-    QTextCharFormat f;
-    f.setProperty(rtf::prop::Protected, on);
-    mergeCurrentCharFormat(f);
+    changeCharacters(this, [&](QTextCharFormat &f) { f.setProperty(rtf::prop::Protected, on); });
 }
 
 // ---- Paragraph format ------------------------------------------------------

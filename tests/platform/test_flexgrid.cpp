@@ -27,6 +27,14 @@ std::pair<int, int> cellOf(const QSignalSpy &spy, int i)
     return {spy.at(i).at(0).toInt(), spy.at(i).at(1).toInt()};
 }
 
+// Shows `w` at `size` and waits until it is on screen.
+bool shown(QWidget &w, QSize size)
+{
+    w.resize(size);
+    w.show();
+    return QTest::qWaitForWindowExposed(&w);
+}
+
 QPoint centre(const FlexGrid &g, int row, int col)
 {
     // cellRectPixels is relative to the grid widget; mouse events go to the viewport.
@@ -319,9 +327,7 @@ TEST(FlexGrid, ClicksReportTheCell)
 {
     FlexGrid g;
     fill(g, 6, 4);
-    g.resize(400, 300);
-    g.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    ASSERT_TRUE(shown(g, {400, 300}));
     QSignalSpy clicks(&g, &FlexGrid::Click);
     QSignalSpy headers(&g, &FlexGrid::HeaderClick);
     QSignalSpy doubles(&g, &FlexGrid::DblClick);
@@ -368,9 +374,7 @@ TEST(FlexGrid, UserResizesFromTheFixedCellsWhenAllowed)
 {
     FlexGrid g;
     fill(g, 6, 4);
-    g.resize(400, 300);
-    g.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    ASSERT_TRUE(shown(g, {400, 300}));
     QSignalSpy clicks(&g, &FlexGrid::Click);
     const QRect head = g.cellRectPixels(0, 1).translated(-g.viewport()->geometry().topLeft());
     const QPoint border(head.right() + 1, head.center().y());
@@ -542,9 +546,7 @@ TEST(FlexGrid, FixedRowsStayWhileTheBodyScrolls)
     g.setFixedCols(0);
     fill(g, 200, 3);
     g.setBackColorFixed(QColor(255, 0, 0));
-    g.resize(300, 200);
-    g.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    ASSERT_TRUE(shown(g, {300, 200}));
     const QRect headBefore = g.cellRectPixels(0, 1);
     g.setTopRow(100);
     EXPECT_EQ(g.TopRow(), 100);
