@@ -127,6 +127,38 @@ void DepartmentTree::LoadDepartmentTree(const db::Db &db)
     for (int i = 0; i < m_entries.size(); ++i)
         m_children[m_entries[i].parentCode].append(i);
 
+    beginPass(true);
+    // Top-level departments and, under each, its children; the new top-level
+    // nodes go into the trees in one step at the end.
+    AddChildDepartments(QString(), right);
+    endPass();
+
+    for (const DeptTreeTarget &target : std::as_const(m_targets)) {
+        QTreeWidget *w = target.tree;
+        if (!w || w->topLevelItemCount() == 0)
+            continue;
+        if (target.expandFirst)
+            w->topLevelItem(0)->setExpanded(true);
+        if (target.selectFirst)
+            w->setCurrentItem(w->topLevelItem(0));
+    }
+}
+
+void DepartmentTree::AddChildDepartments(const QString &parentCode, bool nonDailyRight)
+{
+    // Called on its own (not while loading): index the trees as they stand.
+    const bool onItsOwn = m_index.isEmpty();
+    if (onItsOwn)
+        beginPass(false);
+    for (int t = 0; t < m_targets.size(); ++t)
+        if (m_targets[t].tree)
+            addChildren(t, parentCode, nonDailyRight);
+    if (onItsOwn)
+        endPass();
+}
+
+void DepartmentTree::beginPass(bool clearing)
+{
     m_index = QList<QHash<QString, QTreeWidgetItem *>>(m_targets.size());
     m_pendingTop = QList<QList<QTreeWidgetItem *>>(m_targets.size());
     m_visited = QList<QSet<QString>>(m_targets.size());
@@ -134,57 +166,21 @@ void DepartmentTree::LoadDepartmentTree(const db::Db &db)
         QTreeWidget *w = m_targets[t].tree;
         if (!w)
             continue;
-        if (m_targets[t].clearBeforeLoading)
+        if (clearing && m_targets[t].clearBeforeLoading)
             w->clear();
         for (QTreeWidgetItemIterator it(w); *it; ++it)
             m_index[t].insert(NodeKey(*it), *it);
     }
+}
 
-    // Top-level departments and, under each, its children; the new top-level
-    // nodes go into the trees in one step at the end.
-    AddChildDepartments(QString(), right);
-
-    for (int t = 0; t < m_targets.size(); ++t) {
-        QTreeWidget *w = m_targets[t].tree;
-        if (!w)
-            continue;
-        w->addTopLevelItems(m_pendingTop[t]);
-        if (w->topLevelItemCount() > 0) {
-            if (m_targets[t].expandFirst)
-                w->topLevelItem(0)->setExpanded(true);
-            if (m_targets[t].selectFirst)
-                w->setCurrentItem(w->topLevelItem(0));
-        }
-    }
+void DepartmentTree::endPass()
+{
+    for (int t = 0; t < m_targets.size(); ++t)
+        if (m_targets[t].tree)
+            m_targets[t].tree->addTopLevelItems(m_pendingTop[t]);
     m_index.clear();
     m_pendingTop.clear();
     m_visited.clear();
-}
-
-void DepartmentTree::AddChildDepartments(const QString &parentCode, bool nonDailyRight)
-{
-    const bool loading = !m_index.isEmpty();
-    if (!loading) {
-        // Called on its own: index the trees as they stand.
-        m_index = QList<QHash<QString, QTreeWidgetItem *>>(m_targets.size());
-        m_pendingTop = QList<QList<QTreeWidgetItem *>>(m_targets.size());
-        m_visited = QList<QSet<QString>>(m_targets.size());
-        for (int t = 0; t < m_targets.size(); ++t)
-            if (m_targets[t].tree)
-                for (QTreeWidgetItemIterator it(m_targets[t].tree); *it; ++it)
-                    m_index[t].insert(NodeKey(*it), *it);
-    }
-    for (int t = 0; t < m_targets.size(); ++t)
-        if (m_targets[t].tree)
-            addChildren(t, parentCode, nonDailyRight);
-    if (!loading) {
-        for (int t = 0; t < m_targets.size(); ++t)
-            if (m_targets[t].tree)
-                m_targets[t].tree->addTopLevelItems(m_pendingTop[t]);
-        m_index.clear();
-        m_pendingTop.clear();
-        m_visited.clear();
-    }
 }
 
 void DepartmentTree::addChildren(int treeIndex, const QString &parentCode, bool right)
@@ -215,18 +211,24 @@ void DepartmentTree::addChildren(int treeIndex, const QString &parentCode, bool 
     }
 }
 
-QTreeWidgetItem *DepartmentTree::addDepartmentNode(int treeIndex, const DepartmentEntry &e, QTreeWidgetItem *parent)
+QTreeWidgetItem *DepartmentTree::newNode(const QString &text, const QString &key, int picture) const
 {
-    const int picture = parent ? m_options.childPicture : m_options.topPicture;
-    auto *item = new QTreeWidgetItem(QStringList{e.code + QLatin1Char(' ') + e.name});
-    item->setData(0, NodeKeyRole, QString(QLatin1Char('$') + e.code));
+    auto *item = new QTreeWidgetItem(QStringList{text});
+    item->setData(0, NodeKeyRole, key);
     item->setData(0, NodePictureRole, picture);
     item->setIcon(0, iconFor(picture));
+    return item;
+}
+
+QTreeWidgetItem *DepartmentTree::addDepartmentNode(int treeIndex, const DepartmentEntry &e, QTreeWidgetItem *parent)
+{
+    const QString key = QLatin1Char('$') + e.code;
+    auto *item = newNode(e.code + QLatin1Char(' ') + e.name, key, parent ? m_options.childPicture : m_options.topPicture);
     if (parent)
         parent->addChild(item);
     else
         m_pendingTop[treeIndex].append(item);
-    m_index[treeIndex].insert(QLatin1Char('$') + e.code, item);
+    m_index[treeIndex].insert(key, item);
     return item;
 }
 
@@ -281,10 +283,7 @@ void DepartmentTree::添加岗位信息(const QString &deptKey, int treeIndex, P
         else
             text = postCode + QLatin1Char(' ') + r.str(QStringLiteral("岗位名称")) + QStringLiteral(" [")
                    + r.str(QStringLiteral("姓名")) + QLatin1Char(']');
-        auto *item = new QTreeWidgetItem(QStringList{text});
-        item->setData(0, NodeKeyRole, key);
-        item->setData(0, NodePictureRole, 2);
-        item->setIcon(0, iconFor(2));
+        auto *item = newNode(text, key, 2);
         if (posts == PostNodes::DraftRecipients)
             item->setData(0, NodeTagRole, r.str(QStringLiteral("英文名")));
         items.append(item);

@@ -108,6 +108,11 @@ public:
     QTreeWidgetItem *node(const QString &key, int treeIndex = 0) const;
 
 private:
+    // Indexes the trees (clearing first those that ask for it when `clearing`)
+    // and, at the end, inserts the new top-level nodes.
+    void beginPass(bool clearing);
+    void endPass();
+    QTreeWidgetItem *newNode(const QString &text, const QString &key, int picture) const;
     QTreeWidgetItem *addDepartmentNode(int treeIndex, const DepartmentEntry &e, QTreeWidgetItem *parent);
     void addChildren(int treeIndex, const QString &parentCode, bool right);
     QIcon iconFor(int picture) const;
