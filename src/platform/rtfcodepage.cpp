@@ -128,7 +128,7 @@ void CodePage::decode(const unsigned char *bytes, std::size_t count, QString &ou
         if (b < 0x80) {
             out.append(QChar(b));
             ++i;
-        } else if (doubleByte_ && lead_[b]) {
+        } else if (isLeadByte(b)) {
             if (i + 1 >= count)
                 return; // a lead byte without its trail byte
             if (char16_t ch = pairs_[b << 8 | bytes[i + 1]]) {

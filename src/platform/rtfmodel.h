@@ -81,7 +81,6 @@ struct Row {
 struct Block {
     Paragraph paragraph;
     std::optional<Row> row;
-    bool isRow() const { return row.has_value(); }
     bool operator==(const Block &) const = default;
 };
 

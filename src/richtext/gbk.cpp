@@ -63,11 +63,6 @@ int GbkTable::filledCount() const
     return n;
 }
 
-bool GbkTable::isBuilt() const
-{
-    return built_;
-}
-
 void BuildGbkTable()
 {
     std::call_once(buildOnce, [] {
@@ -76,7 +71,6 @@ void BuildGbkTable()
             for (int trail = kTrailFirst; trail <= kTrailLast; ++trail)
                 t.cells_[cellIndex(lead >> 4, lead & 15, trail >> 4, trail & 15)] =
                     kGbkCells[lead - 0xA0][trail - kTrailFirst];
-        t.built_ = true;
     });
 }
 

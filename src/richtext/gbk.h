@@ -39,12 +39,10 @@ public:
     char16_t at(unsigned lead, unsigned trail) const;
     // Number of cells that hold a character.
     int filledCount() const;
-    bool isBuilt() const;
 
 private:
     friend void BuildGbkTable();
     char16_t cells_[kCellCount] = {};
-    bool built_ = false;
 };
 
 // The one table of the program. Decoding builds it on first use when the
