@@ -10,7 +10,7 @@ namespace {
 // Converts with glibc's iconv; where the input cannot be converted, writes
 // '?' and skips `skip(input position)` bytes of input.
 template <typename Skip>
-QByteArray convert(const char *to, const char *from, const QByteArray &input, Skip skip)
+QByteArray iconvConvert(const char *to, const char *from, const QByteArray &input, Skip skip)
 {
     QByteArray out;
     if (input.isEmpty()) return out;
@@ -48,7 +48,7 @@ QByteArray convert(const char *to, const char *from, const QByteArray &input, Sk
 QByteArray toAnsi(const QString &text)
 {
     // Skip one whole UTF-8 character.
-    return convert("CP936", "UTF-8", text.toUtf8(), [](const char *p, size_t left) -> size_t {
+    return iconvConvert("CP936", "UTF-8", text.toUtf8(), [](const char *p, size_t left) -> size_t {
         const unsigned char lead = static_cast<unsigned char>(*p);
         size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
         return std::min(n, left);
@@ -57,7 +57,7 @@ QByteArray toAnsi(const QString &text)
 
 QString fromAnsi(const QByteArray &bytes)
 {
-    return QString::fromUtf8(convert("UTF-8", "CP936", bytes, [](const char *, size_t) -> size_t { return 1; }));
+    return QString::fromUtf8(iconvConvert("UTF-8", "CP936", bytes, [](const char *, size_t) -> size_t { return 1; }));
 }
 
 } // namespace platform

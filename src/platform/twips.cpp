@@ -16,7 +16,7 @@ QScreen *screen()
         ? QGuiApplication::primaryScreen() : nullptr;
 }
 
-int convert(double value, double factor)
+int scaledRound(double value, double factor)
 {
     // Halves away from zero, so that +n and -n convert symmetrically.
     return int(std::lround(value * factor));
@@ -36,9 +36,9 @@ double logicalDpiY()
     return s && s->logicalDotsPerInchY() > 0 ? s->logicalDotsPerInchY() : 96.0;
 }
 
-int TwipsToPixelsX(int twips) { return convert(twips, logicalDpiX() / TwipsPerInch); }
-int TwipsToPixelsY(int twips) { return convert(twips, logicalDpiY() / TwipsPerInch); }
-int PixelsToTwipsX(int pixels) { return convert(pixels, TwipsPerInch / logicalDpiX()); }
-int PixelsToTwipsY(int pixels) { return convert(pixels, TwipsPerInch / logicalDpiY()); }
+int TwipsToPixelsX(int twips) { return scaledRound(twips, logicalDpiX() / TwipsPerInch); }
+int TwipsToPixelsY(int twips) { return scaledRound(twips, logicalDpiY() / TwipsPerInch); }
+int PixelsToTwipsX(int pixels) { return scaledRound(pixels, TwipsPerInch / logicalDpiX()); }
+int PixelsToTwipsY(int pixels) { return scaledRound(pixels, TwipsPerInch / logicalDpiY()); }
 
 } // namespace platform
