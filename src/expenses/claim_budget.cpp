@@ -1,6 +1,7 @@
 #include "claim_budget.h"
 
 #include "claim_internal.h"
+#include "common/lookups.h"
 
 namespace expenses {
 
@@ -75,7 +76,7 @@ BudgetFigures ComputeBudgetBalance(const db::Db &db, const QString &planNo, cons
                                       " INNER JOIN 预算调整审批单 s ON s.ID = d.预算调整ID"
                                       " WHERE d.科目代码 = ? AND s.是否通过 = 1 AND s.预算计划编号 = ?"
                                       " AND d.月份 IN (%1)")
-                           .arg(detail::placeholders(months.size())),
+                           .arg(common::Placeholders(int(months.size()))),
                        adjust);
 
     const QDate from(year, 1, 1);

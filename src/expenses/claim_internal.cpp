@@ -6,14 +6,6 @@
 
 namespace expenses::detail {
 
-QString placeholders(int n)
-{
-    QStringList marks;
-    for (int i = 0; i < n; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QStringLiteral(", "));
-}
-
 db::Params params(const QStringList &values)
 {
     db::Params out;

@@ -21,8 +21,6 @@ struct Refused {
     Notice notice;
 };
 
-// "?, ?, ?" for an IN list of n bound values (n >= 1).
-QString placeholders(int n);
 // The values of a string list, to bind.
 db::Params params(const QStringList &values);
 // A text bound as NULL when empty.

@@ -1,6 +1,7 @@
 #include "claim_lists.h"
 
 #include "claim_internal.h"
+#include "common/lookups.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -170,7 +171,7 @@ Listed listedOf(const QSqlQuery &r)
 QList<Listed> readClaims(const db::Db &db, const QStringList &scope, const QString &condition)
 {
     QList<Listed> out;
-    detail::forEachRow(db, kListQuery.arg(detail::placeholders(scope.size()), condition), detail::params(scope),
+    detail::forEachRow(db, kListQuery.arg(common::Placeholders(int(scope.size())), condition), detail::params(scope),
                        [&](const QSqlQuery &q) { out.append(listedOf(q)); });
     return out;
 }
@@ -188,7 +189,7 @@ QHash<qint64, QString> approvers(const db::Db &db, const QStringList &scope)
                        " LEFT JOIN 员工档案 e ON e.工号 = g.工号"
                        " WHERE a.报销单ID = c.报销单ID AND c.部门代号 IN (%1) AND c.报批日期 IS NOT NULL"
                        " AND c.审批日期 IS NULL AND a.审批日期 IS NULL ORDER BY a.报销单ID, a.ID")
-            .arg(detail::placeholders(scope.size())),
+            .arg(common::Placeholders(int(scope.size()))),
         detail::params(scope), [&](const QSqlQuery &q) {
             const qint64 id = q.value(0).toLongLong();
             if (out.contains(id))

@@ -1,6 +1,7 @@
 #include "claim_save.h"
 
 #include "claim_internal.h"
+#include "common/lookups.h"
 #include "claim_sheet.h"
 
 #include <QSet>
@@ -28,7 +29,7 @@ QSet<QString> existingAccounts(const db::Db &db, const QStringList &codes)
     QSet<QString> known;
     for (int from = 0; from < codes.size(); from += kRowsPerStatement) {
         const QStringList part = codes.mid(from, kRowsPerStatement);
-        db.forEach(QStringLiteral("SELECT 科目代号 FROM 财务科目 WHERE 科目代号 IN (%1)").arg(detail::placeholders(part.size())),
+        db.forEach(QStringLiteral("SELECT 科目代号 FROM 财务科目 WHERE 科目代号 IN (%1)").arg(common::Placeholders(int(part.size()))),
                    detail::params(part), [&](const db::Row &r) { known.insert(r.str(QStringLiteral("科目代号"))); });
     }
     return known;

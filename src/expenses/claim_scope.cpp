@@ -1,13 +1,12 @@
 #include "claim_scope.h"
 
 #include "claim_internal.h"
+#include "common/lookups.h"
 
 #include <QSet>
 #include <functional>
 
 namespace expenses {
-
-using detail::placeholders;
 
 QList<AuthorisedDept> LoadAuthorisedDepts(const db::Db &db, const QString &employeeNo)
 {
@@ -42,7 +41,7 @@ QList<DeptTreeRow> LoadDeptTreeRows(const db::Db &db, const QStringList &scope, 
     if (!specialAudit) {
         if (scope.isEmpty())
             return {};
-        sql += QStringLiteral(" AND d.职能部门编号 IN (%1)").arg(placeholders(scope.size()));
+        sql += QStringLiteral(" AND d.职能部门编号 IN (%1)").arg(common::Placeholders(int(scope.size())));
         params = detail::params(scope);
     }
     sql += QStringLiteral(" ORDER BY length(d.职能部门编号), d.职能部门编号");
