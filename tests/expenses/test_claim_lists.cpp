@@ -13,6 +13,14 @@ const QDateTime kDecided(QDate(2011, 5, 3), QTime(16, 30));
 const QDateTime kPaid(QDate(2011, 5, 8), QTime(10, 0));
 const QStringList kScope{QStringLiteral("0101"), QStringLiteral("0203")};
 
+// A claim submitted and decided, with its 审批通过 flag (-1 NULL).
+void decide(ClaimInput &s, int approved)
+{
+    s.submitted = kSubmitted;
+    s.decided = kDecided;
+    s.approved = approved;
+}
+
 class ListTest : public ClaimTest {
 protected:
     std::set<ClaimState> statesOf(const StateLists &lists, qint64 id)
@@ -40,32 +48,26 @@ TEST_F(ListTest, EachClaimIsInTheStatesItsColumnsMeet)
         {"authorised department", [](ClaimInput &s) { s.dept = QStringLiteral("0203"); }, {S::New}},
         {"outside the scope", [](ClaimInput &s) { s.dept = QStringLiteral("020301"); }, {}},
         {"in approval", [](ClaimInput &s) { s.submitted = kSubmitted; s.approved = 0; }, {S::InApproval}},
-        {"approved", [](ClaimInput &s) { s.submitted = kSubmitted; s.decided = kDecided; s.approved = 1; }, {S::Paying}},
-        {"rejected", [](ClaimInput &s) { s.submitted = kSubmitted; s.decided = kDecided; s.approved = 0; }, {S::Rejected}},
-        {"decided, flag NULL", [](ClaimInput &s) { s.submitted = kSubmitted; s.decided = kDecided; }, {}},
+        {"approved", [](ClaimInput &s) { decide(s, 1); }, {S::Paying}},
+        {"rejected", [](ClaimInput &s) { decide(s, 0); }, {S::Rejected}},
+        {"decided, flag NULL", [](ClaimInput &s) { decide(s, -1); }, {}},
         {"returned by the cashier",
          [](ClaimInput &s) {
-             s.submitted = kSubmitted;
-             s.decided = kDecided;
-             s.approved = 1;
+             decide(s, 1);
              s.refused = 1;
              s.refusedOn = kPaid;
          },
          {S::Refused}},
         {"returned, then paid",
          [](ClaimInput &s) {
-             s.submitted = kSubmitted;
-             s.decided = kDecided;
-             s.approved = 1;
+             decide(s, 1);
              s.refused = 1;
              s.paid = kPaid;
          },
          {S::Refused, S::Paid}},
         {"paid",
          [](ClaimInput &s) {
-             s.submitted = kSubmitted;
-             s.decided = kDecided;
-             s.approved = 1;
+             decide(s, 1);
              s.paid = kPaid;
          },
          {S::Paid}},

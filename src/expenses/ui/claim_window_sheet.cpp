@@ -137,37 +137,32 @@ void frm报销单处理::buildSheetHeader(QWidget *host)
     g->addWidget(caption(QStringLiteral("报销日期")), 1, 2);
     g->addWidget(field(Text5[2], Command10[1]), 1, 3);
 
+    // A row of option buttons named <name>_0, <name>_1, ... on a frame
+    // named `frame`, the first one chosen.
+    auto optionRow = [host](const QString &frame, const QString &name, auto &options, const QStringList &captions) {
+        auto *row = new QWidget(host);
+        row->setObjectName(frame);
+        auto *box = new QHBoxLayout(row);
+        box->setContentsMargins(0, 0, 0, 0);
+        for (size_t i = 0; i < options.size(); ++i) {
+            options[i] = new QRadioButton(captions[int(i)], row);
+            options[i]->setObjectName(QStringLiteral("%1_%2").arg(name).arg(i));
+            box->addWidget(options[i]);
+        }
+        box->addStretch(1);
+        options[0]->setChecked(true);
+        return row;
+    };
     g->addWidget(caption(QStringLiteral("报销类型")), 2, 0);
-    Picture10 = new QWidget(host);
-    Picture10->setObjectName(QStringLiteral("Picture10"));
-    auto *types = new QHBoxLayout(Picture10);
-    types->setContentsMargins(0, 0, 0, 0);
-    Option2[0] = new QRadioButton(texts::Budget, Picture10);
-    Option2[1] = new QRadioButton(texts::NonBudget, Picture10);
-    Option2[0]->setChecked(true);
-    for (QRadioButton *o : Option2) {
-        types->addWidget(o);
+    Picture10 = optionRow(QStringLiteral("Picture10"), QStringLiteral("Option2"), Option2,
+                          {texts::Budget, texts::NonBudget});
+    for (QRadioButton *o : Option2)
         QObject::connect(o, &QRadioButton::clicked, this, [this] { onBudgetTypeClicked(); });
-    }
-    types->addStretch(1);
     g->addWidget(Picture10, 2, 1);
     g->addWidget(caption(QStringLiteral("付款方式")), 2, 2);
-    Picture3 = new QWidget(host);
-    Picture3->setObjectName(QStringLiteral("Picture3"));
-    auto *methods = new QHBoxLayout(Picture3);
-    methods->setContentsMargins(0, 0, 0, 0);
-    Option3[0] = new QRadioButton(texts::Cash, Picture3);
-    Option3[1] = new QRadioButton(texts::BankTransfer, Picture3);
-    Option3[2] = new QRadioButton(texts::Cheque, Picture3);
-    Option3[0]->setChecked(true);
-    for (QRadioButton *o : Option3)
-        methods->addWidget(o);
-    methods->addStretch(1);
+    Picture3 = optionRow(QStringLiteral("Picture3"), QStringLiteral("Option3"), Option3,
+                         {texts::Cash, texts::BankTransfer, texts::Cheque});
     g->addWidget(Picture3, 2, 3);
-    for (size_t i = 0; i < Option2.size(); ++i)
-        Option2[i]->setObjectName(QStringLiteral("Option2_%1").arg(i));
-    for (size_t i = 0; i < Option3.size(); ++i)
-        Option3[i]->setObjectName(QStringLiteral("Option3_%1").arg(i));
 
     ClaimLabel *claimantCaption = label(40, QStringLiteral("报销人"), host);
     claimantCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
