@@ -47,11 +47,6 @@ constexpr int kStripLeftTwips = 8850;
 constexpr int kStripWidthTwips = 300;
 constexpr int kRightPieceTwips = 4000;
 
-void showErrorBox(const std::exception &e)
-{
-    ui::MsgBox(ErrorNumberAndDescription(DescribeError(e)), ui::vbInformation, QStringLiteral("提示"));
-}
-
 } // namespace
 
 // ---- Banner ---------------------------------------------------------------------
@@ -293,7 +288,7 @@ void MDIForm1::runMenuCommand(const QString &item)
     try {
         RunScreenCommand(*command);
     } catch (const std::exception &e) {
-        showErrorBox(e);
+        ShowErrorBox(e);
     }
 }
 
@@ -356,7 +351,7 @@ void MDIForm1::reloadSpecialAuditFlag()
         LoadSpecialAuditFlag();
     } catch (const std::exception &e) {
         SpecialAuditFlag = false;
-        showErrorBox(e);
+        ShowErrorBox(e);
     }
 }
 

@@ -213,19 +213,22 @@ QWidget *RunScreenCommand(const ScreenCommand &command)
         if (QWidget *open = registry.instanceOf(command.screen))
             return open;
     }
-    if (command.hourglass)
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    QWidget *w = nullptr;
-    try {
-        w = registry.show(command.screen);
-    } catch (...) {
-        if (command.hourglass)
-            QGuiApplication::restoreOverrideCursor();
-        throw;
-    }
-    if (command.hourglass)
-        QGuiApplication::restoreOverrideCursor();
-    return w;
+    // The hourglass, when the command shows one, lasts until the screen is
+    // shown or its load failed.
+    struct Hourglass {
+        bool on;
+        explicit Hourglass(bool show) : on(show)
+        {
+            if (on)
+                QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+        ~Hourglass()
+        {
+            if (on)
+                QGuiApplication::restoreOverrideCursor();
+        }
+    } hourglass(command.hourglass);
+    return registry.show(command.screen);
 }
 
 } // namespace app

@@ -4,7 +4,6 @@
 #include "program.h"
 
 #include "common/session.h"
-#include "platform/ui.h"
 
 #include <QAction>
 #include <QSet>
@@ -43,12 +42,8 @@ void ApplyPermissionRows(const QList<QAction *> &menuControls, const QList<commo
     for (const common::MenuRight &r : rows) {
         if (r.formName.isEmpty())
             continue;
-        for (QAction *a : menuControls) {
-            if (a->objectName() == r.formName) {
-                SetMenuEnabled(a, r.enabled);
-                break;
-            }
-        }
+        if (QAction *a = FindMenuAction(menuControls, r.formName))
+            SetMenuEnabled(a, r.enabled);
     }
 }
 
@@ -67,7 +62,6 @@ void 权限设置(const QList<QAction *> &menuControls)
         const QList<common::MenuRight> rows = app::ReadPermissionRows(db::main(), SessionPostNo);
         app::ApplyPermissionRows(menuControls, rows);
     } catch (const std::exception &e) {
-        ui::MsgBox(app::ErrorNumberAndDescription(app::DescribeError(e)), ui::vbInformation,
-                   QStringLiteral("提示"));
+        app::ShowErrorBox(e);
     }
 }

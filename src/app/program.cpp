@@ -72,6 +72,11 @@ QString ErrorNumberAndDescription(const ErrorInfo &info)
            + info.description;
 }
 
+void ShowErrorBox(const std::exception &e)
+{
+    ui::MsgBox(ErrorNumberAndDescription(DescribeError(e)), ui::vbInformation, QStringLiteral("提示"));
+}
+
 ConsoleDialogs::ConsoleDialogs() { ui::setDialogs(this); }
 ConsoleDialogs::~ConsoleDialogs() { ui::setDialogs(nullptr); }
 

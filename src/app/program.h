@@ -58,6 +58,8 @@ ErrorInfo DescribeError(const std::exception &e);
 
 // "错误号：" number, a line break, "错误描述：" description.
 QString ErrorNumberAndDescription(const ErrorInfo &info);
+// The information box "提示" with the number and description of `e`.
+void ShowErrorBox(const std::exception &e);
 
 // The dialog seam of a run without windows (command-line tools,
 // benchmarks): installs itself while it lives; messages are kept and written
