@@ -16,7 +16,15 @@ constexpr int kPoint = 46;
 
 bool isDigitCode(int c) { return c >= '0' && c <= '9'; }
 
-bool boxHasPoint(const QLineEdit *box) { return box && box->text().contains(QLatin1Char('.')); }
+// The key, or 0 (after saying why) for a point typed into a box that holds one.
+int refuseSecondPoint(int keyAscii, const QLineEdit *box)
+{
+    if (keyAscii == kPoint && box && box->text().contains(QLatin1Char('.'))) {
+        ui::MsgBox(QStringLiteral("小数点已经存在"), ui::vbOKOnly);
+        return 0;
+    }
+    return keyAscii;
+}
 
 class NumberKeyFilter : public QObject {
 public:
@@ -60,11 +68,7 @@ int FilterNumberKey(int keyAscii, const QLineEdit *box)
         ui::MsgBox(QStringLiteral("只能输入数字和小数点"), ui::vbOKOnly);
         return 0;
     }
-    if (keyAscii == kPoint && boxHasPoint(box)) {
-        ui::MsgBox(QStringLiteral("小数点已经存在"), ui::vbOKOnly);
-        return 0;
-    }
-    return keyAscii;
+    return refuseSecondPoint(keyAscii, box);
 }
 
 int FilterSignedNumberKey(int keyAscii, const QLineEdit *box)
@@ -72,11 +76,7 @@ int FilterSignedNumberKey(int keyAscii, const QLineEdit *box)
     if (!isDigitCode(keyAscii) && keyAscii != kBackspace && keyAscii != kPoint && keyAscii != kEnter
         && keyAscii != kMinus)
         return 0;
-    if (keyAscii == kPoint && boxHasPoint(box)) {
-        ui::MsgBox(QStringLiteral("小数点已经存在"), ui::vbOKOnly);
-        return 0;
-    }
-    return keyAscii;
+    return refuseSecondPoint(keyAscii, box);
 }
 
 bool CheckIdCardNo(const QString &idCardNo)
