@@ -211,6 +211,9 @@ const QList<Group> &groups()
     return g;
 }
 
+// 陈志强 and 马俊 hold these posts besides their main ones.
+bool isPartTimePost(const Post &p) { return qstrcmp(p.code, "P030") == 0 || qstrcmp(p.code, "P033") == 0; }
+
 bool isServiceCentre(const Post &p) { return QByteArray(p.dept).startsWith("1008") && QByteArray(p.dept).size() > 4; }
 
 // The groups of an active post, from its category, department and head flag.
@@ -268,7 +271,7 @@ void fillOrganisation(const db::Db &db)
     auto mainPostOf = [](const char *staffNo) -> QVariant {
         for (const Post &p : kPosts)
             if (p.holder && !p.end && qstrcmp(p.holder, staffNo) == 0 && qstrcmp(p.category, "05") != 0
-                && qstrcmp(p.code, "P030") != 0 && qstrcmp(p.code, "P033") != 0)
+                && !isPartTimePost(p))
                 return u(p.code);
         return QVariant();
     };
@@ -299,7 +302,7 @@ void fillOrganisation(const db::Db &db)
     // then the history and the part-time posts.
     rows.clear();
     for (const Post &p : kPosts) {
-        if (!p.holder || p.end || qstrcmp(p.code, "P030") == 0 || qstrcmp(p.code, "P033") == 0)
+        if (!p.holder || p.end || isPartTimePost(p))
             continue;
         rows.append({u(p.code), u(p.holder), date(p.start), QVariant(), 1});
     }
