@@ -1,6 +1,6 @@
 #include "mainwindow.h"
 
-#include "handcursor.h"
+#include "platform/handcursor.h"
 #include "login.h"
 #include "menus.h"
 #include "permissions.h"
@@ -210,7 +210,7 @@ void MDIForm1::load()
         SpecialAuditFlag = false;
         LoadSpecialAuditFlag();
         richtext::BuildGbkTable();
-        LoadHandCursor();
+        platform::LoadHandCursor();
         if (frmLogin *login = frmLogin::current())
             login->unload();
     } catch (const std::exception &e) {

@@ -2,12 +2,7 @@
 
 #include <QMouseEvent>
 
-#if __has_include("app/handcursor.h")
-#include "app/handcursor.h"
-#define CLAIM_HAND_CURSOR app::HandCursor()
-#else
-#define CLAIM_HAND_CURSOR QCursor(Qt::PointingHandCursor)
-#endif
+#include "platform/handcursor.h"
 
 namespace expenses::gui {
 
@@ -32,7 +27,7 @@ void ClaimLabel::makeLink(const QColor &background)
     p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(200, 200, 200));
     setPalette(p);
     setMargin(3);
-    setCursor(CLAIM_HAND_CURSOR);
+    setCursor(platform::HandCursor());
 }
 
 void ClaimLabel::click()

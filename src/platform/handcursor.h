@@ -4,7 +4,7 @@
 
 #include <QCursor>
 
-namespace app {
+namespace platform {
 
 // The hand pointer of the platform's cursor theme. Loaded once, never freed.
 inline const QCursor &HandCursor()
@@ -16,4 +16,4 @@ inline const QCursor &HandCursor()
 // Loads the hand cursor; the main window calls it while it loads.
 inline void LoadHandCursor() { (void)HandCursor(); }
 
-} // namespace app
+} // namespace platform
