@@ -1,6 +1,7 @@
 // Shared services: amounts in capitals, the department tree of 2,000
 // departments, and a ~100 MB file stored into and fetched from a binary column
 // (SQLite; PostgreSQL when TAVRIN_BENCH_PG_PORT is set).
+#include "bench_database.h"
 #include "common/blob.h"
 #include "common/capitals.h"
 #include "common/connection.h"
@@ -35,43 +36,6 @@ void BM_GetAmountInCapitals(benchmark::State &state)
 }
 BENCHMARK(BM_GetAmountInCapitals);
 
-// A database of its own for the benchmarks: a SQLite file, or a fresh
-// PostgreSQL database when TAVRIN_BENCH_PG_PORT names a server.
-class BenchDatabase {
-public:
-    BenchDatabase()
-    {
-        const QByteArray port = qgetenv("TAVRIN_BENCH_PG_PORT");
-        if (port.isEmpty()) {
-            const QString file = m_dir.filePath(QStringLiteral("bench.db"));
-            QFile(file).open(QIODevice::WriteOnly);
-            m_ok = common::OpenDatabase(QString(), QString(), file, QString(), QStringLiteral("QSQLITE"));
-            return;
-        }
-        const QString server = QStringLiteral("127.0.0.1:") + QString::fromLatin1(port);
-        {
-            QSqlDatabase admin = QSqlDatabase::contains(QStringLiteral("bench_admin"))
-                                     ? QSqlDatabase::database(QStringLiteral("bench_admin"), false)
-                                     : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
-            admin.setHostName(QStringLiteral("127.0.0.1"));
-            admin.setPort(port.toInt());
-            admin.setUserName(QStringLiteral("postgres"));
-            admin.setDatabaseName(QStringLiteral("postgres"));
-            if (admin.open()) {
-                QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS tavrin_bench_services WITH (FORCE)"));
-                QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE tavrin_bench_services ENCODING 'UTF8' TEMPLATE template0"));
-            }
-        }
-        m_ok = common::OpenDatabase(QStringLiteral("postgres"), QString(), QStringLiteral("tavrin_bench_services"), server,
-                                    QStringLiteral("QPSQL"));
-    }
-    bool ok() const { return m_ok; }
-    QString dir() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_ok = false;
-};
 
 // 2,000 departments: 20 at the top, 180 under them, 1,800 under those; every
 // department has an earlier parent row that the latest one overrides; one in
@@ -96,7 +60,7 @@ void fillOrganisation(const db::Db &db)
 
 void BM_DepartmentTree2000(benchmark::State &state)
 {
-    BenchDatabase bdb;
+    BenchDatabase bdb(QStringLiteral("services"));
     if (!bdb.ok()) {
         state.SkipWithError("no database");
         return;
@@ -123,7 +87,7 @@ long maxRssMiB()
 // to disk (Fetch).
 void blobBenchmark(benchmark::State &state, bool store)
 {
-    BenchDatabase bdb;
+    BenchDatabase bdb(QStringLiteral("services"));
     if (!bdb.ok()) {
         state.SkipWithError("no database");
         return;

@@ -1,15 +1,12 @@
 // The expense-claim benchmarks' database (see claims_data.h).
 #include "claims_data.h"
 
+#include "bench_database.h"
+
 #include "budgets/budget_schema.h"
-#include "common/connection.h"
 #include "common/schema.h"
 #include "expenses/claim_schema.h"
 
-#include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QTemporaryDir>
 
 namespace claims_bench {
 
@@ -33,27 +30,9 @@ public:
 
 private:
     ClaimsDatabase()
+        : m_db(QStringLiteral("claims"))
     {
-        const QByteArray port = qgetenv("TAVRIN_BENCH_PG_PORT");
-        if (port.isEmpty()) {
-            const QString file = m_dir.filePath(QStringLiteral("claims.db"));
-            QFile(file).open(QIODevice::WriteOnly);
-            m_ok = common::OpenDatabase(QString(), QString(), file, QString(), QStringLiteral("QSQLITE"));
-        } else {
-            {
-                QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
-                admin.setHostName(QStringLiteral("127.0.0.1"));
-                admin.setPort(port.toInt());
-                admin.setUserName(QStringLiteral("postgres"));
-                admin.setDatabaseName(QStringLiteral("postgres"));
-                if (admin.open()) {
-                    QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS tavrin_bench_claims WITH (FORCE)"));
-                    QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE tavrin_bench_claims ENCODING 'UTF8' TEMPLATE template0"));
-                }
-            }
-            m_ok = common::OpenDatabase(QStringLiteral("postgres"), QString(), QStringLiteral("tavrin_bench_claims"),
-                                        QStringLiteral("127.0.0.1:") + QString::fromLatin1(port), QStringLiteral("QPSQL"));
-        }
+        m_ok = m_db.ok();
         if (m_ok)
             fill(db::main());
     }
@@ -126,7 +105,7 @@ private:
         db.exec(QStringLiteral("ANALYZE"));
     }
 
-    QTemporaryDir m_dir;
+    BenchDatabase m_db;
     bool m_ok = false;
 };
 

@@ -1,0 +1,34 @@
+#include "bench_database.h"
+
+#include "common/connection.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+BenchDatabase::BenchDatabase(const QString &name)
+{
+    const QByteArray port = qgetenv("TAVRIN_BENCH_PG_PORT");
+    if (port.isEmpty()) {
+        const QString file = m_dir.filePath(name + QStringLiteral(".db"));
+        QFile(file).open(QIODevice::WriteOnly);
+        m_ok = common::OpenDatabase(QString(), QString(), file, QString(), QStringLiteral("QSQLITE"));
+        return;
+    }
+    const QString database = QStringLiteral("tavrin_bench_") + name;
+    {
+        QSqlDatabase admin = QSqlDatabase::contains(QStringLiteral("bench_admin"))
+                                 ? QSqlDatabase::database(QStringLiteral("bench_admin"), false)
+                                 : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
+        admin.setHostName(QStringLiteral("127.0.0.1"));
+        admin.setPort(port.toInt());
+        admin.setUserName(QStringLiteral("postgres"));
+        admin.setDatabaseName(QStringLiteral("postgres"));
+        if (admin.open()) {
+            QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+            QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(database));
+        }
+    }
+    m_ok = common::OpenDatabase(QStringLiteral("postgres"), QString(), database,
+                                QStringLiteral("127.0.0.1:") + QString::fromLatin1(port), QStringLiteral("QPSQL"));
+}

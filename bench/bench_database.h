@@ -1,0 +1,20 @@
+// A database of its own for a benchmark: a new SQLite file, or a fresh
+// PostgreSQL database when TAVRIN_BENCH_PG_PORT names a server. Opened as the
+// program's shared connection.
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+class BenchDatabase {
+public:
+    // `name` names the PostgreSQL database (tavrin_bench_<name>) and the
+    // SQLite file.
+    explicit BenchDatabase(const QString &name);
+    bool ok() const { return m_ok; }
+    QString dir() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_ok = false;
+};
