@@ -41,7 +41,7 @@ frmAbout::frmAbout(QWidget *parent) : QWidget(parent)
     setFixedSize(width, platform::TwipsToPixelsY(7080) - 30);
 
     QFont yahei = font();
-    yahei.setFamilies({QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")});
+    yahei.setFamilies(YaHeiFamilies());
     yahei.setPointSize(9);
 
     Picture1 = new QLabel(this);

@@ -94,7 +94,7 @@ BannerPicture::BannerPicture(QWidget *parent) : QWidget(parent), m_stored(Stored
     Label1 = new QLabel(QStringLiteral("Tavrin KelbrunOsterna"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont f;
-    f.setFamilies({QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")});
+    f.setFamilies(YaHeiFamilies());
     f.setPointSizeF(10.5);
     Label1->setFont(f);
     Label1->setAttribute(Qt::WA_TranslucentBackground);

@@ -87,4 +87,9 @@ int ConsoleDialogs::message(const ui::Message &m)
     return m.buttons() == ui::vbOKOnly ? ui::vbOK : ui::vbCancel;
 }
 
+QStringList YaHeiFamilies()
+{
+    return {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")};
+}
+
 } // namespace app

@@ -61,6 +61,10 @@ QString ErrorNumberAndDescription(const ErrorInfo &info);
 // The information box "提示" with the number and description of `e`.
 void ShowErrorBox(const std::exception &e);
 
+// The "微软雅黑" face the windows are designed in, followed by the faces that
+// stand in for it where it is not installed.
+QStringList YaHeiFamilies();
+
 // The dialog seam of a run without windows (command-line tools,
 // benchmarks): installs itself while it lives; messages are kept and written
 // to the standard error, every question is cancelled.
