@@ -4,6 +4,9 @@
 #include "expenses/special_audit_schema.h"
 #include "expenses/claim_schema.h"
 #include "budgets/budget_schema.h"
+#include "contracts/contract_schema.h"
+#include "documents/core/schema.h"
+#include "signreports/signreport_schema.h"
 
 namespace app {
 
@@ -15,6 +18,9 @@ void CreateFullSchema(const db::Db &db)
     expenses::CreateExpenseClaimTables(db);
     expenses::CreateAllocationTables(db);
     budgets::CreateBudgetTables(db);
+    signreports::CreateSignReportTables(db);
+    contracts::CreateContractTables(db);
+    documents::CreateDocumentTables(db);
 }
 
 } // namespace app

@@ -1,4 +1,5 @@
 #include "claim_save.h"
+#include "common/numbering.h"
 
 #include "claim_internal.h"
 #include "common/lookups.h"
@@ -65,7 +66,7 @@ QString FormatClaimNumber(int year, const QString &deptCode, qint64 serial)
 ClaimNumber NextClaimNumber(const db::Db &db, const QString &deptCode, int year)
 {
     ClaimNumber n;
-    n.serial = db.scalar(QStringLiteral("SELECT COALESCE(MAX(流水号), 0) FROM 报销单表")).toLongLong() + 1;
+    n.serial = common::NextInSeries(db, QStringLiteral("报销单表.流水号"), QStringLiteral("SELECT MAX(流水号) FROM 报销单表"));
     for (;;) {
         n.number = FormatClaimNumber(year, deptCode, n.serial);
         if (!db.queryOne(QStringLiteral("SELECT 报销单ID FROM 报销单表 WHERE 报销单编号 = ?"), {n.number}))

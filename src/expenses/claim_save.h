@@ -20,8 +20,8 @@ QString FormatClaimNumber(int year, const QString &deptCode, qint64 serial);
 // The next free claim number: the largest 流水号 of all claims plus one (1 for
 // none), increased while the number already exists. Call it inside
 // db.transactionWithUniqueRetry and insert the header in the same
-// transaction: the unique indexes make a competing workstation's insert fail
-// and the retry take the next number. Every part of the program that creates
+// transaction: it takes the series lock (common/numbering.h), so a competing
+// workstation waits for this save; the unique indexes stay as the safety net. Every part of the program that creates
 // claims numbers them through it.
 ClaimNumber NextClaimNumber(const db::Db &db, const QString &deptCode, int year);
 

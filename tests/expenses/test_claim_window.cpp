@@ -6,6 +6,7 @@
 #include "common/lookups.h"
 #include "common/session.h"
 #include "expenses/ui/claim_screens.h"
+#include "platform/dialogregistry.h"
 #include "expenses/ui/claim_window.h"
 #include "platform/flexgrid.h"
 #include "scripted_dialogs.h"
@@ -53,7 +54,7 @@ protected:
         SpecialAuditFlag = false;
         d.exec(QStringLiteral("INSERT INTO 银行卡设置 (员工编号, 银行, 卡号, 用途) VALUES ('E01', '工商银行', '6222000011112222', '报销')"));
         // The account picker answers with `pickedAccount`.
-        expenses::gui::RegisterClaimDialog(expenses::gui::AccountPickerScreen, [] { return new QDialog; });
+        platform::RegisterDialog(expenses::gui::AccountPickerScreen, [] { return new QDialog; });
         dialogs.onExec = [this](QDialog *dlg) {
             if (dlg->property("Tag").toString().isEmpty())
                 return int(QDialog::Rejected);
@@ -67,7 +68,7 @@ protected:
     void TearDown() override
     {
         w.reset();
-        expenses::gui::UnregisterClaimDialog(expenses::gui::AccountPickerScreen);
+        platform::UnregisterDialog(expenses::gui::AccountPickerScreen);
         common::clearSession();
     }
 
@@ -706,27 +707,27 @@ TEST_F(ClaimWindowTest, MdiActivationListsOnceAndKeepsTheSheet)
 
 TEST_F(ClaimWindowTest, WindowsNotBuiltYetSaySo)
 {
-    ASSERT_FALSE(expenses::gui::HasClaimDialog(expenses::gui::AttachmentWindowScreen));
+    ASSERT_FALSE(platform::HasDialog(expenses::gui::AttachmentWindowScreen));
     open();
     saveNewClaim();
     ASSERT_TRUE(w->ClaimSaved);
     dialogs.clear();
     clickCell(w->MSFlexGrid5, 1, ColAttach);
-    EXPECT_EQ(dialogs.texts(), QStringList{expenses::gui::NotAvailableText()});
+    EXPECT_EQ(dialogs.texts(), QStringList{platform::NotAvailableText()});
     dialogs.clear();
     w->Label1[45]->click();
-    EXPECT_EQ(dialogs.texts(), QStringList{expenses::gui::NotAvailableText()});
+    EXPECT_EQ(dialogs.texts(), QStringList{platform::NotAvailableText()});
 
     // Once registered, the attachment window gets the line and claim, in edit mode.
     QVariantMap seen;
-    expenses::gui::RegisterClaimDialog(expenses::gui::AttachmentWindowScreen, [] { return new QDialog; });
+    platform::RegisterDialog(expenses::gui::AttachmentWindowScreen, [] { return new QDialog; });
     dialogs.onExec = [&](QDialog *dlg) {
         for (const QByteArray &name : dlg->dynamicPropertyNames())
             seen.insert(QString::fromUtf8(name), dlg->property(name.constData()));
         return int(QDialog::Rejected);
     };
     clickCell(w->MSFlexGrid5, 1, ColAttach);
-    expenses::gui::UnregisterClaimDialog(expenses::gui::AttachmentWindowScreen);
+    platform::UnregisterDialog(expenses::gui::AttachmentWindowScreen);
     EXPECT_EQ(seen.value(QStringLiteral("Tag")).toString(), QString());
     EXPECT_EQ(seen.value(QStringLiteral("Command1.Tag")).toLongLong(), firstLineOf(w->sheetClaimId()));
     EXPECT_EQ(seen.value(QStringLiteral("Picture1.Tag")).toLongLong(), w->sheetClaimId());

@@ -1,6 +1,7 @@
 // The claim window's list panel: a state's list page by page, the pager and
 // the row actions (open, submit, void), and the voucher print hand-over.
 #include "claim_screens.h"
+#include "platform/dialogregistry.h"
 #include "claim_window.h"
 
 #include "common/db.h"
@@ -284,7 +285,7 @@ void frm报销单处理::凭证打印()
     const qint64 claimId = Picture1->isVisible() ? m_sheetClaimId : (currentEntry() ? currentEntry()->claimId : 0);
     if (!claimId)
         return;
-    ExecRegisteredDialog(VoucherPrintScreen, {{QStringLiteral("Tag"), QStringLiteral("报销单")},
+    platform::ExecRegisteredDialog(VoucherPrintScreen, {{QStringLiteral("Tag"), QStringLiteral("报销单")},
                                               {QStringLiteral("Command1.Tag"), QString()},
                                               {QStringLiteral("Command4(1).Tag"), QString::number(claimId)}});
 }

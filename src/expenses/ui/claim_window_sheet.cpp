@@ -1,6 +1,7 @@
 // The claim window's sheet: header fields, the lines grid with its overlay
 // editors, the drop-downs, and the sheet's actions (new, save, submit, show).
 #include "claim_screens.h"
+#include "platform/dialogregistry.h"
 #include "claim_window.h"
 
 #include "expenses/claim_display.h"
@@ -590,7 +591,7 @@ void frm报销单处理::选择报销科目()
     }
     const int row = MSFlexGrid5->Row();
     QVariantMap result;
-    const int rc = ExecRegisteredDialog(AccountPickerScreen,
+    const int rc = platform::ExecRegisteredDialog(AccountPickerScreen,
                                         {{QStringLiteral("Tag"), sheet.deptCode},
                                          {QStringLiteral("Command2.Tag"), sheet.claimDate.toString(QStringLiteral("yyyy"))},
                                          {QStringLiteral("Text1(0).Tag"), sheet.claimType},
@@ -652,7 +653,7 @@ void frm报销单处理::显示明细附件(int row)
                         {QStringLiteral("Command1.Tag"), MSFlexGrid5->TextMatrix(row, ColId)},
                         {QStringLiteral("Picture1.Tag"), QString::number(m_sheetClaimId)},
                         {QStringLiteral("Allocation"), ShowsAllocationView(m_sheetKind)}};
-    ExecRegisteredDialog(AttachmentWindowScreen, context);
+    platform::ExecRegisteredDialog(AttachmentWindowScreen, context);
 }
 
 void frm报销单处理::显示科目预算(int row)

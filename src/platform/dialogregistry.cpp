@@ -1,0 +1,120 @@
+#include "dialogregistry.h"
+
+#include "screens.h"
+#include "ui.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <memory>
+
+namespace platform {
+
+namespace {
+struct DialogEntry {
+    std::function<QDialog *()> modal;
+    std::function<QWidget *()> modeless;
+    bool single = true;
+    QPointer<QWidget> open;
+};
+
+QHash<QString, DialogEntry> &registeredDialogs()
+{
+    static QHash<QString, DialogEntry> dialogs;
+    return dialogs;
+}
+
+void applyContext(QObject *window, const QVariantMap &context)
+{
+    for (auto it = context.constBegin(); it != context.constEnd(); ++it)
+        window->setProperty(it.key().toUtf8().constData(), it.value());
+}
+
+void sayNotAvailable()
+{
+    ui::MsgBox(NotAvailableText(), ui::vbOKOnly | ui::vbInformation, QStringLiteral("系统提示"));
+}
+} // namespace
+
+QString NotAvailableText() { return QStringLiteral("该功能尚未开放"); }
+
+void RegisterDialog(const QString &name, std::function<QDialog *()> create)
+{
+    DialogEntry e;
+    e.modal = std::move(create);
+    registeredDialogs().insert(name, std::move(e));
+}
+
+void RegisterWindow(const QString &name, std::function<QWidget *()> create, bool single)
+{
+    DialogEntry e;
+    e.modeless = std::move(create);
+    e.single = single;
+    registeredDialogs().insert(name, std::move(e));
+}
+
+void UnregisterDialog(const QString &name) { registeredDialogs().remove(name); }
+
+bool HasDialog(const QString &name) { return registeredDialogs().contains(name); }
+
+int ExecRegisteredDialog(const QString &name, const QVariantMap &context, QVariantMap *result)
+{
+    const auto it = registeredDialogs().constFind(name);
+    std::unique_ptr<QDialog> dialog(it != registeredDialogs().constEnd() && it->modal ? it->modal() : nullptr);
+    if (!dialog) {
+        sayNotAvailable();
+        return -1;
+    }
+    applyContext(dialog.get(), context);
+    const int rc = ui::ExecModal(dialog.get());
+    if (result) {
+        result->clear();
+        for (const QByteArray &prop : dialog->dynamicPropertyNames())
+            result->insert(QString::fromUtf8(prop), dialog->property(prop.constData()));
+    }
+    return rc;
+}
+
+QWidget *ShowRegisteredWindow(const QString &name, const QVariantMap &context)
+{
+    auto it = registeredDialogs().find(name);
+    if (it == registeredDialogs().end() || !it->modeless) {
+        sayNotAvailable();
+        return nullptr;
+    }
+    QWidget *window = it->single ? it->open.data() : nullptr;
+    if (!window) {
+        window = it->modeless();
+        if (!window) {
+            sayNotAvailable();
+            return nullptr;
+        }
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        it->open = window;
+        applyContext(window, context);
+        if (QMdiArea *area = ScreenRegistry::instance().mdiArea()) {
+            QMdiSubWindow *sub = area->addSubWindow(window);
+            sub->setAttribute(Qt::WA_DeleteOnClose);
+            sub->show();
+            area->setActiveSubWindow(sub);
+            return window;
+        }
+        window->show();
+        return window;
+    }
+    applyContext(window, context);
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget())) {
+        if (QMdiArea *area = sub->mdiArea())
+            area->setActiveSubWindow(sub);
+        sub->showNormal();
+    } else {
+        window->showNormal();
+        window->raise();
+        window->activateWindow();
+    }
+    return window;
+}
+
+} // namespace platform

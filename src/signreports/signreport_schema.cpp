@@ -1,0 +1,11 @@
+#include "signreport_schema.h"
+
+namespace signreports {
+
+void CreateSignReportTables(const db::Db &db)
+{
+    CreateSystemSettingsTable(db);
+    CreateWyzjTable(db);
+}
+
+} // namespace signreports
