@@ -1,0 +1,60 @@
+#include "drafting_send.h"
+
+#include "drafting_body.h"
+
+#include "common/lookups.h"
+#include "common/session.h"
+
+namespace documents::drafting {
+
+QString SealNotFoundText(const QString &seal)
+{
+    return QStringLiteral("你所要加盖的") + seal + QStringLiteral("印章未找到，可能已经被终止使用了，请选择新的印章。");
+}
+
+QDateTime SendSavedDraft(const db::Db &db, SendInput in)
+{
+    QDateTime now;
+    db.transaction([&] {
+        now = common::ServerDateTime(db);
+        const auto row = db.queryOne(QStringLiteral("SELECT 文件内容, 发送日期 FROM XZ文件记录 WHERE UniqueID = ?"), {in.documentId});
+        if (!row)
+            throw SendError(QStringLiteral("文件已被删除，发送失败！"));
+        if (!row->isNull(QStringLiteral("发送日期")))
+            throw SendError(QStringLiteral("文件已经发送过了，不能再次发送！"));
+        for (const PathStep &s : in.path)
+            if (s.岗位 == UnresolvedHeadPost || s.岗位.isEmpty())
+                throw SendError(QStringLiteral("请确定部门主管的具体岗位"));
+
+        const QString stored = DecodeBody(row->bytes(QStringLiteral("文件内容")));
+        if (in.html) {
+            in.values.sendTime = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            const QString filled = FillBodyPlaceholders(stored, in.values);
+            db.exec(QStringLiteral("UPDATE XZ文件记录 SET 文件修改内容 = ?, 是否发送 = 1, 发送日期 = ?, 文件内容 = ? WHERE UniqueID = ?"),
+                    {filled, now, EncodeBody(FreezeFormFields(filled)), in.documentId});
+        } else {
+            db.exec(QStringLiteral("UPDATE XZ文件记录 SET 文件修改内容 = ?, 是否发送 = 1, 发送日期 = ? WHERE UniqueID = ?"),
+                    {stored, now, in.documentId});
+        }
+
+        if (in.sealStep) {
+            const auto keeper = db.queryOne(QStringLiteral("SELECT 部门, 岗位 FROM XZ印章设置 WHERE 名称 = ? AND 作废日期 IS NULL ORDER BY ID"), {in.seal});
+            if (!keeper)
+                throw SendError(SealNotFoundText(in.seal));
+            db.exec(QStringLiteral("INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否主送, 是否查阅, 盖章环节, 送达时间) VALUES (?, ?, ?, -1, 1, 0, 1, ?)"),
+                    {in.documentId, keeper->str(QStringLiteral("部门")), keeper->str(QStringLiteral("岗位")), now});
+            return;
+        }
+        if (in.path.isEmpty())
+            throw SendError(QStringLiteral("您没有确定发送对象，请定义流转路径"));
+        const QList<PathStep> steps = in.singleStage ? in.path : in.path.mid(0, 1);
+        for (const PathStep &s : steps) {
+            db.exec(QStringLiteral("INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否主送, 是否查阅, 送达时间, CzyDH, updatedate)"
+                                   " VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?)"),
+                    {in.documentId, s.部门, s.岗位, in.singleStage ? 0 : 1, s.是否主送 ? 1 : 0, now, ::SessionEmployeeNo, now});
+        }
+    });
+    return now;
+}
+
+} // namespace documents::drafting
