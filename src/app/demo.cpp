@@ -2,6 +2,7 @@
 
 #include "fullschema.h"
 #include "documents/core/schema.h"
+#include "signreports/signreport_schema.h"
 #include "expenses/claim_demo.h"
 #include "common/lookups.h"
 #include "platform/clock.h"
@@ -367,6 +368,7 @@ void FillDemoData(const db::Db &db)
     // logins and posts of demo.h, departments 10/1001…1008/100801…100804,
     // posts P001…P036, staff 1001…1030.
     expenses::FillDemoExpenses(db);
+    signreports::FillSystemSettingsDemo(db);
     documents::FillDemoDocuments(db);
 
     // ---- end of the areas' demo rows ------------------------------------------
