@@ -14,8 +14,8 @@ qint64 RoutingFixture::makeDocument(const DocSpec &s)
 {
     return db.insert(QStringLiteral("INSERT INTO XZ文件记录 (编号, 文件类型, 文件标题, 模板类型, 文件内容, 流转类型, 是否通知, 是否公告,"
                                     " 审批文件, 印章名称, 部门, 岗位, 拟稿人, 是否发送, 发送日期, 是否结束, 对应合同编号)"
-                                    " VALUES ('T-1', 'XZ01', '测试文件', ?, ?, ?, ?, ?, ?, ?, '1001', 'P001', '2000', 1, ?, 0, ?)"),
-                     {s.bodyKind, documents::routing::BodyBytes(s.body), s.routing, s.notice ? 1 : 0, s.announcement ? 1 : 0,
+                                    " VALUES (?, 'XZ01', '测试文件', ?, ?, ?, ?, ?, ?, ?, '1001', 'P001', '2000', 1, ?, 0, ?)"),
+                     {QStringLiteral("T-%1").arg(++m_serial), s.bodyKind, documents::routing::BodyBytes(s.body), s.routing, s.notice ? 1 : 0, s.announcement ? 1 : 0,
                       s.approval ? 1 : 0, s.seal.isEmpty() ? QVariant() : QVariant(s.seal),
                       QDateTime(QDate(2025, 1, 2), QTime(8, 0)), s.contract.isEmpty() ? QVariant() : QVariant(s.contract)},
                      QStringLiteral("UniqueID"));

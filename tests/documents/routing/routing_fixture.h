@@ -49,6 +49,9 @@ protected:
     QStringList rows(qint64 doc);
     db::Row document(qint64 doc);
     documents::routing::DecisionRequest req(qint64 doc, const QString &opinion = QString());
+
+private:
+    int m_serial = 0;
 };
 
 } // namespace routingtest

@@ -86,7 +86,8 @@ TEST_F(Decisions, StampingAnRtfBodyStoresItAsHtml)
     DocSpec s;
     s.seal = QStringLiteral("公章");
     s.bodyKind = QStringLiteral("RTF");
-    s.body = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 hello\\par }");
+    s.body = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\r\n"
+                            "{\\colortbl ;}\r\n\\viewkind4\\uc1\\pard\\f0\\fs18 hello\r\n\\par }");
     const qint64 doc = makeDocument(s);
     deliver(doc, QStringLiteral("P900"), -1);
     db.exec(QStringLiteral("UPDATE XZ文件流转情况 SET 盖章环节 = 1 WHERE 文件ID = ?"), {doc});
