@@ -1,6 +1,7 @@
 #include "demo.h"
 
 #include "fullschema.h"
+#include "budgets/budget_demo.h"
 #include "documents/core/schema.h"
 #include "signreports/signreport_schema.h"
 #include "expenses/claim_demo.h"
@@ -191,7 +192,7 @@ const QList<Group> &groups()
           {"文件柜", 1}, {"考评处理", 1}, {"被考评者小结输入", 1}, {"考评数据输入", 1}, {"支出报销", 1},
           {"报销单填报", 1}, {"报销审批查询", 1}, {"费用分摊", 0}}},
         {"02", // 部门经理: department heads
-         {{"审批和会签", 1}, {"报销单审批", 1}, {"合同会签", 1}, {"预算调整审批", 1}, {"工程立项审批", 1},
+         {{"审批和会签", 1}, {"报销单审批", 1}, {"合同会签", 1}, {"预算计划审批", 1}, {"预算调整审批", 1}, {"工程立项审批", 1},
           {"工作日志阅处", 1}, {"员工排班及出勤情况", 1}, {"文件流转情况统计", 1}, {"考评结果显示", 1},
           {"考评意见", 1}, {"工资单审批", 0}}},
         {"03", // 财务
@@ -370,6 +371,7 @@ void FillDemoData(const db::Db &db)
     expenses::FillDemoExpenses(db);
     signreports::FillSystemSettingsDemo(db);
     documents::FillDemoDocuments(db);
+    budgets::FillDemoBudgets(db);
 
     // ---- end of the areas' demo rows ------------------------------------------
 }

@@ -140,6 +140,16 @@ void CreateBudgetTables(const db::Db &db)
                        " CzyDH VARCHAR(20),"
                        " updatedate {DATETIME})"),
         QStringLiteral("CREATE INDEX IX_预算调整审批_调整 ON 预算调整审批 (预算调整ID)"),
+        // The rows of the latest plan comparison; each run's rows carry the
+        // run's own key, so two workstations comparing at once keep theirs.
+        QStringLiteral("CREATE TABLE 预算比较结果表 ("
+                       " 计划编号 VARCHAR(50),"
+                       " 科目代码 VARCHAR(50),"
+                       " 年度预算总额 {MONEY},")
+            + monthColumns().replace(QStringLiteral(" NOT NULL DEFAULT 0"), QString())
+            + QStringLiteral(" 备注 VARCHAR(500),"
+                             " 比较批次 VARCHAR(40))"),
+        QStringLiteral("CREATE INDEX IX_预算比较结果表_批次 ON 预算比较结果表 (比较批次, 科目代码)"),
         QStringLiteral("CREATE INDEX IX_预算调整审批_岗位 ON 预算调整审批 (岗位代号, 审核日期)"),
     });
 }

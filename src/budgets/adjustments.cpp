@@ -1,0 +1,317 @@
+#include "adjustments.h"
+
+#include "common/dialect.h"
+#include "common/lookups.h"
+
+namespace budgets {
+
+namespace {
+
+std::optional<Money> moneyOrNull(const db::Row &r, const QString &column)
+{
+    if (r.isNull(column))
+        return std::nullopt;
+    return r.money(column);
+}
+
+std::optional<int> intOrNull(const db::Row &r, const QString &column)
+{
+    if (r.isNull(column))
+        return std::nullopt;
+    return r.toInt(column);
+}
+
+struct AdjustRefusal {
+    QString text;
+};
+
+} // namespace
+
+QString PlainNumber(const Money &m)
+{
+    QString s = m.format(4);
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.endsWith(QLatin1Char('.')))
+        s.chop(1);
+    return s == QLatin1String("-0") ? QStringLiteral("0") : s;
+}
+
+QStringList AdjustmentApproverPosts(const db::Db &db, const QString &sessionPost, const QDateTime &now)
+{
+    QStringList posts = common::DelegatingPostsAt(db, common::delegation::BudgetAdjustment, {sessionPost}, now);
+    posts.removeAll(sessionPost);
+    posts.append(sessionPost);
+    return posts;
+}
+
+QList<PendingSheet> LoadPendingSheets(const db::Db &db, const QStringList &posts)
+{
+    QList<PendingSheet> out;
+    if (posts.isEmpty())
+        return out;
+    db::Params params;
+    for (const QString &p : posts)
+        params << p;
+    const db::Rows rows = db.query(
+        QStringLiteral("SELECT s.ID, s.调整单编号, s.状态, s.预算计划编号, s.类型, s.事由, s.制单人, s.提交审批日期,"
+                       " s.追加支出金额, s.追加收入金额, s.年度利润, s.年度利润变动额, s.审批路径编号,"
+                       " t.ID AS SPID, t.部门代号, t.岗位代号, t.审批环节序号"
+                       " FROM 预算调整审批单 s INNER JOIN 预算调整审批 t ON s.ID = t.预算调整ID"
+                       " WHERE t.岗位代号 IN (%1) AND t.审核日期 IS NULL"
+                       " ORDER BY s.调整单编号, s.ID, t.审批环节序号, t.ID")
+            .arg(common::Placeholders(int(params.size()))),
+        params);
+    out.reserve(rows.size());
+    for (const db::Row &r : rows) {
+        PendingSheet p;
+        p.sheetId = r.toLong(QStringLiteral("ID"));
+        p.sheetNo = r.str(QStringLiteral("调整单编号"));
+        p.state = r.str(QStringLiteral("状态"));
+        p.planNo = r.str(QStringLiteral("预算计划编号"));
+        p.type = r.str(QStringLiteral("类型"));
+        p.reason = r.str(QStringLiteral("事由"));
+        p.writer = r.str(QStringLiteral("制单人"));
+        const QDateTime submitted = r.dateTime(QStringLiteral("提交审批日期"));
+        p.submitted = !submitted.isValid() ? QString()
+                      : submitted.time() == QTime(0, 0) ? submitted.date().toString(QStringLiteral("yyyy-MM-dd"))
+                                                        : submitted.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        p.spend = r.money(QStringLiteral("追加支出金额"));
+        p.income = r.money(QStringLiteral("追加收入金额"));
+        p.profit = r.money(QStringLiteral("年度利润"));
+        p.profitChange = r.money(QStringLiteral("年度利润变动额"));
+        p.pathNo = r.str(QStringLiteral("审批路径编号"));
+        p.stepId = r.toLong(QStringLiteral("SPID"));
+        p.stepDept = r.str(QStringLiteral("部门代号"));
+        p.stepPost = r.str(QStringLiteral("岗位代号"));
+        p.stepNo = intOrNull(r, QStringLiteral("审批环节序号"));
+        out.append(p);
+    }
+    return out;
+}
+
+std::optional<Money> AdjustLine::change() const
+{
+    if (!proposed || !original)
+        return std::nullopt;
+    return *proposed - *original;
+}
+
+QList<AdjustLine> SheetLines(const db::Db &db, const QString &sheetNo)
+{
+    QList<AdjustLine> out;
+    const db::Rows rows = db.query(QStringLiteral("SELECT ID, 科目代码, 科目名称, 月份, 原预算金额, 累计预算余额, 拟调整预算额,"
+                                                  " 支出增减额, 收入增减额, 支出项 FROM 预算调整详细 WHERE 调整单编号 = ? ORDER BY ID"),
+                                   {sheetNo});
+    for (const db::Row &r : rows) {
+        AdjustLine l;
+        l.id = r.toLong(QStringLiteral("ID"));
+        l.account = r.str(QStringLiteral("科目代码"));
+        l.accountName = r.str(QStringLiteral("科目名称"));
+        l.month = r.str(QStringLiteral("月份"));
+        l.original = moneyOrNull(r, QStringLiteral("原预算金额"));
+        l.balance = moneyOrNull(r, QStringLiteral("累计预算余额"));
+        l.proposed = moneyOrNull(r, QStringLiteral("拟调整预算额"));
+        l.spendChange = moneyOrNull(r, QStringLiteral("支出增减额"));
+        l.incomeChange = moneyOrNull(r, QStringLiteral("收入增减额"));
+        l.expense = r.toInt(QStringLiteral("支出项")) != 0;
+        out.append(l);
+    }
+    return out;
+}
+
+QString AdjustStep::resultText() const
+{
+    if (pending())
+        return QString();
+    return agreed ? QStringLiteral("同意") : QStringLiteral("不同意");
+}
+
+QList<AdjustStep> SheetSteps(const db::Db &db, qint64 sheetId)
+{
+    QList<AdjustStep> out;
+    const db::Rows rows = db.query(QStringLiteral("SELECT t.ID, t.审批环节序号, t.部门代号, t.岗位代号, t.审批记录, t.是否通过,"
+                                                  " t.审核日期, t.备注, t.审批人, e.姓名"
+                                                  " FROM 预算调整审批 t"
+                                                  " LEFT JOIN 岗位信息new g ON g.岗位代号 = t.岗位代号"
+                                                  " LEFT JOIN 员工档案 e ON e.工号 = g.工号"
+                                                  " WHERE t.预算调整ID = ? ORDER BY t.审批环节序号 NULLS LAST, t.ID"),
+                                   {sheetId});
+    for (const db::Row &r : rows) {
+        AdjustStep s;
+        s.id = r.toLong(QStringLiteral("ID"));
+        s.stepNo = intOrNull(r, QStringLiteral("审批环节序号"));
+        s.deptCode = r.str(QStringLiteral("部门代号"));
+        s.postCode = r.str(QStringLiteral("岗位代号"));
+        s.opinion = r.str(QStringLiteral("审批记录"));
+        s.agreed = r.flag(QStringLiteral("是否通过"));
+        s.decidedAt = r.dateTime(QStringLiteral("审核日期"));
+        s.remark = r.str(QStringLiteral("备注"));
+        s.name = s.pending() ? r.str(QStringLiteral("姓名")) : r.str(QStringLiteral("审批人"));
+        out.append(s);
+    }
+    return out;
+}
+
+QString HolderNameByPost(const db::Db &db, const QString &deptCode, const QString &postCode)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT e.姓名 FROM 岗位员工new w"
+                                                " INNER JOIN 员工档案 e ON w.员工代号 = e.工号"
+                                                " INNER JOIN 岗位信息new g ON g.岗位代号 = w.岗位代号"
+                                                " WHERE e.离职日期 IS NULL AND w.离岗日期 IS NULL"
+                                                " AND w.岗位代号 = ? AND g.职能部门代号 = ? ORDER BY w.ID")
+                                     + db::sql::limit(1),
+                                 {postCode, deptCode});
+    return v.isNull() ? QString() : v.toString();
+}
+
+QStringList ApprovalPhrases(const db::Db &db, const QString &employeeNo)
+{
+    QStringList out;
+    db.forEach(QStringLiteral("SELECT 关联信息 FROM 个性化设置 WHERE 员工编号 = ?"), {employeeNo},
+               [&](const db::Row &r) { out << r.str(QStringLiteral("关联信息")); });
+    return out;
+}
+
+QString DelegatedRemark(const QString &approverName)
+{
+    return QStringLiteral("经授权，由") + approverName + QStringLiteral("代为审批");
+}
+
+AdjustActionResult DecideAdjustment(const db::Db &db, qint64 stepId, const Approver &approver, bool agree,
+                                    const QString &opinion, const QDateTime &now)
+{
+    AdjustActionResult result;
+    try {
+        db.transaction([&] {
+            const auto step = db.queryOne(QStringLiteral("SELECT t.预算调整ID, t.审批环节序号, t.岗位代号, s.审批路径编号"
+                                                         " FROM 预算调整审批 t INNER JOIN 预算调整审批单 s ON s.ID = t.预算调整ID"
+                                                         " WHERE t.ID = ? AND t.审核日期 IS NULL"),
+                                          {stepId});
+            if (!step)
+                throw AdjustRefusal{AdjustStepDecidedText};
+            const qint64 sheetId = step->toLong(QStringLiteral("预算调整ID"));
+            const bool delegated = step->str(QStringLiteral("岗位代号")) != approver.postNo;
+            QString sql = QStringLiteral("UPDATE 预算调整审批 SET 审批记录 = ?, 是否通过 = ?, 审核日期 = ?, CzyDH = ?,"
+                                         " updatedate = ?, 审批人 = ?");
+            db::Params params{opinion, agree ? 1 : 0, now, approver.employeeNo, now, approver.name};
+            if (delegated) {
+                sql += QStringLiteral(", 备注 = ?");
+                params << DelegatedRemark(approver.name);
+            }
+            sql += QStringLiteral(" WHERE ID = ? AND 审核日期 IS NULL");
+            params << stepId;
+            if (db.exec(sql, params) == 0)
+                throw AdjustRefusal{AdjustStepDecidedText};
+
+            auto end = [&](bool approved) {
+                db.exec(QStringLiteral("UPDATE 预算调整审批单 SET 是否通过 = ?, 状态 = ?, 审批日期 = ?, CzyDH = ?, updatedate = ?"
+                                       " WHERE ID = ?"),
+                        {approved ? 1 : 0, approved ? QStringLiteral("已批准") : QStringLiteral("未批准"),
+                         QDateTime(now.date(), QTime(0, 0)), approver.employeeNo, now, sheetId});
+                result.ended = true;
+                result.approved = approved;
+            };
+            if (!agree) {
+                end(false);
+                return;
+            }
+            const QString pathNo = step->str(QStringLiteral("审批路径编号"));
+            std::optional<db::Row> next;
+            if (!pathNo.trimmed().isEmpty() && !step->isNull(QStringLiteral("审批环节序号")))
+                next = db.queryOne(QStringLiteral("SELECT 审批序号, 部门编号, 岗位编号 FROM 预算调整审批路径"
+                                                  " WHERE 审批路径编号 = ? AND 审批序号 > ? ORDER BY 审批序号")
+                                       + db::sql::limit(1),
+                                   {pathNo, step->toInt(QStringLiteral("审批环节序号"))});
+            if (!next) {
+                end(true);
+                return;
+            }
+            db.exec(QStringLiteral("INSERT INTO 预算调整审批 (审批路径编号, 预算调整ID, 审批环节序号, 部门代号, 岗位代号, 是否通过,"
+                                   " CzyDH, updatedate) VALUES (?, ?, ?, ?, ?, 0, ?, ?)"),
+                    {pathNo, sheetId, next->toInt(QStringLiteral("审批序号")), next->str(QStringLiteral("部门编号")),
+                     next->str(QStringLiteral("岗位编号")), approver.employeeNo, now});
+        });
+    } catch (const AdjustRefusal &r) {
+        return AdjustActionResult{false, r.text};
+    }
+    result.done = true;
+    return result;
+}
+
+bool SaveAdjustmentOpinion(const db::Db &db, qint64 stepId, const QString &opinion, const QDateTime &now)
+{
+    return db.exec(QStringLiteral("UPDATE 预算调整审批 SET 审批记录 = ?, updatedate = ? WHERE ID = ? AND 审核日期 IS NULL"),
+                   {opinion, now, stepId})
+           > 0;
+}
+
+// ---- Query ------------------------------------------------------------------------------
+
+QList<SheetItem> ApprovedSheets(const db::Db &db)
+{
+    QList<SheetItem> out;
+    db.forEach(QStringLiteral("SELECT 调整单编号, 状态 FROM 预算调整审批单 WHERE 状态 = '已批准' ORDER BY 调整单编号, ID"), {},
+               [&](const db::Row &r) { out.append({r.str(QStringLiteral("调整单编号")), r.str(QStringLiteral("状态"))}); });
+    return out;
+}
+
+std::optional<SheetHeader> SheetByNo(const db::Db &db, const QString &sheetNo)
+{
+    const auto r = db.queryOne(QStringLiteral("SELECT ID, 调整单编号, 状态, 预算计划编号, 部门代号, 类型, 事由, 拟调整科目代号,"
+                                              " 拟调整月份, 制单人, 备注 FROM 预算调整审批单 WHERE 调整单编号 = ? ORDER BY ID")
+                                   + db::sql::limit(1),
+                               {sheetNo});
+    if (!r)
+        return std::nullopt;
+    SheetHeader h;
+    h.id = r->toLong(QStringLiteral("ID"));
+    h.sheetNo = r->str(QStringLiteral("调整单编号"));
+    h.state = r->str(QStringLiteral("状态"));
+    h.planNo = r->str(QStringLiteral("预算计划编号"));
+    h.deptCode = r->str(QStringLiteral("部门代号"));
+    h.type = r->str(QStringLiteral("类型"));
+    h.reason = r->str(QStringLiteral("事由"));
+    h.account = r->str(QStringLiteral("拟调整科目代号"));
+    h.month = r->str(QStringLiteral("拟调整月份"));
+    h.writer = r->str(QStringLiteral("制单人"));
+    h.remark = r->str(QStringLiteral("备注"));
+    return h;
+}
+
+QList<QueryLine> SheetQueryLines(const db::Db &db, const QString &sheetNo)
+{
+    QList<QueryLine> out;
+    db.forEach(QStringLiteral("SELECT d.科目代码, k.科目名称, d.月份, d.原预算金额, d.累计预算余额, d.拟调整预算额, d.调整单编号"
+                              " FROM 预算调整详细 d LEFT JOIN 财务科目 k ON k.科目代号 = d.科目代码"
+                              " WHERE d.调整单编号 = ? ORDER BY d.ID"),
+               {sheetNo}, [&](const db::Row &r) {
+                   QueryLine l;
+                   l.account = r.str(QStringLiteral("科目代码"));
+                   l.accountName = r.str(QStringLiteral("科目名称"));
+                   l.month = r.str(QStringLiteral("月份"));
+                   const auto original = moneyOrNull(r, QStringLiteral("原预算金额"));
+                   const auto balance = moneyOrNull(r, QStringLiteral("累计预算余额"));
+                   const auto proposed = moneyOrNull(r, QStringLiteral("拟调整预算额"));
+                   l.original = original ? PlainNumber(*original) : QString();
+                   l.balance = balance ? PlainNumber(*balance) : QString();
+                   l.proposed = proposed ? PlainNumber(*proposed) : QString();
+                   if (original && proposed)
+                       l.change = *proposed - *original;
+                   l.sheetNo = r.str(QStringLiteral("调整单编号"));
+                   out.append(l);
+               });
+    return out;
+}
+
+QString LastStepDeptName(const db::Db &db, qint64 sheetId)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT f.职能部门名称 FROM 预算调整审批 t"
+                                                " LEFT JOIN 职能部门new f ON f.职能部门编号 = t.部门代号"
+                                                " WHERE t.预算调整ID = ? ORDER BY t.审批环节序号 DESC NULLS LAST, t.ID DESC")
+                                     + db::sql::limit(1),
+                                 {sheetId});
+    return v.isNull() ? QString() : v.toString();
+}
+
+} // namespace budgets

@@ -1,0 +1,139 @@
+#include "budget_ui.h"
+
+#include "common/db.h"
+#include "platform/clock.h"
+#include "platform/flexgrid.h"
+#include "platform/twips.h"
+#include "platform/ui.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace budgets::gui {
+
+void applyWindowFont(QWidget *w)
+{
+    QFont f = w->font();
+    f.setFamilies({QStringLiteral("微软雅黑"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei")});
+    f.setPointSize(9);
+    w->setFont(f);
+}
+
+QStatusBar *makeStatusBar(QWidget *owner, bool fixedPanel)
+{
+    auto *bar = new QStatusBar(owner);
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(false);
+    QStringList texts{QStringLiteral("部门"), QString(), QStringLiteral("岗位"), QString()};
+    if (fixedPanel)
+        texts << QStringLiteral("预算管理");
+    texts << QString() << QString();
+    for (int i = 0; i < texts.size(); ++i) {
+        auto *p = new QLabel(texts[i], bar);
+        p->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+        p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        p->setContentsMargins(4, 0, 4, 0);
+        bar->addWidget(p, i == 3 ? 1 : 0);
+    }
+    const int datePanel = int(texts.size()) - 1;
+    auto *clock = new QTimer(bar);
+    auto tick = [bar, datePanel] {
+        const QDateTime now = platform::now();
+        statusPanel(bar, datePanel)->setText(now.date().toString(QStringLiteral("yyyy-MM-dd")));
+        statusPanel(bar, datePanel + 1)->setText(now.time().toString(QStringLiteral("HH:mm")));
+    };
+    QObject::connect(clock, &QTimer::timeout, bar, tick);
+    clock->start(30000);
+    tick();
+    return bar;
+}
+
+QLabel *statusPanel(QStatusBar *bar, int n) { return bar->findChild<QLabel *>(QStringLiteral("Panel%1").arg(n)); }
+
+int textWidthTwips(const QWidget *form, const QString &text)
+{
+    int widest = 0;
+    const QFontMetrics fm(form->font());
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = qMax(widest, fm.horizontalAdvance(line));
+    return platform::PixelsToTwipsX(widest);
+}
+
+void widenColumn(platform::FlexGrid *grid, int col, const QString &text, const QWidget *form)
+{
+    const int w = textWidthTwips(form, text) + 90;
+    if (w > grid->ColWidth(col))
+        grid->setColWidth(col, w);
+}
+
+namespace {
+
+struct Described {
+    QString number;
+    QString description;
+};
+
+Described describe(const std::exception &e)
+{
+    if (auto *dbe = dynamic_cast<const db::Error *>(&e))
+        return {dbe->number(), dbe->description()};
+    return {QStringLiteral("-1"), QString::fromUtf8(e.what())};
+}
+
+class ActivationHook : public QObject {
+public:
+    ActivationHook(QWidget *w, std::function<void()> activate) : QObject(w), m_w(w), m_activate(std::move(activate))
+    {
+        w->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == m_w && e->type() == QEvent::Show && !m_hooked) {
+            m_hooked = true;
+            auto *sub = qobject_cast<QMdiSubWindow *>(m_w->parentWidget());
+            QMdiArea *area = sub ? sub->mdiArea() : nullptr;
+            if (sub && area) {
+                QPointer<QMdiSubWindow> mine(sub);
+                QObject::connect(area, &QMdiArea::subWindowActivated, this, [this, mine](QMdiSubWindow *w) {
+                    if (w && w == mine)
+                        m_activate();
+                });
+                if (area->activeSubWindow() == sub)
+                    QTimer::singleShot(0, this, [this] { m_activate(); });
+            } else {
+                QTimer::singleShot(0, this, [this] { m_activate(); });
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_w;
+    std::function<void()> m_activate;
+    bool m_hooked = false;
+};
+
+} // namespace
+
+void showDescription(const std::exception &e)
+{
+    ui::MsgBox(describe(e).description, ui::vbInformation, SystemTitle);
+}
+
+void showNumbered(const std::exception &e)
+{
+    const Described d = describe(e);
+    ui::MsgBox(QStringLiteral("错误号：") + d.number + QLatin1Char('\n') + QStringLiteral("错误描述：") + d.description,
+               ui::vbInformation, QStringLiteral("提示"));
+}
+
+void hookActivation(QWidget *w, std::function<void()> activate) { new ActivationHook(w, std::move(activate)); }
+
+} // namespace budgets::gui

@@ -1,0 +1,117 @@
+#include "budget_fixture.h"
+
+#include "budgets/ui/adjust_windows.h"
+#include "budgets/ui/budget_screens.h"
+#include "platform/dialogregistry.h"
+#include "platform/flexgrid.h"
+#include "scripted_dialogs.h"
+
+using namespace budgets;
+using namespace budgets::gui;
+
+class AdjustWindowTest : public BudgetTest {
+protected:
+    ScriptedDialogs dialogs;
+};
+
+TEST_F(AdjustWindowTest, ApproverWorksOwnAndDelegatedSheets)
+{
+    d.exec("INSERT INTO 权限委托设置 (岗位, 受委托岗位, 委托类型, 委托开始日期, 委托结束日期) VALUES ('PGM', 'P02H', '预算调整审批', ?, ?)",
+           {QDate(2000, 1, 1), QDate(2099, 1, 1)});
+    const qint64 own = makeSheet("TZ-1", "YS-1", "TZ-A", 20, "0203", "P02H");
+    const qint64 delegated = makeSheet("TZ-2", "YS-1", "", 1, "10", "PGM");
+    d.exec("INSERT INTO 预算调整详细 (预算调整ID, 调整单编号, 科目代码, 科目名称, 月份, 原预算金额, 拟调整预算额, 支出项)"
+           " VALUES (?, 'TZ-1', '6001', '物业费收入', '三月', NULL, 50, 0)",
+           {own});
+    d.exec("INSERT INTO 个性化设置 (员工编号, 关联信息) VALUES ('E05', '同意。'), ('E05', NULL), ('E01', '别人的')");
+    login(qian);
+    frm预算调整单审批 w;
+    ASSERT_EQ(w.List1->count(), 2);
+    EXPECT_EQ(w.List1->item(0)->text(), "TZ-1(审批中)");
+    EXPECT_EQ(w.txtTZD_Number->text(), "TZ-1"); // the first entry is shown
+    EXPECT_EQ(w.Label13->text(), "YS-1");
+    EXPECT_EQ(w.txtHJ[0]->text(), "200.00");
+    EXPECT_EQ(w.txtHJ[1]->text(), "0.00");
+    ASSERT_EQ(w.MSFlexGrid1->Rows(), 3);
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(1, 4), "1000.00");
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(1, 8), ".00");
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(2, 4), "0.00"); // NULL
+    EXPECT_EQ(w.MSFlexGrid1->cellBackColor(2, 1), QColor(221, 230, 255));
+    EXPECT_EQ(w.MSFlexGrid1->cellBackColor(1, 1), QColor(Qt::white));
+    EXPECT_EQ(w.MSFlexGrid2->TextMatrix(1, 1), "钱七");
+    EXPECT_EQ(w.MSFlexGrid2->TextMatrix(1, 4), ""); // pending
+    ASSERT_EQ(w.Combo1->count(), 2);
+
+    // Phrases append; a blank disagreement is refused.
+    w.Combo1->setCurrentIndex(0);
+    w.Combo1->activated(0);
+    w.Combo1->activated(0);
+    EXPECT_EQ(w.Text1->toPlainText(), "同意。同意。");
+    w.Text1->setPlainText("  ");
+    w.Command2->click();
+    EXPECT_EQ(dialogs.lastText(), "您的审批意见不能为空!");
+
+    // Opinion save on the own pending step.
+    w.Text1->setPlainText("先存\n两行");
+    w.Command6->click();
+    EXPECT_EQ(dialogs.lastText(), "审批意见已保存!");
+    EXPECT_EQ(w.MSFlexGrid2->Cols(), 4);
+    EXPECT_EQ(d.scalar("SELECT 审批记录 FROM 预算调整审批 WHERE 预算调整ID = ?", {own}).toString(), "先存\n两行");
+
+    // Agreeing with an empty opinion stores "同意" and creates step 30.
+    w.Text1->clear();
+    dialogs.answers = {ui::vbYes};
+    w.Command1->click();
+    EXPECT_EQ(dialogs.lastText(), "审批结束!");
+    EXPECT_EQ(d.scalar("SELECT 审批记录 FROM 预算调整审批 WHERE 预算调整ID = ? AND 审批环节序号 = 20", {own}).toString(), "同意");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 预算调整审批 WHERE 预算调整ID = ? AND 审批环节序号 = 30 AND 岗位代号 = 'PGM'", {own}), 1);
+    // TZ-1 now waits at PGM, which delegates to P02H: both sheets are listed.
+    ASSERT_EQ(w.List1->count(), 2);
+
+    // The delegated sheet TZ-2 (no path): approved with the remark.
+    w.List1->setCurrentRow(1);
+    w.ShowSheet();
+    ASSERT_EQ(w.txtTZD_Number->text(), "TZ-2");
+    w.Text1->setPlainText("可以");
+    dialogs.answers = {ui::vbYes};
+    w.Command1->click();
+    EXPECT_EQ(d.scalar("SELECT 状态 FROM 预算调整审批单 WHERE ID = ?", {delegated}).toString(), "已批准");
+    EXPECT_EQ(d.scalar("SELECT 备注 FROM 预算调整审批 WHERE 预算调整ID = ?", {delegated}).toString(), "经授权，由钱七代为审批");
+
+    // Disagreeing the last one empties the window.
+    w.List1->setCurrentRow(0);
+    w.ShowSheet();
+    w.Text1->setPlainText("不行");
+    dialogs.answers = {ui::vbYes};
+    w.Command2->click();
+    EXPECT_EQ(d.scalar("SELECT 状态 FROM 预算调整审批单 WHERE ID = ?", {own}).toString(), "未批准");
+    EXPECT_EQ(w.List1->count(), 0);
+    EXPECT_FALSE(w.Command1->isEnabled());
+    EXPECT_EQ(w.MSFlexGrid2->Rows(), 1);
+    EXPECT_EQ(w.txtTZD_Number->text(), "");
+    dialogs.clear();
+    w.Command1_Click();
+    EXPECT_EQ(dialogs.lastText(), "请选择预算调整审批单!");
+}
+
+TEST_F(AdjustWindowTest, QueryShowsTheSheetsOwnWriterAndChanges)
+{
+    RegisterBudgetScreens();
+    const qint64 id = makeSheet("TZ-9", "YS-1", "", 1, "0101", "P01H", "1000", "1200");
+    ASSERT_TRUE(DecideAdjustment(d, pendingStepOf(id), wang, true, "同意\n按计划执行", kNow).done);
+    makeSheet("TZ-8", "YS-1", "", 1, "0101", "P01H"); // still pending: not listed
+    login(qian);
+    auto *w = dynamic_cast<frm预算调整单查询 *>(platform::ShowRegisteredWindow(AdjustQueryScreen, {}));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->List1->count(), 1);
+    EXPECT_EQ(w->txtZDR->text(), "张三");
+    EXPECT_EQ(w->txtZT->text(), "已批准 (行政部)");
+    EXPECT_EQ(w->Label1->text(), "行政部 预算调整单信息");
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 7), "200");
+    EXPECT_EQ(w->txtHJ->text(), "200");
+    EXPECT_EQ(w->MSFlexGrid1->ColWidth(8), 0);
+    EXPECT_EQ(w->MSFlexGrid2->TextMatrix(1, 1), "王五");
+    EXPECT_EQ(w->MSFlexGrid2->TextMatrix(1, 2), "同意\n按计划执行");
+    EXPECT_GT(w->MSFlexGrid2->RowHeight(1), w->MSFlexGrid2->RowHeight(0));
+    delete w;
+}

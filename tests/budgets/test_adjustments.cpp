@@ -1,0 +1,146 @@
+#include "budget_fixture.h"
+
+#include "budgets/adjustments.h"
+#include "expenses/claim_budget.h"
+
+using namespace budgets;
+
+class AdjustmentTest : public BudgetTest {
+protected:
+    QString sheetState(qint64 id) { return d.scalar("SELECT 状态 FROM 预算调整审批单 WHERE ID = ?", {id}).toString(); }
+    QStringList stepTrail(qint64 id)
+    {
+        QStringList out;
+        for (const AdjustStep &s : SheetSteps(d, id))
+            out << QStringLiteral("%1:%2:%3").arg(s.stepNo.value_or(-1)).arg(s.postCode, s.resultText());
+        return out;
+    }
+};
+
+TEST_F(AdjustmentTest, AgreementsFollowThePathAndEndTheSheet)
+{
+    // Path TZ-A was entered 10, 30, 20.
+    const qint64 id = makeSheet("TZ-1", "YS-1", "TZ-A", 10, "0101", "P01H");
+    const QList<std::pair<Approver, QString>> walk{{wang, "审批中"}, {qian, "审批中"}, {sun, "已批准"}};
+    for (const auto &[who, state] : walk) {
+        const AdjustActionResult r = DecideAdjustment(d, pendingStepOf(id), who, true, "同意", kNow);
+        ASSERT_TRUE(r.done) << r.message.toStdString();
+        EXPECT_EQ(sheetState(id), state);
+    }
+    EXPECT_EQ(stepTrail(id), QStringList({"10:P01H:同意", "20:P02H:同意", "30:PGM:同意"}));
+    const auto sheet = d.queryOne("SELECT 是否通过, 审批日期, CzyDH FROM 预算调整审批单 WHERE ID = ?", {id});
+    EXPECT_EQ(sheet->toInt("是否通过"), 1);
+    EXPECT_EQ(sheet->dateTime("审批日期"), QDateTime(kNow.date(), QTime(0, 0)));
+    EXPECT_EQ(sheet->str("CzyDH"), "E06");
+    EXPECT_EQ(d.scalar("SELECT 审批人 FROM 预算调整审批 WHERE 预算调整ID = ? AND 审批环节序号 = 20", {id}).toString(), "钱七");
+
+    // An empty path ends the sheet at its first agreement.
+    const qint64 bare = makeSheet("TZ-2", "YS-1", QString(), 1, "0101", "P01H");
+    EXPECT_TRUE(DecideAdjustment(d, pendingStepOf(bare), wang, true, "同意", kNow).ended);
+    EXPECT_EQ(sheetState(bare), "已批准");
+    const qint64 blank = makeSheet("TZ-3", "YS-1", "", 1, "0101", "P01H");
+    EXPECT_TRUE(DecideAdjustment(d, pendingStepOf(blank), wang, true, "同意", kNow).approved);
+}
+
+TEST_F(AdjustmentTest, DisagreementAtTheFirstStepEndsTheSheet)
+{
+    const qint64 id = makeSheet("TZ-1", "YS-1", "TZ-A", 10, "0101", "P01H");
+    const AdjustActionResult r = DecideAdjustment(d, pendingStepOf(id), wang, false, "不合理", kNow);
+    ASSERT_TRUE(r.done);
+    EXPECT_TRUE(r.ended);
+    EXPECT_FALSE(r.approved);
+    EXPECT_EQ(sheetState(id), "未批准");
+    EXPECT_EQ(stepTrail(id), QStringList({"10:P01H:不同意"}));
+}
+
+TEST_F(AdjustmentTest, DelegatedDecisionsCarryTheRemarkAndAStepIsDecidedOnce)
+{
+    d.exec("INSERT INTO 权限委托设置 (岗位, 受委托岗位, 委托类型, 委托开始日期, 委托结束日期) VALUES ('PGM', 'P02H', '预算调整审批', ?, ?)",
+           {QDate(2011, 1, 1), QDate(2011, 12, 31)});
+    EXPECT_EQ(AdjustmentApproverPosts(d, "P02H", kNow), QStringList({"PGM", "P02H"}));
+    EXPECT_EQ(AdjustmentApproverPosts(d, "P02H", QDateTime(QDate(2012, 1, 1), QTime(0, 0))), QStringList({"P02H"}));
+
+    const qint64 id = makeSheet("TZ-1", "YS-1", "TZ-A", 30, "10", "PGM");
+    const QList<PendingSheet> list = LoadPendingSheets(d, {"PGM", "P02H"});
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].stepPost, "PGM");
+    EXPECT_EQ(list[0].itemText(), "TZ-1(审批中)");
+
+    const qint64 step = list[0].stepId;
+    ASSERT_TRUE(DecideAdjustment(d, step, qian, true, "代批", kNow).done);
+    EXPECT_EQ(d.scalar("SELECT 备注 FROM 预算调整审批 WHERE ID = ?", {step}).toString(), "经授权，由钱七代为审批");
+    // The post's holder acting on the same step a moment later is refused.
+    const AdjustActionResult late = DecideAdjustment(tdb.openSecond(), step, sun, false, "不同意", kNow);
+    EXPECT_FALSE(late.done);
+    EXPECT_EQ(late.message, AdjustStepDecidedText);
+    EXPECT_EQ(sheetState(id), "已批准");
+    EXPECT_FALSE(SaveAdjustmentOpinion(d, step, "改", kNow));
+
+    // The holder's own decision leaves the remark alone.
+    const qint64 own = makeSheet("TZ-2", "YS-1", QString(), 1, "10", "PGM");
+    d.exec("UPDATE 预算调整审批 SET 备注 = '原备注' WHERE 预算调整ID = ?", {own});
+    ASSERT_TRUE(DecideAdjustment(d, pendingStepOf(own), sun, true, "同意", kNow).done);
+    EXPECT_EQ(d.scalar("SELECT 备注 FROM 预算调整审批 WHERE 预算调整ID = ?", {own}).toString(), "原备注");
+}
+
+TEST_F(AdjustmentTest, StepsShowStoredApproverHolderOrNothing)
+{
+    const qint64 id = makeSheet("TZ-1", "YS-1", "TZ-A", 10, "0101", "P01H");
+    EXPECT_TRUE(SaveAdjustmentOpinion(d, pendingStepOf(id), "先看看", kNow));
+    QList<AdjustStep> steps = SheetSteps(d, id);
+    ASSERT_EQ(steps.size(), 1);
+    EXPECT_EQ(steps[0].name, "王五");
+    EXPECT_EQ(steps[0].resultText(), ""); // pending with a saved opinion
+    EXPECT_EQ(steps[0].opinion, "先看看");
+
+    ASSERT_TRUE(DecideAdjustment(d, pendingStepOf(id), Approver{"E02", "李四", "0101", "P01H"}, true, "同意", kNow).done);
+    d.exec("UPDATE 预算调整审批 SET 岗位代号 = 'PVAC' WHERE 预算调整ID = ? AND 审核日期 IS NULL", {id});
+    steps = SheetSteps(d, id);
+    ASSERT_EQ(steps.size(), 2);
+    EXPECT_EQ(steps[0].name, "李四"); // the stored approver, not the holder
+    EXPECT_EQ(steps[1].name, "");     // a post without holder
+    EXPECT_EQ(HolderNameByPost(d, "0101", "P01H"), "王五");
+    EXPECT_EQ(HolderNameByPost(d, "10", "PVAC"), "");
+}
+
+TEST_F(AdjustmentTest, QueryLinesShowTheChangeOfEachLine)
+{
+    const qint64 id = makeSheet("TZ-1", "YS-1", "TZ-A", 10, "0101", "P01H");
+    d.exec("INSERT INTO 预算调整详细 (预算调整ID, 调整单编号, 科目代码, 月份, 原预算金额, 拟调整预算额, 支出项)"
+           " VALUES (?, 'TZ-1', '9999', '四月', NULL, 50, 1)",
+           {id});
+    const QList<QueryLine> lines = SheetQueryLines(d, "TZ-1");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].original, "1000");
+    EXPECT_EQ(lines[0].balance, "400");
+    EXPECT_EQ(lines[0].proposed, "1200");
+    EXPECT_EQ(lines[0].change, Money::fromYuan(200));
+    EXPECT_EQ(lines[0].accountName, "办公费");
+    EXPECT_EQ(lines[1].accountName, "");
+    EXPECT_FALSE(lines[1].change.has_value());
+    EXPECT_EQ(PlainNumber(*Money::parse("1200.50")), "1200.5");
+    EXPECT_EQ(PlainNumber(Money()), "0");
+
+    const auto header = SheetByNo(d, "TZ-1");
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->writer, "张三");
+    EXPECT_EQ(LastStepDeptName(d, id), "行政部");
+    EXPECT_TRUE(ApprovedSheets(d).isEmpty());
+}
+
+TEST_F(AdjustmentTest, ApprovedAdjustmentRaisesTheClaimBudgetByItsChange)
+{
+    makeStepPlan("YS-S");
+    d.exec("UPDATE 预算计划 SET 审核通过 = 1, 审核完成日期 = ?, 审核状态 = '审核通过' WHERE 计划编号 = 'YS-S'", {kNow});
+    const Money before = expenses::ComputeBudgetBalance(d, "YS-S", "6601", 2011, 3, "0101").balance;
+    EXPECT_EQ(before, Money::fromYuan(300));
+
+    const qint64 rejected = makeSheet("TZ-R", "YS-S", QString(), 1, "0101", "P01H", "100", "900");
+    ASSERT_TRUE(DecideAdjustment(d, pendingStepOf(rejected), wang, false, "否", kNow).done);
+    EXPECT_EQ(expenses::ComputeBudgetBalance(d, "YS-S", "6601", 2011, 3, "0101").balance, before);
+
+    const qint64 sheet = makeSheet("TZ-A1", "YS-S", QString(), 1, "0101", "P01H", "1000", "1200");
+    ASSERT_TRUE(DecideAdjustment(d, pendingStepOf(sheet), wang, true, "同意", kNow).done);
+    EXPECT_EQ(expenses::ComputeBudgetBalance(d, "YS-S", "6601", 2011, 3, "0101").balance, before + Money::fromYuan(200));
+    EXPECT_EQ(ApprovedSheets(d).size(), 1);
+}
