@@ -95,6 +95,10 @@ QStringList BodyPictureNames(QStringView body)
         const auto src = html::attribute(text, u"src");
         if (!src)
             continue;
+        // A quote that is not closed within the picture's own tag swallows the
+        // markup after it: the scan ends there.
+        if (src->contains(QLatin1Char('<')) || src->contains(QLatin1Char('>')))
+            break;
         const QString name = html::unescape(src->trimmed());
         if (!staysInFolder(name) || seen.contains(name.toLower()))
             continue;
