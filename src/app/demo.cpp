@@ -4,6 +4,7 @@
 #include "budgets/budget_demo.h"
 #include "documents/core/schema.h"
 #include "signreports/signreport_schema.h"
+#include "files/company_files.h"
 #include "expenses/claim_demo.h"
 #include "common/lookups.h"
 #include "platform/clock.h"
@@ -181,35 +182,37 @@ struct Right {
 
 struct Group {
     const char *id;
+    const char *name;
+    QVariant fileLevel; // the company-file level the group may see
     QList<Right> rights;
 };
 
 const QList<Group> &groups()
 {
     static const QList<Group> g = {
-        {"01", // 基本办公: every post but the operating ones
+        {"01", "基本办公", 1, // every post but the operating ones
          {{"TavrinC", 1}, {"办公", 1}, {"工作日志", 1}, {"留言板", 1}, {"员工考勤情况查看", 1}, {"公司文件查询", 1},
           {"文件柜", 1}, {"考评处理", 1}, {"被考评者小结输入", 1}, {"考评数据输入", 1}, {"支出报销", 1},
           {"报销单填报", 1}, {"报销审批查询", 1}, {"费用分摊", 0}}},
-        {"02", // 部门经理: department heads
+        {"02", "部门经理", 2, // department heads
          {{"审批和会签", 1}, {"报销单审批", 1}, {"合同会签", 1}, {"预算调整审批", 1}, {"工程立项审批", 1},
           {"工作日志阅处", 1}, {"员工排班及出勤情况", 1}, {"文件流转情况统计", 1}, {"考评结果显示", 1},
           {"考评意见", 1}, {"工资单审批", 0}}},
-        {"03", // 财务
+        {"03", "财务", 2,
          {{"审批和会签", 1}, {"报销单审批", 1}, {"预算计划审批", 1}, {"预算调整审批", 1}, {"工资单审批", 1},
           {"支出报销", 1}, {"报销单填报", 1}, {"报销审批查询", 1}, {"费用分摊", 1}}},
-        {"04", // 服务中心: sign-reports about owners' fees
+        {"04", "服务中心", QVariant(), // sign-reports about owners' fees
          {{"签报处理", 1}, {"减免签报", 1}, {"业户更名签报", 1}, {"审批和会签", 1}, {"签报审批", 1},
           {"停车费优惠签报审批", 1}}},
-        {"05", // 公司领导
+        {"05", "公司领导", 3,
          {{"审批和会签", 1}, {"报销单审批", 1}, {"合同会签", 1}, {"签报审批", 1}, {"停车费优惠签报审批", 1},
           {"预算计划审批", 1}, {"预算调整审批", 1}, {"工资单审批", 1}, {"工程立项审批", 1}, {"工作日志阅处", 1},
           {"文件流转情况统计", 1}, {"员工排班及出勤情况", 1}, {"组织考评", 1}, {"考评结果显示", 1},
           {"考评结果排序", 1}, {"考评意见", 1}, {"考评平均分统计", 1}, {"客观数据管理", 1}, {"客观数据查询", 1},
           {"客观数据采集", 1}}},
-        {"07", // 预算计划: the operations manager approves the plans of his departments
+        {"07", "预算计划", 2, // the operations manager approves the plans of his departments
          {{"预算计划审批", 1}}},
-        {"06", // 系统设置
+        {"06", "系统设置", 3,
          {{"设置考评体系", 1}, {"客观数据管理", 1}, {"客观数据设置", 1}, {"公司文件上传", 1}, {"公共流转路径设置", 1},
           {"工作日志设置", 1}}},
     };
@@ -325,6 +328,11 @@ void fillPermissions(const db::Db &db)
 {
     QList<QVariantList> rows;
     for (const Group &g : groups())
+        rows.append({u(g.id), u(g.name), g.fileLevel});
+    insertRows(db, QStringLiteral("\"Group\""),
+               {QStringLiteral("GroupID"), QStringLiteral("GroupName"), QStringLiteral("FileLevel")}, rows);
+    rows.clear();
+    for (const Group &g : groups())
         for (const Right &r : g.rights)
             rows.append({u(g.id), u(r.form), r.popedom});
     insertRows(db, QStringLiteral("GroupPrivilege"),
@@ -376,6 +384,7 @@ void FillDemoData(const db::Db &db)
     signreports::FillSystemSettingsDemo(db);
     documents::FillDemoDocuments(db);
     budgets::FillDemoBudgets(db);
+    files::FillCompanyFileDemo(db);
 
     // ---- end of the areas' demo rows ------------------------------------------
 }

@@ -6,6 +6,7 @@
 #include "budgets/budget_schema.h"
 #include "contracts/contract_schema.h"
 #include "documents/core/schema.h"
+#include "files/company_files.h"
 #include "signreports/signreport_schema.h"
 
 namespace app {
@@ -21,6 +22,7 @@ void CreateFullSchema(const db::Db &db)
     signreports::CreateSignReportTables(db);
     contracts::CreateContractTables(db);
     documents::CreateDocumentTables(db);
+    files::CreateCompanyFileTables(db);
 }
 
 } // namespace app

@@ -70,6 +70,10 @@ void CreateOrgTables(const db::Db &db)
                        " 岗位代号 VARCHAR(20) NOT NULL,"
                        " 授权 {BIT} DEFAULT 1)"),
         QStringLiteral("CREATE INDEX IX_岗位权限设置_岗位 ON 岗位权限设置 (岗位代号)"),
+        QStringLiteral("CREATE TABLE \"Group\" ("
+                       " GroupID VARCHAR(20) NOT NULL PRIMARY KEY,"
+                       " GroupName VARCHAR(50),"
+                       " FileLevel {FLOAT})"),
         QStringLiteral("CREATE TABLE GroupPrivilege ("
                        " ID {ID},"
                        " GroupID VARCHAR(20) NOT NULL,"

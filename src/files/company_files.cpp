@@ -1,0 +1,382 @@
+#include "company_files.h"
+
+#include "common/blob.h"
+#include "common/dialect.h"
+#include "common/lookups.h"
+#include "common/numbering.h"
+#include "common/schema.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "platform/storedfile.h"
+#include "platform/ui.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace files {
+
+namespace {
+
+const QString kSelectList = QStringLiteral(
+    "SELECT f.ID, f.编号, f.文件类别, f.文件名称, f.摘要, f.关键字, f.文件级别, f.上传日期, f.文件下载, e.姓名"
+    " FROM 公司文件信息 f LEFT JOIN 员工档案 e ON e.工号 = f.上传人工号");
+
+QString levelText(const db::Row &r)
+{
+    if (r.isNull(QStringLiteral("文件级别")))
+        return QString();
+    const double v = r.toDouble(QStringLiteral("文件级别"));
+    return v == std::floor(v) ? QString::number(qint64(v)) : QString::number(v);
+}
+
+QList<ListedFile> readRows(const db::Db &db, const QString &sql, const db::Params &params)
+{
+    QList<ListedFile> out;
+    db.forEach(sql, params, [&](const db::Row &r) {
+        ListedFile f;
+        f.id = r.toLong(QStringLiteral("ID"));
+        f.number = r.str(QStringLiteral("编号"));
+        f.category = r.str(QStringLiteral("文件类别"));
+        f.title = r.str(QStringLiteral("文件名称"));
+        f.abstract = r.str(QStringLiteral("摘要"));
+        f.keywords = r.str(QStringLiteral("关键字"));
+        f.level = levelText(r);
+        f.uploaded = r.dateTime(QStringLiteral("上传日期"));
+        f.downloadable = r.flag(QStringLiteral("文件下载"));
+        f.uploaderName = r.str(QStringLiteral("姓名"));
+        out.append(f);
+    });
+    return out;
+}
+
+QString contains(const QString &text) { return QStringLiteral("%") + text + QStringLiteral("%"); }
+
+QVariant textOrNull(const QString &s) { return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s); }
+
+// The typed level as stored: a whole number 0–32767.
+std::optional<int> storedLevel(const QString &typed)
+{
+    bool ok = false;
+    const int v = typed.trimmed().toInt(&ok);
+    if (!ok || v < 0 || v > 32767)
+        return std::nullopt;
+    return v;
+}
+
+QString extensionOf(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const int dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+QString levelMessage() { return QStringLiteral("文件级别必须是0到32767之间的整数!"); }
+
+// Reads the chosen file; a refusal text when it cannot be uploaded.
+QString readUpload(const FileInput &in, QByteArray &bytes)
+{
+    const QFileInfo info(in.path);
+    if (!info.isFile())
+        return QStringLiteral("找不到要上传的文件：") + in.path;
+    if (info.size() == 0)
+        return QStringLiteral("要上传的文件是空文件，不能上传!");
+    QFile f(in.path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("无法读取要上传的文件：") + f.errorString();
+    bytes = f.readAll();
+    if (bytes.size() != info.size())
+        return QStringLiteral("无法读取要上传的文件：") + f.errorString();
+    if (!in.downloadable && (!IsPdfExtension(extensionOf(in.path)) || !bytes.startsWith("%PDF")))
+        return QStringLiteral("不允许下载的文件只能是PDF文件!");
+    return QString();
+}
+
+} // namespace
+
+void CreateCompanyFileTables(const db::Db &db)
+{
+    common::createTables(db, {
+        QStringLiteral("CREATE TABLE 公司文件信息 ("
+                       " ID {ID},"
+                       " 编号 VARCHAR(50) NOT NULL,"
+                       " 文件名称 VARCHAR(200) NOT NULL,"
+                       " 文件类别 VARCHAR(100) NOT NULL,"
+                       " 摘要 VARCHAR(2000),"
+                       " 关键字 VARCHAR(200),"
+                       " 文件级别 INTEGER NOT NULL,"
+                       " 上传人工号 VARCHAR(20),"
+                       " 上传日期 {DATETIME},"
+                       " 附件后缀 VARCHAR(50),"
+                       " 文件 {BLOB},"
+                       " 文件下载 {BIT} DEFAULT 0)"),
+        QStringLiteral("CREATE UNIQUE INDEX UX_公司文件信息_编号 ON 公司文件信息 (编号)"),
+        QStringLiteral("CREATE INDEX IX_公司文件信息_上传日期 ON 公司文件信息 (上传日期)"),
+    });
+}
+
+int UserFileLevel(const db::Db &db, const QString &postNo)
+{
+    const db::Rows rows = db.query(QStringLiteral("SELECT g.FileLevel FROM \"Group\" g"
+                                                  " JOIN 岗位权限设置 p ON g.GroupID = p.组代号"
+                                                  " WHERE p.岗位代号 = ? AND p.授权 = 1"),
+                                   {postNo});
+    if (rows.isEmpty())
+        return 1;
+    double best = -1;
+    for (const db::Row &r : rows) {
+        const double v = r.isNull(QStringLiteral("FileLevel")) ? 1.0 : std::nearbyint(r.toDouble(QStringLiteral("FileLevel")));
+        best = std::max(best, v);
+    }
+    return int(std::clamp(best, -32768.0, 32767.0));
+}
+
+double LeadingNumber(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*([+-]?(\\d+\\.?\\d*|\\.\\d+))"));
+    const auto m = re.match(text);
+    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+}
+
+bool Criteria::isEmpty() const
+{
+    return number.isEmpty() && (category.isEmpty() || category == QStringLiteral("全部")) && name.isEmpty() &&
+           abstract.isEmpty() && level.isEmpty() && keyword.isEmpty();
+}
+
+QString LevelRefusal(const QString &typedLevel)
+{
+    return QStringLiteral("您的权限不能查看级别为 ") + typedLevel + QStringLiteral(" 的文件!");
+}
+
+QList<ListedFile> ListAllFiles(const db::Db &db, int userLevel)
+{
+    return readRows(db, kSelectList + QStringLiteral(" WHERE f.文件级别 <= ? ORDER BY f.上传日期 DESC, f.ID DESC"),
+                    {userLevel});
+}
+
+ListResult SearchFiles(const db::Db &db, int userLevel, const Criteria &c)
+{
+    ListResult result;
+    const db::Engine e = db.engine();
+    QStringList where{QStringLiteral("f.文件 IS NOT NULL")};
+    db::Params params;
+    if (!c.number.isEmpty()) {
+        where << db::sql::ilike(e, QStringLiteral("f.编号"), QStringLiteral("?"));
+        params << contains(c.number);
+    }
+    if (!c.category.isEmpty() && c.category != QStringLiteral("全部")) {
+        where << db::sql::ilike(e, QStringLiteral("f.文件类别"), QStringLiteral("?"));
+        params << contains(c.category);
+    }
+    if (!c.name.isEmpty() || !c.abstract.isEmpty()) {
+        const QString name = c.name.isEmpty() ? c.abstract : c.name;
+        const QString abstract = c.abstract.isEmpty() ? c.name : c.abstract;
+        where << QStringLiteral("(") + db::sql::ilike(e, QStringLiteral("f.文件名称"), QStringLiteral("?")) +
+                     QStringLiteral(" OR ") + db::sql::ilike(e, QStringLiteral("f.摘要"), QStringLiteral("?")) +
+                     QStringLiteral(")");
+        params << contains(name) << contains(abstract);
+    }
+    if (!c.level.isEmpty()) {
+        const double v = LeadingNumber(c.level);
+        if (v > userLevel) {
+            result.refusal = LevelRefusal(c.level);
+            return result;
+        }
+        where << QStringLiteral("f.文件级别 = ?");
+        params << v;
+    } else {
+        where << QStringLiteral("f.文件级别 <= ?");
+        params << userLevel;
+    }
+    if (!c.keyword.isEmpty()) {
+        where << db::sql::ilike(e, QStringLiteral("f.关键字"), QStringLiteral("?"));
+        params << contains(c.keyword);
+    }
+    result.rows = readRows(db, kSelectList + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")) +
+                                   QStringLiteral(" ORDER BY f.上传日期 DESC, f.ID DESC"),
+                           params);
+    return result;
+}
+
+QStringList Categories(const db::Db &db)
+{
+    QStringList out;
+    for (const db::Row &r : db.query(QStringLiteral("SELECT 文件类别 FROM 公司文件信息 WHERE 文件类别 IS NOT NULL"
+                                                    " GROUP BY 文件类别 ORDER BY 文件类别")))
+        out << r.str(QStringLiteral("文件类别"));
+    return out;
+}
+
+QString MissingFieldMessage(const FileInput &in)
+{
+    if (in.number.isEmpty())
+        return QStringLiteral("文件编号不能为空!");
+    if (in.title.isEmpty())
+        return QStringLiteral("文件名称不能为空!");
+    if (in.level.isEmpty())
+        return QStringLiteral("文件级别不能为空!");
+    if (in.category.isEmpty())
+        return QStringLiteral("文件类别不能为空!");
+    return QString();
+}
+
+WriteResult AddFile(const db::Db &db, const FileInput &in, const QString &uploaderNo)
+{
+    WriteResult r;
+    if ((r.message = MissingFieldMessage(in)).size())
+        return r;
+    const auto level = storedLevel(in.level);
+    if (!level) {
+        r.message = levelMessage();
+        return r;
+    }
+    if (in.path.isEmpty()) {
+        r.message = QStringLiteral("无文件加载,文件路径不能为空!");
+        return r;
+    }
+    QByteArray bytes;
+    if ((r.message = readUpload(in, bytes)).size())
+        return r;
+    const QDateTime now = GetServerDateTime();
+    if (!now.isValid()) {
+        r.message = QStringLiteral("无法读取服务器时间，文件未上传!");
+        return r;
+    }
+    const QString exists = QStringLiteral("文件编号已经存在,不能新增!");
+    try {
+        db.transaction([&] {
+            common::LockNumberSeries(db, QStringLiteral("公司文件信息.编号"));
+            if (db.queryOne(QStringLiteral("SELECT ID FROM 公司文件信息 WHERE 编号 = ?"), {in.number})) {
+                r.message = exists;
+                return;
+            }
+            r.id = db.insert(QStringLiteral("INSERT INTO 公司文件信息 (编号, 文件名称, 文件类别, 上传日期, 上传人工号,"
+                                            " 摘要, 附件后缀, 文件, 关键字, 文件级别, 文件下载)"
+                                            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                             {in.number, in.title, in.category, now, uploaderNo, textOrNull(in.abstract),
+                              extensionOf(in.path), bytes, textOrNull(in.keywords), *level, in.downloadable ? 1 : 0});
+            r.ok = true;
+            r.message = QStringLiteral("新增成功!");
+        });
+    } catch (const db::Error &e) {
+        if (!e.isUniqueViolation())
+            throw;
+        r = WriteResult{false, exists, 0};
+    }
+    return r;
+}
+
+WriteResult ModifyFile(const db::Db &db, qint64 id, const FileInput &in, const QString &uploaderNo)
+{
+    WriteResult r;
+    r.id = id;
+    if ((r.message = MissingFieldMessage(in)).size())
+        return r;
+    const auto level = storedLevel(in.level);
+    if (!level) {
+        r.message = levelMessage();
+        return r;
+    }
+    QByteArray bytes;
+    QDateTime now;
+    if (!in.path.isEmpty()) {
+        if ((r.message = readUpload(in, bytes)).size())
+            return r;
+        now = GetServerDateTime();
+        if (!now.isValid()) {
+            r.message = QStringLiteral("无法读取服务器时间，文件未修改!");
+            return r;
+        }
+    } else if (!in.downloadable) {
+        // A file that may only be shown must be a PDF: the stored one too.
+        const auto ext = db.scalar(QStringLiteral("SELECT 附件后缀 FROM 公司文件信息 WHERE ID = ?"), {id});
+        if (ext.isValid() && !IsPdfExtension(ext.toString())) {
+            r.message = QStringLiteral("不允许下载的文件只能是PDF文件!");
+            return r;
+        }
+    }
+    const QString exists = QStringLiteral("文件编号已经存在,不能修改!");
+    try {
+        db.transaction([&] {
+            common::LockNumberSeries(db, QStringLiteral("公司文件信息.编号"));
+            if (db.queryOne(QStringLiteral("SELECT ID FROM 公司文件信息 WHERE 编号 = ? AND ID <> ?"), {in.number, id})) {
+                r.message = exists;
+                return;
+            }
+            QString sql = QStringLiteral("UPDATE 公司文件信息 SET 编号 = ?, 文件名称 = ?, 文件类别 = ?, 摘要 = ?, 关键字 = ?,"
+                                         " 文件级别 = ?, 文件下载 = ?");
+            db::Params params{in.number, in.title, in.category, textOrNull(in.abstract), textOrNull(in.keywords),
+                              *level, in.downloadable ? 1 : 0};
+            if (!in.path.isEmpty()) {
+                sql += QStringLiteral(", 上传日期 = ?, 上传人工号 = ?, 附件后缀 = ?, 文件 = ?");
+                params << now << uploaderNo << extensionOf(in.path) << bytes;
+            }
+            params << id;
+            if (db.exec(sql + QStringLiteral(" WHERE ID = ?"), params) == 0) {
+                r.message = QStringLiteral("该文件已被删除，请刷新列表!");
+                return;
+            }
+            r.ok = true;
+            r.message = QStringLiteral("修改成功!");
+        });
+    } catch (const db::Error &e) {
+        if (!e.isUniqueViolation())
+            throw;
+        r = WriteResult{false, exists, id};
+    }
+    return r;
+}
+
+bool DeleteFile(const db::Db &db, qint64 id)
+{
+    return db.exec(QStringLiteral("DELETE FROM 公司文件信息 WHERE ID = ?"), {id}) > 0;
+}
+
+std::optional<StoredFile> ReadFile(const db::Db &db, qint64 id)
+{
+    const auto row = db.queryOne(QStringLiteral("SELECT ID, 文件名称, 附件后缀, 文件下载, 文件 FROM 公司文件信息 WHERE ID = ?"), {id});
+    if (!row)
+        return std::nullopt;
+    StoredFile f;
+    f.id = id;
+    f.title = row->str(QStringLiteral("文件名称"));
+    f.extension = row->str(QStringLiteral("附件后缀"));
+    f.downloadable = row->flag(QStringLiteral("文件下载"));
+    f.bytes = row->bytes(QStringLiteral("文件"));
+    return f;
+}
+
+QString ShellCopyName(const QString &title, const QString &extension, const QDateTime &at)
+{
+    return title + QStringLiteral("_") + at.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".") + extension;
+}
+
+QString OpenThroughShell(const StoredFile &file, const QString &listedTitle)
+{
+    const QString name = ShellCopyName(listedTitle, file.extension, platform::now());
+    try {
+        const QString path = common::SafeWorkPath(platform::programFolder(), name);
+        if (file.bytes.isEmpty())
+            throw common::FileError("文件内容为空");
+        ::WriteBytesToFile(file.bytes, path);
+        return platform::OpenStoredFile(path, kBoxTitle) ? path : QString();
+    } catch (const common::FileError &e) {
+        ui::MsgBox(QStringLiteral("错误号：0\r\n错误描述：") + e.description(), ui::vbOKOnly | ui::vbInformation, kBoxTitle);
+        return QString();
+    }
+}
+
+bool IsPdfExtension(const QString &extension) { return extension.compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0; }
+
+qint64 ChooseViewerFile(qint64 uploadWindowId, qint64 queryWindowId)
+{
+    if (uploadWindowId != 0 && queryWindowId == 0)
+        return uploadWindowId;
+    if (queryWindowId != 0 && uploadWindowId == 0)
+        return queryWindowId;
+    return 0;
+}
+
+} // namespace files

@@ -1,0 +1,119 @@
+// The company file library: files kept whole in 公司文件信息, each with a
+// number, title, category, abstract, keywords, an access level and a download
+// permission. A user sees the files at or below the file level of the post
+// they work in.
+#pragma once
+
+#include "common/db.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace files {
+
+// The title of the company-file windows' message boxes.
+inline const QString kBoxTitle = QStringLiteral("Quillam2008版");
+
+void CreateCompanyFileTables(const db::Db &db);
+// Demo files in four categories at levels 1–3, some downloadable.
+void FillCompanyFileDemo(const db::Db &db);
+
+// The file level of a post: the highest FileLevel of the permission groups
+// granted to it (a NULL level counts 1), rounded half to even; 1 when it has
+// no granted group.
+int UserFileLevel(const db::Db &db, const QString &postNo);
+
+// The numeric value of a typed level as the search reads it: the number at
+// the start of the text (leading blanks skipped), 0 when there is none.
+double LeadingNumber(const QString &text);
+
+// The search criteria of the two list windows. Empty texts are no criterion;
+// a category of "全部" or empty is none. Typed "%" and "_" keep their LIKE
+// meaning; every text is bound.
+struct Criteria {
+    QString number, category, name, abstract, level, keyword;
+    bool isEmpty() const;
+};
+
+struct ListedFile {
+    qint64 id = 0;
+    QString number, category, title, abstract, keywords, level, uploaderName;
+    QDateTime uploaded;
+    bool downloadable = false;
+};
+
+struct ListResult {
+    QString refusal; // set when a typed level is above the user's level: no query ran
+    QList<ListedFile> rows;
+};
+
+// "您的权限不能查看级别为 " + typed + " 的文件!"
+QString LevelRefusal(const QString &typedLevel);
+
+// Every file at or below `userLevel`, newest upload first (files without
+// content too: the upload window's list after a write).
+QList<ListedFile> ListAllFiles(const db::Db &db, int userLevel);
+// The search of both windows: only files with content, newest upload first.
+ListResult SearchFiles(const db::Db &db, int userLevel, const Criteria &c);
+
+// The categories in use, in the order the grouping returns them (by name).
+QStringList Categories(const db::Db &db);
+
+// What the upload window writes.
+struct FileInput {
+    QString number, title, category, abstract, keywords, level;
+    bool downloadable = false;
+    QString path; // the file to upload; empty on a modify that keeps the stored file
+};
+
+struct WriteResult {
+    bool ok = false;
+    QString message; // the success text or the refusal, shown in a box titled kBoxTitle
+    qint64 id = 0;
+};
+
+// Checks of "确定" in their order (empty number, title, level, category).
+QString MissingFieldMessage(const FileInput &in);
+// Adds a file with its content. Refuses a number in use ("文件编号已经存在,不能新增!"),
+// a level that is not a whole number 0–32767, an empty or unreadable file,
+// a file that is not a PDF when it may not be downloaded, and stops when the
+// server time cannot be read. One transaction; the number's uniqueness holds
+// under concurrent adds.
+WriteResult AddFile(const db::Db &db, const FileInput &in, const QString &uploaderNo);
+// Changes file `id`; with a path also its content, uploader and upload time.
+// A file deleted meanwhile is reported, nothing written.
+WriteResult ModifyFile(const db::Db &db, qint64 id, const FileInput &in, const QString &uploaderNo);
+// Deletes file `id`; false when it was already gone.
+bool DeleteFile(const db::Db &db, qint64 id);
+
+struct StoredFile {
+    qint64 id = 0;
+    QString title, extension;
+    bool downloadable = false;
+    QByteArray bytes;
+};
+std::optional<StoredFile> ReadFile(const db::Db &db, qint64 id);
+
+// The name of a copy opened through the shell: title "_" yyyyMMddHHmmss "." extension.
+QString ShellCopyName(const QString &title, const QString &extension, const QDateTime &at);
+// Writes the copy into the program folder and opens it through the shared
+// opener (programs and scripts are refused there). A title or extension that
+// would lead out of the folder, or a failed write, shows the error box and
+// opens nothing. Returns the copy's path ("" when nothing was opened).
+QString OpenThroughShell(const StoredFile &file, const QString &listedTitle);
+
+// True when the extension names a PDF, in any letter case.
+bool IsPdfExtension(const QString &extension);
+
+// The file a newly opened viewer shows: the upload window's choice when only
+// it is set, the query window's when only it is set, else none (0).
+qint64 ChooseViewerFile(qint64 uploadWindowId, qint64 queryWindowId);
+
+// The ids the two list windows hand to the viewer (their public FileID).
+inline qint64 UploadWindowFileId = 0;
+inline qint64 QueryWindowFileId = 0;
+
+} // namespace files

@@ -1,0 +1,231 @@
+#include "files_fixture.h"
+
+#include "files/ui/company_file_screens.h"
+#include "files/ui/company_file_windows.h"
+#include "platform/dialogregistry.h"
+#include "platform/flexgrid.h"
+
+#include <QFileInfo>
+#include <QPdfView>
+#include <QTest>
+
+namespace {
+
+using files::gui::Frm公司文件上传;
+using files::gui::Frm公司文件查询;
+using files::gui::Frm公司文件浏览;
+
+void clickRow(platform::FlexGrid *grid, int row, bool twice = false)
+{
+    grid->setRow(row);
+    if (twice)
+        Q_EMIT grid->DblClick(row, 1);
+    else
+        Q_EMIT grid->Click(row, 1);
+}
+
+int rowOf(platform::FlexGrid *grid, const QString &number)
+{
+    for (int r = 1; r < grid->Rows(); ++r)
+        if (grid->TextMatrix(r, 1) == number)
+            return r;
+    return -1;
+}
+
+TEST_F(CompanyFiles, UploadWindowAddsChangesAndDeletes)
+{
+    grant(QStringLiteral("G"), 2);
+    Frm公司文件上传 w;
+    EXPECT_FALSE(w.Text2->isEnabled());
+    EXPECT_EQ(w.Combo2->count(), 1); // "全部" alone, nothing selected
+    EXPECT_EQ(w.Combo2->currentIndex(), -1);
+
+    // "确定" on an empty grid outside add mode.
+    w.Text1[0]->setText(QStringLiteral("N"));
+    w.Text1[1]->setText(QStringLiteral("T"));
+    w.Text4->setText(QStringLiteral("1"));
+    w.Combo1->setCurrentText(QStringLiteral("C"));
+    w.Command2->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("没有可以编辑的信息,请重新选择或新增项目!"));
+
+    w.Command1->click();
+    EXPECT_EQ(w.Command1->text(), QStringLiteral("取消"));
+    EXPECT_TRUE(w.Text1[0]->text().isEmpty());
+    w.Text1[0]->setText(QStringLiteral("ZD-1"));
+    w.Text1[1]->setText(QStringLiteral("员工手册"));
+    w.Text1[2]->setText(QStringLiteral("行为规范"));
+    w.Text4->setText(QStringLiteral("2"));
+    w.Combo1->setCurrentText(QStringLiteral("管理制度"));
+    w.Command2->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("无文件加载,文件路径不能为空!"));
+    dialogs.files << writeFile(QStringLiteral("手册.pdf"), pdf(QStringLiteral("手册")));
+    w.Command5->click();
+    EXPECT_TRUE(w.Text2->text().endsWith(QStringLiteral("手册.pdf")));
+    w.Command2->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("新增成功!"));
+    EXPECT_EQ(w.Command1->text(), QStringLiteral("新增"));
+    EXPECT_TRUE(w.Text1[0]->text().isEmpty());
+    ASSERT_EQ(w.MSFlexGrid1->Rows(), 2);
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(1, 1), QStringLiteral("ZD-1"));
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(1, 7), QStringLiteral("李晓梅"));
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(1, 9), QStringLiteral("×"));
+    EXPECT_EQ(w.Combo2->itemText(1), QStringLiteral("管理制度"));
+
+    // A click loads the row; "确定" then changes it.
+    clickRow(w.MSFlexGrid1, 1);
+    EXPECT_EQ(w.Text1[1]->text(), QStringLiteral("员工手册"));
+    EXPECT_EQ(w.Text4->text(), QStringLiteral("2"));
+    EXPECT_FALSE(w.DownLoad->isChecked());
+    w.Text1[1]->setText(QStringLiteral("员工手册（2026版）"));
+    w.Command2->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("修改成功!"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT 文件名称 FROM 公司文件信息")).toString(), QStringLiteral("员工手册（2026版）"));
+    EXPECT_EQ(w.Text1[1]->text(), QStringLiteral("员工手册（2026版）"));
+
+    // A file above the user's level is stored but no longer listed.
+    w.Command1->click();
+    w.Text1[0]->setText(QStringLiteral("ZC-1"));
+    w.Text1[1]->setText(QStringLiteral("章程"));
+    w.Text4->setText(QStringLiteral("3"));
+    w.Combo1->setCurrentText(QStringLiteral("章程"));
+    w.DownLoad->setChecked(true);
+    dialogs.files << writeFile(QStringLiteral("章程.doc"), "doc");
+    w.Command5->click();
+    w.Command2->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("新增成功!"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM 公司文件信息")).toInt(), 2);
+    EXPECT_EQ(w.MSFlexGrid1->Rows(), 2);
+
+    // A search above the level is refused and empties the list.
+    w.txtJB->setText(QStringLiteral("3"));
+    w.comLook->click();
+    EXPECT_EQ(dialogs.lastText(), files::LevelRefusal(QStringLiteral("3")));
+    clickRow(w.MSFlexGrid1, 1);
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("没有可以显示的信息,请重新选择或新增项目!"));
+    w.txtJB->clear();
+    w.comLook->click();
+    ASSERT_EQ(w.MSFlexGrid1->TextMatrix(1, 1), QStringLiteral("ZD-1"));
+
+    // Delete asks with the number; No keeps the row, Yes deletes it.
+    clickRow(w.MSFlexGrid1, 1);
+    dialogs.answers << ui::vbNo;
+    w.Command3->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("是否要删除  编号为ZD-1的信息?"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM 公司文件信息")).toInt(), 2);
+    dialogs.answers << ui::vbYes;
+    w.Command3->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("删除成功!"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM 公司文件信息")).toInt(), 1);
+}
+
+TEST_F(CompanyFiles, QueryWindowListsDownloadsAndOpens)
+{
+    grant(QStringLiteral("G"), 2);
+    addRow("A", "手册", "管理制度", 1, false, "pdf", pdf(QStringLiteral("手册")), 3);
+    addRow("B", "范本", "合同范本", 2, true, "doc", "word-bytes", 2);
+    addRow("C", "章程", "章程", 3, true, "pdf", pdf(QStringLiteral("章程")), 1);
+    Frm公司文件查询 w;
+    EXPECT_FALSE(w.comDownLoad->isEnabled());
+    EXPECT_EQ(w.Label2->text(), QStringLiteral("* 注意事项：当双击列表信息时显示文件浏览。"));
+    EXPECT_EQ(w.Combo1->itemText(0), QStringLiteral("全部"));
+    EXPECT_EQ(w.Combo1->count(), 4);
+
+    w.comLook->click();
+    EXPECT_EQ(w.StatusBar1->currentMessage(), QStringLiteral("统计完成,请查阅!"));
+    ASSERT_EQ(w.MSFlexGrid1->Rows(), 3);
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(1, 1), QStringLiteral("B"));
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(0, 9), QStringLiteral("下载"));
+    EXPECT_EQ(w.MSFlexGrid1->cellBackColor(2, 1), QColor(208, 218, 250)); // even rows tinted
+    EXPECT_NE(w.MSFlexGrid1->cellBackColor(1, 1), QColor(208, 218, 250));
+    EXPECT_NE(w.MSFlexGrid1->cellBackColor(2, 0), QColor(208, 218, 250));
+
+    const int b = rowOf(w.MSFlexGrid1, QStringLiteral("B"));
+    const int a = rowOf(w.MSFlexGrid1, QStringLiteral("A"));
+    clickRow(w.MSFlexGrid1, b);
+    EXPECT_TRUE(w.comDownLoad->isEnabled());
+    clickRow(w.MSFlexGrid1, a);
+    EXPECT_FALSE(w.comDownLoad->isEnabled());
+
+    // Download: save dialog, overwrite question, exact bytes.
+    clickRow(w.MSFlexGrid1, b);
+    const QString target = writeFile(QStringLiteral("existing.doc"), "a longer file that is there already");
+    dialogs.files << target;
+    dialogs.answers << ui::vbNo;
+    w.comDownLoad->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("该文件已存在，要覆盖吗？"));
+    QFile t(target);
+    ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+    EXPECT_EQ(t.readAll(), QByteArray("a longer file that is there already"));
+    t.close();
+    dialogs.files << target;
+    dialogs.answers << ui::vbYes;
+    w.comDownLoad->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("文件下载成功!"));
+    ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+    EXPECT_EQ(t.readAll(), QByteArray("word-bytes"));
+
+    // "下载" on a row the keyboard moved to, not marked for download.
+    w.MSFlexGrid1->setRow(a);
+    w.comDownLoad->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("该文件不允许下载!"));
+
+    // A double-click on a downloadable doc writes a copy and opens it.
+    clickRow(w.MSFlexGrid1, b, true);
+    ASSERT_EQ(dialogs.shellOpened.size(), 1);
+    EXPECT_TRUE(QFileInfo(dialogs.shellOpened[0]).fileName().startsWith(QStringLiteral("范本_")));
+    EXPECT_EQ(files::QueryWindowFileId, w.MSFlexGrid1->TextMatrix(b, 10).toLongLong());
+
+    // A double-click on a file shown only in the viewer opens it modally.
+    QString shownTitle;
+    int status = -99;
+    QString workCopy;
+    dialogs.onExec = [&](QDialog *d) {
+        auto *v = dynamic_cast<Frm公司文件浏览 *>(d);
+        shownTitle = v->Title->text();
+        status = v->ViewerStatus();
+        workCopy = v->WorkingPath();
+        EXPECT_TRUE(QFileInfo::exists(workCopy));
+        return 0;
+    };
+    clickRow(w.MSFlexGrid1, a, true);
+    EXPECT_EQ(shownTitle, QStringLiteral("文件编号: A     文件类别: 管理制度     文件名称: 手册"));
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(QFileInfo::exists(workCopy)) << "the working copy is removed on close";
+
+    // Level refusal and the empty row it leaves.
+    w.txtJB->setText(QStringLiteral("5"));
+    w.comLook->click();
+    EXPECT_TRUE(dialogs.texts().contains(files::LevelRefusal(QStringLiteral("5"))));
+    EXPECT_EQ(w.MSFlexGrid1->Rows(), 2);
+    EXPECT_TRUE(w.MSFlexGrid1->TextMatrix(1, 1).isEmpty());
+}
+
+TEST_F(CompanyFiles, ModelessViewerShowsTheNewChoiceAndCorruptFilesSaySo)
+{
+    files::RegisterCompanyFileScreens();
+    const qint64 first = addRow("A", "手册", "制度", 1, false, "pdf", pdf(QStringLiteral("一")));
+    const qint64 second = addRow("B", "章程", "制度", 1, false, "pdf", pdf(QStringLiteral("二")));
+    const qint64 corrupt = addRow("C", "坏文件", "制度", 1, false, "pdf", "%PDF-not really");
+    files::UploadWindowFileId = first;
+    auto *viewer = dynamic_cast<Frm公司文件浏览 *>(platform::ShowRegisteredWindow(files::gui::ViewerScreen, {}));
+    ASSERT_NE(viewer, nullptr);
+    viewer->LoadChosenFile();
+    EXPECT_TRUE(viewer->Title->text().contains(QStringLiteral("手册")));
+    const QString firstCopy = viewer->WorkingPath();
+    files::UploadWindowFileId = second;
+    EXPECT_EQ(platform::ShowRegisteredWindow(files::gui::ViewerScreen, {}), viewer);
+    viewer->LoadChosenFile();
+    EXPECT_TRUE(viewer->Title->text().contains(QStringLiteral("章程")));
+    EXPECT_FALSE(QFileInfo::exists(firstCopy));
+    files::UploadWindowFileId = corrupt;
+    viewer->LoadChosenFile();
+    EXPECT_LT(viewer->ViewerStatus(), 0);
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("该文件不是可以显示的PDF文件，无法打开!"));
+    const QString copy = viewer->WorkingPath();
+    viewer->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    platform::UnregisterDialog(files::gui::ViewerScreen);
+}
+
+} // namespace
