@@ -6,6 +6,7 @@
 #include "signreports/signreport_schema.h"
 #include "files/company_files.h"
 #include "expenses/claim_demo.h"
+#include "expenses/allocation/allocation_schema.h"
 #include "common/lookups.h"
 #include "platform/clock.h"
 
@@ -382,6 +383,7 @@ void FillDemoData(const db::Db &db)
     // posts P001…P036, staff 1001…1030.
     expenses::FillDemoExpenses(db);
     signreports::FillSystemSettingsDemo(db);
+    expenses::allocation::FillDemoAllocation(db);
     documents::FillDemoDocuments(db);
     budgets::FillDemoBudgets(db);
     files::FillCompanyFileDemo(db);

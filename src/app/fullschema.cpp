@@ -3,6 +3,7 @@
 #include "common/schema.h"
 #include "expenses/special_audit_schema.h"
 #include "expenses/claim_schema.h"
+#include "expenses/allocation/allocation_schema.h"
 #include "budgets/budget_schema.h"
 #include "contracts/contract_schema.h"
 #include "documents/core/schema.h"
@@ -18,6 +19,7 @@ void CreateFullSchema(const db::Db &db)
     expenses::CreateSpecialAuditTables(db);
     expenses::CreateExpenseClaimTables(db);
     expenses::CreateAllocationTables(db);
+    expenses::allocation::CreateAllocationSettingTables(db);
     budgets::CreateBudgetTables(db);
     signreports::CreateSignReportTables(db);
     contracts::CreateContractTables(db);

@@ -312,6 +312,7 @@ void CreateAllocationTables(const db::Db &db)
                        " 附件文件名 {TEXT},"
                        " 附件 {BLOB},"
                        " 上传人 VARCHAR(100),"
+                       " 上传人工号 VARCHAR(20),"
                        " 上传日期 {DATETIME},"
                        " 报销单ID INTEGER)"),
         QStringLiteral("CREATE INDEX IX_分摊单表附件_分摊单 ON 分摊单表附件 (分摊单编号)"),
