@@ -7,6 +7,7 @@
 #include "files/company_files.h"
 #include "expenses/claim_demo.h"
 #include "expenses/allocation/allocation_schema.h"
+#include "expenses/attachment_demo.h"
 #include "common/lookups.h"
 #include "platform/clock.h"
 
@@ -382,6 +383,7 @@ void FillDemoData(const db::Db &db)
     // logins and posts of demo.h, departments 10/1001…1008/100801…100804,
     // posts P001…P036, staff 1001…1030.
     expenses::FillDemoExpenses(db);
+    expenses::FillAttachmentVoucherDemo(db);
     signreports::FillSystemSettingsDemo(db);
     expenses::allocation::FillDemoAllocation(db);
     documents::FillDemoDocuments(db);

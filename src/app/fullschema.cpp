@@ -4,6 +4,8 @@
 #include "expenses/special_audit_schema.h"
 #include "expenses/claim_schema.h"
 #include "expenses/allocation/allocation_schema.h"
+#include "expenses/purchase_schema.h"
+#include "expenses/voucher_schema.h"
 #include "budgets/budget_schema.h"
 #include "contracts/contract_schema.h"
 #include "documents/core/schema.h"
@@ -20,6 +22,8 @@ void CreateFullSchema(const db::Db &db)
     expenses::CreateExpenseClaimTables(db);
     expenses::CreateAllocationTables(db);
     expenses::allocation::CreateAllocationSettingTables(db);
+    expenses::CreatePurchaseTables(db);
+    expenses::CreateVoucherLayoutTables(db);
     budgets::CreateBudgetTables(db);
     signreports::CreateSignReportTables(db);
     contracts::CreateContractTables(db);

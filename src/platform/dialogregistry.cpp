@@ -42,17 +42,15 @@ QString NotAvailableText() { return QStringLiteral("该功能尚未开放"); }
 
 void RegisterDialog(const QString &name, std::function<QDialog *()> create)
 {
-    DialogEntry e;
-    e.modal = std::move(create);
-    registeredDialogs().insert(name, std::move(e));
+    // A window may be registered both modal and modeless under one name.
+    registeredDialogs()[name].modal = std::move(create);
 }
 
 void RegisterWindow(const QString &name, std::function<QWidget *()> create, bool single)
 {
-    DialogEntry e;
+    DialogEntry &e = registeredDialogs()[name];
     e.modeless = std::move(create);
     e.single = single;
-    registeredDialogs().insert(name, std::move(e));
 }
 
 void UnregisterDialog(const QString &name) { registeredDialogs().remove(name); }

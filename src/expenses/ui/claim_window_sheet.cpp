@@ -595,7 +595,8 @@ void frm报销单处理::选择报销科目()
                                         {{QStringLiteral("Tag"), sheet.deptCode},
                                          {QStringLiteral("Command2.Tag"), sheet.claimDate.toString(QStringLiteral("yyyy"))},
                                          {QStringLiteral("Text1(0).Tag"), sheet.claimType},
-                                         {QStringLiteral("Text1(1).Tag"), sheet.category}},
+                                         {QStringLiteral("Text1(1).Tag"), sheet.category},
+                                         {QStringLiteral("Preselect"), MSFlexGrid5->TextMatrix(row, ColAccount)}},
                                         &result);
     if (rc == QDialog::Accepted && result.contains(QStringLiteral("AccountCode"))) {
         MSFlexGrid5->setTextMatrix(row, ColAccount, result.value(QStringLiteral("AccountCode")).toString());
