@@ -2,6 +2,7 @@
 
 #include "common/dialect.h"
 #include "platform/paths.h"
+#include "platform/storedfile.h"
 #include "platform/ui.h"
 #include "expenses/claim_sheet.h"
 
@@ -375,7 +376,7 @@ bool OpenAttachmentCopy(const QString &path)
         ui::MsgBox(QStringLiteral("附件类型【%1】不能打开！").arg(suffix.left(20)), ui::vbInformation, QStringLiteral("系统提示"));
         return false;
     }
-    return ui::dialogs().shellOpen(path);
+    return platform::OpenStoredFile(path, QStringLiteral("系统提示"));
 }
 
 } // namespace expenses::attachments
