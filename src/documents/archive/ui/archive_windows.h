@@ -1,0 +1,107 @@
+// The cabinet frmXZ文件柜 and the read-only viewer frmXZ已发文件箱, thin
+// windows over documents/archive/archive.h.
+#pragma once
+
+#include "documents/archive/archive.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QWidget>
+#include <memory>
+
+class QScrollArea;
+
+namespace platform {
+class RichTextBox;
+class WebBodyView;
+} // namespace platform
+
+namespace documents::archive::gui {
+
+inline const QString CabinetScreen = QStringLiteral("frmXZ文件柜");
+inline const QString ViewerScreen = QStringLiteral("frmXZ已发文件箱");
+
+class frmXZ已发文件箱 : public QWidget {
+public:
+    explicit frmXZ已发文件箱(QWidget *parent = nullptr);
+    ~frmXZ已发文件箱() override;
+
+    // Shows document `fileId` (a new id reloads the open viewer).
+    void LoadDocument(qint64 fileId);
+    qint64 FileID() const { return m_fileId; }
+    // The viewer's own working folder (page, pictures, attachment copies).
+    QString WorkFolder() const;
+
+    QLabel *lblTitle, *lblFileState, *lblType, *Label1;
+    QLabel *txtFileNumber, *txtUgent, *txtTitle, *txtWriter, *txtWriteDate, *txtSendDate, *txtDepartment,
+        *txtStation, *txtEndDate;
+    platform::RichTextBox *txtContent;
+    platform::WebBodyView *WebBrowser1 = nullptr; // made when an HTML body first shows
+    QPlainTextEdit *txtPath, *Text2;
+    QListWidget *lstAccessory, *lstSuggest;
+    QPushButton *cmdExit;
+
+    void openAttachment();
+    void showReply();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    QWidget *m_sheet;
+    QScrollArea *m_scroll;
+    std::unique_ptr<QTemporaryDir> m_work;
+    qint64 m_fileId = 0;
+    QStringList m_replyTexts;
+};
+
+// Opens the viewer on a document (shows the single instance, reloading it).
+frmXZ已发文件箱 *ShowDocumentViewer(qint64 fileId);
+
+class frmXZ文件柜 : public QWidget {
+public:
+    explicit frmXZ文件柜(QWidget *parent = nullptr);
+
+    // browse panel
+    QWidget *browsePanel;
+    QTreeWidget *TreeView1;
+    QDateEdit *DTPicker1;
+    QCheckBox *chkDay, *chkWeek, *chkMonth, *chkYear;
+    QPushButton *Command1, *Command4, *Command5;
+    // search panel
+    QWidget *searchPanel;
+    QCheckBox *chkBH, *chkBT, *chkNGPerson, *chkNGDate, *chkFSDate, *chkNGDepartment;
+    QLineEdit *Text1, *Text2;
+    QComboBox *Combo1, *Combo2; // staff, department
+    QDateEdit *DTPicker2, *DTPicker3;
+    QPushButton *Command2, *Command3;
+    // the list
+    QTreeWidget *ListView1;
+    QLabel *Label3;
+
+    void 加载类型树();
+    void 文件柜刷新(const QString &nodeKey, Period period, const QDate &date);
+    void show_();   // "显示"
+    void search();  // "搜索"
+    void openSelected();
+    void staffEnter();
+    void departmentEnter();
+
+private:
+    void fillList(const QList<CabinetRow> &rows);
+    void openSearchPanel();
+    void refillStaff();
+    void headerClicked(int column);
+    QStringList m_staffKeys, m_deptKeys;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
+};
+
+} // namespace documents::archive::gui
