@@ -362,9 +362,11 @@ bool FillClaimVoucher(const db::Db &db, const VoucherLayout &layout, qint64 clai
     if (approvalField) {
         QStringList approvalLines;
         QString current;
-        db.forEach(QStringLiteral("SELECT 部门代号, 岗位代号, 审批日期 FROM 报销单审批 WHERE 报销单ID = ? AND 审批日期 IS NOT NULL"
-                                  " ORDER BY 审批环节序号 DESC, ID DESC"),
-                   {claimId}, [&](const db::Row &r) {
+        // Read whole before the name look-ups run on the same connection.
+        const db::Rows steps = db.query(QStringLiteral("SELECT 部门代号, 岗位代号, 审批日期 FROM 报销单审批"
+                                                       " WHERE 报销单ID = ? AND 审批日期 IS NOT NULL ORDER BY 审批环节序号 DESC, ID DESC"),
+                                        {claimId});
+        for (const db::Row &r : steps) {
                        const QString d = 取名称(db, r.str(QStringLiteral("部门代号")), 1, QString());
                        const QString h = 取名称(db, r.str(QStringLiteral("岗位代号")), 2,
                                                r.date(QStringLiteral("审批日期")).toString(QStringLiteral("yyyy-MM-dd")));
@@ -375,7 +377,7 @@ bool FillClaimVoucher(const db::Db &db, const VoucherLayout &layout, qint64 clai
                            approvalLines << current;
                            current.clear();
                        }
-                   });
+        }
         approvalLines << current;
         const QFont font = fontOf(*approvalField);
         for (int j = 0; j < approvalLines.size(); ++j)
@@ -436,9 +438,10 @@ bool PrintVoucher(const VoucherSurface &surface, QPrinter &printer, QString *mes
 QList<QStringList> ApprovalSteps(const db::Db &db, qint64 claimId)
 {
     QList<QStringList> rows;
-    db.forEach(QStringLiteral("SELECT 审批环节序号, 部门代号, 岗位代号, 审批人, 审批日期, 审批意见, 同意 FROM 报销单审批"
-                              " WHERE 报销单ID = ? ORDER BY 审批环节序号, ID"),
-               {claimId}, [&](const db::Row &r) {
+    const db::Rows steps = db.query(QStringLiteral("SELECT 审批环节序号, 部门代号, 岗位代号, 审批人, 审批日期, 审批意见, 同意"
+                                                   " FROM 报销单审批 WHERE 报销单ID = ? ORDER BY 审批环节序号, ID"),
+                                    {claimId});
+    for (const db::Row &r : steps) {
                    const QString dept = 取名称(db, r.str(QStringLiteral("部门代号")), 1, QString());
                    const QDate day = r.date(QStringLiteral("审批日期"));
                    QString who = r.str(QStringLiteral("审批人"));
@@ -447,7 +450,7 @@ QList<QStringList> ApprovalSteps(const db::Db &db, qint64 claimId)
                    rows.append({r.str(QStringLiteral("审批环节序号")) + QLatin1Char(' ') + dept, who,
                                 day.isValid() ? day.toString(QStringLiteral("yyyy-MM-dd")) : QString(),
                                 r.str(QStringLiteral("审批意见"))});
-               });
+    }
     return rows;
 }
 
