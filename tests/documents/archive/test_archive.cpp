@@ -1,6 +1,8 @@
 #include "archive_fixture.h"
 
+#include "common/lookups.h"
 #include "documents/archive/archive.h"
+#include "documents/archive/statistics.h"
 
 namespace {
 
@@ -199,6 +201,84 @@ TEST_F(Archive, CabinetSearchCriteria)
     for (const Choice &ch : SearchStaff(db, QStringLiteral("10")))
         staff << ch.key;
     EXPECT_EQ(staff, (QStringList{"1001", "1003"}));
+}
+
+} // namespace
+
+namespace {
+
+using namespace documents::archive;
+
+TEST_F(Archive, RoutingStatisticsListsTheLatestStep)
+{
+    auto approval = [&](const char *number, const QDateTime &sent, bool finished) {
+        Doc d{QString::fromLatin1(number), QStringLiteral("审批件")};
+        d.sent = sent;
+        const qint64 id = addDoc(d);
+        db.exec(QStringLiteral("UPDATE XZ文件记录 SET 审批文件 = 1, 结束日期 = ? WHERE UniqueID = ?"),
+                {finished ? QVariant(sent.addDays(3)) : QVariant(QMetaType(QMetaType::QDateTime)), id});
+        return id;
+    };
+    const QDateTime d1(QDate(2026, 3, 2), QTime(9, 0));
+    const qint64 a = approval("A", d1, false);
+    route(a, "10", "P1", 1, d1.addDays(2));
+    route(a, "1001", "P2", 2);                   // latest row: pending, 王芳 holds P2
+    const qint64 b = approval("B", d1.addDays(29).addSecs(3600 * 8), true); // on the end date at 17:00
+    route(b, "10", "P1", 1, d1.addDays(31));
+    const qint64 c = approval("C", d1, false);
+    route(c, "1001", "P3", 1);                   // vacant post: not listed
+    approval("D", d1, false);                    // no routing rows: not listed
+    Doc other{"E", "非审批件"};
+    other.sent = d1;
+    route(addDoc(other), "10", "P1", 1);
+
+    const QDate from(2026, 3, 1), to(2026, 3, 31);
+    const auto open = RoutingStatistics(db, {"10", "1001"}, from, to, false);
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open[0].number, QStringLiteral("A"));
+    EXPECT_EQ(open[0].approver, QStringLiteral("王芳"));
+    EXPECT_EQ(open[0].sender, QStringLiteral("张伟"));
+    EXPECT_FALSE(open[0].replied.isValid());
+    EXPECT_FALSE(open[0].daysRouted);
+    ASSERT_TRUE(open[0].daysUntilNow);
+    EXPECT_EQ(*open[0].daysUntilNow, int(d1.date().daysTo(GetServerDate())));
+    const auto done = RoutingStatistics(db, {"10"}, from, to, true);
+    ASSERT_EQ(done.size(), 1) << "the end date counts whole";
+    EXPECT_EQ(done[0].number, QStringLiteral("B"));
+    EXPECT_EQ(done[0].daysRouted.value_or(-99), 2);
+    EXPECT_FALSE(done[0].daysUntilNow);
+    EXPECT_TRUE(RoutingStatistics(db, {"1099"}, from, to, false).isEmpty());
+
+    EXPECT_EQ(StatisticsRefusal({}, from, to), QStringLiteral("请选择部门！"));
+    EXPECT_EQ(StatisticsRefusal({"10"}, to, from), QStringLiteral("请选择正确的日期时段！"));
+    EXPECT_EQ(StatisticsRefusal({"10"}, to, to), QString());
+    EXPECT_EQ(StatisticsSheetName(from, to), QStringLiteral("发送日期：2026-03-01至2026-03-31"));
+}
+
+TEST_F(Archive, RoutingDetailOrdersStepsAndCountsDays)
+{
+    Doc d{"DX", "明细"};
+    d.sent = QDateTime(QDate(2026, 3, 2), QTime(9, 0));
+    const qint64 id = addDoc(d);
+    const QDateTime t = d.sent;
+    for (int step : {10, -1, 2, 1})
+        route(id, "10", "P1", step, step == 2 ? QVariant() : QVariant(t.addDays(step == -1 ? 12 : step == 10 ? 11 : 1)),
+              QStringLiteral("意见%1").arg(step));
+    route(id, "9999", "P1", 3); // a department not in the register: not listed
+    db.exec(QStringLiteral("UPDATE XZ文件流转情况 SET 查阅人 = '1001' WHERE 文件ID = ?"), {id});
+    const Detail detail = RoutingDetail(db, QStringLiteral("  DX "));
+    ASSERT_TRUE(detail.header);
+    EXPECT_EQ(detail.header->department, QStringLiteral("办公室"));
+    QList<int> steps;
+    QList<std::optional<int>> days;
+    for (const DetailStep &s : detail.steps) {
+        steps << s.step;
+        days << s.days;
+    }
+    EXPECT_EQ(steps, (QList<int>{1, 2, -1, 10}));
+    EXPECT_EQ(days, (QList<std::optional<int>>{1, std::nullopt, std::nullopt, -1}));
+    EXPECT_EQ(detail.steps[0].approver, QStringLiteral("张伟"));
+    EXPECT_FALSE(RoutingDetail(db, QStringLiteral("nope")).header);
 }
 
 } // namespace

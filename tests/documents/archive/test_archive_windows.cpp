@@ -179,3 +179,78 @@ TEST_F(ArchiveWindows, SearchPanel)
 }
 
 } // namespace
+
+#include "common/frmtoexcel.h"
+#include "documents/archive/ui/statistics_window.h"
+#include "platform/flexgrid.h"
+
+namespace {
+
+using documents::archive::gui::frmXZ文件流转统计;
+
+TEST_F(ArchiveWindows, StatisticsRunDetailAndExport)
+{
+    db.exec(QStringLiteral("INSERT INTO 上级部门new (职能部门编号, 上级部门编号, 起始日期) VALUES ('1001', '10', '2000-01-01 00:00:00')"));
+    Doc d{"TJ-1", "经费请示"};
+    d.sent = QDateTime(today, QTime(0, 0)).addSecs(60);
+    d.drafted = d.sent;
+    const qint64 id = addDoc(d);
+    db.exec(QStringLiteral("UPDATE XZ文件记录 SET 审批文件 = 1, 部门 = '1001' WHERE UniqueID = ?"), {id});
+    route(id, "10", "P1", 1, d.sent, "同意");
+    route(id, "1001", "P2", 2);
+
+    frmXZ文件流转统计 w;
+    EXPECT_EQ(w.DTPicker1->date(), QDate(today.year(), today.month(), 1));
+    EXPECT_TRUE(w.Option2->isChecked());
+    w.Command1->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("请选择部门！"));
+
+    // Ticking the top department ticks its branch.
+    ASSERT_GE(w.TreeView1->topLevelItemCount(), 1);
+    QTreeWidgetItem *top = w.TreeView1->topLevelItem(0);
+    ASSERT_EQ(top->childCount(), 1);
+    top->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(top->child(0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(w.TickedDepartments(), (QStringList{"10", "1001"}));
+
+    w.Command4->click();
+    EXPECT_TRUE(w.Picture3->isVisible() || !w.isVisible());
+    w.Command1->click();
+    ASSERT_EQ(w.MSFlexGrid1->Rows(), 2);
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(1, 1), QStringLiteral("TJ-1"));
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(1, 3), QStringLiteral("财务部"));
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(1, 6), QStringLiteral("王芳"));
+    EXPECT_TRUE(w.MSFlexGrid1->TextMatrix(1, 7).isEmpty());
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(1, 9), QStringLiteral("0"));
+    EXPECT_FALSE(w.Picture3->isVisible());
+
+    // The detail button floats over the 详细 cell; the panel shows the steps.
+    w.MSFlexGrid1->setRow(1);
+    Q_EMIT w.MSFlexGrid1->Click(1, 10);
+    EXPECT_FALSE(w.Command9->isHidden());
+    w.Command9->click();
+    EXPECT_EQ(w.txtFileNumber->text(), QStringLiteral("TJ-1"));
+    ASSERT_EQ(w.MSFlexGrid2->Rows(), 3);
+    EXPECT_EQ(w.MSFlexGrid2->TextMatrix(1, 6), QStringLiteral("同意"));
+    EXPECT_EQ(w.MSFlexGrid2->TextMatrix(1, 5), QStringLiteral("0"));
+    Q_EMIT w.MSFlexGrid1->Click(1, 2);
+    EXPECT_TRUE(w.Command9->isHidden());
+
+    // Finished mode finds nothing yet; a reversed period is refused.
+    w.Option1->setChecked(true);
+    w.Command1->click();
+    EXPECT_EQ(w.MSFlexGrid1->Rows(), 1);
+    w.DTPicker1->setDate(today.addDays(1));
+    w.DTPicker2->setDate(today);
+    w.Command1->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("请选择正确的日期时段！"));
+
+    w.Command5->click();
+    frmToExcel *excel = frmToExcel::openInstance();
+    ASSERT_NE(excel, nullptr);
+    EXPECT_EQ(excel->Text1[1]->text(), QStringLiteral("文件流转情况"));
+    EXPECT_TRUE(excel->Text1[2]->text().startsWith(QStringLiteral("发送日期：") + today.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))));
+    excel->close();
+}
+
+} // namespace
