@@ -55,6 +55,7 @@ protected:
                                   QStringLiteral("P01A"), QStringLiteral("文员"), QStringLiteral("A"), QStringLiteral("行政"),
                                   QString(), QString()});
         qputenv("TAVRIN_DATA_DIR", tdb.scratchDir().toUtf8());
+        d.exec(QStringLiteral("INSERT INTO 岗位员工new (岗位代号, 员工代号, 入岗日期) VALUES ('P01H', 'E03', ?)"), {QDate(2000, 1, 1)});
         // The account picker double answers 6601 办公费.
         platform::RegisterDialog(gui::AccountPickerScreen, [] { return new QDialog; });
         dialogs.onExec = [this](QDialog *dlg) {
@@ -115,6 +116,7 @@ protected:
         typeInto(w->Text7, QStringLiteral("一季度电费"));
         w->Command18->click();
         w->TreeView3->setCurrentItem(common::FindNodeByKey(w->TreeView3, QStringLiteral("$2221")));
+        snap("allocation_tax_panel.png");
         w->Command19->click();
         addDept(QStringLiteral("0101"));
         addDept(QStringLiteral("0203"));
@@ -122,6 +124,15 @@ protected:
         typeCells(1, SShare, {QStringLiteral("50"), QStringLiteral("500.00"), QStringLiteral("30.00"), QStringLiteral("30"),
                               QStringLiteral("300.00"), QStringLiteral("18.00"), QStringLiteral("20"), QStringLiteral("200.00"),
                               QStringLiteral("12.00")});
+    }
+    // With TAVRIN_SCREENSHOT_DIR set, saves the window as the user sees it.
+    void snap(const char *name)
+    {
+        const QString dir = qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QApplication::processEvents();
+        w->grab().save(QDir(dir).filePath(QString::fromUtf8(name)));
     }
     int listRowOf(const QString &number)
     {
@@ -167,6 +178,7 @@ TEST_F(AllocWindowTest, ASheetIsEnteredSplitSavedGivenAFileSubmittedAndCompleted
     EXPECT_EQ(dialogs.lastText(), "您选择的部门在列表中已存在！");
     EXPECT_EQ(w->MSFlexGrid2->Rows(), 4);
 
+    snap("allocation_new_sheet.png");
     w->Command2->click();
     ASSERT_EQ(dialogs.lastText(), "费用分摊单保存成功！");
     const QString number = w->Label3->text();
@@ -216,8 +228,10 @@ TEST_F(AllocWindowTest, ASheetIsEnteredSplitSavedGivenAFileSubmittedAndCompleted
     EXPECT_FALSE(w->Picture2->isVisible());
     ASSERT_EQ(w->MSFlexGrid1->Rows(), 2);
     EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 1), "行政部");
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 2), "王五");
     EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 5), "");
     EXPECT_EQ(count("SELECT count(*) FROM 分摊单表附件 WHERE 报销单ID = ?", {claimId}), 1);
+    snap("allocation_submitted.png");
 
     // The approval desk approves the claim; the window shows the outcome.
     decideClaim(claimId, true, QDateTime(GetServerDate(), QTime(15, 0)));
@@ -354,6 +368,9 @@ TEST_F(AllocWindowTest, PayeesAreAddedChosenAndTheCalendarKeepsItsYearRule)
     EXPECT_EQ(w->Text8->text(), "甲公司");
     EXPECT_EQ(w->Text10->text(), "6222 01");
     EXPECT_FALSE(w->Picture6->isVisible());
+    w->Command11->click();
+    snap("allocation_payees.png");
+    w->Command11->click();
 
     const QDate today = GetServerDate();
     w->Command4->click();

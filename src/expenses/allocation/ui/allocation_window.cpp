@@ -133,6 +133,8 @@ void frm费用分摊::buildList()
                            {QStringLiteral("序"), QStringLiteral("部门"), QStringLiteral("审批人"), QStringLiteral("审批意见"),
                             QStringLiteral("审批日期"), QStringLiteral("同意")});
     MSFlexGrid1->setColAlignment(5, FlexGrid::flexAlignCenterCenter);
+    for (const auto &[col, twips] : {std::pair{1, 2000}, std::pair{2, 1400}, std::pair{3, 5000}, std::pair{4, 2600}})
+        MSFlexGrid1->setColWidth(col, twips);
     fl->addWidget(MSFlexGrid1);
     Frame6->setFixedHeight(140);
     root->addWidget(Frame6);
@@ -190,7 +192,10 @@ void frm费用分摊::buildToolbar()
                                QString(), QString(), QString(), QString()};
     for (int i = 0; i < 9; ++i) {
         Panels[i] = new QLabel(fixed[i], StatusBar1);
-        StatusBar1->addWidget(Panels[i], i == 6 ? 1 : 0);
+        if (i >= 7)
+            StatusBar1->addPermanentWidget(Panels[i]);
+        else
+            StatusBar1->addWidget(Panels[i], i == 6 ? 1 : 0);
     }
     layout()->addWidget(StatusBar1);
 
@@ -604,6 +609,7 @@ void frm费用分摊::加载部门树()
     common::DepartmentTreeOptions o;
     o.topPicture = 1;
     o.childPicture = 2;
+    o.removeLineBreaks = true;
     common::DepartmentTree tree(TreeView1, o);
     tree.LoadDepartmentTree(db::main());
 }

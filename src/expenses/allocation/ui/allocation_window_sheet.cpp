@@ -9,6 +9,7 @@
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
 #include "platform/paths.h"
+#include "platform/storedfile.h"
 
 #include <QDialog>
 
@@ -500,7 +501,7 @@ void frm费用分摊::OpenFileOfRow(int row)
                                                  platform::workFolder(QStringLiteral("附件")));
         if (tell(o.refusal))
             return;
-        ui::dialogs().shellOpen(o.path);
+        platform::OpenStoredFile(o.path, QStringLiteral("系统提示"));
     } catch (const std::exception &e) {
         showError(e);
     }
