@@ -431,6 +431,14 @@ TEST_F(AllocTest, FilesAreStoredWholeOpenedSafelyAndDeletedByTheirUploader)
     EXPECT_EQ(UploadFile(d, number, "发票", file("empty.pdf", {}), zhang, kNow).notice.text, "读取附件数据出错，请重新操作！");
     EXPECT_EQ(UploadFile(d, "", "发票", file("b.pdf", "x"), zhang, kNow).notice.text, "请先保存分摊单，再上传附件！");
     EXPECT_TRUE(UploadFile(d, number, "发票", file("run.sh", "x"), zhang, kNow).notice.text.startsWith("只能上传"));
+    {
+        QFile huge(dir.filePath("huge.pdf"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(100LL * 1024 * 1024));
+    }
+    EXPECT_EQ(UploadFile(d, number, "发票", dir.filePath("huge.pdf"), zhang, kNow).notice.text,
+              "附件文件不能超过50MB，请压缩后再上传！");
+    QFile::remove(dir.filePath("huge.pdf"));
     EXPECT_EQ(count("SELECT count(*) FROM 分摊单表附件"), 1);
 
     const QString work = dir.filePath("附件");

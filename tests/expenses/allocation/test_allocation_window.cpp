@@ -372,6 +372,18 @@ TEST_F(AllocWindowTest, PayeesAreAddedChosenAndTheCalendarKeepsItsYearRule)
     snap("allocation_payees.png");
     w->Command11->click();
 
+    // The claimant: a click on the name shows the list; a choice takes the
+    // name and that person's card.
+    QTest::mouseClick(w->Label11[1], Qt::LeftButton);
+    EXPECT_TRUE(w->Combo3->isVisible());
+    const int li = w->Combo3->findText(QStringLiteral("李四[行政部-助理]"));
+    ASSERT_GE(li, 0);
+    d.exec(QStringLiteral("INSERT INTO 银行卡设置 (员工编号, 银行, 卡名, 卡号) VALUES ('E02', '建设银行', '龙卡', '6217')"));
+    Q_EMIT w->Combo3->activated(li);
+    EXPECT_EQ(w->Label11[1]->text(), "李四");
+    EXPECT_EQ(w->ClaimantBank, "建设银行");
+    EXPECT_FALSE(w->Combo3->isVisible());
+
     const QDate today = GetServerDate();
     w->Command4->click();
     EXPECT_TRUE(w->MonthView1->isVisible());
