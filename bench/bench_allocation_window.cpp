@@ -74,25 +74,29 @@ bool ready()
             return lite ? QStringLiteral("datetime('2011-01-01', '+' || (%1) || ' days')").arg(offset)
                         : QStringLiteral("(TIMESTAMP '2011-01-01' + (%1) * INTERVAL '1 day')").arg(offset);
         };
+        // n digits of an integer expression, zero-padded.
+        auto pad = [&](const QString &expr, int n) {
+            return lite ? QStringLiteral("substr('0000' || CAST(%1 AS TEXT), -%2)").arg(expr).arg(n)
+                        : QStringLiteral("lpad(CAST(%1 AS TEXT), %2, '0')").arg(expr).arg(n);
+        };
         db.transaction([&] {
             // 2,000 departments X0000… (the tree's), 100 top-level, the rest under them.
             db.exec(series.arg(1999) + QStringLiteral("INSERT INTO 职能部门new (职能部门编号, 职能部门名称, 职能部门类别代号, 显示协调位置)"
-                                                      " SELECT 'X' || substr('0000' || CAST(i AS TEXT), -4), '分部' || CAST(i AS TEXT), 'A', i FROM n"));
+                                                      " SELECT 'X' || %1, '分部' || CAST(i AS TEXT), 'A', i FROM n").arg(pad("i", 4)));
             db.exec(series.arg(1899) + QStringLiteral("INSERT INTO 上级部门new (职能部门编号, 上级部门编号, 起始日期)"
-                                                      " SELECT 'X' || substr('0000' || CAST(i + 100 AS TEXT), -4),"
-                                                      " 'X' || substr('0000' || CAST(i % 100 AS TEXT), -4), %1 FROM n")
-                        .arg(day(QStringLiteral("0"))));
+                                                      " SELECT 'X' || %2, 'X' || %3, %1 FROM n")
+                        .arg(day(QStringLiteral("0")), pad("i + 100", 4), pad("i % 100", 4)));
             // 5,000 accounts: 50 roots (the claims' 66xx), 4,950 below them.
             db.exec(series.arg(4949) + QStringLiteral("INSERT INTO 财务科目 (科目代号, 科目名称, 上级科目代号)"
-                                                      " SELECT '66' || substr('00' || CAST(i % 50 AS TEXT), -2) || substr('0000' || CAST(i AS TEXT), -4),"
-                                                      " '明细' || CAST(i AS TEXT), '66' || substr('00' || CAST(i % 50 AS TEXT), -2) FROM n"));
+                                                      " SELECT '66' || %1 || %2, '明细' || CAST(i AS TEXT), '66' || %1 FROM n")
+                        .arg(pad("i % 50", 2), pad("i", 4)));
             db.exec(series.arg(kSheets - 1)
                     + QStringLiteral("INSERT INTO 分摊单表 (分摊单编号, 流水号, 分摊日期, 分摊方式, 分摊类型, 分摊费用类别, 付款方式, 分摊部门,"
                                      " 制单人, 报销人, 对应科目, 附件类型, 项目, 票据编号, 金额, 状态, 分摊说明, 分摊摘要, 税额, 提交日期, 作废日期)"
                                      " SELECT '2011-' || %1 || '-' || CAST(i + 1 AS TEXT), i + 1, %2, '按比例分摊', '预算', '办公费', '现金', %1,"
                                      " '张三', '张三', '6601', '发票', '项目' || CAST(i % 97 AS TEXT), '', 400, "
-                                     " CASE WHEN i % 5 = 0 THEN '未提交' WHEN i % 5 = 1 THEN '审核中' ELSE '审核通过' END, '说明', '摘要', 0,"
-                                     " CASE WHEN i % 5 = 0 THEN NULL ELSE %2 END, CASE WHEN i % 50 = 7 THEN %2 ELSE NULL END FROM n")
+                                     " CASE WHEN (i / 20) % 5 = 0 THEN '未提交' WHEN (i / 20) % 5 = 1 THEN '审核中' ELSE '审核通过' END, '说明', '摘要', 0,"
+                                     " CASE WHEN (i / 20) % 5 = 0 THEN NULL ELSE %2 END, CASE WHEN (i / 20) % 10 = 7 THEN %2 ELSE NULL END FROM n")
                         .arg(deptOf, day(QStringLiteral("i % 300"))));
             db.exec(series.arg(kSheets * 4 - 1)
                     + QStringLiteral("INSERT INTO 分摊单明细表 (分摊单编号, 部门编号, 分摊比例, 分摊金额, 分摊税额, 部门分摊摘要)"
@@ -199,8 +203,11 @@ void BM_SubmitSheet50(benchmark::State &state)
         state.PauseTiming();
         const QString number = SaveSheet(db::main(), sheetOf50(), kUser, kNow).number;
         state.ResumeTiming();
-        if (!SubmitSheet(db::main(), number, kUser, kNow.date(), kNow).submitted)
-            state.SkipWithError("not submitted");
+        const SubmitResult r = SubmitSheet(db::main(), number, kUser, kNow.date(), kNow);
+        if (!r.submitted) {
+            state.SkipWithError(("not submitted: " + r.refusal.text).toStdString().c_str());
+            break;
+        }
     }
 }
 BENCHMARK(BM_SubmitSheet50)->Unit(benchmark::kMillisecond);

@@ -65,18 +65,20 @@ UploadResult UploadFile(const db::Db &db, const QString &sheetNo, const QString 
         r.notice = Notice::info(QStringLiteral("附件文件不能超过%1MB，请压缩后再上传！").arg(kMaxFileBytes / 1024 / 1024));
         return r;
     }
-    const QByteArray bytes = f.readAll();
-    if (bytes.size() != f.size()) {
-        r.notice = Notice::info(QStringLiteral("读取附件数据出错，请重新操作！"));
-        return r;
-    }
+    f.close();
+    const qint64 size = QFileInfo(path).size();
     try {
         db.transaction([&] {
             if (Notice n = ChangeRefusal(db, sheetNo, QStringLiteral("上传附件")))
                 throw Refused{n};
-            r.id = db.insert(QStringLiteral("INSERT INTO 分摊单表附件 (分摊单编号, 附件类型, 附件文件名, 附件, 上传人, 上传人工号, 上传日期)"
-                                            " VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                             {sheetNo, billType, name, bytes, user.employeeName, user.employeeNo, now});
+            r.id = db.insert(QStringLiteral("INSERT INTO 分摊单表附件 (分摊单编号, 附件类型, 附件文件名, 上传人, 上传人工号, 上传日期)"
+                                            " VALUES (?, ?, ?, ?, ?, ?)"),
+                             {sheetNo, billType, name, user.employeeName, user.employeeNo, now});
+            // The whole file through the shared blob transfer; the row goes
+            // with it when the bytes are not all there.
+            const common::BlobField field{QStringLiteral("分摊单表附件"), QStringLiteral("ID"), r.id, QStringLiteral("附件"), db};
+            if (!AppendFileToField(field, path) || common::BlobSize(field) != size)
+                throw Refused{Notice::info(QStringLiteral("分摊单附件数据没有写入数据库，请重新添加附件！"))};
         });
     } catch (const Refused &x) {
         r.id = 0;

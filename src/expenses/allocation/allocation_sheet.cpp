@@ -1,11 +1,13 @@
 #include "allocation_sheet.h"
 
 #include "common/lookups.h"
+#include "common/dialect.h"
 #include "common/numbering.h"
 #include "expenses/claim_internal.h"
 #include "platform/vb.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 namespace expenses::allocation {
 
@@ -179,24 +181,40 @@ SheetCommands CommandsFor(bool voided, bool submitted, const QString &stateLabel
 
 QList<SheetListRow> ListSheets(const db::Db &db, const QString &deptNo, bool showAll)
 {
-    QString sql = QStringLiteral("SELECT 分摊单编号, 项目, 分摊摘要, 分摊日期, 金额, 税额, 作废日期, 提交日期, 通过日期,"
-                                 " 是否通过, 报销单ID FROM 分摊单表 WHERE 分摊部门 = ?");
+    // Read by position with the dates as text: a department may hold
+    // thousands of sheets.
+    const db::Engine e = db.engine();
+    const auto day = [e](const char *column) {
+        return db::sql::dateText(e, QString::fromUtf8(column), db::sql::DateStyle::YYYY_MM_DD);
+    };
+    QString sql = QStringLiteral("SELECT 分摊单编号, 项目, 分摊摘要, %1, 金额, 税额, %2, %3, %4, 是否通过, 报销单ID"
+                                 " FROM 分摊单表 WHERE 分摊部门 = ?")
+                      .arg(day("分摊日期"), day("作废日期"), day("提交日期"), day("通过日期"));
     if (!showAll)
         sql += QStringLiteral(" AND (状态 = '未提交' OR 状态 = '审核中') AND 作废日期 IS NULL");
     sql += QStringLiteral(" ORDER BY 分摊日期, 分摊单编号");
     QList<SheetListRow> out;
-    db.forEach(sql, {deptNo}, [&](const db::Row &r) {
+    const auto money = [](const QVariant &v) { return v.isNull() ? QString() : Fixed2(Money::fromVariant(v)); };
+    detail::forEachRow(db, sql, {deptNo}, [&](const QSqlQuery &q) {
         SheetListRow row;
-        row.number = r.str(QStringLiteral("分摊单编号"));
-        row.project = r.str(QStringLiteral("项目"));
-        row.summary = r.str(QStringLiteral("分摊摘要"));
-        row.date = dateOnly(r.dateTime(QStringLiteral("分摊日期")));
-        row.amount = r.isNull(QStringLiteral("金额")) ? QString() : Fixed2(r.money(QStringLiteral("金额")));
-        row.tax = r.isNull(QStringLiteral("税额")) ? QString() : Fixed2(r.money(QStringLiteral("税额")));
-        const int passed = r.isNull(QStringLiteral("是否通过")) ? -1 : (r.flag(QStringLiteral("是否通过")) ? 1 : 0);
-        row.state = StateText(r.dateTime(QStringLiteral("作废日期")), r.dateTime(QStringLiteral("提交日期")),
-                              r.dateTime(QStringLiteral("通过日期")), passed);
-        row.claimId = r.isNull(QStringLiteral("报销单ID")) ? QString() : QString::number(r.toLong(QStringLiteral("报销单ID")));
+        row.number = q.value(0).toString();
+        row.project = q.value(1).toString();
+        row.summary = q.value(2).toString();
+        row.date = q.value(3).toString();
+        row.amount = money(q.value(4));
+        row.tax = money(q.value(5));
+        const QVariant voided = q.value(6), submitted = q.value(7), decided = q.value(8), passed = q.value(9);
+        if (!voided.isNull())
+            row.state = QStringLiteral("【已作废】");
+        else if (submitted.isNull())
+            row.state = QStringLiteral("【未提交】");
+        else if (decided.isNull())
+            row.state = QStringLiteral("【审批中】提交日期：") + submitted.toString();
+        else if (!passed.isNull() && passed.toInt() == 1)
+            row.state = QStringLiteral("【审批通过】审批日期：") + decided.toString();
+        else
+            row.state = QStringLiteral("【审批未通过】审批日期：") + decided.toString();
+        row.claimId = q.value(10).isNull() ? QString() : QString::number(q.value(10).toLongLong());
         out << row;
     });
     return out;

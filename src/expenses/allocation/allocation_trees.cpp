@@ -15,7 +15,10 @@ QTreeWidgetItem *makeNode(const QString &key, const QString &text, int picture)
     auto *n = new QTreeWidgetItem(QStringList{text});
     n->setData(0, common::NodeKeyRole, key);
     n->setData(0, common::NodePictureRole, picture);
-    n->setIcon(0, common::DeptTreeIcon(picture));
+    // Two pictures for thousands of nodes: made once.
+    static const QIcon top = common::DeptTreeIcon(1);
+    static const QIcon child = common::DeptTreeIcon(2);
+    n->setIcon(0, picture == 1 ? top : child);
     return n;
 }
 

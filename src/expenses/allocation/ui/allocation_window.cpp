@@ -690,8 +690,25 @@ void frm费用分摊::加载分摊单列表()
     try {
         const QList<SheetListRow> rows = ListSheets(db::main(), SessionDeptNo, Check1->isChecked());
         MSFlexGrid5->setRows(int(rows.size()) + 1);
-        for (int i = 0; i < rows.size(); ++i)
-            fillListRow(i + 1, rows[i]);
+        // Each column is widened once, to its widest text.
+        std::array<QString, LClaim> widest;
+        const QFontMetrics fm(MSFlexGrid5->font());
+        std::array<int, LClaim> widths{};
+        for (int i = 0; i < rows.size(); ++i) {
+            const QStringList cells = listCells(i + 1, rows[i]);
+            for (int c = 0; c < cells.size(); ++c) {
+                MSFlexGrid5->setTextMatrix(i + 1, c, cells[c]);
+                if (c < LClaim && cells[c].size() * fm.maxWidth() > widths[c]) {
+                    const int px = fm.horizontalAdvance(cells[c]);
+                    if (px > widths[c]) {
+                        widths[c] = px;
+                        widest[c] = cells[c];
+                    }
+                }
+            }
+        }
+        for (int c = 0; c < LClaim; ++c)
+            widenColumn(MSFlexGrid5, c, widest[c]);
         if (!rows.isEmpty())
             MSFlexGrid5->setRow(int(rows.size()));
     } catch (const std::exception &e) {
@@ -700,15 +717,9 @@ void frm费用分摊::加载分摊单列表()
     MSFlexGrid5->setRedraw(true);
 }
 
-void frm费用分摊::fillListRow(int row, const SheetListRow &r)
+QStringList frm费用分摊::listCells(int row, const SheetListRow &r)
 {
-    const QStringList cells = {QString::number(row), r.number, r.project, r.summary, r.date, r.amount, r.tax, r.state,
-                               r.claimId};
-    for (int c = 0; c < cells.size(); ++c) {
-        MSFlexGrid5->setTextMatrix(row, c, cells[c]);
-        if (c < LClaim)
-            widenColumn(MSFlexGrid5, c, cells[c]);
-    }
+    return {QString::number(row), r.number, r.project, r.summary, r.date, r.amount, r.tax, r.state, r.claimId};
 }
 
 int frm费用分摊::listRowOf(const QString &number) const

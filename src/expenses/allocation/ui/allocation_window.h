@@ -167,7 +167,7 @@ private:
     QList<ShareRow> gridShares() const;
     void placeCellEditor(QLineEdit *editor, platform::FlexGrid *grid, int row, int col);
     void widenColumn(platform::FlexGrid *grid, int col, const QString &text);
-    void fillListRow(int row, const SheetListRow &r);
+    static QStringList listCells(int row, const SheetListRow &r);
     int listRowOf(const QString &number) const;
     void setPayeeRowNumbers();
     void closeTaxPanel();
