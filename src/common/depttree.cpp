@@ -252,6 +252,14 @@ void DepartmentTree::添加岗位信息(const QString &deptKey, int treeIndex, P
             sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM 职能部门new WHERE 职能部门new.职能部门编号 = 岗位信息new.职能部门代号"
                                   " AND 职能部门new.终止日期 IS NULL)");
         break;
+    case PostNodes::PublicPathPosts:
+        sql = QStringLiteral("SELECT 岗位信息new.岗位名称, 岗位信息new.岗位代号, 员工档案.姓名, 员工档案.英文名"
+                             " FROM 岗位信息new"
+                             " INNER JOIN 职能部门new ON 岗位信息new.职能部门代号 = 职能部门new.职能部门编号"
+                             " LEFT JOIN 员工档案 ON 岗位信息new.工号 = 员工档案.工号"
+                             " WHERE 岗位信息new.职能部门代号 = ? AND 岗位信息new.终止日期 IS NULL"
+                             " AND 职能部门new.终止日期 IS NULL");
+        break;
     case PostNodes::AllActivePosts:
         sql = QStringLiteral("SELECT 岗位信息new.岗位名称, 岗位信息new.岗位代号, 岗位信息new.工号, 员工档案.姓名"
                              " FROM 岗位信息new"
@@ -284,7 +292,7 @@ void DepartmentTree::添加岗位信息(const QString &deptKey, int treeIndex, P
             text = postCode + QLatin1Char(' ') + r.str(QStringLiteral("岗位名称")) + QStringLiteral(" [")
                    + r.str(QStringLiteral("姓名")) + QLatin1Char(']');
         auto *item = newNode(text, key, 2);
-        if (posts == PostNodes::DraftRecipients)
+        if (posts == PostNodes::DraftRecipients || posts == PostNodes::PublicPathPosts)
             item->setData(0, NodeTagRole, r.str(QStringLiteral("英文名")));
         items.append(item);
     }

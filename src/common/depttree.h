@@ -79,6 +79,10 @@ enum class PostNodes {
     // Every active post of an active department, holder optional:
     // 岗位名称 + " [" + 工号 + "] " + 姓名 (the work-log relations).
     AllActivePosts,
+    // Every active post of an active department, of any category, holder
+    // optional (vacant posts show "[]"), as DraftRecipients shows them, the
+    // tag holding the holder's English name (the public routing paths).
+    PublicPathPosts,
 };
 
 class DepartmentTree {
