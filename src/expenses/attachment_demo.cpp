@@ -94,6 +94,34 @@ void FillAttachmentVoucherDemo(const db::Db &db)
                     {id, tinyPdf()});
         ++serial;
     }
+
+    // A purchase order whose payments an approved claim made: two order
+    // lines, their payment plans, and the claim's payments against them; the
+    // claim's first bill set names the order.
+    const QVariant claim = db.scalar(QStringLiteral("SELECT MIN(报销单ID) FROM 报销单表 WHERE 审批通过 = 1"));
+    if (claim.isNull())
+        return;
+    const qint64 order = db.insert(QStringLiteral("INSERT INTO KC采购单 (采购单编号) VALUES ('CG-000128')"));
+    const QDate day = db.scalar(QStringLiteral("SELECT 报销日期 FROM 报销单表 WHERE 报销单ID = ?"), {claim}).toDate();
+    struct Item { const char *code, *name, *unit; double qty, price; };
+    const Item items[] = {{"WZ-0301", "A4复印纸", "箱", 20, 150}, {"WZ-0417", "硒鼓", "个", 4, 450}};
+    for (const Item &it : items) {
+        const qint64 line = db.insert(QStringLiteral("INSERT INTO KC采购单清单 (采购单ID, 物品编号, 名称, 单位, 采购数量, 采购单价, 金额)"
+                                                     " VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                                      {order, QString::fromUtf8(it.code), QString::fromUtf8(it.name), QString::fromUtf8(it.unit),
+                                       it.qty, it.price, it.qty * it.price});
+        const double total = it.qty * it.price;
+        const qint64 first = db.insert(QStringLiteral("INSERT INTO KC采购付款计划 (采购单清单ID, 计划日期, 计划金额, 已付金额) VALUES (?, ?, ?, ?)"),
+                                       {line, day, total / 2, total / 2});
+        db.insert(QStringLiteral("INSERT INTO KC采购付款计划 (采购单清单ID, 计划日期, 计划金额, 已付金额) VALUES (?, ?, ?, 0)"),
+                  {line, day.addMonths(1), total / 2});
+        db.exec(QStringLiteral("INSERT INTO KC采购付款记录 (计划ID, 报销单ID, 金额, 付款日期, 发票编号, 供应商) VALUES (?, ?, ?, ?, ?, ?)"),
+                {first, claim, total / 2, day, QStringLiteral("0032817%1").arg(line), QStringLiteral("晨光文具有限公司")});
+    }
+    db.exec(QStringLiteral("UPDATE 报销单表 SET 报销单类型 = '物资采购' WHERE 报销单ID = ?"), {claim});
+    db.exec(QStringLiteral("UPDATE 报销附件 SET 采购单编号 = 'CG-000128' WHERE ID = (SELECT MIN(a.ID) FROM 报销附件 a"
+                           " INNER JOIN 报销单明细 m ON a.报销单明细ID = m.ID WHERE m.报销单ID = ?)"),
+            {claim});
 }
 
 } // namespace expenses

@@ -66,8 +66,8 @@ void FillVoucherDemo(const db::Db &db)
         };
         text(QStringLiteral("付款"), 88, 8, QStringLiteral("黑体"), 18, true);
         text(QStringLiteral("凭证"), 108, 8, QStringLiteral("黑体"), 18, true);
-        text(QStringLiteral("结算账号:"), 140, 24, QStringLiteral("宋体"), 9, false);
-        text(QStringLiteral("网银编号:"), 140, 28, QStringLiteral("宋体"), 9, false);
+        text(QStringLiteral("结算账号:"), 140, 22, QStringLiteral("宋体"), 9, false);
+        text(QStringLiteral("网银编号:"), 140, 26.5, QStringLiteral("宋体"), 9, false);
         text(QStringLiteral("会计主管:"), 10, 128, QStringLiteral("宋体"), 9, false);
         text(QStringLiteral("出纳:"), 60, 128, QStringLiteral("宋体"), 9, false);
         auto field = [&](const QString &k, double l, double tp, double w, double size) {

@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "platform/ui.h"
 #include "picker_windows.h"
+#include "purchase_window.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -745,6 +746,7 @@ void RegisterAttachmentScreens()
     // The approval query shows the sheet not modal, as one instance.
     platform::RegisterWindow(AttachmentSheetName, [] { return new frm报销单附件; }, true);
     RegisterAccountPickers();
+    platform::RegisterDialog(PurchaseWindowName, [] { return new Frm物资采购报销详细信息; });
 }
 
 } // namespace expenses::attachments

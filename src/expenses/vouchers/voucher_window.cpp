@@ -38,7 +38,7 @@ public:
     void setSurface(const VoucherSurface *s)
     {
         m_surface = s;
-        resize(int(s->width * ppm()) + 1, int(s->height * ppm()) + 1);
+        setFixedSize(int(s->width * ppm()) + 1, int(s->height * ppm()) + 1);
         update();
     }
     double ppm() const { return logicalDpiX() / 25.4; }
@@ -49,6 +49,7 @@ protected:
         if (!m_surface)
             return;
         QPainter p(this);
+        p.fillRect(rect(), Qt::white);
         PaintVoucher(p, *m_surface, QPointF(0, 0), ppm());
     }
 

@@ -32,6 +32,14 @@ using expenses::gui::frm报销单处理;
 
 namespace {
 
+// With TAVRIN_SCREENSHOTS set, the windows of the road are saved there as PNG.
+void shoot(QWidget *w, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("TAVRIN_SCREENSHOTS");
+    if (!folder.isEmpty())
+        w->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 enum { ColSummary = 1, ColAccount = 2, ColAccountName = 3, ColAttach = 6 };
 
 void clickCell(FlexGrid *g, int row, int col)
@@ -102,6 +110,7 @@ TEST(ClaimRoad, AccountAttachmentSubmissionAndVoucherOnTheDemoData)
                     }
             }
             EXPECT_NE(leaf, nullptr);
+            shoot(picker, QStringLiteral("picker"));
             picker->TreeView1->setCurrentItem(leaf);
             Q_EMIT picker->TreeView1->itemClicked(leaf, 0);
             chosenAccount = picker->Text1[0]->text();
@@ -116,11 +125,15 @@ TEST(ClaimRoad, AccountAttachmentSubmissionAndVoucherOnTheDemoData)
             dialogs.files = {billPath};
             sheet->Label1[1]->click();
             EXPECT_EQ(sheet->MSFlexGrid3->count(), 1);
+            shoot(sheet, QStringLiteral("sheet"));
             sheet->Command4->click();
             return int(QDialog::Rejected);
         }
         if (auto *voucher = dynamic_cast<vouchers::frm财务凭证打印 *>(dlg)) {
             EXPECT_EQ(voucher->surface().claimId, claimId);
+            voucher->resize(1100, 760);
+            QApplication::processEvents();
+            shoot(voucher, QStringLiteral("voucher"));
             dialogs.files = {pdf};
             voucher->Command1->click(); // the preview below accepts
             voucher->Command3->click();
