@@ -8,6 +8,7 @@
 #include "expenses/claim_demo.h"
 #include "expenses/allocation/allocation_schema.h"
 #include "expenses/attachment_demo.h"
+#include "expenses/approval/approval_schema.h"
 #include "common/lookups.h"
 #include "platform/clock.h"
 
@@ -214,6 +215,8 @@ const QList<Group> &groups()
           {"客观数据采集", 1}}},
         {"07", "预算计划", 2, // the operations manager approves the plans of his departments
          {{"预算计划审批", 1}}},
+        {"08", "出纳", 1, // the cashier's payment confirmation
+         {{"支出报销", 1}, {"报销支付确认", 1}}},
         {"06", "系统设置", 3,
          {{"设置考评体系", 1}, {"客观数据管理", 1}, {"客观数据设置", 1}, {"公司文件上传", 1}, {"公共流转路径设置", 1},
           {"工作日志设置", 1}}},
@@ -245,6 +248,8 @@ QStringList groupsOf(const Post &p)
         out << QStringLiteral("06");
     if (QByteArray(p.code) == "P021")
         out << QStringLiteral("07");
+    if (QByteArray(p.code) == "P011")
+        out << QStringLiteral("08");
     return out;
 }
 
@@ -384,6 +389,7 @@ void FillDemoData(const db::Db &db)
     // posts P001…P036, staff 1001…1030.
     expenses::FillDemoExpenses(db);
     expenses::FillAttachmentVoucherDemo(db);
+    expenses::approval::FillApprovalDemo(db);
     signreports::FillSystemSettingsDemo(db);
     expenses::allocation::FillDemoAllocation(db);
     documents::FillDemoDocuments(db);

@@ -6,6 +6,7 @@
 #include "expenses/allocation/allocation_schema.h"
 #include "expenses/purchase_schema.h"
 #include "expenses/voucher_schema.h"
+#include "expenses/approval/approval_schema.h"
 #include "budgets/budget_schema.h"
 #include "contracts/contract_schema.h"
 #include "documents/core/schema.h"
@@ -24,6 +25,7 @@ void CreateFullSchema(const db::Db &db)
     expenses::allocation::CreateAllocationSettingTables(db);
     expenses::CreatePurchaseTables(db);
     expenses::CreateVoucherLayoutTables(db);
+    expenses::approval::CreateApprovalTables(db);
     budgets::CreateBudgetTables(db);
     signreports::CreateSignReportTables(db);
     contracts::CreateContractTables(db);

@@ -87,6 +87,7 @@ const QList<MenuEntry> &MenuTree()
         top(QStringLiteral("支出报销")),
         item(QStringLiteral("报销单填报")),
         item(QStringLiteral("报销审批查询")),
+        item(QStringLiteral("报销支付确认")),
         separator(QStringLiteral("M120111000")),
         item(QStringLiteral("费用分摊")),
 
@@ -188,6 +189,7 @@ const QList<ScreenCommand> &ScreenCommands()
         {QStringLiteral("客观数据设置"), QStringLiteral("frm客观数据设置"), false},
         {QStringLiteral("报销单填报"), QStringLiteral("frm报销单处理"), false},
         {QStringLiteral("报销审批查询"), QStringLiteral("Frm报销审批查询"), false},
+        {QStringLiteral("报销支付确认"), QStringLiteral("frm报销支付确认"), false},
         {QStringLiteral("费用分摊"), QStringLiteral("frm费用分摊"), true},
         {QStringLiteral("关于软件"), QStringLiteral("frmAbout"), false},
     };

@@ -53,7 +53,7 @@ TEST_F(PermissionTest, TheTreeHasEveryControlInOrderWithItsNameAndCaption)
         names << a->objectName();
         captions << a->text();
     }
-    EXPECT_EQ(names.size(), 65);
+    EXPECT_EQ(names.size(), 66);
     EXPECT_EQ(names.mid(0, 6), (QStringList{"TavrinC", "办公", "工作日志", "工作日志阅处", "留言板", "H21"}));
     EXPECT_EQ(captions.mid(0, 6), (QStringList{"Tavrin", "办公", "工作日志", "工作日志阅处", "留言板", "-"}));
     EXPECT_EQ(names.mid(names.size() - 7),
@@ -76,7 +76,7 @@ TEST_F(PermissionTest, TheTreeHasEveryControlInOrderWithItsNameAndCaption)
     QStringList expenses;
     for (QAction *a : item(QStringLiteral("支出报销"))->menu()->actions())
         expenses << a->objectName();
-    EXPECT_EQ(expenses, (QStringList{"报销单填报", "报销审批查询", "M120111000", "费用分摊"}));
+    EXPECT_EQ(expenses, (QStringList{"报销单填报", "报销审批查询", "报销支付确认", "M120111000", "费用分摊"}));
     EXPECT_TRUE(item(QStringLiteral("M120111000"))->isSeparator());
     for (QAction *a : controls)
         EXPECT_TRUE(a->shortcut().isEmpty() && !a->isCheckable());

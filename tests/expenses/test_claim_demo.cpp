@@ -29,7 +29,10 @@ TEST(DemoClaims, EveryStateHasClaimsAndTheReadyOneSubmits)
     for (ClaimState s : AllClaimStates())
         EXPECT_GE(lists.count(s), 1) << StateName(s).toStdString();
     EXPECT_EQ(lists.count(ClaimState::New), 2); // the voided one is gone
-    EXPECT_EQ(lists[ClaimState::InApproval][0].approver, QStringLiteral("行政人事部 行政人事部经理 [刘芳]"));
+    QStringList approvers;
+    for (const ClaimListEntry &e : lists[ClaimState::InApproval])
+        approvers << e.approver;
+    EXPECT_TRUE(approvers.contains(QStringLiteral("行政人事部 行政人事部经理 [刘芳]"))) << approvers.join(u',').toStdString();
 
     const ClaimUser clerk{QStringLiteral("1012"), QStringLiteral("李晓梅"), QStringLiteral("1002"),
                           QStringLiteral("行政人事部"), QStringLiteral("02")};

@@ -1,0 +1,265 @@
+#include "approval_desk.h"
+
+#include "common/lookups.h"
+#include "common/session.h"
+#include "expenses/claim_internal.h"
+
+#include <QSqlQuery>
+
+namespace expenses::approval {
+
+Approver Approver::fromSession()
+{
+    return Approver{SessionEmployeeNo, SessionEmployeeName, SessionDeptNo, SessionPostNo};
+}
+
+QStringList ApproverPosts(const db::Db &db, const QString &postNo, const QDateTime &moment)
+{
+    QStringList posts = common::DelegatingPostsAt(db, common::delegation::ExpenseApproval, {postNo}, moment);
+    posts.removeAll(postNo);
+    posts.append(postNo);
+    return posts;
+}
+
+QString PendingStep::arrivalText() const
+{
+    if (lastDecision.isValid())
+        return lastDecision.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return submitted.isValid() ? submitted.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+QList<PendingStep> LoadPendingSteps(const db::Db &db, const QStringList &posts, WorklistOrder order)
+{
+    QList<PendingStep> out;
+    if (posts.isEmpty())
+        return out;
+    const QString orderBy = order == WorklistOrder::ByDepartment
+                                ? QStringLiteral(" ORDER BY d.职能部门名称, c.报销日期, c.报销单ID")
+                                : QStringLiteral(" ORDER BY c.报批日期, c.报销单ID");
+    // The arrival time is read in the same statement: the latest decision
+    // among the claim's steps, by the (报销单ID, 审批日期) index.
+    const QString sql = QStringLiteral(
+        "SELECT c.报销单ID, c.报销单编号, c.报销类型, c.报销日期, c.报批日期, c.付款方式, l.摘要, a.审批环节序号,"
+        " a.ID AS SPID, c.报销人, c.报销单类型, d.职能部门名称, l.合计, c.报销费用类别, a.部门代号 AS SpBm,"
+        " a.岗位代号 AS SpGw,"
+        " (SELECT MAX(p.审批日期) FROM 报销单审批 p WHERE p.报销单ID = a.报销单ID AND p.审批日期 IS NOT NULL) AS 送达"
+        " FROM 报销单审批 a"
+        " INNER JOIN 报销单表 c ON c.报销单ID = a.报销单ID"
+        " INNER JOIN 职能部门new d ON d.职能部门编号 = c.部门代号"
+        " INNER JOIN (SELECT 报销单ID, MIN(摘要) AS 摘要, SUM(金额 + COALESCE(税额, 0)) AS 合计"
+        "   FROM 报销单明细 GROUP BY 报销单ID) l ON l.报销单ID = c.报销单ID"
+        " WHERE a.岗位代号 IN (%1) AND a.审批日期 IS NULL AND c.作废日期 IS NULL")
+                            .arg(common::Placeholders(posts.size()))
+        + orderBy;
+    detail::forEachRow(db, sql, detail::params(posts), [&](const QSqlQuery &q) {
+        PendingStep s;
+        s.claimId = q.value(0).toLongLong();
+        s.claimNo = q.value(1).toString();
+        s.nature = q.value(2).toString();
+        s.claimDate = q.value(3).toDate();
+        s.submitted = q.value(4).toDateTime();
+        s.paymentMethod = q.value(5).toString();
+        s.summary = q.value(6).toString();
+        s.stepNo = q.value(7).toInt();
+        s.stepId = q.value(8).toLongLong();
+        s.claimant = q.value(9).toString();
+        s.kind = q.value(10).toString();
+        s.deptName = q.value(11).toString();
+        s.amount = Money::fromVariant(q.value(12));
+        s.category = q.value(13).toString();
+        s.stepDept = q.value(14).toString();
+        s.stepPost = q.value(15).toString();
+        s.lastDecision = q.value(16).toDateTime();
+        out.append(s);
+    });
+    return out;
+}
+
+ApprovalIdentity IdentityForPost(const db::Db &db, const QString &postCode, const QString &employeeNo)
+{
+    const auto row = db.queryOne(
+        QStringLiteral("SELECT g.岗位名称, d.职能部门名称, e.姓名, g.工号 FROM 岗位信息new g"
+                       " INNER JOIN 职能部门new d ON g.职能部门代号 = d.职能部门编号"
+                       " LEFT OUTER JOIN 员工档案 e ON g.工号 = e.工号 WHERE g.岗位代号 = ?"),
+        {postCode});
+    if (!row)
+        return {};
+    if (!row->isNull(QStringLiteral("工号")) && row->str(QStringLiteral("工号")) == employeeNo)
+        return {};
+    ApprovalIdentity id;
+    id.holderName = row->str(QStringLiteral("姓名"));
+    id.caption = QStringLiteral("你现在的审批身份：") + row->str(QStringLiteral("职能部门名称")) + QLatin1Char(' ')
+                 + row->str(QStringLiteral("岗位名称")) + QLatin1Char(' ')
+                 + (id.holderName.isEmpty() ? QStringLiteral(" ") : id.holderName);
+    return id;
+}
+
+QList<HistoryRow> LoadRoutingHistory(const db::Db &db, qint64 claimId)
+{
+    QList<HistoryRow> out;
+    const db::Rows rows = db.query(
+        QStringLiteral("SELECT d.职能部门名称, a.审批人, e.姓名, a.审批日期, a.审批意见, a.同意, a.审批环节序号"
+                       " FROM 报销单审批 a"
+                       " INNER JOIN 岗位信息new g ON g.岗位代号 = a.岗位代号"
+                       " INNER JOIN 职能部门new d ON d.职能部门编号 = a.部门代号"
+                       " LEFT OUTER JOIN 员工档案 e ON e.工号 = g.工号"
+                       " WHERE a.报销单ID = ? ORDER BY a.审批环节序号, a.ID"),
+        {claimId});
+    for (const db::Row &r : rows) {
+        HistoryRow h;
+        h.number = out.size() + 1;
+        h.dept = r.str(QStringLiteral("职能部门名称"));
+        h.approver = r.isNull(QStringLiteral("审批人")) || r.str(QStringLiteral("审批人")).isEmpty()
+                         ? r.str(QStringLiteral("姓名"))
+                         : r.str(QStringLiteral("审批人"));
+        h.pending = r.isNull(QStringLiteral("审批日期"));
+        h.date = h.pending ? QString() : r.dateTime(QStringLiteral("审批日期")).toString(QStringLiteral("yyyy/MM/dd"));
+        h.opinion = r.str(QStringLiteral("审批意见"));
+        h.agreed = r.flag(QStringLiteral("同意"));
+        h.stepNo = r.toInt(QStringLiteral("审批环节序号"));
+        out.append(h);
+    }
+    return out;
+}
+
+QString SavedOpinion(const db::Db &db, qint64 claimId, int stepNo, const Approver &approver)
+{
+    return db
+        .scalar(QStringLiteral("SELECT 审批意见 FROM 报销单审批 WHERE 报销单ID = ? AND 部门代号 = ? AND 岗位代号 = ?"
+                               " AND 审批环节序号 = ? AND 审批日期 IS NULL"),
+                {claimId, approver.deptNo, approver.postNo, stepNo})
+        .toString();
+}
+
+QString ClaimStateWord(const ClaimStatus &s)
+{
+    if (s.voided)
+        return QStringLiteral("已作废");
+    if (!s.submitted)
+        return QStringLiteral("未审核");
+    if (!s.decided)
+        return QStringLiteral("审核中");
+    if (s.approved == 1)
+        return QStringLiteral("审核通过");
+    if (s.approved == 0)
+        return QStringLiteral("审核未通过");
+    return QString();
+}
+
+QList<ReviewedClaim> LoadReviewedClaims(const db::Db &db, const QStringList &posts, const QDate &from,
+                                        const QDate &to)
+{
+    QList<ReviewedClaim> out;
+    if (posts.isEmpty() || !from.isValid() || !to.isValid() || from > to)
+        return out;
+    db::Params params = detail::params(posts);
+    params << from.startOfDay() << to.addDays(1).startOfDay();
+    const QString sql = QStringLiteral(
+        "SELECT c.报销单ID, c.报销单编号, d.职能部门名称, c.报批日期, c.报销人, c.报销费用类别, c.报销类型,"
+        " c.报销单类型, c.付款方式, l.摘要, a.审批日期 AS 决定, l.合计, c.审批日期, c.审批通过, c.作废日期"
+        " FROM 报销单审批 a"
+        " INNER JOIN 报销单表 c ON c.报销单ID = a.报销单ID"
+        " INNER JOIN 职能部门new d ON d.职能部门编号 = c.部门代号"
+        " INNER JOIN (SELECT 报销单ID, MIN(摘要) AS 摘要, SUM(金额 + COALESCE(税额, 0)) AS 合计"
+        "   FROM 报销单明细 GROUP BY 报销单ID) l ON l.报销单ID = c.报销单ID"
+        " WHERE a.岗位代号 IN (%1) AND a.审批日期 >= ? AND a.审批日期 < ?"
+        " ORDER BY a.审批日期 DESC, a.ID DESC")
+                            .arg(common::Placeholders(posts.size()));
+    detail::forEachRow(db, sql, params, [&](const QSqlQuery &q) {
+        ReviewedClaim r;
+        r.claimId = q.value(0).toLongLong();
+        r.claimNo = q.value(1).toString();
+        r.deptName = q.value(2).toString();
+        r.submitted = q.value(3).toDateTime();
+        r.claimant = q.value(4).toString();
+        r.category = q.value(5).toString();
+        r.nature = q.value(6).toString();
+        r.kind = q.value(7).toString();
+        r.paymentMethod = q.value(8).toString();
+        r.summary = q.value(9).toString();
+        r.decided = q.value(10).toDateTime();
+        r.amount = Money::fromVariant(q.value(11));
+        ClaimStatus st;
+        st.submitted = !q.value(3).isNull();
+        st.decided = !q.value(12).isNull();
+        st.approved = q.value(13).isNull() ? -1 : q.value(13).toInt();
+        st.voided = !q.value(14).isNull();
+        r.stateWord = ClaimStateWord(st);
+        out.append(r);
+    });
+    return out;
+}
+
+int FindInWorklist(const QList<PendingStep> &steps, const QString &text, int after)
+{
+    if (text.isEmpty())
+        return -1;
+    for (int i = std::max(after + 1, 0); i < steps.size(); ++i) {
+        const PendingStep &s = steps[i];
+        for (const QString *field : {&s.claimNo, &s.deptName, &s.claimant, &s.category, &s.summary})
+            if (field->contains(text))
+                return i;
+    }
+    return -1;
+}
+
+std::optional<SheetView> LoadSheetView(const db::Db &db, qint64 claimId)
+{
+    const auto h = db.queryOne(
+        QStringLiteral("SELECT c.*, d.职能部门名称 FROM 报销单表 c LEFT OUTER JOIN 职能部门new d"
+                       " ON d.职能部门编号 = c.部门代号 WHERE c.报销单ID = ?"),
+        {claimId});
+    if (!h)
+        return std::nullopt;
+    SheetView v;
+    v.claimId = claimId;
+    v.claimNo = h->str(QStringLiteral("报销单编号"));
+    v.deptName = h->str(QStringLiteral("职能部门名称")).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    v.claimDate = h->date(QStringLiteral("报销日期"));
+    v.submitted = h->dateTime(QStringLiteral("报批日期"));
+    v.category = h->str(QStringLiteral("报销费用类别"));
+    v.nature = h->str(QStringLiteral("报销类型"));
+    v.paymentMethod = h->str(QStringLiteral("付款方式"));
+    v.claimant = h->str(QStringLiteral("报销人"));
+    v.maker = h->str(QStringLiteral("制单人"));
+    v.kind = h->str(QStringLiteral("报销单类型"));
+    v.oneMatter = h->flag(QStringLiteral("一事一报"));
+    v.payee = h->str(QStringLiteral("对方单位名称"));
+    for (const db::Row &r : db.query(QStringLiteral("SELECT m.ID, m.摘要, m.科目代号, k.科目名称, m.金额, m.税额 FROM 报销单明细 m"
+                                                    " INNER JOIN 财务科目 k ON k.科目代号 = m.科目代号"
+                                                    " WHERE m.报销单ID = ? ORDER BY m.ID"),
+                                     {claimId})) {
+        SheetLine l{r.toLong(QStringLiteral("ID")), r.str(QStringLiteral("摘要")), r.str(QStringLiteral("科目代号")),
+                    r.str(QStringLiteral("科目名称")), r.money(QStringLiteral("金额")), r.money(QStringLiteral("税额"))};
+        v.amountTotal += l.amount;
+        v.taxTotal += l.tax;
+        v.lines.append(l);
+    }
+    return v;
+}
+
+QList<Phrase> LoadPhrases(const db::Db &db, const QString &employeeNo)
+{
+    QList<Phrase> out;
+    for (const db::Row &r :
+         db.query(QStringLiteral("SELECT ID, 关联信息 FROM 个性化设置 WHERE 员工编号 = ? ORDER BY ID"), {employeeNo}))
+        out.append(Phrase{r.toLong(QStringLiteral("ID")), r.str(QStringLiteral("关联信息"))});
+    return out;
+}
+
+qint64 AddPhrase(const db::Db &db, const QString &employeeNo, const QString &text)
+{
+    return db.insert(QStringLiteral("INSERT INTO 个性化设置 (员工编号, 关联信息) VALUES (?, ?)"), {employeeNo, text});
+}
+
+void UpdatePhrase(const db::Db &db, const QString &employeeNo, qint64 id, const QString &text)
+{
+    db.exec(QStringLiteral("UPDATE 个性化设置 SET 关联信息 = ? WHERE ID = ? AND 员工编号 = ?"), {text, id, employeeNo});
+}
+
+void DeletePhrase(const db::Db &db, const QString &employeeNo, qint64 id)
+{
+    db.exec(QStringLiteral("DELETE FROM 个性化设置 WHERE ID = ? AND 员工编号 = ?"), {id, employeeNo});
+}
+
+} // namespace expenses::approval

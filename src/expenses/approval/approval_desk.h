@@ -1,0 +1,168 @@
+// The claim approval desk's data side: the approver's posts, the worklist of
+// pending routing steps, the approval identity, the routing history and the
+// reviewed claims. The decisions are in approval_decisions.h.
+//
+// The modules show nothing themselves; refusals come back as Notices and
+// database failures are thrown as db::Error.
+#pragma once
+
+#include "expenses/claim_types.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace expenses::approval {
+
+// The user acting on the desk.
+struct Approver {
+    QString employeeNo;   // written as Czydh; compared with a post holder's 工号
+    QString employeeName; // written as 审批人 and in the delegation remark
+    QString deptNo;
+    QString postNo;
+
+    static Approver fromSession();
+};
+
+// The posts the desk acts for: those that delegate "报销单审批" to `postNo`
+// at `moment`, then `postNo` itself.
+QStringList ApproverPosts(const db::Db &db, const QString &postNo, const QDateTime &moment);
+
+// One pending routing step with its claim (a worklist row).
+struct PendingStep {
+    qint64 claimId = 0;
+    QString claimNo;
+    QString nature;        // 报销类型
+    QDate claimDate;       // 报销日期
+    QDateTime submitted;   // 报批日期
+    QString paymentMethod; // 付款方式
+    QString summary;       // the smallest line summary
+    int stepNo = 0;        // 审批环节序号
+    QString claimant;      // 报销人
+    QString kind;          // 报销单类型
+    QString deptName;      // the claim department's name
+    Money amount;          // the lines' amounts plus taxes (a NULL tax counts 0)
+    QString category;      // 报销费用类别
+    QString stepDept;      // the step's 部门代号
+    QString stepPost;      // the step's 岗位代号
+    qint64 stepId = 0;     // the step's ID
+    QDateTime lastDecision; // when the claim's latest decided step was decided (invalid: none)
+
+    // "送达时间": the latest decision as "yyyy-MM-dd HH:mm", else the
+    // submission date as "yyyy-MM-dd".
+    QString arrivalText() const;
+};
+
+enum class WorklistOrder { ByDepartment, BySubmissionDate };
+
+// The pending steps of `posts` on claims that are not void and have lines
+// and a known department; by department name then claim date, or by
+// submission date. One query.
+QList<PendingStep> LoadPendingSteps(const db::Db &db, const QStringList &posts, WorklistOrder order);
+
+// The approval identity of a step's post: empty when the post is held by
+// `employeeNo` (job numbers are compared) or unknown; otherwise the caption
+// "你现在的审批身份：" + department + " " + post + " " + holder, with the
+// holder's name kept apart for the delegation remark.
+struct ApprovalIdentity {
+    QString caption;
+    QString holderName;
+    bool isDelegated() const { return !caption.isEmpty(); }
+};
+ApprovalIdentity IdentityForPost(const db::Db &db, const QString &postCode, const QString &employeeNo);
+
+// One row of the routing history (desk form).
+struct HistoryRow {
+    int number = 0;
+    QString dept;     // 职能部门名称
+    QString approver; // who decided, else the post's present holder
+    QString date;     // "yyyy/MM/dd", "" while pending
+    QString opinion;  // with its line breaks
+    bool agreed = false;
+    int stepNo = 0;
+    bool pending = false;
+};
+// The claim's steps by step number; steps whose post or department is
+// unknown are left out.
+QList<HistoryRow> LoadRoutingHistory(const db::Db &db, qint64 claimId);
+
+// The opinion the approver saved on the claim's step `stepNo` (own
+// department and post, still pending), or "".
+QString SavedOpinion(const db::Db &db, qint64 claimId, int stepNo, const Approver &approver);
+
+// The claim state word from its own columns: "已作废", "未审核", "审核中",
+// "审核通过", "审核未通过", or "" when 审批通过 is NULL after a decision.
+QString ClaimStateWord(const ClaimStatus &status);
+
+// A reviewed claim: a step of one of `posts` decided within the period.
+struct ReviewedClaim {
+    qint64 claimId = 0;
+    QString claimNo;
+    QString deptName;
+    QDateTime submitted;
+    QString claimant;
+    QString category;
+    QString nature;
+    QString kind;
+    QString paymentMethod;
+    QString summary;
+    QDateTime decided;  // the step's decision
+    Money amount;       // amounts plus taxes, as on the worklist
+    QString stateWord;  // the claim's state word
+};
+// Decided steps of `posts` whose decision falls on a day from `from` to
+// `to` (both whole days), newest first. A start after the end lists nothing.
+QList<ReviewedClaim> LoadReviewedClaims(const db::Db &db, const QStringList &posts, const QDate &from,
+                                        const QDate &to);
+
+// The desk's search: the first worklist position after `after` (−1 to start
+// at the top) whose claim number, department, claimant, category or summary
+// contains `text` as typed (no wildcards); −1 when none.
+int FindInWorklist(const QList<PendingStep> &steps, const QString &text, int after);
+
+// A claim as the claim sheet shows it.
+struct SheetLine {
+    qint64 id = 0;
+    QString summary;
+    QString account;
+    QString accountName;
+    Money amount;
+    Money tax;
+};
+struct SheetView {
+    qint64 claimId = 0;
+    QString claimNo;
+    QString deptName;      // line breaks removed
+    QDate claimDate;
+    QDateTime submitted;
+    QString category;
+    QString nature;
+    QString paymentMethod;
+    QString claimant;
+    QString maker;
+    QString kind;
+    bool oneMatter = false;
+    QString payee;         // 对方单位名称
+    QList<SheetLine> lines; // lines whose account is known, in stored order
+    Money amountTotal;
+    Money taxTotal;
+    Money total() const { return amountTotal + taxTotal; }
+};
+// The claim, or nullopt when it no longer exists.
+std::optional<SheetView> LoadSheetView(const db::Db &db, qint64 claimId);
+
+// The approver's phrases in stored order.
+struct Phrase {
+    qint64 id = 0;
+    QString text;
+};
+QList<Phrase> LoadPhrases(const db::Db &db, const QString &employeeNo);
+// Adds a phrase; returns its ID.
+qint64 AddPhrase(const db::Db &db, const QString &employeeNo, const QString &text);
+// Changes or deletes one of the owner's own phrases (others' are left alone).
+void UpdatePhrase(const db::Db &db, const QString &employeeNo, qint64 id, const QString &text);
+void DeletePhrase(const db::Db &db, const QString &employeeNo, qint64 id);
+
+} // namespace expenses::approval

@@ -1,0 +1,903 @@
+#include "desk_window.h"
+
+#include "approval_screens.h"
+#include "common/capitals.h"
+#include "common/lookups.h"
+#include "common/session.h"
+#include "platform/dialogregistry.h"
+#include "platform/flexgrid.h"
+#include "platform/twips.h"
+#include "platform/ui.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMdiSubWindow>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace expenses::approval::gui {
+
+namespace {
+
+const QColor Lavender(191, 199, 253);
+const QColor Blue(0, 0, 255);
+const QColor HistoryStripe(227, 217, 219);
+
+// A column width of `cells` character cells (a Chinese character takes two).
+int cellsTwips(const QWidget *w, int cells)
+{
+    return platform::PixelsToTwipsX(cells * w->fontMetrics().horizontalAdvance(QLatin1Char('0')));
+}
+
+void setupGrid(platform::FlexGrid *g, const QList<QPair<QString, int>> &columns)
+{
+    g->setCols(int(columns.size()));
+    g->setRows(1);
+    g->setFixedRows(1);
+    g->setFixedCols(1);
+    for (int c = 0; c < columns.size(); ++c) {
+        g->setTextMatrix(0, c, columns[c].first);
+        g->setColWidth(c, columns[c].second == 0 ? 0 : cellsTwips(g, columns[c].second));
+        g->setColAlignmentFixed(c, 4);
+        g->setColAlignment(c, 1);
+    }
+}
+
+QString moneyText(const Money &m) { return m.format(); }
+
+Notice errorNotice(const db::Error &e)
+{
+    return Notice{e.description(), ui::vbInformation, QStringLiteral("系统提示")};
+}
+
+int say(const Notice &n) { return ui::MsgBox(n.text, n.flags, n.title); }
+
+} // namespace
+
+Frm报销审批处理::Frm报销审批处理(QWidget *parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("报销单审批"));
+    resize(1200, 760);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *top = new QWidget(this);
+    top->setObjectName(QStringLiteral("Picture3_1"));
+    buildTopBar(top);
+    outer->addWidget(top);
+    m_body = new QWidget(this);
+    m_body->installEventFilter(this);
+    outer->addWidget(m_body, 1);
+    StatusBar2 = new QStatusBar(this);
+    outer->addWidget(StatusBar2);
+
+    buildPendingList();
+    buildReviewedList();
+    buildClaimSheet();
+    buildSearchPanel();
+
+    // Load: greeting, status bar, post list, phrases.
+    Label1[47]->setText(SessionEmployeeName + QStringLiteral(" 您好"));
+    for (const QString &t : {QStringLiteral("操作员"), SessionEmployeeName, QStringLiteral("部门"), SessionDeptName,
+                             QStringLiteral("岗位"), SessionPostName})
+        StatusBar2->addWidget(new QLabel(t, StatusBar2));
+    try {
+        m_posts = 获取岗位();
+    } catch (const db::Error &) {
+        m_posts.clear();
+    }
+    try {
+        loadPhraseList();
+    } catch (const db::Error &) {
+    }
+    Picture1->hide();
+    Picture7->hide();
+}
+
+QLabel *Frm报销审批处理::link(int index, const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(QStringLiteral("<a href=\"#\" style=\"color:#0000ff\">%1</a>").arg(text.toHtmlEscaped()), parent);
+    l->setTextFormat(Qt::RichText);
+    l->setCursor(Qt::PointingHandCursor);
+    connect(l, &QLabel::linkActivated, this, [this, index] { clickLink(index); });
+    Label1[index] = l;
+    return l;
+}
+
+void Frm报销审批处理::buildTopBar(QWidget *bar)
+{
+    auto *h = new QHBoxLayout(bar);
+    Label1[47] = new QLabel(bar);
+    h->addWidget(Label1[47]);
+    h->addSpacing(40);
+    Label1[48] = new QLabel(bar);
+    h->addWidget(Label1[48]);
+    h->addStretch();
+    h->addWidget(link(62, QStringLiteral("下一份"), bar));
+    h->addWidget(link(51, QStringLiteral("查询"), bar));
+    h->addWidget(link(50, QStringLiteral("审批刷新"), bar));
+    h->addWidget(link(49, QStringLiteral("退出"), bar));
+}
+
+void Frm报销审批处理::buildPendingList()
+{
+    Picture4 = new QWidget(m_body);
+    auto *v = new QVBoxLayout(Picture4);
+    auto *h = new QHBoxLayout;
+    Label1[15] = new QLabel(QStringLiteral("需审批报销单列表"), Picture4);
+    h->addWidget(Label1[15]);
+    h->addSpacing(30);
+    Option1[0] = new QRadioButton(QStringLiteral("按部门排序（默认）"), Picture4);
+    Option1[1] = new QRadioButton(QStringLiteral("按报批日期排序"), Picture4);
+    Option1[0]->setChecked(true);
+    h->addWidget(Option1[0]);
+    h->addWidget(Option1[1]);
+    h->addStretch();
+    v->addLayout(h);
+    for (QRadioButton *o : Option1)
+        connect(o, &QRadioButton::clicked, this, [this] { 加载需审批报销单(); });
+    MSFlexGrid2 = new platform::FlexGrid(Picture4);
+    setupGrid(MSFlexGrid2, {{QStringLiteral("序"), 4},          {QStringLiteral("编号"), 30},
+                            {QStringLiteral("报销部门"), 45},   {QStringLiteral("报批日期"), 15},
+                            {QStringLiteral("报销人"), 9},      {QStringLiteral("费用类别"), 41},
+                            {QStringLiteral("报销性质"), 10},   {QStringLiteral("填报方式"), 9},
+                            {QStringLiteral("支付方式"), 16},   {QStringLiteral("摘要"), 30},
+                            {QStringLiteral("送达时间"), 22},   {QStringLiteral("报销金额"), 22},
+                            {QStringLiteral("操作"), 8},        {QString(), 0}});
+    MSFlexGrid2->setColAlignment(11, 7);
+    MSFlexGrid2->setColAlignment(12, 4);
+    v->addWidget(MSFlexGrid2, 1);
+    connect(MSFlexGrid2, &platform::FlexGrid::Click, this, [this](int r, int c) { worklistClick(r, c); });
+    connect(MSFlexGrid2, &platform::FlexGrid::DblClick, this, [this](int, int) { worklistDoubleClick(); });
+    connect(MSFlexGrid2, &platform::FlexGrid::HeaderClick, this, [this](int, int c) { headerSort(c); });
+}
+
+void Frm报销审批处理::buildReviewedList()
+{
+    Picture7 = new QWidget(m_body);
+    auto *v = new QVBoxLayout(Picture7);
+    v->addWidget(new QLabel(QStringLiteral("已审批报销单列表"), Picture7));
+    MSFlexGrid5 = new platform::FlexGrid(Picture7);
+    setupGrid(MSFlexGrid5, {{QStringLiteral("序"), 4},        {QStringLiteral("编号"), 30},
+                            {QStringLiteral("报销部门"), 45}, {QStringLiteral("报批日期"), 15},
+                            {QStringLiteral("报销人"), 9},    {QStringLiteral("费用类别"), 41},
+                            {QStringLiteral("报销性质"), 10}, {QStringLiteral("填报方式"), 9},
+                            {QStringLiteral("支付方式"), 16}, {QStringLiteral("摘要"), 30},
+                            {QStringLiteral("审批时间"), 22}, {QStringLiteral("报销金额"), 22},
+                            {QStringLiteral("状态"), 12},     {QString(), 0}});
+    MSFlexGrid5->setColAlignment(11, 7);
+    v->addWidget(MSFlexGrid5, 1);
+    connect(MSFlexGrid5, &platform::FlexGrid::DblClick, this, [this](int r, int) {
+        if (r >= 1 && r < MSFlexGrid5->Rows())
+            加载报销单(MSFlexGrid5->RowData(r).toLongLong(), true);
+    });
+}
+
+void Frm报销审批处理::buildClaimSheet()
+{
+    Picture1 = new QWidget(m_body);
+    Picture1->setAutoFillBackground(true);
+    Picture1->setStyleSheet(QStringLiteral("QWidget#sheet { background: #fffdf5; border: 1px solid #a0a0a0; }"));
+    Picture1->setObjectName(QStringLiteral("sheet"));
+    auto *v = new QVBoxLayout(Picture1);
+    auto *title = new QHBoxLayout;
+    Label1[56] = new QLabel(QStringLiteral("报销单"), Picture1);
+    QFont big = Label1[56]->font();
+    big.setPointSizeF(big.pointSizeF() * 1.6);
+    big.setBold(true);
+    Label1[56]->setFont(big);
+    title->addStretch();
+    title->addWidget(Label1[56]);
+    title->addStretch();
+    title->addWidget(link(55, QStringLiteral("审批"), Picture1));
+    title->addWidget(link(57, QStringLiteral("查看审批情况"), Picture1));
+    title->addWidget(link(52, QStringLiteral("取消"), Picture1));
+    v->addLayout(title);
+
+    auto *info = new QGridLayout;
+    const QList<QPair<int, QString>> fields = {{1, QStringLiteral("编号：")},     {5, QStringLiteral("报销部门：")},
+                                               {7, QStringLiteral("报销日期：")}, {9, QStringLiteral("费用类别：")},
+                                               {11, QStringLiteral("报销性质：")}, {12, QStringLiteral("支付方式：")},
+                                               {13, QStringLiteral("报批日期：")}};
+    for (int i = 0; i < fields.size(); ++i) {
+        info->addWidget(new QLabel(fields[i].second, Picture1), i / 4, (i % 4) * 2);
+        Label1[fields[i].first] = new QLabel(Picture1);
+        info->addWidget(Label1[fields[i].first], i / 4, (i % 4) * 2 + 1);
+    }
+    v->addLayout(info);
+    MSFlexGrid3 = new platform::FlexGrid(Picture1);
+    setupGrid(MSFlexGrid3, {{QStringLiteral("序"), 4},
+                            {QStringLiteral("摘要"), 40},
+                            {QStringLiteral("科目代码"), 12},
+                            {QStringLiteral("科目名称"), 24},
+                            {QStringLiteral("金额"), 14},
+                            {QStringLiteral("税额"), 12},
+                            {QStringLiteral("附件"), 6}});
+    MSFlexGrid3->setColAlignment(4, 7);
+    MSFlexGrid3->setColAlignment(5, 7);
+    MSFlexGrid3->setColAlignment(6, 4);
+    MSFlexGrid3->setMinimumHeight(150);
+    v->addWidget(MSFlexGrid3, 1);
+    connect(MSFlexGrid3, &platform::FlexGrid::Click, this, [this](int r, int c) {
+        if (r < 1 || r >= MSFlexGrid3->Rows() || MSFlexGrid3->RowData(r).toLongLong() <= 0)
+            return;
+        if (c == MSFlexGrid3->Cols() - 1) {
+            QVariantMap context{{QStringLiteral("Tag"), QStringLiteral("审批")},
+                                {QStringLiteral("Command1.Tag"), MSFlexGrid3->RowData(r).toLongLong()}};
+            if (m_shownKind == QStringLiteral("分摊"))
+                context.insert(QStringLiteral("AllocationClaimId"), m_shownClaim);
+            platform::ExecRegisteredDialog(AttachmentDialog, context);
+        }
+    });
+    auto *totals = new QHBoxLayout;
+    Label1[20] = new QLabel(Picture1); // total in capitals
+    Label1[21] = new QLabel(Picture1); // total
+    totals->addWidget(new QLabel(QStringLiteral("合计（大写）："), Picture1));
+    totals->addWidget(Label1[20], 1);
+    totals->addWidget(new QLabel(QStringLiteral("合计："), Picture1));
+    totals->addWidget(Label1[21]);
+    v->addLayout(totals);
+    auto *people = new QHBoxLayout;
+    Label5 = new QLabel(Picture1);
+    Label4 = new QLabel(Picture1);
+    people->addWidget(new QLabel(QStringLiteral("报销人："), Picture1));
+    people->addWidget(Label5);
+    people->addStretch();
+    people->addWidget(new QLabel(QStringLiteral("制单人："), Picture1));
+    people->addWidget(Label4);
+    v->addLayout(people);
+
+    // Opinion panel.
+    Picture2 = new QWidget(Picture1);
+    auto *o = new QGridLayout(Picture2);
+    Label1[17] = new QLabel(QStringLiteral("请输入您的审批意见"), Picture2);
+    o->addWidget(Label1[17], 0, 0);
+    Label1[65] = new QLabel(Picture2);
+    Label1[65]->setStyleSheet(QStringLiteral("color: #c00000"));
+    o->addWidget(Label1[65], 0, 1, 1, 2);
+    o->addWidget(link(58, QStringLiteral("取消"), Picture2), 0, 3, Qt::AlignRight);
+    Text5 = new QPlainTextEdit(Picture2);
+    Text5->setMaximumHeight(90);
+    o->addWidget(Text5, 1, 0, 1, 4);
+    Label1[18] = new QLabel(QStringLiteral("您常用审批用语"), Picture2);
+    o->addWidget(Label1[18], 2, 0);
+    Combo1 = new QComboBox(Picture2);
+    o->addWidget(Combo1, 2, 1, 1, 2);
+    Label3 = new QLabel(QStringLiteral("<a href=\"#\">编 辑</a>"), Picture2);
+    connect(Label3, &QLabel::linkActivated, this, [this] { editPhrases(); });
+    o->addWidget(Label3, 2, 3);
+    auto *buttons = new QHBoxLayout;
+    Command2 = new QPushButton(QStringLiteral("保存审批意见"), Picture2);
+    Command3 = new QPushButton(QStringLiteral("同意"), Picture2);
+    Command4 = new QPushButton(QStringLiteral("不同意"), Picture2);
+    buttons->addStretch();
+    buttons->addWidget(Command2);
+    buttons->addWidget(Command3);
+    buttons->addWidget(Command4);
+    o->addLayout(buttons, 3, 0, 1, 4);
+    v->addWidget(Picture2);
+    Picture2->hide();
+    connect(Combo1, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+        Text5->setPlainText(Text5->toPlainText() + Combo1->itemText(i));
+    });
+    connect(Command2, &QPushButton::clicked, this, [this] { saveOpinion(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { approve(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { reject(); });
+
+    // Routing history.
+    Picture5 = new QWidget(Picture1);
+    auto *hv = new QVBoxLayout(Picture5);
+    auto *ht = new QHBoxLayout;
+    Label1[60] = new QLabel(QStringLiteral("审批情况"), Picture5);
+    ht->addWidget(Label1[60]);
+    ht->addStretch();
+    ht->addWidget(link(59, QStringLiteral("返回"), Picture5));
+    hv->addLayout(ht);
+    MSFlexGrid1 = new platform::FlexGrid(Picture5);
+    setupGrid(MSFlexGrid1, {{QStringLiteral("序"), 4},
+                            {QStringLiteral("审批部门"), 24},
+                            {QStringLiteral("审批人"), 10},
+                            {QStringLiteral("审批时间"), 12},
+                            {QStringLiteral("审批意见"), 50},
+                            {QStringLiteral("同意"), 5},
+                            {QString(), 0}});
+    MSFlexGrid1->setColAlignment(5, 4);
+    MSFlexGrid1->setRowHeightMin(680);
+    MSFlexGrid1->setMinimumHeight(160);
+    hv->addWidget(MSFlexGrid1, 1);
+    connect(MSFlexGrid1, &platform::FlexGrid::Click, this, [this](int r, int) {
+        if (r >= 1 && r < MSFlexGrid1->Rows())
+            Text5->setPlainText(MSFlexGrid1->TextMatrix(r, 4));
+    });
+    v->addWidget(Picture5);
+    Picture5->hide();
+
+    // One-matter claim fields.
+    Picture8 = new QWidget(Picture1);
+    auto *om = new QGridLayout(Picture8);
+    const QStringList oneMatter = {QStringLiteral("票据编号"), QStringLiteral("出票单位"), QStringLiteral("合同名称"),
+                                   QStringLiteral("甲方"),     QStringLiteral("乙方"),     QStringLiteral("合同总金额"),
+                                   QStringLiteral("合同已付金额"), QStringLiteral("本次请款金额"),
+                                   QStringLiteral("合同累计付款"), QStringLiteral("合同剩余金额"),
+                                   QStringLiteral("申请付款理由"), QStringLiteral("相关签报"), QStringLiteral("相关合同"),
+                                   QStringLiteral("预算"),     QStringLiteral("预算余额"), QStringLiteral("累计余额"),
+                                   QStringLiteral("剩余预算余额")};
+    for (int i = 0; i < int(Text14.size()); ++i) {
+        Text14[i] = new QLineEdit(Picture8);
+        Text14[i]->setReadOnly(true);
+        if (i < oneMatter.size()) {
+            om->addWidget(new QLabel(oneMatter[i], Picture8), i / 3, (i % 3) * 2);
+            om->addWidget(Text14[i], i / 3, (i % 3) * 2 + 1);
+        } else {
+            Text14[i]->hide();
+        }
+    }
+    v->addWidget(Picture8);
+    Picture8->hide();
+}
+
+void Frm报销审批处理::buildSearchPanel()
+{
+    Picture6 = new QWidget(m_body);
+    Picture6->setAutoFillBackground(true);
+    auto *g = new QGridLayout(Picture6);
+    g->addWidget(new QLabel(QStringLiteral("查找内容："), Picture6), 0, 0);
+    Text1 = new QLineEdit(Picture6);
+    g->addWidget(Text1, 0, 1, 1, 2);
+    Command5 = new QPushButton(QStringLiteral("查找"), Picture6);
+    g->addWidget(Command5, 0, 3);
+    Check1 = new QCheckBox(QStringLiteral("按审批日期"), Picture6);
+    g->addWidget(Check1, 1, 0);
+    for (int i = 0; i < 2; ++i) {
+        DTPicker1[i] = new QDateEdit(Picture6);
+        DTPicker1[i]->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        DTPicker1[i]->setCalendarPopup(true);
+        DTPicker1[i]->setEnabled(false);
+        g->addWidget(DTPicker1[i], 1, 1 + i);
+    }
+    Command6 = new QPushButton(QStringLiteral("已审批件查询"), Picture6);
+    g->addWidget(Command6, 1, 3);
+    const QDate today = GetServerDate();
+    DTPicker1[0]->setDate(today.isValid() ? today.addMonths(-1) : QDate::currentDate());
+    DTPicker1[1]->setDate(today.isValid() ? today : QDate::currentDate());
+    connect(Check1, &QCheckBox::toggled, this, [this](bool on) {
+        for (QDateEdit *d : DTPicker1)
+            d->setEnabled(on);
+    });
+    connect(Command5, &QPushButton::clicked, this, [this] { searchNext(); });
+    connect(Text1, &QLineEdit::textChanged, this, [this] { m_searchFrom = -1; });
+    connect(Command6, &QPushButton::clicked, this, [this] { loadReviewed(); });
+    Picture6->hide();
+}
+
+bool Frm报销审批处理::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == m_body && e->type() == QEvent::Resize)
+        layoutOverlays();
+    return QWidget::eventFilter(watched, e);
+}
+
+void Frm报销审批处理::layoutOverlays()
+{
+    const QRect r = m_body->rect();
+    Picture4->setGeometry(r);
+    Picture7->setGeometry(r);
+    const int w = std::min(r.width() - 20, 980);
+    const int h = r.height() - 20;
+    Picture1->setGeometry((r.width() - w) / 2, 10, std::max(w, 100), std::max(h, 100));
+    const QSize s = Picture6->sizeHint();
+    Picture6->setGeometry(r.width() - s.width() - 10, 0, s.width(), s.height());
+    // Column 9 (摘要) takes the free width.
+    int used = 0;
+    for (int c = 0; c < MSFlexGrid2->Cols(); ++c)
+        if (c != 9)
+            used += MSFlexGrid2->ColWidth(c);
+    MSFlexGrid2->setColWidth(9, std::max(400, platform::PixelsToTwipsX(MSFlexGrid2->width()) - used - 270));
+}
+
+void Frm报销审批处理::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    layoutOverlays();
+    activateDesk();
+}
+
+void Frm报销审批处理::activateDesk()
+{
+    if (m_activated)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        加载需审批报销单();
+        Picture4->show();
+        Picture4->raise();
+        m_activated = true;
+    } catch (const db::Error &e) {
+        say(errorNotice(e));
+    }
+    QGuiApplication::restoreOverrideCursor();
+}
+
+QDateTime Frm报销审批处理::now() const
+{
+    return common::ServerDateTime(db::main());
+}
+
+QStringList Frm报销审批处理::获取岗位()
+{
+    return ApproverPosts(db::main(), SessionPostNo, now());
+}
+
+QString Frm报销审批处理::获取审批岗位名称(const QString &postCode)
+{
+    m_identity = IdentityForPost(db::main(), postCode, SessionEmployeeNo);
+    return m_identity.caption;
+}
+
+void Frm报销审批处理::加载需审批报销单()
+{
+    m_steps.clear();
+    m_decided.clear();
+    m_sortCol = -1;
+    for (int c = 0; c < MSFlexGrid2->Cols(); ++c) {
+        QString t = MSFlexGrid2->TextMatrix(0, c);
+        if (t.startsWith(QStringLiteral("▼")) || t.startsWith(QStringLiteral("▲")))
+            MSFlexGrid2->setTextMatrix(0, c, t.mid(1));
+    }
+    try {
+        m_steps = LoadPendingSteps(db::main(), m_posts,
+                                   Option1[0]->isChecked() ? WorklistOrder::ByDepartment : WorklistOrder::BySubmissionDate);
+    } catch (const db::Error &e) {
+        MSFlexGrid2->setRows(1);
+        ui::MsgBox(e.number() + QLatin1Char('|') + e.description());
+        return;
+    }
+    fillWorklistGrid();
+    Label1[48]->setText(QStringLiteral("需要您审批的报销单有 %1 份").arg(m_steps.size()));
+}
+
+void Frm报销审批处理::fillWorklistGrid()
+{
+    platform::FlexGrid *g = MSFlexGrid2;
+    g->setRedraw(false);
+    g->setRows(1);
+    g->setRows(int(m_steps.size()) + 1);
+    for (int k = 0; k < m_steps.size(); ++k) {
+        const PendingStep &s = m_steps[k];
+        const int r = k + 1;
+        const QStringList cells = {QString::number(r),
+                                   s.claimNo,
+                                   s.deptName,
+                                   s.submitted.isValid() ? s.submitted.toString(QStringLiteral("yyyy-MM-dd")) : QString(),
+                                   s.claimant,
+                                   s.category,
+                                   s.nature,
+                                   s.kind,
+                                   s.paymentMethod,
+                                   s.summary,
+                                   s.arrivalText(),
+                                   moneyText(s.amount),
+                                   QStringLiteral("审批"),
+                                   QString::number(s.stepNo)};
+        for (int c = 0; c < cells.size(); ++c)
+            g->setTextMatrix(r, c, cells[c]);
+        g->setRowData(r, s.claimId);
+        if (r % 2 == 0)
+            for (int c = 1; c <= 11; ++c)
+                g->setCellBackColor(r, c, Lavender);
+        g->setCellForeColor(r, 12, Blue);
+        if (m_decided.contains(s.stepId))
+            g->setRowHeight(r, 0);
+    }
+    g->setRedraw(true);
+}
+
+const PendingStep *Frm报销审批处理::entryOfRow(int row) const
+{
+    if (row < 1 || row > m_steps.size())
+        return nullptr;
+    return &m_steps[row - 1];
+}
+
+void Frm报销审批处理::worklistClick(int row, int col)
+{
+    if (MSFlexGrid2->Rows() <= 1 || row < 1)
+        return;
+    if (col == MSFlexGrid2->Cols() - 2)
+        worklistDoubleClick();
+    Picture6->hide();
+    MSFlexGrid2->setRow(row);
+    MSFlexGrid2->setCol(0);
+    MSFlexGrid2->setColSel(MSFlexGrid2->Cols() - 3);
+}
+
+void Frm报销审批处理::worklistDoubleClick()
+{
+    const int row = MSFlexGrid2->Row();
+    if (MSFlexGrid2->Rows() <= 1 || row < 1)
+        return;
+    const qint64 id = MSFlexGrid2->RowData(row).toLongLong();
+    if (id == 0)
+        return;
+    加载报销单(id, false);
+    Label1[55]->setVisible(Picture1->isVisible() && m_shownClaim == id);
+    if (Picture1->isVisible())
+        Picture4->setEnabled(false);
+}
+
+void Frm报销审批处理::headerSort(int col)
+{
+    if (MSFlexGrid2->Rows() <= 1 || col < 0 || col >= 12)
+        return;
+    for (int c = 0; c < MSFlexGrid2->Cols(); ++c) {
+        const QString t = MSFlexGrid2->TextMatrix(0, c);
+        if (t.startsWith(QStringLiteral("▼")) || t.startsWith(QStringLiteral("▲")))
+            MSFlexGrid2->setTextMatrix(0, c, t.mid(1));
+    }
+    const bool descending = !(m_sortCol == col && m_sortDescending);
+    m_sortCol = col;
+    m_sortDescending = descending;
+    // Sort the entries by the texts of their cells (amounts as numbers) and
+    // refill: each row keeps its entry.
+    QList<QPair<QString, int>> keys;
+    for (int k = 0; k < m_steps.size(); ++k)
+        keys.append({MSFlexGrid2->TextMatrix(k + 1, col), k});
+    auto less = [&](const QPair<QString, int> &a, const QPair<QString, int> &b) {
+        if (col == 11)
+            return m_steps[a.second].amount < m_steps[b.second].amount;
+        if (col == 0)
+            return a.first.toInt() < b.first.toInt();
+        return a.first < b.first;
+    };
+    std::stable_sort(keys.begin(), keys.end(), [&](const auto &a, const auto &b) { return descending ? less(b, a) : less(a, b); });
+    QList<PendingStep> sorted;
+    for (const auto &k : keys)
+        sorted.append(m_steps[k.second]);
+    m_steps = sorted;
+    fillWorklistGrid();
+    MSFlexGrid2->setTextMatrix(0, col, (descending ? QStringLiteral("▼") : QStringLiteral("▲")) + MSFlexGrid2->TextMatrix(0, col));
+}
+
+void Frm报销审批处理::清空报销单显示()
+{
+    for (int i : {1, 5, 7, 9, 11, 12, 13, 20, 21})
+        Label1[i]->clear();
+    Label4->clear();
+    Label5->clear();
+    Text5->clear();
+    for (QLineEdit *t : Text14)
+        t->clear();
+    MSFlexGrid3->setRows(1);
+    MSFlexGrid1->setRows(1);
+    Picture8->hide();
+}
+
+void Frm报销审批处理::加载报销单(qint64 claimId, bool readOnly)
+{
+    清空报销单显示();
+    m_shownClaim = 0;
+    m_shownKind.clear();
+    std::optional<SheetView> v;
+    try {
+        v = LoadSheetView(db::main(), claimId);
+    } catch (const db::Error &e) {
+        say(errorNotice(e));
+        return;
+    }
+    if (!v) {
+        ui::MsgBox(QStringLiteral("该报销单已不存在，无法显示！"), ui::vbInformation, QStringLiteral("系统提示"));
+        Picture1->hide();
+        return;
+    }
+    m_shownClaim = claimId;
+    m_shownKind = v->kind;
+    Picture1->setProperty("Tag", claimId);
+    Label1[1]->setText(v->claimNo);
+    Label1[5]->setText(v->deptName);
+    Label1[7]->setText(v->claimDate.toString(QStringLiteral("yyyy-MM-dd")));
+    Label1[9]->setText(v->category);
+    Label1[11]->setText(v->nature);
+    Label1[12]->setText(v->paymentMethod);
+    Label1[13]->setText(v->submitted.isValid() ? v->submitted.toString(QStringLiteral("yyyy-MM-dd")) : QString());
+    Label5->setText(v->claimant);
+    Label4->setText(v->maker);
+    MSFlexGrid3->setRows(int(v->lines.size()) + 1);
+    for (int i = 0; i < v->lines.size(); ++i) {
+        const SheetLine &l = v->lines[i];
+        const QStringList cells = {QString::number(i + 1), l.summary, l.account, l.accountName, moneyText(l.amount),
+                                   moneyText(l.tax), QStringLiteral("…")};
+        for (int c = 0; c < cells.size(); ++c)
+            MSFlexGrid3->setTextMatrix(i + 1, c, cells[c]);
+        MSFlexGrid3->setRowData(i + 1, l.id);
+    }
+    Label1[21]->setText(moneyText(v->total()));
+    Label1[20]->setText(GetAmountInCapitals2(v->total().rounded()));
+    if (v->oneMatter) {
+        const auto row = db::main().queryOne(QStringLiteral("SELECT * FROM 报销单表 WHERE 报销单ID = ?"), {claimId});
+        const QStringList cols = {QStringLiteral("票据编号"), QStringLiteral("出票单位"), QStringLiteral("合同名称"),
+                                  QStringLiteral("甲方"), QStringLiteral("乙方"), QStringLiteral("合同总金额"),
+                                  QStringLiteral("合同已付金额"), QStringLiteral("本次请款金额"),
+                                  QStringLiteral("合同累计付款"), QStringLiteral("合同剩余金额"),
+                                  QStringLiteral("申请付款理由"), QStringLiteral("相关签报"), QStringLiteral("相关合同"),
+                                  QStringLiteral("预算"), QStringLiteral("预算余额"), QStringLiteral("累计余额"),
+                                  QStringLiteral("剩余预算余额")};
+        for (int i = 0; row && i < cols.size(); ++i)
+            Text14[i]->setText(i >= 5 && i <= 9 || i >= 13 ? row->money(cols[i]).format() : row->str(cols[i]));
+        Picture8->show();
+    }
+    Label1[55]->setVisible(!readOnly);
+    Picture2->hide();
+    Picture5->hide();
+    Picture1->show();
+    Picture1->raise();
+    try {
+        审批情况显示(claimId);
+    } catch (const db::Error &e) {
+        say(errorNotice(e));
+    }
+}
+
+void Frm报销审批处理::审批情况显示(qint64 claimId)
+{
+    const QList<HistoryRow> rows = LoadRoutingHistory(db::main(), claimId);
+    MSFlexGrid1->setRows(1);
+    MSFlexGrid1->setRows(int(rows.size()) + 1);
+    const QFontMetrics fm(Picture5->font());
+    const int lineHeight = platform::PixelsToTwipsY(fm.height());
+    for (int i = 0; i < rows.size(); ++i) {
+        const HistoryRow &h = rows[i];
+        const int r = i + 1;
+        const QStringList cells = {QString::number(h.number), h.dept, h.approver, h.date, h.opinion,
+                                   h.agreed ? QStringLiteral("√") : QString(), QString::number(h.stepNo)};
+        for (int c = 0; c < cells.size(); ++c)
+            MSFlexGrid1->setTextMatrix(r, c, cells[c]);
+        if (r % 2 == 0)
+            for (int c = 1; c <= 5; ++c)
+                MSFlexGrid1->setCellBackColor(r, c, HistoryStripe);
+        // Fit the row to the opinion's lines (wrapped at the column width).
+        int lines = 0;
+        const int colWidth = std::max(1, MSFlexGrid1->ColWidth(4));
+        for (const QString &line : h.opinion.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+            ++lines;
+            const int w = platform::PixelsToTwipsX(fm.horizontalAdvance(line));
+            if (w + 90 > colWidth)
+                lines += w / colWidth;
+        }
+        if (lineHeight * lines > 680)
+            MSFlexGrid1->setRowHeight(r, lineHeight * lines + 150);
+    }
+    Text5->clear();
+    if (!rows.isEmpty())
+        Text5->setPlainText(SavedOpinion(db::main(), claimId, rows.last().stepNo, Approver::fromSession()));
+}
+
+void Frm报销审批处理::clickLink(int index)
+{
+    switch (index) {
+    case 55: openOpinionPanel(); break;              // 审批
+    case 57: Picture5->show(); Picture5->raise(); break; // 查看审批情况
+    case 59: Picture5->hide(); break;                // 返回
+    case 52:                                          // 取消 (claim sheet)
+        Picture1->hide();
+        Picture2->hide();
+        Picture5->hide();
+        Picture8->hide();
+        Picture4->setEnabled(true);
+        break;
+    case 58: Picture2->hide(); break;                // 取消 (opinion)
+    case 50: refresh(); break;                        // 审批刷新
+    case 51:                                          // 查询
+        Picture6->setVisible(!Picture6->isVisible());
+        Picture6->raise();
+        break;
+    case 62: searchNext(); break;                     // 下一份
+    case 49:                                          // 退出
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            sub->close();
+        else
+            close();
+        break;
+    default: break;
+    }
+}
+
+void Frm报销审批处理::openOpinionPanel()
+{
+    const PendingStep *s = entryOfRow(MSFlexGrid2->Row());
+    if (!s || s->claimId != m_shownClaim)
+        return;
+    try {
+        if (s->stepPost != SessionPostNo)
+            Label1[65]->setText(获取审批岗位名称(s->stepPost));
+        else {
+            m_identity = {};
+            Label1[65]->clear();
+        }
+    } catch (const db::Error &e) {
+        say(errorNotice(e));
+        return;
+    }
+    Picture2->show();
+    Picture2->raise();
+    Text5->setFocus();
+}
+
+void Frm报销审批处理::tidyAfterDecision()
+{
+    const int row = MSFlexGrid2->Row();
+    if (const PendingStep *s = entryOfRow(row)) {
+        m_decided.insert(s->stepId);
+        MSFlexGrid2->setRowHeight(row, 0);
+    }
+    Picture1->hide();
+    Picture2->hide();
+    Picture5->hide();
+    Picture8->hide();
+    Picture4->setEnabled(true);
+}
+
+void Frm报销审批处理::approve()
+{
+    const PendingStep *s = entryOfRow(MSFlexGrid2->Row());
+    if (!s || s->claimId != m_shownClaim)
+        return;
+    if (say(ApproveQuestion()) != ui::vbYes)
+        return;
+    if (Text5->toPlainText().trimmed().isEmpty())
+        Text5->setPlainText(QStringLiteral("同意"));
+    try {
+        const DecisionResult r = Approve(db::main(), DecisionTarget::of(*s), Text5->toPlainText(), m_identity,
+                                         Approver::fromSession(), now());
+        if (!r.done) {
+            say(r.refusal);
+            return;
+        }
+        tidyAfterDecision();
+    } catch (const db::Error &e) {
+        say(errorNotice(e));
+    }
+}
+
+void Frm报销审批处理::reject()
+{
+    const PendingStep *s = entryOfRow(MSFlexGrid2->Row());
+    if (!s || s->claimId != m_shownClaim)
+        return;
+    if (say(RejectQuestion()) != ui::vbYes)
+        return;
+    if (Text5->toPlainText().trimmed().isEmpty()) {
+        say(BlankOpinionNotice());
+        Text5->setFocus();
+        return;
+    }
+    try {
+        const DecisionResult r = Reject(db::main(), DecisionTarget::of(*s), Text5->toPlainText(), m_identity,
+                                        Approver::fromSession(), now());
+        if (!r.done) {
+            say(r.refusal);
+            return;
+        }
+        tidyAfterDecision();
+    } catch (const db::Error &e) {
+        say(errorNotice(e));
+    }
+}
+
+void Frm报销审批处理::saveOpinion()
+{
+    if (Text5->toPlainText().trimmed().isEmpty()) {
+        say(BlankOpinionNotice());
+        Text5->setFocus();
+        return;
+    }
+    if (MSFlexGrid1->Rows() <= 1 || m_shownClaim == 0)
+        return;
+    const int last = MSFlexGrid1->Rows() - 1;
+    try {
+        const Notice n = SaveOpinion(db::main(), m_shownClaim, MSFlexGrid1->TextMatrix(last, 6).toInt(),
+                                     Text5->toPlainText(), Approver::fromSession(), now());
+        if (n.text == QStringLiteral("数据已保存！"))
+            MSFlexGrid1->setTextMatrix(last, 4, Text5->toPlainText().trimmed());
+        say(n);
+    } catch (const db::Error &e) {
+        say(errorNotice(e));
+    }
+}
+
+void Frm报销审批处理::loadPhraseList()
+{
+    Combo1->clear();
+    for (const Phrase &p : LoadPhrases(db::main(), SessionEmployeeNo))
+        Combo1->addItem(p.text);
+    Combo1->setCurrentIndex(-1);
+}
+
+void Frm报销审批处理::editPhrases()
+{
+    platform::ExecRegisteredDialog(PhraseBookDialog, {});
+    try {
+        loadPhraseList();
+    } catch (const db::Error &e) {
+        say(errorNotice(e));
+    }
+}
+
+void Frm报销审批处理::refresh()
+{
+    Picture1->hide();
+    Picture2->hide();
+    Picture5->hide();
+    Picture7->hide();
+    Picture4->setEnabled(true);
+    Picture4->show();
+    Picture4->raise();
+    Picture6->raise();
+    加载需审批报销单();
+}
+
+void Frm报销审批处理::searchNext()
+{
+    const QString text = Text1->text().trimmed();
+    if (text.isEmpty())
+        return;
+    int found = FindInWorklist(m_steps, text, m_searchFrom);
+    if (found < 0 && m_searchFrom >= 0)
+        found = FindInWorklist(m_steps, text, -1);
+    if (found < 0) {
+        ui::MsgBox(QStringLiteral("没有找到符合条件的报销单！"), ui::vbInformation, QStringLiteral("系统提示"));
+        return;
+    }
+    m_searchFrom = found;
+    Picture7->hide();
+    Picture4->show();
+    MSFlexGrid2->setRow(found + 1);
+    MSFlexGrid2->setCol(0);
+    MSFlexGrid2->setColSel(MSFlexGrid2->Cols() - 3);
+    MSFlexGrid2->setTopRow(found + 1);
+}
+
+void Frm报销审批处理::loadReviewed()
+{
+    QDate from = DTPicker1[0]->date();
+    QDate to = DTPicker1[1]->date();
+    if (!Check1->isChecked()) {
+        const QDate today = GetServerDate();
+        from = today.addMonths(-1);
+        to = today;
+    }
+    QList<ReviewedClaim> rows;
+    try {
+        rows = LoadReviewedClaims(db::main(), m_posts, from, to);
+    } catch (const db::Error &e) {
+        say(errorNotice(e));
+        return;
+    }
+    platform::FlexGrid *g = MSFlexGrid5;
+    g->setRedraw(false);
+    g->setRows(1);
+    g->setRows(int(rows.size()) + 1);
+    for (int i = 0; i < rows.size(); ++i) {
+        const ReviewedClaim &c = rows[i];
+        const QStringList cells = {QString::number(i + 1), c.claimNo, c.deptName,
+                                   c.submitted.isValid() ? c.submitted.toString(QStringLiteral("yyyy-MM-dd")) : QString(),
+                                   c.claimant, c.category, c.nature, c.kind, c.paymentMethod, c.summary,
+                                   c.decided.toString(QStringLiteral("yyyy-MM-dd HH:mm")), moneyText(c.amount), c.stateWord,
+                                   QString()};
+        for (int k = 0; k < cells.size(); ++k)
+            g->setTextMatrix(i + 1, k, cells[k]);
+        g->setRowData(i + 1, c.claimId);
+        if ((i + 1) % 2 == 0)
+            for (int k = 1; k <= 11; ++k)
+                g->setCellBackColor(i + 1, k, Lavender);
+    }
+    g->setRedraw(true);
+    Picture4->hide();
+    Picture7->show();
+    Picture7->raise();
+    Picture6->raise();
+}
+
+} // namespace expenses::approval::gui

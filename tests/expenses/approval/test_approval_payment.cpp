@@ -1,0 +1,181 @@
+// The cashier's modules: payable lists, voucher numbers, returns and the
+// payment confirmation slip.
+#include "approval_fixture.h"
+#include "expenses/approval/payment.h"
+#include "expenses/claim_internal.h"
+
+using namespace expenses;
+using namespace expenses::approval;
+
+namespace {
+
+class PaymentTest : public ApprovalTest {
+protected:
+    Approver cashier{QStringLiteral("E04"), QStringLiteral("赵六"), QStringLiteral("0203"), QStringLiteral("P02A")};
+
+    // An approved claim of 0101 paid by `method`.
+    qint64 approved(const QString &method, const QString &amount = QStringLiteral("100"), const QString &kind = QString(),
+                    QDate date = QDate(2011, 5, 10))
+    {
+        ClaimInput s;
+        s.kind = kind;
+        s.claimDate = date;
+        s.submitted = kNow.addDays(-3);
+        s.decided = kNow.addDays(-1);
+        s.approved = 1;
+        s.lines = {{QStringLiteral("6601"), amount, QStringLiteral("1")}};
+        const qint64 id = makeClaim(s);
+        d.exec(QStringLiteral("UPDATE 报销单表 SET 付款方式 = ?, 发卡银行 = '工行', 银行卡号 = '6222', 对方单位名称 = '某公司',"
+                              " 对方银行 = '建行', 对方帐号 = '4367' WHERE 报销单ID = ?"),
+               {method, id});
+        return id;
+    }
+    QList<qint64> listed(PayPanel panel, QDate cutoff = QDate(2011, 5, 20))
+    {
+        QList<qint64> out;
+        for (const PayableClaim &c : LoadPayableClaims(d, panel, PayFilter{false, QStringLiteral("0101"), cutoff}))
+            out << c.claimId;
+        return out;
+    }
+};
+
+TEST_F(PaymentTest, AClaimApprovedOnTheDeskIsPaidOnASlip)
+{
+    const qint64 id = submittedClaim(QStringLiteral("合同付款"));
+    d.exec(QStringLiteral("INSERT INTO 合同付款记录 (合同付款计划ID, 付款金额, 凭证编号) VALUES (1, 100, ?)"), {claimNoOf(id)});
+    EXPECT_TRUE(listed(PayPanel::Cash).isEmpty());
+    approveAll(id);
+    ASSERT_EQ(listed(PayPanel::Cash), QList<qint64>{id});
+    const PayableClaim row = LoadPayableClaims(d, PayPanel::Cash, PayFilter{true, {}, QDate(2011, 5, 20)})[0];
+    EXPECT_EQ(row.amount, Money::fromYuan(100));
+    EXPECT_EQ(row.summary, QStringLiteral("摘要1"));
+
+    const QMap<qint64, QString> numbers = AssignVoucherNumbers(d, {id}, QDate(2011, 5, 20));
+    EXPECT_EQ(numbers.value(id), QStringLiteral("o201105000001"));
+    const SlipResult slip = ConfirmPaymentSlip(d, PayPanel::Cash, {id}, QDate(2011, 5, 21), cashier, QDate(2011, 5, 20));
+    ASSERT_TRUE(slip.done) << slip.refusal.text.toStdString();
+    EXPECT_EQ(slip.slipNo, QStringLiteral("现金-2011-00001"));
+    const db::Row c = *d.queryOne(QStringLiteral("SELECT * FROM 报销单表 WHERE 报销单ID = ?"), {id});
+    EXPECT_EQ(c.str(QStringLiteral("报销支付单编号")), slip.slipNo);
+    EXPECT_EQ(c.date(QStringLiteral("财务支付确认日期")), QDate(2011, 5, 20));
+    EXPECT_TRUE(detail::statusOf(c).isIn(ClaimState::Paid));
+    const db::Row line = *d.queryOne(QStringLiteral("SELECT * FROM 报销支付确认清单"));
+    EXPECT_EQ(line.str(QStringLiteral("凭证编号")), QStringLiteral("o201105000001"));
+    EXPECT_EQ(line.str(QStringLiteral("姓名")), QStringLiteral("张三"));
+    EXPECT_EQ(line.money(QStringLiteral("金额")), Money::fromYuan(100));
+    const db::Row head = *d.queryOne(QStringLiteral("SELECT * FROM 报销支付确认单"));
+    EXPECT_EQ(head.date(QStringLiteral("支付日期")), QDate(2011, 5, 21));
+    EXPECT_EQ(head.money(QStringLiteral("金额")), Money::fromYuan(100));
+    EXPECT_EQ(head.str(QStringLiteral("确认人")), QStringLiteral("赵六"));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 支付确认单编号 FROM 合同付款记录")).toString(), slip.slipNo);
+    EXPECT_TRUE(listed(PayPanel::Cash).isEmpty());
+}
+
+TEST_F(PaymentTest, ListsByMethodCutOffAndState)
+{
+    const qint64 cash = approved(QStringLiteral("现金"));
+    const qint64 cashLate = approved(QStringLiteral("现金"), QStringLiteral("5"), {}, QDate(2011, 5, 21));
+    const qint64 cashOnDay = approved(QStringLiteral("现金"), QStringLiteral("5"), {}, QDate(2011, 5, 20));
+    const qint64 chequeLate = approved(QStringLiteral("支票"), QStringLiteral("5"), {}, QDate(2011, 5, 21));
+    const qint64 transfer = approved(QStringLiteral("银行-网上银行"));
+    const qint64 internal = approved(QStringLiteral("内部结算"));
+    const qint64 generated = approved(QStringLiteral("现金"), QStringLiteral("5"), QStringLiteral("分摊自动生成"));
+    const qint64 nullReturn = approved(QStringLiteral("现金"));
+    d.exec(QStringLiteral("UPDATE 报销单表 SET 出纳退回 = NULL WHERE 报销单ID = ?"), {nullReturn});
+    const qint64 returned = approved(QStringLiteral("现金"));
+    d.exec(QStringLiteral("UPDATE 报销单表 SET 出纳退回 = 1 WHERE 报销单ID = ?"), {returned});
+    const qint64 noLinesCash = approved(QStringLiteral("现金"));
+    d.exec(QStringLiteral("DELETE FROM 报销单明细 WHERE 报销单ID = ?"), {noLinesCash});
+    const qint64 noLinesCheque = approved(QStringLiteral("支票"));
+    d.exec(QStringLiteral("DELETE FROM 报销单明细 WHERE 报销单ID = ?"), {noLinesCheque});
+    const qint64 rejected = approved(QStringLiteral("现金"));
+    d.exec(QStringLiteral("UPDATE 报销单表 SET 审批通过 = 0 WHERE 报销单ID = ?"), {rejected});
+    (void)generated;
+
+    QList<qint64> cashList = listed(PayPanel::Cash);
+    std::sort(cashList.begin(), cashList.end());
+    EXPECT_EQ(cashList, (QList<qint64>{cash, cashOnDay, nullReturn, noLinesCash}));
+    EXPECT_EQ(listed(PayPanel::Cheque), QList<qint64>{chequeLate});
+    EXPECT_EQ(listed(PayPanel::Transfer), (QList<qint64>{transfer, internal}));
+    EXPECT_FALSE(listed(PayPanel::Cash, QDate(2011, 5, 21)).isEmpty());
+    EXPECT_TRUE(listed(PayPanel::Cash, QDate(2011, 5, 21)).contains(cashLate));
+    EXPECT_TRUE(LoadPayableClaims(d, PayPanel::Cash, PayFilter{false, QStringLiteral("0203"), QDate(2011, 5, 20)}).isEmpty());
+}
+
+TEST_F(PaymentTest, VoucherNumbersContinueOneSerialAndSkipTakenNumbers)
+{
+    const qint64 a = approved(QStringLiteral("支票"));
+    const qint64 b = approved(QStringLiteral("支票"));
+    const qint64 c = approved(QStringLiteral("支票"));
+    const qint64 kept = approved(QStringLiteral("支票"));
+    d.exec(QStringLiteral("UPDATE 报销单表 SET 凭证编号 = 'o201105000041', 凭证流水号 = 41 WHERE 报销单ID = ?"), {kept});
+    // Someone stored the number the next serial would give, by hand.
+    const qint64 other = approved(QStringLiteral("现金"));
+    d.exec(QStringLiteral("UPDATE 报销单表 SET 凭证编号 = 'o201203000042' WHERE 报销单ID = ?"), {other});
+    const QMap<qint64, QString> n = AssignVoucherNumbers(d, {b, kept, a}, QDate(2012, 3, 5));
+    EXPECT_EQ(n.value(b), QStringLiteral("o201203000043"));
+    EXPECT_EQ(n.value(kept), QStringLiteral("o201105000041"));
+    EXPECT_EQ(n.value(a), QStringLiteral("o201203000044"));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 凭证流水号 FROM 报销单表 WHERE 报销单ID = ?"), {a}).toInt(), 44);
+    EXPECT_TRUE(d.scalar(QStringLiteral("SELECT 凭证编号 FROM 报销单表 WHERE 报销单ID = ?"), {c}).isNull());
+    EXPECT_EQ(FormatVoucherNumber(QDate(2012, 3, 1), 1234567), QStringLiteral("o2012031234567"));
+}
+
+TEST_F(PaymentTest, SlipNumbersCountPerMethodAndYearOfThePaymentDate)
+{
+    const struct {
+        PayPanel panel;
+        const char *method;
+        QDate payDate;
+        const char *number;
+    } cases[] = {
+        {PayPanel::Cash, "现金", QDate(2012, 1, 3), "现金-2012-00001"},
+        {PayPanel::Cash, "现金", QDate(2012, 2, 3), "现金-2012-00002"},
+        {PayPanel::Cheque, "支票", QDate(2012, 2, 3), "支票-2012-00000001"},
+        {PayPanel::Transfer, "银行-网上银行", QDate(2011, 12, 30), "网上银行-2011-00001"},
+        {PayPanel::Cash, "现金", QDate(2011, 12, 31), "现金-2011-00001"},
+    };
+    for (const auto &c : cases) {
+        const qint64 id = approved(QString::fromUtf8(c.method));
+        const SlipResult r = ConfirmPaymentSlip(d, c.panel, {id}, c.payDate, cashier, QDate(2012, 2, 3));
+        ASSERT_TRUE(r.done);
+        EXPECT_EQ(r.slipNo, QString::fromUtf8(c.number));
+        EXPECT_EQ(d.queryOne(QStringLiteral("SELECT 支付日期 FROM 报销支付确认单 WHERE 报销支付单编号 = ?"), {r.slipNo})
+                      ->date(QStringLiteral("支付日期")),
+                  c.payDate);
+    }
+    EXPECT_EQ(FormatSlipNumber(PayPanel::Cash, 2012, 123456), QStringLiteral("现金-2012-123456"));
+}
+
+TEST_F(PaymentTest, ASlipPaysOnlyClaimsStillPayableAndTotalsItsLines)
+{
+    const qint64 a = approved(QStringLiteral("支票"), QStringLiteral("12.5"));
+    const qint64 b = approved(QStringLiteral("支票"), QStringLiteral("7"));
+    EXPECT_FALSE(ConfirmPaymentSlip(d, PayPanel::Cheque, {}, QDate(2011, 5, 20), cashier, QDate(2011, 5, 20)).done);
+    // b is returned from another workstation after the list was read.
+    EXPECT_TRUE(ReturnClaim(d, b, QStringLiteral("发票'不全'"), cashier, QDate(2011, 5, 20)).isEmpty());
+    const SlipResult refused = ConfirmPaymentSlip(d, PayPanel::Cheque, {a, b}, QDate(2011, 5, 20), cashier, QDate(2011, 5, 20));
+    EXPECT_FALSE(refused.done);
+    EXPECT_FALSE(refused.refusal.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 报销支付确认单")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 报销单表 WHERE 财务支付确认日期 IS NOT NULL")), 0);
+    // A second return is refused too.
+    EXPECT_FALSE(ReturnClaim(d, b, QStringLiteral("再退"), cashier, QDate(2011, 5, 20)).isEmpty());
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 出纳退回原因 FROM 报销单表 WHERE 报销单ID = ?"), {b}).toString(),
+              QStringLiteral("发票'不全'"));
+    EXPECT_EQ(ReturnClaim(d, a, QStringLiteral("  "), cashier, QDate(2011, 5, 20)).text, QStringLiteral("请输入退回原因"));
+
+    const qint64 c = approved(QStringLiteral("支票"), QStringLiteral("7"));
+    const SlipResult r = ConfirmPaymentSlip(d, PayPanel::Cheque, {a, c}, QDate(2011, 5, 20), cashier, QDate(2011, 5, 20));
+    ASSERT_TRUE(r.done);
+    EXPECT_EQ(r.total, Money::fromCents(1950));
+    EXPECT_EQ(Money::fromVariant(d.scalar(QStringLiteral("SELECT 金额 FROM 报销支付确认单"))), Money::fromCents(1950));
+    const db::Row line = *d.queryOne(QStringLiteral("SELECT * FROM 报销支付确认清单 ORDER BY ID"));
+    EXPECT_EQ(line.str(QStringLiteral("单位")), QStringLiteral("某公司"));
+    EXPECT_EQ(line.str(QStringLiteral("用途")), QStringLiteral("摘要1"));
+    EXPECT_TRUE(line.isNull(QStringLiteral("姓名")));
+    // Paying them again is refused.
+    EXPECT_FALSE(ConfirmPaymentSlip(d, PayPanel::Cheque, {a}, QDate(2011, 5, 20), cashier, QDate(2011, 5, 20)).done);
+}
+
+} // namespace

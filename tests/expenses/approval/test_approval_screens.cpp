@@ -1,0 +1,148 @@
+// The approval desk and the cashier's window driven as a user does: a
+// claim submitted through the claim modules is approved at every step on
+// the desk and paid on the cashier's window.
+#include "approval_fixture.h"
+#include "common/lookups.h"
+#include "common/session.h"
+#include "expenses/approval/ui/approval_screens.h"
+#include "expenses/approval/ui/desk_window.h"
+#include "expenses/approval/ui/payment_window.h"
+#include "expenses/approval/ui/phrase_book.h"
+#include "platform/dialogregistry.h"
+#include "platform/flexgrid.h"
+#include "scripted_dialogs.h"
+
+#include <QDialog>
+
+using namespace expenses;
+using namespace expenses::approval;
+using namespace expenses::approval::gui;
+
+namespace {
+
+class ScreensTest : public ApprovalTest {
+protected:
+    ScriptedDialogs dialogs;
+
+    void SetUp() override
+    {
+        ApprovalTest::SetUp();
+        RegisterApprovalScreens();
+        // The desk reads delegations at the server's present moment.
+        const QDateTime serverNow = common::ServerDateTime(d);
+        d.exec(QStringLiteral("UPDATE 权限委托设置 SET 委托开始日期 = ?, 委托结束日期 = ?"), {serverNow.addDays(-1), serverNow.addDays(30)});
+    }
+    void loginAs(const Approver &a, const QString &name, const QString &deptName, const QString &postName)
+    {
+        SessionEmployeeNo = a.employeeNo;
+        SessionEmployeeName = name;
+        SessionDeptNo = a.deptNo;
+        SessionDeptName = deptName;
+        SessionPostNo = a.postNo;
+        SessionPostName = postName;
+    }
+    // Opens the row's claim with the "审批" cell, opens the opinion panel,
+    // types the opinion and presses the button; answers Yes.
+    void decide(Frm报销审批处理 &w, int row, const QString &opinion, QPushButton *button)
+    {
+        w.MSFlexGrid2->setRow(row);
+        Q_EMIT w.MSFlexGrid2->Click(row, 12);
+        ASSERT_TRUE(w.Picture1->isVisibleTo(&w));
+        w.clickLink(55);
+        ASSERT_TRUE(w.Picture2->isVisibleTo(&w));
+        w.Text5->setPlainText(opinion);
+        dialogs.answers << ui::vbYes;
+        button->click();
+    }
+    int pendingAt(qint64 claimId, const QString &post)
+    {
+        return count(QStringLiteral("SELECT count(*) FROM 报销单审批 WHERE 报销单ID = ? AND 岗位代号 = ? AND 审批日期 IS NULL"),
+                     {claimId, post});
+    }
+};
+
+TEST_F(ScreensTest, TheMainRoadFromTheDeskToTheCashier)
+{
+    const qint64 id = submittedClaim();
+    const QString claimNo = claimNoOf(id);
+
+    // 王五, head of 0101, approves the first step.
+    loginAs(wang, QStringLiteral("王五"), QStringLiteral("行政部"), QStringLiteral("行政经理"));
+    {
+        Frm报销审批处理 w;
+        w.resize(1200, 800);
+        w.activateDesk();
+        ASSERT_EQ(w.MSFlexGrid2->Rows(), 2);
+        EXPECT_EQ(w.Label1[48]->text(), QStringLiteral("需要您审批的报销单有 1 份"));
+        EXPECT_EQ(w.MSFlexGrid2->TextMatrix(1, 1), claimNo);
+        EXPECT_EQ(w.MSFlexGrid2->TextMatrix(1, 11), QStringLiteral("106.00"));
+        decide(w, 1, QStringLiteral("情况属实"), w.Command3);
+        EXPECT_EQ(dialogs.messages.first().text, QStringLiteral("确定通过审批吗？"));
+        EXPECT_EQ(w.MSFlexGrid3->Rows(), 2);
+        EXPECT_EQ(w.MSFlexGrid2->RowHeight(1), 0);
+        EXPECT_FALSE(w.Picture1->isVisibleTo(&w));
+        EXPECT_TRUE(w.Picture4->isEnabled());
+        EXPECT_EQ(w.Label1[48]->text(), QStringLiteral("需要您审批的报销单有 1 份"));
+    }
+    EXPECT_EQ(pendingAt(id, QStringLiteral("P02A")), 1);
+
+    // 赵六 decides his own step, then the finance manager's by delegation.
+    loginAs(zhao, QStringLiteral("赵六"), QStringLiteral("财务部"), QStringLiteral("会计"));
+    {
+        Frm报销审批处理 w;
+        w.activateDesk();
+        ASSERT_EQ(w.MSFlexGrid2->Rows(), 2);
+        decide(w, 1, QString(), w.Command3);
+        w.clickLink(50); // 审批刷新
+        ASSERT_EQ(w.MSFlexGrid2->Rows(), 2);
+        EXPECT_EQ(w.entryOfRow(1)->stepPost, QStringLiteral("P02H"));
+        decide(w, 1, QStringLiteral("同意支付"), w.Command3);
+        EXPECT_EQ(w.Label1[65]->text(), QStringLiteral("你现在的审批身份：财务部 财务经理  "));
+    }
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 审批通过 FROM 报销单表 WHERE 报销单ID = ?"), {id}).toInt(), 1);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 审批意见 FROM 报销单审批 WHERE 报销单ID = ? AND 岗位代号 = 'P02H'"), {id}).toString(),
+              QStringLiteral("同意支付\r\n由赵六经授权，代审批"));
+
+    // The cashier numbers the voucher and confirms the payment.
+    QVariantMap printed;
+    platform::RegisterDialog(VoucherPrintDialog, [] { return new QDialog; });
+    dialogs.onExec = [&](QDialog *dlg) {
+        for (const QByteArray &name : dlg->dynamicPropertyNames())
+            printed.insert(QString::fromUtf8(name), dlg->property(name));
+        return int(QDialog::Accepted);
+    };
+    dialogs.clear();
+    frm报销支付确认 pay;
+    pay.refresh();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("请选择部门"));
+    pay.chooseDepartment(QStringLiteral("0101"), QStringLiteral("0101 行政部"));
+    pay.refresh();
+    auto &cash = pay.panels[0];
+    ASSERT_EQ(cash.grid->Rows(), 2);
+    EXPECT_EQ(cash.grid->TextMatrix(1, 7), QStringLiteral("100.00"));
+    EXPECT_EQ(cash.unpaidTotal->text(), QStringLiteral("合计未支付金额：100.00"));
+    pay.gridClick(0, 1, 1);
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("凭证未打印，不能做支付处理"));
+    EXPECT_EQ(cash.selectedTotal->text(), QStringLiteral("0.00"));
+    pay.gridClick(0, 1, 2);
+    dialogs.answers << ui::vbYes;
+    cash.voucherButton->click();
+    const QString voucher = d.scalar(QStringLiteral("SELECT 凭证编号 FROM 报销单表 WHERE 报销单ID = ?"), {id}).toString();
+    EXPECT_TRUE(voucher.startsWith(QStringLiteral("o"))) << voucher.toStdString();
+    EXPECT_EQ(cash.grid->TextMatrix(1, 3), voucher);
+    EXPECT_EQ(printed.value(QStringLiteral("Tag")).toString(), QStringLiteral("报销支付确认"));
+    EXPECT_EQ(printed.value(QStringLiteral("Command1.Tag")).toString(), QStringLiteral("现金"));
+    EXPECT_EQ(printed.value(QStringLiteral("ClaimIds")).toList(), QVariantList{id});
+    pay.gridClick(0, 1, 1);
+    EXPECT_EQ(cash.selectedTotal->text(), QStringLiteral("100"));
+    cash.confirmButton->click();
+    EXPECT_EQ(cash.grid->Rows(), 1);
+    EXPECT_EQ(cash.selectedTotal->text(), QStringLiteral("0"));
+    EXPECT_TRUE(cash.fileButton->isEnabled());
+    const QString slip = cash.confirmButton->property("Tag").toString();
+    EXPECT_TRUE(slip.startsWith(QStringLiteral("现金-"))) << slip.toStdString();
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 报销支付单编号 FROM 报销单表 WHERE 报销单ID = ?"), {id}).toString(), slip);
+    platform::UnregisterDialog(VoucherPrintDialog);
+}
+
+} // namespace
