@@ -233,6 +233,18 @@ TEST_F(AllocWindowTest, ASheetIsEnteredSplitSavedGivenAFileSubmittedAndCompleted
     EXPECT_EQ(count("SELECT count(*) FROM 分摊单表附件 WHERE 报销单ID = ?", {claimId}), 1);
     snap("allocation_submitted.png");
 
+    // A click on a row shows its steps; only an unsubmitted row may be edited.
+    const QString other = saveSheet();
+    w->Form_Activate();
+    w->MSFlexGrid5->setRow(listRowOf(number));
+    Q_EMIT w->MSFlexGrid5->Click(listRowOf(number), 1);
+    EXPECT_EQ(w->MSFlexGrid1->Rows(), 2);
+    EXPECT_FALSE(w->Command3->isEnabled());
+    w->MSFlexGrid5->setRow(listRowOf(other));
+    Q_EMIT w->MSFlexGrid5->Click(listRowOf(other), 1);
+    EXPECT_EQ(w->MSFlexGrid1->Rows(), 1);
+    EXPECT_TRUE(w->Command3->isEnabled());
+
     // The approval desk approves the claim; the window shows the outcome.
     decideClaim(claimId, true, QDateTime(GetServerDate(), QTime(15, 0)));
     w->Check1->click();

@@ -558,6 +558,15 @@ void frm费用分摊::buildFloatingPanels()
     QObject::connect(MSFlexGrid3, &FlexGrid::Click, this, [this](int r, int c) { MSFlexGrid3_Click(r, c); });
     QObject::connect(MSFlexGrid3, &FlexGrid::DblClick, this, [this] { MSFlexGrid3_DblClick(); });
     QObject::connect(Text12, &QLineEdit::returnPressed, this, [this] { Text12_Enter(); });
+    // The payee column grows with the typed text, and the editor with it.
+    QObject::connect(Text12, &QLineEdit::textChanged, this, [this](const QString &t) {
+        if (!Text12->isVisible())
+            return;
+        const int before = MSFlexGrid3->ColWidth(MSFlexGrid3->Col());
+        widenColumn(MSFlexGrid3, MSFlexGrid3->Col(), t);
+        if (MSFlexGrid3->ColWidth(MSFlexGrid3->Col()) != before)
+            Text12->setGeometry(MSFlexGrid3->cellRectPixels(MSFlexGrid3->Row(), MSFlexGrid3->Col()));
+    });
 }
 
 // ---- Loading and activation ------------------------------------------------------------
