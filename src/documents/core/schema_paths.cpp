@@ -51,7 +51,47 @@ void CreatePathTables(const db::Db &db)
 
 void FillPathDemo(const db::Db &db)
 {
-    (void)db;
+    const auto u = [](const char *s) { return QString::fromUtf8(s); };
+    // Default paths: kind, department, post, order, needs a reply.
+    struct Step {
+        const char *kind, *dept, *post;
+        int order, reply;
+    };
+    const Step steps[] = {
+        {"XZ01", "1001", "P003", 1, 1}, {"XZ01", "10", "P001", 2, 1},
+        {"XZ02", "1001", "P003", 1, 1}, {"XZ02", "1003", "P008", 2, 1}, {"XZ02", "1004", "P012", 3, 0},
+        {"XZ03", "1002", "P005", 1, 0}, {"XZ03", "1003", "P008", 2, 0}, {"XZ03", "1008", "P021", 3, 0},
+        {"XZ04", "1001", "P003", 1, 1}, {"XZ04", "10", "P001", 2, 1},
+        {"XZ05", "1003", "P008", 1, 1}, {"XZ05", "10", "P001", 2, 1},
+        {"XZ06", "1003", "P008", 1, 1}, {"XZ06", "10", "P002", 2, 1},
+        {"XZ07", "1001", "P003", 1, 0},
+        {"XZ08", "1004", "P012", 1, 1}, {"XZ08", "1008", "P021", 2, 1},
+    };
+    for (const Step &s : steps)
+        db.exec(QStringLiteral("INSERT INTO XZ文件默认流转路径设置 (文件编号, 部门编号, 岗位编号, 环节序号, 需要回复) VALUES (?, ?, ?, ?, ?)"),
+                {u(s.kind), u(s.dept), u(s.post), s.order, s.reply});
+    // The expense request prescribes a cost sheet.
+    db.exec(QStringLiteral("INSERT INTO XZ文件附件模板 (文件编号, 模板标题, 模板文件类型, 模板内容) VALUES (?, ?, ?, ?)"),
+            {u("XZ05"), u("费用明细表"), u("csv"), u("项目,金额,说明\n,,\n").toUtf8()});
+    // A personal path of 李晓梅 and a public one.
+    const qint64 own = db.insert(QStringLiteral("INSERT INTO XZ自定义流转路径设置 (工号, 路径名称, 单级) VALUES (?, ?, 0)"),
+                                 {u("1012"), u("行政报批")});
+    const qint64 pub = db.insert(QStringLiteral("INSERT INTO XZ自定义流转路径设置 (工号, 路径名称, 单级) VALUES (?, ?, 1)"),
+                                 {u("00000000"), u("各部门经理传阅")});
+    struct Custom {
+        qint64 path;
+        int order;
+        const char *dept, *deptName, *post, *postName, *holder, *english;
+    };
+    const Custom customs[] = {
+        {own, 1, "1002", "行政人事部", "P005", "行政人事部经理", "刘芳", "Liu Fang"},
+        {own, 2, "10", "华庭物业管理有限公司", "P001", "总经理", "周志远", "Zhou Zhiyuan"},
+        {pub, 1, "1003", "财务部", "P008", "财务部经理", "杨静", "Yang Jing"},
+        {pub, 2, "1004", "工程技术部", "P012", "工程技术部经理", "黄晓东", "Huang Xiaodong"},
+    };
+    for (const Custom &c : customs)
+        db.exec(QStringLiteral("INSERT INTO XZ自定义流转路径详细 (LJID, 序号, 部门编号, 部门名称, 岗位编号, 岗位名称, 审批人, 审批人Eng) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                {c.path, c.order, u(c.dept), u(c.deptName), u(c.post), u(c.postName), u(c.holder), u(c.english)});
 }
 
 } // namespace documents

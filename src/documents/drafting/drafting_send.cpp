@@ -2,6 +2,8 @@
 
 #include "drafting_body.h"
 
+#include "documents/core/routing_seal.h"
+
 #include "common/lookups.h"
 #include "common/session.h"
 
@@ -38,11 +40,12 @@ QDateTime SendSavedDraft(const db::Db &db, SendInput in)
         }
 
         if (in.sealStep) {
-            const auto keeper = db.queryOne(QStringLiteral("SELECT 部门, 岗位 FROM XZ印章设置 WHERE 名称 = ? AND 作废日期 IS NULL ORDER BY ID"), {in.seal});
+            const auto keeper = FindSealInUse(db, in.seal);
             if (!keeper)
                 throw SendError(SealNotFoundText(in.seal));
-            db.exec(QStringLiteral("INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否主送, 是否查阅, 盖章环节, 送达时间) VALUES (?, ?, ?, -1, 1, 0, 1, ?)"),
-                    {in.documentId, keeper->str(QStringLiteral("部门")), keeper->str(QStringLiteral("岗位")), now});
+            RoutingBatch batch;
+            AddSealStep(batch, in.documentId, *keeper, now);
+            batch.runIn(db);
             return;
         }
         if (in.path.isEmpty())

@@ -1,0 +1,1264 @@
+#include "drafting_window.h"
+
+#include "documents/drafting/drafting_attachments.h"
+#include "documents/drafting/drafting_body.h"
+#include "documents/drafting/drafting_open.h"
+#include "documents/drafting/drafting_send.h"
+
+#include "common/db.h"
+#include "common/lookups.h"
+#include "common/session.h"
+#include "platform/flexgrid.h"
+#include "platform/handcursor.h"
+#include "platform/paths.h"
+#include "platform/richtextbox.h"
+#include "platform/screens.h"
+#include "platform/storedfile.h"
+#include "platform/ui.h"
+#include "platform/web/webbodyview.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMdiSubWindow>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace documents::drafting::gui {
+
+namespace {
+
+const QString kNoNumber = QStringLiteral("文号：保存时自动获得");
+const QColor kEvenRowColour(167, 228, 252);
+const QColor kTemplateRowColour(192, 192, 255);
+
+QString exeTitle()
+{
+    const QString name = QCoreApplication::applicationName();
+    return name.isEmpty() ? ui::applicationTitle() : name;
+}
+
+void info(const QString &text)
+{
+    ui::MsgBox(text, ui::vbInformation, exeTitle());
+}
+
+// Restores the pointer when it goes out of scope.
+struct Hourglass {
+    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+// ---- Link labels ---------------------------------------------------------------
+
+DraftLink::DraftLink(const QString &text, QWidget *parent, std::function<void()> click)
+    : QLabel(text, parent), onClick(std::move(click))
+{
+    setProperty("Tag", QStringLiteral("1"));
+    setCursor(platform::HandCursor());
+}
+
+void DraftLink::mousePressEvent(QMouseEvent *e)
+{
+    QLabel::mousePressEvent(e);
+    if (isEnabled() && onClick)
+        onClick();
+}
+
+void DraftLink::enterEvent(QEnterEvent *e)
+{
+    QLabel::enterEvent(e);
+    setStyleSheet(QStringLiteral("color: red;"));
+}
+
+void DraftLink::leaveEvent(QEvent *e)
+{
+    QLabel::leaveEvent(e);
+    setStyleSheet(QString());
+}
+
+// ---- Construction --------------------------------------------------------------
+
+frmXZ文件草稿箱New::frmXZ文件草稿箱New(QWidget *parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("新建文件"));
+    buildUi();
+    load();
+}
+
+frmXZ文件草稿箱New::~frmXZ文件草稿箱New() = default;
+
+void frmXZ文件草稿箱New::buildUi()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+
+    // Command bar and title line.
+    auto *bar = new QHBoxLayout;
+    Label1[1] = new QLabel(QStringLiteral("新文件起草"), this);
+    QFont big = Label1[1]->font();
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    big.setBold(true);
+    Label1[1]->setFont(big);
+    bar->addWidget(Label1[1]);
+    bar->addStretch();
+    const char *commands[] = {"新草稿", "保存草稿", "发送", "打印", "退出"};
+    for (int i = 0; i < 5; ++i) {
+        Label4[i] = new DraftLink(QString::fromUtf8(commands[i]), this, [this, i] {
+            switch (i) {
+            case 0: runGuarded([this] { 新建草稿(); return true; }); break;
+            case 1: Label4[1]->setEnabled(false); runGuarded([this] { return 保存草稿(); }); Label4[1]->setEnabled(true); break;
+            case 2: runGuarded([this] { return 发送文件(); }); break;
+            case 3: 打印正文(); break;
+            case 4: if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) sub->close(); else close(); break;
+            }
+        });
+        Label4[i]->setObjectName(QStringLiteral("Label4_%1").arg(i));
+        bar->addSpacing(12);
+        bar->addWidget(Label4[i]);
+    }
+    outer->addLayout(bar);
+
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    outer->addWidget(split, 1);
+
+    // Left: the kind tree.
+    auto *left = new QWidget(split);
+    auto *leftLay = new QVBoxLayout(left);
+    leftLay->setContentsMargins(0, 0, 0, 0);
+    leftLay->addWidget(new QLabel(QStringLiteral("文件类型"), left));
+    TreeView2 = new QTreeWidget(left);
+    TreeView2->setHeaderHidden(true);
+    leftLay->addWidget(TreeView2, 1);
+    connect(TreeView2, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { 选择文件类型(item); });
+
+    // Right: header, path, attachments, body.
+    auto *right = new QWidget(split);
+    auto *rl = new QVBoxLayout(right);
+    rl->setContentsMargins(0, 0, 0, 0);
+    auto *head = new QGridLayout;
+    rl->addLayout(head);
+    Label1[39] = new QLabel(QStringLiteral("请选择文件类型"), right);
+    Label13[0] = new QLabel(QStringLiteral("文件编号："), right);
+    Label13[1] = new QLabel(kNoNumber, right);
+    Label13[1]->setObjectName(QStringLiteral("Label13_1"));
+    head->addWidget(Label1[39], 0, 0, 1, 2);
+    head->addWidget(Label13[0], 0, 2);
+    head->addWidget(Label13[1], 0, 3, 1, 3);
+
+    const char *captions[] = {"文件标题", "拟稿人", "拟稿日期", "所属部门", "所属岗位", "到期日期", "紧急程度"};
+    for (int i = 0; i < 7; ++i) {
+        Text2[i] = new QLineEdit(right);
+        Text2[i]->setObjectName(QStringLiteral("Text2_%1").arg(i));
+    }
+    Text2[1]->setReadOnly(true);
+    Combo3 = new QComboBox(right);
+    Combo2 = new QComboBox(right);
+    Combo1 = new QComboBox(right);
+    connect(Combo3, &QComboBox::activated, this, [this](int i) { 部门选择(i); });
+    connect(Combo2, &QComboBox::activated, this, [this](int i) { 岗位选择(i); });
+    connect(Combo1, &QComboBox::activated, this, [this](int i) { Text2[6]->setText(Combo1->itemText(i)); });
+    // The department, post and urgency fields show their lists' choices.
+    for (int i : {3, 4, 6})
+        Text2[i]->setVisible(false);
+    auto addField = [&](int row, int col, const char *caption, QWidget *w) {
+        head->addWidget(new QLabel(QString::fromUtf8(caption), right), row, col);
+        head->addWidget(w, row, col + 1);
+    };
+    head->addWidget(new QLabel(QString::fromUtf8(captions[0]), right), 1, 0);
+    head->addWidget(Text2[0], 1, 1, 1, 5);
+    addField(2, 0, captions[1], Text2[1]);
+    addField(2, 2, captions[3], Combo3);
+    addField(2, 4, captions[4], Combo2);
+    MonthView1 = new QCalendarWidget(this);
+    MonthView1->setWindowFlags(Qt::Popup);
+    MonthView1->hide();
+    connect(MonthView1, &QCalendarWidget::clicked, this, [this](QDate d) {
+        Text2[MonthView1->property("Tag").toString() == QLatin1String("2") ? 2 : 5]->setText(d.toString(QStringLiteral("yyyy-MM-dd")));
+        MonthView1->hide();
+    });
+    auto dateField = [&](int idx) {
+        auto *w = new QWidget(right);
+        auto *l = new QHBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(Text2[idx]);
+        auto *b = new QToolButton(w);
+        b->setText(QStringLiteral("▼"));
+        l->addWidget(b);
+        connect(b, &QToolButton::clicked, this, [this, idx, b] {
+            MonthView1->setProperty("Tag", QString::number(idx));
+            MonthView1->move(b->mapToGlobal(QPoint(0, b->height())));
+            MonthView1->show();
+        });
+        return w;
+    };
+    addField(3, 0, captions[2], dateField(2));
+    addField(3, 2, captions[5], dateField(5));
+    addField(3, 4, captions[6], Combo1);
+
+    // Routing settings, seal and addressee.
+    auto *opts = new QHBoxLayout;
+    Check5 = new QCheckBox(QStringLiteral("审批文件"), right);
+    Check8 = new QCheckBox(QStringLiteral("允许审批（回复）人修改正文"), right);
+    Option3[0] = new QRadioButton(QStringLiteral("逐级流转"), right);
+    Option3[1] = new QRadioButton(QStringLiteral("平行流转"), right);
+    Option3[0]->setChecked(true);
+    for (int i = 0; i < 2; ++i)
+        connect(Option3[i], &QRadioButton::clicked, this, [this] {
+            NumberSteps(流转路径环节, Option3[1]->isChecked());
+            刷新Grid2();
+        });
+    lockedPathLabel = new QLabel(QStringLiteral("（流转路径不能修改）"), right);
+    lockedPathLabel->hide();
+    Text11 = new QLineEdit(right);
+    Text11->setReadOnly(true);
+    Text11->setPlaceholderText(QStringLiteral("无需盖章"));
+    auto *sealLink = new DraftLink(QStringLiteral("印章"), right, [this] {
+        Picture1->setVisible(!Picture1->isVisible());
+        Picture1->raise();
+    });
+    opts->addWidget(Check5);
+    opts->addWidget(Check8);
+    opts->addWidget(Option3[0]);
+    opts->addWidget(Option3[1]);
+    opts->addWidget(lockedPathLabel);
+    opts->addStretch();
+    opts->addWidget(sealLink);
+    opts->addWidget(Text11);
+    rl->addLayout(opts);
+
+    Picture1 = new QFrame(right);
+    Picture1->setFrameShape(QFrame::Box);
+    auto *sealLay = new QHBoxLayout(Picture1);
+    TreeView3 = new QTreeWidget(Picture1);
+    TreeView3->setHeaderHidden(true);
+    TreeView3->setMaximumHeight(110);
+    sealLay->addWidget(TreeView3);
+    auto *sealOk = new QPushButton(QStringLiteral("确定"), Picture1);
+    sealLay->addWidget(sealOk);
+    connect(sealOk, &QPushButton::clicked, Picture1, &QWidget::hide);
+    connect(TreeView3, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        Text11->setText(item->data(0, Qt::UserRole).toString() == QLatin1String("W") ? QString() : item->text(0));
+    });
+    Picture1->hide();
+    rl->addWidget(Picture1);
+
+    auto *addr = new QHBoxLayout;
+    addr->addWidget(new QLabel(QStringLiteral("收件人"), right));
+    for (int i = 3; i <= 5; ++i) {
+        Text1[i] = new QLineEdit(right);
+        Text1[i]->setReadOnly(true);
+        addr->addWidget(Text1[i]);
+    }
+    rl->addLayout(addr);
+
+    // The planned path.
+    rl->addWidget(new QLabel(QStringLiteral("流转路径"), right));
+    MSFlexGrid2 = new platform::FlexGrid(right);
+    MSFlexGrid2->setFixedRows(0);
+    MSFlexGrid2->setFixedCols(0);
+    MSFlexGrid2->setRows(0);
+    MSFlexGrid2->setCols(4);
+    MSFlexGrid2->setMaximumHeight(90);
+    rl->addWidget(MSFlexGrid2);
+
+    // Attachments.
+    auto *att = new QHBoxLayout;
+    Label2[12] = new QLabel(QStringLiteral("附件"), right);
+    Label2[13] = new QLabel(QStringLiteral("0件"), right);
+    Label2[13]->setObjectName(QStringLiteral("Label2_13"));
+    addAttachments = new DraftLink(QStringLiteral("+  添加附件"), right, [this] { 批添加附件(); });
+    deleteAllAttachments = new DraftLink(QStringLiteral("× 删除全部附件"), right, [this] { 删除全部附件(); });
+    deleteAllAttachments->setEnabled(false);
+    att->addWidget(Label2[12]);
+    att->addWidget(Label2[13]);
+    att->addStretch();
+    att->addWidget(addAttachments);
+    att->addWidget(deleteAllAttachments);
+    rl->addLayout(att);
+    MSFlexGrid1 = new platform::FlexGrid(right);
+    MSFlexGrid1->setFixedRows(0);
+    MSFlexGrid1->setFixedCols(0);
+    MSFlexGrid1->setCols(7);
+    MSFlexGrid1->setRows(0);
+    MSFlexGrid1->setMaximumHeight(100);
+    connect(MSFlexGrid1, &platform::FlexGrid::Click, this, [this](int r, int c) { attachmentClick(r, c); });
+    rl->addWidget(MSFlexGrid1);
+
+    // The body: format bar, rich text or HTML page.
+    auto *fmt = new QHBoxLayout;
+    Label24 = new QLabel(QStringLiteral("模板格式："), right);
+    fmt->addWidget(Label24);
+    const char *toggles[] = {"B", "I", "U", "上标", "下标"};
+    for (int i = 0; i < 5; ++i) {
+        Check3[i] = new QCheckBox(QString::fromUtf8(toggles[i]), right);
+        fmt->addWidget(Check3[i]);
+        connect(Check3[i], &QCheckBox::clicked, this, [this, i](bool on) {
+            if (Text3->SelProtected().value_or(true) && Text3->SelLength() > 0)
+                return;
+            switch (i) {
+            case 0: Text3->setSelBold(on); break;
+            case 1: Text3->setSelItalic(on); break;
+            case 2: Text3->setSelUnderline(on); break;
+            case 3: { QSignalBlocker b(Check3[4]); Check3[4]->setChecked(false); Text3->setSelCharOffset(on ? 60 : 0); break; }
+            case 4: { QSignalBlocker b(Check3[3]); Check3[3]->setChecked(false); Text3->setSelCharOffset(on ? -60 : 0); break; }
+            }
+            Text3->setFocus();
+        });
+    }
+    Combo4 = new QComboBox(right);
+    Combo4->setMinimumWidth(120);
+    Command2 = new QPushButton(QStringLiteral("插入一行"), right);
+    Command2->setEnabled(false);
+    connect(Combo4, &QComboBox::activated, this, [this] { Command2->setEnabled(Combo4->currentIndex() >= 0); });
+    connect(Command2, &QPushButton::clicked, this, [this] { insertNamedRow(); });
+    fmt->addStretch();
+    fmt->addWidget(new QLabel(QStringLiteral("可插入行的表"), right));
+    fmt->addWidget(Combo4);
+    fmt->addWidget(Command2);
+    rl->addLayout(fmt);
+
+    Picture6 = new QFrame(right);
+    auto *p6 = new QVBoxLayout(Picture6);
+    p6->setContentsMargins(0, 0, 0, 0);
+    Text3 = new platform::RichTextBox(Picture6);
+    p6->addWidget(Text3);
+    rl->addWidget(Picture6, 1);
+    Picture9 = new QFrame(right);
+    auto *p9 = new QVBoxLayout(Picture9);
+    p9->setContentsMargins(0, 0, 0, 0);
+    HScroll2 = new QScrollBar(Qt::Horizontal, Picture9);
+    p9->addWidget(HScroll2);
+    HScroll2->hide();
+    rl->addWidget(Picture9, 1);
+    Picture9->hide();
+
+    split->setStretchFactor(1, 1);
+    split->setSizes({200, 800});
+    StatusBar1 = new QStatusBar(this);
+    outer->addWidget(StatusBar1);
+}
+
+// ---- Start-up --------------------------------------------------------------------
+
+void frmXZ文件草稿箱New::load()
+{
+    const db::Db db = db::main();
+    StatusBar1->showMessage(SessionEmployeeName + QStringLiteral("    ") + SessionDeptName + QStringLiteral("    ") + SessionPostName);
+    try {
+        加载文件类型树();
+        拟稿人英文名 = EnglishName(db, SessionEmployeeNo);
+        for (auto *t : Text2)
+            t->clear();
+        流转路径环节.clear();
+        已设流转路径标志 = false;
+        Text2[1]->setText(SessionEmployeeName);
+        Text2[2]->setText(common::ServerDateTime(db).date().toString(QStringLiteral("yyyy-MM-dd")));
+        Combo3->clear();
+        部门简称列表.clear();
+        int chosen = -1;
+        for (const DeptEntry &d : UserDepartments(db, SessionEmployeeNo)) {
+            Combo3->addItem(d.entry);
+            部门简称列表 << d.shortName;
+            if (chosen < 0 && CodeOfEntry(d.entry) == SessionDeptNo)
+                chosen = Combo3->count() - 1;
+        }
+        if (chosen < 0 && Combo3->count() > 0)
+            chosen = 0;
+        if (chosen >= 0) {
+            Combo3->setCurrentIndex(chosen);
+            部门选择(chosen);
+        }
+        Combo1->clear();
+        Combo1->addItems(UrgencyLevels(db));
+        if (Combo1->count() > 0) { // an empty list no longer stops the start-up
+            Combo1->setCurrentIndex(0);
+            Text2[6]->setText(Combo1->itemText(0));
+        }
+        TreeView3->clear();
+        auto *none = new QTreeWidgetItem(TreeView3, {QStringLiteral("无需盖章")});
+        none->setData(0, Qt::UserRole, QStringLiteral("W"));
+        for (const SealEntry &s : SealsInUse(db)) {
+            auto *n = new QTreeWidgetItem(TreeView3, {s.name});
+            n->setData(0, Qt::UserRole, QStringLiteral("Z") + QString::number(s.id));
+        }
+    } catch (const std::exception &e) {
+        info(QString::fromUtf8(e.what()));
+    }
+    MSFlexGrid1->setColWidth(0, 165);
+    MSFlexGrid1->setColWidth(1, 5000);
+    for (int c : {2, 3, 4}) {
+        MSFlexGrid1->setColWidth(c, 600);
+        MSFlexGrid1->setColAlignment(c, 4);
+    }
+    MSFlexGrid1->setColWidth(5, 0);
+    MSFlexGrid1->setColWidth(6, 0);
+    for (int c = 0; c < 4; ++c)
+        MSFlexGrid2->setColWidth(c, 2600);
+    bodyFormat.clear();
+    Picture6->hide();
+    setCommandsEnabled(false);
+    Label4[4]->setEnabled(true);
+}
+
+void frmXZ文件草稿箱New::setCommandsEnabled(bool on)
+{
+    for (int i = 0; i < 4; ++i)
+        Label4[i]->setEnabled(on);
+}
+
+void frmXZ文件草稿箱New::加载文件类型树()
+{
+    TreeView2->clear();
+    m_kinds.clear();
+    const KindTree tree = LoadKindTree(db::main(), SessionDeptNo);
+    for (const TypeNode &t : tree.types) {
+        auto *type = new QTreeWidgetItem(TreeView2, {t.name});
+        type->setData(0, Qt::UserRole, -1);
+        type->setData(0, Qt::UserRole + 1, t.code);
+        for (const KindNode &k : t.kinds) {
+            auto *kind = new QTreeWidgetItem(type, {k.text});
+            kind->setData(0, Qt::UserRole, int(m_kinds.size()));
+            kind->setData(0, Qt::UserRole + 1, k.settings.文件编号);
+            m_kinds << k.settings;
+        }
+    }
+    if (tree.customListed) {
+        auto *type = new QTreeWidgetItem(TreeView2, {QStringLiteral("自定义")});
+        type->setData(0, Qt::UserRole, -1);
+        auto *kind = new QTreeWidgetItem(type, {QStringLiteral("自定义文件")});
+        kind->setData(0, Qt::UserRole, int(m_kinds.size()));
+        kind->setData(0, Qt::UserRole + 1, QStringLiteral("自定义文件"));
+        m_kinds << CustomKind();
+        type->setExpanded(true);
+        TreeView2->setCurrentItem(kind);
+        Label1[39]->setText(QStringLiteral("自定义文件"));
+    }
+    TreeView2->expandAll();
+}
+
+const KindSettings *frmXZ文件草稿箱New::selectedKind() const
+{
+    const QTreeWidgetItem *item = TreeView2->currentItem();
+    if (!item)
+        return nullptr;
+    const int i = item->data(0, Qt::UserRole).toInt();
+    return i >= 0 && i < m_kinds.size() ? &m_kinds[i] : nullptr;
+}
+
+// ---- Choosing a kind --------------------------------------------------------------
+
+void frmXZ文件草稿箱New::选择文件类型(QTreeWidgetItem *node)
+{
+    if (!node)
+        return;
+    try {
+        已设流转路径标志 = false;
+        Label1[39]->setText(node->text(0));
+        Label13[1]->setText(kNoNumber);
+        numberTag.clear();
+        TreeView2->setCurrentItem(node);
+        const KindSettings *kind = selectedKind();
+        if (!kind) {
+            setCommandsEnabled(false);
+            Picture6->hide();
+            Picture9->hide();
+            return;
+        }
+        setCommandsEnabled(true);
+        const KindSettings k = *kind;
+        const bool fixedMode = !k.流程类型.isEmpty();
+        Option3[0]->setEnabled(!fixedMode);
+        Option3[1]->setEnabled(!fixedMode);
+        if (fixedMode)
+            Option3[k.流程类型 == QStringLiteral("多级") ? 0 : 1]->setChecked(true);
+        加载默认流转路径();
+        if (Tag.isEmpty() || 关联起草标志) {
+            Hourglass wait;
+            std::optional<BodyTemplate> t;
+            if (!k.isCustom())
+                t = LoadBodyTemplate(db::main(), k.kindId);
+            if (!t) {
+                showRtfBody(QString(), QStringLiteral("模板格式：(默认格式)RTF格式"));
+                bodyFormat = QStringLiteral("RTF");
+            } else if (t->isHtml()) {
+                WriteTemplatePictures(db::main(), t->id, HtmlFolder());
+                showHtmlBody(SafeFileName(t->title.isEmpty() ? QStringLiteral("模板.html") : t->title), t->content);
+            } else {
+                showRtfBody(t->content, QStringLiteral("模板格式：RTF格式"));
+                bodyFormat.clear();
+            }
+        }
+        Check5->setEnabled(k.isCustom());
+        if (k.isCustom()) {
+            流转路径环节.clear();
+            已设流转路径标志 = false;
+            MSFlexGrid2->setRows(0);
+        }
+        Text11->clear();
+        Check5->setChecked(审批文件标志 == 1);
+        if (Tag.isEmpty() || 关联起草标志) {
+            加载附件模板();
+            Text11->setText(k.印章名称);
+            Check5->setChecked(k.审批文件);
+        }
+    } catch (const std::exception &e) {
+        info(QString::fromUtf8(e.what()));
+    }
+}
+
+void frmXZ文件草稿箱New::加载默认流转路径()
+{
+    const KindSettings *kind = selectedKind();
+    流转路径环节.clear();
+    已设流转路径标志 = false;
+    MSFlexGrid2->setRows(0);
+    if (!kind)
+        return;
+    try {
+        const DefaultPath p = LoadDefaultPath(db::main(), kind->文件编号, Combo3->currentText());
+        if (!p.kindFound) {
+            pathEditable = true;
+            审批文件标志 = 0;
+            Check5->setChecked(false);
+            Check5->setEnabled(true);
+        } else {
+            审批文件标志 = p.approval ? 1 : 0;
+            Check5->setChecked(p.approval);
+            Option3[p.singleStage ? 1 : 0]->setChecked(true);
+            pathEditable = p.editable;
+            lockedPathLabel->setVisible(!p.editable);
+            if (!p.editable) {
+                Option3[0]->setEnabled(false);
+                Option3[1]->setEnabled(false);
+            }
+            if (p.headMissing)
+                ui::MsgBox(HeadNotFoundText(Combo3->currentText()));
+        }
+        流转路径环节 = p.steps;
+        已设流转路径标志 = !流转路径环节.isEmpty();
+        刷新Grid2();
+    } catch (const std::exception &e) {
+        info(QString::fromUtf8(e.what()));
+    }
+}
+
+void frmXZ文件草稿箱New::刷新Grid2()
+{
+    MSFlexGrid2->setRows(0);
+    if (!已设流转路径标志)
+        return;
+    const int cols = MSFlexGrid2->Cols();
+    const bool single = Option3[1]->isChecked();
+    MSFlexGrid2->setRows(int((流转路径环节.size() + cols - 1) / cols));
+    for (int i = 0; i < 流转路径环节.size(); ++i) {
+        const PathStep &s = 流转路径环节[i];
+        const QString mark = 审批文件标志 == 1 ? (s.是否主送 ? QStringLiteral("审批环节") : QStringLiteral("非审批环节"))
+                                               : (s.是否主送 ? QStringLiteral("需回复") : QStringLiteral("不需回复"));
+        const QString text = (single ? QString() : QStringLiteral("[ ") + s.顺序 + QStringLiteral(" ] ")) + s.职能部门名称 + QLatin1Char(' ') +
+                             s.岗位名称 + (s.姓名.isEmpty() ? QString() : QLatin1Char(' ') + s.姓名) + QStringLiteral(" (") + mark + QLatin1Char(')');
+        MSFlexGrid2->setTextMatrix(i / cols, i % cols, text);
+    }
+}
+
+// ---- Department, post, addressee ------------------------------------------------
+
+void frmXZ文件草稿箱New::部门选择(int index)
+{
+    if (index < 0 || index >= Combo3->count())
+        return;
+    try {
+        const QString entry = Combo3->itemText(index);
+        const QString code = CodeOfEntry(entry);
+        Text2[3]->setText(NameOfEntry(entry));
+        Text2[3]->setProperty("Tag", code);
+        Combo2->clear();
+        Combo2->addItems(UserPostsIn(db::main(), SessionEmployeeNo, code));
+        if (Combo2->count() > 0) {
+            Combo2->setCurrentIndex(0);
+            岗位选择(0);
+        } else {
+            Text2[4]->clear();
+            Text2[4]->setProperty("Tag", QString());
+        }
+        if (已设流转路径标志 && !流转路径环节.isEmpty() && 流转路径环节[0].部门主管审批 == 1 && 流转路径环节[0].部门 != code) {
+            bool missing = false;
+            const QString order = 流转路径环节[0].顺序;
+            流转路径环节[0] = HeadStepFor(db::main(), entry, &missing);
+            流转路径环节[0].顺序 = order;
+            if (missing)
+                ui::MsgBox(HeadNotFoundText(entry));
+            刷新Grid2();
+        }
+    } catch (const std::exception &e) {
+        info(QString::fromUtf8(e.what()));
+    }
+}
+
+void frmXZ文件草稿箱New::岗位选择(int index)
+{
+    if (index < 0 || index >= Combo2->count())
+        return;
+    const QString entry = Combo2->itemText(index);
+    Text2[4]->setText(NameOfEntry(entry));
+    Text2[4]->setProperty("Tag", CodeOfEntry(entry));
+}
+
+void frmXZ文件草稿箱New::获取收件岗位(const QString &postCode)
+{
+    const auto r = LoadRecipient(db::main(), postCode);
+    if (!r)
+        return;
+    Text1[3]->setText(r->deptName);
+    Text1[4]->setText(r->postName);
+    Text1[4]->setProperty("Tag", postCode);
+    Text1[5]->setText(r->holder);
+    Text1[5]->setProperty("Tag", r->english);
+}
+
+// ---- Bodies ------------------------------------------------------------------------
+
+QString frmXZ文件草稿箱New::HtmlFolder() const
+{
+    return platform::workFolder(QStringLiteral("HTMLTemplate"));
+}
+
+void frmXZ文件草稿箱New::showRtfBody(const QString &rtf, const QString &caption)
+{
+    Text3->setTextRTF(rtf);
+    Label24->setText(caption);
+    Picture9->hide();
+    Picture6->show();
+    Combo4->clear();
+    Command2->setEnabled(false);
+}
+
+void frmXZ文件草稿箱New::showHtmlBody(const QString &fileName, const QString &html)
+{
+    const QString folder = HtmlFolder();
+    const QString path = platform::safeChildPath(folder, fileName);
+    if (path.isEmpty())
+        throw std::runtime_error(QStringLiteral("模板文件名“%1”不能使用").arg(fileName).toStdString());
+    if (!platform::WebBodyView::writeWorkingFile(path, html))
+        throw std::runtime_error(QStringLiteral("无法写入文件 %1").arg(path).toStdString());
+    if (!WebBrowser1) {
+        WebBrowser1 = new platform::WebBodyView(Picture9);
+        static_cast<QVBoxLayout *>(Picture9->layout())->insertWidget(0, WebBrowser1, 1);
+        WebBrowser1->setPageWidth(platform::WebBodyView::PageWidth::A4Portrait);
+        connect(HScroll2, &QScrollBar::valueChanged, this, [this](int v) { WebBrowser1->move(-v, WebBrowser1->y()); });
+    }
+    Label24->setText(QStringLiteral("模板格式：HTML格式"));
+    bodyFormat = QStringLiteral("HTML");
+    Picture6->hide();
+    Picture9->show();
+    WebBrowser1->Navigate(path);
+    WebBrowser1->waitLoaded();
+    插入行列表();
+}
+
+void frmXZ文件草稿箱New::插入行列表()
+{
+    Combo4->clear();
+    if (!WebBrowser1)
+        return;
+    可插入行 = NamedRows(WebBrowser1->BodyHtml());
+    for (const NamedRow &r : 可插入行)
+        Combo4->addItem(r.name);
+    Command2->setEnabled(false);
+}
+
+void frmXZ文件草稿箱New::insertNamedRow()
+{
+    const int i = Combo4->currentIndex();
+    if (!WebBrowser1 || i < 0 || i >= 可插入行.size())
+        return;
+    const QString body = WebBrowser1->BodyHtml();
+    const QString changed = InsertNamedRow(body, 可插入行[i]);
+    if (changed != body)
+        WebBrowser1->setBodyHtml(changed);
+}
+
+QString frmXZ文件草稿箱New::currentBodyText(const QString &number)
+{
+    if (bodyFormat == QLatin1String("HTML")) {
+        // 获取网页内容: the page with its live values and the number filled in.
+        const QString body = FillNumberPlaceholder(WebBrowser1 ? WebBrowser1->BodyHtml() : QString(), number);
+        const QString file = QStringLiteral("草稿") + SafeFileName(number) + QStringLiteral(".Html");
+        WriteHtmlWorkingFile(HtmlFolder(), file, body);
+        return body;
+    }
+    // The RTF placeholders, each first occurrence, centred.
+    const QList<QPair<QString, QString>> fills = {
+        {QStringLiteral("{文件编号}"), number},
+        {QStringLiteral("{所属部门}"), Text2[3]->text()},
+        {QStringLiteral("{紧急程度}"), Text2[6]->text()},
+        {QStringLiteral("{主题}"), Text2[0]->text()},
+    };
+    for (const auto &[placeholder, value] : fills) {
+        if (Text3->Find(placeholder, 0) >= 0) {
+            Text3->setSelText(value);
+            Text3->setSelStart(Text3->SelStart() - int(value.size()));
+            Text3->setSelLength(int(value.size()));
+            Text3->setSelAlignment(2);
+        }
+    }
+    return Text3->TextRTF();
+}
+
+// ---- Attachments ---------------------------------------------------------------------
+
+void frmXZ文件草稿箱New::fillAttachmentGrid()
+{
+    MSFlexGrid1->setRows(int(attachments.size()));
+    for (int r = 0; r < attachments.size(); ++r) {
+        const AttachmentRow &a = attachments[r];
+        MSFlexGrid1->setTextMatrix(r, 1, a.file);
+        MSFlexGrid1->setTextMatrix(r, 2, a.link.isEmpty() ? QStringLiteral("浏览") : a.link);
+        MSFlexGrid1->setTextMatrix(r, 3, QStringLiteral("更新"));
+        MSFlexGrid1->setTextMatrix(r, 4, QStringLiteral("删除"));
+        MSFlexGrid1->setTextMatrix(r, 5, a.templateMark);
+        MSFlexGrid1->setTextMatrix(r, 6, a.recordId ? QString::number(a.recordId) : QString());
+        MSFlexGrid1->setRowData(r, a.rowData);
+        MSFlexGrid1->setCellBackColor(r, 1, r % 2 == 0 ? (a.isPlaceholder() ? kTemplateRowColour : kEvenRowColour) : MSFlexGrid1->BackColor());
+        for (int c : {2, 3, 4})
+            MSFlexGrid1->setCellForeColor(r, c, QColor(0, 0, 255));
+    }
+    Label2[13]->setText(AttachmentCountText(attachments.size()));
+    // The delete-all link follows the deletable rows.
+    bool deletable = false;
+    for (const AttachmentRow &a : attachments)
+        deletable = deletable || !a.isPrescribed();
+    deleteAllAttachments->setEnabled(deletable);
+}
+
+void frmXZ文件草稿箱New::加载附件模板()
+{
+    const KindSettings *kind = selectedKind();
+    Label13[0]->setText(QStringLiteral("文件编号：") + (kind ? kind->文件编号 : QString()));
+    try {
+        attachments = kind ? LoadAttachmentTemplates(db::main(), kind->文件编号, DraftWorkFolder()) : QList<AttachmentRow>();
+        fillAttachmentGrid();
+    } catch (const std::exception &e) {
+        info(QString::fromUtf8(e.what()));
+    }
+}
+
+void frmXZ文件草稿箱New::文件附件列表(qint64 documentId, bool listOnly)
+{
+    attachments = ListAttachments(db::main(), documentId, listOnly, DraftWorkFolder());
+    fillAttachmentGrid();
+}
+
+void frmXZ文件草稿箱New::批添加附件()
+{
+    const QStringList files = ui::dialogs().openFiles(QString(), QString(),
+        QStringLiteral("所有文件 (*);;Word文件 (*.doc *.docx);;Excel文件 (*.xls *.xlsx);;图片文件 (*.jpg *.jpeg *.bmp);;多媒体文件 (*.avi *.mp3 *.mp4)"));
+    for (const QString &f : files) {
+        AttachmentRow a;
+        a.file = f;
+        a.link = QStringLiteral("浏览");
+        attachments << a;
+    }
+    fillAttachmentGrid();
+}
+
+void frmXZ文件草稿箱New::删除附件(int row)
+{
+    if (row < 0 || row >= attachments.size())
+        return;
+    if (attachments[row].isPrescribed()) {
+        ui::MsgBox(PrescribedNotDeletableText);
+        return;
+    }
+    try {
+        if (attachments[row].recordId)
+            DeleteStoredAttachment(db::main(), currentDocumentId, attachments[row].recordId);
+        attachments.removeAt(row);
+        fillAttachmentGrid();
+    } catch (const std::exception &e) {
+        info(QString::fromUtf8(e.what()));
+    }
+}
+
+void frmXZ文件草稿箱New::删除全部附件()
+{
+    try {
+        for (int r = 0; r < attachments.size();) {
+            if (attachments[r].isPrescribed()) {
+                ++r;
+                continue;
+            }
+            if (attachments[r].recordId)
+                DeleteStoredAttachment(db::main(), currentDocumentId, attachments[r].recordId);
+            attachments.removeAt(r);
+        }
+        fillAttachmentGrid();
+    } catch (const std::exception &e) {
+        info(QString::fromUtf8(e.what()));
+    }
+}
+
+void frmXZ文件草稿箱New::attachmentClick(int row, int col)
+{
+    if (row < 0 || row >= attachments.size())
+        return;
+    AttachmentRow &a = attachments[row];
+    try {
+        if (col == 2) {
+            QString path = a.file;
+            if (a.isPlaceholder()) {
+                const qsizetype bar = a.templateMark.lastIndexOf(QLatin1Char('|'));
+                if (bar < 0)
+                    return;
+                path = a.templateMark.left(bar);
+                if (!DownloadAttachment(db::main(), a.templateMark.mid(bar + 1).toLongLong(), path, true)) {
+                    ui::MsgBox(QStringLiteral("范文内容为空，无法编辑，请选择更新文件"));
+                    return;
+                }
+                a.file = path;
+                a.templateMark = path;
+            } else if (a.rowData != 0) {
+                path = a.isPrescribed() ? a.templateMark : QDir(DraftWorkFolder()).filePath(SafeFileName(a.file));
+                if (!DownloadAttachment(db::main(), a.recordId, path, false))
+                    return;
+                a.file = path;
+                a.rowData = 0;
+            }
+            fillAttachmentGrid();
+            platform::OpenStoredFile(path);
+        } else if (col == 3) {
+            const QString suffix = QFileInfo(a.file).suffix();
+            const QString chosen = ui::dialogs().openFile(QString(), a.file,
+                                                          QStringLiteral("指定文件格式 (*.") + (suffix.isEmpty() ? QStringLiteral("*") : suffix) + QLatin1Char(')'));
+            if (chosen.isEmpty())
+                return;
+            if (a.recordId) {
+                DeleteStoredAttachment(db::main(), currentDocumentId, a.recordId);
+                a.recordId = 0;
+            }
+            a.rowData = 0;
+            a.file = chosen;
+            if (a.isPrescribed())
+                a.templateMark = chosen;
+            fillAttachmentGrid();
+        } else if (col == 4) {
+            删除附件(row);
+        }
+    } catch (const std::exception &e) {
+        info(QString::fromUtf8(e.what()));
+    }
+}
+
+// ---- New draft, save, send, print ------------------------------------------------------
+
+void frmXZ文件草稿箱New::新建草稿()
+{
+    Tag.clear();
+    关联起草标志 = false;
+    if (QTreeWidgetItem *node = TreeView2->currentItem())
+        选择文件类型(node);
+    TreeView2->setEnabled(true);
+    for (int i = 3; i <= 5; ++i) {
+        Text1[i]->clear();
+        Text1[i]->setProperty("Tag", QString());
+    }
+    Label13[1]->setText(kNoNumber);
+    numberTag.clear();
+    Label1[1]->setText(QStringLiteral("新文件起草"));
+}
+
+DraftInput frmXZ文件草稿箱New::draftInput()
+{
+    DraftInput in;
+    QString mode;
+    qint64 id = 0;
+    if (SplitOpeningTag(Tag, &mode, &id))
+        in.mode = mode;
+    in.linked = 关联起草标志;
+    in.linkedId = 关联起草文件ID;
+    in.pictureSourceId = bodyPictureSource;
+    const QTreeWidgetItem *node = TreeView2->currentItem();
+    in.kindChosen = node != nullptr;
+    const KindSettings *kind = selectedKind();
+    in.kindIsType = node && !kind;
+    if (kind)
+        in.kind = *kind;
+    in.title = Text2[0]->text();
+    in.draftDate = Text2[2]->text();
+    in.deptEntry = Combo3->currentText();
+    in.deptCode = Text2[3]->property("Tag").toString();
+    in.deptName = Text2[3]->text();
+    in.deptShortName = Combo3->currentIndex() >= 0 && Combo3->currentIndex() < 部门简称列表.size() ? 部门简称列表[Combo3->currentIndex()] : QString();
+    in.postCode = Text2[4]->property("Tag").toString();
+    in.postName = Text2[4]->text();
+    in.dueDate = Text2[5]->text();
+    in.urgency = Text2[6]->text();
+    in.seal = Text11->text();
+    in.approval = Check5->isChecked();
+    in.allowEdit = Check8->isChecked();
+    in.singleStage = Option3[1]->isChecked();
+    in.recipientPost = Text1[4]->property("Tag").toString();
+    in.bodyKind = bodyFormat;
+    in.rtfBodyEmpty = Text3->Text().trimmed().isEmpty();
+    in.body = [this](const QString &number) { return currentBodyText(number); };
+    in.attachments = attachments;
+    in.pathSet = 已设流转路径标志;
+    in.path = 流转路径环节;
+    in.existingNumber = numberTag;
+    in.htmlFolder = HtmlFolder();
+    return in;
+}
+
+bool frmXZ文件草稿箱New::runGuarded(const std::function<bool()> &fn)
+{
+    if (m_busy) // one command at a time
+        return false;
+    m_busy = true;
+    bool ok = false;
+    try {
+        ok = fn();
+    } catch (const std::exception &e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+    m_busy = false;
+    return ok;
+}
+
+void frmXZ文件草稿箱New::showError(const QString &text)
+{
+    info(text);
+}
+
+bool frmXZ文件草稿箱New::保存草稿()
+{
+    return saveDraft(false);
+}
+
+bool frmXZ文件草稿箱New::saveDraft(bool forSend)
+{
+    const db::Db db = db::main();
+    DraftInput in = draftInput();
+    const QDate today = common::ServerDateTime(db).date();
+    if (const auto r = CheckDraftFields(in, today)) {
+        if (r->plain)
+            ui::MsgBox(r->text);
+        else
+            info(r->text);
+        if (r->focus == QLatin1String("title"))
+            Text2[0]->setFocus();
+        else if (r->focus == QLatin1String("body"))
+            Text3->setFocus();
+        return false;
+    }
+    if (!forSend) {
+        for (const AttachmentRow &a : in.attachments)
+            if (a.isPlaceholder())
+                ui::MsgBox(a.file + QStringLiteral("！"));
+    }
+    if (const auto r = CheckHeadStep(in)) {
+        ui::MsgBox(r->text);
+        return false;
+    }
+    if (!forSend) { // the send asked its own questions just before
+        if (!in.pathSet && ui::MsgBox(QStringLiteral("没有设置文件流转路径，是否继续保存？"), ui::vbYesNo) != ui::vbYes)
+            return false;
+        for (const QString &q : SealQuestions(in, QStringLiteral("保存")))
+            if (ui::MsgBox(q, ui::vbYesNo) != ui::vbYes)
+                return false;
+    }
+
+    Hourglass wait;
+    // The rich-text box is filled while the body is taken; keep its text so
+    // that a failed save leaves the draft as it was on screen.
+    const QString rtfBefore = bodyFormat == QLatin1String("HTML") ? QString() : Text3->TextRTF();
+    SaveResult result;
+    try {
+        result = SaveDraft(db, in);
+    } catch (const SaveError &e) {
+        if (!rtfBefore.isEmpty())
+            Text3->setTextRTF(rtfBefore);
+        if (!e.shown())
+            info(e.message());
+        return false;
+    } catch (const NumberingError &e) {
+        if (!rtfBefore.isEmpty())
+            Text3->setTextRTF(rtfBefore);
+        info(e.message());
+        return false;
+    } catch (const std::exception &e) {
+        if (!rtfBefore.isEmpty())
+            Text3->setTextRTF(rtfBefore);
+        info(QString::fromUtf8(e.what()));
+        return false;
+    }
+    currentDocumentId = result.documentId;
+    numberTag = result.number;
+    Label13[1]->setText(QStringLiteral("文号：") + result.number);
+    for (int r = 0; r < attachments.size() && r < result.attachmentIds.size(); ++r)
+        attachments[r].recordId = result.attachmentIds[r];
+    fillAttachmentGrid();
+    return true;
+}
+
+bool frmXZ文件草稿箱New::发送文件()
+{
+    DraftInput in = draftInput();
+    if (!已设流转路径标志) {
+        ui::MsgBox(QStringLiteral("您没有确定发送对象，请定义流转路径"));
+        return false;
+    }
+    if (const auto r = CheckHeadStep(in)) {
+        ui::MsgBox(r->text);
+        return false;
+    }
+    in.pathSet = true;
+    const QDate today = common::ServerDateTime(db::main()).date();
+    if (const auto r = CheckDraftFields(in, today)) {
+        if (r->plain)
+            ui::MsgBox(r->text);
+        else
+            info(r->text);
+        return false;
+    }
+    for (const AttachmentRow &a : in.attachments)
+        if (a.isPlaceholder()) {
+            ui::MsgBox(a.file);
+            return false;
+        }
+    for (const QString &q : SealQuestions(in, QStringLiteral("发送")))
+        if (ui::MsgBox(q, ui::vbYesNo) != ui::vbYes)
+            return false;
+    if (!saveDraft(true))
+        return false; // a refused or failed save stops the send
+    const KindSettings kind = selectedKind() ? *selectedKind() : KindSettings{};
+    SendInput send;
+    send.documentId = currentDocumentId;
+    send.html = bodyFormat == QLatin1String("HTML");
+    send.seal = Text11->text();
+    send.sealStep = !send.seal.isEmpty() && (kind.是否通知 || kind.是否公告);
+    send.singleStage = Option3[1]->isChecked();
+    send.path = 流转路径环节;
+    send.values.title = Text2[0]->text();
+    send.values.drafter = Text2[1]->text();
+    send.values.draftDate = Text2[2]->text();
+    send.values.drafterEnglish = 拟稿人英文名;
+    send.values.deptName = Text2[3]->text();
+    send.values.postName = Text2[4]->text();
+    send.values.dueDate = Text2[5]->text();
+    send.values.urgency = Text2[6]->text();
+    send.values.attachmentCount = Label2[13]->text();
+    send.values.approverDept = Text1[3]->text();
+    send.values.approverPost = Text1[4]->text();
+    send.values.approver = Text1[5]->text();
+    send.values.approverEnglish = Text1[5]->property("Tag").toString();
+    Hourglass wait;
+    try {
+        SendSavedDraft(db::main(), send);
+    } catch (const SendError &e) {
+        ui::MsgBox(e.message());
+        ui::MsgBox(QStringLiteral("发送失败！"));
+        return false;
+    } catch (const db::Error &e) {
+        ui::MsgBox(e.number() + QStringLiteral("|") + e.description() + QStringLiteral("\r\n请重新按[同意]或[确定]按钮"));
+        return false;
+    }
+    ui::MsgBox(QStringLiteral("发送成功！"));
+    Label4[4]->onClick();
+    return true;
+}
+
+void frmXZ文件草稿箱New::打印正文()
+{
+    if (bodyFormat == QLatin1String("HTML")) {
+        if (WebBrowser1)
+            WebBrowser1->Print(true);
+        return;
+    }
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        info(QStringLiteral("没有找到默认打印机，无法打印正文"));
+        return;
+    }
+    QPrinter printer;
+    Text3->SelPrint(&printer);
+}
+
+// ---- Opening a stored document ------------------------------------------------------------
+
+void frmXZ文件草稿箱New::openHandOver(const QString &mode, qint64 id, const QString &titleLine)
+{
+    Tag = mode.isEmpty() ? QString() : MakeOpeningTag(mode, id);
+    if (!titleLine.isEmpty())
+        Label1[1]->setText(titleLine);
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->showMaximized();
+    关联起草标志 = false;
+    if (!Tag.isEmpty())
+        关联文件内容显示();
+    else
+        新建草稿();
+}
+
+void frmXZ文件草稿箱New::selectKindByCode(const QString &code)
+{
+    QTreeWidgetItem *match = nullptr;
+    QTreeWidgetItemIterator it(TreeView2);
+    QTreeWidgetItem *last = nullptr;
+    for (; *it; ++it) {
+        last = *it;
+        if (!match && (*it)->data(0, Qt::UserRole).toInt() >= 0 && (*it)->data(0, Qt::UserRole + 1).toString() == code)
+            match = *it;
+    }
+    if (code == QStringLiteral("自定义文件"))
+        match = last;
+    if (match) {
+        TreeView2->setCurrentItem(match);
+        TreeView2->scrollToItem(match);
+        Label1[39]->setText(match->text(0));
+    }
+}
+
+void frmXZ文件草稿箱New::关联文件内容显示()
+{
+    QString mode;
+    qint64 id = 0;
+    if (!SplitOpeningTag(Tag, &mode, &id))
+        return;
+    currentDocumentId = id;
+    const db::Db db = db::main();
+    try {
+        const auto doc = LoadOpenedDocument(db, id);
+        if (!doc)
+            return;
+        if (mode != ModeLinked) {
+            if (doc->html) {
+                QString body = doc->body;
+                if (mode == ModeRedraft) {
+                    if (!doc->编号.isEmpty())
+                        body.replace(doc->编号, QStringLiteral("《编号自动生成》"));
+                    RestoreInput r;
+                    r.title = doc->文件标题;
+                    r.drafterName = SessionEmployeeName;
+                    r.draftDate = doc->拟稿日期.toString(QStringLiteral("yyyy-MM-dd"));
+                    r.draftDateValue = doc->拟稿日期;
+                    r.sentAt = doc->发送日期;
+                    r.drafterEnglish = 拟稿人英文名;
+                    r.postCode = doc->岗位;
+                    r.dueDate = doc->到期日期.isValid() ? doc->到期日期.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+                    r.urgency = doc->紧急程度;
+                    r.recipientPost = doc->收件岗位;
+                    r.documentId = id;
+                    body = RestorePlaceholders(db, body, r);
+                }
+                WriteDocumentPictures(db, id, HtmlFolder());
+                showHtmlBody(QStringLiteral("关联拟稿.Html"), body);
+                bodyPictureSource = id;
+            } else {
+                showRtfBody(doc->body, QStringLiteral("模板格式：RTF格式"));
+                bodyFormat = QStringLiteral("RTF");
+            }
+            关联起草标志 = false;
+            if (mode != ModeDraft && doc->关联文件ID != 0 &&
+                ui::MsgBox(QStringLiteral("原文件是关联起草的文件，是否还要继续做关联起草处理？"), ui::vbYesNo) == ui::vbYes) {
+                关联起草标志 = true;
+                关联起草文件ID = doc->关联文件ID;
+            }
+        } else {
+            关联起草标志 = true;
+            关联起草文件ID = id;
+            Label13[1]->setText(kNoNumber);
+            numberTag.clear();
+        }
+
+        if (mode == ModeDraft || mode == ModeRedraft) {
+            if (mode == ModeDraft) {
+                for (int i = 0; i < Combo3->count(); ++i)
+                    if (CodeOfEntry(Combo3->itemText(i)) == doc->部门) {
+                        Combo3->setCurrentIndex(i);
+                        部门选择(i);
+                        break;
+                    }
+                for (int i = 0; i < Combo2->count(); ++i)
+                    if (CodeOfEntry(Combo2->itemText(i)) == doc->岗位) {
+                        Combo2->setCurrentIndex(i);
+                        岗位选择(i);
+                        break;
+                    }
+            }
+            Check5->setChecked(doc->审批文件);
+            审批文件标志 = doc->审批文件 ? 1 : 0;
+            if (mode == ModeRedraft)
+                Check5->setEnabled(false);
+            Option3[doc->流转类型 == QStringLiteral("单级") ? 1 : 0]->setChecked(true);
+            Check8->setChecked(doc->允许修改);
+            Text11->setText(doc->印章名称);
+            const QDate today = common::ServerDateTime(db).date();
+            if (mode == ModeDraft) {
+                Text2[2]->setText((doc->拟稿日期.isValid() ? doc->拟稿日期 : today).toString(QStringLiteral("yyyy-MM-dd")));
+                Text2[5]->setText(doc->到期日期.isValid() ? doc->到期日期.toString(QStringLiteral("yyyy-MM-dd")) : QString());
+            } else {
+                Text2[2]->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
+            }
+            Text2[6]->setText(doc->紧急程度);
+            const int u = Combo1->findText(doc->紧急程度);
+            if (u >= 0)
+                Combo1->setCurrentIndex(u);
+            Text2[0]->setText(doc->文件标题);
+            selectKindByCode(doc->文件类型);
+            const KindSettings *kind = selectedKind();
+            Label13[0]->setText(QStringLiteral("文件编号：") + (kind ? kind->文件编号 : QString()));
+            if (kind)
+                setCommandsEnabled(true);
+            for (int i = 3; i <= 5; ++i) {
+                Text1[i]->clear();
+                Text1[i]->setProperty("Tag", QString());
+            }
+            if (!doc->收件岗位.isEmpty())
+                获取收件岗位(doc->收件岗位);
+            if (mode == ModeDraft) {
+                TreeView2->setEnabled(false);
+                Label13[1]->setText(QStringLiteral("文号：") + doc->编号);
+                numberTag = doc->编号;
+                文件附件列表(id, true);
+                流转路径环节 = LoadStoredPath(db, id);
+                已设流转路径标志 = !流转路径环节.isEmpty();
+                刷新Grid2();
+            } else {
+                TreeView2->setEnabled(true);
+                Label13[1]->setText(kNoNumber);
+                numberTag.clear();
+                文件附件列表(id, false);
+                加载默认流转路径();
+            }
+        } else if (mode == ModeForward) {
+            Label13[1]->setText(kNoNumber);
+            numberTag.clear();
+            setCommandsEnabled(selectedKind() != nullptr);
+            文件附件列表(id, false);
+            // The planned path goes with the grid: nothing hidden is sent.
+            流转路径环节.clear();
+            已设流转路径标志 = false;
+            MSFlexGrid2->setRows(0);
+        }
+    } catch (const std::exception &e) {
+        info(QString::fromUtf8(e.what()));
+    }
+}
+
+void frmXZ文件草稿箱New::closeEvent(QCloseEvent *e)
+{
+    QWidget::closeEvent(e);
+}
+
+} // namespace documents::drafting::gui

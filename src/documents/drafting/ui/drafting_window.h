@@ -1,0 +1,166 @@
+// The drafting window frmXZ文件草稿箱New: a new document or a stored one in
+// one of four modes (草稿, 关联起草, 重新拟稿, 转发文件) is given a kind,
+// header, body, attachments and routing path, saved under an automatic
+// number and sent onto its path.
+//
+// The window is a thin shell over the drafting modules (documents/drafting):
+// kinds and templates, numbering and saving, sending, attachments, opening
+// and restoration live there; the window moves texts between its controls
+// and those modules and shows what they answer. Controls keep the names of
+// the form's design (Text2(0) is Text2[0]).
+#pragma once
+
+#include "documents/drafting/drafting_body.h"
+#include "documents/drafting/drafting_kinds.h"
+#include "documents/drafting/drafting_save.h"
+#include "documents/drafting/drafting_types.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTreeWidget>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QCalendarWidget;
+class QScrollBar;
+
+namespace platform {
+class FlexGrid;
+class RichTextBox;
+class WebBodyView;
+}
+
+namespace documents::drafting::gui {
+
+inline const QString DraftingWindowScreen = QStringLiteral("frmXZ文件草稿箱New");
+
+// A link-like label (tag "1"): red under the mouse with the hand cursor.
+class DraftLink : public QLabel {
+public:
+    DraftLink(const QString &text, QWidget *parent, std::function<void()> onClick);
+    std::function<void()> onClick;
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+    void enterEvent(QEnterEvent *e) override;
+    void leaveEvent(QEvent *e) override;
+};
+
+class frmXZ文件草稿箱New : public QWidget {
+public:
+    explicit frmXZ文件草稿箱New(QWidget *parent = nullptr);
+    ~frmXZ文件草稿箱New() override;
+
+    // ---- Controls ---------------------------------------------------------
+    QMap<int, QLabel *> Label1;            // 1 title line, 39 chosen kind
+    std::array<DraftLink *, 5> Label4{};   // 新草稿, 保存草稿, 发送, 打印, 退出
+    std::array<QLabel *, 2> Label13{};     // kind code, number
+    QLabel *Label24 = nullptr;             // body format; its tag: "HTML", "RTF" or ""
+    QMap<int, QLabel *> Label2;            // 12 "附件", 13 count
+    DraftLink *addAttachments = nullptr;   // Label2(7) "+  添加附件"
+    DraftLink *deleteAllAttachments = nullptr; // Label2(15) "× 删除全部附件"
+    QTreeWidget *TreeView2 = nullptr;      // kinds
+    QTreeWidget *TreeView3 = nullptr;      // seals
+    std::array<QLineEdit *, 7> Text2{};    // title, drafter, date, dept, post, due, urgency
+    std::array<QLineEdit *, 6> Text1{};    // 3 addressee dept, 4 post (tag code), 5 person (tag English)
+    QLineEdit *Text11 = nullptr;           // seal name
+    QComboBox *Combo1 = nullptr;           // urgency levels
+    QComboBox *Combo2 = nullptr;           // posts of the department
+    QComboBox *Combo3 = nullptr;           // departments of the user
+    QComboBox *Combo4 = nullptr;           // named rows of an HTML body
+    QPushButton *Command2 = nullptr;       // 插入一行
+    QCheckBox *Check5 = nullptr;           // 审批文件
+    QCheckBox *Check8 = nullptr;           // 允许审批（回复）人修改正文
+    std::array<QRadioButton *, 2> Option3{}; // 逐级流转, 平行流转
+    std::array<QCheckBox *, 5> Check3{};   // B I U 上标 下标
+    QLabel *lockedPathLabel = nullptr;     // "（流转路径不能修改）"
+    platform::FlexGrid *MSFlexGrid1 = nullptr; // attachments
+    platform::FlexGrid *MSFlexGrid2 = nullptr; // planned path
+    QFrame *Picture6 = nullptr;            // RTF body panel
+    QFrame *Picture9 = nullptr;            // HTML body panel
+    QFrame *Picture1 = nullptr;            // seal panel
+    platform::RichTextBox *Text3 = nullptr;
+    platform::WebBodyView *WebBrowser1 = nullptr; // made when an HTML body is first shown
+    QScrollBar *HScroll2 = nullptr;
+    QCalendarWidget *MonthView1 = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+
+    // ---- Window state -------------------------------------------------------
+    QString Tag;                           // "mode|id"; empty for a new draft
+    qint64 currentDocumentId = 0;          // Picture10's tag
+    QString numberTag;                     // Label13(1)'s tag: 编号 once numbered
+    QString bodyFormat;                    // Label24's tag
+    qint64 bodyPictureSource = 0;          // WebBrowser1's tag
+    bool 关联起草标志 = false;
+    qint64 关联起草文件ID = 0;
+    QList<PathStep> 流转路径环节;
+    bool 已设流转路径标志 = false;
+    int 审批文件标志 = 0;
+    bool pathEditable = true;
+    QString 拟稿人英文名;
+    QList<QString> 部门简称列表;
+    QList<AttachmentRow> attachments;      // MSFlexGrid1's rows
+    QList<NamedRow> 可插入行;
+    bool busy() const { return m_busy; }
+
+    // ---- Procedures -----------------------------------------------------------
+    void 加载文件类型树();
+    void 选择文件类型(QTreeWidgetItem *node); // TreeView2 node click
+    const KindSettings *selectedKind() const; // nullptr for a type node or none
+    void 加载默认流转路径();
+    void 刷新Grid2();
+    void 加载附件模板();
+    void 文件附件列表(qint64 documentId, bool listOnly);
+    void 批添加附件();
+    void 删除附件(int row);
+    void 删除全部附件();
+    void attachmentClick(int row, int col);
+    void 获取收件岗位(const QString &postCode);
+    void 部门选择(int index);               // Combo3 click
+    void 岗位选择(int index);               // Combo2 click
+    void 新建草稿();
+    bool 保存草稿();                        // true when the draft was written
+    bool 发送文件();                        // true when sent (the window then closes)
+    void 打印正文();
+    // Opens the hand-over: mode word, document id, title line.
+    void openHandOver(const QString &mode, qint64 id, const QString &titleLine);
+    void 关联文件内容显示();
+    // The number label: "文号：保存时自动获得" or "文号：" + 编号.
+    QString numberCaption() const { return Label13[1]->text(); }
+    // The input of a save or send as the controls hold it.
+    DraftInput draftInput();
+    // Shows an RTF or HTML body.
+    void showRtfBody(const QString &rtf, const QString &caption);
+    void showHtmlBody(const QString &fileName, const QString &html);
+    void 插入行列表();
+    void insertNamedRow();
+    QString HtmlFolder() const;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void buildUi();
+    bool saveDraft(bool forSend);
+    void load();
+    void fillAttachmentGrid();
+    void setCommandsEnabled(bool on);
+    void selectKindByCode(const QString &code);
+    void applyStepToCombo(QComboBox *combo, const QString &code);
+    QString currentBodyText(const QString &number);
+    bool runGuarded(const std::function<bool()> &fn);
+    void showError(const QString &text);
+
+    QList<KindSettings> m_kinds;           // 文件名称设置: one per kind node (item data indexes it)
+    bool m_busy = false;
+};
+
+} // namespace documents::drafting::gui
