@@ -140,18 +140,18 @@ void FillApprovalDemo(const db::Db &db)
     // At 财务部经理 (delegated to 1016): an allocation claim at its last
     // step, three shares, two files.
     const qint64 alloc = submitted(db, clerk, earlier.addDays(-1), "办公费", texts::NonBudget, texts::BankTransfer, 5,
-                                   {{"全年办公软件授权费（分摊）", "660101", 9000.00, 540.00}});
+                                   {{"全年办公软件授权费（分摊）", "660101", 4500.00, 270.00}});
     db.exec(QStringLiteral("UPDATE 报销单表 SET 报销单类型 = '分摊' WHERE 报销单ID = ?"), {alloc});
     db.exec(QStringLiteral("INSERT INTO 分摊单表 (分摊单编号, 流水号, 分摊日期, 分摊方式, 分摊类型, 分摊费用类别, 付款方式,"
                            " 对方单位名称, 对方银行, 对方帐号, 分摊部门, 制单人, 报销人, 对应科目, 附件类型, 项目, 品名, 规格型号,"
                            " 数量, 单价, 票据数量, 票据编号, 出票单位, 金额, 税额, 状态, 分摊说明, 分摊摘要, 报销单ID, 提交日期)"
                            " VALUES ('FT-0001', 1, ?, '按比例分摊', '非预算', '办公费', '银行-网上银行', '软通信息技术公司',"
                            " '中国银行高新支行', '4563 5100 0012 3456', '1002', '李晓梅', '李晓梅', '660101', '发票',"
-                           " '办公软件授权', '办公软件', '企业版', 30, 300, 2, 'FP-88231', '软通信息技术公司', ?, ?, '审核中',"
+                           " '办公软件授权', '办公软件', '企业版', 30, 150, 2, 'FP-88231', '软通信息技术公司', ?, ?, '审核中',"
                            " '按各部门使用人数分摊', '全年办公软件授权费', ?, ?)"),
-            {now.date().addDays(-6), yuan(9000), yuan(540), alloc, earlier.addDays(-1)});
+            {now.date().addDays(-6), yuan(4500), yuan(270), alloc, earlier.addDays(-1)});
     for (const auto &[dept, share, amount, tax] : QList<std::tuple<const char *, double, double, double>>{
-             {"1002", 40, 3600, 216}, {"1003", 35, 3150, 189}, {"1008", 25, 2250, 135}})
+             {"1002", 40, 1800, 108}, {"1003", 35, 1575, 94.5}, {"1008", 25, 1125, 67.5}})
         db.exec(QStringLiteral("INSERT INTO 分摊单明细表 (分摊单编号, 部门编号, 分摊比例, 分摊金额, 分摊税额) VALUES ('FT-0001', ?, ?, ?, ?)"),
                 {u(dept), share, yuan(amount), yuan(tax)});
     for (const char *file : {"授权合同.pdf", "人数统计.xlsx"})

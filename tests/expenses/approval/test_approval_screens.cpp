@@ -1,6 +1,8 @@
 // The approval desk and the cashier's window driven as a user does: a
 // claim submitted through the claim modules is approved at every step on
 // the desk and paid on the cashier's window.
+#include "app/demo.h"
+#include "app/fullschema.h"
 #include "approval_fixture.h"
 #include "common/lookups.h"
 #include "common/session.h"
@@ -142,6 +144,95 @@ TEST_F(ScreensTest, TheMainRoadFromTheDeskToTheCashier)
     const QString slip = cash.confirmButton->property("Tag").toString();
     EXPECT_TRUE(slip.startsWith(QStringLiteral("现金-"))) << slip.toStdString();
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT 报销支付单编号 FROM 报销单表 WHERE 报销单ID = ?"), {id}).toString(), slip);
+    platform::UnregisterDialog(VoucherPrintDialog);
+}
+
+} // namespace
+
+namespace {
+
+// The demo database lets the demo logins walk the road: 1004 approves the
+// repair, 1016 approves it twice (his post and the delegated one), 1015 pays
+// it on the online-banking panel; 1016 finishes the allocation claim.
+TEST(DemoRoad, TheDemoLoginsWalkTheClaimRoad)
+{
+    testsupport::TestDatabase tdb;
+    const db::Db d = tdb.db();
+    d.transaction([&] {
+        app::CreateFullSchema(d);
+        app::FillDemoData(d);
+    });
+    RegisterApprovalScreens();
+    ScriptedDialogs dialogs;
+    auto login = [](const char *no, const char *name, const char *dept, const char *post) {
+        SessionEmployeeNo = QString::fromUtf8(no);
+        SessionEmployeeName = QString::fromUtf8(name);
+        SessionDeptNo = QString::fromUtf8(dept);
+        SessionPostNo = QString::fromUtf8(post);
+    };
+    auto approveRow = [&](Frm报销审批处理 &w, const QString &summaryPart) {
+        int row = 0;
+        for (int r = 1; r < w.MSFlexGrid2->Rows(); ++r)
+            if (w.MSFlexGrid2->RowHeight(r) > 0 && w.MSFlexGrid2->TextMatrix(r, 9).contains(summaryPart))
+                row = r;
+        if (row == 0)
+            return false;
+        w.MSFlexGrid2->setRow(row);
+        Q_EMIT w.MSFlexGrid2->Click(row, 12);
+        w.clickLink(55);
+        dialogs.answers << ui::vbYes;
+        w.Command3->click();
+        return w.MSFlexGrid2->RowHeight(row) == 0;
+    };
+    const QString pump = QStringLiteral("消防泵");
+    const auto generated = [&] {
+        return d.scalar(QStringLiteral("SELECT count(*) FROM 报销单表 WHERE 报销单类型 = '分摊自动生成'")).toInt();
+    };
+    const int generatedBefore = generated();
+    login("1004", "陈志强", "1008", "P021");
+    {
+        Frm报销审批处理 w;
+        w.activateDesk();
+        ASSERT_TRUE(approveRow(w, pump));
+    }
+    login("1016", "马俊", "1003", "P009");
+    {
+        Frm报销审批处理 w;
+        w.activateDesk();
+        EXPECT_GE(w.MSFlexGrid2->Rows(), 5); // supplies, one-matter, contract, allocation, repair
+        ASSERT_TRUE(approveRow(w, pump));
+        w.clickLink(50);
+        ASSERT_TRUE(approveRow(w, pump));
+        EXPECT_TRUE(w.Label1[65]->text().contains(QStringLiteral("财务部经理")));
+        ASSERT_TRUE(approveRow(w, QStringLiteral("办公软件")));
+    }
+    EXPECT_EQ(generated(), generatedBefore + 3);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 状态 FROM 分摊单表 WHERE 分摊单编号 = 'FT-0001'")).toString(),
+              QStringLiteral("审核通过"));
+
+    login("1015", "张婷", "1003", "P011");
+    platform::RegisterDialog(VoucherPrintDialog, [] { return new QDialog; });
+    dialogs.onExec = [](QDialog *) { return int(QDialog::Accepted); };
+    frm报销支付确认 pay;
+    pay.Check1->setChecked(true);
+    pay.refresh();
+    auto &online = pay.panels[2];
+    int row = 0;
+    for (int r = 1; r < online.grid->Rows(); ++r)
+        if (online.grid->TextMatrix(r, 4).contains(pump))
+            row = r;
+    ASSERT_GT(row, 0);
+    const qint64 id = online.grid->TextMatrix(row, online.grid->Cols() - 1).toLongLong();
+    pay.gridClick(2, row, 2);
+    dialogs.answers << ui::vbYes;
+    online.voucherButton->click();
+    pay.gridClick(2, row, 1);
+    online.confirmButton->click();
+    EXPECT_TRUE(online.confirmButton->property("Tag").toString().startsWith(QStringLiteral("网上银行-")));
+    EXPECT_FALSE(d.scalar(QStringLiteral("SELECT 财务支付确认日期 FROM 报销单表 WHERE 报销单ID = ?"), {id}).isNull());
+    // The demo cash panel shows the numbered claim and the one dated after
+    // today only when the cut-off allows it.
+    EXPECT_GE(pay.panels[0].grid->Rows(), 3);
     platform::UnregisterDialog(VoucherPrintDialog);
 }
 

@@ -225,10 +225,11 @@ void Frm报销审批处理::buildClaimSheet()
         if (r < 1 || r >= MSFlexGrid3->Rows() || MSFlexGrid3->RowData(r).toLongLong() <= 0)
             return;
         if (c == MSFlexGrid3->Cols() - 1) {
-            QVariantMap context{{QStringLiteral("Tag"), QStringLiteral("审批")},
-                                {QStringLiteral("Command1.Tag"), MSFlexGrid3->RowData(r).toLongLong()}};
-            if (m_shownKind == QStringLiteral("分摊"))
-                context.insert(QStringLiteral("AllocationClaimId"), m_shownClaim);
+            // Read-only, with the allocation panel for an allocation claim.
+            const QVariantMap context{{QStringLiteral("Tag"), QStringLiteral("审批")},
+                                      {QStringLiteral("Command1.Tag"), MSFlexGrid3->RowData(r).toLongLong()},
+                                      {QStringLiteral("Picture1.Tag"), m_shownClaim},
+                                      {QStringLiteral("Allocation"), m_shownKind == QStringLiteral("分摊")}};
             platform::ExecRegisteredDialog(AttachmentDialog, context);
         }
     });
@@ -401,6 +402,9 @@ void Frm报销审批处理::layoutOverlays()
 void Frm报销审批处理::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
+    // Activation maximises the window.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && !sub->isMaximized())
+        sub->showMaximized();
     layoutOverlays();
     activateDesk();
 }

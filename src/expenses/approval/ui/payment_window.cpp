@@ -256,6 +256,14 @@ void frm报销支付确认::buildPanel(int index, const QString &title)
     });
 }
 
+void frm报销支付确认::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    // Activation maximises the window.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && !sub->isMaximized())
+        sub->showMaximized();
+}
+
 void frm报销支付确认::chooseDepartment(const QString &code, const QString &text)
 {
     Text10->setText(text);

@@ -77,6 +77,9 @@ public:
     void startReturn(int panel);
     void carryOutReturn();
 
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
     void buildPanel(int index, const QString &title);
     bool fillList(Panel &p);
