@@ -2,6 +2,7 @@
 
 #include "fullschema.h"
 #include "budgets/budget_demo.h"
+#include "documents/archive/archive.h"
 #include "documents/core/schema.h"
 #include "signreports/signreport_schema.h"
 #include "files/company_files.h"
@@ -393,6 +394,7 @@ void FillDemoData(const db::Db &db)
     signreports::FillSystemSettingsDemo(db);
     expenses::allocation::FillDemoAllocation(db);
     documents::FillDemoDocuments(db);
+    documents::archive::FillArchiveDemo(db);
     budgets::FillDemoBudgets(db);
     files::FillCompanyFileDemo(db);
 

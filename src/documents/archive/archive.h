@@ -102,4 +102,9 @@ QList<Choice> SearchDepartments(const db::Db &db);
 // The staff box for a department: current staff holding a post of it.
 QList<Choice> SearchStaff(const db::Db &db, const QString &deptNo);
 
+// Demo rows: finished documents over the last three months with their
+// routing, replies, a picture and attachments; a personal and two public
+// custom paths.
+void FillArchiveDemo(const db::Db &db);
+
 } // namespace documents::archive
