@@ -33,8 +33,16 @@ TEST(ArchiveDemo, CabinetStatisticsPathsAndCompanyFiles)
     EXPECT_FALSE(v.replies.isEmpty());
 
     EXPECT_FALSE(RoutingStatistics(d, {"1001", "1002", "1003", "1008"}, today.addDays(-90), today, true).isEmpty());
-    EXPECT_EQ(documents::paths::ListPaths(d, documents::paths::kPublicOwner, false).size(), 2);
-    EXPECT_EQ(documents::paths::ListSteps(d, documents::paths::ListPaths(d, QStringLiteral("1004"), false).value(0).id).size(), 3);
+    QStringList publicNames;
+    for (const auto &p : documents::paths::ListPaths(d, documents::paths::kPublicOwner, false))
+        publicNames << p.name;
+    EXPECT_TRUE(publicNames.contains(QStringLiteral("财务审批")));
+    EXPECT_TRUE(publicNames.contains(QStringLiteral("行政会签")));
+    qint64 engineering = 0;
+    for (const auto &p : documents::paths::ListPaths(d, QStringLiteral("1004"), false))
+        if (p.name == QStringLiteral("工程审批"))
+            engineering = p.id;
+    EXPECT_EQ(documents::paths::ListSteps(d, engineering).size(), 3);
 
     // The demo login 1012 (行政专员) sees the level-1 company files only.
     EXPECT_EQ(files::UserFileLevel(d, QStringLiteral("P006")), 1);
