@@ -38,6 +38,10 @@ QString TrimBlanks(const QString &text)
 
 bool StaffPasswordMatches(const db::Db &db, const QString &typedUser, const QString &typedPassword)
 {
+    // No stored job number or password holds a NUL character: such input is
+    // refused like any wrong password, and never reaches the database.
+    if (typedUser.contains(QChar(0)) || typedPassword.contains(QChar(0)))
+        return false;
     return db.queryOne(QStringLiteral("SELECT 工号 FROM 员工档案 WHERE 工号 = ? AND 帐号密码 = ?"),
                        {typedUser, TrimBlanks(typedPassword)})
         .has_value();
@@ -63,11 +67,18 @@ bool LaunchSessionIsValid(const db::Db &db, const QStringList &values)
 {
     if (values.size() < 10 || values[0].isEmpty())
         return false;
-    const QString postNo = values[4];
+    // Every value must be the one the login's post list would give for that
+    // post (blanks around a value aside): a department, name or category of
+    // another post never comes in with it.
     const QList<common::PostChoice> posts = common::CurrentPostChoices(db, values[0]);
-    for (const common::PostChoice &p : posts)
-        if (p.postNo == postNo)
+    for (const common::PostChoice &p : posts) {
+        const QStringList stored = TrimmedSessionValues(p);
+        bool same = stored.size() == 10;
+        for (int i = 0; same && i < 10; ++i)
+            same = TrimBlanks(values[i]) == stored[i];
+        if (same)
             return true;
+    }
     return false;
 }
 

@@ -46,7 +46,8 @@ std::optional<QStringList> SplitLaunchCommandLine(const QString &commandLine);
 
 // Whether the ten command-line values describe a real session: the job
 // number belongs to an employee who has not left and who holds the post
-// (the fifth value) now, as the login's post list would show it.
+// (the fifth value) now, and all ten values are those of that post as the
+// login's post list shows it (blanks around a value aside).
 bool LaunchSessionIsValid(const db::Db &db, const QStringList &values);
 
 } // namespace app

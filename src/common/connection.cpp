@@ -106,8 +106,10 @@ bool OpenDatabase(const QString &userId, const QString &password, const QString 
             failure = tryOpen(h);
         }
     }
-    if (failure.isEmpty())
+    if (failure.isEmpty()) {
+        db::ResetConnectionState(kConn);
         return true;
+    }
     ui::MsgBox(QStringLiteral("错误信息：") + failure, ui::vbInformation, QStringLiteral("信息文本"));
     return false;
 }

@@ -1,10 +1,14 @@
 #include "db.h"
 
+#include "connection.h"
+
+#include <QFileInfo>
 #include <QHash>
 #include <QMetaType>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTimeZone>
+#include <vector>
 
 namespace db {
 
@@ -16,6 +20,36 @@ QHash<QString, int> &transactionDepth()
 {
     static QHash<QString, int> depth;
     return depth;
+}
+
+// Connections that lost their server (or file) and are reopened by the next
+// statement run outside a transaction.
+QHash<QString, bool> &lostConnections()
+{
+    static QHash<QString, bool> lost;
+    return lost;
+}
+
+// PostgreSQL: statements that failed inside a transaction. The driver releases
+// a prepared statement when its query goes, but an aborted transaction refuses
+// that; they are kept here until the rollback and released after it.
+QHash<QString, std::vector<QSqlQuery>> &failedStatements()
+{
+    static QHash<QString, std::vector<QSqlQuery>> failed;
+    return failed;
+}
+
+// PostgreSQL: the transaction id of the open transaction, to learn after a
+// connection broke during COMMIT whether the transaction was committed.
+QHash<QString, qint64> &openTransactionIds()
+{
+    static QHash<QString, qint64> ids;
+    return ids;
+}
+
+QSqlError lostError(const QString &description)
+{
+    return QSqlError(description, QString(), QSqlError::ConnectionError, QString::fromLatin1(ConnectionLostNumber));
 }
 
 QDateTime parseDateTimeText(const QString &s)
@@ -32,30 +66,45 @@ QDateTime parseDateTimeText(const QString &s)
     return QDateTime::fromString(t, Qt::ISODateWithMs);
 }
 
-void bindAll(QSqlQuery &q, const Params &params, Engine e)
+void bindAll(QSqlQuery &q, const Params &params, Engine e, const QString &sql)
 {
-    for (int i = 0; i < params.size(); ++i)
+    for (int i = 0; i < params.size(); ++i) {
+        // PostgreSQL keeps no NUL in a text, and its driver would cut the
+        // statement there; refused on both engines alike, without the value.
+        if (params[i].typeId() == QMetaType::QString && params[i].toString().contains(QChar(0)))
+            throw Error(QSqlError(QStringLiteral("文本中含有不能保存的空字符（NUL）。"), QString(),
+                                  QSqlError::StatementError, QStringLiteral("22021")),
+                        sql);
         q.bindValue(i, bindable(params[i], e));
+    }
 }
 
 } // namespace
 
 // ---- Error -----------------------------------------------------------------
 
-Error::Error(const QSqlError &err, const QString &sql)
-    : std::runtime_error(err.text().toStdString()), m_err(err), m_sql(sql)
+QString ConnectionLostText() { return QStringLiteral("数据库连接已断开"); }
+
+Error::Error(const QSqlError &err, const QString &sql, bool connectionLost)
+    : std::runtime_error(err.text().toStdString()), m_err(err), m_sql(sql), m_lost(connectionLost)
 {
 }
 
 QString Error::description() const
 {
-    QString d = m_err.databaseText();
+    QString d = m_err.databaseText().trimmed();
     if (d.isEmpty())
-        d = m_err.driverText();
-    return d.trimmed();
+        d = m_err.driverText().trimmed();
+    // Never an empty box: a failure without a text of the driver's is one of
+    // a connection that is not there.
+    return d.isEmpty() ? ConnectionLostText() : d;
 }
 
-QString Error::number() const { return m_err.nativeErrorCode(); }
+QString Error::number() const
+{
+    const QString n = m_err.nativeErrorCode();
+    return n.isEmpty() ? QString::fromLatin1(ConnectionLostNumber) : n;
+}
 
 bool Error::isUniqueViolation() const
 {
@@ -188,6 +237,14 @@ Db::Db(const QString &connectionName) : m_name(connectionName.isEmpty() ? kMainC
 
 Db main() { return Db(); }
 
+void ResetConnectionState(const QString &name)
+{
+    lostConnections().remove(name);
+    failedStatements().remove(name);
+    openTransactionIds().remove(name);
+    transactionDepth().remove(name);
+}
+
 QSqlDatabase Db::handle() const { return QSqlDatabase::database(m_name, false); }
 
 Engine Db::engine() const
@@ -197,8 +254,89 @@ Engine Db::engine() const
 
 bool Db::isOpen() const { return handle().isOpen(); }
 
+namespace {
+
+bool sqliteFileGone(const QSqlDatabase &h)
+{
+    if (h.driverName() != QLatin1String("QSQLITE"))
+        return false;
+    const QString file = h.databaseName();
+    return !file.isEmpty() && file != QLatin1String(":memory:") && !file.startsWith(QLatin1String("file:"))
+           && !QFileInfo::exists(file);
+}
+
+// Whether a failure of `h` means the connection itself is gone.
+bool isConnectionLoss(const QSqlDatabase &h, const QSqlError &err)
+{
+    if (!h.isValid() || !h.isOpen())
+        return true;
+    if (h.driverName() == QLatin1String("QPSQL")) {
+        // Class 08 (connection exception), 57P01..57P03 (the server ended the
+        // session or is going down), or no code at all: libpq reports a
+        // broken connection without one.
+        const QString code = err.nativeErrorCode();
+        return code.isEmpty() || code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P0"));
+    }
+    return sqliteFileGone(h);
+}
+
+bool reopen(const Db &db)
+{
+    if (db.connectionName() == QLatin1String("DbConnection"))
+        return common::ReopenConnection();
+    QSqlDatabase h = db.handle();
+    if (!h.isValid() || sqliteFileGone(h))
+        return false;
+    h.close();
+    return h.open();
+}
+
+// Before a statement or transaction outside any transaction: a connection
+// that was lost or closed is opened again, once; when that fails, the failure
+// says so.
+void ensureConnected(const Db &db)
+{
+    const QString name = db.connectionName();
+    QSqlDatabase h = db.handle();
+    if (!h.isValid())
+        throw Error(lostError(ConnectionLostText()), QString(), true);
+    const bool noted = lostConnections().value(name);
+    if (!noted) {
+        if (h.isOpen() && !sqliteFileGone(h))
+            return;
+        // Closed, or the file went away under the open connection (writing
+        // on would go into a file nobody can open again): this action
+        // fails and says so; the next one opens the connection again.
+        h.close();
+        lostConnections()[name] = true;
+        throw Error(lostError(ConnectionLostText()), QString(), true);
+    }
+    failedStatements().remove(name);
+    if (!reopen(db)) {
+        lostConnections()[name] = true;
+        throw Error(lostError(ConnectionLostText() + QStringLiteral("，重新连接失败。")), QString(), true);
+    }
+    lostConnections().remove(name);
+}
+
+[[noreturn]] void fail(const Db &db, QSqlQuery &q, const QString &sql)
+{
+    const QSqlError err = q.lastError();
+    QSqlDatabase h = db.handle();
+    const bool lost = isConnectionLoss(h, err);
+    if (lost)
+        lostConnections()[db.connectionName()] = true;
+    if (db.inTransaction() && db.engine() == Engine::PostgreSQL && !lost)
+        failedStatements()[db.connectionName()].push_back(std::move(q));
+    throw Error(err, sql, lost);
+}
+
+} // namespace
+
 static QSqlQuery run(const Db &db, const QString &sql, const Params &params, bool forwardOnly = true)
 {
+    if (!db.inTransaction())
+        ensureConnected(db);
     QSqlDatabase h = db.handle();
     QSqlQuery q(h);
     q.setForwardOnly(forwardOnly);
@@ -207,14 +345,14 @@ static QSqlQuery run(const Db &db, const QString &sql, const Params &params, boo
     if (params.isEmpty()) {
         // No values to bind: run as it stands (PostgreSQL cannot prepare DDL).
         if (!q.exec(sql))
-            throw Error(q.lastError(), sql);
+            fail(db, q, sql);
         return q;
     }
     if (!q.prepare(sql))
-        throw Error(q.lastError(), sql);
-    bindAll(q, params, db.engine());
+        fail(db, q, sql);
+    bindAll(q, params, db.engine(), sql);
     if (!q.exec())
-        throw Error(q.lastError(), sql);
+        fail(db, q, sql);
     return q;
 }
 
@@ -270,9 +408,11 @@ void Db::batch(const QStringList &statements) const
     for (const QString &s : statements) {
         if (s.trimmed().isEmpty())
             continue;
+        if (!inTransaction())
+            ensureConnected(*this);
         QSqlQuery q(handle());
         if (!q.exec(s))
-            throw Error(q.lastError(), s);
+            fail(*this, q, s);
     }
 }
 
@@ -285,46 +425,73 @@ void Db::transaction(const std::function<void()> &fn) const
         fn();
         return;
     }
+    ensureConnected(*this);
     QSqlDatabase h = handle();
     const bool lite = engine() == Engine::SQLite;
-    // SQLite: take the write lock at the start, so two workstations saving at
-    // once queue up instead of failing on a stale snapshot.
+    const QString name = m_name;
     auto control = [&](const QString &sql) {
         QSqlQuery q(h);
         if (!q.exec(sql))
-            throw Error(q.lastError(), sql);
+            fail(*this, q, sql);
+        return q;
     };
-    if (lite)
-        control(QStringLiteral("BEGIN IMMEDIATE"));
-    else if (!h.transaction())
-        throw Error(h.lastError(), QStringLiteral("BEGIN"));
+    // SQLite: take the write lock at the start, so two workstations saving at
+    // once queue up instead of failing on a stale snapshot.
+    control(lite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     depth = 1;
     auto rollback = [&] {
-        transactionDepth()[m_name] = 0;
-        if (lite)
-            QSqlQuery(h).exec(QStringLiteral("ROLLBACK"));
-        else
-            h.rollback();
+        transactionDepth()[name] = 0;
+        QSqlQuery(h).exec(QStringLiteral("ROLLBACK"));
+        // Only now can the statements that failed inside be released.
+        failedStatements().remove(name);
     };
+    const QString notSaved = ConnectionLostText() + QStringLiteral("，本次修改没有保存。");
     try {
         fn();
+        // PostgreSQL: the transaction id (none when nothing was written), to
+        // learn the outcome of a COMMIT the connection breaks under.
+        if (!lite) {
+            QSqlQuery q = control(QStringLiteral("SELECT txid_current_if_assigned()"));
+            openTransactionIds()[name] = q.next() ? q.value(0).toLongLong() : 0;
+        }
+    } catch (const Error &e) {
+        rollback();
+        if (e.isConnectionLost() || lostConnections().value(name))
+            throw Error(lostError(e.description() == ConnectionLostText() ? notSaved
+                                                                           : e.description() + QLatin1Char('\n') + notSaved),
+                        e.sql(), true);
+        throw;
     } catch (...) {
         rollback();
         throw;
     }
-    transactionDepth()[m_name] = 0;
-    if (lite) {
-        QSqlQuery q(h);
-        if (!q.exec(QStringLiteral("COMMIT"))) {
-            QSqlError err = q.lastError();
-            rollback();
-            throw Error(err, QStringLiteral("COMMIT"));
-        }
-    } else if (!h.commit()) {
-        QSqlError err = h.lastError();
+    transactionDepth()[name] = 0;
+    QSqlQuery commit(h);
+    if (commit.exec(QStringLiteral("COMMIT")))
+        return;
+    const QSqlError err = commit.lastError();
+    if (lite || !isConnectionLoss(h, err)) {
         rollback();
         throw Error(err, QStringLiteral("COMMIT"));
     }
+    // The connection broke under the COMMIT: the server either committed the
+    // whole transaction or nothing of it. Ask it on a new connection.
+    lostConnections()[name] = true;
+    const qint64 xid = openTransactionIds().take(name);
+    if (xid == 0)
+        return; // nothing was written
+    QString status;
+    try {
+        ensureConnected(*this);
+        status = scalar(QStringLiteral("SELECT txid_status(?)"), {xid}).toString();
+    } catch (const Error &) {
+    }
+    if (status == QLatin1String("committed"))
+        return;
+    if (status == QLatin1String("aborted"))
+        throw Error(lostError(notSaved), QStringLiteral("COMMIT"), true);
+    throw Error(lostError(ConnectionLostText() + QStringLiteral("，无法确认本次修改是否已经保存，请连接恢复后查看。")),
+                QStringLiteral("COMMIT"), true);
 }
 
 void Db::transactionWithUniqueRetry(const std::function<void()> &fn, int attempts) const

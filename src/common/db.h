@@ -24,11 +24,17 @@ namespace db {
 
 enum class Engine { SQLite, PostgreSQL };
 
+// The error number and text of a connection that is gone (the server ended
+// the session, the network or the database file went away) where the driver
+// gives none of its own.
+inline constexpr const char *ConnectionLostNumber = "08006";
+QString ConnectionLostText();
+
 // A failed statement. what() carries the driver's description; the SQL text
 // is kept apart (it never holds bound values or secrets).
 class Error : public std::runtime_error {
 public:
-    Error(const QSqlError &err, const QString &sql);
+    Error(const QSqlError &err, const QString &sql, bool connectionLost = false);
     const QSqlError &sqlError() const { return m_err; }
     const QString &sql() const { return m_sql; }
     // The driver's description, as shown to users ("错误描述").
@@ -37,10 +43,14 @@ public:
     QString number() const;
     // True when the failure is a unique-key violation.
     bool isUniqueViolation() const;
+    // True when the connection was lost: the next statement outside a
+    // transaction opens it again.
+    bool isConnectionLost() const { return m_lost; }
 
 private:
     QSqlError m_err;
     QString m_sql;
+    bool m_lost = false;
 };
 
 // One row of a result, addressed by column name (case-insensitive).
@@ -102,7 +112,9 @@ public:
     void forEach(const QString &sql, const Params &params, const std::function<void(const Row &)> &row) const;
 
     // Runs fn inside one transaction: commits when it returns, rolls back and
-    // rethrows when it throws. Nested calls join the outer transaction.
+    // rethrows when it throws. Nested calls join the outer transaction. When
+    // the connection breaks on the way, the Error says whether the
+    // transaction was committed (then it returns normally) or not.
     void transaction(const std::function<void()> &fn) const;
     bool inTransaction() const;
 
@@ -118,6 +130,10 @@ private:
 
 // The shared connection of the program (DbConnection).
 Db main();
+
+// Forgets what was noted about the connection `name` (lost, failed
+// statements): called when it is opened anew.
+void ResetConnectionState(const QString &name);
 
 // Converts a value for binding on the given engine (dates as text on SQLite,
 // Money as exact decimal text).

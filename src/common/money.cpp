@@ -1,6 +1,16 @@
 #include "money.h"
 
 #include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+
+[[noreturn]] void outOfRange() { throw std::out_of_range("amount out of range"); }
+
+} // namespace
 
 std::optional<Money> Money::parse(const QString &input)
 {
@@ -15,7 +25,7 @@ std::optional<Money> Money::parse(const QString &input)
     }
     int64_t whole = 0;
     int wholeDigits = 0;
-    for (; i < t.size() && t[i].isDigit(); ++i) {
+    for (; i < t.size() && isAsciiDigit(t[i]); ++i) {
         if (++wholeDigits > 14)
             return std::nullopt; // beyond any amount the program keeps
         whole = whole * 10 + (t[i].unicode() - u'0');
@@ -25,7 +35,7 @@ std::optional<Money> Money::parse(const QString &input)
     bool roundUp = false;
     if (i < t.size() && t[i] == u'.') {
         ++i;
-        for (; i < t.size() && t[i].isDigit(); ++i) {
+        for (; i < t.size() && isAsciiDigit(t[i]); ++i) {
             int d = t[i].unicode() - u'0';
             if (fracDigits < 4) {
                 frac = frac * 10 + d;
@@ -50,7 +60,19 @@ std::optional<Money> Money::parse(const QString &input)
 
 Money Money::fromDouble(double v)
 {
-    return fromUnits(int64_t(std::llround(v * Scale)));
+    // 2^63 units is the first value out of range; doubles compare exactly.
+    const double units = v * Scale;
+    if (!(std::fabs(units) < 9223372036854775808.0))
+        outOfRange();
+    return fromUnits(int64_t(std::llround(units)));
+}
+
+bool Money::isStorable() const
+{
+    int64_t limit = Scale;
+    for (int k = 0; k < EntryWholeDigits; ++k)
+        limit *= 10;
+    return m_units < limit && m_units > -limit;
 }
 
 Money Money::fromVariant(const QVariant &v)
@@ -64,8 +86,14 @@ Money Money::fromVariant(const QVariant &v)
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-    case QMetaType::Short:
-        return fromYuan(v.toLongLong());
+    case QMetaType::Short: {
+        const qint64 yuan = v.toLongLong();
+        if (v.typeId() == QMetaType::ULongLong && v.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+            outOfRange();
+        if (yuan > std::numeric_limits<int64_t>::max() / Scale || yuan < std::numeric_limits<int64_t>::min() / Scale)
+            outOfRange();
+        return fromYuan(yuan);
+    }
     case QMetaType::Double:
     case QMetaType::Float:
         return fromDouble(v.toDouble());

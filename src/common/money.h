@@ -12,18 +12,27 @@
 class Money {
 public:
     static constexpr int64_t Scale = 10000;
+    // Whole-yuan digits of an amount that both engines store exactly: SQLite
+    // keeps a money column as a double, which holds 15 significant digits
+    // (11 whole and 4 decimal). Entries refuse longer amounts.
+    static constexpr int EntryWholeDigits = 11;
 
     constexpr Money() = default;
     static constexpr Money fromUnits(int64_t units) { Money m; m.m_units = units; return m; }
     static Money fromCents(int64_t cents) { return fromUnits(cents * 100); }
     static Money fromYuan(int64_t yuan) { return fromUnits(yuan * Scale); }
-    // Exact parse of a decimal text ("-12.345", " 7 ", "1e3" is refused).
-    // Digits beyond the fourth decimal are rounded half away from zero.
+    // Exact parse of a decimal text of ASCII digits ("-12.345", " 7 "; "1e3"
+    // and full-width or other non-ASCII digits are refused). Digits beyond the
+    // fourth decimal are rounded half away from zero.
     static std::optional<Money> parse(const QString &text);
     // From a double (e.g. a SQLite REAL), rounded to the nearest unit.
+    // Throws std::out_of_range for a value beyond what Money holds (or NaN).
     static Money fromDouble(double v);
     // From a database value: NULL → 0; text parsed exactly; numbers converted.
+    // Throws std::out_of_range for a value beyond what Money holds.
     static Money fromVariant(const QVariant &v);
+    // True when both engines read the amount back exactly as written.
+    bool isStorable() const;
 
     constexpr int64_t units() const { return m_units; }
     double toDouble() const { return double(m_units) / Scale; }

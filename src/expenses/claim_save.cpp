@@ -17,7 +17,7 @@ namespace {
 
 QString accountNotice(int row, const QString &code)
 {
-    return QStringLiteral("第 %1 行科目代码【%2】不存在！").arg(row).arg(code);
+    return QStringLiteral("第 %1 行科目代码【%2】不存在！").arg(QString::number(row), code);
 }
 
 // Statements bind at most this many rows at once (the engines limit the
@@ -60,7 +60,9 @@ bool knownPaymentMethod(const QString &m)
 
 QString FormatClaimNumber(int year, const QString &deptCode, qint64 serial)
 {
-    return QStringLiteral("%1-%2-%3").arg(year, 4, 10, QLatin1Char('0')).arg(deptCode).arg(serial, 6, 10, QLatin1Char('0'));
+    // The department code is data: joined, never passed through a placeholder.
+    return QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')) + QLatin1Char('-') + deptCode + QLatin1Char('-')
+           + QStringLiteral("%1").arg(serial, 6, 10, QLatin1Char('0'));
 }
 
 ClaimNumber NextClaimNumber(const db::Db &db, const QString &deptCode, int year)
@@ -122,6 +124,9 @@ Notice ValidateClaimSheet(const db::Db &db, const ClaimSheet &sheet, const QDate
         if (!ParseLineTax(l.tax))
             return Notice::info(QStringLiteral("第 %1 行税额不正确！").arg(i + 1));
     }
+    // The header keeps the total: it too must be read back exactly.
+    if (const auto total = ClaimTotal(sheet.lines); total && !total->isStorable())
+        return Notice::info(QStringLiteral("报销金额合计过大！"));
     QStringList codes;
     for (int i = 0; i < n; ++i)
         if (!codes.contains(sheet.lines[i].accountCode))

@@ -79,7 +79,11 @@ std::optional<Money> ParseLineAmount(const QString &text)
     const auto m = form.match(text);
     if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty()))
         return std::nullopt;
-    return Money::parse(text.endsWith(QLatin1Char('.')) ? text + QLatin1Char('0') : text);
+    const auto amount = Money::parse(text.endsWith(QLatin1Char('.')) ? text + QLatin1Char('0') : text);
+    // Only amounts that both database engines read back exactly.
+    if (!amount || !amount->isStorable())
+        return std::nullopt;
+    return amount;
 }
 
 std::optional<Money> ParseLineTax(const QString &text)

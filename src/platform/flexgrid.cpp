@@ -203,7 +203,13 @@ FlexGrid::FlexGrid(QWidget *parent) : QTableWidget(parent), d(new Impl)
 
 FlexGrid::~FlexGrid()
 {
+    // The base class deletes the model and the selection model after this
+    // body; their last signals (modelReset while the items go) must not reach
+    // the handlers above, which read the private data deleted here.
+    disconnect(model(), nullptr, this, nullptr);
+    disconnect(selectionModel(), nullptr, this, nullptr);
     delete d;
+    d = nullptr;
 }
 
 // ---- Shape -----------------------------------------------------------------

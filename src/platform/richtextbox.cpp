@@ -65,6 +65,13 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::SelChange);
 }
 
+RichTextBox::~RichTextBox()
+{
+    // The text edit below tears down its document after this body: its last
+    // cursor moves must not be passed on as SelChange by a box that is gone.
+    disconnect(this, nullptr, this, nullptr);
+}
+
 QString RichTextBox::writeRtf(const QTextDocument &doc, bool fragment) const
 {
     rtf::WriteOptions options;

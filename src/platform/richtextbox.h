@@ -27,6 +27,7 @@ public:
     static constexpr int A4LandscapeWidthTwips = 16442;
 
     explicit RichTextBox(QWidget *parent = nullptr);
+    ~RichTextBox() override;
 
     // The whole body. Setting text that is not RTF shows it as plain text.
     QString TextRTF() const;

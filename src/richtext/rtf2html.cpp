@@ -276,7 +276,7 @@ int RtfToHtmlConverter::convertTable(const QList<QStringView> &lines, int first,
     const QString wrapperStyle = alignment_ == kCenter ? QStringLiteral(" margin-right: auto; margin-left: auto; width:")
         : alignment_ == kRight                         ? QStringLiteral(" margin-right: 0px; margin-left: auto; width:")
                                                        : QStringLiteral(" width:");
-    html_ += QStringLiteral("<div style=\"%1%2px;\">\r\n").arg(wrapperStyle).arg(w);
+    html_ += QStringLiteral("<div style=\"%1%2px;\">\r\n").arg(wrapperStyle, QString::number(w));
 
     int i = first;
     for (; i < last && lines[i].endsWith(u"\\row"); ++i) {

@@ -55,7 +55,10 @@ protected:
         box->setFocus();
         box->selectAll();
         QTest::keyClick(box, Qt::Key_Delete);
-        QTest::keyClicks(box, text);
+        if (text.contains(QChar(0)))
+            box->insert(text); // no key types a NUL: pasted
+        else
+            QTest::keyClicks(box, text);
     }
 
     void logIn(const QString &user, const QString &password)
@@ -191,6 +194,8 @@ TEST_F(LoginTest, WrongOrHostileInputGivesTheOneMessageAndNothingElse)
         {QStringLiteral("TEKLA"), QStringLiteral("plover")},             // the built-in user is case-sensitive
         {QStringLiteral("tekLa"), QStringLiteral("plover ")},
         {QStringLiteral(" tekLa"), QStringLiteral("plover")},
+        {QStringLiteral("1012"), QStringLiteral("12") + QChar(0) + QStringLiteral("3456")},   // NUL: never shown
+        {QStringLiteral("10") + QChar(0) + QStringLiteral("12"), QStringLiteral("123456")},
     };
     for (const Case &c : cases) {
         dialogs.clear();
@@ -361,7 +366,15 @@ TEST_F(CommandLineTest, ASessionTheTablesDoNotBearOutShowsTheLoginWindow)
     commaInName[1] = QStringLiteral("李,晓梅");
     QStringList quoted = kStaffSession;
     quoted[0] = QStringLiteral("1012' OR '1'='1");
-    const QString cases[] = {
+    // Each of the other values changed alone (another department's code, a
+    // name or category that is not the stored one).
+    QList<QStringList> changed;
+    for (int i : {1, 2, 3, 5, 6, 7, 8, 9}) {
+        QStringList v = kStaffSession;
+        v[i] = v[i] == QStringLiteral("1003") ? QStringLiteral("1004") : QStringLiteral("1003");
+        changed << v;
+    }
+    QStringList cases = {
         kStaffSession.mid(0, 3).join(QLatin1Char(',')),
         kStaffSession.mid(0, 9).join(QLatin1Char(',')),
         wrongPost.join(QLatin1Char(',')),
@@ -370,6 +383,8 @@ TEST_F(CommandLineTest, ASessionTheTablesDoNotBearOutShowsTheLoginWindow)
         quoted.join(QLatin1Char(',')),
         QStringLiteral("超级用户,,,,,,,,,"),
     };
+    for (const QStringList &v : changed)
+        cases << v.join(QLatin1Char(','));
     for (const QString &commandLine : cases) {
         dialogs.clear();
         start(commandLine);

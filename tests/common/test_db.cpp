@@ -113,6 +113,21 @@ TEST_F(DbTest, UniqueRetryTakesTheNextNumberWhenAnotherWorkstationWon)
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT MAX(名称) FROM 测试表")).toString(), testsupport::usingPostgres() ? QStringLiteral("2") : QStringLiteral("1"));
 }
 
+TEST_F(DbTest, StorableAmountsReadBackExactlyOnBothEngines)
+{
+    const char *amounts[] = {"99999999999.9999", "-99999999999.9999", "12345678901.2345", "0.0001",
+                             "-0.0001", "98765432109.8765", "10000000000.0001", "0"};
+    for (const char *text : amounts) {
+        const Money m = *Money::parse(QString::fromLatin1(text));
+        ASSERT_TRUE(m.isStorable()) << text;
+        const qint64 id = d.insert(QStringLiteral("INSERT INTO 测试表 (金额) VALUES (?)"), {QVariant::fromValue(m)});
+        const auto row = d.queryOne(QStringLiteral("SELECT 金额 FROM 测试表 WHERE ID = ?"), {id});
+        EXPECT_EQ(row->money(QStringLiteral("金额")), m) << text;
+        EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM 测试表 WHERE ID = ? AND 金额 = ?"),
+                           {id, QVariant::fromValue(m)}).toInt(), 1) << text;
+    }
+}
+
 TEST_F(DbTest, BinaryColumnsRoundTrip)
 {
     QByteArray data;

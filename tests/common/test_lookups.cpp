@@ -28,19 +28,21 @@ TEST_F(LookupsTest, ServerDateComesFromTheServerNotTheWorkstationClock)
 
 TEST_F(LookupsTest, ServerTimeFailureShowsItsBoxAndGivesAnEmptyDate)
 {
-    QSqlDatabase h = d.handle();
-    h.close();
-    const QDate date = GetServerDate();
-    const QDateTime dateTime = GetServerDateTime();
-    ASSERT_TRUE(h.open());
-    EXPECT_FALSE(date.isValid());
-    EXPECT_FALSE(dateTime.isValid());
+    // A closed connection: the failure is reported, the next call opens the
+    // connection again.
+    d.handle().close();
+    EXPECT_FALSE(GetServerDate().isValid());
+    EXPECT_TRUE(GetServerDate().isValid());
+    d.handle().close();
+    EXPECT_FALSE(GetServerDateTime().isValid());
+    EXPECT_TRUE(GetServerDateTime().isValid());
     ASSERT_EQ(dialogs.messages.size(), 2);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("错误号：")));
-    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("\n错误描述：")));
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("错误号：") + QString::fromLatin1(db::ConnectionLostNumber)
+                                            + QStringLiteral("\n错误描述：") + db::ConnectionLostText());
     EXPECT_EQ(dialogs.messages[0].icon(), ui::Icon::Information);
     EXPECT_EQ(dialogs.messages[1].title, ui::applicationTitle());
+    EXPECT_EQ(dialogs.messages[1].text, QString::fromLatin1(db::ConnectionLostNumber) + u' ' + db::ConnectionLostText());
     EXPECT_EQ(dialogs.messages[1].icon(), ui::Icon::Information);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(Money, ParseAndFormatTable)
 {
     struct Case { const char *in; const char *out2; bool ok; };
@@ -31,4 +33,24 @@ TEST(Money, ExactArithmeticAndComparison)
     EXPECT_EQ(Money::fromVariant(QVariant(QStringLiteral("19.9900"))).format(), QStringLiteral("19.99"));
     EXPECT_EQ(Money::fromVariant(QVariant()).units(), 0);
     EXPECT_EQ(Money::fromVariant(QVariant(3)).format(0), QStringLiteral("3"));
+}
+
+TEST(Money, RefusesOtherDigitsAndValuesBeyondItsRange)
+{
+    for (const char *text : {"１２", "١٢", "1２.5", "12.５"})
+        EXPECT_FALSE(Money::parse(QString::fromUtf8(text)).has_value()) << text;
+    EXPECT_THROW(Money::fromVariant(QVariant(1e15)), std::out_of_range);
+    EXPECT_THROW(Money::fromVariant(QVariant(-1e15)), std::out_of_range);
+    EXPECT_THROW(Money::fromVariant(QVariant(std::nan(""))), std::out_of_range);
+    EXPECT_THROW(Money::fromVariant(QVariant(qint64(1) << 60)), std::out_of_range);
+    EXPECT_THROW(Money::fromVariant(QVariant(QStringLiteral("1e15"))), std::out_of_range);
+    EXPECT_EQ(Money::fromVariant(QVariant(9e14)).format(0), QStringLiteral("900000000000000"));
+}
+
+TEST(Money, StorableAmountsHaveElevenWholeDigitsAtMost)
+{
+    EXPECT_TRUE(Money::parse(QStringLiteral("99999999999.9999"))->isStorable());
+    EXPECT_TRUE(Money::parse(QStringLiteral("-99999999999.9999"))->isStorable());
+    EXPECT_FALSE(Money::parse(QStringLiteral("100000000000"))->isStorable());
+    EXPECT_FALSE(Money::parse(QStringLiteral("-1234567890123.4567"))->isStorable());
 }

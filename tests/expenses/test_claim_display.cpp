@@ -223,7 +223,8 @@ TEST(LineAmounts, TypedTexts)
         {"12", true, "12.00"}, {"12.5", true, "12.50"}, {"0.005", true, "0.01"}, {"12.", true, "12.00"},
         {".5", true, "0.50"},  {"", false, ""},          {".", false, ""},        {"1.2.3", false, ""},
         {"-5", false, ""},     {"12a", false, ""},       {" 12", false, ""},      {"１２", false, ""},
-        {"12345678901234567890", false, ""}, {"9999999999999.99", true, "9999999999999.99"},
+        {"12345678901234567890", false, ""}, {"99999999999.9999", true, "100000000000.00"},
+        {"100000000000", false, ""}, {"9999999999999.99", false, ""},
     };
     for (const auto &c : cases) {
         const auto m = ParseLineAmount(QString::fromUtf8(c.text));

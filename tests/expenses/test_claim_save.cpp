@@ -164,6 +164,7 @@ TEST_F(SaveTest, NumberProbesPastATakenNumber)
     EXPECT_EQ(r.claimNo, QStringLiteral("2011-0101-000003"));
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT 流水号 FROM 报销单表 WHERE 报销单ID = ?"), {r.claimId}).toInt(), 3);
     EXPECT_EQ(FormatClaimNumber(2011, QStringLiteral("01"), 1234567), QStringLiteral("2011-01-1234567"));
+    EXPECT_EQ(FormatClaimNumber(2026, QStringLiteral("A%1"), 5), QStringLiteral("2026-A%1-000005"));
 }
 
 TEST_F(SaveTest, TwoWorkstationsSavingAtOnceGetDifferentNumbers)

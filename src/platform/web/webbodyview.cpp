@@ -101,6 +101,13 @@ WebBodyView::WebBodyView(QWidget *parent) : QWebEngineView(parent)
     });
 }
 
+WebBodyView::~WebBodyView()
+{
+    // The view below ends its page after this body; a load it cuts short must
+    // not reach the handlers above, which write this object's members.
+    disconnect(this, nullptr, this, nullptr);
+}
+
 bool WebBodyView::writeWorkingFile(const QString &path, const QString &html)
 {
     QSaveFile file(path);

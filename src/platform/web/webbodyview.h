@@ -25,6 +25,7 @@ public:
     static constexpr int DefaultTimeoutMs = 20000;
 
     explicit WebBodyView(QWidget *parent = nullptr);
+    ~WebBodyView() override;
 
     // Writes a working file for the view: UTF-8 with a byte-order mark and
     // the character set declared as utf-8 (see html::withUtf8Charset).

@@ -1,0 +1,145 @@
+// A lost connection: every failure says what happened, the next action opens
+// the connection again, and a write under way is all or nothing.
+#include "common/connection.h"
+#include "common/db.h"
+#include "common/lookups.h"
+#include "platform/ui.h"
+#include "scripted_dialogs.h"
+#include "testdb.h"
+
+#include <QFile>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+class LostConnection : public ::testing::Test {
+protected:
+    testsupport::TestDatabase tdb;
+    db::Db d = db::main();
+    void SetUp() override { d.exec(QStringLiteral("CREATE TABLE r (x INTEGER UNIQUE)")); }
+    int rows() { return d.scalar(QStringLiteral("SELECT count(*) FROM r")).toInt(); }
+    // PostgreSQL: ends the shared connection's server session from another
+    // connection, as an administrator or a restarted server does.
+    void endServerSession()
+    {
+        db::Db other = QSqlDatabase::contains(QStringLiteral("admin")) ? db::Db(QStringLiteral("admin"))
+                                                                        : tdb.openSecond(QStringLiteral("admin"));
+        const qint64 pid = d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+        ASSERT_TRUE(other.scalar(QStringLiteral("SELECT pg_terminate_backend(CAST(? AS INTEGER), 10000)"), {pid}).toBool());
+    }
+    static void expectNamed(const ui::Message &m)
+    {
+        EXPECT_FALSE(m.text.endsWith(QStringLiteral("错误描述："))) << m.text.toStdString();
+        EXPECT_FALSE(m.text.startsWith(QStringLiteral("错误号：\n"))) << m.text.toStdString();
+        EXPECT_NE(m.text.trimmed(), QString());
+    }
+};
+
+TEST_F(LostConnection, AClosedConnectionIsReportedThenOpenedAgainByTheNextAction)
+{
+    d.handle().close();
+    try {
+        d.transaction([&] { d.exec(QStringLiteral("INSERT INTO r VALUES (1)")); });
+        FAIL() << "written on a closed connection";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.isConnectionLost());
+        EXPECT_EQ(e.number(), QString::fromLatin1(db::ConnectionLostNumber));
+        EXPECT_TRUE(e.description().startsWith(db::ConnectionLostText()));
+    }
+    d.transaction([&] { d.exec(QStringLiteral("INSERT INTO r VALUES (1)")); });
+    EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(LostConnection, AnEndedServerSessionIsReportedOnceThenReopened)
+{
+    if (!testsupport::usingPostgres())
+        GTEST_SKIP() << "a server session";
+    ScriptedDialogs dlg;
+    endServerSession();
+    EXPECT_FALSE(GetServerDate().isValid());
+    ASSERT_EQ(dlg.messages.size(), 1);
+    expectNamed(dlg.messages[0]);
+    EXPECT_EQ(dlg.messages[0].title, QStringLiteral("提示"));
+    // The next action goes on.
+    EXPECT_TRUE(GetServerDateTime().isValid());
+    EXPECT_EQ(dlg.messages.size(), 1);
+
+    endServerSession();
+    EXPECT_FALSE(GetServerDateTime().isValid());
+    ASSERT_EQ(dlg.messages.size(), 2);
+    expectNamed(dlg.messages[1]);
+    EXPECT_EQ(dlg.messages[1].title, ui::applicationTitle());
+    EXPECT_TRUE(GetServerDate().isValid());
+}
+
+TEST_F(LostConnection, AWriteCutShortIsNotSavedAndSaysSo)
+{
+    if (!testsupport::usingPostgres())
+        GTEST_SKIP() << "a server session";
+    try {
+        d.transaction([&] {
+            d.exec(QStringLiteral("INSERT INTO r VALUES (1)"));
+            endServerSession();
+            d.exec(QStringLiteral("INSERT INTO r VALUES (2)"));
+        });
+        FAIL() << "the write went through";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.isConnectionLost());
+        EXPECT_TRUE(e.description().contains(QStringLiteral("没有保存"))) << e.description().toStdString();
+        EXPECT_FALSE(e.number().isEmpty());
+    }
+    EXPECT_FALSE(d.inTransaction());
+    EXPECT_EQ(rows(), 0);
+    d.transaction([&] { d.exec(QStringLiteral("INSERT INTO r VALUES (3)")); });
+    EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(LostConnection, ADatabaseFileThatWentAwayIsReportedUntilItIsBack)
+{
+    if (testsupport::usingPostgres())
+        GTEST_SKIP() << "a database file";
+    d.exec(QStringLiteral("INSERT INTO r VALUES (1)"));
+    const QString file = tdb.database();
+    ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".away")));
+    ScriptedDialogs dlg;
+    EXPECT_FALSE(GetServerDate().isValid());
+    ASSERT_EQ(dlg.messages.size(), 1);
+    expectNamed(dlg.messages[0]);
+    EXPECT_TRUE(dlg.messages[0].text.contains(db::ConnectionLostText())) << dlg.messages[0].text.toStdString();
+    EXPECT_TRUE(dlg.messages[0].text.contains(QString::fromLatin1(db::ConnectionLostNumber)));
+    EXPECT_FALSE(GetServerDateTime().isValid());
+    ASSERT_EQ(dlg.messages.size(), 2);
+    expectNamed(dlg.messages[1]);
+    EXPECT_EQ(dlg.messages[1].title, ui::applicationTitle());
+    // Nothing is written into a file nobody can open again.
+    try {
+        d.transaction([&] { d.exec(QStringLiteral("INSERT INTO r VALUES (2)")); });
+        FAIL() << "written into a file that is gone";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.isConnectionLost());
+    }
+    EXPECT_FALSE(QFile::exists(file));
+    ASSERT_TRUE(QFile::rename(file + QStringLiteral(".away"), file));
+    EXPECT_TRUE(GetServerDate().isValid());
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(dlg.messages.size(), 2);
+}
+
+TEST_F(LostConnection, FailedTransactionsLeaveNoPreparedStatementsBehind)
+{
+    if (!testsupport::usingPostgres())
+        GTEST_SKIP() << "prepared statements of the server";
+    d.exec(QStringLiteral("INSERT INTO r VALUES (?)"), {1});
+    const auto prepared = [&] { return d.scalar(QStringLiteral("SELECT count(*) FROM pg_prepared_statements")).toInt(); };
+    const int before = prepared();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_THROW(d.transaction([&] {
+            d.exec(QStringLiteral("INSERT INTO r VALUES (?)"), {100 + i});
+            d.exec(QStringLiteral("INSERT INTO r VALUES (?)"), {1});
+        }), db::Error);
+    EXPECT_EQ(prepared(), before);
+    EXPECT_EQ(rows(), 1);
+}
+
+} // namespace
