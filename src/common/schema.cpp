@@ -15,12 +15,18 @@ void createTables(const db::Db &db, const QStringList &ddlStatements)
 
 bool tableExists(const db::Db &db, const QString &table)
 {
+    // Unquoted names: SQLite matches ASCII letters in any case, PostgreSQL
+    // folds them to lower case (other letters stay as written).
     if (db.engine() == db::Engine::SQLite)
-        return db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
+        return db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
                          {table}).toInt() > 0;
+    QString folded = table;
+    for (QChar &c : folded)
+        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
     return db.scalar(QStringLiteral("SELECT count(*) FROM information_schema.tables "
-                                    "WHERE table_schema = current_schema() AND table_name = ?"),
-                     {table}).toInt() > 0;
+                                    "WHERE table_schema = current_schema() AND table_name IN (?, ?)"),
+                     {table, folded}).toInt() > 0;
 }
 
 } // namespace common

@@ -141,7 +141,9 @@ TEST_F(DbTest, OrgTablesCreateOnEmptyDatabase)
 {
     common::CreateOrgTables(d);
     EXPECT_TRUE(common::tableExists(d, QStringLiteral("岗位员工new")));
-    EXPECT_TRUE(common::tableExists(d, QStringLiteral("GroupPrivilege")) || common::tableExists(d, QStringLiteral("groupprivilege")));
+    EXPECT_TRUE(common::tableExists(d, QStringLiteral("GroupPrivilege")));
+    EXPECT_TRUE(common::tableExists(d, QStringLiteral("groupprivilege")));
+    EXPECT_FALSE(common::tableExists(d, QStringLiteral("GroupPrivileges")));
 }
 
 } // namespace
