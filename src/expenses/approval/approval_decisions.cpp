@@ -116,8 +116,8 @@ DecisionResult Approve(const db::Db &db, const DecisionTarget &t, const QString 
             closeClaim(db, t.claimId, true, a, now);
             r.closed = true;
         }
-        if (afterEffectsHook())
-            afterEffectsHook()();
+        if (const std::function<void()> hook = afterEffectsHook())
+            hook();
         decideStep(db, t, text, true, a, now);
     });
 }
@@ -139,8 +139,8 @@ DecisionResult Reject(const db::Db &db, const DecisionTarget &t, const QString &
             ReleaseLinkedRecords(db, t.kind, t.claimId, t.claimNo, QStringLiteral("审批未通过"), now.date());
         closeClaim(db, t.claimId, false, a, now);
         r.closed = true;
-        if (afterEffectsHook())
-            afterEffectsHook()();
+        if (const std::function<void()> hook = afterEffectsHook())
+            hook();
         decideStep(db, t, text, false, a, now);
     });
 }

@@ -343,3 +343,36 @@ TEST(WorklistSearch, MatchesTypedTextLiterally)
 }
 
 } // namespace
+
+namespace {
+
+// Two workstations decide one step at once: the other one commits its
+// approval while ours is between its next-step insert and its decision.
+// Ours then finds the step decided and writes nothing, so the claim gets one
+// next step. (SQLite queues writers behind BEGIN IMMEDIATE, so the race
+// exists only on PostgreSQL.)
+TEST_F(RoadTest, TwoWorkstationsDecidingOneStepMakeOneNextStep)
+{
+    if (!testsupport::usingPostgres())
+        GTEST_SKIP() << "writers queue on SQLite";
+    const qint64 id = submittedClaim();
+    const PendingStep s = pendingOf(wang, id);
+    db::Db other = tdb.openSecond();
+    DecisionResult theirs;
+    bool once = true;
+    SetAfterDecisionEffectsHook([&] {
+        if (std::exchange(once, false))
+            theirs = Approve(other, DecisionTarget::of(s), QStringLiteral("他处同意"), {}, wang, kNow);
+    });
+    const DecisionResult ours = Approve(d, DecisionTarget::of(s), QStringLiteral("同意"), {}, wang, kNow);
+    SetAfterDecisionEffectsHook({});
+    EXPECT_TRUE(theirs.done);
+    EXPECT_FALSE(ours.done);
+    EXPECT_FALSE(ours.refusal.isEmpty());
+    EXPECT_EQ(steps(id), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 报销单审批 WHERE 报销单ID = ? AND 审批日期 IS NULL"), {id}), 1);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 审批意见 FROM 报销单审批 WHERE ID = ?"), {s.stepId}).toString(),
+              QStringLiteral("他处同意"));
+}
+
+} // namespace
