@@ -16,6 +16,7 @@ void FillDemoDocuments(const db::Db &db)
     FillPathDemo(db);
     FillDraftingDemo(db);
     FillDeskDemo(db);
+    FillRoutingDemo(db);
 }
 
 } // namespace documents

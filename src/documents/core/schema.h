@@ -20,5 +20,6 @@ void FillDocumentKindDemo(const db::Db &db);
 void FillPathDemo(const db::Db &db);
 void FillDraftingDemo(const db::Db &db);
 void FillDeskDemo(const db::Db &db);
+void FillRoutingDemo(const db::Db &db); // documents on the approval road, custom paths
 
 } // namespace documents

@@ -3,6 +3,7 @@
 #include "routing_fixture.h"
 
 #include "documents/core/routing_seal.h"
+#include "app/demo.h"
 
 using namespace documents::routing;
 using routingtest::DocSpec;
@@ -321,6 +322,27 @@ TEST_F(Decisions, RoutingTestsOfTheDesk)
     EXPECT_FALSE(CanReReview(db, 3, doc, 1));
     RequestLookBack(db, doc, QDateTime(QDate(2025, 2, 1), QTime(9, 0)));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM XZ文件流转情况 WHERE 文件ID = ? AND 要求回看日期 IS NOT NULL"), {doc}).toInt(), 1);
+}
+
+// The demo database walks the approval road: 1004 approves and the next
+// step reaches the administration head; 1012 stamps a sealed document.
+TEST_F(Decisions, DemoApprovalRoad)
+{
+    app::FillDemoData(db);
+    auto docId = [&](const char *number) {
+        return db.scalar(QStringLiteral("SELECT UniqueID FROM XZ文件记录 WHERE 编号 = ?"), {QString::fromUtf8(number)}).toLongLong();
+    };
+    const Approver manager{QStringLiteral("1004"), QStringLiteral("陈志强"), {QStringLiteral("P021"), QStringLiteral("P030")}};
+    const Approver officer{QStringLiteral("1012"), QStringLiteral("李晓梅"), {QStringLiteral("P006"), QStringLiteral("P005")}};
+    const qint64 request = docId("LZ-DEMO-001");
+    EXPECT_EQ(Approve(db, manager, req(request, QStringLiteral("同意采购"))), Outcome::Done);
+    EXPECT_EQ(rows(request), (QStringList{"P021:1:Y", "P005:2:P"}));
+    const qint64 sealed = docId("LZ-DEMO-002");
+    EXPECT_EQ(Approve(db, officer, req(sealed, QStringLiteral("已盖章"))), Outcome::Done);
+    const auto d = document(sealed);
+    EXPECT_EQ(d.toInt(QStringLiteral("是否结束")), 1);
+    EXPECT_TRUE(BodyText(d.bytes(QStringLiteral("文件内容"))).contains(QStringLiteral("fileimg/YZ002.For")));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM XZ文件记录图片 WHERE FileID = ?"), {sealed}).toInt(), 1);
 }
 
 } // namespace

@@ -1,0 +1,98 @@
+// Demo documents of the approval road: a multi-stage document waiting for the
+// operations manager (login 1004) whose next step is the administration
+// officer (login 1012), a sealed document whose seal step waits for 1012 (the
+// keeper of 行政专用章), a single-stage circulation for both, a document
+// 1012 drafted that is still unanswered (withdrawable) and a custom path of
+// 1004.
+#include "schema.h"
+
+#include "common/db.h"
+#include "platform/clock.h"
+
+#include <QDateTime>
+
+namespace documents {
+
+namespace {
+
+QString rd(const char *s) { return QString::fromUtf8(s); }
+
+QByteArray utf16(const QString &s) { return QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2); }
+
+QString demoBody(const QString &title, const QString &text)
+{
+    return rd("<html><head><meta charset=\"utf-8\"></head><body>"
+             "<div id=\"GZimgdiv\" style=\"background-image: url('印章位置.yzwz'); width:18cm; background-repeat: no-repeat;"
+             " background-position: right bottom; min-height: 6cm;\">"
+             "<h2 align=\"center\">") + title + rd("</h2><p>") + text + rd("</p>"
+             "<p>审批意见：<INPUT value=\"\" style=\"WIDTH: 200px\"></p>"
+             "<p align=\"right\">华庭物业管理有限公司</p></div></body></html>");
+}
+
+struct DemoStep {
+    const char *dept, *post;
+    int order;
+    int state; // 0 pending, 1 agreed, 2 seal step pending
+};
+
+} // namespace
+
+void FillRoutingDemo(const db::Db &db)
+{
+    const QDateTime now = platform::now();
+    struct Doc {
+        const char *number, *kind, *title, *routing, *seal;
+        int approval;
+        const char *drafterDept, *drafterPost, *drafter;
+        QList<DemoStep> path;
+        QList<DemoStep> delivered;
+    };
+    const QList<Doc> docs = {
+        {"LZ-DEMO-001", "XZ05", "关于采购办公设备的请示", "多级", nullptr, 1, "1002", "P006", "1012",
+         {{"1008", "P021", 1, 0}, {"1002", "P005", 2, 0}},
+         {{"1008", "P021", 1, 0}}},
+        {"LZ-DEMO-002", "XZ01", "关于调整节假日值班安排的决定", "多级", "行政专用章", 1, "1008", "P021", "1004",
+         {{"1008", "P021", 1, 1}},
+         {{"1008", "P021", 1, 1}, {"1002", "P006", -1, 2}}},
+        {"LZ-DEMO-003", "XZ07", "消防安全检查情况通报", "单级", nullptr, 0, "1001", "P003", "1003",
+         {{"1008", "P021", 0, 0}, {"1002", "P006", 0, 0}},
+         {{"1008", "P021", 0, 0}, {"1002", "P006", 0, 0}}},
+        {"LZ-DEMO-004", "XZ02", "关于借用会议室的函", "多级", nullptr, 0, "1002", "P006", "1012",
+         {{"1001", "P003", 1, 0}},
+         {{"1001", "P003", 1, 0}}},
+    };
+    for (const Doc &d : docs) {
+        const QString title = rd(d.title);
+        const QDateTime sent = now.addDays(-1);
+        const qint64 id = db.insert(
+            QStringLiteral("INSERT INTO XZ文件记录 (编号, 文件类型, 审批文件, 文件标题, 模板类型, 文件内容, 文件修改内容, 部门, 岗位, 拟稿人,"
+                           " 拟稿日期, 紧急程度, 印章名称, 流转类型, 允许修改, 是否发送, 发送日期, 是否结束)"
+                           " VALUES (?, ?, ?, ?, 'HTML', ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 1, ?, 0)"),
+            {rd(d.number), rd(d.kind), d.approval, title, utf16(demoBody(title, rd("请审阅。"))), demoBody(title, rd("请审阅。")),
+             rd(d.drafterDept), rd(d.drafterPost), rd(d.drafter), sent.date().startOfDay(), rd("普通"),
+             d.seal ? QVariant(rd(d.seal)) : QVariant(), rd(d.routing), sent},
+            QStringLiteral("UniqueID"));
+        for (const DemoStep &s : d.path)
+            db.exec(QStringLiteral("INSERT INTO XZ文件流转路径 (文件ID, 部门, 岗位, 顺序, 是否主送, 显示收件人, 部门主管审批)"
+                                   " VALUES (?, ?, ?, ?, 1, 0, 0)"),
+                    {id, rd(s.dept), rd(s.post), s.order});
+        for (const DemoStep &s : d.delivered) {
+            const bool agreed = s.state == 1;
+            db.exec(QStringLiteral("INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否主送, 是否查阅, 盖章环节, 送达时间,"
+                                   " 回复内容, 回复日期, 是否同意, 查阅人) VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?)"),
+                    {id, rd(s.dept), rd(s.post), s.order, agreed ? 1 : 0, s.state == 2 ? 1 : 0, sent,
+                     agreed ? QVariant(rd("同意")) : QVariant(), agreed ? QVariant(sent.addSecs(3600)) : QVariant(),
+                     agreed ? 1 : 0, agreed ? QVariant(rd("1004")) : QVariant()});
+        }
+    }
+
+    // A custom path of 1004: the administration head, then the general office.
+    const qint64 path = db.insert(QStringLiteral("INSERT INTO XZ自定义流转路径设置 (工号, 路径名称) VALUES (?, ?)"),
+                                  {rd("1004"), rd("行政审核路径")});
+    db.exec(QStringLiteral("INSERT INTO XZ自定义流转路径详细 (LJID, 序号, 部门编号, 部门名称, 岗位编号, 岗位名称) VALUES (?, 1, ?, ?, ?, ?)"),
+            {path, rd("1002"), rd("行政人事部"), rd("P005"), rd("行政人事部经理")});
+    db.exec(QStringLiteral("INSERT INTO XZ自定义流转路径详细 (LJID, 序号, 部门编号, 部门名称, 岗位编号, 岗位名称) VALUES (?, 2, ?, ?, ?, ?)"),
+            {path, rd("1001"), rd("总经理办公室"), rd("P003"), rd("办公室主任")});
+}
+
+} // namespace documents
