@@ -2,8 +2,8 @@
 // operations manager (login 1004) whose next step is the administration
 // officer (login 1012), a sealed document whose seal step waits for 1012 (the
 // keeper of 行政专用章), a single-stage circulation for both, a document
-// 1012 drafted that is still unanswered (withdrawable) and a custom path of
-// 1004.
+// 1012 drafted that is still unanswered (withdrawable). The custom paths
+// of 1004 come with the path demo.
 #include "schema.h"
 
 #include "common/db.h"
@@ -85,14 +85,6 @@ void FillRoutingDemo(const db::Db &db)
                      agreed ? 1 : 0, agreed ? QVariant(rd("1004")) : QVariant()});
         }
     }
-
-    // A custom path of 1004: the administration head, then the general office.
-    const qint64 path = db.insert(QStringLiteral("INSERT INTO XZ自定义流转路径设置 (工号, 路径名称) VALUES (?, ?)"),
-                                  {rd("1004"), rd("行政审核路径")});
-    db.exec(QStringLiteral("INSERT INTO XZ自定义流转路径详细 (LJID, 序号, 部门编号, 部门名称, 岗位编号, 岗位名称) VALUES (?, 1, ?, ?, ?, ?)"),
-            {path, rd("1002"), rd("行政人事部"), rd("P005"), rd("行政人事部经理")});
-    db.exec(QStringLiteral("INSERT INTO XZ自定义流转路径详细 (LJID, 序号, 部门编号, 部门名称, 岗位编号, 岗位名称) VALUES (?, 2, ?, ?, ?, ?)"),
-            {path, rd("1001"), rd("总经理办公室"), rd("P003"), rd("办公室主任")});
 }
 
 } // namespace documents
