@@ -5,6 +5,7 @@
 #include "allocation_schema.h"
 #include "allocation_sheet.h"
 #include "allocation_submit.h"
+#include "expenses/approval/allocation_claims.h"
 #include "platform/clock.h"
 
 #include <QDir>
@@ -62,42 +63,14 @@ AllocationSheet demoSheet(const ClaimUser &user, const QDate &date, const char *
     return s;
 }
 
-// What the approval desk writes when the allocation claim's last step is
-// decided: every step agreed (or the pending one refused), the claim closed
-// and the sheet completed, with one approved claim per share when passed.
+// The head of 财务部 decides the allocation claim's pending step, the claim
+// is closed and the approval desk completes the sheet.
 void decide(const db::Db &db, qint64 claimId, bool passed, const QDateTime &when)
 {
-    db.exec(QStringLiteral("UPDATE 报销单审批 SET 同意 = ?, 审批意见 = ?, 审批日期 = ?, 审批人 = '杨静' WHERE 报销单ID = ? AND 审批日期 IS NULL"),
-            {passed ? 1 : 0, passed ? u("同意") : u("分摊比例不合理，请重新核定"), when, claimId});
+    db.exec(QStringLiteral("UPDATE 报销单审批 SET 同意 = ?, 审批意见 = ?, 审批日期 = ?, 审批人 = ? WHERE 报销单ID = ? AND 审批日期 IS NULL"),
+            {passed ? 1 : 0, passed ? u("同意") : u("分摊比例不合理，请重新核定"), when, u("杨静"), claimId});
     db.exec(QStringLiteral("UPDATE 报销单表 SET 审批通过 = ?, 审批日期 = ? WHERE 报销单ID = ?"), {passed ? 1 : 0, when, claimId});
-    const auto sheet = db.queryOne(QStringLiteral("SELECT 分摊单编号, 提交日期 FROM 分摊单表 WHERE 报销单ID = ?"), {claimId});
-    if (!sheet)
-        return;
-    const QString number = sheet->str(QStringLiteral("分摊单编号"));
-    if (passed) {
-        const db::Rows rows = db.query(QStringLiteral("SELECT m.ID, m.部门编号, m.分摊金额, m.分摊税额, m.部门分摊摘要, t.对应科目"
-                                                      " FROM 分摊单明细表 m INNER JOIN 分摊单表 t ON t.分摊单编号 = m.分摊单编号"
-                                                      " WHERE m.分摊单编号 = ? ORDER BY m.ID"),
-                                       {number});
-        for (const db::Row &r : rows) {
-            db.transactionWithUniqueRetry([&] {
-                const ClaimNumber n = NextClaimNumber(db, r.str(QStringLiteral("部门编号")), when.date().year());
-                const qint64 id = db.insert(QStringLiteral("INSERT INTO 报销单表 (报销单编号, 部门代号, 流水号, 报销日期, 报批日期, 审批通过,"
-                                                           " 审批日期, 报销单类型, 报销类型, 报销费用类别, 出纳退回)"
-                                                           " VALUES (?, ?, ?, ?, ?, 1, ?, '分摊自动生成', '预算', '办公费', 0)"),
-                                            {n.number, r.str(QStringLiteral("部门编号")), n.serial, when,
-                                             sheet->dateTime(QStringLiteral("提交日期")), when},
-                                            QStringLiteral("报销单ID"));
-                db.insert(QStringLiteral("INSERT INTO 报销单明细 (报销单ID, 摘要, 科目代号, 金额, 税额) VALUES (?, ?, ?, ?, ?)"),
-                          {id, r.str(QStringLiteral("部门分摊摘要")), r.str(QStringLiteral("对应科目")),
-                           QVariant::fromValue(r.money(QStringLiteral("分摊金额"))),
-                           QVariant::fromValue(r.money(QStringLiteral("分摊税额")))});
-                db.exec(QStringLiteral("UPDATE 分摊单明细表 SET 报销单编号 = ? WHERE ID = ?"), {n.number, r.toLong(QStringLiteral("ID"))});
-            });
-        }
-    }
-    db.exec(QStringLiteral("UPDATE 分摊单表 SET 是否通过 = ?, 通过日期 = ?, 状态 = ? WHERE 分摊单编号 = ?"),
-            {passed ? 1 : 0, when, passed ? texts::Approved : texts::Rejected, number});
+    approval::GenerateClaimsFromAllocation(db, claimId, passed, approval::Approver{u("1006"), u("杨静"), u("1003"), u("P008")}, when);
 }
 
 QString save(const db::Db &db, const AllocationSheet &s, const ClaimUser &user, const QDateTime &now)

@@ -1,6 +1,6 @@
 #include "alloc_fixture.h"
 
-#include "expenses/claim_save.h"
+#include "expenses/approval/allocation_claims.h"
 
 using namespace expenses::allocation;
 
@@ -55,17 +55,8 @@ void AllocTest::decideClaim(qint64 claimId, bool passed, const QDateTime &when)
     d.exec(QStringLiteral("UPDATE 报销单审批 SET 同意 = ?, 审批意见 = ?, 审批日期 = ? WHERE 报销单ID = ? AND 审批日期 IS NULL"),
            {passed ? 1 : 0, passed ? QStringLiteral("同意") : QStringLiteral("不同意"), when, claimId});
     d.exec(QStringLiteral("UPDATE 报销单表 SET 审批通过 = ?, 审批日期 = ? WHERE 报销单ID = ?"), {passed ? 1 : 0, when, claimId});
-    const QString number = d.scalar(QStringLiteral("SELECT 分摊单编号 FROM 分摊单表 WHERE 报销单ID = ?"), {claimId}).toString();
-    if (passed) {
-        const db::Rows rows = d.query(QStringLiteral("SELECT ID, 部门编号 FROM 分摊单明细表 WHERE 分摊单编号 = ? ORDER BY ID"), {number});
-        for (const db::Row &r : rows)
-            d.transaction([&] {
-                const expenses::ClaimNumber n = expenses::NextClaimNumber(d, r.str(QStringLiteral("部门编号")), when.date().year());
-                d.insert(QStringLiteral("INSERT INTO 报销单表 (报销单编号, 流水号, 部门代号, 报销单类型, 审批通过) VALUES (?, ?, ?, '分摊自动生成', 1)"),
-                         {n.number, n.serial, r.str(QStringLiteral("部门编号"))}, QStringLiteral("报销单ID"));
-                d.exec(QStringLiteral("UPDATE 分摊单明细表 SET 报销单编号 = ? WHERE ID = ?"), {n.number, r.toLong(QStringLiteral("ID"))});
-            });
-    }
-    d.exec(QStringLiteral("UPDATE 分摊单表 SET 是否通过 = ?, 通过日期 = ?, 状态 = ? WHERE 分摊单编号 = ?"),
-           {passed ? 1 : 0, when, passed ? texts::Approved : texts::Rejected, number});
+    // The approval desk's completion of the sheet.
+    expenses::approval::GenerateClaimsFromAllocation(
+        d, claimId, passed, expenses::approval::Approver{QStringLiteral("E03"), QStringLiteral("王五"), QStringLiteral("0101"), QStringLiteral("P01H")},
+        when);
 }

@@ -16,6 +16,7 @@ protected:
     // Saves validSheet() (or `s`) and returns its number.
     QString saveSheet(const expenses::allocation::AllocationSheet &s);
     QString saveSheet() { return saveSheet(validSheet()); }
-    // What the approval desk writes when the sheet's claim is decided.
+    // The pending step decided, the claim closed and the sheet completed
+    // by the approval desk's GenerateClaimsFromAllocation.
     void decideClaim(qint64 claimId, bool passed, const QDateTime &when);
 };
