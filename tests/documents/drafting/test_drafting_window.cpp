@@ -11,6 +11,10 @@
 #include "platform/richtextbox.h"
 #include "scripted_dialogs.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QTest>
 #include <QTreeWidgetItemIterator>
 
 using namespace documents::drafting;
@@ -203,4 +207,48 @@ TEST_F(DraftingWindow, AttachmentDeletesAndPrescribedRows)
     w.删除全部附件();
     EXPECT_EQ(w.attachments.size(), 1); // the prescribed row stays
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XZ文件附件 WHERE 行政文件ID = ?"), {w.currentDocumentId}), 0);
+}
+
+TEST_F(DraftingWindow, HtmlTemplateWithPictureNamedRowAndFrozenSend)
+{
+    ScriptedDialogs dialogs;
+    QImage img(40, 20, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    const QString html = QStringLiteral(
+        "<html><body><p><IMG src=\"fileimg/Logo.PNG\"></p><h2>《标题》</h2><p>《编号自动生成》</p><table>"
+        "<tr name=\"安排\"><td><input name=\"a\" value=\"甲\"></td></tr></table>"
+        "<select name=\"s\"><option>一楼</option><option>二楼</option></select></body></html>");
+    const qint64 t = db().insert(QStringLiteral("INSERT INTO XZ文件模板 (行政文件ID, 文件编号, 模板标题, 模板文件类型, 模板内容) VALUES (?, 'XZ03', ?, 'html', ?)"),
+                                 {kindId(kNotice), QStringLiteral("通知.html"), html});
+    db().exec(QStringLiteral("INSERT INTO XZ文件模板图片 (TemplatID, ImageName, Image) VALUES (?, 'fileimg/logo.png', ?)"), {t, png});
+    frmXZ文件草稿箱New w;
+    w.resize(1100, 760);
+    w.选择文件类型(kindNode(w, kNotice));
+    EXPECT_EQ(w.bodyFormat, QStringLiteral("HTML"));
+    EXPECT_EQ(w.Text11->text(), QStringLiteral("行政章"));
+    ASSERT_EQ(w.Combo4->count(), 1);
+    EXPECT_EQ(w.Combo4->itemText(0), QStringLiteral("安排"));
+    w.Text2[0]->setText(QStringLiteral("关于\"消防演练\"的通知"));
+    w.Text2[5]->setText(common::ServerDateTime(db()).date().toString(QStringLiteral("yyyy-MM-dd")));
+    w.Text11->clear(); // no seal: the path receives it at once
+    dialogs.answers << ui::vbYes; // 你选择加盖印章？
+    if (const QByteArray dir = qgetenv("TAVRIN_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        w.show();
+        QTest::qWait(500);
+        w.grab().save(QDir(QString::fromUtf8(dir)).filePath(QStringLiteral("drafting_html.png")));
+    }
+    w.Label4[2]->onClick();
+    ASSERT_TRUE(dialogs.texts().contains(QStringLiteral("发送成功！"))) << dialogs.texts().join('|').toStdString();
+    const qint64 id = db().scalar(QStringLiteral("SELECT MAX(UniqueID) FROM XZ文件记录")).toLongLong();
+    // The picture named in another letter case was found and stored.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM XZ文件记录图片 WHERE FileID = ? AND Image IS NOT NULL"), {id}).toInt(), 1);
+    const QString frozen = DecodeBody(db().scalar(QStringLiteral("SELECT 文件内容 FROM XZ文件记录 WHERE UniqueID = ?"), {id}).toByteArray());
+    EXPECT_TRUE(frozen.contains(QStringLiteral("> 一楼</SPAN>"))) << frozen.toStdString();
+    EXPECT_TRUE(frozen.contains(QStringLiteral("消防演练"))) << frozen.toStdString();
+    EXPECT_FALSE(frozen.contains(QStringLiteral("<input"), Qt::CaseInsensitive));
+    EXPECT_FALSE(frozen.contains(QStringLiteral("《编号自动生成》")));
 }

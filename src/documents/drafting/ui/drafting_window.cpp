@@ -22,6 +22,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -270,7 +271,7 @@ void frmXZ文件草稿箱New::buildUi()
     MSFlexGrid2->setFixedRows(0);
     MSFlexGrid2->setFixedCols(0);
     MSFlexGrid2->setRows(0);
-    MSFlexGrid2->setCols(4);
+    MSFlexGrid2->setCols(3);
     MSFlexGrid2->setMaximumHeight(90);
     rl->addWidget(MSFlexGrid2);
 
@@ -405,8 +406,8 @@ void frmXZ文件草稿箱New::load()
     }
     MSFlexGrid1->setColWidth(5, 0);
     MSFlexGrid1->setColWidth(6, 0);
-    for (int c = 0; c < 4; ++c)
-        MSFlexGrid2->setColWidth(c, 2600);
+    for (int c = 0; c < MSFlexGrid2->Cols(); ++c)
+        MSFlexGrid2->setColWidth(c, 4300);
     bodyFormat.clear();
     Picture6->hide();
     setCommandsEnabled(false);
@@ -651,6 +652,16 @@ void frmXZ文件草稿箱New::showHtmlBody(const QString &fileName, const QStrin
     const QString path = platform::safeChildPath(folder, fileName);
     if (path.isEmpty())
         throw std::runtime_error(QStringLiteral("模板文件名“%1”不能使用").arg(fileName).toStdString());
+    // Pictures are looked up without regard to letter case: a picture stored
+    // as fileimg/a.png answers a body that asks for fileimg/A.PNG.
+    for (const QString &name : BodyPictureNames(html)) {
+        const QString exact = QDir(folder).filePath(name);
+        if (QFileInfo::exists(exact))
+            continue;
+        const QString found = FindInFolderIgnoringCase(folder, name);
+        if (!found.isEmpty() && QFileInfo::exists(found))
+            QFile::copy(found, exact);
+    }
     if (!platform::WebBodyView::writeWorkingFile(path, html))
         throw std::runtime_error(QStringLiteral("无法写入文件 %1").arg(path).toStdString());
     if (!WebBrowser1) {
