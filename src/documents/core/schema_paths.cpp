@@ -73,25 +73,6 @@ void FillPathDemo(const db::Db &db)
     // The expense request prescribes a cost sheet.
     db.exec(QStringLiteral("INSERT INTO XZ文件附件模板 (文件编号, 模板标题, 模板文件类型, 模板内容) VALUES (?, ?, ?, ?)"),
             {u("XZ05"), u("费用明细表"), u("csv"), u("项目,金额,说明\n,,\n").toUtf8()});
-    // A personal path of 李晓梅 and a public one.
-    const qint64 own = db.insert(QStringLiteral("INSERT INTO XZ自定义流转路径设置 (工号, 路径名称, 单级) VALUES (?, ?, 0)"),
-                                 {u("1012"), u("行政报批")});
-    const qint64 pub = db.insert(QStringLiteral("INSERT INTO XZ自定义流转路径设置 (工号, 路径名称, 单级) VALUES (?, ?, 1)"),
-                                 {u("00000000"), u("各部门经理传阅")});
-    struct Custom {
-        qint64 path;
-        int order;
-        const char *dept, *deptName, *post, *postName, *holder, *english;
-    };
-    const Custom customs[] = {
-        {own, 1, "1002", "行政人事部", "P005", "行政人事部经理", "刘芳", "Liu Fang"},
-        {own, 2, "10", "华庭物业管理有限公司", "P001", "总经理", "周志远", "Zhou Zhiyuan"},
-        {pub, 1, "1003", "财务部", "P008", "财务部经理", "杨静", "Yang Jing"},
-        {pub, 2, "1004", "工程技术部", "P012", "工程技术部经理", "黄晓东", "Huang Xiaodong"},
-    };
-    for (const Custom &c : customs)
-        db.exec(QStringLiteral("INSERT INTO XZ自定义流转路径详细 (LJID, 序号, 部门编号, 部门名称, 岗位编号, 岗位名称, 审批人, 审批人Eng) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                {c.path, c.order, u(c.dept), u(c.deptName), u(c.post), u(c.postName), u(c.holder), u(c.english)});
 }
 
 } // namespace documents
