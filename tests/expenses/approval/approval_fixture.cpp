@@ -3,6 +3,7 @@
 #include "contracts/contract_schema.h"
 #include "expenses/approval/approval_schema.h"
 #include "expenses/claim_submit.h"
+#include "expenses/special_audit_schema.h"
 #include "signreports/signreport_schema.h"
 
 using namespace expenses;
@@ -12,6 +13,7 @@ void ApprovalTest::SetUp()
 {
     ClaimTest::SetUp();
     CreateApprovalTables(d);
+    CreateSpecialAuditTables(d);
     contracts::CreateContractTables(d);
     signreports::CreateWyzjTable(d);
     ensureLinkedTables();

@@ -10,6 +10,7 @@
 #include "expenses/approval/ui/desk_window.h"
 #include "expenses/approval/ui/payment_window.h"
 #include "expenses/approval/ui/phrase_book.h"
+#include "expenses/approval/ui/query_window.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
 #include "scripted_dialogs.h"
@@ -234,6 +235,57 @@ TEST(DemoRoad, TheDemoLoginsWalkTheClaimRoad)
     // today only when the cut-off allows it.
     EXPECT_GE(pay.panels[0].grid->Rows(), 3);
     platform::UnregisterDialog(VoucherPrintDialog);
+}
+
+} // namespace
+
+namespace {
+
+// The query window as a finance user (whose department holds the right) and
+// as an office clerk (own department only).
+TEST(DemoQuery, WithAndWithoutTheRight)
+{
+    testsupport::TestDatabase tdb;
+    const db::Db d = tdb.db();
+    d.transaction([&] {
+        app::CreateFullSchema(d);
+        app::FillDemoData(d);
+    });
+    ScriptedDialogs dialogs;
+    SessionEmployeeNo = QStringLiteral("1016");
+    SessionDeptNo = QStringLiteral("1003");
+    SessionDeptName = QStringLiteral("财务部");
+    SessionPostNo = QStringLiteral("P009");
+    {
+        Frm报销审批查询 w;
+        EXPECT_TRUE(w.Command2->isEnabled());
+        EXPECT_EQ(w.ListView1->topLevelItemCount(), 0);
+        w.Combo1->setCurrentText(QStringLiteral("全部"));
+        w.Combo2->setCurrentText(QStringLiteral("全部"));
+        w.chooseDepartment(QStringLiteral("1002"), QStringLiteral("1002 行政人事部"));
+        ASSERT_GT(w.ListView1->topLevelItemCount(), 5);
+        EXPECT_EQ(w.ListView1->topLevelItem(0)->text(2), QStringLiteral("行政人事部"));
+        EXPECT_FALSE(w.MSFlexGrid2->TextMatrix(1, 1).isEmpty());
+        EXPECT_GE(w.MSFlexGrid1->Rows(), 2);
+        QStringList words;
+        for (int i = 0; i < w.ListView1->topLevelItemCount(); ++i)
+            words << w.ListView1->topLevelItem(i)->text(7);
+        for (const char *word : {"未审核", "审核中", "审核通过", "审核未通过"})
+            EXPECT_TRUE(words.contains(QString::fromUtf8(word))) << word;
+    }
+    SessionEmployeeNo = QStringLiteral("1012");
+    SessionDeptNo = QStringLiteral("1002");
+    SessionDeptName = QStringLiteral("行政人事部");
+    SessionPostNo = QStringLiteral("P006");
+    {
+        Frm报销审批查询 w;
+        EXPECT_FALSE(w.Command2->isEnabled());
+        EXPECT_EQ(w.Text5->property("Tag").toString(), QStringLiteral("1002"));
+        w.Combo1->setCurrentText(QStringLiteral("全部"));
+        w.Combo2->setCurrentText(QStringLiteral("全部"));
+        w.Command3->click();
+        EXPECT_GT(w.ListView1->topLevelItemCount(), 5);
+    }
 }
 
 } // namespace

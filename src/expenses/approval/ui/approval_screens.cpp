@@ -3,6 +3,7 @@
 #include "desk_window.h"
 #include "payment_window.h"
 #include "phrase_book.h"
+#include "query_window.h"
 #include "platform/dialogregistry.h"
 #include "platform/screens.h"
 
@@ -16,6 +17,9 @@ void RegisterApprovalScreens()
     platform::ScreenInfo payment;
     payment.create = [] { return new gui::frm报销支付确认; };
     platform::ScreenRegistry::instance().add(PaymentScreen, payment);
+    platform::ScreenInfo query;
+    query.create = [] { return new gui::Frm报销审批查询; };
+    platform::ScreenRegistry::instance().add(QueryScreen, query);
     platform::RegisterDialog(PhraseBookDialog, [] { return new gui::frm常用审批用语设置; });
 }
 
