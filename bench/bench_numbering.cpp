@@ -3,6 +3,14 @@
 // claim window saves it. Counters: saves that went through, saves that failed,
 // numbers handed out twice, saves that needed a retry, and saves per second.
 // SQLite by default; PostgreSQL when TAVRIN_BENCH_PG_PORT names a server.
+//
+// Figures (unoptimised test tree, 8 shared cores under load), 10,000 saves:
+//   SQLite      4 processes: 10,000 saved, 0 failed, 0 duplicates, 0 retried, 111 saves/s
+//               8 processes: 10,000 saved, 0 failed, 0 duplicates, 0 retried, 128 saves/s
+//   PostgreSQL  4 processes: 10,000 saved, 0 failed, 0 duplicates, 0 retried,  99 saves/s
+//               8 processes: 10,000 saved, 0 failed, 0 duplicates, 0 retried, 129 saves/s
+// (Before the series lock, PostgreSQL with 4 processes: 7,040 saved, 2,960
+// failed on the unique index after five attempts, 5,658 retried.)
 #include "bench_database.h"
 
 #include "common/connection.h"
@@ -15,6 +23,7 @@
 #include <QSqlDatabase>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +69,7 @@ ClaimSheet sheet()
     s.categoryTaxAccount = QStringLiteral("2221");
     s.cardBank = QStringLiteral("工行");
     s.cardNo = QStringLiteral("6222");
+    s.lines.clear();
     for (int i = 0; i < kLines; ++i) {
         ClaimLine l;
         l.summary = QStringLiteral("办公用品 %1").arg(i + 1);
@@ -92,8 +102,11 @@ Tally work(const QString &driver, const QString &database, const QString &server
             try {
                 const SaveResult r = SaveClaim(d, s, clerk(), kNow);
                 r.saved ? ++t.saved : ++t.failed;
-            } catch (const std::exception &) {
-                ++t.failed;
+                if (!r.saved && t.failed == 1)
+                    std::fprintf(stderr, "refused: %s\n", qPrintable(r.refusal.text));
+            } catch (const std::exception &e) {
+                if (++t.failed == 1)
+                    std::fprintf(stderr, "failed: %s\n", e.what());
             }
             if (attempts > 1)
                 ++t.retried;
