@@ -7,6 +7,7 @@
 #include "platform/ui.h"
 #include "picker_windows.h"
 #include "purchase_window.h"
+#include "text_raster.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -747,6 +748,7 @@ void RegisterAttachmentScreens()
     platform::RegisterWindow(AttachmentSheetName, [] { return new frm报销单附件; }, true);
     RegisterAccountPickers();
     platform::RegisterDialog(PurchaseWindowName, [] { return new Frm物资采购报销详细信息; });
+    platform::RegisterDialog(TextRasterViewerName, [] { return new frm报销附件图片浏览; });
 }
 
 } // namespace expenses::attachments

@@ -1,0 +1,105 @@
+#include "text_raster.h"
+
+#include "platform/ui.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace expenses::attachments {
+
+QImage DecodeTextRaster(const QString &text, QString *reason)
+{
+    auto fail = [&](const QString &why) {
+        if (reason)
+            *reason = why;
+        return QImage();
+    };
+    if (text.trimmed().isEmpty())
+        return fail(QStringLiteral("该附件没有图片数据！"));
+    const QList<QStringView> fields = QStringView(text).split(QLatin1Char(','));
+    if (fields.size() < 3)
+        return fail(QStringLiteral("图片数据不完整！"));
+    bool ok1 = false, ok2 = false;
+    const double w = fields[0].trimmed().toDouble(&ok1), h = fields[1].trimmed().toDouble(&ok2);
+    if (!ok1 || !ok2 || w < 0 || h < 0 || !std::isfinite(w) || !std::isfinite(h))
+        return fail(QStringLiteral("图片数据有误！"));
+    const qint64 cols = qint64(std::llround(w)) / 15 + 1, rows = qint64(std::llround(h)) / 15 + 1;
+    if (cols > 20000 || rows > 20000)
+        return fail(QStringLiteral("图片过大，不能显示！"));
+    if (fields.size() < 2 + cols * rows)
+        return fail(QStringLiteral("图片数据不完整！"));
+    QImage img(int(cols), int(rows), QImage::Format_RGB32);
+    qsizetype k = 2;
+    for (int y = 0; y < rows; ++y) {
+        double colour = 0;
+        for (int x = 0; x < cols; ++x, ++k) {
+            bool ok = false;
+            const double v = fields[k].trimmed().toDouble(&ok);
+            if (!ok || !std::isfinite(v))
+                return fail(QStringLiteral("图片数据有误！"));
+            colour = x == 0 ? std::round(v) : std::round(colour + v);
+            if (colour < 0 || colour > 16777215)
+                return fail(QStringLiteral("图片数据有误！"));
+            const qint64 c = qint64(colour);
+            img.setPixel(x, y, qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
+        }
+    }
+    return img;
+}
+
+QString EncodeTextRaster(const QImage &picture)
+{
+    QStringList fields{QString::number((picture.width() - 1) * 15), QString::number((picture.height() - 1) * 15)};
+    for (int y = 0; y < picture.height(); ++y) {
+        qint64 previous = 0;
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            const qint64 c = qRed(p) + 256 * qGreen(p) + 65536 * qint64(qBlue(p));
+            fields << QString::number(x == 0 ? c : c - previous);
+            previous = c;
+        }
+    }
+    return fields.join(QLatin1Char(','));
+}
+
+frm报销附件图片浏览::frm报销附件图片浏览(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(TextRasterViewerName);
+    setWindowTitle(QStringLiteral("报销附件图片浏览"));
+    resize(800, 600);
+    auto *v = new QVBoxLayout(this);
+    Picture1 = new QLabel(this);
+    Picture1->setAlignment(Qt::AlignCenter);
+    v->addWidget(Picture1);
+}
+
+void frm报销附件图片浏览::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!m_loaded)
+        Form_Activate();
+}
+
+void frm报销附件图片浏览::Form_Activate()
+{
+    m_loaded = true;
+    QString reason;
+    QImage img;
+    try {
+        const QVariant text = db::main().scalar(QStringLiteral("SELECT 图片 FROM 报销附件图片 WHERE ID = ?"),
+                                                {property("Tag").toString().trimmed().toLongLong()});
+        img = DecodeTextRaster(text.toString(), &reason);
+    } catch (const std::exception &e) {
+        reason = QString::fromUtf8(e.what());
+    }
+    if (img.isNull()) {
+        Picture1->clear();
+        ui::MsgBox(reason, ui::vbInformation, QStringLiteral("系统提示"));
+        return;
+    }
+    Picture1->setPixmap(QPixmap::fromImage(img));
+}
+
+} // namespace expenses::attachments
