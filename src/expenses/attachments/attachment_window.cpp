@@ -8,6 +8,7 @@
 #include "picker_windows.h"
 #include "purchase_window.h"
 #include "text_raster.h"
+#include "camera_window.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -749,6 +750,9 @@ void RegisterAttachmentScreens()
     RegisterAccountPickers();
     platform::RegisterDialog(PurchaseWindowName, [] { return new Frm物资采购报销详细信息; });
     platform::RegisterDialog(TextRasterViewerName, [] { return new frm报销附件图片浏览; });
+    platform::RegisterDialog(CameraWindowName, [] { return new frm扫描仪图片; });
+    // "添加高拍图" shows when a camera is connected.
+    frm报销单附件::cameraAvailable() = [] { return CameraConnected(); };
 }
 
 } // namespace expenses::attachments
