@@ -43,14 +43,18 @@ DocumentNumber NextDocumentNumber(const db::Db &db, const KindSettings &kind, co
     common::LockNumberSeries(db, QStringLiteral("XZ文件记录.编号|") + prefix);
     const QString like = likePattern(prefix);
     // The lowest serial s + 1 (s = 0 or a serial in use) whose successor is
-    // not taken under this prefix.
+    // not taken under this prefix. When the serials in use are 1..n without
+    // a gap (the usual case) that is n + 1, read from the index alone; the
+    // gap search runs only when there is a gap.
     const QVariant lowest = db.scalar(
-        QStringLiteral("SELECT MIN(a.s) FROM ("
+        QStringLiteral("SELECT CASE WHEN COUNT(*) = COALESCE(MAX(流水号), 0) THEN COALESCE(MAX(流水号), 0) ELSE ("
+                       " SELECT MIN(a.s) FROM ("
                        " SELECT 0 AS s"
                        " UNION ALL SELECT 流水号 AS s FROM XZ文件记录 WHERE 文头 = ? AND 编号 LIKE ? ESCAPE '\\'"
                        ") a WHERE NOT EXISTS (SELECT 1 FROM XZ文件记录 b"
-                       " WHERE b.文头 = ? AND b.编号 LIKE ? ESCAPE '\\' AND b.流水号 = a.s + 1)"),
-        {kind.文头, like, kind.文头, like});
+                       " WHERE b.文头 = ? AND b.编号 LIKE ? ESCAPE '\\' AND b.流水号 = a.s + 1)) END"
+                       " FROM XZ文件记录 WHERE 文头 = ? AND 编号 LIKE ? ESCAPE '\\'"),
+        {kind.文头, like, kind.文头, like, kind.文头, like});
     int serial = lowest.toInt() + 1;
     // Rows written elsewhere may carry a number under this prefix with another
     // 文头 or serial column: probe until the number is free.
