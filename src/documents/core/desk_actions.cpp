@@ -20,43 +20,6 @@ void emptyGrid(platform::FlexGrid *grid)
         grid->setRows(grid->FixedRows());
 }
 
-class StandIn final : public DeskActions {
-public:
-    bool 审批同意(DeskHost &, const OpenDocument &, const QString &) override { notAvailable(); return false; }
-    bool 审批不同意(DeskHost &, const OpenDocument &, const QString &) override { notAvailable(); return false; }
-    bool 审阅结束处理(DeskHost &, const OpenDocument &, const QString &) override { notAvailable(); return false; }
-    void 正文修改内容保存(qint64, const QString &, const QString &) override { notAvailable(); }
-    bool 保存意见(DeskHost &, const OpenDocument &, const QString &, const QString &) override { notAvailable(); return false; }
-    void 生成审批结果页面(DeskHost &, int) override { notAvailable(); }
-    void 打印正文(DeskHost &, bool) override { notAvailable(); }
-    QString 序号赋值(const QString &, platform::FlexGrid *) override { return QStringLiteral("0"); }
-    void 添加审阅环节(DeskHost &, const OpenDocument &, const AddStepRequest &) override { notAvailable(); }
-    void 添加自定义路径(DeskHost &, const OpenDocument &, qint64, const QString &) override { notAvailable(); }
-    void 删除审阅环节(DeskHost &, const OpenDocument &, platform::FlexGrid *) override { notAvailable(); }
-    void 刷新自定义流转路径(QListWidget *, const QString &) override {}
-    void 刷新部门岗位树(QTreeWidget *) override {}
-    bool 查询撤销设置() override { return false; }
-    bool 查询是否已经审批(qint64) override { return false; }
-    void 加载文件类型树(QTreeWidget *) override {}
-    void 执行文件查询(DeskHost &, const QueryPanelState &) override { notAvailable(); }
-    void 保存修订附件(DeskHost &, platform::FlexGrid *) override { notAvailable(); }
-    void 打开附件(DeskHost &, const QString &, bool) override { notAvailable(); }
-    void 下载文件图片(qint64, const QString &) override {}
-    void 相关关联文件显示(DeskHost &, const QString &) override { notAvailable(); }
-    void 流转环节列表(platform::FlexGrid *grid, qint64) override { emptyGrid(grid); }
-    void 审批意见列表(platform::FlexGrid *grid, qint64, int, const DeskUser &) override { emptyGrid(grid); }
-    void 处理审批意见列表(platform::FlexGrid *grid, qint64, const DeskUser &) override { emptyGrid(grid); }
-    void 相关处理审批意见列表(platform::FlexGrid *grid, qint64, const DeskUser &) override { emptyGrid(grid); }
-    void 关联起草(qint64) override { notAvailable(); }
-    void 重新拟稿(qint64) override { notAvailable(); }
-    void 转发文件(qint64) override { notAvailable(); }
-    void gridClick(DeskHost &, DeskGrid, int, int) override {}
-    void gridDoubleClick(DeskHost &, DeskGrid, int, int) override { notAvailable(); }
-    void 文件撤回(DeskHost &) override { notAvailable(); }
-    void 重新审阅(DeskHost &) override { notAvailable(); }
-    void Label5_Click(DeskHost &, int) override { notAvailable(); }
-};
-
 std::unique_ptr<DeskActions> &installed()
 {
     static std::unique_ptr<DeskActions> actions = MakeDeskActionsStandIn();
@@ -65,7 +28,41 @@ std::unique_ptr<DeskActions> &installed()
 
 } // namespace
 
-std::unique_ptr<DeskActions> MakeDeskActionsStandIn() { return std::make_unique<StandIn>(); }
+bool DeskActionsStandIn::审批同意(DeskHost &, const OpenDocument &, const QString &) { notAvailable(); return false; }
+bool DeskActionsStandIn::审批不同意(DeskHost &, const OpenDocument &, const QString &) { notAvailable(); return false; }
+bool DeskActionsStandIn::审阅结束处理(DeskHost &, const OpenDocument &, const QString &) { notAvailable(); return false; }
+void DeskActionsStandIn::正文修改内容保存(qint64, const QString &, const QString &) { notAvailable(); }
+bool DeskActionsStandIn::保存意见(DeskHost &, const OpenDocument &, const QString &, const QString &) { notAvailable(); return false; }
+void DeskActionsStandIn::生成审批结果页面(DeskHost &, int) { notAvailable(); }
+void DeskActionsStandIn::打印正文(DeskHost &, bool) { notAvailable(); }
+QString DeskActionsStandIn::序号赋值(const QString &, platform::FlexGrid *) { return QStringLiteral("0"); }
+void DeskActionsStandIn::添加审阅环节(DeskHost &, const OpenDocument &, const AddStepRequest &) { notAvailable(); }
+void DeskActionsStandIn::添加自定义路径(DeskHost &, const OpenDocument &, qint64, const QString &) { notAvailable(); }
+void DeskActionsStandIn::删除审阅环节(DeskHost &, const OpenDocument &, platform::FlexGrid *) { notAvailable(); }
+void DeskActionsStandIn::刷新自定义流转路径(QListWidget *, const QString &) {}
+void DeskActionsStandIn::刷新部门岗位树(QTreeWidget *) {}
+bool DeskActionsStandIn::查询撤销设置() { return false; }
+bool DeskActionsStandIn::查询是否已经审批(qint64) { return false; }
+void DeskActionsStandIn::加载文件类型树(QTreeWidget *) {}
+void DeskActionsStandIn::执行文件查询(DeskHost &, const QueryPanelState &) { notAvailable(); }
+void DeskActionsStandIn::保存修订附件(DeskHost &, platform::FlexGrid *) { notAvailable(); }
+void DeskActionsStandIn::打开附件(DeskHost &, const QString &, bool) { notAvailable(); }
+void DeskActionsStandIn::下载文件图片(qint64, const QString &) {}
+void DeskActionsStandIn::相关关联文件显示(DeskHost &, const QString &) { notAvailable(); }
+void DeskActionsStandIn::流转环节列表(platform::FlexGrid *grid, qint64) { emptyGrid(grid); }
+void DeskActionsStandIn::审批意见列表(platform::FlexGrid *grid, qint64, int, const DeskUser &) { emptyGrid(grid); }
+void DeskActionsStandIn::处理审批意见列表(platform::FlexGrid *grid, qint64, const DeskUser &) { emptyGrid(grid); }
+void DeskActionsStandIn::相关处理审批意见列表(platform::FlexGrid *grid, qint64, const DeskUser &) { emptyGrid(grid); }
+void DeskActionsStandIn::关联起草(qint64) { notAvailable(); }
+void DeskActionsStandIn::重新拟稿(qint64) { notAvailable(); }
+void DeskActionsStandIn::转发文件(qint64) { notAvailable(); }
+void DeskActionsStandIn::gridClick(DeskHost &, DeskGrid, int, int) {}
+void DeskActionsStandIn::gridDoubleClick(DeskHost &, DeskGrid, int, int) { notAvailable(); }
+void DeskActionsStandIn::文件撤回(DeskHost &) { notAvailable(); }
+void DeskActionsStandIn::重新审阅(DeskHost &) { notAvailable(); }
+void DeskActionsStandIn::Label5_Click(DeskHost &, int) { notAvailable(); }
+
+std::unique_ptr<DeskActions> MakeDeskActionsStandIn() { return std::make_unique<DeskActionsStandIn>(); }
 
 void SetDeskActions(std::unique_ptr<DeskActions> actions)
 {

@@ -196,7 +196,43 @@ public:
 };
 
 // The stand-in: actions say "该功能尚未开放", fillers leave grids empty,
-// 查询撤销设置 and 查询是否已经审批 answer false.
+// 查询撤销设置 and 查询是否已经审批 answer false. Doubles derive from it.
+class DeskActionsStandIn : public DeskActions {
+public:
+    bool 审批同意(DeskHost &, const OpenDocument &, const QString &) override;
+    bool 审批不同意(DeskHost &, const OpenDocument &, const QString &) override;
+    bool 审阅结束处理(DeskHost &, const OpenDocument &, const QString &) override;
+    void 正文修改内容保存(qint64, const QString &, const QString &) override;
+    bool 保存意见(DeskHost &, const OpenDocument &, const QString &, const QString &) override;
+    void 生成审批结果页面(DeskHost &, int) override;
+    void 打印正文(DeskHost &, bool) override;
+    QString 序号赋值(const QString &, platform::FlexGrid *) override;
+    void 添加审阅环节(DeskHost &, const OpenDocument &, const AddStepRequest &) override;
+    void 添加自定义路径(DeskHost &, const OpenDocument &, qint64, const QString &) override;
+    void 删除审阅环节(DeskHost &, const OpenDocument &, platform::FlexGrid *) override;
+    void 刷新自定义流转路径(QListWidget *, const QString &) override;
+    void 刷新部门岗位树(QTreeWidget *) override;
+    bool 查询撤销设置() override;
+    bool 查询是否已经审批(qint64) override;
+    void 加载文件类型树(QTreeWidget *) override;
+    void 执行文件查询(DeskHost &, const QueryPanelState &) override;
+    void 保存修订附件(DeskHost &, platform::FlexGrid *) override;
+    void 打开附件(DeskHost &, const QString &, bool) override;
+    void 下载文件图片(qint64, const QString &) override;
+    void 相关关联文件显示(DeskHost &, const QString &) override;
+    void 流转环节列表(platform::FlexGrid *grid, qint64) override;
+    void 审批意见列表(platform::FlexGrid *grid, qint64, int, const DeskUser &) override;
+    void 处理审批意见列表(platform::FlexGrid *grid, qint64, const DeskUser &) override;
+    void 相关处理审批意见列表(platform::FlexGrid *grid, qint64, const DeskUser &) override;
+    void 关联起草(qint64) override;
+    void 重新拟稿(qint64) override;
+    void 转发文件(qint64) override;
+    void gridClick(DeskHost &, DeskGrid, int, int) override;
+    void gridDoubleClick(DeskHost &, DeskGrid, int, int) override;
+    void 文件撤回(DeskHost &) override;
+    void 重新审阅(DeskHost &) override;
+    void Label5_Click(DeskHost &, int) override;
+};
 std::unique_ptr<DeskActions> MakeDeskActionsStandIn();
 
 // Installs the routing library's implementation (nullptr restores the stand-in).

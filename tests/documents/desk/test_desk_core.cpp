@@ -4,7 +4,6 @@
 #include "documents/core/document_query.h"
 #include "documents/core/schema.h"
 #include "app/fullschema.h"
-#include "common/schema.h"
 #include "platform/flexgrid.h"
 #include "scripted_dialogs.h"
 #include "testdb.h"
@@ -16,16 +15,7 @@ using namespace documents;
 class DeskCoreTest : public ::testing::Test {
 protected:
     testsupport::TestDatabase tdb;
-    void SetUp() override
-    {
-        app::CreateFullSchema(tdb.db());
-        // The document records come with the drafting tables; a minimal
-        // stand-in keeps these tests independent of them.
-        if (!common::tableExists(tdb.db(), QStringLiteral("XZ文件记录")))
-            common::createTables(tdb.db(), {QStringLiteral("CREATE TABLE XZ文件记录 (UniqueID {ID}, 文件标题 VARCHAR(200),"
-                                                           " 编号 VARCHAR(50), 部门 VARCHAR(20), 是否结束 {BIT},"
-                                                           " 发送日期 {DATETIME}, 拟稿人 VARCHAR(20), 文件类型 VARCHAR(20))")});
-    }
+    void SetUp() override { app::CreateFullSchema(tdb.db()); }
 };
 
 namespace {

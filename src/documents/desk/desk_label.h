@@ -1,0 +1,53 @@
+// The desk's labels: captions, counters and links of the one label array
+// Label1 (and the small arrays beside it). A link shows the hand cursor while
+// the mouse is over it and a thin border while it is pressed; a click runs
+// the window's dispatcher with the label's index.
+#pragma once
+
+#include <QLabel>
+#include <functional>
+
+namespace documents::desk {
+
+class DeskLabel : public QLabel {
+public:
+    DeskLabel(int index, const QString &text, QWidget *parent);
+
+    int index() const { return m_index; }
+    bool isLink() const { return m_link; }
+    void setLink(bool link);
+    // No border while pressed (同意, 打印).
+    void setPressBorder(bool on) { m_pressBorder = on; }
+    // The related-document id a 关联文件 link keeps (apart from the link mark).
+    QString value;
+
+    std::function<void(int)> onClick;
+    std::function<void(int)> onHover;
+
+    // Clicks the label as the user does.
+    void click();
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void enterEvent(QEnterEvent *e) override;
+
+private:
+    int m_index;
+    bool m_link = false;
+    bool m_pressBorder = true;
+};
+
+// A clickable picture (pager images, sort pictures).
+class DeskImage : public QLabel {
+public:
+    explicit DeskImage(QWidget *parent);
+    std::function<void()> onClick;
+    void click() { if (onClick && isEnabled()) onClick(); }
+    QString tag;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override;
+};
+
+} // namespace documents::desk

@@ -1,0 +1,514 @@
+#include "desk_util.h"
+#include "desk_lists.h"
+
+#include "common/lookups.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace documents::desk {
+
+namespace {
+
+
+// "column IN (?,…)" over the posts, or a condition nothing meets when the
+// user acts for no post.
+QString postsIn(const QString &column, const QStringList &posts, QVariantList &values)
+{
+    if (posts.isEmpty())
+        return QStringLiteral("1 = 0");
+    for (const QString &p : posts)
+        values << p;
+    return column + QStringLiteral(" IN (") + common::Placeholders(int(posts.size())) + QLatin1Char(')');
+}
+
+qint16 flag(const db::Row &r, const QString &c) { return r.flag(c) ? 1 : 0; }
+qint16 small(const db::Row &r, const QString &c) { return qint16(qBound(-32768, r.toInt(c), 32767)); }
+qint16 attachments(const db::Row &r) { return r.toInt(QStringLiteral("FJSL")) > 0 ? 1 : 0; }
+// 是否结束: any non-zero value means ended; NULL reads 0.
+qint16 ended(const db::Row &r, const QString &c = QStringLiteral("是否结束"))
+{
+    return r.toInt(c) != 0 ? -1 : 0;
+}
+// The kind's name, else its code, else "".
+QString kindName(const db::Row &r)
+{
+    const QString name = r.str(QStringLiteral("文件名称"));
+    return name.isEmpty() ? r.str(QStringLiteral("文件类型")) : name;
+}
+
+// Kind names, one row per code (a code listed twice would repeat documents).
+const char *const kKinds = "(SELECT 文件编号, MIN(文件名称) AS 文件名称 FROM XZ文件名称 GROUP BY 文件编号) AS XZ文件名称";
+const char *const kAttachmentCounts =
+    "(SELECT COUNT(UniqueID) AS FJSL, 行政文件ID FROM XZ文件附件 GROUP BY 行政文件ID) AS F";
+
+// The desk and notice statements share their columns and joins.
+QString deskSelect()
+{
+    return u("SELECT XZ文件记录.UniqueID, XZ文件记录.编号, XZ文件记录.关联文件ID, XZ文件记录.文件类型, XZ文件记录.文件标题,"
+             " XZ文件记录.部门, XZ文件记录.岗位, XZ文件记录.拟稿人, XZ文件记录.拟稿日期, XZ文件记录.发送日期 AS 发件时间,"
+             " XZ文件记录.到期日期, XZ文件记录.流转类型, XZ文件记录.是否通知, XZ文件记录.是否公告, XZ文件流转情况.是否查阅,"
+             " XZ文件记录.模板类型, XZ文件记录.紧急程度, XZ文件记录.印章名称, XZ文件记录.审批文件, XZ文件记录.允许修改,"
+             " XZ文件流转情况.送达时间, XZ文件流转情况.回复日期, XZ文件流转情况.附加顺序, XZ文件流转情况.顺序,"
+             " XZ文件流转情况.是否主送, XZ文件流转情况.盖章环节, 岗位信息new.岗位名称 AS 发件岗位,"
+             " 职能部门new.职能部门名称 AS 发件部门, 员工档案.姓名 AS 发件人, XZ文件流转情况.UniqueID AS 流转情况ID,"
+             " XZ文件流转情况.回复内容, F.FJSL, XZ文件流转情况.统一回复"
+             " FROM XZ文件记录 INNER JOIN XZ文件流转情况 ON XZ文件记录.UniqueID = XZ文件流转情况.文件ID"
+             " INNER JOIN 岗位信息new ON XZ文件记录.岗位 = 岗位信息new.岗位代号"
+             " INNER JOIN 职能部门new ON XZ文件记录.部门 = 职能部门new.职能部门编号"
+             " LEFT JOIN 员工档案 ON XZ文件记录.拟稿人 = 员工档案.工号"
+             " LEFT JOIN ") + u(kAttachmentCounts) + u(" ON XZ文件记录.UniqueID = F.行政文件ID");
+}
+
+DeskFileRecord deskRecord(const db::Row &r)
+{
+    DeskFileRecord d;
+    d.UniqueID = qint32(r.toLong(QStringLiteral("UniqueID")));
+    d.编号 = r.str(u("编号"));
+    d.部门 = r.str(u("部门"));
+    d.岗位 = r.str(u("岗位"));
+    d.文件标题 = r.str(u("文件标题"));
+    d.文件类型 = r.str(u("文件类型"));
+    d.模板类型 = r.str(u("模板类型"));
+    d.紧急程度 = r.str(u("紧急程度"));
+    d.印章名称 = r.str(u("印章名称"));
+    d.流转类型 = r.str(u("流转类型"));
+    d.拟稿人 = r.str(u("拟稿人"));
+    d.拟稿日期 = dateTimeText(r, u("拟稿日期"));
+    d.发送日期 = dateTimeText(r, u("发件时间"));
+    d.到期日期 = dateTimeText(r, u("到期日期"));
+    d.关联文件ID = r.str(u("关联文件ID"));
+    d.发件人 = r.str(u("发件人"));
+    d.发件岗位 = r.str(u("发件岗位"));
+    d.发件部门 = r.str(u("发件部门"));
+    d.审批文件 = flag(r, u("审批文件"));
+    d.允许修改 = flag(r, u("允许修改"));
+    d.流转情况ID = qint32(r.toLong(u("流转情况ID")));
+    d.顺序 = r.toInt(u("顺序"));
+    d.附加顺序 = small(r, u("附加顺序"));
+    d.盖章环节 = flag(r, u("盖章环节"));
+    d.是否主送 = flag(r, u("是否主送"));
+    d.是否查阅 = flag(r, u("是否查阅"));
+    d.送达时间 = dateTimeText(r, u("送达时间"));
+    d.回复日期 = dateTimeText(r, u("回复日期"));
+    d.回复内容 = r.str(u("回复内容"));
+    d.统一回复 = flag(r, u("统一回复"));
+    d.FJSL = attachments(r);
+    return d;
+}
+
+QString orderOr(const QString &order, const QString &fallback) { return order.isEmpty() ? fallback : order; }
+
+} // namespace
+
+QString dateTimeText(const db::Row &row, const QString &column)
+{
+    if (row.isNull(column))
+        return {};
+    const QDateTime dt = row.dateTime(column);
+    return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : row.str(column);
+}
+
+QStringList ApproverPosts(const db::Db &db, const QString &employeeNo, const QDateTime &now)
+{
+    QStringList posts;
+    for (const db::Row &r : db.query(u("SELECT 岗位代号 FROM 岗位信息new WHERE 工号 = ?"), {employeeNo}))
+        posts << r.str(u("岗位代号"));
+    if (posts.isEmpty())
+        return posts;
+    for (const QString &p : common::DelegatingPostsAt(db, common::delegation::Documents, posts, now))
+        posts << p;
+    return posts;
+}
+
+QString PostListText(const QStringList &posts) { return common::FormatPostList(posts); }
+
+DeskLists LoadDeskLists(const db::Db &db, const DeskScope &scope, const QDate &today, const QString &order)
+{
+    QVariantList values;
+    QString sql = deskSelect() + u(" WHERE ") + postsIn(u("XZ文件流转情况.岗位"), scope.posts, values)
+                  + u(" AND (XZ文件流转情况.回复日期 IS NULL OR ((XZ文件记录.是否通知 = 1 OR XZ文件记录.是否公告 = 1)"
+                      " AND (XZ文件记录.到期日期 IS NULL OR XZ文件记录.到期日期 >= ?)))");
+    values << today;
+    sql += QLatin1Char(' ') + orderOr(order, u("ORDER BY XZ文件流转情况.送达时间, XZ文件流转情况.UniqueID"));
+    DeskLists out;
+    db.forEach(sql, values, [&](const db::Row &r) {
+        DeskFileRecord d = deskRecord(r);
+        if (r.flag(u("是否通知")))
+            out.notices << d;
+        else if (r.flag(u("是否公告")))
+            out.announcements << d;
+        else if (d.审批文件)
+            out.approvals << d;
+        else
+            out.circulation << d;
+    });
+    return out;
+}
+
+DeskFileList LoadNoticeList(const db::Db &db, const DeskScope &scope, const QDate &today, bool announcements)
+{
+    const QString kind = announcements ? u("XZ文件记录.是否公告 = 1") : u("XZ文件记录.是否通知 = 1");
+    QVariantList values;
+    QString sql = deskSelect() + u(" WHERE ") + postsIn(u("XZ文件流转情况.岗位"), scope.posts, values) + u(" AND ")
+                  + kind
+                  + u(" AND (XZ文件流转情况.回复日期 IS NULL OR ((XZ文件记录.到期日期 IS NULL OR XZ文件记录.到期日期 >= ?)"
+                      " AND COALESCE(XZ文件流转情况.盖章环节, 0) = 0))"
+                      " ORDER BY XZ文件流转情况.送达时间, XZ文件流转情况.UniqueID");
+    values << today;
+    DeskFileList out;
+    db.forEach(sql, values, [&](const db::Row &r) { out << deskRecord(r); });
+    return out;
+}
+
+OutboxLists LoadOutbox(const db::Db &db, const DeskScope &scope, const QString &order)
+{
+    QVariantList values;
+    const QString mine = u("(") + postsIn(u("XZ文件记录.岗位"), scope.posts, values) + u(" OR XZ文件记录.拟稿人 = ?)");
+    values << scope.employeeNo;
+    // The current step's columns are not in this statement: an order on them
+    // sorts the in-flow list after the load.
+    const bool stepOrder = order.contains(u("岗位信息new.")) || order.contains(u("职能部门new."))
+                           || order.contains(u("员工档案."));
+    const QString sql =
+        u("SELECT XZ文件记录.UniqueID, XZ文件记录.编号, XZ文件记录.关联文件ID, XZ文件记录.文件类型, XZ文件记录.文件标题,"
+          " XZ文件记录.部门, XZ文件记录.岗位, XZ文件记录.是否同意, XZ文件记录.拟稿人, XZ文件记录.拟稿日期,"
+          " XZ文件记录.发送日期, XZ文件记录.流转类型, XZ文件记录.是否通知, XZ文件记录.是否公告, XZ文件记录.模板类型,"
+          " XZ文件记录.紧急程度, XZ文件记录.审批文件, XZ文件记录.允许修改, XZ文件记录.是否结束, XZ文件记录.结束日期,"
+          " XZ文件记录.查阅日期, XZ文件名称.文件名称, XZ文件记录.撤销, XZ文件记录.撤销日期"
+          " FROM XZ文件记录 LEFT JOIN ") + u(kKinds) + u(" ON XZ文件记录.文件类型 = XZ文件名称.文件编号"
+          " WHERE ") + mine + u(" AND XZ文件记录.发送日期 IS NOT NULL ")
+        + ((order.isEmpty() || stepOrder) ? u("ORDER BY XZ文件记录.发送日期 DESC, XZ文件记录.编号, XZ文件记录.UniqueID") : order);
+
+    OutboxLists out;
+    QSet<qint32> seen;
+    db.forEach(sql, values, [&](const db::Row &r) {
+        DeskFileRecord d;
+        d.UniqueID = qint32(r.toLong(u("UniqueID")));
+        if (seen.contains(d.UniqueID))
+            return;
+        seen.insert(d.UniqueID);
+        d.编号 = r.str(u("编号"));
+        d.部门 = r.str(u("部门"));
+        d.文件类型 = kindName(r);
+        d.发送日期 = dateTimeText(r, u("发送日期"));
+        d.岗位 = r.str(u("岗位"));
+        d.紧急程度 = r.str(u("紧急程度"));
+        d.流转类型 = r.str(u("流转类型"));
+        d.模板类型 = r.isNull(u("模板类型")) ? u("RTF") : r.str(u("模板类型"));
+        d.拟稿人 = r.str(u("拟稿人"));
+        d.拟稿日期 = dateTimeText(r, u("拟稿日期"));
+        d.审批文件 = flag(r, u("审批文件"));
+        d.文件标题 = r.str(u("文件标题"));
+        d.允许修改 = flag(r, u("允许修改"));
+        d.关联文件ID = r.str(u("关联文件ID"));
+        d.撤销 = flag(r, u("撤销"));
+        d.撤销日期 = dateTimeText(r, u("撤销日期"));
+        d.是否同意 = flag(r, u("是否同意"));
+        d.结束日期 = dateTimeText(r, u("结束日期"));
+        d.是否结束 = ended(r);
+        if (d.是否结束) {
+            if (r.isNull(u("查阅日期")))
+                ++out.unreadFinished;
+            DeskFileRecord f = d;
+            f.是否通知 = flag(r, u("是否通知"));
+            f.是否公告 = flag(r, u("是否公告"));
+            out.finished << f;
+        } else {
+            out.inFlow << d;
+        }
+        out.sent << d;
+    });
+
+    // The current step of every in-flow document, in one statement: a pending
+    // main step (seal steps included, added steps not); the first by key when
+    // several are pending.
+    if (!out.inFlow.isEmpty()) {
+        QVariantList v2;
+        const QString mine2 = u("(") + postsIn(u("D.岗位"), scope.posts, v2) + u(" OR D.拟稿人 = ?)");
+        v2 << scope.employeeNo;
+        const QString steps =
+            u("SELECT XZ文件流转情况.文件ID, XZ文件流转情况.UniqueID, 岗位信息new.岗位名称, 职能部门new.职能部门名称,"
+              " 员工档案.姓名"
+              " FROM XZ文件流转情况 INNER JOIN 职能部门new ON XZ文件流转情况.部门 = 职能部门new.职能部门编号"
+              " INNER JOIN 岗位信息new ON XZ文件流转情况.岗位 = 岗位信息new.岗位代号"
+              " LEFT JOIN 员工档案 ON 岗位信息new.工号 = 员工档案.工号"
+              " WHERE XZ文件流转情况.回复日期 IS NULL AND COALESCE(XZ文件流转情况.附加顺序, 0) = 0"
+              " AND XZ文件流转情况.文件ID IN (SELECT D.UniqueID FROM XZ文件记录 D WHERE ") + mine2
+            + u(" AND D.发送日期 IS NOT NULL AND COALESCE(D.是否结束, 0) = 0)"
+                " ORDER BY XZ文件流转情况.文件ID, XZ文件流转情况.UniqueID");
+        struct Step { QString post, dept, holder; };
+        QHash<qint32, Step> current;
+        db.forEach(steps, v2, [&](const db::Row &r) {
+            const qint32 id = qint32(r.toLong(u("文件ID")));
+            if (current.contains(id))
+                return;
+            current.insert(id, {r.str(u("岗位名称")), r.str(u("职能部门名称")),
+                                r.isNull(u("姓名")) ? u("岗位无人") : r.str(u("姓名"))});
+        });
+        for (DeskFileRecord &d : out.inFlow) {
+            const auto it = current.constFind(d.UniqueID);
+            if (it != current.cend()) {
+                d.发件岗位 = it->post;
+                d.发件部门 = it->dept;
+                d.发件人 = it->holder;
+            }
+        }
+        if (stepOrder) {
+            const bool desc = order.contains(u(" DESC"), Qt::CaseInsensitive);
+            auto key = [&](const DeskFileRecord &d) {
+                if (order.contains(u("岗位信息new.")))
+                    return d.发件岗位;
+                if (order.contains(u("职能部门new.")))
+                    return d.发件部门;
+                return d.发件人;
+            };
+            std::stable_sort(out.inFlow.begin(), out.inFlow.end(), [&](const DeskFileRecord &a, const DeskFileRecord &b) {
+                const int c = QString::localeAwareCompare(key(a), key(b));
+                return desc ? c > 0 : c < 0;
+            });
+        }
+    }
+    return out;
+}
+
+DeskFileList LoadReviewed(const db::Db &db, const DeskScope &scope, const QDate &today, std::optional<int> days,
+                          const QString &order)
+{
+    QVariantList values;
+    QString inner = u("SELECT 文件ID, MAX(顺序) AS 顺序 FROM XZ文件流转情况 WHERE 回复日期 IS NOT NULL AND ")
+                    + postsIn(u("岗位"), scope.posts, values);
+    if (days) {
+        inner += u(" AND 回复日期 >= ?");
+        values << today.addDays(-*days);
+    }
+    inner += u(" GROUP BY 文件ID");
+    QString middle = u("SELECT R.文件ID, B.顺序, R.回复日期, R.统一回复, R.附加顺序 FROM XZ文件流转情况 R INNER JOIN (")
+                     + inner + u(") B ON R.文件ID = B.文件ID AND R.顺序 = B.顺序 WHERE R.回复日期 IS NOT NULL AND ")
+                     + postsIn(u("R.岗位"), scope.posts, values);
+    const QString sql =
+        u("SELECT DISTINCT XZ文件记录.UniqueID, XZ文件记录.编号, XZ文件记录.关联文件ID, XZ文件记录.文件类型,"
+          " XZ文件记录.文件标题, XZ文件记录.部门, XZ文件记录.岗位, XZ文件记录.拟稿人, XZ文件记录.拟稿日期,"
+          " XZ文件记录.发送日期, XZ文件记录.流转类型, XZ文件记录.是否通知, XZ文件记录.是否公告, XZ文件记录.模板类型,"
+          " XZ文件记录.紧急程度, XZ文件记录.审批文件, XZ文件记录.是否同意, XZ文件记录.是否结束, XZ文件记录.结束日期,"
+          " XZ文件流转情况.顺序, XZ文件流转情况.回复日期, XZ文件名称.文件名称, 职能部门new.职能部门名称,"
+          " XZ文件流转情况.统一回复, XZ文件流转情况.附加顺序, XZ文件记录.撤销, XZ文件记录.撤销日期"
+          " FROM XZ文件记录 INNER JOIN (") + middle + u(") AS XZ文件流转情况 ON XZ文件记录.UniqueID = XZ文件流转情况.文件ID"
+          " INNER JOIN 职能部门new ON XZ文件记录.部门 = 职能部门new.职能部门编号"
+          " LEFT JOIN ") + u(kKinds) + u(" ON XZ文件记录.文件类型 = XZ文件名称.文件编号 ")
+        + orderOr(order, u("ORDER BY XZ文件流转情况.回复日期 DESC, XZ文件记录.UniqueID"));
+    DeskFileList out;
+    db.forEach(sql, values, [&](const db::Row &r) {
+        DeskFileRecord d;
+        d.UniqueID = qint32(r.toLong(u("UniqueID")));
+        d.文件标题 = r.str(u("文件标题"));
+        d.编号 = r.str(u("编号"));
+        d.模板类型 = r.str(u("模板类型"));
+        d.部门 = r.str(u("部门"));
+        d.拟稿人 = r.str(u("拟稿人"));
+        d.拟稿日期 = dateTimeText(r, u("拟稿日期"));
+        d.发送日期 = dateTimeText(r, u("发送日期"));
+        d.紧急程度 = r.str(u("紧急程度"));
+        d.是否通知 = flag(r, u("是否通知"));
+        d.是否公告 = flag(r, u("是否公告"));
+        d.审批文件 = flag(r, u("审批文件"));
+        d.是否同意 = flag(r, u("是否同意"));
+        d.是否结束 = ended(r);
+        d.结束日期 = dateTimeText(r, u("结束日期"));
+        d.发件部门 = r.str(u("职能部门名称"));
+        d.流转类型 = r.str(u("流转类型"));
+        d.附加顺序 = small(r, u("附加顺序"));
+        d.文件类型 = kindName(r);
+        d.顺序 = r.toInt(u("顺序"));
+        d.关联文件ID = r.str(u("关联文件ID"));
+        d.回复日期 = dateTimeText(r, u("回复日期"));
+        d.统一回复 = flag(r, u("统一回复"));
+        d.撤销 = flag(r, u("撤销"));
+        d.撤销日期 = dateTimeText(r, u("撤销日期"));
+        out << d;
+    });
+    return out;
+}
+
+DeskFileList LoadLookBack(const db::Db &db, const DeskScope &scope, const QString &order)
+{
+    QVariantList values;
+    const QString sql =
+        u("SELECT XZ文件记录.UniqueID, XZ文件记录.编号, XZ文件记录.关联文件ID, XZ文件记录.文件类型, XZ文件记录.文件标题,"
+          " XZ文件记录.部门, XZ文件记录.拟稿人, XZ文件记录.拟稿日期, XZ文件记录.发送日期, XZ文件记录.流转类型,"
+          " XZ文件记录.是否通知, XZ文件记录.是否公告, XZ文件流转情况.统一回复, XZ文件记录.模板类型, XZ文件记录.紧急程度,"
+          " XZ文件记录.审批文件, XZ文件记录.是否同意, XZ文件记录.是否结束, XZ文件记录.结束日期, XZ文件流转情况.回复日期,"
+          " XZ文件名称.文件名称, XZ文件流转情况.要求回看日期, XZ文件流转情况.UniqueID AS 流转情况ID,"
+          " 职能部门new.职能部门名称"
+          " FROM XZ文件记录 INNER JOIN XZ文件流转情况 ON XZ文件记录.UniqueID = XZ文件流转情况.文件ID"
+          " INNER JOIN 职能部门new ON XZ文件记录.部门 = 职能部门new.职能部门编号"
+          " LEFT JOIN ") + u(kKinds) + u(" ON XZ文件记录.文件类型 = XZ文件名称.文件编号 WHERE ")
+        + postsIn(u("XZ文件流转情况.岗位"), scope.posts, values)
+        + u(" AND XZ文件流转情况.要求回看日期 IS NOT NULL AND XZ文件流转情况.回看日期 IS NULL ")
+        + orderOr(order, u("ORDER BY XZ文件流转情况.要求回看日期, XZ文件流转情况.UniqueID"));
+    DeskFileList out;
+    db.forEach(sql, values, [&](const db::Row &r) {
+        DeskFileRecord d;
+        d.UniqueID = qint32(r.toLong(u("UniqueID")));
+        d.文件标题 = r.str(u("文件标题"));
+        d.编号 = r.str(u("编号"));
+        d.模板类型 = r.str(u("模板类型"));
+        d.部门 = r.str(u("部门"));
+        d.拟稿人 = r.str(u("拟稿人"));
+        d.拟稿日期 = dateTimeText(r, u("拟稿日期"));
+        d.发送日期 = dateTimeText(r, u("发送日期"));
+        d.紧急程度 = r.str(u("紧急程度"));
+        d.是否通知 = flag(r, u("是否通知"));
+        d.是否公告 = flag(r, u("是否公告"));
+        d.审批文件 = flag(r, u("审批文件"));
+        d.是否同意 = flag(r, u("是否同意"));
+        d.是否结束 = ended(r);
+        d.结束日期 = dateTimeText(r, u("结束日期"));
+        d.发件部门 = r.str(u("职能部门名称"));
+        d.流转类型 = r.str(u("流转类型"));
+        d.文件类型 = kindName(r);
+        d.流转情况ID = qint32(r.toLong(u("流转情况ID")));
+        d.关联文件ID = r.str(u("关联文件ID"));
+        d.要求回看日期 = dateTimeText(r, u("要求回看日期"));
+        d.回复日期 = dateTimeText(r, u("回复日期"));
+        d.统一回复 = flag(r, u("统一回复"));
+        out << d;
+    });
+    return out;
+}
+
+DeskFileList LoadDrafts(const db::Db &db, const DeskScope &scope)
+{
+    QVariantList values;
+    const QString mine = u("(") + postsIn(u("XZ文件记录.岗位"), scope.posts, values) + u(" OR XZ文件记录.拟稿人 = ?)");
+    values << scope.employeeNo;
+    const QString sql =
+        u("SELECT XZ文件记录.UniqueID, XZ文件记录.编号, XZ文件记录.文件类型, XZ文件记录.文件标题, XZ文件记录.收件岗位,"
+          " XZ文件记录.拟稿人, XZ文件记录.拟稿日期, XZ文件记录.流转类型, XZ文件记录.模板类型, XZ文件记录.紧急程度,"
+          " XZ文件记录.审批文件, XZ文件名称.文件名称, 员工档案.姓名, 员工档案.英文名, F.FJSL"
+          " FROM XZ文件记录 LEFT JOIN ") + u(kKinds) + u(" ON XZ文件记录.文件类型 = XZ文件名称.文件编号"
+          " LEFT JOIN 员工档案 ON XZ文件记录.拟稿人 = 员工档案.工号"
+          " LEFT JOIN ") + u(kAttachmentCounts) + u(" ON XZ文件记录.UniqueID = F.行政文件ID"
+          " WHERE ") + mine + u(" AND XZ文件记录.发送日期 IS NULL ORDER BY XZ文件记录.拟稿日期, XZ文件记录.UniqueID");
+    DeskFileList out;
+    db.forEach(sql, values, [&](const db::Row &r) {
+        DeskFileRecord d;
+        d.UniqueID = qint32(r.toLong(u("UniqueID")));
+        d.文件标题 = r.str(u("文件标题"));
+        d.编号 = r.str(u("编号"));
+        d.模板类型 = r.str(u("模板类型"));
+        d.拟稿人 = r.str(u("拟稿人"));
+        d.拟稿日期 = dateTimeText(r, u("拟稿日期"));
+        d.紧急程度 = r.str(u("紧急程度"));
+        d.审批文件 = flag(r, u("审批文件"));
+        d.发件人 = r.str(u("姓名"));
+        d.英文名 = r.str(u("英文名"));
+        d.流转类型 = r.str(u("流转类型"));
+        d.文件类型 = kindName(r);
+        d.FJSL = small(r, u("FJSL"));
+        d.收件岗位 = r.str(u("收件岗位"));
+        out << d;
+    });
+    return out;
+}
+
+DeskFileList QueryDocuments(const db::Db &db, QueryScope queryScope, const DeskScope &scope,
+                            const DocumentQueryCondition &condition)
+{
+    const auto cond = condition.sql(db.engine());
+    QVariantList values;
+    QString sql;
+    const bool routed = queryScope == QueryScope::Desk || queryScope == QueryScope::Cabinet;
+    if (routed) {
+        // The user's routing rows: addressed to one of the user's posts, or
+        // decided by the user.
+        const QString lz = u("SELECT * FROM XZ文件流转情况 WHERE ") + postsIn(u("岗位"), scope.posts, values)
+                           + u(" OR 查阅人 = ?");
+        values << scope.employeeNo;
+        sql = u("SELECT XZ文件记录.UniqueID, XZ文件记录.编号, XZ文件记录.关联文件ID, XZ文件记录.文件类型, XZ文件记录.文件标题,"
+                " XZ文件记录.部门, XZ文件记录.岗位, XZ文件记录.是否同意, XZ文件记录.拟稿人, XZ文件记录.拟稿日期,"
+                " XZ文件记录.发送日期, XZ文件记录.到期日期, XZ文件记录.流转类型, XZ文件记录.是否通知, XZ文件记录.是否公告,"
+                " XZ文件记录.是否结束, XZ文件记录.模板类型, XZ文件记录.紧急程度, XZ文件记录.印章名称, XZ文件记录.审批文件,"
+                " XZ文件记录.允许修改, LZ.送达时间, LZ.公开, LZ.附加顺序, LZ.顺序, LZ.是否主送, LZ.盖章环节,"
+                " 岗位信息new.岗位名称, 职能部门new.职能部门名称, 员工档案.姓名, LZ.UniqueID AS 流转情况ID, LZ.回复内容,"
+                " F.FJSL, XZ文件名称.文件名称, XZ文件记录.撤销, XZ文件记录.撤销日期"
+                " FROM XZ文件记录 INNER JOIN 岗位信息new ON XZ文件记录.岗位 = 岗位信息new.岗位代号"
+                " INNER JOIN 职能部门new ON XZ文件记录.部门 = 职能部门new.职能部门编号"
+                " INNER JOIN (") + lz + u(") AS LZ ON XZ文件记录.UniqueID = LZ.文件ID"
+                " LEFT JOIN ") + u(kKinds) + u(" ON XZ文件记录.文件类型 = XZ文件名称.文件编号"
+                " LEFT JOIN ") + u(kAttachmentCounts) + u(" ON XZ文件记录.UniqueID = F.行政文件ID"
+                " LEFT JOIN 员工档案 ON XZ文件记录.拟稿人 = 员工档案.工号 WHERE ")
+              + (queryScope == QueryScope::Desk ? u("LZ.回复日期 IS NULL") : u("LZ.回复日期 IS NOT NULL"));
+    } else {
+        sql = u("SELECT XZ文件记录.UniqueID, XZ文件记录.编号, XZ文件记录.关联文件ID, XZ文件记录.文件类型, XZ文件记录.文件标题,"
+                " XZ文件记录.部门, XZ文件记录.岗位, XZ文件记录.是否同意, XZ文件记录.拟稿人, XZ文件记录.拟稿日期,"
+                " XZ文件记录.发送日期, XZ文件记录.到期日期, XZ文件记录.流转类型, XZ文件记录.是否通知, XZ文件记录.是否公告,"
+                " XZ文件记录.是否结束, XZ文件记录.模板类型, XZ文件记录.紧急程度, XZ文件记录.印章名称, XZ文件记录.审批文件,"
+                " XZ文件记录.允许修改, XZ文件记录.结束日期, XZ文件名称.文件名称, F.FJSL, XZ文件记录.撤销, XZ文件记录.撤销日期"
+                " FROM XZ文件记录 LEFT JOIN ") + u(kAttachmentCounts) + u(" ON XZ文件记录.UniqueID = F.行政文件ID"
+                " LEFT JOIN ") + u(kKinds) + u(" ON XZ文件记录.文件类型 = XZ文件名称.文件编号 WHERE (")
+              + postsIn(u("XZ文件记录.岗位"), scope.posts, values) + u(" OR XZ文件记录.拟稿人 = ?) AND XZ文件记录.发送日期 ")
+              + (queryScope == QueryScope::Outbox ? u("IS NOT NULL") : u("IS NULL"));
+        values << scope.employeeNo;
+    }
+    if (!cond.text.isEmpty()) {
+        sql += u(" AND ") + cond.text;
+        values += cond.values;
+    }
+    switch (queryScope) {
+    case QueryScope::Desk:
+    case QueryScope::Cabinet:
+        sql += u(" ORDER BY XZ文件记录.部门, XZ文件记录.发送日期 DESC, LZ.UniqueID");
+        break;
+    case QueryScope::Outbox:
+        sql += u(" ORDER BY XZ文件记录.发送日期 DESC, XZ文件记录.UniqueID");
+        break;
+    case QueryScope::Drafts:
+        sql += u(" ORDER BY XZ文件记录.UniqueID");
+        break;
+    }
+    DeskFileList out;
+    db.forEach(sql, values, [&](const db::Row &r) {
+        DeskFileRecord d;
+        d.文件标题 = r.str(u("文件标题"));
+        d.编号 = r.str(u("编号"));
+        d.模板类型 = r.str(u("模板类型"));
+        d.部门 = r.str(u("部门"));
+        d.拟稿日期 = dateTimeText(r, u("拟稿日期"));
+        d.发送日期 = dateTimeText(r, u("发送日期"));
+        d.紧急程度 = r.str(u("紧急程度"));
+        d.是否通知 = flag(r, u("是否通知"));
+        d.是否公告 = flag(r, u("是否公告"));
+        d.审批文件 = flag(r, u("审批文件"));
+        d.是否同意 = flag(r, u("是否同意"));
+        d.是否结束 = ended(r);
+        d.到期日期 = dateTimeText(r, u("到期日期"));
+        d.流转类型 = r.str(u("流转类型"));
+        d.文件类型 = kindName(r);
+        d.FJSL = attachments(r);
+        d.关联文件ID = r.str(u("关联文件ID"));
+        d.UniqueID = qint32(r.toLong(u("UniqueID")));
+        d.撤销 = flag(r, u("撤销"));
+        d.撤销日期 = dateTimeText(r, u("撤销日期"));
+        if (routed) {
+            d.岗位 = r.str(u("岗位"));
+            d.拟稿人 = r.str(u("拟稿人"));
+            d.印章名称 = r.str(u("印章名称"));
+            d.发件人 = r.str(u("姓名"));
+            d.发件岗位 = r.str(u("岗位名称"));
+            d.发件部门 = r.str(u("职能部门名称"));
+            d.允许修改 = flag(r, u("允许修改"));
+            d.盖章环节 = flag(r, u("盖章环节"));
+            d.附加顺序 = small(r, u("附加顺序"));
+            d.送达时间 = dateTimeText(r, u("送达时间"));
+            d.是否主送 = flag(r, u("是否主送"));
+            d.流转情况ID = qint32(r.toLong(u("流转情况ID")));
+            d.顺序 = r.toInt(u("顺序"));
+            d.回复内容 = r.str(u("回复内容"));
+        }
+        out << d;
+    });
+    return out;
+}
+
+} // namespace documents::desk

@@ -1,0 +1,69 @@
+// The statements of the desk's lists and the filling of their records. Every
+// loader reads its whole result into a fresh list and hands it back: the
+// caller replaces its array only when the load succeeded, so a failed load
+// leaves the shown list untouched. Posts and job numbers are bound; an empty
+// post list matches no routing row (the outbox, drafts and query still show
+// what the user drafted or decided). Orders come only from the order tables
+// (desk_order.h).
+#pragma once
+
+#include "documents/core/desk_record.h"
+#include "documents/core/document_query.h"
+
+#include "common/db.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace documents::desk {
+
+// Whom the lists are for.
+struct DeskScope {
+    QStringList posts;  // approver posts: held posts, then the delegated ones
+    QString employeeNo; // the user's job number
+};
+
+// The approver posts of a user: every post that names the user as its holder
+// (in the database's order), then the posts delegating "Tavrin" to one of
+// them at `now`.
+QStringList ApproverPosts(const db::Db &db, const QString &employeeNo, const QDateTime &now);
+
+// The text form 'A','B' of the approver post list.
+QString PostListText(const QStringList &posts);
+
+// The four desk lists (one statement over the user's routing rows).
+struct DeskLists {
+    DeskFileList notices, announcements, approvals, circulation;
+};
+DeskLists LoadDeskLists(const db::Db &db, const DeskScope &scope, const QDate &today,
+                        const QString &order = {});
+
+// The notice (announcements = false) or announcement list alone.
+DeskFileList LoadNoticeList(const db::Db &db, const DeskScope &scope, const QDate &today, bool announcements);
+
+// The three outbox lists and the number of finished documents not yet opened.
+struct OutboxLists {
+    DeskFileList finished, inFlow, sent;
+    int unreadFinished = 0;
+};
+OutboxLists LoadOutbox(const db::Db &db, const DeskScope &scope, const QString &order = {});
+
+// The reviewed list: documents answered by one of the user's posts (within
+// `days` days before `today` when given).
+DeskFileList LoadReviewed(const db::Db &db, const DeskScope &scope, const QDate &today,
+                          std::optional<int> days, const QString &order = {});
+// Routing rows whose drafter asks the user to look back.
+DeskFileList LoadLookBack(const db::Db &db, const DeskScope &scope, const QString &order = {});
+// Unsent drafts of the user's posts or by the user, oldest first.
+DeskFileList LoadDrafts(const db::Db &db, const DeskScope &scope);
+
+// The document query of one scope with its condition.
+DeskFileList QueryDocuments(const db::Db &db, QueryScope queryScope, const DeskScope &scope,
+                            const DocumentQueryCondition &condition);
+
+// "yyyy-MM-dd HH:mm:ss" of a date column, "" for NULL.
+QString dateTimeText(const db::Row &row, const QString &column);
+
+} // namespace documents::desk

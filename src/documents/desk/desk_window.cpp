@@ -1,0 +1,539 @@
+// The desk's frame: bars, summary, content panels, start-up, activation,
+// timer, closing, layout.
+#include "desk_util.h"
+#include "desk_window.h"
+
+#include "common/lookups.h"
+#include "common/session.h"
+#include "platform/clock.h"
+#include "platform/flexgrid.h"
+#include "platform/paths.h"
+#include "platform/richtextbox.h"
+#include "platform/twips.h"
+#include "platform/ui.h"
+#include "platform/web/webbodyview.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace documents::desk {
+
+namespace {
+
+// The pager pictures: first, previous, next, last (17 × 19).
+QPixmap pagerPicture(int which)
+{
+    QPixmap pm(17, 19);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(40, 80, 160));
+    p.setPen(Qt::NoPen);
+    const bool left = which < 2;
+    QPolygon tri;
+    if (left)
+        tri << QPoint(4, 9) << QPoint(12, 3) << QPoint(12, 15);
+    else
+        tri << QPoint(13, 9) << QPoint(5, 3) << QPoint(5, 15);
+    p.drawPolygon(tri);
+    if (which == 0)
+        p.drawRect(2, 3, 2, 13);
+    if (which == 3)
+        p.drawRect(13, 3, 2, 13);
+    return pm;
+}
+} // namespace
+
+QPixmap deskArrow(bool up)
+{
+    QPixmap pm(15, 19);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(60, 60, 60));
+    p.setPen(Qt::NoPen);
+    QPolygon tri;
+    if (up)
+        tri << QPoint(7, 5) << QPoint(2, 13) << QPoint(12, 13);
+    else
+        tri << QPoint(2, 6) << QPoint(12, 6) << QPoint(7, 14);
+    p.drawPolygon(tri);
+    return pm;
+}
+
+QPixmap paperClip()
+{
+    QPixmap pm(17, 22);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(90, 90, 90), 1.5));
+    p.drawRoundedRect(QRectF(5, 2, 7, 17), 3.5, 3.5);
+    p.drawLine(QPointF(8.5, 6), QPointF(8.5, 15));
+    return pm;
+}
+
+frmXZTavrin::frmXZTavrin(QWidget *parent) : QWidget(parent)
+{
+    setWindowTitle(u("办公"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_programFolder = platform::programFolder();
+    m_timer = new QTimer(this);
+    m_timer->setInterval(60000);
+    QObject::connect(m_timer, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    build();
+    Form_Load();
+    resize(1100, 720);
+}
+
+frmXZTavrin::~frmXZTavrin() = default;
+
+db::Db frmXZTavrin::database() const { return db::main(); }
+
+DeskLabel *frmXZTavrin::makeLabel(int index, const QString &text, QWidget *parent, bool link)
+{
+    auto *l = new DeskLabel(index, text, parent);
+    l->setLink(link);
+    l->onClick = [this](int i) { Label1_Click(i); };
+    l->onHover = [this](int i) { HoverLabelIndex = i; };
+    if (index == 79 || index == 51)
+        l->setPressBorder(false);
+    m_labels.insert(index, l);
+    return l;
+}
+
+void frmXZTavrin::build()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    buildToolbar();
+    outer->addWidget(m_toolbar);
+    auto *middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    buildSummary();
+    middle->addWidget(m_summary);
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("content"));
+    m_content->installEventFilter(this);
+    middle->addWidget(m_content, 1);
+    outer->addLayout(middle, 1);
+
+    buildListPanel(DeskList::Notices, QStringLiteral("Picture9"), u("通知"));
+    buildListPanel(DeskList::Announcements, QStringLiteral("Picture10"), u("公告"));
+    buildListPanel(DeskList::Approvals, QStringLiteral("Picture18"), u("审批文件"));
+    buildListPanel(DeskList::Circulation, QStringLiteral("Picture19"), u("传阅文件"));
+    buildListPanel(DeskList::Finished, QStringLiteral("Picture3"), u("流转完成文件"));
+    buildListPanel(DeskList::InFlow, QStringLiteral("Picture4"), u("正在流转文件"));
+    buildListPanel(DeskList::Sent, QStringLiteral("Picture5"), u("全部文件"));
+    buildListPanel(DeskList::Reviewed, QStringLiteral("Picture13"), u("已审阅的文件"));
+    buildListPanel(DeskList::Drafts, QStringLiteral("Picture14"), u("草稿箱"));
+    buildListPanel(DeskList::LookBack, QStringLiteral("Picture21"), u("要求回看的文件"));
+    buildQueryPanel();
+    buildMainView();
+    buildProcessedView();
+    buildRelatedView();
+    buildPrintPreview();
+    buildRangePanel();
+    buildFontPanel();
+
+    // Status bar: 操作员, name, 部门, name, 岗位, name, (empty), date, time.
+    m_statusBar = new QWidget(this);
+    auto *sl = new QHBoxLayout(m_statusBar);
+    sl->setContentsMargins(4, 1, 4, 1);
+    for (const QString &t : {u("操作员"), QString(), u("部门"), QString(), u("岗位"), QString(), QString(), QString(), QString()}) {
+        auto *l = new QLabel(t, m_statusBar);
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        m_statusPanels << l;
+        sl->addWidget(l, t.isEmpty() ? 2 : 0);
+    }
+    auto *clock = new QTimer(this);
+    QObject::connect(clock, &QTimer::timeout, this, [this] {
+        const QDateTime now = platform::now();
+        m_statusPanels[7]->setText(now.date().toString(QStringLiteral("yyyy-MM-dd")));
+        m_statusPanels[8]->setText(now.time().toString(QStringLiteral("HH:mm:ss")));
+    });
+    clock->start(1000);
+    outer->addWidget(m_statusBar);
+
+    // At the start only the four desk lists are visible.
+    for (QWidget *p : m_contentPanels)
+        p->setVisible(false);
+    for (DeskList l : {DeskList::Circulation, DeskList::Approvals, DeskList::Announcements, DeskList::Notices})
+        showPanel(m_listPanels[int(l)]);
+}
+
+void frmXZTavrin::buildToolbar()
+{
+    m_toolbar = new QWidget(this);
+    m_toolbar->setAutoFillBackground(true);
+    QPalette pal = m_toolbar->palette();
+    pal.setColor(QPalette::Window, QColor(214, 230, 247));
+    m_toolbar->setPalette(pal);
+    auto *l = new QHBoxLayout(m_toolbar);
+    l->setContentsMargins(8, 4, 8, 4);
+    for (auto [i, t] : std::initializer_list<std::pair<int, const char *>>{
+             {112, "刷新办公桌"}, {42, "文件起草"}, {93, "文件查询"}, {92, "设置审阅意见字体"}, {18, "退出"}})
+        l->addWidget(makeLabel(i, u(t), m_toolbar, true));
+    l->addStretch(1);
+    auto *greet = new QVBoxLayout;
+    greet->addWidget(makeLabel(19, QString(), m_toolbar));
+    greet->addWidget(makeLabel(20, QString(), m_toolbar));
+    l->addLayout(greet);
+}
+
+void frmXZTavrin::buildSummary()
+{
+    m_summary = new QWidget(this);
+    m_summary->setFixedWidth(200);
+    m_summary->setAutoFillBackground(true);
+    QPalette pal = m_summary->palette();
+    pal.setColor(QPalette::Window, QColor(236, 243, 251));
+    m_summary->setPalette(pal);
+    auto *g = new QGridLayout(m_summary);
+    g->setContentsMargins(6, 8, 6, 8);
+    g->setVerticalSpacing(6);
+    int row = 0;
+    auto group = [&](int index, const char *text) {
+        auto *l = makeLabel(index, u(text), m_summary);
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        g->addWidget(l, row++, 0, 1, 3);
+    };
+    auto entry = [&](int index, const char *text, int counter, int image) {
+        auto *img = new QLabel(m_summary);
+        img->setFixedSize(16, 16);
+        img->setPixmap(pagerPicture(2).scaled(12, 14));
+        m_summaryImages.insert(image, img);
+        g->addWidget(img, row, 0);
+        g->addWidget(makeLabel(index, u(text), m_summary, true), row, 1);
+        g->addWidget(makeLabel(counter, u("0件"), m_summary), row, 2);
+        ++row;
+    };
+    group(21, "您的办公桌上有：");
+    entry(22, "通知", 33, 0);
+    entry(23, "公告", 34, 1);
+    entry(24, "审批件", 35, 2);
+    entry(25, "传阅件", 36, 3);
+    group(26, "您的发件箱：");
+    entry(27, "流转完成文件", 37, 4);
+    entry(28, "正在流转文件", 38, 5);
+    entry(29, "全部文件", 39, 6);
+    group(31, "您的文件柜：");
+    entry(114, "要求回看文件", 113, 10);
+    entry(30, "已审阅的文件", 40, 7);
+    g->addWidget(makeLabel(88, u("审阅日期列表范围："), m_summary), row++, 0, 1, 3);
+    g->addWidget(makeLabel(89, u("全部（默认范围）"), m_summary, true), row++, 0, 1, 3);
+    entry(32, "草稿箱", 41, 8);
+    m_check10 = new QCheckBox(u("自动刷新办公桌"), m_summary);
+    QObject::connect(m_check10, &QCheckBox::clicked, this, [this] { Check10_Click(); });
+    g->addWidget(m_check10, row++, 0, 1, 3);
+    g->setRowStretch(row, 1);
+    m_marker = new DeskImage(m_summary);
+    m_marker->setPixmap(pagerPicture(2));
+    m_marker->setFixedSize(16, 16);
+    m_marker->raise();
+}
+
+void frmXZTavrin::buildListPanel(DeskList list, const QString &name, const QString &title)
+{
+    auto *panel = new QWidget(m_content);
+    panel->setObjectName(name);
+    panel->setAutoFillBackground(true);
+    m_panels.insert(name, panel);
+    m_contentPanels << panel;
+    m_listPanels[int(list)] = panel;
+    auto *v = new QVBoxLayout(panel);
+    v->setContentsMargins(6, 4, 6, 4);
+    auto *top = new QHBoxLayout;
+    auto *t = new QLabel(title, panel);
+    QFont f = t->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 2);
+    t->setFont(f);
+    top->addWidget(t);
+    top->addStretch(1);
+    if (list == DeskList::Finished) {
+        m_label6 = new QLabel(u("您尚有0个流转完成的文件未查阅"), panel);
+        m_label6->setStyleSheet(QStringLiteral("color: #c00000;"));
+        top->addWidget(m_label6);
+    }
+    v->addLayout(top);
+    auto *grid = new platform::FlexGrid(panel);
+    grid->setObjectName(QStringLiteral("grid%1").arg(int(list)));
+    const ListLayout layout = LayoutOf(list);
+    if (!layout.headers.isEmpty()) {
+        grid->setCols(int(layout.headers.size()));
+        grid->setRows(1);
+        grid->setFixedCols(0);
+        for (int c = 0; c < layout.headers.size(); ++c) {
+            grid->setTextMatrix(0, c, layout.headers[c]);
+            grid->setColAlignmentFixed(c, platform::FlexGrid::flexAlignCenterCenter);
+        }
+    }
+    // Column widths: the hidden key, narrow number, clip and link columns,
+    // a wide title.
+    for (int c = 0; c < layout.headers.size(); ++c) {
+        int w = 1200;
+        if (c == layout.keyColumn())
+            w = 0;
+        else if (c == 0)
+            w = 500;
+        else if (c == 1 && layout.clip)
+            w = 300;
+        else if (c >= layout.firstAction)
+            w = 800;
+        else if (layout.headers[c].contains(QStringLiteral("标题")))
+            w = 3200;
+        else if (layout.headers[c].contains(QStringLiteral("时间")))
+            w = 1900;
+        grid->setColWidth(c, w);
+    }
+    grid->setRowHeightMin(kRowTwips);
+    grid->setSelectionModeFlex(platform::FlexGrid::flexSelectionByRow);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grids[int(list)] = grid;
+    v->addWidget(grid, 1);
+    QObject::connect(grid, &platform::FlexGrid::Click, this, [this, list](int r, int c) { gridClick(list, r, c); });
+    QObject::connect(grid, &platform::FlexGrid::DblClick, this, [this, list](int r, int c) { gridDoubleClick(list, r, c); });
+
+    // Pager: four pictures and the page label.
+    auto *pager = new QHBoxLayout;
+    pager->addStretch(1);
+    for (int i = 0; i < 4; ++i) {
+        auto *img = new DeskImage(panel);
+        img->setPixmap(pagerPicture(i));
+        img->setFixedSize(17, 19);
+        const int index = int(list) * 4 + i;
+        img->onClick = [this, index] { Image2_Click(index); };
+        pager->addWidget(img);
+        if (i == 1) {
+            static const int pageLabels[] = {44, 45, 48, 49, 95, 96, 99, 100, 103, 109, 116};
+            auto *pl = makeLabel(pageLabels[int(list)], u("第 0 页 共 0 页"), panel);
+            m_pageLabels[int(list)] = pl;
+            pager->addWidget(pl);
+        }
+    }
+    v->addLayout(pager);
+
+    // The sort picture stands on the header row; hidden until a cell click.
+    auto *sort = new DeskImage(grid);
+    sort->setPixmap(deskArrow(false));
+    sort->setFixedSize(15, 19);
+    sort->hide();
+    sort->onClick = [this, list] { sortPictureClick(list); };
+    m_sortPictures[int(list)] = sort;
+}
+
+QLineEdit *frmXZTavrin::header(DeskView view, int i) const { return m_headers[int(view)][i]; }
+platform::RichTextBox *frmXZTavrin::rtfBox(DeskView view) const { return m_rtf[int(view)]; }
+platform::FlexGrid *frmXZTavrin::attachmentGrid(DeskView view) const { return m_attachments[int(view)]; }
+
+platform::WebBodyView *frmXZTavrin::webView(DeskView view, bool create)
+{
+    auto &w = m_web[int(view)];
+    if (!w && create) {
+        // The browser starts when a view first shows an HTML body.
+        QWidget *body = m_bodyPanels[int(view)];
+        w = new platform::WebBodyView(body);
+        body->layout()->addWidget(w);
+    }
+    return w;
+}
+
+QWidget *frmXZTavrin::frontPanel() const
+{
+    // The topmost visible content panel.
+    const QObjectList kids = m_content->children();
+    for (auto it = kids.crbegin(); it != kids.crend(); ++it) {
+        auto *w = qobject_cast<QWidget *>(*it);
+        if (w && m_contentPanels.contains(w) && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+void frmXZTavrin::showPanel(QWidget *w)
+{
+    if (!w)
+        return;
+    w->setVisible(true);
+    w->raise();
+}
+
+void frmXZTavrin::hidePanel(QWidget *w)
+{
+    if (w)
+        w->setVisible(false);
+}
+
+void frmXZTavrin::layoutContent()
+{
+    const QRect r = m_content->rect();
+    for (QWidget *p : m_contentPanels)
+        p->setGeometry(r);
+    // Floating panels keep their place inside the content rectangle.
+    if (QWidget *p = m_panels.value(QStringLiteral("Picture7")))
+        p->move(qMax(0, r.width() - p->width() - 20), 10);
+}
+
+void frmXZTavrin::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    layoutContent();
+}
+
+bool frmXZTavrin::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_content && event->type() == QEvent::Resize)
+        layoutContent();
+    return QWidget::eventFilter(watched, event);
+}
+
+int frmXZTavrin::pageSizeOf(DeskList list) const
+{
+    platform::FlexGrid *g = m_grids[int(list)];
+    int h = g->viewport()->height();
+    if (!g->isVisible() || h < 50)
+        h = qMax(h, m_content->height() - 90);
+    return PageSize(GridTagForHeight(platform::PixelsToTwipsY(h)));
+}
+
+// ---- Start-up -----------------------------------------------------------------
+
+namespace {
+QString errorText(const std::exception &e)
+{
+    QString number = QStringLiteral("0"), description = QString::fromUtf8(e.what());
+    if (auto *d = dynamic_cast<const db::Error *>(&e)) {
+        number = d->number();
+        description = d->description();
+    }
+    return u("错误号：") + number + QStringLiteral("\r\n") + u("错误描述：") + description;
+}
+} // namespace
+
+bool frmXZTavrin::guarded(const std::function<void()> &fn, bool silent)
+{
+    try {
+        fn();
+        return true;
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        if (!silent)
+            ui::MsgBox(errorText(e), ui::vbOKOnly | ui::vbInformation, u("提示"));
+        return false;
+    }
+}
+
+void frmXZTavrin::Form_Load()
+{
+    DeskActivated = false;
+    guarded([&] {
+        MakeWorkingFolders(m_programFolder);
+        deskActions().加载文件类型树(m_treeView1);
+        读取时间范围();
+        初始化();
+        deskActions().刷新自定义流转路径(m_list1, SessionEmployeeNo);
+        m_labels[19]->setText(u("您好 ") + SessionEmployeeName);
+        m_labels[20]->setText(日期显示());
+        m_statusPanels[1]->setText(SessionEmployeeName);
+        m_statusPanels[3]->setText(SessionDeptName);
+        m_statusPanels[5]->setText(SessionPostName);
+        deskActions().刷新部门岗位树(m_treeView2);
+        读取字体设置();
+    });
+}
+
+void frmXZTavrin::初始化()
+{
+    m_dtPicker[0]->setDate(GetServerDate());
+    m_dtPicker[1]->setDate(m_dtPicker[0]->date());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_posts.clear();
+    guarded([&] {
+        const db::Db db = database();
+        for (const db::Row &r : db.query(u("SELECT 岗位代号 FROM 岗位信息new WHERE 工号 = ?"), {SessionEmployeeNo}))
+            m_posts << r.str(u("岗位代号"));
+        if (!m_posts.isEmpty())
+            m_posts += common::DelegatingPostsAt(db, common::delegation::Documents, m_posts, common::ServerDateTime(db));
+    });
+    QApplication::restoreOverrideCursor();
+}
+
+QString frmXZTavrin::日期显示()
+{
+    const QDate today = GetServerDate();
+    return DateCaption(today.isValid() ? today : platform::today());
+}
+
+void frmXZTavrin::读取紧急程度()
+{
+    UrgencyLevels.clear();
+    for (const db::Row &r : database().query(u("SELECT ID, 紧急程度, 时限, 岗位, 岗位编号, 序 FROM XZ紧急程度 ORDER BY 序, ID")))
+        UrgencyLevels.append({r.str(u("紧急程度")), float(r.toDouble(u("时限")))});
+}
+
+void frmXZTavrin::Form_Activate()
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->showMaximized();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (DeskActivated) {
+        guarded([&] { 草稿箱刷新(); }, true);
+        guarded([&] { 发件箱刷新(); }, true);
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    DeskActivated = true;
+    QApplication::processEvents();
+    guarded([&] { WithdrawalAllowed = deskActions().查询撤销设置(); }, true);
+    guarded([&] { 发件箱刷新(); }, true);
+    guarded([&] { 草稿箱刷新(); }, true);
+    guarded([&] { 桌面刷新(); }, true);
+    guarded([&] { 回看文件刷新(); }, true);
+    guarded([&] { 已审阅文件刷新(); }, true);
+    guarded([&] { Option1_Click(0); }, true);
+    QApplication::restoreOverrideCursor();
+}
+
+void frmXZTavrin::Check10_Click()
+{
+    if (m_check10->isChecked())
+        m_timer->start();
+    else
+        m_timer->stop();
+}
+
+void frmXZTavrin::Timer1_Timer()
+{
+    if (m_panels[QStringLiteral("Picture1")]->isVisible())
+        return;
+    // A failing automatic refresh says nothing; the next tick tries again.
+    guarded([&] { 桌面刷新(); }, true);
+}
+
+void frmXZTavrin::closeEvent(QCloseEvent *e)
+{
+    m_timer->stop();
+    EmptyWorkingFolders(m_programFolder);
+    QWidget::closeEvent(e);
+}
+
+DeskUser frmXZTavrin::deskUser() const { return {m_posts, SessionEmployeeNo, SessionEmployeeName}; }
+
+} // namespace documents::desk

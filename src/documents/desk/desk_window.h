@@ -1,0 +1,276 @@
+// The office desk frmXZTavrin: the window in which a user works with official
+// documents. A thin window over the desk's modules (desk_lists, desk_pages,
+// desk_order, desk_opening, desk_files): fifteen content panels stacked in one
+// rectangle (show = visible and raised; hiding uncovers what stood behind),
+// the desk summary with its counters, the list grids and their pagers, the
+// three document views, the query panel, the range and font panels. The
+// routing procedures are reached through documents::deskActions().
+//
+// The procedures keep their names as plain member functions (no Q_OBJECT:
+// moc cannot read them); the window is the DeskHost of the routing actions.
+#pragma once
+
+#include "desk_files.h"
+#include "desk_label.h"
+#include "desk_lists.h"
+#include "desk_pages.h"
+#include "documents/core/desk_actions.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+
+class QCheckBox;
+class QDateEdit;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QRadioButton;
+class QTreeWidget;
+
+namespace platform {
+class FlexGrid;
+class RichTextBox;
+class WebBodyView;
+} // namespace platform
+
+namespace documents::desk {
+
+inline const QString DeskScreen = QStringLiteral("frmXZTavrin");
+
+struct UrgencyLevel {
+    QString 紧急程度;
+    float 时限 = 0;
+};
+
+class frmXZTavrin : public QWidget, public DeskHost {
+public:
+    explicit frmXZTavrin(QWidget *parent = nullptr);
+    ~frmXZTavrin() override;
+
+    // ---- Start-up ----------------------------------------------------------
+    void Form_Load();
+    void Form_Activate();
+    void 初始化();
+    QString 日期显示();
+    void 读取紧急程度();
+    void Check10_Click();
+    void Timer1_Timer();
+
+    // ---- Lists -------------------------------------------------------------
+    void 桌面刷新() override;
+    void 通知刷新();
+    void 公告刷新();
+    void 文件审批结束处理(const QString &listKind, int index) override;
+    void 发件箱刷新() override;
+    void 已审阅文件刷新() override;
+    void 回看文件刷新() override;
+    void 草稿箱刷新() override;
+    void 读取时间范围();
+    void 保存时间范围();
+    // The page fillers (one for every list) and the pager.
+    void fillPage(DeskList list, int page);
+    void Image2_Click(int index);
+    // Header sort: a click on the list's sort picture.
+    void sortPictureClick(DeskList list);
+
+    // ---- Dispatcher ----------------------------------------------------------
+    void Label1_Click(int index) override;
+    DeskLabel *label(int index) const { return m_labels.value(index); }
+
+    // ---- Grid clicks -------------------------------------------------------
+    void gridClick(DeskList list, int row, int col);
+    void gridDoubleClick(DeskList list, int row, int col);
+
+    // ---- Views ---------------------------------------------------------------
+    void 文件显示(qint64 id, int editAllowed, const QString &bodyKind, int sealStep, int auxOrder,
+                  const QString &listKind, int mainRecipient);
+    void 处理文件显示(qint64 documentId, const QString &bodyKind) override;
+    void 相关处理文件显示(qint64 documentId, const QString &bodyKind) override;
+    void 附件区处理(bool show);
+    void 生成修订附件(int gridRow);
+    void MSFlexGrid7_Click(int row, int col);
+    void attachmentGridClick(DeskView view, int row, int col); // MSFlexGrid11 / 17
+
+    // ---- Query ---------------------------------------------------------------
+    void Option1_Click(int index);
+    void 查询列表(int page);
+    void 查询文件列表(QueryScope scope, const DocumentQueryCondition &condition) override;
+
+    // ---- Font ------------------------------------------------------------------
+    void 读取字体设置();
+    void 字体设置();
+    void Command35_Click();
+    void Command36_Click();
+    void Command37_Click();
+
+    // ---- DeskHost --------------------------------------------------------------
+    QWidget *deskWidget() override { return this; }
+    DeskUser deskUser() const override;
+    QString programFolder() const override { return m_programFolder; }
+    const DeskFileRecord *listRecord(DeskGrid grid, int index) const override;
+    int listRecordIndex(DeskGrid grid, int gridRow) const override;
+    DeskViewParts viewParts(DeskView view) override;
+    void showView(DeskView view, bool show) override;
+    void 重新审批处理(const QString &listKind, const QString &documentId) override;
+    void setRelatedLink(DeskView view, const QString &relatedId) override;
+    platform::WebBodyView *printPreview() override;
+    void showPrintPreview(bool show) override;
+
+    // ---- State read by tests and the routing procedures --------------------
+    QStringList approverPosts() const { return m_posts; }
+    QString approverPostList() const { return PostListText(m_posts); }
+    bool DeskActivated = false;
+    bool WithdrawalAllowed = false;
+    QString SortOrderClause;
+    int HoverLabelIndex = -1;
+    QList<UrgencyLevel> UrgencyLevels;
+    OpenDocument openDocument() const { return m_open; }
+    QString picture1Tag() const;
+    QString picture11Tag() const { return m_picture11Tag; }
+    const DeskFileList &records(DeskList list) const { return m_lists[int(list)]; }
+    const PagerState &pager(DeskList list) const { return m_pagers[int(list)]; }
+    platform::FlexGrid *grid(DeskList list) const { return m_grids[int(list)]; }
+    QWidget *listPanel(DeskList list) const { return m_listPanels[int(list)]; }
+    QLabel *pageLabel(DeskList list) const { return m_pageLabels[int(list)]; }
+    DeskImage *sortPicture(DeskList list) const { return m_sortPictures[int(list)]; }
+    QWidget *frontPanel() const;
+    QWidget *panel(const QString &name) const { return m_panels.value(name); }
+    QLabel *label6() const { return m_label6; }
+    int unreadFinished() const { return m_unreadFinished; }
+    QTimer *timer() const { return m_timer; }
+    QCheckBox *check10() const { return m_check10; }
+    QPlainTextEdit *text1() const { return m_text1; }
+    QPlainTextEdit *text9() const { return m_text9; }
+    QLineEdit *header(DeskView view, int i) const;
+    QCheckBox *check(const QString &name) const { return m_checks.value(name); }
+    QRadioButton *option1(int i) const { return m_option1[i]; }
+    QRadioButton *option3(int i) const { return m_option3[i]; }
+    QLineEdit *text4() const { return m_text4; }
+    QLineEdit *text25(int i) const { return m_text25[i]; }
+    QCheckBox *check7(int i) const { return m_check7[i]; }
+    QLineEdit *text24() const { return m_text24; }
+    QLineEdit *text16() const { return m_text16; }
+    QLabel *label3(int i) const { return m_label3[i]; }
+    QString label3Tag(int i) const { return m_label3Tags[i]; }
+    platform::RichTextBox *rtfBox(DeskView view) const;
+    platform::WebBodyView *webView(DeskView view, bool create = false);
+    platform::FlexGrid *attachmentGrid(DeskView view) const;
+    QString queryScopeTag() const { return m_queryScopeTag; }
+    bool revisionPending() const;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void build();
+    void buildToolbar();
+    void buildSummary();
+    void buildListPanel(DeskList list, const QString &name, const QString &title);
+    void buildMainView();
+    void buildProcessedView();
+    void buildRelatedView();
+    void buildQueryPanel();
+    void buildRangePanel();
+    void buildFontPanel();
+    void buildPrintPreview();
+    DeskLabel *makeLabel(int index, const QString &text, QWidget *parent, bool link = false);
+    void layoutContent();
+    void showPanel(QWidget *w);
+    void hidePanel(QWidget *w);
+    void navigate(int summaryIndex);
+    // Applies a freshly loaded list: array, counter, pager, first page.
+    void applyList(DeskList list, DeskFileList rows, bool keepPage = false);
+    void setCounter(DeskList list, int n);
+    int pageSizeOf(DeskList list) const;
+    void updateGridTag(DeskList list);
+    // Runs a user action: an error shows "错误号/错误描述" once.
+    bool guarded(const std::function<void()> &fn, bool silent = false);
+    void openFromDesk(DeskList list, int row);
+    void openFromOutbox(DeskList list, int row);
+    void openFromQuery(int row);
+    bool documentExists(qint64 id);
+    bool askStoreRevisions();
+    QString bodyFromMainView();
+    void bodySaveCheck();
+    void showBody(DeskView view, qint64 id, const QString &bodyKind, const QString &html, const QString &rtf,
+                  bool editable);
+    void fillAttachments(DeskView view, qint64 id);
+    void showReviewStatus();
+    void fitBody();
+    QueryPanelState queryPanelState() const;
+    void setQueryLayout(QueryScope scope);
+    DeskList listOfGrid(DeskGrid g) const;
+    db::Db database() const;
+
+    QString m_programFolder;
+    QStringList m_posts;
+    std::array<DeskFileList, kDeskListCount> m_lists;
+    std::array<PagerState, kDeskListCount> m_pagers;
+    std::array<platform::FlexGrid *, kDeskListCount> m_grids{};
+    std::array<QWidget *, kDeskListCount> m_listPanels{};
+    std::array<QLabel *, kDeskListCount> m_pageLabels{};
+    std::array<DeskImage *, kDeskListCount> m_sortPictures{};
+    std::array<bool, kDeskListCount> m_sortAscending{};
+    std::array<bool, kDeskListCount> m_sortClicked{};
+    QMap<int, DeskLabel *> m_labels;
+    QMap<QString, QWidget *> m_panels;
+    QMap<QString, QCheckBox *> m_checks;
+    QList<QWidget *> m_contentPanels;
+    QWidget *m_content = nullptr;
+    QWidget *m_summary = nullptr;
+    QWidget *m_toolbar = nullptr;
+    QWidget *m_statusBar = nullptr;
+    QList<QLabel *> m_statusPanels;
+    DeskImage *m_marker = nullptr;
+    QMap<int, QLabel *> m_summaryImages;
+    QLabel *m_label6 = nullptr;
+    int m_unreadFinished = 0;
+    QTimer *m_timer = nullptr;
+    QCheckBox *m_check10 = nullptr;
+    // Views.
+    OpenDocument m_open;
+    QString m_picture11Tag;
+    QString m_currentBodyKind;
+    std::array<std::array<QLineEdit *, 7>, 3> m_headers{};
+    std::array<platform::RichTextBox *, 3> m_rtf{};
+    std::array<platform::WebBodyView *, 3> m_web{};
+    std::array<QWidget *, 3> m_bodyPanels{};
+    std::array<platform::FlexGrid *, 3> m_attachments{};
+    std::array<platform::FlexGrid *, 3> m_reviewGrids{};
+    platform::FlexGrid *m_steps = nullptr;
+    QPlainTextEdit *m_text1 = nullptr;
+    QPlainTextEdit *m_text9 = nullptr;
+    QPlainTextEdit *m_text7 = nullptr;
+    QLineEdit *m_text10[4] = {};
+    QTreeWidget *m_treeView2 = nullptr;
+    QListWidget *m_list1 = nullptr;
+    QWidget *m_label2 = nullptr;
+    QWidget *m_label4 = nullptr;
+    // Query panel.
+    QRadioButton *m_option1[4] = {};
+    QRadioButton *m_option2[3] = {};
+    QCheckBox *m_check7[6] = {};
+    QLineEdit *m_text25[5] = {};
+    QDateEdit *m_dtPicker[2] = {};
+    QTreeWidget *m_treeView1 = nullptr;
+    QueryScope m_queryLayout = QueryScope::Desk;
+    QString m_queryScopeTag;
+    // Range panel.
+    QRadioButton *m_option3[2] = {};
+    QLineEdit *m_text4 = nullptr;
+    QCheckBox *m_check11 = nullptr;
+    // Font panel.
+    QLineEdit *m_text24 = nullptr;
+    QLineEdit *m_text16 = nullptr;
+    QLabel *m_label3[4] = {};
+    QString m_label3Tags[2];
+    // Print preview.
+    platform::WebBodyView *m_preview = nullptr;
+};
+
+} // namespace documents::desk

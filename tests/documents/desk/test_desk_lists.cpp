@@ -1,0 +1,142 @@
+// The desk's list statements on the demo rows: who sees what, the faults the
+// loaders mend (no posts, NULL columns, repeats, sorts).
+#include "desk_fixture.h"
+
+#include "common/lookups.h"
+#include "documents/desk/desk_lists.h"
+#include "documents/desk/desk_order.h"
+#include "platform/clock.h"
+
+using namespace documents;
+using namespace documents::desk;
+
+namespace {
+QStringList titles(const DeskFileList &rows)
+{
+    QStringList out;
+    for (const DeskFileRecord &r : rows)
+        out << r.文件标题;
+    return out;
+}
+} // namespace
+
+TEST_F(DeskTest, ApproverPostsAreHeldThenDelegated)
+{
+    const QDateTime now = common::ServerDateTime(db());
+    EXPECT_EQ(ApproverPosts(db(), QStringLiteral("1012"), now), (QStringList{QStringLiteral("P006"), QStringLiteral("P005")}));
+    EXPECT_EQ(PostListText(ApproverPosts(db(), QStringLiteral("1012"), now)), QStringLiteral("'P006','P005'"));
+    // The delegation is over after its end.
+    EXPECT_EQ(ApproverPosts(db(), QStringLiteral("1012"), now.addMonths(3)), QStringList{QStringLiteral("P006")});
+    EXPECT_TRUE(ApproverPosts(db(), QStringLiteral("9999"), now).isEmpty());
+}
+
+TEST_F(DeskTest, DeskListsDealRowsToTheirLists)
+{
+    const DeskScope scope{{QStringLiteral("P006"), QStringLiteral("P005")}, QStringLiteral("1012")};
+    const DeskLists l = LoadDeskLists(db(), scope, GetServerDate());
+    EXPECT_EQ(titles(l.notices), (QStringList{u8("关于春节假期值班安排的通知"), u8("关于启用新版行政专用章的通知")}));
+    EXPECT_EQ(titles(l.announcements), QStringList{u8("2025年度优秀员工评选结果公告")});
+    // The delegated post's approval comes with the user's own.
+    EXPECT_EQ(titles(l.approvals).size(), 2);
+    EXPECT_TRUE(titles(l.approvals).contains(u8("关于行政人事部增设档案柜的请示")));
+    EXPECT_EQ(titles(l.circulation), QStringList{u8("关于加强小区消防安全管理的函")});
+    const DeskFileRecord &seal = l.notices[1];
+    EXPECT_EQ(seal.盖章环节, 1);
+    EXPECT_EQ(seal.顺序, -1);
+    EXPECT_EQ(l.notices[0].FJSL, 1);
+    EXPECT_EQ(l.notices[0].发件部门, u8("行政人事部"));
+
+    // An answered notice stays while valid; a replied circulation row leaves.
+    const DeskLists other = LoadDeskLists(db(), {{QStringLiteral("P021"), QStringLiteral("P030")}, QStringLiteral("1004")},
+                                          GetServerDate());
+    EXPECT_EQ(titles(other.notices), (QStringList{u8("关于调整物业服务中心作息时间的通知"), u8("关于春节假期值班安排的通知"),
+                                                  u8("关于春节假期值班安排的通知")}));
+    EXPECT_EQ(LoadNoticeList(db(), {{QStringLiteral("P006")}, QStringLiteral("1012")}, GetServerDate(), false).size(), 2);
+}
+
+TEST_F(DeskTest, AUserWithoutPostsSeesWhatTheyDraftedOrDecided)
+{
+    const DeskScope none{{}, QStringLiteral("1012")};
+    const QDate today = GetServerDate();
+    const DeskLists l = LoadDeskLists(db(), none, today);
+    EXPECT_TRUE(l.notices.isEmpty() && l.approvals.isEmpty() && l.circulation.isEmpty() && l.announcements.isEmpty());
+    EXPECT_TRUE(LoadReviewed(db(), none, today, std::nullopt).isEmpty());
+    EXPECT_TRUE(LoadLookBack(db(), none).isEmpty());
+    const OutboxLists o = LoadOutbox(db(), none);
+    EXPECT_EQ(o.sent.size(), 5);
+    EXPECT_EQ(LoadDrafts(db(), none).size(), 1);
+    // The cabinet query finds the rows the user decided.
+    EXPECT_FALSE(QueryDocuments(db(), QueryScope::Cabinet, none, {}).isEmpty());
+}
+
+TEST_F(DeskTest, OutboxSplitsFinishedAndInFlowWithTheCurrentStep)
+{
+    const DeskScope scope{{QStringLiteral("P006"), QStringLiteral("P005")}, QStringLiteral("1012")};
+    const OutboxLists o = LoadOutbox(db(), scope);
+    EXPECT_EQ(titles(o.finished).size(), 3);
+    EXPECT_EQ(o.unreadFinished, 2); // the approved one and the withdrawn one; the rejected one was looked at
+    const auto inFlow = titles(o.inFlow);
+    ASSERT_TRUE(inFlow.contains(u8("二〇二五年第一季度行政工作简报")));
+    const DeskFileRecord &noHolder = o.inFlow[inFlow.indexOf(u8("二〇二五年第一季度行政工作简报"))];
+    EXPECT_EQ(noHolder.发件人, u8("岗位无人"));
+    EXPECT_EQ(noHolder.发件岗位, u8("阳光收费员"));
+    const DeskFileRecord &atManager = o.inFlow[inFlow.indexOf(u8("关于翠湖苑电梯维保费用的请示"))];
+    EXPECT_EQ(atManager.发件人, u8("陈志强"));
+
+    // NULL 编号, 部门 and 是否结束 read as "" and 0; each document once.
+    db().exec(u8("UPDATE XZ文件记录 SET 编号 = NULL, 部门 = NULL, 是否结束 = NULL WHERE 文件标题 = ?"),
+              {u8("关于翠湖苑电梯维保费用的请示")});
+    db().exec(u8("UPDATE XZ文件记录 SET 编号 = NULL WHERE 文件标题 = ?"), {u8("二〇二五年第一季度行政工作简报")});
+    const OutboxLists again = LoadOutbox(db(), scope);
+    EXPECT_EQ(again.sent.size(), o.sent.size());
+    EXPECT_TRUE(titles(again.inFlow).contains(u8("关于翠湖苑电梯维保费用的请示")));
+}
+
+TEST_F(DeskTest, ReviewedRangeAndLookBack)
+{
+    const DeskScope scope{{QStringLiteral("P006"), QStringLiteral("P005")}, QStringLiteral("1012")};
+    const QDate today = GetServerDate();
+    const auto all = LoadReviewed(db(), scope, today, std::nullopt);
+    EXPECT_EQ(all.size(), 5);
+    EXPECT_EQ(LoadReviewed(db(), scope, today, 5).size(), 2);
+    EXPECT_EQ(LoadReviewed(db(), scope, today, 36500).size(), 5);
+    const auto back = LoadLookBack(db(), scope);
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_EQ(back[0].文件标题, u8("关于印发《公司考勤管理办法》的通知"));
+    EXPECT_NE(back[0].流转情况ID, 0);
+}
+
+TEST_F(DeskTest, SortsComeFromTheOrderTablesWithEmptyValuesFirst)
+{
+    const DeskScope scope{{QStringLiteral("P006"), QStringLiteral("P005")}, QStringLiteral("1012")};
+    db().exec(u8("UPDATE XZ文件记录 SET 编号 = NULL WHERE 文件标题 = ?"), {u8("关于行政人事部增设档案柜的请示")});
+    const auto asc = LoadDeskLists(db(), scope, GetServerDate(), SortOrderClause(DeskList::Approvals, 2, true)).approvals;
+    ASSERT_EQ(asc.size(), 2);
+    EXPECT_EQ(asc[0].编号, QString());
+    const auto desc = LoadDeskLists(db(), scope, GetServerDate(), SortOrderClause(DeskList::Approvals, 2, false)).approvals;
+    EXPECT_EQ(desc[1].编号, QString());
+    // Every table's order runs on its statement.
+    for (int c = 1; c <= 9; ++c) {
+        EXPECT_NO_THROW(LoadOutbox(db(), scope, SortOrderClause(DeskList::InFlow, c, c % 2)));
+        EXPECT_NO_THROW(LoadReviewed(db(), scope, GetServerDate(), std::nullopt, SortOrderClause(DeskList::Reviewed, c, true)));
+        EXPECT_NO_THROW(LoadLookBack(db(), scope, SortOrderClause(DeskList::LookBack, c, false)));
+        EXPECT_NO_THROW(LoadDeskLists(db(), scope, GetServerDate(), SortOrderClause(DeskList::Notices, c, true)));
+    }
+}
+
+TEST_F(DeskTest, QueryScopes)
+{
+    const DeskScope scope{{QStringLiteral("P006"), QStringLiteral("P005")}, QStringLiteral("1012")};
+    EXPECT_EQ(QueryDocuments(db(), QueryScope::Desk, scope, {}).size(), 6);
+    EXPECT_EQ(QueryDocuments(db(), QueryScope::Outbox, scope, {}).size(), 6);
+    EXPECT_EQ(QueryDocuments(db(), QueryScope::Drafts, scope, {}).size(), 1);
+    DocumentQueryCondition c;
+    c.ended = true;
+    EXPECT_EQ(QueryDocuments(db(), QueryScope::Outbox, scope, c).size(), 3);
+    c = {};
+    c.titleContains = u8("'; DROP TABLE XZ文件记录; --");
+    EXPECT_TRUE(QueryDocuments(db(), QueryScope::Cabinet, scope, c).isEmpty());
+    c = {};
+    c.senderNameContains = u8("赵");
+    EXPECT_EQ(QueryDocuments(db(), QueryScope::Desk, scope, c).size(), 3);
+}
