@@ -8,42 +8,62 @@
 QString u8(const char *s) { return QString::fromUtf8(s); }
 
 namespace {
-// The desk's own demo documents: the tests count them, so the other areas'
-// demo documents are taken out of the fixture.
-const char *const kDeskDemoTitles[] = {
-    "关于春节假期值班安排的通知",
-    "关于调整物业服务中心作息时间的通知",
-    "关于启用新版行政专用章的通知",
-    "2025年度优秀员工评选结果公告",
-    "关于采购办公设备的请示",
-    "关于翠湖苑电梯维保费用的请示",
-    "关于行政人事部增设档案柜的请示",
-    "关于加强小区消防安全管理的函",
-    "办公用品年度采购申请",
-    "关于更换行政车辆的请示",
-    "二〇二五年第一季度行政工作简报",
-    "关于借用会议室的函（已撤回）",
-    "丽景湾停车场改造方案请示",
-    "关于印发《公司考勤管理办法》的通知",
-    "关于年度消防演练的函",
+// The desk's own demo documents (by number; the drafts by title): the tests
+// count them, so the other areas' demo documents are taken out.
+const char *const kDeskDemoNumbers[] = {
+    "通2025001",
+    "通2025002",
+    "通2025003",
+    "公告2025-001",
+    "请行政2025-0001",
+    "请运营2025-0001",
+    "请行政2025-0002",
+    "函品质2025-0001",
+    "请行政2025-0003",
+    "请行政2025-0004",
+    "阅2025-001",
+    "函行政2025-0001",
+    "请运营2025-0002",
+    "华庭发2025-001",
+    "函2025-0005",
+};
+const char *const kDeskDemoDrafts[] = {
     "关于办公区域节能降耗的函（草稿）",
     "关于服务中心人员增补的请示（草稿）",
 };
 
 void keepOnlyDeskDocuments(const db::Db &db)
 {
-    QStringList marks;
+    QStringList numbers, titles;
     QVariantList values;
-    for (const char *t : kDeskDemoTitles) {
-        marks << QStringLiteral("?");
+    for (const char *n : kDeskDemoNumbers) {
+        numbers << QStringLiteral("?");
+        values << QString::fromUtf8(n);
+    }
+    for (const char *t : kDeskDemoDrafts) {
+        titles << QStringLiteral("?");
         values << QString::fromUtf8(t);
     }
-    const QString others = u8("SELECT UniqueID FROM XZ文件记录 WHERE 文件标题 NOT IN (") + marks.join(QLatin1Char(',')) + u8(")");
-    db.exec(u8("DELETE FROM XZ文件流转情况 WHERE 文件ID IN (") + others + u8(")"), values);
-    db.exec(u8("DELETE FROM XZ文件附件 WHERE 行政文件ID IN (") + others + u8(")"), values);
-    db.exec(u8("DELETE FROM XZ文件记录图片 WHERE FileID IN (") + others + u8(")"), values);
-    db.exec(u8("DELETE FROM XZ文件流转路径 WHERE 文件ID IN (") + others + u8(")"), values);
-    db.exec(u8("DELETE FROM XZ文件记录 WHERE 文件标题 NOT IN (") + marks.join(QLatin1Char(',')) + u8(")"), values);
+    const QString mine = u8("SELECT UniqueID FROM XZ文件记录 WHERE 编号 IN (") + numbers.join(QLatin1Char(','))
+                         + u8(") OR (编号 IS NULL AND 文件标题 IN (") + titles.join(QLatin1Char(',')) + u8("))");
+    const QList<qint64> keep = [&] {
+        QList<qint64> ids;
+        for (const db::Row &r : db.query(mine, values))
+            ids << r.toLong(QStringLiteral("UniqueID"));
+        return ids;
+    }();
+    QStringList marks;
+    QVariantList ids;
+    for (qint64 id : keep) {
+        marks << QStringLiteral("?");
+        ids << id;
+    }
+    const QString notMine = QStringLiteral(" NOT IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    db.exec(u8("DELETE FROM XZ文件流转情况 WHERE 文件ID") + notMine, ids);
+    db.exec(u8("DELETE FROM XZ文件附件 WHERE 行政文件ID") + notMine, ids);
+    db.exec(u8("DELETE FROM XZ文件记录图片 WHERE FileID") + notMine, ids);
+    db.exec(u8("DELETE FROM XZ文件流转路径 WHERE 文件ID") + notMine, ids);
+    db.exec(u8("DELETE FROM XZ文件记录 WHERE UniqueID") + notMine, ids);
 }
 } // namespace
 
