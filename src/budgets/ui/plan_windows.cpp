@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
+#include "platform/twips.h"
 #include "platform/ui.h"
 
 #include <QApplication>
@@ -176,6 +177,21 @@ frm预算计划审批::frm预算计划审批(QWidget *parent) : QWidget(parent)
     hookActivation(this, [this] { Form_Activate(); });
 }
 
+void frm预算计划审批::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    fitOpinionColumn();
+}
+
+// The opinion column takes what the step grid's other columns leave.
+void frm预算计划审批::fitOpinionColumn()
+{
+    const int width = platform::PixelsToTwipsX(MSFlexGrid2->viewport()->width());
+    const int rest = width - MSFlexGrid2->ColWidth(0) - MSFlexGrid2->ColWidth(1) - MSFlexGrid2->ColWidth(3) - 400;
+    if (rest > 600)
+        MSFlexGrid2->setColWidth(2, rest);
+}
+
 void frm预算计划审批::Form_Activate()
 {
     if (auto *sub = qobject_cast<QWidget *>(parentWidget()); sub && sub->inherits("QMdiSubWindow") && !sub->isMaximized())
@@ -304,6 +320,7 @@ void frm预算计划审批::FillStepGrid()
                 MSFlexGrid2->setTextMatrix(r, c, cells[c]);
             widenColumn(MSFlexGrid2, 0, cells[0], this);
             widenColumn(MSFlexGrid2, 1, cells[1], this);
+            fitOpinionColumn();
             const int w = textWidthTwips(this, s.opinion) + 90;
             const int lines = qMax(1, int(s.opinion.count(QLatin1Char('\n'))) + 1);
             if (w > MSFlexGrid2->ColWidth(2) || lines > 1)

@@ -64,7 +64,11 @@ public:
     void Command2_Click();
     void Command6_Click();
 
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
+    void fitOpinionColumn();
     void decide(bool agree);
     bool planSelected();
     void refreshAfterDecision();
