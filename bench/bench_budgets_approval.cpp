@@ -1,0 +1,359 @@
+// Budget plans and adjustments at scale: 2,000 plans of 60 lines (120,000
+// lines), 20,000 plan steps, 10,000 adjustment sheets with 100,000 lines and
+// 40,000 steps, 3,000 accounts. The approver B-POST of department D000 has
+// 60 plans and 60 sheets pending. Each figure of a window is set beside the
+// module query it runs ("raw").
+#include "bench_database.h"
+
+#include "budgets/adjustments.h"
+#include "budgets/budget_schema.h"
+#include "budgets/plan_compare.h"
+#include "budgets/plan_decisions.h"
+#include "budgets/ui/adjust_windows.h"
+#include "budgets/ui/plan_windows.h"
+#include "common/schema.h"
+#include "common/session.h"
+#include "expenses/claim_schema.h"
+#include "platform/flexgrid.h"
+#include "platform/ui.h"
+
+#include <QDialog>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kPlans = 2000;
+constexpr int kLinesPerPlan = 60;
+constexpr int kSheets = 10000;
+constexpr int kPending = 60;
+const QDateTime kNow(QDate(2011, 6, 1), QTime(9, 0));
+
+// Answers every box with its default button, silently.
+class QuietDialogs : public ui::Dialogs {
+public:
+    int message(const ui::Message &) override { return ui::vbYes; }
+    std::optional<QString> input(const QString &, const QString &, const QString &) override { return std::nullopt; }
+    int exec(QDialog *) override { return 0; }
+    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
+    QStringList openFiles(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFile(const QString &, const QString &, const QString &) override { return {}; }
+    QString chooseFolder(const QString &, const QString &) override { return {}; }
+    std::optional<QFont> chooseFont(const QFont &) override { return std::nullopt; }
+    std::optional<QColor> chooseColor(const QColor &) override { return std::nullopt; }
+    bool choosePrinter(QPrinter *) override { return false; }
+    bool shellOpen(const QString &) override { return false; }
+    bool startProgram(const QString &, const QStringList &) override { return false; }
+};
+
+class BudgetDatabase {
+public:
+    static BudgetDatabase &instance()
+    {
+        static BudgetDatabase db;
+        return db;
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    BudgetDatabase() : m_db(QStringLiteral("budgets"))
+    {
+        m_ok = m_db.ok();
+        if (m_ok)
+            fill(db::main());
+        ui::setDialogs(&m_dialogs);
+        SessionEmployeeNo = QStringLiteral("E0");
+        SessionEmployeeName = QStringLiteral("员工0");
+        SessionDeptNo = QStringLiteral("D000");
+        SessionPostNo = QStringLiteral("B-POST");
+    }
+
+    static void fill(const db::Db &db)
+    {
+        common::CreateOrgTables(db);
+        expenses::CreateExpenseClaimTables(db);
+        budgets::CreateBudgetTables(db);
+        const QString series = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ");
+        const QString num = QStringLiteral("CAST(%1 AS TEXT)");
+        QStringList months;
+        QStringList monthValues;
+        for (const QString &m : budgets::MonthColumns()) {
+            months << m;
+            monthValues << QStringLiteral("(i % 97) * 10");
+        }
+        db.transaction([&] {
+            db.exec(series.arg(99) + QStringLiteral("INSERT INTO 职能部门new (职能部门编号, 职能部门名称, 职能部门类别代号)"
+                                                    " SELECT 'D' || substr(CAST(1000 + CAST(%1 AS INTEGER) AS TEXT), 2, 3), '部门' || %1, 'A' FROM n")
+                                         .arg(num.arg(QStringLiteral("i"))));
+            db.exec(series.arg(99) + QStringLiteral("INSERT INTO 员工档案 (工号, 姓名) SELECT 'E' || %1, '员工' || %1 FROM n")
+                                         .arg(num.arg(QStringLiteral("i"))));
+            db.exec(series.arg(99) + QStringLiteral("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号)"
+                                                    " SELECT 'P' || %1, '岗位' || %1, 'D' || substr(CAST(1000 + CAST(%1 AS INTEGER) AS TEXT), 2, 3), 'E' || %1 FROM n")
+                                         .arg(num.arg(QStringLiteral("i"))));
+            db.exec(QStringLiteral("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号) VALUES ('B-POST', '预算审批', 'D000', 'E0')"));
+            db.exec(QStringLiteral("INSERT INTO 岗位员工new (岗位代号, 员工代号) SELECT 岗位代号, 工号 FROM 岗位信息new"));
+            db.exec(QStringLiteral("UPDATE 岗位员工new SET 入岗日期 = ?"), {QDate(2000, 1, 1)});
+            db.exec(series.arg(2999) + QStringLiteral("INSERT INTO 财务科目 (科目代号, 科目名称) SELECT 'A' || %1, '科目' || %1 FROM n")
+                                           .arg(num.arg(QStringLiteral("i"))));
+            const qint64 scheme = db.insert(QStringLiteral("INSERT INTO 预算体系索引 (体系编号, 部门类别代号, 起始日期, 平行审批, 预算控制)"
+                                                           " VALUES ('TX-S', 'A', ?, 0, '月度控制')"),
+                                            {QDate(2000, 1, 1)});
+            db.exec(QStringLiteral("INSERT INTO 预算体系明细表 (体系ID, 明细科目代号, 科目名称) SELECT CAST(? AS INTEGER), 科目代号, 科目名称 FROM 财务科目"),
+                    {scheme});
+            for (int s = 1; s <= 10; ++s)
+                db.exec(QStringLiteral("INSERT INTO 预算审核路径设置 (体系ID, 环节序号, 部门编号, 岗位编号) VALUES (?, ?, ?, ?)"),
+                        {scheme, s * 10, s == 1 ? QStringLiteral("D000") : QStringLiteral("D%1").arg(s, 3, 10, QLatin1Char('0')),
+                         s == 1 ? QStringLiteral("B-POST") : QStringLiteral("P%1").arg(s)});
+            // Plan i: department i % 100, year 1990 + i / 100 (20 years each).
+            db.exec(series.arg(kPlans - 1)
+                    + QStringLiteral("INSERT INTO 预算计划 (计划编号, 部门代号, 年度, 预算体系编号, 审核状态, 审核通过, 审核完成日期, 审批环节序号)"
+                                     " SELECT 'YS' || %1, 'D' || substr(CAST(1000 + CAST(%2 AS INTEGER) AS TEXT), 2, 3), %3, 'TX-S',"
+                                     " CASE WHEN i < %4 THEN '审核中' ELSE '审核通过' END, CASE WHEN i < %4 THEN NULL ELSE 1 END,"
+                                     " NULL, CASE WHEN i < %4 THEN 10 ELSE 100 END FROM n")
+                          .arg(num.arg(QStringLiteral("i")), num.arg(QStringLiteral("i % 100")),
+                               num.arg(QStringLiteral("1990 + i / 100")), QString::number(kPending)));
+            db.exec(QStringLiteral("UPDATE 预算计划 SET 审核完成日期 = ? WHERE 审核通过 = 1"), {kNow});
+            db.exec(series.arg(kPlans * kLinesPerPlan - 1)
+                    + QStringLiteral("INSERT INTO 预算详细 (计划编号, 序, 科目代码, 数据来源, 年度预算总额, %1, 公式, 备注)"
+                                     " SELECT 'YS' || %2, i % 60 + 1, 'A' || %3, '支出预算', (i % 97) * 120, %4,"
+                                     " CASE WHEN i % 60 = 59 THEN '[A1]+[A2]' ELSE NULL END, NULL FROM n")
+                          .arg(months.join(QStringLiteral(", ")), num.arg(QStringLiteral("i / 60")),
+                               num.arg(QStringLiteral("(i * 7) % 3000")), monthValues.join(QStringLiteral(", "))));
+            // Ten steps a plan: the first 60 plans wait for B-POST at step 10.
+            db.exec(series.arg(kPlans * 10 - 1)
+                    + QStringLiteral("INSERT INTO 预算计划审批 (计划编码, 环节序号, 部门代号, 岗位代号, 审批记录, 是否通过, 审核日期)"
+                                     " SELECT 'YS' || %1, (i % 10 + 1) * 10, 'D' || substr(CAST(1000 + CAST(%2 AS INTEGER) AS TEXT), 2, 3), 'P' || %2, '同意', 1, NULL FROM n"
+                                     " WHERE i / 10 >= %3 OR i % 10 > 0")
+                          .arg(num.arg(QStringLiteral("i / 10")), num.arg(QStringLiteral("i % 10 + 1")), QString::number(kPending)));
+            db.exec(QStringLiteral("UPDATE 预算计划审批 SET 审核日期 = ? WHERE 是否通过 = 1"), {kNow});
+            db.exec(series.arg(kPending - 1)
+                    + QStringLiteral("INSERT INTO 预算计划审批 (计划编码, 环节序号, 部门代号, 岗位代号, 是否通过)"
+                                     " SELECT 'YS' || %1, 10, 'D000', 'B-POST', 0 FROM n")
+                          .arg(num.arg(QStringLiteral("i"))));
+            // Two plans of 300 lines for the comparison.
+            for (const char *p : {"CMP-A", "CMP-B"})
+                db.exec(QStringLiteral("INSERT INTO 预算计划 (计划编号, 部门代号, 年度, 预算体系编号, 审核状态) VALUES (?, 'D050', '2011', 'TX-S', '审核通过')"),
+                        {QString::fromLatin1(p)});
+            db.exec(series.arg(599)
+                    + QStringLiteral("INSERT INTO 预算详细 (计划编号, 序, 科目代码, 数据来源, 年度预算总额, %1)"
+                                     " SELECT CASE WHEN i < 300 THEN 'CMP-A' ELSE 'CMP-B' END, i % 300, 'A' || %2, '支出预算', i, %3 FROM n")
+                          .arg(months.join(QStringLiteral(", ")), num.arg(QStringLiteral("(i % 300) * 3 + i / 300 % 2 * 0")),
+                               monthValues.join(QStringLiteral(", "))));
+            // Sheets: ten lines and four steps each; the first 60 wait at B-POST.
+            db.exec(series.arg(kSheets - 1)
+                    + QStringLiteral("INSERT INTO 预算调整审批单 (ID, 调整单编号, 状态, 预算计划编号, 部门代号, 类型, 事由, 制单人, 提交审批日期,"
+                                     " 追加支出金额, 追加收入金额, 年度利润, 年度利润变动额, 审批路径编号, 是否通过, 审批日期)"
+                                     " SELECT i + 1, 'TZ' || substr(CAST(100000 + CAST(%1 AS INTEGER) AS TEXT), 2, 5), CASE WHEN i < %2 THEN '审批中' ELSE '已批准' END,"
+                                     " 'YS' || %3, 'D' || substr(CAST(1000 + CAST(%4 AS INTEGER) AS TEXT), 2, 3), '追加', '事由' || %1, '制单' || %4, NULL,"
+                                     " 100, 0, 5000, -100, 'TZLJ', CASE WHEN i < %2 THEN 0 ELSE 1 END, NULL FROM n")
+                          .arg(num.arg(QStringLiteral("i")), QString::number(kPending), num.arg(QStringLiteral("i % 2000")),
+                               num.arg(QStringLiteral("i % 100"))));
+            db.exec(QStringLiteral("UPDATE 预算调整审批单 SET 提交审批日期 = ?"), {kNow});
+            db.exec(QStringLiteral("UPDATE 预算调整审批单 SET 审批日期 = ? WHERE 是否通过 = 1"), {kNow});
+            db.exec(series.arg(kSheets * 10 - 1)
+                    + QStringLiteral("INSERT INTO 预算调整详细 (预算调整ID, 调整单编号, 科目代码, 科目名称, 月份, 原预算金额, 累计预算余额,"
+                                     " 拟调整预算额, 支出增减额, 收入增减额, 支出项)"
+                                     " SELECT i / 10 + 1, 'TZ' || substr(CAST(100000 + CAST(%1 AS INTEGER) AS TEXT), 2, 5), 'A' || %2, '科目' || %2, '三月', 1000, 400,"
+                                     " 1200, 200, 0, i % 2 FROM n")
+                          .arg(num.arg(QStringLiteral("i / 10")), num.arg(QStringLiteral("i % 3000"))));
+            db.exec(series.arg(kSheets * 4 - 1)
+                    + QStringLiteral("INSERT INTO 预算调整审批 (预算调整ID, 审批路径编号, 审批环节序号, 部门代号, 岗位代号, 审批记录, 是否通过, 审核日期, 审批人)"
+                                     " SELECT i / 4 + 1, 'TZLJ', (i % 4 + 1) * 10,"
+                                     " CASE WHEN i / 4 < %1 AND i % 4 = 0 THEN 'D000' ELSE 'D' || substr(CAST(1000 + CAST(%2 AS INTEGER) AS TEXT), 2, 3) END,"
+                                     " CASE WHEN i / 4 < %1 AND i % 4 = 0 THEN 'B-POST' ELSE 'P' || %2 END,"
+                                     " CASE WHEN i / 4 < %1 THEN NULL ELSE '同意' END, CASE WHEN i / 4 < %1 THEN 0 ELSE 1 END,"
+                                     " NULL, '审批人' FROM n"
+                                     " WHERE i / 4 >= %1 OR i % 4 = 0")
+                          .arg(QString::number(kPending), num.arg(QStringLiteral("i % 4 + 1"))));
+            db.exec(QStringLiteral("UPDATE 预算调整审批 SET 审核日期 = ? WHERE 是否通过 = 1"), {kNow});
+            for (int s = 1; s <= 4; ++s)
+                db.exec(QStringLiteral("INSERT INTO 预算调整审批路径 (审批路径编号, 审批序号, 部门编号, 岗位编号) VALUES ('TZLJ', ?, ?, ?)"),
+                        {s * 10, s == 1 ? QStringLiteral("D000") : QStringLiteral("D%1").arg(s, 3, 10, QLatin1Char('0')),
+                         s == 1 ? QStringLiteral("B-POST") : QStringLiteral("P%1").arg(s)});
+            if (db.engine() == db::Engine::PostgreSQL)
+                db.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('预算调整审批单', 'id'), 20000)"));
+        });
+        db.exec(QStringLiteral("ANALYZE"));
+    }
+
+    BenchDatabase m_db;
+    QuietDialogs m_dialogs;
+    bool m_ok = false;
+};
+
+bool ready(benchmark::State &state)
+{
+    if (!BudgetDatabase::instance().ok()) {
+        state.SkipWithError("no database");
+        return false;
+    }
+    return true;
+}
+
+void BM_PlanWorklistRaw(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(budgets::PendingPlans(db::main(), QStringLiteral("D000"), QStringLiteral("B-POST")));
+}
+BENCHMARK(BM_PlanWorklistRaw)->Unit(benchmark::kMillisecond);
+
+void BM_PlanWorklistRefill(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    budgets::gui::frm预算计划审批 w;
+    for (auto _ : state)
+        w.FillPlanList();
+    state.counters["plans"] = w.List1->count();
+}
+BENCHMARK(BM_PlanWorklistRefill)->Unit(benchmark::kMillisecond);
+
+void BM_SelectPlanRaw(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(budgets::PlanLines(db::main(), QStringLiteral("YS100"), budgets::LineOrder::ByOrder));
+        benchmark::DoNotOptimize(budgets::PlanSteps(db::main(), QStringLiteral("YS100")));
+    }
+}
+BENCHMARK(BM_SelectPlanRaw)->Unit(benchmark::kMillisecond);
+
+void BM_SelectPlanBothGrids(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    budgets::gui::frm预算计划审批 w;
+    w.Check1->setChecked(false);
+    w.List1->addItem(QStringLiteral("YS100(审核通过)"));
+    for (auto _ : state)
+        w.selectPlan(0);
+    state.counters["lines"] = w.MSFlexGrid1->Rows() - 1;
+}
+BENCHMARK(BM_SelectPlanBothGrids)->Unit(benchmark::kMillisecond);
+
+void BM_PlanDecision(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    const budgets::Approver me{QStringLiteral("E0"), QStringLiteral("员工0"), QStringLiteral("D000"), QStringLiteral("B-POST")};
+    int plan = 0;
+    for (auto _ : state) {
+        const auto r = budgets::DecidePlan(db::main(), QStringLiteral("YS%1").arg(plan++), me, budgets::Verdict::Agree,
+                                           QStringLiteral("同意"), kNow);
+        if (!r.done)
+            state.SkipWithError(r.message.toStdString().c_str());
+    }
+}
+BENCHMARK(BM_PlanDecision)->Unit(benchmark::kMillisecond)->Iterations(kPending / 2);
+
+void BM_AdjustmentDecision(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    const budgets::Approver me{QStringLiteral("E0"), QStringLiteral("员工0"), QStringLiteral("D000"), QStringLiteral("B-POST")};
+    const QList<budgets::PendingSheet> pending = budgets::LoadPendingSheets(db::main(), {QStringLiteral("B-POST")});
+    int i = 0;
+    for (auto _ : state) {
+        const auto r = budgets::DecideAdjustment(db::main(), pending.value(i++).stepId, me, true, QStringLiteral("同意"), kNow);
+        if (!r.done)
+            state.SkipWithError(r.message.toStdString().c_str());
+    }
+}
+BENCHMARK(BM_AdjustmentDecision)->Unit(benchmark::kMillisecond)->Iterations(kPending / 2);
+
+void BM_DeptPlansTenYearsRaw(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(budgets::PlansOfDeptYears(db::main(), QStringLiteral("D001"), 1995, 2004));
+}
+BENCHMARK(BM_DeptPlansTenYearsRaw)->Unit(benchmark::kMillisecond);
+
+void BM_DeptPlansTenYearsWindow(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    budgets::gui::frm预算计划查询 w;
+    for (auto _ : state)
+        w.LoadPlanList(1995, 2004, QStringLiteral("D001"));
+    state.counters["plans"] = w.List1->count();
+}
+BENCHMARK(BM_DeptPlansTenYearsWindow)->Unit(benchmark::kMillisecond);
+
+void BM_Compare300Raw(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(budgets::ComparePlans(db::main(), QStringLiteral("CMP-A"), QStringLiteral("CMP-B")));
+}
+BENCHMARK(BM_Compare300Raw)->Unit(benchmark::kMillisecond);
+
+void BM_Compare300Window(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    budgets::gui::frm预算计划查询 w;
+    w.SelectedPlanNo = QStringLiteral("CMP-A");
+    w.List2->addItem(QStringLiteral("CMP-B(审核通过)"));
+    w.List2->setCurrentRow(0);
+    for (auto _ : state)
+        w.Command5_Click();
+    state.counters["rows"] = w.MSFlexGrid1->Rows() - 1;
+}
+BENCHMARK(BM_Compare300Window)->Unit(benchmark::kMillisecond);
+
+void BM_OpenAdjustmentApprovalRaw(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    for (auto _ : state) {
+        const QList<budgets::PendingSheet> list = budgets::LoadPendingSheets(db::main(), {QStringLiteral("B-POST")});
+        if (!list.isEmpty()) {
+            benchmark::DoNotOptimize(budgets::SheetLines(db::main(), list.first().sheetNo));
+            benchmark::DoNotOptimize(budgets::SheetSteps(db::main(), list.first().sheetId));
+        }
+    }
+}
+BENCHMARK(BM_OpenAdjustmentApprovalRaw)->Unit(benchmark::kMillisecond);
+
+void BM_OpenAdjustmentApproval(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    for (auto _ : state) {
+        budgets::gui::frm预算调整单审批 w;
+        benchmark::DoNotOptimize(w.List1->count());
+    }
+}
+BENCHMARK(BM_OpenAdjustmentApproval)->Unit(benchmark::kMillisecond);
+
+void BM_OpenAdjustmentQueryRaw(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    for (auto _ : state) {
+        const QList<budgets::SheetItem> list = budgets::ApprovedSheets(db::main());
+        benchmark::DoNotOptimize(budgets::SheetByNo(db::main(), list.first().sheetNo));
+        benchmark::DoNotOptimize(budgets::SheetQueryLines(db::main(), list.first().sheetNo));
+    }
+}
+BENCHMARK(BM_OpenAdjustmentQueryRaw)->Unit(benchmark::kMillisecond);
+
+void BM_OpenAdjustmentQuery(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    int listed = 0;
+    for (auto _ : state) {
+        budgets::gui::frm预算调整单查询 w;
+        listed = w.List1->count();
+    }
+    state.counters["sheets"] = listed;
+}
+BENCHMARK(BM_OpenAdjustmentQuery)->Unit(benchmark::kMillisecond);
+
+} // namespace
