@@ -3,6 +3,7 @@
 #include "budgets/budget_schema.h"
 #include "common/schema.h"
 #include "common/session.h"
+#include "expenses/approval/approval_schema.h"
 #include "expenses/claim_schema.h"
 
 namespace {
@@ -16,10 +17,8 @@ void BudgetTest::SetUp()
     common::CreateOrgTables(d);
     expenses::CreateExpenseClaimTables(d);
     budgets::CreateBudgetTables(d);
-    // The phrase table belongs to the claim approval; made here while it has
-    // no DDL of its own in the schema.
-    if (!common::tableExists(d, QStringLiteral("个性化设置")))
-        common::createTables(d, {QStringLiteral("CREATE TABLE 个性化设置 (ID {ID}, 员工编号 VARCHAR(20), 关联信息 VARCHAR(500))")});
+    // The approvers' phrases (个性化设置) belong to the claim approval.
+    expenses::approval::CreateApprovalTables(d);
 
     for (const auto &[code, name, cat] : QList<std::tuple<QString, QString, QString>>{
              {"0101", "行政部", "A"}, {"0203", "财务部", "B"}, {"10", "公司领导", "L"}})
