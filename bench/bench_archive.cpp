@@ -1,0 +1,312 @@
+// The document archive and company files at scale: 100,000 documents with
+// 500,000 routing rows, 20,000 company files. Each list screen's figure is
+// reported beside the same query run raw (the ratio of the two is the
+// screen's own cost). TAVRIN_BENCH_PG_PORT runs it on PostgreSQL.
+#include "bench_database.h"
+
+#include "common/db.h"
+#include "common/dialect.h"
+#include "common/schema.h"
+#include "common/session.h"
+#include "documents/archive/archive.h"
+#include "documents/archive/statistics.h"
+#include "documents/core/schema.h"
+#include "documents/paths/custom_paths.h"
+#include "documents/routing/routing_engine.h"
+#include "files/company_files.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kDocs = 100000;
+constexpr int kDepts = 20;
+constexpr int kFiles = 20000;
+const QDate kToday(2026, 6, 30);
+
+// Inserts rows many at a time.
+void insertMany(const db::Db &db, const QString &head, int columns, int count,
+                const std::function<void(int, db::Params &)> &row)
+{
+    const int perStatement = 100;
+    QString values = QStringLiteral("(") + QStringList(columns, QStringLiteral("?")).join(u',') + QStringLiteral(")");
+    for (int from = 0; from < count; from += perStatement) {
+        const int n = std::min(perStatement, count - from);
+        db::Params params;
+        for (int i = 0; i < n; ++i)
+            row(from + i, params);
+        db.exec(head + QStringLiteral(" VALUES ") + QStringList(n, values).join(u','), params);
+    }
+}
+
+bool &ready()
+{
+    static bool ok = [] {
+        static BenchDatabase database(QStringLiteral("archive"));
+        if (!database.ok())
+            return false;
+        const db::Db db = db::main();
+        db.transaction([&] {
+            common::CreateOrgTables(db);
+            documents::CreateDocumentTables(db);
+            files::CreateCompanyFileTables(db);
+            insertMany(db, QStringLiteral("INSERT INTO 职能部门new (职能部门编号, 职能部门名称)"), 2, kDepts, [](int i, db::Params &p) {
+                p << QStringLiteral("D%1").arg(i, 2, 10, QLatin1Char('0')) << QStringLiteral("部门%1").arg(i);
+            });
+            insertMany(db, QStringLiteral("INSERT INTO 员工档案 (工号, 姓名)"), 2, kDepts * 3, [](int i, db::Params &p) {
+                p << QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0')) << QStringLiteral("员工%1").arg(i);
+            });
+            insertMany(db, QStringLiteral("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号)"), 4, kDepts * 3,
+                       [](int i, db::Params &p) {
+                           p << QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')) << QStringLiteral("岗位%1").arg(i)
+                             << QStringLiteral("D%1").arg(i / 3, 2, 10, QLatin1Char('0'))
+                             << QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0'));
+                       });
+            insertMany(db, QStringLiteral("INSERT INTO 岗位员工new (岗位代号, 员工代号)"), 2, kDepts * 3, [](int i, db::Params &p) {
+                p << QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')) << QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0'));
+            });
+            db.exec(QStringLiteral("INSERT INTO XZ文件类型 (类型编号, 类型名称) VALUES ('01', '行政公文')"));
+            insertMany(db, QStringLiteral("INSERT INTO XZ文件名称 (文件编号, 文件名称, 文件类型)"), 3, 40, [](int i, db::Params &p) {
+                p << QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0')) << QStringLiteral("种类%1").arg(i) << QStringLiteral("01");
+            });
+            const QByteArray body = documents::routing::BodyBytes(QStringLiteral("{\\rtf1 正文}"));
+            // Documents sent over ~three years, one every 15 minutes back from today.
+            insertMany(db,
+                       QStringLiteral("INSERT INTO XZ文件记录 (编号, 文头, 流水号, 文件类型, 审批文件, 文件标题, 模板类型, 文件内容, 部门, 岗位,"
+                                      " 拟稿人, 拟稿日期, 发送日期, 是否发送, 是否结束, 结束日期, 是否作废)"),
+                       17, kDocs, [&](int i, db::Params &p) {
+                           const QDateTime sent = QDateTime(kToday, QTime(18, 0)).addSecs(-qint64(i) * 900);
+                           const int dept = i % kDepts;
+                           const bool finished = i % 5 != 0;
+                           p << QStringLiteral("N%1").arg(i, 6, 10, QLatin1Char('0')) << QStringLiteral("N") << (i % 30000)
+                             << QStringLiteral("K%1").arg(i % 40, 2, 10, QLatin1Char('0')) << 1
+                             << (i % 200 == 0 ? QStringLiteral("关于年度预算的请示%1").arg(i) : QStringLiteral("文件%1").arg(i))
+                             << QStringLiteral("RTF") << body << QStringLiteral("D%1").arg(dept, 2, 10, QLatin1Char('0'))
+                             << QStringLiteral("P%1").arg(dept * 3, 3, 10, QLatin1Char('0'))
+                             << QStringLiteral("E%1").arg(dept * 3, 3, 10, QLatin1Char('0')) << sent.addSecs(-3600) << sent << 1
+                             << (finished ? 1 : 0)
+                             << (finished ? QVariant(sent.addDays(2)) : QVariant(QMetaType(QMetaType::QDateTime))) << 0;
+                       });
+            insertMany(db, QStringLiteral("INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否查阅, 回复日期, 回复内容)"), 7, kDocs * 5,
+                       [](int i, db::Params &p) {
+                           const int doc = i / 5 + 1;
+                           const int step = i % 5;
+                           const int post = (doc + step) % (kDepts * 3);
+                           p << doc << QStringLiteral("D%1").arg(post / 3, 2, 10, QLatin1Char('0'))
+                             << QStringLiteral("P%1").arg(post, 3, 10, QLatin1Char('0')) << step + 1 << 1
+                             << QDateTime(kToday, QTime(12, 0)).addSecs(-qint64(doc) * 900 + step * 3600) << QStringLiteral("同意");
+                       });
+            const QByteArray content(200, 'x');
+            insertMany(db, QStringLiteral("INSERT INTO 公司文件信息 (编号, 文件名称, 文件类别, 摘要, 关键字, 文件级别, 上传人工号, 上传日期, 附件后缀, 文件, 文件下载)"),
+                       11, kFiles, [&](int i, db::Params &p) {
+                           p << QStringLiteral("F%1").arg(i, 6, 10, QLatin1Char('0')) << QStringLiteral("公司文件%1").arg(i)
+                             << QStringLiteral("类别%1").arg(i % 4) << QStringLiteral("摘要%1").arg(i) << QVariant(QMetaType(QMetaType::QString))
+                             << (1 + i % 3) << QStringLiteral("E000") << QDateTime(kToday, QTime(9, 0)).addSecs(-qint64(i) * 600)
+                             << QStringLiteral("pdf") << content << (i % 2);
+                       });
+            db.exec(QStringLiteral("INSERT INTO \"Group\" (GroupID, FileLevel) VALUES ('G', 2)"));
+            db.exec(QStringLiteral("INSERT INTO 岗位权限设置 (组代号, 岗位代号, 授权) VALUES ('G', 'P000', 1)"));
+        });
+        if (db.engine() == db::Engine::PostgreSQL)
+            db.exec(QStringLiteral("ANALYZE"));
+        return true;
+    }();
+    return ok;
+}
+
+// The same rows as the screen's query, read raw into nothing.
+int rawCount(const QString &sql, const db::Params &params)
+{
+    int n = 0;
+    db::main().forEach(sql, params, [&](const db::Row &) { ++n; });
+    return n;
+}
+
+const QString kCabinetRaw = QStringLiteral(
+    "SELECT r.UniqueID, r.编号, r.文件标题, r.发送日期, k.文件名称, e.姓名 FROM XZ文件记录 r"
+    " JOIN XZ文件名称 k ON r.文件类型 = k.文件编号 JOIN 员工档案 e ON r.拟稿人 = e.工号"
+    " WHERE r.是否作废 = 0 AND r.是否结束 = 1 AND r.发送日期 >= ? AND r.发送日期 < ?"
+    " ORDER BY r.文件类型, r.文头, r.年, r.月, r.日, r.分隔符, r.流水号, r.UniqueID");
+
+void BM_CabinetMonthList(benchmark::State &state)
+{
+    if (!ready()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    int rows = 0;
+    for (auto _ : state)
+        rows = documents::archive::CabinetList(db::main(), QStringLiteral("K"), documents::archive::Period::Month, kToday).size();
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_CabinetMonthList)->Unit(benchmark::kMillisecond);
+
+void BM_CabinetMonthListRaw(benchmark::State &state)
+{
+    if (!ready()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const auto [from, to] = documents::archive::PeriodBounds(documents::archive::Period::Month, kToday);
+    int rows = 0;
+    for (auto _ : state)
+        rows = rawCount(kCabinetRaw, {from, to});
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_CabinetMonthListRaw)->Unit(benchmark::kMillisecond);
+
+void BM_CabinetTitleSearch(benchmark::State &state)
+{
+    if (!ready()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    documents::archive::SearchCriteria c;
+    c.title = QStringLiteral("年度预算");
+    int rows = 0;
+    for (auto _ : state)
+        rows = documents::archive::CabinetSearch(db::main(), c).size();
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_CabinetTitleSearch)->Unit(benchmark::kMillisecond);
+
+QStringList allDepts()
+{
+    QStringList d;
+    for (int i = 0; i < kDepts; ++i)
+        d << QStringLiteral("D%1").arg(i, 2, 10, QLatin1Char('0'));
+    return d;
+}
+
+void BM_StatisticsThreeMonths(benchmark::State &state)
+{
+    if (!ready()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const QStringList depts = allDepts();
+    int rows = 0;
+    for (auto _ : state)
+        rows = documents::archive::RoutingStatistics(db::main(), depts, kToday.addMonths(-3), kToday, true).size();
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_StatisticsThreeMonths)->Unit(benchmark::kMillisecond);
+
+void BM_StatisticsThreeMonthsRaw(benchmark::State &state)
+{
+    if (!ready()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const QString sql = QStringLiteral(
+        "SELECT r.编号, r.文件标题, r.发送日期, d.职能部门名称, s.姓名, h.姓名, f.回复日期 FROM XZ文件记录 r"
+        " JOIN (SELECT 文件ID, MAX(UniqueID) AS 最后ID FROM XZ文件流转情况 GROUP BY 文件ID) l ON l.文件ID = r.UniqueID"
+        " JOIN XZ文件流转情况 f ON f.UniqueID = l.最后ID JOIN 岗位信息new p ON p.岗位代号 = f.岗位"
+        " JOIN 员工档案 h ON h.工号 = p.工号 JOIN 职能部门new d ON d.职能部门编号 = r.部门"
+        " LEFT JOIN 员工档案 s ON s.工号 = r.拟稿人"
+        " WHERE r.审批文件 = 1 AND r.发送日期 >= ? AND r.发送日期 < ? AND r.结束日期 IS NOT NULL ORDER BY r.发送日期");
+    int rows = 0;
+    for (auto _ : state)
+        rows = rawCount(sql, {QDateTime(kToday.addMonths(-3), QTime(0, 0)), QDateTime(kToday.addDays(1), QTime(0, 0))});
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_StatisticsThreeMonthsRaw)->Unit(benchmark::kMillisecond);
+
+void BM_ViewerLoad200KbBody30Steps(benchmark::State &state)
+{
+    if (!ready()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const db::Db db = db::main();
+    static const qint64 id = [&] {
+        QString rtf = QStringLiteral("{\\rtf1 ");
+        while (rtf.size() < 100000)
+            rtf += QStringLiteral("正文内容的一行，用于测量打开速度。\\par ");
+        rtf += u'}';
+        db.exec(QStringLiteral("UPDATE XZ文件记录 SET 文件内容 = ? WHERE UniqueID = 7"), {documents::routing::BodyBytes(rtf)});
+        for (int s = 0; s < 25; ++s)
+            db.exec(QStringLiteral("INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 回复日期, 回复内容) VALUES (7, 'D01', 'P003', ?, ?, '同意')"),
+                    {10 + s, QDateTime(kToday, QTime(10, 0))});
+        return qint64(7);
+    }();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(documents::archive::LoadViewedDocument(db, id));
+}
+BENCHMARK(BM_ViewerLoad200KbBody30Steps)->Unit(benchmark::kMillisecond);
+
+void BM_CompanyFileQuery(benchmark::State &state)
+{
+    if (!ready()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    int rows = 0;
+    for (auto _ : state)
+        rows = files::SearchFiles(db::main(), files::UserFileLevel(db::main(), QStringLiteral("P000")), {}).rows.size();
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_CompanyFileQuery)->Unit(benchmark::kMillisecond);
+
+void BM_CompanyFileQueryRaw(benchmark::State &state)
+{
+    if (!ready()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    int rows = 0;
+    for (auto _ : state)
+        rows = rawCount(QStringLiteral("SELECT f.ID, f.编号, f.文件类别, f.文件名称, f.摘要, f.关键字, f.文件级别, f.上传日期, f.文件下载, e.姓名"
+                                       " FROM 公司文件信息 f LEFT JOIN 员工档案 e ON e.工号 = f.上传人工号"
+                                       " WHERE f.文件 IS NOT NULL AND f.文件级别 <= ? ORDER BY f.上传日期 DESC, f.ID DESC"),
+                        {2});
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_CompanyFileQueryRaw)->Unit(benchmark::kMillisecond);
+
+void BM_CompanyFileUpload50MB(benchmark::State &state)
+{
+    if (!ready()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.bin"));
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(50 * 1024 * 1024, 'z'));
+    }
+    int n = 0;
+    for (auto _ : state) {
+        files::FileInput in{QStringLiteral("UP%1").arg(n++), QStringLiteral("大文件"), QStringLiteral("测试"), QString(), QString(),
+                            QStringLiteral("1"), true, path};
+        if (!files::AddFile(db::main(), in, QStringLiteral("E000")).ok)
+            state.SkipWithError("upload refused");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * 50 * 1024 * 1024);
+}
+BENCHMARK(BM_CompanyFileUpload50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PathStepsOf60(benchmark::State &state)
+{
+    if (!ready()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    static const qint64 path = [] {
+        const auto w = documents::paths::CreatePath(db::main(), documents::paths::kPublicOwner, QStringLiteral("六十步"), true);
+        const auto post = documents::paths::PostAsStep(db::main(), QStringLiteral("P001"));
+        for (int i = 0; i < 60; ++i)
+            documents::paths::AppendStep(db::main(), w.id, *post);
+        return w.id;
+    }();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(documents::paths::ListSteps(db::main(), path));
+}
+BENCHMARK(BM_PathStepsOf60)->Unit(benchmark::kMillisecond);
+
+} // namespace
