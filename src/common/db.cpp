@@ -58,6 +58,30 @@ QDateTime parseDateTimeText(const QString &s)
                                     "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-dd", "yyyy/MM/dd HH:mm:ss",
                                     "yyyy/MM/dd", "yyyy-MM-dd HH:mm"};
     const QString t = s.trimmed();
+    // The form SQLite stores ("yyyy-MM-dd HH:mm:ss[.zzz]" or "yyyy-MM-dd") is
+    // read digit by digit: QDateTime::fromString is slow in long lists.
+    auto number = [&](int from, int n, int &out) {
+        out = 0;
+        for (int i = from; i < from + n; ++i) {
+            const char16_t c = t[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            out = out * 10 + (c - u'0');
+        }
+        return true;
+    };
+    int y, mo, d, h = 0, mi = 0, sec = 0, ms = 0;
+    const qsizetype n = t.size();
+    if ((n == 10 || n == 19 || n == 23) && t[4] == u'-' && t[7] == u'-' && number(0, 4, y) && number(5, 2, mo)
+        && number(8, 2, d)
+        && (n == 10 || ((t[10] == u' ' || t[10] == u'T') && t[13] == u':' && t[16] == u':' && number(11, 2, h)
+                        && number(14, 2, mi) && number(17, 2, sec)))
+        && (n != 23 || (t[19] == u'.' && number(20, 3, ms)))) {
+        const QDate date(y, mo, d);
+        const QTime time(h, mi, sec, ms);
+        if (date.isValid() && time.isValid())
+            return QDateTime(date, time);
+    }
     for (const char *f : formats) {
         QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
         if (dt.isValid())
@@ -180,9 +204,10 @@ bool Row::flag(const QString &column) const
 
 Money Row::money(const QString &column) const { return Money::fromVariant(value(column)); }
 
-QDateTime Row::dateTime(const QString &column) const
+QDateTime Row::dateTime(const QString &column) const { return toDateTime(value(column)); }
+
+QDateTime toDateTime(const QVariant &v)
 {
-    QVariant v = value(column);
     if (v.isNull())
         return QDateTime();
     if (v.typeId() == QMetaType::QDateTime)

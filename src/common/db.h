@@ -135,6 +135,11 @@ Db main();
 // statements): called when it is opened anew.
 void ResetConnectionState(const QString &name);
 
+// A date-time as either engine returns it (QDateTime from PostgreSQL, text
+// from SQLite); invalid for NULL. Row::dateTime reads columns by name with it;
+// lists that read their rows by position use it directly.
+QDateTime toDateTime(const QVariant &v);
+
 // Converts a value for binding on the given engine (dates as text on SQLite,
 // Money as exact decimal text).
 QVariant bindable(const QVariant &v, Engine engine);

@@ -23,29 +23,28 @@ const QString kSelectList = QStringLiteral(
     "SELECT f.ID, f.编号, f.文件类别, f.文件名称, f.摘要, f.关键字, f.文件级别, f.上传日期, f.文件下载, e.姓名"
     " FROM 公司文件信息 f LEFT JOIN 员工档案 e ON e.工号 = f.上传人工号");
 
-QString levelText(const db::Row &r)
-{
-    if (r.isNull(QStringLiteral("文件级别")))
-        return QString();
-    const double v = r.toDouble(QStringLiteral("文件级别"));
-    return v == std::floor(v) ? QString::number(qint64(v)) : QString::number(v);
-}
+QString textOf(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
 
+// Rows of kSelectList, read by position (long lists).
 QList<ListedFile> readRows(const db::Db &db, const QString &sql, const db::Params &params)
 {
     QList<ListedFile> out;
     db.forEach(sql, params, [&](const db::Row &r) {
         ListedFile f;
-        f.id = r.toLong(QStringLiteral("ID"));
-        f.number = r.str(QStringLiteral("编号"));
-        f.category = r.str(QStringLiteral("文件类别"));
-        f.title = r.str(QStringLiteral("文件名称"));
-        f.abstract = r.str(QStringLiteral("摘要"));
-        f.keywords = r.str(QStringLiteral("关键字"));
-        f.level = levelText(r);
-        f.uploaded = r.dateTime(QStringLiteral("上传日期"));
-        f.downloadable = r.flag(QStringLiteral("文件下载"));
-        f.uploaderName = r.str(QStringLiteral("姓名"));
+        f.id = r.value(0).toLongLong();
+        f.number = textOf(r.value(1));
+        f.category = textOf(r.value(2));
+        f.title = textOf(r.value(3));
+        f.abstract = textOf(r.value(4));
+        f.keywords = textOf(r.value(5));
+        const QVariant level = r.value(6);
+        if (!level.isNull()) {
+            const double v = level.toDouble();
+            f.level = v == std::floor(v) ? QString::number(qint64(v)) : QString::number(v);
+        }
+        f.uploaded = db::toDateTime(r.value(7));
+        f.downloadable = r.value(8).toLongLong() != 0 || r.value(8).toBool();
+        f.uploaderName = textOf(r.value(9));
         out.append(f);
     });
     return out;
