@@ -4,6 +4,7 @@
 // keeper of 行政专用章), a single-stage circulation for both, a document
 // 1012 drafted that is still unanswered (withdrawable). The custom paths
 // of 1004 come with the path demo.
+#include "body.h"
 #include "schema.h"
 
 #include "common/db.h"
@@ -17,7 +18,7 @@ namespace {
 
 QString rd(const char *s) { return QString::fromUtf8(s); }
 
-QByteArray utf16(const QString &s) { return QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2); }
+QByteArray utf16(const QString &s) { return EncodeBody(s); }
 
 QString demoBody(const QString &title, const QString &text)
 {

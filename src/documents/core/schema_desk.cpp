@@ -1,4 +1,5 @@
 #include "schema.h"
+#include "body.h"
 
 #include "common/db.h"
 #include "common/lookups.h"
@@ -36,7 +37,7 @@ QString dk(const char *s) { return QString::fromUtf8(s); }
 // A stored body: the text's UTF-16 code units.
 QByteArray deskStoredBody(const QString &text)
 {
-    return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    return EncodeBody(text);
 }
 
 // RTF of plain paragraphs, non-ASCII characters as \uN? escapes.

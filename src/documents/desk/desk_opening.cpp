@@ -1,5 +1,6 @@
 #include "desk_util.h"
 #include "desk_opening.h"
+#include "documents/core/body.h"
 
 #include "common/dialect.h"
 #include "common/lookups.h"
@@ -77,10 +78,8 @@ QString BodyText(const QVariant &stored)
 {
     if (stored.isNull())
         return {};
-    if (stored.typeId() == QMetaType::QByteArray) {
-        const QByteArray b = stored.toByteArray();
-        return QString::fromUtf16(reinterpret_cast<const char16_t *>(b.constData()), b.size() / 2);
-    }
+    if (stored.typeId() == QMetaType::QByteArray)
+        return DecodeBody(stored.toByteArray());
     return stored.toString();
 }
 

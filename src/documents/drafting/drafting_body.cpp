@@ -13,32 +13,6 @@ namespace documents::drafting {
 
 namespace html = platform::html;
 
-QByteArray EncodeBody(const QString &text)
-{
-    QByteArray bytes;
-    bytes.resize(text.size() * 2);
-    const char16_t *u = reinterpret_cast<const char16_t *>(text.utf16());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        bytes[2 * i] = char(u[i] & 0xff);
-        bytes[2 * i + 1] = char((u[i] >> 8) & 0xff);
-    }
-    return bytes;
-}
-
-QString DecodeBody(const QByteArray &bytes)
-{
-    QString text;
-    text.resize(bytes.size() / 2);
-    for (qsizetype i = 0; i < text.size(); ++i)
-        text[i] = QChar(char16_t(uchar(bytes[2 * i]) | (uchar(bytes[2 * i + 1]) << 8)));
-    return text;
-}
-
-bool IsHtmlKind(const QString &templateKind)
-{
-    return templateKind.trimmed().compare(QLatin1String("HTML"), Qt::CaseInsensitive) == 0;
-}
-
 namespace {
 
 bool staysInFolder(const QString &name)

@@ -3,6 +3,8 @@
 // the working files of the HTML folder.
 #pragma once
 
+#include "documents/core/body.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -12,11 +14,9 @@
 namespace documents::drafting {
 
 // The one conversion of a body to and from XZ文件记录.文件内容.
-QByteArray EncodeBody(const QString &text);
-QString DecodeBody(const QByteArray &bytes);
-
-// Whether a 模板类型 means an HTML body ("HTML" in any letter case).
-bool IsHtmlKind(const QString &templateKind);
+using documents::DecodeBody;
+using documents::EncodeBody;
+using documents::IsHtmlKind;
 
 // The src names of the body's pictures (<img src="…">, tags and attributes in
 // any letter case), in body order, each once. A name that would leave the

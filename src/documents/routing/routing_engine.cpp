@@ -708,16 +708,4 @@ QString PlaceSeal(const QString &html, const QString &sealNumber, bool *placed)
     return out;
 }
 
-QByteArray BodyBytes(const QString &text)
-{
-    return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-}
-
-QString BodyText(const QByteArray &bytes)
-{
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
-}
-
-bool IsHtmlBody(const QString &bodyKind) { return bodyKind.trimmed().compare(QStringLiteral("HTML"), Qt::CaseInsensitive) == 0; }
-
 } // namespace documents::routing

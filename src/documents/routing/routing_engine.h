@@ -14,6 +14,8 @@
 // row) are made again inside it.
 #pragma once
 
+#include "documents/core/body.h"
+
 #include "common/db.h"
 
 #include <QDateTime>
@@ -96,8 +98,8 @@ QString SealWaitText();         // "对不起由于系统设置原因，你暂�
 QString PlaceSeal(const QString &html, const QString &sealNumber, bool *placed = nullptr);
 
 // Bodies are stored as UTF-16LE bytes.
-QByteArray BodyBytes(const QString &text);
-QString BodyText(const QByteArray &bytes);
-bool IsHtmlBody(const QString &bodyKind);
+inline QByteArray BodyBytes(const QString &text) { return EncodeBody(text); }
+inline QString BodyText(const QByteArray &bytes) { return DecodeBody(bytes); }
+inline bool IsHtmlBody(const QString &bodyKind) { return IsHtmlKind(bodyKind); }
 
 } // namespace documents::routing

@@ -470,6 +470,21 @@ static void showViewerModeless()
             viewer->LoadChosenFile();
 }
 
+// A downloadable file: a PDF shows in the viewer, anything else is written
+// into the program folder and opened on the desktop.
+static void openDownloadable(qint64 id, const QString &listedTitle)
+{
+    guarded([&] {
+        const auto file = ReadFile(db::main(), id);
+        if (!file)
+            return;
+        if (IsPdfExtension(file->extension))
+            showViewerModeless();
+        else
+            OpenThroughShell(*file, listedTitle);
+    });
+}
+
 void Frm公司文件上传::gridDblClick()
 {
     if (!currentRowHoldsFile()) {
@@ -482,16 +497,7 @@ void Frm公司文件上传::gridDblClick()
         showViewerModeless();
         return;
     }
-    const QString listedTitle = MSFlexGrid1->TextMatrix(MSFlexGrid1->Row(), 3);
-    guarded([&] {
-        const auto file = ReadFile(db::main(), UploadWindowFileId);
-        if (!file)
-            return;
-        if (IsPdfExtension(file->extension))
-            showViewerModeless();
-        else
-            OpenThroughShell(*file, listedTitle);
-    });
+    openDownloadable(UploadWindowFileId, MSFlexGrid1->TextMatrix(MSFlexGrid1->Row(), 3));
 }
 
 // ---- query ------------------------------------------------------------------
@@ -621,17 +627,8 @@ void Frm公司文件查询::download()
 
 void Frm公司文件查询::打开文件()
 {
-    const qint64 id = MSFlexGrid1->TextMatrix(MSFlexGrid1->Row(), kIdCol).toLongLong();
-    const QString listedTitle = MSFlexGrid1->TextMatrix(MSFlexGrid1->Row(), 3);
-    guarded([&] {
-        const auto file = ReadFile(db::main(), id);
-        if (!file)
-            return;
-        if (IsPdfExtension(file->extension))
-            showViewerModeless();
-        else
-            OpenThroughShell(*file, listedTitle);
-    });
+    openDownloadable(MSFlexGrid1->TextMatrix(MSFlexGrid1->Row(), kIdCol).toLongLong(),
+                     MSFlexGrid1->TextMatrix(MSFlexGrid1->Row(), 3));
 }
 
 void Frm公司文件查询::下载文件()
