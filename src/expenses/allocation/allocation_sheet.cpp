@@ -332,7 +332,7 @@ SaveResult SaveSheet(const db::Db &db, const AllocationSheet &s, const ClaimUser
             const db::Params columns{
                 s.method, s.kind, s.category, s.payment, textOrNull(s.cardBank), textOrNull(s.cardName),
                 textOrNull(s.cardNo), opt(s.payee), opt(s.payeeBank), opt(s.payeeAccount), user.deptNo, s.preparer,
-                s.claimant, s.accountCode, s.billType, opt(s.project), opt(s.issuer), opt(s.signNo), opt(s.spec),
+                s.claimant, s.accountCode, s.billType, opt(s.project), opt(s.issuer), opt(s.signNo), opt(s.sizeModel),
                 opt(s.article), num(s.quantity), num(s.unitPrice), vb::Trim(s.billNo),
                 vb::Trim(s.billCount).isEmpty() ? QVariant() : QVariant(vb::Trim(s.billCount).toLongLong()),
                 moneyValue(MoneyOf(s.amount)), texts::NotSubmitted, vb::Trim(s.description), vb::Trim(s.summary),
@@ -419,7 +419,7 @@ std::optional<AllocationSheet> LoadSheet(const db::Db &db, const QString &number
     s.issuer = str("出票单位");
     s.project = str("项目");
     s.signNo = str("签报号");
-    s.spec = str("规格型号");
+    s.sizeModel = str("规格型号");
     s.article = str("品名");
     s.quantity = plainNumber(*h, QStringLiteral("数量"));
     s.unitPrice = h->isNull(QStringLiteral("单价")) ? QString() : Fixed2(h->money(QStringLiteral("单价")));

@@ -83,7 +83,7 @@ struct AllocationSheet {
     QString payment = texts::Cash;          // 付款方式
     QString payee, payeeBank, payeeAccount;
     QString accountCode, accountName;
-    QString billType, issuer, project, signNo, spec, article;
+    QString billType, issuer, project, signNo, sizeModel, article;
     QString quantity, unitPrice, billNo, billCount, amount, tax;
     QString taxAccount; // 应税科目: code, one blank, name
     QString description, summary;

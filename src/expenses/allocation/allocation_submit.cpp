@@ -145,7 +145,7 @@ SubmitResult SubmitSheet(const db::Db &db, const QString &number, const ClaimUse
                 {claimId, summary, s.accountCode, m(amount), m(tax), textOrNull(taxCode), user.employeeNo, now});
             db.exec(QStringLiteral("INSERT INTO 报销附件 (报销单明细ID, 附件类型, 项目, 品名, 型号, 签报号, 单价, 出票单位, 数量, 金额,"
                                    " 票据编号, 附件数量, CzyDH, updatedate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {lineId, boxOrNull(s.billType), boxOrNull(s.project), boxOrNull(s.article), boxOrNull(s.spec),
+                    {lineId, boxOrNull(s.billType), boxOrNull(s.project), boxOrNull(s.article), boxOrNull(s.sizeModel),
                      boxOrNull(s.signNo), vb::Trim(s.unitPrice).isEmpty() ? QVariant() : m(MoneyOf(s.unitPrice)),
                      boxOrNull(s.issuer), vb::Trim(s.quantity).isEmpty() ? QVariant() : m(MoneyOf(s.quantity)), m(amount),
                      trimmedOrNull(s.billNo), m(MoneyOf(s.billCount)), user.employeeNo, now});

@@ -10,7 +10,7 @@ void RoutingFixture::SetUp()
     app::CreateFullSchema(db);
 }
 
-qint64 RoutingFixture::makeDocument(const DocSpec &s)
+qint64 RoutingFixture::makeDocument(const DocFields &s)
 {
     return db.insert(QStringLiteral("INSERT INTO XZ文件记录 (编号, 文件类型, 文件标题, 模板类型, 文件内容, 流转类型, 是否通知, 是否公告,"
                                     " 审批文件, 印章名称, 部门, 岗位, 拟稿人, 是否发送, 发送日期, 是否结束, 对应合同编号)"

@@ -11,7 +11,7 @@
 
 namespace routingtest {
 
-struct DocSpec {
+struct DocFields {
     QString routing = QStringLiteral("多级");
     QString seal;            // 印章名称
     bool notice = false;
@@ -37,7 +37,7 @@ protected:
 
     void SetUp() override;
 
-    qint64 makeDocument(const DocSpec &spec);
+    qint64 makeDocument(const DocFields &fields);
     void addPath(qint64 doc, const QString &post, int step, int main = 1);
     qint64 deliver(qint64 doc, const QString &post, int step, int main = 1, int aux = 0, const QString &adder = QString());
     void addSeal(const QString &no, const QString &name, const QString &post = QStringLiteral("P900"),

@@ -6,7 +6,7 @@
 #include "app/demo.h"
 
 using namespace documents::routing;
-using routingtest::DocSpec;
+using routingtest::DocFields;
 
 namespace {
 
@@ -55,7 +55,7 @@ TEST_F(Decisions, SingleStageEndsWhenOnlyOwnRowsWerePending)
 TEST_F(Decisions, SealStepFollowsTheLastApprovalAndStampsTheBody)
 {
     addSeal(QStringLiteral("YZ9"), QStringLiteral("公章"));
-    DocSpec s;
+    DocFields s;
     s.seal = QStringLiteral("公章");
     s.body = QStringLiteral("<div id=GZimgdiv><img src=\"印章位置.yzwz\"></div><p>x</p><img src=\"印章位置.yzwz\">");
     const qint64 doc = makeDocument(s);
@@ -84,7 +84,7 @@ TEST_F(Decisions, SealStepFollowsTheLastApprovalAndStampsTheBody)
 TEST_F(Decisions, StampingAnRtfBodyStoresItAsHtml)
 {
     addSeal(QStringLiteral("YZ9"), QStringLiteral("公章"));
-    DocSpec s;
+    DocFields s;
     s.seal = QStringLiteral("公章");
     s.bodyKind = QStringLiteral("RTF");
     s.body = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\r\n"
@@ -103,7 +103,7 @@ TEST_F(Decisions, StampingAnRtfBodyStoresItAsHtml)
 
 TEST_F(Decisions, SealGoneAtStampingKeepsTheBody)
 {
-    DocSpec s;
+    DocFields s;
     s.seal = QStringLiteral("不存在的章");
     s.body = QStringLiteral("<div id=GZimgdiv><img src=\"印章位置.yzwz\"></div>");
     const qint64 doc = makeDocument(s);
@@ -120,7 +120,7 @@ TEST_F(Decisions, SealGoneAtStampingKeepsTheBody)
 TEST_F(Decisions, MissingSealAnsweredNoStoresNothing)
 {
     for (const QString routing : {QStringLiteral("单级"), QStringLiteral("多级")}) {
-        DocSpec s;
+        DocFields s;
         s.routing = routing;
         s.seal = QStringLiteral("旧章");
         const qint64 doc = makeDocument(s);
@@ -141,7 +141,7 @@ TEST_F(Decisions, MissingSealAnsweredNoStoresNothing)
 
 TEST_F(Decisions, ReviewEndAnsweredNoKeepsTheReplyAsOpinion)
 {
-    DocSpec s;
+    DocFields s;
     s.seal = QStringLiteral("旧章");
     const qint64 doc = makeDocument(s);
     const qint64 row = deliver(doc, QStringLiteral("P101"), 1);
@@ -156,7 +156,7 @@ TEST_F(Decisions, SealedNoticeReachesItsRecipientsOnceStamped)
 {
     addSeal(QStringLiteral("YZ9"), QStringLiteral("公章"));
     for (const QString routing : {QStringLiteral("单级"), QStringLiteral("多级")}) {
-        DocSpec s;
+        DocFields s;
         s.routing = routing;
         s.seal = QStringLiteral("公章");
         s.notice = true;
@@ -200,7 +200,7 @@ TEST_F(Decisions, RejectionEndsTheDocumentAndRemovesEveryPendingRow)
 TEST_F(Decisions, RefusingTheSealEndsNotAgreed)
 {
     addSeal(QStringLiteral("YZ9"), QStringLiteral("公章"));
-    DocSpec s;
+    DocFields s;
     s.seal = QStringLiteral("公章");
     const qint64 doc = makeDocument(s);
     deliver(doc, QStringLiteral("P900"), -1);
@@ -283,7 +283,7 @@ TEST_F(Decisions, ConcurrentDecisionsDeliverTheNextStepOnce)
 TEST_F(Decisions, StampFailureWritesNothing)
 {
     addSeal(QStringLiteral("YZ9"), QStringLiteral("公章"));
-    DocSpec s;
+    DocFields s;
     s.seal = QStringLiteral("公章");
     s.body = QStringLiteral("<div id=GZimgdiv><img src=\"印章位置.yzwz\"></div>");
     const qint64 doc = makeDocument(s);

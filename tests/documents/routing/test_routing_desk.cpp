@@ -10,7 +10,7 @@
 
 using namespace documents;
 using namespace documents::routing;
-using routingtest::DocSpec;
+using routingtest::DocFields;
 
 namespace {
 
@@ -89,7 +89,7 @@ TEST_F(Desk, ApprovalThroughTheDeskTakesTheEntryOut)
 
 TEST_F(Desk, DraftsGridLinksSendAndDelete)
 {
-    DocSpec s;
+    DocFields s;
     const qint64 doc = makeDocument(s);
     db.exec(QStringLiteral("UPDATE XZ文件记录 SET 是否发送 = 0, 发送日期 = NULL WHERE UniqueID = ?"), {doc});
     addPath(doc, QStringLiteral("P101"), 1);

@@ -8,13 +8,13 @@
 #include <QFile>
 
 using namespace documents::routing;
-using routingtest::DocSpec;
+using routingtest::DocFields;
 
 namespace {
 
 class Ops : public routingtest::RoutingFixture {
 protected:
-    qint64 draft(const DocSpec &s)
+    qint64 draft(const DocFields &s)
     {
         const qint64 doc = makeDocument(s);
         db.exec(QStringLiteral("UPDATE XZ文件记录 SET 是否发送 = 0, 发送日期 = NULL WHERE UniqueID = ?"), {doc});
@@ -28,7 +28,7 @@ TEST_F(Ops, DeskSendDeliversFillsAndFreezesOnce)
     db.exec(QStringLiteral("INSERT INTO 员工档案 (工号, 姓名, 英文名) VALUES ('2000', '王拟稿', 'Wang')"));
     db.exec(QStringLiteral("INSERT INTO 职能部门new (职能部门编号, 职能部门名称) VALUES ('1001', '总经理办公室')"));
     db.exec(QStringLiteral("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号) VALUES ('P201', '经理', '1001', '2000')"));
-    DocSpec s;
+    DocFields s;
     s.routing = QStringLiteral("单级");
     s.body = QStringLiteral("<p>《标题》 《拟稿人》 《附件数量》 《到期日期》 《审批岗位》 O'Brien</p><INPUT value=甲 style=\"WIDTH: 80px\">");
     const qint64 doc = draft(s);
@@ -60,7 +60,7 @@ TEST_F(Ops, DeskSendDeliversFillsAndFreezesOnce)
 TEST_F(Ops, DeskSendOfSealedNoticeGoesToTheKeeperAndNoPathStops)
 {
     addSeal(QStringLiteral("YZ9"), QStringLiteral("公章"));
-    DocSpec s;
+    DocFields s;
     s.notice = true;
     s.seal = QStringLiteral("公章");
     const qint64 doc = draft(s);

@@ -7,7 +7,7 @@
 #include "platform/flexgrid.h"
 
 using namespace documents::routing;
-using routingtest::DocSpec;
+using routingtest::DocFields;
 
 namespace {
 
@@ -71,7 +71,7 @@ TEST_F(Route, ListingRulesByViewer)
 TEST_F(Route, ReviewStatusTexts)
 {
     addSeal(QStringLiteral("YZ9"), QStringLiteral("公章"));
-    DocSpec s;
+    DocFields s;
     s.seal = QStringLiteral("公章");
     const qint64 doc = makeDocument(s);
     deliver(doc, QStringLiteral("P101"), 1, 1);

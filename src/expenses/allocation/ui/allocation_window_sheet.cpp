@@ -62,7 +62,7 @@ AllocationSheet frm费用分摊::sheetFromControls() const
     s.issuer = Text16->text();
     s.project = Text17->text();
     s.signNo = Text18->text();
-    s.spec = Text19->text();
+    s.sizeModel = Text19->text();
     s.article = Text20->text();
     s.quantity = Text21->text();
     s.unitPrice = Text22->text();
@@ -122,7 +122,7 @@ void frm费用分摊::sheetToControls(const AllocationSheet &s)
     Text16->setText(s.issuer);
     Text17->setText(s.project);
     Text18->setText(s.signNo);
-    Text19->setText(s.spec);
+    Text19->setText(s.sizeModel);
     Text20->setText(s.article);
     // Setting 数量 and 单价 here leaves the stored 金额 as it is.
     Text21->setText(s.quantity);
