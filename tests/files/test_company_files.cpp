@@ -76,7 +76,8 @@ TEST_F(CompanyFiles, SearchConditions)
 
 TEST_F(CompanyFiles, AddModifyDeleteAndTheirRefusals)
 {
-    const QString pdfPath = writeFile(QStringLiteral("章程.pdf"), pdf(QStringLiteral("章程")));
+    const QByteArray pdfBytes = pdf(QStringLiteral("章程")); // carries its creation time: make it once
+    const QString pdfPath = writeFile(QStringLiteral("章程.pdf"), pdfBytes);
     const QString docPath = writeFile(QStringLiteral("范本.DOC"), "word");
     const QString empty = writeFile(QStringLiteral("空.pdf"), QByteArray());
     files::FileInput in{"N-1", "章程", "制度", "", "", "2", false, pdfPath};
@@ -111,7 +112,7 @@ TEST_F(CompanyFiles, AddModifyDeleteAndTheirRefusals)
     auto stored = files::ReadFile(db, added.id);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->extension, QStringLiteral("pdf"));
-    EXPECT_EQ(stored->bytes, pdf(QStringLiteral("章程")));
+    EXPECT_EQ(stored->bytes, pdfBytes);
     const QDateTime firstUpload = db.queryOne(QStringLiteral("SELECT 上传日期 FROM 公司文件信息 WHERE ID = ?"), {added.id})->dateTime(QStringLiteral("上传日期"));
 
     // A modify without a new file keeps the stored one and its upload.
