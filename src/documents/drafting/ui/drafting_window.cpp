@@ -4,6 +4,8 @@
 #include "documents/drafting/drafting_body.h"
 #include "documents/drafting/drafting_open.h"
 #include "documents/drafting/drafting_send.h"
+#include "documents/paths/ui/format_bar.h"
+#include "documents/paths/ui/path_editor.h"
 
 #include "common/db.h"
 #include "common/lookups.h"
@@ -266,13 +268,15 @@ void frmXZ文件草稿箱New::buildUi()
     rl->addLayout(addr);
 
     // The planned path.
-    rl->addWidget(new QLabel(QStringLiteral("流转路径"), right));
     MSFlexGrid2 = new platform::FlexGrid(right);
     MSFlexGrid2->setFixedRows(0);
     MSFlexGrid2->setFixedCols(0);
     MSFlexGrid2->setRows(0);
     MSFlexGrid2->setCols(3);
     MSFlexGrid2->setMaximumHeight(90);
+    pathEditor = new documents::paths::gui::PathEditor({this, MSFlexGrid2, &流转路径环节, &已设流转路径标志, &审批文件标志, &pathEditable,
+                                                        Option3, {Text1[3], Text1[4], Text1[5]}}, right);
+    rl->addWidget(pathEditor);
     rl->addWidget(MSFlexGrid2);
 
     // Attachments.
@@ -336,6 +340,7 @@ void frmXZ文件草稿箱New::buildUi()
     p6->setContentsMargins(0, 0, 0, 0);
     Text3 = new platform::RichTextBox(Picture6);
     p6->addWidget(Text3);
+    fmt->insertWidget(6, new documents::paths::gui::FormatBar(Text3, Check3, right)); // colour, font, alignment
     rl->addWidget(Picture6, 1);
     Picture9 = new QFrame(right);
     auto *p9 = new QVBoxLayout(Picture9);
@@ -558,6 +563,10 @@ void frmXZ文件草稿箱New::加载默认流转路径()
 
 void frmXZ文件草稿箱New::刷新Grid2()
 {
+    if (pathEditor) { // the cards, selection and edits of the path panels
+        pathEditor->刷新Grid2();
+        return;
+    }
     MSFlexGrid2->setRows(0);
     if (!已设流转路径标志)
         return;

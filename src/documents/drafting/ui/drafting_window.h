@@ -33,6 +33,9 @@
 class QCalendarWidget;
 class QScrollBar;
 
+namespace documents::paths::gui {
+class PathEditor;
+}
 namespace platform {
 class FlexGrid;
 class RichTextBox;
@@ -92,6 +95,7 @@ public:
     QScrollBar *HScroll2 = nullptr;
     QCalendarWidget *MonthView1 = nullptr;
     QStatusBar *StatusBar1 = nullptr;
+    documents::paths::gui::PathEditor *pathEditor = nullptr; // the path panels over MSFlexGrid2
 
     // ---- Window state -------------------------------------------------------
     QString Tag;                           // "mode|id"; empty for a new draft

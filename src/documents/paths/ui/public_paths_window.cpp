@@ -44,13 +44,25 @@ constexpr int kIdCol = 7;
 
 } // namespace
 
-frm公共流转路径设置::frm公共流转路径设置(QWidget *parent) : QWidget(parent)
+frm公共流转路径设置::frm公共流转路径设置(QWidget *parent, PathEditorOptions options)
+    : QWidget(parent), m_options(std::move(options))
 {
-    setObjectName(PublicPathScreen);
-    setWindowTitle(QStringLiteral("公共流转路径设置"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(platform::TwipsToPixelsX(8760), platform::TwipsToPixelsY(6480));
     auto *root = new QVBoxLayout(this);
+    if (m_options.embedded) {
+        // The personal editor lies over the drafting window as a panel.
+        setObjectName(QStringLiteral("Picture14"));
+        setAutoFillBackground(true);
+        auto *title = new QLabel(QStringLiteral("自定义流转环节设置"), this);
+        QFont f = title->font();
+        f.setBold(true);
+        title->setFont(f);
+        root->addWidget(title);
+    } else {
+        setObjectName(PublicPathScreen);
+        setWindowTitle(QStringLiteral("公共流转路径设置"));
+        setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        setFixedSize(platform::TwipsToPixelsX(8760), platform::TwipsToPixelsY(6480));
+    }
     auto *top = new QHBoxLayout;
     Text5 = new QLineEdit(this);
     Text5->setReadOnly(true);
@@ -75,7 +87,7 @@ frm公共流转路径设置::frm公共流转路径设置(QWidget *parent) : QWid
     Picture8_7->setToolTip(QStringLiteral("选择岗位"));
     gridRow->addWidget(Picture8_7, 0, Qt::AlignTop);
     root->addLayout(gridRow, 1);
-    Label1_0 = linkLabel(QStringLiteral("关闭"), this);
+    Label1_0 = linkLabel(m_options.embedded ? QStringLiteral("返回") : QStringLiteral("关闭"), this);
     root->addWidget(Label1_0, 0, Qt::AlignRight);
 
     List2 = new QListWidget(this);
@@ -135,12 +147,18 @@ frm公共流转路径设置::frm公共流转路径设置(QWidget *parent) : QWid
     });
     QObject::connect(Label1_19, &QPushButton::clicked, this, [this] { confirmName(); });
     QObject::connect(Label1_20, &QPushButton::clicked, Picture15, &QWidget::hide);
-    QObject::connect(Label1_0, &QPushButton::clicked, this, [this] { close(); });
+    QObject::connect(Label1_0, &QPushButton::clicked, this, [this] {
+        if (m_options.embedded)
+            hide();
+        else
+            close();
+    });
     QObject::connect(MSFlexGrid3, &FlexGrid::Click, this, [this](int r, int c) { GridClick(r, c); });
     QObject::connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) {
         if (common::IsDepartmentNode(node) && common::NodeTag(node).isEmpty())
             try {
-                m_tree->添加岗位信息(common::NodeKey(node), 0, common::PostNodes::PublicPathPosts);
+                m_tree->添加岗位信息(common::NodeKey(node), 0,
+                                   m_options.embedded ? common::PostNodes::DraftRecipients : common::PostNodes::PublicPathPosts);
                 node->setExpanded(true);
             } catch (const std::exception &e) {
                 failure(e);
@@ -163,7 +181,7 @@ void frm公共流转路径设置::刷新流转路径()
 {
     List2->clear();
     try {
-        m_paths = ListPaths(db::main(), kPublicOwner, false);
+        m_paths = ListPaths(db::main(), m_options.owner, false);
     } catch (const std::exception &e) {
         m_paths.clear();
         failure(e);
@@ -204,7 +222,7 @@ void frm公共流转路径设置::confirmName()
 bool frm公共流转路径设置::添加流转路径()
 {
     try {
-        const PathWrite w = CreatePath(db::main(), kPublicOwner, Text6->text(), Check2->isChecked());
+        const PathWrite w = CreatePath(db::main(), m_options.owner, Text6->text(), Check2->isChecked());
         if (!w.ok) {
             ui::MsgBox(w.refusal);
             return false;
@@ -213,6 +231,8 @@ bool frm公共流转路径设置::添加流转路径()
         for (int i = 0; i < m_paths.size(); ++i)
             if (m_paths[i].id == w.id)
                 ChoosePath(i);
+        if (pathsChanged)
+            pathsChanged();
         return true;
     } catch (const std::exception &e) {
         failure(e);
@@ -226,7 +246,7 @@ bool frm公共流转路径设置::流转路径更名()
         return false;
     try {
         const qint64 id = m_chosen;
-        const PathWrite w = RenamePath(db::main(), id, kPublicOwner, Text6->text(), Check2->isChecked());
+        const PathWrite w = RenamePath(db::main(), id, m_options.owner, Text6->text(), Check2->isChecked());
         if (!w.ok) {
             ui::MsgBox(w.refusal);
             return false;
@@ -235,6 +255,8 @@ bool frm公共流转路径设置::流转路径更名()
         for (int i = 0; i < m_paths.size(); ++i)
             if (m_paths[i].id == id)
                 ChoosePath(i);
+        if (pathsChanged)
+            pathsChanged();
         return true;
     } catch (const std::exception &e) {
         failure(e);
@@ -246,7 +268,8 @@ bool frm公共流转路径设置::删除流转路径()
 {
     if (m_chosen == 0)
         return false;
-    if (ui::MsgBox(QStringLiteral("确认要删除") + Text5->text() + QStringLiteral(" 这个公共流转环节设置？"), ui::vbYesNo) != ui::vbYes)
+    const QString what = m_options.owner == kPublicOwner ? QStringLiteral(" 这个公共流转环节设置？") : QStringLiteral(" 这个自定义流转环节设置？");
+    if (ui::MsgBox(QStringLiteral("确认要删除") + Text5->text() + what, ui::vbYesNo) != ui::vbYes)
         return false;
     try {
         DeletePath(db::main(), m_chosen);
@@ -260,7 +283,21 @@ bool frm公共流转路径设置::删除流转路径()
     TreeView1->hide();
     Label1_14->setEnabled(false);
     Label1_16->setEnabled(false);
+    if (pathsChanged)
+        pathsChanged();
     return true;
+}
+
+void frm公共流转路径设置::OpenEmpty()
+{
+    m_chosen = 0;
+    Text5->clear();
+    MSFlexGrid3->setRows(1);
+    Label1_14->setEnabled(false);
+    Label1_16->setEnabled(false);
+    TreeView1->hide();
+    List2->hide();
+    Picture15->hide();
 }
 
 void frm公共流转路径设置::ChoosePath(int listRow)

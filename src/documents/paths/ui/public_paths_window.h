@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace common {
@@ -29,9 +30,16 @@ namespace gui {
 
 inline const QString PublicPathScreen = QStringLiteral("frm公共流转路径设置");
 
+// How the editor is used: the public window of its own, or the drafting
+// window's editor of the user's personal paths laid into that window.
+struct PathEditorOptions {
+    QString owner = kPublicOwner;
+    bool embedded = false;
+};
+
 class frm公共流转路径设置 : public QWidget {
 public:
-    explicit frm公共流转路径设置(QWidget *parent = nullptr);
+    explicit frm公共流转路径设置(QWidget *parent = nullptr, PathEditorOptions options = {});
     ~frm公共流转路径设置() override;
 
     QLineEdit *Text5;       // the chosen path's name
@@ -55,6 +63,10 @@ public:
     void GridClick(int row, int col);       // MSFlexGrid3_Click
     void TreeDoubleClick(QTreeWidgetItem *node);
     qint64 ChosenPathId() const { return m_chosen; }
+    // Opens the editor empty (no chosen path, grid cut to its header).
+    void OpenEmpty();
+    // Called after a path was created, renamed or deleted.
+    std::function<void()> pathsChanged;
 
 private:
     void loadSteps();
@@ -63,6 +75,7 @@ private:
     QList<CustomPath> m_paths;
     qint64 m_chosen = 0;
     bool m_renameMode = false;
+    PathEditorOptions m_options;
     std::unique_ptr<common::DepartmentTree> m_tree;
 };
 
