@@ -146,14 +146,61 @@ QString ClaimStateWord(const ClaimStatus &s)
     return QString();
 }
 
-QList<ReviewedClaim> LoadReviewedClaims(const db::Db &db, const QStringList &posts, const QDate &from,
-                                        const QDate &to)
+QString ReviewedFilterRefusal(const SearchCriteria &criteria)
+{
+    if (criteria.dept && criteria.dept->trimmed().isEmpty())
+        return QStringLiteral("请输入职能部门名称");
+    if (criteria.claimant && criteria.claimant->trimmed().isEmpty())
+        return QStringLiteral("请输入报销人姓名");
+    if (criteria.claimNo && criteria.claimNo->trimmed().isEmpty())
+        return QStringLiteral("请输入报销单编号");
+    return {};
+}
+
+namespace {
+
+// "%text%" with the LIKE wildcards and the escape character of `text`
+// escaped (the query says ESCAPE '\').
+QString containsPattern(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return QLatin1Char('%') + t + QLatin1Char('%');
+}
+
+} // namespace
+
+QList<ReviewedClaim> LoadReviewedClaims(const db::Db &db, const QStringList &posts, const ReviewedFilter &filter)
 {
     QList<ReviewedClaim> out;
-    if (posts.isEmpty() || !from.isValid() || !to.isValid() || from > to)
+    if (posts.isEmpty())
         return out;
     db::Params params = detail::params(posts);
-    params << from.startOfDay() << to.addDays(1).startOfDay();
+    QString where = QStringLiteral(" WHERE a.岗位代号 IN (%1) AND a.审批日期 IS NOT NULL").arg(common::Placeholders(posts.size()));
+    const SearchCriteria &c = filter.criteria;
+    for (const auto &[text, column] : {std::pair{&c.dept, QStringLiteral("d.职能部门名称")},
+                                       std::pair{&c.claimant, QStringLiteral("c.报销人")},
+                                       std::pair{&c.claimNo, QStringLiteral("c.报销单编号")}})
+        if (*text) {
+            where += QStringLiteral(" AND ") + column + QStringLiteral(" LIKE ? ESCAPE '\\'");
+            params << containsPattern(**text);
+        }
+    if (filter.period) {
+        const auto &[first, last] = *filter.period;
+        if (!first.isValid() || !last.isValid() || first > last)
+            return out;
+        where += QStringLiteral(" AND a.审批日期 >= ? AND a.审批日期 < ?");
+        params << first.startOfDay() << last.addDays(1).startOfDay();
+    }
+    QString order;
+    switch (filter.order) {
+    case ReviewedOrder::None: break;
+    case ReviewedOrder::ByDepartment: order = QStringLiteral(" ORDER BY d.职能部门名称, c.报销日期, a.ID"); break;
+    case ReviewedOrder::BySubmissionDate: order = QStringLiteral(" ORDER BY c.报批日期 DESC, a.ID DESC"); break;
+    case ReviewedOrder::ByDecisionDate: order = QStringLiteral(" ORDER BY a.审批日期 DESC, a.ID DESC"); break;
+    }
     const QString sql = QStringLiteral(
         "SELECT c.报销单ID, c.报销单编号, d.职能部门名称, c.报批日期, c.报销人, c.报销费用类别, c.报销类型,"
         " c.报销单类型, c.付款方式, l.摘要, a.审批日期 AS 决定, l.合计, c.审批日期, c.审批通过, c.作废日期"
@@ -161,10 +208,8 @@ QList<ReviewedClaim> LoadReviewedClaims(const db::Db &db, const QStringList &pos
         " INNER JOIN 报销单表 c ON c.报销单ID = a.报销单ID"
         " INNER JOIN 职能部门new d ON d.职能部门编号 = c.部门代号"
         " INNER JOIN (SELECT 报销单ID, MIN(摘要) AS 摘要, SUM(金额 + COALESCE(税额, 0)) AS 合计"
-        "   FROM 报销单明细 GROUP BY 报销单ID) l ON l.报销单ID = c.报销单ID"
-        " WHERE a.岗位代号 IN (%1) AND a.审批日期 >= ? AND a.审批日期 < ?"
-        " ORDER BY a.审批日期 DESC, a.ID DESC")
-                            .arg(common::Placeholders(posts.size()));
+        "   FROM 报销单明细 GROUP BY 报销单ID) l ON l.报销单ID = c.报销单ID")
+                            + where + order;
     detail::forEachRow(db, sql, params, [&](const QSqlQuery &q) {
         ReviewedClaim r;
         r.claimId = q.value(0).toLongLong();
@@ -190,17 +235,32 @@ QList<ReviewedClaim> LoadReviewedClaims(const db::Db &db, const QStringList &pos
     return out;
 }
 
-int FindInWorklist(const QList<PendingStep> &steps, const QString &text, int after)
+FindResult FindInWorklist(const QList<PendingStep> &steps, const SearchCriteria &criteria, int from,
+                          const QSet<qint64> &skip)
 {
-    if (text.isEmpty())
-        return -1;
-    for (int i = std::max(after + 1, 0); i < steps.size(); ++i) {
-        const PendingStep &s = steps[i];
-        for (const QString *field : {&s.claimNo, &s.deptName, &s.claimant, &s.category, &s.summary})
-            if (field->contains(text))
-                return i;
+    FindResult r;
+    from = std::max(from, 0);
+    if (from >= steps.size())
+        return r;
+    if (!criteria.any()) {
+        r.outcome = FindOutcome::NoCriterion;
+        return r;
     }
-    return -1;
+    for (int i = from; i < steps.size(); ++i) {
+        const PendingStep &s = steps[i];
+        if (skip.contains(s.stepId))
+            continue;
+        if (criteria.dept && !s.deptName.contains(*criteria.dept))
+            continue;
+        if (criteria.claimant && !s.claimant.contains(*criteria.claimant))
+            continue;
+        if (criteria.claimNo && !s.claimNo.contains(*criteria.claimNo))
+            continue;
+        r.outcome = FindOutcome::Found;
+        r.index = i;
+        return r;
+    }
+    return r;
 }
 
 std::optional<SheetView> LoadSheetView(const db::Db &db, qint64 claimId)

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -96,7 +97,7 @@ QString SavedOpinion(const db::Db &db, qint64 claimId, int stepNo, const Approve
 // "审核通过", "审核未通过", or "" when 审批通过 is NULL after a decision.
 QString ClaimStateWord(const ClaimStatus &status);
 
-// A reviewed claim: a step of one of `posts` decided within the period.
+// A reviewed claim: a step of one of `posts` already decided.
 struct ReviewedClaim {
     qint64 claimId = 0;
     QString claimNo;
@@ -112,15 +113,46 @@ struct ReviewedClaim {
     Money amount;       // amounts plus taxes, as on the worklist
     QString stateWord;  // the claim's state word
 };
-// Decided steps of `posts` whose decision falls on a day from `from` to
-// `to` (both whole days), newest first. A start after the end lists nothing.
-QList<ReviewedClaim> LoadReviewedClaims(const db::Db &db, const QStringList &posts, const QDate &from,
-                                        const QDate &to);
 
-// The desk's search: the first worklist position after `after` (−1 to start
-// at the top) whose claim number, department, claimant, category or summary
-// contains `text` as typed (no wildcards); −1 when none.
-int FindInWorklist(const QList<PendingStep> &steps, const QString &text, int after);
+// The search panel's criteria: a text for each ticked box, as typed.
+struct SearchCriteria {
+    std::optional<QString> dept;     // part of the department name
+    std::optional<QString> claimant; // part of the claimant's name
+    std::optional<QString> claimNo;  // part of the claim number
+    bool any() const { return dept || claimant || claimNo; }
+};
+
+enum class ReviewedOrder { None, ByDepartment, BySubmissionDate, ByDecisionDate };
+
+struct ReviewedFilter {
+    SearchCriteria criteria;
+    // Decision days from `first` to `last`, both whole; unset: any time.
+    std::optional<std::pair<QDate, QDate>> period;
+    ReviewedOrder order = ReviewedOrder::ByDepartment;
+};
+
+// Why a reviewed query cannot run: a ticked box holding only blanks
+// ("请输入职能部门名称", "请输入报销人姓名", "请输入报销单编号"); "" when it can.
+QString ReviewedFilterRefusal(const SearchCriteria &criteria);
+
+// Every decided step of `posts` (void claims too; claims without lines or
+// with an unknown department are left out) whose claim's department name,
+// claimant and number contain the ticked texts (matched as typed: "%", "_"
+// and quotes match themselves), decided within the period; by department
+// name then claim date, by submission date (newest first) or by decision
+// (newest first). A period that ends before it starts lists nothing.
+QList<ReviewedClaim> LoadReviewedClaims(const db::Db &db, const QStringList &posts, const ReviewedFilter &filter);
+
+// The desk's search in the worklist: the first position from `from` on
+// (0-based) whose department, claimant and claim number contain the
+// ticked texts (case-sensitive, untrimmed); steps in `skip` are passed by.
+enum class FindOutcome { Found, NoCriterion, NotFound };
+struct FindResult {
+    FindOutcome outcome = FindOutcome::NotFound;
+    int index = -1;
+};
+FindResult FindInWorklist(const QList<PendingStep> &steps, const SearchCriteria &criteria, int from,
+                          const QSet<qint64> &skip = {});
 
 // A claim as the claim sheet shows it.
 struct SheetLine {

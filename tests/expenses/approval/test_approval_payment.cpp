@@ -1,8 +1,14 @@
 // The cashier's modules: payable lists, voucher numbers, returns and the
 // payment confirmation slip.
 #include "approval_fixture.h"
+#include "expenses/approval/bank_files.h"
 #include "expenses/approval/payment.h"
 #include "expenses/claim_internal.h"
+#include "platform/codepage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace expenses;
 using namespace expenses::approval;
@@ -176,6 +182,108 @@ TEST_F(PaymentTest, ASlipPaysOnlyClaimsStillPayableAndTotalsItsLines)
     EXPECT_TRUE(line.isNull(QStringLiteral("姓名")));
     // Paying them again is refused.
     EXPECT_FALSE(ConfirmPaymentSlip(d, PayPanel::Cheque, {a}, QDate(2011, 5, 20), cashier, QDate(2011, 5, 20)).done);
+}
+
+// The bank files of a slip, line by line as the bank reads them.
+TEST_F(PaymentTest, BankFilesOfASlip)
+{
+    d.exec(QStringLiteral("UPDATE 职能部门new SET 帐号 = '1001-88' WHERE 职能部门编号 = '0101'"));
+    // Cash: two claims of one card are summed; a claim without card number;
+    // a claim paid before its voucher was numbered is not in the file.
+    const qint64 a = approved(QStringLiteral("现金"), QStringLiteral("100"));
+    const qint64 b = approved(QStringLiteral("现金"), QStringLiteral("1234.5"));
+    const qint64 c = approved(QStringLiteral("现金"), QStringLiteral("7.25"));
+    const qint64 unnumbered = approved(QStringLiteral("现金"), QStringLiteral("3"));
+    d.exec(QStringLiteral("UPDATE 报销单表 SET 报销人 = '李四', 银行卡号 = NULL WHERE 报销单ID = ?"), {c});
+    AssignVoucherNumbers(d, {a, b, c}, QDate(2011, 5, 20));
+    const SlipResult cash =
+        ConfirmPaymentSlip(d, PayPanel::Cash, {a, unnumbered, b, c}, QDate(2011, 5, 20), cashier, QDate(2011, 5, 20));
+    ASSERT_TRUE(cash.done);
+    BankFileSettings settings;
+    auto texts = [](const BankFile &f) {
+        QStringList out;
+        for (const BankFileLine &l : f.lines)
+            out << l.text;
+        return out;
+    };
+    EXPECT_EQ(texts(CashBatchFile(d, cash.slipNo, settings)),
+              QStringList({QStringLiteral("1334.50|1001-88|6222|张三|浦东支行|GRHH00310"),
+                           QStringLiteral("7.25|1001-88|*******************|李四|浦东支行|GRHH00310")}));
+    settings.branchName = QStringLiteral("徐汇支行");
+    settings.businessCode = QStringLiteral("GRHH00999");
+    EXPECT_EQ(CashBatchFile(d, cash.slipNo, settings).lines.value(1).text,
+              QStringLiteral("7.25|1001-88|*******************|李四|徐汇支行|GRHH00999"));
+    EXPECT_TRUE(CashBatchFile(d, QStringLiteral("现金-2011-09999"), settings).lines.isEmpty());
+
+    // Online banking: a department without account, amounts in fen, lines
+    // numbered.
+    d.exec(QStringLiteral("UPDATE 职能部门new SET 帐号 = NULL WHERE 职能部门编号 = '0101'"));
+    const qint64 t1 = approved(QStringLiteral("银行-网上银行"), QStringLiteral("8.75"));
+    const qint64 t2 = approved(QStringLiteral("内部结算"), QStringLiteral("1234.5"));
+    d.exec(QStringLiteral("UPDATE 报销单表 SET 对方帐号 = '5500', 对方单位名称 = '乙公司' WHERE 报销单ID = ?"), {t2});
+    AssignVoucherNumbers(d, {t1, t2}, QDate(2011, 5, 20));
+    const SlipResult online = ConfirmPaymentSlip(d, PayPanel::Transfer, {t1, t2}, QDate(2011, 5, 20), cashier, QDate(2011, 5, 20));
+    ASSERT_TRUE(online.done);
+    settings.bankCode = QStringLiteral("310000001");
+    EXPECT_EQ(texts(TransferBatchFile(d, online.slipNo, settings)),
+              QStringList({QStringLiteral("001|行政部|********************|310000001|4367|某公司||建行|||0|875|01|********"),
+                           QStringLiteral("002|行政部|********************|310000001|5500|乙公司||建行|||0|123450|01|********")}));
+
+    // Cheques: fixed positions, a Chinese character taking two; an
+    // organisation of 50 positions pushes the purpose onto a line of its own.
+    const qint64 q1 = approved(QStringLiteral("支票"), QStringLiteral("1234.5"));
+    const qint64 q2 = approved(QStringLiteral("支票"), QStringLiteral("7"));
+    const QString longName = QString(25, QChar(u'甲')); // 50 positions
+    d.exec(QStringLiteral("UPDATE 报销单表 SET 对方单位名称 = ? WHERE 报销单ID = ?"), {longName, q2});
+    const SlipResult cheque = ConfirmPaymentSlip(d, PayPanel::Cheque, {q1, q2}, QDate(2011, 5, 20), cashier, QDate(2011, 5, 20));
+    ASSERT_TRUE(cheque.done);
+    const QString rule(125, QLatin1Char('-'));
+    auto blanks = [](int n) { return QString(n, QLatin1Char(' ')); };
+    EXPECT_EQ(texts(ChequeList(d, cheque.slipNo)),
+              QStringList({QStringLiteral("支票开票清单"), QString(), blanks(79) + QStringLiteral("编号：") + cheque.slipNo, rule,
+                           QStringLiteral("单位") + blanks(45) + QStringLiteral("用途") + blanks(46) + blanks(16)
+                               + QStringLiteral("金额") + blanks(5) + QStringLiteral("支票编号"),
+                           rule,
+                           QStringLiteral("某公司") + blanks(43) + QStringLiteral("摘要1") + blanks(45) + blanks(13)
+                               + QStringLiteral("1234.50"),
+                           longName, blanks(49) + QStringLiteral("摘要1") + blanks(45) + blanks(16) + QStringLiteral("7.00"),
+                           rule}));
+}
+
+TEST_F(PaymentTest, BankFilesAreWrittenWholeOrNotAtAll)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const BankFile file{QStringLiteral("现金_"),
+                        {{QStringLiteral("1.00|A|B|张三|浦东支行|GRHH00310"), QStringLiteral("BX-1")},
+                         {QStringLiteral("2.00|A|B|李四|浦东支行|GRHH00310"), QStringLiteral("BX-2")}}};
+    const QDate day(2011, 5, 20);
+    const QTime at(14, 3, 9);
+    const BankFileResult first = WriteBankFile(file, folder.path(), day, at);
+    ASSERT_FALSE(first.path.isEmpty()) << first.refusal.text.toStdString();
+    EXPECT_EQ(QFileInfo(first.path).fileName(), QStringLiteral("现金_20110520140309.TXT"));
+    QFile in(first.path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), platform::toAnsi(QStringLiteral("1.00|A|B|张三|浦东支行|GRHH00310\r\n2.00|A|B|李四|浦东支行|GRHH00310\r\n")));
+    EXPECT_EQ(QFileInfo(first.path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                                     | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    // The same moment again: a file of its own beside the first.
+    const BankFileResult second = WriteBankFile(file, folder.path(), day, at);
+    EXPECT_EQ(QFileInfo(second.path).fileName(), QStringLiteral("现金_20110520140309_2.TXT"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2);
+
+    // A payee name the bank's code page cannot hold: the claim is named and
+    // nothing is written; nor into a folder that cannot take files.
+    BankFile bad = file;
+    bad.lines[1].text = QStringLiteral("2.00|A|B|李四\U0001F600|浦东支行|GRHH00310");
+    const BankFileResult refused = WriteBankFile(bad, folder.path(), day, QTime(15, 0));
+    EXPECT_TRUE(refused.path.isEmpty());
+    EXPECT_TRUE(refused.refusal.text.contains(QStringLiteral("BX-2"))) << refused.refusal.text.toStdString();
+    const BankFileResult noFolder = WriteBankFile(file, first.path, day, QTime(15, 0));
+    EXPECT_TRUE(noFolder.path.isEmpty());
+    EXPECT_FALSE(noFolder.refusal.isEmpty());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2);
 }
 
 } // namespace

@@ -304,15 +304,43 @@ TEST_F(RoadTest, ReviewedClaimsOfThePeriodWithStateWords)
     const qint64 b = submittedClaim();
     approve(wang, a);
     reject(wang, b);
+    d.exec(QStringLiteral("UPDATE 报销单表 SET 报销人 = ? WHERE 报销单ID = ?"), {QStringLiteral("O'Neil 100%"), b});
     const QDate day = kNow.date();
+    auto load = [&](ReviewedFilter f) { return LoadReviewedClaims(d, {wang.postNo}, f); };
+    auto within = [](QDate first, QDate last) {
+        ReviewedFilter f;
+        f.period = std::pair{first, last};
+        return f;
+    };
     QStringList words;
-    for (const ReviewedClaim &r : LoadReviewedClaims(d, {wang.postNo}, day, day))
+    for (const ReviewedClaim &r : load(within(day, day)))
         words << r.stateWord;
     words.sort();
     EXPECT_EQ(words, (QStringList{QStringLiteral("审核中"), QStringLiteral("审核未通过")}));
-    EXPECT_TRUE(LoadReviewedClaims(d, {wang.postNo}, day.addDays(1), day).isEmpty());
-    EXPECT_TRUE(LoadReviewedClaims(d, {wang.postNo}, day.addDays(-3), day.addDays(-1)).isEmpty());
-    EXPECT_EQ(LoadReviewedClaims(d, {wang.postNo}, day.addDays(-3), day)[0].amount, Money::fromYuan(106));
+    EXPECT_TRUE(load(within(day.addDays(1), day)).isEmpty());
+    EXPECT_TRUE(load(within(day.addDays(-3), day.addDays(-1))).isEmpty());
+    EXPECT_EQ(load(within(day.addDays(-3), day))[0].amount, Money::fromYuan(106));
+    EXPECT_EQ(load({}).size(), 2);
+
+    // Typed texts match as typed: quotes, "%" and "_" are no wildcards.
+    const struct {
+        const char *claimant;
+        QList<qint64> claims;
+    } texts[] = {{"O'Neil", {b}}, {"100%", {b}}, {"%", {b}}, {"_", {}}, {"张", {a}}, {"", {a, b}}};
+    for (const auto &t : texts) {
+        ReviewedFilter f;
+        f.criteria.claimant = QString::fromUtf8(t.claimant);
+        QList<qint64> ids;
+        for (const ReviewedClaim &r : load(f))
+            ids << r.claimId;
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, t.claims) << t.claimant;
+    }
+    SearchCriteria blank;
+    blank.claimNo = QStringLiteral("  ");
+    EXPECT_EQ(ReviewedFilterRefusal(blank), QStringLiteral("请输入报销单编号"));
+    blank.dept = QString();
+    EXPECT_EQ(ReviewedFilterRefusal(blank), QStringLiteral("请输入职能部门名称"));
 }
 
 TEST(ClaimStateWords, InOrder)
@@ -331,15 +359,47 @@ TEST(ClaimStateWords, InOrder)
 TEST(WorklistSearch, MatchesTypedTextLiterally)
 {
     QList<PendingStep> steps(3);
-    steps[0].summary = QStringLiteral("打印纸");
+    steps[0].claimant = QStringLiteral("张三");
+    steps[0].deptName = QStringLiteral("行政部");
     steps[1].claimant = QStringLiteral("O'Neil 100%_");
-    steps[2].summary = QStringLiteral("打印机");
-    EXPECT_EQ(FindInWorklist(steps, QStringLiteral("打印"), -1), 0);
-    EXPECT_EQ(FindInWorklist(steps, QStringLiteral("打印"), 0), 2);
-    EXPECT_EQ(FindInWorklist(steps, QStringLiteral("打印"), 2), -1);
-    EXPECT_EQ(FindInWorklist(steps, QStringLiteral("%_"), -1), 1);
-    EXPECT_EQ(FindInWorklist(steps, QStringLiteral("'"), -1), 1);
-    EXPECT_EQ(FindInWorklist(steps, QStringLiteral("_"), 1), -1);
+    steps[1].deptName = QStringLiteral("财务部");
+    steps[1].stepId = 7;
+    steps[2].claimant = QStringLiteral("张三丰");
+    steps[2].deptName = QStringLiteral("财务部");
+    steps[2].claimNo = QStringLiteral("BX-2011-0003");
+    auto who = [](const char *claimant) {
+        SearchCriteria c;
+        c.claimant = QString::fromUtf8(claimant);
+        return c;
+    };
+    SearchCriteria both = who("张");
+    both.dept = QStringLiteral("财务");
+    SearchCriteria number;
+    number.claimNo = QStringLiteral("bx");
+    const struct {
+        const char *name;
+        SearchCriteria criteria;
+        int from;
+        FindOutcome outcome;
+        int index;
+    } cases[] = {
+        {"first match", who("张"), 0, FindOutcome::Found, 0},
+        {"next match", who("张"), 1, FindOutcome::Found, 2},
+        {"past the last", who("张"), 3, FindOutcome::NotFound, -1},
+        {"all criteria", both, 0, FindOutcome::Found, 2},
+        {"wildcards as typed", who("%_"), 0, FindOutcome::Found, 1},
+        {"quote", who("'"), 0, FindOutcome::Found, 1},
+        {"case-sensitive", number, 0, FindOutcome::NotFound, -1},
+        {"nothing ticked", SearchCriteria{}, 0, FindOutcome::NoCriterion, -1},
+        {"nothing ticked past the end", SearchCriteria{}, 3, FindOutcome::NotFound, -1},
+    };
+    for (const auto &c : cases) {
+        const FindResult r = FindInWorklist(steps, c.criteria, c.from);
+        EXPECT_EQ(r.outcome, c.outcome) << c.name;
+        EXPECT_EQ(r.index, c.index) << c.name;
+    }
+    // A decided step is passed by.
+    EXPECT_EQ(FindInWorklist(steps, who("'"), 0, {7}).outcome, FindOutcome::NotFound);
 }
 
 } // namespace

@@ -12,10 +12,17 @@
 #include "expenses/approval/ui/phrase_book.h"
 #include "expenses/approval/ui/query_window.h"
 #include "platform/dialogregistry.h"
+#include "common/depttree.h"
+#include "common/settings.h"
+#include "platform/codepage.h"
 #include "platform/flexgrid.h"
 #include "scripted_dialogs.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidget>
 
 using namespace expenses;
 using namespace expenses::approval;
@@ -23,9 +30,45 @@ using namespace expenses::approval::gui;
 
 namespace {
 
+// The program folder and the settings file of a test: temporary ones.
+class ProgramFolder {
+public:
+    ProgramFolder() : m_old(qgetenv("TAVRIN_DATA_DIR"))
+    {
+        qputenv("TAVRIN_DATA_DIR", dir.path().toUtf8());
+        common::setSettingsFilePath(dir.filePath(QStringLiteral("settings.ini")));
+    }
+    ~ProgramFolder()
+    {
+        common::setSettingsFilePath(QString());
+        if (m_old.isNull())
+            qunsetenv("TAVRIN_DATA_DIR");
+        else
+            qputenv("TAVRIN_DATA_DIR", m_old);
+    }
+    // The bank files written there, by name.
+    QStringList textFiles() const { return QDir(dir.path()).entryList({QStringLiteral("*.TXT")}, QDir::Files, QDir::Name); }
+    // A file's lines, read back from code page 936 with CR LF ends.
+    static QStringList linesOf(const QString &path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {QStringLiteral("<unreadable>")};
+        const QByteArray bytes = f.readAll();
+        if (!bytes.endsWith("\r\n"))
+            return {QStringLiteral("<no CR LF at the end>")};
+        return platform::fromAnsi(bytes.chopped(2)).split(QStringLiteral("\r\n"));
+    }
+    QTemporaryDir dir;
+
+private:
+    QByteArray m_old;
+};
+
 class ScreensTest : public ApprovalTest {
 protected:
     ScriptedDialogs dialogs;
+    ProgramFolder folder;
 
     void SetUp() override
     {
@@ -145,7 +188,291 @@ TEST_F(ScreensTest, TheMainRoadFromTheDeskToTheCashier)
     const QString slip = cash.confirmButton->property("Tag").toString();
     EXPECT_TRUE(slip.startsWith(QStringLiteral("现金-"))) << slip.toStdString();
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT 报销支付单编号 FROM 报销单表 WHERE 报销单ID = ?"), {id}).toString(), slip);
+
+    // The cash file of the slip, with the installation's branch name; the
+    // other panels have no slip yet and write nothing.
+    QFile ini(folder.dir.filePath(QStringLiteral("settings.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[BankFiles]\nBranchName=\xe5\xbe\x90\xe6\xb1\x87\xe6\x94\xaf\xe8\xa1\x8c\n"); // 徐汇支行
+    ini.close();
+    d.exec(QStringLiteral("UPDATE 职能部门new SET 帐号 = '1001-88' WHERE 职能部门编号 = '0101'"));
+    d.exec(QStringLiteral("UPDATE 报销支付确认清单 SET 卡号 = '6222 0001'"));
+    pay.WriteChequeList();
+    pay.WriteTransferBatchFile();
+    EXPECT_TRUE(dialogs.shellOpened.isEmpty());
+    EXPECT_TRUE(folder.textFiles().isEmpty());
+    cash.fileButton->click();
+    ASSERT_EQ(dialogs.shellOpened.size(), 1);
+    const QString written = dialogs.shellOpened.first();
+    EXPECT_EQ(QFileInfo(written).absolutePath(), QFileInfo(folder.dir.path()).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(written).fileName().startsWith(QStringLiteral("现金_") + cash.payDate->date().toString(QStringLiteral("yyyyMMdd"))))
+        << written.toStdString();
+    EXPECT_EQ(ProgramFolder::linesOf(written), QStringList{QStringLiteral("100.00|1001-88|6222 0001|张三|徐汇支行|GRHH00310")});
+    // Pressed again: a second file, the first kept.
+    cash.fileButton->click();
+    EXPECT_EQ(folder.textFiles().size(), 2);
     platform::UnregisterDialog(VoucherPrintDialog);
+}
+
+// The search panel finds claims in the worklist one at a time and lists the
+// reviewed claims; the department picker fills its department box.
+TEST_F(ScreensTest, SearchNextAndTheReviewedClaims)
+{
+    const qint64 a = submittedClaim();
+    const qint64 b = submittedClaim();
+    const qint64 c = submittedClaim();
+    d.exec(QStringLiteral("UPDATE 报销单表 SET 报销人 = '李四' WHERE 报销单ID = ?"), {b});
+    loginAs(wang, QStringLiteral("王五"), QStringLiteral("行政部"), QStringLiteral("行政经理"));
+    Frm报销审批处理 w;
+    w.resize(1200, 800);
+    w.activateDesk();
+    ASSERT_EQ(w.MSFlexGrid2->Rows(), 4);
+    EXPECT_FALSE(w.Label1[62]->isVisibleTo(&w));
+
+    w.clickLink(51);
+    EXPECT_TRUE(w.Picture6->isVisibleTo(&w));
+    EXPECT_TRUE(w.Label1[62]->isVisibleTo(&w));
+    EXPECT_FALSE(w.Label1[62]->isEnabled());
+
+    // The checks before a search, in their order.
+    struct Case {
+        const char *name;
+        bool dept, claimant, claimNo;
+        QString message;
+    };
+    for (const Case &k : {Case{"nothing ticked", false, false, false, QStringLiteral("请选择和输入查询条件")},
+                          Case{"department empty", true, true, false, QStringLiteral("请选择报销部门！")},
+                          Case{"claimant empty", false, true, true, QStringLiteral("请输入报销人姓名！")},
+                          Case{"number empty", false, false, true, QStringLiteral("请输入报销单编号！")}}) {
+        SCOPED_TRACE(k.name);
+        w.Check1->setChecked(k.dept);
+        w.Check2->setChecked(k.claimant);
+        w.Check4->setChecked(k.claimNo);
+        dialogs.clear();
+        w.clickLink(61);
+        EXPECT_EQ(dialogs.texts(), QStringList{k.message});
+    }
+    w.Check1->setChecked(false);
+    w.Check4->setChecked(false);
+    w.Check2->setChecked(true);
+
+    // 张三's claims one after the other, then the end.
+    w.Text1[1]->setText(QStringLiteral("张"));
+    QList<qint64> found;
+    dialogs.clear();
+    w.clickLink(61);
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+    EXPECT_FALSE(w.Picture6->isVisibleTo(&w));
+    EXPECT_TRUE(w.Label1[62]->isEnabled());
+    EXPECT_EQ(w.resumeRow(), w.MSFlexGrid2->Row() + 1);
+    found << w.entryOfRow(w.MSFlexGrid2->Row())->claimId;
+    w.clickLink(62);
+    ASSERT_TRUE(dialogs.messages.isEmpty());
+    found << w.entryOfRow(w.MSFlexGrid2->Row())->claimId;
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (QList<qint64>{a, c}));
+    w.clickLink(62);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("未找到符合条件的报销单")});
+    EXPECT_FALSE(w.Label1[62]->isVisibleTo(&w));
+    // Wildcards typed in the pending scope match only themselves.
+    w.Text1[1]->setText(QStringLiteral("%"));
+    dialogs.clear();
+    w.clickLink(51);
+    w.clickLink(61);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("未找到符合条件的报销单")});
+
+    // The reviewed claims: a and b decided here.
+    approve(wang, a);
+    approve(wang, b, QStringLiteral("同意"));
+    w.Option2[1]->click();
+    EXPECT_TRUE(w.Check3->isEnabled());
+    EXPECT_FALSE(w.Label1[62]->isVisibleTo(&w));
+    w.Check2->setChecked(false);
+    dialogs.clear();
+    w.clickLink(61);
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+    EXPECT_TRUE(w.Picture7->isVisibleTo(&w));
+    EXPECT_FALSE(w.Picture6->isVisibleTo(&w));
+    ASSERT_EQ(w.MSFlexGrid5->Rows(), 3);
+    EXPECT_EQ(w.Label1[64]->text(), QStringLiteral("找到 2 份符合条件的报销单"));
+    for (int r = 1; r <= 2; ++r) {
+        EXPECT_EQ(w.MSFlexGrid5->TextMatrix(r, 11), QStringLiteral("审核中"));
+        EXPECT_EQ(w.MSFlexGrid5->TextMatrix(r, 12), QStringLiteral("106.00"));
+        EXPECT_EQ(w.MSFlexGrid5->TextMatrix(r, 13), QStringLiteral("查看"));
+        EXPECT_EQ(w.MSFlexGrid5->TextMatrix(r, 10), kNow.date().toString(QStringLiteral("yyyy-MM-dd")));
+    }
+
+    // Filters: texts as typed, blanks refused, a range that ends before it
+    // starts lists nothing.
+    struct Filter {
+        const char *name;
+        std::function<void()> set;
+        QString message;
+        int rows;
+    };
+    auto reset = [&] {
+        for (QCheckBox *box : {w.Check1, w.Check2, w.Check3, w.Check4})
+            box->setChecked(false);
+        for (QLineEdit *t : w.Text1)
+            t->clear();
+    };
+    const QList<Filter> filters = {
+        {"claimant", [&] { w.Check2->setChecked(true); w.Text1[1]->setText(QStringLiteral("李")); }, {}, 1},
+        {"department", [&] { w.Check1->setChecked(true); w.Text1[0]->setText(QStringLiteral("行政")); }, {}, 2},
+        {"blank claimant", [&] { w.Check2->setChecked(true); w.Text1[1]->setText(QStringLiteral("  ")); },
+         QStringLiteral("请输入报销人姓名"), 1},
+        {"percent in number", [&] { w.Check4->setChecked(true); w.Text1[2]->setText(QStringLiteral("%")); }, {}, 0},
+        {"underscore and quote", [&] { w.Check4->setChecked(true); w.Text1[2]->setText(QStringLiteral("_'")); }, {}, 0},
+        {"decision day", [&] { w.Check3->setChecked(true); w.DTPicker1[0]->setDate(kNow.date()); w.DTPicker1[1]->setDate(kNow.date()); }, {}, 2},
+        {"range reversed", [&] { w.Check3->setChecked(true); w.DTPicker1[0]->setDate(kNow.date()); w.DTPicker1[1]->setDate(kNow.date().addDays(-1)); }, {}, 0},
+    };
+    int lastRows = 2;
+    for (const Filter &f : filters) {
+        SCOPED_TRACE(f.name);
+        reset();
+        f.set();
+        dialogs.clear();
+        w.clickLink(51);
+        w.clickLink(61);
+        if (f.message.isEmpty()) {
+            EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+            lastRows = f.rows;
+        } else {
+            EXPECT_EQ(dialogs.texts(), QStringList{f.message});
+        }
+        EXPECT_EQ(w.MSFlexGrid5->Rows() - 1, lastRows);
+    }
+
+    // An ordering click runs the query again; "查看" opens the claim
+    // read-only, any other cell only highlights the row.
+    reset();
+    w.Option3[2]->click();
+    ASSERT_EQ(w.MSFlexGrid5->Rows(), 3);
+    Q_EMIT w.MSFlexGrid5->Click(1, 5);
+    EXPECT_FALSE(w.Picture1->isVisibleTo(&w));
+    EXPECT_EQ(w.MSFlexGrid5->Row(), 1);
+    Q_EMIT w.MSFlexGrid5->Click(2, 13);
+    EXPECT_TRUE(w.Picture1->isVisibleTo(&w));
+    EXPECT_EQ(w.Label1[1]->text(), w.MSFlexGrid5->TextMatrix(2, 1));
+    EXPECT_FALSE(w.Label1[55]->isVisibleTo(&w));
+    EXPECT_GE(w.MSFlexGrid1->Rows(), 2); // the routing history
+
+    // The department picker: departments only, code and name; "确定" puts
+    // the name into the box.
+    w.clickLink(51);
+    w.Check1->setChecked(true);
+    ASSERT_TRUE(w.Command1->isEnabled());
+    w.Command1->click();
+    EXPECT_TRUE(w.Picture10->isVisibleTo(&w));
+    EXPECT_FALSE(w.Picture6->isEnabled());
+    QTreeWidgetItem *finance = common::FindNodeByKey(w.TreeView1, QStringLiteral("$0203"));
+    ASSERT_NE(finance, nullptr);
+    EXPECT_EQ(finance->text(0), QStringLiteral("0203 财务部"));
+    ASSERT_EQ(finance->childCount(), 1);
+    EXPECT_EQ(common::NodeKey(finance->child(0)), QStringLiteral("$020301"));
+    EXPECT_EQ(common::NodePicture(finance->child(0)), 2);
+    EXPECT_EQ(common::FindNodeByKey(w.TreeView1, QStringLiteral("$0300")), nullptr); // ended
+    w.Text1[0]->setText(QStringLiteral("原有"));
+    w.TreeView1->setCurrentItem(nullptr);
+    w.Command5->click();
+    EXPECT_EQ(w.Text1[0]->text(), QStringLiteral("原有"));
+    w.Command1->click();
+    w.TreeView1->setCurrentItem(finance);
+    w.Command5->click();
+    EXPECT_EQ(w.Text1[0]->text(), QStringLiteral("财务部"));
+    EXPECT_FALSE(w.Picture10->isVisibleTo(&w));
+    EXPECT_TRUE(w.Picture6->isEnabled());
+}
+
+// The phrase book: nothing is overwritten before a phrase is chosen, texts
+// are stored as typed, a new phrase can be changed at once, deleting asks;
+// the desk's combo lists the user's phrases after the book closes.
+TEST_F(ScreensTest, ThePhraseBookAndTheDesksPhrases)
+{
+    loginAs(zhao, QStringLiteral("赵六"), QStringLiteral("财务部"), QStringLiteral("会计"));
+    AddPhrase(d, QStringLiteral("E04"), QStringLiteral("同意"));
+    AddPhrase(d, QStringLiteral("E04"), QStringLiteral("请补充发票"));
+    AddPhrase(d, QStringLiteral("E03"), QStringLiteral("别人的用语"));
+    auto mine = [&] {
+        QStringList out;
+        for (const Phrase &p : LoadPhrases(d, QStringLiteral("E04")))
+            out << p.text;
+        return out;
+    };
+    {
+        frm常用审批用语设置 book;
+        ASSERT_EQ(book.MSFlexGrid1->Rows(), 3);
+        EXPECT_EQ(book.MSFlexGrid1->TextMatrix(2, 1), QStringLiteral("请补充发票"));
+        // Straight after opening: "确定" and "删除" act on nothing.
+        book.Text1->setPlainText(QStringLiteral("改写"));
+        book.Command2->click();
+        book.Command3->click();
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+        EXPECT_EQ(mine(), QStringList({QStringLiteral("同意"), QStringLiteral("请补充发票")}));
+
+        // Choose the first phrase and change it.
+        book.MSFlexGrid1->setRow(1);
+        Q_EMIT book.MSFlexGrid1->Click(1, 1);
+        EXPECT_EQ(book.Text1->toPlainText(), QStringLiteral("同意"));
+        const QString typed = QStringLiteral("情况'属实'\n同意 50% 支付");
+        book.Text1->setPlainText(typed);
+        book.Command2->click();
+        EXPECT_EQ(mine().value(0), typed);
+        EXPECT_EQ(book.MSFlexGrid1->TextMatrix(1, 1), typed);
+
+        // Add a phrase, then change it before closing.
+        book.Command1->click();
+        EXPECT_EQ(book.Command1->text(), QStringLiteral("取消"));
+        EXPECT_FALSE(book.Command3->isEnabled());
+        EXPECT_TRUE(book.Text1->toPlainText().isEmpty());
+        book.Text1->setPlainText(QStringLiteral("已核"));
+        book.Command2->click();
+        EXPECT_EQ(book.Command1->text(), QStringLiteral("新增"));
+        ASSERT_EQ(book.MSFlexGrid1->Rows(), 4);
+        book.Text1->setPlainText(QStringLiteral("已核对"));
+        book.Command2->click();
+        EXPECT_EQ(mine(), QStringList({typed, QStringLiteral("请补充发票"), QStringLiteral("已核对")}));
+
+        // Delete the middle phrase: "否" keeps it, "是" removes it and the
+        // numbers close up.
+        book.MSFlexGrid1->setRow(2);
+        Q_EMIT book.MSFlexGrid1->Click(2, 1);
+        dialogs.answers << ui::vbNo;
+        book.Command3->click();
+        EXPECT_EQ(dialogs.lastText(), QStringLiteral("确认要删除 请补充发票 ?"));
+        EXPECT_EQ(mine().size(), 3);
+        dialogs.answers << ui::vbYes;
+        book.Command3->click();
+        EXPECT_EQ(mine(), QStringList({typed, QStringLiteral("已核对")}));
+        ASSERT_EQ(book.MSFlexGrid1->Rows(), 3);
+        EXPECT_EQ(book.MSFlexGrid1->TextMatrix(2, 0), QStringLiteral("2"));
+        EXPECT_EQ(book.MSFlexGrid1->TextMatrix(2, 1), QStringLiteral("已核对"));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 个性化设置 WHERE 员工编号 = 'E03'")), 1);
+
+    // The desk: its "编 辑" link opens the book modally; after it closes the
+    // combo holds the user's phrases, and choosing one appends it to the
+    // opinion.
+    Frm报销审批处理 w;
+    EXPECT_EQ(w.Combo1->count(), 2);
+    dialogs.onExec = [&](QDialog *dlg) {
+        auto *book = dynamic_cast<frm常用审批用语设置 *>(dlg);
+        if (!book)
+            return int(QDialog::Rejected);
+        book->Command1->click();
+        book->Text1->setPlainText(QStringLiteral("情况属实"));
+        book->Command2->click();
+        return int(QDialog::Accepted);
+    };
+    Q_EMIT w.Label3->linkActivated(QStringLiteral("#"));
+    QStringList combo;
+    for (int i = 0; i < w.Combo1->count(); ++i)
+        combo << w.Combo1->itemText(i);
+    EXPECT_EQ(combo, mine());
+    ASSERT_EQ(combo.size(), 3);
+    w.Text5->setPlainText(QStringLiteral("经核："));
+    Q_EMIT w.Combo1->activated(2);
+    EXPECT_EQ(w.Text5->toPlainText(), QStringLiteral("经核：情况属实"));
 }
 
 } // namespace

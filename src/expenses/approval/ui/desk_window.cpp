@@ -2,6 +2,7 @@
 
 #include "approval_screens.h"
 #include "common/capitals.h"
+#include "common/depttree.h"
 #include "common/lookups.h"
 #include "common/session.h"
 #include "platform/dialogregistry.h"
@@ -13,6 +14,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -93,9 +95,17 @@ Frm报销审批处理::Frm报销审批处理(QWidget *parent) : QWidget(parent)
         loadPhraseList();
     } catch (const db::Error &) {
     }
+    try {
+        加载部门树();
+    } catch (const db::Error &) {
+    }
+    Label1[62]->hide();
+    Label1[62]->setEnabled(false);
     Picture1->hide();
     Picture7->hide();
 }
+
+Frm报销审批处理::~Frm报销审批处理() = default;
 
 QLabel *Frm报销审批处理::link(int index, const QString &text, QWidget *parent)
 {
@@ -159,21 +169,35 @@ void Frm报销审批处理::buildReviewedList()
 {
     Picture7 = new QWidget(m_body);
     auto *v = new QVBoxLayout(Picture7);
-    v->addWidget(new QLabel(QStringLiteral("已审批报销单列表"), Picture7));
+    auto *h = new QHBoxLayout;
+    h->addWidget(new QLabel(QStringLiteral("已审批报销单列表"), Picture7));
+    h->addSpacing(30);
+    const QStringList orders = {QStringLiteral("按部门排序（默认）"), QStringLiteral("按报批日期排序"),
+                                QStringLiteral("按审批日期排序")};
+    for (int i = 0; i < 3; ++i) {
+        Option3[i] = new QRadioButton(orders[i], Picture7);
+        h->addWidget(Option3[i]);
+        connect(Option3[i], &QRadioButton::clicked, this, [this] { 已审批件查询(); });
+    }
+    Option3[0]->setChecked(true);
+    h->addStretch();
+    Label1[64] = new QLabel(Picture7);
+    h->addWidget(Label1[64]);
+    v->addLayout(h);
     MSFlexGrid5 = new platform::FlexGrid(Picture7);
-    setupGrid(MSFlexGrid5, {{QStringLiteral("序"), 4},        {QStringLiteral("编号"), 30},
-                            {QStringLiteral("报销部门"), 45}, {QStringLiteral("报批日期"), 15},
-                            {QStringLiteral("报销人"), 9},    {QStringLiteral("费用类别"), 41},
-                            {QStringLiteral("报销性质"), 10}, {QStringLiteral("填报方式"), 9},
-                            {QStringLiteral("支付方式"), 16}, {QStringLiteral("摘要"), 30},
-                            {QStringLiteral("审批时间"), 22}, {QStringLiteral("报销金额"), 22},
-                            {QStringLiteral("状态"), 12},     {QString(), 0}});
-    MSFlexGrid5->setColAlignment(11, 7);
+    setupGrid(MSFlexGrid5, {{QStringLiteral("序"), 4},        {QStringLiteral("编号"), 31},
+                            {QStringLiteral("报销部门"), 49}, {QStringLiteral("报批日期"), 14},
+                            {QStringLiteral("报销人"), 9},    {QStringLiteral("费用类别"), 20},
+                            {QStringLiteral("报销性质"), 12}, {QStringLiteral("填报方式"), 9},
+                            {QStringLiteral("支付方式"), 15}, {QStringLiteral("摘要"), 22},
+                            {QStringLiteral("审批日期"), 14}, {QStringLiteral("审批状态"), 14},
+                            {QStringLiteral("报销金额"), 21}, {QStringLiteral("操作"), 7},
+                            {QString(), 0}});
+    MSFlexGrid5->setColAlignment(12, 7);
+    MSFlexGrid5->setColAlignment(13, 4);
     v->addWidget(MSFlexGrid5, 1);
-    connect(MSFlexGrid5, &platform::FlexGrid::DblClick, this, [this](int r, int) {
-        if (r >= 1 && r < MSFlexGrid5->Rows())
-            加载报销单(MSFlexGrid5->RowData(r).toLongLong(), true);
-    });
+    connect(MSFlexGrid5, &platform::FlexGrid::Click, this, [this](int r, int c) { reviewedClick(r, c); });
+    connect(MSFlexGrid5, &platform::FlexGrid::DblClick, this, [this](int, int) { reviewedDoubleClick(); });
 }
 
 void Frm报销审批处理::buildClaimSheet()
@@ -344,34 +368,86 @@ void Frm报销审批处理::buildSearchPanel()
 {
     Picture6 = new QWidget(m_body);
     Picture6->setAutoFillBackground(true);
+    Picture6->setObjectName(QStringLiteral("searchPanel"));
+    Picture6->setStyleSheet(QStringLiteral("QWidget#searchPanel { border: 1px solid #808080; }"));
     auto *g = new QGridLayout(Picture6);
-    g->addWidget(new QLabel(QStringLiteral("查找内容："), Picture6), 0, 0);
-    Text1 = new QLineEdit(Picture6);
-    g->addWidget(Text1, 0, 1, 1, 2);
-    Command5 = new QPushButton(QStringLiteral("查找"), Picture6);
-    g->addWidget(Command5, 0, 3);
-    Check1 = new QCheckBox(QStringLiteral("按审批日期"), Picture6);
-    g->addWidget(Check1, 1, 0);
+    auto *title = new QLabel(QStringLiteral("报销单查询"), Picture6);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    g->addWidget(title, 0, 0, 1, 4);
+    Option2[0] = new QRadioButton(QStringLiteral("在审批件中查询"), Picture6);
+    Option2[1] = new QRadioButton(QStringLiteral("在已审批件中查询"), Picture6);
+    Option2[0]->setChecked(true);
+    g->addWidget(Option2[0], 1, 0, 1, 2);
+    g->addWidget(Option2[1], 1, 2, 1, 2);
+    for (int i = 0; i < 2; ++i)
+        connect(Option2[i], &QRadioButton::clicked, this, [this, i] { chooseScope(i); });
+
+    Check1 = new QCheckBox(QStringLiteral("报销部门"), Picture6);
+    Check2 = new QCheckBox(QStringLiteral("报销人"), Picture6);
+    Check4 = new QCheckBox(QStringLiteral("报销单编号"), Picture6);
+    Check3 = new QCheckBox(QStringLiteral("日期范围"), Picture6);
+    for (int i = 0; i < 3; ++i) {
+        Text1[i] = new QLineEdit(Picture6);
+        Text1[i]->setMinimumWidth(200);
+    }
+    Command1 = new QPushButton(QStringLiteral("…"), Picture6);
+    Command1->setFixedWidth(28);
+    Command1->setEnabled(false);
+    g->addWidget(Check1, 2, 0);
+    g->addWidget(Text1[0], 2, 1, 1, 2);
+    g->addWidget(Command1, 2, 3);
+    g->addWidget(Check2, 3, 0);
+    g->addWidget(Text1[1], 3, 1, 1, 2);
+    g->addWidget(Check4, 4, 0);
+    g->addWidget(Text1[2], 4, 1, 1, 2);
+    g->addWidget(Check3, 5, 0);
     for (int i = 0; i < 2; ++i) {
         DTPicker1[i] = new QDateEdit(Picture6);
         DTPicker1[i]->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         DTPicker1[i]->setCalendarPopup(true);
         DTPicker1[i]->setEnabled(false);
-        g->addWidget(DTPicker1[i], 1, 1 + i);
+        g->addWidget(DTPicker1[i], 5, 1 + i);
     }
-    Command6 = new QPushButton(QStringLiteral("已审批件查询"), Picture6);
-    g->addWidget(Command6, 1, 3);
-    const QDate today = GetServerDate();
-    DTPicker1[0]->setDate(today.isValid() ? today.addMonths(-1) : QDate::currentDate());
-    DTPicker1[1]->setDate(today.isValid() ? today : QDate::currentDate());
-    connect(Check1, &QCheckBox::toggled, this, [this](bool on) {
-        for (QDateEdit *d : DTPicker1)
-            d->setEnabled(on);
-    });
-    connect(Command5, &QPushButton::clicked, this, [this] { searchNext(); });
-    connect(Text1, &QLineEdit::textChanged, this, [this] { m_searchFrom = -1; });
-    connect(Command6, &QPushButton::clicked, this, [this] { loadReviewed(); });
+    Check3->setEnabled(false);
+    QDate today = GetServerDate();
+    if (!today.isValid())
+        today = QDate::currentDate();
+    DTPicker1[0]->setDate(today);
+    DTPicker1[1]->setDate(today.addMonths(1));
+    auto *links = new QHBoxLayout;
+    links->addStretch();
+    links->addWidget(link(61, QStringLiteral("查询"), Picture6));
+    links->addSpacing(16);
+    links->addWidget(link(16, QStringLiteral("取消"), Picture6));
+    g->addLayout(links, 6, 0, 1, 4);
+    connect(Check1, &QCheckBox::toggled, this, [this](bool on) { Command1->setEnabled(on); });
+    connect(Command1, &QPushButton::clicked, this, [this] { openDepartmentPicker(); });
     Picture6->hide();
+
+    // The department picker drops under the department box.
+    Picture10 = new QWidget(this);
+    Picture10->setAutoFillBackground(true);
+    Picture10->setObjectName(QStringLiteral("deptPicker"));
+    Picture10->setStyleSheet(QStringLiteral("QWidget#deptPicker { border: 1px solid #808080; }"));
+    auto *pv = new QVBoxLayout(Picture10);
+    pv->addWidget(new QLabel(QStringLiteral("选择报销部门"), Picture10));
+    TreeView1 = new QTreeWidget(Picture10);
+    TreeView1->setHeaderHidden(true);
+    pv->addWidget(TreeView1, 1);
+    auto *pb = new QHBoxLayout;
+    Command5 = new QPushButton(QStringLiteral("确定"), Picture10);
+    Command6 = new QPushButton(QStringLiteral("取消"), Picture10);
+    pb->addStretch();
+    pb->addWidget(Command5);
+    pb->addWidget(Command6);
+    pv->addLayout(pb);
+    connect(Command5, &QPushButton::clicked, this, [this] { closeDepartmentPicker(true); });
+    connect(Command6, &QPushButton::clicked, this, [this] { closeDepartmentPicker(false); });
+    connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this] { closeDepartmentPicker(true); });
+    Picture10->resize(340, 380);
+    Picture10->hide();
 }
 
 bool Frm报销审批处理::eventFilter(QObject *watched, QEvent *e)
@@ -389,8 +465,6 @@ void Frm报销审批处理::layoutOverlays()
     const int w = std::min(r.width() - 20, 980);
     const int h = r.height() - 20;
     Picture1->setGeometry((r.width() - w) / 2, 10, std::max(w, 100), std::max(h, 100));
-    const QSize s = Picture6->sizeHint();
-    Picture6->setGeometry(r.width() - s.width() - 10, 0, s.width(), s.height());
     // Column 9 (摘要) takes the free width.
     int used = 0;
     for (int c = 0; c < MSFlexGrid2->Cols(); ++c)
@@ -693,11 +767,13 @@ void Frm报销审批处理::clickLink(int index)
         break;
     case 58: Picture2->hide(); break;                // 取消 (opinion)
     case 50: refresh(); break;                        // 审批刷新
-    case 51:                                          // 查询
-        Picture6->setVisible(!Picture6->isVisible());
-        Picture6->raise();
+    case 51: openSearchPanel(); break;               // 查询 (top bar)
+    case 16:                                          // 取消 (search panel)
+        Picture6->hide();
+        Label1[62]->hide();
         break;
-    case 62: searchNext(); break;                     // 下一份
+    case 61: runSearch(); break;                      // 查询 (search panel)
+    case 62: 审批件查询(m_resume); break;             // 下一份
     case 49:                                          // 退出
         if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
             sub->close();
@@ -842,66 +918,220 @@ void Frm报销审批处理::refresh()
     加载需审批报销单();
 }
 
-void Frm报销审批处理::searchNext()
+void Frm报销审批处理::加载部门树()
 {
-    const QString text = Text1->text().trimmed();
-    if (text.isEmpty())
-        return;
-    int found = FindInWorklist(m_steps, text, m_searchFrom);
-    if (found < 0 && m_searchFrom >= 0)
-        found = FindInWorklist(m_steps, text, -1);
-    if (found < 0) {
-        ui::MsgBox(QStringLiteral("没有找到符合条件的报销单！"), ui::vbInformation, QStringLiteral("系统提示"));
-        return;
-    }
-    m_searchFrom = found;
-    Picture7->hide();
-    Picture4->show();
-    MSFlexGrid2->setRow(found + 1);
-    MSFlexGrid2->setCol(0);
-    MSFlexGrid2->setColSel(MSFlexGrid2->Cols() - 3);
-    MSFlexGrid2->setTopRow(found + 1);
+    common::DepartmentTreeOptions options;
+    options.employeeNo = SessionEmployeeNo;
+    options.topPicture = 1;
+    options.childPicture = 2;
+    m_tree = std::make_unique<common::DepartmentTree>(QList<common::DeptTreeTarget>{{TreeView1, true, true, false}},
+                                                      options);
+    m_tree->LoadDepartmentTree(db::main());
 }
 
-void Frm报销审批处理::loadReviewed()
+void Frm报销审批处理::加载下级部门(const QString &parentCode, bool hasRight)
 {
-    QDate from = DTPicker1[0]->date();
-    QDate to = DTPicker1[1]->date();
-    if (!Check1->isChecked()) {
-        const QDate today = GetServerDate();
-        from = today.addMonths(-1);
-        to = today;
+    if (m_tree)
+        m_tree->AddChildDepartments(parentCode, hasRight);
+}
+
+void Frm报销审批处理::openDepartmentPicker()
+{
+    const QPoint at = Text1[0]->mapTo(this, QPoint(0, Text1[0]->height() + platform::TwipsToPixelsY(30)));
+    const int x = std::max(0, std::min(at.x(), width() - Picture10->width()));
+    const int y = std::max(0, std::min(at.y(), height() - Picture10->height()));
+    Picture10->move(x, y);
+    Picture10->show();
+    Picture10->raise();
+    Picture6->setEnabled(false);
+}
+
+void Frm报销审批处理::closeDepartmentPicker(bool take)
+{
+    if (take) {
+        // Nothing chosen: the box keeps its text.
+        if (QTreeWidgetItem *item = TreeView1->currentItem(); item && common::IsDepartmentNode(item))
+            Text1[0]->setText(common::NodeDeptName(item));
     }
+    Picture10->hide();
+    Picture6->setEnabled(true);
+}
+
+void Frm报销审批处理::openSearchPanel()
+{
+    // Under the link, kept inside the window.
+    QLabel *l = Label1[51];
+    const QPoint at = m_body->mapFrom(this, l->mapTo(this, QPoint(0, l->height() + platform::TwipsToPixelsY(15))));
+    const QSize size = Picture6->sizeHint();
+    const int x = std::max(0, std::min(at.x(), m_body->width() - size.width()));
+    Picture6->setGeometry(x, std::max(0, at.y()), size.width(), size.height());
+    Picture6->setEnabled(true);
+    Picture6->show();
+    Picture6->raise();
+    Picture10->hide();
+    Picture1->hide();
+    Picture2->hide();
+    Picture5->hide();
+    Picture4->setEnabled(true);
+    if (Option2[0]->isChecked()) {
+        Label1[62]->show();
+        Label1[62]->setEnabled(false);
+    } else {
+        Label1[62]->hide();
+    }
+}
+
+void Frm报销审批处理::chooseScope(int index)
+{
+    const bool reviewed = index == 1;
+    Check3->setEnabled(reviewed);
+    for (QDateEdit *d : DTPicker1)
+        d->setEnabled(reviewed);
+    Label1[62]->setVisible(!reviewed);
+    if (!reviewed)
+        m_resume = 1;
+}
+
+SearchCriteria Frm报销审批处理::criteria() const
+{
+    SearchCriteria c;
+    if (Check1->isChecked())
+        c.dept = Text1[0]->text();
+    if (Check2->isChecked())
+        c.claimant = Text1[1]->text();
+    if (Check4->isChecked())
+        c.claimNo = Text1[2]->text();
+    return c;
+}
+
+void Frm报销审批处理::runSearch()
+{
+    const struct {
+        QCheckBox *check;
+        int box;
+        const char16_t *text;
+    } required[] = {{Check1, 0, u"请选择报销部门！"}, {Check2, 1, u"请输入报销人姓名！"}, {Check4, 2, u"请输入报销单编号！"}};
+    for (const auto &r : required)
+        if (r.check->isChecked() && Text1[r.box]->text().isEmpty()) {
+            ui::MsgBox(QString::fromUtf16(r.text), ui::vbInformation, QStringLiteral("系统提示"));
+            Text1[r.box]->setFocus();
+            return;
+        }
+    if (Option2[1]->isChecked()) {
+        已审批件查询();
+        return;
+    }
+    Picture7->hide();
+    Picture4->show();
+    Picture4->raise();
+    审批件查询(1);
+    if (Picture6->isVisible())
+        Picture6->raise();
+}
+
+void Frm报销审批处理::审批件查询(int startRow)
+{
+    const FindResult f = FindInWorklist(m_steps, criteria(), startRow - 1, m_decided);
+    switch (f.outcome) {
+    case FindOutcome::NoCriterion:
+        ui::MsgBox(QStringLiteral("请选择和输入查询条件"));
+        Label1[62]->setEnabled(false);
+        return;
+    case FindOutcome::NotFound:
+        Label1[62]->hide();
+        ui::MsgBox(QStringLiteral("未找到符合条件的报销单"));
+        return;
+    case FindOutcome::Found: break;
+    }
+    const int row = f.index + 1;
+    MSFlexGrid2->setRow(row);
+    MSFlexGrid2->setCol(1);
+    MSFlexGrid2->setTopRow(row);
+    m_resume = row + 1;
+    worklistClick(row, 1);
+    Label1[62]->show();
+    Label1[62]->setEnabled(true);
+}
+
+void Frm报销审批处理::已审批件查询()
+{
+    ReviewedFilter filter;
+    filter.criteria = criteria();
+    if (const QString refusal = ReviewedFilterRefusal(filter.criteria); !refusal.isEmpty()) {
+        ui::MsgBox(refusal);
+        return;
+    }
+    if (Check3->isChecked())
+        filter.period = std::pair{DTPicker1[0]->date(), DTPicker1[1]->date()};
+    filter.order = Option3[0]->isChecked()   ? ReviewedOrder::ByDepartment
+                   : Option3[1]->isChecked() ? ReviewedOrder::BySubmissionDate
+                   : Option3[2]->isChecked() ? ReviewedOrder::ByDecisionDate
+                                             : ReviewedOrder::None;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QList<ReviewedClaim> rows;
     try {
-        rows = LoadReviewedClaims(db::main(), m_posts, from, to);
+        rows = LoadReviewedClaims(db::main(), m_posts, filter);
     } catch (const db::Error &e) {
-        say(errorNotice(e));
+        QGuiApplication::restoreOverrideCursor();
+        ui::MsgBox(e.description(), ui::vbInformation);
         return;
     }
     platform::FlexGrid *g = MSFlexGrid5;
     g->setRedraw(false);
     g->setRows(1);
     g->setRows(int(rows.size()) + 1);
+    auto day = [](const QDateTime &t) { return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd")) : QString(); };
     for (int i = 0; i < rows.size(); ++i) {
         const ReviewedClaim &c = rows[i];
-        const QStringList cells = {QString::number(i + 1), c.claimNo, c.deptName,
-                                   c.submitted.isValid() ? c.submitted.toString(QStringLiteral("yyyy-MM-dd")) : QString(),
-                                   c.claimant, c.category, c.nature, c.kind, c.paymentMethod, c.summary,
-                                   c.decided.toString(QStringLiteral("yyyy-MM-dd HH:mm")), moneyText(c.amount), c.stateWord,
-                                   QString()};
+        const int r = i + 1;
+        const QStringList cells = {QString::number(r), c.claimNo,     c.deptName,      day(c.submitted),
+                                   c.claimant,         c.category,    c.nature,        c.kind,
+                                   c.paymentMethod,    c.summary,     day(c.decided),  c.stateWord,
+                                   moneyText(c.amount), QStringLiteral("查看"), QString::number(c.claimId)};
         for (int k = 0; k < cells.size(); ++k)
-            g->setTextMatrix(i + 1, k, cells[k]);
-        g->setRowData(i + 1, c.claimId);
-        if ((i + 1) % 2 == 0)
-            for (int k = 1; k <= 11; ++k)
-                g->setCellBackColor(i + 1, k, Lavender);
+            g->setTextMatrix(r, k, cells[k]);
+        g->setRowData(r, c.claimId);
+        if (r % 2 == 0)
+            for (int k = 1; k <= 12; ++k)
+                g->setCellBackColor(r, k, Lavender);
+        g->setCellForeColor(r, 13, Blue);
     }
     g->setRedraw(true);
+    Label1[64]->setText(QStringLiteral("找到 %1 份符合条件的报销单").arg(rows.size()));
+    QGuiApplication::restoreOverrideCursor();
+    Picture6->hide();
+    Picture1->hide();
+    Picture2->hide();
+    Picture5->hide();
     Picture4->hide();
     Picture7->show();
     Picture7->raise();
-    Picture6->raise();
+}
+
+void Frm报销审批处理::reviewedClick(int row, int col)
+{
+    if (MSFlexGrid5->Rows() <= 1 || row < 1 || row >= MSFlexGrid5->Rows())
+        return;
+    MSFlexGrid5->setRow(row);
+    if (col == MSFlexGrid5->Cols() - 2)
+        reviewedDoubleClick();
+    MSFlexGrid5->setRow(row);
+    MSFlexGrid5->setCol(0);
+    MSFlexGrid5->setColSel(MSFlexGrid5->Cols() - 3);
+}
+
+void Frm报销审批处理::reviewedDoubleClick()
+{
+    const int row = MSFlexGrid5->Row();
+    if (MSFlexGrid5->Rows() <= 1 || row < 1)
+        return;
+    const qint64 id = MSFlexGrid5->TextMatrix(row, MSFlexGrid5->Cols() - 1).toLongLong();
+    if (id != 0) {
+        加载报销单(id, true);
+        Label1[55]->hide();
+    }
+    MSFlexGrid5->setCol(0);
+    MSFlexGrid5->setColSel(MSFlexGrid5->Cols() - 3);
 }
 
 } // namespace expenses::approval::gui

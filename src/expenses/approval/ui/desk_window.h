@@ -22,16 +22,20 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QStatusBar>
+#include <QTreeWidget>
 #include <QWidget>
 #include <array>
+#include <memory>
 
 namespace platform { class FlexGrid; }
+namespace common { class DepartmentTree; }
 
 namespace expenses::approval::gui {
 
 class Frm报销审批处理 : public QWidget {
 public:
     explicit Frm报销审批处理(QWidget *parent = nullptr);
+    ~Frm报销审批处理() override;
 
     // Panels.
     QWidget *Picture4 = nullptr; // pending list
@@ -56,11 +60,22 @@ public:
     QPushButton *Command2 = nullptr;           // 保存审批意见
     QPushButton *Command3 = nullptr;           // 同意
     QPushButton *Command4 = nullptr;           // 不同意
-    QLineEdit *Text1 = nullptr;                // search text
-    QPushButton *Command5 = nullptr;           // search: 查找
-    QCheckBox *Check1 = nullptr;               // reviewed: by period
+    // Search panel: scope, criteria, decision-date range.
+    std::array<QRadioButton *, 2> Option2{};   // 在审批件中查询 / 在已审批件中查询
+    QCheckBox *Check1 = nullptr;               // 报销部门
+    QCheckBox *Check2 = nullptr;               // 报销人
+    QCheckBox *Check3 = nullptr;               // 日期范围
+    QCheckBox *Check4 = nullptr;               // 报销单编号
+    std::array<QLineEdit *, 3> Text1{};        // department, claimant, claim number
+    QPushButton *Command1 = nullptr;           // opens the department picker
     std::array<QDateEdit *, 2> DTPicker1{};
-    QPushButton *Command6 = nullptr;           // reviewed: 已审批件查询
+    // Reviewed list orderings.
+    std::array<QRadioButton *, 3> Option3{};
+    // Department picker.
+    QWidget *Picture10 = nullptr;
+    QTreeWidget *TreeView1 = nullptr;
+    QPushButton *Command5 = nullptr;           // 确定
+    QPushButton *Command6 = nullptr;           // 取消
     std::array<QLineEdit *, 22> Text14{};      // one-matter fields
     QStatusBar *StatusBar2 = nullptr;
 
@@ -72,7 +87,17 @@ public:
     // Shows a claim on the claim sheet with its routing history.
     void 加载报销单(qint64 claimId, bool readOnly);
     void 审批情况显示(qint64 claimId);
-    void 加载部门树() {}
+    void 加载部门树();
+    void 加载下级部门(const QString &parentCode, bool hasRight);
+    // Finds the next worklist row (from 1) matching the search criteria.
+    void 审批件查询(int startRow);
+    void 已审批件查询();
+    // The search panel's "查询".
+    void runSearch();
+    // The reviewed list's click and double click.
+    void reviewedClick(int row, int col);
+    void reviewedDoubleClick();
+    int resumeRow() const { return m_resume; }
 
     // The first activation fills the worklist (also called by showing).
     void activateDesk();
@@ -106,8 +131,11 @@ private:
     void loadPhraseList();
     void editPhrases();
     void refresh();
-    void searchNext();
-    void loadReviewed();
+    SearchCriteria criteria() const;
+    void openSearchPanel();
+    void chooseScope(int index);
+    void openDepartmentPicker();
+    void closeDepartmentPicker(bool take);
     QDateTime now() const;
 
     QWidget *m_body = nullptr;
@@ -120,7 +148,8 @@ private:
     ApprovalIdentity m_identity;
     qint64 m_shownClaim = 0;
     QString m_shownKind;
-    int m_searchFrom = -1;
+    int m_resume = 1;
+    std::unique_ptr<common::DepartmentTree> m_tree;
 };
 
 } // namespace expenses::approval::gui

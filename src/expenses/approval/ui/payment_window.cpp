@@ -1,5 +1,7 @@
 #include "payment_window.h"
 
+#include "expenses/approval/bank_files.h"
+
 #include "approval_screens.h"
 #include "common/depttree.h"
 #include "common/frmtoexcel.h"
@@ -7,6 +9,7 @@
 #include "common/session.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
+#include "platform/paths.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
 
@@ -249,6 +252,7 @@ void frm报销支付确认::buildPanel(int index, const QString &title)
     connect(p.voucherButton, &QPushButton::clicked, this, [this, index] { assignVoucherNumbers(index); });
     connect(p.confirmButton, &QPushButton::clicked, this, [this, index] { confirmPayment(index); });
     connect(p.returnButton, &QPushButton::clicked, this, [this, index] { startReturn(index); });
+    connect(p.fileButton, &QPushButton::clicked, this, [this, index] { writeBankFile(index); });
     const QStringList exportTitles = {QStringLiteral("现金支付明细列表"), QStringLiteral("支票支付明细列表"),
                                       QStringLiteral("网上银行支付明细列表")};
     connect(p.exportButton, &QPushButton::clicked, this, [this, index, exportTitles] {
@@ -502,6 +506,34 @@ void frm报销支付确认::carryOutReturn()
         setTick(p, i + 1, 2);
     }
     p.selectedTotal->setText(plainNumber(p.selected));
+}
+
+void frm报销支付确认::writeBankFile(int index)
+{
+    Panel &p = panels[index];
+    const QString slipNo = p.confirmButton->property("Tag").toString();
+    if (slipNo.isEmpty())
+        return;
+    BankFileResult r;
+    try {
+        const BankFileSettings settings = BankFileSettings::fromProgramSettings();
+        BankFile file;
+        switch (p.kind) {
+        case PayPanel::Cash: file = CashBatchFile(db::main(), slipNo, settings); break;
+        case PayPanel::Cheque: file = ChequeList(db::main(), slipNo); break;
+        case PayPanel::Transfer: file = TransferBatchFile(db::main(), slipNo, settings); break;
+        }
+        const QDateTime now = common::ServerDateTime(db::main());
+        r = WriteBankFile(file, platform::programFolder(), p.payDate->date(), now.time());
+    } catch (const db::Error &e) {
+        ui::MsgBox(e.description(), ui::vbInformation, QStringLiteral("系统提示"));
+        return;
+    }
+    if (r.path.isEmpty()) {
+        ui::MsgBox(r.refusal.text, r.refusal.flags, r.refusal.title);
+        return;
+    }
+    ui::dialogs().shellOpen(r.path);
 }
 
 } // namespace expenses::approval::gui

@@ -76,6 +76,12 @@ public:
     void confirmPayment(int panel);
     void startReturn(int panel);
     void carryOutReturn();
+    // The file buttons: the bank file of the panel's last slip, written into
+    // the program folder and opened; nothing before a confirmation.
+    void WriteCashBatchFile() { writeBankFile(0); }
+    void WriteChequeList() { writeBankFile(1); }
+    void WriteTransferBatchFile() { writeBankFile(2); }
+    void writeBankFile(int panel);
 
 protected:
     void showEvent(QShowEvent *e) override;

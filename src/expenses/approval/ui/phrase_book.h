@@ -24,16 +24,23 @@ public:
     QPushButton *Command4 = nullptr; // 退出
 
     void LoadPhrases();
+    // A click in the list: the current row's phrase into the box (edit
+    // mode), or add mode when the list is empty.
+    void listClick();
+    bool isAdding() const { return m_adding; }
 
 private:
     qint64 currentId() const;
-    void rowChosen();
+    void setAdding(bool adding);
     void addOrCancel();
     void confirm();
     void remove();
+    void fitRow(int row);
 
     bool m_adding = false;
-    bool m_chosen = false; // a phrase row was chosen since the list was loaded
+    // A phrase row was chosen (clicked or just written) since the list was
+    // loaded: only then do "确定" and "删除" act on the current row.
+    bool m_chosen = false;
 };
 
 } // namespace expenses::approval::gui
