@@ -14,7 +14,11 @@ const QString Payable = QStringLiteral(
     "c.审批日期 IS NOT NULL AND c.审批通过 = 1 AND c.财务支付确认日期 IS NULL AND COALESCE(c.出纳退回, 0) = 0"
     " AND c.作废日期 IS NULL");
 
+std::function<void()> g_slipHook;
+
 } // namespace
+
+void SetSlipReadHook(std::function<void()> hook) { g_slipHook = std::move(hook); }
 
 QString PanelWord(PayPanel panel)
 {
@@ -115,8 +119,14 @@ QMap<qint64, QString> AssignVoucherNumbers(const db::Db &db, const QList<qint64>
             QString number = FormatVoucherNumber(today, serial);
             while (db.queryOne(QStringLiteral("SELECT 报销单ID FROM 报销单表 WHERE 凭证编号 = ?"), {number}))
                 number = FormatVoucherNumber(today, ++serial);
-            db.exec(QStringLiteral("UPDATE 报销单表 SET 凭证编号 = ?, 凭证流水号 = ? WHERE 报销单ID = ?"),
-                    {number, serial, id});
+            // Another cashier may have numbered the claim meanwhile: it keeps
+            // that number.
+            if (db.exec(QStringLiteral("UPDATE 报销单表 SET 凭证编号 = ?, 凭证流水号 = ? WHERE 报销单ID = ? AND 凭证编号 IS NULL"),
+                        {number, serial, id})
+                == 0) {
+                out.insert(id, db.scalar(QStringLiteral("SELECT 凭证编号 FROM 报销单表 WHERE 报销单ID = ?"), {id}).toString());
+                continue;
+            }
             out.insert(id, number);
             ++serial;
         }
@@ -184,6 +194,8 @@ SlipResult ConfirmPaymentSlip(const db::Db &db, PayPanel panel, const QList<qint
                 lines.append({id, *row});
                 result.total += row->money(QStringLiteral("合计"));
             }
+            if (g_slipHook)
+                g_slipHook();
             const qint64 first = common::NextInSeries(
                 db, QStringLiteral("报销支付确认单.") + word,
                 QStringLiteral("SELECT MAX(流水号) FROM 报销支付确认单 WHERE 支付方式 = ? AND 支付日期 >= ? AND 支付日期 < ?"),
@@ -222,8 +234,14 @@ SlipResult ConfirmPaymentSlip(const db::Db &db, PayPanel panel, const QList<qint
                 if (r.str(QStringLiteral("报销单类型")) == QStringLiteral("合同付款"))
                     db.exec(QStringLiteral("UPDATE 合同付款记录 SET 支付确认单编号 = ? WHERE 凭证编号 = ?"),
                             {number, r.str(QStringLiteral("报销单编号"))});
-                db.exec(QStringLiteral("UPDATE 报销单表 SET 报销支付单编号 = ?, 财务支付确认日期 = ? WHERE 报销单ID = ?"),
-                        {number, today, l.id});
+                // Paid or returned from another workstation since it was read:
+                // the whole slip is refused.
+                if (db.exec(QStringLiteral("UPDATE 报销单表 SET 报销支付单编号 = ?, 财务支付确认日期 = ? WHERE 报销单ID = ? AND ")
+                                + QString(Payable).replace(QStringLiteral("c."), QString()),
+                            {number, today, l.id})
+                    == 0)
+                    throw detail::Refused{Notice::info(
+                        QStringLiteral("有报销单已支付、已被退回或已不是审批通过的报销单，请刷新列表后重新选择！"))};
                 result.paid.append(l.id);
             }
             result.slipNo = number;

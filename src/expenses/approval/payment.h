@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QList>
 #include <QMap>
+#include <functional>
 
 namespace expenses::approval {
 
@@ -90,5 +91,9 @@ QString FormatSlipNumber(PayPanel panel, int year, qint64 serial);
 // unpaid and not returned. The total is the sum of the lines.
 SlipResult ConfirmPaymentSlip(const db::Db &db, PayPanel panel, const QList<qint64> &claimIds, const QDate &payDate,
                               const Approver &cashier, const QDate &today);
+
+// Test seam: runs inside the slip's transaction after its claims were read,
+// before anything is written.
+void SetSlipReadHook(std::function<void()> hook);
 
 } // namespace expenses::approval

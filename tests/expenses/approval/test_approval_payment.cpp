@@ -286,4 +286,32 @@ TEST_F(PaymentTest, BankFilesAreWrittenWholeOrNotAtAll)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2);
 }
 
+// Two cashiers confirm one claim at once: the other commits its slip while
+// ours has read the claims. Ours is refused whole, so the claim is on one
+// slip. (SQLite queues writers behind BEGIN IMMEDIATE, so the race exists
+// only on PostgreSQL.)
+TEST_F(PaymentTest, TwoCashiersConfirmingOneClaimMakeOneSlip)
+{
+    if (!testsupport::usingPostgres())
+        GTEST_SKIP() << "writers queue on SQLite";
+    const qint64 a = approved(QStringLiteral("现金"));
+    const qint64 b = approved(QStringLiteral("现金"));
+    db::Db other = tdb.openSecond();
+    SlipResult theirs;
+    bool once = true;
+    SetSlipReadHook([&] {
+        if (std::exchange(once, false))
+            theirs = ConfirmPaymentSlip(other, PayPanel::Cash, {a}, QDate(2011, 5, 20), cashier, QDate(2011, 5, 20));
+    });
+    const SlipResult ours = ConfirmPaymentSlip(d, PayPanel::Cash, {a, b}, QDate(2011, 5, 20), cashier, QDate(2011, 5, 20));
+    SetSlipReadHook({});
+    EXPECT_TRUE(theirs.done);
+    EXPECT_FALSE(ours.done);
+    EXPECT_FALSE(ours.refusal.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 报销支付确认单")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 报销支付确认清单")), 1);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 报销支付单编号 FROM 报销单表 WHERE 报销单ID = ?"), {a}).toString(), theirs.slipNo);
+    EXPECT_TRUE(d.scalar(QStringLiteral("SELECT 财务支付确认日期 FROM 报销单表 WHERE 报销单ID = ?"), {b}).isNull());
+}
+
 } // namespace

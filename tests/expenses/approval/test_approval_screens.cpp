@@ -384,6 +384,79 @@ TEST_F(ScreensTest, SearchNextAndTheReviewedClaims)
     EXPECT_TRUE(w.Picture6->isEnabled());
 }
 
+// The cashier's cheque panel: ticks and totals, a return that keeps the
+// other rows' ticks, a claim returned elsewhere meanwhile, the slip and its
+// cheque list.
+TEST_F(ScreensTest, TheChequePanelTicksReturnsAndPrintsTheList)
+{
+    QList<qint64> ids;
+    for (const char *amount : {"12.5", "7", "30"}) {
+        ClaimInput s;
+        s.submitted = kNow.addDays(-3);
+        s.decided = kNow.addDays(-1);
+        s.approved = 1;
+        s.lines = {{QStringLiteral("6601"), QString::fromUtf8(amount), QStringLiteral("0")}};
+        ids << makeClaim(s);
+    }
+    d.exec(QStringLiteral("UPDATE 报销单表 SET 付款方式 = '支票', 对方单位名称 = '某公司'"));
+    loginAs(zhao, QStringLiteral("赵六"), QStringLiteral("财务部"), QStringLiteral("会计"));
+    frm报销支付确认 pay;
+    pay.resize(1200, 720);
+    pay.Check1->setChecked(true);
+    pay.refresh();
+    auto &cheque = pay.panels[1];
+    ASSERT_EQ(cheque.grid->Rows(), 4);
+    auto rowOf = [&](qint64 id) {
+        for (int r = 1; r < cheque.grid->Rows(); ++r)
+            if (cheque.grid->TextMatrix(r, cheque.grid->Cols() - 1).toLongLong() == id)
+                return r;
+        return 0;
+    };
+    // Cheques need no voucher number to be ticked.
+    pay.gridClick(1, rowOf(ids[0]), 1);
+    pay.gridClick(1, rowOf(ids[2]), 1);
+    EXPECT_EQ(cheque.grid->TextMatrix(rowOf(ids[0]), 1), QStringLiteral("√"));
+    EXPECT_EQ(cheque.selectedTotal->text(), QStringLiteral("42.5"));
+
+    // The unticked claim is returned; the ticks of the others stay.
+    pay.gridClick(1, rowOf(ids[1]), 5);
+    cheque.returnButton->click();
+    ASSERT_TRUE(pay.Picture1->isVisibleTo(&pay));
+    pay.Command18->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("请输入退回原因"));
+    pay.Text4->setPlainText(QStringLiteral("发票\"抬头\"不符"));
+    pay.Command18->click();
+    ASSERT_EQ(cheque.grid->Rows(), 3);
+    EXPECT_EQ(rowOf(ids[1]), 0);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 出纳退回原因 FROM 报销单表 WHERE 报销单ID = ?"), {ids[1]}).toString(),
+              QStringLiteral("发票\"抬头\"不符"));
+    EXPECT_EQ(cheque.selectedTotal->text(), QStringLiteral("42.5"));
+
+    // Returned from another workstation after the list was read: no slip,
+    // the list is read again.
+    d.exec(QStringLiteral("UPDATE 报销单表 SET 出纳退回 = 1 WHERE 报销单ID = ?"), {ids[2]});
+    dialogs.clear();
+    cheque.confirmButton->click();
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 报销支付确认单")), 0);
+    ASSERT_EQ(cheque.grid->Rows(), 2);
+    EXPECT_EQ(cheque.selectedTotal->text(), QStringLiteral("0.00"));
+
+    pay.gridClick(1, 1, 1);
+    cheque.confirmButton->click();
+    const QString slip = cheque.confirmButton->property("Tag").toString();
+    ASSERT_TRUE(slip.startsWith(QStringLiteral("支票-"))) << slip.toStdString();
+    cheque.fileButton->click();
+    ASSERT_EQ(dialogs.shellOpened.size(), 1);
+    EXPECT_TRUE(QFileInfo(dialogs.shellOpened[0]).fileName().startsWith(QStringLiteral("支票_")));
+    const QStringList lines = ProgramFolder::linesOf(dialogs.shellOpened[0]);
+    ASSERT_EQ(lines.size(), 8);
+    EXPECT_EQ(lines[0], QStringLiteral("支票开票清单"));
+    EXPECT_EQ(lines[2], QString(79, QLatin1Char(' ')) + QStringLiteral("编号：") + slip);
+    EXPECT_EQ(lines[6], QStringLiteral("某公司") + QString(43, QLatin1Char(' ')) + QStringLiteral("摘要1")
+                            + QString(60, QLatin1Char(' ')) + QStringLiteral("12.50"));
+}
+
 // The phrase book: nothing is overwritten before a phrase is chosen, texts
 // are stored as typed, a new phrase can be changed at once, deleting asks;
 // the desk's combo lists the user's phrases after the book closes.

@@ -437,8 +437,11 @@ void frm报销支付确认::confirmPayment(int index)
     }
     if (!r.done) {
         ui::MsgBox(r.refusal.text, r.refusal.flags, r.refusal.title);
-        if (!ticked.isEmpty())
-            fillList(p);
+        // The list is read again: its ticks and total start over.
+        if (!ticked.isEmpty() && fillList(p)) {
+            p.selected = Money();
+            p.selectedTotal->setText(p.kind == PayPanel::Cash ? QStringLiteral("0") : QStringLiteral("0.00"));
+        }
         return;
     }
     p.confirmButton->setProperty("Tag", r.slipNo);
