@@ -3,24 +3,36 @@
 // a strip whose pictures are 5 MB each, a 4000 × 3000 picture stored with its
 // thumbnail, a 20 MB file stored and read back, both pickers over 5,000
 // accounts and 300 categories and a 1,000-line plan, a voucher prepared and
-// printed to PDF, and 1,000 purchase payments. Each figure beside the raw
-// query the screen runs.
+// printed to PDF, 1,000 purchase payments, a 1024 × 768 text raster, the
+// payment application filled and printed, and the file-fed 1080p document
+// camera (a frame, a QR read, a four-shot merge with its PDF). The table of
+// pictures holds 100,000 rows over 400,000 records. Each figure beside the
+// raw query the screen runs.
 #include "claims_data.h"
 
 #include "common/db.h"
 #include "common/schema.h"
 #include "expenses/attachments/account_pickers.h"
 #include "expenses/attachments/attachment_records.h"
+#include "expenses/attachments/camera_source.h"
 #include "expenses/attachments/purchase_window.h"
+#include "expenses/attachments/text_raster.h"
 #include "expenses/purchase_schema.h"
 #include "expenses/voucher_schema.h"
+#include "expenses/vouchers/payment_application.h"
 #include "expenses/vouchers/voucher.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QPainter>
 #include <QImageWriter>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#define ZX_USE_UTF8
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
 
 using namespace expenses;
 
@@ -70,6 +82,17 @@ const Fixture *ready()
         FillVoucherDemo(db);
         db.transaction([&] {
             const QByteArray thumb = jpeg({75, 56}), picture = jpeg({1024, 768});
+            // A record for each of the 400,000 lines (but the line measured
+            // below, which gets its own ten), and 100,000 stored pictures
+            // (thumbnails only) on the first 10,000 of them.
+            const QString series = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ");
+            db.exec(series.arg(399999) + QStringLiteral("INSERT INTO 报销附件 (报销单明细ID, 附件类型, 金额, 附件数量)"
+                                                         " SELECT i + 1, '发票', 10, 1 FROM n WHERE i + 1 <> ?"),
+                    {f.line});
+            const qint64 firstRecord = db.scalar(QStringLiteral("SELECT MIN(ID) FROM 报销附件")).toLongLong();
+            db.exec(series.arg(99999) + QStringLiteral("INSERT INTO 报销附件图片 (附件ID, 后缀) SELECT %1 + i / 10, 'Jpg' FROM n")
+                                            .arg(firstRecord));
+            db.exec(QStringLiteral("UPDATE 报销附件图片 SET J图标 = ?"), {thumb});
             for (int i = 0; i < 10; ++i) {
                 const qint64 rec = db.insert(QStringLiteral("INSERT INTO 报销附件 (报销单明细ID, 附件类型, 金额, 附件数量) VALUES (?, '发票', 10, 1)"), {f.line});
                 db.exec(QStringLiteral("INSERT INTO 报销附件图片 (附件ID, J图片, J图标, 后缀) VALUES (?, ?, ?, 'Jpg')"), {rec, picture, thumb});
@@ -291,5 +314,104 @@ void BM_PurchasePaymentsExport1000(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PurchasePaymentsExport1000)->Unit(benchmark::kMillisecond);
+
+void BM_TextRaster1024x768(benchmark::State &state)
+{
+    QImage picture(1024, 768, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+    const QString text = attachments::EncodeTextRaster(picture);
+    for (auto _ : state) {
+        QString reason;
+        benchmark::DoNotOptimize(attachments::DecodeTextRaster(text, &reason).width());
+    }
+}
+BENCHMARK(BM_TextRaster1024x768)->Unit(benchmark::kMillisecond);
+
+void BM_PaymentApplicationFillAndPdf(benchmark::State &state)
+{
+    NEED_FIXTURE
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        vouchers::PaymentApplicationPage page;
+        QString message;
+        vouchers::FillPaymentApplication(db::main(), f->claim, page, &message);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("a.pdf")));
+        vouchers::PrintPaymentApplication(page, printer, &message);
+    }
+}
+BENCHMARK(BM_PaymentApplicationFillAndPdf)->Unit(benchmark::kMillisecond);
+
+// The file-fed camera: four 1080p pages, the second with a QR code.
+struct CameraFrames {
+    QTemporaryDir dir;
+    CameraFrames()
+    {
+        for (int i = 0; i < 4; ++i) {
+            QImage frame(1920, 1080, QImage::Format_RGB32);
+            frame.fill(QColor(60, 60, 64));
+            QPainter p(&frame);
+            p.fillRect(QRect(560, 40, 800, 1000), QColor(245, 243, 236));
+            p.fillRect(QRect(620, 120, 500 - i * 50, 24), Qt::black);
+            p.end();
+            frame.save(dir.filePath(QStringLiteral("f%1.jpg").arg(i)), "JPEG", 90);
+        }
+        qputenv("TAVRIN_CAMERA_FOLDER", dir.path().toUtf8());
+    }
+    ~CameraFrames() { qunsetenv("TAVRIN_CAMERA_FOLDER"); }
+};
+
+void BM_CameraFrame1080p(benchmark::State &state)
+{
+    CameraFrames frames;
+    auto source = attachments::MakeCameraSource();
+    source->start(0, 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(source->frame().width());
+}
+BENCHMARK(BM_CameraFrame1080p)->Unit(benchmark::kMillisecond);
+
+void BM_CameraQrRead1080p(benchmark::State &state)
+{
+    // A 1080p shot of a page holding a QR code made by the code writer.
+    const ZXing::BitMatrix m = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setMargin(4).encode(
+        std::string("2011-D0-1 报销单附件"), 360, 360);
+    QImage frame(1920, 1080, QImage::Format_RGB32);
+    frame.fill(QColor(240, 240, 235));
+    for (int y = 0; y < m.height(); ++y)
+        for (int x = 0; x < m.width(); ++x)
+            frame.setPixel(1200 + x, 500 + y, m.get(x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    if (attachments::ReadQrCode(frame).isEmpty()) {
+        state.SkipWithError("code not read");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(attachments::ReadQrCode(frame).size());
+}
+BENCHMARK(BM_CameraQrRead1080p)->Unit(benchmark::kMillisecond);
+
+void BM_CameraFourShotMergeWithPdf(benchmark::State &state)
+{
+    CameraFrames frames;
+    auto source = attachments::MakeCameraSource();
+    source->start(0, 0);
+    QTemporaryDir out;
+    for (auto _ : state) {
+        QStringList files;
+        for (int i = 0; i < 4; ++i) {
+            const QString path = out.filePath(QStringLiteral("sample%1.jpg").arg(i));
+            source->frame().save(path, "JPEG");
+            files << path;
+        }
+        const QImage top = attachments::MergePair(QImage(files[0]), QImage(files[1]), false);
+        const QImage bottom = attachments::MergePair(QImage(files[2]), QImage(files[3]), false);
+        attachments::MergePair(top, bottom, true).save(out.filePath(QStringLiteral("merge.jpg")), "JPEG");
+        attachments::WriteShotsPdf(out.filePath(QStringLiteral("output.pdf")), files);
+    }
+}
+BENCHMARK(BM_CameraFourShotMergeWithPdf)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "expenses/claim_demo.h"
 #include "expenses/allocation/allocation_schema.h"
 #include "expenses/attachment_demo.h"
+#include "expenses/attachments/text_raster.h"
+#include "expenses/vouchers/payment_application.h"
 #include "expenses/approval/approval_schema.h"
 #include "common/lookups.h"
 #include "platform/clock.h"
@@ -391,6 +393,8 @@ void FillDemoData(const db::Db &db)
     expenses::FillDemoExpenses(db);
     expenses::FillAttachmentVoucherDemo(db);
     expenses::approval::FillApprovalDemo(db);
+    expenses::vouchers::FillPaymentApplicationDemo(db);
+    expenses::attachments::FillTextRasterDemo(db);
     signreports::FillSystemSettingsDemo(db);
     expenses::allocation::FillDemoAllocation(db);
     documents::FillDemoDocuments(db);

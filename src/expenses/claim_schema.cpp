@@ -137,7 +137,7 @@ void CreateExpenseClaimTables(const db::Db &db)
                        " 审批意见 {TEXT},"
                        " 审批日期 {DATETIME},"
                        " 审批人 VARCHAR(100),"
-                       " 层次 INTEGER,"
+                       " 层次 VARCHAR(50),"
                        " updatedate {DATETIME},"
                        " Czydh VARCHAR(20))"),
         QStringLiteral("CREATE INDEX IX_报销单审批_报销单 ON 报销单审批 (报销单ID, 审批日期)"),

@@ -3,7 +3,9 @@
 #include "common/dialect.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
+#include <climits>
 #include <functional>
 
 namespace expenses::attachments {
@@ -14,6 +16,7 @@ class TreeBuilder {
 public:
     QList<PickerNode> nodes;
     bool has(const QString &key) const { return m_index.contains(key); }
+    int indexOf(const QString &key) const { return m_index.value(key, -1); }
     bool add(const QString &key, const QString &text, const QString &parent)
     {
         if (has(key))
@@ -65,19 +68,43 @@ QList<PickerNode> BuildClaimPickerTree(const db::Db &db, const QString &dept, co
                                     r.str(QStringLiteral("科目代码")), r.str(QStringLiteral("科目名称")),
                                     r.str(QStringLiteral("类别"))});
                    });
-        // The key of the total line that takes in line n, adding it and its
-        // own total lines; `visiting` breaks formula cycles.
-        std::function<QString(int, QSet<int> &)> totalKey = [&](int n, QSet<int> &visiting) -> QString {
-            for (const auto &node : tree.nodes) {
-                if (!node.key.startsWith(QLatin1Char('X')))
-                    continue;
-                const int pos = node.key.mid(1).toInt();
-                if (pos > 0 && pos < list.size() && list.at(pos).no != n && FormulaTakesIn(list.at(pos).formula, n))
-                    return node.key;
+        // The total lines that take in each line number, read from their
+        // formulas once ("R12E" takes in line 12), in position order.
+        QHash<QString, QList<int>> takenInBy;
+        static const QRegularExpression term(QStringLiteral("R(\\d+)E"));
+        for (int pos = 1; pos < list.size(); ++pos) {
+            const QString &formula = list.at(pos).formula;
+            if (formula.isEmpty())
+                continue;
+            QSet<QString> seen;
+            for (auto it = term.globalMatch(formula); it.hasNext();) {
+                const QString n = it.next().captured(1);
+                if (!seen.contains(n)) {
+                    seen.insert(n);
+                    takenInBy[n].append(pos);
+                }
             }
-            for (int pos = 1; pos < list.size(); ++pos) {
+        }
+        // The key of the total line that takes in line n, adding it and its
+        // own total lines; `visiting` breaks formula cycles. A total line
+        // already in the tree is taken first (the earliest added).
+        std::function<QString(int, QSet<int> &)> totalKey = [&](int n, QSet<int> &visiting) -> QString {
+            const QList<int> totals = takenInBy.value(QString::number(n));
+            QString placed;
+            int placedAt = INT_MAX;
+            for (int pos : totals) {
+                const QString key = QStringLiteral("X%1").arg(pos);
+                const int at = tree.indexOf(key);
+                if (at >= 0 && at < placedAt && list.at(pos).no != n) {
+                    placed = key;
+                    placedAt = at;
+                }
+            }
+            if (!placed.isEmpty())
+                return placed;
+            for (int pos : totals) {
                 const Line &l = list.at(pos);
-                if (l.formula.isEmpty() || l.no == n || visiting.contains(l.no) || !FormulaTakesIn(l.formula, n))
+                if (l.no == n || visiting.contains(l.no))
                     continue;
                 visiting.insert(n);
                 const QString parent = totalKey(l.no, visiting);

@@ -3,170 +3,374 @@
 #include "platform/paths.h"
 #include "platform/ui.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
-#include <QListWidget>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace expenses::attachments {
+
+namespace {
+
+const QString kCameraTitle = QStringLiteral("系统提示");
+// The exposure list stays short for cameras with fine steps.
+constexpr int kMostExposureItems = 200;
+
+QRadioButton *option(QGroupBox *box, QButtonGroup *group, const QString &caption)
+{
+    auto *b = new QRadioButton(caption, box);
+    group->addButton(b);
+    box->layout()->addWidget(b);
+    return b;
+}
+
+QGroupBox *frame(QWidget *parent, const QString &caption)
+{
+    auto *box = new QGroupBox(caption, parent);
+    new QVBoxLayout(box);
+    return box;
+}
+
+} // namespace
 
 frm扫描仪图片::frm扫描仪图片(QWidget *parent)
     : QDialog(parent)
     , m_source(MakeCameraSource())
 {
     setObjectName(QStringLiteral("frm扫描仪图片"));
-    setWindowTitle(QStringLiteral("高拍仪"));
-    resize(960, 640);
-    auto *v = new QVBoxLayout(this);
-    Label1 = new QLabel(this);
-    v->addWidget(Label1);
-    auto *top = new QHBoxLayout;
-    Combo1 = new QComboBox(this);
-    Combo2 = new QComboBox(this);
-    top->addWidget(new QLabel(QStringLiteral("设备"), this));
-    top->addWidget(Combo1, 1);
-    top->addWidget(new QLabel(QStringLiteral("分辨率"), this));
-    top->addWidget(Combo2, 1);
-    v->addLayout(top);
-    auto *mid = new QHBoxLayout;
-    Picture1 = new QLabel(this);
-    Picture1->setMinimumSize(640, 420);
-    Picture1->setAlignment(Qt::AlignCenter);
-    Picture1->setStyleSheet(QStringLiteral("background: #303030"));
-    List1 = new QListWidget(this);
-    List1->setViewMode(QListView::IconMode);
-    List1->setIconSize(QSize(120, 90));
-    List1->setMaximumWidth(280);
-    mid->addWidget(Picture1, 1);
-    mid->addWidget(List1);
-    v->addLayout(mid, 1);
-    auto *bar = new QHBoxLayout;
-    Command1 = new QPushButton(QStringLiteral("拍照"), this);
-    Command2 = new QPushButton(QStringLiteral("左转"), this);
-    Command3 = new QPushButton(QStringLiteral("灰度"), this);
-    Command4 = new QPushButton(QStringLiteral("黑白"), this);
-    Command5 = new QPushButton(QStringLiteral("合并"), this);
-    Command6 = new QPushButton(QStringLiteral("上传"), this);
-    Command7 = new QPushButton(QStringLiteral("退出"), this);
-    for (auto *b : {Command1, Command2, Command3, Command4, Command5, Command6, Command7})
-        bar->addWidget(b);
-    v->addLayout(bar);
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(40);
+    resize(1000, 620);
+    auto *h = new QHBoxLayout(this);
+    PicturePreview = new QLabel(this);
+    PicturePreview->setFixedSize(625, 537);
+    PicturePreview->setAlignment(Qt::AlignCenter);
+    PicturePreview->setStyleSheet(QStringLiteral("background: #303030"));
+    h->addWidget(PicturePreview);
 
+    auto *side = new QVBoxLayout;
+    auto *g = new QGridLayout;
+    ComboCamera = new QComboBox(this);
+    ComboPreview = new QComboBox(this);
+    ComboExposure = new QComboBox(this);
+    CheckAutoExposure = new QCheckBox(QStringLiteral("自动"), this);
+    g->addWidget(new QLabel(QStringLiteral("选择设备："), this), 0, 0);
+    g->addWidget(ComboCamera, 0, 1, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("预览格式："), this), 1, 0);
+    g->addWidget(ComboPreview, 1, 1, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("曝光调整:"), this), 2, 0);
+    g->addWidget(ComboExposure, 2, 1);
+    g->addWidget(CheckAutoExposure, 2, 2);
+    CommandRotate = new QPushButton(this);
+    CommandProperty = new QPushButton(QStringLiteral("打开属性页"), this);
+    g->addWidget(CommandRotate, 3, 0, 1, 2);
+    g->addWidget(CommandProperty, 3, 2);
+    side->addLayout(g);
+
+    auto *colour = frame(this, QStringLiteral("拍摄类型"));
+    auto *colourGroup = new QButtonGroup(this);
+    OptionColor = option(colour, colourGroup, QStringLiteral("彩色"));
+    OptionGray = option(colour, colourGroup, QStringLiteral("灰度"));
+    OptionBinary = option(colour, colourGroup, QStringLiteral("黑白"));
+    OptionColorNoBg = option(colour, colourGroup, QStringLiteral("彩色去底色"));
+    auto *crop = frame(this, QStringLiteral("矫正方式"));
+    auto *cropGroup = new QButtonGroup(this);
+    OptionCrop = option(crop, cropGroup, QStringLiteral("矫正"));
+    OptionNoCrop = option(crop, cropGroup, QStringLiteral("不矫正"));
+    auto *merge = frame(this, QStringLiteral("合并拍摄"));
+    auto *mergeGroup = new QButtonGroup(this);
+    OptionSingle = option(merge, mergeGroup, QStringLiteral("单张拍摄"));
+    OptionMergeH = option(merge, mergeGroup, QStringLiteral("左右合并"));
+    OptionMergeV = option(merge, mergeGroup, QStringLiteral("上下合并"));
+    OptionGrid = option(merge, mergeGroup, QStringLiteral("上下左右合并"));
+    auto *type = new QGroupBox(QStringLiteral("保存图片格式"), this);
+    auto *tg = new QGridLayout(type);
+    auto *typeGroup = new QButtonGroup(this);
+    OptionBMP = new QRadioButton(QStringLiteral("BMP"), type);
+    OptionJPG = new QRadioButton(QStringLiteral("JPG,质量[0~100]:"), type);
+    OptionTIFF = new QRadioButton(QStringLiteral("TIFF"), type);
+    OptionPNG = new QRadioButton(QStringLiteral("PNG,压缩[0~10]:"), type);
+    TextJPGParam = new QLineEdit(type);
+    TextPNGParam = new QLineEdit(type);
+    for (auto *b : {OptionBMP, OptionJPG, OptionTIFF, OptionPNG})
+        typeGroup->addButton(b);
+    tg->addWidget(OptionBMP, 0, 0);
+    tg->addWidget(OptionJPG, 1, 0);
+    tg->addWidget(TextJPGParam, 1, 1);
+    tg->addWidget(OptionTIFF, 2, 0);
+    tg->addWidget(OptionPNG, 3, 0);
+    tg->addWidget(TextPNGParam, 3, 1);
+    auto *frames = new QGridLayout;
+    frames->addWidget(colour, 0, 0);
+    frames->addWidget(crop, 0, 1);
+    frames->addWidget(merge, 1, 0);
+    frames->addWidget(type, 1, 1);
+    side->addLayout(frames);
+    CheckQRCode = new QCheckBox(QStringLiteral("识别二维码"), this);
+    CheckPDF = new QCheckBox(QStringLiteral("生成PDF"), this);
+    auto *checks = new QHBoxLayout;
+    checks->addWidget(CheckQRCode);
+    checks->addWidget(CheckPDF);
+    side->addLayout(checks);
+    CommandSave = new QPushButton(this);
+    Command1 = new QPushButton(QStringLiteral("上传"), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(CommandSave);
+    buttons->addWidget(Command1);
+    side->addLayout(buttons);
+    side->addStretch();
+    h->addLayout(side, 1);
+    TimerPreview = new QTimer(this);
+    TimerPreview->setInterval(30);
+
+    OptionColor->setChecked(true);
+    OptionNoCrop->setChecked(true);
+    OptionSingle->setChecked(true);
+    OptionJPG->setChecked(true);
+
+    // Load.
+    CommandRotate->setText(QStringLiteral("旋转图像( 0°)"));
+    updateSaveCaption();
+    TextJPGParam->setText(QStringLiteral("0"));
+    TextPNGParam->setText(QStringLiteral("0"));
     const QStringList devices = m_source->devices();
-    Combo1->addItems(devices);
-    if (devices.isEmpty()) {
-        Label1->setText(QStringLiteral("高拍仪图片(没有连接高拍仪设备)"));
-        for (auto *b : {Command1, Command2, Command3, Command4, Command5, Command6})
-            b->setEnabled(false);
+    DeviceCount = int(devices.size());
+    ComboExposure->setEnabled(false);
+    CheckAutoExposure->setEnabled(false);
+    if (DeviceCount < 1) {
+        setWindowTitle(QStringLiteral("高拍仪图片(没有连接高拍仪设备)"));
+        Command1->setEnabled(false);
     } else {
-        Label1->setText(QStringLiteral("高拍仪图片"));
-        Combo2->addItems(m_source->formats(0));
-        startDevice();
+        ComboCamera->addItems(devices);
+        setWindowTitle(QStringLiteral("高拍仪图片"));
+        Command1->setEnabled(true);
+        ComboCamera->setCurrentIndex(0);
+        ComboCamera_Click();
     }
-    Command6->setEnabled(false);
 
-    connect(Combo1, &QComboBox::currentIndexChanged, this, [this](int i) {
-        Combo2->clear();
-        Combo2->addItems(m_source->formats(i));
-        startDevice();
+    connect(ComboCamera, &QComboBox::activated, this, [this] { ComboCamera_Click(); });
+    connect(ComboPreview, &QComboBox::activated, this, [this] { ComboPreview_Click(); });
+    connect(ComboExposure, &QComboBox::activated, this, [this] {
+        if (CurrentDevice != -1)
+            m_source->setExposure(ComboExposure->currentText().toInt());
     });
-    connect(Combo2, &QComboBox::activated, this, [this] { startDevice(); });
-    connect(Timer1, &QTimer::timeout, this, [this] { previewTick(); });
-    connect(Command1, &QPushButton::clicked, this, [this] { 拍照(); });
-    connect(Command2, &QPushButton::clicked, this, [this] {
-        QImage &s = currentShot();
-        if (!s.isNull())
-            addShot(RotateShot(s, -1));
+    connect(CheckAutoExposure, &QCheckBox::clicked, this, [this](bool on) {
+        if (CurrentDevice != -1)
+            m_source->setAutoExposure(on);
     });
-    connect(Command3, &QPushButton::clicked, this, [this] {
-        QImage &s = currentShot();
-        if (!s.isNull())
-            addShot(GreyShot(s));
+    connect(CommandProperty, &QPushButton::clicked, this, [this] {
+        if (CurrentDevice == -1)
+            return;
+        if (!m_source->openPropertyPage())
+            ui::MsgBox(QStringLiteral("这台高拍仪没有可以打开的属性页。"), ui::vbInformation, kCameraTitle);
     });
-    connect(Command4, &QPushButton::clicked, this, [this] {
-        QImage &s = currentShot();
-        if (!s.isNull())
-            addShot(BlackWhiteShot(s));
+    connect(CommandRotate, &QPushButton::clicked, this, [this] {
+        RotateAngle = (RotateAngle + 90) % 360;
+        CommandRotate->setText(QStringLiteral("旋转图像( %1°)").arg(RotateAngle));
     });
-    connect(Command5, &QPushButton::clicked, this, [this] {
-        if (shots.size() >= 2)
-            addShot(MergeShots(shots.mid(0, 4)));
-    });
-    connect(Command6, &QPushButton::clicked, this, [this] { 上传(); });
-    connect(Command7, &QPushButton::clicked, this, [this] { reject(); });
+    const std::pair<QRadioButton *, int> colours[] = {{OptionColor, 0}, {OptionGray, 1}, {OptionBinary, 2}, {OptionColorNoBg, 3}};
+    for (const auto &[b, mode] : colours)
+        connect(b, &QRadioButton::clicked, this, [this, mode] { ColourMode = mode; });
+    connect(OptionCrop, &QRadioButton::clicked, this, [this] { Correct = true; });
+    connect(OptionNoCrop, &QRadioButton::clicked, this, [this] { Correct = false; });
+    connect(OptionSingle, &QRadioButton::clicked, this, [this] { setShotsPerSet(1, 0); });
+    connect(OptionMergeH, &QRadioButton::clicked, this, [this] { setShotsPerSet(2, 1); });
+    connect(OptionMergeV, &QRadioButton::clicked, this, [this] { setShotsPerSet(2, 2); });
+    connect(OptionGrid, &QRadioButton::clicked, this, [this] { setShotsPerSet(4, 3); });
+    connect(CommandSave, &QPushButton::clicked, this, [this] { CommandSave_Click(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(TimerPreview, &QTimer::timeout, this, [this] { TimerPreview_Timer(); });
+    TimerPreview->start();
 }
 
 frm扫描仪图片::~frm扫描仪图片()
 {
-    Timer1->stop();
+    TimerPreview->stop();
+    if (CurrentDevice != -1)
+        m_source->stop();
+}
+
+void frm扫描仪图片::ComboCamera_Click()
+{
+    if (CurrentDevice != -1)
+        m_source->stop();
+    CurrentDevice = ComboCamera->currentIndex();
+    if (CurrentDevice < 0) {
+        CurrentDevice = -1;
+        return;
+    }
+    m_source->start(CurrentDevice, 0);
+    ComboPreview->clear();
+    ComboPreview->addItems(m_source->formats(CurrentDevice));
+    ComboPreview->setCurrentIndex(-1);
+}
+
+void frm扫描仪图片::ComboPreview_Click()
+{
+    ComboExposure->clear();
+    if (CurrentDevice == -1)
+        return;
     m_source->stop();
+    if (!m_source->start(CurrentDevice, ComboPreview->currentIndex()))
+        return;
+    const ExposureSettings e = m_source->exposure();
+    if (!e.available || e.highest < e.lowest) {
+        ComboExposure->setEnabled(false);
+        CheckAutoExposure->setEnabled(false);
+        return;
+    }
+    const int step = std::max({1, e.step, (e.highest - e.lowest) / kMostExposureItems});
+    for (int v = e.lowest; v <= e.highest; v += step) {
+        ComboExposure->addItem(QString::number(v));
+        if (v == e.current)
+            ComboExposure->setCurrentIndex(ComboExposure->count() - 1);
+    }
+    CheckAutoExposure->setChecked(e.automatic);
+    ComboExposure->setEnabled(true);
+    CheckAutoExposure->setEnabled(true);
 }
 
-void frm扫描仪图片::startDevice()
+void frm扫描仪图片::TimerPreview_Timer()
 {
-    Timer1->stop();
-    if (m_source->start(Combo1->currentIndex(), Combo2->currentIndex()))
-        Timer1->start();
-}
-
-void frm扫描仪图片::previewTick()
-{
+    if (CurrentDevice == -1)
+        return;
     const QImage f = m_source->frame();
     if (f.isNull())
         return; // no frame yet, or the camera left: the last picture stays
-    Picture1->setPixmap(QPixmap::fromImage(f.scaled(Picture1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    const QImage shown = ProcessShot(f, RotateAngle, ColourMode, false);
+    PicturePreview->setPixmap(QPixmap::fromImage(shown.scaled(PicturePreview->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)));
 }
 
-QImage &frm扫描仪图片::currentShot()
+QImage frm扫描仪图片::currentShot()
 {
-    const int row = List1->currentRow();
-    return row >= 0 && row < shots.size() ? shots[row] : m_none;
-}
-
-void frm扫描仪图片::addShot(const QImage &img)
-{
-    if (img.isNull())
-        return;
-    shots << img;
-    auto *item = new QListWidgetItem(QIcon(QPixmap::fromImage(img.scaled(120, 90, Qt::KeepAspectRatio))),
-                                     QStringLiteral("图片%1").arg(shots.size()), List1);
-    List1->setCurrentItem(item);
-    Command6->setEnabled(true);
-}
-
-void frm扫描仪图片::拍照()
-{
+    if (CurrentDevice == -1)
+        return {};
     const QImage f = m_source->frame();
-    if (f.isNull()) {
-        ui::MsgBox(QStringLiteral("高拍仪没有图像，请检查设备连接！"), ui::vbInformation, QStringLiteral("系统提示"));
-        return;
-    }
-    addShot(f);
+    return f.isNull() ? f : ProcessShot(f, RotateAngle, ColourMode, Correct);
 }
 
-void frm扫描仪图片::上传()
+QString frm扫描仪图片::saveFolder() const { return platform::workFolder(QStringLiteral("高拍仪")); }
+
+frm扫描仪图片::ShotType frm扫描仪图片::shotType() const
 {
-    const QImage &shot = currentShot();
-    if (shot.isNull())
-        return;
-    const QString folder = platform::workFolder(QStringLiteral("MyPictureFile"));
-    const QString path = platform::safeChildPath(folder, QStringLiteral("高拍仪图片0.Jpg"));
-    QImageWriter writer(path, "jpeg");
-    writer.setQuality(90);
-    if (path.isEmpty() || !writer.write(shot)) {
-        ui::MsgBox(QStringLiteral("高拍仪图片上传失败！"), ui::vbInformation, QStringLiteral("系统提示"));
-        return;
+    bool ok = false;
+    if (OptionBMP->isChecked())
+        return {QStringLiteral(".bmp"), 0};
+    if (OptionJPG->isChecked()) {
+        const int q = TextJPGParam->text().trimmed().toInt(&ok);
+        return {QStringLiteral(".jpg"), ok ? q : 0};
     }
+    if (OptionTIFF->isChecked())
+        return {QStringLiteral(".tiff"), 0};
+    const int c = TextPNGParam->text().trimmed().toInt(&ok);
+    return {QStringLiteral(".png"), ok ? c : 0};
+}
+
+bool frm扫描仪图片::writeShot(const QString &path, const ShotType &type)
+{
+    const QImage shot = currentShot();
+    if (shot.isNull() || path.isEmpty()) {
+        ui::MsgBox(QStringLiteral("高拍仪没有图像，请检查设备连接！"), ui::vbInformation, kCameraTitle);
+        return false;
+    }
+    QImageWriter writer(path);
+    if (type.extension == QLatin1String(".jpg")) {
+        // 0 or a value out of 1…100: the encoder's default quality.
+        writer.setQuality(type.parameter >= 1 && type.parameter <= 100 ? type.parameter : -1);
+    } else if (type.extension == QLatin1String(".png")) {
+        writer.setQuality(100 - std::clamp(type.parameter, 0, 10) * 10);
+    }
+    if (!writer.write(shot)) {
+        ui::MsgBox(QStringLiteral("保存高拍仪图片失败：%1").arg(writer.errorString()), ui::vbInformation, kCameraTitle);
+        return false;
+    }
+    return true;
+}
+
+void frm扫描仪图片::afterShot(const QString &path)
+{
+    if (CheckQRCode->isChecked()) {
+        QImageReader reader(path);
+        const QString text = ReadQrCode(reader.read());
+        if (!text.isEmpty())
+            ui::MsgBox(text, ui::vbOKOnly, ui::applicationTitle());
+    }
+    ++ShotCount;
+    const QString folder = saveFolder();
+    auto inFolder = [&](const QString &name) { return platform::safeChildPath(folder, name); };
+    if (ShotCount == ShotsPerSet && CheckPDF->isChecked()) {
+        QStringList files;
+        for (int i = 0; i < ShotsPerSet; ++i)
+            files << ShotFiles[i];
+        if (!WriteShotsPdf(inFolder(QStringLiteral("output.pdf")), files))
+            ui::MsgBox(QStringLiteral("生成PDF文件失败！"), ui::vbInformation, kCameraTitle);
+    }
+    auto mergeFiles = [&](const QString &out, const QString &a, const QString &b, bool vertical) {
+        const QImage merged = MergePair(QImage(a), QImage(b), vertical);
+        QImageWriter w(inFolder(out), "jpeg");
+        if (merged.isNull() || !w.write(merged))
+            ui::MsgBox(QStringLiteral("合并图片失败！"), ui::vbInformation, kCameraTitle);
+    };
+    if ((MergeMode == 1 || MergeMode == 2) && ShotCount == 2) {
+        mergeFiles(QStringLiteral("merge.jpg"), ShotFiles[0], ShotFiles[1], MergeMode == 2);
+    } else if (MergeMode == 3 && ShotCount == 4) {
+        mergeFiles(QStringLiteral("merge01.jpg"), ShotFiles[0], ShotFiles[1], false);
+        mergeFiles(QStringLiteral("merge23.jpg"), ShotFiles[2], ShotFiles[3], false);
+        mergeFiles(QStringLiteral("merge.jpg"), inFolder(QStringLiteral("merge01.jpg")), inFolder(QStringLiteral("merge23.jpg")), true);
+    }
+    ShotCount = ShotCount % ShotsPerSet;
+}
+
+void frm扫描仪图片::CommandSave_Click()
+{
+    if (CurrentDevice == -1)
+        return;
+    const ShotType type = shotType();
+    const QString path = platform::safeChildPath(saveFolder(), QStringLiteral("sample%1%2").arg(ShotCount).arg(type.extension));
+    if (!writeShot(path, type))
+        return;
+    ShotFiles[ShotCount] = path;
+    afterShot(path);
+    updateSaveCaption();
+}
+
+void frm扫描仪图片::Command1_Click()
+{
+    if (CurrentDevice == -1)
+        return;
+    const ShotType type = shotType();
+    const QString folder = platform::workFolder(QStringLiteral("MyPictureFile"));
+    const QString path = platform::safeChildPath(folder, QStringLiteral("高拍仪图片%1%2").arg(ShotCount).arg(type.extension));
+    if (!path.isEmpty())
+        QFile::remove(path);
+    if (!writeShot(path, type))
+        return;
+    ShotFiles[ShotCount] = path;
+    afterShot(path);
     setProperty("Label1(13).Tag", QStringLiteral("高拍图"));
     setProperty("ShotFile", path);
     accept();
+}
+
+void frm扫描仪图片::setShotsPerSet(int perSet, int mode)
+{
+    ShotsPerSet = perSet;
+    MergeMode = mode;
+    updateSaveCaption();
+}
+
+void frm扫描仪图片::updateSaveCaption()
+{
+    CommandSave->setText(QStringLiteral("保存( %1 / %2 )").arg(ShotCount).arg(ShotsPerSet));
 }
 
 } // namespace expenses::attachments

@@ -1,20 +1,25 @@
-// The document-camera window frm扫描仪图片: the preview of the chosen camera
-// and format, shots taken into a list, rotation, grey and black-white, a
-// merge of up to four shots, and "上传", which hands the chosen shot to the
-// attachment sheet (properties "Label1(13).Tag" = "高拍图" and "ShotFile").
-// Without a camera it says "高拍仪图片(没有连接高拍仪设备)", lists nothing
-// and keeps "上传" disabled.
+// The document-camera window frm扫描仪图片: the cameras and their formats,
+// the live preview, exposure, rotation, colour mode and page correction;
+// "保存" writes shots into the user's camera folder, with QR reading, a PDF
+// of each full set and merges of two or four shots; "上传" takes one more
+// shot into MyPictureFile and hands it to the attachment sheet (properties
+// "Label1(13).Tag" = "高拍图" and "ShotFile" = the shot's path). Without a
+// camera the caption says "高拍仪图片(没有连接高拍仪设备)" and "上传" stays
+// disabled.
 #pragma once
 
 #include "camera_source.h"
 
 #include <QDialog>
+#include <array>
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
-class QListWidget;
+class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QTimer;
 
 namespace expenses::attachments {
@@ -24,31 +29,59 @@ public:
     explicit frm扫描仪图片(QWidget *parent = nullptr);
     ~frm扫描仪图片() override;
 
-    QLabel *Label1 = nullptr;        // title
-    QComboBox *Combo1 = nullptr;     // devices
-    QComboBox *Combo2 = nullptr;     // formats
-    QLabel *Picture1 = nullptr;      // preview
-    QListWidget *List1 = nullptr;    // shots
-    QPushButton *Command1 = nullptr; // 拍照
-    QPushButton *Command2 = nullptr; // 左转
-    QPushButton *Command3 = nullptr; // 灰度
-    QPushButton *Command4 = nullptr; // 黑白
-    QPushButton *Command5 = nullptr; // 合并
-    QPushButton *Command6 = nullptr; // 上传
-    QPushButton *Command7 = nullptr; // 退出
-    QTimer *Timer1 = nullptr;
+    QComboBox *ComboCamera = nullptr;
+    QComboBox *ComboPreview = nullptr;
+    QComboBox *ComboExposure = nullptr;
+    QCheckBox *CheckAutoExposure = nullptr;
+    QPushButton *CommandRotate = nullptr;
+    QPushButton *CommandProperty = nullptr;
+    QRadioButton *OptionColor = nullptr, *OptionGray = nullptr, *OptionBinary = nullptr, *OptionColorNoBg = nullptr;
+    QRadioButton *OptionCrop = nullptr, *OptionNoCrop = nullptr;
+    QRadioButton *OptionSingle = nullptr, *OptionMergeH = nullptr, *OptionMergeV = nullptr, *OptionGrid = nullptr;
+    QRadioButton *OptionBMP = nullptr, *OptionJPG = nullptr, *OptionTIFF = nullptr, *OptionPNG = nullptr;
+    QLineEdit *TextJPGParam = nullptr, *TextPNGParam = nullptr;
+    QCheckBox *CheckQRCode = nullptr;
+    QCheckBox *CheckPDF = nullptr;
+    QPushButton *CommandSave = nullptr;
+    QPushButton *Command1 = nullptr; // 上传
+    QLabel *PicturePreview = nullptr;
+    QTimer *TimerPreview = nullptr;
 
-    QList<QImage> shots;
-    void 拍照();
-    void 上传();
-    void previewTick();
+    int CurrentDevice = -1;
+    int DeviceCount = 0;
+    int RotateAngle = 0;
+    int ShotsPerSet = 1;
+    int ShotCount = 0;
+    int MergeMode = 0;
+    int ColourMode = 0;
+    bool Correct = false;
+    std::array<QString, 4> ShotFiles;
+
+    // The folder "保存" writes into (the user's camera folder).
+    QString saveFolder() const;
+    // The latest frame with the window's rotation, colour mode and
+    // correction; null when the camera gives none.
+    QImage currentShot();
+
+    void ComboCamera_Click();
+    void ComboPreview_Click();
+    void CommandSave_Click();
+    void Command1_Click();
+    void TimerPreview_Timer();
 
 private:
-    void startDevice();
-    void addShot(const QImage &img);
-    QImage &currentShot();
+    struct ShotType {
+        QString extension;
+        int parameter = 0;
+    };
+    ShotType shotType() const;
+    // Writes the current shot; false (with a message) when it cannot.
+    bool writeShot(const QString &path, const ShotType &type);
+    // QR reading, the set count, the PDF and the merges after a shot.
+    void afterShot(const QString &path);
+    void setShotsPerSet(int perSet, int mode);
+    void updateSaveCaption();
     std::unique_ptr<CameraSource> m_source;
-    QImage m_none;
 };
 
 } // namespace expenses::attachments

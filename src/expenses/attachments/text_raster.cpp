@@ -63,6 +63,23 @@ QString EncodeTextRaster(const QImage &picture)
     return fields.join(QLatin1Char(','));
 }
 
+void FillTextRasterDemo(const db::Db &db)
+{
+    const QVariant record = db.scalar(QStringLiteral("SELECT MAX(a.ID) FROM 报销附件 a INNER JOIN 报销单明细 m ON a.报销单明细ID = m.ID"
+                                                     " INNER JOIN 报销单表 c ON m.报销单ID = c.报销单ID WHERE c.报批日期 IS NOT NULL"));
+    if (record.isNull())
+        return;
+    // A small receipt stamp: a red ring on a paper tint, shaded left to right.
+    QImage stamp(64, 40, QImage::Format_RGB32);
+    for (int y = 0; y < stamp.height(); ++y)
+        for (int x = 0; x < stamp.width(); ++x) {
+            const double dx = (x - 32) / 24.0, dy = (y - 20) / 15.0;
+            const double r = dx * dx + dy * dy;
+            stamp.setPixel(x, y, r > 0.75 && r < 1.0 ? qRgb(200, 30, 30) : qRgb(250 - x / 2, 245 - x / 3, 225));
+        }
+    db.exec(QStringLiteral("INSERT INTO 报销附件图片 (附件ID, 图片, 后缀) VALUES (?, ?, NULL)"), {record, EncodeTextRaster(stamp)});
+}
+
 frm报销附件图片浏览::frm报销附件图片浏览(QWidget *parent)
     : QDialog(parent)
 {

@@ -23,6 +23,10 @@ QImage DecodeTextRaster(const QString &text, QString *reason);
 // The text raster of a picture (the form older rows hold).
 QString EncodeTextRaster(const QImage &picture);
 
+// Demo: one older row whose picture is kept only as a text raster, on the
+// last attachment record of a submitted demo claim.
+void FillTextRasterDemo(const db::Db &db);
+
 class frm报销附件图片浏览 : public QDialog {
 public:
     explicit frm报销附件图片浏览(QWidget *parent = nullptr);

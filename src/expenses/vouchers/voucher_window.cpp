@@ -1,5 +1,7 @@
 #include "voucher_window.h"
 
+#include "payment_application_window.h"
+
 #include "common/session.h"
 #include "platform/dialogregistry.h"
 #include "platform/ui.h"
@@ -82,6 +84,10 @@ frm财务凭证打印::frm财务凭证打印(QWidget *parent)
     auto *strip = new QHBoxLayout(Picture4);
     Command5 = new QPushButton(QStringLiteral("查看审批"), Picture4);
     strip->addWidget(Command5);
+    Command7 = new QPushButton(QStringLiteral("付款申请书"), Picture4);
+    Command7->setToolTip(QStringLiteral("一事一报报销单的付款申请书"));
+    Command7->hide();
+    strip->addWidget(Command7);
     strip->addStretch();
     const char *captions[] = {"<", ">", "|<", ">|"};
     for (int i = 0; i < 4; ++i)
@@ -145,6 +151,7 @@ frm财务凭证打印::frm财务凭证打印(QWidget *parent)
         Picture1->setEnabled(true);
     });
     connect(Image1, &QPushButton::clicked, this, [this] { 查看附件(); });
+    connect(Command7, &QPushButton::clicked, this, [this] { 付款申请书(); });
 }
 
 frm财务凭证打印::~frm财务凭证打印() = default;
@@ -244,11 +251,16 @@ void frm财务凭证打印::填充报销凭证()
         m_surface = BareVoucher(m_layout);
         Picture2->setSurface(&m_surface);
         Image1->hide();
+        Command7->hide();
         ui::MsgBox(message, ui::vbInformation, kTitle);
         return;
     }
     m_surface = filled;
     Picture2->setSurface(&m_surface);
+    Command7->setVisible(db::main()
+                             .scalar(QStringLiteral("SELECT COUNT(*) FROM 报销单表 WHERE 报销单ID = ? AND 一事一报 = ?"),
+                                     {m_surface.claimId, 1})
+                             .toInt() > 0);
     if (property("Tag").toString() != QStringLiteral("报销单")) {
         Image1->setVisible(m_surface.iconShown);
         Image1->move(int(m_surface.iconLeft * Picture2->ppm()), int(m_surface.iconTop * Picture2->ppm()));
@@ -335,8 +347,17 @@ void frm财务凭证打印::查看附件()
                                     {QStringLiteral("Command1.Tag"), QString::number(m_surface.attachmentLineId)}});
 }
 
+void frm财务凭证打印::付款申请书()
+{
+    if (m_page < 1 || m_page > VoucherClaimIds.size())
+        return;
+    platform::ShowRegisteredWindow(PaymentApplicationWindowName,
+                                   {{QStringLiteral("Tag"), QString::number(VoucherClaimIds.at(m_page - 1))}});
+}
+
 void RegisterVoucherScreens()
 {
+    RegisterPaymentApplicationScreens();
     platform::RegisterDialog(VoucherWindowName, [] { return new frm财务凭证打印; });
 }
 

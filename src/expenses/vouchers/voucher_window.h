@@ -45,6 +45,7 @@ public:
     QTableWidget *MSFlexGrid1 = nullptr;
     QPushButton *Command6 = nullptr;  // 关闭
     QPushButton *Image1 = nullptr;    // attachment icon
+    QPushButton *Command7 = nullptr;  // 付款申请书 (one-matter claims)
 
     QList<qint64> VoucherClaimIds;
     int currentPage() const { return m_page; }
@@ -60,6 +61,8 @@ public:
     void 打印机设置();
     void 查看审批();
     void 查看附件();
+    // Opens the payment application of the claim on display.
+    void 付款申请书();
 
 protected:
     void showEvent(QShowEvent *e) override;

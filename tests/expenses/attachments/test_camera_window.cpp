@@ -1,5 +1,7 @@
 // The document-camera window: without a camera (the real backend on this
-// machine), and fed from files; its shot reaches the attachment sheet.
+// machine), fed from files (exposure, shot sets with merges and a PDF, QR
+// reading), the page correction on a skewed sheet, and its shot reaching
+// the attachment sheet.
 #include "claim_fixture.h"
 
 #include "common/session.h"
@@ -9,54 +11,223 @@
 #include "scripted_dialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
-#include <QListWidget>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#define ZX_USE_UTF8
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
 
 using namespace expenses;
 using namespace expenses::attachments;
 
 namespace {
 
+// A folder of frames standing in for a camera, and a program folder for
+// the shots; both forgotten afterwards.
+struct FileFedCamera {
+    QTemporaryDir frames, data;
+    explicit FileFedCamera(const QList<QImage> &pictures)
+    {
+        for (int i = 0; i < pictures.size(); ++i)
+            pictures[i].save(frames.filePath(QStringLiteral("f%1.png").arg(i)), "PNG");
+        qputenv("TAVRIN_CAMERA_FOLDER", frames.path().toUtf8());
+        qputenv("TAVRIN_DATA_DIR", data.path().toUtf8());
+    }
+    ~FileFedCamera()
+    {
+        qunsetenv("TAVRIN_CAMERA_FOLDER");
+        qunsetenv("TAVRIN_DATA_DIR");
+    }
+};
+
+QImage plain(QSize size, QColor c)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(c);
+    return img;
+}
+
+QImage qrPicture(const std::string &text)
+{
+    const ZXing::BitMatrix m = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setMargin(4).encode(text, 400, 400);
+    QImage code(m.width(), m.height(), QImage::Format_RGB32);
+    for (int y = 0; y < m.height(); ++y)
+        for (int x = 0; x < m.width(); ++x)
+            code.setPixel(x, y, m.get(x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    QImage frame = plain(QSize(1280, 720), QColor(235, 235, 230));
+    QPainter(&frame).drawImage(400, 160, code);
+    return frame;
+}
+
 TEST(CameraWindow, WithoutACameraNothingCanBeUploaded)
 {
     qunsetenv("TAVRIN_CAMERA_FOLDER");
     if (CameraConnected())
         GTEST_SKIP() << "a camera is connected here";
+    ScriptedDialogs dialogs;
     frm扫描仪图片 w;
-    EXPECT_EQ(w.Label1->text(), QStringLiteral("高拍仪图片(没有连接高拍仪设备)"));
-    EXPECT_EQ(w.Combo1->count(), 0);
-    EXPECT_EQ(w.List1->count(), 0);
-    EXPECT_FALSE(w.Command6->isEnabled());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("高拍仪图片(没有连接高拍仪设备)"));
+    EXPECT_EQ(w.ComboCamera->count(), 0);
     EXPECT_FALSE(w.Command1->isEnabled());
+    EXPECT_EQ(w.CurrentDevice, -1);
+    w.TimerPreview_Timer();
+    EXPECT_TRUE(w.PicturePreview->pixmap().isNull());
+    w.CommandSave->click();
+    w.CommandProperty->click();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << "the settings do nothing without a camera";
+    QStringList captions;
+    for (int i = 0; i < 4; ++i) {
+        captions << w.CommandRotate->text();
+        w.CommandRotate->click();
+    }
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("旋转图像( 0°)"), QStringLiteral("旋转图像( 90°)"),
+                                     QStringLiteral("旋转图像( 180°)"), QStringLiteral("旋转图像( 270°)")}));
+    EXPECT_EQ(w.CommandRotate->text(), QStringLiteral("旋转图像( 0°)"));
 }
 
-TEST(CameraShots, RotateGreyBlackWhiteAndMerge)
+TEST(CameraWindow, FormatAndExposureOfTheFileFedCamera)
 {
-    QImage img(40, 20, QImage::Format_RGB32);
-    img.fill(QColor(200, 100, 50));
-    EXPECT_EQ(RotateShot(img, -1).size(), QSize(20, 40));
-    const QRgb g = GreyShot(img).pixel(0, 0);
+    FileFedCamera camera({plain(QSize(1280, 720), Qt::white)});
+    ScriptedDialogs dialogs;
+    frm扫描仪图片 w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("高拍仪图片"));
+    ASSERT_EQ(w.ComboPreview->count(), 1);
+    EXPECT_EQ(w.ComboPreview->itemText(0), QStringLiteral("MJPG @ 1280 * 720"));
+    EXPECT_EQ(w.ComboExposure->count(), 0) << "listed once a format is chosen";
+    w.ComboPreview->setCurrentIndex(0);
+    w.ComboPreview_Click();
+    QStringList values;
+    for (int i = 0; i < w.ComboExposure->count(); ++i)
+        values << w.ComboExposure->itemText(i);
+    EXPECT_EQ(values, (QStringList{"-7", "-6", "-5", "-4", "-3", "-2", "-1", "0"}));
+    EXPECT_EQ(w.ComboExposure->currentIndex(), 3);
+    EXPECT_TRUE(w.ComboExposure->isEnabled());
+    EXPECT_FALSE(w.CheckAutoExposure->isChecked());
+    // The stand-in has no settings page of its own: it says so.
+    w.CommandProperty->click();
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    w.TimerPreview_Timer();
+    EXPECT_EQ(w.PicturePreview->pixmap().size(), w.PicturePreview->size());
+}
+
+TEST(CameraWindow, FourShotSetMergesAndMakesAPdf)
+{
+    FileFedCamera camera({plain(QSize(640, 480), Qt::red), plain(QSize(640, 480), Qt::green),
+                          plain(QSize(640, 480), Qt::blue), plain(QSize(640, 480), Qt::yellow)});
+    ScriptedDialogs dialogs;
+    frm扫描仪图片 w;
+    w.OptionGrid->click();
+    w.CheckPDF->setChecked(true);
+    QStringList captions;
+    for (int i = 0; i < 4; ++i) {
+        w.CommandSave->click();
+        captions << w.CommandSave->text();
+    }
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("保存( 1 / 4 )"), QStringLiteral("保存( 2 / 4 )"),
+                                     QStringLiteral("保存( 3 / 4 )"), QStringLiteral("保存( 0 / 4 )")}));
+    const QDir folder(w.saveFolder());
+    for (const char *name : {"sample0.jpg", "sample1.jpg", "sample2.jpg", "sample3.jpg", "merge01.jpg", "merge23.jpg", "output.pdf"})
+        EXPECT_TRUE(folder.exists(QString::fromLatin1(name))) << name;
+    const QImage merged(folder.filePath(QStringLiteral("merge.jpg")));
+    ASSERT_EQ(merged.size(), QSize(1280, 960));
+    // Two rows of two, in shot order.
+    const QPoint centres[] = {{320, 240}, {960, 240}, {320, 720}, {960, 720}};
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    for (int i = 0; i < 4; ++i) {
+        const QColor c = merged.pixelColor(centres[i]);
+        EXPECT_NEAR(c.red(), colours[i].red(), 40) << i;
+        EXPECT_NEAR(c.green(), colours[i].green(), 40) << i;
+        EXPECT_NEAR(c.blue(), colours[i].blue(), 40) << i;
+    }
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {folder.filePath(QStringLiteral("output.pdf"))});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+4"))));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+
+    // Three saves of a new set, then single shots: the count carries over.
+    for (int i = 0; i < 3; ++i)
+        w.CommandSave->click();
+    QFile::remove(folder.filePath(QStringLiteral("sample3.jpg")));
+    w.OptionSingle->click();
+    EXPECT_EQ(w.CommandSave->text(), QStringLiteral("保存( 3 / 1 )"));
+    w.CommandSave->click();
+    EXPECT_TRUE(folder.exists(QStringLiteral("sample3.jpg")));
+    EXPECT_EQ(w.ShotCount, 0);
+}
+
+TEST(CameraWindow, QrCodeOfAShotIsShown)
+{
+    FileFedCamera camera({qrPicture("CLAIM 2024-1002-000128")});
+    ScriptedDialogs dialogs;
+    frm扫描仪图片 w;
+    w.OptionPNG->click();
+    w.TextPNGParam->setText(QStringLiteral("9"));
+    w.CheckQRCode->setChecked(true);
+    w.CommandSave->click();
+    EXPECT_TRUE(QFileInfo::exists(QDir(w.saveFolder()).filePath(QStringLiteral("sample0.png"))));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("CLAIM 2024-1002-000128"));
+    // No code, no message.
+    EXPECT_TRUE(ReadQrCode(plain(QSize(640, 480), Qt::white)).isEmpty());
+}
+
+TEST(CameraShots, PageFoundStraightenedAndCropped)
+{
+    for (const double skew : {-12.0, -4.0, 7.0, 15.0}) {
+        QImage frame = plain(QSize(1280, 960), QColor(40, 40, 45));
+        {
+            QPainter p(&frame);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(640, 480);
+            p.rotate(skew);
+            p.fillRect(QRectF(-300, -400, 600, 800), QColor(245, 245, 240));
+            p.fillRect(QRectF(-250, -350, 300, 20), Qt::black); // a printed line
+        }
+        double angle = 0;
+        const QImage page = CorrectShot(frame, &angle);
+        EXPECT_NEAR(angle, skew, 1.0);
+        EXPECT_NEAR(page.width(), 600, 30) << skew;
+        EXPECT_NEAR(page.height(), 800, 30) << skew;
+        // Straight and cropped: the corners are paper, not mat.
+        for (const QPoint corner : {QPoint(6, 6), QPoint(page.width() - 7, page.height() - 7)})
+            EXPECT_GT(qGray(page.pixel(corner)), 150) << skew;
+    }
+    // A shot without a page on a mat stays as it is.
+    const QImage blank = plain(QSize(320, 240), Qt::white);
+    EXPECT_EQ(CorrectShot(blank).size(), blank.size());
+}
+
+TEST(CameraShots, ColourModesKeepPrintAndLiftPaper)
+{
+    QImage img = plain(QSize(40, 20), QColor(200, 190, 170));
+    img.setPixel(5, 5, qRgb(20, 20, 120));
+    const QImage lifted = ProcessShot(img, 0, 3, false);
+    EXPECT_EQ(lifted.pixel(0, 0), qRgb(255, 255, 255)) << "paper tint removed";
+    EXPECT_LT(qBlue(lifted.pixel(5, 5)), 200) << "print kept";
+    const QRgb g = ProcessShot(img, 0, 1, false).pixel(0, 0);
     EXPECT_EQ(qRed(g), qGreen(g));
-    EXPECT_EQ(BlackWhiteShot(img, 100).pixel(0, 0), qRgb(255, 255, 255));
-    EXPECT_EQ(BlackWhiteShot(img, 200).pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(ProcessShot(img, 0, 2, false).pixel(5, 5), qRgb(0, 0, 0));
+    EXPECT_EQ(ProcessShot(img, 90, 0, false).size(), QSize(20, 40));
+    EXPECT_EQ(MergePair(img, img, true).size(), QSize(40, 40));
     EXPECT_EQ(MergeShots({img, img, img, img}).size(), QSize(80, 40));
-    EXPECT_EQ(MergeShots({img, img}).size(), QSize(80, 20));
 }
 
 class CameraHandOff : public ClaimTest {};
 
 TEST_F(CameraHandOff, FileFedShotIsStoredForTheRecordOnDisplay)
 {
-    QTemporaryDir dir, data;
-    qputenv("TAVRIN_DATA_DIR", data.path().toUtf8());
-    QImage page(1920, 1080, QImage::Format_RGB32);
-    page.fill(QColor(240, 240, 230));
-    page.save(dir.filePath(QStringLiteral("a.jpg")), "JPEG");
-    qputenv("TAVRIN_CAMERA_FOLDER", dir.path().toUtf8());
+    FileFedCamera camera({plain(QSize(1920, 1080), QColor(240, 240, 230))});
     common::setSessionValues({QStringLiteral("E01"), QStringLiteral("张三"), QStringLiteral("0101"), QStringLiteral("行政部"),
                               QStringLiteral("P01A"), QStringLiteral("文员"), QStringLiteral("A"), QStringLiteral("行政"), QString(), QString()});
     ScriptedDialogs dialogs;
@@ -70,11 +241,9 @@ TEST_F(CameraHandOff, FileFedShotIsStoredForTheRecordOnDisplay)
         auto *cam = dynamic_cast<frm扫描仪图片 *>(dlg);
         if (!cam)
             return int(QDialog::Rejected);
-        EXPECT_EQ(cam->Combo2->currentText(), QStringLiteral("MJPG @ 1920 * 1080"));
+        cam->CommandRotate->click(); // shots turned a quarter
         cam->Command1->click();
-        cam->Command2->click(); // a turned copy, chosen
-        EXPECT_EQ(cam->List1->count(), 2);
-        cam->Command6->click();
+        EXPECT_EQ(cam->TextJPGParam->text(), QStringLiteral("0")) << "the upload leaves the quality alone";
         return cam->result();
     };
     frm报销单附件 w;
@@ -91,7 +260,6 @@ TEST_F(CameraHandOff, FileFedShotIsStoredForTheRecordOnDisplay)
     ASSERT_TRUE(stored.loadFromData(d.scalar(QStringLiteral("SELECT J图片 FROM 报销附件图片")).toByteArray(), "JPEG"));
     EXPECT_EQ(stored.size(), QSize(432, 768)) << "the turned shot, fitted";
     frm报销单附件::cameraAvailable() = [] { return false; };
-    qunsetenv("TAVRIN_CAMERA_FOLDER");
     common::clearSession();
 }
 

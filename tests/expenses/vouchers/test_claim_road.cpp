@@ -9,6 +9,8 @@
 #include "expenses/attachments/attachment_window.h"
 #include "expenses/attachments/picker_windows.h"
 #include "expenses/ui/claim_window.h"
+#include "expenses/attachments/text_raster.h"
+#include "expenses/vouchers/payment_application_window.h"
 #include "expenses/vouchers/voucher_window.h"
 #include "platform/flexgrid.h"
 #include "scripted_dialogs.h"
@@ -196,6 +198,57 @@ TEST(ClaimRoad, AccountAttachmentSubmissionAndVoucherOnTheDemoData)
     EXPECT_TRUE(text.contains(QStringLiteral("126.50")));
     EXPECT_TRUE(text.contains(QStringLiteral("附件张数:1")));
     EXPECT_TRUE(text.contains(chosenAccount));
+    common::clearSession();
+}
+
+// The demo's one-matter claim: its voucher offers the payment application,
+// which shows the claim's contract figures and its tiered approval chain;
+// and the demo's older text-coded picture decodes.
+TEST(ClaimRoad, OneMatterApplicationAndOlderPictureOnTheDemoData)
+{
+    QTemporaryDir dir;
+    qputenv("TAVRIN_DATA_DIR", dir.path().toUtf8());
+    testsupport::TestDatabase tdb;
+    const db::Db d = tdb.db();
+    d.transaction([&] {
+        app::CreateFullSchema(d);
+        app::FillDemoData(d);
+    });
+    const auto posts = common::CurrentPostChoices(d, QString::fromLatin1(app::DemoStaffLogin));
+    ASSERT_FALSE(posts.isEmpty());
+    common::setSessionValues(posts.first().sessionValues());
+    vouchers::RegisterVoucherScreens();
+    ScriptedDialogs dialogs;
+
+    const qint64 claim = d.scalar(QStringLiteral("SELECT MIN(报销单ID) FROM 报销单表 WHERE 一事一报 = 1")).toLongLong();
+    ASSERT_GT(claim, 0);
+    vouchers::frm财务凭证打印 v;
+    v.setProperty("Tag", QStringLiteral("报销单"));
+    v.setProperty("Command4(1).Tag", QString::number(claim));
+    v.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(v.Command7->isVisibleTo(&v));
+    v.Command7->click();
+    QApplication::processEvents();
+    vouchers::frm一事一报凭证打印 *page = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *a = dynamic_cast<vouchers::frm一事一报凭证打印 *>(top); a && a->isVisible())
+            page = a;
+    ASSERT_NE(page, nullptr);
+    shoot(page, QStringLiteral("payment_application"));
+    const auto &app = page->page();
+    EXPECT_EQ(app.Label2[1].text, QStringLiteral("办公区隔断改造"));
+    EXPECT_EQ(app.Label2[8].text, QStringLiteral("¥16,000.00"));
+    ASSERT_FALSE(app.Label3.isEmpty());
+    for (const auto &tier : app.Label3)
+        EXPECT_TRUE(tier.text == QStringLiteral("部门审核") || tier.text == QStringLiteral("财务审核")) << tier.text.toStdString();
+    EXPECT_EQ(app.Label4.size(), d.scalar(QStringLiteral("SELECT COUNT(*) FROM 报销单审批 WHERE 报销单ID = ?"), {claim}).toInt());
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+    page->Command2->click();
+
+    const QString raster = d.scalar(QStringLiteral("SELECT 图片 FROM 报销附件图片 WHERE 图片 IS NOT NULL")).toString();
+    QString reason;
+    EXPECT_EQ(attachments::DecodeTextRaster(raster, &reason).size(), QSize(64, 40)) << reason.toStdString();
     common::clearSession();
 }
 
