@@ -1,7 +1,7 @@
 // The drafting window's path panels at scale: the path grid redrawn with 60
 // step cards, and a tick on the root of a 500-department tree with 5,000
 // posts in the designated-step tree (every department's posts read on the
-// way), beside the raw post query the tick runs once per department.
+// way), beside the post query the tick runs for the branch.
 #include "bench_database.h"
 
 #include "documents/core/schema.h"
@@ -117,7 +117,7 @@ void BM_TickRootOfTree(benchmark::State &state)
 }
 BENCHMARK(BM_TickRootOfTree)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The raw post query of one department, as many times as the tick runs it.
+// The post query the tick runs for the branch's 500 departments, alone.
 void BM_TickRootRawQueries(benchmark::State &state)
 {
     if (!Ready()) {
@@ -125,18 +125,11 @@ void BM_TickRootRawQueries(benchmark::State &state)
         return;
     }
     const db::Db db = db::main();
-    for (auto _ : state) {
-        int rows = 0;
-        for (int d = 1; d <= 500; ++d)
-            rows += int(db.query(QStringLiteral("SELECT 岗位信息new.岗位名称, 岗位信息new.岗位代号, 员工档案.姓名, 员工档案.英文名 FROM 岗位信息new"
-                                               " INNER JOIN 员工档案 ON 岗位信息new.工号 = 员工档案.工号"
-                                               " INNER JOIN 岗位类别 ON 岗位信息new.岗位类别代号 = 岗位类别.岗位类别编号"
-                                               " WHERE 岗位信息new.职能部门代号 = ? AND 岗位信息new.终止日期 IS NULL"
-                                               " AND 岗位类别.非阅处对象 = 0 AND 员工档案.岗位编号 IS NOT NULL ORDER BY 岗位信息new.岗位代号"),
-                                {QStringLiteral("D%1").arg(d)})
-                           .size());
-        benchmark::DoNotOptimize(rows);
-    }
+    QStringList codes;
+    for (int d = 1; d <= 500; ++d)
+        codes << QStringLiteral("D%1").arg(d);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RoutingPostsOf(db, codes).size());
 }
 BENCHMARK(BM_TickRootRawQueries)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -174,6 +174,42 @@ QList<PlannedStep> CustomPathSteps(const db::Db &db, qint64 pathId)
     return out;
 }
 
+QString RoutingPost::nodeText() const
+{
+    return code + QLatin1Char(' ') + name + QStringLiteral(" [") + holder + QLatin1Char(']');
+}
+
+QList<RoutingPost> RoutingPostsOf(const db::Db &db, const QStringList &deptCodes)
+{
+    QList<RoutingPost> out;
+    constexpr int kChunk = 200; // bound parameters per statement
+    for (int from = 0; from < deptCodes.size(); from += kChunk) {
+        const QStringList part = deptCodes.mid(from, kChunk);
+        QStringList marks;
+        db::Params params;
+        for (const QString &c : part) {
+            marks << QStringLiteral("?");
+            params << c;
+        }
+        db.forEach(QStringLiteral("SELECT 岗位信息new.职能部门代号, 岗位信息new.岗位代号, 岗位信息new.岗位名称, 员工档案.姓名, 员工档案.英文名"
+                                  " FROM 岗位信息new"
+                                  " INNER JOIN 职能部门new ON 职能部门new.职能部门编号 = 岗位信息new.职能部门代号"
+                                  " INNER JOIN 员工档案 ON 岗位信息new.工号 = 员工档案.工号"
+                                  " INNER JOIN 岗位类别 ON 岗位信息new.岗位类别代号 = 岗位类别.岗位类别编号"
+                                  " WHERE 岗位信息new.职能部门代号 IN (") +
+                       marks.join(u',') +
+                       QStringLiteral(") AND 职能部门new.终止日期 IS NULL AND 岗位信息new.终止日期 IS NULL"
+                                      " AND 岗位类别.非阅处对象 = 0 AND 员工档案.岗位编号 IS NOT NULL"
+                                      " ORDER BY 岗位信息new.职能部门代号, 岗位信息new.岗位代号"),
+                   params, [&](const db::Row &r) {
+                       out << RoutingPost{r.str(QStringLiteral("职能部门代号")), r.str(QStringLiteral("岗位代号")),
+                                          r.str(QStringLiteral("岗位名称")), r.str(QStringLiteral("姓名")),
+                                          r.str(QStringLiteral("英文名"))};
+                   });
+    }
+    return out;
+}
+
 int CardColumns(int widthTwips) { return std::max(1, widthTwips / kCardWidthTwips); }
 
 int CardPicture(bool singleStage, bool last, bool recipient)

@@ -89,6 +89,20 @@ void AddSteps(PlannedPathRef path, const QList<PlannedStep> &steps, bool overwri
 // The steps of a stored custom path as planned steps.
 QList<PlannedStep> CustomPathSteps(const db::Db &db, qint64 pathId);
 
+// ---- Posts offered as routing posts ------------------------------------------
+
+// One post a routing tree lists under its department.
+struct RoutingPost {
+    QString dept, code, name, holder, english;
+    // The node text: code, blank, name, " [", holder, "]".
+    QString nodeText() const;
+};
+// The posts of several departments at once, as the drafting window's post
+// trees list them (active posts of active departments, held by staff with a
+// post number, of a category that may receive documents), by department and
+// post code. The tick of a whole branch reads its departments this way.
+QList<RoutingPost> RoutingPostsOf(const db::Db &db, const QStringList &deptCodes);
+
 // ---- Cards of the path grid ----------------------------------------------------
 
 // The grid's column count for a width: the whole 2295-twip columns, at least 1.

@@ -179,6 +179,26 @@ TEST_F(PathPanels, StepByStepEditsSavedAndSent)
     EXPECT_EQ(picture(w, 0), PathEditor::CardPixmap(0).toImage());
     EXPECT_EQ(picture(w, 3), PathEditor::CardPixmap(1).toImage()) << "the last card has no arrow";
 
+    if (const QByteArray dir = qgetenv("TAVRIN_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        // Five cards: the head step, a blue recipient card, arrows but on the last.
+        pick(e.TreeView4, QStringLiteral("$1001"), QStringLiteral("GP004"));
+        e.Text12[2]->setText(QStringLiteral("5"));
+        e.Label1_Click(30);
+        e.Label1_Click(26);
+        w.resize(1280, 860);
+        w.show();
+        select(w, 2);
+        EXPECT_GE(w.MSFlexGrid2->Cols(), 5) << "the columns follow the grid's width";
+        w.grab().save(QDir(QString::fromUtf8(dir)).filePath(QStringLiteral("path_cards.png")));
+        e.Picture17_0->click();
+        w.grab().save(QDir(QString::fromUtf8(dir)).filePath(QStringLiteral("path_step_panel.png")));
+        e.Label1_Click(25);
+        select(w, 4);
+        dialogs.answers << ui::vbYes;
+        e.Label1_Click(23);
+        w.hide();
+    }
+
     // Find by person selects that card; a miss says so.
     e.Label1_Click(10);
     e.Text7[2]->setText(QStringLiteral("小[川"));

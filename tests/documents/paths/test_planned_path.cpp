@@ -227,3 +227,26 @@ TEST_F(CustomPaths, PostStepKeepsWholeNames)
     EXPECT_EQ(steps[1].岗位名称, QStringLiteral("主任 [兼]"));
     EXPECT_EQ(steps[1].是否主送, 1);
 }
+
+// The posts a routing tree offers, read for several departments at once.
+TEST_F(CustomPaths, RoutingPostsOfSeveralDepartments)
+{
+    db.batch({
+        QStringLiteral("INSERT INTO 岗位类别 (岗位类别编号, 岗位类别名称, 非阅处对象) VALUES ('C1', '管理', 0)"),
+        QStringLiteral("INSERT INTO 岗位类别 (岗位类别编号, 岗位类别名称, 非阅处对象) VALUES ('C9', '后勤', 1)"),
+        QStringLiteral("UPDATE 岗位信息new SET 岗位类别代号 = 'C1'"),
+        QStringLiteral("INSERT INTO 员工档案 (工号, 姓名, 英文名, 岗位编号) VALUES ('1003', '赵六', NULL, NULL)"),
+        QStringLiteral("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号, 岗位类别代号) VALUES ('P4', '司机', '11', '1001', 'C9')"),
+        QStringLiteral("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号, 岗位类别代号, 终止日期) VALUES ('P5', '旧岗', '11', '1001', 'C1', '2020-01-01')"),
+        QStringLiteral("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号, 岗位类别代号) VALUES ('P6', '助理', '11', '1003', 'C1')"),
+    });
+    // Listed: held posts whose holder has a post number. Not listed: the
+    // vacant P3, a category never offered (P4), an ended post (P5), a
+    // holder without post number (P6).
+    QStringList got;
+    for (const RoutingPost &p : RoutingPostsOf(db, {QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("99")}))
+        got << p.dept + QLatin1Char(':') + p.nodeText() + QLatin1Char(':') + p.english;
+    EXPECT_EQ(got, QStringList({QStringLiteral("10:P1 主任 [兼] [张伟]:Zhang Wei"), QStringLiteral("11:P2 会计 [王芳]:")}));
+    db.exec(QStringLiteral("UPDATE 职能部门new SET 终止日期 = '2021-01-01' WHERE 职能部门编号 = '10'"));
+    EXPECT_EQ(RoutingPostsOf(db, {QStringLiteral("10")}).size(), 0) << "an ended department lists nothing";
+}

@@ -13,6 +13,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QSet>
+#include <QSignalBlocker>
+#include <QStyle>
 #include <QPainterPath>
 #include <QStyledItemDelegate>
 #include <QTreeWidgetItemIterator>
@@ -151,7 +154,7 @@ PathEditor::PathEditor(const PathHost &host, QWidget *parent) : QWidget(parent),
     Picture17_0 = new QPushButton(QStringLiteral("修改"), g);
     Picture17_1 = new QPushButton(QStringLiteral("删除"), g);
     for (QPushButton *b : {Picture17_0, Picture17_1}) {
-        b->setFixedSize(44, 22);
+        b->setFixedSize(40, 20);
         b->hide();
     }
     QObject::connect(Picture17_0, &QPushButton::clicked, this, [this] { 修改按钮(); });
@@ -369,7 +372,10 @@ bool PathEditor::eventFilter(QObject *watched, QEvent *event)
 void PathEditor::layoutGrid()
 {
     FlexGrid *g = m_host.grid;
-    const int width = platform::PixelsToTwipsX(std::max(1, g->viewport()->width() - 2));
+    // The grid's own width less its frame and vertical scroll bar (the
+    // viewport follows only after the resize has been handled).
+    const int inner = g->width() - 2 * g->frameWidth() - g->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 2;
+    const int width = platform::PixelsToTwipsX(std::max(1, inner));
     const int cols = CardColumns(width);
     if (g->Cols() != cols)
         g->setCols(cols);
@@ -389,7 +395,6 @@ void PathEditor::showPanel(QWidget *panel, QWidget *near)
     panel->raise();
 }
 
-void PathEditor::placeOverGrid(QWidget *panel) { showPanel(panel, m_host.grid); }
 
 void PathEditor::hideStepButtons()
 {
@@ -546,7 +551,8 @@ void PathEditor::GridClick(int row, int col)
         const bool undeterminedHead = i == 0 && m_host.steps->at(0).岗位 == drafting::UnresolvedHeadPost;
         if (editable() || undeterminedHead) {
             const QRect cell = g->cellRectPixels(row, col);
-            Picture17_0->move(cell.right() - Picture17_0->width() - 16, cell.top() + 2);
+            // In the card's lower right corner, beside its short last line.
+            Picture17_0->move(cell.right() - Picture17_0->width() - 18, cell.bottom() - Picture17_0->height() - 6);
             Picture17_0->setProperty("Tag", QString::number(row) + QLatin1Char('|') + QString::number(col));
             Picture17_0->show();
             Picture17_0->raise();
@@ -577,7 +583,17 @@ void PathEditor::修改按钮()
     Check9->setChecked(s.显示收件人 == 1);
     Text1[2]->setText(singleStage() ? QStringLiteral("0") : QString::number(m_selected + 1));
     m_panelPost = s;
-    placeOverGrid(Picture2);
+    // Below the card, kept inside the window.
+    QWidget *w = m_host.window;
+    const int c = std::max(1, m_host.grid->Cols());
+    const QRect cell = m_host.grid->cellRectPixels(m_selected / c, m_selected % c);
+    QPoint at = m_host.grid->mapTo(w, QPoint(cell.left(), cell.bottom() + 2));
+    at.setX(std::clamp(at.x(), 0, std::max(0, w->width() - Picture2->width())));
+    if (at.y() + Picture2->height() > w->height())
+        at.setY(std::max(0, m_host.grid->mapTo(w, cell.topLeft()).y() - Picture2->height()));
+    Picture2->move(at);
+    Picture2->show();
+    Picture2->raise();
 }
 
 void PathEditor::删除流转环节()
@@ -868,12 +884,54 @@ void PathEditor::TickCascade(QTreeWidgetItem *node)
     const Qt::CheckState state = node->checkState(0);
     const bool was = m_cascading;
     m_cascading = true;
-    std::function<void(QTreeWidgetItem *)> give = [&](QTreeWidgetItem *dept) {
-        if (common::NodeTag(dept).isEmpty()) {
-            m_cascading = true;
-            loadPosts(TreeView4, dept);
-            m_cascading = true;
+    const QSignalBlocker quiet(TreeView4);
+    try {
+        // The departments of the branch whose posts are not read yet, read
+        // in one go and hung under their nodes (each post once in the tree).
+        QList<QTreeWidgetItem *> unloaded;
+        std::function<void(QTreeWidgetItem *)> collect = [&](QTreeWidgetItem *dept) {
+            if (common::NodeTag(dept).isEmpty())
+                unloaded << dept;
+            for (int i = 0; i < dept->childCount(); ++i)
+                if (common::IsDepartmentNode(dept->child(i)))
+                    collect(dept->child(i));
+        };
+        collect(node);
+        if (!unloaded.isEmpty()) {
+            QStringList codes;
+            QHash<QString, QTreeWidgetItem *> byCode;
+            for (QTreeWidgetItem *d : unloaded) {
+                codes << common::NodeCode(d);
+                byCode.insert(common::NodeCode(d), d);
+            }
+            const QList<RoutingPost> posts = RoutingPostsOf(db::main(), codes);
+            QSet<QString> present;
+            for (QTreeWidgetItemIterator it(TreeView4); *it; ++it)
+                if (common::IsPostNode(*it))
+                    present.insert(common::NodeKey(*it));
+            const QIcon icon = common::DeptTreeIcon(2);
+            QHash<QTreeWidgetItem *, QList<QTreeWidgetItem *>> adding;
+            for (const RoutingPost &p : posts) {
+                const QString key = QLatin1Char('G') + p.code;
+                if (present.contains(key))
+                    continue;
+                present.insert(key);
+                auto *item = new QTreeWidgetItem(QStringList{p.nodeText()});
+                item->setData(0, common::NodeKeyRole, key);
+                item->setData(0, common::NodePictureRole, 2);
+                item->setData(0, common::NodeTagRole, p.english);
+                item->setIcon(0, icon);
+                adding[byCode.value(p.dept)] << item;
+            }
+            for (QTreeWidgetItem *d : unloaded) {
+                d->addChildren(adding.value(d));
+                d->setData(0, common::NodeTagRole, QStringLiteral("OK"));
+            }
         }
+    } catch (const std::exception &e) {
+        showFailure(e); // the departments stay unloaded: a later click reads them again
+    }
+    std::function<void(QTreeWidgetItem *)> give = [&](QTreeWidgetItem *dept) {
         for (int i = 0; i < dept->childCount(); ++i) {
             QTreeWidgetItem *ch = dept->child(i);
             ch->setCheckState(0, state);
@@ -884,6 +942,7 @@ void PathEditor::TickCascade(QTreeWidgetItem *node)
     };
     give(node);
     m_cascading = was;
+    TreeView4->viewport()->update();
 }
 
 } // namespace documents::paths::gui

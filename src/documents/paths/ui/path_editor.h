@@ -123,7 +123,6 @@ private:
     void loadPosts(QTreeWidget *tree, QTreeWidgetItem *node);
     void showPanel(QWidget *panel, QWidget *near);
     void setTickBoxes(bool on);
-    void placeOverGrid(QWidget *panel);
 
     PathHost m_host;
     std::unique_ptr<common::DepartmentTree> m_trees; // TreeView4, TreeView5, TreeView6
