@@ -3,6 +3,7 @@
 
 #include "platform/handcursor.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 
 namespace documents::desk {
@@ -14,10 +15,47 @@ void DeskLabel::setLink(bool link)
     m_link = link;
     if (link) {
         setCursor(platform::HandCursor());
-        setStyleSheet(QStringLiteral("color: #0000ff; text-decoration: underline;"));
+        // A link keeps the mouse moves over it: the container beneath it
+        // sees them only once the mouse has left the link.
+        setMouseTracking(true);
+        if (!m_text.isValid())
+            m_text = QColor(0, 0, 255);
     } else {
         unsetCursor();
     }
+    applyStyle();
+}
+
+void DeskLabel::setColors(const QColor &text, const QColor &ground)
+{
+    m_text = text;
+    m_ground = ground;
+    applyStyle();
+}
+
+void DeskLabel::setTextColor(const QColor &text)
+{
+    m_text = text;
+    applyStyle();
+}
+
+void DeskLabel::applyStyle()
+{
+    QString style;
+    if (m_text.isValid())
+        style += QStringLiteral("color: %1;").arg(m_text.name());
+    if (m_ground.isValid())
+        style += QStringLiteral(" background: %1; padding: 1px 4px;").arg(m_ground.name());
+    else if (m_link)
+        style += QStringLiteral(" text-decoration: underline;");
+    setStyleSheet(style);
+}
+
+void DeskLabel::mouseMoveEvent(QMouseEvent *e)
+{
+    QLabel::mouseMoveEvent(e);
+    if (m_link)
+        e->accept();
 }
 
 void DeskLabel::click()
@@ -47,6 +85,9 @@ void DeskLabel::enterEvent(QEnterEvent *e)
         onHover(m_index);
     QLabel::enterEvent(e);
 }
+
+QColor BarLinkText() { return QApplication::palette().color(QPalette::Base); }
+QColor BarLinkGround() { return QColor(52, 101, 164); }
 
 DeskImage::DeskImage(QWidget *parent) : QLabel(parent) { setCursor(platform::HandCursor()); }
 

@@ -4,6 +4,7 @@
 // the window's dispatcher with the label's index.
 #pragma once
 
+#include <QColor>
 #include <QLabel>
 #include <functional>
 
@@ -16,6 +17,11 @@ public:
     int index() const { return m_index; }
     bool isLink() const { return m_link; }
     void setLink(bool link);
+    // The text colour (and, for the bars' button-like links, the ground);
+    // a link without colours of its own shows blue underlined text.
+    void setColors(const QColor &text, const QColor &ground = QColor());
+    void setTextColor(const QColor &text);
+    QColor textColor() const { return m_text; }
     // No border while pressed (同意, 打印).
     void setPressBorder(bool on) { m_pressBorder = on; }
     // The related-document id a 关联文件 link keeps (apart from the link mark).
@@ -32,11 +38,21 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void enterEvent(QEnterEvent *e) override;
 
+    void mouseMoveEvent(QMouseEvent *e) override;
+
 private:
+    void applyStyle();
     int m_index;
     bool m_link = false;
+    QColor m_text, m_ground;
     bool m_pressBorder = true;
 };
+
+// The bars' links: white text (the colour scheme's window colour) on a
+// coloured ground. The window colour is also the resting colour the hover
+// reset gives a link.
+QColor BarLinkText();
+QColor BarLinkGround();
 
 // A clickable picture (pager images, sort pictures).
 class DeskImage : public QLabel {

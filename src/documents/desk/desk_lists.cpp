@@ -39,8 +39,9 @@ QString kindName(const db::Row &r)
 
 // Kind names, one row per code (a code listed twice would repeat documents).
 const char *const kKinds = "(SELECT 文件编号, MIN(文件名称) AS 文件名称 FROM XZ文件名称 GROUP BY 文件编号) AS XZ文件名称";
-const char *const kAttachmentCounts =
-    "(SELECT COUNT(UniqueID) AS FJSL, 行政文件ID FROM XZ文件附件 GROUP BY 行政文件ID) AS F";
+// The attachment count (FJSL) of a listed document is read through the index
+// by document: a grouped count of the whole attachment table would read
+// every attachment at every refresh.
 
 // The desk and notice statements share their columns and joins.
 QString deskSelect()
@@ -52,12 +53,11 @@ QString deskSelect()
              " XZ文件流转情况.送达时间, XZ文件流转情况.回复日期, XZ文件流转情况.附加顺序, XZ文件流转情况.顺序,"
              " XZ文件流转情况.是否主送, XZ文件流转情况.盖章环节, 岗位信息new.岗位名称 AS 发件岗位,"
              " 职能部门new.职能部门名称 AS 发件部门, 员工档案.姓名 AS 发件人, XZ文件流转情况.UniqueID AS 流转情况ID,"
-             " XZ文件流转情况.回复内容, F.FJSL, XZ文件流转情况.统一回复"
+             " XZ文件流转情况.回复内容, (SELECT COUNT(*) FROM XZ文件附件 WHERE XZ文件附件.行政文件ID = XZ文件记录.UniqueID) AS FJSL, XZ文件流转情况.统一回复"
              " FROM XZ文件记录 INNER JOIN XZ文件流转情况 ON XZ文件记录.UniqueID = XZ文件流转情况.文件ID"
              " INNER JOIN 岗位信息new ON XZ文件记录.岗位 = 岗位信息new.岗位代号"
              " INNER JOIN 职能部门new ON XZ文件记录.部门 = 职能部门new.职能部门编号"
-             " LEFT JOIN 员工档案 ON XZ文件记录.拟稿人 = 员工档案.工号"
-             " LEFT JOIN ") + u(kAttachmentCounts) + u(" ON XZ文件记录.UniqueID = F.行政文件ID");
+             " LEFT JOIN 员工档案 ON XZ文件记录.拟稿人 = 员工档案.工号");
 }
 
 DeskFileRecord deskRecord(const db::Row &r)
@@ -123,16 +123,22 @@ QStringList ApproverPosts(const db::Db &db, const QString &employeeNo, const QDa
 
 QString PostListText(const QStringList &posts) { return common::FormatPostList(posts); }
 
+ListStatement DeskListsStatement(const DeskScope &scope, const QDate &today, const QString &order)
+{
+    ListStatement st;
+    st.sql = deskSelect() + u(" WHERE ") + postsIn(u("XZ文件流转情况.岗位"), scope.posts, st.values)
+             + u(" AND (XZ文件流转情况.回复日期 IS NULL OR ((XZ文件记录.是否通知 = 1 OR XZ文件记录.是否公告 = 1)"
+                 " AND (XZ文件记录.到期日期 IS NULL OR XZ文件记录.到期日期 >= ?)))");
+    st.values << today;
+    st.sql += QLatin1Char(' ') + orderOr(order, u("ORDER BY XZ文件流转情况.送达时间, XZ文件流转情况.UniqueID"));
+    return st;
+}
+
 DeskLists LoadDeskLists(const db::Db &db, const DeskScope &scope, const QDate &today, const QString &order)
 {
-    QVariantList values;
-    QString sql = deskSelect() + u(" WHERE ") + postsIn(u("XZ文件流转情况.岗位"), scope.posts, values)
-                  + u(" AND (XZ文件流转情况.回复日期 IS NULL OR ((XZ文件记录.是否通知 = 1 OR XZ文件记录.是否公告 = 1)"
-                      " AND (XZ文件记录.到期日期 IS NULL OR XZ文件记录.到期日期 >= ?)))");
-    values << today;
-    sql += QLatin1Char(' ') + orderOr(order, u("ORDER BY XZ文件流转情况.送达时间, XZ文件流转情况.UniqueID"));
+    const ListStatement st = DeskListsStatement(scope, today, order);
     DeskLists out;
-    db.forEach(sql, values, [&](const db::Row &r) {
+    db.forEach(st.sql, st.values, [&](const db::Row &r) {
         DeskFileRecord d = deskRecord(r);
         if (r.flag(u("是否通知")))
             out.notices << d;
@@ -161,16 +167,22 @@ DeskFileList LoadNoticeList(const db::Db &db, const DeskScope &scope, const QDat
     return out;
 }
 
-OutboxLists LoadOutbox(const db::Db &db, const DeskScope &scope, const QString &order)
+namespace {
+// Whether an order sorts by the current step's columns (not in the outbox
+// statement: the in-flow list is sorted after the load).
+bool isStepOrder(const QString &order)
 {
-    QVariantList values;
-    const QString mine = u("(") + postsIn(u("XZ文件记录.岗位"), scope.posts, values) + u(" OR XZ文件记录.拟稿人 = ?)");
-    values << scope.employeeNo;
-    // The current step's columns are not in this statement: an order on them
-    // sorts the in-flow list after the load.
-    const bool stepOrder = order.contains(u("岗位信息new.")) || order.contains(u("职能部门new."))
-                           || order.contains(u("员工档案."));
-    const QString sql =
+    return order.contains(u("岗位信息new.")) || order.contains(u("职能部门new.")) || order.contains(u("员工档案."));
+}
+} // namespace
+
+ListStatement OutboxStatement(const DeskScope &scope, const QString &order)
+{
+    ListStatement st;
+    const QString mine = u("(") + postsIn(u("XZ文件记录.岗位"), scope.posts, st.values) + u(" OR XZ文件记录.拟稿人 = ?)");
+    st.values << scope.employeeNo;
+    const bool stepOrder = isStepOrder(order);
+    st.sql =
         u("SELECT XZ文件记录.UniqueID, XZ文件记录.编号, XZ文件记录.关联文件ID, XZ文件记录.文件类型, XZ文件记录.文件标题,"
           " XZ文件记录.部门, XZ文件记录.岗位, XZ文件记录.是否同意, XZ文件记录.拟稿人, XZ文件记录.拟稿日期,"
           " XZ文件记录.发送日期, XZ文件记录.流转类型, XZ文件记录.是否通知, XZ文件记录.是否公告, XZ文件记录.模板类型,"
@@ -179,10 +191,33 @@ OutboxLists LoadOutbox(const db::Db &db, const DeskScope &scope, const QString &
           " FROM XZ文件记录 LEFT JOIN ") + u(kKinds) + u(" ON XZ文件记录.文件类型 = XZ文件名称.文件编号"
           " WHERE ") + mine + u(" AND XZ文件记录.发送日期 IS NOT NULL ")
         + ((order.isEmpty() || stepOrder) ? u("ORDER BY XZ文件记录.发送日期 DESC, XZ文件记录.编号, XZ文件记录.UniqueID") : order);
+    return st;
+}
 
+ListStatement OutboxStepsStatement(const DeskScope &scope)
+{
+    ListStatement st;
+    const QString mine = u("(") + postsIn(u("D.岗位"), scope.posts, st.values) + u(" OR D.拟稿人 = ?)");
+    st.values << scope.employeeNo;
+    st.sql = u("SELECT XZ文件流转情况.文件ID, XZ文件流转情况.UniqueID, 岗位信息new.岗位名称, 职能部门new.职能部门名称,"
+               " 员工档案.姓名"
+               " FROM XZ文件流转情况 INNER JOIN 职能部门new ON XZ文件流转情况.部门 = 职能部门new.职能部门编号"
+               " INNER JOIN 岗位信息new ON XZ文件流转情况.岗位 = 岗位信息new.岗位代号"
+               " LEFT JOIN 员工档案 ON 岗位信息new.工号 = 员工档案.工号"
+               " WHERE XZ文件流转情况.回复日期 IS NULL AND COALESCE(XZ文件流转情况.附加顺序, 0) = 0"
+               " AND XZ文件流转情况.文件ID IN (SELECT D.UniqueID FROM XZ文件记录 D WHERE ") + mine
+             + u(" AND D.发送日期 IS NOT NULL AND COALESCE(D.是否结束, 0) = 0)"
+                 " ORDER BY XZ文件流转情况.文件ID, XZ文件流转情况.UniqueID");
+    return st;
+}
+
+OutboxLists LoadOutbox(const db::Db &db, const DeskScope &scope, const QString &order)
+{
+    const ListStatement st = OutboxStatement(scope, order);
+    const bool stepOrder = isStepOrder(order);
     OutboxLists out;
     QSet<qint32> seen;
-    db.forEach(sql, values, [&](const db::Row &r) {
+    db.forEach(st.sql, st.values, [&](const db::Row &r) {
         DeskFileRecord d;
         d.UniqueID = qint32(r.toLong(u("UniqueID")));
         if (seen.contains(d.UniqueID))
@@ -224,22 +259,10 @@ OutboxLists LoadOutbox(const db::Db &db, const DeskScope &scope, const QString &
     // main step (seal steps included, added steps not); the first by key when
     // several are pending.
     if (!out.inFlow.isEmpty()) {
-        QVariantList v2;
-        const QString mine2 = u("(") + postsIn(u("D.岗位"), scope.posts, v2) + u(" OR D.拟稿人 = ?)");
-        v2 << scope.employeeNo;
-        const QString steps =
-            u("SELECT XZ文件流转情况.文件ID, XZ文件流转情况.UniqueID, 岗位信息new.岗位名称, 职能部门new.职能部门名称,"
-              " 员工档案.姓名"
-              " FROM XZ文件流转情况 INNER JOIN 职能部门new ON XZ文件流转情况.部门 = 职能部门new.职能部门编号"
-              " INNER JOIN 岗位信息new ON XZ文件流转情况.岗位 = 岗位信息new.岗位代号"
-              " LEFT JOIN 员工档案 ON 岗位信息new.工号 = 员工档案.工号"
-              " WHERE XZ文件流转情况.回复日期 IS NULL AND COALESCE(XZ文件流转情况.附加顺序, 0) = 0"
-              " AND XZ文件流转情况.文件ID IN (SELECT D.UniqueID FROM XZ文件记录 D WHERE ") + mine2
-            + u(" AND D.发送日期 IS NOT NULL AND COALESCE(D.是否结束, 0) = 0)"
-                " ORDER BY XZ文件流转情况.文件ID, XZ文件流转情况.UniqueID");
+        const ListStatement steps = OutboxStepsStatement(scope);
         struct Step { QString post, dept, holder; };
         QHash<qint32, Step> current;
-        db.forEach(steps, v2, [&](const db::Row &r) {
+        db.forEach(steps.sql, steps.values, [&](const db::Row &r) {
             const qint32 id = qint32(r.toLong(u("文件ID")));
             if (current.contains(id))
                 return;
@@ -272,10 +295,10 @@ OutboxLists LoadOutbox(const db::Db &db, const DeskScope &scope, const QString &
     return out;
 }
 
-DeskFileList LoadReviewed(const db::Db &db, const DeskScope &scope, const QDate &today, std::optional<int> days,
-                          const QString &order)
+ListStatement ReviewedStatement(const DeskScope &scope, const QDate &today, std::optional<int> days, const QString &order)
 {
-    QVariantList values;
+    ListStatement st;
+    QVariantList &values = st.values;
     QString inner = u("SELECT 文件ID, MAX(顺序) AS 顺序 FROM XZ文件流转情况 WHERE 回复日期 IS NOT NULL AND ")
                     + postsIn(u("岗位"), scope.posts, values);
     if (days) {
@@ -286,7 +309,7 @@ DeskFileList LoadReviewed(const db::Db &db, const DeskScope &scope, const QDate 
     QString middle = u("SELECT R.文件ID, B.顺序, R.回复日期, R.统一回复, R.附加顺序 FROM XZ文件流转情况 R INNER JOIN (")
                      + inner + u(") B ON R.文件ID = B.文件ID AND R.顺序 = B.顺序 WHERE R.回复日期 IS NOT NULL AND ")
                      + postsIn(u("R.岗位"), scope.posts, values);
-    const QString sql =
+    st.sql =
         u("SELECT DISTINCT XZ文件记录.UniqueID, XZ文件记录.编号, XZ文件记录.关联文件ID, XZ文件记录.文件类型,"
           " XZ文件记录.文件标题, XZ文件记录.部门, XZ文件记录.岗位, XZ文件记录.拟稿人, XZ文件记录.拟稿日期,"
           " XZ文件记录.发送日期, XZ文件记录.流转类型, XZ文件记录.是否通知, XZ文件记录.是否公告, XZ文件记录.模板类型,"
@@ -297,8 +320,15 @@ DeskFileList LoadReviewed(const db::Db &db, const DeskScope &scope, const QDate 
           " INNER JOIN 职能部门new ON XZ文件记录.部门 = 职能部门new.职能部门编号"
           " LEFT JOIN ") + u(kKinds) + u(" ON XZ文件记录.文件类型 = XZ文件名称.文件编号 ")
         + orderOr(order, u("ORDER BY XZ文件流转情况.回复日期 DESC, XZ文件记录.UniqueID"));
+    return st;
+}
+
+DeskFileList LoadReviewed(const db::Db &db, const DeskScope &scope, const QDate &today, std::optional<int> days,
+                          const QString &order)
+{
+    const ListStatement st = ReviewedStatement(scope, today, days, order);
     DeskFileList out;
-    db.forEach(sql, values, [&](const db::Row &r) {
+    db.forEach(st.sql, st.values, [&](const db::Row &r) {
         DeskFileRecord d;
         d.UniqueID = qint32(r.toLong(u("UniqueID")));
         d.文件标题 = r.str(u("文件标题"));
@@ -385,10 +415,9 @@ DeskFileList LoadDrafts(const db::Db &db, const DeskScope &scope)
     const QString sql =
         u("SELECT XZ文件记录.UniqueID, XZ文件记录.编号, XZ文件记录.文件类型, XZ文件记录.文件标题, XZ文件记录.收件岗位,"
           " XZ文件记录.拟稿人, XZ文件记录.拟稿日期, XZ文件记录.流转类型, XZ文件记录.模板类型, XZ文件记录.紧急程度,"
-          " XZ文件记录.审批文件, XZ文件名称.文件名称, 员工档案.姓名, 员工档案.英文名, F.FJSL"
+          " XZ文件记录.审批文件, XZ文件名称.文件名称, 员工档案.姓名, 员工档案.英文名, (SELECT COUNT(*) FROM XZ文件附件 WHERE XZ文件附件.行政文件ID = XZ文件记录.UniqueID) AS FJSL"
           " FROM XZ文件记录 LEFT JOIN ") + u(kKinds) + u(" ON XZ文件记录.文件类型 = XZ文件名称.文件编号"
           " LEFT JOIN 员工档案 ON XZ文件记录.拟稿人 = 员工档案.工号"
-          " LEFT JOIN ") + u(kAttachmentCounts) + u(" ON XZ文件记录.UniqueID = F.行政文件ID"
           " WHERE ") + mine + u(" AND XZ文件记录.发送日期 IS NULL ORDER BY XZ文件记录.拟稿日期, XZ文件记录.UniqueID");
     DeskFileList out;
     db.forEach(sql, values, [&](const db::Row &r) {
@@ -412,31 +441,34 @@ DeskFileList LoadDrafts(const db::Db &db, const DeskScope &scope)
     return out;
 }
 
-DeskFileList QueryDocuments(const db::Db &db, QueryScope queryScope, const DeskScope &scope,
-                            const DocumentQueryCondition &condition)
+ListStatement QueryStatement(db::Engine engine, QueryScope queryScope, const DeskScope &scope,
+                             const DocumentQueryCondition &condition)
 {
-    const auto cond = condition.sql(db.engine());
-    QVariantList values;
-    QString sql;
+    const auto cond = condition.sql(engine);
+    ListStatement st;
+    QVariantList &values = st.values;
+    QString &sql = st.sql;
     const bool routed = queryScope == QueryScope::Desk || queryScope == QueryScope::Cabinet;
     if (routed) {
         // The user's routing rows: addressed to one of the user's posts, or
-        // decided by the user.
-        const QString lz = u("SELECT * FROM XZ文件流转情况 WHERE ") + postsIn(u("岗位"), scope.posts, values)
-                           + u(" OR 查阅人 = ?");
+        // decided by the user at another post. Two branches, each found
+        // through its own index (one OR over both columns reads every row).
+        const QString replied = queryScope == QueryScope::Desk ? u("回复日期 IS NULL") : u("回复日期 IS NOT NULL");
+        QString lz = u("SELECT * FROM XZ文件流转情况 WHERE ") + postsIn(u("岗位"), scope.posts, values) + u(" AND ")
+                     + replied + u(" UNION ALL SELECT * FROM XZ文件流转情况 WHERE 查阅人 = ? AND ") + replied;
         values << scope.employeeNo;
+        lz += u(" AND NOT (") + postsIn(u("COALESCE(岗位, '')"), scope.posts, values) + u(")");
         sql = u("SELECT XZ文件记录.UniqueID, XZ文件记录.编号, XZ文件记录.关联文件ID, XZ文件记录.文件类型, XZ文件记录.文件标题,"
                 " XZ文件记录.部门, XZ文件记录.岗位, XZ文件记录.是否同意, XZ文件记录.拟稿人, XZ文件记录.拟稿日期,"
                 " XZ文件记录.发送日期, XZ文件记录.到期日期, XZ文件记录.流转类型, XZ文件记录.是否通知, XZ文件记录.是否公告,"
                 " XZ文件记录.是否结束, XZ文件记录.模板类型, XZ文件记录.紧急程度, XZ文件记录.印章名称, XZ文件记录.审批文件,"
                 " XZ文件记录.允许修改, LZ.送达时间, LZ.公开, LZ.附加顺序, LZ.顺序, LZ.是否主送, LZ.盖章环节,"
                 " 岗位信息new.岗位名称, 职能部门new.职能部门名称, 员工档案.姓名, LZ.UniqueID AS 流转情况ID, LZ.回复内容,"
-                " F.FJSL, XZ文件名称.文件名称, XZ文件记录.撤销, XZ文件记录.撤销日期"
+                " (SELECT COUNT(*) FROM XZ文件附件 WHERE XZ文件附件.行政文件ID = XZ文件记录.UniqueID) AS FJSL, XZ文件名称.文件名称, XZ文件记录.撤销, XZ文件记录.撤销日期"
                 " FROM XZ文件记录 INNER JOIN 岗位信息new ON XZ文件记录.岗位 = 岗位信息new.岗位代号"
                 " INNER JOIN 职能部门new ON XZ文件记录.部门 = 职能部门new.职能部门编号"
                 " INNER JOIN (") + lz + u(") AS LZ ON XZ文件记录.UniqueID = LZ.文件ID"
                 " LEFT JOIN ") + u(kKinds) + u(" ON XZ文件记录.文件类型 = XZ文件名称.文件编号"
-                " LEFT JOIN ") + u(kAttachmentCounts) + u(" ON XZ文件记录.UniqueID = F.行政文件ID"
                 " LEFT JOIN 员工档案 ON XZ文件记录.拟稿人 = 员工档案.工号 WHERE ")
               + (queryScope == QueryScope::Desk ? u("LZ.回复日期 IS NULL") : u("LZ.回复日期 IS NOT NULL"));
     } else {
@@ -444,8 +476,8 @@ DeskFileList QueryDocuments(const db::Db &db, QueryScope queryScope, const DeskS
                 " XZ文件记录.部门, XZ文件记录.岗位, XZ文件记录.是否同意, XZ文件记录.拟稿人, XZ文件记录.拟稿日期,"
                 " XZ文件记录.发送日期, XZ文件记录.到期日期, XZ文件记录.流转类型, XZ文件记录.是否通知, XZ文件记录.是否公告,"
                 " XZ文件记录.是否结束, XZ文件记录.模板类型, XZ文件记录.紧急程度, XZ文件记录.印章名称, XZ文件记录.审批文件,"
-                " XZ文件记录.允许修改, XZ文件记录.结束日期, XZ文件名称.文件名称, F.FJSL, XZ文件记录.撤销, XZ文件记录.撤销日期"
-                " FROM XZ文件记录 LEFT JOIN ") + u(kAttachmentCounts) + u(" ON XZ文件记录.UniqueID = F.行政文件ID"
+                " XZ文件记录.允许修改, XZ文件记录.结束日期, XZ文件名称.文件名称, (SELECT COUNT(*) FROM XZ文件附件 WHERE XZ文件附件.行政文件ID = XZ文件记录.UniqueID) AS FJSL, XZ文件记录.撤销, XZ文件记录.撤销日期"
+                " FROM XZ文件记录"
                 " LEFT JOIN ") + u(kKinds) + u(" ON XZ文件记录.文件类型 = XZ文件名称.文件编号 WHERE (")
               + postsIn(u("XZ文件记录.岗位"), scope.posts, values) + u(" OR XZ文件记录.拟稿人 = ?) AND XZ文件记录.发送日期 ")
               + (queryScope == QueryScope::Outbox ? u("IS NOT NULL") : u("IS NULL"));
@@ -467,8 +499,16 @@ DeskFileList QueryDocuments(const db::Db &db, QueryScope queryScope, const DeskS
         sql += u(" ORDER BY XZ文件记录.UniqueID");
         break;
     }
+    return st;
+}
+
+DeskFileList QueryDocuments(const db::Db &db, QueryScope queryScope, const DeskScope &scope,
+                            const DocumentQueryCondition &condition)
+{
+    const bool routed = queryScope == QueryScope::Desk || queryScope == QueryScope::Cabinet;
+    const ListStatement st = QueryStatement(db.engine(), queryScope, scope, condition);
     DeskFileList out;
-    db.forEach(sql, values, [&](const db::Row &r) {
+    db.forEach(st.sql, st.values, [&](const db::Row &r) {
         DeskFileRecord d;
         d.文件标题 = r.str(u("文件标题"));
         d.编号 = r.str(u("编号"));

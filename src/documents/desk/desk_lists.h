@@ -33,6 +33,21 @@ QStringList ApproverPosts(const db::Db &db, const QString &employeeNo, const QDa
 // The text form 'A','B' of the approver post list.
 QString PostListText(const QStringList &posts);
 
+// A list's statement with its bound values: the loaders below run these
+// (and the benchmarks run them raw, beside the loaders).
+struct ListStatement {
+    QString sql;
+    QVariantList values;
+};
+ListStatement DeskListsStatement(const DeskScope &scope, const QDate &today, const QString &order = {});
+ListStatement OutboxStatement(const DeskScope &scope, const QString &order = {});
+// The pending main steps of the user's in-flow documents.
+ListStatement OutboxStepsStatement(const DeskScope &scope);
+ListStatement ReviewedStatement(const DeskScope &scope, const QDate &today, std::optional<int> days,
+                                const QString &order = {});
+ListStatement QueryStatement(db::Engine engine, QueryScope queryScope, const DeskScope &scope,
+                             const DocumentQueryCondition &condition);
+
 // The four desk lists (one statement over the user's routing rows).
 struct DeskLists {
     DeskFileList notices, announcements, approvals, circulation;

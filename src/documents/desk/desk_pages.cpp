@@ -11,6 +11,48 @@ namespace {
 
 int GridTagForHeight(int heightTwips) { return heightTwips <= 0 ? 0 : heightTwips / kRowTwips; }
 
+int TitleColumn(const QStringList &headers)
+{
+    for (const char *t : {"标题", "文件标题", "通知标题", "公告标题"}) {
+        const int i = int(headers.indexOf(QString::fromUtf8(t)));
+        if (i >= 0)
+            return i;
+    }
+    return -1;
+}
+
+int TitleColumnWidth(int gridWidthTwips, int othersTwips)
+{
+    const int rest = gridWidthTwips - (othersTwips + 270);
+    return rest > 1200 ? rest : 1200;
+}
+
+QSize FrameSize(const QSize &panelTwips, int frameLeft, int frameTop)
+{
+    return {panelTwips.width() - frameLeft - kFrameRightGap, panelTwips.height() - frameTop - kFrameBottomGap};
+}
+
+QSize GridSize(const QSize &frameTwips)
+{
+    return {frameTwips.width() - 2 * kGridInset, frameTwips.height() - 2 * kGridInset};
+}
+
+QRect ViewContentRect(const QSize &viewTwips, int contentWidth)
+{
+    return {(viewTwips.width() - contentWidth) / 2, 0, contentWidth, viewTwips.height()};
+}
+
+PreviewGeometry PrintPreviewLayout(const QSize &panelTwips, int browserTop, int buttonHeight)
+{
+    constexpr int buttonWidth = 1395;
+    PreviewGeometry g;
+    const int top = panelTwips.height() - buttonHeight - 120;
+    g.print = QRect(panelTwips.width() / 2 + 1763, top, buttonWidth, buttonHeight);
+    g.close = QRect(panelTwips.width() / 2 + 3323, top, buttonWidth, buttonHeight);
+    g.browser = QRect(0, browserTop, panelTwips.width(), top - browserTop - 90);
+    return g;
+}
+
 int PageSize(int gridTag) { return qMax(1, gridTag - 1); }
 
 int PageCount(int records, int pageSize)

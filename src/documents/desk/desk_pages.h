@@ -4,6 +4,8 @@
 
 #include "documents/core/desk_record.h"
 
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +31,46 @@ constexpr int kDeskListCount = 11;
 // Rows of 345 twips: the grid's tag is the rows that fit, header included.
 constexpr int kRowTwips = 345;
 int GridTagForHeight(int heightTwips);
+// The title column of a list's headers: the column headed 标题, 文件标题,
+// 通知标题 or 公告标题 (-1 when none).
+int TitleColumn(const QStringList &headers);
+// The title column's width in a grid `gridWidthTwips` wide whose other
+// visible columns are `othersTwips` wide together: what is left after them
+// and 270 more when that is over 1200, else 1200.
+int TitleColumnWidth(int gridWidthTwips, int othersTwips);
+
+// The design of a list panel (twips): the frame's left and top; the frame
+// ends 45 before the panel's right edge and 30 above its bottom, the grid
+// lies 30 inside the frame on every side.
+constexpr int kFrameLeft = 120;
+constexpr int kFrameTop = 480;
+constexpr int kFrameRightGap = 45;
+constexpr int kFrameBottomGap = 30;
+constexpr int kGridInset = 30;
+// The frame's size in a panel (a size of 0 or less is not applied: the
+// frame keeps its size), and the grid's size in a frame.
+QSize FrameSize(const QSize &panelTwips, int frameLeft = kFrameLeft, int frameTop = kFrameTop);
+QSize GridSize(const QSize &frameTwips);
+
+// The window: the content panels (all in the notice panel's rectangle)
+// start at (2520, 480), below the top bar and beside the summary bar.
+constexpr int kSummaryWidth = 2520;
+constexpr int kContentTop = 480;
+
+// The document views: the content panel keeps its design width and the
+// view's height and is centred across the view (a view narrower than the
+// panel cuts it equally on both sides: a negative left).
+constexpr int kViewContentWidth = 12675;
+QRect ViewContentRect(const QSize &viewTwips, int contentWidth = kViewContentWidth);
+
+// The print preview: the browser from its top to 90 above the buttons, the
+// buttons (打印, 关闭; 1395 wide) 120 above the bottom, at the middle + 1763
+// and + 3323.
+struct PreviewGeometry {
+    QRect browser, print, close;
+};
+PreviewGeometry PrintPreviewLayout(const QSize &panelTwips, int browserTop, int buttonHeight);
+
 // The page size of a grid tag: tag − 1, at least 1.
 int PageSize(int gridTag);
 // Whole pages for n records (0 for none).

@@ -3,6 +3,7 @@
 #include "desk_util.h"
 #include "desk_window.h"
 
+#include "common/depttree.h"
 #include "common/lookups.h"
 #include "common/session.h"
 #include "platform/clock.h"
@@ -14,6 +15,7 @@
 #include "platform/web/webbodyview.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -30,8 +32,6 @@
 #include <QVBoxLayout>
 
 namespace documents::desk {
-
-namespace {
 
 // The pager pictures: first, previous, next, last (17 × 19).
 QPixmap pagerPicture(int which)
@@ -55,7 +55,6 @@ QPixmap pagerPicture(int which)
         p.drawRect(13, 3, 2, 13);
     return pm;
 }
-} // namespace
 
 QPixmap deskArrow(bool up)
 {
@@ -169,6 +168,21 @@ void frmXZTavrin::build()
     clock->start(1000);
     outer->addWidget(m_statusBar);
 
+    // The containers whose mouse moves end a link's hover.
+    m_panels.insert(QStringLiteral("Picture8_0"), m_toolbar);
+    m_panels.insert(QStringLiteral("Picture8_1"), m_summary);
+    for (const QString &name : m_panels.keys()) {
+        static const QStringList containers = {QStringLiteral("Picture8"), QStringLiteral("Picture24"), QStringLiteral("Picture2"),
+                                               QStringLiteral("Picture6"), QStringLiteral("Picture22"), QStringLiteral("Picture12"),
+                                               QStringLiteral("Picture26")};
+        if (containers.contains(name.section(QLatin1Char('_'), 0, 0))) {
+            QWidget *w = m_panels[name];
+            w->setMouseTracking(true);
+            w->installEventFilter(this);
+            m_hoverContainers << w;
+        }
+    }
+
     // At the start only the four desk lists are visible.
     for (QWidget *p : m_contentPanels)
         p->setVisible(false);
@@ -183,11 +197,17 @@ void frmXZTavrin::buildToolbar()
     QPalette pal = m_toolbar->palette();
     pal.setColor(QPalette::Window, QColor(214, 230, 247));
     m_toolbar->setPalette(pal);
+    // The top bar is 480 twips high and the summary bar 2520 wide: the
+    // content panels start at (2520, 480).
+    m_toolbar->setFixedHeight(platform::TwipsToPixelsY(kContentTop));
     auto *l = new QHBoxLayout(m_toolbar);
-    l->setContentsMargins(8, 4, 8, 4);
+    l->setContentsMargins(8, 1, 8, 1);
     for (auto [i, t] : std::initializer_list<std::pair<int, const char *>>{
-             {112, "刷新办公桌"}, {42, "文件起草"}, {93, "文件查询"}, {92, "设置审阅意见字体"}, {18, "退出"}})
-        l->addWidget(makeLabel(i, u(t), m_toolbar, true));
+             {112, "刷新办公桌"}, {42, "文件起草"}, {93, "文件查询"}, {92, "设置审阅意见字体"}, {18, "退出"}}) {
+        DeskLabel *link = makeLabel(i, u(t), m_toolbar, true);
+        link->setColors(BarLinkText(), BarLinkGround());
+        l->addWidget(link);
+    }
     l->addStretch(1);
     auto *greet = new QVBoxLayout;
     greet->addWidget(makeLabel(19, QString(), m_toolbar));
@@ -198,7 +218,7 @@ void frmXZTavrin::buildToolbar()
 void frmXZTavrin::buildSummary()
 {
     m_summary = new QWidget(this);
-    m_summary->setFixedWidth(200);
+    m_summary->setFixedWidth(platform::TwipsToPixelsX(kSummaryWidth));
     m_summary->setAutoFillBackground(true);
     QPalette pal = m_summary->palette();
     pal.setColor(QPalette::Window, QColor(236, 243, 251));
@@ -220,7 +240,9 @@ void frmXZTavrin::buildSummary()
         img->setPixmap(pagerPicture(2).scaled(12, 14));
         m_summaryImages.insert(image, img);
         g->addWidget(img, row, 0);
-        g->addWidget(makeLabel(index, u(text), m_summary, true), row, 1);
+        DeskLabel *link = makeLabel(index, u(text), m_summary, true);
+        link->setColors(BarLinkText(), BarLinkGround());
+        g->addWidget(link, row, 1);
         g->addWidget(makeLabel(counter, u("0件"), m_summary), row, 2);
         ++row;
     };
@@ -257,10 +279,14 @@ void frmXZTavrin::buildListPanel(DeskList list, const QString &name, const QStri
     m_panels.insert(name, panel);
     m_contentPanels << panel;
     m_listPanels[int(list)] = panel;
-    auto *v = new QVBoxLayout(panel);
-    v->setContentsMargins(6, 4, 6, 4);
-    auto *top = new QHBoxLayout;
-    auto *t = new QLabel(title, panel);
+    // The title row (title, Label6, pager) above the frame; the frame and
+    // its grid follow the panel's size (layoutListPanel).
+    auto *head = new QWidget(panel);
+    head->setObjectName(name + QStringLiteral("_head"));
+    m_listHeads[int(list)] = head;
+    auto *top = new QHBoxLayout(head);
+    top->setContentsMargins(0, 0, 0, 0);
+    auto *t = new QLabel(title, head);
     QFont f = t->font();
     f.setBold(true);
     f.setPointSize(f.pointSize() + 2);
@@ -268,11 +294,16 @@ void frmXZTavrin::buildListPanel(DeskList list, const QString &name, const QStri
     top->addWidget(t);
     top->addStretch(1);
     if (list == DeskList::Finished) {
-        m_label6 = new QLabel(u("您尚有0个流转完成的文件未查阅"), panel);
+        m_label6 = new QLabel(u("您尚有0个流转完成的文件未查阅"), head);
         m_label6->setStyleSheet(QStringLiteral("color: #c00000;"));
         top->addWidget(m_label6);
+        top->addSpacing(12);
     }
-    v->addLayout(top);
+    auto *frame = new QFrame(panel);
+    frame->setObjectName(name + QStringLiteral("_frame"));
+    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    frame->setStyleSheet(QStringLiteral("QFrame { color: #7090c0; }"));
+    m_frames[int(list)] = frame;
     auto *grid = new platform::FlexGrid(panel);
     grid->setObjectName(QStringLiteral("grid%1").arg(int(list)));
     const ListLayout layout = LayoutOf(list);
@@ -307,15 +338,13 @@ void frmXZTavrin::buildListPanel(DeskList list, const QString &name, const QStri
     grid->setSelectionModeFlex(platform::FlexGrid::flexSelectionByRow);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grids[int(list)] = grid;
-    v->addWidget(grid, 1);
     QObject::connect(grid, &platform::FlexGrid::Click, this, [this, list](int r, int c) { gridClick(list, r, c); });
     QObject::connect(grid, &platform::FlexGrid::DblClick, this, [this, list](int r, int c) { gridDoubleClick(list, r, c); });
 
     // Pager: four pictures and the page label.
-    auto *pager = new QHBoxLayout;
-    pager->addStretch(1);
+    QHBoxLayout *pager = top;
     for (int i = 0; i < 4; ++i) {
-        auto *img = new DeskImage(panel);
+        auto *img = new DeskImage(head);
         img->setPixmap(pagerPicture(i));
         img->setFixedSize(17, 19);
         const int index = int(list) * 4 + i;
@@ -323,12 +352,11 @@ void frmXZTavrin::buildListPanel(DeskList list, const QString &name, const QStri
         pager->addWidget(img);
         if (i == 1) {
             static const int pageLabels[] = {44, 45, 48, 49, 95, 96, 99, 100, 103, 109, 116};
-            auto *pl = makeLabel(pageLabels[int(list)], u("第 0 页 共 0 页"), panel);
+            auto *pl = makeLabel(pageLabels[int(list)], u("第 0 页 共 0 页"), head);
             m_pageLabels[int(list)] = pl;
             pager->addWidget(pl);
         }
     }
-    v->addLayout(pager);
 
     // The sort picture stands on the header row; hidden until a cell click.
     auto *sort = new DeskImage(grid);
@@ -354,6 +382,8 @@ platform::WebBodyView *frmXZTavrin::webView(DeskView view, bool create)
     }
     return w;
 }
+
+QRect frmXZTavrin::contentRect() const { return QRect(m_content->mapTo(this, QPoint(0, 0)), m_content->size()); }
 
 QWidget *frmXZTavrin::frontPanel() const
 {
@@ -383,9 +413,24 @@ void frmXZTavrin::hidePanel(QWidget *w)
 
 void frmXZTavrin::layoutContent()
 {
+    // Every content panel shares the notice panel's rectangle; a panel whose
+    // size changes lays itself out at once.
     const QRect r = m_content->rect();
-    for (QWidget *p : m_contentPanels)
+    for (QWidget *p : m_contentPanels) {
+        const bool resized = p->size() != r.size();
         p->setGeometry(r);
+        if (!resized && p->property("laidOut").toBool())
+            continue;
+        p->setProperty("laidOut", true);
+        for (int l = 0; l < kDeskListCount; ++l)
+            if (m_listPanels[l] == p)
+                layoutListPanel(DeskList(l));
+        if (p == m_panels.value(QStringLiteral("Picture1")) || p == m_panels.value(QStringLiteral("Picture11"))
+            || p == m_panels.value(QStringLiteral("Picture25")))
+            layoutView(p);
+        if (p == m_panels.value(QStringLiteral("Picture38")))
+            layoutPrintPreview();
+    }
     // Floating panels keep their place inside the content rectangle.
     if (QWidget *p = m_panels.value(QStringLiteral("Picture7")))
         p->move(qMax(0, r.width() - p->width() - 20), 10);
@@ -397,20 +442,122 @@ void frmXZTavrin::resizeEvent(QResizeEvent *e)
     layoutContent();
 }
 
+void frmXZTavrin::hoverReset()
+{
+    if (HoverLabelIndex < 0)
+        return;
+    if (DeskLabel *l = m_labels.value(HoverLabelIndex)) {
+        if (HoverLabelIndex == 89)
+            l->setTextColor(QColor(0, 0, 255));
+        else if (HoverLabelIndex != 133)
+            l->setTextColor(BarLinkText());
+    }
+    HoverLabelIndex = -1;
+}
+
 bool frmXZTavrin::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_content && event->type() == QEvent::Resize)
         layoutContent();
+    if (event->type() == QEvent::MouseMove && HoverLabelIndex >= 0) {
+        // Only over the container itself: a move over one of its children
+        // belongs to that child.
+        auto *w = qobject_cast<QWidget *>(watched);
+        const auto *me = static_cast<QMouseEvent *>(event);
+        if (w && m_hoverContainers.contains(w) && !w->childAt(me->position().toPoint()))
+            hoverReset();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
-int frmXZTavrin::pageSizeOf(DeskList list) const
+namespace {
+QRect toPixels(const QRect &t)
 {
+    return {platform::TwipsToPixelsX(t.x()), platform::TwipsToPixelsY(t.y()), platform::TwipsToPixelsX(t.width()),
+            platform::TwipsToPixelsY(t.height())};
+}
+QSize twipsOf(const QWidget *w) { return {platform::PixelsToTwipsX(w->width()), platform::PixelsToTwipsY(w->height())}; }
+} // namespace
+
+void frmXZTavrin::layoutView(QWidget *view)
+{
+    const QString name = view->objectName();
+    QWidget *content = m_panels.value(name == QStringLiteral("Picture1")    ? QStringLiteral("Picture2")
+                                      : name == QStringLiteral("Picture11") ? QStringLiteral("Picture12")
+                                                                            : QStringLiteral("Picture26"));
+    if (!content)
+        return;
+    const QRect r = toPixels(ViewContentRect(twipsOf(view), platform::PixelsToTwipsX(content->width())));
+    if (r.height() > 0)
+        content->setGeometry(r);
+    // The opinion box of the processed view stands on the view's bottom
+    // edge under the content panel's left edge.
+    if (QWidget *p37 = m_panels.value(QStringLiteral("Picture37")); p37 && p37->parentWidget() == view)
+        p37->move(content->x(), view->height() - p37->height());
+}
+
+void frmXZTavrin::layoutPrintPreview()
+{
+    QWidget *p = m_panels.value(QStringLiteral("Picture38"));
+    auto *print = p->findChild<QWidget *>(QStringLiteral("Command4_0"));
+    auto *close = p->findChild<QWidget *>(QStringLiteral("Command4_1"));
+    const PreviewGeometry g = PrintPreviewLayout(twipsOf(p), m_preview ? platform::PixelsToTwipsY(m_preview->y()) : 0,
+                                                 platform::PixelsToTwipsY(print->height()));
+    if (g.print.y() > 0) {
+        print->move(toPixels(g.print).topLeft());
+        close->move(toPixels(g.close).topLeft());
+    }
+    if (m_preview && g.browser.height() > 0)
+        m_preview->setGeometry(toPixels(g.browser));
+}
+
+int frmXZTavrin::pageSizeOf(DeskList list) const { return PageSize(gridTag(list)); }
+
+int frmXZTavrin::gridTag(DeskList list) const { return m_grids[int(list)]->property("Tag").toInt(); }
+
+void frmXZTavrin::layoutListPanel(DeskList list)
+{
+    using platform::PixelsToTwipsX;
+    using platform::PixelsToTwipsY;
+    using platform::TwipsToPixelsX;
+    using platform::TwipsToPixelsY;
+    QWidget *panel = m_listPanels[int(list)];
+    QFrame *frame = m_frames[int(list)];
     platform::FlexGrid *g = m_grids[int(list)];
-    int h = g->viewport()->height();
-    if (!g->isVisible() || h < 50)
-        h = qMax(h, m_content->height() - 90);
-    return PageSize(GridTagForHeight(platform::PixelsToTwipsY(h)));
+    const bool query = list == DeskList::Query;
+    const int frameLeft = kFrameLeft, frameTop = kFrameTop;
+    // Each step that cannot be applied (a window made very small) leaves its
+    // control as it was.
+    const QSize f = FrameSize({PixelsToTwipsX(panel->width()), PixelsToTwipsY(panel->height())}, frameLeft, frameTop);
+    frame->move(TwipsToPixelsX(frameLeft), TwipsToPixelsY(frameTop));
+    if (f.width() > 0)
+        frame->resize(TwipsToPixelsX(f.width()), frame->height());
+    if (f.height() > 0)
+        frame->resize(frame->width(), TwipsToPixelsY(f.height()));
+    const QSize gs = GridSize({PixelsToTwipsX(frame->width()), PixelsToTwipsY(frame->height())});
+    g->move(frame->x() + TwipsToPixelsX(kGridInset), frame->y() + TwipsToPixelsY(kGridInset));
+    if (gs.width() > 0)
+        g->resize(TwipsToPixelsX(gs.width()), g->height());
+    if (gs.height() > 0)
+        g->resize(g->width(), TwipsToPixelsY(gs.height()));
+    if (QWidget *head = m_listHeads[int(list)])
+        head->setGeometry(frame->x(), TwipsToPixelsY(60), qMax(frame->width(), head->minimumSizeHint().width()),
+                          frame->y() - TwipsToPixelsY(90));
+    if (!query && g->Cols() > 1) {
+        const QStringList headers = LayoutOf(list).headers;
+        const int title = TitleColumn(headers);
+        g->setColWidth(g->Cols() - 1, 0);
+        int others = 0;
+        for (int c = 0; c <= g->Cols() - 2; ++c) {
+            g->setColAlignmentFixed(c, platform::FlexGrid::flexAlignCenterCenter);
+            if (c != title)
+                others += g->ColWidth(c);
+        }
+        if (title >= 0)
+            g->setColWidth(title, TitleColumnWidth(PixelsToTwipsX(g->width()), others));
+    }
+    g->setRowHeightMin(kRowTwips);
+    g->setProperty("Tag", GridTagForHeight(PixelsToTwipsY(g->height())));
 }
 
 // ---- Start-up -----------------------------------------------------------------
@@ -455,6 +602,12 @@ void frmXZTavrin::Form_Load()
         m_statusPanels[3]->setText(SessionDeptName);
         m_statusPanels[5]->setText(SessionPostName);
         deskActions().刷新部门岗位树(m_treeView2);
+        // The query panel's department picker: the organisation's departments,
+        // the first one opened.
+        common::DepartmentTreeOptions departments;
+        departments.topPicture = departments.childPicture = 6;
+        common::DepartmentTree({common::DeptTreeTarget{m_treeView3, false, true, false}}, departments)
+            .LoadDepartmentTree(database());
         读取字体设置();
     });
 }

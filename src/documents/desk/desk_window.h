@@ -24,9 +24,11 @@
 
 class QCheckBox;
 class QDateEdit;
+class QFrame;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QPushButton;
 class QRadioButton;
 class QTreeWidget;
 
@@ -79,6 +81,13 @@ public:
     // ---- Dispatcher ----------------------------------------------------------
     void Label1_Click(int index) override;
     DeskLabel *label(int index) const { return m_labels.value(index); }
+    // The mouse moved on over a container of link labels: the label last
+    // hovered gets its resting text colour and HoverLabelIndex is emptied.
+    void hoverReset();
+    // The containers whose mouse moves reset the hover (the bars, the range
+    // panel, the views' content panels, their sub-panels, the step-kind
+    // chooser).
+    QList<QWidget *> hoverContainers() const { return m_hoverContainers; }
 
     // ---- Grid clicks -------------------------------------------------------
     void gridClick(DeskList list, int row, int col);
@@ -98,6 +107,17 @@ public:
     void Option1_Click(int index);
     void 查询列表(int page);
     void 查询文件列表(QueryScope scope, const DocumentQueryCondition &condition) override;
+    // The picker of the criteria: kind (Command1), department (Command39),
+    // take the pick (Command42), close (Command43).
+    void Command1_Click();
+    void Command39_Click();
+    void Command42_Click();
+    void Command43_Click();
+    QWidget *picture17() const { return m_picture17; }
+    QTreeWidget *treeView1() const { return m_treeView1; }
+    QTreeWidget *treeView3() const { return m_treeView3; }
+    QPushButton *command39() const { return m_command39; }
+    QString pickerMode() const; // the tag of Label1(110): "W" kind, "B" department
 
     // ---- Font ------------------------------------------------------------------
     void 读取字体设置();
@@ -133,10 +153,15 @@ public:
     const DeskFileList &records(DeskList list) const { return m_lists[int(list)]; }
     const PagerState &pager(DeskList list) const { return m_pagers[int(list)]; }
     platform::FlexGrid *grid(DeskList list) const { return m_grids[int(list)]; }
+    // The rows of 345 twips that fit in the grid, header included.
+    int gridTag(DeskList list) const;
+    QFrame *frame(DeskList list) const { return m_frames[int(list)]; }
     QWidget *listPanel(DeskList list) const { return m_listPanels[int(list)]; }
     QLabel *pageLabel(DeskList list) const { return m_pageLabels[int(list)]; }
     DeskImage *sortPicture(DeskList list) const { return m_sortPictures[int(list)]; }
     QWidget *frontPanel() const;
+    // The content panels' shared rectangle in the window.
+    QRect contentRect() const;
     QWidget *panel(const QString &name) const { return m_panels.value(name); }
     QLabel *label6() const { return m_label6; }
     int unreadFinished() const { return m_unreadFinished; }
@@ -187,7 +212,9 @@ private:
     void applyList(DeskList list, DeskFileList rows, bool keepPage = false);
     void setCounter(DeskList list, int n);
     int pageSizeOf(DeskList list) const;
-    void updateGridTag(DeskList list);
+    void layoutListPanel(DeskList list);
+    void layoutView(QWidget *view);
+    void layoutPrintPreview();
     // Runs a user action: an error shows "错误号/错误描述" once.
     bool guarded(const std::function<void()> &fn, bool silent = false);
     void openFromDesk(DeskList list, int row);
@@ -213,11 +240,14 @@ private:
     std::array<PagerState, kDeskListCount> m_pagers;
     std::array<platform::FlexGrid *, kDeskListCount> m_grids{};
     std::array<QWidget *, kDeskListCount> m_listPanels{};
+    std::array<QWidget *, kDeskListCount> m_listHeads{};
+    std::array<QFrame *, kDeskListCount> m_frames{};
     std::array<QLabel *, kDeskListCount> m_pageLabels{};
     std::array<DeskImage *, kDeskListCount> m_sortPictures{};
     std::array<bool, kDeskListCount> m_sortAscending{};
     std::array<bool, kDeskListCount> m_sortClicked{};
     QMap<int, DeskLabel *> m_labels;
+    QList<QWidget *> m_hoverContainers;
     QMap<QString, QWidget *> m_panels;
     QMap<QString, QCheckBox *> m_checks;
     QList<QWidget *> m_contentPanels;
@@ -258,6 +288,10 @@ private:
     QLineEdit *m_text25[5] = {};
     QDateEdit *m_dtPicker[2] = {};
     QTreeWidget *m_treeView1 = nullptr;
+    QTreeWidget *m_treeView3 = nullptr;
+    QWidget *m_picture17 = nullptr;
+    QPushButton *m_command1 = nullptr;
+    QPushButton *m_command39 = nullptr;
     QueryScope m_queryLayout = QueryScope::Desk;
     QString m_queryScopeTag;
     // Range panel.

@@ -3,6 +3,7 @@
 #include "desk_util.h"
 #include "desk_window.h"
 
+#include "platform/twips.h"
 #include "platform/flexgrid.h"
 #include "platform/richtextbox.h"
 #include "platform/web/webbodyview.h"
@@ -22,6 +23,8 @@
 #include <QVBoxLayout>
 
 namespace documents::desk {
+
+QPixmap pagerPicture(int which);
 
 namespace {
 
@@ -96,8 +99,6 @@ void frmXZTavrin::buildMainView()
 {
     auto *view = subPanel(m_content, QStringLiteral("Picture1"), m_panels);
     m_contentPanels << view;
-    auto *v = new QVBoxLayout(view);
-    v->setContentsMargins(6, 4, 6, 4);
     auto *top = new QHBoxLayout;
     top->addWidget(makeLabel(4, u("公告"), view));
     top->addWidget(makeLabel(66, QString(), view));
@@ -106,11 +107,13 @@ void frmXZTavrin::buildMainView()
              {14, "正文"}, {52, "附件"}, {53, ""}, {76, "流转环节"}, {77, "审阅情况"}, {70, "关联文件"}, {51, "打印"}, {6, "返回"}})
         top->addWidget(makeLabel(i, u(t), view, true));
     m_labels[70]->hide();
-    v->addLayout(top);
+    // The content panel, 12675 wide, centred in the view (layoutView); the
+    // view's links head it.
     auto *content = subPanel(view, QStringLiteral("Picture2"), m_panels);
-    v->addWidget(content, 1);
+    content->resize(platform::TwipsToPixelsX(kViewContentWidth), content->height());
     auto *cv = new QVBoxLayout(content);
-    cv->setContentsMargins(0, 0, 0, 0);
+    cv->setContentsMargins(4, 4, 4, 4);
+    cv->addLayout(top);
     cv->addWidget(headerBoxes(content, m_headers[int(DeskView::Main)]));
     cv->addWidget(makeLabel(73, QString(), content));
 
@@ -249,8 +252,6 @@ void frmXZTavrin::buildProcessedView()
 {
     auto *view = subPanel(m_content, QStringLiteral("Picture11"), m_panels);
     m_contentPanels << view;
-    auto *v = new QVBoxLayout(view);
-    v->setContentsMargins(6, 4, 6, 4);
     auto *top = new QHBoxLayout;
     top->addWidget(makeLabel(144, QString(), view));
     top->addStretch(1);
@@ -270,15 +271,19 @@ void frmXZTavrin::buildProcessedView()
              {142, "正文"}, {141, "附件"}, {136, "审阅情况"}, {135, "关联文件"}, {153, "打印"}, {152, "返回"}})
         top->addWidget(makeLabel(i, u(t), view, true));
     m_labels[135]->hide();
-    v->addLayout(top);
+    // The content panel, 12675 wide, centred in the view (layoutView); the
+    // view's links head it.
     auto *content = subPanel(view, QStringLiteral("Picture12"), m_panels);
-    v->addWidget(content, 1);
+    content->resize(platform::TwipsToPixelsX(kViewContentWidth), content->height());
     auto *cv = new QVBoxLayout(content);
-    cv->setContentsMargins(0, 0, 0, 0);
+    cv->setContentsMargins(4, 4, 4, 4);
+    cv->addLayout(top);
     cv->addWidget(headerBoxes(content, m_headers[int(DeskView::Processed)]));
 
     // The re-review opinion panel (Picture37).
-    auto *p37 = subPanel(content, QStringLiteral("Picture37"), m_panels);
+    // On the view, under the content panel's left edge at the view's bottom.
+    auto *p37 = subPanel(view, QStringLiteral("Picture37"), m_panels);
+    p37->setFixedSize(platform::TwipsToPixelsX(kViewContentWidth), platform::TwipsToPixelsY(1500));
     auto *p37l = new QHBoxLayout(p37);
     p37l->addWidget(makeLabel(140, u("审阅意见"), p37));
     m_text7 = new QPlainTextEdit(p37);
@@ -291,7 +296,6 @@ void frmXZTavrin::buildProcessedView()
         b->onClick = [this, i](int) { guarded([&] { deskActions().Label5_Click(*this, i); }); };
         p37l->addWidget(b);
     }
-    cv->addWidget(p37);
     p37->hide();
 
     auto *att = subPanel(content, QStringLiteral("Picture6_10"), m_panels);
@@ -338,8 +342,6 @@ void frmXZTavrin::buildRelatedView()
 {
     auto *view = subPanel(m_content, QStringLiteral("Picture25"), m_panels);
     m_contentPanels << view;
-    auto *v = new QVBoxLayout(view);
-    v->setContentsMargins(6, 4, 6, 4);
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(u("关联文件"), view));
     top->addStretch(1);
@@ -347,11 +349,13 @@ void frmXZTavrin::buildRelatedView()
              {167, "正文"}, {168, "附件"}, {169, "审阅情况"}, {155, "关联文件"}, {157, "返回"}})
         top->addWidget(makeLabel(i, u(t), view, true));
     m_labels[155]->hide();
-    v->addLayout(top);
+    // The content panel, 12675 wide, centred in the view (layoutView); the
+    // view's links head it.
     auto *content = subPanel(view, QStringLiteral("Picture26"), m_panels);
-    v->addWidget(content, 1);
+    content->resize(platform::TwipsToPixelsX(kViewContentWidth), content->height());
     auto *cv = new QVBoxLayout(content);
-    cv->setContentsMargins(0, 0, 0, 0);
+    cv->setContentsMargins(4, 4, 4, 4);
+    cv->addLayout(top);
     cv->addWidget(headerBoxes(content, m_headers[int(DeskView::Related)]));
     auto *att = subPanel(content, QStringLiteral("Picture6_8"), m_panels);
     auto *av = new QVBoxLayout(att);
@@ -394,19 +398,27 @@ void frmXZTavrin::buildQueryPanel()
     auto *panel = subPanel(m_content, QStringLiteral("Picture15"), m_panels);
     m_contentPanels << panel;
     m_listPanels[int(DeskList::Query)] = panel;
-    auto *v = new QVBoxLayout(panel);
-    v->setContentsMargins(6, 4, 6, 4);
-    auto *top = new QHBoxLayout;
-    auto *title = makeLabel(71, u("文件查询"), panel);
+    // Title row with the pager, the frame Shape11 with the result grid, and
+    // over them the criteria panel and the picker.
+    auto *head = new QWidget(panel);
+    m_listHeads[int(DeskList::Query)] = head;
+    auto *top = new QHBoxLayout(head);
+    top->setContentsMargins(0, 0, 0, 0);
+    auto *title = makeLabel(71, u("文件查询"), head);
     QFont f = title->font();
     f.setBold(true);
     f.setPointSize(f.pointSize() + 2);
     title->setFont(f);
     top->addWidget(title);
+    top->addSpacing(16);
+    top->addWidget(makeLabel(108, u("查询条件"), head, true));
+    top->addWidget(makeLabel(105, u("退出"), head, true));
     top->addStretch(1);
-    top->addWidget(makeLabel(108, u("查询条件"), panel, true));
-    top->addWidget(makeLabel(105, u("退出"), panel, true));
-    v->addLayout(top);
+    auto *frame = new QFrame(panel);
+    frame->setObjectName(QStringLiteral("Shape11"));
+    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    frame->setStyleSheet(QStringLiteral("QFrame { color: #7090c0; }"));
+    m_frames[int(DeskList::Query)] = frame;
 
     // Criteria (Picture16), above the grid while shown.
     auto *crit = subPanel(panel, QStringLiteral("Picture16"), m_panels);
@@ -422,7 +434,8 @@ void frmXZTavrin::buildQueryPanel()
     }
     m_option1[0]->setChecked(true);
     cg->addLayout(scopes, 1, 1, 1, 3);
-    static const char *const checks[] = {"标题", "发件部门", "发件人", "发送日期", "文件类型", "文件编号"};
+    static const char *const checks[] = {"按文件标题（可模糊查询）", "按发件部门查询", "按发件人查询（可模糊查询）",
+                                         "按发件日期范围查询", "按文件类型", "按文件编号（可模糊查询）"};
     for (int i = 0; i < 6; ++i) {
         m_check7[i] = new QCheckBox(u(checks[i]), crit);
         cg->addWidget(m_check7[i], 2 + i, 0);
@@ -441,12 +454,26 @@ void frmXZTavrin::buildQueryPanel()
         } else {
             const int box = i < 3 ? i : i - 1;
             m_text25[box] = new QLineEdit(crit);
-            cg->addWidget(m_text25[box], 2 + i, 1);
+            if (i == 1 || i == 4) {
+                // Department and kind are picked from their trees.
+                m_text25[box]->setReadOnly(true);
+                auto *row = new QHBoxLayout;
+                row->addWidget(m_text25[box], 1);
+                auto *pick = new QPushButton(QStringLiteral("…"), crit);
+                pick->setObjectName(i == 1 ? QStringLiteral("Command39") : QStringLiteral("Command1"));
+                pick->setFixedWidth(platform::TwipsToPixelsX(375));
+                QObject::connect(pick, &QPushButton::clicked, this, [this, i] { i == 1 ? Command39_Click() : Command1_Click(); });
+                (i == 1 ? m_command39 : m_command1) = pick;
+                row->addWidget(pick);
+                cg->addLayout(row, 2 + i, 1);
+            } else {
+                cg->addWidget(m_text25[box], 2 + i, 1);
+            }
         }
     }
     auto *flow = subPanel(crit, QStringLiteral("Picture20"), m_panels);
     auto *fl = new QHBoxLayout(flow);
-    static const char *const flows[] = {"流转结束", "正在流转", "全部"};
+    static const char *const flows[] = {"流转结束", "流转未结束", "全部"};
     for (int i = 0; i < 3; ++i) {
         m_option2[i] = new QRadioButton(u(flows[i]), flow);
         fl->addWidget(m_option2[i]);
@@ -458,9 +485,44 @@ void frmXZTavrin::buildQueryPanel()
     buttons->addWidget(makeLabel(106, u("查询"), crit, true));
     buttons->addWidget(makeLabel(111, u("取消"), crit, true));
     cg->addLayout(buttons, 9, 0, 1, 2);
-    m_treeView1 = new QTreeWidget(crit);
-    m_treeView1->hide();
-    v->addWidget(crit);
+
+    // The picker (Picture17): the kind tree and the department tree on top
+    // of each other, the one of the picker's mode in front.
+    auto *picker = subPanel(panel, QStringLiteral("Picture17"), m_panels);
+    picker->setStyleSheet(QStringLiteral("#Picture17 { border: 1px solid #7090c0; background: #f4f8fd; }"));
+    picker->resize(platform::TwipsToPixelsX(4200), platform::TwipsToPixelsY(4800));
+    auto *pv = new QVBoxLayout(picker);
+    pv->setContentsMargins(4, 4, 4, 4);
+    pv->addWidget(makeLabel(110, QString(), picker));
+    auto *trees = new QWidget(picker);
+    auto *stack = new QGridLayout(trees);
+    stack->setContentsMargins(0, 0, 0, 0);
+    m_treeView1 = new QTreeWidget(trees);
+    m_treeView3 = new QTreeWidget(trees);
+    for (QTreeWidget *t : {m_treeView1, m_treeView3}) {
+        t->setHeaderHidden(true);
+        stack->addWidget(t, 0, 0);
+    }
+    m_treeView1->setObjectName(QStringLiteral("TreeView1"));
+    m_treeView3->setObjectName(QStringLiteral("TreeView3"));
+    pv->addWidget(trees, 1);
+    auto *pb = new QHBoxLayout;
+    pb->addStretch(1);
+    auto *ok = new QPushButton(u("确定"), picker);
+    ok->setObjectName(QStringLiteral("Command42"));
+    QObject::connect(ok, &QPushButton::clicked, this, [this] { Command42_Click(); });
+    auto *cancel = new QPushButton(u("取消"), picker);
+    cancel->setObjectName(QStringLiteral("Command43"));
+    QObject::connect(cancel, &QPushButton::clicked, this, [this] { Command43_Click(); });
+    pb->addWidget(ok);
+    pb->addWidget(cancel);
+    pv->addLayout(pb);
+    picker->move(platform::TwipsToPixelsX(2400), platform::TwipsToPixelsY(600));
+    picker->hide();
+    m_picture17 = picker;
+    crit->setStyleSheet(QStringLiteral("#Picture16 { border: 1px solid #7090c0; background: #f4f8fd; }"));
+    crit->move(platform::TwipsToPixelsX(600), platform::TwipsToPixelsY(540));
+    crit->adjustSize();
     crit->hide();
 
     auto *grid = new platform::FlexGrid(panel);
@@ -469,24 +531,21 @@ void frmXZTavrin::buildQueryPanel()
     grid->setSelectionModeFlex(platform::FlexGrid::flexSelectionByRow);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grids[int(DeskList::Query)] = grid;
-    v->addWidget(grid, 1);
     QObject::connect(grid, &platform::FlexGrid::Click, this, [this](int r, int c) { gridClick(DeskList::Query, r, c); });
     QObject::connect(grid, &platform::FlexGrid::DblClick, this, [this](int r, int c) { gridDoubleClick(DeskList::Query, r, c); });
-    auto *pager = new QHBoxLayout;
-    pager->addStretch(1);
+    QHBoxLayout *pager = top;
     for (int i = 0; i < 4; ++i) {
-        auto *img = new DeskImage(panel);
-        img->setPixmap(QPixmap(17, 19));
-        img->setText(QString::fromUtf8(i == 0 ? "|◀" : i == 1 ? "◀" : i == 2 ? "▶" : "▶|"));
+        auto *img = new DeskImage(head);
+        img->setPixmap(pagerPicture(i));
+        img->setFixedSize(17, 19);
         const int index = 36 + i;
         img->onClick = [this, index] { Image2_Click(index); };
         pager->addWidget(img);
         if (i == 1) {
-            m_pageLabels[int(DeskList::Query)] = makeLabel(109, u("第 0 页 共 0 页"), panel);
+            m_pageLabels[int(DeskList::Query)] = makeLabel(109, u("第 0 页 共 0 页"), head);
             pager->addWidget(m_pageLabels[int(DeskList::Query)]);
         }
     }
-    v->addLayout(pager);
     m_sortPictures[int(DeskList::Query)] = nullptr;
 }
 
@@ -509,9 +568,14 @@ void frmXZTavrin::buildRangePanel()
     g->addWidget(new QLabel(u("天以内"), p), 1, 2);
     m_check11 = new QCheckBox(u("保存为默认范围"), p);
     g->addWidget(m_check11, 2, 0, 1, 3);
-    g->addWidget(makeLabel(91, u("确定"), p, true), 3, 0);
-    g->addWidget(makeLabel(134, u("恢复默认"), p, true), 3, 1);
-    g->addWidget(makeLabel(133, u("×"), p, true), 3, 2);
+    for (auto [index, text, column] : {std::tuple{91, "确定", 0}, std::tuple{134, "恢复默认", 1}}) {
+        DeskLabel *link = makeLabel(index, u(text), p, true);
+        link->setColors(BarLinkText(), BarLinkGround());
+        g->addWidget(link, 3, column);
+    }
+    DeskLabel *close = makeLabel(133, u("×"), p, true);
+    close->setColors(QColor(255, 0, 0));
+    g->addWidget(close, 3, 2);
     p->adjustSize();
     p->hide();
 }
@@ -556,23 +620,19 @@ void frmXZTavrin::buildPrintPreview()
 {
     auto *p = subPanel(m_content, QStringLiteral("Picture38"), m_panels);
     m_contentPanels << p;
-    auto *v = new QVBoxLayout(p);
-    m_bodyPanels[0] = m_bodyPanels[0]; // the preview's browser is made when first needed
-    auto *h = new QHBoxLayout;
-    h->addStretch(1);
+    // The browser is made when first needed; layoutPrintPreview places it
+    // and the two buttons.
     auto *print = new QPushButton(u("打印"), p);
     print->setObjectName(QStringLiteral("Command4_0"));
     auto *close = new QPushButton(u("关闭"), p);
     close->setObjectName(QStringLiteral("Command4_1"));
+    for (QPushButton *b : {print, close})
+        b->setFixedSize(platform::TwipsToPixelsX(1395), platform::TwipsToPixelsY(375));
     QObject::connect(print, &QPushButton::clicked, this, [this] {
         if (m_preview)
             m_preview->Print(true);
     });
     QObject::connect(close, &QPushButton::clicked, this, [this] { showPrintPreview(false); });
-    h->addWidget(print);
-    h->addWidget(close);
-    v->addStretch(1);
-    v->addLayout(h);
 }
 
 platform::WebBodyView *frmXZTavrin::printPreview()
@@ -580,7 +640,8 @@ platform::WebBodyView *frmXZTavrin::printPreview()
     if (!m_preview) {
         QWidget *p = m_panels[QStringLiteral("Picture38")];
         m_preview = new platform::WebBodyView(p);
-        static_cast<QVBoxLayout *>(p->layout())->insertWidget(0, m_preview, 1);
+        m_preview->move(0, 0);
+        layoutPrintPreview();
     }
     return m_preview;
 }

@@ -4,6 +4,7 @@
 
 #include "common/session.h"
 #include "platform/flexgrid.h"
+#include "platform/twips.h"
 #include "platform/ui.h"
 
 #include <QApplication>
@@ -11,7 +12,9 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
 
 namespace documents::desk {
 
@@ -97,8 +100,7 @@ void frmXZTavrin::setQueryLayout(QueryScope scope)
         }
     }
     g->setColWidth(int(l.headers.size()) - 1, 0);
-    const int gridTwips = platform::PixelsToTwipsX(qMax(g->width(), m_content->width() - 20));
-    g->setColWidth(l.titleColumn, qMax(1200, gridTwips - others - 270));
+    g->setColWidth(l.titleColumn, TitleColumnWidth(platform::PixelsToTwipsX(g->width()), others));
 }
 
 void frmXZTavrin::Option1_Click(int index)
@@ -110,6 +112,7 @@ void frmXZTavrin::Option1_Click(int index)
     flow->hide();
     m_check7[1]->setEnabled(true);
     m_text25[1]->setEnabled(true);
+    m_command39->setEnabled(true);
     m_check7[2]->setEnabled(false);
     m_check7[3]->setEnabled(true);
     for (int i = 0; i < 5; ++i)
@@ -120,6 +123,7 @@ void frmXZTavrin::Option1_Click(int index)
         flow->show();
         m_check7[1]->setEnabled(false);
         m_text25[1]->setEnabled(false);
+        m_command39->setEnabled(false);
         break;
     case QueryScope::Cabinet:
         flow->show();
@@ -128,6 +132,7 @@ void frmXZTavrin::Option1_Click(int index)
     case QueryScope::Drafts:
         m_check7[1]->setEnabled(false);
         m_text25[1]->setEnabled(false);
+        m_command39->setEnabled(false);
         m_check7[3]->setEnabled(false);
         break;
     }
@@ -137,6 +142,62 @@ void frmXZTavrin::Option1_Click(int index)
     m_pageLabels[int(DeskList::Query)]->setText(m_pagers[int(DeskList::Query)].label());
     setQueryLayout(*scope);
 }
+
+// ---- The criteria picker --------------------------------------------------------
+
+namespace {
+// The kind tree's nodes carry the kind code and name in their first two
+// user roles (a type node carries neither).
+QString pickedKind(const QTreeWidgetItem *node)
+{
+    return node->data(0, Qt::UserRole).toString() + QLatin1Char(' ') + node->data(0, Qt::UserRole + 1).toString();
+}
+} // namespace
+
+QString frmXZTavrin::pickerMode() const { return m_labels[110]->property("Tag").toString(); }
+
+void frmXZTavrin::Command1_Click()
+{
+    // The picker's right edge meets the pressed button's left edge; its top
+    // stays.
+    const QPoint at = m_command1->mapTo(m_picture17->parentWidget(), QPoint(0, 0));
+    m_picture17->move(at.x() - m_picture17->width(), m_picture17->y());
+    m_labels[110]->setText(u("文件类型"));
+    m_labels[110]->setProperty("Tag", u("W"));
+    m_treeView1->show();
+    m_treeView1->raise();
+    m_treeView3->hide();
+    showPanel(m_picture17);
+}
+
+void frmXZTavrin::Command39_Click()
+{
+    const QPoint at = m_command39->mapTo(m_picture17->parentWidget(), QPoint(0, 0));
+    m_picture17->move(at.x() - m_picture17->width(), m_picture17->y());
+    m_labels[110]->setText(u("发件部门"));
+    m_labels[110]->setProperty("Tag", u("B"));
+    m_treeView3->show();
+    m_treeView3->raise();
+    m_treeView1->hide();
+    showPanel(m_picture17);
+}
+
+void frmXZTavrin::Command42_Click()
+{
+    if (pickerMode() == u("B")) {
+        if (const QTreeWidgetItem *node = m_treeView3->currentItem()) {
+            m_text25[1]->setText(node->text(0));
+            hidePanel(m_picture17);
+        }
+        return;
+    }
+    if (const QTreeWidgetItem *node = m_treeView1->currentItem()) {
+        m_text25[3]->setText(pickedKind(node));
+        hidePanel(m_picture17);
+    }
+}
+
+void frmXZTavrin::Command43_Click() { hidePanel(m_picture17); }
 
 QueryPanelState frmXZTavrin::queryPanelState() const
 {

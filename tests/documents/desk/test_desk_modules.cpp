@@ -40,6 +40,43 @@ TEST(DeskPages, Arithmetic)
     EXPECT_EQ(GridTagForHeight(345 * 11 + 100), 11);
 }
 
+TEST(DeskPages, GridTagsTitleWidthsAndPanelGeometry)
+{
+    struct Tag { int height, tag; };
+    for (const Tag &c : {Tag{3135, 9}, Tag{3450, 10}, Tag{344, 0}, Tag{0, 0}, Tag{-20, 0}})
+        EXPECT_EQ(GridTagForHeight(c.height), c.tag) << c.height;
+    struct Width { int grid, others, title; };
+    for (const Width &c : {Width{7000, 5000, 1730}, Width{6470, 5000, 1200}, Width{6471, 5000, 1201}, Width{100, 5000, 1200}})
+        EXPECT_EQ(TitleColumnWidth(c.grid, c.others), c.title) << c.grid;
+    struct Title { DeskList list; const char *header; };
+    for (const Title &c : {Title{DeskList::Notices, "通知标题"}, Title{DeskList::Announcements, "公告标题"},
+                           Title{DeskList::Approvals, "文件标题"}, Title{DeskList::Sent, "标题"}}) {
+        const QStringList headers = LayoutOf(c.list).headers;
+        ASSERT_GE(TitleColumn(headers), 0);
+        EXPECT_EQ(headers[TitleColumn(headers)], u(c.header));
+    }
+    EXPECT_EQ(TitleColumn({u("序"), u("编号")}), -1);
+    // The frame ends 45 before the right edge and 30 above the bottom; the
+    // grid lies 30 inside it; a panel too small gives no usable size.
+    EXPECT_EQ(FrameSize({10000, 6000}, 120, 480), QSize(10000 - 120 - 45, 6000 - 480 - 30));
+    EXPECT_EQ(GridSize({9835, 5490}), QSize(9775, 5430));
+    EXPECT_LE(FrameSize({100, 300}, 120, 480).width(), 0);
+    EXPECT_LE(FrameSize({100, 300}, 120, 480).height(), 0);
+}
+
+TEST(DeskPages, ViewsAndPrintPreview)
+{
+    // Content panels keep 12675 and are centred; a narrow view cuts both sides.
+    EXPECT_EQ(ViewContentRect({15675, 8000}), QRect(1500, 0, 12675, 8000));
+    EXPECT_EQ(ViewContentRect({10675, 8000}), QRect(-1000, 0, 12675, 8000));
+    const PreviewGeometry g = PrintPreviewLayout({12000, 9000}, 300, 375);
+    EXPECT_EQ(g.print.y(), 9000 - 375 - 120);
+    EXPECT_EQ(g.close.y(), g.print.y());
+    EXPECT_EQ(g.close.x() - g.print.right() - 1, 165); // 165 between the buttons
+    EXPECT_EQ(g.print.x(), 6000 + 1763);
+    EXPECT_EQ(g.browser, QRect(0, 300, 12000, g.print.y() - 300 - 90));
+}
+
 TEST(DeskPages, PagerTurnsAndKeepsItsPage)
 {
     PagerState p;

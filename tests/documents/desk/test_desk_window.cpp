@@ -7,13 +7,19 @@
 #include "documents/desk/desk_window.h"
 #include "platform/flexgrid.h"
 #include "platform/richtextbox.h"
+#include "platform/twips.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <optional>
 
 using namespace documents;
 using namespace documents::desk;
@@ -395,4 +401,133 @@ TEST_F(DeskWindowTest, ClosingEmptiesTheWorkingFolders)
     EXPECT_FALSE(root.exists(QStringLiteral("HTMLTemplate/fileimg/desk_demo_logo.png")));
     EXPECT_FALSE(root.exists(QStringLiteral("Temp/x.doc")));
     EXPECT_TRUE(root.exists(QStringLiteral("HTMLTemplate/fileimg")));
+}
+
+namespace {
+// A point of a container that no child covers.
+std::optional<QPoint> bareSpot(QWidget *w)
+{
+    for (int y = 1; y < w->height(); y += 2)
+        for (int x = 1; x < w->width(); x += 2)
+            if (!w->childAt(x, y))
+                return QPoint(x, y);
+    return std::nullopt;
+}
+void mouseMove(QWidget *w, const QPoint &at)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+}
+void hover(QWidget *label)
+{
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(label->mapToGlobal(QPoint(1, 1))));
+    QApplication::sendEvent(label, &enter);
+}
+} // namespace
+
+TEST_F(DeskWindowTest, MovingOnOverAContainerRestoresTheHoveredLinkAndForgetsIt)
+{
+    open();
+    const QColor window = QApplication::palette().color(QPalette::Base);
+    const QColor greyed(160, 160, 160);
+    struct Case {
+        int label;
+        const char *container;
+        bool resets;
+        QColor after;
+    };
+    const Case cases[] = {
+        {22, "Picture8_1", true, window},                // a navigation link on the summary bar
+        {112, "Picture8_0", true, window},               // a toolbar link
+        {89, "Picture8_1", true, QColor(0, 0, 255)},     // the range link stays blue
+        {133, "Picture24", true, greyed},                // the close mark keeps its colour
+        {22, "Picture9", false, greyed},                 // a list panel does not reset
+    };
+    desk->panel(QStringLiteral("Picture24"))->show();
+    // The pointer stays off the window: only the events below reach it.
+    QCursor::setPos(desk->mapToGlobal(QPoint(-400, -400)));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.container);
+        DeskLabel *l = desk->label(c.label);
+        ASSERT_TRUE(l);
+        l->setTextColor(greyed);
+        desk->HoverLabelIndex = -1;
+        hover(l);
+        EXPECT_EQ(desk->HoverLabelIndex, c.label);
+        QWidget *container = desk->panel(QString::fromLatin1(c.container));
+        ASSERT_TRUE(container);
+        const auto spot = bareSpot(container);
+        ASSERT_TRUE(spot);
+        // A move over the link itself is the link's.
+        mouseMove(l, QPoint(2, 2));
+        EXPECT_EQ(desk->HoverLabelIndex, c.label);
+        mouseMove(container, *spot);
+        EXPECT_EQ(desk->HoverLabelIndex, c.resets ? -1 : c.label);
+        EXPECT_EQ(l->textColor(), c.after);
+        desk->HoverLabelIndex = -1;
+        // A second move after the reset changes nothing.
+        l->setTextColor(greyed);
+        mouseMove(container, *spot);
+        EXPECT_EQ(l->textColor(), greyed);
+    }
+    // A label that is no link records nothing.
+    desk->HoverLabelIndex = -1;
+    hover(desk->label(33));
+    EXPECT_EQ(desk->HoverLabelIndex, -1);
+}
+
+TEST_F(DeskWindowTest, PanelsFollowTheDesignGeometry)
+{
+    open();
+    using namespace platform;
+    // The content panels share one rectangle that starts at (2520, 480).
+    EXPECT_EQ(desk->contentRect().topLeft(), QPoint(TwipsToPixelsX(2520), TwipsToPixelsY(480)));
+    for (DeskList l : {DeskList::Notices, DeskList::Sent, DeskList::Query})
+        EXPECT_EQ(desk->listPanel(l)->geometry(), desk->listPanel(DeskList::Reviewed)->geometry());
+    auto check = [&](const char *when) {
+        SCOPED_TRACE(when);
+        for (int i = 0; i < kDeskListCount; ++i) {
+            const auto l = DeskList(i);
+            QWidget *panel = desk->listPanel(l);
+            QFrame *frame = desk->frame(l);
+            FlexGrid *g = desk->grid(l);
+            EXPECT_NEAR(panel->width() - frame->geometry().right() - 1, TwipsToPixelsX(45), 1) << i;
+            EXPECT_NEAR(panel->height() - frame->geometry().bottom() - 1, TwipsToPixelsY(30), 1) << i;
+            EXPECT_NEAR(g->x() - frame->x(), TwipsToPixelsX(30), 1) << i;
+            EXPECT_NEAR(frame->geometry().right() - g->geometry().right(), TwipsToPixelsX(30), 1) << i;
+            EXPECT_EQ(desk->gridTag(l), GridTagForHeight(PixelsToTwipsY(g->height()))) << i;
+            if (l == DeskList::Query)
+                continue;
+            EXPECT_EQ(g->ColWidth(g->Cols() - 1), 0) << i;
+            const int title = TitleColumn(LayoutOf(l).headers);
+            int others = 0;
+            for (int c = 0; c <= g->Cols() - 2; ++c)
+                others += c == title ? 0 : g->ColWidth(c);
+            EXPECT_EQ(g->ColWidth(title), TitleColumnWidth(PixelsToTwipsX(g->width()), others)) << i;
+        }
+    };
+    check("opened");
+    desk->resize(1500, 900);
+    QApplication::processEvents();
+    check("enlarged");
+    // Made very small: frames and grids keep their sizes, the tags follow
+    // the grids, nothing is said.
+    const QSize frameBefore = desk->frame(DeskList::Sent)->size();
+    desk->resize(120, 90);
+    QApplication::processEvents();
+    if (FrameSize({PixelsToTwipsX(desk->listPanel(DeskList::Sent)->width()),
+                   PixelsToTwipsY(desk->listPanel(DeskList::Sent)->height())}).height() <= 0)
+        EXPECT_EQ(desk->frame(DeskList::Sent)->height(), frameBefore.height());
+    EXPECT_EQ(desk->gridTag(DeskList::Sent), GridTagForHeight(PixelsToTwipsY(desk->grid(DeskList::Sent)->height())));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    // The views centre their 12675-wide content panels.
+    desk->resize(1500, 900);
+    QApplication::processEvents();
+    for (auto [view, content] : {std::pair{"Picture1", "Picture2"}, std::pair{"Picture11", "Picture12"}, std::pair{"Picture25", "Picture26"}}) {
+        QWidget *v = desk->panel(QString::fromLatin1(view));
+        QWidget *c = desk->panel(QString::fromLatin1(content));
+        EXPECT_NEAR(c->width(), TwipsToPixelsX(12675), 1) << content;
+        EXPECT_NEAR(c->x(), (v->width() - c->width()) / 2, 1) << content;
+        EXPECT_EQ(c->height(), v->height()) << content;
+    }
 }

@@ -1,0 +1,411 @@
+// The office desk on a large database: 100,000 documents, about 600,000
+// routing rows and 150,000 attachments (TAVRIN_BENCH_SCALE scales them down).
+// The user holds three posts and acts for a fourth by delegation: 500 rows on
+// the desk, 3,000 sent documents (800 in flow), 5,000 answered rows. A second
+// user's cabinet holds 20,000 answered rows.
+//
+// Every list is measured three ways: its statement run raw (rows read, no
+// records made), the loader that fills the records, and the window's refresh
+// (records, counter, pager, first page drawn). Besides: the first activation
+// (every list), a page turn, the cabinet query, and the opening of a document
+// whose 1 MB HTML body carries 20 pictures. SQLite by default; PostgreSQL
+// when TAVRIN_BENCH_PG_PORT names a server.
+#include "bench_database.h"
+
+#include "app/fullschema.h"
+#include "common/db.h"
+#include "common/lookups.h"
+#include "common/session.h"
+#include "documents/core/body.h"
+#include "documents/core/desk_actions.h"
+#include "documents/desk/desk_lists.h"
+#include "documents/desk/desk_window.h"
+#include "documents/routing/routing_desk.h"
+#include "platform/ui.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+using namespace documents;
+using namespace documents::desk;
+
+class Silent : public ui::Dialogs {
+public:
+    int message(const ui::Message &) override { return ui::vbYes; }
+    std::optional<QString> input(const QString &, const QString &, const QString &) override { return std::nullopt; }
+    int exec(QDialog *) override { return 0; }
+    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
+    QStringList openFiles(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFile(const QString &, const QString &, const QString &) override { return {}; }
+    QString chooseFolder(const QString &, const QString &) override { return {}; }
+    std::optional<QFont> chooseFont(const QFont &) override { return std::nullopt; }
+    std::optional<QColor> chooseColor(const QColor &) override { return std::nullopt; }
+    bool choosePrinter(QPrinter *) override { return false; }
+    bool shellOpen(const QString &) override { return false; }
+    bool startProgram(const QString &, const QStringList &) override { return false; }
+};
+
+double scale()
+{
+    const double s = qEnvironmentVariable("TAVRIN_BENCH_SCALE", QStringLiteral("1")).toDouble();
+    return s > 0 ? s : 1.0;
+}
+
+QString u(const char *s) { return QString::fromUtf8(s); }
+
+const QDateTime kSent(QDate(2025, 3, 1), QTime(8, 0));
+const QDateTime kAnswered(QDate(2025, 3, 2), QTime(9, 0));
+
+struct World {
+    QTemporaryDir programFolder;
+    BenchDatabase base{QStringLiteral("desk")};
+    db::Db db = db::main();
+    Silent silent;
+    qint64 bigDocument = 0;
+    int docs = 0, sent = 0, inFlow = 0, deskRows = 0, answered = 0, cabinet = 0;
+    DeskScope user{{QStringLiteral("M1"), QStringLiteral("M2"), QStringLiteral("M3"), QStringLiteral("M4")},
+                   QStringLiteral("9001")};
+    DeskScope cabinetUser{{QStringLiteral("Q1")}, QStringLiteral("9002")};
+
+    QString ts() const
+    {
+        return db.engine() == db::Engine::PostgreSQL ? QStringLiteral("CAST(? AS TIMESTAMP)") : QStringLiteral("?");
+    }
+
+    World()
+    {
+        qputenv("TAVRIN_DATA_DIR", programFolder.path().toLocal8Bit());
+        // The document view's browser runs unsandboxed and without a GPU here.
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        ui::setDialogs(&silent);
+        app::CreateFullSchema(db);
+        const double s = scale();
+        docs = int(100000 * s);
+        sent = qMax(10, int(3000 * s));
+        inFlow = qMax(3, int(800 * s));
+        deskRows = qMax(10, int(500 * s));
+        answered = qMax(10, int(5000 * s));
+        cabinet = qMax(10, int(20000 * s));
+        buildOrganisation();
+        buildDocuments();
+        buildBigDocument();
+        db.exec(QStringLiteral("ANALYZE"));
+    }
+
+    void buildOrganisation()
+    {
+        db.transaction([&] {
+            db.exec(u("INSERT INTO 职能部门new (职能部门编号, 职能部门名称) VALUES ('1001', '办公室'), ('1002', '品质部')"));
+            db.exec(u("INSERT INTO 员工档案 (工号, 姓名) VALUES ('9001', '张三'), ('9002', '李四')"));
+            for (int i = 1; i <= 3; ++i)
+                db.exec(u("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号) VALUES (?, ?, '1001', '9001')"),
+                        {QStringLiteral("M%1").arg(i), u("主管岗") + QString::number(i)});
+            db.exec(u("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号) VALUES ('M4', '代理岗', '1002', NULL)"));
+            db.exec(u("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号) VALUES ('Q1', '档案岗', '1002', '9002')"));
+            db.exec(u("INSERT INTO 权限委托设置 (岗位, 受委托岗位, 委托类型, 委托开始日期, 委托结束日期) VALUES ('M4', 'M1', 'Tavrin', ?, ?)"),
+                    {QDateTime(QDate(2000, 1, 1), QTime(0, 0)), QDateTime(QDate(2100, 1, 1), QTime(0, 0))});
+            for (int i = 0; i < 40; ++i) {
+                db.exec(u("INSERT INTO 员工档案 (工号, 姓名) VALUES (?, ?)"), {QStringLiteral("E%1").arg(i), u("员工") + QString::number(i)});
+                db.exec(u("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号) VALUES (?, ?, ?, ?)"),
+                        {QStringLiteral("O%1").arg(i), u("岗位") + QString::number(i), i % 2 ? u("1001") : u("1002"),
+                         QStringLiteral("E%1").arg(i)});
+            }
+            for (int i = 0; i < 5; ++i)
+                db.exec(u("INSERT INTO XZ文件名称 (文件编号, 文件名称, 文件类型) VALUES (?, ?, 'XZ')"),
+                        {QStringLiteral("XZ0%1").arg(i), u("文件类别") + QString::number(i)});
+        });
+    }
+
+    void buildDocuments()
+    {
+        const QString series = QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1) ");
+        const int deskEnd = sent + deskRows, answeredEnd = deskEnd + answered, cabinetEnd = answeredEnd + cabinet;
+        db.transaction([&] {
+            // Documents 1 … sent are the user's; the next ones reach the
+            // desk, then the ones the user answered, then the cabinet
+            // user's; the rest are the others'.
+            QString documents = series.arg(docs) + u(
+                "INSERT INTO XZ文件记录 (编号, 文件类型, 文件标题, 模板类型, 流转类型, 审批文件, 是否通知, 是否公告, 部门, 岗位, 拟稿人,"
+                " 拟稿日期, 是否发送, 发送日期, 是否结束, 查阅日期)"
+                " SELECT 'B' || n, 'XZ0' || (n % 5), '关于物业服务事项的请示' || n, 'HTML', '多级',"
+                " CASE WHEN n % 2 = 0 THEN 1 ELSE 0 END,"
+                " CASE WHEN n > %SENT AND n <= %DESK AND n % 10 = 0 THEN 1 ELSE 0 END,"
+                " CASE WHEN n > %SENT AND n <= %DESK AND n % 10 = 1 THEN 1 ELSE 0 END,"
+                " CASE WHEN n % 2 = 0 THEN '1001' ELSE '1002' END,"
+                " CASE WHEN n <= %SENT THEN 'M' || (1 + n % 3) ELSE 'O' || (n % 40) END,"
+                " CASE WHEN n <= %SENT THEN '9001' ELSE 'E' || (n % 40) END,"
+                " ") + ts() + u(", 1, ") + ts() + u(", CASE WHEN n <= %FLOW THEN 0 ELSE 1 END,"
+                " CASE WHEN n <= %SENT AND n % 10 = 0 THEN NULL ELSE ") + ts() + u(" END FROM s");
+            documents.replace(u("%SENT"), QString::number(sent))
+                .replace(u("%DESK"), QString::number(deskEnd))
+                .replace(u("%FLOW"), QString::number(inFlow));
+            db.exec(documents, {kSent, kSent, kAnswered});
+            const qint64 first = db.scalar(u("SELECT MIN(UniqueID) FROM XZ文件记录")).toLongLong();
+            const QString n = QStringLiteral("(d.UniqueID - %1 + 1)").arg(first);
+            // Six answered routing rows per document at the others' posts.
+            db.exec(u("WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 6) "
+                      "INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否主送, 送达时间, 回复日期, 是否同意, 回复内容)"
+                      " SELECT d.UniqueID, '1001', 'O' || ((d.UniqueID + k.n) % 40), k.n, 1, ") + ts() + u(", ") + ts()
+                        + u(", 1, '同意' FROM XZ文件记录 d CROSS JOIN k"),
+                    {kSent, kAnswered});
+            // The user's documents in flow: a pending main step elsewhere.
+            db.exec(u("INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否主送, 送达时间)"
+                      " SELECT d.UniqueID, '1001', 'O' || (d.UniqueID % 40), 7, 1, ") + ts()
+                        + u(" FROM XZ文件记录 d WHERE ") + n + u(" <= ?"),
+                    {kSent, inFlow});
+            // The desk: pending rows at the user's four posts.
+            db.exec(u("INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否主送, 附加顺序, 送达时间)"
+                      " SELECT d.UniqueID, '1001', 'M' || (1 + d.UniqueID % 4), 7, CASE WHEN d.UniqueID % 3 = 0 THEN 0 ELSE 1 END,"
+                      " 0, ") + ts() + u(" FROM XZ文件记录 d WHERE ") + n + u(" > ? AND ") + n + u(" <= ?"),
+                    {kSent, sent, deskEnd});
+            // The user's answers; the first fifty asked to look back.
+            db.exec(u("INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否主送, 送达时间, 回复日期, 回复内容, 要求回看日期)"
+                      " SELECT d.UniqueID, '1001', 'M' || (1 + d.UniqueID % 4), 7, 1, ") + ts() + u(", ") + ts()
+                        + u(", '同意', CASE WHEN ") + n + u(" <= ? THEN ") + ts() + u(" ELSE NULL END"
+                      " FROM XZ文件记录 d WHERE ") + n + u(" > ? AND ") + n + u(" <= ?"),
+                    {kSent, kAnswered, deskEnd + 50, kAnswered, deskEnd, answeredEnd});
+            // The cabinet user's answers.
+            db.exec(u("INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否主送, 送达时间, 回复日期, 回复内容)"
+                      " SELECT d.UniqueID, '1002', 'Q1', 7, 1, ") + ts() + u(", ") + ts()
+                        + u(", '已阅' FROM XZ文件记录 d WHERE ") + n + u(" > ? AND ") + n + u(" <= ?"),
+                    {kSent, kAnswered, answeredEnd, cabinetEnd});
+            // About one and a half attachments per document.
+            db.exec(u("WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 3) "
+                      "INSERT INTO XZ文件附件 (行政文件ID, 附件标题, 扩展名)"
+                      " SELECT d.UniqueID, '附件' || k.n, '.docx' FROM XZ文件记录 d CROSS JOIN k WHERE (d.UniqueID + k.n) % 2 = 0"));
+            // Twenty drafts of the user.
+            for (int i = 0; i < 20; ++i)
+                db.exec(u("INSERT INTO XZ文件记录 (文件类型, 文件标题, 模板类型, 部门, 岗位, 拟稿人, 拟稿日期) VALUES ('XZ01', ?, 'HTML', '1001', 'M1', '9001', ?)"),
+                        {u("草稿") + QString::number(i), kSent});
+        });
+    }
+
+    // A document with a 1 MB HTML body and twenty pictures, pending at M1.
+    void buildBigDocument()
+    {
+        QString html = u("<html><head><meta charset=\"utf-8\"></head><body>");
+        for (int i = 0; i < 20; ++i)
+            html += QStringLiteral("<p><img src=\"fileimg/p%1.png\"></p>").arg(i);
+        const QString para = u("<p>各服务中心：为进一步规范物业服务工作，提高服务质量，现就有关事项通知如下。</p>");
+        while (html.toUtf8().size() < 1024 * 1024)
+            html += para;
+        html += u("</body></html>");
+        db.transaction([&] {
+            bigDocument = db.insert(u("INSERT INTO XZ文件记录 (编号, 文件类型, 文件标题, 模板类型, 文件内容, 流转类型, 审批文件, 部门, 岗位, 拟稿人,"
+                                      " 是否发送, 发送日期) VALUES ('BIG1', 'XZ01', '大正文', 'HTML', ?, '多级', 1, '1001', 'O1', 'E1', 1, ?)"),
+                                    {EncodeBody(html), kSent}, QStringLiteral("UniqueID"));
+            QByteArray picture(30 * 1024, '\0');
+            for (int i = 0; i < picture.size(); ++i)
+                picture[i] = char(i * 31);
+            for (int i = 0; i < 20; ++i)
+                db.exec(u("INSERT INTO XZ文件记录图片 (FileID, ImageName, Image) VALUES (?, ?, ?)"),
+                        {bigDocument, QStringLiteral("p%1.png").arg(i), picture});
+            for (int i = 0; i < 3; ++i)
+                db.exec(u("INSERT INTO XZ文件附件 (行政文件ID, 附件标题, 扩展名) VALUES (?, ?, '.docx')"),
+                        {bigDocument, u("附件") + QString::number(i)});
+            db.exec(u("INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否主送, 送达时间) VALUES (?, '1001', 'M1', 1, 1, ?)"),
+                    {bigDocument, kSent});
+        });
+    }
+};
+
+World &world()
+{
+    static World w;
+    return w;
+}
+
+// The window of the user, first activation done.
+frmXZTavrin &desk()
+{
+    static std::unique_ptr<frmXZTavrin> d = [] {
+        world();
+        SetDeskActions(routing::MakeRoutingDeskActions());
+        SessionEmployeeNo = QStringLiteral("9001");
+        SessionEmployeeName = u("张三");
+        SessionPostNo = QStringLiteral("M1");
+        SessionDeptNo = QStringLiteral("1001");
+        auto w = std::make_unique<frmXZTavrin>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(1280, 860);
+        w->show();
+        w->Form_Activate();
+        return w;
+    }();
+    return *d;
+}
+
+void runRaw(benchmark::State &state, const ListStatement &st)
+{
+    const db::Db &db = world().db;
+    int rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        db.forEach(st.sql, st.values, [&](const db::Row &) { ++rows; });
+    }
+    state.counters["rows"] = rows;
+}
+
+QDate today() { return common::ServerDateTime(world().db).date(); }
+
+// ---- The desk (four lists in one statement) ----------------------------------
+void BM_DeskRefresh_Raw(benchmark::State &s) { runRaw(s, DeskListsStatement(world().user, today())); }
+void BM_DeskRefresh_Load(benchmark::State &s)
+{
+    for (auto _ : s)
+        benchmark::DoNotOptimize(LoadDeskLists(world().db, world().user, today()));
+}
+void BM_DeskRefresh_Window(benchmark::State &s)
+{
+    frmXZTavrin &d = desk();
+    for (auto _ : s)
+        d.桌面刷新();
+    s.counters["rows"] = d.records(DeskList::Approvals).size() + d.records(DeskList::Circulation).size()
+                         + d.records(DeskList::Notices).size() + d.records(DeskList::Announcements).size();
+}
+
+// ---- The outbox (documents, then the current steps of those in flow) ------
+void BM_OutboxRefresh_Raw(benchmark::State &s)
+{
+    const World &w = world();
+    const ListStatement docs = OutboxStatement(w.user), steps = OutboxStepsStatement(w.user);
+    int rows = 0;
+    for (auto _ : s) {
+        rows = 0;
+        w.db.forEach(docs.sql, docs.values, [&](const db::Row &) { ++rows; });
+        w.db.forEach(steps.sql, steps.values, [&](const db::Row &) { ++rows; });
+    }
+    s.counters["rows"] = rows;
+}
+void BM_OutboxRefresh_Load(benchmark::State &s)
+{
+    for (auto _ : s)
+        benchmark::DoNotOptimize(LoadOutbox(world().db, world().user));
+}
+void BM_OutboxRefresh_Window(benchmark::State &s)
+{
+    frmXZTavrin &d = desk();
+    for (auto _ : s)
+        d.发件箱刷新();
+    s.counters["rows"] = d.records(DeskList::Sent).size();
+}
+
+// ---- The reviewed list -----------------------------------------------------------
+void BM_ReviewedRefresh_Raw(benchmark::State &s) { runRaw(s, ReviewedStatement(world().user, today(), std::nullopt)); }
+void BM_ReviewedRefresh_Load(benchmark::State &s)
+{
+    for (auto _ : s)
+        benchmark::DoNotOptimize(LoadReviewed(world().db, world().user, today(), std::nullopt));
+}
+void BM_ReviewedRefresh_Window(benchmark::State &s)
+{
+    frmXZTavrin &d = desk();
+    for (auto _ : s)
+        d.已审阅文件刷新();
+    s.counters["rows"] = d.records(DeskList::Reviewed).size();
+}
+
+// ---- Look-back and drafts (window beside loader) ----------------------------
+void BM_LookBackRefresh_Load(benchmark::State &s)
+{
+    for (auto _ : s)
+        benchmark::DoNotOptimize(LoadLookBack(world().db, world().user));
+}
+void BM_LookBackRefresh_Window(benchmark::State &s)
+{
+    frmXZTavrin &d = desk();
+    for (auto _ : s)
+        d.回看文件刷新();
+    s.counters["rows"] = d.records(DeskList::LookBack).size();
+}
+void BM_DraftsRefresh_Load(benchmark::State &s)
+{
+    for (auto _ : s)
+        benchmark::DoNotOptimize(LoadDrafts(world().db, world().user));
+}
+void BM_DraftsRefresh_Window(benchmark::State &s)
+{
+    frmXZTavrin &d = desk();
+    for (auto _ : s)
+        d.草稿箱刷新();
+    s.counters["rows"] = d.records(DeskList::Drafts).size();
+}
+
+// ---- First activation: every list loaded and drawn --------------------------
+void BM_FirstActivation(benchmark::State &s)
+{
+    frmXZTavrin &d = desk();
+    for (auto _ : s) {
+        d.DeskActivated = false;
+        d.Form_Activate();
+    }
+}
+
+// ---- A page turn of the reviewed list (next, back to the first at the end) --
+void BM_PageTurn(benchmark::State &s)
+{
+    frmXZTavrin &d = desk();
+    const int base = 4 * int(DeskList::Reviewed);
+    for (auto _ : s) {
+        const PagerState &p = d.pager(DeskList::Reviewed);
+        d.Image2_Click(base + (p.page >= p.count ? 0 : 2));
+    }
+    s.counters["pages"] = d.pager(DeskList::Reviewed).count;
+}
+
+// ---- The cabinet query of the second user (20,000 results) -------------------
+void BM_CabinetQuery_Raw(benchmark::State &s)
+{
+    runRaw(s, QueryStatement(world().db.engine(), QueryScope::Cabinet, world().cabinetUser, {}));
+}
+void BM_CabinetQuery_Load(benchmark::State &s)
+{
+    for (auto _ : s)
+        benchmark::DoNotOptimize(QueryDocuments(world().db, QueryScope::Cabinet, world().cabinetUser, {}));
+}
+void BM_CabinetQuery_Window(benchmark::State &s)
+{
+    frmXZTavrin &d = desk();
+    SessionEmployeeNo = QStringLiteral("9002");
+    d.初始化(); // the approver posts of the second user
+    for (auto _ : s)
+        d.查询文件列表(QueryScope::Cabinet, {});
+    s.counters["rows"] = d.records(DeskList::Query).size();
+    SessionEmployeeNo = QStringLiteral("9001");
+    d.初始化();
+}
+
+// ---- Opening a document: 1 MB HTML body, 20 pictures, attachments, steps ----
+void BM_OpenDocument(benchmark::State &s)
+{
+    frmXZTavrin &d = desk();
+    for (auto _ : s)
+        d.文件显示(world().bigDocument, 0, QStringLiteral("HTML"), 0, 0, u("审批"), 1);
+}
+
+BENCHMARK(BM_DeskRefresh_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeskRefresh_Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeskRefresh_Window)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutboxRefresh_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutboxRefresh_Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutboxRefresh_Window)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReviewedRefresh_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReviewedRefresh_Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReviewedRefresh_Window)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LookBackRefresh_Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LookBackRefresh_Window)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DraftsRefresh_Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DraftsRefresh_Window)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstActivation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageTurn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CabinetQuery_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CabinetQuery_Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CabinetQuery_Window)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond);
+
+} // namespace
