@@ -22,20 +22,88 @@ QString postsIn(const QString &column, const QStringList &posts, QVariantList &v
     return column + QStringLiteral(" IN (") + common::Placeholders(int(posts.size())) + QLatin1Char(')');
 }
 
-qint16 flag(const db::Row &r, const QString &c) { return r.flag(c) ? 1 : 0; }
-qint16 small(const db::Row &r, const QString &c) { return qint16(qBound(-32768, r.toInt(c), 32767)); }
-qint16 attachments(const db::Row &r) { return r.toInt(QStringLiteral("FJSL")) > 0 ? 1 : 0; }
-// 是否结束: any non-zero value means ended; NULL reads 0.
-qint16 ended(const db::Row &r, const QString &c = QStringLiteral("是否结束"))
-{
-    return r.toInt(c) != 0 ? -1 : 0;
-}
-// The kind's name, else its code, else "".
-QString kindName(const db::Row &r)
-{
-    const QString name = r.str(QStringLiteral("文件名称"));
-    return name.isEmpty() ? r.str(QStringLiteral("文件类型")) : name;
-}
+// The columns of a result read by position. The positions are looked up on
+// the first row of a statement: a read by name compares the name with every
+// column, and the lists read some thirty columns of thousands of rows. The
+// conversions are those of db::Row (NULL reads "" or 0).
+class Columns {
+public:
+    void next(const db::Row &row) { m_row = &row; }
+    QVariant value(const char *name)
+    {
+        auto it = m_positions.constFind(name);
+        int i;
+        if (it == m_positions.cend()) {
+            i = int(m_row->record().indexOf(QString::fromUtf8(name)));
+            m_positions.insert(name, i);
+        } else {
+            i = *it;
+        }
+        if (i < 0)
+            throw std::out_of_range(name);
+        return m_row->value(i);
+    }
+    bool isNull(const char *name) { return value(name).isNull(); }
+    QString str(const char *name)
+    {
+        const QVariant v = value(name);
+        if (v.isNull())
+            return QString();
+        if (v.typeId() == QMetaType::QDateTime)
+            return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (v.typeId() == QMetaType::QDate)
+            return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        if (v.typeId() == QMetaType::Double)
+            return QString::number(v.toDouble(), 'g', 15);
+        return v.toString();
+    }
+    qint64 toLong(const char *name)
+    {
+        const QVariant v = value(name);
+        if (v.isNull())
+            return 0;
+        bool ok = false;
+        const qint64 n = v.toLongLong(&ok);
+        return ok ? n : qint64(v.toDouble());
+    }
+    int toInt(const char *name) { return int(toLong(name)); }
+    bool isSet(const char *name)
+    {
+        const QVariant v = value(name);
+        if (v.isNull())
+            return false;
+        if (v.typeId() == QMetaType::Bool)
+            return v.toBool();
+        const QString t = v.toString().trimmed().toLower();
+        if (t == QLatin1String("true") || t == QLatin1String("t"))
+            return true;
+        return v.toLongLong() != 0;
+    }
+    // "yyyy-MM-dd HH:mm:ss" of a date column, "" for NULL.
+    QString dateText(const char *name)
+    {
+        const QVariant v = value(name);
+        if (v.isNull())
+            return {};
+        const QDateTime dt = db::toDateTime(v);
+        return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : str(name);
+    }
+    qint16 flag(const char *name) { return isSet(name) ? 1 : 0; }
+    qint16 small(const char *name) { return qint16(qBound(-32768, toInt(name), 32767)); }
+    qint16 attachments() { return toInt("FJSL") > 0 ? 1 : 0; }
+    // 是否结束: any non-zero value means ended; NULL reads 0.
+    qint16 ended() { return toInt("是否结束") != 0 ? -1 : 0; }
+    // The kind's name, else its code, else "".
+    QString kindName()
+    {
+        const QString name = str("文件名称");
+        return name.isEmpty() ? str("文件类型") : name;
+    }
+
+private:
+    const db::Row *m_row = nullptr;
+    QHash<const char *, int> m_positions;
+};
 
 // Kind names, one row per code (a code listed twice would repeat documents).
 const char *const kKinds = "(SELECT 文件编号, MIN(文件名称) AS 文件名称 FROM XZ文件名称 GROUP BY 文件编号) AS XZ文件名称";
@@ -60,40 +128,40 @@ QString deskSelect()
              " LEFT JOIN 员工档案 ON XZ文件记录.拟稿人 = 员工档案.工号");
 }
 
-DeskFileRecord deskRecord(const db::Row &r)
+DeskFileRecord deskRecord(Columns &c)
 {
     DeskFileRecord d;
-    d.UniqueID = qint32(r.toLong(QStringLiteral("UniqueID")));
-    d.编号 = r.str(u("编号"));
-    d.部门 = r.str(u("部门"));
-    d.岗位 = r.str(u("岗位"));
-    d.文件标题 = r.str(u("文件标题"));
-    d.文件类型 = r.str(u("文件类型"));
-    d.模板类型 = r.str(u("模板类型"));
-    d.紧急程度 = r.str(u("紧急程度"));
-    d.印章名称 = r.str(u("印章名称"));
-    d.流转类型 = r.str(u("流转类型"));
-    d.拟稿人 = r.str(u("拟稿人"));
-    d.拟稿日期 = dateTimeText(r, u("拟稿日期"));
-    d.发送日期 = dateTimeText(r, u("发件时间"));
-    d.到期日期 = dateTimeText(r, u("到期日期"));
-    d.关联文件ID = r.str(u("关联文件ID"));
-    d.发件人 = r.str(u("发件人"));
-    d.发件岗位 = r.str(u("发件岗位"));
-    d.发件部门 = r.str(u("发件部门"));
-    d.审批文件 = flag(r, u("审批文件"));
-    d.允许修改 = flag(r, u("允许修改"));
-    d.流转情况ID = qint32(r.toLong(u("流转情况ID")));
-    d.顺序 = r.toInt(u("顺序"));
-    d.附加顺序 = small(r, u("附加顺序"));
-    d.盖章环节 = flag(r, u("盖章环节"));
-    d.是否主送 = flag(r, u("是否主送"));
-    d.是否查阅 = flag(r, u("是否查阅"));
-    d.送达时间 = dateTimeText(r, u("送达时间"));
-    d.回复日期 = dateTimeText(r, u("回复日期"));
-    d.回复内容 = r.str(u("回复内容"));
-    d.统一回复 = flag(r, u("统一回复"));
-    d.FJSL = attachments(r);
+    d.UniqueID = qint32(c.toLong("UniqueID"));
+    d.编号 = c.str("编号");
+    d.部门 = c.str("部门");
+    d.岗位 = c.str("岗位");
+    d.文件标题 = c.str("文件标题");
+    d.文件类型 = c.str("文件类型");
+    d.模板类型 = c.str("模板类型");
+    d.紧急程度 = c.str("紧急程度");
+    d.印章名称 = c.str("印章名称");
+    d.流转类型 = c.str("流转类型");
+    d.拟稿人 = c.str("拟稿人");
+    d.拟稿日期 = c.dateText("拟稿日期");
+    d.发送日期 = c.dateText("发件时间");
+    d.到期日期 = c.dateText("到期日期");
+    d.关联文件ID = c.str("关联文件ID");
+    d.发件人 = c.str("发件人");
+    d.发件岗位 = c.str("发件岗位");
+    d.发件部门 = c.str("发件部门");
+    d.审批文件 = c.flag("审批文件");
+    d.允许修改 = c.flag("允许修改");
+    d.流转情况ID = qint32(c.toLong("流转情况ID"));
+    d.顺序 = c.toInt("顺序");
+    d.附加顺序 = c.small("附加顺序");
+    d.盖章环节 = c.flag("盖章环节");
+    d.是否主送 = c.flag("是否主送");
+    d.是否查阅 = c.flag("是否查阅");
+    d.送达时间 = c.dateText("送达时间");
+    d.回复日期 = c.dateText("回复日期");
+    d.回复内容 = c.str("回复内容");
+    d.统一回复 = c.flag("统一回复");
+    d.FJSL = c.attachments();
     return d;
 }
 
@@ -138,11 +206,13 @@ DeskLists LoadDeskLists(const db::Db &db, const DeskScope &scope, const QDate &t
 {
     const ListStatement st = DeskListsStatement(scope, today, order);
     DeskLists out;
+    Columns c;
     db.forEach(st.sql, st.values, [&](const db::Row &r) {
-        DeskFileRecord d = deskRecord(r);
-        if (r.flag(u("是否通知")))
+        c.next(r);
+        DeskFileRecord d = deskRecord(c);
+        if (c.isSet("是否通知"))
             out.notices << d;
-        else if (r.flag(u("是否公告")))
+        else if (c.isSet("是否公告"))
             out.announcements << d;
         else if (d.审批文件)
             out.approvals << d;
@@ -163,7 +233,11 @@ DeskFileList LoadNoticeList(const db::Db &db, const DeskScope &scope, const QDat
                       " ORDER BY XZ文件流转情况.送达时间, XZ文件流转情况.UniqueID");
     values << today;
     DeskFileList out;
-    db.forEach(sql, values, [&](const db::Row &r) { out << deskRecord(r); });
+    Columns c;
+    db.forEach(sql, values, [&](const db::Row &r) {
+        c.next(r);
+        out << deskRecord(c);
+    });
     return out;
 }
 
@@ -217,37 +291,39 @@ OutboxLists LoadOutbox(const db::Db &db, const DeskScope &scope, const QString &
     const bool stepOrder = isStepOrder(order);
     OutboxLists out;
     QSet<qint32> seen;
+    Columns c;
     db.forEach(st.sql, st.values, [&](const db::Row &r) {
+        c.next(r);
         DeskFileRecord d;
-        d.UniqueID = qint32(r.toLong(u("UniqueID")));
+        d.UniqueID = qint32(c.toLong("UniqueID"));
         if (seen.contains(d.UniqueID))
             return;
         seen.insert(d.UniqueID);
-        d.编号 = r.str(u("编号"));
-        d.部门 = r.str(u("部门"));
-        d.文件类型 = kindName(r);
-        d.发送日期 = dateTimeText(r, u("发送日期"));
-        d.岗位 = r.str(u("岗位"));
-        d.紧急程度 = r.str(u("紧急程度"));
-        d.流转类型 = r.str(u("流转类型"));
-        d.模板类型 = r.isNull(u("模板类型")) ? u("RTF") : r.str(u("模板类型"));
-        d.拟稿人 = r.str(u("拟稿人"));
-        d.拟稿日期 = dateTimeText(r, u("拟稿日期"));
-        d.审批文件 = flag(r, u("审批文件"));
-        d.文件标题 = r.str(u("文件标题"));
-        d.允许修改 = flag(r, u("允许修改"));
-        d.关联文件ID = r.str(u("关联文件ID"));
-        d.撤销 = flag(r, u("撤销"));
-        d.撤销日期 = dateTimeText(r, u("撤销日期"));
-        d.是否同意 = flag(r, u("是否同意"));
-        d.结束日期 = dateTimeText(r, u("结束日期"));
-        d.是否结束 = ended(r);
+        d.编号 = c.str("编号");
+        d.部门 = c.str("部门");
+        d.文件类型 = c.kindName();
+        d.发送日期 = c.dateText("发送日期");
+        d.岗位 = c.str("岗位");
+        d.紧急程度 = c.str("紧急程度");
+        d.流转类型 = c.str("流转类型");
+        d.模板类型 = c.isNull("模板类型") ? u("RTF") : c.str("模板类型");
+        d.拟稿人 = c.str("拟稿人");
+        d.拟稿日期 = c.dateText("拟稿日期");
+        d.审批文件 = c.flag("审批文件");
+        d.文件标题 = c.str("文件标题");
+        d.允许修改 = c.flag("允许修改");
+        d.关联文件ID = c.str("关联文件ID");
+        d.撤销 = c.flag("撤销");
+        d.撤销日期 = c.dateText("撤销日期");
+        d.是否同意 = c.flag("是否同意");
+        d.结束日期 = c.dateText("结束日期");
+        d.是否结束 = c.ended();
         if (d.是否结束) {
-            if (r.isNull(u("查阅日期")))
+            if (c.isNull("查阅日期"))
                 ++out.unreadFinished;
             DeskFileRecord f = d;
-            f.是否通知 = flag(r, u("是否通知"));
-            f.是否公告 = flag(r, u("是否公告"));
+            f.是否通知 = c.flag("是否通知");
+            f.是否公告 = c.flag("是否公告");
             out.finished << f;
         } else {
             out.inFlow << d;
@@ -262,12 +338,14 @@ OutboxLists LoadOutbox(const db::Db &db, const DeskScope &scope, const QString &
         const ListStatement steps = OutboxStepsStatement(scope);
         struct Step { QString post, dept, holder; };
         QHash<qint32, Step> current;
+        Columns sc;
         db.forEach(steps.sql, steps.values, [&](const db::Row &r) {
-            const qint32 id = qint32(r.toLong(u("文件ID")));
+            sc.next(r);
+            const qint32 id = qint32(sc.toLong("文件ID"));
             if (current.contains(id))
                 return;
-            current.insert(id, {r.str(u("岗位名称")), r.str(u("职能部门名称")),
-                                r.isNull(u("姓名")) ? u("岗位无人") : r.str(u("姓名"))});
+            current.insert(id, {sc.str("岗位名称"), sc.str("职能部门名称"),
+                                sc.isNull("姓名") ? u("岗位无人") : sc.str("姓名")});
         });
         for (DeskFileRecord &d : out.inFlow) {
             const auto it = current.constFind(d.UniqueID);
@@ -328,33 +406,35 @@ DeskFileList LoadReviewed(const db::Db &db, const DeskScope &scope, const QDate 
 {
     const ListStatement st = ReviewedStatement(scope, today, days, order);
     DeskFileList out;
+    Columns c;
     db.forEach(st.sql, st.values, [&](const db::Row &r) {
+        c.next(r);
         DeskFileRecord d;
-        d.UniqueID = qint32(r.toLong(u("UniqueID")));
-        d.文件标题 = r.str(u("文件标题"));
-        d.编号 = r.str(u("编号"));
-        d.模板类型 = r.str(u("模板类型"));
-        d.部门 = r.str(u("部门"));
-        d.拟稿人 = r.str(u("拟稿人"));
-        d.拟稿日期 = dateTimeText(r, u("拟稿日期"));
-        d.发送日期 = dateTimeText(r, u("发送日期"));
-        d.紧急程度 = r.str(u("紧急程度"));
-        d.是否通知 = flag(r, u("是否通知"));
-        d.是否公告 = flag(r, u("是否公告"));
-        d.审批文件 = flag(r, u("审批文件"));
-        d.是否同意 = flag(r, u("是否同意"));
-        d.是否结束 = ended(r);
-        d.结束日期 = dateTimeText(r, u("结束日期"));
-        d.发件部门 = r.str(u("职能部门名称"));
-        d.流转类型 = r.str(u("流转类型"));
-        d.附加顺序 = small(r, u("附加顺序"));
-        d.文件类型 = kindName(r);
-        d.顺序 = r.toInt(u("顺序"));
-        d.关联文件ID = r.str(u("关联文件ID"));
-        d.回复日期 = dateTimeText(r, u("回复日期"));
-        d.统一回复 = flag(r, u("统一回复"));
-        d.撤销 = flag(r, u("撤销"));
-        d.撤销日期 = dateTimeText(r, u("撤销日期"));
+        d.UniqueID = qint32(c.toLong("UniqueID"));
+        d.文件标题 = c.str("文件标题");
+        d.编号 = c.str("编号");
+        d.模板类型 = c.str("模板类型");
+        d.部门 = c.str("部门");
+        d.拟稿人 = c.str("拟稿人");
+        d.拟稿日期 = c.dateText("拟稿日期");
+        d.发送日期 = c.dateText("发送日期");
+        d.紧急程度 = c.str("紧急程度");
+        d.是否通知 = c.flag("是否通知");
+        d.是否公告 = c.flag("是否公告");
+        d.审批文件 = c.flag("审批文件");
+        d.是否同意 = c.flag("是否同意");
+        d.是否结束 = c.ended();
+        d.结束日期 = c.dateText("结束日期");
+        d.发件部门 = c.str("职能部门名称");
+        d.流转类型 = c.str("流转类型");
+        d.附加顺序 = c.small("附加顺序");
+        d.文件类型 = c.kindName();
+        d.顺序 = c.toInt("顺序");
+        d.关联文件ID = c.str("关联文件ID");
+        d.回复日期 = c.dateText("回复日期");
+        d.统一回复 = c.flag("统一回复");
+        d.撤销 = c.flag("撤销");
+        d.撤销日期 = c.dateText("撤销日期");
         out << d;
     });
     return out;
@@ -377,31 +457,33 @@ DeskFileList LoadLookBack(const db::Db &db, const DeskScope &scope, const QStrin
         + u(" AND XZ文件流转情况.要求回看日期 IS NOT NULL AND XZ文件流转情况.回看日期 IS NULL ")
         + orderOr(order, u("ORDER BY XZ文件流转情况.要求回看日期, XZ文件流转情况.UniqueID"));
     DeskFileList out;
+    Columns c;
     db.forEach(sql, values, [&](const db::Row &r) {
+        c.next(r);
         DeskFileRecord d;
-        d.UniqueID = qint32(r.toLong(u("UniqueID")));
-        d.文件标题 = r.str(u("文件标题"));
-        d.编号 = r.str(u("编号"));
-        d.模板类型 = r.str(u("模板类型"));
-        d.部门 = r.str(u("部门"));
-        d.拟稿人 = r.str(u("拟稿人"));
-        d.拟稿日期 = dateTimeText(r, u("拟稿日期"));
-        d.发送日期 = dateTimeText(r, u("发送日期"));
-        d.紧急程度 = r.str(u("紧急程度"));
-        d.是否通知 = flag(r, u("是否通知"));
-        d.是否公告 = flag(r, u("是否公告"));
-        d.审批文件 = flag(r, u("审批文件"));
-        d.是否同意 = flag(r, u("是否同意"));
-        d.是否结束 = ended(r);
-        d.结束日期 = dateTimeText(r, u("结束日期"));
-        d.发件部门 = r.str(u("职能部门名称"));
-        d.流转类型 = r.str(u("流转类型"));
-        d.文件类型 = kindName(r);
-        d.流转情况ID = qint32(r.toLong(u("流转情况ID")));
-        d.关联文件ID = r.str(u("关联文件ID"));
-        d.要求回看日期 = dateTimeText(r, u("要求回看日期"));
-        d.回复日期 = dateTimeText(r, u("回复日期"));
-        d.统一回复 = flag(r, u("统一回复"));
+        d.UniqueID = qint32(c.toLong("UniqueID"));
+        d.文件标题 = c.str("文件标题");
+        d.编号 = c.str("编号");
+        d.模板类型 = c.str("模板类型");
+        d.部门 = c.str("部门");
+        d.拟稿人 = c.str("拟稿人");
+        d.拟稿日期 = c.dateText("拟稿日期");
+        d.发送日期 = c.dateText("发送日期");
+        d.紧急程度 = c.str("紧急程度");
+        d.是否通知 = c.flag("是否通知");
+        d.是否公告 = c.flag("是否公告");
+        d.审批文件 = c.flag("审批文件");
+        d.是否同意 = c.flag("是否同意");
+        d.是否结束 = c.ended();
+        d.结束日期 = c.dateText("结束日期");
+        d.发件部门 = c.str("职能部门名称");
+        d.流转类型 = c.str("流转类型");
+        d.文件类型 = c.kindName();
+        d.流转情况ID = qint32(c.toLong("流转情况ID"));
+        d.关联文件ID = c.str("关联文件ID");
+        d.要求回看日期 = c.dateText("要求回看日期");
+        d.回复日期 = c.dateText("回复日期");
+        d.统一回复 = c.flag("统一回复");
         out << d;
     });
     return out;
@@ -420,22 +502,24 @@ DeskFileList LoadDrafts(const db::Db &db, const DeskScope &scope)
           " LEFT JOIN 员工档案 ON XZ文件记录.拟稿人 = 员工档案.工号"
           " WHERE ") + mine + u(" AND XZ文件记录.发送日期 IS NULL ORDER BY XZ文件记录.拟稿日期, XZ文件记录.UniqueID");
     DeskFileList out;
+    Columns c;
     db.forEach(sql, values, [&](const db::Row &r) {
+        c.next(r);
         DeskFileRecord d;
-        d.UniqueID = qint32(r.toLong(u("UniqueID")));
-        d.文件标题 = r.str(u("文件标题"));
-        d.编号 = r.str(u("编号"));
-        d.模板类型 = r.str(u("模板类型"));
-        d.拟稿人 = r.str(u("拟稿人"));
-        d.拟稿日期 = dateTimeText(r, u("拟稿日期"));
-        d.紧急程度 = r.str(u("紧急程度"));
-        d.审批文件 = flag(r, u("审批文件"));
-        d.发件人 = r.str(u("姓名"));
-        d.英文名 = r.str(u("英文名"));
-        d.流转类型 = r.str(u("流转类型"));
-        d.文件类型 = kindName(r);
-        d.FJSL = small(r, u("FJSL"));
-        d.收件岗位 = r.str(u("收件岗位"));
+        d.UniqueID = qint32(c.toLong("UniqueID"));
+        d.文件标题 = c.str("文件标题");
+        d.编号 = c.str("编号");
+        d.模板类型 = c.str("模板类型");
+        d.拟稿人 = c.str("拟稿人");
+        d.拟稿日期 = c.dateText("拟稿日期");
+        d.紧急程度 = c.str("紧急程度");
+        d.审批文件 = c.flag("审批文件");
+        d.发件人 = c.str("姓名");
+        d.英文名 = c.str("英文名");
+        d.流转类型 = c.str("流转类型");
+        d.文件类型 = c.kindName();
+        d.FJSL = c.small("FJSL");
+        d.收件岗位 = c.str("收件岗位");
         out << d;
     });
     return out;
@@ -508,43 +592,45 @@ DeskFileList QueryDocuments(const db::Db &db, QueryScope queryScope, const DeskS
     const bool routed = queryScope == QueryScope::Desk || queryScope == QueryScope::Cabinet;
     const ListStatement st = QueryStatement(db.engine(), queryScope, scope, condition);
     DeskFileList out;
+    Columns c;
     db.forEach(st.sql, st.values, [&](const db::Row &r) {
+        c.next(r);
         DeskFileRecord d;
-        d.文件标题 = r.str(u("文件标题"));
-        d.编号 = r.str(u("编号"));
-        d.模板类型 = r.str(u("模板类型"));
-        d.部门 = r.str(u("部门"));
-        d.拟稿日期 = dateTimeText(r, u("拟稿日期"));
-        d.发送日期 = dateTimeText(r, u("发送日期"));
-        d.紧急程度 = r.str(u("紧急程度"));
-        d.是否通知 = flag(r, u("是否通知"));
-        d.是否公告 = flag(r, u("是否公告"));
-        d.审批文件 = flag(r, u("审批文件"));
-        d.是否同意 = flag(r, u("是否同意"));
-        d.是否结束 = ended(r);
-        d.到期日期 = dateTimeText(r, u("到期日期"));
-        d.流转类型 = r.str(u("流转类型"));
-        d.文件类型 = kindName(r);
-        d.FJSL = attachments(r);
-        d.关联文件ID = r.str(u("关联文件ID"));
-        d.UniqueID = qint32(r.toLong(u("UniqueID")));
-        d.撤销 = flag(r, u("撤销"));
-        d.撤销日期 = dateTimeText(r, u("撤销日期"));
+        d.文件标题 = c.str("文件标题");
+        d.编号 = c.str("编号");
+        d.模板类型 = c.str("模板类型");
+        d.部门 = c.str("部门");
+        d.拟稿日期 = c.dateText("拟稿日期");
+        d.发送日期 = c.dateText("发送日期");
+        d.紧急程度 = c.str("紧急程度");
+        d.是否通知 = c.flag("是否通知");
+        d.是否公告 = c.flag("是否公告");
+        d.审批文件 = c.flag("审批文件");
+        d.是否同意 = c.flag("是否同意");
+        d.是否结束 = c.ended();
+        d.到期日期 = c.dateText("到期日期");
+        d.流转类型 = c.str("流转类型");
+        d.文件类型 = c.kindName();
+        d.FJSL = c.attachments();
+        d.关联文件ID = c.str("关联文件ID");
+        d.UniqueID = qint32(c.toLong("UniqueID"));
+        d.撤销 = c.flag("撤销");
+        d.撤销日期 = c.dateText("撤销日期");
         if (routed) {
-            d.岗位 = r.str(u("岗位"));
-            d.拟稿人 = r.str(u("拟稿人"));
-            d.印章名称 = r.str(u("印章名称"));
-            d.发件人 = r.str(u("姓名"));
-            d.发件岗位 = r.str(u("岗位名称"));
-            d.发件部门 = r.str(u("职能部门名称"));
-            d.允许修改 = flag(r, u("允许修改"));
-            d.盖章环节 = flag(r, u("盖章环节"));
-            d.附加顺序 = small(r, u("附加顺序"));
-            d.送达时间 = dateTimeText(r, u("送达时间"));
-            d.是否主送 = flag(r, u("是否主送"));
-            d.流转情况ID = qint32(r.toLong(u("流转情况ID")));
-            d.顺序 = r.toInt(u("顺序"));
-            d.回复内容 = r.str(u("回复内容"));
+            d.岗位 = c.str("岗位");
+            d.拟稿人 = c.str("拟稿人");
+            d.印章名称 = c.str("印章名称");
+            d.发件人 = c.str("姓名");
+            d.发件岗位 = c.str("岗位名称");
+            d.发件部门 = c.str("职能部门名称");
+            d.允许修改 = c.flag("允许修改");
+            d.盖章环节 = c.flag("盖章环节");
+            d.附加顺序 = c.small("附加顺序");
+            d.送达时间 = c.dateText("送达时间");
+            d.是否主送 = c.flag("是否主送");
+            d.流转情况ID = qint32(c.toLong("流转情况ID"));
+            d.顺序 = c.toInt("顺序");
+            d.回复内容 = c.str("回复内容");
         }
         out << d;
     });
