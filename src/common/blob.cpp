@@ -5,10 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <functional>
+#include <libpq-fe.h>
+#include <memory>
 #include <optional>
 #include <sqlite3.h>
 
@@ -19,7 +23,7 @@ namespace {
 // Stored values travel in reads of this many whole pieces, and files are
 // stored in blocks of this size, so neither side holds more than a block.
 constexpr qint64 kPiecesPerRead = 512;              // 1 MiB
-constexpr qint64 kStoreBlock = 1024 * 1024;         // 1 MiB
+constexpr qint64 kStoreBlock = 4 * 1024 * 1024;     // 4 MiB
 
 // A value of this many bytes or fewer is no file.
 constexpr qint64 kNoFileSize = 7;
@@ -99,6 +103,88 @@ private:
     sqlite3_blob *m_blob = nullptr;
 };
 
+// PostgreSQL: stored values travel through the driver's own client library
+// on the same session (so inside the same transaction), as raw bytes. The
+// SQL driver would spell every byte of a bound value as escaped text and the
+// server would parse it back, at a fraction of the speed.
+PGconn *pgHandle(const db::Db &db)
+{
+    if (db.engine() != db::Engine::PostgreSQL)
+        return nullptr;
+    const QVariant v = db.handle().driver()->handle();
+    // The driver's type name for the handle is the struct's (pg_conn*).
+    if (!v.isValid() || (qstrcmp(v.typeName(), "pg_conn*") != 0 && qstrcmp(v.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(v.constData());
+}
+
+struct PgResultFree {
+    void operator()(PGresult *r) const { PQclear(r); }
+};
+using PgResult = std::unique_ptr<PGresult, PgResultFree>;
+
+// One parameter: text (keys, numbers) or raw bytes; a null QByteArray is NULL.
+struct PgParam {
+    QByteArray value;
+    bool binary = false;
+};
+
+PgParam pgText(const QVariant &v)
+{
+    return {v.isNull() ? QByteArray() : v.toString().toUtf8(), false};
+}
+
+class PgSession {
+public:
+    explicit PgSession(const db::Db &db) : m_db(db), m_conn(pgHandle(db))
+    {
+        if (!m_conn)
+            throw std::runtime_error("the database connection gives no client handle");
+    }
+
+    // Runs one statement ($1, $2, … for the parameters); rows come back as
+    // raw bytes when `binaryRows`. Failures throw db::Error.
+    PgResult run(const QString &sql, const std::vector<PgParam> &params = {}, bool binaryRows = false) const
+    {
+        std::vector<const char *> values;
+        std::vector<int> lengths;
+        std::vector<int> formats;
+        for (const PgParam &p : params) {
+            // A non-null empty value must not read as NULL.
+            values.push_back(p.value.isNull() ? nullptr : (p.value.isEmpty() ? "" : p.value.constData()));
+            lengths.push_back(int(p.value.size()));
+            formats.push_back(p.binary ? 1 : 0);
+        }
+        const QByteArray text = sql.toUtf8();
+        PgResult r(PQexecParams(m_conn, text.constData(), int(params.size()), nullptr, values.data(), lengths.data(),
+                                formats.data(), binaryRows ? 1 : 0));
+        const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            fail(r.get(), sql);
+        return r;
+    }
+
+private:
+    [[noreturn]] void fail(PGresult *r, const QString &sql) const
+    {
+        const bool lost = PQstatus(m_conn) == CONNECTION_BAD;
+        if (lost)
+            db::NoteConnectionLost(m_db.connectionName());
+        QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(m_conn)).trimmed();
+        if (text.isEmpty())
+            text = lost ? db::ConnectionLostText() : QStringLiteral("数据库未说明的错误");
+        const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        QString number = state ? QString::fromLatin1(state) : QString();
+        if (number.isEmpty() && lost)
+            number = QString::fromLatin1(db::ConnectionLostNumber);
+        throw db::Error(QSqlError(text, QString(), lost ? QSqlError::ConnectionError : QSqlError::StatementError, number),
+                        sql, lost);
+    }
+
+    db::Db m_db;
+    PGconn *m_conn;
+};
+
 QString failureText(const std::exception &e)
 {
     if (auto *dbe = dynamic_cast<const db::Error *>(&e))
@@ -140,12 +226,15 @@ void atomically(const db::Db &db, const std::function<void()> &fn)
 void readPieces(const BlobField &f, qint64 size, const std::function<void(const QByteArray &)> &sink)
 {
     std::optional<SqliteBlob> blob;
+    std::optional<PgSession> pg;
     if (sqlite3 *h = sqliteHandle(f.db)) {
         blob.emplace(h, f, false);
         if (blob->size() != size)
             throw std::runtime_error("the stored value changed while it was read");
+    } else {
+        pg.emplace(f.db);
     }
-    const QString sql = QStringLiteral("SELECT substr(%1, ?, ?) AS piece FROM %2 WHERE %3 = ?")
+    const QString sql = QStringLiteral("SELECT substr(%1, $1::integer, $2::integer) FROM %2 WHERE %3 = $3")
                             .arg(f.column, f.table, f.keyColumn);
     const qint64 shortPiece = size % kBlobChunkSize;
     qint64 offset = 0;
@@ -159,8 +248,9 @@ void readPieces(const BlobField &f, qint64 size, const std::function<void(const 
         if (blob) {
             piece = blob->read(offset, len);
         } else {
-            auto row = f.db.queryOne(sql, {offset + 1, len, f.key});
-            piece = row ? row->bytes(QStringLiteral("piece")) : QByteArray();
+            const PgResult r = pg->run(sql, {pgText(offset + 1), pgText(len), pgText(f.key)}, true);
+            if (PQntuples(r.get()) == 1 && !PQgetisnull(r.get(), 0, 0))
+                piece = QByteArray(PQgetvalue(r.get(), 0, 0), PQgetlength(r.get(), 0, 0));
         }
         if (piece.size() != len)
             throw std::runtime_error("the stored value changed while it was read");
@@ -216,6 +306,8 @@ void storeInPlace(sqlite3 *h, const BlobField &f, QFile &file, qint64 size)
                                {size, f.key});
     if (rows != 1)
         throw std::runtime_error("the row to store the file in was not found");
+    if (size == 0)
+        return;
     SqliteBlob blob(h, f, true);
     for (qint64 offset = 0; offset < size;) {
         const QByteArray block = readBlock(file, std::min(kStoreBlock, size - offset));
@@ -231,23 +323,24 @@ void storeInPlace(sqlite3 *h, const BlobField &f, QFile &file, qint64 size)
 // once instead of rewriting it for every block.
 void storeByBlocks(const BlobField &f, QFile &file)
 {
-    const db::Db &db = f.db;
-    if (!db.queryOne(QStringLiteral("SELECT 1 AS x FROM %1 WHERE %2 = ?").arg(f.table, f.keyColumn), {f.key}))
-        throw std::runtime_error("the row to store the file in was not found");
-    db.exec(QStringLiteral("SET LOCAL client_min_messages = warning")); // no notice when the table is there
-    db.exec(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS blob_store_blocks (n INTEGER, block BYTEA)"));
-    db.exec(QStringLiteral("DELETE FROM blob_store_blocks"));
+    const PgSession pg(f.db);
+    pg.run(QStringLiteral("SET LOCAL client_min_messages = warning")); // no notice when the table is there
+    pg.run(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS blob_store_blocks (n INTEGER, block BYTEA)"));
+    pg.run(QStringLiteral("DELETE FROM blob_store_blocks"));
+    const QString insert = QStringLiteral("INSERT INTO blob_store_blocks (n, block) VALUES ($1::integer, $2)");
     for (int n = 0; !file.atEnd(); ++n) {
         const QByteArray block = readBlock(file, kStoreBlock);
         if (block.isEmpty())
             break;
-        db.exec(QStringLiteral("INSERT INTO blob_store_blocks (n, block) VALUES (?, ?)"), {n, block});
+        pg.run(insert, {pgText(n), PgParam{block, true}});
     }
-    db.exec(QStringLiteral("UPDATE %1 SET %2 = (SELECT string_agg(block, ''::bytea ORDER BY n) FROM blob_store_blocks)"
-                           " WHERE %3 = ?")
-                .arg(f.table, f.column, f.keyColumn),
-            {f.key});
-    db.exec(QStringLiteral("DELETE FROM blob_store_blocks"));
+    const PgResult r = pg.run(QStringLiteral("UPDATE %1 SET %2 = (SELECT COALESCE(string_agg(block, ''::bytea ORDER BY n), ''::bytea)"
+                                             " FROM blob_store_blocks) WHERE %3 = $1")
+                                  .arg(f.table, f.column, f.keyColumn),
+                              {pgText(f.key)});
+    if (QByteArray(PQcmdTuples(r.get())) != "1")
+        throw std::runtime_error("the row to store the file in was not found");
+    pg.run(QStringLiteral("DELETE FROM blob_store_blocks"));
 }
 
 } // namespace
@@ -258,6 +351,23 @@ QString SafeWorkPath(const QString &folder, const QString &fileNameFromDatabase)
     if (path.isEmpty())
         throw FileError(QStringLiteral("文件名无效：%1").arg(fileNameFromDatabase).toStdString());
     return path;
+}
+
+void StoreFileInField(const BlobField &field, const QString &path)
+{
+    checkField(field);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(file.errorString().toStdString());
+    const qint64 size = file.size();
+    atomically(field.db, [&] {
+        if (sqlite3 *h = sqliteHandle(field.db))
+            storeInPlace(h, field, file, size);
+        else
+            storeByBlocks(field, file);
+        if (BlobSize(field) != size)
+            throw FileError("the file changed while it was stored");
+    });
 }
 
 qint64 BlobSize(const BlobField &field)
@@ -297,21 +407,9 @@ bool ReadFieldToBytes(const BlobField &field, QByteArray &out)
 bool AppendFileToField(const BlobField &field, const QString &path)
 {
     try {
-        common::checkField(field);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw common::FileError(file.errorString().toStdString());
-        if (file.size() == 0)
+        if (QFileInfo(path).isFile() && QFileInfo(path).size() == 0)
             return true;
-        const qint64 size = file.size();
-        common::atomically(field.db, [&] {
-            if (sqlite3 *h = common::sqliteHandle(field.db))
-                common::storeInPlace(h, field, file, size);
-            else
-                common::storeByBlocks(field, file);
-            if (common::BlobSize(field) != size)
-                throw std::runtime_error("the stored value does not match the file");
-        });
+        common::StoreFileInField(field, path);
         return true;
     } catch (const std::exception &e) {
         ui::MsgBox(common::failureText(e), ui::vbOKOnly | ui::vbInformation, QStringLiteral("写图像数据出错!"));

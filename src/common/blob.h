@@ -44,6 +44,15 @@ QString SafeWorkPath(const QString &folder, const QString &fileNameFromDatabase)
 // The piece size of every chunked read.
 constexpr qsizetype kBlobChunkSize = 2048;
 
+// Stores the file at `path` in the column of an existing row: afterwards the
+// column holds exactly the file's bytes (an empty file gives an empty value).
+// The file travels in blocks, so it is never held whole in memory. The store
+// is all or nothing: inside the caller's transaction it joins it (undone on
+// its own through a savepoint when it fails), else it runs in its own.
+// Failures throw: common::FileError (the file), db::Error (the database),
+// std::invalid_argument (names), std::runtime_error (no such row).
+void StoreFileInField(const BlobField &field, const QString &path);
+
 // The stored length in bytes; -1 for a NULL value or a missing row.
 qint64 BlobSize(const BlobField &field);
 
@@ -57,8 +66,9 @@ bool IsArrayUnallocated(const QByteArray &bytes);
 // true. Failures are thrown (db::Error, std::invalid_argument).
 bool ReadFieldToBytes(const common::BlobField &field, QByteArray &out);
 
-// Stores the whole file in the column, replacing what was stored; true on
-// success and for an empty file (the column is then left as it was). Any
+// Stores the whole file in the column, replacing what was stored
+// (common::StoreFileInField); true on success and for an empty file (the
+// column is then left as it was). Any
 // failure shows its description titled "写图像数据出错!" and returns false with
 // the stored value unchanged. Inside the caller's transaction it is undone on
 // its own (a savepoint), so the caller can go on.

@@ -270,6 +270,8 @@ void ResetConnectionState(const QString &name)
     transactionDepth().remove(name);
 }
 
+void NoteConnectionLost(const QString &name) { lostConnections()[name] = true; }
+
 QSqlDatabase Db::handle() const { return QSqlDatabase::database(m_name, false); }
 
 Engine Db::engine() const

@@ -135,6 +135,11 @@ Db main();
 // statements): called when it is opened anew.
 void ResetConnectionState(const QString &name);
 
+// Notes that the connection `name` lost its server, found by code that talks
+// to the driver's own client library: the next statement outside a
+// transaction opens it again.
+void NoteConnectionLost(const QString &name);
+
 // A date-time as either engine returns it (QDateTime from PostgreSQL, text
 // from SQLite); invalid for NULL. Row::dateTime reads columns by name with it;
 // lists that read their rows by position use it directly.

@@ -162,6 +162,72 @@ TEST_F(BlobTest, FailedStoreKeepsTheEarlierValueAndSaysWhy)
     EXPECT_EQ(stored(other), QByteArray("abc"));
 }
 
+TEST_F(BlobTest, StoreFileInFieldHoldsExactlyTheFileAndJoinsTheCallersTransaction)
+{
+    // Exactly the file, an empty one included (an empty value, not NULL),
+    // across the blocks the file travels in.
+    const qsizetype sizes[] = {0, 1, 4 * 1048576 - 1, 4 * 1048576 + 7};
+    quint32 seed = 20;
+    for (qsizetype size : sizes) {
+        const QByteArray content = pattern(size, seed++);
+        const qint64 id = newRow(QByteArray("earlier value"));
+        common::StoreFileInField(field(id), file(QStringLiteral("存%1.bin").arg(size), content));
+        EXPECT_EQ(common::BlobSize(field(id)), size);
+        EXPECT_EQ(stored(id), content) << size;
+    }
+
+    // Inside the caller's transaction: the store is part of it, so the
+    // caller's rollback takes it back too.
+    const qint64 id = newRow(QByteArray("earlier value"));
+    const QString small = file(QStringLiteral("小.bin"), "abc");
+    EXPECT_THROW(d.transaction([&] {
+                     common::StoreFileInField(field(id), small);
+                     EXPECT_EQ(stored(id), QByteArray("abc"));
+                     throw std::runtime_error("the caller gives up");
+                 }),
+                 std::runtime_error);
+    EXPECT_EQ(stored(id), QByteArray("earlier value"));
+
+    // Failures throw, leave the value, and the caller's transaction goes on.
+    const QString big = file(QStringLiteral("大.bin"), pattern(4600000, 3));
+    qint64 other = 0;
+    d.transaction([&] {
+        other = newRow(QByteArray("caller's row"));
+        EXPECT_THROW(common::StoreFileInField(field(id), QDir(dir).filePath(QStringLiteral("没有.bin"))), common::FileError);
+        EXPECT_THROW(common::StoreFileInField(field(id), big), db::Error);
+        EXPECT_THROW(common::StoreFileInField(field(987654), small), std::runtime_error);
+        common::StoreFileInField(field(other), small);
+    });
+    EXPECT_EQ(stored(id), QByteArray("earlier value"));
+    EXPECT_EQ(stored(other), QByteArray("abc"));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(BlobTest, AStoreCutShortByTheServerIsReportedAndTheNextOneWorks)
+{
+    if (!testsupport::usingPostgres())
+        GTEST_SKIP() << "a server session";
+    const qint64 id = newRow(QByteArray("earlier value"));
+    const QString src = file(QStringLiteral("新.bin"), pattern(300000, 5));
+    db::Db admin = tdb.openSecond(QStringLiteral("admin"));
+    try {
+        d.transaction([&] {
+            const qint64 pid = d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+            ASSERT_TRUE(admin.scalar(QStringLiteral("SELECT pg_terminate_backend(CAST(? AS INTEGER), 10000)"), {pid}).toBool());
+            common::StoreFileInField(field(id), src);
+        });
+        FAIL() << "stored on an ended session";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.isConnectionLost());
+        EXPECT_TRUE(e.description().contains(QStringLiteral("本次修改没有保存"))) << e.description().toStdString();
+    }
+    EXPECT_EQ(admin.scalar(QStringLiteral("SELECT 内容 FROM 附件测试 WHERE ID = ?"), {id}).toByteArray(),
+              QByteArray("earlier value"));
+    // The next action opens the connection again and stores.
+    common::StoreFileInField(field(id), src);
+    EXPECT_EQ(stored(id), read(src));
+}
+
 TEST_F(BlobTest, FailedFetchTouchesNothingAndSaysWhy)
 {
     const qint64 id = newRow(QByteArray("a stored value"));

@@ -1,0 +1,122 @@
+// Files between the disk and a binary column, 20 MB and 50 MB (a claim
+// attachment, a company file): stored with common::StoreFileInField, stored
+// the plain way (the whole file read and bound as one value), fetched back to
+// disk; beside them the database's own speed for the same value (one raw
+// statement through the engine's client library, no program code in the way).
+// SQLite; PostgreSQL when TAVRIN_BENCH_PG_PORT is set.
+#include "bench_database.h"
+#include "common/blob.h"
+#include "common/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+namespace {
+
+enum class Way { StoreFile, BoundValue, Raw, Fetch };
+
+void transfer(benchmark::State &state, Way way)
+{
+    BenchDatabase bdb(QStringLiteral("blob"));
+    if (!bdb.ok()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const db::Db db = db::main();
+    common::createTables(db, {QStringLiteral("CREATE TABLE 大文件 (ID {ID}, 内容 {BLOB})")});
+    const qint64 id = db.insert(QStringLiteral("INSERT INTO 大文件 (内容) VALUES (NULL)"));
+    const QString src = QDir(bdb.dir()).filePath(QStringLiteral("src.bin"));
+    const QString out = QDir(bdb.dir()).filePath(QStringLiteral("out.bin"));
+    const qint64 size = state.range(0) * 1000 * 1000;
+    {
+        QFile f(src);
+        f.open(QIODevice::WriteOnly);
+        QByteArray block(1 << 20, Qt::Uninitialized);
+        QRandomGenerator gen(42);
+        for (qint64 written = 0; written < size; written += block.size()) {
+            gen.fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
+            f.write(block.constData(), std::min<qint64>(block.size(), size - written));
+        }
+    }
+    const common::BlobField field{QStringLiteral("大文件"), QStringLiteral("ID"), id, QStringLiteral("内容")};
+    common::StoreFileInField(field, src);
+    const QVariant handle = db.handle().driver()->handle();
+    for (auto _ : state) {
+        switch (way) {
+        case Way::StoreFile:
+            common::StoreFileInField(field, src);
+            break;
+        case Way::BoundValue: {
+            QFile f(src);
+            f.open(QIODevice::ReadOnly);
+            db.exec(QStringLiteral("UPDATE 大文件 SET 内容 = ? WHERE ID = ?"), {f.readAll(), id});
+            break;
+        }
+        case Way::Raw: {
+            QFile f(src);
+            f.open(QIODevice::ReadOnly);
+            const QByteArray bytes = f.readAll();
+            bool ok = false;
+            if (db.engine() == db::Engine::PostgreSQL) {
+                PGconn *c = *static_cast<PGconn *const *>(handle.constData());
+                const QByteArray key = QByteArray::number(id);
+                const char *values[] = {bytes.constData(), key.constData()};
+                const int lengths[] = {int(bytes.size()), 0};
+                const int formats[] = {1, 0};
+                PGresult *r = PQexecParams(c, "UPDATE 大文件 SET 内容 = $1 WHERE ID = $2::bigint", 2, nullptr, values,
+                                           lengths, formats, 0);
+                ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+                PQclear(r);
+            } else {
+                sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
+                sqlite3_stmt *st = nullptr;
+                sqlite3_prepare_v2(h, "UPDATE 大文件 SET 内容 = ? WHERE ID = ?", -1, &st, nullptr);
+                sqlite3_bind_blob64(st, 1, bytes.constData(), bytes.size(), SQLITE_STATIC);
+                sqlite3_bind_int64(st, 2, id);
+                ok = sqlite3_step(st) == SQLITE_DONE;
+                sqlite3_finalize(st);
+            }
+            if (!ok)
+                state.SkipWithError("raw store failed");
+            break;
+        }
+        case Way::Fetch:
+            if (!WriteFieldToFile(field, out))
+                state.SkipWithError("fetch failed");
+            break;
+        }
+    }
+    if (common::BlobSize(field) != size || (way == Way::Fetch && QFileInfo(out).size() != size))
+        state.SkipWithError("wrong size");
+    state.SetBytesProcessed(state.iterations() * size);
+    QSqlDatabase::database(QStringLiteral("DbConnection")).close();
+}
+
+void run(benchmark::State &state, Way way)
+{
+    try {
+        transfer(state, way);
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+void BM_BlobStoreFile(benchmark::State &state) { run(state, Way::StoreFile); }
+void BM_BlobStoreBoundValue(benchmark::State &state) { run(state, Way::BoundValue); }
+void BM_BlobStoreRawStatement(benchmark::State &state) { run(state, Way::Raw); }
+void BM_BlobFetchFile(benchmark::State &state) { run(state, Way::Fetch); }
+
+#define SIZES ->Arg(20)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()
+BENCHMARK(BM_BlobStoreFile) SIZES;
+BENCHMARK(BM_BlobStoreBoundValue) SIZES;
+BENCHMARK(BM_BlobStoreRawStatement) SIZES;
+BENCHMARK(BM_BlobFetchFile) SIZES;
+
+} // namespace
