@@ -4,6 +4,12 @@
 
 #include <QScopeGuard>
 
+#include <cstring>
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#endif
+#include <vector>
+
 #include <limits>
 
 namespace richtext {
@@ -48,6 +54,19 @@ QStringView trimSpaces(QStringView s)
     return s.sliced(b, e - b);
 }
 
+// True when `word` (a backslash and at least one letter) occurs anywhere in
+// s. The letter after the backslash is rarer in a body than the backslash,
+// so the quick search for one character looks for that one.
+bool containsWord(QStringView s, QStringView word)
+{
+    const QChar key = word[1];
+    for (qsizetype i = s.indexOf(key, 1); i >= 0; i = s.indexOf(key, i + 1)) {
+        if (s[i - 1] == u'\\' && s.sliced(i - 1).startsWith(word))
+            return true;
+    }
+    return false;
+}
+
 bool isBlankLine(QStringView s)
 {
     for (QChar c : s)
@@ -89,6 +108,27 @@ void appendEscaped(QString &out, QStringView text)
     out += text.sliced(start);
 }
 
+// A large output is written into memory the program has not touched yet;
+// in pages of 4 KiB every page costs the system a fault, which for bodies of
+// tens of megabytes takes longer than the conversion. Huge pages, where the
+// system has them, cut that to a few hundred.
+void adviseHugePages(QString &s)
+{
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    constexpr quintptr kHuge = 2 * 1024 * 1024;
+    const qsizetype bytes = s.capacity() * qsizetype(sizeof(QChar));
+    if (bytes < 4 * qsizetype(kHuge))
+        return;
+    const quintptr start = quintptr(s.data());
+    const quintptr begin = (start + kHuge - 1) & ~(kHuge - 1);
+    const quintptr end = (start + quintptr(bytes)) & ~(kHuge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);   // a hint; failure changes nothing
+#else
+    Q_UNUSED(s);
+#endif
+}
+
 QString faultDescription(int number)
 {
     switch (number) {
@@ -103,40 +143,68 @@ QString faultDescription(int number)
 } // namespace
 
 // A line cut at its backslashes. The control symbols \\ \{ \} stand for
-// their character and do not cut the line.
+// their character and do not cut the line. Piece k is the text between cut
+// k and cut k + 1 (cut 0 is the line's start). A line without control
+// symbols is not copied: its pieces are views of the line itself; otherwise
+// the text is copied once with each symbol replaced by its character.
 struct RtfToHtmlConverter::Pieces {
     QString buffer;
-    QList<QStringView> list;
+    QStringView text;                // the line, or buffer
+    std::vector<qsizetype> starts;   // piece k is [starts[k], starts[k + 1] - 1) of text
+
+    static bool isSymbol(char16_t c) { return c == u'\\' || c == u'{' || c == u'}'; }
 
     explicit Pieces(QStringView line)
     {
-        buffer.reserve(line.size());
-        QList<qsizetype> starts{0};
-        for (qsizetype i = 0; i < line.size();) {
-            const qsizetype b = line.indexOf(u'\\', i);
-            if (b < 0) {
-                buffer += line.sliced(i);
+        const qsizetype n = line.size();
+        starts.reserve(size_t(line.count(u'\\')) + 2);
+        starts.push_back(0);
+        qsizetype b = line.indexOf(u'\\');
+        while (b >= 0 && !(b + 1 < n && isSymbol(line[b + 1].unicode()))) {
+            starts.push_back(b + 1);
+            b = line.indexOf(u'\\', b + 1);
+        }
+        if (b < 0) {
+            text = line;
+            starts.push_back(n + 1);
+            return;
+        }
+        // From the first control symbol on, the text is copied; each cut
+        // keeps its backslash so the positions so far stay as they are.
+        const char16_t *src = line.utf16();
+        buffer.resize(n);
+        char16_t *dst = reinterpret_cast<char16_t *>(buffer.data());
+        std::memcpy(dst, src, size_t(b) * sizeof(char16_t));
+        qsizetype o = b;
+        for (qsizetype i = b; i < n;) {
+            b = line.indexOf(u'\\', i);
+            if (b < 0)
+                b = n;
+            std::memcpy(dst + o, src + i, size_t(b - i) * sizeof(char16_t));
+            o += b - i;
+            if (b == n)
                 break;
-            }
-            buffer += line.sliced(i, b - i);
-            if (b + 1 < line.size() && (line[b + 1] == u'\\' || line[b + 1] == u'{' || line[b + 1] == u'}')) {
-                buffer += line[b + 1];
+            if (b + 1 < n && isSymbol(src[b + 1])) {
+                dst[o++] = src[b + 1];
                 i = b + 2;
             } else {
-                starts << buffer.size();
+                dst[o++] = u'\\';
+                starts.push_back(o);
                 i = b + 1;
             }
         }
-        list.reserve(starts.size());
-        for (qsizetype k = 0; k < starts.size(); ++k) {
-            const qsizetype end = k + 1 < starts.size() ? starts[k + 1] : buffer.size();
-            list << QStringView(buffer).sliced(starts[k], end - starts[k]);
-        }
+        buffer.truncate(o);
+        text = buffer;
+        starts.push_back(o + 1);
     }
-    Pieces(const Pieces &) = delete;   // the views point into buffer
+    Pieces(const Pieces &) = delete;   // text may point into buffer
     Pieces &operator=(const Pieces &) = delete;
-    qsizetype size() const { return list.size(); }
-    QStringView operator[](qsizetype i) const { return list[i]; }
+    qsizetype size() const { return qsizetype(starts.size()) - 1; }
+    QStringView operator[](qsizetype i) const
+    {
+        const qsizetype from = starts[size_t(i)];
+        return text.sliced(from, starts[size_t(i) + 1] - 1 - from);
+    }
 };
 
 RtfToHtmlConverter::RtfToHtmlConverter()
@@ -175,7 +243,9 @@ QString RtfToHtmlConverter::convert(QStringView rtf)
     }
 
     *this = RtfToHtmlConverter();   // every body starts from the clean state
+    direct_ = true;                 // lines are written straight into html_
     html_.reserve(rtf.size() + rtf.size() / 4);
+    adviseHugePages(html_);
 
     currentLine_ = 0;
     readFontTable(lines[0]);
@@ -200,14 +270,14 @@ QString RtfToHtmlConverter::convert(QStringView rtf)
     for (int i = first; i < last;) {
         currentLine_ = i;
         const QStringView line = lines[i];
-        const bool rowDef = line.contains(u"\\trowd");
+        const bool rowDef = containsWord(line, u"\\trowd");
         const bool rowEnd = line.endsWith(u"\\row");
         if (rowDef && rowEnd) {
             i = convertTable(lines, i, last);
             continue;
         }
-        if (line.contains(u"\\par") && !rowDef && !rowEnd) {
-            html_ += convertTextLine(line);
+        if (containsWord(line, u"\\par") && !rowDef && !rowEnd) {
+            textLine(line);
             html_ += kCrLf;
         }
         ++i;
@@ -286,7 +356,7 @@ int RtfToHtmlConverter::convertTable(const QList<QStringView> &lines, int first,
                      .arg(i == first ? QLatin1String("px;border-top-style: solid; border-bottom-style: solid;border-right-style: solid;")
                                      : QLatin1String("px; border-bottom-style: solid;border-right-style: solid;"));
         html_ += QLatin1String("<tr>\r\n");
-        html_ += convertTableLine(lines[i], lines[i].contains(u"\\trowd"));
+        tableLine(lines[i], lines[i].contains(u"\\trowd"));
         html_ += QLatin1String("\r\n</tr>\r\n</table>\r\n");
     }
     html_ += kDocumentEnd;
@@ -295,7 +365,31 @@ int RtfToHtmlConverter::convertTable(const QList<QStringView> &lines, int first,
 
 QString RtfToHtmlConverter::convertTextLine(QStringView line)
 {
-    lineHtml_ = kDefaultParagraphTag;
+    direct_ = false;
+    lineHtml_.clear();
+    textLine(line);
+    return lineHtml_;
+}
+
+QString RtfToHtmlConverter::convertTableLine(QStringView line, bool startsTable)
+{
+    direct_ = false;
+    lineHtml_.clear();
+    tableLine(line, startsTable);
+    return lineHtml_;
+}
+
+void RtfToHtmlConverter::restartLine(const QString &with)
+{
+    QString &o = out();
+    o.truncate(lineStart_);
+    o += with;
+}
+
+void RtfToHtmlConverter::textLine(QStringView line)
+{
+    lineStart_ = out().size();
+    out() += kDefaultParagraphTag;
     lineHasRuns_ = false;
     const Pieces p(line);
     if (p.size() > 1 && p[1] == u"viewkind4") {
@@ -310,13 +404,13 @@ QString RtfToHtmlConverter::convertTextLine(QStringView line)
     } else {
         convertPieces(p, 1);
     }
-    lineHtml_ += kParagraphEnd;
-    return lineHtml_;
+    out() += kParagraphEnd;
 }
 
-QString RtfToHtmlConverter::convertTableLine(QStringView line, bool startsTable)
+void RtfToHtmlConverter::tableLine(QStringView line, bool startsTable)
 {
-    lineHtml_.clear();
+    QString &o = out();
+    lineStart_ = o.size();
     inTableRow_ = true;
     const auto leaveRow = qScopeGuard([this] { inTableRow_ = false; });
     const Pieces p(line);
@@ -336,7 +430,7 @@ QString RtfToHtmlConverter::convertTableLine(QStringView line, bool startsTable)
         ++k;
     if (k >= p.size()) {
         fail(9);   // a row without cells
-        return lineHtml_;
+        return;
     }
     int m = 0;
     const qsizetype end = p.size() - 2;   // the final "cell" and "row" are left out
@@ -345,7 +439,7 @@ QString RtfToHtmlConverter::convertTableLine(QStringView line, bool startsTable)
         const QStringView t = trimSpaces(piece);
         if (t.startsWith(u"cell") || t.startsWith(u"intbl")) {
             if (t.startsWith(u"cell"))
-                lineHtml_ += QLatin1String("</td>");
+                o += QLatin1String("</td>");
             if (k + 1 < p.size() && p[k + 1] == u"row")
                 break;
             int width = 0;
@@ -354,7 +448,7 @@ QString RtfToHtmlConverter::convertTableLine(QStringView line, bool startsTable)
             else
                 fail(9);   // more cells than widths
             ++m;
-            lineHtml_ += QStringLiteral("<td style=\"width:%1px;overflow: auto; border-width: 1px;  border-left-style: solid;\"> &nbsp;")
+            o += QStringLiteral("<td style=\"width:%1px;overflow: auto; border-width: 1px;  border-left-style: solid;\"> &nbsp;")
                              .arg(pixels(width));
             const qsizetype space = piece.indexOf(u' ');
             k = space >= 0 ? textRun(p, k, piece.sliced(space + 1)) : k + 1;
@@ -371,7 +465,6 @@ QString RtfToHtmlConverter::convertTableLine(QStringView line, bool startsTable)
             }
         }
     }
-    return lineHtml_;
 }
 
 void RtfToHtmlConverter::convertPieces(const Pieces &p, qsizetype from)
@@ -423,14 +516,15 @@ qsizetype RtfToHtmlConverter::escapesEnd(const Pieces &p, qsizetype from)
 // of the escape pieces [from, to), the span end.
 void RtfToHtmlConverter::appendRun(qsizetype nbsp, QStringView text, const Pieces &p, qsizetype from, qsizetype to)
 {
-    appendSpanStyle(lineHtml_);
+    QString &o = out();
+    appendSpanStyle(o);
     for (qsizetype n = 0; n < nbsp; ++n)
-        lineHtml_ += kNbsp;
-    appendEscaped(lineHtml_, text);
+        o += kNbsp;
+    appendEscaped(o, text);
     decoded_.clear();
     decodeEscapes(p, from, to, decoded_);
-    appendEscaped(lineHtml_, decoded_);
-    lineHtml_ += kSpanEnd;
+    appendEscaped(o, decoded_);
+    o += kSpanEnd;
     lineHasRuns_ = true;
 }
 
@@ -462,7 +556,7 @@ void RtfToHtmlConverter::setParagraphTag(const QString &tag)
 {
     paragraphTag_ = tag;
     if (!lineHasRuns_)
-        lineHtml_ = tag;
+        restartLine(tag);
 }
 
 void RtfToHtmlConverter::setDecoration(bool underline, bool strike)
@@ -495,11 +589,12 @@ void RtfToHtmlConverter::applyControlWord(QStringView word)
             paragraphTag_ = kDefaultParagraphTag;
         if (lineHasRuns_) {
             // a second paragraph on one line: close the first, keep its runs
-            lineHtml_ += kParagraphEnd;
-            lineHtml_ += kCrLf;
-            lineHtml_ += paragraphTag_;
+            QString &o = out();
+            o += kParagraphEnd;
+            o += kCrLf;
+            o += paragraphTag_;
         } else {
-            lineHtml_ = paragraphTag_;
+            restartLine(paragraphTag_);
         }
     } else if (word == u"pard") {
         setParagraphTag(kDefaultParagraphTag);
@@ -558,21 +653,21 @@ QString RtfToHtmlConverter::buildSpanStyle() const
 
 void RtfToHtmlConverter::appendSpanStyle(QString &s) const
 {
-    s += QLatin1String("<span style=\"");
-    auto part = [&s](QLatin1String name, const QString &value) {
+    s += QStringView(u"<span style=\"");
+    auto part = [&s](QStringView name, const QString &value) {
         if (!value.isEmpty()) {
             s += name;
             s += value;
             s += u';';
         }
     };
-    part(QLatin1String("font-family:"), fontFamily_);
-    part(QLatin1String("font-size:"), fontSize_);
-    part(QLatin1String("color:#"), color_);
-    part(QLatin1String("font-weight:"), fontWeight_);
-    part(QLatin1String("font-style:"), fontStyle_);
+    part(u"font-family:", fontFamily_);
+    part(u"font-size:", fontSize_);
+    part(u"color:#", color_);
+    part(u"font-weight:", fontWeight_);
+    part(u"font-style:", fontStyle_);
     s += decoration_;
-    s += QLatin1String("\">");
+    s += QStringView(u"\">");
 }
 
 QString RtfColorToHex(QStringView entry)

@@ -61,6 +61,14 @@ public:
 private:
     struct Pieces;
 
+    // The line and row conversions write into out(): html_ while a whole
+    // body is converted, else lineHtml_. The current line starts at
+    // lineStart_ there.
+    QString &out() { return direct_ ? html_ : lineHtml_; }
+    void textLine(QStringView line);
+    void tableLine(QStringView line, bool startsTable);
+    // Drops what the current line has so far and starts it with `with`.
+    void restartLine(const QString &with);
     int convertTable(const QList<QStringView> &lines, int first, int last);
     void convertPieces(const Pieces &p, qsizetype from);
     static bool isParagraphWord(QStringView word);
@@ -77,6 +85,8 @@ private:
 
     QString html_;
     QString lineHtml_;
+    bool direct_ = false;
+    qsizetype lineStart_ = 0;
     QString decoded_;   // scratch for the characters of one run
     bool lineHasRuns_ = false;   // the line has runs a paragraph word must keep
     bool inTableRow_ = false;
