@@ -302,6 +302,14 @@ TEST_F(PathPanels, PersonalCustomPathMadeInTheEditorAndAdded)
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("你没有设置具体的流转环节"));
     EXPECT_EQ(posts(w), QStringLiteral("P007,P003"));
 
+    // A path deleted at another workstation meanwhile is reported and leaves the list.
+    e.ChooseCustomPath(1);
+    DeletePath(db(), e.Text4->property("Tag").toLongLong());
+    e.Label1_Click(27);
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("该流转环节设置已被删除，请重新选择！"));
+    EXPECT_EQ(posts(w), QStringLiteral("P007,P003"));
+    EXPECT_EQ(e.List1->count(), 1);
+
     // Deleting the only steps empties the path and the grid.
     for (int i = 0; i < 2; ++i) {
         select(w, 0);
@@ -459,4 +467,53 @@ TEST(FormatBar, PaletteColoursTheSelectionAndSelectionsShowTheirAttributes)
     body.setSelLength(2);
     bar.ChooseColour(30);
     EXPECT_EQ(body.SelColor(), std::optional<QColor>(QColor(0, 0, 0)));
+}
+
+TEST_F(PathPanels, UndeterminedHeadStepIsChosenByHandAndSaved)
+{
+    ScriptedDialogs dialogs;
+    frmXZ文件草稿箱New w;
+    PathEditor &e = *w.pathEditor;
+    fill(w, kApproval);
+    w.Combo3->setCurrentIndex(1); // 1009 无主管部: no head post
+    w.部门选择(1);
+    ASSERT_EQ(w.流转路径环节.first().岗位, QStringLiteral("Z"));
+    EXPECT_TRUE(card(w, 0).contains(QStringLiteral("请确定主管岗位")));
+    // The first card offers "修改"; the step panel's "删除" is hidden for it.
+    select(w, 0);
+    EXPECT_FALSE(e.Picture17_0->isHidden());
+    EXPECT_TRUE(e.Label1[23]->isHidden());
+    e.Picture17_0->click();
+    Q_EMIT e.Picture8_8->clicked();
+    pick(e.TreeView5, QStringLiteral("$1009"), QStringLiteral("GP009"));
+    e.Label1_Click(24);
+    ASSERT_EQ(w.流转路径环节.first().岗位, QStringLiteral("P009"));
+    EXPECT_EQ(w.流转路径环节.first().部门主管审批, 1) << "the step still follows the department";
+    w.Label4[1]->onClick();
+    ASSERT_NE(w.currentDocumentId, 0) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_EQ(rows(w.currentDocumentId), QStringLiteral("P009:1:1:0:1 P003:2:1:0:0 P004:3:0:0:0"));
+    // Another department re-determines it from that department's head.
+    w.Combo3->setCurrentIndex(0);
+    w.部门选择(0);
+    EXPECT_EQ(w.流转路径环节.first().岗位, QStringLiteral("P005"));
+}
+
+TEST_F(PathPanels, PersonalPathDeletedInTheEditorWithItsSteps)
+{
+    ScriptedDialogs dialogs;
+    const qint64 id = CreatePath(db(), QStringLiteral("1012"), QStringLiteral("旧路径"), false).id;
+    AppendStep(db(), id, *PostAsStep(db(), QStringLiteral("P003")));
+    frmXZ文件草稿箱New w;
+    PathEditor &e = *w.pathEditor;
+    ASSERT_EQ(e.List1->count(), 1);
+    e.Label1_Click(9);
+    frm公共流转路径设置 &ed = *e.Picture14;
+    ed.ChoosePath(0);
+    ASSERT_TRUE(ed.Label1_14->isEnabled());
+    dialogs.answers << ui::vbYes;
+    ed.Label1_14->click();
+    EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("确认要删除旧路径 这个自定义流转环节设置？"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM XZ自定义流转路径设置")).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM XZ自定义流转路径详细")).toInt(), 0);
+    EXPECT_EQ(e.List1->count(), 0) << "the page's list follows";
 }

@@ -556,13 +556,13 @@ void PathEditor::GridClick(int row, int col)
             Picture17_0->setProperty("Tag", QString::number(row) + QLatin1Char('|') + QString::number(col));
             Picture17_0->show();
             Picture17_0->raise();
-            if (!undeterminedHead) {
+            if (editable()) {
                 Picture17_1->move(Picture17_0->x() - Picture17_1->width() - 2, Picture17_0->y());
                 Picture17_1->show();
                 Picture17_1->raise();
-            } else {
-                Label1[23]->hide();
             }
+            if (undeterminedHead)
+                Label1[23]->hide(); // the step panel changes it but does not delete it
         }
     } catch (const std::exception &e) {
         showFailure(e);
@@ -685,6 +685,14 @@ void PathEditor::向流转路径中添加自定义环节()
     }
     const QList<PlannedStep> steps = CustomPathSteps(db::main(), id);
     if (steps.isEmpty()) {
+        bool exists = false;
+        for (const CustomPath &p : ListPaths(db::main(), SessionEmployeeNo, true))
+            exists = exists || p.id == id;
+        if (!exists) { // deleted at another workstation meanwhile
+            ui::MsgBox(QStringLiteral("该流转环节设置已被删除，请重新选择！"));
+            刷新自定义流转路径();
+            return;
+        }
         ui::MsgBox(QStringLiteral("你没有设置具体的流转环节"));
         return;
     }
