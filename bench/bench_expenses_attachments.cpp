@@ -378,7 +378,7 @@ void BM_CameraQrRead1080p(benchmark::State &state)
 {
     // A 1080p shot of a page holding a QR code made by the code writer.
     const ZXing::BitMatrix m = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setMargin(4).encode(
-        std::string("2011-D0-1 报销单附件"), 360, 360);
+        std::string("CLAIM 2011-D0-1 LINE 1"), 360, 360);
     QImage frame(1920, 1080, QImage::Format_RGB32);
     frame.fill(QColor(240, 240, 235));
     for (int y = 0; y < m.height(); ++y)

@@ -194,6 +194,7 @@ void CreateExpenseClaimTables(const db::Db &db)
                        " 类别 VARCHAR(100),"
                        " 科目代号 VARCHAR(50))"),
         QStringLiteral("CREATE INDEX IX_科目类别对应科目_类别 ON 科目类别对应科目 (类别, 科目代号)"),
+        QStringLiteral("CREATE INDEX IX_科目类别对应科目_科目 ON 科目类别对应科目 (科目代号)"),
         QStringLiteral("CREATE TABLE 科目类别 ("
                        " ID {ID},"
                        " 类别 VARCHAR(100),"

@@ -4,9 +4,59 @@
 
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace expenses::attachments {
+
+namespace {
+
+// Reads the comma-separated decimal fields of a raster text one after the
+// other; each field may have blanks around it and a leading "+".
+class FieldReader {
+public:
+    explicit FieldReader(const QString &text)
+        : m_bytes(text.toLatin1())
+        , m_at(m_bytes.constData())
+        , m_end(m_at + m_bytes.size())
+    {
+    }
+    bool atEnd() const { return m_at > m_end; }
+    // The next field; false when it is no number (or there is none).
+    bool next(double &value)
+    {
+        if (m_at > m_end)
+            return false;
+        const char *comma = static_cast<const char *>(std::memchr(m_at, ',', size_t(m_end - m_at)));
+        const char *stop = comma ? comma : m_end;
+        const char *from = m_at, *to = stop;
+        m_at = stop + 1;
+        while (from < to && (*from == ' ' || *from == '\t'))
+            ++from;
+        while (to > from && (to[-1] == ' ' || to[-1] == '\t' || to[-1] == '\r' || to[-1] == '\n'))
+            --to;
+        if (from < to && *from == '+')
+            ++from;
+        const auto r = std::from_chars(from, to, value);
+        return from < to && r.ec == std::errc() && r.ptr == to && std::isfinite(value);
+    }
+    // How many fields are left (counted once, for the size check).
+    qsizetype remaining() const
+    {
+        if (m_at > m_end)
+            return 0;
+        return std::count(m_at, m_end, ',') + 1;
+    }
+
+private:
+    QByteArray m_bytes;
+    const char *m_at;
+    const char *m_end;
+};
+
+} // namespace
 
 QImage DecodeTextRaster(const QString &text, QString *reason)
 {
@@ -17,32 +67,32 @@ QImage DecodeTextRaster(const QString &text, QString *reason)
     };
     if (text.trimmed().isEmpty())
         return fail(QStringLiteral("该附件没有图片数据！"));
-    const QList<QStringView> fields = QStringView(text).split(QLatin1Char(','));
-    if (fields.size() < 3)
+    FieldReader fields(text);
+    if (fields.remaining() < 3)
         return fail(QStringLiteral("图片数据不完整！"));
-    bool ok1 = false, ok2 = false;
-    const double w = fields[0].trimmed().toDouble(&ok1), h = fields[1].trimmed().toDouble(&ok2);
-    if (!ok1 || !ok2 || w < 0 || h < 0 || !std::isfinite(w) || !std::isfinite(h))
+    double w = 0, h = 0;
+    if (!fields.next(w) || !fields.next(h) || w < 0 || h < 0)
         return fail(QStringLiteral("图片数据有误！"));
     const qint64 cols = qint64(std::llround(w)) / 15 + 1, rows = qint64(std::llround(h)) / 15 + 1;
     if (cols > 20000 || rows > 20000)
         return fail(QStringLiteral("图片过大，不能显示！"));
-    if (fields.size() < 2 + cols * rows)
+    if (fields.remaining() < cols * rows)
         return fail(QStringLiteral("图片数据不完整！"));
     QImage img(int(cols), int(rows), QImage::Format_RGB32);
-    qsizetype k = 2;
+    if (img.isNull())
+        return fail(QStringLiteral("图片过大，不能显示！"));
     for (int y = 0; y < rows; ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(img.scanLine(y));
         double colour = 0;
-        for (int x = 0; x < cols; ++x, ++k) {
-            bool ok = false;
-            const double v = fields[k].trimmed().toDouble(&ok);
-            if (!ok || !std::isfinite(v))
+        for (int x = 0; x < cols; ++x) {
+            double v = 0;
+            if (!fields.next(v))
                 return fail(QStringLiteral("图片数据有误！"));
             colour = x == 0 ? std::round(v) : std::round(colour + v);
             if (colour < 0 || colour > 16777215)
                 return fail(QStringLiteral("图片数据有误！"));
             const qint64 c = qint64(colour);
-            img.setPixel(x, y, qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
+            line[x] = qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
         }
     }
     return img;

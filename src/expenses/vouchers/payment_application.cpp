@@ -264,6 +264,9 @@ bool FillPaymentApplication(const db::Db &db, qint64 claimId, PaymentApplication
     page.Label1[0].text = CompanyName;
     for (int i = 0; i < int(std::size(kFields)); ++i)
         page.Label2[i].text = valueText(*head, kFields[i]);
+    // The claim number beside the title stays on the sheet, however long.
+    PageText &number = page.Label2[21];
+    number.left = std::min(number.left, kApplicationWidth - 5 - TextWidthMm(number.font(), number.text));
     PlaceInvoiceNumbers(page);
 
     // The approval chain: a group per run of steps with one tier, entries

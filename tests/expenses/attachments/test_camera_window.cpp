@@ -50,11 +50,34 @@ struct FileFedCamera {
     }
 };
 
+// With TAVRIN_SCREENSHOTS set, windows are saved there as PNG.
+void shoot(QWidget *w, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("TAVRIN_SCREENSHOTS");
+    if (!folder.isEmpty())
+        w->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 QImage plain(QSize size, QColor c)
 {
     QImage img(size, QImage::Format_RGB32);
     img.fill(c);
     return img;
+}
+
+// A sheet lying skewed on a dark mat, with a few printed lines.
+QImage pageOnMat(QSize size, double skew)
+{
+    QImage frame = plain(size, QColor(40, 40, 45));
+    QPainter p(&frame);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(size.width() / 2, size.height() / 2);
+    p.rotate(skew);
+    const double h = size.height() * 0.8, w = h * 0.75;
+    p.fillRect(QRectF(-w / 2, -h / 2, w, h), QColor(245, 245, 240));
+    for (int i = 0; i < 6; ++i)
+        p.fillRect(QRectF(-w / 2 + w * 0.1, -h / 2 + h * (0.1 + i * 0.08), w * (0.8 - (i % 3) * 0.2), h * 0.02), Qt::black);
+    return frame;
 }
 
 QImage qrPicture(const std::string &text)
@@ -93,11 +116,12 @@ TEST(CameraWindow, WithoutACameraNothingCanBeUploaded)
     EXPECT_EQ(captions, (QStringList{QStringLiteral("旋转图像( 0°)"), QStringLiteral("旋转图像( 90°)"),
                                      QStringLiteral("旋转图像( 180°)"), QStringLiteral("旋转图像( 270°)")}));
     EXPECT_EQ(w.CommandRotate->text(), QStringLiteral("旋转图像( 0°)"));
+    shoot(&w, QStringLiteral("camera_without_device"));
 }
 
 TEST(CameraWindow, FormatAndExposureOfTheFileFedCamera)
 {
-    FileFedCamera camera({plain(QSize(1280, 720), Qt::white)});
+    FileFedCamera camera({pageOnMat(QSize(1280, 720), 8)});
     ScriptedDialogs dialogs;
     frm扫描仪图片 w;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("高拍仪图片"));
@@ -118,6 +142,7 @@ TEST(CameraWindow, FormatAndExposureOfTheFileFedCamera)
     EXPECT_EQ(dialogs.messages.size(), 1);
     w.TimerPreview_Timer();
     EXPECT_EQ(w.PicturePreview->pixmap().size(), w.PicturePreview->size());
+    shoot(&w, QStringLiteral("camera_file_fed"));
 }
 
 TEST(CameraWindow, FourShotSetMergesAndMakesAPdf)
@@ -185,15 +210,7 @@ TEST(CameraWindow, QrCodeOfAShotIsShown)
 TEST(CameraShots, PageFoundStraightenedAndCropped)
 {
     for (const double skew : {-12.0, -4.0, 7.0, 15.0}) {
-        QImage frame = plain(QSize(1280, 960), QColor(40, 40, 45));
-        {
-            QPainter p(&frame);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.translate(640, 480);
-            p.rotate(skew);
-            p.fillRect(QRectF(-300, -400, 600, 800), QColor(245, 245, 240));
-            p.fillRect(QRectF(-250, -350, 300, 20), Qt::black); // a printed line
-        }
+        const QImage frame = pageOnMat(QSize(1280, 1000), skew); // a 600 × 800 sheet
         double angle = 0;
         const QImage page = CorrectShot(frame, &angle);
         EXPECT_NEAR(angle, skew, 1.0);

@@ -75,7 +75,15 @@ TEST_F(PaymentApplicationTest, ValuesInTheirForms)
     for (const auto &c : cases)
         EXPECT_EQ(page.Label2[c.field].text, c.text) << c.field;
     EXPECT_DOUBLE_EQ(page.Label2[kInvoiceField].top, 137.054);
+    EXPECT_DOUBLE_EQ(page.Label2[21].left, 174.890);
     CompanyName.clear();
+
+    // A long claim number moves left to stay on the sheet.
+    const qint64 numbered = oneMatter();
+    d.exec(QStringLiteral("UPDATE 报销单表 SET 报销单编号 = '2026-100201-0000123456' WHERE 报销单ID = ?"), {numbered});
+    const PageText no = fill(numbered).Label2[21];
+    EXPECT_LE(no.left + TextWidthMm(no.font(), no.text), kApplicationWidth - 5 + 1e-9);
+    EXPECT_LT(no.left, 174.890);
 
     PaymentApplicationPage none;
     QString message;
