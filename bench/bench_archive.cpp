@@ -10,12 +10,20 @@
 #include "common/session.h"
 #include "documents/archive/archive.h"
 #include "documents/archive/statistics.h"
+#include "documents/archive/ui/archive_windows.h"
+#include "documents/archive/ui/statistics_window.h"
 #include "documents/core/schema.h"
 #include "documents/paths/custom_paths.h"
 #include "documents/routing/routing_engine.h"
 #include "files/company_files.h"
+#include "files/ui/company_file_windows.h"
 
+#include "platform/flexgrid.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
+#include <QTreeWidget>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -158,6 +166,23 @@ void BM_CabinetMonthListRaw(benchmark::State &state)
 }
 BENCHMARK(BM_CabinetMonthListRaw)->Unit(benchmark::kMillisecond);
 
+// The cabinet window listing the month for all documents (query and list).
+void BM_CabinetWindowMonthList(benchmark::State &state)
+{
+    if (!ready()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    documents::archive::gui::frmXZ文件柜 w;
+    w.resize(1200, 800);
+    for (auto _ : state) {
+        w.文件柜刷新(QStringLiteral("K"), documents::archive::Period::Month, kToday);
+        QCoreApplication::processEvents();
+    }
+    state.counters["rows"] = w.ListView1->topLevelItemCount();
+}
+BENCHMARK(BM_CabinetWindowMonthList)->Unit(benchmark::kMillisecond);
+
 void BM_CabinetTitleSearch(benchmark::State &state)
 {
     if (!ready()) {
@@ -201,19 +226,36 @@ void BM_StatisticsThreeMonthsRaw(benchmark::State &state)
         state.SkipWithError("no database");
         return;
     }
-    const QString sql = QStringLiteral(
-        "SELECT r.编号, r.文件标题, r.发送日期, d.职能部门名称, s.姓名, h.姓名, f.回复日期 FROM XZ文件记录 r"
-        " JOIN (SELECT 文件ID, MAX(UniqueID) AS 最后ID FROM XZ文件流转情况 GROUP BY 文件ID) l ON l.文件ID = r.UniqueID"
-        " JOIN XZ文件流转情况 f ON f.UniqueID = l.最后ID JOIN 岗位信息new p ON p.岗位代号 = f.岗位"
-        " JOIN 员工档案 h ON h.工号 = p.工号 JOIN 职能部门new d ON d.职能部门编号 = r.部门"
-        " LEFT JOIN 员工档案 s ON s.工号 = r.拟稿人"
-        " WHERE r.审批文件 = 1 AND r.发送日期 >= ? AND r.发送日期 < ? AND r.结束日期 IS NOT NULL ORDER BY r.发送日期");
+    const QStringList depts = allDepts();
+    const QString sql = documents::archive::RoutingStatisticsSql(db::main().engine(), depts.size(), true);
+    const db::Params params = documents::archive::RoutingStatisticsParams(depts, kToday.addMonths(-3), kToday);
     int rows = 0;
     for (auto _ : state)
-        rows = rawCount(sql, {QDateTime(kToday.addMonths(-3), QTime(0, 0)), QDateTime(kToday.addDays(1), QTime(0, 0))});
+        rows = rawCount(sql, params);
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_StatisticsThreeMonthsRaw)->Unit(benchmark::kMillisecond);
+
+// The statistics window: every department ticked, "统计" pressed (query and grid).
+void BM_StatisticsWindowThreeMonths(benchmark::State &state)
+{
+    if (!ready()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    documents::archive::gui::frmXZ文件流转统计 w;
+    w.resize(1200, 800);
+    w.Check1->click();
+    w.DTPicker1->setDate(kToday.addMonths(-3));
+    w.DTPicker2->setDate(kToday);
+    w.Option1->setChecked(true);
+    for (auto _ : state) {
+        w.Command1->click();
+        QCoreApplication::processEvents();
+    }
+    state.counters["rows"] = w.MSFlexGrid1->Rows() - 1;
+}
+BENCHMARK(BM_StatisticsWindowThreeMonths)->Unit(benchmark::kMillisecond);
 
 void BM_ViewerLoad200KbBody30Steps(benchmark::State &state)
 {
@@ -259,13 +301,31 @@ void BM_CompanyFileQueryRaw(benchmark::State &state)
     }
     int rows = 0;
     for (auto _ : state)
-        rows = rawCount(QStringLiteral("SELECT f.ID, f.编号, f.文件类别, f.文件名称, f.摘要, f.关键字, f.文件级别, f.上传日期, f.文件下载, e.姓名"
-                                       " FROM 公司文件信息 f LEFT JOIN 员工档案 e ON e.工号 = f.上传人工号"
-                                       " WHERE f.文件 IS NOT NULL AND f.文件级别 <= ? ORDER BY f.上传日期 DESC, f.ID DESC"),
+        rows = rawCount(files::FileListSql(db::main().engine()) +
+                            QStringLiteral(" WHERE f.文件 IS NOT NULL AND f.文件级别 <= ? ORDER BY f.上传日期 DESC, f.ID DESC"),
                         {2});
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_CompanyFileQueryRaw)->Unit(benchmark::kMillisecond);
+
+// The query window's "查询" with no criteria: the search, the list filled and
+// its columns widened, and the list painted once as the user then sees it.
+void BM_CompanyFileQueryWindow(benchmark::State &state)
+{
+    if (!ready()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    SessionPostNo = QStringLiteral("P000");
+    files::gui::Frm公司文件查询 w;
+    w.resize(1200, 800);
+    for (auto _ : state) {
+        w.comLook->click();
+        benchmark::DoNotOptimize(w.MSFlexGrid1->grab());
+    }
+    state.counters["rows"] = w.MSFlexGrid1->Rows() - 1;
+}
+BENCHMARK(BM_CompanyFileQueryWindow)->Unit(benchmark::kMillisecond);
 
 void BM_CompanyFileUpload50MB(benchmark::State &state)
 {

@@ -17,18 +17,50 @@
 
 namespace files {
 
-namespace {
+QString FileListSql(db::Engine e)
+{
+    // The upload day comes as "yyyy-MM-dd" text: no date-time is made per row.
+    return QStringLiteral("SELECT f.ID, f.编号, f.文件类别, f.文件名称, f.摘要, f.关键字, f.文件级别, ") +
+           db::sql::dateText(e, QStringLiteral("f.上传日期"), db::sql::DateStyle::YYYY_MM_DD) +
+           QStringLiteral(", f.文件下载, e.姓名 FROM 公司文件信息 f LEFT JOIN 员工档案 e ON e.工号 = f.上传人工号");
+}
 
-const QString kSelectList = QStringLiteral(
-    "SELECT f.ID, f.编号, f.文件类别, f.文件名称, f.摘要, f.关键字, f.文件级别, f.上传日期, f.文件下载, e.姓名"
-    " FROM 公司文件信息 f LEFT JOIN 员工档案 e ON e.工号 = f.上传人工号");
+namespace {
 
 QString textOf(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
 
-// Rows of kSelectList, read by position (long lists).
+// The day of "yyyy-MM-dd" text, read digit by digit (QDate::fromString
+// parses its format on every call).
+QDate dayOf(const QVariant &v)
+{
+    if (v.isNull())
+        return QDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    const QString t = v.toString();
+    int parts[3] = {0, 0, 0};
+    const int widths[3] = {4, 2, 2};
+    int pos = 0;
+    for (int p = 0; p < 3; ++p) {
+        if (p > 0 && (pos >= t.size() || t[pos++] != u'-'))
+            return db::toDateTime(v).date();
+        for (int i = 0; i < widths[p]; ++i, ++pos) {
+            if (pos >= t.size() || !t[pos].isDigit())
+                return db::toDateTime(v).date();
+            parts[p] = parts[p] * 10 + t[pos].digitValue();
+        }
+    }
+    const QDate d(parts[0], parts[1], parts[2]);
+    return d.isValid() ? d : db::toDateTime(v).date();
+}
+
+// Rows of FileListSql, read by position (long lists).
 QList<ListedFile> readRows(const db::Db &db, const QString &sql, const db::Params &params)
 {
     QList<ListedFile> out;
+    out.reserve(256);
     db.forEach(sql, params, [&](const db::Row &r) {
         ListedFile f;
         f.id = r.value(0).toLongLong();
@@ -42,7 +74,7 @@ QList<ListedFile> readRows(const db::Db &db, const QString &sql, const db::Param
             const double v = level.toDouble();
             f.level = v == std::floor(v) ? QString::number(qint64(v)) : QString::number(v);
         }
-        f.uploaded = db::toDateTime(r.value(7));
+        f.uploaded = dayOf(r.value(7));
         f.downloadable = r.value(8).toLongLong() != 0 || r.value(8).toBool();
         f.uploaderName = textOf(r.value(9));
         out.append(f);
@@ -151,7 +183,7 @@ QString LevelRefusal(const QString &typedLevel)
 
 QList<ListedFile> ListAllFiles(const db::Db &db, int userLevel)
 {
-    return readRows(db, kSelectList + QStringLiteral(" WHERE f.文件级别 <= ? ORDER BY f.上传日期 DESC, f.ID DESC"),
+    return readRows(db, FileListSql(db.engine()) + QStringLiteral(" WHERE f.文件级别 <= ? ORDER BY f.上传日期 DESC, f.ID DESC"),
                     {userLevel});
 }
 
@@ -193,7 +225,7 @@ ListResult SearchFiles(const db::Db &db, int userLevel, const Criteria &c)
         where << db::sql::ilike(e, QStringLiteral("f.关键字"), QStringLiteral("?"));
         params << contains(c.keyword);
     }
-    result.rows = readRows(db, kSelectList + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")) +
+    result.rows = readRows(db, FileListSql(e) + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")) +
                                    QStringLiteral(" ORDER BY f.上传日期 DESC, f.ID DESC"),
                            params);
     return result;

@@ -41,7 +41,7 @@ struct Criteria {
 struct ListedFile {
     qint64 id = 0;
     QString number, category, title, abstract, keywords, level, uploaderName;
-    QDateTime uploaded;
+    QDate uploaded; // the day of the upload
     bool downloadable = false;
 };
 
@@ -52,6 +52,9 @@ struct ListResult {
 
 // "您的权限不能查看级别为 " + typed + " 的文件!"
 QString LevelRefusal(const QString &typedLevel);
+
+// The select list of both list windows (before WHERE), with the uploader's name.
+QString FileListSql(db::Engine e);
 
 // Every file at or below `userLevel`, newest upload first (files without
 // content too: the upload window's list after a write).

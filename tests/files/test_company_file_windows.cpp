@@ -3,8 +3,11 @@
 #include "files/ui/company_file_screens.h"
 #include "files/ui/company_file_windows.h"
 #include "platform/dialogregistry.h"
-#include "platform/flexgrid.h"
+#include "files/ui/file_list_grid.h"
 
+#include "platform/twips.h"
+
+#include <QApplication>
 #include <QFileInfo>
 #include <QPdfView>
 #include <QTest>
@@ -15,7 +18,7 @@ using files::gui::Frm公司文件上传;
 using files::gui::Frm公司文件查询;
 using files::gui::Frm公司文件浏览;
 
-void clickRow(platform::FlexGrid *grid, int row, bool twice = false)
+void clickRow(files::gui::FileListGrid *grid, int row, bool twice = false)
 {
     grid->setRow(row);
     if (twice)
@@ -24,7 +27,7 @@ void clickRow(platform::FlexGrid *grid, int row, bool twice = false)
         Q_EMIT grid->Click(row, 1);
 }
 
-int rowOf(platform::FlexGrid *grid, const QString &number)
+int rowOf(files::gui::FileListGrid *grid, const QString &number)
 {
     for (int r = 1; r < grid->Rows(); ++r)
         if (grid->TextMatrix(r, 1) == number)
@@ -192,6 +195,16 @@ TEST_F(CompanyFiles, QueryWindowListsDownloadsAndOpens)
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(QFileInfo::exists(workCopy)) << "the working copy is removed on close";
 
+    // Columns widen to their widest text, the upload window's do not.
+    const QString longTitle = QStringLiteral("关于二〇二六年度物业管理费用标准调整的通知（全文）");
+    addRow("D", longTitle, "管理制度", 1, false, "pdf", pdf(QStringLiteral("长")), 4);
+    w.comLook->click();
+    const int needed = platform::PixelsToTwipsX(w.MSFlexGrid1->fontMetrics().horizontalAdvance(longTitle)) + 90;
+    EXPECT_GE(w.MSFlexGrid1->ColWidth(3), needed - 15);
+    EXPECT_LE(w.MSFlexGrid1->ColWidth(3), needed + 15 + 15);
+    EXPECT_EQ(w.MSFlexGrid1->ColWidth(6), platform::PixelsToTwipsX(platform::TwipsToPixelsX(800))); // "1" is narrower
+    EXPECT_EQ(w.MSFlexGrid1->Row(), w.MSFlexGrid1->Rows() - 1) << "the last row listed is current";
+
     // Level refusal and the empty row it leaves.
     w.txtJB->setText(QStringLiteral("5"));
     w.comLook->click();
@@ -226,6 +239,28 @@ TEST_F(CompanyFiles, ModelessViewerShowsTheNewChoiceAndCorruptFilesSaySo)
     QCoreApplication::processEvents();
     EXPECT_FALSE(QFileInfo::exists(copy));
     platform::UnregisterDialog(files::gui::ViewerScreen);
+}
+
+// The widest text of a column, found from summed advances with the widest
+// few measured whole, is the widest text measured whole.
+TEST(FileListWidths, WidestMatchesWholeMeasurement)
+{
+    const QFont font = QApplication::font();
+    const QFontMetrics fm(font);
+    const std::vector<std::vector<QString>> columns = {
+        {QStringLiteral("AVAVAVAV"), QStringLiteral("WWWWWW"), QStringLiteral("iiiiiiiiiiii")},
+        {QStringLiteral("管理制度"), QStringLiteral("合同范本"), QStringLiteral("制度")},
+        {QStringLiteral("2026-01-01"), QStringLiteral("2026-11-11"), QStringLiteral("2026-08-08")},
+        {QString(), QStringLiteral("x")},
+        {QStringLiteral("章程 Rules 第1版"), QStringLiteral("To Ta Ty Yo"), QStringLiteral("😀表情")},
+    };
+    for (const auto &texts : columns) {
+        int exact = 0;
+        for (const QString &t : texts)
+            exact = std::max(exact, fm.horizontalAdvance(t));
+        files::gui::TextWidths widths(font);
+        EXPECT_EQ(widths.widest(int(texts.size()), [&](int i) { return texts[size_t(i)]; }), exact) << texts[0].toStdString();
+    }
 }
 
 } // namespace

@@ -113,9 +113,10 @@ void FillArchiveDemo(const db::Db &db)
         for (int s = 0; s < 3; ++s) {
             const char *post = k.multi ? kMultiPath[s] : kSinglePath[s];
             const QDateTime replied = sent.addSecs(3600 * (5 + s * 14));
-            db.exec(QStringLiteral("INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否主送, 是否查阅, 送达时间, 回复内容, 回复日期, 是否同意)"
-                                   " VALUES (?, ?, ?, ?, 1, 1, ?, ?, ?, 1)"),
-                    {id, u(kPostDept(post)), u(post), k.multi ? s + 1 : 0, sent, u(kReplies[(i + s) % 4]), replied});
+            // The post's holder read and answered the step.
+            db.exec(QStringLiteral("INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否主送, 是否查阅, 查阅人, 送达时间, 回复内容, 回复日期, 是否同意)"
+                                   " VALUES (?, ?, ?, ?, 1, 1, (SELECT 工号 FROM 岗位信息new WHERE 岗位代号 = ?), ?, ?, ?, 1)"),
+                    {id, u(kPostDept(post)), u(post), k.multi ? s + 1 : 0, u(post), sent, u(kReplies[(i + s) % 4]), replied});
         }
         if (i == 0)
             db.exec(QStringLiteral("INSERT INTO XZ文件记录图片 (FileID, ImageName, Image) VALUES (?, 'fileimg/archive_demo.png', ?)"),

@@ -8,13 +8,6 @@ namespace documents::archive {
 namespace {
 QString dateTimeText(const QDateTime &dt) { return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString(); }
 
-std::optional<int> optionalInt(const db::Row &r, const QString &column)
-{
-    if (r.isNull(column))
-        return std::nullopt;
-    return r.toInt(column);
-}
-
 // Calendar days crossed from one moment to another (negative when earlier).
 int daysCrossed(const QDateTime &from, const QDateTime &to) { return int(from.date().daysTo(to.date())); }
 } // namespace
@@ -34,46 +27,95 @@ QString StatisticsSheetName(const QDate &from, const QDate &to)
            to.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+QString DateTimeText(const QVariant &stored)
+{
+    if (stored.isNull())
+        return QString();
+    if (stored.typeId() == QMetaType::QString) {
+        // SQLite's own form, with or without milliseconds.
+        const QString t = stored.toString();
+        const auto digitsAt = [&](std::initializer_list<int> at) {
+            for (int i : at)
+                if (!t[i].isDigit())
+                    return false;
+            return true;
+        };
+        if ((t.size() == 19 || (t.size() == 23 && t[19] == u'.')) && t[4] == u'-' && t[7] == u'-' && t[10] == u' ' &&
+            t[13] == u':' && t[16] == u':' && digitsAt({0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}))
+            return t.left(19);
+    }
+    return dateTimeText(db::toDateTime(stored));
+}
+
+QString RoutingStatisticsSql(db::Engine e, int deptCount, bool finished)
+{
+    // The documents of the period first, each with its latest routing row
+    // found through its own rows (an index lookup per document), so the run
+    // grows with the documents listed, not with every routing row stored.
+    // Kept apart (MATERIALIZED) so that no engine folds the lookup into a
+    // join over the whole routing table.
+    return QStringLiteral("WITH r AS MATERIALIZED (SELECT r.UniqueID, r.编号, r.文件标题, r.发送日期, r.部门, r.拟稿人,"
+                          " (SELECT MAX(m.UniqueID) FROM XZ文件流转情况 m WHERE m.文件ID = r.UniqueID) AS 最后ID"
+                          " FROM XZ文件记录 r WHERE r.部门 IN (") +
+           common::Placeholders(deptCount) +
+           QStringLiteral(") AND r.审批文件 = 1 AND r.发送日期 >= ? AND r.发送日期 < ? AND r.结束日期 IS ") +
+           (finished ? QStringLiteral("NOT NULL") : QStringLiteral("NULL")) +
+           // The two times come as text: the list shows them so, and no
+           // date-time is made per row.
+           QStringLiteral(") SELECT r.编号, r.文件标题, ") +
+           db::sql::dateText(e, QStringLiteral("r.发送日期"), db::sql::DateStyle::DateTime120) +
+           QStringLiteral(", d.职能部门名称, s.姓名, h.姓名, ") +
+           db::sql::dateText(e, QStringLiteral("f.回复日期"), db::sql::DateStyle::DateTime120) + QStringLiteral(", ") +
+           db::sql::daysBetween(e, QStringLiteral("r.发送日期"), QStringLiteral("f.回复日期")) + QStringLiteral(", ") +
+           db::sql::daysBetween(e, QStringLiteral("r.发送日期"), db::sql::serverNow(e)) +
+           QStringLiteral(" FROM r JOIN XZ文件流转情况 f ON f.UniqueID = r.最后ID"
+                          " JOIN 岗位信息new p ON p.岗位代号 = f.岗位"
+                          " JOIN 员工档案 h ON h.工号 = p.工号"
+                          " JOIN 职能部门new d ON d.职能部门编号 = r.部门"
+                          " LEFT JOIN 员工档案 s ON s.工号 = r.拟稿人"
+                          " ORDER BY r.发送日期, r.UniqueID");
+}
+
+db::Params RoutingStatisticsParams(const QStringList &deptCodes, const QDate &from, const QDate &to)
+{
+    db::Params params;
+    for (const QString &c : deptCodes)
+        params << c;
+    params << QDateTime(from, QTime(0, 0)) << QDateTime(to.addDays(1), QTime(0, 0));
+    return params;
+}
+
 QList<StatisticsRow> RoutingStatistics(const db::Db &db, const QStringList &deptCodes, const QDate &from,
                                        const QDate &to, bool finished)
 {
     QList<StatisticsRow> out;
     if (deptCodes.isEmpty())
         return out;
-    const db::Engine e = db.engine();
-    const QString sql =
-        QStringLiteral("SELECT r.编号, r.文件标题, r.发送日期, d.职能部门名称, s.姓名 AS 发送人, h.姓名 AS 审批人, f.回复日期, ") +
-        db::sql::daysBetween(e, QStringLiteral("r.发送日期"), QStringLiteral("f.回复日期")) + QStringLiteral(" AS 已流转耗费天数, ") +
-        db::sql::daysBetween(e, QStringLiteral("r.发送日期"), db::sql::serverNow(e)) + QStringLiteral(" AS 截止现在耗费天数") +
-        QStringLiteral(" FROM XZ文件记录 r"
-                       " JOIN (SELECT 文件ID, MAX(UniqueID) AS 最后ID FROM XZ文件流转情况 GROUP BY 文件ID) l ON l.文件ID = r.UniqueID"
-                       " JOIN XZ文件流转情况 f ON f.UniqueID = l.最后ID"
-                       " JOIN 岗位信息new p ON p.岗位代号 = f.岗位"
-                       " JOIN 员工档案 h ON h.工号 = p.工号"
-                       " JOIN 职能部门new d ON d.职能部门编号 = r.部门"
-                       " LEFT JOIN 员工档案 s ON s.工号 = r.拟稿人"
-                       " WHERE r.部门 IN (") +
-        common::Placeholders(deptCodes.size()) +
-        QStringLiteral(") AND r.审批文件 = 1 AND r.发送日期 >= ? AND r.发送日期 < ? AND r.结束日期 IS ") +
-        (finished ? QStringLiteral("NOT NULL") : QStringLiteral("NULL")) + QStringLiteral(" ORDER BY r.发送日期, r.UniqueID");
-    db::Params params;
-    for (const QString &c : deptCodes)
-        params << c;
-    params << QDateTime(from, QTime(0, 0)) << QDateTime(to.addDays(1), QTime(0, 0));
-    db.forEach(sql, params, [&](const db::Row &r) {
-        StatisticsRow s;
-        s.number = r.str(QStringLiteral("编号"));
-        s.title = r.str(QStringLiteral("文件标题"));
-        s.department = r.str(QStringLiteral("职能部门名称"));
-        s.sender = r.str(QStringLiteral("发送人"));
-        s.sent = r.dateTime(QStringLiteral("发送日期"));
-        s.approver = r.str(QStringLiteral("审批人"));
-        s.replied = r.dateTime(QStringLiteral("回复日期"));
-        s.daysRouted = optionalInt(r, QStringLiteral("已流转耗费天数"));
-        if (!finished)
-            s.daysUntilNow = optionalInt(r, QStringLiteral("截止现在耗费天数"));
-        out << s;
-    });
+    const auto text = [](const db::Row &r, int i) {
+        const QVariant v = r.value(i);
+        return v.isNull() ? QString() : v.toString();
+    };
+    const auto days = [](const db::Row &r, int i) -> std::optional<int> {
+        const QVariant v = r.value(i);
+        if (v.isNull())
+            return std::nullopt;
+        return int(v.toLongLong());
+    };
+    db.forEach(RoutingStatisticsSql(db.engine(), deptCodes.size(), finished), RoutingStatisticsParams(deptCodes, from, to),
+               [&](const db::Row &r) {
+                   StatisticsRow s;
+                   s.number = text(r, 0);
+                   s.title = text(r, 1);
+                   s.sent = DateTimeText(r.value(2));
+                   s.department = text(r, 3);
+                   s.sender = text(r, 4);
+                   s.approver = text(r, 5);
+                   s.replied = DateTimeText(r.value(6));
+                   s.daysRouted = days(r, 7);
+                   if (!finished)
+                       s.daysUntilNow = days(r, 8);
+                   out << s;
+               });
     return out;
 }
 

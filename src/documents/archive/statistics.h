@@ -16,9 +16,9 @@ namespace documents::archive {
 
 struct StatisticsRow {
     QString number, title, department, sender;
-    QDateTime sent;
+    QString sent;               // "yyyy-MM-dd HH:mm:ss"
     QString approver;
-    QDateTime replied;          // invalid while the latest step is pending
+    QString replied;            // the same; empty while the latest step is pending
     std::optional<int> daysRouted;  // sending → that reply
     std::optional<int> daysUntilNow; // sending → now (server clock); unfinished documents only
 };
@@ -29,6 +29,15 @@ struct StatisticsRow {
 // whose latest step's post has no holder, is not listed.
 QList<StatisticsRow> RoutingStatistics(const db::Db &db, const QStringList &deptCodes, const QDate &from,
                                        const QDate &to, bool finished);
+
+// A stored date-time as "yyyy-MM-dd HH:mm:ss" ("" for NULL), made without a
+// local date-time (which asks the time zone every time) where the engine
+// hands over text in that form.
+QString DateTimeText(const QVariant &stored);
+
+// The query behind RoutingStatistics and its parameters (for measuring it raw).
+QString RoutingStatisticsSql(db::Engine e, int deptCount, bool finished);
+db::Params RoutingStatisticsParams(const QStringList &deptCodes, const QDate &from, const QDate &to);
 
 // "请选择部门！" / "请选择正确的日期时段！" or "" when the run may go.
 QString StatisticsRefusal(const QStringList &deptCodes, const QDate &from, const QDate &to);

@@ -68,6 +68,8 @@ void CreateDocumentRecordTables(const db::Db &db)
         QStringLiteral("CREATE INDEX IX_XZ文件记录_岗位 ON XZ文件记录 (岗位, 发送日期)"),
         QStringLiteral("CREATE INDEX IX_XZ文件记录_拟稿人 ON XZ文件记录 (拟稿人, 发送日期)"),
         QStringLiteral("CREATE INDEX IX_XZ文件记录_关联 ON XZ文件记录 (关联文件ID)"),
+        // The cabinet and the routing statistics list a period of sending.
+        QStringLiteral("CREATE INDEX IX_XZ文件记录_发送日期 ON XZ文件记录 (发送日期)"),
 
         // The planned routing path of a document: one row per step.
         QStringLiteral("CREATE TABLE XZ文件流转路径 ("

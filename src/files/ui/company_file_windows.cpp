@@ -5,7 +5,6 @@
 #include "common/layout.h"
 #include "common/session.h"
 #include "platform/dialogregistry.h"
-#include "platform/flexgrid.h"
 #include "platform/paths.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
@@ -25,8 +24,6 @@
 #include <QVBoxLayout>
 
 namespace files::gui {
-
-using platform::FlexGrid;
 
 namespace {
 
@@ -59,74 +56,10 @@ QLineEdit *lineEdit(QWidget *parent) { return new QLineEdit(parent); }
 
 const QString kNoRow = QStringLiteral("没有可以显示的信息,请重新选择或新增项目!");
 
-struct Column {
-    const char *uploadTitle;
-    const char *queryTitle;
-    int alignment;
-    int width;
-};
-
-const Column kColumns[] = {
-    {"序", "序  ", FlexGrid::flexAlignLeftCenter, 400},
-    {"编号", "编号        ", FlexGrid::flexAlignLeftCenter, 1000},
-    {"文件类别", "文件类别", FlexGrid::flexAlignLeftCenter, 1500},
-    {"文件名称", "文件名称", FlexGrid::flexAlignLeftCenter, 1500},
-    {"文件摘要", "文件摘要", FlexGrid::flexAlignLeftCenter, 1500},
-    {"关键字", "关键字", FlexGrid::flexAlignLeftCenter, 1000},
-    {"文件级别", "文件级别", FlexGrid::flexAlignCenterCenter, 800},
-    {"上传人姓名", "上传人姓名", FlexGrid::flexAlignCenterCenter, 1000},
-    {"上传日期", "上传日期", FlexGrid::flexAlignCenterCenter, 1000},
-    {"文件下载", "下载", FlexGrid::flexAlignCenterCenter, 800},
-    {"", "", FlexGrid::flexAlignGeneral, 1},
-};
-
-constexpr int kIdCol = 10;
-constexpr int kDownloadCol = 9;
+constexpr int kIdCol = kFileListIdCol;
+constexpr int kDownloadCol = kFileListDownloadCol;
 
 } // namespace
-
-void SetFileGridHeader(FlexGrid *grid, bool queryLayout)
-{
-    grid->Clear();
-    grid->setCols(11);
-    grid->setRows(2);
-    grid->setFixedRows(1);
-    grid->setFixedCols(1);
-    for (int c = 0; c < 11; ++c) {
-        const Column &col = kColumns[c];
-        grid->setTextMatrix(0, c, QString::fromUtf8(queryLayout ? col.queryTitle : col.uploadTitle));
-        grid->setColAlignment(c, col.alignment);
-        grid->setColWidth(c, col.width);
-    }
-}
-
-void FillFileGrid(FlexGrid *grid, const QList<ListedFile> &rows, bool tint)
-{
-    grid->setRedraw(false);
-    grid->setRows(std::max<int>(2, rows.size() + 1));
-    const QFontMetrics fm(grid->font());
-    for (int i = 0; i < rows.size(); ++i) {
-        const ListedFile &f = rows[i];
-        const int r = i + 1;
-        const QStringList cells{QString::number(r), f.number, f.category, f.title, f.abstract, f.keywords, f.level,
-                                f.uploaderName, f.uploaded.toString(QStringLiteral("yyyy-MM-dd")),
-                                f.downloadable ? QStringLiteral("√") : QStringLiteral("×"), QString::number(f.id)};
-        for (int c = 0; c < cells.size(); ++c)
-            grid->setTextMatrix(r, c, cells[c]);
-        if (tint) {
-            for (int c = 1; c <= 9; ++c) {
-                if (r % 2 == 0)
-                    grid->setCellBackColor(r, c, QColor(208, 218, 250));
-                const int need = platform::PixelsToTwipsX(fm.horizontalAdvance(cells[c])) + 90;
-                if (need > grid->ColWidth(c))
-                    grid->setColWidth(c, need);
-            }
-        }
-    }
-    if (!rows.isEmpty())
-        grid->setRow(rows.size());
-    grid->setRedraw(true);
-}
 
 // ---- viewer -----------------------------------------------------------------
 
@@ -269,10 +202,9 @@ Frm公司文件上传::Frm公司文件上传(QWidget *parent) : QWidget(parent)
         buttons->addWidget(b);
     root->addLayout(buttons);
 
-    MSFlexGrid1 = new FlexGrid(this);
-    MSFlexGrid1->setSelectionModeFlex(FlexGrid::flexSelectionByRow);
+    MSFlexGrid1 = new FileListGrid(this);
     root->addWidget(MSFlexGrid1, 1);
-    SetFileGridHeader(MSFlexGrid1, false);
+    MSFlexGrid1->Reset(false);
 
     QObject::connect(comLook, &QPushButton::clicked, this, [this] { 查询文件(); });
     QObject::connect(Command1, &QPushButton::clicked, this, [this] { newOrCancel(); });
@@ -280,8 +212,8 @@ Frm公司文件上传::Frm公司文件上传(QWidget *parent) : QWidget(parent)
     QObject::connect(Command2, &QPushButton::clicked, this, [this] { confirm(); });
     QObject::connect(Command3, &QPushButton::clicked, this, [this] { remove(); });
     QObject::connect(comClose, &QPushButton::clicked, this, [this] { window()->close(); close(); });
-    QObject::connect(MSFlexGrid1, &FlexGrid::Click, this, [this](int, int) { gridClick(); });
-    QObject::connect(MSFlexGrid1, &FlexGrid::DblClick, this, [this](int, int) { gridDblClick(); });
+    QObject::connect(MSFlexGrid1, &FileListGrid::Click, this, [this](int, int) { gridClick(); });
+    QObject::connect(MSFlexGrid1, &FileListGrid::DblClick, this, [this](int, int) { gridDblClick(); });
 
     加载文件类别();
     DownLoad->setChecked(false);
@@ -308,22 +240,22 @@ void Frm公司文件上传::加载文件类别()
 
 void Frm公司文件上传::刷新文件列表()
 {
-    SetFileGridHeader(MSFlexGrid1, false);
-    guarded([&] { FillFileGrid(MSFlexGrid1, ListAllFiles(db::main(), UserFileLevel(db::main(), SessionPostNo)), false); });
+    MSFlexGrid1->Reset(false);
+    guarded([&] { MSFlexGrid1->SetFiles(ListAllFiles(db::main(), UserFileLevel(db::main(), SessionPostNo)), false); });
 }
 
 void Frm公司文件上传::查询文件()
 {
-    SetFileGridHeader(MSFlexGrid1, false);
+    MSFlexGrid1->Reset(false);
     guarded([&] {
         Criteria c{txtBH->text(), Combo2->currentIndex() > 0 ? Combo2->currentText() : QString(), txtMC->text(),
                    txtZY->text(),  txtJB->text(), txtKey->text()};
-        const ListResult r = SearchFiles(db::main(), UserFileLevel(db::main(), SessionPostNo), c);
+        ListResult r = SearchFiles(db::main(), UserFileLevel(db::main(), SessionPostNo), c);
         if (!r.refusal.isEmpty()) {
             info(r.refusal);
             return;
         }
-        FillFileGrid(MSFlexGrid1, r.rows, false);
+        MSFlexGrid1->SetFiles(std::move(r.rows), false);
     });
 }
 
@@ -416,7 +348,7 @@ void Frm公司文件上传::confirm()
         加载文件类别();
         刷新文件列表();
         for (int row = 1; row < MSFlexGrid1->Rows(); ++row)
-            if (MSFlexGrid1->TextMatrix(row, kIdCol).toLongLong() == id)
+            if (const ListedFile *f = MSFlexGrid1->FileAt(row); f && f->id == id)
                 MSFlexGrid1->setRow(row);
         if (currentRowHoldsFile())
             copyRowToInputs();
@@ -529,14 +461,13 @@ Frm公司文件查询::Frm公司文件查询(QWidget *parent) : QWidget(parent)
     g->addWidget(comDownLoad, 0, 7);
     g->addWidget(comClose, 1, 7);
     root->addWidget(frame);
-    MSFlexGrid1 = new FlexGrid(this);
-    MSFlexGrid1->setSelectionModeFlex(FlexGrid::flexSelectionByRow);
+    MSFlexGrid1 = new FileListGrid(this);
     root->addWidget(MSFlexGrid1, 1);
     Label2 = new QLabel(this);
     root->addWidget(Label2);
     StatusBar1 = new QStatusBar(this);
     root->addWidget(StatusBar1);
-    SetFileGridHeader(MSFlexGrid1, true);
+    MSFlexGrid1->Reset(true);
 
     QObject::connect(comLook, &QPushButton::clicked, this, [this] {
         StatusBar1->showMessage(QStringLiteral("正在进行查询处理,请稍候......"));
@@ -548,8 +479,8 @@ Frm公司文件查询::Frm公司文件查询(QWidget *parent) : QWidget(parent)
     });
     QObject::connect(comDownLoad, &QPushButton::clicked, this, [this] { download(); });
     QObject::connect(comClose, &QPushButton::clicked, this, [this] { window()->close(); close(); });
-    QObject::connect(MSFlexGrid1, &FlexGrid::Click, this, [this](int, int) { click(); });
-    QObject::connect(MSFlexGrid1, &FlexGrid::DblClick, this, [this](int, int) { dblClick(); });
+    QObject::connect(MSFlexGrid1, &FileListGrid::Click, this, [this](int, int) { click(); });
+    QObject::connect(MSFlexGrid1, &FileListGrid::DblClick, this, [this](int, int) { dblClick(); });
 
     加载文件类别();
     comDownLoad->setEnabled(false);
@@ -566,16 +497,16 @@ void Frm公司文件查询::加载文件类别()
 
 void Frm公司文件查询::查询文件()
 {
-    SetFileGridHeader(MSFlexGrid1, true);
+    MSFlexGrid1->Reset(true);
     guarded([&] {
         Criteria c{txtBH->text(), Combo1->currentIndex() > 0 ? Combo1->currentText() : QString(), txtMC->text(),
                    txtZY->text(),  txtJB->text(), txtKey->text()};
-        const ListResult r = SearchFiles(db::main(), UserFileLevel(db::main(), SessionPostNo), c);
+        ListResult r = SearchFiles(db::main(), UserFileLevel(db::main(), SessionPostNo), c);
         if (!r.refusal.isEmpty()) {
             info(r.refusal);
             return;
         }
-        FillFileGrid(MSFlexGrid1, r.rows, true);
+        MSFlexGrid1->SetFiles(std::move(r.rows), true);
     });
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "files/company_files.h"
+#include "files/ui/file_list_grid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,10 +18,6 @@
 
 class QPdfDocument;
 class QPdfView;
-
-namespace platform {
-class FlexGrid;
-}
 
 namespace files::gui {
 
@@ -57,10 +54,6 @@ private:
     int m_status = -1;
 };
 
-// The list columns shared by the two list windows.
-void SetFileGridHeader(platform::FlexGrid *grid, bool queryLayout);
-void FillFileGrid(platform::FlexGrid *grid, const QList<ListedFile> &rows, bool tint);
-
 class Frm公司文件上传 : public QWidget {
 public:
     explicit Frm公司文件上传(QWidget *parent = nullptr);
@@ -77,7 +70,7 @@ public:
     QPushButton *Command5;
     // buttons and list
     QPushButton *Command1, *Command2, *Command3, *comClose;
-    platform::FlexGrid *MSFlexGrid1;
+    FileListGrid *MSFlexGrid1;
 
     bool AddMode() const;
     void 加载文件类别();
@@ -106,7 +99,7 @@ public:
     QLineEdit *txtBH, *txtMC, *txtZY, *txtKey, *txtJB;
     QComboBox *Combo1;
     QPushButton *comLook, *comDownLoad, *comClose;
-    platform::FlexGrid *MSFlexGrid1;
+    FileListGrid *MSFlexGrid1;
     QLabel *Label2;
     QStatusBar *StatusBar1;
 

@@ -238,7 +238,8 @@ TEST_F(Archive, RoutingStatisticsListsTheLatestStep)
     EXPECT_EQ(open[0].number, QStringLiteral("A"));
     EXPECT_EQ(open[0].approver, QStringLiteral("王芳"));
     EXPECT_EQ(open[0].sender, QStringLiteral("张伟"));
-    EXPECT_FALSE(open[0].replied.isValid());
+    EXPECT_TRUE(open[0].replied.isEmpty());
+    EXPECT_EQ(open[0].sent, QStringLiteral("2026-03-02 09:00:00"));
     EXPECT_FALSE(open[0].daysRouted);
     ASSERT_TRUE(open[0].daysUntilNow);
     EXPECT_EQ(*open[0].daysUntilNow, int(d1.date().daysTo(GetServerDate())));
@@ -246,6 +247,7 @@ TEST_F(Archive, RoutingStatisticsListsTheLatestStep)
     ASSERT_EQ(done.size(), 1) << "the end date counts whole";
     EXPECT_EQ(done[0].number, QStringLiteral("B"));
     EXPECT_EQ(done[0].daysRouted.value_or(-99), 2);
+    EXPECT_EQ(done[0].replied, QStringLiteral("2026-04-02 09:00:00"));
     EXPECT_FALSE(done[0].daysUntilNow);
     EXPECT_TRUE(RoutingStatistics(db, {"1099"}, from, to, false).isEmpty());
 
@@ -253,6 +255,24 @@ TEST_F(Archive, RoutingStatisticsListsTheLatestStep)
     EXPECT_EQ(StatisticsRefusal({"10"}, to, from), QStringLiteral("请选择正确的日期时段！"));
     EXPECT_EQ(StatisticsRefusal({"10"}, to, to), QString());
     EXPECT_EQ(StatisticsSheetName(from, to), QStringLiteral("发送日期：2026-03-01至2026-03-31"));
+}
+
+TEST(ArchiveText, DateTimeTextOfEitherEngine)
+{
+    const struct {
+        QVariant stored;
+        const char *text;
+    } cases[] = {
+        {QVariant(), ""},
+        {QVariant(QMetaType(QMetaType::QDateTime)), ""},
+        {QStringLiteral("2026-03-02 09:05:07"), "2026-03-02 09:05:07"},
+        {QStringLiteral("2026-03-02 09:05:07.250"), "2026-03-02 09:05:07"},
+        {QStringLiteral("2026-03-02T09:05:07"), "2026-03-02 09:05:07"},
+        {QStringLiteral("2026-03-02"), "2026-03-02 00:00:00"},
+        {QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58)), "2026-12-31 23:59:58"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DateTimeText(c.stored), QString::fromLatin1(c.text)) << c.stored.toString().toStdString();
 }
 
 TEST_F(Archive, RoutingDetailOrdersStepsAndCountsDays)

@@ -266,8 +266,8 @@ void frmXZ文件流转统计::统计()
     MSFlexGrid1->setRows(1);
     for (int i = 0; i < rows.size(); ++i) {
         const StatisticsRow &s = rows[i];
-        MSFlexGrid1->AddItem(QStringList{QString::number(i + 1), s.number, s.title, s.department, s.sender, when(s.sent),
-                                         s.approver, when(s.replied), number(s.daysRouted), number(s.daysUntilNow),
+        MSFlexGrid1->AddItem(QStringList{QString::number(i + 1), s.number, s.title, s.department, s.sender, s.sent,
+                                         s.approver, s.replied, number(s.daysRouted), number(s.daysUntilNow),
                                          QString()}
                                  .join(u'\t'));
     }

@@ -1,0 +1,283 @@
+#include "file_list_grid.h"
+
+#include "platform/twips.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QPalette>
+#include <QSet>
+#include <algorithm>
+#include <numeric>
+
+namespace files::gui {
+
+namespace {
+
+struct ListColumn {
+    const char *uploadTitle;
+    const char *queryTitle;
+    Qt::Alignment alignment;
+    int width; // twips
+};
+
+const ListColumn kListColumns[kFileListCols] = {
+    {"序", "序  ", Qt::AlignLeft | Qt::AlignVCenter, 400},
+    {"编号", "编号        ", Qt::AlignLeft | Qt::AlignVCenter, 1000},
+    {"文件类别", "文件类别", Qt::AlignLeft | Qt::AlignVCenter, 1500},
+    {"文件名称", "文件名称", Qt::AlignLeft | Qt::AlignVCenter, 1500},
+    {"文件摘要", "文件摘要", Qt::AlignLeft | Qt::AlignVCenter, 1500},
+    {"关键字", "关键字", Qt::AlignLeft | Qt::AlignVCenter, 1000},
+    {"文件级别", "文件级别", Qt::AlignCenter, 800},
+    {"上传人姓名", "上传人姓名", Qt::AlignCenter, 1000},
+    {"上传日期", "上传日期", Qt::AlignCenter, 1000},
+    {"文件下载", "下载", Qt::AlignCenter, 800},
+    {"", "", Qt::AlignLeft | Qt::AlignVCenter, 1},
+};
+
+// "yyyy-MM-dd" without going through a format string (every listed row).
+QString isoDate(const QDate &d)
+{
+    if (!d.isValid())
+        return QString();
+    const int y = d.year(), m = d.month(), day = d.day();
+    if (y < 1000 || y > 9999)
+        return d.toString(QStringLiteral("yyyy-MM-dd"));
+    const char16_t text[10] = {char16_t(u'0' + y / 1000),       char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
+                               char16_t(u'0' + y % 10),         u'-',                          char16_t(u'0' + m / 10),
+                               char16_t(u'0' + m % 10),         u'-',                          char16_t(u'0' + day / 10),
+                               char16_t(u'0' + day % 10)};
+    return QString(reinterpret_cast<const QChar *>(text), 10);
+}
+
+} // namespace
+
+// ---- model ------------------------------------------------------------------
+
+FileListModel::FileListModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+int FileListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : std::max<int>(1, m_files.size());
+}
+
+int FileListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : kFileListCols; }
+
+QString FileListModel::cellText(int row, int col) const
+{
+    if (row < 0 || row >= m_files.size())
+        return QString();
+    const ListedFile &f = m_files[row];
+    switch (col) {
+    case 0: return QString::number(row + 1);
+    case 1: return f.number;
+    case 2: return f.category;
+    case 3: return f.title;
+    case 4: return f.abstract;
+    case 5: return f.keywords;
+    case 6: return f.level;
+    case 7: return f.uploaderName;
+    case 8: return isoDate(f.uploaded);
+    case 9: return f.downloadable ? QStringLiteral("√") : QStringLiteral("×");
+    case 10: return QString::number(f.id);
+    default: return QString();
+    }
+}
+
+QVariant FileListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return cellText(index.row(), index.column());
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(kListColumns[index.column()].alignment);
+    case Qt::BackgroundRole:
+        if (index.column() == 0)
+            return QApplication::palette().button();
+        // The 2nd, 4th … rows of the query window, but not their number.
+        if (m_tint && index.column() <= 9 && index.row() % 2 == 1 && index.row() < m_files.size())
+            return QBrush(kFileListTint);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= kFileListCols)
+        return {};
+    if (role == Qt::DisplayRole)
+        return QString::fromUtf8(m_query ? kListColumns[section].queryTitle : kListColumns[section].uploadTitle);
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(kListColumns[section].alignment);
+    return {};
+}
+
+void FileListModel::setLayout(bool queryLayout)
+{
+    m_query = queryLayout;
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, kFileListCols - 1);
+}
+
+void FileListModel::setFiles(QList<ListedFile> files, bool tint)
+{
+    beginResetModel();
+    m_files = std::move(files);
+    m_tint = tint;
+    endResetModel();
+}
+
+// ---- widths -----------------------------------------------------------------
+
+TextWidths::TextWidths(const QFont &font) : m_fm(font), m_advance(0x10000, qint16(-1)) {}
+
+int TextWidths::approx(const QString &text)
+{
+    int w = 0;
+    for (const QChar ch : text) {
+        qint16 &a = m_advance[ch.unicode()];
+        if (a < 0)
+            a = qint16(ch.isSurrogate() ? m_fm.averageCharWidth() : m_fm.horizontalAdvance(ch));
+        w += a;
+    }
+    return w;
+}
+
+int TextWidths::widest(int count, const std::function<QString(int)> &text)
+{
+    // Summed advances miss only kerning and shaping, a pixel or two: the
+    // texts whose sum comes near the largest are measured whole, the widest
+    // few dozen distinct ones at most.
+    std::vector<std::pair<int, int>> sums; // (sum, index)
+    sums.reserve(count);
+    int top = 0;
+    for (int i = 0; i < count; ++i) {
+        const int w = approx(text(i));
+        sums.emplace_back(w, i);
+        top = std::max(top, w);
+    }
+    const int slack = 2 * m_fm.averageCharWidth() + 2;
+    auto near = std::partition(sums.begin(), sums.end(), [&](const auto &s) { return s.first >= top - slack; });
+    std::sort(sums.begin(), near, [](const auto &a, const auto &b) { return a.first > b.first; });
+    int best = 0;
+    QSet<QString> measured;
+    for (auto it = sums.begin(); it != near && measured.size() < 48; ++it) {
+        const QString t = text(it->second);
+        if (measured.contains(t))
+            continue;
+        measured.insert(t);
+        best = std::max(best, m_fm.horizontalAdvance(t));
+    }
+    return best;
+}
+
+// ---- view -------------------------------------------------------------------
+
+FileListGrid::FileListGrid(QWidget *parent) : QTableView(parent), m_model(new FileListModel(this))
+{
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setStretchLastSection(false);
+    QObject::connect(this, &QAbstractItemView::clicked, this,
+                     [this](const QModelIndex &i) { Q_EMIT Click(i.row() + 1, i.column()); });
+    QObject::connect(this, &QAbstractItemView::doubleClicked, this,
+                     [this](const QModelIndex &i) { Q_EMIT DblClick(i.row() + 1, i.column()); });
+    Reset(false);
+}
+
+void FileListGrid::Reset(bool queryLayout)
+{
+    m_model->setLayout(queryLayout);
+    m_model->setFiles({}, false);
+    for (int c = 0; c < kFileListCols; ++c)
+        setColWidth(c, kListColumns[c].width);
+    setRow(1);
+}
+
+void FileListGrid::SetFiles(QList<ListedFile> files, bool tint)
+{
+    const int n = files.size();
+    setUpdatesEnabled(false);
+    m_model->setFiles(std::move(files), tint);
+    if (tint)
+        widenColumns();
+    setRow(std::max(1, n));
+    setUpdatesEnabled(true);
+}
+
+void FileListGrid::widenColumns()
+{
+    const int n = m_model->files().size();
+    if (n == 0)
+        return;
+    TextWidths widths(font());
+    const int pad = platform::TwipsToPixelsX(90);
+    for (int c = 1; c <= 9; ++c) {
+        const int need = widths.widest(n, [&](int row) { return m_model->cellText(row, c); }) + pad;
+        if (need > columnWidth(c))
+            setColumnWidth(c, need);
+    }
+}
+
+int FileListGrid::Rows() const { return m_model->rowCount() + 1; }
+
+int FileListGrid::Row() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() + 1 : 1;
+}
+
+void FileListGrid::setRow(int row)
+{
+    if (row < 1 || row > m_model->rowCount())
+        return;
+    const QModelIndex i = m_model->index(row - 1, std::max(1, currentIndex().column()));
+    selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+QString FileListGrid::TextMatrix(int row, int col) const
+{
+    if (col < 0 || col >= kFileListCols)
+        return QString();
+    if (row == 0)
+        return m_model->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+    return m_model->cellText(row - 1, col);
+}
+
+QColor FileListGrid::cellBackColor(int row, int col) const
+{
+    if (row < 1 || row > m_model->rowCount())
+        return palette().button().color();
+    const QVariant v = m_model->data(m_model->index(row - 1, col), Qt::BackgroundRole);
+    return v.isValid() ? v.value<QBrush>().color() : palette().base().color();
+}
+
+int FileListGrid::ColWidth(int col) const { return platform::PixelsToTwipsX(columnWidth(col)); }
+
+void FileListGrid::setColWidth(int col, int twips)
+{
+    // The ID column is there for the windows, not the user.
+    if (col == kFileListIdCol) {
+        setColumnHidden(col, true);
+        return;
+    }
+    setColumnWidth(col, std::max(1, platform::TwipsToPixelsX(twips)));
+}
+
+const ListedFile *FileListGrid::FileAt(int row) const
+{
+    const auto &files = m_model->files();
+    return row >= 1 && row <= files.size() ? &files[row - 1] : nullptr;
+}
+
+} // namespace files::gui
