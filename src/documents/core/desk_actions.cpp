@@ -61,6 +61,8 @@ void DeskActionsStandIn::gridDoubleClick(DeskHost &, DeskGrid, int, int) { notAv
 void DeskActionsStandIn::文件撤回(DeskHost &) { notAvailable(); }
 void DeskActionsStandIn::重新审阅(DeskHost &) { notAvailable(); }
 void DeskActionsStandIn::Label5_Click(DeskHost &, int) { notAvailable(); }
+void DeskActions::修改审批结果(DeskHost &) { notAvailable(); }
+void DeskActions::打印页面(DeskHost &) { notAvailable(); }
 
 std::unique_ptr<DeskActions> MakeDeskActionsStandIn() { return std::make_unique<DeskActionsStandIn>(); }
 

@@ -18,7 +18,9 @@
 #include <QStringList>
 #include <memory>
 
+class QLineEdit;
 class QListWidget;
+class QPlainTextEdit;
 class QTreeWidget;
 class QWidget;
 
@@ -98,6 +100,22 @@ struct AddStepRequest {
     bool unifiedReply = false;
 };
 
+// A document opened into the read-only view (Picture11) from one of the
+// lists: its entry, the entry's position in its list and the kind caption.
+struct ReadOnlyOpening {
+    DeskFileRecord record;
+    int index = -1;
+    QString kindCaption; // Label1(144)
+};
+
+// The two links of the read-only view and their tags.
+struct ReadOnlyLinks {
+    bool withdrawShown = false; // Label2 "文件撤回"
+    QString withdrawTag;        // "" (outbox) or "查询"
+    bool reReviewShown = false; // Label4 "重新审阅"
+    QString reReviewTag;        // source|附加顺序|UniqueID|position
+};
+
 // What the routing procedures need of the desk window.
 class DeskHost {
 public:
@@ -131,6 +149,25 @@ public:
 
     // The query.
     virtual void 查询文件列表(QueryScope scope, const DocumentQueryCondition &condition) = 0;
+
+    // The read-only view: opening a list entry into it (the re-review panel
+    // and both links hidden, header, kind caption, related link, body,
+    // attachments and review state filled, the view brought to the front),
+    // and its links. The defaults serve hosts without that view.
+    // One header box of a view (0 title, 1 number, 2 send date, 3 department,
+    // 4 drafter, 5 urgency, 6 routing kind).
+    virtual void setViewHeader(DeskView, int /*box*/, const QString &) {}
+    virtual void openReadOnlyView(const ReadOnlyOpening &) {}
+    virtual ReadOnlyLinks readOnlyLinks() const { return {}; }
+    virtual void setReadOnlyLinks(const ReadOnlyLinks &) {}
+    // The re-review opinion panel (Picture37) and its box Text7.
+    virtual QPlainTextEdit *resultChangeBox() { return nullptr; }
+    virtual void showResultChangePanel(bool) {}
+    // The scope of the query list's rows (nullopt before the first query).
+    virtual std::optional<QueryScope> queryListScope() const { return std::nullopt; }
+    // Runs the desk's own double-click of a list row (the processing-view
+    // opening of the query list's desk scope).
+    virtual void deskDoubleClick(DeskGrid, int /*row*/, int /*col*/) {}
 };
 
 class DeskActions {
@@ -150,6 +187,9 @@ public:
     // Printing (view: 0 main, 1 processed, 4 processed with own opinions, 2 related).
     virtual void 生成审批结果页面(DeskHost &host, int view) = 0;
     virtual void 打印正文(DeskHost &host, bool mainView) = 0;
+    // Command4(0) "打印" of the print panel: prints what its browser holds.
+    // The default says "该功能尚未开放".
+    virtual void 打印页面(DeskHost &host);
 
     // Routing steps of the open document.
     virtual QString 序号赋值(const QString &flowKind, platform::FlexGrid *steps) = 0;
@@ -158,6 +198,10 @@ public:
     virtual void 删除审阅环节(DeskHost &host, const OpenDocument &doc, platform::FlexGrid *steps) = 0;
     virtual void 刷新自定义流转路径(QListWidget *paths, const QString &employeeNo) = 0;
     virtual void 刷新部门岗位树(QTreeWidget *tree) = 0;
+    // Command2_Click: shows the picker tree above the post box (Text10 1), or
+    // hides it; a post picked there fills the box's text and Tag. The
+    // default does nothing.
+    virtual void 显示部门岗位树(QTreeWidget *, QLineEdit *) {}
 
     // Settings and look-ups.
     virtual bool 查询撤销设置() = 0;
@@ -193,6 +237,10 @@ public:
     virtual void 文件撤回(DeskHost &host) = 0;
     virtual void 重新审阅(DeskHost &host) = 0;
     virtual void Label5_Click(DeskHost &host, int index) = 0;
+    // Shows the result-change panel (Picture37) for the user's answered
+    // routing row of the document in the read-only view. No control of the
+    // desk calls it yet; the default says "该功能尚未开放".
+    virtual void 修改审批结果(DeskHost &host);
 };
 
 // The stand-in: actions say "该功能尚未开放", fillers leave grids empty,

@@ -138,6 +138,14 @@ public:
     void setRelatedLink(DeskView view, const QString &relatedId) override;
     platform::WebBodyView *printPreview() override;
     void showPrintPreview(bool show) override;
+    void setViewHeader(DeskView view, int box, const QString &text) override;
+    void openReadOnlyView(const ReadOnlyOpening &o) override;
+    ReadOnlyLinks readOnlyLinks() const override;
+    void setReadOnlyLinks(const ReadOnlyLinks &links) override;
+    QPlainTextEdit *resultChangeBox() override { return m_text7; }
+    void showResultChangePanel(bool show) override;
+    std::optional<QueryScope> queryListScope() const override { return queryScopeFromWord(m_queryScopeTag); }
+    void deskDoubleClick(DeskGrid grid, int row, int col) override { gridDoubleClick(listOfGrid(grid), row, col); }
 
     // ---- State read by tests and the routing procedures --------------------
     QStringList approverPosts() const { return m_posts; }

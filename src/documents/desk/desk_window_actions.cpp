@@ -828,6 +828,54 @@ DeskViewParts frmXZTavrin::viewParts(DeskView view)
     return p;
 }
 
+void frmXZTavrin::setViewHeader(DeskView view, int box, const QString &text)
+{
+    if (box >= 0 && box < int(m_headers[int(view)].size()))
+        m_headers[int(view)][box]->setText(text);
+}
+
+void frmXZTavrin::openReadOnlyView(const ReadOnlyOpening &o)
+{
+    const DeskFileRecord &r = o.record;
+    setReadOnlyLinks({});
+    hidePanel(m_panels[QStringLiteral("Picture37")]);
+    m_picture11Tag = QString::number(r.UniqueID) + QLatin1Char('|') + QString::number(o.index);
+    auto &h = m_headers[int(DeskView::Processed)];
+    h[0]->setText(r.文件标题);
+    h[1]->setText(r.编号);
+    h[2]->setText(r.发送日期);
+    h[5]->setText(r.紧急程度);
+    h[6]->setText(r.流转类型);
+    m_labels[144]->setText(o.kindCaption);
+    hidePanel(m_panels[QStringLiteral("Picture6_11")]);
+    hidePanel(m_panels[QStringLiteral("Picture6_10")]);
+    setRelatedLink(DeskView::Processed, r.关联文件ID);
+    处理文件显示(r.UniqueID, r.模板类型);
+    showPanel(m_panels[QStringLiteral("Picture11")]);
+}
+
+ReadOnlyLinks frmXZTavrin::readOnlyLinks() const
+{
+    return {!m_label2->isHidden(), m_label2->property("Tag").toString(), !m_label4->isHidden(),
+            m_label4->property("Tag").toString()};
+}
+
+void frmXZTavrin::setReadOnlyLinks(const ReadOnlyLinks &links)
+{
+    m_label2->setProperty("Tag", links.withdrawTag);
+    m_label2->setVisible(links.withdrawShown);
+    m_label4->setProperty("Tag", links.reReviewTag);
+    m_label4->setVisible(links.reReviewShown);
+}
+
+void frmXZTavrin::showResultChangePanel(bool show)
+{
+    if (show)
+        showPanel(m_panels[QStringLiteral("Picture37")]);
+    else
+        hidePanel(m_panels[QStringLiteral("Picture37")]);
+}
+
 void frmXZTavrin::showView(DeskView view, bool show)
 {
     static const char *const names[] = {"Picture1", "Picture11", "Picture25"};

@@ -172,6 +172,10 @@ void frmXZTavrin::buildMainView()
         m_text10[i] = new QLineEdit(add);
         adl->addWidget(m_text10[i]);
     }
+    auto *command2 = new QPushButton(QStringLiteral("…"), add);
+    command2->setObjectName(QStringLiteral("Command2"));
+    adl->addWidget(command2);
+    QObject::connect(command2, &QPushButton::clicked, this, [this] { deskActions().显示部门岗位树(m_treeView2, m_text10[1]); });
     m_checks.insert(QStringLiteral("Check8"), new QCheckBox(u("添加为辅审环节"), add));
     adl->addWidget(m_checks[QStringLiteral("Check8")]);
     adl->addWidget(makeLabel(84, u("确定"), add, true));
@@ -630,7 +634,7 @@ void frmXZTavrin::buildPrintPreview()
         b->setFixedSize(platform::TwipsToPixelsX(1395), platform::TwipsToPixelsY(375));
     QObject::connect(print, &QPushButton::clicked, this, [this] {
         if (m_preview)
-            m_preview->Print(true);
+            guarded([&] { deskActions().打印页面(*this); });
     });
     QObject::connect(close, &QPushButton::clicked, this, [this] { showPrintPreview(false); });
 }

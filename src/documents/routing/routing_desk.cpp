@@ -1,20 +1,31 @@
 #include "routing_desk.h"
 
+#include "routing_attachments.h"
 #include "routing_engine.h"
 #include "routing_grids.h"
+#include "routing_open.h"
+#include "routing_picker.h"
+#include "routing_print.h"
 #include "routing_ops.h"
 #include "routing_query.h"
 #include "routing_steps.h"
 
 #include "documents/core/handover.h"
 #include "documents/core/routing_batch.h"
+#include "common/lookups.h"
 #include "common/session.h"
+#include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
 #include "platform/richtextbox.h"
 #include "platform/ui.h"
 #include "platform/web/webbodyview.h"
+#include "richtext/rtf2html.h"
 
+#include <QDir>
+#include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTreeWidget>
 
 namespace documents::routing {
@@ -82,8 +93,87 @@ public:
     }
 
     // ---- printing -----------------------------------------------------------
-    void 生成审批结果页面(DeskHost &host, int view) override { m_standIn->生成审批结果页面(host, view); }
-    void 打印正文(DeskHost &host, bool mainView) override { m_standIn->打印正文(host, mainView); }
+    void 生成审批结果页面(DeskHost &host, int mode) override
+    {
+        // A second print while a page is being built is ignored.
+        if (m_printing || (mode != 0 && mode != 1 && mode != 2 && mode != 4))
+            return;
+        QScopedValueRollback<bool> busy(m_printing, true);
+        int stage = 1;
+        try {
+            host.showPrintPreview(true);
+            const PrintMode pm = PrintMode(mode);
+            const DeskView view = mode == 0 ? DeskView::Main : mode == 2 ? DeskView::Related : DeskView::Processed;
+            const DeskViewParts parts = host.viewParts(view);
+            const db::Db &d = db::main();
+            const QString templ = OpinionTemplate(d);
+            const bool reviewerLines = PrintReviewerLines(d);
+            stage = 2;
+            const QList<OpinionLine> lines = OpinionLines(parts.reviewStatus);
+            QString page;
+            if (!templ.isEmpty()) {
+                page = FillOpinionTemplate(d, parts.documentId, templ, lines, pm, reviewerLines, host.deskUser().employeeName);
+                stage = 3;
+            } else {
+                const QString status = mode == 4 ? QString() : ApprovalStatusText(d, parts.documentId);
+                page = BuildResultPage(bodyHtmlOf(parts), lines, pm, status);
+            }
+            const QString folder = QDir(host.programFolder()).filePath(QStringLiteral("HTMLTemplate"));
+            QDir().mkpath(folder);
+            const QString file = QDir(folder).filePath(QStringLiteral("RTFToHtml.Html"));
+            if (!platform::WebBodyView::writeWorkingFile(file, page))
+                throw std::runtime_error(QStringLiteral("无法写入文件：%1").arg(file).toStdString());
+            stage = 4;
+            if (platform::WebBodyView *preview = host.printPreview()) {
+                preview->Navigate(file);
+                preview->waitLoaded();
+            }
+            stage = 5;
+            host.showPrintPreview(true);
+        } catch (const std::exception &e) {
+            const db::Error *dbe = dynamic_cast<const db::Error *>(&e);
+            ui::MsgBox(QString::number(stage) + QLatin1Char('(') + (dbe ? dbe->number() : QStringLiteral("0")) + QLatin1Char(')')
+                           + (dbe ? dbe->description() : QString::fromUtf8(e.what())),
+                       ui::vbOKOnly);
+        }
+    }
+    void 打印正文(DeskHost &host, bool mainView) override
+    {
+        if (m_printing)
+            return;
+        QScopedValueRollback<bool> busy(m_printing, true);
+        try {
+            const DeskViewParts parts = host.viewParts(mainView ? DeskView::Main : DeskView::Processed);
+            const QString temp = workFolder(host);
+            QDir().mkpath(temp);
+            const QString pdf = QDir(temp).filePath(QStringLiteral("正文.pdf"));
+            if (IsHtmlBody(parts.bodyKind) && parts.web) {
+                PrintOrPdf(parts.web, pdf);
+                return;
+            }
+            if (!parts.rtf)
+                return;
+            const QString file = QDir(temp).filePath(QStringLiteral("RTFToHtml.Html"));
+            if (!platform::WebBodyView::writeWorkingFile(file, richtext::ConvertRtfToHtml(parts.rtf->TextRTF())))
+                throw std::runtime_error(QStringLiteral("无法写入文件：%1").arg(file).toStdString());
+            platform::WebBodyView *preview = host.printPreview();
+            if (!preview)
+                return;
+            preview->Navigate(file);
+            PrintOrPdf(preview, pdf);
+        } catch (const std::exception &e) {
+            showError(e);
+        }
+    }
+    void 打印页面(DeskHost &host) override
+    {
+        if (m_printing)
+            return;
+        QScopedValueRollback<bool> busy(m_printing, true);
+        const QString temp = workFolder(host);
+        QDir().mkpath(temp);
+        PrintOrPdf(host.printPreview(), QDir(temp).filePath(QStringLiteral("审批结果.pdf")));
+    }
 
     // ---- routing steps ------------------------------------------------------
     QString 序号赋值(const QString &flowKind, platform::FlexGrid *steps) override
@@ -147,7 +237,15 @@ public:
             showError(e);
         }
     }
-    void 刷新部门岗位树(QTreeWidget *tree) override { m_standIn->刷新部门岗位树(tree); }
+    void 刷新部门岗位树(QTreeWidget *tree) override
+    {
+        try {
+            FillPostPicker(db::main(), tree);
+        } catch (const std::exception &e) {
+            showError(e);
+        }
+    }
+    void 显示部门岗位树(QTreeWidget *tree, QLineEdit *postBox) override { TogglePostPicker(tree, postBox); }
 
     // ---- settings -----------------------------------------------------------
     bool 查询撤销设置() override
@@ -181,10 +279,25 @@ public:
     }
 
     // ---- attachments, pictures, related -------------------------------------
-    void 保存修订附件(DeskHost &host, platform::FlexGrid *attachments) override { m_standIn->保存修订附件(host, attachments); }
+    void 保存修订附件(DeskHost &host, platform::FlexGrid *attachments) override
+    {
+        try {
+            StoreRevisionCopies(db::main(), attachments, workFolder(host));
+        } catch (const std::exception &e) {
+            showError(e);
+        }
+    }
     void 打开附件(DeskHost &host, const QString &attachmentId, bool revisionCopy) override
     {
-        m_standIn->打开附件(host, attachmentId, revisionCopy);
+        bool ok = false;
+        const qint64 id = attachmentId.trimmed().toLongLong(&ok);
+        if (!ok || id <= 0)
+            return;
+        try {
+            OpenAttachment(db::main(), id, revisionCopy, workFolder(host), common::ServerDateTime(db::main()));
+        } catch (const std::exception &e) {
+            showError(e);
+        }
     }
     void 下载文件图片(qint64 documentId, const QString &htmlTemplateFolder) override
     {
@@ -198,7 +311,27 @@ public:
             showError(e);
         }
     }
-    void 相关关联文件显示(DeskHost &host, const QString &documentId) override { m_standIn->相关关联文件显示(host, documentId); }
+    void 相关关联文件显示(DeskHost &host, const QString &documentId) override
+    {
+        bool ok = false;
+        const qint64 id = documentId.trimmed().toLongLong(&ok);
+        if (!ok || id <= 0)
+            return;
+        try {
+            const auto d = ReadRelatedDocument(db::main(), id);
+            if (!d)
+                return;
+            const QString boxes[] = {d->文件标题, d->编号, d->发送日期, QString(), QString(), d->紧急程度, d->流转类型};
+            for (int i = 0; i < 7; ++i)
+                if (i != 3 && i != 4)
+                    host.setViewHeader(DeskView::Related, i, boxes[i]);
+            host.setRelatedLink(DeskView::Related, d->关联文件ID);
+            host.相关处理文件显示(id, d->模板类型);
+            host.showView(DeskView::Related, true);
+        } catch (const std::exception &e) {
+            showError(e);
+        }
+    }
 
     // ---- grids ----------------------------------------------------------------
     void 流转环节列表(platform::FlexGrid *grid, qint64 documentId) override
@@ -232,30 +365,52 @@ public:
     // ---- list grids -----------------------------------------------------------
     void gridClick(DeskHost &host, DeskGrid grid, int row, int col) override
     {
-        if (grid != DeskGrid::DraftFiles) {
-            m_standIn->gridClick(host, grid, row, col);
-            return;
-        }
-        const DeskFileRecord *rec = host.listRecord(grid, host.listRecordIndex(grid, row));
+        const int index = host.listRecordIndex(grid, row);
+        const DeskFileRecord *rec = host.listRecord(grid, index);
         if (!rec)
             return;
-        const qint64 id = rec->UniqueID;
+        const std::optional<QueryScope> scope = grid == DeskGrid::QueryFiles ? host.queryListScope() : std::nullopt;
+        const DeskFileRecord entry = *rec;
+        const qint64 id = entry.UniqueID;
+        // The query list keeps no empty link cells apart: forwarding and
+        // related drafting apply to an ended document that was not withdrawn.
+        const bool endedHere = grid != DeskGrid::QueryFiles || (entry.是否结束 && !entry.撤销);
         try {
-            switch (col) {
-            case 7:
-                OpenDraftingWindow({QStringLiteral("草稿"), id, QStringLiteral("文件起草")});
+            switch (LinkOfColumn(grid, scope, col)) {
+            case ListLink::Open:
+                if (grid == DeskGrid::QueryFiles && scope == QueryScope::Desk)
+                    host.deskDoubleClick(grid, row, col);
+                else
+                    gridDoubleClick(host, grid, row, col);
                 break;
-            case 8:
+            case ListLink::Forward:
+                if (endedHere)
+                    转发文件(id);
+                break;
+            case ListLink::RelatedDraft:
+                if (endedHere)
+                    关联起草(id);
+                break;
+            case ListLink::Redraft:
+                if (grid != DeskGrid::QueryFiles || entry.是否结束)
+                    重新拟稿(id);
+                break;
+            case ListLink::SendDraft:
                 if (SendDraftFromDesk(db::main(), id).sent) {
                     host.发件箱刷新();
                     host.草稿箱刷新();
+                    if (grid == DeskGrid::QueryFiles)
+                        host.Label1_Click(106);
                 }
                 break;
-            case 9:
-                if (DeleteDraft(db::main(), id))
+            case ListLink::DeleteDraft:
+                if (DeleteDraft(db::main(), id)) {
                     host.草稿箱刷新();
+                    if (grid == DeskGrid::QueryFiles)
+                        host.Label1_Click(106);
+                }
                 break;
-            default:
+            case ListLink::None:
                 break;
             }
         } catch (const std::exception &e) {
@@ -264,19 +419,168 @@ public:
     }
     void gridDoubleClick(DeskHost &host, DeskGrid grid, int row, int col) override
     {
-        if (grid == DeskGrid::DraftFiles) {
-            const DeskFileRecord *rec = host.listRecord(grid, host.listRecordIndex(grid, row));
-            if (rec)
-                OpenDraftingWindow({QStringLiteral("草稿"), rec->UniqueID, QStringLiteral("文件起草")});
+        const int index = host.listRecordIndex(grid, row);
+        const DeskFileRecord *rec = host.listRecord(grid, index);
+        if (!rec)
+            return;
+        const DeskFileRecord entry = *rec;
+        const std::optional<QueryScope> scope = grid == DeskGrid::QueryFiles ? host.queryListScope() : std::nullopt;
+        if (grid == DeskGrid::DraftFiles || scope == QueryScope::Drafts) {
+            OpenDraftingWindow({QStringLiteral("草稿"), entry.UniqueID, QStringLiteral("文件起草")});
             return;
         }
-        m_standIn->gridDoubleClick(host, grid, row, col);
+        if (scope == QueryScope::Desk) {
+            host.deskDoubleClick(grid, row, col);
+            return;
+        }
+        if (grid == DeskGrid::QueryFiles && !scope)
+            return;
+        const OpenSource source = grid == DeskGrid::SentFiles       ? OpenSource::AllFiles
+                                  : grid == DeskGrid::ReviewedFiles ? OpenSource::Reviewed
+                                  : grid == DeskGrid::LookBackFiles ? OpenSource::LookBack
+                                  : scope == QueryScope::Outbox     ? OpenSource::QueryOutbox
+                                                                    : OpenSource::QueryCabinet;
+        try {
+            const db::Db &d = db::main();
+            if (!d.queryOne(QStringLiteral("SELECT UniqueID FROM XZ文件记录 WHERE UniqueID = ?"), {entry.UniqueID})) {
+                ui::MsgBox(QStringLiteral("该文件已不存在，请刷新列表！"), ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
+                return;
+            }
+            host.openReadOnlyView({entry, index, ReadOnlyKindCaption(entry, source == OpenSource::LookBack)});
+            host.setReadOnlyLinks(OfferedLinks(d, source, entry, index, WithdrawalRestricted(d)));
+            if (source == OpenSource::QueryOutbox) {
+                RecordDrafterLook(d, entry.UniqueID);
+                host.发件箱刷新();
+            } else if (source == OpenSource::LookBack) {
+                RecordLookBack(d, entry.流转情况ID);
+                host.回看文件刷新();
+            }
+        } catch (const std::exception &e) {
+            showError(e);
+        }
     }
-    void 文件撤回(DeskHost &host) override { m_standIn->文件撤回(host); }
-    void 重新审阅(DeskHost &host) override { m_standIn->重新审阅(host); }
-    void Label5_Click(DeskHost &host, int index) override { m_standIn->Label5_Click(host, index); }
+
+    // ---- the read-only view's links and the result-change panel ---------------
+    void 文件撤回(DeskHost &host) override
+    {
+        const DeskViewParts parts = host.viewParts(DeskView::Processed);
+        const ReadOnlyLinks links = host.readOnlyLinks();
+        if (parts.documentId <= 0)
+            return;
+        // From the query list's outbox scope the setting does not apply.
+        if (!WithdrawDocument(db::main(), parts.documentId, parts.title, links.withdrawTag.isEmpty()))
+            return;
+        host.showView(DeskView::Processed, false);
+        host.发件箱刷新();
+        if (!links.withdrawTag.isEmpty())
+            host.Label1_Click(106);
+    }
+    void 重新审阅(DeskHost &host) override
+    {
+        const QStringList tag = host.readOnlyLinks().reReviewTag.split(QLatin1Char('|'));
+        if (tag.size() < 4)
+            return;
+        const QString source = tag[0];
+        const int aux = tag[1].toInt();
+        const qint64 id = tag[2].toLongLong();
+        const int position = tag[3].toInt();
+        m_opinionRequired = false;
+        m_flowKind.clear();
+        m_recallSource = source;
+        const bool fromQuery = source == QStringLiteral("文件查询信息");
+        const DeskFileRecord *rec = host.listRecord(fromQuery ? DeskGrid::QueryFiles : DeskGrid::ReviewedFiles, position);
+        if (!rec || rec->UniqueID != id) {
+            ui::MsgBox(QStringLiteral("对不起，这个文件已经结束或被撤销，不能再重新审批这个文件。"), ui::vbOKOnly);
+            return;
+        }
+        const DeskFileRecord entry = *rec;
+        const QString kind = entry.是否通知   ? QStringLiteral("通知")
+                             : entry.是否公告 ? QStringLiteral("公告")
+                             : entry.审批文件 ? QStringLiteral("审批")
+                                              : QStringLiteral("传阅");
+        try {
+            if (!RecallOpinion(db::main(), approverOf(host.deskUser()), id, entry.顺序, aux,
+                               fromQuery ? RecallSource::Query : RecallSource::Reviewed))
+                return;
+        } catch (const std::exception &e) {
+            showError(e);
+            return;
+        }
+        host.桌面刷新();
+        host.已审阅文件刷新();
+        if (ui::MsgBox(QStringLiteral("是否要立即重新审阅？"), ui::vbYesNo) == ui::vbYes)
+            host.重新审批处理(kind, QString::number(id));
+        else
+            host.showView(DeskView::Processed, false);
+    }
+    void 修改审批结果(DeskHost &host) override
+    {
+        const DeskViewParts parts = host.viewParts(DeskView::Processed);
+        QPlainTextEdit *box = host.resultChangeBox();
+        if (!box || parts.documentId <= 0)
+            return;
+        try {
+            const auto row = UserAnsweredRow(db::main(), parts.documentId, host.deskUser().posts);
+            if (!row) {
+                ui::MsgBox(QStringLiteral("您还没有审阅这个文件，没有可以修改的审批结果。"), ui::vbOKOnly);
+                return;
+            }
+            m_resultRowId = row->id;
+            m_opinionRequired = row->opinionRequired;
+            m_flowKind = row->flowKind;
+            box->setPlainText(row->opinion);
+            host.showResultChangePanel(true);
+        } catch (const std::exception &e) {
+            showError(e);
+        }
+    }
+    void Label5_Click(DeskHost &host, int index) override
+    {
+        if (index == 3) {
+            host.showResultChangePanel(false);
+            return;
+        }
+        QPlainTextEdit *box = host.resultChangeBox();
+        if (!box || index < 0 || index > 2)
+            return;
+        if (m_resultRowId <= 0) {
+            ui::MsgBox(platform::NotAvailableText(), ui::vbOKOnly | ui::vbInformation, QStringLiteral("系统提示"));
+            return;
+        }
+        if (!ChangeResult(db::main(), approverOf(host.deskUser()), m_resultRowId, ResultChange(index), box->toPlainText(),
+                          m_opinionRequired))
+            return;
+        host.showResultChangePanel(false);
+        if (index != 1)
+            return;
+        host.Label1_Click(91);
+        if (m_recallSource == QStringLiteral("文件查询信息"))
+            host.Label1_Click(106);
+        ReadOnlyLinks links = host.readOnlyLinks();
+        links.reReviewShown = false;
+        host.setReadOnlyLinks(links);
+    }
 
 private:
+    // The body of a view as HTML: the live page of an HTML body (the stored
+    // body when the page gives nothing), the converted RTF text otherwise.
+    static QString bodyHtmlOf(const DeskViewParts &parts)
+    {
+        if (!IsHtmlBody(parts.bodyKind))
+            return parts.rtf ? richtext::ConvertRtfToHtml(parts.rtf->TextRTF()) : QString();
+        QString html = parts.web ? parts.web->BodyHtml() : QString();
+        if (!html.trimmed().isEmpty())
+            return html;
+        const auto r = db::main().queryOne(QStringLiteral("SELECT 文件内容 FROM XZ文件记录 WHERE UniqueID = ?"), {parts.documentId});
+        html = r ? BodyText(r->bytes(QStringLiteral("文件内容"))) : QString();
+        static const QRegularExpression body(QStringLiteral("<body[^>]*>(.*)</body>"),
+                                             QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        const auto m = body.match(html);
+        return m.hasMatch() ? m.captured(1) : html;
+    }
+
+    static QString workFolder(DeskHost &host) { return QDir(host.programFolder()).filePath(QStringLiteral("Temp")); }
+
     using Decide = std::function<Outcome(const db::Db &, const Approver &, const DecisionRequest &)>;
 
     bool decide(DeskHost &host, const OpenDocument &doc, const QString &opinion, const Decide &fn)
@@ -331,6 +635,14 @@ private:
     }
 
     std::unique_ptr<DeskActions> m_standIn;
+    // The result-change panel's tags: the user's routing row (Text7), whether
+    // "已阅" needs an opinion (Label5 2), the source of the last recall
+    // (Label5 3) and the document's routing kind (Picture37).
+    bool m_printing = false;
+    qint64 m_resultRowId = 0;
+    bool m_opinionRequired = false;
+    QString m_recallSource;
+    QString m_flowKind;
 };
 
 } // namespace
