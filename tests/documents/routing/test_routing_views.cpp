@@ -161,6 +161,41 @@ TEST_F(Views, WithdrawalAnsweredNoOrStaleWritesNothing)
     EXPECT_EQ(count(u8("SELECT COUNT(*) FROM XZ文件流转情况 WHERE 文件ID = ? AND 回复日期 IS NULL"), {doc}), 1);
 }
 
+TEST_F(Views, QueryOutboxScopeOffersWithdrawalAndRecordsTheFirstLook)
+{
+    // The restriction is on and a step has answered: the all-files list
+    // offers no withdrawal, the query list's outbox scope does.
+    db().exec(u8("INSERT INTO 系统设置表 (名称, 值) VALUES ('文件撤回', '1')"));
+    const QString title = u8("查询撤回文件");
+    const qint64 doc = makeDoc(title, u8("多级"), true);
+    row(doc, otherPost, 1, true);
+    row(doc, QStringLiteral("P003"), 2, false);
+    desk->发件箱刷新();
+    open(DeskList::Sent, title);
+    EXPECT_FALSE(desk->readOnlyLinks().withdrawShown);
+
+    DocumentQueryCondition c;
+    c.titleContains = title;
+    desk->查询文件列表(QueryScope::Outbox, c);
+    open(DeskList::Query, title);
+    ReadOnlyLinks links = desk->readOnlyLinks();
+    EXPECT_TRUE(links.withdrawShown);
+    EXPECT_EQ(links.withdrawTag, u8("查询"));
+    EXPECT_FALSE(links.reReviewShown);
+    const QVariant looked = db().scalar(u8("SELECT 查阅日期 FROM XZ文件记录 WHERE UniqueID = ?"), {doc});
+    ASSERT_FALSE(looked.isNull());
+    open(DeskList::Query, title);
+    EXPECT_EQ(db().scalar(u8("SELECT 查阅日期 FROM XZ文件记录 WHERE UniqueID = ?"), {doc}).toDateTime(), looked.toDateTime());
+
+    dialogs.answers = {ui::vbYes};
+    link(-2)->click();
+    EXPECT_EQ(count(u8("SELECT 撤销 FROM XZ文件记录 WHERE UniqueID = ?"), {doc}), 1) << dialogs.texts().join(u'|').toStdString();
+    // The query ran again: the row now shows the document withdrawn.
+    desk->查询文件列表(QueryScope::Outbox, c);
+    open(DeskList::Query, title);
+    EXPECT_FALSE(desk->readOnlyLinks().withdrawShown);
+}
+
 TEST_F(Views, ReReviewLinkRules)
 {
     struct Case {
