@@ -257,8 +257,10 @@ QDate today() { return common::ServerDateTime(world().db).date(); }
 void BM_DeskRefresh_Raw(benchmark::State &s) { runRaw(s, DeskListsStatement(world().user, today())); }
 void BM_DeskRefresh_Load(benchmark::State &s)
 {
+    const World &w = world();
+    const QDate day = today();
     for (auto _ : s)
-        benchmark::DoNotOptimize(LoadDeskLists(world().db, world().user, today()));
+        benchmark::DoNotOptimize(LoadDeskLists(w.db, w.user, day));
 }
 void BM_DeskRefresh_Window(benchmark::State &s)
 {
@@ -284,8 +286,9 @@ void BM_OutboxRefresh_Raw(benchmark::State &s)
 }
 void BM_OutboxRefresh_Load(benchmark::State &s)
 {
+    const World &w = world();
     for (auto _ : s)
-        benchmark::DoNotOptimize(LoadOutbox(world().db, world().user));
+        benchmark::DoNotOptimize(LoadOutbox(w.db, w.user));
 }
 void BM_OutboxRefresh_Window(benchmark::State &s)
 {
@@ -299,8 +302,10 @@ void BM_OutboxRefresh_Window(benchmark::State &s)
 void BM_ReviewedRefresh_Raw(benchmark::State &s) { runRaw(s, ReviewedStatement(world().user, today(), std::nullopt)); }
 void BM_ReviewedRefresh_Load(benchmark::State &s)
 {
+    const World &w = world();
+    const QDate day = today();
     for (auto _ : s)
-        benchmark::DoNotOptimize(LoadReviewed(world().db, world().user, today(), std::nullopt));
+        benchmark::DoNotOptimize(LoadReviewed(w.db, w.user, day, std::nullopt));
 }
 void BM_ReviewedRefresh_Window(benchmark::State &s)
 {
@@ -313,8 +318,9 @@ void BM_ReviewedRefresh_Window(benchmark::State &s)
 // ---- Look-back and drafts (window beside loader) ----------------------------
 void BM_LookBackRefresh_Load(benchmark::State &s)
 {
+    const World &w = world();
     for (auto _ : s)
-        benchmark::DoNotOptimize(LoadLookBack(world().db, world().user));
+        benchmark::DoNotOptimize(LoadLookBack(w.db, w.user));
 }
 void BM_LookBackRefresh_Window(benchmark::State &s)
 {
@@ -325,8 +331,9 @@ void BM_LookBackRefresh_Window(benchmark::State &s)
 }
 void BM_DraftsRefresh_Load(benchmark::State &s)
 {
+    const World &w = world();
     for (auto _ : s)
-        benchmark::DoNotOptimize(LoadDrafts(world().db, world().user));
+        benchmark::DoNotOptimize(LoadDrafts(w.db, w.user));
 }
 void BM_DraftsRefresh_Window(benchmark::State &s)
 {
@@ -365,8 +372,9 @@ void BM_CabinetQuery_Raw(benchmark::State &s)
 }
 void BM_CabinetQuery_Load(benchmark::State &s)
 {
+    const World &w = world();
     for (auto _ : s)
-        benchmark::DoNotOptimize(QueryDocuments(world().db, QueryScope::Cabinet, world().cabinetUser, {}));
+        benchmark::DoNotOptimize(QueryDocuments(w.db, QueryScope::Cabinet, w.cabinetUser, {}));
 }
 void BM_CabinetQuery_Window(benchmark::State &s)
 {

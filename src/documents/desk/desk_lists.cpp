@@ -85,6 +85,16 @@ public:
         const QVariant v = value(name);
         if (v.isNull())
             return {};
+        if (v.typeId() == QMetaType::QString) {
+            // A stored "yyyy-MM-ddTHH:mm:ss…" text is cut, not parsed: the
+            // lists format thousands of dates.
+            const QString t = v.toString();
+            if (isIsoDateTime(t)) {
+                QString out = t.left(19);
+                out[10] = QLatin1Char(' ');
+                return out;
+            }
+        }
         const QDateTime dt = db::toDateTime(v);
         return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : str(name);
     }
@@ -101,6 +111,25 @@ public:
     }
 
 private:
+    static bool isIsoDateTime(const QString &t)
+    {
+        if (t.size() < 19)
+            return false;
+        for (int i = 0; i < 19; ++i) {
+            const QChar c = t[i];
+            const bool ok = i == 4 || i == 7 ? c == QLatin1Char('-')
+                            : i == 10         ? (c == QLatin1Char('T') || c == QLatin1Char(' '))
+                            : i == 13 || i == 16 ? c == QLatin1Char(':')
+                                                 : (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+            if (!ok)
+                return false;
+        }
+        // Only a local time (no zone after the seconds and their fraction).
+        for (int i = 19; i < t.size(); ++i)
+            if (!(t[i].isDigit() || t[i] == QLatin1Char('.')))
+                return false;
+        return true;
+    }
     const db::Row *m_row = nullptr;
     QHash<const char *, int> m_positions;
 };

@@ -331,7 +331,11 @@ void frmXZTavrin::buildListPanel(DeskList list, const QString &name, const QStri
         else if (layout.headers[c].contains(QStringLiteral("标题")))
             w = 3200;
         else if (layout.headers[c].contains(QStringLiteral("时间")))
-            w = 1900;
+            w = 2150;
+        else if (layout.headers[c] == QStringLiteral("审阅状态"))
+            w = 2000;
+        else if (layout.headers[c] == QStringLiteral("编号"))
+            w = 1700;
         grid->setColWidth(c, w);
     }
     grid->setRowHeightMin(kRowTwips);

@@ -261,8 +261,9 @@ void frmXZTavrin::Label1_Click(int index)
         break;
     case 89:
         m_check11->setChecked(false);
-        P("Picture24")->adjustSize();
-        P("Picture24")->move(m_labels[89]->pos() + QPoint(0, m_labels[89]->height()));
+        // Under the range link, as wide as the summary bar allows.
+        P("Picture24")->resize(m_summary->width() - 4, P("Picture24")->sizeHint().height());
+        P("Picture24")->move(2, m_labels[89]->y() + m_labels[89]->height());
         showPanel(P("Picture24"));
         break;
     case 91: {
@@ -288,7 +289,11 @@ void frmXZTavrin::Label1_Click(int index)
     case 93: showPanel(P("Picture15")); break;
     case 105: hidePanel(P("Picture15")); break;
     case 106: guarded([&] { a.执行文件查询(*this, queryPanelState()); }); break;
-    case 108: showPanel(P("Picture16")); break;
+    case 108:
+        // Sized to its criteria once they are polished.
+        P("Picture16")->resize(P("Picture16")->sizeHint().expandedTo(P("Picture16")->size()));
+        showPanel(P("Picture16"));
+        break;
     case 111: hidePanel(P("Picture16")); break;
     case 112: guarded([&] { 桌面刷新(); }); break;
     case 118:

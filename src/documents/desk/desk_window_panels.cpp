@@ -526,7 +526,7 @@ void frmXZTavrin::buildQueryPanel()
     m_picture17 = picker;
     crit->setStyleSheet(QStringLiteral("#Picture16 { border: 1px solid #7090c0; background: #f4f8fd; }"));
     crit->move(platform::TwipsToPixelsX(600), platform::TwipsToPixelsY(540));
-    crit->adjustSize();
+    crit->resize(crit->sizeHint());
     crit->hide();
 
     auto *grid = new platform::FlexGrid(panel);
@@ -558,6 +558,8 @@ void frmXZTavrin::buildRangePanel()
     auto *p = subPanel(m_summary, QStringLiteral("Picture24"), m_panels);
     p->setStyleSheet(QStringLiteral("#Picture24 { border: 1px solid #7090c0; background: #f4f8fd; }"));
     auto *g = new QGridLayout(p);
+    g->setContentsMargins(4, 4, 4, 4);
+    g->setHorizontalSpacing(3);
     m_option3[0] = new QRadioButton(u("全部"), p);
     m_option3[1] = new QRadioButton(u("指定"), p);
     m_option3[0]->setChecked(true);
@@ -565,6 +567,7 @@ void frmXZTavrin::buildRangePanel()
     g->addWidget(m_option3[1], 1, 0);
     m_text4 = new QLineEdit(p);
     m_text4->setMaxLength(6);
+    m_text4->setFixedWidth(platform::TwipsToPixelsX(700));
     // Only digits are typed (pasted text is checked at 确定).
     m_text4->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_text4));
     g->addWidget(m_text4, 1, 1);

@@ -93,7 +93,8 @@ void frmXZTavrin::setQueryLayout(QueryScope scope)
     for (int c = 0; c < l.headers.size(); ++c) {
         g->setTextMatrix(0, c, l.headers[c]);
         g->setColAlignmentFixed(c, platform::FlexGrid::flexAlignCenterCenter);
-        const int w = c == 0 ? 500 : c == 1 ? 300 : l.headers[c] == u("操作") ? 700 : 1300;
+        const QString &h = l.headers[c];
+        const int w = c == 0 ? 500 : c == 1 ? 300 : h == u("操作") ? 800 : h.contains(u("时间")) ? 2150 : h == u("状态") ? 1500 : h == u("编号") ? 1700 : 1300;
         if (c != l.titleColumn && c != l.headers.size() - 1) {
             g->setColWidth(c, w);
             others += w;
