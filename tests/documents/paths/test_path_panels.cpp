@@ -273,6 +273,22 @@ TEST_F(PathPanels, PersonalCustomPathMadeInTheEditorAndAdded)
     ASSERT_EQ(e.List1->count(), 2) << "the page's list follows the editor";
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT 工号 FROM XZ自定义流转路径设置 WHERE 路径名称 = ?"), {QVariant(ed.Text5->text())}).toString(),
               QStringLiteral("1012"));
+    if (const QByteArray dir = qgetenv("TAVRIN_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        w.resize(1280, 860);
+        w.show();
+        e.Label1_Click(21);
+        e.Label1_Click(28);
+        e.Label1_Click(9);
+        ed.ChoosePath(0);
+        w.grab().save(QDir(QString::fromUtf8(dir)).filePath(QStringLiteral("path_custom_editor.png")));
+        e.Label1_Click(26);
+        e.Label1_Click(48);
+        Q_EMIT e.Picture8_9->clicked();
+        Q_EMIT e.TreeView6->itemClicked(common::FindNodeByKey(e.TreeView6, QStringLiteral("$1001")), 0);
+        w.grab().save(QDir(QString::fromUtf8(dir)).filePath(QStringLiteral("path_recipients.png")));
+        e.Label1_Click(53);
+        w.hide();
+    }
     ed.Label1_0->click();
     EXPECT_TRUE(ed.isHidden());
 

@@ -323,7 +323,7 @@ void PathEditor::buildPanels()
     opts.embedded = true;
     Picture14 = new frm公共流转路径设置(w, opts);
     Picture14->hide();
-    Picture14->resize(560, 360);
+    Picture14->resize(600, 440);
     Picture14->pathsChanged = [this] { 刷新自定义流转路径(); };
 
     // The recipients panel and its post picker.

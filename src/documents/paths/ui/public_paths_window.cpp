@@ -52,6 +52,8 @@ frm公共流转路径设置::frm公共流转路径设置(QWidget *parent, PathEd
         // The personal editor lies over the drafting window as a panel.
         setObjectName(QStringLiteral("Picture14"));
         setAutoFillBackground(true);
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(QStringLiteral("#Picture14 { border: 1px solid black; background-color: palette(window); }"));
         auto *title = new QLabel(QStringLiteral("自定义流转环节设置"), this);
         QFont f = title->font();
         f.setBold(true);
