@@ -46,12 +46,15 @@ QList<PendingStep> LoadPendingSteps(const db::Db &db, const QStringList &posts, 
         " FROM 报销单审批 a"
         " INNER JOIN 报销单表 c ON c.报销单ID = a.报销单ID"
         " INNER JOIN 职能部门new d ON d.职能部门编号 = c.部门代号"
-        " INNER JOIN (SELECT 报销单ID, MIN(摘要) AS 摘要, SUM(金额 + COALESCE(税额, 0)) AS 合计"
-        "   FROM 报销单明细 GROUP BY 报销单ID) l ON l.报销单ID = c.报销单ID"
+        // The lines are summed for the listed claims only.
+        " INNER JOIN (SELECT m.报销单ID, MIN(m.摘要) AS 摘要, SUM(m.金额 + COALESCE(m.税额, 0)) AS 合计"
+        "   FROM 报销单明细 m WHERE m.报销单ID IN"
+        "   (SELECT s.报销单ID FROM 报销单审批 s WHERE s.岗位代号 IN (%1) AND s.审批日期 IS NULL)"
+        "   GROUP BY m.报销单ID) l ON l.报销单ID = c.报销单ID"
         " WHERE a.岗位代号 IN (%1) AND a.审批日期 IS NULL AND c.作废日期 IS NULL")
                             .arg(common::Placeholders(posts.size()))
         + orderBy;
-    detail::forEachRow(db, sql, detail::params(posts), [&](const QSqlQuery &q) {
+    detail::forEachRow(db, sql, detail::params(posts + posts), [&](const QSqlQuery &q) {
         PendingStep s;
         s.claimId = q.value(0).toLongLong();
         s.claimNo = q.value(1).toString();
@@ -177,7 +180,7 @@ QList<ReviewedClaim> LoadReviewedClaims(const db::Db &db, const QStringList &pos
     QList<ReviewedClaim> out;
     if (posts.isEmpty())
         return out;
-    db::Params params = detail::params(posts);
+    db::Params params = detail::params(posts + posts);
     QString where = QStringLiteral(" WHERE a.岗位代号 IN (%1) AND a.审批日期 IS NOT NULL").arg(common::Placeholders(posts.size()));
     const SearchCriteria &c = filter.criteria;
     for (const auto &[text, column] : {std::pair{&c.dept, QStringLiteral("d.职能部门名称")},
@@ -207,9 +210,13 @@ QList<ReviewedClaim> LoadReviewedClaims(const db::Db &db, const QStringList &pos
         " FROM 报销单审批 a"
         " INNER JOIN 报销单表 c ON c.报销单ID = a.报销单ID"
         " INNER JOIN 职能部门new d ON d.职能部门编号 = c.部门代号"
-        " INNER JOIN (SELECT 报销单ID, MIN(摘要) AS 摘要, SUM(金额 + COALESCE(税额, 0)) AS 合计"
-        "   FROM 报销单明细 GROUP BY 报销单ID) l ON l.报销单ID = c.报销单ID")
-                            + where + order;
+        // The lines are summed for the claims the posts decided on only.
+        " INNER JOIN (SELECT m.报销单ID, MIN(m.摘要) AS 摘要, SUM(m.金额 + COALESCE(m.税额, 0)) AS 合计"
+        "   FROM 报销单明细 m WHERE m.报销单ID IN"
+        "   (SELECT s.报销单ID FROM 报销单审批 s WHERE s.岗位代号 IN (%1) AND s.审批日期 IS NOT NULL)"
+        "   GROUP BY m.报销单ID) l ON l.报销单ID = c.报销单ID")
+                            .arg(common::Placeholders(posts.size()))
+                        + where + order;
     detail::forEachRow(db, sql, params, [&](const QSqlQuery &q) {
         ReviewedClaim r;
         r.claimId = q.value(0).toLongLong();

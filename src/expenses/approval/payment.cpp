@@ -60,16 +60,19 @@ QList<PayableClaim> LoadPayableClaims(const db::Db &db, PayPanel panel, const Pa
         where += QStringLiteral(" AND c.部门代号 = ?");
         params << filter.deptCode;
     }
-    const QString join = panel == PayPanel::Cash ? QStringLiteral(" LEFT OUTER JOIN ") : QStringLiteral(" INNER JOIN ");
+    // Cash lists claims without lines too; the other panels only claims
+    // with lines. Amount and summary are read per listed claim through the
+    // lines' claim index.
+    if (panel != PayPanel::Cash)
+        where += QStringLiteral(" AND EXISTS (SELECT 1 FROM 报销单明细 e WHERE e.报销单ID = c.报销单ID)");
     const QString sql =
-        QStringLiteral("SELECT c.报销单ID, c.报销单编号, c.报销单类型, c.凭证编号, f.摘要, c.报销日期, c.审批日期, t.合计,"
+        QStringLiteral("SELECT c.报销单ID, c.报销单编号, c.报销单类型, c.凭证编号,"
+                       " (SELECT f.摘要 FROM 报销单明细 f WHERE f.报销单ID = c.报销单ID ORDER BY f.ID LIMIT 1),"
+                       " c.报销日期, c.审批日期,"
+                       " (SELECT SUM(t.金额) FROM 报销单明细 t WHERE t.报销单ID = c.报销单ID),"
                        " d.职能部门名称, c.报销人, c.发卡银行, c.银行卡种类, c.银行卡号, c.对方单位名称, c.对方银行, c.对方帐号"
                        " FROM 报销单表 c INNER JOIN 职能部门new d ON d.职能部门编号 = c.部门代号")
-        + join
-        + QStringLiteral("(SELECT 报销单ID, SUM(金额) AS 合计, MIN(ID) AS 首行 FROM 报销单明细 GROUP BY 报销单ID) t"
-                         " ON t.报销单ID = c.报销单ID")
-        + join + QStringLiteral("报销单明细 f ON f.ID = t.首行") + where
-        + QStringLiteral(" ORDER BY c.报销日期, c.报销单ID");
+        + where + QStringLiteral(" ORDER BY c.报销日期, c.报销单ID");
     detail::forEachRow(db, sql, params, [&](const QSqlQuery &q) {
         PayableClaim p;
         p.claimId = q.value(0).toLongLong();
