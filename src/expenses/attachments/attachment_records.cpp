@@ -1,5 +1,6 @@
 #include "attachment_records.h"
 
+#include "common/blob.h"
 #include "common/dialect.h"
 #include "platform/paths.h"
 #include "platform/storedfile.h"
@@ -317,13 +318,28 @@ UploadResult StoreDocumentFile(const db::Db &db, qint64 lineId, qint64 recordId,
     const QString suffix = SuffixOf(path);
     if (!recordId || !IsDocumentExtension(suffix))
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0 || file.size() > kMaxStoredFile)
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() <= 0 || info.size() > kMaxStoredFile)
         return {};
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != file.size())
-        return {};
-    return storeRow(db, lineId, recordId, bytes, QVariant(QMetaType(QMetaType::QByteArray)), suffix, user);
+    // The row and its file in one transaction; the file travels in blocks.
+    UploadResult result;
+    try {
+        db.transaction([&] {
+            result.refusal = CheckRecordWritable(db, lineId, recordId, user);
+            if (result.refusal)
+                return;
+            const qint64 id = db.insert(QStringLiteral("INSERT INTO 报销附件图片 (附件ID, J图片, J图标, 后缀) VALUES (?, NULL, NULL, ?)"),
+                                        {recordId, suffix});
+            common::StoreFileInField({QStringLiteral("报销附件图片"), QStringLiteral("ID"), id, QStringLiteral("J图片"), db}, path);
+            if (common::BlobSize({QStringLiteral("报销附件图片"), QStringLiteral("ID"), id, QStringLiteral("J图片"), db}) <= 0)
+                throw common::FileError("empty file");
+            result.id = id;
+            result.ok = true;
+        });
+    } catch (const common::FileError &) {
+        return {}; // unreadable, or emptied meanwhile: nothing stored
+    }
+    return result;
 }
 
 Notice DeleteStoredAttachment(const db::Db &db, qint64 lineId, qint64 recordId, qint64 pictureId, const ClaimUser &user)
@@ -340,19 +356,19 @@ Notice DeleteStoredAttachment(const db::Db &db, qint64 lineId, qint64 recordId, 
 
 QString WriteStoredAttachmentCopy(const db::Db &db, qint64 pictureId, QString *message)
 {
-    auto row = db.queryOne(QStringLiteral("SELECT J图片, 后缀 FROM 报销附件图片 WHERE ID = ?"), {pictureId});
+    auto row = db.queryOne(QStringLiteral("SELECT 后缀 FROM 报销附件图片 WHERE ID = ?"), {pictureId});
     if (!row) {
         *message = QStringLiteral("【报销附件图片】表中没有报销单附件数据记录！");
-        return {};
-    }
-    const QByteArray bytes = row->bytes(QStringLiteral("J图片"));
-    if (bytes.isEmpty()) {
-        *message = QStringLiteral("【报销附件图片】表中没有报销单附件数据（J图片字段为空）！");
         return {};
     }
     const QString suffix = row->str(QStringLiteral("后缀"));
     if (!IsPictureExtension(suffix) && !IsDocumentExtension(suffix)) {
         *message = QStringLiteral("附件类型【%1】不能打开！").arg(suffix.left(20));
+        return {};
+    }
+    QByteArray bytes;
+    if (!ReadFieldToBytes({QStringLiteral("报销附件图片"), QStringLiteral("ID"), pictureId, QStringLiteral("J图片"), db}, bytes)) {
+        *message = QStringLiteral("【报销附件图片】表中没有报销单附件数据（J图片字段为空）！");
         return {};
     }
     const QString folder = platform::workFolder(QStringLiteral("MyPictureFile"));
@@ -361,8 +377,9 @@ QString WriteStoredAttachmentCopy(const db::Db &db, qint64 pictureId, QString *m
         *message = QStringLiteral("附件不能写入本机的工作文件夹！");
         return {};
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+    try {
+        WriteBytesToFile(bytes, path);
+    } catch (const common::FileError &) {
         *message = QStringLiteral("附件不能写入本机的工作文件夹，可能仍在其他程序中打开！");
         return {};
     }

@@ -161,6 +161,14 @@ TEST_F(AttachmentRecordsTest, FilesAreStoredWholeAndOnlyHarmlessTypesOpen)
     EXPECT_FALSE(StoreDocumentFile(d, line, rec, file(QStringLiteral("run.sh"), "#!/bin/sh"), zhang).ok);
     EXPECT_FALSE(StoreDocumentFile(d, line, rec, file(QStringLiteral("empty.pdf"), QByteArray()), zhang).ok);
     EXPECT_FALSE(StoreDocumentFile(d, line, rec, dir.filePath(QStringLiteral("none.pdf")), zhang).ok);
+    // A claim submitted meanwhile takes no file: nothing is written.
+    const int stored = count(QStringLiteral("SELECT COUNT(*) FROM 报销附件图片"));
+    d.exec(QStringLiteral("UPDATE 报销单表 SET 报批日期 = ? WHERE 报销单ID = (SELECT 报销单ID FROM 报销单明细 WHERE ID = ?)"), {kNow, line});
+    const UploadResult late = StoreDocumentFile(d, line, rec, file(QStringLiteral("late.pdf"), "%PDF-1.4 y"), zhang);
+    EXPECT_FALSE(late.ok);
+    EXPECT_FALSE(late.refusal.text.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 报销附件图片")), stored);
+    d.exec(QStringLiteral("UPDATE 报销单表 SET 报批日期 = NULL WHERE 报销单ID = (SELECT 报销单ID FROM 报销单明细 WHERE ID = ?)"), {line});
     // A text file named .jpg is no picture.
     EXPECT_TRUE(ReadPicture(file(QStringLiteral("fake.jpg"), "hello")).isNull());
 
