@@ -142,6 +142,60 @@ QString faultDescription(int number)
 
 } // namespace
 
+// The lines of a body, found as they are read (the body is read once, line
+// by line, instead of once to find its lines and again to convert them).
+// Lines end at CRLF (a bare LF ends one too). The last line that is not blank
+// is found from the end.
+struct RtfToHtmlConverter::Lines {
+    QStringView rtf;
+    std::vector<qsizetype> starts{0};   // line k starts at starts[k]
+    bool complete = false;              // starts holds every line
+    qsizetype last = -1;                // the start of the last line that is not blank; -1 for none
+
+    explicit Lines(QStringView body) : rtf(body)
+    {
+        for (qsizetype end = rtf.size();;) {
+            const qsizetype nl = end > 0 ? rtf.lastIndexOf(u'\n', end - 1) : -1;
+            QStringView line = rtf.sliced(nl + 1, end - (nl + 1));
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+            if (!isBlankLine(line)) {
+                last = nl + 1;
+                break;
+            }
+            if (nl < 0)
+                break;
+            end = nl;
+        }
+    }
+    // True when line k exists.
+    bool has(int k)
+    {
+        while (size_t(k) >= starts.size() && !complete) {
+            const qsizetype nl = rtf.indexOf(u'\n', starts.back());
+            if (nl < 0)
+                complete = true;
+            else
+                starts.push_back(nl + 1);
+        }
+        return size_t(k) < starts.size();
+    }
+    // True when line k comes before the last line that is not blank.
+    bool beforeLast(int k) { return has(k) && starts[size_t(k)] < last; }
+    qsizetype lastStart() const { return last; }
+    // Line k, which must exist, without its line end.
+    QStringView operator[](int k)
+    {
+        has(k + 1);
+        const qsizetype from = starts[size_t(k)];
+        QStringView line = size_t(k) + 1 < starts.size() ? rtf.sliced(from, starts[size_t(k) + 1] - 1 - from)
+                                                         : rtf.sliced(from);
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        return line;
+    }
+};
+
 // A line cut at its backslashes. The control symbols \\ \{ \} stand for
 // their character and do not cut the line. Piece k is the text between cut
 // k and cut k + 1 (cut 0 is the line's start). A line without control
@@ -229,18 +283,7 @@ int RtfToHtmlConverter::number16(QStringView digits)
 
 QString RtfToHtmlConverter::convert(QStringView rtf)
 {
-    // Lines end at CRLF (a bare LF ends one too).
-    QList<QStringView> lines;
-    for (qsizetype start = 0;;) {
-        const qsizetype nl = rtf.indexOf(u'\n', start);
-        QStringView line = rtf.sliced(start, (nl < 0 ? rtf.size() : nl) - start);
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        lines << line;
-        if (nl < 0)
-            break;
-        start = nl + 1;
-    }
+    Lines lines(rtf);
 
     *this = RtfToHtmlConverter();   // every body starts from the clean state
     direct_ = true;                 // lines are written straight into html_
@@ -250,7 +293,7 @@ QString RtfToHtmlConverter::convert(QStringView rtf)
     currentLine_ = 0;
     readFontTable(lines[0]);
     int first = 1;
-    if (lines.size() > 1 && lines[1].contains(u"colortbl")) {
+    if (lines.has(1) && lines[1].contains(u"colortbl")) {
         currentLine_ = 1;
         readColorTable(lines[1]);
         first = 2;
@@ -259,21 +302,18 @@ QString RtfToHtmlConverter::convert(QStringView rtf)
     }
 
     html_ += kDocumentOpening;
-    int last = int(lines.size()) - 1;
-    while (last >= 0 && isBlankLine(lines[last]))
-        --last;
-    if (lines.size() < 2 || last < 0) {
+    if (!lines.has(1) || lines.lastStart() < 0) {
         currentLine_ = 0;
         fail(9);   // no body at all
     }
 
-    for (int i = first; i < last;) {
+    for (int i = first; lines.beforeLast(i);) {
         currentLine_ = i;
         const QStringView line = lines[i];
         const bool rowDef = containsWord(line, u"\\trowd");
         const bool rowEnd = line.endsWith(u"\\row");
         if (rowDef && rowEnd) {
-            i = convertTable(lines, i, last);
+            i = convertTable(lines, i);
             continue;
         }
         if (containsWord(line, u"\\par") && !rowDef && !rowEnd) {
@@ -330,7 +370,7 @@ void RtfToHtmlConverter::readColorTable(QStringView colorLine)
         colorTable_ << RtfColorToHex(entry);
 }
 
-int RtfToHtmlConverter::convertTable(const QList<QStringView> &lines, int first, int last)
+int RtfToHtmlConverter::convertTable(Lines &lines, int first)
 {
     // The table's width: the last cell position of its first row.
     {
@@ -349,7 +389,7 @@ int RtfToHtmlConverter::convertTable(const QList<QStringView> &lines, int first,
     html_ += QStringLiteral("<div style=\"%1%2px;\">\r\n").arg(wrapperStyle, QString::number(w));
 
     int i = first;
-    for (; i < last && lines[i].endsWith(u"\\row"); ++i) {
+    for (; lines.beforeLast(i) && lines[i].endsWith(u"\\row"); ++i) {
         currentLine_ = i;
         html_ += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\" Style = \"border-width: 1px; width:%1%2\" Align = \"left\" > \r\n")
                      .arg(w)

@@ -60,6 +60,7 @@ public:
 
 private:
     struct Pieces;
+    struct Lines;
 
     // The line and row conversions write into out(): html_ while a whole
     // body is converted, else lineHtml_. The current line starts at
@@ -69,7 +70,7 @@ private:
     void tableLine(QStringView line, bool startsTable);
     // Drops what the current line has so far and starts it with `with`.
     void restartLine(const QString &with);
-    int convertTable(const QList<QStringView> &lines, int first, int last);
+    int convertTable(Lines &lines, int first);
     void convertPieces(const Pieces &p, qsizetype from);
     static bool isParagraphWord(QStringView word);
     qsizetype textRun(const Pieces &p, qsizetype i, QStringView afterSpace);
