@@ -104,6 +104,24 @@ QString ClaimTest::claimNoOf(qint64 claimId)
 
 int ClaimTest::count(const QString &sql, const db::Params &params) { return d.scalar(sql, params).toInt(); }
 
+void ClaimTest::cutOffOnRow(const QString &table, const QString &event, int rows)
+{
+    // Table and event are the test's own constants; the count is a number.
+    d.exec(QStringLiteral("CREATE SEQUENCE cut_off_rows"));
+    d.exec(QStringLiteral("CREATE FUNCTION cut_off() RETURNS trigger AS $$ BEGIN"
+                          " IF nextval('cut_off_rows') >= %1 THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF;"
+                          " RETURN NEW; END $$ LANGUAGE plpgsql")
+               .arg(rows));
+    d.exec(QStringLiteral("CREATE TRIGGER cut_off AFTER ") + event + QStringLiteral(" ON ") + table
+           + QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION cut_off()"));
+}
+
+void ClaimTest::removeCutOff()
+{
+    d.exec(QStringLiteral("DROP FUNCTION cut_off() CASCADE"));
+    d.exec(QStringLiteral("DROP SEQUENCE cut_off_rows"));
+}
+
 void ClaimTest::ensureLinkedTables()
 {
     const QList<QPair<QString, QString>> tables = {

@@ -67,6 +67,11 @@ protected:
     // The tables other areas own that voiding touches, made here when they
     // are not there yet (only the columns the release routines use).
     void ensureLinkedTables();
+    // PostgreSQL: the server ends this session while the `rows`-th row is
+    // written (`event`: INSERT or UPDATE) into `table`, as a dropped network
+    // or a restarted server would; removeCutOff takes that away again.
+    void cutOffOnRow(const QString &table, const QString &event, int rows);
+    void removeCutOff();
 
 private:
     int m_serial = 0;

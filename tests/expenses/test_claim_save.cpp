@@ -32,6 +32,34 @@ protected:
     }
 };
 
+// ---- A connection cut off while saving -------------------------------------------
+
+TEST_F(SaveTest, AConnectionCutOffMidSaveSavesNothingAndTheNextSaveWorks)
+{
+    if (!testsupport::usingPostgres())
+        GTEST_SKIP() << "a server session";
+    ClaimSheet s = sheet();
+    s.lines.clear();
+    for (int i = 1; i <= 20; ++i)
+        s.lines << line(QStringLiteral("第%1项").arg(i), QStringLiteral("6601"), QStringLiteral("10.5"), QString());
+    s.lines << ClaimLine{};
+    cutOffOnRow(QStringLiteral("报销单明细"), QStringLiteral("INSERT"), 11);
+    try {
+        SaveClaim(d, s, zhang, kNow);
+        FAIL() << "saved on a session the server ended";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.isConnectionLost());
+        EXPECT_TRUE(e.description().contains(QStringLiteral("本次修改没有保存"))) << e.description().toStdString();
+    }
+    // The next action opens the connection again; nothing of the claim is there.
+    removeCutOff();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 报销单表")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 报销单明细")), 0);
+    const SaveResult r = SaveClaim(d, s, zhang, kNow);
+    ASSERT_TRUE(r.saved) << r.refusal.text.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM 报销单明细 WHERE 报销单ID = ?"), {r.claimId}), 20);
+}
+
 // ---- Checks ---------------------------------------------------------------------
 
 struct BadSheet {

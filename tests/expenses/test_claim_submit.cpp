@@ -60,6 +60,27 @@ protected:
     int stepRows() { return count(QStringLiteral("SELECT count(*) FROM 报销单审批")); }
 };
 
+TEST_F(SubmitTest, AConnectionCutOffMidSubmissionWritesNothingAndTheNextOneWorks)
+{
+    if (!testsupport::usingPostgres())
+        GTEST_SKIP() << "a server session";
+    const qint64 id = readyClaim();
+    cutOffOnRow(QStringLiteral("报销单审批路径"), QStringLiteral("INSERT"), 2);
+    try {
+        SubmitClaim(d, id, zhang, kNow.date(), kNow);
+        FAIL() << "submitted on a session the server ended";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.isConnectionLost());
+        EXPECT_TRUE(e.description().contains(QStringLiteral("本次修改没有保存"))) << e.description().toStdString();
+    }
+    removeCutOff();
+    EXPECT_EQ(pathRows(), 0);
+    EXPECT_EQ(stepRows(), 0);
+    const SubmitResult r = SubmitClaim(d, id, zhang, kNow.date(), kNow);
+    ASSERT_TRUE(r.submitted) << r.refusal.text.toStdString();
+    EXPECT_EQ(path(id).size(), 3);
+}
+
 TEST_F(SubmitTest, WritesPathFirstStepAndHeaderWithTheHeadStepFirst)
 {
     const qint64 id = readyClaim();

@@ -42,6 +42,25 @@ protected:
     }
 };
 
+TEST_F(VoidTest, AConnectionCutOffMidVoidingLeavesTheClaimAndTheNextOneWorks)
+{
+    if (!testsupport::usingPostgres())
+        GTEST_SKIP() << "a server session";
+    const qint64 id = makeClaim(ClaimInput{});
+    cutOffOnRow(QStringLiteral("报销单表"), QStringLiteral("UPDATE"), 1);
+    try {
+        VoidClaim(d, id, zhang, kToday);
+        FAIL() << "voided on a session the server ended";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.isConnectionLost());
+        EXPECT_TRUE(e.description().contains(QStringLiteral("本次修改没有保存"))) << e.description().toStdString();
+    }
+    removeCutOff();
+    EXPECT_FALSE(voided(id));
+    EXPECT_TRUE(VoidClaim(d, id, zhang, kToday).voided);
+    EXPECT_TRUE(voided(id));
+}
+
 TEST_F(VoidTest, VoidingStampsTheServerDate)
 {
     const qint64 id = makeClaim(ClaimInput{});
