@@ -4,6 +4,17 @@
 // disk; beside them the database's own speed for the same value (one raw
 // statement through the engine's client library, no program code in the way).
 // SQLite; PostgreSQL when TAVRIN_BENCH_PG_PORT is set.
+//
+// Figures (Release, random content, 3 runs each, on a shared 8-core machine
+// under load from other builds, so ±30 %):
+//                              SQLite 20 / 50 MB      PostgreSQL 20 / 50 MB
+//   StoreFile                  121 / 124 MB/s         37 / 23 MB/s
+//   BoundValue (the old way)    79 /  69 MB/s          4.1 / 4.3 MB/s
+//   RawStatement (the engine)  110 /  76 MB/s         18 / 21 MB/s
+//   FetchFile                  654 / 721 MB/s        257 / 319 MB/s
+// On PostgreSQL a store now runs at the server's own speed for one value of
+// that size (RawStatement: one binary UPDATE through libpq); before, the
+// driver's escaped-text binding made it five to nine times slower.
 #include "bench_database.h"
 #include "common/blob.h"
 #include "common/schema.h"

@@ -1,5 +1,16 @@
 // RTF → HTML conversion of generated Chinese document bodies with tables.
-// Budget: linear in the body's size (5 MB in under 5 × the time of 1 MB).
+// Budget: linear in the body's size (50 MB in under 11 × the time of 5 MB),
+// a body on one line at least as fast as one of many lines, every body at
+// 50 MB/s or more.
+//
+// Figures (Release, median of 3, MB = 2^20 characters of the body, on a
+// shared 8-core machine under load from other builds):
+//                      1 MB      5 MB      50 MB     5 MB on one line   50 MB / 5 MB
+//   before             61 MB/s   61 MB/s   31 MB/s   16 MB/s            19.6 ×
+//   after              90 MB/s   89 MB/s   82 MB/s   90 MB/s            10.7 ×
+// The 50 MB body's output (120 MB) does not fit in the processor's cache, so its figure
+// moves with the load on the machine's memory more than the others: runs
+// under heavier load gave 62–69 MB/s for it (11.8–14 × the 5 MB time).
 #include "richtext/gbk.h"
 #include "richtext/rtf2html.h"
 
