@@ -2,7 +2,8 @@
 // prefix), 300,000 attachments, 400 kinds. Numbering and saving a new 200 KB
 // RTF draft with 10 steps; listing a draft's 20 attachments; filling and
 // freezing a 1 MB and a 5 MB HTML body; restoring placeholders; sending a
-// 50-step draft with a 1 MB HTML body. Each beside the raw query it rests on
+// 50-step draft with a 1 MB HTML body; opening the drafting window (and,
+// apart, the web engine's first start). Each beside the raw query it rests on
 // where there is one.
 #include "bench_database.h"
 
@@ -14,6 +15,7 @@
 #include "documents/drafting/drafting_open.h"
 #include "documents/drafting/drafting_save.h"
 #include "documents/drafting/drafting_send.h"
+#include "documents/drafting/ui/drafting_window.h"
 
 #include "common/db.h"
 #include "common/schema.h"
@@ -44,7 +46,12 @@ bool Ready()
         exec(db, n.arg(300) + QStringLiteral("INSERT INTO 职能部门new (职能部门编号, 职能部门名称, 简称, 显示协调位置) SELECT 'D' || CAST(i AS VARCHAR(10)), '部门' || CAST(i AS VARCHAR(10)), '简' || CAST(i AS VARCHAR(10)), i FROM n"));
         exec(db, n.arg(300) + QStringLiteral("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号, 部门主管) SELECT 'P' || CAST(i AS VARCHAR(10)), '岗位' || CAST(i AS VARCHAR(10)), 'D' || CAST(i AS VARCHAR(10)), 'E' || CAST(i AS VARCHAR(10)), 1 FROM n"));
         exec(db, n.arg(300) + QStringLiteral("INSERT INTO 员工档案 (工号, 姓名, 英文名) SELECT 'E' || CAST(i AS VARCHAR(10)), '员工' || CAST(i AS VARCHAR(10)), 'Emp' FROM n"));
-        exec(db, n.arg(400) + QStringLiteral("INSERT INTO XZ文件名称 (文件编号, 文件名称, 文件类型, 流程类型, 公用) SELECT 'K' || CAST(i AS VARCHAR(10)), '类' || CAST(i AS VARCHAR(10)), 'T1', '单级', 1 FROM n"));
+        exec(db, n.arg(20) + QStringLiteral("INSERT INTO XZ文件类型 (类型编号, 类型名称) SELECT 'T' || CAST(i AS VARCHAR(10)), '文件类型' || CAST(i AS VARCHAR(10)) FROM n"));
+        exec(db, n.arg(400) + QStringLiteral("INSERT INTO XZ文件名称 (文件编号, 文件名称, 文件类型, 流程类型, 公用) SELECT 'K' || CAST(i AS VARCHAR(10)), '类' || CAST(i AS VARCHAR(10)), 'T' || CAST(i % 20 + 1 AS VARCHAR(10)), '单级', 1 FROM n"));
+        exec(db, n.arg(400) + QStringLiteral("INSERT INTO 编码规则 (编号, 文头, 是否含年, 流水号位数) SELECT 'K' || CAST(i AS VARCHAR(10)), 'K' || CAST(i AS VARCHAR(10)), 1, 4 FROM n"));
+        exec(db, n.arg(5) + QStringLiteral("INSERT INTO XZ紧急程度 (紧急程度, 时限, 序) SELECT '等级' || CAST(i AS VARCHAR(10)), i, i FROM n"));
+        exec(db, n.arg(10) + QStringLiteral("INSERT INTO XZ印章设置 (编号, 名称) SELECT 'S' || CAST(i AS VARCHAR(10)), '印章' || CAST(i AS VARCHAR(10)) FROM n"));
+        exec(db, n.arg(3) + QStringLiteral("INSERT INTO 岗位员工new (岗位代号, 员工代号) SELECT 'P' || CAST(i AS VARCHAR(10)), 'E1' FROM n"));
         exec(db, n.arg(30000) + QStringLiteral("INSERT INTO XZ文件记录 (编号, 文头, 流水号, 发送日期) SELECT 'TB-' || CAST(100000 + i AS VARCHAR(10)), 'TB', i, NULL FROM n"));
         exec(db, n.arg(70000) + QStringLiteral("INSERT INTO XZ文件记录 (编号, 文头, 流水号, 拟稿人) SELECT 'OT' || CAST(i % 50 AS VARCHAR(10)) || '-' || CAST(i AS VARCHAR(10)), 'OT' || CAST(i % 50 AS VARCHAR(10)), i / 50 + 1, 'E1' FROM n"));
         exec(db, n.arg(300000) + QStringLiteral("INSERT INTO XZ文件附件 (行政文件ID, 附件标题, 扩展名, 附件内容) SELECT i / 3 + 1, '附件', 'txt', NULL FROM n"));
@@ -56,6 +63,8 @@ bool Ready()
         db.exec(QStringLiteral("INSERT INTO XZ文件附件 (行政文件ID, 附件标题, 扩展名, 附件内容) VALUES (?, ?, 'doc', ?)"),
                 {g_draftWithAttachments, QStringLiteral("附件%1").arg(i), QByteArray(200 * 1024, 'x')});
     SessionEmployeeNo = QStringLiteral("E1");
+    SessionEmployeeName = QStringLiteral("员工1");
+    SessionDeptNo = QStringLiteral("D1");
     g_ready = true;
     return g_ready;
 }
@@ -187,5 +196,46 @@ void BM_SendFiftyStepHtmlDraft(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SendFiftyStepHtmlDraft)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Opening the drafting window: kind tree of 400 kinds, departments and
+// posts of the user, urgencies, seals, an empty RTF body. The web engine is
+// not started (no HTML body is shown).
+void BM_OpenDraftingWindow(benchmark::State &state)
+{
+    if (!Ready())
+        return state.SkipWithError("no database");
+    for (auto _ : state) {
+        gui::frmXZ文件草稿箱New w;
+        benchmark::DoNotOptimize(w.TreeView2->topLevelItemCount());
+    }
+}
+BENCHMARK(BM_OpenDraftingWindow)->Unit(benchmark::kMillisecond);
+
+// The start-up's queries without the window.
+void BM_RawStartUpQueries(benchmark::State &state)
+{
+    if (!Ready())
+        return state.SkipWithError("no database");
+    const db::Db db = db::main();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LoadKindTree(db, SessionDeptNo));
+        benchmark::DoNotOptimize(UserDepartments(db, SessionEmployeeNo));
+        benchmark::DoNotOptimize(UserPostsIn(db, SessionEmployeeNo, SessionDeptNo));
+        benchmark::DoNotOptimize(UrgencyLevels(db));
+        benchmark::DoNotOptimize(SealsInUse(db));
+    }
+}
+BENCHMARK(BM_RawStartUpQueries)->Unit(benchmark::kMillisecond);
+
+// The web engine's first start, once per process: the first HTML body shown.
+void BM_FirstWebBodyStart(benchmark::State &state)
+{
+    if (!Ready())
+        return state.SkipWithError("no database");
+    gui::frmXZ文件草稿箱New w;
+    for (auto _ : state)
+        w.showHtmlBody(QStringLiteral("bench.Html"), QStringLiteral("<html><body><p>正文</p></body></html>"));
+}
+BENCHMARK(BM_FirstWebBodyStart)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

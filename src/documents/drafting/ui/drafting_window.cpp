@@ -116,6 +116,9 @@ void frmXZ文件草稿箱New::buildUi()
     big.setBold(true);
     Label1[1]->setFont(big);
     bar->addWidget(Label1[1]);
+    bar->addSpacing(24);
+    Label24 = new QLabel(QStringLiteral("模板格式："), this);
+    bar->addWidget(Label24);
     bar->addStretch();
     const char *commands[] = {"新草稿", "保存草稿", "发送", "打印", "退出"};
     for (int i = 0; i < 5; ++i) {
@@ -302,54 +305,8 @@ void frmXZ文件草稿箱New::buildUi()
     connect(MSFlexGrid1, &platform::FlexGrid::Click, this, [this](int r, int c) { attachmentClick(r, c); });
     rl->addWidget(MSFlexGrid1);
 
-    // The body: format bar, rich text or HTML page.
-    auto *fmt = new QHBoxLayout;
-    Label24 = new QLabel(QStringLiteral("模板格式："), right);
-    fmt->addWidget(Label24);
-    const char *toggles[] = {"B", "I", "U", "上标", "下标"};
-    for (int i = 0; i < 5; ++i) {
-        Check3[i] = new QCheckBox(QString::fromUtf8(toggles[i]), right);
-        fmt->addWidget(Check3[i]);
-        connect(Check3[i], &QCheckBox::clicked, this, [this, i](bool on) {
-            if (Text3->SelProtected().value_or(true) && Text3->SelLength() > 0)
-                return;
-            switch (i) {
-            case 0: Text3->setSelBold(on); break;
-            case 1: Text3->setSelItalic(on); break;
-            case 2: Text3->setSelUnderline(on); break;
-            case 3: { QSignalBlocker b(Check3[4]); Check3[4]->setChecked(false); Text3->setSelCharOffset(on ? 60 : 0); break; }
-            case 4: { QSignalBlocker b(Check3[3]); Check3[3]->setChecked(false); Text3->setSelCharOffset(on ? -60 : 0); break; }
-            }
-            Text3->setFocus();
-        });
-    }
-    Combo4 = new QComboBox(right);
-    Combo4->setMinimumWidth(120);
-    Command2 = new QPushButton(QStringLiteral("插入一行"), right);
-    Command2->setEnabled(false);
-    connect(Combo4, &QComboBox::activated, this, [this] { Command2->setEnabled(Combo4->currentIndex() >= 0); });
-    connect(Command2, &QPushButton::clicked, this, [this] { insertNamedRow(); });
-    fmt->addStretch();
-    fmt->addWidget(new QLabel(QStringLiteral("可插入行的表"), right));
-    fmt->addWidget(Combo4);
-    fmt->addWidget(Command2);
-    rl->addLayout(fmt);
-
-    Picture6 = new QFrame(right);
-    auto *p6 = new QVBoxLayout(Picture6);
-    p6->setContentsMargins(0, 0, 0, 0);
-    Text3 = new platform::RichTextBox(Picture6);
-    p6->addWidget(Text3);
-    fmt->insertWidget(6, new documents::paths::gui::FormatBar(Text3, Check3, right)); // colour, font, alignment
-    rl->addWidget(Picture6, 1);
-    Picture9 = new QFrame(right);
-    auto *p9 = new QVBoxLayout(Picture9);
-    p9->setContentsMargins(0, 0, 0, 0);
-    HScroll2 = new QScrollBar(Qt::Horizontal, Picture9);
-    p9->addWidget(HScroll2);
-    HScroll2->hide();
-    rl->addWidget(Picture9, 1);
-    Picture9->hide();
+    // The body: rich text with its formatting bar, or an HTML page.
+    buildBodyPanels(right, rl);
 
     split->setStretchFactor(1, 1);
     split->setSizes({200, 800});
@@ -674,15 +631,16 @@ void frmXZ文件草稿箱New::showHtmlBody(const QString &fileName, const QStrin
     if (!platform::WebBodyView::writeWorkingFile(path, html))
         throw std::runtime_error(QStringLiteral("无法写入文件 %1").arg(path).toStdString());
     if (!WebBrowser1) {
-        WebBrowser1 = new platform::WebBodyView(Picture9);
-        static_cast<QVBoxLayout *>(Picture9->layout())->insertWidget(0, WebBrowser1, 1);
-        WebBrowser1->setPageWidth(platform::WebBodyView::PageWidth::A4Portrait);
-        connect(HScroll2, &QScrollBar::valueChanged, this, [this](int v) { WebBrowser1->move(-v, WebBrowser1->y()); });
+        WebBrowser1 = new platform::WebBodyView(webPageArea);
+        connect(HScroll2, &QScrollBar::valueChanged, this, [this](int v) {
+            WebBrowser1->move(-v, WebBrowser1->y());
+        });
     }
     Label24->setText(QStringLiteral("模板格式：HTML格式"));
     bodyFormat = QStringLiteral("HTML");
     Picture6->hide();
     Picture9->show();
+    网页布局(false);
     WebBrowser1->Navigate(path);
     WebBrowser1->waitLoaded();
     插入行列表();
@@ -1106,11 +1064,13 @@ void frmXZ文件草稿箱New::打印正文()
             WebBrowser1->Print(true);
         return;
     }
-    if (QPrinterInfo::defaultPrinter().isNull()) {
+    // An RTF body goes to the default printer at once, without a dialog.
+    QPrinter &printer = rtfPrinter();
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    if (!toFile && QPrinterInfo::defaultPrinter().isNull()) {
         info(QStringLiteral("没有找到默认打印机，无法打印正文"));
         return;
     }
-    QPrinter printer;
     Text3->SelPrint(&printer);
 }
 

@@ -29,11 +29,15 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 
 class QCalendarWidget;
+class QPrinter;
+class QVBoxLayout;
 class QScrollBar;
 
 namespace documents::paths::gui {
+class FormatBar;
 class PathEditor;
 }
 namespace platform {
@@ -65,7 +69,7 @@ public:
     // ---- Controls ---------------------------------------------------------
     QMap<int, QLabel *> Label1;            // 1 title line, 39 chosen kind
     std::array<DraftLink *, 5> Label4{};   // 新草稿, 保存草稿, 发送, 打印, 退出
-    std::array<QLabel *, 2> Label13{};     // kind code, number
+    std::array<QLabel *, 4> Label13{};     // kind code, number; 2, 3 captions of the web toolbar
     QLabel *Label24 = nullptr;             // body format; its tag: "HTML", "RTF" or ""
     QMap<int, QLabel *> Label2;            // 12 "附件", 13 count
     DraftLink *addAttachments = nullptr;   // Label2(7) "+  添加附件"
@@ -96,6 +100,33 @@ public:
     QCalendarWidget *MonthView1 = nullptr;
     QStatusBar *StatusBar1 = nullptr;
     documents::paths::gui::PathEditor *pathEditor = nullptr; // the path panels over MSFlexGrid2
+
+    // Formatting bar of the rich-text body (its colour, palette, font boxes
+    // and alignment are the shared bar's), the font dialog and paragraph
+    // panel, the page-width options of both bodies
+    // (drafting_window_format.cpp).
+    documents::paths::gui::FormatBar *formatBar = nullptr;
+    QLineEdit *Text8 = nullptr;            // font name (the bar's)
+    QLineEdit *Text9 = nullptr;            // font size (the bar's)
+    QLabel *Label20 = nullptr;             // text colour (the bar's)
+    QFrame *Picture5 = nullptr;            // palette (the bar's)
+    std::array<QRadioButton *, 3> Option1{}; // alignment (the bar's)
+    QPushButton *Command9 = nullptr;       // font dialog
+    QPushButton *Command13 = nullptr;      // 格式调整
+    QFrame *Picture7 = nullptr;            // paragraph panel
+    std::array<QRadioButton *, 3> Option2{}; // 不控制, A4纵向, A4横向
+    std::array<QLineEdit *, 2> Text10{};   // left and right margin, "n字符"
+    std::array<QPushButton *, 2> Command11{}; // left margin: 0 more, 1 less
+    std::array<QPushButton *, 2> Command12{}; // right margin: 0 more, 1 less
+    QCheckBox *Check4 = nullptr;           // 首行缩进（2字符）
+    QPushButton *Command14 = nullptr;      // 确定
+    QPushButton *Command15 = nullptr;      // 取消
+    QScrollBar *HScroll1 = nullptr;        // landscape rich-text page
+    QWidget *Picture20 = nullptr;          // web body's right-hand toolbar
+    std::array<QRadioButton *, 2> Option4{}; // 0 A4纵向, 1 A4横向
+    QWidget *rtfPageArea = nullptr;        // holds Text3 and HScroll1
+    QWidget *webPageArea = nullptr;        // holds WebBrowser1 and HScroll2
+    QString RtfHtml;                       // the last 转换
 
     // ---- Window state -------------------------------------------------------
     QString Tag;                           // "mode|id"; empty for a new draft
@@ -148,11 +179,27 @@ public:
     void insertNamedRow();
     QString HtmlFolder() const;
 
+    // Formatting (drafting_window_format.cpp).
+    void 格式调整();                        // opens the paragraph panel
+    void 段落确定();                        // applies it
+    void 段落取消();
+    void 调整边距(int box, int index);      // box 0 left, 1 right; index 0 more
+    void 字体设置();                        // the font dialog
+    void 正文布局();                        // rich-text page width
+    void 网页布局(bool pageWidthClicked);  // web page width
+    QString 转换();                         // the RTF body as HTML
+    // The width of "字" in the selection's font, in twips.
+    int characterWidthTwips(bool withStyle) const;
+    // The printer an RTF body goes to (the default printer unless a test
+    // points it at a file).
+    QPrinter &rtfPrinter();
+
 protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
     void buildUi();
+    void buildBodyPanels(QWidget *right, QVBoxLayout *rl);
     bool saveDraft(bool forSend);
     void load();
     void fillAttachmentGrid();
@@ -165,6 +212,8 @@ private:
 
     QList<KindSettings> m_kinds;           // 文件名称设置: one per kind node (item data indexes it)
     bool m_busy = false;
+    int m_webPageTwips = 0;                // 0: the stored width
+    std::unique_ptr<QPrinter> m_rtfPrinter;
 };
 
 } // namespace documents::drafting::gui
