@@ -191,6 +191,7 @@ void BM_SendFiftyStepHtmlDraft(benchmark::State &state)
         state.PauseTiming();
         const SaveResult saved = SaveDraft(db::main(), in);
         SendInput send{saved.documentId, true, false, QString(), true, in.path, {}};
+        send.savedBody = saved.body; // as the window sends right after its save
         state.ResumeTiming();
         SendSavedDraft(db::main(), send);
     }

@@ -28,9 +28,33 @@ QList<QPair<QString, QString>> PlaceholderPairs(const BodyPlaceholderValues &v)
 
 QString FillBodyPlaceholders(QString htmlText, const BodyPlaceholderValues &values)
 {
-    for (const auto &[placeholder, value] : PlaceholderPairs(values))
-        htmlText.replace(placeholder, html::escape(value));
-    return htmlText;
+    // One pass over the body: every placeholder starts with 《. A value
+    // is not searched again, so a title that reads "《拟稿人》" stays as typed.
+    const QList<QPair<QString, QString>> pairs = PlaceholderPairs(values);
+    QStringList escaped;
+    for (const auto &p : pairs)
+        escaped << html::escape(p.second);
+    const QStringView body(htmlText);
+    QString out;
+    out.reserve(htmlText.size());
+    qsizetype pos = 0;
+    for (qsizetype at = body.indexOf(u'《'); at >= 0; at = body.indexOf(u'《', pos)) {
+        const QStringView rest = body.mid(at);
+        qsizetype match = -1;
+        for (qsizetype i = 0; i < pairs.size() && match < 0; ++i)
+            if (rest.startsWith(pairs[i].first))
+                match = i;
+        if (match < 0) {
+            out += body.mid(pos, at + 1 - pos);
+            pos = at + 1;
+            continue;
+        }
+        out += body.mid(pos, at - pos);
+        out += escaped[match];
+        pos = at + pairs[match].first.size();
+    }
+    out += body.mid(pos);
+    return out;
 }
 
 namespace {

@@ -201,13 +201,14 @@ SaveResult SaveDraft(const db::Db &db, const DraftInput &in)
 
         db.exec(QStringLiteral("DELETE FROM XZ文件流转路径 WHERE 文件ID = ?"), {id});
         if (in.pathSet) {
-            for (const PathStep &s : in.path) {
-                db.exec(QStringLiteral("INSERT INTO XZ文件流转路径 (文件ID, 部门, 岗位, 顺序, 是否主送, 显示收件人, 部门主管审批) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                        {id, s.部门, s.岗位, in.singleStage ? 0 : s.顺序.toInt(), s.是否主送, s.显示收件人, s.部门主管审批});
-            }
+            QList<QVariantList> rows;
+            for (const PathStep &s : in.path)
+                rows << QVariantList{id, s.部门, s.岗位, in.singleStage ? 0 : s.顺序.toInt(), s.是否主送, s.显示收件人, s.部门主管审批};
+            InsertRows(db, QStringLiteral("XZ文件流转路径"), QStringLiteral("文件ID, 部门, 岗位, 顺序, 是否主送, 显示收件人, 部门主管审批"), rows);
         }
         result.documentId = id;
         result.number = number;
+        result.body = body;
     });
     return result;
 }

@@ -89,6 +89,7 @@ struct SaveResult {
     QString number;                 // 编号
     QList<qint64> attachmentIds;    // column 6 of each grid row after the save
     QDateTime savedAt;
+    QString body;                   // the body text written to 文件内容
 };
 
 // A save refused or failed; what() is the message (already shown when

@@ -19,7 +19,9 @@ QDateTime SendSavedDraft(const db::Db &db, SendInput in)
     QDateTime now;
     db.transaction([&] {
         now = common::ServerDateTime(db);
-        const auto row = db.queryOne(QStringLiteral("SELECT 文件内容, 发送日期 FROM XZ文件记录 WHERE UniqueID = ?"), {in.documentId});
+        const auto row = db.queryOne(in.savedBody ? QStringLiteral("SELECT 发送日期 FROM XZ文件记录 WHERE UniqueID = ?")
+                                                  : QStringLiteral("SELECT 文件内容, 发送日期 FROM XZ文件记录 WHERE UniqueID = ?"),
+                                     {in.documentId});
         if (!row)
             throw SendError(QStringLiteral("文件已被删除，发送失败！"));
         if (!row->isNull(QStringLiteral("发送日期")))
@@ -28,7 +30,7 @@ QDateTime SendSavedDraft(const db::Db &db, SendInput in)
             if (s.岗位 == UnresolvedHeadPost || s.岗位.isEmpty())
                 throw SendError(QStringLiteral("请确定部门主管的具体岗位"));
 
-        const QString stored = DecodeBody(row->bytes(QStringLiteral("文件内容")));
+        const QString stored = in.savedBody ? *in.savedBody : DecodeBody(row->bytes(QStringLiteral("文件内容")));
         if (in.html) {
             in.values.sendTime = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             const QString filled = FillBodyPlaceholders(stored, in.values);
@@ -51,11 +53,10 @@ QDateTime SendSavedDraft(const db::Db &db, SendInput in)
         if (in.path.isEmpty())
             throw SendError(QStringLiteral("您没有确定发送对象，请定义流转路径"));
         const QList<PathStep> steps = in.singleStage ? in.path : in.path.mid(0, 1);
-        for (const PathStep &s : steps) {
-            db.exec(QStringLiteral("INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否主送, 是否查阅, 送达时间, CzyDH, updatedate)"
-                                   " VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?)"),
-                    {in.documentId, s.部门, s.岗位, in.singleStage ? 0 : 1, s.是否主送 ? 1 : 0, now, ::SessionEmployeeNo, now});
-        }
+        QList<QVariantList> rows;
+        for (const PathStep &s : steps)
+            rows << QVariantList{in.documentId, s.部门, s.岗位, in.singleStage ? 0 : 1, s.是否主送 ? 1 : 0, 0, now, ::SessionEmployeeNo, now};
+        InsertRows(db, QStringLiteral("XZ文件流转情况"), QStringLiteral("文件ID, 部门, 岗位, 顺序, 是否主送, 是否查阅, 送达时间, CzyDH, updatedate"), rows);
     });
     return now;
 }

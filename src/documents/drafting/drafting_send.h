@@ -10,6 +10,8 @@
 
 #include "common/db.h"
 
+#include <optional>
+
 namespace documents::drafting {
 
 struct SendInput {
@@ -20,6 +22,9 @@ struct SendInput {
     bool singleStage = false;
     QList<PathStep> path;
     BodyPlaceholderValues values;      // sendTime is filled by the send
+    // The body the save just wrote (SaveResult::body), so that the send does
+    // not read it back; the stored body is read when this is not given.
+    std::optional<QString> savedBody;
 };
 
 // Why a send did not happen; what() is the message.

@@ -1,5 +1,7 @@
 #include "drafting_types.h"
 
+#include "common/db.h"
+
 namespace documents::drafting {
 
 KindSettings CustomKind()
@@ -29,6 +31,24 @@ QString NameOfEntry(const QString &entry)
     const QString rest = entry.mid(sp + 1);
     const qsizetype sp2 = rest.indexOf(QLatin1Char(' '));
     return sp2 < 0 ? rest : rest.left(sp2);
+}
+
+void InsertRows(const db::Db &db, const QString &table, const QString &columns, const QList<QVariantList> &rows)
+{
+    constexpr qsizetype rowsPerStatement = 100;
+    for (qsizetype first = 0; first < rows.size(); first += rowsPerStatement) {
+        const qsizetype last = std::min(rows.size(), first + rowsPerStatement);
+        QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns + QStringLiteral(") VALUES ");
+        db::Params params;
+        for (qsizetype i = first; i < last; ++i) {
+            QString marks;
+            for (qsizetype v = 0; v < rows[i].size(); ++v)
+                marks += v == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+            sql += (i > first ? QStringLiteral(", (") : QStringLiteral("(")) + marks + QLatin1Char(')');
+            params += rows[i];
+        }
+        db.exec(sql, params);
+    }
 }
 
 } // namespace documents::drafting

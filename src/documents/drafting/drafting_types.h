@@ -7,6 +7,11 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariantList>
+
+namespace db {
+class Db;
+}
 
 namespace documents::drafting {
 
@@ -54,5 +59,10 @@ inline const QString UnresolvedHeadPost = QStringLiteral("Z");
 QString CodeOfEntry(const QString &entry);
 // The name of a list entry: the text after the first blank up to the next.
 QString NameOfEntry(const QString &entry);
+
+// Inserts rows into `table` (its `columns` listed as in SQL) a hundred rows
+// to a statement, each row's values bound in column order: a path of many
+// steps costs a few round trips, not one per step. Nothing for no rows.
+void InsertRows(const db::Db &db, const QString &table, const QString &columns, const QList<QVariantList> &rows);
 
 } // namespace documents::drafting

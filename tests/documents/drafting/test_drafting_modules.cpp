@@ -358,6 +358,40 @@ TEST_F(Drafting, SendSingleMultiAndSealed)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XZ文件流转情况 WHERE 文件ID = ?"), {v.documentId}), 0);
 }
 
+TEST_F(Drafting, SingleStageSendOfALongPathDeliversEveryStepOnce)
+{
+    ScriptedDialogs dialogs;
+    // More steps than one statement carries: every step once, with its own
+    // department, post and reply flag.
+    DraftInput single = draft(kSingle);
+    const PathStep model = single.path.first();
+    single.path.clear();
+    for (int i = 0; i < 250; ++i) {
+        PathStep step = model;
+        step.部门 = QStringLiteral("D%1").arg(i);
+        step.岗位 = QStringLiteral("P%1").arg(i);
+        step.是否主送 = i % 3 == 0 ? 1 : 0;
+        single.path << step;
+    }
+    const SaveResult s = SaveDraft(db(), single);
+    SendSavedDraft(db(), SendInput{s.documentId, false, false, QString(), true, single.path, {}});
+    const db::Rows rows = db().query(QStringLiteral("SELECT 部门, 岗位, 顺序, 是否主送, 是否查阅 FROM XZ文件流转情况 WHERE 文件ID = ?"),
+                                     {s.documentId});
+    ASSERT_EQ(rows.size(), 250);
+    QMap<QString, const db::Row *> byDept;
+    for (const db::Row &r : rows)
+        byDept.insert(r.str(QStringLiteral("部门")), &r);
+    ASSERT_EQ(byDept.size(), 250);
+    for (int i = 0; i < 250; ++i) {
+        const db::Row *r = byDept.value(QStringLiteral("D%1").arg(i));
+        ASSERT_TRUE(r) << i;
+        EXPECT_EQ(r->str(QStringLiteral("岗位")), QStringLiteral("P%1").arg(i));
+        EXPECT_EQ(r->toInt(QStringLiteral("是否主送")), i % 3 == 0 ? 1 : 0);
+        EXPECT_EQ(r->toInt(QStringLiteral("顺序")), 0);
+        EXPECT_EQ(r->toInt(QStringLiteral("是否查阅")), 0);
+    }
+}
+
 TEST_F(Drafting, SendFreezesAnHtmlBodyAndKeepsTheEditableCopy)
 {
     ScriptedDialogs dialogs;

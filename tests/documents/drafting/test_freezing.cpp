@@ -75,6 +75,15 @@ TEST(Freezing, PlaceholdersFilledEverywhereAndEscaped)
               QStringLiteral("<p>关于&quot;&lt;b&gt;&quot;的通知 €𠀀|关于&quot;&lt;b&gt;&quot;的通知 €𠀀|张三||2024-03-01 08:00:00|2件|Li|</p>"));
 }
 
+TEST(Freezing, PlaceholderTextInsideAValueStaysAsTyped)
+{
+    BodyPlaceholderValues v;
+    v.title = QStringLiteral("《拟稿人》与《》的说明《");
+    v.drafter = QStringLiteral("张三");
+    EXPECT_EQ(FillBodyPlaceholders(QStringLiteral("《《标题》》《拟稿人》《未知》"), v),
+              QStringLiteral("《《拟稿人》与《》的说明《》张三《未知》"));
+}
+
 TEST(Freezing, InputFieldPieces)
 {
     const InputField f = ReadInputField(u"<INPUT style=\"WIDTH: 80px\" value=\"O'Brien\">");

@@ -983,6 +983,7 @@ bool frmXZ文件草稿箱New::saveDraft(bool forSend)
     }
     currentDocumentId = result.documentId;
     numberTag = result.number;
+    m_savedBody = result.body;
     Label13[1]->setText(QStringLiteral("文号：") + result.number);
     for (int r = 0; r < attachments.size() && r < result.attachmentIds.size(); ++r)
         attachments[r].recordId = result.attachmentIds[r];
@@ -1023,6 +1024,7 @@ bool frmXZ文件草稿箱New::发送文件()
     const KindSettings kind = selectedKind() ? *selectedKind() : KindSettings{};
     SendInput send;
     send.documentId = currentDocumentId;
+    send.savedBody = m_savedBody; // written by the save just now
     send.html = bodyFormat == QLatin1String("HTML");
     send.seal = Text11->text();
     send.sealStep = !send.seal.isEmpty() && (kind.是否通知 || kind.是否公告);

@@ -214,6 +214,7 @@ private:
     bool m_busy = false;
     int m_webPageTwips = 0;                // 0: the stored width
     std::unique_ptr<QPrinter> m_rtfPrinter;
+    QString m_savedBody;                   // the body the last save wrote
 };
 
 } // namespace documents::drafting::gui
