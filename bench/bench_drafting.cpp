@@ -229,6 +229,8 @@ void BM_RawStartUpQueries(benchmark::State &state)
 BENCHMARK(BM_RawStartUpQueries)->Unit(benchmark::kMillisecond);
 
 // The web engine's first start, once per process: the first HTML body shown.
+// Run as root it needs QTWEBENGINE_DISABLE_SANDBOX=1 and
+// QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu".
 void BM_FirstWebBodyStart(benchmark::State &state)
 {
     if (!Ready())

@@ -278,6 +278,17 @@ TEST_F(DraftingFormat, RtfPageWidthsPlaceTheEditorAndItsScrollBar)
 
     w.Option2[2]->click(); // A4横向, wider than the panel
     EXPECT_TRUE(w.HScroll1->isVisible());
+    if (const QByteArray dir = qgetenv("TAVRIN_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        w.Text3->setText(QStringLiteral("关于召开年度工作会议的通知\r\n各部门：定于下周一上午九时召开会议。"));
+        w.Command13->click();
+        QTest::qWait(200);
+        w.grab().save(QDir(QString::fromUtf8(dir)).filePath(QStringLiteral("drafting_paragraph.png")));
+        w.Command15->click();
+        w.Label20->onClick();
+        QTest::qWait(100);
+        w.grab().save(QDir(QString::fromUtf8(dir)).filePath(QStringLiteral("drafting_palette.png")));
+        w.Label20->onClick();
+    }
     EXPECT_EQ(w.Text3->width(), platform::TwipsToPixelsX(16442));
     EXPECT_EQ(w.Text3->x(), platform::TwipsToPixelsX(60));
     EXPECT_EQ(w.HScroll1->y(), w.Text3->y() + w.Text3->height());
