@@ -5,6 +5,7 @@
 
 #include "documents/drafting/drafting_format.h"
 #include "documents/drafting/ui/drafting_window.h"
+#include "documents/paths/ui/format_bar.h"
 
 #include "platform/richtextbox.h"
 #include "platform/twips.h"
@@ -280,14 +281,18 @@ TEST_F(DraftingFormat, RtfPageWidthsPlaceTheEditorAndItsScrollBar)
     EXPECT_TRUE(w.HScroll1->isVisible());
     if (const QByteArray dir = qgetenv("TAVRIN_SCREENSHOT_DIR"); !dir.isEmpty()) {
         w.Text3->setText(QStringLiteral("关于召开年度工作会议的通知\r\n各部门：定于下周一上午九时召开会议。"));
+        w.resize(1100, 900);
+        QTest::qWait(100);
         w.Command13->click();
         QTest::qWait(200);
         w.grab().save(QDir(QString::fromUtf8(dir)).filePath(QStringLiteral("drafting_paragraph.png")));
         w.Command15->click();
-        w.Label20->onClick();
+        QTest::mouseClick(w.Label20, Qt::LeftButton);
         QTest::qWait(100);
         w.grab().save(QDir(QString::fromUtf8(dir)).filePath(QStringLiteral("drafting_palette.png")));
-        w.Label20->onClick();
+        QTest::mouseClick(w.Label20, Qt::LeftButton);
+        w.resize(1000, 700);
+        QTest::qWait(100);
     }
     EXPECT_EQ(w.Text3->width(), platform::TwipsToPixelsX(16442));
     EXPECT_EQ(w.Text3->x(), platform::TwipsToPixelsX(60));

@@ -200,6 +200,7 @@ protected:
 private:
     void buildUi();
     void buildBodyPanels(QWidget *right, QVBoxLayout *rl);
+    void placeParagraphPanel();
     bool saveDraft(bool forSend);
     void load();
     void fillAttachmentGrid();

@@ -19,6 +19,7 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace documents::drafting::gui {
@@ -109,7 +110,9 @@ void frmXZ文件草稿箱New::buildBodyPanels(QWidget *right, QVBoxLayout *rl)
     fmt->insertWidget(2, Command9);
 
     // The paragraph panel.
-    Picture7 = new QFrame(Picture6);
+    // The paragraph panel stands over the body, on the window so that a
+    // short body panel does not clip it.
+    Picture7 = new QFrame(this);
     Picture7->setFrameShape(QFrame::Panel);
     Picture7->setFrameShadow(QFrame::Raised);
     Picture7->setAutoFillBackground(true);
@@ -220,9 +223,8 @@ void frmXZ文件草稿箱New::正文布局()
         HScroll1->hide();
         Text3->setGeometry(px(l.left), 0, px(l.width), height);
     }
-    // The paragraph panel and the palette stay over the body.
     if (Picture7->isVisible())
-        Picture7->move(std::max(0, (Picture6->width() - Picture7->width()) / 2), std::max(0, (Picture6->height() - Picture7->height()) / 2));
+        placeParagraphPanel();
 }
 
 void frmXZ文件草稿箱New::网页布局(bool pageWidthClicked)
@@ -268,6 +270,15 @@ int frmXZ文件草稿箱New::characterWidthTwips(bool withStyle) const
     return int(std::lround(pixels * 1440.0 / platform::logicalDpiX()));
 }
 
+void frmXZ文件草稿箱New::placeParagraphPanel()
+{
+    // Centred over the body panel, kept inside the window.
+    const QPoint centre = Picture6->mapTo(this, QPoint(Picture6->width() / 2, Picture6->height() / 2));
+    const int x = std::clamp(centre.x() - Picture7->width() / 2, 0, std::max(0, width() - Picture7->width()));
+    const int y = std::clamp(centre.y() - Picture7->height() / 2, 0, std::max(0, height() - Picture7->height()));
+    Picture7->move(x, y);
+}
+
 void frmXZ文件草稿箱New::格式调整()
 {
     const int w = characterWidthTwips(false);
@@ -279,7 +290,7 @@ void frmXZ文件草稿箱New::格式调整()
     case FirstLineBox::Cleared: Check4->setTristate(false); Check4->setCheckState(Qt::Unchecked); break;
     }
     Picture7->adjustSize();
-    Picture7->move(std::max(0, (Picture6->width() - Picture7->width()) / 2), std::max(0, (Picture6->height() - Picture7->height()) / 2));
+    placeParagraphPanel();
     Picture7->show();
     Picture7->raise();
 }
