@@ -140,3 +140,27 @@ TEST_F(DeskTest, QueryScopes)
     c.senderNameContains = u8("赵");
     EXPECT_EQ(QueryDocuments(db(), QueryScope::Desk, scope, c).size(), 3);
 }
+
+TEST_F(DeskTest, TheCabinetListsEachRoutingRowOfTheUserOnce)
+{
+    const DeskScope scope{{QStringLiteral("P006"), QStringLiteral("P005")}, QStringLiteral("1012")};
+    // An answered row of the user's post that also names the user, and a row
+    // at no post that the user decided.
+    db().exec(u8("UPDATE XZ文件流转情况 SET 查阅人 = '1012' WHERE UniqueID = (SELECT MIN(UniqueID) FROM XZ文件流转情况"
+                 " WHERE 岗位 = 'P006' AND 回复日期 IS NOT NULL)"));
+    db().exec(u8("UPDATE XZ文件流转情况 SET 岗位 = NULL, 查阅人 = '1012' WHERE UniqueID = (SELECT MIN(UniqueID) FROM XZ文件流转情况"
+                 " WHERE 岗位 NOT IN ('P006', 'P005') AND 回复日期 IS NOT NULL)"));
+    QList<qint32> expected;
+    for (const db::Row &r : db().query(u8("SELECT R.UniqueID FROM XZ文件流转情况 R INNER JOIN XZ文件记录 D ON D.UniqueID = R.文件ID"
+                                          " INNER JOIN 岗位信息new G ON D.岗位 = G.岗位代号"
+                                          " INNER JOIN 职能部门new B ON D.部门 = B.职能部门编号"
+                                          " WHERE R.回复日期 IS NOT NULL AND (R.岗位 IN ('P006', 'P005') OR R.查阅人 = '1012')"
+                                          " ORDER BY R.UniqueID")))
+        expected << qint32(r.toLong(QStringLiteral("UniqueID")));
+    ASSERT_GE(expected.size(), 2);
+    QList<qint32> listed;
+    for (const DeskFileRecord &d : QueryDocuments(db(), QueryScope::Cabinet, scope, {}))
+        listed << d.流转情况ID;
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, expected);
+}
