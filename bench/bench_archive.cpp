@@ -22,7 +22,12 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPdfView>
+#include <QPdfWriter>
 #include <QTreeWidget>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -349,7 +354,60 @@ void BM_CompanyFileUpload50MB(benchmark::State &state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * 50 * 1024 * 1024);
 }
-BENCHMARK(BM_CompanyFileUpload50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CompanyFileUpload50MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// A PDF of about 20 MB: one page carrying a large picture of noise (which no
+// compression shrinks).
+QByteArray bigPdf()
+{
+    QImage noise(4400, 4400, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < noise.height(); ++y) {
+        auto *line = reinterpret_cast<quint32 *>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            line[x] = 0xff000000u | (seed >> 8);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(300);
+        QPainter p(&writer);
+        p.drawImage(QRect(0, 0, 2400, 2400), noise);
+    }
+    return bytes;
+}
+
+// The viewer showing a stored PDF of about 20 MB: read, written to its
+// working copy, loaded and its first page drawn.
+void BM_CompanyFileViewer20MBPdf(benchmark::State &state)
+{
+    if (!ready()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    static const QByteArray pdf = bigPdf();
+    static const qint64 id = db::main().insert(
+        QStringLiteral("INSERT INTO 公司文件信息 (编号, 文件名称, 文件类别, 文件级别, 上传日期, 附件后缀, 文件, 文件下载)"
+                       " VALUES ('BIG', '大文件', '测试', 1, ?, 'pdf', ?, 0)"),
+        {QDateTime(kToday, QTime(9, 0)), pdf});
+    files::QueryWindowFileId = id;
+    files::UploadWindowFileId = 0;
+    files::gui::Frm公司文件浏览 viewer;
+    viewer.resize(900, 700);
+    for (auto _ : state) {
+        viewer.LoadChosenFile();
+        if (viewer.ViewerStatus() < 0)
+            state.SkipWithError("not shown");
+        benchmark::DoNotOptimize(viewer.PDFView1->grab());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * pdf.size());
+    state.counters["MB"] = double(pdf.size()) / (1024 * 1024);
+}
+BENCHMARK(BM_CompanyFileViewer20MBPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PathStepsOf60(benchmark::State &state)
 {

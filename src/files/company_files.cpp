@@ -105,8 +105,10 @@ QString extensionOf(const QString &path)
 
 QString levelMessage() { return QStringLiteral("文件级别必须是0到32767之间的整数!"); }
 
-// Reads the chosen file; a refusal text when it cannot be uploaded.
-QString readUpload(const FileInput &in, QByteArray &bytes)
+// Checks the chosen file before it is stored; a refusal text when it cannot
+// be uploaded. The file itself travels to the database in blocks when the row
+// is written.
+QString checkUpload(const FileInput &in)
 {
     const QFileInfo info(in.path);
     if (!info.isFile())
@@ -116,12 +118,15 @@ QString readUpload(const FileInput &in, QByteArray &bytes)
     QFile f(in.path);
     if (!f.open(QIODevice::ReadOnly))
         return QStringLiteral("无法读取要上传的文件：") + f.errorString();
-    bytes = f.readAll();
-    if (bytes.size() != info.size())
-        return QStringLiteral("无法读取要上传的文件：") + f.errorString();
-    if (!in.downloadable && (!IsPdfExtension(extensionOf(in.path)) || !bytes.startsWith("%PDF")))
+    if (!in.downloadable && (!IsPdfExtension(extensionOf(in.path)) || f.read(4) != "%PDF"))
         return QStringLiteral("不允许下载的文件只能是PDF文件!");
     return QString();
+}
+
+// The stored file of row `id`.
+common::BlobField fileField(const db::Db &db, qint64 id)
+{
+    return common::BlobField{QStringLiteral("公司文件信息"), QStringLiteral("ID"), id, QStringLiteral("文件"), db};
 }
 
 } // namespace
@@ -267,8 +272,7 @@ WriteResult AddFile(const db::Db &db, const FileInput &in, const QString &upload
         r.message = QStringLiteral("无文件加载,文件路径不能为空!");
         return r;
     }
-    QByteArray bytes;
-    if ((r.message = readUpload(in, bytes)).size())
+    if ((r.message = checkUpload(in)).size())
         return r;
     const QDateTime now = GetServerDateTime();
     if (!now.isValid()) {
@@ -283,11 +287,13 @@ WriteResult AddFile(const db::Db &db, const FileInput &in, const QString &upload
                 r.message = exists;
                 return;
             }
+            // The row and its file in one transaction: never one without the other.
             r.id = db.insert(QStringLiteral("INSERT INTO 公司文件信息 (编号, 文件名称, 文件类别, 上传日期, 上传人工号,"
-                                            " 摘要, 附件后缀, 文件, 关键字, 文件级别, 文件下载)"
-                                            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                            " 摘要, 附件后缀, 关键字, 文件级别, 文件下载)"
+                                            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                              {in.number, in.title, in.category, now, uploaderNo, textOrNull(in.abstract),
-                              extensionOf(in.path), bytes, textOrNull(in.keywords), *level, in.downloadable ? 1 : 0});
+                              extensionOf(in.path), textOrNull(in.keywords), *level, in.downloadable ? 1 : 0});
+            common::StoreFileInField(fileField(db, r.id), in.path);
             r.ok = true;
             r.message = QStringLiteral("新增成功!");
         });
@@ -310,10 +316,9 @@ WriteResult ModifyFile(const db::Db &db, qint64 id, const FileInput &in, const Q
         r.message = levelMessage();
         return r;
     }
-    QByteArray bytes;
     QDateTime now;
     if (!in.path.isEmpty()) {
-        if ((r.message = readUpload(in, bytes)).size())
+        if ((r.message = checkUpload(in)).size())
             return r;
         now = GetServerDateTime();
         if (!now.isValid()) {
@@ -341,14 +346,16 @@ WriteResult ModifyFile(const db::Db &db, qint64 id, const FileInput &in, const Q
             db::Params params{in.number, in.title, in.category, textOrNull(in.abstract), textOrNull(in.keywords),
                               *level, in.downloadable ? 1 : 0};
             if (!in.path.isEmpty()) {
-                sql += QStringLiteral(", 上传日期 = ?, 上传人工号 = ?, 附件后缀 = ?, 文件 = ?");
-                params << now << uploaderNo << extensionOf(in.path) << bytes;
+                sql += QStringLiteral(", 上传日期 = ?, 上传人工号 = ?, 附件后缀 = ?");
+                params << now << uploaderNo << extensionOf(in.path);
             }
             params << id;
             if (db.exec(sql + QStringLiteral(" WHERE ID = ?"), params) == 0) {
                 r.message = QStringLiteral("该文件已被删除，请刷新列表!");
                 return;
             }
+            if (!in.path.isEmpty())
+                common::StoreFileInField(fileField(db, id), in.path);
             r.ok = true;
             r.message = QStringLiteral("修改成功!");
         });
@@ -367,7 +374,7 @@ bool DeleteFile(const db::Db &db, qint64 id)
 
 std::optional<StoredFile> ReadFile(const db::Db &db, qint64 id)
 {
-    const auto row = db.queryOne(QStringLiteral("SELECT ID, 文件名称, 附件后缀, 文件下载, 文件 FROM 公司文件信息 WHERE ID = ?"), {id});
+    const auto row = db.queryOne(QStringLiteral("SELECT ID, 文件名称, 附件后缀, 文件下载 FROM 公司文件信息 WHERE ID = ?"), {id});
     if (!row)
         return std::nullopt;
     StoredFile f;
@@ -375,7 +382,7 @@ std::optional<StoredFile> ReadFile(const db::Db &db, qint64 id)
     f.title = row->str(QStringLiteral("文件名称"));
     f.extension = row->str(QStringLiteral("附件后缀"));
     f.downloadable = row->flag(QStringLiteral("文件下载"));
-    f.bytes = row->bytes(QStringLiteral("文件"));
+    ::ReadFieldToBytes(fileField(db, id), f.bytes); // the content as raw bytes, not spelled out as text
     return f;
 }
 

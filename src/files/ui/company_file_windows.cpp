@@ -105,10 +105,12 @@ void Frm公司文件浏览::LoadChosenFile()
         return;
     guarded([&] {
         const auto row = db::main().queryOne(
-            QStringLiteral("SELECT 编号, 文件类别, 文件名称, 文件 FROM 公司文件信息 WHERE ID = ?"), {id});
+            QStringLiteral("SELECT 编号, 文件类别, 文件名称 FROM 公司文件信息 WHERE ID = ?"), {id});
         if (!row)
             return;
-        const QByteArray bytes = row->bytes(QStringLiteral("文件"));
+        QByteArray bytes;
+        ::ReadFieldToBytes(common::BlobField{QStringLiteral("公司文件信息"), QStringLiteral("ID"), id, QStringLiteral("文件")},
+                           bytes);
         if (bytes.isEmpty())
             throw common::FileError("该文件没有内容");
         // A private working copy beside the old single 文件Temp, so two
