@@ -29,7 +29,7 @@ void LinkLabel::paintText(const QColor &colour)
 
 void LinkLabel::click()
 {
-    if (isEnabled() && m_array->onClick)
+    if (isEnabled() && m_array && m_array->onClick)
         m_array->onClick(m_index);
 }
 
@@ -43,7 +43,8 @@ void LinkLabel::mousePressEvent(QMouseEvent *e)
 void LinkLabel::enterEvent(QEnterEvent *e)
 {
     QLabel::enterEvent(e);
-    m_array->hover(m_index);
+    if (m_array)
+        m_array->hover(m_index);
 }
 
 LinkArray::LinkArray(QObject *parent) : QObject(parent) {}

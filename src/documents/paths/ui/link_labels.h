@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 namespace documents::paths::gui {
@@ -31,7 +32,7 @@ protected:
     void enterEvent(QEnterEvent *e) override;
 
 private:
-    LinkArray *m_array;
+    QPointer<LinkArray> m_array; // the labels may outlive their array while a window closes
     int m_index;
     QColor m_back, m_text;
 };

@@ -97,10 +97,11 @@ QString postNodeHead(const QTreeWidgetItem *node) { return node->text(0).section
 
 QPixmap PathEditor::CardPixmap(int picture)
 {
-    static QPixmap cache[4];
+    // Made once and kept for the run (never destroyed after the application).
+    static auto *cache = new std::array<QPixmap, 4>;
     picture = std::clamp(picture, 0, 3);
-    if (!cache[picture].isNull())
-        return cache[picture];
+    if (!(*cache)[picture].isNull())
+        return (*cache)[picture];
     QPixmap pm(kCardW, kCardH);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -121,7 +122,7 @@ QPixmap PathEditor::CardPixmap(int picture)
         a.closeSubpath();
         p.fillPath(a, edge);
     }
-    cache[picture] = pm;
+    (*cache)[picture] = pm;
     return pm;
 }
 
