@@ -369,7 +369,8 @@ void Frm报销审批处理::buildSearchPanel()
     Picture6 = new QWidget(m_body);
     Picture6->setAutoFillBackground(true);
     Picture6->setObjectName(QStringLiteral("searchPanel"));
-    Picture6->setStyleSheet(QStringLiteral("QWidget#searchPanel { border: 1px solid #808080; }"));
+    Picture6->setAttribute(Qt::WA_StyledBackground);
+    Picture6->setStyleSheet(QStringLiteral("QWidget#searchPanel { background: #f4f4f4; border: 1px solid #808080; }"));
     auto *g = new QGridLayout(Picture6);
     auto *title = new QLabel(QStringLiteral("报销单查询"), Picture6);
     QFont bold = title->font();
@@ -430,7 +431,8 @@ void Frm报销审批处理::buildSearchPanel()
     Picture10 = new QWidget(this);
     Picture10->setAutoFillBackground(true);
     Picture10->setObjectName(QStringLiteral("deptPicker"));
-    Picture10->setStyleSheet(QStringLiteral("QWidget#deptPicker { border: 1px solid #808080; }"));
+    Picture10->setAttribute(Qt::WA_StyledBackground);
+    Picture10->setStyleSheet(QStringLiteral("QWidget#deptPicker { background: #f4f4f4; border: 1px solid #808080; }"));
     auto *pv = new QVBoxLayout(Picture10);
     pv->addWidget(new QLabel(QStringLiteral("选择报销部门"), Picture10));
     TreeView1 = new QTreeWidget(Picture10);
@@ -963,7 +965,7 @@ void Frm报销审批处理::openSearchPanel()
     QLabel *l = Label1[51];
     const QPoint at = m_body->mapFrom(this, l->mapTo(this, QPoint(0, l->height() + platform::TwipsToPixelsY(15))));
     const QSize size = Picture6->sizeHint();
-    const int x = std::max(0, std::min(at.x(), m_body->width() - size.width()));
+    const int x = std::max(0, std::min(at.x(), m_body->width() - size.width() - 8));
     Picture6->setGeometry(x, std::max(0, at.y()), size.width(), size.height());
     Picture6->setEnabled(true);
     Picture6->show();
