@@ -23,16 +23,17 @@ public:
         , m_end(m_at + m_bytes.size())
     {
     }
-    bool atEnd() const { return m_at > m_end; }
     // The next field; false when it is no number (or there is none).
     bool next(double &value)
     {
-        if (m_at > m_end)
+        if (m_done)
             return false;
         const char *comma = static_cast<const char *>(std::memchr(m_at, ',', size_t(m_end - m_at)));
-        const char *stop = comma ? comma : m_end;
-        const char *from = m_at, *to = stop;
-        m_at = stop + 1;
+        const char *from = m_at, *to = comma ? comma : m_end;
+        if (comma)
+            m_at = comma + 1;
+        else
+            m_done = true;
         while (from < to && (*from == ' ' || *from == '\t'))
             ++from;
         while (to > from && (to[-1] == ' ' || to[-1] == '\t' || to[-1] == '\r' || to[-1] == '\n'))
@@ -42,18 +43,14 @@ public:
         const auto r = std::from_chars(from, to, value);
         return from < to && r.ec == std::errc() && r.ptr == to && std::isfinite(value);
     }
-    // How many fields are left (counted once, for the size check).
-    qsizetype remaining() const
-    {
-        if (m_at > m_end)
-            return 0;
-        return std::count(m_at, m_end, ',') + 1;
-    }
+    // How many fields are left.
+    qsizetype remaining() const { return m_done ? 0 : std::count(m_at, m_end, ',') + 1; }
 
 private:
     QByteArray m_bytes;
     const char *m_at;
     const char *m_end;
+    bool m_done = false;
 };
 
 } // namespace
