@@ -71,6 +71,7 @@ void FillPostPicker(const db::Db &db, QTreeWidget *tree)
         });
     }
     tree->clear();
+    tree->setHeaderHidden(true);
     state->loader.LoadDepartmentTree(db);
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
         markCodes(tree->topLevelItem(i));
@@ -127,8 +128,13 @@ void TogglePostPicker(QTreeWidget *tree, QLineEdit *postBox)
     const int height = 260;
     const int width = 360;
     if (postBox) {
+        // Upwards from the box; downwards when the window has no room above.
         const QPoint at = postBox->mapTo(window, QPoint(0, 0));
-        tree->setGeometry(qMax(0, qMin(at.x(), window->width() - width)), qMax(0, at.y() - height), width, qMin(height, at.y()));
+        const int x = qMax(0, qMin(at.x(), window->width() - width));
+        if (at.y() >= height)
+            tree->setGeometry(x, at.y() - height, width, height);
+        else
+            tree->setGeometry(x, at.y() + postBox->height(), width, qMax(80, qMin(height, window->height() - at.y() - postBox->height())));
     }
     tree->show();
     tree->raise();
