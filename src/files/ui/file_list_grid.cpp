@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPalette>
+#include <QStyle>
 #include <QSet>
 #include <algorithm>
 #include <numeric>
@@ -220,8 +221,12 @@ void FileListGrid::widenColumns()
     const int n = m_model->files().size();
     if (n == 0)
         return;
+    // Measured in the font the list is drawn with (a list not yet shown has
+    // not taken its style's font), with room for the cell's own margins.
+    ensurePolished();
     TextWidths widths(font());
-    const int pad = platform::TwipsToPixelsX(90);
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + (showGrid() ? 1 : 0);
+    const int pad = std::max(platform::TwipsToPixelsX(90), margins + 1);
     for (int c = 1; c <= 9; ++c) {
         const int need = widths.widest(n, [&](int row) { return m_model->cellText(row, c); }) + pad;
         if (need > columnWidth(c))

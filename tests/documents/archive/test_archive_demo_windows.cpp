@@ -18,7 +18,9 @@
 #include "scripted_dialogs.h"
 #include "testdb.h"
 
+#include <QAbstractItemDelegate>
 #include <QDir>
+#include <QStyleOptionViewItem>
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QTest>
@@ -118,16 +120,22 @@ TEST_F(DemoWindows, CompanyFileQueryAndViewer)
     using namespace files::gui;
     Frm公司文件查询 query;
     query.resize(1280, 640);
+    query.show(); // the user searches in the window shown
     query.comLook->click();
     ASSERT_GE(query.MSFlexGrid1->Rows(), 7);
     for (int r = 1; r < query.MSFlexGrid1->Rows(); ++r)
         EXPECT_EQ(query.MSFlexGrid1->TextMatrix(r, 6), QStringLiteral("1")) << "1012 reads level 1 only";
     EXPECT_EQ(query.MSFlexGrid1->cellBackColor(2, 3), kFileListTint);
-    // Nothing is cut: every column is at least as wide as its widest text.
-    const QFontMetrics fm(query.MSFlexGrid1->font());
+    // Nothing is cut: every column is as wide as its cells ask to be drawn whole.
+    QStyleOptionViewItem option;
+    option.initFrom(query.MSFlexGrid1);
+    option.font = query.MSFlexGrid1->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    auto *model = query.MSFlexGrid1->model();
     for (int c = 1; c <= 9; ++c)
-        for (int r = 1; r < query.MSFlexGrid1->Rows(); ++r)
-            EXPECT_GE(query.MSFlexGrid1->columnWidth(c), fm.horizontalAdvance(query.MSFlexGrid1->TextMatrix(r, c)))
+        for (int r = 0; r < model->rowCount(); ++r)
+            EXPECT_GE(query.MSFlexGrid1->columnWidth(c),
+                      query.MSFlexGrid1->itemDelegate()->sizeHint(option, model->index(r, c)).width())
                 << "column " << c << " row " << r;
     screenshot(query, "company_file_query.png");
 
