@@ -1,5 +1,7 @@
 #include "blob.h"
 
+#include "pgwire.h"
+
 #include "platform/paths.h"
 #include "platform/ui.h"
 
@@ -11,7 +13,6 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <functional>
-#include <libpq-fe.h>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
@@ -104,86 +105,11 @@ private:
 };
 
 // PostgreSQL: stored values travel through the driver's own client library
-// on the same session (so inside the same transaction), as raw bytes. The
-// SQL driver would spell every byte of a bound value as escaped text and the
-// server would parse it back, at a fraction of the speed.
-PGconn *pgHandle(const db::Db &db)
-{
-    if (db.engine() != db::Engine::PostgreSQL)
-        return nullptr;
-    const QVariant v = db.handle().driver()->handle();
-    // The driver's type name for the handle is the struct's (pg_conn*).
-    if (!v.isValid() || (qstrcmp(v.typeName(), "pg_conn*") != 0 && qstrcmp(v.typeName(), "PGconn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn *const *>(v.constData());
-}
-
-struct PgResultFree {
-    void operator()(PGresult *r) const { PQclear(r); }
-};
-using PgResult = std::unique_ptr<PGresult, PgResultFree>;
-
-// One parameter: text (keys, numbers) or raw bytes; a null QByteArray is NULL.
-struct PgParam {
-    QByteArray value;
-    bool binary = false;
-};
-
-PgParam pgText(const QVariant &v)
-{
-    return {v.isNull() ? QByteArray() : v.toString().toUtf8(), false};
-}
-
-class PgSession {
-public:
-    explicit PgSession(const db::Db &db) : m_db(db), m_conn(pgHandle(db))
-    {
-        if (!m_conn)
-            throw std::runtime_error("the database connection gives no client handle");
-    }
-
-    // Runs one statement ($1, $2, … for the parameters); rows come back as
-    // raw bytes when `binaryRows`. Failures throw db::Error.
-    PgResult run(const QString &sql, const std::vector<PgParam> &params = {}, bool binaryRows = false) const
-    {
-        std::vector<const char *> values;
-        std::vector<int> lengths;
-        std::vector<int> formats;
-        for (const PgParam &p : params) {
-            // A non-null empty value must not read as NULL.
-            values.push_back(p.value.isNull() ? nullptr : (p.value.isEmpty() ? "" : p.value.constData()));
-            lengths.push_back(int(p.value.size()));
-            formats.push_back(p.binary ? 1 : 0);
-        }
-        const QByteArray text = sql.toUtf8();
-        PgResult r(PQexecParams(m_conn, text.constData(), int(params.size()), nullptr, values.data(), lengths.data(),
-                                formats.data(), binaryRows ? 1 : 0));
-        const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-            fail(r.get(), sql);
-        return r;
-    }
-
-private:
-    [[noreturn]] void fail(PGresult *r, const QString &sql) const
-    {
-        const bool lost = PQstatus(m_conn) == CONNECTION_BAD;
-        if (lost)
-            db::NoteConnectionLost(m_db.connectionName());
-        QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(m_conn)).trimmed();
-        if (text.isEmpty())
-            text = lost ? db::ConnectionLostText() : QStringLiteral("数据库未说明的错误");
-        const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-        QString number = state ? QString::fromLatin1(state) : QString();
-        if (number.isEmpty() && lost)
-            number = QString::fromLatin1(db::ConnectionLostNumber);
-        throw db::Error(QSqlError(text, QString(), lost ? QSqlError::ConnectionError : QSqlError::StatementError, number),
-                        sql, lost);
-    }
-
-    db::Db m_db;
-    PGconn *m_conn;
-};
+// on the same session (so inside the same transaction), as raw bytes.
+using db::pgwire::PgParam;
+using db::pgwire::PgResult;
+using db::pgwire::PgSession;
+using db::pgwire::pgText;
 
 QString failureText(const std::exception &e)
 {

@@ -1,6 +1,7 @@
 #include "db.h"
 
 #include "connection.h"
+#include "pgwire.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -8,6 +9,7 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTimeZone>
+#include <algorithm>
 #include <vector>
 
 namespace db {
@@ -383,8 +385,61 @@ static QSqlQuery run(const Db &db, const QString &sql, const Params &params, boo
     return q;
 }
 
+namespace {
+
+// PostgreSQL: a statement binding a value larger than this goes through the
+// client library with its values as parameters apart from the text. The
+// driver would write every value into the statement text, and the server
+// parse megabytes of literal back.
+constexpr qsizetype kLargeValue = 64 * 1024;
+
+bool isLarge(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return v.toString().size() * qsizetype(sizeof(QChar)) > kLargeValue;
+    case QMetaType::QByteArray:
+        return v.toByteArray().size() > kLargeValue;
+    default:
+        return false;
+    }
+}
+
+// Runs the statement through the client library when the engine is
+// PostgreSQL and a bound value is large; nullopt otherwise (the driver runs
+// it). Same session, so the same transaction; failures are db::Error alike.
+std::optional<pgwire::PgResult> runLarge(const Db &db, const QString &sql, const Params &params)
+{
+    if (params.isEmpty() || db.engine() != Engine::PostgreSQL || std::none_of(params.begin(), params.end(), isLarge))
+        return std::nullopt;
+    if (!db.inTransaction())
+        ensureConnected(db);
+    if (!pgwire::pgHandle(db))
+        return std::nullopt;
+    std::vector<pgwire::PgParam> values;
+    values.reserve(size_t(params.size()));
+    for (const QVariant &p : params) {
+        if (p.typeId() == QMetaType::QString && p.toString().contains(QChar(0)))
+            throw Error(QSqlError(QStringLiteral("文本中含有不能保存的空字符（NUL）。"), QString(),
+                                  QSqlError::StatementError, QStringLiteral("22021")),
+                        sql);
+        values.push_back(pgwire::pgValue(p));
+    }
+    const pgwire::PgSession session(db);
+    try {
+        return session.run(pgwire::numberedPlaceholders(sql), values);
+    } catch (const Error &e) {
+        // The statement as the caller wrote it, like the driver's failures.
+        throw Error(e.sqlError(), sql, e.isConnectionLost());
+    }
+}
+
+} // namespace
+
 Rows Db::query(const QString &sql, const Params &params) const
 {
+    if (auto r = runLarge(*this, sql, params))
+        return pgwire::resultRows(r->get());
     QSqlQuery q = run(*this, sql, params);
     Rows rows;
     while (q.next())
@@ -394,6 +449,11 @@ Rows Db::query(const QString &sql, const Params &params) const
 
 void Db::forEach(const QString &sql, const Params &params, const std::function<void(const Row &)> &fn) const
 {
+    if (auto r = runLarge(*this, sql, params)) {
+        for (const Row &row : pgwire::resultRows(r->get()))
+            fn(row);
+        return;
+    }
     QSqlQuery q = run(*this, sql, params);
     while (q.next())
         fn(Row(q.record()));
@@ -401,6 +461,10 @@ void Db::forEach(const QString &sql, const Params &params, const std::function<v
 
 std::optional<Row> Db::queryOne(const QString &sql, const Params &params) const
 {
+    if (auto r = runLarge(*this, sql, params)) {
+        const Rows rows = pgwire::resultRows(r->get());
+        return rows.isEmpty() ? std::nullopt : std::optional<Row>(rows.first());
+    }
     QSqlQuery q = run(*this, sql, params);
     if (!q.next())
         return std::nullopt;
@@ -409,6 +473,10 @@ std::optional<Row> Db::queryOne(const QString &sql, const Params &params) const
 
 QVariant Db::scalar(const QString &sql, const Params &params) const
 {
+    if (auto r = runLarge(*this, sql, params)) {
+        const Rows rows = pgwire::resultRows(r->get());
+        return rows.isEmpty() ? QVariant() : rows.first().value(0);
+    }
     QSqlQuery q = run(*this, sql, params);
     if (!q.next())
         return QVariant();
@@ -417,6 +485,8 @@ QVariant Db::scalar(const QString &sql, const Params &params) const
 
 int Db::exec(const QString &sql, const Params &params) const
 {
+    if (auto r = runLarge(*this, sql, params))
+        return pgwire::rowsAffected(r->get());
     QSqlQuery q = run(*this, sql, params);
     return q.numRowsAffected();
 }
@@ -424,6 +494,11 @@ int Db::exec(const QString &sql, const Params &params) const
 qint64 Db::insert(const QString &sql, const Params &params, const QString &idColumn) const
 {
     QString full = sql + QStringLiteral(" RETURNING ") + idColumn;
+    if (auto r = runLarge(*this, full, params)) {
+        if (PQntuples(r->get()) < 1 || PQgetisnull(r->get(), 0, 0))
+            throw Error(QSqlError(QStringLiteral("insert returned no key"), QString(), QSqlError::StatementError), sql);
+        return QByteArray(PQgetvalue(r->get(), 0, 0)).toLongLong();
+    }
     QSqlQuery q = run(*this, full, params);
     if (!q.next())
         throw Error(QSqlError(QStringLiteral("insert returned no key"), QString(), QSqlError::StatementError), sql);

@@ -1,0 +1,70 @@
+// PostgreSQL through the driver's own client library (libpq) on the driver's
+// session: same connection, so the same transaction as every other statement.
+// Values travel as parameters apart from the statement text (bytes raw), where
+// the SQL driver would spell each one into the text for the server to parse.
+#pragma once
+
+#include "db.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <libpq-fe.h>
+#include <memory>
+#include <vector>
+
+namespace db::pgwire {
+
+// The libpq connection under `db`; nullptr on SQLite or when the driver gives
+// none.
+PGconn *pgHandle(const Db &db);
+
+struct PgResultFree {
+    void operator()(PGresult *r) const { PQclear(r); }
+};
+using PgResult = std::unique_ptr<PGresult, PgResultFree>;
+
+// One parameter: text, or raw bytes when `binary`; a null `value` is NULL.
+// `type` is the parameter's type id, 0 to let the server infer it.
+struct PgParam {
+    QByteArray value;
+    bool binary = false;
+    unsigned type = 0;
+};
+
+// A value as text (keys, numbers); NULL for a null one.
+PgParam pgText(const QVariant &v);
+
+// A value bound to a statement, in the form the SQL driver gives it: text as
+// UTF-8, bytes raw, date-times as a moment with its zone, NULL for null.
+PgParam pgValue(const QVariant &v);
+
+// The statement with its '?' placeholders numbered $1, $2, … ; question marks
+// inside quoted literals, quoted names and comments are left alone.
+QString numberedPlaceholders(const QString &sql);
+
+class PgSession {
+public:
+    // Throws std::runtime_error when the connection gives no client handle.
+    explicit PgSession(const Db &db);
+
+    // Runs one statement ($1, $2, … for the parameters); rows come back as
+    // raw bytes when `binaryRows`. Failures throw db::Error (a connection
+    // that is gone is noted as lost).
+    PgResult run(const QString &sql, const std::vector<PgParam> &params = {}, bool binaryRows = false) const;
+
+private:
+    [[noreturn]] void fail(PGresult *r, const QString &sql) const;
+
+    Db m_db;
+    PGconn *m_conn;
+};
+
+// Rows of a text-format result, valued as the SQL driver values them
+// (integers, exact decimals as text, booleans, dates, date-times, bytes).
+Rows resultRows(const PGresult *r);
+
+// The number of rows a statement affected.
+int rowsAffected(const PGresult *r);
+
+} // namespace db::pgwire
