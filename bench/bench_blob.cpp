@@ -14,7 +14,10 @@
 //   FetchFile                  654 / 721 MB/s        257 / 319 MB/s
 // On PostgreSQL a store now runs at the server's own speed for one value of
 // that size (RawStatement: one binary UPDATE through libpq); before, the
-// driver's escaped-text binding made it five to nine times slower.
+// driver's escaped-text binding made it five to nine times slower. A value
+// bound the plain way now travels the same road (the data layer sends values
+// of over 64 KiB apart from the statement text): BoundValue on PostgreSQL,
+// 20 MB, Test build, 5.7 MB/s before, 26 MB/s after.
 #include "bench_database.h"
 #include "common/blob.h"
 #include "common/schema.h"

@@ -5,6 +5,13 @@
 // 50-step draft with a 1 MB HTML body; opening the drafting window (and,
 // apart, the web engine's first start). Each beside the raw query it rests on
 // where there is one.
+//
+// Sending the 50-step draft with a 1 MB HTML body (Test build, shared 8-core
+// machine under load, ±20 %): SQLite 161 ms; PostgreSQL 398 ms while the SQL
+// driver wrote the bound body into the statement text, 297 ms since values
+// of over 64 KiB travel apart from it through libpq (saving a new 200 KB RTF
+// draft: 37 → 16 ms). About 150 ms of either engine's figure is the
+// program's own work on the body (filling, freezing, encoding).
 #include "bench_database.h"
 
 #include "documents/core/freezing.h"

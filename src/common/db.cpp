@@ -410,7 +410,7 @@ bool isLarge(const QVariant &v)
 // it). Same session, so the same transaction; failures are db::Error alike.
 std::optional<pgwire::PgResult> runLarge(const Db &db, const QString &sql, const Params &params)
 {
-    if (params.isEmpty() || db.engine() != Engine::PostgreSQL || std::none_of(params.begin(), params.end(), isLarge))
+    if (std::none_of(params.begin(), params.end(), isLarge) || db.engine() != Engine::PostgreSQL)
         return std::nullopt;
     if (!db.inTransaction())
         ensureConnected(db);

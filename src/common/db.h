@@ -88,7 +88,10 @@ using Params = QVariantList;
 using Rows = QList<Row>;
 
 // A database connection: the shared one (db::main()) or another opened for a
-// second workstation in tests.
+// second workstation in tests. On PostgreSQL a statement that binds a large
+// text or byte value (over 64 KiB) runs through the client library on the
+// same session, its values apart from the statement text; results, errors and
+// transactions are the same as for any other statement.
 class Db {
 public:
     explicit Db(const QString &connectionName = QString());
