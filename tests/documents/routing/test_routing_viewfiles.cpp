@@ -157,6 +157,19 @@ TEST_F(Views, RevisionCopyOpensWithTrackingAndIsStoredBack)
     // Opened again, then the file deleted before 更新修订: nothing stored.
     desk->MSFlexGrid7_Click(0, 2);
     ASSERT_EQ(grid->RowData(0).toInt(), 1);
+    // A copy already out is opened again from the folder, unless it became a program meanwhile.
+    dialogs.clear();
+    desk->MSFlexGrid7_Click(0, 2);
+    EXPECT_EQ(dialogs.shellOpened, QStringList{path});
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("#!/bin/sh\necho run\n");
+    }
+    dialogs.clear();
+    desk->MSFlexGrid7_Click(0, 2);
+    EXPECT_TRUE(dialogs.shellOpened.isEmpty());
+    EXPECT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(u'|').toStdString();
     ASSERT_TRUE(QFile::remove(path));
     desk->Label1_Click(75);
     EXPECT_EQ(stored(copy), edited);
