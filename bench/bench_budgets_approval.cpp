@@ -4,6 +4,7 @@
 // 60 plans and 60 sheets pending. Each figure of a window is set beside the
 // module query it runs ("raw").
 #include "bench_database.h"
+#include "bench_quiet.h"
 
 #include "budgets/adjustments.h"
 #include "budgets/budget_schema.h"
@@ -27,23 +28,6 @@ constexpr int kLinesPerPlan = 60;
 constexpr int kSheets = 10000;
 constexpr int kPending = 60;
 const QDateTime kNow(QDate(2011, 6, 1), QTime(9, 0));
-
-// Answers every box with its default button, silently.
-class QuietDialogs : public ui::Dialogs {
-public:
-    int message(const ui::Message &) override { return ui::vbYes; }
-    std::optional<QString> input(const QString &, const QString &, const QString &) override { return std::nullopt; }
-    int exec(QDialog *) override { return 0; }
-    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
-    QStringList openFiles(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &, const QString &) override { return {}; }
-    QString chooseFolder(const QString &, const QString &) override { return {}; }
-    std::optional<QFont> chooseFont(const QFont &) override { return std::nullopt; }
-    std::optional<QColor> chooseColor(const QColor &) override { return std::nullopt; }
-    bool choosePrinter(QPrinter *) override { return false; }
-    bool shellOpen(const QString &) override { return false; }
-    bool startProgram(const QString &, const QStringList &) override { return false; }
-};
 
 class BudgetDatabase {
 public:

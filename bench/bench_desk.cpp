@@ -11,6 +11,7 @@
 // whose 1 MB HTML body carries 20 pictures. SQLite by default; PostgreSQL
 // when TAVRIN_BENCH_PG_PORT names a server.
 #include "bench_database.h"
+#include "bench_quiet.h"
 
 #include "app/fullschema.h"
 #include "common/db.h"
@@ -33,28 +34,6 @@ namespace {
 using namespace documents;
 using namespace documents::desk;
 
-class Silent : public ui::Dialogs {
-public:
-    int message(const ui::Message &) override { return ui::vbYes; }
-    std::optional<QString> input(const QString &, const QString &, const QString &) override { return std::nullopt; }
-    int exec(QDialog *) override { return 0; }
-    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
-    QStringList openFiles(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &, const QString &) override { return {}; }
-    QString chooseFolder(const QString &, const QString &) override { return {}; }
-    std::optional<QFont> chooseFont(const QFont &) override { return std::nullopt; }
-    std::optional<QColor> chooseColor(const QColor &) override { return std::nullopt; }
-    bool choosePrinter(QPrinter *) override { return false; }
-    bool shellOpen(const QString &) override { return false; }
-    bool startProgram(const QString &, const QStringList &) override { return false; }
-};
-
-double scale()
-{
-    const double s = qEnvironmentVariable("TAVRIN_BENCH_SCALE", QStringLiteral("1")).toDouble();
-    return s > 0 ? s : 1.0;
-}
-
 QString u(const char *s) { return QString::fromUtf8(s); }
 
 const QDateTime kSent(QDate(2025, 3, 1), QTime(8, 0));
@@ -64,7 +43,7 @@ struct World {
     QTemporaryDir programFolder;
     BenchDatabase base{QStringLiteral("desk")};
     db::Db db = db::main();
-    Silent silent;
+    QuietDialogs silent;
     qint64 bigDocument = 0;
     int docs = 0, sent = 0, inFlow = 0, deskRows = 0, answered = 0, cabinet = 0;
     DeskScope user{{QStringLiteral("M1"), QStringLiteral("M2"), QStringLiteral("M3"), QStringLiteral("M4")},
@@ -84,7 +63,7 @@ struct World {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         ui::setDialogs(&silent);
         app::CreateFullSchema(db);
-        const double s = scale();
+        const double s = BenchScale();
         docs = int(100000 * s);
         sent = qMax(10, int(3000 * s));
         inFlow = qMax(3, int(800 * s));

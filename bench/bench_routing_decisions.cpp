@@ -5,6 +5,7 @@
 // the user's pending rows. SQLite by default; PostgreSQL when
 // TAVRIN_BENCH_PG_PORT names a server.
 #include "bench_database.h"
+#include "bench_quiet.h"
 
 #include "app/fullschema.h"
 #include "common/db.h"
@@ -19,28 +20,6 @@ namespace {
 
 using namespace documents::routing;
 
-class Silent : public ui::Dialogs {
-public:
-    int message(const ui::Message &) override { return ui::vbYes; }
-    std::optional<QString> input(const QString &, const QString &, const QString &) override { return std::nullopt; }
-    int exec(QDialog *) override { return 0; }
-    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
-    QStringList openFiles(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &, const QString &) override { return {}; }
-    QString chooseFolder(const QString &, const QString &) override { return {}; }
-    std::optional<QFont> chooseFont(const QFont &) override { return std::nullopt; }
-    std::optional<QColor> chooseColor(const QColor &) override { return std::nullopt; }
-    bool choosePrinter(QPrinter *) override { return false; }
-    bool shellOpen(const QString &) override { return false; }
-    bool startProgram(const QString &, const QStringList &) override { return false; }
-};
-
-double scale()
-{
-    const double s = qEnvironmentVariable("TAVRIN_BENCH_SCALE", QStringLiteral("1")).toDouble();
-    return s > 0 ? s : 1.0;
-}
-
 const QDateTime kSent(QDate(2025, 3, 1), QTime(8, 0));
 constexpr int kPool = 600; // documents kept for the measured decisions
 
@@ -50,7 +29,7 @@ struct World {
     qint64 firstPool = 0;
     qint64 grid40 = 0;
     int next = 0;
-    Silent silent;
+    QuietDialogs silent;
 
     QString ts() const
     {
@@ -65,7 +44,7 @@ struct World {
         for (int i = 0; i < 30; ++i)
             db.exec(QStringLiteral("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号) VALUES (?, ?, '1001')"),
                     {QStringLiteral("P%1").arg(i), QStringLiteral("岗%1").arg(i)});
-        const int docs = int(100000 * scale());
+        const int docs = int(100000 * BenchScale());
         const QString series = QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1) ");
         db.transaction([&] {
             db.exec(series.arg(docs) + QStringLiteral(
