@@ -3,6 +3,7 @@
 #include "common/session.h"
 #include "platform/dialogregistry.h"
 #include "platform/ui.h"
+#include "print_preview.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -221,24 +222,10 @@ void frm一事一报凭证打印::打印()
     if (printer.outputFormat() == QPrinter::PdfFormat)
         printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 
-    QDialog preview(this);
-    preview.setObjectName(QStringLiteral("付款申请书打印预览"));
-    preview.setWindowTitle(QStringLiteral("打印预览"));
-    preview.resize(900, 760);
-    auto *v = new QVBoxLayout(&preview);
-    auto *view = new QPrintPreviewWidget(&printer, &preview);
-    connect(view, &QPrintPreviewWidget::paintRequested, &preview, [this](QPrinter *pr) {
-        QPainter p(pr);
-        PaintPaymentApplication(p, m_page, QPointF(0, 0), pr->resolution() / 25.4, false);
-    });
-    v->addWidget(view);
-    auto *buttons = new QDialogButtonBox(&preview);
-    buttons->addButton(QStringLiteral("打印"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, &preview, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &preview, &QDialog::reject);
-    v->addWidget(buttons);
-    if (ui::ExecModal(&preview) != QDialog::Accepted)
+    if (!ExecPrintPreview(this, printer, QStringLiteral("付款申请书打印预览"), QSize(900, 760), [this](QPrinter *pr) {
+            QPainter p(pr);
+            PaintPaymentApplication(p, m_page, QPointF(0, 0), pr->resolution() / 25.4, false);
+        }))
         return;
     QString message;
     if (!PrintPaymentApplication(m_page, printer, &message))

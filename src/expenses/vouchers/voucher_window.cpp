@@ -5,6 +5,7 @@
 #include "common/session.h"
 #include "platform/dialogregistry.h"
 #include "platform/ui.h"
+#include "print_preview.h"
 
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -291,24 +292,10 @@ void frm财务凭证打印::打印凭证()
         printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     }
     // The preview, drawn by the printing routine itself.
-    QDialog preview(this);
-    preview.setObjectName(QStringLiteral("凭证打印预览"));
-    preview.setWindowTitle(QStringLiteral("打印预览"));
-    preview.resize(900, 700);
-    auto *v = new QVBoxLayout(&preview);
-    auto *view = new QPrintPreviewWidget(&printer, &preview);
-    connect(view, &QPrintPreviewWidget::paintRequested, &preview, [this](QPrinter *pr) {
-        QPainter p(pr);
-        PaintVoucher(p, m_surface, QPointF(0, 0), pr->resolution() / 25.4);
-    });
-    v->addWidget(view);
-    auto *buttons = new QDialogButtonBox(&preview);
-    buttons->addButton(QStringLiteral("打印"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, &preview, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &preview, &QDialog::reject);
-    v->addWidget(buttons);
-    if (ui::ExecModal(&preview) != QDialog::Accepted)
+    if (!ExecPrintPreview(this, printer, QStringLiteral("凭证打印预览"), QSize(900, 700), [this](QPrinter *pr) {
+            QPainter p(pr);
+            PaintVoucher(p, m_surface, QPointF(0, 0), pr->resolution() / 25.4);
+        }))
         return;
     QString message;
     if (!PrintVoucher(m_surface, printer, &message))
