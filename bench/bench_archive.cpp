@@ -343,9 +343,16 @@ void BM_CompanyFileUpload50MB(benchmark::State &state)
     {
         QFile f(path);
         f.open(QIODevice::WriteOnly);
-        f.write(QByteArray(50 * 1024 * 1024, 'z'));
+        // Bytes that do not compress, as most uploaded files (PDF, Office, pictures).
+        QByteArray bytes(50 * 1024 * 1024, Qt::Uninitialized);
+        quint32 seed = 2026;
+        for (char &c : bytes) {
+            seed = seed * 1664525u + 1013904223u;
+            c = char(seed >> 24);
+        }
+        f.write(bytes);
     }
-    int n = 0;
+    static int n = 0; // a new number on every run and repetition
     for (auto _ : state) {
         files::FileInput in{QStringLiteral("UP%1").arg(n++), QStringLiteral("大文件"), QStringLiteral("测试"), QString(), QString(),
                             QStringLiteral("1"), true, path};
