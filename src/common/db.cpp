@@ -191,9 +191,8 @@ double Row::toDouble(const QString &column) const
     return v.isNull() ? 0.0 : v.toDouble();
 }
 
-bool Row::flag(const QString &column) const
+bool toFlag(const QVariant &v)
 {
-    QVariant v = value(column);
     if (v.isNull())
         return false;
     if (v.typeId() == QMetaType::Bool)
@@ -203,6 +202,8 @@ bool Row::flag(const QString &column) const
         return true;
     return v.toLongLong() != 0;
 }
+
+bool Row::flag(const QString &column) const { return toFlag(value(column)); }
 
 Money Row::money(const QString &column) const { return Money::fromVariant(value(column)); }
 

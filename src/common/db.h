@@ -148,6 +148,10 @@ void NoteConnectionLost(const QString &name);
 // lists that read their rows by position use it directly.
 QDateTime toDateTime(const QVariant &v);
 
+// A flag column read as a truth value: NULL is false; a bool as it is; "true"/"t"
+// in any case; otherwise any non-zero number.
+bool toFlag(const QVariant &v);
+
 // Converts a value for binding on the given engine (dates as text on SQLite,
 // Money as exact decimal text).
 QVariant bindable(const QVariant &v, Engine engine);

@@ -67,18 +67,7 @@ public:
         return ok ? n : qint64(v.toDouble());
     }
     int toInt(const char *name) { return int(toLong(name)); }
-    bool isSet(const char *name)
-    {
-        const QVariant v = value(name);
-        if (v.isNull())
-            return false;
-        if (v.typeId() == QMetaType::Bool)
-            return v.toBool();
-        const QString t = v.toString().trimmed().toLower();
-        if (t == QLatin1String("true") || t == QLatin1String("t"))
-            return true;
-        return v.toLongLong() != 0;
-    }
+    bool isSet(const char *name) { return db::toFlag(value(name)); }
     // "yyyy-MM-dd HH:mm:ss" of a date column, "" for NULL.
     QString dateText(const char *name)
     {
