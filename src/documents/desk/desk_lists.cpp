@@ -183,6 +183,35 @@ DeskFileRecord deskRecord(Columns &c)
     return d;
 }
 
+// The fields the lists of answered documents (reviewed, look-back) share: the
+// document with its sending department and the user's reply.
+DeskFileRecord answeredRecord(Columns &c)
+{
+    DeskFileRecord d;
+    d.UniqueID = qint32(c.toLong("UniqueID"));
+    d.文件标题 = c.str("文件标题");
+    d.编号 = c.str("编号");
+    d.模板类型 = c.str("模板类型");
+    d.部门 = c.str("部门");
+    d.拟稿人 = c.str("拟稿人");
+    d.拟稿日期 = c.dateText("拟稿日期");
+    d.发送日期 = c.dateText("发送日期");
+    d.紧急程度 = c.str("紧急程度");
+    d.是否通知 = c.flag("是否通知");
+    d.是否公告 = c.flag("是否公告");
+    d.审批文件 = c.flag("审批文件");
+    d.是否同意 = c.flag("是否同意");
+    d.是否结束 = c.ended();
+    d.结束日期 = c.dateText("结束日期");
+    d.发件部门 = c.str("职能部门名称");
+    d.流转类型 = c.str("流转类型");
+    d.文件类型 = c.kindName();
+    d.关联文件ID = c.str("关联文件ID");
+    d.回复日期 = c.dateText("回复日期");
+    d.统一回复 = c.flag("统一回复");
+    return d;
+}
+
 QString orderOr(const QString &order, const QString &fallback) { return order.isEmpty() ? fallback : order; }
 
 } // namespace
@@ -427,30 +456,9 @@ DeskFileList LoadReviewed(const db::Db &db, const DeskScope &scope, const QDate 
     Columns c;
     db.forEach(st.sql, st.values, [&](const db::Row &r) {
         c.next(r);
-        DeskFileRecord d;
-        d.UniqueID = qint32(c.toLong("UniqueID"));
-        d.文件标题 = c.str("文件标题");
-        d.编号 = c.str("编号");
-        d.模板类型 = c.str("模板类型");
-        d.部门 = c.str("部门");
-        d.拟稿人 = c.str("拟稿人");
-        d.拟稿日期 = c.dateText("拟稿日期");
-        d.发送日期 = c.dateText("发送日期");
-        d.紧急程度 = c.str("紧急程度");
-        d.是否通知 = c.flag("是否通知");
-        d.是否公告 = c.flag("是否公告");
-        d.审批文件 = c.flag("审批文件");
-        d.是否同意 = c.flag("是否同意");
-        d.是否结束 = c.ended();
-        d.结束日期 = c.dateText("结束日期");
-        d.发件部门 = c.str("职能部门名称");
-        d.流转类型 = c.str("流转类型");
+        DeskFileRecord d = answeredRecord(c);
         d.附加顺序 = c.small("附加顺序");
-        d.文件类型 = c.kindName();
         d.顺序 = c.toInt("顺序");
-        d.关联文件ID = c.str("关联文件ID");
-        d.回复日期 = c.dateText("回复日期");
-        d.统一回复 = c.flag("统一回复");
         d.撤销 = c.flag("撤销");
         d.撤销日期 = c.dateText("撤销日期");
         out << d;
@@ -478,30 +486,9 @@ DeskFileList LoadLookBack(const db::Db &db, const DeskScope &scope, const QStrin
     Columns c;
     db.forEach(sql, values, [&](const db::Row &r) {
         c.next(r);
-        DeskFileRecord d;
-        d.UniqueID = qint32(c.toLong("UniqueID"));
-        d.文件标题 = c.str("文件标题");
-        d.编号 = c.str("编号");
-        d.模板类型 = c.str("模板类型");
-        d.部门 = c.str("部门");
-        d.拟稿人 = c.str("拟稿人");
-        d.拟稿日期 = c.dateText("拟稿日期");
-        d.发送日期 = c.dateText("发送日期");
-        d.紧急程度 = c.str("紧急程度");
-        d.是否通知 = c.flag("是否通知");
-        d.是否公告 = c.flag("是否公告");
-        d.审批文件 = c.flag("审批文件");
-        d.是否同意 = c.flag("是否同意");
-        d.是否结束 = c.ended();
-        d.结束日期 = c.dateText("结束日期");
-        d.发件部门 = c.str("职能部门名称");
-        d.流转类型 = c.str("流转类型");
-        d.文件类型 = c.kindName();
+        DeskFileRecord d = answeredRecord(c);
         d.流转情况ID = qint32(c.toLong("流转情况ID"));
-        d.关联文件ID = c.str("关联文件ID");
         d.要求回看日期 = c.dateText("要求回看日期");
-        d.回复日期 = c.dateText("回复日期");
-        d.统一回复 = c.flag("统一回复");
         out << d;
     });
     return out;
