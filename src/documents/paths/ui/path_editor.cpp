@@ -776,25 +776,33 @@ void PathEditor::loadPosts(QTreeWidget *tree, QTreeWidgetItem *node)
     node->setExpanded(true);
 }
 
-void PathEditor::TreeView4Click(QTreeWidgetItem *node)
+std::optional<PlannedStep> PathEditor::clickedPost(QTreeWidget *tree, QTreeWidgetItem *node)
 {
     if (!node)
-        return;
+        return std::nullopt;
     if (common::IsDepartmentNode(node)) {
         if (common::NodeTag(node).isEmpty())
-            loadPosts(TreeView4, node);
-        return;
+            loadPosts(tree, node);
+        return std::nullopt;
     }
-    if (!common::IsPostNode(node) || singleStage())
-        return;
+    if (!common::IsPostNode(node))
+        return std::nullopt;
     try {
-        m_designated = PostStep(db::main(), common::NodeCode(node));
+        return PostStep(db::main(), common::NodeCode(node));
     } catch (const std::exception &e) {
         showFailure(e);
-        return;
+        return std::nullopt;
     }
-    if (!m_designated)
+}
+
+void PathEditor::TreeView4Click(QTreeWidgetItem *node)
+{
+    if (node && common::IsPostNode(node) && singleStage())
         return;
+    const auto post = clickedPost(TreeView4, node);
+    if (!post)
+        return;
+    m_designated = post;
     Text12[0]->setText(node->parent() ? node->parent()->text(0) : m_designated->部门 + QLatin1Char(' ') + m_designated->职能部门名称);
     Text12[0]->setProperty("Tag", m_designated->英文名);
     Text12[1]->setText(postNodeHead(node));
@@ -803,24 +811,10 @@ void PathEditor::TreeView4Click(QTreeWidgetItem *node)
 
 void PathEditor::TreeView5Click(QTreeWidgetItem *node)
 {
-    if (!node)
+    const auto post = clickedPost(TreeView5, node);
+    if (!post)
         return;
-    if (common::IsDepartmentNode(node)) {
-        if (common::NodeTag(node).isEmpty())
-            loadPosts(TreeView5, node);
-        return;
-    }
-    if (!common::IsPostNode(node))
-        return;
-    try {
-        const auto post = PostStep(db::main(), common::NodeCode(node));
-        if (!post)
-            return;
-        m_panelPost = *post;
-    } catch (const std::exception &e) {
-        showFailure(e);
-        return;
-    }
+    m_panelPost = *post;
     Text1[0]->setText(node->parent() ? node->parent()->text(0) : m_panelPost->部门 + QLatin1Char(' ') + m_panelPost->职能部门名称);
     Text1[1]->setText(node->text(0));
     Text1[1]->setProperty("Tag", common::NodeTag(node));
@@ -829,28 +823,14 @@ void PathEditor::TreeView5Click(QTreeWidgetItem *node)
 
 void PathEditor::TreeView6Click(QTreeWidgetItem *node)
 {
-    if (!node)
+    const auto post = clickedPost(TreeView6, node);
+    if (!post)
         return;
-    if (common::IsDepartmentNode(node)) {
-        if (common::NodeTag(node).isEmpty())
-            loadPosts(TreeView6, node);
-        return;
-    }
-    if (!common::IsPostNode(node))
-        return;
-    try {
-        const auto post = PostStep(db::main(), common::NodeCode(node));
-        if (!post)
-            return;
-        m_host.recipient[0]->setText(post->职能部门名称);
-        m_host.recipient[1]->setText(post->岗位名称);
-        m_host.recipient[1]->setProperty("Tag", post->岗位);
-        m_host.recipient[2]->setText(post->姓名);
-        m_host.recipient[2]->setProperty("Tag", post->英文名);
-    } catch (const std::exception &e) {
-        showFailure(e);
-        return;
-    }
+    m_host.recipient[0]->setText(post->职能部门名称);
+    m_host.recipient[1]->setText(post->岗位名称);
+    m_host.recipient[1]->setProperty("Tag", post->岗位);
+    m_host.recipient[2]->setText(post->姓名);
+    m_host.recipient[2]->setProperty("Tag", post->英文名);
     TreeView6->hide();
 }
 

@@ -121,6 +121,9 @@ private:
     void layoutGrid();
     void applyRoutingMode();
     void loadPosts(QTreeWidget *tree, QTreeWidgetItem *node);
+    // A click in a post tree: a department loads its posts (once) and gives
+    // nothing; a post gives its step from the post register (a failure is said).
+    std::optional<PlannedStep> clickedPost(QTreeWidget *tree, QTreeWidgetItem *node);
     void showPanel(QWidget *panel, QWidget *near);
     void setTickBoxes(bool on);
 
