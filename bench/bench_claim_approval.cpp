@@ -4,6 +4,16 @@
 // fifty other posts. Each list screen's figure stands beside the same query
 // run raw. Department D00 takes over D01's claims (10,000 claims); 5,000
 // approved claims stay unpaid, spread over the three payment panels.
+// Purchase and contract payments (100,000 and 50,000 records) lie beside
+// the claims; the decisions that release them, and the last approval of a
+// cost-allocation claim of 50 shares, each decide a claim made for the
+// iteration (made and removed outside the timing).
+//
+// Measured (Test build, shared 8-core host; wall time per decision):
+//                                           SQLite    PostgreSQL
+//   last approval, allocation of 50 shares  14 ms     102 ms
+//   rejection releasing 20 purchase pays    2.5 ms    6.4 ms
+//   rejection voiding 20 contract payments  2.3 ms    5.8 ms
 #include "claims_data.h"
 
 #include "common/db.h"
@@ -19,6 +29,7 @@
 #include "expenses/approval/ui/desk_window.h"
 #include "expenses/approval/ui/payment_window.h"
 #include "expenses/approval/ui/query_window.h"
+#include "expenses/claim_schema.h"
 #include "expenses/purchase_schema.h"
 #include "expenses/special_audit_schema.h"
 #include "platform/flexgrid.h"
@@ -44,6 +55,7 @@ bool ready()
         CreateApprovalTables(db);
         expenses::CreateSpecialAuditTables(db);
         expenses::CreatePurchaseTables(db);
+        expenses::CreateAllocationTables(db);
         contracts::CreateContractTables(db);
         const bool lite = db.engine() == db::Engine::SQLite;
         const QString day = lite ? QStringLiteral("datetime('2011-01-01', '+' || (i % 400) || ' days')")
@@ -73,6 +85,20 @@ bool ready()
                                    " SELECT (i % 100000) + 1, 'D02', 'PX' || CAST(i % 50 AS TEXT), 5 + i / 100000, 1, %1, '其他'"
                                    " FROM n")
                         .arg(day));
+            // Purchase and contract payments of other claims.
+            db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19999)"
+                                   " INSERT INTO KC采购付款计划 (采购单清单ID, 计划日期, 计划金额, 已付金额)"
+                                   " SELECT i + 1, %1, 5000, 500 FROM n").arg(day));
+            db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999)"
+                                   " INSERT INTO KC采购付款记录 (计划ID, 报销单ID, 金额, 付款日期)"
+                                   " SELECT (i % 20000) + 1, i + 1, 100, %1 FROM n").arg(day));
+            db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999)"
+                                   " INSERT INTO 合同付款计划表 (合同编号, 付款日期, 付款金额, 余额)"
+                                   " SELECT 'HT' || CAST(i AS TEXT), %1, 5000, 4000 FROM n").arg(day));
+            db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 49999)"
+                                   " INSERT INTO 合同付款记录 (合同付款计划ID, 付款日期, 付款金额, 凭证编号, 作废)"
+                                   " SELECT (i % 10000) + 1, %1, 100, '2011-D' || CAST(i % 20 AS TEXT) || '-' || CAST(i + 1 AS TEXT), 0"
+                                   " FROM n").arg(day));
             // 5,000 approved claims stay payable, a third on each panel.
             db.exec(QStringLiteral("UPDATE 报销单表 SET 财务支付确认日期 = 审批日期"
                                    " WHERE 审批通过 = 1 AND 财务支付确认日期 IS NULL AND 报销单ID % 4 <> 0"));
@@ -298,5 +324,166 @@ void BM_BankFile(benchmark::State &state)
     state.counters["lines"] = lines;
 }
 BENCHMARK(BM_BankFile)->Unit(benchmark::kMillisecond);
+
+// A claim of `kind` submitted in department DA with one pending step of PA
+// and no further step in its record path; made for one iteration.
+DecisionTarget pendingClaim(const db::Db &db, const QString &kind, int k)
+{
+    DecisionTarget t;
+    t.kind = kind;
+    t.stepNo = 3;
+    t.claimNo = QStringLiteral("BENCH-%1").arg(k);
+    const qint64 serial = db.queryOne(QStringLiteral("SELECT COALESCE(MAX(流水号), 0) + 1 AS n FROM 报销单表"))
+                              ->toLong(QStringLiteral("n"));
+    t.claimId = db.insert(QStringLiteral("INSERT INTO 报销单表 (报销单编号, 流水号, 部门代号, 部门类别编号, 报销日期, 报销类型,"
+                                         " 报销费用类别, 付款方式, 报销人, 制单人, CzyDH, updatedate, 出纳退回, 报批日期,"
+                                         " 报销单类型) VALUES (?, ?, 'DA', 'A', ?, '非预算', '办公费', '现金', '张三', '张三',"
+                                         " 'EA', ?, 0, ?, ?)"),
+                          {t.claimNo, serial, Today, Today, Today, kind}, QStringLiteral("报销单ID"));
+    t.stepId = db.insert(QStringLiteral("INSERT INTO 报销单审批 (报销单ID, 部门代号, 岗位代号, 审批环节序号, 同意)"
+                                        " VALUES (?, 'DA', 'PA', ?, 0)"),
+                         {t.claimId, t.stepNo}, QStringLiteral("ID"));
+    db.exec(QStringLiteral("INSERT INTO 报销单审批路径 (报销单ID, 序号, 部门代号, 岗位代号) VALUES (?, ?, 'DA', 'PA')"),
+            {t.claimId, t.stepNo});
+    return t;
+}
+
+// Removes the claims from `firstId` on (the iteration's own and those its
+// decision generated) with their lines, attachments and steps.
+void removeClaimsFrom(const db::Db &db, qint64 firstId)
+{
+    db.exec(QStringLiteral("DELETE FROM 报销附件 WHERE 报销单明细ID IN (SELECT ID FROM 报销单明细 WHERE 报销单ID >= ?)"), {firstId});
+    db.exec(QStringLiteral("DELETE FROM 报销单明细 WHERE 报销单ID >= ?"), {firstId});
+    db.exec(QStringLiteral("DELETE FROM 报销单审批 WHERE 报销单ID >= ?"), {firstId});
+    db.exec(QStringLiteral("DELETE FROM 报销单审批路径 WHERE 报销单ID >= ?"), {firstId});
+    db.exec(QStringLiteral("DELETE FROM 报销单表 WHERE 报销单ID >= ?"), {firstId});
+}
+
+const Approver &approver()
+{
+    static const Approver me{QStringLiteral("EA"), QStringLiteral("审批人"), QStringLiteral("DA"), Post};
+    return me;
+}
+
+// The last approval of a cost-allocation claim whose sheet has 50 shares
+// over the twenty departments: closes the claim and generates 50 approved
+// claims, each with its line and attachment record.
+void BM_ApproveAllocationLastStep(benchmark::State &state)
+{
+    NEED_DATABASE();
+    const db::Db db = db::main();
+    constexpr int Shares = 50;
+    const QDateTime now(Today, QTime(10, 0));
+    int k = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++k;
+        const QString sheetNo = QStringLiteral("FTB%1").arg(k);
+        DecisionTarget t;
+        db.transaction([&] {
+            t = pendingClaim(db, QStringLiteral("分摊"), k);
+            db.exec(QStringLiteral("INSERT INTO 分摊单表 (分摊单编号, 流水号, 分摊日期, 分摊方式, 分摊类型, 分摊费用类别, 付款方式,"
+                                   " 发卡银行, 银行卡号, 分摊部门, 制单人, 报销人, 对应科目, 附件类型, 项目, 品名, 数量, 单价,"
+                                   " 票据编号, 票据数量, 金额, 状态, 报销单ID, 提交日期)"
+                                   " VALUES (?, ?, ?, '按比例分摊', '非预算', '办公费', '现金', '工行', '6222', 'DA', '张三',"
+                                   " '张三', '6601', '发票', '复印纸', '复印纸', 50, 100, 'PJ1', 1, 5000, '已提交', ?, ?)"),
+                    {sheetNo, 1000000 + k, Today, t.claimId, Today});
+            for (int s = 0; s < Shares; ++s)
+                db.exec(QStringLiteral("INSERT INTO 分摊单明细表 (分摊单编号, 部门编号, 分摊比例, 分摊金额, 分摊税额)"
+                                       " VALUES (?, ?, 2, 100, 6)"),
+                        {sheetNo, QStringLiteral("D%1").arg(s % 20, 2, 10, QLatin1Char('0'))});
+        });
+        state.ResumeTiming();
+        const DecisionResult r = Approve(db, t, QStringLiteral("同意"), {}, approver(), now);
+        state.PauseTiming();
+        const auto made = db.queryOne(QStringLiteral("SELECT count(*) AS n FROM 分摊单明细表 s"
+                                                     " INNER JOIN 报销单表 c ON c.报销单编号 = s.报销单编号"
+                                                     " WHERE s.分摊单编号 = ? AND c.审批通过 = 1"),
+                                      {sheetNo});
+        if (!r.done || !r.closed || !made || made->toLong(QStringLiteral("n")) != Shares) {
+            state.SkipWithError(r.done ? "the allocation's claims were not generated"
+                                       : r.refusal.text.toStdString().c_str());
+            break;
+        }
+        db.transaction([&] {
+            removeClaimsFrom(db, t.claimId);
+            db.exec(QStringLiteral("DELETE FROM 分摊单明细表 WHERE 分摊单编号 = ?"), {sheetNo});
+            db.exec(QStringLiteral("DELETE FROM 分摊单表 WHERE 分摊单编号 = ?"), {sheetNo});
+        });
+        state.ResumeTiming();
+    }
+    state.counters["claims"] = double(Shares);
+}
+BENCHMARK(BM_ApproveAllocationLastStep)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// Rejecting a claim that settles 20 payments: a purchase claim gives its
+// payments back to their plans, a contract-payment claim voids its payment
+// records and restores their plan rows' balances.
+void rejectReleasing(benchmark::State &state, bool purchase)
+{
+    NEED_DATABASE();
+    const db::Db db = db::main();
+    constexpr int Payments = 20;
+    const QDateTime now(Today, QTime(10, 0));
+    const QString kind = purchase ? QStringLiteral("物资采购") : QStringLiteral("合同付款");
+    const QString contract = QStringLiteral("HT-BENCH");
+    int k = purchase ? 10000 : 20000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++k;
+        DecisionTarget t;
+        db.transaction([&] {
+            t = pendingClaim(db, kind, k);
+            for (int p = 0; p < Payments; ++p) {
+                if (purchase) {
+                    const qint64 plan = db.insert(QStringLiteral("INSERT INTO KC采购付款计划 (采购单清单ID, 计划日期, 计划金额, 已付金额)"
+                                                                 " VALUES (-1, ?, 1000, 100)"),
+                                                  {Today}, QStringLiteral("ID"));
+                    db.exec(QStringLiteral("INSERT INTO KC采购付款记录 (计划ID, 报销单ID, 金额, 付款日期) VALUES (?, ?, 100, ?)"),
+                            {plan, t.claimId, Today});
+                } else {
+                    const qint64 plan = db.insert(QStringLiteral("INSERT INTO 合同付款计划表 (合同编号, 付款日期, 付款金额, 余额)"
+                                                                 " VALUES (?, ?, 1000, 900)"),
+                                                  {contract, Today}, QStringLiteral("ID"));
+                    db.exec(QStringLiteral("INSERT INTO 合同付款记录 (合同付款计划ID, 付款日期, 付款金额, 凭证编号, 作废)"
+                                           " VALUES (?, ?, 100, ?, 0)"),
+                            {plan, Today, t.claimNo});
+                }
+            }
+        });
+        state.ResumeTiming();
+        const DecisionResult r = Reject(db, t, QStringLiteral("不同意"), {}, approver(), now);
+        state.PauseTiming();
+        const auto released =
+            purchase ? db.queryOne(QStringLiteral("SELECT count(*) AS n FROM KC采购付款记录 r"
+                                                  " INNER JOIN KC采购付款计划 p ON p.ID = r.计划ID"
+                                                  " WHERE r.报销单ID = ? AND r.处理结果 = '审批未通过' AND p.已付金额 = 0"),
+                                   {t.claimId})
+                     : db.queryOne(QStringLiteral("SELECT count(*) AS n FROM 合同付款记录 r"
+                                                  " INNER JOIN 合同付款计划表 p ON p.ID = r.合同付款计划ID"
+                                                  " WHERE r.凭证编号 = ? AND r.作废 = 1 AND p.余额 = 1000"),
+                                   {t.claimNo});
+        if (!r.done || !r.closed || !released || released->toLong(QStringLiteral("n")) != Payments) {
+            state.SkipWithError(r.done ? "the linked payments were not released" : r.refusal.text.toStdString().c_str());
+            break;
+        }
+        db.transaction([&] {
+            removeClaimsFrom(db, t.claimId);
+            if (purchase) {
+                db.exec(QStringLiteral("DELETE FROM KC采购付款记录 WHERE 报销单ID = ?"), {t.claimId});
+                db.exec(QStringLiteral("DELETE FROM KC采购付款计划 WHERE 采购单清单ID = -1"));
+            } else {
+                db.exec(QStringLiteral("DELETE FROM 合同付款记录 WHERE 凭证编号 = ?"), {t.claimNo});
+                db.exec(QStringLiteral("DELETE FROM 合同付款计划表 WHERE 合同编号 = ?"), {contract});
+            }
+        });
+        state.ResumeTiming();
+    }
+    state.counters["payments"] = double(Payments);
+}
+void BM_RejectPurchaseClaim(benchmark::State &state) { rejectReleasing(state, true); }
+void BM_RejectContractPaymentClaim(benchmark::State &state) { rejectReleasing(state, false); }
+BENCHMARK(BM_RejectPurchaseClaim)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_RejectContractPaymentClaim)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 } // namespace
