@@ -179,7 +179,7 @@ frm扫描仪图片::frm扫描仪图片(QWidget *parent)
     });
     const std::pair<QRadioButton *, int> colours[] = {{OptionColor, 0}, {OptionGray, 1}, {OptionBinary, 2}, {OptionColorNoBg, 3}};
     for (const auto &[b, mode] : colours)
-        connect(b, &QRadioButton::clicked, this, [this, mode] { ColourMode = mode; });
+        connect(b, &QRadioButton::clicked, this, [this, m = mode] { ColourMode = m; });
     connect(OptionCrop, &QRadioButton::clicked, this, [this] { Correct = true; });
     connect(OptionNoCrop, &QRadioButton::clicked, this, [this] { Correct = false; });
     connect(OptionSingle, &QRadioButton::clicked, this, [this] { setShotsPerSet(1, 0); });
