@@ -68,8 +68,12 @@ QString generated(quint32 seed)
                 s += QStringLiteral("\\pard\\intbl");
                 for (int c = 0; c < cells; ++c) {
                     s += pick(2) ? QStringLiteral("\\f0\\fs18 ") : QStringLiteral(" ");
-                    for (int k = pick(4); k > 0; --k)
-                        s += QStringLiteral("\\'") + hex2(0xb0 + pick(40)) + QStringLiteral("\\'") + hex2(0xa1 + pick(94));
+                    for (int k = pick(4); k > 0; --k) {
+                        // Trail byte drawn first: the order the recorded digests were made in.
+                        const unsigned trail = 0xa1 + pick(94);
+                        const unsigned lead = 0xb0 + pick(40);
+                        s += QStringLiteral("\\'") + hex2(lead) + QStringLiteral("\\'") + hex2(trail);
+                    }
                     if (pick(4) == 0)
                         s += QStringLiteral("\\qc text <%1>").arg(c);
                     s += c + 1 < cells ? QStringLiteral("\\cell ") : QStringLiteral("\\cell\\row");
@@ -93,7 +97,9 @@ QString generated(quint32 seed)
             case 4:
                 // GBK pairs, now and then a bad or unpaired escape.
                 for (int n = 1 + pick(6); n > 0; --n) {
-                    s += QStringLiteral("\\'") + hex2(0x81 + pick(126)) + QStringLiteral("\\'") + hex2(0x40 + pick(190));
+                    const unsigned trail = 0x40 + pick(190);
+                    const unsigned lead = 0x81 + pick(126);
+                    s += QStringLiteral("\\'") + hex2(lead) + QStringLiteral("\\'") + hex2(trail);
                     if (pick(7) == 0)
                         s += QStringLiteral("x");
                 }

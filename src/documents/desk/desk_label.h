@@ -11,6 +11,7 @@
 namespace documents::desk {
 
 class DeskLabel : public QLabel {
+    Q_OBJECT // so that findChildren<DeskLabel *> tells it from other labels
 public:
     DeskLabel(int index, const QString &text, QWidget *parent);
 
