@@ -6,6 +6,7 @@
 // TAVRIN_BENCH_PG_PORT names a server.
 #include "bench_database.h"
 #include "bench_quiet.h"
+#include "routing_world.h"
 
 #include "app/fullschema.h"
 #include "common/db.h"
@@ -31,36 +32,13 @@ struct World {
     int next = 0;
     QuietDialogs silent;
 
-    QString ts() const
-    {
-        return db.engine() == db::Engine::PostgreSQL ? QStringLiteral("CAST(? AS TIMESTAMP)") : QStringLiteral("?");
-    }
+    QString ts() const { return TimestampParam(db); }
 
     World()
     {
         ui::setDialogs(&silent);
         app::CreateFullSchema(db);
-        db.exec(QStringLiteral("INSERT INTO 职能部门new (职能部门编号, 职能部门名称) VALUES ('1001', '办公室')"));
-        for (int i = 0; i < 30; ++i)
-            db.exec(QStringLiteral("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号) VALUES (?, ?, '1001')"),
-                    {QStringLiteral("P%1").arg(i), QStringLiteral("岗%1").arg(i)});
-        const int docs = int(100000 * BenchScale());
-        const QString series = QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1) ");
-        db.transaction([&] {
-            db.exec(series.arg(docs) + QStringLiteral(
-                "INSERT INTO XZ文件记录 (编号, 文件类型, 文件标题, 模板类型, 流转类型, 审批文件, 部门, 岗位, 拟稿人, 是否发送, 发送日期, 是否结束)"
-                " SELECT 'B' || n, 'XZ01', '文件' || n, 'HTML', '多级', 1, '1001', 'P0', '1001', 1, ") + ts() + QStringLiteral(", 1 FROM s"),
-                {kSent});
-            // 10 answered routing rows and 3 path rows per document.
-            db.exec(QStringLiteral("WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 10) "
-                                   "INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否主送, 送达时间, 回复日期, 是否同意, 回复内容)"
-                                   " SELECT d.UniqueID, '1001', 'P' || ((d.UniqueID + k.n) % 30), k.n, 1, ") + ts() + QStringLiteral(", ") + ts()
-                        + QStringLiteral(", 1, '同意' FROM XZ文件记录 d CROSS JOIN k"),
-                    {kSent, kSent});
-            db.exec(QStringLiteral("WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 3) "
-                                   "INSERT INTO XZ文件流转路径 (文件ID, 部门, 岗位, 顺序, 是否主送)"
-                                   " SELECT d.UniqueID, '1001', 'P' || ((d.UniqueID + k.n) % 30), k.n, 1 FROM XZ文件记录 d CROSS JOIN k"));
-        });
+        FillRoutedDocuments(db, int(100000 * BenchScale()), QStringLiteral("'文件' || n"), QStringLiteral("1001"), kSent);
         // The measured documents: pending at step 1 for P1, path 1 → 2.
         db.transaction([&] {
             for (int i = 0; i < kPool; ++i) {
