@@ -4,6 +4,7 @@
 
 #include "app/login.h"
 #include "expenses/ui/claim_screens.h"
+#include "menu_session.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -51,6 +52,20 @@ TEST_F(ProgramScreensTest, TheClaimEntryItemOpensTheClaimWindowForADemoUser)
     const int windows = w->mdiArea()->subWindowList().size();
     item->trigger();
     EXPECT_EQ(w->mdiArea()->subWindowList().size(), windows);
+}
+
+// The shared helper that later screen tests use opens the claim window the
+// same way, at the main window's first size.
+TEST_F(ProgramScreensTest, TheMenuSessionHelperOpensAScreenInsideTheMdiArea)
+{
+    testsupport::MenuSession s;
+    ASSERT_TRUE(s.login(QString::fromLatin1(app::DemoStaffLogin)));
+    EXPECT_EQ(s.main()->size(), QSize(1024, 720));
+    QWidget *w = s.open(QStringLiteral("报销单填报"));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->objectName(), QStringLiteral("frm报销单处理"));
+    EXPECT_TRUE(s.mdi()->isAncestorOf(w));
+    EXPECT_EQ(s.open(QStringLiteral("no such item")), nullptr);
 }
 
 } // namespace
