@@ -252,3 +252,46 @@ TEST_F(DraftingWindow, HtmlTemplateWithPictureNamedRowAndFrozenSend)
     EXPECT_FALSE(frozen.contains(QStringLiteral("<input"), Qt::CaseInsensitive));
     EXPECT_FALSE(frozen.contains(QStringLiteral("《编号自动生成》")));
 }
+
+TEST_F(DraftingWindow, UpdatingAnAttachmentKeepsTheStoredRowUntilTheSave)
+{
+    ScriptedDialogs dialogs;
+    dialogs.fileLists << QStringList{scratchFile(QStringLiteral("预算表.xls"), QByteArray("OLD"))};
+    qint64 id = 0;
+    qint64 stored = 0;
+    const auto content = [&](qint64 docId) {
+        return db().scalar(QStringLiteral("SELECT 附件内容 FROM XZ文件附件 WHERE 行政文件ID = ?"), {docId}).toByteArray();
+    };
+    {
+        frmXZ文件草稿箱New w;
+        fill(w, kApproval);
+        w.addAttachments->onClick();
+        w.Label4[1]->onClick(); // 保存草稿
+        id = w.currentDocumentId;
+        ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XZ文件附件 WHERE 行政文件ID = ?"), {id}), 1);
+        stored = w.attachments[0].recordId;
+        ASSERT_NE(stored, 0);
+    }
+    {
+        // 更新 then leave without saving: the stored file is still there.
+        frmXZ文件草稿箱New w;
+        w.openHandOver(ModeDraft, id, QStringLiteral("文件起草"));
+        ASSERT_EQ(w.attachments.size(), 1);
+        dialogs.files << scratchFile(QStringLiteral("预算表2.xls"), QByteArray("NEW"));
+        w.attachmentClick(0, 3);
+        EXPECT_EQ(w.attachments[0].recordId, stored);
+        EXPECT_EQ(w.attachments[0].rowData, 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XZ文件附件 WHERE 行政文件ID = ?"), {id}), 1);
+    }
+    EXPECT_EQ(content(id), QByteArray("OLD"));
+    {
+        // 更新 then save: the new file replaces the stored one, one row.
+        frmXZ文件草稿箱New w;
+        w.openHandOver(ModeDraft, id, QStringLiteral("文件起草"));
+        dialogs.files << scratchFile(QStringLiteral("预算表2.xls"), QByteArray("NEW"));
+        w.attachmentClick(0, 3);
+        w.Label4[1]->onClick();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XZ文件附件 WHERE 行政文件ID = ?"), {id}), 1);
+    EXPECT_EQ(content(id), QByteArray("NEW"));
+}

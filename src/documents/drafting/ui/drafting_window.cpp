@@ -322,7 +322,7 @@ void frmXZ文件草稿箱New::load()
     StatusBar1->showMessage(SessionEmployeeName + QStringLiteral("    ") + SessionDeptName + QStringLiteral("    ") + SessionPostName);
     try {
         加载文件类型树();
-        拟稿人英文名 = EnglishName(db, SessionEmployeeNo);
+        拟稿人英文名 = 获取英文名(SessionEmployeeNo);
         for (auto *t : Text2)
             t->clear();
         流转路径环节.clear();
@@ -344,12 +344,7 @@ void frmXZ文件草稿箱New::load()
             Combo3->setCurrentIndex(chosen);
             部门选择(chosen);
         }
-        Combo1->clear();
-        Combo1->addItems(UrgencyLevels(db));
-        if (Combo1->count() > 0) { // an empty list no longer stops the start-up
-            Combo1->setCurrentIndex(0);
-            Text2[6]->setText(Combo1->itemText(0));
-        }
+        读取紧急程度设置();
         TreeView3->clear();
         auto *none = new QTreeWidgetItem(TreeView3, {QStringLiteral("无需盖章")});
         none->setData(0, Qt::UserRole, QStringLiteral("W"));
@@ -457,7 +452,7 @@ void frmXZ文件草稿箱New::选择文件类型(QTreeWidgetItem *node)
                 showRtfBody(QString(), QStringLiteral("模板格式：(默认格式)RTF格式"));
                 bodyFormat = QStringLiteral("RTF");
             } else if (t->isHtml()) {
-                WriteTemplatePictures(db::main(), t->id, HtmlFolder());
+                下载模板图片(t->id);
                 showHtmlBody(SafeFileName(t->title.isEmpty() ? QStringLiteral("模板.html") : t->title), t->content);
             } else {
                 showRtfBody(t->content, QStringLiteral("模板格式：RTF格式"));
@@ -741,8 +736,7 @@ void frmXZ文件草稿箱New::文件附件列表(qint64 documentId, bool listOnl
 
 void frmXZ文件草稿箱New::批添加附件()
 {
-    const QStringList files = ui::dialogs().openFiles(QString(), QString(),
-        QStringLiteral("所有文件 (*);;Word文件 (*.doc *.docx);;Excel文件 (*.xls *.xlsx);;图片文件 (*.jpg *.jpeg *.bmp);;多媒体文件 (*.avi *.mp3 *.mp4)"));
+    const QStringList files = ui::dialogs().openFiles(QString(), QString(), DraftAttachmentFilter);
     for (const QString &f : files) {
         AttachmentRow a;
         a.file = f;
@@ -801,7 +795,7 @@ void frmXZ文件草稿箱New::attachmentClick(int row, int col)
                 if (bar < 0)
                     return;
                 path = a.templateMark.left(bar);
-                if (!DownloadAttachment(db::main(), a.templateMark.mid(bar + 1).toLongLong(), path, true)) {
+                if (!下载附件(a.templateMark.mid(bar + 1), path, true)) {
                     ui::MsgBox(QStringLiteral("范文内容为空，无法编辑，请选择更新文件"));
                     return;
                 }
@@ -809,7 +803,7 @@ void frmXZ文件草稿箱New::attachmentClick(int row, int col)
                 a.templateMark = path;
             } else if (a.rowData != 0) {
                 path = a.isPrescribed() ? a.templateMark : QDir(DraftWorkFolder()).filePath(SafeFileName(a.file));
-                if (!DownloadAttachment(db::main(), a.recordId, path, false))
+                if (!下载附件(QString::number(a.recordId), path, false))
                     return;
                 a.file = path;
                 a.rowData = 0;
@@ -817,15 +811,11 @@ void frmXZ文件草稿箱New::attachmentClick(int row, int col)
             fillAttachmentGrid();
             platform::OpenStoredFile(path);
         } else if (col == 3) {
-            const QString suffix = QFileInfo(a.file).suffix();
-            const QString chosen = ui::dialogs().openFile(QString(), a.file,
-                                                          QStringLiteral("指定文件格式 (*.") + (suffix.isEmpty() ? QStringLiteral("*") : suffix) + QLatin1Char(')'));
-            if (chosen.isEmpty())
+            const QString chosen = 更新附件(a.file);
+            if (chosen == a.file)
                 return;
-            if (a.recordId) {
-                DeleteStoredAttachment(db::main(), currentDocumentId, a.recordId);
-                a.recordId = 0;
-            }
+            // The stored row stays until the next save replaces it (its id is
+            // kept, its row data cleared), so leaving unsaved loses nothing.
             a.rowData = 0;
             a.file = chosen;
             if (a.isPrescribed())
@@ -1030,19 +1020,7 @@ bool frmXZ文件草稿箱New::发送文件()
     send.sealStep = !send.seal.isEmpty() && (kind.是否通知 || kind.是否公告);
     send.singleStage = Option3[1]->isChecked();
     send.path = 流转路径环节;
-    send.values.title = Text2[0]->text();
-    send.values.drafter = Text2[1]->text();
-    send.values.draftDate = Text2[2]->text();
-    send.values.drafterEnglish = 拟稿人英文名;
-    send.values.deptName = Text2[3]->text();
-    send.values.postName = Text2[4]->text();
-    send.values.dueDate = Text2[5]->text();
-    send.values.urgency = Text2[6]->text();
-    send.values.attachmentCount = Label2[13]->text();
-    send.values.approverDept = Text1[3]->text();
-    send.values.approverPost = Text1[4]->text();
-    send.values.approver = Text1[5]->text();
-    send.values.approverEnglish = Text1[5]->property("Tag").toString();
+    发送文件内容处理(send);
     Hourglass wait;
     try {
         SendSavedDraft(db::main(), send);
@@ -1129,19 +1107,10 @@ void frmXZ文件草稿箱New::关联文件内容显示()
                 if (mode == ModeRedraft) {
                     if (!doc->编号.isEmpty())
                         body.replace(doc->编号, QStringLiteral("《编号自动生成》"));
-                    RestoreInput r;
-                    r.title = doc->文件标题;
-                    r.drafterName = SessionEmployeeName;
-                    r.draftDate = doc->拟稿日期.toString(QStringLiteral("yyyy-MM-dd"));
-                    r.draftDateValue = doc->拟稿日期;
-                    r.sentAt = doc->发送日期;
-                    r.drafterEnglish = 拟稿人英文名;
-                    r.postCode = doc->岗位;
-                    r.dueDate = doc->到期日期.isValid() ? doc->到期日期.toString(QStringLiteral("yyyy-MM-dd")) : QString();
-                    r.urgency = doc->紧急程度;
-                    r.recipientPost = doc->收件岗位;
-                    r.documentId = id;
-                    body = RestorePlaceholders(db, body, r);
+                    body = 恢复初始状态(body, doc->文件标题, doc->拟稿日期.toString(QStringLiteral("yyyy-MM-dd")),
+                                       doc->发送日期.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), doc->部门, doc->岗位,
+                                       doc->到期日期.isValid() ? doc->到期日期.toString(QStringLiteral("yyyy-MM-dd")) : QString(),
+                                       doc->紧急程度, doc->收件岗位, QString::number(id));
                 }
                 WriteDocumentPictures(db, id, HtmlFolder());
                 showHtmlBody(QStringLiteral("关联拟稿.Html"), body);
@@ -1213,9 +1182,7 @@ void frmXZ文件草稿箱New::关联文件内容显示()
                 Label13[1]->setText(QStringLiteral("文号：") + doc->编号);
                 numberTag = doc->编号;
                 文件附件列表(id, true);
-                流转路径环节 = LoadStoredPath(db, id);
-                已设流转路径标志 = !流转路径环节.isEmpty();
-                刷新Grid2();
+                获取流转路径(QString::number(id));
             } else {
                 TreeView2->setEnabled(true);
                 Label13[1]->setText(kNoNumber);
