@@ -467,8 +467,7 @@ public:
         const ReadOnlyLinks links = host.readOnlyLinks();
         if (parts.documentId <= 0)
             return;
-        // From the query list's outbox scope the setting does not apply.
-        if (!WithdrawDocument(db::main(), parts.documentId, parts.title, links.withdrawTag.isEmpty()))
+        if (!WithdrawDocument(db::main(), parts.documentId, parts.title))
             return;
         host.showView(DeskView::Processed, false);
         host.发件箱刷新();

@@ -37,6 +37,14 @@ void offerReReview(const db::Db &db, ReadOnlyLinks &links, const QString &source
     }
 }
 
+// The withdrawal link of the outbox (the all-files list and the query
+// list's outbox scope): a document in flow; with the restriction set, only
+// while no step has answered.
+bool withdrawable(const db::Db &db, const DeskFileRecord &e, bool restricted)
+{
+    return !e.是否结束 && !e.撤销 && (!restricted || !HasAnswers(db, e.UniqueID));
+}
+
 } // namespace
 
 ReadOnlyLinks OfferedLinks(const db::Db &db, OpenSource source, const DeskFileRecord &e, int position, bool restricted)
@@ -44,15 +52,14 @@ ReadOnlyLinks OfferedLinks(const db::Db &db, OpenSource source, const DeskFileRe
     ReadOnlyLinks links;
     switch (source) {
     case OpenSource::AllFiles:
-        if (!e.是否结束 && !e.撤销)
-            links.withdrawShown = !restricted || !HasAnswers(db, e.UniqueID);
+        links.withdrawShown = withdrawable(db, e, restricted);
         break;
     case OpenSource::Reviewed:
         offerReReview(db, links, QStringLiteral("已审阅文件信息"), e, position);
         break;
     case OpenSource::QueryOutbox:
         links.withdrawTag = QStringLiteral("查询");
-        links.withdrawShown = !e.撤销 && !e.是否结束;
+        links.withdrawShown = withdrawable(db, e, restricted); // the outbox's rule
         break;
     case OpenSource::QueryCabinet:
         offerReReview(db, links, QStringLiteral("文件查询信息"), e, position);

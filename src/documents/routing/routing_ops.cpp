@@ -242,7 +242,7 @@ bool DeleteDraft(const db::Db &db, qint64 documentId)
     });
 }
 
-bool WithdrawDocument(const db::Db &db, qint64 documentId, const QString &title, bool restrictionApplies)
+bool WithdrawDocument(const db::Db &db, qint64 documentId, const QString &title)
 {
     if (ui::MsgBox(QStringLiteral("确认要撤销《") + title + QStringLiteral("》这个文件？"), ui::vbYesNo) != ui::vbYes)
         return false;
@@ -254,7 +254,7 @@ bool WithdrawDocument(const db::Db &db, qint64 documentId, const QString &title,
             throw OpsStop{QStringLiteral("这个文件已经被撤销，不能再撤回。")};
         if (d->toInt(QStringLiteral("是否结束")) != 0 || d->isNull(QStringLiteral("发送日期")))
             throw OpsStop{QStringLiteral("这个文件已经流转结束，不能再撤回。")};
-        if (restrictionApplies && WithdrawalRestricted(db) && HasAnswers(db, documentId))
+        if (WithdrawalRestricted(db) && HasAnswers(db, documentId))
             throw OpsStop{QStringLiteral("这个文件已经有人审批过了，不能再撤回。")};
         db.exec(QStringLiteral("UPDATE XZ文件记录 SET 撤销 = 1, 撤销日期 = ?, 是否结束 = 1, 结束日期 = ? WHERE UniqueID = ?"),
                 {now, now, documentId});

@@ -44,9 +44,9 @@ bool DeleteDraft(const db::Db &db, qint64 documentId);
 
 // 文件撤回 (Label2_Click): asks, then withdraws the document: 撤销, dates,
 // ended; its pending rows go. Checked at the click: still in flow, not
-// withdrawn, and with the withdrawal restriction set, no step answered.
-// `restrictionApplies` is false from the query list's outbox scope.
-bool WithdrawDocument(const db::Db &db, qint64 documentId, const QString &title, bool restrictionApplies = true);
+// withdrawn, and with the withdrawal restriction set, no step answered
+// (wherever the view was opened from).
+bool WithdrawDocument(const db::Db &db, qint64 documentId, const QString &title);
 
 // Where a recall was started from.
 enum class RecallSource { Reviewed, Query };

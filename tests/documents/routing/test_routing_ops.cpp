@@ -103,16 +103,18 @@ TEST_F(Ops, WithdrawalChecksTheSettingAtTheClick)
     db.exec(QStringLiteral("INSERT INTO 系统设置表 (名称, 值) VALUES ('文件撤回', '1')"));
     dialogs.answers = {ui::vbYes};
     EXPECT_FALSE(WithdrawDocument(db, doc, QStringLiteral("测试文件")));
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("这个文件已经有人审批过了，不能再撤回。"));
     EXPECT_EQ(rows(doc).size(), 2);
-    // From the query list's outbox scope the setting is not consulted.
+    // With the setting off the answered document may be withdrawn.
+    db.exec(QStringLiteral("UPDATE 系统设置表 SET 值 = '0' WHERE 名称 = '文件撤回'"));
     dialogs.answers = {ui::vbYes};
-    EXPECT_TRUE(WithdrawDocument(db, doc, QStringLiteral("测试文件"), false));
+    EXPECT_TRUE(WithdrawDocument(db, doc, QStringLiteral("测试文件")));
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("《测试文件》这个文件已撤销"));
     EXPECT_EQ(rows(doc), QStringList{"P101:0:Y"});
     EXPECT_EQ(docRow(doc).toInt(QStringLiteral("撤销")), 1);
     EXPECT_EQ(docRow(doc).toInt(QStringLiteral("是否结束")), 1);
     dialogs.answers = {ui::vbYes};
-    EXPECT_FALSE(WithdrawDocument(db, doc, QStringLiteral("测试文件"), false)); // already withdrawn
+    EXPECT_FALSE(WithdrawDocument(db, doc, QStringLiteral("测试文件"))); // already withdrawn
 }
 
 TEST_F(Ops, RecallReopensTheDocument)

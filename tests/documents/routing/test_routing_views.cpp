@@ -72,18 +72,45 @@ TEST_F(Views, WithdrawalAnsweredNoOrStaleWritesNothing)
     EXPECT_EQ(count(u8("SELECT COUNT(*) FROM XZ文件流转情况 WHERE 文件ID = ? AND 回复日期 IS NULL"), {doc}), 1);
 }
 
-TEST_F(Views, QueryOutboxScopeOffersWithdrawalAndRecordsTheFirstLook)
+TEST_F(Views, QueryOutboxScopeAppliesTheOutboxWithdrawalRule)
 {
-    // The restriction is on and a step has answered: the all-files list
-    // offers no withdrawal, the query list's outbox scope does.
+    // The restriction is on and a step has answered: neither the all-files
+    // list nor the query list's outbox scope offers the withdrawal.
     db().exec(u8("INSERT INTO 系统设置表 (名称, 值) VALUES ('文件撤回', '1')"));
-    const QString title = u8("查询撤回文件");
+    const QString title = u8("查询撤回受限文件");
     const qint64 doc = makeDoc(title, u8("多级"), true);
-    row(doc, otherPost, 1, true);
+    const qint64 first = row(doc, otherPost, 1, false);
     row(doc, QStringLiteral("P003"), 2, false);
+    DocumentQueryCondition c;
+    c.titleContains = title;
+    desk->查询文件列表(QueryScope::Outbox, c);
+    open(DeskList::Query, title);
+    ASSERT_TRUE(desk->readOnlyLinks().withdrawShown); // nothing answered yet
+    // A step answers while the view stands open: the click re-checks and refuses.
+    db().exec(u8("UPDATE XZ文件流转情况 SET 回复日期 = CURRENT_TIMESTAMP WHERE UniqueID = ?"), {first});
+    dialogs.clear();
+    dialogs.answers = {ui::vbYes};
+    link(-2)->click();
+    EXPECT_EQ(dialogs.lastText(), u8("这个文件已经有人审批过了，不能再撤回。"));
+    EXPECT_EQ(count(u8("SELECT COUNT(*) FROM XZ文件记录 WHERE UniqueID = ? AND 撤销日期 IS NULL"), {doc}), 1);
+    EXPECT_EQ(count(u8("SELECT COUNT(*) FROM XZ文件流转情况 WHERE 文件ID = ?"), {doc}), 2);
+    desk->查询文件列表(QueryScope::Outbox, c);
+    open(DeskList::Query, title);
+    EXPECT_FALSE(desk->readOnlyLinks().withdrawShown);
     desk->发件箱刷新();
     open(DeskList::Sent, title);
     EXPECT_FALSE(desk->readOnlyLinks().withdrawShown);
+}
+
+TEST_F(Views, QueryOutboxScopeOffersWithdrawalAndRecordsTheFirstLook)
+{
+    // The restriction is on, nothing answered yet: the query list's outbox
+    // scope offers the withdrawal.
+    db().exec(u8("INSERT INTO 系统设置表 (名称, 值) VALUES ('文件撤回', '1')"));
+    const QString title = u8("查询撤回文件");
+    const qint64 doc = makeDoc(title, u8("多级"), true);
+    row(doc, otherPost, 1, false);
+    row(doc, QStringLiteral("P003"), 2, false);
 
     DocumentQueryCondition c;
     c.titleContains = title;
