@@ -365,13 +365,12 @@ OutboxLists LoadOutbox(const db::Db &db, const DeskScope &scope, const QString &
         d.是否同意 = c.flag("是否同意");
         d.结束日期 = c.dateText("结束日期");
         d.是否结束 = c.ended();
+        d.是否通知 = c.flag("是否通知");
+        d.是否公告 = c.flag("是否公告");
         if (d.是否结束) {
             if (c.isNull("查阅日期"))
                 ++out.unreadFinished;
-            DeskFileRecord f = d;
-            f.是否通知 = c.flag("是否通知");
-            f.是否公告 = c.flag("是否公告");
-            out.finished << f;
+            out.finished << d;
         } else {
             out.inFlow << d;
         }

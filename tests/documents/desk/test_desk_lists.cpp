@@ -5,6 +5,7 @@
 #include "common/lookups.h"
 #include "documents/desk/desk_lists.h"
 #include "documents/desk/desk_order.h"
+#include "documents/desk/desk_pages.h"
 #include "platform/clock.h"
 
 using namespace documents;
@@ -90,6 +91,33 @@ TEST_F(DeskTest, OutboxSplitsFinishedAndInFlowWithTheCurrentStep)
     const OutboxLists again = LoadOutbox(db(), scope);
     EXPECT_EQ(again.sent.size(), o.sent.size());
     EXPECT_TRUE(titles(again.inFlow).contains(u8("关于翠湖苑电梯维保费用的请示")));
+}
+
+TEST_F(DeskTest, AnEndedNoticeShowsTheFinishedNoticeStateInEveryOutboxList)
+{
+    const DeskScope scope{{QStringLiteral("P006"), QStringLiteral("P005")}, QStringLiteral("1012")};
+    const OutboxLists before = LoadOutbox(db(), scope);
+    ASSERT_FALSE(before.finished.isEmpty());
+    QString title;
+    for (const DeskFileRecord &f : before.finished)
+        if (!f.撤销)
+            title = f.文件标题;
+    ASSERT_FALSE(title.isEmpty());
+    for (const char *flag : {"是否通知", "是否公告"}) {
+        SCOPED_TRACE(flag);
+        db().exec(u8("UPDATE XZ文件记录 SET 是否通知 = 0, 是否公告 = 0, 审批文件 = 0 WHERE 文件标题 = ?"), {title});
+        db().exec(u8("UPDATE XZ文件记录 SET ") + u8(flag) + u8(" = 1 WHERE 文件标题 = ?"), {title});
+        const OutboxLists o = LoadOutbox(db(), scope);
+        const auto pick = [&](const DeskFileList &list) {
+            for (const DeskFileRecord &r : list)
+                if (r.文件标题 == title)
+                    return r;
+            ADD_FAILURE() << "not listed";
+            return DeskFileRecord{};
+        };
+        EXPECT_EQ(RowTexts(DeskList::Sent, pick(o.sent)).value(1), u8("完成流转"));
+        EXPECT_EQ(RowTexts(DeskList::Finished, pick(o.finished)).value(1), u8("完成流转"));
+    }
 }
 
 TEST_F(DeskTest, ReviewedRangeAndLookBack)
