@@ -397,6 +397,10 @@ QString DecidedMeanwhileText()
 {
     return QStringLiteral("这个文件在您这一步的审批已经由他人处理过了，无需再处理。");
 }
+QString NotPendingText(const db::Db &db, qint64 documentId)
+{
+    return IsWithdrawn(db, documentId) ? WithdrawnText() : DecidedMeanwhileText();
+}
 QString SealWaitText() { return QStringLiteral("对不起由于系统设置原因，你暂时无法完成审批"); }
 
 Outcome Approve(const db::Db &db, const Approver &user, const DecisionRequest &req)
@@ -409,7 +413,7 @@ Outcome Approve(const db::Db &db, const Approver &user, const DecisionRequest &r
 
     const auto row = actingRow(ownPendingRows(db, req.documentId, user.posts), req.routingRowId);
     if (!row) {
-        ui::MsgBox(DecidedMeanwhileText(), ui::vbOKOnly);
+        ui::MsgBox(NotPendingText(db, req.documentId), ui::vbOKOnly);
         return Outcome::Done;
     }
     if (!addedReviewersCheck(db, user, req.documentId, row->step)) {
@@ -472,7 +476,7 @@ Outcome Reject(const db::Db &db, const Approver &user, const DecisionRequest &re
 
     const auto row = actingRow(ownPendingRows(db, req.documentId, user.posts), req.routingRowId);
     if (!row) {
-        ui::MsgBox(DecidedMeanwhileText(), ui::vbOKOnly);
+        ui::MsgBox(NotPendingText(db, req.documentId), ui::vbOKOnly);
         return Outcome::Done;
     }
     if (!addedReviewersCheck(db, user, req.documentId, row->step)) {
@@ -510,7 +514,7 @@ Outcome EndReview(const db::Db &db, const Approver &user, const DecisionRequest 
         return handleWithdrawn(db, user, req.documentId);
     const auto row = actingRow(ownPendingRows(db, req.documentId, user.posts), req.routingRowId);
     if (!row) {
-        ui::MsgBox(DecidedMeanwhileText(), ui::vbOKOnly);
+        ui::MsgBox(NotPendingText(db, req.documentId), ui::vbOKOnly);
         return Outcome::Done;
     }
     const bool auxiliary = row->aux > 0;
@@ -599,7 +603,7 @@ bool SaveOpinion(const db::Db &db, const Approver &user, qint64 documentId, qint
                         {opinion, row->id});
     }
     if (n == 0) {
-        ui::MsgBox(DecidedMeanwhileText(), ui::vbOKOnly);
+        ui::MsgBox(NotPendingText(db, documentId), ui::vbOKOnly);
         return false;
     }
     ui::MsgBox(heading + QStringLiteral("已经保存"), ui::vbOKOnly);

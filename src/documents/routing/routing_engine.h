@@ -90,6 +90,9 @@ void ContractFinish(const db::Db &db, qint64 documentId, const QDateTime &now);
 // Messages.
 QString WithdrawnText();        // "对不起，拟稿人已经撤回这个文件，无需再审批这个文件。"
 QString DecidedMeanwhileText(); // the user's step was decided by someone else meanwhile
+// The user's step is no longer pending: withdrawn by the drafter, or decided
+// by someone else meanwhile.
+QString NotPendingText(const db::Db &db, qint64 documentId);
 QString SealWaitText();         // "对不起由于系统设置原因，你暂时无法完成审批"
 
 // 加盖印章 on a text: replaces the first seal-position placeholder of an HTML

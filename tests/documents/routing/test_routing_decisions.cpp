@@ -3,6 +3,7 @@
 #include "routing_fixture.h"
 
 #include "documents/core/routing_seal.h"
+#include "documents/routing/routing_ops.h"
 #include "app/demo.h"
 
 using namespace documents::routing;
@@ -238,6 +239,54 @@ TEST_F(Decisions, AddedReviewersHoldTheDecisionBack)
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("回复意见：已经保存"));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT 回复内容 FROM XZ文件流转情况 WHERE UniqueID = ?"), {own}).toString(), QStringLiteral("稍后"));
     EXPECT_EQ(rows(doc), (QStringList{"P101:1:P", "P301:1:P"}));
+}
+
+TEST_F(Decisions, AnApprovalThatLosesARaceToAWithdrawalSaysTheDocumentWasWithdrawn)
+{
+    // The drafter withdraws while the approver reads the added-reviewers
+    // notice: the opinion cannot be kept, and the approver is told why.
+    struct WithdrawOnNotice : ScriptedDialogs {
+        std::function<void()> withdraw;
+        int message(const ui::Message &m) override
+        {
+            if (withdraw && m.text.startsWith(QStringLiteral("您所添加的审阅人")))
+                std::exchange(withdraw, nullptr)();
+            return ScriptedDialogs::message(m);
+        }
+    };
+    for (const bool viaSave : {false, true}) {
+        SCOPED_TRACE(viaSave);
+        WithdrawOnNotice racing;
+        const qint64 doc = makeDocument({});
+        const qint64 own = deliver(doc, QStringLiteral("P101"), 1);
+        deliver(doc, QStringLiteral("P301"), 1, 1, 1, userA.jobNo);
+        const auto withdraw = [&] {
+            racing.answers.prepend(ui::vbYes);
+            ASSERT_TRUE(WithdrawDocument(db, doc, QStringLiteral("撤回文件")));
+        };
+        DecisionRequest r = req(doc, QStringLiteral("同意"));
+        r.routingRowId = own;
+        if (viaSave) {
+            // The view stood open over the withdrawal; the opinion is saved afterwards.
+            withdraw();
+            EXPECT_FALSE(SaveOpinion(db, userA, doc, own, QStringLiteral("意见")));
+        } else {
+            racing.withdraw = withdraw;
+            EXPECT_EQ(Approve(db, userA, r), Outcome::NotDone);
+        }
+        EXPECT_EQ(racing.lastText(), QStringLiteral("对不起，拟稿人已经撤回这个文件，无需再审批这个文件。"));
+        EXPECT_FALSE(racing.texts().contains(DecidedMeanwhileText()));
+        EXPECT_EQ(document(doc).toInt(QStringLiteral("撤销")), 1);
+        EXPECT_TRUE(rows(doc).isEmpty());
+    }
+    ui::setDialogs(&dialogs);
+    // A step decided by someone else still says so.
+    const qint64 doc = makeDocument({});
+    const qint64 own = deliver(doc, QStringLiteral("P101"), 1);
+    db.exec(QStringLiteral("UPDATE XZ文件流转情况 SET 回复日期 = CURRENT_TIMESTAMP WHERE UniqueID = ?"), {own});
+    dialogs.clear();
+    EXPECT_FALSE(SaveOpinion(db, userA, doc, own, QStringLiteral("意见")));
+    EXPECT_EQ(dialogs.lastText(), DecidedMeanwhileText());
 }
 
 TEST_F(Decisions, ReviewEndRepliesAndEndsSingleStageByItsKind)
