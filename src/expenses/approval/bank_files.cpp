@@ -4,6 +4,8 @@
 #include "expenses/claim_internal.h"
 #include "platform/codepage.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,9 +23,17 @@ QString orStars(const QString &value, int stars)
     return value.isEmpty() ? QString(stars, QLatin1Char('*')) : value;
 }
 
-// The slip's lines joined to their claims (by voucher number) and the
-// claims' departments, summed per group; `withDept` groups by the
-// department's name as well.
+// The claim a slip line `l` speaks for: the claim of its voucher number; a
+// line written while its claim had no voucher number finds the claim paid by
+// the same slip by its payee fields (name, organisation, card or account).
+const QString ClaimOfLine = QStringLiteral(
+    " COALESCE((SELECT v.报销单ID FROM 报销单表 v WHERE v.凭证编号 = l.凭证编号),"
+    " (SELECT MIN(n.报销单ID) FROM 报销单表 n WHERE n.报销支付单编号 = l.报销支付单编号"
+    " AND (l.姓名 IS NULL OR n.报销人 = l.姓名) AND (l.单位 IS NULL OR n.对方单位名称 = l.单位)"
+    " AND (l.卡号 IS NULL OR n.银行卡号 = l.卡号 OR n.对方帐号 = l.卡号)))");
+
+// The slip's lines joined to their claims and the claims' departments,
+// summed per group; `withDept` groups by the department's name as well.
 template <typename Each>
 void forEachGroup(const db::Db &db, const QString &slipNo, bool withDept, Each each)
 {
@@ -33,8 +43,9 @@ void forEachGroup(const db::Db &db, const QString &slipNo, bool withDept, Each e
                        " MIN(l.ID) AS 首行")
         + dept
         + QStringLiteral(" FROM 报销支付确认清单 l"
-                         " INNER JOIN 报销单表 c ON c.凭证编号 = l.凭证编号"
-                         " INNER JOIN 职能部门new d ON d.职能部门编号 = c.部门代号"
+                         " INNER JOIN 报销单表 c ON c.报销单ID =")
+        + ClaimOfLine
+        + QStringLiteral(" INNER JOIN 职能部门new d ON d.职能部门编号 = c.部门代号"
                          " WHERE l.报销支付单编号 = ?"
                          " GROUP BY l.银行, l.卡号, l.姓名, l.单位, l.支票号码, l.报销支付单编号, d.帐号")
         + dept + QStringLiteral(" ORDER BY 首行");
@@ -112,8 +123,9 @@ BankFile ChequeList(const db::Db &db, const QString &slipNo)
     add({rule});
     detail::forEachRow(db,
                        QStringLiteral("SELECT l.单位, l.用途, l.金额, c.报销单编号, l.凭证编号 FROM 报销支付确认清单 l"
-                                      " LEFT OUTER JOIN 报销单表 c ON c.凭证编号 = l.凭证编号"
-                                      " WHERE l.报销支付单编号 = ? ORDER BY l.ID"),
+                                      " LEFT OUTER JOIN 报销单表 c ON c.报销单ID =")
+                           + ClaimOfLine
+                           + QStringLiteral(" WHERE l.报销支付单编号 = ? ORDER BY l.ID"),
                        {slipNo}, [&](const QSqlQuery &q) {
                            const QString claim = q.value(3).isNull() ? q.value(4).toString() : q.value(3).toString();
                            add(FixedLine()
@@ -180,6 +192,11 @@ QString BankFileName(const QString &prefix, const QDate &date, const QTime &time
 BankFileResult WriteBankFile(const BankFile &file, const QString &folder, const QDate &date, const QTime &time)
 {
     BankFileResult result;
+    // A file that speaks for no claim is no batch: nothing is written.
+    if (std::none_of(file.lines.cbegin(), file.lines.cend(), [](const BankFileLine &l) { return !l.claimNo.isEmpty(); })) {
+        result.refusal = Notice::info(QStringLiteral("支付单中没有可写入文件的报销单，未生成文件。"));
+        return result;
+    }
     QByteArray bytes;
     for (const BankFileLine &l : file.lines) {
         const QByteArray encoded = platform::toAnsi(l.text);

@@ -36,7 +36,8 @@ struct BankFile {
     QList<BankFileLine> lines;
 };
 
-// The slip's lines whose voucher number finds a claim, summed per card,
+// The slip's lines that find their claim (by voucher number, or for a claim
+// paid before it had one, by the slip and the payee fields), summed per card,
 // name, bank, organisation and paying department account:
 // amount|account|card|name|branch|business code. A missing account is
 // twenty asterisks, a missing card number nineteen.
@@ -83,9 +84,9 @@ struct BankFileResult {
 };
 
 // Writes the file into `folder` under BankFileName (with "_2", "_3", … before
-// the extension when that name is taken). Refuses, writing nothing, when a
-// line holds a character outside code page 936 (the message names its
-// claim) or the file cannot be written.
+// the extension when that name is taken). Refuses, writing nothing, when no
+// line speaks for a claim, when a line holds a character outside code page
+// 936 (the message names its claim) or the file cannot be written.
 BankFileResult WriteBankFile(const BankFile &file, const QString &folder, const QDate &date, const QTime &time);
 
 } // namespace expenses::approval

@@ -188,8 +188,8 @@ TEST_F(PaymentTest, ASlipPaysOnlyClaimsStillPayableAndTotalsItsLines)
 TEST_F(PaymentTest, BankFilesOfASlip)
 {
     d.exec(QStringLiteral("UPDATE 职能部门new SET 帐号 = '1001-88' WHERE 职能部门编号 = '0101'"));
-    // Cash: two claims of one card are summed; a claim without card number;
-    // a claim paid before its voucher was numbered is not in the file.
+    // Cash: claims of one card are summed (a claim paid before its voucher
+    // was numbered among them); a claim without card number.
     const qint64 a = approved(QStringLiteral("现金"), QStringLiteral("100"));
     const qint64 b = approved(QStringLiteral("现金"), QStringLiteral("1234.5"));
     const qint64 c = approved(QStringLiteral("现金"), QStringLiteral("7.25"));
@@ -207,7 +207,7 @@ TEST_F(PaymentTest, BankFilesOfASlip)
         return out;
     };
     EXPECT_EQ(texts(CashBatchFile(d, cash.slipNo, settings)),
-              QStringList({QStringLiteral("1334.50|1001-88|6222|张三|浦东支行|GRHH00310"),
+              QStringList({QStringLiteral("1337.50|1001-88|6222|张三|浦东支行|GRHH00310"),
                            QStringLiteral("7.25|1001-88|*******************|李四|浦东支行|GRHH00310")}));
     settings.branchName = QStringLiteral("徐汇支行");
     settings.businessCode = QStringLiteral("GRHH00999");
@@ -284,6 +284,61 @@ TEST_F(PaymentTest, BankFilesAreWrittenWholeOrNotAtAll)
     EXPECT_TRUE(noFolder.path.isEmpty());
     EXPECT_FALSE(noFolder.refusal.isEmpty());
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2);
+}
+
+// A slip of claims that have no voucher number yet: every bank file holds
+// their lines; an empty file and a payee name outside code page 936 are
+// refused with a message and leave no file.
+TEST_F(PaymentTest, BankFilesOfClaimsWithoutVoucherNumbers)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QDate day(2011, 5, 20);
+    BankFileSettings settings;
+    const qint64 a = approved(QStringLiteral("现金"), QStringLiteral("10"));
+    const qint64 b = approved(QStringLiteral("现金"), QStringLiteral("5"));
+    d.exec(QStringLiteral("UPDATE 报销单表 SET 报销人 = '李四', 银行卡号 = '6333' WHERE 报销单ID = ?"), {b});
+    const SlipResult cash = ConfirmPaymentSlip(d, PayPanel::Cash, {a, b}, day, cashier, day);
+    ASSERT_TRUE(cash.done);
+    const BankFile cashFile = CashBatchFile(d, cash.slipNo, settings);
+    ASSERT_EQ(cashFile.lines.size(), 2);
+    EXPECT_EQ(cashFile.lines[0].text, QStringLiteral("10.00|********************|6222|张三|浦东支行|GRHH00310"));
+    EXPECT_EQ(cashFile.lines[0].claimNo, claimNoOf(a));
+    EXPECT_EQ(cashFile.lines[1].claimNo, claimNoOf(b));
+    const BankFileResult written = WriteBankFile(cashFile, folder.path(), day, QTime(9, 0));
+    ASSERT_FALSE(written.path.isEmpty()) << written.refusal.text.toStdString();
+    EXPECT_GT(QFileInfo(written.path).size(), 0);
+    // Numbering the vouchers afterwards changes nothing.
+    AssignVoucherNumbers(d, {a, b}, day);
+    EXPECT_EQ(CashBatchFile(d, cash.slipNo, settings).lines.size(), 2);
+
+    const qint64 t = approved(QStringLiteral("银行-网上银行"), QStringLiteral("8"));
+    const SlipResult online = ConfirmPaymentSlip(d, PayPanel::Transfer, {t}, day, cashier, day);
+    ASSERT_TRUE(online.done);
+    EXPECT_EQ(TransferBatchFile(d, online.slipNo, settings).lines.value(0).claimNo, claimNoOf(t));
+    const qint64 q = approved(QStringLiteral("支票"), QStringLiteral("9"));
+    const SlipResult cheque = ConfirmPaymentSlip(d, PayPanel::Cheque, {q}, day, cashier, day);
+    ASSERT_TRUE(cheque.done);
+    EXPECT_EQ(ChequeList(d, cheque.slipNo).lines.value(6).claimNo, claimNoOf(q));
+
+    // A slip whose lines find no claim writes no empty file.
+    const QStringList before = QDir(folder.path()).entryList(QDir::Files);
+    for (const BankFile &empty : {CashBatchFile(d, QStringLiteral("现金-2011-09999"), settings),
+                                  TransferBatchFile(d, QStringLiteral("转账-2011-09999"), settings),
+                                  ChequeList(d, QStringLiteral("支票-2011-09999"))}) {
+        const BankFileResult r = WriteBankFile(empty, folder.path(), day, QTime(10, 0));
+        EXPECT_TRUE(r.path.isEmpty());
+        EXPECT_EQ(r.refusal.text, QStringLiteral("支付单中没有可写入文件的报销单，未生成文件。"));
+    }
+    // A payee name outside code page 936 on a slip of unnumbered claims.
+    const qint64 e = approved(QStringLiteral("现金"), QStringLiteral("1"));
+    d.exec(QStringLiteral("UPDATE 报销单表 SET 报销人 = ? WHERE 报销单ID = ?"), {QStringLiteral("Zoë 😀"), e});
+    const SlipResult odd = ConfirmPaymentSlip(d, PayPanel::Cash, {e}, day, cashier, day);
+    ASSERT_TRUE(odd.done);
+    const BankFileResult refused = WriteBankFile(CashBatchFile(d, odd.slipNo, settings), folder.path(), day, QTime(11, 0));
+    EXPECT_TRUE(refused.path.isEmpty());
+    EXPECT_TRUE(refused.refusal.text.contains(claimNoOf(e))) << refused.refusal.text.toStdString();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), before);
 }
 
 // Two cashiers confirm one claim at once: the other commits its slip while
