@@ -57,6 +57,16 @@ void UnregisterDialog(const QString &name) { registeredDialogs().remove(name); }
 
 bool HasDialog(const QString &name) { return registeredDialogs().contains(name); }
 
+QStringList RegisteredWindowNames()
+{
+    QStringList names;
+    for (auto it = registeredDialogs().cbegin(); it != registeredDialogs().cend(); ++it)
+        if (it->modeless)
+            names << it.key();
+    names.sort();
+    return names;
+}
+
 int ExecRegisteredDialog(const QString &name, const QVariantMap &context, QVariantMap *result)
 {
     const auto it = registeredDialogs().constFind(name);

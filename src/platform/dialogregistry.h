@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
 
@@ -24,6 +25,8 @@ void RegisterDialog(const QString &name, std::function<QDialog *()> create);
 void RegisterWindow(const QString &name, std::function<QWidget *()> create, bool single = true);
 void UnregisterDialog(const QString &name);
 bool HasDialog(const QString &name);
+// The names of the modeless windows, sorted.
+QStringList RegisteredWindowNames();
 
 // Opens a registered modal window with its context: each entry of `context`
 // is set as a property of the window before it shows ("Tag",

@@ -26,6 +26,12 @@ ScreenRegistry &ScreenRegistry::instance()
 
 void ScreenRegistry::add(const QString &name, ScreenInfo info) { d->infos.insert(name, std::move(info)); }
 bool ScreenRegistry::contains(const QString &name) const { return d->infos.contains(name); }
+QStringList ScreenRegistry::names() const
+{
+    QStringList all = d->infos.keys();
+    all.sort();
+    return all;
+}
 void ScreenRegistry::remove(const QString &name) { d->infos.remove(name); }
 void ScreenRegistry::setMdiArea(QMdiArea *area) { d->area = area; }
 QMdiArea *ScreenRegistry::mdiArea() const { return d->area; }
@@ -97,5 +103,13 @@ void ScreenRegistry::closeAll()
 }
 
 QWidget *ShowScreen(const QString &name) { return ScreenRegistry::instance().show(name); }
+
+void CloseScreen(QWidget *screen)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(screen->parentWidget()))
+        sub->close();
+    else
+        screen->close();
+}
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -27,6 +28,8 @@ public:
 
     void add(const QString &name, ScreenInfo info);
     bool contains(const QString &name) const;
+    // Every registered screen's name, sorted.
+    QStringList names() const;
     void remove(const QString &name);
 
     // The MDI area that child screens open in (set by the main window).
@@ -52,5 +55,9 @@ private:
 
 // Shows a screen by name; a convenience for ScreenRegistry::instance().show().
 QWidget *ShowScreen(const QString &name);
+
+// A screen's own 退出: closes its MDI sub-window (or the screen itself when it
+// is a window of its own), never the main window around it.
+void CloseScreen(QWidget *screen);
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include "platform/dialogregistry.h"
 #include "platform/paths.h"
 #include "platform/twips.h"
+#include "platform/screens.h"
 #include "platform/ui.h"
 
 #include <QCloseEvent>
@@ -213,7 +214,7 @@ Frm公司文件上传::Frm公司文件上传(QWidget *parent) : QWidget(parent)
     QObject::connect(Command5, &QPushButton::clicked, this, [this] { load(); });
     QObject::connect(Command2, &QPushButton::clicked, this, [this] { confirm(); });
     QObject::connect(Command3, &QPushButton::clicked, this, [this] { remove(); });
-    QObject::connect(comClose, &QPushButton::clicked, this, [this] { window()->close(); close(); });
+    QObject::connect(comClose, &QPushButton::clicked, this, [this] { platform::CloseScreen(this); });
     QObject::connect(MSFlexGrid1, &FileListGrid::Click, this, [this](int, int) { gridClick(); });
     QObject::connect(MSFlexGrid1, &FileListGrid::DblClick, this, [this](int, int) { gridDblClick(); });
 
@@ -480,7 +481,7 @@ Frm公司文件查询::Frm公司文件查询(QWidget *parent) : QWidget(parent)
         comDownLoad->setEnabled(false);
     });
     QObject::connect(comDownLoad, &QPushButton::clicked, this, [this] { download(); });
-    QObject::connect(comClose, &QPushButton::clicked, this, [this] { window()->close(); close(); });
+    QObject::connect(comClose, &QPushButton::clicked, this, [this] { platform::CloseScreen(this); });
     QObject::connect(MSFlexGrid1, &FileListGrid::Click, this, [this](int, int) { click(); });
     QObject::connect(MSFlexGrid1, &FileListGrid::DblClick, this, [this](int, int) { dblClick(); });
 

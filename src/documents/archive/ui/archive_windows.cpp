@@ -9,6 +9,7 @@
 #include "platform/storedfile.h"
 #include "platform/paths.h"
 #include "platform/twips.h"
+#include "platform/screens.h"
 #include "platform/ui.h"
 #ifdef TAVRIN_HAVE_WEB
 #include "platform/web/webbodyview.h"
@@ -317,6 +318,18 @@ void frmXZ已发文件箱::closeEvent(QCloseEvent *e)
     QWidget::closeEvent(e);
 }
 
+bool frmXZ已发文件箱::event(QEvent *e)
+{
+    const bool handled = QWidget::event(e);
+    if (e->type() == QEvent::DynamicPropertyChange
+        && static_cast<QDynamicPropertyChangeEvent *>(e)->propertyName() == QByteArrayView("文件ID")) {
+        const qint64 id = property("文件ID").toLongLong();
+        if (id > 0)
+            LoadDocument(id);
+    }
+    return handled;
+}
+
 frmXZ已发文件箱 *ShowDocumentViewer(qint64 fileId)
 {
     auto *viewer = dynamic_cast<frmXZ已发文件箱 *>(platform::ShowRegisteredWindow(ViewerScreen, {}));
@@ -428,7 +441,7 @@ frmXZ文件柜::frmXZ文件柜(QWidget *parent) : QWidget(parent)
 
     QObject::connect(Command1, &QPushButton::clicked, this, [this] { show_(); });
     QObject::connect(Command4, &QPushButton::clicked, this, [this] { openSearchPanel(); });
-    QObject::connect(Command5, &QPushButton::clicked, this, [this] { window()->close(); close(); });
+    QObject::connect(Command5, &QPushButton::clicked, this, [this] { platform::CloseScreen(this); });
     QObject::connect(Command2, &QPushButton::clicked, this, [this] { search(); });
     QObject::connect(Command3, &QPushButton::clicked, this, [this, stack] { stack->setCurrentWidget(browsePanel); });
     QObject::connect(Command4, &QPushButton::clicked, this, [this, stack] { stack->setCurrentWidget(searchPanel); });

@@ -53,6 +53,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    // Opened by name with the context value 文件ID, it shows that document.
+    bool event(QEvent *e) override;
 
 private:
     QWidget *m_sheet;

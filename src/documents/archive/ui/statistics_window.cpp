@@ -5,6 +5,7 @@
 #include "common/lookups.h"
 #include "platform/flexgrid.h"
 #include "platform/twips.h"
+#include "platform/screens.h"
 #include "platform/ui.h"
 
 #include <QFontMetrics>
@@ -180,7 +181,7 @@ frmXZ文件流转统计::frmXZ文件流转统计(QWidget *parent) : QWidget(pare
         frmToExcel::Show(*MSFlexGrid1, StatisticsSheetName(DTPicker1->date(), DTPicker2->date()),
                          QStringLiteral("文件流转情况"));
     });
-    QObject::connect(Command6, &QPushButton::clicked, this, [this] { window()->close(); close(); });
+    QObject::connect(Command6, &QPushButton::clicked, this, [this] { platform::CloseScreen(this); });
     QObject::connect(Check1, &QCheckBox::clicked, this, [this](bool on) {
         m_ticking = true;
         for (QTreeWidgetItemIterator it(TreeView1); *it; ++it)
