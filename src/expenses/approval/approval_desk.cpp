@@ -1,5 +1,6 @@
 #include "approval_desk.h"
 
+#include "common/capitals.h"
 #include "common/lookups.h"
 #include "common/session.h"
 #include "expenses/claim_internal.h"
@@ -327,6 +328,20 @@ void UpdatePhrase(const db::Db &db, const QString &employeeNo, qint64 id, const 
 void DeletePhrase(const db::Db &db, const QString &employeeNo, qint64 id)
 {
     db.exec(QStringLiteral("DELETE FROM 个性化设置 WHERE ID = ? AND 员工编号 = ?"), {id, employeeNo});
+}
+
+QString SheetView::deskTotalLine() const
+{
+    // The capitals drop the sign; the figure keeps it.
+    const QString figure = total().format();
+    return QStringLiteral("总计：人民币（") + GetAmountInCapitals2(figure) + QStringLiteral("   ￥") + figure
+           + QStringLiteral("）");
+}
+
+QString SheetView::queryTotalLine() const
+{
+    const QString figure = total().format();
+    return QStringLiteral("总计(大写)：") + GetAmountInCapitals(figure) + QStringLiteral(" (￥") + figure + QStringLiteral(")");
 }
 
 } // namespace expenses::approval

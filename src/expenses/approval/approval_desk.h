@@ -181,6 +181,10 @@ struct SheetView {
     Money amountTotal;
     Money taxTotal;
     Money total() const { return amountTotal + taxTotal; }
+    // The desk sheet's total line: "总计：人民币（" + capitals + "   ￥" + total + "）".
+    QString deskTotalLine() const;
+    // The query sheet's total row: "总计(大写)：" + capitals + " (￥" + total + ")".
+    QString queryTotalLine() const;
 };
 // The claim, or nullopt when it no longer exists.
 std::optional<SheetView> LoadSheetView(const db::Db &db, qint64 claimId);

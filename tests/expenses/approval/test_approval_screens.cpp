@@ -4,6 +4,7 @@
 #include "app/demo.h"
 #include "app/fullschema.h"
 #include "approval_fixture.h"
+#include "common/capitals.h"
 #include "common/lookups.h"
 #include "common/session.h"
 #include "expenses/approval/ui/approval_screens.h"
@@ -216,6 +217,54 @@ TEST_F(ScreensTest, TheMainRoadFromTheDeskToTheCashier)
 
 // The search panel finds claims in the worklist one at a time and lists the
 // reviewed claims; the department picker fills its department box.
+// The totals of both claim sheets: a bold line in capitals with the figure,
+// and the amount and tax sums; the query sheet's total row spans the
+// summary and account cells.
+TEST_F(ScreensTest, SheetTotalsOnTheDeskAndInTheQuery)
+{
+    const qint64 id = submittedClaim();
+    const qint64 first = firstLineOf(id);
+    d.exec(QStringLiteral("UPDATE 报销单明细 SET 金额 = 10, 税额 = 0.6 WHERE ID = ?"), {first});
+    d.exec(QStringLiteral("INSERT INTO 报销单明细 (报销单ID, 科目代号, 摘要, 金额, 税额) VALUES (?, '6601', '摘要2', 20.5, 1.23)"), {id});
+    const QString capitals = GetAmountInCapitals(QStringLiteral("32.33"));
+    ASSERT_FALSE(capitals.isEmpty());
+
+    loginAs(wang, QStringLiteral("王五"), QStringLiteral("行政部"), QStringLiteral("行政经理"));
+    {
+        Frm报销审批处理 w;
+        w.resize(1024, 720);
+        w.activateDesk();
+        ASSERT_EQ(w.MSFlexGrid2->Rows(), 2);
+        w.MSFlexGrid2->setRow(1);
+        Q_EMIT w.MSFlexGrid2->Click(1, 12);
+        ASSERT_TRUE(w.Picture1->isVisibleTo(&w));
+        EXPECT_EQ(w.Label1[53]->text(), QStringLiteral("总计：人民币（") + capitals + QStringLiteral("   ￥32.33）"));
+        EXPECT_TRUE(w.Label1[53]->font().bold());
+        EXPECT_EQ(w.Label1[54]->text(), QStringLiteral("￥30.50"));
+        EXPECT_EQ(w.Label1[66]->text(), QStringLiteral("￥1.83"));
+    }
+    {
+        Frm报销审批查询 w;
+        const int total = w.MSFlexGrid2->Rows() - 1;
+        EXPECT_EQ(w.MSFlexGrid2->TextMatrix(total, 1), QStringLiteral("总计(大写)："));
+        w.Combo1->setCurrentText(QStringLiteral("全部"));
+        w.Combo2->setCurrentText(QStringLiteral("全部"));
+        w.chooseDepartment(QStringLiteral("0101"), QStringLiteral("0101 行政部"));
+        w.showClaim(id);
+        const QString line = QStringLiteral("总计(大写)：") + capitals + QStringLiteral(" (￥32.33)");
+        for (int c = 1; c <= 3; ++c)
+            EXPECT_EQ(w.MSFlexGrid2->TextMatrix(total, c), line) << c;
+        EXPECT_EQ(w.MSFlexGrid2->mergedRange(total, 2), QRect(1, total, 3, 1));
+        EXPECT_EQ(w.MSFlexGrid2->TextMatrix(total, 4), QStringLiteral("30.50"));
+        EXPECT_EQ(w.MSFlexGrid2->TextMatrix(total, 5), QStringLiteral("1.83"));
+        EXPECT_EQ(w.MSFlexGrid2->TextMatrix(2, 4), QStringLiteral("20.50"));
+        // A query that finds nothing empties the sheet back to the caption.
+        w.chooseDepartment(QStringLiteral("9999"), QStringLiteral("9999 无此部门"));
+        ASSERT_EQ(w.ListView1->topLevelItemCount(), 0);
+        EXPECT_EQ(w.MSFlexGrid2->TextMatrix(total, 1), QStringLiteral("总计(大写)："));
+    }
+}
+
 TEST_F(ScreensTest, SearchNextAndTheReviewedClaims)
 {
     const qint64 a = submittedClaim();

@@ -1,7 +1,6 @@
 #include "desk_window.h"
 
 #include "approval_screens.h"
-#include "common/capitals.h"
 #include "common/depttree.h"
 #include "common/lookups.h"
 #include "common/session.h"
@@ -257,13 +256,20 @@ void Frm报销审批处理::buildClaimSheet()
             platform::ExecRegisteredDialog(AttachmentDialog, context);
         }
     });
+    // The total line, then the amount and tax sums towards their columns.
     auto *totals = new QHBoxLayout;
-    Label1[20] = new QLabel(Picture1); // total in capitals
-    Label1[21] = new QLabel(Picture1); // total
-    totals->addWidget(new QLabel(QStringLiteral("合计（大写）："), Picture1));
-    totals->addWidget(Label1[20], 1);
-    totals->addWidget(new QLabel(QStringLiteral("合计："), Picture1));
-    totals->addWidget(Label1[21]);
+    for (int i : {53, 54, 66}) {
+        Label1[i] = new QLabel(Picture1);
+        QFont bold = Label1[i]->font();
+        bold.setBold(true);
+        Label1[i]->setFont(bold);
+    }
+    Label1[54]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label1[66]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    totals->addWidget(Label1[53], 1);
+    totals->addWidget(Label1[54]);
+    totals->addSpacing(12);
+    totals->addWidget(Label1[66]);
     v->addLayout(totals);
     auto *people = new QHBoxLayout;
     Label5 = new QLabel(Picture1);
@@ -643,7 +649,7 @@ void Frm报销审批处理::headerSort(int col)
 
 void Frm报销审批处理::清空报销单显示()
 {
-    for (int i : {1, 5, 7, 9, 11, 12, 13, 20, 21})
+    for (int i : {1, 5, 7, 9, 11, 12, 13, 53, 54, 66})
         Label1[i]->clear();
     Label4->clear();
     Label5->clear();
@@ -693,8 +699,9 @@ void Frm报销审批处理::加载报销单(qint64 claimId, bool readOnly)
             MSFlexGrid3->setTextMatrix(i + 1, c, cells[c]);
         MSFlexGrid3->setRowData(i + 1, l.id);
     }
-    Label1[21]->setText(moneyText(v->total()));
-    Label1[20]->setText(GetAmountInCapitals2(v->total().rounded()));
+    Label1[53]->setText(v->deskTotalLine());
+    Label1[54]->setText(QStringLiteral("￥") + v->amountTotal.format());
+    Label1[66]->setText(QStringLiteral("￥") + v->taxTotal.format());
     if (v->oneMatter) {
         const auto row = db::main().queryOne(QStringLiteral("SELECT * FROM 报销单表 WHERE 报销单ID = ?"), {claimId});
         const QStringList cols = {QStringLiteral("票据编号"), QStringLiteral("出票单位"), QStringLiteral("合同名称"),

@@ -101,7 +101,10 @@ Frm报销审批查询::Frm报销审批查询(QWidget *parent) : QWidget(parent)
     }
     MSFlexGrid2->setColAlignment(4, 7);
     MSFlexGrid2->setColAlignment(5, 7);
-    MSFlexGrid2->setTextMatrix(SheetLines + 1, 1, QStringLiteral("合计"));
+    // The total row's text spans the summary and account cells.
+    MSFlexGrid2->setMergeCells(1);
+    MSFlexGrid2->setMergeRow(SheetLines + 1, true);
+    setTotalRowText(QStringLiteral("总计(大写)："));
     right->addWidget(MSFlexGrid2, 1);
     right->addWidget(new QLabel(QStringLiteral("目前审批环节"), this));
     MSFlexGrid1 = new platform::FlexGrid(this);
@@ -196,8 +199,8 @@ void Frm报销审批查询::runQuery()
     MSFlexGrid1->setRows(1);
     for (int r = 1; r <= SheetLines + 1; ++r)
         for (int c = 0; c < MSFlexGrid2->Cols(); ++c)
-            if (r <= SheetLines || c != 1)
-                MSFlexGrid2->setTextMatrix(r, c, QString());
+            MSFlexGrid2->setTextMatrix(r, c, QString());
+    setTotalRowText(QStringLiteral("总计(大写)："));
     QueryFilter f;
     f.deptCode = Text5->property("Tag").toString();
     f.state = Combo1->currentText();
@@ -225,6 +228,12 @@ void Frm报销审批查询::runQuery()
         ListView1->setCurrentItem(ListView1->topLevelItem(0));
 }
 
+void Frm报销审批查询::setTotalRowText(const QString &text)
+{
+    for (int c = 1; c <= 3; ++c)
+        MSFlexGrid2->setTextMatrix(SheetLines + 1, c, text);
+}
+
 void Frm报销审批查询::showClaim(qint64 claimId)
 {
     m_claimId = claimId;
@@ -248,6 +257,7 @@ void Frm报销审批查询::showClaim(qint64 claimId)
             MSFlexGrid2->setTextMatrix(i + 1, c, cells[c]);
         MSFlexGrid2->setRowData(i + 1, has ? l.id : 0);
     }
+    setTotalRowText(m_sheet->queryTotalLine());
     MSFlexGrid2->setTextMatrix(SheetLines + 1, 4, m_sheet->amountTotal.format());
     MSFlexGrid2->setTextMatrix(SheetLines + 1, 5, m_sheet->taxTotal.format());
     MSFlexGrid1->setRows(1);

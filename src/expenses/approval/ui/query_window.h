@@ -50,6 +50,9 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    // The total row's text across the summary and account cells.
+    void setTotalRowText(const QString &text);
+
     qint64 m_claimId = 0;
     std::optional<SheetView> m_sheet;
 };
