@@ -12,6 +12,7 @@
 #include "expenses/attachments/text_raster.h"
 #include "expenses/vouchers/payment_application.h"
 #include "expenses/approval/approval_schema.h"
+#include "contracts/contract_demo.h"
 #include "common/lookups.h"
 #include "platform/clock.h"
 
@@ -401,6 +402,7 @@ void FillDemoData(const db::Db &db)
     documents::archive::FillArchiveDemo(db);
     budgets::FillDemoBudgets(db);
     files::FillCompanyFileDemo(db);
+    contracts::FillContractDemo(db);
 
     // ---- end of the areas' demo rows ------------------------------------------
 }

@@ -5,7 +5,8 @@ namespace db { class Db; }
 
 namespace contracts {
 
-// 合同信息, 合同付款计划表, 合同付款记录.
+// 合同信息 and its types, plans, payment and receipt records, paths,
+// routing steps, files and performance nodes; the suppliers.
 void CreateContractTables(const db::Db &db);
 
 } // namespace contracts

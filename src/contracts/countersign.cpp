@@ -1,0 +1,284 @@
+#include "countersign.h"
+
+#include "common/numbering.h"
+
+#include <QRegularExpression>
+
+namespace contracts {
+
+namespace {
+
+std::function<void()> &afterStepHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+struct Refused {
+    QString text;
+};
+
+// The actor's waiting step of the contract, read in the caller's transaction.
+struct WaitingStep {
+    qint64 id = 0;
+    int stepNo = 0;
+    bool decisionRight = false;
+};
+
+std::optional<WaitingStep> waitingStep(const db::Db &db, const QString &contractNo, const Actor &a)
+{
+    const auto r = db.queryOne(QStringLiteral("SELECT ID, 环节序号, 决策权 FROM 合同流转信息表"
+                                              " WHERE 合同编号 = ? AND 部门编号 = ? AND 岗位编号 = ? AND 日期 IS NULL"
+                                              " ORDER BY 环节序号, ID LIMIT 1"),
+                               {contractNo, a.deptNo, a.postNo});
+    if (!r)
+        return std::nullopt;
+    return WaitingStep{r->toLong(QStringLiteral("ID")), r->toInt(QStringLiteral("环节序号")),
+                       r->flag(QStringLiteral("决策权"))};
+}
+
+// Writes the outcome only while the contract has none.
+bool endContract(const db::Db &db, const QString &contractNo, bool passed, const QDateTime &now)
+{
+    return db.exec(QStringLiteral("UPDATE 合同信息 SET 流转通过 = ?, 流转结束日期 = ?"
+                                  " WHERE 合同编号 = ? AND 流转通过 IS NULL"),
+                   {passed ? 1 : 0, now, contractNo})
+        == 1;
+}
+
+} // namespace
+
+void SetAfterStepRecordedHook(std::function<void()> hook) { afterStepHook() = std::move(hook); }
+
+QList<WorkItem> PendingContracts(const db::Db &db, const QString &deptNo, const QString &postNo)
+{
+    QList<WorkItem> out;
+    db.forEach(QStringLiteral("SELECT DISTINCT 合同信息.合同名称, 职能部门new.职能部门名称, 职能部门new.职能部门编号,"
+                              " 合同信息.合同编号, 合同流转信息表.决策权"
+                              " FROM 合同流转信息表"
+                              " INNER JOIN 合同信息 ON 合同流转信息表.合同编号 = 合同信息.合同编号"
+                              " INNER JOIN 职能部门new ON 合同信息.对应部门 = 职能部门new.职能部门编号"
+                              " WHERE 合同流转信息表.岗位编号 = ? AND 合同流转信息表.部门编号 = ?"
+                              " AND 合同流转信息表.日期 IS NULL"
+                              " ORDER BY 职能部门new.职能部门编号, 合同信息.合同编号"),
+               {postNo, deptNo}, [&](const db::Row &r) {
+                   WorkItem w;
+                   w.deptCode = r.str(QStringLiteral("职能部门编号"));
+                   w.deptName = r.str(QStringLiteral("职能部门名称"));
+                   w.contractNo = r.str(QStringLiteral("合同编号"));
+                   w.contractName = r.str(QStringLiteral("合同名称"));
+                   w.decisionRight = r.flag(QStringLiteral("决策权"));
+                   // A contract is listed once even when its flags differ.
+                   if (!out.isEmpty() && out.last().contractNo == w.contractNo)
+                       out.last().decisionRight = out.last().decisionRight || w.decisionRight;
+                   else
+                       out.append(w);
+               });
+    return out;
+}
+
+QString DepartmentNodeText(const QString &code, const QString &name, int count, bool blankBefore)
+{
+    return code + QLatin1Char(' ') + name + (blankBefore ? QStringLiteral(" (共") : QStringLiteral("(共"))
+        + QString::number(count) + QStringLiteral("份)");
+}
+
+std::optional<ContractSheet> ReadContractSheet(const db::Db &db, const QString &contractNo)
+{
+    const auto r = db.queryOne(QStringLiteral("SELECT 合同信息.*, 合同类型.合同类型 AS 合同类型名称, 合同类型.合同类别"
+                                              " FROM 合同信息 INNER JOIN 合同类型 ON 合同信息.合同类型 = 合同类型.合同类型编号"
+                                              " WHERE 合同信息.合同编号 = ?"),
+                               {contractNo});
+    if (!r)
+        return std::nullopt;
+    ContractSheet s;
+    s.id = r->value(QStringLiteral("ID"));
+    s.contractNo = r->str(QStringLiteral("合同编号"));
+    s.name = r->str(QStringLiteral("合同名称"));
+    s.counterpart = r->str(QStringLiteral("对方单位"));
+    s.qualifiedSupplier = r->flag(QStringLiteral("是否是合格供方"));
+    s.typeName = r->str(QStringLiteral("合同类型名称"));
+    s.category = r->str(QStringLiteral("合同类别"));
+    if (!r->isNull(QStringLiteral("合同金额")))
+        s.amount = r->money(QStringLiteral("合同金额"));
+    s.rate = r->value(QStringLiteral("约定税率"));
+    s.start = r->dateTime(QStringLiteral("合同起始日期"));
+    s.end = r->dateTime(QStringLiteral("合同终止日期"));
+    s.clauses = r->str(QStringLiteral("主要条款"));
+    s.theirSigner = r->str(QStringLiteral("对方签约人"));
+    s.ourSigner = r->str(QStringLiteral("签约人"));
+    s.taxIncluded = r->flag(QStringLiteral("是否含税"));
+    return s;
+}
+
+QString SheetAmountText(const std::optional<Money> &amount) { return amount ? amount->format(2) : QStringLiteral("0.00"); }
+
+QString SheetRateText(const QVariant &rate)
+{
+    if (rate.isNull() || !rate.isValid())
+        return QStringLiteral("0");
+    return Money::fromVariant(rate).format(0);
+}
+
+QString SheetDateText(const QDateTime &value)
+{
+    if (!value.isValid())
+        return QString();
+    if (value.time() == QTime(0, 0))
+        return value.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString TaxLabelText(bool taxIncluded) { return taxIncluded ? QStringLiteral("含税金额") : QStringLiteral("不含税金额"); }
+
+QString PlanButtonCaption(const QString &category)
+{
+    return category == QStringLiteral("收款合同") ? QStringLiteral("收款计划") : QStringLiteral("付款计划");
+}
+
+QDate ReadDateText(const QString &text)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})(?:[ T]+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?\\s*$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return QDate();
+    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+}
+
+std::optional<QString> DayCountText(const QString &from, const QString &to)
+{
+    const QDate a = ReadDateText(from), b = ReadDateText(to);
+    if (!a.isValid() || !b.isValid())
+        return std::nullopt;
+    return QStringLiteral("共 ") + QString::number(a.daysTo(b) + 1) + QStringLiteral(" 天");
+}
+
+QList<OpinionRow> ReadOpinions(const db::Db &db, const QString &contractNo)
+{
+    QList<OpinionRow> out;
+    db.forEach(QStringLiteral("SELECT 合同流转信息表.部门编号, 合同流转信息表.岗位编号, 合同流转信息表.审批人,"
+                              " 合同流转信息表.日期, 合同流转信息表.意见, 合同流转信息表.同意,"
+                              " 职能部门new.职能部门名称, 岗位信息new.岗位名称, 员工档案.姓名"
+                              " FROM 合同流转信息表"
+                              " INNER JOIN 职能部门new ON 合同流转信息表.部门编号 = 职能部门new.职能部门编号"
+                              " INNER JOIN 岗位信息new ON 合同流转信息表.岗位编号 = 岗位信息new.岗位代号"
+                              " LEFT JOIN 员工档案 ON 岗位信息new.工号 = 员工档案.工号"
+                              " WHERE 合同流转信息表.合同编号 = ?"
+                              " ORDER BY 合同流转信息表.环节序号, 合同流转信息表.ID"),
+               {contractNo}, [&](const db::Row &r) {
+                   OpinionRow o;
+                   o.deptCode = r.str(QStringLiteral("部门编号"));
+                   o.postCode = r.str(QStringLiteral("岗位编号"));
+                   o.place = r.str(QStringLiteral("职能部门名称")) + QLatin1Char(' ') + r.str(QStringLiteral("岗位名称"));
+                   o.decider = r.isNull(QStringLiteral("审批人")) ? r.str(QStringLiteral("姓名")) : r.str(QStringLiteral("审批人"));
+                   const QDateTime when = r.dateTime(QStringLiteral("日期"));
+                   o.dateText = when.isValid() ? when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+                   o.opinion = r.str(QStringLiteral("意见"));
+                   if (when.isValid() && !r.isNull(QStringLiteral("同意")))
+                       o.agreedText = r.flag(QStringLiteral("同意")) ? QStringLiteral("同意") : QStringLiteral("不同意");
+                   out.append(o);
+               });
+    return out;
+}
+
+QString DecisionOpinion(const QString &typed, bool agree)
+{
+    const QString t = typed.trimmed();
+    if (!t.isEmpty())
+        return t;
+    return agree ? QStringLiteral("同意") : QStringLiteral("不同意");
+}
+
+QString NoWaitingStepText() { return QStringLiteral("该合同已没有等待您会签的环节，请刷新待审合同列表！"); }
+
+DecisionResult Decide(const db::Db &db, const QString &no, const Actor &actor, bool agree, const QString &opinion,
+                      const QDateTime &now)
+{
+    const QString contractNo = no.trimmed();
+    DecisionResult result;
+    try {
+        db.transaction([&] {
+            // Decisions on one contract queue behind each other.
+            common::LockNumberSeries(db, QStringLiteral("合同流转信息表|") + contractNo);
+            const auto step = waitingStep(db, contractNo, actor);
+            if (!step)
+                throw Refused{NoWaitingStepText()};
+            const int n = db.exec(QStringLiteral("UPDATE 合同流转信息表 SET 意见 = ?, 日期 = ?, 同意 = ?, 审批人 = ?"
+                                                 " WHERE ID = ? AND 日期 IS NULL"),
+                                  {DecisionOpinion(opinion, agree), now, agree ? 1 : 0, actor.name, step->id});
+            if (n != 1)
+                throw Refused{NoWaitingStepText()};
+            if (afterStepHook())
+                afterStepHook()();
+
+            // An ended contract (by countersign or by a document naming it)
+            // gets neither an outcome nor a next step.
+            const auto contract = db.queryOne(QStringLiteral("SELECT 流转通过 FROM 合同信息 WHERE 合同编号 = ?"), {contractNo});
+            if (!contract || !contract->isNull(QStringLiteral("流转通过")))
+                return;
+            const auto mode = db.queryOne(QStringLiteral("SELECT 单级流转 FROM 合同实际流转路径设置 WHERE 合同编号 = ?"
+                                                         " ORDER BY ID LIMIT 1"),
+                                          {contractNo});
+            if (!mode)
+                return;
+            if (mode->flag(QStringLiteral("单级流转"))) {
+                const int waiting = db.scalar(QStringLiteral("SELECT COUNT(*) FROM 合同流转信息表"
+                                                             " WHERE 合同编号 = ? AND 日期 IS NULL"),
+                                              {contractNo})
+                                        .toInt();
+                if (waiting != 0)
+                    return;
+                const int vetoes = db.scalar(QStringLiteral("SELECT COUNT(*) FROM 合同流转信息表"
+                                                            " WHERE 合同编号 = ? AND 同意 = 0 AND 决策权 = 1"),
+                                             {contractNo})
+                                       .toInt();
+                if (endContract(db, contractNo, vetoes == 0, now))
+                    result.outcome = vetoes == 0 ? Outcome::Passed : Outcome::Failed;
+                return;
+            }
+            if (!agree && step->decisionRight) {
+                if (endContract(db, contractNo, false, now))
+                    result.outcome = Outcome::Failed;
+                return;
+            }
+            const auto next = db.queryOne(QStringLiteral("SELECT 环节序号, 部门编号, 岗位编号, 决策权 FROM 合同实际流转路径设置"
+                                                         " WHERE 合同编号 = ? AND 环节序号 > ?"
+                                                         " ORDER BY 环节序号, ID LIMIT 1"),
+                                          {contractNo, step->stepNo});
+            if (next) {
+                const int stepNo = next->toInt(QStringLiteral("环节序号"));
+                db.exec(QStringLiteral("INSERT INTO 合同流转信息表 (合同编号, 环节序号, 部门编号, 岗位编号, 决策权)"
+                                       " VALUES (?, ?, ?, ?, ?)"),
+                        {contractNo, stepNo, next->str(QStringLiteral("部门编号")), next->str(QStringLiteral("岗位编号")),
+                         next->flag(QStringLiteral("决策权")) ? 1 : 0});
+                result.nextStep = stepNo;
+            } else if (endContract(db, contractNo, true, now)) {
+                result.outcome = Outcome::Passed;
+            }
+        });
+        result.done = true;
+    } catch (const Refused &r) {
+        result = DecisionResult{};
+        result.refusal = r.text;
+    }
+    return result;
+}
+
+QString SaveOpinion(const db::Db &db, const QString &no, const Actor &actor, const QString &opinion)
+{
+    const QString contractNo = no.trimmed();
+    bool saved = false;
+    db.transaction([&] {
+        common::LockNumberSeries(db, QStringLiteral("合同流转信息表|") + contractNo);
+        const auto step = waitingStep(db, contractNo, actor);
+        if (!step)
+            return;
+        saved = db.exec(QStringLiteral("UPDATE 合同流转信息表 SET 意见 = ? WHERE ID = ? AND 日期 IS NULL"),
+                        {opinion.trimmed(), step->id})
+            == 1;
+    });
+    return saved ? QStringLiteral("意见保存操作完成！") : NoWaitingStepText();
+}
+
+} // namespace contracts

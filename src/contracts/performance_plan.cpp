@@ -1,0 +1,102 @@
+#include "performance_plan.h"
+
+#include "countersign.h"
+
+namespace contracts {
+
+namespace {
+
+PlanNode nodeOf(const db::Row &r)
+{
+    PlanNode n;
+    n.id = r.toLong(QStringLiteral("ID"));
+    n.stage = r.str(QStringLiteral("阶段"));
+    n.requirement = r.str(QStringLiteral("要求"));
+    n.due = r.date(QStringLiteral("时间节点"));
+    n.result = r.str(QStringLiteral("完成情况"));
+    n.checker = r.str(QStringLiteral("检查人"));
+    n.checkDate = r.date(QStringLiteral("检查日期"));
+    return n;
+}
+
+const QString NodeColumns = QStringLiteral("ID, 阶段, 要求, 时间节点, 完成情况, 检查人, 检查日期");
+
+QVariant requirementValue(const QString &requirement)
+{
+    const QString t = requirement.trimmed();
+    return t.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(t);
+}
+
+} // namespace
+
+QList<PlanNode> ReadPlanNodes(const db::Db &db, const QString &contractNo)
+{
+    QList<PlanNode> out;
+    db.forEach(QStringLiteral("SELECT %1 FROM 合同履行计划表 WHERE 合同编号 = ? ORDER BY ID").arg(NodeColumns), {contractNo},
+               [&](const db::Row &r) { out.append(nodeOf(r)); });
+    return out;
+}
+
+std::optional<PlanNode> ReadPlanNode(const db::Db &db, qint64 id)
+{
+    const auto r = db.queryOne(QStringLiteral("SELECT %1 FROM 合同履行计划表 WHERE ID = ?").arg(NodeColumns), {id});
+    if (!r)
+        return std::nullopt;
+    return nodeOf(*r);
+}
+
+QString PlanDateText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
+
+QDate ParseDueDate(const QString &text) { return ReadDateText(text); }
+
+QString CheckNodeEntry(const QString &stage, const QString &dueText)
+{
+    if (stage.trimmed().isEmpty())
+        return QStringLiteral("请输入阶段！");
+    if (!ParseDueDate(dueText).isValid())
+        return QStringLiteral("请输入时间节点");
+    return QString();
+}
+
+PlanNode InsertPlanNode(const db::Db &db, const QString &contractNo, const QString &stage, const QString &requirement,
+                        const QDate &due)
+{
+    const qint64 id = db.insert(QStringLiteral("INSERT INTO 合同履行计划表 (合同编号, 阶段, 要求, 时间节点) VALUES (?, ?, ?, ?)"),
+                                {contractNo, stage.trimmed(), requirementValue(requirement), due.startOfDay()});
+    return ReadPlanNode(db, id).value_or(PlanNode{});
+}
+
+std::optional<PlanNode> UpdatePlanNode(const db::Db &db, qint64 id, const QString &stage, const QString &requirement,
+                                       const QDate &due)
+{
+    const int n = db.exec(QStringLiteral("UPDATE 合同履行计划表 SET 阶段 = ?, 要求 = ?, 时间节点 = ? WHERE ID = ?"),
+                          {stage.trimmed(), requirementValue(requirement), due.startOfDay(), id});
+    if (n != 1)
+        return std::nullopt;
+    return ReadPlanNode(db, id);
+}
+
+bool DeletePlanNode(const db::Db &db, qint64 id)
+{
+    return db.exec(QStringLiteral("DELETE FROM 合同履行计划表 WHERE ID = ?"), {id}) == 1;
+}
+
+bool SavePlanCheck(const db::Db &db, qint64 id, const QString &result, const QString &checker, const QDate &date)
+{
+    return db.exec(QStringLiteral("UPDATE 合同履行计划表 SET 完成情况 = ?, 检查人 = ?, 检查日期 = ? WHERE ID = ?"),
+                   {result, checker, date.startOfDay(), id})
+        == 1;
+}
+
+QString CheckCheckEntry(const QString &result, const QString &checker)
+{
+    if (result.isEmpty())
+        return QStringLiteral("请输入检查检查情况");
+    if (checker.isEmpty())
+        return QStringLiteral("请输入检查人");
+    return QString();
+}
+
+QString NodeGoneText() { return QStringLiteral("该节点已不存在，请重新打开节点计划！"); }
+
+} // namespace contracts
