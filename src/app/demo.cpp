@@ -14,6 +14,7 @@
 #include "expenses/approval/approval_schema.h"
 #include "contracts/contract_demo.h"
 #include "common/lookups.h"
+#include "worklogs/worklog_demo.h"
 #include "platform/clock.h"
 
 #include <QAtomicInt>
@@ -402,6 +403,7 @@ void FillDemoData(const db::Db &db)
     documents::archive::FillArchiveDemo(db);
     budgets::FillDemoBudgets(db);
     files::FillCompanyFileDemo(db);
+    worklogs::FillWorkLogDemo(db);
     contracts::FillContractDemo(db);
 
     // ---- end of the areas' demo rows ------------------------------------------

@@ -12,6 +12,7 @@
 #include "documents/core/schema.h"
 #include "files/company_files.h"
 #include "signreports/signreport_schema.h"
+#include "worklogs/worklog_schema.h"
 
 namespace app {
 
@@ -31,6 +32,7 @@ void CreateFullSchema(const db::Db &db)
     contracts::CreateContractTables(db);
     documents::CreateDocumentTables(db);
     files::CreateCompanyFileTables(db);
+    worklogs::CreateWorkLogTables(db);
 }
 
 } // namespace app

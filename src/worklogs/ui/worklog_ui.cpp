@@ -1,0 +1,77 @@
+#include "worklog_ui.h"
+
+#include "common/db.h"
+#include "platform/flexgrid.h"
+#include "worklogs/worklog_routing.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
+
+namespace worklogs::gui {
+
+QMdiSubWindow *SubWindowOf(const QWidget *w)
+{
+    return w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr;
+}
+
+void OnMdiActivation(QWidget *w, std::function<void()> activate)
+{
+    QMdiSubWindow *sub = SubWindowOf(w);
+    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
+    if (!area) {
+        QTimer::singleShot(0, w, activate);
+        return;
+    }
+    QPointer<QMdiSubWindow> self(sub);
+    QObject::connect(area, &QMdiArea::subWindowActivated, w, [self, activate](QMdiSubWindow *s) {
+        if (s && s == self)
+            activate();
+    });
+    if (area->activeSubWindow() == sub)
+        QTimer::singleShot(0, w, activate);
+}
+
+QString ErrorText(const QString &number, const QString &description)
+{
+    return number + QLatin1Char(' ') + description;
+}
+
+QString ProgramFileTitle()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+void SetUpRoutingGrid(platform::FlexGrid *grid)
+{
+    grid->setCols(6);
+    grid->setRows(1);
+    grid->setFixedRows(1);
+    grid->setFixedCols(1);
+    grid->setFormatString(QStringLiteral("<序|<部门") + QString(39, QLatin1Char(' ')) + QStringLiteral("|<审批人  |^日期")
+                          + QString(8, QLatin1Char(' ')) + QStringLiteral("|<意见") + QString(38, QLatin1Char(' '))
+                          + QStringLiteral("|<是否同意"));
+}
+
+void FillRoutingGrid(platform::FlexGrid *grid, qint64 logId)
+{
+    const QList<RouteStepRow> steps = RoutingSteps(db::main(), logId);
+    grid->setRedraw(false);
+    grid->setRows(1 + steps.size());
+    for (int i = 0; i < steps.size(); ++i) {
+        const RouteStepRow &s = steps[i];
+        const int r = i + 1;
+        grid->setTextMatrix(r, 0, QString::number(r));
+        grid->setTextMatrix(r, 1, s.deptPost);
+        grid->setTextMatrix(r, 2, s.approver);
+        grid->setTextMatrix(r, 3, s.date);
+        grid->setTextMatrix(r, 4, s.opinion);
+        grid->setTextMatrix(r, 5, s.agreed);
+    }
+    grid->setRedraw(true);
+}
+
+} // namespace worklogs::gui

@@ -1,0 +1,35 @@
+// Small pieces the work-log windows share.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+class QMdiSubWindow;
+
+namespace platform {
+class FlexGrid;
+}
+
+namespace worklogs::gui {
+
+// Calls `activate` whenever the MDI sub-window holding `w` becomes the
+// active one (the first time too); a window of its own is activated once
+// when shown. Call from the window's first showEvent.
+void OnMdiActivation(QWidget *w, std::function<void()> activate);
+
+// The sub-window holding `w`, or nullptr.
+QMdiSubWindow *SubWindowOf(const QWidget *w);
+
+// "number description" of a failure, as the windows report it.
+QString ErrorText(const QString &number, const QString &description);
+// The program file's name (the title of failure messages).
+QString ProgramFileTitle();
+
+// Sets up the six-column routing grid of a log: 序, 部门, 审批人, 日期
+// (centred), 意见, 是否同意.
+void SetUpRoutingGrid(platform::FlexGrid *grid);
+// Fills it with the log's steps (see worklog_routing.h RoutingSteps).
+void FillRoutingGrid(platform::FlexGrid *grid, qint64 logId);
+
+} // namespace worklogs::gui

@@ -1,0 +1,185 @@
+// The writer as a user meets it: menu 工作日志, the list of the period, the
+// sheet, save, submit and the routing panel.
+#include "worklog_screen_fixture.h"
+
+#include "platform/flexgrid.h"
+#include "worklogs/ui/writer_window.h"
+#include "worklogs/worklog_records.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimeEdit>
+
+using worklogs::gui::Frm小区经理日志;
+
+namespace {
+
+QStringList entries(QListWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+QString iso(const QDate &d) { return d.toString(Qt::ISODate); }
+
+} // namespace
+
+TEST_F(WorkLogScreenTest, AClerkWritesSavesAndSubmitsTodaysLog)
+{
+    ASSERT_TRUE(session.login("1012"));
+    auto *w = dynamic_cast<Frm小区经理日志 *>(session.open("工作日志"));
+    ASSERT_TRUE(w);
+    QApplication::processEvents();
+    EXPECT_TRUE(session.mdi()->isAncestorOf(w));
+    EXPECT_TRUE(session.mdi()->activeSubWindow()->isMaximized());
+    EXPECT_EQ(w->windowTitle(), "工作日志");
+    EXPECT_EQ(w->Combo3->currentText(), "本周");
+    EXPECT_EQ(entries(w->List1), QStringList({iso(today.addDays(-5)), iso(today.addDays(-3)), iso(today.addDays(-1)),
+                                              iso(today)}));
+    EXPECT_EQ(w->Text1->text(), "李晓梅");
+    EXPECT_TRUE(w->Combo2->findText("1013 赵鹏") >= 0);
+
+    // Nothing shown yet: no submission.
+    w->Command1->click();
+    EXPECT_EQ(dialogs.lastText(), " 请选择要提交的日志文件");
+
+    // Today's log, saved but not submitted.
+    ASSERT_TRUE(w->clickDay(today));
+    EXPECT_EQ(w->Label1->text(), iso(today));
+    EXPECT_EQ(w->Text6->text(), "晴");
+    EXPECT_TRUE(w->Option1->isChecked());
+    EXPECT_EQ(w->ChosenTimeOfDay, "上午");
+    EXPECT_EQ(w->Combo2->currentText(), "1013 赵鹏");
+    EXPECT_EQ(w->Command1->text(), "提交");
+    EXPECT_TRUE(w->Command3->isEnabled());
+
+    // The user ticks 阴, picks 下午, types and saves.
+    QTest::mouseClick(w->Check2, Qt::LeftButton);
+    EXPECT_EQ(w->Text6->text(), "晴阴");
+    QTest::mouseClick(w->Option2, Qt::LeftButton);
+    EXPECT_EQ(w->ChosenTimeOfDay, "下午");
+    w->Text3->setPlainText("会议室投影仪已修复\n复查正常");
+    w->Combo2->setCurrentIndex(-1);
+    dialogs.clear();
+    w->Command3->click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.lastText(), "工作日志已经保存！");
+    EXPECT_EQ(dialogs.messages.last().title, "提示");
+    const auto saved = worklogs::FindLog(d, "1012", today);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->sheet.weather, "晴阴");
+    EXPECT_EQ(saved->sheet.timeOfDay, "下午");
+    EXPECT_EQ(saved->sheet.findings, "会议室投影仪已修复\n复查正常");
+    EXPECT_TRUE(saved->sheet.rechecker.isEmpty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM office工作日志 WHERE 操作员工号 = '1012'"), 4);
+
+    // Submitted into the single-stage path of 职能部门: both posts at once.
+    dialogs.clear();
+    w->Command1->click();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+    EXPECT_EQ(w->Command1->text(), "流转信息");
+    EXPECT_FALSE(w->Command3->isEnabled());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 工作日志流转情况 WHERE 日志ID = ? AND 环节序号 = 0 AND 审批日期 IS NULL",
+                    {saved->id}),
+              2);
+    EXPECT_FALSE(w->Picture1->isVisible());
+    w->Command1->click();
+    ASSERT_TRUE(w->Picture1->isVisible());
+    EXPECT_EQ(w->MSFlexGrid1->Rows(), 3);
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(0, 5), "是否同意");
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 1), "行政人事部 行政人事部经理");
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 2), "刘芳");
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(2, 2), "吴敏");
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(2, 3), "");
+    QTest::mouseClick(w->Command27, Qt::LeftButton);
+    EXPECT_FALSE(w->Picture1->isVisible());
+
+    // Yesterday's log is under review: decided steps with their outcome.
+    ASSERT_TRUE(w->clickDay(today.addDays(-1)));
+    EXPECT_FALSE(w->Command3->isEnabled());
+    w->Command1->click();
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(2, 5), "同意");
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(2, 4), "已阅，按时补齐。");
+
+    // 全部 lists every log; activating the window brings back 本周.
+    w->choosePeriod("全部");
+    EXPECT_EQ(w->List1->count(), 4);
+    QMdiSubWindow *other = session.mdi()->addSubWindow(new QWidget);
+    other->show();
+    session.mdi()->setActiveSubWindow(other);
+    w->choosePeriod("本年");
+    session.mdi()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(w->parentWidget()));
+    QApplication::processEvents();
+    EXPECT_EQ(w->Combo3->currentText(), "本周");
+}
+
+TEST_F(WorkLogScreenTest, ARepeatedSaveStaysOnTheLogTheSheetShows)
+{
+    d.exec("INSERT INTO office工作日志 (日期, 操作员工号, 自查情况, 部门, 岗位) VALUES (?, '1012', '旧日志', '1002', 'P006')",
+           {today.addDays(-2)});
+    ASSERT_TRUE(session.login("1012"));
+    auto *w = dynamic_cast<Frm小区经理日志 *>(session.open("工作日志"));
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->clickDay(today.addDays(-2)));
+    EXPECT_EQ(w->Text3->toPlainText(), "旧日志");
+    EXPECT_FALSE(w->Option1->isChecked() || w->Option2->isChecked() || w->Option3->isChecked());
+    EXPECT_EQ(w->Combo2->currentIndex(), -1);
+    w->Text3->setPlainText("第一次");
+    w->Command3->click();
+    w->Text3->setPlainText("第二次");
+    w->Command3->click();
+    EXPECT_EQ(worklogs::FindLog(d, "1012", today.addDays(-2))->sheet.findings, "第二次");
+    EXPECT_NE(worklogs::FindLog(d, "1012", today)->sheet.findings, "第二次");
+    // NULLs stay NULL.
+    EXPECT_TRUE(d.scalar("SELECT 自查时间 FROM office工作日志 WHERE 自查情况 = '第二次'").isNull());
+    EXPECT_TRUE(d.scalar("SELECT 复查人 FROM office工作日志 WHERE 自查情况 = '第二次'").isNull());
+
+    // A log submitted elsewhere while shown is not changed by a save.
+    d.exec("UPDATE office工作日志 SET 提交日期 = ? WHERE 自查情况 = '第二次'", {today});
+    w->Text3->setPlainText("第三次");
+    dialogs.clear();
+    w->Command3->click();
+    EXPECT_EQ(dialogs.lastText(), QString::fromUtf8(worklogs::LogSubmittedText));
+    EXPECT_EQ(worklogs::FindLog(d, "1012", today.addDays(-2))->sheet.findings, "第二次");
+}
+
+TEST_F(WorkLogScreenTest, AServiceCentreClerkSubmitsIntoTheMultiStagePath)
+{
+    d.exec("DELETE FROM 工作日志流转情况 WHERE 日志ID IN (SELECT ID FROM office工作日志 WHERE 操作员工号 = '1022')");
+    d.exec("DELETE FROM office工作日志 WHERE 操作员工号 = '1022'");
+    ASSERT_TRUE(session.login("1022"));
+    auto *w = dynamic_cast<Frm小区经理日志 *>(session.open("工作日志"));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->List1->count(), 0);
+    w->Text3->setPlainText("巡查正常");
+    w->Command3->click();
+    EXPECT_EQ(entries(w->List1), QStringList({iso(today)}));
+    ASSERT_TRUE(w->clickDay(today));
+    dialogs.clear();
+    w->Command1->click();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    const auto steps = d.query("SELECT 环节序号, 部门代号, 岗位代号 FROM 工作日志流转情况 S JOIN office工作日志 L ON L.ID = S.日志ID"
+                               " WHERE L.操作员工号 = '1022'");
+    ASSERT_EQ(steps.size(), 1);
+    EXPECT_EQ(steps[0].toInt("环节序号"), 1);
+    EXPECT_EQ(steps[0].str("岗位代号"), "P021");
+
+    // A department without category can neither submit nor open the panel.
+    d.exec("UPDATE 职能部门new SET 职能部门类别代号 = NULL WHERE 职能部门编号 = '100801'");
+    dialogs.clear();
+    w->Command1->click();
+    EXPECT_EQ(dialogs.lastText(), "您所在的部门尚未设置部门类别，请核对！");
+    EXPECT_FALSE(w->Picture1->isVisible());
+}
