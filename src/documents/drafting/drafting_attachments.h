@@ -33,6 +33,10 @@ bool DeleteStoredAttachment(const db::Db &db, qint64 documentId, qint64 attachme
 inline const QString PrescribedNotDeletableText = QStringLiteral("您所选要删除的附件是文件规定要有的附件，不能删除");
 
 // The count label text ("3件").
+// The file filter of the attachment open dialogs.
+inline const QString DraftAttachmentFilter = QStringLiteral(
+    "所有文件 (*);;Word文件 (*.doc *.docx);;Excel文件 (*.xls *.xlsx);;图片文件 (*.jpg *.jpeg *.bmp);;多媒体文件 (*.avi *.mp3 *.mp4)");
+
 inline QString AttachmentCountText(qsizetype n) { return QString::number(n) + QStringLiteral("件"); }
 
 } // namespace documents::drafting

@@ -33,9 +33,16 @@ QDateTime SendSavedDraft(const db::Db &db, SendInput in)
         const QString stored = in.savedBody ? *in.savedBody : DecodeBody(row->bytes(QStringLiteral("文件内容")));
         if (in.html) {
             in.values.sendTime = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            const QString filled = FillBodyPlaceholders(stored, in.values);
+            QString filled = stored;
+            QString frozen;
+            if (in.fillAndFreeze) {
+                frozen = in.fillAndFreeze(in.values.sendTime, filled);
+            } else {
+                filled = FillBodyPlaceholders(stored, in.values);
+                frozen = FreezeFormFields(filled);
+            }
             db.exec(QStringLiteral("UPDATE XZ文件记录 SET 文件修改内容 = ?, 是否发送 = 1, 发送日期 = ?, 文件内容 = ? WHERE UniqueID = ?"),
-                    {filled, now, EncodeBody(FreezeFormFields(filled)), in.documentId});
+                    {filled, now, EncodeBody(frozen), in.documentId});
         } else {
             db.exec(QStringLiteral("UPDATE XZ文件记录 SET 文件修改内容 = ?, 是否发送 = 1, 发送日期 = ? WHERE UniqueID = ?"),
                     {stored, now, in.documentId});

@@ -13,6 +13,7 @@
 #include "documents/drafting/drafting_body.h"
 #include "documents/drafting/drafting_kinds.h"
 #include "documents/drafting/drafting_save.h"
+#include "documents/drafting/drafting_send.h"
 #include "documents/drafting/drafting_types.h"
 
 #include <QCheckBox>
@@ -179,6 +180,36 @@ public:
     void insertNamedRow();
     QString HtmlFolder() const;
 
+    // Public procedures the opening, start-up, attachments and send go
+    // through (drafting_window_named.cpp).
+    void 获取流转路径(const QString &documentId); // the stored path of a draft
+    void 下载模板图片(qint64 templateId);        // pictures of an HTML template
+    void 读取紧急程度设置();                     // fills Combo1
+    QString 获取英文名(const QString &jobNo);
+    // The body with the values a send filled in turned back into their
+    // placeholders (re-drafting); dates as shown, NGBM is not used.
+    QString 恢复初始状态(const QString &text, const QString &BT, const QString &NGRQ, const QString &FSRQ,
+                     const QString &NGBM, const QString &NGGW, const QString &DQRQ, const QString &JJCD,
+                     const QString &SJGW, const QString &id);
+    void SearchTempDirectory();                  // the draft work folder exists
+    // Writes a stored attachment (or, fromTemplate, an attachment template)
+    // to path; false when it holds no file.
+    bool 下载附件(const QString &id, const QString &path, bool fromTemplate);
+    // The replace dialog: the chosen path, or `current` when none is chosen.
+    QString 更新附件(const QString &current);
+    void 添加单个附件();                         // one file through the open dialog
+    // The send's body: the placeholders filled from the header and the
+    // recipient fields, then every form field but check boxes frozen.
+    void 发送文件内容处理(documents::drafting::SendInput &send);
+    bool 获取发送网页内容(QString &body);
+    QString 发送网页内容(QString &body);
+    void 获取input信息(const QString &tag);      // sets 控件样式, 控件值
+    void 获取TEXTAREA(QString &fragment);        // sets 控件样式, 文本区各行
+    void 获取SELECT(QString &fragment);
+    QString 控件样式;
+    QString 控件值;
+    QStringList 文本区各行;
+
     // Formatting (drafting_window_format.cpp).
     void 格式调整();                        // opens the paragraph panel
     void 段落确定();                        // applies it
@@ -210,12 +241,14 @@ private:
     QString currentBodyText(const QString &number);
     bool runGuarded(const std::function<bool()> &fn);
     void showError(const QString &text);
+    BodyPlaceholderValues placeholderValues() const; // from the header and recipient fields
 
     QList<KindSettings> m_kinds;           // 文件名称设置: one per kind node (item data indexes it)
     bool m_busy = false;
     int m_webPageTwips = 0;                // 0: the stored width
     std::unique_ptr<QPrinter> m_rtfPrinter;
     QString m_savedBody;                   // the body the last save wrote
+    QString m_sendTime;                    // the moment of the send under way
 };
 
 } // namespace documents::drafting::gui
