@@ -388,13 +388,22 @@ std::optional<StoredFile> ReadFile(const db::Db &db, qint64 id)
 
 QString ShellCopyName(const QString &title, const QString &extension, const QDateTime &at)
 {
-    return title + QStringLiteral("_") + at.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".") + extension;
+    const QString tail = QStringLiteral("_") + at.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".") + extension;
+    QString stem = platform::plainFileName(title);
+    // A file name holds at most 255 bytes: a long title is cut short.
+    constexpr qsizetype MaxNameBytes = 255;
+    while (!stem.isEmpty() && stem.toUtf8().size() + tail.toUtf8().size() > MaxNameBytes)
+        stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
+    return stem + tail;
 }
 
 QString OpenThroughShell(const StoredFile &file, const QString &listedTitle)
 {
     const QString name = ShellCopyName(listedTitle, file.extension, platform::now());
     try {
+        // A title naming a parent folder is refused, not turned into a name.
+        if (listedTitle.split(QRegularExpression(QStringLiteral("[/\\\\]"))).contains(QStringLiteral("..")))
+            throw common::FileError(QStringLiteral("文件名无效：%1").arg(listedTitle).toStdString());
         const QString path = common::SafeWorkPath(platform::programFolder(), name);
         if (file.bytes.isEmpty())
             throw common::FileError("文件内容为空");

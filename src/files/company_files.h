@@ -100,12 +100,14 @@ struct StoredFile {
 };
 std::optional<StoredFile> ReadFile(const db::Db &db, qint64 id);
 
-// The name of a copy opened through the shell: title "_" yyyyMMddHHmmss "." extension.
+// The name of a copy opened through the shell: title "_" yyyyMMddHHmmss "." extension,
+// the title's "/", "\\" and other characters a file name cannot hold replaced
+// by "_", cut short where the name would pass 255 bytes.
 QString ShellCopyName(const QString &title, const QString &extension, const QDateTime &at);
 // Writes the copy into the program folder and opens it through the shared
-// opener (programs and scripts are refused there). A title or extension that
-// would lead out of the folder, or a failed write, shows the error box and
-// opens nothing. Returns the copy's path ("" when nothing was opened).
+// opener (programs and scripts are refused there). A title naming a parent
+// folder (".."), an extension that would lead out of the folder, or a failed
+// write, shows the error box and opens nothing. Returns the copy's path ("" when nothing was opened).
 QString OpenThroughShell(const StoredFile &file, const QString &listedTitle);
 
 // True when the extension names a PDF, in any letter case.

@@ -64,4 +64,13 @@ QString safeChildPath(const QString &folder, const QString &fileNameFromDatabase
     return path;
 }
 
+QString plainFileName(QString title)
+{
+    static const QString bad = QStringLiteral("/\\:*?\"<>|");
+    for (QChar &c : title)
+        if (bad.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = u'_';
+    return title.trimmed();
+}
+
 } // namespace platform

@@ -27,4 +27,9 @@ QString programFile(const QString &name);
 // this before any file is written or opened.
 QString safeChildPath(const QString &folder, const QString &fileNameFromDatabase);
 
+// A plain file name made from a title: every character a file name cannot
+// hold ("/", "\\", ":", "*", "?", "\"", "<", ">", "|" and control characters)
+// becomes "_"; surrounding blanks go.
+QString plainFileName(QString title);
+
 } // namespace platform

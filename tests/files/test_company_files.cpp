@@ -179,13 +179,40 @@ TEST_F(CompanyFiles, ShellCopiesStayInTheProgramFolderAndNeverRunPrograms)
 
     const QStringList opened = dialogs.shellOpened;
     struct Case { const char *title; const char *ext; };
-    const Case refused[] = {{"../章程", "doc"}, {"a/b", "doc"}, {"启动", "desktop"}, {"x", "sh"}};
+    const Case refused[] = {{"../章程", "doc"}, {"a\\..\\..\\b", "doc"}, {"..", "doc"}, {"a", "../../doc"},
+                            {"启动", "desktop"}, {"x", "sh"}};
     for (const Case &c : refused) {
         dialogs.clear();
         files::StoredFile bad{2, QString::fromUtf8(c.title), QString::fromUtf8(c.ext), true, "#!/bin/sh\n"};
         EXPECT_TRUE(files::OpenThroughShell(bad, bad.title).isEmpty()) << c.title;
         EXPECT_EQ(dialogs.messages.size(), 1) << c.title;
         EXPECT_TRUE(dialogs.shellOpened.isEmpty()) << c.title;
+    }
+}
+
+TEST_F(CompanyFiles, TitlesWithSlashesAndLongTitlesOpenUnderAPlainName)
+{
+    const QDateTime at(QDate(2024, 1, 2), QTime(3, 4, 5));
+    EXPECT_EQ(files::ShellCopyName(QStringLiteral("2023/2024 制度汇编"), QStringLiteral("pdf"), at),
+              QStringLiteral("2023_2024 制度汇编_20240102030405.pdf"));
+    EXPECT_EQ(files::ShellCopyName(QStringLiteral("财务\\报表:汇总"), QStringLiteral("xls"), at),
+              QStringLiteral("财务_报表_汇总_20240102030405.xls"));
+    const QString longTitle = QString(300, QChar(u'章'));
+    const QString longName = files::ShellCopyName(longTitle, QStringLiteral("doc"), at);
+    EXPECT_LE(longName.toUtf8().size(), 255);
+    EXPECT_TRUE(longName.endsWith(QStringLiteral("_20240102030405.doc")));
+
+    const QString folder = QDir(qEnvironmentVariable("TAVRIN_DATA_DIR")).absolutePath();
+    for (const QString &title : {QStringLiteral("2023/2024 制度汇编"), QStringLiteral("财务\\报表"), QStringLiteral("a..b"), longTitle}) {
+        dialogs.clear();
+        files::StoredFile f{1, title, QStringLiteral("pdf"), true, "%PDF-1.4"};
+        const QString path = files::OpenThroughShell(f, title);
+        ASSERT_FALSE(path.isEmpty()) << dialogs.texts().join(u'|').toStdString();
+        EXPECT_EQ(QFileInfo(path).dir().absolutePath(), folder);
+        EXPECT_EQ(dialogs.shellOpened, QStringList{path});
+        QFile copy(path);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), QByteArray("%PDF-1.4"));
     }
 }
 

@@ -16,23 +16,14 @@ namespace documents::routing {
 
 namespace {
 
-QString plainName(QString s)
-{
-    static const QString bad = QStringLiteral("/\\:*?\"<>|");
-    for (QChar &c : s)
-        if (bad.contains(c) || c.unicode() < 0x20)
-            c = QLatin1Char('_');
-    return s.trimmed();
-}
-
 const QString kNotOpened = QStringLiteral("没有能够打开所选附件文件，可能您的电脑上没有安装相应的软件");
 
 } // namespace
 
 QString AttachmentFileName(const QString &title, const QString &extension)
 {
-    QString name = plainName(title);
-    const QString ext = plainName(extension);
+    QString name = platform::plainFileName(title);
+    const QString ext = platform::plainFileName(extension);
     if (!ext.isEmpty())
         name += QLatin1Char('.') + ext;
     while (name.startsWith(QLatin1Char('.')))
