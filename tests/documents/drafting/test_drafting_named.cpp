@@ -165,7 +165,9 @@ TEST_F(DraftingProcedures, AttachmentProcedures)
     frmXZ文件草稿箱New w;
     const QString file = scratchFile(QStringLiteral("说明.txt"), QByteArray("TXT"));
     dialogs.files << file;
-    w.添加单个附件();
+    auto *oneFile = dynamic_cast<DraftLink *>(w.Label2.value(14));
+    ASSERT_NE(oneFile, nullptr); // Label2(14), kept hidden
+    oneFile->onClick();
     ASSERT_EQ(w.attachments.size(), 1);
     EXPECT_EQ(w.attachments[0].file, file);
     EXPECT_EQ(w.Label2[13]->text(), QStringLiteral("1件"));

@@ -290,6 +290,9 @@ void frmXZ文件草稿箱New::buildUi()
     addAttachments = new DraftLink(QStringLiteral("+  添加附件"), right, [this] { 批添加附件(); });
     deleteAllAttachments = new DraftLink(QStringLiteral("× 删除全部附件"), right, [this] { 删除全部附件(); });
     deleteAllAttachments->setEnabled(false);
+    // Label2(14), the one-file add, is kept hidden: the list link adds several.
+    Label2[14] = new DraftLink(QStringLiteral("+ 添加附件"), right, [this] { 添加单个附件(); });
+    Label2[14]->hide();
     att->addWidget(Label2[12]);
     att->addWidget(Label2[13]);
     att->addStretch();
