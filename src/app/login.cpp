@@ -39,8 +39,14 @@ frmLogin::frmLogin(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Frameless
     buildControls();
 
     LaunchCommandLine = ProgramCommandLine();
-    if (!LaunchCommandLine.isEmpty() && startFromCommandLine())
-        return;
+    if (!LaunchCommandLine.isEmpty()) {
+        if (startFromCommandLine())
+            return;
+        // A command line that is not a launcher's session is forgotten: no
+        // launcher waits for this program, so 注销 shows the login window.
+        LaunchCommandLine.clear();
+        setProgramCommandLine(QString());
+    }
     Label1->setText(QStringLiteral("V%1.%2版").arg(VersionMajor()).arg(VersionMinor()));
 }
 
@@ -94,7 +100,7 @@ void frmLogin::buildControls()
     for (QPushButton *b : {cmdOK, cmdCancel}) {
         b->setFont(small);
         b->setStyleSheet(button);
-        b->setAutoDefault(false);
+        b->setAutoDefault(true); // Enter on a button presses it
         b->setCursor(Qt::PointingHandCursor);
     }
 

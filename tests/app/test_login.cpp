@@ -393,7 +393,8 @@ TEST_F(CommandLineTest, ASessionTheTablesDoNotBearOutShowsTheLoginWindow)
         EXPECT_EQ(login->Label1->text(), QStringLiteral("V1.0版"));
         EXPECT_FALSE(mainWindowOpen());
         EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
-        EXPECT_EQ(LaunchCommandLine, commandLine);
+        // Not a launcher's session: forgotten, so no logout signals a launcher.
+        EXPECT_TRUE(LaunchCommandLine.isEmpty());
         EXPECT_EQ(common::sessionValues(), QStringList(10, QString()));
     }
     // The interactive login still works afterwards.

@@ -329,6 +329,37 @@ TEST_F(MainWindowTest, LogoutOfALauncherSessionWritesTheSignalFile)
         EXPECT_EQ(started.mid(1), (QStringList{QStringLiteral("-a"), QStringLiteral("Morvessa系统2011版")}));
 }
 
+// A command line that is no launcher's session (a stray argument, a wrong
+// session): the login works, and 注销 then shows the login window instead of
+// signalling a launcher that is not there.
+TEST_F(MainWindowTest, AStrayArgumentIsForgottenAndLogoutShowsTheLoginWindow)
+{
+    const QString signal = QDir(programDir.path()).filePath(QStringLiteral("Command.Dll"));
+    for (const QString &commandLine : {QStringLiteral("x"), QStringLiteral("1012,李晓梅,1002,行政人事部,P001,行政专员,02,职能部门,04,职员")}) {
+        dialogs.clear();
+        app::setProgramCommandLine(commandLine);
+        ASSERT_TRUE(logIn(QStringLiteral("1012"))) << commandLine.toStdString();
+        EXPECT_TRUE(LaunchCommandLine.isEmpty());
+        EXPECT_TRUE(app::ProgramCommandLine().isEmpty());
+
+        QString tagSeen;
+        dialogs.onExec = [&](QDialog *dlg) {
+            tagSeen = static_cast<app::frmLogin *>(dlg)->tag();
+            return switchTo(QStringLiteral("1004"), QStringLiteral("123456"), QStringLiteral("(主要)"))(dlg);
+        };
+        choose(QStringLiteral("注销"));
+        EXPECT_EQ(tagSeen, QStringLiteral("切换")) << commandLine.toStdString();
+        EXPECT_EQ(SessionEmployeeNo, QStringLiteral("1004"));
+        EXPECT_TRUE(main()->isVisible());
+        EXPECT_FALSE(QFile::exists(signal));
+        EXPECT_TRUE(dialogs.programsStarted.isEmpty());
+        EXPECT_EQ(programEnded, 0);
+        dialogs.onExec = nullptr;
+        delete main();
+        common::clearSession();
+    }
+}
+
 TEST_F(MainWindowTest, SwitchOfUserAppliesTheNewPostAndReloadsTheSpecialAuditRight)
 {
     FakeScreenLog &paths = fakeScreen(QStringLiteral("frm公共流转路径设置"), true);
