@@ -21,7 +21,26 @@ namespace {
 QtDialogs g_qtDialogs;
 Dialogs *g_dialogs = nullptr;
 
-QWidget *dialogParent() { return QApplication::activeWindow(); }
+// The window a message or picker belongs to, which it opens centred over: the
+// open modal window, else the active one, else (the program not in front, or
+// no window manager) the program's visible main window.
+QWidget *dialogParent()
+{
+    if (QWidget *w = QApplication::activeModalWidget())
+        return w;
+    if (QWidget *w = QApplication::activeWindow())
+        return w;
+    QWidget *found = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->isMinimized() || (w->windowFlags() & Qt::Popup) == Qt::Popup
+            || w->windowType() == Qt::ToolTip)
+            continue;
+        if (!found || w->inherits("QMainWindow"))
+            found = w;
+    }
+    return found;
+}
+
 } // namespace
 
 Icon Message::icon() const
@@ -110,7 +129,17 @@ std::optional<QString> QtDialogs::input(const QString &prompt, const QString &ti
     return s;
 }
 
-int QtDialogs::exec(QDialog *dialog) { return dialog->exec(); }
+int QtDialogs::exec(QDialog *dialog)
+{
+    // A window without a parent opens over the window it belongs to, unless
+    // it placed itself.
+    if (!dialog->parentWidget() && !dialog->testAttribute(Qt::WA_Moved))
+        if (QWidget *over = dialogParent(); over && over != dialog) {
+            const QSize size = dialog->testAttribute(Qt::WA_Resized) ? dialog->size() : dialog->sizeHint();
+            dialog->move(over->frameGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
+        }
+    return dialog->exec();
+}
 
 QString QtDialogs::openFile(const QString &caption, const QString &dir, const QString &filter)
 {
