@@ -47,6 +47,19 @@ QString tryOpen(QSqlDatabase &h)
         h.close();
         return err;
     }
+    if (h.driverName() == QLatin1String("QPSQL")) {
+        // A statement waits for another workstation's lock only so long, then
+        // fails (and its action is refused) instead of freezing the window.
+        QSqlQuery set(h);
+        set.prepare(QStringLiteral("SELECT set_config('lock_timeout', CAST(? AS TEXT), false)"));
+        set.addBindValue(QStringLiteral("%1s").arg(LockTimeoutSeconds()));
+        if (!set.exec()) {
+            QString err = set.lastError().text().trimmed();
+            set.finish();
+            h.close();
+            return err;
+        }
+    }
     if (h.driverName() == QLatin1String("QSQLITE")) {
         QSqlQuery(h).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         QSqlQuery(h).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
@@ -57,6 +70,13 @@ QString tryOpen(QSqlDatabase &h)
     return QString();
 }
 } // namespace
+
+int LockTimeoutSeconds()
+{
+    bool ok = false;
+    const int seconds = GetSetting(QStringLiteral("DBConfig"), QStringLiteral("LockTimeout")).trimmed().toInt(&ok);
+    return ok && seconds >= 0 ? seconds : 10;
+}
 
 QString configuredDriver()
 {

@@ -15,6 +15,11 @@ namespace common {
 // Section "DBConfig", key "Driver": "QSQLITE" (default) or "QPSQL".
 QString configuredDriver();
 
+// Section "DBConfig", key "LockTimeout": on PostgreSQL, how many seconds a
+// statement waits for a lock another workstation holds before it fails with
+// db::LockWaitText() (default 10; 0 waits without end).
+int LockTimeoutSeconds();
+
 // Opens a new shared connection (DbConnection) in place of the previous one.
 // For SQLite `database` is the database file, which must exist; for
 // PostgreSQL `server` is host[:port]. Shows "错误信息：…" and returns false on

@@ -110,11 +110,26 @@ void bindAll(QSqlQuery &q, const Params &params, Engine e, const QString &sql)
 // ---- Error -----------------------------------------------------------------
 
 QString ConnectionLostText() { return QStringLiteral("数据库连接已断开"); }
+QString LockWaitText() { return QStringLiteral("其他用户正在修改这些数据，请稍后再试。"); }
+
+namespace {
+constexpr QLatin1StringView kLockNotAvailable("55P03");
+
+// A lock time-out says so in words; any other failure keeps the driver's text.
+QSqlError explained(const QSqlError &err)
+{
+    if (err.nativeErrorCode() != kLockNotAvailable)
+        return err;
+    return QSqlError(QString(), LockWaitText(), err.type(), err.nativeErrorCode());
+}
+} // namespace
 
 Error::Error(const QSqlError &err, const QString &sql, bool connectionLost)
-    : std::runtime_error(err.text().toStdString()), m_err(err), m_sql(sql), m_lost(connectionLost)
+    : std::runtime_error(explained(err).text().toStdString()), m_err(explained(err)), m_sql(sql), m_lost(connectionLost)
 {
 }
+
+bool Error::isLockTimeout() const { return m_err.nativeErrorCode() == kLockNotAvailable; }
 
 QString Error::description() const
 {

@@ -29,6 +29,9 @@ enum class Engine { SQLite, PostgreSQL };
 // gives none of its own.
 inline constexpr const char *ConnectionLostNumber = "08006";
 QString ConnectionLostText();
+// The description of a statement that gave up waiting for a lock another
+// workstation holds (PostgreSQL's lock time-out, error 55P03).
+QString LockWaitText();
 
 // A failed statement. what() carries the driver's description; the SQL text
 // is kept apart (it never holds bound values or secrets).
@@ -46,6 +49,8 @@ public:
     // True when the connection was lost: the next statement outside a
     // transaction opens it again.
     bool isConnectionLost() const { return m_lost; }
+    // True when the statement gave up waiting for another workstation's lock.
+    bool isLockTimeout() const;
 
 private:
     QSqlError m_err;

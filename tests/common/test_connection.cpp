@@ -86,4 +86,52 @@ TEST(Connection, SettingsOpenTheDatabaseAndReopenKeepsItUsable)
     EXPECT_EQ(db::main().scalar(QStringLiteral("SELECT count(*) FROM r")).toInt(), 0);
 }
 
+// Another workstation holds a row lock: the statement waits as long as the
+// setting says (10 s unless set), then the action is refused in words,
+// nothing of it is written and the connection goes on working.
+TEST(Connection, ALockHeldElsewhereRefusesTheActionAfterTheTimeOut)
+{
+    testsupport::TestDatabase tdb;
+    if (!testsupport::usingPostgres())
+        GTEST_SKIP() << "SQLite writers queue on the database file";
+    const db::Db d = db::main();
+    EXPECT_EQ(d.scalar(QStringLiteral("SHOW lock_timeout")).toString(), QStringLiteral("10s"));
+    // Bad values keep the default; the setting is read at every opening.
+    for (const auto &[value, shown] : {std::pair{"abc", "10s"}, std::pair{"-3", "10s"}, std::pair{" 1 ", "1s"}}) {
+        tdb.writeSettings({{QStringLiteral("DBConfig/LockTimeout"), QString::fromLatin1(value)}});
+        ASSERT_TRUE(common::ReopenConnection());
+        EXPECT_EQ(d.scalar(QStringLiteral("SHOW lock_timeout")).toString(), QString::fromLatin1(shown)) << value;
+    }
+
+    d.exec(QStringLiteral("CREATE TABLE 锁测试 (ID INTEGER PRIMARY KEY, 名称 VARCHAR(20))"));
+    d.exec(QStringLiteral("INSERT INTO 锁测试 (ID, 名称) VALUES (1, '原值')"));
+    db::Db other = tdb.openSecond();
+    ASSERT_TRUE(other.handle().transaction());
+    other.exec(QStringLiteral("UPDATE 锁测试 SET 名称 = '他人' WHERE ID = 1"));
+
+    const auto save = [&] {
+        d.transaction([&] {
+            d.exec(QStringLiteral("INSERT INTO 锁测试 (ID, 名称) VALUES (2, '新行')"));
+            d.exec(QStringLiteral("UPDATE 锁测试 SET 名称 = '我的' WHERE ID = 1"));
+        });
+    };
+    try {
+        save();
+        ADD_FAILURE() << "the save did not wait for the lock";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.isLockTimeout());
+        EXPECT_EQ(e.description(), QStringLiteral("其他用户正在修改这些数据，请稍后再试。"));
+        EXPECT_EQ(QString::fromUtf8(e.what()), e.description());
+        EXPECT_FALSE(e.isConnectionLost());
+    }
+    EXPECT_FALSE(d.inTransaction());
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 锁测试")).toInt(), 1) << "nothing of the refused save is written";
+
+    // The other workstation finishes: the same save now goes through.
+    ASSERT_TRUE(other.handle().commit());
+    save();
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 名称 FROM 锁测试 WHERE ID = 1")).toString(), QStringLiteral("我的"));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 锁测试")).toInt(), 2);
+}
+
 } // namespace
