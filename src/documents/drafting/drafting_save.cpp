@@ -111,27 +111,31 @@ QVariant dateOrNull(const QString &text)
 void storePictures(const db::Db &db, qint64 id, const QString &htmlText, const QString &folder)
 {
     db.exec(QStringLiteral("DELETE FROM XZ文件记录图片 WHERE FileID = ?"), {id});
-    for (const QString &name : BodyPictureNames(htmlText)) {
-        const qint64 picId = db.insert(QStringLiteral("INSERT INTO XZ文件记录图片 (FileID, ImageName) VALUES (?, ?)"), {id, name});
-        const QString path = FindInFolderIgnoringCase(folder, name);
-        if (path.isEmpty() || !QFileInfo::exists(path))
-            continue; // the row keeps its name; the picture is missing on this workstation
-        if (!AppendFileToField(common::BlobField{QStringLiteral("XZ文件记录图片"), QStringLiteral("ID"), picId, QStringLiteral("Image"), db}, path))
-            throw SaveError(QStringLiteral("写图像数据出错!"), true);
-    }
-}
-
-void copyPictures(const db::Db &db, qint64 id, qint64 sourceId)
-{
-    if (sourceId <= 0 || sourceId == id)
-        return;
-    db.exec(QStringLiteral("DELETE FROM XZ文件记录图片 WHERE FileID = ?"), {id});
-    db.exec(QStringLiteral("INSERT INTO XZ文件记录图片 (FileID, ImageName, Image)"
-                           " SELECT ?, ImageName, Image FROM XZ文件记录图片 WHERE FileID = ? ORDER BY ID"),
-            {id, sourceId});
+    for (const QString &name : BodyPictureNames(htmlText))
+        保存网页图片(db, id, name, folder);
 }
 
 } // namespace
+
+void 保存网页图片(const db::Db &db, qint64 fileId, const QString &imageName, const QString &folder)
+{
+    const qint64 picId = db.insert(QStringLiteral("INSERT INTO XZ文件记录图片 (FileID, ImageName) VALUES (?, ?)"), {fileId, imageName});
+    const QString path = FindInFolderIgnoringCase(folder, imageName);
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return; // the row keeps its name; the picture is missing on this workstation
+    if (!AppendFileToField(common::BlobField{QStringLiteral("XZ文件记录图片"), QStringLiteral("ID"), picId, QStringLiteral("Image"), db}, path))
+        throw SaveError(QStringLiteral("写图像数据出错!"), true);
+}
+
+void 保存转发文件图片(const db::Db &db, qint64 fileId, qint64 sourceId)
+{
+    if (sourceId <= 0 || sourceId == fileId)
+        return;
+    db.exec(QStringLiteral("DELETE FROM XZ文件记录图片 WHERE FileID = ?"), {fileId});
+    db.exec(QStringLiteral("INSERT INTO XZ文件记录图片 (FileID, ImageName, Image)"
+                           " SELECT ?, ImageName, Image FROM XZ文件记录图片 WHERE FileID = ? ORDER BY ID"),
+            {fileId, sourceId});
+}
 
 SaveResult SaveDraft(const db::Db &db, const DraftInput &in)
 {
@@ -179,7 +183,7 @@ SaveResult SaveDraft(const db::Db &db, const DraftInput &in)
             if (in.mode.isEmpty() || in.mode.contains(QStringLiteral("关联起草")) || in.mode == QStringLiteral("重新拟稿"))
                 storePictures(db, id, body, in.htmlFolder);
             else if (in.mode.contains(QStringLiteral("转发文件")))
-                copyPictures(db, id, in.pictureSourceId);
+                保存转发文件图片(db, id, in.pictureSourceId);
         }
 
         for (const AttachmentRow &a : in.attachments) {

@@ -109,4 +109,11 @@ private:
 // NumberingError or db::Error; nothing is written then.
 SaveResult SaveDraft(const db::Db &db, const DraftInput &in);
 
+// The body pictures of a saved draft, inside the save's transaction.
+// 保存网页图片 stores one picture the HTML body names (its row keeps the name
+// when the picture is missing on this workstation); 保存转发文件图片 gives a
+// forwarded draft the pictures of the document it forwards.
+void 保存网页图片(const db::Db &db, qint64 fileId, const QString &imageName, const QString &folder);
+void 保存转发文件图片(const db::Db &db, qint64 fileId, qint64 sourceId);
+
 } // namespace documents::drafting

@@ -202,3 +202,30 @@ TEST_F(DraftingProcedures, AttachmentProcedures)
     EXPECT_FALSE(w.下载附件(QString::number(stored + 1000), target + QStringLiteral(".x"), false));
     EXPECT_FALSE(QFile::exists(target + QStringLiteral(".x")));
 }
+
+TEST_F(DraftingProcedures, BodyPicturesAreStoredAndForwarded)
+{
+    const QString html = database.scratchDir();
+    QDir(html).mkpath(QStringLiteral("fileimg"));
+    scratchFile(QStringLiteral("fileimg/Logo.PNG"), QByteArray("PNG1"));
+    const qint64 source = 41, target = 42;
+    db().transaction([&] {
+        保存网页图片(db(), source, QStringLiteral("fileimg/logo.png"), html); // found whatever its letter case
+        保存网页图片(db(), source, QStringLiteral("fileimg/gone.png"), html); // kept by name only
+    });
+    const auto image = [&](qint64 file, const QString &name) {
+        return db().queryOne(QStringLiteral("SELECT Image FROM XZ文件记录图片 WHERE FileID = ? AND ImageName = ?"), {file, name});
+    };
+    ASSERT_TRUE(image(source, QStringLiteral("fileimg/logo.png")));
+    EXPECT_EQ(image(source, QStringLiteral("fileimg/logo.png"))->bytes(QStringLiteral("Image")), QByteArray("PNG1"));
+    ASSERT_TRUE(image(source, QStringLiteral("fileimg/gone.png")));
+    EXPECT_TRUE(image(source, QStringLiteral("fileimg/gone.png"))->isNull(QStringLiteral("Image")));
+
+    db().exec(QStringLiteral("INSERT INTO XZ文件记录图片 (FileID, ImageName) VALUES (?, 'old.png')"), {target});
+    db().transaction([&] { 保存转发文件图片(db(), target, source); });
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM XZ文件记录图片 WHERE FileID = ?"), {target}).toInt(), 2);
+    EXPECT_FALSE(image(target, QStringLiteral("old.png")));
+    EXPECT_EQ(image(target, QStringLiteral("fileimg/logo.png"))->bytes(QStringLiteral("Image")), QByteArray("PNG1"));
+    db().transaction([&] { 保存转发文件图片(db(), target, target); }); // a document is not its own source
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM XZ文件记录图片 WHERE FileID = ?"), {target}).toInt(), 2);
+}
