@@ -398,6 +398,7 @@ void FillDemoData(const db::Db &db)
     expenses::vouchers::FillPaymentApplicationDemo(db);
     expenses::attachments::FillTextRasterDemo(db);
     signreports::FillSystemSettingsDemo(db);
+    signreports::FillSignReportDemo(db);
     expenses::allocation::FillDemoAllocation(db);
     documents::FillDemoDocuments(db);
     documents::archive::FillArchiveDemo(db);

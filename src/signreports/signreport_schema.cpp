@@ -6,6 +6,8 @@ void CreateSignReportTables(const db::Db &db)
 {
     CreateSystemSettingsTable(db);
     CreateWyzjTable(db);
+    CreatePropertyTables(db);
+    CreateSignReportRecordTables(db);
 }
 
 } // namespace signreports

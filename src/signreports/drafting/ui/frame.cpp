@@ -1,0 +1,803 @@
+#include "frame.h"
+
+#include "images.h"
+
+#include "common/inputfilters.h"
+#include "common/lookups.h"
+#include "common/session.h"
+#include "platform/clock.h"
+#include "platform/flexgrid.h"
+#include "platform/screens.h"
+#include "platform/twips.h"
+#include "platform/ui.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QShowEvent>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace signreports::gui {
+
+using platform::TwipsToPixelsX;
+using platform::TwipsToPixelsY;
+
+namespace {
+
+QString u8(const char *s) { return QString::fromUtf8(s); }
+
+void place(QWidget *w, int left, int top, int width, int height)
+{
+    w->setGeometry(TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width), TwipsToPixelsY(height));
+}
+
+QPushButton *button(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+const int kKeyRole = Qt::UserRole;
+
+QString keyOf(const QTreeWidgetItem *item) { return item ? item->data(0, kKeyRole).toString() : QString(); }
+
+// The error box of the windows' handlers.
+QString errorText(const db::Error &e)
+{
+    return u8("错误号：") + e.number() + QLatin1Char('\n') + u8("错误描述：") + e.description();
+}
+
+} // namespace
+
+SignReportFrame::SignReportFrame(const FrameConfig &config, QWidget *parent) : QWidget(parent), m_cfg(config)
+{
+    setObjectName(m_cfg.objectName);
+    setWindowTitle(m_cfg.caption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    build();
+}
+
+SignReportFrame::~SignReportFrame() = default;
+
+void SignReportFrame::build()
+{
+    const int W = m_cfg.clientTwips.width();
+    const int H = m_cfg.clientTwips.height();
+    setFixedSize(TwipsToPixelsX(W), TwipsToPixelsY(H));
+    const int statusH = m_cfg.statusBar ? 315 : 0;
+    const int buttonTop = H - statusH - 555;
+    const int leftW = 3900;
+    const int rangeH = 1035;
+    const int rangeTop = buttonTop - rangeH - 60;
+
+    int treeTop = 60;
+    if (m_cfg.titleLabel) {
+        TitleLabel = new QLabel(u8("减免签报列表"), this);
+        TitleLabel->setObjectName(QStringLiteral("Label1_13"));
+        place(TitleLabel, 60, 60, leftW, 300);
+        treeTop = 390;
+    }
+    TreeView2 = new QTreeWidget(this);
+    TreeView2->setObjectName(QStringLiteral("TreeView2"));
+    TreeView2->setHeaderHidden(true);
+    TreeView2->setIconSize(QSize(16, 16));
+    place(TreeView2, 60, treeTop, leftW, rangeTop - treeTop - 60);
+    connect(TreeView2, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item, int) {
+        if (!m_fillingTree)
+            TreeView2_NodeClick(item);
+    });
+
+    Frame5 = new QFrame(this);
+    Frame5->setObjectName(QStringLiteral("Frame5"));
+    Frame5->setFrameShape(QFrame::StyledPanel);
+    place(Frame5, 60, rangeTop, leftW, rangeH);
+    auto *rg = new QGridLayout(Frame5);
+    RangeLabel = new QLabel(u8("列表范围"), Frame5);
+    RangeLabel->setObjectName(m_cfg.rangeLabel);
+    Combo4 = new QComboBox(Frame5);
+    Combo4->setObjectName(QStringLiteral("Combo4"));
+    Combo4->addItems(ListRangeItems());
+    Combo4->setCurrentIndex(-1);
+    CustomMonthLabel = new QLabel(u8("自定义年月"), Frame5);
+    CustomMonthLabel->setObjectName(m_cfg.customMonthLabel);
+    Text14 = new QLineEdit(QStringLiteral("Text14"), Frame5);
+    Text14->setObjectName(QStringLiteral("Text14"));
+    Text14->setMaxLength(6);
+    Text14->setEnabled(false);
+    CustomMonthLabel->setEnabled(false);
+    Command13 = button(Frame5, QStringLiteral("Command13"), u8("刷新"));
+    rg->addWidget(RangeLabel, 0, 0);
+    rg->addWidget(Combo4, 0, 1);
+    rg->addWidget(CustomMonthLabel, 1, 0);
+    rg->addWidget(Text14, 1, 1);
+    rg->addWidget(Command13, 0, 2, 2, 1);
+    connect(Combo4, &QComboBox::activated, this, [this](int) { Combo4_Click(); });
+    connect(Command13, &QPushButton::clicked, this, [this] { refresh(); });
+
+    // The entry area.
+    Frame2 = new QFrame(this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    Frame2->setFrameShape(QFrame::StyledPanel);
+    place(Frame2, leftW + 150, 60, W - leftW - 240, buttonTop - 120);
+    buildEntryCommon();
+
+    // The button row.
+    const QList<QPair<QPushButton **, QPair<QString, QString>>> row = {
+        {&NewButton, {m_cfg.newButton, u8("新签报")}},       {&SaveButton, {m_cfg.saveButton, u8("确定")}},
+        {&VoidButton, {m_cfg.voidButton, u8("作废")}},       {&SubmitButton, {m_cfg.submitButton, u8("提交发送")}},
+        {&ProcessButton, {m_cfg.processButton, u8("数据处理")}},
+    };
+    int x = leftW + 150;
+    for (const auto &b : row) {
+        *b.first = button(this, b.second.first, b.second.second);
+        place(*b.first, x, buttonTop, 1100, 435);
+        x += 1200;
+    }
+    CloseButton = button(this, m_cfg.closeButton, u8("关闭"));
+    place(CloseButton, W - 1190, buttonTop, 1100, 435);
+    SubmitButton->setEnabled(false);
+    VoidButton->setEnabled(false);
+    ProcessButton->setEnabled(false);
+    connect(NewButton, &QPushButton::clicked, this, [this] { newReport(); });
+    connect(SubmitButton, &QPushButton::clicked, this, [this] { submit(); });
+    connect(VoidButton, &QPushButton::clicked, this, [this] { voidReport(); });
+    connect(CloseButton, &QPushButton::clicked, this, [this] { platform::CloseScreen(this); });
+
+    if (m_cfg.statusBar) {
+        StatusBar1 = new QStatusBar(this);
+        StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+        StatusBar1->setSizeGripEnabled(false);
+        const int widths[] = {6, 2, 2, 2};
+        for (int i = 0; i < 4; ++i) {
+            auto *panel = new QLabel(StatusBar1);
+            panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+            StatusBar1->addPermanentWidget(panel, widths[i]);
+        }
+        place(StatusBar1, 0, H - statusH, W, statusH);
+        // The server's date and time, kept current from the workstation's
+        // clock by the offset found at loading.
+        const QDateTime server = GetServerDateTime();
+        if (server.isValid())
+            m_clockOffsetMs = platform::now().msecsTo(server);
+        m_clock = new QTimer(this);
+        auto tick = [this] {
+            const QDateTime t = platform::now().addMSecs(m_clockOffsetMs);
+            StatusBar1->findChild<QLabel *>(QStringLiteral("Panel2"))->setText(QLocale().toString(t.date(), QLocale::ShortFormat));
+            StatusBar1->findChild<QLabel *>(QStringLiteral("Panel3"))->setText(QLocale().toString(t.time(), QLocale::ShortFormat));
+        };
+        connect(m_clock, &QTimer::timeout, this, tick);
+        tick();
+        m_clock->start(1000);
+    }
+    buildPanels();
+}
+
+void SignReportFrame::buildEntryCommon()
+{
+    auto *v = new QVBoxLayout(Frame2);
+    Picture1 = new QFrame(Frame2);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setAutoFillBackground(true);
+    QPalette pal = Picture1->palette();
+    pal.setColor(QPalette::Window, QColor(0, 64, 128));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    Picture1->setPalette(pal);
+    auto *ps = new QHBoxLayout(Picture1);
+    TitleStrip = new QLabel(m_cfg.titleStripDefault, Picture1);
+    TitleStrip->setObjectName(m_cfg.titleStripLabel);
+    TitleStrip->setAlignment(Qt::AlignCenter);
+    QFont tf = TitleStrip->font();
+    tf.setBold(true);
+    tf.setPointSize(tf.pointSize() + 2);
+    TitleStrip->setFont(tf);
+    ps->addWidget(TitleStrip);
+    v->addWidget(Picture1);
+
+    auto *g = new QGridLayout;
+    NumberBox = new QLineEdit(Frame2);
+    NumberBox->setObjectName(m_cfg.numberBox);
+    NumberBox->setReadOnly(true);
+    Placeholder = new QLabel(u8("<保存时自动获取>"), Frame2);
+    Placeholder->setObjectName(m_cfg.placeholderLabel);
+    VoidMarkLabel = new VoidMark(Frame2);
+    VoidMarkLabel->setObjectName(m_cfg.voidMarkLabel);
+    VoidMarkLabel->setFixedSize(TwipsToPixelsX(1300), TwipsToPixelsY(500));
+    VoidMarkLabel->hide();
+    DrafterBox = new QLineEdit(Frame2);
+    DrafterBox->setObjectName(m_cfg.drafterBox);
+    DrafterBox->setReadOnly(true);
+    DraftDate = new QDateTimeEdit(Frame2);
+    DraftDate->setObjectName(m_cfg.draftDatePicker);
+    DraftDate->setCalendarPopup(true);
+    DraftDate->setDisplayFormat(m_cfg.kind == Kind::NameChange ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
+                                                               : QStringLiteral("yyyy-MM-dd"));
+    ReasonBox = new QPlainTextEdit(Frame2);
+    ReasonBox->setObjectName(m_cfg.reasonBox);
+    ReasonBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ReasonBox->setFixedHeight(TwipsToPixelsY(900));
+    g->addWidget(new QLabel(u8("签报文号"), Frame2), 0, 0);
+    g->addWidget(NumberBox, 0, 1);
+    g->addWidget(Placeholder, 0, 2);
+    g->addWidget(VoidMarkLabel, 0, 3);
+    g->addWidget(new QLabel(u8("拟稿人"), Frame2), 1, 0);
+    g->addWidget(DrafterBox, 1, 1);
+    g->addWidget(new QLabel(u8("拟稿日期"), Frame2), 1, 2);
+    g->addWidget(DraftDate, 1, 3);
+    g->addWidget(new QLabel(u8("事由"), Frame2), 2, 0, Qt::AlignTop);
+    g->addWidget(ReasonBox, 2, 1, 1, 3);
+    v->addLayout(g);
+
+    m_body = new QWidget(Frame2);
+    m_body->setObjectName(QStringLiteral("KindFields"));
+    v->addWidget(m_body, 1);
+
+    auto *a = new QGridLayout;
+    ListView1 = new QListWidget(Frame2);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setViewMode(QListView::ListMode);
+    ListView1->setFixedHeight(TwipsToPixelsY(800));
+    AddAttachment = button(Frame2, m_cfg.addAttachmentButton, u8("添加附件"));
+    DeleteAttachment = button(Frame2, m_cfg.deleteAttachmentButton, u8("删除附件"));
+    ShowProgress = button(Frame2, m_cfg.showProgressButton, u8("查看审批情况"));
+    a->addWidget(new QLabel(u8("附件"), Frame2), 0, 0, Qt::AlignTop);
+    a->addWidget(ListView1, 0, 1, 3, 1);
+    a->addWidget(AddAttachment, 0, 2);
+    a->addWidget(DeleteAttachment, 1, 2);
+    a->addWidget(ShowProgress, 2, 2);
+    v->addLayout(a);
+    connect(AddAttachment, &QPushButton::clicked, this, [this] { addAttachment(); });
+    connect(DeleteAttachment, &QPushButton::clicked, this, [this] { deleteAttachment(); });
+    connect(ListView1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *) { openAttachment(); });
+    connect(ShowProgress, &QPushButton::clicked, this, [this] { showProgress(); });
+}
+
+void SignReportFrame::buildPanels()
+{
+    if (!m_cfg.pickerPanel.isEmpty()) {
+        PickerPanel = new QFrame(this);
+        PickerPanel->setObjectName(m_cfg.pickerPanel);
+        PickerPanel->setFrameShape(QFrame::Panel);
+        PickerPanel->setFrameShadow(QFrame::Raised);
+        PickerPanel->setAutoFillBackground(true);
+        PickerPanel->setGeometry(TreeView2->x(), TitleLabel ? TitleLabel->y() : TreeView2->y(), TreeView2->width(),
+                                 Frame5->geometry().bottom() - (TitleLabel ? TitleLabel->y() : TreeView2->y()));
+        auto *pv = new QVBoxLayout(PickerPanel);
+        pv->addWidget(new QLabel(m_cfg.pickerEstateCaption, PickerPanel));
+        Combo1 = new QComboBox(PickerPanel);
+        pv->addWidget(Combo1);
+        pv->addWidget(new QLabel(m_cfg.pickerTreeCaption, PickerPanel));
+        TreeView1 = new QTreeWidget(PickerPanel);
+        pv->addWidget(TreeView1, 1);
+        PickerPanel->hide();
+    } else {
+        Combo1 = new QComboBox(this);
+        TreeView1 = new QTreeWidget(this);
+    }
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setIconSize(QSize(16, 16));
+    connect(Combo1, &QComboBox::activated, this, [this](int) { fillPicker(true); });
+    connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item, int) { householdClicked(item); });
+
+    ProgressPanel = new QFrame(this);
+    ProgressPanel->setObjectName(m_cfg.progressPanel);
+    ProgressPanel->setFrameShape(QFrame::Panel);
+    ProgressPanel->setFrameShadow(QFrame::Raised);
+    ProgressPanel->setAutoFillBackground(true);
+    ProgressPanel->setGeometry(Frame2->geometry().adjusted(0, Frame2->height() / 3, 0, 0));
+    auto *gv = new QVBoxLayout(ProgressPanel);
+    MSFlexGrid2 = new platform::FlexGrid(ProgressPanel);
+    MSFlexGrid2->setObjectName(QStringLiteral("MSFlexGrid2"));
+    gv->addWidget(MSFlexGrid2, 1);
+    CloseProgress = button(ProgressPanel, m_cfg.closeProgressButton, u8("关闭窗口"));
+    gv->addWidget(CloseProgress, 0, Qt::AlignRight);
+    connect(CloseProgress, &QPushButton::clicked, ProgressPanel, &QWidget::hide);
+    fillProgress({});
+    ProgressPanel->hide();
+}
+
+void SignReportFrame::finishLoading()
+{
+    // Loading: estates, trees, drafter, custom month, lists, list range.
+    try {
+        Combo1->addItems(EstateEntries(db::main(), SessionDeptNo));
+        Combo1->setCurrentIndex(-1);
+        TreeView1->clear();
+        DrafterBox->setText(SessionEmployeeName);
+        const QDate today = GetServerDate();
+        Text14->setText(today.toString(QStringLiteral("yyyyMM")));
+        resetEntry();
+        签报列表();
+        Combo4->setCurrentIndex(0);
+        Combo4_Click();
+    } catch (const db::Error &e) {
+        ui::MsgBox(errorText(e), ui::vbInformation, QApplication::applicationName());
+    }
+}
+
+void SignReportFrame::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    hookActivation();
+}
+
+void SignReportFrame::hookActivation()
+{
+    if (m_hooked)
+        return;
+    for (QWidget *p = parentWidget(); p; p = p->parentWidget()) {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(p)) {
+            m_sub = sub;
+            if (QMdiArea *area = sub->mdiArea()) {
+                m_hooked = true;
+                connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
+                    if (w && w == m_sub)
+                        activated();
+                });
+                if (area->activeSubWindow() == sub)
+                    activated();
+            }
+            return;
+        }
+    }
+}
+
+// ---- The state tree ------------------------------------------------------------
+
+QTreeWidgetItem *SignReportFrame::node(const QString &key) const { return m_nodes.value(key); }
+
+void SignReportFrame::addReportNodes(QTreeWidgetItem *group, const QList<ReportNode> &nodes)
+{
+    QList<QTreeWidgetItem *> items;
+    items.reserve(nodes.size());
+    for (const ReportNode &n : nodes) {
+        const QString key = n.key();
+        if (m_nodes.contains(key))
+            continue;
+        auto *item = new QTreeWidgetItem(QStringList{n.text()});
+        item->setData(0, kKeyRole, key);
+        item->setIcon(0, Picture(10));
+        m_nodes.insert(key, item);
+        items << item;
+    }
+    group->addChildren(items);
+}
+
+void SignReportFrame::签报列表()
+{
+    m_fillingTree = true;
+    TreeView2->clear();
+    m_nodes.clear();
+    for (const StateGroup &g : StateGroups()) {
+        auto *item = new QTreeWidgetItem(TreeView2, QStringList{g.text});
+        item->setData(0, kKeyRole, g.key);
+        item->setIcon(0, Picture(g.picture));
+        if (g.key == QLatin1String("TG"))
+            item->setBackground(0, QColor(255, 216, 176));
+        else if (g.key == QLatin1String("JS"))
+            item->setBackground(0, QColor(185, 255, 185));
+        else if (g.key == QLatin1String("ZF"))
+            item->setBackground(0, QColor(221, 221, 221));
+        m_nodes.insert(g.key, item);
+    }
+    const QList<ReportNode> open = ListOpenReports(db::main(), SessionEmployeeNo, kindInfo(m_cfg.kind).typeValue);
+    for (QChar letter : {QLatin1Char('C'), QLatin1Char('S'), QLatin1Char('W')}) {
+        QList<ReportNode> of;
+        for (const ReportNode &n : open)
+            if (n.letter == letter)
+                of << n;
+        const QString groupKey = letter == QLatin1Char('C') ? QStringLiteral("CG")
+                                 : letter == QLatin1Char('S') ? QStringLiteral("SP")
+                                                              : QStringLiteral("WCL");
+        addReportNodes(m_nodes.value(groupKey), of);
+    }
+    m_fillingTree = false;
+}
+
+std::optional<MonthPair> SignReportFrame::listRange()
+{
+    const QDate today = GetServerDate();
+    const auto pair = ListRangeMonths(Combo4->currentText(), today, Text14->text());
+    if (!pair)
+        ui::MsgBox(InvalidMonthMessage());
+    return pair;
+}
+
+void SignReportFrame::Combo4_Click()
+{
+    const bool custom = Combo4->currentIndex() == Combo4->count() - 1;
+    Text14->setEnabled(custom);
+    CustomMonthLabel->setEnabled(custom);
+    if (custom) {
+        Text14->setFocus();
+        Text14->selectAll();
+    }
+}
+
+void SignReportFrame::refresh()
+{
+    try {
+        签报列表();
+    } catch (const db::Error &e) {
+        showError(errorText(e));
+    }
+}
+
+void SignReportFrame::setStateButtons(bool submitOn, bool voidOn, bool save, bool process)
+{
+    SubmitButton->setEnabled(submitOn);
+    VoidButton->setEnabled(voidOn);
+    SaveButton->setEnabled(save);
+    ProcessButton->setEnabled(process);
+}
+
+void SignReportFrame::TreeView2_NodeClick(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    const QString key = keyOf(item);
+    SubmitButton->setEnabled(false);
+    VoidButton->setEnabled(false);
+    ProcessButton->setEnabled(false);
+    if (m_cfg.saveDisabledByClick)
+        SaveButton->setEnabled(false);
+    VoidMarkLabel->hide();
+    resetEntry();
+    if (key == QLatin1String("CG") || key == QLatin1String("SP") || key == QLatin1String("WCL"))
+        return;
+    try {
+        for (const StateGroup &g : StateGroups()) {
+            if (g.key != key)
+                continue;
+            if (item->childCount() > 0)
+                return;
+            const auto range = listRange();
+            if (!range)
+                return;
+            const auto nodes = ListClosedReports(db::main(), SessionEmployeeNo, kindInfo(m_cfg.kind).typeValue,
+                                                 g.letter, *range);
+            if (nodes.isEmpty()) {
+                auto *none = new QTreeWidgetItem(item, QStringList{u8("无")});
+                none->setData(0, kKeyRole, QString(g.letter) + QLatin1Char('0'));
+                none->setIcon(0, Picture(10));
+                m_nodes.insert(QString(g.letter) + QLatin1Char('0'), none);
+            } else {
+                addReportNodes(item, nodes);
+            }
+            return;
+        }
+        显示签报单(key);
+    } catch (const db::Error &e) {
+        showError(errorText(e));
+    }
+}
+
+void SignReportFrame::显示签报单(const QString &key)
+{
+    const QChar letter = key.isEmpty() ? QChar() : key.at(0);
+    const qint64 id = key.mid(1).toLongLong();
+    const auto header = id > 0 ? LoadHeader(db::main(), id) : std::nullopt;
+    if (!header || header->kindType != kindInfo(m_cfg.kind).typeValue) {
+        setStateButtons(false, false, false, false);
+        return;
+    }
+    TitleStrip->setText(header->title);
+    ReasonBox->setPlainText(header->reason);
+    if (header->draftDate.isValid())
+        DraftDate->setDateTime(header->draftDate.startOfDay());
+    NumberBox->setText(header->number);
+    Placeholder->clear();
+    m_shownEstate = header->estate;
+    struct Row { QChar letter; bool submit, voidOn, save, process, mark; };
+    static const Row table[] = {
+        {QLatin1Char('C'), true, true, true, false, false},  {QLatin1Char('S'), false, false, false, false, false},
+        {QLatin1Char('W'), false, true, false, true, false}, {QLatin1Char('T'), false, false, false, false, false},
+        {QLatin1Char('J'), false, false, false, false, false}, {QLatin1Char('Z'), false, false, false, false, true},
+    };
+    for (const Row &r : table) {
+        if (r.letter != letter)
+            continue;
+        setStateButtons(r.submit, r.voidOn, r.save, r.process);
+        VoidMarkLabel->setVisible(r.mark);
+    }
+    if (!showKindDetails(*header))
+        setStateButtons(false, false, false, false);
+    m_attachments = LoadAttachments(db::main(), header->number);
+    fillAttachmentList();
+    m_storedMark = QStringLiteral("BC");
+}
+
+qint64 SignReportFrame::shownId() const
+{
+    const QString key = keyOf(TreeView2->currentItem());
+    return key.size() > 1 && key.at(0).isLetter() && key.at(1).isDigit() ? key.mid(1).toLongLong() : 0;
+}
+
+QString SignReportFrame::estateCode() const
+{
+    const QString chosen = CodeOf(Combo1->currentText());
+    return chosen.isEmpty() ? m_shownEstate : chosen;
+}
+
+// ---- Reset, new report, save ----------------------------------------------------
+
+void SignReportFrame::resetEntry()
+{
+    NumberBox->clear();
+    ReasonBox->clear();
+    m_attachments.clear();
+    ListView1->clear();
+    TitleStrip->setText(m_cfg.titleStripDefault);
+    const QDate today = GetServerDate();
+    DraftDate->setDateTime(today.startOfDay());
+    VoidMarkLabel->hide();
+    m_shownEstate.clear();
+    resetKindFields();
+}
+
+void SignReportFrame::newReport()
+{
+    setStateButtons(false, false, true, false);
+    Placeholder->setText(u8("<保存时自动获取>"));
+    TreeView2->setCurrentItem(nullptr);
+    resetEntry();
+    if (PickerPanel) {
+        PickerPanel->show();
+        PickerPanel->raise();
+    }
+    m_storedMark.clear();
+    VoidMarkLabel->hide();
+    newKindReport();
+}
+
+void SignReportFrame::saved(qint64 id, const QString &number, const QString &title, bool firstSave,
+                            const QList<AttachmentItem> &attachments)
+{
+    NumberBox->setText(number);
+    Placeholder->clear();
+    m_attachments = attachments;
+    fillAttachmentList();
+    m_storedMark = QStringLiteral("BC");
+    if (firstSave) {
+        ReportNode n{id, QLatin1Char('C'), number, title};
+        addReportNodes(m_nodes.value(QStringLiteral("CG")), {n});
+        TreeView2->setCurrentItem(m_nodes.value(n.key()));
+    }
+    setStateButtons(true, true, true, false);
+}
+
+QTreeWidgetItem *SignReportFrame::moveNode(QTreeWidgetItem *from, const QString &groupKey, QChar letter, bool select)
+{
+    QTreeWidgetItem *group = m_nodes.value(groupKey);
+    if (!from || !group)
+        return nullptr;
+    const QString oldKey = keyOf(from);
+    const QString newKey = QString(letter) + oldKey.mid(1);
+    if (group->childCount() > 0 && keyOf(group->child(0)).endsWith(QLatin1Char('0'))
+        && group->child(0)->text(0) == u8("无")) {
+        m_nodes.remove(keyOf(group->child(0)));
+        delete group->takeChild(0);
+    }
+    QTreeWidgetItem *item = m_nodes.value(newKey);
+    if (!item) {
+        item = new QTreeWidgetItem(group, QStringList{from->text(0)});
+        item->setData(0, kKeyRole, newKey);
+        item->setIcon(0, Picture(10));
+        m_nodes.insert(newKey, item);
+    }
+    m_nodes.remove(oldKey);
+    delete from;
+    m_fillingTree = true;
+    TreeView2->setCurrentItem(select ? item : nullptr);
+    m_fillingTree = false;
+    return item;
+}
+
+void SignReportFrame::showError(const QString &message, const QString &title, int icon)
+{
+    ui::MsgBox(message, ui::vbOKOnly | icon, title);
+}
+
+// ---- Submission, voiding, progress ----------------------------------------------
+
+void SignReportFrame::submit()
+{
+    QTreeWidgetItem *from = TreeView2->currentItem();
+    const qint64 id = shownId();
+    if (!from || id <= 0)
+        return;
+    try {
+        const SubmitResult r = SubmitReport(db::main(), id, kindInfo(m_cfg.kind).typeValue, GetServerDate());
+        if (!r.submitted) {
+            ui::MsgBox(r.message);
+            return;
+        }
+    } catch (const db::Error &e) {
+        ui::MsgBox(e.description());
+        return;
+    }
+    QTreeWidgetItem *moved = moveNode(from, QStringLiteral("SP"), QLatin1Char('S'), true);
+    TreeView2_NodeClick(moved);
+}
+
+void SignReportFrame::voidReport()
+{
+    QTreeWidgetItem *from = TreeView2->currentItem();
+    const qint64 id = shownId();
+    if (!from || id <= 0)
+        return;
+    if (ui::MsgBox(from->text(0) + QLatin1Char('?'), ui::vbYesNo) != ui::vbYes)
+        return;
+    try {
+        VoidReport(db::main(), id, kindInfo(m_cfg.kind).typeValue);
+    } catch (const Refusal &r) {
+        ui::MsgBox(r.text);
+        return;
+    } catch (const db::Error &e) {
+        ui::MsgBox(e.description());
+        return;
+    }
+    moveNode(from, QStringLiteral("ZF"), QLatin1Char('Z'), true);
+    VoidMarkLabel->show();
+    setStateButtons(false, false, false, false);
+}
+
+void SignReportFrame::fillProgress(const QList<ProgressStep> &steps)
+{
+    // The header texts carry the blanks that give their columns a width.
+    QStringList headers{u8("序"), u8("审批人") + QString(18, QLatin1Char(' '))};
+    switch (m_cfg.progress) {
+    case ProgressLayout::OpinionThenDate:
+        headers << u8("审批意见") + QString(27, QLatin1Char(' ')) << u8("审批日期") + QString(2, QLatin1Char(' '))
+                << u8("同意");
+        break;
+    case ProgressLayout::DateThenOpinion:
+        headers[1] = u8("审批人") + QString(23, QLatin1Char(' '));
+        headers << u8("审批日期") + QString(6, QLatin1Char(' ')) << u8("审批意见") + QString(27, QLatin1Char(' '))
+                << u8("同意");
+        break;
+    case ProgressLayout::NoDate:
+        headers[1] = u8("审批人") + QString(27, QLatin1Char(' '));
+        headers << u8("审批意见") + QString(27, QLatin1Char(' ')) << u8("同意");
+        break;
+    }
+    auto *g = MSFlexGrid2;
+    g->setRedraw(false);
+    g->setCols(headers.size());
+    g->setRows(steps.size() + 1);
+    g->setFixedRows(1);
+    g->setFixedCols(1);
+    const QFontMetrics fm(g->font());
+    for (int c = 0; c < headers.size(); ++c) {
+        g->setTextMatrix(0, c, headers[c]);
+        g->setColWidth(c, platform::PixelsToTwipsX(fm.horizontalAdvance(headers[c])) + 90);
+    }
+    const int opinionCol = m_cfg.progress == ProgressLayout::DateThenOpinion ? 3 : 2;
+    const int dateCol = m_cfg.progress == ProgressLayout::OpinionThenDate ? 3
+                        : m_cfg.progress == ProgressLayout::DateThenOpinion ? 2
+                                                                            : -1;
+    const int agreeCol = headers.size() - 1;
+    int widest = g->ColWidth(1);
+    for (int i = 0; i < steps.size(); ++i) {
+        const ProgressStep &s = steps[i];
+        const int r = i + 1;
+        g->setTextMatrix(r, 0, QString::number(r));
+        g->setTextMatrix(r, 1, s.approver);
+        widest = qMax(widest, platform::PixelsToTwipsX(fm.horizontalAdvance(s.approver)) + 90);
+        g->setTextMatrix(r, opinionCol, s.opinion);
+        if (s.decided()) {
+            if (dateCol >= 0) {
+                const bool hasTime = s.date.time() != QTime(0, 0);
+                g->setTextMatrix(r, dateCol, hasTime ? QLocale().toString(s.date, QLocale::ShortFormat)
+                                                     : QLocale().toString(s.date.date(), QLocale::ShortFormat));
+            }
+            g->setTextMatrix(r, agreeCol, s.agreedMark());
+        }
+    }
+    g->setColWidth(1, widest);
+    g->setRedraw(true);
+}
+
+void SignReportFrame::showProgress()
+{
+    try {
+        fillProgress(ProgressSteps(db::main(), NumberBox->text()));
+    } catch (const db::Error &e) {
+        ui::MsgBox(e.description());
+        return;
+    }
+    ProgressPanel->show();
+    ProgressPanel->raise();
+}
+
+// ---- Attachments ----------------------------------------------------------------
+
+void SignReportFrame::fillAttachmentList()
+{
+    ListView1->clear();
+    for (const AttachmentItem &a : std::as_const(m_attachments)) {
+        auto *item = new QListWidgetItem(Picture(3), a.text, ListView1);
+        Q_UNUSED(item);
+    }
+}
+
+void SignReportFrame::addAttachment()
+{
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = ui::dialogs().openFile(QString(), docs, u8("所有文件 (*)"));
+    if (path.isEmpty())
+        return;
+    const QString dup = DuplicateAttachmentMessage(m_attachments, path);
+    if (!dup.isEmpty()) {
+        ui::MsgBox(dup);
+        return;
+    }
+    m_attachments.append({path, 0});
+    fillAttachmentList();
+}
+
+void SignReportFrame::deleteAttachment()
+{
+    const int row = ListView1->currentRow();
+    if (row < 0 || row >= m_attachments.size())
+        return;
+    const QString text = m_attachments[row].text;
+    if (ui::MsgBox(u8("确认要删除 ") + text + u8(" 附件?"), ui::vbYesNo) != ui::vbYes)
+        return;
+    m_attachments.removeAt(row);
+    fillAttachmentList();
+}
+
+void SignReportFrame::openAttachment()
+{
+    const int row = ListView1->currentRow();
+    if (row < 0 || row >= m_attachments.size())
+        return;
+    OpenAttachment(db::main(), NumberBox->text(), m_attachments[row]);
+}
+
+// ---- The household picker --------------------------------------------------------
+
+void SignReportFrame::fillPicker(bool reset)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        if (reset)
+            resetEntry();
+        const auto buildings = PickerTree(db::main(), CodeOf(Combo1->currentText()), pickerKey());
+        TreeView1->clear();
+        QList<QTreeWidgetItem *> tops;
+        for (const PickerBuilding &b : buildings) {
+            auto *bi = new QTreeWidgetItem(QStringList{b.address});
+            bi->setData(0, kKeyRole, b.key());
+            bi->setIcon(0, Picture(1));
+            QList<QTreeWidgetItem *> children;
+            for (const PickerHousehold &h : b.households) {
+                auto *hi = new QTreeWidgetItem(QStringList{h.text()});
+                hi->setData(0, kKeyRole, h.key);
+                hi->setData(0, kKeyRole + 1, h.name);
+                hi->setData(0, kKeyRole + 2, h.roomId);
+                hi->setData(0, kKeyRole + 3, h.householdId);
+                hi->setIcon(0, Picture(2));
+                children << hi;
+            }
+            bi->addChildren(children);
+            tops << bi;
+        }
+        TreeView1->addTopLevelItems(tops);
+    } catch (const db::Error &e) {
+        QApplication::restoreOverrideCursor();
+        showError(errorText(e));
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+} // namespace signreports::gui

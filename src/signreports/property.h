@@ -1,0 +1,67 @@
+// Reads of the property-fee data for the drafting windows: the estates of a
+// department, the household picker's tree, a household's fee standards and
+// unpaid ledger lines.
+#pragma once
+
+#include "common/db.h"
+#include "common/money.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace signreports {
+
+// "GYD_DH GYD_Name" of the estates whose 对应部门代号 is `deptNo`, by code.
+QStringList EstateEntries(const db::Db &db, const QString &deptNo);
+
+// The address text of a building from its eight parts (NULL parts empty).
+QString AddressText(const QStringList &parts);
+// The room text: 室 followed by 字; empty when 室 is NULL.
+QString RoomText(const QVariant &room, const QVariant &word);
+
+struct PickerHousehold {
+    qint64 householdId = 0; // the lowest ZH_ID of the node
+    qint64 roomId = 0;
+    QString roomText;
+    QString name; // 姓名 ("" when NULL); the names joined by "、" when a
+                  // room-keyed node stands for several households
+    QString key;  // "Z <ZH_ID>" or "S <S_ID>"
+    QString text() const { return roomText + QStringLiteral("  [") + name + QLatin1Char(']'); }
+};
+struct PickerBuilding {
+    qint64 buildingId = 0;
+    QString address;
+    QString key() const { return QStringLiteral("L") + QString::number(buildingId); }
+    QList<PickerHousehold> households;
+};
+enum class PickerKey { Household, Room };
+// The buildings of an estate with their rooms that have a current household
+// (说明 "新进户"), by the lengths and texts of the address parts, then by
+// room. Keyed by household, a room lists each current household; keyed by
+// room, a room is one node.
+QList<PickerBuilding> PickerTree(const db::Db &db, const QString &estate, PickerKey key);
+
+// "DH XM" of each current fee standard of a household (one per row).
+QStringList FeeItemEntries(const db::Db &db, qint64 householdId);
+
+struct FeeStandard {
+    Money standard; // BZ
+    Money charged;  // JE
+};
+std::optional<FeeStandard> CurrentFeeStandard(const db::Db &db, qint64 householdId, const QString &feeItem);
+
+// The sum of the unpaid ledger lines of a household and fee item over the
+// charge months first..last ("YYYYMM", both included).
+Money UnpaidAmount(const db::Db &db, qint64 householdId, const QString &feeItem, const QString &firstMonth,
+                   const QString &lastMonth);
+
+struct ArrearsLine {
+    QString month;
+    Money amount;
+};
+// Every unpaid ledger line of a household and fee item, by month.
+QList<ArrearsLine> Arrears(const db::Db &db, qint64 householdId, const QString &feeItem);
+
+} // namespace signreports
