@@ -13,8 +13,10 @@
 #include "expenses/vouchers/payment_application.h"
 #include "expenses/approval/approval_schema.h"
 #include "contracts/contract_demo.h"
+#include "common/connection.h"
 #include "common/lookups.h"
 #include "worklogs/worklog_demo.h"
+#include "common/schema.h"
 #include "platform/clock.h"
 
 #include <QAtomicInt>
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QStringList>
 #include <QVariant>
@@ -408,6 +411,52 @@ void FillDemoData(const db::Db &db)
     contracts::FillContractDemo(db);
 
     // ---- end of the areas' demo rows ------------------------------------------
+}
+
+bool FillEmptyDatabaseWithDemo(const db::Db &db, QString *error)
+{
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    try {
+        // Every table the database has, named by its own catalogue; one row
+        // in any of them and nothing is written.
+        const QSqlDatabase h = db.handle();
+        for (const QString &table : h.tables(QSql::Tables)) {
+            const QString name = h.driver()->escapeIdentifier(table, QSqlDriver::TableName);
+            if (db.queryOne(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(name)))
+                return fail(QStringLiteral("数据库中已有数据（表“%1”），演示数据没有写入。").arg(table));
+        }
+        // The demo's areas date their rows by the program's clock: while they
+        // write, it runs with the server's.
+        const qint64 offset = QDateTime::currentDateTime().secsTo(common::ServerDateTime(db));
+        platform::setClock([offset] { return QDateTime::currentDateTime().addSecs(offset); });
+        struct RestoreClock {
+            ~RestoreClock() { platform::setClock({}); }
+        } restore;
+        db.transaction([&] {
+            if (!common::tableExists(db, QStringLiteral("员工档案")))
+                CreateFullSchema(db);
+            FillDemoData(db);
+        });
+        return true;
+    } catch (const db::Error &e) {
+        return fail(e.description());
+    } catch (const std::exception &e) {
+        return fail(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+bool CreateDemoInConfiguredDatabase(QString *error)
+{
+    if (!common::LoadSettingsAndConnect()) {
+        if (error)
+            *error = QStringLiteral("数据库连接失败，演示数据没有写入。");
+        return false;
+    }
+    return FillEmptyDatabaseWithDemo(db::main(), error);
 }
 
 bool CreateDemoDatabase(const QString &sqliteFile, QString *error)

@@ -18,6 +18,17 @@ bool CreateDemoDatabase(const QString &sqliteFile, QString *error = nullptr);
 // engine. Callers run it inside a transaction.
 void FillDemoData(const db::Db &db);
 
+// The demo in an existing empty database (a shared PostgreSQL server): the
+// schema, where the database has none of the program's tables yet, and the
+// demo data, in one transaction, dated from the server's clock. Refuses a
+// database any of whose tables holds a row, and writes nothing then; on any
+// failure nothing is written and *error says why.
+bool FillEmptyDatabaseWithDemo(const db::Db &db, QString *error = nullptr);
+
+// The same in the database the settings name, connected to first (a failed
+// connection has said so in its message boxes).
+bool CreateDemoInConfiguredDatabase(QString *error = nullptr);
+
 // ---- Demo logins (job number and password) --------------------------------
 
 // An office employee with one post: 行政人事部 行政专员.

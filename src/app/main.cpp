@@ -3,6 +3,8 @@
 //   --create-demo <file>   creates the demo database and ends
 //   --create-schema        creates every table in the empty database that
 //                          the settings name, and ends
+//   --create-server-demo   creates every table and the demo data in the empty
+//                          database that the settings name, and ends
 //   --screenshot <file>    saves the window in front once start-up settled
 //   --choose <menu item>   with --screenshot: the item chosen before that
 //   --benchmark-startup    ends as soon as the login window shows
@@ -95,6 +97,19 @@ int createSchema()
     return 0;
 }
 
+// The demo in the database of the settings (the shared server), which must
+// hold no data yet.
+int createServerDemo()
+{
+    app::ConsoleDialogs console;
+    QString error;
+    if (!app::CreateDemoInConfiguredDatabase(&error)) {
+        std::fprintf(stderr, "tavrin: %s\n", qPrintable(error));
+        return 1;
+    }
+    return 0;
+}
+
 int createDemo(const QString &file)
 {
     QString error;
@@ -119,6 +134,10 @@ int main(int argc, char **argv)
     if (argc == 2 && qstrcmp(argv[1], "--create-schema") == 0) {
         QCoreApplication core(argc, argv);
         return createSchema();
+    }
+    if (argc == 2 && qstrcmp(argv[1], "--create-server-demo") == 0) {
+        QCoreApplication core(argc, argv);
+        return createServerDemo();
     }
 
     QApplication application(argc, argv);

@@ -226,6 +226,35 @@ TEST_F(DemoTest, RightsAndDelegations)
               QStringList({s("P021")}));
 }
 
+// The demo is dated from the server's clock: nothing is sent, answered,
+// finished, dated or decided after the server's now.
+TEST_F(DemoTest, NothingIsDatedAfterTheServersNow)
+{
+    const QDateTime now = ServerDateTime(d);
+    struct Case {
+        const char *what;
+        const char *sql; // the latest moment, as "m"
+    };
+    const Case cases[] = {
+        {"a finished document's end", "SELECT MAX(结束日期) AS m FROM XZ文件记录 WHERE 是否结束 = 1"},
+        {"a document's sending", "SELECT MAX(发送日期) AS m FROM XZ文件记录"},
+        {"a routing answer", "SELECT MAX(回复日期) AS m FROM XZ文件流转情况"},
+        {"a claim's date", "SELECT MAX(报销日期) AS m FROM 报销单表"},
+        {"a claim's submission", "SELECT MAX(报批日期) AS m FROM 报销单表"},
+        {"a claim's approval", "SELECT MAX(审批日期) AS m FROM 报销单表"},
+        {"a claim step's decision", "SELECT MAX(审批日期) AS m FROM 报销单审批"},
+    };
+    for (const Case &c : cases) {
+        const auto row = d.queryOne(s(c.sql));
+        ASSERT_TRUE(row) << c.what;
+        QDateTime latest = row->dateTime(s("m"));
+        latest = latest.addMSecs(-latest.time().msec()); // the server's now is read to the second
+        ASSERT_TRUE(latest.isValid()) << c.what << ": the demo has none";
+        EXPECT_LE(latest, now) << c.what << ": " << latest.toString(Qt::ISODate).toStdString() << " after "
+                               << now.toString(Qt::ISODate).toStdString();
+    }
+}
+
 // The demo database file itself (SQLite, whatever engine the run tests).
 TEST(DemoFile, CreatesRefusesAnExistingFileAndCleansUpAfterFailure)
 {

@@ -5,6 +5,7 @@
 #include "documents/routing/routing_engine.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -84,11 +85,14 @@ void FillArchiveDemo(const db::Db &db)
     const QByteArray picture = demoPicture();
 
     // About sixty finished documents over the last three months, one every
-    // day and a half, the newest this week.
+    // day and a half, the newest this week. Each was sent, answered and ended
+    // by the server's now, never later.
     for (int i = 0; i < 60; ++i) {
         const Drafter &d = kDrafters[i % 5];
         const Kind &k = kKinds[i % 5];
-        const QDateTime sent(today.addDays(-(i * 3) / 2), QTime(9 + i % 8, (i * 7) % 60));
+        const QDateTime sent = std::min(QDateTime(today.addDays(-(i * 3) / 2), QTime(9 + i % 8, (i * 7) % 60)),
+                                        now.addSecs(-3600));
+        const QDateTime ended = std::min(sent.addDays(2), now);
         const QDateTime drafted = sent.addSecs(-3600 * 20);
         const QString title = u(kTitles[i % 10]);
         const bool html = i % 3 == 0;
@@ -108,11 +112,11 @@ void FillArchiveDemo(const db::Db &db)
             {number, sent.date().year(), i + 1, u(k.code), k.multi ? 1 : 0, title, html ? QStringLiteral("HTML") : QStringLiteral("RTF"),
              routing::BodyBytes(body), u(d.dept), u(d.post), u(d.employee), drafted,
              i % 4 == 0 ? QVariant(sent.addDays(10)) : QVariant(QMetaType(QMetaType::QDateTime)),
-             k.multi ? QStringLiteral("多级") : QStringLiteral("单级"), sent, sent.addDays(2)},
+             k.multi ? QStringLiteral("多级") : QStringLiteral("单级"), sent, ended},
             QStringLiteral("UniqueID"));
         for (int s = 0; s < 3; ++s) {
             const char *post = k.multi ? kMultiPath[s] : kSinglePath[s];
-            const QDateTime replied = sent.addSecs(3600 * (5 + s * 14));
+            const QDateTime replied = sent.addSecs(sent.secsTo(ended) * (s + 1) / 4);
             // The post's holder read and answered the step.
             db.exec(QStringLiteral("INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否主送, 是否查阅, 查阅人, 送达时间, 回复内容, 回复日期, 是否同意)"
                                    " VALUES (?, ?, ?, ?, 1, 1, (SELECT 工号 FROM 岗位信息new WHERE 岗位代号 = ?), ?, ?, ?, 1)"),

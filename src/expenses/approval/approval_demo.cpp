@@ -168,7 +168,7 @@ void FillApprovalDemo(const db::Db &db)
     decide(db, travel, false, u("考察未经审批，\r\n不予报销。"), earlier);
 
     // Approved unpaid claims on the three panels: cash (one numbered), an
-    // online-banking claim, a cheque claim dated after today.
+    // online-banking claim, a cheque claim.
     QList<qint64> approved;
     for (const auto &[category, payment, summary, amount] : QList<std::tuple<const char *, QString, const char *, double>>{
              {"办公费", texts::Cash, "会议茶歇用品", 268.00},
@@ -181,7 +181,6 @@ void FillApprovalDemo(const db::Db &db)
         approved << id;
     }
     AssignVoucherNumbers(db, {approved[0]}, now.date());
-    db.exec(QStringLiteral("UPDATE 报销单表 SET 报销日期 = ? WHERE 报销单ID = ?"), {now.date().addDays(3), approved[3]});
 
     // A paid slip: the cash claim paid last week.
     const qint64 paid = submitted(db, clerk, earlier.addDays(-6), "办公费", texts::NonBudget, texts::Cash, 10,
