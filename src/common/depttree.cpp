@@ -130,7 +130,7 @@ void DepartmentTree::LoadDepartmentTree(const db::Db &db)
     beginPass(true);
     // Top-level departments and, under each, its children; the new top-level
     // nodes go into the trees in one step at the end.
-    AddChildDepartments(QString(), right);
+    添加下级部门(QString(), right);
     endPass();
 
     for (const DeptTreeTarget &target : std::as_const(m_targets)) {

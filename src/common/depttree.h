@@ -98,6 +98,10 @@ public:
     // Adds the child departments of a department under its node, each
     // followed by its own children, in list order.
     void AddChildDepartments(const QString &parentCode, bool nonDailyRight);
+    // The same under the name the windows' department pickers give it (the
+    // drafting window, the public paths, the routing statistics); the load
+    // fills every tree through it.
+    void 添加下级部门(const QString &parentCode, bool nonDailyRight) { AddChildDepartments(parentCode, nonDailyRight); }
     // Adds the post nodes of the department node `deptKey` ("$" + code) of the
     // tree `treeIndex` and marks the node "OK"; does nothing when the node is
     // missing or already "OK".

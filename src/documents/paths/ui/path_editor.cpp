@@ -259,7 +259,7 @@ void PathEditor::buildPanels()
         if (n->data(0, kTickRole).toInt() == now && n->data(0, kTickRole).isValid())
             return;
         n->setData(0, kTickRole, now);
-        TickCascade(n);
+        添加下级节点岗位(n, 4);
     });
     Picture18->addWidget(Picture18_1);
     Picture13->resize(420, 420);
@@ -864,6 +864,12 @@ void PathEditor::applyRoutingMode()
     Text12[1]->setEnabled(!single);
     Text12[2]->setEnabled(!single);
     Text12[2]->setText(ProposedStepNumber(path(), single));
+}
+
+void PathEditor::添加下级节点岗位(QTreeWidgetItem *node, int treeNo)
+{
+    if (treeNo == 4) // the only tree with ticks
+        TickCascade(node);
 }
 
 void PathEditor::TickCascade(QTreeWidgetItem *node)

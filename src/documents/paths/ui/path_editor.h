@@ -103,6 +103,9 @@ public:
     void TreeView6Click(QTreeWidgetItem *node);
     // Gives a tick of TreeView4 to everything below the node (loading posts).
     void TickCascade(QTreeWidgetItem *node);
+    // The tick of a department of the designated-step tree (tree 4) given to
+    // every department and post below it.
+    void 添加下级节点岗位(QTreeWidgetItem *node, int treeNo = 4);
     // The selected step (row × columns + column), -1 when none.
     int SelectedStep() const { return m_selected; }
     // The card pictures, by number (0 green arrow, 1 green, 2 blue arrow, 3 blue).

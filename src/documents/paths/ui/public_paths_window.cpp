@@ -216,7 +216,8 @@ void frm公共流转路径设置::showNameBox(bool rename)
 
 void frm公共流转路径设置::confirmName()
 {
-    const bool ok = m_renameMode ? 流转路径更名() : 添加流转路径();
+    const bool own = m_options.owner != kPublicOwner;
+    const bool ok = m_renameMode ? (own ? 自定义流转路径更名() : 流转路径更名()) : (own ? 添加自定义流转路径() : 添加流转路径());
     if (ok)
         Picture15->hide();
 }

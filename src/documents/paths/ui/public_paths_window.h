@@ -58,6 +58,10 @@ public:
     void 刷新流转路径();
     bool 添加流转路径();
     bool 流转路径更名();
+    // In the drafting window's editor of the user's own paths the name box's
+    // "确定" goes through these.
+    bool 添加自定义流转路径() { return 添加流转路径(); }
+    bool 自定义流转路径更名() { return 流转路径更名(); }
     bool 删除流转路径();
     void ChoosePath(int listRow);           // List2_Click
     void GridClick(int row, int col);       // MSFlexGrid3_Click
