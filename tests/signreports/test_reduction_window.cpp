@@ -25,6 +25,22 @@ protected:
         return U("减") + QString::number(QDate::currentDate().year()) + QLatin1Char('-')
                + QString::number(serial).rightJustified(8, QLatin1Char('0'));
     }
+    // Chooses 翠湖苑 in the picker and clicks the household of that text.
+    void pickHousehold(const QString &text)
+    {
+        if (!w->Picture2->isVisible())
+            QTest::mouseClick(w->Command8, Qt::LeftButton);
+        w->Combo1->setCurrentIndex(0);
+        Q_EMIT w->Combo1->activated(0);
+        QTreeWidget *t = w->TreeView1;
+        for (int i = 0; i < t->topLevelItemCount(); ++i)
+            for (int j = 0; j < t->topLevelItem(i)->childCount(); ++j)
+                if (t->topLevelItem(i)->child(j)->text(0) == text) {
+                    click(t, t->topLevelItem(i)->child(j));
+                    return;
+                }
+        ADD_FAILURE() << "no household " << text.toStdString();
+    }
     void chooseRange(const QString &item)
     {
         w->Combo4->setCurrentIndex(w->Combo4->findText(item));
@@ -130,6 +146,39 @@ TEST_F(ReductionWindowTest, AnInvalidCustomMonthIsRefusedAndNothingRead)
     chooseRange(U("今年"));
     EXPECT_FALSE(w->Text14->isEnabled());
     EXPECT_EQ(w->Text14->text(), QString());
+}
+
+TEST_F(ReductionWindowTest, 新签报ShowsThePickerAndAClickedHouseholdFillsTheEntry)
+{
+    openWindow();
+    QTest::mouseClick(w->Command8, Qt::LeftButton);
+    EXPECT_TRUE(w->Picture2->isVisible());
+    EXPECT_TRUE(w->Command1->isEnabled());
+    EXPECT_FALSE(w->Command4->isEnabled());
+    pickHousehold(U("101室  [王建国]"));
+    EXPECT_FALSE(w->Picture2->isVisible());
+    EXPECT_EQ(w->Label2->text(), U("翠湖苑9栋101室  [王建国]"));
+    EXPECT_EQ(w->Text13->text(), U("王建国"));
+    EXPECT_EQ(w->Text4->text(), U("王建国"));
+    EXPECT_GT(w->householdId(), 0);
+    EXPECT_EQ(w->Combo3->count(), 2);
+    EXPECT_EQ(w->Combo3->itemText(0), U("01 物业管理费"));
+    EXPECT_EQ(w->Combo3->currentIndex(), -1);
+    EXPECT_EQ(w->Combo2->count(), 2);
+
+    // The tree: the building without address first, then 9栋 before 10栋;
+    // a room without a current household is not listed.
+    QTreeWidget *t = w->TreeView1;
+    ASSERT_EQ(t->topLevelItemCount(), 3);
+    EXPECT_EQ(t->topLevelItem(0)->text(0), QString());
+    EXPECT_EQ(t->topLevelItem(1)->text(0), U("翠湖苑9栋"));
+    EXPECT_EQ(t->topLevelItem(2)->text(0), U("翠湖苑10栋"));
+    EXPECT_EQ(childTexts(t->topLevelItem(2)), (QStringList{U("101室  []"), U("201室  [赵磊]")}));
+    // A building node changes nothing.
+    QTest::mouseClick(w->Command8, Qt::LeftButton);
+    click(t, t->topLevelItem(1));
+    EXPECT_TRUE(w->Picture2->isVisible());
+    EXPECT_EQ(w->Text13->text(), QString());
 }
 
 } // namespace
