@@ -182,6 +182,79 @@ QList<OpinionRow> ReadOpinions(const db::Db &db, const QString &contractNo)
     return out;
 }
 
+void LockContractRouting(const db::Db &db, const QString &contractNo)
+{
+    common::LockNumberSeries(db, QStringLiteral("合同流转信息表|") + contractNo);
+}
+
+std::optional<bool> SingleStageRouting(const db::Db &db, const QString &contractNo)
+{
+    const auto mode = db.queryOne(QStringLiteral("SELECT 单级流转 FROM 合同实际流转路径设置 WHERE 合同编号 = ?"
+                                                 " ORDER BY ID LIMIT 1"),
+                                  {contractNo});
+    if (!mode)
+        return std::nullopt;
+    return mode->flag(QStringLiteral("单级流转"));
+}
+
+namespace {
+
+bool ended(const db::Db &db, const QString &contractNo)
+{
+    const auto c = db.queryOne(QStringLiteral("SELECT 流转通过 FROM 合同信息 WHERE 合同编号 = ?"), {contractNo});
+    return !c || !c->isNull(QStringLiteral("流转通过"));
+}
+
+int waitingSteps(const db::Db &db, const QString &contractNo)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 合同流转信息表 WHERE 合同编号 = ? AND 日期 IS NULL"), {contractNo})
+        .toInt();
+}
+
+} // namespace
+
+Outcome SettleSingleStage(const db::Db &db, const QString &contractNo, const QDateTime &now)
+{
+    if (ended(db, contractNo) || waitingSteps(db, contractNo) != 0)
+        return Outcome::None;
+    const int vetoes = db.scalar(QStringLiteral("SELECT COUNT(*) FROM 合同流转信息表"
+                                                " WHERE 合同编号 = ? AND 同意 = 0 AND 决策权 = 1"),
+                                 {contractNo})
+                           .toInt();
+    if (!endContract(db, contractNo, vetoes == 0, now))
+        return Outcome::None;
+    return vetoes == 0 ? Outcome::Passed : Outcome::Failed;
+}
+
+Outcome AdvanceMultiStage(const db::Db &db, const QString &contractNo, int decidedStep, const QDateTime &now, int *nextStep)
+{
+    if (ended(db, contractNo) || waitingSteps(db, contractNo) != 0)
+        return Outcome::None;
+    const auto next = db.queryOne(QStringLiteral("SELECT 环节序号, 部门编号, 岗位编号, 决策权 FROM 合同实际流转路径设置"
+                                                 " WHERE 合同编号 = ? AND 环节序号 > ?"
+                                                 " ORDER BY 环节序号, ID LIMIT 1"),
+                                  {contractNo, decidedStep});
+    if (next) {
+        const int stepNo = next->toInt(QStringLiteral("环节序号"));
+        db.exec(QStringLiteral("INSERT INTO 合同流转信息表 (合同编号, 环节序号, 部门编号, 岗位编号, 决策权)"
+                               " VALUES (?, ?, ?, ?, ?)"),
+                {contractNo, stepNo, next->str(QStringLiteral("部门编号")), next->str(QStringLiteral("岗位编号")),
+                 next->flag(QStringLiteral("决策权")) ? 1 : 0});
+        if (nextStep)
+            *nextStep = stepNo;
+        return Outcome::None;
+    }
+    return endContract(db, contractNo, true, now) ? Outcome::Passed : Outcome::None;
+}
+
+int LastDecidedStep(const db::Db &db, const QString &contractNo, const Actor &a)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT MAX(环节序号) FROM 合同流转信息表"
+                                                " WHERE 合同编号 = ? AND 部门编号 = ? AND 岗位编号 = ? AND 日期 IS NOT NULL"),
+                                 {contractNo, a.deptNo, a.postNo});
+    return v.isNull() || !v.isValid() ? -1 : v.toInt();
+}
+
 QString DecisionOpinion(const QString &typed, bool agree)
 {
     const QString t = typed.trimmed();
@@ -200,7 +273,7 @@ DecisionResult Decide(const db::Db &db, const QString &no, const Actor &actor, b
     try {
         db.transaction([&] {
             // Decisions on one contract queue behind each other.
-            common::LockNumberSeries(db, QStringLiteral("合同流转信息表|") + contractNo);
+            LockContractRouting(db, contractNo);
             const auto step = waitingStep(db, contractNo, actor);
             if (!step)
                 throw Refused{NoWaitingStepText()};
@@ -212,50 +285,20 @@ DecisionResult Decide(const db::Db &db, const QString &no, const Actor &actor, b
             if (afterStepHook())
                 afterStepHook()();
 
-            // An ended contract (by countersign or by a document naming it)
-            // gets neither an outcome nor a next step.
-            const auto contract = db.queryOne(QStringLiteral("SELECT 流转通过 FROM 合同信息 WHERE 合同编号 = ?"), {contractNo});
-            if (!contract || !contract->isNull(QStringLiteral("流转通过")))
+            const auto single = SingleStageRouting(db, contractNo);
+            if (!single)
                 return;
-            const auto mode = db.queryOne(QStringLiteral("SELECT 单级流转 FROM 合同实际流转路径设置 WHERE 合同编号 = ?"
-                                                         " ORDER BY ID LIMIT 1"),
-                                          {contractNo});
-            if (!mode)
-                return;
-            if (mode->flag(QStringLiteral("单级流转"))) {
-                const int waiting = db.scalar(QStringLiteral("SELECT COUNT(*) FROM 合同流转信息表"
-                                                             " WHERE 合同编号 = ? AND 日期 IS NULL"),
-                                              {contractNo})
-                                        .toInt();
-                if (waiting != 0)
-                    return;
-                const int vetoes = db.scalar(QStringLiteral("SELECT COUNT(*) FROM 合同流转信息表"
-                                                            " WHERE 合同编号 = ? AND 同意 = 0 AND 决策权 = 1"),
-                                             {contractNo})
-                                       .toInt();
-                if (endContract(db, contractNo, vetoes == 0, now))
-                    result.outcome = vetoes == 0 ? Outcome::Passed : Outcome::Failed;
+            if (*single) {
+                result.outcome = SettleSingleStage(db, contractNo, now);
                 return;
             }
             if (!agree && step->decisionRight) {
+                // Only while the contract has no outcome yet.
                 if (endContract(db, contractNo, false, now))
                     result.outcome = Outcome::Failed;
                 return;
             }
-            const auto next = db.queryOne(QStringLiteral("SELECT 环节序号, 部门编号, 岗位编号, 决策权 FROM 合同实际流转路径设置"
-                                                         " WHERE 合同编号 = ? AND 环节序号 > ?"
-                                                         " ORDER BY 环节序号, ID LIMIT 1"),
-                                          {contractNo, step->stepNo});
-            if (next) {
-                const int stepNo = next->toInt(QStringLiteral("环节序号"));
-                db.exec(QStringLiteral("INSERT INTO 合同流转信息表 (合同编号, 环节序号, 部门编号, 岗位编号, 决策权)"
-                                       " VALUES (?, ?, ?, ?, ?)"),
-                        {contractNo, stepNo, next->str(QStringLiteral("部门编号")), next->str(QStringLiteral("岗位编号")),
-                         next->flag(QStringLiteral("决策权")) ? 1 : 0});
-                result.nextStep = stepNo;
-            } else if (endContract(db, contractNo, true, now)) {
-                result.outcome = Outcome::Passed;
-            }
+            result.outcome = AdvanceMultiStage(db, contractNo, step->stepNo, now, &result.nextStep);
         });
         result.done = true;
     } catch (const Refused &r) {
@@ -270,7 +313,7 @@ QString SaveOpinion(const db::Db &db, const QString &no, const Actor &actor, con
     const QString contractNo = no.trimmed();
     bool saved = false;
     db.transaction([&] {
-        common::LockNumberSeries(db, QStringLiteral("合同流转信息表|") + contractNo);
+        LockContractRouting(db, contractNo);
         const auto step = waitingStep(db, contractNo, actor);
         if (!step)
             return;

@@ -108,6 +108,25 @@ QString DecisionOpinion(const QString &typed, bool agree);
 DecisionResult Decide(const db::Db &db, const QString &contractNo, const Actor &actor, bool agree,
                       const QString &opinion, const QDateTime &now);
 
+// The routing after a recorded step, inside the caller's transaction (a
+// decision's, or its own for the window's procedures). Both write nothing
+// once the contract has an outcome.
+// Single-stage: when no step waits, passes the contract, or fails it when a
+// step with the decision right disagreed.
+Outcome SettleSingleStage(const db::Db &db, const QString &contractNo, const QDateTime &now);
+// Multi-stage: when no step waits, asks the first path row numbered above
+// `decidedStep` (its number is returned through `nextStep`), or passes the
+// contract when there is none.
+Outcome AdvanceMultiStage(const db::Db &db, const QString &contractNo, int decidedStep, const QDateTime &now,
+                          int *nextStep = nullptr);
+// The contract's routing mode from its path: nullopt without path rows,
+// true for single-stage (NULL counts as multi-stage).
+std::optional<bool> SingleStageRouting(const db::Db &db, const QString &contractNo);
+// The number of the actor's last decided step of the contract (-1 if none).
+int LastDecidedStep(const db::Db &db, const QString &contractNo, const Actor &actor);
+// Takes the lock that queues decisions on one contract (inside a transaction).
+void LockContractRouting(const db::Db &db, const QString &contractNo);
+
 // Saves the trimmed opinion on the actor's waiting step: "意见保存操作完成！",
 // or the refusal when there is no waiting step (nothing written).
 QString SaveOpinion(const db::Db &db, const QString &contractNo, const Actor &actor, const QString &opinion);

@@ -1,6 +1,7 @@
 #include "plan_window.h"
 
-#include "cell_fit.h"
+#include "ui_common.h"
+
 #include "common/lookups.h"
 #include "contracts/performance_plan.h"
 #include "platform/clock.h"
@@ -21,7 +22,6 @@ namespace {
 const QString AddCaption = QStringLiteral("新增");
 const QString CancelAddCaption = QStringLiteral("取消新增");
 
-void errorBox(const QString &text) { ui::MsgBox(text, ui::vbInformation); }
 
 } // namespace
 
@@ -195,7 +195,7 @@ void frm合同履行计划::load()
         }
     } catch (const db::Error &e) {
         grid->setRedraw(true);
-        errorBox(e.description());
+        ErrorBox(e.description());
     }
     if (!edit) {
         QDate today = GetServerDate();
@@ -284,14 +284,14 @@ void frm合同履行计划::Command1_Click()
             return;
         const auto n = UpdatePlanNode(db::main(), id, Text1->text(), Text2->toPlainText(), due);
         if (!n) {
-            errorBox(NodeGoneText());
+            ErrorBox(NodeGoneText());
             return;
         }
         const int row = MSFlexGrid1->Row();
         writeNode(MSFlexGrid1, row, *n);
         FitRow(MSFlexGrid1, row, 1, 3, font(), true);
     } catch (const db::Error &e) {
-        errorBox(e.description());
+        ErrorBox(e.description());
     }
 }
 
@@ -306,9 +306,9 @@ void frm合同履行计划::Command4_Click()
         return;
     try {
         if (!DeletePlanNode(db::main(), id))
-            errorBox(NodeGoneText());
+            ErrorBox(NodeGoneText());
     } catch (const db::Error &e) {
-        errorBox(e.description());
+        ErrorBox(e.description());
         return;
     }
     // The node is gone either way: the list follows.
@@ -351,11 +351,11 @@ void frm合同履行计划::Command5_Click()
     }
     try {
         if (!SavePlanCheck(db::main(), id, Text5->toPlainText(), Text6->text(), DTPicker1->date())) {
-            errorBox(NodeGoneText());
+            ErrorBox(NodeGoneText());
             return;
         }
     } catch (const db::Error &e) {
-        errorBox(e.description());
+        ErrorBox(e.description());
         return;
     }
     const int r = MSFlexGrid2->Row();

@@ -1,7 +1,8 @@
-#include "cell_fit.h"
+#include "ui_common.h"
 
 #include "platform/flexgrid.h"
 #include "platform/twips.h"
+#include "platform/ui.h"
 
 #include <QFontMetrics>
 
@@ -28,5 +29,7 @@ void FitRow(platform::FlexGrid *grid, int row, int firstCol, int lastCol, const 
     for (int c = firstCol; c <= lastCol; ++c)
         FitCell(grid, row, c, font, rowHeight);
 }
+
+void ErrorBox(const QString &text) { ui::MsgBox(text, ui::vbInformation); }
 
 } // namespace contracts::gui

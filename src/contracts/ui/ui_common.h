@@ -1,9 +1,10 @@
-// Cell fit of the contract windows: after a cell is written its column
+// Helpers of the contract windows. Cell fit: after a cell is written its column
 // widens to the text width + 90 twips and (optionally) its row rises to the
 // text height + 40 twips, measured in the window's font; both only grow.
 #pragma once
 
 #include <QFont>
+#include <QString>
 
 namespace platform { class FlexGrid; }
 
@@ -11,5 +12,8 @@ namespace contracts::gui {
 
 void FitCell(platform::FlexGrid *grid, int row, int col, const QFont &font, bool rowHeight);
 void FitRow(platform::FlexGrid *grid, int row, int firstCol, int lastCol, const QFont &font, bool rowHeight);
+
+// A failure's text in an information box titled with the program's name.
+void ErrorBox(const QString &text);
 
 } // namespace contracts::gui
