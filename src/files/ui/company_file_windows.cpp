@@ -340,32 +340,20 @@ void Frm公司文件上传::confirm()
             info(QStringLiteral("没有可以编辑的信息,请重新选择或新增项目!"));
             return;
         }
-        const qint64 id = currentId();
-        WriteResult r;
-        if (!guarded([&] { r = ModifyFile(db::main(), id, in, SessionEmployeeNo); }))
-            return;
-        if (!r.ok) {
-            info(r.message);
-            return;
-        }
-        加载文件类别();
-        刷新文件列表();
-        for (int row = 1; row < MSFlexGrid1->Rows(); ++row)
-            if (const ListedFile *f = MSFlexGrid1->FileAt(row); f && f->id == id)
-                MSFlexGrid1->setRow(row);
-        if (currentRowHoldsFile())
-            copyRowToInputs();
-        else
-            info(kNoRow);
-        info(r.message);
+        修改文件();
         return;
     }
     if (in.path.isEmpty()) {
         info(QStringLiteral("无文件加载,文件路径不能为空!"));
         return;
     }
+    新增文件();
+}
+
+void Frm公司文件上传::新增文件()
+{
     WriteResult r;
-    if (!guarded([&] { r = AddFile(db::main(), in, SessionEmployeeNo); }))
+    if (!guarded([&] { r = AddFile(db::main(), input(), SessionEmployeeNo); }))
         return;
     if (!r.ok) {
         info(r.message);
@@ -375,6 +363,28 @@ void Frm公司文件上传::confirm()
     Command1->setText(QStringLiteral("新增"));
     加载文件类别();
     刷新文件列表();
+    info(r.message);
+}
+
+void Frm公司文件上传::修改文件()
+{
+    const qint64 id = currentId();
+    WriteResult r;
+    if (!guarded([&] { r = ModifyFile(db::main(), id, input(), SessionEmployeeNo); }))
+        return;
+    if (!r.ok) {
+        info(r.message);
+        return;
+    }
+    加载文件类别();
+    刷新文件列表();
+    for (int row = 1; row < MSFlexGrid1->Rows(); ++row)
+        if (const ListedFile *f = MSFlexGrid1->FileAt(row); f && f->id == id)
+            MSFlexGrid1->setRow(row);
+    if (currentRowHoldsFile())
+        copyRowToInputs();
+    else
+        info(kNoRow);
     info(r.message);
 }
 

@@ -76,6 +76,10 @@ public:
     void 加载文件类别();
     void 刷新文件列表();
     void 查询文件();
+    // "确定" once its checks passed: stores the input as a new file, or
+    // writes it over the current row's file.
+    void 新增文件();
+    void 修改文件();
 
 private:
     void gridClick();
