@@ -224,18 +224,6 @@ QString dateTimeText(const db::Row &row, const QString &column)
     return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : row.str(column);
 }
 
-QStringList ApproverPosts(const db::Db &db, const QString &employeeNo, const QDateTime &now)
-{
-    QStringList posts;
-    for (const db::Row &r : db.query(u("SELECT 岗位代号 FROM 岗位信息new WHERE 工号 = ?"), {employeeNo}))
-        posts << r.str(u("岗位代号"));
-    if (posts.isEmpty())
-        return posts;
-    for (const QString &p : common::DelegatingPostsAt(db, common::delegation::Documents, posts, now))
-        posts << p;
-    return posts;
-}
-
 QString PostListText(const QStringList &posts) { return common::FormatPostList(posts); }
 
 ListStatement DeskListsStatement(const DeskScope &scope, const QDate &today, const QString &order)

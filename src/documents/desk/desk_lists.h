@@ -7,6 +7,7 @@
 // (desk_order.h).
 #pragma once
 
+#include "documents/core/approver_posts.h"
 #include "documents/core/desk_record.h"
 #include "documents/core/document_query.h"
 
@@ -25,10 +26,8 @@ struct DeskScope {
     QString employeeNo; // the user's job number
 };
 
-// The approver posts of a user: every post that names the user as its holder
-// (in the database's order), then the posts delegating "Tavrin" to one of
-// them at `now`.
-QStringList ApproverPosts(const db::Db &db, const QString &employeeNo, const QDateTime &now);
+// The approver posts of a user (the one rule of src/documents/core).
+using documents::ApproverPosts;
 
 // The text form 'A','B' of the approver post list.
 QString PostListText(const QStringList &posts);

@@ -624,10 +624,7 @@ void frmXZTavrin::初始化()
     m_posts.clear();
     guarded([&] {
         const db::Db db = database();
-        for (const db::Row &r : db.query(u("SELECT 岗位代号 FROM 岗位信息new WHERE 工号 = ?"), {SessionEmployeeNo}))
-            m_posts << r.str(u("岗位代号"));
-        if (!m_posts.isEmpty())
-            m_posts += common::DelegatingPostsAt(db, common::delegation::Documents, m_posts, common::ServerDateTime(db));
+        m_posts = ApproverPosts(db, SessionEmployeeNo, common::ServerDateTime(db));
     });
     QApplication::restoreOverrideCursor();
 }

@@ -1,5 +1,6 @@
 #include "routing_engine.h"
 
+#include "documents/core/approver_posts.h"
 #include "documents/core/routing_batch.h"
 #include "documents/core/routing_seal.h"
 #include "common/lookups.h"
@@ -148,7 +149,7 @@ OwnRow recheck(const db::Db &db, const Approver &user, const DecisionRequest &re
     *doc = *d;
     const auto row = actingRow(ownPendingRows(db, req.documentId, user.posts), req.routingRowId);
     if (!row)
-        throw Stop{DecidedMeanwhileText(), Outcome::Done};
+        throw Stop{StepGoneText(db, user, req.documentId, req.routingRowId), Outcome::Done};
     return *row;
 }
 
@@ -378,17 +379,8 @@ Approver Approver::fromSession(const db::Db &db)
     Approver a;
     a.jobNo = SessionEmployeeNo;
     a.name = SessionEmployeeName;
-    const auto rows = db.query(QStringLiteral("SELECT 岗位代号 FROM 岗位信息new WHERE 工号 = ? AND 终止日期 IS NULL"
-                                              " UNION SELECT 岗位代号 FROM 岗位员工new WHERE 员工代号 = ? AND 离岗日期 IS NULL"),
-                               {a.jobNo, a.jobNo});
-    for (const auto &r : rows)
-        a.posts << r.str(QStringLiteral("岗位代号"));
-    if (!SessionPostNo.isEmpty() && !a.posts.contains(SessionPostNo))
-        a.posts << SessionPostNo;
-    const QDateTime now = common::ServerDateTime(db);
-    for (const QString &p : common::DelegatingPostsAt(db, common::delegation::Documents, a.posts, now))
-        if (!a.posts.contains(p))
-            a.posts << p;
+    // The desk's rule: the user sees a step on the desk exactly when it is theirs here.
+    a.posts = ApproverPosts(db, a.jobNo, common::ServerDateTime(db));
     return a;
 }
 
@@ -400,6 +392,28 @@ QString DecidedMeanwhileText()
 QString NotPendingText(const db::Db &db, qint64 documentId)
 {
     return IsWithdrawn(db, documentId) ? WithdrawnText() : DecidedMeanwhileText();
+}
+QString TakenBackText()
+{
+    return QStringLiteral("对不起，上一步的审批人已经收回这个文件重新审阅，您暂时无需审批这个文件。");
+}
+bool StepTakenBack(const db::Db &db, const Approver &user, qint64 documentId, qint64 routingRowId)
+{
+    // Taking an opinion back deletes the later steps' rows; a step decided by
+    // someone else keeps its row.
+    if (routingRowId != 0)
+        return !db.queryOne(QStringLiteral("SELECT 1 FROM XZ文件流转情况 WHERE UniqueID = ?"), {routingRowId});
+    if (user.posts.isEmpty())
+        return false;
+    return !db.queryOne(QStringLiteral("SELECT 1 FROM XZ文件流转情况 WHERE 文件ID = ? AND 岗位 IN (%1)")
+                            .arg(inList(user.posts.size())),
+                        withPosts({documentId}, user.posts));
+}
+QString StepGoneText(const db::Db &db, const Approver &user, qint64 documentId, qint64 routingRowId)
+{
+    if (!IsWithdrawn(db, documentId) && StepTakenBack(db, user, documentId, routingRowId))
+        return TakenBackText();
+    return NotPendingText(db, documentId);
 }
 QString SealWaitText() { return QStringLiteral("对不起由于系统设置原因，你暂时无法完成审批"); }
 
@@ -413,7 +427,7 @@ Outcome Approve(const db::Db &db, const Approver &user, const DecisionRequest &r
 
     const auto row = actingRow(ownPendingRows(db, req.documentId, user.posts), req.routingRowId);
     if (!row) {
-        ui::MsgBox(NotPendingText(db, req.documentId), ui::vbOKOnly);
+        ui::MsgBox(StepGoneText(db, user, req.documentId, req.routingRowId), ui::vbOKOnly);
         return Outcome::Done;
     }
     if (!addedReviewersCheck(db, user, req.documentId, row->step)) {
@@ -476,7 +490,7 @@ Outcome Reject(const db::Db &db, const Approver &user, const DecisionRequest &re
 
     const auto row = actingRow(ownPendingRows(db, req.documentId, user.posts), req.routingRowId);
     if (!row) {
-        ui::MsgBox(NotPendingText(db, req.documentId), ui::vbOKOnly);
+        ui::MsgBox(StepGoneText(db, user, req.documentId, req.routingRowId), ui::vbOKOnly);
         return Outcome::Done;
     }
     if (!addedReviewersCheck(db, user, req.documentId, row->step)) {
@@ -514,7 +528,7 @@ Outcome EndReview(const db::Db &db, const Approver &user, const DecisionRequest 
         return handleWithdrawn(db, user, req.documentId);
     const auto row = actingRow(ownPendingRows(db, req.documentId, user.posts), req.routingRowId);
     if (!row) {
-        ui::MsgBox(NotPendingText(db, req.documentId), ui::vbOKOnly);
+        ui::MsgBox(StepGoneText(db, user, req.documentId, req.routingRowId), ui::vbOKOnly);
         return Outcome::Done;
     }
     const bool auxiliary = row->aux > 0;
@@ -603,7 +617,7 @@ bool SaveOpinion(const db::Db &db, const Approver &user, qint64 documentId, qint
                         {opinion, row->id});
     }
     if (n == 0) {
-        ui::MsgBox(NotPendingText(db, documentId), ui::vbOKOnly);
+        ui::MsgBox(StepGoneText(db, user, documentId, routingRowId), ui::vbOKOnly);
         return false;
     }
     ui::MsgBox(heading + QStringLiteral("已经保存"), ui::vbOKOnly);

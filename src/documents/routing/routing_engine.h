@@ -31,8 +31,7 @@ struct Approver {
     QString name;      // 姓名
     QStringList posts; // the user's posts and the posts delegating to them
 
-    // The session user with the posts held now and the posts delegating to
-    // them (kind "Tavrin").
+    // The session user with the desk's approver posts (ApproverPosts).
     static Approver fromSession(const db::Db &db);
 };
 
@@ -93,6 +92,14 @@ QString DecidedMeanwhileText(); // the user's step was decided by someone else m
 // The user's step is no longer pending: withdrawn by the drafter, or decided
 // by someone else meanwhile.
 QString NotPendingText(const db::Db &db, qint64 documentId);
+// "对不起，上一步的审批人已经收回这个文件重新审阅，您暂时无需审批这个文件。"
+QString TakenBackText();
+// Whether the user's step (`routingRowId`, 0: any of the user's rows) is gone
+// from the document because the approver before took it back (重新审阅).
+bool StepTakenBack(const db::Db &db, const Approver &user, qint64 documentId, qint64 routingRowId);
+// Why the user's step is no longer pending: withdrawn by the drafter, taken
+// back by the approver before, or decided by someone else meanwhile.
+QString StepGoneText(const db::Db &db, const Approver &user, qint64 documentId, qint64 routingRowId);
 QString SealWaitText();         // "对不起由于系统设置原因，你暂时无法完成审批"
 
 // 加盖印章 on a text: replaces the first seal-position placeholder of an HTML

@@ -4,6 +4,7 @@
 // panel, clicked as a user clicks them, write the database.
 #include "views_fixture.h"
 
+#include "documents/routing/routing_grids.h"
 #include "documents/routing/routing_open.h"
 
 #include <QPlainTextEdit>
@@ -301,6 +302,39 @@ TEST(ViewRules, LinkColumnsOfEachList)
     };
     for (const Case &c : cases)
         EXPECT_EQ(LinkOfColumn(c.grid, c.scope, c.col), c.link) << int(c.grid) << ' ' << c.col;
+}
+
+} // namespace
+
+namespace {
+
+// A post whose end date is set but that still names the user as its holder:
+// the desk lists its step, and the routing procedures count it as the
+// user's, so the steps grid marks it and 添加环节 is offered.
+TEST_F(Views, APostWithAnEndDateStillHeldIsTheUsersOnTheDeskAndInTheSteps)
+{
+    const QDateTime now = common::ServerDateTime(db());
+    db().exec(u8("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号, 终止日期) VALUES ('PX1', '留任岗位', ?, ?, ?)"),
+              {SessionDeptNo, SessionEmployeeNo, now.addDays(-10)});
+    desk->初始化();
+    ASSERT_TRUE(desk->approverPosts().contains(QStringLiteral("PX1")));
+    EXPECT_EQ(routing::Approver::fromSession(db()).posts, desk->approverPosts());
+
+    const QString title = u8("留任岗位的请示");
+    const qint64 doc = makeDoc(title, u8("多级"), false);
+    row(doc, QStringLiteral("PX1"), 1, false);
+    desk->桌面刷新();
+    const int r = gridRowOf(DeskList::Approvals, title);
+    ASSERT_GT(r, 0);
+    desk->gridDoubleClick(DeskList::Approvals, r, 1);
+    EXPECT_FALSE(link(82)->isHidden());
+
+    const routing::Approver me = routing::Approver::fromSession(db());
+    const routing::RouteSteps steps = routing::RouteStepRows(db(), doc, routing::RouteViewer{me.posts, me.jobNo, SessionPostNo});
+    EXPECT_TRUE(steps.addVisible);
+    EXPECT_EQ(steps.ownStep, 1);
+    ASSERT_FALSE(steps.rows.isEmpty());
+    EXPECT_TRUE(steps.rows[0].ownPost);
 }
 
 } // namespace
