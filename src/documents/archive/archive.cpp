@@ -17,6 +17,16 @@ const QString kNoDate = QStringLiteral("无");
 
 QString ChineseDate(const QDateTime &dt) { return dt.isValid() ? dt.toString(QStringLiteral("yyyy年MM月dd日")) : QString(); }
 
+QString UrgencyWord(int level)
+{
+    switch (level) {
+    case 1: return QStringLiteral("紧急");
+    case 2: return QStringLiteral("较紧急");
+    case 3: return QStringLiteral("一般");
+    default: return QString();
+    }
+}
+
 ViewedDocument LoadViewedDocument(const db::Db &db, qint64 fileId)
 {
     ViewedDocument v;

@@ -49,6 +49,10 @@ QList<ViewedAttachment> ListAttachments(const db::Db &db, qint64 fileId);
 // "yyyy年MM月dd日"
 QString ChineseDate(const QDateTime &dt);
 
+// The urgency word of a level: 1 "紧急", 2 "较紧急", 3 "一般", else "".
+// (The viewer shows the stored urgency text as it is.)
+QString UrgencyWord(int level);
+
 // ---- the cabinet -------------------------------------------------------------
 
 struct TreeNode {

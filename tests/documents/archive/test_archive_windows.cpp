@@ -254,3 +254,15 @@ TEST_F(ArchiveWindows, StatisticsRunDetailAndExport)
 }
 
 } // namespace
+
+TEST(ArchiveViewer, UrgencyWordsOfTheLevels)
+{
+    struct Case {
+        qint16 level;
+        const char *word;
+    };
+    for (const Case &c : {Case{1, "紧急"}, Case{2, "较紧急"}, Case{3, "一般"}, Case{0, ""}, Case{4, ""}, Case{-1, ""}}) {
+        EXPECT_EQ(frmXZ已发文件箱::Str紧急程度(c.level), QString::fromUtf8(c.word)) << c.level;
+        EXPECT_EQ(documents::archive::UrgencyWord(c.level), QString::fromUtf8(c.word)) << c.level;
+    }
+}

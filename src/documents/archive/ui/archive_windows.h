@@ -36,6 +36,8 @@ public:
     // Shows document `fileId` (a new id reloads the open viewer).
     void LoadDocument(qint64 fileId);
     qint64 FileID() const { return m_fileId; }
+    // The urgency word of a level (UrgencyWord).
+    static QString Str紧急程度(qint16 level) { return UrgencyWord(level); }
     // The viewer's own working folder (page, pictures, attachment copies).
     QString WorkFolder() const;
 
