@@ -5,6 +5,7 @@
 #include "signreports/drafting/ui/reduction_window.h"
 #include "platform/twips.h"
 
+#include <QFile>
 #include <QMdiArea>
 
 using signreports::gui::frmQVT减免签报;
@@ -40,6 +41,14 @@ protected:
                     return;
                 }
         ADD_FAILURE() << "no household " << text.toStdString();
+    }
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = programDir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
     }
     void chooseRange(const QString &item)
     {
@@ -179,6 +188,35 @@ TEST_F(ReductionWindowTest, 新签报ShowsThePickerAndAClickedHouseholdFillsTheE
     click(t, t->topLevelItem(1));
     EXPECT_TRUE(w->Picture2->isVisible());
     EXPECT_EQ(w->Text13->text(), QString());
+}
+
+TEST_F(ReductionWindowTest, AttachmentsAreAddedOnceRemovedAfterAskingAndOpenedWhereTheyLie)
+{
+    openWindow();
+    QTest::mouseClick(w->Command8, Qt::LeftButton);
+    const QString a = writeFile(U("申请书.txt"), "a");
+    const QString b = writeFile(U("证明.pdf"), "b");
+    dialogs.files << a << b << a;
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(w->Command3, Qt::LeftButton);
+    EXPECT_EQ(w->ListView1->count(), 2);
+    EXPECT_EQ(dialogs.lastText(), a + U("已经添加。"));
+    EXPECT_EQ(w->ListView1->item(0)->text(), a);
+
+    w->ListView1->setCurrentRow(1);
+    dialogs.answers << ui::vbNo;
+    QTest::mouseClick(w->Command7, Qt::LeftButton);
+    EXPECT_EQ(dialogs.lastText(), U("确认要删除 ") + b + U(" 附件?"));
+    EXPECT_EQ(w->ListView1->count(), 2);
+    dialogs.answers << ui::vbYes;
+    QTest::mouseClick(w->Command7, Qt::LeftButton);
+    EXPECT_EQ(w->ListView1->count(), 1);
+
+    const QPoint at = w->ListView1->visualItemRect(w->ListView1->item(0)).center();
+    QTest::mouseClick(w->ListView1->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w->ListView1->viewport(), Qt::LeftButton, {},
+                       w->ListView1->visualItemRect(w->ListView1->item(0)).center());
+    EXPECT_EQ(dialogs.shellOpened, QStringList{a});
 }
 
 } // namespace
