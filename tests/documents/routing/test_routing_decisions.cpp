@@ -328,6 +328,57 @@ TEST_F(Decisions, ConcurrentDecisionsDeliverTheNextStepOnce)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT 回复内容 FROM XZ文件流转情况 WHERE UniqueID = ?"), {row}).toString(), QStringLiteral("先"));
 }
 
+// The approver before takes the document back (重新审阅) on another
+// workstation while the next approver has it open: every way of deciding
+// says it was taken back, not that someone else decided it, and writes
+// nothing; a step another holder of the post decided still says so.
+TEST_F(Decisions, AStepTakenBackByThePreviousApproverSaysSo)
+{
+    const qint64 doc = makeDocument({});
+    addPath(doc, QStringLiteral("P101"), 1);
+    addPath(doc, QStringLiteral("P201"), 2);
+    deliver(doc, QStringLiteral("P101"), 1);
+    ASSERT_EQ(Approve(db, userA, req(doc, QStringLiteral("同意"))), Outcome::Done);
+    const qint64 step2 = db.scalar(QStringLiteral("SELECT UniqueID FROM XZ文件流转情况 WHERE 文件ID = ? AND 岗位 = 'P201'"), {doc}).toLongLong();
+    ASSERT_NE(step2, 0);
+
+    const db::Db second = tdb.openSecond();
+    dialogs.answers << ui::vbYes; // 确认要撤回您原先审批的意见？
+    ASSERT_TRUE(RecallOpinion(second, userA, doc, 1, 0, RecallSource::Reviewed));
+    ASSERT_EQ(rows(doc), QStringList{"P101:1:P"});
+
+    struct Case {
+        const char *what;
+        std::function<void()> decide;
+    };
+    DecisionRequest r = req(doc, QStringLiteral("乙的意见"));
+    r.routingRowId = step2;
+    const Case cases[] = {
+        {"approve", [&] { EXPECT_EQ(Approve(db, userB, r), Outcome::Done); }},
+        {"reject", [&] { EXPECT_EQ(Reject(db, userB, r), Outcome::Done); }},
+        {"end review", [&] { EXPECT_EQ(EndReview(db, userB, r), Outcome::Done); }},
+        {"save opinion", [&] { EXPECT_FALSE(SaveOpinion(db, userB, doc, step2, r.opinion)); }},
+        {"approve from the list (no row id)", [&] { EXPECT_EQ(Approve(db, userB, req(doc)), Outcome::Done); }},
+    };
+    for (const Case &c : cases) {
+        dialogs.clear();
+        c.decide();
+        EXPECT_EQ(dialogs.lastText(), TakenBackText()) << c.what;
+        EXPECT_EQ(rows(doc), QStringList{"P101:1:P"}) << c.what;
+    }
+    EXPECT_NE(TakenBackText(), DecidedMeanwhileText());
+
+    // Decided by a colleague on the same post: still "decided meanwhile".
+    ASSERT_EQ(Approve(second, userA, req(doc)), Outcome::Done);
+    const qint64 again = db.scalar(QStringLiteral("SELECT UniqueID FROM XZ文件流转情况 WHERE 文件ID = ? AND 岗位 = 'P201'"), {doc}).toLongLong();
+    DecisionRequest colleague = req(doc);
+    colleague.routingRowId = again;
+    ASSERT_EQ(Approve(second, userB, colleague), Outcome::Done);
+    dialogs.clear();
+    EXPECT_EQ(Approve(db, userB, colleague), Outcome::Done);
+    EXPECT_EQ(dialogs.lastText(), DecidedMeanwhileText());
+}
+
 // A statement failing mid-way through stamping leaves nothing written.
 TEST_F(Decisions, StampFailureWritesNothing)
 {
