@@ -209,6 +209,31 @@ TEST_F(DraftingWindow, AttachmentDeletesAndPrescribedRows)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM XZ文件附件 WHERE 行政文件ID = ?"), {w.currentDocumentId}), 0);
 }
 
+// A prescribed attachment after 编辑 (its sample written to the work folder)
+// and after 更新: the row shows the file's name, never a local path; the save
+// stores it under that title.
+TEST_F(DraftingWindow, APrescribedAttachmentRowShowsTheFilesTitle)
+{
+    ScriptedDialogs dialogs;
+    db().exec(QStringLiteral("INSERT INTO XZ文件附件模板 (文件编号, 模板标题, 模板文件类型, 模板内容) VALUES ('XZ02', '申请表', 'doc', ?)"), {QByteArray("SAMPLE")});
+    frmXZ文件草稿箱New w;
+    fill(w, kSingle);
+    ASSERT_EQ(w.attachments.size(), 1);
+    w.attachmentClick(0, 2); // 编辑
+    ASSERT_EQ(dialogs.shellOpened.size(), 1);
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(0, 1), QStringLiteral("申请表.doc"));
+    EXPECT_TRUE(QFileInfo(w.attachments[0].file).isAbsolute()) << "the window still knows its work copy";
+
+    w.Label4[1]->onClick(); // 保存草稿
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT 附件标题 FROM XZ文件附件 WHERE 行政文件ID = ?"), {w.currentDocumentId}).toString(),
+              QStringLiteral("申请表"));
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(0, 1), QStringLiteral("申请表.doc"));
+
+    dialogs.files << scratchFile(QStringLiteral("申请表（修改）.doc"), QByteArray("MINE"));
+    w.attachmentClick(0, 3); // 更新
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(0, 1), QStringLiteral("申请表（修改）.doc"));
+}
+
 TEST_F(DraftingWindow, HtmlTemplateWithPictureNamedRowAndFrozenSend)
 {
     ScriptedDialogs dialogs;

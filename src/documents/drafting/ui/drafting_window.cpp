@@ -700,7 +700,9 @@ void frmXZ文件草稿箱New::fillAttachmentGrid()
     MSFlexGrid1->setRows(int(attachments.size()));
     for (int r = 0; r < attachments.size(); ++r) {
         const AttachmentRow &a = attachments[r];
-        MSFlexGrid1->setTextMatrix(r, 1, a.file);
+        // A prescribed attachment opened for editing is named by its file,
+        // never by the work copy's place on this workstation.
+        MSFlexGrid1->setTextMatrix(r, 1, a.isPrescribed() && !a.isPlaceholder() ? QFileInfo(a.file).fileName() : a.file);
         MSFlexGrid1->setTextMatrix(r, 2, a.link.isEmpty() ? QStringLiteral("浏览") : a.link);
         MSFlexGrid1->setTextMatrix(r, 3, QStringLiteral("更新"));
         MSFlexGrid1->setTextMatrix(r, 4, QStringLiteral("删除"));
