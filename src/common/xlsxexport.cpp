@@ -1,6 +1,7 @@
 #include "xlsxexport.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
@@ -92,9 +93,27 @@ public:
         check(worksheet_set_row(ws, 1, 18, subtitle));
         check(worksheet_set_row(ws, 2, LXW_DEF_ROW_HEIGHT, date));
         check(worksheet_set_row(ws, kTableFirstRow, LXW_DEF_ROW_HEIGHT, headRow));
-        acrossTable(ws, 0, cols, c.title, title);
-        acrossTable(ws, 1, cols, c.subtitle, subtitle);
-        acrossTable(ws, 2, cols, c.dateLine, date);
+        using Align = TitleCell::Align;
+        const QList<TitleCell> titleCells = !c.titleCells.isEmpty()
+                                                ? c.titleCells
+                                                : QList<TitleCell>{{0, 0, -1, c.title, Align::Centre},
+                                                                   {1, 0, -1, c.subtitle, Align::Centre},
+                                                                   {2, 0, -1, c.dateLine, Align::Right}};
+        // The formats of the title block by row and alignment, made when used.
+        lxw_format *titleFormats[3][3] = {{nullptr}};
+        const double rowSizes[3] = {18, 12, 10};
+        const uint8_t aligns[3] = {LXW_ALIGN_LEFT, LXW_ALIGN_CENTER, LXW_ALIGN_RIGHT};
+        titleFormats[0][int(Align::Centre)] = title;
+        titleFormats[1][int(Align::Centre)] = subtitle;
+        titleFormats[2][int(Align::Right)] = date;
+        for (const TitleCell &t : titleCells) {
+            if (t.row < 0 || t.row > 2)
+                continue;
+            lxw_format *&f = titleFormats[t.row][int(t.align)];
+            if (!f)
+                f = format(rowSizes[t.row], aligns[int(t.align)]);
+            titleCell(ws, t, cols, f);
+        }
 
         for (int k = 0; k < cols; ++k)
             check(worksheet_set_column(ws, lxw_col_t(k), lxw_col_t(k), c.columnWidths[k], nullptr));
@@ -159,17 +178,20 @@ private:
             m_err = e;
     }
 
-    // One title-block line: merged across the table (a single cell when the
-    // table has one column, since a merge needs two cells).
-    void acrossTable(lxw_worksheet *ws, lxw_row_t row, int cols, const QString &text, lxw_format *f)
+    // One cell of the title block: merged over its columns (a single cell
+    // when it spans one column, since a merge needs two cells).
+    void titleCell(lxw_worksheet *ws, const TitleCell &t, int cols, lxw_format *f)
     {
-        const QByteArray utf8 = text.toUtf8();
-        if (cols >= 2)
-            check(worksheet_merge_range(ws, row, 0, row, lxw_col_t(cols - 1), utf8.constData(), f));
-        else if (text.isEmpty())
-            check(worksheet_write_blank(ws, row, 0, f));
+        const QByteArray utf8 = t.text.toUtf8();
+        const lxw_row_t row = lxw_row_t(t.row);
+        const int first = std::max(0, t.firstColumn);
+        const int last = std::max(first, t.lastColumn < 0 ? cols - 1 : t.lastColumn);
+        if (last > first)
+            check(worksheet_merge_range(ws, row, lxw_col_t(first), row, lxw_col_t(last), utf8.constData(), f));
+        else if (t.text.isEmpty())
+            check(worksheet_write_blank(ws, row, lxw_col_t(first), f));
         else
-            check(worksheet_write_string(ws, row, 0, utf8.constData(), f));
+            check(worksheet_write_string(ws, row, lxw_col_t(first), utf8.constData(), f));
     }
 
     // A two-row head: a run of equal first-row heads becomes one cell across

@@ -12,14 +12,29 @@
 
 namespace common::xlsx {
 
-// What goes into the sheet. Sheet rows 1 to 3 hold the title, the subtitle
-// and the date line, each merged across the table's width; the table starts
-// in row 4 with its head rows.
+// One cell of the title block: a text in sheet row `row` + 1 (0 to 2), over
+// the columns `firstColumn` to `lastColumn` (0-based, merged when they are
+// more than one; -1 is the table's last column). Row 1 is in the title's
+// font, row 2 in the subtitle's, row 3 in the date line's.
+struct TitleCell {
+    enum class Align { Left, Centre, Right };
+    int row = 0;
+    int firstColumn = 0;
+    int lastColumn = -1;
+    QString text;
+    Align align = Align::Centre;
+};
+
+// What goes into the sheet. Sheet rows 1 to 3 hold the title block: the
+// title cells when there are any, else the title, the subtitle and the date
+// line, each merged across the table's width. The table starts in row 4 with
+// its head rows.
 struct SheetContent {
     QString sheetName;
     QString title;
     QString subtitle;
     QString dateLine;
+    QList<TitleCell> titleCells;
     // Leading table rows that are column heads (written as text, the first
     // one centred). With exactly two, equal neighbouring heads are merged.
     int headRows = 1;

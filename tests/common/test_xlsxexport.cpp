@@ -188,6 +188,45 @@ TEST_F(XlsxExport, OneColumnTableAndOneHeadRow)
     EXPECT_EQ(s->widths.value(1), 0);
 }
 
+// Title cells stand over the columns they name: merged over several, a
+// single cell over one, -1 reaching the table's last column; rows 1 to 3
+// keep their fonts and each cell its alignment.
+TEST_F(XlsxExport, TitleCellsAreWrittenOverTheirOwnColumns)
+{
+    using Cell = common::xlsx::TitleCell;
+    SheetContent c = sampleSheet(QStringLiteral("签字"));
+    const int cols = int(c.columnWidths.size());
+    ASSERT_GE(cols, 4);
+    c.title = QStringLiteral("不用的标题");
+    c.titleCells = {
+        {0, 0, -1, QStringLiteral("标题"), Cell::Align::Centre},
+        {1, 0, 1, QStringLiteral(" 制表人："), Cell::Align::Left},
+        {2, 0, 0, QStringLiteral("审核"), Cell::Align::Left},
+        {2, cols - 2, cols - 1, QStringLiteral("日期"), Cell::Align::Right},
+    };
+    const QString file = path(QStringLiteral("title.xlsx"));
+    QString error;
+    ASSERT_TRUE(common::xlsx::writeSheet(file, c, &error)) << error.toStdString();
+    const xlsxtest::Workbook wb = xlsxtest::read(file);
+    ASSERT_TRUE(wb.ok) << wb.error.toStdString();
+    const xlsxtest::Sheet *s = wb.sheet(QStringLiteral("签字"));
+    ASSERT_NE(s, nullptr);
+    const auto col = [](int k) { return QString(QChar(u'A' + k)); };
+    for (const QString &m : {QStringLiteral("A1:") + col(cols - 1) + u'1', QStringLiteral("A2:B2"),
+                             col(cols - 2) + QStringLiteral("3:") + col(cols - 1) + u'3'})
+        EXPECT_TRUE(s->merges.contains(m)) << m.toStdString() << " in " << s->merges.join(u' ').toStdString();
+    EXPECT_FALSE(s->merges.contains(QStringLiteral("A3:") + col(cols - 1) + u'3')) << "no line merged across the table";
+    EXPECT_EQ(s->cell(QStringLiteral("A1")).text, QStringLiteral("标题"));
+    EXPECT_EQ(s->cell(QStringLiteral("A2")).text, QStringLiteral(" 制表人："));
+    EXPECT_EQ(s->cell(QStringLiteral("A3")).text, QStringLiteral("审核"));
+    EXPECT_EQ(s->cell(col(cols - 2) + u'3').text, QStringLiteral("日期"));
+    EXPECT_EQ(wb.format(*s, QStringLiteral("A1")).fontSize, 18);
+    EXPECT_EQ(wb.format(*s, QStringLiteral("A1")).horizontal, QStringLiteral("center"));
+    EXPECT_EQ(wb.format(*s, QStringLiteral("A2")).fontSize, 12);
+    EXPECT_EQ(wb.format(*s, QStringLiteral("A2")).horizontal, QStringLiteral("left"));
+    EXPECT_EQ(wb.format(*s, col(cols - 2) + u'3').horizontal, QStringLiteral("right"));
+}
+
 TEST_F(XlsxExport, AddingASheetKeepsTheOtherSheets)
 {
     const QString file = path(QStringLiteral("old.xlsx"));

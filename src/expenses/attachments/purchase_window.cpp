@@ -3,6 +3,7 @@
 #include "common/lookups.h"
 #include "common/money.h"
 #include "common/xlsxexport.h"
+#include "platform/storedfile.h"
 #include "platform/ui.h"
 
 #include <QFileInfo>
@@ -123,13 +124,28 @@ PaymentPlan LoadPaymentPlan(const db::Db &db, qint64 purchaseLineId)
     return out;
 }
 
+QString PurchaseWorkbookPath(const QString &chosen)
+{
+    const QString name = QFileInfo(chosen).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot < 0 ? chosen : chosen.left(chosen.size() - (name.size() - dot));
+    return base + QStringLiteral(".xlsx");
+}
+
 bool ExportPurchasePayments(const PurchasePayments &payments, const QString &path, const QDate &today, QString *error)
 {
     common::xlsx::SheetContent sheet;
     sheet.sheetName = QStringLiteral("采购报销表");
-    sheet.title = QStringLiteral("物资采购报销表");
-    sheet.subtitle = QStringLiteral(" 制表人：");
-    sheet.dateLine = QStringLiteral(" 审核人：                制表日期: %1 ").arg(today.toString(QStringLiteral("yyyy-MM-dd")));
+    // The title across the table, the signature lines at its left, the date
+    // over its last three columns.
+    using Cell = common::xlsx::TitleCell;
+    const int last = 11;
+    sheet.titleCells = {
+        {0, 0, last, QStringLiteral("物资采购报销表"), Cell::Align::Centre},
+        {1, 0, 2, QStringLiteral(" 制表人："), Cell::Align::Left},
+        {2, 0, 2, QStringLiteral(" 审核人："), Cell::Align::Left},
+        {2, last - 2, last, QStringLiteral(" 制表日期: %1 ").arg(today.toString(QStringLiteral("yyyy-MM-dd"))), Cell::Align::Left},
+    };
     const QList<double> widths{5, 16, 30, 8, 10, 8, 12, 12, 12, 12, 14, 24};
     sheet.columnWidths = widths;
     sheet.numericColumns = {false, false, false, false, true, true, true, true, true, false, false, false};
@@ -274,16 +290,15 @@ void Frm物资采购报销详细信息::导出Excel()
         return;
     const QDate today = GetServerDate();
     const QString path = ui::dialogs().saveFile(QStringLiteral("导出Excel"),
-                                                QStringLiteral("物资采购报销表_") + today.toString(QStringLiteral("yyyyMMdd")) +
-                                                    QStringLiteral(".xlsx"),
+                                                platform::InDocumentsFolder(QStringLiteral("物资采购报销表_") +
+                                                                            today.toString(QStringLiteral("yyyyMMdd")) +
+                                                                            QStringLiteral(".xlsx")),
                                                 QStringLiteral("电子表 (*.xlsx)"));
     if (path.isEmpty()) {
         ui::MsgBox(QStringLiteral("您取消了导出操作！"), ui::vbInformation, QStringLiteral("系统提示"));
         return;
     }
-    const QString target = QFileInfo(path).suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) == 0
-                               ? path
-                               : path + QStringLiteral(".xlsx");
+    const QString target = PurchaseWorkbookPath(path);
     QString error;
     if (!ExportPurchasePayments(m_payments, target, today, &error)) {
         ui::MsgBox(QStringLiteral("错误码: 1 错误描述: ") + error, ui::vbInformation, QStringLiteral("系统提示"));

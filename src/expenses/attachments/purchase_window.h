@@ -34,6 +34,11 @@ struct PaymentPlan {
 };
 PaymentPlan LoadPaymentPlan(const db::Db &db, qint64 purchaseLineId);
 
+// The workbook the export writes for the name chosen in the save dialog: the
+// name without its extension (the file name's last "." and what follows),
+// then ".xlsx".
+QString PurchaseWorkbookPath(const QString &chosen);
+
 // Writes the payments as the "采购报销表" sheet; false with `error` set when
 // nothing (or not the whole workbook) could be written.
 bool ExportPurchasePayments(const PurchasePayments &payments, const QString &path, const QDate &today, QString *error);

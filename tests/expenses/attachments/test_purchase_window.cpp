@@ -6,8 +6,11 @@
 #include "expenses/purchase_schema.h"
 #include "../../common/xlsx_reader.h"
 #include "scripted_dialogs.h"
+#include "common/lookups.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -102,6 +105,55 @@ TEST_F(PurchaseTest, WindowFindsTheClaimFromTheLineAndExports)
     dialogs.files.clear();
     w.Command4->click();
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("您取消了导出操作！"));
+}
+
+// The export as the user names it: whatever extension the chosen name has
+// (or none), the workbook is "<name>.xlsx"; its title block stands where the
+// sheet's layout puts it.
+TEST_F(PurchaseTest, ExportNamesTheWorkbookAndLaysOutTheTitleBlock)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("x.y"));
+    ScriptedDialogs dialogs;
+    Frm物资采购报销详细信息 w;
+    w.setProperty("Label1.Tag", QString::number(claim));
+    w.show();
+    QApplication::processEvents();
+    ASSERT_EQ(w.MSFlexGrid1->rowCount(), 2);
+
+    struct Case {
+        const char *chosen, *written;
+    };
+    const Case cases[] = {
+        {"报表.xls", "报表.xlsx"},     {"报表2.XLSX", "报表2.xlsx"}, {"报表3", "报表3.xlsx"},
+        {"a.b.c", "a.b.xlsx"},        {"a.b.xls", "a.b.xlsx"},     {"x.y/无扩展名", "x.y/无扩展名.xlsx"},
+    };
+    for (const Case &c : cases) {
+        const QString chosen = dir.filePath(QString::fromUtf8(c.chosen));
+        EXPECT_EQ(PurchaseWorkbookPath(chosen), dir.filePath(QString::fromUtf8(c.written))) << c.chosen;
+        dialogs.files = {chosen};
+        w.Command4->click();
+        EXPECT_EQ(dialogs.lastText(), QStringLiteral("物资采购报销表导出成功!")) << c.chosen;
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(QString::fromUtf8(c.written)))) << c.chosen;
+    }
+    // Only the workbooks named above were written.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("a.b.xlsx"), QStringLiteral("报表.xlsx"), QStringLiteral("报表2.xlsx"),
+                           QStringLiteral("报表3.xlsx")}));
+
+    const xlsxtest::Workbook book = xlsxtest::read(dir.filePath(QStringLiteral("报表.xlsx")));
+    ASSERT_TRUE(book.ok) << book.error.toStdString();
+    const xlsxtest::Sheet *sheet = book.sheet(QStringLiteral("采购报销表"));
+    ASSERT_NE(sheet, nullptr);
+    QStringList merges = sheet->merges;
+    merges.sort();
+    EXPECT_EQ(merges, (QStringList{QStringLiteral("A1:L1"), QStringLiteral("A2:C2"), QStringLiteral("A3:C3"), QStringLiteral("J3:L3")}));
+    const QString today = GetServerDate().toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_EQ(sheet->cell(QStringLiteral("A1")).text, QStringLiteral("物资采购报销表"));
+    EXPECT_EQ(sheet->cell(QStringLiteral("A2")).text, QStringLiteral(" 制表人："));
+    EXPECT_EQ(sheet->cell(QStringLiteral("A3")).text, QStringLiteral(" 审核人："));
+    EXPECT_EQ(sheet->cell(QStringLiteral("J3")).text, QStringLiteral(" 制表日期: ") + today + QLatin1Char(' '));
+    EXPECT_EQ(sheet->cell(QStringLiteral("A4")).text, QStringLiteral("序"));
 }
 
 } // namespace
