@@ -5,6 +5,7 @@
 #include "documents/core/routing_seal.h"
 #include "documents/routing/routing_ops.h"
 #include "app/demo.h"
+#include "common/connection.h"
 
 using namespace documents::routing;
 using routingtest::DocFields;
@@ -377,6 +378,33 @@ TEST_F(Decisions, AStepTakenBackByThePreviousApproverSaysSo)
     dialogs.clear();
     EXPECT_EQ(Approve(db, userB, colleague), Outcome::Done);
     EXPECT_EQ(dialogs.lastText(), DecidedMeanwhileText());
+}
+
+// Another workstation holds the step's row locked: the decision waits the
+// lock time-out, then is refused in words with nothing written; once the
+// lock is gone the same decision goes through.
+TEST_F(Decisions, ADecisionOnARowLockedElsewhereIsRefusedAfterTheTimeOut)
+{
+    if (!testsupport::usingPostgres())
+        GTEST_SKIP() << "SQLite writers queue on the database file";
+    tdb.writeSettings({{QStringLiteral("DBConfig/LockTimeout"), QStringLiteral("1")}});
+    ASSERT_TRUE(common::ReopenConnection());
+    const qint64 doc = makeDocument({});
+    addPath(doc, QStringLiteral("P101"), 1);
+    addPath(doc, QStringLiteral("P201"), 2);
+    const qint64 row = deliver(doc, QStringLiteral("P101"), 1);
+
+    db::Db other = tdb.openSecond();
+    ASSERT_TRUE(other.handle().transaction());
+    other.exec(QStringLiteral("SELECT UniqueID FROM XZ文件流转情况 WHERE UniqueID = ? FOR UPDATE"), {row});
+    EXPECT_EQ(Approve(db, userA, req(doc, QStringLiteral("同意"))), Outcome::NotDone);
+    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("其他用户正在修改这些数据，请稍后再试。"))) << dialogs.lastText().toStdString();
+    EXPECT_EQ(rows(doc), QStringList{"P101:1:P"});
+    EXPECT_FALSE(db.inTransaction());
+
+    ASSERT_TRUE(other.handle().rollback());
+    EXPECT_EQ(Approve(db, userA, req(doc, QStringLiteral("同意"))), Outcome::Done);
+    EXPECT_EQ(rows(doc), (QStringList{"P101:1:Y", "P201:2:P"}));
 }
 
 // A statement failing mid-way through stamping leaves nothing written.
