@@ -2,6 +2,7 @@
 
 #include "countersign_window.h"
 #include "plan_window.h"
+#include "viewer_window.h"
 
 namespace contracts {
 
@@ -9,6 +10,7 @@ void RegisterContractScreens()
 {
     gui::RegisterCountersignWindow();
     gui::RegisterPlanWindow();
+    gui::RegisterViewerWindow();
 }
 
 } // namespace contracts
