@@ -6,6 +6,7 @@
 #include "platform/twips.h"
 
 #include <QFile>
+#include <QTextCursor>
 #include <QMdiArea>
 
 using signreports::gui::frmQVT减免签报;
@@ -217,6 +218,102 @@ TEST_F(ReductionWindowTest, AttachmentsAreAddedOnceRemovedAfterAskingAndOpenedWh
     QTest::mouseDClick(w->ListView1->viewport(), Qt::LeftButton, {},
                        w->ListView1->visualItemRect(w->ListView1->item(0)).center());
     EXPECT_EQ(dialogs.shellOpened, QStringList{a});
+}
+
+TEST_F(ReductionWindowTest, AOneTimeReductionIsEnteredAndSavedByClicks)
+{
+    openWindow();
+    pickHousehold(U("101室  [王建国]"));
+    // 确定 with an empty reason stops at the first check.
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    EXPECT_EQ(dialogs.lastText(), U("事由不能为空"));
+    EXPECT_TRUE(w->Text3->text().isEmpty());
+
+    w->Text1->insertPlainText(U("业主出差，房屋空置。"));
+    w->Combo3->setCurrentIndex(0);
+    Q_EMIT w->Combo3->activated(0);
+    const QDate today = QDate::currentDate();
+    // The demo household owes its last four months.
+    w->DTPicker5->setDate(today.addMonths(-3));
+    const QString owed = w->Text12->text();
+    EXPECT_EQ(owed, Money::fromVariant(d.scalar(QStringLiteral("SELECT SUM(ZJ_JE) FROM WYZJ WHERE ZH_ID = ? AND ZJ_LX = '01'"
+                                                               " AND ZJ_SKRQ IS NULL"),
+                                                {w->householdId()}))
+                        .format());
+    EXPECT_NE(owed, QStringLiteral("0.00"));
+    // Keys other than digits and one point are refused.
+    QTest::keyClicks(w->Text11, QStringLiteral("1a0.0.5"));
+    EXPECT_EQ(w->Text11->text(), QStringLiteral("10.05"));
+    EXPECT_EQ(w->Text10->text(), (*Money::parse(owed) - *Money::parse(QStringLiteral("10.05"))).format());
+    // 减免金额 follows a new 应收金额 too.
+    w->DTPicker5->setDate(today);
+    EXPECT_EQ(w->Text10->text(), (*Money::parse(w->Text12->text()) - *Money::parse(QStringLiteral("10.05"))).format());
+    w->DTPicker5->setDate(today.addMonths(-3));
+
+    dialogs.clear();
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+    const QString no = w->Text3->text();
+    EXPECT_TRUE(no.startsWith(U("减") + QString::number(today.year()) + QLatin1Char('-'))) << no.toStdString();
+    EXPECT_EQ(w->Placeholder->text(), QString());
+    EXPECT_TRUE(w->Command4->isEnabled());
+    EXPECT_TRUE(w->Command9->isEnabled());
+    EXPECT_FALSE(w->Command12->isEnabled());
+    EXPECT_TRUE(w->Command1->isEnabled());
+    EXPECT_FALSE(w->Option1->isEnabled());
+    EXPECT_TRUE(w->Text15->isVisibleTo(w));
+    EXPECT_EQ(w->Text15->text(), U("01 物业管理费"));
+    const qint64 id = idOf(no);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(w->TreeView2->currentItem(), w->node(QStringLiteral("C%1").arg(id)));
+    EXPECT_EQ(w->TreeView2->currentItem()->text(0), no + U("(翠湖苑9栋101室  [王建国])"));
+    auto line = d.queryOne(QStringLiteral("SELECT * FROM 签报减免信息 WHERE 文号 = ?"), {no});
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->money(QStringLiteral("应收金额")).format(), QStringLiteral("10.05"));
+    EXPECT_EQ(line->toLong(QStringLiteral("ZH_ID")), w->householdId());
+
+    // A second 确定 saves the same report again.
+    w->Text1->moveCursor(QTextCursor::End);
+    w->Text1->insertPlainText(U("补充"));
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    EXPECT_EQ(w->Text3->text(), no);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 签报情况表 WHERE 文号字 = ?"), {no}).toInt(), 1);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 签报事由 FROM 签报情况表 WHERE ID = ?"), {id}).toString(),
+              U("业主出差，房屋空置。补充"));
+    EXPECT_EQ(w->node(QStringLiteral("CG"))->childCount(), 2);
+}
+
+TEST_F(ReductionWindowTest, ALongTermReductionIsEnteredAndSavedByClicks)
+{
+    openWindow();
+    pickHousehold(U("101室  [王建国]"));
+    QTest::mouseClick(w->Option2, Qt::LeftButton);
+    EXPECT_TRUE(w->Frame3->isVisible());
+    EXPECT_FALSE(w->Frame4->isVisible());
+    w->Text1->insertPlainText(U("低保户"));
+    w->Combo2->setCurrentIndex(0);
+    Q_EMIT w->Combo2->activated(0);
+    EXPECT_EQ(w->Text2->text(), QStringLiteral("246.25")); // 98.5 m² at 2.50
+    EXPECT_EQ(w->Text5->text(), QStringLiteral("246.25"));
+    QTest::keyClicks(w->Text6, QStringLiteral("300"));
+    EXPECT_EQ(dialogs.lastText(), U("减免后金额不能大于标准金额"));
+    EXPECT_EQ(w->Text6->text(), QString());
+    QTest::keyClicks(w->Text6, QStringLiteral("120"));
+    EXPECT_EQ(w->Text8->text(), U("减免(增加)"));
+    dialogs.clear();
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    EXPECT_EQ(dialogs.lastText(), U("请选择签报性质!"));
+    w->Combo5->setCurrentIndex(1);
+    dialogs.clear();
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+    auto h = d.queryOne(QStringLiteral("SELECT * FROM 签报情况表 WHERE 文号字 = ?"), {w->Text3->text()});
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->str(QStringLiteral("类型详细")), U("长期减免"));
+    EXPECT_EQ(h->str(QStringLiteral("签报性质")), U("空置房减免"));
+    EXPECT_EQ(h->str(QStringLiteral("管理处")), QStringLiteral("01"));
+    EXPECT_EQ(h->str(QStringLiteral("用户代号")), QStringLiteral("1021"));
+    EXPECT_EQ(h->str(QStringLiteral("拟稿人")), U("谢文"));
 }
 
 } // namespace

@@ -12,7 +12,7 @@ QVariant moneyOrNull(const QString &text)
 {
     const auto m = ParseAmount(text);
     if (!m || text.trimmed().isEmpty())
-        return QVariant(QMetaType::fromType<Money>());
+        return QVariant(QMetaType::fromType<double>());
     return QVariant::fromValue(*m);
 }
 
@@ -139,7 +139,7 @@ SaveOutcome SaveReduction(const db::Db &db, const ReductionEntry &e, const QStri
                                    {no, CodeOf(e.feeItem), NameOf(e.feeItem)});
             }
             const QVariant noDate(QMetaType::fromType<QDate>());
-            const QVariant noMoney(QMetaType::fromType<Money>());
+            const QVariant noMoney(QMetaType::fromType<double>());
             if (e.longTerm) {
                 db.exec(QStringLiteral("UPDATE 签报减免信息 SET ZH_ID = ?, 标准金额 = ?, OLD应收金额 = ?, 应收金额 = ?,"
                                        " 减免方式 = ?, 减免开始日期 = ?, 减免结束日期 = ?, 减免金额 = ?, 减免日期 = ? WHERE ID = ?"),
