@@ -247,14 +247,8 @@ void Frm报销审批处理::buildClaimSheet()
     connect(MSFlexGrid3, &platform::FlexGrid::Click, this, [this](int r, int c) {
         if (r < 1 || r >= MSFlexGrid3->Rows() || MSFlexGrid3->RowData(r).toLongLong() <= 0)
             return;
-        if (c == MSFlexGrid3->Cols() - 1) {
-            // Read-only, with the allocation panel for an allocation claim.
-            const QVariantMap context{{QStringLiteral("Tag"), QStringLiteral("审批")},
-                                      {QStringLiteral("Command1.Tag"), MSFlexGrid3->RowData(r).toLongLong()},
-                                      {QStringLiteral("Picture1.Tag"), m_shownClaim},
-                                      {QStringLiteral("Allocation"), m_shownKind == QStringLiteral("分摊")}};
-            platform::ExecRegisteredDialog(AttachmentDialog, context);
-        }
+        if (c == MSFlexGrid3->Cols() - 1)
+            报销单附件显示(QString::number(m_shownClaim), QString::number(MSFlexGrid3->RowData(r).toLongLong()));
     });
     // The total line, then the amount and tax sums towards their columns.
     auto *totals = new QHBoxLayout;
@@ -541,12 +535,53 @@ void Frm报销审批处理::加载需审批报销单()
         ui::MsgBox(e.number() + QLatin1Char('|') + e.description());
         return;
     }
+    m_arrivals.clear();
+    for (const PendingStep &s : std::as_const(m_steps))
+        m_arrivals.insert(s.claimId, s.lastDecision);
     fillWorklistGrid();
     Label1[48]->setText(QStringLiteral("需要您审批的报销单有 %1 份").arg(m_steps.size()));
 }
 
+QString Frm报销审批处理::获取送达时间(const QString &claimId)
+{
+    const qint64 id = claimId.toLongLong();
+    const auto known = m_arrivals.constFind(id); // read with the worklist
+    const QDateTime at = known != m_arrivals.constEnd() ? *known : LastDecisionTime(db::main(), id);
+    return at.isValid() ? at.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString();
+}
+
+void Frm报销审批处理::报销单附件显示(const QString &claimId, const QString &lineId)
+{
+    // Read-only, with the allocation panel for an allocation claim.
+    const QVariantMap context{{QStringLiteral("Tag"), QStringLiteral("审批")},
+                              {QStringLiteral("Command1.Tag"), lineId.toLongLong()},
+                              {QStringLiteral("Picture1.Tag"), claimId.toLongLong()},
+                              {QStringLiteral("Allocation"), m_shownKind == QStringLiteral("分摊")}};
+    platform::ExecRegisteredDialog(AttachmentDialog, context);
+}
+
+void Frm报销审批处理::一事一报报销单显示(qint64 claimId)
+{
+    const auto row = db::main().queryOne(QStringLiteral("SELECT * FROM 报销单表 WHERE 报销单ID = ?"), {claimId});
+    const QStringList cols = {QStringLiteral("票据编号"), QStringLiteral("出票单位"), QStringLiteral("合同名称"),
+                              QStringLiteral("甲方"), QStringLiteral("乙方"), QStringLiteral("合同总金额"),
+                              QStringLiteral("合同已付金额"), QStringLiteral("本次请款金额"),
+                              QStringLiteral("合同累计付款"), QStringLiteral("合同剩余金额"),
+                              QStringLiteral("申请付款理由"), QStringLiteral("相关签报"), QStringLiteral("相关合同"),
+                              QStringLiteral("预算"), QStringLiteral("预算余额"), QStringLiteral("累计余额"),
+                              QStringLiteral("剩余预算余额")};
+    for (int i = 0; row && i < cols.size(); ++i)
+        Text14[i]->setText(i >= 5 && i <= 9 || i >= 13 ? row->money(cols[i]).format() : row->str(cols[i]));
+    Picture8->show();
+}
+
 void Frm报销审批处理::fillWorklistGrid()
 {
+    // The arrival column: the latest decision, else the submission date.
+    const auto arrived = [this](const PendingStep &s) {
+        const QString t = 获取送达时间(QString::number(s.claimId));
+        return !t.isEmpty() ? t : s.submitted.isValid() ? s.submitted.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    };
     platform::FlexGrid *g = MSFlexGrid2;
     g->setRedraw(false);
     g->setRows(1);
@@ -564,7 +599,7 @@ void Frm报销审批处理::fillWorklistGrid()
                                    s.kind,
                                    s.paymentMethod,
                                    s.summary,
-                                   s.arrivalText(),
+                                   arrived(s),
                                    moneyText(s.amount),
                                    QStringLiteral("审批"),
                                    QString::number(s.stepNo)};
@@ -702,19 +737,8 @@ void Frm报销审批处理::加载报销单(qint64 claimId, bool readOnly)
     Label1[53]->setText(v->deskTotalLine());
     Label1[54]->setText(QStringLiteral("￥") + v->amountTotal.format());
     Label1[66]->setText(QStringLiteral("￥") + v->taxTotal.format());
-    if (v->oneMatter) {
-        const auto row = db::main().queryOne(QStringLiteral("SELECT * FROM 报销单表 WHERE 报销单ID = ?"), {claimId});
-        const QStringList cols = {QStringLiteral("票据编号"), QStringLiteral("出票单位"), QStringLiteral("合同名称"),
-                                  QStringLiteral("甲方"), QStringLiteral("乙方"), QStringLiteral("合同总金额"),
-                                  QStringLiteral("合同已付金额"), QStringLiteral("本次请款金额"),
-                                  QStringLiteral("合同累计付款"), QStringLiteral("合同剩余金额"),
-                                  QStringLiteral("申请付款理由"), QStringLiteral("相关签报"), QStringLiteral("相关合同"),
-                                  QStringLiteral("预算"), QStringLiteral("预算余额"), QStringLiteral("累计余额"),
-                                  QStringLiteral("剩余预算余额")};
-        for (int i = 0; row && i < cols.size(); ++i)
-            Text14[i]->setText(i >= 5 && i <= 9 || i >= 13 ? row->money(cols[i]).format() : row->str(cols[i]));
-        Picture8->show();
-    }
+    if (v->oneMatter)
+        一事一报报销单显示(claimId);
     Label1[55]->setVisible(!readOnly);
     Picture2->hide();
     Picture5->hide();

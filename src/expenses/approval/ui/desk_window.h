@@ -87,6 +87,13 @@ public:
     // Shows a claim on the claim sheet with its routing history.
     void 加载报销单(qint64 claimId, bool readOnly);
     void 审批情况显示(qint64 claimId);
+    // "送达时间" of a claim: its latest decision as "yyyy-MM-dd HH:mm", empty
+    // when no step is decided yet (the worklist then shows the submission date).
+    QString 获取送达时间(const QString &claimId);
+    // Opens the attachments of a claim line, read-only.
+    void 报销单附件显示(const QString &claimId, const QString &lineId);
+    // Fills the one-matter-one-report panel Picture8 from the stored claim.
+    void 一事一报报销单显示(qint64 claimId);
     void 加载部门树();
     void 加载下级部门(const QString &parentCode, bool hasRight);
     // Finds the next worklist row (from 1) matching the search criteria.
@@ -143,6 +150,7 @@ private:
     QStringList m_posts;
     QList<PendingStep> m_steps;   // by grid row (row r holds m_steps[r - 1])
     QSet<qint64> m_decided;       // step IDs decided here since the last fill
+    QHash<qint64, QDateTime> m_arrivals; // claim ID → latest decision, read with the worklist
     int m_sortCol = -1;
     bool m_sortDescending = false;
     ApprovalIdentity m_identity;

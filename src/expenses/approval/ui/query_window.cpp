@@ -197,10 +197,7 @@ void Frm报销审批查询::runQuery()
     m_sheet.reset();
     ListView1->clear();
     MSFlexGrid1->setRows(1);
-    for (int r = 1; r <= SheetLines + 1; ++r)
-        for (int c = 0; c < MSFlexGrid2->Cols(); ++c)
-            MSFlexGrid2->setTextMatrix(r, c, QString());
-    setTotalRowText(QStringLiteral("总计(大写)："));
+    清空报销凭证();
     QueryFilter f;
     f.deptCode = Text5->property("Tag").toString();
     f.state = Combo1->currentText();
@@ -228,6 +225,30 @@ void Frm报销审批查询::runQuery()
         ListView1->setCurrentItem(ListView1->topLevelItem(0));
 }
 
+void Frm报销审批查询::清空报销凭证()
+{
+    for (int r = 1; r <= SheetLines + 1; ++r) {
+        for (int c = 0; c < MSFlexGrid2->Cols(); ++c)
+            MSFlexGrid2->setTextMatrix(r, c, QString());
+        MSFlexGrid2->setRowData(r, 0);
+    }
+    setTotalRowText(QStringLiteral("总计(大写)："));
+    Label14->setText(QStringLiteral("报销凭证"));
+}
+
+void Frm报销审批查询::审批环节显示()
+{
+    MSFlexGrid1->setRows(1);
+    const QList<HistoryRow> rows = LoadRoutingHistory(db::main(), m_claimId);
+    MSFlexGrid1->setRows(int(rows.size()) + 1);
+    for (int i = 0; i < rows.size(); ++i) {
+        const QStringList cells = {QString::number(i + 1), rows[i].dept, rows[i].approver, rows[i].date,
+                                   rows[i].opinion.trimmed(), rows[i].agreed ? QStringLiteral("√") : QString()};
+        for (int c = 0; c < cells.size(); ++c)
+            MSFlexGrid1->setTextMatrix(i + 1, c, cells[c]);
+    }
+}
+
 void Frm报销审批查询::setTotalRowText(const QString &text)
 {
     for (int c = 1; c <= 3; ++c)
@@ -237,6 +258,7 @@ void Frm报销审批查询::setTotalRowText(const QString &text)
 void Frm报销审批查询::showClaim(qint64 claimId)
 {
     m_claimId = claimId;
+    清空报销凭证();
     try {
         m_sheet = LoadSheetView(db::main(), claimId);
     } catch (const db::Error &e) {
@@ -260,15 +282,7 @@ void Frm报销审批查询::showClaim(qint64 claimId)
     setTotalRowText(m_sheet->queryTotalLine());
     MSFlexGrid2->setTextMatrix(SheetLines + 1, 4, m_sheet->amountTotal.format());
     MSFlexGrid2->setTextMatrix(SheetLines + 1, 5, m_sheet->taxTotal.format());
-    MSFlexGrid1->setRows(1);
-    const QList<HistoryRow> rows = LoadRoutingHistory(db::main(), claimId);
-    MSFlexGrid1->setRows(int(rows.size()) + 1);
-    for (int i = 0; i < rows.size(); ++i) {
-        const QStringList cells = {QString::number(i + 1), rows[i].dept, rows[i].approver, rows[i].date,
-                                   rows[i].opinion.trimmed(), rows[i].agreed ? QStringLiteral("√") : QString()};
-        for (int c = 0; c < cells.size(); ++c)
-            MSFlexGrid1->setTextMatrix(i + 1, c, cells[c]);
-    }
+    审批环节显示();
 }
 
 void Frm报销审批查询::sheetClick(int row, int col)

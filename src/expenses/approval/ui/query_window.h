@@ -45,6 +45,10 @@ public:
     // A click in a sheet line's cell: the account cells open the account
     // picker, the last cell the line's attachments.
     void sheetClick(int row, int col);
+    // Empties the sheet: the lines, the total row and the title.
+    void 清空报销凭证();
+    // The routing steps of the shown claim into MSFlexGrid1.
+    void 审批环节显示();
 
 protected:
     void showEvent(QShowEvent *e) override;
