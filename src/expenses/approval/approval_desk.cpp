@@ -29,6 +29,12 @@ QString PendingStep::arrivalText() const
     return submitted.isValid() ? submitted.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
+QDateTime LastDecisionTime(const db::Db &db, qint64 claimId)
+{
+    return db.scalar(QStringLiteral("SELECT MAX(审批日期) FROM 报销单审批 WHERE 报销单ID = ? AND 审批日期 IS NOT NULL"), {claimId})
+        .toDateTime();
+}
+
 QList<PendingStep> LoadPendingSteps(const db::Db &db, const QStringList &posts, WorklistOrder order)
 {
     QList<PendingStep> out;

@@ -56,6 +56,9 @@ struct PendingStep {
     QString arrivalText() const;
 };
 
+// When the claim's latest decided step was decided (invalid: none decided).
+QDateTime LastDecisionTime(const db::Db &db, qint64 claimId);
+
 enum class WorklistOrder { ByDepartment, BySubmissionDate };
 
 // The pending steps of `posts` on claims that are not void and have lines
