@@ -128,7 +128,9 @@ int main(int argc, char **argv)
     clock.start();
     // Creating the demo database or the schema needs no display.
     if (argc == 3 && qstrcmp(argv[1], "--create-demo") == 0) {
-        QCoreApplication core(argc, argv);
+        // The demo draws its pictures with fonts: Qt's GUI part, no display.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication gui(argc, argv);
         return createDemo(QCoreApplication::arguments().value(2));
     }
     if (argc == 2 && qstrcmp(argv[1], "--create-schema") == 0) {
@@ -136,7 +138,9 @@ int main(int argc, char **argv)
         return createSchema();
     }
     if (argc == 2 && qstrcmp(argv[1], "--create-server-demo") == 0) {
-        QCoreApplication core(argc, argv);
+        // The demo draws its pictures with fonts: Qt's GUI part, no display.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication gui(argc, argv);
         return createServerDemo();
     }
 
