@@ -16,6 +16,7 @@
 #include "common/connection.h"
 #include "common/lookups.h"
 #include "worklogs/worklog_demo.h"
+#include "attendance/attendance_demo.h"
 #include "common/schema.h"
 #include "platform/clock.h"
 
@@ -408,6 +409,7 @@ void FillDemoData(const db::Db &db)
     budgets::FillDemoBudgets(db);
     files::FillCompanyFileDemo(db);
     worklogs::FillWorkLogDemo(db);
+    attendance::FillAttendanceDemo(db);
     contracts::FillContractDemo(db);
 
     // ---- end of the areas' demo rows ------------------------------------------

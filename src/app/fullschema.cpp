@@ -13,6 +13,7 @@
 #include "files/company_files.h"
 #include "signreports/signreport_schema.h"
 #include "worklogs/worklog_schema.h"
+#include "attendance/attendance_schema.h"
 
 namespace app {
 
@@ -33,6 +34,7 @@ void CreateFullSchema(const db::Db &db)
     documents::CreateDocumentTables(db);
     files::CreateCompanyFileTables(db);
     worklogs::CreateWorkLogTables(db);
+    attendance::CreateAttendanceTables(db);
 }
 
 } // namespace app

@@ -1,0 +1,20 @@
+#include "attendance_screens.h"
+
+#include "planner_window.h"
+#include "platform/screens.h"
+
+namespace attendance {
+
+void RegisterAttendanceScreens()
+{
+    using namespace gui;
+    auto &registry = platform::ScreenRegistry::instance();
+    auto screen = [&](const QString &name, std::function<QWidget *()> create) {
+        platform::ScreenInfo info;
+        info.create = std::move(create);
+        registry.add(name, info);
+    };
+    screen(PlannerScreen, [] { return new frm留言板; });
+}
+
+} // namespace attendance
