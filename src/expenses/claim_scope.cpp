@@ -57,13 +57,16 @@ QList<DeptTreeRow> LoadDeptTreeRows(const db::Db &db, const QStringList &scope, 
 QList<DeptNode> BuildDeptTree(const QList<DeptTreeRow> &rows, bool specialAudit)
 {
     QSet<QString> placed;
-    std::function<DeptNode(const DeptTreeRow &)> place = [&](const DeptTreeRow &row) {
-        DeptNode node{row.code, row.name, {}};
-        placed.insert(row.code);
+    // The children of a department under its node, each with its own; a
+    // department is placed once.
+    std::function<void(DeptNode &)> 添加下级部门 = [&](DeptNode &parent) {
         for (const DeptTreeRow &child : rows)
-            if (child.parentCode == row.code && !placed.contains(child.code))
-                node.children.append(place(child));
-        return node;
+            if (child.parentCode == parent.code && !placed.contains(child.code)) {
+                placed.insert(child.code);
+                DeptNode node{child.code, child.name, {}};
+                添加下级部门(node);
+                parent.children.append(std::move(node));
+            }
     };
     QList<DeptNode> top;
     for (const DeptTreeRow &row : rows) {
@@ -71,7 +74,10 @@ QList<DeptNode> BuildDeptTree(const QList<DeptTreeRow> &rows, bool specialAudit)
             continue;
         if (specialAudit && !row.parentCode.isEmpty())
             continue;
-        top.append(place(row));
+        placed.insert(row.code);
+        DeptNode node{row.code, row.name, {}};
+        添加下级部门(node);
+        top.append(std::move(node));
     }
     return top;
 }

@@ -95,7 +95,8 @@ void FillAccountTree(QTreeWidget *tree, const QList<AccountEntry> &accounts)
             children[accounts[i].parentCode].append(i);
     QSet<QString> placed;
     QList<QTreeWidgetItem *> roots;
-    std::function<void(QTreeWidgetItem *, const QString &)> addChildren = [&](QTreeWidgetItem *node, const QString &code) {
+    // The child accounts of an account under its node, each with its own.
+    std::function<void(QTreeWidgetItem *, const QString &)> 加载下级科目 = [&](QTreeWidgetItem *node, const QString &code) {
         for (int i : children.value(code)) {
             const AccountEntry &a = accounts[i];
             if (placed.contains(a.code))
@@ -103,7 +104,7 @@ void FillAccountTree(QTreeWidget *tree, const QList<AccountEntry> &accounts)
             placed.insert(a.code);
             QTreeWidgetItem *child = makeNode(QStringLiteral("$") + a.code, a.code + QLatin1Char(' ') + a.name, 2);
             node->addChild(child);
-            addChildren(child, a.code);
+            加载下级科目(child, a.code);
         }
     };
     for (const AccountEntry &a : accounts) {
@@ -112,7 +113,7 @@ void FillAccountTree(QTreeWidget *tree, const QList<AccountEntry> &accounts)
         placed.insert(a.code);
         QTreeWidgetItem *root = makeNode(QStringLiteral("$") + a.code, a.code + QLatin1Char(' ') + a.name, 1);
         roots << root;
-        addChildren(root, a.code);
+        加载下级科目(root, a.code);
     }
     tree->addTopLevelItems(roots);
     if (tree->topLevelItemCount() > 0)
