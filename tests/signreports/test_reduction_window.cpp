@@ -2,6 +2,7 @@
 // the demo service-centre user.
 #include "window_fixture.h"
 
+#include "signreports/drafting/ui/images.h"
 #include "signreports/drafting/ui/reduction_window.h"
 #include "platform/twips.h"
 
@@ -314,6 +315,106 @@ TEST_F(ReductionWindowTest, ALongTermReductionIsEnteredAndSavedByClicks)
     EXPECT_EQ(h->str(QStringLiteral("管理处")), QStringLiteral("01"));
     EXPECT_EQ(h->str(QStringLiteral("用户代号")), QStringLiteral("1021"));
     EXPECT_EQ(h->str(QStringLiteral("拟稿人")), U("谢文"));
+}
+
+TEST_F(ReductionWindowTest, AShownReportSetsTheButtonsByItsStateAndReSavesAsItWasStored)
+{
+    openWindow();
+    const qint64 c = idOf(number(1));
+    click(w->TreeView2, w->node(QStringLiteral("C%1").arg(c)));
+    EXPECT_EQ(w->Text3->text(), number(1));
+    EXPECT_EQ(w->Placeholder->text(), QString());
+    EXPECT_EQ(w->Label2->text(), U("翠湖苑9栋101室  [王建国]"));
+    EXPECT_EQ(w->Text1->toPlainText(), U("业主长期出差，房屋空置，申请减免部分物业管理费。"));
+    EXPECT_EQ(w->DTPicker1->date(), QDate::currentDate().addDays(-3));
+    EXPECT_TRUE(w->Frame4->isVisibleTo(w));
+    EXPECT_EQ(w->Text13->text(), U("王建国"));
+    EXPECT_EQ(w->Text15->text(), U("01 物业管理费"));
+    EXPECT_EQ(w->Combo5->currentText(), U("困难业户减免"));
+    EXPECT_EQ(w->Text11->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(w->Text10->text(), w->Text12->text());
+    EXPECT_TRUE(w->Command1->isEnabled());
+    EXPECT_TRUE(w->Command4->isEnabled());
+    EXPECT_TRUE(w->Command9->isEnabled());
+    EXPECT_FALSE(w->Command12->isEnabled());
+    EXPECT_FALSE(w->Option1->isEnabled());
+    ASSERT_EQ(w->ListView1->count(), 1);
+    EXPECT_EQ(w->ListView1->item(0)->text(), U("申请书.txt"));
+    EXPECT_EQ(w->storedMark(), QStringLiteral("BC"));
+
+    // Coming back to the window keeps the dates shown.
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    ASSERT_TRUE(sub);
+    QWidget *other = new QWidget;
+    QMdiSubWindow *otherSub = session.mdi()->addSubWindow(other);
+    otherSub->show();
+    session.mdi()->setActiveSubWindow(otherSub);
+    session.mdi()->setActiveSubWindow(sub);
+    EXPECT_EQ(w->DTPicker1->date(), QDate::currentDate().addDays(-3));
+    EXPECT_EQ(w->DTPicker5->date(), QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).addMonths(-3));
+
+    // A re-save without choosing the estate again keeps the report's estate,
+    // its fee item and its attachment bytes.
+    w->Text11->setText(QStringLiteral("1"));
+    dialogs.clear();
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 管理处 FROM 签报情况表 WHERE ID = ?"), {c}).toString(), QStringLiteral("01"));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 项目代号 FROM 签报减免信息 WHERE 文号 = ?"), {number(1)}).toString(),
+              QStringLiteral("01"));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 内容 FROM 签报附件情况表 WHERE 签报文号 = ?"), {number(1)}).toByteArray(),
+              (U("签报 ") + number(1) + U(" 的业主申请书。\n")).toUtf8());
+
+    // Changed elsewhere while shown: the re-save is refused.
+    d.exec(QStringLiteral("UPDATE 签报情况表 SET 提交日期 = 拟稿日期 WHERE ID = ?"), {c});
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    EXPECT_EQ(dialogs.lastText(), signreports::ResaveRefusal());
+}
+
+TEST_F(ReductionWindowTest, EachStateShowsItsButtonsAndAVoidReportItsMark)
+{
+    openWindow();
+    chooseRange(U("全部"));
+    struct Case {
+        int serial;
+        char letter;
+        const char *group;
+        bool submit, voidOn, save, process, mark;
+    } cases[] = {
+        {2, 'S', "SP", false, false, false, false, false}, {3, 'W', "WCL", false, true, false, true, false},
+        {4, 'T', "TG", false, false, false, false, false}, {5, 'J', "JS", false, false, false, false, false},
+        {6, 'Z', "ZF", false, false, false, false, true},
+    };
+    for (const Case &k : cases) {
+        click(w->TreeView2, w->node(QString::fromLatin1(k.group)));
+        const QString key = QString(QLatin1Char(k.letter)) + QString::number(idOf(number(k.serial)));
+        click(w->TreeView2, w->node(key));
+        EXPECT_EQ(w->Text3->text(), number(k.serial)) << k.letter;
+        EXPECT_EQ(w->Command4->isEnabled(), k.submit) << k.letter;
+        EXPECT_EQ(w->Command9->isEnabled(), k.voidOn) << k.letter;
+        EXPECT_EQ(w->Command1->isEnabled(), k.save) << k.letter;
+        EXPECT_EQ(w->Command12->isEnabled(), k.process) << k.letter;
+        EXPECT_EQ(w->VoidMarkLabel->isVisibleTo(w), k.mark) << k.letter;
+    }
+    // The long-term report shows its area and its stored nature.
+    click(w->TreeView2, w->node(QStringLiteral("S%1").arg(idOf(number(2)))));
+    EXPECT_TRUE(w->Frame3->isVisibleTo(w));
+    EXPECT_EQ(w->Text16->text(), U("01 物业管理费"));
+    EXPECT_EQ(w->Text6->text(), QStringLiteral("50.00"));
+    EXPECT_EQ(w->Text8->text(), U("减免(增加)"));
+    EXPECT_EQ(w->Combo5->currentText(), U("困难业户减免"));
+
+    // 新签报 after a void report: mark hidden, placeholder back, a new report.
+    click(w->TreeView2, w->node(QStringLiteral("Z%1").arg(idOf(number(6)))));
+    QTest::mouseClick(w->Command8, Qt::LeftButton);
+    EXPECT_FALSE(w->VoidMarkLabel->isVisibleTo(w));
+    EXPECT_EQ(w->Placeholder->text(), U("<保存时自动获取>"));
+    EXPECT_EQ(w->Text3->text(), QString());
+    EXPECT_TRUE(w->Command1->isEnabled());
+    EXPECT_FALSE(w->Command4->isEnabled());
+    EXPECT_TRUE(w->Option1->isEnabled());
+    EXPECT_EQ(w->ListView1->count(), 0);
+    EXPECT_EQ(w->storedMark(), QString());
 }
 
 } // namespace
