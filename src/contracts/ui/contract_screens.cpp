@@ -1,5 +1,6 @@
 #include "contract_screens.h"
 
+#include "attachment_window.h"
 #include "countersign_window.h"
 #include "plan_window.h"
 #include "viewer_window.h"
@@ -11,6 +12,7 @@ void RegisterContractScreens()
     gui::RegisterCountersignWindow();
     gui::RegisterPlanWindow();
     gui::RegisterViewerWindow();
+    gui::RegisterAttachmentWindow();
 }
 
 } // namespace contracts
