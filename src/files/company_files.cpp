@@ -195,6 +195,8 @@ QList<ListedFile> ListAllFiles(const db::Db &db, int userLevel)
 ListResult SearchFiles(const db::Db &db, int userLevel, const Criteria &c)
 {
     ListResult result;
+    if (c.findsNothing())
+        return result;
     const db::Engine e = db.engine();
     QStringList where{QStringLiteral("f.文件 IS NOT NULL")};
     db::Params params;

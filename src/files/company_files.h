@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/db.h"
+#include "common/searchtext.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -36,6 +37,8 @@ double LeadingNumber(const QString &text);
 struct Criteria {
     QString number, category, name, abstract, level, keyword;
     bool isEmpty() const;
+    // A typed text holds a NUL: the search finds nothing.
+    bool findsNothing() const { return common::AnyHasNul(number, category, name, abstract, level, keyword); }
 };
 
 struct ListedFile {

@@ -264,3 +264,62 @@ TEST(FileListWidths, WidestMatchesWholeMeasurement)
 }
 
 } // namespace
+
+namespace {
+
+// Bad text in the search boxes of both list windows: a NUL or 4,000
+// characters find nothing, quotes find what holds them, "%" and "_" keep
+// their wildcard meaning; never a database error box.
+TEST_F(CompanyFiles, SearchBoxesTakeAnyText)
+{
+    grant(QStringLiteral("G"), 2);
+    addRow("Q'1", "达标率'汇总\"", "管理制度", 1, true, "pdf", pdf(QStringLiteral("x")), 1, "摘'要", "关'键");
+    addRow("B", "范本", "合同范本", 2, true, "doc", "word-bytes", 2);
+    struct Case {
+        QString text;
+        int rows; // -1: not counted
+    };
+    const Case cases[] = {{QString(QChar(0)), 0},
+                          {QStringLiteral("Q") + QChar(0), 0},
+                          {QString(4000, QChar(u'甲')), 0},
+                          {QStringLiteral("'"), 1},
+                          {QStringLiteral("%"), -1},
+                          {QStringLiteral("_"), -1}};
+    Frm公司文件查询 query;
+    Frm公司文件上传 upload;
+    const auto listed = [](files::gui::FileListGrid *grid) {
+        int n = 0;
+        for (int r = 1; r < grid->Rows(); ++r)
+            n += grid->TextMatrix(r, 1).isEmpty() ? 0 : 1;
+        return n;
+    };
+    const auto search = [&](auto &w) {
+        const std::array<QLineEdit *, 4> boxes{w.txtBH, w.txtMC, w.txtZY, w.txtKey};
+        for (const Case &c : cases) {
+            for (QLineEdit *box : boxes) {
+                SCOPED_TRACE(box->objectName().toStdString() + " " + c.text.left(4).toStdString());
+                for (QLineEdit *other : boxes)
+                    other->clear();
+                box->setText(c.text);
+                dialogs.clear();
+                w.comLook->click();
+                EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(u'|').toStdString();
+                if (c.rows >= 0)
+                    EXPECT_EQ(listed(w.MSFlexGrid1), c.rows);
+                if (c.rows > 0)
+                    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(1, 1), QStringLiteral("Q'1"));
+            }
+        }
+        w.txtBH->clear();
+        w.txtJB->setText(QStringLiteral("1") + QChar(0));
+        dialogs.clear();
+        w.comLook->click();
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(u'|').toStdString();
+        EXPECT_EQ(listed(w.MSFlexGrid1), 0);
+        w.txtJB->clear();
+    };
+    search(query);
+    search(upload);
+}
+
+} // namespace

@@ -212,7 +212,7 @@ QString CountText(int n) { return QStringLiteral("文件数量：") + QString::n
 
 QList<CabinetRow> CabinetSearch(const db::Db &db, const SearchCriteria &c)
 {
-    if (!c.any())
+    if (!c.any() || c.findsNothing())
         return {};
     QStringList where;
     db::Params params;

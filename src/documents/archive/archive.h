@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/db.h"
+#include "common/searchtext.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -93,6 +94,8 @@ struct SearchCriteria {
     std::optional<QDate> sendDate;
     std::optional<QString> department; // department number
     bool any() const { return number || title || drafter || draftDate || sendDate || department; }
+    // A typed text holds a NUL: the search finds nothing.
+    bool findsNothing() const { return common::AnyHasNul(number, title, drafter, department); }
 };
 // 搜索结果刷新: every document not voided that meets the ticked criteria (drafts
 // and documents in routing too); nothing when none is ticked.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/db.h"
+#include "common/searchtext.h"
 
 #include <QDate>
 #include <QString>
@@ -31,6 +32,8 @@ struct DocumentQueryCondition {
     std::optional<bool> ended;                 // true: 是否结束 non-zero; false: zero or NULL
 
     bool isEmpty() const;
+    // A typed text holds a NUL: the query finds nothing.
+    bool findsNothing() const { return common::AnyHasNul(titleContains, department, senderNameContains, fileKind, numberContains); }
 
     struct Sql {
         QString text;        // predicates joined by " AND " ("" when empty)

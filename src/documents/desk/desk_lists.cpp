@@ -581,6 +581,8 @@ ListStatement QueryStatement(db::Engine engine, QueryScope queryScope, const Des
 DeskFileList QueryDocuments(const db::Db &db, QueryScope queryScope, const DeskScope &scope,
                             const DocumentQueryCondition &condition)
 {
+    if (condition.findsNothing())
+        return {};
     const bool routed = queryScope == QueryScope::Desk || queryScope == QueryScope::Cabinet;
     const ListStatement st = QueryStatement(db.engine(), queryScope, scope, condition);
     DeskFileList out;

@@ -185,7 +185,7 @@ QString containsPattern(const QString &text)
 QList<ReviewedClaim> LoadReviewedClaims(const db::Db &db, const QStringList &posts, const ReviewedFilter &filter)
 {
     QList<ReviewedClaim> out;
-    if (posts.isEmpty())
+    if (posts.isEmpty() || filter.criteria.findsNothing())
         return out;
     db::Params params = detail::params(posts + posts);
     QString where = QStringLiteral(" WHERE a.岗位代号 IN (%1) AND a.审批日期 IS NOT NULL").arg(common::Placeholders(posts.size()));
@@ -260,6 +260,8 @@ FindResult FindInWorklist(const QList<PendingStep> &steps, const SearchCriteria 
         r.outcome = FindOutcome::NoCriterion;
         return r;
     }
+    if (criteria.findsNothing())
+        return r;
     for (int i = from; i < steps.size(); ++i) {
         const PendingStep &s = steps[i];
         if (skip.contains(s.stepId))

@@ -6,6 +6,7 @@
 // database failures are thrown as db::Error.
 #pragma once
 
+#include "common/searchtext.h"
 #include "expenses/claim_types.h"
 
 #include <QDateTime>
@@ -123,6 +124,8 @@ struct SearchCriteria {
     std::optional<QString> claimant; // part of the claimant's name
     std::optional<QString> claimNo;  // part of the claim number
     bool any() const { return dept || claimant || claimNo; }
+    // A typed text holds a NUL: the search finds nothing.
+    bool findsNothing() const { return common::AnyHasNul(dept, claimant, claimNo); }
 };
 
 enum class ReviewedOrder { None, ByDepartment, BySubmissionDate, ByDecisionDate };

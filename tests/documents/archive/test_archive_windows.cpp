@@ -178,6 +178,39 @@ TEST_F(ArchiveWindows, SearchPanel)
     EXPECT_EQ(listed(w), QStringList{"S-2"}) << "the list keeps its rows";
 }
 
+// Bad text in the number and title boxes: nothing found (or what the text
+// says), never a database error box; a NUL finds nothing.
+TEST_F(ArchiveWindows, SearchBoxesTakeAnyText)
+{
+    sentToday("Q'1", "达标率100%_甲'乙\"丙");
+    sentToday("Q-2", "其他文件");
+    frmXZ文件柜 w;
+    w.Command4->click();
+    struct Case {
+        QString text;
+        QStringList title, number; // found through the title box, the number box
+    };
+    const Case cases[] = {
+        {QStringLiteral("'乙\""), {"Q'1"}, {}},
+        {QStringLiteral("Q'1"), {}, {"Q'1"}},
+        {QString(4000, QChar(u'甲')), {}, {}},
+        {QStringLiteral("达标") + QChar(0), {}, {}},
+        {QString(QChar(0)), {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.left(8).toStdString());
+        for (const bool byTitle : {true, false}) {
+            w.chkBT->setChecked(byTitle);
+            w.chkBH->setChecked(!byTitle);
+            (byTitle ? w.Text2 : w.Text1)->setText(c.text);
+            dialogs.clear();
+            w.Command2->click();
+            EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(u'|').toStdString();
+            EXPECT_EQ(listed(w), byTitle ? c.title : c.number);
+        }
+    }
+}
+
 } // namespace
 
 #include "common/frmtoexcel.h"

@@ -7,7 +7,10 @@
 #include "documents/routing/routing_grids.h"
 #include "documents/routing/routing_open.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 
 using namespace documents;
 using namespace documents::desk;
@@ -335,6 +338,54 @@ TEST_F(Views, APostWithAnEndDateStillHeldIsTheUsersOnTheDeskAndInTheSteps)
     EXPECT_EQ(steps.ownStep, 1);
     ASSERT_FALSE(steps.rows.isEmpty());
     EXPECT_TRUE(steps.rows[0].ownPost);
+}
+
+} // namespace
+
+namespace {
+
+// Bad text in the query panel's boxes: a NUL, 4,000 characters, quotes, "%"
+// and "_" find what they literally say (or nothing), in every scope, and never
+// raise a database error box.
+TEST_F(Views, QueryPanelBoxesTakeAnyText)
+{
+    const QString title = u8("完成率100%_甲'乙\"丙");
+    makeDoc(title, u8("多级"), true);
+    makeDoc(u8("完成率一百甲乙丙"), u8("多级"), true);
+    struct Case {
+        QString text;
+        bool findsIt; // the document above, and only it
+    };
+    const Case cases[] = {{QStringLiteral("100%"), true},       {QStringLiteral("%_"), true},
+                          {QStringLiteral("'乙\""), true},       {QStringLiteral("_"), true},
+                          {QString(4000, QChar(u'甲')), false}, {QStringLiteral("完成") + QChar(0), false},
+                          {QString(QChar(0)), false}};
+    for (const Case &c : cases) {
+        for (int box : {0, 2, 4}) { // title, sender, number
+            for (int scope = 0; scope < 4; ++scope) {
+                SCOPED_TRACE(testing::Message() << "box " << box << " scope " << scope << " text " << c.text.left(8).toStdString());
+                for (int i = 0; i < 6; ++i)
+                    desk->check7(i)->setChecked(false);
+                desk->option1(scope)->setChecked(true);
+                desk->Option1_Click(scope);
+                QCheckBox *tick = desk->check7(box == 0 ? 0 : box == 2 ? 2 : 5);
+                if (!tick->isEnabled()) // the scope has no such criterion
+                    continue;
+                tick->setChecked(true);
+                desk->text25(box)->setText(c.text);
+                dialogs.clear();
+                desk->Label1_Click(106);
+                EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(u'|').toStdString();
+                const int rows = desk->grid(DeskList::Query)->Rows() - 1;
+                if (c.findsIt && box == 0 && scope == 1) {
+                    EXPECT_EQ(rows, 1);
+                    EXPECT_GT(gridRowOf(DeskList::Query, title), 0);
+                } else if (!c.findsIt) {
+                    EXPECT_EQ(rows, 0);
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -265,6 +265,58 @@ TEST_F(ScreensTest, SheetTotalsOnTheDeskAndInTheQuery)
     }
 }
 
+// Bad text in the desk's search boxes, in both scopes: a NUL or 4,000
+// characters find nothing, quotes, "%" and "_" match themselves; the
+// pending scope says when nothing is found, the reviewed scope lists no
+// row, and no database error box appears.
+TEST_F(ScreensTest, SearchBoxesTakeAnyText)
+{
+    const qint64 odd = submittedClaim();
+    submittedClaim();
+    d.exec(QStringLiteral("UPDATE 报销单表 SET 报销人 = '张''三%_' WHERE 报销单ID = ?"), {odd});
+    loginAs(wang, QStringLiteral("王五"), QStringLiteral("行政部"), QStringLiteral("行政经理"));
+    Frm报销审批处理 w;
+    w.resize(1024, 720);
+    w.activateDesk();
+    struct Case {
+        QString text;
+        bool findsOdd;
+    };
+    const Case cases[] = {{QString(QChar(0)), false},         {QStringLiteral("张") + QChar(0), false},
+                          {QString(4000, QChar(u'张')), false}, {QStringLiteral("'三"), true},
+                          {QStringLiteral("%"), true},          {QStringLiteral("_"), true}};
+    const auto search = [&](const Case &c) {
+        w.clickLink(51);
+        w.Check1->setChecked(false);
+        w.Check4->setChecked(false);
+        w.Check2->setChecked(true);
+        w.Text1[1]->setText(c.text);
+        dialogs.clear();
+        w.clickLink(61);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.left(4).toStdString());
+        search(c);
+        if (c.findsOdd) {
+            EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(u'|').toStdString();
+            EXPECT_EQ(w.entryOfRow(w.MSFlexGrid2->Row())->claimId, odd);
+        } else {
+            EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("未找到符合条件的报销单")});
+        }
+    }
+    approve(wang, odd);
+    w.clickLink(51);
+    w.Option2[1]->click();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.left(4).toStdString());
+        search(c);
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(u'|').toStdString();
+        ASSERT_EQ(w.MSFlexGrid5->Rows(), c.findsOdd ? 2 : 1);
+        if (c.findsOdd)
+            EXPECT_EQ(w.MSFlexGrid5->TextMatrix(1, 1), claimNoOf(odd));
+    }
+}
+
 TEST_F(ScreensTest, SearchNextAndTheReviewedClaims)
 {
     const qint64 a = submittedClaim();
