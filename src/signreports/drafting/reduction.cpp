@@ -1,7 +1,5 @@
 #include "reduction.h"
 
-#include "common/blob.h"
-#include "platform/ui.h"
 
 namespace signreports {
 
@@ -105,7 +103,6 @@ QString ReductionAmountText(const QString &receivable, const QString &paid)
 SaveOutcome SaveReduction(const db::Db &db, const ReductionEntry &e, const QString &number,
                           const QList<AttachmentItem> &attachments, const QDate &today)
 {
-    SaveOutcome out;
     HeaderValues v;
     v.title = e.title;
     v.kindType = kindInfo(Kind::Reduction).typeValue;
@@ -116,62 +113,42 @@ SaveOutcome SaveReduction(const db::Db &db, const ReductionEntry &e, const QStri
     v.drafter = e.drafter;
     v.userNo = e.userNo;
     v.nature = e.nature;
-    QList<AttachmentItem> items = attachments;
-    try {
-        CheckAttachmentFiles(items);
-        db.transactionWithUniqueRetry([&] {
-            items = attachments;
-            QString no = number;
-            qint64 id = 0;
-            if (no.isEmpty()) {
-                const ReportNumber rn = NumberNewReport(db, kindInfo(Kind::Reduction).prefixName, today);
-                no = rn.number;
-                id = InsertHeader(db, rn, v, today);
-            } else {
-                id = UpdateHeader(db, no, v, today);
-            }
-            auto existing = db.queryOne(QStringLiteral("SELECT ID FROM 签报减免信息 WHERE 文号 = ? ORDER BY ID"), {no});
-            qint64 lineId = 0;
-            if (existing) {
-                lineId = existing->toLong(QStringLiteral("ID"));
-            } else {
-                lineId = db.insert(QStringLiteral("INSERT INTO 签报减免信息 (文号, 项目代号, 项目名称) VALUES (?, ?, ?)"),
-                                   {no, CodeOf(e.feeItem), NameOf(e.feeItem)});
-            }
-            const QVariant noDate(QMetaType::fromType<QDate>());
-            const QVariant noMoney(QMetaType::fromType<double>());
-            if (e.longTerm) {
-                db.exec(QStringLiteral("UPDATE 签报减免信息 SET ZH_ID = ?, 标准金额 = ?, OLD应收金额 = ?, 应收金额 = ?,"
-                                       " 减免方式 = ?, 减免开始日期 = ?, 减免结束日期 = ?, 减免金额 = ?, 减免日期 = ? WHERE ID = ?"),
-                        {e.householdId, moneyOrNull(e.standard), moneyOrNull(e.charged), moneyOrNull(e.newAmount),
-                         e.reductionKind, noDate, noDate, noMoney, e.longTermDate, lineId});
-            } else {
-                const Money reduced = ParseAmount(e.receivable).value_or(Money()) - ParseAmount(e.paid).value_or(Money());
-                db.exec(QStringLiteral("UPDATE 签报减免信息 SET ZH_ID = ?, 标准金额 = ?, OLD应收金额 = ?, 应收金额 = ?,"
-                                       " 减免方式 = ?, 减免开始日期 = ?, 减免结束日期 = ?, 减免金额 = ?, 减免日期 = ? WHERE ID = ?"),
-                        {e.householdId, noMoney, moneyOrNull(e.receivable), moneyOrNull(e.paid),
-                         QVariant(QMetaType::fromType<QString>()), e.firstMonth, e.lastMonth, QVariant::fromValue(reduced),
-                         e.oneTimeDate, lineId});
-            }
-            ReplaceAttachments(db, no, items);
-            out.id = id;
-            out.number = no;
-        });
-    } catch (const Refusal &r) {
-        out.message = r.text;
-        return out;
-    } catch (const common::FileError &f) {
-        out.message = f.description();
-        out.title = u8("写图像数据出错!");
-        out.icon = ui::vbInformation;
-        return out;
-    } catch (const db::Error &d) {
-        out.message = u8("错误号：") + d.number() + QLatin1Char('\n') + u8("错误描述：") + d.description();
-        return out;
-    }
-    out.saved = true;
-    out.attachments = items;
-    return out;
+    return RunSave(db, attachments, [&](SaveOutcome &out) {
+        QString no = number;
+        qint64 id = 0;
+        if (no.isEmpty()) {
+            const ReportNumber rn = NumberNewReport(db, kindInfo(Kind::Reduction).prefixName, today);
+            no = rn.number;
+            id = InsertHeader(db, rn, v, today);
+        } else {
+            id = UpdateHeader(db, no, v, today);
+        }
+        auto existing = db.queryOne(QStringLiteral("SELECT ID FROM 签报减免信息 WHERE 文号 = ? ORDER BY ID"), {no});
+        qint64 lineId = 0;
+        if (existing) {
+            lineId = existing->toLong(QStringLiteral("ID"));
+        } else {
+            lineId = db.insert(QStringLiteral("INSERT INTO 签报减免信息 (文号, 项目代号, 项目名称) VALUES (?, ?, ?)"),
+                               {no, CodeOf(e.feeItem), NameOf(e.feeItem)});
+        }
+        const QVariant noDate(QMetaType::fromType<QDate>());
+        const QVariant noMoney(QMetaType::fromType<double>());
+        if (e.longTerm) {
+            db.exec(QStringLiteral("UPDATE 签报减免信息 SET ZH_ID = ?, 标准金额 = ?, OLD应收金额 = ?, 应收金额 = ?,"
+                                   " 减免方式 = ?, 减免开始日期 = ?, 减免结束日期 = ?, 减免金额 = ?, 减免日期 = ? WHERE ID = ?"),
+                    {e.householdId, moneyOrNull(e.standard), moneyOrNull(e.charged), moneyOrNull(e.newAmount),
+                     e.reductionKind, noDate, noDate, noMoney, e.longTermDate, lineId});
+        } else {
+            const Money reduced = ParseAmount(e.receivable).value_or(Money()) - ParseAmount(e.paid).value_or(Money());
+            db.exec(QStringLiteral("UPDATE 签报减免信息 SET ZH_ID = ?, 标准金额 = ?, OLD应收金额 = ?, 应收金额 = ?,"
+                                   " 减免方式 = ?, 减免开始日期 = ?, 减免结束日期 = ?, 减免金额 = ?, 减免日期 = ? WHERE ID = ?"),
+                    {e.householdId, noMoney, moneyOrNull(e.receivable), moneyOrNull(e.paid),
+                     QVariant(QMetaType::fromType<QString>()), e.firstMonth, e.lastMonth, QVariant::fromValue(reduced),
+                     e.oneTimeDate, lineId});
+        }
+        out.id = id;
+        out.number = no;
+    });
 }
 
 std::optional<ReductionRecord> LoadReduction(const db::Db &db, const QString &number)

@@ -3,8 +3,7 @@
 // a saved reduction.
 #pragma once
 
-#include "signreports/attachments.h"
-#include "signreports/record.h"
+#include "drafting.h"
 
 #include "common/db.h"
 #include "common/money.h"
@@ -44,11 +43,6 @@ struct ReductionEntry {
     QString reductionKind; // 减免类型
 };
 
-struct EntryCheck {
-    QString message;
-    QString focus; // control name to focus, "" for none
-    explicit operator bool() const { return !message.isEmpty(); }
-};
 // The checks of 确定 in the order the user meets them; empty when it passes.
 EntryCheck CheckReduction(const ReductionEntry &e);
 
@@ -67,15 +61,6 @@ LongTermTyping CheckLongTermTyping(const QString &standard, const QString &charg
 // 减免金额 = 应收金额 − 实收金额, "0.00"; "" when either is no amount.
 QString ReductionAmountText(const QString &receivable, const QString &paid);
 
-struct SaveOutcome {
-    bool saved = false;
-    QString message;   // why not
-    QString title;     // title of the message box ("" the program's)
-    int icon = 0;      // ui::MsgFlags icon
-    qint64 id = 0;
-    QString number;
-    QList<AttachmentItem> attachments; // the stored items after a save
-};
 // Saves the entry: a first save when `number` is empty, else a re-save of
 // that unsubmitted report (its fee item stays). One transaction.
 SaveOutcome SaveReduction(const db::Db &db, const ReductionEntry &e, const QString &number,

@@ -1,0 +1,46 @@
+#include "drafting.h"
+
+#include "common/blob.h"
+#include "platform/ui.h"
+
+namespace signreports {
+
+QString DatabaseErrorText(const db::Error &e)
+{
+    return QString::fromUtf8("错误号：") + e.number() + QLatin1Char('\n') + QString::fromUtf8("错误描述：") + e.description();
+}
+
+SaveOutcome RunSave(const db::Db &db, const QList<AttachmentItem> &attachments,
+                    const std::function<void(SaveOutcome &out)> &write)
+{
+    SaveOutcome out;
+    QList<AttachmentItem> items;
+    try {
+        CheckAttachmentFiles(attachments);
+        db.transactionWithUniqueRetry([&] {
+            items = attachments;
+            out = SaveOutcome{};
+            write(out);
+            ReplaceAttachments(db, out.number, items);
+        });
+    } catch (const Refusal &r) {
+        out = SaveOutcome{};
+        out.message = r.text;
+        return out;
+    } catch (const common::FileError &f) {
+        out = SaveOutcome{};
+        out.message = f.description();
+        out.title = QString::fromUtf8("写图像数据出错!");
+        out.icon = ui::vbInformation;
+        return out;
+    } catch (const db::Error &d) {
+        out = SaveOutcome{};
+        out.message = DatabaseErrorText(d);
+        return out;
+    }
+    out.saved = true;
+    out.attachments = items;
+    return out;
+}
+
+} // namespace signreports

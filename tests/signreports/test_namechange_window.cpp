@@ -1,0 +1,87 @@
+// The owner-name-change window frm业户更名签报, opened from the menu item
+// 业户更名签报 as the demo service-centre user.
+#include "window_fixture.h"
+
+#include "signreports/drafting/ui/namechange_window.h"
+#include "platform/twips.h"
+
+using signreports::gui::frm业户更名签报;
+
+namespace {
+
+class NameChangeWindowTest : public SignReportWindowTest {
+protected:
+    frm业户更名签报 *w = nullptr;
+    void openWindow()
+    {
+        w = open<frm业户更名签报>(U("业户更名签报"));
+        ASSERT_TRUE(w) << dialogs.lastText().toStdString();
+    }
+    QString number(int serial) const
+    {
+        return U("更") + QString::number(QDate::currentDate().year()) + QLatin1Char('-')
+               + QString::number(serial).rightJustified(8, QLatin1Char('0'));
+    }
+};
+
+TEST_F(NameChangeWindowTest, ANameChangeIsDraftedSavedAndProcessedByClicks)
+{
+    openWindow();
+    EXPECT_EQ(w->objectName(), U("frm业户更名签报"));
+    EXPECT_EQ(w->size(), QSize(platform::TwipsToPixelsX(12540), platform::TwipsToPixelsY(8985)));
+    EXPECT_EQ(w->Text5->text(), U("谢文"));
+    EXPECT_TRUE(w->node(QStringLiteral("C%1").arg(idOf(number(7)))));
+    EXPECT_TRUE(w->node(QStringLiteral("S%1").arg(idOf(number(9)))));
+    EXPECT_TRUE(w->node(QStringLiteral("W%1").arg(idOf(number(8)))));
+
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    ASSERT_TRUE(w->Picture2->isVisible());
+    w->Combo1->setCurrentIndex(0);
+    Q_EMIT w->Combo1->activated(0);
+    // Keyed by room: the room with two current households is one node.
+    QTreeWidgetItem *b9 = w->TreeView1->topLevelItem(1);
+    ASSERT_TRUE(b9);
+    EXPECT_EQ(childTexts(b9), (QStringList{U("9号商铺  [周敏]"), U("10号商铺  [刘洋、刘洋（共有人）陈红]"),
+                                           U("101室  [王建国]"), U("102室  [李秀英]")}));
+    click(w->TreeView1, b9->child(2));
+    EXPECT_FALSE(w->Picture2->isVisible());
+    EXPECT_EQ(w->Label6->text(), U("翠湖苑9栋101室  [王建国]"));
+    EXPECT_EQ(w->Text2->text(), U("王建国"));
+    EXPECT_GT(w->roomId(), 0);
+
+    w->Text4->setPlainText(U("房屋过户"));
+    QTest::mouseClick(w->Command5, Qt::LeftButton);
+    EXPECT_EQ(dialogs.lastText(), U("请输入新业户姓名！"));
+    w->Text3->setText(U("王小明"));
+    dialogs.clear();
+    QTest::mouseClick(w->Command5, Qt::LeftButton);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+    EXPECT_EQ(w->Text1->text(), number(10));
+    EXPECT_EQ(w->Placeholder->text(), QString());
+    EXPECT_TRUE(w->Command7->isEnabled());
+    EXPECT_TRUE(w->Command9->isEnabled());
+    EXPECT_EQ(w->TreeView2->currentItem(), w->node(QStringLiteral("C%1").arg(idOf(number(10)))));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 现业户姓名 FROM 签报更名信息 WHERE 文号 = ?"), {number(10)}).toString(),
+              U("王小明"));
+
+    // The approved report is shown and processed.
+    const qint64 approved = idOf(number(8));
+    const qint64 room = d.scalar(QStringLiteral("SELECT S_ID FROM 签报更名信息 WHERE 文号 = ?"), {number(8)}).toLongLong();
+    click(w->TreeView2, w->node(QStringLiteral("W%1").arg(approved)));
+    EXPECT_EQ(w->Text2->text(), U("赵磊"));
+    EXPECT_EQ(w->Text3->text(), U("赵磊（新）"));
+    EXPECT_TRUE(w->Command12->isEnabled());
+    EXPECT_FALSE(w->Command5->isEnabled() && w->Command7->isEnabled());
+    dialogs.clear();
+    QTest::mouseClick(w->Command12, Qt::LeftButton);
+    EXPECT_EQ(dialogs.lastText(), U("自动修改处理成功！"));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 姓名 FROM 业主表 WHERE S_ID = ? AND 说明 = ?"), {room, U("新进户")}).toString(),
+              U("赵磊（新）"));
+    EXPECT_TRUE(w->node(QStringLiteral("J%1").arg(approved)));
+    EXPECT_FALSE(w->node(QStringLiteral("W%1").arg(approved)));
+    EXPECT_EQ(w->Text1->text(), QString());
+    EXPECT_FALSE(w->Command12->isEnabled());
+    EXPECT_FALSE(w->Command5->isEnabled());
+}
+
+} // namespace
