@@ -139,6 +139,20 @@ public:
     void ReadStateLists();
     void 报销单列表(ClaimState state);
     void ShowPage(int page);
+    // Each state's list read again (with its count), and a page of it shown
+    // (page from 1), under the names the lists go by (claim_window_named.cpp).
+    void 读取新报销单();
+    void 读取审批中报销单();
+    void 读取支付中报销单();
+    void 读取未批准报销单();
+    void 读取出纳拒付报销单();
+    void 读取已支付报销单();
+    void 列表新报销单(int page);
+    void 列表审批中报销单(int page);
+    void 列表支付中报销单(int page);
+    void 列表未批准报销单(int page);
+    void 列表出纳拒付报销单(int page);
+    void 列表已支付报销单(int page);
     void 报销单显示(qint64 claimId);
     void 新建报销单();
     void 保存报销单();
@@ -202,6 +216,10 @@ private:
     void updateCountLabels();
     // Reads the given state lists again and updates their counts.
     void rereadLists(std::initializer_list<ClaimState> states);
+    // The page filler of a state's list, and the current list's page
+    // through its state's filler.
+    void listPage(ClaimState state, int page);
+    void showListPage(int page);
 
     // The sheet.
     void onLinesClick(int row, int col);

@@ -37,7 +37,7 @@ void frm报销单处理::报销单列表(ClaimState state)
     } else {
         m_pages = PageCount(n, pageSize());
         Label1[14]->setText(FirstPageLabel(m_pages));
-        ShowPage(1);
+        showListPage(1);
     }
     Label1[0]->setText(StateName(state));
     const int last = MSFlexGrid1->Cols() - 1;
@@ -133,7 +133,7 @@ void frm报销单处理::onPager(int index)
     case 3: m_page = m_pages; break;
     default: break;
     }
-    ShowPage(m_page);
+    showListPage(m_page);
     Label1[14]->setText(PageLabel(m_page, m_pages));
 }
 
@@ -231,7 +231,7 @@ bool frm报销单处理::作废报销单()
     tell(r.notice);
     if (!r.voided)
         return false;
-    rereadLists({ClaimState::New});
+    读取新报销单();
     报销单列表(ClaimState::New);
     return true;
 }

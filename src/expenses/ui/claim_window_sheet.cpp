@@ -798,11 +798,11 @@ void frm报销单处理::保存报销单()
     addInputRow();
     hideSheetPanels();
     // The new claims are read again and the saved one is selected in its page.
-    rereadLists({ClaimState::New});
+    读取新报销单();
     报销单列表(ClaimState::New);
     const int index = IndexOfClaim(lists[ClaimState::New], r.claimId);
     if (index >= 0) {
-        ShowPage(PageOfIndex(index, pageSize()));
+        列表新报销单(PageOfIndex(index, pageSize()));
         Label1[14]->setText(QStringLiteral("第 %1 张 共 %2 张").arg(m_page).arg(m_pages));
         selectClaimRow(r.claimId);
     }
@@ -830,7 +830,8 @@ bool frm报销单处理::提交报销单(qint64 claimId)
         tell(r.refusal);
         return false;
     }
-    rereadLists({ClaimState::New, ClaimState::InApproval});
+    读取新报销单();
+    读取审批中报销单();
     hideSheetPanels();
     Picture7->hide();
     setSheetOpen(false);
