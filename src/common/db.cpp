@@ -115,17 +115,22 @@ QString LockWaitText() { return QStringLiteral("其他用户正在修改这些�
 namespace {
 constexpr QLatin1StringView kLockNotAvailable("55P03");
 
-// A lock time-out says so in words; any other failure keeps the driver's text.
-QSqlError explained(const QSqlError &err)
+// A lock time-out and a lost connection say so in words (the client
+// library's English about a broken connection is no help to a user); any
+// other failure keeps the driver's text.
+QSqlError explained(const QSqlError &err, bool connectionLost)
 {
-    if (err.nativeErrorCode() != kLockNotAvailable)
-        return err;
-    return QSqlError(QString(), LockWaitText(), err.type(), err.nativeErrorCode());
+    if (err.nativeErrorCode() == kLockNotAvailable)
+        return QSqlError(QString(), LockWaitText(), err.type(), err.nativeErrorCode());
+    if (connectionLost && !err.driverText().startsWith(ConnectionLostText()) && !err.databaseText().startsWith(ConnectionLostText()))
+        return QSqlError(QString(), ConnectionLostText(), QSqlError::ConnectionError, err.nativeErrorCode());
+    return err;
 }
 } // namespace
 
 Error::Error(const QSqlError &err, const QString &sql, bool connectionLost)
-    : std::runtime_error(explained(err).text().toStdString()), m_err(explained(err)), m_sql(sql), m_lost(connectionLost)
+    : std::runtime_error(explained(err, connectionLost).text().toStdString()), m_err(explained(err, connectionLost)),
+      m_sql(sql), m_lost(connectionLost)
 {
 }
 

@@ -8,6 +8,7 @@
 #include "testdb.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -28,11 +29,16 @@ protected:
         const qint64 pid = d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
         ASSERT_TRUE(other.scalar(QStringLiteral("SELECT pg_terminate_backend(CAST(? AS INTEGER), 10000)"), {pid}).toBool());
     }
+    // A lost connection is named in words, in Chinese: no empty description
+    // or number, no English of the client library, no empty "()".
     static void expectNamed(const ui::Message &m)
     {
         EXPECT_FALSE(m.text.endsWith(QStringLiteral("错误描述："))) << m.text.toStdString();
         EXPECT_FALSE(m.text.startsWith(QStringLiteral("错误号：\n"))) << m.text.toStdString();
         EXPECT_NE(m.text.trimmed(), QString());
+        EXPECT_TRUE(m.text.contains(db::ConnectionLostText())) << m.text.toStdString();
+        EXPECT_FALSE(m.text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}")))) << m.text.toStdString();
+        EXPECT_FALSE(m.text.contains(QStringLiteral("()"))) << m.text.toStdString();
     }
 };
 
@@ -87,6 +93,8 @@ TEST_F(LostConnection, AWriteCutShortIsNotSavedAndSaysSo)
     } catch (const db::Error &e) {
         EXPECT_TRUE(e.isConnectionLost());
         EXPECT_TRUE(e.description().contains(QStringLiteral("没有保存"))) << e.description().toStdString();
+        EXPECT_EQ(e.description(), db::ConnectionLostText() + QStringLiteral("，本次修改没有保存。"));
+        EXPECT_EQ(QString::fromStdString(e.what()), e.description());
         EXPECT_FALSE(e.number().isEmpty());
     }
     EXPECT_FALSE(d.inTransaction());
