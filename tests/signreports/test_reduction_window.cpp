@@ -417,4 +417,37 @@ TEST_F(ReductionWindowTest, EachStateShowsItsButtonsAndAVoidReportItsMark)
     EXPECT_EQ(w->storedMark(), QString());
 }
 
+TEST_F(ReductionWindowTest, 提交发送StartsTheRoutingAndMovesTheReportIntoApproval)
+{
+    openWindow();
+    const qint64 id = idOf(number(1));
+    // Without a valid path the report stays unsubmitted.
+    d.exec(QStringLiteral("UPDATE 签报流程 SET 终止日期 = 设置日期"));
+    click(w->TreeView2, w->node(QStringLiteral("C%1").arg(id)));
+    QTest::mouseClick(w->Command4, Qt::LeftButton);
+    EXPECT_EQ(dialogs.lastText(), U("减免签报的审批流程未设置，你暂时无法提交审批"));
+    EXPECT_TRUE(w->node(QStringLiteral("C%1").arg(id)));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 签报流转情况表 WHERE 签报文号 = ?"), {number(1)}).toInt(), 0);
+
+    d.exec(QStringLiteral("UPDATE 签报流程 SET 终止日期 = NULL WHERE 流程代号 <> 'JM00'"));
+    dialogs.clear();
+    QTest::mouseClick(w->Command4, Qt::LeftButton);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+    QTreeWidgetItem *moved = w->node(QStringLiteral("S%1").arg(id));
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->parent(), w->node(QStringLiteral("SP")));
+    EXPECT_EQ(w->TreeView2->currentItem(), moved);
+    EXPECT_FALSE(w->node(QStringLiteral("C%1").arg(id)));
+    EXPECT_EQ(w->Text3->text(), number(1));
+    EXPECT_FALSE(w->Command4->isEnabled());
+    EXPECT_FALSE(w->Command1->isEnabled());
+    EXPECT_FALSE(w->Command9->isEnabled());
+    auto step = d.queryOne(QStringLiteral("SELECT * FROM 签报流转情况表 WHERE 签报文号 = ?"), {number(1)});
+    ASSERT_TRUE(step);
+    EXPECT_EQ(step->str(QStringLiteral("部门编号")), QStringLiteral("1008"));
+    EXPECT_EQ(step->str(QStringLiteral("岗位编号")), QStringLiteral("P021"));
+    EXPECT_EQ(step->toInt(QStringLiteral("顺序")), 1);
+    EXPECT_EQ(step->toInt(QStringLiteral("流程序")), 1);
+}
+
 } // namespace
