@@ -2,6 +2,7 @@
 
 #include "attachment_window.h"
 #include "countersign_window.h"
+#include "path_window.h"
 #include "plan_window.h"
 #include "viewer_window.h"
 
@@ -13,6 +14,7 @@ void RegisterContractScreens()
     gui::RegisterPlanWindow();
     gui::RegisterViewerWindow();
     gui::RegisterAttachmentWindow();
+    gui::RegisterPathWindow();
 }
 
 } // namespace contracts

@@ -30,14 +30,6 @@ namespace contracts::gui {
 
 namespace {
 
-int tx(int twips) { return platform::TwipsToPixelsX(twips); }
-int ty(int twips) { return platform::TwipsToPixelsY(twips); }
-
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(tx(left), ty(top), tx(width), ty(height));
-}
-
 QLabel *label(QWidget *parent, const QString &text, int left, int top, int width = 900)
 {
     auto *l = new QLabel(text, parent);

@@ -5,6 +5,7 @@
 #include "platform/ui.h"
 
 #include <QFontMetrics>
+#include <QWidget>
 
 namespace contracts::gui {
 
@@ -28,6 +29,14 @@ void FitRow(platform::FlexGrid *grid, int row, int firstCol, int lastCol, const 
 {
     for (int c = firstCol; c <= lastCol; ++c)
         FitCell(grid, row, c, font, rowHeight);
+}
+
+int tx(int twips) { return platform::TwipsToPixelsX(twips); }
+int ty(int twips) { return platform::TwipsToPixelsY(twips); }
+
+void place(QWidget *w, int left, int top, int width, int height)
+{
+    w->setGeometry(tx(left), ty(top), tx(width), ty(height));
 }
 
 void ErrorBox(const QString &text) { ui::MsgBox(text, ui::vbInformation); }
