@@ -106,4 +106,28 @@ TEST_F(ClaimWindowNamed, APageOfTheNewClaimsThroughItsFiller)
     EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 0), QString::number(size + 1));
 }
 
+TEST_F(ClaimWindowNamed, CategoriesAndTheirTaxAccounts)
+{
+    auto w = std::make_unique<frm报销单处理>();
+    const int listed = w->List3->count();
+    ASSERT_GT(listed, 0);
+    d.exec(QStringLiteral("INSERT INTO 科目类别 (类别, 税额科目, 终止) VALUES ('会议费', '2221', 0)"));
+    EXPECT_EQ(w->List3->count(), listed) << "read at the start-up";
+    w->科目类别列表();
+    EXPECT_EQ(w->List3->count(), listed + 1);
+    EXPECT_EQ(w->ExpenseCategories.size(), listed + 1);
+    const struct {
+        const char16_t *category;
+        const char16_t *taxAccount;
+    } cases[] = {
+        {u"办公费", u"2221 应交税费"},
+        {u"会议费", u"2221 应交税费"},
+        {u"差旅费", u""},      // no tax account
+        {u"无此类别", u""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(w->获取税额科目(QString::fromUtf16(c.category)), QString::fromUtf16(c.taxAccount))
+            << QString::fromUtf16(c.category).toStdString();
+}
+
 } // namespace

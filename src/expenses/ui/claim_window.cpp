@@ -245,14 +245,10 @@ void frm报销单处理::load()
     statusPanel(6)->setText(SessionPostName);
     Label1[55]->setText(QStringLiteral("你好 ") + SessionEmployeeName);
 
-    const ClaimUser user = ClaimUser::fromSession();
     try {
-        ClaimDeptScope = expenses::ClaimDeptScope(db::main(), user.deptNo, user.employeeNo, SpecialAuditFlag);
+        加载授权部门();
         加载部门树();
-        ExpenseCategories = LoadExpenseCategories(db::main());
-        List3->clear();
-        for (const QString &item : CategoryListItems(ExpenseCategories))
-            List3->addItem(item);
+        科目类别列表();
         loadPaymentData();
         报销人列表();
     } catch (const std::exception &e) {

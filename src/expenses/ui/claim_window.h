@@ -153,6 +153,11 @@ public:
     void 列表未批准报销单(int page);
     void 列表出纳拒付报销单(int page);
     void 列表已支付报销单(int page);
+    // The start-up's scope and category list, and a category's tax account
+    // ("code name", empty when it has none).
+    void 加载授权部门();
+    void 科目类别列表();
+    QString 获取税额科目(const QString &category);
     void 报销单显示(qint64 claimId);
     void 新建报销单();
     void 保存报销单();

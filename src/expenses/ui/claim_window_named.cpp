@@ -2,6 +2,11 @@
 // (the list read again with its count) and a page filler per state.
 #include "claim_window.h"
 
+#include "expenses/claim_scope.h"
+#include "expenses/claim_sheet.h"
+
+#include "common/db.h"
+
 namespace expenses::gui {
 
 void frm报销单处理::读取新报销单() { rereadLists({ClaimState::New}); }
@@ -17,6 +22,25 @@ void frm报销单处理::列表支付中报销单(int page) { listPage(ClaimStat
 void frm报销单处理::列表未批准报销单(int page) { listPage(ClaimState::Rejected, page); }
 void frm报销单处理::列表出纳拒付报销单(int page) { listPage(ClaimState::Refused, page); }
 void frm报销单处理::列表已支付报销单(int page) { listPage(ClaimState::Paid, page); }
+
+void frm报销单处理::加载授权部门()
+{
+    const ClaimUser user = ClaimUser::fromSession();
+    ClaimDeptScope = expenses::ClaimDeptScope(db::main(), user.deptNo, user.employeeNo, SpecialAuditFlag);
+}
+
+void frm报销单处理::科目类别列表()
+{
+    ExpenseCategories = LoadExpenseCategories(db::main());
+    List3->clear();
+    for (const QString &item : CategoryListItems(ExpenseCategories))
+        List3->addItem(item);
+}
+
+QString frm报销单处理::获取税额科目(const QString &category)
+{
+    return TaxAccountText(db::main(), category);
+}
 
 void frm报销单处理::listPage(ClaimState state, int page)
 {

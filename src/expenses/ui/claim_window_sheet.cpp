@@ -554,7 +554,7 @@ void frm报销单处理::chooseCategory(int position)
     SetTag(Text5[1], QString::number(position));
     CategoryTaxAccount = expenses::CategoryTaxAccount(ExpenseCategories, item->text());
     try {
-        Text5[5]->setText(TaxAccountText(db::main(), item->text()));
+        Text5[5]->setText(获取税额科目(item->text()));
     } catch (const std::exception &) {
         Text5[5]->clear();
     }
@@ -854,7 +854,7 @@ void frm报销单处理::sheetToControls(const ClaimSheet &sheet)
                                      : QString::number(List3->row(items.first())));
     CategoryTaxAccount = sheet.categoryTaxAccount;
     try {
-        Text5[5]->setText(TaxAccountText(db::main(), sheet.category));
+        Text5[5]->setText(获取税额科目(sheet.category));
     } catch (const std::exception &) {
         Text5[5]->clear();
     }
