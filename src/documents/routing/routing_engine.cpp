@@ -701,7 +701,8 @@ void ContractFinish(const db::Db &db, qint64 documentId, const QDateTime &now)
         if (!r)
             return;
         const bool agreed = r->toInt(QStringLiteral("是否同意")) == 1;
-        db.exec(QStringLiteral("UPDATE 合同信息 SET 合同状态 = ?, 流转结束日期 = ?, 流转通过 = ? WHERE 合同编号 = ?"),
+        db.exec(QStringLiteral("UPDATE 合同信息 SET 合同状态 = ?, 流转结束日期 = ?, 流转通过 = ? WHERE 合同编号 = ?"
+                               " AND 流转通过 IS NULL"),
                 {agreed ? QStringLiteral("审批通过") : QStringLiteral("审批未通过"), now, agreed ? 1 : 0,
                  r->str(QStringLiteral("对应合同编号"))});
     } catch (const std::exception &) {
