@@ -6,7 +6,10 @@
 
 namespace attendance {
 
-// Needs the demo organisation (staff 1001…1030).
+// Needs the demo organisation (staff 1001…1030). Also the attendance data:
+// clocks, shifts, the roster of 翠湖苑服务中心 (this and last month), the
+// regular day shift of 行政人事部 with its personnel right, this year's
+// holidays, punches, and matching results with items.
 void FillAttendanceDemo(const db::Db &db);
 
 } // namespace attendance

@@ -66,17 +66,20 @@ TEST_F(AttendanceScreenTest, AClerkReadsHerDayAndAddsChangesAndDeletesEntries)
     EXPECT_EQ(w->Option1[0]->text(), "重要安排");
     EXPECT_TRUE(w->Option1[0]->isChecked());
     EXPECT_TRUE(w->MSFlexGrid1->TextMatrix(last, 0).endsWith("\r\n\r\n重要安排"));
-    typeInto(w->Text1[0], "2");
     typeInto(w->Text1[1], "30");
+    typeInto(w->Text1[2], "09");
+    typeInto(w->Text1[3], "20");
+    typeInto(w->Text1[0], "2");
     const QString before = w->MSFlexGrid1->TextMatrix(last, 0);
-    EXPECT_TRUE(before.startsWith("02:30")) << before.toStdString();
+    EXPECT_EQ(before, "02:30\r\n09:30\r\n重要安排");
     QTest::keyClick(w->Text1[0], Qt::Key_End);
     QTest::keyClicks(w->Text1[0], "4");
     EXPECT_EQ(dialogs.lastText(), "只能输入0 到 23 的数字");
     EXPECT_EQ(w->Text1[0]->text(), "24");
     EXPECT_EQ(w->MSFlexGrid1->TextMatrix(last, 0), before);
+    // The start hour passes the end's: the end takes 10 and 30, equal to the
+    // start, so the end line is empty.
     typeInto(w->Text1[0], "10");
-    // The end followed the start: equal, so no end line.
     EXPECT_EQ(w->MSFlexGrid1->TextMatrix(last, 0), "10:30\r\n\r\n重要安排");
     typeInto(w->Text1[2], "11");
     typeInto(w->Text1[3], "00");

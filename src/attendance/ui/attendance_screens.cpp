@@ -1,5 +1,6 @@
 #include "attendance_screens.h"
 
+#include "dayview_window.h"
 #include "planner_window.h"
 #include "platform/screens.h"
 
@@ -15,6 +16,7 @@ void RegisterAttendanceScreens()
         registry.add(name, info);
     };
     screen(PlannerScreen, [] { return new frm留言板; });
+    screen(DayViewScreen, [] { return new frm员工考勤情况; });
 }
 
 } // namespace attendance
