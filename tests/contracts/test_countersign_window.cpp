@@ -116,6 +116,7 @@ TEST_F(CountersignWindowTest, TheOperationsManagerSeesHisContractsAndTheSheetWit
         EXPECT_LE(item->geometry().right(), w->VScroll1->x());
     EXPECT_FALSE(w->Image1[0]->pixmap().isNull());
     w->fileTileClick(1);
+    EXPECT_NE(w->Label3[1]->styleSheet(), w->Label3[0]->styleSheet()); // only the clicked tile is highlighted
     w->fileTileDblClick(1);
     ASSERT_EQ(dialogs.shellOpened.size(), 1);
     EXPECT_EQ(QFileInfo(dialogs.shellOpened[0]).fileName(), QStringLiteral("维保计划表.xlsx"));
@@ -162,6 +163,11 @@ TEST_F(CountersignWindowTest, TheOperationsManagerSeesHisContractsAndTheSheetWit
     EXPECT_EQ(g_planContext.value(QStringLiteral("合同金额")).toString(), QStringLiteral("86400.00"));
     EXPECT_EQ(g_planContext.value(QStringLiteral("计划类别")).toString(), QStringLiteral("付款"));
     EXPECT_TRUE(g_planContext.value(QStringLiteral("起始日期")).toDate().isValid());
+
+    // Another listing shows its tiles in the design colours again.
+    click(w, QStringLiteral("HHT-2025-003"));
+    click(w, QStringLiteral("HHT-2025-001"));
+    EXPECT_EQ(w->Label3[1]->styleSheet(), w->Label3[0]->styleSheet());
 
     // A department node empties the sheet.
     click(w, QStringLiteral("B100801"));

@@ -239,11 +239,8 @@ FileItem *Frm合同会签::newItem(bool picture)
         QFont f(QStringLiteral("微软雅黑"));
         f.setPointSizeF(7.5);
         item->setFont(f);
-        // A created tile takes the first tile's current colours.
-        if (!Label3.isEmpty())
-            item->setStyleSheet(Label3.first()->styleSheet());
-        else
-            tileColours(item, TileText, TileBack);
+        // Every listing shows its tiles in the design colours.
+        tileColours(item, TileText, TileBack);
         const int index = Label3.size();
         item->clicked = [this, index] { fileTileClick(index); };
         item->doubleClicked = [this, index] { fileTileDblClick(index); };
@@ -483,6 +480,7 @@ void Frm合同会签::清空附件()
         first->setProperty("Tag", QString());
         first->setToolTip(QString());
     }
+    tileColours(Label3.first(), TileText, TileBack);
     VScroll1->setEnabled(false);
     m_fileRows = 0;
     place(Picture7, 0, 0, PanelWidth, PanelRowHeight);
