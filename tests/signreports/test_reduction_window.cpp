@@ -450,4 +450,28 @@ TEST_F(ReductionWindowTest, 提交发送StartsTheRoutingAndMovesTheReportIntoApp
     EXPECT_EQ(step->toInt(QStringLiteral("流程序")), 1);
 }
 
+TEST_F(ReductionWindowTest, 数据处理AppliesAnApprovedReductionAndClosesIt)
+{
+    openWindow();
+    const qint64 id = idOf(number(3));
+    click(w->TreeView2, w->node(QStringLiteral("W%1").arg(id)));
+    ASSERT_TRUE(w->Command12->isEnabled());
+    const qint64 household = w->householdId();
+    const Money owed = Money::fromVariant(
+        d.scalar(QStringLiteral("SELECT SUM(ZJ_JE) FROM WYZJ WHERE ZH_ID = ? AND ZJ_LX = '01' AND ZJ_SKRQ IS NULL"), {household}));
+    // What the boxes show is not what is applied: the stored line is.
+    w->Text10->setText(QStringLiteral("1.00"));
+    dialogs.clear();
+    QTest::mouseClick(w->Command12, Qt::LeftButton);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+    EXPECT_TRUE(w->node(QStringLiteral("J%1").arg(id)));
+    EXPECT_FALSE(w->node(QStringLiteral("W%1").arg(id)));
+    EXPECT_EQ(w->Text3->text(), QString());
+    EXPECT_FALSE(w->Command12->isEnabled());
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 结束 FROM 签报情况表 WHERE ID = ?"), {id}).toInt(), 1);
+    EXPECT_EQ(Money::fromVariant(d.scalar(QStringLiteral("SELECT SUM(ZJ_JE) FROM WYZJ WHERE ZH_ID = ? AND zj_bz = ?"),
+                                          {household, U("减免")})),
+              -owed);
+}
+
 } // namespace

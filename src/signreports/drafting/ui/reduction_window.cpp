@@ -3,6 +3,7 @@
 #include "images.h"
 
 #include "signreports/drafting/reduction.h"
+#include "signreports/drafting/reduction_apply.h"
 
 #include "common/inputfilters.h"
 #include "common/lookups.h"
@@ -87,6 +88,7 @@ frmQVT减免签报::frmQVT减免签报(QWidget *parent) : SignReportFrame(reduct
 {
     buildFields();
     connect(SaveButton, &QPushButton::clicked, this, [this] { save(); });
+    connect(ProcessButton, &QPushButton::clicked, this, [this] { process(); });
     finishLoading();
     // Centred in the main window's client area by the MDI sub-window.
 }
@@ -467,6 +469,25 @@ bool frmQVT减免签报::showKindDetails(const HeaderRecord &header)
         Text8->setText(rec->reductionKind);
     }
     return true;
+}
+
+void frmQVT减免签报::process()
+{
+    QTreeWidgetItem *from = TreeView2->currentItem();
+    const qint64 id = shownId();
+    if (!from || id <= 0)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ProcessOutcome r = ApplyReduction(db::main(), id, SessionEmployeeName, GetServerDate());
+    QApplication::restoreOverrideCursor();
+    if (!r.done) {
+        ui::MsgBox(r.message);
+        return;
+    }
+    moveNode(from, QStringLiteral("JS"), QLatin1Char('J'), false);
+    setStateButtons(false, false, false, false);
+    VoidMarkLabel->hide();
+    resetEntry();
 }
 
 } // namespace signreports::gui

@@ -70,6 +70,7 @@ public:
     qint64 householdId() const { return m_householdId; }
 
     void save();            // 确定
+    void process();         // 数据处理
     void arrears();         // 欠费查询
     void Combo2_Click();
     void Combo3_Click();

@@ -1,0 +1,151 @@
+#include "reduction_apply.h"
+
+#include "reduction.h"
+
+#include "common/capitals.h"
+
+namespace signreports {
+
+namespace {
+
+QString a8(const char *s) { return QString::fromUtf8(s); }
+
+struct LedgerLine {
+    qint64 id = 0;
+    QString month;
+    Money amount;
+    QString item;
+    QVariant nature; // FWXZ_DH
+    QString remark;
+    bool paid = false;
+};
+
+QList<LedgerLine> readLines(const db::Db &db, const QString &sql, const db::Params &params)
+{
+    QList<LedgerLine> out;
+    db.forEach(sql, params, [&](const db::Row &r) {
+        out.append({r.toLong(QStringLiteral("ZJ_ID")), r.str(QStringLiteral("ZJ_CNY")), r.money(QStringLiteral("ZJ_JE")),
+                    r.str(QStringLiteral("ZJ_LX")), r.value(QStringLiteral("FWXZ_DH")), r.str(QStringLiteral("备注")),
+                    !r.isNull(QStringLiteral("ZJ_SKRQ"))});
+    });
+    return out;
+}
+
+qint64 addLine(const db::Db &db, qint64 household, const LedgerLine &of, const Money &amount, const QVariant &changed,
+               const QString &remark, bool capitals)
+{
+    return db.insert(QStringLiteral("INSERT INTO WYZJ (ZJ_CNY, ZH_ID, ZJ_LX, FWXZ_DH, ZJ_JE, ZJ_BDRQ, zj_bz, 备注, ZJ_DX)"
+                                    " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {of.month, household, of.item, of.nature, QVariant::fromValue(amount), changed, a8("减免"),
+                      of.remark + remark,
+                      capitals ? QVariant(GetAmountInCapitals2(amount)) : QVariant(QMetaType::fromType<QString>())},
+                     QStringLiteral("ZJ_ID"));
+}
+
+} // namespace
+
+Shares ShareOut(const Money &amount, int count)
+{
+    if (count <= 0)
+        return {};
+    const qint64 units = amount.units();
+    const qint64 den = qint64(count) * 100; // units per cent times the count
+    qint64 cents = units / den;
+    const qint64 rest = units % den;
+    if (2 * (rest < 0 ? -rest : rest) >= den)
+        cents += units < 0 ? -1 : 1;
+    const Money share = Money::fromCents(cents);
+    return {share, amount - share * count};
+}
+
+QString PlainNumber(const Money &amount)
+{
+    QString s = amount.format(4);
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    return s;
+}
+
+QString EmptyRangeMessage() { return a8("减免的月份范围内没有未缴费的记录，无法进行一次性减免！签报仍为未处理。"); }
+
+ProcessOutcome ApplyReduction(const db::Db &db, qint64 reportId, const QString &processedBy, const QDate &today)
+{
+    ProcessOutcome out;
+    const QString current = today.toString(QStringLiteral("yyyyMM"));
+    try {
+        db.transaction([&] {
+            CloseReport(db, reportId, processedBy, today);
+            auto header = db.queryOne(QStringLiteral("SELECT 文号字, 类型详细 FROM 签报情况表 WHERE ID = ?"), {reportId});
+            auto line = db.queryOne(QStringLiteral("SELECT ZH_ID, 项目代号, 减免开始日期, 减免结束日期, 减免金额, 应收金额, 减免日期"
+                                                   " FROM 签报减免信息 WHERE 文号 = ? ORDER BY ID"),
+                                    {header->str(QStringLiteral("文号字"))});
+            if (!line)
+                throw Refusal(a8("该签报没有减免信息，无法进行数据处理！"));
+            const qint64 household = line->toLong(QStringLiteral("ZH_ID"));
+            const QString item = line->str(QStringLiteral("项目代号"));
+            const QString lineSql = QStringLiteral("SELECT ZJ_ID, ZJ_CNY, ZJ_JE, ZJ_LX, FWXZ_DH, 备注, ZJ_SKRQ FROM WYZJ"
+                                                   " WHERE ZH_ID = ? AND ZJ_LX = ? AND ZJ_CNY >= ?");
+            const QVariant noDate(QMetaType::fromType<QDate>());
+            if (header->str(QStringLiteral("类型详细")) == a8(OneTimeDetail)) {
+                const QString first = line->date(QStringLiteral("减免开始日期")).toString(QStringLiteral("yyyyMM"));
+                const QString last = line->date(QStringLiteral("减免结束日期")).toString(QStringLiteral("yyyyMM"));
+                const QList<LedgerLine> lines = readLines(
+                    db, lineSql + QStringLiteral(" AND ZJ_CNY <= ? AND ZJ_SKRQ IS NULL ORDER BY ZJ_CNY, ZJ_ID"),
+                    {household, item, first, last});
+                if (lines.isEmpty())
+                    throw Refusal(EmptyRangeMessage());
+                const Shares s = ShareOut(line->money(QStringLiteral("减免金额")), int(lines.size()));
+                for (int i = 0; i < lines.size(); ++i) {
+                    const Money credit = -(i == 0 ? s.share + s.remainder : s.share);
+                    addLine(db, household, lines[i], credit, lines[i].month < current ? QVariant(today) : noDate,
+                            a8("一次性减免"), true);
+                }
+                return;
+            }
+            // Long-term: the new standard, then the ledger from the reduction month on.
+            const Money newAmount = line->money(QStringLiteral("应收金额"));
+            Money standard;
+            if (auto old = db.queryOne(QStringLiteral("SELECT ID, BZ FROM WYDJ WHERE ZH_ID = ? AND DH = ? AND Histroy = 0 ORDER BY ID"),
+                                       {household, item})) {
+                standard = old->money(QStringLiteral("BZ"));
+                db.exec(QStringLiteral("UPDATE WYDJ SET Histroy = 1 WHERE ID = ?"), {old->toLong(QStringLiteral("ID"))});
+            }
+            db.exec(QStringLiteral("INSERT INTO WYDJ (ZH_ID, DH, BZ, JE, StDate, Histroy) VALUES (?, ?, ?, ?, ?, 0)"),
+                    {household, item, QVariant::fromValue(standard), QVariant::fromValue(newAmount), today});
+            const QString from = line->date(QStringLiteral("减免日期")).toString(QStringLiteral("yyyyMM"));
+            const QList<LedgerLine> lines =
+                readLines(db, lineSql + QStringLiteral(" ORDER BY ZJ_CNY, ZJ_ID"), {household, item, from});
+            for (const LedgerLine &l : lines) {
+                const Money difference = newAmount - l.amount;
+                if (l.paid) {
+                    addLine(db, household, l, difference, l.month < current ? QVariant(today) : noDate, a8("减免差额补单"),
+                            false);
+                } else if (l.month < current) {
+                    const qint64 id = addLine(db, household, l, difference, today, a8("减免差额补单"), true);
+                    db.exec(QStringLiteral("UPDATE WYZJ SET ZJ_HM = ? WHERE ZJ_ID = ?"),
+                            {QString::number(id).rightJustified(10, QLatin1Char('0')), id});
+                } else {
+                    db.exec(QStringLiteral("UPDATE WYZJ SET ZJ_JE = ?, 备注 = ? WHERE ZJ_ID = ? AND ZJ_SKRQ IS NULL"),
+                            {QVariant::fromValue(newAmount),
+                             l.remark + QLatin1Char(' ') + today.toString(QStringLiteral("yyyy-MM-dd"))
+                                 + a8(" 减免修改金额。原有金额") + PlainNumber(l.amount),
+                             l.id});
+                }
+            }
+        });
+    } catch (const Refusal &r) {
+        out.message = r.text;
+        return out;
+    } catch (const db::Error &e) {
+        out.message = DatabaseErrorText(e);
+        return out;
+    }
+    out.done = true;
+    return out;
+}
+
+} // namespace signreports
