@@ -287,14 +287,14 @@ void fillClaims(const db::Db &db, const QDateTime &now)
     ClaimMaker make(db, clerk, now);
     const QString month = now.toString(QStringLiteral("yyyyMM"));
 
-    // 已支付: telephone bills, paid on a payment slip.
+    // 已支付: telephone bills, their voucher printed; the cashier's demo pays
+    // them on a payment slip of their own.
     const qint64 paid = make.save("办公费", texts::Budget, texts::Cash, 20,
                                   {{"办公室固定电话费", "660104", 318.00, 0}, {"宽带续费", "660104", 240.00, 14.40}});
     make.submit(paid);
     make.approve(paid);
-    db.exec(QStringLiteral("UPDATE 报销单表 SET 凭证编号 = ?, 凭证流水号 = 1, 凭证打印日期 = ?, 报销支付单编号 = ?,"
-                           " 财务支付确认日期 = ? WHERE 报销单ID = ?"),
-            {u("o") + month + u("000001"), now, QStringLiteral("ZF%1001").arg(month), now.date(), paid});
+    db.exec(QStringLiteral("UPDATE 报销单表 SET 凭证编号 = ?, 凭证流水号 = 1, 凭证打印日期 = ? WHERE 报销单ID = ?"),
+            {u("o") + month + u("000001"), now, paid});
 
     // 出纳拒付: the cashier returned it for a wrong card number.
     const qint64 refused = make.save("办公费", texts::Budget, texts::Cash, 15, {{"会议室投影仪灯泡", "660101", 980.00, 127.40}});

@@ -255,6 +255,24 @@ TEST_F(DemoTest, NothingIsDatedAfterTheServersNow)
     }
 }
 
+// Every paid claim of the demo is on a slip that exists, with a line of its
+// own, so the cashier's files and the claim's payment line name a real slip.
+TEST_F(DemoTest, EveryPaidClaimIsOnItsSlip)
+{
+    EXPECT_GE(count(d, s("SELECT COUNT(*) FROM 报销单表 WHERE 财务支付确认日期 IS NOT NULL")), 2);
+    EXPECT_EQ(count(d, s("SELECT COUNT(*) FROM 报销单表 WHERE 财务支付确认日期 IS NOT NULL AND 报销支付单编号 IS NULL")), 0);
+    EXPECT_EQ(count(d, s("SELECT COUNT(*) FROM 报销单表 c WHERE c.报销支付单编号 IS NOT NULL AND NOT EXISTS"
+                         " (SELECT 1 FROM 报销支付确认单 p WHERE p.报销支付单编号 = c.报销支付单编号)")),
+              0);
+    EXPECT_EQ(count(d, s("SELECT COUNT(*) FROM 报销单表 c WHERE c.报销支付单编号 IS NOT NULL AND NOT EXISTS"
+                         " (SELECT 1 FROM 报销支付确认清单 l WHERE l.报销支付单编号 = c.报销支付单编号 AND l.凭证编号 = c.凭证编号)")),
+              0);
+    // The telephone bills of the claims demo are among them.
+    EXPECT_EQ(count(d, s("SELECT COUNT(*) FROM 报销单表 c INNER JOIN 报销单明细 m ON m.报销单ID = c.报销单ID"
+                         " WHERE m.摘要 = '办公室固定电话费' AND c.报销支付单编号 LIKE '现金-%'")),
+              1);
+}
+
 // The demo database file itself (SQLite, whatever engine the run tests).
 TEST(DemoFile, CreatesRefusesAnExistingFileAndCleansUpAfterFailure)
 {

@@ -96,6 +96,15 @@ void FillApprovalDemo(const db::Db &db)
     const QDateTime earlier = now.addDays(-2);
     const ClaimUser clerk{u("1012"), u("李晓梅"), u("1002"), u("行政人事部"), u("02")};
     const ClaimUser centre{u("1022"), u("唐明"), u("100801"), u("翠湖苑服务中心"), u("03")};
+    const Approver cashier{u("1015"), u("张婷"), u("1003"), u("P011")};
+
+    // The claims demo's cash claims whose vouchers were printed: paid today
+    // on a slip of their own (below).
+    QList<qint64> printed;
+    for (const db::Row &r : db.query(QStringLiteral("SELECT 报销单ID FROM 报销单表 WHERE 审批通过 = 1 AND 凭证编号 IS NOT NULL"
+                                                    " AND 财务支付确认日期 IS NULL AND 付款方式 = ? ORDER BY 报销单ID"),
+                                     {texts::Cash}))
+        printed << r.toLong(QStringLiteral("报销单ID"));
 
     // Phrases of the finance supervisor (1016).
     for (const char *p : {"同意。", "情况属实，同意报销。", "请补充发票后再提交。", "金额与发票不符，请核对。"})
@@ -188,10 +197,14 @@ void FillApprovalDemo(const db::Db &db)
     while (db.queryOne(QStringLiteral("SELECT ID FROM 报销单审批 WHERE 报销单ID = ? AND 审批日期 IS NULL"), {paid}))
         decide(db, paid, true, u("同意"), earlier.addDays(-6));
     AssignVoucherNumbers(db, {paid}, now.date().addDays(-7));
-    const Approver cashier{u("1015"), u("张婷"), u("1003"), u("P011")};
     const SlipResult slip = ConfirmPaymentSlip(db, PayPanel::Cash, {paid}, now.date().addDays(-7), cashier, now.date().addDays(-7));
     if (!slip.done)
         throw std::runtime_error("demo slip refused: " + slip.refusal.text.toStdString());
+    if (!printed.isEmpty()) {
+        const SlipResult today = ConfirmPaymentSlip(db, PayPanel::Cash, printed, now.date(), cashier, now.date());
+        if (!today.done)
+            throw std::runtime_error("demo slip refused: " + today.refusal.text.toStdString());
+    }
 
     // The finance department may follow every claim in the query window.
     db.exec(QStringLiteral("INSERT INTO 专项审核权限表 (类型, 部门代号, 岗位代号) VALUES ('报销单', '1003', NULL)"));
