@@ -2,8 +2,10 @@
 
 #include "ui.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QSet>
 
 namespace platform {
@@ -60,6 +62,45 @@ bool OpenStoredFile(const QString &path, const QString &title)
         return false;
     }
     return ui::dialogs().shellOpen(path);
+}
+
+QString DocumentsFolder()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString InDocumentsFolder(const QString &nameOrPath)
+{
+    if (nameOrPath.isEmpty() || QFileInfo(nameOrPath).isAbsolute())
+        return nameOrPath.isEmpty() ? DocumentsFolder() : nameOrPath;
+    return QDir(DocumentsFolder()).filePath(nameOrPath);
+}
+
+QString NewDocumentPath(const QString &fileName)
+{
+    const QDir folder(DocumentsFolder());
+    const QFileInfo name(fileName);
+    const QString base = name.completeBaseName();
+    const QString suffix = name.suffix().isEmpty() ? QString() : QLatin1Char('.') + name.suffix();
+    QString path = folder.filePath(fileName);
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = folder.filePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix));
+    return path;
+}
+
+QString WrittenFileText(const QString &path)
+{
+    return QStringLiteral("文件已保存到：\n") + QDir::toNativeSeparators(path);
+}
+
+void OpenWrittenFile(const QString &path)
+{
+    if (!ui::dialogs().shellOpen(path))
+        ui::MsgBox(WrittenFileText(path), ui::vbOKOnly | ui::vbInformation, QStringLiteral("系统提示"));
 }
 
 } // namespace platform

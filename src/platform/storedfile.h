@@ -21,4 +21,18 @@ QString RunnableFileRefusal(const QString &fileName);
 // `title`, the program's title when empty) and returns false.
 bool OpenStoredFile(const QString &path, const QString &title = QString());
 
+// The user's documents folder (made when missing; the home folder when the
+// system names none): where printed PDFs go and where save dialogs start.
+QString DocumentsFolder();
+// A file name placed in the documents folder; a path with a folder stays.
+QString InDocumentsFolder(const QString &nameOrPath);
+// A name in the documents folder not taken yet: "审批结果.pdf", then
+// "审批结果 (2).pdf", …
+QString NewDocumentPath(const QString &fileName);
+
+// Hands a file the program has just written (a printed PDF, a bank file) to
+// the desktop; when no opener takes it, says where the file is (WrittenFileText).
+void OpenWrittenFile(const QString &path);
+QString WrittenFileText(const QString &path);
+
 } // namespace platform

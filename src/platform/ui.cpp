@@ -8,6 +8,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -78,6 +80,19 @@ std::optional<QString> InputBox(const QString &prompt, const QString &title, con
 
 int ExecModal(QDialog *dialog) { return dialogs().exec(dialog); }
 
+void FitTitle(QMessageBox &box)
+{
+    // The title bar's font is the window manager's (usually bold and a little
+    // larger); its buttons and the icon take about 130 pixels.
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + 130;
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
 int QtDialogs::message(const Message &m)
 {
     QMessageBox box(dialogParent());
@@ -107,6 +122,7 @@ int QtDialogs::message(const Message &m)
     int def = (m.flags & vbDefaultButton3) ? 2 : (m.flags & vbDefaultButton2) ? 1 : 0;
     if (def < buttons.size())
         box.setDefaultButton(buttons[def].qt);
+    FitTitle(box);
     box.exec();
     auto clicked = box.standardButton(box.clickedButton());
     for (const B &b : buttons)

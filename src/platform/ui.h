@@ -12,6 +12,7 @@
 #include <optional>
 
 class QDialog;
+class QMessageBox;
 class QPrinter;
 class QWidget;
 
@@ -87,6 +88,9 @@ void setDialogs(Dialogs *d);
 
 // VB's MsgBox: text, flags, title (empty title → the program's title).
 int MsgBox(const QString &text, int flags = vbOKOnly, const QString &title = QString());
+// Widens a message box so that the window manager's title bar shows its whole
+// title ("系统提示", not "系…示").
+void FitTitle(QMessageBox &box);
 std::optional<QString> InputBox(const QString &prompt, const QString &title = QString(),
                                 const QString &defaultText = QString());
 int ExecModal(QDialog *dialog);

@@ -649,6 +649,7 @@ platform::WebBodyView *frmXZTavrin::printPreview()
         m_preview = new platform::WebBodyView(p);
         m_preview->move(0, 0);
         layoutPrintPreview();
+        m_preview->show(); // made inside a panel already shown
     }
     return m_preview;
 }

@@ -14,6 +14,7 @@
 #include "documents/core/routing_batch.h"
 #include "common/lookups.h"
 #include "common/session.h"
+#include "platform/storedfile.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
 #include "platform/richtextbox.h"
@@ -146,7 +147,8 @@ public:
             const DeskViewParts parts = host.viewParts(mainView ? DeskView::Main : DeskView::Processed);
             const QString temp = workFolder(host);
             QDir().mkpath(temp);
-            const QString pdf = QDir(temp).filePath(QStringLiteral("正文.pdf"));
+            // Printed without a printer, the PDF goes where the user finds it.
+            const QString pdf = platform::NewDocumentPath(QStringLiteral("正文.pdf"));
             if (IsHtmlBody(parts.bodyKind) && parts.web) {
                 PrintOrPdf(parts.web, pdf);
                 return;
@@ -170,9 +172,7 @@ public:
         if (m_printing)
             return;
         QScopedValueRollback<bool> busy(m_printing, true);
-        const QString temp = workFolder(host);
-        QDir().mkpath(temp);
-        PrintOrPdf(host.printPreview(), QDir(temp).filePath(QStringLiteral("审批结果.pdf")));
+        PrintOrPdf(host.printPreview(), platform::NewDocumentPath(QStringLiteral("审批结果.pdf")));
     }
 
     // ---- routing steps ------------------------------------------------------

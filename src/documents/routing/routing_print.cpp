@@ -217,7 +217,7 @@ bool PrintOrPdf(platform::WebBodyView *view, const QString &pdfPath)
     printer.setOutputFileName(pdfPath);
     if (!view->Print(false, &printer))
         return false;
-    platform::OpenStoredFile(pdfPath);
+    platform::OpenWrittenFile(pdfPath);
     return true;
 }
 

@@ -53,8 +53,8 @@ double WidestDiv(const QString &html, QString *widestTag);
 QString BuildResultPage(const QString &bodyHtml, const QList<OpinionLine> &lines, PrintMode mode, const QString &status);
 
 // Prints the view once loaded: through the printer dialog when a printer
-// exists, else into `pdfPath`, which is then opened. False when nothing was
-// printed.
+// exists, else into `pdfPath`, which is then opened (or, when no opener takes
+// it, named in a message). False when nothing was printed.
 bool PrintOrPdf(platform::WebBodyView *view, const QString &pdfPath);
 
 } // namespace documents::routing

@@ -1,6 +1,7 @@
 #include "payment_application_window.h"
 
 #include "common/session.h"
+#include "platform/storedfile.h"
 #include "platform/dialogregistry.h"
 #include "platform/ui.h"
 #include "print_preview.h"
@@ -208,7 +209,8 @@ void frm一事一报凭证打印::打印()
     QPrinter &printer = *m_printer;
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         // No printer installed: the page goes to a PDF file.
-        const QString path = ui::dialogs().saveFile(QStringLiteral("打印到PDF文件"), QStringLiteral("付款申请书.pdf"),
+        const QString path = ui::dialogs().saveFile(QStringLiteral("打印到PDF文件"),
+                                                    platform::InDocumentsFolder(QStringLiteral("付款申请书.pdf")),
                                                     QStringLiteral("PDF文件 (*.pdf)"));
         if (path.isEmpty())
             return;

@@ -3,6 +3,7 @@
 #include "payment_application_window.h"
 
 #include "common/session.h"
+#include "platform/storedfile.h"
 #include "platform/dialogregistry.h"
 #include "platform/ui.h"
 #include "print_preview.h"
@@ -281,7 +282,8 @@ void frm财务凭证打印::打印凭证()
     // Without an installed printer the voucher goes to a PDF file.
     if (QPrinterInfo::availablePrinters().isEmpty() || printer.outputFormat() == QPrinter::PdfFormat) {
         if (printer.outputFileName().isEmpty() || printer.outputFormat() != QPrinter::PdfFormat) {
-            const QString path = ui::dialogs().saveFile(QStringLiteral("打印到PDF文件"), QStringLiteral("凭证.pdf"),
+            const QString path = ui::dialogs().saveFile(QStringLiteral("打印到PDF文件"),
+                                                        platform::InDocumentsFolder(QStringLiteral("凭证.pdf")),
                                                         QStringLiteral("PDF文件 (*.pdf)"));
             if (path.isEmpty())
                 return;

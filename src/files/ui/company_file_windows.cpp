@@ -4,6 +4,7 @@
 #include "common/db.h"
 #include "common/layout.h"
 #include "common/session.h"
+#include "platform/storedfile.h"
 #include "platform/dialogregistry.h"
 #include "platform/paths.h"
 #include "platform/twips.h"
@@ -583,7 +584,8 @@ void Frm公司文件查询::下载文件()
         if (!file)
             return;
         const QString filter = QStringLiteral("指定文件 (*.") + file->extension + QStringLiteral(")");
-        const QString proposed = QDir(platform::programFolder()).filePath(file->title);
+        const QString proposed = platform::InDocumentsFolder(
+            QString(file->title).replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_')));
         const QString path = ui::dialogs().saveFile(QStringLiteral("下载"), proposed, filter);
         if (path.isEmpty())
             return;

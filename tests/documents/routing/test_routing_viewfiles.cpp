@@ -2,12 +2,15 @@
 // post picker, the related-document chain, revision copies of Word
 // attachments stored back, attachments kept inside the work folder and
 // runnable ones refused, and printing to PDF when no printer is installed.
+#include "platform/storedfile.h"
+#include "platform/web/webbodyview.h"
 #include "views_fixture.h"
 
 #include "common/depttree.h"
 #include "documents/routing/routing_revision.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -221,6 +224,11 @@ TEST_F(Views, ApprovalResultAndBodyPrintToPdfWithoutAPrinter)
 {
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "a printer is installed: printing goes through the printer dialog";
+    // Printed PDFs go to the user's documents folder (a test one here).
+    QStandardPaths::setTestModeEnabled(true);
+    const QDir documents(platform::DocumentsFolder());
+    QDir(documents).removeRecursively();
+    QDir().mkpath(documents.path());
     const QString title = u8("打印结果文件");
     const qint64 doc = makeDoc(title, u8("多级"), false, true);
     db().exec(u8("UPDATE XZ文件记录 SET 是否同意 = 1, 文件内容 = ? WHERE UniqueID = ?"),
@@ -233,10 +241,15 @@ TEST_F(Views, ApprovalResultAndBodyPrintToPdfWithoutAPrinter)
     const QString page = QDir(desk->programFolder()).filePath(QStringLiteral("HTMLTemplate/RTFToHtml.Html"));
     ASSERT_TRUE(QFile::exists(page)) << dialogs.texts().join(u'|').toStdString();
     EXPECT_EQ(desk->frontPanel(), desk->panel(QStringLiteral("Picture38")));
+    // The preview shows the page it prints.
+    ASSERT_TRUE(desk->printPreview());
+    EXPECT_TRUE(desk->printPreview()->isVisible());
+    EXPECT_GT(desk->printPreview()->height(), 100);
+    EXPECT_TRUE(desk->printPreview()->isLoaded());
     auto *print = desk->findChild<QPushButton *>(QStringLiteral("Command4_0"));
     ASSERT_TRUE(print);
     print->click();
-    const QString pdf = QDir(desk->programFolder()).filePath(u8("Temp/审批结果.pdf"));
+    const QString pdf = documents.filePath(u8("审批结果.pdf"));
     ASSERT_TRUE(QFile::exists(pdf)) << dialogs.texts().join(u'|').toStdString();
     EXPECT_TRUE(dialogs.shellOpened.contains(pdf));
     const QString text = pdfText(pdf).remove(QLatin1Char(' ')).remove(QLatin1Char('\n'));
@@ -248,9 +261,19 @@ TEST_F(Views, ApprovalResultAndBodyPrintToPdfWithoutAPrinter)
     desk->label(152)->click();
     open(DeskList::Reviewed, title);
     desk->label(153)->click();
-    const QString body = QDir(desk->programFolder()).filePath(u8("Temp/正文.pdf"));
+    const QString body = documents.filePath(u8("正文.pdf"));
     ASSERT_TRUE(QFile::exists(body));
     EXPECT_TRUE(pdfText(body).contains(u8("正文第一段")));
+
+    // Without a desktop opener, the user is told where the file is.
+    dialogs.shellOpenResult = false;
+    dialogs.clear();
+    desk->label(153)->click();
+    const QString again = documents.filePath(u8("正文 (2).pdf"));
+    ASSERT_TRUE(QFile::exists(again));
+    EXPECT_TRUE(dialogs.texts().contains(platform::WrittenFileText(again))) << dialogs.texts().join(u'|').toStdString();
+    QDir(documents).removeRecursively();
+    QStandardPaths::setTestModeEnabled(false);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The approval desk and the cashier's window driven as a user does: a
 // claim submitted through the claim modules is approved at every step on
 // the desk and paid on the cashier's window.
+#include "platform/storedfile.h"
 #include "app/demo.h"
 #include "app/fullschema.h"
 #include "approval_fixture.h"
@@ -212,6 +213,13 @@ TEST_F(ScreensTest, TheMainRoadFromTheDeskToTheCashier)
     // Pressed again: a second file, the first kept.
     cash.fileButton->click();
     EXPECT_EQ(folder.textFiles().size(), 2);
+    // Where no desktop opener takes the file, the cashier is told where it is.
+    dialogs.shellOpenResult = false;
+    dialogs.clear();
+    cash.fileButton->click();
+    ASSERT_EQ(dialogs.shellOpened.size(), 1);
+    EXPECT_EQ(dialogs.lastText(), platform::WrittenFileText(dialogs.shellOpened.first()));
+    dialogs.shellOpenResult = true;
     platform::UnregisterDialog(VoucherPrintDialog);
 }
 

@@ -7,6 +7,7 @@
 #include "common/frmtoexcel.h"
 #include "common/lookups.h"
 #include "common/session.h"
+#include "platform/storedfile.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
 #include "platform/paths.h"
@@ -536,7 +537,7 @@ void frm报销支付确认::writeBankFile(int index)
         ui::MsgBox(r.refusal.text, r.refusal.flags, r.refusal.title);
         return;
     }
-    ui::dialogs().shellOpen(r.path);
+    platform::OpenWrittenFile(r.path);
 }
 
 } // namespace expenses::approval::gui
