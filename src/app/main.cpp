@@ -6,8 +6,11 @@
 //   --create-server-demo   creates every table and the demo data in the empty
 //                          database that the settings name, and ends
 //   --screenshot <file>    saves the window in front once start-up settled
-//   --choose <menu item>   with --screenshot: the item chosen before that
+//   --choose <name>        with --screenshot: the menu item chosen, or the
+//                          screen or window of that name opened, before that
+//   --context <key=value>  with --choose: a context value of the window opened
 //   --benchmark-startup    ends as soon as the login window shows
+//   --help                 lists the options and ends
 #include "areascreens.h"
 #include "demo.h"
 #include "fullschema.h"
@@ -17,8 +20,13 @@
 
 #include "common/connection.h"
 #include "common/schema.h"
+#include "platform/dialogregistry.h"
+#include "platform/screens.h"
 #include "platform/ui.h"
 #include "program.h"
+#ifdef TAVRIN_HAVE_WEB
+#include "platform/web/webbodyview.h"
+#endif
 
 #include <QAction>
 #include <QApplication>
@@ -27,7 +35,9 @@
 #include <QIcon>
 #include <QPointer>
 #include <QTimer>
+#include <QVariantMap>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +45,7 @@ struct Options {
     QString createDemo;
     QString screenshot;
     QString choose;
+    QVariantMap context;
     bool benchmarkStartup = false;
     bool bad = false;
 };
@@ -55,6 +66,12 @@ Options takeOptions(QStringList &args)
             o.screenshot = args.takeFirst();
         } else if (option == QLatin1String("--choose") && !args.isEmpty()) {
             o.choose = args.takeFirst();
+        } else if (option == QLatin1String("--context") && !args.isEmpty()
+                   && args.first().contains(QLatin1Char('='))) {
+            const QString pair = args.takeFirst();
+            const qsizetype eq = pair.indexOf(QLatin1Char('='));
+            o.context.insert(pair.left(eq), pair.mid(eq + 1));
+
         } else {
             std::fprintf(stderr, "tavrin: unknown option %s\n", qPrintable(option));
             o.bad = true;
@@ -120,12 +137,55 @@ int createDemo(const QString &file)
     return 0;
 }
 
+// Chooses the menu item of that name; else opens the screen, or the window
+// of the dialog registry with its context, of that name.
+void choose(const QString &name, const QVariantMap &context)
+{
+    app::MDIForm1 *w = app::MDIForm1::instance();
+    if (QAction *a = w ? w->menuItem(name) : nullptr) {
+        if (app::MenuEnabled(a))
+            a->trigger();
+        return;
+    }
+    if (platform::ScreenRegistry::instance().contains(name)) {
+        platform::ShowScreen(name);
+        return;
+    }
+    if (platform::HasDialog(name)) {
+        platform::ShowRegisteredWindow(name, context);
+        return;
+    }
+    std::fprintf(stderr, "tavrin: nothing named %s to choose\n", qPrintable(name));
+}
+
+// Before the picture is taken, the pages in view finish loading (as the user
+// would wait for them); each says on the standard output whether it loaded.
+void waitForPages()
+{
+#ifdef TAVRIN_HAVE_WEB
+    for (QWidget *top : QApplication::topLevelWidgets())
+        for (auto *page : top->findChildren<platform::WebBodyView *>())
+            if (page->isVisible()) {
+                const bool ok = page->waitLoaded(30000);
+                std::printf("tavrin: page %s %s\n", ok ? "loaded" : "not loaded",
+                            qPrintable(page->url().toString()));
+            }
+    std::fflush(stdout);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QElapsedTimer clock;
     clock.start();
+    for (int i = 1; i < argc && qstrcmp(argv[i], "--") != 0; ++i)
+        if (qstrcmp(argv[i], "--help") == 0) {
+            std::fputs(app::UsageText().toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+    app::TurnOffWebSandboxForRoot(geteuid());
     // Creating the demo database or the schema needs no display.
     if (argc == 3 && qstrcmp(argv[1], "--create-demo") == 0) {
         // The demo draws its pictures with fonts: Qt's GUI part, no display.
@@ -153,8 +213,10 @@ int main(int argc, char **argv)
 
     QStringList args = QApplication::arguments().mid(1);
     const Options options = takeOptions(args);
-    if (options.bad)
+    if (options.bad) {
+        std::fputs(app::UsageText().toLocal8Bit().constData(), stderr);
         return 2;
+    }
     if (!options.createDemo.isEmpty())
         return createDemo(options.createDemo);
 
@@ -175,14 +237,11 @@ int main(int argc, char **argv)
     }
     if (!options.screenshot.isEmpty()) {
         if (!options.choose.isEmpty())
-            QTimer::singleShot(700, &application, [item = options.choose] {
-                app::MDIForm1 *w = app::MDIForm1::instance();
-                QAction *a = w ? w->menuItem(item) : nullptr;
-                if (a && app::MenuEnabled(a))
-                    a->trigger();
-            });
+            QTimer::singleShot(700, &application,
+                               [item = options.choose, context = options.context] { choose(item, context); });
         // The window in front once start-up has settled, as the user sees it.
         QTimer::singleShot(2000, &application, [file = options.screenshot] {
+            waitForPages();
             QWidget *w = QApplication::activeWindow();
             if (!w)
                 for (QWidget *top : QApplication::topLevelWidgets())

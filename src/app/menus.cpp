@@ -115,8 +115,8 @@ QList<QAction *> BuildMenuBar(QMenuBar *bar)
             menu->setObjectName(e.name);
             a = menu->menuAction();
         } else if (e.isSeparator()) {
+            // A line: a separator with a text would show the text ("-").
             a = menu->addSeparator();
-            a->setText(e.caption);
         } else {
             a = menu->addAction(e.caption);
         }

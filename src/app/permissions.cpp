@@ -16,7 +16,7 @@ bool IsAlwaysEnabled(const QAction *menuControl)
         QStringLiteral("注销"), QStringLiteral("关于"), QStringLiteral("关于软件"), QStringLiteral("联系我们"),
         QStringLiteral("退出"), QStringLiteral("退出系统"), QStringLiteral("其它模块"),
     };
-    return names.contains(menuControl->objectName()) || menuControl->text() == QLatin1String("-");
+    return names.contains(menuControl->objectName()) || menuControl->isSeparator();
 }
 
 QList<common::MenuRight> ReadPermissionRows(const db::Db &db, const QString &postNo)

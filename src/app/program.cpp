@@ -34,6 +34,33 @@ void setProgramCommandLine(const QString &commandLine) { g_commandLine = command
 
 QString JoinArguments(const QStringList &arguments) { return arguments.join(QLatin1Char(' ')); }
 
+void TurnOffWebSandboxForRoot(unsigned effectiveUser)
+{
+    if (effectiveUser == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+QString UsageText()
+{
+    return QStringLiteral(
+        "Usage:\n"
+        "  tavrin                          the login window\n"
+        "  tavrin 1012,李晓梅,1002,…       a launcher's session: ten values joined by \",\"\n"
+        "  tavrin --create-schema          every table, in the empty database of the settings\n"
+        "  tavrin --create-demo FILE.db    a new SQLite demo database\n"
+        "  tavrin --create-server-demo     every table and the demo data, in the empty database\n"
+        "                                  of the settings (a PostgreSQL server)\n"
+        "  tavrin --screenshot FILE.png [--choose NAME [--context KEY=VALUE]…] [SESSION]\n"
+        "                                  saves the window in front once start-up settled;\n"
+        "                                  NAME is a menu item or a screen or window name,\n"
+        "                                  opened with the context values given\n"
+        "  tavrin --benchmark-startup [SESSION]   prints the start-up time once the login window\n"
+        "                                  shows, and ends\n"
+        "  tavrin --help                   this list\n"
+        "  tavrin [OPTIONS] -- SESSION     \"--\" ends the program's own options\n"
+        "Settings: ~/.config/Morvessa2011.ini ([DBConfig], [CompanyName], [Program], [BankFiles]).\n");
+}
+
 void EndProgram()
 {
     if (g_end) {

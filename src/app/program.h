@@ -26,6 +26,15 @@ QString ProgramCommandLine();
 void setProgramCommandLine(const QString &commandLine);
 QString JoinArguments(const QStringList &arguments);
 
+// The web engine will not start its sandbox for the superuser and ends the
+// program at the first page instead: run as root (effective user 0), the
+// program turns the sandbox off itself, before the engine starts. Any other
+// user keeps it.
+void TurnOffWebSandboxForRoot(unsigned effectiveUser);
+
+// What `tavrin --help` prints: the program's options, one a line.
+QString UsageText();
+
 // Ends the program at once. The default leaves the event loops (the main
 // one and any modal one); tests install their own to stay alive. Callers
 // return straight after it.

@@ -55,7 +55,7 @@ TEST_F(PermissionTest, TheTreeHasEveryControlInOrderWithItsNameAndCaption)
     }
     EXPECT_EQ(names.size(), 66);
     EXPECT_EQ(names.mid(0, 6), (QStringList{"TavrinC", "办公", "工作日志", "工作日志阅处", "留言板", "H21"}));
-    EXPECT_EQ(captions.mid(0, 6), (QStringList{"Tavrin", "办公", "工作日志", "工作日志阅处", "留言板", "-"}));
+    EXPECT_EQ(captions.mid(0, 6), (QStringList{"Tavrin", "办公", "工作日志", "工作日志阅处", "留言板", ""}));
     EXPECT_EQ(names.mid(names.size() - 7),
               (QStringList{"其它模块", "退出系统", "退出", "注销", "关于", "关于软件", "联系我们"}));
     EXPECT_EQ(item(QStringLiteral("考评处理"))->text(), QStringLiteral("考评"));

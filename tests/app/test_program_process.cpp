@@ -1,0 +1,156 @@
+// The built program, started as a separate process the way a user starts it:
+// under a real X server (Debian's xvfb-run), with none of the web engine
+// switches the other tests set, it shows a document's HTML body and stays
+// alive; `--help` lists the options the README lists.
+#include "app/demo.h"
+#include "app/program.h"
+#include "common/db.h"
+#include "common/org.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#ifndef TAVRIN_PROGRAM
+#error "TAVRIN_PROGRAM names the built program"
+#endif
+
+namespace {
+
+// A home folder of its own: the demo database and the settings that name it.
+struct ProgramHome {
+    QTemporaryDir dir;
+    QString database;
+
+    ProgramHome()
+    {
+        QDir(dir.path()).mkpath(QStringLiteral(".config"));
+        QDir(dir.path()).mkpath(QStringLiteral(".local/share/Morvessa2011"));
+        database = dir.filePath(QStringLiteral(".local/share/Morvessa2011/demo.db"));
+        QFile ini(dir.filePath(QStringLiteral(".config/Morvessa2011.ini")));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write(("[DBConfig]\nDriver=QSQLITE\nDBname=" + database + "\n").toUtf8());
+    }
+
+    // The environment of a user's shell: no test switches, this home.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"QTWEBENGINE_DISABLE_SANDBOX", "QTWEBENGINE_CHROMIUM_FLAGS", "QT_QPA_PLATFORM",
+                                 "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR",
+                                 "TAVRIN_DATA_DIR", "DISPLAY"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("HOME"), dir.path());
+        return env;
+    }
+};
+
+QString run(QProcess &p, const QString &program, const QStringList &args, int timeoutMs)
+{
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(program, args);
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+TEST(ProgramProcess, ShowsAnHtmlBodyUnderXvfbWithoutTheSandboxSwitches)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed (tools/setup installs it)";
+    ProgramHome home;
+    ASSERT_TRUE(home.dir.isValid());
+    QString error;
+    ASSERT_TRUE(app::CreateDemoDatabase(home.database, &error)) << error.toStdString();
+
+    // A finished notice with an HTML body, and a session of office staff.
+    qint64 documentId = 0;
+    QString session;
+    {
+        const QString connection = QStringLiteral("program-process");
+        {
+            QSqlDatabase q = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            q.setDatabaseName(home.database);
+            ASSERT_TRUE(q.open());
+            db::Db d(connection);
+            const auto rows = d.query(QStringLiteral("SELECT UniqueID FROM XZ文件记录 WHERE UPPER(模板类型) = 'HTML'"
+                                                     " AND 文件内容 IS NOT NULL ORDER BY UniqueID"));
+            ASSERT_FALSE(rows.isEmpty());
+            documentId = rows[0].value(QStringLiteral("UniqueID")).toLongLong();
+            const auto posts = common::CurrentPostChoices(d, QStringLiteral("1012"));
+            ASSERT_FALSE(posts.isEmpty());
+            session = posts[0].sessionValues().join(QLatin1Char(','));
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+
+    const QString shot = home.dir.filePath(QStringLiteral("shot.png"));
+    QProcess p;
+    p.setProcessEnvironment(home.environment());
+    const QString out = run(p, QStringLiteral("xvfb-run"),
+                            {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
+                             QStringLiteral(TAVRIN_PROGRAM), QStringLiteral("--screenshot"), shot,
+                             QStringLiteral("--choose"), QStringLiteral("frmXZ已发文件箱"), QStringLiteral("--context"),
+                             QStringLiteral("文件ID=%1").arg(documentId), QStringLiteral("--"), session},
+                            180000);
+    const std::string err = QString::fromLocal8Bit(p.readAllStandardError()).toStdString();
+    // Alive until it ended itself after the picture: not killed by the web
+    // engine, which ends a root process whose sandbox is on.
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << err;
+    EXPECT_EQ(p.exitCode(), 0) << err;
+    EXPECT_TRUE(out.contains(QStringLiteral("tavrin: page loaded"))) << out.toStdString() << err;
+    EXPECT_FALSE(out.contains(QStringLiteral("not loaded"))) << out.toStdString();
+    EXPECT_GT(QFileInfo(shot).size(), 0) << err;
+}
+
+TEST(ProgramProcess, HelpListsEveryOptionTheReadmeLists)
+{
+    QFile readme(QStringLiteral(TAVRIN_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype from = text.indexOf(QStringLiteral("## Program options"));
+    ASSERT_GE(from, 0);
+    const qsizetype block = text.indexOf(QStringLiteral("```sh"), from);
+    const qsizetype end = text.indexOf(QStringLiteral("```"), block + 5);
+    ASSERT_GT(end, block);
+    QStringList options;
+    const auto matches = QRegularExpression(QStringLiteral("(--[a-z][a-z-]*)")).globalMatch(text.mid(block, end - block));
+    for (auto it = matches; it.hasNext();)
+        options << it.next().captured(1);
+    options.removeDuplicates();
+    ASSERT_GE(options.size(), 4);
+
+    ProgramHome home;
+    QProcess p;
+    p.setProcessEnvironment(home.environment());
+    const QString out = run(p, QStringLiteral(TAVRIN_PROGRAM), {QStringLiteral("--help")}, 30000);
+    EXPECT_EQ(p.exitCode(), 0);
+    for (const QString &o : std::as_const(options))
+        EXPECT_TRUE(out.contains(o)) << o.toStdString() << " missing from:\n" << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("--help")));
+}
+
+// Only the superuser has the sandbox turned off.
+TEST(ProgramProcess, TheWebSandboxIsTurnedOffForRootOnly)
+{
+    const QByteArray saved = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    app::TurnOffWebSandboxForRoot(1000);
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"));
+    app::TurnOffWebSandboxForRoot(0);
+    EXPECT_EQ(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), QByteArray("1"));
+    if (saved.isNull())
+        qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    else
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", saved);
+}
+
+} // namespace
