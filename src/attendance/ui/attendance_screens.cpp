@@ -1,6 +1,7 @@
 #include "attendance_screens.h"
 
 #include "dayview_window.h"
+#include "monthview_window.h"
 #include "planner_window.h"
 #include "platform/screens.h"
 
@@ -17,6 +18,7 @@ void RegisterAttendanceScreens()
     };
     screen(PlannerScreen, [] { return new frm留言板; });
     screen(DayViewScreen, [] { return new frm员工考勤情况; });
+    screen(MonthViewScreen, [] { return new frm员工排班及出勤情况; });
 }
 
 } // namespace attendance

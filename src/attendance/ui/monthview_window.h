@@ -1,0 +1,96 @@
+// The month attendance view (menu 员工排班及出勤情况): a department's post
+// holdings against the days of a month, coloured by day shift, night shift
+// or rest, with a dot on the days that have punches.
+#pragma once
+
+#include "attendance/monthview.h"
+
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QFrame;
+
+namespace common {
+class DepartmentTree;
+}
+namespace platform {
+class FlexGrid;
+}
+
+namespace attendance::gui {
+
+inline const QString MonthViewScreen = QStringLiteral("frm员工排班及出勤情况");
+
+// One grid row's plan, kept for the day details: the planned times, the
+// shift codes and the plan state of each day, and the job number.
+struct RowRecord {
+    QStringList DayTimes;
+    QStringList DayShiftCodes;
+    QVector<PlanState> Plan;
+    QString JobNo;
+};
+
+class frm员工排班及出勤情况 : public QWidget {
+public:
+    explicit frm员工排班及出勤情况(QWidget *parent = nullptr);
+    ~frm员工排班及出勤情况() override;
+
+    std::array<QRadioButton *, 2> Option1{}; // 按工号排序, 按岗位类别排序
+    QTreeWidget *TreeView1 = nullptr;
+    platform::FlexGrid *MSFlexGrid1 = nullptr;
+    QFrame *Picture1 = nullptr;
+    std::array<QLineEdit *, 2> Text1{};       // year, month
+    std::array<QToolButton *, 2> Command2{};  // the "…" buttons
+    QListWidget *List1 = nullptr;             // years
+    QListWidget *List2 = nullptr;             // months
+    std::array<QLabel *, 5> Label4{};         // the legend boxes
+    QPushButton *Command1 = nullptr;          // 退出
+    QStatusBar *StatusBar1 = nullptr;
+    QLabel *StatusText = nullptr;
+
+    QList<RowRecord> RowRecords;
+    QList<std::pair<QString, QString>> AttendanceItems;
+    QString RegularStartTime, RegularEndTime;
+    QList<Shift> ShiftList;
+    int RightLevel = 0;
+    // How many times the grid was built (start-up builds it once).
+    int GridBuilds = 0;
+
+    void 刷新考勤表考勤项目();
+    qint64 获取班次颜色(const QString &shiftCode) const;
+    void 员工列表();
+    void monthChange();
+
+    // Chooses a year or month from the pop-up lists as a user does.
+    void chooseYear(int year);
+    void chooseMonth(int month);
+    // Clicks the department node "$" + code; false when absent.
+    bool clickDepartment(const QString &deptCode);
+
+    // The legend colours: day shift, night shift, rest.
+    static QColor DayColour();
+    static QColor NightColour();
+    static QColor RestColour();
+
+private:
+    void TreeView1_NodeClick(QTreeWidgetItem *node);
+    void fillGrid(const MonthGrid &grid);
+    QPixmap dotOn(const QColor &background) const;
+
+    std::unique_ptr<common::DepartmentTree> m_tree;
+    bool m_loading = true;
+    bool m_allowed = false; // the selected department may be opened
+};
+
+} // namespace attendance::gui
