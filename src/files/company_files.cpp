@@ -247,6 +247,20 @@ QStringList Categories(const db::Db &db)
     return out;
 }
 
+QString TooLongFieldMessage(const FileInput &in)
+{
+    const struct {
+        const QString &text;
+        const char *caption;
+        int limit; // the column's length
+    } fields[] = {{in.number, "文件编号", 50}, {in.title, "文件名称", 200}, {in.category, "文件类别", 100},
+                  {in.abstract, "摘要", 2000}, {in.keywords, "关键字", 200}};
+    for (const auto &f : fields)
+        if (f.text.size() > f.limit)
+            return QString::fromUtf8(f.caption) + QStringLiteral("不能超过%1个字!").arg(f.limit);
+    return QString();
+}
+
 QString MissingFieldMessage(const FileInput &in)
 {
     if (in.number.isEmpty())
@@ -263,7 +277,7 @@ QString MissingFieldMessage(const FileInput &in)
 WriteResult AddFile(const db::Db &db, const FileInput &in, const QString &uploaderNo)
 {
     WriteResult r;
-    if ((r.message = MissingFieldMessage(in)).size())
+    if ((r.message = MissingFieldMessage(in)).size() || (r.message = TooLongFieldMessage(in)).size())
         return r;
     const auto level = storedLevel(in.level);
     if (!level) {
@@ -311,7 +325,7 @@ WriteResult ModifyFile(const db::Db &db, qint64 id, const FileInput &in, const Q
 {
     WriteResult r;
     r.id = id;
-    if ((r.message = MissingFieldMessage(in)).size())
+    if ((r.message = MissingFieldMessage(in)).size() || (r.message = TooLongFieldMessage(in)).size())
         return r;
     const auto level = storedLevel(in.level);
     if (!level) {

@@ -83,7 +83,10 @@ struct WriteResult {
 
 // Checks of "确定" in their order (empty number, title, level, category).
 QString MissingFieldMessage(const FileInput &in);
-// Adds a file with its content. Refuses a number in use ("文件编号已经存在,不能新增!"),
+// A text longer than its column holds ("文件名称不能超过200个字!"): refused
+// alike on both engines, nothing written.
+QString TooLongFieldMessage(const FileInput &in);
+// Adds a file with its content. Refuses a text longer than its column, a number in use ("文件编号已经存在,不能新增!"),
 // a level that is not a whole number 0–32767, an empty or unreadable file,
 // a file that is not a PDF when it may not be downloaded, and stops when the
 // server time cannot be read. One transaction; the number's uniqueness holds

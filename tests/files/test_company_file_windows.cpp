@@ -323,3 +323,66 @@ TEST_F(CompanyFiles, SearchBoxesTakeAnyText)
 }
 
 } // namespace
+
+namespace {
+
+// Titles with "/", "\\" and ".." and long titles, uploaded and opened as a
+// user does: a title longer than its column is refused with a message and
+// nothing is written; separators open under a plain copy name; a parent
+// folder never.
+TEST_F(CompanyFiles, OddTitlesUploadAndOpen)
+{
+    grant(QStringLiteral("G"), 2);
+    Frm公司文件上传 upload;
+    const auto add = [&](const QString &number, const QString &title) {
+        upload.Command1->click();
+        upload.Text1[0]->setText(number);
+        upload.Text1[1]->setText(title);
+        upload.Text4->setText(QStringLiteral("1"));
+        upload.Combo1->setCurrentText(QStringLiteral("制度"));
+        upload.DownLoad->setChecked(true);
+        dialogs.files << writeFile(number + QStringLiteral(".doc"), "doc-bytes");
+        upload.Command5->click();
+        dialogs.clear();
+        upload.Command2->click();
+        return dialogs.lastText();
+    };
+    EXPECT_EQ(add(QStringLiteral("L-1"), QString(300, QChar(u'制'))), QStringLiteral("文件名称不能超过200个字!"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM 公司文件信息")).toInt(), 0);
+    ASSERT_EQ(upload.Command1->text(), QStringLiteral("取消"));
+    upload.Command1->click(); // 取消
+    const QString longTitle(200, QChar(u'制'));
+    const struct {
+        QString number, title;
+        bool opens;
+    } cases[] = {{QStringLiteral("S-1"), QStringLiteral("2023/2024 制度汇编"), true},
+                 {QStringLiteral("S-2"), QStringLiteral("财务\\报表"), true},
+                 {QStringLiteral("S-3"), QStringLiteral(".."), false},
+                 {QStringLiteral("S-4"), QStringLiteral("../../上级"), false},
+                 {QStringLiteral("S-5"), longTitle, true}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(add(c.number, c.title), QStringLiteral("新增成功!")) << c.number.toStdString();
+    }
+
+    Frm公司文件查询 query;
+    query.comLook->click();
+    const QString folder = QDir(qEnvironmentVariable("TAVRIN_DATA_DIR")).absolutePath();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.number.toStdString());
+        const int row = rowOf(query.MSFlexGrid1, c.number);
+        ASSERT_GT(row, 0);
+        dialogs.clear();
+        clickRow(query.MSFlexGrid1, row, true);
+        if (c.opens) {
+            ASSERT_EQ(dialogs.shellOpened.size(), 1) << dialogs.texts().join(u'|').toStdString();
+            EXPECT_EQ(QFileInfo(dialogs.shellOpened[0]).dir().absolutePath(), folder);
+            EXPECT_TRUE(dialogs.messages.isEmpty());
+        } else {
+            EXPECT_TRUE(dialogs.shellOpened.isEmpty());
+            EXPECT_EQ(dialogs.messages.size(), 1);
+        }
+    }
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.doc")}, QDir::Files).size(), 3);
+}
+
+} // namespace
