@@ -84,4 +84,18 @@ TEST_F(NameChangeWindowTest, ANameChangeIsDraftedSavedAndProcessedByClicks)
     EXPECT_FALSE(w->Command5->isEnabled());
 }
 
+TEST_F(NameChangeWindowTest, TheProgressPanelPutsTheDateBeforeTheOpinion)
+{
+    openWindow();
+    click(w->TreeView2, w->node(QStringLiteral("W%1").arg(idOf(number(8)))));
+    QTest::mouseClick(w->Command10, Qt::LeftButton);
+    auto *g = w->MSFlexGrid2;
+    ASSERT_EQ(g->Rows(), 3);
+    EXPECT_EQ(g->TextMatrix(0, 2).trimmed(), U("审批日期"));
+    EXPECT_EQ(g->TextMatrix(0, 3).trimmed(), U("审批意见"));
+    EXPECT_EQ(g->TextMatrix(1, 3), U("同意。"));
+    EXPECT_FALSE(g->TextMatrix(1, 2).isEmpty());
+    EXPECT_EQ(g->TextMatrix(1, 4), U("√"));
+}
+
 } // namespace

@@ -272,3 +272,21 @@ TEST_F(SignReportTest, VoidingAndClosingActOnlyOnTheirStates)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SignReportTest, TwoWorkstationsVoidingOneReportVoidItOnce)
+{
+    const qint64 id = report(Report{});
+    std::atomic<int> voided{0};
+    Race(tdb, QStringLiteral("void"), [&](const db::Db &conn, int) {
+        try {
+            conn.transaction([&] { VoidReport(conn, id, U("减免签报")); });
+            ++voided;
+        } catch (const std::exception &) {
+        }
+    });
+    EXPECT_EQ(voided.load(), 1);
+}
+
+} // namespace

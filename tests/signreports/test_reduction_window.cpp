@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QTextCursor>
+#include <QFontMetrics>
 #include <QMdiArea>
 
 using signreports::gui::frmQVT减免签报;
@@ -472,6 +473,79 @@ TEST_F(ReductionWindowTest, 数据处理AppliesAnApprovedReductionAndClosesIt)
     EXPECT_EQ(Money::fromVariant(d.scalar(QStringLiteral("SELECT SUM(ZJ_JE) FROM WYZJ WHERE ZH_ID = ? AND zj_bz = ?"),
                                           {household, U("减免")})),
               -owed);
+}
+
+TEST_F(ReductionWindowTest, TheProgressPanelListsTheStepsOfTheShownReport)
+{
+    openWindow();
+    // No report shown: the header row alone.
+    QTest::mouseClick(w->Command10, Qt::LeftButton);
+    EXPECT_TRUE(w->Picture3->isVisible());
+    EXPECT_EQ(w->MSFlexGrid2->Rows(), 1);
+    EXPECT_EQ(w->MSFlexGrid2->TextMatrix(0, 2).trimmed(), U("审批意见"));
+    EXPECT_EQ(w->MSFlexGrid2->TextMatrix(0, 3).trimmed(), U("审批日期"));
+    QTest::mouseClick(w->Command11, Qt::LeftButton);
+    EXPECT_FALSE(w->Picture3->isVisible());
+
+    click(w->TreeView2, w->node(QStringLiteral("W%1").arg(idOf(number(3)))));
+    QTest::mouseClick(w->Command10, Qt::LeftButton);
+    auto *g = w->MSFlexGrid2;
+    ASSERT_EQ(g->Rows(), 3);
+    EXPECT_EQ(g->TextMatrix(1, 0), QStringLiteral("1"));
+    EXPECT_EQ(g->TextMatrix(1, 1), U("物业运营部 物业运营部经理 (陈志强)"));
+    EXPECT_EQ(g->TextMatrix(1, 2), U("同意。"));
+    EXPECT_FALSE(g->TextMatrix(1, 3).isEmpty());
+    EXPECT_EQ(g->TextMatrix(1, 4), U("√"));
+    EXPECT_EQ(g->TextMatrix(2, 1), U("华庭物业管理有限公司 副总经理 (孙丽华)"));
+    EXPECT_GE(g->ColWidth(1), platform::PixelsToTwipsX(QFontMetrics(g->font()).horizontalAdvance(g->TextMatrix(2, 1))) + 90);
+
+    // A pending step shows no date and no mark.
+    click(w->TreeView2, w->node(QStringLiteral("S%1").arg(idOf(number(2)))));
+    QTest::mouseClick(w->Command10, Qt::LeftButton);
+    ASSERT_EQ(g->Rows(), 2);
+    EXPECT_EQ(g->TextMatrix(1, 3), QString());
+    EXPECT_EQ(g->TextMatrix(1, 4), QString());
+}
+
+TEST_F(ReductionWindowTest, 作废AsksFirstThenMovesTheReportToTheVoidGroup)
+{
+    openWindow();
+    // The void group read with no report holds the placeholder.
+    chooseRange(U("自定义年月"));
+    w->Text14->setText(QStringLiteral("200001"));
+    click(w->TreeView2, w->node(QStringLiteral("ZF")));
+    ASSERT_EQ(childTexts(w->node(QStringLiteral("ZF"))), QStringList{U("无")});
+
+    const qint64 id = idOf(number(1));
+    click(w->TreeView2, w->node(QStringLiteral("C%1").arg(id)));
+    const QString text = w->TreeView2->currentItem()->text(0);
+    dialogs.answers << ui::vbNo;
+    QTest::mouseClick(w->Command9, Qt::LeftButton);
+    EXPECT_EQ(dialogs.lastText(), text + QLatin1Char('?'));
+    EXPECT_TRUE(w->node(QStringLiteral("C%1").arg(id)));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 作废 FROM 签报情况表 WHERE ID = ?"), {id}).toInt(), 0);
+
+    dialogs.answers << ui::vbYes;
+    QTest::mouseClick(w->Command9, Qt::LeftButton);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 作废 FROM 签报情况表 WHERE ID = ?"), {id}).toInt(), 1);
+    EXPECT_EQ(childTexts(w->node(QStringLiteral("ZF"))), QStringList{text});
+    EXPECT_EQ(w->TreeView2->currentItem(), w->node(QStringLiteral("Z%1").arg(id)));
+    EXPECT_TRUE(w->VoidMarkLabel->isVisibleTo(w));
+    EXPECT_EQ(w->Text3->text(), number(1)); // still shown
+    EXPECT_FALSE(w->Command1->isEnabled());
+    EXPECT_FALSE(w->Command4->isEnabled());
+    EXPECT_FALSE(w->Command9->isEnabled());
+    EXPECT_FALSE(w->Command12->isEnabled());
+    EXPECT_TRUE(d.queryOne(QStringLiteral("SELECT 1 FROM 签报情况表 WHERE ID = ? AND 作废日期 IS NULL"), {id}));
+
+    // A report submitted elsewhere while shown is not voided.
+    const qint64 w3 = idOf(number(3));
+    click(w->TreeView2, w->node(QStringLiteral("W%1").arg(w3)));
+    d.exec(QStringLiteral("UPDATE 签报情况表 SET 结束 = 1 WHERE ID = ?"), {w3});
+    dialogs.answers << ui::vbYes;
+    QTest::mouseClick(w->Command9, Qt::LeftButton);
+    EXPECT_EQ(dialogs.lastText(), signreports::VoidRefusal());
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 作废 FROM 签报情况表 WHERE ID = ?"), {w3}).toInt(), 0);
 }
 
 } // namespace

@@ -671,6 +671,7 @@ void SignReportFrame::fillProgress(const QList<ProgressStep> &steps)
     auto *g = MSFlexGrid2;
     g->setRedraw(false);
     g->setCols(headers.size());
+    g->setRows(1); // the header row alone, then the steps' rows, empty
     g->setRows(steps.size() + 1);
     g->setFixedRows(1);
     g->setFixedCols(1);

@@ -357,6 +357,7 @@ void frmQVT减免签报::arrears()
     }
     auto *g = MSFlexGrid1;
     g->setRedraw(false);
+    g->setRows(1);
     g->setRows(lines.size() + 2);
     Money total;
     for (int i = 0; i < lines.size(); ++i) {
