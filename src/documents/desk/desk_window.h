@@ -74,6 +74,19 @@ public:
     void 保存时间范围();
     // The page fillers (one for every list) and the pager.
     void fillPage(DeskList list, int page);
+    // Each list's page filler under its own name (desk_window_named.cpp);
+    // showListPage goes through them.
+    void 通知列表(int page);
+    void 公告列表(int page);
+    void 审批列表(int page);
+    void 传阅列表(int page);
+    void 审批完成文件列表(int page);
+    void 审批中文件列表(int page);
+    void 已发文件列表(int page);
+    void 已审阅文件列表(int page);
+    void 草稿箱列表(int page);
+    void 回看文件列表(int page);
+    void showListPage(DeskList list, int page);
     void Image2_Click(int index);
     // Header sort: a click on the list's sort picture.
     void sortPictureClick(DeskList list);

@@ -914,7 +914,7 @@ void frmXZTavrin::重新审批处理(const QString &listKind, const QString &doc
                 continue;
             const int size = pageSizeOf(l);
             m_pagers[int(l)].page = i / size + 1;
-            fillPage(l, m_pagers[int(l)].page);
+            showListPage(l, m_pagers[int(l)].page);
             m_pageLabels[int(l)]->setText(m_pagers[int(l)].label());
             openFromDesk(l, i % size + 1);
             return;

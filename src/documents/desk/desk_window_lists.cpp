@@ -77,7 +77,7 @@ void frmXZTavrin::applyList(DeskList list, DeskFileList rows, bool keepPage)
     if (m_pagers[i].page == 0)
         m_grids[i]->setRows(1);
     else
-        fillPage(list, m_pagers[i].page);
+        showListPage(list, m_pagers[i].page);
 }
 
 void frmXZTavrin::桌面刷新()
@@ -210,7 +210,7 @@ void frmXZTavrin::Image2_Click(int index)
     PagerState &p = m_pagers[index / 4];
     if (!p.turn(index % 4))
         return;
-    fillPage(list, p.page);
+    showListPage(list, p.page);
     m_pageLabels[index / 4]->setText(p.label());
 }
 
