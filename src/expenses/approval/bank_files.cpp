@@ -4,8 +4,6 @@
 #include "expenses/claim_internal.h"
 #include "platform/codepage.h"
 
-#include <algorithm>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -71,6 +69,7 @@ BankFile CashBatchFile(const db::Db &db, const QString &slipNo, const BankFileSe
                                     orStars(q.value(2).toString(), 19), q.value(3).toString(), settings.branchName,
                                     settings.businessCode};
         f.lines.append({fields.join(QLatin1Char('|')), q.value(6).toString()});
+        ++f.entries;
     });
     return f;
 }
@@ -96,6 +95,7 @@ BankFile TransferBatchFile(const db::Db &db, const QString &slipNo, const BankFi
                                     QStringLiteral("01"),
                                     QStringLiteral("********")};
         f.lines.append({fields.join(QLatin1Char('|')), q.value(6).toString()});
+        ++f.entries;
     });
     return f;
 }
@@ -136,6 +136,7 @@ BankFile ChequeList(const db::Db &db, const QString &slipNo)
                                    .right(Money::fromVariant(q.value(2)).format(), 20)
                                    .lines(),
                                claim);
+                           ++f.entries;
                        });
     add({rule});
     return f;
@@ -192,8 +193,8 @@ QString BankFileName(const QString &prefix, const QDate &date, const QTime &time
 BankFileResult WriteBankFile(const BankFile &file, const QString &folder, const QDate &date, const QTime &time)
 {
     BankFileResult result;
-    // A file that speaks for no claim is no batch: nothing is written.
-    if (std::none_of(file.lines.cbegin(), file.lines.cend(), [](const BankFileLine &l) { return !l.claimNo.isEmpty(); })) {
+    // A file that pays no one is no batch: nothing is written.
+    if (file.entries == 0) {
         result.refusal = Notice::info(QStringLiteral("支付单中没有可写入文件的报销单，未生成文件。"));
         return result;
     }

@@ -34,6 +34,7 @@ struct BankFileLine {
 struct BankFile {
     QString prefix; // "现金_", "支票_", "转账_"
     QList<BankFileLine> lines;
+    int entries = 0; // the lines that pay someone (head lines and rules not counted)
 };
 
 // The slip's lines that find their claim (by voucher number, or for a claim
@@ -85,7 +86,7 @@ struct BankFileResult {
 
 // Writes the file into `folder` under BankFileName (with "_2", "_3", … before
 // the extension when that name is taken). Refuses, writing nothing, when no
-// line speaks for a claim, when a line holds a character outside code page
+// line pays anyone, when a line holds a character outside code page
 // 936 (the message names its claim) or the file cannot be written.
 BankFileResult WriteBankFile(const BankFile &file, const QString &folder, const QDate &date, const QTime &time);
 

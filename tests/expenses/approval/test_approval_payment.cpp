@@ -256,7 +256,8 @@ TEST_F(PaymentTest, BankFilesAreWrittenWholeOrNotAtAll)
     ASSERT_TRUE(folder.isValid());
     const BankFile file{QStringLiteral("现金_"),
                         {{QStringLiteral("1.00|A|B|张三|浦东支行|GRHH00310"), QStringLiteral("BX-1")},
-                         {QStringLiteral("2.00|A|B|李四|浦东支行|GRHH00310"), QStringLiteral("BX-2")}}};
+                         {QStringLiteral("2.00|A|B|李四|浦东支行|GRHH00310"), QStringLiteral("BX-2")}},
+                        2};
     const QDate day(2011, 5, 20);
     const QTime at(14, 3, 9);
     const BankFileResult first = WriteBankFile(file, folder.path(), day, at);
@@ -321,7 +322,14 @@ TEST_F(PaymentTest, BankFilesOfClaimsWithoutVoucherNumbers)
     ASSERT_TRUE(cheque.done);
     EXPECT_EQ(ChequeList(d, cheque.slipNo).lines.value(6).claimNo, claimNoOf(q));
 
-    // A slip whose lines find no claim writes no empty file.
+    // A cheque line whose claim is no longer found still pays its payee.
+    d.exec(QStringLiteral("UPDATE 报销单表 SET 对方单位名称 = '改名公司' WHERE 报销单ID = ?"), {q});
+    const BankFile orphan = ChequeList(d, cheque.slipNo);
+    EXPECT_EQ(orphan.entries, 1);
+    EXPECT_TRUE(orphan.lines.value(6).claimNo.isEmpty());
+    EXPECT_FALSE(WriteBankFile(orphan, folder.path(), day, QTime(9, 30)).path.isEmpty());
+
+    // A slip without lines writes no empty file.
     const QStringList before = QDir(folder.path()).entryList(QDir::Files);
     for (const BankFile &empty : {CashBatchFile(d, QStringLiteral("现金-2011-09999"), settings),
                                   TransferBatchFile(d, QStringLiteral("转账-2011-09999"), settings),
