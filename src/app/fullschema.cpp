@@ -14,7 +14,6 @@
 #include "signreports/signreport_schema.h"
 #include "worklogs/worklog_schema.h"
 #include "attendance/attendance_schema.h"
-#include "evaluation/evaluation_schema.h"
 
 namespace app {
 
@@ -36,7 +35,6 @@ void CreateFullSchema(const db::Db &db)
     files::CreateCompanyFileTables(db);
     worklogs::CreateWorkLogTables(db);
     attendance::CreateAttendanceTables(db);
-    evaluation::CreateEvaluationTables(db);
 }
 
 } // namespace app

@@ -1,5 +1,6 @@
 #include "monthview_window.h"
 
+#include "attendance/daydetails.h"
 #include "attendance/dayview.h"
 #include "common/connection.h"
 #include "common/db.h"
@@ -17,6 +18,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -121,6 +123,7 @@ frm员工排班及出勤情况::frm员工排班及出勤情况(QWidget *parent) 
     List1->hide();
     List2->hide();
 
+    buildPanels();
     MSFlexGrid1->setFormatString(QStringLiteral("序 |<岗位类别        |<岗位                      |<工号       |<姓名     |^考勤查看|"));
     MSFlexGrid1->setCols(kFixedColumns);
     MSFlexGrid1->setRows(1);
@@ -286,6 +289,7 @@ QPixmap frm员工排班及出勤情况::dotOn(const QColor &background) const
 
 void frm员工排班及出勤情况::员工列表()
 {
+    hidePanels();
     MSFlexGrid1->setRows(1);
     RowRecords.clear();
     RowRecords.append(RowRecord());
@@ -356,6 +360,310 @@ void frm员工排班及出勤情况::fillGrid(const MonthGrid &g)
         RowRecords.append(RowRecord{row.dayTimes, row.shiftCodes, row.plan, row.jobNo});
     }
     MSFlexGrid1->setRedraw(true);
+}
+
+void frm员工排班及出勤情况::buildPanels()
+{
+    auto closeButton = [](QWidget *parent) {
+        auto *b = new QToolButton(parent);
+        b->setText(QStringLiteral("✕"));
+        b->setStyleSheet(QStringLiteral("QToolButton { background: rgb(200,30,30); color: white; border: none;"
+                                        " min-width: 31px; max-height: 17px; }"));
+        return b;
+    };
+    auto panel = [](QWidget *parent, int wTwips, int hTwips) {
+        auto *f = new QFrame(parent);
+        f->setFrameShape(QFrame::Panel);
+        f->setFrameShadow(QFrame::Raised);
+        f->setAutoFillBackground(true);
+        f->resize(platform::TwipsToPixelsX(wTwips), platform::TwipsToPixelsY(hTwips));
+        f->hide();
+        return f;
+    };
+    auto titleRow = [](QVBoxLayout *l, const QString &title, QToolButton *close) {
+        auto *row = new QHBoxLayout;
+        auto *t = new QLabel(title);
+        QFont f = t->font();
+        f.setBold(true);
+        t->setFont(f);
+        row->addWidget(t, 1);
+        row->addWidget(close);
+        l->addLayout(row);
+    };
+
+    // The day panel.
+    Picture5 = panel(this, 5700, 4980);
+    auto *day = new QVBoxLayout(Picture5);
+    Image1_2 = closeButton(Picture5);
+    titleRow(day, QStringLiteral("考勤处理情况"), Image1_2);
+    Shape1 = new QFrame(Picture5);
+    Shape1->setAutoFillBackground(true);
+    auto *band = new QGridLayout(Shape1);
+    Label1_10 = new QLabel(QStringLiteral("非节假日"), Shape1);
+    band->addWidget(Label1_10, 0, 0, 1, 4);
+    const char *captions[] = {"排班 上班时间", "下班时间", "实际 上班时间", "下班时间"};
+    for (int i = 0; i < 4; ++i) {
+        auto *c = new QLabel(QString::fromUtf8(captions[i]), Shape1);
+        c->setStyleSheet(i < 2 ? QStringLiteral("color: rgb(255,128,0);") : QStringLiteral("color: rgb(0,0,255);"));
+        Label2[i] = new QLabel(Shape1);
+        band->addWidget(c, 1 + i / 2, (i % 2) * 2);
+        band->addWidget(Label2[i], 1 + i / 2, (i % 2) * 2 + 1);
+    }
+    day->addWidget(Shape1);
+    MSFlexGrid4 = new platform::FlexGrid(Picture5);
+    MSFlexGrid4->setFixedRows(1);
+    MSFlexGrid4->setFixedCols(0);
+    MSFlexGrid4->setRows(2);
+    MSFlexGrid4->setCols(0);
+    MSFlexGrid4->setMaximumHeight(60);
+    day->addWidget(MSFlexGrid4);
+    MSFlexGrid5 = new platform::FlexGrid(Picture5);
+    MSFlexGrid5->setCols(4);
+    MSFlexGrid5->setRows(1);
+    MSFlexGrid5->setFormatString(QStringLiteral("序 |<考勤项目            |>数量|<说明") + QString(40, QLatin1Char(' ')));
+    day->addWidget(MSFlexGrid5, 1);
+    day->addWidget(new QLabel(QStringLiteral("考勤数据匹配情况"), Picture5));
+    Text2 = new QPlainTextEdit(Picture5);
+    Text2->setReadOnly(true);
+    Text2->setMaximumHeight(60);
+    day->addWidget(Text2);
+
+    // The cell marker.
+    Picture3 = new QFrame(this);
+    Picture3->setAutoFillBackground(true);
+    QPalette hp = Picture3->palette();
+    hp.setColor(QPalette::Window, palette().color(QPalette::Highlight));
+    Picture3->setPalette(hp);
+    Picture3->hide();
+
+    // The month punch panel with its more-punches panel.
+    Picture2 = panel(this, 10155, 8025);
+    auto *month = new QVBoxLayout(Picture2);
+    Image1_0 = closeButton(Picture2);
+    titleRow(month, QStringLiteral("考勤情况"), Image1_0);
+    auto *who = new QHBoxLayout;
+    Label1_8 = new QLabel(QStringLiteral("年月"), Picture2);
+    Label1_9 = new QLabel(QStringLiteral("日期范围"), Picture2);
+    for (QLabel *l : {Label1_8, Label1_9}) {
+        l->setStyleSheet(QStringLiteral("color: rgb(0,128,128);"));
+        who->addWidget(l);
+    }
+    month->addLayout(who);
+    MSFlexGrid2 = new platform::FlexGrid(Picture2);
+    MSFlexGrid2->setCols(8);
+    MSFlexGrid2->setRows(1);
+    const QString punch = QStringLiteral("考勤") + QString(13, QLatin1Char(' '));
+    MSFlexGrid2->setFormatString(QStringLiteral("^日期 |^上下班时间") + QString(43, QLatin1Char(' ')) + QLatin1Char('|') + QLatin1Char('^') + punch
+                                 + QStringLiteral("|^") + punch + QStringLiteral("|^") + punch + QStringLiteral("|^") + punch
+                                 + QStringLiteral("|^更多    |^"));
+    MSFlexGrid2->setColWidth(7, 0);
+    for (int c = 0; c < 8; ++c) {
+        MSFlexGrid2->setColAlignment(c, platform::FlexGrid::flexAlignCenterCenter);
+        MSFlexGrid2->setColAlignmentFixed(c, platform::FlexGrid::flexAlignCenterCenter);
+    }
+    month->addWidget(MSFlexGrid2, 1);
+    Picture4 = panel(Picture2, 2295, 3135);
+    auto *more = new QVBoxLayout(Picture4);
+    Image1_1 = closeButton(Picture4);
+    titleRow(more, QStringLiteral("更多考勤记录"), Image1_1);
+    MSFlexGrid3 = new platform::FlexGrid(Picture4);
+    MSFlexGrid3->setCols(2);
+    MSFlexGrid3->setRows(1);
+    MSFlexGrid3->setFormatString(QStringLiteral("序  |^考勤") + QString(17, QLatin1Char(' ')));
+    more->addWidget(MSFlexGrid3, 1);
+    Picture4->move(platform::TwipsToPixelsX(7500), 0);
+
+    QObject::connect(Image1_2, &QToolButton::clicked, this, [this] {
+        Picture5->hide();
+        Picture3->hide();
+    });
+    QObject::connect(Image1_0, &QToolButton::clicked, Picture2, &QWidget::hide);
+    QObject::connect(Image1_1, &QToolButton::clicked, Picture4, &QWidget::hide);
+    QObject::connect(MSFlexGrid1, &platform::FlexGrid::Click, this, [this](int, int) { MSFlexGrid1_Click(); });
+    QObject::connect(MSFlexGrid1, &platform::FlexGrid::Scroll, this, [this] { hidePanels(); });
+    QObject::connect(MSFlexGrid2, &platform::FlexGrid::Click, this, [this](int, int) { MSFlexGrid2_Click(); });
+}
+
+void frm员工排班及出勤情况::hidePanels()
+{
+    Picture5->hide();
+    Picture3->hide();
+    Picture2->hide();
+}
+
+void frm员工排班及出勤情况::clickCell(int row, int col)
+{
+    MSFlexGrid1->setRow(row);
+    MSFlexGrid1->setCol(col);
+    MSFlexGrid1_Click();
+}
+
+void frm员工排班及出勤情况::clickPunchList(int row, int col)
+{
+    MSFlexGrid2->setRow(row);
+    MSFlexGrid2->setCol(col);
+    MSFlexGrid2_Click();
+}
+
+void frm员工排班及出勤情况::MSFlexGrid1_Click()
+{
+    hidePanels();
+    if (MSFlexGrid1->Rows() <= 1)
+        return;
+    const int row = MSFlexGrid1->Row(), col = MSFlexGrid1->Col();
+    if (row < 1 || row >= RowRecords.size())
+        return;
+    const QString jobNo = MSFlexGrid1->TextMatrix(row, 3), name = MSFlexGrid1->TextMatrix(row, 4);
+    try {
+        if (col <= kFixedColumns - 1) {
+            考勤记录信息(jobNo, name, row, MSFlexGrid1->Cols() - 5);
+        } else {
+            const int d = col - (kFixedColumns - 1);
+            const QString dd = QStringLiteral("%1").arg(d, 2, 10, QLatin1Char('0'));
+            // The day panel: under the cell, or above it near the bottom; to
+            // the cell's left near the right edge.
+            const QRect cell = MSFlexGrid1->cellRectPixels(row, col);
+            const QPoint at = MSFlexGrid1->mapTo(this, cell.topLeft());
+            const int bottomLimit = height() - StatusBar1->height();
+            const int top = at.y() + cell.height() + Picture5->height() <= bottomLimit ? at.y() + cell.height()
+                                                                                      : at.y() - Picture5->height();
+            const int left = at.x() + Picture5->width() > width() ? at.x() - Picture5->width() : at.x();
+            Picture5->move(left, top);
+            Label1_10->setText(Text1[0]->text() + QStringLiteral("年 ") + Text1[1]->text() + QStringLiteral("月 ") + dd
+                               + QStringLiteral("日   【") + jobNo + QLatin1Char(' ') + name + QStringLiteral("】"));
+            // The plan recorded for the cell, not its colour read back.
+            const RowRecord &rec = RowRecords[row];
+            const PlanState plan = d < rec.Plan.size() ? rec.Plan[d] : PlanState::Unknown;
+            QPalette bp = Shape1->palette();
+            const QColor back = plan == PlanState::DayShift     ? DayColour()
+                                : plan == PlanState::NightShift ? NightColour()
+                                : plan == PlanState::Rest       ? RestColour()
+                                                                : Label4[3]->palette().color(QPalette::Window);
+            bp.setColor(QPalette::Window, back);
+            Shape1->setPalette(bp);
+            const QString times = rec.DayTimes.value(d);
+            if (!times.isEmpty()) {
+                Label2[0]->setText(times.section(QStringLiteral("\r\n"), 0, 0));
+                Label2[1]->setText(times.section(QStringLiteral("\r\n"), 1, 1));
+            } else {
+                Label2[0]->setText(plan == PlanState::Unknown ? QStringLiteral("未排班") : QStringLiteral("休息"));
+                Label2[1]->clear();
+            }
+            考勤情况(jobNo, Text1[0]->text() + QLatin1Char('-') + Text1[1]->text() + QLatin1Char('-') + dd);
+            const auto [first, second] = PunchDays(Label2[2]->text(), Label2[3]->text(), Label2[0]->text(),
+                                                   Label2[1]->text(), Text1[0]->text() + Text1[1]->text() + dd);
+            考勤记录列表(first, second);
+            Picture3->setGeometry(QRect(at, cell.size()));
+            Picture3->show();
+            Picture3->raise();
+            Picture5->show();
+            Picture5->raise();
+        }
+    } catch (const db::Error &e) {
+        failure(e);
+    }
+    MSFlexGrid1->setCol(0);
+    MSFlexGrid1->setColSel(kFixedColumns - 1);
+}
+
+void frm员工排班及出勤情况::考勤情况(const QString &jobNo, const QString &day)
+{
+    const DayMatching m = MatchingOfDay(db::main(), jobNo, QDate::fromString(day, Qt::ISODate), AttendanceItems);
+    Text2->setPlainText(m.remarks);
+    Label2[2]->setText(m.actualStart);
+    Label2[3]->setText(m.actualEnd);
+    if (!m.found)
+        Label1_10->setText(Label1_10->text() + QStringLiteral("  尚未进行匹配处理"));
+    MSFlexGrid5->setRedraw(false);
+    MSFlexGrid5->setRows(1 + m.items.size());
+    for (int i = 0; i < m.items.size(); ++i) {
+        MSFlexGrid5->setTextMatrix(i + 1, 0, QString::number(i + 1));
+        MSFlexGrid5->setTextMatrix(i + 1, 1, m.items[i].name);
+        MSFlexGrid5->setTextMatrix(i + 1, 2, m.items[i].quantity);
+        MSFlexGrid5->setTextMatrix(i + 1, 3, m.items[i].note);
+    }
+    MSFlexGrid5->setRedraw(true);
+}
+
+void frm员工排班及出勤情况::考勤记录列表(const QString &firstDay, const QString &secondDay)
+{
+    const QString jobNo = MSFlexGrid1->TextMatrix(MSFlexGrid1->Row(), 3);
+    const QStringList times = PunchTimesOn(db::main(), jobNo, firstDay, secondDay);
+    MSFlexGrid4->setRedraw(false);
+    MSFlexGrid4->setCols(times.size());
+    for (int i = 0; i < times.size(); ++i) {
+        MSFlexGrid4->setColWidth(i, 1650);
+        MSFlexGrid4->setColAlignment(i, platform::FlexGrid::flexAlignCenterCenter);
+        MSFlexGrid4->setColAlignmentFixed(i, platform::FlexGrid::flexAlignCenterCenter);
+        MSFlexGrid4->setTextMatrix(0, i, QStringLiteral("考勤") + QString::number(i + 1));
+        MSFlexGrid4->setTextMatrix(1, i, times[i]);
+    }
+    MSFlexGrid4->setRedraw(true);
+}
+
+void frm员工排班及出勤情况::考勤记录信息(const QString &jobNo, const QString &name, int gridRow, int rowCount)
+{
+    Label1_8->setText(QStringLiteral("工号 ") + jobNo + QStringLiteral("  姓名 ") + name);
+    Label1_9->setText(QStringLiteral("日期范围 ") + Text1[0]->text() + QStringLiteral("年 ") + Text1[1]->text()
+                      + QStringLiteral("月"));
+    const QHash<int, QStringList> punches =
+        MonthPunchTimes(db::main(), jobNo, Text1[0]->text().toInt(), Text1[1]->text().toInt());
+    const RowRecord &rec = RowRecords[gridRow];
+    MSFlexGrid2->setRedraw(false);
+    MSFlexGrid2->setRows(1);
+    MSFlexGrid2->setRows(rowCount);
+    for (int c = 1; c < rowCount; ++c) {
+        MSFlexGrid2->setTextMatrix(c, 0, QStringLiteral("%1").arg(c, 2, 10, QLatin1Char('0')));
+        QString chain;
+        const QStringList times = punches.value(c);
+        for (int i = 0; i < times.size(); ++i) {
+            chain += QStringLiteral("[]") + times[i];
+            if (i < 4)
+                MSFlexGrid2->setTextMatrix(c, 2 + i, times[i]);
+            else
+                MSFlexGrid2->setTextMatrix(c, 6, QStringLiteral("更多"));
+        }
+        MSFlexGrid2->setTextMatrix(c, 7, chain);
+        MSFlexGrid2->setTextMatrix(c, 1, rec.DayTimes.value(c).replace(QStringLiteral("\r\n"), QStringLiteral(" - ")));
+    }
+    MSFlexGrid2->setColWidth(7, 0);
+    MSFlexGrid2->setRedraw(true);
+    Picture4->hide();
+    Picture2->move((MSFlexGrid1->x() + (MSFlexGrid1->width() - Picture2->width()) / 2),
+                   MSFlexGrid1->y() + qMax(0, (MSFlexGrid1->height() - Picture2->height()) / 2));
+    Picture2->show();
+    Picture2->raise();
+}
+
+void frm员工排班及出勤情况::MSFlexGrid2_Click()
+{
+    Picture4->hide();
+    const int row = MSFlexGrid2->Row();
+    // Only the 更多 cell of a day with more punches opens the panel.
+    if (MSFlexGrid2->Col() != 6 || row < 1 || MSFlexGrid2->TextMatrix(row, 6).isEmpty()) {
+        MSFlexGrid2->setCol(0);
+        MSFlexGrid2->setColSel(6);
+        return;
+    }
+    const QRect cell = MSFlexGrid2->cellRectPixels(row, 6);
+    const QPoint at = MSFlexGrid2->mapTo(Picture2, cell.topLeft());
+    const int gap = platform::TwipsToPixelsY(15);
+    const int top = at.y() + cell.height() + gap + Picture4->height() > Picture2->height()
+                        ? at.y() - Picture4->height() - gap
+                        : at.y() + cell.height() + gap;
+    Picture4->move(Picture4->x(), top);
+    MSFlexGrid2->setCol(0);
+    MSFlexGrid2->setColSel(6);
+    const QStringList times = MSFlexGrid2->TextMatrix(row, 7).split(QStringLiteral("[]"), Qt::SkipEmptyParts);
+    MSFlexGrid3->setRedraw(false);
+    MSFlexGrid3->setRows(1 + times.size());
+    for (int i = 0; i < times.size(); ++i) {
+        MSFlexGrid3->setTextMatrix(i + 1, 0, QString::number(i + 1));
+        MSFlexGrid3->setTextMatrix(i + 1, 1, times[i]);
+    }
+    MSFlexGrid3->setRedraw(true);
+    Picture4->show();
+    Picture4->raise();
 }
 
 } // namespace attendance::gui

@@ -20,6 +20,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QFrame;
+class QPlainTextEdit;
 
 namespace common {
 class DepartmentTree;
@@ -67,6 +68,35 @@ public:
     // How many times the grid was built (start-up builds it once).
     int GridBuilds = 0;
 
+    // The day panel, the cell marker, the month punch panel and the
+    // more-punches panel inside it.
+    QFrame *Picture5 = nullptr;
+    QFrame *Shape1 = nullptr;
+    QLabel *Label1_10 = nullptr;
+    std::array<QLabel *, 4> Label2{}; // planned start, end; actual start, end
+    platform::FlexGrid *MSFlexGrid4 = nullptr;
+    platform::FlexGrid *MSFlexGrid5 = nullptr;
+    QPlainTextEdit *Text2 = nullptr;
+    QToolButton *Image1_2 = nullptr;
+    QFrame *Picture3 = nullptr;
+    QFrame *Picture2 = nullptr;
+    QLabel *Label1_8 = nullptr, *Label1_9 = nullptr;
+    platform::FlexGrid *MSFlexGrid2 = nullptr;
+    QToolButton *Image1_0 = nullptr;
+    QFrame *Picture4 = nullptr;
+    platform::FlexGrid *MSFlexGrid3 = nullptr;
+    QToolButton *Image1_1 = nullptr;
+
+    void 考勤情况(const QString &jobNo, const QString &day);
+    void 考勤记录列表(const QString &firstDay, const QString &secondDay);
+    void 考勤记录信息(const QString &jobNo, const QString &name, int gridRow, int rowCount);
+    void MSFlexGrid1_Click();
+    void MSFlexGrid2_Click();
+    void hidePanels();
+    // Clicks a cell of the month grid or of the month punch list.
+    void clickCell(int row, int col);
+    void clickPunchList(int row, int col);
+
     void 刷新考勤表考勤项目();
     qint64 获取班次颜色(const QString &shiftCode) const;
     void 员工列表();
@@ -87,6 +117,7 @@ private:
     void TreeView1_NodeClick(QTreeWidgetItem *node);
     void fillGrid(const MonthGrid &grid);
     QPixmap dotOn(const QColor &background) const;
+    void buildPanels();
 
     std::unique_ptr<common::DepartmentTree> m_tree;
     bool m_loading = true;
