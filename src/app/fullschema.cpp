@@ -14,6 +14,7 @@
 #include "signreports/signreport_schema.h"
 #include "worklogs/worklog_schema.h"
 #include "attendance/attendance_schema.h"
+#include "evaluation/evaluation_schema.h"
 
 namespace app {
 
@@ -35,6 +36,7 @@ void CreateFullSchema(const db::Db &db)
     files::CreateCompanyFileTables(db);
     worklogs::CreateWorkLogTables(db);
     attendance::CreateAttendanceTables(db);
+    evaluation::CreateEvaluationTables(db);
 }
 
 } // namespace app

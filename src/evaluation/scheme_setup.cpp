@@ -1,0 +1,309 @@
+#include "scheme_setup.h"
+
+#include "common/lookups.h"
+#include "common/numbering.h"
+#include "platform/vb.h"
+
+#include <cmath>
+
+namespace evaluation {
+
+int SchemeTypeCode(const QString &type)
+{
+    const int i = SchemeTypes.indexOf(type);
+    return i < 0 ? 0 : i + 1;
+}
+
+QString NumberText(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return QString();
+    bool ok = false;
+    const double d = value.toString().trimmed().isEmpty() ? 0 : vb::CDbl(value, &ok);
+    if (!ok)
+        return value.toString();
+    return QString::number(d, 'g', 15);
+}
+
+QString CodeOf(const QString &entry)
+{
+    const int blank = entry.indexOf(QLatin1Char(' '));
+    return blank < 0 ? entry : entry.left(blank);
+}
+
+QString NameOf(const QString &entry)
+{
+    const int blank = entry.indexOf(QLatin1Char(' '));
+    return blank < 0 ? QString() : entry.mid(blank + 1);
+}
+
+// ---- Schemes -------------------------------------------------------------------
+
+QList<SchemeLine> ReadOwnedSchemes(const db::Db &db, const QString &postNo)
+{
+    QList<SchemeLine> out;
+    db.forEach(QStringLiteral("SELECT 标识ID, 体系编号, 体系名称 FROM 考评体系标识"
+                              " WHERE 终止日期 IS NULL AND 考评岗位代号 = ? ORDER BY 标识ID"),
+               {postNo}, [&](const db::Row &r) {
+                   out.append({r.toLong(QStringLiteral("标识ID")),
+                               r.str(QStringLiteral("体系编号")) + QLatin1Char(' ') + r.str(QStringLiteral("体系名称"))});
+               });
+    return out;
+}
+
+std::optional<SchemeHeader> ReadScheme(const db::Db &db, qint64 id)
+{
+    const auto r = db.queryOne(QStringLiteral("SELECT 标识ID, 体系编号, 体系名称, 类型, 考评周期要求, 备注,"
+                                              " 被考核岗位类别代号, 启用日期, 终止日期 FROM 考评体系标识 WHERE 标识ID = ?"),
+                               {id});
+    if (!r)
+        return std::nullopt;
+    SchemeHeader h;
+    h.id = id;
+    h.number = r->str(QStringLiteral("体系编号"));
+    h.name = r->str(QStringLiteral("体系名称"));
+    h.type = r->str(QStringLiteral("类型"));
+    h.cycle = r->str(QStringLiteral("考评周期要求"));
+    h.remark = r->str(QStringLiteral("备注"));
+    h.categoryCodes = r->isNull(QStringLiteral("被考核岗位类别代号")) ? QVariant()
+                                                                : QVariant(r->str(QStringLiteral("被考核岗位类别代号")));
+    h.start = r->dateTime(QStringLiteral("启用日期"));
+    h.active = r->isNull(QStringLiteral("终止日期"));
+    return h;
+}
+
+bool VoidScheme(const db::Db &db, qint64 id, const QString &employeeNo)
+{
+    bool voided = false;
+    db.transaction([&] {
+        const QDateTime now = common::ServerDateTime(db);
+        voided = db.exec(QStringLiteral("UPDATE 考评体系标识 SET 终止日期 = ?, czydh = ?, Updatedate = ?"
+                                        " WHERE 标识ID = ? AND 终止日期 IS NULL"),
+                         {now, employeeNo, now, id})
+                 == 1;
+    });
+    return voided;
+}
+
+// ---- Items ---------------------------------------------------------------------
+
+namespace {
+
+const QString ItemColumns = QStringLiteral("项目ID, 标识ID, 项目编号, 项目名称, 数据类型, 数据名称代号, 标准描述, 权重, 备注,"
+                                           " 直接打分, 等级分值, 满分值, 有小结");
+
+ItemRow itemOf(const db::Row &r)
+{
+    ItemRow i;
+    i.id = r.toLong(QStringLiteral("项目ID"));
+    i.schemeId = r.toLong(QStringLiteral("标识ID"));
+    i.number = r.str(QStringLiteral("项目编号"));
+    i.name = r.str(QStringLiteral("项目名称"));
+    i.dataType = r.str(QStringLiteral("数据类型"));
+    i.dataCode = r.str(QStringLiteral("数据名称代号"));
+    i.description = r.str(QStringLiteral("标准描述"));
+    i.weight = NumberText(r.value(QStringLiteral("权重")));
+    i.remark = r.str(QStringLiteral("备注"));
+    i.direct = r.flag(QStringLiteral("直接打分"));
+    i.grade = r.flag(QStringLiteral("等级分值"));
+    i.fullMarks = r.str(QStringLiteral("满分值"));
+    i.summary = r.flag(QStringLiteral("有小结"));
+    return i;
+}
+
+// The stored values of an input: 数据名称代号 only for an objective item.
+QString dataCodeOf(const ItemInput &in)
+{
+    return in.dataType.trimmed() == ObjectiveData ? in.dataCode.trimmed() : NoObjectiveData;
+}
+
+QVariant fullMarksOf(const ItemInput &in)
+{
+    const QString v = in.mode == ScoringMode::Direct ? in.fullMarks.trimmed() : in.fullMarks;
+    return v.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(v);
+}
+
+// Refuses a 项目编号 another item of the scheme has; the caller holds the lock.
+void refuseTakenNumber(const db::Db &db, qint64 schemeId, const QString &number, qint64 exceptItem)
+{
+    if (db.queryOne(QStringLiteral("SELECT 项目ID FROM 考评项目 WHERE 标识ID = ? AND 项目编号 = ? AND 项目ID <> ?"),
+                    {schemeId, number, exceptItem}))
+        throw Refused(QStringLiteral("项目编号已经存在！"));
+}
+
+template <typename Fn> void withNumberNet(Fn fn, const QString &message)
+{
+    try {
+        fn();
+    } catch (const db::Error &e) {
+        if (e.isUniqueViolation())
+            throw Refused(message);
+        throw;
+    }
+}
+
+} // namespace
+
+QList<ItemRow> ReadItems(const db::Db &db, qint64 schemeId)
+{
+    QList<ItemRow> out;
+    db.forEach(QStringLiteral("SELECT %1 FROM 考评项目 WHERE 标识ID = ? ORDER BY 项目ID").arg(ItemColumns), {schemeId},
+               [&](const db::Row &r) { out.append(itemOf(r)); });
+    return out;
+}
+
+std::optional<ItemRow> ReadItem(const db::Db &db, qint64 itemId)
+{
+    const auto r = db.queryOne(QStringLiteral("SELECT %1 FROM 考评项目 WHERE 项目ID = ?").arg(ItemColumns), {itemId});
+    if (!r)
+        return std::nullopt;
+    return itemOf(*r);
+}
+
+std::optional<ItemFault> CheckItemInput(const ItemInput &in, bool pickerHasEntries, bool pickerHasChoice)
+{
+    const QList<std::pair<QString, ItemField>> required = {{in.number, ItemField::Number},
+                                                           {in.name, ItemField::Name},
+                                                           {in.description, ItemField::Description},
+                                                           {in.weight, ItemField::Weight}};
+    for (const auto &[text, field] : required)
+        if (text.trimmed().isEmpty())
+            return ItemFault{QStringLiteral("请输入完整！"), field};
+    if (!vb::IsNumeric(in.weight.trimmed()) || vb::CDbl(in.weight.trimmed()) < 0)
+        return ItemFault{QStringLiteral("请输入正确的权重分值！"), ItemField::Weight};
+    const QString kind = in.dataType.trimmed();
+    if (kind.isEmpty() || (kind != SubjectiveData && kind != ObjectiveData))
+        return ItemFault{QStringLiteral("请选择数据类型！"), ItemField::DataType};
+    if (in.dataCode.trimmed().isEmpty())
+        return ItemFault{QStringLiteral("请选择数据类型！"), ItemField::DataCode};
+    if (in.mode == ScoringMode::Direct) {
+        if (!vb::IsNumeric(in.fullMarks.trimmed()))
+            return ItemFault{QStringLiteral("请输入满分值"), ItemField::FullMarks, true};
+    } else if (pickerHasEntries && !pickerHasChoice) {
+        return ItemFault{QStringLiteral("请选择满分值"), ItemField::FullMarks, true};
+    }
+    return std::nullopt;
+}
+
+qint64 InsertItem(const db::Db &db, qint64 schemeId, const ItemInput &in, const QString &employeeNo)
+{
+    qint64 id = 0;
+    withNumberNet(
+        [&] {
+            db.transaction([&] {
+                common::LockNumberSeries(db, SchemeNumberSeries);
+                const QString number = in.number.trimmed();
+                refuseTakenNumber(db, schemeId, number, 0);
+                id = db.insert(
+                    QStringLiteral("INSERT INTO 考评项目 (标识ID, 项目编号, 项目名称, 数据类型, 数据名称代号, 标准描述, 权重,"
+                                   " 备注, 直接打分, 等级分值, 满分值, 有小结, czydh, Updatedate)"
+                                   " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {schemeId, number, in.name.trimmed(), in.dataType.trimmed(), dataCodeOf(in), in.description,
+                     vb::CDbl(in.weight.trimmed()), in.remark.trimmed(), in.mode == ScoringMode::Direct ? 1 : 0,
+                     in.mode == ScoringMode::Grade ? 1 : 0, fullMarksOf(in), in.summary ? 1 : 0, employeeNo,
+                     common::ServerDateTime(db)},
+                    QStringLiteral("项目ID"));
+            });
+        },
+        QStringLiteral("项目编号已经存在！"));
+    return id;
+}
+
+void UpdateItem(const db::Db &db, qint64 itemId, const ItemInput &in, const QString &employeeNo)
+{
+    withNumberNet(
+        [&] {
+            db.transaction([&] {
+                common::LockNumberSeries(db, SchemeNumberSeries);
+                const QVariant scheme = db.scalar(QStringLiteral("SELECT 标识ID FROM 考评项目 WHERE 项目ID = ?"), {itemId});
+                if (!scheme.isValid())
+                    throw Refused(QStringLiteral("该考评项目已经不存在！"));
+                const QString number = in.number.trimmed();
+                refuseTakenNumber(db, scheme.toLongLong(), number, itemId);
+                db.exec(QStringLiteral("UPDATE 考评项目 SET 项目编号 = ?, 项目名称 = ?, 数据类型 = ?, 数据名称代号 = ?,"
+                                       " 标准描述 = ?, 权重 = ?, 备注 = ?, 直接打分 = ?, 等级分值 = ?, 满分值 = ?, 有小结 = ?,"
+                                       " czydh = ?, Updatedate = ? WHERE 项目ID = ?"),
+                        {number, in.name.trimmed(), in.dataType.trimmed(), dataCodeOf(in), in.description.trimmed(),
+                         vb::CDbl(in.weight.trimmed()), in.remark.trimmed(), in.mode == ScoringMode::Direct ? 1 : 0,
+                         in.mode == ScoringMode::Grade ? 1 : 0, fullMarksOf(in), in.summary ? 1 : 0, employeeNo,
+                         common::ServerDateTime(db), itemId});
+            });
+        },
+        QStringLiteral("项目编号已经存在！"));
+}
+
+void DeleteItem(const db::Db &db, qint64 itemId)
+{
+    db.exec(QStringLiteral("DELETE FROM 考评项目 WHERE 项目ID = ?"), {itemId});
+}
+
+double GradeFullMarks(const db::Db &db, qint64 itemId, const QString &grade)
+{
+    const QVariant v = db.scalar(
+        QStringLiteral("SELECT 分值 FROM 项目考评标准 WHERE 项目ID = ? AND 等级 = ? ORDER BY 序, 标准ID LIMIT 1"),
+        {itemId, grade});
+    return v.isValid() && !v.isNull() ? vb::CDbl(v) : 0;
+}
+
+Totals ComputeTotals(const db::Db &db, const QList<ItemRow> &items)
+{
+    Totals t;
+    for (const ItemRow &i : items) {
+        const double weight = vb::Val(i.weight);
+        t.weight += weight;
+        if (i.direct)
+            t.fullMarks += weight * vb::Val(i.fullMarks) / 100;
+        else if (i.grade)
+            t.fullMarks += weight * GradeFullMarks(db, i.id, i.fullMarks) / 100;
+    }
+    return t;
+}
+
+QString TotalText(double value)
+{
+    return QString::number(value, 'g', 10);
+}
+
+QStringList ObjectiveDataEntries(const db::Db &db, const QString &schemeType)
+{
+    static const QStringList categories = {QStringLiteral("部门"), QStringLiteral("岗位"), QStringLiteral("供方"),
+                                           QStringLiteral("合同")};
+    const int code = SchemeTypeCode(schemeType);
+    QStringList out{NoObjectiveEntry};
+    auto add = [&](const db::Row &r) { out << r.str(QStringLiteral("K编号")) + QLatin1Char(' ') + r.str(QStringLiteral("K名称")); };
+    if (code == 0)
+        db.forEach(QStringLiteral("SELECT K编号, K名称 FROM KG客观数据设置 ORDER BY K编号"), {}, add);
+    else
+        db.forEach(QStringLiteral("SELECT K编号, K名称 FROM KG客观数据设置 WHERE 对象类别 = ? ORDER BY K编号"),
+                   {categories[code - 1]}, add);
+    return out;
+}
+
+QStringList FullMarksChoices(const db::Db &db, qint64 itemId, bool grade)
+{
+    QStringList out;
+    db.forEach(QStringLiteral("SELECT 等级, 分值 FROM 项目考评标准 WHERE 项目ID = ? ORDER BY 序, 标准ID"), {itemId},
+               [&](const db::Row &r) {
+                   out << (grade ? r.str(QStringLiteral("等级")) : NumberText(r.value(QStringLiteral("分值"))));
+               });
+    return out;
+}
+
+int DescriptionLineCount(const QString &text, int columnWidth, const std::function<int(const QString &)> &width)
+{
+    if (columnWidth <= 0)
+        return 1;
+    int lines = 0;
+    QString plain = text;
+    plain.remove(QLatin1Char('\r'));
+    for (const QString &line : plain.split(QLatin1Char('\n'))) {
+        const int w = width(line) + 90;
+        if (w > columnWidth)
+            lines += w / columnWidth + (w % columnWidth ? 1 : 0);
+        else
+            ++lines;
+    }
+    return qMax(1, lines);
+}
+
+} // namespace evaluation

@@ -1,0 +1,237 @@
+// Schemes, items and totals of the set-up, without windows.
+#include "evaluation_fixture.h"
+
+using namespace evaluation;
+
+namespace {
+
+ItemInput input(const QString &number, const QString &weight = QStringLiteral("10"))
+{
+    ItemInput in;
+    in.number = number;
+    in.name = QStringLiteral("服务态度");
+    in.dataType = SubjectiveData;
+    in.dataCode = NoObjectiveEntry;
+    in.description = QStringLiteral("  好  ");
+    in.weight = weight;
+    in.mode = ScoringMode::Direct;
+    in.fullMarks = QStringLiteral("10");
+    return in;
+}
+
+} // namespace
+
+TEST_F(EvaluationTest, OwnedSchemesAreTheActiveOnesOfThePostInKeyOrderAndANullNumberIsListed)
+{
+    const qint64 a = addScheme(QStringLiteral("TX-01"), QStringLiteral("甲"), DeptSchemeType);
+    const qint64 b = addScheme(QStringLiteral("TX-02"), QStringLiteral("乙"), PostSchemeType);
+    addScheme(QStringLiteral("TX-03"), QStringLiteral("别岗"), PostSchemeType, QStringLiteral("P006"));
+    const qint64 n = d.insert(QStringLiteral("INSERT INTO 考评体系标识 (体系名称, 类型, 考评岗位代号) VALUES ('无编号', ?, 'P003')"),
+                              {DeptSchemeType}, QStringLiteral("标识ID"));
+    ASSERT_TRUE(VoidScheme(d, b, QStringLiteral("1003")));
+    const auto lines = ReadOwnedSchemes(d, QStringLiteral("P003"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].id, a);
+    EXPECT_EQ(lines[0].text, QStringLiteral("TX-01 甲"));
+    EXPECT_EQ(lines[1].id, n);
+    EXPECT_EQ(lines[1].text, QStringLiteral(" 无编号"));
+}
+
+TEST_F(EvaluationTest, AVoidWritesOnlyWhileTheSchemeIsActiveSoTheFirstVoidDateStays)
+{
+    const qint64 s = addScheme(QStringLiteral("TX-01"), QStringLiteral("甲"), DeptSchemeType);
+    const qint64 item = addItem(s, QStringLiteral("01"), QStringLiteral("卫生"), 10, ScoringMode::Direct, QStringLiteral("10"));
+    ASSERT_TRUE(VoidScheme(d, s, QStringLiteral("1003")));
+    d.exec(QStringLiteral("UPDATE 考评体系标识 SET 终止日期 = ? WHERE 标识ID = ?"), {QDate(2020, 2, 2).startOfDay(), s});
+    EXPECT_FALSE(VoidScheme(d, s, QStringLiteral("1099")));
+    EXPECT_EQ(d.queryOne(QStringLiteral("SELECT 终止日期 FROM 考评体系标识 WHERE 标识ID = ?"), {s})->date(QStringLiteral("终止日期")),
+              QDate(2020, 2, 2));
+    EXPECT_EQ(text(QStringLiteral("SELECT czydh FROM 考评体系标识 WHERE 标识ID = ?"), {s}), QStringLiteral("1003"));
+    // Its items stay; a scheme that is gone is not voided.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评项目 WHERE 项目ID = ?"), {item}), 1);
+    EXPECT_FALSE(VoidScheme(d, s + 1000, QStringLiteral("1003")));
+}
+
+TEST_F(EvaluationTest, TotalsCountDirectAndGradeItemsByWeightAndLeaveValueRangeItemsOut)
+{
+    const qint64 s = addScheme(QStringLiteral("TX-01"), QStringLiteral("甲"), DeptSchemeType);
+    addItem(s, QStringLiteral("01"), QStringLiteral("直接"), 20, ScoringMode::Direct, QStringLiteral("10"));
+    const qint64 grade = addItem(s, QStringLiteral("02"), QStringLiteral("等级"), 50, ScoringMode::Grade, QStringLiteral("优'秀"));
+    addStandard(grade, 1, QStringLiteral("优'秀"), 90);
+    addStandard(grade, 2, QStringLiteral("良"), 70);
+    addItem(s, QStringLiteral("03"), QStringLiteral("没有标准的等级"), 10, ScoringMode::Grade, QStringLiteral("优"));
+    const qint64 range = addItem(s, QStringLiteral("04"), QStringLiteral("分值"), 12.5, ScoringMode::ValueRange, QStringLiteral("100"));
+    addStandard(range, 1, {}, 100, 90, 101);
+    addItem(s, QStringLiteral("05"), QStringLiteral("直接非数"), 5, ScoringMode::Direct, QStringLiteral("abc"));
+
+    const auto items = ReadItems(d, s);
+    ASSERT_EQ(items.size(), 5);
+    EXPECT_EQ(items[3].weight, QStringLiteral("12.5"));
+    EXPECT_EQ(items[0].weight, QStringLiteral("20"));
+    const Totals t = ComputeTotals(d, items);
+    EXPECT_EQ(TotalText(t.weight), QStringLiteral("97.5"));
+    EXPECT_EQ(TotalText(t.fullMarks), QStringLiteral("47")); // 20×10/100 + 50×90/100
+    EXPECT_DOUBLE_EQ(GradeFullMarks(d, grade, QStringLiteral("优'秀")), 90);
+    EXPECT_DOUBLE_EQ(GradeFullMarks(d, grade, QStringLiteral("差")), 0);
+    EXPECT_EQ(FullMarksChoices(d, grade, true), (QStringList{QStringLiteral("优'秀"), QStringLiteral("良")}));
+    EXPECT_EQ(FullMarksChoices(d, range, false), QStringList{QStringLiteral("100")});
+    EXPECT_EQ(TotalText(ComputeTotals(d, {}).fullMarks), QStringLiteral("0"));
+}
+
+TEST_F(EvaluationTest, SaveChecksRunInOrderAndNameTheFieldToFocus)
+{
+    struct Case {
+        const char *what;
+        std::function<void(ItemInput &)> change;
+        bool pickerEntries, pickerChoice;
+        QString message;
+        ItemField field;
+        bool plain;
+    };
+    const QList<Case> cases = {
+        {"number blank", [](ItemInput &i) { i.number = QStringLiteral("  "); i.name.clear(); }, false, false,
+         QStringLiteral("请输入完整！"), ItemField::Number, false},
+        {"name", [](ItemInput &i) { i.name.clear(); }, false, false, QStringLiteral("请输入完整！"), ItemField::Name, false},
+        {"description", [](ItemInput &i) { i.description = QStringLiteral(" \r\n "); }, false, false,
+         QStringLiteral("请输入完整！"), ItemField::Description, false},
+        {"weight", [](ItemInput &i) { i.weight.clear(); }, false, false, QStringLiteral("请输入完整！"), ItemField::Weight, false},
+        {"weight 12.5.3", [](ItemInput &i) { i.weight = QStringLiteral("12.5.3"); }, false, false,
+         QStringLiteral("请输入正确的权重分值！"), ItemField::Weight, false},
+        {"weight -5", [](ItemInput &i) { i.weight = QStringLiteral("-5"); }, false, false,
+         QStringLiteral("请输入正确的权重分值！"), ItemField::Weight, false},
+        {"kind", [](ItemInput &i) { i.dataType = QStringLiteral(" "); }, false, false, QStringLiteral("请选择数据类型！"),
+         ItemField::DataType, false},
+        {"kind other text", [](ItemInput &i) { i.dataType = QStringLiteral("别的"); }, false, false,
+         QStringLiteral("请选择数据类型！"), ItemField::DataType, false},
+        {"objective item", [](ItemInput &i) { i.dataCode.clear(); }, false, false, QStringLiteral("请选择数据类型！"),
+         ItemField::DataCode, false},
+        {"direct abc", [](ItemInput &i) { i.fullMarks = QStringLiteral("abc"); }, false, false, QStringLiteral("请输入满分值"),
+         ItemField::FullMarks, true},
+        {"direct empty", [](ItemInput &i) { i.fullMarks.clear(); }, false, false, QStringLiteral("请输入满分值"),
+         ItemField::FullMarks, true},
+        {"grade unpicked", [](ItemInput &i) { i.mode = ScoringMode::Grade; i.fullMarks.clear(); }, true, false,
+         QStringLiteral("请选择满分值"), ItemField::FullMarks, true},
+    };
+    for (const Case &c : cases) {
+        ItemInput in = input(QStringLiteral("01"));
+        c.change(in);
+        const auto fault = CheckItemInput(in, c.pickerEntries, c.pickerChoice);
+        ASSERT_TRUE(fault) << c.what;
+        EXPECT_EQ(fault->message, c.message) << c.what;
+        EXPECT_EQ(fault->field, c.field) << c.what;
+        EXPECT_EQ(fault->plain, c.plain) << c.what;
+    }
+    // A grade item without standards is accepted without full marks.
+    ItemInput grade = input(QStringLiteral("01"));
+    grade.mode = ScoringMode::Grade;
+    grade.fullMarks.clear();
+    EXPECT_FALSE(CheckItemInput(grade, false, false));
+    EXPECT_FALSE(CheckItemInput(input(QStringLiteral("01")), false, false));
+}
+
+TEST_F(EvaluationTest, ItemsStoreWhatTheEditorSavesAndAnUpdateKeepsTheScorerColumns)
+{
+    const qint64 s = addScheme(QStringLiteral("TX-01"), QStringLiteral("甲"), DeptSchemeType);
+    ItemInput in = input(QStringLiteral(" 01 "));
+    in.dataType = ObjectiveData;
+    in.dataCode = QStringLiteral("K-000001 维修及时率 ");
+    const qint64 id = InsertItem(d, s, in, QStringLiteral("1003"));
+    auto row = d.queryOne(QStringLiteral("SELECT * FROM 考评项目 WHERE 项目ID = ?"), {id});
+    EXPECT_EQ(row->str(QStringLiteral("项目编号")), QStringLiteral("01"));
+    EXPECT_EQ(row->str(QStringLiteral("标准描述")), QStringLiteral("  好  "));
+    EXPECT_EQ(row->str(QStringLiteral("数据名称代号")), QStringLiteral("K-000001 维修及时率"));
+    EXPECT_EQ(row->toInt(QStringLiteral("上评")), 0); // the rounds refuse NULL group weights
+    EXPECT_FALSE(row->dateTime(QStringLiteral("Updatedate")).isNull());
+
+    d.exec(QStringLiteral("UPDATE 考评项目 SET 上评 = 30, 上评权重组成 = '50|30|20' WHERE 项目ID = ?"), {id});
+    in.dataType = SubjectiveData;
+    in.mode = ScoringMode::Grade;
+    in.fullMarks.clear();
+    UpdateItem(d, id, in, QStringLiteral("1012"));
+    row = d.queryOne(QStringLiteral("SELECT * FROM 考评项目 WHERE 项目ID = ?"), {id});
+    EXPECT_EQ(row->str(QStringLiteral("标准描述")), QStringLiteral("好"));
+    EXPECT_EQ(row->str(QStringLiteral("数据名称代号")), QStringLiteral("无"));
+    EXPECT_TRUE(row->isNull(QStringLiteral("满分值")));
+    EXPECT_EQ(row->toInt(QStringLiteral("等级分值")), 1);
+    EXPECT_EQ(row->toInt(QStringLiteral("直接打分")), 0);
+    EXPECT_EQ(row->toInt(QStringLiteral("上评")), 30);
+    EXPECT_EQ(row->str(QStringLiteral("上评权重组成")), QStringLiteral("50|30|20"));
+    EXPECT_EQ(row->str(QStringLiteral("czydh")), QStringLiteral("1012"));
+
+    // An item deleted elsewhere is not written again.
+    DeleteItem(d, id);
+    EXPECT_THROW(UpdateItem(d, id, in, QStringLiteral("1012")), Refused);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评项目")), 0);
+}
+
+TEST_F(EvaluationTest, AnItemNumberIsUsedOnceWithinItsSchemeFromEitherWorkstation)
+{
+    const qint64 a = addScheme(QStringLiteral("TX-01"), QStringLiteral("甲"), DeptSchemeType);
+    const qint64 b = addScheme(QStringLiteral("TX-02"), QStringLiteral("乙"), DeptSchemeType);
+    const qint64 first = InsertItem(d, a, input(QStringLiteral("01")), QStringLiteral("1003"));
+    db::Db second = tdb.openSecond();
+    try {
+        InsertItem(second, a, input(QStringLiteral("01")), QStringLiteral("1012"));
+        FAIL() << "a second 01 in one scheme";
+    } catch (const Refused &r) {
+        EXPECT_EQ(r.message(), QStringLiteral("项目编号已经存在！"));
+    }
+    EXPECT_NO_THROW(InsertItem(second, b, input(QStringLiteral("01")), QStringLiteral("1012")));
+    const qint64 other = InsertItem(d, a, input(QStringLiteral("02")), QStringLiteral("1003"));
+    EXPECT_THROW(UpdateItem(second, other, input(QStringLiteral(" 01")), QStringLiteral("1012")), Refused);
+    EXPECT_NO_THROW(UpdateItem(d, first, input(QStringLiteral("01")), QStringLiteral("1003")));
+    // The unique index is the net under the check.
+    EXPECT_THROW(d.exec(QStringLiteral("INSERT INTO 考评项目 (标识ID, 项目编号) VALUES (?, '02')"), {a}), db::Error);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评项目 WHERE 标识ID = ?"), {a}), 2);
+}
+
+TEST_F(EvaluationTest, TheObjectiveDataListFollowsTheSchemeTypeAfterItsNoneEntry)
+{
+    for (const auto &[no, name, kind] : QList<std::tuple<QString, QString, QString>>{
+             {QStringLiteral("K-000003"), QStringLiteral("到货及时率"), QStringLiteral("供方")},
+             {QStringLiteral("K-000001"), QStringLiteral("质量合格率"), QStringLiteral("供方")},
+             {QStringLiteral("K-000002"), QStringLiteral("投诉数"), QStringLiteral("部门")}})
+        d.exec(QStringLiteral("INSERT INTO KG客观数据设置 (K编号, K名称, 对象类别, 终止日期) VALUES (?, ?, ?, ?)"),
+               {no, name, kind, no == QStringLiteral("K-000003") ? QVariant(QDate(2020, 1, 1).startOfDay()) : QVariant()});
+    d.exec(QStringLiteral("DELETE FROM KG客观数据设置 WHERE K编号 NOT IN ('K-000001', 'K-000002', 'K-000003')"));
+    EXPECT_EQ(ObjectiveDataEntries(d, SupplierSchemeType),
+              (QStringList{NoObjectiveEntry, QStringLiteral("K-000001 质量合格率"), QStringLiteral("K-000003 到货及时率")}));
+    EXPECT_EQ(ObjectiveDataEntries(d, DeptSchemeType), (QStringList{NoObjectiveEntry, QStringLiteral("K-000002 投诉数")}));
+    EXPECT_EQ(ObjectiveDataEntries(d, ContractSchemeType), QStringList{NoObjectiveEntry});
+    EXPECT_EQ(ObjectiveDataEntries(d, QStringLiteral("别的")).size(), 4);
+}
+
+TEST_F(EvaluationTest, DescriptionLinesCountBreaksAndWrapsByTheColumnWidth)
+{
+    const auto width = [](const QString &t) { return int(t.size()) * 100; }; // 100 twips a character
+    struct Case {
+        QString text;
+        int column;
+        int lines;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("短"), 1000, 1},
+        {QStringLiteral("一\r\n二\r\n三"), 1000, 3},
+        {QString(9, QLatin1Char('x')), 990, 1},   // 900 + 90 fits exactly
+        {QString(10, QLatin1Char('x')), 990, 2},  // 1090 spills into a second line
+        {QString(19, QLatin1Char('x')), 990, 3},  // 1990 = 2 × 990 + 10
+        {QStringLiteral("甲\n") + QString(30, QLatin1Char('x')), 1000, 1 + 4},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DescriptionLineCount(c.text, c.column, width), c.lines) << c.text.toStdString();
+}
+
+TEST_F(EvaluationTest, SchemeTypeCodesAndNumbersInTheirShortestForm)
+{
+    EXPECT_EQ(SchemeTypeCode(DeptSchemeType), 1);
+    EXPECT_EQ(SchemeTypeCode(PostSchemeType), 2);
+    EXPECT_EQ(SchemeTypeCode(SupplierSchemeType), 3);
+    EXPECT_EQ(SchemeTypeCode(ContractSchemeType), 4);
+    EXPECT_EQ(SchemeTypeCode(QString()), 0);
+    EXPECT_EQ(NumberText(QVariant(QStringLiteral("10.00000000"))), QStringLiteral("10"));
+    EXPECT_EQ(NumberText(QVariant(0.5)), QStringLiteral("0.5"));
+    EXPECT_EQ(NumberText(QVariant()), QString());
+    EXPECT_EQ(CodeOf(QStringLiteral("01 正式")), QStringLiteral("01"));
+    EXPECT_EQ(NameOf(QStringLiteral("S01 名 有空格")), QStringLiteral("名 有空格"));
+    EXPECT_EQ(CodeOf(QStringLiteral("无空格")), QStringLiteral("无空格"));
+}
