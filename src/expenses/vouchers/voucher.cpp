@@ -120,8 +120,18 @@ bool LoadVoucherLayout(const db::Db &db, VoucherLayout &layout, QString *message
     layout.formatId = format->toLong(QStringLiteral("ID"));
     layout.width = std::clamp(num(*format, QStringLiteral("宽")), 10.0, 2000.0);
     layout.height = std::clamp(num(*format, QStringLiteral("高")), 10.0, 2000.0);
-    const db::Params id{layout.formatId};
-    db.forEach(QStringLiteral("SELECT ID, X1, X2, Y1, Y2, W FROM 凭证自定义格式线 WHERE 格式ID = ? ORDER BY ID"), id,
+    加载格式线(db, layout);
+    加载格式文字(db, layout);
+    加载格式内容(db, layout);
+    return true;
+}
+
+void 加载格式线(const db::Db &db, VoucherLayout &layout)
+{
+    layout.lines.clear();
+    layout.columnEdges.clear();
+    layout.rowEdges.clear();
+    db.forEach(QStringLiteral("SELECT ID, X1, X2, Y1, Y2, W FROM 凭证自定义格式线 WHERE 格式ID = ? ORDER BY ID"), {layout.formatId},
                [&](const db::Row &r) {
                    LayoutLine l{num(r, QStringLiteral("X1")), num(r, QStringLiteral("Y1")), num(r, QStringLiteral("X2")),
                                 num(r, QStringLiteral("Y2")), std::clamp(r.toInt(QStringLiteral("W")), 1, 20)};
@@ -133,11 +143,20 @@ bool LoadVoucherLayout(const db::Db &db, VoucherLayout &layout, QString *message
                });
     std::sort(layout.columnEdges.begin(), layout.columnEdges.end());
     std::sort(layout.rowEdges.begin(), layout.rowEdges.end());
-    db.forEach(QStringLiteral("SELECT ID, 内容, L, T, 字体, 字号, 粗体 FROM 凭证自定义格式文字 WHERE 格式ID = ? ORDER BY ID"), id,
-               [&](const db::Row &r) { layout.texts.append(itemOf(r, false)); });
-    db.forEach(QStringLiteral("SELECT ID, 内容, L, T, W, 字体, 字号, 粗体 FROM 凭证自定义格式内容 WHERE 格式ID = ? ORDER BY ID"), id,
-               [&](const db::Row &r) { layout.fields.append(itemOf(r, true)); });
-    return true;
+}
+
+void 加载格式文字(const db::Db &db, VoucherLayout &layout)
+{
+    layout.texts.clear();
+    db.forEach(QStringLiteral("SELECT ID, 内容, L, T, 字体, 字号, 粗体 FROM 凭证自定义格式文字 WHERE 格式ID = ? ORDER BY ID"),
+               {layout.formatId}, [&](const db::Row &r) { layout.texts.append(itemOf(r, false)); });
+}
+
+void 加载格式内容(const db::Db &db, VoucherLayout &layout)
+{
+    layout.fields.clear();
+    db.forEach(QStringLiteral("SELECT ID, 内容, L, T, W, 字体, 字号, 粗体 FROM 凭证自定义格式内容 WHERE 格式ID = ? ORDER BY ID"),
+               {layout.formatId}, [&](const db::Row &r) { layout.fields.append(itemOf(r, true)); });
 }
 
 VoucherSurface BareVoucher(const VoucherLayout &layout)

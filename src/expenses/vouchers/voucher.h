@@ -44,6 +44,11 @@ struct VoucherLayout {
 // Loads the first format (lowest ID) and its own lines, texts and fields.
 // False with the message to show when the format table is missing or empty.
 bool LoadVoucherLayout(const db::Db &db, VoucherLayout &layout, QString *message);
+// The format `layout.formatId`'s lines (with the column and row edges of the
+// vertical and horizontal ones, sorted), texts and fields, each read anew.
+void 加载格式线(const db::Db &db, VoucherLayout &layout);
+void 加载格式文字(const db::Db &db, VoucherLayout &layout);
+void 加载格式内容(const db::Db &db, VoucherLayout &layout);
 
 // The installed face that stands in for a Windows face name (黑体, 宋体,
 // 微软雅黑, …): the CJK sans or serif face the system has.

@@ -166,7 +166,7 @@ void frm财务凭证打印::showEvent(QShowEvent *e)
         准备();
 }
 
-void frm财务凭证打印::准备()
+bool frm财务凭证打印::加载凭证格式()
 {
     QString message;
     try {
@@ -174,12 +174,19 @@ void frm财务凭证打印::准备()
             ui::MsgBox(message, ui::vbInformation, kTitle);
             // Closed once the opening event has run.
             QTimer::singleShot(0, this, [this] { reject(); });
-            m_prepared = true;
-            return;
+            return false;
         }
     } catch (const db::Error &e) {
         ui::MsgBox(QStringLiteral("错误号:%1 错误描述: %2").arg(e.number(), e.description()), ui::vbInformation, kTitle);
         QTimer::singleShot(0, this, [this] { reject(); });
+        return false;
+    }
+    return true;
+}
+
+void frm财务凭证打印::准备()
+{
+    if (!加载凭证格式()) {
         m_prepared = true;
         return;
     }

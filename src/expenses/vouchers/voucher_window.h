@@ -55,6 +55,9 @@ public:
     QPrinter &printer() { return *m_printer; }
 
     void 准备();
+    // Reads the layout (the first format with its lines, texts and fields);
+    // false, after saying why, when there is none: the window then closes.
+    bool 加载凭证格式();
     void 翻页(int index);
     void 填充报销凭证();
     void 打印凭证();
