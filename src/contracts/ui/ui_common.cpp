@@ -5,21 +5,45 @@
 #include "platform/ui.h"
 
 #include <QFontMetrics>
+#include <QHash>
+#include <optional>
 #include <QWidget>
 
 namespace contracts::gui {
 
 void FitCell(platform::FlexGrid *grid, int row, int col, const QFont &font, bool rowHeight)
 {
-    const QFontMetrics fm(font);
     const QString text = grid->TextMatrix(row, col);
-    const QRect box = fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, text);
-    const int width = platform::PixelsToTwipsX(box.width()) + 90;
-    if (width > grid->ColWidth(col))
-        grid->setColWidth(col, width);
+    if (text.isEmpty())
+        return;
+    // Widest line and number of lines, summed from each character's advance
+    // (kept per font), without laying the text out.
+    static QString cachedFont;
+    static QHash<char16_t, int> advances;
+    static std::optional<QFontMetrics> fm;
+    if (!fm || cachedFont != font.key()) {
+        cachedFont = font.key();
+        advances.clear();
+        fm.emplace(font);
+    }
+    int widest = 0, lines = 1, width = 0;
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('\n')) {
+            ++lines;
+            width = 0;
+            continue;
+        }
+        auto it = advances.constFind(ch.unicode());
+        if (it == advances.constEnd())
+            it = advances.insert(ch.unicode(), fm->horizontalAdvance(ch));
+        width += *it;
+        widest = qMax(widest, width);
+    }
+    const int needed = platform::PixelsToTwipsX(widest) + 90;
+    if (needed > grid->ColWidth(col))
+        grid->setColWidth(col, needed);
     if (rowHeight) {
-        const int lines = qMax(1, int(text.count(QLatin1Char('\n'))) + 1);
-        const int height = platform::PixelsToTwipsY(qMax(box.height(), fm.lineSpacing() * lines)) + 40;
+        const int height = platform::PixelsToTwipsY(fm->lineSpacing() * lines) + 40;
         if (height > grid->RowHeight(row))
             grid->setRowHeight(row, height);
     }
