@@ -2,6 +2,8 @@
 // on their log and never change a submitted one.
 #include "worklog_fixture.h"
 
+#include "worklogs/relations.h"
+
 using namespace worklogs;
 
 TEST(WorkLogPeriods, EachPeriodCoversItsDaysOnFixedDates)
@@ -145,4 +147,29 @@ TEST_F(WorkLogTest, TheRecheckerListHoldsTheDepartmentsCurrentStaff)
     EXPECT_EQ(EntryJobNo("E10 孙八"), "E10");
     EXPECT_EQ(ToggleWeather("晴转阴", "阴", true), "晴转阴阴");
     EXPECT_EQ(ToggleWeather("晴转阴晴", "晴", false), "转阴");
+}
+
+TEST_F(WorkLogTest, ViewingRelationsAreReplacedAsAWholeAndListedWhileTheirPostsExist)
+{
+    d.exec("INSERT INTO 岗位类别 (岗位类别编号, 岗位类别名称) VALUES ('X', '职员')");
+    d.exec("UPDATE 岗位信息new SET 岗位类别代号 = 'X'");
+    // A post without category is not offered.
+    d.exec("UPDATE 岗位信息new SET 岗位类别代号 = NULL WHERE 岗位代号 = 'PR3'");
+    QStringList offered;
+    for (const RelationPost &p : RelationPosts(d, "R1"))
+        offered << p.text();
+    EXPECT_EQ(offered, QStringList({"主管 [E1] 王五", "经理 [E2] 赵六"}));
+
+    const Viewer viewer{"PR1", "E1"};
+    EXPECT_FALSE(SaveRelations(d, Viewer{"", ""}, {{"PW1", "W1"}}));
+    ASSERT_TRUE(SaveRelations(d, viewer, {{"PW1", "W1"}, {"PW1", "W1"}, {"PW2", "W2"}, {"PW3", "NOBODY"}}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 工作日志查看关系"), 3);
+    const QList<ViewedRow> rows = ViewedPosts(d, viewer);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].deptName, "行政部");
+    EXPECT_EQ(rows[0].name, "张三");
+    // Another viewer's rows stay when this viewer's are replaced.
+    ASSERT_TRUE(SaveRelations(d, Viewer{"PR2", "E2"}, {{"PW1", "W1"}}));
+    ASSERT_TRUE(SaveRelations(d, viewer, {}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 工作日志查看关系"), 1);
 }
