@@ -178,6 +178,7 @@ frm预算调整单审批::frm预算调整单审批(QWidget *parent) : QWidget(pa
         ApproverPosts = QStringList{SessionPostNo};
         showNumbered(e);
     }
+    SetSheetFieldsMode(2);
     LoadPendingSheets();
     Combo1->clear();
     try {
@@ -238,10 +239,26 @@ void frm预算调整单审批::LoadPendingSheets()
     }
 }
 
+void frm预算调整单审批::SetSheetFieldsMode(int mode)
+{
+    if (mode != 1 && mode != 2)
+        return;
+    for (QLineEdit *b : {txtTZD_Number, txtTZD_SY, txtHJ[0], txtHJ[1], txtZT, txtZDR}) {
+        if (mode == 1)
+            b->clear();
+        else
+            b->setReadOnly(true);
+    }
+}
+
+QString frm预算调整单审批::GetHolderNameByPost(const QString &deptCode, const QString &postCode)
+{
+    return HolderNameByPost(db::main(), deptCode, postCode);
+}
+
 void frm预算调整单审批::ClearSheetDisplay()
 {
-    for (QLineEdit *b : {txtTZD_Number, txtTZD_SY, txtHJ[0], txtHJ[1], txtZT, txtZDR})
-        b->clear();
+    SetSheetFieldsMode(1);
     Text1->clear();
     MSFlexGrid1->setRows(1);
 }
@@ -329,7 +346,7 @@ void frm预算调整单审批::FillApproverOpinions()
             const int r = MSFlexGrid2->Rows();
             MSFlexGrid2->setRows(r + 1);
             MSFlexGrid2->setTextMatrix(r, 0, QString::number(++n));
-            MSFlexGrid2->setTextMatrix(r, 1, HolderNameByPost(db::main(), step.deptCode, step.postCode));
+            MSFlexGrid2->setTextMatrix(r, 1, GetHolderNameByPost(step.deptCode, step.postCode));
             MSFlexGrid2->setTextMatrix(r, 2, step.opinion);
             MSFlexGrid2->setTextMatrix(r, 3, QString::number(step.id));
         }
@@ -492,6 +509,7 @@ frm预算调整单查询::frm预算调整单查询(QWidget *parent) : QWidget(pa
 
     CenterFormInMdi(this);
     LoadSheetList();
+    SetSheetFieldsMode(2);
     statusPanel(StatusBar1, 2)->setText(QLatin1Char(' ') + SessionDeptName);
     statusPanel(StatusBar1, 4)->setText(QLatin1Char(' ') + SessionPostName);
 
@@ -529,8 +547,7 @@ void frm预算调整单查询::ShowSheet()
         return;
     }
     labID->clear();
-    for (QLineEdit *b : boxes())
-        b->clear();
+    SetSheetFieldsMode(1);
     const QString sheetNo = PlanNoOfItem(List1->currentItem()->text());
     try {
         if (const auto h = SheetByNo(db::main(), sheetNo)) {
@@ -542,9 +559,9 @@ void frm预算调整单查询::ShowSheet()
             txtTZD_Number->setText(h->sheetNo);
             txtTZD_SY->setText(h->reason);
             txtZDR->setText(h->writer);
-            txtZT->setText(h->state + QStringLiteral(" (") + LastStepDeptName(db::main(), h->id) + QLatin1Char(')'));
+            txtZT->setText(h->state + QStringLiteral(" (") + GetLastStepDeptName(h->id) + QLatin1Char(')'));
             txtTZD_BZ->setText(h->remark);
-            Label1->setText(DeptName(db::main(), h->deptCode) + QStringLiteral(" 预算调整单信息"));
+            Label1->setText(GetDeptName(h->deptCode) + QStringLiteral(" 预算调整单信息"));
         }
         MSFlexGrid1->clear();
         MSFlexGrid1->setFormatString(QStringLiteral("<序|<科目代码|<科目名称|<月  份|>原预算额|>当月累计余额|>调整预算额|>增减额|"));
@@ -572,6 +589,22 @@ void frm预算调整单查询::ShowSheet()
     }
     FillApproverOpinions();
 }
+
+void frm预算调整单查询::SetSheetFieldsMode(int mode)
+{
+    if (mode != 1 && mode != 2)
+        return;
+    for (QLineEdit *b : boxes()) {
+        if (mode == 1)
+            b->clear();
+        else
+            b->setReadOnly(true);
+    }
+}
+
+QString frm预算调整单查询::GetDeptName(const QString &deptNo) { return DeptName(db::main(), deptNo); }
+
+QString frm预算调整单查询::GetLastStepDeptName(qint64 sheetId) { return LastStepDeptName(db::main(), sheetId); }
 
 void frm预算调整单查询::FillApproverOpinions()
 {

@@ -60,6 +60,10 @@ public:
     void Command1_Click();
     void Command2_Click();
     void Command6_Click();
+    // A present holder's name of the post in the department, or empty.
+    QString GetHolderNameByPost(const QString &deptCode, const QString &postCode);
+    // 1 empties, 2 locks the six sheet boxes; any other mode does nothing.
+    void SetSheetFieldsMode(int mode);
 
 private:
     void decide(bool agree);
@@ -94,6 +98,11 @@ public:
     void ShowSheet();
     void FillApproverOpinions();
     void Command1_Click();
+    // 1 empties, 2 locks the ten sheet boxes; any other mode does nothing.
+    void SetSheetFieldsMode(int mode);
+    QString GetDeptName(const QString &deptNo);
+    // The department of the shown sheet's last step (by step number).
+    QString GetLastStepDeptName(qint64 sheetId);
 
 private:
     QList<QLineEdit *> boxes() const;
