@@ -10,6 +10,19 @@ QString DatabaseErrorText(const db::Error &e)
     return QString::fromUtf8("错误号：") + e.number() + QLatin1Char('\n') + QString::fromUtf8("错误描述：") + e.description();
 }
 
+QVariant AmountOrNull(const QString &text)
+{
+    const auto m = Money::parse(text.trimmed());
+    if (text.trimmed().isEmpty() || !m)
+        return QVariant(QMetaType::fromType<double>());
+    return QVariant::fromValue(*m);
+}
+
+QString AmountText(const db::Row &row, const QString &column)
+{
+    return row.isNull(column) ? QString() : row.money(column).format();
+}
+
 SaveOutcome RunSave(const db::Db &db, const QList<AttachmentItem> &attachments,
                     const std::function<void(SaveOutcome &out)> &write)
 {

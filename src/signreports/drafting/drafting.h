@@ -37,6 +37,11 @@ struct SaveOutcome {
 SaveOutcome RunSave(const db::Db &db, const QList<AttachmentItem> &attachments,
                     const std::function<void(SaveOutcome &out)> &write);
 
+// An amount box's text for a money column: NULL when empty or no amount.
+QVariant AmountOrNull(const QString &text);
+// A money column as "0.00"; "" for NULL.
+QString AmountText(const db::Row &row, const QString &column);
+
 // The error box of a failed database action.
 QString DatabaseErrorText(const db::Error &e);
 

@@ -6,18 +6,7 @@ namespace signreports {
 namespace {
 QString u8(const char *s) { return QString::fromUtf8(s); }
 
-QVariant moneyOrNull(const QString &text)
-{
-    const auto m = ParseAmount(text);
-    if (!m || text.trimmed().isEmpty())
-        return QVariant(QMetaType::fromType<double>());
-    return QVariant::fromValue(*m);
-}
 
-QString moneyText(const db::Row &r, const QString &column)
-{
-    return r.isNull(column) ? QString() : r.money(column).format();
-}
 } // namespace
 
 std::optional<Money> ParseAmount(const QString &text)
@@ -136,13 +125,13 @@ SaveOutcome SaveReduction(const db::Db &db, const ReductionEntry &e, const QStri
         if (e.longTerm) {
             db.exec(QStringLiteral("UPDATE 签报减免信息 SET ZH_ID = ?, 标准金额 = ?, OLD应收金额 = ?, 应收金额 = ?,"
                                    " 减免方式 = ?, 减免开始日期 = ?, 减免结束日期 = ?, 减免金额 = ?, 减免日期 = ? WHERE ID = ?"),
-                    {e.householdId, moneyOrNull(e.standard), moneyOrNull(e.charged), moneyOrNull(e.newAmount),
+                    {e.householdId, AmountOrNull(e.standard), AmountOrNull(e.charged), AmountOrNull(e.newAmount),
                      e.reductionKind, noDate, noDate, noMoney, e.longTermDate, lineId});
         } else {
             const Money reduced = ParseAmount(e.receivable).value_or(Money()) - ParseAmount(e.paid).value_or(Money());
             db.exec(QStringLiteral("UPDATE 签报减免信息 SET ZH_ID = ?, 标准金额 = ?, OLD应收金额 = ?, 应收金额 = ?,"
                                    " 减免方式 = ?, 减免开始日期 = ?, 减免结束日期 = ?, 减免金额 = ?, 减免日期 = ? WHERE ID = ?"),
-                    {e.householdId, noMoney, moneyOrNull(e.receivable), moneyOrNull(e.paid),
+                    {e.householdId, noMoney, AmountOrNull(e.receivable), AmountOrNull(e.paid),
                      QVariant(QMetaType::fromType<QString>()), e.firstMonth, e.lastMonth, QVariant::fromValue(reduced),
                      e.oneTimeDate, lineId});
         }
@@ -164,10 +153,10 @@ std::optional<ReductionRecord> LoadReduction(const db::Db &db, const QString &nu
     rec.reductionDate = r->date(QStringLiteral("减免日期"));
     rec.firstMonth = r->date(QStringLiteral("减免开始日期"));
     rec.lastMonth = r->date(QStringLiteral("减免结束日期"));
-    rec.standard = moneyText(*r, QStringLiteral("标准金额"));
-    rec.oldAmount = moneyText(*r, QStringLiteral("OLD应收金额"));
-    rec.newAmount = moneyText(*r, QStringLiteral("应收金额"));
-    rec.reduced = moneyText(*r, QStringLiteral("减免金额"));
+    rec.standard = AmountText(*r, QStringLiteral("标准金额"));
+    rec.oldAmount = AmountText(*r, QStringLiteral("OLD应收金额"));
+    rec.newAmount = AmountText(*r, QStringLiteral("应收金额"));
+    rec.reduced = AmountText(*r, QStringLiteral("减免金额"));
     rec.reductionKind = r->str(QStringLiteral("减免方式"));
     return rec;
 }

@@ -793,6 +793,7 @@ void SignReportFrame::fillPicker(bool reset)
             tops << bi;
         }
         TreeView1->addTopLevelItems(tops);
+        pickerFilled();
     } catch (const db::Error &e) {
         QApplication::restoreOverrideCursor();
         showError(errorText(e));

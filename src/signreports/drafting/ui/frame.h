@@ -158,6 +158,8 @@ protected:
     virtual void activated() {}
     // A household node of the picker was clicked.
     virtual void householdClicked(QTreeWidgetItem *node) {}
+    // The household tree has been filled for the estate in Combo1.
+    virtual void pickerFilled() {}
     // The picker key of the kind's households.
     virtual PickerKey pickerKey() const { return PickerKey::Household; }
     // A report the window shows: its ID and number.

@@ -1,0 +1,145 @@
+// Fee-standard adjustments: the checks, the calculation from the change log,
+// rounding by precision, and the save and its reading back.
+#include "signreport_fixture.h"
+
+#include "signreports/drafting/adjustment.h"
+
+using namespace signreports;
+
+namespace {
+
+TEST(AdjustmentRules, PrecisionRoundsHalvesAwayFromZeroAndTheChecksComeInOrder)
+{
+    struct Case {
+        const char *value;
+        int precision;
+        const char *text;
+    } cases[] = {{"2.5", 0, "3"}, {"1.25", 1, "1.3"}, {"0.125", 2, "0.13"}, {"2.4", 0, "2"}, {"0", 1, "0.0"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(FormatByPrecision(*Money::parse(U(c.value)), c.precision), U(c.text)) << c.value;
+    EXPECT_EQ(LeadingAmount(QStringLiteral("12.5x")).format(), QStringLiteral("12.50"));
+    EXPECT_TRUE(LeadingAmount(QStringLiteral(".")).isZero());
+    EXPECT_TRUE(LeadingAmount(QString()).isZero());
+
+    AdjustmentInput in{QStringLiteral("01"), QStringLiteral("01"), QStringLiteral("01"), true, QStringLiteral("2.5"), 0, kToday};
+    EXPECT_FALSE(CheckAdjustmentInput(in));
+    struct Check {
+        std::function<void(AdjustmentInput &)> change;
+        const char *message;
+    } checks[] = {
+        {[](AdjustmentInput &i) { i.estate.clear(); i.feeItem.clear(); }, "请选择管理项目（小区）"},
+        {[](AdjustmentInput &i) { i.feeItem.clear(); }, "请确定调整的项目"},
+        {[](AdjustmentInput &i) { i.nature.clear(); }, "请确定房屋性质"},
+        {[](AdjustmentInput &i) { i.amount = QStringLiteral("0.00"); }, "请输入调整后的收费标准或单价"},
+        {[](AdjustmentInput &i) { i.amount = QStringLiteral("."); }, "请输入调整后的收费标准或单价"},
+        {[](AdjustmentInput &i) { i.amount.clear(); }, "请输入调整后的收费标准或单价"},
+    };
+    for (const Check &c : checks) {
+        AdjustmentInput i = in;
+        c.change(i);
+        EXPECT_EQ(CheckAdjustmentInput(i).message, U(c.message));
+    }
+    EXPECT_EQ(CheckAdjustmentSave(QString(), 0).message, U("事由不能为空"));
+    EXPECT_EQ(CheckAdjustmentSave(QStringLiteral("x"), 0).message, U("未有调整的业户"));
+}
+
+class AdjustmentTest : public SignReportTest {
+protected:
+    qint64 building = 0;
+    qint64 room(const char *no, QVariant area, const char *nature = "01")
+    {
+        const qint64 r = d.insert(QStringLiteral("INSERT INTO 室表 (L_ID, 室, 字, 建筑面积, 房屋性质) VALUES (?, ?, ?, ?, ?)"),
+                                  {building, U(no), U("室"), area, U(nature)}, QStringLiteral("S_ID"));
+        d.exec(QStringLiteral("INSERT INTO 业主表 (S_ID, 姓名, 说明) VALUES (?, ?, ?)"), {r, U("户") + U(no), U("新进户")});
+        return r;
+    }
+    void log(qint64 r, const char *item, const char *je, const char *ss)
+    {
+        d.exec(QStringLiteral("INSERT INTO WYZJ_TZ (S_ID, TZ_LX, TZ_je, TZ_sszj) VALUES (?, ?, ?, ?)"),
+               {r, U(item), QVariant::fromValue(*Money::parse(U(je))), QVariant::fromValue(*Money::parse(U(ss)))});
+    }
+    void SetUp() override
+    {
+        SignReportTest::SetUp();
+        building = d.insert(QStringLiteral("INSERT INTO 楼表 (管理处, 地址1, 字1) VALUES ('01', '9', ?)"), {U("栋")},
+                            QStringLiteral("L_ID"));
+    }
+};
+
+TEST_F(AdjustmentTest, TheCalculationTakesOldValuesFromTheLatestLogRowOfTheRoom)
+{
+    const qint64 r101 = room("101", 1.0);
+    const qint64 r9 = room("9", QVariant(QMetaType::fromType<double>()));
+    const qint64 r10 = room("10", 98.5);
+    const qint64 shop = room("1", 10.0, "02");
+    log(r101, "01", "100", "90");
+    log(r101, "01", "120", "110"); // the latest, of the item
+    log(r10, "01", "50", "50");
+    log(r10, "02", "30", "30");    // the latest is of another item
+    AdjustmentInput in{QStringLiteral("01"), QStringLiteral("01"), QStringLiteral("01"), true, QStringLiteral("2.5"), 0, kToday};
+    const auto lines = CalculateAdjustment(d, in, {r101, r9, r10, shop});
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0].address, U("9栋9室"));
+    EXPECT_EQ(lines[0].oldStandard, QStringLiteral("0"));
+    EXPECT_EQ(lines[0].newStandard, QStringLiteral("0")); // NULL area
+    EXPECT_EQ(lines[1].address, U("9栋10室"));
+    EXPECT_EQ(lines[1].oldStandard, QStringLiteral("0"));
+    EXPECT_EQ(lines[1].newStandard, QStringLiteral("246")); // 246.25 in 元
+    EXPECT_EQ(lines[2].oldStandard, QStringLiteral("120.00"));
+    EXPECT_EQ(lines[2].oldCharged, QStringLiteral("110.00"));
+    EXPECT_EQ(lines[2].newStandard, QStringLiteral("3"));
+    EXPECT_EQ(lines[2].newCharged, QStringLiteral("3"));
+    EXPECT_EQ(lines[2].roomId, r101);
+    // A fixed amount is written as typed, whatever the precision.
+    in.unitPrice = false;
+    in.amount = QStringLiteral("50");
+    in.precision = 2;
+    EXPECT_EQ(CalculateAdjustment(d, in, {r101})[0].newStandard, QStringLiteral("50"));
+    EXPECT_TRUE(CalculateAdjustment(d, in, {shop}).isEmpty());
+}
+
+TEST_F(AdjustmentTest, ASaveStoresHeaderAndLinesAndAReSaveRewritesThem)
+{
+    d.exec(QStringLiteral("INSERT INTO 系统设置表 (名称, 值) VALUES (?, NULL)"), {U("收费标准调整签报字")});
+    const qint64 r101 = room("101", 1.0);
+    AdjustmentInput in{QStringLiteral("01"), QStringLiteral("01"), QStringLiteral("01"), true, QStringLiteral("2.5"), 0, kToday};
+    QList<AdjustmentLine> lines = CalculateAdjustment(d, in, {r101});
+    lines << AdjustmentLine{U("无名"), QString(), QStringLiteral("0"), QStringLiteral("0"), kToday, QStringLiteral("5"),
+                            QStringLiteral("5"), 0, 0};
+    AdjustmentEntry e{U("调价"), QStringLiteral("01"), U("谢文"), QStringLiteral("1021"), AdjustmentScopes()[1], kToday.addDays(5),
+                      U("01 住宅"), QStringLiteral("2.5"), UnitPriceMethod(), U("01 物业 管理费"), U("元")};
+    const SaveOutcome s = SaveAdjustment(d, e, lines, QString(), {}, kToday);
+    ASSERT_TRUE(s.saved) << s.message.toStdString();
+    EXPECT_EQ(s.number, QStringLiteral("2012-00000001"));
+    auto h = d.queryOne(QStringLiteral("SELECT * FROM 签报情况表 WHERE ID = ?"), {s.id});
+    EXPECT_EQ(h->str(QStringLiteral("签报标题")), U("只调整标准金额"));
+    EXPECT_EQ(h->str(QStringLiteral("类型详细")), U("只调整标准金额"));
+    EXPECT_EQ(h->str(QStringLiteral("收费项目")), U("01 物业 管理费"));
+    EXPECT_EQ(h->money(QStringLiteral("调整金额")).format(), QStringLiteral("2.50"));
+    EXPECT_TRUE(h->isNull(QStringLiteral("部门编号")));
+    auto rows = d.query(QStringLiteral("SELECT * FROM 签报收费标准情况表 ORDER BY ID"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].str(QStringLiteral("费用项目名称")), U("物业 管理费"));
+    EXPECT_EQ(rows[0].money(QStringLiteral("标准金额")).format(), QStringLiteral("3.00"));
+    EXPECT_EQ(rows[0].date(QStringLiteral("调整日期")), kToday);
+    EXPECT_TRUE(rows[1].isNull(QStringLiteral("业户")));
+    EXPECT_TRUE(rows[1].isNull(QStringLiteral("S_ID")));
+
+    const auto back = LoadAdjustment(d, s.id);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->entry.amount, QStringLiteral("2.5"));
+    EXPECT_EQ(back->entry.date, kToday.addDays(5));
+    ASSERT_EQ(back->lines.size(), 2);
+    EXPECT_EQ(back->lines[0].address, U("9栋101室"));
+    EXPECT_EQ(back->lines[1].name, QString());
+
+    e.reason = U("改过");
+    const SaveOutcome again = SaveAdjustment(d, e, lines.mid(0, 1), s.number, {}, kToday);
+    ASSERT_TRUE(again.saved);
+    EXPECT_EQ(again.id, s.id);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 签报收费标准情况表")).toInt(), 1);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 签报事由 FROM 签报情况表 WHERE ID = ?"), {s.id}).toString(), U("改过"));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 签报情况表")).toInt(), 1);
+}
+
+} // namespace
