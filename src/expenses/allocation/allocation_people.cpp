@@ -84,7 +84,7 @@ void DeletePayee(const db::Db &db, const QString &deptNo, qint64 id)
     db.exec(QStringLiteral("DELETE FROM 银行帐号 WHERE ID = ? AND 部门编号 = ?"), {id, deptNo});
 }
 
-QString DeptPostPerson(const db::Db &db, const QString &code, int mode, const QDate &date)
+QString 获取部门岗位人员(const db::Db &db, const QString &code, int mode, const QDate &date)
 {
     if (mode == 1)
         return db.scalar(QStringLiteral("SELECT 职能部门名称 FROM 职能部门new WHERE 职能部门编号 = ?"), {code}).toString();
@@ -117,8 +117,8 @@ QList<StatusRow> ApprovalStatus(const db::Db &db, qint64 claimId)
     for (const db::Row &r : steps) {
                    StatusRow s;
                    const QDateTime decided = r.dateTime(QStringLiteral("审批日期"));
-                   s.dept = DeptPostPerson(db, r.str(QStringLiteral("部门代号")), 1, QDate());
-                   s.approver = DeptPostPerson(db, r.str(QStringLiteral("岗位代号")), 2,
+                   s.dept = 获取部门岗位人员(db, r.str(QStringLiteral("部门代号")), 1, QDate());
+                   s.approver = 获取部门岗位人员(db, r.str(QStringLiteral("岗位代号")), 2,
                                                decided.isValid() ? decided.date() : QDate());
                    s.opinion = r.str(QStringLiteral("审批意见"));
                    s.date = decided.isValid() ? decided.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();

@@ -49,7 +49,7 @@ void DeletePayee(const db::Db &db, const QString &deptNo, qint64 id);
 // 获取部门岗位人员: mode 1 the department's name; mode 2 the holder of the
 // post on `date` (the one who entered it first among those whose tenure
 // covers it), or now when `date` is invalid; "" otherwise.
-QString DeptPostPerson(const db::Db &db, const QString &code, int mode, const QDate &date);
+QString 获取部门岗位人员(const db::Db &db, const QString &code, int mode, const QDate &date);
 
 // One row of the approval-status grid.
 struct StatusRow {

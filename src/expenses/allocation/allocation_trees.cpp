@@ -120,7 +120,7 @@ void FillAccountTree(QTreeWidget *tree, const QList<AccountEntry> &accounts)
         tree->setCurrentItem(tree->topLevelItem(0));
 }
 
-void FindParents(const db::Db &db, QTreeWidget *tree, const QString &code)
+void 寻找上级(const db::Db &db, QTreeWidget *tree, const QString &code)
 {
     const DeptRow d = readDept(db, code);
     if (!d.found)

@@ -27,7 +27,7 @@ void FillAccountTree(QTreeWidget *tree, const QList<AccountEntry> &accounts);
 // 寻找上级: adds the department `code` (key "B" + code, picture 1) under the
 // node of its current parent (open 上级部门new row), adding missing parents
 // first; a department already in the tree is not added again.
-void FindParents(const db::Db &db, QTreeWidget *tree, const QString &code);
+void 寻找上级(const db::Db &db, QTreeWidget *tree, const QString &code);
 // DataToTreeView: the departments flagged 发票领用 = 1, each under its chain
 // of current parents.
 void DataToTreeView(const db::Db &db, QTreeWidget *tree);

@@ -542,7 +542,7 @@ TEST_F(AllocTest, TreesPlaceEachNodeOnceEvenWithParentCycles)
     EXPECT_EQ(c->parent()->parent()->text(0), "A 甲部");
     EXPECT_NE(common::FindNodeByKey(&depts, "BX"), nullptr);
     EXPECT_NE(common::FindNodeByKey(&depts, "BY"), nullptr);
-    FindParents(d, &depts, "C");
+    寻找上级(d, &depts, "C");
     int total = 0;
     for (QTreeWidgetItemIterator it(&depts); *it; ++it)
         ++total;
