@@ -74,22 +74,23 @@ platform::FlexGrid *attachmentGridFor(QWidget *parent, int cols)
     return g;
 }
 
-platform::FlexGrid *reviewGridFor(QWidget *parent)
+// The review-status grid of a view: 序, 审阅人 and 审阅意见 with the reader's
+// line and the opinion, widths from the headings padded with blanks (序 with
+// `numberBlanks`), the remark and reply time in two hidden columns.
+platform::FlexGrid *reviewGridFor(QWidget *parent, int numberBlanks)
 {
     auto *g = new platform::FlexGrid(parent);
-    g->setCols(8);
     g->setRows(1);
-    g->setFixedCols(0);
-    const char *const heads[] = {"部门", "岗位", "审阅人", "", "", "意见", "审阅时间", ""};
-    for (int c = 0; c < 8; ++c) {
-        g->setTextMatrix(0, c, u(heads[c]));
+    g->setFormatString(u("序") + QString(numberBlanks, QLatin1Char(' ')) + QLatin1Char('|') + u("审阅人")
+                       + QString(48, QLatin1Char(' ')) + QLatin1Char('|') + u("审阅意见") + QString(124, QLatin1Char(' '))
+                       + QStringLiteral("||"));
+    g->setFixedRows(1);
+    g->setFixedCols(1);
+    g->setRowHeightMin(600);
+    for (int c = 0; c < 5; ++c)
         g->setColAlignmentFixed(c, platform::FlexGrid::flexAlignCenterCenter);
-    }
     g->setColWidth(3, 0);
     g->setColWidth(4, 0);
-    g->setColWidth(7, 0);
-    g->setColWidth(5, 4000);
-    g->setRowHeight(0, 375);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return g;
 }
@@ -210,7 +211,7 @@ void frmXZTavrin::buildMainView()
     rh->addWidget(makeLabel(11, u("打印意见"), review));
     rh->addWidget(makeLabel(17, u("返回"), review));
     rv->addLayout(rh);
-    m_reviewGrids[int(DeskView::Main)] = reviewGridFor(review);
+    m_reviewGrids[int(DeskView::Main)] = reviewGridFor(review, 3);
     rv->addWidget(m_reviewGrids[int(DeskView::Main)]);
     cv->addWidget(review);
     review->hide();
@@ -336,7 +337,7 @@ void frmXZTavrin::buildProcessedView()
     rh->addWidget(makeLabel(123, u("打印意见"), review, true));
     rh->addWidget(makeLabel(122, u("返回"), review, true));
     rv->addLayout(rh);
-    m_reviewGrids[int(DeskView::Processed)] = reviewGridFor(review);
+    m_reviewGrids[int(DeskView::Processed)] = reviewGridFor(review, 6);
     rv->addWidget(m_reviewGrids[int(DeskView::Processed)]);
     cv->addWidget(review);
     review->hide();
@@ -391,7 +392,7 @@ void frmXZTavrin::buildRelatedView()
     rh->addWidget(makeLabel(170, u("打印意见"), review, true));
     rh->addWidget(makeLabel(154, u("返回"), review, true));
     rv->addLayout(rh);
-    m_reviewGrids[int(DeskView::Related)] = reviewGridFor(review);
+    m_reviewGrids[int(DeskView::Related)] = reviewGridFor(review, 6);
     rv->addWidget(m_reviewGrids[int(DeskView::Related)]);
     cv->addWidget(review);
     review->hide();

@@ -220,6 +220,38 @@ QString pdfText(const QString &path)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// The review-status grids: 序, 审阅人 (the reader's line) and 审阅意见 (the
+// opinion), the remark and reply time hidden, so every approver reads the
+// others' opinions.
+TEST_F(Views, ReviewGridsShowTheReaderAndTheOpinionUnderTheirHeadings)
+{
+    const QString title = u8("审阅情况列文件");
+    const qint64 doc = makeDoc(title, u8("多级"), false, true);
+    const qint64 mine = row(doc, myPost, 1, true);
+    db().exec(u8("UPDATE XZ文件流转情况 SET 回复内容 = ? WHERE UniqueID = ?"), {u8("请财务部核实金额"), mine});
+    desk->已审阅文件刷新();
+    open(DeskList::Reviewed, title);
+    for (DeskView view : {DeskView::Main, DeskView::Processed, DeskView::Related}) {
+        const platform::FlexGrid *g = desk->viewParts(view).reviewStatus;
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->Cols(), 5);
+        EXPECT_EQ(g->TextMatrix(0, 0), u8("序"));
+        EXPECT_EQ(g->TextMatrix(0, 1), u8("审阅人"));
+        EXPECT_EQ(g->TextMatrix(0, 2), u8("审阅意见"));
+        EXPECT_EQ(g->ColWidth(3), 0);
+        EXPECT_EQ(g->ColWidth(4), 0);
+        EXPECT_GT(g->ColWidth(1), 0);
+        EXPECT_GT(g->ColWidth(2), g->ColWidth(1));
+        EXPECT_EQ(g->RowHeightMin(), 600);
+    }
+    const platform::FlexGrid *g = desk->viewParts(DeskView::Processed).reviewStatus;
+    ASSERT_GE(g->Rows(), 2);
+    bool found = false;
+    for (int r = 1; r < g->Rows(); ++r)
+        found = found || g->TextMatrix(r, 2).contains(u8("请财务部核实金额"));
+    EXPECT_TRUE(found);
+}
+
 TEST_F(Views, ApprovalResultAndBodyPrintToPdfWithoutAPrinter)
 {
     if (!QPrinterInfo::availablePrinters().isEmpty())
