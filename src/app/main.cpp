@@ -33,7 +33,9 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QIcon>
+#include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QVariantMap>
 #include <cstdio>
@@ -222,6 +224,7 @@ int main(int argc, char **argv)
 
     app::setProgramCommandLine(app::JoinArguments(args));
     useChineseCapableFont();
+    app::LoadQtTranslations();
     app::RegisterAreaScreens();
 
     auto *login = new app::frmLogin;
@@ -247,7 +250,16 @@ int main(int argc, char **argv)
                 for (QWidget *top : QApplication::topLevelWidgets())
                     if (top->isVisible())
                         w = top;
-            if (!w || !w->grab().save(file))
+            // On an X server the picture is the screen's, window manager's
+            // frame and any box on top included; elsewhere the window's own.
+            QPixmap shot;
+            if (w && QGuiApplication::platformName() == QLatin1String("xcb") && w->screen()) {
+                const QRect frame = w->frameGeometry();
+                shot = w->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+            }
+            if (w && shot.isNull())
+                shot = w->grab();
+            if (!w || !shot.save(file))
                 std::fprintf(stderr, "tavrin: no screenshot written\n");
             QCoreApplication::exit(0);
         });

@@ -5,6 +5,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <cstdio>
 
 #ifndef TAVRIN_VERSION_MAJOR
@@ -38,6 +41,22 @@ void TurnOffWebSandboxForRoot(unsigned effectiveUser)
 {
     if (effectiveUser == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+bool LoadQtTranslations()
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    bool any = false;
+    for (const char *catalogue : {"qtbase", "qtwebengine", "qtmultimedia"}) {
+        auto *t = new QTranslator(QCoreApplication::instance());
+        if (t->load(QLocale(QLocale::Chinese, QLocale::China), QString::fromLatin1(catalogue), QStringLiteral("_"), folder)) {
+            QCoreApplication::installTranslator(t);
+            any = true;
+        } else {
+            delete t;
+        }
+    }
+    return any;
 }
 
 QString UsageText()

@@ -32,6 +32,11 @@ QString JoinArguments(const QStringList &arguments);
 // user keeps it.
 void TurnOffWebSandboxForRoot(unsigned effectiveUser);
 
+// Qt's own dialogs (file, print, colour, the standard buttons) in Chinese:
+// loads Qt's simplified-Chinese translations (Debian's qt6-translations-l10n)
+// into the application. False when they are not installed.
+bool LoadQtTranslations();
+
 // What `tavrin --help` prints: the program's options, one a line.
 QString UsageText();
 

@@ -7,6 +7,7 @@
 #include "common/db.h"
 #include "common/org.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -136,6 +137,14 @@ TEST(ProgramProcess, HelpListsEveryOptionTheReadmeLists)
     for (const QString &o : std::as_const(options))
         EXPECT_TRUE(out.contains(o)) << o.toStdString() << " missing from:\n" << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("--help")));
+}
+
+// Qt's own dialogs speak Chinese once the translations are loaded.
+TEST(ProgramProcess, QtsOwnDialogsAreInChinese)
+{
+    ASSERT_TRUE(app::LoadQtTranslations()) << "qt6-translations-l10n is not installed (tools/setup installs it)";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
 }
 
 // Only the superuser has the sandbox turned off.
