@@ -177,7 +177,7 @@ frm报销单附件::frm报销单附件(QWidget *parent)
     connect(Label1[1], &QPushButton::clicked, this, [this] { 添加本地图片附件(); });
     connect(Label1[6], &QPushButton::clicked, this, [this] { 添加附件文件(); });
     connect(Label1[2], &QPushButton::clicked, this, [this] { 删除选定附件(); });
-    connect(Label1[13], &QPushButton::clicked, this, [this] { 高拍图(); });
+    connect(Label1[13], &QPushButton::clicked, this, [this] { 上传高拍仪图片(); });
     connect(MSFlexGrid3, &QListWidget::itemClicked, this, [this] {
         if (editMode())
             Label1[2]->setEnabled(MSFlexGrid3->count() > 0);
@@ -546,7 +546,7 @@ void frm报销单附件::添加本地图片附件()
     QString error;
     if (!picture.isNull()) {
         try {
-            r = StorePicture(db::main(), m_lineId, recordId, picture, ClaimUser::fromSession());
+            r = 上传附件数据(true, path, picture);
         } catch (const std::exception &e) {
             error = QString::fromUtf8(e.what());
         }
@@ -586,7 +586,7 @@ void frm报销单附件::添加附件文件()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     UploadResult r;
     try {
-        r = StoreDocumentFile(db::main(), m_lineId, recordId, path, ClaimUser::fromSession());
+        r = 上传附件数据(false, path);
     } catch (const std::exception &) {
         r = {};
     }
@@ -646,7 +646,14 @@ void frm报销单附件::打开选定附件()
     OpenAttachmentCopy(path);
 }
 
-void frm报销单附件::高拍图()
+UploadResult frm报销单附件::上传附件数据(bool isPicture, const QString &filePath, const QImage &picture)
+{
+    const qint64 recordId = currentRecordId();
+    return isPicture ? StorePicture(db::main(), m_lineId, recordId, picture, ClaimUser::fromSession())
+                     : StoreDocumentFile(db::main(), m_lineId, recordId, filePath, ClaimUser::fromSession());
+}
+
+void frm报销单附件::上传高拍仪图片()
 {
     const qint64 recordId = currentRecordId();
     if (!recordId)
@@ -662,7 +669,7 @@ void frm报销单附件::高拍图()
     QImage picture = shot.isEmpty() ? QImage() : ReadPicture(shot);
     try {
         if (!picture.isNull())
-            r = StorePicture(db::main(), m_lineId, recordId, picture, ClaimUser::fromSession());
+            r = 上传附件数据(true, shot, picture);
     } catch (const std::exception &) {
         r = {};
     }

@@ -76,7 +76,10 @@ public:
     void 添加附件文件();
     void 删除选定附件();
     void 打开选定附件();
-    void 高拍图();
+    void 上传高拍仪图片(); // "添加高拍图": a shot of the document camera
+    // Stores one picture (isPicture; `picture` read from `filePath`) or one
+    // document file for the shown attachment record.
+    UploadResult 上传附件数据(bool isPicture, const QString &filePath, const QImage &picture = QImage());
     // Whether a camera is connected (decides whether "添加高拍图" shows).
     static std::function<bool()> &cameraAvailable();
 
