@@ -17,6 +17,7 @@
 #include "common/lookups.h"
 #include "worklogs/worklog_demo.h"
 #include "attendance/attendance_demo.h"
+#include "evaluation/evaluation_demo.h"
 #include "common/schema.h"
 #include "platform/clock.h"
 
@@ -305,7 +306,7 @@ void fillOrganisation(const db::Db &db)
     for (const Staff &s : kStaff) {
         const bool worker = qstrcmp(s.no, "1018") == 0 || qstrcmp(s.no, "1023") == 0;
         rows.append({u(s.no), u(s.name), u("123456"), date(s.left), u(s.englishName), mainPostOf(s.no),
-                     worker ? u("02") : u("01"), QVariant(), u(s.no)});
+                     worker ? u("工勤人员") : u("管理人员"), QVariant(), u(s.no)});
     }
     insertRows(db, QStringLiteral("员工档案"),
                {QStringLiteral("工号"), QStringLiteral("姓名"), QStringLiteral("帐号密码"), QStringLiteral("离职日期"),
@@ -411,6 +412,7 @@ void FillDemoData(const db::Db &db)
     worklogs::FillWorkLogDemo(db);
     attendance::FillAttendanceDemo(db);
     contracts::FillContractDemo(db);
+    evaluation::FillEvaluationDemo(db);
 
     // ---- end of the areas' demo rows ------------------------------------------
 }

@@ -22,13 +22,17 @@ protected:
     db::Db d = db::main();
     ScriptedDialogs dialogs;
 
+    // Tests of the demo keep its evaluation rows; the others start without.
+    virtual bool keepDemo() const { return false; }
+
     void SetUp() override
     {
         d.transaction([&] {
             app::CreateFullSchema(d);
             app::FillDemoData(d);
-            for (const char *table : {"考评体系标识", "考评项目", "项目考评标准", "考评结果评判标准", "考评对象设置"})
-                d.exec(QStringLiteral("DELETE FROM %1").arg(QString::fromUtf8(table)));
+            if (!keepDemo())
+                for (const char *table : {"考评体系标识", "考评项目", "项目考评标准", "考评结果评判标准", "考评对象设置"})
+                    d.exec(QStringLiteral("DELETE FROM %1").arg(QString::fromUtf8(table)));
         });
     }
 

@@ -187,13 +187,13 @@ TEST_F(EvaluationTest, AnItemNumberIsUsedOnceWithinItsSchemeFromEitherWorkstatio
 
 TEST_F(EvaluationTest, TheObjectiveDataListFollowsTheSchemeTypeAfterItsNoneEntry)
 {
+    d.exec(QStringLiteral("DELETE FROM KG客观数据设置"));
     for (const auto &[no, name, kind] : QList<std::tuple<QString, QString, QString>>{
              {QStringLiteral("K-000003"), QStringLiteral("到货及时率"), QStringLiteral("供方")},
              {QStringLiteral("K-000001"), QStringLiteral("质量合格率"), QStringLiteral("供方")},
              {QStringLiteral("K-000002"), QStringLiteral("投诉数"), QStringLiteral("部门")}})
         d.exec(QStringLiteral("INSERT INTO KG客观数据设置 (K编号, K名称, 对象类别, 终止日期) VALUES (?, ?, ?, ?)"),
                {no, name, kind, no == QStringLiteral("K-000003") ? QVariant(QDate(2020, 1, 1).startOfDay()) : QVariant()});
-    d.exec(QStringLiteral("DELETE FROM KG客观数据设置 WHERE K编号 NOT IN ('K-000001', 'K-000002', 'K-000003')"));
     EXPECT_EQ(ObjectiveDataEntries(d, SupplierSchemeType),
               (QStringList{NoObjectiveEntry, QStringLiteral("K-000001 质量合格率"), QStringLiteral("K-000003 到货及时率")}));
     EXPECT_EQ(ObjectiveDataEntries(d, DeptSchemeType), (QStringList{NoObjectiveEntry, QStringLiteral("K-000002 投诉数")}));

@@ -1,0 +1,12 @@
+#include "evaluation_screens.h"
+
+#include "scheme_hub.h"
+
+namespace evaluation {
+
+void RegisterEvaluationScreens()
+{
+    gui::RegisterHub();
+}
+
+} // namespace evaluation
