@@ -216,6 +216,14 @@ void frmXZ已发文件箱::LoadDocument(qint64 fileId)
     lstAccessory->clear();
     Label1->setText(QStringLiteral("审批列表"));
     Text2->clear();
+    文件信息显示();
+    附件列表(fileId);
+    m_sheet->adjustSize();
+}
+
+void frmXZ已发文件箱::文件信息显示()
+{
+    const qint64 fileId = m_fileId;
     guarded([&] {
         const ViewedDocument v = LoadViewedDocument(db::main(), fileId);
         if (v.found) {
@@ -269,12 +277,17 @@ void frmXZ已发文件箱::LoadDocument(qint64 fileId)
             item->setData(Qt::UserRole, r.routingId);
             m_replyTexts << r.reply;
         }
+    });
+}
+
+void frmXZ已发文件箱::附件列表(qint64 fileId)
+{
+    guarded([&] {
         for (const ViewedAttachment &a : ListAttachments(db::main(), fileId)) {
             auto *item = new QListWidgetItem(a.item, lstAccessory);
             item->setData(Qt::UserRole, a.id);
         }
     });
-    m_sheet->adjustSize();
 }
 
 void frmXZ已发文件箱::openAttachment()
@@ -637,6 +650,11 @@ void frmXZ文件柜::search()
         }
         c.department = m_deptKeys[Combo2->currentIndex()];
     }
+    搜索结果刷新(c);
+}
+
+void frmXZ文件柜::搜索结果刷新(const SearchCriteria &c)
+{
     if (!c.any())
         return;
     WaitCursor wait;

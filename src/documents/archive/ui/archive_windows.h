@@ -52,6 +52,10 @@ public:
 
     void openAttachment();
     void showReply();
+    // The header, body, routing state, path and replies of FileID(); the
+    // attachments list of a document.
+    void 文件信息显示();
+    void 附件列表(qint64 fileId);
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -94,6 +98,8 @@ public:
     void 文件柜刷新(const QString &nodeKey, Period period, const QDate &date);
     void show_();   // "显示"
     void search();  // "搜索"
+    // Lists the documents that meet the criteria; none ticked does nothing.
+    void 搜索结果刷新(const SearchCriteria &c);
     void openSelected();
     void staffEnter();
     void departmentEnter();
