@@ -10,7 +10,7 @@ void RoutingBatch::reset()
     m_slots.append(Slot{});
 }
 
-void RoutingBatch::add(const QString &sql, const db::Params &params)
+void RoutingBatch::TianJiaSqlShuZu(const QString &sql, const db::Params &params)
 {
     if (m_slots.isEmpty())
         m_slots.append(Slot{});
@@ -58,7 +58,7 @@ void RoutingBatch::runIn(const db::Db &db) const
     }
 }
 
-bool RoutingBatch::run(const db::Db &db) const
+bool RoutingBatch::执行SQL(const db::Db &db) const
 {
     return RunRoutingTransaction(db, [&] { runIn(db); });
 }

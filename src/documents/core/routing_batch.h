@@ -25,9 +25,10 @@ public:
 
     // Starts again from one empty slot.
     void reset();
-    // Adds a statement (TianJiaSqlShuZu). An empty text leaves the last slot
+    // TianJiaSqlShuZu: adds a statement. An empty text leaves the last slot
     // free, and the next statement fills it.
-    void add(const QString &sql, const db::Params &params = {});
+    void TianJiaSqlShuZu(const QString &sql, const db::Params &params = {});
+    void add(const QString &sql, const db::Params &params = {}) { TianJiaSqlShuZu(sql, params); }
     // Adds a step run in order with the statements.
     void addStep(Step step);
 
@@ -45,7 +46,8 @@ public:
     // failure the transaction is rolled back, the failure is shown (number,
     // "|", description, a line break and "请重新按[同意]或[确定]按钮") and the
     // answer is false. The batch keeps its statements.
-    bool run(const db::Db &db) const;
+    bool 执行SQL(const db::Db &db) const;
+    bool run(const db::Db &db) const { return 执行SQL(db); }
 
 private:
     struct Slot {
