@@ -1,5 +1,6 @@
 #include "dayview_window.h"
 
+#include "attendance_ui.h"
 #include "attendance/planner.h"
 #include "common/db.h"
 #include "common/depttree.h"
@@ -227,12 +228,7 @@ frm员工考勤情况::frm员工考勤情况(QWidget *parent) : QWidget(parent)
     QObject::connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *n) { TreeView1_NodeClick(n); });
     QObject::connect(MSFlexGrid1, &platform::FlexGrid::Click, this, [this](int, int) { MSFlexGrid1_Click(); });
     Axis->onPunchClicked = [this](int k) { choosePunch(k); };
-    QObject::connect(Command1, &QPushButton::clicked, this, [this] {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->close();
-        else
-            close();
-    });
+    QObject::connect(Command1, &QPushButton::clicked, this, [this] { CloseScreen(this); });
     QObject::connect(Command2, &QPushButton::clicked, this, [this] {
         const int w = qMin(width() - 20, platform::TwipsToPixelsX(12345));
         const int h = qMin(height() / 2, platform::TwipsToPixelsY(6975));

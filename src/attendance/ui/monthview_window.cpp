@@ -1,5 +1,6 @@
 #include "monthview_window.h"
 
+#include "attendance_ui.h"
 #include "attendance/daydetails.h"
 #include "attendance/dayview.h"
 #include "common/connection.h"
@@ -147,12 +148,7 @@ frm员工排班及出勤情况::frm员工排班及出勤情况(QWidget *parent) 
     QObject::connect(List2, &QListWidget::itemClicked, this, [this](QListWidgetItem *it) {
         chooseMonth(it->text().toInt());
     });
-    QObject::connect(Command1, &QPushButton::clicked, this, [this] {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->close();
-        else
-            close();
-    });
+    QObject::connect(Command1, &QPushButton::clicked, this, [this] { CloseScreen(this); });
 
     resize(1000, 640);
 

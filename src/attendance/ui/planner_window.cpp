@@ -1,5 +1,6 @@
 #include "planner_window.h"
 
+#include "attendance_ui.h"
 #include "attendance/planner.h"
 #include "common/db.h"
 #include "common/lookups.h"
@@ -297,12 +298,7 @@ frm留言板::frm留言板(QWidget *parent) : QWidget(parent)
     });
     QObject::connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     QObject::connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    QObject::connect(Command3, &QPushButton::clicked, this, [this] {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->close();
-        else
-            close();
-    });
+    QObject::connect(Command3, &QPushButton::clicked, this, [this] { CloseScreen(this); });
 
     resize(1000, 660);
 

@@ -82,12 +82,7 @@ Frm工作日志查看关系设置::Frm工作日志查看关系设置(QWidget *pa
     QObject::connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *n) { nodeClick(TreeView1, n); });
     QObject::connect(TreeView2, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *n) { nodeClick(TreeView2, n); });
     QObject::connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    QObject::connect(Command1, &QPushButton::clicked, this, [this] {
-        if (QMdiSubWindow *sub = SubWindowOf(this))
-            sub->close();
-        else
-            close();
-    });
+    QObject::connect(Command1, &QPushButton::clicked, this, [this] { CloseScreen(this); });
 
     初始化选择树();
 }

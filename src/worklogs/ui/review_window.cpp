@@ -211,22 +211,13 @@ Frm经理日志::Frm经理日志(QWidget *parent) : QWidget(parent)
     QObject::connect(Option4_0, &QRadioButton::clicked, this, [this] { 阅处日志列表(MonthView1->selectedDate()); });
     QObject::connect(Option4_1, &QRadioButton::clicked, this, [this] { 阅处日志列表(MonthView1->selectedDate()); });
     QObject::connect(RenYuanGrid, &platform::FlexGrid::Click, this, [this](int, int) { RenYuanGrid_Click(); });
-    QCheckBox *checks[] = {Check1, Check2, Check3, Check4};
-    for (QCheckBox *c : checks)
-        QObject::connect(c, &QCheckBox::clicked, this, [this, c](bool on) {
-            Text6->setText(ToggleWeather(Text6->text(), c->text(), on));
-        });
+    ConnectWeatherBoxes(this, {Check1, Check2, Check3, Check4}, Text6);
     QObject::connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     QObject::connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
     QObject::connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
     QObject::connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
     QObject::connect(Command27, &QPushButton::clicked, Picture7, &QWidget::hide);
-    QObject::connect(Command5, &QPushButton::clicked, this, [this] {
-        if (QMdiSubWindow *sub = SubWindowOf(this))
-            sub->close();
-        else
-            close();
-    });
+    QObject::connect(Command5, &QPushButton::clicked, this, [this] { CloseScreen(this); });
 
     resize(1000, 660);
     const QDate today = GetServerDate();
@@ -300,10 +291,7 @@ void Frm经理日志::clearSheet()
         e->clear();
     Text3->clear();
     Text4->clear();
-    m_times->setExclusive(false);
-    for (QRadioButton *o : {Option1, Option2, Option3})
-        o->setChecked(false);
-    m_times->setExclusive(true);
+    SelectTimeOfDay(m_times, QString());
     const QDateTime now = GetServerDateTime();
     DTPicker1->setTime(now.isValid() ? now.time() : QTime(0, 0));
     DTPicker2->setDate(now.isValid() ? now.date() : QDate::currentDate());
@@ -330,10 +318,7 @@ void Frm经理日志::showLog()
         Text7->setText(log->sheet.temperature);
         Text3->setPlainText(log->sheet.findings);
         Text4->setPlainText(log->sheet.rectification);
-        m_times->setExclusive(false);
-        for (QRadioButton *o : {Option1, Option2, Option3})
-            o->setChecked(o->text() == log->sheet.timeOfDay);
-        m_times->setExclusive(true);
+        SelectTimeOfDay(m_times, log->sheet.timeOfDay);
         DTPicker1->setTime(log->checkTime.isValid() ? log->checkTime : QTime(0, 0));
         if (log->sheet.recheckDate.isValid())
             DTPicker2->setDate(log->sheet.recheckDate);

@@ -2,7 +2,13 @@
 
 #include "common/db.h"
 #include "platform/flexgrid.h"
+#include "worklogs/worklog_records.h"
 #include "worklogs/worklog_routing.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -33,6 +39,30 @@ void OnMdiActivation(QWidget *w, std::function<void()> activate)
     });
     if (area->activeSubWindow() == sub)
         QTimer::singleShot(0, w, activate);
+}
+
+void CloseScreen(QWidget *w)
+{
+    if (QMdiSubWindow *sub = SubWindowOf(w))
+        sub->close();
+    else
+        w->close();
+}
+
+void ConnectWeatherBoxes(QWidget *owner, const QList<QCheckBox *> &boxes, QLineEdit *weather)
+{
+    for (QCheckBox *c : boxes)
+        QObject::connect(c, &QCheckBox::clicked, owner, [c, weather](bool on) {
+            weather->setText(ToggleWeather(weather->text(), c->text(), on));
+        });
+}
+
+void SelectTimeOfDay(QButtonGroup *options, const QString &caption)
+{
+    options->setExclusive(false);
+    for (QAbstractButton *o : options->buttons())
+        o->setChecked(o->text() == caption);
+    options->setExclusive(true);
 }
 
 QString ErrorText(const QString &number, const QString &description)

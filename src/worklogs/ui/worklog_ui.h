@@ -4,8 +4,11 @@
 #include <QString>
 #include <functional>
 
-class QWidget;
+class QButtonGroup;
+class QCheckBox;
+class QLineEdit;
 class QMdiSubWindow;
+class QWidget;
 
 namespace platform {
 class FlexGrid;
@@ -20,6 +23,17 @@ void OnMdiActivation(QWidget *w, std::function<void()> activate);
 
 // The sub-window holding `w`, or nullptr.
 QMdiSubWindow *SubWindowOf(const QWidget *w);
+
+// Closes the window: its MDI sub-window, or itself when it has none.
+void CloseScreen(QWidget *w);
+
+// The weather boxes of a log sheet: ticking one appends its caption to the
+// weather text, unticking removes every occurrence of it.
+void ConnectWeatherBoxes(QWidget *owner, const QList<QCheckBox *> &boxes, QLineEdit *weather);
+
+// Selects the time-of-day option whose caption is `caption`; none when no
+// caption matches.
+void SelectTimeOfDay(QButtonGroup *options, const QString &caption);
 
 // "number description" of a failure, as the windows report it.
 QString ErrorText(const QString &number, const QString &description);

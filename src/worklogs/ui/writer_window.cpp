@@ -184,11 +184,7 @@ Frm小区经理日志::Frm小区经理日志(QWidget *parent) : QWidget(parent)
 
     QObject::connect(Combo3, &QComboBox::activated, this, [this] { Combo3_Click(); });
     QObject::connect(List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
-    QCheckBox *checks[] = {Check1, Check2, Check3, Check4};
-    for (QCheckBox *c : checks)
-        QObject::connect(c, &QCheckBox::clicked, this, [this, c](bool on) {
-            Text6->setText(ToggleWeather(Text6->text(), c->text(), on));
-        });
+    ConnectWeatherBoxes(this, {Check1, Check2, Check3, Check4}, Text6);
     QObject::connect(m_times, &QButtonGroup::buttonToggled, this, [this](QAbstractButton *b, bool on) {
         if (on)
             ChosenTimeOfDay = b->text();
@@ -198,12 +194,7 @@ Frm小区经理日志::Frm小区经理日志(QWidget *parent) : QWidget(parent)
     QObject::connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
     QObject::connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     QObject::connect(Command27, &QPushButton::clicked, Picture1, &QWidget::hide);
-    QObject::connect(Command5, &QPushButton::clicked, this, [this] {
-        if (QMdiSubWindow *sub = SubWindowOf(this))
-            sub->close();
-        else
-            close();
-    });
+    QObject::connect(Command5, &QPushButton::clicked, this, [this] { CloseScreen(this); });
 
     resize(980, 640);
     load();
@@ -294,10 +285,7 @@ bool Frm小区经理日志::clickDay(const QDate &day)
 
 void Frm小区经理日志::selectTimeOfDay(const QString &caption)
 {
-    m_times->setExclusive(false);
-    for (QRadioButton *o : {Option1, Option2, Option3})
-        o->setChecked(o->text() == caption);
-    m_times->setExclusive(true);
+    SelectTimeOfDay(m_times, caption);
     ChosenTimeOfDay = (caption == Option1->text() || caption == Option2->text() || caption == Option3->text())
                           ? caption
                           : QString();
