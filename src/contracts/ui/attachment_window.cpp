@@ -52,6 +52,7 @@ frm合同附件处理::frm合同附件处理(QWidget *parent) : QDialog(parent)
     Combo1->addItems({QStringLiteral("txt"), QStringLiteral("doc"), QStringLiteral("xls"), QStringLiteral("bmp"),
                       QStringLiteral("jpg"), QStringLiteral("gif")});
     Combo1->setEditText(QString());
+    Combo1->setMinimumWidth(tx(1800));
     g->addWidget(Combo1, 1, 3, 1, 2);
     ProgressBar1 = new QProgressBar(frame);
     ProgressBar1->setRange(0, 100);
@@ -250,6 +251,8 @@ void frm合同附件处理::Command3_Click()
 void RegisterAttachmentWindow()
 {
     platform::RegisterDialog(AttachmentWindowName, [] { return new frm合同附件处理; });
+    // Also as a window of its own in the main window (opened by name).
+    platform::RegisterWindow(AttachmentWindowName, [] { return new frm合同附件处理; }, true);
 }
 
 } // namespace contracts::gui

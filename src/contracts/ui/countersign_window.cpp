@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHeaderView>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -69,19 +70,27 @@ Frm合同会签::Frm合同会签(QWidget *parent) : QWidget(parent)
 {
     setObjectName(CountersignScreen);
     setWindowTitle(QStringLiteral("合同会签"));
-    resize(tx(5265 + SheetWidth + 200), 640);
+    resize(sizeHint());
 
     TreeView1 = new QTreeWidget(this);
     TreeView1->setHeaderHidden(true);
+    // Long contract names scroll rather than being cut off.
+    TreeView1->setTextElideMode(Qt::ElideNone);
+    TreeView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    TreeView1->header()->setStretchLastSection(false);
     Picture2 = new QWidget(this);
     Picture3 = new QFrame(Picture2);
     Picture3->setFrameShape(QFrame::Box);
     Picture3->setAutoFillBackground(true);
+    // The sheet's labels and boxes keep their design sizes in a 9-point font.
+    QFont sheetFont = font();
+    sheetFont.setPointSize(9);
+    Picture3->setFont(sheetFont);
 
     // The contract sheet.
     for (int i = 0; i < 12; ++i) {
-        if (i == 7 || i == 10)
-            continue;
+        if (i == 7 || i == 8 || i == 9 || i == 10)
+            continue; // several lines high, or on the signatories row
         Text1[i] = new QLineEdit(Picture3);
         Text1[i]->setReadOnly(true);
     }
@@ -137,7 +146,7 @@ Frm合同会签::Frm合同会签(QWidget *parent) : QWidget(parent)
     // The files panel.
     Frame3 = new QGroupBox(QStringLiteral("合同资料或附件"), Picture3);
     Picture4 = new QWidget(Frame3);
-    place(Picture4, 60, 210, 9405, 825);
+    place(Picture4, 60, 330, 9405, 825);
     Picture4->setAutoFillBackground(true);
     Picture4->setBackgroundRole(QPalette::Base);
     Picture7 = new QWidget(Picture4);
@@ -256,6 +265,8 @@ void Frm合同会签::setDecisionButtons(bool on)
 
 void Frm合同会签::enableDecisions(bool on) { setDecisionButtons(on); }
 
+QSize Frm合同会签::sizeHint() const { return QSize(tx(5265 + SheetWidth + 200), ty(9600)); }
+
 void Frm合同会签::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
@@ -263,6 +274,9 @@ void Frm合同会签::showEvent(QShowEvent *e)
         return;
     m_firstShow = false;
     m_subWindow = qobject_cast<QMdiSubWindow *>(parentWidget());
+    // The worklist and the sheet side by side fill the main window.
+    if (m_subWindow && !m_subWindow->isMaximized())
+        m_subWindow->showMaximized();
     QMdiArea *area = m_subWindow ? m_subWindow->mdiArea() : nullptr;
     if (!area) {
         QTimer::singleShot(0, this, [this] { Form_Activate(); });
@@ -461,6 +475,7 @@ void Frm合同会签::审批列表(const QString &contractNo)
         MSFlexGrid1->setTextMatrix(r, 5, o.agreedText);
         if (o.deptCode == SessionDeptNo && o.postCode == SessionPostNo)
             Text1_10->setPlainText(o.opinion);
+        FitRow(MSFlexGrid1, r, 1, 5, MSFlexGrid1->font(), false);
     }
     MSFlexGrid1->setColAlignment(3, platform::FlexGrid::flexAlignLeftCenter);
     MSFlexGrid1->setRedraw(true);

@@ -103,6 +103,9 @@ public:
     // The tree node of a key ("B" + department, "H" + contract), or null.
     QTreeWidgetItem *node(const QString &key) const;
 
+public:
+    QSize sizeHint() const override;
+
 protected:
     void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;

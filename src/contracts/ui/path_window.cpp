@@ -265,6 +265,8 @@ void frm合同流转路径修改::Command32_Click(int index)
 void RegisterPathWindow()
 {
     platform::RegisterDialog(PathWindowName, [] { return new frm合同流转路径修改; });
+    // Also as a window of its own in the main window (opened by name).
+    platform::RegisterWindow(PathWindowName, [] { return new frm合同流转路径修改; }, true);
 }
 
 } // namespace contracts::gui
