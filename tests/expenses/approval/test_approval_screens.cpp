@@ -566,6 +566,37 @@ TEST_F(ScreensTest, TheChequePanelTicksReturnsAndPrintsTheList)
                             + QString(60, QLatin1Char(' ')) + QStringLiteral("12.50"));
 }
 
+// A payee the bank's code page cannot write: the cashier's list is refused
+// with a message naming the claim, and no file is left behind.
+TEST_F(ScreensTest, APayeeOutsideTheBanksCodePageWritesNoFile)
+{
+    ClaimInput s;
+    s.submitted = kNow.addDays(-3);
+    s.decided = kNow.addDays(-1);
+    s.approved = 1;
+    s.lines = {{QStringLiteral("6601"), QStringLiteral("9"), QStringLiteral("0")}};
+    const qint64 id = makeClaim(s);
+    d.exec(QStringLiteral("UPDATE 报销单表 SET 付款方式 = '支票', 对方单位名称 = ? WHERE 报销单ID = ?"),
+           {QStringLiteral("Café 😀 Ltd"), id});
+    loginAs(zhao, QStringLiteral("赵六"), QStringLiteral("财务部"), QStringLiteral("会计"));
+    frm报销支付确认 pay;
+    pay.resize(1024, 720);
+    pay.Check1->setChecked(true);
+    pay.refresh();
+    auto &cheque = pay.panels[1];
+    ASSERT_EQ(cheque.grid->Rows(), 2);
+    pay.gridClick(1, 1, 1);
+    cheque.confirmButton->click();
+    ASSERT_TRUE(cheque.confirmButton->property("Tag").toString().startsWith(QStringLiteral("支票-")));
+    dialogs.clear();
+    cheque.fileButton->click();
+    EXPECT_TRUE(dialogs.shellOpened.isEmpty());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.lastText().contains(claimNoOf(id))) << dialogs.lastText().toStdString();
+    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("未生成文件"))) << dialogs.lastText().toStdString();
+    EXPECT_TRUE(folder.textFiles().isEmpty());
+}
+
 // The phrase book: nothing is overwritten before a phrase is chosen, texts
 // are stored as typed, a new phrase can be changed at once, deleting asks;
 // the desk's combo lists the user's phrases after the book closes.
