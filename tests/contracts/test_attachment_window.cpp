@@ -2,6 +2,8 @@
 // opens it: upload, open and delete files of a demo contract.
 #include "shell_fixture.h"
 
+#include "contract_dialogs.h"
+
 #include "contracts/contract_attachments.h"
 #include "contracts/ui/attachment_window.h"
 #include "contracts/ui/contract_screens.h"
@@ -24,29 +26,13 @@ protected:
         contracts::RegisterContractScreens();
         SessionEmployeeNo = QStringLiteral("1004");
     }
-    QString file(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = tdb.scratchDir() + QLatin1Char('/') + name;
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
-    }
+    QString file(const QString &name, const QByteArray &bytes) { return contracttest::ScratchFile(tdb.scratchDir(), name, bytes); }
     void open(const std::function<void(frm合同附件处理 *)> &body)
     {
-        dialogs.onExec = [&](QDialog *dlg) {
-            auto *w = dynamic_cast<frm合同附件处理 *>(dlg);
-            EXPECT_TRUE(w);
-            if (!w)
-                return 0;
-            w->show();
-            QApplication::processEvents();
-            body(w);
-            return 0;
-        };
-        platform::ExecRegisteredDialog(AttachmentWindowName, {{QStringLiteral("合同编号"), QStringLiteral("HT-2025-001")},
-                                                              {QStringLiteral("合同名称"), QStringLiteral("翠湖苑电梯维保合同")}});
-        dialogs.onExec = nullptr;
+        contracttest::RunDialog<frm合同附件处理>(dialogs, AttachmentWindowName,
+                                                 {{QStringLiteral("合同编号"), QStringLiteral("HT-2025-001")},
+                                                  {QStringLiteral("合同名称"), QStringLiteral("翠湖苑电梯维保合同")}},
+                                                 body);
     }
     void upload(frm合同附件处理 *w, const QString &path)
     {

@@ -1,4 +1,5 @@
 // The contract attachment files without a window: pieces, names, uploads.
+#include "contract_dialogs.h"
 #include "contract_fixture.h"
 
 #include "common/blob.h"
@@ -13,14 +14,7 @@ namespace {
 
 class AttachmentTest : public contracttest::ContractTest {
 protected:
-    QString file(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = tdb.scratchDir() + QLatin1Char('/') + name;
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
-    }
+    QString file(const QString &name, const QByteArray &bytes) { return contracttest::ScratchFile(tdb.scratchDir(), name, bytes); }
     static QByteArray randomBytes(int n)
     {
         QByteArray b(n, '\0');

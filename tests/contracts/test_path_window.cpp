@@ -2,6 +2,8 @@
 // screen opens it, on the demo's contracts.
 #include "shell_fixture.h"
 
+#include "contract_dialogs.h"
+
 #include "contracts/ui/contract_screens.h"
 #include "contracts/ui/path_window.h"
 #include "platform/dialogregistry.h"
@@ -23,18 +25,7 @@ protected:
     }
     void open(const QString &no, const std::function<void(frm合同流转路径修改 *)> &body)
     {
-        dialogs.onExec = [&](QDialog *dlg) {
-            auto *w = dynamic_cast<frm合同流转路径修改 *>(dlg);
-            EXPECT_TRUE(w);
-            if (!w)
-                return 0;
-            w->show();
-            QApplication::processEvents();
-            body(w);
-            return 0;
-        };
-        platform::ExecRegisteredDialog(PathWindowName, {{QStringLiteral("合同编号"), no}});
-        dialogs.onExec = nullptr;
+        contracttest::RunDialog<frm合同流转路径修改>(dialogs, PathWindowName, {{QStringLiteral("合同编号"), no}}, body);
     }
     static QStringList posts(frm合同流转路径修改 *w)
     {

@@ -1,4 +1,5 @@
 // The performance plan window, in its editing and check modes.
+#include "contract_dialogs.h"
 #include "contract_fixture.h"
 
 #include "app/demo.h"
@@ -27,21 +28,11 @@ protected:
     // `body` while it shows.
     void open(const QString &mode, const std::function<void(frm合同履行计划 *)> &body)
     {
-        dialogs.onExec = [&](QDialog *dlg) {
-            auto *w = dynamic_cast<frm合同履行计划 *>(dlg);
-            EXPECT_TRUE(w);
-            if (!w)
-                return 0;
-            w->show();
-            QApplication::processEvents();
-            body(w);
-            w->hide();
-            return 0;
-        };
-        platform::ExecRegisteredDialog(PlanWindowName, {{QStringLiteral("合同编号"), QStringLiteral("HT-1")},
-                                                        {QStringLiteral("合同名称"), QStringLiteral("电梯维保")},
-                                                        {QStringLiteral("Tag"), mode}});
-        dialogs.onExec = nullptr;
+        contracttest::RunDialog<frm合同履行计划>(dialogs, PlanWindowName,
+                                                 {{QStringLiteral("合同编号"), QStringLiteral("HT-1")},
+                                                  {QStringLiteral("合同名称"), QStringLiteral("电梯维保")},
+                                                  {QStringLiteral("Tag"), mode}},
+                                                 body);
     }
 
     QStringList stages() const

@@ -2,6 +2,8 @@
 // button 浏览合同信息, and directly with a contract of each category.
 #include "shell_fixture.h"
 
+#include "contract_dialogs.h"
+
 #include "contracts/contract_viewer.h"
 #include "contracts/ui/contract_screens.h"
 #include "contracts/ui/viewer_window.h"
@@ -27,19 +29,8 @@ protected:
     // Opens the viewer for `no` and runs `body` while it shows.
     void view(const QString &no, const std::function<void(frm合同信息浏览 *)> &body)
     {
-        dialogs.onExec = [&](QDialog *dlg) {
-            auto *w = dynamic_cast<frm合同信息浏览 *>(dlg);
-            EXPECT_TRUE(w);
-            if (!w)
-                return 0;
-            w->show();
-            QApplication::processEvents();
-            body(w);
-            return 0;
-        };
-        platform::ExecRegisteredDialog(ViewerWindowName, {{QStringLiteral("Tag"), QStringLiteral("浏览")},
-                                                          {QStringLiteral("Text1"), no}});
-        dialogs.onExec = nullptr;
+        contracttest::RunDialog<frm合同信息浏览>(
+            dialogs, ViewerWindowName, {{QStringLiteral("Tag"), QStringLiteral("浏览")}, {QStringLiteral("Text1"), no}}, body);
     }
 };
 

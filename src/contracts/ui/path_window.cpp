@@ -198,6 +198,14 @@ void frm合同流转路径修改::selectLine(int line)
     MSFlexGrid1->setColSel(MSFlexGrid1->Cols() - 1);
 }
 
+qint64 frm合同流转路径修改::currentPathId() const
+{
+    const int line = MSFlexGrid1->Row();
+    bool ok = false;
+    const qint64 id = line >= 1 && line < MSFlexGrid1->Rows() ? MSFlexGrid1->TextMatrix(line, 7).toLongLong(&ok) : 0;
+    return ok ? id : 0;
+}
+
 void frm合同流转路径修改::Command6_Click()
 {
     PathChange c;
@@ -218,9 +226,8 @@ void frm合同流转路径修改::Command6_Click()
 void frm合同流转路径修改::Command8_Click()
 {
     const int line = MSFlexGrid1->Row();
-    bool ok = false;
-    const qint64 id = line >= 1 && line < MSFlexGrid1->Rows() ? MSFlexGrid1->TextMatrix(line, 7).toLongLong(&ok) : 0;
-    if (!ok)
+    const qint64 id = currentPathId();
+    if (id == 0)
         return;
     PathChange c;
     try {
@@ -238,9 +245,8 @@ void frm合同流转路径修改::Command8_Click()
 void frm合同流转路径修改::Command32_Click(int index)
 {
     const int line = MSFlexGrid1->Row();
-    bool ok = false;
-    const qint64 id = line >= 1 && line < MSFlexGrid1->Rows() ? MSFlexGrid1->TextMatrix(line, 7).toLongLong(&ok) : 0;
-    if (!ok)
+    const qint64 id = currentPathId();
+    if (id == 0)
         return;
     PathChange c;
     try {

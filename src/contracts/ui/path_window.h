@@ -56,6 +56,8 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    // The path row ID of the selected line; 0 for none.
+    qint64 currentPathId() const;
     std::unique_ptr<common::DepartmentTree> m_tree;
 };
 
