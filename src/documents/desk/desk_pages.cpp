@@ -27,6 +27,30 @@ int TitleColumnWidth(int gridWidthTwips, int othersTwips)
     return rest > 1200 ? rest : 1200;
 }
 
+QList<int> FitColumnsBesideTitle(QList<int> widths, const QList<int> &shrinkable, int gridWidthTwips, int title)
+{
+    // Narrow in proportion; a column that reaches the floor stays there and
+    // the others give up the rest.
+    for (int round = 0; round < 8; ++round) {
+        int others = 0, flexible = 0;
+        for (int c = 0; c < widths.size(); ++c) {
+            if (c == title)
+                continue;
+            others += widths[c];
+            if (shrinkable.contains(c) && widths[c] > kNarrowestColumnTwips)
+                flexible += widths[c] - kNarrowestColumnTwips;
+        }
+        const int excess = others + 270 + kReadableTitleTwips - gridWidthTwips;
+        if (excess <= 0 || flexible <= 0)
+            break;
+        const double keep = qMax(0.0, double(flexible - excess) / flexible);
+        for (int c : shrinkable)
+            if (c != title && c >= 0 && c < widths.size() && widths[c] > kNarrowestColumnTwips)
+                widths[c] = kNarrowestColumnTwips + int((widths[c] - kNarrowestColumnTwips) * keep);
+    }
+    return widths;
+}
+
 QSize FrameSize(const QSize &panelTwips, int frameLeft, int frameTop)
 {
     return {panelTwips.width() - frameLeft - kFrameRightGap, panelTwips.height() - frameTop - kFrameBottomGap};

@@ -38,6 +38,14 @@ int TitleColumn(const QStringList &headers);
 // visible columns are `othersTwips` wide together: what is left after them
 // and 270 more when that is over 1200, else 1200.
 int TitleColumnWidth(int gridWidthTwips, int othersTwips);
+// A list read at the main window's first size: when the title would get less
+// than kReadableTitleTwips, the columns in `shrinkable` give up width in
+// proportion (none below kNarrowestColumnTwips), so that the title stays
+// readable and the link columns at the right stay in view. Returns the
+// widths (the title's left as it was; TitleColumnWidth sets it).
+constexpr int kReadableTitleTwips = 3300;
+constexpr int kNarrowestColumnTwips = 900;
+QList<int> FitColumnsBesideTitle(QList<int> widths, const QList<int> &shrinkable, int gridWidthTwips, int title);
 
 // The design of a list panel (twips): the frame's left and top; the frame
 // ends 45 before the panel's right edge and 30 above its bottom, the grid

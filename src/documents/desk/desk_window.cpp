@@ -271,6 +271,32 @@ void frmXZTavrin::buildSummary()
     m_marker->raise();
 }
 
+namespace {
+// The design's column widths: the hidden key, narrow number, clip and link
+// columns, a wide title.
+int designWidth(const ListLayout &layout, int c)
+{
+    if (c == layout.keyColumn())
+        return 0;
+    if (c == 0)
+        return 500;
+    if (c == 1 && layout.clip)
+        return 300;
+    if (c >= layout.firstAction)
+        return 800;
+    const QString &h = layout.headers[c];
+    if (h.contains(QStringLiteral("标题")))
+        return 3200;
+    if (h.contains(QStringLiteral("时间")))
+        return 2150;
+    if (h == QStringLiteral("审阅状态"))
+        return 2000;
+    if (h == QStringLiteral("编号"))
+        return 1700;
+    return 1200;
+}
+} // namespace
+
 void frmXZTavrin::buildListPanel(DeskList list, const QString &name, const QString &title)
 {
     auto *panel = new QWidget(m_content);
@@ -316,28 +342,8 @@ void frmXZTavrin::buildListPanel(DeskList list, const QString &name, const QStri
             grid->setColAlignmentFixed(c, platform::FlexGrid::flexAlignCenterCenter);
         }
     }
-    // Column widths: the hidden key, narrow number, clip and link columns,
-    // a wide title.
-    for (int c = 0; c < layout.headers.size(); ++c) {
-        int w = 1200;
-        if (c == layout.keyColumn())
-            w = 0;
-        else if (c == 0)
-            w = 500;
-        else if (c == 1 && layout.clip)
-            w = 300;
-        else if (c >= layout.firstAction)
-            w = 800;
-        else if (layout.headers[c].contains(QStringLiteral("标题")))
-            w = 3200;
-        else if (layout.headers[c].contains(QStringLiteral("时间")))
-            w = 2150;
-        else if (layout.headers[c] == QStringLiteral("审阅状态"))
-            w = 2000;
-        else if (layout.headers[c] == QStringLiteral("编号"))
-            w = 1700;
-        grid->setColWidth(c, w);
-    }
+    for (int c = 0; c < layout.headers.size(); ++c)
+        grid->setColWidth(c, designWidth(layout, c));
     grid->setRowHeightMin(kRowTwips);
     grid->setSelectionModeFlex(platform::FlexGrid::flexSelectionByRow);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -548,9 +554,21 @@ void frmXZTavrin::layoutListPanel(DeskList list)
         head->setGeometry(frame->x(), TwipsToPixelsY(60), qMax(frame->width(), head->minimumSizeHint().width()),
                           frame->y() - TwipsToPixelsY(90));
     if (!query && g->Cols() > 1) {
-        const QStringList headers = LayoutOf(list).headers;
+        const ListLayout layout = LayoutOf(list);
+        const QStringList headers = layout.headers;
         const int title = TitleColumn(headers);
         g->setColWidth(g->Cols() - 1, 0);
+        // The design's widths, narrowed where the title would not be readable.
+        QList<int> widths, shrinkable;
+        for (int c = 0; c < g->Cols(); ++c) {
+            widths << designWidth(layout, c);
+            if (c >= (layout.clip ? 2 : 1) && c < layout.firstAction && c != title)
+                shrinkable << c;
+        }
+        widths = FitColumnsBesideTitle(widths, shrinkable, PixelsToTwipsX(g->width()), title);
+        for (int c = 0; c < g->Cols() - 1; ++c)
+            if (c != title)
+                g->setColWidth(c, widths[c]);
         int others = 0;
         for (int c = 0; c <= g->Cols() - 2; ++c) {
             g->setColAlignmentFixed(c, platform::FlexGrid::flexAlignCenterCenter);

@@ -1,0 +1,68 @@
+// The screens read at the size the program opens (the main window at
+// 1024×720, the screen opened through its menu inside the MDI area): titles
+// keep a readable width, links and buttons stay in view, figures show whole.
+#include "shell_fixture.h"
+
+#include "app/areascreens.h"
+#include "documents/desk/desk_pages.h"
+#include "menu_session.h"
+#include "platform/flexgrid.h"
+#include "platform/twips.h"
+
+#include <QAbstractButton>
+
+namespace {
+
+class OpeningSizeTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        app::RegisterAreaScreens();
+    }
+    testsupport::MenuSession s;
+
+    QWidget *openAs(const QString &job, const QString &item)
+    {
+        if (!s.login(job))
+            return nullptr;
+        EXPECT_EQ(s.main()->size(), QSize(1024, 720));
+        QWidget *w = s.open(item);
+        QApplication::processEvents();
+        return w;
+    }
+};
+
+// The right edge, in twips, of the last column with a width.
+int usedWidth(const platform::FlexGrid *g)
+{
+    int right = 0, sum = 0;
+    for (int c = 0; c < g->Cols(); ++c) {
+        sum += g->ColWidth(c);
+        if (g->ColWidth(c) > 0)
+            right = sum;
+    }
+    return right;
+}
+
+TEST_F(OpeningSizeTest, DeskListsKeepTheTitleReadableAndTheLinksInView)
+{
+    QWidget *desk = openAs(QStringLiteral("1005"), QStringLiteral("办公"));
+    ASSERT_TRUE(desk);
+    auto *g = desk->findChild<platform::FlexGrid *>(QStringLiteral("grid2")); // 审批文件
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(g->isVisible());
+    const QStringList headers = [&] {
+        QStringList h;
+        for (int c = 0; c < g->Cols(); ++c)
+            h << g->TextMatrix(0, c);
+        return h;
+    }();
+    const int title = documents::desk::TitleColumn(headers);
+    ASSERT_GE(title, 0);
+    EXPECT_GE(g->ColWidth(title), documents::desk::kReadableTitleTwips);
+    EXPECT_LE(usedWidth(g), platform::PixelsToTwipsX(g->viewport()->width()))
+        << "the 操作 links need a scroll";
+}
+
+} // namespace
