@@ -263,12 +263,13 @@ QImage ReadPicture(const QString &path, QString *reason)
     return image;
 }
 
-QString PictureFilter() { return QStringLiteral("图片文件 (*.Bmp *.bmp *.BMP *.Jpg *.jpg *.JPG *.Jpeg *.jpeg *.JPEG)"); }
+// Each extension once: the file dialogs match names without regard to case.
+QString PictureFilter() { return QStringLiteral("图片文件 (*.bmp *.jpg *.jpeg)"); }
 
 QString DocumentFilter()
 {
-    return QStringLiteral("文档文件(doc) (*.doc *.Doc *.DOC);;文档文件(docx) (*.docx *.Docx *.DOCX);;"
-                          "电子表格(xls) (*.xls *.Xls *.XLS);;电子表格(xlsx) (*.xlsx *.Xlsx *.XLSX);;PDF文档(pdf) (*.pdf *.Pdf *.PDF)");
+    return QStringLiteral("文档文件(doc) (*.doc);;文档文件(docx) (*.docx);;"
+                          "电子表格(xls) (*.xls);;电子表格(xlsx) (*.xlsx);;PDF文档(pdf) (*.pdf)");
 }
 
 bool IsPictureExtension(const QString &suffix) { return pictureExtensions().contains(suffix.toLower()); }

@@ -5,6 +5,7 @@
 
 #include "expenses/attachments/attachment_records.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -203,6 +204,35 @@ TEST(AttachmentPictures, SuffixAndFilters)
     EXPECT_FALSE(IsDocumentExtension(QStringLiteral("desktop")));
     EXPECT_EQ(LeadingNumber(QStringLiteral("12a")), 12);
     EXPECT_EQ(LeadingNumber(QStringLiteral("abc")), 0);
+}
+
+// The picture and document filters list each extension once and find files
+// whatever the letter case of their extension, as the file dialogs match.
+TEST(AttachmentPictures, FiltersListEachExtensionOnceAndMatchAnyCase)
+{
+    QTemporaryDir dir;
+    for (const char *name : {"a.JPG", "b.jpeg", "c.Bmp", "d.png", "e.PDF", "f.Docx"})
+        QFile(dir.filePath(QString::fromLatin1(name))).open(QIODevice::WriteOnly);
+    auto patterns = [](const QString &filter) {
+        QStringList out;
+        for (const QString &part : filter.split(QStringLiteral(";;"))) {
+            const QString inner = part.section(QLatin1Char('('), -1).section(QLatin1Char(')'), 0, 0);
+            out += inner.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        }
+        return out;
+    };
+    for (const QString &filter : {PictureFilter(), DocumentFilter()}) {
+        const QStringList list = patterns(filter);
+        QStringList lower = list;
+        for (QString &p : lower)
+            p = p.toLower();
+        lower.removeDuplicates();
+        EXPECT_EQ(lower.size(), list.size()) << filter.toStdString();
+    }
+    const QStringList pictures = QDir(dir.path()).entryList(patterns(PictureFilter()), QDir::Files, QDir::Name);
+    EXPECT_EQ(pictures, (QStringList{QStringLiteral("a.JPG"), QStringLiteral("b.jpeg"), QStringLiteral("c.Bmp")}));
+    const QStringList documents = QDir(dir.path()).entryList(patterns(DocumentFilter()), QDir::Files, QDir::Name);
+    EXPECT_EQ(documents, (QStringList{QStringLiteral("e.PDF"), QStringLiteral("f.Docx")}));
 }
 
 } // namespace
