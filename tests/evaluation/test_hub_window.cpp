@@ -1,15 +1,10 @@
 // The scheme hub as its user meets it: from the menu 设置考评体系, inside the
 // main window, with the item editor, the totals, the void and the launchers.
-#include "evaluation_fixture.h"
+#include "hub_fixture.h"
 
-#include "evaluation/ui/evaluation_screens.h"
-#include "evaluation/ui/scheme_hub.h"
-#include "menu_session.h"
 #include "platform/dialogregistry.h"
-#include "platform/flexgrid.h"
 #include "platform/twips.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -19,30 +14,8 @@ using namespace evaluation::gui;
 
 namespace {
 
-class HubTest : public EvaluationTest {
+class ItemHubTest : public HubTest {
 protected:
-    testsupport::MenuSession session;
-
-    void SetUp() override
-    {
-        EvaluationTest::SetUp();
-        RegisterEvaluationScreens();
-    }
-    void TearDown() override { session.end(); }
-
-    Frm考评体系设置 *openHub()
-    {
-        if (!session.main() && !session.login(QStringLiteral("1003")))
-            return nullptr;
-        return dynamic_cast<Frm考评体系设置 *>(session.open(QStringLiteral("设置考评体系")));
-    }
-
-    static void clickRow(Frm考评体系设置 *w, int row)
-    {
-        w->MS1->setRow(row);
-        w->MS1_Click();
-    }
-
     static void typeItem(Frm考评体系设置 *w, const QString &number, const QString &name, const QString &weight)
     {
         w->Text1[0]->setText(number);
@@ -56,7 +29,7 @@ protected:
 
 } // namespace
 
-TEST_F(HubTest, OpensMaximisedFromTheMenuWithTheFirstSchemeItsItemsAndTotals)
+TEST_F(ItemHubTest, OpensMaximisedFromTheMenuWithTheFirstSchemeItsItemsAndTotals)
 {
     const qint64 s = addScheme(QStringLiteral("TX-01"), QStringLiteral("服务中心考核"), DeptSchemeType);
     addScheme(QStringLiteral("TX-02"), QStringLiteral("岗位考核"), PostSchemeType);
@@ -107,7 +80,7 @@ TEST_F(HubTest, OpensMaximisedFromTheMenuWithTheFirstSchemeItsItemsAndTotals)
     EXPECT_EQ(w->Cmd_Add->text(), QStringLiteral("取消新增"));
 }
 
-TEST_F(HubTest, NewItemsAreSavedInTurnAndAnEditSavesTheItemLastLoaded)
+TEST_F(ItemHubTest, NewItemsAreSavedInTurnAndAnEditSavesTheItemLastLoaded)
 {
     const qint64 s = addScheme(QStringLiteral("TX-01"), QStringLiteral("甲"), DeptSchemeType);
     Frm考评体系设置 *w = openHub();
@@ -161,7 +134,7 @@ TEST_F(HubTest, NewItemsAreSavedInTurnAndAnEditSavesTheItemLastLoaded)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评项目")), 1);
 }
 
-TEST_F(HubTest, TheDataKindAndWeightBoxesTakeOnlyWhatAnItemCanHold)
+TEST_F(ItemHubTest, TheDataKindAndWeightBoxesTakeOnlyWhatAnItemCanHold)
 {
     addScheme(QStringLiteral("TX-01"), QStringLiteral("甲"), SupplierSchemeType);
     d.exec(QStringLiteral("INSERT INTO KG客观数据设置 (K编号, K名称, 对象类别) VALUES ('K-900001', '到货及时率', '供方')"));
@@ -193,7 +166,7 @@ TEST_F(HubTest, TheDataKindAndWeightBoxesTakeOnlyWhatAnItemCanHold)
     EXPECT_EQ(weight->text(), QStringLiteral("7.5"));
 }
 
-TEST_F(HubTest, VoidingTheLastSchemeEmptiesListHeaderGridAndTotals)
+TEST_F(ItemHubTest, VoidingTheLastSchemeEmptiesListHeaderGridAndTotals)
 {
     const qint64 s = addScheme(QStringLiteral("TX-01"), QStringLiteral("甲"), DeptSchemeType);
     addItem(s, QStringLiteral("01"), QStringLiteral("卫生"), 20, ScoringMode::Direct, QStringLiteral("10"));
@@ -225,7 +198,7 @@ TEST_F(HubTest, VoidingTheLastSchemeEmptiesListHeaderGridAndTotals)
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("请选择一个体系后再新增！"));
 }
 
-TEST_F(HubTest, TheScorerSetUpGetsItsContextForASubjectiveItemOnly)
+TEST_F(ItemHubTest, TheScorerSetUpGetsItsContextForASubjectiveItemOnly)
 {
     const qint64 s = addScheme(QStringLiteral("TX-01"), QStringLiteral("甲"), PostSchemeType);
     addItem(s, QStringLiteral("01"), QStringLiteral("客观项"), 20, ScoringMode::ValueRange, QString(), ObjectiveData);
@@ -263,7 +236,7 @@ TEST_F(HubTest, TheScorerSetUpGetsItsContextForASubjectiveItemOnly)
 
 namespace {
 
-class DemoHubTest : public HubTest {
+class DemoHubTest : public ItemHubTest {
 protected:
     bool keepDemo() const override { return true; }
 };

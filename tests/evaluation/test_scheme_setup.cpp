@@ -1,6 +1,8 @@
 // Schemes, items and totals of the set-up, without windows.
 #include "evaluation_fixture.h"
 
+#include "evaluation/evaluee_setup.h"
+
 using namespace evaluation;
 
 namespace {
@@ -234,4 +236,97 @@ TEST_F(EvaluationTest, SchemeTypeCodesAndNumbersInTheirShortestForm)
     EXPECT_EQ(CodeOf(QStringLiteral("01 正式")), QStringLiteral("01"));
     EXPECT_EQ(NameOf(QStringLiteral("S01 名 有空格")), QStringLiteral("名 有空格"));
     EXPECT_EQ(CodeOf(QStringLiteral("无空格")), QStringLiteral("无空格"));
+}
+
+// ---- Headers and evaluees ------------------------------------------------------
+
+TEST_F(EvaluationTest, HeaderChecksRefuseBlankNumbersAndNamesAndANumberWithABlank)
+{
+    struct Case {
+        QString number, name, message;
+        int field;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("   "), QStringLiteral("甲"), QStringLiteral("请输入体系编号！"), 0},
+        {QStringLiteral("TX-01"), QStringLiteral(" \t"), QStringLiteral("请输入体系名称！"), 1},
+        {QStringLiteral("TX 01"), QStringLiteral("甲"), QStringLiteral("体系编号不能含有空格！"), 0},
+    };
+    for (const Case &c : cases) {
+        SchemeHeaderInput in{c.number, c.name, DeptSchemeType, {}, {}, QDate(2024, 1, 1)};
+        const auto fault = CheckSchemeHeader(in);
+        ASSERT_TRUE(fault) << c.message.toStdString();
+        EXPECT_EQ(fault->message, c.message);
+        EXPECT_EQ(fault->field, c.field);
+    }
+    EXPECT_FALSE(CheckSchemeHeader({QStringLiteral(" TX-01 "), QStringLiteral("甲"), DeptSchemeType, {}, {}, QDate()}));
+}
+
+TEST_F(EvaluationTest, ASchemeNumberBelongsToOneSchemeAndAnUpdateKeepsOwnerTypeAndCategories)
+{
+    const QString remark = QString(5000, QChar(0x5907));
+    SchemeHeaderInput in{QStringLiteral(" TX-01 "), QStringLiteral(" 季度'考核 "), PostSchemeType, QString(), remark,
+                         QDate(2024, 3, 5)};
+    const qint64 id = InsertScheme(d, in, QStringLiteral("1001"), QStringLiteral("P003"), QStringLiteral("1003"));
+    auto row = d.queryOne(QStringLiteral("SELECT * FROM 考评体系标识 WHERE 标识ID = ?"), {id});
+    EXPECT_EQ(row->str(QStringLiteral("体系编号")), QStringLiteral("TX-01"));
+    EXPECT_EQ(row->str(QStringLiteral("体系名称")), QStringLiteral("季度'考核"));
+    EXPECT_TRUE(row->isNull(QStringLiteral("考评周期要求")));
+    EXPECT_EQ(row->str(QStringLiteral("备注")), remark);
+    EXPECT_EQ(row->dateTime(QStringLiteral("启用日期")), QDate(2024, 3, 5).startOfDay());
+    EXPECT_TRUE(row->isNull(QStringLiteral("被考核岗位类别代号")));
+
+    db::Db second = tdb.openSecond();
+    try {
+        InsertScheme(second, in, QStringLiteral("1002"), QStringLiteral("P005"), QStringLiteral("1005"));
+        FAIL() << "a second TX-01";
+    } catch (const Refused &r) {
+        EXPECT_EQ(r.message(), QStringLiteral("体系编号已经存在！"));
+    }
+    const qint64 other = InsertScheme(second, {QStringLiteral("TX-02"), QStringLiteral("乙"), DeptSchemeType, {}, {}, QDate(2024, 1, 1)},
+                                      QStringLiteral("1002"), QStringLiteral("P005"), QStringLiteral("1005"));
+    EXPECT_THROW(UpdateScheme(d, other, in, QStringLiteral("1003")), Refused);
+
+    d.exec(QStringLiteral("UPDATE 考评体系标识 SET 被考核岗位类别代号 = '01,02' WHERE 标识ID = ?"), {id});
+    UpdateScheme(d, id, {QStringLiteral("TX-01A"), QStringLiteral("改名"), DeptSchemeType, QStringLiteral("每季"), QString(), QDate(2024, 4, 1)},
+                 QStringLiteral("1012"));
+    row = d.queryOne(QStringLiteral("SELECT * FROM 考评体系标识 WHERE 标识ID = ?"), {id});
+    EXPECT_EQ(row->str(QStringLiteral("体系编号")), QStringLiteral("TX-01A"));
+    EXPECT_EQ(row->str(QStringLiteral("类型")), PostSchemeType);
+    EXPECT_EQ(row->str(QStringLiteral("考评岗位代号")), QStringLiteral("P003"));
+    EXPECT_EQ(row->str(QStringLiteral("被考核岗位类别代号")), QStringLiteral("01,02"));
+    EXPECT_TRUE(row->isNull(QStringLiteral("备注")));
+    EXPECT_EQ(row->str(QStringLiteral("czydh")), QStringLiteral("1012"));
+    EXPECT_EQ(SplitCategoryCodes(row->value(QStringLiteral("被考核岗位类别代号"))), (QStringList{QStringLiteral("01"), QStringLiteral("02")}));
+    // The number freed by the rename can be taken again; a scheme gone elsewhere is not written.
+    EXPECT_NO_THROW(InsertScheme(d, in, QStringLiteral("1001"), QStringLiteral("P003"), QStringLiteral("1003")));
+    EXPECT_THROW(UpdateScheme(d, id + 1000, in, QStringLiteral("1003")), Refused);
+}
+
+TEST_F(EvaluationTest, EvalueeListsShowOnlyLiveRowsWhoseObjectsStillExist)
+{
+    const qint64 post = addScheme(QStringLiteral("GW"), QStringLiteral("岗"), PostSchemeType);
+    const qint64 sup = addScheme(QStringLiteral("GF"), QStringLiteral("供"), SupplierSchemeType);
+    const auto add = [&](qint64 s, const QString &code, const QVariant &name, bool ended = false) {
+        d.exec(QStringLiteral("INSERT INTO 考评对象设置 (体系ID, 对象编号, 对象名称, 开始日期, 终止日期) VALUES (?, ?, ?, ?, ?)"),
+               {s, code, name, QDate(2024, 1, 1).startOfDay(), ended ? QVariant(QDate(2024, 2, 1).startOfDay()) : QVariant()});
+    };
+    add(post, QStringLiteral("P006"), QStringLiteral("行政专员"));
+    add(post, QStringLiteral("P004"), QStringLiteral("秘书"));
+    add(post, QStringLiteral("P007"), QStringLiteral("人事专员"), true);
+    add(post, QStringLiteral("NOPOST"), QStringLiteral("没有的岗位"));
+    d.exec(QStringLiteral("UPDATE 岗位信息new SET 工号 = 'GONE' WHERE 岗位代号 = 'P004'"));
+    const auto posts = ReadPostEvaluees(d, post);
+    ASSERT_EQ(posts.size(), 2);
+    EXPECT_EQ(posts[0].code, QStringLiteral("P004")); // 1001 before 1002
+    EXPECT_EQ(posts[0].holder, QStringLiteral("[无]"));
+    EXPECT_EQ(posts[0].deptEntry, QStringLiteral("1001 总经理办公室"));
+    EXPECT_EQ(posts[1].holder, QStringLiteral("[李晓梅]"));
+
+    add(sup, QStringLiteral("GF001"), QStringLiteral("迅达电梯服务有限公司"));
+    add(sup, QStringLiteral("GF404"), QStringLiteral("不在供方信息"));
+    const auto suppliers = ReadSupplierEvaluees(d, sup);
+    ASSERT_EQ(suppliers.size(), 1);
+    EXPECT_EQ(suppliers[0].category, QStringLiteral("01 设备维保类"));
+    EXPECT_EQ(StaffCategoryEntries(d), (QStringList{QStringLiteral("01 管理人员"), QStringLiteral("02 工勤人员")}));
+    EXPECT_EQ(ContractTypeEntries(d).value(1), QStringLiteral("02 工程维修合同"));
 }

@@ -1,5 +1,6 @@
 #include "evaluation_screens.h"
 
+#include "header_editor.h"
 #include "scheme_hub.h"
 
 namespace evaluation {
@@ -7,6 +8,7 @@ namespace evaluation {
 void RegisterEvaluationScreens()
 {
     gui::RegisterHub();
+    gui::RegisterHeaderEditor();
 }
 
 } // namespace evaluation

@@ -23,7 +23,6 @@ namespace evaluation::gui {
 namespace {
 
 const QString AddItemCaption = QStringLiteral("新增考评项目");
-const QString CancelAddCaption = QStringLiteral("取消新增");
 const QString Yes = QStringLiteral("是");
 
 // Header texts and their design widths (blanks after the text).
@@ -434,9 +433,9 @@ double Frm考评体系设置::计算满分值(qint64 itemId, const QString &grad
 
 // ---- The item editor -------------------------------------------------------------------
 
-bool Frm考评体系设置::adding() const { return Cmd_Add->text() == CancelAddCaption; }
+bool Frm考评体系设置::adding() const { return Cmd_Add->text() == CancelNewCaption; }
 
-void Frm考评体系设置::setAdding(bool on) { Cmd_Add->setText(on ? CancelAddCaption : AddItemCaption); }
+void Frm考评体系设置::setAdding(bool on) { Cmd_Add->setText(on ? CancelNewCaption : AddItemCaption); }
 
 qint64 Frm考评体系设置::currentRowItem() const { return RowId(MS1, MS1->Row()); }
 

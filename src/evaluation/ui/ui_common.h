@@ -11,6 +11,12 @@ namespace platform { class FlexGrid; }
 
 namespace evaluation::gui {
 
+// The add buttons' captions: the caption is the add mode.
+inline const QString AddEvalueeCaption = QStringLiteral("添加");
+inline const QString CancelAddEvalueeCaption = QStringLiteral("取消添加");
+inline const QString AddNewCaption = QStringLiteral("新增");
+inline const QString CancelNewCaption = QStringLiteral("取消新增");
+
 // An information box titled with the program's name (also the error box).
 void InfoBox(const QString &text);
 // A plain box (no icon, the program's title).

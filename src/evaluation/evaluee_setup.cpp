@@ -1,0 +1,179 @@
+#include "evaluee_setup.h"
+
+#include "common/lookups.h"
+#include "common/numbering.h"
+
+namespace evaluation {
+
+namespace {
+
+QVariant nullIfEmpty(const QString &text)
+{
+    return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
+}
+
+// Refuses a number another scheme has; the caller holds the lock.
+void refuseTakenSchemeNumber(const db::Db &db, const QString &number, qint64 exceptScheme)
+{
+    if (db.queryOne(QStringLiteral("SELECT 标识ID FROM 考评体系标识 WHERE 体系编号 = ? AND 标识ID <> ?"),
+                    {number, exceptScheme}))
+        throw Refused(QStringLiteral("体系编号已经存在！"));
+}
+
+template <typename Fn> void withSchemeNumberNet(Fn fn)
+{
+    try {
+        fn();
+    } catch (const db::Error &e) {
+        if (e.isUniqueViolation())
+            throw Refused(QStringLiteral("体系编号已经存在！"));
+        throw;
+    }
+}
+
+QStringList entries(const db::Db &db, const QString &sql)
+{
+    QStringList out;
+    db.forEach(sql, {}, [&](const db::Row &r) { out << r.value(0).toString() + QLatin1Char(' ') + r.value(1).toString(); });
+    return out;
+}
+
+} // namespace
+
+std::optional<HeaderFault> CheckSchemeHeader(const SchemeHeaderInput &in)
+{
+    const QString number = in.number.trimmed();
+    if (number.isEmpty())
+        return HeaderFault{QStringLiteral("请输入体系编号！"), 0};
+    if (in.name.trimmed().isEmpty())
+        return HeaderFault{QStringLiteral("请输入体系名称！"), 1};
+    for (const QChar c : number)
+        if (c.isSpace())
+            return HeaderFault{QStringLiteral("体系编号不能含有空格！"), 0};
+    return std::nullopt;
+}
+
+qint64 InsertScheme(const db::Db &db, const SchemeHeaderInput &in, const QString &deptNo, const QString &postNo,
+                    const QString &employeeNo)
+{
+    qint64 id = 0;
+    withSchemeNumberNet([&] {
+        db.transaction([&] {
+            common::LockNumberSeries(db, SchemeNumberSeries);
+            const QString number = in.number.trimmed();
+            refuseTakenSchemeNumber(db, number, 0);
+            id = db.insert(QStringLiteral("INSERT INTO 考评体系标识 (体系编号, 体系名称, 类型, 启用日期, 考评负责部门代号,"
+                                          " 考评岗位代号, 考评周期要求, 备注, czydh, Updatedate)"
+                                          " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           {number, in.name.trimmed(), in.type, in.start.startOfDay(), deptNo, postNo,
+                            nullIfEmpty(in.cycle), nullIfEmpty(in.remark), employeeNo, common::ServerDateTime(db)},
+                           QStringLiteral("标识ID"));
+        });
+    });
+    return id;
+}
+
+void UpdateScheme(const db::Db &db, qint64 id, const SchemeHeaderInput &in, const QString &employeeNo)
+{
+    withSchemeNumberNet([&] {
+        db.transaction([&] {
+            common::LockNumberSeries(db, SchemeNumberSeries);
+            const QString number = in.number.trimmed();
+            refuseTakenSchemeNumber(db, number, id);
+            const int n = db.exec(QStringLiteral("UPDATE 考评体系标识 SET 体系编号 = ?, 体系名称 = ?, 启用日期 = ?,"
+                                                 " 考评周期要求 = ?, 备注 = ?, czydh = ?, Updatedate = ? WHERE 标识ID = ?"),
+                                  {number, in.name.trimmed(), in.start.startOfDay(), nullIfEmpty(in.cycle),
+                                   nullIfEmpty(in.remark), employeeNo, common::ServerDateTime(db), id});
+            if (n != 1)
+                throw Refused(QStringLiteral("该考评体系已经不存在！"));
+        });
+    });
+}
+
+QStringList StaffCategoryEntries(const db::Db &db)
+{
+    return entries(db, QStringLiteral("SELECT 类别码, 编码类别名称 FROM 员工工号编码规则名称 ORDER BY 类别码"));
+}
+
+QStringList PostCategoryEntries(const db::Db &db)
+{
+    return entries(db, QStringLiteral("SELECT 岗位类别编号, 岗位类别名称 FROM 岗位类别 ORDER BY 岗位类别编号"));
+}
+
+QStringList SupplierCategoryEntries(const db::Db &db)
+{
+    return entries(db, QStringLiteral("SELECT 供方类别编号, 类别名称 FROM 供方类别 ORDER BY 供方类别编号"));
+}
+
+QStringList ContractTypeEntries(const db::Db &db)
+{
+    return entries(db, QStringLiteral("SELECT 合同类型编号, 合同类型 FROM 合同类型 ORDER BY 合同类型编号"));
+}
+
+QStringList SplitCategoryCodes(const QVariant &stored)
+{
+    if (stored.isNull() || !stored.isValid())
+        return {};
+    QStringList out;
+    for (const QString &p : stored.toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
+        out << p.trimmed();
+    return out;
+}
+
+QList<EvalueeRow> ReadEvaluees(const db::Db &db, qint64 schemeId)
+{
+    QList<EvalueeRow> out;
+    db.forEach(QStringLiteral("SELECT ID, 对象编号, 对象名称 FROM 考评对象设置 WHERE 体系ID = ? AND 终止日期 IS NULL ORDER BY ID"),
+               {schemeId}, [&](const db::Row &r) {
+                   EvalueeRow e;
+                   e.id = r.toLong(QStringLiteral("ID"));
+                   e.code = r.str(QStringLiteral("对象编号"));
+                   e.name = r.str(QStringLiteral("对象名称"));
+                   e.nameNull = r.isNull(QStringLiteral("对象名称"));
+                   out.append(e);
+               });
+    return out;
+}
+
+QList<EvalueeRow> ReadSupplierEvaluees(const db::Db &db, qint64 schemeId)
+{
+    QList<EvalueeRow> out;
+    db.forEach(QStringLiteral("SELECT e.ID, e.对象编号, e.对象名称, c.供方类别编号, c.类别名称 FROM 考评对象设置 e"
+                              " JOIN 供方信息 s ON e.对象编号 = s.供应商编号"
+                              " JOIN 供方类别 c ON s.类别 = c.供方类别编号"
+                              " WHERE e.体系ID = ? AND e.终止日期 IS NULL ORDER BY e.ID"),
+               {schemeId}, [&](const db::Row &r) {
+                   EvalueeRow e;
+                   e.id = r.toLong(QStringLiteral("ID"));
+                   e.code = r.str(QStringLiteral("对象编号"));
+                   e.name = r.str(QStringLiteral("对象名称"));
+                   e.nameNull = r.isNull(QStringLiteral("对象名称"));
+                   e.category = r.str(QStringLiteral("供方类别编号")) + QLatin1Char(' ') + r.str(QStringLiteral("类别名称"));
+                   out.append(e);
+               });
+    return out;
+}
+
+QList<EvalueeRow> ReadPostEvaluees(const db::Db &db, qint64 schemeId)
+{
+    QList<EvalueeRow> out;
+    db.forEach(QStringLiteral("SELECT e.ID, e.对象编号, e.对象名称, d.职能部门编号, d.职能部门名称, s.姓名 FROM 考评对象设置 e"
+                              " JOIN 岗位信息new p ON e.对象编号 = p.岗位代号"
+                              " JOIN 职能部门new d ON p.职能部门代号 = d.职能部门编号"
+                              " LEFT JOIN 员工档案 s ON p.工号 = s.工号"
+                              " WHERE e.体系ID = ? AND e.终止日期 IS NULL ORDER BY d.职能部门编号, e.ID"),
+               {schemeId}, [&](const db::Row &r) {
+                   EvalueeRow e;
+                   e.id = r.toLong(QStringLiteral("ID"));
+                   e.code = r.str(QStringLiteral("对象编号"));
+                   e.name = r.str(QStringLiteral("对象名称"));
+                   e.deptName = r.str(QStringLiteral("职能部门名称"));
+                   e.deptEntry = r.str(QStringLiteral("职能部门编号")) + QLatin1Char(' ') + e.deptName;
+                   e.holder = r.isNull(QStringLiteral("姓名")) ? QStringLiteral("[无]")
+                                                               : QLatin1Char('[') + r.str(QStringLiteral("姓名")) + QLatin1Char(']');
+                   out.append(e);
+               });
+    return out;
+}
+
+} // namespace evaluation

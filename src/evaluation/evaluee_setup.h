@@ -1,0 +1,70 @@
+// Scheme headers and evaluees as the header editor and its four frames keep
+// them.
+//
+// What it guarantees: a header save is one transaction that refuses, writing
+// nothing, a blank or blank-containing 体系编号 or one another scheme has
+// (checked under the scheme table's numbering lock); each frame's 确定 writes
+// its rows (and, for posts, the staff-category choice) in one transaction;
+// the post re-synchronisation is one transaction. Dates are the server's.
+#pragma once
+
+#include "scheme_setup.h"
+
+#include <QDate>
+
+namespace evaluation {
+
+// ---- Headers -------------------------------------------------------------------
+
+struct SchemeHeaderInput {
+    QString number, name, type, cycle, remark;
+    QDate start;
+};
+
+// "请输入体系编号！", "请输入体系名称！" or a number with a blank inside; the
+// field to focus is 0 (number) or 1 (name).
+struct HeaderFault {
+    QString message;
+    int field = 0;
+};
+std::optional<HeaderFault> CheckSchemeHeader(const SchemeHeaderInput &in);
+
+// A new scheme owned by a department and post; returns its 标识ID.
+// Refused("体系编号已经存在！") when another scheme has the number.
+qint64 InsertScheme(const db::Db &db, const SchemeHeaderInput &in, const QString &deptNo, const QString &postNo,
+                    const QString &employeeNo);
+// The header of an existing scheme (owner, type, staff categories and void
+// date stay). Refused when it is gone or the number is taken.
+void UpdateScheme(const db::Db &db, qint64 id, const SchemeHeaderInput &in, const QString &employeeNo);
+
+// The lines of the lookup lists: code, a blank, name.
+QStringList StaffCategoryEntries(const db::Db &db);    // 员工工号编码规则名称
+QStringList PostCategoryEntries(const db::Db &db);     // 岗位类别
+QStringList SupplierCategoryEntries(const db::Db &db); // 供方类别
+QStringList ContractTypeEntries(const db::Db &db);     // 合同类型
+
+// The codes of a stored staff-category choice ("01,02" → {"01", "02"}).
+QStringList SplitCategoryCodes(const QVariant &stored);
+
+// ---- Evaluees ------------------------------------------------------------------
+
+// One listed evaluee: its record id and the texts of its grid columns.
+struct EvalueeRow {
+    qint64 id = 0;
+    QString code, name; // 对象编号, 对象名称 ("" when NULL)
+    bool nameNull = false;
+    QString category;   // suppliers: 供方类别编号 + " " + 类别名称
+    QString deptName;   // posts: 职能部门名称
+    QString deptEntry;  // posts: 职能部门编号 + " " + 职能部门名称
+    QString holder;     // posts: "[" + 姓名 + "]" or "[无]"
+};
+
+// The live evaluees of a department or contract scheme, by ID.
+QList<EvalueeRow> ReadEvaluees(const db::Db &db, qint64 schemeId);
+// The live evaluees of a supplier scheme whose supplier and category exist.
+QList<EvalueeRow> ReadSupplierEvaluees(const db::Db &db, qint64 schemeId);
+// The live evaluees of a post scheme whose post and department exist, by
+// department.
+QList<EvalueeRow> ReadPostEvaluees(const db::Db &db, qint64 schemeId);
+
+} // namespace evaluation

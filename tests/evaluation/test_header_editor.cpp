@@ -1,0 +1,204 @@
+// The scheme header editor: a new scheme from 新增体系 (modeless, beside the
+// hub), an existing one from 体系查看 (modal) with its evaluees, and the
+// department picker tree.
+#include "hub_fixture.h"
+
+#include "evaluation/ui/header_editor.h"
+#include "common/depttree.h"
+#include "platform/screens.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+using namespace evaluation;
+using namespace evaluation::gui;
+
+namespace {
+
+class HeaderEditorTest : public HubTest {
+protected:
+    Frm考评体系名称设置 *openNew(Frm考评体系设置 *hub)
+    {
+        hub->Command1->click();
+        QApplication::processEvents();
+        QMdiSubWindow *sub = session.mdi()->activeSubWindow();
+        return sub ? dynamic_cast<Frm考评体系名称设置 *>(sub->widget()) : nullptr;
+    }
+
+    void view(Frm考评体系设置 *hub, int line, const std::function<void(Frm考评体系名称设置 *)> &body)
+    {
+        hub->List1->setCurrentRow(line);
+        whileModal<Frm考评体系名称设置>([&] { hub->Command5->click(); }, body);
+    }
+
+    void addEvaluee(qint64 scheme, const QString &code, const QVariant &name)
+    {
+        d.exec(QStringLiteral("INSERT INTO 考评对象设置 (体系ID, 对象编号, 对象名称, 开始日期) VALUES (?, ?, ?, ?)"),
+               {scheme, code, name, QDate(2024, 1, 1).startOfDay()});
+    }
+};
+
+} // namespace
+
+TEST_F(HeaderEditorTest, ANewSchemeIsSavedOnceAddedToTheHubAndThenUpdatedInPlace)
+{
+    addScheme(QStringLiteral("TX-01"), QStringLiteral("甲"), DeptSchemeType);
+    Frm考评体系设置 *hub = openHub();
+    ASSERT_TRUE(hub);
+    Frm考评体系名称设置 *w = openNew(hub);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->Option1[0]->isEnabled());
+    EXPECT_FALSE(w->Frame1[0]->isEnabled());
+    EXPECT_TRUE(w->Frame1[0]->isVisible());
+    w->Option1[1]->click();
+    EXPECT_TRUE(w->Frame1[1]->isVisible());
+    EXPECT_FALSE(w->Frame1[0]->isVisible());
+
+    struct Case {
+        QString number, name, message;
+    };
+    for (const Case &c : QList<Case>{{QStringLiteral("  "), QStringLiteral("乙"), QStringLiteral("请输入体系编号！")},
+                                     {QStringLiteral("TX-02"), QStringLiteral(" "), QStringLiteral("请输入体系名称！")},
+                                     {QStringLiteral("TX 02"), QStringLiteral("乙"), QStringLiteral("体系编号不能含有空格！")},
+                                     {QStringLiteral("TX-01"), QStringLiteral("乙"), QStringLiteral("体系编号已经存在！")}}) {
+        w->Text1[0]->setText(c.number);
+        w->Text1[1]->setText(c.name);
+        w->Command1->click();
+        EXPECT_EQ(dialogs.lastText(), c.message);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评体系标识")), 1);
+        EXPECT_FALSE(w->Frame1[1]->isEnabled());
+    }
+    w->Text1[0]->setText(QStringLiteral(" TX-02 "));
+    w->Text1[1]->setText(QStringLiteral(" 管理岗位考核 "));
+    w->DTP1->setDate(QDate(2024, 7, 1));
+    w->Command1->click();
+    const qint64 id = d.scalar(QStringLiteral("SELECT 标识ID FROM 考评体系标识 WHERE 体系编号 = 'TX-02'")).toLongLong();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(w->property("Tag").toString(), QString::number(id));
+    auto row = d.queryOne(QStringLiteral("SELECT * FROM 考评体系标识 WHERE 标识ID = ?"), {id});
+    EXPECT_EQ(row->str(QStringLiteral("类型")), PostSchemeType);
+    EXPECT_EQ(row->str(QStringLiteral("考评岗位代号")), QStringLiteral("P003"));
+    EXPECT_EQ(row->str(QStringLiteral("考评负责部门代号")), QStringLiteral("1001"));
+    EXPECT_EQ(row->dateTime(QStringLiteral("启用日期")), QDate(2024, 7, 1).startOfDay());
+    ASSERT_EQ(hub->List1->count(), 2);
+    EXPECT_EQ(hub->List1->item(1)->text(), QStringLiteral("TX-02 管理岗位考核"));
+    EXPECT_EQ(hub->List1->item(1)->data(Qt::UserRole).toLongLong(), id);
+    // Saved: the type is fixed, the frames open, the post frame's lists loaded
+    // and, with no evaluee, the frame waits for one.
+    EXPECT_FALSE(w->Option1[1]->isEnabled());
+    EXPECT_TRUE(w->Frame1[1]->isEnabled());
+    EXPECT_EQ(w->List2->count(), 2);
+    EXPECT_EQ(w->Combo1->itemText(0), QStringLiteral("无"));
+    EXPECT_EQ(w->Command8->text(), QStringLiteral("取消添加"));
+    EXPECT_TRUE(w->Command9->isEnabled());
+
+    w->Text1[1]->setText(QStringLiteral("管理岗位季度考核"));
+    w->Command1->click();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评体系标识")), 2);
+    EXPECT_EQ(hub->List1->item(1)->text(), QStringLiteral("TX-02 管理岗位季度考核"));
+    EXPECT_EQ(text(QStringLiteral("SELECT 体系名称 FROM 考评体系标识 WHERE 标识ID = ?"), {id}), QStringLiteral("管理岗位季度考核"));
+}
+
+TEST_F(HeaderEditorTest, ClosingTheHubBeforeTheNewSchemeIsSavedLosesNothing)
+{
+    Frm考评体系设置 *hub = openHub();
+    ASSERT_TRUE(hub);
+    Frm考评体系名称设置 *w = openNew(hub);
+    ASSERT_TRUE(w);
+    hub->Command6->click(); // 退出
+    QApplication::processEvents();
+    EXPECT_FALSE(platform::ScreenRegistry::instance().instanceOf(HubScreen));
+    w->Text1[0]->setText(QStringLiteral("TX-09"));
+    w->Text1[1]->setText(QStringLiteral("孤立保存"));
+    w->Command1->click();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评体系标识 WHERE 体系编号 = 'TX-09'")), 1);
+    EXPECT_TRUE(w->Frame1[0]->isEnabled());
+    // Opened again, the hub lists it.
+    hub = openHub();
+    ASSERT_TRUE(hub);
+    EXPECT_EQ(hub->List1->count(), 1);
+}
+
+TEST_F(HeaderEditorTest, ViewingASchemeShowsItsHeaderCategoriesAndEvaluees)
+{
+    const qint64 dept = addScheme(QStringLiteral("BM-01"), QStringLiteral("部门"), DeptSchemeType);
+    const qint64 post = addScheme(QStringLiteral("GW-01"), QStringLiteral("岗位"), PostSchemeType);
+    const qint64 sup = addScheme(QStringLiteral("GF-01"), QStringLiteral("供方"), SupplierSchemeType);
+    const qint64 con = addScheme(QStringLiteral("HT-01"), QStringLiteral("合同"), ContractSchemeType);
+    d.exec(QStringLiteral("UPDATE 考评体系标识 SET 被考核岗位类别代号 = '02', 考评周期要求 = '每季' WHERE 标识ID = ?"), {post});
+    addEvaluee(post, QStringLiteral("P006"), QStringLiteral("行政专员"));
+    addEvaluee(sup, QStringLiteral("GF001"), QStringLiteral("迅达电梯服务有限公司"));
+    addEvaluee(con, QStringLiteral("02 工程维修合同"), QVariant(QMetaType(QMetaType::QString)));
+    Frm考评体系设置 *hub = openHub();
+    ASSERT_TRUE(hub);
+
+    view(hub, 0, [&](Frm考评体系名称设置 *w) {
+        EXPECT_EQ(w->Text1[0]->text(), QStringLiteral("BM-01"));
+        EXPECT_TRUE(w->Option1[0]->isChecked());
+        EXPECT_FALSE(w->Option1[0]->isEnabled());
+        EXPECT_EQ(w->DTP1->date(), QDate(2024, 1, 1));
+        // No evaluee: one waiting row with the picker on its name cell.
+        EXPECT_EQ(w->MSFlexGrid1->Rows(), 2);
+        EXPECT_EQ(w->Command3->text(), QStringLiteral("取消添加"));
+        EXPECT_FALSE(w->Command5->isEnabled());
+        EXPECT_TRUE(w->Command6->isVisible());
+    });
+    view(hub, 1, [&](Frm考评体系名称设置 *w) {
+        EXPECT_TRUE(w->Frame1[1]->isVisible());
+        EXPECT_EQ(w->Text4->toPlainText(), QStringLiteral("每季"));
+        ASSERT_EQ(w->List2->count(), 2);
+        EXPECT_EQ(w->List2->item(0)->checkState(), Qt::Unchecked);
+        EXPECT_EQ(w->List2->item(1)->checkState(), Qt::Checked);
+        ASSERT_EQ(w->MSFlexGrid2->Rows(), 2);
+        EXPECT_EQ(w->MSFlexGrid2->TextMatrix(1, 1), QStringLiteral("行政人事部"));
+        EXPECT_EQ(w->MSFlexGrid2->TextMatrix(1, 3), QStringLiteral("行政专员[李晓梅]"));
+        EXPECT_EQ(w->MSFlexGrid2->TextMatrix(1, 4), QStringLiteral("1002 行政人事部"));
+        EXPECT_FALSE(w->Command9->isEnabled());
+        EXPECT_EQ(w->MSFlexGrid2->ColWidth(4), 0);
+    });
+    view(hub, 2, [&](Frm考评体系名称设置 *w) {
+        ASSERT_EQ(w->MSFlexGrid3->Rows(), 2);
+        EXPECT_EQ(w->MSFlexGrid3->TextMatrix(1, 1), QStringLiteral("01 设备维保类"));
+        EXPECT_EQ(w->MSFlexGrid3->TextMatrix(1, 2), QStringLiteral("GF001 迅达电梯服务有限公司"));
+        EXPECT_FALSE(w->Command13->isEnabled());
+        EXPECT_EQ(w->Combo6->count(), 2);
+        EXPECT_EQ(w->Combo8->itemText(0), QStringLiteral("01 保洁服务合同"));
+    });
+    view(hub, 3, [&](Frm考评体系名称设置 *w) {
+        ASSERT_EQ(w->MSFlexGrid4->Rows(), 2);
+        EXPECT_EQ(w->MSFlexGrid4->TextMatrix(1, 1), QStringLiteral("02 工程维修合同"));
+        EXPECT_EQ(w->MSFlexGrid4->TextMatrix(1, 2), QString());
+        // Editing the header rewrites the hub's line.
+        w->Text1[1]->setText(QStringLiteral("合同考评"));
+        w->Command1->click();
+    });
+    EXPECT_EQ(hub->List1->item(3)->text(), QStringLiteral("HT-01 合同考评"));
+    EXPECT_EQ(hub->List1->count(), 4);
+}
+
+TEST_F(HeaderEditorTest, TheDepartmentTreeHoldsDepartmentsOnlyAndHandsAPickToThePostFrame)
+{
+    addScheme(QStringLiteral("GW-01"), QStringLiteral("岗位"), PostSchemeType);
+    Frm考评体系设置 *hub = openHub();
+    ASSERT_TRUE(hub);
+    view(hub, 0, [&](Frm考评体系名称设置 *w) {
+        ASSERT_GT(w->TreeView1->topLevelItemCount(), 0);
+        QTreeWidgetItem *top = w->TreeView1->topLevelItem(0);
+        EXPECT_EQ(top->text(0), QStringLiteral("10 华庭物业管理有限公司"));
+        EXPECT_EQ(top->data(0, common::NodeKeyRole).toString(), QStringLiteral("$10"));
+        // The ended 市场拓展部 is not offered.
+        EXPECT_TRUE(w->TreeView1->findItems(QStringLiteral("1006"), Qt::MatchStartsWith | Qt::MatchRecursive).isEmpty());
+        EXPECT_FALSE(w->TreeView1->findItems(QStringLiteral("100803 丽景湾服务中心"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+        w->Command7->click();
+        EXPECT_TRUE(w->TreeView1->isVisible());
+        const auto office = w->TreeView1->findItems(QStringLiteral("1002 行政人事部"), Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(office.size(), 1);
+        w->TreeView1_NodeClick(office[0]);
+        EXPECT_EQ(w->Text2->text(), QStringLiteral("1002 行政人事部"));
+        EXPECT_FALSE(w->TreeView1->isVisible());
+        w->Command7->click();
+        w->Command7->click();
+        EXPECT_FALSE(w->TreeView1->isVisible());
+        EXPECT_EQ(w->Text2->text(), QStringLiteral("1002 行政人事部"));
+    });
+}
