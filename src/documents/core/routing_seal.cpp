@@ -78,7 +78,7 @@ QString SealMissingOnApproveText(const QString &sealName)
          + QStringLiteral("选择[否]将要等待系统管理员把相应印章设置好，然后您才能完成这个文件的审批");
 }
 
-SealStepOutcome SetSealStep(const db::Db &db, RoutingBatch &batch, qint64 documentId, const QString &sealName,
+SealStepOutcome 设置盖章环节(const db::Db &db, RoutingBatch &batch, qint64 documentId, const QString &sealName,
                             bool sending, const QDateTime &now)
 {
     if (const auto seal = FindSealInUse(db, sealName)) {

@@ -56,7 +56,12 @@ QString SealMissingOnApproveText(const QString &sealName);
 // step to the batch. When it is missing: sending says so (OK box) and
 // answers None; approving asks whether to go on without the seal (Yes: None,
 // No: Wait).
-SealStepOutcome SetSealStep(const db::Db &db, RoutingBatch &batch, qint64 documentId, const QString &sealName,
-                            bool sending, const QDateTime &now);
+SealStepOutcome 设置盖章环节(const db::Db &db, RoutingBatch &batch, qint64 documentId, const QString &sealName,
+                         bool sending, const QDateTime &now);
+inline SealStepOutcome SetSealStep(const db::Db &db, RoutingBatch &batch, qint64 documentId, const QString &sealName,
+                                   bool sending, const QDateTime &now)
+{
+    return 设置盖章环节(db, batch, documentId, sealName, sending, now);
+}
 
 } // namespace documents

@@ -624,13 +624,13 @@ bool SaveOpinion(const db::Db &db, const Approver &user, qint64 documentId, qint
     return true;
 }
 
-void RequestLookBack(const db::Db &db, qint64 documentId, const QDateTime &now)
+void 要求回看处理(const db::Db &db, qint64 documentId, const QDateTime &now)
 {
     db.exec(QStringLiteral("UPDATE XZ文件流转情况 SET 要求回看日期 = ?, 回看日期 = NULL WHERE 文件ID = ? AND 回复日期 IS NOT NULL"),
             {now, documentId});
 }
 
-bool IsWithdrawn(const db::Db &db, qint64 documentId)
+bool 文件撤销(const db::Db &db, qint64 documentId)
 {
     const auto r = db.queryOne(QStringLiteral("SELECT 撤销日期 FROM XZ文件记录 WHERE UniqueID = ?"), {documentId});
     return !r || !r->isNull(QStringLiteral("撤销日期"));
@@ -653,7 +653,7 @@ bool WithdrawalRestricted(const db::Db &db)
     return ok && v == 1.0;
 }
 
-bool CanReReview(const db::Db &db, int step, qint64 documentId, int aux)
+bool 可以重新审阅(const db::Db &db, int step, qint64 documentId, int aux)
 {
     const int m = aux != 0 ? step : step + 1;
     if (db.queryOne(QStringLiteral("SELECT UniqueID FROM XZ文件流转情况 WHERE 文件ID = ? AND 顺序 = ? AND 回复日期 IS NULL LIMIT 1"),
@@ -665,20 +665,20 @@ bool CanReReview(const db::Db &db, int step, qint64 documentId, int aux)
     return mx.isValid() && !mx.isNull() && mx.toInt() == step;
 }
 
-bool SingleStageAgreed(const db::Db &db, qint64 documentId)
+bool 单级审批同意(const db::Db &db, qint64 documentId)
 {
     return db.scalar(QStringLiteral("SELECT COUNT(UniqueID) FROM XZ文件流转情况 WHERE 文件ID = ? AND 是否同意 = 0 AND 是否主送 = 1"),
                      {documentId}).toLongLong() == 0;
 }
 
-bool AddedReviewersAnswered(const db::Db &db, qint64 documentId, int step, const QString &jobNo)
+bool 添加审阅人是否回复(const db::Db &db, qint64 documentId, int step, const QString &jobNo)
 {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM XZ文件流转情况 WHERE 文件ID = ? AND 顺序 = ? AND 附加顺序 IS NOT NULL"
                                     " AND 回复日期 IS NULL AND CzyDH = ?"),
                      {documentId, step, jobNo}).toLongLong() == 0;
 }
 
-QList<int> OwnAuxiliarySteps(const db::Db &db, qint64 documentId, const QStringList &posts)
+QList<int> 获取本人辅审主流程(const db::Db &db, qint64 documentId, const QStringList &posts)
 {
     QList<int> out;
     if (posts.isEmpty())

@@ -64,10 +64,12 @@ bool SaveOpinion(const db::Db &db, const Approver &user, qint64 documentId, qint
                  const QString &opinion, const QString &heading = QStringLiteral("回复意见："));
 
 // 要求回看处理: asks every answered row of the document to look again.
-void RequestLookBack(const db::Db &db, qint64 documentId, const QDateTime &now);
+void 要求回看处理(const db::Db &db, qint64 documentId, const QDateTime &now);
+inline void RequestLookBack(const db::Db &db, qint64 documentId, const QDateTime &now) { return 要求回看处理(db, documentId, now); }
 
 // 文件撤销: true when the document is withdrawn or no longer exists.
-bool IsWithdrawn(const db::Db &db, qint64 documentId);
+bool 文件撤销(const db::Db &db, qint64 documentId);
+inline bool IsWithdrawn(const db::Db &db, qint64 documentId) { return 文件撤销(db, documentId); }
 // 查询是否已经审批: whether any routing row of the document was answered.
 bool HasAnswers(const db::Db &db, qint64 documentId);
 // 查询撤销设置: the '文件撤回' setting (值 = 1) restricts withdrawal to
@@ -75,13 +77,17 @@ bool HasAnswers(const db::Db &db, qint64 documentId);
 bool WithdrawalRestricted(const db::Db &db);
 // 可以重新审阅: whether the user may still take back the opinion given at
 // step `step` (auxiliary number `aux`).
-bool CanReReview(const db::Db &db, int step, qint64 documentId, int aux);
+bool 可以重新审阅(const db::Db &db, int step, qint64 documentId, int aux);
+inline bool CanReReview(const db::Db &db, int step, qint64 documentId, int aux) { return 可以重新审阅(db, step, documentId, aux); }
 // 单级审批同意: no main-recipient row of the document disagreed.
-bool SingleStageAgreed(const db::Db &db, qint64 documentId);
+bool 单级审批同意(const db::Db &db, qint64 documentId);
+inline bool SingleStageAgreed(const db::Db &db, qint64 documentId) { return 单级审批同意(db, documentId); }
 // 添加审阅人是否回复: no auxiliary row the user added at `step` is pending.
-bool AddedReviewersAnswered(const db::Db &db, qint64 documentId, int step, const QString &jobNo);
+bool 添加审阅人是否回复(const db::Db &db, qint64 documentId, int step, const QString &jobNo);
+inline bool AddedReviewersAnswered(const db::Db &db, qint64 documentId, int step, const QString &jobNo) { return 添加审阅人是否回复(db, documentId, step, jobNo); }
 // 获取本人辅审主流程: the distinct step numbers of the user's auxiliary rows.
-QList<int> OwnAuxiliarySteps(const db::Db &db, qint64 documentId, const QStringList &posts);
+QList<int> 获取本人辅审主流程(const db::Db &db, qint64 documentId, const QStringList &posts);
+inline QList<int> OwnAuxiliarySteps(const db::Db &db, qint64 documentId, const QStringList &posts) { return 获取本人辅审主流程(db, documentId, posts); }
 // ContractFinish: passes an ended contract-bound document's outcome to
 // 合同信息. Failures are ignored (the document keeps its outcome).
 void ContractFinish(const db::Db &db, qint64 documentId, const QDateTime &now);

@@ -128,7 +128,7 @@ int WriteDocumentPictures(const db::Db &db, qint64 documentId, const QString &te
     return written;
 }
 
-DeskSendResult SendDraftFromDesk(const db::Db &db, qint64 documentId, bool withRecipient)
+DeskSendResult 发送草稿(const db::Db &db, qint64 documentId, bool withRecipient)
 {
     DeskSendResult out;
     const auto path = db.query(QStringLiteral("SELECT 部门, 岗位, 顺序, 是否主送 FROM XZ文件流转路径 WHERE 文件ID = ?"
@@ -224,7 +224,7 @@ DeskSendResult SendDraftFromDesk(const db::Db &db, qint64 documentId, bool withR
     return out;
 }
 
-bool DeleteDraft(const db::Db &db, qint64 documentId)
+bool 删除草稿(const db::Db &db, qint64 documentId)
 {
     if (ui::MsgBox(QStringLiteral("确认要删除这个文件?"), ui::vbYesNo) != ui::vbYes)
         return false;

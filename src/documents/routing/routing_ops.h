@@ -36,11 +36,16 @@ struct DeskSendResult {
 // 发送草稿: only a draft still unsent (checked in the transaction); the
 // placeholders are filled from the stored draft. `withRecipient` fills the
 // four recipient placeholders from 收件岗位.
-DeskSendResult SendDraftFromDesk(const db::Db &db, qint64 documentId, bool withRecipient = true);
+DeskSendResult 发送草稿(const db::Db &db, qint64 documentId, bool withRecipient = true);
+inline DeskSendResult SendDraftFromDesk(const db::Db &db, qint64 documentId, bool withRecipient = true)
+{
+    return 发送草稿(db, documentId, withRecipient);
+}
 
 // 删除草稿: after the question, deletes an unsent draft with its
 // attachments, path and pictures in one transaction. True when deleted.
-bool DeleteDraft(const db::Db &db, qint64 documentId);
+bool 删除草稿(const db::Db &db, qint64 documentId);
+inline bool DeleteDraft(const db::Db &db, qint64 documentId) { return 删除草稿(db, documentId); }
 
 // 文件撤回 (Label2_Click): asks, then withdraws the document: 撤销, dates,
 // ended; its pending rows go. Checked at the click: still in flow, not

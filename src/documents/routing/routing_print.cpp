@@ -45,7 +45,7 @@ QList<OpinionLine> OpinionLines(const platform::FlexGrid *grid)
     return out;
 }
 
-QString OpinionTemplate(const db::Db &db) { return setting(db, QStringLiteral("行政回复意见模板")); }
+QString 意见打印模板获取(const db::Db &db) { return setting(db, QStringLiteral("行政回复意见模板")); }
 
 bool PrintReviewerLines(const db::Db &db)
 {
@@ -58,7 +58,7 @@ bool PrintReviewerLines(const db::Db &db)
     return !(ok && n == 1.0);
 }
 
-QString ApprovalStatusText(const db::Db &db, qint64 documentId)
+QString 打印文件审批结果(const db::Db &db, qint64 documentId)
 {
     const auto d = db.queryOne(QStringLiteral("SELECT 结束日期, 撤销日期, 是否同意, 审批文件 FROM XZ文件记录 WHERE UniqueID = ?"),
                                {documentId});
@@ -78,7 +78,7 @@ QString ApprovalStatusText(const db::Db &db, qint64 documentId)
     return d->toInt(QStringLiteral("是否同意")) ? QStringLiteral("审批通过") : QStringLiteral("审批未通过");
 }
 
-QString FillOpinionTemplate(const db::Db &db, qint64 documentId, const QString &templ, const QList<OpinionLine> &lines,
+QString 回复意见生成(const db::Db &db, qint64 documentId, const QString &templ, const QList<OpinionLine> &lines,
                             PrintMode mode, bool reviewerLines, const QString &userName)
 {
     const auto d = db.queryOne(QStringLiteral("SELECT XZ文件记录.编号, XZ文件记录.文件标题, XZ文件记录.发送日期, XZ文件记录.是否同意,"
@@ -126,7 +126,7 @@ QString FillOpinionTemplate(const db::Db &db, qint64 documentId, const QString &
     return out;
 }
 
-double WidestDiv(const QString &html, QString *widestTag)
+double 获取最大宽度(const QString &html, QString *widestTag)
 {
     static const QRegularExpression width(QStringLiteral("width:\\s*([0-9]+(?:\\.[0-9]+)?)\\s*(cm|mm|px|in|pt)?"),
                                           QRegularExpression::CaseInsensitiveOption);
