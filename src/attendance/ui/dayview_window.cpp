@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -41,7 +42,7 @@ void departmentFailure(const db::Error &e)
 
 // ---- The axis -------------------------------------------------------------------
 
-PunchAxis::PunchAxis(QWidget *parent) : QWidget(parent) { setMinimumHeight(150); }
+PunchAxis::PunchAxis(QWidget *parent) : QWidget(parent) { setMinimumHeight(130); }
 
 void PunchAxis::setPunches(const QList<Punch> &punches)
 {
@@ -70,7 +71,7 @@ QRect PunchAxis::tagRect(int k) const
     const QStringList hm = m_punches[k].time.split(QLatin1Char(':'));
     const int centre = tickX(hm.value(0).toInt()) + hm.value(1).toInt() * HourWidth() / 60;
     const int x = platform::TwipsToPixelsX(centre);
-    return QRect(x - 26, 40, 53, 55);
+    return QRect(x - 26, height() - 34 - 70, 53, 55);
 }
 
 QRect PunchAxis::tabRect(int k) const { return QRect(560 + k * 47, 4, 44, 17); }
@@ -89,7 +90,7 @@ void PunchAxis::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const int axisY = 110;
+    const int axisY = height() - 34;
     // The tags, the chosen one last (on top).
     QList<int> order;
     for (int k = 0; k < m_punches.size(); ++k)
@@ -175,12 +176,14 @@ frm员工考勤情况::frm员工考勤情况(QWidget *parent) : QWidget(parent)
     MSFlexGrid1->setFixedCols(0);
     MSFlexGrid1->setRows(1);
     MSFlexGrid1->setCols(1);
+    // The cells follow the grid's own width.
+    MSFlexGrid1->installEventFilter(this);
     lists->addWidget(MSFlexGrid1, 1);
     outer->addLayout(lists, 1);
 
     Picture1 = new QFrame(this);
     Picture1->setFrameShape(QFrame::StyledPanel);
-    Picture1->setFixedHeight(platform::TwipsToPixelsY(2385));
+    Picture1->setFixedHeight(qMax(platform::TwipsToPixelsY(2385), 230));
     auto *panel = new QVBoxLayout(Picture1);
     auto *line = new QHBoxLayout;
     line->addWidget(new QLabel(QStringLiteral("日期"), Picture1));
@@ -331,13 +334,19 @@ void frm员工考勤情况::刷新排班状况()
     layOutCells();
 }
 
+int frm员工考勤情况::columnsThatFit() const
+{
+    const int inner = MSFlexGrid1->width() - 2 * MSFlexGrid1->frameWidth() - MSFlexGrid1->verticalScrollBar()->sizeHint().width();
+    return qMax(1, platform::PixelsToTwipsX(inner) / kCellTwips);
+}
+
 QPair<int, int> frm员工考勤情况::cellOf(int n) const { return {n / GridColumns, n % GridColumns}; }
 
 void frm员工考勤情况::layOutCells()
 {
     // The cells follow the grid's width: as many 1020-twip columns as fit,
     // at least one.
-    GridColumns = qMax(1, platform::PixelsToTwipsX(MSFlexGrid1->viewport()->width()) / kCellTwips);
+    GridColumns = columnsThatFit();
     const int rows = qMax(1, (int(m_staff.size()) + GridColumns - 1) / GridColumns);
     MSFlexGrid1->setRedraw(false);
     MSFlexGrid1->setRows(rows);
@@ -363,6 +372,15 @@ void frm员工考勤情况::resizeEvent(QResizeEvent *e)
     QWidget::resizeEvent(e);
     // The cells are laid out again for the new width; none is lost.
     layOutCells();
+}
+
+bool frm员工考勤情况::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == MSFlexGrid1 && event->type() == QEvent::Resize) {
+        if (columnsThatFit() != GridColumns)
+            layOutCells();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString frm员工考勤情况::currentJobNo() const

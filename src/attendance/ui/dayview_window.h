@@ -105,9 +105,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void layOutCells();
+    // As many 1020-twip columns as the grid's width holds, at least one.
+    int columnsThatFit() const;
     void clearDetail();
     QString currentJobNo() const;
 

@@ -126,7 +126,7 @@ void PlannerCalendar::paintEvent(QPaintEvent *)
             // Today's marker: a ring, filled when today is the chosen day.
             const QColor ring = cell.mark == Mark::TodayWeekend ? QColor(220, 80, 40) : QColor(40, 120, 220);
             p.setPen(QPen(ring, 2));
-            p.setBrush(cell.mark == Mark::TodayChosen ? QColor(255, 236, 150) : Qt::NoBrush);
+            p.setBrush(cell.mark == Mark::TodayChosen ? QBrush(QColor(255, 236, 150)) : QBrush(Qt::NoBrush));
             p.drawEllipse(r.center(), qMin(r.width(), r.height()) / 3, qMin(r.width(), r.height()) / 3);
             p.setBrush(Qt::NoBrush);
         }
@@ -391,7 +391,7 @@ void frm留言板::fillList(const QString &day, bool outOfOffice)
         MSFlexGrid1->setTextMatrix(r, 2, QString::number(rows[i].id));
     }
     for (int r = 1; r < MSFlexGrid1->Rows(); ++r)
-        MSFlexGrid1->setRowHeight(r, 800);
+        MSFlexGrid1->setRowHeight(r, 900);
     MSFlexGrid1->setColWidth(2, 0);
     MSFlexGrid1->setRedraw(true);
 }

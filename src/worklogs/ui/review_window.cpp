@@ -74,7 +74,7 @@ Frm经理日志::Frm经理日志(QWidget *parent) : QWidget(parent)
     // The left panel: day, worklist, which steps.
     auto *left = new QWidget(this);
     paintBackground(left, QColor(255, 192, 128));
-    left->setFixedWidth(290);
+    left->setFixedWidth(340);
     auto *l = new QVBoxLayout(left);
     MonthView1 = new QCalendarWidget(left);
     MonthView1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
@@ -84,7 +84,7 @@ Frm经理日志::Frm经理日志(QWidget *parent) : QWidget(parent)
     RenYuanGrid->setRows(1);
     RenYuanGrid->setFixedRows(1);
     RenYuanGrid->setFixedCols(1);
-    RenYuanGrid->setFormatString(QStringLiteral("^序 |<部门岗位                  |<起草人   |"));
+    RenYuanGrid->setFormatString(QStringLiteral("^序 |<部门岗位                                  |<起草人     |"));
     RenYuanGrid->setColWidth(3, 0);
     RenYuanGrid->setSelectionModeFlex(platform::FlexGrid::flexSelectionByRow);
     l->addWidget(RenYuanGrid, 1);
@@ -221,6 +221,7 @@ Frm经理日志::Frm经理日志(QWidget *parent) : QWidget(parent)
 
     resize(1000, 660);
     const QDate today = GetServerDate();
+    DTPicker2->setDate(today.isValid() ? today : QDate::currentDate());
     if (today.isValid()) {
         MonthView1->setSelectedDate(today);
         阅处日志列表(today);
