@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <zip.h>
 
 namespace contracts {
 
@@ -86,6 +87,44 @@ QByteArray workbook(const QString &title, const QList<QStringList> &rows)
     if (!common::xlsx::writeSheet(path, c, &error))
         return {};
     QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A word-processor file with one paragraph: the three parts a reader needs.
+QByteArray wordFile(const QString &paragraph)
+{
+    QTemporaryDir dir;
+    int err = 0;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("a.docx")));
+    zip_t *z = dir.isValid() ? zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &err) : nullptr;
+    if (!z)
+        return {};
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+    const QByteArray package = "http://schemas.openxmlformats.org/package/2006/";
+    const QByteArray word = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+    const QByteArray types = head + "<Types xmlns=\"" + package + "content-types\"><Default Extension=\"rels\" ContentType=\""
+        "application/vnd.openxmlformats-package.relationships+xml\"/><Override PartName=\"/word/document.xml\" ContentType=\""
+        "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>";
+    const QByteArray rels = head + "<Relationships xmlns=\"" + package + "relationships\"><Relationship Id=\"rId1\" Type=\""
+        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"word/document.xml\"/>"
+        "</Relationships>";
+    const QByteArray body = head + "<w:document xmlns:w=\"" + word + "\"><w:body><w:p><w:r><w:t>"
+        + paragraph.toHtmlEscaped().toUtf8() + "</w:t></w:r></w:p></w:body></w:document>";
+    bool ok = true;
+    for (const auto &[name, bytes] : {std::pair{"[Content_Types].xml", &types}, std::pair{"_rels/.rels", &rels},
+                                      std::pair{"word/document.xml", &body}}) {
+        zip_source_t *src = ok ? zip_source_buffer(z, bytes->constData(), zip_uint64_t(bytes->size()), 0) : nullptr;
+        if (src && zip_file_add(z, name, src, ZIP_FL_ENC_UTF_8) < 0) {
+            zip_source_free(src);
+            src = nullptr;
+        }
+        ok = ok && src;
+    }
+    if (!ok || zip_close(z) != 0) {
+        zip_discard(z);
+        return {};
+    }
+    QFile f(dir.filePath(QStringLiteral("a.docx")));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
@@ -200,13 +239,15 @@ void FillContractDemo(const db::Db &db)
     // The elevator contractor is a qualified supplier.
     db.exec(QStringLiteral("UPDATE 合同信息 SET 是否是合格供方 = 1, 合格供方代码 = 'GF001' WHERE 合同编号 = 'HT-2025-001'"));
 
-    // Files of the elevator contract: three pictures, a PDF, a workbook.
+    // Files of the elevator contract: three pictures, a PDF, a document, a
+    // workbook.
     const qint64 elevator = db.scalar(QStringLiteral("SELECT ID FROM 合同信息 WHERE 合同编号 = 'HT-2025-001'")).toLongLong();
     const QList<std::tuple<QString, QByteArray, QString>> files = {
         {u("机房照片.png"), picture(QColor(40, 110, 170), u("机房")), u("图片")},
         {u("轿厢照片.png"), picture(QColor(60, 140, 90), u("轿厢")), u("图片")},
         {u("维保资质.png"), picture(QColor(170, 90, 40), u("资质")), u("图片")},
         {u("维保合同正本.pdf"), pdf(QStringLiteral("Elevator maintenance contract HT-2025-001")), u("文件")},
+        {u("技术协议.docx"), wordFile(u("电梯维保技术协议：每月保养两次，故障30分钟内到场。")), u("文件")},
         {u("维保计划表.xlsx"),
          workbook(u("维保计划表"), {{u("月份"), u("内容"), u("费用")}, {u("1月"), u("全面检查"), u("7200")}}), u("文件")},
     };

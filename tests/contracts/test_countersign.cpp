@@ -2,6 +2,7 @@
 // decisions through single- and multi-stage routing.
 #include "contract_fixture.h"
 
+#include "contracts/contract_files.h"
 #include "contracts/countersign.h"
 
 #include <QSqlDatabase>
@@ -77,6 +78,41 @@ TEST_F(CountersignTest, TheSheetShowsNullAmountsAndRatesAsZeroAndCountsBothEndDa
     // A contract whose type is missing is not found.
     addContract(QStringLiteral("HT-2"), QStringLiteral("T9"));
     EXPECT_FALSE(ReadContractSheet(d, QStringLiteral("HT-2")).has_value());
+}
+
+// Pictures first, then file tiles, in rows that stay inside the visible
+// panel; rows below the first scroll.
+TEST_F(CountersignTest, FilesAreLaidOutInRowsInsideThePanel)
+{
+    const struct {
+        int pictures, tiles;
+        QList<QPoint> expectPictures; // checked as far as given
+        QList<QPoint> expectTiles;
+        int lastRow;
+    } cases[] = {
+        {3, 2, {{60, 60}, {874, 60}, {1688, 60}}, {{2760, 60}, {3660, 60}}, 0},
+        {0, 0, {}, {}, 0},
+        {12, 0, {{60, 60}}, {}, 1},   // eleven to a row
+        {0, 11, {}, {{60, 60}}, 1},   // ten tiles to a row
+        {11, 1, {}, {}, 1},
+    };
+    for (const auto &c : cases) {
+        const PanelLayout l = LayOutFiles(c.pictures, c.tiles);
+        for (int i = 0; i < c.expectPictures.size(); ++i)
+            EXPECT_EQ(l.pictures[i], c.expectPictures[i]) << c.pictures << '/' << c.tiles;
+        for (int i = 0; i < c.expectTiles.size(); ++i)
+            EXPECT_EQ(l.tiles[i], c.expectTiles[i]) << c.pictures << '/' << c.tiles;
+        EXPECT_EQ(l.lastRow, c.lastRow) << c.pictures << '/' << c.tiles;
+        for (const QPoint &p : l.pictures + l.tiles)
+            EXPECT_LE(p.x() + ItemWidth, PanelWidth);
+    }
+    EXPECT_EQ(LayOutFiles(12, 0).pictures[11], QPoint(60, 660));
+    EXPECT_EQ(LayOutFiles(0, 11).tiles[10], QPoint(60, 825));
+    EXPECT_EQ(LayOutFiles(12, 0).panelHeight(), 1590);
+    // Any number of rows.
+    EXPECT_EQ(LayOutFiles(0, 1000).lastRow, 99);
+    EXPECT_EQ(文件名(QStringLiteral("C:\\a\\b.doc")), QStringLiteral("b.doc"));
+    EXPECT_EQ(文件名(QStringLiteral("b.doc")), QStringLiteral("b.doc"));
 }
 
 // Three single-stage steps decided in a given order: the outcome is settled

@@ -109,15 +109,16 @@ TEST_F(CountersignWindowTest, TheOperationsManagerSeesHisContractsAndTheSheetWit
     for (FileItem *t : w->Label3)
         tiles += t->isVisible();
     EXPECT_EQ(pictures, 3);
-    EXPECT_EQ(tiles, 2);
+    EXPECT_EQ(tiles, 3);
     EXPECT_FALSE(w->VScroll1->isEnabled());
     EXPECT_EQ(w->Label3[0]->text(), QStringLiteral("维保合同正本.pdf"));
-    for (QWidget *item : {static_cast<QWidget *>(w->Image1[2]), static_cast<QWidget *>(w->Label3[1])})
+    for (QWidget *item : {static_cast<QWidget *>(w->Image1[2]), static_cast<QWidget *>(w->Label3[2])})
         EXPECT_LE(item->geometry().right(), w->VScroll1->x());
     EXPECT_FALSE(w->Image1[0]->pixmap().isNull());
-    w->fileTileClick(1);
-    EXPECT_NE(w->Label3[1]->styleSheet(), w->Label3[0]->styleSheet()); // only the clicked tile is highlighted
-    w->fileTileDblClick(1);
+    w->fileTileClick(2);
+    EXPECT_NE(w->Label3[2]->styleSheet(), w->Label3[0]->styleSheet()); // only the clicked tile is highlighted
+    EXPECT_EQ(w->Label3[1]->styleSheet(), w->Label3[0]->styleSheet());
+    w->fileTileDblClick(2);
     ASSERT_EQ(dialogs.shellOpened.size(), 1);
     EXPECT_EQ(QFileInfo(dialogs.shellOpened[0]).fileName(), QStringLiteral("维保计划表.xlsx"));
     EXPECT_GT(QFileInfo(dialogs.shellOpened[0]).size(), 7);
@@ -167,7 +168,7 @@ TEST_F(CountersignWindowTest, TheOperationsManagerSeesHisContractsAndTheSheetWit
     // Another listing shows its tiles in the design colours again.
     click(w, QStringLiteral("HHT-2025-003"));
     click(w, QStringLiteral("HHT-2025-001"));
-    EXPECT_EQ(w->Label3[1]->styleSheet(), w->Label3[0]->styleSheet());
+    EXPECT_EQ(w->Label3[2]->styleSheet(), w->Label3[0]->styleSheet());
 
     // A department node empties the sheet.
     click(w, QStringLiteral("B100801"));
