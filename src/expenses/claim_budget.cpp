@@ -42,7 +42,7 @@ QString FindBudgetPlan(const db::Db &db, const QString &deptCode, int year, cons
         .toString();
 }
 
-BudgetFigures ComputeBudgetBalance(const db::Db &db, const QString &planNo, const QString &account, int year,
+BudgetFigures 计算预算余额(const db::Db &db, const QString &planNo, const QString &account, int year,
                                    int month, const QString &deptCode)
 {
     BudgetFigures f;

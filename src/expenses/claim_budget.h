@@ -43,8 +43,13 @@ QString FindBudgetPlan(const db::Db &db, const QString &deptCode, int year, cons
 //   收入预算:            planned + adjusted + spent − income
 //   支出预算, 代收代付:  planned + adjusted + income − spent − expense
 //   any other kind:      0
-BudgetFigures ComputeBudgetBalance(const db::Db &db, const QString &planNo, const QString &account, int year,
-                                   int month, const QString &deptCode);
+BudgetFigures 计算预算余额(const db::Db &db, const QString &planNo, const QString &account, int year, int month,
+                          const QString &deptCode);
+inline BudgetFigures ComputeBudgetBalance(const db::Db &db, const QString &planNo, const QString &account, int year,
+                                          int month, const QString &deptCode)
+{
+    return 计算预算余额(db, planNo, account, year, month, deptCode);
+}
 
 // The balance on a reference date: the plan of its year (FindBudgetPlan)
 // up to the end of its month.

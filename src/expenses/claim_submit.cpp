@@ -39,7 +39,18 @@ YearCheck CheckSubmissionYear(const QDate &claimDate, const QDate &today)
     return c;
 }
 
-bool AttachmentsMatchLine(const db::Db &db, qint64 lineId, const Money &lineAmount)
+BudgetCheck 检查科目预算(const db::Db &db, const QString &deptCode, const QString &account, const Money &amount,
+                     const QDate &referenceDate)
+{
+    BudgetCheck check;
+    check.account = account;
+    check.amount = amount;
+    check.figures = BudgetBalanceOn(db, deptCode, account, referenceDate);
+    check.passed = check.amount <= check.figures.balance;
+    return check;
+}
+
+bool 附件金额合计(const db::Db &db, qint64 lineId, const Money &lineAmount)
 {
     const QVariant sum = db.scalar(QStringLiteral("SELECT SUM(金额) FROM 报销附件 WHERE 报销单明细ID = ?"), {lineId});
     if (!sum.isValid() || sum.isNull())
@@ -78,11 +89,8 @@ SubmitResult SubmitClaim(const db::Db &db, qint64 claimId, const ClaimUser &user
                                                         " GROUP BY 科目代号 ORDER BY 科目代号"),
                                          {claimId});
         for (const db::Row &g : groups) {
-            BudgetCheck check;
-            check.account = g.str(QStringLiteral("科目代号"));
-            check.amount = g.money(QStringLiteral("合计"));
-            check.figures = BudgetBalanceOn(db, deptCode, check.account, year.referenceDate);
-            check.passed = check.amount <= check.figures.balance;
+            const BudgetCheck check = 检查科目预算(db, deptCode, g.str(QStringLiteral("科目代号")),
+                                                    g.money(QStringLiteral("合计")), year.referenceDate);
             result.budgetChecks << check;
             if (!check.passed) {
                 result.refusal = Notice::info(QStringLiteral("科目【") + check.account

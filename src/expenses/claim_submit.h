@@ -34,7 +34,16 @@ struct BudgetCheck {
 };
 
 // Whether a line's attachment records exist and add up to exactly its amount.
-bool AttachmentsMatchLine(const db::Db &db, qint64 lineId, const Money &lineAmount);
+bool 附件金额合计(const db::Db &db, qint64 lineId, const Money &lineAmount);
+inline bool AttachmentsMatchLine(const db::Db &db, qint64 lineId, const Money &lineAmount)
+{
+    return 附件金额合计(db, lineId, lineAmount);
+}
+
+// The claim's amount on one account (with tax) against that account's
+// balance on the reference date; passed when it is within the balance.
+BudgetCheck 检查科目预算(const db::Db &db, const QString &deptCode, const QString &account, const Money &amount,
+                     const QDate &referenceDate);
 
 struct SubmitResult {
     bool submitted = false;

@@ -1,6 +1,7 @@
 // Budget balance of a department's account.
 #include "claim_fixture.h"
 #include "expenses/claim_budget.h"
+#include "expenses/claim_submit.h"
 
 using namespace expenses;
 
@@ -169,6 +170,33 @@ TEST_F(BudgetTest, MonthNames)
     EXPECT_EQ(MonthOfName(QStringLiteral("十一月")), 11);
     EXPECT_EQ(MonthOfName(QStringLiteral("全年")), 0);
     EXPECT_EQ(CheckBudgetBoxContext(QString(), QDate(2011, 1, 1)).text, QStringLiteral("没有可以查看的科目代码，请重新输入！"));
+}
+
+// The submission's check of one account: the claim's amount on it against
+// the balance on the reference date (377.00 for 6601 on 2011-03-15; no
+// approved plan line for 6602, so 0).
+TEST_F(BudgetTest, AccountCheckAgainstTheBalance)
+{
+    const struct {
+        const char *account;
+        int64_t cents;
+        bool passed;
+    } cases[] = {
+        {"6601", 37700, true}, // exactly the balance
+        {"6601", 37701, false},
+        {"6601", 0, true},
+        {"6602", 0, true},
+        {"6602", 1, false},
+    };
+    for (const auto &c : cases) {
+        const BudgetCheck check = 检查科目预算(d, QStringLiteral("0101"), QString::fromUtf8(c.account),
+                                              Money::fromCents(c.cents), QDate(2011, 3, 15));
+        EXPECT_EQ(check.passed, c.passed) << c.account << " " << c.cents;
+        EXPECT_EQ(check.account, QString::fromUtf8(c.account));
+        EXPECT_EQ(check.amount, Money::fromCents(c.cents));
+        EXPECT_EQ(check.figures.text, QString::fromUtf8(c.account) == QStringLiteral("6601") ? QStringLiteral("377.00")
+                                                                                            : QStringLiteral("0"));
+    }
 }
 
 } // namespace
