@@ -27,9 +27,11 @@ protected:
         if (!s.login(job))
             return nullptr;
         EXPECT_EQ(s.main()->size(), QSize(1024, 720));
-        QWidget *w = s.open(item);
+        s.open(item);
         QApplication::processEvents();
-        return w;
+        // The screen the item shows (the desk may be open beside it).
+        const app::ScreenCommand *command = app::ScreenCommandFor(item);
+        return command ? platform::ScreenRegistry::instance().instanceOf(command->screen) : nullptr;
     }
 };
 
@@ -63,6 +65,36 @@ TEST_F(OpeningSizeTest, DeskListsKeepTheTitleReadableAndTheLinksInView)
     EXPECT_GE(g->ColWidth(title), documents::desk::kReadableTitleTwips);
     EXPECT_LE(usedWidth(g), platform::PixelsToTwipsX(g->viewport()->width()))
         << "the 操作 links need a scroll";
+}
+
+} // namespace
+
+namespace {
+
+platform::FlexGrid *gridWithHeader(QWidget *screen, int col, const QString &header)
+{
+    for (auto *g : screen->findChildren<platform::FlexGrid *>())
+        if (g->Cols() > col && g->TextMatrix(0, col) == header)
+            return g;
+    return nullptr;
+}
+
+TEST_F(OpeningSizeTest, ClaimWorklistShowsTheAmountWholeAndAReadableSummary)
+{
+    QWidget *desk = openAs(QStringLiteral("1004"), QStringLiteral("报销单审批"));
+    ASSERT_TRUE(desk);
+    platform::FlexGrid *g = gridWithHeader(desk, 11, QStringLiteral("报销金额"));
+    ASSERT_TRUE(g) << desk->objectName().toStdString() << " " << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_GE(g->Rows(), 2);
+    ASSERT_EQ(g->TextMatrix(0, 9), QStringLiteral("摘要"));
+    const QFontMetrics fm(g->font());
+    // The summary holds at least ten Chinese characters.
+    EXPECT_GE(platform::TwipsToPixelsX(g->ColWidth(9)), fm.horizontalAdvance(QStringLiteral("一二三四五六七八九十")));
+    for (int r = 1; r < g->Rows(); ++r)
+        EXPECT_LE(fm.horizontalAdvance(g->TextMatrix(r, 11)), platform::TwipsToPixelsX(g->ColWidth(11)))
+            << g->TextMatrix(r, 11).toStdString();
+    // Everything up to 操作 without scrolling.
+    EXPECT_LE(usedWidth(g), platform::PixelsToTwipsX(g->viewport()->width()));
 }
 
 } // namespace

@@ -158,6 +158,8 @@ void Frm报销审批处理::buildPendingList()
                             {QStringLiteral("操作"), 8},        {QString(), 0}});
     MSFlexGrid2->setColAlignment(11, 7);
     MSFlexGrid2->setColAlignment(12, 4);
+    for (int c = 0; c < MSFlexGrid2->Cols(); ++c)
+        m_worklistWidths << MSFlexGrid2->ColWidth(c);
     v->addWidget(MSFlexGrid2, 1);
     connect(MSFlexGrid2, &platform::FlexGrid::Click, this, [this](int r, int c) { worklistClick(r, c); });
     connect(MSFlexGrid2, &platform::FlexGrid::DblClick, this, [this](int, int) { worklistDoubleClick(); });
@@ -467,12 +469,39 @@ void Frm报销审批处理::layoutOverlays()
     const int w = std::min(r.width() - 20, 980);
     const int h = r.height() - 20;
     Picture1->setGeometry((r.width() - w) / 2, 10, std::max(w, 100), std::max(h, 100));
-    // Column 9 (摘要) takes the free width.
-    int used = 0;
-    for (int c = 0; c < MSFlexGrid2->Cols(); ++c)
+    fitWorklistColumns();
+}
+
+void Frm报销审批处理::fitWorklistColumns()
+{
+    // Column 9 (摘要) takes the free width. Where that leaves it less than a
+    // readable width (the main window's first size), the other columns are
+    // narrowed from their design width to what their texts need, so that the
+    // summary reads and the amount shows whole.
+    const int gridTwips = platform::PixelsToTwipsX(MSFlexGrid2->width());
+    const int readable = cellsTwips(MSFlexGrid2, 20);
+    auto used = [this] {
+        int sum = 0;
+        for (int c = 0; c < MSFlexGrid2->Cols(); ++c)
+            if (c != 9)
+                sum += MSFlexGrid2->ColWidth(c);
+        return sum;
+    };
+    for (int c = 1; c < MSFlexGrid2->Cols() - 1; ++c)
         if (c != 9)
-            used += MSFlexGrid2->ColWidth(c);
-    MSFlexGrid2->setColWidth(9, std::max(400, platform::PixelsToTwipsX(MSFlexGrid2->width()) - used - 270));
+            MSFlexGrid2->setColWidth(c, m_worklistWidths.value(c));
+    if (gridTwips - used() - 270 < readable) {
+        const QFontMetrics fm(MSFlexGrid2->font());
+        for (int c = 1; c < MSFlexGrid2->Cols() - 1; ++c) {
+            if (c == 9)
+                continue;
+            int need = 0;
+            for (int r = 0; r < MSFlexGrid2->Rows(); ++r)
+                need = std::max(need, platform::PixelsToTwipsX(fm.horizontalAdvance(MSFlexGrid2->TextMatrix(r, c)) + 9));
+            MSFlexGrid2->setColWidth(c, std::min(MSFlexGrid2->ColWidth(c), need));
+        }
+    }
+    MSFlexGrid2->setColWidth(9, std::max(400, gridTwips - used() - 270));
 }
 
 void Frm报销审批处理::showEvent(QShowEvent *e)
@@ -539,6 +568,7 @@ void Frm报销审批处理::加载需审批报销单()
     for (const PendingStep &s : std::as_const(m_steps))
         m_arrivals.insert(s.claimId, s.lastDecision);
     fillWorklistGrid();
+    fitWorklistColumns();
     Label1[48]->setText(QStringLiteral("需要您审批的报销单有 %1 份").arg(m_steps.size()));
 }
 

@@ -126,6 +126,8 @@ private:
     void buildClaimSheet();
     void buildSearchPanel();
     void layoutOverlays();
+    void fitWorklistColumns();
+    QList<int> m_worklistWidths; // the worklist's design widths
     void fillWorklistGrid();
     void worklistClick(int row, int col);
     void worklistDoubleClick();
