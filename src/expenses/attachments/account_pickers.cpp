@@ -47,11 +47,10 @@ QPair<QString, QString> SplitNodeText(const QString &text)
     return {text.left(blank), text.mid(blank + 1)};
 }
 
-QList<PickerNode> BuildClaimPickerTree(const db::Db &db, const QString &dept, const QString &year,
-                                       const QString &typeWord, const QString &category)
+QList<PickerNode> 报销财务科目列表(const db::Db &db, const QString &dept, const QString &year, const QString &category)
 {
     TreeBuilder tree;
-    if (typeWord == QStringLiteral("预算")) {
+    {
         struct Line {
             int no = 0;
             QString formula, code, name, category;
@@ -88,7 +87,7 @@ QList<PickerNode> BuildClaimPickerTree(const db::Db &db, const QString &dept, co
         // The key of the total line that takes in line n, adding it and its
         // own total lines; `visiting` breaks formula cycles. A total line
         // already in the tree is taken first (the earliest added).
-        std::function<QString(int, QSet<int> &)> totalKey = [&](int n, QSet<int> &visiting) -> QString {
+        std::function<QString(int, QSet<int> &)> TreeviewKey = [&](int n, QSet<int> &visiting) -> QString {
             const QList<int> totals = takenInBy.value(QString::number(n));
             QString placed;
             int placedAt = INT_MAX;
@@ -107,7 +106,7 @@ QList<PickerNode> BuildClaimPickerTree(const db::Db &db, const QString &dept, co
                 if (l.no == n || visiting.contains(l.no))
                     continue;
                 visiting.insert(n);
-                const QString parent = totalKey(l.no, visiting);
+                const QString parent = TreeviewKey(l.no, visiting);
                 const QString key = QStringLiteral("X%1").arg(pos);
                 tree.add(key, nodeText(l.code, l.name), parent);
                 return key;
@@ -122,12 +121,16 @@ QList<PickerNode> BuildClaimPickerTree(const db::Db &db, const QString &dept, co
             if (tree.has(key))
                 continue;
             QSet<int> visiting;
-            const QString parent = totalKey(l.no, visiting);
+            const QString parent = TreeviewKey(l.no, visiting);
             tree.add(key, nodeText(l.code, l.name), parent);
         }
         return tree.nodes;
     }
+}
 
+QList<PickerNode> 非预售科目列表(const db::Db &db, const QString &category)
+{
+    TreeBuilder tree;
     struct Account {
         QString code, name, parent, category;
     };
@@ -144,7 +147,7 @@ QList<PickerNode> BuildClaimPickerTree(const db::Db &db, const QString &dept, co
     for (int i = 0; i < list.size(); ++i)
         if (!firstOf.contains(list.at(i).code))
             firstOf.insert(list.at(i).code, i);
-    std::function<QString(const QString &, QSet<QString> &)> placeOf = [&](const QString &code, QSet<QString> &visiting) {
+    std::function<QString(const QString &, QSet<QString> &)> FYSTK = [&](const QString &code, QSet<QString> &visiting) {
         const QString key = QStringLiteral("K ") + code;
         if (tree.has(key))
             return key;
@@ -153,7 +156,7 @@ QList<PickerNode> BuildClaimPickerTree(const db::Db &db, const QString &dept, co
             return QString();
         visiting.insert(code);
         const Account &a = list.at(*it);
-        const QString parent = a.parent.isEmpty() ? QString() : placeOf(a.parent, visiting);
+        const QString parent = a.parent.isEmpty() ? QString() : FYSTK(a.parent, visiting);
         tree.add(key, nodeText(a.code, a.name), parent);
         return key;
     };
@@ -161,10 +164,16 @@ QList<PickerNode> BuildClaimPickerTree(const db::Db &db, const QString &dept, co
         if (a.category != category)
             continue;
         QSet<QString> visiting{a.code};
-        const QString parent = a.parent.isEmpty() ? QString() : placeOf(a.parent, visiting);
+        const QString parent = a.parent.isEmpty() ? QString() : FYSTK(a.parent, visiting);
         tree.add(QStringLiteral("K ") + a.code, nodeText(a.code, a.name), parent);
     }
     return tree.nodes;
+}
+
+QList<PickerNode> BuildClaimPickerTree(const db::Db &db, const QString &dept, const QString &year,
+                                       const QString &typeWord, const QString &category)
+{
+    return typeWord == QStringLiteral("预算") ? 报销财务科目列表(db, dept, year, category) : 非预售科目列表(db, category);
 }
 
 QList<PickerNode> BuildGeneralPickerTree(const db::Db &db, const QString &dept, const QString &mode,
@@ -206,7 +215,7 @@ QList<PickerNode> BuildGeneralPickerTree(const db::Db &db, const QString &dept, 
     auto keyOf = [](const QString &code) { return code + QStringLiteral(" K"); };
     // Adds an ancestor from the chart, whatever its flags; empty when it is
     // not in the chart (its descendants then stand at the top level).
-    std::function<QString(const QString &, QSet<QString> &)> addAncestor = [&](const QString &code, QSet<QString> &visiting) {
+    std::function<QString(const QString &, QSet<QString> &)> AddShangJi = [&](const QString &code, QSet<QString> &visiting) {
         if (tree.has(keyOf(code)))
             return keyOf(code);
         if (visiting.contains(code))
@@ -216,13 +225,13 @@ QList<PickerNode> BuildGeneralPickerTree(const db::Db &db, const QString &dept, 
         if (!row)
             return QString();
         const QString parent = row->str(QStringLiteral("上级科目代号"));
-        const QString p = parent.isEmpty() ? QString() : addAncestor(parent, visiting);
+        const QString p = parent.isEmpty() ? QString() : AddShangJi(parent, visiting);
         tree.add(keyOf(code), nodeText(code, row->str(QStringLiteral("科目名称"))), p);
         return keyOf(code);
     };
     for (const Account &a : rows) {
         QSet<QString> visiting{a.code};
-        const QString p = a.parent.isEmpty() ? QString() : addAncestor(a.parent, visiting);
+        const QString p = a.parent.isEmpty() ? QString() : AddShangJi(a.parent, visiting);
         tree.add(keyOf(a.code), nodeText(a.code, a.name), p);
     }
     return tree.nodes;

@@ -32,6 +32,12 @@ bool FormulaTakesIn(const QString &formula, int line);
 // category's active accounts.
 QList<PickerNode> BuildClaimPickerTree(const db::Db &db, const QString &dept, const QString &year,
                                        const QString &typeWord, const QString &category);
+// Its two trees: the budget tree of the approved plans (报销财务科目列表: the
+// plan lines of the category, each under the total lines that take it in,
+// through TreeviewKey) and the non-budget tree of the category's active
+// accounts under their ancestors (非预售科目列表, through FYSTK).
+QList<PickerNode> 报销财务科目列表(const db::Db &db, const QString &dept, const QString &year, const QString &category);
+QList<PickerNode> 非预售科目列表(const db::Db &db, const QString &category);
 
 // The general picker's tree. mode: "yusuan", "分摊单" or empty; typeWord
 // "预算", "非预算", "其他" (any other word gives an empty tree); an empty
