@@ -176,4 +176,128 @@ QList<EvalueeRow> ReadPostEvaluees(const db::Db &db, qint64 schemeId)
     return out;
 }
 
+// ---- Post evaluees --------------------------------------------------------------
+
+namespace {
+
+QVariantList bound(const QStringList &values)
+{
+    QVariantList out;
+    for (const QString &v : values)
+        out << v;
+    return out;
+}
+
+QDateTime serverToday(const db::Db &db) { return common::ServerDateTime(db).date().startOfDay(); }
+
+} // namespace
+
+QStringList DepartmentPostEntries(const db::Db &db, const QString &deptCode, const QStringList &categoryCodes,
+                                  const QString &postCategory)
+{
+    if (categoryCodes.isEmpty() || deptCode.isEmpty())
+        return {};
+    QString sql = QStringLiteral("SELECT p.岗位代号, p.岗位名称, s.姓名 FROM 岗位信息new p JOIN 员工档案 s ON p.工号 = s.工号"
+                                 " WHERE p.职能部门代号 = ?");
+    db::Params params{deptCode};
+    if (!postCategory.isEmpty()) {
+        sql += QStringLiteral(" AND p.岗位类别代号 = ?");
+        params << postCategory;
+    }
+    sql += QStringLiteral(" AND s.员工类别 IN (SELECT 类别名称 FROM 员工类别 WHERE 类别码 IN (%1)) ORDER BY p.岗位代号")
+               .arg(common::Placeholders(int(categoryCodes.size())));
+    params << bound(categoryCodes);
+    QStringList out;
+    db.forEach(sql, params, [&](const db::Row &r) {
+        out << r.str(QStringLiteral("岗位代号")) + QLatin1Char(' ') + r.str(QStringLiteral("岗位名称")) + QLatin1Char('[')
+                   + r.str(QStringLiteral("姓名")) + QLatin1Char(']');
+    });
+    return out;
+}
+
+void StoreStaffCategories(const db::Db &db, qint64 schemeId, const QStringList &codes)
+{
+    db.exec(QStringLiteral("UPDATE 考评体系标识 SET 被考核岗位类别代号 = ? WHERE 标识ID = ?"),
+            {codes.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(codes.join(QLatin1Char(','))), schemeId});
+}
+
+void SavePostEvaluees(const db::Db &db, qint64 schemeId, const QList<EvalueeEdit> &rows, const QStringList &categoryCodes)
+{
+    db.transaction([&] {
+        const QDateTime today = serverToday(db);
+        for (int i = 0; i < rows.size(); ++i) {
+            const EvalueeEdit &e = rows[i];
+            if (e.id) {
+                db.exec(QStringLiteral("UPDATE 考评对象设置 SET 对象编号 = ?, 对象名称 = ? WHERE ID = ?"), {e.code, e.name, e.id});
+                continue;
+            }
+            bool unique = true;
+            for (int j = 0; j < rows.size(); ++j)
+                if (j != i && rows[j].code == e.code)
+                    unique = false;
+            if (unique)
+                db.exec(QStringLiteral("INSERT INTO 考评对象设置 (体系ID, 对象编号, 对象名称, 开始日期) VALUES (?, ?, ?, ?)"),
+                        {schemeId, e.code, e.name, today});
+        }
+        StoreStaffCategories(db, schemeId, categoryCodes);
+    });
+}
+
+int ResyncPostEvaluees(const db::Db &db, qint64 schemeId, const QStringList &categoryCodes, const QStringList &deptCodes,
+                       const QList<qint64> &noHolderIds, const QString &postCategory)
+{
+    if (categoryCodes.isEmpty())
+        throw Refused(QStringLiteral("请选择员工类别"));
+    int added = 0;
+    db.transaction([&] {
+        const QDateTime today = serverToday(db);
+        for (qint64 id : noHolderIds)
+            db.exec(QStringLiteral("UPDATE 考评对象设置 SET 终止日期 = ? WHERE ID = ? AND 体系ID = ?"), {today, id, schemeId});
+        const QString names = QStringLiteral("SELECT 类别名称 FROM 员工类别 WHERE 类别码 IN (%1)")
+                                  .arg(common::Placeholders(int(categoryCodes.size())));
+        db.exec(QStringLiteral("DELETE FROM 考评对象设置 WHERE 体系ID = ? AND 终止日期 IS NULL AND 对象编号 IN ("
+                               "SELECT p.岗位代号 FROM 岗位信息new p"
+                               " JOIN 职能部门new d ON p.职能部门代号 = d.职能部门编号"
+                               " JOIN 员工档案 s ON p.工号 = s.工号"
+                               " WHERE s.员工类别 NOT IN (%1))")
+                    .arg(names),
+                db::Params{schemeId} << bound(categoryCodes));
+        for (const QString &dept : deptCodes) {
+            QString sql = QStringLiteral("SELECT p.岗位代号, p.岗位名称 FROM 岗位信息new p JOIN 员工档案 s ON p.工号 = s.工号"
+                                         " WHERE p.职能部门代号 = ? AND s.员工类别 IN (%1)"
+                                         " AND p.岗位代号 NOT IN (SELECT 对象编号 FROM 考评对象设置"
+                                         " WHERE 体系ID = ? AND 终止日期 IS NULL AND 对象编号 IS NOT NULL)")
+                              .arg(names);
+            db::Params params{dept};
+            params << bound(categoryCodes) << schemeId;
+            if (!postCategory.isEmpty()) {
+                sql += QStringLiteral(" AND p.岗位类别代号 = ?");
+                params << postCategory;
+            }
+            sql += QStringLiteral(" ORDER BY p.岗位代号");
+            for (const db::Row &r : db.query(sql, params)) {
+                db.exec(QStringLiteral("INSERT INTO 考评对象设置 (体系ID, 对象编号, 对象名称, 开始日期) VALUES (?, ?, ?, ?)"),
+                        {schemeId, r.str(QStringLiteral("岗位代号")), r.str(QStringLiteral("岗位名称")), today});
+                ++added;
+            }
+        }
+    });
+    return added;
+}
+
+QStringList StaffCategoryNames(const db::Db &db, const QStringList &codes)
+{
+    QStringList out;
+    if (codes.isEmpty())
+        return out;
+    db.forEach(QStringLiteral("SELECT 类别名称 FROM 员工类别 WHERE 类别码 IN (%1) ORDER BY 类别码").arg(common::Placeholders(int(codes.size()))),
+               bound(codes), [&](const db::Row &r) { out << r.str(QStringLiteral("类别名称")); });
+    return out;
+}
+
+void DeleteEvaluee(const db::Db &db, qint64 id)
+{
+    db.exec(QStringLiteral("DELETE FROM 考评对象设置 WHERE ID = ?"), {id});
+}
+
 } // namespace evaluation

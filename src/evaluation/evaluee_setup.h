@@ -67,4 +67,43 @@ QList<EvalueeRow> ReadSupplierEvaluees(const db::Db &db, qint64 schemeId);
 // department.
 QList<EvalueeRow> ReadPostEvaluees(const db::Db &db, qint64 schemeId);
 
+// ---- Post evaluees --------------------------------------------------------------
+
+// The posts of a department whose holder's staff category is among the
+// ticked codes (and of the post category, when one is given), by post code:
+// 岗位代号 + " " + 岗位名称 + "[" + 姓名 + "]". Empty with no ticked code or
+// no department code.
+QStringList DepartmentPostEntries(const db::Db &db, const QString &deptCode, const QStringList &categoryCodes,
+                                  const QString &postCategory = QString());
+
+// Stores a post scheme's staff-category choice ("01,02"; NULL for none).
+void StoreStaffCategories(const db::Db &db, qint64 schemeId, const QStringList &codes);
+
+// One row of the post frame's grid: its record id (0: new), post code and
+// post name.
+struct EvalueeEdit {
+    qint64 id = 0;
+    QString code;
+    QVariant name;
+};
+
+// The post frame's 确定: updates the stored rows, inserts the new ones whose
+// code no other row has (dated the server's today), stores the staff-category
+// choice; one transaction.
+void SavePostEvaluees(const db::Db &db, qint64 schemeId, const QList<EvalueeEdit> &rows, const QStringList &categoryCodes);
+
+// 更新全部对象, one transaction: ends (today) the evaluees `noHolderIds`,
+// deletes the live evaluees whose holder's category is not chosen, then adds
+// for each department of `deptCodes` its posts held in a chosen category (of
+// `postCategory` when given) that the scheme does not list yet. Returns the
+// number of evaluees added.
+int ResyncPostEvaluees(const db::Db &db, qint64 schemeId, const QStringList &categoryCodes, const QStringList &deptCodes,
+                       const QList<qint64> &noHolderIds, const QString &postCategory = QString());
+
+// The names (员工类别.类别名称) of staff-category codes.
+QStringList StaffCategoryNames(const db::Db &db, const QStringList &codes);
+
+// Deletes one evaluee (any frame).
+void DeleteEvaluee(const db::Db &db, qint64 id);
+
 } // namespace evaluation

@@ -202,3 +202,53 @@ TEST_F(HeaderEditorTest, TheDepartmentTreeHoldsDepartmentsOnlyAndHandsAPickToThe
         EXPECT_EQ(w->Text2->text(), QStringLiteral("1002 行政人事部"));
     });
 }
+
+TEST_F(HeaderEditorTest, PostsArePickedByDepartmentAndCategoryThenSavedAndResynchronised)
+{
+    const qint64 s = addScheme(QStringLiteral("GW-01"), QStringLiteral("岗位"), PostSchemeType);
+    Frm考评体系设置 *hub = openHub();
+    ASSERT_TRUE(hub);
+    view(hub, 0, [&](Frm考评体系名称设置 *w) {
+        ASSERT_EQ(w->Command8->text(), QStringLiteral("取消添加"));
+        w->Command18->click();
+        EXPECT_EQ(dialogs.lastText(), QStringLiteral("请选择员工类别"));
+        // A tick stores the choice at once.
+        w->List2->item(0)->setCheckState(Qt::Checked);
+        EXPECT_EQ(text(QStringLiteral("SELECT 被考核岗位类别代号 FROM 考评体系标识 WHERE 标识ID = ?"), {s}), QStringLiteral("01"));
+        w->Text2->setText(QStringLiteral("1002 行政人事部"));
+        ASSERT_EQ(w->List1->count(), 3);
+        w->Text2->setText(QStringLiteral("1002"));
+        EXPECT_EQ(w->List1->count(), 0); // no code part
+        w->Text2->setText(QStringLiteral("1002 行政人事部"));
+        w->Command11->click();
+        EXPECT_TRUE(w->List1->isVisible());
+        for (int i : {1, 2}) {
+            w->List1->setCurrentRow(i);
+            w->List1_Click();
+        }
+        ASSERT_EQ(w->MSFlexGrid2->Rows(), 4); // two picked and the next waiting row
+        EXPECT_EQ(w->MSFlexGrid2->TextMatrix(1, 2), QStringLiteral("P006"));
+        EXPECT_EQ(w->MSFlexGrid2->TextMatrix(2, 3), QStringLiteral("人事专员[赵鹏]"));
+        w->List1->setCurrentRow(1);
+        w->List1_Click();
+        EXPECT_EQ(dialogs.lastText(), QStringLiteral("P006 行政专员[李晓梅]已经存在"));
+        w->Command9->click();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评对象设置 WHERE 体系ID = ?"), {s}), 2);
+        ASSERT_EQ(w->MSFlexGrid2->Rows(), 3);
+        EXPECT_EQ(w->MSFlexGrid2->TextMatrix(1, 4), QStringLiteral("1002 行政人事部"));
+        EXPECT_EQ(w->Command8->text(), QStringLiteral("添加"));
+        // 更新全部对象 adds the department's third post.
+        w->Command18->click();
+        EXPECT_EQ(w->MSFlexGrid2->Rows(), 4);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评对象设置 WHERE 体系ID = ? AND 终止日期 IS NULL"), {s}), 3);
+        // Delete the first: it goes at once and the rest is renumbered.
+        w->MSFlexGrid2->setRow(1);
+        w->MSFlexGrid2_Click();
+        EXPECT_TRUE(w->Command10->isEnabled());
+        dialogs.answers = {ui::vbYes};
+        w->Command10->click();
+        EXPECT_EQ(w->MSFlexGrid2->Rows(), 3);
+        EXPECT_EQ(w->MSFlexGrid2->TextMatrix(2, 0), QStringLiteral("2"));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评对象设置 WHERE 体系ID = ?"), {s}), 2);
+    });
+}

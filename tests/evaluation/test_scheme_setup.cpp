@@ -330,3 +330,72 @@ TEST_F(EvaluationTest, EvalueeListsShowOnlyLiveRowsWhoseObjectsStillExist)
     EXPECT_EQ(StaffCategoryEntries(d), (QStringList{QStringLiteral("01 管理人员"), QStringLiteral("02 工勤人员")}));
     EXPECT_EQ(ContractTypeEntries(d).value(1), QStringLiteral("02 工程维修合同"));
 }
+
+// ---- Post evaluees ----------------------------------------------------------------
+
+TEST_F(EvaluationTest, ADepartmentsPostsAreTheOnesHeldInATickedStaffCategory)
+{
+    const QString dept = QStringLiteral("1002");
+    EXPECT_EQ(DepartmentPostEntries(d, dept, {QStringLiteral("01")}),
+              (QStringList{QStringLiteral("P005 行政人事部经理[刘芳]"), QStringLiteral("P006 行政专员[李晓梅]"),
+                           QStringLiteral("P007 人事专员[赵鹏]")}));
+    EXPECT_EQ(DepartmentPostEntries(d, dept, {QStringLiteral("01")}, QStringLiteral("04")).size(), 2);
+    EXPECT_TRUE(DepartmentPostEntries(d, dept, {QStringLiteral("02")}).isEmpty());
+    EXPECT_TRUE(DepartmentPostEntries(d, dept, {}).isEmpty());
+    EXPECT_TRUE(DepartmentPostEntries(d, QString(), {QStringLiteral("01")}).isEmpty());
+    EXPECT_EQ(DepartmentPostEntries(d, QStringLiteral("1004"), {QStringLiteral("02")}),
+              QStringList{QStringLiteral("P014 维修工[罗斌]")});
+}
+
+TEST_F(EvaluationTest, SavingThePostFrameWritesItsRowsAndCategoriesTogether)
+{
+    const qint64 s = addScheme(QStringLiteral("GW"), QStringLiteral("岗"), PostSchemeType);
+    const qint64 other = addScheme(QStringLiteral("GW2"), QStringLiteral("同号之外"), PostSchemeType);
+    d.exec(QStringLiteral("UPDATE 考评体系标识 SET 被考核岗位类别代号 = '02' WHERE 标识ID = ?"), {other});
+    SavePostEvaluees(d, s,
+                     {{0, QStringLiteral("P006"), QStringLiteral("行政专员")},
+                      {0, QStringLiteral("P007"), QStringLiteral("人事[专员")},
+                      {0, QStringLiteral("P005"), QStringLiteral("经理")},
+                      {0, QStringLiteral("P005"), QStringLiteral("经理重复")}},
+                     {QStringLiteral("01"), QStringLiteral("02")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评对象设置 WHERE 体系ID = ?"), {s}), 2);
+    EXPECT_EQ(text(QStringLiteral("SELECT 对象名称 FROM 考评对象设置 WHERE 对象编号 = 'P007'")), QStringLiteral("人事[专员"));
+    EXPECT_EQ(text(QStringLiteral("SELECT 被考核岗位类别代号 FROM 考评体系标识 WHERE 标识ID = ?"), {s}), QStringLiteral("01,02"));
+    const qint64 id = d.scalar(QStringLiteral("SELECT ID FROM 考评对象设置 WHERE 对象编号 = 'P006'")).toLongLong();
+    SavePostEvaluees(d, s, {{id, QStringLiteral("P004"), QStringLiteral("秘书")}}, {});
+    EXPECT_EQ(text(QStringLiteral("SELECT 对象编号 FROM 考评对象设置 WHERE ID = ?"), {id}), QStringLiteral("P004"));
+    EXPECT_TRUE(d.queryOne(QStringLiteral("SELECT 被考核岗位类别代号 FROM 考评体系标识 WHERE 标识ID = ?"), {s})
+                    ->isNull(QStringLiteral("被考核岗位类别代号")));
+    EXPECT_EQ(text(QStringLiteral("SELECT 被考核岗位类别代号 FROM 考评体系标识 WHERE 标识ID = ?"), {other}), QStringLiteral("02"));
+    // A failing row leaves nothing of the save (here a test index refuses a second P007).
+    d.exec(QStringLiteral("CREATE UNIQUE INDEX UX_test_对象 ON 考评对象设置 (体系ID, 对象编号)"));
+    EXPECT_THROW(SavePostEvaluees(d, s, {{0, QStringLiteral("P009"), QStringLiteral("财务主管")},
+                                         {id, QStringLiteral("P007"), QStringLiteral("人事专员")}},
+                                  {QStringLiteral("01")}),
+                 db::Error);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评对象设置 WHERE 对象编号 = 'P009'")), 0);
+}
+
+TEST_F(EvaluationTest, ResynchronisingEndsVacantPostsDropsUnchosenCategoriesAndAddsTheDepartmentsNewPosts)
+{
+    const qint64 s = addScheme(QStringLiteral("GW"), QStringLiteral("岗"), PostSchemeType);
+    SavePostEvaluees(d, s,
+                     {{0, QStringLiteral("P006"), QStringLiteral("行政专员")},
+                      {0, QStringLiteral("P014"), QStringLiteral("维修工")},
+                      {0, QStringLiteral("P004"), QStringLiteral("秘书")}},
+                     {QStringLiteral("01"), QStringLiteral("02")});
+    d.exec(QStringLiteral("UPDATE 岗位信息new SET 工号 = 'GONE' WHERE 岗位代号 = 'P004'"));
+    const qint64 vacant = d.scalar(QStringLiteral("SELECT ID FROM 考评对象设置 WHERE 对象编号 = 'P004'")).toLongLong();
+    EXPECT_THROW(ResyncPostEvaluees(d, s, {}, {QStringLiteral("1002")}, {vacant}), Refused);
+
+    const int added = ResyncPostEvaluees(d, s, {QStringLiteral("01")}, {QStringLiteral("1002")}, {vacant});
+    EXPECT_EQ(added, 2); // P005 and P007 join P006
+    EXPECT_FALSE(d.queryOne(QStringLiteral("SELECT 终止日期 FROM 考评对象设置 WHERE ID = ?"), {vacant})->isNull(QStringLiteral("终止日期")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评对象设置 WHERE 对象编号 = 'P014'")), 0);
+    QStringList live;
+    for (const EvalueeRow &e : ReadPostEvaluees(d, s))
+        live << e.code;
+    EXPECT_EQ(live, (QStringList{QStringLiteral("P006"), QStringLiteral("P005"), QStringLiteral("P007")}));
+    // A post category narrows what is added; nothing is added twice.
+    EXPECT_EQ(ResyncPostEvaluees(d, s, {QStringLiteral("01")}, {QStringLiteral("1002")}, {}, QStringLiteral("04")), 0);
+}

@@ -210,6 +210,7 @@ void Frm考评体系名称设置::buildPostFrame(QGroupBox *frame)
     List1->hide();
     Command11 = pickerButton(MSFlexGrid2);
     connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
+    connectPostFrame();
 }
 
 void Frm考评体系名称设置::buildPartyFrame(QGroupBox *frame, platform::FlexGrid *&grid, QComboBox *&category,

@@ -93,6 +93,26 @@ public:
     void Command7_Click();
     void TreeView1_NodeClick(QTreeWidgetItem *node);
 
+    // Post frame.
+    void 列出部门岗位();
+    QStringList 确定员工类别选择(const QStringList &codes);
+    QString 添加新的考评对象(int index) const;
+    bool 新对象(const QString &postCode) const;
+    bool 新部门(int row) const;
+    bool 核对不重复(int row) const;
+    void Check1_Click();
+    void Combo1_Click();
+    void List2_ItemChanged();
+    void Command11_Click();
+    void List1_Click();
+    void MSFlexGrid2_Click();
+    void Command8_Click();
+    void Command9_Click();
+    void Command10_Click();
+    void Command18_Click();
+    QStringList tickedCategoryCodes() const;
+    bool postAdding() const;
+
     // The scheme being edited (0 while new and unsaved).
     qint64 schemeId() const;
 
@@ -111,6 +131,9 @@ private:
     SchemeHeaderInput headerInput() const;
     QString lineText() const;
 
+    void connectPostFrame();
+    void placePostPicker();
+    QStringList m_refreshDepts; // the grid's departments, for 更新全部对象
     std::unique_ptr<common::DepartmentTree> m_tree;
     bool m_firstShow = true;
 };
