@@ -1,0 +1,427 @@
+#include "print_engine.h"
+
+#include "common/db.h"
+#include "platform/vb.h"
+
+#include <QSet>
+#include <cmath>
+
+namespace printing {
+
+namespace {
+
+const QString FieldKind = QStringLiteral("字段");
+const QString FootPrefix = QStringLiteral("底部");
+const QString ListFieldKind = QStringLiteral("列表字段");
+const QString ListTextKind = QStringLiteral("列表文字");
+const QString ListLineKind = QStringLiteral("列表线段");
+const QString SerialKind = QStringLiteral("序号");
+const QString ListMark = QStringLiteral("列表");
+
+bool IsLineKind(const QString &kind)
+{
+    return kind == QStringLiteral("线段") || kind == FootPrefix + QStringLiteral("线段");
+}
+
+bool IsListColumn(const QString &kind)
+{
+    return (kind.contains(ListMark) && kind != ListLineKind) || kind == SerialKind;
+}
+
+int RoundInt(double v)
+{
+    return int(vb::CLng(v));
+}
+
+// Style (1..7) and pen width of a list line: style from 字号, width from 字体.
+ListLine ListLineOf(const PrintElement &e)
+{
+    ListLine l;
+    l.style = RoundInt(vb::Val(e.字号) - 1) + 1;
+    l.width = std::max(1, RoundInt(4 * vb::Val(e.字体)));
+    return l;
+}
+
+QString ElementName(const PrintFormat &f, const PrintElement &e)
+{
+    return QStringLiteral("打印格式“%1”的元素“%2”（%3）").arg(f.格式名称, e.名称, e.类别);
+}
+
+QString ValueText(const db::Row &row, const QString &field, const PrintFormat &f)
+{
+    try {
+        return vb::CStr(row.value(field));
+    } catch (const std::out_of_range &) {
+        throw PrintError(QStringLiteral("打印格式“%1”的查询没有字段“%2”").arg(f.格式名称, field));
+    }
+}
+
+db::Rows RunStored(const db::Db &db, const QString &query, const Condition &cond)
+{
+    return db.query(query, cond.isEmpty() ? QVariantList() : cond.values);
+}
+
+QString Formatted(const QVariant &value, const QString &pattern)
+{
+    return vb::Format(value, pattern);
+}
+
+} // namespace
+
+QString CheckStoredQuery(const QString &sql)
+{
+    static const QSet<QString> writing = {
+        QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("DROP"),
+        QStringLiteral("ALTER"), QStringLiteral("CREATE"), QStringLiteral("INTO"), QStringLiteral("TRUNCATE"),
+        QStringLiteral("GRANT"), QStringLiteral("REVOKE"), QStringLiteral("ATTACH"), QStringLiteral("DETACH"),
+        QStringLiteral("PRAGMA"), QStringLiteral("VACUUM"), QStringLiteral("MERGE"), QStringLiteral("COPY"),
+        QStringLiteral("CALL"), QStringLiteral("EXEC"), QStringLiteral("EXECUTE"), QStringLiteral("LOCK")};
+    if (sql.trimmed().isEmpty())
+        return QString();
+    QStringList words;
+    QString word;
+    auto endWord = [&] {
+        if (!word.isEmpty())
+            words << word.toUpper();
+        word.clear();
+    };
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            endWord();
+            qsizetype j = i + 1;
+            for (; j < n; ++j) {
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            if (j >= n)
+                return QStringLiteral("引号不成对");
+            i = j;
+            continue;
+        }
+        if ((c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-'))
+            || (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')))
+            return QStringLiteral("含有注释");
+        if (c == QLatin1Char(';'))
+            return QStringLiteral("含有多条语句");
+        if (c == QLatin1Char('?'))
+            return QStringLiteral("含有参数标记");
+        if (c.isLetterOrNumber() || c == QLatin1Char('_')) {
+            word += c;
+            continue;
+        }
+        endWord();
+    }
+    endWord();
+    if (words.isEmpty() || (words.first() != QStringLiteral("SELECT") && words.first() != QStringLiteral("WITH")))
+        return QStringLiteral("不是查询语句");
+    for (const QString &w : words)
+        if (writing.contains(w))
+            return QStringLiteral("含有写入数据的语句（%1）").arg(w);
+    return QString();
+}
+
+void ValidateFormat(const PrintFormat &f, const QList<PrintElement> &elements)
+{
+    for (const QString &q : {f.Sql, f.LSql}) {
+        const QString why = CheckStoredQuery(q);
+        if (!why.isEmpty())
+            throw PrintError(QStringLiteral("打印格式“%1”的查询不能执行：%2").arg(f.格式名称, why));
+    }
+    if (f.列表 > 0 && vb::Round(f.列表) == 0)
+        throw PrintError(QStringLiteral("打印格式“%1”的列表行高 %2 毫米不足 1 毫米").arg(f.格式名称, vb::CStr(f.列表)));
+    for (const PrintElement &e : elements) {
+        if (!e.字号.trimmed().isEmpty() && !vb::IsNumeric(e.字号))
+            throw PrintError(ElementName(f, e) + QStringLiteral("的字号“%1”不是数字").arg(e.字号));
+        int style = 1;
+        if (IsLineKind(e.类别))
+            style = RoundInt(vb::Val(e.字体));
+        else if (e.类别 == ListLineKind && (e.L == e.W || e.T == e.H))
+            style = ListLineOf(e).style;
+        if (style < 1 || style > 7)
+            throw PrintError(ElementName(f, e) + QStringLiteral("的线型 %1 不在 1 至 7 之间").arg(style));
+    }
+}
+
+int RowsPerPage(double printableHeight, double head, double foot, double row, bool hasListQuery)
+{
+    if (!hasListQuery || row == 0)
+        return 1;
+    const double band = vb::Round(printableHeight - head - foot);
+    const double rowMm = vb::Round(row);
+    if (rowMm == 0)
+        return 1;
+    const double q = std::trunc(band / rowMm);
+    return q < 1 ? 1 : int(std::min(q, 1e9));
+}
+
+int PageCount(qsizetype rows, int rowsPerPage)
+{
+    if (rows <= 0)
+        return 1;
+    return int((rows + rowsPerPage - 1) / rowsPerPage);
+}
+
+std::optional<Document> Prepare(const db::Db &db, const PrintFormat &f, const QList<PrintElement> &elements,
+                                const Condition &condition, const Condition &listCondition, double printableHeight)
+{
+    Document d;
+    d.printableHeight = printableHeight;
+    if (!f.Sql.isEmpty())
+        d.mainQuery = condition.isEmpty() ? f.Sql : f.Sql + QStringLiteral(" Where ") + condition.text;
+    if (!f.LSql.isEmpty())
+        d.listQuery = listCondition.isEmpty() ? f.LSql : f.LSql + QStringLiteral(" Where ") + listCondition.text;
+    d.rowsPerPage = RowsPerPage(printableHeight, f.头部, f.底部, f.列表, !f.LSql.isEmpty());
+
+    for (const PrintElement &e : elements) {
+        if (e.类别 == FieldKind) {
+            if (!e.内容.isEmpty())
+                d.headNames << e.内容;
+        } else if (e.类别 == FootPrefix + FieldKind) {
+            if (!e.内容.isEmpty())
+                d.footNames << e.内容;
+        } else if (e.类别 == ListLineKind) {
+            ListLine l = ListLineOf(e);
+            if (e.L == e.W) {
+                l.x1 = l.x2 = e.L;
+                d.verticalLines << l;
+            } else if (e.T == e.H) {
+                l.y = e.T;
+                l.x1 = e.L;
+                l.x2 = e.W;
+                d.horizontalLines << l;
+            }
+        } else if (IsListColumn(e.类别)) {
+            d.listColumns << e;
+            if (e.类别 == ListFieldKind && !e.内容.isEmpty())
+                d.listNames << e.内容;
+        }
+    }
+
+    if (!d.headNames.isEmpty() || !d.footNames.isEmpty()) {
+        if (d.mainQuery.isEmpty())
+            throw PrintError(QStringLiteral("打印格式“%1”没有主查询").arg(f.格式名称));
+        const db::Rows rows = RunStored(db, d.mainQuery, condition);
+        if (rows.isEmpty())
+            return std::nullopt;
+        for (const QString &name : d.headNames)
+            d.headValues << ValueText(rows.first(), name, f);
+        for (const QString &name : d.footNames)
+            d.footValues << ValueText(rows.first(), name, f);
+    }
+
+    if (!d.listNames.isEmpty()) {
+        if (d.listQuery.isEmpty())
+            throw PrintError(QStringLiteral("打印格式“%1”没有列表查询").arg(f.格式名称));
+        db.forEach(d.listQuery, listCondition.isEmpty() ? QVariantList() : listCondition.values,
+                   [&](const db::Row &row) {
+                       QStringList values;
+                       values.reserve(d.listNames.size());
+                       for (const QString &name : d.listNames)
+                           values << ValueText(row, name, f);
+                       d.listRows << values;
+                   });
+        d.pageCount = PageCount(d.listRows.size(), d.rowsPerPage);
+    }
+    return d;
+}
+
+QImage DecodePixelText(const QString &pixelText, double widthMm, double heightMm)
+{
+    const qint64 w = vb::CLng(widthMm * 96 / 25.4);
+    const qint64 h = vb::CLng(heightMm * 96 / 25.4);
+    if (w <= 0 || h <= 0)
+        return QImage();
+    if (w > 20000 || h > 20000 || w * h > 40'000'000)
+        throw PrintError(QStringLiteral("图片尺寸 %1 × %2 毫米过大").arg(vb::CStr(widthMm), vb::CStr(heightMm)));
+    QImage image(int(w), int(h), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QStringList lines = pixelText.split(QStringLiteral("\r\n"));
+    const qsizetype rows = std::min<qsizetype>(lines.size() - 2, h);
+    for (qsizetype r = 0; r < rows; ++r) {
+        const QStringList values = lines[r].split(QLatin1Char(' '));
+        const qsizetype cols = std::min<qsizetype>(values.size() - 1, w);
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(int(r)));
+        for (qsizetype c = 0; c < cols; ++c) {
+            const double v = vb::Val(values[c]);
+            if (v < 0)
+                continue;
+            const qint64 rgb = vb::CLng(std::min(v, 16777215.0));
+            line[c] = qRgb(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
+        }
+    }
+    return image;
+}
+
+namespace {
+
+class Pager {
+public:
+    Pager(Surface &s, const QList<PrintElement> &elements, const PrintFormat &f, const Document &d, const QDateTime &now)
+        : s(s), elements(elements), f(f), d(d), now(now) {}
+
+    void run()
+    {
+        qsizetype rowIndex = 0;
+        for (int page = 1; page <= d.pageCount; ++page) {
+            elementPass(page);
+            if (!d.listNames.isEmpty())
+                listPass(rowIndex);
+        }
+    }
+
+private:
+    static QString Lookup(const QStringList &names, const QStringList &values, const QString &name)
+    {
+        const qsizetype i = names.indexOf(name);
+        return i >= 0 && i < values.size() ? values[i] : QString();
+    }
+
+    double alignedX(const PrintElement &e, const QString &text) const
+    {
+        if (e.对齐 == 1)
+            return e.L + e.W - s.textWidth(text);
+        if (e.对齐 == 2)
+            return e.L + (e.W - s.textWidth(text)) / 2;
+        return e.L;
+    }
+
+    QString numberText(int n, const QString &pattern) const
+    {
+        return pattern.isEmpty() ? QString::number(n) : Formatted(double(n), pattern);
+    }
+
+    void wrapped(const PrintElement &e, double y, const QString &value)
+    {
+        if (value.isEmpty())
+            return;
+        const double h = s.textHeight(QStringLiteral("的"));
+        const double step = h + h * (e.行间距 - 1);
+        for (const QString &source : value.split(QStringLiteral("\r\n"))) {
+            QString piece;
+            for (const QChar c : source) {
+                piece += c;
+                if (s.textWidth(piece) >= e.W) {
+                    s.print(e.L, y, piece);
+                    piece.clear();
+                    y += step;
+                }
+            }
+            if (!piece.isEmpty())
+                s.print(e.L, y, piece);
+            y += step;
+        }
+    }
+
+    void elementPass(int page)
+    {
+        for (const PrintElement &e : elements) {
+            s.setFont(FontSpec{e.字体, e.字号.trimmed().isEmpty() ? 9.0 : vb::Val(e.字号), e.粗体, e.斜体, e.下划线, e.删除线});
+            const bool foot = e.类别.startsWith(FootPrefix);
+            const QString kind = foot ? e.类别.mid(FootPrefix.size()) : e.类别;
+            const double top = foot ? d.printableHeight + e.T - f.底部 : e.T;
+            QString text;
+            if (kind == QStringLiteral("文字")) {
+                text = e.内容;
+            } else if (kind == QStringLiteral("时间")) {
+                text = e.FormatString.isEmpty() ? vb::CStr(now) : Formatted(now, e.FormatString);
+            } else if (kind == QStringLiteral("页码")) {
+                text = numberText(page, e.FormatString);
+            } else if (kind == QStringLiteral("页数")) {
+                text = numberText(d.pageCount, e.FormatString);
+            } else if (kind == QStringLiteral("图片")) {
+                s.picture(e.L, top, e.W, e.H, DecodePixelText(e.内容, e.W, e.H));
+                continue;
+            } else if (kind == QStringLiteral("线段")) {
+                const double endY = foot ? d.printableHeight + e.H - f.底部 : e.H;
+                s.line(e.L, top, e.W, endY, RoundInt(vb::Val(e.字体)), RoundInt(4 * vb::Val(e.字号)));
+                continue;
+            } else if (kind == FieldKind) {
+                const QString value = foot ? Lookup(d.footNames, d.footValues, e.内容)
+                                           : Lookup(d.headNames, d.headValues, e.内容);
+                if (e.换行) {
+                    wrapped(e, top, value);
+                    continue;
+                }
+                text = e.FormatString.isEmpty() ? value : Formatted(value, e.FormatString);
+            } else {
+                continue;
+            }
+            s.print(alignedX(e, text), top, text);
+        }
+    }
+
+    void listPass(qsizetype &rowIndex)
+    {
+        const double bottom = d.printableHeight - f.底部;
+        for (const ListLine &l : d.verticalLines)
+            s.line(l.x1, f.头部, l.x1, bottom, l.style, l.width);
+        int slot = 0;
+        while (rowIndex < d.listRows.size()) {
+            const double top = f.头部 + slot * f.列表;
+            for (const ListLine &l : d.horizontalLines)
+                s.line(l.x1, top + l.y, l.x2, top + l.y, l.style, l.width);
+            const QStringList &values = d.listRows[rowIndex];
+            for (const PrintElement &c : d.listColumns) {
+                QString text;
+                if (c.类别 == ListTextKind) {
+                    text = c.内容;
+                } else if (c.类别 == SerialKind) {
+                    const qint64 n = rowIndex + 1;
+                    text = c.FormatString.isEmpty() ? QString::number(n) : Formatted(double(n), c.FormatString);
+                } else if (c.类别 == ListFieldKind) {
+                    const QString value = Lookup(d.listNames, values, c.内容);
+                    text = c.FormatString.isEmpty() ? value : Formatted(value, c.FormatString);
+                } else {
+                    continue;
+                }
+                s.print(alignedX(c, text), top + c.T, text);
+            }
+            ++rowIndex;
+            ++slot;
+            if (slot >= d.rowsPerPage) {
+                s.newPage();
+                return;
+            }
+        }
+    }
+
+    Surface &s;
+    const QList<PrintElement> &elements;
+    const PrintFormat &f;
+    const Document &d;
+    const QDateTime now;
+};
+
+} // namespace
+
+void DrawDocument(Surface &surface, const QList<PrintElement> &elements, const PrintFormat &format,
+                  const Document &doc, const QDateTime &now)
+{
+    Pager(surface, elements, format, doc, now).run();
+}
+
+void PrintJob(Surface &surface, const db::Db &db, const PrintFormat &format, const QList<PrintElement> &elements,
+              const QList<JobDocument> &documents, const QDateTime &now)
+{
+    ValidateFormat(format, elements);
+    QList<std::optional<Document>> prepared;
+    prepared.reserve(documents.size());
+    for (const JobDocument &jd : documents)
+        prepared << Prepare(db, format, elements, jd.condition, jd.listCondition, surface.printableHeight());
+    for (const auto &doc : prepared) {
+        if (doc)
+            DrawDocument(surface, elements, format, *doc, now);
+        surface.newPage();
+    }
+    if (!surface.finish())
+        throw PrintError(QStringLiteral("打印机未能完成打印"));
+}
+
+} // namespace printing

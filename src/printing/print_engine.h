@@ -1,0 +1,78 @@
+// The custom print engine: one document per condition pair, laid out from a
+// stored print format. A job checks the format, runs every query and reads
+// every row before it draws anything, so a failure stops the job before a
+// single page is printed; stored queries run only as one read-only SELECT
+// with the caller's conditions bound, never spliced.
+#pragma once
+
+#include "print_format.h"
+#include "print_surface.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QStringList>
+#include <optional>
+
+namespace db { class Db; }
+
+namespace printing {
+
+// Why a stored query may not run (empty when it may): it must be one SELECT
+// statement that writes nothing.
+QString CheckStoredQuery(const QString &sql);
+
+// Stops a job (PrintError naming the format and element) for a row height
+// above 0 that rounds to 0 mm, a font size that is no number, or a line style
+// outside 1..7.
+void ValidateFormat(const PrintFormat &format, const QList<PrintElement> &elements);
+
+// Whole rows of `row` mm that fit between head and foot (heights rounded to
+// whole mm, halves to even); at least 1; 1 without a list query or at 0.
+int RowsPerPage(double printableHeight, double head, double foot, double row, bool hasListQuery);
+int PageCount(qsizetype rows, int rowsPerPage);
+
+struct ListLine {
+    double y = 0, x1 = 0, x2 = 0;
+    int style = 1, width = 1;
+};
+
+// The job state of one document.
+struct Document {
+    double printableHeight = 0;
+    QString mainQuery, listQuery;
+    QStringList headNames, headValues, footNames, footValues;
+    QStringList listNames;
+    QList<QStringList> listRows;      // one value per list field name
+    QList<PrintElement> listColumns;
+    QList<ListLine> verticalLines;   // x in x1
+    QList<ListLine> horizontalLines;
+    int rowsPerPage = 1;
+    int pageCount = 1;
+};
+
+// Runs the document's queries. nullopt when it has head or foot fields and
+// its main query returns no row (nothing is printed for it). Throws PrintError
+// for a refused query and db::Error for a failing one.
+std::optional<Document> Prepare(const db::Db &db, const PrintFormat &format, const QList<PrintElement> &elements,
+                                const Condition &condition, const Condition &listCondition, double printableHeight);
+
+// Draws a prepared document page by page (head and foot elements, then the
+// list rows of the page).
+void DrawDocument(Surface &surface, const QList<PrintElement> &elements, const PrintFormat &format,
+                  const Document &doc, const QDateTime &now);
+
+// A picture stored as pixel text, as an image of round(w·96/25.4) ×
+// round(h·96/25.4) pixels on white.
+QImage DecodePixelText(const QString &pixelText, double widthMm, double heightMm);
+
+struct JobDocument {
+    Condition condition, listCondition;
+};
+
+// One print job: every document prepared, then drawn, each followed by a page
+// break; the job ends after the last. Throws PrintError / db::Error before
+// anything is drawn when a check or query fails.
+void PrintJob(Surface &surface, const db::Db &db, const PrintFormat &format, const QList<PrintElement> &elements,
+              const QList<JobDocument> &documents, const QDateTime &now);
+
+} // namespace printing
