@@ -225,14 +225,14 @@ QSize ThumbnailSize(QSize s)
     return QSize(std::max(1, int(std::lround(s.width() / r))), std::max(1, int(std::lround(s.height() / r))));
 }
 
-QImage FitPicture(const QImage &source)
+QImage 图片压缩(const QImage &source)
 {
     const QImage rgb = source.convertToFormat(QImage::Format_RGB32);
     const QSize size = FittedSize(rgb.size());
     return size == rgb.size() ? rgb : rgb.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-QImage MakeThumbnail(const QImage &fitted)
+QImage 图标压缩(const QImage &fitted)
 {
     const QSize size = ThumbnailSize(fitted.size());
     return size == fitted.size() ? fitted : fitted.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -94,8 +94,10 @@ QSize FittedSize(QSize source);
 // 56 high (the others), never enlarged.
 QSize ThumbnailSize(QSize fitted);
 // The picture scaled to its fitted size by averaging (brightness kept).
-QImage FitPicture(const QImage &source);
-QImage MakeThumbnail(const QImage &fitted);
+QImage 图片压缩(const QImage &source);
+inline QImage FitPicture(const QImage &source) { return 图片压缩(source); }
+QImage 图标压缩(const QImage &fitted);
+inline QImage MakeThumbnail(const QImage &fitted) { return 图标压缩(fitted); }
 
 // The picture encoded as JPEG in memory. Quality 0 to 100; 0 (or a value out
 // of range) means the encoder's default. Empty on failure.

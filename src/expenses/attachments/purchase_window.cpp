@@ -298,7 +298,11 @@ void Frm物资采购报销详细信息::导出Excel()
         ui::MsgBox(QStringLiteral("您取消了导出操作！"), ui::vbInformation, QStringLiteral("系统提示"));
         return;
     }
-    const QString target = PurchaseWorkbookPath(path);
+    导出采购报销表(PurchaseWorkbookPath(path), today);
+}
+
+void Frm物资采购报销详细信息::导出采购报销表(const QString &target, const QDate &today)
+{
     QString error;
     if (!ExportPurchasePayments(m_payments, target, today, &error)) {
         ui::MsgBox(QStringLiteral("错误码: 1 错误描述: ") + error, ui::vbInformation, QStringLiteral("系统提示"));

@@ -60,6 +60,8 @@ public:
     void Form_Activate();
     void 查看支付计划();
     void 导出Excel();
+    // Writes the listed payments to the workbook and says whether it worked.
+    void 导出采购报销表(const QString &target, const QDate &today);
 
 protected:
     void showEvent(QShowEvent *e) override;
