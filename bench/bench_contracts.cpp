@@ -285,6 +285,8 @@ void BM_Viewer_Raw(benchmark::State &s)
 {
     world();
     for (auto _ : s) {
+        benchmark::DoNotOptimize(ContractTypeItems(world().db));
+        benchmark::DoNotOptimize(SupplierItems(world().db, QStringLiteral("B4")));
         benchmark::DoNotOptimize(ReadViewerContract(world().db, PlanContract));
         benchmark::DoNotOptimize(ReadPlanLines(world().db, PlanContract, PlanKind::Payment));
         benchmark::DoNotOptimize(ReadPlanNodes(world().db, PlanContract));

@@ -188,8 +188,9 @@ void frm合同信息浏览::加载下拉列表()
         Combo1->clear();
         Combo1->addItems(ContractTypeItems(db::main()));
         // The suppliers of the contract's own department.
-        const auto c = ReadViewerContract(db::main(), Text1->text());
-        m_deptNo = c ? c->str(QStringLiteral("对应部门")) : QString();
+        m_deptNo = db::main()
+                       .scalar(QStringLiteral("SELECT 对应部门 FROM 合同信息 WHERE 合同编号 = ?"), {Text1->text()})
+                       .toString();
         Combo4->clear();
         Combo4->addItem(QStringLiteral("无"));
         Combo4->addItems(SupplierItems(db::main(), m_deptNo));
