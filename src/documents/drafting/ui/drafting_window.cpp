@@ -668,13 +668,8 @@ void frmXZ文件草稿箱New::insertNamedRow()
 
 QString frmXZ文件草稿箱New::currentBodyText(const QString &number)
 {
-    if (bodyFormat == QLatin1String("HTML")) {
-        // 获取网页内容: the page with its live values and the number filled in.
-        const QString body = FillNumberPlaceholder(WebBrowser1 ? WebBrowser1->BodyHtml() : QString(), number);
-        const QString file = QStringLiteral("草稿") + SafeFileName(number) + QStringLiteral(".Html");
-        WriteHtmlWorkingFile(HtmlFolder(), file, body);
-        return body;
-    }
+    if (bodyFormat == QLatin1String("HTML"))
+        return 获取网页内容(number);
     // The RTF placeholders, each first occurrence, centred.
     const QList<QPair<QString, QString>> fills = {
         {QStringLiteral("{文件编号}"), number},

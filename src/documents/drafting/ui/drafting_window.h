@@ -198,6 +198,8 @@ public:
     // The replace dialog: the chosen path, or `current` when none is chosen.
     QString 更新附件(const QString &current);
     void 添加单个附件();                         // one file through the open dialog
+    // The HTML body as the page holds it, with the number filled in.
+    QString 获取网页内容(const QString &number);
     // The send's body: the placeholders filled from the header and the
     // recipient fields, then every form field but check boxes frozen.
     void 发送文件内容处理(documents::drafting::SendInput &send);

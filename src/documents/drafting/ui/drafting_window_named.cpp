@@ -12,6 +12,7 @@
 #include "common/session.h"
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
+#include "platform/web/webbodyview.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -94,6 +95,16 @@ void frmXZ文件草稿箱New::添加单个附件()
     a.link = QStringLiteral("浏览");
     attachments << a;
     fillAttachmentGrid();
+}
+
+QString frmXZ文件草稿箱New::获取网页内容(const QString &number)
+{
+    // The page with its live values and the number filled in, kept as a
+    // working file.
+    const QString body = FillNumberPlaceholder(WebBrowser1 ? WebBrowser1->BodyHtml() : QString(), number);
+    const QString file = QStringLiteral("草稿") + SafeFileName(number) + QStringLiteral(".Html");
+    WriteHtmlWorkingFile(HtmlFolder(), file, body);
+    return body;
 }
 
 // ---- The send's body -------------------------------------------------------------
