@@ -189,6 +189,8 @@ TEST_F(CountersignWindowTest, AnOpinionIsSavedAndTheAgreementBringsTheNextStepTo
         EXPECT_EQ(dialogs.lastText(), QStringLiteral("意见保存操作完成！"));
         // Shown again with the contract.
         click(w, QStringLiteral("HHT-2025-003"));
+        EXPECT_EQ(w->Command7->text(), QStringLiteral("收款计划")); // a receipt contract
+        EXPECT_TRUE(w->Text1_10->toPlainText().isEmpty());
         click(w, QStringLiteral("HHT-2025-001"));
         EXPECT_EQ(w->Text1_10->toPlainText(), QStringLiteral("请财务部确认付款节点"));
         w->Command2->click();

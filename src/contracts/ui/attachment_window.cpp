@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QMdiSubWindow>
 #include <QVBoxLayout>
 
 namespace contracts::gui {
@@ -76,7 +77,13 @@ frm合同附件处理::frm合同附件处理(QWidget *parent) : QDialog(parent)
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
-    connect(Command4, &QPushButton::clicked, this, [this] { reject(); });
+    connect(Command4, &QPushButton::clicked, this, [this] {
+        // Opened by name inside the main window, its frame closes with it.
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            sub->close();
+        else
+            reject();
+    });
     m_folder = platform::workFolder(QStringLiteral("Temp"));
 }
 
