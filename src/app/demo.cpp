@@ -18,6 +18,7 @@
 #include "worklogs/worklog_demo.h"
 #include "attendance/attendance_demo.h"
 #include "evaluation/evaluation_demo.h"
+#include "printing/print_demo.h"
 #include "common/schema.h"
 #include "platform/clock.h"
 
@@ -413,6 +414,7 @@ void FillDemoData(const db::Db &db)
     attendance::FillAttendanceDemo(db);
     contracts::FillContractDemo(db);
     evaluation::FillEvaluationDemo(db);
+    printing::FillPrintFormatDemo(db);
 
     // ---- end of the areas' demo rows ------------------------------------------
 }

@@ -15,6 +15,7 @@
 #include "worklogs/worklog_schema.h"
 #include "attendance/attendance_schema.h"
 #include "evaluation/evaluation_schema.h"
+#include "printing/print_format.h"
 
 namespace app {
 
@@ -37,6 +38,7 @@ void CreateFullSchema(const db::Db &db)
     worklogs::CreateWorkLogTables(db);
     attendance::CreateAttendanceTables(db);
     evaluation::CreateEvaluationTables(db);
+    printing::CreatePrintFormatTables(db);
 }
 
 } // namespace app

@@ -1,0 +1,224 @@
+// frm打印控制 as the evaluation-scheme window opens it: a demo user of the
+// general manager's office, the demo formats, printing to PDF.
+#include "app/demo.h"
+#include "app/fullschema.h"
+#include "common/db.h"
+#include "menu_session.h"
+#include "platform/dialogregistry.h"
+#include "printing/program_printer.h"
+#include "printing/ui/print_dialog.h"
+#include "printing/ui/printing_screens.h"
+#include "scripted_dialogs.h"
+#include "testdb.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using printing::frm打印控制;
+
+namespace {
+
+int PdfPageCount(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    p.waitForFinished(30000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    for (const QString &line : out.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+QString PdfText(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+}
+
+class PrintDialogTest : public ::testing::Test {
+protected:
+    testsupport::TestDatabase tdb;
+    db::Db d = db::main();
+    ScriptedDialogs dialogs;
+    testsupport::MenuSession session;
+    QTemporaryDir dir;
+    QString pdf;
+
+    void SetUp() override
+    {
+        d.transaction([&] {
+            app::CreateFullSchema(d);
+            app::FillDemoData(d);
+        });
+        printing::RegisterPrintingScreens();
+        ASSERT_TRUE(session.login(QStringLiteral("1003")));
+        pdf = dir.filePath(QStringLiteral("out.pdf"));
+        QPrinter *printer = printing::ProgramPrinter();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        printer->setPageOrientation(QPageLayout::Portrait);
+    }
+    void TearDown() override { session.end(); }
+
+    QString schemeNumber(int row = 0)
+    {
+        return d.query(QStringLiteral("SELECT 体系编号 FROM 考评体系标识 ORDER BY 标识ID"))[row].str(QStringLiteral("体系编号"));
+    }
+
+    // Opens the dialog as the scheme window does and runs `body` on it.
+    int open(const QVariantList &list1, const QVariantList &list2, const std::function<void(frm打印控制 *)> &body,
+             const QString &tag = QStringLiteral("Frm考评体系设置"))
+    {
+        bool shown = false;
+        dialogs.onExec = [&](QDialog *dlg) {
+            auto *w = dynamic_cast<frm打印控制 *>(dlg);
+            EXPECT_TRUE(w);
+            if (!w)
+                return 0;
+            shown = true;
+            w->show();
+            QApplication::processEvents();
+            body(w);
+            const int result = w->isVisible() ? 0 : w->result();
+            w->hide();
+            return result;
+        };
+        const int result = platform::ExecRegisteredDialog(
+            QStringLiteral("frm打印控制"),
+            {{QStringLiteral("Tag"), tag}, {QStringLiteral("List1"), list1}, {QStringLiteral("List2"), list2}});
+        dialogs.onExec = nullptr;
+        EXPECT_TRUE(shown);
+        return result;
+    }
+
+    static QVariant byNumber(const QString &number)
+    {
+        return printing::ConditionValue({QStringLiteral("编号 = ?"), {number}});
+    }
+
+    static QStringList entries(QComboBox *c)
+    {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
+        return out;
+    }
+
+    static void choose(frm打印控制 *w, const QString &name)
+    {
+        w->Combo1->setCurrentIndex(w->Combo1->findText(name));
+        w->Combo1_Click();
+    }
+};
+
+TEST_F(PrintDialogTest, TheDemoUserPrintsASchemeCardInLandscapeAndTheOrientationStays)
+{
+    const QString number = schemeNumber();
+    const QString name = d.query(QStringLiteral("SELECT 体系名称 FROM 考评体系标识 WHERE 体系编号 = ?"), {number})[0]
+                             .str(QStringLiteral("体系名称"));
+    const int result = open({byNumber(number)}, {QString()}, [&](frm打印控制 *w) {
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("打印控制"));
+        EXPECT_EQ(w->Text1->text(), pdf);
+        EXPECT_TRUE(w->Option1[0]->isChecked());
+        // Two formats for this window and department, none chosen yet.
+        EXPECT_EQ(entries(w->Combo1), (QStringList{QStringLiteral("考评体系一览"), QStringLiteral("考评体系卡片")}));
+        EXPECT_EQ(w->Combo1->currentIndex(), -1);
+        choose(w, QStringLiteral("考评体系卡片"));
+        EXPECT_FALSE(w->elements().isEmpty());
+        QTest::mouseClick(w->Option1[1], Qt::LeftButton);
+        QTest::mouseClick(w->Command2, Qt::LeftButton);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+    EXPECT_EQ(PdfPageCount(pdf), 1);
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains(name)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("考评体系卡片")));
+    EXPECT_EQ(printing::ProgramPrinter()->pageLayout().orientation(), QPageLayout::Landscape);
+
+    // Reopened later, 横向 is still ticked; 取消 prints nothing.
+    QFile::remove(pdf);
+    const int cancelled = open({byNumber(number)}, {QString()}, [&](frm打印控制 *w) {
+        EXPECT_TRUE(w->Option1[1]->isChecked());
+        choose(w, QStringLiteral("考评体系卡片"));
+        QTest::mouseClick(w->Command3, Qt::LeftButton);
+    });
+    EXPECT_EQ(cancelled, QDialog::Rejected);
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(printing::ProgramPrinter()->pageLayout().orientation(), QPageLayout::Landscape);
+}
+
+TEST_F(PrintDialogTest, ASoleFormatIsPreselectedAndThreeDocumentsMakeOneJob)
+{
+    d.exec(QStringLiteral("DELETE FROM 自定义打印格式 WHERE 格式名称 = '考评体系一览'"));
+    // Formats of another department or another window are not offered.
+    d.exec(QStringLiteral("INSERT INTO 自定义打印格式 (格式名称, 使用部门, 窗体名称, Sql) VALUES"
+                          " ('别的部门', '1003 财务部', 'Frm考评体系设置', 'SELECT 1 AS x'),"
+                          " ('别的窗口', '1001 总经理办公室', '考评体系设置', 'SELECT 1 AS x')"));
+    QVariantList docs, lists;
+    for (int i = 0; i < 3; ++i) {
+        docs << byNumber(schemeNumber(i));
+        lists << QString();
+    }
+    const int result = open(docs, lists, [&](frm打印控制 *w) {
+        EXPECT_EQ(entries(w->Combo1), QStringList{QStringLiteral("考评体系卡片")});
+        EXPECT_EQ(w->Combo1->currentIndex(), 0);
+        EXPECT_FALSE(w->elements().isEmpty());
+        EXPECT_EQ(w->List1->count(), 3);
+        QTest::mouseClick(w->Command2, Qt::LeftButton);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(PdfPageCount(pdf), 3);
+    const QString text = PdfText(pdf);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(text.contains(schemeNumber(i))) << i;
+}
+
+TEST_F(PrintDialogTest, PrintingWithoutAFormatOrWithAWritingQueryIsRefused)
+{
+    const int result = open({byNumber(schemeNumber())}, {QString()}, [&](frm打印控制 *w) {
+        QTest::mouseClick(w->Command2, Qt::LeftButton);
+        EXPECT_TRUE(w->isVisible());
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("请选择打印格式")});
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    dialogs.clear();
+    const int users = d.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工档案")).toInt();
+    d.exec(QStringLiteral("UPDATE 自定义打印格式 SET Sql = 'DELETE FROM 员工档案' WHERE 格式名称 = '考评体系卡片'"));
+    open({byNumber(schemeNumber())}, {QString()}, [&](frm打印控制 *w) {
+        choose(w, QStringLiteral("考评体系卡片"));
+        QTest::mouseClick(w->Command2, Qt::LeftButton);
+    });
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("打印格式“考评体系卡片”的查询不能执行：不是查询语句")});
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工档案")).toInt(), users);
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(PrintDialogTest, TheListFormatPrintsEverySchemeWithSerials)
+{
+    const int schemes = d.scalar(QStringLiteral("SELECT COUNT(*) FROM 考评体系标识")).toInt();
+    open({byNumber(schemeNumber())}, {QString()}, [&](frm打印控制 *w) {
+        choose(w, QStringLiteral("考评体系一览"));
+        QTest::mouseClick(w->Command2, Qt::LeftButton);
+    });
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("%1").arg(schemes, 3, 10, QLatin1Char('0')))) << text.toStdString();
+    for (int i = 0; i < schemes; ++i)
+        EXPECT_TRUE(text.contains(schemeNumber(i))) << i;
+}
+
+} // namespace
