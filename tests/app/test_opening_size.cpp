@@ -10,6 +10,10 @@
 #include "platform/twips.h"
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include "platform/dialogregistry.h"
+#include <QTableView>
 
 namespace {
 
@@ -95,6 +99,55 @@ TEST_F(OpeningSizeTest, ClaimWorklistShowsTheAmountWholeAndAReadableSummary)
             << g->TextMatrix(r, 11).toStdString();
     // Everything up to 操作 without scrolling.
     EXPECT_LE(usedWidth(g), platform::PixelsToTwipsX(g->viewport()->width()));
+}
+
+} // namespace
+
+namespace {
+
+QAbstractButton *buttonCaptioned(QWidget *screen, const QString &caption)
+{
+    for (auto *b : screen->findChildren<QAbstractButton *>())
+        if (b->text() == caption && b->isVisibleTo(screen))
+            return b;
+    return nullptr;
+}
+
+TEST_F(OpeningSizeTest, CompanyFileUploadShowsTheNumberWhole)
+{
+    QWidget *w = openAs(QStringLiteral("1003"), QStringLiteral("公司文件上传"));
+    ASSERT_TRUE(w);
+    QAbstractButton *query = buttonCaptioned(w, QStringLiteral("查询"));
+    ASSERT_TRUE(query);
+    query->click();
+    QApplication::processEvents();
+    auto *list = w->findChild<QTableView *>();
+    ASSERT_TRUE(list);
+    ASSERT_GT(list->model()->rowCount(), 0);
+    const QFontMetrics fm(list->font());
+    for (int r = 0; r < list->model()->rowCount(); ++r) {
+        const QString number = list->model()->index(r, 1).data().toString();
+        EXPECT_LE(fm.horizontalAdvance(number) + 8, list->columnWidth(1)) << number.toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OpeningSizeTest, CompanyFileViewerFillsTheMainWindow)
+{
+    ASSERT_TRUE(s.login(QStringLiteral("1012")));
+    QWidget *viewer = platform::ShowRegisteredWindow(QStringLiteral("Frm公司文件浏览"), {});
+    QApplication::processEvents();
+    ASSERT_TRUE(viewer);
+    auto *sub = qobject_cast<QMdiSubWindow *>(viewer->parentWidget());
+    ASSERT_TRUE(sub);
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_LE(sub->height(), s.mdi()->viewport()->height());
+    auto *title = viewer->findChild<QLabel *>();
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->wordWrap());
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "platform/screens.h"
 #include "platform/ui.h"
 
+#include <QMdiSubWindow>
+#include <QShowEvent>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -72,6 +74,7 @@ Frm公司文件浏览::Frm公司文件浏览(QWidget *parent) : QDialog(parent)
     resize(900, 700);
     auto *v = new QVBoxLayout(this);
     Title = new QLabel(QStringLiteral("文件编号：      文件类别：       文件名称："), this);
+    Title->setWordWrap(true); // a long header line wraps instead of being cut
     m_doc = new QPdfDocument(this);
     PDFView1 = new QPdfView(this);
     PDFView1->setPageMode(QPdfView::PageMode::MultiPage);
@@ -88,6 +91,13 @@ Frm公司文件浏览::Frm公司文件浏览(QWidget *parent) : QDialog(parent)
 }
 
 Frm公司文件浏览::~Frm公司文件浏览() { removeWorkingCopy(); }
+
+void Frm公司文件浏览::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && !sub->isMaximized())
+        sub->showMaximized();
+}
 
 void Frm公司文件浏览::removeWorkingCopy()
 {

@@ -45,6 +45,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    // Inside the main window it fills the MDI area: the page reads at the
+    // program's first size.
+    void showEvent(QShowEvent *e) override;
     void done(int r) override;
 
 private:

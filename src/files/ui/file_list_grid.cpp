@@ -210,8 +210,8 @@ void FileListGrid::SetFiles(QList<ListedFile> files, bool tint)
     const int n = files.size();
     setUpdatesEnabled(false);
     m_model->setFiles(std::move(files), tint);
-    if (tint)
-        widenColumns();
+    // Both windows widen their columns to the texts (编号 shows whole).
+    widenColumns();
     setRow(std::max(1, n));
     setUpdatesEnabled(true);
 }
