@@ -183,3 +183,24 @@ TEST_F(WorkLogScreenTest, AServiceCentreClerkSubmitsIntoTheMultiStagePath)
     EXPECT_EQ(dialogs.lastText(), "您所在的部门尚未设置部门类别，请核对！");
     EXPECT_FALSE(w->Picture1->isVisible());
 }
+
+TEST_F(WorkLogScreenTest, ADatabaseFailureIsReportedAndTheWriterStaysUsable)
+{
+    ASSERT_TRUE(session.login("1012"));
+    auto *w = dynamic_cast<Frm小区经理日志 *>(session.open("工作日志"));
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->clickDay(today));
+    d.exec("ALTER TABLE office工作日志 RENAME TO office工作日志_暂停");
+    dialogs.clear();
+    w->Text3->setPlainText("断线时保存");
+    w->Command3->click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_NE(dialogs.lastText(), "工作日志已经保存！");
+    EXPECT_FALSE(dialogs.lastText().isEmpty());
+    d.exec("ALTER TABLE office工作日志_暂停 RENAME TO office工作日志");
+    // Back again, the same window saves.
+    dialogs.clear();
+    w->Command3->click();
+    EXPECT_EQ(dialogs.lastText(), "工作日志已经保存！");
+    EXPECT_EQ(worklogs::FindLog(d, "1012", today)->sheet.findings, "断线时保存");
+}

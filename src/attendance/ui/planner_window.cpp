@@ -6,6 +6,7 @@
 #include "common/lookups.h"
 #include "common/session.h"
 #include "platform/flexgrid.h"
+#include "platform/twips.h"
 #include "platform/ui.h"
 
 #include <QButtonGroup>
@@ -272,6 +273,10 @@ frm留言板::frm留言板(QWidget *parent) : QWidget(parent)
     Text2->hide();
     Command2->setEnabled(false);
 
+    // The content column takes the width the grid has left.
+    MSFlexGrid1->installEventFilter(this);
+    MSFlexGrid2->installEventFilter(this);
+
     Calendar->onCellClicked = [this](int i) { Picture3_Click(i); };
     QObject::connect(Image1_0, &QToolButton::clicked, this, [this] { Image1_MouseUp(0); });
     QObject::connect(Image1_1, &QToolButton::clicked, this, [this] { Image1_MouseUp(1); });
@@ -332,6 +337,12 @@ bool frm留言板::eventFilter(QObject *watched, QEvent *event)
             enterPressed();
             return true;
         }
+    }
+    if ((watched == MSFlexGrid1 || watched == MSFlexGrid2) && event->type() == QEvent::Resize) {
+        auto *g = static_cast<platform::FlexGrid *>(watched);
+        const int inner = platform::PixelsToTwipsX(g->width() - 2 * g->frameWidth() - 20);
+        g->setColWidth(1, qMax(1000, inner - g->ColWidth(0)));
+        g->setColWidth(2, 0);
     }
     if (watched == Label4 && event->type() == QEvent::MouseButtonRelease) {
         Label4_Click();
