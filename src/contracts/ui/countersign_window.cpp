@@ -78,6 +78,7 @@ Frm合同会签::Frm合同会签(QWidget *parent) : QWidget(parent)
     TreeView1->setTextElideMode(Qt::ElideNone);
     TreeView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     TreeView1->header()->setStretchLastSection(false);
+    TreeView1->setUniformRowHeights(true);
     Picture2 = new QWidget(this);
     Picture3 = new QFrame(Picture2);
     Picture3->setFrameShape(QFrame::Box);
@@ -366,18 +367,20 @@ void Frm合同会签::刷新待审合同()
     TreeView1->hide();
     try {
         const QList<WorkItem> items = PendingContracts(db::main(), SessionDeptNo, SessionPostNo);
-        const QIcon deptIcon = style()->standardIcon(QStyle::SP_DirIcon);
-        const QIcon contractIcon = style()->standardIcon(QStyle::SP_FileIcon);
+        static const QIcon deptIcon = style()->standardIcon(QStyle::SP_DirIcon);
+        static const QIcon contractIcon = style()->standardIcon(QStyle::SP_FileIcon);
+        // The nodes are made apart from the tree and added in one step.
+        QList<QTreeWidgetItem *> departments;
         QTreeWidgetItem *dept = nullptr;
         QString deptCode;
         int count = 0;
         for (const WorkItem &w : items) {
             if (!dept || w.deptCode != deptCode) {
-                dept = new QTreeWidgetItem(TreeView1, {DepartmentNodeText(w.deptCode, w.deptName, 1, true)});
+                dept = new QTreeWidgetItem({DepartmentNodeText(w.deptCode, w.deptName, 1, true)});
                 dept->setData(0, Qt::UserRole, QStringLiteral("B") + w.deptCode);
                 dept->setData(0, Qt::UserRole + 1, w.deptCode + QLatin1Char(' ') + w.deptName);
                 dept->setIcon(0, deptIcon);
-                dept->setExpanded(true);
+                departments.append(dept);
                 deptCode = w.deptCode;
                 count = 1;
             }
@@ -388,6 +391,7 @@ void Frm合同会签::刷新待审合同()
             dept->setText(0, DepartmentNodeText(w.deptCode, w.deptName, count, false));
             ++count;
         }
+        TreeView1->addTopLevelItems(departments);
         TreeView1->expandAll();
         if (!shown.isEmpty())
             if (QTreeWidgetItem *n = node(QStringLiteral("H") + shown))
