@@ -23,6 +23,35 @@ QString AmountText(const db::Row &row, const QString &column)
     return row.isNull(column) ? QString() : row.money(column).format();
 }
 
+void SaveHeader(const db::Db &db, Kind kind, const QString &number, const HeaderValues &v, const QDate &today,
+                SaveOutcome &out)
+{
+    if (number.isEmpty()) {
+        const ReportNumber rn = NumberNewReport(db, kindInfo(kind).prefixName, today);
+        out.number = rn.number;
+        out.id = InsertHeader(db, rn, v, today);
+    } else {
+        out.number = number;
+        out.id = UpdateHeader(db, number, v, today);
+    }
+}
+
+ProcessOutcome RunProcess(const db::Db &db, const std::function<void()> &apply)
+{
+    ProcessOutcome out;
+    try {
+        db.transaction(apply);
+    } catch (const Refusal &r) {
+        out.message = r.text;
+        return out;
+    } catch (const db::Error &e) {
+        out.message = DatabaseErrorText(e);
+        return out;
+    }
+    out.done = true;
+    return out;
+}
+
 SaveOutcome RunSave(const db::Db &db, const QList<AttachmentItem> &attachments,
                     const std::function<void(SaveOutcome &out)> &write)
 {

@@ -37,6 +37,20 @@ struct SaveOutcome {
 SaveOutcome RunSave(const db::Db &db, const QList<AttachmentItem> &attachments,
                     const std::function<void(SaveOutcome &out)> &write);
 
+// The header of a save: a first save (empty `number`) numbers the report
+// with the kind's prefix and inserts it, a re-save rewrites the unsubmitted
+// report `number`. Sets out.id and out.number. Inside RunSave's write.
+void SaveHeader(const db::Db &db, Kind kind, const QString &number, const HeaderValues &v, const QDate &today,
+                SaveOutcome &out);
+
+struct ProcessOutcome {
+    bool done = false;
+    QString message; // the success message, or why nothing was written
+};
+// Runs `apply` in one transaction: done, or nothing written and the
+// Refusal's text or the database's error box as the message.
+ProcessOutcome RunProcess(const db::Db &db, const std::function<void()> &apply);
+
 // An amount box's text for a money column: NULL when empty or no amount.
 QVariant AmountOrNull(const QString &text);
 // A money column as "0.00"; "" for NULL.

@@ -31,15 +31,8 @@ SaveOutcome SaveNameChange(const db::Db &db, const NameChangeEntry &e, const QSt
     v.drafter = e.drafter;
     v.userNo = e.userNo;
     return RunSave(db, attachments, [&](SaveOutcome &out) {
-        QString no = number;
-        if (no.isEmpty()) {
-            const ReportNumber rn = NumberNewReport(db, kindInfo(Kind::NameChange).prefixName, today);
-            no = rn.number;
-            out.id = InsertHeader(db, rn, v, today);
-        } else {
-            out.id = UpdateHeader(db, no, v, today);
-        }
-        out.number = no;
+        SaveHeader(db, Kind::NameChange, number, v, today, out);
+        const QString &no = out.number;
         auto existing = db.queryOne(QStringLiteral("SELECT ID FROM 签报更名信息 WHERE 文号 = ? ORDER BY ID"), {no});
         const qint64 lineId = existing ? existing->toLong(QStringLiteral("ID"))
                                        : db.insert(QStringLiteral("INSERT INTO 签报更名信息 (文号) VALUES (?)"), {no});
@@ -65,28 +58,19 @@ ProcessOutcome ProcessNameChange(const db::Db &db, qint64 reportId, const QStrin
                                  const QString &newName, const QDate &changeDate, const QString &processedBy,
                                  const QDate &today)
 {
-    ProcessOutcome out;
-    try {
-        db.transaction([&] {
-            CloseReport(db, reportId, processedBy, today);
-            auto first = db.queryOne(QStringLiteral("SELECT ZH_ID FROM 业主表 WHERE S_ID = ? AND 说明 = ? ORDER BY ZH_ID"),
-                                     {roomId, n8("新进户")});
-            if (!first)
-                throw Refusal(NoCurrentHouseholdMessage());
-            db.exec(QStringLiteral("INSERT INTO 业主信息变更 (ZH_ID, S_ID, 变更日期, 说明, 签报文号, 姓名, updatedate)"
-                                   " VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                    {first->toLong(QStringLiteral("ZH_ID")), roomId, changeDate, n8("更名"), number, newName, today});
-            db.exec(QStringLiteral("UPDATE 业主表 SET 姓名 = ? WHERE S_ID = ? AND 说明 = ?"), {newName, roomId, n8("新进户")});
-        });
-    } catch (const Refusal &r) {
-        out.message = r.text;
-        return out;
-    } catch (const db::Error &e) {
-        out.message = DatabaseErrorText(e);
-        return out;
-    }
-    out.done = true;
-    out.message = n8("自动修改处理成功！");
+    ProcessOutcome out = RunProcess(db, [&] {
+        CloseReport(db, reportId, processedBy, today);
+        auto first = db.queryOne(QStringLiteral("SELECT ZH_ID FROM 业主表 WHERE S_ID = ? AND 说明 = ? ORDER BY ZH_ID"),
+                                 {roomId, n8("新进户")});
+        if (!first)
+            throw Refusal(NoCurrentHouseholdMessage());
+        db.exec(QStringLiteral("INSERT INTO 业主信息变更 (ZH_ID, S_ID, 变更日期, 说明, 签报文号, 姓名, updatedate)"
+                               " VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {first->toLong(QStringLiteral("ZH_ID")), roomId, changeDate, n8("更名"), number, newName, today});
+        db.exec(QStringLiteral("UPDATE 业主表 SET 姓名 = ? WHERE S_ID = ? AND 说明 = ?"), {newName, roomId, n8("新进户")});
+    });
+    if (out.done)
+        out.message = n8("自动修改处理成功！");
     return out;
 }
 

@@ -39,10 +39,6 @@ struct NameChangeRecord {
 };
 std::optional<NameChangeRecord> LoadNameChange(const db::Db &db, const QString &number);
 
-struct ProcessOutcome {
-    bool done = false;
-    QString message; // the success message, or why nothing was written
-};
 QString NoCurrentHouseholdMessage();
 // Applies approved report `reportId` (number `number`): every current
 // household (说明 "新进户") of the room gets `newName`, a history row

@@ -103,15 +103,8 @@ SaveOutcome SaveReduction(const db::Db &db, const ReductionEntry &e, const QStri
     v.userNo = e.userNo;
     v.nature = e.nature;
     return RunSave(db, attachments, [&](SaveOutcome &out) {
-        QString no = number;
-        qint64 id = 0;
-        if (no.isEmpty()) {
-            const ReportNumber rn = NumberNewReport(db, kindInfo(Kind::Reduction).prefixName, today);
-            no = rn.number;
-            id = InsertHeader(db, rn, v, today);
-        } else {
-            id = UpdateHeader(db, no, v, today);
-        }
+        SaveHeader(db, Kind::Reduction, number, v, today, out);
+        const QString &no = out.number;
         auto existing = db.queryOne(QStringLiteral("SELECT ID FROM 签报减免信息 WHERE 文号 = ? ORDER BY ID"), {no});
         qint64 lineId = 0;
         if (existing) {
@@ -135,8 +128,6 @@ SaveOutcome SaveReduction(const db::Db &db, const ReductionEntry &e, const QStri
                      QVariant(QMetaType::fromType<QString>()), e.firstMonth, e.lastMonth, QVariant::fromValue(reduced),
                      e.oneTimeDate, lineId});
         }
-        out.id = id;
-        out.number = no;
     });
 }
 

@@ -74,78 +74,67 @@ QString EmptyRangeMessage() { return a8("减免的月份范围内没有未缴费
 
 ProcessOutcome ApplyReduction(const db::Db &db, qint64 reportId, const QString &processedBy, const QDate &today)
 {
-    ProcessOutcome out;
     const QString current = today.toString(QStringLiteral("yyyyMM"));
-    try {
-        db.transaction([&] {
-            CloseReport(db, reportId, processedBy, today);
-            auto header = db.queryOne(QStringLiteral("SELECT 文号字, 类型详细 FROM 签报情况表 WHERE ID = ?"), {reportId});
-            auto line = db.queryOne(QStringLiteral("SELECT ZH_ID, 项目代号, 减免开始日期, 减免结束日期, 减免金额, 应收金额, 减免日期"
-                                                   " FROM 签报减免信息 WHERE 文号 = ? ORDER BY ID"),
-                                    {header->str(QStringLiteral("文号字"))});
-            if (!line)
-                throw Refusal(a8("该签报没有减免信息，无法进行数据处理！"));
-            const qint64 household = line->toLong(QStringLiteral("ZH_ID"));
-            const QString item = line->str(QStringLiteral("项目代号"));
-            const QString lineSql = QStringLiteral("SELECT ZJ_ID, ZJ_CNY, ZJ_JE, ZJ_LX, FWXZ_DH, 备注, ZJ_SKRQ FROM WYZJ"
-                                                   " WHERE ZH_ID = ? AND ZJ_LX = ? AND ZJ_CNY >= ?");
-            const QVariant noDate(QMetaType::fromType<QDate>());
-            if (header->str(QStringLiteral("类型详细")) == a8(OneTimeDetail)) {
-                const QString first = line->date(QStringLiteral("减免开始日期")).toString(QStringLiteral("yyyyMM"));
-                const QString last = line->date(QStringLiteral("减免结束日期")).toString(QStringLiteral("yyyyMM"));
-                const QList<LedgerLine> lines = readLines(
-                    db, lineSql + QStringLiteral(" AND ZJ_CNY <= ? AND ZJ_SKRQ IS NULL ORDER BY ZJ_CNY, ZJ_ID"),
-                    {household, item, first, last});
-                if (lines.isEmpty())
-                    throw Refusal(EmptyRangeMessage());
-                const Shares s = ShareOut(line->money(QStringLiteral("减免金额")), int(lines.size()));
-                for (int i = 0; i < lines.size(); ++i) {
-                    const Money credit = -(i == 0 ? s.share + s.remainder : s.share);
-                    addLine(db, household, lines[i], credit, lines[i].month < current ? QVariant(today) : noDate,
-                            a8("一次性减免"), true);
-                }
-                return;
+    return RunProcess(db, [&] {
+        CloseReport(db, reportId, processedBy, today);
+        auto header = db.queryOne(QStringLiteral("SELECT 文号字, 类型详细 FROM 签报情况表 WHERE ID = ?"), {reportId});
+        auto line = db.queryOne(QStringLiteral("SELECT ZH_ID, 项目代号, 减免开始日期, 减免结束日期, 减免金额, 应收金额, 减免日期"
+                                               " FROM 签报减免信息 WHERE 文号 = ? ORDER BY ID"),
+                                {header->str(QStringLiteral("文号字"))});
+        if (!line)
+            throw Refusal(a8("该签报没有减免信息，无法进行数据处理！"));
+        const qint64 household = line->toLong(QStringLiteral("ZH_ID"));
+        const QString item = line->str(QStringLiteral("项目代号"));
+        const QString lineSql = QStringLiteral("SELECT ZJ_ID, ZJ_CNY, ZJ_JE, ZJ_LX, FWXZ_DH, 备注, ZJ_SKRQ FROM WYZJ"
+                                               " WHERE ZH_ID = ? AND ZJ_LX = ? AND ZJ_CNY >= ?");
+        const QVariant noDate(QMetaType::fromType<QDate>());
+        if (header->str(QStringLiteral("类型详细")) == a8(OneTimeDetail)) {
+            const QString first = line->date(QStringLiteral("减免开始日期")).toString(QStringLiteral("yyyyMM"));
+            const QString last = line->date(QStringLiteral("减免结束日期")).toString(QStringLiteral("yyyyMM"));
+            const QList<LedgerLine> lines = readLines(
+                db, lineSql + QStringLiteral(" AND ZJ_CNY <= ? AND ZJ_SKRQ IS NULL ORDER BY ZJ_CNY, ZJ_ID"),
+                {household, item, first, last});
+            if (lines.isEmpty())
+                throw Refusal(EmptyRangeMessage());
+            const Shares s = ShareOut(line->money(QStringLiteral("减免金额")), int(lines.size()));
+            for (int i = 0; i < lines.size(); ++i) {
+                const Money credit = -(i == 0 ? s.share + s.remainder : s.share);
+                addLine(db, household, lines[i], credit, lines[i].month < current ? QVariant(today) : noDate,
+                        a8("一次性减免"), true);
             }
-            // Long-term: the new standard, then the ledger from the reduction month on.
-            const Money newAmount = line->money(QStringLiteral("应收金额"));
-            Money standard;
-            if (auto old = db.queryOne(QStringLiteral("SELECT ID, BZ FROM WYDJ WHERE ZH_ID = ? AND DH = ? AND Histroy = 0 ORDER BY ID"),
-                                       {household, item})) {
-                standard = old->money(QStringLiteral("BZ"));
-                db.exec(QStringLiteral("UPDATE WYDJ SET Histroy = 1 WHERE ID = ?"), {old->toLong(QStringLiteral("ID"))});
+            return;
+        }
+        // Long-term: the new standard, then the ledger from the reduction month on.
+        const Money newAmount = line->money(QStringLiteral("应收金额"));
+        Money standard;
+        if (auto old = db.queryOne(QStringLiteral("SELECT ID, BZ FROM WYDJ WHERE ZH_ID = ? AND DH = ? AND Histroy = 0 ORDER BY ID"),
+                                   {household, item})) {
+            standard = old->money(QStringLiteral("BZ"));
+            db.exec(QStringLiteral("UPDATE WYDJ SET Histroy = 1 WHERE ID = ?"), {old->toLong(QStringLiteral("ID"))});
+        }
+        db.exec(QStringLiteral("INSERT INTO WYDJ (ZH_ID, DH, BZ, JE, StDate, Histroy) VALUES (?, ?, ?, ?, ?, 0)"),
+                {household, item, QVariant::fromValue(standard), QVariant::fromValue(newAmount), today});
+        const QString from = line->date(QStringLiteral("减免日期")).toString(QStringLiteral("yyyyMM"));
+        const QList<LedgerLine> lines =
+            readLines(db, lineSql + QStringLiteral(" ORDER BY ZJ_CNY, ZJ_ID"), {household, item, from});
+        for (const LedgerLine &l : lines) {
+            const Money difference = newAmount - l.amount;
+            if (l.paid) {
+                addLine(db, household, l, difference, l.month < current ? QVariant(today) : noDate, a8("减免差额补单"),
+                        false);
+            } else if (l.month < current) {
+                const qint64 id = addLine(db, household, l, difference, today, a8("减免差额补单"), true);
+                db.exec(QStringLiteral("UPDATE WYZJ SET ZJ_HM = ? WHERE ZJ_ID = ?"),
+                        {QString::number(id).rightJustified(10, QLatin1Char('0')), id});
+            } else {
+                db.exec(QStringLiteral("UPDATE WYZJ SET ZJ_JE = ?, 备注 = ? WHERE ZJ_ID = ? AND ZJ_SKRQ IS NULL"),
+                        {QVariant::fromValue(newAmount),
+                         l.remark + QLatin1Char(' ') + today.toString(QStringLiteral("yyyy-MM-dd"))
+                             + a8(" 减免修改金额。原有金额") + PlainNumber(l.amount),
+                         l.id});
             }
-            db.exec(QStringLiteral("INSERT INTO WYDJ (ZH_ID, DH, BZ, JE, StDate, Histroy) VALUES (?, ?, ?, ?, ?, 0)"),
-                    {household, item, QVariant::fromValue(standard), QVariant::fromValue(newAmount), today});
-            const QString from = line->date(QStringLiteral("减免日期")).toString(QStringLiteral("yyyyMM"));
-            const QList<LedgerLine> lines =
-                readLines(db, lineSql + QStringLiteral(" ORDER BY ZJ_CNY, ZJ_ID"), {household, item, from});
-            for (const LedgerLine &l : lines) {
-                const Money difference = newAmount - l.amount;
-                if (l.paid) {
-                    addLine(db, household, l, difference, l.month < current ? QVariant(today) : noDate, a8("减免差额补单"),
-                            false);
-                } else if (l.month < current) {
-                    const qint64 id = addLine(db, household, l, difference, today, a8("减免差额补单"), true);
-                    db.exec(QStringLiteral("UPDATE WYZJ SET ZJ_HM = ? WHERE ZJ_ID = ?"),
-                            {QString::number(id).rightJustified(10, QLatin1Char('0')), id});
-                } else {
-                    db.exec(QStringLiteral("UPDATE WYZJ SET ZJ_JE = ?, 备注 = ? WHERE ZJ_ID = ? AND ZJ_SKRQ IS NULL"),
-                            {QVariant::fromValue(newAmount),
-                             l.remark + QLatin1Char(' ') + today.toString(QStringLiteral("yyyy-MM-dd"))
-                                 + a8(" 减免修改金额。原有金额") + PlainNumber(l.amount),
-                             l.id});
-                }
-            }
-        });
-    } catch (const Refusal &r) {
-        out.message = r.text;
-        return out;
-    } catch (const db::Error &e) {
-        out.message = DatabaseErrorText(e);
-        return out;
-    }
-    out.done = true;
-    return out;
+        }
+    });
 }
 
 } // namespace signreports
