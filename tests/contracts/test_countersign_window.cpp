@@ -204,10 +204,13 @@ TEST_F(CountersignWindowTest, AnOpinionIsSavedAndTheAgreementBringsTheNextStepTo
     ASSERT_TRUE(w);
     ASSERT_TRUE(w->node(QStringLiteral("HHT-2025-001")));
     EXPECT_EQ(w->node(QStringLiteral("HHT-2025-001"))->data(0, Qt::UserRole + 2).toInt(), 1);
+    EXPECT_EQ(w->node(QStringLiteral("B1003"))->text(0), QStringLiteral("1003 财务部(共3份)"));
+    EXPECT_EQ(w->node(QStringLiteral("B100801"))->text(0), QStringLiteral("100801 翠湖苑服务中心(共2份)"));
     click(w, QStringLiteral("HHT-2025-001"));
     EXPECT_EQ(w->MSFlexGrid1->TextMatrix(2, 4), QStringLiteral("请财务部确认付款节点"));
     w->Text1_10->setPlainText(QStringLiteral("付款节点不合理"));
     w->Command1->click();
+    EXPECT_EQ(w->node(QStringLiteral("B100801"))->text(0), QStringLiteral("100801 翠湖苑服务中心 (共1份)"));
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT 流转通过 FROM 合同信息 WHERE 合同编号 = 'HT-2025-001'")).toInt(), 0);
     // Deciding a contract decided elsewhere meanwhile says so and rebuilds.
     click(w, QStringLiteral("HHT-2025-007"));
