@@ -1,0 +1,452 @@
+#include "standards_window.h"
+
+#include "scheme_hub.h"
+#include "ui_common.h"
+
+#include "common/layout.h"
+#include "common/session.h"
+#include "evaluation/standards.h"
+#include "platform/dialogregistry.h"
+#include "platform/flexgrid.h"
+#include "platform/ui.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace evaluation::gui {
+
+namespace {
+
+const QString RangeMode = QStringLiteral("分值分");
+const QString GradeMode = QStringLiteral("等级分");
+
+QStringList standardCells(const Standard &s, bool grade)
+{
+    return grade ? QStringList{s.grade, s.score, s.remark} : QStringList{s.below, s.from, s.score, s.remark};
+}
+
+} // namespace
+
+frm考评标准设置::frm考评标准设置(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(StandardsDialog);
+    setWindowTitle(QStringLiteral("考评标准设置"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    resize(640, 460);
+    auto *outer = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("考评项目"), this));
+    Text2 = new QLineEdit(this);
+    Text2->setReadOnly(true);
+    top->addWidget(Text2, 1);
+    Command2 = new QPushButton(QStringLiteral("复制考评标准"), this);
+    top->addWidget(Command2);
+    outer->addLayout(top);
+
+    Picture1 = new QWidget(this);
+    auto *p = new QHBoxLayout(Picture1);
+    p->setContentsMargins(0, 0, 0, 0);
+    p->addWidget(new QLabel(QStringLiteral("考评体系"), Picture1));
+    Combo2 = new QComboBox(Picture1);
+    p->addWidget(Combo2, 1);
+    p->addWidget(new QLabel(QStringLiteral("考评项目"), Picture1));
+    Combo1 = new QComboBox(Picture1);
+    p->addWidget(Combo1, 1);
+    Command3[0] = new QPushButton(QStringLiteral("复制确定"), Picture1);
+    Command3[1] = new QPushButton(QStringLiteral("退出"), Picture1);
+    p->addWidget(Command3[0]);
+    p->addWidget(Command3[1]);
+    outer->addWidget(Picture1);
+    Picture1->hide();
+
+    for (QLineEdit *&t : Text1)
+        t = new QLineEdit(this);
+    for (int i : {1, 2, 3, 4})
+        InstallDigitFilter(Text1[i]);
+
+    Frame1 = new QGroupBox(QStringLiteral("按等级分考评"), this);
+    auto *f1 = new QGridLayout(Frame1);
+    MS1 = new platform::FlexGrid(Frame1);
+    MS1->setCols(6);
+    MS1->setFormatString(QStringLiteral("序|<等级           |<分值     |<备注              ||"));
+    MS1->setRows(1);
+    MS1->setSelectionModeFlex(platform::FlexGrid::flexSelectionByRow);
+    f1->addWidget(MS1, 0, 0, 1, 6);
+    f1->addWidget(new QLabel(QStringLiteral("等级"), Frame1), 1, 0);
+    f1->addWidget(Text1[0], 1, 1);
+    f1->addWidget(new QLabel(QStringLiteral("分值"), Frame1), 1, 2);
+    f1->addWidget(Text1[1], 1, 3);
+    f1->addWidget(new QLabel(QStringLiteral("备注"), Frame1), 2, 0);
+    f1->addWidget(Text1[6], 2, 1, 1, 5);
+    auto *b1 = new QHBoxLayout;
+    Cmd_Add = new QPushButton(AddNewCaption, Frame1);
+    CMD_SAVE = new QPushButton(QStringLiteral("确定"), Frame1);
+    Cmd_Del = new QPushButton(QStringLiteral("删除"), Frame1);
+    CMD_canel2 = new QPushButton(QStringLiteral("退出"), Frame1);
+    b1->addStretch();
+    for (QPushButton *b : {Cmd_Add, CMD_SAVE, Cmd_Del, CMD_canel2})
+        b1->addWidget(b);
+    f1->addLayout(b1, 3, 0, 1, 6);
+    outer->addWidget(Frame1, 1);
+
+    Frame2 = new QGroupBox(QStringLiteral("按分值范围考评"), this);
+    auto *f2 = new QGridLayout(Frame2);
+    MS2 = new platform::FlexGrid(Frame2);
+    MS2->setCols(7);
+    MS2->setFormatString(QStringLiteral("序 |<小于     |<大于等于  |<考评分值|<备注                   ||"));
+    MS2->setRows(1);
+    MS2->setSelectionModeFlex(platform::FlexGrid::flexSelectionByRow);
+    f2->addWidget(MS2, 0, 0, 1, 6);
+    f2->addWidget(new QLabel(QStringLiteral("小于"), Frame2), 1, 0);
+    f2->addWidget(Text1[3], 1, 1);
+    f2->addWidget(new QLabel(QStringLiteral("大于等于"), Frame2), 1, 2);
+    f2->addWidget(Text1[2], 1, 3);
+    f2->addWidget(new QLabel(QStringLiteral("考评分值"), Frame2), 1, 4);
+    f2->addWidget(Text1[4], 1, 5);
+    f2->addWidget(new QLabel(QStringLiteral("备注"), Frame2), 2, 0);
+    f2->addWidget(Text1[5], 2, 1, 1, 5);
+    auto *b2 = new QHBoxLayout;
+    Cmd_Add2 = new QPushButton(AddNewCaption, Frame2);
+    Cmd_Ok = new QPushButton(QStringLiteral("确定"), Frame2);
+    Cmd_Del2 = new QPushButton(QStringLiteral("删除"), Frame2);
+    Command1 = new QPushButton(QStringLiteral("退出"), Frame2);
+    b2->addStretch();
+    for (QPushButton *b : {Cmd_Add2, Cmd_Ok, Cmd_Del2, Command1})
+        b2->addWidget(b);
+    f2->addLayout(b2, 3, 0, 1, 6);
+    outer->addWidget(Frame2, 1);
+
+    connect(MS1, &platform::FlexGrid::Click, this, [this](int, int) { rowSelect(MS1); });
+    connect(MS2, &platform::FlexGrid::Click, this, [this](int, int) { rowSelect(MS2); });
+    connect(Cmd_Add, &QPushButton::clicked, this, [this] { addClick(true); });
+    connect(Cmd_Add2, &QPushButton::clicked, this, [this] { addClick(false); });
+    connect(CMD_SAVE, &QPushButton::clicked, this, [this] { CMD_SAVE_Click(); });
+    connect(Cmd_Ok, &QPushButton::clicked, this, [this] { Cmd_Ok_Click(); });
+    connect(Cmd_Del, &QPushButton::clicked, this, [this] { deleteClick(true); });
+    connect(Cmd_Del2, &QPushButton::clicked, this, [this] { deleteClick(false); });
+    connect(CMD_canel2, &QPushButton::clicked, this, [this] { reject(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { reject(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(Combo2, qOverload<int>(&QComboBox::activated), this, [this](int) { Combo2_Click(); });
+    connect(Command3[0], &QPushButton::clicked, this, [this] {
+        if (复制标准())
+            Picture1->hide();
+    });
+    connect(Command3[1], &QPushButton::clicked, this, [this] { Picture1->hide(); });
+}
+
+bool frm考评标准设置::rangeMode() const { return property("Tag").toString() == RangeMode; }
+
+qint64 frm考评标准设置::itemId() const { return property("Text2.Tag").toString().toLongLong(); }
+
+bool frm考评标准设置::adding(bool grade) const { return (grade ? Cmd_Add : Cmd_Add2)->text() == CancelNewCaption; }
+
+void frm考评标准设置::setAdding(bool grade, bool on) { (grade ? Cmd_Add : Cmd_Add2)->setText(on ? CancelNewCaption : AddNewCaption); }
+
+void frm考评标准设置::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!m_firstShow)
+        return;
+    m_firstShow = false;
+    Form_Activate();
+}
+
+void frm考评标准设置::Form_Activate()
+{
+    CenterFormInMdi(this);
+    Text2->setText(property("Text2.Text").toString());
+    for (platform::FlexGrid *g : {MS1, MS2}) {
+        g->setRows(1);
+        g->setColWidth(g->Cols() - 1, 0);
+        g->setColWidth(g->Cols() - 2, 0);
+    }
+    const QString mode = property("Tag").toString();
+    if (mode == RangeMode) {
+        Frame1->hide();
+        Frame2->show();
+    } else if (mode == GradeMode) {
+        Frame1->show();
+        Frame2->hide();
+    }
+    for (int i : {0, 1, 6})
+        Text1[i]->clear();
+    try {
+        加载考评标准();
+        ShouSystem();
+    } catch (const db::Error &e) {
+        InfoBox(e.description());
+    }
+}
+
+void frm考评标准设置::writeRow(platform::FlexGrid *grid, int row, const QStringList &cells, qint64 id)
+{
+    grid->setTextMatrix(row, 0, QString::number(row));
+    for (int c = 0; c < cells.size(); ++c)
+        grid->setTextMatrix(row, c + 1, cells[c]);
+    grid->setTextMatrix(row, grid->Cols() - 1, QString::number(id));
+    FitColumns(grid, row, 1, int(cells.size()), this);
+}
+
+void frm考评标准设置::加载考评标准()
+{
+    const QString mode = property("Tag").toString();
+    if (mode != RangeMode && mode != GradeMode)
+        return;
+    const bool grade = mode == GradeMode;
+    platform::FlexGrid *grid = grade ? MS1 : MS2;
+    const QList<Standard> standards = ReadStandards(db::main(), itemId());
+    grid->setRedraw(false);
+    grid->setRows(1 + standards.size());
+    for (int r = 0; r < standards.size(); ++r)
+        writeRow(grid, r + 1, standardCells(standards[r], grade), standards[r].id);
+    grid->setRedraw(true);
+    if (grid->Rows() > 1) {
+        grid->setRow(grid->Rows() - 1);
+        rowSelect(grid);
+    }
+}
+
+void frm考评标准设置::rowSelect(platform::FlexGrid *grid)
+{
+    const int row = grid->Row();
+    if (!RowId(grid, row))
+        return;
+    if (grid == MS1) {
+        Text1[0]->setText(grid->TextMatrix(row, 1));
+        Text1[1]->setText(grid->TextMatrix(row, 2));
+        Text1[6]->setText(grid->TextMatrix(row, 3));
+    } else {
+        Text1[3]->setText(grid->TextMatrix(row, 1).trimmed());
+        Text1[2]->setText(grid->TextMatrix(row, 2).trimmed());
+        Text1[4]->setText(grid->TextMatrix(row, 3).trimmed());
+        Text1[5]->setText(grid->TextMatrix(row, 4).trimmed());
+    }
+    HighlightRow(grid, row);
+    setAdding(grid == MS1, false);
+}
+
+void frm考评标准设置::addClick(bool grade)
+{
+    for (int i : grade ? QList<int>{0, 1, 6} : QList<int>{2, 3, 4, 5})
+        Text1[i]->clear();
+    if (!adding(grade)) {
+        setAdding(grade, true);
+        Text1[grade ? 0 : 3]->setFocus();
+    } else {
+        setAdding(grade, false);
+    }
+}
+
+void frm考评标准设置::CMD_SAVE_Click()
+{
+    if (!adding(true)) {
+        if (MS1->Rows() > 1)
+            修改等级标准();
+        return;
+    }
+    if (const auto fault = CheckGradeStandard(Text1[0]->text(), Text1[1]->text())) {
+        InfoBox(fault->message);
+        Text1[fault->field]->setFocus();
+        return;
+    }
+    try {
+        const int seq = MS1->Rows();
+        const qint64 id = InsertGradeStandard(db::main(), itemId(), seq, Text1[0]->text(), Text1[1]->text(), Text1[6]->text(),
+                                              SessionEmployeeNo);
+        MS1->setRows(seq + 1);
+        writeRow(MS1, seq, {Text1[0]->text().trimmed(), NumberText(Text1[1]->text().trimmed()), Text1[6]->text().trimmed()}, id);
+        MS1->setRow(seq);
+        rowSelect(MS1);
+    } catch (const db::Error &e) {
+        InfoBox(e.description());
+    }
+}
+
+void frm考评标准设置::修改等级标准()
+{
+    const int row = MS1->Row();
+    const qint64 id = RowId(MS1, row);
+    if (adding(true) || !id)
+        return;
+    if (const auto fault = CheckGradeStandard(Text1[0]->text(), Text1[1]->text())) {
+        InfoBox(fault->message);
+        Text1[fault->field]->setFocus();
+        return;
+    }
+    try {
+        UpdateGradeStandard(db::main(), id, row, Text1[0]->text(), Text1[1]->text(), Text1[6]->text(), SessionEmployeeNo);
+        writeRow(MS1, row, {Text1[0]->text().trimmed(), NumberText(Text1[1]->text().trimmed()), Text1[6]->text().trimmed()}, id);
+    } catch (const Refused &r) {
+        InfoBox(r.message());
+    } catch (const db::Error &e) {
+        InfoBox(e.description());
+    }
+}
+
+bool frm考评标准设置::检查分值范围标准()
+{
+    if (const auto fault = CheckRangeStandard(Text1[2]->text(), Text1[3]->text(), Text1[4]->text())) {
+        InfoBox(fault->message);
+        Text1[fault->field]->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void frm考评标准设置::Cmd_Ok_Click()
+{
+    if (!adding(false)) {
+        if (MS2->Rows() > 1)
+            修改分值范围标准();
+        return;
+    }
+    if (!检查分值范围标准())
+        return;
+    try {
+        const int seq = MS2->Rows();
+        const qint64 id = InsertRangeStandard(db::main(), itemId(), seq, Text1[2]->text(), Text1[3]->text(), Text1[4]->text(),
+                                              Text1[5]->text(), SessionEmployeeNo);
+        MS2->setRows(seq + 1);
+        writeRow(MS2, seq, {NumberText(Text1[3]->text().trimmed()), NumberText(Text1[2]->text().trimmed()),
+                            NumberText(Text1[4]->text().trimmed()), Text1[5]->text().trimmed()}, id);
+        MS2->setRow(seq);
+        rowSelect(MS2);
+    } catch (const db::Error &e) {
+        InfoBox(e.description());
+    }
+}
+
+void frm考评标准设置::修改分值范围标准()
+{
+    if (!检查分值范围标准())
+        return;
+    const int row = MS2->Row();
+    const qint64 id = RowId(MS2, row);
+    if (!id)
+        return;
+    try {
+        UpdateRangeStandard(db::main(), id, row, Text1[2]->text(), Text1[3]->text(), Text1[4]->text(), Text1[5]->text(),
+                            SessionEmployeeNo);
+        writeRow(MS2, row, {NumberText(Text1[3]->text().trimmed()), NumberText(Text1[2]->text().trimmed()),
+                            NumberText(Text1[4]->text().trimmed()), Text1[5]->text().trimmed()}, id);
+    } catch (const Refused &r) {
+        InfoBox(r.message());
+    } catch (const db::Error &e) {
+        InfoBox(e.description());
+    }
+}
+
+void frm考评标准设置::deleteClick(bool grade)
+{
+    platform::FlexGrid *grid = grade ? MS1 : MS2;
+    const int row = grid->Row();
+    const qint64 id = RowId(grid, row);
+    if (!id)
+        return;
+    if (!AskYesNo(QStringLiteral("你确定要删除序号为") + grid->TextMatrix(row, 0) + QStringLiteral("的标准吗？"), ui::vbExclamation))
+        return;
+    try {
+        DeleteStandard(db::main(), id);
+    } catch (const db::Error &e) {
+        InfoBox(e.description());
+        return;
+    }
+    if (grid->Rows() <= 2)
+        grid->setRows(1);
+    else
+        grid->RemoveItem(row);
+    RenumberRows(grid);
+    if (grid->Rows() == 1) {
+        for (int i : grade ? QList<int>{0, 1, 6} : QList<int>{2, 3, 4, 5})
+            Text1[i]->clear();
+        setAdding(grade, true);
+        Text1[grade ? 0 : 3]->setFocus();
+    } else {
+        grid->setRow(grid->Rows() - 1);
+        rowSelect(grid);
+    }
+}
+
+// ---- The copy panel --------------------------------------------------------------------
+
+void frm考评标准设置::ShouSystem()
+{
+    const QSignalBlocker b(Combo2);
+    Combo2->clear();
+    const qint64 own = property("Picture1.Tag").toString().toLongLong();
+    for (const SchemeLine &s : AllSchemes(db::main())) {
+        Combo2->addItem(s.text, s.id);
+        if (s.id == own)
+            Combo2->setCurrentIndex(Combo2->count() - 1);
+    }
+    if (Combo2->currentIndex() >= 0)
+        Combo2_Click();
+}
+
+void frm考评标准设置::Combo2_Click()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Combo1->clear();
+    try {
+        if (Combo2->currentIndex() >= 0)
+            for (const SchemeLine &i : CopySourceItems(db::main(), Combo2->currentData().toLongLong(), !rangeMode()))
+                Combo1->addItem(i.text, i.id);
+    } catch (const db::Error &e) {
+        InfoBox(e.description());
+    }
+    Combo1->setCurrentIndex(-1);
+    QApplication::restoreOverrideCursor();
+}
+
+void frm考评标准设置::Command2_Click()
+{
+    Combo2_Click();
+    Picture1->show();
+}
+
+bool frm考评标准设置::复制标准()
+{
+    if (Combo1->currentIndex() < 0) {
+        PlainBox(QStringLiteral("请选定复制项目"));
+        Combo1->setFocus();
+        return false;
+    }
+    if (ui::MsgBox(QStringLiteral("确认要复制你所选定的考评标准吗？"), ui::vbYesNo) != ui::vbYes)
+        return false;
+    const bool grade = !rangeMode();
+    platform::FlexGrid *grid = grade ? MS1 : MS2;
+    bool keep = true;
+    if (grid->Rows() > 1)
+        keep = ui::MsgBox(QStringLiteral("你已经设置了考评标准，是否要保留这些考评标准？\r\n选择[是]保留考评标准"), ui::vbYesNo)
+               == ui::vbYes;
+    try {
+        const QList<Standard> copies = CopyStandards(db::main(), Combo1->currentData().toLongLong(), itemId(), keep,
+                                                     SessionEmployeeNo);
+        if (!keep)
+            grid->setRows(1);
+        for (const Standard &s : copies) {
+            const int row = grid->Rows();
+            grid->setRows(row + 1);
+            writeRow(grid, row, standardCells(s, grade), s.id);
+        }
+        if (grid->Rows() > 1) {
+            grid->setRow(grid->Rows() - 1);
+            rowSelect(grid);
+        }
+    } catch (const db::Error &e) {
+        InfoBox(e.description());
+        return false;
+    }
+    return true;
+}
+
+void RegisterStandardsWindow()
+{
+    platform::RegisterDialog(StandardsDialog, [] { return new frm考评标准设置; });
+}
+
+} // namespace evaluation::gui

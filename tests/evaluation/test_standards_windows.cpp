@@ -1,0 +1,174 @@
+// The scoring standards editor with its copy panel and the result grade band
+// dialog, opened from the hub as their user opens them.
+#include "hub_fixture.h"
+
+#include "evaluation/ui/bands_window.h"
+#include "evaluation/ui/standards_window.h"
+
+#include <QTest>
+
+using namespace evaluation;
+using namespace evaluation::gui;
+
+namespace {
+
+class StandardsWindowTest : public HubTest {};
+
+} // namespace
+
+TEST_F(StandardsWindowTest, GradeStandardsAreAddedChangedAndDeletedAndTheHubOffersThemAsFullMarks)
+{
+    const qint64 s = addScheme(QStringLiteral("TX-01"), QStringLiteral("甲"), DeptSchemeType);
+    const qint64 item = addItem(s, QStringLiteral("01"), QStringLiteral("服务态度"), 50, ScoringMode::Grade, QString());
+    Frm考评体系设置 *hub = openHub();
+    ASSERT_TRUE(hub);
+    ASSERT_TRUE(hub->Option2->isChecked());
+    EXPECT_EQ(hub->Combo3->count(), 0);
+    whileModal<frm考评标准设置>([&] { hub->Command3->click(); }, [&](frm考评标准设置 *w) {
+        EXPECT_EQ(w->Text2->text(), QStringLiteral("服务态度"));
+        EXPECT_TRUE(w->Frame1->isVisible());
+        EXPECT_FALSE(w->Frame2->isVisible());
+        EXPECT_EQ(w->Cmd_Add->text(), QStringLiteral("新增"));
+        w->CMD_SAVE->click(); // nothing to change, not adding
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 项目考评标准")), 0);
+        w->Cmd_Add->click();
+        EXPECT_EQ(w->Cmd_Add->text(), QStringLiteral("取消新增"));
+        w->CMD_SAVE->click();
+        EXPECT_EQ(dialogs.lastText(), QStringLiteral("请输入等级！"));
+        for (const auto &[grade, score] : QList<std::pair<QString, QString>>{
+                 {QStringLiteral("优"), QStringLiteral("90")}, {QStringLiteral("良"), QStringLiteral("80")},
+                 {QStringLiteral("中"), QStringLiteral("70")}}) {
+            if (w->Cmd_Add->text() == QStringLiteral("新增"))
+                w->Cmd_Add->click();
+            w->Text1[0]->setText(grade);
+            w->Text1[1]->clear();
+            w->Text1[1]->setFocus();
+            QTest::keyClicks(w->Text1[1], score + QStringLiteral(".5a"));
+            w->CMD_SAVE->click();
+        }
+        ASSERT_EQ(w->MS1->Rows(), 4);
+        EXPECT_EQ(w->MS1->TextMatrix(3, 2), QStringLiteral("705")); // the point and letter refused
+        EXPECT_EQ(w->Cmd_Add->text(), QStringLiteral("新增"));
+        // Change the second, then delete it: the grid renumbers, the table keeps 序.
+        w->MS1->setRow(2);
+        w->rowSelect(w->MS1);
+        w->Text1[0]->setText(QStringLiteral("良好"));
+        w->CMD_SAVE->click();
+        EXPECT_EQ(text(QStringLiteral("SELECT 等级 FROM 项目考评标准 WHERE 序 = 2")), QStringLiteral("良好"));
+        dialogs.answers = {ui::vbYes};
+        w->Cmd_Del->click();
+        EXPECT_EQ(dialogs.messages.last().text, QStringLiteral("你确定要删除序号为2的标准吗？"));
+        ASSERT_EQ(w->MS1->Rows(), 3);
+        EXPECT_EQ(w->MS1->TextMatrix(2, 0), QStringLiteral("2"));
+        EXPECT_EQ(w->MS1->TextMatrix(2, 1), QStringLiteral("中"));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 项目考评标准 WHERE 序 = 3 AND 项目ID = ?"), {item}), 1);
+    });
+    // Back in the hub the picker offers the grades; picking one saves it.
+    EXPECT_EQ(hub->Combo3->count(), 2);
+    hub->Combo3->setCurrentIndex(0);
+    hub->Cmd_Save->click();
+    EXPECT_EQ(text(QStringLiteral("SELECT 满分值 FROM 考评项目 WHERE 项目ID = ?"), {item}), QStringLiteral("优"));
+}
+
+TEST_F(StandardsWindowTest, ValueRangesAreCheckedAsNumbersAndCopiedFromAnotherItem)
+{
+    const qint64 s = addScheme(QStringLiteral("TX-01"), QStringLiteral("甲"), DeptSchemeType);
+    const qint64 source = addScheme(QStringLiteral("TX-00"), QStringLiteral("旧体系"), DeptSchemeType, QStringLiteral("P006"));
+    const qint64 item = addItem(s, QStringLiteral("01"), QStringLiteral("及时率"), 50, ScoringMode::ValueRange, QString());
+    const qint64 from = addItem(source, QStringLiteral("01"), QStringLiteral("旧及时率"), 50, ScoringMode::ValueRange, QString());
+    addStandard(from, 1, {}, 100, 95, 101);
+    addStandard(from, 2, {}, 60, 0, 95);
+    Frm考评体系设置 *hub = openHub();
+    ASSERT_TRUE(hub);
+    whileModal<frm考评标准设置>([&] { hub->Command3->click(); }, [&](frm考评标准设置 *w) {
+        EXPECT_TRUE(w->Frame2->isVisible());
+        w->Cmd_Add2->click();
+        w->Text1[2]->setText(QStringLiteral("10"));
+        w->Text1[3]->setText(QStringLiteral("10"));
+        w->Text1[4]->setText(QStringLiteral("5"));
+        w->Cmd_Ok->click();
+        EXPECT_EQ(dialogs.lastText(), QStringLiteral("小于分值必须大于大于等于分值！"));
+        EXPECT_EQ(w->focusWidget(), w->Text1[3]);
+        w->Text1[2]->setText(QStringLiteral("9"));
+        w->Cmd_Ok->click();
+        ASSERT_EQ(w->MS2->Rows(), 2);
+        EXPECT_EQ(w->MS2->TextMatrix(1, 1), QStringLiteral("10"));
+        EXPECT_EQ(w->MS2->TextMatrix(1, 2), QStringLiteral("9"));
+
+        // The copy panel: every scheme, the chosen one's value-range items.
+        w->Command2->click();
+        EXPECT_TRUE(w->Picture1->isVisible());
+        EXPECT_EQ(w->Combo2->count(), 2);
+        EXPECT_EQ(w->Combo2->currentText(), QStringLiteral("TX-01 甲"));
+        w->Command3[0]->click();
+        EXPECT_EQ(dialogs.lastText(), QStringLiteral("请选定复制项目"));
+        w->Combo2->setCurrentIndex(w->Combo2->findText(QStringLiteral("TX-00 旧体系")));
+        w->Combo2_Click();
+        ASSERT_EQ(w->Combo1->count(), 1);
+        w->Combo1->setCurrentIndex(0);
+        dialogs.answers = {ui::vbYes, ui::vbNo};
+        w->Command3[0]->click();
+        EXPECT_EQ(dialogs.messages.last().text,
+                  QStringLiteral("你已经设置了考评标准，是否要保留这些考评标准？\r\n选择[是]保留考评标准"));
+        EXPECT_FALSE(w->Picture1->isVisible());
+        ASSERT_EQ(w->MS2->Rows(), 3);
+        EXPECT_EQ(w->MS2->TextMatrix(2, 3), QStringLiteral("60"));
+        EXPECT_EQ(w->Text1[4]->text(), QStringLiteral("60"));
+    });
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 项目考评标准 WHERE 项目ID = ?"), {item}), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 项目考评标准 WHERE 项目ID = ? AND czydh = '1003'"), {item}), 2);
+    EXPECT_EQ(hub->Combo3->count(), 2);
+    EXPECT_EQ(hub->Combo3->itemText(0), QStringLiteral("100"));
+}
+
+TEST_F(StandardsWindowTest, BandsAreAddedCheckedChangedAndDeletedForTheChosenScheme)
+{
+    const qint64 s = addScheme(QStringLiteral("TX-01"), QStringLiteral("甲"), DeptSchemeType);
+    Frm考评体系设置 *hub = openHub();
+    ASSERT_TRUE(hub);
+    whileModal<frm考评结果评判标准设置>([&] { hub->Command10->click(); }, [&](frm考评结果评判标准设置 *w) {
+        EXPECT_EQ(w->MS1->Rows(), 1);
+        w->Cmd_Ok->click();
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+        w->Cmd_Add->click();
+        EXPECT_TRUE(w->Cmd_Ok->isEnabled());
+        w->Text1[0]->setFocus();
+        QTest::keyClicks(w->Text1[0], QStringLiteral("7.5"));
+        EXPECT_EQ(w->Text1[0]->text(), QStringLiteral("75"));
+        QTest::keyClicks(w->Text1[0], QStringLiteral("99"));
+        EXPECT_EQ(w->Text1[0]->text(), QStringLiteral("759"));
+        w->Text1[0]->setText(QStringLiteral("60"));
+        w->Text1[1]->setText(QStringLiteral("80"));
+        w->Cmd_Ok->click();
+        EXPECT_EQ(dialogs.lastText(), QStringLiteral("请输入等级！"));
+        w->Text1[2]->setText(QStringLiteral("合'格"));
+        w->Text1[3]->setText(QStringLiteral("2"));
+        w->Cmd_Ok->click();
+        EXPECT_EQ(dialogs.lastText(), QStringLiteral("小于分值必须大于大于等于分值！"));
+        w->Text1[0]->setText(QStringLiteral("90"));
+        w->Text1[1]->setText(QStringLiteral("60"));
+        w->Cmd_Ok->click();
+        ASSERT_EQ(w->MS1->Rows(), 2);
+        EXPECT_EQ(w->Cmd_Add->text(), QStringLiteral("新增"));
+        EXPECT_FALSE(w->Cmd_Ok->isEnabled());
+        w->Cmd_Add->click();
+        for (auto [i, v] : QList<std::pair<int, QString>>{{0, QStringLiteral("101")}, {1, QStringLiteral("90")},
+                                                          {2, QStringLiteral("优秀")}, {3, QStringLiteral("1")}})
+            w->Text1[i]->setText(v);
+        w->Cmd_Ok->click();
+        EXPECT_EQ(w->MS1->TextMatrix(2, 3), QStringLiteral("优秀")); // at the end until refreshed
+        w->cmd_ref->click();
+        EXPECT_EQ(w->MS1->TextMatrix(1, 3), QStringLiteral("优秀"));
+        w->MS1->setRow(2);
+        w->MS1_Click();
+        EXPECT_EQ(w->Text1[2]->text(), QStringLiteral("合'格"));
+        w->Text1[2]->setText(QStringLiteral("合格"));
+        w->cmd_modf->click();
+        EXPECT_EQ(text(QStringLiteral("SELECT 等级 FROM 考评结果评判标准 WHERE 排序 = 2")), QStringLiteral("合格"));
+        dialogs.answers = {ui::vbYes};
+        w->Cmd_Del->click();
+        EXPECT_EQ(dialogs.messages.last().text, QStringLiteral("你确定要删除序号为 2的数据吗？"));
+        EXPECT_EQ(w->MS1->Rows(), 2);
+    });
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评结果评判标准 WHERE 体系标识ID = ?"), {s}), 1);
+}
