@@ -12,6 +12,7 @@
 #include "documents/core/schema.h"
 #include "files/company_files.h"
 #include "signreports/signreport_schema.h"
+#include "signreports/legacy/legacy_records.h"
 #include "worklogs/worklog_schema.h"
 #include "attendance/attendance_schema.h"
 #include "evaluation/evaluation_schema.h"
@@ -32,6 +33,7 @@ void CreateFullSchema(const db::Db &db)
     expenses::approval::CreateApprovalTables(db);
     budgets::CreateBudgetTables(db);
     signreports::CreateSignReportTables(db);
+    signreports::legacy::CreateLegacySignReportTables(db);
     contracts::CreateContractTables(db);
     documents::CreateDocumentTables(db);
     files::CreateCompanyFileTables(db);

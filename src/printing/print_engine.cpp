@@ -232,6 +232,27 @@ std::optional<Document> Prepare(const db::Db &db, const PrintFormat &f, const QL
     return d;
 }
 
+namespace {
+
+// The leading number of a pixel value: plain digits (the values a writer
+// stores) are read directly, anything else as the old Val read it.
+double PixelValue(QStringView piece)
+{
+    const qsizetype n = piece.size();
+    if (n > 0 && n <= 9) {
+        const bool negative = piece[0] == u'-';
+        qsizetype i = negative ? 1 : 0;
+        int value = 0;
+        for (; i < n && piece[i] >= u'0' && piece[i] <= u'9'; ++i)
+            value = value * 10 + (piece[i].unicode() - u'0');
+        if (i == n && n > (negative ? 1 : 0))
+            return negative ? -value : value;
+    }
+    return vb::Val(piece.toString());
+}
+
+} // namespace
+
 QImage DecodePixelText(const QString &pixelText, double widthMm, double heightMm)
 {
     const qint64 w = vb::CLng(widthMm * 96 / 25.4);
@@ -242,14 +263,14 @@ QImage DecodePixelText(const QString &pixelText, double widthMm, double heightMm
         throw PrintError(QStringLiteral("图片尺寸 %1 × %2 毫米过大").arg(vb::CStr(widthMm), vb::CStr(heightMm)));
     QImage image(int(w), int(h), QImage::Format_RGB32);
     image.fill(Qt::white);
-    const QStringList lines = pixelText.split(QStringLiteral("\r\n"));
+    const QList<QStringView> lines = QStringView(pixelText).split(u"\r\n");
     const qsizetype rows = std::min<qsizetype>(lines.size() - 2, h);
     for (qsizetype r = 0; r < rows; ++r) {
-        const QStringList values = lines[r].split(QLatin1Char(' '));
+        const QList<QStringView> values = lines[r].split(u' ');
         const qsizetype cols = std::min<qsizetype>(values.size() - 1, w);
         QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(int(r)));
         for (qsizetype c = 0; c < cols; ++c) {
-            const double v = vb::Val(values[c]);
+            const double v = PixelValue(values[c]);
             if (v < 0)
                 continue;
             const qint64 rgb = vb::CLng(std::min(v, 16777215.0));

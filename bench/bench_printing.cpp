@@ -1,0 +1,168 @@
+// Custom prints on a database of 200 print formats and a document of 10,000
+// list rows (TAVRIN_BENCH_SCALE scales the rows): the dialog's format list
+// beside its raw query, preparing the document beside its raw list query,
+// printing it to PDF (pages per second) and decoding a 400 × 300 pixel text.
+// SQLite by default; PostgreSQL when TAVRIN_BENCH_PG_PORT names a server.
+#include "bench_database.h"
+#include "bench_quiet.h"
+
+#include "common/db.h"
+#include "common/schema.h"
+#include "common/session.h"
+#include "printing/print_engine.h"
+#include "printing/ui/print_dialog.h"
+
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString Dept = QStringLiteral("1001 总经理办公室");
+const QString Form = QStringLiteral("Frm考评体系设置");
+const QString FormatQuery = QStringLiteral(
+    "SELECT ID, 格式名称, 使用部门, 窗体名称, Sql, LSql, LOrder, 预览条件, 说明, PaperHeight, PaperWidth, 头部, 列表, 底部"
+    " FROM 自定义打印格式 WHERE 使用部门 = ? ORDER BY 格式名称, ID");
+const QString ListQuery = QStringLiteral("SELECT 编号, 项目, 金额 FROM 打印样例明细");
+
+struct World {
+    BenchDatabase base{QStringLiteral("printing")};
+    db::Db db = db::main();
+    QuietDialogs silent;
+    QTemporaryDir dir;
+    qint64 format = 0;
+    int rows = 0;
+
+    World()
+    {
+        ui::setDialogs(&silent);
+        SessionDeptNo = QStringLiteral("1001");
+        SessionDeptName = QStringLiteral("总经理办公室");
+        printing::CreatePrintFormatTables(db);
+        common::createTables(db, {QStringLiteral("CREATE TABLE 打印样例明细 (ID {ID}, 编号 VARCHAR(20), 项目 VARCHAR(100), 金额 {FLOAT})")});
+        rows = int(10000 * BenchScale());
+        db.transaction([&] {
+            for (int i = 0; i < 200; ++i)
+                db.exec(QStringLiteral("INSERT INTO 自定义打印格式 (格式名称, 使用部门, 窗体名称, Sql, LSql, 头部, 列表, 底部)"
+                                       " VALUES (?, ?, ?, '', ?, 40, 8, 20)"),
+                        {QStringLiteral("格式%1").arg(i, 3, 10, QLatin1Char('0')),
+                         i % 10 == 0 ? Dept : QStringLiteral("10%1 部门").arg(i % 10),
+                         i % 20 == 0 ? Form : QStringLiteral("Frm其他%1").arg(i), ListQuery});
+            format = db.scalar(QStringLiteral("SELECT MIN(ID) FROM 自定义打印格式 WHERE 窗体名称 = ?"), {Form}).toLongLong();
+            struct E { const char *kind; double T, L, W; const char *content; int align; const char *fmt; };
+            const E elements[] = {{"文字", 10, 0, 190, "明细", 2, ""},   {"底部页码", 3, 100, 90, "", 1, "第0页"},
+                                  {"序号", 1, 0, 14, "", 2, "000"},      {"列表字段", 1, 16, 60, "项目", 0, ""},
+                                  {"列表字段", 1, 80, 40, "金额", 1, "0.00"}, {"列表线段", 8, 0, 190, "", 0, ""}};
+            for (const E &e : elements)
+                db.exec(QStringLiteral("INSERT INTO 自定义打印格式详细 (格式ID, 类别, T, L, W, H, 字体, 字号, FormatString, 对齐, 内容)"
+                                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {format, QString::fromUtf8(e.kind), e.T, e.L, e.W, e.T,
+                         e.L == 0 && e.T == 8 ? QStringLiteral("0.25") : QStringLiteral("SimSun"),
+                         e.L == 0 && e.T == 8 ? QStringLiteral("1") : QStringLiteral("10"), QString::fromUtf8(e.fmt), e.align,
+                         QString::fromUtf8(e.content)});
+            for (int i = 0; i < rows; ++i)
+                db.exec(QStringLiteral("INSERT INTO 打印样例明细 (编号, 项目, 金额) VALUES ('A', ?, ?)"),
+                        {QStringLiteral("项目%1").arg(i), i * 1.25});
+        });
+    }
+
+    printing::PrintFormat theFormat() const
+    {
+        for (const auto &f : printing::LoadFormats(db, Dept, Form))
+            if (f.ID.toLongLong() == format)
+                return f;
+        return {};
+    }
+};
+
+World &world()
+{
+    static World w;
+    return w;
+}
+
+void BM_FormatList_Raw(benchmark::State &state)
+{
+    World &w = world();
+    for (auto _ : state) {
+        int n = 0;
+        w.db.forEach(FormatQuery, {Dept}, [&](const db::Row &) { ++n; });
+        benchmark::DoNotOptimize(n);
+    }
+}
+
+void BM_FormatList(benchmark::State &state)
+{
+    World &w = world();
+    printing::frm打印控制 dialog;
+    dialog.setProperty("Tag", Form);
+    for (auto _ : state) {
+        dialog.获取自定义打印格式();
+        benchmark::DoNotOptimize(dialog.formats().size());
+    }
+    state.counters["formats"] = double(dialog.formats().size());
+    (void)w;
+}
+
+void BM_PrepareDocument_Raw(benchmark::State &state)
+{
+    World &w = world();
+    for (auto _ : state) {
+        int n = 0;
+        w.db.forEach(ListQuery, {}, [&](const db::Row &) { ++n; });
+        benchmark::DoNotOptimize(n);
+    }
+    state.counters["rows"] = w.rows;
+}
+
+void BM_PrepareDocument(benchmark::State &state)
+{
+    World &w = world();
+    const auto format = w.theFormat();
+    const auto elements = printing::LoadElements(w.db, w.format);
+    for (auto _ : state) {
+        auto doc = printing::Prepare(w.db, format, elements, {}, {}, 277);
+        benchmark::DoNotOptimize(doc->pageCount);
+    }
+    state.counters["rows"] = w.rows;
+}
+
+void BM_PrintPdf(benchmark::State &state)
+{
+    World &w = world();
+    const auto format = w.theFormat();
+    const auto elements = printing::LoadElements(w.db, w.format);
+    int pages = 0;
+    for (auto _ : state) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(w.dir.filePath(QStringLiteral("bench.pdf")));
+        printing::PrinterSurface surface(&printer);
+        printing::PrintJob(surface, w.db, format, elements, {printing::JobDocument{}}, QDateTime::currentDateTime());
+        pages += surface.pagesBegun();
+    }
+    state.counters["pages/s"] = benchmark::Counter(pages, benchmark::Counter::kIsRate);
+}
+
+void BM_DecodePixelText(benchmark::State &state)
+{
+    QString text;
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 400; ++x)
+            text += QString::number((x * 97 + y * 13) % 16777216) + QLatin1Char(' ');
+        text += QStringLiteral("\r\n");
+    }
+    text += QStringLiteral("\r\n");
+    const double w = 400 * 25.4 / 96, h = 300 * 25.4 / 96;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(printing::DecodePixelText(text, w, h));
+}
+
+} // namespace
+
+BENCHMARK(BM_FormatList_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormatList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareDocument_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePixelText)->Unit(benchmark::kMillisecond);

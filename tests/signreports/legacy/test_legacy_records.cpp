@@ -1,0 +1,110 @@
+// Legacy sign-report records: the numbering rule, the next serial under a
+// 文号字 (zeros kept, other prefixes and non-digit serials ignored, a full
+// serial refused) and the unique number.
+#include "app/fullschema.h"
+#include "common/db.h"
+#include "signreports/legacy/legacy_records.h"
+#include "testdb.h"
+
+#include <gtest/gtest.h>
+
+using namespace signreports::legacy;
+
+namespace {
+
+class LegacyRecordsTest : public ::testing::Test {
+protected:
+    testsupport::TestDatabase tdb;
+    db::Db d = db::main();
+
+    void SetUp() override
+    {
+        d.transaction([&] { app::CreateFullSchema(d); });
+    }
+
+    void addHeader(const QString &prefix, const QString &serial, const QString &kind = QStringLiteral("产权变更"))
+    {
+        d.exec(QStringLiteral("INSERT INTO 签报情况表 (文号字, 流水号, 签报类型, 签报类型代号) VALUES (?, ?, ?, '004')"),
+               {prefix, serial, kind});
+    }
+};
+
+TEST(LegacyKinds, CodesNameTheirKindsAndPrefixesCarryTheYear)
+{
+    EXPECT_EQ(KindName(QStringLiteral("004")), QStringLiteral("产权变更"));
+    EXPECT_EQ(KindName(QStringLiteral("005")), QStringLiteral("房屋性质变更"));
+    EXPECT_EQ(KindName(QStringLiteral("008")), QStringLiteral("新进户"));
+    EXPECT_TRUE(KindName(QStringLiteral("009")).isEmpty());
+    EXPECT_EQ(NumberPrefix(QStringLiteral("产权变更"), 2025), QStringLiteral("产权变更2025-"));
+}
+
+TEST_F(LegacyRecordsTest, TheNextSerialIsTheLargestUnderItsPrefixPlusOneWithItsZeros)
+{
+    const QString p = QStringLiteral("产权变更2025-");
+    struct Case { QStringList existing; int digits; const char *expected; } cases[] = {
+        {{}, 4, "0001"},
+        {{QStringLiteral("0009")}, 4, "0010"},
+        {{QStringLiteral("0012"), QStringLiteral("0003"), QStringLiteral("12a"), QStringLiteral("")}, 4, "0013"},
+        {{QStringLiteral("000")}, 3, "001"},
+        {{QStringLiteral("0998")}, 3, "999"},
+        {{QStringLiteral("41")}, 2, "42"},
+    };
+    for (const Case &c : cases) {
+        d.exec(QStringLiteral("DELETE FROM 签报情况表"));
+        for (const QString &s : c.existing)
+            addHeader(p, s);
+        // Serials under other prefixes do not count.
+        addHeader(QStringLiteral("产权变更2024-"), QStringLiteral("0500"));
+        addHeader(QStringLiteral("房屋性质变更2025-"), QStringLiteral("0700"), QStringLiteral("房屋性质变更"));
+        LegacyNumber n;
+        d.transaction([&] { n = NextNumber(d, p, c.digits); });
+        EXPECT_EQ(n.serial, QString::fromLatin1(c.expected)) << c.existing.join(',').toStdString();
+        EXPECT_EQ(n.whole(), p + QString::fromLatin1(c.expected));
+    }
+    // A serial that no longer fits its digits is refused with a message.
+    d.exec(QStringLiteral("DELETE FROM 签报情况表"));
+    addHeader(p, QStringLiteral("999"));
+    try {
+        NextNumber(d, p, 3);
+        ADD_FAILURE() << "a fourth digit was accepted";
+    } catch (const NumberingError &e) {
+        EXPECT_EQ(e.text(), QStringLiteral("“产权变更2025-”的流水号已用完3位，无法再编号"));
+    }
+}
+
+TEST_F(LegacyRecordsTest, ANumberIsUniqueAndFoundAgainWhole)
+{
+    addHeader(QStringLiteral("O'Brien-"), QStringLiteral("0012"));
+    addHeader(QStringLiteral("O'Brien-"), QStringLiteral("0013"));
+    EXPECT_THROW(addHeader(QStringLiteral("O'Brien-"), QStringLiteral("0012")), db::Error);
+    try {
+        addHeader(QStringLiteral("O'Brien-"), QStringLiteral("0012"));
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.isUniqueViolation());
+    }
+    const auto row = d.queryOne(QStringLiteral("SELECT 流水号 FROM 签报情况表 WHERE 文号字 || 流水号 = ?"),
+                                {QStringLiteral("O'Brien-0012")});
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->str(QStringLiteral("流水号")), QStringLiteral("0012"));
+}
+
+TEST_F(LegacyRecordsTest, TheRuleAndTheLogTablesStandReady)
+{
+    EXPECT_FALSE(SerialDigits(d).has_value());
+    d.exec(QStringLiteral("INSERT INTO 签报文号规则 (流水号位数) VALUES (4)"));
+    d.exec(QStringLiteral("INSERT INTO 签报文号规则 (流水号位数) VALUES (6)"));
+    EXPECT_EQ(SerialDigits(d), 4);
+    // A NULL date stays NULL in the house-nature log.
+    d.exec(QStringLiteral("INSERT INTO WYXZ_GG (s_ID, wenhao, GG_GGRQ, fwxz_ID, GG_SM) VALUES (1, 'X0001', ?, 2, ?)"),
+           {QVariant(QMetaType(QMetaType::QDateTime)), QStringLiteral("补充原房屋性质记录")});
+    EXPECT_TRUE(d.queryOne(QStringLiteral("SELECT GG_GGRQ FROM WYXZ_GG"))->isNull(QStringLiteral("GG_GGRQ")));
+    const qint64 line = d.insert(QStringLiteral("INSERT INTO 签报业主表 (签报文号, s_ID, 原业户, 新业户, 原房屋性质)"
+                                                " VALUES ('X0001', 1, '甲', '乙', '')"));
+    d.exec(QStringLiteral("INSERT INTO 签报新收费标准情况表 (签报业主表ID, 费用项目代号, 标准金额, 实收金额) VALUES (?, '01', '12.50', '12.50')"),
+           {line});
+    EXPECT_EQ(d.queryOne(QStringLiteral("SELECT 原房屋性质 FROM 签报业主表"))->isNull(QStringLiteral("原房屋性质")), false);
+    EXPECT_EQ(d.queryOne(QStringLiteral("SELECT 标准金额 FROM 签报新收费标准情况表"))->money(QStringLiteral("标准金额")).format(),
+              QStringLiteral("12.50"));
+}
+
+} // namespace
