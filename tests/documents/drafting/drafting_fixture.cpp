@@ -1,5 +1,8 @@
 #include "drafting_fixture.h"
 
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
 #include "common/schema.h"
 #include "common/session.h"
 #include "documents/core/schema.h"
@@ -131,6 +134,15 @@ QString DraftingDb::scratchFile(const QString &name, const QByteArray &bytes) co
     f.open(QIODevice::WriteOnly);
     f.write(bytes);
     return path;
+}
+
+QTreeWidgetItem *KindTreeNode(QTreeWidget *kinds, const QString &code)
+{
+    for (QTreeWidgetItemIterator it(kinds); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toInt() >= 0 && (*it)->data(0, Qt::UserRole + 1).toString() == code)
+            return *it;
+    ADD_FAILURE() << "no node " << code.toStdString();
+    return nullptr;
 }
 
 } // namespace draftingtest

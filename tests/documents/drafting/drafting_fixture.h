@@ -8,6 +8,9 @@
 #include "testdb.h"
 
 #include <QString>
+
+class QTreeWidget;
+class QTreeWidgetItem;
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -33,6 +36,10 @@ protected:
     // A file with the given bytes in the scratch folder.
     QString scratchFile(const QString &name, const QByteArray &bytes) const;
 };
+
+// The node of a kind (by its code) in the drafting window's kind tree; a
+// test failure when there is none.
+QTreeWidgetItem *KindTreeNode(QTreeWidget *kinds, const QString &code);
 
 // Creates the tables another area owns when they are not there yet (with the
 // columns the drafting road reads and writes).

@@ -23,14 +23,7 @@ namespace {
 
 class DraftingProcedures : public DraftingDb {
 protected:
-    QTreeWidgetItem *kindNode(frmXZ文件草稿箱New &w, const QString &code)
-    {
-        for (QTreeWidgetItemIterator it(w.TreeView2); *it; ++it)
-            if ((*it)->data(0, Qt::UserRole).toInt() >= 0 && (*it)->data(0, Qt::UserRole + 1).toString() == code)
-                return *it;
-        ADD_FAILURE() << "no node " << code.toStdString();
-        return nullptr;
-    }
+    QTreeWidgetItem *kindNode(frmXZ文件草稿箱New &w, const QString &code) { return KindTreeNode(w.TreeView2, code); }
 };
 
 struct FieldCase {
@@ -40,8 +33,6 @@ struct FieldCase {
     const char16_t *value;   // 控件值 (input) or the fragment (text area, list)
     QStringList lines;       // 文本区各行 (text area)
 };
-
-} // namespace
 
 TEST_F(DraftingProcedures, FormFieldProceduresSetTheWorkingFields)
 {
@@ -229,3 +220,5 @@ TEST_F(DraftingProcedures, BodyPicturesAreStoredAndForwarded)
     db().transaction([&] { 保存转发文件图片(db(), target, target); }); // a document is not its own source
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM XZ文件记录图片 WHERE FileID = ?"), {target}).toInt(), 2);
 }
+
+} // namespace

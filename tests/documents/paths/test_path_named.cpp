@@ -27,8 +27,6 @@ struct NameCase {
     const char16_t *names;   // the user's paths afterwards, by name
 };
 
-} // namespace
-
 TEST_F(OwnPathNames, AddedAndRenamedUnderTheUsersOwnNames)
 {
     ScriptedDialogs dialogs;
@@ -57,8 +55,11 @@ TEST_F(OwnPathNames, AddedAndRenamedUnderTheUsersOwnNames)
             names << p.name;
         names.sort();
         EXPECT_EQ(names.join(u','), QString::fromUtf16(c.names)) << name.toStdString();
-        if (ok)
+        if (ok) {
             EXPECT_EQ(ed.Text5->text(), name) << "the path is chosen";
+        }
     }
     EXPECT_EQ(ListPaths(db(), kPublicOwner, false).size(), 1) << "public paths untouched";
 }
+
+} // namespace

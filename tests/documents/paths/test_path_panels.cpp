@@ -47,14 +47,7 @@ protected:
                            " VALUES ('P008', '司机', '1001', '1040', 0, 'C9')"),
         });
     }
-    QTreeWidgetItem *kindNode(frmXZ文件草稿箱New &w, const QString &code)
-    {
-        for (QTreeWidgetItemIterator it(w.TreeView2); *it; ++it)
-            if ((*it)->data(0, Qt::UserRole).toInt() >= 0 && (*it)->data(0, Qt::UserRole + 1).toString() == code)
-                return *it;
-        ADD_FAILURE() << "no node " << code.toStdString();
-        return nullptr;
-    }
+    QTreeWidgetItem *kindNode(frmXZ文件草稿箱New &w, const QString &code) { return KindTreeNode(w.TreeView2, code); }
     void fill(frmXZ文件草稿箱New &w, const QString &code)
     {
         w.选择文件类型(kindNode(w, code));

@@ -42,7 +42,6 @@ protected:
     }
 };
 
-
 TEST_F(NamedProcedures, ArrivalTimeIsTheLatestDecisionElseTheSubmission)
 {
     const qint64 fresh = submittedClaim();
