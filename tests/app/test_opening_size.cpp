@@ -10,6 +10,12 @@
 #include "platform/twips.h"
 
 #include <QAbstractButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include "platform/richtextbox.h"
+#include "documents/drafting/ui/drafting_window.h"
 #include <QLabel>
 #include <QMdiSubWindow>
 #include "platform/dialogregistry.h"
@@ -148,6 +154,45 @@ TEST_F(OpeningSizeTest, CompanyFileViewerFillsTheMainWindow)
     auto *title = viewer->findChild<QLabel *>();
     ASSERT_TRUE(title);
     EXPECT_TRUE(title->wordWrap());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OpeningSizeTest, DraftingWindowShowsItsBodyEditor)
+{
+    ASSERT_TRUE(s.login(QStringLiteral("1012")));
+    QWidget *w = s.openByName(QStringLiteral("frmXZ文件草稿箱New"));
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(s.mdi()->isAncestorOf(w));
+    auto *drafting = dynamic_cast<documents::drafting::gui::frmXZ文件草稿箱New *>(w);
+    ASSERT_TRUE(drafting);
+    QTreeWidget *kinds = drafting->TreeView2;
+    // The first kind whose body is rich text (its editor with the bar).
+    QTreeWidgetItem *kind = nullptr;
+    for (QTreeWidgetItemIterator it(kinds); *it && !kind; ++it)
+        if ((*it)->childCount() == 0)
+            kind = *it;
+    ASSERT_TRUE(kind);
+    drafting->选择文件类型(kind);
+    QApplication::processEvents();
+    auto *column = w->findChild<QScrollArea *>(QStringLiteral("rightColumn"));
+    ASSERT_TRUE(column);
+    // The rich-text editor, or the page of an HTML body.
+    QWidget *body = nullptr;
+    for (QWidget *c : w->findChildren<QWidget *>())
+        if ((dynamic_cast<platform::RichTextBox *>(c) || c->inherits("platform::WebBodyView")) && c->isVisibleTo(w))
+            body = c;
+    ASSERT_TRUE(body) << "no body shown " << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_GE(body->height(), 200);
+    // Scrolled to, the whole body fits in the column's view.
+    QApplication::processEvents();
+    column->verticalScrollBar()->setValue(body->mapTo(column->widget(), QPoint(0, 0)).y());
+    QApplication::processEvents();
+    const QRect shown = QRect(body->mapTo(column->viewport(), QPoint(0, 0)), body->size());
+    EXPECT_TRUE(column->viewport()->rect().intersects(shown));
+    EXPECT_GE(column->viewport()->rect().intersected(shown).height(), 200);
 }
 
 } // namespace

@@ -150,8 +150,15 @@ void frmXZ文件草稿箱New::buildUi()
     leftLay->addWidget(TreeView2, 1);
     connect(TreeView2, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { 选择文件类型(item); });
 
-    // Right: header, path, attachments, body.
-    auto *right = new QWidget(split);
+    // Right: header, path, attachments, body, in a column that scrolls when
+    // the window is too low for all of them (the body keeps its height).
+    auto *rightScroll = new QScrollArea(split);
+    rightScroll->setObjectName(QStringLiteral("rightColumn"));
+    rightScroll->setWidgetResizable(true);
+    rightScroll->setFrameShape(QFrame::NoFrame);
+    rightScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *right = new QWidget;
+    rightScroll->setWidget(right);
     auto *rl = new QVBoxLayout(right);
     rl->setContentsMargins(0, 0, 0, 0);
     auto *head = new QGridLayout;

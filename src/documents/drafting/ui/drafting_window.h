@@ -62,6 +62,10 @@ protected:
     void leaveEvent(QEvent *e) override;
 };
 
+// The body panels' least height (pixels): at the main window's first size the
+// editor shows with room to write, and the column beside the kinds scrolls.
+constexpr int kBodyMinimumHeight = 360;
+
 class frmXZ文件草稿箱New : public QWidget {
 public:
     explicit frmXZ文件草稿箱New(QWidget *parent = nullptr);

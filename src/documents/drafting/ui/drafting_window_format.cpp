@@ -156,6 +156,7 @@ void frmXZ文件草稿箱New::buildBodyPanels(QWidget *right, QVBoxLayout *rl)
     p7->addWidget(Command15, 4, 3);
     Picture7->adjustSize();
     Picture7->hide();
+    Picture6->setMinimumHeight(kBodyMinimumHeight);
     rl->addWidget(Picture6, 1);
 
     // Web body: the page area and the right-hand toolbar.
@@ -191,6 +192,7 @@ void frmXZ文件草稿箱New::buildBodyPanels(QWidget *right, QVBoxLayout *rl)
         p20->addWidget(w);
     p20->addStretch();
     p9->addWidget(Picture20);
+    Picture9->setMinimumHeight(kBodyMinimumHeight);
     rl->addWidget(Picture9, 1);
     Picture9->hide();
 }
