@@ -95,9 +95,9 @@ void FillPrintFormatDemo(const db::Db &db)
         {"字段", "所选", 20, 30, 120, 0, "SimSun", "10", false, 0, "", QStringLiteral("体系名称")},
         {"文字", "序号头", 32, 0, 14, 0, "SimSun", "10", true, 2, "", QStringLiteral("序号")},
         {"文字", "编号头", 32, 16, 34, 0, "SimSun", "10", true, 0, "", QStringLiteral("体系编号")},
-        {"文字", "名称头", 32, 52, 90, 0, "SimSun", "10", true, 0, "", QStringLiteral("体系名称")},
-        {"文字", "类型头", 32, 144, 20, 0, "SimSun", "10", true, 0, "", QStringLiteral("类型")},
-        {"文字", "启用头", 32, 166, 24, 0, "SimSun", "10", true, 0, "", QStringLiteral("启用日期")},
+        {"文字", "名称头", 32, 52, 70, 0, "SimSun", "10", true, 0, "", QStringLiteral("体系名称")},
+        {"文字", "类型头", 32, 124, 44, 0, "SimSun", "10", true, 0, "", QStringLiteral("类型")},
+        {"文字", "启用头", 32, 170, 20, 0, "SimSun", "10", true, 0, "", QStringLiteral("启用日期")},
         {"线段", "表头线", 38, 0, 190, 38, "1", "0.5", false, 0, "", QString()},
         {"列表线段", "左框", 0, 0, 0, 0, "0.25", "1", false, 0, "", QString()},
         {"列表线段", "右框", 0, 190, 190, 0, "0.25", "1", false, 0, "", QString()},
@@ -107,9 +107,9 @@ void FillPrintFormatDemo(const db::Db &db)
         // The list cells print in the font of the last element.
         {"序号", "序号", 2, 0, 14, 0, "SimSun", "10", false, 2, "000", QString()},
         {"列表字段", "编号", 2, 16, 34, 0, "SimSun", "10", false, 0, "", QStringLiteral("体系编号")},
-        {"列表字段", "名称", 2, 52, 90, 0, "SimSun", "10", false, 0, "", QStringLiteral("体系名称")},
-        {"列表字段", "类型", 2, 144, 20, 0, "SimSun", "10", false, 0, "", QStringLiteral("类型")},
-        {"列表字段", "启用", 2, 166, 24, 0, "SimSun", "10", false, 0, "yyyy-mm-dd", QStringLiteral("启用日期")},
+        {"列表字段", "名称", 2, 52, 70, 0, "SimSun", "10", false, 0, "", QStringLiteral("体系名称")},
+        {"列表字段", "类型", 2, 124, 44, 0, "SimSun", "10", false, 0, "", QStringLiteral("类型")},
+        {"列表字段", "启用", 2, 170, 20, 0, "SimSun", "10", false, 0, "yyyy-mm-dd", QStringLiteral("启用日期")},
     });
 }
 

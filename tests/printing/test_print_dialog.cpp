@@ -47,11 +47,18 @@ QString PdfText(const QString &file)
     return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
 }
 
+// The printer dialog of the seam, answered by a function that plays the user.
+class PrinterDialogs : public ScriptedDialogs {
+public:
+    std::function<bool(QPrinter *)> onPrinter;
+    bool choosePrinter(QPrinter *printer) override { return onPrinter ? onPrinter(printer) : printerAccepted; }
+};
+
 class PrintDialogTest : public ::testing::Test {
 protected:
     testsupport::TestDatabase tdb;
     db::Db d = db::main();
-    ScriptedDialogs dialogs;
+    PrinterDialogs dialogs;
     testsupport::MenuSession session;
     QTemporaryDir dir;
     QString pdf;
@@ -158,6 +165,27 @@ TEST_F(PrintDialogTest, TheDemoUserPrintsASchemeCardInLandscapeAndTheOrientation
     EXPECT_EQ(cancelled, QDialog::Rejected);
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_EQ(printing::ProgramPrinter()->pageLayout().orientation(), QPageLayout::Landscape);
+}
+
+TEST_F(PrintDialogTest, PrinterSetUpShowsTheChosenPrinterAndItsOrientation)
+{
+    const QString other = dir.filePath(QStringLiteral("other.pdf"));
+    dialogs.onPrinter = [&](QPrinter *printer) {
+        EXPECT_EQ(printer, printing::ProgramPrinter());
+        printer->setOutputFileName(other);
+        printer->setPageOrientation(QPageLayout::Landscape);
+        return true;
+    };
+    open({byNumber(schemeNumber())}, {QString()}, [&](frm打印控制 *w) {
+        EXPECT_TRUE(w->Option1[0]->isChecked());
+        QTest::mouseClick(w->Command1, Qt::LeftButton);
+        EXPECT_EQ(w->Text1->text(), other);
+        EXPECT_TRUE(w->Option1[1]->isChecked());
+        choose(w, QStringLiteral("考评体系卡片"));
+        QTest::mouseClick(w->Command2, Qt::LeftButton);
+    });
+    EXPECT_TRUE(QFile::exists(other));
+    EXPECT_FALSE(QFile::exists(pdf));
 }
 
 TEST_F(PrintDialogTest, ASoleFormatIsPreselectedAndThreeDocumentsMakeOneJob)
