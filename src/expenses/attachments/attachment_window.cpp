@@ -127,7 +127,8 @@ frm报销单附件::frm报销单附件(QWidget *parent)
     Command3 = new QPushButton(QStringLiteral("保存"), Frame1);
     Command5 = new QPushButton(QStringLiteral("删除"), Frame1);
     Command4 = new QPushButton(QStringLiteral("退出"), Frame1);
-    const int lefts[] = {555, 1305, 2145, 3195, 4710};
+    // Side by side with a gap: 上一份 and 下一份 never touch.
+    const int lefts[] = {555, 1545, 2535, 3525, 4710};
     QPushButton *buttons[] = {Command1, Command2, Command3, Command5, Command4};
     for (int i = 0; i < 5; ++i)
         buttons[i]->setGeometry(px(lefts[i]), px(6600), px(900), px(375));

@@ -82,6 +82,21 @@ protected:
     }
 };
 
+// The five buttons under the records stand apart, each wide enough for its
+// caption.
+TEST_F(AttachmentWindowTest, TheRecordButtonsDoNotTouch)
+{
+    open(QStringLiteral("审核"));
+    const QList<QPushButton *> buttons = {w->Command1, w->Command2, w->Command3, w->Command5, w->Command4};
+    for (int i = 0; i < buttons.size(); ++i) {
+        EXPECT_GE(buttons[i]->width(), buttons[i]->fontMetrics().horizontalAdvance(buttons[i]->text()) + 8)
+            << buttons[i]->text().toStdString();
+        for (int j = i + 1; j < buttons.size(); ++j)
+            EXPECT_FALSE(buttons[i]->geometry().adjusted(-2, 0, 2, 0).intersects(buttons[j]->geometry()))
+                << buttons[i]->text().toStdString() << " touches " << buttons[j]->text().toStdString();
+    }
+}
+
 TEST_F(AttachmentWindowTest, CounterNavigationAndTheRecordsOwnAmount)
 {
     record(QStringLiteral("100"), 2);
