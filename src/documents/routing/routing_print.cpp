@@ -47,7 +47,7 @@ QList<OpinionLine> OpinionLines(const platform::FlexGrid *grid)
 
 QString 意见打印模板获取(const db::Db &db) { return setting(db, QStringLiteral("行政回复意见模板")); }
 
-bool PrintReviewerLines(const db::Db &db)
+bool 是否打印签名(const db::Db &db)
 {
     bool present = false;
     const QString v = setting(db, QStringLiteral("行政回复意见无签名"), &present).trimmed();

@@ -33,7 +33,8 @@ enum class PrintMode { Processing = 0, ReadOnly = 1, Related = 2, OwnOpinions = 
 // 意见打印模板获取 and 是否打印签名 (SystemSetup).
 QString 意见打印模板获取(const db::Db &db);
 inline QString OpinionTemplate(const db::Db &db) { return 意见打印模板获取(db); }
-bool PrintReviewerLines(const db::Db &db);
+bool 是否打印签名(const db::Db &db);
+inline bool PrintReviewerLines(const db::Db &db) { return 是否打印签名(db); }
 
 // 打印文件审批结果: the status text of a document.
 QString 打印文件审批结果(const db::Db &db, qint64 documentId);
