@@ -105,6 +105,28 @@ protected:
 
 } // namespace
 
+// The chosen card's 修改 and 删除 stand under it, not over its last line.
+TEST_F(PathPanels, CardButtonsLeaveTheCardsLinesFree)
+{
+    ScriptedDialogs dialogs;
+    frmXZ文件草稿箱New w;
+    w.resize(1024, 720);
+    w.show();
+    fill(w, kApproval);
+    ASSERT_GE(w.流转路径环节.size(), 2);
+    select(w, 1);
+    PathEditor &e = *w.pathEditor;
+    ASSERT_FALSE(e.Picture17_0->isHidden());
+    ASSERT_FALSE(e.Picture17_1->isHidden());
+    const int c = w.MSFlexGrid2->Cols();
+    const QRect cell = w.MSFlexGrid2->cellRectPixels(1 / c, 1 % c);
+    const int cardBottom = cell.top() + 2 + PathEditor::CardPixmap(0).height();
+    for (QPushButton *b : {e.Picture17_0, e.Picture17_1}) {
+        EXPECT_GE(b->y(), cardBottom) << b->text().toStdString();
+        EXPECT_LE(b->geometry().bottom(), cell.bottom() + 1) << b->text().toStdString();
+    }
+}
+
 TEST_F(PathPanels, StepByStepEditsSavedAndSent)
 {
     ScriptedDialogs dialogs;

@@ -28,6 +28,7 @@ using platform::FlexGrid;
 namespace {
 
 constexpr int kCardW = 151, kCardH = 93; // pixels, as the card bitmaps
+constexpr int kCardButtonH = 20;
 constexpr int kTickRole = Qt::UserRole + 20; // the tick last seen on a node
 
 QString exeTitle()
@@ -147,15 +148,17 @@ PathEditor::PathEditor(const PathHost &host, QWidget *parent) : QWidget(parent),
     g->setItemDelegate(new CardDelegate(g));
     g->setFixedRows(0);
     g->setFixedCols(0);
-    g->setRowHeightMin(platform::PixelsToTwipsY(kCardH) + 60);
+    // Each row holds a card and, under it, the 修改 / 删除 buttons of the
+    // chosen card, so they never cover its lines.
+    g->setRowHeightMin(platform::PixelsToTwipsY(kCardH + 4 + kCardButtonH + 4));
     g->setMaximumHeight(QWIDGETSIZE_MAX);
-    g->setMinimumHeight(kCardH + 30);
+    g->setMinimumHeight(kCardH + 30 + kCardButtonH);
     g->installEventFilter(this);
     QObject::connect(g, &FlexGrid::Click, this, [this](int r, int c) { GridClick(r, c); });
     Picture17_0 = new QPushButton(QStringLiteral("修改"), g);
     Picture17_1 = new QPushButton(QStringLiteral("删除"), g);
     for (QPushButton *b : {Picture17_0, Picture17_1}) {
-        b->setFixedSize(40, 20);
+        b->setFixedSize(40, kCardButtonH);
         b->hide();
     }
     QObject::connect(Picture17_0, &QPushButton::clicked, this, [this] { 修改按钮(); });
@@ -552,8 +555,8 @@ void PathEditor::GridClick(int row, int col)
         const bool undeterminedHead = i == 0 && m_host.steps->at(0).岗位 == drafting::UnresolvedHeadPost;
         if (editable() || undeterminedHead) {
             const QRect cell = g->cellRectPixels(row, col);
-            // In the card's lower right corner, beside its short last line.
-            Picture17_0->move(cell.right() - Picture17_0->width() - 18, cell.bottom() - Picture17_0->height() - 6);
+            // Under the card, at its right.
+            Picture17_0->move(cell.right() - Picture17_0->width() - 18, cell.top() + 2 + kCardH + 2);
             Picture17_0->setProperty("Tag", QString::number(row) + QLatin1Char('|') + QString::number(col));
             Picture17_0->show();
             Picture17_0->raise();
