@@ -285,6 +285,43 @@ int ResyncPostEvaluees(const db::Db &db, qint64 schemeId, const QStringList &cat
     return added;
 }
 
+void SaveEvaluees(const db::Db &db, qint64 schemeId, const QList<EvalueeEdit> &rows)
+{
+    db.transaction([&] {
+        const QDateTime today = serverToday(db);
+        for (const EvalueeEdit &e : rows) {
+            if (e.id)
+                db.exec(QStringLiteral("UPDATE 考评对象设置 SET 对象编号 = ?, 对象名称 = ? WHERE ID = ?"), {e.code, e.name, e.id});
+            else
+                db.exec(QStringLiteral("INSERT INTO 考评对象设置 (体系ID, 对象编号, 对象名称, 开始日期) VALUES (?, ?, ?, ?)"),
+                        {schemeId, e.code, e.name, today});
+        }
+    });
+}
+
+QStringList SupplierEntries(const db::Db &db, const QString &categoryCode)
+{
+    QStringList out;
+    db.forEach(QStringLiteral("SELECT 供应商编号, 供应商名称 FROM 供方信息 WHERE 类别 = ? ORDER BY 供应商编号"), {categoryCode},
+               [&](const db::Row &r) {
+                   out << r.str(QStringLiteral("供应商编号")) + QLatin1Char(' ') + r.str(QStringLiteral("供应商名称"));
+               });
+    return out;
+}
+
+QStringList ContractCounterparties(const db::Db &db, const QString &typeCode)
+{
+    QStringList out{NoObjectiveData};
+    db.forEach(QStringLiteral("SELECT 对方单位 FROM 合同信息 WHERE 合同类型 = ? AND 对方单位 IS NOT NULL ORDER BY 合同编号"),
+               {typeCode}, [&](const db::Row &r) { out << r.str(QStringLiteral("对方单位")); });
+    return out;
+}
+
+EvalueeEdit SupplierEvaluee(qint64 id, const QString &cell)
+{
+    return {id, CodeOf(cell), NameOf(cell)};
+}
+
 QStringList StaffCategoryNames(const db::Db &db, const QStringList &codes)
 {
     QStringList out;

@@ -100,6 +100,20 @@ void SavePostEvaluees(const db::Db &db, qint64 schemeId, const QList<EvalueeEdit
 int ResyncPostEvaluees(const db::Db &db, qint64 schemeId, const QStringList &categoryCodes, const QStringList &deptCodes,
                        const QList<qint64> &noHolderIds, const QString &postCategory = QString());
 
+// ---- Department, supplier and contract evaluees ------------------------------------
+
+// A frame's 确定: updates the rows with an id, inserts the others (dated the
+// server's today); one transaction.
+void SaveEvaluees(const db::Db &db, qint64 schemeId, const QList<EvalueeEdit> &rows);
+// The suppliers of a category, by number: 供应商编号 + " " + 供应商名称.
+QStringList SupplierEntries(const db::Db &db, const QString &categoryCode);
+// "无", then the counterparties (对方单位) of a type's contracts by contract
+// number; a contract without one is skipped.
+QStringList ContractCounterparties(const db::Db &db, const QString &typeCode);
+// A supplier evaluee from its grid text "number name": the number before the
+// first blank, the whole rest as the name.
+EvalueeEdit SupplierEvaluee(qint64 id, const QString &cell);
+
 // The names (员工类别.类别名称) of staff-category codes.
 QStringList StaffCategoryNames(const db::Db &db, const QStringList &codes);
 

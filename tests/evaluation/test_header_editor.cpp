@@ -252,3 +252,102 @@ TEST_F(HeaderEditorTest, PostsArePickedByDepartmentAndCategoryThenSavedAndResync
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评对象设置 WHERE 体系ID = ?"), {s}), 2);
     });
 }
+
+TEST_F(HeaderEditorTest, DepartmentsArePickedFromTheTreeIntoTheWaitingRowsAndSavedTogether)
+{
+    const qint64 s = addScheme(QStringLiteral("BM-01"), QStringLiteral("部门"), DeptSchemeType);
+    Frm考评体系设置 *hub = openHub();
+    ASSERT_TRUE(hub);
+    view(hub, 0, [&](Frm考评体系名称设置 *w) {
+        ASSERT_EQ(w->Command3->text(), QStringLiteral("取消添加"));
+        w->Command3->click(); // only the waiting row: stays adding
+        EXPECT_EQ(w->Command3->text(), QStringLiteral("取消添加"));
+        w->Command6->click();
+        EXPECT_TRUE(w->TreeView1->isVisible());
+        const auto pick = [&](const QString &text) {
+            const auto nodes = w->TreeView1->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_EQ(nodes.size(), 1) << text.toStdString();
+            w->TreeView1_NodeClick(nodes[0]);
+        };
+        pick(QStringLiteral("100801 翠湖苑服务中心"));
+        w->Command6->click();
+        pick(QStringLiteral("100802 金桂园服务中心"));
+        ASSERT_EQ(w->MSFlexGrid1->Rows(), 4);
+        EXPECT_TRUE(w->Command6->isVisible());
+        w->Command6->click();
+        pick(QStringLiteral("100801 翠湖苑服务中心"));
+        EXPECT_EQ(dialogs.lastText(), QStringLiteral("100801 翠湖苑服务中心已经在列表中"));
+        EXPECT_TRUE(w->TreeView1->isVisible());
+        w->TreeView1->hide();
+        w->Command4->click();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评对象设置 WHERE 体系ID = ?"), {s}), 2);
+        ASSERT_EQ(w->MSFlexGrid1->Rows(), 3);
+        EXPECT_EQ(w->Command3->text(), QStringLiteral("添加"));
+        EXPECT_FALSE(w->Command4->isEnabled());
+        // Delete the first at once; the rest is renumbered.
+        w->MSFlexGrid1->setRow(1);
+        w->MSFlexGrid1_Click();
+        EXPECT_TRUE(w->Command5->isEnabled());
+        dialogs.answers = {ui::vbYes};
+        w->Command5->click();
+        EXPECT_EQ(dialogs.messages.last().text, QStringLiteral("确认要删除考评对象翠湖苑服务中心部门?"));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评对象设置 WHERE 体系ID = ?"), {s}), 1);
+        EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 0), QStringLiteral("1"));
+        EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 1), QStringLiteral("100802"));
+    });
+}
+
+TEST_F(HeaderEditorTest, SuppliersAndContractsAreChosenThroughTheFloatingCombos)
+{
+    const qint64 sup = addScheme(QStringLiteral("GF-01"), QStringLiteral("供方"), SupplierSchemeType);
+    const qint64 con = addScheme(QStringLiteral("HT-01"), QStringLiteral("合同"), ContractSchemeType);
+    Frm考评体系设置 *hub = openHub();
+    ASSERT_TRUE(hub);
+    view(hub, 0, [&](Frm考评体系名称设置 *w) {
+        ASSERT_EQ(w->Command14->text(), QStringLiteral("取消添加"));
+        EXPECT_TRUE(w->Combo6->isVisible());
+        EXPECT_TRUE(w->Command13->isEnabled());
+        // The item column before a category is chosen.
+        w->MSFlexGrid3->setCol(2);
+        w->partyGridClick(true);
+        EXPECT_EQ(dialogs.lastText(), QStringLiteral("请先选择供应商类别"));
+        EXPECT_EQ(w->MSFlexGrid3->Col(), 1);
+        // Presetting the category in code fills the items but writes nothing.
+        w->Combo6->setCurrentIndex(0);
+        EXPECT_GT(w->Combo4->count(), 1);
+        EXPECT_EQ(w->MSFlexGrid3->TextMatrix(1, 1), QString());
+        EXPECT_EQ(w->MSFlexGrid3->Rows(), 2);
+        Q_EMIT w->Combo6->activated(0);
+        EXPECT_EQ(w->MSFlexGrid3->TextMatrix(1, 1), QStringLiteral("01 设备维保类"));
+        for (int i : {0, 1}) {
+            w->Combo4->setCurrentIndex(i);
+            Q_EMIT w->Combo4->activated(i);
+        }
+        ASSERT_EQ(w->MSFlexGrid3->Rows(), 4);
+        EXPECT_EQ(w->MSFlexGrid3->TextMatrix(3, 1), QStringLiteral("01 设备维保类"));
+        EXPECT_EQ(w->MSFlexGrid3->TextMatrix(2, 2), QStringLiteral("GF002 绿源园林工程公司"));
+        w->Command13->click();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评对象设置 WHERE 体系ID = ?"), {sup}), 2);
+        EXPECT_EQ(w->MSFlexGrid3->Rows(), 3);
+        EXPECT_EQ(w->Command14->text(), QStringLiteral("添加"));
+    });
+    view(hub, 1, [&](Frm考评体系名称设置 *w) {
+        ASSERT_EQ(w->Command15->text(), QStringLiteral("取消添加"));
+        const int type = w->Combo8->findText(QStringLiteral("02 工程维修合同"));
+        w->Combo8->setCurrentIndex(type);
+        Q_EMIT w->Combo8->activated(type);
+        EXPECT_EQ(w->Combo10->itemText(0), QStringLiteral("无"));
+        const int party = w->Combo10->findText(QStringLiteral("迅达电梯服务有限公司"));
+        w->Combo10->setCurrentIndex(party);
+        Q_EMIT w->Combo10->activated(party);
+        w->Combo10->setCurrentIndex(0);
+        Q_EMIT w->Combo10->activated(0);
+        ASSERT_EQ(w->MSFlexGrid4->Rows(), 4);
+        EXPECT_EQ(w->MSFlexGrid4->TextMatrix(3, 1), QStringLiteral("02 工程维修合同"));
+        w->Command16->click();
+    });
+    QStringList stored;
+    for (const db::Row &r : d.query(QStringLiteral("SELECT 对象编号, 对象名称 FROM 考评对象设置 WHERE 体系ID = ? ORDER BY ID"), {con}))
+        stored << r.str(QStringLiteral("对象编号")) + QLatin1Char('|') + (r.isNull(QStringLiteral("对象名称")) ? QStringLiteral("NULL") : r.str(QStringLiteral("对象名称")));
+    EXPECT_EQ(stored, (QStringList{QStringLiteral("02 工程维修合同|迅达电梯服务有限公司"), QStringLiteral("02 工程维修合同|无")}));
+}

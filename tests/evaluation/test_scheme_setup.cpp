@@ -399,3 +399,34 @@ TEST_F(EvaluationTest, ResynchronisingEndsVacantPostsDropsUnchosenCategoriesAndA
     // A post category narrows what is added; nothing is added twice.
     EXPECT_EQ(ResyncPostEvaluees(d, s, {QStringLiteral("01")}, {QStringLiteral("1002")}, {}, QStringLiteral("04")), 0);
 }
+
+// ---- Department, supplier and contract evaluees --------------------------------------
+
+TEST_F(EvaluationTest, FramesSaveTheirRowsAsOneAndListSuppliersAndCounterparties)
+{
+    const qint64 s = addScheme(QStringLiteral("GF"), QStringLiteral("供"), SupplierSchemeType);
+    d.exec(QStringLiteral("INSERT INTO 供方信息 (供应商编号, 供应商名称, 类别) VALUES ('GF009', '华 南 设备', '01')"));
+    EXPECT_EQ(SupplierEntries(d, QStringLiteral("01")).last(), QStringLiteral("GF009 华 南 设备"));
+    EXPECT_EQ(SupplierEntries(d, QStringLiteral("01")).first(), QStringLiteral("GF001 迅达电梯服务有限公司"));
+    const EvalueeEdit spaced = SupplierEvaluee(0, QStringLiteral("GF009 华 南 设备"));
+    EXPECT_EQ(spaced.code, QStringLiteral("GF009"));
+    EXPECT_EQ(spaced.name.toString(), QStringLiteral("华 南 设备"));
+    SaveEvaluees(d, s, {spaced, SupplierEvaluee(0, QStringLiteral("GF001 迅达电梯服务有限公司"))});
+    EXPECT_EQ(text(QStringLiteral("SELECT 对象名称 FROM 考评对象设置 WHERE 对象编号 = 'GF009'")), QStringLiteral("华 南 设备"));
+    EXPECT_FALSE(d.queryOne(QStringLiteral("SELECT 开始日期 FROM 考评对象设置 WHERE 对象编号 = 'GF009'"))->isNull(QStringLiteral("开始日期")));
+
+    // A contract without a counterparty is skipped, not the end of the list.
+    d.exec(QStringLiteral("INSERT INTO 合同信息 (合同编号, 合同类型) VALUES ('HT-2025-000', '02')"));
+    const QStringList parties = ContractCounterparties(d, QStringLiteral("02"));
+    EXPECT_EQ(parties.first(), QStringLiteral("无"));
+    EXPECT_TRUE(parties.contains(QStringLiteral("迅达电梯服务有限公司")));
+    EXPECT_TRUE(parties.contains(QStringLiteral("绿源园林工程公司")));
+    EXPECT_FALSE(parties.contains(QString()));
+
+    // Either every row of a save is written or none.
+    const qint64 id = d.scalar(QStringLiteral("SELECT ID FROM 考评对象设置 WHERE 对象编号 = 'GF001'")).toLongLong();
+    d.exec(QStringLiteral("CREATE UNIQUE INDEX UX_test_对象 ON 考评对象设置 (体系ID, 对象编号)"));
+    EXPECT_THROW(SaveEvaluees(d, s, {{0, QStringLiteral("GF002"), QStringLiteral("绿源")}, {id, QStringLiteral("GF009"), QStringLiteral("重")}}),
+                 db::Error);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评对象设置 WHERE 对象编号 = 'GF002'")), 0);
+}

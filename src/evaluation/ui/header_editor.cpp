@@ -99,6 +99,9 @@ Frm考评体系名称设置::Frm考评体系名称设置(QWidget *parent) : QDia
     buildPartyFrame(Frame1[2], MSFlexGrid3, Combo6, Combo4, Command14, Command13, Command12);
     buildPartyFrame(Frame1[3], MSFlexGrid4, Combo8, Combo10, Command15, Command16, Command17);
     Combo6->setEditable(true);
+    connectPostFrame();
+    connectDepartmentFrame();
+    connectPartyFrames();
     outer->addLayout(frames, 1);
 
     auto *foot = new QGridLayout;
@@ -210,7 +213,6 @@ void Frm考评体系名称设置::buildPostFrame(QGroupBox *frame)
     List1->hide();
     Command11 = pickerButton(MSFlexGrid2);
     connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
-    connectPostFrame();
 }
 
 void Frm考评体系名称设置::buildPartyFrame(QGroupBox *frame, platform::FlexGrid *&grid, QComboBox *&category,

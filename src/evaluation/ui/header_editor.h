@@ -113,6 +113,21 @@ public:
     QStringList tickedCategoryCodes() const;
     bool postAdding() const;
 
+    // Department frame.
+    void Command3_Click();
+    void Command4_Click();
+    void Command5_Click();
+    void MSFlexGrid1_Click();
+    bool deptAdding() const;
+    // Supplier (`supplier`) and contract frames.
+    void partyAddClick(bool supplier);
+    void partyCategoryChosen(bool supplier);
+    void partyItemChosen(bool supplier);
+    void partyGridClick(bool supplier);
+    void partyConfirm(bool supplier);
+    void partyDelete(bool supplier);
+    bool partyAdding(bool supplier) const;
+
     // The scheme being edited (0 while new and unsaved).
     qint64 schemeId() const;
 
@@ -132,6 +147,9 @@ private:
     QString lineText() const;
 
     void connectPostFrame();
+    void connectDepartmentFrame();
+    void connectPartyFrames();
+    void refillPartyItems(bool supplier);
     void placePostPicker();
     QStringList m_refreshDepts; // the grid's departments, for 更新全部对象
     std::unique_ptr<common::DepartmentTree> m_tree;
