@@ -142,14 +142,25 @@ SaveOutcome SaveAdjustment(const db::Db &db, const AdjustmentEntry &e, const QLi
         db.exec(QStringLiteral("DELETE FROM 签报收费标准情况表 WHERE 签报文号 = ?"), {out.number});
         const QString code = CodeOf(e.feeItemText);
         const QString name = NameOf(e.feeItemText);
-        for (const AdjustmentLine &l : lines)
+        // Many lines to a statement: a report may hold thousands.
+        const int perStatement = 50;
+        for (int at = 0; at < lines.size(); at += perStatement) {
+            const int n = qMin(perStatement, int(lines.size()) - at);
+            db::Params p;
+            for (int i = at; i < at + n; ++i) {
+                const AdjustmentLine &l = lines[i];
+                p << out.number << (l.roomId ? QVariant(l.roomId) : QVariant(QMetaType::fromType<qint64>()))
+                  << (l.householdId ? QVariant(l.householdId) : QVariant(QMetaType::fromType<qint64>())) << code << name
+                  << AmountOrNull(l.oldStandard) << AmountOrNull(l.oldCharged) << AmountOrNull(l.newStandard)
+                  << AmountOrNull(l.newCharged)
+                  << (l.date.isValid() ? QVariant(l.date) : QVariant(QMetaType::fromType<QDate>())) << textOrNull(l.address)
+                  << textOrNull(l.name);
+            }
             db.exec(QStringLiteral("INSERT INTO 签报收费标准情况表 (签报文号, S_ID, ZH_ID, 费用项目代号, 费用项目名称, 原标准, 原实收,"
-                                   " 标准金额, 实收金额, 调整日期, 地址, 业户) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {out.number, l.roomId ? QVariant(l.roomId) : QVariant(QMetaType::fromType<qint64>()),
-                     l.householdId ? QVariant(l.householdId) : QVariant(QMetaType::fromType<qint64>()), code, name,
-                     AmountOrNull(l.oldStandard), AmountOrNull(l.oldCharged), AmountOrNull(l.newStandard),
-                     AmountOrNull(l.newCharged), l.date.isValid() ? QVariant(l.date) : QVariant(QMetaType::fromType<QDate>()),
-                     textOrNull(l.address), textOrNull(l.name)});
+                                   " 标准金额, 实收金额, 调整日期, 地址, 业户) VALUES ")
+                        + QStringList(n, QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")).join(QLatin1Char(',')),
+                    p);
+        }
     });
 }
 

@@ -117,15 +117,14 @@ ProcessOutcome ApplyReduction(const db::Db &db, qint64 reportId, const QString &
         const QString from = line->date(QStringLiteral("减免日期")).toString(QStringLiteral("yyyyMM"));
         const QList<LedgerLine> lines =
             readLines(db, lineSql + QStringLiteral(" ORDER BY ZJ_CNY, ZJ_ID"), {household, item, from});
+        QList<qint64> numbered; // the difference lines of unpaid months: ZJ_HM is their own ZJ_ID
         for (const LedgerLine &l : lines) {
             const Money difference = newAmount - l.amount;
             if (l.paid) {
                 addLine(db, household, l, difference, l.month < current ? QVariant(today) : noDate, a8("减免差额补单"),
                         false);
             } else if (l.month < current) {
-                const qint64 id = addLine(db, household, l, difference, today, a8("减免差额补单"), true);
-                db.exec(QStringLiteral("UPDATE WYZJ SET ZJ_HM = ? WHERE ZJ_ID = ?"),
-                        {QString::number(id).rightJustified(10, QLatin1Char('0')), id});
+                numbered << addLine(db, household, l, difference, today, a8("减免差额补单"), true);
             } else {
                 db.exec(QStringLiteral("UPDATE WYZJ SET ZJ_JE = ?, 备注 = ? WHERE ZJ_ID = ? AND ZJ_SKRQ IS NULL"),
                         {QVariant::fromValue(newAmount),
@@ -133,6 +132,18 @@ ProcessOutcome ApplyReduction(const db::Db &db, qint64 reportId, const QString &
                              + a8(" 减免修改金额。原有金额") + PlainNumber(l.amount),
                          l.id});
             }
+        }
+        // Their numbers in one statement a few hundred lines at a time.
+        const QString padded = db.engine() == db::Engine::PostgreSQL ? QStringLiteral("LPAD(CAST(ZJ_ID AS TEXT), 10, '0')")
+                                                                     : QStringLiteral("substr('0000000000' || ZJ_ID, -10)");
+        for (int at = 0; at < numbered.size(); at += 500) {
+            const int n = qMin(500, int(numbered.size()) - at);
+            db::Params ids;
+            for (int i = at; i < at + n; ++i)
+                ids << numbered[i];
+            db.exec(QStringLiteral("UPDATE WYZJ SET ZJ_HM = ") + padded + QStringLiteral(" WHERE ZJ_ID IN (")
+                        + QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'),
+                    ids);
         }
     });
 }
