@@ -1,0 +1,617 @@
+#include "approval_window.h"
+
+#include "signreports/approval/approval.h"
+#include "signreports/attachments.h"
+#include "signreports/routing.h"
+
+#include "common/db.h"
+#include "common/lookups.h"
+#include "common/session.h"
+#include "platform/twips.h"
+#include "platform/ui.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QMdiSubWindow>
+#include <QStyle>
+
+namespace signreports::gui {
+
+namespace {
+
+QString u8(const char *s) { return QString::fromUtf8(s); }
+
+void place(QWidget *w, int left, int top, int width, int height)
+{
+    w->setGeometry(platform::TwipsToPixelsX(left), platform::TwipsToPixelsY(top), platform::TwipsToPixelsX(width),
+                   platform::TwipsToPixelsY(height));
+}
+
+QPushButton *button(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+QLineEdit *readBox(QWidget *parent, const QString &name)
+{
+    auto *b = new QLineEdit(parent);
+    b->setObjectName(name);
+    b->setReadOnly(true);
+    return b;
+}
+
+// A kind frame: labelled boxes two to a row.
+template <int N>
+QGroupBox *kindFrame(QWidget *parent, const QString &name, const QString &caption, const char *const (&labels)[N],
+                     QLineEdit *(&boxes)[N], const QString &boxName)
+{
+    auto *f = new QGroupBox(caption, parent);
+    f->setObjectName(name);
+    auto *g = new QGridLayout(f);
+    for (int i = 0; i < N; ++i) {
+        boxes[i] = readBox(f, boxName + QLatin1Char('_') + QString::number(i));
+        g->addWidget(new QLabel(QString::fromUtf8(labels[i]), f), i / 2, (i % 2) * 2);
+        g->addWidget(boxes[i], i / 2, (i % 2) * 2 + 1);
+    }
+    f->hide();
+    return f;
+}
+
+QString dateText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
+
+QString errorText(const db::Error &e)
+{
+    return u8("错误号：") + e.number() + QLatin1Char('\n') + u8("错误描述：") + e.description();
+}
+
+void errorBox(const db::Error &e) { ui::MsgBox(errorText(e), ui::vbInformation, QApplication::applicationName()); }
+
+struct Hourglass {
+    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+frmQVT签报审批::frmQVT签报审批(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(ApprovalWindowScreen);
+    setWindowTitle(u8("签报审批"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    build();
+    清空签报显示();
+    审批列表();
+    Text2->setText(::SessionEmployeeName);
+}
+
+frmQVT签报审批::~frmQVT签报审批() = default;
+
+void frmQVT签报审批::build()
+{
+    const int W = 14820;
+    const int H = 9345;
+    setFixedSize(platform::TwipsToPixelsX(W), platform::TwipsToPixelsY(H));
+    const int statusH = 315;
+    const int leftW = 3900;
+
+    Label2_1 = new QLabel(u8("签报列表"), this);
+    Label2_1->setObjectName(QStringLiteral("Label2_1"));
+    place(Label2_1, 60, 60, 1200, 300);
+    Option1_0 = new QRadioButton(u8("未审批"), this);
+    Option1_0->setObjectName(QStringLiteral("Option1_0"));
+    Option1_0->setChecked(true);
+    place(Option1_0, 1300, 60, 1200, 300);
+    Option1_1 = new QRadioButton(u8("已审批"), this);
+    Option1_1->setObjectName(QStringLiteral("Option1_1"));
+    place(Option1_1, 2550, 60, 1200, 300);
+    connect(Option1_0, &QRadioButton::clicked, this, [this] { Option1_Click(0); });
+    connect(Option1_1, &QRadioButton::clicked, this, [this] { Option1_Click(1); });
+
+    TreeView1 = new QTreeWidget(this);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    place(TreeView1, 60, 420, leftW, H - statusH - 480);
+    connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item, int) { TreeView1_NodeClick(item); });
+
+    const int rightL = leftW + 150;
+    const int rightW = W - rightL - 90;
+    const int frameH = 5900;
+    Frame1 = new QGroupBox(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    place(Frame1, rightL, 60, rightW, frameH);
+
+    Picture1 = new QWidget(Frame1);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    place(Picture1, 120, 120, rightW - 240, 400);
+    Label1_0 = new QLabel(Picture1);
+    Label1_0->setObjectName(QStringLiteral("Label1_0"));
+    QFont bold(QStringLiteral("宋体"));
+    bold.setBold(true);
+    bold.setPointSize(11);
+    Label1_0->setFont(bold);
+    place(Label1_0, 0, 0, rightW - 240, 400);
+
+    auto *reasonLabel = new QLabel(u8("事由"), Frame1);
+    reasonLabel->setObjectName(QStringLiteral("Label2_0"));
+    place(reasonLabel, 120, 600, 800, 300);
+    Text1 = new QPlainTextEdit(Frame1);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setReadOnly(true);
+    place(Text1, 960, 600, rightW - 1080, 1000);
+    const struct {
+        const char *label;
+        const char *name;
+        QLineEdit **box;
+        int left;
+    } heads[] = {{"拟稿人", "Text2", &Text2, 120}, {"拟稿日期", "Text3", &Text3, 3500}, {"提交日期", "Text6", &Text6, 6900}};
+    for (const auto &h : heads) {
+        auto *l = new QLabel(u8(h.label), Frame1);
+        place(l, h.left, 1720, 900, 300);
+        *h.box = readBox(Frame1, QString::fromLatin1(h.name));
+        place(*h.box, h.left + 900, 1700, 2300, 330);
+    }
+    Label1_19 = new QLabel(u8("减免性质："), Frame1);
+    Label1_19->setObjectName(QStringLiteral("Label1_19"));
+    place(Label1_19, 120, 2130, 6000, 300);
+    Label1_19->hide();
+
+    static const char *const longTerm[] = {"减免项目", "减免开始日期", "标准金额", "原实收金额", "减免后金额", "减免类型"};
+    static const char *const oneTime[] = {"减免项目", "减免日期", "起始年月", "截止年月", "欠费金额", "减免金额", "实收金额"};
+    static const char *const rename[] = {"原业主姓名", "现业主姓名", "更改日期"};
+    static const char *const adjust[] = {"费用项目", "调整日期", "调整方式", "精度"};
+    Frame2 = kindFrame(Frame1, QStringLiteral("Frame2"), u8("长期减免"), longTerm, Text5, QStringLiteral("Text5"));
+    Frame4 = kindFrame(Frame1, QStringLiteral("Frame4"), u8("一次性减免"), oneTime, Text4, QStringLiteral("Text4"));
+    Frame6 = kindFrame(Frame1, QStringLiteral("Frame6"), u8("业主更名签报"), rename, Text11, QStringLiteral("Text11"));
+    Frame3 = kindFrame(Frame1, QStringLiteral("Frame3"), u8("收费标准调整签报"), adjust, Text10, QStringLiteral("Text10"));
+    Command12 = button(Frame3, QStringLiteral("Command12"), u8("查看调整业户信息"));
+    static_cast<QGridLayout *>(Frame3->layout())->addWidget(Command12, 2, 3);
+    connect(Command12, &QPushButton::clicked, this, [this] { Command12_Click(); });
+    for (QGroupBox *f : {Frame2, Frame4, Frame6, Frame3})
+        place(f, 120, 2450, rightW - 240, 2050);
+
+    Label3 = new QLabel(u8("附件清单"), Frame1);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    place(Label3, 120, 4560, 1200, 300);
+    Label4 = new QLabel(u8("双击显示附件内容"), Frame1);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->setStyleSheet(QStringLiteral("color: red"));
+    place(Label4, 1400, 4560, 2400, 300);
+    ListView1 = new QListWidget(Frame1);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setViewMode(QListView::IconMode);
+    ListView1->setFlow(QListView::LeftToRight);
+    ListView1->setWrapping(true);
+    ListView1->setGridSize(QSize(110, 56));
+    place(ListView1, 120, 4880, rightW - 240, frameH - 4960);
+    connect(ListView1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *) { ListView1_DblClick(); });
+
+    const int buttonTop = H - statusH - 555;
+    Label6 = new QLabel(u8("您的审批意见："), this);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    place(Label6, rightL, frameH + 120, 3000, 300);
+    Text8 = new QPlainTextEdit(this);
+    Text8->setObjectName(QStringLiteral("Text8"));
+    place(Text8, rightL, frameH + 420, rightW, buttonTop - frameH - 540);
+
+    Command3 = button(this, QStringLiteral("Command3"), u8("查看其他审批人意见"));
+    place(Command3, rightL, buttonTop, 2300, 450);
+    Command4 = button(this, QStringLiteral("Command4"), u8("添加审批环节"));
+    place(Command4, rightL + 2400, buttonTop, 1800, 450);
+    Command1 = button(this, QStringLiteral("Command1"), u8("同意"));
+    place(Command1, W - 90 - 3 * 1300 - 200, buttonTop, 1200, 450);
+    Command2 = button(this, QStringLiteral("Command2"), u8("不同意"));
+    place(Command2, W - 90 - 2 * 1300 - 100, buttonTop, 1200, 450);
+    Command5 = button(this, QStringLiteral("Command5"), u8("退出"));
+    place(Command5, W - 90 - 1300, buttonTop, 1200, 450);
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    connect(Command5, &QPushButton::clicked, this, [this] {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            sub->close();
+        else
+            close();
+    });
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    place(StatusBar1, 0, H - statusH, W, statusH);
+
+    // Household list panel, over the detail panel.
+    Picture4 = new QFrame(this);
+    Picture4->setObjectName(QStringLiteral("Picture4"));
+    Picture4->setFrameShape(QFrame::StyledPanel);
+    Picture4->setAutoFillBackground(true);
+    place(Picture4, rightL, 60, rightW, frameH);
+    MSFlexGrid3 = new platform::FlexGrid(Picture4);
+    MSFlexGrid3->setObjectName(QStringLiteral("MSFlexGrid3"));
+    MSFlexGrid3->setCols(9);
+    MSFlexGrid3->setFixedRows(1);
+    MSFlexGrid3->setFixedCols(1);
+    MSFlexGrid3->setRows(1);
+    MSFlexGrid3->setFormatString(u8("<序|<地址|>原标准|>新标准|>差额|>单价|<分等标准||"));
+    const int widths3[] = {500, 4800, 1000, 1000, 1000, 900, 1000, 0, 0};
+    for (int c = 0; c < 9; ++c)
+        MSFlexGrid3->setColWidth(c, widths3[c]);
+    place(MSFlexGrid3, 60, 60, rightW - 120, frameH - 700);
+    Command13 = button(Picture4, QStringLiteral("Command13"), u8("关闭窗口"));
+    place(Command13, rightW - 1500, frameH - 580, 1380, 450);
+    connect(Command13, &QPushButton::clicked, Picture4, &QWidget::hide);
+    Picture4->hide();
+
+    // Opinions panel, moved onto the detail panel when shown.
+    Frame5 = new QGroupBox(u8("审批意见"), this);
+    Frame5->setObjectName(QStringLiteral("Frame5"));
+    Frame5->setAutoFillBackground(true);
+    place(Frame5, rightL, 60, rightW, frameH);
+    MSFlexGrid2 = new platform::FlexGrid(Frame5);
+    MSFlexGrid2->setObjectName(QStringLiteral("MSFlexGrid2"));
+    MSFlexGrid2->setCols(5);
+    MSFlexGrid2->setFixedRows(1);
+    MSFlexGrid2->setFixedCols(1);
+    MSFlexGrid2->setRows(1);
+    MSFlexGrid2->setFormatString(u8("^序|<审批人|<日期|<审批意见|^同意"));
+    const int widths2[] = {500, 4200, 1300, 3600, 600};
+    for (int c = 0; c < 5; ++c)
+        MSFlexGrid2->setColWidth(c, widths2[c]);
+    place(MSFlexGrid2, 60, 300, rightW - 120, 3300);
+    connect(MSFlexGrid2, &platform::FlexGrid::Click, this, [this](int, int) { MSFlexGrid2_Click(); });
+    Label2_10 = new QLabel(Frame5);
+    Label2_10->setObjectName(QStringLiteral("Label2_10"));
+    place(Label2_10, 60, 3700, rightW - 120, 300);
+    Text7 = new QPlainTextEdit(Frame5);
+    Text7->setObjectName(QStringLiteral("Text7"));
+    Text7->setReadOnly(true);
+    place(Text7, 60, 4020, rightW - 120, 1200);
+    Command6 = button(Frame5, QStringLiteral("Command6"), u8("关闭"));
+    place(Command6, rightW - 1300, frameH - 580, 1180, 450);
+    connect(Command6, &QPushButton::clicked, Frame5, &QWidget::hide);
+    Frame5->hide();
+}
+
+void frmQVT签报审批::审批列表() { buildList(false); }
+
+void frmQVT签报审批::已审批列表() { buildList(true); }
+
+void frmQVT签报审批::buildList(bool decided)
+{
+    Hourglass wait;
+    TreeView1->clear();
+    m_shownNode = nullptr;
+    const QIcon estateIcon = style()->standardIcon(QStyle::SP_DirIcon);
+    const QIcon reportIcon = style()->standardIcon(QStyle::SP_FileIcon);
+    try {
+        const auto steps = approval::Worklist(db::main(), ::SessionPostNo, decided);
+        QList<QTreeWidgetItem *> roots;
+        QTreeWidgetItem *estate = nullptr;
+        QString previous;
+        bool first = true;
+        for (const approval::WorkStep &s : steps) {
+            if (first || s.estate != previous) {
+                estate = new QTreeWidgetItem(QStringList{s.estateName});
+                estate->setIcon(0, estateIcon);
+                estate->setData(0, NodeKeyRole, QStringLiteral("G") + s.estate);
+                estate->setData(0, NodeTagRole, s.estateName);
+                roots.append(estate);
+                previous = s.estate;
+                first = false;
+            }
+            auto *node = new QTreeWidgetItem(estate, QStringList{s.nodeText()});
+            node->setIcon(0, reportIcon);
+            node->setData(0, NodeKeyRole, QStringLiteral("S") + QString::number(s.stepId));
+            node->setData(0, NodeStepIdRole, s.stepId);
+            node->setData(0, NodeTagRole, s.tag());
+        }
+        for (QTreeWidgetItem *r : roots)
+            r->setText(0, approval::EstateCaption(r->data(0, NodeTagRole).toString(), r->childCount()));
+        TreeView1->addTopLevelItems(roots);
+    } catch (const db::Error &e) {
+        errorBox(e);
+    }
+}
+
+void frmQVT签报审批::Option1_Click(int index)
+{
+    // A report shown before the switch no longer goes with a node of the new
+    // list: the panel is cleared so that no decision can act on it.
+    清空签报显示();
+    Text1Tag.clear();
+    Picture4->hide();
+    if (index == 1)
+        已审批列表();
+    else
+        审批列表();
+}
+
+void frmQVT签报审批::setButtons(bool agree, bool disagree, bool opinions, bool addStep)
+{
+    Command1->setEnabled(agree);
+    Command2->setEnabled(disagree);
+    Command3->setEnabled(opinions);
+    Command4->setEnabled(addStep);
+}
+
+void frmQVT签报审批::清空签报显示()
+{
+    setButtons(false, false, false, false);
+    Label1_0->clear();
+    ListView1->clear();
+    Text1->clear();
+    Text2->clear();
+    Text3->clear();
+    Text6->clear();
+    Text8->clear();
+    for (QLineEdit *b : Text4)
+        b->clear();
+    for (QLineEdit *b : Text5)
+        b->clear();
+    for (QLineEdit *b : Text10)
+        b->clear();
+    for (QLineEdit *b : Text11)
+        b->clear();
+    for (QGroupBox *f : {Frame2, Frame3, Frame4, Frame6})
+        f->hide();
+    m_shownNode = nullptr;
+}
+
+void frmQVT签报审批::TreeView1_NodeClick(QTreeWidgetItem *node)
+{
+    清空签报显示();
+    Text1Tag.clear();
+    Picture4->hide();
+    if (!node)
+        return;
+    const QString key = node->data(0, NodeKeyRole).toString();
+    if (key.startsWith(QLatin1Char('G')))
+        return;
+    Hourglass wait;
+    显示签报单(key);
+}
+
+void frmQVT签报审批::显示签报单(const QString &key)
+{
+    清空签报显示();
+    QTreeWidgetItem *node = TreeView1->currentItem();
+    if (!node || node->data(0, NodeKeyRole).toString() != key)
+        return;
+    const QString text = node->text(0);
+    const QString number = text.left(text.indexOf(QLatin1Char(' ')) < 0 ? text.size() : text.indexOf(QLatin1Char(' ')));
+    Text1Tag.clear();
+    Label1_19->hide();
+    const db::Db &db = db::main();
+    try {
+        const auto header = approval::ReadReportHeader(db, number);
+        if (header) {
+            Text1Tag = header->number;
+            Label1_0->setText(header->caption());
+            Text1->setPlainText(header->reason);
+            Text2->setText(header->drafter);
+            Text3->setText(dateText(header->drafted));
+            Text6->setText(dateText(header->submitted));
+            CurrentDeptCategory = header->deptCategory;
+            // Every report shown sets its kind: a kind the approval does not
+            // know is kept as it is, so that no decision follows another
+            // report's path.
+            CurrentReportKind = header->kind;
+            if (header->kind == u8("减免签报")) {
+                Label1_19->setText(u8("签报性质：") + header->nature);
+                Label1_19->show();
+                减免签报显示(header->detail, header->number);
+            } else if (header->kind == u8("收费标准调整")) {
+                Frame3->show();
+                Frame3->raise();
+                Text10[0]->setText(header->feeItem + QLatin1Char(' ') + header->feeItemName);
+                Text10[1]->setText(dateText(header->adjustDate));
+                Text10[2]->setText(header->method);
+                Text10[3]->setText(header->precision);
+            } else if (header->kind == u8("更名签报")) {
+                更名签报显示(header->number);
+            }
+            const QIcon fileIcon = style()->standardIcon(QStyle::SP_FileIcon);
+            for (const AttachmentItem &a : LoadAttachments(db, header->number)) {
+                auto *item = new QListWidgetItem(fileIcon, a.text, ListView1);
+                item->setData(Qt::UserRole, a.rowId);
+            }
+        }
+        CurrentStepInfo = node->data(0, NodeTagRole).toString().split(QLatin1Char(','));
+        Picture1Tag = CurrentStepInfo.value(0);
+        Picture3Tag = CurrentStepInfo.value(2);
+        const auto b = approval::StepButtons(db, number, header.has_value(), node->data(0, NodeStepIdRole).toLongLong());
+        if (b.auxiliaryPending)
+            ui::MsgBox(approval::PendingAuxiliaryMessage(), ui::vbOKOnly);
+        setButtons(b.agree, b.disagree, b.opinions, b.addStep);
+        if (header)
+            m_shownNode = node;
+    } catch (const db::Error &e) {
+        errorBox(e);
+    }
+}
+
+void frmQVT签报审批::减免签报显示(const QString &typeDetail, const QString &number)
+{
+    const bool oneTime = typeDetail == u8("一次性减免");
+    QGroupBox *shown = oneTime ? Frame4 : Frame2;
+    (oneTime ? Frame2 : Frame4)->hide();
+    shown->show();
+    shown->raise();
+    const auto r = approval::ReadReduction(db::main(), number);
+    if (!r)
+        return;
+    if (oneTime) {
+        Text4[0]->setText(r->item);
+        Text4[1]->setText(dateText(r->date));
+        Text4[2]->setText(r->from.isValid() ? r->from.toString(QStringLiteral("yyyy-MM")) : QString());
+        Text4[3]->setText(r->to.isValid() ? r->to.toString(QStringLiteral("yyyy-MM")) : QString());
+        Text4[4]->setText(r->oldAmount);
+        Text4[5]->setText(r->reduced);
+        Text4[6]->setText(r->amount);
+    } else {
+        Text5[0]->setText(r->item);
+        Text5[1]->setText(dateText(r->date));
+        Text5[2]->setText(r->standard);
+        Text5[3]->setText(r->oldAmount);
+        Text5[4]->setText(r->amount);
+        Text5[5]->setText(r->method);
+    }
+}
+
+void frmQVT签报审批::更名签报显示(const QString &number)
+{
+    Frame4->hide();
+    Frame2->hide();
+    Frame3->hide();
+    Frame6->show();
+    Frame6->raise();
+    const auto r = approval::ReadRename(db::main(), number);
+    if (!r)
+        return;
+    Text11[0]->setText(r->oldName);
+    Text11[1]->setText(r->newName);
+    Text11[2]->setText(dateText(r->changed));
+}
+
+void frmQVT签报审批::显示清单(const QString &number)
+{
+    const auto lines = approval::HouseholdLines(db::main(), number);
+    MSFlexGrid3->setRedraw(false);
+    MSFlexGrid3->setRows(1);
+    MSFlexGrid3->setRows(int(lines.size()) + 1);
+    const QFontMetrics fm(font());
+    const int col1 = platform::TwipsToPixelsX(4800);
+    for (int i = 0; i < lines.size(); ++i) {
+        const approval::HouseholdLine &l = lines[i];
+        const int row = i + 1;
+        const QString cells[] = {QString::number(row), l.address, l.oldAmount, l.newAmount, l.difference,
+                                 l.unitPrice, l.grade, l.roomId, l.lineId};
+        for (int c = 0; c < 9; ++c)
+            MSFlexGrid3->setTextMatrix(row, c, cells[c]);
+        if (fm.horizontalAdvance(l.address) > col1)
+            MSFlexGrid3->setRowHeight(row, 500);
+    }
+    MSFlexGrid3->setRedraw(true);
+}
+
+void frmQVT签报审批::Command12_Click()
+{
+    Hourglass wait;
+    try {
+        显示清单(Text1Tag);
+    } catch (const db::Error &e) {
+        errorBox(e);
+        return;
+    }
+    Picture4->show();
+    Picture4->raise();
+}
+
+void frmQVT签报审批::ListView1_DblClick()
+{
+    QListWidgetItem *item = ListView1->currentItem();
+    if (!item || Text1Tag.isEmpty())
+        return;
+    try {
+        OpenAttachment(db::main(), Text1Tag, AttachmentItem{item->text(), item->data(Qt::UserRole).toLongLong()});
+    } catch (const std::exception &e) {
+        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbOKOnly);
+    }
+}
+
+void frmQVT签报审批::removeDecidedNode(QTreeWidgetItem *node)
+{
+    QTreeWidgetItem *estate = node ? node->parent() : nullptr;
+    if (!estate)
+        return;
+    delete node;
+    if (estate->childCount() == 0)
+        delete estate;
+    else
+        estate->setText(0, approval::EstateCaption(estate->data(0, NodeTagRole).toString(), estate->childCount()));
+}
+
+void frmQVT签报审批::Command1_Click()
+{
+    if (Text1Tag.isEmpty() || !m_shownNode || TreeView1->currentItem() != m_shownNode)
+        return;
+    if (Text8->toPlainText().isEmpty())
+        Text8->setPlainText(u8("同意"));
+    QTreeWidgetItem *node = m_shownNode;
+    try {
+        const auto r = approval::Agree(db::main(), node->data(0, NodeStepIdRole).toLongLong(), Text8->toPlainText(),
+                                       ::GetServerDate());
+        if (!r.done) {
+            ui::MsgBox(r.message, ui::vbInformation, QApplication::applicationName());
+            if (!r.stale)
+                return;
+        }
+    } catch (const db::Error &e) {
+        errorBox(e);
+        return;
+    }
+    removeDecidedNode(node);
+    清空签报显示();
+    Text1Tag.clear();
+}
+
+void frmQVT签报审批::Command2_Click()
+{
+    if (Text1Tag.isEmpty() || !m_shownNode || TreeView1->currentItem() != m_shownNode)
+        return;
+    if (Text8->toPlainText().isEmpty()) {
+        ui::MsgBox(approval::BlankDisagreeMessage(), ui::vbInformation, QApplication::applicationName());
+        return;
+    }
+    QTreeWidgetItem *node = m_shownNode;
+    try {
+        const auto r = approval::Disagree(db::main(), node->data(0, NodeStepIdRole).toLongLong(), Text8->toPlainText(),
+                                          ::GetServerDate());
+        if (!r.done) {
+            ui::MsgBox(r.message, ui::vbInformation, QApplication::applicationName());
+            if (!r.stale)
+                return;
+        }
+    } catch (const db::Error &e) {
+        errorBox(e);
+        return;
+    }
+    removeDecidedNode(node);
+    清空签报显示();
+    Text1Tag.clear();
+}
+
+void frmQVT签报审批::Command3_Click()
+{
+    const auto steps = ProgressSteps(db::main(), Text1Tag);
+    MSFlexGrid2->setRedraw(false);
+    MSFlexGrid2->setRows(1);
+    MSFlexGrid2->setRows(int(steps.size()) + 1);
+    for (int i = 0; i < steps.size(); ++i) {
+        const ProgressStep &s = steps[i];
+        const int row = i + 1;
+        const QString cells[] = {QString::number(row), s.approver,
+                                 s.decided() ? s.date.date().toString(QStringLiteral("yyyy-MM-dd")) : QString(), s.opinion,
+                                 s.agreedMark()};
+        for (int c = 0; c < 5; ++c)
+            MSFlexGrid2->setTextMatrix(row, c, cells[c]);
+    }
+    MSFlexGrid2->setRedraw(true);
+    Frame5->setGeometry(Frame1->geometry());
+    Frame5->show();
+    Frame5->raise();
+}
+
+void frmQVT签报审批::MSFlexGrid2_Click()
+{
+    const int row = MSFlexGrid2->Row();
+    if (row < 1)
+        return;
+    Text7->setPlainText(MSFlexGrid2->TextMatrix(row, 3));
+    Label2_10->setText(MSFlexGrid2->TextMatrix(row, 1) + u8(" 的审批意见"));
+    MSFlexGrid2->setCol(0);
+    MSFlexGrid2->setColSel(MSFlexGrid2->Cols() - 1);
+}
+
+} // namespace signreports::gui

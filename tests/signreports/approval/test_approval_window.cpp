@@ -1,0 +1,223 @@
+// The sign-report approval window, opened from the main window's menu on the
+// demo database by the operations manager (陈志强, 1004, post P021) and the
+// deputy general manager (1002, P002), as they use it.
+#include "../window_fixture.h"
+
+#include "signreports/approval/approval.h"
+#include "signreports/approval/ui/approval_screens.h"
+#include "signreports/approval/ui/approval_window.h"
+#include "signreports/routing.h"
+
+#include "common/lookups.h"
+
+using signreports::gui::frmQVT签报审批;
+
+namespace {
+
+class ApprovalWindowTest : public SignReportWindowTest {
+protected:
+    void SetUp() override
+    {
+        SignReportWindowTest::SetUp();
+        signreports::RegisterSignReportApprovalScreens();
+    }
+
+    frmQVT签报审批 *openAs(const char *job, const char *post)
+    {
+        if (!session.login(QString::fromLatin1(job), QStringLiteral("123456"), QString::fromLatin1(post)))
+            return nullptr;
+        return dynamic_cast<frmQVT签报审批 *>(session.open(U("签报审批")));
+    }
+
+    // The report node whose text starts with `number`.
+    static QTreeWidgetItem *reportNode(QTreeWidget *tree, const QString &number)
+    {
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
+                if (tree->topLevelItem(i)->child(j)->text(0).startsWith(number + QLatin1Char(' ')))
+                    return tree->topLevelItem(i)->child(j);
+        return nullptr;
+    }
+
+    // A pending report of `kind` at P021 in the demo.
+    QString pendingAtP021(const char *kind)
+    {
+        return d.scalar(QStringLiteral("SELECT r.文号字 FROM 签报情况表 r JOIN 签报流转情况表 s ON s.签报文号 = r.文号字"
+                                       " WHERE s.岗位编号 = 'P021' AND s.日期 IS NULL AND r.签报类型 = ? ORDER BY r.文号字"),
+                        {U(kind)})
+            .toString();
+    }
+
+    QString stepsOf(const QString &number)
+    {
+        QStringList out;
+        for (const db::Row &r : d.query(QStringLiteral("SELECT 岗位编号, 顺序, 流程序, 日期, 同意, 意见 FROM 签报流转情况表"
+                                                       " WHERE 签报文号 = ? ORDER BY ID"),
+                                        {number}))
+            out << r.str(QStringLiteral("岗位编号")) + QLatin1Char(':') + r.str(QStringLiteral("顺序")) + QLatin1Char('/')
+                       + r.str(QStringLiteral("流程序")) + QLatin1Char(':')
+                       + (r.isNull(QStringLiteral("日期")) ? QStringLiteral("pending")
+                                                          : r.str(QStringLiteral("同意")) + QLatin1Char(' ') + r.str(QStringLiteral("意见")));
+        return out.join(QLatin1Char(';'));
+    }
+};
+
+TEST_F(ApprovalWindowTest, OpensFromTheMenuListsPendingStepsAndShowsAReduction)
+{
+    auto *w = openAs("1004", "P021");
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(qobject_cast<QMdiSubWindow *>(w->parentWidget()));
+    EXPECT_EQ(w->windowTitle(), U("签报审批"));
+    EXPECT_EQ(w->Text2->text(), ::SessionEmployeeName);
+    EXPECT_FALSE(w->Command1->isEnabled() || w->Command2->isEnabled() || w->Command3->isEnabled() || w->Command4->isEnabled());
+    ASSERT_GT(w->TreeView1->topLevelItemCount(), 0);
+    // Estate captions carry their counts.
+    for (int i = 0; i < w->TreeView1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *estate = w->TreeView1->topLevelItem(i);
+        EXPECT_TRUE(estate->text(0).endsWith(QStringLiteral(" (") + QString::number(estate->childCount()) + QStringLiteral(") ")))
+            << estate->text(0).toStdString();
+    }
+    const QString number = pendingAtP021("减免签报");
+    ASSERT_FALSE(number.isEmpty());
+    QTreeWidgetItem *node = reportNode(w->TreeView1, number);
+    ASSERT_TRUE(node);
+    click(w->TreeView1, node);
+    EXPECT_EQ(w->Text1Tag, number);
+    EXPECT_TRUE(w->Label1_0->text().startsWith(number + U(" 减免签报(")));
+    EXPECT_TRUE(w->Label1_19->isVisible());
+    EXPECT_TRUE(w->Frame2->isVisible() != w->Frame4->isVisible());
+    QLineEdit *item = w->Frame2->isVisible() ? w->Text5[0] : w->Text4[0];
+    EXPECT_TRUE(item->text().startsWith(QStringLiteral("01 "))) << item->text().toStdString();
+    ASSERT_EQ(w->ListView1->count(), 1);
+    EXPECT_EQ(w->ListView1->item(0)->text(), U("申请书.txt"));
+    EXPECT_TRUE(w->Command1->isEnabled() && w->Command2->isEnabled() && w->Command3->isEnabled() && w->Command4->isEnabled());
+    EXPECT_EQ(w->CurrentReportKind, U("减免签报"));
+    EXPECT_EQ(w->CurrentDeptCategory, QStringLiteral("03"));
+
+    // The opinions panel lists the pending step with empty date, opinion and mark.
+    w->Command3->click();
+    EXPECT_TRUE(w->Frame5->isVisible());
+    ASSERT_EQ(w->MSFlexGrid2->Rows(), 2);
+    EXPECT_TRUE(w->MSFlexGrid2->TextMatrix(1, 1).contains(U("物业运营部经理")));
+    EXPECT_EQ(w->MSFlexGrid2->TextMatrix(1, 2), QString());
+    EXPECT_EQ(w->MSFlexGrid2->TextMatrix(1, 4), QString());
+    w->Command6->click();
+    EXPECT_FALSE(w->Frame5->isVisible());
+
+    // An estate node shows nothing and disables the buttons.
+    click(w->TreeView1, node->parent());
+    EXPECT_TRUE(w->Text1Tag.isEmpty());
+    EXPECT_FALSE(w->Command1->isEnabled() || w->Command3->isEnabled());
+}
+
+TEST_F(ApprovalWindowTest, AgreeAndDisagreeByClicksAdvanceTheReportsAndUpdateTheTree)
+{
+    auto *w = openAs("1004", "P021");
+    ASSERT_TRUE(w);
+    const QString reduction = pendingAtP021("减免签报");
+    const QString rename = pendingAtP021("更名签报");
+    ASSERT_FALSE(reduction.isEmpty());
+    ASSERT_FALSE(rename.isEmpty());
+    QTreeWidgetItem *node = reportNode(w->TreeView1, reduction);
+    ASSERT_TRUE(node);
+    QTreeWidgetItem *estate = node->parent();
+    const int before = estate->childCount();
+    const QString estateName = estate->data(0, signreports::gui::NodeTagRole).toString();
+    click(w->TreeView1, node);
+    w->Command1->click(); // blank opinion: 同意
+    EXPECT_FALSE(reportNode(w->TreeView1, reduction));
+    if (before > 1) {
+        EXPECT_EQ(estate->text(0), signreports::approval::EstateCaption(estateName, before - 1));
+    }
+    EXPECT_TRUE(w->Text1Tag.isEmpty());
+    EXPECT_FALSE(w->Command1->isEnabled());
+    EXPECT_EQ(stepsOf(reduction), U("P021:1/1:1 同意;P002:2/2:pending"));
+
+    // Disagreeing needs an opinion.
+    node = reportNode(w->TreeView1, rename);
+    ASSERT_TRUE(node);
+    click(w->TreeView1, node);
+    EXPECT_TRUE(w->Frame6->isVisible());
+    EXPECT_FALSE(w->Text11[1]->text().isEmpty());
+    w->Command2->click();
+    EXPECT_EQ(dialogs.lastText(), U("请输入您的意见"));
+    EXPECT_EQ(stepsOf(rename), U("P021:1/1:pending"));
+    w->Text8->insertPlainText(U("资料不全")); // typed
+    w->Command2->click();
+    EXPECT_EQ(stepsOf(rename), U("P021:1/1:0 资料不全"));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 同意修改 FROM 签报情况表 WHERE 文号字 = ?"), {rename}).toInt(), 0);
+
+    // The decided list shows both; a decided step offers only the opinions.
+    w->Option1_1->click();
+    node = reportNode(w->TreeView1, reduction);
+    ASSERT_TRUE(node);
+    ASSERT_TRUE(reportNode(w->TreeView1, rename));
+    click(w->TreeView1, node);
+    EXPECT_EQ(w->Text1Tag, reduction);
+    EXPECT_FALSE(w->Command1->isEnabled() || w->Command2->isEnabled() || w->Command4->isEnabled());
+    EXPECT_TRUE(w->Command3->isEnabled());
+    // Switching back clears the panel: nothing is left to decide on.
+    w->Option1_0->click();
+    EXPECT_TRUE(w->Text1Tag.isEmpty());
+    EXPECT_FALSE(w->Command1->isEnabled());
+}
+
+TEST_F(ApprovalWindowTest, AStepDecidedElsewhereIsRefusedAndItsNodeRemoved)
+{
+    auto *w = openAs("1004", "P021");
+    ASSERT_TRUE(w);
+    const QString number = pendingAtP021("减免签报");
+    QTreeWidgetItem *node = reportNode(w->TreeView1, number);
+    ASSERT_TRUE(node);
+    click(w->TreeView1, node);
+    // Another holder of the post agrees first.
+    const qint64 step = node->data(0, signreports::gui::NodeStepIdRole).toLongLong();
+    ASSERT_TRUE(signreports::approval::Agree(d, step, U("先批"), ::GetServerDate()).done);
+    w->Text8->insertPlainText(U("后批")); // typed
+    w->Command2->click();
+    EXPECT_EQ(dialogs.lastText(), signreports::approval::StaleStepMessage());
+    EXPECT_FALSE(reportNode(w->TreeView1, number));
+    EXPECT_EQ(stepsOf(number), U("P021:1/1:1 先批;P002:2/2:pending"));
+    EXPECT_TRUE(d.queryOne(QStringLiteral("SELECT 审批日期 FROM 签报情况表 WHERE 文号字 = ?"), {number})->isNull(QStringLiteral("审批日期")));
+}
+
+TEST_F(ApprovalWindowTest, TheRoadFromSubmissionToApprovalAcrossTwoPosts)
+{
+    // A report the drafter saved, submitted as 提交发送 does.
+    const QString number = d.scalar(QStringLiteral("SELECT 文号字 FROM 签报情况表 WHERE 提交日期 IS NULL AND 作废 = 0"
+                                                   " AND 签报类型 = ? ORDER BY 文号字"),
+                                    {U("减免签报")})
+                               .toString();
+    ASSERT_FALSE(number.isEmpty());
+    const auto submitted = signreports::SubmitReport(d, idOf(number), U("减免签报"), ::GetServerDate());
+    ASSERT_TRUE(submitted.submitted) << submitted.message.toStdString();
+
+    auto *w = openAs("1004", "P021");
+    ASSERT_TRUE(w);
+    QTreeWidgetItem *node = reportNode(w->TreeView1, number);
+    ASSERT_TRUE(node);
+    click(w->TreeView1, node);
+    w->Text8->insertPlainText(U("情况属实")); // typed
+    w->Command1->click();
+    session.end();
+
+    auto *w2 = openAs("1002", "P002");
+    ASSERT_TRUE(w2);
+    node = reportNode(w2->TreeView1, number);
+    ASSERT_TRUE(node);
+    click(w2->TreeView1, node);
+    w2->Command3->click();
+    ASSERT_EQ(w2->MSFlexGrid2->Rows(), 3);
+    EXPECT_EQ(w2->MSFlexGrid2->TextMatrix(1, 3), U("情况属实"));
+    EXPECT_EQ(w2->MSFlexGrid2->TextMatrix(1, 4), U("√"));
+    QTest::mouseClick(w2->MSFlexGrid2->viewport(), Qt::LeftButton, {},
+                      w2->MSFlexGrid2->visualRect(w2->MSFlexGrid2->model()->index(1, 3)).center());
+    EXPECT_EQ(w2->Text7->toPlainText(), U("情况属实"));
+    EXPECT_TRUE(w2->Label2_10->text().endsWith(U(" 的审批意见")));
+    w2->Command1->click();
+    auto r = d.queryOne(QStringLiteral("SELECT 审批日期, 同意修改 FROM 签报情况表 WHERE 文号字 = ?"), {number});
+    EXPECT_EQ(r->date(QStringLiteral("审批日期")), ::GetServerDate());
+    EXPECT_EQ(r->toInt(QStringLiteral("同意修改")), 1);
+}
+
+} // namespace
