@@ -228,6 +228,8 @@ const QList<Group> &groups()
          {{"预算计划审批", 1}}},
         {"08", "出纳", 1, // the cashier's payment confirmation
          {{"支出报销", 1}, {"报销支付确认", 1}}},
+        {"09", "签报审批", 2, // the operations manager approves the service centres' sign-reports
+         {{"审批和会签", 1}, {"签报审批", 1}, {"停车费优惠签报审批", 1}}},
         {"06", "系统设置", 3,
          {{"设置考评体系", 1}, {"客观数据管理", 1}, {"客观数据设置", 1}, {"公司文件上传", 1}, {"公共流转路径设置", 1},
           {"工作日志设置", 1}}},
@@ -258,7 +260,7 @@ QStringList groupsOf(const Post &p)
     if (QByteArray(p.code) == "P003")
         out << QStringLiteral("06");
     if (QByteArray(p.code) == "P021")
-        out << QStringLiteral("07");
+        out << QStringLiteral("07") << QStringLiteral("09");
     if (QByteArray(p.code) == "P011")
         out << QStringLiteral("08");
     return out;
