@@ -16,9 +16,11 @@
 #include "common/connection.h"
 #include "common/lookups.h"
 #include "worklogs/worklog_demo.h"
+#include "approvals/approval_demo.h"
 #include "attendance/attendance_demo.h"
 #include "evaluation/evaluation_demo.h"
 #include "printing/print_demo.h"
+#include "signreports/legacy/legacy_demo.h"
 #include "common/schema.h"
 #include "platform/clock.h"
 
@@ -413,10 +415,12 @@ void FillDemoData(const db::Db &db)
     budgets::FillDemoBudgets(db);
     files::FillCompanyFileDemo(db);
     worklogs::FillWorkLogDemo(db);
+    approvals::FillApprovalsDemo(db);
     attendance::FillAttendanceDemo(db);
     contracts::FillContractDemo(db);
     evaluation::FillEvaluationDemo(db);
     printing::FillPrintFormatDemo(db);
+    signreports::legacy::FillLegacySignReportDemo(db);
 
     // ---- end of the areas' demo rows ------------------------------------------
 }

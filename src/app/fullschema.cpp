@@ -14,6 +14,7 @@
 #include "signreports/signreport_schema.h"
 #include "signreports/legacy/legacy_records.h"
 #include "worklogs/worklog_schema.h"
+#include "approvals/approval_schema.h"
 #include "attendance/attendance_schema.h"
 #include "evaluation/evaluation_schema.h"
 #include "printing/print_format.h"
@@ -38,6 +39,7 @@ void CreateFullSchema(const db::Db &db)
     documents::CreateDocumentTables(db);
     files::CreateCompanyFileTables(db);
     worklogs::CreateWorkLogTables(db);
+    approvals::CreateApprovalTables(db);
     attendance::CreateAttendanceTables(db);
     evaluation::CreateEvaluationTables(db);
     printing::CreatePrintFormatTables(db);
