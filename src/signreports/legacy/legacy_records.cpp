@@ -65,6 +65,12 @@ void CreateLegacySignReportTables(const db::Db &db)
         QStringLiteral("CREATE INDEX IX_签报流转列表_类型 ON 签报流转列表 (签报类型代号, 顺序)"),
         // The one numbering rule of legacy numbers (filled outside the program).
         QStringLiteral("CREATE TABLE 签报文号规则 (ID {ID}, 流水号位数 INTEGER NOT NULL)"),
+        // The kinds, the legacy users and the estates each operator may see
+        // (filled outside the program).
+        QStringLiteral("CREATE TABLE 签报类型列表 (类型代号 VARCHAR(3) PRIMARY KEY, 类型名称 VARCHAR(50))"),
+        QStringLiteral("CREATE TABLE 用户 (用户代号 VARCHAR(20) PRIMARY KEY, 用户名 VARCHAR(50), 管理员 {BIT})"),
+        QStringLiteral("CREATE TABLE 操作员小区对照表 (ID {ID}, czyid VARCHAR(20) NOT NULL, gyddh VARCHAR(20) NOT NULL)"),
+        QStringLiteral("CREATE INDEX IX_操作员小区对照表_操作员 ON 操作员小区对照表 (czyid, gyddh)"),
         // The house-nature log of the rooms.
         QStringLiteral("CREATE TABLE WYXZ_GG ("
                        " ID {ID},"

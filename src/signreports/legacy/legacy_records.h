@@ -26,7 +26,8 @@ inline const QString NatureChangeCode = QStringLiteral("005");
 QString KindName(const QString &code);
 
 // Creates 签报业主表, 签报原收费标准情况表, 签报新收费标准情况表,
-// 签报流转列表, 签报文号规则 and WYXZ_GG.
+// 签报流转列表, 签报文号规则, WYXZ_GG, and the kinds list, legacy users and
+// operator estates (签报类型列表, 用户, 操作员小区对照表).
 void CreateLegacySignReportTables(const db::Db &db);
 
 struct LegacyNumber {

@@ -1,0 +1,242 @@
+// frmQVT产权变更签报 as the demo drafter 谢文 (1021) opens it by its registry
+// name: estates, the room tree, the former standards, the new standards typed
+// with Enter, and 取消.
+#include "app/demo.h"
+#include "app/fullschema.h"
+#include "common/db.h"
+#include "common/lookups.h"
+#include "menu_session.h"
+#include "platform/flexgrid.h"
+#include "scripted_dialogs.h"
+#include "signreports/legacy/ui/legacy_screens.h"
+#include "signreports/legacy/ui/property_change_window.h"
+#include "testdb.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using signreports::legacy::gui::frmQVT产权变更签报;
+
+namespace {
+
+class PropertyChangeWindowTest : public ::testing::Test {
+protected:
+    testsupport::TestDatabase tdb;
+    db::Db d = db::main();
+    ScriptedDialogs dialogs;
+    testsupport::MenuSession session;
+
+    void SetUp() override
+    {
+        d.transaction([&] {
+            app::CreateFullSchema(d);
+            app::FillDemoData(d);
+        });
+        signreports::legacy::RegisterLegacySignReportScreens();
+    }
+    void TearDown() override { session.end(); }
+
+    frmQVT产权变更签报 *open()
+    {
+        if (!session.login(QStringLiteral("1021")))
+            return nullptr;
+        return dynamic_cast<frmQVT产权变更签报 *>(session.openByName(QStringLiteral("frmQVT产权变更签报")));
+    }
+
+    // The estate with the most rooms that have a current household.
+    QString busiestEstate()
+    {
+        return d.query(QStringLiteral("SELECT l.管理处, COUNT(*) AS n FROM 室表 s JOIN 楼表 l ON l.L_ID = s.L_ID"
+                                      " JOIN 业主表 yz ON yz.S_ID = s.S_ID AND yz.说明 = '新进户' AND yz.sc = 0"
+                                      " WHERE s.sc = 0 AND l.SC = 0 GROUP BY l.管理处 ORDER BY n DESC, l.管理处"))[0]
+            .str(QStringLiteral("管理处"));
+    }
+
+    static void chooseEstate(frmQVT产权变更签报 *w, const QString &code)
+    {
+        for (int i = 0; i < w->Combo1->count(); ++i)
+            if (w->Combo1->itemText(i).startsWith(code + QLatin1Char(' ')))
+                w->Combo1->setCurrentIndex(i);
+        w->Combo1_Click();
+    }
+
+    // The first room of the tree whose household has current standards.
+    QTreeWidgetItem *roomWithStandards(frmQVT产权变更签报 *w)
+    {
+        for (int b = 0; b < w->TreeView1->topLevelItemCount(); ++b)
+            for (int r = 0; r < w->TreeView1->topLevelItem(b)->childCount(); ++r) {
+                QTreeWidgetItem *room = w->TreeView1->topLevelItem(b)->child(r);
+                const qint64 sId = room->data(0, Qt::UserRole).toString().mid(1).toLongLong();
+                if (d.scalar(QStringLiteral("SELECT COUNT(*) FROM WYDJ b JOIN 业主表 c ON c.ZH_ID = b.ZH_ID"
+                                            " WHERE c.S_ID = ? AND c.说明 = '新进户' AND b.Histroy = 0"), {sId}).toInt() > 0)
+                    return room;
+            }
+        return nullptr;
+    }
+
+    static void clickCell(platform::FlexGrid *g, int row, int col)
+    {
+        g->setRow(row);
+        g->setCol(col);
+    }
+};
+
+TEST_F(PropertyChangeWindowTest, OpensWithTheDraftersEstatesANumberAndToday)
+{
+    frmQVT产权变更签报 *w = open();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("产权变更签报"));
+    const int estates = d.scalar(QStringLiteral("SELECT COUNT(*) FROM 设置管理处")).toInt();
+    EXPECT_EQ(w->Combo1->count(), estates);
+    EXPECT_EQ(w->Combo1->currentIndex(), -1);
+    EXPECT_EQ(w->TreeView1->topLevelItemCount(), 0);
+    const QDate today = common::ServerDateTime(d).date();
+    EXPECT_EQ(w->Text5->text(), QStringLiteral("产权变更%1-0001").arg(today.year()));
+    EXPECT_EQ(w->Text6->text(), QStringLiteral("谢文"));
+    EXPECT_EQ(w->DTPicker4->date(), today);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(PropertyChangeWindowTest, TheTreeListsBuildingsWithTheirOccupiedRoomsAndARoomShowsItsStandards)
+{
+    const QString estate = busiestEstate();
+    frmQVT产权变更签报 *w = open();
+    ASSERT_TRUE(w);
+    // The new-standards grid wants a room first.
+    clickCell(w->MSFlexGrid1, 1, 1);
+    w->MSFlexGrid1_Click();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("请选择需要调整的业主")});
+    EXPECT_FALSE(w->Combo5->isVisible());
+
+    chooseEstate(w, estate);
+    EXPECT_EQ(w->TreeView1->topLevelItemCount(),
+              d.scalar(QStringLiteral("SELECT COUNT(*) FROM 楼表 WHERE SC = 0 AND 管理处 = ?"), {estate}).toInt());
+    int rooms = 0;
+    for (int b = 0; b < w->TreeView1->topLevelItemCount(); ++b) {
+        QTreeWidgetItem *building = w->TreeView1->topLevelItem(b);
+        EXPECT_TRUE(building->data(0, Qt::UserRole).toString().startsWith(QLatin1Char('L')));
+        QStringList numbers;
+        for (int r = 0; r < building->childCount(); ++r)
+            numbers << building->child(r)->text(0).section(QStringLiteral("室"), 0, 0);
+        // Rooms by length, then text: 9 before 10.
+        QStringList sorted = numbers;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const QString &a, const QString &b) { return a.size() != b.size() ? a.size() < b.size() : a < b; });
+        EXPECT_EQ(numbers, sorted);
+        rooms += building->childCount();
+    }
+    EXPECT_EQ(rooms, d.scalar(QStringLiteral("SELECT COUNT(*) FROM 室表 s JOIN 楼表 l ON l.L_ID = s.L_ID"
+                                             " JOIN 业主表 yz ON yz.S_ID = s.S_ID AND yz.说明 = '新进户' AND yz.sc = 0"
+                                             " WHERE s.sc = 0 AND l.SC = 0 AND l.管理处 = ?"), {estate}).toInt());
+
+    // A building node does nothing; a room fills the household and its standards.
+    w->TreeView1_NodeClick(w->TreeView1->topLevelItem(0));
+    EXPECT_TRUE(w->Text3->text().isEmpty());
+    QTreeWidgetItem *room = roomWithStandards(w);
+    ASSERT_TRUE(room);
+    w->TreeView1_NodeClick(room);
+    const qint64 sId = room->data(0, Qt::UserRole).toString().mid(1).toLongLong();
+    EXPECT_EQ(w->chosenRoom(), sId);
+    const QString name = d.query(QStringLiteral("SELECT 姓名 FROM 业主表 WHERE S_ID = ? AND 说明 = '新进户' AND sc = 0"), {sId})[0]
+                             .str(QStringLiteral("姓名"));
+    EXPECT_EQ(w->Text3->text(), name);
+    EXPECT_EQ(w->Label4->text(), room->parent()->text(0) + room->text(0));
+    const int standards = d.scalar(QStringLiteral("SELECT COUNT(*) FROM WYDJ b JOIN 业主表 c ON c.ZH_ID = b.ZH_ID"
+                                                  " JOIN SETUPSFXM a ON a.DH = b.DH"
+                                                  " WHERE c.S_ID = ? AND c.说明 = '新进户' AND b.Histroy = 0"), {sId}).toInt();
+    EXPECT_EQ(w->MSFlexGrid3->Rows(), standards + 1);
+    EXPECT_EQ(w->MSFlexGrid3->TextMatrix(1, 0), QStringLiteral("1"));
+    EXPECT_FALSE(w->MSFlexGrid3->TextMatrix(1, 1).isEmpty());
+    EXPECT_EQ(w->MSFlexGrid3->TextMatrix(1, 4).size(), 10);
+}
+
+TEST_F(PropertyChangeWindowTest, EnterWalksFeeItemStandardAndChargedThenTheNextRow)
+{
+    frmQVT产权变更签报 *w = open();
+    ASSERT_TRUE(w);
+    chooseEstate(w, busiestEstate());
+    QTreeWidgetItem *room = roomWithStandards(w);
+    ASSERT_TRUE(room);
+    w->TreeView1_NodeClick(room);
+    const QStringList items = [&] {
+        QStringList out;
+        for (const auto &r : d.query(QStringLiteral("SELECT DH, XM FROM SETUPSFXM ORDER BY DH")))
+            out << r.str(QStringLiteral("DH")) + QLatin1Char(' ') + r.str(QStringLiteral("XM"));
+        return out;
+    }();
+    ASSERT_GE(items.size(), 2);
+
+    clickCell(w->MSFlexGrid1, 1, 1);
+    w->MSFlexGrid1_Click();
+    ASSERT_TRUE(w->Combo5->isVisible());
+    EXPECT_EQ(w->Combo5->count(), items.size());
+    EXPECT_EQ(w->Combo5->currentIndex(), -1);
+    w->Combo5->setCurrentIndex(1);
+    QTest::keyClick(w->Combo5, Qt::Key_Return);
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 1), items[1]);
+    ASSERT_TRUE(w->Text2->isVisible());
+    EXPECT_FALSE(w->Combo5->isVisible());
+    EXPECT_EQ(w->MSFlexGrid1->Col(), 2);
+    // A minus sign is refused; 12 puts 12.00 into the cell at once.
+    QTest::keyClicks(w->Text2, QStringLiteral("-12"));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("只能输入数字和小数点")});
+    EXPECT_EQ(w->Text2->text(), QStringLiteral("12"));
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 2), QStringLiteral("12.00"));
+    QTest::keyClick(w->Text2, Qt::Key_Return);
+    EXPECT_EQ(w->MSFlexGrid1->Col(), 3);
+    QTest::keyClicks(w->Text2, QStringLiteral("10.5."));
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("小数点已经存在"));
+    QTest::keyClick(w->Text2, Qt::Key_Return);
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 3), QStringLiteral("10.50"));
+    // Enter in the last row's amount appends one row and opens its fee item.
+    EXPECT_EQ(w->MSFlexGrid1->Rows(), 3);
+    EXPECT_EQ(w->MSFlexGrid1->Row(), 2);
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(2, 0), QStringLiteral("2"));
+    EXPECT_TRUE(w->Combo5->isVisible());
+    EXPECT_FALSE(w->Text2->isVisible());
+
+    // Back on the first row: its item is preselected; Enter through the row
+    // moves down without appending.
+    clickCell(w->MSFlexGrid1, 1, 1);
+    w->MSFlexGrid1_Click();
+    EXPECT_EQ(w->Combo5->currentText(), items[1]);
+    QTest::keyClick(w->Combo5, Qt::Key_Return);
+    QTest::keyClick(w->Text2, Qt::Key_Return);
+    QTest::keyClick(w->Text2, Qt::Key_Return);
+    EXPECT_EQ(w->MSFlexGrid1->Rows(), 3);
+    EXPECT_EQ(w->MSFlexGrid1->Row(), 2);
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 2), QStringLiteral("12.00"));
+
+    // Another room replaces the former household and standards, not the new ones.
+    QTreeWidgetItem *other = nullptr;
+    for (int b = 0; b < w->TreeView1->topLevelItemCount() && !other; ++b)
+        for (int r = 0; r < w->TreeView1->topLevelItem(b)->childCount() && !other; ++r)
+            if (w->TreeView1->topLevelItem(b)->child(r) != room)
+                other = w->TreeView1->topLevelItem(b)->child(r);
+    ASSERT_TRUE(other);
+    w->TreeView1_NodeClick(other);
+    EXPECT_EQ(w->chosenRoom(), other->data(0, Qt::UserRole).toString().mid(1).toLongLong());
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 1), items[1]);
+}
+
+TEST_F(PropertyChangeWindowTest, CancelRemovesOnlyThisNumbersAttachments)
+{
+    frmQVT产权变更签报 *w = open();
+    ASSERT_TRUE(w);
+    const QString number = w->Text5->text();
+    const int before = d.scalar(QStringLiteral("SELECT COUNT(*) FROM 签报附件情况表")).toInt();
+    d.exec(QStringLiteral("INSERT INTO 签报附件情况表 (签报文号, 附件名称) VALUES (?, '图纸'), ('其他0001', '合同'),"
+                          " (?, '照片')"),
+           {number, number + QStringLiteral("9")});
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 签报附件情况表 WHERE 签报文号 = ?"), {number}).toInt(), 0);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 签报附件情况表")).toInt(), before + 2);
+}
+
+} // namespace
