@@ -243,6 +243,18 @@ TEST_F(ReductionWindowTest, AOneTimeReductionIsEnteredAndSavedByClicks)
                                                 {w->householdId()}))
                         .format());
     EXPECT_NE(owed, QStringLiteral("0.00"));
+    // The arrears: every unpaid month of the item, a running total, 合计.
+    QTest::mouseClick(w->Command5, Qt::LeftButton);
+    EXPECT_TRUE(w->Frame1->isVisible());
+    const int unpaid = d.scalar(QStringLiteral("SELECT COUNT(*) FROM WYZJ WHERE ZH_ID = ? AND ZJ_LX = '01' AND ZJ_SKRQ IS NULL"),
+                                {w->householdId()}).toInt();
+    ASSERT_EQ(w->MSFlexGrid1->Rows(), unpaid + 2);
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 3), QStringLiteral("0.00"));
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(unpaid + 1, 2), U("合计"));
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(unpaid + 1, 3), owed);
+    QTest::mouseClick(w->Command6, Qt::LeftButton);
+    EXPECT_FALSE(w->Frame1->isVisible());
+
     // Keys other than digits and one point are refused.
     QTest::keyClicks(w->Text11, QStringLiteral("1a0.0.5"));
     EXPECT_EQ(w->Text11->text(), QStringLiteral("10.05"));
