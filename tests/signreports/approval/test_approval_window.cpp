@@ -4,6 +4,8 @@
 #include "../window_fixture.h"
 
 #include "signreports/approval/approval.h"
+#include "signreports/approval/auxiliary.h"
+#include "common/depttree.h"
 #include "signreports/approval/ui/approval_screens.h"
 #include "signreports/approval/ui/approval_window.h"
 #include "signreports/routing.h"
@@ -218,6 +220,99 @@ TEST_F(ApprovalWindowTest, TheRoadFromSubmissionToApprovalAcrossTwoPosts)
     auto r = d.queryOne(QStringLiteral("SELECT 审批日期, 同意修改 FROM 签报情况表 WHERE 文号字 = ?"), {number});
     EXPECT_EQ(r->date(QStringLiteral("审批日期")), ::GetServerDate());
     EXPECT_EQ(r->toInt(QStringLiteral("同意修改")), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ApprovalWindowTest, AnApproverAsksAnotherPostFirstAndDecidesAfterItsAnswer)
+{
+    auto *w = openAs("1004", "P021");
+    ASSERT_TRUE(w);
+    const QString number = pendingAtP021("减免签报");
+    QTreeWidgetItem *node = reportNode(w->TreeView1, number);
+    ASSERT_TRUE(node);
+    click(w->TreeView1, node);
+    w->Command4->click();
+    EXPECT_TRUE(w->Picture3->isVisible());
+    EXPECT_EQ(w->MSFlexGrid1->Rows(), 1);
+    // Adding with no post chosen.
+    w->Command9->click();
+    EXPECT_EQ(dialogs.lastText(), U("请选择岗位"));
+    w->Command8->click();
+    ASSERT_TRUE(w->TreeView2->isVisible());
+    QTreeWidgetItem *finance = common::FindNodeByKey(w->TreeView2, QStringLiteral("$1003"));
+    ASSERT_TRUE(finance);
+    click(w->TreeView2, finance);
+    EXPECT_EQ(w->Text9->text(), U("1003 财务部"));
+    ASSERT_GE(w->Combo1->count(), 2);
+    EXPECT_EQ(w->Combo1->itemText(0), U("P008 财务部经理 (") + d.scalar(QStringLiteral("SELECT 姓名 FROM 员工档案 WHERE 工号 = '1006'")).toString() + QLatin1Char(')'));
+    w->Combo1->setCurrentIndex(0);
+    w->Command9->click();
+    w->Combo1->setCurrentIndex(1);
+    w->Command9->click();
+    ASSERT_EQ(w->MSFlexGrid1->Rows(), 3);
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 2), U("P008 财务部经理 "));
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 5), QStringLiteral("1003"));
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 6), QStringLiteral("P008"));
+    // The second row, not confirmed, is picked and deleted from the grid.
+    QTest::mouseClick(w->MSFlexGrid1->viewport(), Qt::LeftButton, {},
+                      w->MSFlexGrid1->visualRect(w->MSFlexGrid1->model()->index(2, 1)).center());
+    EXPECT_EQ(w->Command9->text(), U("取消删除"));
+    ASSERT_TRUE(w->Command10->isEnabled());
+    w->Command10->click();
+    EXPECT_EQ(w->MSFlexGrid1->Rows(), 2);
+    EXPECT_EQ(w->Command9->text(), U("添加"));
+    w->Command11->click();
+    EXPECT_FALSE(w->MSFlexGrid1->TextMatrix(1, 7).isEmpty());
+    EXPECT_FALSE(w->Command1->isEnabled() || w->Command2->isEnabled());
+    EXPECT_EQ(stepsOf(number), U("P021:2/1:pending;P008:1/1:pending"));
+    EXPECT_EQ(node->data(0, signreports::gui::NodeTagRole).toString(), QStringLiteral("1,0,2"));
+    session.end();
+
+    // The finance manager answers.
+    auto *f = openAs("1006", "P008");
+    ASSERT_TRUE(f);
+    node = reportNode(f->TreeView1, number);
+    ASSERT_TRUE(node);
+    click(f->TreeView1, node);
+    EXPECT_TRUE(f->Command1->isEnabled() && f->Command2->isEnabled());
+    EXPECT_FALSE(f->Command4->isEnabled());
+    f->Text8->insertPlainText(U("财务无意见")); // typed
+    f->Command1->click();
+    EXPECT_EQ(stepsOf(number), U("P021:2/1:pending;P008:1/1:1 财务无意见"));
+    EXPECT_TRUE(d.queryOne(QStringLiteral("SELECT 审批日期 FROM 签报情况表 WHERE 文号字 = ?"), {number})->isNull(QStringLiteral("审批日期")));
+    session.end();
+
+    // The adder now decides.
+    w = openAs("1004", "P021");
+    ASSERT_TRUE(w);
+    node = reportNode(w->TreeView1, number);
+    ASSERT_TRUE(node);
+    click(w->TreeView1, node);
+    ASSERT_TRUE(w->Command1->isEnabled());
+    w->Command1->click();
+    EXPECT_EQ(stepsOf(number), U("P021:2/1:1 同意;P008:1/1:1 财务无意见;P002:2/2:pending"));
+}
+
+TEST_F(ApprovalWindowTest, AMainStepWithAPendingAuxiliaryStepSaysSoAndCannotBeDecided)
+{
+    const QString number = pendingAtP021("更名签报");
+    const qint64 step = d.scalar(QStringLiteral("SELECT ID FROM 签报流转情况表 WHERE 签报文号 = ? AND 岗位编号 = 'P021'"), {number}).toLongLong();
+    ASSERT_TRUE(signreports::approval::ConfirmAuxiliarySteps(d, step, {{QStringLiteral("1003"), QStringLiteral("P008")}}).done);
+    auto *w = openAs("1004", "P021");
+    ASSERT_TRUE(w);
+    QTreeWidgetItem *node = reportNode(w->TreeView1, number);
+    ASSERT_TRUE(node);
+    click(w->TreeView1, node);
+    EXPECT_EQ(dialogs.lastText(), signreports::approval::PendingAuxiliaryMessage());
+    EXPECT_FALSE(w->Command1->isEnabled() || w->Command2->isEnabled());
+    EXPECT_TRUE(w->Command3->isEnabled() && w->Command4->isEnabled());
+    w->Command4->click();
+    ASSERT_EQ(w->MSFlexGrid1->Rows(), 2);
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 1), U("1003 财务部"));
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 4), QString());
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "approval_window.h"
 
 #include "signreports/approval/approval.h"
+#include "signreports/approval/auxiliary.h"
 #include "signreports/attachments.h"
 #include "signreports/routing.h"
 
 #include "common/db.h"
+#include "common/depttree.h"
 #include "common/lookups.h"
 #include "common/session.h"
 #include "platform/twips.h"
@@ -209,6 +211,7 @@ void frmQVT签报审批::build()
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
     connect(Command5, &QPushButton::clicked, this, [this] {
         if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
             sub->close();
@@ -271,6 +274,274 @@ void frmQVT签报审批::build()
     place(Command6, rightW - 1300, frameH - 580, 1180, 450);
     connect(Command6, &QPushButton::clicked, Frame5, &QWidget::hide);
     Frame5->hide();
+
+    buildAddStepPanel(rightL, rightW, frameH);
+}
+
+void frmQVT签报审批::buildAddStepPanel(int left, int width, int height)
+{
+    Picture3 = new QFrame(this);
+    Picture3->setObjectName(QStringLiteral("Picture3"));
+    Picture3->setFrameShape(QFrame::StyledPanel);
+    Picture3->setAutoFillBackground(true);
+    place(Picture3, left, 60, width, height);
+    Label2_2 = new QLabel(u8("添加审批环节"), Picture3);
+    Label2_2->setObjectName(QStringLiteral("Label2_2"));
+    QFont f = Label2_2->font();
+    f.setBold(true);
+    Label2_2->setFont(f);
+    place(Label2_2, 120, 90, 3000, 300);
+    const int gridW = width - 3900;
+    MSFlexGrid1 = new platform::FlexGrid(Picture3);
+    MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
+    MSFlexGrid1->setCols(8);
+    MSFlexGrid1->setFixedRows(1);
+    MSFlexGrid1->setFixedCols(1);
+    MSFlexGrid1->setRows(1);
+    MSFlexGrid1->setFormatString(u8("^序|<部门|<岗位|<审批人|^已审批|||"));
+    const int widths[] = {450, 2300, 2200, 1100, 700, 0, 0, 0};
+    for (int c = 0; c < 8; ++c)
+        MSFlexGrid1->setColWidth(c, widths[c]);
+    place(MSFlexGrid1, 120, 450, gridW, height - 600);
+    connect(MSFlexGrid1, &platform::FlexGrid::Click, this, [this](int, int) { MSFlexGrid1_Click(); });
+
+    const int side = gridW + 240;
+    const int sideW = width - side - 120;
+    auto *deptLabel = new QLabel(u8("部门"), Picture3);
+    deptLabel->setObjectName(QStringLiteral("Label2_3"));
+    place(deptLabel, side, 450, 600, 300);
+    Text9 = readBox(Picture3, QStringLiteral("Text9"));
+    place(Text9, side + 600, 420, sideW - 960, 330);
+    Command8 = button(Picture3, QStringLiteral("Command8"), QString());
+    Command8->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    place(Command8, side + sideW - 360, 420, 360, 330);
+    connect(Command8, &QPushButton::clicked, this, [this] { Command8_Click(); });
+    auto *postLabel = new QLabel(u8("岗位"), Picture3);
+    postLabel->setObjectName(QStringLiteral("Label2_4"));
+    place(postLabel, side, 900, 600, 300);
+    Combo1 = new QComboBox(Picture3);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    place(Combo1, side + 600, 870, sideW - 600, 330);
+    Command9 = button(Picture3, QStringLiteral("Command9"), u8("添加"));
+    place(Command9, side, 1350, 1000, 400);
+    Command10 = button(Picture3, QStringLiteral("Command10"), u8("删除"));
+    Command10->setEnabled(false);
+    place(Command10, side + 1100, 1350, 1000, 400);
+    Command11 = button(Picture3, QStringLiteral("Command11"), u8("确定"));
+    place(Command11, side + 2200, 1350, 1000, 400);
+    connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
+    connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
+    connect(Command11, &QPushButton::clicked, this, [this] { Command11_Click(); });
+    static const char *const rule[] = {"你所添加的审批环节均插在你前面。", "在这些审批环节没有结束前，你将",
+                                       "不能进行进行审批。同时所添加审", "批环节的人没有最终的否决权利。",
+                                       "所添加的审批人可以同时进行审批。"};
+    for (int i = 0; i < 5; ++i) {
+        auto *l = new QLabel(u8(rule[i]), Picture3);
+        l->setObjectName(QStringLiteral("Label2_") + QString::number(5 + i));
+        place(l, side, 2000 + i * 330, sideW, 300);
+    }
+    Command7 = button(Picture3, QStringLiteral("Command7"), u8("关闭添加审批环节窗口"));
+    place(Command7, side, height - 600, sideW, 450);
+    connect(Command7, &QPushButton::clicked, Picture3, &QWidget::hide);
+
+    // The department drop-down over the grid, below the department box.
+    TreeView2 = new QTreeWidget(Picture3);
+    TreeView2->setObjectName(QStringLiteral("TreeView2"));
+    TreeView2->setHeaderHidden(true);
+    place(TreeView2, side, 780, sideW, height - 900);
+    TreeView2->hide();
+    connect(TreeView2, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item, int) { TreeView2_NodeClick(item); });
+    connect(TreeView2, &QTreeWidget::itemDoubleClicked, TreeView2, [this](QTreeWidgetItem *, int) { TreeView2->hide(); });
+    Picture3->hide();
+}
+
+void frmQVT签报审批::Command4_Click()
+{
+    if (Text1Tag.isEmpty())
+        return;
+    Hourglass wait;
+    try {
+        const auto steps = approval::AuxiliarySteps(db::main(), Text1Tag, Picture1Tag.toInt());
+        MSFlexGrid1->setRedraw(false);
+        MSFlexGrid1->setRows(1);
+        MSFlexGrid1->setRows(int(steps.size()) + 1);
+        for (int i = 0; i < steps.size(); ++i) {
+            const approval::AuxiliaryStep &s = steps[i];
+            const QString cells[] = {QString::number(i + 1), s.department, s.post, s.approver,
+                                     s.answered ? u8("√") : QString(), s.deptNo, s.postNo, QString::number(s.id)};
+            for (int c = 0; c < 8; ++c)
+                MSFlexGrid1->setTextMatrix(i + 1, c, cells[c]);
+        }
+        MSFlexGrid1->setRedraw(true);
+    } catch (const db::Error &e) {
+        MSFlexGrid1->setRedraw(true);
+        errorBox(e);
+        return;
+    }
+    Picture3->show();
+    Picture3->raise();
+}
+
+void frmQVT签报审批::Command8_Click()
+{
+    if (TreeView2->topLevelItemCount() == 0) {
+        try {
+            加载部门树();
+        } catch (const db::Error &e) {
+            ui::MsgBox(errorText(e), ui::vbOKOnly);
+            return;
+        }
+    }
+    TreeView2->setVisible(!TreeView2->isVisible());
+    if (TreeView2->isVisible())
+        TreeView2->raise();
+}
+
+void frmQVT签报审批::加载部门树()
+{
+    common::DepartmentTreeOptions options;
+    options.childPicture = 1;
+    m_departments = std::make_unique<common::DepartmentTree>(TreeView2, options);
+    m_departments->LoadDepartmentTree(db::main());
+}
+
+void frmQVT签报审批::加载下级部门(const QString &parentCode, bool nonDailyRight)
+{
+    if (m_departments)
+        m_departments->AddChildDepartments(parentCode, nonDailyRight);
+}
+
+void frmQVT签报审批::TreeView2_NodeClick(QTreeWidgetItem *node)
+{
+    if (!node || !common::IsDepartmentNode(node))
+        return;
+    try {
+        const QStringList posts = approval::DepartmentPostEntries(db::main(), common::NodeCode(node));
+        Combo1->clear();
+        Combo1->addItems(posts);
+        Combo1->setCurrentIndex(-1);
+    } catch (const db::Error &e) {
+        errorBox(e);
+        return;
+    }
+    Text9->setText(node->text(0));
+}
+
+void frmQVT签报审批::endPick()
+{
+    Text9->clear();
+    Combo1->setCurrentIndex(-1);
+    Combo1->setEditText(QString());
+    Command9->setText(u8("添加"));
+}
+
+void frmQVT签报审批::Command9_Click()
+{
+    if (Command9->text() == u8("取消删除")) {
+        endPick();
+        return;
+    }
+    if (Combo1->currentIndex() < 0) {
+        ui::MsgBox(approval::NoPostChosenMessage(), ui::vbOKOnly);
+        return;
+    }
+    const QString dept = Text9->text();
+    if (dept.isEmpty()) {
+        ui::MsgBox(approval::NoDepartmentMessage(), ui::vbOKOnly);
+        return;
+    }
+    const QString post = Combo1->currentText();
+    const int open = post.indexOf(QLatin1Char('('));
+    const int close = post.lastIndexOf(QLatin1Char(')'));
+    const int row = MSFlexGrid1->Rows();
+    MSFlexGrid1->setRows(row + 1);
+    const QString cells[] = {QString::number(row), dept, open < 0 ? post : post.left(open),
+                             open < 0 ? QString() : post.mid(open + 1, (close > open ? close : post.size()) - open - 1),
+                             QString(), dept.section(QLatin1Char(' '), 0, 0), post.section(QLatin1Char(' '), 0, 0), QString()};
+    for (int c = 0; c < 8; ++c)
+        MSFlexGrid1->setTextMatrix(row, c, cells[c]);
+}
+
+void frmQVT签报审批::MSFlexGrid1_Click()
+{
+    const int row = MSFlexGrid1->Row();
+    if (row < 1)
+        return;
+    if (!MSFlexGrid1->TextMatrix(row, 4).isEmpty()) {
+        ui::MsgBox(approval::AnsweredStepMessage(), ui::vbOKOnly);
+        Command9->setText(u8("添加"));
+        return;
+    }
+    Text9->setText(MSFlexGrid1->TextMatrix(row, 1));
+    const QString shown = MSFlexGrid1->TextMatrix(row, 2) + QLatin1Char('(') + MSFlexGrid1->TextMatrix(row, 3) + QLatin1Char(')');
+    Combo1->setEditable(true);
+    Combo1->setEditText(shown);
+    Combo1->setEditable(false);
+    Command9->setText(u8("取消删除"));
+    Command10->setEnabled(true);
+}
+
+void frmQVT签报审批::Command10_Click()
+{
+    const int row = MSFlexGrid1->Row();
+    if (Command9->text() != u8("取消删除") || row < 1 || row >= MSFlexGrid1->Rows())
+        return;
+    const QString id = MSFlexGrid1->TextMatrix(row, 7);
+    if (!id.isEmpty()) {
+        QString message;
+        try {
+            if (!approval::DeleteAuxiliaryStep(db::main(), id.toLongLong(), &message)) {
+                ui::MsgBox(message, ui::vbOKOnly);
+                endPick();
+                return;
+            }
+        } catch (const db::Error &e) {
+            errorBox(e);
+            return;
+        }
+    }
+    MSFlexGrid1->RemoveItem(row);
+    for (int r = 1; r < MSFlexGrid1->Rows(); ++r)
+        MSFlexGrid1->setTextMatrix(r, 0, QString::number(r));
+    endPick();
+    if (m_shownNode && !id.isEmpty()) {
+        const auto b = approval::StepButtons(db::main(), Text1Tag, true, m_shownNode->data(0, NodeStepIdRole).toLongLong());
+        Command1->setEnabled(b.agree);
+        Command2->setEnabled(b.disagree);
+    }
+}
+
+void frmQVT签报审批::Command11_Click()
+{
+    if (!m_shownNode || Text1Tag.isEmpty())
+        return;
+    QList<approval::NewAuxiliaryStep> rows;
+    QList<int> gridRows;
+    for (int r = 1; r < MSFlexGrid1->Rows(); ++r)
+        if (MSFlexGrid1->TextMatrix(r, 7).isEmpty()) {
+            rows.append({MSFlexGrid1->TextMatrix(r, 5), MSFlexGrid1->TextMatrix(r, 6)});
+            gridRows << r;
+        }
+    approval::ConfirmResult result;
+    try {
+        result = approval::ConfirmAuxiliarySteps(db::main(), m_shownNode->data(0, NodeStepIdRole).toLongLong(), rows);
+    } catch (const db::Error &e) {
+        errorBox(e);
+        return;
+    }
+    if (!result.done) {
+        ui::MsgBox(result.message, ui::vbInformation, QApplication::applicationName());
+        return;
+    }
+    for (int i = 0; i < gridRows.size(); ++i)
+        MSFlexGrid1->setTextMatrix(gridRows[i], 7, QString::number(result.newIds[i]));
+    const bool any = MSFlexGrid1->Rows() >= 2;
+    Command1->setEnabled(!any);
+    Command2->setEnabled(!any);
+    const QString tag = Picture1Tag + QStringLiteral(",0,") + QString::number(result.adderOrder);
+    m_shownNode->setData(0, NodeTagRole, tag);
+    CurrentStepInfo = tag.split(QLatin1Char(','));
+    Picture3Tag = QString::number(result.adderOrder);
 }
 
 void frmQVT签报审批::审批列表() { buildList(false); }
@@ -355,6 +626,7 @@ void frmQVT签报审批::清空签报显示()
         b->clear();
     for (QGroupBox *f : {Frame2, Frame3, Frame4, Frame6})
         f->hide();
+    Picture3->hide();
     m_shownNode = nullptr;
 }
 

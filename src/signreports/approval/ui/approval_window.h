@@ -8,6 +8,8 @@
 #include "platform/flexgrid.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <memory>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +21,8 @@
 #include <QStringList>
 #include <QTreeWidget>
 #include <QWidget>
+
+namespace common { class DepartmentTree; }
 
 namespace signreports::gui {
 
@@ -82,6 +86,19 @@ public:
     QPlainTextEdit *Text7 = nullptr;
     QPushButton *Command6 = nullptr; // 关闭
 
+    // Add-step panel.
+    QFrame *Picture3 = nullptr;
+    QLabel *Label2_2 = nullptr;
+    platform::FlexGrid *MSFlexGrid1 = nullptr;
+    QTreeWidget *TreeView2 = nullptr;
+    QLineEdit *Text9 = nullptr;       // 部门
+    QPushButton *Command8 = nullptr;  // drops the department tree down
+    QComboBox *Combo1 = nullptr;      // 岗位
+    QPushButton *Command9 = nullptr;  // 添加 / 取消删除
+    QPushButton *Command10 = nullptr; // 删除
+    QPushButton *Command11 = nullptr; // 确定
+    QPushButton *Command7 = nullptr;  // 关闭添加审批环节窗口
+
     // Shared state of the shown report.
     QString Text1Tag;          // 文号字 of the report shown; empty when none
     QStringList CurrentStepInfo; // 流程序, auxiliary flag, 顺序
@@ -104,6 +121,15 @@ public:
     void Command12_Click();
     void ListView1_DblClick();
     void MSFlexGrid2_Click();
+    void Command4_Click();  // opens the add-step panel
+    void Command8_Click();
+    void 加载部门树();
+    void 加载下级部门(const QString &parentCode, bool nonDailyRight);
+    void TreeView2_NodeClick(QTreeWidgetItem *node);
+    void Command9_Click();
+    void MSFlexGrid1_Click();
+    void Command10_Click();
+    void Command11_Click();
 
 private:
     void build();
@@ -111,7 +137,10 @@ private:
     void 清空签报显示();
     void setButtons(bool agree, bool disagree, bool opinions, bool addStep);
     void removeDecidedNode(QTreeWidgetItem *node);
+    void buildAddStepPanel(int left, int width, int height);
+    void endPick();
     QTreeWidgetItem *m_shownNode = nullptr; // the report node whose report is shown
+    std::unique_ptr<common::DepartmentTree> m_departments;
 };
 
 } // namespace signreports::gui
