@@ -1,5 +1,5 @@
 // The tables of the approvals area: payroll sheets with their routing and
-// salary data.
+// salary data, small-works routing.
 #pragma once
 
 #include "common/db.h"

@@ -1,0 +1,101 @@
+// Small-works routing data: the approver's post list with delegations, the
+// category modes and the approval identity of a step.
+#include "approvals/smallworks/works_routing.h"
+#include "common/schema.h"
+#include "testdb.h"
+
+#include <gtest/gtest.h>
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace approvals::smallworks;
+
+namespace {
+
+class WorksRoutingTest : public ::testing::Test {
+protected:
+    testsupport::TestDatabase tdb;
+    db::Db d = db::main();
+    const QDateTime now{QDate(2026, 11, 20), QTime(10, 0)};
+
+    void SetUp() override
+    {
+        d.transaction([&] {
+            common::CreateOrgTables(d);
+            CreateSmallWorksTables(d);
+            for (auto [no, name] : {std::pair{"D1", "物业运营部"}, {"D2", "翠湖苑服务中心"}})
+                d.exec("INSERT INTO 职能部门new (职能部门编号, 职能部门名称) VALUES (?, ?)", {no, name});
+            // Two holders share one name: 陈志强.
+            for (auto [no, name] : {std::pair{"1004", "陈志强"}, {"2004", "陈志强"}, {"1010", "林涛"}})
+                d.exec("INSERT INTO 员工档案 (工号, 姓名) VALUES (?, ?)", {no, name});
+            for (auto [post, name, dept, holder] :
+                 {std::tuple{"P021", "物业运营部经理", "D1", QVariant("1004")}, {"P030", "丽景湾服务中心经理", "D2", QVariant("1004")},
+                  {"P022", "翠湖苑服务中心经理", "D2", QVariant("1010")}, {"P040", "工程主管", "D1", QVariant("2004")},
+                  {"P036", "收费员", "D2", QVariant()}})
+                d.exec("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号) VALUES (?, ?, ?, ?)",
+                       {post, name, dept, holder});
+        });
+    }
+    void delegate(const QString &from, const QString &to, const QString &kind, const QDate &start, const QDate &end)
+    {
+        d.exec("INSERT INTO 权限委托设置 (岗位, 受委托岗位, 委托类型, 委托开始日期, 委托结束日期) VALUES (?, ?, ?, ?, ?)",
+               {from, to, kind, start, end});
+    }
+};
+
+} // namespace
+
+TEST_F(WorksRoutingTest, ApproverPostsAreOwnPostsThenTheDelegatingOnesInForce)
+{
+    EXPECT_TRUE(ApproverPosts(d, "9999", now).isEmpty());
+    EXPECT_EQ(ApproverPosts(d, "1004", now), QStringList({"P021", "P030"}));
+
+    const QDate today = now.date();
+    delegate("P022", "P030", "工程立项审批", today.addDays(-3), today.addDays(3));
+    delegate("P040", "P021", "工程立项审批", today.addDays(-9), today);        // ended today
+    delegate("P036", "P021", "工程立项审批", today.addDays(1), today.addDays(9)); // not yet
+    delegate("P040", "P021", "报销单审批", today.addDays(-3), today.addDays(3));  // another kind
+    EXPECT_EQ(ApproverPosts(d, "1004", now), QStringList({"P021", "P030", "P022"}));
+    // A user without posts gets none, delegations notwithstanding.
+    delegate("P022", "P999", "工程立项审批", today.addDays(-3), today.addDays(3));
+    EXPECT_TRUE(ApproverPosts(d, "9999", now).isEmpty());
+}
+
+TEST_F(WorksRoutingTest, CategoriesCarryTheirApprovalMode)
+{
+    d.exec("INSERT INTO 零星工程项目类别 (类别, 平行) VALUES ('公共设施维修', 1)");
+    d.exec("INSERT INTO 零星工程项目类别 (类别, 平行) VALUES ('绿化改造', 0)");
+    d.exec("INSERT INTO 零星工程项目类别 (类别, 平行) VALUES ('房屋修缮', NULL)");
+    const auto cats = Categories(d);
+    ASSERT_EQ(cats.size(), 3);
+    EXPECT_TRUE(IsParallel(cats, "公共设施维修"));
+    EXPECT_FALSE(IsParallel(cats, "绿化改造"));
+    EXPECT_FALSE(IsParallel(cats, "房屋修缮"));
+    EXPECT_FALSE(IsParallel(cats, "未知类别"));
+}
+
+TEST_F(WorksRoutingTest, IdentityComparesJobNumbersNotNames)
+{
+    const struct {
+        const char *post, *user;
+        bool found, own;
+        const char *caption, *holderNo;
+    } cases[] = {
+        {"P021", "1004", true, true, "", "1004"},
+        // A namesake holds the post: not the user's own step.
+        {"P040", "1004", true, false, "你现在的审批身份：物业运营部 工程主管 陈志强", "2004"},
+        {"P022", "1004", true, false, "你现在的审批身份：翠湖苑服务中心 翠湖苑服务中心经理 林涛", "1010"},
+        // No holder: nobody to record.
+        {"P036", "1004", true, false, "你现在的审批身份：翠湖苑服务中心 收费员 ", ""},
+        {"P404", "1004", false, true, "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.post);
+        const auto id = IdentityOf(d, c.post, c.user);
+        EXPECT_EQ(id.found, c.found);
+        EXPECT_EQ(id.own, c.own);
+        EXPECT_EQ(id.caption, QString::fromUtf8(c.caption));
+        EXPECT_EQ(id.holderNo, QString::fromUtf8(c.holderNo));
+    }
+}
