@@ -191,6 +191,24 @@ void copyLineAttachments(const db::Db &db, qint64 sourceClaimId, qint64 fromLine
 
 } // namespace detail
 
+QList<qint64> 获取附件内容(const QList<ClaimLine> &lines)
+{
+    QList<qint64> ids;
+    ids.reserve(lines.size());
+    for (const ClaimLine &l : lines)
+        ids << l.sourceLineId;
+    return ids;
+}
+
+void 重新填报附件继承(const db::Db &db, qint64 sourceClaimId, const QList<qint64> &refillLineIds,
+                      const QList<qint64> &newLineIds, const ClaimUser &user, const QDateTime &now)
+{
+    const qsizetype n = qMin(refillLineIds.size(), newLineIds.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (refillLineIds[i] != 0)
+            detail::copyLineAttachments(db, sourceClaimId, refillLineIds[i], newLineIds[i], user, now);
+}
+
 namespace {
 
 QVariant lineAmount(const QString &text) { return detail::money(ParseLineAmount(text).value_or(Money())); }
@@ -239,6 +257,8 @@ void insertClaim(const db::Db &db, const ClaimSheet &sheet, const QList<ClaimLin
         db.exec(QStringLiteral("UPDATE 报销单表 SET 重填报销单编号 = ? WHERE 报销单ID = ? AND 重填报销单编号 IS NULL"),
                 {number.number, sheet.refillOfClaimId});
     }
+    // The refilled lines' sources are kept before the lines are stored.
+    const QList<qint64> refillLineIds = sheet.isRefill() ? 获取附件内容(lines) : QList<qint64>();
     // The lines go in a few statements of many rows; a new claim's lines
     // take their IDs in the order they are inserted.
     for (int from = 0; from < lines.size(); from += kRowsPerStatement) {
@@ -260,9 +280,7 @@ void insertClaim(const db::Db &db, const ClaimSheet &sheet, const QList<ClaimLin
         throw db::Error(QSqlError(QStringLiteral("claim lines were not stored"), QString(), QSqlError::StatementError),
                         QStringLiteral("INSERT INTO 报销单明细"));
     if (sheet.isRefill())
-        for (int i = 0; i < lines.size(); ++i)
-            if (lines[i].sourceLineId != 0)
-                detail::copyLineAttachments(db, sheet.refillOfClaimId, lines[i].sourceLineId, result.lineIds[i], user, now);
+        重新填报附件继承(db, sheet.refillOfClaimId, refillLineIds, result.lineIds, user, now);
 }
 
 void updateClaim(const db::Db &db, const ClaimSheet &sheet, const QList<ClaimLine> &lines, const ClaimUser &user,

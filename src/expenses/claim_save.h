@@ -59,6 +59,15 @@ Notice SavedNotice();
 // new ones inserted. Writes CzyDH = the user, updatedate = now.
 SaveResult SaveClaim(const db::Db &db, const ClaimSheet &sheet, const ClaimUser &user, const QDateTime &now);
 
+// The two steps of a refill save: the rejected claim's line that each sheet
+// line came from (0 for a line of its own), kept before the lines are
+// stored, and, once the new lines have their IDs (in the same order), the
+// copy of each kept line's attachment records with their pictures and files
+// onto its new line. Run inside SaveClaim's transaction.
+QList<qint64> 获取附件内容(const QList<ClaimLine> &lines);
+void 重新填报附件继承(const db::Db &db, qint64 sourceClaimId, const QList<qint64> &refillLineIds,
+                      const QList<qint64> &newLineIds, const ClaimUser &user, const QDateTime &now);
+
 // A seam for tests: called inside SaveClaim's transaction after a new claim's
 // number is chosen and before its header is inserted, where a test plays a
 // competing workstation. An empty function removes it.

@@ -72,7 +72,6 @@ SubmitResult SubmitClaim(const db::Db &db, qint64 claimId, const ClaimUser &user
                                                       " FROM 报销单表 WHERE 报销单ID = ?"),
                                        {claimId});
     const QString deptCode = claim.str(QStringLiteral("部门代号"));
-    const std::optional<DeptInfo> dept = FindDept(db, deptCode);
     const QDate claimDate = claim.date(QStringLiteral("报销日期"));
 
     // 1. The year.
@@ -113,9 +112,24 @@ SubmitResult SubmitClaim(const db::Db &db, qint64 claimId, const ClaimUser &user
         amount += lineAmount;
     }
 
+    // 4–5. The path, its first step and the header.
+    审批提交(db, {claimId, deptCode, claim.str(QStringLiteral("报销费用类别")), amount, claimDate}, year, user, today, now,
+             result);
+    return result;
+}
+
+bool 审批提交(const db::Db &db, const ApprovalSubmission &claim, const YearCheck &year, const ClaimUser &user,
+              const QDate &today, const QDateTime &now, SubmitResult &result)
+{
+    const qint64 claimId = claim.claimId;
+    const QString &deptCode = claim.deptCode;
+    const QString &category = claim.category;
+    const Money &amount = claim.amount;
+    const QDate &claimDate = claim.claimDate;
+    const std::optional<DeptInfo> dept = FindDept(db, deptCode);
+
     // 4. The approval path setting of the claim's department category,
     // category and amount.
-    const QString category = claim.str(QStringLiteral("报销费用类别"));
     auto setting = db.queryOne(QStringLiteral("SELECT ID, 审批路径代号, 本部门主管审批 FROM 报销审批路径设置"
                                               " WHERE 报销部门类别代号 = ? AND 报销类别 = ? AND 金额下限 <= ? AND 金额上限 >= ?"
                                               " ORDER BY ID")
@@ -123,7 +137,7 @@ SubmitResult SubmitClaim(const db::Db &db, qint64 claimId, const ClaimUser &user
                                {dept ? dept->category : QString(), category, detail::money(amount), detail::money(amount)});
     if (!setting) {
         result.refusal = Notice::info(QStringLiteral("未设置审批路径，不能提交审批！"));
-        return result;
+        return false;
     }
     QList<PathRow> path;
     if (setting->flag(QStringLiteral("本部门主管审批"))) {
@@ -132,7 +146,7 @@ SubmitResult SubmitClaim(const db::Db &db, qint64 claimId, const ClaimUser &user
             const QString deptText = dept ? dept->text() : deptCode;
             result.refusal = Notice::info(QStringLiteral("未设置【") + deptText
                                           + QStringLiteral("】的主管岗位，请核对！\n\n目前你不能提交审批！"));
-            return result;
+            return false;
         }
         path.append({0, deptCode, heads.first().postNo});
     }
@@ -144,7 +158,7 @@ SubmitResult SubmitClaim(const db::Db &db, qint64 claimId, const ClaimUser &user
                });
     if (path.isEmpty()) {
         result.refusal = Notice::info(QStringLiteral("审批路径未找到，无法提交！"));
-        return result;
+        return false;
     }
     const PathRow first = *std::min_element(path.begin(), path.end(),
                                             [](const PathRow &a, const PathRow &b) { return a.step < b.step; });
@@ -183,10 +197,10 @@ SubmitResult SubmitClaim(const db::Db &db, qint64 claimId, const ClaimUser &user
         result.refusal = r.notice;
         if (!result.refusal)
             result.refusal = Notice::info(QStringLiteral("该报销单已提交审批，不能提交！"));
-        return result;
+        return false;
     }
     result.submitted = true;
-    return result;
+    return true;
 }
 
 } // namespace expenses

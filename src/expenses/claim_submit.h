@@ -58,6 +58,25 @@ struct SubmitResult {
 Notice SubmittedNotice();
 Notice SubmittedFromSheetNotice();
 
+// The claim facts the approval routing starts from: the claim's own
+// department, its category and its amount without tax, and its date.
+struct ApprovalSubmission {
+    qint64 claimId = 0;
+    QString deptCode;
+    QString category;
+    Money amount;
+    QDate claimDate;
+};
+
+// The routing step of a submission whose checks have passed: chooses the
+// approval path setting (by the department's category, the claim category
+// and the amount band; a head step 0 first where the setting asks for it)
+// and writes the record path, the first pending step and the header in one
+// transaction, only while the claim is unsubmitted and unvoided. True when
+// written; otherwise `result.refusal` says why and nothing is written.
+bool 审批提交(const db::Db &db, const ApprovalSubmission &claim, const YearCheck &year, const ClaimUser &user,
+              const QDate &today, const QDateTime &now, SubmitResult &result);
+
 // Submits the claim with `today` the server date. The claim's own department
 // and its category choose the approval path (by category and amount band,
 // the amount being the lines' amounts without tax); a setting that asks for

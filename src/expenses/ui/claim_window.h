@@ -159,6 +159,9 @@ public:
     void 科目类别列表();
     QString 获取税额科目(const QString &category);
     void 报销单显示(qint64 claimId);
+    // The department box from a claim as stored: its code, a blank and its
+    // name, with the department's category code as tag.
+    void 获取报销单部门(const ClaimSheet &stored);
     void 新建报销单();
     void 保存报销单();
     bool 提交报销单(qint64 claimId);

@@ -844,8 +844,7 @@ bool frm报销单处理::提交报销单(qint64 claimId)
 void frm报销单处理::sheetToControls(const ClaimSheet &sheet)
 {
     Text5[0]->setText(sheet.claimNo.isEmpty() ? texts::NumberPlaceholder : sheet.claimNo);
-    Text5[6]->setText(sheet.deptCode + QLatin1Char(' ') + sheet.deptName);
-    SetTag(Text5[6], sheet.deptCategory);
+    获取报销单部门(sheet);
     Text5[1]->setText(sheet.category);
     // The category's position in the list, as choosing it there gives; a
     // category that is no longer listed still counts as chosen.
@@ -873,6 +872,12 @@ void frm报销单处理::sheetToControls(const ClaimSheet &sheet)
     SetTag(Text5[4], sheet.claimantNo);
     fillLines(sheet.lines);
     showTotals(ComputeTotals(sheet.lines, false));
+}
+
+void frm报销单处理::获取报销单部门(const ClaimSheet &stored)
+{
+    Text5[6]->setText(stored.deptCode + QLatin1Char(' ') + stored.deptName);
+    SetTag(Text5[6], stored.deptCategory);
 }
 
 void frm报销单处理::报销单显示(qint64 claimId)
