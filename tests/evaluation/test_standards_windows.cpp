@@ -5,6 +5,11 @@
 #include "evaluation/ui/bands_window.h"
 #include "evaluation/ui/standards_window.h"
 
+#include "platform/dialogregistry.h"
+#include "printing/print_format.h"
+
+#include <QFile>
+#include <QProcess>
 #include <QTest>
 
 using namespace evaluation;
@@ -171,4 +176,62 @@ TEST_F(StandardsWindowTest, BandsAreAddedCheckedChangedAndDeletedForTheChosenSch
         EXPECT_EQ(w->MS1->Rows(), 2);
     });
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评结果评判标准 WHERE 体系标识ID = ?"), {s}), 1);
+}
+
+TEST_F(StandardsWindowTest, TheSchemePrintsDirectlyToAPdfWithTitleAndRowsWhenNoFormatServesTheWindow)
+{
+    d.exec(QStringLiteral("DELETE FROM 自定义打印格式"));
+    const qint64 s = addScheme(QStringLiteral("TX-01"), QStringLiteral("服务中心考核"), DeptSchemeType);
+    for (int i = 1; i <= 40; ++i)
+        addItem(s, QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("考评项目%1").arg(i), 2.5,
+                ScoringMode::Direct, QStringLiteral("10"), SubjectiveData, QStringLiteral("第一行\r\n第二行\r\n第三行"));
+    Frm考评体系设置 *hub = openHub();
+    ASSERT_TRUE(hub);
+    clickRow(hub, 5);
+    const QString pdf = tdb.scratchDir() + QStringLiteral("/scheme.pdf");
+    SetDirectPrintFile(pdf);
+    dialogs.answers = {ui::vbNo, ui::vbYes}; // portrait, shrunk
+    hub->Command9->click();
+    SetDirectPrintFile(QString());
+    EXPECT_EQ(hub->MS1->Row(), 5); // the grid's row stays
+    ASSERT_TRUE(QFile::exists(pdf));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    // pdftotext may give radicals (U+2F00…) for ideographs: compare their NFKC form.
+    const QString out = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    EXPECT_TRUE(out.contains(QStringLiteral("TX-01 服务中心考核")));
+    EXPECT_TRUE(out.contains(QStringLiteral("考评项目40")));
+    EXPECT_TRUE(out.contains(QStringLiteral("项目编号")));
+    EXPECT_EQ(out.count(QStringLiteral("项目编号")), 1); // the header row on page 1 only
+    EXPECT_GT(out.count(QChar(0x0C)), 1);             // more than one page
+    EXPECT_EQ(out.count(QStringLiteral("TX-01 服务中心考核")), out.count(QChar(0x0C))); // the title on every page
+}
+
+TEST_F(StandardsWindowTest, AStoredFormatForTheWindowTakesThePrintToTheDialogWithTheSchemeNumber)
+{
+    addScheme(QStringLiteral("TX-01"), QStringLiteral("甲"), DeptSchemeType);
+    Frm考评体系设置 *hub = openHub();
+    ASSERT_TRUE(hub);
+    // One format of the user's department names the window.
+    d.exec(QStringLiteral("DELETE FROM 自定义打印格式"));
+    d.exec(QStringLiteral("INSERT INTO 自定义打印格式 (格式名称, 使用部门, 窗体名称) VALUES ('体系表', '1001 总经理办公室', 'Frm考评体系设置')"));
+    QVariantMap seen;
+    platform::UnregisterDialog(PrintDialog);
+    platform::RegisterDialog(PrintDialog, [] { return new QDialog; });
+    dialogs.onExec = [&](QDialog *dlg) {
+        for (const QByteArray &n : dlg->dynamicPropertyNames())
+            seen.insert(QString::fromUtf8(n), dlg->property(n.constData()));
+        return 0;
+    };
+    hub->Command9->click();
+    platform::UnregisterDialog(PrintDialog);
+    EXPECT_EQ(seen.value(QStringLiteral("Tag")).toString(), HubScreen);
+    const QVariantList list1 = seen.value(QStringLiteral("List1")).toList();
+    ASSERT_EQ(list1.size(), 1);
+    const printing::Condition c = printing::ConditionFromValue(list1[0]);
+    EXPECT_EQ(c.text, QStringLiteral("编号 = ?"));
+    EXPECT_EQ(c.values, QVariantList{QStringLiteral("TX-01")});
+    ASSERT_EQ(seen.value(QStringLiteral("List2")).toList().size(), 1);
+    EXPECT_TRUE(printing::ConditionFromValue(seen.value(QStringLiteral("List2")).toList()[0]).isEmpty());
 }

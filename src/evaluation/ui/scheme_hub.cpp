@@ -230,6 +230,7 @@ Frm考评体系设置::Frm考评体系设置(QWidget *parent) : QWidget(parent)
     connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
+    connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
     connect(Command6, &QPushButton::clicked, this, [this] { platform::CloseScreen(this); });
     connect(Combo1, qOverload<int>(&QComboBox::activated), this, [this](int) { Combo1_Click(); });
     connect(Option1, &QRadioButton::clicked, this, [fullMarks] { fullMarks->setCurrentIndex(0); });

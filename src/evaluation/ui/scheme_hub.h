@@ -21,6 +21,8 @@
 #include <QWidget>
 
 class QMdiSubWindow;
+class QPainter;
+class QPrinter;
 
 namespace platform { class FlexGrid; }
 
@@ -99,6 +101,13 @@ public:
     void Command1_Click();
     void Command5_Click();
     void Combo1_Click();
+    void Command9_Click();
+
+    // The direct print: the title lines of a page (returns where the table
+    // starts) and one cell's text, on a painter in twips.
+    int 标题打印(QPainter &p, int pageWidth);
+    void 单元格内容打印(QPainter &p, int y, int rowHeight, const QString &text, int column, int alignment, double scale);
+    QList<int> ColumnLeft, ColumnRight;
 
     // The selected scheme's id, 0 when none.
     qint64 selectedSchemeId() const;
@@ -127,6 +136,7 @@ private:
     int rowOfItem(qint64 itemId) const;
     void setScoringMode(ScoringMode m);
     void focusField(ItemField f);
+    void printDirect();
 
     QMdiSubWindow *m_sub = nullptr;
     bool m_firstShow = true;
@@ -134,5 +144,9 @@ private:
 };
 
 void RegisterHub();
+
+// Where the direct print goes: the default printer, or (for tests and
+// previews) a PDF file when one is set; an empty name restores the printer.
+void SetDirectPrintFile(const QString &pdfFile);
 
 } // namespace evaluation::gui
