@@ -16,6 +16,9 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -222,6 +225,51 @@ TEST_F(PropertyChangeWindowTest, EnterWalksFeeItemStandardAndChargedThenTheNextR
     w->TreeView1_NodeClick(other);
     EXPECT_EQ(w->chosenRoom(), other->data(0, Qt::UserRole).toString().mid(1).toLongLong());
     EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 1), items[1]);
+}
+
+TEST_F(PropertyChangeWindowTest, ConfirmSavesAndSendsTheReportAndCloses)
+{
+    frmQVT产权变更签报 *w = open();
+    ASSERT_TRUE(w);
+    const QString shown = w->Text5->text();
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("事由不能为空")});
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 签报业主表")).toInt(), 0);
+
+    chooseEstate(w, busiestEstate());
+    QTreeWidgetItem *room = roomWithStandards(w);
+    ASSERT_TRUE(room);
+    w->TreeView1_NodeClick(room);
+    const int former = w->MSFlexGrid3->Rows() - 1;
+    w->Text1->setPlainText(QStringLiteral("房屋出售，产权过户"));
+    w->Text4->setText(QStringLiteral("新业主"));
+    QTest::keyClicks(w->Text7, QStringLiteral("31010119800101123X"));
+    clickCell(w->MSFlexGrid1, 1, 1);
+    w->MSFlexGrid1_Click();
+    w->Combo5->setCurrentIndex(0);
+    QTest::keyClick(w->Combo5, Qt::Key_Return);
+    QTest::keyClicks(w->Text2, QStringLiteral("12"));
+    QTest::keyClick(w->Text2, Qt::Key_Return);
+    QTest::keyClicks(w->Text2, QStringLiteral("10.5"));
+    QTest::keyClick(w->Text2, Qt::Key_Return);
+    dialogs.clear();
+    QPointer<QWidget> window = w;
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("已成功拟定签报")});
+    EXPECT_EQ(shown, QStringLiteral("产权变更%1-0001").arg(common::ServerDateTime(d).date().year()));
+    const auto line = d.queryOne(QStringLiteral("SELECT ID, 新业户, 身份证, 联系电话 FROM 签报业主表 WHERE 签报文号 = ?"), {shown});
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->str(QStringLiteral("新业户")), QStringLiteral("新业主"));
+    EXPECT_TRUE(line->isNull(QStringLiteral("联系电话")));
+    const qint64 id = line->toLong(QStringLiteral("ID"));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 签报原收费标准情况表 WHERE 签报业主表ID = ?"), {id}).toInt(), former);
+    const auto fresh = d.query(QStringLiteral("SELECT 标准金额, 实收金额 FROM 签报新收费标准情况表 WHERE 签报业主表ID = ?"), {id});
+    ASSERT_EQ(fresh.size(), 1); // the appended empty entry line is left out
+    EXPECT_EQ(fresh[0].money(QStringLiteral("实收金额")).format(), QStringLiteral("10.50"));
+    // The demo routing list sends it to 唐明, then 周志远.
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 签报流转情况表 WHERE 签报文号 = ? AND 日期 IS NULL"), {shown}).toInt(), 2);
+    EXPECT_TRUE(!window || !window->isVisible());
 }
 
 TEST_F(PropertyChangeWindowTest, CancelRemovesOnlyThisNumbersAttachments)

@@ -5,7 +5,6 @@
 #include "common/layout.h"
 #include "common/lookups.h"
 #include "common/session.h"
-#include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
 #include "platform/twips.h"
@@ -13,6 +12,7 @@
 #include "platform/vb.h"
 #include "signreports/legacy/legacy_form.h"
 #include "signreports/legacy/legacy_records.h"
+#include "signreports/legacy/legacy_save.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -407,8 +407,61 @@ void frmQVT产权变更签报::Text2_KeyDown(int key)
 
 void frmQVT产权变更签报::Command1_Click()
 {
-    // The save and sending of a legacy report are not open yet.
-    ui::MsgBox(platform::NotAvailableText());
+    LegacyDraft draft;
+    draft.kindCode = PropertyChangeCode;
+    draft.reason = Text1->toPlainText();
+    draft.oldHousehold = Text3->text();
+    draft.room = chosenRoom();
+    draft.newHousehold = Text4->text();
+    draft.phone = Text8->text();
+    draft.employer = Text9->text();
+    draft.idCard = Text7->text();
+    draft.estateItem = Combo1->currentText();
+    draft.drafter = Text6->text();
+    draft.draftDate = DTPicker1->date();
+    draft.purchase = DTPicker5->date();
+    draft.moveIn = DTPicker2->date();
+    draft.chargeStart = DTPicker4->date();
+    draft.moveOut = DTPicker3->date();
+    draft.changeDate = DTPicker4->date();
+    for (int r = 1; r < MSFlexGrid3->Rows(); ++r)
+        draft.former << QStringList{MSFlexGrid3->TextMatrix(r, 1), MSFlexGrid3->TextMatrix(r, 2),
+                                    MSFlexGrid3->TextMatrix(r, 3), MSFlexGrid3->TextMatrix(r, 4)};
+    for (int r = 1; r < MSFlexGrid1->Rows(); ++r)
+        draft.fresh << QStringList{MSFlexGrid1->TextMatrix(r, 1), MSFlexGrid1->TextMatrix(r, 2), MSFlexGrid1->TextMatrix(r, 3)};
+    draft.currentRow = MSFlexGrid1->Row();
+
+    if (const auto refusal = CheckDraft(draft)) {
+        if (refusal->information)
+            ui::MsgBox(refusal->text, ui::vbInformation, QStringLiteral("提示"));
+        else
+            ui::MsgBox(refusal->text);
+        if (refusal->focus == QStringLiteral("Text4"))
+            Text4->setFocus();
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    SaveOutcome outcome;
+    try {
+        const db::Db d = db::main();
+        outcome = SaveDraft(d, draft, SessionEmployeeNo, common::ServerDateTime(d).date().year());
+    } catch (const db::Error &e) {
+        QApplication::restoreOverrideCursor();
+        ErrorBox(e);
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    if (!outcome.number.isEmpty())
+        Text5->setText(outcome.number);
+    if (outcome.refused) {
+        ui::MsgBox(outcome.refused->text);
+        return;
+    }
+    ui::MsgBox(QStringLiteral("已成功拟定签报"));
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+    else
+        close();
 }
 
 void frmQVT产权变更签报::Command2_Click()
