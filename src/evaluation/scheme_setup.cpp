@@ -4,6 +4,7 @@
 #include "common/numbering.h"
 #include "platform/vb.h"
 
+#include <QHash>
 #include <cmath>
 
 namespace evaluation {
@@ -247,6 +248,19 @@ double GradeFullMarks(const db::Db &db, qint64 itemId, const QString &grade)
 
 Totals ComputeTotals(const db::Db &db, const QList<ItemRow> &items)
 {
+    // The full marks of every grade item of the schemes shown, in one read.
+    QHash<qint64, double> gradeMarks;
+    QList<qint64> schemes;
+    for (const ItemRow &i : items)
+        if (i.grade && !i.direct && !schemes.contains(i.schemeId))
+            schemes << i.schemeId;
+    for (qint64 scheme : schemes)
+        db.forEach(QStringLiteral("SELECT i.项目ID, (SELECT s.分值 FROM 项目考评标准 s WHERE s.项目ID = i.项目ID AND s.等级 = i.满分值"
+                                  " ORDER BY s.序, s.标准ID LIMIT 1) AS 满分 FROM 考评项目 i"
+                                  " WHERE i.标识ID = ? AND i.等级分值 <> 0 AND COALESCE(i.直接打分, 0) = 0"),
+                   {scheme}, [&](const db::Row &r) {
+                       gradeMarks.insert(r.toLong(QStringLiteral("项目ID")), r.toDouble(QStringLiteral("满分")));
+                   });
     Totals t;
     for (const ItemRow &i : items) {
         const double weight = vb::Val(i.weight);
@@ -254,7 +268,7 @@ Totals ComputeTotals(const db::Db &db, const QList<ItemRow> &items)
         if (i.direct)
             t.fullMarks += weight * vb::Val(i.fullMarks) / 100;
         else if (i.grade)
-            t.fullMarks += weight * GradeFullMarks(db, i.id, i.fullMarks) / 100;
+            t.fullMarks += weight * gradeMarks.value(i.id) / 100;
     }
     return t;
 }
