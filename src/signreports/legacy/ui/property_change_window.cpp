@@ -58,9 +58,13 @@ private:
     std::function<void()> m_onEnter;
 };
 
-void ErrorBox(const db::Error &e)
+// The error box of a guarded handler; `information` gives it the information
+// icon and the program's name as title.
+void ErrorBox(const db::Error &e, bool information = false)
 {
-    ui::MsgBox(QStringLiteral("错误号：") + e.number() + QStringLiteral("\r\n错误描述：") + e.description());
+    ui::MsgBox(QStringLiteral("错误号：") + e.number() + QStringLiteral("\r\n错误描述：") + e.description(),
+               information ? ui::vbInformation : ui::vbOKOnly,
+               information ? QCoreApplication::applicationName() : QString());
 }
 
 QDateEdit *DatePicker(QWidget *parent)
@@ -471,8 +475,7 @@ void frmQVT产权变更签报::Command2_Click()
         db::main().exec(QStringLiteral("DELETE FROM 签报附件情况表 WHERE 签报文号 = ?"), {Text5->text()});
     } catch (const db::Error &e) {
         QApplication::restoreOverrideCursor();
-        ui::MsgBox(QStringLiteral("错误号：") + e.number() + QStringLiteral("\r\n错误描述：") + e.description(),
-                   ui::vbInformation, QCoreApplication::applicationName());
+        ErrorBox(e, true);
         return;
     }
     QApplication::restoreOverrideCursor();
