@@ -1,0 +1,250 @@
+#include "fee_statistics.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QMap>
+#include <array>
+
+namespace signreports::statistics {
+
+QString FormatCents(Money amount)
+{
+    const Money r = amount.rounded(2);
+    QString s = r.format(2);
+    if (r.units() > -Money::Scale && r.units() < Money::Scale) // no digit before the point
+        s.remove(s.indexOf(QLatin1Char('0')), 1);
+    return s;
+}
+
+QString ShortestAmount(Money amount)
+{
+    QString s = amount.toDecimalString();
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    return s == QStringLiteral("-0") ? QStringLiteral("0") : s;
+}
+
+Money CellValue(const QString &text)
+{
+    // The leading number: sign, digits, one point, digits.
+    const QString t = text.trimmed();
+    int i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
+        ++i;
+    bool point = false;
+    while (i < t.size() && (t[i].isDigit() || (!point && t[i] == QLatin1Char('.')))) {
+        point = point || t[i] == QLatin1Char('.');
+        ++i;
+    }
+    QString number = t.left(i);
+    if (number.startsWith(QLatin1Char('.')) || number.startsWith(QStringLiteral("-.")))
+        number.insert(number.indexOf(QLatin1Char('.')), QLatin1Char('0'));
+    return Money::parse(number).value_or(Money());
+}
+
+std::optional<std::pair<int, int>> ChargeMonth(const QString &text)
+{
+    if (text.size() != 6)
+        return std::nullopt;
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    const int month = text.mid(4, 2).toInt();
+    if (month < 1 || month > 12)
+        return std::nullopt;
+    return std::make_pair(text.left(4).toInt(), month);
+}
+
+bool IsValidYearMonth(const QString &text)
+{
+    const auto ym = ChargeMonth(text);
+    return ym && ym->first >= 1;
+}
+
+namespace {
+
+QDateTime firstOf(int year, int month)
+{
+    return QDateTime(QDate(year + (month - 1) / 12, (month - 1) % 12 + 1, 1), QTime(0, 0));
+}
+
+// The ledger lines of the department's estates and the ticked items received
+// in [from, to), grouped by charge month (and, when `byItem`, by item) and,
+// when `byReceiptMonth`, by receipt month of the year (0 = before the year).
+QString groupedLedgerSql(int itemCount, bool byItem, bool byReceiptMonth, bool hasFrom)
+{
+    QString bucket = QStringLiteral("0");
+    if (byReceiptMonth) {
+        bucket = QStringLiteral("CASE");
+        for (int m = 0; m < 12; ++m)
+            bucket += QStringLiteral(" WHEN WYZJ.ZJ_SKRQ < ? THEN %1").arg(m);
+        bucket += QStringLiteral(" ELSE 12 END");
+    }
+    QStringList marks;
+    for (int i = 0; i < itemCount; ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("SELECT x.块, x.项目, x.年月, SUM(x.金额) AS 金额, COUNT(*) AS 行数 FROM ("
+                          "SELECT %1 AS 块, %2 AS 项目, WYZJ.ZJ_CNY AS 年月, WYZJ.ZJ_JE AS 金额 FROM WYZJ"
+                          " INNER JOIN 业主表 ON WYZJ.ZH_ID = 业主表.ZH_ID"
+                          " INNER JOIN 室表 ON 业主表.S_ID = 室表.S_ID"
+                          " INNER JOIN 楼表 ON 室表.L_ID = 楼表.L_ID"
+                          " INNER JOIN 设置管理处 ON 楼表.管理处 = 设置管理处.GYD_DH"
+                          " WHERE WYZJ.ZJ_SKRQ < ?%3"
+                          " AND WYZJ.ZJ_LX IN (%4) AND 设置管理处.对应部门代号 = ?) x"
+                          " GROUP BY x.块, x.项目, x.年月 ORDER BY x.块, x.项目, x.年月")
+        .arg(bucket, byItem ? QStringLiteral("WYZJ.ZJ_LX") : QStringLiteral("''"),
+             hasFrom ? QStringLiteral(" AND WYZJ.ZJ_SKRQ >= ?") : QString(), marks.join(QLatin1Char(',')));
+}
+
+// One summed cell: written when a group fell into it; NULL sums read as 0.
+struct Cell {
+    bool written = false;
+    bool anyAmount = false;
+    Money sum;
+    void add(const db::Row &r)
+    {
+        written = true;
+        if (!r.isNull(QStringLiteral("金额"))) {
+            anyAmount = true;
+            sum += r.money(QStringLiteral("金额"));
+        }
+    }
+};
+
+} // namespace
+
+const QVector<ReceiptBlock> &ReceiptBlocks()
+{
+    // Before the year every charge month of the year is shown, but only those
+    // up to the statistics month count toward the total; a receipt month
+    // spreads over the charge months after it; December has only later years.
+    static const QVector<ReceiptBlock> blocks = [] {
+        QVector<ReceiptBlock> b{{2, 0, 0, false}};
+        for (int m = 1; m <= 12; ++m)
+            b.append({m + 2, m, m == 12 ? 12 : m, true});
+        return b;
+    }();
+    return blocks;
+}
+
+AdvanceReceipts AdvanceReceiptStatistic(const db::Db &db, const FeeStatisticsInput &in)
+{
+    AdvanceReceipts out;
+    if (in.itemCodes.isEmpty())
+        return out;
+    db::Params params;
+    for (int m = 0; m < 12; ++m)
+        params << firstOf(in.year, m + 1);
+    params << firstOf(in.year, in.month + 1);
+    for (const QString &code : in.itemCodes)
+        params << code;
+    params << in.departmentCode;
+
+    // [block][column 1..13]
+    Cell cells[13][14];
+    db.forEach(groupedLedgerSql(int(in.itemCodes.size()), false, true, false), params, [&](const db::Row &r) {
+        const int block = r.value(QStringLiteral("块")).toInt();
+        const auto cm = ChargeMonth(r.str(QStringLiteral("年月")));
+        if (!cm) {
+            out.skippedLines += r.value(QStringLiteral("行数")).toInt();
+            return;
+        }
+        const ReceiptBlock &b = ReceiptBlocks()[block];
+        if (cm->first > in.year)
+            cells[block][13].add(r);
+        else if (cm->first == in.year && cm->second > b.chargeAfter)
+            cells[block][cm->second].add(r);
+    });
+
+    for (const ReceiptBlock &b : ReceiptBlocks()) {
+        if (b.receiptMonth > in.month)
+            continue;
+        QString *row = out.cells[b.gridRow - 2];
+        Money total;
+        cells[b.receiptMonth][13].written = true; // the later-years cell of a run block is always written
+        for (int c = 1; c <= 13; ++c) {
+            const Cell &cell = cells[b.receiptMonth][c];
+            if (!cell.written)
+                continue;
+            row[c - 1] = cell.anyAmount ? FormatCents(cell.sum) : QStringLiteral("0.00");
+            if (b.countsAllCells || c == 13 || c <= in.month)
+                total += CellValue(row[c - 1]);
+        }
+        row[13] = FormatCents(total);
+    }
+    // The total row sums the receipt months of the year, not the row before it.
+    for (int c = 0; c < 14; ++c) {
+        Money sum;
+        for (int r = 1; r <= 12; ++r)
+            sum += CellValue(out.cells[r][c]);
+        out.cells[13][c] = FormatCents(sum);
+    }
+    return out;
+}
+
+int ChargeSpanOf(int chargeYear, int chargeMonth, int year, int month)
+{
+    if (chargeYear < year)
+        return 2;
+    if (chargeYear > year)
+        return 5;
+    return chargeMonth <= month ? 3 : 4;
+}
+
+ActualReceipts ActualReceiptStatistic(const db::Db &db, const FeeStatisticsInput &in)
+{
+    ActualReceipts out;
+    if (in.itemCodes.isEmpty())
+        return out;
+    db::Params params;
+    params << firstOf(in.year, in.month + 1) << firstOf(in.year, 1);
+    for (const QString &code : in.itemCodes)
+        params << code;
+    params << in.departmentCode;
+
+    QMap<QString, int> rowOf;
+    for (const QString &code : in.itemCodes)
+        if (!rowOf.contains(code)) {
+            rowOf.insert(code, int(out.rows.size()));
+            out.rows.append({code, {}});
+        }
+    QVector<std::array<Cell, 6>> cells(out.rows.size());
+    db.forEach(groupedLedgerSql(int(in.itemCodes.size()), true, false, true), params, [&](const db::Row &r) {
+        const auto cm = ChargeMonth(r.str(QStringLiteral("年月")));
+        if (!cm) {
+            out.skippedLines += r.value(QStringLiteral("行数")).toInt();
+            return;
+        }
+        const auto it = rowOf.constFind(r.str(QStringLiteral("项目")));
+        if (it != rowOf.constEnd())
+            cells[*it][ChargeSpanOf(cm->first, cm->second, in.year, in.month)].add(r);
+    });
+
+    Money totals[6];
+    for (int i = 0; i < out.rows.size(); ++i) {
+        ItemRow &row = out.rows[i];
+        bool any = false;
+        Money rowTotal;
+        for (int c = 2; c <= 5; ++c) {
+            const Cell &cell = cells[i][c];
+            if (!cell.written)
+                continue;
+            any = true;
+            row.cells[c] = cell.anyAmount ? ShortestAmount(cell.sum) : QStringLiteral("0.00");
+            rowTotal += CellValue(row.cells[c]);
+        }
+        if (any)
+            row.cells[1] = FormatCents(rowTotal);
+        for (int c = 1; c <= 5; ++c)
+            totals[c] += CellValue(row.cells[c]);
+    }
+    for (int c = 1; c <= 5; ++c)
+        out.total[c] = FormatCents(totals[c]);
+    return out;
+}
+
+} // namespace signreports::statistics

@@ -1,0 +1,181 @@
+// The fee-collection statistics on the small ledger of fee_fixture.h.
+#include "fee_fixture.h"
+
+#include "signreports/statistics/fee_statistics.h"
+
+#include <map>
+
+using namespace signreports::statistics;
+
+namespace {
+
+using Cells = std::map<std::pair<int, int>, const char *>; // (grid row, col) → text
+
+FeeStatisticsInput d1(int month, QStringList items = {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")})
+{
+    return {QStringLiteral("D1"), items, 2024, month};
+}
+
+// Every data cell of the 预收 grid (rows 2-15, columns 1-14) against `expected`; others empty.
+void expectAdvance(const AdvanceReceipts &got, const Cells &expected, const char *label)
+{
+    for (int r = 2; r <= 15; ++r)
+        for (int c = 1; c <= 14; ++c) {
+            const auto it = expected.find({r, c});
+            const QString want = it == expected.end() ? QString() : QString::fromUtf8(it->second);
+            EXPECT_EQ(got.cells[r - 2][c - 1], want) << label << " cell (" << r << ", " << c << ")";
+        }
+}
+
+} // namespace
+
+TEST(FeeStatisticsTexts, FormatsAndReadsBackAsTheGridShowsThem)
+{
+    const struct {
+        const char *amount, *cents, *shortest;
+    } cases[] = {{"0", ".00", "0"},         {"0.5", ".50", "0.5"},        {"-12", "-12.00", "-12"},
+                 {"1234.5", "1234.50", "1234.5"}, {"100", "100.00", "100"}, {"-0.25", "-.25", "-0.25"},
+                 {"0.005", ".01", "0.005"}};
+    for (const auto &c : cases) {
+        const Money m = *Money::parse(QString::fromLatin1(c.amount));
+        EXPECT_EQ(FormatCents(m), QString::fromLatin1(c.cents)) << c.amount;
+        EXPECT_EQ(ShortestAmount(m), QString::fromLatin1(c.shortest)) << c.amount;
+    }
+    EXPECT_EQ(CellValue(QString()), Money());
+    EXPECT_EQ(CellValue(QStringLiteral(".50")), Money::fromCents(50));
+    EXPECT_EQ(CellValue(QStringLiteral("-.25")), Money::fromCents(-25));
+    EXPECT_EQ(CellValue(QStringLiteral("1234.5")), Money::fromCents(123450));
+}
+
+TEST(FeeStatisticsTexts, YearMonthsAndChargeMonths)
+{
+    const struct {
+        const char *text;
+        bool valid;
+    } cases[] = {{"202401", true}, {"202412", true}, {"202413", false}, {"202400", false}, {"2024", false},
+                 {"abcdef", false}, {"20240", false}, {"", false}, {"      ", false}, {" 20241", false},
+                 {"2024-5", false}, {"000001", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(IsValidYearMonth(QString::fromLatin1(c.text)), c.valid) << c.text;
+    EXPECT_FALSE(ChargeMonth(QString()));
+    EXPECT_EQ(*ChargeMonth(QStringLiteral("202503")), std::make_pair(2025, 3));
+}
+
+TEST(FeeStatisticsTexts, ChargeSpansOfTheActualReceipts)
+{
+    const struct {
+        int y, m, statMonth, col;
+    } cases[] = {{2023, 12, 6, 2}, {2024, 1, 6, 3}, {2024, 6, 6, 3}, {2024, 7, 6, 4},
+                 {2024, 12, 6, 4}, {2025, 1, 6, 5}, {2024, 12, 12, 3}, {2024, 1, 1, 3}, {2024, 2, 1, 4}};
+    for (const auto &c : cases)
+        EXPECT_EQ(ChargeSpanOf(c.y, c.m, 2024, c.statMonth), c.col) << c.y << c.m << " at " << c.statMonth;
+}
+
+TEST(FeeStatisticsTexts, ReceiptBlocksRunInOrderWithTheirRowsAndWindows)
+{
+    const auto &blocks = ReceiptBlocks();
+    ASSERT_EQ(blocks.size(), 13);
+    EXPECT_EQ(blocks[0].gridRow, 2);
+    EXPECT_EQ(blocks[0].chargeAfter, 0);
+    EXPECT_FALSE(blocks[0].countsAllCells);
+    for (int m = 1; m <= 12; ++m) {
+        EXPECT_EQ(blocks[m].receiptMonth, m);
+        EXPECT_EQ(blocks[m].gridRow, m + 2);
+        EXPECT_EQ(blocks[m].chargeAfter, m);
+        EXPECT_TRUE(blocks[m].countsAllCells);
+    }
+}
+
+TEST_F(FeeLedgerTest, AdvanceReceiptsAtDecemberFillEveryRowAndCountTheLastEveningOfTheYear)
+{
+    const AdvanceReceipts got = AdvanceReceiptStatistic(d, d1(12));
+    Cells want = {{{2, 3}, "100.00"}, {{2, 9}, "50.50"}, {{2, 13}, "30.00"}, {{2, 14}, "180.50"},
+                  {{3, 2}, "1000.00"}, {{3, 14}, "1000.00"}, {{4, 8}, "0.00"}, {{4, 14}, ".00"},
+                  {{5, 13}, "100.50"}, {{5, 14}, "100.50"}, {{6, 14}, ".00"},
+                  {{7, 6}, "200.00"}, {{7, 14}, "200.00"}, {{8, 7}, "20.00"}, {{8, 14}, "20.00"},
+                  {{9, 14}, ".00"}, {{10, 14}, ".00"}, {{11, 14}, ".00"}, {{12, 14}, ".00"},
+                  {{13, 12}, ".50"}, {{13, 14}, ".50"}, {{14, 13}, "40.00"}, {{14, 14}, "40.00"}};
+    for (int r = 3; r <= 13; ++r)
+        if (r != 5)
+            want[{r, 13}] = "0.00";
+    const char *totals[14] = {".00", "1000.00", ".00", ".00", ".00", "200.00", "20.00",
+                              ".00", ".00", ".00", ".00", ".50", "140.50", "1361.00"};
+    for (int c = 1; c <= 14; ++c)
+        want[{15, c}] = totals[c - 1];
+    expectAdvance(got, want, "month 12");
+    EXPECT_EQ(got.skippedLines, 1);
+}
+
+TEST_F(FeeLedgerTest, AdvanceReceiptsAtMayLeaveLaterRowsEmptyAndCountBeforeYearUpToMay)
+{
+    const AdvanceReceipts got = AdvanceReceiptStatistic(d, d1(5));
+    Cells want = {{{2, 3}, "100.00"}, {{2, 9}, "50.50"}, {{2, 13}, "30.00"}, {{2, 14}, "130.00"},
+                  {{3, 2}, "1000.00"}, {{3, 13}, "0.00"}, {{3, 14}, "1000.00"},
+                  {{4, 8}, "0.00"}, {{4, 13}, "0.00"}, {{4, 14}, ".00"},
+                  {{5, 13}, "100.50"}, {{5, 14}, "100.50"}, {{6, 13}, "0.00"}, {{6, 14}, ".00"},
+                  {{7, 6}, "200.00"}, {{7, 13}, "0.00"}, {{7, 14}, "200.00"}};
+    const char *totals[14] = {".00", "1000.00", ".00", ".00", ".00", "200.00", ".00",
+                              ".00", ".00", ".00", ".00", ".00", "100.50", "1300.50"};
+    for (int c = 1; c <= 14; ++c)
+        want[{15, c}] = totals[c - 1];
+    expectAdvance(got, want, "month 5");
+    EXPECT_EQ(got.skippedLines, 1);
+}
+
+TEST_F(FeeLedgerTest, AdvanceReceiptsAtJanuaryFillTwoRows)
+{
+    const AdvanceReceipts got = AdvanceReceiptStatistic(d, d1(1));
+    Cells want = {{{2, 3}, "100.00"}, {{2, 9}, "50.50"}, {{2, 13}, "30.00"}, {{2, 14}, "30.00"},
+                  {{3, 2}, "1000.00"}, {{3, 13}, "0.00"}, {{3, 14}, "1000.00"}};
+    const char *totals[14] = {".00", "1000.00", ".00", ".00", ".00", ".00", ".00",
+                              ".00", ".00", ".00", ".00", ".00", ".00", "1000.00"};
+    for (int c = 1; c <= 14; ++c)
+        want[{15, c}] = totals[c - 1];
+    expectAdvance(got, want, "month 1");
+    EXPECT_EQ(got.skippedLines, 0);
+}
+
+TEST_F(FeeLedgerTest, AdvanceReceiptsOfAnotherDepartmentOrNoItemsAreEmpty)
+{
+    const AdvanceReceipts other = AdvanceReceiptStatistic(d, {QStringLiteral("D2"), {QStringLiteral("04")}, 2024, 12});
+    EXPECT_EQ(other.cells[0][2], QString());
+    EXPECT_EQ(other.cells[0][12], QStringLiteral("0.00"));
+    EXPECT_EQ(other.cells[1][12], QStringLiteral("0.00"));
+    EXPECT_EQ(other.cells[13][13], QStringLiteral(".00"));
+    const AdvanceReceipts none = AdvanceReceiptStatistic(d, d1(12, {}));
+    EXPECT_EQ(none.cells[13][13], QString());
+}
+
+TEST_F(FeeLedgerTest, ActualReceiptsGroupByItemCodeAndShowAmountsAsStored)
+{
+    const struct {
+        int month;
+        const char *rows[3][6]; // item 01, 02, 03: columns 1-5
+        const char *total[6];
+        int skipped;
+    } cases[] = {
+        {6,
+         {{"", "1329.75", "7.25", "1222", "", "100.5"}, {"", ".00", "", "", "0.00", ""}, {"", "20.00", "", "", "20", ""}},
+         {"", "1349.75", "7.25", "1222.00", "20.00", "100.50"},
+         1},
+        {12,
+         {{"", "1370.25", "7.25", "1222.5", "", "140.5"}, {"", "9.00", "", "9", "", ""}, {"", "20.00", "", "20", "", ""}},
+         {"", "1399.25", "7.25", "1251.50", ".00", "140.50"},
+         1},
+        {1,
+         {{"", "1012.00", "", "12", "1000", ""}, {"", "", "", "", "", ""}, {"", "", "", "", "", ""}},
+         {"", "1012.00", ".00", "12.00", "1000.00", ".00"},
+         0},
+    };
+    for (const auto &c : cases) {
+        const ActualReceipts got = ActualReceiptStatistic(d, d1(c.month));
+        ASSERT_EQ(got.rows.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            for (int col = 1; col <= 5; ++col)
+                EXPECT_EQ(got.rows[i].cells[col], QString::fromLatin1(c.rows[i][col]))
+                    << "month " << c.month << " item " << i << " col " << col;
+        for (int col = 1; col <= 5; ++col)
+            EXPECT_EQ(got.total[col], QString::fromLatin1(c.total[col])) << "month " << c.month << " total col " << col;
+        EXPECT_EQ(got.skippedLines, c.skipped) << c.month;
+    }
+}
