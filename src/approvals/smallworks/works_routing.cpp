@@ -2,6 +2,7 @@
 
 #include "common/lookups.h"
 #include "common/schema.h"
+#include "works_projects.h"
 
 namespace approvals::smallworks {
 
@@ -36,6 +37,7 @@ void CreateSmallWorksTables(const db::Db &db)
                        " 类别 VARCHAR(50),"
                        " 平行 {BIT})"),
     });
+    CreateProjectTables(db);
 }
 
 QStringList ApproverPosts(const db::Db &db, const QString &employeeNo, const QDateTime &moment)

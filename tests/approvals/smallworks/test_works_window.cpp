@@ -1,0 +1,240 @@
+// Small-works approval as 陈志强 (物业运营部经理) meets it: menu 工程立项审批,
+// the pending and decided lists, the project sheet with its identity and
+// files, the history, and the file store and open.
+#include "app/demo.h"
+#include "app/fullschema.h"
+#include "approvals/smallworks/ui/works_window.h"
+#include "approvals/smallworks/works_projects.h"
+#include "approvals/ui/approval_screens.h"
+#include "common/dialect.h"
+#include "common/lookups.h"
+#include "menu_session.h"
+#include "platform/flexgrid.h"
+#include "scripted_dialogs.h"
+#include "testdb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+using approvals::gui::frm工程立项审批;
+namespace sw = approvals::smallworks;
+
+namespace {
+
+class WorksWindowTest : public ::testing::Test {
+protected:
+    testsupport::TestDatabase tdb;
+    db::Db d = db::main();
+    ScriptedDialogs dialogs;
+    QTemporaryDir programDir;
+    QTemporaryDir scratch;
+    testsupport::MenuSession session;
+
+    void SetUp() override
+    {
+        qputenv("TAVRIN_DATA_DIR", programDir.path().toLocal8Bit());
+        d.transaction([&] {
+            app::CreateFullSchema(d);
+            app::FillDemoData(d);
+        });
+        approvals::RegisterApprovalScreens();
+    }
+    void TearDown() override
+    {
+        session.end();
+        qunsetenv("TAVRIN_DATA_DIR");
+    }
+    int count(const QString &sql, const db::Params &p = {}) { return d.scalar(sql, p).toInt(); }
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString dir = scratch.filePath(QString::number(++m_files));
+        QDir().mkpath(dir);
+        const QString path = dir + "/" + name;
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+    static QByteArray contents(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    frm工程立项审批 *open()
+    {
+        if (!session.login("1004", "123456", "P021"))
+            return nullptr;
+        auto *w = dynamic_cast<frm工程立项审批 *>(session.open("工程立项审批"));
+        QApplication::processEvents();
+        return w;
+    }
+
+private:
+    int m_files = 0;
+};
+
+TEST_F(WorksWindowTest, ListsHoldOwnAndDelegatedStepsPendingAndDecidedNewestFirst)
+{
+    const QDateTime now = common::ServerDateTime(d);
+    const QStringList posts = sw::ApproverPosts(d, "1004", now);
+    EXPECT_EQ(posts, QStringList({"P021", "P030", "P012"}));
+    const auto lists = sw::LoadLists(d, posts, "1004");
+    ASSERT_EQ(lists.pending.size(), 3);
+    EXPECT_EQ(lists.pending[0].number, "LX-0001");
+    EXPECT_EQ(lists.pending[1].number, "LX-0002");
+    EXPECT_EQ(lists.pending[1].post, "P012");
+    ASSERT_EQ(lists.decided.size(), 2);
+    EXPECT_EQ(lists.decided[0].number, "LX-0005");
+    EXPECT_EQ(sw::DecidedSheetTitle(lists.decided[0]), "工程立项审批单 [审批未通过]");
+    EXPECT_EQ(sw::DecidedSheetTitle(lists.decided[1]), "工程立项审批单 [审批通过]");
+    // A user without posts sees only what he decided himself.
+    EXPECT_EQ(sw::LoadLists(d, {}, "1004").decided.size(), 2);
+    EXPECT_TRUE(sw::LoadLists(d, {}, "1004").pending.isEmpty());
+    EXPECT_TRUE(sw::LoadLists(d, {}, "9999").decided.isEmpty());
+
+    const auto history = sw::History(d, "LX-0001");
+    ASSERT_EQ(history.size(), 2);
+    EXPECT_EQ(history[0].result, "同意");
+    EXPECT_EQ(history[1].date, "等待审批");
+    EXPECT_TRUE(history[1].who.endsWith("陈志强"));
+}
+
+TEST_F(WorksWindowTest, TheManagerOpensAPendingSheetWithItsFilesAndHistory)
+{
+    auto *w = open();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(session.mdi()->activeSubWindow()->isMaximized());
+    EXPECT_EQ(w->Label1(34)->text(), "3");
+    EXPECT_EQ(w->Label1(35)->text(), "2");
+    EXPECT_FALSE(w->Picture2->isVisible());
+    static_cast<approvals::gui::LabelButton *>(w->Label1(30))->click();
+    ASSERT_TRUE(w->Picture2->isVisible());
+    auto *g = w->MSFlexGrid1;
+    ASSERT_EQ(g->Rows(), 4);
+    EXPECT_EQ(g->TextMatrix(1, 1), "金桂园");
+    EXPECT_EQ(g->TextMatrix(1, 2), "LX-0001");
+    EXPECT_EQ(g->TextMatrix(1, 9), "审批");
+    EXPECT_EQ(g->cellForeColor(1, 9), QColor(0, 0, 255));
+    EXPECT_EQ(g->cellBackColor(2, 1), QColor(171, 203, 239));
+    EXPECT_NE(g->cellBackColor(2, 8), QColor(171, 203, 239));
+    EXPECT_EQ(g->ColWidth(10), 0);
+
+    // A click in 操作 opens the sheet; the own post gives no identity.
+    Q_EMIT g->Click(1, 9);
+    ASSERT_TRUE(w->Picture3->isVisible());
+    EXPECT_EQ(w->Label1(29)->text(), "工程编号【LX-0001】");
+    EXPECT_EQ(w->Text1(0)->toPlainText(), "金桂园");
+    EXPECT_EQ(w->Text1(5)->toPlainText(), "3号楼外墙渗水修补");
+    EXPECT_EQ(w->Label1(22)->text(), "");
+    EXPECT_FALSE(w->Label1(21)->isEnabled());
+    ASSERT_EQ(w->MSFlexGrid2->Rows(), 3);
+    EXPECT_EQ(w->MSFlexGrid2->TextMatrix(1, 0), "报价单.pdf");
+    EXPECT_EQ(w->MSFlexGrid2->TextMatrix(1, 1), "立项申请");
+
+    // The history over the sheet.
+    static_cast<approvals::gui::LabelButton *>(w->Label1(4))->click();
+    ASSERT_TRUE(w->Picture9->isVisible());
+    EXPECT_EQ(w->MSFlexGrid6->Rows(), 3);
+    EXPECT_EQ(w->MSFlexGrid6->TextMatrix(2, 2), "等待审批");
+    static_cast<approvals::gui::LabelButton *>(w->Label1(39))->click();
+    EXPECT_FALSE(w->Picture9->isVisible());
+
+    // 返回 after editing the opinion asks; No keeps nothing.
+    w->Text2->setPlainText("请补充预算明细");
+    ASSERT_TRUE(w->opinionEdited());
+    ASSERT_EQ(w->sheetMode(), "审批");
+    dialogs.answers = {ui::vbNo};
+    static_cast<approvals::gui::LabelButton *>(w->Label1(13))->click();
+    EXPECT_EQ(dialogs.lastText(), "审批意见有修改，是否要保存");
+    EXPECT_FALSE(w->Picture3->isVisible());
+
+    // The delegated step names the post holder it is decided for.
+    w->立项内容(2);
+    EXPECT_TRUE(w->Label1(22)->text().startsWith("你现在的审批身份："));
+    EXPECT_TRUE(w->Label1(22)->text().endsWith("黄晓东"));
+    EXPECT_EQ(w->identity().holderNo, "1007");
+
+    // A decided sheet: title with the outcome, no decision buttons.
+    static_cast<approvals::gui::LabelButton *>(w->Label1(31))->click();
+    ASSERT_TRUE(w->Picture4->isVisible());
+    EXPECT_EQ(w->MSFlexGrid3->TextMatrix(1, 9), "查看");
+    w->已审批立项内容(1);
+    EXPECT_EQ(w->Label1(6)->text(), "工程立项审批单 [审批未通过]");
+    EXPECT_TRUE(w->Label1(12)->isHidden());
+    EXPECT_TRUE(w->Label1(17)->isHidden());
+    EXPECT_EQ(w->Label1(22)->text(), "");
+}
+
+TEST_F(WorksWindowTest, FilesAreStoredByNameAndOpenFromTheirOwnCopies)
+{
+    auto *w = open();
+    ASSERT_TRUE(w);
+    w->立项内容(1);
+    const int before = count("SELECT COUNT(*) FROM 零星工程附件");
+
+    // Cancelled, empty and missing files store nothing.
+    dialogs.files = {QString()};
+    static_cast<approvals::gui::LabelButton *>(w->Label1(17))->click();
+    dialogs.files = {writeFile("空文件.txt", QByteArray())};
+    static_cast<approvals::gui::LabelButton *>(w->Label1(17))->click();
+    EXPECT_EQ(dialogs.lastText(), QString(sw::EmptyFileText) + "空文件.txt");
+    w->附件保存(scratch.filePath("不存在.doc"));
+    EXPECT_TRUE(dialogs.lastText().startsWith(sw::UnreadableFileText));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 零星工程附件"), before);
+
+    // Two files of one name: each opens with its own content.
+    dialogs.files = {writeFile("报价单.xls", "first quote")};
+    static_cast<approvals::gui::LabelButton *>(w->Label1(17))->click();
+    ASSERT_EQ(w->MSFlexGrid2->Rows(), 4);
+    EXPECT_EQ(w->MSFlexGrid2->TextMatrix(3, 0), "报价单.xls");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 零星工程附件 WHERE 编号 = 'LX-0001' AND 附件名称 = '报价单.xls'"
+                    " AND 性质 = '审批' AND 序 = 2"),
+              1);
+    dialogs.files = {writeFile("报价单.xls", "second quote, longer")};
+    static_cast<approvals::gui::LabelButton *>(w->Label1(17))->click();
+    ASSERT_EQ(w->MSFlexGrid2->Rows(), 5);
+
+    w->立项内容(1); // listed again: the copies come from the database
+    ASSERT_EQ(w->MSFlexGrid2->Rows(), 5);
+    dialogs.shellOpened.clear();
+    for (int r = 1; r < w->MSFlexGrid2->Rows(); ++r)
+        Q_EMIT w->MSFlexGrid2->DblClick(r, 0);
+    ASSERT_EQ(dialogs.shellOpened.size(), 4);
+    EXPECT_NE(dialogs.shellOpened[2], dialogs.shellOpened[3]);
+    EXPECT_EQ(contents(dialogs.shellOpened[2]), "first quote");
+    EXPECT_EQ(contents(dialogs.shellOpened[3]), "second quote, longer");
+    EXPECT_TRUE(contents(dialogs.shellOpened[0]).startsWith("%PDF"));
+    for (const QString &p : dialogs.shellOpened)
+        EXPECT_TRUE(p.startsWith(programDir.path() + "/Temp/")) << p.toStdString();
+
+    // Names from the database never lead out of the folder; launchers are
+    // never started.
+    for (const char *name : {"../../a.sh", "x.desktop"})
+        d.exec("INSERT INTO 零星工程附件 (编号, 性质, 附件名称, 附件内容) VALUES ('LX-0001', '立项申请', ?, ?)",
+               {QString::fromUtf8(name), QByteArray("[Desktop Entry]\nExec=rm -rf ~\n")});
+    w->立项内容(1);
+    dialogs.shellOpened.clear();
+    dialogs.clear();
+    for (int r = 1; r < w->MSFlexGrid2->Rows(); ++r)
+        if (w->MSFlexGrid2->TextMatrix(r, 0) == "../../a.sh")
+            Q_EMIT w->MSFlexGrid2->Click(r, 2);
+    for (int r = 1; r < w->MSFlexGrid2->Rows(); ++r)
+        if (w->MSFlexGrid2->TextMatrix(r, 0) == "x.desktop")
+            Q_EMIT w->MSFlexGrid2->Click(r, 2);
+    EXPECT_TRUE(dialogs.shellOpened.isEmpty());
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_TRUE(dialogs.messages[0].text.contains("a.sh"));
+    EXPECT_TRUE(dialogs.messages[1].text.contains("x.desktop"));
+    EXPECT_FALSE(QFile::exists(programDir.path() + "/a.sh"));
+}
+
+} // namespace
