@@ -117,6 +117,39 @@ struct Cell {
 
 } // namespace
 
+namespace {
+
+// The ticked items and the department, last in both statements.
+void bindFilter(Statement &st, const FeeStatisticsInput &in)
+{
+    for (const QString &code : in.itemCodes)
+        st.params << code;
+    st.params << in.departmentCode;
+}
+
+} // namespace
+
+Statement AdvanceReceiptStatement(const FeeStatisticsInput &in)
+{
+    // The month boundaries of the receipt-month CASE, then the end of the
+    // statistics month (December's runs to the first of January).
+    Statement st{groupedLedgerSql(int(in.itemCodes.size()), false, true, false), {}};
+    for (int m = 0; m < 12; ++m)
+        st.params << firstOf(in.year, m + 1);
+    st.params << firstOf(in.year, in.month + 1);
+    bindFilter(st, in);
+    return st;
+}
+
+Statement ActualReceiptStatement(const FeeStatisticsInput &in)
+{
+    // Received from the first of January up to the end of the statistics month.
+    Statement st{groupedLedgerSql(int(in.itemCodes.size()), true, false, true), {}};
+    st.params << firstOf(in.year, in.month + 1) << firstOf(in.year, 1);
+    bindFilter(st, in);
+    return st;
+}
+
 const QVector<ReceiptBlock> &ReceiptBlocks()
 {
     // Before the year every charge month of the year is shown, but only those
@@ -136,17 +169,10 @@ AdvanceReceipts AdvanceReceiptStatistic(const db::Db &db, const FeeStatisticsInp
     AdvanceReceipts out;
     if (in.itemCodes.isEmpty())
         return out;
-    db::Params params;
-    for (int m = 0; m < 12; ++m)
-        params << firstOf(in.year, m + 1);
-    params << firstOf(in.year, in.month + 1);
-    for (const QString &code : in.itemCodes)
-        params << code;
-    params << in.departmentCode;
-
     // [block][column 1..13]
     Cell cells[13][14];
-    db.forEach(groupedLedgerSql(int(in.itemCodes.size()), false, true, false), params, [&](const db::Row &r) {
+    const Statement st = AdvanceReceiptStatement(in);
+    db.forEach(st.sql, st.params, [&](const db::Row &r) {
         const int block = r.value(QStringLiteral("块")).toInt();
         const auto cm = ChargeMonth(r.str(QStringLiteral("年月")));
         if (!cm) {
@@ -200,12 +226,6 @@ ActualReceipts ActualReceiptStatistic(const db::Db &db, const FeeStatisticsInput
     ActualReceipts out;
     if (in.itemCodes.isEmpty())
         return out;
-    db::Params params;
-    params << firstOf(in.year, in.month + 1) << firstOf(in.year, 1);
-    for (const QString &code : in.itemCodes)
-        params << code;
-    params << in.departmentCode;
-
     QMap<QString, int> rowOf;
     for (const QString &code : in.itemCodes)
         if (!rowOf.contains(code)) {
@@ -213,7 +233,8 @@ ActualReceipts ActualReceiptStatistic(const db::Db &db, const FeeStatisticsInput
             out.rows.append({code, {}});
         }
     QVector<std::array<Cell, 6>> cells(out.rows.size());
-    db.forEach(groupedLedgerSql(int(in.itemCodes.size()), true, false, true), params, [&](const db::Row &r) {
+    const Statement st = ActualReceiptStatement(in);
+    db.forEach(st.sql, st.params, [&](const db::Row &r) {
         const auto cm = ChargeMonth(r.str(QStringLiteral("年月")));
         if (!cm) {
             out.skippedLines += r.value(QStringLiteral("行数")).toInt();

@@ -38,6 +38,15 @@ bool IsValidYearMonth(const QString &text);
 // Year and month of a six-character charge month, or nullopt for any other form.
 std::optional<std::pair<int, int>> ChargeMonth(const QString &text);
 
+// A statement and its bound values.
+struct Statement {
+    QString sql;
+    db::Params params;
+};
+// The grouped ledger read of each statistic (columns 块, 项目, 年月, 金额, 行数).
+Statement AdvanceReceiptStatement(const FeeStatisticsInput &in);
+Statement ActualReceiptStatement(const FeeStatisticsInput &in);
+
 // ---- 预收: receipts by receipt month --------------------------------------
 
 // The grid's data rows 2 to 15 and columns 1 to 14 (index [row - 2][col - 1]);
