@@ -120,17 +120,27 @@ QStringList SplitCategoryCodes(const QVariant &stored)
     return out;
 }
 
+namespace {
+
+// The columns every evaluee list reads.
+EvalueeRow evalueeOf(const db::Row &r)
+{
+    EvalueeRow e;
+    e.id = r.toLong(QStringLiteral("ID"));
+    e.code = r.str(QStringLiteral("对象编号"));
+    e.name = r.str(QStringLiteral("对象名称"));
+    e.nameNull = r.isNull(QStringLiteral("对象名称"));
+    return e;
+}
+
+} // namespace
+
 QList<EvalueeRow> ReadEvaluees(const db::Db &db, qint64 schemeId)
 {
     QList<EvalueeRow> out;
     db.forEach(QStringLiteral("SELECT ID, 对象编号, 对象名称 FROM 考评对象设置 WHERE 体系ID = ? AND 终止日期 IS NULL ORDER BY ID"),
                {schemeId}, [&](const db::Row &r) {
-                   EvalueeRow e;
-                   e.id = r.toLong(QStringLiteral("ID"));
-                   e.code = r.str(QStringLiteral("对象编号"));
-                   e.name = r.str(QStringLiteral("对象名称"));
-                   e.nameNull = r.isNull(QStringLiteral("对象名称"));
-                   out.append(e);
+                   out.append(evalueeOf(r));
                });
     return out;
 }
@@ -143,11 +153,7 @@ QList<EvalueeRow> ReadSupplierEvaluees(const db::Db &db, qint64 schemeId)
                               " JOIN 供方类别 c ON s.类别 = c.供方类别编号"
                               " WHERE e.体系ID = ? AND e.终止日期 IS NULL ORDER BY e.ID"),
                {schemeId}, [&](const db::Row &r) {
-                   EvalueeRow e;
-                   e.id = r.toLong(QStringLiteral("ID"));
-                   e.code = r.str(QStringLiteral("对象编号"));
-                   e.name = r.str(QStringLiteral("对象名称"));
-                   e.nameNull = r.isNull(QStringLiteral("对象名称"));
+                   EvalueeRow e = evalueeOf(r);
                    e.category = r.str(QStringLiteral("供方类别编号")) + QLatin1Char(' ') + r.str(QStringLiteral("类别名称"));
                    out.append(e);
                });
@@ -163,10 +169,7 @@ QList<EvalueeRow> ReadPostEvaluees(const db::Db &db, qint64 schemeId)
                               " LEFT JOIN 员工档案 s ON p.工号 = s.工号"
                               " WHERE e.体系ID = ? AND e.终止日期 IS NULL ORDER BY d.职能部门编号, e.ID"),
                {schemeId}, [&](const db::Row &r) {
-                   EvalueeRow e;
-                   e.id = r.toLong(QStringLiteral("ID"));
-                   e.code = r.str(QStringLiteral("对象编号"));
-                   e.name = r.str(QStringLiteral("对象名称"));
+                   EvalueeRow e = evalueeOf(r);
                    e.deptName = r.str(QStringLiteral("职能部门名称"));
                    e.deptEntry = r.str(QStringLiteral("职能部门编号")) + QLatin1Char(' ') + e.deptName;
                    e.holder = r.isNull(QStringLiteral("姓名")) ? QStringLiteral("[无]")

@@ -19,15 +19,6 @@ void appendBlankRow(platform::FlexGrid *grid)
     grid->setRow(grid->Rows() - 1);
 }
 
-// Cuts a grid back to one empty row, current.
-void resetToBlankRow(platform::FlexGrid *grid)
-{
-    grid->setRows(2);
-    for (int c = 0; c < grid->Cols(); ++c)
-        grid->setTextMatrix(1, c, QString());
-    grid->setRow(1);
-}
-
 } // namespace
 
 // ---- Departments ------------------------------------------------------------------------

@@ -403,11 +403,7 @@ void Frm考评体系名称设置::fillEvalueeGrid(platform::FlexGrid *grid, cons
 
 void Frm考评体系名称设置::startAddingDepartments()
 {
-    MSFlexGrid1->setRows(2);
-    for (int c = 0; c < MSFlexGrid1->Cols(); ++c)
-        MSFlexGrid1->setTextMatrix(1, c, QString());
-    MSFlexGrid1->setRow(1);
-    MSFlexGrid1->setCol(2);
+    ResetToBlankRow(MSFlexGrid1, 2);
     PlaceCellButton(MSFlexGrid1, Command6);
     Command3->setText(CancelAddEvalueeCaption);
     Command5->setEnabled(false);
@@ -416,11 +412,7 @@ void Frm考评体系名称设置::startAddingDepartments()
 void Frm考评体系名称设置::startAddingParties(platform::FlexGrid *grid)
 {
     const bool supplier = grid == MSFlexGrid3;
-    grid->setRows(2);
-    for (int c = 0; c < grid->Cols(); ++c)
-        grid->setTextMatrix(1, c, QString());
-    grid->setRow(1);
-    grid->setCol(1);
+    ResetToBlankRow(grid, 1);
     FloatCombo(grid, supplier ? Combo6 : Combo8);
     (supplier ? Command14 : Command15)->setText(CancelAddEvalueeCaption);
     (supplier ? Command12 : Command17)->setEnabled(false);
@@ -443,11 +435,7 @@ void Frm考评体系名称设置::岗位考评列表()
     }
     MSFlexGrid2->setRedraw(true);
     if (rows.isEmpty()) {
-        MSFlexGrid2->setRows(2);
-        for (int c = 0; c < MSFlexGrid2->Cols(); ++c)
-            MSFlexGrid2->setTextMatrix(1, c, QString());
-        MSFlexGrid2->setRow(1);
-        MSFlexGrid2->setCol(2);
+        ResetToBlankRow(MSFlexGrid2, 2);
         PlaceCellButton(MSFlexGrid2, Command11);
         Command8->setText(CancelAddEvalueeCaption);
         Command9->setEnabled(true);

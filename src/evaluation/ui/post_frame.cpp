@@ -238,12 +238,8 @@ void Frm考评体系名称设置::Command10_Click()
         return;
     }
     if (MSFlexGrid2->Rows() <= 2) {
-        MSFlexGrid2->setRows(2);
-        for (int c = 0; c < MSFlexGrid2->Cols(); ++c)
-            MSFlexGrid2->setTextMatrix(1, c, QString());
+        ResetToBlankRow(MSFlexGrid2, 2);
         Command8->setText(CancelAddEvalueeCaption);
-        MSFlexGrid2->setRow(1);
-        MSFlexGrid2->setCol(2);
         PlaceCellButton(MSFlexGrid2, Command11);
         return;
     }

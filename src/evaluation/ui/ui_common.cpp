@@ -85,6 +85,15 @@ void RenumberRows(platform::FlexGrid *grid)
         grid->setTextMatrix(r, 0, QString::number(r));
 }
 
+void ResetToBlankRow(platform::FlexGrid *grid, int col)
+{
+    grid->setRows(2);
+    for (int c = 0; c < grid->Cols(); ++c)
+        grid->setTextMatrix(1, c, QString());
+    grid->setRow(1);
+    grid->setCol(col);
+}
+
 void HighlightRow(platform::FlexGrid *grid, int row)
 {
     if (row < grid->FixedRows() || row >= grid->Rows())

@@ -36,6 +36,8 @@ qint64 RowId(const platform::FlexGrid *grid, int row);
 void FitColumns(platform::FlexGrid *grid, int row, int first, int last, const QWidget *form);
 // Renumbers column 0 of the data rows 1, 2, ….
 void RenumberRows(platform::FlexGrid *grid);
+// Cuts a grid back to one empty data row and makes it current at `col`.
+void ResetToBlankRow(platform::FlexGrid *grid, int col);
 // Selects the whole row (column 0 to the last).
 void HighlightRow(platform::FlexGrid *grid, int row);
 
