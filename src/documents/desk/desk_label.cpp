@@ -64,16 +64,31 @@ void DeskLabel::click()
         onClick(m_index);
 }
 
+void DeskLabel::setPressed(bool pressed)
+{
+    if (!pressed)
+        setFrameStyle(QFrame::NoFrame);
+    else if (m_pressBorder)
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+}
+
 void DeskLabel::mousePressEvent(QMouseEvent *e)
 {
-    if (m_pressBorder && e->button() == Qt::LeftButton)
-        setFrameStyle(QFrame::Box | QFrame::Plain);
+    if (e->button() == Qt::LeftButton) {
+        if (onPress)
+            onPress(m_index);
+        else
+            setPressed(true);
+    }
     QLabel::mousePressEvent(e);
 }
 
 void DeskLabel::mouseReleaseEvent(QMouseEvent *e)
 {
-    setFrameStyle(QFrame::NoFrame);
+    if (onRelease)
+        onRelease(m_index);
+    else
+        setPressed(false);
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
         click();
     QLabel::mouseReleaseEvent(e);
@@ -89,7 +104,18 @@ void DeskLabel::enterEvent(QEnterEvent *e)
 QColor BarLinkText() { return QApplication::palette().color(QPalette::Base); }
 QColor BarLinkGround() { return QColor(52, 101, 164); }
 
-DeskImage::DeskImage(QWidget *parent) : QLabel(parent) { setCursor(platform::HandCursor()); }
+DeskImage::DeskImage(QWidget *parent) : QLabel(parent)
+{
+    setCursor(platform::HandCursor());
+    setMouseTracking(true);
+}
+
+void DeskImage::mouseMoveEvent(QMouseEvent *e)
+{
+    if (onMouseMove)
+        onMouseMove();
+    QLabel::mouseMoveEvent(e);
+}
 
 void DeskImage::mouseReleaseEvent(QMouseEvent *e)
 {

@@ -30,6 +30,12 @@ public:
 
     std::function<void(int)> onClick;
     std::function<void(int)> onHover;
+    // Pressing and releasing the left button; without them the label draws
+    // and removes its press border itself.
+    std::function<void(int)> onPress;
+    std::function<void(int)> onRelease;
+    // The press border: a thin line while pressed (not for a label without one).
+    void setPressed(bool pressed);
 
     // Clicks the label as the user does.
     void click();
@@ -60,11 +66,14 @@ class DeskImage : public QLabel {
 public:
     explicit DeskImage(QWidget *parent);
     std::function<void()> onClick;
+    // A mouse move over the picture (the pager images show the hand cursor).
+    std::function<void()> onMouseMove;
     void click() { if (onClick && isEnabled()) onClick(); }
     QString tag;
 
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
 };
 
 } // namespace documents::desk

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -107,7 +108,9 @@ DeskLabel *frmXZTavrin::makeLabel(int index, const QString &text, QWidget *paren
     auto *l = new DeskLabel(index, text, parent);
     l->setLink(link);
     l->onClick = [this](int i) { Label1_Click(i); };
-    l->onHover = [this](int i) { HoverLabelIndex = i; };
+    l->onHover = [this](int i) { Label1_MouseMove(i); };
+    l->onPress = [this](int i) { Label1_MouseDown(i); };
+    l->onRelease = [this](int i) { Label1_MouseUp(i); };
     if (index == 79 || index == 51)
         l->setPressBorder(false);
     m_labels.insert(index, l);
@@ -348,8 +351,25 @@ void frmXZTavrin::buildListPanel(DeskList list, const QString &name, const QStri
     grid->setSelectionModeFlex(platform::FlexGrid::flexSelectionByRow);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grids[int(list)] = grid;
-    QObject::connect(grid, &platform::FlexGrid::Click, this, [this, list](int r, int c) { gridClick(list, r, c); });
-    QObject::connect(grid, &platform::FlexGrid::DblClick, this, [this, list](int r, int c) { gridDoubleClick(list, r, c); });
+    // Each grid's events go to its handlers (the query grid's are connected
+    // with the query panel).
+    using GridHandler = void (frmXZTavrin::*)(int, int);
+    static const std::array<std::pair<GridHandler, GridHandler>, kDeskListCount> gridHandlers = {{
+        {&frmXZTavrin::MSFlexGrid3_Click, &frmXZTavrin::MSFlexGrid3_DblClick},
+        {&frmXZTavrin::MSFlexGrid4_Click, &frmXZTavrin::MSFlexGrid4_DblClick},
+        {&frmXZTavrin::MSFlexGrid5_Click, &frmXZTavrin::MSFlexGrid5_DblClick},
+        {&frmXZTavrin::MSFlexGrid6_Click, &frmXZTavrin::MSFlexGrid6_DblClick},
+        {&frmXZTavrin::MSFlexGrid8_Click, &frmXZTavrin::MSFlexGrid8_DblClick},
+        {&frmXZTavrin::MSFlexGrid9_Click, &frmXZTavrin::MSFlexGrid9_DblClick},
+        {&frmXZTavrin::MSFlexGrid10_Click, &frmXZTavrin::MSFlexGrid10_DblClick},
+        {&frmXZTavrin::MSFlexGrid13_Click, &frmXZTavrin::MSFlexGrid13_DblClick},
+        {&frmXZTavrin::MSFlexGrid14_Click, &frmXZTavrin::MSFlexGrid14_DblClick},
+        {&frmXZTavrin::MSFlexGrid15_Click, &frmXZTavrin::MSFlexGrid15_DblClick},
+        {&frmXZTavrin::MSFlexGrid16_Click, &frmXZTavrin::MSFlexGrid16_DblClick},
+    }};
+    const auto [onClick, onDblClick] = gridHandlers[size_t(list)];
+    QObject::connect(grid, &platform::FlexGrid::Click, this, onClick);
+    QObject::connect(grid, &platform::FlexGrid::DblClick, this, onDblClick);
 
     // Pager: four pictures and the page label.
     QHBoxLayout *pager = top;
@@ -359,6 +379,7 @@ void frmXZTavrin::buildListPanel(DeskList list, const QString &name, const QStri
         img->setFixedSize(17, 19);
         const int index = int(list) * 4 + i;
         img->onClick = [this, index] { Image2_Click(index); };
+        img->onMouseMove = [this, index] { Image2_MouseMove(index); };
         pager->addWidget(img);
         if (i == 1) {
             static const int pageLabels[] = {44, 45, 48, 49, 95, 96, 99, 100, 103, 109, 116};
@@ -373,7 +394,15 @@ void frmXZTavrin::buildListPanel(DeskList list, const QString &name, const QStri
     sort->setPixmap(deskArrow(false));
     sort->setFixedSize(15, 19);
     sort->hide();
-    sort->onClick = [this, list] { sortPictureClick(list); };
+    using SortHandler = void (frmXZTavrin::*)();
+    static const std::array<SortHandler, kDeskListCount> sortHandlers = {
+        &frmXZTavrin::Picture31_Click, &frmXZTavrin::Picture30_Click, &frmXZTavrin::Picture29_Click,
+        &frmXZTavrin::Picture28_Click, &frmXZTavrin::Picture32_Click, &frmXZTavrin::Picture33_Click,
+        &frmXZTavrin::Picture34_Click, &frmXZTavrin::Picture36_Click, nullptr, nullptr, &frmXZTavrin::Picture35_Click};
+    if (const SortHandler h = sortHandlers[size_t(list)])
+        sort->onClick = [this, h] { (this->*h)(); };
+    else
+        sort->onClick = [this, list] { sortPictureClick(list); };
     m_sortPictures[int(list)] = sort;
 }
 
@@ -432,14 +461,7 @@ void frmXZTavrin::layoutContent()
         if (!resized && p->property("laidOut").toBool())
             continue;
         p->setProperty("laidOut", true);
-        for (int l = 0; l < kDeskListCount; ++l)
-            if (m_listPanels[l] == p)
-                layoutListPanel(DeskList(l));
-        if (p == m_panels.value(QStringLiteral("Picture1")) || p == m_panels.value(QStringLiteral("Picture11"))
-            || p == m_panels.value(QStringLiteral("Picture25")))
-            layoutView(p);
-        if (p == m_panels.value(QStringLiteral("Picture38")))
-            layoutPrintPreview();
+        panelResize(p);
     }
     // Floating panels keep their place inside the content rectangle.
     if (QWidget *p = m_panels.value(QStringLiteral("Picture7")))
@@ -449,7 +471,7 @@ void frmXZTavrin::layoutContent()
 void frmXZTavrin::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    layoutContent();
+    Picture8_Resize(3); // the bottom strip moves with the window's bottom edge
 }
 
 void frmXZTavrin::hoverReset()
@@ -468,14 +490,27 @@ void frmXZTavrin::hoverReset()
 bool frmXZTavrin::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_content && event->type() == QEvent::Resize)
-        layoutContent();
+        Picture8_Resize(3);
+    if (watched == m_text4 && event->type() == QEvent::KeyPress) {
+        // Typed characters and Backspace; editing shortcuts and the keys
+        // that move the focus keep their own meaning.
+        const auto *ke = static_cast<QKeyEvent *>(event);
+        const bool typed = !ke->text().isEmpty() && ke->text().at(0).unicode() >= 32
+                           && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (typed || ke->key() == Qt::Key_Backspace) {
+            int key = ke->key() == Qt::Key_Backspace ? 8 : int(ke->text().at(0).unicode());
+            Text4_KeyPress(key);
+            if (key == 0)
+                return true; // the key is dropped
+        }
+    }
     if (event->type() == QEvent::MouseMove && HoverLabelIndex >= 0) {
         // Only over the container itself: a move over one of its children
         // belongs to that child.
         auto *w = qobject_cast<QWidget *>(watched);
         const auto *me = static_cast<QMouseEvent *>(event);
         if (w && m_hoverContainers.contains(w) && !w->childAt(me->position().toPoint()))
-            hoverReset();
+            containerMouseMove(w);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -699,11 +734,24 @@ void frmXZTavrin::Timer1_Timer()
     guarded([&] { 桌面刷新(); }, true);
 }
 
-void frmXZTavrin::closeEvent(QCloseEvent *e)
+void frmXZTavrin::Form_Unload()
 {
     m_timer->stop();
     EmptyWorkingFolders(m_programFolder);
+}
+
+void frmXZTavrin::closeEvent(QCloseEvent *e)
+{
+    Form_Unload();
     QWidget::closeEvent(e);
+}
+
+void frmXZTavrin::Form_LostFocus() { m_timer->stop(); }
+
+void frmXZTavrin::focusOutEvent(QFocusEvent *e)
+{
+    QWidget::focusOutEvent(e);
+    Form_LostFocus();
 }
 
 DeskUser frmXZTavrin::deskUser() const { return {m_posts, SessionEmployeeNo, SessionEmployeeName}; }

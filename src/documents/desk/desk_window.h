@@ -132,6 +132,92 @@ public:
     QPushButton *command39() const { return m_command39; }
     QString pickerMode() const; // the tag of Label1(110): "W" kind, "B" department
 
+    // ---- Event handlers under their names (desk_window_named.cpp) -------------
+    // The list grids: cell click and double-click.
+    void MSFlexGrid3_Click(int row, int col);
+    void MSFlexGrid3_DblClick(int row, int col);
+    void MSFlexGrid4_Click(int row, int col);
+    void MSFlexGrid4_DblClick(int row, int col);
+    void MSFlexGrid5_Click(int row, int col);
+    void MSFlexGrid5_DblClick(int row, int col);
+    void MSFlexGrid6_Click(int row, int col);
+    void MSFlexGrid6_DblClick(int row, int col);
+    void MSFlexGrid8_Click(int row, int col);
+    void MSFlexGrid8_DblClick(int row, int col);
+    void MSFlexGrid9_Click(int row, int col);
+    void MSFlexGrid9_DblClick(int row, int col);
+    void MSFlexGrid10_Click(int row, int col);
+    void MSFlexGrid10_DblClick(int row, int col);
+    void MSFlexGrid13_Click(int row, int col);
+    void MSFlexGrid13_DblClick(int row, int col);
+    void MSFlexGrid14_Click(int row, int col);
+    void MSFlexGrid14_DblClick(int row, int col);
+    void MSFlexGrid15_Click(int row, int col);
+    void MSFlexGrid15_DblClick(int row, int col);
+    void MSFlexGrid16_Click(int row, int col);
+    void MSFlexGrid16_DblClick(int row, int col);
+    // The attachment grids of the processed (11) and related (17) views: a
+    // double-click opens the row's attachment, a click on 浏览 does the same.
+    void MSFlexGrid11_Click(int row, int col);
+    void MSFlexGrid11_DblClick(int row, int col);
+    void MSFlexGrid17_Click(int row, int col);
+    void MSFlexGrid17_DblClick(int row, int col);
+    // The sort pictures of the circulation, approval, announcement, notice,
+    // finished, in-flow, all-sent, look-back and reviewed lists.
+    void Picture28_Click();
+    void Picture29_Click();
+    void Picture30_Click();
+    void Picture31_Click();
+    void Picture32_Click();
+    void Picture33_Click();
+    void Picture34_Click();
+    void Picture35_Click();
+    void Picture36_Click();
+    // The link labels' press border and hover.
+    void Label1_MouseDown(int Index);
+    void Label1_MouseUp(int Index);
+    void Label1_MouseMove(int Index);
+    // 文件撤回 and 重新审阅 of the processed view.
+    void Label2_Click();
+    void Label2_MouseDown();
+    void Label2_MouseUp();
+    void Label4_Click();
+    // The pager images show the hand cursor.
+    void Image2_MouseMove(int Index);
+    // The day-count box takes digits and Backspace; any other key becomes 0.
+    static void Text4_KeyPress(int &KeyAscii);
+    // The window itself loses the input focus: the automatic refresh stops,
+    // the check box keeps its tick.
+    void Form_LostFocus();
+    // Closing: the timer stops and the working folders are emptied.
+    void Form_Unload();
+    // The layout: the bars (window layout), each list panel, the views and
+    // the print preview.
+    void Picture8_Resize(int Index);
+    void Picture9_Resize();
+    void Picture10_Resize();
+    void Picture18_Resize();
+    void Picture19_Resize();
+    void Picture3_Resize();
+    void Picture4_Resize();
+    void Picture5_Resize();
+    void Picture13_Resize();
+    void Picture14_Resize();
+    void Picture15_Resize();
+    void Picture21_Resize();
+    void Picture1_Resize();
+    void Picture25_Resize();
+    void Picture11_Resize();
+    void Picture38_Resize();
+    // A mouse move over a container of link labels ends the hover.
+    void Picture2_MouseMove();
+    void Picture6_MouseMove(int Index);
+    void Picture8_MouseMove(int Index);
+    void Picture12_MouseMove();
+    void Picture22_MouseMove();
+    void Picture24_MouseMove();
+    void Picture26_MouseMove();
+
     // ---- Font ------------------------------------------------------------------
     void 读取字体设置();
     void 字体设置();
@@ -210,6 +296,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -226,6 +313,11 @@ private:
     void buildPrintPreview();
     DeskLabel *makeLabel(int index, const QString &text, QWidget *parent, bool link = false);
     void layoutContent();
+    // Runs the named resize handler of a content panel.
+    void panelResize(QWidget *panel);
+    // Runs the named mouse-move handler of a container of link labels.
+    void containerMouseMove(QWidget *container);
+    void attachmentGridDoubleClick(DeskView view, int row);
     void showPanel(QWidget *w);
     void hidePanel(QWidget *w);
     void navigate(int summaryIndex);

@@ -810,8 +810,15 @@ void frmXZTavrin::MSFlexGrid7_Click(int row, int col)
 
 void frmXZTavrin::attachmentGridClick(DeskView view, int row, int col)
 {
+    // A click on 浏览 opens the attachment as a double-click does.
+    if (col == 2)
+        attachmentGridDoubleClick(view, row);
+}
+
+void frmXZTavrin::attachmentGridDoubleClick(DeskView view, int row)
+{
     platform::FlexGrid *g = m_attachments[int(view)];
-    if (g->Rows() == 0 || row < 0 || col != 2)
+    if (g->Rows() == 0 || row < 0)
         return;
     guarded([&] { deskActions().打开附件(*this, g->TextMatrix(row, 3), false); });
 }

@@ -262,12 +262,14 @@ void frmXZTavrin::buildProcessedView()
     top->addStretch(1);
     auto *label2 = new DeskLabel(-2, u("文件撤回"), view);
     label2->setLink(true);
-    label2->onClick = [this](int) { guarded([&] { deskActions().文件撤回(*this); }); };
+    label2->onClick = [this](int) { Label2_Click(); };
+    label2->onPress = [this](int) { Label2_MouseDown(); };
+    label2->onRelease = [this](int) { Label2_MouseUp(); };
     m_label2 = label2;
     top->addWidget(label2);
     auto *label4 = new DeskLabel(-4, u("重新审阅"), view);
     label4->setLink(true);
-    label4->onClick = [this](int) { guarded([&] { deskActions().重新审阅(*this); }); };
+    label4->onClick = [this](int) { Label4_Click(); };
     m_label4 = label4;
     top->addWidget(label4);
     label2->hide();
@@ -315,7 +317,9 @@ void frmXZTavrin::buildProcessedView()
     m_attachments[int(DeskView::Processed)]->setMaximumHeight(110);
     av->addWidget(m_attachments[int(DeskView::Processed)]);
     QObject::connect(m_attachments[int(DeskView::Processed)], &platform::FlexGrid::Click, this,
-                     [this](int r, int c) { attachmentGridClick(DeskView::Processed, r, c); });
+                     &frmXZTavrin::MSFlexGrid11_Click);
+    QObject::connect(m_attachments[int(DeskView::Processed)], &platform::FlexGrid::DblClick, this,
+                     &frmXZTavrin::MSFlexGrid11_DblClick);
     cv->addWidget(att);
     att->hide();
 
@@ -374,7 +378,9 @@ void frmXZTavrin::buildRelatedView()
     m_attachments[int(DeskView::Related)]->setMaximumHeight(110);
     av->addWidget(m_attachments[int(DeskView::Related)]);
     QObject::connect(m_attachments[int(DeskView::Related)], &platform::FlexGrid::Click, this,
-                     [this](int r, int c) { attachmentGridClick(DeskView::Related, r, c); });
+                     &frmXZTavrin::MSFlexGrid17_Click);
+    QObject::connect(m_attachments[int(DeskView::Related)], &platform::FlexGrid::DblClick, this,
+                     &frmXZTavrin::MSFlexGrid17_DblClick);
     cv->addWidget(att);
     att->hide();
     auto *body = subPanel(content, QStringLiteral("Picture6_13"), m_panels);
@@ -536,8 +542,8 @@ void frmXZTavrin::buildQueryPanel()
     grid->setSelectionModeFlex(platform::FlexGrid::flexSelectionByRow);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grids[int(DeskList::Query)] = grid;
-    QObject::connect(grid, &platform::FlexGrid::Click, this, [this](int r, int c) { gridClick(DeskList::Query, r, c); });
-    QObject::connect(grid, &platform::FlexGrid::DblClick, this, [this](int r, int c) { gridDoubleClick(DeskList::Query, r, c); });
+    QObject::connect(grid, &platform::FlexGrid::Click, this, &frmXZTavrin::MSFlexGrid15_Click);
+    QObject::connect(grid, &platform::FlexGrid::DblClick, this, &frmXZTavrin::MSFlexGrid15_DblClick);
     QHBoxLayout *pager = top;
     for (int i = 0; i < 4; ++i) {
         auto *img = new DeskImage(head);
@@ -545,6 +551,7 @@ void frmXZTavrin::buildQueryPanel()
         img->setFixedSize(17, 19);
         const int index = 36 + i;
         img->onClick = [this, index] { Image2_Click(index); };
+        img->onMouseMove = [this, index] { Image2_MouseMove(index); };
         pager->addWidget(img);
         if (i == 1) {
             m_pageLabels[int(DeskList::Query)] = makeLabel(109, u("第 0 页 共 0 页"), head);
@@ -571,6 +578,7 @@ void frmXZTavrin::buildRangePanel()
     m_text4->setFixedWidth(platform::TwipsToPixelsX(700));
     // Only digits are typed (pasted text is checked at 确定).
     m_text4->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_text4));
+    m_text4->installEventFilter(this); // the typed keys go through Text4_KeyPress
     g->addWidget(m_text4, 1, 1);
     m_label3[3] = nullptr;
     g->addWidget(new QLabel(u("天以内"), p), 1, 2);

@@ -5,6 +5,12 @@
 #include "documents/desk/desk_window.h"
 #include "platform/flexgrid.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <memory>
 
 using namespace documents::desk;
@@ -67,6 +73,47 @@ TEST_F(DeskPageFillers, EachListFillsTheAskedPageOfItsOwnRows)
             ((*desk).*o.fill)(1);
     }
     EXPECT_GE(filled, 5) << "the demo user has rows in most lists";
+}
+
+// The window itself losing the input focus stops the automatic refresh; the
+// check box keeps its tick (a click on it starts the timer again).
+TEST_F(DeskPageFillers, LosingTheFocusStopsTheAutomaticRefreshAndKeepsTheTick)
+{
+    login(QStringLiteral("1012"));
+    auto desk = std::make_unique<frmXZTavrin>();
+    desk->setAttribute(Qt::WA_DeleteOnClose, false);
+    desk->show();
+    desk->check10()->setChecked(true);
+    desk->Check10_Click();
+    ASSERT_TRUE(desk->timer()->isActive());
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(desk.get(), &out);
+    EXPECT_FALSE(desk->timer()->isActive());
+    EXPECT_TRUE(desk->check10()->isChecked());
+}
+
+// The day-count box takes the digits and Backspace; every other key is
+// dropped, also when typed into the box.
+TEST_F(DeskPageFillers, TheDayCountBoxTakesDigitsAndBackspaceOnly)
+{
+    const struct {
+        int key;
+        int after;
+    } cases[] = {{'0', '0'}, {'9', '9'}, {8, 8}, {'/', 0}, {':', 0}, {'.', 0}, {'a', 0}, {' ', 0}, {0x4E00, 0}};
+    for (const auto &c : cases) {
+        int key = c.key;
+        frmXZTavrin::Text4_KeyPress(key);
+        EXPECT_EQ(key, c.after) << c.key;
+    }
+    login(QStringLiteral("1012"));
+    auto desk = std::make_unique<frmXZTavrin>();
+    desk->setAttribute(Qt::WA_DeleteOnClose, false);
+    desk->show();
+    desk->text4()->clear();
+    QTest::keyClicks(desk->text4(), QStringLiteral("1a2.3 "));
+    EXPECT_EQ(desk->text4()->text(), QStringLiteral("123"));
+    QTest::keyClick(desk->text4(), Qt::Key_Backspace);
+    EXPECT_EQ(desk->text4()->text(), QStringLiteral("12"));
 }
 
 } // namespace

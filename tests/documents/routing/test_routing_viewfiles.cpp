@@ -212,6 +212,49 @@ TEST_F(Views, AttachmentsThatCouldRunOrLeaveTheFolderAreKeptIn)
     EXPECT_TRUE(dialogs.shellOpened.isEmpty());
 }
 
+// The read-only and related views' attachment grids: a double-click on any
+// cell of a row opens its attachment, a click only on 浏览 (column 2).
+TEST_F(Views, ViewAttachmentGridsOpenOnDoubleClickAndOnBrowse)
+{
+    const qint64 doc = makeDoc(u8("附件双击文件"), u8("多级"), false);
+    const qint64 id = db().insert(u8("INSERT INTO XZ文件附件 (行政文件ID, 附件标题, 扩展名, 附件内容) VALUES (?, 'plan', 'pdf', ?)"),
+                                  {doc, QByteArray("%PDF-1.4 plain test content")}, QStringLiteral("UniqueID"));
+    using Handler = void (frmXZTavrin::*)(int, int);
+    struct Case {
+        documents::DeskView view;
+        Handler handler;
+        int col;
+        bool opened;
+        const char *name;
+    };
+    using documents::DeskView;
+    const Case cases[] = {
+        {DeskView::Processed, &frmXZTavrin::MSFlexGrid11_DblClick, 0, true, "MSFlexGrid11_DblClick 0"},
+        {DeskView::Processed, &frmXZTavrin::MSFlexGrid11_DblClick, 3, true, "MSFlexGrid11_DblClick 3"},
+        {DeskView::Processed, &frmXZTavrin::MSFlexGrid11_Click, 0, false, "MSFlexGrid11_Click 0"},
+        {DeskView::Processed, &frmXZTavrin::MSFlexGrid11_Click, 2, true, "MSFlexGrid11_Click 2"},
+        {DeskView::Related, &frmXZTavrin::MSFlexGrid17_DblClick, 1, true, "MSFlexGrid17_DblClick 1"},
+        {DeskView::Related, &frmXZTavrin::MSFlexGrid17_Click, 1, false, "MSFlexGrid17_Click 1"},
+        {DeskView::Related, &frmXZTavrin::MSFlexGrid17_Click, 2, true, "MSFlexGrid17_Click 2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::FlexGrid *g = desk->attachmentGrid(c.view);
+        g->setRows(1);
+        g->setTextMatrix(0, 0, QStringLiteral("plan.pdf"));
+        g->setTextMatrix(0, 2, u8("浏览"));
+        g->setTextMatrix(0, 3, QString::number(id));
+        dialogs.clear();
+        ((*desk).*c.handler)(0, c.col);
+        EXPECT_EQ(dialogs.shellOpened.size(), c.opened ? 1 : 0) << dialogs.texts().join(u'|').toStdString();
+        // An empty grid opens nothing.
+        g->setRows(0);
+        dialogs.clear();
+        ((*desk).*c.handler)(0, c.col);
+        EXPECT_TRUE(dialogs.shellOpened.isEmpty());
+    }
+}
+
 QString pdfText(const QString &path)
 {
     QProcess p;
