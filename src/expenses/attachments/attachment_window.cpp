@@ -249,13 +249,21 @@ bool frm报销单附件::eventFilter(QObject *o, QEvent *e)
             }
         }
     } else if (e->type() == QEvent::FocusOut && o == Text1[0]) {
-        const QString t = Text1[0]->text().trimmed();
-        bool ok = false;
-        const double v = t.toDouble(&ok);
-        if (ok)
-            Text1[0]->setText(QString::number(v, 'f', 2));
+        Text1_LostFocus(0);
     }
     return QDialog::eventFilter(o, e);
+}
+
+void frm报销单附件::Text1_LostFocus(int Index)
+{
+    // The amount box shows its number with two decimals.
+    if (Index != 0)
+        return;
+    const QString t = Text1[0]->text().trimmed();
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (ok)
+        Text1[0]->setText(QString::number(v, 'f', 2));
 }
 
 void frm报销单附件::applyMode()

@@ -64,6 +64,7 @@ public:
     // ---- Procedures ----------------------------------------------------------------
     // Reads the context and (re)loads the line's records, showing record 1.
     void Form_Activate();
+    void Text1_LostFocus(int Index); // the amount box formatted "0.00"
     void 加载附件记录();
     void 显示附件记录(int n);
     void 清空附件内容();

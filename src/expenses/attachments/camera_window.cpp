@@ -159,33 +159,20 @@ frm扫描仪图片::frm扫描仪图片(QWidget *parent)
 
     connect(ComboCamera, &QComboBox::activated, this, [this] { ComboCamera_Click(); });
     connect(ComboPreview, &QComboBox::activated, this, [this] { ComboPreview_Click(); });
-    connect(ComboExposure, &QComboBox::activated, this, [this] {
-        if (CurrentDevice != -1)
-            m_source->setExposure(ComboExposure->currentText().toInt());
-    });
-    connect(CheckAutoExposure, &QCheckBox::clicked, this, [this](bool on) {
-        if (CurrentDevice != -1)
-            m_source->setAutoExposure(on);
-    });
-    connect(CommandProperty, &QPushButton::clicked, this, [this] {
-        if (CurrentDevice == -1)
-            return;
-        if (!m_source->openPropertyPage())
-            ui::MsgBox(QStringLiteral("这台高拍仪没有可以打开的属性页。"), ui::vbInformation, kCameraTitle);
-    });
-    connect(CommandRotate, &QPushButton::clicked, this, [this] {
-        RotateAngle = (RotateAngle + 90) % 360;
-        CommandRotate->setText(QStringLiteral("旋转图像( %1°)").arg(RotateAngle));
-    });
-    const std::pair<QRadioButton *, int> colours[] = {{OptionColor, 0}, {OptionGray, 1}, {OptionBinary, 2}, {OptionColorNoBg, 3}};
-    for (const auto &[b, mode] : colours)
-        connect(b, &QRadioButton::clicked, this, [this, m = mode] { ColourMode = m; });
-    connect(OptionCrop, &QRadioButton::clicked, this, [this] { Correct = true; });
-    connect(OptionNoCrop, &QRadioButton::clicked, this, [this] { Correct = false; });
-    connect(OptionSingle, &QRadioButton::clicked, this, [this] { setShotsPerSet(1, 0); });
-    connect(OptionMergeH, &QRadioButton::clicked, this, [this] { setShotsPerSet(2, 1); });
-    connect(OptionMergeV, &QRadioButton::clicked, this, [this] { setShotsPerSet(2, 2); });
-    connect(OptionGrid, &QRadioButton::clicked, this, [this] { setShotsPerSet(4, 3); });
+    connect(ComboExposure, &QComboBox::activated, this, [this] { ComboExposure_Click(); });
+    connect(CheckAutoExposure, &QCheckBox::clicked, this, [this] { CheckAutoExposure_Click(); });
+    connect(CommandProperty, &QPushButton::clicked, this, [this] { CommandProperty_Click(); });
+    connect(CommandRotate, &QPushButton::clicked, this, [this] { CommandRotate_Click(); });
+    using Handler = void (frm扫描仪图片::*)();
+    const std::pair<QRadioButton *, Handler> options[] = {
+        {OptionColor, &frm扫描仪图片::OptionColor_Click},   {OptionGray, &frm扫描仪图片::OptionGray_Click},
+        {OptionBinary, &frm扫描仪图片::OptionBinary_Click}, {OptionColorNoBg, &frm扫描仪图片::OptionColorNoBg_Click},
+        {OptionCrop, &frm扫描仪图片::OptionCrop_Click},     {OptionNoCrop, &frm扫描仪图片::OptionNoCrop_Click},
+        {OptionSingle, &frm扫描仪图片::OptionSingle_Click}, {OptionMergeH, &frm扫描仪图片::OptionMergeH_Click},
+        {OptionMergeV, &frm扫描仪图片::OptionMergeV_Click}, {OptionGrid, &frm扫描仪图片::OptionGrid_Click},
+    };
+    for (const auto &[b, h] : options)
+        connect(b, &QRadioButton::clicked, this, h);
     connect(CommandSave, &QPushButton::clicked, this, [this] { CommandSave_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(TimerPreview, &QTimer::timeout, this, [this] { TimerPreview_Timer(); });
@@ -198,6 +185,43 @@ frm扫描仪图片::~frm扫描仪图片()
     if (CurrentDevice != -1)
         m_source->stop();
 }
+
+void frm扫描仪图片::ComboExposure_Click()
+{
+    if (CurrentDevice != -1)
+        m_source->setExposure(ComboExposure->currentText().toInt());
+}
+
+void frm扫描仪图片::CheckAutoExposure_Click()
+{
+    if (CurrentDevice != -1)
+        m_source->setAutoExposure(CheckAutoExposure->isChecked());
+}
+
+void frm扫描仪图片::CommandProperty_Click()
+{
+    if (CurrentDevice == -1)
+        return;
+    if (!m_source->openPropertyPage())
+        ui::MsgBox(QStringLiteral("这台高拍仪没有可以打开的属性页。"), ui::vbInformation, kCameraTitle);
+}
+
+void frm扫描仪图片::CommandRotate_Click()
+{
+    RotateAngle = (RotateAngle + 90) % 360;
+    CommandRotate->setText(QStringLiteral("旋转图像( %1°)").arg(RotateAngle));
+}
+
+void frm扫描仪图片::OptionColor_Click() { ColourMode = 0; }
+void frm扫描仪图片::OptionGray_Click() { ColourMode = 1; }
+void frm扫描仪图片::OptionBinary_Click() { ColourMode = 2; }
+void frm扫描仪图片::OptionColorNoBg_Click() { ColourMode = 3; }
+void frm扫描仪图片::OptionCrop_Click() { Correct = true; }
+void frm扫描仪图片::OptionNoCrop_Click() { Correct = false; }
+void frm扫描仪图片::OptionSingle_Click() { setShotsPerSet(1, 0); }
+void frm扫描仪图片::OptionMergeH_Click() { setShotsPerSet(2, 1); }
+void frm扫描仪图片::OptionMergeV_Click() { setShotsPerSet(2, 2); }
+void frm扫描仪图片::OptionGrid_Click() { setShotsPerSet(4, 3); }
 
 void frm扫描仪图片::ComboCamera_Click()
 {

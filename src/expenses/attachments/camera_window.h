@@ -65,6 +65,23 @@ public:
 
     void ComboCamera_Click();
     void ComboPreview_Click();
+    void ComboExposure_Click();     // the chosen exposure, on an open camera
+    void CheckAutoExposure_Click(); // automatic exposure on or off
+    void CommandProperty_Click();   // the camera's own property page
+    void CommandRotate_Click();     // a quarter turn more
+    // Colour mode (0 colour, 1 grey, 2 black and white, 3 colour without ground).
+    void OptionColor_Click();
+    void OptionGray_Click();
+    void OptionBinary_Click();
+    void OptionColorNoBg_Click();
+    // Edge correction on or off.
+    void OptionCrop_Click();
+    void OptionNoCrop_Click();
+    // Shots per set: one, two side by side, two one above the other, four.
+    void OptionSingle_Click();
+    void OptionMergeH_Click();
+    void OptionMergeV_Click();
+    void OptionGrid_Click();
     void CommandSave_Click();
     void Command1_Click();
     void TimerPreview_Timer();

@@ -4,6 +4,7 @@
 #include "common/money.h"
 #include "common/xlsxexport.h"
 #include "platform/storedfile.h"
+#include "platform/twips.h"
 #include "platform/ui.h"
 
 #include <QFileInfo>
@@ -218,6 +219,19 @@ Frm物资采购报销详细信息::Frm物资采购报销详细信息(QWidget *pa
     connect(Command4, &QPushButton::clicked, this, [this] { 导出Excel(); });
     connect(Command1, &QPushButton::clicked, this, [this] { reject(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Picture1->hide(); });
+}
+
+void Frm物资采购报销详细信息::resizeEvent(QResizeEvent *e)
+{
+    QDialog::resizeEvent(e);
+    Form_Resize();
+}
+
+void Frm物资采购报销详细信息::Form_Resize()
+{
+    // The grid and the buttons follow the window through its layout.
+    Picture1->hide();
+    Picture1->move(Picture1->x(), qMax(0, Command2->y() - Picture1->height() - platform::TwipsToPixelsY(30)));
 }
 
 void Frm物资采购报销详细信息::showEvent(QShowEvent *e)

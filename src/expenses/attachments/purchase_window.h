@@ -58,6 +58,9 @@ public:
     QPushButton *Command3 = nullptr; // 关闭 (plan)
 
     void Form_Activate();
+    // The layout after a resize: the payment plan closes and stands just
+    // above the buttons when it is opened again.
+    void Form_Resize();
     void 查看支付计划();
     void 导出Excel();
     // Writes the listed payments to the workbook and says whether it worked.
@@ -65,6 +68,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
     PurchasePayments m_payments;

@@ -83,6 +83,13 @@ TEST_F(PurchaseTest, WindowFindsTheClaimFromTheLineAndExports)
     EXPECT_TRUE(w.Picture1->isVisible());
     EXPECT_EQ(w.Label2_1->text(), QStringLiteral("余额合计：60.00"));
     EXPECT_EQ(w.MSFlexGrid2->rowSpan(0, 6), 2);
+    // A resize closes the plan; opened again it stands above the buttons.
+    w.resize(w.width() + 40, w.height() + 60);
+    QApplication::processEvents();
+    EXPECT_FALSE(w.Picture1->isVisible());
+    w.Command2->click();
+    EXPECT_TRUE(w.Picture1->isVisible());
+    EXPECT_LT(w.Picture1->geometry().bottom(), w.Command2->y());
 
     const QString path = dir.filePath(QStringLiteral("采购.xlsx"));
     dialogs.files = {path};

@@ -637,9 +637,7 @@ void frmXZ文件草稿箱New::showHtmlBody(const QString &fileName, const QStrin
         throw std::runtime_error(QStringLiteral("无法写入文件 %1").arg(path).toStdString());
     if (!WebBrowser1) {
         WebBrowser1 = new platform::WebBodyView(webPageArea);
-        connect(HScroll2, &QScrollBar::valueChanged, this, [this](int v) {
-            WebBrowser1->move(-v, WebBrowser1->y());
-        });
+        connect(HScroll2, &QScrollBar::valueChanged, this, [this] { HScroll2_Change(); });
     }
     Label24->setText(QStringLiteral("模板格式：HTML格式"));
     bodyFormat = QStringLiteral("HTML");

@@ -224,6 +224,7 @@ public:
     void 字体设置();                        // the font dialog
     void 正文布局();                        // rich-text page width
     void 网页布局(bool pageWidthClicked);  // web page width
+    void HScroll2_Change();                // the page's left edge follows the scroll bar
     QString 转换();                         // the RTF body as HTML
     // The width of "字" in the selection's font, in twips.
     int characterWidthTwips(bool withStyle) const;

@@ -229,6 +229,12 @@ void frmXZ文件草稿箱New::正文布局()
         placeParagraphPanel();
 }
 
+void frmXZ文件草稿箱New::HScroll2_Change()
+{
+    if (WebBrowser1)
+        WebBrowser1->move(-HScroll2->value(), WebBrowser1->y());
+}
+
 void frmXZ文件草稿箱New::网页布局(bool pageWidthClicked)
 {
     if (!webPageArea)

@@ -140,7 +140,7 @@ frm公共流转路径设置::frm公共流转路径设置(QWidget *parent, PathEd
         TreeView1->setVisible(!TreeView1->isVisible());
         TreeView1->raise();
     });
-    QObject::connect(List2, &QListWidget::itemClicked, this, [this](QListWidgetItem *i) { ChoosePath(List2->row(i)); });
+    QObject::connect(List2, &QListWidget::itemClicked, this, [this](QListWidgetItem *i) { List2_Click(List2->row(i)); });
     QObject::connect(Label1_13, &QPushButton::clicked, this, [this] { showNameBox(false); });
     QObject::connect(Label1_16, &QPushButton::clicked, this, [this] { showNameBox(true); });
     QObject::connect(Label1_14, &QPushButton::clicked, this, [this] {
@@ -155,7 +155,7 @@ frm公共流转路径设置::frm公共流转路径设置(QWidget *parent, PathEd
         else
             close();
     });
-    QObject::connect(MSFlexGrid3, &FlexGrid::Click, this, [this](int r, int c) { GridClick(r, c); });
+    QObject::connect(MSFlexGrid3, &FlexGrid::Click, this, [this](int r, int c) { MSFlexGrid3_Click(r, c); });
     QObject::connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) {
         if (common::IsDepartmentNode(node) && common::NodeTag(node).isEmpty())
             try {
@@ -233,7 +233,7 @@ bool frm公共流转路径设置::添加流转路径()
         刷新流转路径();
         for (int i = 0; i < m_paths.size(); ++i)
             if (m_paths[i].id == w.id)
-                ChoosePath(i);
+                List2_Click(i);
         if (pathsChanged)
             pathsChanged();
         return true;
@@ -257,7 +257,7 @@ bool frm公共流转路径设置::流转路径更名()
         刷新流转路径();
         for (int i = 0; i < m_paths.size(); ++i)
             if (m_paths[i].id == id)
-                ChoosePath(i);
+                List2_Click(i);
         if (pathsChanged)
             pathsChanged();
         return true;

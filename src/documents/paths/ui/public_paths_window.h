@@ -63,8 +63,12 @@ public:
     bool 添加自定义流转路径() { return 添加流转路径(); }
     bool 自定义流转路径更名() { return 流转路径更名(); }
     bool 删除流转路径();
-    void ChoosePath(int listRow);           // List2_Click
-    void GridClick(int row, int col);       // MSFlexGrid3_Click
+    void ChoosePath(int listRow);
+    void GridClick(int row, int col);
+    // The path list's click opens the path's steps; the step grid's click
+    // marks, deletes or moves a step.
+    void List2_Click(int listRow) { ChoosePath(listRow); }
+    void MSFlexGrid3_Click(int row, int col) { GridClick(row, col); }
     void TreeDoubleClick(QTreeWidgetItem *node);
     qint64 ChosenPathId() const { return m_chosen; }
     // Opens the editor empty (no chosen path, grid cut to its header).

@@ -145,8 +145,8 @@ void frm费用分摊::buildList()
             MSFlexGrid5_Click();
     });
     QObject::connect(MSFlexGrid5, &FlexGrid::DblClick, this, [this](int row, int) {
-        if (row >= 1 && MSFlexGrid5->Rows() > 1)
-            Command3_Click();
+        if (row >= 1)
+            MSFlexGrid5_DblClick();
     });
     QObject::connect(TreeView2, &QTreeWidget::itemDoubleClicked, this, [this] { Command3_Click(); });
 }
@@ -480,13 +480,10 @@ void frm费用分摊::buildSheetPanel()
             widenColumn(MSFlexGrid2, MSFlexGrid2->Col(), t);
     });
     QObject::connect(MSFlexGrid4, &FlexGrid::Click, this, [this](int r, int c) { MSFlexGrid4_Click(r, c); });
-    QObject::connect(MSFlexGrid4, &FlexGrid::DblClick, this, [this](int r, int) { OpenFileOfRow(r); });
+    QObject::connect(MSFlexGrid4, &FlexGrid::DblClick, this, [this](int r, int) { MSFlexGrid4_DblClick(r); });
     // 金额 follows 数量 × 单价 only as the user types them.
-    for (QLineEdit *b : {Text21, Text22})
-        QObject::connect(b, &QLineEdit::textEdited, this, [this] {
-            if (auto a = AmountOfQuantity(Text21->text(), Text22->text()))
-                Text15->setText(*a);
-        });
+    QObject::connect(Text21, &QLineEdit::textEdited, this, [this] { Text21_Change(); });
+    QObject::connect(Text22, &QLineEdit::textEdited, this, [this] { Text22_Change(); });
     for (QLineEdit *b : {Text2, Text7, Text8, Text9, Text10, Text11, Text14, Text15, Text16, Text17, Text18, Text19,
                          Text20, Text21, Text22, Text23})
         QObject::connect(b, &QLineEdit::textEdited, this, [this] { markDirty(); });
@@ -548,26 +545,62 @@ void frm费用分摊::buildFloatingPanels()
 
     QObject::connect(Command19, &QPushButton::clicked, this, [this] { Command19_Click(); });
     QObject::connect(Command20, &QPushButton::clicked, this, [this] { Command20_Click(); });
-    QObject::connect(TreeView3, &QTreeWidget::itemDoubleClicked, this, [this] { Command19_Click(); });
+    QObject::connect(TreeView3, &QTreeWidget::itemDoubleClicked, this, [this] { TreeView3_DblClick(); });
     QObject::connect(Command12, &QPushButton::clicked, this, [this] { Command12_Click(); });
     QObject::connect(Command13, &QPushButton::clicked, this, [this] { Command13_Click(); });
     QObject::connect(Command14, &QPushButton::clicked, this, [this] { Command14_Click(); });
-    QObject::connect(Command15, &QPushButton::clicked, this, [this] {
-        Picture6->hide();
-    });
+    QObject::connect(Command15, &QPushButton::clicked, this, [this] { Command15_Click(); });
     QObject::connect(MSFlexGrid3, &FlexGrid::Click, this, [this](int r, int c) { MSFlexGrid3_Click(r, c); });
     QObject::connect(MSFlexGrid3, &FlexGrid::DblClick, this, [this] { MSFlexGrid3_DblClick(); });
-    QObject::connect(Text12, &QLineEdit::returnPressed, this, [this] { Text12_Enter(); });
-    // The payee column grows with the typed text, and the editor with it.
-    QObject::connect(Text12, &QLineEdit::textChanged, this, [this](const QString &t) {
-        if (!Text12->isVisible())
-            return;
-        const int before = MSFlexGrid3->ColWidth(MSFlexGrid3->Col());
-        widenColumn(MSFlexGrid3, MSFlexGrid3->Col(), t);
-        if (MSFlexGrid3->ColWidth(MSFlexGrid3->Col()) != before)
-            Text12->setGeometry(MSFlexGrid3->cellRectPixels(MSFlexGrid3->Row(), MSFlexGrid3->Col()));
+    QObject::connect(Text12, &QLineEdit::returnPressed, this, [this] {
+        int key = 13;
+        Text12_KeyPress(key);
     });
+    QObject::connect(Text12, &QLineEdit::textChanged, this, [this] { Text12_Change(); });
 }
+
+void frm费用分摊::Text12_KeyPress(int &KeyAscii)
+{
+    if (KeyAscii == 13)
+        Text12_Enter();
+}
+
+// The payee column grows with the typed text, and the editor with it.
+void frm费用分摊::Text12_Change()
+{
+    if (!Text12->isVisible())
+        return;
+    const int before = MSFlexGrid3->ColWidth(MSFlexGrid3->Col());
+    widenColumn(MSFlexGrid3, MSFlexGrid3->Col(), Text12->text());
+    if (MSFlexGrid3->ColWidth(MSFlexGrid3->Col()) != before)
+        Text12->setGeometry(MSFlexGrid3->cellRectPixels(MSFlexGrid3->Row(), MSFlexGrid3->Col()));
+}
+
+void frm费用分摊::Text21_Change()
+{
+    if (auto a = AmountOfQuantity(Text21->text(), Text22->text()))
+        Text15->setText(*a);
+}
+
+void frm费用分摊::Text22_Change() { Text21_Change(); }
+
+void frm费用分摊::Command15_Click() { Picture6->hide(); }
+
+void frm费用分摊::TreeView3_DblClick() { Command19_Click(); }
+
+void frm费用分摊::Label11_Click(int index)
+{
+    if (index == 1)
+        Combo3->setVisible(true);
+}
+
+void frm费用分摊::MSFlexGrid5_DblClick()
+{
+    if (MSFlexGrid5->Rows() > 1)
+        Command3_Click();
+}
+
+void frm费用分摊::MSFlexGrid4_DblClick(int row) { OpenFileOfRow(row); }
 
 // ---- Loading and activation ------------------------------------------------------------
 
@@ -683,7 +716,7 @@ bool frm费用分摊::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == Label11.value(1))
-            Combo3->setVisible(true);
+            Label11_Click(1);
         else if (watched == Image1)
             Image1_Click();
     }

@@ -141,6 +141,15 @@ public:
     void MSFlexGrid3_Click(int row, int col);
     void MSFlexGrid3_DblClick();
     void Text12_Enter();
+    void Text12_KeyPress(int &KeyAscii); // Enter stores the cell
+    void Text12_Change();
+    void Text21_Change(); // 数量: 金额 = 数量 × 单价
+    void Text22_Change(); // 单价: the same
+    void Command15_Click(); // payee 关闭
+    void TreeView3_DblClick(); // the taxable account, as 确定
+    void Label11_Click(int index); // Label11(1) shows the claimant list
+    void MSFlexGrid5_DblClick(); // the current sheet into the sheet panel
+    void MSFlexGrid4_DblClick(int row); // opens the row's file
 
     // The sheet as the controls hold it, and the controls set from a sheet.
     AllocationSheet sheetFromControls() const;
