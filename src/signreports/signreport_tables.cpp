@@ -138,6 +138,8 @@ void CreateSignReportRecordTables(const db::Db &db)
                        " 用户名 VARCHAR(50))"),
         QStringLiteral("CREATE INDEX IX_签报流转情况表_文号 ON 签报流转情况表 (签报文号, 顺序)"),
         QStringLiteral("CREATE INDEX IX_签报流转情况表_岗位 ON 签报流转情况表 (部门编号, 岗位编号, 日期)"),
+        // The approval worklist of a post.
+        QStringLiteral("CREATE INDEX IX_签报流转情况表_岗位日期 ON 签报流转情况表 (岗位编号, 日期)"),
         // Household lines of a fee-standard adjustment report (filled by the
         // program that makes those reports; the approval only reads them).
         QStringLiteral("CREATE TABLE 日常收费标准调整签报明细 ("

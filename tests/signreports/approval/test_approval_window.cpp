@@ -6,6 +6,9 @@
 #include "signreports/approval/approval.h"
 #include "signreports/approval/auxiliary.h"
 #include "common/depttree.h"
+
+#include <QFile>
+#include <QUrl>
 #include "signreports/approval/ui/approval_screens.h"
 #include "signreports/approval/ui/approval_window.h"
 #include "signreports/routing.h"
@@ -313,6 +316,66 @@ TEST_F(ApprovalWindowTest, AMainStepWithAPendingAuxiliaryStepSaysSoAndCannotBeDe
     ASSERT_EQ(w->MSFlexGrid1->Rows(), 2);
     EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 1), U("1003 财务部"));
     EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 4), QString());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ApprovalWindowTest, AFeeStandardAdjustmentShowsItsHouseholdsAndFilesAndPassesToTheGeneralManager)
+{
+    auto *w = openAs("1004", "P021");
+    ASSERT_TRUE(w);
+    const QString number = pendingAtP021("收费标准调整");
+    ASSERT_FALSE(number.isEmpty());
+    QTreeWidgetItem *node = reportNode(w->TreeView1, number);
+    ASSERT_TRUE(node);
+    click(w->TreeView1, node);
+    // The finance manager has not answered yet.
+    EXPECT_EQ(dialogs.lastText(), signreports::approval::PendingAuxiliaryMessage());
+    EXPECT_TRUE(w->Frame3->isVisible());
+    EXPECT_FALSE(w->Frame2->isVisible() || w->Frame4->isVisible() || w->Frame6->isVisible());
+    EXPECT_EQ(w->Text10[0]->text(), U("01 ") + d.scalar(QStringLiteral("SELECT XM FROM SETUPSFXM WHERE DH = '01'")).toString());
+    EXPECT_EQ(w->Text10[2]->text(), U("按建筑面积"));
+    EXPECT_EQ(w->CurrentReportKind, U("收费标准调整"));
+    w->Command12->click();
+    EXPECT_TRUE(w->Picture4->isVisible());
+    // Thirty lines, a room with several households once per household.
+    ASSERT_EQ(w->MSFlexGrid3->Rows() - 1, signreports::approval::HouseholdLines(d, number).size());
+    ASSERT_GE(w->MSFlexGrid3->Rows(), 31);
+    EXPECT_EQ(w->MSFlexGrid3->TextMatrix(1, 0), QStringLiteral("1"));
+    EXPECT_FALSE(w->MSFlexGrid3->TextMatrix(1, 1).isEmpty());
+    EXPECT_EQ(w->MSFlexGrid3->TextMatrix(1, 5), QStringLiteral("1.80"));
+    w->Command13->click();
+    EXPECT_FALSE(w->Picture4->isVisible());
+
+    // Opening a file writes exactly its stored bytes into the work folder.
+    ASSERT_EQ(w->ListView1->count(), 2);
+    QListWidgetItem *pdf = w->ListView1->findItems(U("业主大会决议.pdf"), Qt::MatchExactly).value(0);
+    ASSERT_TRUE(pdf);
+    QTest::mouseClick(w->ListView1->viewport(), Qt::LeftButton, {}, w->ListView1->visualItemRect(pdf).center());
+    QTest::mouseDClick(w->ListView1->viewport(), Qt::LeftButton, {}, w->ListView1->visualItemRect(pdf).center());
+    ASSERT_EQ(dialogs.shellOpened.size(), 1) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    QFile copy(dialogs.shellOpened[0].startsWith(QStringLiteral("file:")) ? QUrl(dialogs.shellOpened[0]).toLocalFile()
+                                                                           : dialogs.shellOpened[0]);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << dialogs.shellOpened[0].toStdString();
+    EXPECT_EQ(copy.readAll(), d.scalar(QStringLiteral("SELECT 内容 FROM 签报附件情况表 WHERE 签报文号 = ? AND 文件名 = ?"),
+                                       {number, U("业主大会决议.pdf")})
+                                  .toByteArray());
+    session.end();
+
+    // The general manager approves the other adjustment: the path ends with him.
+    auto *g = openAs("1001", "P001");
+    ASSERT_TRUE(g);
+    const QString other = d.scalar(QStringLiteral("SELECT 签报文号 FROM 签报流转情况表 WHERE 岗位编号 = 'P001' AND 日期 IS NULL")).toString();
+    node = reportNode(g->TreeView1, other);
+    ASSERT_TRUE(node);
+    click(g->TreeView1, node);
+    ASSERT_TRUE(g->Command1->isEnabled());
+    g->Command1->click();
+    auto r = d.queryOne(QStringLiteral("SELECT 审批日期, 同意修改 FROM 签报情况表 WHERE 文号字 = ?"), {other});
+    EXPECT_EQ(r->toInt(QStringLiteral("同意修改")), 1);
+    EXPECT_FALSE(r->isNull(QStringLiteral("审批日期")));
 }
 
 } // namespace

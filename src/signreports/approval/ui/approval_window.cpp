@@ -553,8 +553,8 @@ void frmQVT签报审批::buildList(bool decided)
     Hourglass wait;
     TreeView1->clear();
     m_shownNode = nullptr;
-    const QIcon estateIcon = style()->standardIcon(QStyle::SP_DirIcon);
-    const QIcon reportIcon = style()->standardIcon(QStyle::SP_FileIcon);
+    static const QIcon estateIcon = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+    static const QIcon reportIcon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
     try {
         const auto steps = approval::Worklist(db::main(), ::SessionPostNo, decided);
         QList<QTreeWidgetItem *> roots;

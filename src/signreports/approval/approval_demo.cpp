@@ -1,0 +1,101 @@
+#include "approval_demo.h"
+
+#include "signreports/record.h"
+
+#include "common/db.h"
+#include "common/money.h"
+#include "platform/clock.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+
+namespace signreports::approval {
+
+namespace {
+
+QByteArray demoPicture()
+{
+    QImage image(320, 200, QImage::Format_RGB32);
+    image.fill(QColor(230, 240, 250));
+    QPainter p(&image);
+    p.setPen(Qt::darkBlue);
+    p.drawRect(20, 20, 280, 160);
+    p.drawText(image.rect(), Qt::AlignCenter, QString::fromUtf8("现场照片"));
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray demoPdf(const QString &number)
+{
+    return QByteArray("%PDF-1.4\n1 0 obj <</Type /Catalog /Pages 2 0 R>> endobj\n"
+                      "2 0 obj <</Type /Pages /Kids [] /Count 0>> endobj\ntrailer <</Root 1 0 R>>\n%")
+           + number.toUtf8() + "\n%%EOF\n";
+}
+
+} // namespace
+
+void FillApprovalDemo(const db::Db &db)
+{
+    const auto d8 = [](const char *s) { return QString::fromUtf8(s); };
+    const QDate today = platform::today();
+    // Numbered by the program that makes them, apart from this program's
+    // series: they carry no 流水号.
+    qint64 serial = 900;
+    const QVariant noDate(QMetaType::fromType<QDate>());
+
+    // Two fee-standard adjustments of 翠湖苑's management fee: one at the
+    // operations manager, one he agreed that waits for the general manager.
+    struct Adjustment {
+        const char *title;
+        const char *post; // the pending post
+    } adjustments[] = {{"翠湖苑住宅物业管理费标准调整", "P021"}, {"翠湖苑商铺物业管理费标准调整", "P001"}};
+    for (const Adjustment &a : adjustments) {
+        ++serial;
+        const QString number = d8("调") + FormatReportNumber(QString(), today.year(), serial);
+        const QDate drafted = today.addDays(-5);
+        const bool atManager = QByteArray(a.post) == "P021";
+        db.exec(QStringLiteral("INSERT INTO 签报情况表 (文号字, 流水号, 签报标题, 签报类型, 管理处, 部门编号, 签报事由, 拟稿人,"
+                               " 拟稿日期, 提交日期, 收费项目, 调整日期, 计算方式, 精度, 结束, 作废)"
+                               " VALUES (?, NULL, ?, ?, '01', '03', ?, ?, ?, ?, '01', ?, ?, ?, 0, 0)"),
+                {number, d8(a.title), d8("收费标准调整"),
+                 d8("物价上涨，经业主大会同意，调整物业管理费收费标准。"), d8("谢文"), drafted, drafted,
+                 QDate(today.year(), today.month(), 1).addMonths(1), d8("按建筑面积"), d8("0.01")});
+        // At the operations manager, who asked the finance manager (P008) first.
+        if (atManager)
+            db.exec(QStringLiteral("INSERT INTO 签报流转情况表 (签报文号, 部门编号, 岗位编号, 顺序, 流程序, 附加流程)"
+                                   " VALUES (?, '1003', 'P008', 1, 1, 1)"),
+                    {number});
+        db.exec(QStringLiteral("INSERT INTO 签报流转情况表 (签报文号, 部门编号, 岗位编号, 顺序, 流程序, 意见, 日期, 同意)"
+                               " VALUES (?, '1008', 'P021', ?, 1, ?, ?, ?)"),
+                {number, atManager ? 2 : 1, atManager ? QVariant(QMetaType::fromType<QString>()) : QVariant(d8("同意调整。")),
+                 atManager ? noDate : QVariant(drafted.addDays(1)),
+                 atManager ? QVariant(QMetaType::fromType<int>()) : QVariant(1)});
+        if (!atManager)
+            db.exec(QStringLiteral("INSERT INTO 签报流转情况表 (签报文号, 部门编号, 岗位编号, 顺序, 流程序, 附加流程)"
+                                   " VALUES (?, '10', 'P001', 2, 2, 0)"),
+                    {number});
+        // Thirty household lines over the estate's rooms.
+        const auto rooms = db.query(QStringLiteral("SELECT r.S_ID, r.建筑面积 FROM 室表 r JOIN 楼表 b ON b.L_ID = r.L_ID"
+                                                   " WHERE b.管理处 = '01' ORDER BY r.S_ID"));
+        for (int i = 0; i < 30 && !rooms.isEmpty(); ++i) {
+            const db::Row &room = rooms[i % rooms.size()];
+            const double area = room.isNull(QStringLiteral("建筑面积")) ? 80.0 : room.value(QStringLiteral("建筑面积")).toDouble();
+            const Money oldAmount = Money::fromDouble(area * 1.5);
+            const Money newAmount = Money::fromDouble(area * 1.8);
+            db.exec(QStringLiteral("INSERT INTO 日常收费标准调整签报明细 (签报编号, S_ID, 分等标准, 单价, 原金额, 新金额, 差额)"
+                                   " VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                    {number, room.value(QStringLiteral("S_ID")), i % 3 == 0 ? d8("一级") : d8("二级"),
+                     QVariant::fromValue(Money::fromDouble(1.8)), QVariant::fromValue(oldAmount),
+                     QVariant::fromValue(newAmount), QVariant::fromValue(newAmount - oldAmount)});
+        }
+        db.exec(QStringLiteral("INSERT INTO 签报附件情况表 (签报文号, 文件名, 内容) VALUES (?, ?, ?), (?, ?, ?)"),
+                {number, d8("业主大会决议.pdf"), demoPdf(number), number, d8("公示照片.png"), demoPicture()});
+    }
+}
+
+} // namespace signreports::approval

@@ -1,0 +1,14 @@
+// Demo rows of the sign-report approval, on the property demo and the
+// approval paths the sign-report area makes once: fee-standard adjustment
+// reports (made by another program) with their household lines and files,
+// one waiting for the operations manager (P021), who asked the finance
+// manager (P008) first, one for the general manager (P001).
+#pragma once
+
+namespace db { class Db; }
+
+namespace signreports::approval {
+
+void FillApprovalDemo(const db::Db &db);
+
+} // namespace signreports::approval
