@@ -21,6 +21,7 @@
 #include "evaluation/evaluation_demo.h"
 #include "printing/print_demo.h"
 #include "signreports/legacy/legacy_demo.h"
+#include "signreports/statistics/fee_statistics_demo.h"
 #include "signreports/approval/approval_demo.h"
 #include "common/schema.h"
 #include "platform/clock.h"
@@ -411,6 +412,7 @@ void FillDemoData(const db::Db &db)
     expenses::attachments::FillTextRasterDemo(db);
     signreports::FillSystemSettingsDemo(db);
     signreports::FillSignReportDemo(db);
+    signreports::FillFeeStatisticsDemo(db);
     signreports::approval::FillApprovalDemo(db);
     expenses::allocation::FillDemoAllocation(db);
     documents::FillDemoDocuments(db);

@@ -193,3 +193,24 @@ TEST_F(FeeStatisticsWindowTest, AChargeMonthInAnotherFormIsLeftOutAndTold)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FeeStatisticsWindowTest, TheDemosAdvancePaymentsShowThisYear)
+{
+    auto *w = openWindow();
+    ASSERT_TRUE(w);
+    chooseDept(w, dept);
+    w->Check3->click();
+    w->Command1->click(); // the server's year-month as the window opened
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.lastText().toStdString();
+    const Money total = signreports::statistics::CellValue(w->MSFlexGrid2->TextMatrix(15, 14));
+    EXPECT_GT(total, Money());
+    // The receipt months' totals add up to the total row's.
+    Money rows;
+    for (int r = 3; r <= 14; ++r)
+        rows += signreports::statistics::CellValue(w->MSFlexGrid2->TextMatrix(r, 14));
+    EXPECT_EQ(rows, total);
+}
+
+} // namespace
