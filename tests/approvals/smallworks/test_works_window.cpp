@@ -238,3 +238,56 @@ TEST_F(WorksWindowTest, FilesAreStoredByNameAndOpenFromTheirOwnCopies)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WorksWindowTest, TheManagerAgreesOnHisOwnStepAndRejectsForTheDelegatingPost)
+{
+    auto *w = open();
+    ASSERT_TRUE(w);
+    static_cast<approvals::gui::LabelButton *>(w->Label1(30))->click();
+    // Own step of a multi-stage project: the next path step appears.
+    w->立项内容(1);
+    ASSERT_EQ(w->projectNumber(), "LX-0001");
+    EXPECT_FALSE(w->获取审批方式(0));
+    static_cast<approvals::gui::LabelButton *>(w->Label1(12))->click();
+    EXPECT_FALSE(w->Picture3->isVisible());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 零星工程审批表 WHERE 编号 = 'LX-0001' AND 序 = 3 AND 岗位 = 'P002'"
+                    " AND 审批日期 IS NULL AND 决策 = 1"),
+              1);
+    EXPECT_EQ(d.scalar("SELECT 审批意见 FROM 零星工程审批表 WHERE 编号 = 'LX-0001' AND 序 = 2").toString(), "同意");
+    EXPECT_EQ(w->Label1(34)->text(), "2");
+    EXPECT_EQ(w->Label1(35)->text(), "3");
+
+    // The delegated step of a single-stage project: a disagreement needs an
+    // opinion; with decision right it rejects and removes the open step.
+    w->立项内容(1);
+    ASSERT_EQ(w->projectNumber(), "LX-0002");
+    EXPECT_TRUE(w->获取审批方式(0));
+    w->Text2->clear();
+    static_cast<approvals::gui::LabelButton *>(w->Label1(18))->click();
+    EXPECT_EQ(dialogs.lastText(), "请输入审批意见");
+    EXPECT_TRUE(w->Picture3->isVisible());
+    w->Text2->setPlainText("道闸应先报保险");
+    static_cast<approvals::gui::LabelButton *>(w->Label1(18))->click();
+    EXPECT_TRUE(w->Text2->toPlainText().endsWith("\n由陈志强经授权代为审批"));
+    const auto row = d.queryOne("SELECT 审批人, 审批人工号, 同意, 审批意见 FROM 零星工程审批表 WHERE 编号 = 'LX-0002' AND 序 = 2");
+    EXPECT_EQ(row->str("审批人"), "黄晓东");
+    EXPECT_EQ(row->str("审批人工号"), "1007");
+    EXPECT_EQ(row->str("审批意见"), "道闸应先报保险\r\n由陈志强经授权代为审批");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 零星工程立项记录 WHERE 立项编号 = 'LX-0002' AND 审批通过 = 0"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 零星工程审批表 WHERE 编号 = 'LX-0002' AND 审批日期 IS NULL"), 0);
+    EXPECT_EQ(w->Label1(34)->text(), "1");
+
+    // An opinion saved on 返回 shows again on reopening.
+    w->立项内容(1);
+    w->Text2->setPlainText("待现场查看");
+    dialogs.answers = {ui::vbYes};
+    static_cast<approvals::gui::LabelButton *>(w->Label1(13))->click();
+    EXPECT_EQ(d.scalar("SELECT 审批意见 FROM 零星工程审批表 WHERE 编号 = 'LX-0003' AND 序 = 1").toString(), "待现场查看");
+    w->Text2->clear();
+    w->立项内容(1);
+    EXPECT_EQ(w->Text2->toPlainText(), "待现场查看");
+}
+
+} // namespace

@@ -31,6 +31,8 @@ namespace {
 const QColor kBlue(0, 0, 255);
 const QColor kShade(171, 203, 239);
 
+QDate serverDay(const db::Db &db) { return common::ServerDateTime(db).date(); }
+
 QString errorText(const db::Error &e)
 {
     return QStringLiteral("错误号：") + e.number() + QLatin1Char('\n') + QStringLiteral("错误描述：") + e.description();
@@ -338,6 +340,7 @@ void frm工程立项审批::立项内容(int row)
     if (row < 1 || row > m_lists.pending.size())
         return;
     const auto &s = m_lists.pending[row - 1];
+    m_openPending = row - 1;
     m_pendingSeq = s.seq;
     fillSheetFields(MSFlexGrid1, row, s);
     Text2->setReadOnly(false);
@@ -509,7 +512,59 @@ void frm工程立项审批::OpenFileRow(int row)
     platform::OpenStoredFile(path);
 }
 
-void frm工程立项审批::notYetOpen() { ui::MsgBox(QStringLiteral("该功能尚未开放")); }
+bool frm工程立项审批::获取审批方式(int index) const
+{
+    return smallworks::IsParallel(m_categories, MSFlexGrid1->TextMatrix(index + 1, 5));
+}
+
+void frm工程立项审批::decide(bool agree)
+{
+    if (m_sheetMode != QStringLiteral("审批") || m_openPending < 0 || m_openPending >= m_lists.pending.size())
+        return;
+    const auto &step = m_lists.pending[m_openPending];
+    if (!agree && Text2->toPlainText().trimmed().isEmpty()) {
+        ui::MsgBox(QString::fromUtf8(smallworks::NeedWorksOpinionText));
+        return;
+    }
+    smallworks::WorksDecision r;
+    try {
+        const db::Db db = db::main();
+        r = smallworks::DecideWorksStep(db, step, 获取审批方式(m_openPending), agree, Text2->toPlainText(), m_identity,
+                                        {SessionEmployeeName, SessionEmployeeNo}, serverDay(db));
+    } catch (const db::Error &e) {
+        ui::MsgBox(errorText(e), ui::vbExclamation);
+        return;
+    }
+    if (!r.done) {
+        ui::MsgBox(r.refusal);
+        if (r.refusal == QString::fromUtf8(smallworks::NeedWorksOpinionText))
+            return;
+    } else if (!m_identity.own) {
+        Text2->setPlainText(r.opinion);
+    }
+    审批表列表();
+    Picture3->hide();
+    m_openPending = -1;
+}
+
+void frm工程立项审批::审批同意() { decide(true); }
+void frm工程立项审批::审批不同意() { decide(false); }
+
+void frm工程立项审批::保存意见()
+{
+    if (m_openPending < 0 || m_openPending >= m_lists.pending.size())
+        return;
+    auto &step = m_lists.pending[m_openPending];
+    step.opinion = Text2->toPlainText();
+    try {
+        if (!smallworks::SaveWorksOpinion(db::main(), step.stepId, step.opinion))
+            ui::MsgBox(QString::fromUtf8(smallworks::WorksStepGoneText));
+    } catch (const db::Error &e) {
+        ui::MsgBox(errorText(e), ui::vbExclamation);
+    }
+}
+
+bool frm工程立项审批::决策者意见(const QString &number) const { return smallworks::DeciderAgreed(db::main(), number); }
 
 void frm工程立项审批::Label1_Click(int index)
 {
@@ -524,13 +579,15 @@ void frm工程立项审批::Label1_Click(int index)
         审批情况列表(m_projectNumber);
         break;
     case 12:
+        审批同意();
+        break;
     case 18:
-        notYetOpen();
+        审批不同意();
         break;
     case 13:
         if (m_sheetMode == QStringLiteral("审批") && m_opinionEdited &&
             ui::MsgBox(QStringLiteral("审批意见有修改，是否要保存"), ui::vbYesNo) == ui::vbYes)
-            notYetOpen();
+            保存意见();
         Picture3->hide();
         break;
     case 17:

@@ -4,6 +4,7 @@
 // buttons go to one dispatcher by their index.
 #pragma once
 
+#include "approvals/smallworks/works_decisions.h"
 #include "approvals/smallworks/works_projects.h"
 #include "approvals/smallworks/works_routing.h"
 
@@ -67,6 +68,11 @@ public:
     void 添加附件();
     void 附件保存(const QString &path);
     void 附件添加(const QString &fileName);
+    bool 获取审批方式(int index) const;
+    void 审批同意();
+    void 审批不同意();
+    void 保存意见();
+    bool 决策者意见(const QString &number) const;
     // Opens the file of a row of MSFlexGrid2, as a double-click does.
     void OpenFileRow(int row);
 
@@ -88,7 +94,8 @@ private:
     void showPanel(QFrame *panel);
     void layOut();
     void layOutList(QFrame *panel, platform::FlexGrid *g);
-    void notYetOpen();
+    void decide(bool agree);
+    int m_openPending = -1;   // the pending list entry whose sheet is open
 
     QMap<int, QLabel *> m_labels;
     QMap<int, QPlainTextEdit *> m_fields;
