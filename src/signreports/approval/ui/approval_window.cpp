@@ -810,22 +810,7 @@ void frmQVT签报审批::Command1_Click()
         return;
     if (Text8->toPlainText().isEmpty())
         Text8->setPlainText(u8("同意"));
-    QTreeWidgetItem *node = m_shownNode;
-    try {
-        const auto r = approval::Agree(db::main(), node->data(0, NodeStepIdRole).toLongLong(), Text8->toPlainText(),
-                                       ::GetServerDate());
-        if (!r.done) {
-            ui::MsgBox(r.message, ui::vbInformation, QApplication::applicationName());
-            if (!r.stale)
-                return;
-        }
-    } catch (const db::Error &e) {
-        errorBox(e);
-        return;
-    }
-    removeDecidedNode(node);
-    清空签报显示();
-    Text1Tag.clear();
+    decide(true);
 }
 
 void frmQVT签报审批::Command2_Click()
@@ -836,10 +821,18 @@ void frmQVT签报审批::Command2_Click()
         ui::MsgBox(approval::BlankDisagreeMessage(), ui::vbInformation, QApplication::applicationName());
         return;
     }
+    decide(false);
+}
+
+void frmQVT签报审批::decide(bool agree)
+{
+    // The step of the selected node whose report is shown; the module reads
+    // everything else from the step's and the report's own rows.
     QTreeWidgetItem *node = m_shownNode;
+    const qint64 step = node->data(0, NodeStepIdRole).toLongLong();
     try {
-        const auto r = approval::Disagree(db::main(), node->data(0, NodeStepIdRole).toLongLong(), Text8->toPlainText(),
-                                          ::GetServerDate());
+        const auto r = agree ? approval::Agree(db::main(), step, Text8->toPlainText(), ::GetServerDate())
+                             : approval::Disagree(db::main(), step, Text8->toPlainText(), ::GetServerDate());
         if (!r.done) {
             ui::MsgBox(r.message, ui::vbInformation, QApplication::applicationName());
             if (!r.stale)

@@ -137,6 +137,7 @@ private:
     void 清空签报显示();
     void setButtons(bool agree, bool disagree, bool opinions, bool addStep);
     void removeDecidedNode(QTreeWidgetItem *node);
+    void decide(bool agree);
     void buildAddStepPanel(int left, int width, int height);
     void endPick();
     QTreeWidgetItem *m_shownNode = nullptr; // the report node whose report is shown
