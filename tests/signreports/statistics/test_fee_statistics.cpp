@@ -86,53 +86,49 @@ TEST(FeeStatisticsTexts, ReceiptBlocksRunInOrderWithTheirRowsAndWindows)
     }
 }
 
-TEST_F(FeeLedgerTest, AdvanceReceiptsAtDecemberFillEveryRowAndCountTheLastEveningOfTheYear)
+TEST_F(FeeLedgerTest, AdvanceReceiptsAtJanuaryMayAndDecember)
 {
-    const AdvanceReceipts got = AdvanceReceiptStatistic(d, d1(12));
-    Cells want = {{{2, 3}, "100.00"}, {{2, 9}, "50.50"}, {{2, 13}, "30.00"}, {{2, 14}, "180.50"},
-                  {{3, 2}, "1000.00"}, {{3, 14}, "1000.00"}, {{4, 8}, "0.00"}, {{4, 14}, ".00"},
-                  {{5, 13}, "100.50"}, {{5, 14}, "100.50"}, {{6, 14}, ".00"},
-                  {{7, 6}, "200.00"}, {{7, 14}, "200.00"}, {{8, 7}, "20.00"}, {{8, 14}, "20.00"},
-                  {{9, 14}, ".00"}, {{10, 14}, ".00"}, {{11, 14}, ".00"}, {{12, 14}, ".00"},
-                  {{13, 12}, ".50"}, {{13, 14}, ".50"}, {{14, 13}, "40.00"}, {{14, 14}, "40.00"}};
-    for (int r = 3; r <= 13; ++r)
-        if (r != 5)
-            want[{r, 13}] = "0.00";
-    const char *totals[14] = {".00", "1000.00", ".00", ".00", ".00", "200.00", "20.00",
-                              ".00", ".00", ".00", ".00", ".50", "140.50", "1361.00"};
-    for (int c = 1; c <= 14; ++c)
-        want[{15, c}] = totals[c - 1];
-    expectAdvance(got, want, "month 12");
-    EXPECT_EQ(got.skippedLines, 1);
-}
-
-TEST_F(FeeLedgerTest, AdvanceReceiptsAtMayLeaveLaterRowsEmptyAndCountBeforeYearUpToMay)
-{
-    const AdvanceReceipts got = AdvanceReceiptStatistic(d, d1(5));
-    Cells want = {{{2, 3}, "100.00"}, {{2, 9}, "50.50"}, {{2, 13}, "30.00"}, {{2, 14}, "130.00"},
-                  {{3, 2}, "1000.00"}, {{3, 13}, "0.00"}, {{3, 14}, "1000.00"},
-                  {{4, 8}, "0.00"}, {{4, 13}, "0.00"}, {{4, 14}, ".00"},
-                  {{5, 13}, "100.50"}, {{5, 14}, "100.50"}, {{6, 13}, "0.00"}, {{6, 14}, ".00"},
-                  {{7, 6}, "200.00"}, {{7, 13}, "0.00"}, {{7, 14}, "200.00"}};
-    const char *totals[14] = {".00", "1000.00", ".00", ".00", ".00", "200.00", ".00",
-                              ".00", ".00", ".00", ".00", ".00", "100.50", "1300.50"};
-    for (int c = 1; c <= 14; ++c)
-        want[{15, c}] = totals[c - 1];
-    expectAdvance(got, want, "month 5");
-    EXPECT_EQ(got.skippedLines, 1);
-}
-
-TEST_F(FeeLedgerTest, AdvanceReceiptsAtJanuaryFillTwoRows)
-{
-    const AdvanceReceipts got = AdvanceReceiptStatistic(d, d1(1));
-    Cells want = {{{2, 3}, "100.00"}, {{2, 9}, "50.50"}, {{2, 13}, "30.00"}, {{2, 14}, "30.00"},
-                  {{3, 2}, "1000.00"}, {{3, 13}, "0.00"}, {{3, 14}, "1000.00"}};
-    const char *totals[14] = {".00", "1000.00", ".00", ".00", ".00", ".00", ".00",
-                              ".00", ".00", ".00", ".00", ".00", ".00", "1000.00"};
-    for (int c = 1; c <= 14; ++c)
-        want[{15, c}] = totals[c - 1];
-    expectAdvance(got, want, "month 1");
-    EXPECT_EQ(got.skippedLines, 0);
+    // December counts the last evening of the year and fills every row; May
+    // leaves June to December empty and counts the row before the year up to
+    // May (March and the later years, not September); January fills two rows.
+    // Every receipt month that runs writes its later-years cell ("0.00" when
+    // nothing matched) unless the case lists another text.
+    const struct {
+        int month;
+        Cells cells;
+        const char *totals[14];
+        int skipped;
+    } cases[] = {
+        {12,
+         {{{2, 3}, "100.00"}, {{2, 9}, "50.50"}, {{2, 13}, "30.00"}, {{2, 14}, "180.50"}, {{3, 2}, "1000.00"},
+          {{3, 14}, "1000.00"}, {{4, 8}, "0.00"}, {{4, 14}, ".00"}, {{5, 13}, "100.50"}, {{5, 14}, "100.50"},
+          {{6, 14}, ".00"}, {{7, 6}, "200.00"}, {{7, 14}, "200.00"}, {{8, 7}, "20.00"}, {{8, 14}, "20.00"},
+          {{9, 14}, ".00"}, {{10, 14}, ".00"}, {{11, 14}, ".00"}, {{12, 14}, ".00"}, {{13, 12}, ".50"},
+          {{13, 14}, ".50"}, {{14, 13}, "40.00"}, {{14, 14}, "40.00"}},
+         {".00", "1000.00", ".00", ".00", ".00", "200.00", "20.00", ".00", ".00", ".00", ".00", ".50", "140.50", "1361.00"},
+         1},
+        {5,
+         {{{2, 3}, "100.00"}, {{2, 9}, "50.50"}, {{2, 13}, "30.00"}, {{2, 14}, "130.00"}, {{3, 2}, "1000.00"},
+          {{3, 14}, "1000.00"}, {{4, 8}, "0.00"}, {{4, 14}, ".00"}, {{5, 13}, "100.50"}, {{5, 14}, "100.50"},
+          {{6, 14}, ".00"}, {{7, 6}, "200.00"}, {{7, 14}, "200.00"}},
+         {".00", "1000.00", ".00", ".00", ".00", "200.00", ".00", ".00", ".00", ".00", ".00", ".00", "100.50", "1300.50"},
+         1},
+        {1,
+         {{{2, 3}, "100.00"}, {{2, 9}, "50.50"}, {{2, 13}, "30.00"}, {{2, 14}, "30.00"}, {{3, 2}, "1000.00"},
+          {{3, 14}, "1000.00"}},
+         {".00", "1000.00", ".00", ".00", ".00", ".00", ".00", ".00", ".00", ".00", ".00", ".00", ".00", "1000.00"},
+         0},
+    };
+    for (const auto &c : cases) {
+        Cells want = c.cells;
+        for (int r = 3; r <= std::min(c.month, 11) + 2; ++r)
+            want.try_emplace({r, 13}, "0.00");
+        for (int col = 1; col <= 14; ++col)
+            want[{15, col}] = c.totals[col - 1];
+        const AdvanceReceipts got = AdvanceReceiptStatistic(d, d1(c.month));
+        expectAdvance(got, want, ("month " + std::to_string(c.month)).c_str());
+        EXPECT_EQ(got.skippedLines, c.skipped) << c.month;
+    }
 }
 
 TEST_F(FeeLedgerTest, AdvanceReceiptsOfAnotherDepartmentOrNoItemsAreEmpty)
