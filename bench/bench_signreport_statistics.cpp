@@ -67,9 +67,10 @@ struct World {
                             " SELECT (SELECT MIN(ZH_ID) FROM 业主表) + n % ?,"
                             " CAST(2023 + n % 3 AS VARCHAR(4)) || CASE WHEN n % 12 < 9 THEN '0' ELSE '' END || CAST(n % 12 + 1 AS VARCHAR(2)),"
                             " '0' || CAST(n % 4 + 1 AS VARCHAR(1)), 100 + n % 50,"
-                            " CASE WHEN n % 10 = 0 THEN NULL ELSE ? END FROM s"),
+                            " ? FROM s"),
                     {households, QDateTime(QDate(2023, 1, 1), QTime(9, 0))});
-            // Receipt dates spread over two years by line.
+            // One line in ten not received; the others spread over two years.
+            db.exec(u("UPDATE WYZJ SET ZJ_SKRQ = NULL WHERE ZJ_ID % 10 = 0"));
             if (db.engine() == db::Engine::PostgreSQL)
                 db.exec(u("UPDATE WYZJ SET ZJ_SKRQ = ZJ_SKRQ + (ZJ_ID % 730) * INTERVAL '1 day' WHERE ZJ_SKRQ IS NOT NULL"));
             else
