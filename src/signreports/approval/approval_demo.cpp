@@ -21,7 +21,7 @@ QByteArray demoPicture()
     QPainter p(&image);
     p.setPen(Qt::darkBlue);
     p.drawRect(20, 20, 280, 160);
-    p.drawText(image.rect(), Qt::AlignCenter, QString::fromUtf8("现场照片"));
+    p.fillRect(60, 60, 200, 80, QColor(120, 160, 210)); // no text: the demo is made without a GUI
     p.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
