@@ -137,12 +137,15 @@ void frm工资单审批::LoadWorklist()
 {
     TreeView1->clear();
     const auto items = payroll::Worklist(db::main(), ::SessionDeptNo, ::SessionPostNo);
+    const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
+    TreeView1->setUpdatesEnabled(false);
     for (const auto &w : items) {
         auto *node = new QTreeWidgetItem(TreeView1, QStringList{w.text()});
         node->setData(0, Qt::UserRole, w.key());
         node->setData(0, Qt::UserRole + 1, w.tag());
-        node->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
+        node->setIcon(0, icon);
     }
+    TreeView1->setUpdatesEnabled(true);
 }
 
 void frm工资单审批::ShowNode(QTreeWidgetItem *node)
