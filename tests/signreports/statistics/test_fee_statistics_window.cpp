@@ -8,7 +8,10 @@
 #include "signreports/statistics/ui/fee_statistics_window.h"
 #include "signreports/statistics/ui/statistics_screens.h"
 
+#include <QFontMetrics>
 #include <QTabWidget>
+
+#include "platform/twips.h"
 
 using signreports::gui::frm考核统计;
 
@@ -147,6 +150,11 @@ TEST_F(FeeStatisticsWindowTest, BothTabsFillTheirGridsAndExport)
     EXPECT_EQ(g->TextMatrix(15, 8), QStringLiteral("123.45"));
     EXPECT_EQ(g->TextMatrix(15, 14), QStringLiteral("133.45"));
     EXPECT_EQ(g->TextMatrix(15, 1), QStringLiteral(".00"));
+    // Nothing clipped: the row labels and the totals fit their columns.
+    const QFontMetrics metrics(g->font());
+    EXPECT_GE(g->ColWidth(0), platform::PixelsToTwipsX(metrics.horizontalAdvance(U("以前年度"))));
+    EXPECT_GE(g->ColWidth(14), platform::PixelsToTwipsX(metrics.horizontalAdvance(g->TextMatrix(15, 14))));
+    EXPECT_EQ(g->ColWidth(15), 0);
 
     w->Command2->click();
     frmToExcel *x = frmToExcel::openInstance();

@@ -181,8 +181,16 @@ void frm考核统计::WriteAdvanceHeads(const QString &year)
     g->setTextMatrix(15, 0, u8("合计"));
     g->setMergeRow(0, true);
     g->setMergeCol(0, true);
-    g->setColWidth(15, 0);
+    fitAdvanceColumns();
     g->setRedraw(true);
+}
+
+void frm考核统计::fitAdvanceColumns()
+{
+    // Every column as wide as its widest text, so that nothing is clipped;
+    // the last column stays hidden.
+    AutoFitGridColumns(MSFlexGrid2, this);
+    MSFlexGrid2->setColWidth(15, 0);
 }
 
 void frm考核统计::Check3_Click()
@@ -245,6 +253,7 @@ void frm考核统计::runAdvance(const QStringList &codes, const QString &year, 
     for (int r = 0; r < 14; ++r)
         for (int c = 0; c < 14; ++c)
             MSFlexGrid2->setTextMatrix(r + 2, c + 1, result.cells[r][c]);
+    fitAdvanceColumns();
     MSFlexGrid2->setRedraw(true);
     tellSkipped(result.skippedLines);
 }

@@ -59,6 +59,7 @@ protected:
 
 private:
     void loadLists();
+    void fitAdvanceColumns();
     void runAdvance(const QStringList &codes, const QString &year, int month);
     void runActual(const QStringList &codes, const QStringList &names, const QString &year, int month);
     void tellSkipped(int lines);
