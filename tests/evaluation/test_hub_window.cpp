@@ -45,6 +45,8 @@ TEST_F(ItemHubTest, OpensMaximisedFromTheMenuWithTheFirstSchemeItsItemsAndTotals
     auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
     ASSERT_TRUE(sub);
     EXPECT_TRUE(sub->isMaximized());
+    // Nothing is cut off in the main window's first size.
+    EXPECT_LE(w->minimumSizeHint().width(), session.mdi()->viewport()->width());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("考评体系设置"));
     ASSERT_EQ(w->List1->count(), 2);
     EXPECT_EQ(w->List1->item(0)->text(), QStringLiteral("TX-01 服务中心考核"));

@@ -124,7 +124,7 @@ Frm考评体系设置::Frm考评体系设置(QWidget *parent) : QWidget(parent)
     Combo1->setCurrentIndex(-1);
     Combo2 = new QComboBox(Frame1);
     Combo2->setEditable(true);
-    Combo2->setMinimumWidth(160);
+    Combo2->setMinimumWidth(platform::TwipsToPixelsX(1200));
     Combo3 = new QComboBox(Frame1);
     auto *fullMarks = new QStackedWidget(Frame1);
     fullMarks->addWidget(Combo3);
@@ -161,6 +161,8 @@ Frm考评体系设置::Frm考评体系设置(QWidget *parent) : QWidget(parent)
         p1->addWidget(options[i], i, 0);
         auto *e = new QLabel(explanations[i], picture1);
         e->setStyleSheet(QStringLiteral("color: blue;"));
+        e->setWordWrap(true);
+        e->setMinimumWidth(platform::TwipsToPixelsX(1800));
         p1->addWidget(e, i, 1);
     }
     g->addWidget(picture1, 1, 4);
@@ -172,12 +174,12 @@ Frm考评体系设置::Frm考评体系设置(QWidget *parent) : QWidget(parent)
     totals->addWidget(new QLabel(QStringLiteral("权重合计"), Frame1));
     Text3 = new QLineEdit(Frame1);
     Text3->setReadOnly(true);
-    Text3->setMaximumWidth(90);
+    Text3->setMaximumWidth(70);
     totals->addWidget(Text3);
     totals->addWidget(new QLabel(QStringLiteral("满分数据合计"), Frame1));
     Text4 = new QLineEdit(Frame1);
     Text4->setReadOnly(true);
-    Text4->setMaximumWidth(90);
+    Text4->setMaximumWidth(70);
     totals->addWidget(Text4);
     totals->addStretch();
     Command3 = new QPushButton(QStringLiteral("设置考评标准"), Frame1);
@@ -186,9 +188,12 @@ Frm考评体系设置::Frm考评体系设置(QWidget *parent) : QWidget(parent)
     for (QPushButton *b : {Command3, Command4, Command10})
         totals->addWidget(b);
     g->addLayout(totals, 3, 0, 1, 5);
+    Text1[0]->setMinimumWidth(platform::TwipsToPixelsX(900));
+    Text1[1]->setMinimumWidth(platform::TwipsToPixelsX(1500));
+    Text1[3]->setMinimumWidth(platform::TwipsToPixelsX(900));
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 3);
-    g->setColumnStretch(4, 4);
+    g->setColumnStretch(4, 2);
     right->addWidget(Frame1);
 
     auto *frame2 = new QHBoxLayout;
