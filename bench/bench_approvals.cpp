@@ -55,6 +55,10 @@ private:
         approvals::CreateApprovalTables(db);
         const QString series = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ");
         auto t = [](const QString &e) { return QStringLiteral("CAST(%1 AS TEXT)").arg(e); };
+        const bool pg = db.engine() == db::Engine::PostgreSQL;
+        auto when = [pg](const char *day) {
+            return (pg ? QStringLiteral("TIMESTAMP '%1 00:00:00'") : QStringLiteral("'%1 00:00:00'")).arg(QLatin1String(day));
+        };
         sheets = scaled(25000, 200);
         const int employees = scaled(2000, 50);
         const int items = 40;
@@ -75,8 +79,8 @@ private:
             db.exec(series.arg(sheets * 2 - 1)
                     + QStringLiteral("INSERT INTO 工资单审批 (工资单编号, 审批环节, 部门编号, 岗位编号, 审批日期, 审批人, 同意)"
                                      " SELECT 'GZ' || %1, i % 2 + 1, 'D0', CASE WHEN i % 2 = 1 AND (i / 2) % 50 = 0 THEN 'P0' ELSE 'P' || %2 END,"
-                                     " CASE WHEN i % 2 = 1 AND (i / 2) % 50 = 0 THEN NULL ELSE '2024-05-01 00:00:00' END, '员1', 1 FROM n")
-                          .arg(t("i / 2"), t("i % 2 + 1")));
+                                     " CASE WHEN i % 2 = 1 AND (i / 2) % 50 = 0 THEN NULL ELSE %3 END, '员1', 1 FROM n")
+                          .arg(t("i / 2"), t("i % 2 + 1"), when("2024-05-01")));
             // Two structures of 40 items; the big sheet GZ0's employees split between them.
             db.exec(series.arg(items - 1) + QStringLiteral("INSERT INTO 工资项目 (项目编号, 项目名称) SELECT 'I' || %1, '项目' || %1 FROM n").arg(t("i + 10")));
             for (int s = 1; s <= 2; ++s) {
@@ -100,15 +104,16 @@ private:
             db.exec(QStringLiteral("INSERT INTO 零星工程项目类别 (类别, 平行) VALUES ('维修', 0)"));
             db.exec(series.arg(projects - 1)
                     + QStringLiteral("INSERT INTO 零星工程立项记录 (立项编号, 工程名称, 工程地址, 工程类别, 对应管理处, 工程期限, 工程介绍, 申报人, 申报日期)"
-                                     " SELECT 'LX' || %1, '工程' || %1, '地址', '维修', '01', '10天', '情况', '申报人', '2024-05-01 00:00:00' FROM n")
-                          .arg(t("i")));
+                                     " SELECT 'LX' || %1, '工程' || %1, '地址', '维修', '01', '10天', '情况', '申报人', %2 FROM n")
+                          .arg(t("i"), when("2024-05-01")));
             const int pending = qMin(500, projects / 4), decided = qMin(10000, projects / 2);
             db.exec(series.arg(projects * 5 - 1)
                     + QStringLiteral("INSERT INTO 零星工程审批表 (编号, 序, 部门, 岗位, 决策, 审批人, 审批人工号, 审批日期, 同意)"
                                      " SELECT 'LX' || %1, i % 5 + 1, 'D0', CASE WHEN i % 5 = 0 AND i / 5 < %3 THEN 'P0' ELSE 'P' || %2 END, 0,"
                                      " '员', CASE WHEN i % 5 = 0 AND i / 5 < %3 THEN 'E0' ELSE 'E1' END,"
-                                     " CASE WHEN i % 5 = 0 AND i / 5 < %4 THEN NULL ELSE '2024-05-02 00:00:00' END, 1 FROM n")
-                          .arg(t("i / 5"), t("i % 5 + 1"), QString::number(pending + decided), QString::number(pending)));
+                                     " CASE WHEN i % 5 = 0 AND i / 5 < %4 THEN NULL ELSE %5 END, 1 FROM n")
+                          .arg(t("i / 5"), t("i % 5 + 1"), QString::number(pending + decided), QString::number(pending),
+                               when("2024-05-02")));
         });
         db.exec(QStringLiteral("ANALYZE"));
     }
