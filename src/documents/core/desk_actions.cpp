@@ -63,6 +63,16 @@ void DeskActionsStandIn::重新审阅(DeskHost &) { notAvailable(); }
 void DeskActionsStandIn::Label5_Click(DeskHost &, int) { notAvailable(); }
 void DeskActions::修改审批结果(DeskHost &) { notAvailable(); }
 void DeskActions::打印页面(DeskHost &) { notAvailable(); }
+bool DeskActions::发送草稿(DeskHost &, qint64, const DraftSendInput &)
+{
+    notAvailable();
+    return false;
+}
+
+bool DeskHost::发送草稿(DeskActions &actions, qint64 documentId, const QString &, int)
+{
+    return actions.发送草稿(*this, documentId, DraftSendInput{});
+}
 
 std::unique_ptr<DeskActions> MakeDeskActionsStandIn() { return std::make_unique<DeskActionsStandIn>(); }
 

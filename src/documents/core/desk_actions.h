@@ -16,7 +16,9 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QLineEdit;
 class QListWidget;
@@ -116,6 +118,36 @@ struct ReadOnlyLinks {
     QString reReviewTag;        // source|附加顺序|UniqueID|position
 };
 
+// One planned step of a draft's path (XZ文件流转路径), in ascending 顺序.
+struct DraftPathStep {
+    QString 部门;
+    QString 岗位;
+    int 顺序 = 0;
+    int 是否主送 = 0;
+};
+
+// One post named: its department, its own name, its holder and the holder's
+// English name (empty text for none).
+struct PostNames {
+    QString department;
+    QString post;
+    QString holder;
+    QString holderEnglish;
+};
+
+class DeskActions;
+
+// What the desk hands to the send of a draft from its lists: the path it
+// read, how it names the recipient post and how it freezes the filled body.
+// An absent path is read by the send; an empty function uses the send's own
+// look-up or freezing.
+struct DraftSendInput {
+    std::optional<QList<DraftPathStep>> path;
+    bool withRecipient = true;
+    std::function<PostNames(const QString &post)> nameRecipient;
+    std::function<QString(const QString &filledBody)> freeze;
+};
+
 // What the routing procedures need of the desk window.
 class DeskHost {
 public:
@@ -168,6 +200,10 @@ public:
     // Runs the desk's own double-click of a list row (the processing-view
     // opening of the query list's desk scope).
     virtual void deskDoubleClick(DeskGrid, int /*row*/, int /*col*/) {}
+    // The send of a draft from the drafts list ("草稿箱") or the query list:
+    // the desk reads what it hands to `actions`. True when sent. The default
+    // hands nothing of its own.
+    virtual bool 发送草稿(DeskActions &actions, qint64 documentId, const QString &listName, int index);
 };
 
 class DeskActions {
@@ -237,6 +273,9 @@ public:
     virtual void 文件撤回(DeskHost &host) = 0;
     virtual void 重新审阅(DeskHost &host) = 0;
     virtual void Label5_Click(DeskHost &host, int index) = 0;
+    // Sends a draft with what the desk read (DeskHost::发送草稿). True when
+    // sent. The default says "该功能尚未开放".
+    virtual bool 发送草稿(DeskHost &host, qint64 documentId, const DraftSendInput &input);
     // Shows the result-change panel (Picture37) for the user's answered
     // routing row of the document in the read-only view. No control of the
     // desk calls it yet; the default says "该功能尚未开放".

@@ -187,7 +187,45 @@ QStringList TextAreaLines(QStringView text)
     return t.split(QLatin1Char('\n'));
 }
 
+TextAreaField ReadTextAreaField(QStringView fragment)
+{
+    TextAreaField f;
+    const html::Tag open = html::nextTag(fragment, 0);
+    if (!open.valid()) {
+        f.text = fragment.toString();
+    } else {
+        f.style = TextAreaParagraphStyle(html::tagText(fragment, open));
+        f.text = fragment.mid(open.end).toString();
+    }
+    f.lines = TextAreaLines(f.text);
+    return f;
+}
+
+QString TextAreaParagraph(const QString &style, const QStringList &lines)
+{
+    QString out = QStringLiteral("<P ") + style + QLatin1Char('>');
+    for (QString line : lines) {
+        line.replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
+        out += line + QStringLiteral("<br />");
+    }
+    out += QStringLiteral("</P>");
+    return out;
+}
+
+QString FrozenListSpan(QStringView fragment)
+{
+    const html::Tag open = html::nextTag(fragment, 0);
+    if (!open.valid())
+        return fragment.toString();
+    return listSpan(fragment, open, fragment.size());
+}
+
 QString FreezeFormFields(QStringView body)
+{
+    return FreezeFormFields(body, FormFieldConverters{});
+}
+
+QString FreezeFormFields(QStringView body, const FormFieldConverters &converters)
 {
     QString out;
     out.reserve(body.size());
@@ -208,6 +246,8 @@ QString FreezeFormFields(QStringView body)
         if (tag.name == u"input") {
             if (isCheckBox(text)) {
                 out += text;
+            } else if (converters.input) {
+                out += converters.input(text.toString());
             } else {
                 const InputField f = ReadInputField(text);
                 out += QStringLiteral("<SPAN ") + f.style + QLatin1Char('>') + f.value + QStringLiteral("</SPAN>");
@@ -216,12 +256,18 @@ QString FreezeFormFields(QStringView body)
         } else if (tag.name == u"textarea") {
             const html::Tag close = html::findEndTag(body, tag);
             const qsizetype contentEnd = close.valid() ? close.start : body.size();
-            out += textAreaParagraph(text, body.mid(tag.end, contentEnd - tag.end));
+            if (converters.textArea)
+                out += converters.textArea(body.mid(tag.start, contentEnd - tag.start).toString());
+            else
+                out += textAreaParagraph(text, body.mid(tag.end, contentEnd - tag.end));
             pos = close.valid() ? close.end : body.size();
         } else if (tag.name == u"select") {
             const html::Tag close = html::findEndTag(body, tag);
             const qsizetype contentEnd = close.valid() ? close.start : body.size();
-            out += listSpan(body, tag, contentEnd);
+            if (converters.list)
+                out += converters.list(body.mid(tag.start, contentEnd - tag.start).toString());
+            else
+                out += listSpan(body, tag, contentEnd);
             pos = close.valid() ? close.end : body.size();
         } else {
             out += text;

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
+
 namespace documents {
 
 // The values the placeholders of an HTML body stand for. Text is plain text;
@@ -61,5 +63,31 @@ QStringList TextAreaLines(QStringView text);
 //    selected option's text, or the first option's when none is selected.
 // A field that is not closed runs to the end of the body.
 QString FreezeFormFields(QStringView html);
+
+// A text area read from its markup ("<TEXTAREA …>" and its text, without the
+// closing tag): the paragraph style and the lines of its text.
+struct TextAreaField {
+    QString style;
+    QStringList lines;
+    QString text;
+};
+TextAreaField ReadTextAreaField(QStringView fragment);
+// The frozen paragraph of a text area: <P style>line<br />…</P>, blanks as &nbsp;.
+QString TextAreaParagraph(const QString &style, const QStringList &lines);
+// The frozen span of a drop-down list given as its markup ("<SELECT …>" and
+// its options, without the closing tag).
+QString FrozenListSpan(QStringView fragment);
+
+// The same freezing with each field's conversion supplied by the caller (a
+// window that reads the fields through its own procedures); an empty
+// function uses the default conversion above. `input` receives the input's
+// tag, `textArea` and `list` the markup from the opening tag up to the
+// closing tag; each returns the markup that replaces the field.
+struct FormFieldConverters {
+    std::function<QString(const QString &tag)> input;
+    std::function<QString(const QString &fragment)> textArea;
+    std::function<QString(const QString &fragment)> list;
+};
+QString FreezeFormFields(QStringView html, const FormFieldConverters &converters);
 
 } // namespace documents

@@ -218,6 +218,30 @@ public:
     void Picture24_MouseMove();
     void Picture26_MouseMove();
 
+    // ---- Sending a draft from the drafts or query list --------------------------
+    // Reads the path (获取草稿文件路径; none: its message, nothing sent) and
+    // hands it, the recipient's naming (获取名称) and the freezing of the body
+    // (发送网页内容) to the routing send. True when sent.
+    bool 发送草稿(DeskActions &actions, qint64 documentId, const QString &listName, int index) override;
+    bool 发送草稿(const QString &documentId, const QString &listName, int index);
+    // Fills DraftPath with the draft's planned steps in ascending 顺序; false
+    // (after the message) when the draft has none, DraftPath then as it was.
+    bool 获取草稿文件路径(const QString &documentId);
+    // Names one post; a post that is not found leaves the four outputs as they were.
+    void 获取名称(QString &department, QString &post, QString &holder, QString &holderEnglish, const QString &postCode);
+    // The HTML of the main view's browser.
+    QString 获取网页内容();
+    // Freezes the live form fields of an HTML body (written back and returned);
+    // each field is read by the three procedures below.
+    QString 发送网页内容(QString &html);
+    void 获取input信息(const QString &tag);   // sets FieldStyle, FieldValue
+    void 获取TEXTAREA(QString &fragment);     // sets FieldStyle, FieldLines; the fragment becomes the area's text
+    void 获取SELECT(QString &fragment);       // the list's markup becomes its frozen span
+    QList<DraftPathStep> DraftPath;
+    QString FieldStyle;
+    QString FieldValue;
+    QStringList FieldLines;
+
     // ---- Font ------------------------------------------------------------------
     void 读取字体设置();
     void 字体设置();

@@ -97,8 +97,7 @@ QString frmXZTavrin::bodyFromMainView()
 {
     if (m_open.bodyKind == u("RTF"))
         return m_rtf[int(DeskView::Main)]->TextRTF();
-    platform::WebBodyView *w = webView(DeskView::Main);
-    return w ? w->BodyHtml() : QString();
+    return 获取网页内容();
 }
 
 void frmXZTavrin::Label1_Click(int index)

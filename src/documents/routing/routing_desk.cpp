@@ -396,7 +396,7 @@ public:
                     重新拟稿(id);
                 break;
             case ListLink::SendDraft:
-                if (SendDraftFromDesk(db::main(), id).sent) {
+                if (host.发送草稿(*this, id, grid == DeskGrid::DraftFiles ? QStringLiteral("草稿箱") : QStringLiteral("文件查询"), index)) {
                     host.发件箱刷新();
                     host.草稿箱刷新();
                     if (grid == DeskGrid::QueryFiles)
@@ -532,6 +532,10 @@ public:
         } catch (const std::exception &e) {
             showError(e);
         }
+    }
+    bool 发送草稿(DeskHost &, qint64 documentId, const DraftSendInput &input) override
+    {
+        return routing::发送草稿(db::main(), documentId, input).sent;
     }
     void Label5_Click(DeskHost &host, int index) override
     {

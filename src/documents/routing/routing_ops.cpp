@@ -130,10 +130,25 @@ int WriteDocumentPictures(const db::Db &db, qint64 documentId, const QString &te
 
 DeskSendResult 发送草稿(const db::Db &db, qint64 documentId, bool withRecipient)
 {
+    DraftSendInput input;
+    input.withRecipient = withRecipient;
+    return 发送草稿(db, documentId, input);
+}
+
+DeskSendResult 发送草稿(const db::Db &db, qint64 documentId, const DraftSendInput &input)
+{
     DeskSendResult out;
-    const auto path = db.query(QStringLiteral("SELECT 部门, 岗位, 顺序, 是否主送 FROM XZ文件流转路径 WHERE 文件ID = ?"
-                                              " ORDER BY 顺序, UniqueID"),
-                               {documentId});
+    QList<DraftPathStep> path;
+    if (input.path) {
+        path = *input.path;
+    } else {
+        for (const auto &r : db.query(QStringLiteral("SELECT 部门, 岗位, 顺序, 是否主送 FROM XZ文件流转路径 WHERE 文件ID = ?"
+                                                     " ORDER BY 顺序, UniqueID"),
+                                      {documentId}))
+            path << DraftPathStep{r.str(QStringLiteral("部门")), r.str(QStringLiteral("岗位")), r.toInt(QStringLiteral("顺序")),
+                                  r.toInt(QStringLiteral("是否主送"))};
+    }
+    const bool withRecipient = input.withRecipient;
     if (path.isEmpty()) {
         out.message = QStringLiteral("您没有设置流转环节，请选择编辑草稿，设置流转环节");
         ui::MsgBox(out.message, ui::vbOKOnly);
@@ -166,8 +181,7 @@ DeskSendResult 发送草稿(const db::Db &db, qint64 documentId, bool withRecipi
         const qsizetype n = single ? path.size() : 1;
         for (qsizetype i = 0; i < n; ++i)
             batch.add(QStringLiteral("INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否主送, 送达时间) VALUES (?, ?, ?, ?, ?, ?)"),
-                      {documentId, path[i].str(QStringLiteral("部门")), path[i].str(QStringLiteral("岗位")),
-                       path[i].toInt(QStringLiteral("顺序")), path[i].toInt(QStringLiteral("是否主送")) != 0 ? 1 : 0, now});
+                      {documentId, path[i].部门, path[i].岗位, path[i].顺序, path[i].是否主送 != 0 ? 1 : 0, now});
     }
 
     BodyPlaceholderValues v;
@@ -183,7 +197,13 @@ DeskSendResult 发送草稿(const db::Db &db, qint64 documentId, bool withRecipi
     v.attachmentCount = QString::number(
         db.scalar(QStringLiteral("SELECT COUNT(*) FROM XZ文件附件 WHERE 行政文件ID = ? AND 原附件ID IS NULL"), {documentId}).toLongLong());
     const QString recipient = doc->str(QStringLiteral("收件岗位"));
-    if (withRecipient && !recipient.isEmpty()) {
+    if (withRecipient && !recipient.isEmpty() && input.nameRecipient) {
+        const PostNames n = input.nameRecipient(recipient);
+        v.approverDept = n.department;
+        v.approverPost = n.post;
+        v.approver = n.holder;
+        v.approverEnglish = n.holderEnglish;
+    } else if (withRecipient && !recipient.isEmpty()) {
         if (const auto p = db.queryOne(QStringLiteral("SELECT p.岗位名称, d.职能部门名称, e.姓名, e.英文名 FROM 岗位信息new p"
                                                       " JOIN 职能部门new d ON p.职能部门代号 = d.职能部门编号"
                                                       " LEFT JOIN 员工档案 e ON p.工号 = e.工号 WHERE p.岗位代号 = ?"),
@@ -206,7 +226,7 @@ DeskSendResult 发送草稿(const db::Db &db, qint64 documentId, bool withRecipi
         const QString body = BodyText(state->bytes(QStringLiteral("文件内容")));
         if (html) {
             const QString filled = FillBodyPlaceholders(body, v);
-            const QString frozen = FreezeFormFields(filled);
+            const QString frozen = input.freeze ? input.freeze(filled) : FreezeFormFields(filled);
             db.exec(QStringLiteral("UPDATE XZ文件记录 SET 文件修改内容 = ?, 文件内容 = ?, 是否发送 = 1, 发送日期 = ? WHERE UniqueID = ?"),
                     {filled, BodyBytes(frozen), now, documentId});
         } else {

@@ -7,6 +7,8 @@
 
 #include "routing_engine.h"
 
+#include "documents/core/desk_actions.h"
+
 #include "common/db.h"
 
 #include <QDateTime>
@@ -37,6 +39,10 @@ struct DeskSendResult {
 // placeholders are filled from the stored draft. `withRecipient` fills the
 // four recipient placeholders from 收件岗位.
 DeskSendResult 发送草稿(const db::Db &db, qint64 documentId, bool withRecipient = true);
+// The same with what the desk read: its path (an empty one is refused with
+// the no-path message), its naming of the recipient post and its freezing
+// of the filled body.
+DeskSendResult 发送草稿(const db::Db &db, qint64 documentId, const DraftSendInput &input);
 inline DeskSendResult SendDraftFromDesk(const db::Db &db, qint64 documentId, bool withRecipient = true)
 {
     return 发送草稿(db, documentId, withRecipient);

@@ -5,6 +5,7 @@
 #include "desk_fixture.h"
 
 #include "common/session.h"
+#include "documents/core/body.h"
 #include "documents/desk/desk_window.h"
 #include "documents/routing/routing_desk.h"
 #include "platform/flexgrid.h"
@@ -160,4 +161,94 @@ TEST_F(DeskTest, TheCriteriaPickersFillTheirFieldsAndTheQueryUsesThem)
         for (const DeskFileRecord &r : picked)
             EXPECT_EQ(valueOf(r.UniqueID), wanted);
     }
+}
+
+// The 发送 link of a drafts-list row: the desk reads the draft's path and
+// names the recipient post, and the body's live fields are frozen through the
+// desk's own field readers; the routing send writes the steps and the body.
+TEST_F(DeskTest, DraftSentFromTheDraftsListThroughTheDesksReaders)
+{
+    SetDeskActions(routing::MakeRoutingDeskActions());
+    frmXZTavrin desk;
+    desk.setAttribute(Qt::WA_DeleteOnClose, false);
+    desk.resize(1200, 800);
+    desk.show();
+    desk.Form_Activate();
+    desk.草稿箱刷新();
+    const int index = desk.listRecordIndex(DeskGrid::DraftFiles, 1);
+    ASSERT_GE(index, 0) << "the demo user has a draft";
+    const qint64 id = desk.records(DeskList::Drafts)[index].UniqueID;
+
+    const QString body = u8("<p>《审批人》|《审批岗位》</p><INPUT style=\"WIDTH: 80px\" value=张三>"
+                            "<TEXTAREA style=\"FONT-SIZE: 12pt\">a b\r\nc</TEXTAREA>"
+                            "<SELECT name=s1> <OPTION value=1>甲</OPTION> <OPTION value=2 selected>乙</OPTION></SELECT>"
+                            "<INPUT value=末项><INPUT type=checkbox CHECKED value=on>");
+    db().exec(u8("UPDATE XZ文件记录 SET 模板类型 = 'HTML', 文件内容 = ?, 流转类型 = '单级', 是否通知 = 0, 是否公告 = 0,"
+                 " 印章名称 = NULL, 收件岗位 = 'P006', 发送日期 = NULL, 是否发送 = 0 WHERE UniqueID = ?"),
+              {EncodeBody(body), id});
+    db().exec(u8("DELETE FROM XZ文件流转路径 WHERE 文件ID = ?"), {id});
+    db().exec(u8("DELETE FROM XZ文件流转情况 WHERE 文件ID = ?"), {id});
+    const auto routed = [&] {
+        QStringList out;
+        for (const auto &r : db().query(u8("SELECT 岗位, 顺序 FROM XZ文件流转情况 WHERE 文件ID = ? ORDER BY 顺序"), {id}))
+            out << r.str(u8("岗位")) + u':' + r.str(u8("顺序"));
+        return out;
+    };
+
+    // No path: the message, nothing written, the path list as it was.
+    desk.DraftPath = {DraftPathStep{u8("D"), u8("Pkept"), 7, 1}};
+    desk.gridClick(DeskList::Drafts, 1, 8);
+    EXPECT_EQ(dialogs.lastText(), u8("您没有设置流转环节，请选择编辑草稿，设置流转环节"));
+    ASSERT_EQ(desk.DraftPath.size(), 1);
+    EXPECT_EQ(desk.DraftPath[0].岗位, u8("Pkept"));
+    EXPECT_TRUE(routed().isEmpty());
+    EXPECT_TRUE(db().queryOne(u8("SELECT 发送日期 FROM XZ文件记录 WHERE UniqueID = ?"), {id})->isNull(u8("发送日期")));
+
+    const QString dept6 = db().scalar(u8("SELECT 职能部门代号 FROM 岗位信息new WHERE 岗位代号 = 'P006'")).toString();
+    db().exec(u8("INSERT INTO XZ文件流转路径 (文件ID, 部门, 岗位, 顺序, 是否主送) VALUES (?, ?, 'P006', 2, 0)"), {id, dept6});
+    db().exec(u8("INSERT INTO XZ文件流转路径 (文件ID, 部门, 岗位, 顺序, 是否主送) VALUES (?, ?, 'P006', 1, 1)"), {id, dept6});
+    desk.gridClick(DeskList::Drafts, 1, 8);
+    EXPECT_EQ(dialogs.lastText(), u8("发送成功")) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_EQ(routed(), (QStringList{u8("P006:1"), u8("P006:2")}));
+    ASSERT_EQ(desk.DraftPath.size(), 2);
+    EXPECT_EQ(desk.DraftPath[0].顺序, 1);
+    EXPECT_EQ(desk.DraftPath[0].是否主送, 1);
+    EXPECT_EQ(desk.DraftPath[1].顺序, 2);
+
+    // The recipient named by the desk; the fields read by its readers (the
+    // last input's value, the text area's lines).
+    QString dept, post, holder, english;
+    desk.获取名称(dept, post, holder, english, u8("P006"));
+    EXPECT_FALSE(post.isEmpty());
+    EXPECT_EQ(desk.FieldValue, u8("末项"));
+    EXPECT_EQ(desk.FieldLines, (QStringList{u8("a b"), u8("c")}));
+    const auto rec = db().queryOne(u8("SELECT 文件修改内容, 文件内容, 是否发送 FROM XZ文件记录 WHERE UniqueID = ?"), {id});
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(rec->toInt(u8("是否发送")), 1);
+    const QString filled = QString(body).replace(u8("《审批人》|《审批岗位》"), holder + u'|' + post);
+    EXPECT_EQ(rec->str(u8("文件修改内容")), filled);
+    EXPECT_EQ(DecodeBody(rec->bytes(u8("文件内容"))),
+              u8("<p>") + holder + u'|' + post
+                  + u8("</p><SPAN style=\"WIDTH: 80px\">张三</SPAN>"
+                       "<P style=\"PADDING-BOTTOM: 1.5mm; PADDING-TOP: 1.5mm; BORDER-RIGHT-WIDTH: 0px; PADDING-LEFT: 1.5mm; "
+                       "PADDING-RIGHT: 1.5mm; WIDTH: 100%; FONT-SIZE: 12pt;\">a&nbsp;b<br />c<br /></P>"
+                       "<SPAN name=s1> 乙</SPAN><SPAN >末项</SPAN><INPUT type=checkbox CHECKED value=on>"));
+    for (const DeskFileRecord &r : desk.records(DeskList::Drafts))
+        EXPECT_NE(r.UniqueID, id) << "the sent draft left the drafts list";
+    desk.close();
+    SetDeskActions(nullptr);
+}
+
+// A post that is not found leaves the four names as they were.
+TEST_F(DeskTest, NamingAnUnknownPostKeepsTheNames)
+{
+    frmXZTavrin desk;
+    desk.setAttribute(Qt::WA_DeleteOnClose, false);
+    QString dept = u8("d"), post = u8("p"), holder = u8("h"), english = u8("e");
+    desk.获取名称(dept, post, holder, english, u8("没有这个岗位"));
+    EXPECT_EQ((QStringList{dept, post, holder, english}), (QStringList{u8("d"), u8("p"), u8("h"), u8("e")}));
+    desk.获取名称(dept, post, holder, english, u8("P006"));
+    EXPECT_EQ(post, db().scalar(u8("SELECT 岗位名称 FROM 岗位信息new WHERE 岗位代号 = 'P006'")).toString());
+    EXPECT_EQ(dept, db().scalar(u8("SELECT d.职能部门名称 FROM 岗位信息new p JOIN 职能部门new d ON d.职能部门编号 = p.职能部门代号"
+                                   " WHERE p.岗位代号 = 'P006'")).toString());
 }

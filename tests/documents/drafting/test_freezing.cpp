@@ -91,3 +91,55 @@ TEST(Freezing, InputFieldPieces)
     EXPECT_EQ(f.value, QStringLiteral("O'Brien"));
     EXPECT_EQ(TextAreaLines(u"a\r\nb\nc"), (QStringList{"a", "b", "c"}));
 }
+
+// The freezing with each field's conversion supplied by a caller built from
+// the public pieces gives the same markup as the default, and every field
+// except check boxes goes through the caller.
+TEST(Freezing, SuppliedFieldConversionsFromThePiecesMatchTheDefault)
+{
+    for (const auto &c : kFreezeCases) {
+        QStringList seen;
+        FormFieldConverters conv;
+        conv.input = [&](const QString &tag) {
+            seen << tag;
+            const InputField f = ReadInputField(tag);
+            return QStringLiteral("<SPAN ") + f.style + QLatin1Char('>') + f.value + QStringLiteral("</SPAN>");
+        };
+        conv.textArea = [&](const QString &fragment) {
+            seen << fragment;
+            const TextAreaField f = ReadTextAreaField(fragment);
+            return TextAreaParagraph(f.style, f.lines);
+        };
+        conv.list = [&](const QString &fragment) {
+            seen << fragment;
+            return FrozenListSpan(fragment);
+        };
+        const QString body = QString::fromUtf16(c.body);
+        EXPECT_EQ(FreezeFormFields(body, conv), QString::fromUtf16(c.frozen)) << c.name;
+        const bool fields = body.contains(QStringLiteral("<input"), Qt::CaseInsensitive)
+                            || body.contains(QStringLiteral("<textarea"), Qt::CaseInsensitive)
+                            || body.contains(QStringLiteral("<select"), Qt::CaseInsensitive);
+        const bool onlyCheckBoxes = !QString::fromUtf16(c.frozen).contains(QStringLiteral("<SPAN"))
+                                    && !QString::fromUtf16(c.frozen).contains(QStringLiteral("<P "));
+        EXPECT_EQ(!seen.isEmpty(), fields && !onlyCheckBoxes) << c.name;
+    }
+}
+
+TEST(Freezing, SuppliedFieldConversionReplacesTheField)
+{
+    FormFieldConverters conv;
+    conv.textArea = [](const QString &fragment) {
+        EXPECT_EQ(fragment, QStringLiteral("<TEXTAREA style=\"COLOR: red\">a\r\nb"));
+        const TextAreaField f = ReadTextAreaField(fragment);
+        EXPECT_EQ(f.lines, (QStringList{"a", "b"}));
+        EXPECT_EQ(f.text, QStringLiteral("a\r\nb"));
+        return QStringLiteral("[area]");
+    };
+    conv.list = [](const QString &fragment) {
+        EXPECT_EQ(fragment, QStringLiteral("<SELECT><OPTION selected>x</OPTION>"));
+        return QStringLiteral("[list]");
+    };
+    EXPECT_EQ(FreezeFormFields(u"1<TEXTAREA style=\"COLOR: red\">a\r\nb</TEXTAREA>2<SELECT><OPTION selected>x</OPTION></SELECT>3<INPUT value=v>",
+                               conv),
+              QStringLiteral("1[area]2[list]3<SPAN >v</SPAN>"));
+}
