@@ -1,14 +1,8 @@
 // Payroll approval as 财务主管 meets it: menu 工资单审批, the two demo sheets,
 // the pivot, the history and the decisions.
-#include "app/demo.h"
-#include "app/fullschema.h"
+#include "../approval_screen_fixture.h"
 #include "approvals/payroll/ui/payroll_window.h"
-#include "approvals/ui/approval_screens.h"
-#include "common/dialect.h"
-#include "menu_session.h"
 #include "platform/flexgrid.h"
-#include "scripted_dialogs.h"
-#include "testdb.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -16,38 +10,13 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QLabel>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using approvals::gui::frm工资单审批;
 
 namespace {
 
-class PayrollWindowTest : public ::testing::Test {
+class PayrollWindowTest : public ApprovalScreenTest {
 protected:
-    testsupport::TestDatabase tdb;
-    db::Db d = db::main();
-    ScriptedDialogs dialogs;
-    QTemporaryDir programDir;
-    testsupport::MenuSession session;
-    QDate today;
-
-    void SetUp() override
-    {
-        qputenv("TAVRIN_DATA_DIR", programDir.path().toLocal8Bit());
-        d.transaction([&] {
-            app::CreateFullSchema(d);
-            app::FillDemoData(d);
-        });
-        approvals::RegisterApprovalScreens();
-        today = db::toDateTime(d.scalar("SELECT " + db::sql::serverToday(d.engine()))).date();
-    }
-    void TearDown() override
-    {
-        session.end();
-        qunsetenv("TAVRIN_DATA_DIR");
-    }
-    int count(const QString &sql, const db::Params &p = {}) { return d.scalar(sql, p).toInt(); }
     QString sheetOf(int monthsBack) { return "GZ" + today.addMonths(-monthsBack).toString("yyyyMM"); }
 
     frm工资单审批 *open()

@@ -1,17 +1,11 @@
 // Small-works approval as 陈志强 (物业运营部经理) meets it: menu 工程立项审批,
 // the pending and decided lists, the project sheet with its identity and
 // files, the history, and the file store and open.
-#include "app/demo.h"
-#include "app/fullschema.h"
+#include "../approval_screen_fixture.h"
 #include "approvals/smallworks/ui/works_window.h"
 #include "approvals/smallworks/works_projects.h"
-#include "approvals/ui/approval_screens.h"
-#include "common/dialect.h"
 #include "common/lookups.h"
-#include "menu_session.h"
 #include "platform/flexgrid.h"
-#include "scripted_dialogs.h"
-#include "testdb.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,40 +14,16 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <ostream>
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 using approvals::gui::frm工程立项审批;
 namespace sw = approvals::smallworks;
 
 namespace {
 
-class WorksWindowTest : public ::testing::Test {
+class WorksWindowTest : public ApprovalScreenTest {
 protected:
-    testsupport::TestDatabase tdb;
-    db::Db d = db::main();
-    ScriptedDialogs dialogs;
-    QTemporaryDir programDir;
     QTemporaryDir scratch;
-    testsupport::MenuSession session;
 
-    void SetUp() override
-    {
-        qputenv("TAVRIN_DATA_DIR", programDir.path().toLocal8Bit());
-        d.transaction([&] {
-            app::CreateFullSchema(d);
-            app::FillDemoData(d);
-        });
-        approvals::RegisterApprovalScreens();
-    }
-    void TearDown() override
-    {
-        session.end();
-        qunsetenv("TAVRIN_DATA_DIR");
-    }
-    int count(const QString &sql, const db::Params &p = {}) { return d.scalar(sql, p).toInt(); }
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
         const QString dir = scratch.filePath(QString::number(++m_files));

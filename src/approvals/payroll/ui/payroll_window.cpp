@@ -3,6 +3,7 @@
 #include "common/db.h"
 #include "common/dialect.h"
 #include "common/session.h"
+#include "approvals/ui/approval_ui.h"
 #include "platform/flexgrid.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
@@ -100,10 +101,7 @@ frm工资单审批::frm工资单审批(QWidget *parent) : QWidget(parent)
     QObject::connect(Command1, &QPushButton::clicked, this, [this] { decide(true); });
     QObject::connect(Command2, &QPushButton::clicked, this, [this] { decide(false); });
     QObject::connect(Command5, &QPushButton::clicked, this, [this] {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->close();
-        else
-            close();
+        CloseScreen(this);
     });
 
     LoadWorklist();
@@ -116,21 +114,7 @@ void frm工资单审批::showEvent(QShowEvent *e)
     if (m_activated)
         return;
     m_activated = true;
-    // Activation maximises the window inside the MDI area.
-    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
-    if (!area)
-        return;
-    QPointer<QMdiSubWindow> self(sub);
-    QObject::connect(area, &QMdiArea::subWindowActivated, this, [self](QMdiSubWindow *s) {
-        if (s && s == self && !s->isMaximized())
-            s->showMaximized();
-    });
-    if (area->activeSubWindow() == sub)
-        QTimer::singleShot(0, this, [self] {
-            if (self)
-                self->showMaximized();
-        });
+    MaximiseOnActivation(this);
 }
 
 void frm工资单审批::LoadWorklist()

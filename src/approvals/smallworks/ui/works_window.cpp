@@ -5,6 +5,7 @@
 #include "common/lookups.h"
 #include "platform/paths.h"
 #include "common/session.h"
+#include "approvals/ui/approval_ui.h"
 #include "platform/flexgrid.h"
 #include "platform/storedfile.h"
 #include "platform/twips.h"
@@ -252,20 +253,7 @@ void frm工程立项审批::showEvent(QShowEvent *e)
     if (m_activated)
         return;
     m_activated = true;
-    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
-    if (!area)
-        return;
-    QPointer<QMdiSubWindow> self(sub);
-    QObject::connect(area, &QMdiArea::subWindowActivated, this, [self](QMdiSubWindow *s) {
-        if (s && s == self && !s->isMaximized())
-            s->showMaximized();
-    });
-    if (area->activeSubWindow() == sub)
-        QTimer::singleShot(0, this, [self] {
-            if (self)
-                self->showMaximized();
-        });
+    MaximiseOnActivation(this);
 }
 
 void frm工程立项审批::获取审批岗位()
@@ -570,10 +558,7 @@ void frm工程立项审批::Label1_Click(int index)
 {
     switch (index) {
     case 2:
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->close();
-        else
-            close();
+        CloseScreen(this);
         break;
     case 4:
         审批情况列表(m_projectNumber);

@@ -1,0 +1,15 @@
+// Small pieces the approval windows share.
+#pragma once
+
+class QWidget;
+
+namespace approvals::gui {
+
+// Maximises the MDI sub-window holding `w` whenever it becomes the active
+// one (the first time too). Call once, from the window's first showEvent.
+void MaximiseOnActivation(QWidget *w);
+
+// Closes the window: its MDI sub-window, or itself when it has none.
+void CloseScreen(QWidget *w);
+
+} // namespace approvals::gui
