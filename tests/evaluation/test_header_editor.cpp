@@ -7,6 +7,7 @@
 #include "common/depttree.h"
 #include "platform/screens.h"
 
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -145,6 +146,9 @@ TEST_F(HeaderEditorTest, ViewingASchemeShowsItsHeaderCategoriesAndEvaluees)
     });
     view(hub, 1, [&](Frm考评体系名称设置 *w) {
         EXPECT_TRUE(w->Frame1[1]->isVisible());
+        // The fixed window holds its widest frame.
+        EXPECT_LE(w->layout()->minimumSize().width(), w->width());
+        EXPECT_LE(w->layout()->minimumSize().height(), w->height()) << w->layout()->minimumSize().height();
         EXPECT_EQ(w->Text4->toPlainText(), QStringLiteral("每季"));
         ASSERT_EQ(w->List2->count(), 2);
         EXPECT_EQ(w->List2->item(0)->checkState(), Qt::Unchecked);
