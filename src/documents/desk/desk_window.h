@@ -154,6 +154,13 @@ public:
     void MSFlexGrid14_DblClick(int row, int col);
     void MSFlexGrid15_Click(int row, int col);
     void MSFlexGrid15_DblClick(int row, int col);
+    // The processing view's review-status grid and the box Text6 that shows
+    // a whole opinion over its cell: a click hides the box, a double-click on
+    // an opinion cell shows it there, a scroll empties it.
+    void MSFlexGrid2_Click();
+    void MSFlexGrid2_DblClick();
+    void MSFlexGrid2_Scroll();
+    QPlainTextEdit *text6() const { return m_text6; }
     void MSFlexGrid16_Click(int row, int col);
     void MSFlexGrid16_DblClick(int row, int col);
     // The attachment grids of the processed (11) and related (17) views: a
@@ -413,6 +420,7 @@ private:
     QPlainTextEdit *m_text1 = nullptr;
     QPlainTextEdit *m_text9 = nullptr;
     QPlainTextEdit *m_text7 = nullptr;
+    QPlainTextEdit *m_text6 = nullptr;
     QLineEdit *m_text10[4] = {};
     QTreeWidget *m_treeView2 = nullptr;
     QListWidget *m_list1 = nullptr;

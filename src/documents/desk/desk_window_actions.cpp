@@ -697,6 +697,7 @@ void frmXZTavrin::文件显示(qint64 id, int editAllowed, const QString &bodyKi
 {
     (void)listKind;
     Hourglass h;
+    m_text6->hide();
     m_labels[75]->hide();
     hidePanel(m_panels[QStringLiteral("Picture22")]);
     const auto body = ReadDocumentBody(database(), id);

@@ -5,6 +5,8 @@
 #include "platform/flexgrid.h"
 #include "platform/handcursor.h"
 
+#include <QPlainTextEdit>
+
 namespace documents::desk {
 
 void frmXZTavrin::通知列表(int page) { fillPage(DeskList::Notices, page); }
@@ -36,6 +38,22 @@ void frmXZTavrin::showListPage(DeskList list, int page)
 }
 
 // ---- Grids ------------------------------------------------------------------------
+
+void frmXZTavrin::MSFlexGrid2_Click() { m_text6->hide(); }
+
+void frmXZTavrin::MSFlexGrid2_DblClick()
+{
+    platform::FlexGrid *g = m_reviewGrids[int(DeskView::Main)];
+    if (g->Rows() <= 1 || g->Col() != 2)
+        return;
+    const QRect cell = g->cellRectPixels(g->Row(), g->Col());
+    m_text6->setGeometry(QRect(g->geometry().topLeft() + cell.topLeft(), cell.size()));
+    m_text6->show();
+    m_text6->setPlainText(g->TextMatrix(g->Row(), g->Col()));
+    m_text6->raise();
+}
+
+void frmXZTavrin::MSFlexGrid2_Scroll() { m_text6->clear(); }
 
 void frmXZTavrin::MSFlexGrid3_Click(int row, int col) { gridClick(DeskList::Notices, row, col); }
 void frmXZTavrin::MSFlexGrid3_DblClick(int row, int col) { gridDoubleClick(DeskList::Notices, row, col); }

@@ -213,6 +213,13 @@ void frmXZTavrin::buildMainView()
     rv->addLayout(rh);
     m_reviewGrids[int(DeskView::Main)] = reviewGridFor(review, 3);
     rv->addWidget(m_reviewGrids[int(DeskView::Main)]);
+    // Text6: a whole opinion over its cell, outside the layout.
+    m_text6 = new QPlainTextEdit(review);
+    m_text6->setObjectName(QStringLiteral("Text6"));
+    m_text6->hide();
+    QObject::connect(m_reviewGrids[int(DeskView::Main)], &platform::FlexGrid::Click, this, [this] { MSFlexGrid2_Click(); });
+    QObject::connect(m_reviewGrids[int(DeskView::Main)], &platform::FlexGrid::DblClick, this, [this] { MSFlexGrid2_DblClick(); });
+    QObject::connect(m_reviewGrids[int(DeskView::Main)], &platform::FlexGrid::Scroll, this, [this] { MSFlexGrid2_Scroll(); });
     cv->addWidget(review);
     review->hide();
 

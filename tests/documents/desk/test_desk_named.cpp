@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -114,6 +115,71 @@ TEST_F(DeskPageFillers, TheDayCountBoxTakesDigitsAndBackspaceOnly)
     EXPECT_EQ(desk->text4()->text(), QStringLiteral("123"));
     QTest::keyClick(desk->text4(), Qt::Key_Backspace);
     EXPECT_EQ(desk->text4()->text(), QStringLiteral("12"));
+}
+
+} // namespace
+
+namespace {
+
+// The processing view's review-status grid: a double-click on an opinion cell
+// shows the whole opinion in Text6 over that cell; a double-click elsewhere
+// does nothing; a scroll empties the box and leaves it shown; a click hides it.
+TEST_F(DeskPageFillers, TheReviewGridShowsAWholeOpinionOverItsCell)
+{
+    login(QStringLiteral("1012"));
+    auto desk = std::make_unique<frmXZTavrin>();
+    desk->setAttribute(Qt::WA_DeleteOnClose, false);
+    desk->resize(1200, 800);
+    desk->show();
+    QWidget *review = desk->panel(QStringLiteral("Picture6_6"));
+    ASSERT_NE(review, nullptr);
+    for (QWidget *w = review; w && w != desk.get(); w = w->parentWidget())
+        w->show();
+    platform::FlexGrid *g = desk->viewParts(documents::DeskView::Main).reviewStatus;
+    ASSERT_NE(g, nullptr);
+    QPlainTextEdit *box = desk->text6();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isVisible());
+    QApplication::processEvents();
+
+    const auto dblClick = [&](int row, int col) {
+        const QRect cell = g->cellRectPixels(row, col);
+        const QPoint at = g->viewport()->mapFrom(g, cell.center());
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
+    };
+    // Only the header row: nothing.
+    g->setRows(1);
+    dblClick(0, 2);
+    EXPECT_FALSE(box->isVisible());
+
+    const QString opinion = QStringLiteral("同意。") + QString(300, QChar(u'长'));
+    g->setRows(3);
+    g->setTextMatrix(1, 1, QStringLiteral("张三"));
+    g->setTextMatrix(1, 2, QStringLiteral("短意见"));
+    g->setTextMatrix(2, 1, QStringLiteral("李四"));
+    g->setTextMatrix(2, 2, opinion);
+    QApplication::processEvents();
+    dblClick(2, 1); // the reader's column: nothing
+    EXPECT_FALSE(box->isVisible());
+    dblClick(2, 2);
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(box->toPlainText(), opinion);
+    const QRect cell = g->cellRectPixels(2, 2);
+    EXPECT_EQ(box->geometry(), QRect(g->geometry().topLeft() + cell.topLeft(), cell.size()));
+    dblClick(1, 2);
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("短意见"));
+
+    // A scroll empties the box; it stays where it is.
+    const QRect where = box->geometry();
+    desk->MSFlexGrid2_Scroll();
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->toPlainText().isEmpty());
+    EXPECT_EQ(box->geometry(), where);
+
+    // A click on the grid hides it.
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->viewport()->mapFrom(g, g->cellRectPixels(1, 1).center()));
+    EXPECT_FALSE(box->isVisible());
 }
 
 } // namespace
