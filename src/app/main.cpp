@@ -33,9 +33,11 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
+#include <QEventLoop>
 #include <QTimer>
 #include <QVariantMap>
 #include <cstdio>
@@ -173,6 +175,36 @@ void waitForPages()
                             qPrintable(page->url().toString()));
             }
     std::fflush(stdout);
+    // A loaded page is drawn a moment later by the engine's own process.
+    QEventLoop settle;
+    QTimer::singleShot(1500, &settle, &QEventLoop::quit);
+    settle.exec();
+#endif
+}
+
+// Says for each page in view whether the picture shows it drawn: a page the
+// engine has not painted yet is one plain colour.
+void reportDrawnPages(QWidget *w, const QPixmap &shot)
+{
+#ifdef TAVRIN_HAVE_WEB
+    if (!w || shot.isNull())
+        return;
+    const QImage image = shot.toImage();
+    const QPoint origin = w->frameGeometry().topLeft();
+    for (auto *page : w->findChildren<platform::WebBodyView *>()) {
+        if (!page->isVisible())
+            continue;
+        const QRect area = QRect(page->mapToGlobal(QPoint(0, 0)) - origin, page->size()).intersected(image.rect());
+        bool drawn = false;
+        for (int y = area.top(); y <= area.bottom() && !drawn; y += 2)
+            for (int x = area.left(); x <= area.right() && !drawn; x += 2)
+                drawn = image.pixel(x, y) != image.pixel(area.topLeft());
+        std::printf("tavrin: page %s\n", drawn ? "drawn" : "blank");
+    }
+    std::fflush(stdout);
+#else
+    Q_UNUSED(w);
+    Q_UNUSED(shot);
 #endif
 }
 
@@ -259,6 +291,7 @@ int main(int argc, char **argv)
             }
             if (w && shot.isNull())
                 shot = w->grab();
+            reportDrawnPages(w, shot);
             if (!w || !shot.save(file))
                 std::fprintf(stderr, "tavrin: no screenshot written\n");
             QCoreApplication::exit(0);

@@ -109,6 +109,9 @@ TEST(ProgramProcess, ShowsAnHtmlBodyUnderXvfbWithoutTheSandboxSwitches)
     EXPECT_EQ(p.exitCode(), 0) << err;
     EXPECT_TRUE(out.contains(QStringLiteral("tavrin: page loaded"))) << out.toStdString() << err;
     EXPECT_FALSE(out.contains(QStringLiteral("not loaded"))) << out.toStdString();
+    // The body is on the screen, not an empty white box.
+    EXPECT_TRUE(out.contains(QStringLiteral("tavrin: page drawn"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("tavrin: page blank"))) << out.toStdString();
     EXPECT_GT(QFileInfo(shot).size(), 0) << err;
 }
 

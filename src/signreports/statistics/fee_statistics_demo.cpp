@@ -1,8 +1,8 @@
 #include "fee_statistics_demo.h"
 
 #include "common/db.h"
-#include "common/lookups.h"
 #include "common/money.h"
+#include "platform/clock.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -11,7 +11,9 @@ namespace signreports {
 
 void FillFeeStatisticsDemo(const db::Db &db)
 {
-    const QDate today = GetServerDate();
+    // The demo is dated by the clock the demo runs on (the server's while it
+    // is made on a server); no window is open to report a failed read.
+    const QDate today = platform::today();
     const QDate thisMonth(today.year(), today.month(), 1);
     QList<qint64> households;
     db.forEach(QStringLiteral("SELECT ZH_ID FROM 业主表 WHERE 说明 = ? ORDER BY ZH_ID"), {QString::fromUtf8("新进户")},
