@@ -34,7 +34,7 @@ WorksDecision DecideWorksStep(const db::Db &db, const ProjectStep &step, bool si
     const QString opinion = DecisionOpinion(agree, typed, delegated, user.name);
     QVariant name = user.name, no = user.no;
     if (delegated) {
-        const QVariant none(QMetaType(QMetaType::QString));
+        const QVariant none{QMetaType(QMetaType::QString)};
         name = identity.holderName.isEmpty() ? none : QVariant(identity.holderName);
         no = identity.holderNo.isEmpty() ? none : QVariant(identity.holderNo);
     }
