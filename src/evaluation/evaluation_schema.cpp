@@ -2,6 +2,7 @@
 
 #include "common/db.h"
 #include "common/schema.h"
+#include "evaluation/objective/objective_schema.h"
 
 namespace evaluation {
 
@@ -109,23 +110,8 @@ void CreateEvaluationTables(const db::Db &db)
                        " 供方类别编号 VARCHAR(50) NOT NULL PRIMARY KEY,"
                        " 类别名称 VARCHAR(100))"),
 
-        // The objective-data items that feed objective evaluation items.
-        QStringLiteral("CREATE TABLE KG客观数据设置 ("
-                       " ID {ID},"
-                       " K编号 VARCHAR(20) NOT NULL,"
-                       " K名称 VARCHAR(200),"
-                       " 对象类别 VARCHAR(20),"
-                       " 流水号 INTEGER,"
-                       " 运算公式 {TEXT},"
-                       " 默认值 VARCHAR(50),"
-                       " 数据格式 VARCHAR(50),"
-                       " 采集部门 VARCHAR(200),"
-                       " 开始日期 {DATETIME},"
-                       " 终止日期 {DATETIME},"
-                       " 共用数据 {BIT} DEFAULT 0)"),
-        QStringLiteral("CREATE UNIQUE INDEX UX_KG客观数据设置_编号 ON KG客观数据设置 (K编号)"),
-        QStringLiteral("CREATE INDEX IX_KG客观数据设置_类别 ON KG客观数据设置 (对象类别, K编号)"),
     });
+    objective::CreateObjectiveTables(db);
 }
 
 } // namespace evaluation
