@@ -2,6 +2,7 @@
 
 #include "common/db.h"
 #include "common/schema.h"
+#include "evaluation/rounds/round_schema.h"
 #include "evaluation/objective/objective_schema.h"
 
 namespace evaluation {
@@ -109,9 +110,10 @@ void CreateEvaluationTables(const db::Db &db)
         QStringLiteral("CREATE TABLE 供方类别 ("
                        " 供方类别编号 VARCHAR(50) NOT NULL PRIMARY KEY,"
                        " 类别名称 VARCHAR(100))"),
-
     });
     objective::CreateObjectiveTables(db);
+    // Rounds, scoring and the items' scorer set-up.
+    rounds::CreateRoundTables(db);
 }
 
 } // namespace evaluation
