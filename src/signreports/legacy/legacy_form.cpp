@@ -115,6 +115,24 @@ QStringList FeeItems(const db::Db &db)
     return out;
 }
 
+QStringList HouseNatures(const db::Db &db)
+{
+    QStringList out;
+    db.forEach(QStringLiteral("SELECT FWXZ_DH, FWXZ_XZ FROM FWXZK ORDER BY FWXZ_ID"), {},
+               [&](const db::Row &r) { out << r.str(QStringLiteral("FWXZ_DH")) + QLatin1Char(' ') + r.str(QStringLiteral("FWXZ_XZ")); });
+    return out;
+}
+
+QString RoomNature(const db::Db &db, qint64 sId)
+{
+    const auto row = db.queryOne(QStringLiteral("SELECT k.FWXZ_DH, k.FWXZ_XZ FROM 室表 s, FWXZK k"
+                                                " WHERE s.房屋性质 = k.FWXZ_DH AND s.S_ID = ? ORDER BY k.FWXZ_ID"),
+                                 {sId});
+    if (!row || row->isNull(QStringLiteral("FWXZ_XZ")))
+        return NoHouseNature;
+    return row->str(QStringLiteral("FWXZ_DH")) + QLatin1Char(' ') + row->str(QStringLiteral("FWXZ_XZ"));
+}
+
 QString DrafterName(const db::Db &db, const QString &job)
 {
     const auto row = db.queryOne(QStringLiteral("SELECT 用户名 FROM 用户 WHERE 用户代号 = ?"), {job});

@@ -44,6 +44,14 @@ QList<FormerStandard> FormerStandards(const db::Db &db, qint64 sId, const QDate 
 // DH + " " + XM of every fee item, by code.
 QStringList FeeItems(const db::Db &db);
 
+// FWXZ_DH + " " + FWXZ_XZ of every house nature, by key.
+QStringList HouseNatures(const db::Db &db);
+
+// What a room's house nature shows: its code, a blank and its name; the text
+// NoHouseNature when the room has none or the nature has no name.
+inline const QString NoHouseNature = QStringLiteral("无房屋性质");
+QString RoomNature(const db::Db &db, qint64 sId);
+
 // The drafter's name of `job` in 用户; empty when none.
 QString DrafterName(const db::Db &db, const QString &job);
 

@@ -8,22 +8,29 @@
 #include "menu_session.h"
 #include "platform/flexgrid.h"
 #include "scripted_dialogs.h"
+#include "signreports/legacy/legacy_records.h"
+#include "signreports/legacy/ui/attachment_window.h"
 #include "signreports/legacy/ui/legacy_screens.h"
 #include "signreports/legacy/ui/property_change_window.h"
 #include "testdb.h"
 
 #include <QComboBox>
+#include <QCheckBox>
 #include <QDateEdit>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using signreports::legacy::gui::frmQVT产权变更签报;
+using signreports::legacy::gui::frmQVT签报附件;
 
 namespace {
 
@@ -99,7 +106,8 @@ TEST_F(PropertyChangeWindowTest, OpensWithTheDraftersEstatesANumberAndToday)
     EXPECT_EQ(w->Combo1->currentIndex(), -1);
     EXPECT_EQ(w->TreeView1->topLevelItemCount(), 0);
     const QDate today = common::ServerDateTime(d).date();
-    EXPECT_EQ(w->Text5->text(), QStringLiteral("产权变更%1-0001").arg(today.year()));
+    EXPECT_EQ(w->Text5->text(),
+              signreports::legacy::NextNumber(d, QStringLiteral("产权变更%1-").arg(today.year()), 4).whole());
     EXPECT_EQ(w->Text6->text(), QStringLiteral("谢文"));
     EXPECT_EQ(w->DTPicker4->date(), today);
     EXPECT_TRUE(dialogs.messages.isEmpty());
@@ -232,9 +240,10 @@ TEST_F(PropertyChangeWindowTest, ConfirmSavesAndSendsTheReportAndCloses)
     frmQVT产权变更签报 *w = open();
     ASSERT_TRUE(w);
     const QString shown = w->Text5->text();
+    const int lines = d.scalar(QStringLiteral("SELECT COUNT(*) FROM 签报业主表")).toInt();
     QTest::mouseClick(w->Command1, Qt::LeftButton);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("事由不能为空")});
-    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 签报业主表")).toInt(), 0);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 签报业主表")).toInt(), lines);
 
     chooseEstate(w, busiestEstate());
     QTreeWidgetItem *room = roomWithStandards(w);
@@ -257,7 +266,7 @@ TEST_F(PropertyChangeWindowTest, ConfirmSavesAndSendsTheReportAndCloses)
     QTest::mouseClick(w->Command1, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("已成功拟定签报")});
-    EXPECT_EQ(shown, QStringLiteral("产权变更%1-0001").arg(common::ServerDateTime(d).date().year()));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("产权变更%1-").arg(common::ServerDateTime(d).date().year())));
     const auto line = d.queryOne(QStringLiteral("SELECT ID, 新业户, 身份证, 联系电话 FROM 签报业主表 WHERE 签报文号 = ?"), {shown});
     ASSERT_TRUE(line);
     EXPECT_EQ(line->str(QStringLiteral("新业户")), QStringLiteral("新业主"));
@@ -272,19 +281,98 @@ TEST_F(PropertyChangeWindowTest, ConfirmSavesAndSendsTheReportAndCloses)
     EXPECT_TRUE(!window || !window->isVisible());
 }
 
-TEST_F(PropertyChangeWindowTest, CancelRemovesOnlyThisNumbersAttachments)
+TEST_F(PropertyChangeWindowTest, CancelRemovesOnlyTheAttachmentsThisWindowFiled)
 {
     frmQVT产权变更签报 *w = open();
     ASSERT_TRUE(w);
     const QString number = w->Text5->text();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("图纸.txt"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("drawing");
+    f.close();
+    // The attachment window files one file under the shown number.
+    dialogs.files << file;
+    dialogs.onExec = [](QDialog *dialog) {
+        auto *a = dynamic_cast<frmQVT签报附件 *>(dialog);
+        if (!a)
+            return int(QDialog::Rejected);
+        a->show();
+        a->Command1_Click();
+        a->Command3_Click();
+        return a->result();
+    };
+    w->Command3_Click();
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 签报附件情况表 WHERE 签报文号 = ?"), {number}).toInt(), 1);
+    // Another workstation saved a report under the same number meanwhile and
+    // filed its own attachment: 取消 leaves it.
+    d.exec(QStringLiteral("INSERT INTO 签报附件情况表 (签报文号, 附件名称) VALUES (?, '合同')"), {number});
     const int before = d.scalar(QStringLiteral("SELECT COUNT(*) FROM 签报附件情况表")).toInt();
-    d.exec(QStringLiteral("INSERT INTO 签报附件情况表 (签报文号, 附件名称) VALUES (?, '图纸'), ('其他0001', '合同'),"
-                          " (?, '照片')"),
-           {number, number + QStringLiteral("9")});
+    QPointer<QWidget> window = w;
     QTest::mouseClick(w->Command2, Qt::LeftButton);
     QApplication::processEvents();
-    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 签报附件情况表 WHERE 签报文号 = ?"), {number}).toInt(), 0);
-    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 签报附件情况表")).toInt(), before + 2);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 签报附件情况表")).toInt(), before - 1);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 附件名称 FROM 签报附件情况表 WHERE 签报文号 = ?"), {number}).toString(),
+              QStringLiteral("合同"));
+    EXPECT_TRUE(!window || !window->isVisible());
+}
+
+TEST_F(PropertyChangeWindowTest, TickedAttachmentsAreFiledAfterTheSaveUnderTheSavedNumber)
+{
+    frmQVT产权变更签报 *w = open();
+    ASSERT_TRUE(w);
+    chooseEstate(w, busiestEstate());
+    QTreeWidgetItem *room = roomWithStandards(w);
+    ASSERT_TRUE(room);
+    w->TreeView1_NodeClick(room);
+    w->Text1->setPlainText(QStringLiteral("产权过户"));
+    w->Text4->setText(QStringLiteral("新业主"));
+    w->Check1->setChecked(true);
+    clickCell(w->MSFlexGrid1, 1, 1);
+    w->MSFlexGrid1_Click();
+    w->Combo5->setCurrentIndex(0);
+    QTest::keyClick(w->Combo5, Qt::Key_Return);
+    QTest::keyClicks(w->Text2, QStringLiteral("30"));
+    QTest::keyClick(w->Text2, Qt::Key_Return);
+    QTest::keyClicks(w->Text2, QStringLiteral("30"));
+    QTest::keyClick(w->Text2, Qt::Key_Return);
+    // Another report takes the number shown meanwhile: the save takes the next.
+    const QString shown = w->Text5->text();
+    d.exec(QStringLiteral("INSERT INTO 签报情况表 (文号字, 流水号, 签报类型代号, 签报类型) VALUES (?, ?, '004', '产权变更')"),
+           {shown.left(shown.size() - 4), shown.right(4)});
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("合同.pdf"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4 contract");
+    f.close();
+    dialogs.files << file;
+    QString filedUnder;
+    int reportsWhenFiled = -1;
+    dialogs.onExec = [&](QDialog *dialog) {
+        auto *a = dynamic_cast<frmQVT签报附件 *>(dialog);
+        if (!a)
+            return int(QDialog::Rejected);
+        filedUnder = a->number();
+        // The report is committed before the attachment window opens.
+        reportsWhenFiled = d.scalar(QStringLiteral("SELECT COUNT(*) FROM 签报业主表 WHERE 签报文号 = ?"), {filedUnder}).toInt();
+        a->show();
+        a->Command1_Click();
+        a->Command3_Click();
+        return a->result();
+    };
+    QPointer<QWidget> window = w;
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("已成功拟定签报")});
+    EXPECT_NE(filedUnder, shown);
+    EXPECT_EQ(reportsWhenFiled, 1);
+    const auto row = d.queryOne(QStringLiteral("SELECT 文件名, 内容 FROM 签报附件情况表 WHERE 签报文号 = ?"), {filedUnder});
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->str(QStringLiteral("文件名")), QStringLiteral("合同.pdf"));
+    EXPECT_EQ(row->bytes(QStringLiteral("内容")), QByteArray("%PDF-1.4 contract"));
+    EXPECT_TRUE(!window || !window->isVisible());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "property_change_window.h"
 
+#include "legacy_widgets.h"
+
 #include "common/db.h"
 #include "common/inputfilters.h"
 #include "common/layout.h"
@@ -31,64 +33,6 @@
 #include <QTreeWidget>
 
 namespace signreports::legacy::gui {
-
-namespace {
-
-// Calls `onEnter` for Enter (and Return) pressed in the watched widget and
-// swallows the key.
-class EnterKeys : public QObject {
-public:
-    EnterKeys(QObject *watched, std::function<void()> onEnter) : QObject(watched), m_onEnter(std::move(onEnter))
-    {
-        watched->installEventFilter(this);
-    }
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                m_onEnter();
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_onEnter;
-};
-
-// The error box of a guarded handler; `information` gives it the information
-// icon and the program's name as title.
-void ErrorBox(const db::Error &e, bool information = false)
-{
-    ui::MsgBox(QStringLiteral("错误号：") + e.number() + QStringLiteral("\r\n错误描述：") + e.description(),
-               information ? ui::vbInformation : ui::vbOKOnly,
-               information ? QCoreApplication::applicationName() : QString());
-}
-
-QDateEdit *DatePicker(QWidget *parent)
-{
-    auto *d = new QDateEdit(parent);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return d;
-}
-
-QLabel *Caption(const QString &text, QWidget *parent, const char *colour = nullptr)
-{
-    auto *l = new QLabel(text, parent);
-    if (colour)
-        l->setStyleSheet(QStringLiteral("color: %1").arg(QLatin1String(colour)));
-    return l;
-}
-
-QString Amount(const QString &text)
-{
-    return vb::Format(QVariant(text), QStringLiteral("0.00"));
-}
-
-} // namespace
 
 frmQVT产权变更签报::frmQVT产权变更签报(QWidget *parent) : QWidget(parent)
 {
@@ -184,46 +128,28 @@ frmQVT产权变更签报::frmQVT产权变更签报(QWidget *parent) : QWidget(pa
     MSFlexGrid1->setRows(2);
 
     // The floating cell editors of the new-standards grid.
-    Combo5 = new QComboBox(MSFlexGrid1->viewport());
-    Combo5->hide();
-    Text2 = new QLineEdit(MSFlexGrid1->viewport());
-    Text2->setStyleSheet(QStringLiteral("background-color: #FFFFC0"));
-    Text2->hide();
-    common::InstallNumberKeyFilter(Text2);
-    new EnterKeys(Combo5, [this] { Combo5_KeyDown(13); });
-    new EnterKeys(Text2, [this] { Text2_KeyDown(13); });
+    m_editor = new StandardsEditor(MSFlexGrid1, [this] { return !Text3->text().isEmpty(); }, true, false);
+    Combo5 = m_editor->Combo5;
+    Text2 = m_editor->Text2;
 
     connect(Combo1, &QComboBox::activated, this, [this](int) { Combo1_Click(); });
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item, int) { TreeView1_NodeClick(item); });
-    connect(MSFlexGrid1, &platform::FlexGrid::Click, this, [this](int, int) { MSFlexGrid1_Click(); });
-    connect(Combo5, &QComboBox::activated, this, [this](int) { Combo5_Click(); });
-    connect(Text2, &QLineEdit::textChanged, this, [this] { Text2_Change(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
 
     load();
 }
 
 void frmQVT产权变更签报::load()
 {
-    const db::Db d = db::main();
     try {
-        TreeView1->clear();
-        Combo1->clear();
-        for (const Estate &e : UserEstates(d, SessionEmployeeNo))
-            Combo1->addItem(e.item());
-        Combo1->setCurrentIndex(-1);
-        const QDate today = common::ServerDateTime(d).date();
-        if (const auto digits = SerialDigits(d)) {
-            try {
-                Text5->setText(NextNumber(d, NumberPrefix(KindName(PropertyChangeCode), today.year()), *digits).whole());
-            } catch (const NumberingError &e) {
-                ui::MsgBox(e.text());
-            }
-        }
+        FillEstates(Combo1, TreeView1);
+        const QDate today = common::ServerDateTime(db::main()).date();
+        Text5->setText(OpeningNumber(PropertyChangeCode, today));
         for (QDateEdit *p : {DTPicker1, DTPicker2, DTPicker3, DTPicker4, DTPicker5})
             p->setDate(today);
-        Text6->setText(DrafterName(d, SessionEmployeeNo));
+        Text6->setText(DrafterName(db::main(), SessionEmployeeNo));
     } catch (const db::Error &e) {
         ErrorBox(e);
     }
@@ -235,18 +161,7 @@ void frmQVT产权变更签报::showEvent(QShowEvent *event)
     if (m_centred)
         return;
     m_centred = true;
-    ::CenterFormInMdi(this);
-    if (QMdiArea *area = platform::ScreenRegistry::instance().mdiArea())
-        connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
-            if (w && w->widget() == this)
-                Text1->setFocus();
-        });
-    Text1->setFocus();
-}
-
-QString frmQVT产权变更签报::estateCode() const
-{
-    return Combo1->currentText().section(QLatin1Char(' '), 0, 0);
+    CentreAndWatchActivation(this, [this] { Text1->setFocus(); });
 }
 
 qint64 frmQVT产权变更签报::chosenRoom() const
@@ -256,158 +171,29 @@ qint64 frmQVT产权变更签报::chosenRoom() const
 
 void frmQVT产权变更签报::Combo1_Click()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        const QList<TreeBuilding> tree = RoomTree(db::main(), estateCode());
-        TreeView1->clear();
-        QList<QTreeWidgetItem *> tops;
-        tops.reserve(tree.size());
-        for (const TreeBuilding &b : tree) {
-            auto *top = new QTreeWidgetItem(QStringList{b.address});
-            top->setData(0, Qt::UserRole, QStringLiteral("L%1").arg(b.lId));
-            for (const TreeRoom &r : b.rooms) {
-                auto *child = new QTreeWidgetItem(top, QStringList{r.text});
-                child->setData(0, Qt::UserRole, QStringLiteral("S%1").arg(r.sId));
-            }
-            tops << top;
-        }
-        TreeView1->addTopLevelItems(tops);
-    } catch (const db::Error &e) {
-        QApplication::restoreOverrideCursor();
-        ErrorBox(e);
-        return;
-    }
-    QApplication::restoreOverrideCursor();
+    FillRoomTree(Combo1, TreeView1);
 }
 
 void frmQVT产权变更签报::TreeView1_NodeClick(QTreeWidgetItem *node)
 {
-    if (!node)
-        return;
-    const QString key = node->data(0, Qt::UserRole).toString();
-    if (!key.startsWith(QLatin1Char('S')))
+    const qint64 room = RoomOfNode(node);
+    if (!room)
         return;
     try {
-        const qint64 room = key.mid(1).toLongLong();
-        const QList<FormerStandard> standards = FormerStandards(db::main(), room, common::ServerDateTime(db::main()).date());
+        FillFormerGrid(MSFlexGrid3, this, room, common::ServerDateTime(db::main()).date(), false);
         Label4->setText((node->parent() ? node->parent()->text(0) : QString()) + node->text(0));
         Text3->setText(node->text(0).section(QLatin1Char(' '), 1));
         Text3->setProperty("Tag", room);
-        MSFlexGrid3->setRows(1);
-        QStringList lines;
-        lines.reserve(standards.size());
-        for (qsizetype i = 0; i < standards.size(); ++i) {
-            const FormerStandard &s = standards[i];
-            lines << QStringList{QString::number(i + 1), s.item, s.standard, s.charged, s.since}.join(QLatin1Char('\t'));
-        }
-        for (const QString &line : lines)
-            MSFlexGrid3->AddItem(line);
-        if (MSFlexGrid3->Rows() > 1)
-            MSFlexGrid3->setRow(MSFlexGrid3->Rows() - 1);
-        ::AutoFitGridColumns2(MSFlexGrid3, this);
     } catch (const db::Error &e) {
         ErrorBox(e);
     }
 }
 
-void frmQVT产权变更签报::placeEditor(QWidget *editor, int row, int col)
-{
-    const QRect cell = MSFlexGrid1->visualRect(MSFlexGrid1->model()->index(row, col));
-    editor->setGeometry(cell.x(), cell.y(), cell.width(), editor == Text2 ? cell.height() : editor->sizeHint().height());
-    editor->show();
-    editor->raise();
-}
-
-void frmQVT产权变更签报::showFeeItems(int row)
-{
-    MSFlexGrid1->setCol(1);
-    MSFlexGrid1->setTextMatrix(row, 0, QString::number(row));
-    Combo5->clear();
-    placeEditor(Combo5, row, 1);
-    Combo5->addItems(FeeItems(db::main()));
-    const QString current = MSFlexGrid1->TextMatrix(row, 1);
-    Combo5->setCurrentIndex(current.isEmpty() ? -1 : Combo5->findText(current));
-    Combo5->setFocus();
-}
-
-void frmQVT产权变更签报::MSFlexGrid1_Click()
-{
-    Combo5->hide();
-    Text2->hide();
-    if (Text3->text().isEmpty()) {
-        ui::MsgBox(QStringLiteral("请选择需要调整的业主"));
-        return;
-    }
-    try {
-        const int row = MSFlexGrid1->Row(), col = MSFlexGrid1->Col();
-        if (row < 1)
-            return;
-        MSFlexGrid1->setTextMatrix(row, 0, QString::number(row));
-        if (col == 1) {
-            showFeeItems(row);
-        } else if (col == 2 || col == 3) {
-            placeEditor(Text2, row, col);
-            Text2->setText(Amount(MSFlexGrid1->TextMatrix(row, col)));
-            Text2->selectAll();
-            Text2->setFocus();
-        }
-    } catch (const db::Error &e) {
-        ErrorBox(e);
-    }
-}
-
-void frmQVT产权变更签报::Combo5_Click()
-{
-    MSFlexGrid1->setTextMatrix(MSFlexGrid1->Row(), MSFlexGrid1->Col(), Combo5->currentText());
-}
-
-void frmQVT产权变更签报::Combo5_KeyDown(int key)
-{
-    if (key != 13)
-        return;
-    const int row = MSFlexGrid1->Row();
-    Combo5->hide();
-    MSFlexGrid1->setTextMatrix(row, 1, Combo5->currentText());
-    MSFlexGrid1->setCol(2);
-    placeEditor(Text2, row, 2);
-    Text2->setText(MSFlexGrid1->TextMatrix(row, 2));
-    Text2->selectAll();
-    Text2->setFocus();
-}
-
-void frmQVT产权变更签报::Text2_Change()
-{
-    if (!Text2->isVisible())
-        return;
-    MSFlexGrid1->setTextMatrix(MSFlexGrid1->Row(), MSFlexGrid1->Col(), Amount(Text2->text()));
-}
-
-void frmQVT产权变更签报::Text2_KeyDown(int key)
-{
-    if (key != 13)
-        return;
-    try {
-        int row = MSFlexGrid1->Row();
-        const int col = MSFlexGrid1->Col();
-        MSFlexGrid1->setTextMatrix(row, col, Amount(Text2->text()));
-        if (col == 2) {
-            MSFlexGrid1->setCol(3);
-            placeEditor(Text2, row, 3);
-            Text2->setText(Amount(MSFlexGrid1->TextMatrix(row, 3)));
-            Text2->selectAll();
-            Text2->setFocus();
-        } else if (col == 3) {
-            Text2->hide();
-            if (row == MSFlexGrid1->Rows() - 1)
-                MSFlexGrid1->setRows(MSFlexGrid1->Rows() + 1);
-            ++row;
-            MSFlexGrid1->setRow(row);
-            showFeeItems(row);
-        }
-    } catch (const db::Error &e) {
-        ErrorBox(e);
-    }
-}
+void frmQVT产权变更签报::MSFlexGrid1_Click() { m_editor->gridClick(); }
+void frmQVT产权变更签报::Combo5_Click() { m_editor->comboClick(); }
+void frmQVT产权变更签报::Combo5_KeyDown(int key) { m_editor->comboKeyDown(key); }
+void frmQVT产权变更签报::Text2_Change() { m_editor->amountChange(); }
+void frmQVT产权变更签报::Text2_KeyDown(int key) { m_editor->amountKeyDown(key); }
 
 void frmQVT产权变更签报::Command1_Click()
 {
@@ -428,61 +214,27 @@ void frmQVT产权变更签报::Command1_Click()
     draft.chargeStart = DTPicker4->date();
     draft.moveOut = DTPicker3->date();
     draft.changeDate = DTPicker4->date();
-    for (int r = 1; r < MSFlexGrid3->Rows(); ++r)
-        draft.former << QStringList{MSFlexGrid3->TextMatrix(r, 1), MSFlexGrid3->TextMatrix(r, 2),
-                                    MSFlexGrid3->TextMatrix(r, 3), MSFlexGrid3->TextMatrix(r, 4)};
-    for (int r = 1; r < MSFlexGrid1->Rows(); ++r)
-        draft.fresh << QStringList{MSFlexGrid1->TextMatrix(r, 1), MSFlexGrid1->TextMatrix(r, 2), MSFlexGrid1->TextMatrix(r, 3)};
+    draft.former = GridRows(MSFlexGrid3, 4);
+    draft.fresh = GridRows(MSFlexGrid1, 3);
     draft.currentRow = MSFlexGrid1->Row();
-
-    if (const auto refusal = CheckDraft(draft)) {
-        if (refusal->information)
-            ui::MsgBox(refusal->text, ui::vbInformation, QStringLiteral("提示"));
-        else
-            ui::MsgBox(refusal->text);
-        if (refusal->focus == QStringLiteral("Text4"))
-            Text4->setFocus();
+    if (!SaveFromWindow(draft, Text5, [this](const QString &control) {
+            if (control == QStringLiteral("Text4"))
+                Text4->setFocus();
+        }))
         return;
-    }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    SaveOutcome outcome;
-    try {
-        const db::Db d = db::main();
-        outcome = SaveDraft(d, draft, SessionEmployeeNo, common::ServerDateTime(d).date().year());
-    } catch (const db::Error &e) {
-        QApplication::restoreOverrideCursor();
-        ErrorBox(e);
-        return;
-    }
-    QApplication::restoreOverrideCursor();
-    if (!outcome.number.isEmpty())
-        Text5->setText(outcome.number);
-    if (outcome.refused) {
-        ui::MsgBox(outcome.refused->text);
-        return;
-    }
-    ui::MsgBox(QStringLiteral("已成功拟定签报"));
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
+    if (Check1->isChecked())
+        Command3_Click();
+    CloseWindow(this);
 }
 
 void frmQVT产权变更签报::Command2_Click()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        db::main().exec(QStringLiteral("DELETE FROM 签报附件情况表 WHERE 签报文号 = ?"), {Text5->text()});
-    } catch (const db::Error &e) {
-        QApplication::restoreOverrideCursor();
-        ErrorBox(e, true);
-        return;
-    }
-    QApplication::restoreOverrideCursor();
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
+    CancelDraft(this, Text5->text(), m_filed);
+}
+
+void frmQVT产权变更签报::Command3_Click()
+{
+    FileAttachments(Text5->text(), PropertyChangeCode, m_filed);
 }
 
 } // namespace signreports::legacy::gui

@@ -1,7 +1,9 @@
 // frmQVT产权变更签报: drafts a property-right change report. The user picks an
 // estate and a room with a current household, sees that household's fee
 // standards, types the new household and the new standards (Enter walks fee
-// item → standard → amount charged → the next row) and the dates.
+// item → standard → amount charged → the next row) and the dates. 确定
+// saves and sends it; with 签报附件 ticked the attachment window then files
+// the report's attachments under the saved number.
 #pragma once
 
 #include <QWidget>
@@ -17,6 +19,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace platform { class FlexGrid; }
+
+namespace signreports::legacy::gui { class StandardsEditor; }
 
 namespace signreports::legacy::gui {
 
@@ -53,6 +57,7 @@ public:
     void Text2_KeyDown(int key);
     void Command1_Click();
     void Command2_Click();
+    void Command3_Click(); // the attachments of the saved number
 
     // The room chosen in the tree (Text3's Tag); 0 when none.
     qint64 chosenRoom() const;
@@ -62,9 +67,8 @@ protected:
 
 private:
     void load();
-    void placeEditor(QWidget *editor, int row, int col);
-    void showFeeItems(int row);
-    QString estateCode() const;
+    StandardsEditor *m_editor = nullptr;
+    QList<qint64> m_filed; // attachment rows this window filed
     bool m_centred = false;
 };
 
