@@ -23,6 +23,7 @@
 #include "signreports/legacy/legacy_demo.h"
 #include "signreports/statistics/fee_statistics_demo.h"
 #include "signreports/approval/approval_demo.h"
+#include "signreports/parking/parking_demo.h"
 #include "common/schema.h"
 #include "platform/clock.h"
 
@@ -414,6 +415,7 @@ void FillDemoData(const db::Db &db)
     signreports::FillSignReportDemo(db);
     signreports::FillFeeStatisticsDemo(db);
     signreports::approval::FillApprovalDemo(db);
+    signreports::parking::FillParkingDemo(db);
     expenses::allocation::FillDemoAllocation(db);
     documents::FillDemoDocuments(db);
     documents::archive::FillArchiveDemo(db);

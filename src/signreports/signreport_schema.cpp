@@ -1,5 +1,7 @@
 #include "signreport_schema.h"
 
+#include "parking_schema.h"
+
 namespace signreports {
 
 void CreateSignReportTables(const db::Db &db)
@@ -8,6 +10,7 @@ void CreateSignReportTables(const db::Db &db)
     CreateWyzjTable(db);
     CreatePropertyTables(db);
     CreateSignReportRecordTables(db);
+    CreateParkingTables(db);
 }
 
 } // namespace signreports
