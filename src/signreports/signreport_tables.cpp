@@ -52,6 +52,10 @@ void CreateSignReportRecordTables(const db::Db &db)
         QStringLiteral("CREATE UNIQUE INDEX UX_签报情况表_文号字 ON 签报情况表 (文号字)"
                        " WHERE 签报类型 IN ('减免签报', '更名签报', '收费标准调整签报')"),
         QStringLiteral("CREATE INDEX IX_签报情况表_拟稿人 ON 签报情况表 (用户代号, 签报类型, 作废, 结束)"),
+        // Legacy reports: the statistics by type and draft date, the lookup by
+        // the whole number (文号字 followed by 流水号, a NULL part giving nothing).
+        QStringLiteral("CREATE INDEX IX_签报情况表_类型日期 ON 签报情况表 (签报类型代号, 拟稿日期)"),
+        QStringLiteral("CREATE INDEX IX_签报情况表_文号全 ON 签报情况表 ((COALESCE(文号字, '') || COALESCE(流水号, '')))"),
         QStringLiteral("CREATE TABLE 签报减免信息 ("
                        " ID {ID},"
                        " 文号 VARCHAR(60),"

@@ -1,0 +1,102 @@
+#include "legacy_reports.h"
+
+#include "platform/vb.h"
+#include "signreports/legacy/legacy_records.h"
+
+#include <QStringList>
+
+namespace signreports::statistics {
+
+QString LegacyCondition(const QString &alias)
+{
+    QStringList codes;
+    for (const auto &k : legacy::KindCodes)
+        codes << QLatin1Char('\'') + QLatin1String(k[0]) + QLatin1Char('\'');
+    return alias + QStringLiteral(".签报类型代号 IN (") + codes.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString NumberExpression(const QString &alias)
+{
+    return QStringLiteral("COALESCE(%1.文号字, '') || COALESCE(%1.流水号, '')").arg(alias);
+}
+
+QString BuildingAddressExpression(const QString &b)
+{
+    return QStringLiteral("%1.路 || CASE WHEN %1.弄 IS NOT NULL AND %1.弄 <> '0' THEN %1.弄 || '弄' ELSE '' END"
+                          " || CASE WHEN %1.支弄 IS NOT NULL AND %1.支弄 <> '0' THEN %1.支弄 || '支弄' ELSE '' END"
+                          " || %1.号 || '号'")
+        .arg(b);
+}
+
+QString RoomAddressExpression(const QString &b, const QString &r)
+{
+    return BuildingAddressExpression(b) + QStringLiteral(" || %1.室 || '室'").arg(r);
+}
+
+QString EstateCondition(const QString &column, const QString &code, db::Params &params)
+{
+    if (code.contains(QLatin1Char(' ')))
+        return QStringLiteral("1 = 0");
+    // Compared as the leading characters, not as a pattern: nothing in the
+    // code acts as a wildcard, and letter case counts on both engines.
+    params << int(code.toUcs4().size() + 1) << code + QLatin1Char(' ');
+    return QStringLiteral("substr(%1, 1, CAST(? AS INTEGER)) = CAST(? AS TEXT)").arg(column);
+}
+
+QString EstatePart(const QString &management)
+{
+    const int blank = management.indexOf(QLatin1Char(' '));
+    return blank < 0 ? QString() : management.left(blank);
+}
+
+std::optional<bool> FlagValue(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    return db::toFlag(v);
+}
+
+QString StatusText(const QVariant &sent, const QVariant &voided, const QVariant &ended)
+{
+    const auto s = FlagValue(sent), v = FlagValue(voided), e = FlagValue(ended);
+    if (s == false && v == false)
+        return QStringLiteral("未发送");
+    if (v == true)
+        return QStringLiteral("作废");
+    if (e == false)
+        return QStringLiteral("流转中");
+    return QStringLiteral("结束");
+}
+
+QString FieldText(const QVariant &v)
+{
+    return v.isNull() || !v.isValid() ? QString() : vb::CStr(v);
+}
+
+QString DateFieldText(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return QString();
+    const QDateTime dt = db::toDateTime(v);
+    return dt.isValid() ? vb::CStr(QVariant(dt)) : v.toString();
+}
+
+QString DateRangeCondition(const QString &column, const DraftDateRange &range, db::Params &params)
+{
+    params << range.from << range.to.addDays(1);
+    return QStringLiteral("%1 >= ? AND %1 < ?").arg(column);
+}
+
+QString ContainsPattern(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+} // namespace signreports::statistics

@@ -1,0 +1,178 @@
+#include "report_lists.h"
+
+namespace signreports::statistics {
+
+// Named, not anonymous: the files of this library are compiled together.
+namespace list_rows {
+
+using C = ListCell;
+
+const QString kCommonHead = QStringLiteral("^序号|<签报文号|<拟稿人|<拟稿日期");
+
+QVector<ListCell> common(std::initializer_list<ListCell> own)
+{
+    QVector<ListCell> cells{C::RowNumber, C::Number, C::Drafter, C::DraftDate};
+    cells.append(QVector<ListCell>(own));
+    return cells;
+}
+
+// The columns of the list statement, by position.
+enum Column {
+    ReportId, Number, Drafter, DraftDate, KindName, TypeDetail, Reason, Result, Sent, Voided, Ended,
+    LineId, FormerHousehold, NewHousehold, FormerNature, NewNature, BuildingId, RoomAddress, BuildingAddress,
+};
+
+struct Line {
+    QVariant values[BuildingAddress + 1];
+};
+
+QString text(const QVariant &v) { return FieldText(v); }
+
+QString cellText(ListCell cell, int rowNumber, const QVector<Line> &lines)
+{
+    const Line &r = lines.first(); // the report's columns, and its first line when it has one
+    const bool hasLine = !r.values[LineId].isNull();
+    auto first = [&](Column c) { return hasLine ? text(r.values[c]) : QString(); };
+    switch (cell) {
+    case C::RowNumber: return QString::number(rowNumber);
+    case C::Number: return text(r.values[Number]);
+    case C::Drafter: return text(r.values[Drafter]);
+    case C::DraftDate: return DateFieldText(r.values[DraftDate]);
+    case C::KindName: return text(r.values[KindName]);
+    case C::TypeDetail: return text(r.values[TypeDetail]);
+    case C::Reason: return text(r.values[Reason]);
+    case C::Result: return text(r.values[Result]);
+    case C::Status: return StatusText(r.values[Sent], r.values[Voided], r.values[Ended]);
+    case C::RoomAddress: return first(RoomAddress);
+    case C::FormerHousehold: return first(FormerHousehold);
+    case C::NewHousehold: return first(NewHousehold);
+    case C::FormerNature: return first(FormerNature);
+    case C::NewNature: return first(NewNature);
+    case C::SoleLineHousehold: return hasLine && lines.size() == 1 ? first(FormerHousehold) : QString();
+    case C::BuildingList: {
+        if (hasLine && lines.size() == 1)
+            return first(RoomAddress);
+        QVector<std::optional<QString>> buildings;
+        if (hasLine)
+            for (const Line &l : lines)
+                buildings << (l.values[BuildingId].isNull() ? std::nullopt
+                                                            : std::optional<QString>(text(l.values[BuildingAddress])));
+        return BuildingList(buildings);
+    }
+    }
+    return QString();
+}
+
+} // namespace list_rows
+
+using namespace list_rows;
+
+const QVector<ReportListDefinition> &ReportListDefinitions()
+{
+    static const QVector<ReportListDefinition> lists = [] {
+        const QString household = kCommonHead + QStringLiteral("|<地址|<%1|<结果|<状态|<事由");
+        const QString change = kCommonHead + QStringLiteral("|<地址|<原业户|<新业户|<结果|<状态|<事由");
+        const auto byHousehold = common({C::RoomAddress, C::FormerHousehold, C::Result, C::Status, C::Reason});
+        const auto byChange = common({C::RoomAddress, C::FormerHousehold, C::NewHousehold, C::Result, C::Status, C::Reason});
+        return QVector<ReportListDefinition>{
+            {QStringLiteral("减免"), QStringLiteral("001"), household.arg(QStringLiteral("业户姓名")), byHousehold},
+            {QStringLiteral("收费标准调整"), QStringLiteral("002"), household.arg(QStringLiteral("业户姓名")),
+             common({C::BuildingList, C::SoleLineHousehold, C::Result, C::Status, C::Reason})},
+            {QStringLiteral("业户更名"), QStringLiteral("003"), change, byChange},
+            {QStringLiteral("产权变更"), QStringLiteral("004"), change, byChange},
+            {QStringLiteral("房屋性质变更"), QStringLiteral("005"),
+             kCommonHead + QStringLiteral("|<地址|<原业户|<新业户|<原房屋性质|<新房屋性质|<结果|<状态|<事由"),
+             common({C::RoomAddress, C::FormerHousehold, C::NewHousehold, C::FormerNature, C::NewNature, C::Result,
+                     C::Status, C::Reason})},
+            {QStringLiteral("报空"), QStringLiteral("006"), household.arg(QStringLiteral("迁出业户姓名")), byHousehold},
+            {QStringLiteral("其他"), QStringLiteral("007"), kCommonHead + QStringLiteral("|<详细|<结果|<状态|<事由|<地址"),
+             common({C::TypeDetail, C::Result, C::Status, C::Reason, C::RoomAddress})},
+            {QStringLiteral("新进户"), QStringLiteral("008"), household.arg(QStringLiteral("新进户")), byHousehold},
+            {QStringLiteral("全部"), QString(), kCommonHead + QStringLiteral("|<签报类型|<事由|<地址"),
+             common({C::KindName, C::Reason, C::RoomAddress})},
+        };
+    }();
+    return lists;
+}
+
+const ReportListDefinition *ReportListFor(const QString &typeName)
+{
+    for (const ReportListDefinition &l : ReportListDefinitions())
+        if (l.typeName == typeName)
+            return &l;
+    return nullptr;
+}
+
+QString DefaultListHead()
+{
+    return kCommonHead + QStringLiteral("|<地址|<原业户|<新业户|<结果|<状态|<事由");
+}
+
+ListStatement ReportListStatement(const ReportListDefinition &list, const ReportListInput &in)
+{
+    ListStatement st;
+    const QString number = NumberExpression(QStringLiteral("s"));
+    st.sql = QStringLiteral("SELECT s.ID, ") + number
+             + QStringLiteral(", s.拟稿人, s.拟稿日期, s.签报类型, s.类型详细, s.签报事由, s.结果, s.发送, s.作废, s.结束,"
+                              " h.ID, h.原业户, h.新业户, h.原房屋性质, h.新房屋性质, b.L_ID, ")
+             + RoomAddressExpression() + QStringLiteral(", ") + BuildingAddressExpression()
+             + QStringLiteral(" FROM 签报情况表 s LEFT JOIN 签报业主表 h ON h.签报文号 = ") + number
+             + QStringLiteral(" LEFT JOIN 室表 r ON r.S_ID = h.s_ID LEFT JOIN 楼表 b ON b.L_ID = r.L_ID WHERE ")
+             + LegacyCondition() + QStringLiteral(" AND s.作废 = ?");
+    st.params << (in.voidOnly ? 1 : 0);
+    st.sql += QStringLiteral(" AND ") + DateRangeCondition(QStringLiteral("s.拟稿日期"), in.range, st.params);
+    if (!list.code.isEmpty()) {
+        st.sql += QStringLiteral(" AND s.签报类型代号 = ?");
+        st.params << list.code;
+    }
+    if (in.estateChosen)
+        st.sql += QStringLiteral(" AND ") + EstateCondition(QStringLiteral("s.管理处"), in.estateCode, st.params);
+    st.sql += list.code.isEmpty() ? QStringLiteral(" ORDER BY s.签报类型代号, s.ID, h.ID") : QStringLiteral(" ORDER BY s.ID, h.ID");
+    return st;
+}
+
+QVector<QStringList> RunReportList(const db::Db &db, const ReportListDefinition &list, const ReportListInput &in)
+{
+    const ListStatement st = ReportListStatement(list, in);
+    QVector<QStringList> rows;
+    QVector<Line> lines;
+    qint64 report = 0;
+    auto flush = [&] {
+        if (lines.isEmpty())
+            return;
+        QStringList cells;
+        cells.reserve(list.cells.size());
+        for (ListCell c : list.cells)
+            cells << cellText(c, rows.size() + 1, lines);
+        rows << cells;
+        lines.clear();
+    };
+    db.forEach(st.sql, st.params, [&](const db::Row &row) {
+        const qint64 id = row.value(ReportId).toLongLong();
+        if (id != report || lines.isEmpty()) {
+            flush();
+            report = id;
+        }
+        Line l;
+        for (int c = 0; c <= BuildingAddress; ++c)
+            l.values[c] = row.value(c);
+        lines << l;
+    });
+    flush();
+    return rows;
+}
+
+QString BuildingList(const QVector<std::optional<QString>> &buildingAddresses)
+{
+    QString out, previous;
+    for (const auto &address : buildingAddresses) {
+        if (!address)
+            continue;
+        if (!address->isEmpty() && *address != previous)
+            out += *address + QLatin1Char(';');
+        previous = *address;
+    }
+    return out;
+}
+
+} // namespace signreports::statistics
