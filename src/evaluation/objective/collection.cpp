@@ -1,0 +1,246 @@
+#include "collection.h"
+
+#include "formula.h"
+#include "raw_queries.h"
+
+#include "common/dialect.h"
+#include "common/numbering.h"
+#include "platform/vb.h"
+
+namespace evaluation::objective {
+
+namespace {
+
+const QString Separator = QStringLiteral("|");
+
+QString cellText(const QVariant &v)
+{
+    return v.isNull() ? QString() : vb::CStr(v);
+}
+
+// Runs one raw-data column's provided query for the period; calls `record`
+// for each result row in the order returned.
+void runColumn(const db::Db &db, const RawDataRow &col, const Period &period,
+               const std::function<void(const db::Row &)> &record)
+{
+    const RawQuery *q = FindProvidedRawQuery(col.select, col.where, col.group);
+    if (!q)
+        throw Refused(QStringLiteral("原始数据 %1 的查询不是系统提供的查询，不能执行。请在Select语句的编辑中选用系统提供的查询。")
+                          .arg(col.number));
+    const QString start = FormatPeriodText(period.start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), col.paramFormat);
+    const QString end = FormatPeriodText(period.end.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), col.paramFormat);
+    const RawStatement st = BuildRawStatement(*q, start, end);
+    db.forEach(st.sql, st.params, record);
+}
+
+QVariant field(const db::Row &r, const RawDataRow &col, const QString &name)
+{
+    if (name.isEmpty() || !r.has(name))
+        throw Refused(QStringLiteral("原始数据 %1 的查询结果中没有字段“%2”。").arg(col.number, name));
+    return r.value(name);
+}
+
+QString valueOrDefault(const QVariant &v, const RawDataRow &col)
+{
+    const QString t = cellText(v);
+    return t.isEmpty() ? col.defaultValue : t;
+}
+
+} // namespace
+
+QList<CollectableItem> ListCollectableItems(const db::Db &db, const QString &deptNo, const QString &deptName)
+{
+    QList<CollectableItem> items;
+    db.forEach(QStringLiteral("SELECT K编号, K名称, 对象类别, 运算公式, 默认值, 数据格式, 共用数据 FROM KG客观数据设置"
+                              " WHERE 采集部门 = ? AND 终止日期 IS NULL ORDER BY ID"),
+               {deptNo + QLatin1Char(' ') + deptName}, [&](const db::Row &r) {
+                   CollectableItem i;
+                   i.number = r.str(QStringLiteral("K编号"));
+                   i.name = r.str(QStringLiteral("K名称"));
+                   i.category = r.str(QStringLiteral("对象类别"));
+                   i.formula = r.str(QStringLiteral("运算公式"));
+                   i.defaultValue = r.str(QStringLiteral("默认值"));
+                   i.format = r.str(QStringLiteral("数据格式"));
+                   i.shared = r.flag(QStringLiteral("共用数据"));
+                   items << i;
+               });
+    return items;
+}
+
+Period ReadPeriod(const QString &startText, const QString &endText)
+{
+    Period p{vb::parseDateTime(startText.trimmed()), vb::parseDateTime(endText.trimmed())};
+    if (!p.start.isValid())
+        throw Refused(QStringLiteral("采集时段的开始日期“%1”不是有效的日期。").arg(startText));
+    if (!p.end.isValid())
+        throw Refused(QStringLiteral("采集时段的结束日期“%1”不是有效的日期。").arg(endText));
+    if (p.start.date() > p.end.date())
+        throw Refused(QStringLiteral("采集时段的开始日期不能晚于结束日期。"));
+    return p;
+}
+
+QString FormatPeriodText(const QString &text, const QString &pattern)
+{
+    if (pattern.isEmpty())
+        return text;
+    const QDateTime dt = vb::parseDateTime(text.trimmed());
+    return dt.isValid() ? vb::Format(dt, pattern) : text;
+}
+
+void ComputeRowValue(const CollectableItem &item, const QStringList &rawNumbers, CollectedRow &row)
+{
+    row.defaulted = false;
+    row.reason.clear();
+    if (item.formula.isEmpty()) {
+        row.value.clear();
+        return;
+    }
+    QString expr = item.formula;
+    for (int i = 0; i < rawNumbers.size() && i < row.raw.size(); ++i)
+        expr.replace(QLatin1Char('[') + rawNumbers[i] + QLatin1Char(']'), row.raw[i]);
+    const FormulaResult r = EvaluateFormula(expr);
+    if (r.ok) {
+        row.value = vb::Format(r.value, item.format);
+        return;
+    }
+    row.defaulted = true;
+    row.reason = FormulaFaultText(r.fault);
+    row.value = vb::Format(QVariant(item.defaultValue), item.format);
+}
+
+QList<CollectedRow> Collect(const db::Db &db, const CollectableItem &item, const QList<RawDataRow> &columns,
+                            const QString &startText, const QString &endText)
+{
+    const Period period = ReadPeriod(startText, endText);
+    QList<CollectedRow> rows;
+    QStringList numbers;
+    for (const RawDataRow &c : columns)
+        numbers << c.number;
+    const int n = int(columns.size());
+
+    if (item.shared) {
+        db.forEach(QStringLiteral("SELECT 职能部门编号, 职能部门名称 FROM 职能部门new WHERE 终止日期 IS NULL ORDER BY 职能部门编号"), {},
+                   [&](const db::Row &r) {
+                       CollectedRow row;
+                       row.code = r.str(QStringLiteral("职能部门编号"));
+                       row.name = r.str(QStringLiteral("职能部门名称"));
+                       for (int i = 0; i < n; ++i)
+                           row.raw << QString();
+                       rows << row;
+                   });
+        for (int c = 0; c < n; ++c) {
+            const RawDataRow &col = columns[c];
+            if (col.select.isEmpty())
+                continue;
+            runColumn(db, col, period, [&](const db::Row &r) {
+                const QString v = valueOrDefault(field(r, col, col.valueField), col);
+                for (CollectedRow &row : rows)
+                    row.raw[c] = v;
+            });
+        }
+    } else {
+        QHash<QString, int> byCode;
+        for (int c = 0; c < n; ++c) {
+            const RawDataRow &col = columns[c];
+            if (col.select.isEmpty())
+                continue;
+            runColumn(db, col, period, [&](const db::Row &r) {
+                const QVariant code = field(r, col, col.codeField);
+                if (code.isNull())
+                    throw Refused(QStringLiteral("原始数据 %1 的查询结果中有空的对象编号。").arg(col.number));
+                const QString key = cellText(code);
+                auto it = byCode.find(key);
+                if (it == byCode.end()) {
+                    CollectedRow row;
+                    for (const RawDataRow &d : columns)
+                        row.raw << d.defaultValue;
+                    rows << row;
+                    it = byCode.insert(key, int(rows.size()) - 1);
+                }
+                CollectedRow &row = rows[*it];
+                if (row.code.isEmpty())
+                    row.code = key;
+                if (row.name.isEmpty())
+                    row.name = cellText(field(r, col, col.nameField));
+                row.raw[c] = valueOrDefault(field(r, col, col.valueField), col);
+            });
+        }
+    }
+    for (CollectedRow &row : rows)
+        ComputeRowValue(item, numbers, row);
+    return rows;
+}
+
+CollectionRecord SaveCollection(const db::Db &db, const CollectableItem &item, const QString &startText,
+                                const QString &endText, const QList<CollectedRow> &rows, const QString &employeeNo)
+{
+    const Period period = ReadPeriod(startText, endText);
+    CollectionRecord rec;
+    db.transactionWithUniqueRetry([&] {
+        qint64 serial = common::NextInSeries(db, QStringLiteral("KG客观数据记录.流水号"),
+                                             QStringLiteral("SELECT MAX(流水号) FROM KG客观数据记录"));
+        QString number;
+        for (;;) {
+            number = QStringLiteral("KG-%1").arg(serial, 8, 10, QLatin1Char('0'));
+            if (!db.queryOne(QStringLiteral("SELECT ID FROM KG客观数据记录 WHERE 客观数据记录编号 = ?"), {number}))
+                break;
+            ++serial;
+        }
+        const qint64 id = db.insert(
+            QStringLiteral("INSERT INTO KG客观数据记录 (客观数据记录编号, K编号, 对象类别, 考评开始日期, 考评结束日期, 采集人, 流水号, 采集日期)"
+                           " VALUES (?, ?, ?, ?, ?, ?, ?, ") + db::sql::serverNow(db.engine()) + QLatin1Char(')'),
+            {number, item.number, item.category, period.start.date(), period.end.date(), employeeNo, serial});
+        for (const CollectedRow &row : rows)
+            db.exec(QStringLiteral("INSERT INTO KG客观数据明细 (客观数据记录编号, 对象编号, 对象名称, 原始数据, 客观数据) VALUES (?, ?, ?, ?, ?)"),
+                    {number, row.code, row.name, row.raw.isEmpty() ? QString() : row.raw.join(Separator) + Separator, row.value});
+        const db::Row r = *db.queryOne(QStringLiteral("SELECT ID, 客观数据记录编号, 对象类别, 考评开始日期, 考评结束日期, 采集日期, 采集人"
+                                                      " FROM KG客观数据记录 WHERE ID = ?"),
+                                       {id});
+        rec.id = id;
+        rec.number = r.str(QStringLiteral("客观数据记录编号"));
+        rec.category = r.str(QStringLiteral("对象类别"));
+        rec.start = r.date(QStringLiteral("考评开始日期"));
+        rec.end = r.date(QStringLiteral("考评结束日期"));
+        rec.collectedAt = r.dateTime(QStringLiteral("采集日期"));
+        rec.collector = r.str(QStringLiteral("采集人"));
+    });
+    return rec;
+}
+
+QList<CollectionRecord> ListRecords(const db::Db &db, const QString &itemNumber)
+{
+    QList<CollectionRecord> list;
+    db.forEach(QStringLiteral("SELECT ID, 客观数据记录编号, 对象类别, 考评开始日期, 考评结束日期, 采集日期, 采集人"
+                              " FROM KG客观数据记录 WHERE K编号 = ? ORDER BY 客观数据记录编号"),
+               {itemNumber}, [&](const db::Row &r) {
+                   CollectionRecord rec;
+                   rec.id = r.toLong(QStringLiteral("ID"));
+                   rec.number = r.str(QStringLiteral("客观数据记录编号"));
+                   rec.category = r.str(QStringLiteral("对象类别"));
+                   rec.start = r.date(QStringLiteral("考评开始日期"));
+                   rec.end = r.date(QStringLiteral("考评结束日期"));
+                   rec.collectedAt = r.dateTime(QStringLiteral("采集日期"));
+                   rec.collector = r.str(QStringLiteral("采集人"));
+                   list << rec;
+               });
+    return list;
+}
+
+QList<CollectedRow> ReadRecordDetails(const db::Db &db, const QString &recordNumber, int rawCount)
+{
+    QList<CollectedRow> rows;
+    db.forEach(QStringLiteral("SELECT 对象编号, 对象名称, 原始数据, 客观数据 FROM KG客观数据明细 WHERE 客观数据记录编号 = ? ORDER BY ID"),
+               {recordNumber}, [&](const db::Row &r) {
+                   CollectedRow row;
+                   row.code = r.str(QStringLiteral("对象编号"));
+                   row.name = r.str(QStringLiteral("对象名称"));
+                   row.value = r.str(QStringLiteral("客观数据"));
+                   const QStringList parts = r.str(QStringLiteral("原始数据")).split(Separator);
+                   for (int i = 0; i < rawCount; ++i)
+                       row.raw << (r.isNull(QStringLiteral("原始数据")) || i >= parts.size() ? QString() : parts[i]);
+                   rows << row;
+               });
+    return rows;
+}
+
+} // namespace evaluation::objective

@@ -1,0 +1,43 @@
+// The raw-data queries collection may run. A raw-data row stores its SQL
+// pieces as the user typed or picked them, but that text never reaches the
+// database: collection looks the three pieces up among the queries the
+// program provides (compared with runs of blanks and line breaks taken as one
+// blank and letters in either case) and runs the program's own statement,
+// with the period bound as values wherever a piece shows '@参数1' or '@参数2'.
+// A row whose pieces match no provided query is refused with a message.
+#pragma once
+
+#include "common/db.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace evaluation::objective {
+
+struct RawQuery {
+    QString title;  // what the statement editor offers
+    QString select; // Select语句
+    QString where;  // Where语句
+    QString group;  // Group语句
+};
+
+// Every query the program provides, in the order the editor offers them.
+const QList<RawQuery> &ProvidedRawQueries();
+
+// The provided query whose three pieces equal these, or nullptr.
+const RawQuery *FindProvidedRawQuery(const QString &select, const QString &where, const QString &group);
+
+// A provided query ready to run: the statement with "?" for each placeholder
+// and the values bound to them, in order.
+struct RawStatement {
+    QString sql;
+    db::Params params;
+};
+
+// The statement of a provided query with `start` bound for every '@参数1'
+// and `end` for every '@参数2' (the period texts already written by the
+// row's 参数数据格式).
+RawStatement BuildRawStatement(const RawQuery &query, const QString &start, const QString &end);
+
+} // namespace evaluation::objective

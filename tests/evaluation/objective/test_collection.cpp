@@ -1,0 +1,235 @@
+// Collection: period placeholders, the provided queries, row merging, shared
+// items, formulas with their defaults, numbered saving and what readers take.
+#include "objective_fixture.h"
+
+#include "common/dialect.h"
+#include "platform/vb.h"
+
+using namespace objtest;
+
+namespace {
+
+class CollectionTest : public ObjectiveTest {
+protected:
+    ObjectiveItem item;
+    QList<RawDataRow> columns;
+
+    void SetUp() override
+    {
+        ObjectiveTest::SetUp();
+        // Claims of March 2024: 翠湖 10 + 20, 金桂 5; a void one and one of April.
+        addClaim(QStringLiteral("100801"), QDate(2024, 3, 1), 10);
+        addClaim(QStringLiteral("100801"), QDate(2024, 3, 31), 20);
+        addClaim(QStringLiteral("100802"), QDate(2024, 3, 15), 5);
+        addClaim(QStringLiteral("100802"), QDate(2024, 3, 16), 500, true);
+        addClaim(QStringLiteral("100801"), QDate(2024, 4, 1), 1000);
+        // Posts: 翠湖 one held and one vacant, 金桂 one vacant, 丽景 one held.
+        addPost(QStringLiteral("P1"), QStringLiteral("100801"), QStringLiteral("1010"));
+        addPost(QStringLiteral("P2"), QStringLiteral("100801"), QVariant(QMetaType::fromType<QString>()));
+        addPost(QStringLiteral("P3"), QStringLiteral("100802"), QVariant(QMetaType::fromType<QString>()));
+        addPost(QStringLiteral("P4"), QStringLiteral("100803"), QStringLiteral("1004"));
+
+        item = saveItem(QStringLiteral("人均报销"), QStringLiteral("[Y-000001]/[Y-000002]"));
+        columns << InsertRawRow(d, item.number, RawFrom(QStringLiteral("部门报销金额"), QStringLiteral("部门编号"), QStringLiteral("部门名称"),
+                                                        QStringLiteral("金额"), QStringLiteral("0")),
+                                QStringLiteral("1003"))
+                << InsertRawRow(d, item.number, RawFrom(QStringLiteral("部门在岗人数（截至时段末）"), QStringLiteral("部门编号"),
+                                                        QStringLiteral("部门名称"), QStringLiteral("人数"), QStringLiteral("9")),
+                                QStringLiteral("1003"));
+    }
+
+    static double num(const QString &t) { return vb::Val(t); }
+};
+
+TEST_F(CollectionTest, PeriodTextsWrittenByEachPattern)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"YYYY-MM-DD HH:MM:SS", "2008-05-01 13:04:09"}, {"YYYY-MM-DD", "2008-05-01"}, {"YYYY-MM", "2008-05"},
+        {"M", "5"}, {"D", "1"}, {"MM", "05"}, {"DD", "01"}, {"YYYY", "2008"}, {"YYYYMM", "200805"},
+        {"YYYYMMDD", "20080501"}, {"HH:MM:SS", "13:04:09"}, {"HH:MM", "13:04"}, {"HH", "13"}, {"HHMM", "1304"},
+        {"HHMMSS", "130409"}, {"", "2008-5-1 13:04:09"}, {"yyyy/mm/dd", "2008/05/01"},
+    };
+    ASSERT_EQ(ParameterFormats.size(), 15);
+    for (const auto &[pattern, text] : cases)
+        EXPECT_EQ(FormatPeriodText(QStringLiteral("2008-5-1 13:04:09"), QString::fromUtf8(pattern)), QString::fromUtf8(text)) << pattern;
+}
+
+TEST_F(CollectionTest, ThePeriodMustBeTwoDatesInOrderBeforeAnythingRuns)
+{
+    const std::pair<const char *, const char *> bad[] = {
+        {"2008-13-45", "2008-12-31"}, {"abc", "2008-12-31"}, {"2008-01-01", ""}, {"2008-02-01", "2008-01-31"}};
+    for (const auto &[start, end] : bad) {
+        EXPECT_THROW(Collect(d, collectable(item), columns, QString::fromUtf8(start), QString::fromUtf8(end)), Refused) << start;
+        EXPECT_THROW(SaveCollection(d, collectable(item), QString::fromUtf8(start), QString::fromUtf8(end), {}, QStringLiteral("1003")),
+                     Refused) << start;
+    }
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM KG客观数据记录")).toInt(), 0);
+    EXPECT_NO_THROW(ReadPeriod(QStringLiteral("2008-01-31"), QStringLiteral("2008-01-31")));
+}
+
+TEST_F(CollectionTest, RowsMergeByObjectAndTakeDefaultsWhereAQueryIsSilent)
+{
+    const QList<CollectedRow> rows = Collect(d, collectable(item), columns, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"));
+    ASSERT_EQ(rows.size(), 3);
+    // In the order the columns' queries first return them.
+    EXPECT_EQ(rows[0].code, QStringLiteral("100801"));
+    EXPECT_EQ(rows[0].name, QStringLiteral("翠湖苑服务中心"));
+    EXPECT_EQ(num(rows[0].raw[0]), 30);
+    EXPECT_EQ(rows[0].raw[1], QStringLiteral("1"));
+    EXPECT_EQ(rows[0].value, QStringLiteral("30.00"));
+    EXPECT_FALSE(rows[0].defaulted);
+
+    // 金桂: nobody in post, 0 stays 0: the division fails and the row takes
+    // the item's default, marked with the reason.
+    EXPECT_EQ(rows[1].code, QStringLiteral("100802"));
+    EXPECT_EQ(num(rows[1].raw[0]), 5);
+    EXPECT_EQ(rows[1].raw[1], QStringLiteral("0"));
+    EXPECT_EQ(rows[1].value, QStringLiteral("0.00"));
+    EXPECT_TRUE(rows[1].defaulted);
+    EXPECT_EQ(rows[1].reason, FormulaFaultText(FormulaFault::DivisionByZero));
+
+    // 丽景: only the second query returns it; the first column holds its default.
+    EXPECT_EQ(rows[2].code, QStringLiteral("100803"));
+    EXPECT_EQ(rows[2].raw[0], QStringLiteral("0"));
+    EXPECT_EQ(rows[2].value, QStringLiteral("0.00"));
+    EXPECT_FALSE(rows[2].defaulted);
+
+    // Without a formula every value is empty.
+    CollectableItem plain = collectable(item);
+    plain.formula.clear();
+    for (const CollectedRow &r : Collect(d, plain, columns, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31")))
+        EXPECT_TRUE(r.value.isEmpty());
+
+    // A column with an empty select keeps the default the other columns' rows gave it.
+    QList<RawDataRow> cols = columns;
+    cols[1].select.clear();
+    const QList<CollectedRow> one = Collect(d, collectable(item), cols, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"));
+    ASSERT_EQ(one.size(), 2);
+    EXPECT_EQ(one[0].raw[1], QStringLiteral("9"));
+    EXPECT_EQ(one[0].value, QStringLiteral("3.33"));
+}
+
+TEST_F(CollectionTest, ASharedItemGivesEveryActiveDepartmentTheSameValues)
+{
+    const ObjectiveItem shared = saveItem(QStringLiteral("公司报销"), QStringLiteral("[Y-000003]/1000"), true, QStringLiteral("0.000"));
+    const QList<RawDataRow> cols = {
+        InsertRawRow(d, shared.number, RawFrom(QStringLiteral("公司报销总额（共用数据）"), QString(), QString(), QStringLiteral("金额")),
+                     QStringLiteral("1003"))};
+    const QList<CollectedRow> rows = Collect(d, collectable(shared), cols, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"));
+    QStringList codes;
+    for (const CollectedRow &r : rows) {
+        codes << r.code;
+        EXPECT_EQ(num(r.raw[0]), 35);
+        EXPECT_EQ(r.value, QStringLiteral("0.035"));
+    }
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("1001"), QStringLiteral("100801"), QStringLiteral("100802"), QStringLiteral("100803")}));
+
+    // A sum over no claims is NULL: the column's default stands in.
+    const QList<CollectedRow> none = Collect(d, collectable(shared), cols, QStringLiteral("2030-01-01"), QStringLiteral("2030-01-31"));
+    ASSERT_EQ(none.size(), 4);
+    EXPECT_EQ(none[0].raw[0], QStringLiteral("0"));
+    EXPECT_EQ(none[0].value, QStringLiteral("0.000"));
+}
+
+TEST_F(CollectionTest, TypedSqlNeverRunsAndMissingFieldsAreRefused)
+{
+    QList<RawDataRow> cols = columns;
+    cols[0].select = QStringLiteral("select 1 from t; delete from KG客观数据设置");
+    EXPECT_THROW(Collect(d, collectable(item), cols, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31")), Refused);
+    cols[0].select = QStringLiteral("update KG客观数据设置 set K名称 = 'x'");
+    EXPECT_THROW(Collect(d, collectable(item), cols, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31")), Refused);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM KG客观数据设置 WHERE K名称 = '人均报销'")).toInt(), 1);
+
+    // Blanks, line breaks and letter case do not matter.
+    cols = columns;
+    cols[0].select = cols[0].select.toLower().replace(QStringLiteral(", "), QStringLiteral(",\r\n   "));
+    EXPECT_NO_THROW(Collect(d, collectable(item), cols, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31")));
+
+    cols = columns;
+    cols[1].valueField = QStringLiteral("没有这个字段");
+    try {
+        Collect(d, collectable(item), cols, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"));
+        FAIL() << "a missing field must be refused";
+    } catch (const Refused &r) {
+        EXPECT_TRUE(r.message().contains(QStringLiteral("没有这个字段")));
+    }
+}
+
+TEST_F(CollectionTest, PlaceholdersBecomeBoundValues)
+{
+    for (const RawQuery &q : ProvidedRawQueries()) {
+        const RawStatement st = BuildRawStatement(q, QStringLiteral("S"), QStringLiteral("E"));
+        EXPECT_FALSE(st.sql.contains(QStringLiteral("@参数"))) << q.title.toStdString();
+        EXPECT_EQ(st.sql.count(QLatin1Char('?')), st.params.size());
+        EXPECT_NO_THROW(d.query(st.sql, st.params)) << q.title.toStdString();
+        EXPECT_EQ(FindProvidedRawQuery(q.select, q.where, q.group), &q);
+    }
+    const RawStatement st = BuildRawStatement(Provided(QStringLiteral("部门报销金额")), QStringLiteral("S"), QStringLiteral("E"));
+    EXPECT_EQ(st.params, (db::Params{QStringLiteral("S"), QStringLiteral("E")}));
+}
+
+TEST_F(CollectionTest, RawValuesReachTheFormulaAsText)
+{
+    CollectableItem it = collectable(item);
+    it.formula = QStringLiteral("[Y-000001]/[Y-000002]");
+    it.defaultValue = QStringLiteral("-1");
+    const QStringList numbers = {QStringLiteral("Y-000001"), QStringLiteral("Y-000002")};
+    const std::tuple<const char *, const char *, const char *, bool> cases[] = {
+        {"10", "4", "2.50", false},  {"10", "0", "-1.00", true},     {"1,000", "4", "-1.00", true},
+        {"-3", "2", "-1.50", false}, {"2008-05-01", "1", "2002.00", false}, {"", "4", "-1.00", true},
+        {"abs(", "1", "-1.00", true},
+    };
+    for (const auto &[a, b, value, defaulted] : cases) {
+        CollectedRow row;
+        row.raw = {QString::fromUtf8(a), QString::fromUtf8(b)};
+        ComputeRowValue(it, numbers, row);
+        EXPECT_EQ(row.value, QString::fromUtf8(value)) << a << " " << b;
+        EXPECT_EQ(row.defaulted, defaulted) << a << " " << b;
+    }
+    // A token that names no column stays and fails the row.
+    it.formula = QStringLiteral("[Y-000009]");
+    CollectedRow row;
+    row.raw = {QStringLiteral("1"), QStringLiteral("2")};
+    ComputeRowValue(it, numbers, row);
+    EXPECT_TRUE(row.defaulted);
+    EXPECT_EQ(row.reason, FormulaFaultText(FormulaFault::UnknownToken));
+}
+
+TEST_F(CollectionTest, SavingNumbersTheRecordAndKeepsTheRowsAsCollected)
+{
+    const QList<CollectedRow> rows = Collect(d, collectable(item), columns, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"));
+    const CollectionRecord first = SaveCollection(d, collectable(item), QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"), rows,
+                                                  QStringLiteral("1003"));
+    EXPECT_EQ(first.number, QStringLiteral("KG-00000001"));
+    EXPECT_EQ(first.start, QDate(2024, 3, 1));
+    EXPECT_EQ(first.end, QDate(2024, 3, 31));
+    EXPECT_EQ(first.collector, QStringLiteral("1003"));
+    const QDateTime serverNow = db::toDateTime(d.scalar(QStringLiteral("SELECT ") + db::sql::serverNow(d.engine())));
+    EXPECT_LE(std::abs(first.collectedAt.secsTo(serverNow)), 60);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 原始数据 FROM KG客观数据明细 WHERE 客观数据记录编号 = ? AND 对象编号 = '100802'"),
+                       {first.number}).toString().section(QLatin1Char('|'), 1),
+              QStringLiteral("0|"));
+
+    const QList<CollectedRow> back = ReadRecordDetails(d, first.number, 2);
+    ASSERT_EQ(back.size(), rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(back[i].code, rows[i].code);
+        EXPECT_EQ(back[i].name, rows[i].name);
+        EXPECT_EQ(back[i].raw, rows[i].raw);
+        EXPECT_EQ(back[i].value, rows[i].value);
+    }
+    // A record saved when the item had fewer columns shows empty cells for the rest.
+    EXPECT_EQ(ReadRecordDetails(d, first.number, 3)[0].raw[2], QString());
+
+    // An existing number is probed past; a save without rows writes the record only.
+    d.exec(QStringLiteral("INSERT INTO KG客观数据记录 (客观数据记录编号, K编号, 流水号) VALUES ('KG-00000002', 'K-999999', NULL)"));
+    const CollectionRecord second = SaveCollection(d, collectable(item), QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"), {},
+                                                   QStringLiteral("1030"));
+    EXPECT_EQ(second.number, QStringLiteral("KG-00000003"));
+    const QList<CollectionRecord> listed = ListRecords(d, item.number);
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[1].number, second.number);
+    EXPECT_TRUE(ReadRecordDetails(d, second.number, 2).isEmpty());
+}
+
+} // namespace
