@@ -65,6 +65,48 @@ protected:
         return id;
     }
 
+    // A department with a post (head post when `head`) and its holder.
+    void addDeptPost(const QString &dept, const QString &post, const QString &holder, bool head,
+                     const QString &category = QStringLiteral("管理人员"))
+    {
+        if (count(QStringLiteral("SELECT COUNT(*) FROM 职能部门new WHERE 职能部门编号 = ?"), {dept}) == 0)
+            d.exec(QStringLiteral("INSERT INTO 职能部门new (职能部门编号, 职能部门名称) VALUES (?, ?)"),
+                   {dept, QStringLiteral("部门") + dept});
+        if (!holder.isEmpty() && count(QStringLiteral("SELECT COUNT(*) FROM 员工档案 WHERE 工号 = ?"), {holder}) == 0)
+            d.exec(QStringLiteral("INSERT INTO 员工档案 (工号, 姓名, 帐号密码, 员工类别) VALUES (?, ?, '123456', ?)"),
+                   {holder, QStringLiteral("员工") + holder, category});
+        d.exec(QStringLiteral("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号, 部门主管) VALUES (?, ?, ?, ?, ?)"),
+               {post, QStringLiteral("岗位") + post, dept, holder.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(holder),
+                head ? 1 : 0});
+    }
+
+    qint64 addEvaluee(qint64 scheme, const QString &code, const QVariant &name)
+    {
+        return d.insert(QStringLiteral("INSERT INTO 考评对象设置 (体系ID, 对象编号, 对象名称) VALUES (?, ?, ?)"),
+                        {scheme, code, name.isValid() ? name : QVariant(QMetaType(QMetaType::QString))});
+    }
+
+    // A scorer row of an item (range and area only where given).
+    qint64 addScorer(qint64 item, const QString &group, const QString &dept, const QString &post, double weight,
+                     const QString &range = QString(), const QString &area = QString())
+    {
+        auto orNull = [](const QString &s) { return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s); };
+        return d.insert(QStringLiteral("INSERT INTO 项目考评打分部门或岗位 (项目ID, 组别, 考评打分部门代号, 考评打分岗位代号, 对象选择, 对象, 权重)"
+                                       " VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                        {item, group, dept, post, orNull(range), orNull(area), weight});
+    }
+
+    void setGroups(qint64 item, double upper, double lower, double independent, double peer, double self,
+                   const QString &upperComposition, const QString &lowerComposition, bool hasPeer = false,
+                   bool hasSelf = false, bool ownDeptPeer = false)
+    {
+        auto orNull = [](const QString &s) { return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s); };
+        d.exec(QStringLiteral("UPDATE 考评项目 SET 上评 = ?, 下评 = ?, 独评 = ?, 互评 = ?, 自评 = ?, 上评权重组成 = ?, 下评权重组成 = ?,"
+                              " 有互评 = ?, 有自评 = ?, 本部门互评 = ? WHERE 项目ID = ?"),
+               {upper, lower, independent, peer, self, orNull(upperComposition), orNull(lowerComposition), hasPeer ? 1 : 0,
+                hasSelf ? 1 : 0, ownDeptPeer ? 1 : 0, item});
+    }
+
     QVariant itemScore(qint64 sheetItem) const
     {
         return d.scalar(QStringLiteral("SELECT 分值 FROM 考评表 WHERE ID = ?"), {sheetItem});

@@ -1,0 +1,106 @@
+#include "evaluation/rounds/organiser.h"
+
+#include "common/db.h"
+#include "common/lookups.h"
+#include "evaluation/evaluee_setup.h"
+#include "evaluation/scheme_setup.h"
+
+namespace evaluation::rounds {
+
+QList<OrganiserScheme> OrganiserSchemes(const db::Db &db, const QString &deptNo, const QString &postNo)
+{
+    QList<OrganiserScheme> out;
+    db.forEach(QStringLiteral("SELECT 标识ID, 体系编号, 体系名称 FROM 考评体系标识"
+                              " WHERE 考评负责部门代号 = ? AND 考评岗位代号 = ? AND 终止日期 IS NULL ORDER BY 标识ID"),
+               {deptNo, postNo}, [&](const db::Row &r) {
+                   out.append({r.toLong(QStringLiteral("标识ID")),
+                               r.str(QStringLiteral("体系编号")) + QLatin1Char(' ') + r.str(QStringLiteral("体系名称"))});
+               });
+    return out;
+}
+
+QStringList StaffCategoryFilter(const db::Db &db, const QVariant &storedCodes)
+{
+    return StaffCategoryNames(db, SplitCategoryCodes(storedCodes));
+}
+
+QList<Evaluee> CategoryMembers(const db::Db &db, int typeCode, const QString &categoryRowCode,
+                               const QVariant &counterparty, const QDate &today)
+{
+    QList<Evaluee> out;
+    const QString code = CodeOf(categoryRowCode);
+    auto add = [&](const db::Row &r) {
+        out.append({r.str(QStringLiteral("对象编号")), r.str(QStringLiteral("对象名称")), QString(), true});
+    };
+    if (typeCode == 3) {
+        db.forEach(QStringLiteral("SELECT 供应商编号 AS 对象编号, 供应商名称 AS 对象名称 FROM 供方信息"
+                                  " WHERE 类别 = ? ORDER BY 供应商编号"),
+                   {code}, add);
+        return out;
+    }
+    const QString party = counterparty.isNull() ? QString() : counterparty.toString();
+    if (party.isEmpty() || party == QStringLiteral("无"))
+        db.forEach(QStringLiteral("SELECT 合同编号 AS 对象编号, 对方单位 AS 对象名称 FROM 合同信息"
+                                  " WHERE 合同类型 = ? AND 合同中止日期 IS NULL AND 合同终止日期 >= ? ORDER BY 合同编号"),
+                   {code, today}, add);
+    else
+        db.forEach(QStringLiteral("SELECT 合同编号 AS 对象编号, 对方单位 AS 对象名称 FROM 合同信息"
+                                  " WHERE 合同类型 = ? AND 对方单位 = ? AND 合同中止日期 IS NULL AND 合同终止日期 >= ?"
+                                  " ORDER BY 合同编号"),
+                   {code, party, today}, add);
+    return out;
+}
+
+QList<Evaluee> SchemeEvaluees(const db::Db &db, qint64 schemeId, int typeCode, const QStringList &categoryNames,
+                              const QDate &today)
+{
+    QList<Evaluee> out;
+    if (typeCode == 1) {
+        db.forEach(QStringLiteral("SELECT s.对象编号, s.对象名称, zg.岗位代号 FROM 考评对象设置 s"
+                                  " LEFT JOIN (SELECT 岗位代号, 职能部门代号 FROM 岗位信息new WHERE 部门主管 = 1) zg"
+                                  "   ON zg.职能部门代号 = s.对象编号"
+                                  " WHERE s.终止日期 IS NULL AND s.体系ID = ? AND s.对象名称 IS NOT NULL"
+                                  " ORDER BY s.ID, zg.岗位代号"),
+                   {schemeId}, [&](const db::Row &r) {
+                       out.append({r.str(QStringLiteral("对象编号")), r.str(QStringLiteral("对象名称")),
+                                   r.str(QStringLiteral("岗位代号")), true});
+                   });
+    } else if (typeCode == 2) {
+        QString sql = QStringLiteral("SELECT g.职能部门代号, s.对象编号, e.工号, d.职能部门名称, s.对象名称, e.姓名"
+                                     " FROM 考评对象设置 s"
+                                     " JOIN 岗位信息new g ON g.岗位代号 = s.对象编号"
+                                     " JOIN 员工档案 e ON e.工号 = g.工号"
+                                     " JOIN 职能部门new d ON d.职能部门编号 = g.职能部门代号"
+                                     " WHERE s.终止日期 IS NULL AND s.体系ID = ? AND s.对象名称 IS NOT NULL");
+        db::Params params{schemeId};
+        if (!categoryNames.isEmpty()) {
+            sql += QStringLiteral(" AND e.员工类别 IN (%1)").arg(common::Placeholders(int(categoryNames.size())));
+            for (const QString &n : categoryNames)
+                params.append(n);
+        }
+        sql += QStringLiteral(" ORDER BY s.ID, e.工号");
+        db.forEach(sql, params, [&](const db::Row &r) {
+            const QString post = r.str(QStringLiteral("对象编号"));
+            out.append({r.str(QStringLiteral("职能部门代号")) + QLatin1Char(' ') + post + QLatin1Char(' ')
+                            + r.str(QStringLiteral("工号")),
+                        r.str(QStringLiteral("职能部门名称")) + QLatin1Char(' ') + r.str(QStringLiteral("对象名称"))
+                            + QLatin1Char(' ') + r.str(QStringLiteral("姓名")),
+                        post, true});
+        });
+    } else if (typeCode == 3 || typeCode == 4) {
+        const db::Rows rows = db.query(QStringLiteral("SELECT 对象编号, 对象名称 FROM 考评对象设置"
+                                                      " WHERE 终止日期 IS NULL AND 体系ID = ? ORDER BY ID"),
+                                       {schemeId});
+        for (const db::Row &r : rows) {
+            // A contract row always stands for its type's current contracts.
+            if (typeCode == 4 || r.isNull(QStringLiteral("对象名称")))
+                out.append(CategoryMembers(db, typeCode, r.str(QStringLiteral("对象编号")),
+                                           r.value(QStringLiteral("对象名称")), today));
+            else
+                out.append({r.str(QStringLiteral("对象编号")), r.str(QStringLiteral("对象名称")), QString(), true});
+        }
+    }
+    return out;
+}
+
+} // namespace evaluation::rounds

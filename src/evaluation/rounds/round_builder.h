@@ -1,0 +1,125 @@
+// Building a round: one evaluation sheet per ticked evaluee, the scheme's
+// items copied into every sheet, the period's objective values written into
+// them and one scoring row per scorer post, subjective sheet item and group.
+//
+// What it guarantees: a run is one transaction that holds the lock of the
+// scheme's sheet series from its first read, so two workstations building one
+// round at once wait for each other and make no duplicate sheet, number,
+// item or scoring row; a failure leaves nothing of the run. Running a round
+// again (same scheme, period and name) adds only what is missing. A set-up
+// the builder cannot read is refused before anything is written, naming the
+// item (Refused).
+#pragma once
+
+#include "evaluation/rounds/objective_values.h"
+#include "evaluation/rounds/organiser.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace db { class Db; }
+
+namespace evaluation::rounds {
+
+inline const QString UpperGroup = QStringLiteral("上评");
+inline const QString LowerGroup = QStringLiteral("下评");
+inline const QString IndependentGroup = QStringLiteral("独评");
+inline const QString PeerGroup = QStringLiteral("互评");
+inline const QString SelfGroup = QStringLiteral("自评");
+inline const QString RangeAll = QStringLiteral("A 全部对象");
+inline const QString RangeOwnDept = QStringLiteral("B 本部门对象");
+inline const QString RangeArea = QStringLiteral("C 区域对象");
+
+// The round being organised and who organises it.
+struct RoundInput {
+    qint64 schemeId = 0;
+    QString schemeNumber; // 体系编号 (trimmed for the sheet numbers)
+    QString schemeType;   // 类型 text
+    QString name;         // 考评表名称
+    QDate first, last;    // the period
+    QList<Evaluee> evaluees; // every grid row, ticked or not, in grid order
+    QString deptNo, postNo, employeeNo;
+};
+
+// One sheet of the round (the round sheet list).
+struct RoundSheet {
+    qint64 id = 0;
+    QString number;       // 考评表编号
+    QString evalueeCode;  // 考评对象编号
+    QString evalueeName;  // 考评对象
+};
+
+// One item of the scheme as the round copies it.
+struct SchemeItem {
+    qint64 id = 0;
+    QString number, name, dataType, dataName, description, fullMarks, upperComposition, lowerComposition;
+    bool direct = false, grade = false, peer = false, ownDeptPeer = false, self = false, summary = false;
+    double weight = 0, upper = 0, lower = 0, peerWeight = 0, selfWeight = 0, independent = 0;
+};
+
+// One scorer row of an item's upper, lower or independent group.
+struct ScorerEntry {
+    qint64 itemId = 0;
+    QString itemNumber;
+    QString dept, post, group, range, area;
+    double weight = 0;
+};
+
+// The text of the round name when it cannot be used ("" when it can): blank
+// names and names longer than the column.
+QString CheckRoundName(const QString &name);
+
+class RoundBuilder {
+public:
+    RoundBuilder(const db::Db &db, RoundInput input);
+
+    // The seven steps, in this order, inside one transaction (Run does it).
+    void loadObjectiveValues(); // 获取客观数据
+    void loadScorers();         // 获取打分人信息
+    void loadItems();           // 获取项目
+    bool buildSheets();         // 建立考评表: false when no ticked evaluee has a sheet
+    void buildSheetItems();     // 建立考评表项目
+    void writeObjectiveValues(); // 采集客观数据
+    void buildScoringRows();    // 建立打分表
+
+    // Refuses (Refused) a set-up the builder cannot read, naming the item.
+    // Called by buildSheets before it writes.
+    void checkSetUp() const;
+
+    const QList<RoundSheet> &sheets() const { return m_sheets; }
+    int sheetsAdded() const { return m_sheetsAdded; }
+    int itemsAdded() const { return m_itemsAdded; }
+    int scoringRowsAdded() const { return m_rowsAdded; }
+    int objectiveValuesWritten() const { return m_objectiveWritten; }
+
+    // The whole run in one transaction; `afterStep(n)` is called after step n
+    // (1 to 7). Returns false (nothing written) when no ticked evaluee has a
+    // sheet.
+    bool run(const std::function<void(int)> &afterStep = {});
+
+private:
+    void lock();
+    QString roundFilter() const;
+    db::Params roundParams() const;
+
+    const db::Db &m_db;
+    RoundInput m_in;
+    int m_typeCode = 0;
+    bool m_locked = false;
+    QDateTime m_now;
+    QList<ObjectiveValue> m_values;
+    QList<ScorerEntry> m_scorers;
+    QList<SchemeItem> m_peerSelfItems;
+    QList<SchemeItem> m_items;
+    QList<RoundSheet> m_sheets;
+    int m_sheetsAdded = 0, m_itemsAdded = 0, m_rowsAdded = 0, m_objectiveWritten = 0;
+};
+
+// The sheet series' lock name of a scheme.
+QString SheetSeries(qint64 schemeId);
+
+} // namespace evaluation::rounds
