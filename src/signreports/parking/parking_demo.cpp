@@ -102,7 +102,7 @@ void FillParkingDemo(const db::Db &db)
         ++serial;
         const QString number = QStringLiteral("TC") + today.toString(QStringLiteral("yyyyMM"))
                                + QStringLiteral("%1").arg(serial, 3, 10, QLatin1Char('0'));
-        const QDate drafted = today.addDays(-8 + serial);
+        const QDate drafted = today.addDays(-10 + serial);
         const Money standard = Money::fromDouble(r.standard), charged = Money::fromDouble(r.charged);
         const double rate = (r.standard - r.charged) / r.standard * 100;
         // Decided steps: a day apart after drafting; the outcome with the last.
