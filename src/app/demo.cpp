@@ -19,6 +19,7 @@
 #include "approvals/approval_demo.h"
 #include "attendance/attendance_demo.h"
 #include "evaluation/evaluation_demo.h"
+#include "evaluation/objective/objective_demo.h"
 #include "printing/print_demo.h"
 #include "signreports/legacy/legacy_demo.h"
 #include "signreports/statistics/fee_statistics_demo.h"
@@ -426,6 +427,7 @@ void FillDemoData(const db::Db &db)
     attendance::FillAttendanceDemo(db);
     contracts::FillContractDemo(db);
     evaluation::FillEvaluationDemo(db);
+    evaluation::objective::FillObjectiveDemo(db);
     printing::FillPrintFormatDemo(db);
     signreports::legacy::FillLegacySignReportDemo(db);
 

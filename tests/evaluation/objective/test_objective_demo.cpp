@@ -1,0 +1,64 @@
+// The demo's objective data: items with raw-data queries and formulas, and
+// collections of the demo period that a round built on the demo reads.
+#include "app/demo.h"
+#include "objective_fixture.h"
+
+#include "evaluation/objective/objective_demo.h"
+#include "platform/vb.h"
+
+using namespace objtest;
+
+namespace {
+
+class ObjectiveDemoTest : public ::testing::Test {
+protected:
+    testsupport::TestDatabase tdb;
+    db::Db d = db::main();
+
+    void SetUp() override
+    {
+        d.transaction([&] {
+            app::CreateFullSchema(d);
+            app::FillDemoData(d);
+        });
+    }
+};
+
+TEST_F(ObjectiveDemoTest, TheDemoPeriodIsCollectedForTheDepartmentSharedAndPostItems)
+{
+    const auto [start, end] = DemoPeriod();
+    const QList<CollectableItem> items = ListCollectableItems(d, QStringLiteral("1001"), QStringLiteral("总经理办公室"));
+    QHash<QString, CollectableItem> byName;
+    for (const CollectableItem &i : items)
+        byName.insert(i.name, i);
+    ASSERT_TRUE(byName.contains(QStringLiteral("投诉处理及时率")));
+    const CollectableItem dept = byName.value(QStringLiteral("投诉处理及时率"));
+    EXPECT_EQ(dept.formula, QStringLiteral("[Y-000001]/[Y-000002]"));
+    EXPECT_EQ(ListRawRows(d, dept.number).size(), 2);
+
+    auto detail = [&](const QString &number) {
+        const auto rec = d.queryOne(QStringLiteral("SELECT 客观数据记录编号 FROM KG客观数据记录 WHERE K编号 = ? AND 考评开始日期 = ?"
+                                                   " AND 考评结束日期 = ? ORDER BY ID DESC"),
+                                    {number, start, end});
+        return rec ? ReadRecordDetails(d, rec->str(QStringLiteral("客观数据记录编号")), int(ListRawRows(d, number).size()))
+                   : QList<CollectedRow>();
+    };
+    // Every service centre of the department scheme has a numeric value.
+    const QList<CollectedRow> rows = detail(dept.number);
+    for (const char *centre : {"100801", "100802", "100803", "100804"}) {
+        auto it = std::find_if(rows.begin(), rows.end(), [&](const CollectedRow &r) { return r.code == QString::fromUtf8(centre); });
+        ASSERT_NE(it, rows.end()) << centre;
+        EXPECT_TRUE(vb::IsNumeric(it->value)) << centre;
+        EXPECT_GT(vb::Val(it->value), 0) << centre;
+    }
+    // The shared item: one equal value per active department.
+    const QList<CollectedRow> shared = detail(byName.value(QStringLiteral("费用预算执行率")).number);
+    ASSERT_GE(shared.size(), 10);
+    for (const CollectedRow &r : shared)
+        EXPECT_EQ(r.value, shared[0].value);
+    // The post item was collected too, and the department item twice (two quarters).
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM KG客观数据记录 WHERE K编号 = ?"), {byName.value(QStringLiteral("出勤率")).number}).toInt(), 1);
+    EXPECT_EQ(ListRecords(d, dept.number).size(), 2);
+}
+
+} // namespace
