@@ -1,0 +1,107 @@
+#include "average_stats.h"
+
+#include "platform/vb.h"
+
+#include <algorithm>
+
+namespace evaluation::results {
+
+QList<QDateTime> EvaluationDates(const db::Db &db, qint64 scheme)
+{
+    QList<QDateTime> out;
+    db.forEach(QStringLiteral("SELECT DISTINCT 考评日期 FROM 考评表索引 WHERE 标识ID = ? AND 考评日期 IS NOT NULL"
+                              " ORDER BY 考评日期 DESC"),
+               {scheme}, [&](const db::Row &r) { out.append(r.dateTime(QStringLiteral("考评日期"))); });
+    return out;
+}
+
+namespace {
+
+// Numbers before texts; numbers by value, texts by their characters.
+bool GenericLess(const QString &a, const QString &b)
+{
+    const bool na = vb::IsNumeric(a), nb = vb::IsNumeric(b);
+    if (na && nb)
+        return vb::CDbl(a) < vb::CDbl(b);
+    if (na != nb)
+        return na;
+    return a < b;
+}
+
+} // namespace
+
+AverageStats ComputeAverageStats(const db::Db &db, qint64 scheme, const QDateTime &date)
+{
+    AverageStats s;
+    // Item columns by item number; names that differ only in surrounding
+    // blanks share one column.
+    db.forEach(QStringLiteral("SELECT t.项目名称, MIN(t.项目编号) AS 编号 FROM 考评表 t"
+                              " INNER JOIN 考评表索引 i ON t.考评表索引ID = i.考评表ID"
+                              " WHERE i.标识ID = ? AND i.考评日期 = ? GROUP BY t.项目名称 ORDER BY 编号, t.项目名称"),
+               {scheme, date}, [&](const db::Row &r) {
+                   const QString name = r.str(QStringLiteral("项目名称")).trimmed();
+                   if (!s.items.contains(name))
+                       s.items.append(name);
+               });
+    if (s.items.isEmpty())
+        return s;
+
+    double running = 0;
+    auto closeRow = [&] {
+        if (!s.rows.isEmpty()) {
+            s.rows.last().total = TwoDecimals(running);
+        }
+        running = 0;
+    };
+    db.forEach(QStringLiteral("SELECT i.考评表ID, i.考评对象, i.考评结果, i.考评分值, i.排序, t.项目名称, t.分值, t.权重"
+                              " FROM 考评表 t INNER JOIN 考评表索引 i ON t.考评表索引ID = i.考评表ID"
+                              " WHERE i.标识ID = ? AND i.考评日期 = ?"
+                              " ORDER BY CASE WHEN i.排序 IS NULL THEN 1 ELSE 0 END, i.排序, i.考评表ID, t.ID"),
+               {scheme, date}, [&](const db::Row &r) {
+                   const QString object = r.str(QStringLiteral("考评对象"));
+                   if (s.rows.isEmpty() || s.rows.last().object != object) {
+                       closeRow();
+                       StatsRow row;
+                       row.object = object;
+                       row.cells = QStringList(s.items.size(), QString());
+                       if (!r.isNull(QStringLiteral("考评结果")))
+                           row.score = r.str(QStringLiteral("考评结果"));
+                       else if (!r.isNull(QStringLiteral("考评分值")))
+                           row.score = TwoDecimals(r.toDouble(QStringLiteral("考评分值")));
+                       else
+                           row.score = QStringLiteral("0");
+                       if (!r.isNull(QStringLiteral("排序")))
+                           row.rank = r.toInt(QStringLiteral("排序"));
+                       s.rows.append(row);
+                   }
+                   const int col = s.items.indexOf(r.str(QStringLiteral("项目名称")).trimmed());
+                   if (col < 0)
+                       return;
+                   const double weighted = r.toDouble(QStringLiteral("分值")) * r.toDouble(QStringLiteral("权重")) / 100;
+                   QString &cell = s.rows.last().cells[col];
+                   cell = TwoDecimals(vb::Val(cell) + weighted);
+                   running += weighted;
+               });
+    closeRow();
+
+    // The 总计 row over the texts shown.
+    const int columns = s.items.size() + 2;
+    for (int c = 0; c < columns; ++c) {
+        QList<double> values;
+        for (const StatsRow &row : s.rows) {
+            const QString text = c < s.items.size() ? row.cells[c] : (c == s.items.size() ? row.total : row.score);
+            values.append(vb::Val(text));
+        }
+        s.averages.append(TwoDecimals(AverageHalfEven(values)));
+    }
+
+    const double average = vb::Val(s.averages[s.items.size()]);
+    for (const StatsRow &row : s.rows)
+        if (vb::RoundHalfUp(vb::Val(row.total), 2) < vb::RoundHalfUp(average, 2))
+            s.below.append({row.object, row.score, row.rank ? QString::number(*row.rank) : QString()});
+    std::stable_sort(s.below.begin(), s.below.end(),
+                     [](const BelowAverage &a, const BelowAverage &b) { return GenericLess(a.score, b.score); });
+    return s;
+}
+
+} // namespace evaluation::results

@@ -1,0 +1,212 @@
+#include "publishing.h"
+
+#include "result_view.h"
+
+#include "evaluation/rounds/item_score.h"
+#include "evaluation/rounds/objective_values.h"
+#include "platform/vb.h"
+
+#include <QHash>
+#include <QSet>
+#include <cmath>
+
+namespace evaluation::results {
+
+QList<GradeBand> LoadGradeBands(const db::Db &db, qint64 scheme)
+{
+    QList<GradeBand> out;
+    db.forEach(QStringLiteral("SELECT 等级, 大于等于, 小于 FROM 考评结果评判标准 WHERE 体系标识ID = ? ORDER BY ID"), {scheme},
+               [&](const db::Row &r) {
+                   out.append({OptionalNumber(r, QStringLiteral("大于等于")), OptionalNumber(r, QStringLiteral("小于")),
+                               r.str(QStringLiteral("等级"))});
+               });
+    return out;
+}
+
+QString GradeFor(const QList<GradeBand> &bands, double total)
+{
+    for (const GradeBand &b : bands)
+        if (b.from && b.below && *b.from <= total && total < *b.below)
+            return b.grade;
+    return QString();
+}
+
+double GradeFullMark(const db::Db &db, qint64 item, const QString &grade)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT 分值 FROM 项目考评标准 WHERE 项目ID = ? AND 等级 = ?"
+                                                " ORDER BY 序, 标准ID ") + QStringLiteral("LIMIT 1"),
+                                 {item, grade});
+    return v.isValid() && !v.isNull() ? v.toDouble() : 0;
+}
+
+QList<ItemFullMark> ItemFullMarks(const db::Db &db, qint64 scheme)
+{
+    // The grade items' full-mark scores come with the items, the first
+    // standard of the full-mark grade by 序 and 标准ID.
+    QList<ItemFullMark> out;
+    db.forEach(QStringLiteral("SELECT x.项目ID, x.满分值, x.等级分值,"
+                              " (SELECT s.分值 FROM 项目考评标准 s WHERE s.项目ID = x.项目ID AND s.等级 = x.满分值"
+                              "  ORDER BY s.序, s.标准ID LIMIT 1) AS 等级满分"
+                              " FROM 考评项目 x WHERE x.标识ID = ? ORDER BY x.项目ID"),
+               {scheme}, [&](const db::Row &r) {
+                   ItemFullMark m;
+                   m.itemId = r.toLong(QStringLiteral("项目ID"));
+                   double mark = 0;
+                   if (r.flag(QStringLiteral("等级分值"))) {
+                       m.grade = r.str(QStringLiteral("满分值"));
+                       mark = r.toDouble(QStringLiteral("等级满分"));
+                   } else {
+                       mark = vb::Val(r.str(QStringLiteral("满分值")));
+                   }
+                   m.fullMark = vb::CLng(mark);
+                   out.append(m);
+               });
+    return out;
+}
+
+void FillUnscored(const db::Db &db, qint64 sheet, const QList<ItemFullMark> &marks)
+{
+    const QString self = QStringLiteral("自评");
+    db.exec(QStringLiteral("UPDATE 考评打分表 SET 分值 = 0, 已打分 = 1, 打分说明 = ?"
+                           " WHERE 考评索引ID = ? AND 已打分 = 0 AND (组别 IS NULL OR 组别 = '' OR 组别 = ?)"),
+            {AutoSelfZeroNote, sheet, self});
+    // The other unscored rows, item by item: only the items that have some.
+    const db::Rows items = db.query(QStringLiteral("SELECT DISTINCT 项目ID FROM 考评打分表 WHERE 考评索引ID = ? AND 已打分 = 0"),
+                                    {sheet});
+    if (items.isEmpty())
+        return;
+    QHash<qint64, const ItemFullMark *> byItem;
+    for (const ItemFullMark &m : marks)
+        if (!byItem.contains(m.itemId))
+            byItem.insert(m.itemId, &m);
+    for (const db::Row &r : items) {
+        const ItemFullMark *m = byItem.value(r.toLong(QStringLiteral("项目ID")));
+        if (!m)
+            continue;
+        db.exec(QStringLiteral("UPDATE 考评打分表 SET 分值 = ?, 等级 = ?, 已打分 = 1, 打分说明 = ?"
+                               " WHERE 考评索引ID = ? AND 项目ID = ? AND 已打分 = 0"),
+                {double(m->fullMark), m->grade.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(m->grade),
+                 AutoFullMarksNote, sheet, m->itemId});
+    }
+}
+
+double ComputeSheetScores(const db::Db &db, qint64 sheet)
+{
+    QList<qint64> subjective;
+    db.forEach(QStringLiteral("SELECT ID FROM 考评表 WHERE 考评表索引ID = ? AND 数据类型 = ? ORDER BY ID"), {sheet, Subjective},
+               [&](const db::Row &r) { subjective.append(r.toLong(QStringLiteral("ID"))); });
+    for (qint64 item : subjective)
+        rounds::RecomputeItemScore(db, item);
+    const QVariant total = db.scalar(QStringLiteral("SELECT SUM(COALESCE(权重, 0) * COALESCE(分值, 0) / 100) FROM 考评表"
+                                                    " WHERE 考评表索引ID = ?"),
+                                     {sheet});
+    return vb::RoundHalfUp(total.isNull() ? 0 : total.toDouble(), 2);
+}
+
+PublishOutcome PublishSheets(const db::Db &db, qint64 scheme, const QList<qint64> &sheets)
+{
+    PublishOutcome out;
+    if (sheets.isEmpty())
+        return out;
+    const QList<GradeBand> bands = LoadGradeBands(db, scheme);
+    const QList<ItemFullMark> marks = ItemFullMarks(db, scheme);
+    for (qint64 sheet : sheets) {
+        try {
+            db.transaction([&] {
+                FillUnscored(db, sheet, marks);
+                const double total = ComputeSheetScores(db, sheet);
+                const QString grade = GradeFor(bands, total);
+                db.exec(QStringLiteral("UPDATE 考评表索引 SET 考评分值 = ?, 考评结果 = ?, 考评结束 = 1 WHERE 考评表ID = ?"),
+                        {total, grade.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(grade), sheet});
+            });
+            out.published.append(sheet);
+        } catch (const db::Error &e) {
+            out.failedSheet = sheet;
+            out.error = e.description();
+            break;
+        }
+    }
+    return out;
+}
+
+// ---- The objective-data refresh ---------------------------------------------
+
+int RefreshObjectiveData(const db::Db &db, qint64 scheme, const QDate &start, const QDate &end,
+                         const QList<qint64> &unpublishedSheets)
+{
+    if (unpublishedSheets.isEmpty())
+        return 0;
+    const QList<rounds::ObjectiveValue> values = rounds::LoadObjectiveValues(db, scheme, start, end);
+    int written = 0;
+    db.transaction([&] { written = rounds::WriteObjectiveValues(db, unpublishedSheets, values); });
+    return written;
+}
+
+// ---- The objective-score edit ----------------------------------------------
+
+qint64 SchemeItemId(const db::Db &db, qint64 scheme, const QString &itemNumber)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT 项目ID FROM 考评项目 WHERE 标识ID = ? AND 项目编号 = ?"), {scheme, itemNumber});
+    return v.isValid() ? v.toLongLong() : 0;
+}
+
+QList<GradeChoice> GradeChoices(const db::Db &db, qint64 item)
+{
+    QList<GradeChoice> out;
+    db.forEach(QStringLiteral("SELECT 等级, 分值 FROM 项目考评标准 WHERE 项目ID = ? ORDER BY 序, 标准ID"), {item},
+               [&](const db::Row &r) { out.append({r.str(QStringLiteral("等级")), r.toDouble(QStringLiteral("分值"))}); });
+    return out;
+}
+
+namespace {
+
+std::optional<double> TypedNumber(const QString &typed)
+{
+    bool ok = false;
+    const double v = vb::CDbl(typed, &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+ScoreEdit EditObjectiveScore(const db::Db &db, qint64 sheetItem, qint64 schemeItem, EditMode mode,
+                             const QString &typed, std::optional<double> gradeScore)
+{
+    double score = 0;
+    switch (mode) {
+    case EditMode::Direct: {
+        const auto v = TypedNumber(typed);
+        if (!v)
+            return {std::nullopt, NotANumberText};
+        score = *v;
+        break;
+    }
+    case EditMode::Grade:
+        if (!gradeScore)
+            return {std::nullopt, ChooseGradeText};
+        score = *gradeScore;
+        break;
+    case EditMode::Range: {
+        const auto v = TypedNumber(typed);
+        if (!v)
+            return {std::nullopt, NotANumberText};
+        const auto row = db.queryOne(QStringLiteral("SELECT 分值 FROM 项目考评标准 WHERE 项目ID = ? AND 小于 > ? AND 大于等于 <= ?"
+                                                    " ORDER BY 序, 标准ID"),
+                                     {schemeItem, *v, *v});
+        if (!row)
+            return {std::nullopt, OutOfRangeText};
+        score = row->toDouble(QStringLiteral("分值"));
+        break;
+    }
+    }
+    const int changed = db.exec(QStringLiteral("UPDATE 考评表 SET 分值 = ? WHERE ID = ? AND 考评表索引ID IN"
+                                               " (SELECT 考评表ID FROM 考评表索引 WHERE 考评结束 = 0 OR 考评结束 IS NULL)"),
+                                {score, sheetItem});
+    if (changed != 1)
+        return {std::nullopt, SheetPublishedText};
+    return {score, QString()};
+}
+
+} // namespace evaluation::results
