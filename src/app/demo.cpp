@@ -23,6 +23,7 @@
 #include "printing/print_demo.h"
 #include "signreports/legacy/legacy_demo.h"
 #include "signreports/statistics/fee_statistics_demo.h"
+#include "signreports/statistics/legacy_statistics_demo.h"
 #include "signreports/approval/approval_demo.h"
 #include "signreports/parking/parking_demo.h"
 #include "common/schema.h"
@@ -430,6 +431,7 @@ void FillDemoData(const db::Db &db)
     evaluation::objective::FillObjectiveDemo(db);
     printing::FillPrintFormatDemo(db);
     signreports::legacy::FillLegacySignReportDemo(db);
+    signreports::FillLegacyStatisticsDemo(db);
 
     // ---- end of the areas' demo rows ------------------------------------------
 }
