@@ -1,6 +1,7 @@
 #include "evaluation_demo.h"
 
 #include "scheme_setup.h"
+#include "scorers/scorer_demo.h"
 
 #include "common/db.h"
 #include "platform/clock.h"
@@ -149,6 +150,9 @@ void FillEvaluationDemo(const db::Db &db)
                                  start.addMonths(-1));
     addItems(db, old, {{"01", "综合评价", false, "", "综合评价", 100, ScoringMode::Direct, "100", false}});
     addEvaluees(db, old, {{u("100801"), u("翠湖苑服务中心")}});
+
+    // Who scores the active schemes' subjective items.
+    scorers::FillScorerDemo(db);
 }
 
 } // namespace evaluation

@@ -353,3 +353,48 @@ TEST_F(ScorerSetupTest, PostListsShowTheHolderInBracketsAndEmptyBracketsForAVaca
                            QStringLiteral("P036 阳光收费员[]")}));
     EXPECT_TRUE(DepartmentPostItems(d, QStringLiteral("no such")).isEmpty());
 }
+
+class ScorerDemoTest : public ScorerTest {
+protected:
+    bool keepDemo() const override { return true; }
+};
+
+TEST_F(ScorerDemoTest, EveryActiveSubjectiveItemHasScorersAndTheCentreItemsAreasAndTheSplit)
+{
+    const db::Rows items = d.query(QStringLiteral("SELECT i.项目ID, s.体系编号, s.类型 FROM 考评项目 i JOIN 考评体系标识 s ON s.标识ID = i.标识ID"
+                                                  " WHERE i.数据类型 = ? AND s.终止日期 IS NULL"),
+                                   {SubjectiveData});
+    ASSERT_EQ(items.size(), 6);
+    for (const db::Row &i : items) {
+        const qint64 id = i.toLong(QStringLiteral("项目ID"));
+        const auto g = ReadGroupWeights(d, id);
+        ASSERT_TRUE(g);
+        EXPECT_GT(g->upperRows, 0) << id;
+        EXPECT_GT(g->independentRows, 0) << id;
+        const bool twoGroup = SchemeTypeCode(i.str(QStringLiteral("类型"))) > 2;
+        EXPECT_EQ(g->lowerRows > 0, !twoGroup) << id;
+        EXPECT_EQ(g->hasPeer && g->hasSelf, !twoGroup) << id;
+        double sum = 0;
+        for (double w : g->weight)
+            sum += w;
+        EXPECT_EQ(sum, 100) << id;
+        // The listed independent rows add up to the independent weight.
+        double independent = 0;
+        for (const ScorerRow &r : ReadScorerRows(d, id, IndependentGroup))
+            independent += r.weight.toDouble();
+        EXPECT_EQ(independent, g->weight[1]) << id;
+    }
+    const qint64 centre = d.scalar(QStringLiteral("SELECT i.项目ID FROM 考评项目 i JOIN 考评体系标识 s ON s.标识ID = i.标识ID"
+                                                  " WHERE s.体系编号 = 'BM-01' AND i.项目编号 = '01'"))
+                              .toLongLong();
+    EXPECT_EQ(ReadAreas(d, centre).size(), 2);
+    EXPECT_EQ(*ReadComposition(d, centre, UpperGroup), (QStringList{QStringLiteral("60"), QStringLiteral("0"), QStringLiteral("40")}));
+    EXPECT_EQ(*ReadComposition(d, centre, LowerGroup), (QStringList{QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("0")}));
+    for (const ScorerRow &r : ReadScorerRows(d, centre, LowerGroup))
+        EXPECT_EQ(r.weight, QStringLiteral("33.333"));
+    const QList<ScorerRow> upper = ReadScorerRows(d, centre, UpperGroup);
+    ASSERT_EQ(upper.size(), 4);
+    EXPECT_EQ(upper.last().range, RangeArea);
+    EXPECT_EQ(upper.last().objects, ReadAreas(d, centre).value(upper.last().areaId == ReadAreas(d, centre)[0].id ? 0 : 1).objects);
+    EXPECT_TRUE(upper.last().objects.contains(QStringLiteral("服务中心|")));
+}
