@@ -9,6 +9,7 @@
 #include "platform/ui.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QStyle>
@@ -126,7 +127,7 @@ void frm停车费优惠签报审批::showEvent(QShowEvent *event)
 void frm停车费优惠签报审批::build()
 {
     const int W = 14820;
-    const int H = 9345;
+    const int H = 9000; // fits the MDI area of the main window at its opening size
     setFixedSize(platform::TwipsToPixelsX(W), platform::TwipsToPixelsY(H));
     const int leftW = 4500;
 
@@ -251,12 +252,12 @@ void frm停车费优惠签报审批::buildDisplay(int left, int width, int heigh
     connect(MSFlexGrid3, &platform::FlexGrid::DblClick, this, [this](int, int) { MSFlexGrid3_DblClick(); });
 
     const int side = gridW + 300;
-    label(Frame2, QStringLiteral("Label1_27"), u8("拟稿人"), side, filesTop + 330, 1000);
-    Text7 = box(Frame2, QStringLiteral("Text7"), side + 1050, filesTop + 330, width - side - 1200);
-    label(Frame2, QStringLiteral("Label1_9"), u8("拟稿日期"), side, filesTop + 750, 1000);
-    Text5[1] = box(Frame2, QStringLiteral("Text5_1"), side + 1050, filesTop + 750, width - side - 1200);
+    label(Frame2, QStringLiteral("Label1_27"), u8("拟稿人"), side, filesTop, 1000);
+    Text7 = box(Frame2, QStringLiteral("Text7"), side + 1050, filesTop, width - side - 1200);
+    label(Frame2, QStringLiteral("Label1_9"), u8("拟稿日期"), side, filesTop + 420, 1000);
+    Text5[1] = box(Frame2, QStringLiteral("Text5_1"), side + 1050, filesTop + 420, width - side - 1200);
     Command10 = button(Frame2, QStringLiteral("Command10"), u8("查看审批情况"));
-    place(Command10, width - 2000 - 150, height - 600, 2000, 420);
+    place(Command10, width - 2000 - 150, filesTop + 900, 2000, 420);
     Command10->setEnabled(false);
     connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
 }
@@ -368,6 +369,13 @@ void frm停车费优惠签报审批::buildOpinionsPanel(int width, int height)
 
 namespace {
 
+// Long request texts scroll sideways instead of being cut.
+void scrollSideways(QTreeWidget *tree)
+{
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+}
+
 // Fills `tree` with one node per estate and the steps under them (the steps
 // come ordered by estate); only the first estate is expanded.
 void fillTree(QTreeWidget *tree, const QList<parking::ParkingStep> &steps, bool decided)
@@ -394,6 +402,7 @@ void fillTree(QTreeWidget *tree, const QList<parking::ParkingStep> &steps, bool 
             node->setData(0, ParkingTagRole, s.opinion);
     }
     tree->addTopLevelItems(roots);
+    scrollSideways(tree);
     if (!roots.isEmpty())
         roots.first()->setExpanded(true);
 }
