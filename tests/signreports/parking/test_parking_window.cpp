@@ -53,7 +53,9 @@ protected:
             p->setExpanded(true);
         tree->scrollToItem(item);
         QApplication::processEvents();
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        // On the node's start: long texts run past the visible width.
+        const QRect r = tree->visualItemRect(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 30, r.center().y()));
     }
 
     static void clickCell(platform::FlexGrid *g, int row, int col)
