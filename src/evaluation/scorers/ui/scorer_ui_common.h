@@ -1,0 +1,46 @@
+// What the files of the scorer set-up window share: the boxes it shows and
+// the hourglass.
+#pragma once
+
+#include "platform/ui.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QString>
+
+namespace evaluation::scorers::gui {
+
+// A validation message: a plain box under the program's title.
+inline void PlainBox(const QString &text) { ui::MsgBox(text, ui::vbOKOnly); }
+// The error box: the description alone, information icon, the program's title.
+inline void ErrorBox(const QString &text) { ui::MsgBox(text, ui::vbInformation); }
+// A Yes/No question under the program's title; true for Yes.
+inline bool AskYesNo(const QString &text) { return ui::MsgBox(text, ui::vbYesNo) == ui::vbYes; }
+
+// The hourglass while a handler works, the normal pointer on every way out.
+class Hourglass {
+public:
+    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass() { QApplication::restoreOverrideCursor(); }
+    Hourglass(const Hourglass &) = delete;
+    Hourglass &operator=(const Hourglass &) = delete;
+};
+
+// Chooses a grid row's post again in a post list: the entry equal to the cell
+// when the cell has the holder in brackets, else the first entry whose text
+// before "[" equals it; no match leaves no post chosen.
+inline void SelectPostOf(QComboBox *posts, const QString &cell)
+{
+    posts->setCurrentIndex(-1);
+    if (cell.isEmpty())
+        return;
+    for (int i = 0; i < posts->count(); ++i) {
+        const QString item = posts->itemText(i);
+        if (cell.contains(QLatin1Char('[')) ? item == cell : item.section(QLatin1Char('['), 0, 0) == cell) {
+            posts->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+} // namespace evaluation::scorers::gui
