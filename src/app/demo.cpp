@@ -20,6 +20,7 @@
 #include "attendance/attendance_demo.h"
 #include "evaluation/evaluation_demo.h"
 #include "evaluation/objective/objective_demo.h"
+#include "evaluation/results/results_demo.h"
 #include "printing/print_demo.h"
 #include "signreports/legacy/legacy_demo.h"
 #include "signreports/statistics/fee_statistics_demo.h"
@@ -429,6 +430,7 @@ void FillDemoData(const db::Db &db)
     contracts::FillContractDemo(db);
     evaluation::FillEvaluationDemo(db);
     evaluation::objective::FillObjectiveDemo(db);
+    evaluation::results::FillResultsDemo(db);
     printing::FillPrintFormatDemo(db);
     signreports::legacy::FillLegacySignReportDemo(db);
     signreports::FillLegacyStatisticsDemo(db);

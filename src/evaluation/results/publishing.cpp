@@ -131,15 +131,22 @@ PublishOutcome PublishSheets(const db::Db &db, qint64 scheme, const QList<qint64
 
 // ---- The objective-data refresh ---------------------------------------------
 
+int WriteRoundObjectiveValues(const db::Db &db, const QList<qint64> &unpublishedSheets,
+                              const QList<rounds::ObjectiveValue> &values)
+{
+    if (unpublishedSheets.isEmpty())
+        return 0;
+    int written = 0;
+    db.transaction([&] { written = rounds::WriteObjectiveValues(db, unpublishedSheets, values); });
+    return written;
+}
+
 int RefreshObjectiveData(const db::Db &db, qint64 scheme, const QDate &start, const QDate &end,
                          const QList<qint64> &unpublishedSheets)
 {
     if (unpublishedSheets.isEmpty())
         return 0;
-    const QList<rounds::ObjectiveValue> values = rounds::LoadObjectiveValues(db, scheme, start, end);
-    int written = 0;
-    db.transaction([&] { written = rounds::WriteObjectiveValues(db, unpublishedSheets, values); });
-    return written;
+    return WriteRoundObjectiveValues(db, unpublishedSheets, rounds::LoadObjectiveValues(db, scheme, start, end));
 }
 
 // ---- The objective-score edit ----------------------------------------------

@@ -11,6 +11,8 @@
 
 #include "results_common.h"
 
+#include "evaluation/rounds/objective_values.h"
+
 #include <optional>
 
 namespace evaluation::results {
@@ -70,6 +72,9 @@ PublishOutcome PublishSheets(const db::Db &db, qint64 scheme, const QList<qint64
 // Returns the number of items written.
 int RefreshObjectiveData(const db::Db &db, qint64 scheme, const QDate &start, const QDate &end,
                          const QList<qint64> &unpublishedSheets);
+// The writing half, for values already read (rounds::LoadObjectiveValues).
+int WriteRoundObjectiveValues(const db::Db &db, const QList<qint64> &unpublishedSheets,
+                              const QList<rounds::ObjectiveValue> &values);
 
 // ---- The objective-score edit -------------------------------------------
 

@@ -7,7 +7,10 @@
 #include "evaluation/results/result_view.h"
 #include "evaluation/results/single_result.h"
 
+#include "evaluation/objective/objective_demo.h"
 #include "platform/vb.h"
+
+#include <algorithm>
 
 using namespace evaluation;
 using namespace evaluation::results;
@@ -265,6 +268,43 @@ TEST_F(ReportsTest, DetailListsOfARound)
     EXPECT_EQ(opinions[0].text, QStringLiteral("很好"));
     EXPECT_EQ(opinions[1].text, QString());
     EXPECT_TRUE(SheetOpinions(d, b).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+class ResultsDemoTest : public EvaluationTest {
+protected:
+    bool keepDemo() const override { return true; }
+};
+
+TEST_F(ResultsDemoTest, DemoHasAPublishedRankedRoundAnOpenRoundAndSummariesOfP006)
+{
+    const qint64 post = d.scalar(QStringLiteral("SELECT 标识ID FROM 考评体系标识 WHERE 体系编号 = 'GW-01'")).toLongLong();
+    const qint64 dept = d.scalar(QStringLiteral("SELECT 标识ID FROM 考评体系标识 WHERE 体系编号 = 'BM-01'")).toLongLong();
+    const auto [first, last] = evaluation::objective::DemoPeriod();
+    const QList<RankedSheet> ranked = RankRound(d, post, {first.startOfDay(), last.startOfDay(), QStringLiteral("季度考核")});
+    EXPECT_GE(ranked.size(), 20);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评表索引 WHERE 标识ID = ? AND 考评表名称 = '季度考核' AND 排序 IS NULL"), {post}),
+              0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评表索引 WHERE 标识ID = ? AND 考评表名称 = '季度考核' AND 考评结果 IS NULL"), {post}),
+              0);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 考评表ID FROM 考评表索引 WHERE 标识ID = ? AND 排序 = 1"), {post}).toLongLong(), ranked[0].id);
+
+    const RoundKey deptRound{first.startOfDay(), last.startOfDay(), QStringLiteral("季度考核")};
+    const QList<SheetEntry> open = RoundSheets(d, dept, deptRound);
+    ASSERT_EQ(open.size(), 4);
+    EXPECT_FALSE(open[0].published);
+    EXPECT_FALSE(UnscoredPosts(d, dept, deptRound).isEmpty());
+    EXPECT_EQ(SheetOpinions(d, open[0].id).size(), 1);
+    const QList<SheetItem> items = SheetItems(d, open[3].id);
+    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const SheetItem &i) { return i.state() == StateNoData; }));
+    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const SheetItem &i) { return i.state() == StateUnscored; }));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评表索引 WHERE 考评小结岗位 = 'P006' AND 考评小结提交日期 IS NULL"
+                                   " AND 考评表名称 IN ('季度考核', '月度考核')")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评表索引 WHERE 考评小结岗位 = 'P006' AND 考评小结提交日期 IS NOT NULL"
+                                   " AND 考评表名称 IN ('季度考核', '月度考核')")), 1);
 }
 
 } // namespace
