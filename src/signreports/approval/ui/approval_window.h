@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/flexgrid.h"
+#include "signreports/legacy/ui/legacy_apply_ui.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -130,6 +131,18 @@ public:
     void MSFlexGrid1_Click();
     void Command10_Click();
     void Command11_Click();
+
+    // The apply routines of the legacy reports: each takes a legacy number
+    // and returns whether the report was applied. Nothing in the window
+    // calls them.
+    bool 产权变更处理(const QString &number) { return legacy::gui::ApplyPropertyChangeReport(number); }
+    bool 迁出处理(const QString &number) { return legacy::gui::ApplyMoveOutReport(number); }
+    bool 房屋性质变更处理(const QString &number) { return legacy::gui::ApplyNatureChangeReport(number); }
+    bool 一次性减免处理(const QString &number) { return legacy::gui::ApplyOneTimeReductionReport(number); }
+    bool 长时减免处理(const QString &number) { return legacy::gui::ApplyLongTermReductionReport(number); }
+    bool 收费标准调整处理(const QString &number) { return legacy::gui::ApplyStandardAdjustmentReport(number); }
+    bool 新进户签报自动修改(const QString &number) { return legacy::gui::ApplyNewHouseholdReport(number); }
+    bool 业户更名签报自动修改(const QString &number) { return legacy::gui::ApplyRenameReport(number); }
 
 private:
     void build();
