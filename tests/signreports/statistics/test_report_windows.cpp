@@ -9,6 +9,7 @@
 #include "common/frmtoexcel.h"
 #include "platform/flexgrid.h"
 #include "platform/paths.h"
+#include "platform/twips.h"
 #include "signreports/statistics/report_lists.h"
 #include "signreports/statistics/ui/report_lists_window.h"
 #include "signreports/statistics/ui/report_lookup_window.h"
@@ -62,6 +63,9 @@ TEST_F(ReportWindowsTest, StatisticsChecksItsInputsAndListsEveryType)
     EXPECT_TRUE(qobject_cast<QMdiSubWindow *>(w->parentWidget()));
     EXPECT_EQ(w->windowTitle(), U("签报信息汇总"));
     QApplication::processEvents();
+    // At its design size, 9555 × 6345 twips, inside the main window.
+    EXPECT_EQ(w->size(), QSize(platform::TwipsToPixelsX(9555), platform::TwipsToPixelsY(6345)));
+    EXPECT_TRUE(session.mdi()->viewport()->rect().contains(w->parentWidget()->geometry()));
     // Activation: the current month so far, by the server's date.
     EXPECT_EQ(w->DTPicker1->date(), QDate(today.year(), today.month(), 1));
     EXPECT_EQ(w->DTPicker2->date(), today);
@@ -178,6 +182,8 @@ TEST_F(ReportWindowsTest, LookupShowsTheReportsEachUserMaySeeAndOneReportWhole)
     auto *w = openAs<frmQVT签报查阅>("1001", signreports::gui::ReportLookupScreen);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), U("全部签报查询"));
+    EXPECT_TRUE(session.mdi()->viewport()->rect().contains(w->parentWidget()->geometry()));
+    EXPECT_GE(w->height(), w->Frame2->geometry().bottom());
     QTreeWidget *t = w->TreeView1;
     ASSERT_EQ(t->topLevelItemCount(), 1);
     QTreeWidgetItem *root = t->topLevelItem(0);

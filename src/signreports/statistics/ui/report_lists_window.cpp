@@ -106,12 +106,18 @@ void frmQVT签报信息汇总::loadCombos()
     Combo2->setCurrentIndex(-1);
 }
 
+QSize frmQVT签报信息汇总::sizeHint() const
+{
+    return {platform::TwipsToPixelsX(kFormWidth), platform::TwipsToPixelsY(kFormHeight)};
+}
+
 void frmQVT签报信息汇总::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     if (m_shown)
         return;
     m_shown = true;
+    CenterFormInMdi(this);
     OnMdiActivation(this, [this] { Form_Activate(); });
 }
 

@@ -39,6 +39,9 @@ public:
     QPushButton *Command2;
     QPushButton *Command3;
 
+    // The design size: the MDI sub-window opens at it.
+    QSize sizeHint() const override;
+
 protected:
     void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;

@@ -84,7 +84,7 @@ QFont resultFont()
 frmQVT签报查阅::frmQVT签报查阅(QWidget *parent) : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("全部签报查询"));
-    resize(platform::TwipsToPixelsX(12000), platform::TwipsToPixelsY(7800));
+    resize(sizeHint());
 
     Frame1 = new QGroupBox(QStringLiteral("签报列表"), this);
     PlaceTwips(Frame1, 120, 60, 3960, 7560);
@@ -162,6 +162,19 @@ frmQVT签报查阅::frmQVT签报查阅(QWidget *parent) : QWidget(parent)
     connect(List3, &QListWidget::itemDoubleClicked, this, [this] { List3_DblClick(); });
 
     loadTree();
+}
+
+QSize frmQVT签报查阅::sizeHint() const
+{
+    return {platform::TwipsToPixelsX(12000), platform::TwipsToPixelsY(7800)};
+}
+
+void frmQVT签报查阅::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!m_shown)
+        CenterFormInMdi(this);
+    m_shown = true;
 }
 
 void frmQVT签报查阅::清空签报内容()

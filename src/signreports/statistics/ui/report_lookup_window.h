@@ -65,7 +65,14 @@ public:
     QPushButton *Command1;
     QPushButton *Command3;
 
+    // The design size: the MDI sub-window opens at it.
+    QSize sizeHint() const override;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
+    bool m_shown = false;
     void loadTree();
     QTreeWidgetItem *makeNode(const QString &key, const QString &text, const QString &number, int picture);
     QHash<QString, QTreeWidgetItem *> m_nodes;
