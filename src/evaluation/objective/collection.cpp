@@ -7,6 +7,8 @@
 #include "common/numbering.h"
 #include "platform/vb.h"
 
+#include <QHash>
+
 namespace evaluation::objective {
 
 namespace {
@@ -108,64 +110,80 @@ void ComputeRowValue(const CollectableItem &item, const QStringList &rawNumbers,
     row.value = vb::Format(QVariant(item.defaultValue), item.format);
 }
 
+QList<CollectedRow> DepartmentRows(const db::Db &db, int rawCount)
+{
+    QList<CollectedRow> rows;
+    db.forEach(QStringLiteral("SELECT 职能部门编号, 职能部门名称 FROM 职能部门new WHERE 终止日期 IS NULL ORDER BY 职能部门编号"), {},
+               [&](const db::Row &r) {
+                   CollectedRow row;
+                   row.code = r.str(QStringLiteral("职能部门编号"));
+                   row.name = r.str(QStringLiteral("职能部门名称"));
+                   for (int i = 0; i < rawCount; ++i)
+                       row.raw << QString();
+                   rows << row;
+               });
+    return rows;
+}
+
+void FillObjectColumn(const db::Db &db, const QList<RawDataRow> &columns, int c, const Period &period,
+                      QList<CollectedRow> &rows)
+{
+    const RawDataRow &col = columns[c];
+    if (col.select.isEmpty())
+        return;
+    QHash<QString, int> byCode;
+    for (int i = int(rows.size()) - 1; i >= 0; --i)
+        byCode.insert(rows[i].code, i);
+    runColumn(db, col, period, [&](const db::Row &r) {
+        const QVariant code = field(r, col, col.codeField);
+        if (code.isNull())
+            throw Refused(QStringLiteral("原始数据 %1 的查询结果中有空的对象编号。").arg(col.number));
+        const QString key = cellText(code);
+        auto it = byCode.find(key);
+        if (it == byCode.end()) {
+            CollectedRow row;
+            for (const RawDataRow &d : columns)
+                row.raw << d.defaultValue;
+            rows << row;
+            it = byCode.insert(key, int(rows.size()) - 1);
+        }
+        CollectedRow &row = rows[*it];
+        if (row.code.isEmpty())
+            row.code = key;
+        if (row.name.isEmpty())
+            row.name = cellText(field(r, col, col.nameField));
+        row.raw[c] = valueOrDefault(field(r, col, col.valueField), col);
+    });
+}
+
+void FillSharedColumn(const db::Db &db, const QList<RawDataRow> &columns, int c, const Period &period,
+                      QList<CollectedRow> &rows)
+{
+    const RawDataRow &col = columns[c];
+    if (col.select.isEmpty())
+        return;
+    runColumn(db, col, period, [&](const db::Row &r) {
+        const QString v = valueOrDefault(field(r, col, col.valueField), col);
+        for (CollectedRow &row : rows)
+            row.raw[c] = v;
+    });
+}
+
 QList<CollectedRow> Collect(const db::Db &db, const CollectableItem &item, const QList<RawDataRow> &columns,
                             const QString &startText, const QString &endText)
 {
     const Period period = ReadPeriod(startText, endText);
-    QList<CollectedRow> rows;
+    const int n = int(columns.size());
+    QList<CollectedRow> rows = item.shared ? DepartmentRows(db, n) : QList<CollectedRow>();
+    for (int c = 0; c < n; ++c) {
+        if (item.shared)
+            FillSharedColumn(db, columns, c, period, rows);
+        else
+            FillObjectColumn(db, columns, c, period, rows);
+    }
     QStringList numbers;
     for (const RawDataRow &c : columns)
         numbers << c.number;
-    const int n = int(columns.size());
-
-    if (item.shared) {
-        db.forEach(QStringLiteral("SELECT 职能部门编号, 职能部门名称 FROM 职能部门new WHERE 终止日期 IS NULL ORDER BY 职能部门编号"), {},
-                   [&](const db::Row &r) {
-                       CollectedRow row;
-                       row.code = r.str(QStringLiteral("职能部门编号"));
-                       row.name = r.str(QStringLiteral("职能部门名称"));
-                       for (int i = 0; i < n; ++i)
-                           row.raw << QString();
-                       rows << row;
-                   });
-        for (int c = 0; c < n; ++c) {
-            const RawDataRow &col = columns[c];
-            if (col.select.isEmpty())
-                continue;
-            runColumn(db, col, period, [&](const db::Row &r) {
-                const QString v = valueOrDefault(field(r, col, col.valueField), col);
-                for (CollectedRow &row : rows)
-                    row.raw[c] = v;
-            });
-        }
-    } else {
-        QHash<QString, int> byCode;
-        for (int c = 0; c < n; ++c) {
-            const RawDataRow &col = columns[c];
-            if (col.select.isEmpty())
-                continue;
-            runColumn(db, col, period, [&](const db::Row &r) {
-                const QVariant code = field(r, col, col.codeField);
-                if (code.isNull())
-                    throw Refused(QStringLiteral("原始数据 %1 的查询结果中有空的对象编号。").arg(col.number));
-                const QString key = cellText(code);
-                auto it = byCode.find(key);
-                if (it == byCode.end()) {
-                    CollectedRow row;
-                    for (const RawDataRow &d : columns)
-                        row.raw << d.defaultValue;
-                    rows << row;
-                    it = byCode.insert(key, int(rows.size()) - 1);
-                }
-                CollectedRow &row = rows[*it];
-                if (row.code.isEmpty())
-                    row.code = key;
-                if (row.name.isEmpty())
-                    row.name = cellText(field(r, col, col.nameField));
-                row.raw[c] = valueOrDefault(field(r, col, col.valueField), col);
-            });
-        }
-    }
     for (CollectedRow &row : rows)
         ComputeRowValue(item, numbers, row);
     return rows;

@@ -51,6 +51,18 @@ struct CollectedRow {
     QString reason;    // why it failed
 };
 
+// The steps of a collection, as the collection window runs them.
+// One row per active department (a shared item's objects), raw cells empty.
+QList<CollectedRow> DepartmentRows(const db::Db &db, int rawCount);
+// Ordinary item: runs column c's query and puts each record's value into the
+// row of its object (the first row with that code), appending a row, with
+// every column's default, for an object not met before.
+void FillObjectColumn(const db::Db &db, const QList<RawDataRow> &columns, int c, const Period &period,
+                      QList<CollectedRow> &rows);
+// Shared item: runs column c's query and puts each record's value into every row.
+void FillSharedColumn(const db::Db &db, const QList<RawDataRow> &columns, int c, const Period &period,
+                      QList<CollectedRow> &rows);
+
 // Runs a collection. `columns` are the item's raw-data rows by Y编号.
 // Refused (with the user's message) for a bad period, a query the program
 // does not provide, a field the result lacks or an empty object code.

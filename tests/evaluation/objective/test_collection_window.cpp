@@ -1,0 +1,159 @@
+// The collection window as a user works it: from the menu, choosing an item,
+// typing the period, collecting, saving, and showing stored records.
+#include "window_fixture.h"
+
+#include "evaluation/objective/objective_demo.h"
+#include "evaluation/objective/ui/collection_window.h"
+
+#include <QMdiSubWindow>
+#include <QTableWidgetItem>
+
+using evaluation::objective::gui::frm客观数据采集;
+
+namespace {
+
+class CollectionWindowTest : public ObjectiveWindowTest {
+protected:
+    frm客观数据采集 *open(const QString &job = QStringLiteral("1003"))
+    {
+        return openFromMenu<frm客观数据采集>(QStringLiteral("客观数据采集"), job);
+    }
+    static void choose(frm客观数据采集 *w, const QString &entryStart)
+    {
+        for (int i = 0; i < w->Combo1->count(); ++i)
+            if (w->Combo1->itemText(i).startsWith(entryStart)) {
+                w->Combo1->setCurrentIndex(i);
+                Q_EMIT w->Combo1->activated(i);
+                return;
+            }
+        ADD_FAILURE() << "no entry " << entryStart.toStdString();
+    }
+    static void setPeriod(frm客观数据采集 *w, const QDate &start, const QDate &end)
+    {
+        w->Text1->clear();
+        w->Text2->clear();
+        QTest::keyClicks(w->Text1, start.toString(QStringLiteral("yyyy-MM-dd")));
+        QTest::keyClicks(w->Text2, end.toString(QStringLiteral("yyyy-MM-dd")));
+    }
+};
+
+TEST_F(CollectionWindowTest, CollectsAnItemForAPeriodAndSavesANumberedRecord)
+{
+    frm客观数据采集 *w = open();
+    ASSERT_TRUE(w);
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    ASSERT_TRUE(sub);
+    EXPECT_TRUE(sub->isMaximized());
+    // The items of the session's department only, none chosen; today in both boxes.
+    EXPECT_EQ(w->Combo1->count(), count(QStringLiteral("SELECT COUNT(*) FROM KG客观数据设置 WHERE 采集部门 = '1001 总经理办公室' AND 终止日期 IS NULL")));
+    EXPECT_EQ(w->Combo1->currentIndex(), -1);
+    EXPECT_EQ(w->Text1->text(), today.toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_FALSE(w->Command4->isEnabled());
+    EXPECT_FALSE(w->Command2->isEnabled());
+
+    choose(w, QStringLiteral("K-000001 "));
+    EXPECT_TRUE(w->Command4->isEnabled());
+    ASSERT_EQ(w->MSFlexGrid1->Cols(), 6);
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(0, 3), QStringLiteral("Y-000001 在岗人数"));
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(0, 5), QStringLiteral("客观数据"));
+    EXPECT_EQ(w->MSFlexGrid1->ColWidth(5), 2000);
+    EXPECT_EQ(w->MSFlexGrid2->Rows(), 3); // the demo's two quarters
+
+    // A period that is no date, or reversed, is refused before anything runs.
+    setPeriod(w, QDate(2024, 2, 1), QDate(2024, 1, 31));
+    w->Command1->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("采集时段的开始日期不能晚于结束日期。"));
+    EXPECT_FALSE(w->Command2->isEnabled());
+    w->Text1->setText(QStringLiteral("2008-13-45"));
+    w->Command1->click();
+    EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("不是有效的日期")));
+    dialogs.clear();
+
+    const auto [start, end] = evaluation::objective::DemoPeriod();
+    setPeriod(w, start, end);
+    w->Command1->click();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+    ASSERT_TRUE(w->Command2->isEnabled());
+    EXPECT_TRUE(w->MSFlexGrid1->isVisible());
+    const int centre = rowOf(w->MSFlexGrid1, 1, QStringLiteral("100801"));
+    ASSERT_GT(centre, 0);
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(centre, 2), QStringLiteral("翠湖苑服务中心"));
+    const double held = w->MSFlexGrid1->TextMatrix(centre, 3).toDouble();
+    const double posts = w->MSFlexGrid1->TextMatrix(centre, 4).toDouble();
+    ASSERT_GT(posts, 0);
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(centre, 5), QString::number(held / posts, 'f', 2));
+
+    w->Command2->click();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+    EXPECT_FALSE(w->Command2->isEnabled()); // the same collection is not saved twice
+    ASSERT_EQ(w->MSFlexGrid2->Rows(), 4);
+    const QString number = w->MSFlexGrid2->TextMatrix(3, 1);
+    EXPECT_EQ(number, text(QStringLiteral("SELECT MAX(客观数据记录编号) FROM KG客观数据记录")));
+    EXPECT_EQ(w->MSFlexGrid2->TextMatrix(3, 2), start.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" - ") +
+                                                    end.toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(text(QStringLiteral("SELECT 采集人 FROM KG客观数据记录 WHERE 客观数据记录编号 = ?"), {number}), QStringLiteral("1003"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KG客观数据明细 WHERE 客观数据记录编号 = ?"), {number}), w->MSFlexGrid1->Rows() - 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT 客观数据 FROM KG客观数据明细 WHERE 客观数据记录编号 = ? AND 对象编号 = '100801'"), {number}),
+              w->MSFlexGrid1->TextMatrix(centre, 5));
+}
+
+TEST_F(CollectionWindowTest, ARowThatTookTheDefaultIsMarkedWithItsReason)
+{
+    // Posts over posts in office: a department whose only post is vacant divides by zero.
+    d.exec(QStringLiteral("UPDATE KG客观数据设置 SET 运算公式 = '[Y-000002]/[Y-000001]', 默认值 = '7' WHERE K编号 = 'K-000001'"));
+    d.exec(QStringLiteral("INSERT INTO 职能部门new (职能部门编号, 职能部门名称, 显示协调位置) VALUES ('1099', '空编部门', 99)"));
+    d.exec(QStringLiteral("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 起始日期) VALUES ('P099', '空岗', '1099', ?)"),
+           {QDate(2020, 1, 1).startOfDay()});
+    frm客观数据采集 *w = open();
+    ASSERT_TRUE(w);
+    choose(w, QStringLiteral("K-000001 "));
+    const auto [start, end] = evaluation::objective::DemoPeriod();
+    setPeriod(w, start, end);
+    w->Command1->click();
+    const int vacant = rowOf(w->MSFlexGrid1, 1, QStringLiteral("1099"));
+    ASSERT_GT(vacant, 0);
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(vacant, 3), QStringLiteral("0"));
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(vacant, 5), QStringLiteral("7.00"));
+    EXPECT_EQ(w->MSFlexGrid1->cellBackColor(vacant, 5), evaluation::objective::gui::DefaultedTint);
+    ASSERT_TRUE(w->MSFlexGrid1->item(vacant, 5));
+    EXPECT_TRUE(w->MSFlexGrid1->item(vacant, 5)->toolTip().contains(QStringLiteral("除数为0")));
+    // The other rows computed and are not marked.
+    const int centre = rowOf(w->MSFlexGrid1, 1, QStringLiteral("100801"));
+    ASSERT_GT(centre, 0);
+    EXPECT_NE(w->MSFlexGrid1->cellBackColor(centre, 5), evaluation::objective::gui::DefaultedTint);
+    EXPECT_TRUE(w->Command2->isEnabled());
+}
+
+TEST_F(CollectionWindowTest, AStoredRecordIsShownByADoubleClickAndCannotBeSaved)
+{
+    frm客观数据采集 *w = open();
+    ASSERT_TRUE(w);
+    choose(w, QStringLiteral("K-000002 "));
+    w->Command4->click();
+    ASSERT_TRUE(w->Picture2->isVisible());
+    ASSERT_EQ(w->MSFlexGrid2->Rows(), 2);
+    clickCell(w->MSFlexGrid2, 1, 1, true);
+    EXPECT_FALSE(w->Picture2->isVisible());
+    EXPECT_FALSE(w->Command2->isEnabled());
+    const QString number = text(QStringLiteral("SELECT 客观数据记录编号 FROM KG客观数据记录 WHERE K编号 = 'K-000002'"));
+    EXPECT_EQ(w->MSFlexGrid1->Rows() - 1, count(QStringLiteral("SELECT COUNT(*) FROM KG客观数据明细 WHERE 客观数据记录编号 = ?"), {number}));
+    // A shared item: every department the same value.
+    for (int r = 2; r < w->MSFlexGrid1->Rows(); ++r)
+        EXPECT_EQ(w->MSFlexGrid1->TextMatrix(r, 4), w->MSFlexGrid1->TextMatrix(1, 4));
+
+    // The panel's close picture hides it again.
+    w->Command4->click();
+    w->Image1->click();
+    EXPECT_FALSE(w->Picture2->isVisible());
+}
+
+TEST_F(CollectionWindowTest, AnotherDepartmentSeesOnlyItsOwnItems)
+{
+    frm客观数据采集 *w = open(QStringLiteral("1002")); // 副总经理: the company, no items
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->Combo1->count(), 0);
+    w->Command1->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("请先选择要采集的客观数据。"));
+}
+
+} // namespace
