@@ -71,36 +71,56 @@ void ReplaceAttachments(const db::Db &db, const QString &number, QList<Attachmen
     items = stored;
 }
 
-bool OpenAttachment(const db::Db &db, const QString &number, const AttachmentItem &item)
+namespace {
+
+// Says what went wrong while a stored file was being opened.
+void sayFailure(const std::exception &e)
+{
+    if (const auto *f = dynamic_cast<const common::FileError *>(&e))
+        ui::MsgBox(f->description());
+    else if (const auto *d = dynamic_cast<const db::Error *>(&e))
+        ui::MsgBox(d->description());
+    else
+        ui::MsgBox(QString::fromUtf8(e.what()));
+}
+
+} // namespace
+
+bool OpenStoredCopy(const common::BlobField &field, const QString &fileName, const QString &shownName)
 {
     try {
-        if (!item.stored())
-            return platform::OpenStoredFile(item.text);
-        auto row = db.queryOne(QStringLiteral("SELECT ID, 文件名 FROM 签报附件情况表 WHERE ID = ? AND 签报文号 = ?"),
-                               {item.rowId, number});
-        if (!row) {
-            ui::MsgBox(QString::fromUtf8("附件不存在，可能已被删除：") + item.text);
-            return false;
-        }
-        const QString folder = platform::workFolder(QStringLiteral("Temp"));
-        const QString path = common::SafeWorkPath(folder, row->str(QStringLiteral("文件名")));
+        const QString path = common::SafeWorkPath(platform::workFolder(QStringLiteral("Temp")), fileName);
         QByteArray bytes;
-        if (!ReadFieldToBytes({QStringLiteral("签报附件情况表"), QStringLiteral("ID"), item.rowId,
-                               QStringLiteral("内容"), db},
-                              bytes)) {
-            ui::MsgBox(QString::fromUtf8("附件“") + item.text + QString::fromUtf8("”没有内容，无法打开。"));
+        if (!ReadFieldToBytes(field, bytes)) {
+            ui::MsgBox(QString::fromUtf8("附件“") + shownName + QString::fromUtf8("”没有内容，无法打开。"));
             return false;
         }
         WriteBytesToFile(bytes, path);
         return platform::OpenStoredFile(path);
-    } catch (const common::FileError &e) {
-        ui::MsgBox(e.description());
-    } catch (const db::Error &e) {
-        ui::MsgBox(e.description());
     } catch (const std::exception &e) {
-        ui::MsgBox(QString::fromUtf8(e.what()));
+        sayFailure(e);
     }
     return false;
+}
+
+bool OpenAttachment(const db::Db &db, const QString &number, const AttachmentItem &item)
+{
+    std::optional<db::Row> row;
+    try {
+        if (!item.stored())
+            return platform::OpenStoredFile(item.text);
+        row = db.queryOne(QStringLiteral("SELECT ID, 文件名 FROM 签报附件情况表 WHERE ID = ? AND 签报文号 = ?"),
+                          {item.rowId, number});
+    } catch (const std::exception &e) {
+        sayFailure(e);
+        return false;
+    }
+    if (!row) {
+        ui::MsgBox(QString::fromUtf8("附件不存在，可能已被删除：") + item.text);
+        return false;
+    }
+    return OpenStoredCopy({QStringLiteral("签报附件情况表"), QStringLiteral("ID"), item.rowId, QStringLiteral("内容"), db},
+                          row->str(QStringLiteral("文件名")), item.text);
 }
 
 } // namespace signreports

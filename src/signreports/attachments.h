@@ -14,6 +14,8 @@
 #include <QList>
 #include <QString>
 
+namespace common { struct BlobField; }
+
 namespace signreports {
 
 struct AttachmentItem {
@@ -45,5 +47,12 @@ void ReplaceAttachments(const db::Db &db, const QString &number, QList<Attachmen
 // attachment or a file that would run as a program is refused with a
 // message). Returns false, having said why, when nothing was opened.
 bool OpenAttachment(const db::Db &db, const QString &number, const AttachmentItem &item);
+
+// Writes the whole stored value of `field` into the work folder "Temp" under
+// `fileName` (replacing a file of that name) and hands the copy to the
+// desktop. A name leading out of the folder, an empty value or a file that
+// would run as a program is refused with a message (`shownName` names the
+// attachment). Returns false, having said why, when nothing was opened.
+bool OpenStoredCopy(const common::BlobField &field, const QString &fileName, const QString &shownName);
 
 } // namespace signreports

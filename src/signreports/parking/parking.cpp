@@ -1,5 +1,6 @@
 #include "parking.h"
 
+#include "signreports/attachments.h"
 #include "signreports/record.h"
 
 #include "common/blob.h"
@@ -179,29 +180,20 @@ QList<ParkingAttachment> Attachments(const db::Db &db, const QString &number)
 
 bool OpenParkingAttachment(const db::Db &db, qint64 id)
 {
+    std::optional<db::Row> row;
     try {
-        auto row = db.queryOne(QStringLiteral("SELECT ID, 编号, 附件名称 FROM 停车费优惠签报记录附件 WHERE ID = ?"), {id});
-        if (!row) {
-            ui::MsgBox(u8("附件不存在，可能已被删除。"));
-            return false;
-        }
-        const QString name = row->str(QStringLiteral("附件名称"));
-        const QString path = common::SafeWorkPath(platform::workFolder(QStringLiteral("Temp")), name);
-        QByteArray bytes;
-        if (!ReadFieldToBytes({QStringLiteral("停车费优惠签报记录附件"), QStringLiteral("ID"), id, QStringLiteral("附件"), db}, bytes)) {
-            ui::MsgBox(u8("附件“") + name + u8("”没有内容，无法打开。"));
-            return false;
-        }
-        WriteBytesToFile(bytes, path);
-        return platform::OpenStoredFile(path);
-    } catch (const common::FileError &e) {
-        ui::MsgBox(e.description());
+        row = db.queryOne(QStringLiteral("SELECT ID, 编号, 附件名称 FROM 停车费优惠签报记录附件 WHERE ID = ?"), {id});
     } catch (const db::Error &e) {
         ui::MsgBox(e.description());
-    } catch (const std::exception &e) {
-        ui::MsgBox(QString::fromUtf8(e.what()));
+        return false;
     }
-    return false;
+    if (!row) {
+        ui::MsgBox(u8("附件不存在，可能已被删除。"));
+        return false;
+    }
+    const QString name = row->str(QStringLiteral("附件名称"));
+    return OpenStoredCopy({QStringLiteral("停车费优惠签报记录附件"), QStringLiteral("ID"), id, QStringLiteral("附件"), db}, name,
+                          name);
 }
 
 // ---- The discount rate ------------------------------------------------------------

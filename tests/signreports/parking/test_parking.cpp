@@ -5,6 +5,7 @@
 #include "../signreport_fixture.h"
 
 #include "signreports/parking/parking.h"
+#include "parking_rows.h"
 
 #include "common/blob.h"
 #include "scripted_dialogs.h"
@@ -67,24 +68,8 @@ protected:
                          decided.isValid() ? QVariant(result) : QVariant(QMetaType::fromType<int>()),
                          decided.isValid() ? QVariant(U("某人")) : QVariant(QMetaType::fromType<QString>())});
     }
-    // The steps of a request: post:序:pending | post:序:result opinion.
-    QStringList steps(const QString &number)
-    {
-        QStringList out;
-        for (const db::Row &r : d.query(U("SELECT 岗位, 序, 审批时间, 审批结果, 审批意见, 审批人 FROM 停车费优惠签报审批单 WHERE 编号 = ? ORDER BY ID"),
-                                        {number}))
-            out << r.str(QStringLiteral("岗位")) + QLatin1Char(':') + r.str(QStringLiteral("序")) + QLatin1Char(':')
-                       + (r.isNull(QStringLiteral("审批时间")) ? QStringLiteral("pending")
-                                                              : r.str(QStringLiteral("审批结果")) + QLatin1Char(' ') + r.str(QStringLiteral("审批意见")));
-        return out;
-    }
-    QString outcome(const QString &number)
-    {
-        auto r = d.queryOne(U("SELECT 审批时间, 审批通过 FROM 停车费优惠签报记录 WHERE 编号 = ?"), {number});
-        if (r->isNull(QStringLiteral("审批时间")))
-            return QStringLiteral("open");
-        return r->toInt(QStringLiteral("审批通过")) ? QStringLiteral("passed") : QStringLiteral("rejected");
-    }
+    QStringList steps(const QString &number) { return ParkingSteps(d, number); }
+    QString outcome(const QString &number) { return ParkingOutcome(d, number); }
     static QStringList numbers(const QList<ParkingStep> &list)
     {
         QStringList out;

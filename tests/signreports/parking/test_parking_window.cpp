@@ -4,6 +4,7 @@
 #include "demo_screen_fixture.h"
 
 #include "signreports/parking/parking.h"
+#include "parking_rows.h"
 #include "signreports/parking/ui/parking_screens.h"
 #include "signreports/parking/ui/parking_window.h"
 
@@ -64,23 +65,8 @@ protected:
                           g->cellRectPixels(row, col).center() - g->viewport()->geometry().topLeft());
     }
 
-    QStringList steps(const QString &number)
-    {
-        QStringList out;
-        for (const db::Row &r : d.query(U("SELECT 岗位, 序, 审批时间, 审批结果, 审批意见 FROM 停车费优惠签报审批单 WHERE 编号 = ? ORDER BY 序, ID"),
-                                        {number}))
-            out << r.str(QStringLiteral("岗位")) + QLatin1Char(':') + r.str(QStringLiteral("序")) + QLatin1Char(':')
-                       + (r.isNull(QStringLiteral("审批时间")) ? QStringLiteral("pending")
-                                                              : r.str(QStringLiteral("审批结果")) + QLatin1Char(' ') + r.str(QStringLiteral("审批意见")));
-        return out;
-    }
-    QString outcome(const QString &number)
-    {
-        auto r = d.queryOne(U("SELECT 审批时间, 审批通过 FROM 停车费优惠签报记录 WHERE 编号 = ?"), {number});
-        if (r->isNull(QStringLiteral("审批时间")))
-            return QStringLiteral("open");
-        return r->toInt(QStringLiteral("审批通过")) ? QStringLiteral("passed") : QStringLiteral("rejected");
-    }
+    QStringList steps(const QString &number) { return ParkingSteps(d, number); }
+    QString outcome(const QString &number) { return ParkingOutcome(d, number); }
 };
 
 TEST_F(ParkingWindowTest, OpensFromTheMenuAndShowsARequestWithItsAttachments)

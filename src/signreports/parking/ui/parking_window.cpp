@@ -407,6 +407,18 @@ void fillTree(QTreeWidget *tree, const QList<parking::ParkingStep> &steps, bool 
         roots.first()->setExpanded(true);
 }
 
+// Puts one row of cells per entry under the header row, in one redraw.
+void fillGrid(platform::FlexGrid *grid, const QList<QStringList> &rows)
+{
+    grid->setRedraw(false);
+    grid->setRows(1);
+    grid->setRows(int(rows.size()) + 1);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            grid->setTextMatrix(r + 1, c, rows[r][c]);
+    grid->setRedraw(true);
+}
+
 bool isRequestNode(const QTreeWidgetItem *node)
 {
     return node && node->data(0, ParkingKeyRole).toString().startsWith(QStringLiteral("Y|"));
@@ -499,65 +511,48 @@ void frm停车费优惠签报审批::显示签报单(const QString &key)
     Text4[9]->setText(r->rate);
     Text7->setText(r->drafter);
     Command10->setEnabled(true);
-    const auto files = parking::Attachments(db, Text3->text());
-    MSFlexGrid3->setRedraw(false);
-    MSFlexGrid3->setRows(1);
-    MSFlexGrid3->setRows(int(files.size()) + 1);
-    for (int i = 0; i < files.size(); ++i) {
-        const QString cells[] = {QString::number(i + 1), files[i].name, u8("浏览"), QString::number(files[i].id)};
-        for (int c = 0; c < 4; ++c)
-            MSFlexGrid3->setTextMatrix(i + 1, c, cells[c]);
-    }
-    MSFlexGrid3->setRedraw(true);
+    QList<QStringList> rows;
+    int n = 0;
+    for (const parking::ParkingAttachment &a : parking::Attachments(db, Text3->text()))
+        rows.append({QString::number(++n), a.name, u8("浏览"), QString::number(a.id)});
+    fillGrid(MSFlexGrid3, rows);
 }
 
-void frm停车费优惠签报审批::TreeView2_NodeClick(QTreeWidgetItem *node)
+bool frm停车费优惠签报审批::showNode(QTreeWidgetItem *node)
 {
     Picture3->hide();
     清空显示();
     Command3->setEnabled(false);
     Command4->setEnabled(false);
-    if (!isRequestNode(node)) {
-        Command10->setEnabled(false);
-        return;
-    }
+    Command10->setEnabled(false);
+    if (!isRequestNode(node))
+        return false;
     try {
         Hourglass wait;
         显示签报单(node->data(0, ParkingKeyRole).toString());
     } catch (const std::exception &e) {
         errorBox(e);
+        return false;
+    }
+    // A request that is gone shows nothing and offers nothing.
+    Command10->setEnabled(!Text3->text().isEmpty());
+    return !Text3->text().isEmpty();
+}
+
+void frm停车费优惠签报审批::TreeView2_NodeClick(QTreeWidgetItem *node)
+{
+    if (!showNode(node))
         return;
-    }
-    if (Text3->text().isEmpty()) {
-        Command10->setEnabled(false);
-        return; // the request is gone: nothing to decide
-    }
     m_shownNode = node;
     Command3->setEnabled(true);
     Command4->setEnabled(true);
-    Command10->setEnabled(true);
     Text2->setFocus();
 }
 
 void frm停车费优惠签报审批::TreeView1_NodeClick(QTreeWidgetItem *node)
 {
-    Picture3->hide();
-    清空显示();
-    Command3->setEnabled(false);
-    Command4->setEnabled(false);
-    if (!isRequestNode(node)) {
-        Command10->setEnabled(false);
-        return;
-    }
-    try {
-        Hourglass wait;
-        显示签报单(node->data(0, ParkingKeyRole).toString());
-    } catch (const std::exception &e) {
-        errorBox(e);
-        return;
-    }
-    Command10->setEnabled(!Text3->text().isEmpty());
-    Text2->setPlainText(node->data(0, ParkingTagRole).toString());
+    if (showNode(node))
+        Text2->setPlainText(node->data(0, ParkingTagRole).toString());
 }
 
 void frm停车费优惠签报审批::Text4_8_Change()
@@ -692,19 +687,12 @@ void frm停车费优惠签报审批::removeDecidedNode(QTreeWidgetItem *node)
 void frm停车费优惠签报审批::Command10_Click()
 {
     try {
-        const auto rows = parking::Opinions(db::main(), Text3->text());
-        MSFlexGrid2->setRedraw(false);
-        MSFlexGrid2->setRows(1);
-        MSFlexGrid2->setRows(int(rows.size()) + 1);
-        for (int i = 0; i < rows.size(); ++i) {
-            const parking::OpinionRow &o = rows[i];
-            const QString cells[] = {QString::number(i + 1), o.approver, o.opinion, o.dateText(), o.mark()};
-            for (int c = 0; c < 5; ++c)
-                MSFlexGrid2->setTextMatrix(i + 1, c, cells[c]);
-        }
-        MSFlexGrid2->setRedraw(true);
+        QList<QStringList> rows;
+        int n = 0;
+        for (const parking::OpinionRow &o : parking::Opinions(db::main(), Text3->text()))
+            rows.append({QString::number(++n), o.approver, o.opinion, o.dateText(), o.mark()});
+        fillGrid(MSFlexGrid2, rows);
     } catch (const std::exception &e) {
-        MSFlexGrid2->setRedraw(true);
         errorBox(e);
         return;
     }

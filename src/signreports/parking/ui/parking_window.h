@@ -115,6 +115,8 @@ private:
     void buildOpinionsPanel(int width, int height);
     void 清空显示();
     void 打开附件();
+    // The common part of both trees' node clicks: true when a request is shown.
+    bool showNode(QTreeWidgetItem *node);
     void decide(bool agree);
     void removeDecidedNode(QTreeWidgetItem *node);
     parking::DecidedFilter filter() const;
