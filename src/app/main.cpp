@@ -156,7 +156,11 @@ void choose(const QString &name, const QVariantMap &context)
         return;
     }
     if (platform::HasDialog(name)) {
-        platform::ShowRegisteredWindow(name, context);
+        // A modal window runs its own loop; the screenshot is taken inside it.
+        if (platform::RegisteredWindowNames().contains(name))
+            platform::ShowRegisteredWindow(name, context);
+        else
+            platform::ExecRegisteredDialog(name, context);
         return;
     }
     std::fprintf(stderr, "tavrin: nothing named %s to choose\n", qPrintable(name));

@@ -80,7 +80,7 @@ void frm考评数据输入部门设置::buildRangePanel(RangePanel &p, const QSt
     auto *comp = new QHBoxLayout;
     const QStringList labels = {QStringLiteral("全部"), QStringLiteral("本部门"), QStringLiteral("区域"), QStringLiteral("权重合计")};
     for (int i = 0; i < 4; ++i) {
-        p.composition[i] = new QLineEdit(p.picture);
+        p.composition[i] = new QLineEdit(QStringLiteral("0"), p.picture);
         p.composition[i]->setAlignment(Qt::AlignRight);
         comp->addWidget(new QLabel(labels[i], p.picture));
         comp->addWidget(p.composition[i]);

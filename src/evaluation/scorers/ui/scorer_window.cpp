@@ -119,6 +119,9 @@ void frm考评数据输入部门设置::buildWeightsPanel()
     MSFlexGrid1->setFixedCols(0);
     MSFlexGrid1->setFormatString(QStringLiteral("<组别        |>权重        |^评分设置      "));
     MSFlexGrid1->setRows(6);
+    MSFlexGrid1->setColWidth(0, 1000);
+    MSFlexGrid1->setColWidth(1, 1300);
+    MSFlexGrid1->setColWidth(2, 1700);
     for (int r = 1; r <= 5; ++r)
         MSFlexGrid1->setTextMatrix(r, 0, GroupOrder[r - 1]);
     MSFlexGrid1->setMinimumHeight(180);
@@ -289,6 +292,7 @@ void frm考评数据输入部门设置::MSFlexGrid1_Click()
         Text2->setFocus();
     }
     const QRect stateCell = MSFlexGrid1->cellRectPixels(row, 2).translated(MSFlexGrid1->geometry().topLeft());
+    Command4->setFixedSize(qMax(20, stateCell.width() - 4), qMax(Command4->sizeHint().height(), stateCell.height()));
     Command4->move(stateCell.left() + (stateCell.width() - Command4->width()) / 2,
                    stateCell.top() + (stateCell.height() - Command4->height()) / 2);
     Command4->show();
@@ -437,6 +441,7 @@ void frm考评数据输入部门设置::刷新部门树()
     options.childPicture = 1;
     common::DepartmentTree tree(TreeView1, options);
     tree.LoadDepartmentTree(db::main());
+    TreeView1->expandAll();
 }
 
 int frm考评数据输入部门设置::RowMark(const platform::FlexGrid *grid, int row)
