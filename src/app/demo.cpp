@@ -13,6 +13,7 @@
 #include "expenses/vouchers/payment_application.h"
 #include "expenses/approval/approval_schema.h"
 #include "contracts/contract_demo.h"
+#include "contracts/payments/payment_demo.h"
 #include "common/connection.h"
 #include "common/lookups.h"
 #include "worklogs/worklog_demo.h"
@@ -428,6 +429,7 @@ void FillDemoData(const db::Db &db)
     approvals::FillApprovalsDemo(db);
     attendance::FillAttendanceDemo(db);
     contracts::FillContractDemo(db);
+    contracts::payments::FillPaymentDemo(db);
     evaluation::FillEvaluationDemo(db);
     evaluation::objective::FillObjectiveDemo(db);
     evaluation::results::FillResultsDemo(db);

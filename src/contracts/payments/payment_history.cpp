@@ -44,6 +44,7 @@ SpreadResult Spread(const QList<SpreadLine> &lines, const QString &amountText, c
     }
     if (amount <= Money())
         return r;
+    r.spread = true;
     QList<SpreadLine> kept;
     for (const SpreadLine &l : lines)
         if (l.planId != 0)

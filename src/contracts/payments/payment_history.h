@@ -40,6 +40,7 @@ struct SpreadResult {
     QString message;
     QList<SpreadLine> lines; // the rows afterwards (the added row last)
     Money added;             // the rest put on a new row (0: none)
+    bool spread = false;     // false: nothing to spread (no amount), rows unchanged
 };
 
 // Spreads the amount from the first ticked row (the first row when none is

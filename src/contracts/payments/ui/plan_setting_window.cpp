@@ -1,4 +1,5 @@
 #include "plan_setting_window.h"
+#include "payment_ui.h"
 
 #include "common/lookups.h"
 #include "contracts/performance_plan.h"
@@ -33,7 +34,7 @@ const QString CancelAddCaption = QStringLiteral("取消新增");
 const QString ReceiptCaption = QStringLiteral("合同收款计划设置");
 const QString PaymentFormat = QStringLiteral("^序|<合同编号    |<付款日期   |>付款金额    |>余额        |<付款条件                      |");
 const QString ReceiptFormat = QStringLiteral("^序|<合同编号    |<收款日期   |>收款金额    |>余额        |<收款条件                      |");
-constexpr int IdCol = 6;
+constexpr int PlanIdCol = 6;
 
 QDateEdit *dateBox(QWidget *parent)
 {
@@ -50,17 +51,6 @@ QLabel *label(const QString &text, QWidget *parent, int l, int t, int w, int h =
     return lb;
 }
 
-// The server's today, the workstation's when the server cannot say.
-QDate serverToday()
-{
-    try {
-        const QDate d = common::ServerDateTime(db::main()).date();
-        if (d.isValid())
-            return d;
-    } catch (const db::Error &) {
-    }
-    return platform::today();
-}
 
 QString moneyText(const std::optional<Money> &m) { return m ? m->format() : QString(); }
 
@@ -213,6 +203,7 @@ frm合同收付款计划设置::frm合同收付款计划设置(QWidget *parent) 
     Picture1->hide();
     Option4_Click(1);
 
+    NoDefaultButtons(this);
     // Loading: today in the edit frame's and the long-term plan's dates.
     const QDate today = platform::today();
     DTPicker1->setDate(today);
@@ -267,7 +258,7 @@ void frm合同收付款计划设置::activate()
     MSFlexGrid1->setFormatString(receipt ? ReceiptFormat : PaymentFormat);
     加载计划列表();
     加载控制节点();
-    MSFlexGrid1->setColWidth(IdCol, 0);
+    MSFlexGrid1->setColWidth(PlanIdCol, 0);
     Combo1->setCurrentIndex(0);
 }
 
@@ -301,7 +292,7 @@ void frm合同收付款计划设置::加载计划列表()
         MSFlexGrid1->setTextMatrix(row, 3, moneyText(r.amount));
         MSFlexGrid1->setTextMatrix(row, 4, moneyText(r.balance));
         MSFlexGrid1->setTextMatrix(row, 5, r.condition);
-        MSFlexGrid1->setTextMatrix(row, IdCol, QString::number(r.id));
+        MSFlexGrid1->setTextMatrix(row, PlanIdCol, QString::number(r.id));
         // The balance as loaded: the save writes 余额 only when it changed.
         MSFlexGrid1->setRowData(row, moneyText(r.balance));
         fitRow(row);
@@ -345,7 +336,7 @@ void frm合同收付款计划设置::加载控制节点()
 
 void frm合同收付款计划设置::清空计划编辑()
 {
-    DTPicker1->setDate(serverToday());
+    DTPicker1->setDate(ServerToday());
     Text1->clear();
     Text2->clear();
     Text3->clear();
@@ -425,7 +416,7 @@ void frm合同收付款计划设置::Command3_Click()
                    ui::vbYesNo | ui::vbExclamation)
         != ui::vbYes)
         return;
-    const qint64 id = MSFlexGrid1->TextMatrix(row, IdCol).toLongLong();
+    const qint64 id = MSFlexGrid1->TextMatrix(row, PlanIdCol).toLongLong();
     if (id != 0) {
         try {
             if (DeletePlanRow(db::main(), m_kind, m_contractNo, id) == DeleteOutcome::Booked) {
@@ -457,7 +448,7 @@ void frm合同收付款计划设置::Command8_Click()
     QList<PlanEntry> entries;
     for (int r = 1; r < MSFlexGrid1->Rows(); ++r) {
         PlanEntry e;
-        e.id = MSFlexGrid1->TextMatrix(r, IdCol).toLongLong();
+        e.id = MSFlexGrid1->TextMatrix(r, PlanIdCol).toLongLong();
         e.dateText = MSFlexGrid1->TextMatrix(r, 2);
         e.amountText = MSFlexGrid1->TextMatrix(r, 3);
         e.balanceText = MSFlexGrid1->TextMatrix(r, 4);
@@ -478,7 +469,7 @@ void frm合同收付款计划设置::Command8_Click()
         return;
     }
     for (int r = 1; r < MSFlexGrid1->Rows(); ++r) {
-        MSFlexGrid1->setTextMatrix(r, IdCol, QString::number(saved.ids[r - 1]));
+        MSFlexGrid1->setTextMatrix(r, PlanIdCol, QString::number(saved.ids[r - 1]));
         if (entries[r - 1].balanceEdited)
             MSFlexGrid1->setRowData(r, entries[r - 1].balanceText);
     }
