@@ -58,6 +58,8 @@ protected:
 
 TEST_F(ReportWindowsTest, StatisticsChecksItsInputsAndListsEveryType)
 {
+    // A kind no list knows: the default head, nothing listed.
+    d.exec(QStringLiteral("INSERT INTO 签报类型列表 (类型代号, 类型名称) VALUES ('009', ?)"), {U("未知")});
     auto *w = openAs<frmQVT签报信息汇总>("1021", signreports::gui::ReportListsScreen);
     ASSERT_TRUE(w);
     EXPECT_TRUE(qobject_cast<QMdiSubWindow *>(w->parentWidget()));
@@ -72,7 +74,7 @@ TEST_F(ReportWindowsTest, StatisticsChecksItsInputsAndListsEveryType)
     ASSERT_EQ(w->Combo1->count(), 5);
     EXPECT_EQ(w->Combo1->itemText(0), U("全部"));
     EXPECT_EQ(w->Combo1->itemText(1), U("01 翠湖苑"));
-    ASSERT_EQ(w->Combo2->count(), 9);
+    ASSERT_EQ(w->Combo2->count(), 10);
     EXPECT_EQ(w->Combo2->itemText(5), U("005 房屋性质变更"));
     EXPECT_EQ(w->Combo1->currentIndex(), -1);
 
@@ -92,7 +94,12 @@ TEST_F(ReportWindowsTest, StatisticsChecksItsInputsAndListsEveryType)
     dialogs.clear();
     w->DTPicker1->setDate(today.addDays(-200));
     w->DTPicker2->setDate(today);
-    for (int i = 1; i < w->Combo2->count(); ++i) {
+    choose(w->Combo2, U("009 "));
+    w->Command1->click();
+    EXPECT_EQ(w->MSFlexGrid1->Cols(), 9);
+    EXPECT_EQ(w->MSFlexGrid1->Rows(), 1);
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(0, 8), U("状态"));
+    for (int i = 1; i < w->Combo2->count() - 1; ++i) {
         w->Combo2->setCurrentIndex(i);
         const QString code = w->Combo2->currentText().left(3);
         SCOPED_TRACE(code.toStdString());
@@ -163,6 +170,16 @@ TEST_F(ReportWindowsTest, StatisticsChecksItsInputsAndListsEveryType)
     for (const auto &cell : s->cells)
         found = found || cell.text == g->TextMatrix(1, 1);
     EXPECT_TRUE(found) << g->TextMatrix(1, 1).toStdString();
+
+    // Coming back to the window resets the date range, not the grid.
+    const int rows = g->Rows();
+    w->DTPicker1->setDate(today.addDays(-300));
+    QWidget *lookup = session.openByName(signreports::gui::ReportLookupScreen);
+    ASSERT_TRUE(lookup);
+    session.mdi()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(w->parentWidget()));
+    QApplication::processEvents();
+    EXPECT_EQ(w->DTPicker1->date(), QDate(today.year(), today.month(), 1));
+    EXPECT_EQ(g->Rows(), rows);
 
     // 退出 closes the window, not the program.
     w->Command3->click();
@@ -262,6 +279,16 @@ TEST_F(ReportWindowsTest, LookupShowsTheReportsEachUserMaySeeAndOneReportWhole)
     w->Command4->click();
     EXPECT_EQ(dialogs.texts(), QStringList{U("没有关于该业户的签报")});
     EXPECT_TRUE(w->Text2->text().isEmpty());
+    // A report deleted while shown: said, nothing else.
+    w->Option1->setChecked(true);
+    w->Text5->setText(U("其他2000-0001"));
+    w->Command4->click();
+    d.exec(QStringLiteral("DELETE FROM 签报情况表 WHERE 文号字 = ?"), {U("其他2000-")});
+    dialogs.clear();
+    w->TreeView1_NodeClick(t->topLevelItem(0));
+    EXPECT_EQ(dialogs.texts(), QStringList{U("没有查询到该签报")});
+    EXPECT_TRUE(w->Text2->text().isEmpty());
+    EXPECT_FALSE(w->Command1->isEnabled());
     // 刷新 builds the estate tree again.
     w->Command2->click();
     ASSERT_EQ(t->topLevelItemCount(), 1);
