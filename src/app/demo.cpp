@@ -21,6 +21,7 @@
 #include "attendance/attendance_demo.h"
 #include "evaluation/evaluation_demo.h"
 #include "evaluation/objective/objective_demo.h"
+#include "evaluation/rounds/round_demo.h"
 #include "evaluation/results/results_demo.h"
 #include "printing/print_demo.h"
 #include "signreports/legacy/legacy_demo.h"
@@ -242,7 +243,7 @@ const QList<Group> &groups()
          {{"审批和会签", 1}, {"签报审批", 1}, {"停车费优惠签报审批", 1}}},
         {"06", "系统设置", 3,
          {{"设置考评体系", 1}, {"客观数据管理", 1}, {"客观数据设置", 1}, {"客观数据采集", 1}, {"公司文件上传", 1}, {"公共流转路径设置", 1},
-          {"工作日志设置", 1}}},
+          {"工作日志设置", 1}, {"组织考评", 1}}},
     };
     return g;
 }
@@ -433,6 +434,7 @@ void FillDemoData(const db::Db &db)
     evaluation::FillEvaluationDemo(db);
     evaluation::objective::FillObjectiveDemo(db);
     evaluation::results::FillResultsDemo(db);
+    evaluation::rounds::FillRoundDemo(db);
     printing::FillPrintFormatDemo(db);
     signreports::legacy::FillLegacySignReportDemo(db);
     signreports::FillLegacyStatisticsDemo(db);
