@@ -11,6 +11,7 @@
 // item (Refused).
 #pragma once
 
+#include "common/db.h"
 #include "evaluation/rounds/objective_values.h"
 #include "evaluation/rounds/organiser.h"
 
@@ -20,8 +21,6 @@
 #include <QList>
 #include <QString>
 #include <functional>
-
-namespace db { class Db; }
 
 namespace evaluation::rounds {
 
