@@ -1,4 +1,5 @@
 #include "fee_statistics_window.h"
+#include "statistics_ui.h"
 
 #include "signreports/statistics/fee_statistics.h"
 
@@ -20,12 +21,6 @@ namespace signreports::gui {
 namespace {
 
 QString u8(const char *s) { return QString::fromUtf8(s); }
-
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(platform::TwipsToPixelsX(left), platform::TwipsToPixelsY(top), platform::TwipsToPixelsX(width),
-                   platform::TwipsToPixelsY(height));
-}
 
 int twX(int px) { return platform::PixelsToTwipsX(px); }
 int twY(int px) { return platform::PixelsToTwipsY(px); }
@@ -51,20 +46,20 @@ frm考核统计::frm考核统计(QWidget *parent) : QWidget(parent)
     resize(pxX(11235), pxY(5355));
 
     Label1 = new QLabel(u8("考核统计部门"), this);
-    place(Label1, 90, 135, 1140, 240);
+    PlaceTwips(Label1, 90, 135, 1140, 240);
     Combo1 = new QComboBox(this);
-    place(Combo1, 1245, 75, 4140, 300);
+    PlaceTwips(Combo1, 1245, 75, 4140, 300);
 
     SSTab1 = new QTabWidget(this);
-    place(SSTab1, 75, 480, 8040, 4500);
+    PlaceTwips(SSTab1, 75, 480, 8040, 4500);
     auto *tab0 = new QWidget;
     auto *tab1 = new QWidget;
     SSTab1->addTab(tab0, u8("预收"));
     SSTab1->addTab(tab1, u8("实收"));
     MSFlexGrid2 = new platform::FlexGrid(tab0);
     MSFlexGrid1 = new platform::FlexGrid(tab1);
-    place(MSFlexGrid2, 30, 30, 7845, 3945);
-    place(MSFlexGrid1, 30, 30, 7845, 3945);
+    PlaceTwips(MSFlexGrid2, 30, 30, 7845, 3945);
+    PlaceTwips(MSFlexGrid1, 30, 30, 7845, 3945);
 
     MSFlexGrid1->setRows(2);
     MSFlexGrid1->setCols(6);
@@ -84,22 +79,22 @@ frm考核统计::frm考核统计(QWidget *parent) : QWidget(parent)
     MSFlexGrid2->setFormatString(format + QStringLiteral("|"));
 
     Frame1[1] = new QGroupBox(u8("收费项目"), this);
-    place(Frame1[1], 8145, 480, 3045, 3120);
+    PlaceTwips(Frame1[1], 8145, 480, 3045, 3120);
     Check3 = new QCheckBox(u8("全选"), Frame1[1]);
-    place(Check3, 2295, 0, 700, 240);
+    PlaceTwips(Check3, 2295, 0, 700, 240);
     Combo2 = new QListWidget(Frame1[1]);
-    place(Combo2, 75, 255, 2880, 2790);
+    PlaceTwips(Combo2, 75, 255, 2880, 2790);
 
     Picture1 = new QFrame(this);
-    place(Picture1, 8145, 3630, 3045, 1350);
+    PlaceTwips(Picture1, 8145, 3630, 3045, 1350);
     Frame1[0] = new QGroupBox(u8("统计年月范围"), Picture1);
-    place(Frame1[0], 105, 90, 2820, 675);
+    PlaceTwips(Frame1[0], 105, 90, 2820, 675);
     Text1 = new QLineEdit(Frame1[0]);
-    place(Text1, 105, 225, 2625, 315);
+    PlaceTwips(Text1, 105, 225, 2625, 315);
     Command1 = new QPushButton(u8("统计"), Picture1);
-    place(Command1, 630, 855, 1125, 315);
+    PlaceTwips(Command1, 630, 855, 1125, 315);
     Command2 = new QPushButton(u8("输出Excel"), Picture1);
-    place(Command2, 1800, 855, 1125, 315);
+    PlaceTwips(Command2, 1800, 855, 1125, 315);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
