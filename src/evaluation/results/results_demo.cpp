@@ -156,6 +156,9 @@ void PublishedPostRound(const db::Db &db, qint64 scheme, const QDate &first, con
                 db.exec(QStringLiteral("UPDATE 考评表 SET 小结 = ? WHERE ID = ?"),
                         {u("本季度按计划完成了%1方面的各项工作，并对存在的不足制定了改进措施。").arg(item.name), ids[k]});
         }
+        if (n < 3)
+            db.exec(QStringLiteral("INSERT INTO 考评意见 (考评表索引ID, 部门编号, 岗位编号, 考评意见, 评分人) VALUES (?, '1001', 'P003', ?, ?)"),
+                    {sheet, n == 1 ? u("工作主动，文件处理及时准确。") : u("本季度完成情况良好，建议加强跨部门沟通。"), u("吴敏")});
         ++n;
     }
     PublishSheets(db, scheme, sheets);

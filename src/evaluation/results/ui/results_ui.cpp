@@ -1,0 +1,75 @@
+#include "results_ui.h"
+
+#include "common/db.h"
+#include "platform/flexgrid.h"
+#include "platform/twips.h"
+#include "platform/ui.h"
+
+#include <QFontMetrics>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <exception>
+
+namespace evaluation::results::gui {
+
+void ResultWindow::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!m_firstShow)
+        return;
+    m_firstShow = false;
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
+    auto activate = [this] {
+        if (m_maximise && m_sub && !m_sub->isMaximized())
+            m_sub->showMaximized();
+        onActivate();
+    };
+    if (sub && area) {
+        m_sub = sub;
+        connect(area, &QMdiArea::subWindowActivated, this, [this, activate](QMdiSubWindow *w) {
+            if (w && w == m_sub)
+                activate();
+        });
+    }
+    activate();
+}
+
+void ErrorBox(const QString &text) { ui::MsgBox(text, ui::vbInformation); }
+
+void PlainBox(const QString &text) { ui::MsgBox(text, ui::vbOKOnly); }
+
+bool AskYesNo(const QString &text) { return ui::MsgBox(text, ui::vbYesNo) == ui::vbYes; }
+
+int GrowColumn(platform::FlexGrid *grid, int row, int col, const QWidget *form)
+{
+    const int w = TextWidth(form, grid->TextMatrix(row, col)) + 90;
+    if (w > grid->ColWidth(col))
+        grid->setColWidth(col, w);
+    return grid->ColWidth(col);
+}
+
+int LinesHeight(const QWidget *form, int lines, const QString &sample)
+{
+    return lines * platform::PixelsToTwipsY(QFontMetrics(form->font()).boundingRect(sample).height());
+}
+
+int TextWidth(const QWidget *form, const QString &text)
+{
+    return platform::PixelsToTwipsX(QFontMetrics(form->font()).horizontalAdvance(text));
+}
+
+bool Guarded(const std::function<void()> &fn)
+{
+    try {
+        fn();
+        return true;
+    } catch (const db::Error &e) {
+        ErrorBox(e.description());
+    } catch (const std::exception &e) {
+        ErrorBox(QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+} // namespace evaluation::results::gui

@@ -1,0 +1,52 @@
+// What the result windows share: the maximise-on-activation of an MDI child,
+// the error and plain boxes, and grid sizing in the window's font.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QMdiSubWindow;
+
+namespace platform { class FlexGrid; }
+
+namespace evaluation::results::gui {
+
+// A result window: maximised at every activation of its MDI sub-window (the
+// first showing included), which then runs `onActivate`.
+class ResultWindow : public QWidget {
+public:
+    explicit ResultWindow(QWidget *parent = nullptr) : QWidget(parent) {}
+    QMdiSubWindow *subWindow() const { return m_sub; }
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    // Runs after the window was maximised, at every activation.
+    virtual void onActivate() {}
+    bool m_maximise = true;
+
+private:
+    QMdiSubWindow *m_sub = nullptr;
+    bool m_firstShow = true;
+};
+
+// The error box of the report windows: the text with the information icon,
+// titled with the program's name.
+void ErrorBox(const QString &text);
+// A plain box with the program's default title.
+void PlainBox(const QString &text);
+bool AskYesNo(const QString &text);
+
+// Widens a column to a cell's text in the window's font + 90 twips; never
+// narrows. Returns the column's width.
+int GrowColumn(platform::FlexGrid *grid, int row, int col, const QWidget *form);
+// The height of `lines` lines of `sample` in the window's font, in twips.
+int LinesHeight(const QWidget *form, int lines, const QString &sample);
+// The width of a text in the window's font, in twips.
+int TextWidth(const QWidget *form, const QString &text);
+
+// Runs fn; a database or other failure shows ErrorBox with its description.
+// True when fn ran to its end.
+bool Guarded(const std::function<void()> &fn);
+
+} // namespace evaluation::results::gui

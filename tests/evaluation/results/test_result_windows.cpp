@@ -1,0 +1,382 @@
+// The result windows driven as users open them on the demo database: the
+// result view (1003, the schemes' owner), ranking and statistics (1001
+// 总经理), the single result and opinions (1003), self-summaries (1012).
+#include "demo_screen_fixture.h"
+
+#include "evaluation/objective/objective_demo.h"
+#include "evaluation/results/publishing.h"
+#include "evaluation/results/result_view.h"
+#include "evaluation/results/ui/opinions_window.h"
+#include "evaluation/results/ui/ranking_window.h"
+#include "evaluation/results/ui/result_viewer.h"
+#include "evaluation/results/ui/results_screens.h"
+#include "evaluation/results/ui/single_result_window.h"
+#include "evaluation/results/ui/stats_window.h"
+#include "evaluation/results/ui/summary_window.h"
+#include "common/frmtoexcel.h"
+#include "platform/flexgrid.h"
+#include "platform/vb.h"
+
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+using namespace evaluation::results;
+using namespace evaluation::results::gui;
+
+namespace {
+
+// Prints go to a PDF file.
+class PdfDialogs : public ScriptedDialogs {
+public:
+    QString pdf;
+    bool choosePrinter(QPrinter *printer) override
+    {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return true;
+    }
+};
+
+class ResultWindowsTest : public testsupport::DemoScreenTest {
+protected:
+    void registerScreens() override { evaluation::RegisterResultScreens(); }
+
+    QString quarterRound(const QString &name = QStringLiteral("季度考核")) const
+    {
+        const auto [first, last] = evaluation::objective::DemoPeriod();
+        return RoundKey{first.startOfDay(), last.startOfDay(), name}.entryText();
+    }
+    static void choose(QComboBox *box, const QString &text)
+    {
+        const int i = box->findText(text, Qt::MatchStartsWith);
+        ASSERT_GE(i, 0) << text.toStdString();
+        box->setCurrentIndex(i);
+    }
+    qint64 scheme(const char *number) const
+    {
+        return db::main().scalar(QStringLiteral("SELECT 标识ID FROM 考评体系标识 WHERE 体系编号 = ?"), {QString::fromUtf8(number)}).toLongLong();
+    }
+    int rowOf(platform::FlexGrid *g, int col, const QString &text) const
+    {
+        for (int r = g->FixedRows(); r < g->Rows(); ++r)
+            if (g->TextMatrix(r, col) == text)
+                return r;
+        return -1;
+    }
+    void clickCell(platform::FlexGrid *g, int row, int col)
+    {
+        g->setRow(row);
+        g->setCol(col);
+        Q_EMIT g->Click(row, col);
+    }
+};
+
+TEST_F(ResultWindowsTest, ResultViewShowsStatesRefreshesEditsAndPublishes)
+{
+    ASSERT_TRUE(session.login(QStringLiteral("1003")));
+    auto *w = dynamic_cast<frm考评结果察看 *>(session.openByName(ViewerScreen));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->subWindow()->isMaximized());
+    EXPECT_FALSE(w->Command5->isEnabled());
+    choose(w->Combo1, QStringLiteral("BM-01"));
+    w->Combo1_Click();
+    EXPECT_TRUE(w->Command5->isEnabled());
+    EXPECT_GE(w->Combo2->currentIndex(), 0) << "the last round is chosen";
+    EXPECT_EQ(w->MSFlexGrid1->Rows(), 1);
+    choose(w->Combo2, quarterRound());
+    w->Combo2_Click();
+    ASSERT_EQ(w->List1->count(), 4);
+    EXPECT_EQ(w->List1->item(0)->text(), QStringLiteral("翠湖苑服务中心"));
+
+    // The last centre: its general manager's rows unscored, objective data missing.
+    w->List1->setCurrentRow(3);
+    w->List1_Click();
+    ASSERT_EQ(w->MSFlexGrid1->Rows(), 4);
+    const int objective = rowOf(w->MSFlexGrid1, VcType, Objective);
+    ASSERT_GT(objective, 0);
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(objective, VcState), StateNoData);
+    EXPECT_EQ(w->MSFlexGrid1->cellBackColor(objective, 1), QColor(255, 230, 160));
+    const int subjective = objective == 1 ? 2 : 1;
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(subjective, VcState), StateUnscored);
+    EXPECT_FALSE(w->Text2->text().isEmpty());
+
+    // The unscored posts of the whole round; the opinions of the first sheet.
+    clickCell(w->MSFlexGrid1, subjective, 1);
+    EXPECT_TRUE(w->Command5->isEnabled());
+    EXPECT_FALSE(w->Command1->isEnabled()) << "a subjective item has no editor";
+    EXPECT_TRUE(w->Command9->isVisible());
+    w->Command5->click();
+    EXPECT_TRUE(w->Picture1->isVisible());
+    EXPECT_GE(w->MSFlexGrid2->Rows(), 2);
+    EXPECT_GE(rowOf(w->MSFlexGrid2, 2, QStringLiteral("P001 总经理")), 1);
+    w->Command9->click();
+    EXPECT_TRUE(w->Picture3->isVisible());
+    EXPECT_GE(w->MSFlexGrid4->Rows(), 3);
+    w->Command10->click();
+    EXPECT_FALSE(w->Picture3->isVisible());
+    w->Command7->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("无考评意见")) << "the last centre has no opinion";
+    w->List1->setCurrentRow(0);
+    w->List1_Click();
+    EXPECT_FALSE(w->Picture1->isVisible()) << "showing an object hides the panels";
+    w->Command7->click();
+    EXPECT_TRUE(w->Picture2->isVisible());
+    EXPECT_EQ(w->MSFlexGrid3->Rows(), 2);
+
+    // The refresh writes the collected value of the quarter into every open sheet.
+    dialogs.clear();
+    w->Command12->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("重新获取客观数据完成"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评表 t INNER JOIN 考评表索引 i ON t.考评表索引ID = i.考评表ID"
+                                   " WHERE i.标识ID = ? AND i.考评表名称 = '季度考核' AND t.数据类型 = '客观数据' AND t.考评数据 IS NULL"),
+                    {scheme("BM-01")}),
+              0);
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(objective, VcState), StateHasData);
+
+    // The score edit: not a number is refused, a value in a band takes its score.
+    clickCell(w->MSFlexGrid1, objective, 1);
+    ASSERT_TRUE(w->Command1->isEnabled());
+    EXPECT_EQ(w->Text1[0]->text(), w->MSFlexGrid1->TextMatrix(objective, VcName));
+    w->Text1[1]->setText(QStringLiteral("abc"));
+    dialogs.answers = {ui::vbYes};
+    w->Command1->click();
+    EXPECT_EQ(dialogs.lastText(), NotANumberText);
+    w->Text1[1]->setText(QStringLiteral("96"));
+    dialogs.answers = {ui::vbYes};
+    w->Command1->click();
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(objective, VcScore), QStringLiteral("100"));
+    EXPECT_FALSE(w->Command1->isEnabled());
+
+    // Publishing: nothing ticked, then every open sheet.
+    dialogs.answers = {ui::vbYes};
+    w->Command4->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("请选择准备公布考评结果的考评对象"));
+    w->Command2->click();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(w->ticked(i));
+    EXPECT_EQ(w->MSFlexGrid1->Rows(), 4) << "ticking from code does not reload the grid";
+    dialogs.answers = {ui::vbYes};
+    w->Command4->click();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评表索引 WHERE 标识ID = ? AND 考评表名称 = '季度考核' AND 考评结束 = 1"),
+                    {scheme("BM-01")}),
+              4);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评打分表 d INNER JOIN 考评表索引 i ON d.考评索引ID = i.考评表ID"
+                                   " WHERE i.标识ID = ? AND i.考评表名称 = '季度考核' AND d.已打分 = 0"),
+                    {scheme("BM-01")}),
+              0);
+    EXPECT_EQ(w->MSFlexGrid1->Rows(), 1);
+    w->Command3->click();
+    w->Command2->click();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(w->ticked(i)) << "published sheets are not ticked";
+    w->List1->setCurrentRow(0);
+    w->List1_Click();
+    clickCell(w->MSFlexGrid1, objective, 1);
+    EXPECT_FALSE(w->Command1->isEnabled()) << "a published sheet's scores are not edited";
+}
+
+TEST_F(ResultWindowsTest, RankingListsChartsStoresAndExports)
+{
+    ASSERT_TRUE(session.login(QStringLiteral("1001")));
+    auto *w = dynamic_cast<frm考评结果排序 *>(session.open(QStringLiteral("考评结果排序")));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->subWindow()->isMaximized());
+    choose(w->Combo1, QStringLiteral("GW-01"));
+    w->Combo1_Click();
+    EXPECT_TRUE(w->Label3[0]->text().startsWith(QStringLiteral("考评满分分值：")));
+    choose(w->Combo2, quarterRound());
+    w->Combo2_Click();
+    const int n = w->MSFlexGrid1->Rows() - 1;
+    ASSERT_GE(n, 20);
+    for (int r = 2; r <= n; ++r)
+        EXPECT_GE(vb::Val(w->MSFlexGrid1->TextMatrix(r - 1, 2)), vb::Val(w->MSFlexGrid1->TextMatrix(r, 2)));
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_TRUE(w->Picture2[i]->isVisibleTo(w)) << i;
+        EXPECT_TRUE(w->Label2[i]->text().startsWith(RankPrefix(QStringLiteral("第"), i + 1)));
+    }
+    EXPECT_TRUE(w->Command3->isEnabled());
+    EXPECT_EQ(w->Label6[3]->text(), QStringLiteral("参加考评对象数：%1").arg(n));
+    w->Command3->click();
+    EXPECT_TRUE(w->Picture4->isVisibleTo(w));
+    EXPECT_FALSE(w->Picture5->isVisibleTo(w));
+    EXPECT_EQ(w->Label9[0]->text(), RankPrefix(QStringLiteral("后第"), 1) + w->MSFlexGrid1->TextMatrix(n, 1));
+
+    db::main().exec(QStringLiteral("UPDATE 考评表索引 SET 排序 = NULL WHERE 标识ID = ?"), {scheme("GW-01")});
+    w->Command1->click();
+    for (int r = 1; r <= n; ++r)
+        EXPECT_EQ(db::main().scalar(QStringLiteral("SELECT 排序 FROM 考评表索引 WHERE 考评表ID = ?"),
+                                    {w->MSFlexGrid1->TextMatrix(r, 4).toLongLong()})
+                      .toInt(),
+                  r);
+    w->Command2->click();
+    ASSERT_NE(frmToExcel::openInstance(), nullptr);
+    EXPECT_TRUE(frmToExcel::openInstance()->Text1[1]->text().endsWith(QStringLiteral("考评排序表")));
+}
+
+TEST_F(ResultWindowsTest, StatisticsGridHeadsRowsAndBelowAverageList)
+{
+    ASSERT_TRUE(session.login(QStringLiteral("1001")));
+    auto *w = dynamic_cast<frm考评平均分统计 *>(session.open(QStringLiteral("考评平均分统计")));
+    ASSERT_NE(w, nullptr);
+    w->Command1->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("请选择考评体系！"));
+    choose(w->Combo1, QStringLiteral("GW-01"));
+    w->Combo1_Click();
+    w->Command1->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("请选择考评时间！"));
+    const auto [first, last] = evaluation::objective::DemoPeriod();
+    choose(w->Combo2, ShortDate(last.addDays(1).startOfDay()));
+    w->Command1->click();
+    platform::FlexGrid *g = w->MS1;
+    const int cols = g->Cols();
+    EXPECT_EQ(cols, 3 + 4) << "three items";
+    EXPECT_EQ(g->TextMatrix(0, 2), QStringLiteral("项目名称    "));
+    EXPECT_EQ(g->TextMatrix(1, 2), QStringLiteral("工作态度"));
+    EXPECT_EQ(g->mergedRange(0, 2).width(), 3) << "the item heads merge across";
+    EXPECT_EQ(g->mergedRange(0, cols - 1).height(), 2) << "the other heads merge down";
+    const int lastRow = g->Rows() - 1;
+    EXPECT_EQ(g->TextMatrix(lastRow, 1), QStringLiteral("总计"));
+    EXPECT_GE(lastRow - 2, 20);
+    const double average = vb::Val(g->TextMatrix(lastRow, cols - 2));
+    platform::FlexGrid *below = w->MSFlexGrid1;
+    ASSERT_GT(below->Rows(), 1);
+    for (int r = 1; r < below->Rows(); ++r) {
+        EXPECT_EQ(below->TextMatrix(r, 0), QString::number(r));
+        const int statsRow = rowOf(g, 1, below->TextMatrix(r, 1));
+        ASSERT_GT(statsRow, 1);
+        EXPECT_LT(vb::Val(g->TextMatrix(statsRow, cols - 2)), average);
+        EXPECT_FALSE(below->TextMatrix(r, 3).isEmpty()) << "the demo round is ranked";
+    }
+    w->Command2->click();
+    ASSERT_NE(frmToExcel::openInstance(), nullptr);
+    EXPECT_EQ(frmToExcel::openInstance()->Text1[2]->text(), QStringLiteral("考评平均分表"));
+}
+
+TEST_F(ResultWindowsTest, SingleResultShowsAPublishedSheetAndPrints)
+{
+    QTemporaryDir dir;
+    PdfDialogs pdf;
+    pdf.pdf = dir.filePath(QStringLiteral("考评表.pdf"));
+    ASSERT_TRUE(session.login(QStringLiteral("1003")));
+    auto *w = dynamic_cast<frm考评结果 *>(session.open(QStringLiteral("考评结果显示")));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->subWindow()->isMaximized());
+    choose(w->Combo1, QStringLiteral("GW-01"));
+    Q_EMIT w->Combo1->activated(w->Combo1->currentIndex());
+    const auto [first, last] = evaluation::objective::DemoPeriod();
+    choose(w->Combo3, ShortDate(last.addDays(1).startOfDay()) + QStringLiteral(" [季度考核]"));
+    Q_EMIT w->Combo3->activated(w->Combo3->currentIndex());
+    ASSERT_GE(w->Combo2->count(), 20);
+    w->Command1->click();
+    EXPECT_EQ(w->MS1->Rows(), 2) << "nothing chosen: the heading and one empty row stay";
+    w->Combo2->setCurrentIndex(0);
+    w->Command1->click();
+    ASSERT_EQ(w->MS1->Rows(), 4);
+    EXPECT_EQ(w->MS1->cellBackColor(2, 1), QColor(224, 224, 224));
+    EXPECT_NE(w->MS1->cellBackColor(1, 1), QColor(224, 224, 224));
+    EXPECT_EQ(w->MS1->TextMatrix(1, 5), FourDecimals(vb::Val(w->MS1->TextMatrix(1, 3)) * vb::Val(w->MS1->TextMatrix(1, 4)) / 100));
+    EXPECT_FALSE(w->Text1[0]->text().isEmpty());
+    EXPECT_FALSE(w->Text1[1]->text().isEmpty());
+    EXPECT_FALSE(w->Text1[2]->text().isEmpty());
+    EXPECT_EQ(w->MSFlexGrid1->Rows(), 2) << "the first sheet has the owner's opinion";
+    EXPECT_TRUE(w->MSFlexGrid1->TextMatrix(1, 1).startsWith(QStringLiteral("1001 ")));
+    w->Command2->click();
+    EXPECT_TRUE(QFile::exists(pdf.pdf));
+    EXPECT_GT(QFile(pdf.pdf).size(), 1000);
+}
+
+TEST_F(ResultWindowsTest, OpinionsQueryAndExportAsADocument)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(session.login(QStringLiteral("1003")));
+    auto *w = dynamic_cast<frm考评意见 *>(session.open(QStringLiteral("考评意见")));
+    ASSERT_NE(w, nullptr);
+    w->Command3->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("请选择日期！"));
+    const auto [first, last] = evaluation::objective::DemoPeriod();
+    choose(w->Combo1[0], ShortDate(first.startOfDay()));
+    choose(w->Combo1[1], ShortDate(last.startOfDay()));
+    w->Command3->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("请选择考评体系！"));
+    for (int i = 0; i < w->List1->count(); ++i)
+        if (w->List1->item(i)->text().startsWith(QStringLiteral("GW-01")))
+            w->List1->item(i)->setCheckState(Qt::Checked);
+    w->Command3->click();
+    ASSERT_EQ(w->MSFlexGrid1->Rows(), 3) << "two distinct opinions of the published round";
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 1), QStringLiteral("管理岗位季度考核"));
+
+    const QString file = dir.filePath(QStringLiteral("考评意见.docx"));
+    dialogs.files = {file};
+    w->Command1->click();
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_EQ(dialogs.shellOpened, QStringList{file});
+    dialogs.files = {dir.filePath(QStringLiteral("没有的目录/意见.docx"))};
+    w->Command1->click();
+    EXPECT_EQ(dialogs.messages.last().icon(), ui::Icon::Information);
+    EXPECT_EQ(dialogs.shellOpened.size(), 1);
+}
+
+TEST_F(ResultWindowsTest, SummariesAreWrittenSavedAndSubmitted)
+{
+    ASSERT_TRUE(session.login(QStringLiteral("1012")));
+    auto *w = dynamic_cast<frm考评小结输入 *>(session.open(QStringLiteral("被考评者小结输入")));
+    ASSERT_NE(w, nullptr);
+    const int row = rowOf(w->MSFlexGrid1, 3, QStringLiteral("月度考核"));
+    ASSERT_GT(row, 0);
+    const int waiting = w->MSFlexGrid1->Rows() - 1;
+    EXPECT_EQ(w->Label1[7]->text(), QStringLiteral("%1 份").arg(waiting));
+    EXPECT_GE(rowOf(w->MSFlexGrid3, 3, QStringLiteral("季度考核")), 1);
+    EXPECT_FALSE(w->Label1[4]->isEnabled());
+
+    // Open the sheet from its 小结 link and write the first summary.
+    clickCell(w->MSFlexGrid1, row, 6);
+    EXPECT_TRUE(w->Picture4->isVisible());
+    EXPECT_EQ(w->Label1[10]->text(), QStringLiteral("共 2 项"));
+    EXPECT_TRUE(w->Label1[4]->isEnabled());
+    clickCell(w->MSFlexGrid2, 0, 0);
+    EXPECT_FALSE(w->Text1->isVisible()) << "a heading row gets no editor";
+    clickCell(w->MSFlexGrid2, 1, 0);
+    ASSERT_TRUE(w->Text1->isVisible());
+    const int before = w->MSFlexGrid2->RowHeight(1);
+    w->Text1->setPlainText(QStringLiteral("第一行\n第二行\n第三行\n第四行\n第五行\n它's 引号"));
+    EXPECT_GT(w->MSFlexGrid2->RowHeight(1), before) << "the row grows with the text";
+    dialogs.clear();
+    w->Label1_Click(4);
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("保存完成"));
+
+    // Submitting with a summary missing changes nothing.
+    dialogs.answers = {ui::vbYes};
+    w->Label1_Click(5);
+    EXPECT_EQ(dialogs.lastText(), MissingSummaryText);
+    EXPECT_EQ(w->MSFlexGrid1->Rows() - 1, waiting);
+
+    clickCell(w->MSFlexGrid2, 3, 0);
+    w->Text1->setPlainText(QStringLiteral("按计划完成。"));
+    dialogs.answers = {ui::vbNo};
+    w->Label1_Click(5);
+    EXPECT_EQ(w->MSFlexGrid1->Rows() - 1, waiting) << "No does nothing";
+    dialogs.answers = {ui::vbYes};
+    w->Label1_Click(5);
+    EXPECT_EQ(w->MSFlexGrid1->Rows() - 1, waiting - 1);
+    EXPECT_EQ(w->Label1[7]->text(), QStringLiteral("%1 份").arg(waiting - 1));
+    EXPECT_FALSE(w->Picture4->isVisible());
+    EXPECT_FALSE(w->Label1[4]->isEnabled());
+    const int submitted = rowOf(w->MSFlexGrid3, 3, QStringLiteral("月度考核"));
+    ASSERT_GT(submitted, 0);
+    const qint64 sheet = w->MSFlexGrid3->TextMatrix(submitted, 8).toLongLong();
+    EXPECT_EQ(db::main().scalar(QStringLiteral("SELECT 小结 FROM 考评表 WHERE 考评表索引ID = ? AND 有小结 = 1 ORDER BY ID"), {sheet}).toString(),
+              QStringLiteral("第一行\r\n第二行\r\n第三行\r\n第四行\r\n第五行\r\n它's 引号"));
+
+    // The submitted sheet opens read-only.
+    clickCell(w->MSFlexGrid3, submitted, 7);
+    EXPECT_TRUE(w->Picture4->isVisible());
+    clickCell(w->MSFlexGrid2, 1, 0);
+    EXPECT_FALSE(w->Text1->isVisible());
+    EXPECT_FALSE(w->Label1[4]->isEnabled());
+    w->Label1_Click(9);
+    EXPECT_FALSE(w->Picture4->isVisible());
+}
+
+} // namespace
