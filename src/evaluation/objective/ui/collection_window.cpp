@@ -301,6 +301,11 @@ void frm客观数据采集::appendRecord(const CollectionRecord &rec)
 {
     const int row = MSFlexGrid2->Rows();
     MSFlexGrid2->setRows(row + 1);
+    writeRecord(row, rec);
+}
+
+void frm客观数据采集::writeRecord(int row, const CollectionRecord &rec)
+{
     const QStringList cells = {QString::number(row), rec.number, dateText(rec.start) + QStringLiteral(" - ") + dateText(rec.end),
                                rec.collectedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QString::number(rec.id)};
     for (int c = 0; c < cells.size(); ++c)
@@ -330,9 +335,9 @@ void frm客观数据采集::客观数据记录列表()
         return;
     const QList<CollectionRecord> records = ListRecords(db::main(), item->number);
     MSFlexGrid2->setRedraw(false);
-    MSFlexGrid2->setRows(1);
-    for (const CollectionRecord &r : records)
-        appendRecord(r);
+    MSFlexGrid2->setRows(1 + int(records.size()));
+    for (int i = 0; i < records.size(); ++i)
+        writeRecord(i + 1, records[i]);
     MSFlexGrid2->setRedraw(true);
 }
 

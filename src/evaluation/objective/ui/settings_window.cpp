@@ -10,6 +10,7 @@
 #include "platform/ui.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMdiArea>
@@ -256,7 +257,16 @@ void frm客观数据设置::客观数据列表()
     MSFlexGrid1->setRows(1 + int(items.size()));
     for (int i = 0; i < items.size(); ++i)
         writeItemRow(i + 1, items[i]);
+    // Columns widen to their longest text; the formula column takes the rest.
+    const QFontMetrics fm(MSFlexGrid1->font());
+    for (int c = INumber; c < IFormula; ++c) {
+        int widest = 0;
+        for (int r = 0; r < MSFlexGrid1->Rows(); ++r)
+            widest = std::max(widest, fm.horizontalAdvance(MSFlexGrid1->TextMatrix(r, c)));
+        MSFlexGrid1->setColWidth(c, std::max(MSFlexGrid1->ColWidth(c), platform::PixelsToTwipsX(widest) + 90));
+    }
     MSFlexGrid1->setRedraw(true);
+    layoutPanel();
 }
 
 void frm客观数据设置::MSFlexGrid1_Click()
