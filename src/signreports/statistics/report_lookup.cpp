@@ -98,18 +98,28 @@ SearchResult SearchReports(const db::Db &db, SearchKind kind, const QString &tex
                            + LegacyCondition() + QStringLiteral(" AND ") + number + QStringLiteral(" = ? ORDER BY s.ID ")
                            + QStringLiteral("LIMIT 1"),
                        {text}, job, true);
-    // The household lines that match, with their reports (NULL when gone).
-    const QString from = QStringLiteral("SELECT h.签报文号, s.ID, s.签报类型, s.用户代号 FROM 签报业主表 h");
-    const QString report = QStringLiteral(" LEFT JOIN 签报情况表 s ON ") + number + QStringLiteral(" = h.签报文号 AND ")
-                           + LegacyCondition();
-    if (kind == SearchKind::Address)
-        return collect(db,
-                       from + QStringLiteral(" JOIN 室表 r ON r.S_ID = h.s_ID JOIN 楼表 b ON b.L_ID = r.L_ID") + report
-                           + QStringLiteral(" WHERE ") + RoomAddressExpression() + QStringLiteral(" LIKE ? ESCAPE '\\'")
-                           + QStringLiteral(" ORDER BY s.ID, h.ID"),
-                       {ContainsPattern(text)}, job, false);
-    return collect(db, from + report + QStringLiteral(" WHERE h.原业户 = ? OR h.新业户 = ? ORDER BY s.ID, h.ID"), {text, text}, job,
-                   false);
+    // The household lines that match: the user's own reports among them, and
+    // whether any line matched at all (also of other drafters' reports, or of
+    // a report that is gone).
+    db::Params params;
+    QString lines;
+    if (kind == SearchKind::Address) {
+        lines = QStringLiteral("SELECT h.签报文号 FROM 签报业主表 h JOIN 室表 r ON r.S_ID = h.s_ID JOIN 楼表 b ON b.L_ID = r.L_ID"
+                               " WHERE ")
+                + RoomAddressExpression() + QStringLiteral(" LIKE ? ESCAPE '\\'");
+        params << ContainsPattern(text);
+    } else {
+        lines = QStringLiteral("SELECT h.签报文号 FROM 签报业主表 h WHERE h.原业户 = ? OR h.新业户 = ?");
+        params << text << text;
+    }
+    SearchResult out = collect(db,
+                               QStringLiteral("SELECT ") + number + QStringLiteral(", s.ID, s.签报类型, s.用户代号 FROM 签报情况表 s WHERE ")
+                                   + LegacyCondition() + QStringLiteral(" AND s.用户代号 = ? AND ") + number + QStringLiteral(" IN (")
+                                   + lines + QStringLiteral(") ORDER BY s.ID"),
+                               db::Params{job} + params, job, false);
+    if (!out.anyMatch)
+        out.anyMatch = db.queryOne(lines + QStringLiteral(" LIMIT 1"), params).has_value();
+    return out;
 }
 
 QString NothingFoundMessage(SearchKind kind)

@@ -30,8 +30,8 @@ void lookupErrorBox(const std::exception &e, bool titled)
 }
 
 // The tree's two pictures: 1 a house (the root and the estates), 2 a pen cup
-// (the reports).
-QIcon treePicture(int picture)
+// (the reports); drawn once.
+QIcon drawTreePicture(int picture)
 {
     QPixmap pm(16, 16);
     pm.fill(Qt::transparent);
@@ -58,6 +58,12 @@ QIcon treePicture(int picture)
         p.drawRoundedRect(3, 7, 10, 8, 1.5, 1.5);
     }
     return QIcon(pm);
+}
+
+const QIcon &treePicture(int picture)
+{
+    static const QIcon house = drawTreePicture(1), penCup = drawTreePicture(2);
+    return picture == 1 ? house : penCup;
 }
 
 QFont titleFont()
