@@ -1,7 +1,10 @@
 // The shared grid filled the way list screens fill it.
 #include "platform/flexgrid.h"
 
+#include <QApplication>
+#include <QFile>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 using platform::FlexGrid;
 
@@ -85,5 +88,89 @@ void BM_MergeColumn(benchmark::State &state)
     }
 }
 BENCHMARK(BM_MergeColumn)->Unit(benchmark::kMillisecond);
+
+// Rows of `cols` short texts ("r-c" style, 6 to 8 characters), as a list reader gives them.
+platform::FlexGridRows shortRows(int rows, int cols)
+{
+    platform::FlexGridRows out(cols);
+    out.reserve(rows, 8);
+    QString cell;
+    for (int r = 0; r < rows; ++r) {
+        out.addRow(r);
+        for (int c = 0; c < cols; ++c) {
+            cell = QString::number(r * 100 + c);
+            out.setText(c, cell);
+        }
+    }
+    return out;
+}
+
+// The bulk fill of a shown list grid: 20,000 rows of 15 columns, Redraw off
+// around it as the list screens do. Building the rows is the reader's part
+// and stays outside the time.
+void BM_BulkFill(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    const platform::FlexGridRows data = shortRows(rows, 15);
+    FlexGrid g;
+    g.setCols(15);
+    g.resize(1000, 700);
+    g.show();
+    for (auto _ : state) {
+        g.setRedraw(false);
+        g.Fill(data);
+        g.setRedraw(true);
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(g.TextMatrix(rows, 14));
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_BulkFill)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// Scrolling a 100,000-row grid by one page and painting it.
+void BM_ScrollPage(benchmark::State &state)
+{
+    const int rows = 100000;
+    FlexGrid g;
+    g.setCols(15);
+    g.resize(1000, 700);
+    g.Fill(shortRows(rows, 15));
+    g.show();
+    QApplication::processEvents();
+    const int page = std::max(1, g.viewport()->height() / std::max(1, g.rowHeight(1)));
+    int top = 1;
+    for (auto _ : state) {
+        top += page;
+        if (top + page >= rows) top = 1;
+        g.setTopRow(top);
+        g.viewport()->repaint();
+    }
+}
+BENCHMARK(BM_ScrollPage)->Unit(benchmark::kMillisecond);
+
+long residentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+// Memory a grid of 100,000 × 15 short cells holds (resident growth, MB).
+void BM_Memory100000x15(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const long before = residentBytes();
+        auto *g = new FlexGrid;
+        g->setCols(15);
+        g->Fill(shortRows(100000, 15));
+        g->resize(1000, 700);
+        g->show();
+        QApplication::processEvents();
+        state.counters["MB"] = double(residentBytes() - before) / (1024.0 * 1024.0);
+        delete g;
+    }
+}
+BENCHMARK(BM_Memory100000x15)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -7,7 +7,9 @@
 #include <QHash>
 #include <QMetaType>
 #include <QSqlDriver>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <QTimeZone>
 #include <algorithm>
 #include <vector>
@@ -54,6 +56,49 @@ QSqlError lostError(const QString &description)
     return QSqlError(description, QString(), QSqlError::ConnectionError, QString::fromLatin1(ConnectionLostNumber));
 }
 
+// The forms both engines send dates in ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss",
+// with a fraction of up to six digits, 'T' or blank between), read digit by
+// digit; false for anything else (a zone suffix included).
+int charCode(QChar c) { return c.unicode(); }
+int charCode(char c) { return static_cast<unsigned char>(c); }
+
+template <class Text>
+bool parseIsoDigits(const Text &t, qsizetype n, QDate &date, QTime &time)
+{
+    auto at = [&](qsizetype i) { return charCode(t[i]); };
+    auto number = [&](qsizetype from, int count, int &out) {
+        out = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const int c = at(i);
+            if (c < '0' || c > '9')
+                return false;
+            out = out * 10 + (c - '0');
+        }
+        return true;
+    };
+    int y, mo, d, h = 0, mi = 0, sec = 0, ms = 0;
+    if (n < 10 || at(4) != '-' || at(7) != '-' || !number(0, 4, y) || !number(5, 2, mo) || !number(8, 2, d))
+        return false;
+    if (n > 10) {
+        if (n < 19 || (at(10) != ' ' && at(10) != 'T') || at(13) != ':' || at(16) != ':' || !number(11, 2, h)
+            || !number(14, 2, mi) || !number(17, 2, sec))
+            return false;
+        if (n > 19) {
+            if (at(19) != '.' || n < 21 || n > 26)
+                return false;
+            int frac = 0;
+            if (!number(20, int(n - 20), frac))
+                return false;
+            for (qsizetype k = n - 20; k < 3; ++k) frac *= 10;
+            for (qsizetype k = n - 20; k > 3; --k) frac /= 10;
+            ms = frac;
+        }
+    }
+    date = QDate(y, mo, d);
+    time = QTime(h, mi, sec, ms);
+    return date.isValid() && time.isValid();
+}
+
 QDateTime parseDateTimeText(const QString &s)
 {
     static const char *formats[] = {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss",
@@ -62,28 +107,10 @@ QDateTime parseDateTimeText(const QString &s)
     const QString t = s.trimmed();
     // The form SQLite stores ("yyyy-MM-dd HH:mm:ss[.zzz]" or "yyyy-MM-dd") is
     // read digit by digit: QDateTime::fromString is slow in long lists.
-    auto number = [&](int from, int n, int &out) {
-        out = 0;
-        for (int i = from; i < from + n; ++i) {
-            const char16_t c = t[i].unicode();
-            if (c < u'0' || c > u'9')
-                return false;
-            out = out * 10 + (c - u'0');
-        }
-        return true;
-    };
-    int y, mo, d, h = 0, mi = 0, sec = 0, ms = 0;
-    const qsizetype n = t.size();
-    if ((n == 10 || n == 19 || n == 23) && t[4] == u'-' && t[7] == u'-' && number(0, 4, y) && number(5, 2, mo)
-        && number(8, 2, d)
-        && (n == 10 || ((t[10] == u' ' || t[10] == u'T') && t[13] == u':' && t[16] == u':' && number(11, 2, h)
-                        && number(14, 2, mi) && number(17, 2, sec)))
-        && (n != 23 || (t[19] == u'.' && number(20, 3, ms)))) {
-        const QDate date(y, mo, d);
-        const QTime time(h, mi, sec, ms);
-        if (date.isValid() && time.isValid())
-            return QDateTime(date, time);
-    }
+    QDate date;
+    QTime time;
+    if (parseIsoDigits(t, t.size(), date, time))
+        return QDateTime(date, time);
     for (const char *f : formats) {
         QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
         if (dt.isValid())
@@ -103,6 +130,27 @@ void bindAll(QSqlQuery &q, const Params &params, Engine e, const QString &sql)
                         sql);
         q.bindValue(i, bindable(params[i], e));
     }
+}
+
+// Seconds ahead of UTC of the workstation's zone, read once per connection
+// (a list's dates are not looked up in the zone one by one).
+QHash<QString, int> &zoneOffsets()
+{
+    static QHash<QString, int> offsets;
+    return offsets;
+}
+
+void forgetZoneOffset(const QString &connection) { zoneOffsets().remove(connection); }
+
+int zoneOffsetOf(const QString &connection)
+{
+    QHash<QString, int> &offsets = zoneOffsets();
+    auto it = offsets.constFind(connection);
+    if (it != offsets.cend())
+        return *it;
+    const int offset = QDateTime::currentDateTime().offsetFromUtc();
+    offsets.insert(connection, offset);
+    return offset;
 }
 
 } // namespace
@@ -287,6 +335,7 @@ Db main() { return Db(); }
 
 void ResetConnectionState(const QString &name)
 {
+    forgetZoneOffset(name);
     lostConnections().remove(name);
     failedStatements().remove(name);
     openTransactionIds().remove(name);
@@ -456,6 +505,126 @@ std::optional<pgwire::PgResult> runLarge(const Db &db, const QString &sql, const
 }
 
 } // namespace
+
+// ---- Cursor ------------------------------------------------------------------
+
+Cursor::Cursor(const QSqlQuery &q, int zoneOffset) : m_q(q), m_zoneOffset(zoneOffset)
+{
+    m_record = q.record();   // once per statement: the names and types of the columns
+    const QSqlRecord &rec = m_record;
+    m_temporal.resize(size_t(rec.count()), 0);
+    const QVariant handle = q.result() ? q.result()->handle() : QVariant();
+    if (qstrcmp(handle.typeName(), "PGresult*") == 0)
+        m_pg = *static_cast<void *const *>(handle.constData());
+    if (!m_pg)
+        return;
+    for (int i = 0; i < rec.count(); ++i) {
+        const int t = rec.field(i).metaType().id();
+        m_temporal[size_t(i)] = t == QMetaType::QDate || t == QMetaType::QDateTime;
+    }
+}
+
+const char *Cursor::rawText(int i) const
+{
+    if (!m_pg || i < 0 || i >= count() || !m_temporal[size_t(i)])
+        return nullptr;
+    auto *res = static_cast<const PGresult *>(m_pg);
+    // The driver keeps the current row alone when reading forward.
+    const int row = m_q.isForwardOnly() ? 0 : m_q.at();
+    return PQgetisnull(res, row, i) ? "" : PQgetvalue(res, row, i);
+}
+
+bool Cursor::isNull(int i) const
+{
+    if (const char *raw = rawText(i))
+        return *raw == 0;
+    return m_q.isNull(i);
+}
+
+QVariant Cursor::value(int i) const { return m_q.value(i); }
+
+QString Cursor::str(int i) const
+{
+    if (const char *raw = rawText(i)) {
+        const qsizetype n = qstrlen(raw);
+        return QString::fromLatin1(raw, std::min<qsizetype>(n, 19));
+    }
+    const QVariant v = m_q.value(i);
+    if (v.isNull())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15);
+    default: return v.toString();
+    }
+}
+
+qint64 Cursor::toLong(int i) const
+{
+    const QVariant v = m_q.value(i);
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    return ok ? n : qint64(v.toDouble());
+}
+
+double Cursor::toDouble(int i) const
+{
+    const QVariant v = m_q.value(i);
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+bool Cursor::flag(int i) const { return toFlag(m_q.value(i)); }
+
+QDateTime Cursor::dateTime(int i) const
+{
+    QDate date;
+    QTime time;
+    if (const char *raw = rawText(i)) {
+        if (*raw == 0)
+            return QDateTime();
+        if (parseIsoDigits(raw, qstrlen(raw), date, time))
+            return QDateTime(date, time, Qt::OffsetFromUTC, m_zoneOffset);
+        return toDateTime(m_q.value(i));
+    }
+    const QVariant v = m_q.value(i);
+    if (v.typeId() == QMetaType::QString) {
+        const QString t = v.toString();
+        if (parseIsoDigits(t, t.size(), date, time))
+            return QDateTime(date, time, Qt::OffsetFromUTC, m_zoneOffset);
+    }
+    return toDateTime(v);
+}
+
+QDate Cursor::date(int i) const
+{
+    QDate date;
+    QTime time;
+    if (const char *raw = rawText(i)) {
+        if (*raw == 0)
+            return QDate();
+        if (parseIsoDigits(raw, qstrlen(raw), date, time))
+            return date;
+        return toDateTime(m_q.value(i)).date();
+    }
+    const QVariant v = m_q.value(i);
+    if (v.typeId() == QMetaType::QString) {
+        const QString t = v.toString();
+        if (parseIsoDigits(t, t.size(), date, time))
+            return date;
+    }
+    return toDateTime(v).date();
+}
+
+void Db::read(const QString &sql, const Params &params, const std::function<void(const Cursor &)> &row) const
+{
+    QSqlQuery q = run(*this, sql, params);
+    const Cursor cursor(q, zoneOffsetOf(m_name));
+    while (q.next())
+        row(cursor);
+}
 
 Rows Db::query(const QString &sql, const Params &params) const
 {

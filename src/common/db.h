@@ -12,12 +12,14 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <optional>
+#include <vector>
 #include <stdexcept>
 
 namespace db {
@@ -92,6 +94,40 @@ private:
 using Params = QVariantList;
 using Rows = QList<Row>;
 
+// The current row of a forward-only read (Db::read), addressed by column
+// position: no record is built per row. What each column holds is looked at
+// once per statement; dates and date-times are read from their text, in the
+// time zone the connection found once, never looked up per value.
+class Cursor {
+public:
+    int count() const { return int(m_temporal.size()); }
+    // The position of a column by name (case-insensitive), -1 when none:
+    // looked up once per statement, then read by position.
+    int indexOf(const QString &column) const { return m_record.indexOf(column); }
+    bool isNull(int i) const;
+    QVariant value(int i) const;
+    QString str(int i) const;        // NULL → ""; as Row::str
+    int toInt(int i) const { return int(toLong(i)); }
+    qint64 toLong(int i) const;      // NULL → 0
+    double toDouble(int i) const;    // NULL → 0
+    bool flag(int i) const;          // NULL → false
+    Money money(int i) const { return Money::fromVariant(value(i)); }
+    QDate date(int i) const;         // NULL → invalid
+    QDateTime dateTime(int i) const; // NULL → invalid
+
+private:
+    friend class Db;
+    Cursor(const QSqlQuery &q, int zoneOffset);
+    // The column's text as the server sent it (PostgreSQL date columns);
+    // nullptr when there is none to read.
+    const char *rawText(int i) const;
+    const QSqlQuery &m_q;
+    QSqlRecord m_record;
+    std::vector<char> m_temporal;   // per column: a date or date-time the server sends as text
+    void *m_pg = nullptr;           // the client library's result, PostgreSQL only
+    int m_zoneOffset = 0;           // seconds ahead of UTC
+};
+
 // A database connection: the shared one (db::main()) or another opened for a
 // second workstation in tests. On PostgreSQL a statement that binds a large
 // text or byte value (over 64 KiB) runs through the client library on the
@@ -116,6 +152,10 @@ public:
     qint64 insert(const QString &sql, const Params &params = {}, const QString &idColumn = QStringLiteral("ID")) const;
     // Several statements without parameters (DDL scripts), one after another.
     void batch(const QStringList &statements) const;
+    // Reads the result forward, calling `row` with each row in turn, its
+    // values addressed by position: for lists of many rows. The statement
+    // runs as every other does (bound values, failures, lost connections).
+    void read(const QString &sql, const Params &params, const std::function<void(const Cursor &)> &row) const;
     // Calls `row` for each result row without collecting them.
     void forEach(const QString &sql, const Params &params, const std::function<void(const Row &)> &row) const;
 

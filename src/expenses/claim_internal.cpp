@@ -2,7 +2,6 @@
 
 #include "claim_types.h"
 
-#include <QSqlQuery>
 
 namespace expenses::detail {
 
@@ -47,20 +46,9 @@ ClaimStatus statusOf(const db::Row &r)
 }
 
 void forEachRow(const db::Db &db, const QString &sql, const db::Params &params,
-                const std::function<void(const QSqlQuery &)> &row)
+                const std::function<void(const db::Cursor &)> &row)
 {
-    QSqlQuery q(db.handle());
-    q.setForwardOnly(true);
-    if (db.engine() == db::Engine::PostgreSQL)
-        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!q.prepare(sql))
-        throw db::Error(q.lastError(), sql);
-    for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, db::bindable(params[i], db.engine()));
-    if (!q.exec())
-        throw db::Error(q.lastError(), sql);
-    while (q.next())
-        row(q);
+    db.read(sql, params, row);
 }
 
 } // namespace expenses::detail

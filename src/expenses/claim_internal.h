@@ -71,15 +71,12 @@ ClaimStatus statusOf(const db::Row &row);
 
 } // namespace expenses::detail
 
-class QSqlQuery;
-
 namespace expenses::detail {
 
-// Runs a query and calls `row` with the positioned query for each result
-// row, to be read by column position (q.value(i)): for lists of many rows,
-// where building a named record per row would dominate. Values are bound
-// as db::Db binds them; failures throw db::Error.
+// Runs a query and calls `row` for each result row, read by column position
+// (db::Db::read): for lists of many rows, where building a named record per
+// row would dominate.
 void forEachRow(const db::Db &db, const QString &sql, const db::Params &params,
-                const std::function<void(const QSqlQuery &)> &row);
+                const std::function<void(const db::Cursor &)> &row);
 
 } // namespace expenses::detail

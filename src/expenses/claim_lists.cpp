@@ -4,7 +4,6 @@
 #include "common/lookups.h"
 
 #include <QHash>
-#include <QSqlQuery>
 #include <algorithm>
 
 namespace expenses {
@@ -100,6 +99,10 @@ Stamp stampOf(const QVariant &v)
     return dt.isValid() ? stampOf(dt.date(), dt.time()) : 0;
 }
 
+// The stamp of a date column of a positional read (its text, as either
+// engine sends it, never a zone-converted date-time).
+Stamp stampAt(const db::Cursor &r, int column) { return r.isNull(column) ? 0 : stampOf(QVariant(r.str(column))); }
+
 // "yyyy-MM-dd", with " HH:mm:ss" when the time of day is not midnight.
 QString stampText(Stamp st)
 {
@@ -127,28 +130,28 @@ QString stampText(Stamp st)
     return QString::fromLatin1(buf, 19);
 }
 
-Listed listedOf(const QSqlQuery &r)
+Listed listedOf(const db::Cursor &r)
 {
     Listed l;
     ClaimListEntry &e = l.entry;
     auto t = [&](Column c) { return text(r.value(c)); };
     e.claimId = r.value(cId).toLongLong();
     e.claimNo = t(cNo);
-    e.claimDate = stampText(stampOf(r.value(cDate)));
+    e.claimDate = stampText(stampAt(r, cDate));
     e.claimType = t(cType);
     e.category = t(cCategory);
     e.paymentMethod = t(cPayment);
-    l.submitted = stampOf(r.value(cSubmitted));
+    l.submitted = stampAt(r, cSubmitted);
     e.submitted = stampText(l.submitted);
-    l.decided = stampOf(r.value(cDecided));
+    l.decided = stampAt(r, cDecided);
     e.decided = stampText(l.decided);
     const QVariant approved = r.value(cApproved);
     e.approved = !approved.isNull() && approved.toInt() != 0 ? 1 : 0;
-    l.paid = stampOf(r.value(cPaid));
+    l.paid = stampAt(r, cPaid);
     e.paidDate = stampText(l.paid);
     const QVariant refused = r.value(cRefused);
     e.refused = refused.toInt();
-    l.refusedOn = stampOf(r.value(cRefuseDate));
+    l.refusedOn = stampAt(r, cRefuseDate);
     e.writer = t(cWriter);
     e.refilledAs = t(cRefilled);
     e.claimKind = t(cKind);
@@ -172,7 +175,7 @@ QList<Listed> readClaims(const db::Db &db, const QStringList &scope, const QStri
 {
     QList<Listed> out;
     detail::forEachRow(db, kListQuery.arg(common::Placeholders(int(scope.size())), condition), detail::params(scope),
-                       [&](const QSqlQuery &q) { out.append(listedOf(q)); });
+                       [&](const db::Cursor &q) { out.append(listedOf(q)); });
     return out;
 }
 
@@ -190,7 +193,7 @@ QHash<qint64, QString> approvers(const db::Db &db, const QStringList &scope)
                        " WHERE a.报销单ID = c.报销单ID AND c.部门代号 IN (%1) AND c.报批日期 IS NOT NULL"
                        " AND c.审批日期 IS NULL AND a.审批日期 IS NULL ORDER BY a.报销单ID, a.ID")
             .arg(common::Placeholders(int(scope.size()))),
-        detail::params(scope), [&](const QSqlQuery &q) {
+        detail::params(scope), [&](const db::Cursor &q) {
             const qint64 id = q.value(0).toLongLong();
             if (out.contains(id))
                 return;

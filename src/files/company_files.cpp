@@ -29,39 +29,12 @@ namespace {
 
 QString textOf(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
 
-// The day of "yyyy-MM-dd" text, read digit by digit (QDate::fromString
-// parses its format on every call).
-QDate dayOf(const QVariant &v)
-{
-    if (v.isNull())
-        return QDate();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    const QString t = v.toString();
-    int parts[3] = {0, 0, 0};
-    const int widths[3] = {4, 2, 2};
-    int pos = 0;
-    for (int p = 0; p < 3; ++p) {
-        if (p > 0 && (pos >= t.size() || t[pos++] != u'-'))
-            return db::toDateTime(v).date();
-        for (int i = 0; i < widths[p]; ++i, ++pos) {
-            if (pos >= t.size() || !t[pos].isDigit())
-                return db::toDateTime(v).date();
-            parts[p] = parts[p] * 10 + t[pos].digitValue();
-        }
-    }
-    const QDate d(parts[0], parts[1], parts[2]);
-    return d.isValid() ? d : db::toDateTime(v).date();
-}
-
 // Rows of FileListSql, read by position (long lists).
 QList<ListedFile> readRows(const db::Db &db, const QString &sql, const db::Params &params)
 {
     QList<ListedFile> out;
     out.reserve(256);
-    db.forEach(sql, params, [&](const db::Row &r) {
+    db.read(sql, params, [&](const db::Cursor &r) {
         ListedFile f;
         f.id = r.value(0).toLongLong();
         f.number = textOf(r.value(1));
@@ -74,7 +47,7 @@ QList<ListedFile> readRows(const db::Db &db, const QString &sql, const db::Param
             const double v = level.toDouble();
             f.level = v == std::floor(v) ? QString::number(qint64(v)) : QString::number(v);
         }
-        f.uploaded = dayOf(r.value(7));
+        f.uploaded = r.date(7);
         f.downloadable = r.value(8).toLongLong() != 0 || r.value(8).toBool();
         f.uploaderName = textOf(r.value(9));
         out.append(f);

@@ -2,7 +2,9 @@
 
 #include "platform/vb.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -17,23 +19,6 @@
 namespace platform {
 
 namespace {
-
-// Column state lives in the horizontal header items and row state in the
-// vertical ones, so it moves with inserted, removed and sorted rows.
-enum Role {
-    DataRole = Qt::UserRole,        // RowData / ColData
-    AlignRole = Qt::UserRole + 1,   // column: ColAlignment
-    FixedAlignRole = Qt::UserRole + 2,
-    MergeRole = Qt::UserRole + 3,   // MergeRow / MergeCol
-    TwipsRole = Qt::UserRole + 4,   // size as set, in twips
-    PixelsRole = Qt::UserRole + 5,  // the pixel size that setting gave
-    CellAlignRole = Qt::UserRole + 10,  // a cell's own alignment
-};
-
-QVariant headerValue(const QTableWidgetItem *item, int role)
-{
-    return item ? item->data(role) : QVariant();
-}
 
 Qt::Alignment qtAlignment(int flex, const QString &text)
 {
@@ -52,7 +37,7 @@ Qt::Alignment qtAlignment(int flex, const QString &text)
     }
 }
 
-constexpr int CellMarginPx = 4;
+constexpr int CellMarginPx = 4;   // text padding that FormatString widths allow for
 
 // The old grid's index -1 means every row or column: `f` runs for `index`,
 // or for each of 0 … count − 1 when it is -1; an index outside is ignored.
@@ -68,17 +53,10 @@ void forIndex(int index, int count, F &&f)
 
 // A row height or column width in twips: the twips last set, while the
 // section still has the pixel size they gave; else the pixels converted.
-int sectionTwips(const QTableWidgetItem *header, int px, int (*toTwips)(int))
+int sectionTwips(int setTwips, int setPx, int px, int (*toTwips)(int))
 {
-    const QVariant setPx = headerValue(header, PixelsRole);
-    return setPx.isValid() && setPx.toInt() == px ? headerValue(header, TwipsRole).toInt() : toTwips(px);
+    return setPx >= 0 && setPx == px ? setTwips : toTwips(px);
 }
-
-void rememberTwips(QTableWidgetItem *header, int twips, int px)
-{
-    header->setData(TwipsRole, twips);
-    header->setData(PixelsRole, px);
-}   // text padding that FormatString widths allow for
 
 // Runs `change` with the view's own moves of its current cell not followed.
 template <class Change>
@@ -88,7 +66,303 @@ void unfollowed(bool &syncing, Change change)
     change();
 }
 
+// A cell's own formats; cells without any share format 0 (none). A format
+// may be shared by many cells (a column's picture after a fill): it is copied
+// before one of them changes it.
+struct CellFormat {
+    QColor fore, back;
+    QFont font;
+    bool hasFont = false;
+    int align = -1;
+    QPixmap picture;
+    quint32 refs = 0;
+    bool empty() const { return !fore.isValid() && !back.isValid() && !hasFont && align < 0 && picture.isNull(); }
+};
+
+struct RowInfo {
+    QVariant data;
+    int twips = -1, px = -1;   // the height as set, and the pixels it gave
+    bool merge = false;
+};
+
+struct ColInfo {
+    QVariant data;
+    int align = FlexGrid::flexAlignGeneral;
+    int fixedAlign = -1;
+    int twips = -1, px = -1;
+    bool merge = false;
+};
+
 } // namespace
+
+// The cells: one character buffer holding every text side by side, and per
+// cell its place in the buffer and its format number. Texts that a change
+// leaves behind are collected when they are over half the buffer.
+class CellStore {
+public:
+    struct Cell { quint32 off = 0, len = 0, fmt = 0; };
+
+    int rows = 0, cols = 0;
+    std::vector<Cell> cells;   // row by row
+    std::vector<char16_t> chars;
+    size_t garbage = 0;
+    std::vector<RowInfo> rowInfo;
+    std::vector<ColInfo> colInfo;
+    std::vector<CellFormat> formats = std::vector<CellFormat>(1);
+    std::vector<quint32> freeFormats;
+
+    bool contains(int r, int c) const { return r >= 0 && c >= 0 && r < rows && c < cols; }
+    Cell &at(int r, int c) { return cells[size_t(r) * size_t(cols) + size_t(c)]; }
+    const Cell &at(int r, int c) const { return cells[size_t(r) * size_t(cols) + size_t(c)]; }
+    QStringView view(int r, int c) const
+    {
+        const Cell &x = at(r, c);
+        return QStringView(chars.data() + x.off, qsizetype(x.len));
+    }
+    QString text(int r, int c) const { return view(r, c).toString(); }
+
+    quint32 append(QStringView t)
+    {
+        const quint32 off = quint32(chars.size());
+        chars.insert(chars.end(), t.utf16(), t.utf16() + t.size());
+        return off;
+    }
+
+    void setText(int r, int c, QStringView t)
+    {
+        Cell &x = at(r, c);
+        if (size_t(t.size()) <= x.len) {
+            std::copy(t.utf16(), t.utf16() + t.size(), chars.begin() + x.off);
+            garbage += x.len - size_t(t.size());
+            x.len = quint32(t.size());
+            return;
+        }
+        garbage += x.len;
+        x.off = append(t);
+        x.len = quint32(t.size());
+        maybeCompact();
+    }
+
+    void maybeCompact()
+    {
+        if (garbage < 65536 || garbage * 2 < chars.size()) return;
+        std::vector<char16_t> next;
+        next.reserve(chars.size() - garbage);
+        for (Cell &x : cells) {
+            const quint32 off = quint32(next.size());
+            next.insert(next.end(), chars.begin() + x.off, chars.begin() + x.off + x.len);
+            x.off = off;
+        }
+        chars.swap(next);
+        garbage = 0;
+    }
+
+    const CellFormat *format(int r, int c) const
+    {
+        const quint32 f = at(r, c).fmt;
+        return f ? &formats[f] : nullptr;
+    }
+
+    void release(quint32 f)
+    {
+        if (f == 0 || --formats[f].refs > 0) return;
+        formats[f] = CellFormat();
+        freeFormats.push_back(f);
+    }
+
+    quint32 addFormat(CellFormat f, quint32 refs)
+    {
+        f.refs = refs;
+        if (!freeFormats.empty()) {
+            const quint32 i = freeFormats.back();
+            freeFormats.pop_back();
+            formats[i] = std::move(f);
+            return i;
+        }
+        formats.push_back(std::move(f));
+        return quint32(formats.size() - 1);
+    }
+
+    // Changes the cell's own format (copied first when shared); a format
+    // left empty is dropped.
+    template <class Edit>
+    void editFormat(int r, int c, Edit edit)
+    {
+        Cell &x = at(r, c);
+        CellFormat f = x.fmt ? formats[x.fmt] : CellFormat();
+        edit(f);
+        if (x.fmt && formats[x.fmt].refs == 1) {
+            if (f.empty()) {
+                release(x.fmt);
+                x.fmt = 0;
+            } else {
+                f.refs = 1;
+                formats[x.fmt] = std::move(f);
+            }
+            return;
+        }
+        release(x.fmt);
+        x.fmt = f.empty() ? 0 : addFormat(std::move(f), 1);
+    }
+
+    void dropCell(const Cell &x)
+    {
+        garbage += x.len;
+        release(x.fmt);
+    }
+
+    void resize(int newRows, int newCols)
+    {
+        if (newCols != cols) {
+            std::vector<Cell> next(size_t(newRows) * size_t(newCols));
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < cols; ++c) {
+                    if (r < newRows && c < newCols) next[size_t(r) * size_t(newCols) + size_t(c)] = at(r, c);
+                    else dropCell(at(r, c));
+                }
+            cells.swap(next);
+        } else {
+            for (int r = newRows; r < rows; ++r)
+                for (int c = 0; c < cols; ++c) dropCell(at(r, c));
+            cells.resize(size_t(newRows) * size_t(newCols));
+        }
+        rowInfo.resize(size_t(newRows));
+        colInfo.resize(size_t(newCols));
+        rows = newRows;
+        cols = newCols;
+        maybeCompact();
+    }
+
+    void insertRow(int r)
+    {
+        cells.insert(cells.begin() + qsizetype(r) * cols, size_t(cols), Cell());
+        rowInfo.insert(rowInfo.begin() + r, RowInfo());
+        ++rows;
+    }
+
+    void removeRow(int r)
+    {
+        for (int c = 0; c < cols; ++c) dropCell(at(r, c));
+        cells.erase(cells.begin() + qsizetype(r) * cols, cells.begin() + qsizetype(r + 1) * cols);
+        rowInfo.erase(rowInfo.begin() + r);
+        --rows;
+        maybeCompact();
+    }
+
+    // Texts and formats go; the shape and the row and column settings stay.
+    void clearCells()
+    {
+        std::fill(cells.begin(), cells.end(), Cell());
+        chars.clear();
+        garbage = 0;
+        formats.assign(1, CellFormat());
+        freeFormats.clear();
+    }
+
+    // Rows r0 … r0 + order.size() − 1 become the rows order[i] were.
+    void permuteRows(int r0, const std::vector<int> &order)
+    {
+        std::vector<Cell> moved(order.size() * size_t(cols));
+        std::vector<RowInfo> info(order.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            std::copy_n(cells.begin() + qsizetype(order[i]) * cols, cols, moved.begin() + qsizetype(i) * cols);
+            info[i] = std::move(rowInfo[size_t(order[i])]);
+        }
+        std::copy(moved.begin(), moved.end(), cells.begin() + qsizetype(r0) * cols);
+        std::move(info.begin(), info.end(), rowInfo.begin() + r0);
+    }
+};
+
+// The model the view reads: texts and the cells' own formats. Defaults
+// (the grid's font, colours and alignments) are the grid's.
+class FlexGridModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    CellStore store;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : store.rows; }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : store.cols;
+    }
+    Qt::ItemFlags flags(const QModelIndex &) const override { return Qt::ItemIsEnabled | Qt::ItemIsSelectable; }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const int r = index.row(), c = index.column();
+        if (!index.isValid() || !store.contains(r, c)) return QVariant();
+        if (role == Qt::DisplayRole || role == Qt::EditRole) return store.text(r, c);
+        const CellFormat *f = store.format(r, c);
+        if (!f) return QVariant();
+        switch (role) {
+        case Qt::ForegroundRole: return f->fore.isValid() ? QVariant(QBrush(f->fore)) : QVariant();
+        case Qt::BackgroundRole: return f->back.isValid() ? QVariant(QBrush(f->back)) : QVariant();
+        case Qt::FontRole: return f->hasFont ? QVariant(f->font) : QVariant();
+        case Qt::DecorationRole: return f->picture.isNull() ? QVariant() : QVariant(f->picture);
+        default: return QVariant();
+        }
+    }
+
+    // The protected announcements, for the grid.
+    void beginRows(bool insert, int first, int last)
+    {
+        if (insert) beginInsertRows(QModelIndex(), first, last);
+        else beginRemoveRows(QModelIndex(), first, last);
+    }
+    void endRows(bool insert)
+    {
+        if (insert) endInsertRows();
+        else endRemoveRows();
+    }
+    void beginCols(bool insert, int first, int last)
+    {
+        if (insert) beginInsertColumns(QModelIndex(), first, last);
+        else beginRemoveColumns(QModelIndex(), first, last);
+    }
+    void endCols(bool insert)
+    {
+        if (insert) endInsertColumns();
+        else endRemoveColumns();
+    }
+};
+
+// ---- Rows for a bulk fill -------------------------------------------------------
+
+FlexGridRows::FlexGridRows(int cols) : m_cols(std::max(cols, 0)), m_pictures(size_t(m_cols)) {}
+
+void FlexGridRows::reserve(int rows, int charsPerCell)
+{
+    m_rowData.reserve(size_t(rows));
+    m_cells.reserve(size_t(rows) * size_t(m_cols));
+    m_chars.reserve(size_t(rows) * size_t(m_cols) * size_t(std::max(charsPerCell, 0)));
+}
+
+void FlexGridRows::addRow(const QVariant &data)
+{
+    m_rowData.push_back(data);
+    m_cells.resize(m_cells.size() + size_t(m_cols));
+}
+
+void FlexGridRows::setText(int col, QStringView text)
+{
+    if (col < 0 || col >= m_cols || m_rowData.empty()) return;
+    Span &s = m_cells[(m_rowData.size() - 1) * size_t(m_cols) + size_t(col)];
+    s.off = quint32(m_chars.size());
+    s.len = quint32(text.size());
+    m_chars.insert(m_chars.end(), text.utf16(), text.utf16() + text.size());
+}
+
+void FlexGridRows::setColumnPicture(int col, const QPixmap &picture)
+{
+    if (col >= 0 && col < m_cols) m_pictures[size_t(col)] = picture;
+}
+
+QString FlexGridRows::text(int row, int col) const
+{
+    if (row < 0 || row >= rows() || col < 0 || col >= m_cols) return QString();
+    const Span &s = m_cells[size_t(row) * size_t(m_cols) + size_t(col)];
+    return QStringView(m_chars.data() + s.off, qsizetype(s.len)).toString();
+}
 
 // Draws cells with the grid's alignments, the fixed background and pictures.
 class FlexGridDelegate : public QStyledItemDelegate {
@@ -136,6 +410,7 @@ private:
 };
 
 struct FlexGrid::Impl {
+    FlexGridModel *model = nullptr;
     int fixedRows = 1, fixedCols = 1;
     int row = 1, col = 1, rowSel = 1, colSel = 1;
     // Row/Col were put into the fixed area by code (not by clamping).
@@ -145,10 +420,12 @@ struct FlexGrid::Impl {
     bool redraw = true;
     bool syncing = false;
     // Merges: the block index of each cell (-1 = none) and the blocks.
-    bool mergeDirty = false, mergeQueued = false;
+    bool mergeDirty = false, layoutQueued = false;
     QVector<int> blockOf;
     QVector<QRect> blocks;   // x = left column, y = top row
     int blockRows = 0, blockCols = 0;
+    // Word wrap: rows grow to their texts when the texts or widths change.
+    bool wordWrap = false, heightsDirty = false;
     QColor fixedBack;
     int mouseRow = 0, mouseCol = 0;
     int pressRow = -1, pressCol = -1;
@@ -158,10 +435,17 @@ struct FlexGrid::Impl {
     int userResizing = flexResizeNone;
     int resizeCol = -1, resizeRow = -1;
     int resizeFrom = 0, resizeStartSize = 0;
+    // Widths of characters in the grid's font, measured once each.
+    mutable QHash<char16_t, qint16> advances;
+
+    CellStore &store() const { return model->store; }
 };
 
-FlexGrid::FlexGrid(QWidget *parent) : QTableWidget(parent), d(new Impl)
+FlexGrid::FlexGrid(QWidget *parent) : QTableView(parent), d(new Impl)
 {
+    d->model = new FlexGridModel(this);
+    d->model->store.resize(2, 2);
+    setModel(d->model);
     d->fixedBack = vb::colorFromVb(vb::vbButtonFace);
     setItemDelegate(new FlexGridDelegate(this));
     horizontalHeader()->hide();
@@ -172,7 +456,7 @@ FlexGrid::FlexGrid(QWidget *parent) : QTableWidget(parent), d(new Impl)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     setEditTriggers(NoEditTriggers);
     setSelectionMode(NoSelection);   // the grid selects; the view only draws
-    setWordWrap(false);
+    QTableView::setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
     setAutoScroll(false);
     setTabKeyNavigation(false);
@@ -181,18 +465,8 @@ FlexGrid::FlexGrid(QWidget *parent) : QTableWidget(parent), d(new Impl)
     setVerticalScrollMode(ScrollPerPixel);
     setHorizontalScrollMode(ScrollPerPixel);
     viewport()->setMouseTracking(true);
-    setRowCount(2);
-    setColumnCount(2);
 
-    auto dirty = [this] { markMergesDirty(); };
-    connect(model(), &QAbstractItemModel::dataChanged, this, dirty);
-    connect(model(), &QAbstractItemModel::rowsInserted, this, dirty);
-    connect(model(), &QAbstractItemModel::rowsRemoved, this, dirty);
-    connect(model(), &QAbstractItemModel::columnsInserted, this, dirty);
-    connect(model(), &QAbstractItemModel::columnsRemoved, this, dirty);
-    connect(model(), &QAbstractItemModel::modelReset, this, dirty);
-    connect(model(), &QAbstractItemModel::layoutChanged, this, dirty);
-    // Someone moved the view's current cell directly (setCurrentCell): follow.
+    // Someone moved the view's current cell directly (setCurrentIndex): follow.
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &cur) {
                 if (!d->syncing && cur.isValid())
@@ -203,33 +477,66 @@ FlexGrid::FlexGrid(QWidget *parent) : QTableWidget(parent), d(new Impl)
 
 FlexGrid::~FlexGrid()
 {
-    // The base class deletes the model and the selection model after this
-    // body; their last signals (modelReset while the items go) must not reach
-    // the handlers above, which read the private data deleted here.
-    disconnect(model(), nullptr, this, nullptr);
+    // The view lets go of the model and its selection model before the
+    // private data goes; their last signals reach nothing of ours.
     disconnect(selectionModel(), nullptr, this, nullptr);
+    QItemSelectionModel *sm = selectionModel();
+    setModel(nullptr);
+    delete sm;
+    delete d->model;
     delete d;
     d = nullptr;
 }
 
 // ---- Shape -----------------------------------------------------------------
 
-int FlexGrid::Rows() const { return rowCount(); }
+int FlexGrid::Rows() const { return d->store().rows; }
+
+void FlexGrid::setRowCountTo(int n)
+{
+    const int old = d->store().rows;
+    if (n == old) return;
+    const bool grow = n > old;
+    unfollowed(d->syncing, [&] {
+        d->model->beginRows(grow, grow ? old : n, (grow ? n : old) - 1);
+        d->store().resize(n, d->store().cols);
+        d->model->endRows(grow);
+    });
+    markMergesDirty();
+}
+
+void FlexGrid::insertRowAt(int row)
+{
+    unfollowed(d->syncing, [&] {
+        d->model->beginRows(true, row, row);
+        d->store().insertRow(row);
+        d->model->endRows(true);
+    });
+    markMergesDirty();
+}
 
 void FlexGrid::setRows(int n)
 {
-    n = std::max(n, 0);
-    unfollowed(d->syncing, [&] { setRowCount(n); });
-    d->fixedRows = std::min(d->fixedRows, n);
+    setRowCountTo(std::max(n, 0));
+    d->fixedRows = std::min(d->fixedRows, Rows());
     clampCurrent();
 }
 
-int FlexGrid::Cols() const { return columnCount(); }
+int FlexGrid::Cols() const { return d->store().cols; }
 
 void FlexGrid::setCols(int n)
 {
     n = std::max(n, 0);
-    unfollowed(d->syncing, [&] { setColumnCount(n); });
+    const int old = Cols();
+    if (n != old) {
+        const bool grow = n > old;
+        unfollowed(d->syncing, [&] {
+            d->model->beginCols(grow, grow ? old : n, (grow ? n : old) - 1);
+            d->store().resize(d->store().rows, n);
+            d->model->endCols(grow);
+        });
+        markMergesDirty();
+    }
     d->fixedCols = std::min(d->fixedCols, n);
     clampCurrent();
 }
@@ -238,7 +545,7 @@ int FlexGrid::FixedRows() const { return d->fixedRows; }
 
 void FlexGrid::setFixedRows(int n)
 {
-    d->fixedRows = std::clamp(n, 0, rowCount());
+    d->fixedRows = std::clamp(n, 0, Rows());
     d->rowInFixedByCode = false;
     clampCurrent();
     markMergesDirty();
@@ -249,7 +556,7 @@ int FlexGrid::FixedCols() const { return d->fixedCols; }
 
 void FlexGrid::setFixedCols(int n)
 {
-    d->fixedCols = std::clamp(n, 0, columnCount());
+    d->fixedCols = std::clamp(n, 0, Cols());
     d->colInFixedByCode = false;
     clampCurrent();
     markMergesDirty();
@@ -269,45 +576,39 @@ void FlexGrid::clampCurrent()
         if (v < fixed && count > fixed && !inFixedByCode) v = fixed;
         return v;
     };
-    d->row = clampOne(d->row, d->fixedRows, rowCount(), d->rowInFixedByCode);
-    d->col = clampOne(d->col, d->fixedCols, columnCount(), d->colInFixedByCode);
-    d->rowSel = std::clamp(d->rowSel, 0, std::max(rowCount() - 1, 0));
-    d->colSel = std::clamp(d->colSel, 0, std::max(columnCount() - 1, 0));
-    if (rowCount() <= d->fixedRows) d->rowSel = d->row;
-    if (columnCount() <= d->fixedCols) d->colSel = d->col;
+    const int rows = Rows(), cols = Cols();
+    d->row = clampOne(d->row, d->fixedRows, rows, d->rowInFixedByCode);
+    d->col = clampOne(d->col, d->fixedCols, cols, d->colInFixedByCode);
+    d->rowSel = std::clamp(d->rowSel, 0, std::max(rows - 1, 0));
+    d->colSel = std::clamp(d->colSel, 0, std::max(cols - 1, 0));
+    if (rows <= d->fixedRows) d->rowSel = d->row;
+    if (cols <= d->fixedCols) d->colSel = d->col;
     syncSelection();
 }
 
 // ---- Text ---------------------------------------------------------------------
 
-QTableWidgetItem *FlexGrid::cellItem(int row, int col)
+// After texts or formats of cells changed: merges and wrapped heights follow,
+// and the view repaints them unless Redraw is off (it repaints all then).
+void FlexGrid::textsChanged(int row0, int col0, int row1, int col1)
 {
-    if (row < 0 || col < 0 || row >= rowCount() || col >= columnCount()) return nullptr;
-    QTableWidgetItem *it = item(row, col);
-    if (!it) {
-        it = new QTableWidgetItem;
-        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        setItem(row, col, it);
-    }
-    return it;
+    markMergesDirty();
+    if (d->redraw && row0 <= row1 && col0 <= col1)
+        Q_EMIT d->model->dataChanged(d->model->index(row0, col0), d->model->index(row1, col1));
 }
 
 QString FlexGrid::TextMatrix(int row, int col) const
 {
-    const QTableWidgetItem *it = (row >= 0 && col >= 0) ? item(row, col) : nullptr;
-    return it ? it->text() : QString();
+    return d->store().contains(row, col) ? d->store().text(row, col) : QString();
 }
 
 void FlexGrid::setTextMatrix(int row, int col, const QString &text)
 {
-    if (row < 0 || col < 0 || row >= rowCount() || col >= columnCount()) return;
-    if (QTableWidgetItem *it = item(row, col)) {
-        it->setText(text);
-    } else if (!text.isEmpty()) {
-        it = new QTableWidgetItem(text);
-        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        setItem(row, col, it);
-    }
+    CellStore &s = d->store();
+    if (!s.contains(row, col)) return;
+    if (s.view(row, col) == text) return;
+    s.setText(row, col, text);
+    textsChanged(row, col, row, col);
 }
 
 QString FlexGrid::Text() const { return TextMatrix(d->row, d->col); }
@@ -315,91 +616,145 @@ void FlexGrid::setText(const QString &text) { setTextMatrix(d->row, d->col, text
 
 void FlexGrid::AddItem(const QString &tabSeparated, int index)
 {
-    if (index < 0 || index > rowCount()) index = rowCount();
-    unfollowed(d->syncing, [&] { insertRow(index); });
+    if (index < 0 || index > Rows()) index = Rows();
+    insertRowAt(index);
     const QStringList parts = tabSeparated.split(u'\t');
-    for (int c = 0; c < std::min<int>(parts.size(), columnCount()); ++c)
-        setTextMatrix(index, c, parts[c]);
+    for (int c = 0; c < std::min<int>(int(parts.size()), Cols()); ++c)
+        if (!parts[c].isEmpty()) d->store().setText(index, c, parts[c]);
+    textsChanged(index, 0, index, Cols() - 1);
     clampCurrent();
 }
 
 void FlexGrid::RemoveItem(int row)
 {
-    if (row < 0 || row >= rowCount()) return;
-    unfollowed(d->syncing, [&] { removeRow(row); });
-    d->fixedRows = std::min(d->fixedRows, rowCount());
+    if (row < 0 || row >= Rows()) return;
+    unfollowed(d->syncing, [&] {
+        d->model->beginRows(false, row, row);
+        d->store().removeRow(row);
+        d->model->endRows(false);
+    });
+    markMergesDirty();
+    d->fixedRows = std::min(d->fixedRows, Rows());
     clampCurrent();
 }
 
 void FlexGrid::Clear()
 {
-    unfollowed(d->syncing, [&] {
-        for (int r = 0; r < rowCount(); ++r)
-            for (int c = 0; c < columnCount(); ++c)
-                if (item(r, c)) delete takeItem(r, c);
-    });
+    d->store().clearCells();
+    textsChanged(0, 0, Rows() - 1, Cols() - 1);
     syncSelection();
+}
+
+void FlexGrid::Fill(const FlexGridRows &rows)
+{
+    CellStore &s = d->store();
+    const int fixed = d->fixedRows, n = rows.rows(), cols = s.cols;
+    const int take = std::min(cols, rows.cols());
+    // The body rows go and come back new: fresh heights, no hidden rows.
+    unfollowed(d->syncing, [&] {
+        if (s.rows > fixed) {
+            d->model->beginRows(false, fixed, s.rows - 1);
+            s.resize(fixed, cols);
+            d->model->endRows(false);
+        }
+        // The fixed rows' texts first, then the rows' buffer as it is.
+        std::vector<char16_t> chars;
+        chars.reserve(rows.m_chars.size() + size_t(fixed) * size_t(cols) * 8);
+        for (int r = 0; r < fixed; ++r)
+            for (int c = 0; c < cols; ++c) {
+                CellStore::Cell &x = s.at(r, c);
+                const quint32 off = quint32(chars.size());
+                chars.insert(chars.end(), s.chars.begin() + x.off, s.chars.begin() + x.off + x.len);
+                x.off = off;
+            }
+        const quint32 base = quint32(chars.size());
+        chars.insert(chars.end(), rows.m_chars.begin(), rows.m_chars.end());
+        s.chars.swap(chars);
+        s.garbage = 0;
+        if (n == 0) return;
+        d->model->beginRows(true, fixed, fixed + n - 1);
+        s.cells.resize(size_t(fixed + n) * size_t(cols));
+        s.rowInfo.resize(size_t(fixed + n));
+        s.rows = fixed + n;
+        std::vector<quint32> pictures(size_t(cols), 0);
+        for (int c = 0; c < take; ++c) {
+            const QPixmap &pm = rows.m_pictures[size_t(c)];
+            if (!pm.isNull()) {
+                CellFormat f;
+                f.picture = pm;
+                pictures[size_t(c)] = s.addFormat(std::move(f), quint32(n));
+            }
+        }
+        for (int i = 0; i < n; ++i) {
+            const int r = fixed + i;
+            s.rowInfo[size_t(r)].data = rows.m_rowData[size_t(i)];
+            CellStore::Cell *out = &s.at(r, 0);
+            const FlexGridRows::Span *in = rows.m_cells.data() + size_t(i) * size_t(rows.cols());
+            for (int c = 0; c < take; ++c)
+                out[c] = CellStore::Cell{base + in[c].off, in[c].len, pictures[size_t(c)]};
+        }
+        d->model->endRows(true);
+    });
+    markMergesDirty();
+    clampCurrent();
+    if (d->redraw) viewport()->update();
 }
 
 // ---- Sizes --------------------------------------------------------------------
 
-QTableWidgetItem *FlexGrid::rowHeader(int row)
-{
-    QTableWidgetItem *it = verticalHeaderItem(row);
-    if (!it) { it = new QTableWidgetItem; setVerticalHeaderItem(row, it); }
-    return it;
-}
-
-QTableWidgetItem *FlexGrid::colHeader(int col)
-{
-    QTableWidgetItem *it = horizontalHeaderItem(col);
-    if (!it) { it = new QTableWidgetItem; setHorizontalHeaderItem(col, it); }
-    return it;
-}
-
 int FlexGrid::ColWidth(int col) const
 {
-    if (col < 0 || col >= columnCount() || isColumnHidden(col)) return 0;
-    return sectionTwips(horizontalHeaderItem(col), columnWidth(col), PixelsToTwipsX);
+    if (col < 0 || col >= Cols() || isColumnHidden(col)) return 0;
+    const ColInfo &info = d->store().colInfo[size_t(col)];
+    return sectionTwips(info.twips, info.px, columnWidth(col), PixelsToTwipsX);
 }
 
 void FlexGrid::setColWidth(int col, int twips)
 {
     twips = std::max(twips, 0);
     const int px = std::max(TwipsToPixelsX(twips), 1);
-    forIndex(col, columnCount(), [&](int i) {
+    forIndex(col, Cols(), [&](int i) {
         setColumnHidden(i, twips == 0);
         if (twips == 0) return;
-        rememberTwips(colHeader(i), twips, px);
+        ColInfo &info = d->store().colInfo[size_t(i)];
+        info.twips = twips;
+        info.px = px;
         setColumnWidth(i, px);
     });
+    if (d->wordWrap) markMergesDirty();
 }
 
 int FlexGrid::RowHeight(int row) const
 {
-    if (row < 0 || row >= rowCount() || isRowHidden(row)) return 0;
-    return sectionTwips(verticalHeaderItem(row), rowHeight(row), PixelsToTwipsY);
+    if (row < 0 || row >= Rows() || isRowHidden(row)) return 0;
+    ensureRowHeights();
+    const RowInfo &info = d->store().rowInfo[size_t(row)];
+    return sectionTwips(info.twips, info.px, rowHeight(row), PixelsToTwipsY);
 }
 
 void FlexGrid::setRowHeight(int row, int twips)
 {
     twips = std::max(twips, 0);
     const int px = std::max({TwipsToPixelsY(twips), d->rowHeightMinPx, 1});
-    forIndex(row, rowCount(), [&](int i) {
+    forIndex(row, Rows(), [&](int i) {
         setRowHidden(i, twips == 0);
         if (twips == 0) return;
-        rememberTwips(rowHeader(i), twips, px);
-        QTableWidget::setRowHeight(i, px);
+        RowInfo &info = d->store().rowInfo[size_t(i)];
+        info.twips = twips;
+        info.px = px;
+        QTableView::setRowHeight(i, px);
     });
+    if (d->wordWrap) markMergesDirty();
 }
 
 void FlexGrid::setRowHeightMin(int twips)
 {
     d->rowHeightMinPx = std::max(TwipsToPixelsY(twips), 0);
     applyDefaultRowHeight();
-    for (int r = 0; r < rowCount(); ++r)
+    for (int r = 0; r < Rows(); ++r)
         if (!isRowHidden(r) && rowHeight(r) < d->rowHeightMinPx)
-            QTableWidget::setRowHeight(r, d->rowHeightMinPx);
+            QTableView::setRowHeight(r, d->rowHeightMinPx);
+    if (d->wordWrap) markMergesDirty();
 }
 
 int FlexGrid::RowHeightMin() const { return PixelsToTwipsY(d->rowHeightMinPx); }
@@ -411,30 +766,103 @@ void FlexGrid::applyDefaultRowHeight()
 
 int FlexGrid::ColAlignment(int col) const
 {
-    const QVariant v = headerValue(horizontalHeaderItem(col), AlignRole);
-    return v.isValid() ? v.toInt() : flexAlignGeneral;
+    return col >= 0 && col < Cols() ? d->store().colInfo[size_t(col)].align : int(flexAlignGeneral);
 }
 
 void FlexGrid::setColAlignment(int col, int alignment)
 {
-    forIndex(col, columnCount(), [&](int i) {
-        colHeader(i)->setData(AlignRole, alignment);
-        viewport()->update();
-    });
+    forIndex(col, Cols(), [&](int i) { d->store().colInfo[size_t(i)].align = alignment; });
+    viewport()->update();
 }
 
 int FlexGrid::ColAlignmentFixed(int col) const
 {
-    const QVariant v = headerValue(horizontalHeaderItem(col), FixedAlignRole);
-    return v.isValid() ? v.toInt() : ColAlignment(col);
+    if (col < 0 || col >= Cols()) return flexAlignGeneral;
+    const int a = d->store().colInfo[size_t(col)].fixedAlign;
+    return a >= 0 ? a : ColAlignment(col);
 }
 
 void FlexGrid::setColAlignmentFixed(int col, int alignment)
 {
-    forIndex(col, columnCount(), [&](int i) {
-        colHeader(i)->setData(FixedAlignRole, alignment);
-        viewport()->update();
-    });
+    forIndex(col, Cols(), [&](int i) { d->store().colInfo[size_t(i)].fixedAlign = alignment; });
+    viewport()->update();
+}
+
+int FlexGrid::widestText(int col, int fromRow) const
+{
+    const CellStore &s = d->store();
+    if (col < 0 || col >= s.cols) return 0;
+    const QFontMetrics fm(font());
+    auto advance = [&](char16_t ch) {
+        auto it = d->advances.constFind(ch);
+        if (it != d->advances.cend()) return int(*it);
+        const int a = QChar::isSurrogate(ch) ? fm.averageCharWidth() : fm.horizontalAdvance(QChar(ch));
+        d->advances.insert(ch, qint16(a));
+        return a;
+    };
+    int best = 0, bestRow = -1;
+    for (int r = std::max(fromRow, 0); r < s.rows; ++r) {
+        const QStringView t = s.view(r, col);
+        if (t.isEmpty()) continue;
+        int w = 0;
+        for (QChar ch : t) w += advance(ch.unicode());
+        if (w > best) { best = w; bestRow = r; }
+    }
+    // The widest text is measured whole (kerning and shaping included).
+    if (bestRow >= 0) best = std::max(best, fm.horizontalAdvance(s.text(bestRow, col)));
+    return PixelsToTwipsX(best);
+}
+
+void FlexGrid::fitColumnWidth(int col, int paddingTwips, int minTwips, int fromRow)
+{
+    if (col < 0 || col >= Cols() || isColumnHidden(col)) return;
+    setColWidth(col, std::max(widestText(col, fromRow) + paddingTwips, minTwips));
+}
+
+bool FlexGrid::WordWrap() const { return d->wordWrap; }
+
+void FlexGrid::setWordWrap(bool on)
+{
+    d->wordWrap = on;
+    QTableView::setWordWrap(on);
+    if (on) {
+        d->heightsDirty = true;
+        markMergesDirty();
+    }
+    viewport()->update();
+}
+
+void FlexGrid::ensureRowHeights() const
+{
+    if (!d->wordWrap || !d->heightsDirty) return;
+    d->heightsDirty = false;
+    const_cast<FlexGrid *>(this)->fitRowHeights(0, Rows() - 1);
+}
+
+// Each visible row of from … to as high as its tallest wrapped text, at
+// least the height it was given (or the default) and RowHeightMin.
+void FlexGrid::fitRowHeights(int from, int to)
+{
+    const CellStore &s = d->store();
+    const QFontMetrics fm(font());
+    const int base = verticalHeader()->defaultSectionSize();
+    for (int r = std::max(from, 0); r <= std::min(to, s.rows - 1); ++r) {
+        if (isRowHidden(r)) continue;
+        const RowInfo &info = s.rowInfo[size_t(r)];
+        int h = std::max(info.px >= 0 ? info.px : base, d->rowHeightMinPx);
+        for (int c = 0; c < s.cols; ++c) {
+            const QStringView t = s.view(r, c);
+            if (t.isEmpty() || isColumnHidden(c)) continue;
+            const int width = columnWidth(c) - 2 * CellMarginPx;
+            const CellFormat *f = s.format(r, c);
+            const QFontMetrics cellFm = f && f->hasFont ? QFontMetrics(f->font) : fm;
+            if (!t.contains(u'\n') && cellFm.horizontalAdvance(t.toString()) <= width) continue;
+            const QRect need = cellFm.boundingRect(QRect(0, 0, std::max(width, 1), 1 << 20),
+                                                   Qt::AlignLeft | Qt::TextWordWrap, t.toString());
+            h = std::max(h, need.height() + 2 * 2);
+        }
+        if (rowHeight(r) != h) QTableView::setRowHeight(r, h);
+    }
 }
 
 void FlexGrid::setFormatString(const QString &format)
@@ -445,7 +873,7 @@ void FlexGrid::setFormatString(const QString &format)
     const QStringList cols = colPart.split(u'|');
     if (!colPart.isEmpty()) {
         setCols(int(cols.size()));
-        if (rowCount() == 0) setRows(1);
+        if (Rows() == 0) setRows(1);
         const QFontMetrics fm(font());
         for (int c = 0; c < cols.size(); ++c) {
             QString s = cols[c];
@@ -464,7 +892,7 @@ void FlexGrid::setFormatString(const QString &format)
     }
     if (!rowPart.isEmpty()) {
         const QStringList rows = rowPart.split(u'|');
-        if (rowCount() < d->fixedRows + rows.size()) setRows(d->fixedRows + int(rows.size()));
+        if (Rows() < d->fixedRows + rows.size()) setRows(d->fixedRows + int(rows.size()));
         for (int i = 0; i < rows.size(); ++i)
             setTextMatrix(d->fixedRows + i, 0, rows[i]);
     }
@@ -472,19 +900,46 @@ void FlexGrid::setFormatString(const QString &format)
 
 // ---- Row and column data ------------------------------------------------------
 
-QVariant FlexGrid::RowData(int row) const { return headerValue(verticalHeaderItem(row), DataRole); }
+QVariant FlexGrid::RowData(int row) const
+{
+    return row >= 0 && row < Rows() ? d->store().rowInfo[size_t(row)].data : QVariant();
+}
 
 void FlexGrid::setRowData(int row, const QVariant &v)
 {
-    if (row >= 0 && row < rowCount()) rowHeader(row)->setData(DataRole, v);
+    if (row >= 0 && row < Rows()) d->store().rowInfo[size_t(row)].data = v;
 }
 
-QVariant FlexGrid::ColData(int col) const { return headerValue(horizontalHeaderItem(col), DataRole); }
+QVariant FlexGrid::ColData(int col) const
+{
+    return col >= 0 && col < Cols() ? d->store().colInfo[size_t(col)].data : QVariant();
+}
 
 void FlexGrid::setColData(int col, const QVariant &v)
 {
-    if (col >= 0 && col < columnCount()) colHeader(col)->setData(DataRole, v);
+    if (col >= 0 && col < Cols()) d->store().colInfo[size_t(col)].data = v;
 }
+
+// ---- The table-widget names ------------------------------------------------
+
+int FlexGrid::currentRow() const { return currentIndex().isValid() ? currentIndex().row() : -1; }
+int FlexGrid::currentColumn() const { return currentIndex().isValid() ? currentIndex().column() : -1; }
+
+void FlexGrid::setCurrentCell(int row, int col)
+{
+    if (d->store().contains(row, col)) setCurrentIndex(d->model->index(row, col));
+}
+
+QList<QTableWidgetSelectionRange> FlexGrid::selectedRanges() const
+{
+    QList<QTableWidgetSelectionRange> out;
+    if (!selectionModel()) return out;
+    for (const QItemSelectionRange &r : selectionModel()->selection())
+        out.append(QTableWidgetSelectionRange(r.top(), r.left(), r.bottom(), r.right()));
+    return out;
+}
+
+void FlexGrid::scrollToCell(int row, int col) { ensureCellVisible(row, col); }
 
 // ---- Current cell and selection -------------------------------------------
 
@@ -492,7 +947,7 @@ int FlexGrid::Row() const { return d->row; }
 
 void FlexGrid::setRow(int row)
 {
-    if (row < 0 || row >= rowCount()) return;
+    if (row < 0 || row >= Rows()) return;
     d->rowInFixedByCode = row < d->fixedRows;
     moveCurrent(row, d->col, true);
 }
@@ -501,7 +956,7 @@ int FlexGrid::Col() const { return d->col; }
 
 void FlexGrid::setCol(int col)
 {
-    if (col < 0 || col >= columnCount()) return;
+    if (col < 0 || col >= Cols()) return;
     d->colInFixedByCode = col < d->fixedCols;
     moveCurrent(d->row, col, true);
 }
@@ -510,7 +965,7 @@ int FlexGrid::RowSel() const { return d->rowSel; }
 
 void FlexGrid::setRowSel(int row)
 {
-    if (row < 0 || row >= rowCount()) return;
+    if (row < 0 || row >= Rows()) return;
     d->rowSel = row;
     syncSelection();
 }
@@ -519,7 +974,7 @@ int FlexGrid::ColSel() const { return d->colSel; }
 
 void FlexGrid::setColSel(int col)
 {
-    if (col < 0 || col >= columnCount()) return;
+    if (col < 0 || col >= Cols()) return;
     d->colSel = col;
     syncSelection();
 }
@@ -553,7 +1008,7 @@ void FlexGrid::syncSelection()
     QItemSelectionModel *sm = selectionModel();
     if (!sm) return;
     const QScopedValueRollback guard(d->syncing, true);
-    const int rows = rowCount(), cols = columnCount();
+    const int rows = Rows(), cols = Cols();
     if (rows == 0 || cols == 0) {
         sm->clear();
         return;
@@ -575,7 +1030,7 @@ void FlexGrid::syncSelection()
 int FlexGrid::fixedHeightPx() const
 {
     int h = 0;
-    for (int r = 0; r < std::min(d->fixedRows, rowCount()); ++r)
+    for (int r = 0; r < std::min(d->fixedRows, Rows()); ++r)
         if (!isRowHidden(r)) h += rowHeight(r);
     return h;
 }
@@ -583,7 +1038,7 @@ int FlexGrid::fixedHeightPx() const
 int FlexGrid::fixedWidthPx() const
 {
     int w = 0;
-    for (int c = 0; c < std::min(d->fixedCols, columnCount()); ++c)
+    for (int c = 0; c < std::min(d->fixedCols, Cols()); ++c)
         if (!isColumnHidden(c)) w += columnWidth(c);
     return w;
 }
@@ -591,42 +1046,44 @@ int FlexGrid::fixedWidthPx() const
 int FlexGrid::TopRow() const
 {
     const int r = rowAt(fixedHeightPx());
-    if (r < 0) return std::min(d->fixedRows, std::max(rowCount() - 1, 0));
+    if (r < 0) return std::min(d->fixedRows, std::max(Rows() - 1, 0));
     return std::max(r, d->fixedRows);
 }
 
 void FlexGrid::setTopRow(int row)
 {
-    if (row < d->fixedRows || row >= rowCount()) return;
-    const_cast<FlexGrid *>(this)->updateGeometries();
+    if (row < d->fixedRows || row >= Rows()) return;
+    ensureRowHeights();
+    updateGeometries();
     verticalScrollBar()->setValue(verticalHeader()->sectionPosition(row) - fixedHeightPx());
 }
 
 int FlexGrid::LeftCol() const
 {
     const int c = columnAt(fixedWidthPx());
-    if (c < 0) return std::min(d->fixedCols, std::max(columnCount() - 1, 0));
+    if (c < 0) return std::min(d->fixedCols, std::max(Cols() - 1, 0));
     return std::max(c, d->fixedCols);
 }
 
 void FlexGrid::setLeftCol(int col)
 {
-    if (col < d->fixedCols || col >= columnCount()) return;
+    if (col < d->fixedCols || col >= Cols()) return;
     updateGeometries();
     horizontalScrollBar()->setValue(horizontalHeader()->sectionPosition(col) - fixedWidthPx());
 }
 
 void FlexGrid::ensureCellVisible(int row, int col)
 {
+    ensureRowHeights();
     updateGeometries();
-    if (row >= d->fixedRows && row < rowCount() && !isRowHidden(row)) {
+    if (row >= d->fixedRows && row < Rows() && !isRowHidden(row)) {
         const int top = rowViewportPosition(row), h = rowHeight(row);
         const int fh = fixedHeightPx(), vh = viewport()->height();
         QScrollBar *sb = verticalScrollBar();
         if (top < fh) sb->setValue(sb->value() - (fh - top));
         else if (top + h > vh) sb->setValue(sb->value() + std::min(top + h - vh, top - fh));
     }
-    if (col >= d->fixedCols && col < columnCount() && !isColumnHidden(col)) {
+    if (col >= d->fixedCols && col < Cols() && !isColumnHidden(col)) {
         const int left = columnViewportPosition(col), w = columnWidth(col);
         const int fw = fixedWidthPx(), vw = viewport()->width();
         QScrollBar *sb = horizontalScrollBar();
@@ -685,70 +1142,84 @@ void FlexGrid::setCellAlignment(int alignment) { setCellAlignment(d->row, d->col
 void FlexGrid::setCellPicture(const QPixmap &picture) { setCellPicture(d->row, d->col, picture); }
 QPixmap FlexGrid::CellPicture() const { return cellPicture(d->row, d->col); }
 
+namespace {
+
+// The cell's format when it has one of its own; nullptr otherwise or outside.
+const CellFormat *formatOf(const CellStore &s, int row, int col)
+{
+    return s.contains(row, col) ? s.format(row, col) : nullptr;
+}
+
+} // namespace
+
 void FlexGrid::setCellForeColor(int row, int col, const QColor &c)
 {
-    if (QTableWidgetItem *it = cellItem(row, col))
-        it->setData(Qt::ForegroundRole, c.isValid() ? QVariant(QBrush(c)) : QVariant());
+    if (!d->store().contains(row, col)) return;
+    d->store().editFormat(row, col, [&](CellFormat &f) { f.fore = c; });
+    textsChanged(row, col, row, col);
 }
 
 void FlexGrid::setCellBackColor(int row, int col, const QColor &c)
 {
-    if (QTableWidgetItem *it = cellItem(row, col))
-        it->setData(Qt::BackgroundRole, c.isValid() ? QVariant(QBrush(c)) : QVariant());
+    if (!d->store().contains(row, col)) return;
+    d->store().editFormat(row, col, [&](CellFormat &f) { f.back = c; });
+    textsChanged(row, col, row, col);
 }
 
 QColor FlexGrid::cellBackColor(int row, int col) const
 {
-    const QTableWidgetItem *it = (row >= 0 && col >= 0) ? item(row, col) : nullptr;
-    const QVariant v = it ? it->data(Qt::BackgroundRole) : QVariant();
-    if (v.isValid()) return qvariant_cast<QBrush>(v).color();
+    const CellFormat *f = formatOf(d->store(), row, col);
+    if (f && f->back.isValid()) return f->back;
     return isFixedCell(row, col) ? d->fixedBack : BackColor();
 }
 
 QColor FlexGrid::cellForeColor(int row, int col) const
 {
-    const QTableWidgetItem *it = (row >= 0 && col >= 0) ? item(row, col) : nullptr;
-    const QVariant v = it ? it->data(Qt::ForegroundRole) : QVariant();
-    if (v.isValid()) return qvariant_cast<QBrush>(v).color();
-    return ForeColor();
+    const CellFormat *f = formatOf(d->store(), row, col);
+    return f && f->fore.isValid() ? f->fore : ForeColor();
 }
 
-void FlexGrid::setCellFont(int row, int col, const QFont &f)
+void FlexGrid::setCellFont(int row, int col, const QFont &font)
 {
-    if (QTableWidgetItem *it = cellItem(row, col)) it->setFont(f);
+    if (!d->store().contains(row, col)) return;
+    d->store().editFormat(row, col, [&](CellFormat &f) {
+        f.font = font;
+        f.hasFont = true;
+    });
+    textsChanged(row, col, row, col);
 }
 
 QFont FlexGrid::cellFont(int row, int col) const
 {
-    const QTableWidgetItem *it = (row >= 0 && col >= 0) ? item(row, col) : nullptr;
-    const QVariant v = it ? it->data(Qt::FontRole) : QVariant();
-    return v.isValid() ? qvariant_cast<QFont>(v) : font();
+    const CellFormat *f = formatOf(d->store(), row, col);
+    return f && f->hasFont ? f->font : font();
 }
 
 void FlexGrid::setCellAlignment(int row, int col, int alignment)
 {
-    if (QTableWidgetItem *it = cellItem(row, col)) it->setData(CellAlignRole, alignment);
+    if (!d->store().contains(row, col)) return;
+    d->store().editFormat(row, col, [&](CellFormat &f) { f.align = alignment; });
+    textsChanged(row, col, row, col);
 }
 
 int FlexGrid::cellAlignment(int row, int col) const
 {
-    const QTableWidgetItem *it = (row >= 0 && col >= 0) ? item(row, col) : nullptr;
-    const QVariant v = it ? it->data(CellAlignRole) : QVariant();
-    if (v.isValid()) return v.toInt();
+    const CellFormat *f = formatOf(d->store(), row, col);
+    if (f && f->align >= 0) return f->align;
     return isFixedCell(row, col) ? ColAlignmentFixed(col) : ColAlignment(col);
 }
 
 void FlexGrid::setCellPicture(int row, int col, const QPixmap &picture)
 {
-    if (QTableWidgetItem *it = cellItem(row, col))
-        it->setData(Qt::DecorationRole, picture.isNull() ? QVariant() : QVariant(picture));
+    if (!d->store().contains(row, col)) return;
+    d->store().editFormat(row, col, [&](CellFormat &f) { f.picture = picture; });
+    textsChanged(row, col, row, col);
 }
 
 QPixmap FlexGrid::cellPicture(int row, int col) const
 {
-    const QTableWidgetItem *it = (row >= 0 && col >= 0) ? item(row, col) : nullptr;
-    const QVariant v = it ? it->data(Qt::DecorationRole) : QVariant();
-    return v.typeId() == QMetaType::QPixmap ? qvariant_cast<QPixmap>(v) : QPixmap();
+    const CellFormat *f = formatOf(d->store(), row, col);
+    return f ? f->picture : QPixmap();
 }
 
 void FlexGrid::setBackColorFixed(const QColor &c)
@@ -781,65 +1252,65 @@ QColor FlexGrid::ForeColor() const { return palette().color(QPalette::Text); }
 
 void FlexGrid::Sort(int setting)
 {
-    if (setting == flexSortNone || rowCount() <= d->fixedRows) return;
+    const int rows = Rows();
+    if (setting == flexSortNone || rows <= d->fixedRows) return;
     int r0 = std::min(d->row, d->rowSel), r1 = std::max(d->row, d->rowSel);
-    if (r0 == r1) { r0 = d->fixedRows; r1 = rowCount() - 1; }
+    if (r0 == r1) { r0 = d->fixedRows; r1 = rows - 1; }
     r0 = std::max(r0, d->fixedRows);
+    if (r0 >= r1) return;
     const int c0 = std::min(d->col, d->colSel), c1 = std::max(d->col, d->colSel);
     const bool descending = setting % 2 == 0;
-    auto compareText = [setting](const QString &a, const QString &b) -> int {
-        switch (setting) {
-        case flexSortGenericAscending:
-        case flexSortGenericDescending: {
+    // The keys, read once: a number where the setting compares numbers.
+    struct Key { QString text; double number = 0; bool numeric = false; };
+    const int keys = c1 - c0 + 1, n = r1 - r0 + 1;
+    std::vector<Key> key(size_t(n) * size_t(keys));
+    const bool generic = setting == flexSortGenericAscending || setting == flexSortGenericDescending;
+    const bool numeric = setting == flexSortNumericAscending || setting == flexSortNumericDescending;
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < keys; ++k) {
+            Key &x = key[size_t(i) * size_t(keys) + size_t(k)];
+            x.text = TextMatrix(r0 + i, c0 + k);
+            if (generic) x.number = vb::CDbl(x.text, &x.numeric);
+            else if (numeric) x.number = vb::Val(x.text);
+        }
+    auto compare = [&](const Key &a, const Key &b) -> int {
+        if (generic) {
             // Numbers by value before texts by their characters: a strict order.
-            bool na = false, nb = false;
-            const double va = vb::CDbl(a, &na), vbv = vb::CDbl(b, &nb);
-            if (na && nb) return va < vbv ? -1 : (va > vbv ? 1 : 0);
-            if (na != nb) return na ? -1 : 1;
-            return a.compare(b);
+            if (a.numeric && b.numeric) return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+            if (a.numeric != b.numeric) return a.numeric ? -1 : 1;
+            return a.text.compare(b.text);
         }
-        case flexSortNumericAscending:
-        case flexSortNumericDescending: {
-            const double va = vb::Val(a), vbv = vb::Val(b);
-            return va < vbv ? -1 : (va > vbv ? 1 : 0);
-        }
-        case flexSortStringNoCaseAscending:
-        case flexSortStringNoCaseDescending:
-            return a.compare(b, Qt::CaseInsensitive);
-        default:
-            return a.compare(b);
-        }
+        if (numeric) return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+        if (setting == flexSortStringNoCaseAscending || setting == flexSortStringNoCaseDescending)
+            return a.text.compare(b.text, Qt::CaseInsensitive);
+        return a.text.compare(b.text);
     };
-    QVector<int> order;
-    for (int r = r0; r <= r1; ++r) order.append(r);
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) order[size_t(i)] = i;
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        for (int c = c0; c <= c1; ++c) {
-            const int k = compareText(TextMatrix(a, c), TextMatrix(b, c));
-            if (k != 0) return descending ? k > 0 : k < 0;
+        for (int k = 0; k < keys; ++k) {
+            const int c = compare(key[size_t(a) * size_t(keys) + size_t(k)], key[size_t(b) * size_t(keys) + size_t(k)]);
+            if (c != 0) return descending ? c > 0 : c < 0;
         }
         return false;
     });
-    // Take the rows out whole (cells, row header, height) and put them back.
-    struct TakenRow { QVector<QTableWidgetItem *> cells; QTableWidgetItem *header; int px; bool hidden; };
-    QVector<TakenRow> taken;
+    // Rows move whole: cells, formats, row data, heights and hidden state.
+    std::vector<int> px(static_cast<size_t>(n));
+    std::vector<char> hidden(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        px[size_t(i)] = rowHeight(r0 + i);
+        hidden[size_t(i)] = isRowHidden(r0 + i);
+    }
+    std::vector<int> from(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) from[size_t(i)] = r0 + order[size_t(i)];
+    d->store().permuteRows(r0, from);
     const QScopedValueRollback guard(d->syncing, true);
-    for (int r = r0; r <= r1; ++r) {
-        TakenRow t;
-        for (int c = 0; c < columnCount(); ++c) t.cells.append(takeItem(r, c));
-        t.header = takeVerticalHeaderItem(r);
-        t.px = rowHeight(r);
-        t.hidden = isRowHidden(r);
-        taken.append(t);
+    for (int i = 0; i < n; ++i) {
+        const int src = order[size_t(i)];
+        if (px[size_t(src)] != px[size_t(i)]) QTableView::setRowHeight(r0 + i, px[size_t(src)]);
+        if (hidden[size_t(src)] != hidden[size_t(i)]) setRowHidden(r0 + i, hidden[size_t(src)]);
     }
-    for (int i = 0; i < order.size(); ++i) {
-        const int r = r0 + i;
-        TakenRow &t = taken[order[i] - r0];
-        for (int c = 0; c < columnCount(); ++c)
-            if (t.cells[c]) setItem(r, c, t.cells[c]);
-        if (t.header) setVerticalHeaderItem(r, t.header);
-        QTableWidget::setRowHeight(r, t.px);
-        setRowHidden(r, t.hidden);
-    }
+    textsChanged(r0, 0, r1, Cols() - 1);
 }
 
 // ---- Merging -------------------------------------------------------------------------
@@ -852,35 +1323,38 @@ void FlexGrid::setMergeCells(int mode)
     markMergesDirty();
 }
 
-bool FlexGrid::MergeRow(int row) const { return headerValue(verticalHeaderItem(row), MergeRole).toBool(); }
+bool FlexGrid::MergeRow(int row) const { return row >= 0 && row < Rows() && d->store().rowInfo[size_t(row)].merge; }
 
 void FlexGrid::setMergeRow(int row, bool on)
 {
-    forIndex(row, rowCount(), [&](int i) {
-        rowHeader(i)->setData(MergeRole, on);
-        markMergesDirty();
-    });
+    forIndex(row, Rows(), [&](int i) { d->store().rowInfo[size_t(i)].merge = on; });
+    markMergesDirty();
 }
 
-bool FlexGrid::MergeCol(int col) const { return headerValue(horizontalHeaderItem(col), MergeRole).toBool(); }
+bool FlexGrid::MergeCol(int col) const { return col >= 0 && col < Cols() && d->store().colInfo[size_t(col)].merge; }
 
 void FlexGrid::setMergeCol(int col, bool on)
 {
-    forIndex(col, columnCount(), [&](int i) {
-        colHeader(i)->setData(MergeRole, on);
-        markMergesDirty();
-    });
+    forIndex(col, Cols(), [&](int i) { d->store().colInfo[size_t(i)].merge = on; });
+    markMergesDirty();
 }
 
+// Merges (and, with word wrap, row heights) are worked out again before the
+// next paint or query, or soon after the change when Redraw is on.
 void FlexGrid::markMergesDirty()
 {
-    if (d->mergeMode == flexMergeNever && d->blocks.isEmpty() && !d->mergeDirty) return;
-    d->mergeDirty = true;
-    if (d->redraw && !d->mergeQueued) {
-        d->mergeQueued = true;
+    if (d->wordWrap) d->heightsDirty = true;
+    const bool merges = !(d->mergeMode == flexMergeNever && d->blocks.isEmpty() && !d->mergeDirty);
+    if (merges) d->mergeDirty = true;
+    if (!merges && !d->heightsDirty) return;
+    if (d->redraw && !d->layoutQueued) {
+        d->layoutQueued = true;
         QMetaObject::invokeMethod(this, [this] {
-            d->mergeQueued = false;
-            if (d->redraw) ensureMerges();
+            d->layoutQueued = false;
+            if (d->redraw) {
+                ensureMerges();
+                ensureRowHeights();
+            }
         }, Qt::QueuedConnection);
     }
 }
@@ -894,18 +1368,16 @@ void FlexGrid::ensureMerges() const
 
 void FlexGrid::computeMerges()
 {
-    const int R = rowCount(), C = columnCount();
+    const CellStore &s = d->store();
+    const int R = s.rows, C = s.cols;
     QVector<QRect> blocks;
     QVector<int> blockOf;
     const bool active = d->mergeMode != flexMergeNever && R > 0 && C > 0;
     if (active) {
         QVector<char> mergeRow(R), mergeCol(C);
-        for (int r = 0; r < R; ++r) mergeRow[r] = MergeRow(r);
-        for (int c = 0; c < C; ++c) mergeCol[c] = MergeCol(c);
-        QVector<QString> text(qsizetype(R) * C);
-        for (int r = 0; r < R; ++r)
-            for (int c = 0; c < C; ++c)
-                if (const QTableWidgetItem *it = item(r, c)) text[qsizetype(r) * C + c] = it->text();
+        for (int r = 0; r < R; ++r) mergeRow[r] = s.rowInfo[size_t(r)].merge;
+        for (int c = 0; c < C; ++c) mergeCol[c] = s.colInfo[size_t(c)].merge;
+        auto text = [&s, C](qsizetype i) { return s.view(int(i / C), int(i % C)); };
         auto at = [C](int r, int c) { return qsizetype(r) * C + c; };
         const bool restrictRows = d->mergeMode == flexMergeRestrictRows || d->mergeMode == flexMergeRestrictAll;
         const bool restrictCols = d->mergeMode == flexMergeRestrictColumns || d->mergeMode == flexMergeRestrictAll;
@@ -920,7 +1392,7 @@ void FlexGrid::computeMerges()
             for (int c = 0; c < C;) {
                 int e = c;
                 while (e + 1 < C) {
-                    const QString &a = text[at(r, e)], &b = text[at(r, e + 1)];
+                    const QStringView a = text(at(r, e)), b = text(at(r, e + 1));
                     if (a.isEmpty() || a != b || ((e < fc) != (e + 1 < fc))) break;
                     if (restrictRows && prevMergedRow >= 0
                         && hStart[at(prevMergedRow, e)] != hStart[at(prevMergedRow, e + 1)])
@@ -944,8 +1416,8 @@ void FlexGrid::computeMerges()
                 const int e = hEnd[at(r, c)];
                 if (hStart[at(r - 1, c)] != c || hEnd[at(r - 1, c)] != e) continue;
                 if ((r - 1 < fr) != (r < fr)) continue;
-                const QString &t = text[at(r, c)];
-                if (t.isEmpty() || t != text[at(r - 1, c)]) continue;
+                const QStringView t = text(at(r, c));
+                if (t.isEmpty() || t != text(at(r - 1, c))) continue;
                 bool allowed = true;
                 for (int k = c; k <= e && allowed; ++k) allowed = mergeCol[k];
                 if (!allowed) continue;
@@ -996,7 +1468,8 @@ QRect FlexGrid::mergedRange(int row, int col) const
 
 QRect FlexGrid::cellRectViewport(int row, int col) const
 {
-    if (row < 0 || col < 0 || row >= rowCount() || col >= columnCount()) return QRect();
+    if (row < 0 || col < 0 || row >= Rows() || col >= Cols()) return QRect();
+    ensureRowHeights();
     const QRect range = mergedRange(row, col);
     auto span = [](int first, int count, auto hidden, auto size) {
         int total = 0;
@@ -1037,6 +1510,7 @@ void FlexGrid::setRedraw(bool on)
     setUpdatesEnabled(on);
     if (on) {
         ensureMerges();
+        ensureRowHeights();
         viewport()->update();
     }
 }
@@ -1049,14 +1523,15 @@ int FlexGrid::MouseCol() const { return d->mouseCol; }
 void FlexGrid::paintEvent(QPaintEvent *e)
 {
     ensureMerges();
-    QTableWidget::paintEvent(e);
+    ensureRowHeights();
+    QTableView::paintEvent(e);
     if (d->fixedRows == 0 && d->fixedCols == 0) return;
     // The fixed rows and columns are drawn again over the scrolled cells at
     // their unscrolled places: left strip, top strip, then the corner.
     QPainter p(viewport());
     const int fh = fixedHeightPx(), fw = fixedWidthPx();
     const QRect vr = viewport()->rect();
-    const int rows = rowCount(), cols = columnCount();
+    const int rows = Rows(), cols = Cols();
     auto lastVisible = [](int at, int count) { return at < 0 ? count - 1 : at; };
     const int firstRow = std::max(rowAt(fh), d->fixedRows);
     const int lastRow = lastVisible(rowAt(vr.height() - 1), rows);
@@ -1102,15 +1577,18 @@ void FlexGrid::paintEvent(QPaintEvent *e)
 
 void FlexGrid::scrollContentsBy(int dx, int dy)
 {
-    QTableWidget::scrollContentsBy(dx, dy);
+    QTableView::scrollContentsBy(dx, dy);
     if (d->fixedRows > 0 || d->fixedCols > 0) viewport()->update();
     Q_EMIT Scroll();
 }
 
 void FlexGrid::changeEvent(QEvent *e)
 {
-    if (e->type() == QEvent::FontChange) applyDefaultRowHeight();
-    QTableWidget::changeEvent(e);
+    if (e->type() == QEvent::FontChange) {
+        applyDefaultRowHeight();
+        d->advances.clear();
+    }
+    QTableView::changeEvent(e);
 }
 
 // ---- Mouse and keyboard -------------------------------------------------------------------
@@ -1123,7 +1601,7 @@ QPoint FlexGrid::resizeBorderAt(const QPoint &pos) const
     constexpr int Grip = 3;
     QPoint hit(-1, -1);
     if ((d->userResizing & flexResizeColumns) && pos.y() < fixedHeightPx()) {
-        for (int c = 0; c < columnCount(); ++c) {
+        for (int c = 0; c < Cols(); ++c) {
             if (isColumnHidden(c)) continue;
             const int left = c < d->fixedCols ? horizontalHeader()->sectionPosition(c) : columnViewportPosition(c);
             if (c >= d->fixedCols && left + columnWidth(c) < fixedWidthPx()) continue;   // under the fixed columns
@@ -1131,7 +1609,7 @@ QPoint FlexGrid::resizeBorderAt(const QPoint &pos) const
         }
     }
     if ((d->userResizing & flexResizeRows) && pos.x() < fixedWidthPx()) {
-        for (int r = 0; r < rowCount(); ++r) {
+        for (int r = 0; r < Rows(); ++r) {
             if (isRowHidden(r)) continue;
             const int top = r < d->fixedRows ? verticalHeader()->sectionPosition(r) : rowViewportPosition(r);
             if (r >= d->fixedRows && top + rowHeight(r) < fixedHeightPx()) continue;
@@ -1153,11 +1631,11 @@ QPoint FlexGrid::cellAtViewport(const QPoint &pos) const
         const int i = at(p);
         return i >= fixed ? i : -1;
     };
-    const int r = locate(pos.y(), fixedHeightPx(), d->fixedRows, rowCount(),
+    const int r = locate(pos.y(), fixedHeightPx(), d->fixedRows, Rows(),
                          [this](int i) { return isRowHidden(i); },
                          [this](int i) { return verticalHeader()->sectionPosition(i); },
                          [this](int i) { return rowHeight(i); }, [this](int y) { return rowAt(y); });
-    const int c = locate(pos.x(), fixedWidthPx(), d->fixedCols, columnCount(),
+    const int c = locate(pos.x(), fixedWidthPx(), d->fixedCols, Cols(),
                          [this](int i) { return isColumnHidden(i); },
                          [this](int i) { return horizontalHeader()->sectionPosition(i); },
                          [this](int i) { return columnWidth(i); }, [this](int x) { return columnAt(x); });
@@ -1203,7 +1681,8 @@ void FlexGrid::mouseMoveEvent(QMouseEvent *e)
         const int now = d->resizeCol >= 0 ? int(e->position().x()) : int(e->position().y());
         const int size = std::max(1, d->resizeStartSize + now - d->resizeFrom);
         if (d->resizeCol >= 0) setColumnWidth(d->resizeCol, size);
-        else QTableWidget::setRowHeight(d->resizeRow, size);
+        else QTableView::setRowHeight(d->resizeRow, size);
+        if (d->wordWrap && d->resizeCol >= 0) markMergesDirty();
         return;
     }
     if (d->userResizing != flexResizeNone && !(e->buttons() & Qt::LeftButton)) {
@@ -1264,7 +1743,7 @@ void FlexGrid::keyPressEvent(QKeyEvent *e)
         Q_EMIT KeyPress(key);
         if (key == 0) { e->accept(); return; }
     }
-    const int rows = rowCount(), cols = columnCount();
+    const int rows = Rows(), cols = Cols();
     if (rows <= d->fixedRows || cols <= d->fixedCols) { e->ignore(); return; }
     auto step = [](int from, int delta, int fixed, int count, auto hidden) {
         int v = from;

@@ -1,4 +1,7 @@
-// The shared grid: what the screens use of a flex grid, over QTableWidget.
+// The shared grid: what the screens use of a flex grid. The cells are held
+// once, in a compact store (texts side by side in one buffer, formats only
+// where a cell has one) behind a table model; the view paints only the cells
+// it shows. Lists fill it in one call (Fill) from the rows a query returns.
 // Rows and columns count the fixed (header) rows and columns too: TextMatrix
 // (0, c) is the first header row, as on the old grid. Sizes are in twips
 // (1440 per inch of the screen); a width or height of 0 hides the column/row.
@@ -16,14 +19,45 @@
 #include <QColor>
 #include <QFont>
 #include <QPixmap>
-#include <QTableWidget>
+#include <QTableView>
+#include <QTableWidgetSelectionRange>
 #include <QVariant>
+
+#include <vector>
 
 #include "platform/twips.h"
 
 namespace platform {
 
-class FlexGrid : public QTableWidget {
+class FlexGridModel;
+
+// Rows prepared for a bulk fill (FlexGrid::Fill): each row's texts by column,
+// its RowData, and pictures that every filled row of a column shows.
+class FlexGridRows {
+public:
+    explicit FlexGridRows(int cols);
+    int cols() const { return m_cols; }
+    int rows() const { return int(m_rowData.size()); }
+    void reserve(int rows, int charsPerCell = 8);
+    // Starts a row with empty cells; `data` becomes its RowData.
+    void addRow(const QVariant &data = QVariant());
+    // The text of column `col` of the row started last.
+    void setText(int col, QStringView text);
+    // A picture in column `col` of every filled row (one picture, shared).
+    void setColumnPicture(int col, const QPixmap &picture);
+    QString text(int row, int col) const;
+
+private:
+    friend class FlexGrid;
+    struct Span { quint32 off = 0, len = 0; };
+    int m_cols;
+    std::vector<char16_t> m_chars;
+    std::vector<Span> m_cells;
+    std::vector<QVariant> m_rowData;
+    std::vector<QPixmap> m_pictures;
+};
+
+class FlexGrid : public QTableView {
     Q_OBJECT
 public:
     enum Alignment {
@@ -64,6 +98,10 @@ public:
     void setText(const QString &text);
     // Adds a row with tab-separated cell texts, at the end or before `index`.
     void AddItem(const QString &tabSeparated, int index = -1);
+    // The bulk fill: the body rows (all rows below the fixed ones) become
+    // `rows`, texts, RowData and column pictures, in one change; the fixed
+    // rows, the columns and their settings stay. Cell formats of the body go.
+    void Fill(const FlexGridRows &rows);
     void RemoveItem(int row);
     // Empties every cell's text and format, keeping the shape.
     void Clear();
@@ -92,6 +130,17 @@ public:
     // column widths (trailing blanks widen). After ";", the texts of column
     // 0 of rows 1, 2, ….
     void setFormatString(const QString &format);
+    // The width (twips) of the widest text of column `col`, rows `fromRow`
+    // on, in the grid's font: measured once per column, the characters'
+    // widths cached.
+    int widestText(int col, int fromRow = 0) const;
+    // Sets the column as wide as its widest text plus `paddingTwips`, at
+    // least `minTwips`; a hidden column stays hidden.
+    void fitColumnWidth(int col, int paddingTwips = 90, int minTwips = 0, int fromRow = 0);
+    // Word wrap: texts wrap inside their cells and every row grows to its
+    // text (never below RowHeightMin or the height it was given).
+    bool WordWrap() const;
+    void setWordWrap(bool on);
     // Sorts whole rows, Row…RowSel (all non-fixed rows when Row = RowSel), by
     // the columns Col…ColSel, left to right. Generic compares two numbers by
     // value and anything else as text. RowData moves with its row.
@@ -194,6 +243,18 @@ public:
     int MouseRow() const;
     int MouseCol() const;
 
+    // The table-widget names code and tests also use: the shape, the view's
+    // current cell and its selected ranges.
+    int rowCount() const { return Rows(); }
+    void clear() { Clear(); }
+    int columnCount() const { return Cols(); }
+    int currentRow() const;
+    int currentColumn() const;
+    void setCurrentCell(int row, int col);
+    QList<QTableWidgetSelectionRange> selectedRanges() const;
+    // Scrolls the cell into view (below the fixed rows, right of the fixed columns).
+    void scrollToCell(int row, int col);
+
 Q_SIGNALS:
     // Click and double-click on a cell (also fixed cells); Row/Col are the
     // clicked cell when the cell is not fixed.
@@ -222,10 +283,10 @@ protected:
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
 private:
-    QTableWidgetItem *cellItem(int row, int col);
-    QTableWidgetItem *rowHeader(int row);
-    QTableWidgetItem *colHeader(int col);
     void clampCurrent();
+    void textsChanged(int row0, int col0, int row1, int col1);
+    void ensureRowHeights() const;
+    void fitRowHeights(int from, int to);
     void moveCurrent(int row, int col, bool collapse);
     void syncSelection();
     int fixedHeightPx() const;
@@ -235,6 +296,8 @@ private:
     void markMergesDirty();
     void ensureMerges() const;
     void computeMerges();
+    void setRowCountTo(int n);
+    void insertRowAt(int row);
     QRect cellRectViewport(int row, int col) const;
     QPoint cellAtViewport(const QPoint &pos) const;
     // The column (x) or row (y) whose right or bottom border lies under the

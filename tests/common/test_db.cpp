@@ -147,3 +147,66 @@ TEST_F(DbTest, OrgTablesCreateOnEmptyDatabase)
 }
 
 } // namespace
+
+namespace {
+
+// One stored row's columns read by name and by position, side by side.
+struct ReadCase {
+    const char *name;
+    QVariant money, date;
+    int flag;
+};
+
+} // namespace
+
+TEST_F(DbTest, PositionalReadAgreesWithTheNamedReadOnBothEngines)
+{
+    const ReadCase cases[] = {
+        {"all set", QVariant::fromValue(*Money::parse(QStringLiteral("1234.5"))),
+         QDateTime(QDate(2024, 2, 29), QTime(13, 5, 7)), 1},
+        {"midnight date", QVariant::fromValue(*Money::parse(QStringLiteral("0.01"))), QDate(2023, 12, 31), 0},
+        {"milliseconds kept", QVariant(), QDateTime(QDate(2024, 7, 1), QTime(23, 59, 59, 250)), 1},
+        {"nulls", QVariant(), QVariant(), 0},
+    };
+    for (const ReadCase &c : cases)
+        d.exec(QStringLiteral("INSERT INTO 测试表 (名称, 金额, 日期, 标志) VALUES (?, ?, ?, ?)"),
+               {QString::fromUtf8(c.name), c.money, c.date, c.flag});
+    const QString sql = QStringLiteral("SELECT ID, 名称, 金额, 日期, 标志 FROM 测试表 ORDER BY ID");
+    const Rows named = d.query(sql);
+    int i = 0;
+    d.read(sql, {}, [&](const Cursor &r) {
+        ASSERT_LT(i, named.size());
+        const Row &n = named[i++];
+        SCOPED_TRACE(n.str(QStringLiteral("名称")).toStdString());
+        EXPECT_EQ(r.count(), 5);
+        EXPECT_EQ(r.indexOf(QStringLiteral("日期")), 3);
+        EXPECT_EQ(r.toLong(0), n.toLong(QStringLiteral("ID")));
+        EXPECT_EQ(r.str(1), n.str(QStringLiteral("名称")));
+        EXPECT_EQ(r.money(2).format(), n.money(QStringLiteral("金额")).format());
+        EXPECT_EQ(r.isNull(2), n.isNull(QStringLiteral("金额")));
+        EXPECT_EQ(r.isNull(3), n.isNull(QStringLiteral("日期")));
+        // The same moment and the same wall-clock time, whatever zone form it carries.
+        EXPECT_EQ(r.dateTime(3), n.dateTime(QStringLiteral("日期")));
+        EXPECT_EQ(r.dateTime(3).date(), n.dateTime(QStringLiteral("日期")).date());
+        EXPECT_EQ(r.dateTime(3).time(), n.dateTime(QStringLiteral("日期")).time());
+        EXPECT_EQ(r.date(3), n.date(QStringLiteral("日期")));
+        EXPECT_EQ(r.str(3).left(19), n.str(QStringLiteral("日期")).left(19));
+        EXPECT_EQ(r.flag(4), n.flag(QStringLiteral("标志")));
+    });
+    EXPECT_EQ(i, int(std::size(cases)));
+}
+
+TEST_F(DbTest, PositionalReadRefusesATextWithANulLikeEveryStatement)
+{
+    // A NUL typed into a search box: refused in words before the statement
+    // reaches the server, the typed value not shown.
+    const QString typed = QStringLiteral("甲") + QChar(0) + QStringLiteral("乙");
+    try {
+        d.read(QStringLiteral("SELECT ID FROM 测试表 WHERE 名称 LIKE ?"), {typed}, [](const Cursor &) {});
+        FAIL() << "no error";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.number(), QStringLiteral("22021"));
+        EXPECT_TRUE(e.description().contains(QStringLiteral("空字符")));
+        EXPECT_FALSE(QString::fromUtf8(e.what()).contains(QStringLiteral("乙")));
+    }
+}

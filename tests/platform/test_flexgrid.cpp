@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using platform::FlexGrid;
@@ -600,4 +601,224 @@ TEST(FlexGrid, CellGeometryInTwipsMatchesPixels)
     g.setTextMatrix(2, 3, QStringLiteral("m"));
     EXPECT_EQ(g.cellRectPixels(2, 3).width(), g.columnWidth(2) + g.columnWidth(3));
     EXPECT_EQ(g.cellRectPixels(2, 3).x(), px.x());
+}
+
+namespace {
+
+// Rows for a bulk fill: one row per line, cells split at '|', RowData its index × 10.
+platform::FlexGridRows rowsOf(int cols, const QStringList &lines)
+{
+    platform::FlexGridRows rows(cols);
+    rows.reserve(int(lines.size()));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        rows.addRow(int(i) * 10);
+        const QStringList cells = lines[i].split(u'|');
+        for (int c = 0; c < std::min<int>(cols, int(cells.size())); ++c) rows.setText(c, cells[c]);
+    }
+    return rows;
+}
+
+QPixmap tick(Qt::GlobalColor colour)
+{
+    QPixmap pm(9, 9);
+    pm.fill(colour);
+    return pm;
+}
+
+QStringList column(const FlexGrid &g, int col)
+{
+    QStringList out;
+    for (int r = g.FixedRows(); r < g.Rows(); ++r) out << g.TextMatrix(r, col);
+    return out;
+}
+
+} // namespace
+
+// What a bulk fill leaves behind, and what the grid's other features make of
+// a filled grid: one case a row, each with its own follow-up and checks.
+TEST(FlexGrid, BulkFillCases)
+{
+    struct Case {
+        const char *name;
+        QStringList before;   // a fill before the fill under test (empty: none)
+        QStringList lines;
+        std::function<void(FlexGrid &)> then;
+        std::function<void(const FlexGrid &)> check;
+    };
+    const QPixmap red = tick(Qt::red);
+    const Case cases[] = {
+        {"texts and row data land below the fixed row", {}, {"1|张三|100", "2|李四|20"}, nullptr,
+         [](const FlexGrid &g) {
+             EXPECT_EQ(g.Rows(), 3);
+             EXPECT_EQ(g.TextMatrix(0, 1), QStringLiteral("姓名"));
+             EXPECT_EQ(g.TextMatrix(2, 1), QStringLiteral("李四"));
+             EXPECT_EQ(g.TextMatrix(2, 3), QString());   // fewer texts than columns
+             EXPECT_EQ(g.RowData(2).toInt(), 10);
+             EXPECT_EQ(g.Row(), 1);
+         }},
+        {"a second fill replaces the body and its formats", {"a|x", "b|y", "c|z"}, {"d|w"},
+         [](FlexGrid &) {},
+         [](const FlexGrid &g) {
+             EXPECT_EQ(g.Rows(), 2);
+             EXPECT_EQ(g.TextMatrix(1, 0), QStringLiteral("d"));
+             EXPECT_EQ(g.cellBackColor(1, 1), g.BackColor());
+             EXPECT_FALSE(g.RowData(2).isValid());
+         }},
+        {"an empty fill leaves only the fixed rows", {"a|x"}, {}, nullptr,
+         [](const FlexGrid &g) {
+             EXPECT_EQ(g.Rows(), 1);
+             EXPECT_EQ(g.TextMatrix(0, 2), QStringLiteral("金额"));
+         }},
+        {"the column picture is in every filled row and only there", {}, {"1|a", "2|b", "3|c"}, nullptr,
+         [](const FlexGrid &g) {
+             for (int r = 1; r < 4; ++r) EXPECT_EQ(g.cellPicture(r, 3).size(), QSize(9, 9)) << r;
+             EXPECT_TRUE(g.cellPicture(0, 3).isNull());
+             EXPECT_TRUE(g.cellPicture(1, 2).isNull());
+         }},
+        {"one cell's picture and colours change alone", {}, {"1|a", "2|b", "3|c"},
+         [](FlexGrid &g) {
+             g.setCellPicture(2, 3, QPixmap());
+             g.setCellBackColor(2, 1, Qt::yellow);
+             g.setRow(3);
+             g.setCol(1);
+             g.setCellForeColor(Qt::blue);
+             g.setCellFontBold(true);
+         },
+         [](const FlexGrid &g) {
+             EXPECT_TRUE(g.cellPicture(2, 3).isNull());
+             EXPECT_FALSE(g.cellPicture(1, 3).isNull());
+             EXPECT_FALSE(g.cellPicture(3, 3).isNull());
+             EXPECT_EQ(g.cellBackColor(2, 1), QColor(Qt::yellow));
+             EXPECT_EQ(g.cellBackColor(1, 1), g.BackColor());
+             EXPECT_EQ(g.cellForeColor(3, 1), QColor(Qt::blue));
+             EXPECT_TRUE(g.cellFont(3, 1).bold());
+             EXPECT_FALSE(g.cellFont(3, 0).bold());
+         }},
+        {"sort moves texts, row data, colours and pictures", {}, {"3|c", "1|a", "2|b"},
+         [](FlexGrid &g) {
+             g.setCellBackColor(1, 1, Qt::green);   // the row of "c"
+             g.setCellPicture(2, 3, QPixmap());     // the row of "a"
+             g.setRow(1);
+             g.setCol(0);
+             g.Sort(FlexGrid::flexSortNumericAscending);
+         },
+         [](const FlexGrid &g) {
+             EXPECT_EQ(column(g, 1), (QStringList{"a", "b", "c"}));
+             EXPECT_EQ(g.RowData(1).toInt(), 10);
+             EXPECT_EQ(g.RowData(3).toInt(), 0);
+             EXPECT_EQ(g.cellBackColor(3, 1), QColor(Qt::green));
+             EXPECT_TRUE(g.cellPicture(1, 3).isNull());
+             EXPECT_FALSE(g.cellPicture(3, 3).isNull());
+         }},
+        {"texts changed after a fill keep their neighbours", {}, {"1|short", "2|b"},
+         [](FlexGrid &g) {
+             g.setTextMatrix(1, 1, QStringLiteral("a much longer text than before"));
+             g.setTextMatrix(2, 1, QString());
+             g.AddItem(QStringLiteral("9\tadded"));
+         },
+         [](const FlexGrid &g) {
+             EXPECT_EQ(column(g, 1), (QStringList{"a much longer text than before", "", "added"}));
+             EXPECT_EQ(column(g, 0), (QStringList{"1", "2", "9"}));
+         }},
+        {"merge over a filled column", {}, {"1|财务", "2|财务", "3|人事"},
+         [](FlexGrid &g) {
+             g.setMergeCells(FlexGrid::flexMergeFree);
+             g.setMergeCol(1, true);
+         },
+         [](const FlexGrid &g) {
+             EXPECT_EQ(g.mergedRange(2, 1), QRect(1, 1, 1, 2));
+             EXPECT_EQ(g.mergedRange(3, 1), QRect(1, 3, 1, 1));
+             EXPECT_EQ(g.rowSpan(1, 1), 2);
+         }},
+        {"a fill with Redraw off shows when Redraw comes back", {}, {"1|x", "2|x"},
+         [](FlexGrid &g) {
+             g.setMergeCells(FlexGrid::flexMergeFree);
+             g.setMergeCol(1, true);
+             g.setRedraw(false);
+             g.Fill(rowsOf(4, {"1|y", "2|y", "3|y"}));
+             g.setRedraw(true);
+         },
+         [](const FlexGrid &g) {
+             EXPECT_EQ(g.Rows(), 4);
+             EXPECT_EQ(g.rowSpan(1, 1), 3);
+         }},
+        {"the widest text sets the column's width", {}, {"1|a", "2|一二三四五六七八九十", "3|abc"},
+         [](FlexGrid &g) { g.fitColumnWidth(1, 90); },
+         [](const FlexGrid &g) {
+             const int text = platform::PixelsToTwipsX(
+                 g.fontMetrics().horizontalAdvance(QStringLiteral("一二三四五六七八九十")));
+             EXPECT_GE(g.ColWidth(1), text + 90 - 15);
+             EXPECT_LE(g.ColWidth(1), text + 90 + 15);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FlexGrid g;
+        g.setCols(4);
+        g.setRows(1);
+        g.setFormatString(QStringLiteral("序|姓名|金额|"));
+        if (!c.before.isEmpty()) {
+            platform::FlexGridRows before = rowsOf(4, c.before);
+            g.Fill(before);
+            g.setCellBackColor(1, 1, Qt::cyan);
+        }
+        platform::FlexGridRows rows = rowsOf(4, c.lines);
+        rows.setColumnPicture(3, red);
+        g.Fill(rows);
+        if (c.then) c.then(g);
+        c.check(g);
+    }
+}
+
+TEST(FlexGrid, WrappedRowsGrowToTheirText)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        int colTwips;
+        int minTwips;   // RowHeightMin
+        bool wrap;
+        bool taller;    // the row grows above the one-line height
+    };
+    const QString longText = QStringLiteral("报销事由：购买办公用品、打印纸和墨盒，用于财务部月末结账");
+    const Case cases[] = {
+        {"short text stays one line", QStringLiteral("短"), 2000, 0, true, false},
+        {"long text in a narrow column grows", longText, 1200, 0, true, true},
+        {"without word wrap nothing grows", longText, 1200, 0, false, false},
+        {"a line break grows the row", QStringLiteral("第一行\n第二行"), 3000, 0, true, true},
+        {"the minimum height holds for short text", QStringLiteral("短"), 2000, 900, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FlexGrid g;
+        g.setCols(3);
+        g.setRows(1);
+        g.setColWidth(1, c.colTwips);
+        if (c.minTwips) g.setRowHeightMin(c.minTwips);
+        g.setWordWrap(c.wrap);
+        platform::FlexGridRows rows(3);
+        rows.addRow();
+        rows.setText(1, c.text);
+        rows.addRow();
+        rows.setText(1, QStringLiteral("x"));
+        g.Fill(rows);
+        const int oneLine = g.RowHeight(2);
+        EXPECT_GE(g.RowHeight(1), std::max(c.minTwips, 1) - 15);
+        if (c.minTwips) EXPECT_GE(oneLine, c.minTwips - 15);
+        if (c.taller) {
+            EXPECT_GT(g.RowHeight(1), oneLine);
+            // The wrapped text fits the row's height.
+            const QRect need = g.fontMetrics().boundingRect(
+                QRect(0, 0, g.columnWidth(1) - 8, 1 << 20), Qt::AlignLeft | Qt::TextWordWrap, c.text);
+            EXPECT_GE(g.rowHeight(1), need.height());
+        } else {
+            EXPECT_EQ(g.RowHeight(1), oneLine);
+        }
+        // Narrowing the column grows a wrapped row further.
+        if (c.taller && !c.text.contains(u'\n')) {
+            const int before = g.RowHeight(1);
+            g.setColWidth(1, c.colTwips / 2);
+            EXPECT_GT(g.RowHeight(1), before);
+        }
+    }
 }

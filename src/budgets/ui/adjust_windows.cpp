@@ -203,7 +203,7 @@ frm预算调整单审批::frm预算调整单审批(QWidget *parent) : QWidget(pa
 
 void frm预算调整单审批::layoutStepGrid()
 {
-    MSFlexGrid2->clear();
+    MSFlexGrid2->Clear();
     MSFlexGrid2->setFormatString(QStringLiteral("<序 |<审批人 |<日期                |<审批意见                                        |审批结果||"));
     MSFlexGrid2->setCols(7);
     MSFlexGrid2->setRows(1);
@@ -337,7 +337,7 @@ void frm预算调整单审批::FillApproverOpinions()
     if (!s)
         return;
     try {
-        MSFlexGrid2->clear();
+        MSFlexGrid2->Clear();
         MSFlexGrid2->setFormatString(QStringLiteral("<序|<审批人|<审批意见                            |"));
         MSFlexGrid2->setCols(4);
         MSFlexGrid2->setRows(1);
@@ -608,7 +608,7 @@ QString frm预算调整单查询::GetLastStepDeptName(qint64 sheetId) { return L
 
 void frm预算调整单查询::FillApproverOpinions()
 {
-    MSFlexGrid2->clear();
+    MSFlexGrid2->Clear();
     MSFlexGrid2->setFormatString(QStringLiteral("<序|<审批人|<审批意见                            |"));
     MSFlexGrid2->setCols(4);
     MSFlexGrid2->setRows(1);

@@ -184,9 +184,8 @@ const QString kListOrder = QStringLiteral(" ORDER BY r.文件类型, r.文头, r
 QList<CabinetRow> readList(const db::Db &db, const QString &where, const db::Params &params)
 {
     QList<CabinetRow> out;
-    db.forEach(kListSelect + QStringLiteral(" WHERE ") + where + kListOrder, params, [&](const db::Row &r) {
-        out << CabinetRow{r.toLong(QStringLiteral("UniqueID")), r.str(QStringLiteral("编号")), r.str(QStringLiteral("文件标题")),
-                          r.str(QStringLiteral("姓名")), r.str(QStringLiteral("文件名称")), r.dateTime(QStringLiteral("发送日期"))};
+    db.read(kListSelect + QStringLiteral(" WHERE ") + where + kListOrder, params, [&](const db::Cursor &r) {
+        out << CabinetRow{r.toLong(0), r.str(1), r.str(2), r.str(5), r.str(4), r.dateTime(3)};
     });
     return out;
 }

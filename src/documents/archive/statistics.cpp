@@ -91,26 +91,23 @@ QList<StatisticsRow> RoutingStatistics(const db::Db &db, const QStringList &dept
     QList<StatisticsRow> out;
     if (deptCodes.isEmpty())
         return out;
-    const auto text = [](const db::Row &r, int i) {
-        const QVariant v = r.value(i);
-        return v.isNull() ? QString() : v.toString();
-    };
-    const auto days = [](const db::Row &r, int i) -> std::optional<int> {
+    const auto text = [](const db::Cursor &r, int i) { return r.str(i); };
+    const auto days = [](const db::Cursor &r, int i) -> std::optional<int> {
         const QVariant v = r.value(i);
         if (v.isNull())
             return std::nullopt;
         return int(v.toLongLong());
     };
-    db.forEach(RoutingStatisticsSql(db.engine(), deptCodes.size(), finished), RoutingStatisticsParams(deptCodes, from, to),
-               [&](const db::Row &r) {
+    db.read(RoutingStatisticsSql(db.engine(), deptCodes.size(), finished), RoutingStatisticsParams(deptCodes, from, to),
+               [&](const db::Cursor &r) {
                    StatisticsRow s;
                    s.number = text(r, 0);
                    s.title = text(r, 1);
-                   s.sent = DateTimeText(r.value(2));
+                   s.sent = DateTimeText(r.isNull(2) ? QVariant() : QVariant(r.str(2)));
                    s.department = text(r, 3);
                    s.sender = text(r, 4);
                    s.approver = text(r, 5);
-                   s.replied = DateTimeText(r.value(6));
+                   s.replied = DateTimeText(r.isNull(6) ? QVariant() : QVariant(r.str(6)));
                    s.daysRouted = days(r, 7);
                    if (!finished)
                        s.daysUntilNow = days(r, 8);

@@ -28,64 +28,42 @@ QString postsIn(const QString &column, const QStringList &posts, QVariantList &v
 // conversions are those of db::Row (NULL reads "" or 0).
 class Columns {
 public:
-    void next(const db::Row &row) { m_row = &row; }
-    QVariant value(const char *name)
+    void next(const db::Cursor &row) { m_row = &row; }
+    QVariant value(const char *name) { return m_row->value(at(name)); }
+    int at(const char *name)
     {
         auto it = m_positions.constFind(name);
         int i;
         if (it == m_positions.cend()) {
-            i = int(m_row->record().indexOf(QString::fromUtf8(name)));
+            i = m_row->indexOf(QString::fromUtf8(name));
             m_positions.insert(name, i);
         } else {
             i = *it;
         }
         if (i < 0)
             throw std::out_of_range(name);
-        return m_row->value(i);
+        return i;
     }
-    bool isNull(const char *name) { return value(name).isNull(); }
-    QString str(const char *name)
-    {
-        const QVariant v = value(name);
-        if (v.isNull())
-            return QString();
-        if (v.typeId() == QMetaType::QDateTime)
-            return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (v.typeId() == QMetaType::QDate)
-            return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-        if (v.typeId() == QMetaType::Double)
-            return QString::number(v.toDouble(), 'g', 15);
-        return v.toString();
-    }
-    qint64 toLong(const char *name)
-    {
-        const QVariant v = value(name);
-        if (v.isNull())
-            return 0;
-        bool ok = false;
-        const qint64 n = v.toLongLong(&ok);
-        return ok ? n : qint64(v.toDouble());
-    }
+    bool isNull(const char *name) { return m_row->isNull(at(name)); }
+    QString str(const char *name) { return m_row->str(at(name)); }
+    qint64 toLong(const char *name) { return m_row->toLong(at(name)); }
     int toInt(const char *name) { return int(toLong(name)); }
     bool isSet(const char *name) { return db::toFlag(value(name)); }
     // "yyyy-MM-dd HH:mm:ss" of a date column, "" for NULL.
     QString dateText(const char *name)
     {
-        const QVariant v = value(name);
-        if (v.isNull())
+        const int i = at(name);
+        if (m_row->isNull(i))
             return {};
-        if (v.typeId() == QMetaType::QString) {
-            // A stored "yyyy-MM-ddTHH:mm:ss…" text is cut, not parsed: the
-            // lists format thousands of dates.
-            const QString t = v.toString();
-            if (isIsoDateTime(t)) {
-                QString out = t.left(19);
-                out[10] = QLatin1Char(' ');
-                return out;
-            }
+        // A date's text is cut, not parsed: the lists format thousands of dates.
+        QString t = m_row->str(i);
+        if (isIsoDateTime(t)) {
+            t.truncate(19);
+            t[10] = QLatin1Char(' ');
+            return t;
         }
-        const QDateTime dt = db::toDateTime(v);
-        return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : str(name);
+        const QDateTime dt = m_row->dateTime(i);
+        return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : t;
     }
     qint16 flag(const char *name) { return isSet(name) ? 1 : 0; }
     qint16 small(const char *name) { return qint16(qBound(-32768, toInt(name), 32767)); }
@@ -119,7 +97,7 @@ private:
                 return false;
         return true;
     }
-    const db::Row *m_row = nullptr;
+    const db::Cursor *m_row = nullptr;
     QHash<const char *, int> m_positions;
 };
 
@@ -242,7 +220,7 @@ DeskLists LoadDeskLists(const db::Db &db, const DeskScope &scope, const QDate &t
     const ListStatement st = DeskListsStatement(scope, today, order);
     DeskLists out;
     Columns c;
-    db.forEach(st.sql, st.values, [&](const db::Row &r) {
+    db.read(st.sql, st.values, [&](const db::Cursor &r) {
         c.next(r);
         DeskFileRecord d = deskRecord(c);
         if (c.isSet("是否通知"))
@@ -269,7 +247,7 @@ DeskFileList LoadNoticeList(const db::Db &db, const DeskScope &scope, const QDat
     values << today;
     DeskFileList out;
     Columns c;
-    db.forEach(sql, values, [&](const db::Row &r) {
+    db.read(sql, values, [&](const db::Cursor &r) {
         c.next(r);
         out << deskRecord(c);
     });
@@ -327,7 +305,7 @@ OutboxLists LoadOutbox(const db::Db &db, const DeskScope &scope, const QString &
     OutboxLists out;
     QSet<qint32> seen;
     Columns c;
-    db.forEach(st.sql, st.values, [&](const db::Row &r) {
+    db.read(st.sql, st.values, [&](const db::Cursor &r) {
         c.next(r);
         DeskFileRecord d;
         d.UniqueID = qint32(c.toLong("UniqueID"));
@@ -373,7 +351,7 @@ OutboxLists LoadOutbox(const db::Db &db, const DeskScope &scope, const QString &
         struct Step { QString post, dept, holder; };
         QHash<qint32, Step> current;
         Columns sc;
-        db.forEach(steps.sql, steps.values, [&](const db::Row &r) {
+        db.read(steps.sql, steps.values, [&](const db::Cursor &r) {
             sc.next(r);
             const qint32 id = qint32(sc.toLong("文件ID"));
             if (current.contains(id))
@@ -441,7 +419,7 @@ DeskFileList LoadReviewed(const db::Db &db, const DeskScope &scope, const QDate 
     const ListStatement st = ReviewedStatement(scope, today, days, order);
     DeskFileList out;
     Columns c;
-    db.forEach(st.sql, st.values, [&](const db::Row &r) {
+    db.read(st.sql, st.values, [&](const db::Cursor &r) {
         c.next(r);
         DeskFileRecord d = answeredRecord(c);
         d.附加顺序 = c.small("附加顺序");
@@ -471,7 +449,7 @@ DeskFileList LoadLookBack(const db::Db &db, const DeskScope &scope, const QStrin
         + orderOr(order, u("ORDER BY XZ文件流转情况.要求回看日期, XZ文件流转情况.UniqueID"));
     DeskFileList out;
     Columns c;
-    db.forEach(sql, values, [&](const db::Row &r) {
+    db.read(sql, values, [&](const db::Cursor &r) {
         c.next(r);
         DeskFileRecord d = answeredRecord(c);
         d.流转情况ID = qint32(c.toLong("流转情况ID"));
@@ -495,7 +473,7 @@ DeskFileList LoadDrafts(const db::Db &db, const DeskScope &scope)
           " WHERE ") + mine + u(" AND XZ文件记录.发送日期 IS NULL ORDER BY XZ文件记录.拟稿日期, XZ文件记录.UniqueID");
     DeskFileList out;
     Columns c;
-    db.forEach(sql, values, [&](const db::Row &r) {
+    db.read(sql, values, [&](const db::Cursor &r) {
         c.next(r);
         DeskFileRecord d;
         d.UniqueID = qint32(c.toLong("UniqueID"));
@@ -587,7 +565,7 @@ DeskFileList QueryDocuments(const db::Db &db, QueryScope queryScope, const DeskS
     const ListStatement st = QueryStatement(db.engine(), queryScope, scope, condition);
     DeskFileList out;
     Columns c;
-    db.forEach(st.sql, st.values, [&](const db::Row &r) {
+    db.read(st.sql, st.values, [&](const db::Cursor &r) {
         c.next(r);
         DeskFileRecord d;
         d.文件标题 = c.str("文件标题");

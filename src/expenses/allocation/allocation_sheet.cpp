@@ -7,7 +7,6 @@
 #include "platform/vb.h"
 
 #include <QRegularExpression>
-#include <QSqlQuery>
 
 namespace expenses::allocation {
 
@@ -195,7 +194,7 @@ QList<SheetListRow> ListSheets(const db::Db &db, const QString &deptNo, bool sho
     sql += QStringLiteral(" ORDER BY 分摊日期, 分摊单编号");
     QList<SheetListRow> out;
     const auto money = [](const QVariant &v) { return v.isNull() ? QString() : Fixed2(Money::fromVariant(v)); };
-    detail::forEachRow(db, sql, {deptNo}, [&](const QSqlQuery &q) {
+    detail::forEachRow(db, sql, {deptNo}, [&](const db::Cursor &q) {
         SheetListRow row;
         row.number = q.value(0).toString();
         row.project = q.value(1).toString();

@@ -5,7 +5,6 @@
 #include "common/session.h"
 #include "expenses/claim_internal.h"
 
-#include <QSqlQuery>
 
 namespace expenses::approval {
 
@@ -61,13 +60,13 @@ QList<PendingStep> LoadPendingSteps(const db::Db &db, const QStringList &posts, 
         " WHERE a.岗位代号 IN (%1) AND a.审批日期 IS NULL AND c.作废日期 IS NULL")
                             .arg(common::Placeholders(posts.size()))
         + orderBy;
-    detail::forEachRow(db, sql, detail::params(posts + posts), [&](const QSqlQuery &q) {
+    detail::forEachRow(db, sql, detail::params(posts + posts), [&](const db::Cursor &q) {
         PendingStep s;
         s.claimId = q.value(0).toLongLong();
         s.claimNo = q.value(1).toString();
         s.nature = q.value(2).toString();
-        s.claimDate = q.value(3).toDate();
-        s.submitted = q.value(4).toDateTime();
+        s.claimDate = q.date(3);
+        s.submitted = q.dateTime(4);
         s.paymentMethod = q.value(5).toString();
         s.summary = q.value(6).toString();
         s.stepNo = q.value(7).toInt();
@@ -79,7 +78,7 @@ QList<PendingStep> LoadPendingSteps(const db::Db &db, const QStringList &posts, 
         s.category = q.value(13).toString();
         s.stepDept = q.value(14).toString();
         s.stepPost = q.value(15).toString();
-        s.lastDecision = q.value(16).toDateTime();
+        s.lastDecision = q.dateTime(16);
         out.append(s);
     });
     return out;
@@ -224,19 +223,19 @@ QList<ReviewedClaim> LoadReviewedClaims(const db::Db &db, const QStringList &pos
         "   GROUP BY m.报销单ID) l ON l.报销单ID = c.报销单ID")
                             .arg(common::Placeholders(posts.size()))
                         + where + order;
-    detail::forEachRow(db, sql, params, [&](const QSqlQuery &q) {
+    detail::forEachRow(db, sql, params, [&](const db::Cursor &q) {
         ReviewedClaim r;
         r.claimId = q.value(0).toLongLong();
         r.claimNo = q.value(1).toString();
         r.deptName = q.value(2).toString();
-        r.submitted = q.value(3).toDateTime();
+        r.submitted = q.dateTime(3);
         r.claimant = q.value(4).toString();
         r.category = q.value(5).toString();
         r.nature = q.value(6).toString();
         r.kind = q.value(7).toString();
         r.paymentMethod = q.value(8).toString();
         r.summary = q.value(9).toString();
-        r.decided = q.value(10).toDateTime();
+        r.decided = q.dateTime(10);
         r.amount = Money::fromVariant(q.value(11));
         ClaimStatus st;
         st.submitted = !q.value(3).isNull();

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
 
 namespace expenses::approval {
 
@@ -64,7 +63,7 @@ BankFileSettings BankFileSettings::fromProgramSettings()
 BankFile CashBatchFile(const db::Db &db, const QString &slipNo, const BankFileSettings &settings)
 {
     BankFile f{QStringLiteral("现金_"), {}};
-    forEachGroup(db, slipNo, false, [&](const QSqlQuery &q) {
+    forEachGroup(db, slipNo, false, [&](const db::Cursor &q) {
         const QStringList fields = {Money::fromVariant(q.value(0)).format(), orStars(q.value(1).toString(), 20),
                                     orStars(q.value(2).toString(), 19), q.value(3).toString(), settings.branchName,
                                     settings.businessCode};
@@ -78,7 +77,7 @@ BankFile TransferBatchFile(const db::Db &db, const QString &slipNo, const BankFi
 {
     BankFile f{QStringLiteral("转账_"), {}};
     int n = 0;
-    forEachGroup(db, slipNo, true, [&](const QSqlQuery &q) {
+    forEachGroup(db, slipNo, true, [&](const db::Cursor &q) {
         const Money amount = Money::fromVariant(q.value(0)).rounded(2);
         const QStringList fields = {QStringLiteral("%1").arg(++n, 3, 10, QLatin1Char('0')),
                                     q.value(8).toString(),
@@ -126,7 +125,7 @@ BankFile ChequeList(const db::Db &db, const QString &slipNo)
                                       " LEFT OUTER JOIN 报销单表 c ON c.报销单ID =")
                            + ClaimOfLine
                            + QStringLiteral(" WHERE l.报销支付单编号 = ? ORDER BY l.ID"),
-                       {slipNo}, [&](const QSqlQuery &q) {
+                       {slipNo}, [&](const db::Cursor &q) {
                            const QString claim = q.value(3).isNull() ? q.value(4).toString() : q.value(3).toString();
                            add(FixedLine()
                                    .text(q.value(0).toString())

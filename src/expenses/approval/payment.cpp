@@ -4,7 +4,6 @@
 #include "common/numbering.h"
 #include "expenses/claim_internal.h"
 
-#include <QSqlQuery>
 
 namespace expenses::approval {
 
@@ -73,15 +72,15 @@ QList<PayableClaim> LoadPayableClaims(const db::Db &db, PayPanel panel, const Pa
                        " d.职能部门名称, c.报销人, c.发卡银行, c.银行卡种类, c.银行卡号, c.对方单位名称, c.对方银行, c.对方帐号"
                        " FROM 报销单表 c INNER JOIN 职能部门new d ON d.职能部门编号 = c.部门代号")
         + where + QStringLiteral(" ORDER BY c.报销日期, c.报销单ID");
-    detail::forEachRow(db, sql, params, [&](const QSqlQuery &q) {
+    detail::forEachRow(db, sql, params, [&](const db::Cursor &q) {
         PayableClaim p;
         p.claimId = q.value(0).toLongLong();
         p.claimNo = q.value(1).toString();
         p.kind = q.value(2).toString();
         p.voucherNo = q.value(3).toString();
         p.summary = q.value(4).toString();
-        p.claimDate = q.value(5).toDate();
-        p.approvedAt = q.value(6).toDateTime();
+        p.claimDate = q.date(5);
+        p.approvedAt = q.dateTime(6);
         p.amount = Money::fromVariant(q.value(7));
         p.deptName = q.value(8).toString();
         p.claimant = q.value(9).toString();

@@ -91,11 +91,7 @@ void frm报销单处理::ShowPage(int page)
 void frm报销单处理::widenToText(FlexGrid *grid, int col)
 {
     // A state column (approver, dates) is widened to its longest text, never narrowed.
-    const QFontMetrics fm(grid->font());
-    int widest = 0;
-    for (int r = 0; r < grid->Rows(); ++r)
-        widest = std::max(widest, fm.horizontalAdvance(grid->TextMatrix(r, col)));
-    const int twips = platform::PixelsToTwipsX(widest + 12);
+    const int twips = grid->widestText(col) + platform::PixelsToTwipsX(12);
     if (twips > grid->ColWidth(col))
         grid->setColWidth(col, twips);
 }

@@ -380,7 +380,7 @@ void frm报销单处理::onPayeeNew()
     const int last = MSFlexGrid3->Rows() - 1;
     MSFlexGrid3->setRow(last);
     MSFlexGrid3->setCol(PColName);
-    MSFlexGrid3->scrollToItem(MSFlexGrid3->item(last, PColName));
+    MSFlexGrid3->scrollToCell(last, PColName);
     onPayeeGridClick();
 }
 

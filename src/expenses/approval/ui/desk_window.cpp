@@ -244,6 +244,8 @@ void Frm报销审批处理::buildClaimSheet()
     MSFlexGrid3->setColAlignment(4, 7);
     MSFlexGrid3->setColAlignment(5, 7);
     MSFlexGrid3->setColAlignment(6, 4);
+    MSFlexGrid3->setRowHeightMin(600);
+    MSFlexGrid3->setWordWrap(true);
     MSFlexGrid3->setMinimumHeight(150);
     v->addWidget(MSFlexGrid3, 1);
     connect(MSFlexGrid3, &platform::FlexGrid::Click, this, [this](int r, int c) {
@@ -614,33 +616,36 @@ void Frm报销审批处理::fillWorklistGrid()
     };
     platform::FlexGrid *g = MSFlexGrid2;
     g->setRedraw(false);
-    g->setRows(1);
-    g->setRows(int(m_steps.size()) + 1);
+    platform::FlexGridRows rows(g->Cols());
+    rows.reserve(int(m_steps.size()));
     for (int k = 0; k < m_steps.size(); ++k) {
         const PendingStep &s = m_steps[k];
+        rows.addRow(s.claimId);
+        const QString cells[] = {QString::number(k + 1),
+                                 s.claimNo,
+                                 s.deptName,
+                                 s.submitted.isValid() ? s.submitted.toString(QStringLiteral("yyyy-MM-dd")) : QString(),
+                                 s.claimant,
+                                 s.category,
+                                 s.nature,
+                                 s.kind,
+                                 s.paymentMethod,
+                                 s.summary,
+                                 arrived(s),
+                                 moneyText(s.amount),
+                                 QStringLiteral("审批"),
+                                 QString::number(s.stepNo)};
+        for (int c = 0; c < int(std::size(cells)); ++c)
+            rows.setText(c, cells[c]);
+    }
+    g->Fill(rows);
+    for (int k = 0; k < m_steps.size(); ++k) {
         const int r = k + 1;
-        const QStringList cells = {QString::number(r),
-                                   s.claimNo,
-                                   s.deptName,
-                                   s.submitted.isValid() ? s.submitted.toString(QStringLiteral("yyyy-MM-dd")) : QString(),
-                                   s.claimant,
-                                   s.category,
-                                   s.nature,
-                                   s.kind,
-                                   s.paymentMethod,
-                                   s.summary,
-                                   arrived(s),
-                                   moneyText(s.amount),
-                                   QStringLiteral("审批"),
-                                   QString::number(s.stepNo)};
-        for (int c = 0; c < cells.size(); ++c)
-            g->setTextMatrix(r, c, cells[c]);
-        g->setRowData(r, s.claimId);
         if (r % 2 == 0)
             for (int c = 1; c <= 11; ++c)
                 g->setCellBackColor(r, c, Lavender);
         g->setCellForeColor(r, 12, Blue);
-        if (m_decided.contains(s.stepId))
+        if (m_decided.contains(m_steps[k].stepId))
             g->setRowHeight(r, 0);
     }
     g->setRedraw(true);
@@ -755,15 +760,16 @@ void Frm报销审批处理::加载报销单(qint64 claimId, bool readOnly)
     Label1[13]->setText(v->submitted.isValid() ? v->submitted.toString(QStringLiteral("yyyy-MM-dd")) : QString());
     Label5->setText(v->claimant);
     Label4->setText(v->maker);
-    MSFlexGrid3->setRows(int(v->lines.size()) + 1);
+    platform::FlexGridRows lines(MSFlexGrid3->Cols());
     for (int i = 0; i < v->lines.size(); ++i) {
         const SheetLine &l = v->lines[i];
-        const QStringList cells = {QString::number(i + 1), l.summary, l.account, l.accountName, moneyText(l.amount),
-                                   moneyText(l.tax), QStringLiteral("…")};
-        for (int c = 0; c < cells.size(); ++c)
-            MSFlexGrid3->setTextMatrix(i + 1, c, cells[c]);
-        MSFlexGrid3->setRowData(i + 1, l.id);
+        lines.addRow(l.id);
+        const QString cells[] = {QString::number(i + 1), l.summary, l.account, l.accountName, moneyText(l.amount),
+                                 moneyText(l.tax), QStringLiteral("…")};
+        for (int c = 0; c < int(std::size(cells)); ++c)
+            lines.setText(c, cells[c]);
     }
+    MSFlexGrid3->Fill(lines);
     Label1[53]->setText(v->deskTotalLine());
     Label1[54]->setText(QStringLiteral("￥") + v->amountTotal.format());
     Label1[66]->setText(QStringLiteral("￥") + v->taxTotal.format());
@@ -1141,19 +1147,21 @@ void Frm报销审批处理::已审批件查询()
     }
     platform::FlexGrid *g = MSFlexGrid5;
     g->setRedraw(false);
-    g->setRows(1);
-    g->setRows(int(rows.size()) + 1);
     auto day = [](const QDateTime &t) { return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd")) : QString(); };
+    platform::FlexGridRows list(g->Cols());
+    list.reserve(int(rows.size()));
     for (int i = 0; i < rows.size(); ++i) {
         const ReviewedClaim &c = rows[i];
-        const int r = i + 1;
-        const QStringList cells = {QString::number(r), c.claimNo,     c.deptName,      day(c.submitted),
-                                   c.claimant,         c.category,    c.nature,        c.kind,
-                                   c.paymentMethod,    c.summary,     day(c.decided),  c.stateWord,
-                                   moneyText(c.amount), QStringLiteral("查看"), QString::number(c.claimId)};
-        for (int k = 0; k < cells.size(); ++k)
-            g->setTextMatrix(r, k, cells[k]);
-        g->setRowData(r, c.claimId);
+        list.addRow(c.claimId);
+        const QString cells[] = {QString::number(i + 1), c.claimNo,     c.deptName,      day(c.submitted),
+                                 c.claimant,             c.category,    c.nature,        c.kind,
+                                 c.paymentMethod,        c.summary,     day(c.decided),  c.stateWord,
+                                 moneyText(c.amount),    QStringLiteral("查看"), QString::number(c.claimId)};
+        for (int k = 0; k < int(std::size(cells)); ++k)
+            list.setText(k, cells[k]);
+    }
+    g->Fill(list);
+    for (int r = 1; r <= rows.size(); ++r) {
         if (r % 2 == 0)
             for (int k = 1; k <= 12; ++k)
                 g->setCellBackColor(r, k, Lavender);

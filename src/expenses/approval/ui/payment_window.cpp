@@ -307,17 +307,16 @@ bool frm报销支付确认::fillList(Panel &p)
     }
     platform::FlexGrid *g = p.grid;
     g->setRedraw(false);
-    g->setRows(1);
-    g->setRows(int(p.claims.size()) + 1);
     p.payTicks = QList<bool>(p.claims.size(), false);
     p.printTicks = QList<bool>(p.claims.size(), false);
     Money unpaid;
     const int view = g->Cols() - 4;
-    const QFontMetrics fm(g->font());
+    platform::FlexGridRows rows(g->Cols());
+    rows.reserve(int(p.claims.size()), 10);
     for (int i = 0; i < p.claims.size(); ++i) {
         const PayableClaim &c = p.claims[i];
-        const int r = i + 1;
-        QStringList cells = {QString::number(r), QString(), QString(), c.voucherNo, c.summary,
+        rows.addRow();
+        QStringList cells = {QString::number(i + 1), QString(), QString(), c.voucherNo, c.summary,
                              c.claimDate.toString(QStringLiteral("yyyy-MM-dd")),
                              c.approvedAt.isValid() ? c.approvedAt.toString(QStringLiteral("yyyy/MM/dd")) : QString(),
                              c.amount.format(), c.deptName};
@@ -328,19 +327,21 @@ bool frm报销支付确认::fillList(Panel &p)
         }
         cells << QStringLiteral("…") << c.claimNo << c.kind << QString::number(c.claimId);
         for (int col = 0; col < cells.size(); ++col)
-            g->setTextMatrix(r, col, cells[col]);
-        setTick(p, r, 1);
-        setTick(p, r, 2);
+            rows.setText(col, cells[col]);
         unpaid += c.amount;
-        for (int col = 0; col <= view; ++col) {
-            const int w = platform::PixelsToTwipsX(fm.horizontalAdvance(cells[col]));
-            if (w + 90 > g->ColWidth(col))
-                g->setColWidth(col, w + 90);
-        }
-        if (r % 2 == 1)
-            for (int col = 3; col <= view; ++col)
-                g->setCellBackColor(r, col, Stripe);
     }
+    // Every row starts unticked: one picture per tick column.
+    if (p.kind != PayPanel::Cheque)
+        rows.setColumnPicture(1, tickPicture(false, QColor(0, 128, 0)));
+    rows.setColumnPicture(2, tickPicture(false, QColor(0, 0, 200)));
+    g->Fill(rows);
+    // Columns grow to their widest text (never shrink below their heading's width).
+    for (int col = 0; col <= view; ++col)
+        if (!p.claims.isEmpty())
+            g->setColWidth(col, std::max(g->ColWidth(col), g->widestText(col, 1) + 90));
+    for (int r = 1; r <= p.claims.size(); r += 2)
+        for (int col = 3; col <= view; ++col)
+            g->setCellBackColor(r, col, Stripe);
     g->setRedraw(true);
     p.unpaidTotal->setText(QStringLiteral("合计未支付金额：") + unpaid.format());
     QGuiApplication::restoreOverrideCursor();
