@@ -133,9 +133,7 @@ bool &ready()
 // The same rows as the screen's query, read raw into nothing.
 int rawCount(const QString &sql, const db::Params &params)
 {
-    int n = 0;
-    db::main().forEach(sql, params, [&](const db::Row &) { ++n; });
-    return n;
+    return BareRead(db::main(), sql, params);
 }
 
 const QString kCabinetRaw = QStringLiteral(

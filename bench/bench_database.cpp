@@ -1,5 +1,7 @@
 #include "bench_database.h"
 
+#include <benchmark/benchmark.h>
+
 #include "common/connection.h"
 
 #include <QFile>
@@ -31,4 +33,15 @@ BenchDatabase::BenchDatabase(const QString &name)
     }
     m_ok = common::OpenDatabase(QStringLiteral("postgres"), QString(), database,
                                 QStringLiteral("127.0.0.1:") + QString::fromLatin1(port), QStringLiteral("QPSQL"));
+}
+
+int BareRead(const db::Db &db, const QString &sql, const db::Params &params)
+{
+    int rows = 0;
+    db.read(sql, params, [&](const db::Cursor &r) {
+        for (int i = 0; i < r.count(); ++i)
+            benchmark::DoNotOptimize(r.value(i));
+        ++rows;
+    });
+    return rows;
 }

@@ -3,8 +3,15 @@
 // program's shared connection.
 #pragma once
 
+#include "common/db.h"
+
 #include <QString>
 #include <QTemporaryDir>
+
+// The bare run of a list's statement, beside which a list screen's figure
+// stands: every value read by position through the same driver, nothing
+// built or drawn. Returns the number of rows.
+int BareRead(const db::Db &db, const QString &sql, const db::Params &params);
 
 class BenchDatabase {
 public:

@@ -224,8 +224,7 @@ void runRaw(benchmark::State &state, const ListStatement &st)
     const db::Db &db = world().db;
     int rows = 0;
     for (auto _ : state) {
-        rows = 0;
-        db.forEach(st.sql, st.values, [&](const db::Row &) { ++rows; });
+        rows = BareRead(db, st.sql, st.values);
     }
     state.counters["rows"] = rows;
 }
