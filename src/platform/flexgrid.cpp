@@ -367,7 +367,11 @@ QString FlexGridRows::text(int row, int col) const
 // Draws cells with the grid's alignments, the fixed background and pictures.
 class FlexGridDelegate : public QStyledItemDelegate {
 public:
-    explicit FlexGridDelegate(FlexGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    explicit FlexGridDelegate(FlexGrid *grid)
+        : QStyledItemDelegate(grid), m_grid(grid),
+          m_margin(grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1)
+    {
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem *opt, const QModelIndex &index) const override
@@ -383,30 +387,49 @@ protected:
         }
     }
 
+    // Cells are drawn directly (background, picture, text), not through the
+    // style's item-view element: a page of a long list is hundreds of cells.
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const QVariant deco = index.data(Qt::DecorationRole);
-        if (deco.typeId() != QMetaType::QPixmap || !index.data(Qt::DisplayRole).toString().isEmpty()) {
-            QStyledItemDelegate::paint(p, option, index);
-            return;
-        }
-        // A picture without text stands where the cell's alignment puts it.
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
-        const QPixmap pm = qvariant_cast<QPixmap>(deco);
-        opt.features &= ~QStyleOptionViewItem::HasDecoration;
-        opt.icon = QIcon();
-        const QWidget *w = option.widget;
-        QStyle *style = w ? w->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, p, w);
-        QSize size = pm.deviceIndependentSize().toSize();
-        if (size.width() > opt.rect.width() || size.height() > opt.rect.height())
-            size.scale(opt.rect.size(), Qt::KeepAspectRatio);
-        p->drawPixmap(QStyle::alignedRect(opt.direction, opt.displayAlignment, size, opt.rect), pm);
+        const bool selected = opt.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group = opt.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+        if (selected)
+            p->fillRect(opt.rect, opt.palette.brush(group, QPalette::Highlight));
+        else if (opt.backgroundBrush.style() != Qt::NoBrush)
+            p->fillRect(opt.rect, opt.backgroundBrush);
+        const QRect inner = opt.rect.adjusted(m_margin, 0, -m_margin, 0);
+        const QVariant deco = index.data(Qt::DecorationRole);
+        if (deco.typeId() == QMetaType::QPixmap) {
+            const QPixmap pm = qvariant_cast<QPixmap>(deco);
+            QSize size = pm.deviceIndependentSize().toSize();
+            if (size.width() > opt.rect.width() || size.height() > opt.rect.height())
+                size.scale(opt.rect.size(), Qt::KeepAspectRatio);
+            if (opt.text.isEmpty()) {
+                // A picture without text stands where the cell's alignment puts it.
+                p->drawPixmap(QStyle::alignedRect(opt.direction, opt.displayAlignment, size, opt.rect), pm);
+                return;
+            }
+            // With text: the picture on the left, the text after it.
+            p->drawPixmap(QStyle::alignedRect(opt.direction, Qt::AlignLeft | Qt::AlignVCenter, size, inner), pm);
+            opt.rect.setLeft(opt.rect.left() + size.width() + m_margin);
+        }
+        if (opt.text.isEmpty())
+            return;
+        p->save();
+        p->setFont(opt.font);
+        p->setPen(opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        int flags = int(opt.displayAlignment);
+        if (opt.features & QStyleOptionViewItem::WrapText)
+            flags |= Qt::TextWordWrap;
+        p->drawText(opt.rect.adjusted(m_margin, 0, -m_margin, 0), flags, opt.text);
+        p->restore();
     }
 
 private:
     FlexGrid *m_grid;
+    int m_margin;   // the text's distance from the cell's sides, as the style keeps it
 };
 
 struct FlexGrid::Impl {
