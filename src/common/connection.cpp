@@ -59,6 +59,9 @@ QString tryOpen(QSqlDatabase &h)
             h.close();
             return err;
         }
+        // The long lists (20,000 documents of the cabinet with their columns)
+        // sort in memory instead of spilling to temporary files.
+        QSqlQuery(h).exec(QStringLiteral("SET work_mem = '32MB'"));
     }
     if (h.driverName() == QLatin1String("QSQLITE")) {
         QSqlQuery(h).exec(QStringLiteral("PRAGMA journal_mode=WAL"));

@@ -600,22 +600,8 @@ QDateTime Cursor::dateTime(int i) const
 
 QDate Cursor::date(int i) const
 {
-    QDate date;
-    QTime time;
-    if (const char *raw = rawText(i)) {
-        if (*raw == 0)
-            return QDate();
-        if (parseIsoDigits(raw, qstrlen(raw), date, time))
-            return date;
-        return toDateTime(m_q.value(i)).date();
-    }
-    const QVariant v = m_q.value(i);
-    if (v.typeId() == QMetaType::QString) {
-        const QString t = v.toString();
-        if (parseIsoDigits(t, t.size(), date, time))
-            return date;
-    }
-    return toDateTime(v).date();
+    // The date-time is built without a zone lookup; its day is the stored day.
+    return dateTime(i).date();
 }
 
 void Db::read(const QString &sql, const Params &params, const std::function<void(const Cursor &)> &row) const

@@ -503,6 +503,9 @@ ListStatement QueryStatement(db::Engine engine, QueryScope queryScope, const Des
     QVariantList &values = st.values;
     QString &sql = st.sql;
     const bool routed = queryScope == QueryScope::Desk || queryScope == QueryScope::Cabinet;
+    // These lists (up to the whole cabinet) only show whether a document has
+    // attachments: one pass over the attachment index, looked up per row in
+    // memory, instead of a count per row.
     if (routed) {
         // The user's routing rows: addressed to one of the user's posts, or
         // decided by the user at another post. Two branches, each found
@@ -518,7 +521,7 @@ ListStatement QueryStatement(db::Engine engine, QueryScope queryScope, const Des
                 " XZ文件记录.是否结束, XZ文件记录.模板类型, XZ文件记录.紧急程度, XZ文件记录.印章名称, XZ文件记录.审批文件,"
                 " XZ文件记录.允许修改, LZ.送达时间, LZ.公开, LZ.附加顺序, LZ.顺序, LZ.是否主送, LZ.盖章环节,"
                 " 岗位信息new.岗位名称, 职能部门new.职能部门名称, 员工档案.姓名, LZ.UniqueID AS 流转情况ID, LZ.回复内容,"
-                " (SELECT COUNT(*) FROM XZ文件附件 WHERE XZ文件附件.行政文件ID = XZ文件记录.UniqueID) AS FJSL, XZ文件名称.文件名称, XZ文件记录.撤销, XZ文件记录.撤销日期"
+                " CASE WHEN XZ文件记录.UniqueID IN (SELECT 行政文件ID FROM XZ文件附件) THEN 1 ELSE 0 END AS FJSL, XZ文件名称.文件名称, XZ文件记录.撤销, XZ文件记录.撤销日期"
                 " FROM XZ文件记录 INNER JOIN 岗位信息new ON XZ文件记录.岗位 = 岗位信息new.岗位代号"
                 " INNER JOIN 职能部门new ON XZ文件记录.部门 = 职能部门new.职能部门编号"
                 " INNER JOIN (") + lz + u(") AS LZ ON XZ文件记录.UniqueID = LZ.文件ID"
@@ -530,7 +533,7 @@ ListStatement QueryStatement(db::Engine engine, QueryScope queryScope, const Des
                 " XZ文件记录.部门, XZ文件记录.岗位, XZ文件记录.是否同意, XZ文件记录.拟稿人, XZ文件记录.拟稿日期,"
                 " XZ文件记录.发送日期, XZ文件记录.到期日期, XZ文件记录.流转类型, XZ文件记录.是否通知, XZ文件记录.是否公告,"
                 " XZ文件记录.是否结束, XZ文件记录.模板类型, XZ文件记录.紧急程度, XZ文件记录.印章名称, XZ文件记录.审批文件,"
-                " XZ文件记录.允许修改, XZ文件记录.结束日期, XZ文件名称.文件名称, (SELECT COUNT(*) FROM XZ文件附件 WHERE XZ文件附件.行政文件ID = XZ文件记录.UniqueID) AS FJSL, XZ文件记录.撤销, XZ文件记录.撤销日期"
+                " XZ文件记录.允许修改, XZ文件记录.结束日期, XZ文件名称.文件名称, CASE WHEN XZ文件记录.UniqueID IN (SELECT 行政文件ID FROM XZ文件附件) THEN 1 ELSE 0 END AS FJSL, XZ文件记录.撤销, XZ文件记录.撤销日期"
                 " FROM XZ文件记录"
                 " LEFT JOIN ") + u(kKinds) + u(" ON XZ文件记录.文件类型 = XZ文件名称.文件编号 WHERE (")
               + postsIn(u("XZ文件记录.岗位"), scope.posts, values) + u(" OR XZ文件记录.拟稿人 = ?) AND XZ文件记录.发送日期 ")
