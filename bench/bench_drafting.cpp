@@ -136,6 +136,9 @@ void BM_NumberAndSaveNewRtfDraft(benchmark::State &state)
     const DraftInput in = newDraft(QString(100 * 1024, QChar(u'字')), QStringLiteral("TB"), 10); // 200 KB as UTF-16
     for (auto _ : state)
         benchmark::DoNotOptimize(SaveDraft(db::main(), in));
+    // The run's drafts go again, so that every run numbers above the same
+    // 30,000 and the serials stay inside their column however often it runs.
+    db::main().exec(QStringLiteral("DELETE FROM XZ文件记录 WHERE 文头 = 'TB' AND 流水号 > 30000"));
 }
 BENCHMARK(BM_NumberAndSaveNewRtfDraft)->Unit(benchmark::kMillisecond);
 

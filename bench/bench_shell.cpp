@@ -27,8 +27,9 @@
 
 namespace {
 
-// The real executable, started until its login window shows.
-void BM_ProgramStartToLoginWindow(benchmark::State &state)
+// A program started until its first window shows (it ends then), whole
+// process, wall time.
+void startUntilShown(benchmark::State &state, const QString &program, const QStringList &args)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
@@ -38,7 +39,7 @@ void BM_ProgramStartToLoginWindow(benchmark::State &state)
         p.setProcessEnvironment(env);
         QElapsedTimer t;
         t.start();
-        p.start(QStringLiteral(TAVRIN_EXECUTABLE), {QStringLiteral("--benchmark-startup")});
+        p.start(program, args);
         if (!p.waitForFinished(10000) || p.exitCode() != 0) {
             state.SkipWithError("the program did not start");
             break;
@@ -46,7 +47,20 @@ void BM_ProgramStartToLoginWindow(benchmark::State &state)
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
     }
 }
+
+// The real executable, started until its login window shows, beside a
+// minimal Qt window program on the same machine.
+void BM_ProgramStartToLoginWindow(benchmark::State &state)
+{
+    startUntilShown(state, QStringLiteral(TAVRIN_EXECUTABLE), {QStringLiteral("--benchmark-startup")});
+}
 BENCHMARK(BM_ProgramStartToLoginWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_MinimalQtWindowStart(benchmark::State &state)
+{
+    startUntilShown(state, QStringLiteral(MINIMAL_WINDOW_EXECUTABLE), {});
+}
+BENCHMARK(BM_MinimalQtWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The login window's load and first showing, in this process.
 void BM_LoginWindowShown(benchmark::State &state)
