@@ -202,7 +202,9 @@ World &world()
 // The window of the user, first activation done.
 frmXZTavrin &desk()
 {
-    static std::unique_ptr<frmXZTavrin> d = [] {
+    // Never deleted: a window destroyed at exit, after the application object,
+    // crashes the program once its figures are printed.
+    static frmXZTavrin *d = [] {
         world();
         SetDeskActions(routing::MakeRoutingDeskActions());
         SessionEmployeeNo = QStringLiteral("9001");
@@ -214,7 +216,7 @@ frmXZTavrin &desk()
         w->resize(1280, 860);
         w->show();
         w->Form_Activate();
-        return w;
+        return w.release();
     }();
     return *d;
 }
