@@ -1,0 +1,187 @@
+#include "evaluation/rounds/item_score.h"
+#include "evaluation/rounds/round_demo.h"
+#include "platform/vb.h"
+#include "evaluation/rounds/ui/scoring_window.h"
+#include "round_screen_fixture.h"
+
+#include <QMdiSubWindow>
+
+using evaluation::rounds::gui::frm考评数据输入;
+
+class ScoringWindowTest : public RoundScreenTest {
+protected:
+    frm考评数据输入 *w = nullptr;
+    const QString round = QString::fromUtf8(evaluation::rounds::DemoRoundName);
+
+    void openAs(const QString &job)
+    {
+        ASSERT_TRUE(session.login(job));
+        w = dynamic_cast<frm考评数据输入 *>(session.open(QStringLiteral("考评数据输入")));
+        ASSERT_NE(w, nullptr);
+    }
+
+    // The evaluee-list row of a demo round's sheet by its evaluee code.
+    int rowOf(const QString &code)
+    {
+        for (int r = 1; r < w->MS1->Rows(); ++r)
+            if (w->MS1->TextMatrix(r, 1) == round && w->MS1->TextMatrix(r, 4) == code)
+                return r;
+        return -1;
+    }
+
+    qint64 sheetOf(const QString &code)
+    {
+        return d.scalar(QStringLiteral("SELECT 考评表ID FROM 考评表索引 WHERE 考评表名称 = ? AND 考评对象编号 = ?"), {round, code})
+            .toLongLong();
+    }
+
+    void pressEnter(QWidget *box) { QTest::keyClick(box, Qt::Key_Return); }
+};
+
+// 1012 opens the window from the menu, loads a service centre's sheet, types
+// a score with the checks, chooses a grade, writes an opinion and saves.
+TEST_F(ScoringWindowTest, ScorerLoadsASheetScoresAndSaves)
+{
+    openAs(QStringLiteral("1012"));
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_EQ(w->MyPosts, QStringList{QStringLiteral("P006")});
+    const int row = rowOf(QStringLiteral("100802"));
+    ASSERT_GT(row, 0);
+    EXPECT_TRUE(w->MS1->TextMatrix(row, 3).contains(QStringLiteral(" 至 ")));
+
+    clickCell(w->MS1, row, 2);
+    const qint64 sheet = sheetOf(QStringLiteral("100802"));
+    EXPECT_EQ(w->loadedSheet(), sheet);
+    EXPECT_TRUE(w->Label2->text().startsWith(round + QStringLiteral("  [金桂园服务中心] 考评日期范围：")));
+    // Item 01 is graded (MS2), item 03 is typed (MS3); the objective item 02 has no rows.
+    ASSERT_EQ(w->MS2->Rows(), 2);
+    ASSERT_EQ(w->MS3->Rows(), 2);
+    EXPECT_EQ(w->MS2->TextMatrix(1, 1), QStringLiteral("业主满意度"));
+    EXPECT_EQ(w->MS3->TextMatrix(1, 8), QStringLiteral("10"));
+    EXPECT_EQ(w->TabStrip1->currentIndex(), 0);
+    EXPECT_EQ(w->panels->currentWidget(), w->Picture5);
+    EXPECT_GT(w->MS2->RowHeight(1), w->MS2->RowHeight(0)); // a three-line standard
+
+    // Typed scores: not a number, above the full mark, then one that passes.
+    clickCell(w->MS3, 1, 4);
+    ASSERT_TRUE(w->Text1->isVisible());
+    const struct {
+        const char *typed;
+        const char *message; // "" passes
+    } typed[] = {{"abc", "请输入数字！"}, {"12abc", "请输入数字！"}, {"1e999", "请输入数字！"},
+                 {"10.5", "您输入的分值不能大于满分值！"}, {"-3", ""}, {"10", ""}};
+    for (const auto &t : typed) {
+        dialogs.clear();
+        clickCell(w->MS3, 1, 4);
+        w->Text1->setText(QString::fromUtf8(t.typed));
+        pressEnter(w->Text1);
+        EXPECT_EQ(dialogs.lastText(), QString::fromUtf8(t.message)) << t.typed;
+        EXPECT_EQ(w->Text1->isVisible(), *t.message != 0) << t.typed;
+    }
+    EXPECT_EQ(w->MS3->TextMatrix(1, 4), QStringLiteral("10"));
+    clickCell(w->MS3, 1, 5);
+    ASSERT_TRUE(w->Text4->isVisible());
+    w->Text4->setPlainText(QStringLiteral("全年无事故"));
+    pressEnter(w->Text4);
+    EXPECT_FALSE(w->Text4->isVisible());
+    EXPECT_EQ(w->MS3->TextMatrix(1, 5), QStringLiteral("全年无事故"));
+
+    // A grade from the choice list.
+    w->TabStrip1->setCurrentIndex(1);
+    w->TabStrip1_Click();
+    EXPECT_EQ(w->panels->currentWidget(), w->Picture4);
+    clickCell(w->MS2, 1, 4);
+    ASSERT_TRUE(w->com1->isVisible());
+    ASSERT_GE(w->com1->count(), 2);
+    w->com1->setCurrentIndex(1);
+    Q_EMIT w->com1->activated(1);
+    EXPECT_FALSE(w->com1->isVisible());
+    const QString grade = w->MS2->TextMatrix(1, 4);
+    EXPECT_EQ(grade, w->com1->itemText(1));
+    EXPECT_EQ(w->MS2->TextMatrix(1, 6), vb::CStr(w->GradeScores[1]));
+
+    w->Text2->setPlainText(QStringLiteral("服务到位 ' 继续保持"));
+    dialogs.clear();
+    w->Command3->click();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评打分表 WHERE 考评索引ID = ? AND 岗位编号 = 'P006' AND 已打分 = 1"), {sheet}), 2);
+    EXPECT_EQ(text(QStringLiteral("SELECT 等级 FROM 考评打分表 WHERE 考评索引ID = ? AND 岗位编号 = 'P006' AND 项目编号 = '01'"), {sheet}),
+              grade);
+    EXPECT_EQ(text(QStringLiteral("SELECT 打分说明 FROM 考评打分表 WHERE 考评索引ID = ? AND 岗位编号 = 'P006' AND 项目编号 = '03'"),
+                   {sheet}),
+              QStringLiteral("全年无事故"));
+    EXPECT_EQ(text(QStringLiteral("SELECT 考评意见 FROM 考评意见 WHERE 考评表索引ID = ? AND 岗位编号 = 'P006'"), {sheet}),
+              QStringLiteral("服务到位 ' 继续保持"));
+    // The item score follows the counted rows.
+    const qint64 typedItem = d.scalar(QStringLiteral("SELECT ID FROM 考评表 WHERE 考评表索引ID = ? AND 项目编号 = '03'"), {sheet}).toLongLong();
+    EXPECT_DOUBLE_EQ(d.scalar(QStringLiteral("SELECT 分值 FROM 考评表 WHERE ID = ?"), {typedItem}).toDouble(),
+                     vb::RoundHalfUp(evaluation::rounds::ItemScore(evaluation::rounds::CountedScores(d, typedItem)), 2));
+
+    // A zero without explanation stops the save before anything is written.
+    w->TabStrip1->setCurrentIndex(0);
+    w->TabStrip1_Click();
+    clickCell(w->MS3, 1, 5);
+    ASSERT_TRUE(w->Text4->isVisible());
+    w->Text4->setPlainText(QString());
+    pressEnter(w->Text4);
+    w->MS3->setTextMatrix(1, 4, QStringLiteral("0"));
+    dialogs.clear();
+    w->Command3->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("输入0分必须输入说明")});
+    EXPECT_EQ(text(QStringLiteral("SELECT 分值 FROM 考评打分表 WHERE 考评索引ID = ? AND 岗位编号 = 'P006' AND 项目编号 = '03'"), {sheet}).toDouble(),
+              10);
+}
+
+// Activation clears the loaded sheet: 确定 then writes nothing; a sheet
+// published while loaded takes nothing and leaves the list.
+TEST_F(ScoringWindowTest, ActivationAndPublishingLeaveNothingToSave)
+{
+    openAs(QStringLiteral("1012"));
+    const int row = rowOf(QStringLiteral("100803"));
+    ASSERT_GT(row, 0);
+    clickCell(w->MS1, row, 2);
+    const qint64 sheet = sheetOf(QStringLiteral("100803"));
+    ASSERT_EQ(w->loadedSheet(), sheet);
+    w->Text2->setPlainText(QStringLiteral("不应写入"));
+
+    // Another window in front, then back: the grids, caption and opinion are cleared.
+    session.openByName(QStringLiteral("frm考评"));
+    QWidget *back = session.open(QStringLiteral("考评数据输入"));
+    ASSERT_EQ(back, w);
+    EXPECT_EQ(w->loadedSheet(), 0);
+    EXPECT_EQ(w->MS2->Rows(), 1);
+    EXPECT_TRUE(w->Label2->text().isEmpty());
+    EXPECT_TRUE(w->Text2->toPlainText().isEmpty());
+    dialogs.clear();
+    w->Text2->setPlainText(QStringLiteral("不应写入"));
+    w->Command3->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("请先在考评对象列表中选择考评对象"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评意见 WHERE 考评意见 = '不应写入'")), 0);
+
+    // Published while loaded.
+    clickCell(w->MS1, rowOf(QStringLiteral("100803")), 2);
+    clickCell(w->MS3, 1, 4);
+    w->Text1->setText(QStringLiteral("9"));
+    pressEnter(w->Text1);
+    d.exec(QStringLiteral("UPDATE 考评表索引 SET 考评结束 = 1 WHERE 考评表ID = ?"), {sheet});
+    dialogs.clear();
+    w->Command3->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("该考评表已经结束考评，不能再打分")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评打分表 WHERE 考评索引ID = ? AND 岗位编号 = 'P006' AND 已打分 = 1"), {sheet}), 0);
+    EXPECT_EQ(rowOf(QStringLiteral("100803")), -1);
+}
+
+// A scorer whose posts hold no scoring row sees no sheet; 确定 writes nothing.
+TEST_F(ScoringWindowTest, AnEmployeeWithoutRowsSeesNoSheets)
+{
+    d.exec(QStringLiteral("DELETE FROM 考评打分表 WHERE 岗位编号 = 'P006'"));
+    openAs(QStringLiteral("1012"));
+    EXPECT_EQ(w->MS1->Rows(), 1);
+    QTest::mouseClick(w->MS1->viewport(), Qt::LeftButton);
+    EXPECT_EQ(w->loadedSheet(), 0);
+    dialogs.clear();
+    w->Command3->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("请先在考评对象列表中选择考评对象"));
+}
