@@ -7,10 +7,11 @@ namespace contracts::payments {
 QList<PaymentPlanRow> ReadPaymentPlanRows(const db::Db &db, const QString &contractNo)
 {
     QList<PaymentPlanRow> out;
-    db.forEach(QStringLiteral("SELECT p.ID, p.付款日期, p.付款金额, p.余额, r.已付金额 FROM 合同付款计划表 p"
-                              " LEFT JOIN (SELECT 合同付款计划ID, SUM(付款金额) AS 已付金额 FROM 合同付款记录"
-                              " WHERE 作废 = 0 GROUP BY 合同付款计划ID) r ON r.合同付款计划ID = p.ID"
-                              " WHERE p.合同编号 = ? ORDER BY p.付款日期, p.ID"),
+    // The paid amounts are summed per row through the records' plan index,
+    // never over the whole record table.
+    db.forEach(QStringLiteral("SELECT p.ID, p.付款日期, p.付款金额, p.余额,"
+                              " (SELECT SUM(r.付款金额) FROM 合同付款记录 r WHERE r.合同付款计划ID = p.ID AND r.作废 = 0) AS 已付金额"
+                              " FROM 合同付款计划表 p WHERE p.合同编号 = ? ORDER BY p.付款日期, p.ID"),
                {contractNo}, [&](const db::Row &r) {
                    PaymentPlanRow row;
                    row.id = db::Row(r).toLong(QStringLiteral("ID"));

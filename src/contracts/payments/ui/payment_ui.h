@@ -3,7 +3,10 @@
 
 #include <QDate>
 
+class QFont;
 class QWidget;
+
+namespace platform { class FlexGrid; }
 
 namespace contracts::payments::gui {
 
@@ -13,5 +16,10 @@ QDate ServerToday();
 // No button of the window is pressed by Enter: Enter belongs to the boxes
 // and cell editors (it confirms an amount, moves to the next cell).
 void NoDefaultButtons(QWidget *window);
+
+// Widens each column from `firstCol` to `lastCol` to its widest text of the
+// data rows, measured in `font`, plus 90 twips; columns never narrow. Called
+// once after a list is filled.
+void FitColumns(platform::FlexGrid *grid, int firstCol, int lastCol, const QFont &font);
 
 } // namespace contracts::payments::gui

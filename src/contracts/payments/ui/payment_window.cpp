@@ -379,12 +379,12 @@ void frm合同付款处理::loadPlanRows()
     const QDate today = ServerToday();
     Text1->setText(QStringLiteral("0"));
     MSFlexGrid1->setRedraw(false);
-    MSFlexGrid1->setRows(1);
+    MSFlexGrid1->setRows(1 + int(rows.size()));
     Money due;
     bool anyDue = false;
+    int row = 0;
     for (const PaymentPlanRow &r : rows) {
-        const int row = MSFlexGrid1->Rows();
-        MSFlexGrid1->setRows(row + 1);
+        ++row;
         MSFlexGrid1->setTextMatrix(row, 0, QString::number(row));
         MSFlexGrid1->setTextMatrix(row, 2, r.date.isValid() ? r.date.toString(QStringLiteral("yyyy-MM-dd")) : QString());
         MSFlexGrid1->setTextMatrix(row, 3, r.amount ? amount(*r.amount) : QString());
@@ -399,8 +399,8 @@ void frm合同付款处理::loadPlanRows()
         }
         MSFlexGrid1->setTextMatrix(row, 7, Text10->text());
         MSFlexGrid1->setTextMatrix(row, PlanRowIdCol, QString::number(r.id));
-        contracts::gui::FitRow(MSFlexGrid1, row, 2, 7, font(), false);
     }
+    FitColumns(MSFlexGrid1, 2, 7, font());
     if (anyDue)
         Text1->setText(amount(due));
     const Money paid = PaidTotal(rows);
@@ -608,17 +608,17 @@ void frm合同付款处理::Command3_Click()
         return;
     }
     MSFlexGrid2->setRedraw(false);
-    MSFlexGrid2->setRows(1);
+    MSFlexGrid2->setRows(1 + int(rows.size()));
+    int row = 0;
     for (const PaymentRecordRow &r : rows) {
-        const int row = MSFlexGrid2->Rows();
-        MSFlexGrid2->setRows(row + 1);
+        ++row;
         MSFlexGrid2->setTextMatrix(row, 0, QString::number(row));
         MSFlexGrid2->setTextMatrix(row, 1, r.date.toString(QStringLiteral("yyyy-MM-dd")));
         MSFlexGrid2->setTextMatrix(row, 2, amount(r.amount) + (r.voided ? QStringLiteral("（作废）") : QString()));
         MSFlexGrid2->setTextMatrix(row, 3, r.claimNo);
         MSFlexGrid2->setTextMatrix(row, 4, r.slipNo);
-        contracts::gui::FitRow(MSFlexGrid2, row, 0, 4, font(), false);
     }
+    FitColumns(MSFlexGrid2, 0, 4, font());
     for (int c : {1, 3, 4})
         MSFlexGrid2->setColAlignment(c, platform::FlexGrid::flexAlignLeftBottom);
     MSFlexGrid2->setRedraw(true);

@@ -284,9 +284,11 @@ void frm合同收付款计划设置::加载计划列表()
         return;
     }
     MSFlexGrid1->setRedraw(false);
-    MSFlexGrid1->setRows(1);
+    MSFlexGrid1->setRows(1 + int(rows.size()));
+    int row = 0;
     for (const StoredPlanRow &r : rows) {
-        const int row = appendRow();
+        ++row;
+        MSFlexGrid1->setTextMatrix(row, 0, QString::number(row));
         MSFlexGrid1->setTextMatrix(row, 1, r.contractNo);
         MSFlexGrid1->setTextMatrix(row, 2, PlanRowDateText(r.date));
         MSFlexGrid1->setTextMatrix(row, 3, moneyText(r.amount));
@@ -295,8 +297,9 @@ void frm合同收付款计划设置::加载计划列表()
         MSFlexGrid1->setTextMatrix(row, PlanIdCol, QString::number(r.id));
         // The balance as loaded: the save writes 余额 only when it changed.
         MSFlexGrid1->setRowData(row, moneyText(r.balance));
-        fitRow(row);
     }
+    FitColumns(MSFlexGrid1, 0, 5, font());
+    MSFlexGrid1->setRow(MSFlexGrid1->Rows() - 1);
     MSFlexGrid1->setRedraw(true);
     if (rows.isEmpty()) {
         Command2_Click();
@@ -594,15 +597,20 @@ bool frm合同收付款计划设置::apply(const GeneratorResult &result, bool w
         return false;
     }
     MSFlexGrid1->setRedraw(false);
+    MSFlexGrid1->setRows(1 + int(result.rows.size()));
+    int row = 0;
     for (const GeneratedRow &g : result.rows) {
-        const int row = appendRow();
+        ++row;
+        const QString amount = g.amount.format();
+        MSFlexGrid1->setTextMatrix(row, 0, QString::number(row));
+        MSFlexGrid1->setTextMatrix(row, 1, m_contractNo);
         MSFlexGrid1->setTextMatrix(row, 2, g.dateText);
-        MSFlexGrid1->setTextMatrix(row, 3, g.amount.format());
-        MSFlexGrid1->setTextMatrix(row, 4, g.amount.format());
-        MSFlexGrid1->setRowData(row, QVariant());
-        if (widen)
-            fitRow(row);
+        MSFlexGrid1->setTextMatrix(row, 3, amount);
+        MSFlexGrid1->setTextMatrix(row, 4, amount);
     }
+    if (widen)
+        FitColumns(MSFlexGrid1, 0, 5, font());
+    MSFlexGrid1->setRow(MSFlexGrid1->Rows() - 1);
     MSFlexGrid1->setRedraw(true);
     return true;
 }
