@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTreeWidgetItemIterator>
 
 namespace signreports::gui {
 
@@ -199,14 +200,26 @@ void frmQVT签报查阅::清空签报内容()
 QTreeWidgetItem *frmQVT签报查阅::makeNode(const QString &key, const QString &text, const QString &number, int picture)
 {
     auto *item = new QTreeWidgetItem(QStringList{text});
-    item->setData(0, KeyRole, key);
-    item->setData(0, NumberRole, number);
     item->setIcon(0, treePicture(picture));
-    m_nodes.insert(key, item);
+    if (picture == 1) {
+        // The root and the estates are looked up by key; a report keeps its number.
+        item->setData(0, KeyRole, key);
+        m_nodes.insert(key, item);
+    } else {
+        item->setData(0, NumberRole, number);
+    }
     return item;
 }
 
-QTreeWidgetItem *frmQVT签报查阅::nodeOf(const QString &key) const { return m_nodes.value(key); }
+QTreeWidgetItem *frmQVT签报查阅::nodeOf(const QString &key) const
+{
+    if (!key.startsWith(QLatin1Char('#')))
+        return m_nodes.value(key);
+    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it)
+        if (QLatin1Char('#') + (*it)->data(0, NumberRole).toString() == key)
+            return *it;
+    return nullptr;
+}
 
 void frmQVT签报查阅::loadTree()
 {
@@ -276,7 +289,7 @@ void frmQVT签报查阅::Command4_Click()
 void frmQVT签报查阅::TreeView1_NodeClick(QTreeWidgetItem *node)
 {
     清空签报内容();
-    if (!node || !node->data(0, KeyRole).toString().contains(QLatin1Char('#'))) {
+    if (!node || !node->data(0, NumberRole).isValid()) {
         Command1->setEnabled(false);
         Command3->setEnabled(false);
         return;
