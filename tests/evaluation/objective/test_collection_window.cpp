@@ -6,7 +6,8 @@
 #include "evaluation/objective/ui/collection_window.h"
 
 #include <QMdiSubWindow>
-#include <QTableWidgetItem>
+#include <QHelpEvent>
+#include <QToolTip>
 
 using evaluation::objective::gui::frm客观数据采集;
 
@@ -115,12 +116,19 @@ TEST_F(CollectionWindowTest, ARowThatTookTheDefaultIsMarkedWithItsReason)
     EXPECT_EQ(w->MSFlexGrid1->TextMatrix(vacant, 3), QStringLiteral("0"));
     EXPECT_EQ(w->MSFlexGrid1->TextMatrix(vacant, 5), QStringLiteral("7.00"));
     EXPECT_EQ(w->MSFlexGrid1->cellBackColor(vacant, 5), evaluation::objective::gui::DefaultedTint);
-    ASSERT_TRUE(w->MSFlexGrid1->item(vacant, 5));
-    EXPECT_TRUE(w->MSFlexGrid1->item(vacant, 5)->toolTip().contains(QStringLiteral("除数为0")));
+    EXPECT_TRUE(w->defaultReason(vacant).contains(QStringLiteral("除数为0")));
+    // Hovering the cell shows it.
+    w->MSFlexGrid1->scrollToCell(vacant, 5);
+    QApplication::processEvents();
+    const QPoint at = w->MSFlexGrid1->viewport()->mapFrom(w->MSFlexGrid1, w->MSFlexGrid1->cellRectPixels(vacant, 5).center());
+    QHelpEvent hover(QEvent::ToolTip, at, w->MSFlexGrid1->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(w->MSFlexGrid1->viewport(), &hover);
+    EXPECT_EQ(QToolTip::text(), w->defaultReason(vacant));
     // The other rows computed and are not marked.
     const int centre = rowOf(w->MSFlexGrid1, 1, QStringLiteral("100801"));
     ASSERT_GT(centre, 0);
     EXPECT_NE(w->MSFlexGrid1->cellBackColor(centre, 5), evaluation::objective::gui::DefaultedTint);
+    EXPECT_TRUE(w->defaultReason(centre).isEmpty());
     EXPECT_TRUE(w->Command2->isEnabled());
 }
 

@@ -23,7 +23,7 @@ protected:
 
     static void clickCell(platform::FlexGrid *g, int row, int col, bool twice = false)
     {
-        g->scrollToItem(g->item(row, col) ? g->item(row, col) : nullptr);
+        g->scrollToCell(row, col);
         QApplication::processEvents();
         const QRect cell = g->cellRectPixels(row, col);
         ASSERT_TRUE(cell.isValid()) << "cell " << row << "," << col;

@@ -12,7 +12,8 @@
 #include <QHBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTableWidgetItem>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace evaluation::objective::gui {
@@ -105,7 +106,8 @@ frm客观数据采集::frm客观数据采集(QWidget *parent) : QWidget(parent)
             MSFlexGrid2->setRowSel(row);
         }
     });
-    connect(MSFlexGrid2, &QTableWidget::cellDoubleClicked, this, [this](int, int) { MSFlexGrid2_DblClick(); });
+    connect(MSFlexGrid2, &platform::FlexGrid::DblClick, this, [this](int, int) { MSFlexGrid2_DblClick(); });
+    MSFlexGrid1->viewport()->installEventFilter(this);
 }
 
 void frm客观数据采集::showEvent(QShowEvent *e)
@@ -251,13 +253,39 @@ void frm客观数据采集::showRows()
         for (int c = 0; c < m_columns.size(); ++c)
             MSFlexGrid1->setTextMatrix(gr, FirstRaw + c, c < row.raw.size() ? row.raw[c] : QString());
         MSFlexGrid1->setTextMatrix(gr, last, row.value);
-        if (row.defaulted) {
+        if (row.defaulted)
             MSFlexGrid1->setCellBackColor(gr, last, DefaultedTint);
-            if (QTableWidgetItem *cell = MSFlexGrid1->item(gr, last))
-                cell->setToolTip(QStringLiteral("取默认值：") + row.reason);
-        }
     }
     MSFlexGrid1->setRedraw(true);
+}
+
+QString frm客观数据采集::defaultReason(int row) const
+{
+    if (row < 1 || row > m_rows.size() || !m_rows[row - 1].defaulted)
+        return {};
+    return QStringLiteral("取默认值：") + m_rows[row - 1].reason;
+}
+
+bool frm客观数据采集::eventFilter(QObject *watched, QEvent *event)
+{
+    // The reason a row took the default, over its 客观数据 cell.
+    if (watched == MSFlexGrid1->viewport() && event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QPoint at = MSFlexGrid1->viewport()->mapTo(MSFlexGrid1, help->pos());
+        const int last = MSFlexGrid1->Cols() - 1;
+        for (int r = 1; r < MSFlexGrid1->Rows(); ++r)
+            if (MSFlexGrid1->cellRectPixels(r, last).contains(at)) {
+                const QString tip = defaultReason(r);
+                if (tip.isEmpty())
+                    QToolTip::hideText();
+                else
+                    QToolTip::showText(help->globalPos(), tip, MSFlexGrid1);
+                return true;
+            }
+        QToolTip::hideText();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void frm客观数据采集::Command1_Click()

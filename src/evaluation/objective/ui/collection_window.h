@@ -42,6 +42,9 @@ public:
 
     // The rows behind the result grid (a fresh collection or a stored record).
     const QList<CollectedRow> &rows() const { return m_rows; }
+    // The tooltip of a result row's 客观数据 cell: why it took the default
+    // (empty for a computed row).
+    QString defaultReason(int row) const;
 
     void 获取客观数据设置列表();
     void 客观数据记录列表();
@@ -60,6 +63,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Form_Load();
