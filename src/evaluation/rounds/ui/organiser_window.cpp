@@ -26,7 +26,6 @@
 
 namespace evaluation::rounds::gui {
 
-using evaluation::gui::FitColumns;
 using evaluation::gui::HighlightRow;
 using evaluation::gui::InfoBox;
 using evaluation::gui::PlainBox;
@@ -280,24 +279,26 @@ void frm考评::装载考评对象列表(qint64 schemeId, int typeCode)
 {
     const QDate today = common::ServerDateTime(db::main()).date();
     const QList<Evaluee> evaluees = SchemeEvaluees(db::main(), schemeId, typeCode, m_categoryFilter, today);
-    MS1->setRedraw(false);
-    MS1->setRows(1);
-    MS1->setRows(int(evaluees.size()) + 1);
-    for (int i = 0; i < evaluees.size(); ++i) {
-        const int row = i + 1;
-        const Evaluee &e = evaluees[i];
-        MS1->setTextMatrix(row, 0, QString::number(row));
-        MS1->setTextMatrix(row, ColTick, Tick);
-        MS1->setTextMatrix(row, ColCode, e.code);
-        MS1->setTextMatrix(row, ColName, e.name);
-        MS1->setTextMatrix(row, ColType, QString::number(typeCode));
-        MS1->setTextMatrix(row, ColSummaryPost, e.summaryPost);
-        FitColumns(MS1, row, ColCode, ColName, this);
+    platform::FlexGridRows rows(MS1->Cols());
+    rows.reserve(int(evaluees.size()));
+    const QString type = QString::number(typeCode);
+    for (const Evaluee &e : evaluees) {
+        rows.addRow();
+        rows.setText(0, QString::number(rows.rows()));
+        rows.setText(ColTick, Tick);
+        rows.setText(ColCode, e.code);
+        rows.setText(ColName, e.name);
+        rows.setText(ColType, type);
+        rows.setText(ColSummaryPost, e.summaryPost);
     }
-    if (evaluees.isEmpty()) {
-        MS1->setRows(2);
-        for (int c = 0; c < MS1->Cols(); ++c)
-            MS1->setTextMatrix(1, c, QString());
+    // Without evaluees the grid keeps one empty row.
+    if (evaluees.isEmpty())
+        rows.addRow();
+    MS1->Fill(rows);
+    for (int col : {ColCode, ColName}) {
+        const int width = MS1->widestText(col, 1) + 90;
+        if (width > MS1->ColWidth(col))
+            MS1->setColWidth(col, width);
     }
     if (!MS1->TextMatrix(1, 0).isEmpty())
         setCount(MS1->Rows() - 1);
@@ -305,7 +306,6 @@ void frm考评::装载考评对象列表(qint64 schemeId, int typeCode)
         Text1[6]->clear();
         Command2->setEnabled(false);
     }
-    MS1->setRedraw(true);
 }
 
 void frm考评::setCount(int n)

@@ -25,7 +25,6 @@
 
 namespace evaluation::rounds::gui {
 
-using evaluation::gui::FitColumns;
 using evaluation::gui::HighlightRow;
 using evaluation::gui::InfoBox;
 using evaluation::gui::PlainBox;
@@ -259,25 +258,32 @@ QStringList frm考评数据输入::获取我的岗位信息() { return EmployeeP
 
 void frm考评数据输入::刷新考评对象列表()
 {
-    const QList<OpenSheet> sheets = OpenSheets(db::main(), MyPosts);
-    MS1->setRedraw(false);
-    MS1->setRows(1);
-    MS1->setRows(int(sheets.size()) + 1);
-    for (int i = 0; i < sheets.size(); ++i) {
-        const int row = i + 1;
-        const OpenSheet &s = sheets[i];
-        MS1->setTextMatrix(row, 0, QString::number(row));
-        MS1->setTextMatrix(row, 1, s.round);
-        MS1->setTextMatrix(row, 2, s.evaluee);
-        MS1->setTextMatrix(row, 3, s.first.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 至 ")
-                                       + s.last.toString(QStringLiteral("yyyy-MM-dd")));
-        MS1->setTextMatrix(row, 4, s.evalueeCode);
-        MS1->setTextMatrix(row, 5, QString::number(s.sheetId));
-        FitColumns(MS1, row, 0, 4, this);
+    platform::FlexGridRows rows(MS1->Cols());
+    if (!MyPosts.isEmpty()) {
+        db::Params params;
+        for (const QString &p : MyPosts)
+            params.append(p);
+        const QString to = QStringLiteral(" 至 ");
+        // Columns of OpenSheetsSql: 考评对象, 考评对象编号, 考评索引ID, 考评起始日期, 考评终止日期, 考评表名称.
+        db::main().read(OpenSheetsSql(int(MyPosts.size())), params, [&](const db::Cursor &c) {
+            rows.addRow();
+            rows.setText(0, QString::number(rows.rows()));
+            rows.setText(1, c.str(5));
+            rows.setText(2, c.str(0).remove(QStringLiteral("\r\n")));
+            rows.setText(3, c.date(3).toString(QStringLiteral("yyyy-MM-dd")) + to + c.date(4).toString(QStringLiteral("yyyy-MM-dd")));
+            rows.setText(4, c.str(1));
+            rows.setText(5, QString::number(c.toLong(2)));
+        });
+    }
+    MS1->Fill(rows);
+    // Columns only widen.
+    for (int col = 0; col <= 4; ++col) {
+        const int width = MS1->widestText(col, 1) + 90;
+        if (MS1->Rows() > 1 && width > MS1->ColWidth(col))
+            MS1->setColWidth(col, width);
     }
     if (MS1->Rows() > 1)
         MS1->setRow(MS1->Rows() - 1);
-    MS1->setRedraw(true);
 }
 
 void frm考评数据输入::clearItemGrids()
@@ -363,7 +369,6 @@ void frm考评数据输入::MS1_Click()
         MS3->setRows(1);
         Label2->setText(MS1->TextMatrix(row, 1) + QStringLiteral("  [") + MS1->TextMatrix(row, 2) + QStringLiteral("] 考评日期范围：")
                         + MS1->TextMatrix(row, 3));
-        const QString scoreText;
         for (const SheetLine &l : lines) {
             platform::FlexGrid *grid = l.typed() ? MS3 : MS2;
             const int r = grid->Rows();

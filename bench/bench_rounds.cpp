@@ -1,0 +1,254 @@
+// Evaluation rounds on a large database: 2,000 departments, 5,000 posts,
+// 10,000 sheets (20 rounds × 500 evaluees × 20 items: 200,000 sheet items,
+// 800,000 scoring rows; one round open), a post scheme of 1,000 evaluee
+// posts with 20 items and their scorer rows (TAVRIN_BENCH_SCALE scales them
+// down). The scorer's sheet list and the evaluee list stand beside their
+// statements run raw; building and rerunning a 500-evaluee round and a
+// scorer's save are timed alone. SQLite by default; PostgreSQL when
+// TAVRIN_BENCH_PG_PORT names a server.
+#include "bench_database.h"
+#include "bench_quiet.h"
+
+#include "app/fullschema.h"
+#include "common/db.h"
+#include "common/session.h"
+#include "evaluation/rounds/organiser.h"
+#include "evaluation/rounds/round_builder.h"
+#include "evaluation/rounds/scoring.h"
+#include "evaluation/rounds/ui/organiser_window.h"
+#include "evaluation/rounds/ui/scoring_window.h"
+#include "platform/flexgrid.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace evaluation::rounds;
+using namespace evaluation::rounds::gui;
+
+QString u(const char *s) { return QString::fromUtf8(s); }
+
+struct World {
+    BenchDatabase base{QStringLiteral("rounds")};
+    db::Db db = db::main();
+    QuietDialogs silent;
+    int depts = 0, posts = 0, evaluees = 0, rounds = 0, perRound = 0, items = 20;
+    qint64 postScheme = 1, sheetScheme = 2;
+
+    World()
+    {
+        ui::setDialogs(&silent);
+        app::CreateFullSchema(db);
+        const double s = BenchScale();
+        depts = qMax(50, int(2000 * s));
+        posts = qMax(200, int(5000 * s));
+        evaluees = qMax(100, int(1000 * s));
+        rounds = qMax(2, int(20 * s));
+        perRound = qMax(50, int(500 * s));
+        build();
+        db.exec(QStringLiteral("ANALYZE"));
+        SessionDeptNo = QStringLiteral("D1");
+        SessionPostNo = QStringLiteral("P1");
+        SessionEmployeeNo = QStringLiteral("E1");
+        SessionEmployeeName = u("员工1");
+    }
+
+    void build()
+    {
+        const QString series = QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1) ");
+        const QDate first(2025, 1, 1), last(2025, 3, 31);
+        db.transaction([&] {
+            db.exec(series.arg(depts) + u("INSERT INTO 职能部门new (职能部门编号, 职能部门名称, 显示协调位置) SELECT 'D' || n, '部门' || n, n FROM s"));
+            db.exec(u("INSERT INTO 员工类别 (类别码, 类别名称) VALUES ('01', '管理人员')"));
+            db.exec(series.arg(posts) + u("INSERT INTO 员工档案 (工号, 姓名, 员工类别) SELECT 'E' || n, '员工' || n, '管理人员' FROM s"));
+            db.exec(series.arg(posts) + u("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号, 部门主管)"
+                                          " SELECT 'P' || n, '岗位' || n, 'D' || (n % 50 + 1), 'E' || n, CASE WHEN n <= 50 THEN 1 ELSE 0 END FROM s"));
+            // Scheme 1: a post scheme of the user's post; scheme 2 holds the rounds.
+            db.exec(u("INSERT INTO 考评体系标识 (体系编号, 体系名称, 类型, 启用日期, 考评负责部门代号, 考评岗位代号)"
+                      " VALUES ('GW', '岗位考核', '针对岗位考核', ?, 'D1', 'P1'), ('BM', '部门考核', '针对部门考核', ?, 'D1', 'P1')"),
+                    {first, first});
+            db.exec(series.arg(2 * items) + u("INSERT INTO 考评项目 (标识ID, 项目编号, 项目名称, 数据类型, 数据名称代号, 标准描述, 权重,"
+                                              " 直接打分, 等级分值, 满分值, 有小结, 上评, 下评, 上评权重组成, 下评权重组成)"
+                                              " SELECT (n - 1) / 20 + 1, 'X' || ((n - 1) % 20 + 1), '项目' || n, '主观数据', '无', '标准', 5,"
+                                              " CASE WHEN n % 2 = 0 THEN 1 ELSE 0 END, CASE WHEN n % 2 = 1 THEN 1 ELSE 0 END,"
+                                              " CASE WHEN n % 2 = 0 THEN '100' ELSE '优' END, 0, 60, 40, '100|0|0', '100|0|0' FROM s"));
+            db.exec(series.arg(2 * items * 5) + u("INSERT INTO 项目考评标准 (项目ID, 序, 等级, 分值) SELECT (n - 1) / 5 + 1, (n - 1) % 5 + 1,"
+                                                  " '等' || ((n - 1) % 5 + 1), 100 - (n - 1) % 5 * 10 FROM s"));
+            // Two scorer rows per item of the post scheme (100 with the scale of 1,000 evaluees × 20 items as in the issue).
+            db.exec(series.arg(items) + u("INSERT INTO 项目考评打分部门或岗位 (项目ID, 组别, 考评打分部门代号, 考评打分岗位代号, 对象选择, 权重)"
+                                          " SELECT n, '上评', 'D3', 'P2', 'A 全部对象', 100 FROM s"));
+            db.exec(series.arg(items) + u("INSERT INTO 项目考评打分部门或岗位 (项目ID, 组别, 考评打分部门代号, 考评打分岗位代号, 对象选择, 权重)"
+                                          " SELECT n, '下评', 'D4', 'P3', 'A 全部对象', 100 FROM s"));
+            db.exec(series.arg(evaluees) + u("INSERT INTO 考评对象设置 (体系ID, 对象编号, 对象名称) SELECT 1, 'P' || (n + 100), '岗位' || (n + 100) FROM s"));
+
+            // The rounds of scheme 2: sheets, items and four scoring rows per item.
+            const int sheets = rounds * perRound;
+            db.exec(series.arg(sheets) + u("INSERT INTO 考评表索引 (标识ID, 体系编号, 考评表编号, 考评类型, 考评对象编号, 考评对象, 考评表名称,"
+                                           " 考评起始日期, 考评终止日期, 流水号, 考评结束) SELECT 2, 'BM', 'BM-' || n, '针对部门考核', 'D' || ((n - 1) % ")
+                        + QString::number(perRound) + u(" + 1), '部门' || n, '第' || ((n - 1) / ") + QString::number(perRound)
+                        + u(" + 1) || '轮', ?, ?, n, CASE WHEN n <= ") + QString::number(perRound) + u(" THEN 0 ELSE 1 END FROM s"),
+                    {first, last});
+            db.exec(series.arg(sheets * items) + u("INSERT INTO 考评表 (考评表索引ID, 项目编号, 项目名称, 数据类型, 数据名称代号, 标准描述,"
+                                                   " 直接打分, 等级分值, 权重, 满分值) SELECT (n - 1) / 20 + 1, 'X' || ((n - 1) % 20 + 1),"
+                                                   " '项目' || ((n - 1) % 20 + 1), '主观数据', '无', '标准', CASE WHEN n % 2 = 0 THEN 1 ELSE 0 END,"
+                                                   " CASE WHEN n % 2 = 1 THEN 1 ELSE 0 END, 5, '100' FROM s"));
+            const QString rows = u("INSERT INTO 考评打分表 (考评表ID, 考评索引ID, 部门编号, 岗位编号, 考评对象编号, 考评对象, 项目ID, 项目编号, 项目名称,"
+                                   " 标准描述, 直接打分, 等级分值, 权重, 组别, 对象选择, 组别权重, 区域权重, 考评表名称)"
+                                   " SELECT t.ID, t.考评表索引ID, 'D1', ?, s.考评对象编号, s.考评对象, 20 + (t.ID - 1) % 20 + 1, t.项目编号, t.项目名称,"
+                                   " t.标准描述, t.直接打分, t.等级分值, 25, '上评', 'A 全部对象', 60, 100, s.考评表名称"
+                                   " FROM 考评表 t JOIN 考评表索引 s ON s.考评表ID = t.考评表索引ID");
+            for (const char *post : {"P1", "P5", "P6", "P7"})
+                db.exec(rows, {u(post)});
+        });
+    }
+};
+
+World &world()
+{
+    static World w;
+    return w;
+}
+
+RoundInput postRound(const QString &name)
+{
+    World &w = world();
+    RoundInput in;
+    in.schemeId = w.postScheme;
+    in.schemeNumber = QStringLiteral("GW");
+    in.schemeType = u("针对岗位考核");
+    in.name = name;
+    in.first = QDate(2025, 4, 1);
+    in.last = QDate(2025, 6, 30);
+    in.evaluees = SchemeEvaluees(w.db, w.postScheme, 2, {}, QDate(2025, 7, 1)).mid(0, w.perRound);
+    in.deptNo = QStringLiteral("D1");
+    in.postNo = QStringLiteral("P1");
+    in.employeeNo = QStringLiteral("E1");
+    return in;
+}
+
+// The scorer's list of open sheets (one round of 500 open among 10,000).
+void BM_ScorerSheets(benchmark::State &state)
+{
+    world();
+    frm考评数据输入 window;
+    window.MyPosts = {QStringLiteral("P1")};
+    for (auto _ : state) {
+        window.刷新考评对象列表();
+        benchmark::DoNotOptimize(window.MS1->Rows());
+    }
+    state.counters["rows"] = window.MS1->Rows() - 1;
+}
+BENCHMARK(BM_ScorerSheets)->Unit(benchmark::kMillisecond);
+
+void BM_ScorerSheets_Raw(benchmark::State &state)
+{
+    World &w = world();
+    int rows = 0;
+    for (auto _ : state)
+        rows = BareRead(w.db, OpenSheetsSql(1), {QStringLiteral("P1")});
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_ScorerSheets_Raw)->Unit(benchmark::kMillisecond);
+
+// Loading a 20-item sheet into the two item grids with its choice lists.
+void BM_LoadSheet(benchmark::State &state)
+{
+    world();
+    frm考评数据输入 window;
+    window.MyPosts = {QStringLiteral("P1")};
+    window.刷新考评对象列表();
+    window.MS1->setRow(1);
+    for (auto _ : state) {
+        window.MS1_Click();
+        benchmark::DoNotOptimize(window.MS2->Rows());
+    }
+}
+BENCHMARK(BM_LoadSheet)->Unit(benchmark::kMillisecond);
+
+void BM_LoadSheet_Raw(benchmark::State &state)
+{
+    World &w = world();
+    for (auto _ : state) {
+        BareRead(w.db, u("SELECT DISTINCT r.考评表ID, r.项目ID, r.项目名称, r.标准描述, r.直接打分, r.等级分值, r.分值, r.等级,"
+                         " r.已打分, r.打分说明, r.改进措施, t.满分值, t.小结 FROM 考评打分表 r JOIN 考评表 t ON t.ID = r.考评表ID"
+                         " WHERE r.考评索引ID = ? AND r.部门编号 = ? AND r.岗位编号 = ? ORDER BY r.考评表ID"),
+                 {1, QStringLiteral("D1"), QStringLiteral("P1")});
+        for (int item = 21; item <= 40; item += 2)
+            BareRead(w.db, u("SELECT 等级, 分值, 大于等于, 小于 FROM 项目考评标准 WHERE 项目ID = ? ORDER BY 序, 标准ID"), {item});
+        BareRead(w.db, u("SELECT 考评意见 FROM 考评意见 WHERE 考评表索引ID = ? AND 部门编号 = ? AND 岗位编号 = ? ORDER BY ID LIMIT 1"),
+                 {1, QStringLiteral("D1"), QStringLiteral("P1")});
+    }
+}
+BENCHMARK(BM_LoadSheet_Raw)->Unit(benchmark::kMillisecond);
+
+// Choosing a post scheme of 1,000 evaluee posts in the organiser.
+void BM_ChoosePostScheme(benchmark::State &state)
+{
+    World &w = world();
+    frm考评 window;
+    for (auto _ : state) {
+        window.装载考评对象列表(w.postScheme, 2);
+        benchmark::DoNotOptimize(window.MS1->Rows());
+    }
+    state.counters["rows"] = window.MS1->Rows() - 1;
+}
+BENCHMARK(BM_ChoosePostScheme)->Unit(benchmark::kMillisecond);
+
+void BM_ChoosePostScheme_Raw(benchmark::State &state)
+{
+    World &w = world();
+    for (auto _ : state)
+        BareRead(w.db, u("SELECT g.职能部门代号, s.对象编号, e.工号, d.职能部门名称, s.对象名称, e.姓名 FROM 考评对象设置 s"
+                         " JOIN 岗位信息new g ON g.岗位代号 = s.对象编号 JOIN 员工档案 e ON e.工号 = g.工号"
+                         " JOIN 职能部门new d ON d.职能部门编号 = g.职能部门代号"
+                         " WHERE s.终止日期 IS NULL AND s.体系ID = ? AND s.对象名称 IS NOT NULL ORDER BY s.ID, e.工号"),
+                 {w.postScheme});
+}
+BENCHMARK(BM_ChoosePostScheme_Raw)->Unit(benchmark::kMillisecond);
+
+// Building a 500-evaluee × 20-item post round, then rerunning it.
+void BM_BuildRound(benchmark::State &state)
+{
+    World &w = world();
+    int n = 0;
+    for (auto _ : state) {
+        RoundBuilder b(w.db, postRound(QStringLiteral("构建%1").arg(++n)));
+        b.run();
+        state.counters["scoring rows"] = b.scoringRowsAdded();
+    }
+}
+BENCHMARK(BM_BuildRound)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_RerunRound(benchmark::State &state)
+{
+    World &w = world();
+    RoundBuilder(w.db, postRound(QStringLiteral("重跑"))).run();
+    for (auto _ : state) {
+        RoundBuilder b(w.db, postRound(QStringLiteral("重跑")));
+        b.run();
+        benchmark::DoNotOptimize(b.scoringRowsAdded());
+    }
+}
+BENCHMARK(BM_RerunRound)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A scorer's save of 20 items (each counting four rows) with the opinion.
+void BM_SaveScores(benchmark::State &state)
+{
+    World &w = world();
+    ScoreSave save;
+    save.sheetId = 1;
+    for (const SheetLine &l : SheetLines(w.db, 1, QStringLiteral("D1"), QStringLiteral("P1")))
+        (l.typed() ? save.typed : save.grades).append({l.sheetItemId, u("等2"), QStringLiteral("90"), u("说明")});
+    save.opinion = u("意见");
+    save.posts = {QStringLiteral("P1")};
+    save.deptNo = QStringLiteral("D1");
+    save.postNo = QStringLiteral("P1");
+    save.employeeNo = QStringLiteral("E1");
+    save.employeeName = u("员工1");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SaveScores(w.db, save));
+}
+BENCHMARK(BM_SaveScores)->Unit(benchmark::kMillisecond);
+
+} // namespace
