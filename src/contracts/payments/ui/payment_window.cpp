@@ -130,15 +130,15 @@ frm合同付款处理::frm合同付款处理(QWidget *parent) : QDialog(parent)
     Combo1 = new QComboBox(Frame3);
     Combo1->addItems({QStringLiteral("银行-网上银行"), QStringLiteral("现金")});
     Combo1->setCurrentIndex(-1);
-    place(Combo1, b2, 233, 1500, 315);
-    Label1[4] = caption(QStringLiteral("性质"), Frame3, 5850, 263, 500);
+    place(Combo1, b2, 233, 1650, 315);
+    Label1[4] = caption(QStringLiteral("性质"), Frame3, 5920, 263, 450);
     Combo2 = new QComboBox(Frame3);
     Combo2->addItems({QStringLiteral("预算"), QStringLiteral("非预算"), QStringLiteral("其他")});
     Combo2->setCurrentIndex(-1);
-    place(Combo2, 6350, 233, 1000, 315);
-    Label1[5] = caption(QStringLiteral("类别"), Frame3, 7450, 263, 500);
+    place(Combo2, 6370, 233, 900, 315);
+    Label1[5] = caption(QStringLiteral("类别"), Frame3, 7330, 263, 450);
     Combo3 = new QComboBox(Frame3);
-    place(Combo3, 7950, 233, 1450, 315);
+    place(Combo3, 7780, 233, 1620, 315);
 
     Label1[6] = caption(QStringLiteral("科目名称"), Frame3, l1, 630, 900);
     Text9 = box(Frame3, b1, 600, 3000);
@@ -169,8 +169,8 @@ frm合同付款处理::frm合同付款处理(QWidget *parent) : QDialog(parent)
     Text5 = box(Frame3, b2 + 1000, 1320, 4150);
     Label1[12] = caption(QStringLiteral("对方开户银行"), Frame3, l1, 1710, 1150);
     Text6 = box(Frame3, b1 + 250, 1680, 2750);
-    Label1[13] = caption(QStringLiteral("对方银行帐号"), Frame3, l2 + 1000, 1710, 1150);
-    Text7 = box(Frame3, b2 + 1000, 1680, 4150);
+    Label1[13] = caption(QStringLiteral("对方银行帐号"), Frame3, l2 + 900, 1710, 1300);
+    Text7 = box(Frame3, b2 + 1050, 1680, 4100);
     Label1[14] = caption(QStringLiteral("付款日期"), Frame3, l1, 2070, 900);
     DTPicker1 = new QDateEdit(Frame3);
     DTPicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
