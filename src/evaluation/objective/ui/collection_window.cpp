@@ -241,22 +241,23 @@ void frm客观数据采集::计算客观数据(int row)
 
 void frm客观数据采集::showRows()
 {
-    const int last = MSFlexGrid1->Cols() - 1;
-    MSFlexGrid1->setRedraw(false);
-    MSFlexGrid1->setRows(1 + int(m_rows.size()));
+    const int cols = MSFlexGrid1->Cols(), last = cols - 1;
+    platform::FlexGridRows grid(cols);
+    grid.reserve(int(m_rows.size()));
     for (int r = 0; r < m_rows.size(); ++r) {
         const CollectedRow &row = m_rows[r];
-        const int gr = r + 1;
-        MSFlexGrid1->setTextMatrix(gr, CSeq, QString::number(gr));
-        MSFlexGrid1->setTextMatrix(gr, CCode, row.code);
-        MSFlexGrid1->setTextMatrix(gr, CName, row.name);
-        for (int c = 0; c < m_columns.size(); ++c)
-            MSFlexGrid1->setTextMatrix(gr, FirstRaw + c, c < row.raw.size() ? row.raw[c] : QString());
-        MSFlexGrid1->setTextMatrix(gr, last, row.value);
-        if (row.defaulted)
-            MSFlexGrid1->setCellBackColor(gr, last, DefaultedTint);
+        grid.addRow();
+        grid.setText(CSeq, QString::number(r + 1));
+        grid.setText(CCode, row.code);
+        grid.setText(CName, row.name);
+        for (int c = 0; c < m_columns.size() && c < row.raw.size(); ++c)
+            grid.setText(FirstRaw + c, row.raw[c]);
+        grid.setText(last, row.value);
     }
-    MSFlexGrid1->setRedraw(true);
+    MSFlexGrid1->Fill(grid);
+    for (int r = 0; r < m_rows.size(); ++r)
+        if (m_rows[r].defaulted)
+            MSFlexGrid1->setCellBackColor(r + 1, last, DefaultedTint);
 }
 
 QString frm客观数据采集::defaultReason(int row) const
@@ -325,17 +326,21 @@ void frm客观数据采集::Command1_Click()
 
 // ---- Saving and the records ------------------------------------------------------
 
+namespace {
+
+QStringList recordCells(int row, const CollectionRecord &rec)
+{
+    return {QString::number(row), rec.number, dateText(rec.start) + QStringLiteral(" - ") + dateText(rec.end),
+            rec.collectedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QString::number(rec.id)};
+}
+
+} // namespace
+
 void frm客观数据采集::appendRecord(const CollectionRecord &rec)
 {
     const int row = MSFlexGrid2->Rows();
     MSFlexGrid2->setRows(row + 1);
-    writeRecord(row, rec);
-}
-
-void frm客观数据采集::writeRecord(int row, const CollectionRecord &rec)
-{
-    const QStringList cells = {QString::number(row), rec.number, dateText(rec.start) + QStringLiteral(" - ") + dateText(rec.end),
-                               rec.collectedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QString::number(rec.id)};
+    const QStringList cells = recordCells(row, rec);
     for (int c = 0; c < cells.size(); ++c)
         MSFlexGrid2->setTextMatrix(row, c, cells[c]);
 }
@@ -362,11 +367,15 @@ void frm客观数据采集::客观数据记录列表()
     if (!item)
         return;
     const QList<CollectionRecord> records = ListRecords(db::main(), item->number);
-    MSFlexGrid2->setRedraw(false);
-    MSFlexGrid2->setRows(1 + int(records.size()));
-    for (int i = 0; i < records.size(); ++i)
-        writeRecord(i + 1, records[i]);
-    MSFlexGrid2->setRedraw(true);
+    platform::FlexGridRows rows(MSFlexGrid2->Cols());
+    rows.reserve(int(records.size()), 12);
+    for (int i = 0; i < records.size(); ++i) {
+        rows.addRow();
+        const QStringList cells = recordCells(i + 1, records[i]);
+        for (int c = 0; c < cells.size(); ++c)
+            rows.setText(c, cells[c]);
+    }
+    MSFlexGrid2->Fill(rows);
 }
 
 void frm客观数据采集::显示客观数据记录(const QString &recordNumber)

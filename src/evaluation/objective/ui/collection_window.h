@@ -71,7 +71,6 @@ private:
     void resetResultGrid(bool keepColumns);
     void showRows();
     void appendRecord(const CollectionRecord &rec);
-    void writeRecord(int row, const CollectionRecord &rec);
     const CollectableItem *chosen() const;
 
     QList<CollectableItem> m_items;

@@ -241,11 +241,19 @@ void frm客观数据设置::Form_Load()
     }
 }
 
+namespace {
+
+QStringList itemCells(int row, const ObjectiveItem &item)
+{
+    return {QString::number(row), item.number, item.name, item.category, item.defaultValue, item.format,
+            item.shared ? QStringLiteral("是") : QString(), item.department, item.formula, QString::number(item.id)};
+}
+
+} // namespace
+
 void frm客观数据设置::writeItemRow(int row, const ObjectiveItem &item)
 {
-    const QStringList cells = {QString::number(row), item.number, item.name, item.category, item.defaultValue, item.format,
-                               item.shared ? QStringLiteral("是") : QString(), item.department, item.formula,
-                               QString::number(item.id)};
+    const QStringList cells = itemCells(row, item);
     for (int c = 0; c < cells.size(); ++c)
         MSFlexGrid1->setTextMatrix(row, c, cells[c]);
 }
@@ -253,19 +261,23 @@ void frm客观数据设置::writeItemRow(int row, const ObjectiveItem &item)
 void frm客观数据设置::客观数据列表()
 {
     const QList<ObjectiveItem> items = ListActiveItems(db::main());
-    MSFlexGrid1->setRedraw(false);
-    MSFlexGrid1->setRows(1 + int(items.size()));
-    for (int i = 0; i < items.size(); ++i)
-        writeItemRow(i + 1, items[i]);
+    platform::FlexGridRows rows(ItemCols);
+    rows.reserve(int(items.size()));
     // Columns widen to their longest text; the formula column takes the rest.
     const QFontMetrics fm(MSFlexGrid1->font());
-    for (int c = INumber; c < IFormula; ++c) {
-        int widest = 0;
-        for (int r = 0; r < MSFlexGrid1->Rows(); ++r)
-            widest = std::max(widest, fm.horizontalAdvance(MSFlexGrid1->TextMatrix(r, c)));
-        MSFlexGrid1->setColWidth(c, std::max(MSFlexGrid1->ColWidth(c), platform::PixelsToTwipsX(widest) + 90));
+    QList<int> widest(ItemCols, 0);
+    for (int i = 0; i < items.size(); ++i) {
+        rows.addRow();
+        const QStringList cells = itemCells(i + 1, items[i]);
+        for (int c = 0; c < cells.size(); ++c) {
+            rows.setText(c, cells[c]);
+            if (c >= INumber && c < IFormula)
+                widest[c] = std::max(widest[c], fm.horizontalAdvance(cells[c]));
+        }
     }
-    MSFlexGrid1->setRedraw(true);
+    MSFlexGrid1->Fill(rows);
+    for (int c = INumber; c < IFormula; ++c)
+        MSFlexGrid1->setColWidth(c, std::max(MSFlexGrid1->ColWidth(c), platform::PixelsToTwipsX(widest[c]) + 90));
     layoutPanel();
 }
 
@@ -479,17 +491,18 @@ void frm客观数据设置::TreeView1_NodeClick(QTreeWidgetItem *node)
 
 void frm客观数据设置::原始数据列表()
 {
-    const QList<RawDataRow> rows = ListRawRows(db::main(), Text1[0]->text());
-    MSFlexGrid2->setRedraw(false);
-    MSFlexGrid2->setRows(1 + int(rows.size()));
-    for (int i = 0; i < rows.size(); ++i) {
-        const RawDataRow &r = rows[i];
+    const QList<RawDataRow> list = ListRawRows(db::main(), Text1[0]->text());
+    platform::FlexGridRows rows(RawCols);
+    rows.reserve(int(list.size()), 24);
+    for (int i = 0; i < list.size(); ++i) {
+        const RawDataRow &r = list[i];
+        rows.addRow();
         const QStringList cells = {QString::number(i + 1), r.number, r.name, r.select, r.group, r.where, r.codeField,
                                    r.nameField, r.valueField, r.defaultValue, r.paramFormat, QString::number(r.id)};
         for (int c = 0; c < cells.size(); ++c)
-            MSFlexGrid2->setTextMatrix(i + 1, c, cells[c]);
+            rows.setText(c, cells[c]);
     }
-    MSFlexGrid2->setRedraw(true);
+    MSFlexGrid2->Fill(rows);
 }
 
 namespace {
