@@ -52,22 +52,25 @@ const QString kStepColumns = QStringLiteral(
     " LEFT JOIN 设置管理处 g ON g.GYD_DH = r.管理处");
 const QString kStepOrder = QStringLiteral(" ORDER BY COALESCE(r.管理处, ''), r.编号, s.序, s.ID");
 
+QString text(const db::Row &r, int i) { return r.value(i).toString(); }
+
+// Reads the columns of kStepColumns by position: the lists run to tens of
+// thousands of rows.
 QList<ParkingStep> readSteps(const db::Db &db, const QString &sql, const db::Params &params)
 {
     QList<ParkingStep> out;
     db.forEach(sql, params, [&](const db::Row &r) {
-        ParkingStep s;
-        s.stepId = r.toLong(QStringLiteral("ID"));
-        s.number = r.str(QStringLiteral("编号"));
-        s.order = r.toInt(QStringLiteral("序"));
-        s.estate = r.str(QStringLiteral("管理处"));
-        s.estateKnown = !r.isNull(QStringLiteral("GYD_DH"));
-        s.estateName = r.str(QStringLiteral("GYD_Name"));
-        s.space = r.str(QStringLiteral("车位"));
-        s.plate = r.str(QStringLiteral("车牌号"));
-        s.holder = r.str(QStringLiteral("登记人"));
-        s.opinion = r.str(QStringLiteral("审批意见"));
-        out.append(s);
+        ParkingStep &s = out.emplaceBack();
+        s.stepId = r.value(0).toLongLong();
+        s.number = text(r, 1);
+        s.order = r.value(2).toInt();
+        s.opinion = text(r, 3);
+        s.estate = text(r, 4);
+        s.space = text(r, 5);
+        s.plate = text(r, 6);
+        s.holder = text(r, 7);
+        s.estateKnown = !r.value(8).isNull();
+        s.estateName = text(r, 9);
     });
     return out;
 }

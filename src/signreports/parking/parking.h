@@ -42,6 +42,12 @@ struct ParkingStep {
     QString key() const;
 };
 
+} // namespace signreports::parking
+
+Q_DECLARE_TYPEINFO(signreports::parking::ParkingStep, Q_RELOCATABLE_TYPE);
+
+namespace signreports::parking {
+
 // The text of an estate node: code " " name; the code alone when the estate
 // has no 设置管理处 row.
 QString EstateNodeText(const ParkingStep &step);

@@ -37,8 +37,16 @@ protected:
         return text(U("SELECT 编号 FROM 停车费优惠签报记录 WHERE 车牌号 = ?"), {U(plate)});
     }
 
+    // The request node of `number`; an estate's requests are listed once it
+    // has been opened, so each estate is opened to look and closed again.
     static QTreeWidgetItem *node(QTreeWidget *tree, const QString &number)
     {
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *estate = tree->topLevelItem(i);
+            const bool open = estate->isExpanded();
+            estate->setExpanded(true);
+            estate->setExpanded(open);
+        }
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
             for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
                 if (tree->topLevelItem(i)->child(j)->data(0, signreports::gui::ParkingKeyRole).toString()

@@ -140,6 +140,7 @@ void frm停车费优惠签报审批::build()
     TreeView2->setHeaderHidden(true);
     place(TreeView2, 60, 450, leftW, H - 510);
     connect(TreeView2, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item, int) { TreeView2_NodeClick(item); });
+    connect(TreeView2, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) { addRequestNodes(TreeView2, item); });
 
     const int rightL = leftW + 180;
     const int rightW = W - rightL - 90;
@@ -285,6 +286,7 @@ void frm停车费优惠签报审批::buildDecidedPanel(int left, int width, int 
     TreeView1->setHeaderHidden(true);
     place(TreeView1, 60, 420, inner, frameTop - 480);
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item, int) { TreeView1_NodeClick(item); });
+    connect(TreeView1, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) { addRequestNodes(TreeView1, item); });
 
     Frame4 = new QGroupBox(u8("列表条件"), Picture2);
     Frame4->setObjectName(QStringLiteral("Frame4"));
@@ -376,37 +378,6 @@ void scrollSideways(QTreeWidget *tree)
     tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 }
 
-// Fills `tree` with one node per estate and the steps under them (the steps
-// come ordered by estate); only the first estate is expanded.
-void fillTree(QTreeWidget *tree, const QList<parking::ParkingStep> &steps, bool decided)
-{
-    static const QIcon estateIcon = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
-    static const QIcon requestIcon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
-    tree->clear();
-    QList<QTreeWidgetItem *> roots;
-    QTreeWidgetItem *estate = nullptr;
-    for (const parking::ParkingStep &s : steps) {
-        const QString key = QStringLiteral("G") + s.estate;
-        if (!estate || estate->data(0, ParkingKeyRole).toString() != key) {
-            estate = new QTreeWidgetItem(QStringList{parking::EstateNodeText(s)});
-            estate->setIcon(0, estateIcon);
-            estate->setData(0, ParkingKeyRole, key);
-            roots.append(estate);
-        }
-        auto *node = new QTreeWidgetItem(estate, QStringList{s.nodeText()});
-        node->setIcon(0, requestIcon);
-        node->setData(0, ParkingKeyRole, s.key());
-        node->setData(0, ParkingStepIdRole, s.stepId);
-        node->setData(0, ParkingOrderRole, s.order);
-        if (decided)
-            node->setData(0, ParkingTagRole, s.opinion);
-    }
-    tree->addTopLevelItems(roots);
-    scrollSideways(tree);
-    if (!roots.isEmpty())
-        roots.first()->setExpanded(true);
-}
-
 // Puts one row of cells per entry under the header row, in one redraw.
 void fillGrid(platform::FlexGrid *grid, const QList<QStringList> &rows)
 {
@@ -426,12 +397,68 @@ bool isRequestNode(const QTreeWidgetItem *node)
 
 } // namespace
 
+// One node per estate; a request node is made when its estate is first
+// expanded (the steps stay in the window's list until then), so a long list
+// costs only the nodes the user opens. The first estate is expanded.
+void frm停车费优惠签报审批::fillTree(QTreeWidget *tree, QList<parking::ParkingStep> steps)
+{
+    static const QIcon estateIcon = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+    tree->clear();
+    (tree == TreeView1 ? m_decidedSteps : m_pendingSteps) = std::move(steps);
+    const QList<parking::ParkingStep> &list = tree == TreeView1 ? m_decidedSteps : m_pendingSteps;
+    QList<QTreeWidgetItem *> roots;
+    const QString *estateCode = nullptr;
+    for (int i = 0; i < list.size(); ++i) {
+        const parking::ParkingStep &s = list[i];
+        if (!estateCode || *estateCode != s.estate) {
+            estateCode = &s.estate;
+            auto *estate = new QTreeWidgetItem(QStringList{parking::EstateNodeText(s)});
+            estate->setIcon(0, estateIcon);
+            estate->setData(0, ParkingKeyRole, QStringLiteral("G") + s.estate);
+            estate->setData(0, ParkingFirstRole, i);
+            estate->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+            roots.append(estate);
+        }
+    }
+    // Each estate's steps run up to the next estate's first.
+    for (int r = 0; r < roots.size(); ++r)
+        roots[r]->setData(0, ParkingEndRole, r + 1 < roots.size() ? roots[r + 1]->data(0, ParkingFirstRole) : QVariant(int(list.size())));
+    tree->addTopLevelItems(roots);
+    scrollSideways(tree);
+    if (!roots.isEmpty())
+        roots.first()->setExpanded(true);
+}
+
+void frm停车费优惠签报审批::addRequestNodes(QTreeWidget *tree, QTreeWidgetItem *estate)
+{
+    static const QIcon requestIcon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    if (!estate || estate->parent() || !estate->data(0, ParkingFirstRole).isValid())
+        return;
+    const bool decided = tree == TreeView1;
+    const QList<parking::ParkingStep> &list = decided ? m_decidedSteps : m_pendingSteps;
+    const int first = estate->data(0, ParkingFirstRole).toInt(), end = estate->data(0, ParkingEndRole).toInt();
+    estate->setData(0, ParkingFirstRole, QVariant());
+    estate->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    QList<QTreeWidgetItem *> nodes;
+    for (int i = first; i < end && i < list.size(); ++i) {
+        const parking::ParkingStep &s = list[i];
+        auto *node = new QTreeWidgetItem(QStringList{s.nodeText()});
+        node->setIcon(0, requestIcon);
+        node->setData(0, ParkingKeyRole, s.key());
+        node->setData(0, ParkingStepIdRole, s.stepId);
+        node->setData(0, ParkingOrderRole, s.order);
+        if (decided)
+            node->setData(0, ParkingTagRole, s.opinion);
+        nodes.append(node);
+    }
+    estate->addChildren(nodes);
+}
+
 void frm停车费优惠签报审批::签报列表()
 {
     Hourglass wait;
     m_shownNode = nullptr;
-    TreeView2->clear();
-    fillTree(TreeView2, parking::PendingSteps(db::main(), ::SessionPostNo), false);
+    fillTree(TreeView2, parking::PendingSteps(db::main(), ::SessionPostNo));
 }
 
 parking::DecidedFilter frm停车费优惠签报审批::filter() const
@@ -452,8 +479,7 @@ parking::DecidedFilter frm停车费优惠签报审批::filter() const
 void frm停车费优惠签报审批::已审批的签报列表()
 {
     Hourglass wait;
-    TreeView1->clear();
-    fillTree(TreeView1, parking::DecidedSteps(db::main(), ::SessionPostNo, filter()), true);
+    fillTree(TreeView1, parking::DecidedSteps(db::main(), ::SessionPostNo, filter()));
 }
 
 void frm停车费优惠签报审批::Command1_Click()

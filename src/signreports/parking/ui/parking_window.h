@@ -26,9 +26,17 @@ namespace signreports::gui {
 
 inline const QString ParkingWindowScreen = QStringLiteral("frm停车费优惠签报审批");
 
-// Item data of the tree nodes: the key ("G" + estate, "Y|" + number), and on
-// a request node its step's ID and 序 and, in the decided list, its opinion.
-enum ParkingNodeRole { ParkingKeyRole = Qt::UserRole, ParkingStepIdRole, ParkingOrderRole, ParkingTagRole };
+// Item data of the tree nodes: the key ("G" + estate, "Y|" + number), on a
+// request node its step's ID and 序 and, in the decided list, its opinion;
+// on an estate node not yet opened the range of its steps in the list.
+enum ParkingNodeRole {
+    ParkingKeyRole = Qt::UserRole,
+    ParkingStepIdRole,
+    ParkingOrderRole,
+    ParkingTagRole,
+    ParkingFirstRole,
+    ParkingEndRole
+};
 
 class frm停车费优惠签报审批 : public QWidget {
 public:
@@ -117,6 +125,10 @@ private:
     void 打开附件();
     // The common part of both trees' node clicks: true when a request is shown.
     bool showNode(QTreeWidgetItem *node);
+    void fillTree(QTreeWidget *tree, QList<parking::ParkingStep> steps);
+    // Makes the request nodes of an estate node on its first expansion.
+    void addRequestNodes(QTreeWidget *tree, QTreeWidgetItem *estate);
+    QList<parking::ParkingStep> m_pendingSteps, m_decidedSteps;
     void decide(bool agree);
     void removeDecidedNode(QTreeWidgetItem *node);
     parking::DecidedFilter filter() const;
