@@ -70,33 +70,54 @@ void FillUnscored(const db::Db &db, qint64 sheet, const QList<ItemFullMark> &mar
     db.exec(QStringLiteral("UPDATE 考评打分表 SET 分值 = 0, 已打分 = 1, 打分说明 = ?"
                            " WHERE 考评索引ID = ? AND 已打分 = 0 AND (组别 IS NULL OR 组别 = '' OR 组别 = ?)"),
             {AutoSelfZeroNote, sheet, self});
-    // The other unscored rows, item by item: only the items that have some.
-    const db::Rows items = db.query(QStringLiteral("SELECT DISTINCT 项目ID FROM 考评打分表 WHERE 考评索引ID = ? AND 已打分 = 0"),
-                                    {sheet});
-    if (items.isEmpty())
+    if (marks.isEmpty())
         return;
-    QHash<qint64, const ItemFullMark *> byItem;
-    for (const ItemFullMark &m : marks)
-        if (!byItem.contains(m.itemId))
-            byItem.insert(m.itemId, &m);
-    for (const db::Row &r : items) {
-        const ItemFullMark *m = byItem.value(r.toLong(QStringLiteral("项目ID")));
-        if (!m)
+    // The other unscored rows in one statement: each item's full mark and
+    // grade by its 项目ID (the first entry of an item counts).
+    QString scores, grades, items;
+    db::Params scoreParams, gradeParams, itemParams;
+    QSet<qint64> seen;
+    for (const ItemFullMark &m : marks) {
+        if (seen.contains(m.itemId))
             continue;
-        db.exec(QStringLiteral("UPDATE 考评打分表 SET 分值 = ?, 等级 = ?, 已打分 = 1, 打分说明 = ?"
-                               " WHERE 考评索引ID = ? AND 项目ID = ? AND 已打分 = 0"),
-                {double(m->fullMark), m->grade.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(m->grade),
-                 AutoFullMarksNote, sheet, m->itemId});
+        seen.insert(m.itemId);
+        scores += QStringLiteral(" WHEN ? THEN CAST(? AS DOUBLE PRECISION)");
+        scoreParams << m.itemId << double(m.fullMark);
+        grades += QStringLiteral(" WHEN ? THEN CAST(? AS TEXT)");
+        gradeParams << m.itemId << (m.grade.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(m.grade));
+        items += items.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+        itemParams << m.itemId;
     }
+    db.exec(QStringLiteral("UPDATE 考评打分表 SET 分值 = CASE 项目ID%1 END, 等级 = CASE 项目ID%2 END, 已打分 = 1, 打分说明 = ?"
+                           " WHERE 考评索引ID = ? AND 已打分 = 0 AND 项目ID IN (%3)")
+                .arg(scores, grades, items),
+            scoreParams + gradeParams + db::Params{AutoFullMarksNote, sheet} + itemParams);
 }
 
 double ComputeSheetScores(const db::Db &db, qint64 sheet)
 {
-    QList<qint64> subjective;
+    // The sheet's counted rows in one read, each subjective item's score by
+    // the rounds' item-score routine, written in one statement.
+    QHash<qint64, QList<rounds::CountedScore>> counted;
+    db.forEach(QStringLiteral("SELECT 考评表ID, 组别, 分值, 权重, 组别权重, 区域权重 FROM 考评打分表"
+                              " WHERE 考评索引ID = ? AND 已打分 = 1 ORDER BY 打分表ID"),
+               {sheet}, [&](const db::Row &r) {
+                   counted[r.toLong(QStringLiteral("考评表ID"))].append(
+                       {r.str(QStringLiteral("组别")), r.toDouble(QStringLiteral("分值")), r.toDouble(QStringLiteral("权重")),
+                        r.toDouble(QStringLiteral("组别权重")), r.toDouble(QStringLiteral("区域权重"))});
+               });
+    QString cases, ids;
+    db::Params caseParams, idParams;
     db.forEach(QStringLiteral("SELECT ID FROM 考评表 WHERE 考评表索引ID = ? AND 数据类型 = ? ORDER BY ID"), {sheet, Subjective},
-               [&](const db::Row &r) { subjective.append(r.toLong(QStringLiteral("ID"))); });
-    for (qint64 item : subjective)
-        rounds::RecomputeItemScore(db, item);
+               [&](const db::Row &r) {
+                   const qint64 item = r.toLong(QStringLiteral("ID"));
+                   cases += QStringLiteral(" WHEN ? THEN CAST(? AS DOUBLE PRECISION)");
+                   caseParams << item << vb::RoundHalfUp(rounds::ItemScore(counted.value(item)), 2);
+                   ids += ids.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+                   idParams << item;
+               });
+    if (!ids.isEmpty())
+        db.exec(QStringLiteral("UPDATE 考评表 SET 分值 = CASE ID%1 END WHERE ID IN (%2)").arg(cases, ids), caseParams + idParams);
     const QVariant total = db.scalar(QStringLiteral("SELECT SUM(COALESCE(权重, 0) * COALESCE(分值, 0) / 100) FROM 考评表"
                                                     " WHERE 考评表索引ID = ?"),
                                      {sheet});
