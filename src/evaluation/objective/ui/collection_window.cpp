@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -143,6 +144,9 @@ void frm客观数据采集::Form_Load()
     MSFlexGrid2->setCols(5);
     MSFlexGrid2->setRows(1);
     MSFlexGrid2->setFormatString(QStringLiteral("^序  |^记录编号      |^采集时段                  |^采集日期            |"));
+    MSFlexGrid2->setColWidth(RecNumber, 1600);
+    MSFlexGrid2->setColWidth(RecPeriod, 3000);
+    MSFlexGrid2->setColWidth(RecCollected, 2500);
     MSFlexGrid2->setColWidth(RecId, 0);
     try {
         获取客观数据设置列表();
@@ -255,6 +259,14 @@ void frm客观数据采集::showRows()
         grid.setText(last, row.value);
     }
     MSFlexGrid1->Fill(grid);
+    // Codes and names widen their columns; they never narrow.
+    const QFontMetrics fm(MSFlexGrid1->font());
+    for (int c : {CCode, CName}) {
+        int widest = 0;
+        for (int r = 0; r < m_rows.size(); ++r)
+            widest = std::max(widest, fm.horizontalAdvance(c == CCode ? m_rows[r].code : m_rows[r].name));
+        MSFlexGrid1->setColWidth(c, std::max(MSFlexGrid1->ColWidth(c), platform::PixelsToTwipsX(widest) + 180));
+    }
     for (int r = 0; r < m_rows.size(); ++r)
         if (m_rows[r].defaulted)
             MSFlexGrid1->setCellBackColor(r + 1, last, DefaultedTint);

@@ -7,6 +7,7 @@
 #include "platform/flexgrid.h"
 
 #include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -70,10 +71,10 @@ void frm客观数据设置::buildEditors()
             MSFlexGrid2->setTextMatrix(MSFlexGrid2->Row(), MSFlexGrid2->Col(), t);
     });
 
-    Picture5 = new QWidget(RawArea);
-    Picture5->setAutoFillBackground(true);
-    Picture5->setStyleSheet(QStringLiteral("QWidget#statementEditor { border: 1px solid gray; }"));
-    Picture5->setObjectName(QStringLiteral("statementEditor"));
+    auto *frame = new QFrame(RawArea);
+    frame->setFrameShape(QFrame::Box);
+    frame->setAutoFillBackground(true);
+    Picture5 = frame;
     auto *pv = new QVBoxLayout(Picture5);
     auto *head = new QHBoxLayout;
     Label5 = new QLabel(Picture5);
@@ -104,8 +105,10 @@ void frm客观数据设置::buildEditors()
     List2->addItems(ParameterFormats);
     List2->hide();
 
-    Picture6 = new QWidget(Panel);
-    Picture6->setAutoFillBackground(true);
+    auto *formulaFrame = new QFrame(Panel);
+    formulaFrame->setFrameShape(QFrame::Box);
+    formulaFrame->setAutoFillBackground(true);
+    Picture6 = formulaFrame;
     auto *fv = new QVBoxLayout(Picture6);
     fv->addWidget(new QLabel(QStringLiteral("公式编辑"), Picture6));
     Text4 = new QPlainTextEdit(Picture6);

@@ -145,7 +145,7 @@ void frm客观数据设置::buildPanel()
     rv->setContentsMargins(m, m, m, platform::TwipsToPixelsY(90));
     MSFlexGrid2 = new platform::FlexGrid(RawArea);
     MSFlexGrid2->setCols(RawCols);
-    MSFlexGrid2->setFormatString(QStringLiteral("序 |<编号     |<名称        |<Select语句|<Group语句|<Where语句|<对象编号字段|<对象名称字段|<数据字段  |^默认值|<参数数据格式   |"));
+    MSFlexGrid2->setFormatString(QStringLiteral("序 |<编号        |<名称        |<Select语句|<Group语句|<Where语句|<对象编号字段|<对象名称字段|<数据字段  |^默认值|<参数数据格式   |"));
     MSFlexGrid2->setRows(1);
     rv->addWidget(MSFlexGrid2, 1);
     auto *rb = new QHBoxLayout;
