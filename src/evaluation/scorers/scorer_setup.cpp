@@ -1,5 +1,6 @@
 #include "scorer_setup.h"
 
+#include "common/dialect.h"
 #include "common/lookups.h"
 #include "common/numbering.h"
 #include "platform/vb.h"
@@ -46,7 +47,9 @@ void writeGroupWeights(const db::Db &db, qint64 item, bool twoGroup, const QStri
         throw Refused(ItemGone);
 }
 
-QString itemSeries(qint64 item) { return QStringLiteral("考评项目区域对象|%1").arg(item); }
+// Area numbers are handed out under their scheme's lock, which applying a
+// scheme's areas also takes.
+QString areaSeries(qint64 scheme) { return QStringLiteral("考评项目区域对象|%1").arg(scheme); }
 
 } // namespace
 
@@ -387,8 +390,10 @@ Area InsertArea(const db::Db &db, qint64 item, const QString &objects)
     Area a;
     a.objects = objects;
     db.transaction([&] {
-        requireItem(db, item);
-        a.number = int(common::NextInSeries(db, itemSeries(item),
+        const QVariant scheme = db.scalar(QStringLiteral("SELECT 标识ID FROM 考评项目 WHERE 项目ID = ?"), {item});
+        if (!scheme.isValid())
+            throw Refused(ItemGone);
+        a.number = int(common::NextInSeries(db, areaSeries(scheme.toLongLong()),
                                             QStringLiteral("SELECT MAX(流水号) FROM 考评项目区域对象 WHERE 项目ID = ?"), {item}));
         a.id = db.insert(QStringLiteral("INSERT INTO 考评项目区域对象 (项目ID, 对象, 流水号) VALUES (?, ?, ?)"),
                          {item, objects, a.number}, QStringLiteral("对象ID"));
@@ -416,18 +421,14 @@ int ApplyAreasToAllItems(const db::Db &db, qint64 item, qint64 scheme)
 {
     int changed = 0;
     db.transaction([&] {
-        const QList<Area> areas = ReadAreas(db, item);
-        const db::Rows others = db.query(QStringLiteral("SELECT 项目ID FROM 考评项目 WHERE 标识ID = ? AND 项目ID <> ? ORDER BY 项目ID"),
-                                         {scheme, item});
-        for (const db::Row &o : others) {
-            const qint64 other = o.toLong(QStringLiteral("项目ID"));
-            common::LockNumberSeries(db, itemSeries(other));
-            db.exec(QStringLiteral("DELETE FROM 考评项目区域对象 WHERE 项目ID = ?"), {other});
-            for (const Area &a : areas)
-                db.exec(QStringLiteral("INSERT INTO 考评项目区域对象 (项目ID, 对象, 流水号) VALUES (?, ?, ?)"),
-                        {other, a.objects, a.number});
-            ++changed;
-        }
+        common::LockNumberSeries(db, areaSeries(scheme));
+        changed = db.scalar(QStringLiteral("SELECT COUNT(*) FROM 考评项目 WHERE 标识ID = ? AND 项目ID <> ?"), {scheme, item}).toInt();
+        db.exec(QStringLiteral("DELETE FROM 考评项目区域对象 WHERE 项目ID IN (SELECT 项目ID FROM 考评项目 WHERE 标识ID = ? AND 项目ID <> ?)"),
+                {scheme, item});
+        db.exec(QStringLiteral("INSERT INTO 考评项目区域对象 (项目ID, 对象, 流水号)"
+                               " SELECT i.项目ID, a.对象, a.流水号 FROM 考评项目 i CROSS JOIN 考评项目区域对象 a"
+                               " WHERE i.标识ID = ? AND i.项目ID <> ? AND a.项目ID = ? ORDER BY i.项目ID, a.流水号"),
+                {scheme, item, item});
     });
     return changed;
 }
@@ -464,24 +465,14 @@ void CopyScorerSettings(const db::Db &db, qint64 source, qint64 target, const QS
         }
         params.append(target);
         db.exec(QStringLiteral("UPDATE 考评项目 SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE 项目ID = ?"), params);
-        // The source's rows are read before the target's go (they are other rows).
-        const db::Rows rows = db.query(QStringLiteral("SELECT 权重, 组别, 对象选择, 对象, 考评打分部门代号, 考评打分岗位代号"
-                                                      " FROM 项目考评打分部门或岗位 WHERE 项目ID = ? ORDER BY ID"),
-                                       {source});
         db.exec(QStringLiteral("DELETE FROM 项目考评打分部门或岗位 WHERE 项目ID = ?"), {target});
-        const QDateTime now = common::ServerDateTime(db);
-        const QVariant noText(QMetaType(QMetaType::QString));
-        const QVariant noNumber(QMetaType(QMetaType::Double));
-        for (const db::Row &r : rows) {
-            auto text = [&](const char *c) {
-                const QString name = QString::fromUtf8(c);
-                return r.isNull(name) ? noText : QVariant(r.str(name));
-            };
-            db.exec(QStringLiteral("INSERT INTO 项目考评打分部门或岗位 (项目ID, 权重, 组别, 对象选择, 对象, 考评打分部门代号,"
-                                   " 考评打分岗位代号, CzyDH, updatedate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {target, r.isNull(QStringLiteral("权重")) ? noNumber : QVariant(r.toDouble(QStringLiteral("权重"))),
-                     text("组别"), text("对象选择"), text("对象"), text("考评打分部门代号"), text("考评打分岗位代号"), employeeNo, now});
-        }
+        // The source's rows, stamped with the copier and the server's now.
+        db.exec(QStringLiteral("INSERT INTO 项目考评打分部门或岗位 (项目ID, 权重, 组别, 对象选择, 对象, 考评打分部门代号,"
+                               " 考评打分岗位代号, CzyDH, updatedate)"
+                               " SELECT CAST(? AS INTEGER), 权重, 组别, 对象选择, 对象, 考评打分部门代号, 考评打分岗位代号, %1, %2"
+                               " FROM 项目考评打分部门或岗位 WHERE 项目ID = ? ORDER BY ID")
+                    .arg(db::sql::textParam(db.engine()), db::sql::serverNow(db.engine())),
+                {target, employeeNo, source});
     });
 }
 

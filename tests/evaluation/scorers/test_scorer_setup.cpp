@@ -326,7 +326,7 @@ TEST_F(ScorerSetupTest, ACopyCarriesTheTenColumnsAndTheScorerRowsWithoutTheirAre
     EXPECT_EQ(r->str(QStringLiteral("下评权重组成")), QStringLiteral("100|0|0"));
     EXPECT_TRUE(r->flag(QStringLiteral("有自评")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 项目考评打分部门或岗位 WHERE 项目ID = ?"), {item}), 3);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 项目考评打分部门或岗位 WHERE 项目ID = ? AND 对象组ID IS NULL AND CzyDH = '1012'"),
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 项目考评打分部门或岗位 WHERE 项目ID = ? AND 对象组ID IS NULL AND CzyDH = '1012' AND updatedate IS NOT NULL"),
                     {item}),
               3);
     EXPECT_EQ(text(QStringLiteral("SELECT 对象 FROM 项目考评打分部门或岗位 WHERE 项目ID = ? AND 对象选择 = 'C 区域对象'"), {item}), Cuihu);

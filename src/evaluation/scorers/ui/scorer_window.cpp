@@ -216,7 +216,8 @@ void frm考评数据输入部门设置::Form_Activate()
     try {
         获取组别权重();
         获取对象部门();
-        刷新部门树();
+        // The department tree is read again when a picker first shows it.
+        m_treeStale = true;
         MSFlexGrid1->setRow(1);
         MSFlexGrid1->setCol(1);
         MSFlexGrid1_Click();
@@ -395,6 +396,13 @@ void frm考评数据输入部门设置::pickerClick(const QString &target)
         toggleFloating(List3);
         return;
     }
+    if (m_treeStale && !TreeView1->isVisible()) {
+        try {
+            刷新部门树();
+        } catch (const db::Error &e) {
+            ErrorBox(e.description());
+        }
+    }
     toggleFloating(TreeView1);
     TreeView1->setProperty("Tag", target);
 }
@@ -441,7 +449,8 @@ void frm考评数据输入部门设置::刷新部门树()
     options.childPicture = 1;
     common::DepartmentTree tree(TreeView1, options);
     tree.LoadDepartmentTree(db::main());
-    TreeView1->expandAll();
+    TreeView1->expandToDepth(0);
+    m_treeStale = false;
 }
 
 int frm考评数据输入部门设置::RowMark(const platform::FlexGrid *grid, int row)

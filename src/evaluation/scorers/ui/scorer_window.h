@@ -219,6 +219,7 @@ private:
     QStringList weightCells() const;
     bool m_firstShow = true;
     bool m_activating = false;
+    bool m_treeStale = true;
 };
 
 void RegisterScorerWindow();
