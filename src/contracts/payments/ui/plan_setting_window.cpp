@@ -148,16 +148,16 @@ frm合同收付款计划设置::frm合同收付款计划设置(QWidget *parent) 
     place(Check1, 5400, 690, 3000, 300);
 
     frame4 = new QGroupBox(QStringLiteral("比例设置"), Frame3);
-    place(frame4, 150, 1080, 8760, 1000);
+    place(frame4, 150, 1060, 8760, 1100);
     Text7 = new QLineEdit(frame4);
-    place(Text7, 120, 260, 8500, 330);
+    place(Text7, 120, 240, 8500, 330);
     Label11[0] = label(QStringLiteral("示例：如果采用09年1月8日为30%，09年4月10日为40%和09年12月18日为30%的方式支付，"
                                       "则输入30[20090108]/40[20090408]/30[20091218]"),
-                       frame4, 120, 610, 8500, 360);
+                       frame4, 120, 590, 8500, 480);
     Label11[0]->setWordWrap(true);
 
     Frame2 = new QGroupBox(QStringLiteral("周期"), Frame3);
-    place(Frame2, 150, 2130, 4400, 1700);
+    place(Frame2, 150, 2180, 4400, 1690);
     const QStringList periods{QStringLiteral("按月"), QStringLiteral("按季度"), QStringLiteral("按年"), QStringLiteral("控制节点")};
     const int periodLeft[] = {120, 950, 1850, 2600};
     for (int i = 0; i < 4; ++i) {
@@ -168,14 +168,14 @@ frm合同收付款计划设置::frm合同收付款计划设置(QWidget *parent) 
     Label11[1] = label(QStringLiteral("请输入所选节点的收付比例"), Frame2, 120, 620, 2400);
     Text9 = new QLineEdit(Frame2);
     place(Text9, 120, 920, 2200, 330);
-    Label11[2] = label(QStringLiteral("20/70/10表示三次付款比例为20%、70%和10%"), Frame2, 120, 1270, 2300, 400);
+    Label11[2] = label(QStringLiteral("20/70/10表示三次付款比例为20%、70%和10%"), Frame2, 120, 1240, 2350, 420);
     Label11[2]->setWordWrap(true);
     List1 = new QListWidget(Frame2);
     List1->setSelectionMode(QAbstractItemView::MultiSelection);
     place(List1, 2500, 600, 1800, 1030);
 
     Frame5 = new QGroupBox(QStringLiteral("计划设置"), Frame3);
-    place(Frame5, 4650, 2130, 4260, 1700);
+    place(Frame5, 4650, 2180, 4260, 1690);
     Option1[7] = new QRadioButton(QStringLiteral("按月"), Frame5);
     place(Option1[7], 120, 260, 900, 300);
     Option1[6] = new QRadioButton(QStringLiteral("按季度"), Frame5);
