@@ -13,6 +13,8 @@
 #include "evaluation/results/ui/single_result_window.h"
 #include "evaluation/results/ui/stats_window.h"
 #include "evaluation/results/ui/summary_window.h"
+#include "evaluation/rounds/ui/organiser_window.h"
+#include "evaluation/rounds/ui/rounds_screens.h"
 #include "common/frmtoexcel.h"
 #include "platform/flexgrid.h"
 #include "platform/vb.h"
@@ -41,7 +43,11 @@ public:
 
 class ResultWindowsTest : public testsupport::DemoScreenTest {
 protected:
-    void registerScreens() override { evaluation::RegisterResultScreens(); }
+    void registerScreens() override
+    {
+        evaluation::RegisterResultScreens();
+        evaluation::rounds::RegisterRoundScreens();
+    }
 
     QString quarterRound(const QString &name = QStringLiteral("季度考核")) const
     {
@@ -72,6 +78,22 @@ protected:
         Q_EMIT g->Click(row, col);
     }
 };
+
+TEST_F(ResultWindowsTest, TheOrganisersButtonOpensTheResultView)
+{
+    ASSERT_TRUE(session.login(QStringLiteral("1003")));
+    auto *organiser = dynamic_cast<evaluation::rounds::gui::frm考评 *>(session.open(QStringLiteral("组织考评")));
+    ASSERT_NE(organiser, nullptr);
+    organiser->Command1->click();
+    QApplication::processEvents();
+    auto *w = dynamic_cast<frm考评结果察看 *>(session.activeScreen());
+    ASSERT_NE(w, nullptr);
+    EXPECT_GE(w->Combo1->findText(QStringLiteral("GW-01"), Qt::MatchStartsWith), 0);
+    EXPECT_GE(w->Combo1->findText(QStringLiteral("BM-01"), Qt::MatchStartsWith), 0);
+    organiser->Command1->click();
+    QApplication::processEvents();
+    EXPECT_EQ(session.activeScreen(), w) << "one instance, brought to the front";
+}
 
 TEST_F(ResultWindowsTest, ResultViewShowsStatesRefreshesEditsAndPublishes)
 {
