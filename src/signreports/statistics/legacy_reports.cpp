@@ -77,6 +77,13 @@ QString DateFieldText(const QVariant &v)
 {
     if (v.isNull() || !v.isValid())
         return QString();
+    if (v.typeId() == QMetaType::QString) {
+        // The form SQLite stores, "yyyy-MM-dd HH:mm:ss", read without parsing.
+        const QString s = v.toString();
+        if (s.size() == 19 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-') && s[10] == QLatin1Char(' ')
+            && s[13] == QLatin1Char(':') && s[16] == QLatin1Char(':'))
+            return s.endsWith(QLatin1String(" 00:00:00")) ? s.left(10) : s;
+    }
     const QDateTime dt = db::toDateTime(v);
     return dt.isValid() ? vb::CStr(QVariant(dt)) : v.toString();
 }

@@ -110,13 +110,49 @@ QString DefaultListHead()
 
 ListStatement ReportListStatement(const ReportListDefinition &list, const ReportListInput &in)
 {
-    ListStatement st;
+    // The columns the list shows are read; the others stand as NULL, so that
+    // every list reads its row by the same positions.
+    bool needed[BuildingAddress + 1] = {};
+    needed[ReportId] = needed[LineId] = true;
+    for (ListCell c : list.cells) {
+        switch (c) {
+        case C::RowNumber: break;
+        case C::Number: needed[Number] = true; break;
+        case C::Drafter: needed[Drafter] = true; break;
+        case C::DraftDate: needed[DraftDate] = true; break;
+        case C::KindName: needed[KindName] = true; break;
+        case C::TypeDetail: needed[TypeDetail] = true; break;
+        case C::Reason: needed[Reason] = true; break;
+        case C::Result: needed[Result] = true; break;
+        case C::Status: needed[Sent] = needed[Voided] = needed[Ended] = true; break;
+        case C::RoomAddress: needed[RoomAddress] = true; break;
+        case C::FormerHousehold:
+        case C::SoleLineHousehold: needed[FormerHousehold] = true; break;
+        case C::NewHousehold: needed[NewHousehold] = true; break;
+        case C::FormerNature: needed[FormerNature] = true; break;
+        case C::NewNature: needed[NewNature] = true; break;
+        case C::BuildingList: needed[RoomAddress] = needed[BuildingId] = needed[BuildingAddress] = true; break;
+        }
+    }
     const QString number = NumberExpression(QStringLiteral("s"));
-    st.sql = QStringLiteral("SELECT s.ID, ") + number
-             + QStringLiteral(", s.拟稿人, s.拟稿日期, s.签报类型, s.类型详细, s.签报事由, s.结果, s.发送, s.作废, s.结束,"
-                              " h.ID, h.原业户, h.新业户, h.原房屋性质, h.新房屋性质, b.L_ID, ")
-             + RoomAddressExpression() + QStringLiteral(", ") + BuildingAddressExpression()
+    const QString sources[BuildingAddress + 1] = {
+        QStringLiteral("s.ID"), number, QStringLiteral("s.拟稿人"), QStringLiteral("s.拟稿日期"), QStringLiteral("s.签报类型"),
+        QStringLiteral("s.类型详细"), QStringLiteral("s.签报事由"), QStringLiteral("s.结果"), QStringLiteral("s.发送"),
+        QStringLiteral("s.作废"), QStringLiteral("s.结束"), QStringLiteral("h.ID"), QStringLiteral("h.原业户"),
+        QStringLiteral("h.新业户"), QStringLiteral("h.原房屋性质"), QStringLiteral("h.新房屋性质"), QStringLiteral("b.L_ID"),
+        RoomAddressExpression(), BuildingAddressExpression(),
+    };
+    QStringList select;
+    for (int c = 0; c <= BuildingAddress; ++c)
+        select << (needed[c] ? sources[c] : QStringLiteral("NULL"));
+    // Only the building list reads every household line; the other lists
+    // join the first one (the lowest id).
+    const bool everyLine = list.cells.contains(C::BuildingList);
+    ListStatement st;
+    st.sql = QStringLiteral("SELECT ") + select.join(QStringLiteral(", "))
              + QStringLiteral(" FROM 签报情况表 s LEFT JOIN 签报业主表 h ON h.签报文号 = ") + number
+             + (everyLine ? QString()
+                          : QStringLiteral(" AND h.ID = (SELECT MIN(x.ID) FROM 签报业主表 x WHERE x.签报文号 = h.签报文号)"))
              + QStringLiteral(" LEFT JOIN 室表 r ON r.S_ID = h.s_ID LEFT JOIN 楼表 b ON b.L_ID = r.L_ID WHERE ")
              + LegacyCondition() + QStringLiteral(" AND s.作废 = ?");
     st.params << (in.voidOnly ? 1 : 0);
