@@ -7,6 +7,7 @@
 
 #include "contract_dialogs.h"
 #include "contracts/payments/ui/payment_window.h"
+#include "expenses/approval/payment.h"
 #include "expenses/claim_linked.h"
 #include "platform/flexgrid.h"
 
@@ -300,4 +301,32 @@ TEST_F(PaymentWindowTest, ConfirmWaitsOnAPaidUpContractAndTheHistoryPrintsWithCo
     // (pdftotext reads the Latin runs of the CJK face unreliably.)
     EXPECT_TRUE(printed.contains("截至日期"));
     EXPECT_TRUE(printed.contains("支付确认单编号"));
+}
+
+TEST_F(PaymentWindowTest, AClaimTheCashierPaidShowsItsSlipInTheHistory)
+{
+    open(elevator(), [&](frm合同付款处理 *w) {
+        w->Text4->setText("FP-2026-120");
+        w->Command1->click();
+        EXPECT_EQ(w->Label2->text(), "处理完成，请及时提交报销审批") << dialogs.lastText().toStdString();
+    });
+    const auto claim = d.queryOne("SELECT 报销单ID, 报销单编号 FROM 报销单表 WHERE 报销单类型 = '合同付款' AND 票据编号 IS NULL"
+                                  " AND 对方单位名称 = '迅达电梯服务有限公司'");
+    ASSERT_TRUE(claim);
+    // Approved along its path (the approval desk's work), then paid.
+    d.exec("UPDATE 报销单表 SET 报批日期 = ?, 审批日期 = ?, 审批通过 = 1 WHERE 报销单ID = ?",
+           {QDateTime(today, QTime(9, 0)), QDateTime(today, QTime(10, 0)), claim->toLong("报销单ID")});
+    const auto slip = expenses::approval::ConfirmPaymentSlip(
+        d, expenses::approval::PayPanel::Transfer, {claim->toLong("报销单ID")}, today,
+        expenses::approval::Approver{"1015", "张婷", "1003", "P011"}, today);
+    ASSERT_TRUE(slip.done) << slip.refusal.text.toStdString();
+    open(elevator(), [&](frm合同付款处理 *w) {
+        EXPECT_EQ(w->Text3[3]->text(), "43200.00");
+        EXPECT_FALSE(w->isTicked(2)); // paid up
+        w->Command3->click();
+        const int last = w->MSFlexGrid2->Rows() - 1;
+        EXPECT_EQ(w->MSFlexGrid2->TextMatrix(last, 3), claim->str("报销单编号"));
+        EXPECT_EQ(w->MSFlexGrid2->TextMatrix(last, 4), slip.slipNo);
+        EXPECT_EQ(w->Label1[15]->text(), "合计支付： 43200.00  确认支付： 11600.00");
+    });
 }
