@@ -77,6 +77,7 @@ TEST_F(FeeStatisticsWindowTest, OpensWithTheServersMonthAndChecksItsInputsInOrde
     auto *w = openWindow();
     ASSERT_TRUE(w);
     EXPECT_TRUE(qobject_cast<QMdiSubWindow *>(w->parentWidget()));
+    EXPECT_EQ(w->size(), QSize(platform::TwipsToPixelsX(11235), platform::TwipsToPixelsY(5355))); // the design size
     EXPECT_EQ(w->windowTitle(), U("考核统计"));
     const QString ym = GetServerDate().toString(QStringLiteral("yyyyMM"));
     EXPECT_EQ(w->Text1->text(), ym);

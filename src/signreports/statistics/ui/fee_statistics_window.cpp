@@ -43,7 +43,7 @@ QString codeOf(const QString &entry) { return entry.section(QLatin1Char(' '), 0,
 frm考核统计::frm考核统计(QWidget *parent) : QWidget(parent)
 {
     setWindowTitle(u8("考核统计"));
-    resize(pxX(11235), pxY(5355));
+    resize(sizeHint());
 
     Label1 = new QLabel(u8("考核统计部门"), this);
     PlaceTwips(Label1, 90, 135, 1140, 240);
@@ -125,6 +125,8 @@ frm考核统计::frm考核统计(QWidget *parent) : QWidget(parent)
     loadLists();
     WriteAdvanceHeads(Text1->text().left(4));
 }
+
+QSize frm考核统计::sizeHint() const { return {pxX(11235), pxY(5355)}; }
 
 void frm考核统计::loadLists()
 {

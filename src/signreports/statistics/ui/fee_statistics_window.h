@@ -53,6 +53,9 @@ public:
     QStatusBar *StatusBar1;
     QLabel *Panels[7];
 
+    // The design size: the MDI sub-window opens at it.
+    QSize sizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
