@@ -4,6 +4,7 @@
 #include "signreports/approval/auxiliary.h"
 #include "signreports/attachments.h"
 #include "signreports/routing.h"
+#include "signreports/window_support.h"
 
 #include "common/db.h"
 #include "common/depttree.h"
@@ -23,19 +24,6 @@ namespace signreports::gui {
 namespace {
 
 QString u8(const char *s) { return QString::fromUtf8(s); }
-
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(platform::TwipsToPixelsX(left), platform::TwipsToPixelsY(top), platform::TwipsToPixelsX(width),
-                   platform::TwipsToPixelsY(height));
-}
-
-QPushButton *button(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
 
 QLineEdit *readBox(QWidget *parent, const QString &name)
 {
@@ -63,18 +51,6 @@ QGroupBox *kindFrame(QWidget *parent, const QString &name, const QString &captio
 }
 
 QString dateText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
-
-QString errorText(const db::Error &e)
-{
-    return u8("错误号：") + e.number() + QLatin1Char('\n') + u8("错误描述：") + e.description();
-}
-
-void errorBox(const db::Error &e) { ui::MsgBox(errorText(e), ui::vbInformation, QApplication::applicationName()); }
-
-struct Hourglass {
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "parking_window.h"
 
+#include "signreports/window_support.h"
+
 #include "common/db.h"
 #include "common/inputfilters.h"
 #include "common/layout.h"
@@ -20,12 +22,6 @@ namespace {
 
 QString u8(const char *s) { return QString::fromUtf8(s); }
 
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(platform::TwipsToPixelsX(left), platform::TwipsToPixelsY(top), platform::TwipsToPixelsX(width),
-                   platform::TwipsToPixelsY(height));
-}
-
 QLabel *label(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width)
 {
     auto *l = new QLabel(caption, parent);
@@ -43,28 +39,7 @@ QLineEdit *box(QWidget *parent, const QString &name, int left, int top, int widt
     return b;
 }
 
-QPushButton *button(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
-
-QString errorText(const std::exception &e)
-{
-    if (const auto *d = dynamic_cast<const db::Error *>(&e))
-        return u8("错误号：") + d->number() + QLatin1Char('\n') + u8("错误描述：") + d->description();
-    return u8("错误号：0\n错误描述：") + QString::fromUtf8(e.what());
-}
-
-void errorBox(const std::exception &e) { ui::MsgBox(errorText(e), ui::vbInformation, QApplication::applicationName()); }
-
-struct Hourglass {
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-};
 
 // Text4(8) takes digits, one decimal point and Backspace; any other typed
 // character, and a second point, is dropped without a word.
