@@ -330,3 +330,37 @@ TEST_F(PaymentWindowTest, AClaimTheCashierPaidShowsItsSlipInTheHistory)
         EXPECT_EQ(w->Label1[15]->text(), "合计支付： 43200.00  确认支付： 11600.00");
     });
 }
+
+TEST_F(PaymentWindowTest, AFailedConfirmWritesNothingKeepsNoNewIdAndCanBePressedAgain)
+{
+    d.exec("INSERT INTO 合同信息 (合同编号, 合同名称, 合同金额, 对应部门, 对方单位) VALUES ('HT-T2', '测试合同', 1000, '100801', '迅达电梯服务有限公司')");
+    d.exec("INSERT INTO 合同付款计划表 (合同编号, 付款日期, 付款金额, 余额) VALUES ('HT-T2', ?, 100, 100)",
+           {QDateTime(today.addDays(10), QTime())});
+    if (d.engine() == db::Engine::SQLite) {
+        d.exec("CREATE TRIGGER no_records BEFORE INSERT ON 合同付款记录 BEGIN SELECT RAISE(ABORT, 'records refused'); END");
+    } else {
+        d.exec("CREATE FUNCTION no_records() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'records refused'; END $$ LANGUAGE plpgsql");
+        d.exec("CREATE TRIGGER no_records BEFORE INSERT ON 合同付款记录 FOR EACH ROW EXECUTE FUNCTION no_records()");
+    }
+    const int claims = count("SELECT COUNT(*) FROM 报销单表");
+    open({{"合同编号", "HT-T2"}, {"科目代号", "660201"}}, [&](frm合同付款处理 *w) {
+        w->Text1->setText("150");
+        w->Command4->click(); // 100 on the plan row, 50 on a new one
+        ASSERT_EQ(w->MSFlexGrid1->Rows(), 3);
+        EXPECT_EQ(w->MSFlexGrid1->TextMatrix(2, 6), "50.00");
+        w->Text4->setText("FP-9");
+        w->Command1->click();
+        EXPECT_TRUE(dialogs.lastText().contains("records refused")) << dialogs.lastText().toStdString();
+        EXPECT_TRUE(w->Command1->isEnabled());
+        EXPECT_TRUE(w->MSFlexGrid1->TextMatrix(2, 8).isEmpty());
+        EXPECT_EQ(count("SELECT COUNT(*) FROM 合同付款计划表 WHERE 合同编号 = 'HT-T2'"), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM 报销单表"), claims);
+        // The database takes records again: the same press goes through once.
+        d.exec(d.engine() == db::Engine::SQLite ? "DROP TRIGGER no_records" : "DROP TRIGGER no_records ON 合同付款记录");
+        w->Command1->click();
+        EXPECT_EQ(w->Label2->text(), "处理完成，请及时提交报销审批");
+        EXPECT_FALSE(w->MSFlexGrid1->TextMatrix(2, 8).isEmpty());
+    });
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 报销单表"), claims + 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 合同付款计划表 WHERE 合同编号 = 'HT-T2' AND 余额 = 0"), 2);
+}
