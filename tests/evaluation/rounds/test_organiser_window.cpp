@@ -41,7 +41,10 @@ TEST_F(OrganiserWindowTest, OwnerBuildsADepartmentRoundAndARerunAddsNothing)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("考评组织处理"));
     auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
     ASSERT_NE(sub, nullptr);
-    EXPECT_FALSE(sub->windowFlags() & Qt::WindowMaximizeButtonHint) << std::hex << int(sub->windowFlags());
+    QApplication::processEvents();
+    EXPECT_FALSE(sub->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(sub->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(sub->isVisible());
     EXPECT_EQ(w->List1->count(), 4); // BM-01, GW-01, GF-01, HT-01; the voided scheme is not offered
     EXPECT_FALSE(w->Command2->isEnabled());
     EXPECT_EQ(w->DTP1[0]->date(), today);

@@ -184,11 +184,13 @@ void frm考评::showEvent(QShowEvent *e)
     m_firstShow = false;
     // A fixed border: no maximise or minimise button.
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                            | Qt::WindowCloseButtonHint);
-        sub->adjustSize();
-        sub->setFixedSize(sub->size());
-        sub->show();
+        // Once the sub-window stands: the new flags take effect when it is shown again.
+        QTimer::singleShot(0, sub, [sub, this] {
+            sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                | Qt::WindowCloseButtonHint);
+            sub->showNormal();
+            CenterFormInMdi(this);
+        });
     }
     CenterFormInMdi(this);
 }

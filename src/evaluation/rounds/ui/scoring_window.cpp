@@ -184,7 +184,7 @@ frm考评数据输入::frm考评数据输入(QWidget *parent) : QWidget(parent)
 
     for (QWidget *w : std::initializer_list<QWidget *>{com1, Text1, Text3, Text4})
         w->hide();
-    for (QObject *o : std::initializer_list<QObject *>{Label6, Text1, Text3, Text4})
+    for (QObject *o : std::initializer_list<QObject *>{Label6, Text1, Text3, Text4, MS2, MS3})
         o->installEventFilter(this);
 
     connect(MS1, &platform::FlexGrid::Click, this, [this](int, int) { MS1_Click(); });
@@ -319,7 +319,7 @@ void frm考评数据输入::resizeEvent(QResizeEvent *e)
 void frm考评数据输入::shareColumns(platform::FlexGrid *grid)
 {
     // The free width goes to 考评小结, 标准 and 说明 in the ratio 3 : 2 : 2.
-    const int free = platform::PixelsToTwipsX(grid->viewport()->width()) - grid->ColWidth(0) - grid->ColWidth(ColItem)
+    const int free = platform::PixelsToTwipsX(grid->width()) - grid->ColWidth(0) - grid->ColWidth(ColItem)
         - grid->ColWidth(ColValue) - 390;
     if (free <= 0)
         return;
@@ -515,6 +515,11 @@ void frm考评数据输入::Text1_Enter()
 
 bool frm考评数据输入::eventFilter(QObject *watched, QEvent *event)
 {
+    // A grid that changes size shares its free width again.
+    if ((watched == MS2 || watched == MS3) && event->type() == QEvent::Resize) {
+        shareColumns(static_cast<platform::FlexGrid *>(watched));
+        return false;
+    }
     if (watched == Label6 && event->type() == QEvent::MouseButtonRelease) {
         Label6_Click();
         return true;
