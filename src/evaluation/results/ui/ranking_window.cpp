@@ -273,16 +273,17 @@ void frm考评结果排序::Combo2_Click()
         Picture5->show();
         Picture5->raise();
         Picture4->hide();
-        MSFlexGrid1->setRedraw(false);
-        MSFlexGrid1->setRows(1 + list.size());
+        platform::FlexGridRows rows(5);
+        rows.reserve(int(list.size()));
         for (int r = 0; r < list.size(); ++r) {
-            MSFlexGrid1->setTextMatrix(r + 1, 0, QString::number(r + 1));
-            MSFlexGrid1->setTextMatrix(r + 1, 1, list[r].object);
-            MSFlexGrid1->setTextMatrix(r + 1, 2, list[r].scoreText);
-            MSFlexGrid1->setTextMatrix(r + 1, 3, list[r].grade);
-            MSFlexGrid1->setTextMatrix(r + 1, 4, QString::number(list[r].id));
+            rows.addRow();
+            rows.setText(0, QString::number(r + 1));
+            rows.setText(1, list[r].object);
+            rows.setText(2, list[r].scoreText);
+            rows.setText(3, list[r].grade);
+            rows.setText(4, QString::number(list[r].id));
         }
-        MSFlexGrid1->setRedraw(true);
+        MSFlexGrid1->Fill(rows);
         if (list.isEmpty())
             return;
         const RankingFigures f = ComputeRankingFigures(list, m_fullMarks);

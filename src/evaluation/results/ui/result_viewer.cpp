@@ -382,20 +382,25 @@ void frm考评结果察看::List1_Click()
     clearItemGrid();
     Guarded([&] {
         const QList<SheetItem> items = SheetItems(db::main(), currentSheet());
-        MSFlexGrid1->setRedraw(false);
-        const int lineHeight = LinesHeight(this, 1, QStringLiteral("中"));
-        for (const SheetItem &i : items) {
-            const int row = MSFlexGrid1->Rows();
-            MSFlexGrid1->setRows(row + 1);
-            const QStringList texts = {QString::number(row), i.name, i.dataType, i.description, NumberText(i.data),
-                                       NumberText(i.weight), NumberText(i.score)};
+        platform::FlexGridRows rows(ViewerColumns);
+        rows.reserve(int(items.size()), 12);
+        for (int k = 0; k < items.size(); ++k) {
+            const SheetItem &i = items[k];
+            rows.addRow();
+            const QStringList texts = {QString::number(k + 1), i.name, i.dataType, i.description, NumberText(i.data),
+                                       NumberText(i.weight), NumberText(i.score), i.state(), QString(), i.number,
+                                       i.direct ? QStringLiteral("1") : QStringLiteral("0"),
+                                       i.byGrade ? QStringLiteral("1") : QStringLiteral("0"), QString::number(i.id)};
             for (int c = 0; c < texts.size(); ++c)
-                MSFlexGrid1->setTextMatrix(row, c, texts[c]);
-            MSFlexGrid1->setTextMatrix(row, VcState, 状态(i, row));
-            MSFlexGrid1->setTextMatrix(row, VcNumber, i.number);
-            MSFlexGrid1->setTextMatrix(row, VcDirect, i.direct ? QStringLiteral("1") : QStringLiteral("0"));
-            MSFlexGrid1->setTextMatrix(row, VcGrade, i.byGrade ? QStringLiteral("1") : QStringLiteral("0"));
-            MSFlexGrid1->setTextMatrix(row, VcId, QString::number(i.id));
+                rows.setText(c, texts[c]);
+        }
+        MSFlexGrid1->setRedraw(false);
+        MSFlexGrid1->Fill(rows);
+        const int lineHeight = LinesHeight(this, 1, QStringLiteral("中"));
+        for (int k = 0; k < items.size(); ++k) {
+            const SheetItem &i = items[k];
+            const int row = k + 1;
+            状态(i, row);
             int sum = MSFlexGrid1->ColWidth(VcExplain);
             for (int c : {0, 1, 2, 4, 5, 6, 7})
                 sum += GrowColumn(MSFlexGrid1, row, c, this);

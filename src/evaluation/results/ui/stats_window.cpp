@@ -146,38 +146,43 @@ void frm考评平均分统计::fill(const AverageStats &s)
         MSFlexGrid1->setRows(1);
         return;
     }
-    MS1->setRows(2 + int(s.rows.size()) + 1);
+    platform::FlexGridRows body(cols);
+    body.reserve(int(s.rows.size()) + 1);
     for (int i = 0; i < s.rows.size(); ++i) {
         const StatsRow &row = s.rows[i];
-        const int r = 2 + i;
-        MS1->setTextMatrix(r, 0, QString::number(i + 1));
-        MS1->setTextMatrix(r, 1, row.object);
+        body.addRow(row.rank ? QVariant(*row.rank) : QVariant());
+        body.setText(0, QString::number(i + 1));
+        body.setText(1, row.object);
         for (int c = 0; c < items; ++c)
-            MS1->setTextMatrix(r, 2 + c, row.cells[c]);
-        MS1->setTextMatrix(r, cols - 2, row.total);
-        MS1->setTextMatrix(r, cols - 1, row.score);
-        MS1->setRowData(r, row.rank ? QVariant(*row.rank) : QVariant());
+            body.setText(2 + c, row.cells[c]);
+        body.setText(cols - 2, row.total);
+        body.setText(cols - 1, row.score);
+    }
+    body.addRow();
+    body.setText(0, QString::number(s.rows.size() + 1));
+    body.setText(1, QStringLiteral("总计"));
+    for (int c = 0; c < s.averages.size(); ++c)
+        body.setText(2 + c, s.averages[c]);
+    MS1->Fill(body);
+    for (int r = 2; r < MS1->Rows() - 1; ++r) {
         MS1->setCellAlignment(r, 1, platform::FlexGrid::flexAlignLeftBottom);
         GrowColumn(MS1, r, 1, this);
     }
-    const int last = MS1->Rows() - 1;
-    MS1->setTextMatrix(last, 0, QString::number(s.rows.size() + 1));
-    MS1->setTextMatrix(last, 1, QStringLiteral("总计"));
-    for (int c = 0; c < s.averages.size(); ++c)
-        MS1->setTextMatrix(last, 2 + c, s.averages[c]);
     MS1->setRedraw(true);
 
-    MSFlexGrid1->setRedraw(false);
-    MSFlexGrid1->setRows(1 + int(s.below.size()));
+    platform::FlexGridRows below(4);
     for (int i = 0; i < s.below.size(); ++i) {
-        const int r = i + 1;
-        MSFlexGrid1->setTextMatrix(r, 0, QString::number(r));
-        MSFlexGrid1->setTextMatrix(r, 1, s.below[i].object);
-        MSFlexGrid1->setTextMatrix(r, 2, s.below[i].score);
-        MSFlexGrid1->setTextMatrix(r, 3, s.below[i].rank);
+        below.addRow();
+        below.setText(0, QString::number(i + 1));
+        below.setText(1, s.below[i].object);
+        below.setText(2, s.below[i].score);
+        below.setText(3, s.below[i].rank);
+    }
+    MSFlexGrid1->setRedraw(false);
+    MSFlexGrid1->Fill(below);
+    for (int r = 1; r < MSFlexGrid1->Rows(); ++r)
         for (int c = 1; c <= 3; ++c)
             GrowColumn(MSFlexGrid1, r, c, this);
-    }
     MSFlexGrid1->setRedraw(true);
 }
 

@@ -266,22 +266,24 @@ void frm考评小结输入::setSaveSubmitEnabled(bool on)
 
 void frm考评小结输入::fillList(platform::FlexGrid *grid, const QList<SummarySheet> &sheets, bool submitted)
 {
-    grid->setRedraw(false);
-    grid->setRows(1 + int(sheets.size()));
+    platform::FlexGridRows rows(9);
+    rows.reserve(int(sheets.size()));
     for (int k = 0; k < sheets.size(); ++k) {
-        const int r = k + 1;
         const SummarySheet &s = sheets[k];
-        const QStringList texts = {QString::number(r),
-                                   s.number,
-                                   s.scheme,
-                                   s.round,
-                                   s.period(),
-                                   s.object,
-                                   submitted ? s.submitted.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QStringLiteral("小结"),
-                                   submitted ? QStringLiteral("查看") : QStringLiteral("提交"),
-                                   QString::number(s.id)};
-        for (int c = 0; c < texts.size(); ++c)
-            grid->setTextMatrix(r, c, texts[c]);
+        rows.addRow();
+        rows.setText(0, QString::number(k + 1));
+        rows.setText(1, s.number);
+        rows.setText(2, s.scheme);
+        rows.setText(3, s.round);
+        rows.setText(4, s.period());
+        rows.setText(5, s.object);
+        rows.setText(6, submitted ? s.submitted.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QStringLiteral("小结"));
+        rows.setText(7, submitted ? QStringLiteral("查看") : QStringLiteral("提交"));
+        rows.setText(8, QString::number(s.id));
+    }
+    grid->setRedraw(false);
+    grid->Fill(rows);
+    for (int r = 1; r < grid->Rows(); ++r) {
         if (!submitted)
             grid->setCellForeColor(r, 6, Blue);
         grid->setCellForeColor(r, 7, Blue);
