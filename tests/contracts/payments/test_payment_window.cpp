@@ -9,6 +9,7 @@
 #include "contracts/payments/ui/payment_window.h"
 #include "expenses/approval/payment.h"
 #include "expenses/claim_linked.h"
+#include "expenses/claim_submit.h"
 #include "platform/flexgrid.h"
 
 #include <QCheckBox>
@@ -176,6 +177,14 @@ TEST_F(PaymentWindowTest, DueRowsAreTickedAndABankPaymentBecomesAClaimWithItsRec
                     " INNER JOIN 报销单表 c ON c.报销单ID = l.报销单ID WHERE c.报销单编号 = ? AND a.票据编号 = 'FP-2026-118'",
                     {claimNo}),
               1);
+
+    // An ordinary claim: its writer submits it into approval (its line has
+    // its contract attachment for the amount).
+    const qint64 claimId = d.scalar("SELECT 报销单ID FROM 报销单表 WHERE 报销单编号 = ?", {claimNo}).toLongLong();
+    const auto submitted = expenses::SubmitClaim(d, claimId,
+                                                 expenses::ClaimUser{"1021", "谢文", "100801", "翠湖苑服务中心", "03"}, today,
+                                                 QDateTime(today, QTime(11, 0)));
+    EXPECT_TRUE(submitted.submitted) << submitted.refusal.text.toStdString();
 
     // Rejected on the desk: the balances come back, the records are void.
     d.transaction([&] { expenses::VoidContractPayments(d, claimNo); });
