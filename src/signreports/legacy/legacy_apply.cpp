@@ -1,6 +1,7 @@
 #include "legacy_apply.h"
 
 #include "legacy_form.h"
+#include "legacy_records.h"
 
 #include "common/capitals.h"
 #include "common/db.h"
@@ -41,10 +42,9 @@ struct Apply {
     QString ledgerNumber()
     {
         if (!nextLedger) {
-            const QString maxSql = db.engine() == db::Engine::PostgreSQL
-                ? QStringLiteral("SELECT MAX(CAST(ZJ_HM AS NUMERIC(30))) FROM WYZJ WHERE ZJ_HM ~ '^[0-9]{1,18}$'")
-                : QStringLiteral("SELECT MAX(CAST(ZJ_HM AS INTEGER)) FROM WYZJ"
-                                 " WHERE ZJ_HM <> '' AND length(ZJ_HM) <= 18 AND ZJ_HM NOT GLOB '*[^0-9]*'");
+            const QString maxSql = QStringLiteral("SELECT ") + LedgerNumberValue(db.engine()) + QStringLiteral(" FROM WYZJ WHERE ")
+                                   + LedgerNumberIsDigits(db.engine()) + QStringLiteral(" ORDER BY ") + LedgerNumberValue(db.engine())
+                                   + QStringLiteral(" DESC LIMIT 1");
             nextLedger = common::NextInSeries(db, QStringLiteral("WYZJ.ZJ_HM"), maxSql);
         } else {
             ++nextLedger;
@@ -70,15 +70,27 @@ struct Apply {
                 {household, item, charged, standardAmount, op, now, history, number, from});
     }
 
-    // A ledger line; its capital-numeral text is that of `words`.
-    void ledger(qint64 household, const QString &month, const Money &amount, const Money &words, const QString &item,
-                const QString &remark, const QVariant &natureId, const QVariant &natureCode)
+    // New ledger lines, numbered in their order, written a few dozen to a
+    // statement; the capital-numeral text of a line is that of `words`.
+    struct Line {
+        QString month;
+        Money amount, words;
+    };
+    void ledger(qint64 household, const QList<Line> &lines, const QString &item, const QString &remark,
+                const QVariant &natureId, const QVariant &natureCode)
     {
-        const QString no = ledgerNumber();
-        db.exec(QStringLiteral("INSERT INTO WYZJ (ZH_ID, ZJ_HM, ZJ_CNY, ZJ_JE, ZJ_LX, ZJ_DX, ZJ_BDRQ, updatedate, 备注,"
-                               " FWXZ_ID, FWXZ_DH) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {household, no, month, M(amount), item, GetAmountInCapitals(words), today, today, remark, natureId,
-                 natureCode});
+        constexpr int Chunk = 40;
+        for (qsizetype at = 0; at < lines.size(); at += Chunk) {
+            const qsizetype n = qMin<qsizetype>(Chunk, lines.size() - at);
+            db::Params p;
+            for (qsizetype i = at; i < at + n; ++i)
+                p << household << ledgerNumber() << lines[i].month << M(lines[i].amount) << item
+                  << GetAmountInCapitals(lines[i].words) << today << today << remark << natureId << natureCode;
+            db.exec(QStringLiteral("INSERT INTO WYZJ (ZH_ID, ZJ_HM, ZJ_CNY, ZJ_JE, ZJ_LX, ZJ_DX, ZJ_BDRQ, updatedate, 备注,"
+                                   " FWXZ_ID, FWXZ_DH) VALUES ")
+                        + QStringList(n, QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")).join(QStringLiteral(", ")),
+                    p);
+        }
     }
 };
 
@@ -172,9 +184,15 @@ Nature LookUpNature(const db::Db &db, const QString &code)
 // The house nature of a household's room.
 Nature RoomNatureOf(const db::Db &db, qint64 household)
 {
-    const auto row = db.queryOne(QStringLiteral("SELECT s.房屋性质 FROM 业主表 y JOIN 室表 s ON s.S_ID = y.S_ID WHERE y.ZH_ID = ?"),
+    const auto row = db.queryOne(QStringLiteral("SELECT s.房屋性质, k.FWXZ_ID FROM 业主表 y JOIN 室表 s ON s.S_ID = y.S_ID"
+                                                " LEFT JOIN FWXZK k ON k.FWXZ_DH = s.房屋性质 WHERE y.ZH_ID = ? ORDER BY k.FWXZ_ID"),
                                  {household});
-    return LookUpNature(db, row ? row->str(QStringLiteral("房屋性质")).trimmed() : QString());
+    const QString code = row ? row->str(QStringLiteral("房屋性质")) : QString();
+    if (code.trimmed().isEmpty())
+        return {};
+    if (row->isNull(QStringLiteral("FWXZ_ID")))
+        return LookUpNature(db, code.trimmed()); // says which code is missing
+    return {row->toLong(QStringLiteral("FWXZ_ID")), code, true};
 }
 
 QString MonthOf(const QDate &date) { return date.toString(QStringLiteral("yyyyMM")); }
@@ -460,13 +478,14 @@ ApplyOutcome ApplyNatureChange(const db::Db &db, const QString &number, const QS
             for (const QString &m : std::as_const(months))
                 if (!IsChargeMonth(m))
                     Refuse(QStringLiteral("收费月份“%1”不是年月（YYYYMM），无法处理").arg(m));
+            QList<Apply::Line> lines;
             auto catchUp = [&](QString month) {
                 if (changeMonth.toInt() <= month.toInt())
                     return;
                 Require(s, {QStringLiteral("JE")}, QStringLiteral("收费标准“%1”").arg(item));
                 const Money je = s.money(QStringLiteral("JE"));
                 for (; changeMonth.toInt() > month.toInt(); month = FollowingMonth(month))
-                    a.ledger(household, month, je, je, item, remark, former.id, former.code);
+                    lines.append({month, je, je});
             };
             if (months.isEmpty()) {
                 const QDate since = r.date(QStringLiteral("开始收费日期"));
@@ -479,19 +498,21 @@ ApplyOutcome ApplyNatureChange(const db::Db &db, const QString &number, const QS
                 if (changeMonth.toInt() > next.toInt()) {
                     catchUp(next);
                 } else if (changeMonth.toInt() <= last.toInt()) {
-                    for (QString m = changeMonth; m.toInt() <= last.toInt(); m = FollowingMonth(m)) {
-                        // Unpaid lines go; paid ones are reversed by their total.
-                        db.exec(QStringLiteral("DELETE FROM WYZJ WHERE ZH_ID = ? AND ZJ_LX = ? AND ZJ_CNY = ? AND ZJ_SKRQ IS NULL"),
-                                {household, item, m});
-                        const auto paid = db.queryOne(QStringLiteral("SELECT COUNT(*) AS n, SUM(ZJ_JE) AS je FROM WYZJ"
-                                                                     " WHERE ZH_ID = ? AND ZJ_LX = ? AND ZJ_CNY = ? AND ZJ_SKRQ IS NOT NULL"),
-                                                      {household, item, m});
-                        const Money total = paid->money(QStringLiteral("je"));
-                        if (paid->toInt(QStringLiteral("n")) > 0 && !total.isZero())
-                            a.ledger(household, m, -total, total, item, remark, former.id, former.code);
-                    }
+                    // The months from the change on: unpaid lines go, paid
+                    // ones are reversed by their month's total.
+                    db.exec(QStringLiteral("DELETE FROM WYZJ WHERE ZH_ID = ? AND ZJ_LX = ? AND ZJ_CNY >= ? AND ZJ_CNY <= ?"
+                                           " AND ZJ_SKRQ IS NULL"),
+                            {household, item, changeMonth, last});
+                    db.forEach(QStringLiteral("SELECT ZJ_CNY, SUM(ZJ_JE) AS je FROM WYZJ WHERE ZH_ID = ? AND ZJ_LX = ?"
+                                              " AND ZJ_CNY >= ? AND ZJ_CNY <= ? AND ZJ_SKRQ IS NOT NULL GROUP BY ZJ_CNY ORDER BY ZJ_CNY"),
+                               {household, item, changeMonth, last}, [&](const db::Row &paid) {
+                                   const Money total = paid.money(QStringLiteral("je"));
+                                   if (!total.isZero())
+                                       lines.append({paid.str(QStringLiteral("ZJ_CNY")), -total, total});
+                               });
                 }
             }
+            a.ledger(household, lines, item, remark, former.id, former.code);
             a.log(room, change, M(Money()), M(Money()), item, QStringLiteral("取消"),
                   s.isNull(QStringLiteral("BZ")) ? MoneyOf(s, QStringLiteral("BZ")) : M(Abs(s.money(QStringLiteral("BZ")))),
                   s.isNull(QStringLiteral("JE")) ? MoneyOf(s, QStringLiteral("JE")) : M(Abs(s.money(QStringLiteral("JE")))));
@@ -537,10 +558,13 @@ void ShareLines(Apply &a, qint64 household, const QStringList &months, const Mon
                 const QString &remark, const Nature &nature)
 {
     const LegacyShares s = ShareByCents(amount, int(months.size()));
+    QList<Apply::Line> lines;
+    lines.reserve(months.size());
     for (int i = 0; i < months.size(); ++i) {
         const Money part = i == months.size() - 1 ? s.share + s.remainder : s.share;
-        a.ledger(household, months[i], -part, part, item, remark, nature.id, nature.code);
+        lines.append({months[i], -part, part});
     }
+    a.ledger(household, lines, item, remark, nature.id, nature.code);
 }
 
 enum class Adjustment { LongTermReduction, StandardChange };

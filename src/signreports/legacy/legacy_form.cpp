@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <numeric>
 
 namespace signreports::legacy {
 
@@ -40,10 +41,9 @@ QList<TreeBuilding> RoomTree(const db::Db &db, const QString &estateCode)
     QHash<qint64, qsizetype> index;
     db.forEach(QStringLiteral("SELECT L_ID, 路, 弄, 支弄, 号 FROM 楼表 WHERE SC = 0 AND 管理处 = ?"), {estateCode},
                [&](const db::Row &r) {
-                   Key k{r.str(QStringLiteral("路")), r.str(QStringLiteral("弄")), r.str(QStringLiteral("支弄")),
-                         r.str(QStringLiteral("号"))};
+                   Key k{r.value(1).toString(), r.value(2).toString(), r.value(3).toString(), r.value(4).toString()};
                    TreeBuilding b;
-                   b.lId = r.toLong(QStringLiteral("L_ID"));
+                   b.lId = r.value(0).toLongLong();
                    b.address = k.road + (Given(k.lane) ? k.lane + QStringLiteral("弄") : QString())
                                + (Given(k.sublane) ? k.sublane + QStringLiteral("支弄") : QString())
                                + (Given(k.number) ? k.number + QStringLiteral("号") : QString());
@@ -65,24 +65,35 @@ QList<TreeBuilding> RoomTree(const db::Db &db, const QString &estateCode)
         index.insert(b.second.lId, out.size());
         out.append(b.second);
     }
-    struct Room { qsizetype building; QString room; TreeRoom node; };
-    QList<Room> rooms;
+    // Each building's rooms with their numbers beside them, then put in order.
+    QList<QStringList> numbers(out.size());
     db.forEach(QStringLiteral("SELECT s.S_ID, s.L_ID, s.室, yz.姓名 FROM 室表 s JOIN 业主表 yz ON yz.S_ID = s.S_ID"
                               " JOIN 楼表 l ON l.L_ID = s.L_ID"
                               " WHERE yz.说明 = '新进户' AND yz.sc = 0 AND s.sc = 0 AND l.SC = 0 AND l.管理处 = ?"
                               " ORDER BY s.S_ID, yz.ZH_ID"),
                {estateCode}, [&](const db::Row &r) {
-                   const auto it = index.constFind(r.toLong(QStringLiteral("L_ID")));
+                   // Read by position: 5,000 rooms to an estate.
+                   const auto it = index.constFind(r.value(1).toLongLong());
                    if (it == index.constEnd())
                        return;
-                   const QString room = r.str(QStringLiteral("室"));
-                   rooms.append({*it, room,
-                                 {r.toLong(QStringLiteral("S_ID")),
-                                  room + QStringLiteral("室") + QLatin1Char(' ') + r.str(QStringLiteral("姓名"))}});
+                   const QString room = r.value(2).toString();
+                   out[*it].rooms.append({r.value(0).toLongLong(), room + QStringLiteral("室 ") + r.value(3).toString()});
+                   numbers[*it].append(room);
                });
-    std::stable_sort(rooms.begin(), rooms.end(), [](const Room &a, const Room &b) { return ByLengthThenText(a.room, b.room); });
-    for (const Room &r : rooms)
-        out[r.building].rooms.append(r.node);
+    for (qsizetype b = 0; b < out.size(); ++b) {
+        QList<TreeRoom> &rooms = out[b].rooms;
+        if (rooms.size() < 2)
+            continue;
+        const QStringList &n = numbers[b];
+        QList<qsizetype> order(rooms.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](qsizetype x, qsizetype y) { return ByLengthThenText(n[x], n[y]); });
+        QList<TreeRoom> sorted;
+        sorted.reserve(rooms.size());
+        for (qsizetype i : order)
+            sorted.append(std::move(rooms[i]));
+        rooms = std::move(sorted);
+    }
     return out;
 }
 

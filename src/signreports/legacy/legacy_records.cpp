@@ -83,7 +83,21 @@ void CreateLegacySignReportTables(const db::Db &db)
                        " fwxz_dh VARCHAR(20),"
                        " updatedate {DATETIME})"),
         QStringLiteral("CREATE INDEX IX_WYXZ_GG_室 ON WYXZ_GG (s_ID, GG_GGRQ)"),
+        // The largest ledger number of digits, for the lines the applies add.
+        QStringLiteral("CREATE INDEX IX_WYZJ_号码 ON WYZJ ((") + LedgerNumberValue(db.engine()) + QStringLiteral(")) WHERE ")
+            + LedgerNumberIsDigits(db.engine()),
     });
+}
+
+QString LedgerNumberValue(db::Engine engine)
+{
+    return engine == db::Engine::PostgreSQL ? QStringLiteral("CAST(ZJ_HM AS BIGINT)") : QStringLiteral("CAST(ZJ_HM AS INTEGER)");
+}
+
+QString LedgerNumberIsDigits(db::Engine engine)
+{
+    return engine == db::Engine::PostgreSQL ? QStringLiteral("ZJ_HM ~ '^[0-9]{1,18}$'")
+                                            : QStringLiteral("length(ZJ_HM) BETWEEN 1 AND 18 AND ZJ_HM NOT GLOB '*[^0-9]*'");
 }
 
 QString NumberPrefix(const QString &kindName, int year)

@@ -11,7 +11,7 @@
 #include <optional>
 #include <stdexcept>
 
-namespace db { class Db; }
+namespace db { class Db; enum class Engine; }
 
 namespace signreports::legacy {
 
@@ -29,6 +29,12 @@ QString KindName(const QString &code);
 // 签报流转列表, 签报文号规则, WYXZ_GG, and the kinds list, legacy users and
 // operator estates (签报类型列表, 用户, 操作员小区对照表).
 void CreateLegacySignReportTables(const db::Db &db);
+
+// The ledger number ZJ_HM of a WYZJ line read as a whole number, and the
+// condition that it is one (1 to 18 digits); an index over the two serves
+// "the largest ledger number" of the apply routines.
+QString LedgerNumberValue(db::Engine engine);
+QString LedgerNumberIsDigits(db::Engine engine);
 
 struct LegacyNumber {
     QString prefix;  // 文号字

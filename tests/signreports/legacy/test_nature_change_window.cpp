@@ -101,7 +101,7 @@ TEST_F(NatureChangeWindowTest, ARoomShowsItsNatureHouseholdAndFormerStandards)
     EXPECT_EQ(w->Combo2->currentIndex(), 1); // the new nature is kept
 }
 
-TEST_F(NatureChangeWindowTest, TypedAmountsStayAsTypedUntilEnterAndActivationPutsTheDatesBack)
+TEST_F(NatureChangeWindowTest, TypedAmountsStayAsTypedUntilEnterAndActivationKeepsTheUsersDates)
 {
     frmQVT房屋性质变更签报 *w = open();
     ASSERT_TRUE(w);
@@ -122,7 +122,8 @@ TEST_F(NatureChangeWindowTest, TypedAmountsStayAsTypedUntilEnterAndActivationPut
     w->MSFlexGrid2_Click();
     EXPECT_EQ(w->MSFlexGrid2->TextMatrix(1, 3), QStringLiteral("7.5"));
 
-    // Dates picked, then another window and back: today again.
+    // Opened with today; dates picked, then another window and back: kept.
+    EXPECT_EQ(w->DTPicker2->date(), today);
     w->DTPicker2->setDate(today.addDays(-40));
     w->DTPicker1->setDate(today.addDays(-3));
     ASSERT_TRUE(session.openByName(QStringLiteral("frmQVT产权变更签报")));
@@ -131,8 +132,9 @@ TEST_F(NatureChangeWindowTest, TypedAmountsStayAsTypedUntilEnterAndActivationPut
     for (QMdiSubWindow *sub : area->subWindowList())
         if (sub->widget() == w)
             area->setActiveSubWindow(sub);
-    EXPECT_EQ(w->DTPicker2->date(), today);
-    EXPECT_EQ(w->DTPicker1->date(), today);
+    EXPECT_TRUE(w->Text10->hasFocus() || !QApplication::focusWidget());
+    EXPECT_EQ(w->DTPicker2->date(), today.addDays(-40));
+    EXPECT_EQ(w->DTPicker1->date(), today.addDays(-3));
 }
 
 TEST_F(NatureChangeWindowTest, ConfirmSavesTheNatureChangeAndSendsIt)

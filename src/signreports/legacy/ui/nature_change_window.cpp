@@ -154,12 +154,17 @@ void frmQVT房屋性质变更签报::showEvent(QShowEvent *event)
 
 void frmQVT房屋性质变更签报::Form_Activate()
 {
-    try {
-        const QDate today = common::ServerDateTime(db::main()).date();
-        DTPicker1->setDate(today);
-        DTPicker2->setDate(today);
-    } catch (const db::Error &) {
-        // The dates keep what they show; the save reads the server again.
+    // The first activation sets both dates to today; later ones keep what the
+    // user picked.
+    if (!m_activated) {
+        m_activated = true;
+        try {
+            const QDate today = common::ServerDateTime(db::main()).date();
+            DTPicker1->setDate(today);
+            DTPicker2->setDate(today);
+        } catch (const db::Error &) {
+            // The dates keep what loading put there.
+        }
     }
     Text10->setFocus();
 }

@@ -2,9 +2,10 @@
 // public housing). The user picks an estate and a room with a current
 // household, sees its house nature and fee standards, chooses the new house
 // nature, types the new standards (Enter walks fee item → standard → amount
-// charged → the next row), the reason and the change date. Each activation
-// puts both dates back at today; 确定 saves and sends the report, with
-// 签报附件 ticked the attachment window then files its attachments.
+// charged → the next row), the reason and the change date. The first
+// activation sets both dates to today, later ones keep the user's dates;
+// 确定 saves and sends the report, with 签报附件 ticked the attachment window
+// then files its attachments.
 #pragma once
 
 #include <QList>
@@ -61,7 +62,8 @@ public:
     void Command1_Click();
     void Command2_Click();
     void Command3_Click();
-    // Activation: both dates back at today, the focus to the reason.
+    // Activation: the focus to the reason; the first also sets both dates
+    // to today.
     void Form_Activate();
 
     qint64 chosenRoom() const;
@@ -74,6 +76,7 @@ private:
     StandardsEditor *m_editor = nullptr;
     QList<qint64> m_filed;
     bool m_centred = false;
+    bool m_activated = false;
 };
 
 } // namespace signreports::legacy::gui
