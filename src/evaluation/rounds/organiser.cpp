@@ -56,15 +56,12 @@ QList<Evaluee> SchemeEvaluees(const db::Db &db, qint64 schemeId, int typeCode, c
 {
     QList<Evaluee> out;
     if (typeCode == 1) {
-        db.forEach(QStringLiteral("SELECT s.对象编号, s.对象名称, zg.岗位代号 FROM 考评对象设置 s"
-                                  " LEFT JOIN (SELECT 岗位代号, 职能部门代号 FROM 岗位信息new WHERE 部门主管 = 1) zg"
-                                  "   ON zg.职能部门代号 = s.对象编号"
-                                  " WHERE s.终止日期 IS NULL AND s.体系ID = ? AND s.对象名称 IS NOT NULL"
-                                  " ORDER BY s.ID, zg.岗位代号"),
-                   {schemeId}, [&](const db::Row &r) {
-                       out.append({r.str(QStringLiteral("对象编号")), r.str(QStringLiteral("对象名称")),
-                                   r.str(QStringLiteral("岗位代号")), true});
-                   });
+        db.read(QStringLiteral("SELECT s.对象编号, s.对象名称, zg.岗位代号 FROM 考评对象设置 s"
+                               " LEFT JOIN (SELECT 岗位代号, 职能部门代号 FROM 岗位信息new WHERE 部门主管 = 1) zg"
+                               "   ON zg.职能部门代号 = s.对象编号"
+                               " WHERE s.终止日期 IS NULL AND s.体系ID = ? AND s.对象名称 IS NOT NULL"
+                               " ORDER BY s.ID, zg.岗位代号"),
+                {schemeId}, [&](const db::Cursor &c) { out.append({c.str(0), c.str(1), c.str(2), true}); });
     } else if (typeCode == 2) {
         QString sql = QStringLiteral("SELECT g.职能部门代号, s.对象编号, e.工号, d.职能部门名称, s.对象名称, e.姓名"
                                      " FROM 考评对象设置 s"
@@ -79,13 +76,11 @@ QList<Evaluee> SchemeEvaluees(const db::Db &db, qint64 schemeId, int typeCode, c
                 params.append(n);
         }
         sql += QStringLiteral(" ORDER BY s.ID, e.工号");
-        db.forEach(sql, params, [&](const db::Row &r) {
-            const QString post = r.str(QStringLiteral("对象编号"));
-            out.append({r.str(QStringLiteral("职能部门代号")) + QLatin1Char(' ') + post + QLatin1Char(' ')
-                            + r.str(QStringLiteral("工号")),
-                        r.str(QStringLiteral("职能部门名称")) + QLatin1Char(' ') + r.str(QStringLiteral("对象名称"))
-                            + QLatin1Char(' ') + r.str(QStringLiteral("姓名")),
-                        post, true});
+        const QChar blank(QLatin1Char(' '));
+        // Read by position: 职能部门代号, 对象编号, 工号, 职能部门名称, 对象名称, 姓名.
+        db.read(sql, params, [&](const db::Cursor &c) {
+            const QString post = c.str(1);
+            out.append({c.str(0) + blank + post + blank + c.str(2), c.str(3) + blank + c.str(4) + blank + c.str(5), post, true});
         });
     } else if (typeCode == 3 || typeCode == 4) {
         const db::Rows rows = db.query(QStringLiteral("SELECT 对象编号, 对象名称 FROM 考评对象设置"
