@@ -9,6 +9,7 @@
 
 #include "app/fullschema.h"
 #include "common/db.h"
+#include "common/dialect.h"
 #include "common/session.h"
 #include "evaluation/objective/collection.h"
 #include "evaluation/objective/formula.h"
@@ -259,9 +260,14 @@ void BM_RecordList_Raw(benchmark::State &state)
 {
     World &w = world();
     for (auto _ : state)
-        w.raw(u("SELECT ID, 客观数据记录编号, 对象类别, 考评开始日期, 考评结束日期, 采集日期, 采集人"
-                " FROM KG客观数据记录 WHERE K编号 = ? ORDER BY 客观数据记录编号"),
+    {
+        const db::Engine e = w.db.engine();
+        w.raw(u("SELECT ID, 客观数据记录编号, ") + db::sql::dateText(e, u("考评开始日期"), db::sql::DateStyle::YYYY_MM_DD) + u(", ") +
+                  db::sql::dateText(e, u("考评结束日期"), db::sql::DateStyle::YYYY_MM_DD) + u(", ") +
+                  db::sql::dateText(e, u("采集日期"), db::sql::DateStyle::DateTime120) +
+                  u(" FROM KG客观数据记录 WHERE K编号 = ? ORDER BY 客观数据记录编号"),
               {u("K-000001")});
+    }
 }
 BENCHMARK(BM_RecordList_Raw)->Unit(benchmark::kMillisecond);
 

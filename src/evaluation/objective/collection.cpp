@@ -225,39 +225,41 @@ CollectionRecord SaveCollection(const db::Db &db, const CollectableItem &item, c
     return rec;
 }
 
-QList<CollectionRecord> ListRecords(const db::Db &db, const QString &itemNumber)
+QList<RecordLine> ListRecords(const db::Db &db, const QString &itemNumber)
 {
-    QList<CollectionRecord> list;
-    db.forEach(QStringLiteral("SELECT ID, 客观数据记录编号, 对象类别, 考评开始日期, 考评结束日期, 采集日期, 采集人"
-                              " FROM KG客观数据记录 WHERE K编号 = ? ORDER BY 客观数据记录编号"),
-               {itemNumber}, [&](const db::Row &r) {
-                   CollectionRecord rec;
-                   rec.id = r.toLong(QStringLiteral("ID"));
-                   rec.number = r.str(QStringLiteral("客观数据记录编号"));
-                   rec.category = r.str(QStringLiteral("对象类别"));
-                   rec.start = r.date(QStringLiteral("考评开始日期"));
-                   rec.end = r.date(QStringLiteral("考评结束日期"));
-                   rec.collectedAt = r.dateTime(QStringLiteral("采集日期"));
-                   rec.collector = r.str(QStringLiteral("采集人"));
-                   list << rec;
-               });
+    // The server writes the dates as text: a long list parses none.
+    const db::Engine e = db.engine();
+    QList<RecordLine> list;
+    db.read(QStringLiteral("SELECT ID, 客观数据记录编号, ") + db::sql::dateText(e, QStringLiteral("考评开始日期"), db::sql::DateStyle::YYYY_MM_DD) +
+                QStringLiteral(", ") + db::sql::dateText(e, QStringLiteral("考评结束日期"), db::sql::DateStyle::YYYY_MM_DD) +
+                QStringLiteral(", ") + db::sql::dateText(e, QStringLiteral("采集日期"), db::sql::DateStyle::DateTime120) +
+                QStringLiteral(" FROM KG客观数据记录 WHERE K编号 = ? ORDER BY 客观数据记录编号"),
+            {itemNumber}, [&](const db::Cursor &r) {
+                list << RecordLine{r.toLong(0), r.str(1), r.str(2) + QStringLiteral(" - ") + r.str(3), r.str(4)};
+            });
     return list;
+}
+
+RecordLine LineOf(const CollectionRecord &rec)
+{
+    return {rec.id, rec.number, rec.start.toString(Qt::ISODate) + QStringLiteral(" - ") + rec.end.toString(Qt::ISODate),
+            rec.collectedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
 }
 
 QList<CollectedRow> ReadRecordDetails(const db::Db &db, const QString &recordNumber, int rawCount)
 {
     QList<CollectedRow> rows;
-    db.forEach(QStringLiteral("SELECT 对象编号, 对象名称, 原始数据, 客观数据 FROM KG客观数据明细 WHERE 客观数据记录编号 = ? ORDER BY ID"),
-               {recordNumber}, [&](const db::Row &r) {
-                   CollectedRow row;
-                   row.code = r.str(QStringLiteral("对象编号"));
-                   row.name = r.str(QStringLiteral("对象名称"));
-                   row.value = r.str(QStringLiteral("客观数据"));
-                   const QStringList parts = r.str(QStringLiteral("原始数据")).split(Separator);
-                   for (int i = 0; i < rawCount; ++i)
-                       row.raw << (r.isNull(QStringLiteral("原始数据")) || i >= parts.size() ? QString() : parts[i]);
-                   rows << row;
-               });
+    db.read(QStringLiteral("SELECT 对象编号, 对象名称, 原始数据, 客观数据 FROM KG客观数据明细 WHERE 客观数据记录编号 = ? ORDER BY ID"),
+            {recordNumber}, [&](const db::Cursor &r) {
+                CollectedRow row;
+                row.code = r.str(0);
+                row.name = r.str(1);
+                row.value = r.str(3);
+                const QStringList parts = r.isNull(2) ? QStringList() : r.str(2).split(Separator);
+                for (int i = 0; i < rawCount; ++i)
+                    row.raw << (i < parts.size() ? parts[i] : QString());
+                rows << row;
+            });
     return rows;
 }
 

@@ -86,8 +86,17 @@ struct CollectionRecord {
 CollectionRecord SaveCollection(const db::Db &db, const CollectableItem &item, const QString &startText,
                                 const QString &endText, const QList<CollectedRow> &rows, const QString &employeeNo);
 
+// A line of an item's record list, its dates as text.
+struct RecordLine {
+    qint64 id = 0;
+    QString number;
+    QString period;      // "YYYY-MM-DD - YYYY-MM-DD"
+    QString collectedAt; // "YYYY-MM-DD HH:MM:SS"
+};
 // The records of an item by number.
-QList<CollectionRecord> ListRecords(const db::Db &db, const QString &itemNumber);
+QList<RecordLine> ListRecords(const db::Db &db, const QString &itemNumber);
+// The line of a record just saved.
+RecordLine LineOf(const CollectionRecord &rec);
 // The detail rows of a record as saved; `rawCount` raw values per row (a
 // shorter 原始数据 leaves the rest empty).
 QList<CollectedRow> ReadRecordDetails(const db::Db &db, const QString &recordNumber, int rawCount);

@@ -15,36 +15,38 @@ const QString ItemColumns = QStringLiteral(
 const QString RawColumns = QStringLiteral(
     "ID, Y编号, Y名称, Select语句, Group语句, Where语句, 对象编号字段, 对象名称字段, 数据字段, 默认值, 参数数据格式, K编号");
 
-ObjectiveItem itemFrom(const db::Row &r)
+// A row of ItemColumns, read by position.
+ObjectiveItem itemFrom(const db::Cursor &r)
 {
     ObjectiveItem i;
-    i.id = r.toLong(QStringLiteral("ID"));
-    i.number = r.str(QStringLiteral("K编号"));
-    i.name = r.str(QStringLiteral("K名称"));
-    i.category = r.str(QStringLiteral("对象类别"));
-    i.formula = r.str(QStringLiteral("运算公式"));
-    i.defaultValue = r.str(QStringLiteral("默认值"));
-    i.format = r.str(QStringLiteral("数据格式"));
-    i.department = r.str(QStringLiteral("采集部门"));
-    i.shared = r.flag(QStringLiteral("共用数据"));
-    i.serial = r.toLong(QStringLiteral("流水号"));
+    i.id = r.toLong(0);
+    i.number = r.str(1);
+    i.name = r.str(2);
+    i.category = r.str(3);
+    i.serial = r.toLong(4);
+    i.formula = r.str(5);
+    i.defaultValue = r.str(6);
+    i.format = r.str(7);
+    i.department = r.str(8);
+    i.shared = r.flag(11);
     return i;
 }
 
-RawDataRow rawFrom(const db::Row &r)
+// A row of RawColumns, read by position.
+RawDataRow rawFrom(const db::Cursor &r)
 {
     RawDataRow w;
-    w.id = r.toLong(QStringLiteral("ID"));
-    w.number = r.str(QStringLiteral("Y编号"));
-    w.name = r.str(QStringLiteral("Y名称"));
-    w.select = r.str(QStringLiteral("Select语句"));
-    w.group = r.str(QStringLiteral("Group语句"));
-    w.where = r.str(QStringLiteral("Where语句"));
-    w.codeField = r.str(QStringLiteral("对象编号字段"));
-    w.nameField = r.str(QStringLiteral("对象名称字段"));
-    w.valueField = r.str(QStringLiteral("数据字段"));
-    w.defaultValue = r.str(QStringLiteral("默认值"));
-    w.paramFormat = r.str(QStringLiteral("参数数据格式"));
+    w.id = r.toLong(0);
+    w.number = r.str(1);
+    w.name = r.str(2);
+    w.select = r.str(3);
+    w.group = r.str(4);
+    w.where = r.str(5);
+    w.codeField = r.str(6);
+    w.nameField = r.str(7);
+    w.valueField = r.str(8);
+    w.defaultValue = r.str(9);
+    w.paramFormat = r.str(10);
     return w;
 }
 
@@ -85,8 +87,8 @@ QVariantList rawValues(const RawDataRow &row)
 QList<ObjectiveItem> ListActiveItems(const db::Db &db)
 {
     QList<ObjectiveItem> items;
-    db.forEach(QStringLiteral("SELECT ") + ItemColumns + QStringLiteral(" FROM KG客观数据设置 WHERE 终止日期 IS NULL ORDER BY K编号"),
-               {}, [&](const db::Row &r) { items << itemFrom(r); });
+    db.read(QStringLiteral("SELECT ") + ItemColumns + QStringLiteral(" FROM KG客观数据设置 WHERE 终止日期 IS NULL ORDER BY K编号"),
+            {}, [&](const db::Cursor &r) { items << itemFrom(r); });
     return items;
 }
 
@@ -142,8 +144,8 @@ void DeleteItem(const db::Db &db, const QString &number)
 QList<RawDataRow> ListRawRows(const db::Db &db, const QString &itemNumber)
 {
     QList<RawDataRow> rows;
-    db.forEach(QStringLiteral("SELECT ") + RawColumns + QStringLiteral(" FROM KG原始数据设置 WHERE K编号 = ? ORDER BY Y编号"),
-               {itemNumber}, [&](const db::Row &r) { rows << rawFrom(r); });
+    db.read(QStringLiteral("SELECT ") + RawColumns + QStringLiteral(" FROM KG原始数据设置 WHERE K编号 = ? ORDER BY Y编号"),
+            {itemNumber}, [&](const db::Cursor &r) { rows << rawFrom(r); });
     return rows;
 }
 

@@ -226,9 +226,11 @@ TEST_F(CollectionTest, SavingNumbersTheRecordAndKeepsTheRowsAsCollected)
     const CollectionRecord second = SaveCollection(d, collectable(item), QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"), {},
                                                    QStringLiteral("1030"));
     EXPECT_EQ(second.number, QStringLiteral("KG-00000003"));
-    const QList<CollectionRecord> listed = ListRecords(d, item.number);
+    const QList<RecordLine> listed = ListRecords(d, item.number);
     ASSERT_EQ(listed.size(), 2);
     EXPECT_EQ(listed[1].number, second.number);
+    EXPECT_EQ(listed[0].period, QStringLiteral("2024-03-01 - 2024-03-31"));
+    EXPECT_EQ(listed[1].collectedAt, LineOf(second).collectedAt);
     EXPECT_TRUE(ReadRecordDetails(d, second.number, 2).isEmpty());
 }
 

@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -24,7 +23,7 @@ namespace {
 enum ResultCol { CSeq, CCode, CName, FirstRaw };
 enum RecordCol { RecSeq, RecNumber, RecPeriod, RecCollected, RecId };
 
-QString dateText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString dateText(const QDate &d) { return d.toString(Qt::ISODate); }
 
 } // namespace
 
@@ -260,13 +259,8 @@ void frm客观数据采集::showRows()
     }
     MSFlexGrid1->Fill(grid);
     // Codes and names widen their columns; they never narrow.
-    const QFontMetrics fm(MSFlexGrid1->font());
-    for (int c : {CCode, CName}) {
-        int widest = 0;
-        for (int r = 0; r < m_rows.size(); ++r)
-            widest = std::max(widest, fm.horizontalAdvance(c == CCode ? m_rows[r].code : m_rows[r].name));
-        MSFlexGrid1->setColWidth(c, std::max(MSFlexGrid1->ColWidth(c), platform::PixelsToTwipsX(widest) + 180));
-    }
+    for (int c : {CCode, CName})
+        MSFlexGrid1->setColWidth(c, std::max(MSFlexGrid1->ColWidth(c), MSFlexGrid1->widestText(c, 1) + 180));
     for (int r = 0; r < m_rows.size(); ++r)
         if (m_rows[r].defaulted)
             MSFlexGrid1->setCellBackColor(r + 1, last, DefaultedTint);
@@ -340,10 +334,9 @@ void frm客观数据采集::Command1_Click()
 
 namespace {
 
-QStringList recordCells(int row, const CollectionRecord &rec)
+QStringList recordCells(int row, const RecordLine &rec)
 {
-    return {QString::number(row), rec.number, dateText(rec.start) + QStringLiteral(" - ") + dateText(rec.end),
-            rec.collectedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QString::number(rec.id)};
+    return {QString::number(row), rec.number, rec.period, rec.collectedAt, QString::number(rec.id)};
 }
 
 } // namespace
@@ -352,7 +345,7 @@ void frm客观数据采集::appendRecord(const CollectionRecord &rec)
 {
     const int row = MSFlexGrid2->Rows();
     MSFlexGrid2->setRows(row + 1);
-    const QStringList cells = recordCells(row, rec);
+    const QStringList cells = recordCells(row, LineOf(rec));
     for (int c = 0; c < cells.size(); ++c)
         MSFlexGrid2->setTextMatrix(row, c, cells[c]);
 }
@@ -378,7 +371,7 @@ void frm客观数据采集::客观数据记录列表()
     const CollectableItem *item = chosen();
     if (!item)
         return;
-    const QList<CollectionRecord> records = ListRecords(db::main(), item->number);
+    const QList<RecordLine> records = ListRecords(db::main(), item->number);
     platform::FlexGridRows rows(MSFlexGrid2->Cols());
     rows.reserve(int(records.size()), 12);
     for (int i = 0; i < records.size(); ++i) {

@@ -263,21 +263,16 @@ void frm客观数据设置::客观数据列表()
     const QList<ObjectiveItem> items = ListActiveItems(db::main());
     platform::FlexGridRows rows(ItemCols);
     rows.reserve(int(items.size()));
-    // Columns widen to their longest text; the formula column takes the rest.
-    const QFontMetrics fm(MSFlexGrid1->font());
-    QList<int> widest(ItemCols, 0);
     for (int i = 0; i < items.size(); ++i) {
         rows.addRow();
         const QStringList cells = itemCells(i + 1, items[i]);
-        for (int c = 0; c < cells.size(); ++c) {
+        for (int c = 0; c < cells.size(); ++c)
             rows.setText(c, cells[c]);
-            if (c >= INumber && c < IFormula)
-                widest[c] = std::max(widest[c], fm.horizontalAdvance(cells[c]));
-        }
     }
     MSFlexGrid1->Fill(rows);
+    // Columns widen to their longest text; the formula column takes the rest.
     for (int c = INumber; c < IFormula; ++c)
-        MSFlexGrid1->setColWidth(c, std::max(MSFlexGrid1->ColWidth(c), platform::PixelsToTwipsX(widest[c]) + 90));
+        MSFlexGrid1->setColWidth(c, std::max(MSFlexGrid1->ColWidth(c), MSFlexGrid1->widestText(c) + 90));
     layoutPanel();
 }
 
