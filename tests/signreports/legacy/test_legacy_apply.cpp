@@ -7,7 +7,9 @@
 #include "common/lookups.h"
 #include "signreports/legacy/legacy_apply.h"
 #include "testdb.h"
+#include "../signreport_fixture.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace signreports::legacy;
@@ -143,6 +145,50 @@ TEST_F(LegacyApplyTest, AReportIsAppliedOnceAndNeverWhenVoidOrUnknown)
     EXPECT_EQ(ApplyRename(d, QStringLiteral("x' OR '1'='1"), Op).refusal, QStringLiteral("签报文号“x' OR '1'='1”不存在"));
     EXPECT_EQ(snapshot(), after);
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT 姓名 FROM 业主表 WHERE ZH_ID = ?"), {household}).toString(), QStringLiteral("王建华"));
+}
+
+TEST_F(LegacyApplyTest, TwoWorkstationsApplyingAtOnceApplyOnceAndNumberTheLedgerApart)
+{
+    const qint64 line = report(QStringLiteral("产权变更2025-0001"), QStringLiteral("004"),
+                               {{QStringLiteral("原业户"), QStringLiteral("王建国")}, {QStringLiteral("新业户"), QStringLiteral("陈静")},
+                                {QStringLiteral("迁出日期"), QDate(2025, 3, 31)}});
+    fresh(line, QStringLiteral("01"), 130, 110, QDate(2025, 4, 1));
+    std::atomic<int> applied{0};
+    QStringList refusals;
+    std::mutex lock;
+    Race(tdb, QStringLiteral("apply"), [&](const db::Db &mine, int) {
+        const ApplyOutcome out = ApplyPropertyChange(mine, QStringLiteral("产权变更2025-0001"), Op);
+        applied += out.applied ? 1 : 0;
+        std::lock_guard g(lock);
+        if (!out.applied)
+            refusals << out.refusal;
+    });
+    EXPECT_EQ(applied.load(), 1);
+    EXPECT_EQ(refusals, QStringList{QStringLiteral("签报“产权变更2025-0001”已经处理过，不能再次处理")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 业主表 WHERE S_ID = ? AND 说明 = '新进户'"), {room}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 业主信息变更")), 2);
+
+    // Two reductions of two households at once: their ledger lines never share a number.
+    const qint64 room2 = d.insert(QStringLiteral("INSERT INTO 室表 (L_ID, 室, 房屋性质, sc) VALUES (1, '102', '01', 0)"), {},
+                                  QStringLiteral("S_ID"));
+    const qint64 other = d.insert(QStringLiteral("INSERT INTO 业主表 (S_ID, 姓名, 说明, sc) VALUES (?, '李秀英', '新进户', 0)"), {room2},
+                                  QStringLiteral("ZH_ID"));
+    const qint64 arrived = d.scalar(QStringLiteral("SELECT ZH_ID FROM 业主表 WHERE S_ID = ? AND 说明 = '新进户'"), {room}).toLongLong();
+    for (qint64 h : {arrived, other})
+        for (const char *m : {"200803", "200804", "200805"})
+            d.exec(QStringLiteral("INSERT INTO WYZJ (ZH_ID, ZJ_CNY, ZJ_LX, ZJ_JE) VALUES (?, ?, '01', 100)"), {h, QString::fromLatin1(m)});
+    for (int i = 1; i <= 2; ++i) {
+        const qint64 l = report(QStringLiteral("减免2025-000%1").arg(i), QStringLiteral("001"), {}, i == 1 ? room : room2);
+        former(l, QStringLiteral("01"), 120, 100, QDate(2008, 5, 31), QStringLiteral("2008-03-01"));
+        fresh(l, QStringLiteral("01"), 120, 40, QDate(2008, 3, 1));
+    }
+    applied = 0;
+    Race(tdb, QStringLiteral("reduce"), [&](const db::Db &mine, int i) {
+        applied += ApplyOneTimeReduction(mine, QStringLiteral("减免2025-000%1").arg(i + 1), Op).applied ? 1 : 0;
+    });
+    EXPECT_EQ(applied.load(), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WYZJ WHERE ZJ_HM IS NOT NULL")), 6);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT ZJ_HM) FROM WYZJ WHERE ZJ_HM IS NOT NULL")), 6);
 }
 
 TEST_F(LegacyApplyTest, PropertyChangeMovesTheHouseholdOutAndTheNewOneInWithItsStandards)
