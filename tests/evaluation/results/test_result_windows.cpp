@@ -258,6 +258,9 @@ TEST_F(ResultWindowsTest, StatisticsGridHeadsRowsAndBelowAverageList)
     EXPECT_EQ(g->TextMatrix(1, 2), QStringLiteral("工作态度"));
     EXPECT_EQ(g->mergedRange(0, 2).width(), 3) << "the item heads merge across";
     EXPECT_EQ(g->mergedRange(0, cols - 1).height(), 2) << "the other heads merge down";
+    for (int r = 2; r < g->Rows(); ++r)
+        for (int c : {0, 1, cols - 2, cols - 1})
+            EXPECT_EQ(g->mergedRange(r, c).height(), 1) << "equal body cells stay apart: row " << r << " column " << c;
     const int lastRow = g->Rows() - 1;
     EXPECT_EQ(g->TextMatrix(lastRow, 1), QStringLiteral("总计"));
     EXPECT_GE(lastRow - 2, 20);

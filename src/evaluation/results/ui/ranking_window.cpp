@@ -209,6 +209,21 @@ frm考评结果排序::frm考评结果排序(QWidget *parent) : ResultWindow(par
 
 qint64 frm考评结果排序::schemeId() const { return Combo1->currentIndex() < 0 ? 0 : Combo1->currentData().toLongLong(); }
 
+void frm考评结果排序::resizeEvent(QResizeEvent *e)
+{
+    ResultWindow::resizeEvent(e);
+    fitNameColumn();
+}
+
+void frm考评结果排序::fitNameColumn()
+{
+    // The name column takes what the others leave.
+    const int rest = platform::PixelsToTwipsX(MSFlexGrid1->viewport()->width()) - MSFlexGrid1->ColWidth(0)
+                     - MSFlexGrid1->ColWidth(2) - MSFlexGrid1->ColWidth(3) - 390;
+    if (rest > 0)
+        MSFlexGrid1->setColWidth(1, rest);
+}
+
 double frm考评结果排序::获取满分值(qint64 item) { return ItemTopScore(db::main(), item); }
 
 void frm考评结果排序::ClearLabel()
@@ -284,6 +299,7 @@ void frm考评结果排序::Combo2_Click()
             rows.setText(4, QString::number(list[r].id));
         }
         MSFlexGrid1->Fill(rows);
+        fitNameColumn();
         if (list.isEmpty())
             return;
         const RankingFigures f = ComputeRankingFigures(list, m_fullMarks);

@@ -68,7 +68,11 @@ public:
 
     qint64 schemeId() const;
 
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
+    void fitNameColumn();
     void placeBar(QLabel *bar, QLabel *score, int height, int baseline, int scoreGap);
     QList<RoundKey> m_rounds;
     double m_fullMarks = 0;

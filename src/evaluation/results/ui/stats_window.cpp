@@ -126,7 +126,9 @@ void frm考评平均分统计::fill(const AverageStats &s)
     MS1->setColWidth(1, TextWidth(this, objectHead));
     for (int c = 0; c < items; ++c)
         MS1->setColWidth(2 + c, TextWidth(this, itemHead));
-    MS1->setMergeCells(platform::FlexGrid::flexMergeFree);
+    // Heads merge; body cells of the last two columns only where the name
+    // column merges (never: its names differ), so equal scores stay apart.
+    MS1->setMergeCells(platform::FlexGrid::flexMergeRestrictColumns);
     MS1->setMergeRow(0, true);
     for (int c : {0, 1, cols - 2, cols - 1})
         MS1->setMergeCol(c, true);

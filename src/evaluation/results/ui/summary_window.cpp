@@ -7,6 +7,7 @@
 #include "platform/twips.h"
 #include "platform/ui.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@ constexpr int PageWidth = 11000;
 
 QString ListFormat(bool submitted)
 {
-    return QStringLiteral("^序  |<考评表编号      |<考评名称          |<考评性质      |<考评日期范围              |<考评对象          |%1|^操作  |")
+    return QStringLiteral("^序  |<考评表编号            |<考评名称          |<考评性质      |<考评日期范围                    |<考评对象              |%1|^操作  |")
         .arg(submitted ? QStringLiteral("<提交日期            ") : QStringLiteral("^操作  "));
 }
 
@@ -214,6 +215,7 @@ bool frm考评小结输入::eventFilter(QObject *watched, QEvent *event)
         auto *area = static_cast<QWidget *>(watched);
         for (QWidget *w : {Picture3, Picture6, Picture4})
             w->setGeometry(area->rect());
+        QApplication::postEvent(this, new QEvent(QEvent::User));
     }
     if (watched == Picture4 && event->type() == QEvent::Resize) {
         const int width = std::min(platform::TwipsToPixelsX(PageWidth), Picture4->width() - 20);
@@ -289,6 +291,27 @@ void frm考评小结输入::fillList(platform::FlexGrid *grid, const QList<Summa
         grid->setCellForeColor(r, 7, Blue);
     }
     grid->setRedraw(true);
+    fitNameColumn(grid);
+}
+
+void frm考评小结输入::fitNameColumn(platform::FlexGrid *grid)
+{
+    // Column 2 takes what the others leave, at least 450 twips.
+    int others = 0;
+    for (int c = 0; c < grid->Cols() - 1; ++c)
+        if (c != 2)
+            others += grid->ColWidth(c);
+    grid->setColWidth(2, std::max(450, platform::PixelsToTwipsX(grid->viewport()->width()) - others - 270));
+}
+
+bool frm考评小结输入::event(QEvent *e)
+{
+    if (e->type() == QEvent::User) {
+        fitNameColumn(MSFlexGrid1);
+        fitNameColumn(MSFlexGrid3);
+        return true;
+    }
+    return ResultWindow::event(e);
 }
 
 void frm考评小结输入::新小结刷新()

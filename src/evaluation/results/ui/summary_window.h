@@ -62,10 +62,12 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *e) override;
 
 private:
     void fillList(platform::FlexGrid *grid, const QList<SummarySheet> &sheets, bool submitted);
     void setSaveSubmitEnabled(bool on);
+    void fitNameColumn(platform::FlexGrid *grid);
     int neededHeight(const QString &text) const;
     void placeEditor();
     qint64 m_openSheet = 0;
