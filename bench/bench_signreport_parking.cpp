@@ -85,15 +85,16 @@ struct World {
         });
     }
 
-    // A fresh request pending at the post, with its record path PB 3, PN 7.
+    // A fresh request pending at post PN, with its record path PN 3, PX 7
+    // (the lists of PB stay as they are).
     qint64 freshStep()
     {
         static int n = 0;
         const QString number = QStringLiteral("新%1").arg(++n);
         db.exec(u("INSERT INTO 停车费优惠签报记录 (编号, 车位, 管理处) VALUES (?, 'A-1', 'E01')"), {number});
-        db.exec(u("INSERT INTO 停车费优惠签报审批路径 (编号, 部门, 岗位, 序) VALUES (?, 'D1', 'PB', 3), (?, 'D1', 'PN', 7)"),
+        db.exec(u("INSERT INTO 停车费优惠签报审批路径 (编号, 部门, 岗位, 序) VALUES (?, 'D1', 'PN', 3), (?, 'D1', 'PX', 7)"),
                 {number, number});
-        return db.insert(u("INSERT INTO 停车费优惠签报审批单 (编号, 部门, 岗位, 序) VALUES (?, 'D1', 'PB', 3)"), {number});
+        return db.insert(u("INSERT INTO 停车费优惠签报审批单 (编号, 部门, 岗位, 序) VALUES (?, 'D1', 'PN', 3)"), {number});
     }
 };
 
@@ -125,13 +126,18 @@ gui::frm停车费优惠签报审批 &window()
 int countRows(const QString &sql, const db::Params &params)
 {
     int rows = 0;
-    world().db.forEach(sql, params, [&](const db::Row &) { ++rows; });
+    world().db.read(sql, params, [&](const db::Cursor &) { ++rows; });
     return rows;
 }
 
 QString stepsSql(bool decided)
 {
-    return u("SELECT s.ID, s.编号, s.序, s.审批意见, r.管理处, r.车位, r.车牌号, r.登记人, g.GYD_DH, g.GYD_Name"
+    return u("SELECT s.ID, s.编号, s.序, r.管理处, g.GYD_DH, g.GYD_Name,"
+             " CASE WHEN r.车位 = '非固定车位'"
+             " THEN COALESCE(s.编号, '') || ' 《有关非固定车位的登记人 ' || COALESCE(r.登记人, '') || ' 车牌【' || COALESCE(r.车牌号, '')"
+             " || '】的停车费优惠签报》'"
+             " ELSE COALESCE(s.编号, '') || ' 《有关' || COALESCE(r.车位, '') || '号车位的登记人 ' || COALESCE(r.登记人, '')"
+             " || ' 车牌【' || COALESCE(r.车牌号, '') || '】的停车费优惠签报》' END AS 节点"
              " FROM 停车费优惠签报审批单 s JOIN 停车费优惠签报记录 r ON r.编号 = s.编号"
              " LEFT JOIN 设置管理处 g ON g.GYD_DH = r.管理处 WHERE s.岗位 = ? AND s.审批时间 IS ")
            + (decided ? u("NOT NULL") : u("NULL")) + u(" ORDER BY COALESCE(r.管理处, ''), r.编号, s.序, s.ID");

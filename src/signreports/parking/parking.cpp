@@ -44,51 +44,57 @@ std::function<void()> &afterStepHook()
     return hook;
 }
 
-// The columns both worklists read, from the step, its request and estate.
-const QString kStepColumns = QStringLiteral(
-    "SELECT s.ID, s.编号, s.序, s.审批意见, r.管理处, r.车位, r.车牌号, r.登记人, g.GYD_DH, g.GYD_Name"
+// The columns both worklists read, from the step, its request and estate;
+// the node text is put together by the statement, so a list of many rows
+// reads few values.
+const QString kStepColumns = QString::fromUtf8(
+    "SELECT s.ID, s.编号, s.序, r.管理处, g.GYD_DH, g.GYD_Name,"
+    " CASE WHEN r.车位 = '非固定车位'"
+    " THEN COALESCE(s.编号, '') || ' 《有关非固定车位的登记人 ' || COALESCE(r.登记人, '') || ' 车牌【' || COALESCE(r.车牌号, '')"
+    " || '】的停车费优惠签报》'"
+    " ELSE COALESCE(s.编号, '') || ' 《有关' || COALESCE(r.车位, '') || '号车位的登记人 ' || COALESCE(r.登记人, '')"
+    " || ' 车牌【' || COALESCE(r.车牌号, '') || '】的停车费优惠签报》' END AS 节点"
     " FROM 停车费优惠签报审批单 s"
     " JOIN 停车费优惠签报记录 r ON r.编号 = s.编号"
     " LEFT JOIN 设置管理处 g ON g.GYD_DH = r.管理处");
 const QString kStepOrder = QStringLiteral(" ORDER BY COALESCE(r.管理处, ''), r.编号, s.序, s.ID");
 
-QString text(const db::Row &r, int i) { return r.value(i).toString(); }
-
 // Reads the columns of kStepColumns by position: the lists run to tens of
-// thousands of rows.
+// thousands of rows. An estate's name is read with its first step.
 QList<ParkingStep> readSteps(const db::Db &db, const QString &sql, const db::Params &params)
 {
     QList<ParkingStep> out;
-    db.forEach(sql, params, [&](const db::Row &r) {
+    db.read(sql, params, [&](const db::Cursor &c) {
         ParkingStep &s = out.emplaceBack();
-        s.stepId = r.value(0).toLongLong();
-        s.number = text(r, 1);
-        s.order = r.value(2).toInt();
-        s.opinion = text(r, 3);
-        s.estate = text(r, 4);
-        s.space = text(r, 5);
-        s.plate = text(r, 6);
-        s.holder = text(r, 7);
-        s.estateKnown = !r.value(8).isNull();
-        s.estateName = text(r, 9);
+        s.stepId = c.toLong(0);
+        s.number = c.str(1);
+        s.order = c.toInt(2);
+        s.estate = c.str(3);
+        const ParkingStep *previous = out.size() > 1 ? &out[out.size() - 2] : nullptr;
+        if (previous && previous->estate == s.estate) {
+            s.estateKnown = previous->estateKnown;
+            s.estateName = previous->estateName;
+        } else {
+            s.estateKnown = !c.isNull(4);
+            s.estateName = c.str(5);
+        }
+        s.text = c.str(6);
     });
     return out;
 }
 
 } // namespace
 
-QString ParkingStep::nodeText() const
-{
-    if (space == u8("非固定车位"))
-        return number + u8(" 《有关非固定车位的登记人 ") + holder + u8(" 车牌【") + plate + u8("】的停车费优惠签报》");
-    return number + u8(" 《有关") + space + u8("号车位的登记人 ") + holder + u8(" 车牌【") + plate + u8("】的停车费优惠签报》");
-}
-
 QString ParkingStep::key() const { return QStringLiteral("Y|") + number; }
 
 QString EstateNodeText(const ParkingStep &step)
 {
     return step.estateKnown ? step.estate + QLatin1Char(' ') + step.estateName : step.estate;
+}
+
+QString StepOpinion(const db::Db &db, qint64 stepId)
+{
+    return db.scalar(QStringLiteral("SELECT 审批意见 FROM 停车费优惠签报审批单 WHERE ID = ?"), {stepId}).toString();
 }
 
 QList<ParkingStep> PendingSteps(const db::Db &db, const QString &postNo)

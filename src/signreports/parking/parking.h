@@ -32,12 +32,11 @@ struct ParkingStep {
     QString estate;      // 停车费优惠签报记录.管理处
     QString estateName;  // 设置管理处.GYD_Name; empty when the estate has no row
     bool estateKnown = false;
-    QString space, plate, holder; // 车位, 车牌号, 登记人
-    QString opinion;     // 审批意见 of a decided step ("" when NULL)
+    // 编号 " 《有关" 车位 "号车位的登记人 " 登记人 " 车牌【" 车牌号
+    // "】的停车费优惠签报》"; a non-fixed space reads " 《有关非固定车位的登记人 ".
+    QString text;
 
-    // 编号 " 《有关" … "的停车费优惠签报》" (a non-fixed space reads
-    // "非固定车位的登记人 …").
-    QString nodeText() const;
+    QString nodeText() const { return text; }
     // "Y|" 编号
     QString key() const;
 };
@@ -56,6 +55,9 @@ QString EstateNodeText(const ParkingStep &step);
 // number and step. Requests of an estate without a 设置管理处 row are listed
 // under their estate code.
 QList<ParkingStep> PendingSteps(const db::Db &db, const QString &postNo);
+
+// The opinion a step was decided with ("" when none or the step is gone).
+QString StepOpinion(const db::Db &db, qint64 stepId);
 
 // The filters of the decided list; each ticked one narrows it further. Date
 // ranges are whole days, both ends included.

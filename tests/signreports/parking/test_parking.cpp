@@ -164,7 +164,7 @@ TEST_F(ParkingTest, DecidedListFiltersAreBoundWholeDaysAndCombine)
     for (const Case &c : cases)
         EXPECT_EQ(numbers(DecidedSteps(d, QStringLiteral("P1"), c.filter)), c.expected) << c.what;
     const auto list = DecidedSteps(d, QStringLiteral("P1"), none);
-    EXPECT_EQ(list[0].opinion, U("同意"));
+    EXPECT_EQ(StepOpinion(d, list[0].stepId), U("同意"));
     EXPECT_NE(list[0].stepId, list[1].stepId);
 }
 

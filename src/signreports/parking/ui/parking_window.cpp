@@ -353,16 +353,17 @@ void scrollSideways(QTreeWidget *tree)
     tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 }
 
-// Puts one row of cells per entry under the header row, in one redraw.
+// Puts one row of cells per entry under the header row, in one fill.
 void fillGrid(platform::FlexGrid *grid, const QList<QStringList> &rows)
 {
-    grid->setRedraw(false);
-    grid->setRows(1);
-    grid->setRows(int(rows.size()) + 1);
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size(); ++c)
-            grid->setTextMatrix(r + 1, c, rows[r][c]);
-    grid->setRedraw(true);
+    platform::FlexGridRows body(grid->Cols());
+    body.reserve(int(rows.size()));
+    for (const QStringList &row : rows) {
+        body.addRow();
+        for (int c = 0; c < row.size(); ++c)
+            body.setText(c, row[c]);
+    }
+    grid->Fill(body);
 }
 
 bool isRequestNode(const QTreeWidgetItem *node)
@@ -422,8 +423,6 @@ void frm停车费优惠签报审批::addRequestNodes(QTreeWidget *tree, QTreeWid
         node->setData(0, ParkingKeyRole, s.key());
         node->setData(0, ParkingStepIdRole, s.stepId);
         node->setData(0, ParkingOrderRole, s.order);
-        if (decided)
-            node->setData(0, ParkingTagRole, s.opinion);
         nodes.append(node);
     }
     estate->addChildren(nodes);
@@ -553,7 +552,7 @@ void frm停车费优惠签报审批::TreeView2_NodeClick(QTreeWidgetItem *node)
 void frm停车费优惠签报审批::TreeView1_NodeClick(QTreeWidgetItem *node)
 {
     if (showNode(node))
-        Text2->setPlainText(node->data(0, ParkingTagRole).toString());
+        Text2->setPlainText(parking::StepOpinion(db::main(), node->data(0, ParkingStepIdRole).toLongLong()));
 }
 
 void frm停车费优惠签报审批::Text4_8_Change()

@@ -27,13 +27,13 @@ namespace signreports::gui {
 inline const QString ParkingWindowScreen = QStringLiteral("frm停车费优惠签报审批");
 
 // Item data of the tree nodes: the key ("G" + estate, "Y|" + number), on a
-// request node its step's ID and 序 and, in the decided list, its opinion;
-// on an estate node not yet opened the range of its steps in the list.
+// request node its step's ID and 序 (the decided list shows the step's
+// opinion when clicked); on an estate node not yet opened the range of its
+// steps in the list.
 enum ParkingNodeRole {
     ParkingKeyRole = Qt::UserRole,
     ParkingStepIdRole,
     ParkingOrderRole,
-    ParkingTagRole,
     ParkingFirstRole,
     ParkingEndRole
 };
