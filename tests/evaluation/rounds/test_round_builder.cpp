@@ -3,6 +3,10 @@
 #include "rounds_fixture.h"
 
 #include <QSet>
+#include <QSqlDatabase>
+#include <barrier>
+#include <mutex>
+#include <thread>
 
 using namespace evaluation::rounds;
 
@@ -346,4 +350,55 @@ TEST_F(RoundBuilderTest, UnreadableSetUpIsRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(CheckRoundName(QStringLiteral("   ")), QStringLiteral("请输入本次考评的名称"));
     EXPECT_FALSE(CheckRoundName(QString(5000, QLatin1Char('x'))).isEmpty());
     EXPECT_TRUE(CheckRoundName(QStringLiteral("O'Brien \"季度\"")).isEmpty());
+}
+
+// The period's objective values reach the round's objective items; two
+// workstations building one round at once make one set of sheets, numbers,
+// items and scoring rows.
+TEST_F(RoundBuilderTest, ObjectiveValuesAndTwoWorkstationsBuildingOneRound)
+{
+    const qint64 scheme = addScheme(QStringLiteral("RB5"), QStringLiteral("部门考核"), Dept);
+    const qint64 item = addItem(scheme, QStringLiteral("01"), QStringLiteral("服务"), 60, evaluation::ScoringMode::Direct,
+                                QStringLiteral("100"));
+    setGroups(item, 100, 0, 0, 0, 0, QStringLiteral("100|0|0"), QString());
+    addScorer(item, QStringLiteral("上评"), QStringLiteral("Z1"), QStringLiteral("ZA"), 100, QStringLiteral("A 全部对象"));
+    const qint64 objective = addItem(scheme, QStringLiteral("02"), QStringLiteral("收费率"), 40, evaluation::ScoringMode::Direct,
+                                     QString(), evaluation::ObjectiveData);
+    d.exec(QStringLiteral("UPDATE 考评项目 SET 数据名称代号 = 'K-000077 收费率' WHERE 项目ID = ?"), {objective});
+    addCollection(QStringLiteral("K-000077"), first, last, {{"A", 95.5}, {"@", 80.0}});
+    QList<Evaluee> evaluees;
+    for (int i = 0; i < 30; ++i)
+        evaluees.append({QStringLiteral("E%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("对象"), QString(), true});
+    evaluees.append({"A", "甲", "", true});
+
+    std::mutex open;
+    std::barrier start(2);
+    QList<bool> built(2);
+    auto build = [&](int i) {
+        const QString name = QStringLiteral("build%1").arg(i);
+        db::Db mine;
+        {
+            std::lock_guard lock(open);
+            mine = tdb.openSecond(name);
+            mine.transaction([] {});
+        }
+        start.arrive_and_wait();
+        RoundBuilder b(mine, input(scheme, QStringLiteral("RB5"), Dept, evaluees));
+        built[i] = b.run();
+        QSqlDatabase::database(name).close();
+    };
+    std::thread t1(build, 0);
+    std::thread t2(build, 1);
+    t1.join();
+    t2.join();
+    EXPECT_TRUE(built[0] && built[1]);
+    EXPECT_EQ(rows(QStringLiteral("考评表索引")), 31);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT 考评表编号) FROM 考评表索引")), 31);
+    EXPECT_EQ(rows(QStringLiteral("考评表")), 62);
+    EXPECT_EQ(rows(QStringLiteral("考评打分表")), 31);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评表 WHERE 数据类型 = '客观数据' AND 分值 = 80")), 30);
+    EXPECT_DOUBLE_EQ(d.scalar(QStringLiteral("SELECT t.考评数据 FROM 考评表 t JOIN 考评表索引 s ON s.考评表ID = t.考评表索引ID"
+                                             " WHERE s.考评对象编号 = 'A' AND t.项目编号 = '02'"))
+                         .toDouble(),
+                     95.5);
 }
