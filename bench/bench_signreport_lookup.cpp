@@ -94,8 +94,9 @@ struct World {
                         + u("INSERT INTO 签报流转情况表 (签报文号, 用户代号, 用户名, 顺序, 日期, 意见)"
                             " SELECT 'Q' || CAST(((n - 1) / 3 + 1) % 8 + 1 AS VARCHAR(2)) || '-' || CAST((n - 1) / 3 + 1 AS VARCHAR(10)),"
                             " 'A' || CAST(n % 3 AS VARCHAR(1)), '审批人' || CAST(n % 3 AS VARCHAR(1)), (n - 1) % 3 + 1,"
-                            " CASE WHEN (n - 1) % 3 = 0 THEN ? ELSE NULL END, '同意' FROM s"),
-                    {QDateTime(kFirstDay, QTime(10, 0))});
+                            " NULL, '同意' FROM s"));
+            // The first step of each report is decided; the others pend.
+            db.exec(u("UPDATE 签报流转情况表 SET 日期 = ? WHERE 顺序 = 1"), {QDateTime(kFirstDay, QTime(10, 0))});
             attachment = db.insert(u("INSERT INTO 签报附件情况表 (签报文号, 附件名称, 文件名, 内容) VALUES ('Q2-1', '图纸', '图纸.pdf', ?)"),
                                    {QByteArray(20 * 1024 * 1024, 'x')});
         });
