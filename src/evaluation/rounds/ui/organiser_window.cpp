@@ -279,7 +279,8 @@ QStringList frm考评::获取员工类别(const QVariant &storedCodes)
 
 void frm考评::装载考评对象列表(qint64 schemeId, int typeCode)
 {
-    const QDate today = common::ServerDateTime(db::main()).date();
+    // Only contracts are chosen by the server's day.
+    const QDate today = typeCode == 4 ? common::ServerDateTime(db::main()).date() : QDate();
     const QList<Evaluee> evaluees = SchemeEvaluees(db::main(), schemeId, typeCode, m_categoryFilter, today);
     platform::FlexGridRows rows(MS1->Cols());
     rows.reserve(int(evaluees.size()));
