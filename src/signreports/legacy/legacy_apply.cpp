@@ -35,7 +35,7 @@ struct Apply {
     QString op;
     QDateTime now;
     QDate today;
-    qint64 nextLedger = 0;
+    qint64 nextLedger = 0; // the next ledger number, 0 before the first
 
     // The next ledger number, eight digits: under the series lock, the
     // largest ZJ_HM of digits plus one, then one up per line.
@@ -68,6 +68,14 @@ struct Apply {
         db.exec(QStringLiteral("INSERT INTO WYDJ (ZH_ID, DH, JE, BZ, CZY_ID, updatedate, Histroy, WenHao, StDate)"
                                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {household, item, charged, standardAmount, op, now, history, number, from});
+    }
+
+    // A line of a room's house-nature log.
+    void natureLog(qint64 room, const QVariant &from, const QVariant &natureId, const QString &what, const QVariant &code)
+    {
+        db.exec(QStringLiteral("INSERT INTO WYXZ_GG (s_ID, wenhao, GG_GGRQ, fwxz_ID, czy_ID, GG_SM, fwxz_dh, updatedate)"
+                               " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                {room, number, from, natureId, op, what, code, today});
     }
 
     // New ledger lines, numbered in their order, written a few dozen to a
@@ -121,9 +129,8 @@ ApplyOutcome RunApply(const db::Db &db, const QString &number, const QString &op
     ApplyOutcome out;
     try {
         db.transaction([&] {
-            Apply a{db, number, op};
-            a.now = common::ServerDateTime(db);
-            a.today = a.now.date();
+            const QDateTime now = common::ServerDateTime(db);
+            Apply a{db, number, op, now, now.date()};
             ClaimReport(db, number);
             body(a);
         });
@@ -252,6 +259,47 @@ void RetireStandards(Apply &a, qint64 household, qint64 room, const QVariant &da
     SupersedeStandards(a.db, household);
 }
 
+// A household arriving in a room, its details from the report's household
+// line: its row (the room's current household), its change record, then a
+// current standard for each fee line and their "新增" log lines, all from
+// `start`. Returns its key.
+qint64 MoveHouseholdIn(Apply &a, qint64 room, const db::Row &line, const QString &name, const QVariant &start,
+                       const db::Rows &fees)
+{
+    const QVariant moveIn = DateOf(line, QStringLiteral("进户日期")), bought = DateOf(line, QStringLiteral("购房日期"));
+    const QString phone = TextOrEmpty(line, QStringLiteral("联系电话")), card = TextOrEmpty(line, QStringLiteral("身份证")),
+                  employer = TextOrEmpty(line, QStringLiteral("工作单位"));
+    const qint64 household = a.db.insert(QStringLiteral("INSERT INTO 业主表 (S_ID, 姓名, 开始收费日期, 说明, 签报文号, 备注, updatedate,"
+                                                        " Czy_ID, 进户日期, 联系方式, 身份证, 工作单位, 购房日期, sc)"
+                                                        " VALUES (?, ?, ?, '新进户', ?, '自动修改', ?, ?, ?, ?, ?, ?, ?, 0)"),
+                                         {room, name, start, a.number, a.today, a.op, moveIn, phone, card, employer, bought},
+                                         QStringLiteral("ZH_ID"));
+    a.db.exec(QStringLiteral("INSERT INTO 业主信息变更 (ZH_ID, S_ID, 变更日期, 说明, 签报文号, 姓名, 开始收费日期, 备注, updatedate,"
+                             " CZY_ID, 进户日期, 联系方式, 身份证, 工作单位, 购房日期)"
+                             " VALUES (?, ?, ?, '新进户', ?, ?, ?, '自动修改', ?, ?, ?, ?, ?, ?, ?)"),
+              {household, room, start, a.number, name, start, a.now, a.op, moveIn, phone, card, employer, bought});
+    for (const db::Row &f : fees)
+        a.standard(household, f.str(QStringLiteral("费用项目代号")), MoneyOf(f, QStringLiteral("实收金额")),
+                   MoneyOf(f, QStringLiteral("标准金额")), 0, start);
+    for (const db::Row &f : fees)
+        a.log(room, start, MoneyOf(f, QStringLiteral("标准金额")), MoneyOf(f, QStringLiteral("实收金额")),
+              f.str(QStringLiteral("费用项目代号")), QStringLiteral("新增"), M(Abs(f.money(QStringLiteral("标准金额")))),
+              M(Abs(f.money(QStringLiteral("实收金额")))));
+    return household;
+}
+
+// A room takes house nature `fresh` from `from`: its log begins with the
+// nature it had (`former`, from `since`) when it has no line yet and had one,
+// then the change; the room keeps the new code.
+void ChangeRoomNature(Apply &a, qint64 room, const Nature &former, const QVariant &since, const Nature &fresh,
+                      const QVariant &from, const QString &what)
+{
+    if (former.given && a.db.scalar(QStringLiteral("SELECT COUNT(*) FROM WYXZ_GG WHERE s_ID = ?"), {room}).toInt() == 0)
+        a.natureLog(room, since, former.id, QStringLiteral("补充原房屋性质记录"), former.code);
+    a.natureLog(room, from, fresh.id, what, fresh.code);
+    a.db.exec(QStringLiteral("UPDATE 室表 SET 房屋性质 = ? WHERE S_ID = ?"), {fresh.code, room});
+}
+
 } // namespace
 
 // ---- Helpers ------------------------------------------------------------------
@@ -337,26 +385,7 @@ ApplyOutcome ApplyPropertyChange(const db::Db &db, const QString &number, const 
         MoveHouseholdOut(a, old, line->str(QStringLiteral("原业户")), moveOut);
         RetireStandards(a, old, room, moveOut);
 
-        const QString name = line->str(QStringLiteral("新业户"));
-        const QVariant moveIn = DateOf(*line, QStringLiteral("进户日期")), bought = DateOf(*line, QStringLiteral("购房日期"));
-        const QString phone = TextOrEmpty(*line, QStringLiteral("联系电话")), card = TextOrEmpty(*line, QStringLiteral("身份证")),
-                      employer = TextOrEmpty(*line, QStringLiteral("工作单位"));
-        const qint64 arriving = db.insert(QStringLiteral("INSERT INTO 业主表 (S_ID, 姓名, 开始收费日期, 说明, 签报文号, 备注, updatedate,"
-                                                         " Czy_ID, 进户日期, 联系方式, 身份证, 工作单位, 购房日期, sc)"
-                                                         " VALUES (?, ?, ?, '新进户', ?, '自动修改', ?, ?, ?, ?, ?, ?, ?, 0)"),
-                                          {room, name, start, number, a.today, a.op, moveIn, phone, card, employer, bought},
-                                          QStringLiteral("ZH_ID"));
-        db.exec(QStringLiteral("INSERT INTO 业主信息变更 (ZH_ID, S_ID, 变更日期, 说明, 签报文号, 姓名, 开始收费日期, 备注, updatedate,"
-                               " CZY_ID, 进户日期, 联系方式, 身份证, 工作单位, 购房日期)"
-                               " VALUES (?, ?, ?, '新进户', ?, ?, ?, '自动修改', ?, ?, ?, ?, ?, ?, ?)"),
-                {arriving, room, start, number, name, start, a.now, a.op, moveIn, phone, card, employer, bought});
-        for (const db::Row &f : fresh)
-            a.standard(arriving, f.str(QStringLiteral("费用项目代号")), MoneyOf(f, QStringLiteral("实收金额")),
-                       MoneyOf(f, QStringLiteral("标准金额")), 0, start);
-        for (const db::Row &f : fresh)
-            a.log(room, start, MoneyOf(f, QStringLiteral("标准金额")), MoneyOf(f, QStringLiteral("实收金额")),
-                  f.str(QStringLiteral("费用项目代号")), QStringLiteral("新增"), M(Abs(f.money(QStringLiteral("标准金额")))),
-                  M(Abs(f.money(QStringLiteral("实收金额")))));
+        MoveHouseholdIn(a, room, *line, line->str(QStringLiteral("新业户")), start, fresh);
     });
 }
 
@@ -457,15 +486,7 @@ ApplyOutcome ApplyNatureChange(const db::Db &db, const QString &number, const QS
         const Nature fresh = LookUpNature(db, newCode);
         const Nature former = LookUpNature(db, NatureCode(r.str(QStringLiteral("原房屋性质")).trimmed()));
 
-        // The room's house-nature log begins with the nature it had.
-        const int logged = db.scalar(QStringLiteral("SELECT COUNT(*) FROM WYXZ_GG WHERE s_ID = ?"), {room}).toInt();
-        const QString logSql = QStringLiteral("INSERT INTO WYXZ_GG (s_ID, wenhao, GG_GGRQ, fwxz_ID, czy_ID, GG_SM, fwxz_dh, updatedate)"
-                                              " VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-        if (logged == 0 && former.given)
-            db.exec(logSql, {room, number, DateOf(r, QStringLiteral("进户日期")), former.id, a.op,
-                             QStringLiteral("补充原房屋性质记录"), former.code, a.today});
-        db.exec(logSql, {room, number, change, fresh.id, a.op, QStringLiteral("公有住房出售"), fresh.code, a.today});
-        db.exec(QStringLiteral("UPDATE 室表 SET 房屋性质 = ? WHERE S_ID = ?"), {newCode, room});
+        ChangeRoomNature(a, room, former, DateOf(r, QStringLiteral("进户日期")), fresh, change, QStringLiteral("公有住房出售"));
 
         // Each current standard: its ledger brought up to the month before
         // the change, the months from the change on cleared; then retired.
@@ -693,35 +714,11 @@ ApplyOutcome ApplyNewHousehold(const db::Db &db, const QString &number, const QS
             Require(f, {QStringLiteral("费用项目代号"), QStringLiteral("标准金额"), QStringLiteral("实收金额"), QStringLiteral("起收日期")},
                     QStringLiteral("收费标准"));
         const QVariant start = fees.isEmpty() ? NullDate() : DateOf(fees.last(), QStringLiteral("起收日期"));
-        const QString name = line->str(QStringLiteral("原业户"));
-        const QVariant moveIn = DateOf(*line, QStringLiteral("进户日期")), bought = DateOf(*line, QStringLiteral("购房日期"));
-        const QString phone = TextOrEmpty(*line, QStringLiteral("联系电话")), card = TextOrEmpty(*line, QStringLiteral("身份证")),
-                      employer = TextOrEmpty(*line, QStringLiteral("工作单位"));
-        const qint64 household = db.insert(QStringLiteral("INSERT INTO 业主表 (S_ID, 姓名, 开始收费日期, 说明, 签报文号, 备注, updatedate,"
-                                                          " Czy_ID, 进户日期, 联系方式, 身份证, 工作单位, 购房日期, sc)"
-                                                          " VALUES (?, ?, ?, '新进户', ?, '自动修改', ?, ?, ?, ?, ?, ?, ?, 0)"),
-                                           {room, name, start, number, a.today, a.op, moveIn, phone, card, employer, bought},
-                                           QStringLiteral("ZH_ID"));
-        db.exec(QStringLiteral("INSERT INTO 业主信息变更 (ZH_ID, S_ID, 变更日期, 说明, 签报文号, 姓名, 开始收费日期, 备注, updatedate,"
-                               " CZY_ID, 进户日期, 联系方式, 身份证, 工作单位, 购房日期)"
-                               " VALUES (?, ?, ?, '新进户', ?, ?, ?, '自动修改', ?, ?, ?, ?, ?, ?, ?)"),
-                {household, room, start, number, name, start, a.now, a.op, moveIn, phone, card, employer, bought});
-        for (const db::Row &f : fees)
-            a.standard(household, f.str(QStringLiteral("费用项目代号")), MoneyOf(f, QStringLiteral("实收金额")),
-                       MoneyOf(f, QStringLiteral("标准金额")), 0, start);
-        for (const db::Row &f : fees)
-            a.log(room, start, MoneyOf(f, QStringLiteral("标准金额")), MoneyOf(f, QStringLiteral("实收金额")),
-                  f.str(QStringLiteral("费用项目代号")), QStringLiteral("新增"), M(Abs(f.money(QStringLiteral("标准金额")))),
-                  M(Abs(f.money(QStringLiteral("实收金额")))));
+        MoveHouseholdIn(a, room, *line, line->str(QStringLiteral("原业户")), start, fees);
         if (!fresh.given)
             return; // no new nature: the room's nature and log stay
-        const int logged = db.scalar(QStringLiteral("SELECT COUNT(*) FROM WYXZ_GG WHERE s_ID = ?"), {room}).toInt();
-        const QString logSql = QStringLiteral("INSERT INTO WYXZ_GG (s_ID, wenhao, GG_GGRQ, fwxz_ID, czy_ID, GG_SM, fwxz_dh, updatedate)"
-                                              " VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-        if (logged == 0 && former.given)
-            db.exec(logSql, {room, number, moveIn, former.id, a.op, QStringLiteral("补充原房屋性质记录"), former.code, a.today});
-        db.exec(logSql, {room, number, moveIn, fresh.id, a.op, QStringLiteral("新进户房屋性质变更"), fresh.code, a.today});
-        db.exec(QStringLiteral("UPDATE 室表 SET 房屋性质 = ? WHERE S_ID = ?"), {fresh.code, room});
+        const QVariant moveIn = DateOf(*line, QStringLiteral("进户日期"));
+        ChangeRoomNature(a, room, former, moveIn, fresh, moveIn, QStringLiteral("新进户房屋性质变更"));
     });
 }
 

@@ -16,6 +16,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
@@ -80,6 +83,24 @@ QLabel *Caption(const QString &text, QWidget *parent, const char *colour)
 QString Amount(const QString &text)
 {
     return vb::Format(QVariant(text), QStringLiteral("0.00"));
+}
+
+void AddRoomPicker(QWidget *window, QBoxLayout *outer, QComboBox *&estates, QTreeWidget *&tree)
+{
+    auto *left = new QVBoxLayout;
+    auto *estateRow = new QHBoxLayout;
+    estateRow->addWidget(Caption(QStringLiteral("小区"), window, "blue"));
+    estates = new QComboBox(window);
+    estateRow->addWidget(estates, 1);
+    left->addLayout(estateRow);
+    auto *roomFrame = new QGroupBox(QStringLiteral("室选择"), window);
+    roomFrame->setStyleSheet(QStringLiteral("QGroupBox { color: blue; }"));
+    auto *roomLayout = new QVBoxLayout(roomFrame);
+    tree = new QTreeWidget(roomFrame);
+    tree->setHeaderHidden(true);
+    roomLayout->addWidget(tree);
+    left->addWidget(roomFrame, 1);
+    outer->addLayout(left, 2);
 }
 
 void CloseWindow(QWidget *window)

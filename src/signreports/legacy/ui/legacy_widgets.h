@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 
+class QBoxLayout;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -33,6 +34,9 @@ QDateEdit *DatePicker(QWidget *parent);
 QLabel *Caption(const QString &text, QWidget *parent, const char *colour = nullptr);
 // A cell's text as "0.00" formats it; a text that is no number unchanged.
 QString Amount(const QString &text);
+// The left column of a drafting window into `outer`: the label 小区 with
+// the estate list, and the frame 室选择 with the room tree.
+void AddRoomPicker(QWidget *window, QBoxLayout *outer, QComboBox *&estates, QTreeWidget *&tree);
 // Closes the window (its MDI frame when it has one).
 void CloseWindow(QWidget *window);
 // Centres the window in the main window and runs `onActivate` now and each

@@ -31,20 +31,7 @@ frmQVT房屋性质变更签报::frmQVT房屋性质变更签报(QWidget *parent) 
     setFixedSize(platform::TwipsToPixelsX(10365), platform::TwipsToPixelsY(6615));
 
     auto *outer = new QHBoxLayout(this);
-    auto *left = new QVBoxLayout;
-    auto *estateRow = new QHBoxLayout;
-    estateRow->addWidget(Caption(QStringLiteral("小区"), this, "blue"));
-    Combo1 = new QComboBox(this);
-    estateRow->addWidget(Combo1, 1);
-    left->addLayout(estateRow);
-    auto *roomFrame = new QGroupBox(QStringLiteral("室选择"), this);
-    roomFrame->setStyleSheet(QStringLiteral("QGroupBox { color: blue; }"));
-    auto *roomLayout = new QVBoxLayout(roomFrame);
-    TreeView1 = new QTreeWidget(roomFrame);
-    TreeView1->setHeaderHidden(true);
-    roomLayout->addWidget(TreeView1);
-    left->addWidget(roomFrame, 1);
-    outer->addLayout(left, 2);
+    AddRoomPicker(this, outer, Combo1, TreeView1);
 
     // Left column: before the change; right column: after it.
     auto *frame = new QGroupBox(this);

@@ -40,20 +40,7 @@ frmQVT产权变更签报::frmQVT产权变更签报(QWidget *parent) : QWidget(pa
     setFixedSize(platform::TwipsToPixelsX(10170), platform::TwipsToPixelsY(8250));
 
     auto *outer = new QHBoxLayout(this);
-    auto *left = new QVBoxLayout;
-    auto *estateRow = new QHBoxLayout;
-    estateRow->addWidget(Caption(QStringLiteral("小区"), this, "blue"));
-    Combo1 = new QComboBox(this);
-    estateRow->addWidget(Combo1, 1);
-    left->addLayout(estateRow);
-    auto *roomFrame = new QGroupBox(QStringLiteral("室选择"), this);
-    roomFrame->setStyleSheet(QStringLiteral("QGroupBox { color: blue; }"));
-    auto *roomLayout = new QVBoxLayout(roomFrame);
-    TreeView1 = new QTreeWidget(roomFrame);
-    TreeView1->setHeaderHidden(true);
-    roomLayout->addWidget(TreeView1);
-    left->addWidget(roomFrame, 1);
-    outer->addLayout(left, 2);
+    AddRoomPicker(this, outer, Combo1, TreeView1);
 
     auto *frame = new QGroupBox(this);
     auto *g = new QGridLayout(frame);
