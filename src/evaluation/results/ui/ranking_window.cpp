@@ -192,11 +192,7 @@ frm考评结果排序::frm考评结果排序(QWidget *parent) : ResultWindow(par
     outer->addWidget(StatusBar1);
 
     // Loading: the scheme list, then the labels cleared.
-    Guarded([&] {
-        for (const SchemeEntry &s : AllSchemes(db::main()))
-            Combo1->addItem(s.text(), s.id);
-    });
-    Combo1->setCurrentIndex(-1);
+    Guarded([&] { FillSchemeCombo(Combo1, AllSchemes(db::main())); });
     ClearLabel();
 
     connect(Combo1, qOverload<int>(&QComboBox::activated), this, [this](int) { Combo1_Click(); });
@@ -246,10 +242,7 @@ void frm考评结果排序::Combo1_Click()
         return;
     Guarded([&] {
         m_rounds = SchemeRounds(db::main(), schemeId());
-        Combo2->clear();
-        for (const RoundKey &r : m_rounds)
-            Combo2->addItem(r.entryText());
-        Combo2->setCurrentIndex(-1);
+        FillRoundCombo(Combo2, m_rounds);
         Combo2->setEnabled(Combo2->count() > 0);
         m_fullMarks = SchemeFullMarks(db::main(), schemeId());
         if (m_fullMarks == 0) {

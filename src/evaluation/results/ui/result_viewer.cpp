@@ -1,7 +1,7 @@
 #include "result_viewer.h"
 
+#include "common/lookups.h"
 #include "common/session.h"
-#include "platform/clock.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
 #include "platform/twips.h"
@@ -166,9 +166,11 @@ frm考评结果察看::frm考评结果察看(QWidget *parent) : ResultWindow(par
     outer->addLayout(body, 1);
 
     StatusBar1 = new QStatusBar(this);
+    QDateTime now;
+    Guarded([&] { now = common::ServerDateTime(db::main()); });
     for (const QString &t : QStringList{QStringLiteral("部门"), SessionDeptName, QStringLiteral("岗位"), SessionPostName,
-                             QString(), platform::now().date().toString(QStringLiteral("yyyy-MM-dd")),
-                             platform::now().time().toString(QStringLiteral("HH:mm"))})
+                             QString(), now.date().toString(QStringLiteral("yyyy-MM-dd")),
+                             now.time().toString(QStringLiteral("HH:mm"))})
         StatusBar1->addWidget(new QLabel(t, StatusBar1));
     outer->addWidget(StatusBar1);
 
@@ -252,10 +254,7 @@ void frm考评结果察看::onActivate()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool ok = Guarded([&] {
-        Combo1->clear();
-        for (const SchemeEntry &s : OwnedActiveSchemes(db::main(), SessionDeptNo, SessionPostNo))
-            Combo1->addItem(s.text(), s.id);
-        Combo1->setCurrentIndex(-1);
+        FillSchemeCombo(Combo1, OwnedActiveSchemes(db::main(), SessionDeptNo, SessionPostNo));
     });
     QApplication::restoreOverrideCursor();
     SchemesLoaded = ok;
@@ -299,10 +298,7 @@ void frm考评结果察看::Combo1_Click()
         return;
     Guarded([&] {
         m_rounds = SchemeRounds(db::main(), schemeId());
-        Combo2->clear();
-        for (const RoundKey &r : m_rounds)
-            Combo2->addItem(r.entryText());
-        Combo2->setCurrentIndex(-1);
+        FillRoundCombo(Combo2, m_rounds);
         GradeBands = LoadGradeBands(db::main(), schemeId());
         List1->clear();
         clearItemGrid();

@@ -5,6 +5,7 @@
 #include "platform/twips.h"
 #include "platform/ui.h"
 
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -57,6 +58,22 @@ int LinesHeight(const QWidget *form, int lines, const QString &sample)
 int TextWidth(const QWidget *form, const QString &text)
 {
     return platform::PixelsToTwipsX(QFontMetrics(form->font()).horizontalAdvance(text));
+}
+
+void FillSchemeCombo(QComboBox *box, const QList<SchemeEntry> &schemes)
+{
+    box->clear();
+    for (const SchemeEntry &s : schemes)
+        box->addItem(s.text(), s.id);
+    box->setCurrentIndex(-1);
+}
+
+void FillRoundCombo(QComboBox *box, const QList<RoundKey> &rounds)
+{
+    box->clear();
+    for (const RoundKey &r : rounds)
+        box->addItem(r.entryText());
+    box->setCurrentIndex(-1);
 }
 
 bool Guarded(const std::function<void()> &fn)

@@ -6,6 +6,9 @@
 #include <QWidget>
 #include <functional>
 
+#include "evaluation/results/results_common.h"
+
+class QComboBox;
 class QMdiSubWindow;
 
 namespace platform { class FlexGrid; }
@@ -44,6 +47,11 @@ int GrowColumn(platform::FlexGrid *grid, int row, int col, const QWidget *form);
 int LinesHeight(const QWidget *form, int lines, const QString &sample);
 // The width of a text in the window's font, in twips.
 int TextWidth(const QWidget *form, const QString &text);
+
+// Refills a scheme list ("体系编号 体系名称", keyed by 标识ID) or a round
+// list (its entry texts), nothing chosen.
+void FillSchemeCombo(QComboBox *box, const QList<SchemeEntry> &schemes);
+void FillRoundCombo(QComboBox *box, const QList<RoundKey> &rounds);
 
 // Runs fn; a database or other failure shows ErrorBox with its description.
 // True when fn ran to its end.

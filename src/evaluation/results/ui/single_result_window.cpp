@@ -110,11 +110,7 @@ void frm考评结果::onActivate() { 考评体系刷新(); }
 void frm考评结果::考评体系刷新()
 {
     Combo1->clear();
-    Guarded([&] {
-        for (const SchemeEntry &s : SchemesInForce(db::main()))
-            Combo1->addItem(s.text(), s.id);
-    });
-    Combo1->setCurrentIndex(-1);
+    Guarded([&] { FillSchemeCombo(Combo1, SchemesInForce(db::main())); });
 }
 
 void frm考评结果::考评日期刷新()

@@ -60,11 +60,7 @@ frm考评平均分统计::frm考评平均分统计(QWidget *parent) : ResultWind
     StatusBar1 = new QStatusBar(this);
     outer->addWidget(StatusBar1);
 
-    Guarded([&] {
-        for (const SchemeEntry &s : AllSchemes(db::main()))
-            Combo1->addItem(s.text(), s.id);
-    });
-    Combo1->setCurrentIndex(-1);
+    Guarded([&] { FillSchemeCombo(Combo1, AllSchemes(db::main())); });
 
     connect(Combo1, qOverload<int>(&QComboBox::activated), this, [this](int) { Combo1_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
