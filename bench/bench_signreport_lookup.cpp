@@ -123,7 +123,7 @@ void runListRaw(benchmark::State &state, const QString &type)
     const ListStatement st = ReportListStatement(*ReportListFor(type), monthInput());
     for (auto _ : state) {
         int rows = 0;
-        w.db.forEach(st.sql, st.params, [&](const db::Row &r) {
+        w.db.read(st.sql, st.params, [&](const db::Cursor &r) {
             for (int c = 0; c < r.count(); ++c)
                 benchmark::DoNotOptimize(r.value(c));
             ++rows;

@@ -183,8 +183,8 @@ QVector<QStringList> RunReportList(const db::Db &db, const ReportListDefinition 
         rows << cells;
         lines.clear();
     };
-    db.forEach(st.sql, st.params, [&](const db::Row &row) {
-        const qint64 id = row.value(ReportId).toLongLong();
+    db.read(st.sql, st.params, [&](const db::Cursor &row) {
+        const qint64 id = row.toLong(ReportId);
         if (id != report || lines.isEmpty()) {
             flush();
             report = id;

@@ -75,14 +75,14 @@ ReportTree LoadReportTree(const db::Db &db, const QString &job)
         params << job << job;
     }
     sql += QStringLiteral(" ORDER BY s.ID");
-    db.forEach(sql, params, [&](const db::Row &r) {
-        const QString number = r.value(0).toString();
+    db.read(sql, params, [&](const db::Cursor &r) {
+        const QString number = r.str(0);
         const QString key = QLatin1Char('#') + number;
         if (keys.contains(key))
             return;
         keys.insert(key);
-        const QString estate = QLatin1Char('$') + EstatePart(r.value(2).toString());
-        tree.reports << reportNode(number, r.value(1).toString(), keys.contains(estate) ? estate : TreeRootKey);
+        const QString estate = QLatin1Char('$') + EstatePart(r.str(2));
+        tree.reports << reportNode(number, r.str(1), keys.contains(estate) ? estate : TreeRootKey);
     });
     return tree;
 }

@@ -168,14 +168,21 @@ void frmQVT签报信息汇总::Command1_Click()
         if (const ReportListDefinition *list = ReportListFor(typeName)) {
             const QVector<QStringList> rows = RunReportList(db::main(), *list, in);
             g->setFormatString(list->head);
-            g->setRows(1 + int(rows.size()));
-            for (int r = 0; r < rows.size(); ++r)
-                for (int c = 0; c < rows[r].size(); ++c)
-                    g->setTextMatrix(r + 1, c, rows[r][c]);
+            platform::FlexGridRows fill(g->Cols());
+            fill.reserve(int(rows.size()));
+            for (const QStringList &row : rows) {
+                fill.addRow();
+                for (int c = 0; c < row.size(); ++c)
+                    fill.setText(c, row[c]);
+            }
+            g->Fill(fill);
             if (!rows.isEmpty())
                 g->setRow(g->Rows() - 1);
         }
-        AutoFitGridColumns2(g, this);
+        // Every column as wide as its widest text, head included, plus 90
+        // twips (the grid measures each character once).
+        for (int c = 0; c < g->Cols(); ++c)
+            g->fitColumnWidth(c, 90);
     } catch (const std::exception &e) {
         g->setRedraw(true);
         errorBox(e);
