@@ -77,7 +77,7 @@ struct World {
                     {depts, QDate(2024, 2, 15).startOfDay()});
             db.exec(u("UPDATE 报销单表 SET 报销日期 = ? WHERE 报销单ID % 10 = 0"), {QDate(2024, 5, 1).startOfDay()});
             db.exec(series.arg(items) + u("INSERT INTO KG客观数据设置 (K编号, K名称, 对象类别, 流水号, 运算公式, 默认值, 数据格式, 采集部门, 共用数据)"
-                                          " SELECT 'K-' || substr('000000' || n, -6), '客观数据' || n, '部门', n, '[Y-000001]/[Y-000002]*[Y-000003]',"
+                                          " SELECT 'K-' || substr('000000' || n, length('000000' || n) - 5), '客观数据' || n, '部门', n, '[Y-000001]/[Y-000002]*[Y-000003]',"
                                           " '0', '0.00', CASE WHEN n % 10 = 1 THEN 'D1 部门1' ELSE 'D2 部门2' END, 0 FROM s"));
             for (const auto &[title, value] : {std::pair{"部门报销金额", "金额"}, std::pair{"部门报销单数", "单数"},
                                                std::pair{"部门在岗人数（截至时段末）", "人数"}}) {
@@ -96,7 +96,7 @@ struct World {
                              r.codeField, r.nameField, r.valueField, r.defaultValue, r.paramFormat});
                 }
             db.exec(series.arg(records) + u("INSERT INTO KG客观数据记录 (客观数据记录编号, K编号, 对象类别, 考评开始日期, 考评结束日期, 采集日期, 采集人, 流水号)"
-                                            " SELECT 'KG-' || substr('00000000' || n, -8), 'K-000001', '部门', ?, ?, ?, 'E1', n FROM s"),
+                                            " SELECT 'KG-' || substr('00000000' || n, length('00000000' || n) - 7), 'K-000001', '部门', ?, ?, ?, 'E1', n FROM s"),
                     {QDate(2024, 1, 1), QDate(2024, 3, 31), QDate(2024, 4, 1).startOfDay()});
             bigRecord = QStringLiteral("KG-%1").arg(records, 8, 10, QLatin1Char('0'));
             db.exec(series.arg(depts) + u("INSERT INTO KG客观数据明细 (客观数据记录编号, 对象编号, 对象名称, 原始数据, 客观数据)"
@@ -164,13 +164,8 @@ void BM_CollectionWindow(benchmark::State &state)
 }
 BENCHMARK(BM_CollectionWindow)->Unit(benchmark::kMillisecond);
 
-void BM_CollectionWindow_Raw(benchmark::State &state)
-{
-    World &w = world();
-    for (auto _ : state)
-        w.rawCollection();
-}
-BENCHMARK(BM_CollectionWindow_Raw)->Unit(benchmark::kMillisecond);
+// The window's raw figure is the collection's: the same three statements.
+BENCHMARK(BM_Collect_Raw)->Name("BM_CollectionWindow_Raw")->Unit(benchmark::kMillisecond);
 
 // Saving a collection of 2,000 objects: the record and its detail rows.
 void BM_SaveCollection2000(benchmark::State &state)

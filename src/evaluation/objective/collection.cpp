@@ -208,9 +208,21 @@ CollectionRecord SaveCollection(const db::Db &db, const CollectableItem &item, c
             QStringLiteral("INSERT INTO KG客观数据记录 (客观数据记录编号, K编号, 对象类别, 考评开始日期, 考评结束日期, 采集人, 流水号, 采集日期)"
                            " VALUES (?, ?, ?, ?, ?, ?, ?, ") + db::sql::serverNow(db.engine()) + QLatin1Char(')'),
             {number, item.number, item.category, period.start.date(), period.end.date(), employeeNo, serial});
-        for (const CollectedRow &row : rows)
-            db.exec(QStringLiteral("INSERT INTO KG客观数据明细 (客观数据记录编号, 对象编号, 对象名称, 原始数据, 客观数据) VALUES (?, ?, ?, ?, ?)"),
-                    {number, row.code, row.name, row.raw.isEmpty() ? QString() : row.raw.join(Separator) + Separator, row.value});
+        // The detail rows in grid order, a hundred to a statement.
+        constexpr int Batch = 100;
+        for (qsizetype from = 0; from < rows.size(); from += Batch) {
+            const qsizetype to = std::min<qsizetype>(rows.size(), from + Batch);
+            QString sql = QStringLiteral("INSERT INTO KG客观数据明细 (客观数据记录编号, 对象编号, 对象名称, 原始数据, 客观数据) VALUES ");
+            db::Params params;
+            params.reserve(int(to - from) * 5);
+            for (qsizetype i = from; i < to; ++i) {
+                const CollectedRow &row = rows[i];
+                sql += i == from ? QStringLiteral("(?, ?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?, ?)");
+                params << number << StoredText(row.code) << StoredText(row.name)
+                       << (row.raw.isEmpty() ? QString(QLatin1String("")) : row.raw.join(Separator) + Separator) << StoredText(row.value);
+            }
+            db.exec(sql, params);
+        }
         const db::Row r = *db.queryOne(QStringLiteral("SELECT ID, 客观数据记录编号, 对象类别, 考评开始日期, 考评结束日期, 采集日期, 采集人"
                                                       " FROM KG客观数据记录 WHERE ID = ?"),
                                        {id});

@@ -70,16 +70,10 @@ std::pair<qint64, QString> nextNumber(const db::Db &db, const QString &table, co
     }
 }
 
-// Boxes and cells are stored as text: an empty one as empty text, never NULL.
-QString text(const QString &s)
-{
-    return s.isNull() ? QString(QLatin1String("")) : s;
-}
-
 QVariantList rawValues(const RawDataRow &row)
 {
-    return {text(row.name), text(row.select), text(row.group), text(row.where), text(row.codeField), text(row.nameField),
-            text(row.valueField), text(row.defaultValue), text(row.paramFormat)};
+    return {StoredText(row.name), StoredText(row.select), StoredText(row.group), StoredText(row.where), StoredText(row.codeField), StoredText(row.nameField),
+            StoredText(row.valueField), StoredText(row.defaultValue), StoredText(row.paramFormat)};
 }
 
 } // namespace
@@ -100,8 +94,8 @@ ObjectiveItem InsertItem(const db::Db &db, ObjectiveItem item)
         item.number = number;
         item.id = db.insert(QStringLiteral("INSERT INTO KG客观数据设置 (K编号, 流水号, K名称, 对象类别, 默认值, 运算公式, 采集部门, 数据格式, 共用数据)"
                                            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                            {number, serial, text(item.name), text(item.category), text(item.defaultValue),
-                             formulaValue(item.formula), text(item.department), text(item.format), item.shared ? 1 : 0});
+                            {number, serial, StoredText(item.name), StoredText(item.category), StoredText(item.defaultValue),
+                             formulaValue(item.formula), StoredText(item.department), StoredText(item.format), item.shared ? 1 : 0});
     });
     return item;
 }
@@ -110,8 +104,8 @@ void UpdateItem(const db::Db &db, const ObjectiveItem &item)
 {
     const int n = db.exec(QStringLiteral("UPDATE KG客观数据设置 SET K名称 = ?, 对象类别 = ?, 默认值 = ?, 运算公式 = ?, 采集部门 = ?,"
                                          " 数据格式 = ?, 共用数据 = ? WHERE K编号 = ?"),
-                          {text(item.name), text(item.category), text(item.defaultValue), formulaValue(item.formula),
-                           text(item.department), text(item.format), item.shared ? 1 : 0, item.number});
+                          {StoredText(item.name), StoredText(item.category), StoredText(item.defaultValue), formulaValue(item.formula),
+                           StoredText(item.department), StoredText(item.format), item.shared ? 1 : 0, item.number});
     if (n != 1)
         throw Refused(QStringLiteral("客观数据 %1 已不存在，不能保存。").arg(item.number));
 }

@@ -30,6 +30,12 @@ private:
     QString m_message;
 };
 
+// Boxes and cells are stored as text: an empty one as empty text, never NULL.
+inline QString StoredText(const QString &s)
+{
+    return s.isNull() ? QString(QLatin1String("")) : s;
+}
+
 inline const QString UnsavedItemNumber = QStringLiteral("<保存时自动生成>");
 inline const QString UnsavedRawNumber = QStringLiteral("<自动>");
 // The object categories, in the order the list offers them.
