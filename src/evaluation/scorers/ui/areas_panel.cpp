@@ -47,16 +47,12 @@ void frm考评数据输入部门设置::buildAreasPanel()
     MSFlexGrid6->setRows(1);
     MSFlexGrid6->setColWidth(2, 0);
     l->addWidget(MSFlexGrid6, 1);
-    auto *buttons = new QHBoxLayout;
     Command19 = new QPushButton(QStringLiteral("新增"), Picture9);
     Command20 = new QPushButton(QStringLiteral("保存"), Picture9);
     Command21 = new QPushButton(QStringLiteral("删除"), Picture9);
     Command20->setEnabled(false);
     Command21->setEnabled(false);
-    buttons->addStretch();
-    for (QPushButton *b : {Command19, Command20, Command21})
-        buttons->addWidget(b);
-    l->addLayout(buttons);
+    l->addLayout(ButtonRow({Command19, Command20, Command21}));
 
     connect(Combo6, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int i) {
         if (i >= 0)
@@ -125,11 +121,7 @@ void frm考评数据输入部门设置::获取区域组设置()
 
 void frm考评数据输入部门设置::Command18_Click()
 {
-    try {
-        获取区域组设置();
-    } catch (const db::Error &e) {
-        ErrorBox(e.description());
-    }
+    Attempt([&] { 获取区域组设置(); });
     bringForward(Picture9);
 }
 
@@ -233,17 +225,12 @@ void frm考评数据输入部门设置::Command20_Click()
         return;
     }
     const QString objects = ticked.join(QLatin1Char('|'));
-    try {
-        if (addingArea(Command19)) {
+    Attempt([&] {
+        if (addingArea(Command19))
             新区域保存(objects);
-        } else if (Combo6->currentIndex() >= 0) {
+        else if (Combo6->currentIndex() >= 0)
             区域保存(objects);
-        }
-    } catch (const Refused &e) {
-        PlainBox(e.message());
-    } catch (const db::Error &e) {
-        ErrorBox(e.description());
-    }
+    });
 }
 
 void frm考评数据输入部门设置::新区域保存(const QString &objects)
@@ -283,34 +270,17 @@ void frm考评数据输入部门设置::Command21_Click()
         return;
     if (!AskYesNo(QStringLiteral("确认要删除 ") + Combo6->currentText() + QStringLiteral(" 吗？")))
         return;
-    try {
-        DeleteArea(db::main(), Combo6->currentData().toLongLong());
-    } catch (const Refused &e) {
-        PlainBox(e.message());
-    } catch (const db::Error &e) {
-        ErrorBox(e.description());
-        return;
-    }
-    try {
-        获取区域组设置();
-    } catch (const db::Error &e) {
-        ErrorBox(e.description());
-    }
+    // A refusal (deleted elsewhere) still reloads the areas.
+    Attempt([&] { DeleteArea(db::main(), Combo6->currentData().toLongLong()); });
+    Attempt([&] { 获取区域组设置(); });
 }
 
 void frm考评数据输入部门设置::Command22_Click()
 {
     if (!AskYesNo(QStringLiteral("确认要把本项目的区域设置应用到本考评体系的全部项目吗？")))
         return;
-    try {
-        ApplyAreasToAllItems(db::main(), itemId(), schemeId());
-    } catch (const Refused &e) {
-        PlainBox(e.message());
+    if (!Attempt([&] { ApplyAreasToAllItems(db::main(), itemId(), schemeId()); }))
         return;
-    } catch (const db::Error &e) {
-        ErrorBox(e.description());
-        return;
-    }
     PlainBox(QStringLiteral("应用完成"));
 }
 

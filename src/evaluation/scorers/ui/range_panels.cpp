@@ -88,16 +88,12 @@ void frm考评数据输入部门设置::buildRangePanel(RangePanel &p, const QSt
     p.composition[3]->setReadOnly(true);
     l->addLayout(comp, 8, 0, 1, 6);
 
-    auto *buttons = new QHBoxLayout;
     p.add = new QPushButton(QStringLiteral("新增"), p.picture);
     p.ok = new QPushButton(QStringLiteral("确定"), p.picture);
     p.del = new QPushButton(QStringLiteral("删除"), p.picture);
     p.ok->setEnabled(false);
     p.del->setEnabled(false);
-    buttons->addStretch();
-    for (QPushButton *b : {p.add, p.ok, p.del})
-        buttons->addWidget(b);
-    l->addLayout(buttons, 9, 0, 1, 6);
+    l->addLayout(ButtonRow({p.add, p.ok, p.del}), 9, 0, 1, 6);
     l->setRowStretch(1, 3);
     l->setRowStretch(7, 1);
 
@@ -264,15 +260,8 @@ void frm考评数据输入部门设置::自动计算全部对象权重(platform:
     const auto split = SplitEvenly(CellNumber(box->text()), int(rows.size()));
     if (!split)
         return;
-    try {
-        StoreSplitWeights(db::main(), ids, split->each);
-    } catch (const Refused &r) {
-        PlainBox(r.message());
+    if (!Attempt([&] { StoreSplitWeights(db::main(), ids, split->each); }))
         return;
-    } catch (const db::Error &e) {
-        ErrorBox(e.description());
-        return;
-    }
     box->setText(PlainNumber(split->total));
     for (int r : rows)
         grid->setTextMatrix(r, RcWeight, PlainNumber(split->each));
@@ -540,15 +529,8 @@ void frm考评数据输入部门设置::rangeDelClick(RangePanel &p)
                   + QStringLiteral(" 的考评人?")))
         return;
     std::array<double, 3> shown = compositionShown(p);
-    try {
-        shown = DeleteRangeScorer(db::main(), itemId(), p.group, id, shown);
-    } catch (const Refused &e) {
-        PlainBox(e.message());
+    if (!Attempt([&] { shown = DeleteRangeScorer(db::main(), itemId(), p.group, id, shown); }))
         return;
-    } catch (const db::Error &e) {
-        ErrorBox(e.description());
-        return;
-    }
     if (p.grid->Rows() > 2) {
         p.grid->RemoveItem(row);
         for (int r = row; r < p.grid->Rows(); ++r)

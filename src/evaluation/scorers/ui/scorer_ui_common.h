@@ -2,11 +2,16 @@
 // the hourglass.
 #pragma once
 
+#include "common/db.h"
+#include "evaluation/scheme_setup.h"
 #include "platform/ui.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QString>
+#include <initializer_list>
 
 namespace evaluation::scorers::gui {
 
@@ -16,6 +21,31 @@ inline void PlainBox(const QString &text) { ui::MsgBox(text, ui::vbOKOnly); }
 inline void ErrorBox(const QString &text) { ui::MsgBox(text, ui::vbInformation); }
 // A Yes/No question under the program's title; true for Yes.
 inline bool AskYesNo(const QString &text) { return ui::MsgBox(text, ui::vbYesNo) == ui::vbYes; }
+
+// Runs a write: a refusal shows its message in a plain box, a database
+// failure the error box. True when the write ran.
+template <typename Write> bool Attempt(Write &&write)
+{
+    try {
+        write();
+        return true;
+    } catch (const evaluation::Refused &r) {
+        PlainBox(r.message());
+    } catch (const db::Error &e) {
+        ErrorBox(e.description());
+    }
+    return false;
+}
+
+// A row of buttons on the right.
+inline QHBoxLayout *ButtonRow(std::initializer_list<QPushButton *> buttons)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton *b : buttons)
+        row->addWidget(b);
+    return row;
+}
 
 // The hourglass while a handler works, the normal pointer on every way out.
 class Hourglass {

@@ -334,13 +334,7 @@ bool frm考评数据输入部门设置::eventFilter(QObject *watched, QEvent *ev
 
 void frm考评数据输入部门设置::Command1_Click()
 {
-    try {
-        SaveGroupWeights(db::main(), itemId(), twoGroup(), weightCells());
-    } catch (const Refused &r) {
-        PlainBox(r.message());
-    } catch (const db::Error &e) {
-        ErrorBox(e.description());
-    }
+    Attempt([&] { SaveGroupWeights(db::main(), itemId(), twoGroup(), weightCells()); });
 }
 
 void frm考评数据输入部门设置::Command4_Click()

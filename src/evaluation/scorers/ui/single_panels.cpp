@@ -57,16 +57,12 @@ void frm考评数据输入部门设置::buildIndependentPanel()
     l->addWidget(Combo2, 3, 1, 1, 3);
     l->addWidget(new QLabel(QStringLiteral("权重"), Picture4), 4, 0);
     l->addWidget(Text7, 4, 1);
-    auto *buttons = new QHBoxLayout;
     Command8 = new QPushButton(QStringLiteral("新增"), Picture4);
     Command9 = new QPushButton(QStringLiteral("确定"), Picture4);
     Command10 = new QPushButton(QStringLiteral("删除"), Picture4);
     Command9->setEnabled(false);
     Command10->setEnabled(false);
-    buttons->addStretch();
-    for (QPushButton *b : {Command8, Command9, Command10})
-        buttons->addWidget(b);
-    l->addLayout(buttons, 5, 0, 1, 4);
+    l->addLayout(ButtonRow({Command8, Command9, Command10}), 5, 0, 1, 4);
     l->setRowStretch(1, 1);
 
     connect(MSFlexGrid3, &platform::FlexGrid::Click, this, [this](int, int) { MSFlexGrid3_Click(); });
@@ -79,46 +75,39 @@ void frm考评数据输入部门设置::buildIndependentPanel()
 
 void frm考评数据输入部门设置::buildPeerSelfPanels()
 {
-    Picture6 = new QWidget(Panels);
-    Panels->addWidget(Picture6);
-    Picture6->hide();
-    auto *peer = new QVBoxLayout(Picture6);
-    peer->addWidget(new QLabel(QStringLiteral("互评组评分设置"), Picture6));
-    Check1 = new QCheckBox(QStringLiteral("有互评"), Picture6);
+    // A panel of a check box, the group weight box and 确定, with the notes below.
+    auto panel = [this](const QString &title, const QString &check, const QString &weightLabel, QCheckBox *&box,
+                        QLineEdit *&weight, QPushButton *&ok) {
+        auto *page = new QWidget(Panels);
+        Panels->addWidget(page);
+        page->hide();
+        auto *l = new QVBoxLayout(page);
+        l->addWidget(new QLabel(title, page));
+        box = new QCheckBox(check, page);
+        l->addWidget(box);
+        auto *w = new QHBoxLayout;
+        weight = new QLineEdit(page);
+        w->addWidget(new QLabel(weightLabel, page));
+        w->addWidget(weight);
+        w->addWidget(new QLabel(QStringLiteral("%"), page));
+        w->addStretch();
+        l->addLayout(w);
+        ok = new QPushButton(QStringLiteral("确定"), page);
+        l->addWidget(ok, 0, Qt::AlignLeft);
+        return page;
+    };
+    Picture6 = panel(QStringLiteral("互评组评分设置"), QStringLiteral("有互评"), QStringLiteral("互评组权重"), Check1, Text13, Command16);
     Check2 = new QCheckBox(QStringLiteral("本部门范围内互评"), Picture6);
-    peer->addWidget(Check1);
-    peer->addWidget(Check2);
-    auto *pw = new QHBoxLayout;
-    Text13 = new QLineEdit(Picture6);
-    pw->addWidget(new QLabel(QStringLiteral("互评组权重"), Picture6));
-    pw->addWidget(Text13);
-    pw->addWidget(new QLabel(QStringLiteral("%"), Picture6));
-    pw->addStretch();
-    peer->addLayout(pw);
-    Command16 = new QPushButton(QStringLiteral("确定"), Picture6);
-    peer->addWidget(Command16, 0, Qt::AlignLeft);
+    auto *peer = static_cast<QVBoxLayout *>(Picture6->layout());
+    peer->insertWidget(2, Check2);
     peer->addWidget(noteLabel(QStringLiteral("如果是针对岗位考评，每个互评的打分人应该确定互评的范围，只在本部门范围内互评还是所有对象之间互评"),
                               Picture6));
     peer->addWidget(noteLabel(QStringLiteral("如果是针对部门考评，互评的打分人由系统默认确定评分人是各部门的主管"), Picture6));
     peer->addStretch();
     common::InstallNumberKeyFilter(Text13, common::NumberKeys::Signed);
 
-    Picture7 = new QWidget(Panels);
-    Panels->addWidget(Picture7);
-    Picture7->hide();
-    auto *self = new QVBoxLayout(Picture7);
-    self->addWidget(new QLabel(QStringLiteral("自评组评分设置"), Picture7));
-    Check3 = new QCheckBox(QStringLiteral("有自评"), Picture7);
-    self->addWidget(Check3);
-    auto *sw = new QHBoxLayout;
-    Text14 = new QLineEdit(Picture7);
-    sw->addWidget(new QLabel(QStringLiteral("自评组权重"), Picture7));
-    sw->addWidget(Text14);
-    sw->addWidget(new QLabel(QStringLiteral("%"), Picture7));
-    sw->addStretch();
-    self->addLayout(sw);
-    Command17 = new QPushButton(QStringLiteral("确定"), Picture7);
-    self->addWidget(Command17, 0, Qt::AlignLeft);
+    Picture7 = panel(QStringLiteral("自评组评分设置"), QStringLiteral("有自评"), QStringLiteral("自评组权重"), Check3, Text14, Command17);
+    auto *self = static_cast<QVBoxLayout *>(Picture7->layout());
     self->addWidget(noteLabel(QStringLiteral("如果是针对部门考评，自评的打分人由系统默认确定评分人是各部门的主管"), Picture7));
     self->addStretch();
 
@@ -246,15 +235,8 @@ void frm考评数据输入部门设置::Command10_Click()
         return;
     if (!AskYesNo(QStringLiteral("确认要删除 ") + Combo2->currentText() + QStringLiteral(" 的独立考评人?")))
         return;
-    try {
-        DeleteScorerRow(db::main(), id);
-    } catch (const Refused &e) {
-        PlainBox(e.message());
+    if (!Attempt([&] { DeleteScorerRow(db::main(), id); }))
         return;
-    } catch (const db::Error &e) {
-        ErrorBox(e.description());
-        return;
-    }
     if (MSFlexGrid3->Rows() > 2) {
         MSFlexGrid3->RemoveItem(row);
         for (int r = row; r < MSFlexGrid3->Rows(); ++r)
@@ -321,15 +303,8 @@ void frm考评数据输入部门设置::Command16_Click()
         PlainBox(QStringLiteral("请设置互评组的权重"));
         return;
     }
-    try {
-        SavePeerGroup(db::main(), itemId(), on, weight, Check2->isChecked(), schemeType() == PostSchemeType);
-    } catch (const Refused &e) {
-        PlainBox(e.message());
+    if (!Attempt([&] { SavePeerGroup(db::main(), itemId(), on, weight, Check2->isChecked(), schemeType() == PostSchemeType); }))
         return;
-    } catch (const db::Error &e) {
-        ErrorBox(e.description());
-        return;
-    }
     showGroupState(MSFlexGrid1, 3, on, Text13->text(), QStringLiteral("有互评"), QStringLiteral("无互评"));
     Text1->setText(PlainNumber(组别权重合计()));
 }
@@ -342,15 +317,8 @@ void frm考评数据输入部门设置::Command17_Click()
         PlainBox(QStringLiteral("请设置自评组的权重"));
         return;
     }
-    try {
-        SaveSelfGroup(db::main(), itemId(), on, weight);
-    } catch (const Refused &e) {
-        PlainBox(e.message());
+    if (!Attempt([&] { SaveSelfGroup(db::main(), itemId(), on, weight); }))
         return;
-    } catch (const db::Error &e) {
-        ErrorBox(e.description());
-        return;
-    }
     showGroupState(MSFlexGrid1, 4, on, Text14->text(), QStringLiteral("有自评"), QStringLiteral("无自评"));
     Text1->setText(PlainNumber(组别权重合计()));
 }
