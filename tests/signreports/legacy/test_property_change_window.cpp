@@ -89,6 +89,30 @@ protected:
         return nullptr;
     }
 
+    // The attachment window, when it opens, adds a file holding `bytes` and
+    // confirms; `seen` is called with it first.
+    QTemporaryDir files;
+    void scriptAttachment(const QString &name, const QByteArray &bytes,
+                          std::function<void(frmQVT签报附件 *)> seen = [](frmQVT签报附件 *) {})
+    {
+        const QString path = files.filePath(name);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        dialogs.files << path;
+        dialogs.onExec = [seen](QDialog *dialog) {
+            auto *a = dynamic_cast<frmQVT签报附件 *>(dialog);
+            if (!a)
+                return int(QDialog::Rejected);
+            seen(a);
+            a->show();
+            a->Command1_Click();
+            a->Command3_Click();
+            return a->result();
+        };
+    }
+
     static void clickCell(platform::FlexGrid *g, int row, int col)
     {
         g->setRow(row);
@@ -286,23 +310,8 @@ TEST_F(PropertyChangeWindowTest, CancelRemovesOnlyTheAttachmentsThisWindowFiled)
     frmQVT产权变更签报 *w = open();
     ASSERT_TRUE(w);
     const QString number = w->Text5->text();
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("图纸.txt"));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("drawing");
-    f.close();
     // The attachment window files one file under the shown number.
-    dialogs.files << file;
-    dialogs.onExec = [](QDialog *dialog) {
-        auto *a = dynamic_cast<frmQVT签报附件 *>(dialog);
-        if (!a)
-            return int(QDialog::Rejected);
-        a->show();
-        a->Command1_Click();
-        a->Command3_Click();
-        return a->result();
-    };
+    scriptAttachment(QStringLiteral("图纸.txt"), "drawing");
     w->Command3_Click();
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 签报附件情况表 WHERE 签报文号 = ?"), {number}).toInt(), 1);
     // Another workstation saved a report under the same number meanwhile and
@@ -341,27 +350,13 @@ TEST_F(PropertyChangeWindowTest, TickedAttachmentsAreFiledAfterTheSaveUnderTheSa
     const QString shown = w->Text5->text();
     d.exec(QStringLiteral("INSERT INTO 签报情况表 (文号字, 流水号, 签报类型代号, 签报类型) VALUES (?, ?, '004', '产权变更')"),
            {shown.left(shown.size() - 4), shown.right(4)});
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("合同.pdf"));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("%PDF-1.4 contract");
-    f.close();
-    dialogs.files << file;
     QString filedUnder;
     int reportsWhenFiled = -1;
-    dialogs.onExec = [&](QDialog *dialog) {
-        auto *a = dynamic_cast<frmQVT签报附件 *>(dialog);
-        if (!a)
-            return int(QDialog::Rejected);
+    scriptAttachment(QStringLiteral("合同.pdf"), "%PDF-1.4 contract", [&](frmQVT签报附件 *a) {
         filedUnder = a->number();
         // The report is committed before the attachment window opens.
         reportsWhenFiled = d.scalar(QStringLiteral("SELECT COUNT(*) FROM 签报业主表 WHERE 签报文号 = ?"), {filedUnder}).toInt();
-        a->show();
-        a->Command1_Click();
-        a->Command3_Click();
-        return a->result();
-    };
+    });
     QPointer<QWidget> window = w;
     QTest::mouseClick(w->Command1, Qt::LeftButton);
     QApplication::processEvents();
