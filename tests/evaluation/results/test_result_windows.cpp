@@ -112,6 +112,16 @@ TEST_F(ResultWindowsTest, ResultViewShowsStatesRefreshesEditsAndPublishes)
     ASSERT_EQ(w->List1->count(), 4);
     EXPECT_EQ(w->List1->item(0)->text(), QStringLiteral("翠湖苑服务中心"));
 
+    // Another window in front and back: the choices stay.
+    const QString chosen = w->Combo2->currentText();
+    ASSERT_NE(session.open(QStringLiteral("组织考评")), nullptr);
+    ASSERT_NE(session.activeScreen(), w);
+    session.mdi()->setActiveSubWindow(w->subWindow());
+    QApplication::processEvents();
+    EXPECT_EQ(w->Combo2->currentText(), chosen);
+    EXPECT_EQ(w->List1->count(), 4);
+    EXPECT_TRUE(w->subWindow()->isMaximized());
+
     // The last centre: its general manager's rows unscored, objective data missing.
     w->List1->setCurrentRow(3);
     w->List1_Click();
@@ -354,6 +364,18 @@ TEST_F(ResultWindowsTest, SummariesAreWrittenSavedAndSubmitted)
     EXPECT_EQ(w->Label1[7]->text(), QStringLiteral("%1 份").arg(waiting));
     EXPECT_GE(rowOf(w->MSFlexGrid3, 3, QStringLiteral("季度考核")), 1);
     EXPECT_FALSE(w->Label1[4]->isEnabled());
+
+    // The links turn red under the mouse and back when it leaves; 返回 has no hover.
+    w->hover(2);
+    EXPECT_EQ(w->HoverLink, QStringLiteral("2"));
+    EXPECT_TRUE(w->Label1[2]->styleSheet().contains(QStringLiteral("red")));
+    w->hover(3);
+    EXPECT_FALSE(w->Label1[2]->styleSheet().contains(QStringLiteral("red")));
+    EXPECT_EQ(w->Label1[3]->cursor().shape(), Qt::PointingHandCursor);
+    w->leaveLinks();
+    EXPECT_TRUE(w->HoverLink.isEmpty());
+    w->hover(9);
+    EXPECT_TRUE(w->HoverLink.isEmpty());
 
     // Open the sheet from its 小结 link and write the first summary.
     clickCell(w->MSFlexGrid1, row, 6);
