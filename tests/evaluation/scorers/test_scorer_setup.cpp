@@ -192,6 +192,22 @@ TEST_F(ScorerSetupTest, ADeleteStoresTheCompositionShownWithPartATheRemainingRan
     EXPECT_EQ(composition(LowerGroup), QStringLiteral("25|0|15"));
     EXPECT_THROW(DeleteRangeScorer(d, item, LowerGroup, b, {1, 1, 1}), Refused);
     EXPECT_EQ(composition(LowerGroup), QStringLiteral("25|0|15"));
+
+    // Stored compositions the panels cannot read whole show 0 for the parts missing.
+    struct Case {
+        QVariant stored;
+        std::optional<QStringList> shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("50|50"), QStringList{QStringLiteral("50"), QStringLiteral("50"), QStringLiteral("0")}},
+        {QStringLiteral("abc|12.5|-5"), QStringList{QStringLiteral("0"), QStringLiteral("12.5"), QStringLiteral("-5")}},
+        {QStringLiteral("10|20|30|40"), QStringList{QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30")}},
+        {QVariant(QMetaType(QMetaType::QString)), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        d.exec(QStringLiteral("UPDATE 考评项目 SET 下评权重组成 = ? WHERE 项目ID = ?"), {c.stored, item});
+        EXPECT_EQ(ReadComposition(d, item, LowerGroup), c.shown) << c.stored.toString().toStdString();
+    }
 }
 
 TEST_F(ScorerSetupTest, IndependentScorersSetTheIndependentWeightInTheirSave)

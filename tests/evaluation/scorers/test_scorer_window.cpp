@@ -348,6 +348,13 @@ TEST_F(ScorerWindowTest, TheLowerSplitTheIndependentDeleteAndTheAreaDeleteAndApp
         EXPECT_EQ(w->MSFlexGrid3->Rows(), 3);
         EXPECT_EQ(w->MSFlexGrid3->TextMatrix(1, 0), QStringLiteral("1"));
         EXPECT_EQ(w->MSFlexGrid1->TextMatrix(2, 1), QStringLiteral("67"));
+        // A typed department without a blank names no department: no posts.
+        w->Command8->click();
+        w->Text8->setText(QStringLiteral("1007审计监察室"));
+        EXPECT_EQ(w->Combo2->count(), 0);
+        dialogs.clear();
+        w->Command9->click();
+        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("必须指定岗位")});
 
         // Areas 3 and 4: a new area takes 5; deleting asks first.
         w->Command18->click();
