@@ -59,6 +59,8 @@ QString GridCheck(const QStringList &row, bool last, int currentRow)
 
 } // namespace
 
+QString RoomGoneText() { return QStringLiteral("所选的室已不存在或已删除，请重新选择"); }
+
 std::optional<Refusal> CheckDraft(const LegacyDraft &d)
 {
     const bool property = d.kindCode == PropertyChangeCode;
@@ -86,6 +88,9 @@ SaveOutcome SaveDraft(const db::Db &db, const LegacyDraft &d, const QString &ope
     SaveOutcome out;
     try {
         db.transactionWithUniqueRetry([&] {
+            // The room may have gone since it was chosen.
+            if (!db.queryOne(QStringLiteral("SELECT S_ID FROM 室表 WHERE S_ID = ? AND sc = 0"), {d.room}))
+                throw Refused{{RoomGoneText(), false, QString()}};
             const auto digits = SerialDigits(db);
             if (!digits)
                 throw Refused{{QStringLiteral("请先设置签报文号规则")}};

@@ -40,12 +40,16 @@ struct Refusal {
     QString focus;            // the control that takes the focus, if any
 };
 
+// The refusal of a room deleted after it was chosen.
+QString RoomGoneText();
+
 // The checks before anything is written; nullopt when the draft passes.
 std::optional<Refusal> CheckDraft(const LegacyDraft &draft);
 
 // Saves a checked draft; `year` is the server's. Returns the saved number,
-// or the refusal ("请先设置签报文号规则", "请进行签报流程的设置", a full
-// serial, a fee item without its code) after the rollback. Throws db::Error
+// or the refusal (a room no longer there, "请先设置签报文号规则",
+// "请进行签报流程的设置", a full serial, a fee item without its code) after
+// the rollback. Throws db::Error
 // for a database failure (rolled back).
 struct SaveOutcome {
     QString number;

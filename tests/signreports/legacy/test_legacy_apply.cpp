@@ -347,6 +347,8 @@ TEST_F(LegacyApplyTest, OneTimeReductionSpreadsOverTheUnpaidMonthsOfThePeriod)
     int n = 0;
     for (const Case &c : cases) {
         d.exec(QStringLiteral("DELETE FROM WYZJ"));
+        // A ledger number that is no number does not count.
+        d.exec(QStringLiteral("INSERT INTO WYZJ (ZH_ID, ZJ_CNY, ZJ_LX, ZJ_JE, ZJ_HM) VALUES (0, '200801', '09', 1, '9999999X')"));
         ledger(QStringLiteral("200802"), 100, false); // before the period
         ledger(QStringLiteral("200803"), 100, false);
         ledger(QStringLiteral("200803"), 5, false);   // a month counts once

@@ -153,6 +153,9 @@ TEST_F(LegacySaveTest, RefusalsInsideTheSaveLeaveNothingBehind)
                  d.exec(QStringLiteral("INSERT INTO 签报情况表 (文号字, 流水号) VALUES ('产权变更2025-', ?)"), {QString::number(i)});
          },
          [](LegacyDraft &) {}, QStringLiteral("“产权变更2025-”的流水号已用完1位，无法再编号")},
+        // The room was deleted after it was chosen, or never existed.
+        {[&] { d.exec(QStringLiteral("UPDATE 室表 SET sc = 1 WHERE S_ID = ?"), {room}); }, [](LegacyDraft &) {}, RoomGoneText()},
+        {[] {}, [&](LegacyDraft &x) { x.room = room + 1000; }, RoomGoneText()},
     };
     for (const Case &c : cases) {
         d.transaction([&] {
@@ -162,6 +165,7 @@ TEST_F(LegacySaveTest, RefusalsInsideTheSaveLeaveNothingBehind)
             d.exec(QStringLiteral("INSERT INTO 签报文号规则 (流水号位数) VALUES (4)"));
             d.exec(QStringLiteral("INSERT INTO 签报流转列表 (签报类型代号, 用户代号, 用户名, 顺序) VALUES ('004', '1022', '唐明', 1)"));
         });
+        d.exec(QStringLiteral("UPDATE 室表 SET sc = 0"));
         c.prepare();
         const int headers = count("签报情况表");
         LegacyDraft x = draft();
