@@ -60,14 +60,14 @@ const QString kStepColumns = QString::fromUtf8(
 const QString kStepOrder = QStringLiteral(" ORDER BY COALESCE(r.管理处, ''), r.编号, s.序, s.ID");
 
 // Reads the columns of kStepColumns by position: the lists run to tens of
-// thousands of rows. An estate's name is read with its first step.
+// thousands of rows, so only what the tree needs is read (the number is the
+// node text's start; an estate's name is read with its first step).
 QList<ParkingStep> readSteps(const db::Db &db, const QString &sql, const db::Params &params)
 {
     QList<ParkingStep> out;
     db.read(sql, params, [&](const db::Cursor &c) {
         ParkingStep &s = out.emplaceBack();
         s.stepId = c.toLong(0);
-        s.number = c.str(1);
         s.order = c.toInt(2);
         s.estate = c.str(3);
         const ParkingStep *previous = out.size() > 1 ? &out[out.size() - 2] : nullptr;
@@ -85,7 +85,9 @@ QList<ParkingStep> readSteps(const db::Db &db, const QString &sql, const db::Par
 
 } // namespace
 
-QString ParkingStep::key() const { return QStringLiteral("Y|") + number; }
+QString ParkingStep::number() const { return text.left(text.indexOf(u8(" 《有关"))); }
+
+QString ParkingStep::key() const { return QStringLiteral("Y|") + number(); }
 
 QString EstateNodeText(const ParkingStep &step)
 {

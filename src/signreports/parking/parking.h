@@ -27,7 +27,6 @@ namespace signreports::parking {
 // One step of the post with its request.
 struct ParkingStep {
     qint64 stepId = 0;
-    QString number;      // 编号
     int order = 0;       // 序
     QString estate;      // 停车费优惠签报记录.管理处
     QString estateName;  // 设置管理处.GYD_Name; empty when the estate has no row
@@ -37,6 +36,8 @@ struct ParkingStep {
     QString text;
 
     QString nodeText() const { return text; }
+    // 编号: the node text up to " 《有关".
+    QString number() const;
     // "Y|" 编号
     QString key() const;
 };

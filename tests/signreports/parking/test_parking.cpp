@@ -74,7 +74,7 @@ protected:
     {
         QStringList out;
         for (const ParkingStep &s : list)
-            out << s.number;
+            out << s.number();
         return out;
     }
 };
