@@ -229,6 +229,21 @@ TEST_F(LegacyApplyTest, PropertyChangeMovesTheHouseholdOutAndTheNewOneInWithItsS
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WYZJ_TZ WHERE tz_sm = '新增' AND TZ_tzrq = ?"), {QDate(2025, 4, 15)}), 2);
 }
 
+TEST_F(LegacyApplyTest, ADatabaseFailureMidwayRollsBackTheMarkAndEveryWrite)
+{
+    const qint64 line = report(QStringLiteral("产权变更2025-0001"), QStringLiteral("004"),
+                               {{QStringLiteral("原业户"), QStringLiteral("王建国")}, {QStringLiteral("新业户"), QStringLiteral("陈静")},
+                                {QStringLiteral("迁出日期"), QDate(2025, 3, 31)}});
+    fresh(line, QStringLiteral("01"), 130, 110, QDate(2025, 4, 1));
+    // The fee-standard log is gone: the apply fails after the household moved out.
+    d.exec(QStringLiteral("DROP TABLE WYZJ_TZ"));
+    EXPECT_THROW(ApplyPropertyChange(d, QStringLiteral("产权变更2025-0001"), Op), db::Error);
+    EXPECT_FALSE(applied(QStringLiteral("产权变更2025-0001")));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 说明 FROM 业主表 WHERE ZH_ID = ?"), {household}).toString(), QStringLiteral("新进户"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 业主信息变更")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WYDJ WHERE ZH_ID = ? AND Histroy = 0"), {household}), 1);
+}
+
 TEST_F(LegacyApplyTest, MoveOutAsksNamingTheRoomAndMovesOutOnlyTheHouseholdAskedAbout)
 {
     report(QStringLiteral("报空2025-0001"), QStringLiteral("006"), {{QStringLiteral("迁出日期"), QDate(2025, 6, 30)}});
