@@ -85,6 +85,44 @@ void insertRoundRows(const db::Db &db, const QString &table, const QStringList &
 
 QString SheetSeries(qint64 schemeId) { return QStringLiteral("考评表索引.流水号|%1").arg(schemeId); }
 
+qint64 NextSheetSerial(const db::Db &db, qint64 schemeId)
+{
+    const QVariant max = db.scalar(QStringLiteral("SELECT MAX(流水号) FROM 考评表索引 WHERE 标识ID = ?"), {schemeId});
+    return max.isNull() || !max.isValid() ? 0 : max.toLongLong() + 1;
+}
+
+QString DepartmentHeadPost(const db::Db &db, const QString &deptCode)
+{
+    return db.scalar(QStringLiteral("SELECT MIN(岗位代号) FROM 岗位信息new WHERE 职能部门代号 = ? AND 部门主管 = 1"), {deptCode})
+        .toString();
+}
+
+QStringList ServingDepartments(const db::Db &db, const QString &supplierCode)
+{
+    QStringList out;
+    db.forEach(QStringLiteral("SELECT 职能部门编号 FROM 供方对应部门 WHERE 供应商编号 = ? ORDER BY ID"), {supplierCode},
+               [&](const db::Row &r) { out.append(r.str(QStringLiteral("职能部门编号"))); });
+    return out;
+}
+
+void RescaleOwnDepartmentWeights(const db::Db &db, qint64 sheetItemId)
+{
+    const db::Rows rows = db.query(QStringLiteral("SELECT 打分表ID, 权重 FROM 考评打分表"
+                                                  " WHERE 考评表ID = ? AND 组别 = '上评' AND 对象选择 = 'B 本部门对象' ORDER BY 打分表ID"),
+                                   {sheetItemId});
+    double sum = 0;
+    for (const db::Row &r : rows)
+        sum += r.toDouble(QStringLiteral("权重"));
+    if (sum == 0)
+        return;
+    for (const db::Row &r : rows) {
+        const double weight = r.toDouble(QStringLiteral("权重"));
+        const double scaled = weight * (100 / sum);
+        if (qAbs(scaled - weight) > 1e-9)
+            db.exec(QStringLiteral("UPDATE 考评打分表 SET 权重 = ? WHERE 打分表ID = ?"), {scaled, r.toLong(QStringLiteral("打分表ID"))});
+    }
+}
+
 QString CheckRoundName(const QString &name)
 {
     if (name.trimmed().isEmpty())
@@ -238,8 +276,7 @@ bool RoundBuilder::buildSheets()
     m_db.forEach(QStringLiteral("SELECT s.考评对象编号 FROM 考评表索引 s WHERE ") + roundFilter(), roundParams(),
                  [&](const db::Row &r) { existing.insert(r.str(QStringLiteral("考评对象编号"))); });
 
-    const QVariant max = m_db.scalar(QStringLiteral("SELECT MAX(流水号) FROM 考评表索引 WHERE 标识ID = ?"), {m_in.schemeId});
-    qint64 serial = max.isNull() || !max.isValid() ? 0 : max.toLongLong() + 1;
+    qint64 serial = NextSheetSerial(m_db, m_in.schemeId);
     const QString number = m_in.schemeNumber.trimmed();
     for (const Evaluee &e : m_in.evaluees) {
         if (!e.ticked)

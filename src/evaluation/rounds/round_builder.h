@@ -121,4 +121,17 @@ private:
 // The sheet series' lock name of a scheme.
 QString SheetSeries(qint64 schemeId);
 
+// 获取考评表流水号: the next sheet serial of a scheme (0 for its first sheet).
+qint64 NextSheetSerial(const db::Db &db, qint64 schemeId);
+// 获取部门主管: the head post of a department (the lowest post code among its
+// head posts, ended ones included); "" when it has none.
+QString DepartmentHeadPost(const db::Db &db, const QString &deptCode);
+// 获取服务部门: the departments that serve a supplier (or a contract, by its
+// number), as saved.
+QStringList ServingDepartments(const db::Db &db, const QString &supplierCode);
+// 上评组B权重处理: rescales the upper own-department weights of one sheet item
+// so that they total 100 (a total of 0 stays). The round builder does the
+// same for all the round's sheet items at once.
+void RescaleOwnDepartmentWeights(const db::Db &db, qint64 sheetItemId);
+
 } // namespace evaluation::rounds

@@ -402,3 +402,39 @@ TEST_F(RoundBuilderTest, ObjectiveValuesAndTwoWorkstationsBuildingOneRound)
                          .toDouble(),
                      95.5);
 }
+
+// The single lookups of the steps: next serial, head post, serving
+// departments and the upper own-department rescaling of one sheet item.
+TEST_F(RoundBuilderTest, SingleStepLookups)
+{
+    addDeptPost(QStringLiteral("T1"), QStringLiteral("TH9"), QStringLiteral("9001"), true);
+    addDeptPost(QStringLiteral("T1"), QStringLiteral("TH1"), QStringLiteral("9002"), true);
+    EXPECT_EQ(DepartmentHeadPost(d, QStringLiteral("T1")), QStringLiteral("TH1"));
+    EXPECT_EQ(DepartmentHeadPost(d, QStringLiteral("T0")), QString());
+    d.exec(QStringLiteral("INSERT INTO 供方对应部门 (供应商编号, 职能部门编号) VALUES ('S1', 'T2'), ('S1', 'T1')"));
+    EXPECT_EQ(ServingDepartments(d, QStringLiteral("S1")), (QStringList{"T2", "T1"}));
+
+    const qint64 scheme = addScheme(QStringLiteral("RB6"), QStringLiteral("x"), Dept);
+    EXPECT_EQ(NextSheetSerial(d, scheme), 0);
+    const qint64 sheet = addSheet(scheme, QStringLiteral("T1"), QStringLiteral("r"), 4);
+    EXPECT_EQ(NextSheetSerial(d, scheme), 5);
+    const qint64 item = addSheetItem(sheet, QStringLiteral("01"));
+    const struct {
+        QList<double> weights;
+        QList<double> rescaled;
+    } cases[] = {{{40, 40}, {50, 50}}, {{30}, {100}}, {{0, 0}, {0, 0}}, {{1, 1, 1}, {100.0 / 3, 100.0 / 3, 100.0 / 3}}};
+    for (const auto &c : cases) {
+        d.exec(QStringLiteral("DELETE FROM 考评打分表"));
+        QList<qint64> ids;
+        int n = 0;
+        for (double w : c.weights)
+            ids.append(addScoringRow(item, sheet, QStringLiteral("B%1").arg(++n), QStringLiteral("上评"), QVariant(), w, 60, 30,
+                                     false, QStringLiteral("B 本部门对象")));
+        const qint64 lower = addScoringRow(item, sheet, QStringLiteral("L"), QStringLiteral("下评"), QVariant(), 40, 60, 30, false,
+                                           QStringLiteral("B 本部门对象"));
+        RescaleOwnDepartmentWeights(d, item);
+        for (int i = 0; i < ids.size(); ++i)
+            EXPECT_NEAR(d.scalar(QStringLiteral("SELECT 权重 FROM 考评打分表 WHERE 打分表ID = ?"), {ids[i]}).toDouble(), c.rescaled[i], 1e-9);
+        EXPECT_EQ(d.scalar(QStringLiteral("SELECT 权重 FROM 考评打分表 WHERE 打分表ID = ?"), {lower}).toDouble(), 40);
+    }
+}

@@ -392,6 +392,16 @@ void frm考评::建立考评表项目() { m_builder->buildSheetItems(); }
 void frm考评::采集客观数据() { m_builder->writeObjectiveValues(); }
 void frm考评::建立打分表() { m_builder->buildScoringRows(); }
 
+QString frm考评::获取考评表流水号() { return QString::number(NextSheetSerial(db::main(), selectedSchemeId())); }
+QString frm考评::获取部门主管(const QString &deptCode) { return DepartmentHeadPost(db::main(), deptCode); }
+QStringList frm考评::获取服务部门(const QString &supplierCode) { return ServingDepartments(db::main(), supplierCode); }
+void frm考评::上评组B权重处理(qint64 sheetItemId) { RescaleOwnDepartmentWeights(db::main(), sheetItemId); }
+
+QList<Evaluee> frm考评::获取考评对象(int typeCode, const QString &categoryRowCode, const QVariant &counterparty)
+{
+    return CategoryMembers(db::main(), typeCode, categoryRowCode, counterparty, common::ServerDateTime(db::main()).date());
+}
+
 void frm考评::Command2_Click()
 {
     const qint64 schemeId = selectedSchemeId();

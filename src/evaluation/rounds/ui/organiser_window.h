@@ -51,6 +51,7 @@ public:
     void List1_Click();
     QStringList 获取员工类别(const QVariant &storedCodes);
     void 装载考评对象列表(qint64 schemeId, int typeCode);
+    QList<Evaluee> 获取考评对象(int typeCode, const QString &categoryRowCode, const QVariant &counterparty);
     void MS1_Click();
     void Check1_Click();
     int 考评对象数量() const;
@@ -65,6 +66,11 @@ public:
     void 建立考评表项目();
     void 采集客观数据();
     void 建立打分表();
+    // What the steps use, one at a time.
+    QString 获取考评表流水号();
+    QString 获取部门主管(const QString &deptCode);
+    QStringList 获取服务部门(const QString &supplierCode);
+    void 上评组B权重处理(qint64 sheetItemId);
 
 protected:
     void showEvent(QShowEvent *e) override;
