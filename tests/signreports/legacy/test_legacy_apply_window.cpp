@@ -71,6 +71,20 @@ TEST_F(LegacyApplyWindowTest, EveryReadyDemoReportIsAppliedOnce)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 业主表 WHERE 姓名 = '郑丽华' AND 说明 = '新进户'")), 1);
 }
 
+TEST_F(LegacyApplyWindowTest, ADatabaseFailureShowsTheErrorBoxAndAppliesNothing)
+{
+    frmQVT签报审批 *w = open();
+    ASSERT_TRUE(w);
+    const QString number = ready(QStringLiteral("004"));
+    d.exec(QStringLiteral("DROP TABLE WYZJ_TZ"));
+    EXPECT_FALSE(w->产权变更处理(number));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("错误号："))) << dialogs.messages[0].text.toStdString();
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("\r\n错误描述：")));
+    EXPECT_EQ(dialogs.messages[0].icon(), ui::Icon::Information);
+    EXPECT_FALSE(applied(number));
+}
+
 TEST_F(LegacyApplyWindowTest, TheMoveOutAsksFirstAndYesAbandonsIt)
 {
     frmQVT签报审批 *w = open();
