@@ -82,12 +82,12 @@ void FillObjectiveDemo(const db::Db &db)
                      QStringLiteral("0")),
                  Collector);
 
-    // Posts: the work logs written in the period.
-    const ObjectiveItem logs = demoItem(db, QStringLiteral("出勤率"), QStringLiteral("岗位"), QStringLiteral("[Y-000004]"),
+    // Posts: 100 for a post in office at the end of the period.
+    const ObjectiveItem logs = demoItem(db, QStringLiteral("出勤率"), QStringLiteral("岗位"), QStringLiteral("[Y-000004]*100"),
                                         QStringLiteral("0"), false);
     InsertRawRow(db, logs.number,
-                 raw(QStringLiteral("岗位工作日志篇数"), QStringLiteral("工作日志篇数"), QStringLiteral("岗位代号"), QStringLiteral("岗位名称"),
-                     QStringLiteral("篇数"), QStringLiteral("0")),
+                 raw(QStringLiteral("岗位在岗（截至时段末）"), QStringLiteral("在岗"), QStringLiteral("岗位代号"), QStringLiteral("岗位名称"),
+                     QStringLiteral("在岗"), QStringLiteral("0")),
                  Collector);
 
     const auto [start, end] = DemoPeriod();

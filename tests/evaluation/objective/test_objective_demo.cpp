@@ -56,6 +56,11 @@ TEST_F(ObjectiveDemoTest, TheDemoPeriodIsCollectedForTheDepartmentSharedAndPostI
     ASSERT_GE(shared.size(), 10);
     for (const CollectedRow &r : shared)
         EXPECT_EQ(r.value, shared[0].value);
+    // The post item: 100 for the post scheme's posts in office.
+    const QList<CollectedRow> posts = detail(byName.value(QStringLiteral("出勤率")).number);
+    auto secretary = std::find_if(posts.begin(), posts.end(), [](const CollectedRow &r) { return r.code == QStringLiteral("P004"); });
+    ASSERT_NE(secretary, posts.end());
+    EXPECT_EQ(secretary->value, QStringLiteral("100"));
     // The post item was collected too, and the department item twice (two quarters).
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM KG客观数据记录 WHERE K编号 = ?"), {byName.value(QStringLiteral("出勤率")).number}).toInt(), 1);
     EXPECT_EQ(ListRecords(d, dept.number).size(), 2);
