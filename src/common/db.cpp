@@ -513,15 +513,27 @@ Cursor::Cursor(const QSqlQuery &q, int zoneOffset) : m_q(q), m_zoneOffset(zoneOf
     m_record = q.record();   // once per statement: the names and types of the columns
     const QSqlRecord &rec = m_record;
     m_temporal.resize(size_t(rec.count()), 0);
+    // The PostgreSQL driver's result handle: its type is named after the
+    // client library's struct (pg_result*) or its typedef (PGresult*).
     const QVariant handle = q.result() ? q.result()->handle() : QVariant();
-    if (qstrcmp(handle.typeName(), "PGresult*") == 0)
-        m_pg = *static_cast<void *const *>(handle.constData());
-    if (!m_pg)
+    const char *type = handle.typeName();
+    if (qstrcmp(type, "pg_result*") != 0 && qstrcmp(type, "PGresult*") != 0)
         return;
     for (int i = 0; i < rec.count(); ++i) {
         const int t = rec.field(i).metaType().id();
         m_temporal[size_t(i)] = t == QMetaType::QDate || t == QMetaType::QDateTime;
+        m_readsRaw = m_readsRaw || m_temporal[size_t(i)];
     }
+}
+
+void Cursor::fetched()
+{
+    // Reading forward, the driver holds each row in a result of its own:
+    // the handle is taken anew for every row.
+    if (!m_readsRaw)
+        return;
+    const QVariant handle = m_q.result()->handle();
+    m_pg = *static_cast<void *const *>(handle.constData());
 }
 
 const char *Cursor::rawText(int i) const
@@ -607,9 +619,11 @@ QDate Cursor::date(int i) const
 void Db::read(const QString &sql, const Params &params, const std::function<void(const Cursor &)> &row) const
 {
     QSqlQuery q = run(*this, sql, params);
-    const Cursor cursor(q, zoneOffsetOf(m_name));
-    while (q.next())
+    Cursor cursor(q, zoneOffsetOf(m_name));
+    while (q.next()) {
+        cursor.fetched();
         row(cursor);
+    }
 }
 
 Rows Db::query(const QString &sql, const Params &params) const

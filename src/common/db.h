@@ -118,13 +118,16 @@ public:
 private:
     friend class Db;
     Cursor(const QSqlQuery &q, int zoneOffset);
+    // Called after each step forward, before the row is read.
+    void fetched();
     // The column's text as the server sent it (PostgreSQL date columns);
     // nullptr when there is none to read.
     const char *rawText(int i) const;
     const QSqlQuery &m_q;
     QSqlRecord m_record;
     std::vector<char> m_temporal;   // per column: a date or date-time the server sends as text
-    void *m_pg = nullptr;           // the client library's result, PostgreSQL only
+    void *m_pg = nullptr;           // the client library's result of the current row, PostgreSQL only
+    bool m_readsRaw = false;        // PostgreSQL, with a date or date-time column
     int m_zoneOffset = 0;           // seconds ahead of UTC
 };
 

@@ -196,6 +196,41 @@ TEST_F(DbTest, PositionalReadAgreesWithTheNamedReadOnBothEngines)
     EXPECT_EQ(i, int(std::size(cases)));
 }
 
+TEST_F(DbTest, PositionalReadTakesEveryRowsDateFromItsOwnRow)
+{
+    // Many rows, each a day and a minute of its own: every row's date-time is
+    // its own, whatever the driver does with the rows it has read. On
+    // PostgreSQL the value is taken from the text the server sent, in the
+    // connection's zone found once (a fixed offset, UTC where the zone is
+    // UTC), never a per-value lookup in the local zone.
+    const QDateTime first(QDate(2023, 1, 1), QTime(0, 0));
+    const int n = 600;
+    d.transaction([&] {
+        for (int i = 0; i < n; ++i)
+            d.exec(QStringLiteral("INSERT INTO 测试表 (名称, 日期) VALUES (?, ?)"),
+                   {QString::number(i), first.addDays(i).addSecs(60 * i)});
+    });
+    const QString sql = QStringLiteral("SELECT 日期, 名称 FROM 测试表 ORDER BY ID");
+    const Rows named = d.query(sql);
+    ASSERT_EQ(named.size(), n);
+    int i = 0;
+    d.read(sql, {}, [&](const Cursor &r) {
+        ASSERT_LT(i, n);
+        const QDateTime expected = named[i].dateTime(QStringLiteral("日期"));
+        EXPECT_EQ(r.str(1), QString::number(i));
+        EXPECT_EQ(r.dateTime(0).date(), expected.date()) << i;
+        EXPECT_EQ(r.dateTime(0).time(), expected.time()) << i;
+        EXPECT_EQ(r.date(0), expected.date()) << i;
+        EXPECT_EQ(r.str(0).left(19), named[i].str(QStringLiteral("日期")).left(19)) << i;
+        if (i > 0)
+            EXPECT_EQ(named[i - 1].dateTime(QStringLiteral("日期")).secsTo(expected), 86400 + 60) << i;
+        if (d.engine() == Engine::PostgreSQL)
+            EXPECT_NE(r.dateTime(0).timeSpec(), Qt::LocalTime) << i;
+        ++i;
+    });
+    EXPECT_EQ(i, n);
+}
+
 TEST_F(DbTest, PositionalReadRefusesATextWithANulLikeEveryStatement)
 {
     // A NUL typed into a search box: refused in words before the statement
