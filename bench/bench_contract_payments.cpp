@@ -127,13 +127,9 @@ void BM_PlanList_Raw(benchmark::State &s)
     world();
     int rows = 0;
     for (auto _ : s) {
-        rows = 0;
-        world().db.forEach(u("SELECT ID, 合同编号, 付款日期, 付款金额, 余额, 付款条件 FROM 合同付款计划表"
-                             " WHERE 合同编号 = ? ORDER BY 付款日期 NULLS FIRST, ID"),
-                           {QStringLiteral("HT1")}, [&](const db::Row &r) {
-                               benchmark::DoNotOptimize(r.value(0));
-                               ++rows;
-                           });
+        rows = BareRead(world().db, u("SELECT ID, 合同编号, 付款日期, 付款金额, 余额, 付款条件 FROM 合同付款计划表"
+                                      " WHERE 合同编号 = ? ORDER BY 付款日期 NULLS FIRST, ID"),
+                        {QStringLiteral("HT1")});
     }
     s.counters["rows"] = rows;
 }
@@ -172,14 +168,10 @@ void BM_PaymentRows_Raw(benchmark::State &s)
     world();
     int rows = 0;
     for (auto _ : s) {
-        rows = 0;
-        world().db.forEach(u("SELECT p.ID, p.付款日期, p.付款金额, p.余额,"
-                             " (SELECT SUM(r.付款金额) FROM 合同付款记录 r WHERE r.合同付款计划ID = p.ID AND r.作废 = 0) AS 已付金额"
-                             " FROM 合同付款计划表 p WHERE p.合同编号 = ? ORDER BY p.付款日期, p.ID"),
-                           {QStringLiteral("HT1")}, [&](const db::Row &r) {
-                               benchmark::DoNotOptimize(r.value(0));
-                               ++rows;
-                           });
+        rows = BareRead(world().db, u("SELECT p.ID, p.付款日期, p.付款金额, p.余额,"
+                                      " (SELECT SUM(r.付款金额) FROM 合同付款记录 r WHERE r.合同付款计划ID = p.ID AND r.作废 = 0) AS 已付金额"
+                                      " FROM 合同付款计划表 p WHERE p.合同编号 = ? ORDER BY p.付款日期, p.ID"),
+                        {QStringLiteral("HT1")});
     }
     s.counters["rows"] = rows;
 }
@@ -215,14 +207,10 @@ void BM_History_Raw(benchmark::State &s)
     world();
     int rows = 0;
     for (auto _ : s) {
-        rows = 0;
-        world().db.forEach(u("SELECT r.付款日期, r.付款金额, r.凭证编号, r.支付确认单编号, r.作废 FROM 合同付款记录 r"
-                             " INNER JOIN 合同付款计划表 p ON r.合同付款计划ID = p.ID"
-                             " WHERE p.合同编号 = ? ORDER BY r.付款日期, r.ID"),
-                           {QStringLiteral("HT2")}, [&](const db::Row &r) {
-                               benchmark::DoNotOptimize(r.value(0));
-                               ++rows;
-                           });
+        rows = BareRead(world().db, u("SELECT r.付款日期, r.付款金额, r.凭证编号, r.支付确认单编号, r.作废 FROM 合同付款记录 r"
+                                      " INNER JOIN 合同付款计划表 p ON r.合同付款计划ID = p.ID"
+                                      " WHERE p.合同编号 = ? ORDER BY r.付款日期, r.ID"),
+                        {QStringLiteral("HT2")});
     }
     s.counters["rows"] = rows;
 }

@@ -9,20 +9,20 @@ QList<PaymentPlanRow> ReadPaymentPlanRows(const db::Db &db, const QString &contr
     QList<PaymentPlanRow> out;
     // The paid amounts are summed per row through the records' plan index,
     // never over the whole record table.
-    db.forEach(QStringLiteral("SELECT p.ID, p.付款日期, p.付款金额, p.余额,"
-                              " (SELECT SUM(r.付款金额) FROM 合同付款记录 r WHERE r.合同付款计划ID = p.ID AND r.作废 = 0) AS 已付金额"
-                              " FROM 合同付款计划表 p WHERE p.合同编号 = ? ORDER BY p.付款日期, p.ID"),
-               {contractNo}, [&](const db::Row &r) {
-                   PaymentPlanRow row;
-                   row.id = db::Row(r).toLong(QStringLiteral("ID"));
-                   row.date = r.date(QStringLiteral("付款日期"));
-                   if (!r.isNull(QStringLiteral("付款金额")))
-                       row.amount = r.money(QStringLiteral("付款金额"));
-                   row.paid = r.money(QStringLiteral("已付金额"));
-                   if (!r.isNull(QStringLiteral("余额")))
-                       row.balance = r.money(QStringLiteral("余额"));
-                   out << row;
-               });
+    db.read(QStringLiteral("SELECT p.ID, p.付款日期, p.付款金额, p.余额,"
+                           " (SELECT SUM(r.付款金额) FROM 合同付款记录 r WHERE r.合同付款计划ID = p.ID AND r.作废 = 0) AS 已付金额"
+                           " FROM 合同付款计划表 p WHERE p.合同编号 = ? ORDER BY p.付款日期, p.ID"),
+            {contractNo}, [&](const db::Cursor &r) {
+                PaymentPlanRow row;
+                row.id = r.toLong(0);
+                row.date = r.date(1);
+                if (!r.isNull(2))
+                    row.amount = r.money(2);
+                if (!r.isNull(3))
+                    row.balance = r.money(3);
+                row.paid = r.money(4);
+                out << row;
+            });
     return out;
 }
 

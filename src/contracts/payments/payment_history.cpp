@@ -7,14 +7,12 @@ namespace contracts::payments {
 QList<PaymentRecordRow> ReadPaymentHistory(const db::Db &db, const QString &contractNo)
 {
     QList<PaymentRecordRow> out;
-    db.forEach(QStringLiteral("SELECT r.付款日期, r.付款金额, r.凭证编号, r.支付确认单编号, r.作废 FROM 合同付款记录 r"
-                              " INNER JOIN 合同付款计划表 p ON r.合同付款计划ID = p.ID"
-                              " WHERE p.合同编号 = ? ORDER BY r.付款日期, r.ID"),
-               {contractNo}, [&](const db::Row &r) {
-                   out << PaymentRecordRow{r.date(QStringLiteral("付款日期")), r.money(QStringLiteral("付款金额")),
-                                           r.str(QStringLiteral("凭证编号")), r.str(QStringLiteral("支付确认单编号")),
-                                           r.flag(QStringLiteral("作废"))};
-               });
+    db.read(QStringLiteral("SELECT r.付款日期, r.付款金额, r.凭证编号, r.支付确认单编号, r.作废 FROM 合同付款记录 r"
+                           " INNER JOIN 合同付款计划表 p ON r.合同付款计划ID = p.ID"
+                           " WHERE p.合同编号 = ? ORDER BY r.付款日期, r.ID"),
+            {contractNo}, [&](const db::Cursor &r) {
+                out << PaymentRecordRow{r.date(0), r.money(1), r.str(2), r.str(3), r.flag(4)};
+            });
     return out;
 }
 

@@ -27,17 +27,18 @@ std::optional<std::optional<Money>> readAmount(const QString &text)
 
 QVariant moneyValue(const std::optional<Money> &m) { return m ? QVariant::fromValue(*m) : nullMoney(); }
 
-StoredPlanRow readRow(const db::Row &r, const PlanTable &t)
+// A row of ReadPlanRows: ID, 合同编号, the date, the amount, 余额, the condition.
+StoredPlanRow readRow(const db::Cursor &r)
 {
     StoredPlanRow row;
-    row.id = r.toLong(QStringLiteral("ID"));
-    row.contractNo = r.str(QStringLiteral("合同编号"));
-    row.date = r.date(t.dateColumn);
-    if (!r.isNull(t.amountColumn))
-        row.amount = r.money(t.amountColumn);
-    if (!r.isNull(QStringLiteral("余额")))
-        row.balance = r.money(QStringLiteral("余额"));
-    row.condition = r.str(t.conditionColumn);
+    row.id = r.toLong(0);
+    row.contractNo = r.str(1);
+    row.date = r.date(2);
+    if (!r.isNull(3))
+        row.amount = r.money(3);
+    if (!r.isNull(4))
+        row.balance = r.money(4);
+    row.condition = r.str(5);
     return row;
 }
 
@@ -71,7 +72,7 @@ QList<StoredPlanRow> ReadPlanRows(const db::Db &db, PlanKind kind, const QString
                         + QStringLiteral(", 余额, ") + t.conditionColumn + QStringLiteral(" FROM ") + t.table
                         + QStringLiteral(" WHERE 合同编号 = ? ORDER BY ") + t.dateColumn + QStringLiteral(" NULLS FIRST, ID");
     QList<StoredPlanRow> out;
-    db.forEach(sql, {contractNo}, [&](const db::Row &r) { out << readRow(r, t); });
+    db.read(sql, {contractNo}, [&](const db::Cursor &r) { out << readRow(r); });
     return out;
 }
 

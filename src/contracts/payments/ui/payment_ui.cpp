@@ -2,11 +2,8 @@
 
 #include "common/lookups.h"
 #include "platform/clock.h"
-
 #include "platform/flexgrid.h"
-#include "platform/twips.h"
 
-#include <QFontMetrics>
 #include <QPushButton>
 
 namespace contracts::payments::gui {
@@ -30,17 +27,11 @@ void NoDefaultButtons(QWidget *window)
     }
 }
 
-void FitColumns(platform::FlexGrid *grid, int firstCol, int lastCol, const QFont &font)
+void FitColumns(platform::FlexGrid *grid, int firstCol, int lastCol)
 {
-    const QFontMetrics fm(font);
     for (int c = firstCol; c <= lastCol; ++c) {
-        int widest = 0;
-        for (int r = grid->FixedRows(); r < grid->Rows(); ++r) {
-            const QString t = grid->TextMatrix(r, c);
-            if (!t.isEmpty())
-                widest = qMax(widest, fm.horizontalAdvance(t));
-        }
-        const int needed = platform::PixelsToTwipsX(widest) + 90;
+        const int widest = grid->widestText(c, grid->FixedRows());
+        const int needed = widest + 90;
         if (widest > 0 && needed > grid->ColWidth(c))
             grid->setColWidth(c, needed);
     }

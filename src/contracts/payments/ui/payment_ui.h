@@ -3,7 +3,6 @@
 
 #include <QDate>
 
-class QFont;
 class QWidget;
 
 namespace platform { class FlexGrid; }
@@ -18,8 +17,8 @@ QDate ServerToday();
 void NoDefaultButtons(QWidget *window);
 
 // Widens each column from `firstCol` to `lastCol` to its widest text of the
-// data rows, measured in `font`, plus 90 twips; columns never narrow. Called
-// once after a list is filled.
-void FitColumns(platform::FlexGrid *grid, int firstCol, int lastCol, const QFont &font);
+// data rows, measured in the grid's font, plus 90 twips; columns never
+// narrow. Called once after a list is filled.
+void FitColumns(platform::FlexGrid *grid, int firstCol, int lastCol);
 
 } // namespace contracts::payments::gui

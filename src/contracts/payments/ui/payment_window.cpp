@@ -379,28 +379,37 @@ void frm合同付款处理::loadPlanRows()
     const QDate today = ServerToday();
     Text1->setText(QStringLiteral("0"));
     MSFlexGrid1->setRedraw(false);
-    MSFlexGrid1->setRows(1 + int(rows.size()));
+    // One fill; a due row is ticked (RowData true, the tick shown) and pays its balance.
+    const QString account = Text10->text();
+    platform::FlexGridRows list(MSFlexGrid1->Cols());
+    list.reserve(int(rows.size()), 10);
+    QList<int> ticked;
     Money due;
     bool anyDue = false;
     int row = 0;
     for (const PaymentPlanRow &r : rows) {
         ++row;
-        MSFlexGrid1->setTextMatrix(row, 0, QString::number(row));
-        MSFlexGrid1->setTextMatrix(row, 2, r.date.isValid() ? r.date.toString(QStringLiteral("yyyy-MM-dd")) : QString());
-        MSFlexGrid1->setTextMatrix(row, 3, r.amount ? amount(*r.amount) : QString());
-        MSFlexGrid1->setTextMatrix(row, 4, amount(r.paid));
-        MSFlexGrid1->setTextMatrix(row, 5, amount(r.balance.value_or(Money())));
-        setTicked(row, false);
-        if (IsDue(r, today)) {
-            setTicked(row, true);
-            MSFlexGrid1->setTextMatrix(row, PayCol, MSFlexGrid1->TextMatrix(row, 5));
+        const bool isDue = IsDue(r, today);
+        const QString balance = amount(r.balance.value_or(Money()));
+        list.addRow(isDue);
+        list.setText(0, QString::number(row));
+        list.setText(2, r.date.isValid() ? r.date.toString(QStringLiteral("yyyy-MM-dd")) : QString());
+        list.setText(3, r.amount ? amount(*r.amount) : QString());
+        list.setText(4, amount(r.paid));
+        list.setText(5, balance);
+        if (isDue) {
+            list.setText(PayCol, balance);
+            ticked << row;
             due += *r.balance;
             anyDue = true;
         }
-        MSFlexGrid1->setTextMatrix(row, 7, Text10->text());
-        MSFlexGrid1->setTextMatrix(row, PlanRowIdCol, QString::number(r.id));
+        list.setText(7, account);
+        list.setText(PlanRowIdCol, QString::number(r.id));
     }
-    FitColumns(MSFlexGrid1, 2, 7, font());
+    MSFlexGrid1->Fill(list);
+    for (int r : std::as_const(ticked))
+        setTicked(r, true);
+    FitColumns(MSFlexGrid1, 2, 7);
     if (anyDue)
         Text1->setText(amount(due));
     const Money paid = PaidTotal(rows);
@@ -608,17 +617,19 @@ void frm合同付款处理::Command3_Click()
         return;
     }
     MSFlexGrid2->setRedraw(false);
-    MSFlexGrid2->setRows(1 + int(rows.size()));
+    platform::FlexGridRows list(MSFlexGrid2->Cols());
+    list.reserve(int(rows.size()), 10);
     int row = 0;
     for (const PaymentRecordRow &r : rows) {
-        ++row;
-        MSFlexGrid2->setTextMatrix(row, 0, QString::number(row));
-        MSFlexGrid2->setTextMatrix(row, 1, r.date.toString(QStringLiteral("yyyy-MM-dd")));
-        MSFlexGrid2->setTextMatrix(row, 2, amount(r.amount) + (r.voided ? QStringLiteral("（作废）") : QString()));
-        MSFlexGrid2->setTextMatrix(row, 3, r.claimNo);
-        MSFlexGrid2->setTextMatrix(row, 4, r.slipNo);
+        list.addRow();
+        list.setText(0, QString::number(++row));
+        list.setText(1, r.date.toString(QStringLiteral("yyyy-MM-dd")));
+        list.setText(2, r.voided ? amount(r.amount) + QStringLiteral("（作废）") : amount(r.amount));
+        list.setText(3, r.claimNo);
+        list.setText(4, r.slipNo);
     }
-    FitColumns(MSFlexGrid2, 0, 4, font());
+    MSFlexGrid2->Fill(list);
+    FitColumns(MSFlexGrid2, 0, 4);
     for (int c : {1, 3, 4})
         MSFlexGrid2->setColAlignment(c, platform::FlexGrid::flexAlignLeftBottom);
     MSFlexGrid2->setRedraw(true);

@@ -284,21 +284,23 @@ void frm合同收付款计划设置::加载计划列表()
         return;
     }
     MSFlexGrid1->setRedraw(false);
-    MSFlexGrid1->setRows(1 + int(rows.size()));
+    platform::FlexGridRows list(MSFlexGrid1->Cols());
+    list.reserve(int(rows.size()), 10);
     int row = 0;
     for (const StoredPlanRow &r : rows) {
-        ++row;
-        MSFlexGrid1->setTextMatrix(row, 0, QString::number(row));
-        MSFlexGrid1->setTextMatrix(row, 1, r.contractNo);
-        MSFlexGrid1->setTextMatrix(row, 2, PlanRowDateText(r.date));
-        MSFlexGrid1->setTextMatrix(row, 3, moneyText(r.amount));
-        MSFlexGrid1->setTextMatrix(row, 4, moneyText(r.balance));
-        MSFlexGrid1->setTextMatrix(row, 5, r.condition);
-        MSFlexGrid1->setTextMatrix(row, PlanIdCol, QString::number(r.id));
         // The balance as loaded: the save writes 余额 only when it changed.
-        MSFlexGrid1->setRowData(row, moneyText(r.balance));
+        const QString balance = moneyText(r.balance);
+        list.addRow(balance);
+        list.setText(0, QString::number(++row));
+        list.setText(1, r.contractNo);
+        list.setText(2, PlanRowDateText(r.date));
+        list.setText(3, moneyText(r.amount));
+        list.setText(4, balance);
+        list.setText(5, r.condition);
+        list.setText(PlanIdCol, QString::number(r.id));
     }
-    FitColumns(MSFlexGrid1, 0, 5, font());
+    MSFlexGrid1->Fill(list);
+    FitColumns(MSFlexGrid1, 0, 5);
     MSFlexGrid1->setRow(MSFlexGrid1->Rows() - 1);
     MSFlexGrid1->setRedraw(true);
     if (rows.isEmpty()) {
@@ -597,19 +599,21 @@ bool frm合同收付款计划设置::apply(const GeneratorResult &result, bool w
         return false;
     }
     MSFlexGrid1->setRedraw(false);
-    MSFlexGrid1->setRows(1 + int(result.rows.size()));
+    platform::FlexGridRows list(MSFlexGrid1->Cols());
+    list.reserve(int(result.rows.size()), 10);
     int row = 0;
     for (const GeneratedRow &g : result.rows) {
-        ++row;
         const QString amount = g.amount.format();
-        MSFlexGrid1->setTextMatrix(row, 0, QString::number(row));
-        MSFlexGrid1->setTextMatrix(row, 1, m_contractNo);
-        MSFlexGrid1->setTextMatrix(row, 2, g.dateText);
-        MSFlexGrid1->setTextMatrix(row, 3, amount);
-        MSFlexGrid1->setTextMatrix(row, 4, amount);
+        list.addRow();
+        list.setText(0, QString::number(++row));
+        list.setText(1, m_contractNo);
+        list.setText(2, g.dateText);
+        list.setText(3, amount);
+        list.setText(4, amount);
     }
+    MSFlexGrid1->Fill(list);
     if (widen)
-        FitColumns(MSFlexGrid1, 0, 5, font());
+        FitColumns(MSFlexGrid1, 0, 5);
     MSFlexGrid1->setRow(MSFlexGrid1->Rows() - 1);
     MSFlexGrid1->setRedraw(true);
     return true;
