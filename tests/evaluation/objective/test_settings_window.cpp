@@ -193,6 +193,44 @@ TEST_F(SettingsWindowTest, RawDataRowsAreEnteredThroughTheirEditorsAndSaved)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KG原始数据设置 WHERE K编号 = ?"), {item}), 0);
 }
 
+TEST_F(SettingsWindowTest, RawSaveUpdatesSavedRowsAndInsertsNewOnesInGridOrder)
+{
+    frm客观数据设置 *w = open();
+    ASSERT_TRUE(w);
+    addItem(w, QStringLiteral("三行"));
+    const QString item = w->Text1[0]->text();
+    // An empty grid: nothing happens.
+    w->Command10->click();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    // Rows 1 and 3 saved, row 2 new with a name.
+    for (const QString &name : {QStringLiteral("甲"), QStringLiteral("丙")}) {
+        w->Command9->click();
+        w->Text3->setText(name);
+        w->Command10->click();
+    }
+    ASSERT_EQ(w->MSFlexGrid2->Rows(), 3);
+    w->MSFlexGrid2->AddItem(QStringLiteral("\t<自动>\t乙"), 2);
+    w->MSFlexGrid2->setTextMatrix(1, RName, QStringLiteral("甲（改）"));
+    const QString third = w->MSFlexGrid2->TextMatrix(3, RNumber);
+    w->Command10->click();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+    EXPECT_TRUE(w->MSFlexGrid2->TextMatrix(2, RNumber).startsWith(QStringLiteral("Y-")));
+    EXPECT_EQ(w->MSFlexGrid2->TextMatrix(2, RSeq), QStringLiteral("2"));
+    EXPECT_FALSE(w->MSFlexGrid2->TextMatrix(2, RId).isEmpty());
+    EXPECT_EQ(w->MSFlexGrid2->TextMatrix(3, RNumber), third);
+    EXPECT_EQ(text(QStringLiteral("SELECT Y名称 FROM KG原始数据设置 WHERE Y编号 = ?"), {w->MSFlexGrid2->TextMatrix(1, RNumber)}),
+              QStringLiteral("甲（改）"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KG原始数据设置 WHERE K编号 = ?"), {item}), 3);
+
+    // Deleting row 2 of 3 renumbers the row after it.
+    dialogs.answers << ui::vbYes;
+    w->MSFlexGrid2->setRow(2);
+    w->Command11->click();
+    ASSERT_EQ(w->MSFlexGrid2->Rows(), 3);
+    EXPECT_EQ(w->MSFlexGrid2->TextMatrix(2, RNumber), third);
+    EXPECT_EQ(w->MSFlexGrid2->TextMatrix(2, RSeq), QStringLiteral("2"));
+}
+
 TEST_F(SettingsWindowTest, TheFormulaEditorInsertsAndSelectsWholeTokens)
 {
     frm客观数据设置 *w = open();
