@@ -68,41 +68,42 @@ QList<OpenSheet> OpenSheets(const db::Db &db, const QStringList &posts)
 QList<SheetLine> SheetLines(const db::Db &db, qint64 sheetId, const QString &deptNo, const QString &postNo)
 {
     QList<SheetLine> out;
-    db.forEach(QStringLiteral("SELECT DISTINCT r.考评表ID, r.项目ID, r.项目名称, r.标准描述, r.直接打分, r.等级分值, r.分值, r.等级,"
-                              " r.已打分, r.打分说明, r.改进措施, t.满分值, t.小结"
-                              " FROM 考评打分表 r JOIN 考评表 t ON t.ID = r.考评表ID"
-                              " WHERE r.考评索引ID = ? AND r.部门编号 = ? AND r.岗位编号 = ?"
-                              " ORDER BY r.考评表ID"),
-               {sheetId, deptNo, postNo}, [&](const db::Row &r) {
-                   SheetLine l;
-                   l.sheetItemId = r.toLong(QStringLiteral("考评表ID"));
-                   l.itemId = r.toLong(QStringLiteral("项目ID"));
-                   l.itemName = r.str(QStringLiteral("项目名称"));
-                   l.description = r.str(QStringLiteral("标准描述"));
-                   l.summary = r.str(QStringLiteral("小结"));
-                   l.grade = r.str(QStringLiteral("等级"));
-                   l.explanation = r.str(QStringLiteral("打分说明"));
-                   l.fullMarks = r.str(QStringLiteral("满分值"));
-                   l.score = r.isNull(QStringLiteral("分值")) ? QVariant() : QVariant(r.toDouble(QStringLiteral("分值")));
-                   l.direct = r.flag(QStringLiteral("直接打分"));
-                   l.graded = r.flag(QStringLiteral("等级分值"));
-                   out.append(l);
-               });
+    // Read by position, in the order of the select list.
+    db.read(QStringLiteral("SELECT DISTINCT r.考评表ID, r.项目ID, r.项目名称, r.标准描述, r.直接打分, r.等级分值, r.分值, r.等级,"
+                           " r.已打分, r.打分说明, r.改进措施, t.满分值, t.小结"
+                           " FROM 考评打分表 r JOIN 考评表 t ON t.ID = r.考评表ID"
+                           " WHERE r.考评索引ID = ? AND r.部门编号 = ? AND r.岗位编号 = ?"
+                           " ORDER BY r.考评表ID"),
+            {sheetId, deptNo, postNo}, [&](const db::Cursor &c) {
+                SheetLine l;
+                l.sheetItemId = c.toLong(0);
+                l.itemId = c.toLong(1);
+                l.itemName = c.str(2);
+                l.description = c.str(3);
+                l.direct = c.flag(4);
+                l.graded = c.flag(5);
+                l.score = c.isNull(6) ? QVariant() : QVariant(c.toDouble(6));
+                l.grade = c.str(7);
+                l.explanation = c.str(9);
+                l.fullMarks = c.str(11);
+                l.summary = c.str(12);
+                out.append(l);
+            });
     return out;
 }
 
 QString ChoiceList(const db::Db &db, qint64 itemId, bool graded)
 {
     QStringList lines;
-    db.forEach(QStringLiteral("SELECT 等级, 分值, 大于等于, 小于 FROM 项目考评标准 WHERE 项目ID = ? ORDER BY 序, 标准ID"), {itemId},
-               [&](const db::Row &r) {
-                   const QString score = vb::CStr(r.toDouble(QStringLiteral("分值")));
-                   if (graded)
-                       lines.append(r.str(QStringLiteral("等级")) + QLatin1Char('%') + score);
-                   else
-                       lines.append(NumberText(r.value(QStringLiteral("小于"))) + QStringLiteral(" - ")
-                                    + NumberText(r.value(QStringLiteral("大于等于"))) + QLatin1Char('%') + score);
-               });
+    // 等级, 分值, 大于等于, 小于 by position.
+    db.read(QStringLiteral("SELECT 等级, 分值, 大于等于, 小于 FROM 项目考评标准 WHERE 项目ID = ? ORDER BY 序, 标准ID"), {itemId},
+            [&](const db::Cursor &c) {
+                const QString score = vb::CStr(c.toDouble(1));
+                if (graded)
+                    lines.append(c.str(0) + QLatin1Char('%') + score);
+                else
+                    lines.append(NumberText(c.value(3)) + QStringLiteral(" - ") + NumberText(c.value(2)) + QLatin1Char('%') + score);
+            });
     return lines.join(QStringLiteral("\r\n"));
 }
 
