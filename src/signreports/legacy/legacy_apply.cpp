@@ -87,7 +87,7 @@ struct Apply {
     void ledger(qint64 household, const QList<Line> &lines, const QString &item, const QString &remark,
                 const QVariant &natureId, const QVariant &natureCode)
     {
-        constexpr int Chunk = 40;
+        constexpr int Chunk = 10; // SQLite looks each parameter up by its position: few to a statement
         for (qsizetype at = 0; at < lines.size(); at += Chunk) {
             const qsizetype n = qMin<qsizetype>(Chunk, lines.size() - at);
             db::Params p;
