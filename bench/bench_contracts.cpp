@@ -201,23 +201,29 @@ T &dialog()
     return *w;
 }
 
+// A list's statement run bare: every value read by position, nothing built.
 void rawCount(benchmark::State &s, const QString &sql, const db::Params &params)
 {
     world();
     int rows = 0;
-    for (auto _ : s) {
-        rows = 0;
-        world().db.forEach(sql, params, [&](const db::Row &) { ++rows; });
-    }
+    for (auto _ : s)
+        rows = BareRead(world().db, sql, params);
     s.counters["rows"] = rows;
 }
 
 // ---- The worklist --------------------------------------------------------------
 void BM_Worklist_Raw(benchmark::State &s)
 {
-    world();
-    for (auto _ : s)
-        benchmark::DoNotOptimize(PendingContracts(world().db, QStringLiteral("B1"), QStringLiteral("P1")));
+    rawCount(s,
+             u("SELECT DISTINCT 合同信息.合同名称, 职能部门new.职能部门名称, 职能部门new.职能部门编号,"
+               " 合同信息.合同编号, 合同流转信息表.决策权"
+               " FROM 合同流转信息表"
+               " INNER JOIN 合同信息 ON 合同流转信息表.合同编号 = 合同信息.合同编号"
+               " INNER JOIN 职能部门new ON 合同信息.对应部门 = 职能部门new.职能部门编号"
+               " WHERE 合同流转信息表.岗位编号 = ? AND 合同流转信息表.部门编号 = ?"
+               " AND 合同流转信息表.日期 IS NULL"
+               " ORDER BY 职能部门new.职能部门编号, 合同信息.合同编号"),
+             {QStringLiteral("P1"), QStringLiteral("B1")});
 }
 void BM_Worklist(benchmark::State &s)
 {
@@ -230,9 +236,17 @@ void BM_Worklist(benchmark::State &s)
 // ---- The sheet and its opinions -------------------------------------------------
 void BM_Opinions_Raw(benchmark::State &s)
 {
-    world();
-    for (auto _ : s)
-        benchmark::DoNotOptimize(ReadOpinions(world().db, BareContract));
+    rawCount(s,
+             u("SELECT 合同流转信息表.部门编号, 合同流转信息表.岗位编号, 合同流转信息表.审批人,"
+               " 合同流转信息表.日期, 合同流转信息表.意见, 合同流转信息表.同意,"
+               " 职能部门new.职能部门名称, 岗位信息new.岗位名称, 员工档案.姓名"
+               " FROM 合同流转信息表"
+               " INNER JOIN 职能部门new ON 合同流转信息表.部门编号 = 职能部门new.职能部门编号"
+               " INNER JOIN 岗位信息new ON 合同流转信息表.岗位编号 = 岗位信息new.岗位代号"
+               " LEFT JOIN 员工档案 ON 岗位信息new.工号 = 员工档案.工号"
+               " WHERE 合同流转信息表.合同编号 = ?"
+               " ORDER BY 合同流转信息表.环节序号, 合同流转信息表.ID"),
+             {BareContract});
 }
 void BM_Opinions(benchmark::State &s)
 {
@@ -281,16 +295,33 @@ void BM_Decision(benchmark::State &s)
 }
 
 // ---- The viewer --------------------------------------------------------------------
+// The viewer's statements: the type and supplier lists, the contract, its
+// plan lines and its performance nodes.
 void BM_Viewer_Raw(benchmark::State &s)
 {
-    world();
+    const db::Db &db = world().db;
+    int lines = 0;
     for (auto _ : s) {
-        benchmark::DoNotOptimize(ContractTypeItems(world().db));
-        benchmark::DoNotOptimize(SupplierItems(world().db, QStringLiteral("B4")));
-        benchmark::DoNotOptimize(ReadViewerContract(world().db, PlanContract));
-        benchmark::DoNotOptimize(ReadPlanLines(world().db, PlanContract, PlanKind::Payment));
-        benchmark::DoNotOptimize(ReadPlanNodes(world().db, PlanContract));
+        BareRead(db, u("SELECT 合同类型编号, 合同类型 FROM 合同类型 ORDER BY 合同类型编号"), {});
+        BareRead(db,
+                 u("SELECT 供方信息.供应商编号, 供方信息.供应商名称 FROM 供方信息"
+                   " INNER JOIN 供方对应部门 ON 供方信息.供应商编号 = 供方对应部门.供应商编号"
+                   " WHERE 供方对应部门.职能部门编号 = ? AND 供方信息.结束日期 IS NULL ORDER BY 供方信息.供应商编号"),
+                 {QStringLiteral("B4")});
+        BareRead(db,
+                 u("SELECT 合同信息.*, 合同类型.合同类别 FROM 合同信息"
+                   " INNER JOIN 合同类型 ON 合同信息.合同类型 = 合同类型.合同类型编号 WHERE 合同信息.合同编号 = ?"),
+                 {PlanContract});
+        lines = BareRead(db,
+                         u("SELECT p.ID, p.付款日期 AS 日期, p.付款金额 AS 金额, p.余额, r.科目代号"
+                           " FROM 合同付款计划表 p LEFT JOIN 合同付款记录 r"
+                           " ON r.合同付款计划ID = p.ID AND r.作废 IS NOT NULL AND r.作废 <> 1"
+                           " WHERE p.合同编号 = ? ORDER BY p.付款日期, p.ID, r.ID"),
+                         {PlanContract});
+        BareRead(db, u("SELECT ID, 阶段, 要求, 时间节点, 完成情况, 检查人, 检查日期 FROM 合同履行计划表 WHERE 合同编号 = ? ORDER BY ID"),
+                 {PlanContract});
     }
+    s.counters["lines"] = lines;
 }
 void BM_Viewer(benchmark::State &s)
 {

@@ -29,11 +29,8 @@ void SetUploadPieceHook(std::function<void(int)> hook) { pieceHook() = std::move
 QList<AttachmentRow> ReadAttachments(const db::Db &db, const QString &contractNo)
 {
     QList<AttachmentRow> out;
-    db.forEach(QStringLiteral("SELECT ID, 合同编号, 文件名, 文件类型 FROM 合同附件 WHERE 合同编号 = ? ORDER BY ID"), {contractNo},
-               [&](const db::Row &r) {
-                   out.append(AttachmentRow{r.toLong(QStringLiteral("ID")), r.str(QStringLiteral("合同编号")),
-                                            r.str(QStringLiteral("文件名")), r.str(QStringLiteral("文件类型"))});
-               });
+    db.read(QStringLiteral("SELECT ID, 合同编号, 文件名, 文件类型 FROM 合同附件 WHERE 合同编号 = ? ORDER BY ID"), {contractNo},
+            [&](const db::Cursor &r) { out.append(AttachmentRow{r.toLong(0), r.str(1), r.str(2), r.str(3)}); });
     return out;
 }
 

@@ -10,11 +10,10 @@ namespace contracts {
 QList<ContractFile> ReadContractFiles(const db::Db &db, qint64 contractId)
 {
     QList<ContractFile> out;
-    db.forEach(QStringLiteral("SELECT ID, 名称, 类别 FROM 合同信息附件 WHERE 合同ID = ? ORDER BY ID"), {contractId},
-               [&](const db::Row &r) {
-                   out.append(ContractFile{r.toLong(QStringLiteral("ID")), r.str(QStringLiteral("名称")),
-                                           r.str(QStringLiteral("类别")) == QStringLiteral("图片")});
-               });
+    db.read(QStringLiteral("SELECT ID, 名称, 类别 FROM 合同信息附件 WHERE 合同ID = ? ORDER BY ID"), {contractId},
+            [&](const db::Cursor &r) {
+                out.append(ContractFile{r.toLong(0), r.str(1), r.str(2) == QStringLiteral("图片")});
+            });
     return out;
 }
 

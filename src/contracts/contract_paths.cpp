@@ -54,22 +54,22 @@ QString PathChangedText() { return QStringLiteral("流转路径已被他人修�
 QList<PathRow> ReadPath(const db::Db &db, const QString &contractNo)
 {
     QList<PathRow> out;
-    db.forEach(QStringLiteral("SELECT p.ID, p.环节序号, p.部门编号, p.岗位编号, p.决策权, p.单级流转,"
+    db.read(QStringLiteral("SELECT p.ID, p.环节序号, p.部门编号, p.岗位编号, p.决策权, p.单级流转,"
                               " 职能部门new.职能部门名称, 岗位信息new.岗位名称"
                               " FROM 合同实际流转路径设置 p"
                               " INNER JOIN 职能部门new ON p.部门编号 = 职能部门new.职能部门编号"
                               " INNER JOIN 岗位信息new ON p.岗位编号 = 岗位信息new.岗位代号"
                               " WHERE p.合同编号 = ? ORDER BY p.环节序号, p.ID"),
-               {contractNo}, [&](const db::Row &r) {
+               {contractNo}, [&](const db::Cursor &r) {
                    PathRow p;
-                   p.id = r.toLong(QStringLiteral("ID"));
-                   p.stepNo = r.toInt(QStringLiteral("环节序号"));
-                   p.deptCode = r.str(QStringLiteral("部门编号"));
-                   p.deptName = r.str(QStringLiteral("职能部门名称"));
-                   p.postCode = r.str(QStringLiteral("岗位编号"));
-                   p.postName = r.str(QStringLiteral("岗位名称"));
-                   p.decisionRight = r.flag(QStringLiteral("决策权"));
-                   p.singleStage = r.flag(QStringLiteral("单级流转"));
+                   p.id = r.toLong(0);
+                   p.stepNo = r.toInt(1);
+                   p.deptCode = r.str(2);
+                   p.postCode = r.str(3);
+                   p.decisionRight = r.flag(4);
+                   p.singleStage = r.flag(5);
+                   p.deptName = r.str(6);
+                   p.postName = r.str(7);
                    out.append(p);
                });
     return out;
@@ -79,11 +79,11 @@ int RoutedCount(const db::Db &db, const QString &contractNo)
 {
     int routed = 0;
     bool open = true;
-    db.forEach(QStringLiteral("SELECT p.ID, CASE WHEN EXISTS (SELECT 1 FROM 合同流转信息表 s WHERE s.合同编号 = p.合同编号"
+    db.read(QStringLiteral("SELECT p.ID, CASE WHEN EXISTS (SELECT 1 FROM 合同流转信息表 s WHERE s.合同编号 = p.合同编号"
                               " AND s.部门编号 = p.部门编号 AND s.岗位编号 = p.岗位编号) THEN 1 ELSE 0 END AS 已流转"
                               " FROM 合同实际流转路径设置 p WHERE p.合同编号 = ? ORDER BY p.环节序号, p.ID"),
-               {contractNo}, [&](const db::Row &r) {
-                   if (open && r.toInt(QStringLiteral("已流转")) == 1)
+               {contractNo}, [&](const db::Cursor &r) {
+                   if (open && r.toInt(1) == 1)
                        ++routed;
                    else
                        open = false;
@@ -94,13 +94,11 @@ int RoutedCount(const db::Db &db, const QString &contractNo)
 QStringList DepartmentPostItems(const db::Db &db, const QString &deptCode)
 {
     QStringList out;
-    db.forEach(QStringLiteral("SELECT DISTINCT 岗位信息new.岗位代号, 岗位信息new.岗位名称 FROM 岗位信息new"
+    db.read(QStringLiteral("SELECT DISTINCT 岗位信息new.岗位代号, 岗位信息new.岗位名称 FROM 岗位信息new"
                               " INNER JOIN 职能部门new ON 岗位信息new.职能部门代号 = 职能部门new.职能部门编号"
                               " WHERE 职能部门new.职能部门编号 = ? AND 岗位信息new.终止日期 IS NULL"
                               " ORDER BY 岗位信息new.岗位代号"),
-               {deptCode}, [&](const db::Row &r) {
-                   out << r.str(QStringLiteral("岗位代号")) + QLatin1Char(' ') + r.str(QStringLiteral("岗位名称"));
-               });
+               {deptCode}, [&](const db::Cursor &r) { out << r.str(0) + QLatin1Char(' ') + r.str(1); });
     return out;
 }
 

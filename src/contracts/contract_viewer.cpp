@@ -8,22 +8,19 @@ namespace contracts {
 QStringList ContractTypeItems(const db::Db &db)
 {
     QStringList out;
-    db.forEach(QStringLiteral("SELECT 合同类型编号, 合同类型 FROM 合同类型 ORDER BY 合同类型编号"), {}, [&](const db::Row &r) {
-        out << r.str(QStringLiteral("合同类型编号")) + QLatin1Char(' ') + r.str(QStringLiteral("合同类型"));
-    });
+    db.read(QStringLiteral("SELECT 合同类型编号, 合同类型 FROM 合同类型 ORDER BY 合同类型编号"), {},
+            [&](const db::Cursor &r) { out << r.str(0) + QLatin1Char(' ') + r.str(1); });
     return out;
 }
 
 QStringList SupplierItems(const db::Db &db, const QString &deptNo)
 {
     QStringList out;
-    db.forEach(QStringLiteral("SELECT 供方信息.供应商编号, 供方信息.供应商名称 FROM 供方信息"
+    db.read(QStringLiteral("SELECT 供方信息.供应商编号, 供方信息.供应商名称 FROM 供方信息"
                               " INNER JOIN 供方对应部门 ON 供方信息.供应商编号 = 供方对应部门.供应商编号"
                               " WHERE 供方对应部门.职能部门编号 = ? AND 供方信息.结束日期 IS NULL"
                               " ORDER BY 供方信息.供应商编号"),
-               {deptNo}, [&](const db::Row &r) {
-                   out << r.str(QStringLiteral("供应商编号")) + QLatin1Char(' ') + r.str(QStringLiteral("供应商名称"));
-               });
+               {deptNo}, [&](const db::Cursor &r) { out << r.str(0) + QLatin1Char(' ') + r.str(1); });
     return out;
 }
 
@@ -64,19 +61,19 @@ QList<PlanLine> ReadPlanLines(const db::Db &db, const QString &contractNo, PlanK
                          " FROM 合同收款计划表 p LEFT JOIN 合同收款记录 r ON r.合同收款计划ID = p.ID"
                          " WHERE p.合同编号 = ? ORDER BY p.收款日期, p.ID, r.ID");
     QStringList codes;
-    db.forEach(sql, {contractNo.trimmed()}, [&](const db::Row &r) {
-        const qint64 id = r.toLong(QStringLiteral("ID"));
+    db.read(sql, {contractNo.trimmed()}, [&](const db::Cursor &r) {
+        const qint64 id = r.toLong(0);
         if (out.isEmpty() || out.last().id != id) {
             PlanLine l;
             l.id = id;
-            l.date = r.date(QStringLiteral("日期"));
-            l.amount = r.money(QStringLiteral("金额"));
-            if (!r.isNull(QStringLiteral("余额")))
-                l.balance = r.money(QStringLiteral("余额"));
+            l.date = r.date(1);
+            l.amount = r.money(2);
+            if (!r.isNull(3))
+                l.balance = r.money(3);
             out.append(l);
             codes.clear();
         }
-        const QString code = r.str(QStringLiteral("科目代号"));
+        const QString code = r.str(4);
         if (!code.isEmpty() && !codes.contains(code)) {
             codes << code;
             out.last().accounts = codes.join(QLatin1Char(','));

@@ -53,7 +53,7 @@ void SetAfterStepRecordedHook(std::function<void()> hook) { afterStepHook() = st
 QList<WorkItem> PendingContracts(const db::Db &db, const QString &deptNo, const QString &postNo)
 {
     QList<WorkItem> out;
-    db.forEach(QStringLiteral("SELECT DISTINCT 合同信息.合同名称, 职能部门new.职能部门名称, 职能部门new.职能部门编号,"
+    db.read(QStringLiteral("SELECT DISTINCT 合同信息.合同名称, 职能部门new.职能部门名称, 职能部门new.职能部门编号,"
                               " 合同信息.合同编号, 合同流转信息表.决策权"
                               " FROM 合同流转信息表"
                               " INNER JOIN 合同信息 ON 合同流转信息表.合同编号 = 合同信息.合同编号"
@@ -61,13 +61,13 @@ QList<WorkItem> PendingContracts(const db::Db &db, const QString &deptNo, const 
                               " WHERE 合同流转信息表.岗位编号 = ? AND 合同流转信息表.部门编号 = ?"
                               " AND 合同流转信息表.日期 IS NULL"
                               " ORDER BY 职能部门new.职能部门编号, 合同信息.合同编号"),
-               {postNo, deptNo}, [&](const db::Row &r) {
+               {postNo, deptNo}, [&](const db::Cursor &r) {
                    WorkItem w;
-                   w.deptCode = r.str(QStringLiteral("职能部门编号"));
-                   w.deptName = r.str(QStringLiteral("职能部门名称"));
-                   w.contractNo = r.str(QStringLiteral("合同编号"));
-                   w.contractName = r.str(QStringLiteral("合同名称"));
-                   w.decisionRight = r.flag(QStringLiteral("决策权"));
+                   w.contractName = r.str(0);
+                   w.deptName = r.str(1);
+                   w.deptCode = r.str(2);
+                   w.contractNo = r.str(3);
+                   w.decisionRight = r.flag(4);
                    // A contract is listed once even when its flags differ.
                    if (!out.isEmpty() && out.last().contractNo == w.contractNo)
                        out.last().decisionRight = out.last().decisionRight || w.decisionRight;
@@ -157,7 +157,7 @@ std::optional<QString> DayCountText(const QString &from, const QString &to)
 QList<OpinionRow> ReadOpinions(const db::Db &db, const QString &contractNo)
 {
     QList<OpinionRow> out;
-    db.forEach(QStringLiteral("SELECT 合同流转信息表.部门编号, 合同流转信息表.岗位编号, 合同流转信息表.审批人,"
+    db.read(QStringLiteral("SELECT 合同流转信息表.部门编号, 合同流转信息表.岗位编号, 合同流转信息表.审批人,"
                               " 合同流转信息表.日期, 合同流转信息表.意见, 合同流转信息表.同意,"
                               " 职能部门new.职能部门名称, 岗位信息new.岗位名称, 员工档案.姓名"
                               " FROM 合同流转信息表"
@@ -166,17 +166,18 @@ QList<OpinionRow> ReadOpinions(const db::Db &db, const QString &contractNo)
                               " LEFT JOIN 员工档案 ON 岗位信息new.工号 = 员工档案.工号"
                               " WHERE 合同流转信息表.合同编号 = ?"
                               " ORDER BY 合同流转信息表.环节序号, 合同流转信息表.ID"),
-               {contractNo}, [&](const db::Row &r) {
+               {contractNo}, [&](const db::Cursor &r) {
+                   // 部门编号, 岗位编号, 审批人, 日期, 意见, 同意, 职能部门名称, 岗位名称, 姓名
                    OpinionRow o;
-                   o.deptCode = r.str(QStringLiteral("部门编号"));
-                   o.postCode = r.str(QStringLiteral("岗位编号"));
-                   o.place = r.str(QStringLiteral("职能部门名称")) + QLatin1Char(' ') + r.str(QStringLiteral("岗位名称"));
-                   o.decider = r.isNull(QStringLiteral("审批人")) ? r.str(QStringLiteral("姓名")) : r.str(QStringLiteral("审批人"));
-                   const QDateTime when = r.dateTime(QStringLiteral("日期"));
+                   o.deptCode = r.str(0);
+                   o.postCode = r.str(1);
+                   o.place = r.str(6) + QLatin1Char(' ') + r.str(7);
+                   o.decider = r.isNull(2) ? r.str(8) : r.str(2);
+                   const QDateTime when = r.dateTime(3);
                    o.dateText = when.isValid() ? when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
-                   o.opinion = r.str(QStringLiteral("意见"));
-                   if (when.isValid() && !r.isNull(QStringLiteral("同意")))
-                       o.agreedText = r.flag(QStringLiteral("同意")) ? QStringLiteral("同意") : QStringLiteral("不同意");
+                   o.opinion = r.str(4);
+                   if (when.isValid() && !r.isNull(5))
+                       o.agreedText = r.flag(5) ? QStringLiteral("同意") : QStringLiteral("不同意");
                    out.append(o);
                });
     return out;

@@ -6,6 +6,20 @@ namespace contracts {
 
 namespace {
 
+// The columns of NodeColumns, by position.
+PlanNode nodeAt(const db::Cursor &r)
+{
+    PlanNode n;
+    n.id = r.toLong(0);
+    n.stage = r.str(1);
+    n.requirement = r.str(2);
+    n.due = r.date(3);
+    n.result = r.str(4);
+    n.checker = r.str(5);
+    n.checkDate = r.date(6);
+    return n;
+}
+
 PlanNode nodeOf(const db::Row &r)
 {
     PlanNode n;
@@ -32,8 +46,8 @@ QVariant requirementValue(const QString &requirement)
 QList<PlanNode> ReadPlanNodes(const db::Db &db, const QString &contractNo)
 {
     QList<PlanNode> out;
-    db.forEach(QStringLiteral("SELECT %1 FROM 合同履行计划表 WHERE 合同编号 = ? ORDER BY ID").arg(NodeColumns), {contractNo},
-               [&](const db::Row &r) { out.append(nodeOf(r)); });
+    db.read(QStringLiteral("SELECT %1 FROM 合同履行计划表 WHERE 合同编号 = ? ORDER BY ID").arg(NodeColumns), {contractNo},
+            [&](const db::Cursor &r) { out.append(nodeAt(r)); });
     return out;
 }
 

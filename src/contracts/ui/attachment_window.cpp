@@ -118,10 +118,19 @@ void frm合同附件处理::Form_Activate()
     try {
         const QList<AttachmentRow> rows = ReadAttachments(db::main(), *no);
         MSFlexGrid1->setRedraw(false);
-        MSFlexGrid1->setRows(rows.size() + 1);
+        platform::FlexGridRows list(MSFlexGrid1->Cols());
+        list.reserve(int(rows.size()), 10);
         int row = 0;
-        for (const AttachmentRow &r : rows)
-            fillRow(++row, r.id, r.contractNo, r.name, r.type);
+        for (const AttachmentRow &r : rows) {
+            list.addRow();
+            list.setText(0, QString::number(++row));
+            list.setText(1, r.contractNo);
+            list.setText(2, r.name);
+            list.setText(3, r.type);
+            list.setText(4, QString::number(r.id));
+        }
+        MSFlexGrid1->Fill(list);
+        FitRows(MSFlexGrid1, 1, 0, 3, font(), false);
         MSFlexGrid1->setRedraw(true);
         if (row > 0)
             MSFlexGrid1->setRow(row);

@@ -466,21 +466,22 @@ void Frm合同会签::审批列表(const QString &contractNo)
 {
     const QList<OpinionRow> rows = ReadOpinions(db::main(), contractNo);
     MSFlexGrid1->setRedraw(false);
-    MSFlexGrid1->setRows(1);
-    MSFlexGrid1->setRows(rows.size() + 1);
+    platform::FlexGridRows list(MSFlexGrid1->Cols());
+    list.reserve(int(rows.size()), 12);
     int r = 0;
     for (const OpinionRow &o : rows) {
-        ++r;
-        MSFlexGrid1->setTextMatrix(r, 0, QString::number(r));
-        MSFlexGrid1->setTextMatrix(r, 1, o.place);
-        MSFlexGrid1->setTextMatrix(r, 2, o.decider);
-        MSFlexGrid1->setTextMatrix(r, 3, o.dateText);
-        MSFlexGrid1->setTextMatrix(r, 4, o.opinion);
-        MSFlexGrid1->setTextMatrix(r, 5, o.agreedText);
+        list.addRow();
+        list.setText(0, QString::number(++r));
+        list.setText(1, o.place);
+        list.setText(2, o.decider);
+        list.setText(3, o.dateText);
+        list.setText(4, o.opinion);
+        list.setText(5, o.agreedText);
         if (o.deptCode == SessionDeptNo && o.postCode == SessionPostNo)
             Text1_10->setPlainText(o.opinion);
-        FitRow(MSFlexGrid1, r, 1, 5, MSFlexGrid1->font(), false);
     }
+    MSFlexGrid1->Fill(list);
+    FitRows(MSFlexGrid1, 1, 1, 5, MSFlexGrid1->font(), false);
     MSFlexGrid1->setColAlignment(3, platform::FlexGrid::flexAlignLeftCenter);
     MSFlexGrid1->setRedraw(true);
 }

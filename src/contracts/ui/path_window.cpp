@@ -147,25 +147,28 @@ void frm合同流转路径修改::刷新流转路径()
     MSFlexGrid1->setRows(1);
     try {
         const QList<PathRow> rows = ReadPath(db::main(), contractNo());
-        MSFlexGrid1->setRows(rows.size() + 1);
+        const QString no = contractNo();
+        platform::FlexGridRows list(MSFlexGrid1->Cols());
+        list.reserve(int(rows.size()), 10);
         int line = 0;
         for (const PathRow &p : rows) {
-            ++line;
-            const QStringList cells = {QString::number(line),
-                                       contractNo(),
-                                       p.deptCode + QLatin1Char(' ') + p.deptName,
-                                       p.postCode + QLatin1Char(' ') + p.postName,
-                                       p.decisionRight ? QStringLiteral("有") : QStringLiteral("无"),
-                                       QString::number(p.stepNo),
-                                       p.singleStage ? QStringLiteral("单级流转") : QStringLiteral("多级流转"),
-                                       QString::number(p.id)};
-            for (int c = 0; c < cells.size(); ++c)
-                MSFlexGrid1->setTextMatrix(line, c, cells[c]);
-            FitRow(MSFlexGrid1, line, 0, 6, font(), false);
-            if (routed >= line)
-                for (int c = 0; c <= 6; ++c)
-                    MSFlexGrid1->setCellBackColor(line, c, RoutedColour);
+            const QString cells[] = {QString::number(++line),
+                                     no,
+                                     p.deptCode + QLatin1Char(' ') + p.deptName,
+                                     p.postCode + QLatin1Char(' ') + p.postName,
+                                     p.decisionRight ? QStringLiteral("有") : QStringLiteral("无"),
+                                     QString::number(p.stepNo),
+                                     p.singleStage ? QStringLiteral("单级流转") : QStringLiteral("多级流转"),
+                                     QString::number(p.id)};
+            list.addRow();
+            for (int c = 0; c < int(std::size(cells)); ++c)
+                list.setText(c, cells[c]);
         }
+        MSFlexGrid1->Fill(list);
+        FitRows(MSFlexGrid1, 1, 0, 6, font(), false);
+        for (int r = 1; r <= qMin(routed, line); ++r)
+            for (int c = 0; c <= 6; ++c)
+                MSFlexGrid1->setCellBackColor(r, c, RoutedColour);
         if (line > 0)
             MSFlexGrid1->setRow(line);
     } catch (const db::Error &e) {

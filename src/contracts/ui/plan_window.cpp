@@ -172,16 +172,27 @@ void frm合同履行计划::load()
     try {
         const QList<PlanNode> nodes = ReadPlanNodes(db::main(), Text4[0]->text());
         grid->setRedraw(false);
-        grid->setRows(1);
         grid->setColWidth(grid->Cols() - 1, 0);
         const int lastFit = edit ? 3 : 6;
+        // The cells writeNode writes, for every node in one fill.
+        platform::FlexGridRows list(grid->Cols());
+        list.reserve(int(nodes.size()), 10);
+        int row = 0;
         for (const PlanNode &n : nodes) {
-            const int row = grid->Rows();
-            grid->setRows(row + 1);
-            grid->setTextMatrix(row, 0, QString::number(row));
-            writeNode(grid, row, n);
-            FitRow(grid, row, 0, lastFit, font(), true);
+            list.addRow();
+            list.setText(0, QString::number(++row));
+            list.setText(1, n.stage);
+            list.setText(2, n.requirement);
+            list.setText(3, PlanDateText(n.due));
+            if (grid == MSFlexGrid2) {
+                list.setText(4, n.result);
+                list.setText(5, n.checker);
+                list.setText(6, PlanDateText(n.checkDate));
+            }
+            list.setText(grid->Cols() - 1, QString::number(n.id));
         }
+        grid->Fill(list);
+        FitRows(grid, 1, 0, lastFit, font(), true);
         for (int c = 1; c <= lastFit; ++c)
             grid->setColAlignment(c, platform::FlexGrid::flexAlignLeftCenter);
         grid->setRedraw(true);

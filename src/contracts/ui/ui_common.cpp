@@ -11,39 +11,75 @@
 
 namespace contracts::gui {
 
+namespace {
+
+// Widest line (pixels) and number of lines of a text, summed from each
+// character's advance (kept per font), without laying the text out.
+struct TextExtent {
+    int widest = 0;
+    int lines = 1;
+};
+
+class Measure {
+public:
+    explicit Measure(const QFont &font)
+    {
+        static QString cachedFont;
+        if (!fm() || cachedFont != font.key()) {
+            cachedFont = font.key();
+            advances().clear();
+            fm().emplace(font);
+        }
+    }
+    TextExtent operator()(QStringView text) const
+    {
+        TextExtent e;
+        int width = 0;
+        for (const QChar ch : text) {
+            if (ch == QLatin1Char('\n')) {
+                ++e.lines;
+                width = 0;
+                continue;
+            }
+            auto it = advances().constFind(ch.unicode());
+            if (it == advances().constEnd())
+                it = advances().insert(ch.unicode(), fm()->horizontalAdvance(ch));
+            width += *it;
+            e.widest = qMax(e.widest, width);
+        }
+        return e;
+    }
+    int lineSpacing() const { return fm()->lineSpacing(); }
+
+private:
+    static QHash<char16_t, int> &advances()
+    {
+        static QHash<char16_t, int> a;
+        return a;
+    }
+    static std::optional<QFontMetrics> &fm()
+    {
+        static std::optional<QFontMetrics> m;
+        return m;
+    }
+};
+
+int neededWidth(const TextExtent &e) { return platform::PixelsToTwipsX(e.widest) + 90; }
+
+} // namespace
+
 void FitCell(platform::FlexGrid *grid, int row, int col, const QFont &font, bool rowHeight)
 {
     const QString text = grid->TextMatrix(row, col);
     if (text.isEmpty())
         return;
-    // Widest line and number of lines, summed from each character's advance
-    // (kept per font), without laying the text out.
-    static QString cachedFont;
-    static QHash<char16_t, int> advances;
-    static std::optional<QFontMetrics> fm;
-    if (!fm || cachedFont != font.key()) {
-        cachedFont = font.key();
-        advances.clear();
-        fm.emplace(font);
-    }
-    int widest = 0, lines = 1, width = 0;
-    for (const QChar ch : text) {
-        if (ch == QLatin1Char('\n')) {
-            ++lines;
-            width = 0;
-            continue;
-        }
-        auto it = advances.constFind(ch.unicode());
-        if (it == advances.constEnd())
-            it = advances.insert(ch.unicode(), fm->horizontalAdvance(ch));
-        width += *it;
-        widest = qMax(widest, width);
-    }
-    const int needed = platform::PixelsToTwipsX(widest) + 90;
+    const Measure measure(font);
+    const TextExtent e = measure(text);
+    const int needed = neededWidth(e);
     if (needed > grid->ColWidth(col))
         grid->setColWidth(col, needed);
     if (rowHeight) {
-        const int height = platform::PixelsToTwipsY(fm->lineSpacing() * lines) + 40;
+        const int height = platform::PixelsToTwipsY(measure.lineSpacing() * e.lines) + 40;
         if (height > grid->RowHeight(row))
             grid->setRowHeight(row, height);
     }
@@ -53,6 +89,40 @@ void FitRow(platform::FlexGrid *grid, int row, int firstCol, int lastCol, const 
 {
     for (int c = firstCol; c <= lastCol; ++c)
         FitCell(grid, row, c, font, rowHeight);
+}
+
+void FitRows(platform::FlexGrid *grid, int fromRow, int firstCol, int lastCol, const QFont &font, bool rowHeight)
+{
+    const Measure measure(font);
+    QList<int> widest(lastCol - firstCol + 1, 0);
+    for (int r = fromRow; r < grid->Rows(); ++r) {
+        int lines = 0;
+        for (int c = firstCol; c <= lastCol; ++c) {
+            const QString text = grid->TextMatrix(r, c);
+            if (text.isEmpty())
+                continue;
+            const TextExtent e = measure(text);
+            widest[c - firstCol] = qMax(widest[c - firstCol], neededWidth(e));
+            lines = qMax(lines, e.lines);
+        }
+        if (rowHeight && lines > 0) {
+            const int height = platform::PixelsToTwipsY(measure.lineSpacing() * lines) + 40;
+            if (height > grid->RowHeight(r))
+                grid->setRowHeight(r, height);
+        }
+    }
+    for (int c = firstCol; c <= lastCol; ++c)
+        if (widest[c - firstCol] > grid->ColWidth(c))
+            grid->setColWidth(c, widest[c - firstCol]);
+}
+
+void FitColumns(platform::FlexGrid *grid, int firstCol, int lastCol)
+{
+    for (int c = firstCol; c <= lastCol; ++c) {
+        const int widest = grid->widestText(c, grid->FixedRows());
+        if (widest > 0 && widest + 90 > grid->ColWidth(c))
+            grid->setColWidth(c, widest + 90);
+    }
 }
 
 int tx(int twips) { return platform::TwipsToPixelsX(twips); }

@@ -255,22 +255,27 @@ void frm合同信息浏览::加载合同信息()
             if (!today.isValid())
                 today = platform::today();
             MSFlexGrid1->setRedraw(false);
-            MSFlexGrid1->setRows(lines.size() + 1);
-            const QColor buttonFace = QApplication::palette().color(QPalette::Button);
+            platform::FlexGridRows list(MSFlexGrid1->Cols());
+            list.reserve(int(lines.size()), 10);
+            QList<int> pastDue;
             int row = 0;
             for (const PlanLine &l : lines) {
-                ++row;
-                MSFlexGrid1->setTextMatrix(row, 0, QString::number(row));
-                MSFlexGrid1->setTextMatrix(row, 1, l.date.toString(QStringLiteral("yyyy-MM-dd")));
-                MSFlexGrid1->setTextMatrix(row, 2, l.amount.format(2));
-                MSFlexGrid1->setTextMatrix(row, 3, l.done().format(2));
-                MSFlexGrid1->setTextMatrix(row, 4, l.balance.value_or(Money()).format(2));
-                MSFlexGrid1->setTextMatrix(row, 5, l.accounts);
-                MSFlexGrid1->setTextMatrix(row, 6, QString::number(l.id));
+                list.addRow();
+                list.setText(0, QString::number(++row));
+                list.setText(1, l.date.toString(QStringLiteral("yyyy-MM-dd")));
+                list.setText(2, l.amount.format(2));
+                list.setText(3, l.done().format(2));
+                list.setText(4, l.balance.value_or(Money()).format(2));
+                list.setText(5, l.accounts);
+                list.setText(6, QString::number(l.id));
                 if (l.pastDue(today))
-                    MSFlexGrid1->setCellBackColor(row, 1, buttonFace);
-                FitRow(MSFlexGrid1, row, 1, 5, font(), false);
+                    pastDue << row;
             }
+            MSFlexGrid1->Fill(list);
+            const QColor buttonFace = QApplication::palette().color(QPalette::Button);
+            for (int r : std::as_const(pastDue))
+                MSFlexGrid1->setCellBackColor(r, 1, buttonFace);
+            FitRows(MSFlexGrid1, 1, 1, 5, font(), false);
             MSFlexGrid1->setColAlignment(1, platform::FlexGrid::flexAlignLeftBottom);
             MSFlexGrid1->setColWidth(6, 0);
             MSFlexGrid1->setRedraw(true);
@@ -280,17 +285,19 @@ void frm合同信息浏览::加载合同信息()
         // The performance nodes.
         const QList<PlanNode> nodes = ReadPlanNodes(db::main(), Text1->text().trimmed());
         MSFlexGrid2->setRedraw(false);
-        MSFlexGrid2->setRows(nodes.size() + 1);
         MSFlexGrid2->setColWidth(7, 0);
+        platform::FlexGridRows list(MSFlexGrid2->Cols());
+        list.reserve(int(nodes.size()), 10);
         int row = 0;
         for (const PlanNode &n : nodes) {
-            ++row;
-            const QStringList cells = {QString::number(row), n.stage,   n.requirement,          PlanDateText(n.due),
-                                       n.result,             n.checker, PlanDateText(n.checkDate), QString::number(n.id)};
-            for (int c = 0; c < cells.size(); ++c)
-                MSFlexGrid2->setTextMatrix(row, c, cells[c]);
-            FitRow(MSFlexGrid2, row, 0, 6, font(), true);
+            const QString cells[] = {QString::number(++row), n.stage,   n.requirement,             PlanDateText(n.due),
+                                     n.result,               n.checker, PlanDateText(n.checkDate), QString::number(n.id)};
+            list.addRow();
+            for (int c = 0; c < int(std::size(cells)); ++c)
+                list.setText(c, cells[c]);
         }
+        MSFlexGrid2->Fill(list);
+        FitRows(MSFlexGrid2, 1, 0, 6, font(), true);
         for (int c = 1; c <= 6; ++c)
             MSFlexGrid2->setColAlignment(c, platform::FlexGrid::flexAlignLeftCenter);
         MSFlexGrid2->setRedraw(true);

@@ -2,7 +2,6 @@
 
 #include "common/lookups.h"
 #include "platform/clock.h"
-#include "platform/flexgrid.h"
 
 #include <QPushButton>
 
@@ -24,16 +23,6 @@ void NoDefaultButtons(QWidget *window)
     for (QPushButton *b : window->findChildren<QPushButton *>()) {
         b->setAutoDefault(false);
         b->setDefault(false);
-    }
-}
-
-void FitColumns(platform::FlexGrid *grid, int firstCol, int lastCol)
-{
-    for (int c = firstCol; c <= lastCol; ++c) {
-        const int widest = grid->widestText(c, grid->FixedRows());
-        const int needed = widest + 90;
-        if (widest > 0 && needed > grid->ColWidth(c))
-            grid->setColWidth(c, needed);
     }
 }
 

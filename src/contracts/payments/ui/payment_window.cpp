@@ -169,8 +169,8 @@ frm合同付款处理::frm合同付款处理(QWidget *parent) : QDialog(parent)
     Text5 = box(Frame3, b2 + 1000, 1320, 4150);
     Label1[12] = caption(QStringLiteral("对方开户银行"), Frame3, l1, 1710, 1150);
     Text6 = box(Frame3, b1 + 250, 1680, 2750);
-    Label1[13] = caption(QStringLiteral("对方银行帐号"), Frame3, l2 + 900, 1710, 1300);
-    Text7 = box(Frame3, b2 + 1050, 1680, 4100);
+    Label1[13] = caption(QStringLiteral("对方银行帐号"), Frame3, l2 + 900, 1710, 1200);
+    Text7 = box(Frame3, b2 + 1200, 1680, 3950);
     Label1[14] = caption(QStringLiteral("付款日期"), Frame3, l1, 2070, 900);
     DTPicker1 = new QDateEdit(Frame3);
     DTPicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -409,7 +409,7 @@ void frm合同付款处理::loadPlanRows()
     MSFlexGrid1->Fill(list);
     for (int r : std::as_const(ticked))
         setTicked(r, true);
-    FitColumns(MSFlexGrid1, 2, 7);
+    contracts::gui::FitColumns(MSFlexGrid1, 2, 7);
     if (anyDue)
         Text1->setText(amount(due));
     const Money paid = PaidTotal(rows);
@@ -629,7 +629,7 @@ void frm合同付款处理::Command3_Click()
         list.setText(4, r.slipNo);
     }
     MSFlexGrid2->Fill(list);
-    FitColumns(MSFlexGrid2, 0, 4);
+    contracts::gui::FitColumns(MSFlexGrid2, 0, 4);
     for (int c : {1, 3, 4})
         MSFlexGrid2->setColAlignment(c, platform::FlexGrid::flexAlignLeftBottom);
     MSFlexGrid2->setRedraw(true);

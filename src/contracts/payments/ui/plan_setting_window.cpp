@@ -10,6 +10,7 @@
 #include "platform/ui.h"
 #include "platform/vb.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -200,6 +201,17 @@ frm合同收付款计划设置::frm合同收付款计划设置(QWidget *parent) 
     place(Command6, 5800, 4500, 1400, 400);
     Command7 = new QPushButton(QStringLiteral("取消"), Picture1);
     place(Command7, 7400, 4500, 1400, 400);
+    // Each set of options is one group of its own: a choice in one set
+    // never clears the choice of a set inside the same frame.
+    auto *modeGroup = new QButtonGroup(this);
+    for (QRadioButton *o : Option4)
+        modeGroup->addButton(o);
+    auto *periodGroup = new QButtonGroup(this);
+    for (int i : {0, 1, 2, 3})
+        periodGroup->addButton(Option1[i]);
+    auto *longTermGroup = new QButtonGroup(this);
+    for (int i : {5, 6, 7})
+        longTermGroup->addButton(Option1[i]);
     Picture1->hide();
     Option4_Click(1);
 
@@ -300,7 +312,7 @@ void frm合同收付款计划设置::加载计划列表()
         list.setText(PlanIdCol, QString::number(r.id));
     }
     MSFlexGrid1->Fill(list);
-    FitColumns(MSFlexGrid1, 0, 5);
+    contracts::gui::FitColumns(MSFlexGrid1, 0, 5);
     MSFlexGrid1->setRow(MSFlexGrid1->Rows() - 1);
     MSFlexGrid1->setRedraw(true);
     if (rows.isEmpty()) {
@@ -613,7 +625,7 @@ bool frm合同收付款计划设置::apply(const GeneratorResult &result, bool w
     }
     MSFlexGrid1->Fill(list);
     if (widen)
-        FitColumns(MSFlexGrid1, 0, 5);
+        contracts::gui::FitColumns(MSFlexGrid1, 0, 5);
     MSFlexGrid1->setRow(MSFlexGrid1->Rows() - 1);
     MSFlexGrid1->setRedraw(true);
     return true;
