@@ -10,6 +10,7 @@
 #include "platform/vb.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <functional>
 #include <stdexcept>
 
@@ -87,7 +88,9 @@ struct Apply {
     void ledger(qint64 household, const QList<Line> &lines, const QString &item, const QString &remark,
                 const QVariant &natureId, const QVariant &natureCode)
     {
-        constexpr int Chunk = 10; // SQLite looks each parameter up by its position: few to a statement
+        // SQLite looks each parameter up by its position (few lines to a
+        // statement); PostgreSQL pays for each round trip (many).
+        const int Chunk = db.engine() == db::Engine::PostgreSQL ? 50 : 10;
         for (qsizetype at = 0; at < lines.size(); at += Chunk) {
             const qsizetype n = qMin<qsizetype>(Chunk, lines.size() - at);
             db::Params p;
@@ -189,27 +192,25 @@ Nature LookUpNature(const db::Db &db, const QString &code)
     return {row->toLong(QStringLiteral("FWXZ_ID")), code, true};
 }
 // The house nature of a household's room.
-Nature RoomNatureOf(const db::Db &db, qint64 household)
+// The house nature of a household line's room (the column 室房屋性质 of
+// its household query), each code looked up once per apply.
+Nature RoomNatureOf(const db::Db &db, const db::Row &line, QHash<QString, Nature> &known)
 {
-    const auto row = db.queryOne(QStringLiteral("SELECT s.房屋性质, k.FWXZ_ID FROM 业主表 y JOIN 室表 s ON s.S_ID = y.S_ID"
-                                                " LEFT JOIN FWXZK k ON k.FWXZ_DH = s.房屋性质 WHERE y.ZH_ID = ? ORDER BY k.FWXZ_ID"),
-                                 {household});
-    const QString code = row ? row->str(QStringLiteral("房屋性质")) : QString();
-    if (code.trimmed().isEmpty())
-        return {};
-    if (row->isNull(QStringLiteral("FWXZ_ID")))
-        return LookUpNature(db, code.trimmed()); // says which code is missing
-    return {row->toLong(QStringLiteral("FWXZ_ID")), code, true};
+    const QString code = line.str(QStringLiteral("室房屋性质")).trimmed();
+    const auto it = known.constFind(code);
+    if (it != known.constEnd())
+        return *it;
+    return known[code] = LookUpNature(db, code);
 }
 
 QString MonthOf(const QDate &date) { return date.toString(QStringLiteral("yyyyMM")); }
 
-// The report's household lines joined with their room's current household,
-// first by line, then by household.
+// The report's household lines joined with their room's current household
+// (and the room, 室表 rs), first by line, then by household.
 db::Rows HouseholdRows(const db::Db &db, const QString &number, const QString &columns)
 {
     return db.query(QStringLiteral("SELECT ") + columns
-                        + QStringLiteral(" FROM 签报业主表 q JOIN 业主表 y ON y.S_ID = q.s_ID"
+                        + QStringLiteral(" FROM 签报业主表 q JOIN 业主表 y ON y.S_ID = q.s_ID LEFT JOIN 室表 rs ON rs.S_ID = q.s_ID"
                                          " WHERE y.说明 = '新进户' AND q.签报文号 = ? ORDER BY q.ID, y.ZH_ID"),
                     {number});
 }
@@ -590,8 +591,11 @@ void ShareLines(Apply &a, qint64 household, const QStringList &months, const Mon
 
 enum class Adjustment { LongTermReduction, StandardChange };
 
+// The household query's columns of the reductions and adjustments.
+const QString FeeLineColumns = QStringLiteral("q.ID, y.ZH_ID, q.s_ID, y.姓名, rs.房屋性质 AS 室房屋性质");
+
 // A long-term reduction or a fee-standard adjustment of one household line.
-void AdjustLine(Apply &a, const db::Row &r, Adjustment kind)
+void AdjustLine(Apply &a, const db::Row &r, Adjustment kind, QHash<QString, Nature> &natures)
 {
     const db::Db &db = a.db;
     const qint64 household = r.toLong(QStringLiteral("ZH_ID")), room = r.toLong(QStringLiteral("s_ID"));
@@ -605,7 +609,7 @@ void AdjustLine(Apply &a, const db::Row &r, Adjustment kind)
     const QString note = st.fresh.str(QStringLiteral("说明"));
     const QDate adjusted = st.fresh.date(QStringLiteral("调整日期"));
     const QString month = MonthOf(adjusted);
-    const Nature nature = RoomNatureOf(db, household);
+    const Nature nature = RoomNatureOf(db, r, natures);
     const bool change = kind == Adjustment::StandardChange;
 
     db.exec(QStringLiteral("UPDATE WYDJ SET Histroy = 1 WHERE ZH_ID = ? AND Histroy = 0 AND DH = ?"), {household, item});
@@ -645,11 +649,12 @@ void AdjustLine(Apply &a, const db::Row &r, Adjustment kind)
 ApplyOutcome ApplyOneTimeReduction(const db::Db &db, const QString &number, const QString &operatorNo)
 {
     return RunApply(db, number, operatorNo, [&](Apply &a) {
-        const db::Rows rows = HouseholdRows(db, number, QStringLiteral("q.ID, y.ZH_ID, q.s_ID, y.姓名"));
+        const db::Rows rows = HouseholdRows(db, number, FeeLineColumns);
         if (rows.isEmpty())
             Refuse(NoLineText(number));
         const qint64 household = rows.first().toLong(QStringLiteral("ZH_ID"));
-        const Nature nature = RoomNatureOf(db, household);
+        QHash<QString, Nature> natures;
+        const Nature nature = RoomNatureOf(db, rows.first(), natures);
         const LineStandards st = FirstStandards(db, rows.first().toLong(QStringLiteral("ID")));
         Require(st.former, {QStringLiteral("实收金额"), QStringLiteral("备注"), QStringLiteral("起收日期"), QStringLiteral("费用项目代号"),
                             QStringLiteral("费用项目名称")},
@@ -678,18 +683,20 @@ ApplyOutcome ApplyOneTimeReduction(const db::Db &db, const QString &number, cons
 ApplyOutcome ApplyLongTermReduction(const db::Db &db, const QString &number, const QString &operatorNo)
 {
     return RunApply(db, number, operatorNo, [&](Apply &a) {
-        const db::Rows rows = HouseholdRows(db, number, QStringLiteral("q.ID, y.ZH_ID, q.s_ID, y.姓名"));
+        const db::Rows rows = HouseholdRows(db, number, FeeLineColumns);
         if (rows.isEmpty())
             Refuse(NoLineText(number));
-        AdjustLine(a, rows.first(), Adjustment::LongTermReduction);
+        QHash<QString, Nature> natures;
+        AdjustLine(a, rows.first(), Adjustment::LongTermReduction, natures);
     });
 }
 
 ApplyOutcome ApplyStandardAdjustment(const db::Db &db, const QString &number, const QString &operatorNo)
 {
     return RunApply(db, number, operatorNo, [&](Apply &a) {
-        for (const db::Row &r : HouseholdRows(db, number, QStringLiteral("q.ID, y.ZH_ID, q.s_ID, y.姓名")))
-            AdjustLine(a, r, Adjustment::StandardChange);
+        QHash<QString, Nature> natures;
+        for (const db::Row &r : HouseholdRows(db, number, FeeLineColumns))
+            AdjustLine(a, r, Adjustment::StandardChange, natures);
     });
 }
 
