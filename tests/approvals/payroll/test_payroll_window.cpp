@@ -3,12 +3,14 @@
 #include "../approval_screen_fixture.h"
 #include "approvals/payroll/ui/payroll_window.h"
 #include "platform/flexgrid.h"
+#include "platform/twips.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QFontMetrics>
 #include <QLabel>
 
 using approvals::gui::frm工资单审批;
@@ -113,3 +115,20 @@ TEST_F(PayrollWindowTest, DisagreeingNeedsAnOpinionAndRejectsTheSheet)
 }
 
 } // namespace
+
+TEST_F(PayrollWindowTest, TheFrozenColumnsAreAsWideAsTheirTexts)
+{
+    auto *w = open();
+    ASSERT_TRUE(w);
+    w->ShowNode(w->TreeView1->topLevelItem(1));
+    auto *g = w->MSFlexGrid1;
+    ASSERT_GT(g->Rows(), 20);
+    const QFontMetrics fm(g->font());
+    for (int c = 1; c <= 4; ++c)
+        for (int r = 0; r < g->Rows(); ++r) {
+            const QString t = g->TextMatrix(r, c);
+            EXPECT_LE(platform::PixelsToTwipsX(fm.horizontalAdvance(t)), g->ColWidth(c)) << c << " " << t.toStdString();
+        }
+    // The department of the general manager's office is among them.
+    EXPECT_TRUE(g->TextMatrix(3, 1).contains("总经理办公室"));
+}

@@ -6,6 +6,7 @@
 #include "approvals/smallworks/works_projects.h"
 #include "common/lookups.h"
 #include "platform/flexgrid.h"
+#include "platform/twips.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTemporaryDir>
 
 using approvals::gui::frm工程立项审批;
@@ -261,3 +263,40 @@ TEST_F(WorksWindowTest, TheManagerAgreesOnHisOwnStepAndRejectsForTheDelegatingPo
 }
 
 } // namespace
+
+TEST_F(WorksWindowTest, ListsSheetFieldsAndHistoryShowTheirWholeTexts)
+{
+    auto *w = open();
+    ASSERT_TRUE(w);
+    auto fits = [](platform::FlexGrid *g, std::initializer_list<int> cols) {
+        const QFontMetrics fm(g->font());
+        for (int c : cols)
+            for (int r = 0; r < g->Rows(); ++r) {
+                const QString t = g->TextMatrix(r, c);
+                EXPECT_LE(platform::PixelsToTwipsX(fm.horizontalAdvance(t)), g->ColWidth(c)) << c << " " << t.toStdString();
+            }
+    };
+    static_cast<approvals::gui::LabelButton *>(w->Label1(30))->click();
+    ASSERT_EQ(w->MSFlexGrid1->Rows(), 4);
+    fits(w->MSFlexGrid1, {1, 2, 3, 5, 6, 7, 8});
+    // 工程地点 takes the rest of the list's width.
+    EXPECT_GE(w->MSFlexGrid1->ColWidth(4), 1200);
+
+    Q_EMIT w->MSFlexGrid1->Click(1, 9);
+    ASSERT_TRUE(w->Picture3->isVisible());
+    // The one-line fields show their line whole.
+    for (int i = 0; i <= 7; ++i) {
+        QPlainTextEdit *box = w->Text1(i);
+        EXPECT_FALSE(box->toPlainText().isEmpty()) << i;
+        EXPECT_GE(box->viewport()->height(),
+                  box->fontMetrics().height() + 2 * int(box->document()->documentMargin()))
+            << i;
+    }
+    static_cast<approvals::gui::LabelButton *>(w->Label1(4))->click();
+    ASSERT_TRUE(w->Picture9->isVisible());
+    ASSERT_EQ(w->MSFlexGrid6->Rows(), 3);
+    fits(w->MSFlexGrid6, {1, 2, 3});
+
+    static_cast<approvals::gui::LabelButton *>(w->Label1(31))->click();
+    fits(w->MSFlexGrid3, {1, 2, 3, 5, 6, 7, 8});
+}

@@ -223,6 +223,13 @@ void frm工资单审批::工资单显示(const QString &sheetNo)
             g->setMergeRow(r, true);
         }
     }
+    // The frozen columns (department, post, number, name) are as wide as
+    // their widest text; they never narrow below their captions.
+    for (int c = 1; c <= 4; ++c) {
+        const int need = g->widestText(c) + 90;
+        if (need > g->ColWidth(c))
+            g->setColWidth(c, need);
+    }
     g->setRedraw(true);
     Command1->setEnabled(v.hasEmployees);
     Command2->setEnabled(v.hasEmployees);

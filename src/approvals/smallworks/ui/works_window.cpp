@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QTimer>
 
 namespace approvals::gui {
@@ -152,12 +153,17 @@ frm工程立项审批::frm工程立项审批(QWidget *parent) : QWidget(parent)
         auto *box = new QPlainTextEdit(Picture3);
         box->setReadOnly(true);
         box->setFrameShape(QFrame::Box);
+        int height = TwipsToPixelsY(f.h);
         if (f.h <= 300) {
             box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             box->setLineWrapMode(QPlainTextEdit::NoWrap);
+            // One line of text shows whole: a slim margin, and the box as
+            // tall as the line needs.
+            box->document()->setDocumentMargin(1);
+            height = std::max(height, box->fontMetrics().height() + 2 * box->frameWidth() + 4);
         }
-        box->setGeometry(TwipsToPixelsX(f.x + captionWidth), TwipsToPixelsY(f.y), TwipsToPixelsX(f.w),
-                         TwipsToPixelsY(f.h));
+        box->setGeometry(TwipsToPixelsX(f.x + captionWidth), TwipsToPixelsY(f.y), TwipsToPixelsX(f.w), height);
         m_fields.insert(f.field, box);
     }
     label(19, QStringLiteral("附件"), Picture3)->setGeometry(TwipsToPixelsX(150), TwipsToPixelsY(4250), TwipsToPixelsX(800), TwipsToPixelsY(300));
@@ -309,6 +315,14 @@ void frm工程立项审批::fillList(platform::FlexGrid *g, const QList<smallwor
             for (int c = 1; c <= 7; ++c)
                 g->setCellBackColor(r, c, kShade);
     }
+    // Every column shows its whole text; 工程地点 takes what is left.
+    for (int c = 1; c <= 8; ++c) {
+        const int need = g->widestText(c) + 90;
+        if (c != 4 && need > g->ColWidth(c))
+            g->setColWidth(c, need);
+    }
+    if (auto *panel = qobject_cast<QFrame *>(g->parentWidget()))
+        layOutList(panel, g);
     g->setRedraw(true);
 }
 
@@ -386,6 +400,11 @@ void frm工程立项审批::审批情况列表(const QString &number)
         g->setTextMatrix(r, 2, h.date);
         g->setTextMatrix(r, 3, h.result);
         g->setTextMatrix(r, 4, h.opinion);
+        for (int c = 1; c <= 3; ++c) {
+            const int need = platform::PixelsToTwipsX(fm.horizontalAdvance(g->TextMatrix(r, c))) + 90;
+            if (need > g->ColWidth(c))
+                g->setColWidth(c, need);
+        }
         // A long opinion gets as many text lines as it needs.
         if (!h.opinion.isEmpty() && textWidth(h.opinion) > width && width > 0) {
             const QStringList pieces = h.opinion.split(QStringLiteral("\r\n"));
