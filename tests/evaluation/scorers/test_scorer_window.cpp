@@ -7,7 +7,11 @@
 #include "evaluation/scorers/scorer_setup.h"
 #include "evaluation/scorers/ui/scorer_screens.h"
 #include "evaluation/scorers/ui/scorer_window.h"
+#include "platform/flexgrid.h"
+#include "platform/twips.h"
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QTest>
 
 using namespace evaluation;
@@ -480,4 +484,54 @@ TEST_F(ScorerWindowTest, AnObjectiveItemOrNoItemIsRefusedByTheHubAndNothingOpens
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("客观数据不需要部门打分！"));
     EXPECT_EQ(opened, 0);
     dialogs.onExec = nullptr;
+}
+
+namespace {
+
+// The demo's scorer set-ups as they are stored.
+class ScorerDemoWindowTest : public ScorerWindowTest {
+protected:
+    bool keepDemo() const override { return true; }
+};
+
+void ExpectWholeTexts(platform::FlexGrid *g, std::initializer_list<int> cols)
+{
+    const QFontMetrics fm(g->font());
+    for (int c : cols)
+        for (int r = 0; r < g->Rows(); ++r) {
+            const QString t = g->TextMatrix(r, c);
+            EXPECT_LE(platform::PixelsToTwipsX(fm.horizontalAdvance(t)), g->ColWidth(c)) << c << " " << t.toStdString();
+        }
+}
+
+} // namespace
+
+TEST_F(ScorerDemoWindowTest, PanelsShowTheirWholeTextsAndTheCopyStripKeepsItsCaptionsClear)
+{
+    openScorers(1, [&](ScorerWindow *w) {
+        ASSERT_GT(w->MSFlexGrid6->Rows(), 1);
+        goTo(w, 1);
+        ASSERT_EQ(w->Panels->currentWidget(), w->Picture3);
+        ASSERT_GT(w->MS1->Rows(), 1);
+        ExpectWholeTexts(w->MS1, {1, 2, 3});
+        ExpectWholeTexts(w->MSFlexGrid2, {1});
+        goTo(w, 2);
+        ExpectWholeTexts(w->MSFlexGrid3, {1, 2});
+        goTo(w, 5);
+        ExpectWholeTexts(w->MSFlexGrid5, {1, 2, 3});
+        ExpectWholeTexts(w->MSFlexGrid4, {1});
+        w->Command18->click();
+        ExpectWholeTexts(w->MSFlexGrid6, {1});
+
+        // The copy strip: no box runs over a caption.
+        w->Command2->click();
+        ASSERT_TRUE(w->Picture1->isVisible());
+        const auto labels = w->Picture1->findChildren<QLabel *>();
+        ASSERT_EQ(labels.size(), 2);
+        for (QLabel *l : labels) {
+            const QRect text(l->pos(), QSize(l->fontMetrics().horizontalAdvance(l->text()), l->height()));
+            for (QWidget *box : {static_cast<QWidget *>(w->Combo3), static_cast<QWidget *>(w->Combo4)})
+                EXPECT_FALSE(text.intersects(box->geometry())) << l->text().toStdString();
+        }
+    });
 }

@@ -75,6 +75,7 @@ void frm考评数据输入部门设置::获取对象部门()
             g->setTextMatrix(i + 1, 2, QString());
             setRowMark(g, i + 1, MarkFree);
         }
+        WidenToText(g, {1});
         g->setRedraw(true);
     }
     List3->clear();

@@ -19,12 +19,16 @@ void frm考评数据输入部门设置::buildCopyStrip()
     auto *l = new QHBoxLayout(Picture1);
     l->addWidget(new QLabel(QStringLiteral("源考评体系"), Picture1));
     Combo3 = new QComboBox(Picture1);
-    Combo3->setMinimumWidth(200);
+    Combo3->setMinimumWidth(160);
     l->addWidget(Combo3, 1);
     l->addWidget(new QLabel(QStringLiteral("源考评项目"), Picture1));
     Combo4 = new QComboBox(Picture1);
-    Combo4->setMinimumWidth(160);
+    Combo4->setMinimumWidth(120);
     l->addWidget(Combo4, 1);
+    // A long scheme or item name never pushes the boxes over their captions:
+    // the strip shares its width out, the list shows the whole name.
+    for (QComboBox *c : {Combo3, Combo4})
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     Command3[0] = new QPushButton(QStringLiteral("复制确定"), Picture1);
     Command3[1] = new QPushButton(QStringLiteral("退出"), Picture1);
     l->addWidget(Command3[0]);

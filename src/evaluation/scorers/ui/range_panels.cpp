@@ -171,6 +171,7 @@ void frm考评数据输入部门设置::fillRangeGrid(RangePanel &p)
         p.grid->setTextMatrix(r, RcAreaId, s.areaId ? QString::number(s.areaId) : QString());
         p.grid->setTextMatrix(r, RcId, QString::number(s.id));
     }
+    WidenToText(p.grid, {RcDept, RcPost, RcRange});
     p.grid->setRedraw(true);
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/db.h"
 #include "evaluation/scheme_setup.h"
+#include "platform/flexgrid.h"
 #include "platform/ui.h"
 
 #include <QApplication>
@@ -35,6 +36,17 @@ template <typename Write> bool Attempt(Write &&write)
         ErrorBox(e.description());
     }
     return false;
+}
+
+// Widens each of the columns to its widest text plus 90 twips (a column
+// never narrows below its caption), after a list is filled.
+inline void WidenToText(platform::FlexGrid *grid, std::initializer_list<int> cols)
+{
+    for (int c : cols) {
+        const int need = grid->widestText(c) + 90;
+        if (need > grid->ColWidth(c))
+            grid->setColWidth(c, need);
+    }
 }
 
 // A row of buttons on the right.

@@ -132,6 +132,7 @@ void frm考评数据输入部门设置::独评组信息刷新()
             MSFlexGrid3->setTextMatrix(r, IcWeight, rows[i].weight);
             MSFlexGrid3->setTextMatrix(r, IcId, QString::number(rows[i].id));
         }
+        WidenToText(MSFlexGrid3, {IcDept, IcPost});
         MSFlexGrid3->setRedraw(true);
     } catch (const db::Error &e) {
         MSFlexGrid3->setRedraw(true);
