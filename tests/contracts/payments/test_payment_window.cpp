@@ -373,3 +373,23 @@ TEST_F(PaymentWindowTest, AFailedConfirmWritesNothingKeepsNoNewIdAndCanBePressed
     EXPECT_EQ(count("SELECT COUNT(*) FROM 报销单表"), claims + 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM 合同付款计划表 WHERE 合同编号 = 'HT-T2' AND 余额 = 0"), 2);
 }
+
+TEST_F(PaymentWindowTest, NoBoxRunsOverACaptionOfThePaymentFrame)
+{
+    open(elevator(), [&](frm合同付款处理 *w) {
+        const auto labels = w->Frame3->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+        ASSERT_GE(labels.size(), 10);
+        QList<QWidget *> boxes;
+        for (QWidget *b : w->Frame3->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (!qobject_cast<QLabel *>(b) && b->isVisible())
+                boxes << b;
+        for (QLabel *l : labels) {
+            if (!l->isVisible())
+                continue;
+            const QRect text(l->pos(), QSize(l->fontMetrics().horizontalAdvance(l->text()), l->height()));
+            for (QWidget *b : boxes)
+                EXPECT_FALSE(text.intersects(b->geometry())) << l->text().toStdString();
+        }
+        EXPECT_EQ(w->Text7->text(), "4405 0110 0099 8877 6655");
+    });
+}

@@ -244,3 +244,33 @@ TEST_F(PlanSettingWindowTest, NullValuesShowEmptyAndABadAmountIsRefusedByRow)
          });
     EXPECT_EQ(count("SELECT COUNT(*) FROM 合同付款计划表 WHERE 合同编号 = 'HT-2025-009' AND 付款日期 IS NULL"), 1);
 }
+
+TEST_F(PlanSettingWindowTest, EachSetOfGeneratorOptionsKeepsItsOwnChoice)
+{
+    ASSERT_TRUE(session.login("1004"));
+    open({{"合同编号", "HT-2025-002"}, {"合同名称", "金桂园绿化养护合同"}, {"合同金额", "36000.00"}, {"计划类别", "付款"}},
+         [&](frm合同收付款计划设置 *w) {
+             ASSERT_EQ(w->MSFlexGrid1->Rows(), 1);
+             w->Command5->click();
+             ASSERT_TRUE(w->Picture1->isVisible());
+             EXPECT_TRUE(w->Option4[1]->isChecked());
+             // Clicking the chosen way again keeps it chosen.
+             w->Option4[1]->click();
+             EXPECT_TRUE(w->Option4[1]->isChecked());
+             // Another way leaves the period and the long-term choices alone.
+             w->Option4[2]->click();
+             EXPECT_TRUE(w->Option4[2]->isChecked());
+             EXPECT_FALSE(w->Option4[1]->isChecked());
+             EXPECT_TRUE(w->Option1[0]->isChecked());
+             EXPECT_TRUE(w->Option1[7]->isChecked());
+             w->Option1[1]->click();
+             EXPECT_TRUE(w->Option4[2]->isChecked());
+             EXPECT_FALSE(w->Option1[0]->isChecked());
+             w->Option4[3]->click();
+             EXPECT_TRUE(w->Option1[1]->isChecked());
+             EXPECT_TRUE(w->Option1[7]->isChecked());
+             w->Option1[6]->click();
+             EXPECT_TRUE(w->Option4[3]->isChecked());
+             EXPECT_FALSE(w->Option1[7]->isChecked());
+         });
+}
