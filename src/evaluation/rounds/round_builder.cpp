@@ -348,6 +348,51 @@ void RoundBuilder::writeObjectiveValues()
     m_objectiveWritten = WriteObjectiveValues(m_db, ids, m_values);
 }
 
+db::Params RoundBuilder::scoringRow(const ScoringTarget &t, const QString &dept, const QString &post, double weight,
+                                    const QString &group, const QString &range, double groupWeight,
+                                    double regionWeight) const
+{
+    const SchemeItem &item = t.item;
+    return {t.sheetItemId, t.sheet.id, dept, post, t.sheet.evalueeCode, t.sheet.evalueeName, item.id,
+            item.number, item.name, item.description, item.direct ? 1 : 0, item.grade ? 1 : 0,
+            weight, group, range.isEmpty() ? nullText() : QVariant(range), groupWeight, regionWeight,
+            m_in.name};
+}
+
+db::Params RoundBuilder::rangeRow(const ScorerEntry &scorer, const ScoringTarget &t, bool upper) const
+{
+    const int range = rangeIndex(scorer.range);
+    const double regionWeight =
+        range < 0 ? 0
+                  : compositionParts(upper ? t.item.upperComposition : t.item.lowerComposition)[size_t(range)].value_or(0);
+    return scoringRow(t, scorer.dept, scorer.post, scorer.weight, upper ? UpperGroup : LowerGroup, scorer.range,
+                      upper ? t.item.upper : t.item.lower, regionWeight);
+}
+
+db::Params RoundBuilder::独评组Sql(const ScorerEntry &scorer, const ScoringTarget &t) const
+{
+    return scoringRow(t, scorer.dept, scorer.post, scorer.weight, IndependentGroup, QString(), t.item.independent, 0);
+}
+
+db::Params RoundBuilder::上评组Sql(const ScorerEntry &scorer, const ScoringTarget &t) const { return rangeRow(scorer, t, true); }
+
+db::Params RoundBuilder::下评组Sql(const ScorerEntry &scorer, const ScoringTarget &t) const { return rangeRow(scorer, t, false); }
+
+db::Params RoundBuilder::互评组Sql(const QString &dept, const QString &post, const ScoringTarget &t) const
+{
+    return scoringRow(t, dept, post, t.item.peerWeight, PeerGroup, QString(), t.item.peerWeight, 0);
+}
+
+db::Params RoundBuilder::互评组Sql_A(const QString &dept, const QString &post, const ScoringTarget &t) const
+{
+    return 互评组Sql(dept, post, t);
+}
+
+db::Params RoundBuilder::自评组Sql(const QString &dept, const QString &post, const ScoringTarget &t) const
+{
+    return scoringRow(t, dept, post, t.item.selfWeight, SelfGroup, QString(), t.item.selfWeight, 0);
+}
+
 void RoundBuilder::buildScoringRows()
 {
     lock();
@@ -407,21 +452,18 @@ void RoundBuilder::buildScoringRows()
             const SchemeItem *item = itemByNumber.value(itemNumber);
             if (!item)
                 continue;
-            auto add = [&](const QString &dept, const QString &post, double weight, const QString &group,
-                           const QString &range, double groupWeight, double regionWeight) {
+            const ScoringTarget target{sheetItemId, sheet, *item};
+            auto add = [&](const QString &post, const QString &group, const QString &range, db::Params row) {
                 const QString key = keyOf(sheetItemId, post, group, range);
                 if (existing.contains(key))
                     return;
                 existing.insert(key);
-                rows.append({sheetItemId, sheet.id, dept, post, sheet.evalueeCode, sheet.evalueeName, item->id,
-                             item->number, item->name, item->description, item->direct ? 1 : 0, item->grade ? 1 : 0,
-                             weight, group, range.isEmpty() ? nullText() : QVariant(range), groupWeight, regionWeight,
-                             m_in.name});
+                rows.append(std::move(row));
             };
 
             for (const ScorerEntry *e : scorersByItem.value(itemNumber)) {
                 if (e->group == IndependentGroup) {
-                    add(e->dept, e->post, e->weight, IndependentGroup, QString(), item->independent, 0);
+                    add(e->post, IndependentGroup, QString(), 独评组Sql(*e, target));
                     continue;
                 }
                 if (e->group != UpperGroup && e->group != LowerGroup)
@@ -430,9 +472,6 @@ void RoundBuilder::buildScoringRows()
                 if (range < 0)
                     continue;
                 const bool upper = e->group == UpperGroup;
-                const double groupWeight = upper ? item->upper : item->lower;
-                const double regionWeight =
-                    compositionParts(upper ? item->upperComposition : item->lowerComposition)[size_t(range)].value_or(0);
                 bool scores = false;
                 if (range == 0)
                     scores = true;
@@ -447,7 +486,7 @@ void RoundBuilder::buildScoringRows()
                         }
                 }
                 if (scores)
-                    add(e->dept, e->post, e->weight, e->group, e->range, groupWeight, regionWeight);
+                    add(e->post, e->group, e->range, upper ? 上评组Sql(*e, target) : 下评组Sql(*e, target));
             }
 
             if ((!item->peer && !item->self) || (m_typeCode != 1 && m_typeCode != 2))
@@ -459,22 +498,22 @@ void RoundBuilder::buildScoringRows()
                             continue;
                         if (item->ownDeptPeer && CodeOf(other.evalueeCode) != first)
                             continue;
-                        add(CodeOf(other.evalueeCode), secondPart(other.evalueeCode), item->peerWeight, PeerGroup,
-                            QString(), item->peerWeight, 0);
+                        add(secondPart(other.evalueeCode), PeerGroup, QString(),
+                            互评组Sql(CodeOf(other.evalueeCode), secondPart(other.evalueeCode), target));
                     } else {
                         if (other.evalueeCode == sheet.evalueeCode)
                             continue;
                         const QString head = headPost.value(other.evalueeCode);
                         if (!head.isEmpty())
-                            add(other.evalueeCode, head, item->peerWeight, PeerGroup, QString(), item->peerWeight, 0);
+                            add(head, PeerGroup, QString(), 互评组Sql_A(other.evalueeCode, head, target));
                     }
                 }
             }
             if (item->self) {
                 if (m_typeCode == 2)
-                    add(first, second, item->selfWeight, SelfGroup, QString(), item->selfWeight, 0);
+                    add(second, SelfGroup, QString(), 自评组Sql(first, second, target));
                 else if (const QString head = headPost.value(sheet.evalueeCode); !head.isEmpty())
-                    add(sheet.evalueeCode, head, item->selfWeight, SelfGroup, QString(), item->selfWeight, 0);
+                    add(head, SelfGroup, QString(), 自评组Sql(sheet.evalueeCode, head, target));
             }
         }
     }

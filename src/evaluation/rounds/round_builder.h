@@ -72,6 +72,14 @@ struct ScorerEntry {
 // names and names longer than the column.
 QString CheckRoundName(const QString &name);
 
+// The sheet item a scoring row is written for: the item's row, its sheet and
+// the scheme item it copies.
+struct ScoringTarget {
+    qint64 sheetItemId = 0;
+    const RoundSheet &sheet;
+    const SchemeItem &item;
+};
+
 class RoundBuilder {
 public:
     RoundBuilder(const db::Db &db, RoundInput input);
@@ -84,6 +92,19 @@ public:
     void buildSheetItems();     // 建立考评表项目
     void writeObjectiveValues(); // 采集客观数据
     void buildScoringRows();    // 建立打分表
+
+    // The scoring row of one scorer for one sheet item, as the values of the
+    // insert 建立打分表 makes (its columns in that order), for each group: the
+    // independent, upper and lower groups from a scorer row of the item's
+    // set-up, the peer group (互评组Sql for post schemes, 互评组Sql_A for
+    // department schemes; the same row) and the self group from the scoring
+    // department and post the round derives.
+    db::Params 独评组Sql(const ScorerEntry &scorer, const ScoringTarget &t) const;
+    db::Params 上评组Sql(const ScorerEntry &scorer, const ScoringTarget &t) const;
+    db::Params 下评组Sql(const ScorerEntry &scorer, const ScoringTarget &t) const;
+    db::Params 互评组Sql(const QString &dept, const QString &post, const ScoringTarget &t) const;
+    db::Params 互评组Sql_A(const QString &dept, const QString &post, const ScoringTarget &t) const;
+    db::Params 自评组Sql(const QString &dept, const QString &post, const ScoringTarget &t) const;
 
     // Refuses (Refused) a set-up the builder cannot read, naming the item.
     // Called by buildSheets before it writes.
@@ -101,6 +122,9 @@ public:
     bool run(const std::function<void(int)> &afterStep = {});
 
 private:
+    db::Params scoringRow(const ScoringTarget &t, const QString &dept, const QString &post, double weight,
+                          const QString &group, const QString &range, double groupWeight, double regionWeight) const;
+    db::Params rangeRow(const ScorerEntry &scorer, const ScoringTarget &t, bool upper) const;
     void lock();
     QString roundFilter() const;
     db::Params roundParams() const;
