@@ -56,12 +56,14 @@ TEST_F(NameChangeWindowTest, ANameChangeIsDraftedSavedAndProcessedByClicks)
     dialogs.clear();
     QTest::mouseClick(w->Command5, Qt::LeftButton);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
-    EXPECT_EQ(w->Text1->text(), number(10));
+    // Numbered after the demo's ten reports of this program (the nine of the
+    // property demo and the one-time reduction waiting for approval).
+    EXPECT_EQ(w->Text1->text(), number(11));
     EXPECT_EQ(w->Placeholder->text(), QString());
     EXPECT_TRUE(w->Command7->isEnabled());
     EXPECT_TRUE(w->Command9->isEnabled());
-    EXPECT_EQ(w->TreeView2->currentItem(), w->node(QStringLiteral("C%1").arg(idOf(number(10)))));
-    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 现业户姓名 FROM 签报更名信息 WHERE 文号 = ?"), {number(10)}).toString(),
+    EXPECT_EQ(w->TreeView2->currentItem(), w->node(QStringLiteral("C%1").arg(idOf(number(11)))));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 现业户姓名 FROM 签报更名信息 WHERE 文号 = ?"), {number(11)}).toString(),
               U("王小明"));
 
     // The approved report is shown and processed.

@@ -1,14 +1,22 @@
 #include "approval_demo.h"
 
+#include "signreports/drafting/reduction.h"
+#include "signreports/property.h"
 #include "signreports/record.h"
+#include "signreports/routing.h"
+#include "signreports/signreport_schema.h"
 
 #include "common/db.h"
 #include "common/money.h"
 #include "platform/clock.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
+#include <stdexcept>
+#include <zip.h>
 
 namespace signreports::approval {
 
@@ -35,6 +43,105 @@ QByteArray demoPdf(const QString &number)
     return QByteArray("%PDF-1.4\n1 0 obj <</Type /Catalog /Pages 2 0 R>> endobj\n"
                       "2 0 obj <</Type /Pages /Kids [] /Count 0>> endobj\ntrailer <</Root 1 0 R>>\n%")
            + number.toUtf8() + "\n%%EOF\n";
+}
+
+// Writes a word-processor file of one paragraph per line at `path`: the
+// three package parts a reader needs.
+bool writeWordFile(const QString &path, const QStringList &lines)
+{
+    int err = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!z)
+        return false;
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+    const QByteArray package = "http://schemas.openxmlformats.org/package/2006/";
+    QByteArray paragraphs;
+    for (const QString &line : lines)
+        paragraphs += "<w:p><w:r><w:t>" + line.toHtmlEscaped().toUtf8() + "</w:t></w:r></w:p>";
+    const QByteArray parts[][2] = {
+        {"[Content_Types].xml",
+         head + "<Types xmlns=\"" + package + "content-types\"><Default Extension=\"rels\" ContentType=\""
+             "application/vnd.openxmlformats-package.relationships+xml\"/><Override PartName=\"/word/document.xml\" ContentType=\""
+             "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
+        {"_rels/.rels",
+         head + "<Relationships xmlns=\"" + package + "relationships\"><Relationship Id=\"rId1\" Type=\""
+             "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"word/document.xml\"/>"
+             "</Relationships>"},
+        {"word/document.xml",
+         head + "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" + paragraphs
+             + "</w:body></w:document>"},
+    };
+    for (const auto &[name, bytes] : parts) {
+        zip_source_t *src = zip_source_buffer(z, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        if (!src || zip_file_add(z, name.constData(), src, ZIP_FL_ENC_UTF_8) < 0) {
+            if (src)
+                zip_source_free(src);
+            zip_discard(z);
+            return false;
+        }
+    }
+    return zip_close(z) == 0;
+}
+
+// A one-time reduction entered by the service centre's drafter (谢文) as the
+// reduction window takes it: 赵磊's four unpaid months of the management fee,
+// half of it waived, the owner's request added as a word-processor file;
+// saved and submitted, so that its first step waits for P021.
+void submitOneTimeReduction(const db::Db &db, const QDate &today)
+{
+    const auto d8 = [](const char *s) { return QString::fromUtf8(s); };
+    const QString estate = QStringLiteral("01");
+    PickerHousehold household;
+    QString address;
+    for (const PickerBuilding &b : PickerTree(db, estate, PickerKey::Household))
+        for (const PickerHousehold &h : b.households)
+            if (h.name == d8("赵磊")) {
+                household = h;
+                address = b.address;
+            }
+    if (household.householdId == 0)
+        throw std::runtime_error("demo one-time reduction: no household");
+    const QString feeItem = d8("01 物业管理费");
+    const auto standard = CurrentFeeStandard(db, household.householdId, CodeOf(feeItem));
+    if (!standard)
+        throw std::runtime_error("demo one-time reduction: no fee standard");
+
+    const QDate thisMonth(today.year(), today.month(), 1);
+    ReductionEntry e;
+    e.reason = d8("业主住院治疗，房屋近四个月无人居住，申请减免该期间物业管理费的一半。");
+    e.title = address + household.text();
+    e.estate = estate;
+    e.drafter = d8("谢文");
+    e.userNo = QString::fromLatin1(DemoSignReportLogin);
+    e.deptCategory = QStringLiteral("03");
+    e.nature = d8("空置房减免");
+    e.natureChosen = true;
+    e.householdId = household.householdId;
+    e.householdName = household.name;
+    e.feeItem = feeItem;
+    e.firstMonth = thisMonth.addMonths(-3);
+    e.lastMonth = thisMonth;
+    e.oneTimeDate = today;
+    e.receivable = UnpaidAmount(db, household.householdId, CodeOf(feeItem), e.firstMonth.toString(QStringLiteral("yyyyMM")),
+                                e.lastMonth.toString(QStringLiteral("yyyyMM")))
+                       .format();
+    e.paid = (standard->charged + standard->charged).format(); // two of the four months
+    if (const EntryCheck check = CheckReduction(e))
+        throw std::runtime_error("demo one-time reduction: " + check.message.toStdString());
+
+    QTemporaryDir dir;
+    const QString request = dir.filePath(d8("业主减免申请.docx"));
+    if (!dir.isValid()
+        || !writeWordFile(request, {d8("物业服务中心："),
+                                    d8("本人因住院治疗，") + address + household.roomText + d8("近四个月无人居住，特申请减免该期间物业管理费的一半。"),
+                                    d8("申请人：") + household.name}))
+        throw std::runtime_error("demo one-time reduction: no request file");
+    const SaveOutcome saved = SaveReduction(db, e, QString(), {AttachmentItem{request}}, today);
+    if (!saved.saved)
+        throw std::runtime_error("demo one-time reduction not saved: " + saved.message.toStdString());
+    const SubmitResult submitted = SubmitReport(db, saved.id, kindInfo(Kind::Reduction).typeValue, today);
+    if (!submitted.submitted)
+        throw std::runtime_error("demo one-time reduction not submitted: " + submitted.message.toStdString());
 }
 
 } // namespace
@@ -96,6 +203,11 @@ void FillApprovalDemo(const db::Db &db)
         db.exec(QStringLiteral("INSERT INTO 签报附件情况表 (签报文号, 文件名, 内容) VALUES (?, ?, ?), (?, ?, ?)"),
                 {number, d8("业主大会决议.pdf"), demoPdf(number), number, d8("公示照片.png"), demoPicture()});
     }
+
+    // Beside the long-term reduction and the name change the property demo
+    // leaves pending at P021, a one-time reduction, so that the operations
+    // manager has every kind waiting.
+    submitOneTimeReduction(db, today);
 }
 
 } // namespace signreports::approval

@@ -379,3 +379,47 @@ TEST_F(ApprovalWindowTest, AFeeStandardAdjustmentShowsItsHouseholdsAndFilesAndPa
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ApprovalWindowTest, TheWindowFitsTheMainWindowAndShowsReportTextsAndFileNamesWhole)
+{
+    auto *w = openAs("1004", "P021");
+    ASSERT_TRUE(w);
+    // At the main window's opening size the whole window lies inside the MDI area.
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    ASSERT_TRUE(sub);
+    EXPECT_TRUE(QRect(QPoint(0, 0), session.mdi()->viewport()->size()).contains(sub->geometry()))
+        << sub->geometry().height() << " in " << session.mdi()->viewport()->height();
+
+    // Each pending report's text is shown whole: the list scrolls sideways.
+    const QFontMetrics treeFont(w->TreeView1->font());
+    int reports = 0;
+    for (int i = 0; i < w->TreeView1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *estate = w->TreeView1->topLevelItem(i);
+        estate->setExpanded(true);
+        for (int j = 0; j < estate->childCount(); ++j, ++reports)
+            EXPECT_GE(w->TreeView1->visualItemRect(estate->child(j)).width(),
+                      treeFont.horizontalAdvance(estate->child(j)->text(0)))
+                << estate->child(j)->text(0).toStdString();
+    }
+    EXPECT_GE(reports, 4);
+
+    // The one-time reduction the drafter submitted with the owner's request
+    // as a word-processor file: the file's name whole under its icon.
+    const QString number = d.scalar(QStringLiteral("SELECT r.文号字 FROM 签报情况表 r JOIN 签报流转情况表 s ON s.签报文号 = r.文号字"
+                                                   " WHERE s.岗位编号 = 'P021' AND s.日期 IS NULL AND r.类型详细 = ?"),
+                                    {U("一次性减免")})
+                               .toString();
+    QTreeWidgetItem *node = reportNode(w->TreeView1, number);
+    ASSERT_TRUE(node);
+    click(w->TreeView1, node);
+    EXPECT_TRUE(w->Frame4->isVisible());
+    ASSERT_EQ(w->ListView1->count(), 1);
+    QListWidgetItem *file = w->ListView1->item(0);
+    EXPECT_EQ(file->text(), U("业主减免申请.docx"));
+    EXPECT_GT(w->ListView1->gridSize().width(), QFontMetrics(w->ListView1->font()).horizontalAdvance(file->text()));
+    EXPECT_TRUE(d.scalar(QStringLiteral("SELECT 内容 FROM 签报附件情况表 WHERE 签报文号 = ?"), {number}).toByteArray().startsWith("PK\x03\x04"));
+}
+
+} // namespace

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QStyle>
 
@@ -52,6 +53,10 @@ QGroupBox *kindFrame(QWidget *parent, const QString &name, const QString &captio
 
 QString dateText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
 
+// The attachment icons' cell at its narrowest (pixels).
+constexpr int AttachmentCellWidth = 110;
+constexpr int AttachmentCellHeight = 56;
+
 } // namespace
 
 frmQVT签报审批::frmQVT签报审批(QWidget *parent) : QWidget(parent)
@@ -70,7 +75,7 @@ frmQVT签报审批::~frmQVT签报审批() = default;
 void frmQVT签报审批::build()
 {
     const int W = 14820;
-    const int H = 9345;
+    const int H = 9000; // fits the MDI area of the main window at its opening size
     setFixedSize(platform::TwipsToPixelsX(W), platform::TwipsToPixelsY(H));
     const int statusH = 315;
     const int leftW = 3900;
@@ -91,6 +96,9 @@ void frmQVT签报审批::build()
     TreeView1 = new QTreeWidget(this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setHeaderHidden(true);
+    // Long report texts scroll sideways instead of being cut.
+    TreeView1->header()->setStretchLastSection(false);
+    TreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     place(TreeView1, 60, 420, leftW, H - statusH - 480);
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item, int) { TreeView1_NodeClick(item); });
 
@@ -162,7 +170,7 @@ void frmQVT签报审批::build()
     ListView1->setViewMode(QListView::IconMode);
     ListView1->setFlow(QListView::LeftToRight);
     ListView1->setWrapping(true);
-    ListView1->setGridSize(QSize(110, 56));
+    ListView1->setGridSize(QSize(AttachmentCellWidth, AttachmentCellHeight));
     place(ListView1, 120, 4880, rightW - 240, frameH - 4960);
     connect(ListView1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *) { ListView1_DblClick(); });
 
@@ -660,10 +668,14 @@ void frmQVT签报审批::显示签报单(const QString &key)
                 更名签报显示(header->number);
             }
             const QIcon fileIcon = style()->standardIcon(QStyle::SP_FileIcon);
+            int cellW = AttachmentCellWidth;
             for (const AttachmentItem &a : LoadAttachments(db, header->number)) {
                 auto *item = new QListWidgetItem(fileIcon, a.text, ListView1);
                 item->setData(Qt::UserRole, a.rowId);
+                cellW = qMax(cellW, ListView1->fontMetrics().horizontalAdvance(a.text) + 16);
             }
+            // The cells are as wide as the longest name, so that no name is cut.
+            ListView1->setGridSize(QSize(qMin(cellW, ListView1->contentsRect().width()), AttachmentCellHeight));
         }
         CurrentStepInfo = node->data(0, NodeTagRole).toString().split(QLatin1Char(','));
         Picture1Tag = CurrentStepInfo.value(0);
