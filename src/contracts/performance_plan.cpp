@@ -20,19 +20,6 @@ PlanNode nodeAt(const db::Cursor &r)
     return n;
 }
 
-PlanNode nodeOf(const db::Row &r)
-{
-    PlanNode n;
-    n.id = r.toLong(QStringLiteral("ID"));
-    n.stage = r.str(QStringLiteral("阶段"));
-    n.requirement = r.str(QStringLiteral("要求"));
-    n.due = r.date(QStringLiteral("时间节点"));
-    n.result = r.str(QStringLiteral("完成情况"));
-    n.checker = r.str(QStringLiteral("检查人"));
-    n.checkDate = r.date(QStringLiteral("检查日期"));
-    return n;
-}
-
 const QString NodeColumns = QStringLiteral("ID, 阶段, 要求, 时间节点, 完成情况, 检查人, 检查日期");
 
 QVariant requirementValue(const QString &requirement)
@@ -53,10 +40,10 @@ QList<PlanNode> ReadPlanNodes(const db::Db &db, const QString &contractNo)
 
 std::optional<PlanNode> ReadPlanNode(const db::Db &db, qint64 id)
 {
-    const auto r = db.queryOne(QStringLiteral("SELECT %1 FROM 合同履行计划表 WHERE ID = ?").arg(NodeColumns), {id});
-    if (!r)
-        return std::nullopt;
-    return nodeOf(*r);
+    std::optional<PlanNode> node;
+    db.read(QStringLiteral("SELECT %1 FROM 合同履行计划表 WHERE ID = ?").arg(NodeColumns), {id},
+            [&](const db::Cursor &r) { node = nodeAt(r); });
+    return node;
 }
 
 QString PlanDateText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
