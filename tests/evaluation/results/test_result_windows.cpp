@@ -17,10 +17,13 @@
 #include "evaluation/rounds/ui/rounds_screens.h"
 #include "common/frmtoexcel.h"
 #include "platform/flexgrid.h"
+#include "platform/twips.h"
 #include "platform/vb.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QMdiSubWindow>
+#include <QStyleOptionComboBox>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -76,6 +79,24 @@ protected:
         g->setRow(row);
         g->setCol(col);
         Q_EMIT g->Click(row, col);
+    }
+    // The chosen entry's text fits the box's text field.
+    static bool showsWhole(QComboBox *box)
+    {
+        QStyleOptionComboBox opt;
+        opt.initFrom(box);
+        opt.editable = box->isEditable();
+        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
+        return QFontMetrics(box->font()).horizontalAdvance(box->currentText()) <= field.width();
+    }
+    // Every text of the column fits on one line: its width, the cell's
+    // margins and its line.
+    static void expectColumnFits(platform::FlexGrid *g, int col)
+    {
+        const QFontMetrics fm(g->font());
+        for (int r = 0; r < g->Rows(); ++r)
+            EXPECT_GE(platform::TwipsToPixelsX(g->ColWidth(col)), fm.horizontalAdvance(g->TextMatrix(r, col)) + 7)
+                << "row " << r << " column " << col << ": " << g->TextMatrix(r, col).toStdString();
     }
 };
 
@@ -209,6 +230,52 @@ TEST_F(ResultWindowsTest, ResultViewShowsStatesRefreshesEditsAndPublishes)
     EXPECT_FALSE(w->Command1->isEnabled()) << "a published sheet's scores are not edited";
 }
 
+TEST_F(ResultWindowsTest, ResultViewShowsTheRoundTheStatesAndTheUnscoredPostsWhole)
+{
+    ASSERT_TRUE(session.login(QStringLiteral("1003")));
+    auto *w = dynamic_cast<frm考评结果察看 *>(session.openByName(ViewerScreen));
+    ASSERT_NE(w, nullptr);
+    choose(w->Combo1, QStringLiteral("BM-01"));
+    w->Combo1_Click();
+    choose(w->Combo2, quarterRound());
+    w->Combo2_Click();
+    QApplication::processEvents();
+    EXPECT_TRUE(showsWhole(w->Combo1));
+    EXPECT_TRUE(showsWhole(w->Combo2)) << w->Combo2->currentText().toStdString();
+    w->List1->setCurrentRow(3);
+    w->List1_Click();
+    ASSERT_GE(rowOf(w->MSFlexGrid1, VcState, StateNoData), 1);
+    expectColumnFits(w->MSFlexGrid1, VcState);
+    clickCell(w->MSFlexGrid1, rowOf(w->MSFlexGrid1, VcState, StateUnscored), 1);
+    w->Command5->click();
+    ASSERT_TRUE(w->Picture1->isVisible());
+    ASSERT_GE(w->MSFlexGrid2->Rows(), 2);
+    for (int c = 1; c <= 3; ++c)
+        expectColumnFits(w->MSFlexGrid2, c);
+    // The panel paints its own background over the item grid.
+    EXPECT_TRUE(w->Picture1->testAttribute(Qt::WA_StyledBackground));
+    EXPECT_TRUE(w->Picture1->styleSheet().contains(QStringLiteral("background")));
+}
+
+TEST_F(ResultWindowsTest, RankingShowsTheRoundWholeAndTheBottomFiguresBesideTheirButton)
+{
+    ASSERT_TRUE(session.login(QStringLiteral("1001")));
+    auto *w = dynamic_cast<frm考评结果排序 *>(session.open(QStringLiteral("考评结果排序")));
+    ASSERT_NE(w, nullptr);
+    choose(w->Combo1, QStringLiteral("GW-01"));
+    w->Combo1_Click();
+    choose(w->Combo2, quarterRound());
+    w->Combo2_Click();
+    QApplication::processEvents();
+    EXPECT_TRUE(showsWhole(w->Combo2)) << w->Combo2->currentText().toStdString();
+    w->Command3->click();
+    ASSERT_TRUE(w->Picture4->isVisibleTo(w));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(w->Label11[i]->text().isEmpty());
+        EXPECT_FALSE(w->Label11[i]->geometry().intersects(w->Command4->geometry())) << i;
+    }
+}
+
 TEST_F(ResultWindowsTest, RankingListsChartsStoresAndExports)
 {
     ASSERT_TRUE(session.login(QStringLiteral("1001")));
@@ -273,6 +340,7 @@ TEST_F(ResultWindowsTest, StatisticsGridHeadsRowsAndBelowAverageList)
             EXPECT_EQ(g->mergedRange(r, c).height(), 1) << "equal body cells stay apart: row " << r << " column " << c;
     const int lastRow = g->Rows() - 1;
     EXPECT_EQ(g->TextMatrix(lastRow, 1), QStringLiteral("总计"));
+    expectColumnFits(g, 0);
     EXPECT_GE(lastRow - 2, 20);
     const double average = vb::Val(g->TextMatrix(lastRow, cols - 2));
     platform::FlexGrid *below = w->MSFlexGrid1;
@@ -320,6 +388,27 @@ TEST_F(ResultWindowsTest, SingleResultShowsAPublishedSheetAndPrints)
     w->Command2->click();
     EXPECT_TRUE(QFile::exists(pdf.pdf));
     EXPECT_GT(QFile(pdf.pdf).size(), 1000);
+}
+
+TEST_F(ResultWindowsTest, SingleResultShowsTheChosenSchemeRoundAndEvalueeWhole)
+{
+    ASSERT_TRUE(session.login(QStringLiteral("1003")));
+    auto *w = dynamic_cast<frm考评结果 *>(session.open(QStringLiteral("考评结果显示")));
+    ASSERT_NE(w, nullptr);
+    choose(w->Combo1, QStringLiteral("GW-01"));
+    Q_EMIT w->Combo1->activated(w->Combo1->currentIndex());
+    const auto [first, last] = evaluation::objective::DemoPeriod();
+    choose(w->Combo3, ShortDate(last.addDays(1).startOfDay()) + QStringLiteral(" [季度考核]"));
+    Q_EMIT w->Combo3->activated(w->Combo3->currentIndex());
+    ASSERT_GT(w->Combo2->count(), 0);
+    QApplication::processEvents();
+    for (int i = 0; i < w->Combo2->count(); ++i) {
+        w->Combo2->setCurrentIndex(i);
+        EXPECT_TRUE(showsWhole(w->Combo2)) << w->Combo2->currentText().toStdString();
+    }
+    EXPECT_TRUE(showsWhole(w->Combo1)) << w->Combo1->currentText().toStdString();
+    EXPECT_TRUE(showsWhole(w->Combo3)) << w->Combo3->currentText().toStdString();
+    EXPECT_LE(w->Frame1->geometry().right(), w->MS1->geometry().right()) << "the choices stay beside the opinions";
 }
 
 TEST_F(ResultWindowsTest, OpinionsQueryAndExportAsADocument)

@@ -64,6 +64,8 @@ frm考评结果排序::frm考评结果排序(QWidget *parent) : ResultWindow(par
     top->addWidget(new QLabel(QStringLiteral("考评日期"), strip));
     Combo2 = new QComboBox(strip);
     Combo2->setMinimumWidth(X(3300));
+    // A round's entry (its dates and name) shows whole.
+    Combo2->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     Combo2->setEnabled(false);
     top->addWidget(Combo2);
     Command1 = new QPushButton(QStringLiteral("排序结果保存"), strip);
@@ -167,7 +169,8 @@ frm考评结果排序::frm考评结果排序(QWidget *parent) : ResultWindow(par
     Line1->setGeometry(X(BottomFirst - 250), Y(BottomBaseline), X(10 * BottomSlot + 200), 2);
     for (int i = 0; i < 3; ++i) {
         Label11[i] = new QLabel(Picture4);
-        Label11[i]->setGeometry(X(BottomFirst + 10 * BottomSlot + 100), Y(300 + i * 360), X(2500), Y(300));
+        // Below the 前10名 button, above the bars' baseline.
+        Label11[i]->setGeometry(X(BottomFirst + 10 * BottomSlot + 100), Y(540 + i * 360), X(2500), Y(300));
     }
     Command4 = new QPushButton(QStringLiteral("前10名"), Picture4);
     Command4->setGeometry(X(ChartWidth - 1200), Y(60), X(1100), Y(360));

@@ -44,8 +44,9 @@ QWidget *makePanel(QWidget *parent, const QString &title, bool highlightTitle, p
                    const QString &format, int fixedCols, QPushButton *&close, const QString &closeText)
 {
     auto *panel = new QWidget(parent);
-    panel->setAutoFillBackground(true);
-    panel->setStyleSheet(QStringLiteral("QWidget#panel { border: 1px solid gray; }"));
+    // Painted by its style sheet, so nothing of the window behind shows through.
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(QStringLiteral("QWidget#panel { border: 1px solid gray; background: palette(window); }"));
     panel->setObjectName(QStringLiteral("panel"));
     auto *v = new QVBoxLayout(panel);
     v->setContentsMargins(4, 4, 4, 4);
@@ -87,6 +88,8 @@ frm考评结果察看::frm考评结果察看(QWidget *parent) : ResultWindow(par
     top->addWidget(new QLabel(QStringLiteral("选择考评日期"), this));
     Combo2 = new QComboBox(this);
     Combo2->setMinimumWidth(platform::TwipsToPixelsX(3300));
+    // A round's entry (its dates and name) shows whole.
+    Combo2->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     top->addWidget(Combo2);
     Command7 = new QPushButton(QStringLiteral("考评意见浏览"), this);
     Command5 = new QPushButton(QStringLiteral("未打分部门查询"), this);
@@ -593,6 +596,8 @@ void frm考评结果察看::Command5_Click()
             MSFlexGrid2->setTextMatrix(row, 1, p.deptNo + QLatin1Char(' ') + p.deptName);
             MSFlexGrid2->setTextMatrix(row, 2, p.postNo + QLatin1Char(' ') + p.postName);
             MSFlexGrid2->setTextMatrix(row, 3, p.jobNo + QLatin1Char(' ') + p.holder);
+            for (int c = 1; c <= 3; ++c)
+                GrowColumn(MSFlexGrid2, row, c, this);
         }
     });
     Picture1->show();
@@ -615,6 +620,8 @@ void frm考评结果察看::Command7_Click()
             MSFlexGrid3->setTextMatrix(row, 1, OneLine(o.deptNo + QLatin1Char(' ') + o.deptName));
             MSFlexGrid3->setTextMatrix(row, 2, o.author);
             MSFlexGrid3->setTextMatrix(row, 3, o.text);
+            for (int c = 1; c <= 3; ++c)
+                GrowColumn(MSFlexGrid3, row, c, this);
         }
         if (opinions.isEmpty()) {
             PlainBox(QStringLiteral("无考评意见"));

@@ -44,7 +44,9 @@ bool AskYesNo(const QString &text) { return ui::MsgBox(text, ui::vbYesNo) == ui:
 
 int GrowColumn(platform::FlexGrid *grid, int row, int col, const QWidget *form)
 {
-    const int w = TextWidth(form, grid->TextMatrix(row, col)) + 90;
+    // The grid keeps a margin on both sides of a cell's text and draws a
+    // line at its right: 120 twips, so a text the width fits is not wrapped.
+    const int w = TextWidth(form, grid->TextMatrix(row, col)) + 120;
     if (w > grid->ColWidth(col))
         grid->setColWidth(col, w);
     return grid->ColWidth(col);

@@ -40,7 +40,7 @@ void ErrorBox(const QString &text);
 void PlainBox(const QString &text);
 bool AskYesNo(const QString &text);
 
-// Widens a column to a cell's text in the window's font + 90 twips; never
+// Widens a column to a cell's text in the window's font + 120 twips; never
 // narrows. Returns the column's width.
 int GrowColumn(platform::FlexGrid *grid, int row, int col, const QWidget *form);
 // The height of `lines` lines of `sample` in the window's font, in twips.

@@ -36,17 +36,21 @@ frm考评结果::frm考评结果(QWidget *parent) : ResultWindow(parent)
     Combo2 = new QComboBox(Frame1);
     Command1 = new QPushButton(QStringLiteral("察看"), Frame1);
     Command2 = new QPushButton(QStringLiteral("打印"), Frame1);
+    // Two rows, each box as wide as its longest entry: a scheme's number and
+    // name, a round's date and name, an evaluee's post and holder show whole.
+    for (QComboBox *box : {Combo1, Combo3, Combo2})
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     f1->addWidget(new QLabel(QStringLiteral("选择考评体系"), Frame1), 0, 0);
     f1->addWidget(Combo1, 0, 1);
     f1->addWidget(new QLabel(QStringLiteral("选择考评日期"), Frame1), 0, 2);
-    f1->addWidget(Combo3, 0, 3);
-    f1->addWidget(new QLabel(QStringLiteral("选择考评对象"), Frame1), 0, 4);
-    f1->addWidget(Combo2, 0, 5);
-    f1->addWidget(Command1, 0, 6);
-    f1->addWidget(Command2, 0, 7);
+    f1->addWidget(Combo3, 0, 3, 1, 2);
+    f1->addWidget(new QLabel(QStringLiteral("选择考评对象"), Frame1), 1, 0);
+    f1->addWidget(Combo2, 1, 1);
+    f1->addWidget(Command1, 1, 3);
+    f1->addWidget(Command2, 1, 4);
     f1->setColumnStretch(1, 2);
     f1->setColumnStretch(3, 1);
-    f1->setColumnStretch(5, 1);
+    f1->setColumnStretch(4, 1);
     left->addWidget(Frame1);
 
     left->addWidget(new QLabel(QStringLiteral("考评清单"), this));

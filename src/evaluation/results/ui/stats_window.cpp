@@ -162,6 +162,9 @@ void frm考评平均分统计::fill(const AverageStats &s)
     for (int c = 0; c < s.averages.size(); ++c)
         body.setText(2 + c, s.averages[c]);
     MS1->Fill(body);
+    // The numbers column as wide as its head and its last number.
+    GrowColumn(MS1, 0, 0, this);
+    GrowColumn(MS1, MS1->Rows() - 1, 0, this);
     for (int r = 2; r < MS1->Rows() - 1; ++r) {
         MS1->setCellAlignment(r, 1, platform::FlexGrid::flexAlignLeftBottom);
         GrowColumn(MS1, r, 1, this);
