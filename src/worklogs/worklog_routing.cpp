@@ -128,23 +128,23 @@ SubmitResult SubmitLog(const db::Db &db, qint64 logId, const QDate &today)
 QList<RouteStepRow> RoutingSteps(const db::Db &db, qint64 logId)
 {
     QList<RouteStepRow> out;
-    db.forEach(QStringLiteral("SELECT S.审批内容, S.同意, S.审批日期, S.审批人, P.岗位名称, D.职能部门名称, E.姓名"
+    db.read(QStringLiteral("SELECT S.审批内容, S.同意, S.审批日期, S.审批人, P.岗位名称, D.职能部门名称, E.姓名"
                               " FROM 工作日志流转情况 S"
                               " JOIN 岗位信息new P ON P.岗位代号 = S.岗位代号"
                               " JOIN 职能部门new D ON D.职能部门编号 = S.部门代号"
                               " LEFT JOIN 员工档案 E ON E.工号 = P.工号"
                               " WHERE S.日志ID = ? ORDER BY S.环节序号, S.Uniqueid"),
-               {logId}, [&](const db::Row &r) {
+               {logId}, [&](const db::Cursor &r) {
+                   // 审批内容, 同意, 审批日期, 审批人, 岗位名称, 职能部门名称, 姓名
                    RouteStepRow s;
-                   s.deptPost = r.str(QStringLiteral("职能部门名称")) + QLatin1Char(' ') + r.str(QStringLiteral("岗位名称"));
-                   s.approver = r.isNull(QStringLiteral("审批人")) ? r.str(QStringLiteral("姓名"))
-                                                                   : r.str(QStringLiteral("审批人"));
-                   const QDateTime at = r.dateTime(QStringLiteral("审批日期"));
+                   s.deptPost = r.str(5) + QLatin1Char(' ') + r.str(4);
+                   s.approver = r.isNull(3) ? r.str(6) : r.str(3);
+                   const QDateTime at = r.dateTime(2);
                    if (at.isValid()) {
                        s.date = at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                       s.agreed = r.flag(QStringLiteral("同意")) ? QStringLiteral("同意") : QStringLiteral("不同意");
+                       s.agreed = r.flag(1) ? QStringLiteral("同意") : QStringLiteral("不同意");
                    }
-                   s.opinion = r.str(QStringLiteral("审批内容"));
+                   s.opinion = r.str(0);
                    out.append(s);
                });
     return out;

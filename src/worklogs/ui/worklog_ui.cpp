@@ -90,17 +90,19 @@ void FillRoutingGrid(platform::FlexGrid *grid, qint64 logId)
 {
     const QList<RouteStepRow> steps = RoutingSteps(db::main(), logId);
     grid->setRedraw(false);
-    grid->setRows(1 + steps.size());
+    platform::FlexGridRows list(grid->Cols());
+    list.reserve(int(steps.size()), 12);
     for (int i = 0; i < steps.size(); ++i) {
         const RouteStepRow &s = steps[i];
-        const int r = i + 1;
-        grid->setTextMatrix(r, 0, QString::number(r));
-        grid->setTextMatrix(r, 1, s.deptPost);
-        grid->setTextMatrix(r, 2, s.approver);
-        grid->setTextMatrix(r, 3, s.date);
-        grid->setTextMatrix(r, 4, s.opinion);
-        grid->setTextMatrix(r, 5, s.agreed);
+        list.addRow();
+        list.setText(0, QString::number(i + 1));
+        list.setText(1, s.deptPost);
+        list.setText(2, s.approver);
+        list.setText(3, s.date);
+        list.setText(4, s.opinion);
+        list.setText(5, s.agreed);
     }
+    grid->Fill(list);
     grid->setRedraw(true);
 }
 
