@@ -242,6 +242,9 @@ int main(int argc, char **argv)
         return createServerDemo();
     }
 
+    // The web engine, loaded later as a module, shares its drawing contexts
+    // with the program's: that must be settled before the application starts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavrin"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/icon.png")));

@@ -17,8 +17,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWebEnginePage>
-#include <QWebEngineScript>
 #include <gtest/gtest.h>
 
 using namespace bodytest;
@@ -44,11 +42,10 @@ const bool kChromiumSetUp = [] {
 // Runs a script of the test in the view's isolated world and waits.
 QVariant runScript(WebBodyView &view, const QString &script)
 {
-    auto result = std::make_shared<std::optional<QVariant>>();
-    view.page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                               [result](const QVariant &v) { *result = v; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, 20000)) << script.toStdString();
-    return result->value_or(QVariant());
+    bool answered = false;
+    const QVariant result = view.runScript(script, 20000, &answered);
+    EXPECT_TRUE(answered) << script.toStdString();
+    return result;
 }
 
 // A form body as the templates hold them, declared in GB2312 as old files were.

@@ -42,7 +42,8 @@ public:
 };
 
 // The source the camera window uses: file-fed when $TAVRIN_CAMERA_FOLDER is
-// set, else the system's cameras.
+// set, else the system's cameras (the module tavrin_camera, loaded on first
+// use; no device when it cannot be loaded).
 std::unique_ptr<CameraSource> MakeCameraSource();
 // Whether a camera (or the file-fed stand-in) is there.
 bool CameraConnected();
@@ -71,3 +72,8 @@ QString ReadQrCode(const QImage &picture);
 bool WriteShotsPdf(const QString &pdfPath, const QStringList &pictureFiles);
 
 } // namespace expenses::attachments
+
+// The camera module's one entry: a source over the system's cameras.
+extern "C" {
+using TavrinCameraCreate = expenses::attachments::CameraSource *(*)();
+}

@@ -7,6 +7,7 @@
 #include "platform/storedfile.h"
 #include "platform/dialogregistry.h"
 #include "platform/paths.h"
+#include "platform/pdf/pdfview.h"
 #include "platform/twips.h"
 #include "platform/screens.h"
 #include "platform/ui.h"
@@ -22,8 +23,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMdiArea>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 
@@ -75,11 +74,7 @@ Frm公司文件浏览::Frm公司文件浏览(QWidget *parent) : QDialog(parent)
     auto *v = new QVBoxLayout(this);
     Title = new QLabel(QStringLiteral("文件编号：      文件类别：       文件名称："), this);
     Title->setWordWrap(true); // a long header line wraps instead of being cut
-    m_doc = new QPdfDocument(this);
-    PDFView1 = new QPdfView(this);
-    PDFView1->setPageMode(QPdfView::PageMode::MultiPage);
-    PDFView1->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    PDFView1->setDocument(m_doc);
+    PDFView1 = new platform::PdfView(this);
     Command1 = new QPushButton(QStringLiteral("退出"), this);
     v->addWidget(Title);
     v->addWidget(PDFView1, 1);
@@ -101,7 +96,7 @@ void Frm公司文件浏览::showEvent(QShowEvent *e)
 
 void Frm公司文件浏览::removeWorkingCopy()
 {
-    m_doc->close();
+    PDFView1->close();
     if (!m_workPath.isEmpty())
         QFile::remove(m_workPath);
     m_workPath.clear();
@@ -136,8 +131,7 @@ void Frm公司文件浏览::LoadChosenFile()
         Title->setText(QStringLiteral("文件编号: ") + row->str(QStringLiteral("编号")) + QStringLiteral("     ") +
                        QStringLiteral("文件类别: ") + row->str(QStringLiteral("文件类别")) + QStringLiteral("     ") +
                        QStringLiteral("文件名称: ") + row->str(QStringLiteral("文件名称")));
-        const QPdfDocument::Error err = m_doc->load(m_workPath);
-        m_status = err == QPdfDocument::Error::None ? 0 : -int(err);
+        m_status = PDFView1->load(m_workPath);
         if (m_status < 0)
             info(QStringLiteral("该文件不是可以显示的PDF文件，无法打开!"));
     });

@@ -16,8 +16,9 @@
 #include <QWidget>
 #include <array>
 
-class QPdfDocument;
-class QPdfView;
+namespace platform {
+class PdfView;
+}
 
 namespace files::gui {
 
@@ -40,7 +41,7 @@ public:
     QString WorkingPath() const { return m_workPath; }
 
     QLabel *Title = nullptr;
-    QPdfView *PDFView1 = nullptr;
+    platform::PdfView *PDFView1 = nullptr;
     QPushButton *Command1 = nullptr; // 退出
 
 protected:
@@ -52,7 +53,6 @@ protected:
 
 private:
     void removeWorkingCopy();
-    QPdfDocument *m_doc = nullptr;
     QString m_workPath;
     int m_status = -1;
 };

@@ -1,6 +1,8 @@
 #include "platform/web/webbodyview.h"
 
 #include "platform/htmltags.h"
+#include "platform/modules.h"
+#include "platform/web/webbodyengine.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
 
@@ -13,9 +15,7 @@
 #include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
-#include <QWebEnginePage>
-#include <QWebEngineScript>
-#include <QWebEngineSettings>
+#include <QVBoxLayout>
 #include <memory>
 
 namespace platform {
@@ -80,33 +80,42 @@ struct Wait {
 
 } // namespace
 
-WebBodyView::WebBodyView(QWidget *parent) : QWebEngineView(parent)
+WebBodyView::WebBodyView(QWidget *parent) : QWidget(parent)
 {
-    QWebEngineSettings *s = settings();
-    s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    s->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
-    s->setDefaultTextEncoding(QStringLiteral("utf-8"));
-    connect(this, &QWebEngineView::loadStarted, this, [this] {
-        loaded_ = false;
-        loading_ = true;
-    });
-    connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
-        loaded_ = ok;
-        loading_ = false;
-        Q_EMIT bodyLoaded(ok);
-    });
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QString why;
+    const auto create = reinterpret_cast<TavrinWebCreate>(ModuleFunction(QStringLiteral("tavrin_web"), "tavrin_web_create", &why));
+    if (!create) {
+        qWarning("HTML body view without a web engine: %s", qPrintable(why));
+        return;
+    }
+    engine_ = create(this);
+    layout->addWidget(engine_->widget());
+    setFocusProxy(engine_->widget());
+    engine_->setHandlers(
+        [this] {
+            loaded_ = false;
+            loading_ = true;
+        },
+        [this](bool ok) {
+            loaded_ = ok;
+            loading_ = false;
+            Q_EMIT bodyLoaded(ok);
+        });
 }
 
 WebBodyView::~WebBodyView()
 {
-    // The view below ends its page after this body; a load it cuts short must
+    // The engine ends its page after this body; a load it cuts short must
     // not reach the handlers above, which write this object's members.
-    disconnect(this, nullptr, this, nullptr);
+    if (engine_) {
+        engine_->setHandlers({}, {});
+        delete engine_->widget();
+    }
 }
+
+QUrl WebBodyView::url() const { return engine_ ? engine_->url() : QUrl(); }
 
 bool WebBodyView::writeWorkingFile(const QString &path, const QString &html)
 {
@@ -120,16 +129,20 @@ bool WebBodyView::writeWorkingFile(const QString &path, const QString &html)
 
 void WebBodyView::Navigate(const QString &path)
 {
+    if (!engine_)
+        return;
     loaded_ = false;
     loading_ = true;
-    load(QUrl::fromLocalFile(path));
+    engine_->load(QUrl::fromLocalFile(path));
 }
 
 void WebBodyView::Refresh()
 {
+    if (!engine_)
+        return;
     loaded_ = false;
     loading_ = true;
-    reload();
+    engine_->reload();
 }
 
 bool WebBodyView::waitLoaded(int timeoutMs)
@@ -150,10 +163,15 @@ QVariant WebBodyView::runScript(const QString &script, int timeoutMs, bool *answ
         QVariant result;
         Wait *wait = nullptr;
     };
+    if (!engine_) {
+        if (answered)
+            *answered = false;
+        return {};
+    }
     auto state = std::make_shared<State>();
     Wait wait;
     state->wait = &wait;
-    page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [state](const QVariant &v) {
+    engine_->runScript(script, [state](const QVariant &v) {
         state->result = v;
         if (state->wait)
             state->wait->finish();
@@ -174,12 +192,11 @@ QString WebBodyView::BodyHtml(int timeoutMs)
 
 void WebBodyView::bodyHtml(std::function<void(const QString &)> done)
 {
-    if (!loaded_) {
+    if (!loaded_ || !engine_) {
         done(QString());
         return;
     }
-    page()->runJavaScript(QString::fromLatin1(kBodyScript), QWebEngineScript::ApplicationWorld,
-                          [done = std::move(done)](const QVariant &v) { done(v.toString()); });
+    engine_->runScript(QString::fromLatin1(kBodyScript), [done = std::move(done)](const QVariant &v) { done(v.toString()); });
 }
 
 bool WebBodyView::setBodyHtml(const QString &html, int timeoutMs)
@@ -199,7 +216,7 @@ bool WebBodyView::setBodyHtml(const QString &html, int timeoutMs)
 
 bool WebBodyView::Print(bool withDialog, QPrinter *printer, int timeoutMs)
 {
-    if (!waitLoaded(timeoutMs))
+    if (!engine_ || !waitLoaded(timeoutMs))
         return false;
     std::unique_ptr<QPrinter> own;
     if (!printer) {
@@ -208,29 +225,28 @@ bool WebBodyView::Print(bool withDialog, QPrinter *printer, int timeoutMs)
     }
     if (withDialog && !ui::dialogs().choosePrinter(printer))
         return false;
+    // The answer may come after this call has given up waiting: it then goes
+    // nowhere.
+    auto state = std::make_shared<std::pair<Wait *, bool>>(nullptr, false);
     Wait wait;
-    bool success = false;
-    QMetaObject::Connection c;
-    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
-        // To a PDF file: Chromium writes it itself, text kept as text.
-        c = connect(page(), &QWebEnginePage::pdfPrintingFinished, &wait.loop, [&](const QString &, bool ok) {
-            success = ok;
-            wait.finish();
-        });
-        page()->printToPdf(printer->outputFileName(), printer->pageLayout(), printer->pageRanges());
-    } else {
-        c = connect(this, &QWebEngineView::printFinished, &wait.loop, [&](bool ok) {
-            success = ok;
-            wait.finish();
-        });
-        print(printer);
-    }
+    state->first = &wait;
+    auto done = [state](bool ok) {
+        state->second = ok;
+        if (state->first)
+            state->first->finish();
+    };
+    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
+        // To a PDF file: the engine writes it itself, text kept as text.
+        engine_->printToPdf(printer->outputFileName(), printer->pageLayout(), printer->pageRanges(), done);
+    else
+        engine_->print(printer, done);
     // No time limit here: the page is there, and the view paints on the
     // printer until it reports the end, so the printer must not go away
     // before.
     while (!wait.done)
         wait.run(timeoutMs);
-    disconnect(c);
+    state->first = nullptr;
+    const bool success = state->second;
     return success;
 }
 

@@ -1,5 +1,6 @@
 // The view of HTML document bodies (in place of the old web browser
-// control), over QWebEngineView. The page's own scripts never run; the view
+// control), over the web engine of the module tavrin_web, loaded when the
+// first view is made. The page's own scripts never run; the view
 // runs its own small scripts in an isolated world to read and replace the
 // body. Loading is asynchronous: Navigate() returns at once, bodyLoaded()
 // and isLoaded() tell when the page is there. The synchronous calls
@@ -8,14 +9,18 @@
 #pragma once
 
 #include <QString>
-#include <QWebEngineView>
+#include <QUrl>
+#include <QVariant>
+#include <QWidget>
 #include <functional>
 
 class QPrinter;
 
 namespace platform {
 
-class WebBodyView : public QWebEngineView {
+class WebBodyEngine;
+
+class WebBodyView : public QWidget {
     Q_OBJECT
 public:
     enum class PageWidth { A4Portrait, A4Landscape };
@@ -60,6 +65,14 @@ public:
     // or printing failed.
     bool Print(bool withDialog, QPrinter *printer = nullptr, int timeoutMs = DefaultTimeoutMs);
 
+    // The page shown (empty before the first load).
+    QUrl url() const;
+    // Runs a script in a world apart from the page's own scripts and returns
+    // its answer; `answered` false when none came within timeoutMs.
+    QVariant runScript(const QString &script, int timeoutMs = DefaultTimeoutMs, bool *answered = nullptr);
+    // Whether the web engine could be loaded (its reason in the log if not).
+    bool hasEngine() const { return engine_ != nullptr; }
+
     // Fixes the view's width to the page width.
     void setPageWidth(PageWidth width);
     static int pageWidthTwips(PageWidth width);
@@ -69,8 +82,7 @@ Q_SIGNALS:
     void bodyLoaded(bool ok);
 
 private:
-    QVariant runScript(const QString &script, int timeoutMs, bool *answered);
-
+    WebBodyEngine *engine_ = nullptr;
     bool loaded_ = false;
     bool loading_ = false;
 };

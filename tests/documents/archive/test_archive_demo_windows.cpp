@@ -21,8 +21,6 @@
 #include <QAbstractItemDelegate>
 #include <QDir>
 #include <QStyleOptionViewItem>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QTest>
 #include <gtest/gtest.h>
 
