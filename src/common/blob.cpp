@@ -175,8 +175,8 @@ void readPieces(const BlobField &f, qint64 size, const std::function<void(const 
             piece = blob->read(offset, len);
         } else {
             const PgResult r = pg->run(sql, {pgText(offset + 1), pgText(len), pgText(f.key)}, true);
-            if (PQntuples(r.get()) == 1 && !PQgetisnull(r.get(), 0, 0))
-                piece = QByteArray(PQgetvalue(r.get(), 0, 0), PQgetlength(r.get(), 0, 0));
+            if (db::pq().PQntuples(r.get()) == 1 && !db::pq().PQgetisnull(r.get(), 0, 0))
+                piece = QByteArray(db::pq().PQgetvalue(r.get(), 0, 0), db::pq().PQgetlength(r.get(), 0, 0));
         }
         if (piece.size() != len)
             throw std::runtime_error("the stored value changed while it was read");
@@ -264,7 +264,7 @@ void storeByBlocks(const BlobField &f, QFile &file)
                                              " FROM blob_store_blocks) WHERE %3 = $1")
                                   .arg(f.table, f.column, f.keyColumn),
                               {pgText(f.key)});
-    if (QByteArray(PQcmdTuples(r.get())) != "1")
+    if (QByteArray(db::pq().PQcmdTuples(r.get())) != "1")
         throw std::runtime_error("the row to store the file in was not found");
     pg.run(QStringLiteral("DELETE FROM blob_store_blocks"));
 }

@@ -543,7 +543,7 @@ const char *Cursor::rawText(int i) const
     auto *res = static_cast<const PGresult *>(m_pg);
     // The driver keeps the current row alone when reading forward.
     const int row = m_q.isForwardOnly() ? 0 : m_q.at();
-    return PQgetisnull(res, row, i) ? "" : PQgetvalue(res, row, i);
+    return db::pq().PQgetisnull(res, row, i) ? "" : db::pq().PQgetvalue(res, row, i);
 }
 
 bool Cursor::isNull(int i) const
@@ -685,9 +685,9 @@ qint64 Db::insert(const QString &sql, const Params &params, const QString &idCol
 {
     QString full = sql + QStringLiteral(" RETURNING ") + idColumn;
     if (auto r = runLarge(*this, full, params)) {
-        if (PQntuples(r->get()) < 1 || PQgetisnull(r->get(), 0, 0))
+        if (db::pq().PQntuples(r->get()) < 1 || db::pq().PQgetisnull(r->get(), 0, 0))
             throw Error(QSqlError(QStringLiteral("insert returned no key"), QString(), QSqlError::StatementError), sql);
-        return QByteArray(PQgetvalue(r->get(), 0, 0)).toLongLong();
+        return QByteArray(db::pq().PQgetvalue(r->get(), 0, 0)).toLongLong();
     }
     QSqlQuery q = run(*this, full, params);
     if (!q.next())

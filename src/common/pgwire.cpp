@@ -45,8 +45,8 @@ QDateTime parseTimestamp(const QString &text, bool withZone)
 
 QVariant cellValue(const PGresult *r, int row, int col, unsigned type)
 {
-    const char *raw = PQgetvalue(r, row, col);
-    const QString text = QString::fromUtf8(raw, PQgetlength(r, row, col));
+    const char *raw = db::pq().PQgetvalue(r, row, col);
+    const QString text = QString::fromUtf8(raw, db::pq().PQgetlength(r, row, col));
     switch (type) {
     case kBool:
         return text == QLatin1String("t");
@@ -72,11 +72,11 @@ QVariant cellValue(const PGresult *r, int row, int col, unsigned type)
         return parseTimestamp(text, true);
     case kBytea: {
         size_t n = 0;
-        unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(raw), &n);
+        unsigned char *bytes = db::pq().PQunescapeBytea(reinterpret_cast<const unsigned char *>(raw), &n);
         if (!bytes)
             throw std::bad_alloc();
         QByteArray b(reinterpret_cast<const char *>(bytes), qsizetype(n));
-        PQfreemem(bytes);
+        db::pq().PQfreemem(bytes);
         return b;
     }
     default:
@@ -215,9 +215,9 @@ PgResult PgSession::run(const QString &sql, const std::vector<PgParam> &params, 
         types.push_back(p.type);
     }
     const QByteArray text = sql.toUtf8();
-    PgResult r(PQexecParams(m_conn, text.constData(), int(params.size()), types.data(), values.data(), lengths.data(),
+    PgResult r(db::pq().PQexecParams(m_conn, text.constData(), int(params.size()), types.data(), values.data(), lengths.data(),
                             formats.data(), binaryRows ? 1 : 0));
-    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    const ExecStatusType status = r ? db::pq().PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         fail(r.get(), sql);
     return r;
@@ -225,13 +225,13 @@ PgResult PgSession::run(const QString &sql, const std::vector<PgParam> &params, 
 
 void PgSession::fail(PGresult *r, const QString &sql) const
 {
-    const bool lost = PQstatus(m_conn) == CONNECTION_BAD;
+    const bool lost = db::pq().PQstatus(m_conn) == CONNECTION_BAD;
     if (lost)
         NoteConnectionLost(m_db.connectionName());
-    QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(m_conn)).trimmed();
+    QString text = QString::fromUtf8(r ? db::pq().PQresultErrorMessage(r) : db::pq().PQerrorMessage(m_conn)).trimmed();
     if (text.isEmpty())
         text = lost ? ConnectionLostText() : QStringLiteral("数据库未说明的错误");
-    const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const char *state = r ? db::pq().PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     QString number = state ? QString::fromLatin1(state) : QString();
     if (number.isEmpty() && lost)
         number = QString::fromLatin1(ConnectionLostNumber);
@@ -241,20 +241,20 @@ void PgSession::fail(PGresult *r, const QString &sql) const
 
 Rows resultRows(const PGresult *r)
 {
-    const int columns = PQnfields(r);
+    const int columns = db::pq().PQnfields(r);
     QSqlRecord shape;
     std::vector<unsigned> types;
     for (int c = 0; c < columns; ++c) {
-        types.push_back(PQftype(r, c));
-        shape.append(QSqlField(QString::fromUtf8(PQfname(r, c)), fieldType(types.back())));
+        types.push_back(db::pq().PQftype(r, c));
+        shape.append(QSqlField(QString::fromUtf8(db::pq().PQfname(r, c)), fieldType(types.back())));
     }
     Rows rows;
-    const int count = PQntuples(r);
+    const int count = db::pq().PQntuples(r);
     rows.reserve(count);
     for (int i = 0; i < count; ++i) {
         QSqlRecord rec = shape;
         for (int c = 0; c < columns; ++c)
-            rec.setValue(c, PQgetisnull(r, i, c) ? QVariant(fieldType(types[size_t(c)])) : cellValue(r, i, c, types[size_t(c)]));
+            rec.setValue(c, db::pq().PQgetisnull(r, i, c) ? QVariant(fieldType(types[size_t(c)])) : cellValue(r, i, c, types[size_t(c)]));
         rows.append(Row(rec));
     }
     return rows;
@@ -262,7 +262,7 @@ Rows resultRows(const PGresult *r)
 
 int rowsAffected(const PGresult *r)
 {
-    const char *n = PQcmdTuples(const_cast<PGresult *>(r));
+    const char *n = db::pq().PQcmdTuples(const_cast<PGresult *>(r));
     return (n && *n) ? QByteArray(n).toInt() : 0;
 }
 

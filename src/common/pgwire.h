@@ -9,7 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
-#include <libpq-fe.h>
+#include "libpq.h"
 #include <memory>
 #include <vector>
 
@@ -20,7 +20,7 @@ namespace db::pgwire {
 PGconn *pgHandle(const Db &db);
 
 struct PgResultFree {
-    void operator()(PGresult *r) const { PQclear(r); }
+    void operator()(PGresult *r) const { db::pq().PQclear(r); }
 };
 using PgResult = std::unique_ptr<PGresult, PgResultFree>;
 
