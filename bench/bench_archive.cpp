@@ -26,7 +26,6 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QPdfView>
 #include <QPdfWriter>
 #include <QTreeWidget>
 #include <QSqlQuery>
