@@ -244,9 +244,27 @@ void storeInPlace(sqlite3 *h, const BlobField &f, QFile &file, qint64 size)
     }
 }
 
-// PostgreSQL: the blocks go into a temporary table of the session and are
-// joined into the column in one statement, so the server writes the value
-// once instead of rewriting it for every block.
+// PostgreSQL: a value up to detail::pgOneStatementLimit travels as one raw
+// parameter of one UPDATE, so the server writes it once; a larger one goes
+// by blocks.
+
+void storeInOneStatement(const BlobField &f, QFile &file, qint64 size)
+{
+    QByteArray bytes = readBlock(file, size);
+    if (bytes.isNull())
+        bytes = QByteArray(""); // an empty file is an empty value, not NULL
+    if (bytes.size() != size)
+        throw FileError("the file changed while it was read");
+    const PgSession pg(f.db);
+    const PgResult r = pg.run(QStringLiteral("UPDATE %1 SET %2 = $1 WHERE %3 = $2").arg(f.table, f.column, f.keyColumn),
+                              {PgParam{bytes, true}, pgText(f.key)});
+    if (QByteArray(db::pq().PQcmdTuples(r.get())) != "1")
+        throw std::runtime_error("the row to store the file in was not found");
+}
+
+// PostgreSQL, larger values: the blocks go into a temporary table of the
+// session and are joined into the column in one statement, so the client
+// never holds the whole value and the server writes the column once.
 void storeByBlocks(const BlobField &f, QFile &file)
 {
     const PgSession pg(f.db);
@@ -271,6 +289,10 @@ void storeByBlocks(const BlobField &f, QFile &file)
 
 } // namespace
 
+namespace detail {
+qint64 pgOneStatementLimit = qint64(256) << 20;
+}
+
 QString SafeWorkPath(const QString &folder, const QString &fileNameFromDatabase)
 {
     const QString path = platform::safeChildPath(folder, fileNameFromDatabase);
@@ -289,6 +311,8 @@ void StoreFileInField(const BlobField &field, const QString &path)
     atomically(field.db, [&] {
         if (sqlite3 *h = sqliteHandle(field.db))
             storeInPlace(h, field, file, size);
+        else if (size <= detail::pgOneStatementLimit)
+            storeInOneStatement(field, file, size);
         else
             storeByBlocks(field, file);
         if (BlobSize(field) != size)

@@ -46,12 +46,19 @@ constexpr qsizetype kBlobChunkSize = 2048;
 
 // Stores the file at `path` in the column of an existing row: afterwards the
 // column holds exactly the file's bytes (an empty file gives an empty value).
-// The file travels in blocks, so it is never held whole in memory. The store
-// is all or nothing: inside the caller's transaction it joins it (undone on
+// On SQLite the file is written into the value in blocks; on PostgreSQL a
+// file up to detail::pgOneStatementLimit bytes travels as one value of one
+// statement (the server writes it once) and a larger one in blocks, so it is
+// never held whole in memory. The store is all or nothing: inside the caller's transaction it joins it (undone on
 // its own through a savepoint when it fails), else it runs in its own.
 // Failures throw: common::FileError (the file), db::Error (the database),
 // std::invalid_argument (names), std::runtime_error (no such row).
 void StoreFileInField(const BlobField &field, const QString &path);
+
+namespace detail {
+// 256 MiB; tests lower it to reach the block path.
+extern qint64 pgOneStatementLimit;
+} // namespace detail
 
 // The stored length in bytes; -1 for a NULL value or a missing row.
 qint64 BlobSize(const BlobField &field);

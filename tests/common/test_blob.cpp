@@ -165,16 +165,21 @@ TEST_F(BlobTest, FailedStoreKeepsTheEarlierValueAndSaysWhy)
 TEST_F(BlobTest, StoreFileInFieldHoldsExactlyTheFileAndJoinsTheCallersTransaction)
 {
     // Exactly the file, an empty one included (an empty value, not NULL),
-    // across the blocks the file travels in.
+    // in one statement and across the blocks a larger file travels in.
     const qsizetype sizes[] = {0, 1, 4 * 1048576 - 1, 4 * 1048576 + 7};
     quint32 seed = 20;
-    for (qsizetype size : sizes) {
-        const QByteArray content = pattern(size, seed++);
-        const qint64 id = newRow(QByteArray("earlier value"));
-        common::StoreFileInField(field(id), file(QStringLiteral("存%1.bin").arg(size), content));
-        EXPECT_EQ(common::BlobSize(field(id)), size);
-        EXPECT_EQ(stored(id), content) << size;
+    const qint64 oneStatement = common::detail::pgOneStatementLimit;
+    for (qint64 limit : {oneStatement, qint64(1)}) {
+        common::detail::pgOneStatementLimit = limit;
+        for (qsizetype size : sizes) {
+            const QByteArray content = pattern(size, seed++);
+            const qint64 id = newRow(QByteArray("earlier value"));
+            common::StoreFileInField(field(id), file(QStringLiteral("存%1-%2.bin").arg(size).arg(limit), content));
+            EXPECT_EQ(common::BlobSize(field(id)), size);
+            EXPECT_EQ(stored(id), content) << size << " limit " << limit;
+        }
     }
+    common::detail::pgOneStatementLimit = oneStatement;
 
     // Inside the caller's transaction: the store is part of it, so the
     // caller's rollback takes it back too.
