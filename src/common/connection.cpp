@@ -62,6 +62,10 @@ QString tryOpen(QSqlDatabase &h)
         // The long lists (20,000 documents of the cabinet with their columns)
         // sort in memory instead of spilling to temporary files.
         QSqlQuery(h).exec(QStringLiteral("SET work_mem = '32MB'"));
+        // The program's statements are short lists and single rows: compiling
+        // one to machine code (JIT) costs more than it saves (about 90 ms on
+        // a month of sign-reports of all kinds).
+        QSqlQuery(h).exec(QStringLiteral("SET jit = off"));
     }
     if (h.driverName() == QLatin1String("QSQLITE")) {
         QSqlQuery(h).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
