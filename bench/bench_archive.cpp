@@ -17,6 +17,7 @@
 #include "documents/routing/routing_engine.h"
 #include "files/company_files.h"
 #include "files/ui/company_file_windows.h"
+#include "platform/pdf/pdfview.h"
 
 #include "platform/flexgrid.h"
 
