@@ -22,23 +22,7 @@ LibPq load(QString &error)
         all = all && slot;
     };
 #define TAVRIN_PQ(name) take(api.name, #name);
-    TAVRIN_PQ(PQclear)
-    TAVRIN_PQ(PQcmdTuples)
-    TAVRIN_PQ(PQerrorMessage)
-    TAVRIN_PQ(PQexecParams)
-    TAVRIN_PQ(PQfname)
-    TAVRIN_PQ(PQfreemem)
-    TAVRIN_PQ(PQftype)
-    TAVRIN_PQ(PQgetisnull)
-    TAVRIN_PQ(PQgetlength)
-    TAVRIN_PQ(PQgetvalue)
-    TAVRIN_PQ(PQnfields)
-    TAVRIN_PQ(PQntuples)
-    TAVRIN_PQ(PQresultErrorField)
-    TAVRIN_PQ(PQresultErrorMessage)
-    TAVRIN_PQ(PQresultStatus)
-    TAVRIN_PQ(PQstatus)
-    TAVRIN_PQ(PQunescapeBytea)
+    TAVRIN_LIBPQ_FUNCTIONS(TAVRIN_PQ)
 #undef TAVRIN_PQ
     if (!all) {
         error = QStringLiteral("libpq.so.5 lacks a function the program uses");

@@ -7,25 +7,29 @@
 
 namespace db {
 
+// The library's functions the program uses.
+#define TAVRIN_LIBPQ_FUNCTIONS(X) \
+    X(PQclear) \
+    X(PQcmdTuples) \
+    X(PQerrorMessage) \
+    X(PQexecParams) \
+    X(PQfname) \
+    X(PQfreemem) \
+    X(PQftype) \
+    X(PQgetisnull) \
+    X(PQgetlength) \
+    X(PQgetvalue) \
+    X(PQnfields) \
+    X(PQntuples) \
+    X(PQresultErrorField) \
+    X(PQresultErrorMessage) \
+    X(PQresultStatus) \
+    X(PQstatus) \
+    X(PQunescapeBytea)
+
 struct LibPq {
 #define TAVRIN_PQ(name) decltype(&::name) name = nullptr;
-    TAVRIN_PQ(PQclear)
-    TAVRIN_PQ(PQcmdTuples)
-    TAVRIN_PQ(PQerrorMessage)
-    TAVRIN_PQ(PQexecParams)
-    TAVRIN_PQ(PQfname)
-    TAVRIN_PQ(PQfreemem)
-    TAVRIN_PQ(PQftype)
-    TAVRIN_PQ(PQgetisnull)
-    TAVRIN_PQ(PQgetlength)
-    TAVRIN_PQ(PQgetvalue)
-    TAVRIN_PQ(PQnfields)
-    TAVRIN_PQ(PQntuples)
-    TAVRIN_PQ(PQresultErrorField)
-    TAVRIN_PQ(PQresultErrorMessage)
-    TAVRIN_PQ(PQresultStatus)
-    TAVRIN_PQ(PQstatus)
-    TAVRIN_PQ(PQunescapeBytea)
+    TAVRIN_LIBPQ_FUNCTIONS(TAVRIN_PQ)
 #undef TAVRIN_PQ
 };
 
