@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
 
 namespace platform {
 
@@ -110,6 +111,23 @@ void CloseScreen(QWidget *screen)
         sub->close();
     else
         screen->close();
+}
+
+void OnMdiActivation(QWidget *w, std::function<void()> activate)
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
+    if (!area) {
+        QTimer::singleShot(0, w, activate);
+        return;
+    }
+    QPointer<QMdiSubWindow> self(sub);
+    QObject::connect(area, &QMdiArea::subWindowActivated, w, [self, activate](QMdiSubWindow *s) {
+        if (s && s == self)
+            activate();
+    });
+    if (area->activeSubWindow() == sub)
+        QTimer::singleShot(0, w, activate);
 }
 
 } // namespace platform

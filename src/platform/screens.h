@@ -60,4 +60,9 @@ QWidget *ShowScreen(const QString &name);
 // is a window of its own), never the main window around it.
 void CloseScreen(QWidget *screen);
 
+// Calls `activate` whenever the MDI sub-window holding `w` becomes the
+// active one (the first time too); a window of its own is activated once
+// when shown. Call from the window's first showEvent.
+void OnMdiActivation(QWidget *w, std::function<void()> activate);
+
 } // namespace platform

@@ -24,23 +24,6 @@ QMdiSubWindow *SubWindowOf(const QWidget *w)
     return w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr;
 }
 
-void OnMdiActivation(QWidget *w, std::function<void()> activate)
-{
-    QMdiSubWindow *sub = SubWindowOf(w);
-    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
-    if (!area) {
-        QTimer::singleShot(0, w, activate);
-        return;
-    }
-    QPointer<QMdiSubWindow> self(sub);
-    QObject::connect(area, &QMdiArea::subWindowActivated, w, [self, activate](QMdiSubWindow *s) {
-        if (s && s == self)
-            activate();
-    });
-    if (area->activeSubWindow() == sub)
-        QTimer::singleShot(0, w, activate);
-}
-
 void CloseScreen(QWidget *w)
 {
     if (QMdiSubWindow *sub = SubWindowOf(w))

@@ -1,6 +1,8 @@
 // Small pieces the work-log windows share.
 #pragma once
 
+#include "platform/screens.h"
+
 #include <QString>
 #include <functional>
 
@@ -16,10 +18,7 @@ class FlexGrid;
 
 namespace worklogs::gui {
 
-// Calls `activate` whenever the MDI sub-window holding `w` becomes the
-// active one (the first time too); a window of its own is activated once
-// when shown. Call from the window's first showEvent.
-void OnMdiActivation(QWidget *w, std::function<void()> activate);
+using platform::OnMdiActivation;
 
 // The sub-window holding `w`, or nullptr.
 QMdiSubWindow *SubWindowOf(const QWidget *w);

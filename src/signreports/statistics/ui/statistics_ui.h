@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/db.h"
+#include "platform/screens.h"
 #include "platform/twips.h"
 
 #include <QString>
@@ -27,9 +28,6 @@ inline QString ErrorBoxText(const std::exception &e)
     return QStringLiteral("错误号：0\n错误描述：") + QString::fromUtf8(e.what());
 }
 
-// Calls `activate` each time the window's MDI sub-window becomes the active
-// one (a window of its own: once, when it is first shown). Call it from the
-// first showEvent.
-void OnMdiActivation(QWidget *w, std::function<void()> activate);
+using platform::OnMdiActivation;
 
 } // namespace signreports::gui
