@@ -4,7 +4,7 @@
 #include "platform/screens.h"
 #include "platform/twips.h"
 
-#include <QFontMetrics>
+#include <QFont>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -13,30 +13,24 @@
 
 namespace {
 
-// The width in twips of the widest cell of a column, plus the margin; 0 when
-// the column is not fitted or the grid has no rows.
-int fittedWidth(const platform::FlexGrid *grid, int col, const QFontMetrics &fm)
+// The width in twips of the widest cell of a column (each line of a cell on
+// its own), plus the margin; 0 when the column is not fitted or the grid has
+// no rows.
+int fittedWidth(const platform::FlexGrid *grid, int col, const QFont &font)
 {
     constexpr int kMarginTwips = 90;
-    if (grid->ColAlignmentFixed(col) == platform::FlexGrid::flexAlignGeneral)
+    if (grid->ColAlignmentFixed(col) == platform::FlexGrid::flexAlignGeneral || grid->Rows() == 0)
         return 0;
-    int width = 0;
-    for (int r = 0; r < grid->Rows(); ++r) {
-        int pixels = 0;
-        for (const QString &line : grid->TextMatrix(r, col).split(QLatin1Char('\n')))
-            pixels = std::max(pixels, fm.horizontalAdvance(line));
-        width = std::max(width, platform::PixelsToTwipsX(pixels) + kMarginTwips);
-    }
-    return width;
+    return grid->widestText(col, font) + kMarginTwips;
 }
 
 void fit(platform::FlexGrid *grid, const QWidget *form, bool always)
 {
     if (!grid)
         return;
-    const QFontMetrics fm((form ? form : grid)->font());
+    const QFont font = (form ? form : grid)->font();
     for (int c = 0; c < grid->Cols(); ++c) {
-        const int width = fittedWidth(grid, c, fm);
+        const int width = fittedWidth(grid, c, font);
         if (always || width != 0)
             grid->setColWidth(c, width);
     }

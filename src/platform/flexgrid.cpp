@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -15,6 +16,9 @@
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <array>
+#include <limits>
+#include <memory>
 
 namespace platform {
 
@@ -91,6 +95,84 @@ struct ColInfo {
     int fixedAlign = -1;
     int twips = -1, px = -1;
     bool merge = false;
+};
+
+// Character advances of one font in 1/64 pixel (the units text layout adds
+// them up in), measured once each, in pages of 256 characters made on first
+// use. A line's advances added up and rounded give its width as drawn, or a
+// little more where the font kerns a pair; characters whose advances do not
+// add up (controls, combining marks, format characters, surrogates, the
+// shaped scripts) make the text count as unknown.
+class TextAdvances {
+public:
+    static constexpr qint64 kUnknown = -1;
+
+    explicit TextAdvances(const QFont &font)
+        : m_font(font), m_metrics(font),
+          m_adds(font.letterSpacing() == 0 && font.wordSpacing() == 0 && font.capitalization() == QFont::MixedCase)
+    {
+    }
+    const QFont &font() const { return m_font; }
+
+    // The widest line of `text`, in 1/64 pixel, or kUnknown.
+    qint64 widestLine(QStringView text)
+    {
+        qint64 widest = 0, line = 0;
+        for (QChar ch : text) {
+            if (ch == QLatin1Char('\n')) {
+                widest = std::max(widest, line);
+                line = 0;
+                continue;
+            }
+            const qint32 a = advance(ch.unicode());
+            if (a < 0) return kUnknown;
+            line += a;
+        }
+        return std::max(widest, line);
+    }
+    // The widest line of `text` measured whole, in pixels.
+    int measure(QStringView text) const
+    {
+        QFontMetrics fm(m_font);
+        int widest = 0;
+        for (QStringView line : text.split(QLatin1Char('\n')))
+            widest = std::max(widest, fm.horizontalAdvance(line.toString()));
+        return widest;
+    }
+
+private:
+    static constexpr qint32 kNotMeasured = std::numeric_limits<qint32>::min();
+
+    bool addsUp(char16_t ch) const
+    {
+        if (!m_adds || ch < 0x20 || QChar::isSurrogate(ch)) return false;
+        if ((ch >= 0x0590 && ch < 0x1E00) || (ch >= 0xFB1D && ch < 0xFE00) || (ch >= 0xFE70 && ch < 0xFF00)) return false;
+        switch (QChar::category(char32_t(ch))) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+        case QChar::Other_Format:
+            return false;
+        default:
+            return true;
+        }
+    }
+    qint32 advance(char16_t ch)
+    {
+        auto &page = m_pages[ch >> 8];
+        if (!page) {
+            page = std::make_unique<qint32[]>(256);
+            std::fill_n(page.get(), 256, kNotMeasured);
+        }
+        qint32 &a = page[ch & 0xFF];
+        if (a == kNotMeasured) a = addsUp(ch) ? qint32(qRound(m_metrics.horizontalAdvance(QChar(ch)) * 64)) : -1;
+        return a;
+    }
+
+    QFont m_font;
+    QFontMetricsF m_metrics;
+    bool m_adds;
+    std::array<std::unique_ptr<qint32[]>, 256> m_pages;
 };
 
 } // namespace
@@ -458,8 +540,15 @@ struct FlexGrid::Impl {
     int userResizing = flexResizeNone;
     int resizeCol = -1, resizeRow = -1;
     int resizeFrom = 0, resizeStartSize = 0;
-    // Widths of characters in the grid's font, measured once each.
-    mutable QHash<char16_t, qint16> advances;
+    // Widths of characters in the grid's font and in the last other font a
+    // width was asked in, measured once each.
+    mutable std::unique_ptr<TextAdvances> advances, otherAdvances;
+    TextAdvances &advancesIn(const QFont &font, const QFont &gridFont) const
+    {
+        std::unique_ptr<TextAdvances> &cache = font == gridFont ? advances : otherAdvances;
+        if (!cache || cache->font() != font) cache = std::make_unique<TextAdvances>(font);
+        return *cache;
+    }
 
     CellStore &store() const { return model->store; }
 };
@@ -811,29 +900,38 @@ void FlexGrid::setColAlignmentFixed(int col, int alignment)
     viewport()->update();
 }
 
-int FlexGrid::widestText(int col, int fromRow) const
+int FlexGrid::widestText(int col, int fromRow) const { return widestText(col, font(), fromRow); }
+
+int FlexGrid::widestText(int col, const QFont &font, int fromRow) const
 {
     const CellStore &s = d->store();
     if (col < 0 || col >= s.cols) return 0;
-    const QFontMetrics fm(font());
-    auto advance = [&](char16_t ch) {
-        auto it = d->advances.constFind(ch);
-        if (it != d->advances.cend()) return int(*it);
-        const int a = QChar::isSurrogate(ch) ? fm.averageCharWidth() : fm.horizontalAdvance(QChar(ch));
-        d->advances.insert(ch, qint16(a));
-        return a;
-    };
-    int best = 0, bestRow = -1;
-    for (int r = std::max(fromRow, 0); r < s.rows; ++r) {
-        const QStringView t = s.view(r, col);
-        if (t.isEmpty()) continue;
-        int w = 0;
-        for (QChar ch : t) w += advance(ch.unicode());
-        if (w > best) { best = w; bestRow = r; }
+    TextAdvances &advances = d->advancesIn(font, this->font());
+    // Each text's advances added up bound its width from above; the widest
+    // is measured whole, then any other whose bound still passes the widest
+    // measured so far (a kerned text measures narrower than its bound).
+    const int first = std::max(fromRow, 0);
+    std::vector<qint64> bounds(size_t(std::max(s.rows - first, 0)));
+    qint64 top = 0;
+    int topRow = -1;
+    for (int r = first; r < s.rows; ++r) {
+        const qint64 b = advances.widestLine(s.view(r, col));
+        bounds[size_t(r - first)] = b;
+        if (b > top) { top = b; topRow = r; }
     }
-    // The widest text is measured whole (kerning and shaping included).
-    if (bestRow >= 0) best = std::max(best, fm.horizontalAdvance(s.text(bestRow, col)));
-    return PixelsToTwipsX(best);
+    int widest = topRow >= 0 ? advances.measure(s.view(topRow, col)) : 0;
+    auto pixels = [](qint64 b) { return int((b + 32) >> 6); };
+    std::vector<int> rest;
+    for (int r = first; r < s.rows; ++r) {
+        const qint64 b = bounds[size_t(r - first)];
+        if (r != topRow && (b == TextAdvances::kUnknown || pixels(b) > widest)) rest.push_back(r);
+    }
+    std::sort(rest.begin(), rest.end(), [&](int a, int b) { return bounds[size_t(a - first)] > bounds[size_t(b - first)]; });
+    for (int r : rest) {
+        const qint64 b = bounds[size_t(r - first)];
+        if (b == TextAdvances::kUnknown || pixels(b) > widest) widest = std::max(widest, advances.measure(s.view(r, col)));
+    }
+    return PixelsToTwipsX(widest);
 }
 
 void FlexGrid::fitColumnWidth(int col, int paddingTwips, int minTwips, int fromRow)
@@ -1609,7 +1707,7 @@ void FlexGrid::changeEvent(QEvent *e)
 {
     if (e->type() == QEvent::FontChange) {
         applyDefaultRowHeight();
-        d->advances.clear();
+        d->advances.reset();
     }
     QTableView::changeEvent(e);
 }

@@ -131,9 +131,11 @@ public:
     // 0 of rows 1, 2, ….
     void setFormatString(const QString &format);
     // The width (twips) of the widest text of column `col`, rows `fromRow`
-    // on, in the grid's font: measured once per column, the characters'
-    // widths cached.
+    // on, in the grid's font (or `font`), a text with line breaks by its
+    // widest line: the characters' widths are cached and added up, and only
+    // the texts that could be the widest are measured whole.
     int widestText(int col, int fromRow = 0) const;
+    int widestText(int col, const QFont &font, int fromRow = 0) const;
     // Sets the column as wide as its widest text plus `paddingTwips`, at
     // least `minTwips`; a hidden column stays hidden.
     void fitColumnWidth(int col, int paddingTwips = 90, int minTwips = 0, int fromRow = 0);

@@ -750,6 +750,15 @@ TEST(FlexGrid, BulkFillCases)
              EXPECT_GE(g.ColWidth(1), text + 90 - 15);
              EXPECT_LE(g.ColWidth(1), text + 90 + 15);
          }},
+        {"kerned texts, dates and line breaks: the widest as drawn", {},
+         {"1|AVAV Wave To", "2|Hello, World", "3|LT Yo Ta Te\nx", "4|2024-12-31 23:59"},
+         [](FlexGrid &g) { g.fitColumnWidth(1, 90); },
+         [](const FlexGrid &g) {
+             int widest = 0;
+             for (const char *t : {"姓名", "AVAV Wave To", "Hello, World", "LT Yo Ta Te", "2024-12-31 23:59"})
+                 widest = std::max(widest, g.fontMetrics().horizontalAdvance(QString::fromUtf8(t)));
+             EXPECT_EQ(g.ColWidth(1), platform::PixelsToTwipsX(widest) + 90);
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
