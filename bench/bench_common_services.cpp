@@ -1,13 +1,17 @@
 // Shared services: amounts in capitals, the department tree of 2,000
-// departments, and a ~100 MB file stored into and fetched from a binary column
-// (SQLite; PostgreSQL when TAVRIN_BENCH_PG_PORT is set).
+// departments beside its statement, grid columns fitted to 20,000 × 15 cells,
+// and a ~100 MB file stored into and fetched from a binary column (SQLite;
+// PostgreSQL when TAVRIN_BENCH_PG_PORT is set).
 #include "bench_database.h"
 #include "common/blob.h"
 #include "common/capitals.h"
 #include "common/connection.h"
 #include "common/depttree.h"
+#include "common/dialect.h"
+#include "common/layout.h"
 #include "common/schema.h"
 #include "common/session.h"
+#include "platform/flexgrid.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,6 +79,71 @@ void BM_DepartmentTree2000(benchmark::State &state)
     state.counters["nodes"] = double(dt.departments().size());
 }
 BENCHMARK(BM_DepartmentTree2000)->Unit(benchmark::kMillisecond);
+
+// The statements of one load, every value read by position: the current
+// parents, the active departments and the non-daily right.
+void BM_DepartmentTree2000_Raw(benchmark::State &state)
+{
+    BenchDatabase bdb(QStringLiteral("services"));
+    if (!bdb.ok()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    fillOrganisation(db::main());
+    const db::Db db = db::main();
+    int rows = 0;
+    for (auto _ : state) {
+        rows = BareRead(db, QStringLiteral("SELECT p.职能部门编号, p.上级部门编号 FROM 上级部门new p WHERE p.起始日期 ="
+                                           " (SELECT max(q.起始日期) FROM 上级部门new q WHERE q.职能部门编号 = p.职能部门编号)"
+                                           " ORDER BY p.ID"),
+                        {});
+        rows += BareRead(db, QStringLiteral("SELECT 职能部门编号, 职能部门名称, 非日常, 显示协调位置 FROM 职能部门new"
+                                            " WHERE 终止日期 IS NULL"),
+                         {});
+        rows += BareRead(db, QStringLiteral("SELECT 1 AS x FROM 非日常部门权限 WHERE 终止日期 IS NULL AND 工号 = ? AND 权限 = 1")
+                                 + db::sql::limit(1),
+                         {QStringLiteral("E1")});
+    }
+    QSqlDatabase::database(QStringLiteral("DbConnection")).close();
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_DepartmentTree2000_Raw)->Unit(benchmark::kMillisecond);
+
+// Every column of a 20,000 × 15 grid (one head row) fitted to its widest
+// text: names, dates, amounts, codes.
+void BM_AutoFitGridColumns20000x15(benchmark::State &state)
+{
+    constexpr int kRows = 20000, kCols = 15;
+    platform::FlexGrid grid;
+    grid.setCols(kCols);
+    grid.setRows(1);
+    for (int c = 0; c < kCols; ++c) {
+        grid.setTextMatrix(0, c, QStringLiteral("栏目%1").arg(c));
+        grid.setColAlignmentFixed(c, platform::FlexGrid::flexAlignCenterCenter);
+    }
+    platform::FlexGridRows rows(kCols);
+    rows.reserve(kRows, 10);
+    for (int r = 0; r < kRows; ++r) {
+        rows.addRow();
+        for (int c = 0; c < kCols; ++c) {
+            switch (c % 5) {
+            case 0: rows.setText(c, QStringLiteral("业户%1号").arg(r * 7 % 9973)); break;
+            case 1: rows.setText(c, QDate(2020, 1, 1).addDays(r % 1500).toString(QStringLiteral("yyyy-MM-dd"))); break;
+            case 2: rows.setText(c, QString::number(r * 13.37 + c, 'f', 2)); break;
+            case 3: rows.setText(c, QStringLiteral("D%1-%2").arg(r % 400).arg(c)); break;
+            default: rows.setText(c, QStringLiteral("Room %1, Block %2").arg(r % 300).arg(QChar(u'A' + r % 26))); break;
+            }
+        }
+    }
+    grid.Fill(rows);
+    QWidget form;
+    for (auto _ : state) {
+        AutoFitGridColumns2(&grid, &form);
+        benchmark::DoNotOptimize(grid.ColWidth(kCols - 1));
+    }
+    state.counters["cells"] = double(kRows + 1) * kCols;
+}
+BENCHMARK(BM_AutoFitGridColumns20000x15)->Unit(benchmark::kMillisecond);
 
 long maxRssMiB()
 {

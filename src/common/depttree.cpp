@@ -12,22 +12,65 @@ namespace common {
 
 namespace {
 
+// A department with its 显示协调位置 made ready for comparing once.
 struct SortableEntry {
     DepartmentEntry entry;
-    QVariant position; // 显示协调位置
+    bool positionNull = true;
+    bool positionNumeric = false;
+    double positionNumber = 0;
+    QString positionText;
 };
 
 // 显示协调位置 ascending, NULL first; numbers by value, other texts as texts.
-int comparePositions(const QVariant &a, const QVariant &b)
+int comparePositions(const SortableEntry &a, const SortableEntry &b)
 {
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
-    bool okA = false, okB = false;
-    const double x = a.toDouble(&okA), y = b.toDouble(&okB);
-    if (okA && okB)
-        return x < y ? -1 : (x > y ? 1 : 0);
-    return QString::compare(a.toString(), b.toString());
+    if (a.positionNull || b.positionNull)
+        return a.positionNull == b.positionNull ? 0 : (a.positionNull ? -1 : 1);
+    if (a.positionNumeric && b.positionNumeric)
+        return a.positionNumber < b.positionNumber ? -1 : (a.positionNumber > b.positionNumber ? 1 : 0);
+    return QString::compare(a.positionText, b.positionText);
 }
+
+// A node of the tree: its key, picture number and picture are members, not
+// entries in the item's list of values, so that thousands of nodes are made
+// and torn down quickly; they read and write through the same roles.
+class DeptTreeNode : public QTreeWidgetItem {
+public:
+    DeptTreeNode(const QString &text, const QString &key, int picture, const QIcon &icon)
+        : QTreeWidgetItem(QStringList{text}), m_key(key), m_picture(picture), m_icon(icon)
+    {
+    }
+    QVariant data(int column, int role) const override
+    {
+        if (const QVariant *v = member(column, role))
+            return *v;
+        return QTreeWidgetItem::data(column, role);
+    }
+    void setData(int column, int role, const QVariant &value) override
+    {
+        QVariant *v = member(column, role);
+        if (!v)
+            return QTreeWidgetItem::setData(column, role, value);
+        *v = value;
+        emitDataChanged();
+    }
+
+private:
+    const QVariant *member(int column, int role) const { return const_cast<DeptTreeNode *>(this)->member(column, role); }
+    QVariant *member(int column, int role)
+    {
+        if (column != 0)
+            return nullptr;
+        switch (role) {
+        case NodeKeyRole: return &m_key;
+        case NodePictureRole: return &m_picture;
+        case Qt::DecorationRole: return &m_icon;
+        default: return nullptr;
+        }
+    }
+
+    QVariant m_key, m_picture, m_icon;
+};
 
 bool codeLess(const QString &a, const QString &b)
 {
@@ -45,38 +88,43 @@ QList<DepartmentEntry> ReadDepartmentList(const db::Db &db, const DepartmentTree
     // has no current parent at all and is left out.
     QSet<QString> withParentRows;
     if (options.parentReading == ParentReading::OpenRow)
-        db.forEach(QStringLiteral("SELECT DISTINCT 职能部门编号 FROM 上级部门new"), {},
-                   [&](const db::Row &r) { withParentRows.insert(r.str(QStringLiteral("职能部门编号"))); });
+        db.read(QStringLiteral("SELECT DISTINCT 职能部门编号 FROM 上级部门new"), {},
+                [&](const db::Cursor &r) { withParentRows.insert(r.str(0)); });
 
-    QList<SortableEntry> rows;
-    db.forEach(QStringLiteral("SELECT 职能部门编号, 职能部门名称, 非日常, 显示协调位置 FROM 职能部门new"
-                              " WHERE 终止日期 IS NULL"),
-               {}, [&](const db::Row &r) {
-                   SortableEntry s;
-                   s.entry.code = r.str(QStringLiteral("职能部门编号"));
-                   const auto parent = parents.constFind(s.entry.code);
-                   if (parent == parents.constEnd() && withParentRows.contains(s.entry.code))
-                       return;
-                   s.entry.parentCode = parent == parents.constEnd() ? QString() : *parent;
-                   s.entry.name = r.str(QStringLiteral("职能部门名称"));
-                   if (options.removeLineBreaks)
-                       s.entry.name.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-                   s.entry.nonDaily = r.flag(QStringLiteral("非日常"));
-                   s.position = r.value(QStringLiteral("显示协调位置"));
-                   rows.append(std::move(s));
-               });
+    std::vector<SortableEntry> rows;
+    db.read(QStringLiteral("SELECT 职能部门编号, 职能部门名称, 非日常, 显示协调位置 FROM 职能部门new"
+                           " WHERE 终止日期 IS NULL"),
+            {}, [&](const db::Cursor &r) {
+                SortableEntry s;
+                s.entry.code = r.str(0);
+                const auto parent = parents.constFind(s.entry.code);
+                if (parent == parents.constEnd() && withParentRows.contains(s.entry.code))
+                    return;
+                s.entry.parentCode = parent == parents.constEnd() ? QString() : *parent;
+                s.entry.name = r.str(1);
+                if (options.removeLineBreaks)
+                    s.entry.name.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+                s.entry.nonDaily = r.flag(2);
+                const QVariant position = r.value(3);
+                s.positionNull = position.isNull();
+                if (!s.positionNull) {
+                    s.positionNumber = position.toDouble(&s.positionNumeric);
+                    s.positionText = position.toString();
+                }
+                rows.push_back(std::move(s));
+            });
 
     const bool byPosition = options.order != DeptTreeOrder::CodeOnly;
     std::stable_sort(rows.begin(), rows.end(), [&](const SortableEntry &a, const SortableEntry &b) {
         if (byPosition) {
-            const int c = comparePositions(a.position, b.position);
+            const int c = comparePositions(a, b);
             if (c != 0)
                 return c < 0;
         }
         return codeLess(a.entry.code, b.entry.code);
     });
     QList<DepartmentEntry> out;
-    out.reserve(rows.size());
+    out.reserve(qsizetype(rows.size()));
     for (SortableEntry &s : rows)
         out.append(std::move(s.entry));
     return out;
@@ -124,8 +172,14 @@ void DepartmentTree::LoadDepartmentTree(const db::Db &db)
     m_entries = std::move(entries);
     m_right = right;
     m_children.clear();
-    for (int i = 0; i < m_entries.size(); ++i)
+    m_codeSlot.assign(size_t(m_entries.size()), 0);
+    QHash<QString, int> firstOfCode;
+    firstOfCode.reserve(m_entries.size());
+    for (int i = 0; i < m_entries.size(); ++i) {
         m_children[m_entries[i].parentCode].append(i);
+        const auto first = firstOfCode.constFind(m_entries[i].code);
+        m_codeSlot[size_t(i)] = first == firstOfCode.constEnd() ? *firstOfCode.insert(m_entries[i].code, i) : *first;
+    }
 
     beginPass(true);
     // Top-level departments and, under each, its children; the new top-level
@@ -161,7 +215,7 @@ void DepartmentTree::beginPass(bool clearing)
 {
     m_index = QList<QHash<QString, QTreeWidgetItem *>>(m_targets.size());
     m_pendingTop = QList<QList<QTreeWidgetItem *>>(m_targets.size());
-    m_visited = QList<QSet<QString>>(m_targets.size());
+    m_placed.assign(size_t(m_targets.size()), std::vector<char>(m_codeSlot.size(), 0));
     for (int t = 0; t < m_targets.size(); ++t) {
         QTreeWidget *w = m_targets[t].tree;
         if (!w)
@@ -180,7 +234,7 @@ void DepartmentTree::endPass()
             m_targets[t].tree->addTopLevelItems(m_pendingTop[t]);
     m_index.clear();
     m_pendingTop.clear();
-    m_visited.clear();
+    m_placed.clear();
 }
 
 void DepartmentTree::addChildren(int treeIndex, const QString &parentCode, bool right)
@@ -191,44 +245,47 @@ void DepartmentTree::addChildren(int treeIndex, const QString &parentCode, bool 
         if (!parent)
             return;
     }
+    addBelow(treeIndex, parentCode, parent, right);
+}
+
+void DepartmentTree::addBelow(int treeIndex, const QString &parentCode, QTreeWidgetItem *parent, bool right)
+{
     const auto kids = m_children.constFind(parentCode);
     if (kids == m_children.constEnd())
         return;
+    const QHash<QString, QTreeWidgetItem *> &existing = m_index[treeIndex];
+    std::vector<char> &placed = m_placed[size_t(treeIndex)];
     for (int i : *kids) {
         const DepartmentEntry &e = m_entries[i];
         if (e.nonDaily && !right)
             continue;
-        const QString key = QLatin1Char('$') + e.code;
-        // A department is placed once per load, so a cycle of parents ends;
-        // one already in a tree that was not cleared keeps its node and gets
-        // only its new children.
-        if (m_visited[treeIndex].contains(key))
+        // A department (a code) is placed once per load, so a cycle of
+        // parents ends; one already in a tree that was not cleared keeps its
+        // node and gets only its new children.
+        char &done = placed[size_t(m_codeSlot[size_t(i)])];
+        if (done)
             continue;
-        m_visited[treeIndex].insert(key);
-        if (!m_index[treeIndex].contains(key))
-            addDepartmentNode(treeIndex, e, parent);
-        addChildren(treeIndex, e.code, right);
+        done = 1;
+        QTreeWidgetItem *item = existing.isEmpty() ? nullptr : existing.value(QLatin1Char('$') + e.code);
+        if (!item)
+            item = addDepartmentNode(treeIndex, e, parent);
+        addBelow(treeIndex, e.code, item, right);
     }
 }
 
 QTreeWidgetItem *DepartmentTree::newNode(const QString &text, const QString &key, int picture) const
 {
-    auto *item = new QTreeWidgetItem(QStringList{text});
-    item->setData(0, NodeKeyRole, key);
-    item->setData(0, NodePictureRole, picture);
-    item->setIcon(0, iconFor(picture));
-    return item;
+    return new DeptTreeNode(text, key, picture, iconFor(picture));
 }
 
 QTreeWidgetItem *DepartmentTree::addDepartmentNode(int treeIndex, const DepartmentEntry &e, QTreeWidgetItem *parent)
 {
-    const QString key = QLatin1Char('$') + e.code;
-    auto *item = newNode(e.code + QLatin1Char(' ') + e.name, key, parent ? m_options.childPicture : m_options.topPicture);
+    auto *item = newNode(e.code + QLatin1Char(' ') + e.name, QLatin1Char('$') + e.code,
+                         parent ? m_options.childPicture : m_options.topPicture);
     if (parent)
         parent->addChild(item);
     else
         m_pendingTop[treeIndex].append(item);
-    m_index[treeIndex].insert(key, item);
     return item;
 }
 

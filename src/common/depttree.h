@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -123,17 +124,21 @@ private:
     QTreeWidgetItem *newNode(const QString &text, const QString &key, int picture) const;
     QTreeWidgetItem *addDepartmentNode(int treeIndex, const DepartmentEntry &e, QTreeWidgetItem *parent);
     void addChildren(int treeIndex, const QString &parentCode, bool right);
+    // The children of `parentCode` (and theirs) under `parent`, the node of
+    // that department (nullptr: the top level).
+    void addBelow(int treeIndex, const QString &parentCode, QTreeWidgetItem *parent, bool right);
     QIcon iconFor(int picture) const;
 
     QList<DeptTreeTarget> m_targets;
     DepartmentTreeOptions m_options;
     QList<DepartmentEntry> m_entries;
     QHash<QString, QList<int>> m_children; // parent code → entry indexes in list order
+    std::vector<int> m_codeSlot;            // entry index → the first entry of its code
     bool m_right = false;
-    // While loading: the nodes of each tree by key (new ones not yet inserted).
+    // While loading: the nodes each tree had before it, by key.
     QList<QHash<QString, QTreeWidgetItem *>> m_index;
     QList<QList<QTreeWidgetItem *>> m_pendingTop;
-    QList<QSet<QString>> m_visited; // departments placed in this load
+    std::vector<std::vector<char>> m_placed; // per tree, by code slot: placed in this pass
     mutable QHash<int, QIcon> m_icons;
 };
 

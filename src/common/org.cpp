@@ -211,13 +211,13 @@ QString CurrentParentDept(const db::Db &db, const QString &deptNo, ParentReading
 QHash<QString, QString> CurrentParentDepts(const db::Db &db, ParentReading reading)
 {
     QHash<QString, QString> out;
-    db.forEach(QStringLiteral("SELECT p.职能部门编号, p.上级部门编号 FROM 上级部门new p WHERE %1 ORDER BY p.ID")
-                   .arg(currentParentRows(reading)),
-               {}, [&](const db::Row &r) {
-                   const QString dept = r.str(QStringLiteral("职能部门编号"));
-                   if (!out.contains(dept))
-                       out.insert(dept, r.str(QStringLiteral("上级部门编号")));
-               });
+    db.read(QStringLiteral("SELECT p.职能部门编号, p.上级部门编号 FROM 上级部门new p WHERE %1 ORDER BY p.ID")
+                .arg(currentParentRows(reading)),
+            {}, [&](const db::Cursor &r) {
+                const QString dept = r.str(0);
+                if (!out.contains(dept))
+                    out.insert(dept, r.str(1));
+            });
     return out;
 }
 

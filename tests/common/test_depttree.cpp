@@ -230,6 +230,50 @@ TEST_F(DeptTreeTest, VariantsOrderPicturesAndSeveralTrees)
     EXPECT_FALSE(common::SelectDepartmentNode(&t3, QStringLiteral("nope")));
 }
 
+TEST_F(DeptTreeTest, NodeValuesReadAndChangeThroughTheirRoles)
+{
+    organisation();
+    QTreeWidget tree;
+    common::DepartmentTree dt(&tree);
+    dt.LoadDepartmentTree();
+    QTreeWidgetItem *node = dt.node(QStringLiteral("$10"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(common::NodeKey(node), QStringLiteral("$10"));
+    EXPECT_EQ(common::NodeCode(node), QStringLiteral("10"));
+    EXPECT_EQ(common::NodePicture(node), 1);
+    EXPECT_FALSE(node->icon(0).isNull());
+    EXPECT_EQ(common::NodeTag(node), QString());
+
+    int changes = 0;
+    QObject::connect(&tree, &QTreeWidget::itemChanged, [&](QTreeWidgetItem *item, int) { changes += item == node; });
+    const QIcon other = common::DeptTreeIcon(2);
+    const struct {
+        int role;
+        QVariant value;
+    } writes[] = {{common::NodeKeyRole, QStringLiteral("$X")},
+                  {common::NodePictureRole, 6},
+                  {common::NodeTagRole, QStringLiteral("OK")},
+                  {Qt::DecorationRole, other},
+                  {Qt::DisplayRole, QStringLiteral("10 新名")}};
+    for (const auto &w : writes) {
+        SCOPED_TRACE(w.role);
+        node->setData(0, w.role, w.value);
+        if (w.role == Qt::DecorationRole)
+            EXPECT_EQ(node->icon(0).cacheKey(), other.cacheKey());
+        else
+            EXPECT_EQ(node->data(0, w.role), w.value);
+        EXPECT_FALSE(node->data(1, w.role).isValid()); // other columns keep nothing
+    }
+    EXPECT_EQ(changes, int(std::size(writes)));
+    EXPECT_EQ(common::FindNodeByKey(&tree, QStringLiteral("$X")), node);
+    EXPECT_EQ(common::FindNodeByKey(&tree, QStringLiteral("$10")), nullptr);
+    // The view reads the same values through its model.
+    const QModelIndex top = tree.model()->index(1, 0);
+    ASSERT_EQ(tree.topLevelItem(1)->childCount(), 4);
+    EXPECT_EQ(tree.model()->data(top, common::NodeKeyRole), QVariant(common::NodeKey(tree.topLevelItem(1))));
+    EXPECT_EQ(tree.model()->data(tree.model()->index(0, 0, top), common::NodePictureRole), QVariant(1));
+}
+
 TEST_F(DeptTreeTest, FailedReadLeavesTheTreeAsItWas)
 {
     organisation();
