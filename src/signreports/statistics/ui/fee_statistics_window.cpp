@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QFontMetrics>
 
 namespace signreports::gui {
 
@@ -246,12 +245,20 @@ void frm考核统计::runAdvance(const QStringList &codes, const QString &year, 
     WriteAdvanceHeads(year);
     const statistics::AdvanceReceipts result = statistics::AdvanceReceiptStatistic(
         db::main(), {codeOf(Combo1->currentText()), codes, year.toInt(), month});
-    MSFlexGrid2->setRedraw(false);
-    for (int r = 0; r < 14; ++r)
+    // The body rows in one fill, each behind its row head; the widths after.
+    platform::FlexGrid *g = MSFlexGrid2;
+    platform::FlexGridRows rows(g->Cols());
+    rows.reserve(14);
+    for (int r = 0; r < 14; ++r) {
+        rows.addRow();
+        rows.setText(0, g->TextMatrix(r + 2, 0));
         for (int c = 0; c < 14; ++c)
-            MSFlexGrid2->setTextMatrix(r + 2, c + 1, result.cells[r][c]);
+            rows.setText(c + 1, result.cells[r][c]);
+    }
+    g->setRedraw(false);
+    g->Fill(rows);
     fitAdvanceColumns();
-    MSFlexGrid2->setRedraw(true);
+    g->setRedraw(true);
     tellSkipped(result.skippedLines);
 }
 
@@ -259,33 +266,41 @@ void frm考核统计::runActual(const QStringList &codes, const QStringList &nam
 {
     platform::FlexGrid *g = MSFlexGrid1;
     g->setRows(1);
-    const QFontMetrics metrics(font());
-    auto addRow = [&](const QString &name) {
-        g->setRows(g->Rows() + 1);
-        g->setRow(g->Rows() - 1);
-        g->setTextMatrix(g->Rows() - 1, 0, name);
-        const int w = twX(metrics.horizontalAdvance(name)) + 90;
-        if (w > g->ColWidth(0))
-            g->setColWidth(0, w);
-    };
-    g->setRedraw(false);
-    for (const QString &name : names)
-        addRow(name);
-    g->setRedraw(true);
     if (codes.isEmpty()) {
         inform(u8("请选择收费项目！"));
         return;
     }
-    addRow(u8("合计"));
-    const statistics::ActualReceipts result = statistics::ActualReceiptStatistic(
-        db::main(), {codeOf(Combo1->currentText()), codes, year.toInt(), month});
-    g->setRedraw(false);
-    for (int i = 0; i < result.rows.size(); ++i)
-        for (int c = 1; c <= 5; ++c)
-            g->setTextMatrix(i + 1, c, result.rows[i].cells[c]);
-    for (int c = 1; c <= 5; ++c)
-        g->setTextMatrix(g->Rows() - 1, c, result.total[c]);
-    g->setRedraw(true);
+    // One row per item and the total row, filled at once; the name column
+    // widens to the widest name, never narrows. A failing read leaves the
+    // names with their amounts empty.
+    auto fill = [&](const statistics::ActualReceipts *result) {
+        platform::FlexGridRows rows(g->Cols());
+        rows.reserve(int(names.size()) + 1);
+        for (qsizetype i = 0; i <= names.size(); ++i) {
+            rows.addRow();
+            rows.setText(0, i < names.size() ? names[i] : u8("合计"));
+            if (!result)
+                continue;
+            const QString *cells = i < names.size() ? (i < result->rows.size() ? result->rows[i].cells : nullptr) : result->total;
+            for (int c = 1; cells && c <= 5; ++c)
+                rows.setText(c, cells[c]);
+        }
+        g->setRedraw(false);
+        g->Fill(rows);
+        const int width = g->widestText(0, font(), 1) + 90;
+        if (width > g->ColWidth(0))
+            g->setColWidth(0, width);
+        g->setRow(g->Rows() - 1);
+        g->setRedraw(true);
+    };
+    statistics::ActualReceipts result;
+    try {
+        result = statistics::ActualReceiptStatistic(db::main(), {codeOf(Combo1->currentText()), codes, year.toInt(), month});
+    } catch (...) {
+        fill(nullptr);
+        throw;
+    }
+    fill(&result);
     tellSkipped(result.skippedLines);
 }
 
