@@ -82,8 +82,8 @@ public:
     void score(qint64 sheetItem, qint64 sheet, const Item &item, const QString &dept, const QString &post, const QString &group,
                double weight, double groupWeight, int step)
     {
-        QVariant grade(QMetaType(QMetaType::QString));
-        QVariant value(QMetaType(QMetaType::Double));
+        QVariant grade{QMetaType(QMetaType::QString)};
+        QVariant value{QMetaType(QMetaType::Double)};
         if (step >= 0) {
             if (item.grade) {
                 grade = Grades[step % Grades.size()];

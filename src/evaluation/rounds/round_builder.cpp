@@ -448,7 +448,11 @@ void RoundBuilder::buildScoringRows()
         // The departments whose own-department and area scorers score this evaluee.
         const QStringList ownDepts = served ? serving.value(sheet.evalueeCode) : QStringList{first};
 
-        for (const auto &[sheetItemId, itemNumber] : sheetItems.value(sheet.id)) {
+        for (const auto &entry : sheetItems.value(sheet.id)) {
+            // Plain names: the lambda below captures them, which clang does
+            // not allow for structured bindings.
+            const qint64 sheetItemId = entry.first;
+            const QString &itemNumber = entry.second;
             const SchemeItem *item = itemByNumber.value(itemNumber);
             if (!item)
                 continue;

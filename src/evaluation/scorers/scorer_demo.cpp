@@ -63,8 +63,8 @@ void addSetUp(const db::Db &db, const DemoSetUp &s)
     // The lower group's range A rows share 100 as the automatic split gives it.
     const auto split = SplitEvenly(100, s.lowerSplitRows);
     std::array<double, 3> upper{}, lower{};
-    const QVariant noText(QMetaType(QMetaType::QString));
-    const QVariant noId(QMetaType(QMetaType::LongLong));
+    const QVariant noText{QMetaType(QMetaType::QString)};
+    const QVariant noId{QMetaType(QMetaType::LongLong)};
     for (const DemoScorer &r : s.scorers) {
         const QString group = t(r.group);
         const QString range = t(r.range);

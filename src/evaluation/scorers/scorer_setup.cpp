@@ -231,8 +231,8 @@ RangeScorerSaved SaveRangeScorer(const db::Db &db, const RangeScorerSave &s)
                         {s.postCode, s.weight, s.rowId});
             saved.rowId = s.rowId;
         } else {
-            const QVariant noText(QMetaType(QMetaType::QString));
-            const QVariant noId(QMetaType(QMetaType::LongLong));
+            const QVariant noText{QMetaType(QMetaType::QString)};
+            const QVariant noId{QMetaType(QMetaType::LongLong)};
             saved.rowId = db.insert(
                 QStringLiteral("INSERT INTO 项目考评打分部门或岗位 (组别, 考评打分部门代号, 考评打分岗位代号, 对象选择, 对象, 对象组ID,"
                                " 项目ID, 权重, CzyDH, updatedate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),

@@ -36,7 +36,7 @@ TEST_F(ObjectiveDemoTest, TheDemoPeriodIsCollectedForTheDepartmentSharedAndPostI
     EXPECT_EQ(dept.formula, QStringLiteral("[Y-000001]/[Y-000002]"));
     EXPECT_EQ(ListRawRows(d, dept.number).size(), 2);
 
-    auto detail = [&](const QString &number) {
+    auto detail = [&, start = start, end = end](const QString &number) {
         const auto rec = d.queryOne(QStringLiteral("SELECT 客观数据记录编号 FROM KG客观数据记录 WHERE K编号 = ? AND 考评开始日期 = ?"
                                                    " AND 考评结束日期 = ? ORDER BY ID DESC"),
                                     {number, start, end});
