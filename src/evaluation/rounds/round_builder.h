@@ -129,7 +129,7 @@ private:
     QString roundFilter() const;
     db::Params roundParams() const;
 
-    const db::Db &m_db;
+    db::Db m_db; // its own handle: callers may hand over a temporary (db::main())
     RoundInput m_in;
     int m_typeCode = 0;
     bool m_locked = false;
