@@ -50,11 +50,17 @@ struct ProgramHome {
         env.insert(QStringLiteral("HOME"), dir.path());
         // Under the sanitizer pass: the X keyboard library copies names
         // that are counted, not ended, with strndup, which the strict
-        // string check reads past; the program's own code keeps the check.
-        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-        if (!asan.isEmpty())
-            env.insert(QStringLiteral("ASAN_OPTIONS"),
-                       QString(asan).replace(QStringLiteral("strict_string_checks=1"), QStringLiteral("strict_string_checks=0")));
+        // string check reads past; and the program loads the web engine's
+        // module, whose library frees with a size of its own (the check that
+        // the sanitizer pass switches off for every program that loads it).
+        // The program's own code keeps every other check.
+        QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        if (!asan.isEmpty()) {
+            asan.replace(QStringLiteral("strict_string_checks=1"), QStringLiteral("strict_string_checks=0"));
+            if (!asan.contains(QStringLiteral("new_delete_type_mismatch")))
+                asan += QStringLiteral(":new_delete_type_mismatch=0");
+            env.insert(QStringLiteral("ASAN_OPTIONS"), asan);
+        }
         return env;
     }
 };
