@@ -6,36 +6,42 @@ namespace worklogs {
 
 QString RelationPost::text() const { return name + QStringLiteral(" [") + jobNo + QStringLiteral("] ") + holder; }
 
+ListStatement RelationPostsStatement(const QString &deptCode)
+{
+    return {QStringLiteral("SELECT P.岗位代号, P.岗位名称, E.工号, E.姓名 FROM 职能部门new D"
+                           " JOIN 岗位信息new P ON D.职能部门编号 = P.职能部门代号"
+                           " JOIN 职能部门类别 C ON D.职能部门类别代号 = C.部门类别代号"
+                           " JOIN 岗位类别 T ON P.岗位类别代号 = T.岗位类别编号"
+                           " LEFT JOIN 员工档案 E ON E.工号 = P.工号"
+                           " WHERE D.职能部门编号 = ? AND D.终止日期 IS NULL AND P.终止日期 IS NULL"
+                           " ORDER BY P.岗位代号"),
+            {deptCode}};
+}
+
 QList<RelationPost> RelationPosts(const db::Db &db, const QString &deptCode)
 {
+    const ListStatement st = RelationPostsStatement(deptCode);
     QList<RelationPost> out;
-    db.forEach(QStringLiteral("SELECT P.岗位代号, P.岗位名称, E.工号, E.姓名 FROM 职能部门new D"
-                              " JOIN 岗位信息new P ON D.职能部门编号 = P.职能部门代号"
-                              " JOIN 职能部门类别 C ON D.职能部门类别代号 = C.部门类别代号"
-                              " JOIN 岗位类别 T ON P.岗位类别代号 = T.岗位类别编号"
-                              " LEFT JOIN 员工档案 E ON E.工号 = P.工号"
-                              " WHERE D.职能部门编号 = ? AND D.终止日期 IS NULL AND P.终止日期 IS NULL"
-                              " ORDER BY P.岗位代号"),
-               {deptCode}, [&](const db::Row &r) {
-                   out.append({r.str(QStringLiteral("岗位代号")), r.str(QStringLiteral("岗位名称")),
-                               r.str(QStringLiteral("工号")), r.str(QStringLiteral("姓名"))});
-               });
+    db.read(st.sql, st.values, [&](const db::Cursor &r) { out.append({r.str(0), r.str(1), r.str(2), r.str(3)}); });
     return out;
+}
+
+ListStatement ViewedPostsStatement(const Viewer &viewer)
+{
+    return {QStringLiteral("SELECT D.职能部门名称, P.岗位名称, E.姓名 FROM 工作日志查看关系 R"
+                           " JOIN 岗位信息new P ON R.被查看人岗位代号 = P.岗位代号"
+                           " JOIN 职能部门new D ON D.职能部门编号 = P.职能部门代号"
+                           " JOIN 员工档案 E ON R.被查看人工号 = E.工号"
+                           " WHERE R.查看人岗位代号 = ? AND R.查看人工号 = ?"
+                           " ORDER BY D.职能部门编号, P.岗位代号"),
+            {viewer.postCode, viewer.jobNo}};
 }
 
 QList<ViewedRow> ViewedPosts(const db::Db &db, const Viewer &viewer)
 {
+    const ListStatement st = ViewedPostsStatement(viewer);
     QList<ViewedRow> out;
-    db.forEach(QStringLiteral("SELECT D.职能部门名称, P.岗位名称, E.姓名 FROM 工作日志查看关系 R"
-                              " JOIN 岗位信息new P ON R.被查看人岗位代号 = P.岗位代号"
-                              " JOIN 职能部门new D ON D.职能部门编号 = P.职能部门代号"
-                              " JOIN 员工档案 E ON R.被查看人工号 = E.工号"
-                              " WHERE R.查看人岗位代号 = ? AND R.查看人工号 = ?"
-                              " ORDER BY D.职能部门编号, P.岗位代号"),
-               {viewer.postCode, viewer.jobNo}, [&](const db::Row &r) {
-                   out.append({r.str(QStringLiteral("职能部门名称")), r.str(QStringLiteral("岗位名称")),
-                               r.str(QStringLiteral("姓名"))});
-               });
+    db.read(st.sql, st.values, [&](const db::Cursor &r) { out.append({r.str(0), r.str(1), r.str(2)}); });
     return out;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/db.h"
+#include "worklogs/worklog_lists.h"
 
 #include <QList>
 #include <QString>
@@ -22,6 +23,7 @@ struct RelationPost {
     QString text() const;
 };
 QList<RelationPost> RelationPosts(const db::Db &db, const QString &deptCode);
+ListStatement RelationPostsStatement(const QString &deptCode);
 
 struct Viewer {
     QString postCode;
@@ -34,6 +36,7 @@ struct ViewedRow {
     QString deptName, postName, name;
 };
 QList<ViewedRow> ViewedPosts(const db::Db &db, const Viewer &viewer);
+ListStatement ViewedPostsStatement(const Viewer &viewer);
 
 inline const char *NoViewerText = "请先在“查阅人选择”中点击一个岗位，再保存被查阅人！";
 

@@ -64,19 +64,24 @@ std::optional<DayRange> PeriodRange(const QString &period, const QDate &today)
     return std::nullopt;
 }
 
-QList<QDate> LogDates(const db::Db &db, const QString &employeeNo, const QString &period, const QDate &today)
+ListStatement LogDatesStatement(const QString &employeeNo, const QString &period, const QDate &today)
 {
-    QString sql = QStringLiteral("SELECT 日期 FROM office工作日志 WHERE 操作员工号 = ?");
-    db::Params params{employeeNo};
+    ListStatement st{QStringLiteral("SELECT 日期 FROM office工作日志 WHERE 操作员工号 = ?"), {employeeNo}};
     if (const auto range = PeriodRange(period, today)) {
         // Whole days: from the first day's midnight to before the next day
         // after the last.
-        sql += QStringLiteral(" AND 日期 >= ? AND 日期 < ?");
-        params << range->from << range->to.addDays(1);
+        st.sql += QStringLiteral(" AND 日期 >= ? AND 日期 < ?");
+        st.values << range->from << range->to.addDays(1);
     }
-    sql += QStringLiteral(" ORDER BY 日期");
+    st.sql += QStringLiteral(" ORDER BY 日期");
+    return st;
+}
+
+QList<QDate> LogDates(const db::Db &db, const QString &employeeNo, const QString &period, const QDate &today)
+{
+    const ListStatement st = LogDatesStatement(employeeNo, period, today);
     QList<QDate> out;
-    db.forEach(sql, params, [&](const db::Row &r) { out.append(r.date(QStringLiteral("日期"))); });
+    db.read(st.sql, st.values, [&](const db::Cursor &r) { out.append(r.date(0)); });
     return out;
 }
 
@@ -102,17 +107,21 @@ std::optional<StoredLog> LogById(const db::Db &db, qint64 id)
     return logOf(*r);
 }
 
+ListStatement RecheckerStatement(const QString &deptNo)
+{
+    return {QStringLiteral("SELECT P.工号, E.姓名 FROM 岗位员工new A"
+                           " JOIN 岗位信息new P ON P.岗位代号 = A.岗位代号"
+                           " JOIN 员工档案 E ON E.工号 = A.员工代号"
+                           " WHERE P.职能部门代号 = ? AND A.离岗日期 IS NULL AND E.离职日期 IS NULL"
+                           " ORDER BY length(E.工号), E.工号"),
+            {deptNo}};
+}
+
 QStringList RecheckerEntries(const db::Db &db, const QString &deptNo)
 {
+    const ListStatement st = RecheckerStatement(deptNo);
     QStringList out;
-    db.forEach(QStringLiteral("SELECT P.工号 AS 岗位工号, E.姓名 FROM 岗位员工new A"
-                              " JOIN 岗位信息new P ON P.岗位代号 = A.岗位代号"
-                              " JOIN 员工档案 E ON E.工号 = A.员工代号"
-                              " WHERE P.职能部门代号 = ? AND A.离岗日期 IS NULL AND E.离职日期 IS NULL"
-                              " ORDER BY length(E.工号), E.工号"),
-               {deptNo}, [&](const db::Row &r) {
-                   out.append(r.str(QStringLiteral("岗位工号")) + QLatin1Char(' ') + r.str(QStringLiteral("姓名")));
-               });
+    db.read(st.sql, st.values, [&](const db::Cursor &r) { out.append(r.str(0) + QLatin1Char(' ') + r.str(1)); });
     return out;
 }
 

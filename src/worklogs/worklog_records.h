@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/db.h"
+#include "worklogs/worklog_lists.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -28,6 +29,7 @@ struct DayRange {
 std::optional<DayRange> PeriodRange(const QString &period, const QDate &today);
 
 // The days of the writer's logs in a period, oldest first.
+ListStatement LogDatesStatement(const QString &employeeNo, const QString &period, const QDate &today);
 QList<QDate> LogDates(const db::Db &db, const QString &employeeNo, const QString &period, const QDate &today);
 
 // The fields of the sheet a writer fills.
@@ -68,6 +70,7 @@ std::optional<StoredLog> LogById(const db::Db &db, qint64 id);
 // post's holder job number, a blank and the name; by job-number length, then
 // job number. Someone on two posts of the department is listed twice.
 QStringList RecheckerEntries(const db::Db &db, const QString &deptNo);
+ListStatement RecheckerStatement(const QString &deptNo);
 // The job number of an entry: its text up to the first blank.
 QString EntryJobNo(const QString &entry);
 

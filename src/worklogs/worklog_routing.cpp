@@ -89,18 +89,19 @@ SubmitResult SubmitLog(const db::Db &db, qint64 logId, const QDate &today)
             return result;
         }
         QList<std::pair<QString, QString>> steps;
-        const db::Rows rows = db.query(QStringLiteral("SELECT 审批环节序号, 部门代号, 岗位代号 FROM 工作日志审批路径详细"
-                                                      " WHERE 路径ID = ?")
-                                           + kPathStepsOrder + (path->singleStage ? QString() : QStringLiteral(" LIMIT 1")),
-                                       {path->id});
-        for (const db::Row &r : rows)
-            steps.append({r.str(QStringLiteral("部门代号")), r.str(QStringLiteral("岗位代号"))});
+        bool firstIsOne = false; // the first path step is numbered 1
+        db.read(QStringLiteral("SELECT 审批环节序号, 部门代号, 岗位代号 FROM 工作日志审批路径详细 WHERE 路径ID = ?")
+                    + kPathStepsOrder + (path->singleStage ? QString() : QStringLiteral(" LIMIT 1")),
+                {path->id}, [&](const db::Cursor &r) {
+                    if (steps.isEmpty())
+                        firstIsOne = !r.isNull(0) && r.toInt(0) == 1;
+                    steps.append({r.str(1), r.str(2)});
+                });
         if (path->singleStage && steps.isEmpty()) {
             result.refusal = QString::fromUtf8(NoSingleStepsText);
             return result;
         }
-        if (!path->singleStage && (rows.isEmpty() || rows[0].isNull(QStringLiteral("审批环节序号"))
-                                   || rows[0].toInt(QStringLiteral("审批环节序号")) != 1)) {
+        if (!path->singleStage && !firstIsOne) {
             result.refusal = QString::fromUtf8(NoPathText);
             return result;
         }
@@ -125,47 +126,58 @@ SubmitResult SubmitLog(const db::Db &db, qint64 logId, const QDate &today)
     return result;
 }
 
+ListStatement RoutingStepsStatement(qint64 logId)
+{
+    return {QStringLiteral("SELECT S.审批内容, S.同意, S.审批日期, S.审批人, P.岗位名称, D.职能部门名称, E.姓名"
+                           " FROM 工作日志流转情况 S"
+                           " JOIN 岗位信息new P ON P.岗位代号 = S.岗位代号"
+                           " JOIN 职能部门new D ON D.职能部门编号 = S.部门代号"
+                           " LEFT JOIN 员工档案 E ON E.工号 = P.工号"
+                           " WHERE S.日志ID = ? ORDER BY S.环节序号, S.Uniqueid"),
+            {logId}};
+}
+
 QList<RouteStepRow> RoutingSteps(const db::Db &db, qint64 logId)
 {
+    const ListStatement st = RoutingStepsStatement(logId);
     QList<RouteStepRow> out;
-    db.read(QStringLiteral("SELECT S.审批内容, S.同意, S.审批日期, S.审批人, P.岗位名称, D.职能部门名称, E.姓名"
-                              " FROM 工作日志流转情况 S"
-                              " JOIN 岗位信息new P ON P.岗位代号 = S.岗位代号"
-                              " JOIN 职能部门new D ON D.职能部门编号 = S.部门代号"
-                              " LEFT JOIN 员工档案 E ON E.工号 = P.工号"
-                              " WHERE S.日志ID = ? ORDER BY S.环节序号, S.Uniqueid"),
-               {logId}, [&](const db::Cursor &r) {
-                   // 审批内容, 同意, 审批日期, 审批人, 岗位名称, 职能部门名称, 姓名
-                   RouteStepRow s;
-                   s.deptPost = r.str(5) + QLatin1Char(' ') + r.str(4);
-                   s.approver = r.isNull(3) ? r.str(6) : r.str(3);
-                   const QDateTime at = r.dateTime(2);
-                   if (at.isValid()) {
-                       s.date = at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                       s.agreed = r.flag(1) ? QStringLiteral("同意") : QStringLiteral("不同意");
-                   }
-                   s.opinion = r.str(0);
-                   out.append(s);
-               });
+    db.read(st.sql, st.values, [&](const db::Cursor &r) {
+        // 审批内容, 同意, 审批日期, 审批人, 岗位名称, 职能部门名称, 姓名
+        RouteStepRow s;
+        s.deptPost = r.str(5) + QLatin1Char(' ') + r.str(4);
+        s.approver = r.isNull(3) ? r.str(6) : r.str(3);
+        const QDateTime at = r.dateTime(2);
+        if (at.isValid()) {
+            s.date = at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            s.agreed = r.flag(1) ? QStringLiteral("同意") : QStringLiteral("不同意");
+        }
+        s.opinion = r.str(0);
+        out.append(s);
+    });
     return out;
+}
+
+ListStatement WorklistStatement(const Reviewer &reviewer, const QDate &day, bool decided)
+{
+    return {QStringLiteral("SELECT L.ID, D.职能部门名称, P.岗位名称, E.姓名 FROM office工作日志 L"
+                           " JOIN 工作日志流转情况 S ON S.日志ID = L.ID"
+                           " JOIN 员工档案 E ON E.工号 = L.操作员工号"
+                           " JOIN 职能部门new D ON D.职能部门编号 = L.部门"
+                           " JOIN 岗位信息new P ON P.岗位代号 = L.岗位"
+                           " WHERE S.部门代号 = ? AND S.岗位代号 = ? AND S.审批日期 IS ")
+                + (decided ? QStringLiteral("NOT NULL") : QStringLiteral("NULL"))
+                + QStringLiteral(" AND L.日期 >= ? AND L.日期 < ? ORDER BY L.ID, S.Uniqueid"),
+            {reviewer.deptNo, reviewer.postNo, day, day.addDays(1)}};
 }
 
 QList<WorklistRow> Worklist(const db::Db &db, const Reviewer &reviewer, const QDate &day, bool decided)
 {
+    const ListStatement st = WorklistStatement(reviewer, day, decided);
     QList<WorklistRow> out;
-    db.forEach(QStringLiteral("SELECT L.ID, D.职能部门名称, P.岗位名称, E.姓名 FROM office工作日志 L"
-                              " JOIN 工作日志流转情况 S ON S.日志ID = L.ID"
-                              " JOIN 员工档案 E ON E.工号 = L.操作员工号"
-                              " JOIN 职能部门new D ON D.职能部门编号 = L.部门"
-                              " JOIN 岗位信息new P ON P.岗位代号 = L.岗位"
-                              " WHERE S.部门代号 = ? AND S.岗位代号 = ? AND S.审批日期 IS ")
-                   + (decided ? QStringLiteral("NOT NULL") : QStringLiteral("NULL"))
-                   + QStringLiteral(" AND L.日期 >= ? AND L.日期 < ? ORDER BY L.ID, S.Uniqueid"),
-               {reviewer.deptNo, reviewer.postNo, day, day.addDays(1)}, [&](const db::Row &r) {
-                   out.append({r.toLong(QStringLiteral("ID")),
-                               r.str(QStringLiteral("职能部门名称")) + QLatin1Char(' ') + r.str(QStringLiteral("岗位名称")),
-                               r.str(QStringLiteral("姓名"))});
-               });
+    db.read(st.sql, st.values, [&](const db::Cursor &r) {
+        // ID, 职能部门名称, 岗位名称, 姓名
+        out.append({r.toLong(0), r.str(1) + QLatin1Char(' ') + r.str(2), r.str(3)});
+    });
     return out;
 }
 

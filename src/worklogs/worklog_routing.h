@@ -10,6 +10,7 @@
 #pragma once
 
 #include "common/db.h"
+#include "worklogs/worklog_lists.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -58,6 +59,7 @@ struct RouteStepRow {
 // The steps of a log by 环节序号; steps whose post or department is missing
 // are left out.
 QList<RouteStepRow> RoutingSteps(const db::Db &db, qint64 logId);
+ListStatement RoutingStepsStatement(qint64 logId);
 
 // ---- Review ------------------------------------------------------------------------
 struct Reviewer {
@@ -74,6 +76,7 @@ struct WorklistRow {
 // The logs of `day` with a step of the reviewer's department and post,
 // decided or pending; a log is listed once per matching step.
 QList<WorklistRow> Worklist(const db::Db &db, const Reviewer &reviewer, const QDate &day, bool decided);
+ListStatement WorklistStatement(const Reviewer &reviewer, const QDate &day, bool decided);
 
 // The reviewer's own step of a log: pending or not, and its opinion.
 struct ReviewerStep {

@@ -70,6 +70,10 @@ TEST_F(WorkLogScreenTest, AViewerIsGivenTheTickedPostsAsAWhole)
     ASSERT_EQ(w->MSFlexGrid1->Rows(), 4);
     EXPECT_EQ(w->MSFlexGrid1->TextMatrix(3, 2), "客服[前台]");
     EXPECT_EQ(w->MSFlexGrid1->TextMatrix(3, 3), "唐明");
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_EQ(w->MSFlexGrid1->TextMatrix(r, 0), QString::number(r));
+        EXPECT_EQ(w->MSFlexGrid1->TextMatrix(r, 1), "翠湖苑服务中心");
+    }
 
     // No answers Yes: nothing changes; with nothing ticked the viewer's rows go.
     dialogs.answers = {ui::vbNo};

@@ -152,3 +152,42 @@ TEST_F(WorkLogScreenTest, SingleStageReviewersDecideTheClerksLog)
     // Both posts agreed: passed.
     EXPECT_EQ(count("SELECT COUNT(*) FROM office工作日志 WHERE ID = ? AND 通过 = 1", {id}), 1);
 }
+
+TEST_F(WorkLogScreenTest, TheWorklistNumbersItsRowsInLogOrderWithTheirIdsHidden)
+{
+    // The clerk's log of today gets two steps at 物业运营部经理's post: it is
+    // listed once per step, before the later log.
+    const qint64 clerks = logOf(d, "1012", today);
+    const qint64 todays = logOf(d, "1022", today);
+    ASSERT_LT(clerks, todays);
+    for (int i = 0; i < 2; ++i)
+        d.exec("INSERT INTO 工作日志流转情况 (日志ID, 环节序号, 部门代号, 岗位代号) VALUES (?, 1, '1008', 'P021')", {clerks});
+    ASSERT_TRUE(session.login("1004", "123456", "P021"));
+    auto *w = dynamic_cast<Frm经理日志 *>(session.open("工作日志阅处"));
+    ASSERT_TRUE(w);
+    struct Expected { const char *serial, *deptPost, *writer; qint64 id; } rows[] = {
+        {"1", "行政人事部 行政专员", "李晓梅", clerks},
+        {"2", "行政人事部 行政专员", "李晓梅", clerks},
+        {"3", "翠湖苑服务中心 翠湖苑客服专员", "唐明", todays},
+    };
+    auto check = [&] {
+        ASSERT_EQ(w->RenYuanGrid->Rows(), 4);
+        for (int r = 1; r <= 3; ++r) {
+            const Expected &e = rows[r - 1];
+            EXPECT_EQ(w->RenYuanGrid->TextMatrix(r, 0), e.serial) << r;
+            EXPECT_EQ(w->RenYuanGrid->TextMatrix(r, 1), e.deptPost) << r;
+            EXPECT_EQ(w->RenYuanGrid->TextMatrix(r, 2), e.writer) << r;
+            EXPECT_EQ(w->RenYuanGrid->TextMatrix(r, 3), QString::number(e.id)) << r;
+        }
+        EXPECT_EQ(w->RenYuanGrid->ColWidth(3), 0);
+        EXPECT_EQ(w->selectedId(), "");
+    };
+    check();
+    // Another day and back: each list holds its own day's rows only.
+    w->阅处日志列表(today.addDays(-20));
+    EXPECT_EQ(w->RenYuanGrid->Rows(), 1);
+    w->阅处日志列表(today);
+    check();
+    w->clickRow(3);
+    EXPECT_EQ(w->Text2->text(), "唐明");
+}

@@ -183,15 +183,9 @@ void Frm工作日志查看关系设置::DispBCYR(const QString &postCode, const 
         ui::MsgBox(ErrorText(e.number(), e.description()), ui::vbInformation, ProgramFileTitle());
         return;
     }
-    MSFlexGrid1->setRedraw(false);
-    MSFlexGrid1->setRows(1 + rows.size());
-    for (int i = 0; i < rows.size(); ++i) {
-        MSFlexGrid1->setTextMatrix(i + 1, 0, QString::number(i + 1));
-        MSFlexGrid1->setTextMatrix(i + 1, 1, rows[i].deptName);
-        MSFlexGrid1->setTextMatrix(i + 1, 2, rows[i].postName);
-        MSFlexGrid1->setTextMatrix(i + 1, 3, rows[i].name);
-    }
-    MSFlexGrid1->setRedraw(true);
+    FillNumbered(MSFlexGrid1, rows, [](const ViewedRow &r) {
+        return std::array<QString, 3>{r.deptName, r.postName, r.name};
+    });
 }
 
 void Frm工作日志查看关系设置::Command2_Click()

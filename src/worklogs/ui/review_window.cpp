@@ -248,17 +248,10 @@ void Frm经理日志::阅处日志列表(const QDate &day)
     } catch (const db::Error &e) {
         report(e);
     }
-    RenYuanGrid->setRedraw(false);
-    RenYuanGrid->setRows(1 + rows.size());
-    for (int i = 0; i < rows.size(); ++i) {
-        const int r = i + 1;
-        RenYuanGrid->setTextMatrix(r, 0, QString::number(r));
-        RenYuanGrid->setTextMatrix(r, 1, rows[i].deptPost);
-        RenYuanGrid->setTextMatrix(r, 2, rows[i].writerName);
-        RenYuanGrid->setTextMatrix(r, 3, QString::number(rows[i].logId));
-    }
+    FillNumbered(RenYuanGrid, rows, [](const WorklistRow &r) {
+        return std::array<QString, 3>{r.deptPost, r.writerName, QString::number(r.logId)};
+    });
     RenYuanGrid->setColWidth(3, 0);
-    RenYuanGrid->setRedraw(true);
     // No data row is current until the reviewer clicks one.
     RenYuanGrid->setRow(0);
 }

@@ -71,22 +71,9 @@ void SetUpRoutingGrid(platform::FlexGrid *grid)
 
 void FillRoutingGrid(platform::FlexGrid *grid, qint64 logId)
 {
-    const QList<RouteStepRow> steps = RoutingSteps(db::main(), logId);
-    grid->setRedraw(false);
-    platform::FlexGridRows list(grid->Cols());
-    list.reserve(int(steps.size()), 12);
-    for (int i = 0; i < steps.size(); ++i) {
-        const RouteStepRow &s = steps[i];
-        list.addRow();
-        list.setText(0, QString::number(i + 1));
-        list.setText(1, s.deptPost);
-        list.setText(2, s.approver);
-        list.setText(3, s.date);
-        list.setText(4, s.opinion);
-        list.setText(5, s.agreed);
-    }
-    grid->Fill(list);
-    grid->setRedraw(true);
+    FillNumbered(grid, RoutingSteps(db::main(), logId), [](const RouteStepRow &s) {
+        return std::array<QString, 5>{s.deptPost, s.approver, s.date, s.opinion, s.agreed};
+    }, 12);
 }
 
 } // namespace worklogs::gui

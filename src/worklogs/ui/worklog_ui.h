@@ -1,20 +1,19 @@
 // Small pieces the work-log windows share.
 #pragma once
 
+#include "platform/flexgrid.h"
 #include "platform/screens.h"
 
+#include <QList>
 #include <QString>
 #include <functional>
+#include <array>
 
 class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
 class QMdiSubWindow;
 class QWidget;
-
-namespace platform {
-class FlexGrid;
-}
 
 namespace worklogs::gui {
 
@@ -38,6 +37,26 @@ void SelectTimeOfDay(QButtonGroup *options, const QString &caption);
 QString ErrorText(const QString &number, const QString &description);
 // The program file's name (the title of failure messages).
 QString ProgramFileTitle();
+
+// Fills the grid's body in one call, a row per item: its serial (1, 2, …)
+// in column 0, then the texts `cells(item)` gives (an array), from column 1 on.
+template <class T, class Cells>
+void FillNumbered(platform::FlexGrid *grid, const QList<T> &items, Cells cells, int charsPerCell = 8)
+{
+    grid->setRedraw(false);
+    platform::FlexGridRows list(grid->Cols());
+    list.reserve(int(items.size()), charsPerCell);
+    int serial = 0;
+    for (const T &item : items) {
+        list.addRow();
+        list.setText(0, QString::number(++serial));
+        int col = 1;
+        for (const QString &text : cells(item))
+            list.setText(col++, text);
+    }
+    grid->Fill(list);
+    grid->setRedraw(true);
+}
 
 // Sets up the six-column routing grid of a log: 序, 部门, 审批人, 日期
 // (centred), 意见, 是否同意.
