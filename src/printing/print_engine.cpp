@@ -47,18 +47,34 @@ QString ElementName(const PrintFormat &f, const PrintElement &e)
     return QStringLiteral("打印格式“%1”的元素“%2”（%3）").arg(f.格式名称, e.名称, e.类别);
 }
 
-QString ValueText(const db::Row &row, const QString &field, const PrintFormat &f)
+// The positions of the named fields in a stored query's result, looked up
+// once (by name, letter case aside); a name the query lacks stops the job.
+QList<int> FieldPositions(const db::Cursor &row, const QStringList &fields, const PrintFormat &f)
 {
-    try {
-        return vb::CStr(row.value(field));
-    } catch (const std::out_of_range &) {
-        throw PrintError(QStringLiteral("打印格式“%1”的查询没有字段“%2”").arg(f.格式名称, field));
+    QList<int> out;
+    out.reserve(fields.size());
+    for (const QString &field : fields) {
+        const int i = row.indexOf(field);
+        if (i < 0)
+            throw PrintError(QStringLiteral("打印格式“%1”的查询没有字段“%2”").arg(f.格式名称, field));
+        out << i;
     }
+    return out;
 }
 
-db::Rows RunStored(const db::Db &db, const QString &query, const Condition &cond)
+// The row's values at `positions`, as text.
+QStringList ValueTexts(const db::Cursor &row, const QList<int> &positions)
 {
-    return db.query(query, cond.isEmpty() ? QVariantList() : cond.values);
+    QStringList out;
+    out.reserve(positions.size());
+    for (const int i : positions)
+        out << vb::CStr(row.value(i));
+    return out;
+}
+
+QVariantList Bound(const Condition &cond)
+{
+    return cond.isEmpty() ? QVariantList() : cond.values;
 }
 
 QString Formatted(const QVariant &value, const QString &pattern)
@@ -207,26 +223,28 @@ std::optional<Document> Prepare(const db::Db &db, const PrintFormat &f, const QL
     if (!d.headNames.isEmpty() || !d.footNames.isEmpty()) {
         if (d.mainQuery.isEmpty())
             throw PrintError(QStringLiteral("打印格式“%1”没有主查询").arg(f.格式名称));
-        const db::Rows rows = RunStored(db, d.mainQuery, condition);
-        if (rows.isEmpty())
+        // The first row gives the values; the rest are passed over.
+        bool found = false;
+        db.read(d.mainQuery, Bound(condition), [&](const db::Cursor &row) {
+            if (found)
+                return;
+            found = true;
+            d.headValues = ValueTexts(row, FieldPositions(row, d.headNames, f));
+            d.footValues = ValueTexts(row, FieldPositions(row, d.footNames, f));
+        });
+        if (!found)
             return std::nullopt;
-        for (const QString &name : d.headNames)
-            d.headValues << ValueText(rows.first(), name, f);
-        for (const QString &name : d.footNames)
-            d.footValues << ValueText(rows.first(), name, f);
     }
 
     if (!d.listNames.isEmpty()) {
         if (d.listQuery.isEmpty())
             throw PrintError(QStringLiteral("打印格式“%1”没有列表查询").arg(f.格式名称));
-        db.forEach(d.listQuery, listCondition.isEmpty() ? QVariantList() : listCondition.values,
-                   [&](const db::Row &row) {
-                       QStringList values;
-                       values.reserve(d.listNames.size());
-                       for (const QString &name : d.listNames)
-                           values << ValueText(row, name, f);
-                       d.listRows << values;
-                   });
+        QList<int> positions;
+        db.read(d.listQuery, Bound(listCondition), [&](const db::Cursor &row) {
+            if (positions.isEmpty())
+                positions = FieldPositions(row, d.listNames, f);
+            d.listRows << ValueTexts(row, positions);
+        });
         d.pageCount = PageCount(d.listRows.size(), d.rowsPerPage);
     }
     return d;

@@ -69,68 +69,68 @@ QString DepartmentKey(const QString &deptNo, const QString &deptName)
     return deptNo + QLatin1Char(' ') + deptName;
 }
 
+QString FormatsQuery()
+{
+    return QStringLiteral("SELECT ID, 格式名称, 使用部门, 窗体名称, Sql, LSql, LOrder, 预览条件, 说明, PaperHeight, PaperWidth,"
+                          " 头部, 列表, 底部 FROM 自定义打印格式 WHERE 使用部门 = ? ORDER BY 格式名称, ID");
+}
+
 QList<PrintFormat> LoadFormats(const db::Db &db, const QString &deptKey, const QString &formName)
 {
     // The form name is matched here rather than in SQL: a literal piece of
     // text (no LIKE wildcards) without regard to letter case on both engines.
-    const db::Rows rows = db.query(QStringLiteral(
-        "SELECT ID, 格式名称, 使用部门, 窗体名称, Sql, LSql, LOrder, 预览条件, 说明, PaperHeight, PaperWidth, 头部, 列表, 底部"
-        " FROM 自定义打印格式 WHERE 使用部门 = ? ORDER BY 格式名称, ID"), {deptKey});
     QList<PrintFormat> out;
-    out.reserve(rows.size());
-    for (const db::Row &r : rows) {
-        const QString forms = r.str(QStringLiteral("窗体名称"));
+    db.read(FormatsQuery(), {deptKey}, [&](const db::Cursor &r) {
+        QString forms = r.str(3);
         if (!forms.contains(formName, Qt::CaseInsensitive))
-            continue;
+            return;
         PrintFormat f;
-        f.ID = QString::number(r.toLong(QStringLiteral("ID")));
-        f.格式名称 = r.str(QStringLiteral("格式名称"));
-        f.使用部门 = r.str(QStringLiteral("使用部门"));
-        f.窗体名称 = forms;
-        f.Sql = r.str(QStringLiteral("Sql"));
-        f.LSql = r.str(QStringLiteral("LSql"));
-        f.LOrder = r.str(QStringLiteral("LOrder"));
-        f.预览条件 = r.str(QStringLiteral("预览条件"));
-        f.说明 = r.str(QStringLiteral("说明"));
-        f.PaperHeight = r.toDouble(QStringLiteral("PaperHeight"));
-        f.PaperWidth = r.toDouble(QStringLiteral("PaperWidth"));
-        f.头部 = r.toDouble(QStringLiteral("头部"));
-        f.列表 = r.toDouble(QStringLiteral("列表"));
-        f.底部 = r.toDouble(QStringLiteral("底部"));
-        out.append(f);
-    }
+        f.ID = QString::number(r.toLong(0));
+        f.格式名称 = r.str(1);
+        f.使用部门 = r.str(2);
+        f.窗体名称 = std::move(forms);
+        f.Sql = r.str(4);
+        f.LSql = r.str(5);
+        f.LOrder = r.str(6);
+        f.预览条件 = r.str(7);
+        f.说明 = r.str(8);
+        f.PaperHeight = r.toDouble(9);
+        f.PaperWidth = r.toDouble(10);
+        f.头部 = r.toDouble(11);
+        f.列表 = r.toDouble(12);
+        f.底部 = r.toDouble(13);
+        out.append(std::move(f));
+    });
     return out;
 }
 
 QList<PrintElement> LoadElements(const db::Db &db, qint64 formatId)
 {
-    const db::Rows rows = db.query(QStringLiteral(
-        "SELECT ID, 格式ID, 类别, 名称, T, L, W, H, 字体, 字号, 粗体, 斜体, 下划线, 删除线, 换行, 行间距, FormatString, 对齐, 内容"
-        " FROM 自定义打印格式详细 WHERE 格式ID = ? ORDER BY ID"), {formatId});
     QList<PrintElement> out;
-    out.reserve(rows.size());
-    for (const db::Row &r : rows) {
-        PrintElement e;
-        e.ID = QString::number(r.toLong(QStringLiteral("ID")));
-        e.类别 = r.str(QStringLiteral("类别"));
-        e.名称 = r.str(QStringLiteral("名称"));
-        e.内容 = r.str(QStringLiteral("内容"));
-        e.T = r.toDouble(QStringLiteral("T"));
-        e.L = r.toDouble(QStringLiteral("L"));
-        e.W = r.toDouble(QStringLiteral("W"));
-        e.H = r.toDouble(QStringLiteral("H"));
-        e.字体 = r.str(QStringLiteral("字体"));
-        e.字号 = r.str(QStringLiteral("字号"));
-        e.粗体 = r.flag(QStringLiteral("粗体"));
-        e.斜体 = r.flag(QStringLiteral("斜体"));
-        e.下划线 = r.flag(QStringLiteral("下划线"));
-        e.删除线 = r.flag(QStringLiteral("删除线"));
-        e.换行 = r.flag(QStringLiteral("换行"));
-        e.行间距 = r.toDouble(QStringLiteral("行间距"));
-        e.FormatString = r.str(QStringLiteral("FormatString"));
-        e.对齐 = r.toInt(QStringLiteral("对齐"));
-        out.append(e);
-    }
+    db.read(QStringLiteral("SELECT ID, 类别, 名称, 内容, T, L, W, H, 字体, 字号, 粗体, 斜体, 下划线, 删除线, 换行, 行间距,"
+                           " FormatString, 对齐 FROM 自定义打印格式详细 WHERE 格式ID = ? ORDER BY ID"),
+            {formatId}, [&](const db::Cursor &r) {
+                PrintElement e;
+                e.ID = QString::number(r.toLong(0));
+                e.类别 = r.str(1);
+                e.名称 = r.str(2);
+                e.内容 = r.str(3);
+                e.T = r.toDouble(4);
+                e.L = r.toDouble(5);
+                e.W = r.toDouble(6);
+                e.H = r.toDouble(7);
+                e.字体 = r.str(8);
+                e.字号 = r.str(9);
+                e.粗体 = r.flag(10);
+                e.斜体 = r.flag(11);
+                e.下划线 = r.flag(12);
+                e.删除线 = r.flag(13);
+                e.换行 = r.flag(14);
+                e.行间距 = r.toDouble(15);
+                e.FormatString = r.str(16);
+                e.对齐 = r.toInt(17);
+                out.append(std::move(e));
+            });
     return out;
 }
 

@@ -64,6 +64,9 @@ void CreatePrintFormatTables(const db::Db &db);
 // The value of 使用部门 a format must hold to serve a department.
 QString DepartmentKey(const QString &deptNo, const QString &deptName);
 
+// The statement of the formats of a department (bound: its 使用部门 value).
+QString FormatsQuery();
+
 // The formats of the department `deptKey` whose 窗体名称 holds `formName`
 // (a literal piece of text, letter case aside), ordered by 格式名称.
 QList<PrintFormat> LoadFormats(const db::Db &db, const QString &deptKey, const QString &formName);

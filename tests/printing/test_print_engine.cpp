@@ -273,6 +273,50 @@ TEST_F(PrintEngineTest, ListValuesStayWholeAndUnknownNamesPrintEmpty)
     EXPECT_EQ(s.textsOnPage(1), (QStringList{QStringLiteral("a┇b"), QStringLiteral("S"), QStringLiteral("元")}));
 }
 
+TEST_F(PrintEngineTest, ValuesPrintAlikeOnBothEnginesWhateverTheirTypeOrNameCase)
+{
+    // Fields are found by name without regard to letter case; NULLs print
+    // nothing (an empty text is not drawn); numbers, date-times and formatted dates print the same on
+    // either engine; the head takes the first row of its query.
+    common::createTables(d, {QStringLiteral("CREATE TABLE 打印样例日志 (ID {ID}, 编号 VARCHAR(20), Stamp {DATETIME},"
+                                            " Amount {FLOAT}, Qty INTEGER, Note VARCHAR(50))")});
+    d.exec(QStringLiteral("INSERT INTO 打印样例日志 (编号, Stamp, Amount, Qty, Note) VALUES ('L', ?, 2.5, 3, 'n1')"),
+           {QDateTime(QDate(2024, 3, 5), QTime(9, 30, 15))});
+    d.exec(QStringLiteral("INSERT INTO 打印样例日志 (编号, Stamp, Amount, Qty, Note) VALUES ('L', ?, NULL, NULL, NULL)"),
+           {QDateTime(QDate(2024, 12, 31), QTime(0, 0))});
+    const QString sql = QStringLiteral("SELECT 编号, Stamp, Amount, Qty, Note FROM 打印样例日志");
+    const qint64 f = addFormat(QStringLiteral("类型"), sql + QStringLiteral(" ORDER BY ID"), sql, 40, 10, 20);
+    addElement(f, {QStringLiteral("字段"), 5, 0, 0, 0, QStringLiteral("stamp")});
+    addElement(f, {QStringLiteral("底部字段"), 5, 0, 0, 0, QStringLiteral("NOTE")});
+    addElement(f, {QStringLiteral("列表字段"), 0, 0, 40, 0, QStringLiteral("STAMP"), 0, QStringLiteral("yyyy年mm月dd日")});
+    addElement(f, {QStringLiteral("列表字段"), 0, 50, 40, 0, QStringLiteral("amount")});
+    addElement(f, {QStringLiteral("列表字段"), 0, 100, 40, 0, QStringLiteral("Qty")});
+    addElement(f, {QStringLiteral("列表字段"), 0, 150, 40, 0, QStringLiteral("note"), 0, QStringLiteral("0.00")});
+    RecordingSurface s;
+    print(s, f, {{{}, {QStringLiteral("编号 = ? ORDER BY ID"), {QStringLiteral("L")}}}});
+    QStringList texts;
+    for (const Op &o : s.texts())
+        texts << o.text;
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("2024-03-05 09:30:15"), QStringLiteral("n1"),
+                                  QStringLiteral("2024年03月05日"), QStringLiteral("2.5"), QStringLiteral("3"),
+                                  QStringLiteral("n1"), QStringLiteral("2024年12月31日")}));
+
+    // A list field the query lacks stops the job before anything is drawn;
+    // over no rows at all it is never looked for.
+    addElement(f, {QStringLiteral("列表字段"), 0, 0, 40, 0, QStringLiteral("没有的列")});
+    RecordingSurface bad;
+    try {
+        print(bad, f, {{{}, {QStringLiteral("编号 = ?"), {QStringLiteral("L")}}}});
+        ADD_FAILURE() << "printed with an unknown field";
+    } catch (const printing::PrintError &e) {
+        EXPECT_EQ(e.text(), QStringLiteral("打印格式“类型”的查询没有字段“没有的列”"));
+    }
+    EXPECT_TRUE(bad.ops.isEmpty());
+    RecordingSurface none;
+    print(none, f, {{{}, {QStringLiteral("编号 = ?"), {QStringLiteral("无")}}}});
+    EXPECT_EQ(none.pagesBegun(), 1);
+}
+
 TEST_F(PrintEngineTest, ConditionsAreBoundAndADocumentWithoutItsRowPrintsNothing)
 {
     const qint64 f = addFormat(QStringLiteral("绑定"), Sql, QString(), 40, 0, 20);

@@ -124,9 +124,12 @@ void frm打印控制::获取自定义打印格式()
 {
     m_formats = LoadFormats(db::main(), DepartmentKey(SessionDeptNo, SessionDeptName), property("Tag").toString());
     m_elements.clear();
-    Combo1->clear();
+    QStringList names;
+    names.reserve(m_formats.size());
     for (const PrintFormat &f : m_formats)
-        Combo1->addItem(f.格式名称);
+        names << f.格式名称;
+    Combo1->clear();
+    Combo1->addItems(names);
     Combo1->setCurrentIndex(-1);
     if (m_formats.size() == 1) {
         Combo1->setCurrentIndex(0);
