@@ -4,9 +4,12 @@
 #include "settings.h"
 #include "platform/ui.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QTimeZone>
 
 QString DbConnectionString;
 QString CompanyName;
@@ -23,6 +26,36 @@ QString buildConnectionString(const QString &userId, const QString &password, co
            + QStringLiteral(";Persist Security Info=False;User ID=") + userId
            + QStringLiteral(";Initial Catalog='") + database + QStringLiteral("';Data Source='") + server
            + QStringLiteral("'");
+}
+
+// The database keeps wall-clock times without a zone, as the workstations
+// show them. Qt hands a date-time to PostgreSQL as an instant in UTC, which
+// the server turns back into wall-clock time in the session's zone; and the
+// server's "now" (LOCALTIMESTAMP) is wall-clock time in that zone too. So the
+// session works in the workstation's zone: otherwise a workstation ahead of
+// the server's zone stores every date it binds a day early and reads the
+// server's clock hours off. The zone goes by its name; a name the server does
+// not know goes as the workstation's present offset (POSIX form, sign
+// reversed: "<+0800>-08:00" is eight hours east of Greenwich). Returns the
+// server's refusal, empty when the zone is set.
+QString setSessionZone(QSqlDatabase &h)
+{
+    auto apply = [&h](const QString &zone) {
+        QSqlQuery q(h);
+        q.prepare(QStringLiteral("SELECT set_config('TimeZone', CAST(? AS TEXT), false)"));
+        q.addBindValue(zone);
+        return q.exec() ? QString() : q.lastError().text().trimmed();
+    };
+    const QString name = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    if (!name.isEmpty() && apply(name).isEmpty())
+        return QString();
+    const int offset = QDateTime::currentDateTime().offsetFromUtc();
+    const int minutes = qAbs(offset) / 60;
+    const QString hh = QStringLiteral("%1").arg(minutes / 60, 2, 10, QLatin1Char('0'));
+    const QString mm = QStringLiteral("%1").arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    const QChar east = QLatin1Char(offset >= 0 ? '+' : '-'), west = QLatin1Char(offset >= 0 ? '-' : '+');
+    const QString posix = QStringLiteral("<%1%2%3>%4%2:%3").arg(east, hh, mm, west);
+    return apply(posix);
 }
 
 // Opens `h`; on failure returns the description to show.
@@ -58,6 +91,11 @@ QString tryOpen(QSqlDatabase &h)
             set.finish();
             h.close();
             return err;
+        }
+        const QString zoneErr = setSessionZone(h);
+        if (!zoneErr.isEmpty()) {
+            h.close();
+            return zoneErr;
         }
         // The long lists (20,000 documents of the cabinet with their columns)
         // sort in memory instead of spilling to temporary files.

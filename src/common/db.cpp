@@ -132,27 +132,6 @@ void bindAll(QSqlQuery &q, const Params &params, Engine e, const QString &sql)
     }
 }
 
-// Seconds ahead of UTC of the workstation's zone, read once per connection
-// (a list's dates are not looked up in the zone one by one).
-QHash<QString, int> &zoneOffsets()
-{
-    static QHash<QString, int> offsets;
-    return offsets;
-}
-
-void forgetZoneOffset(const QString &connection) { zoneOffsets().remove(connection); }
-
-int zoneOffsetOf(const QString &connection)
-{
-    QHash<QString, int> &offsets = zoneOffsets();
-    auto it = offsets.constFind(connection);
-    if (it != offsets.cend())
-        return *it;
-    const int offset = QDateTime::currentDateTime().offsetFromUtc();
-    offsets.insert(connection, offset);
-    return offset;
-}
-
 } // namespace
 
 // ---- Error -----------------------------------------------------------------
@@ -335,7 +314,6 @@ Db main() { return Db(); }
 
 void ResetConnectionState(const QString &name)
 {
-    forgetZoneOffset(name);
     lostConnections().remove(name);
     failedStatements().remove(name);
     openTransactionIds().remove(name);
@@ -508,7 +486,7 @@ std::optional<pgwire::PgResult> runLarge(const Db &db, const QString &sql, const
 
 // ---- Cursor ------------------------------------------------------------------
 
-Cursor::Cursor(const QSqlQuery &q, int zoneOffset) : m_q(q), m_zoneOffset(zoneOffset)
+Cursor::Cursor(const QSqlQuery &q) : m_q(q)
 {
     m_record = q.record();   // once per statement: the names and types of the columns
     const QSqlRecord &rec = m_record;
@@ -598,16 +576,30 @@ QDateTime Cursor::dateTime(int i) const
         if (*raw == 0)
             return QDateTime();
         if (parseIsoDigits(raw, qstrlen(raw), date, time))
-            return QDateTime(date, time, Qt::OffsetFromUTC, m_zoneOffset);
+            return wallClock(date, time);
         return toDateTime(m_q.value(i));
     }
     const QVariant v = m_q.value(i);
     if (v.typeId() == QMetaType::QString) {
         const QString t = v.toString();
         if (parseIsoDigits(t, t.size(), date, time))
-            return QDateTime(date, time, Qt::OffsetFromUTC, m_zoneOffset);
+            return wallClock(date, time);
     }
     return toDateTime(v);
+}
+
+QDateTime Cursor::wallClock(QDate date, QTime time) const
+{
+    const qint64 day = date.toJulianDay();
+    auto it = m_dayOffsets.constFind(day);
+    if (it == m_dayOffsets.cend()) {
+        const int first = QDateTime(date, QTime(0, 0)).offsetFromUtc();
+        const int last = QDateTime(date, QTime(23, 59, 59, 999)).offsetFromUtc();
+        it = m_dayOffsets.insert(day, first == last ? first : kOffsetChanges);
+    }
+    if (*it == kOffsetChanges)
+        return QDateTime(date, time);
+    return QDateTime(date, time, Qt::OffsetFromUTC, *it);
 }
 
 QDate Cursor::date(int i) const
@@ -619,7 +611,7 @@ QDate Cursor::date(int i) const
 void Db::read(const QString &sql, const Params &params, const std::function<void(const Cursor &)> &row) const
 {
     QSqlQuery q = run(*this, sql, params);
-    Cursor cursor(q, zoneOffsetOf(m_name));
+    Cursor cursor(q);
     while (q.next()) {
         cursor.fetched();
         row(cursor);

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -17,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <climits>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -96,8 +98,9 @@ using Rows = QList<Row>;
 
 // The current row of a forward-only read (Db::read), addressed by column
 // position: no record is built per row. What each column holds is looked at
-// once per statement; dates and date-times are read from their text, in the
-// time zone the connection found once, never looked up per value.
+// once per statement; dates and date-times are read from their text as the
+// wall-clock times they are, the workstation's offset from UTC looked up once
+// per day the rows hold, never per value.
 class Cursor {
 public:
     int count() const { return int(m_temporal.size()); }
@@ -117,7 +120,7 @@ public:
 
 private:
     friend class Db;
-    Cursor(const QSqlQuery &q, int zoneOffset);
+    explicit Cursor(const QSqlQuery &q);
     // Called after each step forward, before the row is read.
     void fetched();
     // The column's text as the server sent it (PostgreSQL date columns);
@@ -128,7 +131,11 @@ private:
     std::vector<char> m_temporal;   // per column: a date or date-time the server sends as text
     void *m_pg = nullptr;           // the client library's result of the current row, PostgreSQL only
     bool m_readsRaw = false;        // PostgreSQL, with a date or date-time column
-    int m_zoneOffset = 0;           // seconds ahead of UTC
+    // Seconds ahead of UTC by Julian day; kOffsetChanges on a day the
+    // workstation's zone changes its offset (each time is looked up there).
+    static constexpr int kOffsetChanges = INT_MIN;
+    mutable QHash<qint64, int> m_dayOffsets;
+    QDateTime wallClock(QDate date, QTime time) const;
 };
 
 // A database connection: the shared one (db::main()) or another opened for a

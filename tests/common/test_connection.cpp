@@ -1,5 +1,6 @@
 #include "common/connection.h"
 #include "common/db.h"
+#include "common/dialect.h"
 #include "common/settings.h"
 #include "scripted_dialogs.h"
 #include "testdb.h"
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <cstdlib>
+#include <ctime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -135,3 +138,43 @@ TEST(Connection, ALockHeldElsewhereRefusesTheActionAfterTheTimeOut)
 }
 
 } // namespace
+
+// A workstation whose zone is not the server's: every date and time it binds
+// is stored and read back as the same wall-clock value, comparisons with bound
+// dates find their rows, and the server's "now" is the workstation's wall
+// clock. (Bound on PostgreSQL as UTC instants, dates landed a day early on a
+// workstation east of the server's zone.)
+TEST(Connection, DatesKeepTheirWallClockOnAWorkstationInAnotherZone)
+{
+    const QByteArray oldZone = qgetenv("TZ");
+    for (const char *zone : {"Asia/Shanghai", "America/New_York", "Asia/Kolkata"}) {
+        SCOPED_TRACE(zone);
+        qputenv("TZ", zone);
+        tzset();
+        {
+            testsupport::TestDatabase tdb;
+            const db::Db d = db::main();
+            const db::Engine e = d.engine();
+            d.exec(db::sql::ddl(e, QStringLiteral("CREATE TABLE 时刻 (名称 VARCHAR(10), 日期 {DATETIME})")));
+            const QDate day(2026, 12, 14);
+            const QDateTime early(day, QTime(0, 30)), late(day, QTime(23, 45, 10));
+            d.exec(QStringLiteral("INSERT INTO 时刻 (名称, 日期) VALUES ('日', ?), ('早', ?), ('晚', ?)"), {day, early, late});
+            QStringList read;
+            d.read(QStringLiteral("SELECT 名称, 日期 FROM 时刻 ORDER BY 日期"), {}, [&](const db::Cursor &c) {
+                read << c.str(0) + u' ' + c.dateTime(1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            });
+            EXPECT_EQ(read, QStringList({QStringLiteral("日 2026-12-14 00:00:00"), QStringLiteral("早 2026-12-14 00:30:00"),
+                                         QStringLiteral("晚 2026-12-14 23:45:10")}));
+            EXPECT_EQ(d.queryOne(QStringLiteral("SELECT 日期 FROM 时刻 WHERE 名称 = '晚'"))->dateTime(QStringLiteral("日期")), late);
+            EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM 时刻 WHERE 日期 >= ? AND 日期 < ?"), {day, day.addDays(1)}).toInt(), 3);
+            EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM 时刻 WHERE 日期 = ?"), {early}).toInt(), 1);
+            const QDateTime now = d.queryOne(QStringLiteral("SELECT %1 AS t").arg(db::sql::serverNow(e)))->dateTime(QStringLiteral("t"));
+            EXPECT_LT(std::abs(now.secsTo(QDateTime::currentDateTime())), 120);
+        }
+    }
+    if (oldZone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldZone);
+    tzset();
+}

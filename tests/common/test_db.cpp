@@ -199,10 +199,11 @@ TEST_F(DbTest, PositionalReadAgreesWithTheNamedReadOnBothEngines)
 TEST_F(DbTest, PositionalReadTakesEveryRowsDateFromItsOwnRow)
 {
     // Many rows, each a day and a minute of its own: every row's date-time is
-    // its own, whatever the driver does with the rows it has read. On
-    // PostgreSQL the value is taken from the text the server sent, in the
-    // connection's zone found once (a fixed offset, UTC where the zone is
-    // UTC), never a per-value lookup in the local zone.
+    // its own wall-clock value, whatever the driver does with the rows it has
+    // read. On PostgreSQL the value is taken from the text the server sent,
+    // with the zone's offset looked up once per day (a fixed offset), never
+    // per value; only on a day the zone changes its offset is each time
+    // looked up in the local zone.
     const QDateTime first(QDate(2023, 1, 1), QTime(0, 0));
     const int n = 600;
     d.transaction([&] {
@@ -222,9 +223,13 @@ TEST_F(DbTest, PositionalReadTakesEveryRowsDateFromItsOwnRow)
         EXPECT_EQ(r.dateTime(0).time(), expected.time()) << i;
         EXPECT_EQ(r.date(0), expected.date()) << i;
         EXPECT_EQ(r.str(0).left(19), named[i].str(QStringLiteral("日期")).left(19)) << i;
-        if (i > 0)
-            EXPECT_EQ(named[i - 1].dateTime(QStringLiteral("日期")).secsTo(expected), 86400 + 60) << i;
-        if (d.engine() == Engine::PostgreSQL)
+        const QDateTime stored = first.addDays(i).addSecs(60 * i);
+        EXPECT_EQ(expected.date(), stored.date()) << i;
+        EXPECT_EQ(expected.time(), stored.time()) << i;
+        EXPECT_EQ(r.dateTime(0), expected) << i;
+        const QDate day = stored.date();
+        const bool oneOffset = QDateTime(day, QTime(0, 0)).offsetFromUtc() == QDateTime(day, QTime(23, 59, 59, 999)).offsetFromUtc();
+        if (d.engine() == Engine::PostgreSQL && oneOffset)
             EXPECT_NE(r.dateTime(0).timeSpec(), Qt::LocalTime) << i;
         ++i;
     });
