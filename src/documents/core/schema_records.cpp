@@ -70,6 +70,10 @@ void CreateDocumentRecordTables(const db::Db &db)
         QStringLiteral("CREATE INDEX IX_XZ文件记录_关联 ON XZ文件记录 (关联文件ID)"),
         // The cabinet and the routing statistics list a period of sending.
         QStringLiteral("CREATE INDEX IX_XZ文件记录_发送日期 ON XZ文件记录 (发送日期)"),
+        // The desk finds the notices and announcements, a few among all
+        // documents, without reading the others.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_XZ文件记录_通知公告 ON XZ文件记录 (UniqueID, 到期日期)"
+                       " WHERE 是否通知 = 1 OR 是否公告 = 1"),
 
         // The planned routing path of a document: one row per step.
         QStringLiteral("CREATE TABLE XZ文件流转路径 ("

@@ -107,8 +107,9 @@ const char *const kKinds = "(SELECT 文件编号, MIN(文件名称) AS 文件名
 // by document: a grouped count of the whole attachment table would read
 // every attachment at every refresh.
 
-// The desk and notice statements share their columns and joins.
-QString deskSelect()
+// The desk and notice statements share their columns and joins; `routing`
+// is the routing table or a selection of its rows named after it.
+QString deskSelect(const QString &routing = u("XZ文件流转情况"))
 {
     return u("SELECT XZ文件记录.UniqueID, XZ文件记录.编号, XZ文件记录.关联文件ID, XZ文件记录.文件类型, XZ文件记录.文件标题,"
              " XZ文件记录.部门, XZ文件记录.岗位, XZ文件记录.拟稿人, XZ文件记录.拟稿日期, XZ文件记录.发送日期 AS 发件时间,"
@@ -118,7 +119,7 @@ QString deskSelect()
              " XZ文件流转情况.是否主送, XZ文件流转情况.盖章环节, 岗位信息new.岗位名称 AS 发件岗位,"
              " 职能部门new.职能部门名称 AS 发件部门, 员工档案.姓名 AS 发件人, XZ文件流转情况.UniqueID AS 流转情况ID,"
              " XZ文件流转情况.回复内容, (SELECT COUNT(*) FROM XZ文件附件 WHERE XZ文件附件.行政文件ID = XZ文件记录.UniqueID) AS FJSL, XZ文件流转情况.统一回复"
-             " FROM XZ文件记录 INNER JOIN XZ文件流转情况 ON XZ文件记录.UniqueID = XZ文件流转情况.文件ID"
+             " FROM XZ文件记录 INNER JOIN ") + routing + u(" ON XZ文件记录.UniqueID = XZ文件流转情况.文件ID"
              " INNER JOIN 岗位信息new ON XZ文件记录.岗位 = 岗位信息new.岗位代号"
              " INNER JOIN 职能部门new ON XZ文件记录.部门 = 职能部门new.职能部门编号"
              " LEFT JOIN 员工档案 ON XZ文件记录.拟稿人 = 员工档案.工号");
@@ -207,10 +208,19 @@ QString PostListText(const QStringList &posts) { return common::FormatPostList(p
 ListStatement DeskListsStatement(const DeskScope &scope, const QDate &today, const QString &order)
 {
     ListStatement st;
-    st.sql = deskSelect() + u(" WHERE ") + postsIn(u("XZ文件流转情况.岗位"), scope.posts, st.values)
-             + u(" AND (XZ文件流转情况.回复日期 IS NULL OR ((XZ文件记录.是否通知 = 1 OR XZ文件记录.是否公告 = 1)"
-                 " AND (XZ文件记录.到期日期 IS NULL OR XZ文件记录.到期日期 >= ?)))");
+    // The user's rows on the desk: every pending row, and the answered rows
+    // of notices and announcements not yet expired. Two disjoint branches,
+    // each read through its own index (pending rows by post; notices and
+    // announcements through the partial index over them), so the statement
+    // reads the user's rows only: one OR over both tables reads every
+    // document.
+    QString routing = u("(SELECT * FROM XZ文件流转情况 WHERE ") + postsIn(u("岗位"), scope.posts, st.values)
+                      + u(" AND 回复日期 IS NULL UNION ALL SELECT * FROM XZ文件流转情况 WHERE ")
+                      + postsIn(u("岗位"), scope.posts, st.values)
+                      + u(" AND 回复日期 IS NOT NULL AND 文件ID IN (SELECT UniqueID FROM XZ文件记录 WHERE")
+                      + u(" (是否通知 = 1 OR 是否公告 = 1) AND (到期日期 IS NULL OR 到期日期 >= ?))) AS XZ文件流转情况");
     st.values << today;
+    st.sql = deskSelect(routing);
     st.sql += QLatin1Char(' ') + orderOr(order, u("ORDER BY XZ文件流转情况.送达时间, XZ文件流转情况.UniqueID"));
     return st;
 }

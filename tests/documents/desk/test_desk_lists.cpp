@@ -55,6 +55,77 @@ TEST_F(DeskTest, DeskListsDealRowsToTheirLists)
     EXPECT_EQ(LoadNoticeList(db(), {{QStringLiteral("P006")}, QStringLiteral("1012")}, GetServerDate(), false).size(), 2);
 }
 
+// The desk reads pending rows and answered notices apart: every row of the
+// user's posts that belongs on the desk comes exactly once, the others never.
+TEST_F(DeskTest, DeskListsHoldEachRowOfTheUserOnce)
+{
+    const QDate today = GetServerDate();
+    const QDateTime expiresToday(today, QTime(17, 0)), expiredYesterday(today.addDays(-1), QTime(17, 0)),
+        expiresTomorrow(today.addDays(1), QTime(9, 0));
+    const QVariant none;
+    const auto sender = db().queryOne(u8("SELECT 部门, 岗位, 拟稿人 FROM XZ文件记录 WHERE 文件标题 = ?"),
+                                      {u8("关于春节假期值班安排的通知")});
+    ASSERT_TRUE(sender);
+    struct Row { const char *post; bool answered; };
+    struct Case {
+        const char *title;
+        int notice, announcement, approval;
+        QVariant expires;
+        QList<Row> rows;
+        bool listed; // each of its rows at the user's posts
+    };
+    const Case cases[] = {
+        {"待批请示", 0, 0, 1, none, {{"PX1", false}}, true},
+        {"已批请示", 0, 0, 1, none, {{"PX1", true}}, false},
+        {"待阅传阅", 0, 0, 0, none, {{"PX2", false}}, true},
+        {"待阅通知", 1, 0, 0, expiredYesterday, {{"PX1", false}}, true},
+        {"已阅无期通知", 1, 0, 0, none, {{"PX1", true}}, true},
+        {"今日到期通知", 1, 0, 0, expiresToday, {{"PX2", true}}, true},
+        {"过期通知", 1, 0, 0, expiredYesterday, {{"PX1", true}}, false},
+        {"已阅公告", 0, 1, 0, expiresTomorrow, {{"PX1", true}}, true},
+        {"通知兼公告", 1, 1, 0, none, {{"PX1", true}}, true},
+        {"两岗通知", 1, 0, 0, none, {{"PX1", true}, {"PX2", false}}, true},
+        {"他岗通知", 1, 0, 0, none, {{"PY1", false}, {"PY1", true}}, false},
+    };
+    QList<qint32> expected;
+    for (const Case &c : cases) {
+        const qint64 id = db().insert(
+            u8("INSERT INTO XZ文件记录 (文件标题, 是否通知, 是否公告, 审批文件, 到期日期, 部门, 岗位, 拟稿人, 是否发送, 发送日期)"
+               " VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, ?)"),
+            {u8(c.title), c.notice, c.announcement, c.approval, c.expires.isNull() ? QVariant(QMetaType(QMetaType::QDateTime)) : c.expires,
+             sender->str(u8("部门")), sender->str(u8("岗位")), sender->str(u8("拟稿人")), expiredYesterday},
+            QStringLiteral("UniqueID"));
+        int step = 0;
+        for (const Row &r : c.rows) {
+            const qint64 row = db().insert(u8("INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否主送, 送达时间, 回复日期)"
+                                              " VALUES (?, '1001', ?, ?, 1, ?, ?)"),
+                                           {id, QString::fromLatin1(r.post), ++step, expiredYesterday,
+                                            r.answered ? QVariant(expiredYesterday) : QVariant(QMetaType(QMetaType::QDateTime))},
+                                           QStringLiteral("UniqueID"));
+            if (c.listed && QByteArray(r.post).startsWith("PX"))
+                expected << qint32(row);
+        }
+    }
+    const DeskLists l = LoadDeskLists(db(), {{QStringLiteral("PX1"), QStringLiteral("PX2")}, QStringLiteral("1012")}, today);
+    QList<qint32> listed;
+    QStringList notices;
+    for (const DeskFileList *list : {&l.approvals, &l.circulation, &l.notices, &l.announcements})
+        for (const DeskFileRecord &r : *list)
+            listed << r.流转情况ID;
+    for (const DeskFileRecord &r : l.notices)
+        notices << r.文件标题;
+    std::sort(expected.begin(), expected.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(titles(l.approvals), QStringList{u8("待批请示")});
+    EXPECT_EQ(titles(l.circulation), QStringList{u8("待阅传阅")});
+    EXPECT_EQ(titles(l.announcements), QStringList{u8("已阅公告")});
+    notices.sort();
+    QStringList expectedNotices{u8("待阅通知"), u8("已阅无期通知"), u8("今日到期通知"), u8("通知兼公告"), u8("两岗通知"), u8("两岗通知")};
+    expectedNotices.sort();
+    EXPECT_EQ(notices, expectedNotices);
+}
+
 TEST_F(DeskTest, AUserWithoutPostsSeesWhatTheyDraftedOrDecided)
 {
     const DeskScope none{{}, QStringLiteral("1012")};
