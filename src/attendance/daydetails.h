@@ -3,6 +3,7 @@
 // shift covers, and the punches of every day of a month. Read only.
 #pragma once
 
+#include "attendance/attendance_statement.h"
 #include "common/db.h"
 
 #include <QDate>
@@ -10,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace attendance {
 
@@ -29,6 +31,8 @@ struct DayMatching {
 
 // The first matching result of the employee's day with its items, the item
 // codes named through `items` (code, name).
+Statement MatchingStatement(const QString &jobNo, const QDate &day);
+Statement MatchedItemsStatement(qint64 matchingId);
 DayMatching MatchingOfDay(const db::Db &db, const QString &jobNo, const QDate &day,
                           const QList<std::pair<QString, QString>> &items);
 
@@ -39,10 +43,12 @@ std::pair<QString, QString> PunchDays(const QString &actualStart, const QString 
                                       const QString &plannedStart, const QString &plannedEnd, const QString &clickedDay);
 
 // The employee's punches on the two dates ("YYYYMMDD"), in time order, as
-// "YYYY-MM-DD HH:MM".
+// "YYYY-MM-DD HH:MM". No statement when neither date is valid.
+std::optional<Statement> PunchTimesStatement(const QString &jobNo, const QString &firstDay, const QString &secondDay);
 QStringList PunchTimesOn(const db::Db &db, const QString &jobNo, const QString &firstDay, const QString &secondDay);
 
 // The employee's punch times ("HH:MM") of each day of a month, in time order.
+Statement MonthPunchesStatement(const QString &jobNo, int year, int month);
 QHash<int, QStringList> MonthPunchTimes(const db::Db &db, const QString &jobNo, int year, int month);
 
 } // namespace attendance

@@ -45,18 +45,63 @@ RegularHours ReadRegularHours(const db::Db &db)
     return h;
 }
 
+Statement DayKindsStatement(int year, int month)
+{
+    return {QStringLiteral("SELECT 日期, 类型 FROM 年度假期设置 WHERE 年月 = ? ORDER BY 日期"), {year * 100 + month}};
+}
+
 QVector<int> MonthDayKinds(const db::Db &db, int year, int month)
 {
     const int days = QDate(year, month, 1).daysInMonth();
     QVector<int> kinds(days + 1, WorkingDay);
-    db.forEach(QStringLiteral("SELECT 日期, 类型 FROM 年度假期设置 WHERE 年月 = ? ORDER BY 日期"), {year * 100 + month},
-               [&](const db::Row &r) {
-                   const int d = r.toInt(QStringLiteral("日期"));
-                   if (d < 1 || d > days)
-                       return;
-                   kinds[d] = r.str(QStringLiteral("类型")) == QStringLiteral("双休日") ? WeekendDay : OtherHoliday;
-               });
+    const Statement st = DayKindsStatement(year, month);
+    db.read(st.sql, st.params, [&](const db::Cursor &r) {
+        const int d = r.toInt(0);
+        if (d < 1 || d > days)
+            return;
+        kinds[d] = r.str(1) == QStringLiteral("双休日") ? WeekendDay : OtherHoliday;
+    });
     return kinds;
+}
+
+Statement MonthStaffStatement(const QString &deptCode, int year, int month, bool byPostCategory)
+{
+    const QDate first(year, month, 1);
+    const QDate next = first.addMonths(1);
+    // One row per post holding: the regular day-shift setting is asked with
+    // EXISTS, so several settings add no rows.
+    const QString order = byPostCategory
+                              ? QStringLiteral(" ORDER BY C.岗位类别名称, P.岗位名称, length(A.员工代号), A.员工代号")
+                              : QStringLiteral(" ORDER BY length(A.员工代号), A.员工代号, C.岗位类别名称, P.岗位名称");
+    return {QStringLiteral("SELECT A.员工代号, E.姓名, P.岗位名称, C.岗位类别名称,"
+                           " CASE WHEN EXISTS (SELECT 1 FROM 员工考勤部门设置 S WHERE S.员工编号 = A.员工代号"
+                           " AND S.常日班 = 1 AND S.设置日期 < ?) THEN 1 ELSE 0 END AS 常日班"
+                           " FROM 岗位员工new A JOIN 岗位信息new P ON P.岗位代号 = A.岗位代号"
+                           " JOIN 员工档案 E ON E.工号 = A.员工代号"
+                           " JOIN 岗位类别 C ON C.岗位类别编号 = P.岗位类别代号"
+                           " WHERE P.职能部门代号 = ? AND A.入岗日期 < ? AND (A.离岗日期 IS NULL OR A.离岗日期 >= ?)")
+                + order,
+            {next, deptCode, next, first}};
+}
+
+Statement MonthRosterStatement(const QString &deptCode, int year, int month)
+{
+    const QString yyyymm = QDate(year, month, 1).toString(QStringLiteral("yyyyMM"));
+    return {QStringLiteral("SELECT R.工号, R.日期, R.上班时间, R.下班时间, R.班次代号, R.休假 FROM 员工工作时间表 R"
+                           " WHERE R.日期 LIKE ? AND R.工号 IN (SELECT A.员工代号 FROM 岗位员工new A"
+                           " JOIN 岗位信息new P ON P.岗位代号 = A.岗位代号 WHERE P.职能部门代号 = ?)"),
+            {yyyymm + QLatin1Char('%'), deptCode}};
+}
+
+Statement MonthPunchDaysStatement(const db::Db &db, const QString &deptCode, int year, int month)
+{
+    const QDate first(year, month, 1);
+    return {QStringLiteral("SELECT DISTINCT K.CodeNo, ")
+                + db::sql::dateText(db.engine(), QStringLiteral("K.时间"), db::sql::DateStyle::YYYYMMDD)
+                + QStringLiteral(" AS 日 FROM 考勤机数据 K WHERE K.时间 >= ? AND K.时间 < ? AND K.CodeNo IN"
+                                 " (SELECT A.员工代号 FROM 岗位员工new A JOIN 岗位信息new P ON P.岗位代号 = A.岗位代号"
+                                 " WHERE P.职能部门代号 = ?)"),
+            {first, first.addMonths(1), deptCode}};
 }
 
 MonthGrid BuildMonthGrid(const db::Db &db, const QString &deptCode, int year, int month, bool byPostCategory,
@@ -64,38 +109,23 @@ MonthGrid BuildMonthGrid(const db::Db &db, const QString &deptCode, int year, in
 {
     MonthGrid g;
     const QDate first(year, month, 1);
-    const QDate next = first.addMonths(1);
     g.days = first.daysInMonth();
     g.dayKinds = MonthDayKinds(db, year, month);
     const QString yyyymm = first.toString(QStringLiteral("yyyyMM"));
 
-    // One row per post holding: the regular day-shift setting is asked with
-    // EXISTS, so several settings add no rows.
-    const QString order = byPostCategory
-                              ? QStringLiteral(" ORDER BY C.岗位类别名称, P.岗位名称, length(A.员工代号), A.员工代号")
-                              : QStringLiteral(" ORDER BY length(A.员工代号), A.员工代号, C.岗位类别名称, P.岗位名称");
-    db.forEach(QStringLiteral("SELECT A.员工代号, E.姓名, P.岗位名称, C.岗位类别名称,"
-                              " CASE WHEN EXISTS (SELECT 1 FROM 员工考勤部门设置 S WHERE S.员工编号 = A.员工代号"
-                              " AND S.常日班 = 1 AND S.设置日期 < ?) THEN 1 ELSE 0 END AS 常日班"
-                              " FROM 岗位员工new A JOIN 岗位信息new P ON P.岗位代号 = A.岗位代号"
-                              " JOIN 员工档案 E ON E.工号 = A.员工代号"
-                              " JOIN 岗位类别 C ON C.岗位类别编号 = P.岗位类别代号"
-                              " WHERE P.职能部门代号 = ? AND A.入岗日期 < ? AND (A.离岗日期 IS NULL OR A.离岗日期 >= ?)")
-                   + order,
-               {next, deptCode, next, first}, [&](const db::Row &r) {
-                   MonthRow row;
-                   row.jobNo = r.str(QStringLiteral("员工代号"));
-                   row.name = r.str(QStringLiteral("姓名"));
-                   row.postName = r.str(QStringLiteral("岗位名称"));
-                   row.postCategoryName = r.str(QStringLiteral("岗位类别名称"));
-                   row.regular = r.toInt(QStringLiteral("常日班")) == 1;
-                   row.plan = QVector<PlanState>(g.days + 1, PlanState::Unknown);
-                   for (int i = 0; i < 32; ++i) {
-                       row.dayTimes << QString();
-                       row.shiftCodes << QString();
-                   }
-                   g.rows.append(row);
-               });
+    const Statement staff = MonthStaffStatement(deptCode, year, month, byPostCategory);
+    db.read(staff.sql, staff.params, [&](const db::Cursor &r) {
+        MonthRow row;
+        row.jobNo = r.str(0);
+        row.name = r.str(1);
+        row.postName = r.str(2);
+        row.postCategoryName = r.str(3);
+        row.regular = r.toInt(4) == 1;
+        row.plan = QVector<PlanState>(g.days + 1, PlanState::Unknown);
+        row.dayTimes = QStringList(32, QString());
+        row.shiftCodes = QStringList(32, QString());
+        g.rows.append(row);
+    });
     if (g.rows.isEmpty())
         return g;
 
@@ -106,31 +136,22 @@ MonthGrid BuildMonthGrid(const db::Db &db, const QString &deptCode, int year, in
         bool working;
     };
     QHash<QString, QList<RosterRow>> roster;
-    db.forEach(QStringLiteral("SELECT R.工号, R.日期, R.上班时间, R.下班时间, R.班次代号, R.休假 FROM 员工工作时间表 R"
-                              " WHERE R.日期 LIKE ? AND R.工号 IN (SELECT A.员工代号 FROM 岗位员工new A"
-                              " JOIN 岗位信息new P ON P.岗位代号 = A.岗位代号 WHERE P.职能部门代号 = ?)"),
-               {yyyymm + QLatin1Char('%'), deptCode}, [&](const db::Row &r) {
-                   const QString date = r.str(QStringLiteral("日期"));
-                   bool ok = false;
-                   const int d = date.right(2).toInt(&ok);
-                   RosterRow x{ok && date.size() == 8 ? d : 0, r.str(QStringLiteral("上班时间")),
-                               r.str(QStringLiteral("下班时间")), r.str(QStringLiteral("班次代号")),
-                               !r.isNull(QStringLiteral("休假")) && r.toInt(QStringLiteral("休假")) == 0};
-                   if (r.isNull(QStringLiteral("上班时间")) || r.isNull(QStringLiteral("下班时间")))
-                       x.on.clear(), x.off.clear();
-                   roster[r.str(QStringLiteral("工号"))].append(x);
-               });
+    const Statement rosterSt = MonthRosterStatement(deptCode, year, month);
+    db.read(rosterSt.sql, rosterSt.params, [&](const db::Cursor &r) {
+        const QString date = r.str(1);
+        bool ok = false;
+        const int d = date.right(2).toInt(&ok);
+        RosterRow x{ok && date.size() == 8 ? d : 0, r.str(2), r.str(3), r.str(4), !r.isNull(5) && r.toInt(5) == 0};
+        if (r.isNull(2) || r.isNull(3))
+            x.on.clear(), x.off.clear();
+        roster[r.str(0)].append(x);
+    });
 
     // The days with punches, in one read.
     QHash<QString, QSet<int>> punches;
-    db.forEach(QStringLiteral("SELECT DISTINCT K.CodeNo, ")
-                   + db::sql::dateText(db.engine(), QStringLiteral("K.时间"), db::sql::DateStyle::YYYYMMDD)
-                   + QStringLiteral(" AS 日 FROM 考勤机数据 K WHERE K.时间 >= ? AND K.时间 < ? AND K.CodeNo IN"
-                                    " (SELECT A.员工代号 FROM 岗位员工new A JOIN 岗位信息new P ON P.岗位代号 = A.岗位代号"
-                                    " WHERE P.职能部门代号 = ?)"),
-               {first, next, deptCode}, [&](const db::Row &r) {
-                   punches[r.str(QStringLiteral("CodeNo"))].insert(r.str(QStringLiteral("日")).right(2).toInt());
-               });
+    const Statement punchSt = MonthPunchDaysStatement(db, deptCode, year, month);
+    db.read(punchSt.sql, punchSt.params,
+            [&](const db::Cursor &r) { punches[r.str(0)].insert(r.str(1).right(2).toInt()); });
 
     for (MonthRow &row : g.rows) {
         if (row.regular) {
@@ -166,26 +187,23 @@ QList<std::pair<QString, QString>> ReadAttendanceItems(const db::Db &db)
                                                 {QStringLiteral("99"), QStringLiteral("签发调休单")},
                                                 {QStringLiteral("DD"), QStringLiteral("调休单冲抵")},
                                                 {QStringLiteral("YB"), QStringLiteral("是否夜班")}};
-    db.forEach(QStringLiteral("SELECT I.考勤项目编号, I.考勤项目 FROM 考勤项目 I JOIN 考勤类别 C ON I.考勤类别 = C.考勤类别编号"
-                              " ORDER BY C.考勤类别编号, I.考勤项目编号"),
-               {}, [&](const db::Row &r) {
-                   items.append({r.str(QStringLiteral("考勤项目编号")), r.str(QStringLiteral("考勤项目"))});
-               });
+    db.read(QStringLiteral("SELECT I.考勤项目编号, I.考勤项目 FROM 考勤项目 I JOIN 考勤类别 C ON I.考勤类别 = C.考勤类别编号"
+                           " ORDER BY C.考勤类别编号, I.考勤项目编号"),
+            {}, [&](const db::Cursor &r) { items.append({r.str(0), r.str(1)}); });
     return items;
 }
 
 QList<Shift> ReadShifts(const db::Db &db)
 {
     QList<Shift> out;
-    db.forEach(QStringLiteral("SELECT 班次代号, 班次名称, 上班时间, 下班时间, 颜色 FROM 班次设置 WHERE 终止日期 IS NULL"), {},
-               [&](const db::Row &r) {
-                   Shift s{r.str(QStringLiteral("班次代号")), r.str(QStringLiteral("班次名称")),
-                           r.str(QStringLiteral("上班时间")), r.str(QStringLiteral("下班时间"))};
-                   const qint64 c = r.toLong(QStringLiteral("颜色"));
-                   if (!r.isNull(QStringLiteral("颜色")) && c >= 0 && c <= 0xFFFFFF)
-                       s.colour = c;
-                   out.append(s);
-               });
+    db.read(QStringLiteral("SELECT 班次代号, 班次名称, 上班时间, 下班时间, 颜色 FROM 班次设置 WHERE 终止日期 IS NULL"), {},
+            [&](const db::Cursor &r) {
+                Shift s{r.str(0), r.str(1), r.str(2), r.str(3)};
+                const qint64 c = r.toLong(4);
+                if (!r.isNull(4) && c >= 0 && c <= 0xFFFFFF)
+                    s.colour = c;
+                out.append(s);
+            });
     if (out.isEmpty())
         out.append(Shift());
     return out;

@@ -4,6 +4,7 @@
 // items, the regular hours and the shifts. Read only.
 #pragma once
 
+#include "attendance/attendance_statement.h"
 #include "common/db.h"
 
 #include <QList>
@@ -46,10 +47,15 @@ RegularHours ReadRegularHours(const db::Db &db);
 
 // The holiday kinds of a month's days (rows naming a day the month lacks are
 // left out).
+Statement DayKindsStatement(int year, int month);
 QVector<int> MonthDayKinds(const db::Db &db, int year, int month);
 
 // The grid of a department and month. Rows by job number (shorter first), or
-// by post category name, post name and job number.
+// by post category name, post name and job number. Its statements: the post
+// holdings, the roster and the days with punches (after the day kinds).
+Statement MonthStaffStatement(const QString &deptCode, int year, int month, bool byPostCategory);
+Statement MonthRosterStatement(const QString &deptCode, int year, int month);
+Statement MonthPunchDaysStatement(const db::Db &db, const QString &deptCode, int year, int month);
 MonthGrid BuildMonthGrid(const db::Db &db, const QString &deptCode, int year, int month, bool byPostCategory,
                          const RegularHours &hours);
 

@@ -33,20 +33,26 @@ QString Greeting(int hour)
     return QStringLiteral("晚上好 ");
 }
 
+Statement DayEntriesStatement(const QString &employeeNo, const QDate &day, bool outOfOffice)
+{
+    return {QStringLiteral("SELECT ID, 开始时间, 结束时间, 事由, 标志 FROM 留言板"
+                           " WHERE 工号 = ? AND 留言 = ? AND 日期 >= ? AND 日期 < ? ORDER BY 开始时间, ID"),
+            {employeeNo, outOfOffice ? 1 : 0, day, day.addDays(1)}};
+}
+
 QList<PlannerEntry> DayEntries(const db::Db &db, const QString &employeeNo, const QDate &day, bool outOfOffice)
 {
     QList<PlannerEntry> out;
-    db.forEach(QStringLiteral("SELECT ID, 开始时间, 结束时间, 事由, 标志 FROM 留言板"
-                              " WHERE 工号 = ? AND 留言 = ? AND 日期 >= ? AND 日期 < ? ORDER BY 开始时间, ID"),
-               {employeeNo, outOfOffice ? 1 : 0, day, day.addDays(1)}, [&](const db::Row &r) {
-                   PlannerEntry e;
-                   e.id = r.toLong(QStringLiteral("ID"));
-                   e.start = r.str(QStringLiteral("开始时间"));
-                   e.end = r.str(QStringLiteral("结束时间"));
-                   e.text = r.str(QStringLiteral("事由"));
-                   e.flagZero = !r.isNull(QStringLiteral("标志")) && r.toInt(QStringLiteral("标志")) == 0;
-                   out.append(e);
-               });
+    const Statement st = DayEntriesStatement(employeeNo, day, outOfOffice);
+    db.read(st.sql, st.params, [&](const db::Cursor &r) {
+        PlannerEntry e;
+        e.id = r.toLong(0);
+        e.start = r.str(1);
+        e.end = r.str(2);
+        e.text = r.str(3);
+        e.flagZero = !r.isNull(4) && r.toInt(4) == 0;
+        out.append(e);
+    });
     return out;
 }
 

@@ -4,6 +4,7 @@
 // touches only the user's own rows.
 #pragma once
 
+#include "attendance/attendance_statement.h"
 #include "common/db.h"
 
 #include <QDate>
@@ -26,6 +27,7 @@ struct PlannerEntry {
 };
 
 // The user's entries of a day, by start time.
+Statement DayEntriesStatement(const QString &employeeNo, const QDate &day, bool outOfOffice);
 QList<PlannerEntry> DayEntries(const db::Db &db, const QString &employeeNo, const QDate &day, bool outOfOffice);
 
 // The kind texts: out-of-office 公出/请假, memos 重要安排/一般安排.

@@ -99,23 +99,29 @@ QString WorkItem::text() const
 
 QString WorkItem::tag() const { return typeNo + QLatin1Char('(') + QString::number(payDay) + QLatin1Char(')'); }
 
+Statement WorklistStatement(const QString &deptNo, const QString &postNo)
+{
+    return {QStringLiteral("SELECT g.工资单编号, t.类型编号, t.类型名称, g.发放日期"
+                           " FROM 工资单审批 s"
+                           " INNER JOIN 工资单 g ON g.工资单编号 = s.工资单编号"
+                           " INNER JOIN 工资单类型 t ON g.工资单类别编号 = t.类型编号"
+                           " WHERE s.部门编号 = ? AND s.岗位编号 = ? AND s.审批日期 IS NULL"
+                           " ORDER BY s.工资单编号"),
+            {deptNo, postNo}};
+}
+
 QList<WorkItem> Worklist(const db::Db &db, const QString &deptNo, const QString &postNo)
 {
     QList<WorkItem> out;
-    db.forEach(QStringLiteral("SELECT g.工资单编号, t.类型编号, t.类型名称, g.发放日期"
-                              " FROM 工资单审批 s"
-                              " INNER JOIN 工资单 g ON g.工资单编号 = s.工资单编号"
-                              " INNER JOIN 工资单类型 t ON g.工资单类别编号 = t.类型编号"
-                              " WHERE s.部门编号 = ? AND s.岗位编号 = ? AND s.审批日期 IS NULL"
-                              " ORDER BY s.工资单编号"),
-               {deptNo, postNo}, [&](const db::Row &r) {
-                   WorkItem w;
-                   w.sheetNo = r.str("工资单编号");
-                   w.typeNo = r.str("类型编号");
-                   w.typeName = r.str("类型名称");
-                   w.payDay = r.toInt("发放日期");
-                   out << w;
-               });
+    const Statement st = WorklistStatement(deptNo, postNo);
+    db.read(st.sql, st.params, [&](const db::Cursor &r) {
+        WorkItem w;
+        w.sheetNo = r.str(0);
+        w.typeNo = r.str(1);
+        w.typeName = r.str(2);
+        w.payDay = r.toInt(3);
+        out << w;
+    });
     return out;
 }
 
@@ -135,29 +141,35 @@ void SplitTag(const QString &tag, QString *typeNo, int *payDay)
 
 // ---- History ----------------------------------------------------------------------
 
+Statement HistoryStatement(const QString &sheetNo)
+{
+    return {QStringLiteral("SELECT s.ID, s.审批人, s.审批日期, s.审批意见, s.同意, d.职能部门名称, p.岗位名称,"
+                           " e.姓名"
+                           " FROM 工资单审批 s"
+                           " INNER JOIN 职能部门new d ON s.部门编号 = d.职能部门编号"
+                           " INNER JOIN 岗位信息new p ON s.岗位编号 = p.岗位代号"
+                           " LEFT JOIN 员工档案 e ON p.工号 = e.工号"
+                           " WHERE s.工资单编号 = ? ORDER BY s.审批环节, s.ID"),
+            {sheetNo}};
+}
+
 QList<HistoryRow> History(const db::Db &db, const QString &sheetNo)
 {
     QList<HistoryRow> out;
-    db.forEach(QStringLiteral("SELECT s.ID, s.审批人, s.审批日期, s.审批意见, s.同意, d.职能部门名称, p.岗位名称,"
-                              " e.姓名"
-                              " FROM 工资单审批 s"
-                              " INNER JOIN 职能部门new d ON s.部门编号 = d.职能部门编号"
-                              " INNER JOIN 岗位信息new p ON s.岗位编号 = p.岗位代号"
-                              " LEFT JOIN 员工档案 e ON p.工号 = e.工号"
-                              " WHERE s.工资单编号 = ? ORDER BY s.审批环节, s.ID"),
-               {sheetNo}, [&](const db::Row &r) {
-                   HistoryRow h;
-                   h.stepId = r.toLong("ID");
-                   const QString who = r.isNull("审批人") ? r.str("姓名") : r.str("审批人");
-                   h.who = r.str("职能部门名称") + QLatin1Char(' ') + r.str("岗位名称") + QLatin1Char(' ') + who;
-                   h.decided = !r.isNull("审批日期");
-                   if (h.decided) {
-                       h.date = r.date("审批日期").toString(QStringLiteral("yyyy-MM-dd"));
-                       h.opinion = r.str("审批意见");
-                       h.result = r.flag("同意") ? QStringLiteral("同意") : QStringLiteral("不同意");
-                   }
-                   out << h;
-               });
+    const Statement st = HistoryStatement(sheetNo);
+    db.read(st.sql, st.params, [&](const db::Cursor &r) {
+        HistoryRow h;
+        h.stepId = r.toLong(0);
+        const QString who = r.isNull(1) ? r.str(7) : r.str(1);
+        h.who = r.str(5) + QLatin1Char(' ') + r.str(6) + QLatin1Char(' ') + who;
+        h.decided = !r.isNull(2);
+        if (h.decided) {
+            h.date = r.date(2).toString(QStringLiteral("yyyy-MM-dd"));
+            h.opinion = r.str(3);
+            h.result = r.flag(4) ? QStringLiteral("同意") : QStringLiteral("不同意");
+        }
+        out << h;
+    });
     return out;
 }
 
@@ -179,28 +191,35 @@ const StructureTemplate *SheetTemplate::find(const QString &label) const
     return nullptr;
 }
 
+Statement TemplateStatement(const QString &typeNo, int payDay)
+{
+    return {QStringLiteral("SELECT 工资结构.结构编号, 工资结构.结构名称, 工资结构明细.项目编号, 工资结构明细.项目名称"
+                           " FROM 工资结构 INNER JOIN 工资结构明细 ON 工资结构.ID = 工资结构明细.结构ID"
+                           " WHERE 工资结构.工资类别编号 = ? AND 工资结构明细.发放日期 = ?"
+                           " ORDER BY 工资结构.结构编号, 工资结构明细.顺序"),
+            {typeNo, payDay}};
+}
+
 SheetTemplate LoadTemplate(const db::Db &db, const QString &typeNo, int payDay)
 {
     SheetTemplate t;
     QString previous;
     bool first = true;
-    db.forEach(QStringLiteral("SELECT 工资结构.结构编号, 工资结构.结构名称, 工资结构明细.项目编号, 工资结构明细.项目名称"
-                              " FROM 工资结构 INNER JOIN 工资结构明细 ON 工资结构.ID = 工资结构明细.结构ID"
-                              " WHERE 工资结构.工资类别编号 = ? AND 工资结构明细.发放日期 = ?"
-                              " ORDER BY 工资结构.结构编号, 工资结构明细.顺序"),
-               {typeNo, payDay}, [&](const db::Row &r) {
-                   const QString number = r.str("结构编号");
-                   if (first || number != previous) {
-                       StructureTemplate s;
-                       s.label = number + QLatin1Char(' ') + r.str("结构名称");
-                       t.structures << s;
-                       previous = number;
-                       first = false;
-                   }
-                   auto &s = t.structures.last();
-                   s.itemNumbers << r.str("项目编号");
-                   s.itemLabels << r.str("项目编号") + QLatin1Char(' ') + r.str("项目名称");
-               });
+    const Statement st = TemplateStatement(typeNo, payDay);
+    db.read(st.sql, st.params, [&](const db::Cursor &r) {
+        const QString number = r.str(0);
+        if (first || number != previous) {
+            StructureTemplate s;
+            s.label = number + QLatin1Char(' ') + r.str(1);
+            t.structures << s;
+            previous = number;
+            first = false;
+        }
+        auto &s = t.structures.last();
+        const QString item = r.str(2);
+        s.itemNumbers << item;
+        s.itemLabels << item + QLatin1Char(' ') + r.str(3);
+    });
     return t;
 }
 
@@ -220,7 +239,7 @@ QStringList TailCaptions()
 namespace {
 
 // Stored values shown as their plain text, NULL as empty.
-QString plainMoney(const db::Row &r, const QString &column)
+QString plainMoney(const db::Cursor &r, int column)
 {
     if (r.isNull(column))
         return QString();
@@ -229,13 +248,35 @@ QString plainMoney(const db::Row &r, const QString &column)
 
 } // namespace
 
+Statement NoteStatement(const QString &sheetNo)
+{
+    return {QStringLiteral("SELECT 说明 FROM 工资单 WHERE 工资单编号 = ?"), {sheetNo}};
+}
+
+Statement SheetStatement(const QString &sheetNo)
+{
+    return {QStringLiteral("SELECT m.明细ID, m.工资结构, m.对应ID, m.部门编号, m.岗位编号, m.员工编号, m.入卡金额, m.卡号,"
+                           " i.工资项目编号, i.金额, i.扣项, i.应发项, i.参数项, m.单位名称, m.对方账号, m.划账金额,"
+                           " d.职能部门名称, p.岗位名称, e.姓名"
+                           " FROM 工资单明细 m"
+                           " INNER JOIN 工资单项目明细 i ON m.明细ID = i.明细ID"
+                           " INNER JOIN 岗位信息new p ON m.岗位编号 = p.岗位代号"
+                           " INNER JOIN 员工档案 e ON m.员工编号 = e.工号"
+                           " INNER JOIN 职能部门new d ON m.部门编号 = d.职能部门编号"
+                           " INNER JOIN 工资项目 w ON w.项目编号 = i.工资项目编号"
+                           " WHERE m.工资单编号 = ?"
+                           " ORDER BY m.工资结构, length(m.部门编号), m.部门编号, m.员工编号, i.工资项目编号, i.ID"),
+            {sheetNo}};
+}
+
 SheetView BuildSheet(const db::Db &db, const QString &sheetNo, const SheetTemplate &tmpl)
 {
     SheetView v;
     const int n = tmpl.itemColumns();
     v.itemColumns = n;
     const int cols = v.columns();
-    v.note = db.scalar(QStringLiteral("SELECT 说明 FROM 工资单 WHERE 工资单编号 = ?"), {sheetNo}).toString();
+    const Statement note = NoteStatement(sheetNo);
+    v.note = db.scalar(note.sql, note.params).toString();
 
     // Row 0: the design captions, N item columns and the seven tail captions.
     SheetRow head;
@@ -294,72 +335,72 @@ SheetView BuildSheet(const db::Db &db, const QString &sheetNo, const SheetTempla
                 cells[c] = QStringLiteral(" ");
     };
 
-    db.forEach(
-        QStringLiteral("SELECT m.明细ID, m.工资结构, m.对应ID, m.部门编号, m.岗位编号, m.员工编号, m.入卡金额, m.卡号,"
-                       " i.工资项目编号, i.金额, i.扣项, i.应发项, i.参数项, m.单位名称, m.对方账号, m.划账金额,"
-                       " d.职能部门名称, p.岗位名称, e.姓名"
-                       " FROM 工资单明细 m"
-                       " INNER JOIN 工资单项目明细 i ON m.明细ID = i.明细ID"
-                       " INNER JOIN 岗位信息new p ON m.岗位编号 = p.岗位代号"
-                       " INNER JOIN 员工档案 e ON m.员工编号 = e.工号"
-                       " INNER JOIN 职能部门new d ON m.部门编号 = d.职能部门编号"
-                       " INNER JOIN 工资项目 w ON w.项目编号 = i.工资项目编号"
-                       " WHERE m.工资单编号 = ?"
-                       " ORDER BY m.工资结构, length(m.部门编号), m.部门编号, m.员工编号, i.工资项目编号, i.ID"),
-        {sheetNo}, [&](const db::Row &r) {
-            const QString structure = r.str("工资结构");
-            const QString employee = r.str("员工编号");
-            bool newRow = false;
-            if (!started || structure != prevStructure) {
-                flushAmounts();
-                startHeader(structure);
-                started = true;
-                newRow = true;
-            } else if (employee != prevEmployee) {
-                flushAmounts();
-                newRow = true;
-            }
-            if (newRow) {
-                SheetRow e;
-                e.kind = SheetRow::Employee;
-                e.cells = QStringList(cols, QString());
-                e.cells[0] = QString::number(running++);
-                e.cells[1] = r.str("部门编号") + QLatin1Char(' ') + r.str("职能部门名称");
-                e.cells[2] = r.str("岗位编号").trimmed() + QLatin1Char(' ') + r.str("岗位名称").trimmed();
-                e.cells[3] = employee;
-                e.cells[4] = r.str("姓名");
-                e.cells[7 + n] = plainMoney(r, QStringLiteral("入卡金额"));
-                e.cells[8 + n] = r.str("卡号");
-                e.cells[9 + n] = r.str("单位名称");
-                e.cells[10 + n] = r.str("对方账号");
-                e.cells[11 + n] = plainMoney(r, QStringLiteral("划账金额"));
-                e.cells[v.hiddenCol()] = r.str("对应ID");
-                v.rows << e;
-                employeeRow = v.rows.size() - 1;
-                v.hasEmployees = true;
-                prevEmployee = employee;
-                prevStructure = structure;
-                gross = net = Money();
-                grossSet = netSet = false;
-            }
-            // Placed by item number within the structure's items.
-            if (!current)
-                return;
-            const int k = current->itemNumbers.indexOf(r.str("工资项目编号"));
-            if (k < 0)
-                return;
-            const Money amount = r.money("金额");
-            v.rows[employeeRow].cells[5 + k] = r.isNull("金额") ? QString() : amount.format();
-            const Money sign = r.flag("扣项") ? -amount : amount;
-            if (r.flag("应发项")) {
-                gross += sign;
-                grossSet = true;
-            }
-            if (!r.isNull("参数项") && !r.flag("参数项")) {
-                net += sign;
-                netSet = true;
-            }
-        });
+    // The structure's item positions, looked up once per amount row.
+    QHash<QString, int> itemColumn;
+    const StructureTemplate *indexed = nullptr;
+    const Statement sheet = SheetStatement(sheetNo);
+    db.read(sheet.sql, sheet.params, [&](const db::Cursor &r) {
+        const QString structure = r.str(1);
+        const QString employee = r.str(5);
+        bool newRow = false;
+        if (!started || structure != prevStructure) {
+            flushAmounts();
+            startHeader(structure);
+            started = true;
+            newRow = true;
+        } else if (employee != prevEmployee) {
+            flushAmounts();
+            newRow = true;
+        }
+        if (newRow) {
+            SheetRow e;
+            e.kind = SheetRow::Employee;
+            e.cells = QStringList(cols, QString());
+            e.cells[0] = QString::number(running++);
+            e.cells[1] = r.str(3) + QLatin1Char(' ') + r.str(16);
+            e.cells[2] = r.str(4).trimmed() + QLatin1Char(' ') + r.str(17).trimmed();
+            e.cells[3] = employee;
+            e.cells[4] = r.str(18);
+            e.cells[7 + n] = plainMoney(r, 6);
+            e.cells[8 + n] = r.str(7);
+            e.cells[9 + n] = r.str(13);
+            e.cells[10 + n] = r.str(14);
+            e.cells[11 + n] = plainMoney(r, 15);
+            e.cells[v.hiddenCol()] = r.str(2);
+            v.rows << e;
+            employeeRow = v.rows.size() - 1;
+            v.hasEmployees = true;
+            prevEmployee = employee;
+            prevStructure = structure;
+            gross = net = Money();
+            grossSet = netSet = false;
+        }
+        // Placed by item number within the structure's items (the first
+        // of a number that stands twice).
+        if (!current)
+            return;
+        if (indexed != current) {
+            itemColumn.clear();
+            for (int k = current->itemNumbers.size() - 1; k >= 0; --k)
+                itemColumn.insert(current->itemNumbers[k], k);
+            indexed = current;
+        }
+        const int k = itemColumn.value(r.str(8), -1);
+        if (k < 0)
+            return;
+        const bool noAmount = r.isNull(9);
+        const Money amount = r.money(9);
+        v.rows[employeeRow].cells[5 + k] = noAmount ? QString() : amount.format();
+        const Money sign = r.flag(10) ? -amount : amount;
+        if (r.flag(11)) {
+            gross += sign;
+            grossSet = true;
+        }
+        if (!r.isNull(12) && !r.flag(12)) {
+            net += sign;
+            netSet = true;
+        }
+    });
     flushAmounts();
 
     if (v.hasEmployees) {

@@ -12,6 +12,7 @@
 // per employee, and a totals row. Amounts are placed by item number.
 #pragma once
 
+#include "approvals/approval_statement.h"
 #include "common/db.h"
 #include "common/money.h"
 
@@ -45,6 +46,7 @@ struct WorkItem {
     QString tag() const;
 };
 // The sheets whose pending step waits at the department and post, by number.
+Statement WorklistStatement(const QString &deptNo, const QString &postNo);
 QList<WorkItem> Worklist(const db::Db &db, const QString &deptNo, const QString &postNo);
 // Splits a node tag "type(day)" into the type and the pay day.
 void SplitTag(const QString &tag, QString *typeNo, int *payDay);
@@ -60,6 +62,7 @@ struct HistoryRow {
 };
 // The sheet's steps by 审批环节 (steps whose department or post is missing
 // are left out).
+Statement HistoryStatement(const QString &sheetNo);
 QList<HistoryRow> History(const db::Db &db, const QString &sheetNo);
 
 // ---- Sheet view -----------------------------------------------------------------
@@ -74,6 +77,7 @@ struct SheetTemplate {
     int itemColumns() const;
     const StructureTemplate *find(const QString &label) const;
 };
+Statement TemplateStatement(const QString &typeNo, int payDay);
 SheetTemplate LoadTemplate(const db::Db &db, const QString &typeNo, int payDay);
 
 struct SheetRow {
@@ -94,6 +98,9 @@ struct SheetView {
 // The five captions of columns 0–4 and the seven of 5+N … 11+N.
 QStringList FrontCaptions();
 QStringList TailCaptions();
+// The sheet's note, and its employee rows with one row per amount.
+Statement NoteStatement(const QString &sheetNo);
+Statement SheetStatement(const QString &sheetNo);
 SheetView BuildSheet(const db::Db &db, const QString &sheetNo, const SheetTemplate &tmpl);
 
 // ---- Decisions --------------------------------------------------------------------

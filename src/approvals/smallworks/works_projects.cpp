@@ -49,16 +49,15 @@ void CreateProjectTables(const db::Db &db)
 
 namespace {
 
-QString dateText(const db::Row &r, const QString &column)
+QString dateText(const db::Cursor &r, int column)
 {
     return r.isNull(column) ? QString() : r.date(column).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 } // namespace
 
-ProjectLists LoadLists(const db::Db &db, const QStringList &posts, const QString &employeeNo)
+Statement ListsStatement(const QStringList &posts, const QString &employeeNo)
 {
-    ProjectLists lists;
     db::Params params;
     QString postCondition = QStringLiteral("1 = 0");
     if (!posts.isEmpty()) {
@@ -70,49 +69,56 @@ ProjectLists LoadLists(const db::Db &db, const QStringList &posts, const QString
         postCondition = QStringLiteral("s.岗位 IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
     }
     params << employeeNo;
-    db.forEach(QStringLiteral("SELECT s.ID, s.编号, s.序, s.部门, s.岗位, s.审批日期, s.审批意见, s.决策,"
-                              " p.工程名称, p.工程地址, p.工程类别, p.对应管理处, p.对应部门, p.工程期限, p.工程介绍,"
-                              " p.业委会要求, p.急修项目, p.申报人, p.申报日期, p.审批日期 AS 审批完成日期, p.审批通过"
-                              " FROM 零星工程审批表 s INNER JOIN 零星工程立项记录 p ON s.编号 = p.立项编号"
-                              " WHERE ") + postCondition +
-                   QStringLiteral(" OR s.审批人工号 = ? ORDER BY s.审批日期 DESC, s.ID"),
-               params, [&](const db::Row &r) {
-                   ProjectStep s;
-                   s.stepId = r.toLong("ID");
-                   s.number = r.str("编号");
-                   s.seq = r.toInt("序");
-                   s.opinion = r.str("审批意见");
-                   s.decision = r.flag("决策");
-                   s.decided = !r.isNull("审批日期");
-                   s.name = r.str("工程名称");
-                   s.address = r.str("工程地址");
-                   s.category = r.str("工程类别");
-                   s.office = r.str("对应管理处");
-                   s.officeDept = r.str("对应部门");
-                   s.period = r.str("工程期限");
-                   s.intro = r.str("工程介绍");
-                   s.committee = r.str("业委会要求");
-                   s.urgent = r.str("急修项目");
-                   s.applicant = r.str("申报人");
-                   s.appliedOn = dateText(r, QStringLiteral("申报日期"));
-                   s.finishedOn = dateText(r, QStringLiteral("审批完成日期"));
-                   s.passed = r.isNull("审批通过") ? QString() : (r.flag("审批通过") ? QStringLiteral("1") : QStringLiteral("0"));
-                   if (s.decided) {
-                       lists.decided << s;
-                   } else {
-                       s.dept = r.str("部门");
-                       s.post = r.str("岗位");
-                       lists.pending << s;
-                   }
-               });
+    return {QStringLiteral("SELECT s.ID, s.编号, s.序, s.部门, s.岗位, s.审批日期, s.审批意见, s.决策,"
+                           " p.工程名称, p.工程地址, p.工程类别, p.对应管理处, p.对应部门, p.工程期限, p.工程介绍,"
+                           " p.业委会要求, p.急修项目, p.申报人, p.申报日期, p.审批日期 AS 审批完成日期, p.审批通过"
+                           " FROM 零星工程审批表 s INNER JOIN 零星工程立项记录 p ON s.编号 = p.立项编号"
+                           " WHERE ") +
+                postCondition + QStringLiteral(" OR s.审批人工号 = ? ORDER BY s.审批日期 DESC, s.ID"),
+            params};
+}
+
+ProjectLists LoadLists(const db::Db &db, const QStringList &posts, const QString &employeeNo)
+{
+    ProjectLists lists;
+    const Statement st = ListsStatement(posts, employeeNo);
+    db.read(st.sql, st.params, [&](const db::Cursor &r) {
+        ProjectStep s;
+        s.stepId = r.toLong(0);
+        s.number = r.str(1);
+        s.seq = r.toInt(2);
+        s.opinion = r.str(6);
+        s.decision = r.flag(7);
+        s.decided = !r.isNull(5);
+        s.name = r.str(8);
+        s.address = r.str(9);
+        s.category = r.str(10);
+        s.office = r.str(11);
+        s.officeDept = r.str(12);
+        s.period = r.str(13);
+        s.intro = r.str(14);
+        s.committee = r.str(15);
+        s.urgent = r.str(16);
+        s.applicant = r.str(17);
+        s.appliedOn = dateText(r, 18);
+        s.finishedOn = dateText(r, 19);
+        s.passed = r.isNull(20) ? QString() : (r.flag(20) ? QStringLiteral("1") : QStringLiteral("0"));
+        if (s.decided) {
+            lists.decided << s;
+        } else {
+            s.dept = r.str(3);
+            s.post = r.str(4);
+            lists.pending << s;
+        }
+    });
     return lists;
 }
 
 QList<QPair<QString, QString>> Offices(const db::Db &db)
 {
     QList<QPair<QString, QString>> out;
-    db.forEach(QStringLiteral("SELECT GYD_DH, GYD_Name FROM 设置管理处 ORDER BY GYD_DH"), {},
-               [&](const db::Row &r) { out << qMakePair(r.str("GYD_DH"), r.str("GYD_Name")); });
+    db.read(QStringLiteral("SELECT GYD_DH, GYD_Name FROM 设置管理处 ORDER BY GYD_DH"), {},
+            [&](const db::Cursor &r) { out << qMakePair(r.str(0), r.str(1)); });
     return out;
 }
 
@@ -136,39 +142,51 @@ QString DecidedSheetTitle(const ProjectStep &s)
     return QStringLiteral("工程立项审批单 [") + status + QLatin1Char(']');
 }
 
+Statement HistoryStatement(const QString &number)
+{
+    return {QStringLiteral("SELECT s.审批人, s.审批日期, s.同意, s.审批意见, d.职能部门名称, p.岗位名称, e.姓名"
+                           " FROM 零星工程审批表 s"
+                           " INNER JOIN 职能部门new d ON s.部门 = d.职能部门编号"
+                           " INNER JOIN 岗位信息new p ON s.岗位 = p.岗位代号"
+                           " LEFT JOIN 员工档案 e ON p.工号 = e.工号"
+                           " WHERE s.编号 = ? ORDER BY s.序, s.ID"),
+            {number}};
+}
+
 QList<HistoryRow> History(const db::Db &db, const QString &number)
 {
     QList<HistoryRow> out;
-    db.forEach(QStringLiteral("SELECT s.审批人, s.审批日期, s.同意, s.审批意见, d.职能部门名称, p.岗位名称, e.姓名"
-                              " FROM 零星工程审批表 s"
-                              " INNER JOIN 职能部门new d ON s.部门 = d.职能部门编号"
-                              " INNER JOIN 岗位信息new p ON s.岗位 = p.岗位代号"
-                              " LEFT JOIN 员工档案 e ON p.工号 = e.工号"
-                              " WHERE s.编号 = ? ORDER BY s.序, s.ID"),
-               {number}, [&](const db::Row &r) {
-                   HistoryRow h;
-                   const QString who = !r.str("审批人").isEmpty() ? r.str("审批人") : r.str("姓名");
-                   h.who = r.str("职能部门名称") + QLatin1Char(' ') + r.str("岗位名称") + QLatin1Char(' ') + who;
-                   if (r.isNull("审批日期")) {
-                       h.date = QStringLiteral("等待审批");
-                   } else {
-                       h.date = r.dateTime("审批日期").toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                       h.result = r.flag("同意") ? QStringLiteral("同意") : QStringLiteral("不同意");
-                       h.opinion = r.str("审批意见");
-                   }
-                   out << h;
-               });
+    const Statement st = HistoryStatement(number);
+    db.read(st.sql, st.params, [&](const db::Cursor &r) {
+        HistoryRow h;
+        const QString approver = r.str(0);
+        const QString who = !approver.isEmpty() ? approver : r.str(6);
+        h.who = r.str(4) + QLatin1Char(' ') + r.str(5) + QLatin1Char(' ') + who;
+        if (r.isNull(1)) {
+            h.date = QStringLiteral("等待审批");
+        } else {
+            h.date = r.dateTime(1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            h.result = r.flag(2) ? QStringLiteral("同意") : QStringLiteral("不同意");
+            h.opinion = r.str(3);
+        }
+        out << h;
+    });
     return out;
+}
+
+Statement FilesStatement(const QString &number)
+{
+    return {QStringLiteral("SELECT ID, 性质, 附件名称, 序 FROM 零星工程附件 WHERE 编号 = ? ORDER BY 序 NULLS FIRST, ID"),
+            {number}};
 }
 
 QList<FileRow> Files(const db::Db &db, const QString &number)
 {
     QList<FileRow> out;
-    db.forEach(QStringLiteral("SELECT ID, 性质, 附件名称, 序 FROM 零星工程附件 WHERE 编号 = ? ORDER BY 序 NULLS FIRST, ID"), {number},
-               [&](const db::Row &r) {
-                   out << FileRow{r.toLong("ID"), r.str("附件名称"), r.str("性质"),
-                                  r.isNull("序") ? QString() : QString::number(r.toInt("序"))};
-               });
+    const Statement st = FilesStatement(number);
+    db.read(st.sql, st.params, [&](const db::Cursor &r) {
+        out << FileRow{r.toLong(0), r.str(2), r.str(1), r.isNull(3) ? QString() : QString::number(r.toInt(3))};
+    });
     return out;
 }
 

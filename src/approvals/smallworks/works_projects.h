@@ -6,6 +6,7 @@
 // one name never show each other's content, and names never lead out of it.
 #pragma once
 
+#include "approvals/approval_statement.h"
 #include "common/db.h"
 
 #include <QList>
@@ -37,6 +38,7 @@ struct ProjectLists {
     QList<ProjectStep> decided; // newest decision first
 };
 // The steps of `posts` or decided by `employeeNo`.
+Statement ListsStatement(const QStringList &posts, const QString &employeeNo);
 ProjectLists LoadLists(const db::Db &db, const QStringList &posts, const QString &employeeNo);
 
 // 设置管理处: GYD_DH → GYD_Name, ordered by GYD_DH.
@@ -54,6 +56,7 @@ struct HistoryRow {
 };
 // The project's steps by 序; steps whose department or post is missing are
 // left out.
+Statement HistoryStatement(const QString &number);
 QList<HistoryRow> History(const db::Db &db, const QString &number);
 
 struct FileRow {
@@ -62,6 +65,7 @@ struct FileRow {
     QString kind; // 立项申请 / 审批
     QString seq;
 };
+Statement FilesStatement(const QString &number);
 QList<FileRow> Files(const db::Db &db, const QString &number);
 
 inline const char *EmptyFileText = "文件是空的，未保存：";

@@ -43,8 +43,8 @@ void CreateSmallWorksTables(const db::Db &db)
 QStringList ApproverPosts(const db::Db &db, const QString &employeeNo, const QDateTime &moment)
 {
     QStringList posts;
-    db.forEach(QStringLiteral("SELECT 岗位代号 FROM 岗位信息new WHERE 工号 = ? ORDER BY 岗位代号"), {employeeNo},
-               [&](const db::Row &r) { posts << r.str("岗位代号"); });
+    db.read(QStringLiteral("SELECT 岗位代号 FROM 岗位信息new WHERE 工号 = ? ORDER BY 岗位代号"), {employeeNo},
+            [&](const db::Cursor &r) { posts << r.str(0); });
     if (posts.isEmpty())
         return posts;
     for (const QString &p : common::DelegatingPostsAt(db, QString::fromUtf8(DelegationKind), posts, moment))
@@ -56,8 +56,8 @@ QStringList ApproverPosts(const db::Db &db, const QString &employeeNo, const QDa
 QList<Category> Categories(const db::Db &db)
 {
     QList<Category> out;
-    db.forEach(QStringLiteral("SELECT 类别, 平行 FROM 零星工程项目类别 ORDER BY ID"), {}, [&](const db::Row &r) {
-        out << Category{r.str("类别"), r.flag("平行")};
+    db.read(QStringLiteral("SELECT 类别, 平行 FROM 零星工程项目类别 ORDER BY ID"), {}, [&](const db::Cursor &r) {
+        out << Category{r.str(0), r.flag(1)};
     });
     return out;
 }

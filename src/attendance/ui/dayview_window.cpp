@@ -176,6 +176,8 @@ frm员工考勤情况::frm员工考勤情况(QWidget *parent) : QWidget(parent)
     MSFlexGrid1->setFixedCols(0);
     MSFlexGrid1->setRows(1);
     MSFlexGrid1->setCols(1);
+    // Cells are white; a scheduled member of staff's cell is green.
+    MSFlexGrid1->setBackColor(Qt::white);
     // The cells follow the grid's own width.
     MSFlexGrid1->installEventFilter(this);
     lists->addWidget(MSFlexGrid1, 1);
@@ -349,21 +351,28 @@ void frm员工考勤情况::layOutCells()
     GridColumns = columnsThatFit();
     const int rows = qMax(1, (int(m_staff.size()) + GridColumns - 1) / GridColumns);
     MSFlexGrid1->setRedraw(false);
-    MSFlexGrid1->setRows(rows);
     MSFlexGrid1->setCols(GridColumns);
-    MSFlexGrid1->Clear();
     for (int c = 0; c < GridColumns; ++c) {
         MSFlexGrid1->setColWidth(c, kCellTwips);
         MSFlexGrid1->setColAlignment(c, platform::FlexGrid::flexAlignCenterCenter);
     }
-    for (int r = 0; r < rows; ++r)
-        MSFlexGrid1->setRowHeight(r, kRowTwips);
+    platform::FlexGridRows cells(GridColumns);
+    cells.reserve(rows, 12);
     for (int n = 0; n < rows * GridColumns; ++n) {
         const auto [r, c] = cellOf(n);
-        const bool staff = n < m_staff.size();
-        MSFlexGrid1->setTextMatrix(r, c, staff ? StaffCellText(m_staff[n]) : QString());
-        MSFlexGrid1->setCellBackColor(r, c, staff && m_scheduled.contains(m_staff[n].jobNo) ? kScheduled : Qt::white);
+        if (c == 0)
+            cells.addRow();
+        if (n < m_staff.size())
+            cells.setText(c, StaffCellText(m_staff[n]));
     }
+    MSFlexGrid1->Fill(cells);
+    for (int r = 0; r < rows; ++r)
+        MSFlexGrid1->setRowHeight(r, kRowTwips);
+    for (int n = 0; n < m_staff.size(); ++n)
+        if (m_scheduled.contains(m_staff[n].jobNo)) {
+            const auto [r, c] = cellOf(n);
+            MSFlexGrid1->setCellBackColor(r, c, kScheduled);
+        }
     MSFlexGrid1->setRedraw(true);
 }
 
@@ -432,16 +441,18 @@ void frm员工考勤情况::外出留言刷新(const QString &jobNo)
 {
     const QList<PlannerEntry> notes = DayEntries(db::main(), jobNo, DTPicker1->date(), true);
     MSFlexGrid2->setRedraw(false);
-    MSFlexGrid2->setRows(1 + notes.size() + 1);
-    for (int i = 0; i < notes.size(); ++i) {
-        const PlannerEntry &n = notes[i];
-        MSFlexGrid2->setTextMatrix(i + 1, 0, n.start + QStringLiteral("\r\n") + n.end + QStringLiteral("\r\n")
-                                                 + KindText(true, n.flagZero));
-        MSFlexGrid2->setTextMatrix(i + 1, 1, n.text);
-        MSFlexGrid2->setRowHeight(i + 1, 800);
+    // The notes, then an empty row.
+    platform::FlexGridRows rows(MSFlexGrid2->Cols());
+    rows.reserve(int(notes.size()) + 1, 16);
+    for (const PlannerEntry &n : notes) {
+        rows.addRow();
+        rows.setText(0, n.start + QStringLiteral("\r\n") + n.end + QStringLiteral("\r\n") + KindText(true, n.flagZero));
+        rows.setText(1, n.text);
     }
-    MSFlexGrid2->setTextMatrix(notes.size() + 1, 0, QString());
-    MSFlexGrid2->setTextMatrix(notes.size() + 1, 1, QString());
+    rows.addRow();
+    MSFlexGrid2->Fill(rows);
+    for (int i = 0; i < notes.size(); ++i)
+        MSFlexGrid2->setRowHeight(i + 1, 800);
     MSFlexGrid2->setRedraw(true);
 }
 

@@ -316,19 +316,25 @@ void frm员工排班及出勤情况::fillGrid(const MonthGrid &g)
     QFont link = MSFlexGrid1->font();
     link.setUnderline(true);
     MSFlexGrid1->setRedraw(false);
-    MSFlexGrid1->setRows(1 + g.rows.size());
+    platform::FlexGridRows rows(MSFlexGrid1->Cols());
+    rows.reserve(int(g.rows.size()), 4);
+    for (int i = 0; i < g.rows.size(); ++i) {
+        const MonthRow &row = g.rows[i];
+        rows.addRow(row.regular ? 1 : 0);
+        rows.setText(0, QString::number(i + 1));
+        rows.setText(1, row.postCategoryName);
+        rows.setText(2, row.postName);
+        rows.setText(3, row.jobNo);
+        rows.setText(4, row.name);
+        rows.setText(5, QStringLiteral("查看"));
+    }
+    MSFlexGrid1->Fill(rows);
+    // 查看 is a link; a day is coloured by its plan and dotted where punched.
     for (int i = 0; i < g.rows.size(); ++i) {
         const MonthRow &row = g.rows[i];
         const int r = i + 1;
-        MSFlexGrid1->setTextMatrix(r, 0, QString::number(r));
-        MSFlexGrid1->setTextMatrix(r, 1, row.postCategoryName);
-        MSFlexGrid1->setTextMatrix(r, 2, row.postName);
-        MSFlexGrid1->setTextMatrix(r, 3, row.jobNo);
-        MSFlexGrid1->setTextMatrix(r, 4, row.name);
-        MSFlexGrid1->setTextMatrix(r, 5, QStringLiteral("查看"));
         MSFlexGrid1->setCellForeColor(r, 5, QColor(0, 0, 255));
         MSFlexGrid1->setCellFont(r, 5, link);
-        MSFlexGrid1->setRowData(r, row.regular ? 1 : 0);
         for (int d = 1; d <= g.days; ++d) {
             const int c = kFixedColumns - 1 + d;
             int dot = 3;
@@ -571,13 +577,16 @@ void frm员工排班及出勤情况::考勤情况(const QString &jobNo, const QS
     if (!m.found)
         Label1_10->setText(Label1_10->text() + QStringLiteral("  尚未进行匹配处理"));
     MSFlexGrid5->setRedraw(false);
-    MSFlexGrid5->setRows(1 + m.items.size());
+    platform::FlexGridRows rows(MSFlexGrid5->Cols());
+    rows.reserve(int(m.items.size()), 8);
     for (int i = 0; i < m.items.size(); ++i) {
-        MSFlexGrid5->setTextMatrix(i + 1, 0, QString::number(i + 1));
-        MSFlexGrid5->setTextMatrix(i + 1, 1, m.items[i].name);
-        MSFlexGrid5->setTextMatrix(i + 1, 2, m.items[i].quantity);
-        MSFlexGrid5->setTextMatrix(i + 1, 3, m.items[i].note);
+        rows.addRow();
+        rows.setText(0, QString::number(i + 1));
+        rows.setText(1, m.items[i].name);
+        rows.setText(2, m.items[i].quantity);
+        rows.setText(3, m.items[i].note);
     }
+    MSFlexGrid5->Fill(rows);
     MSFlexGrid5->setRedraw(true);
 }
 
@@ -587,13 +596,17 @@ void frm员工排班及出勤情况::考勤记录列表(const QString &firstDay,
     const QStringList times = PunchTimesOn(db::main(), jobNo, firstDay, secondDay);
     MSFlexGrid4->setRedraw(false);
     MSFlexGrid4->setCols(times.size());
+    // One column a punch: its caption above, its time in the one row.
+    platform::FlexGridRows row(times.size());
+    row.addRow();
     for (int i = 0; i < times.size(); ++i) {
         MSFlexGrid4->setColWidth(i, 1650);
         MSFlexGrid4->setColAlignment(i, platform::FlexGrid::flexAlignCenterCenter);
         MSFlexGrid4->setColAlignmentFixed(i, platform::FlexGrid::flexAlignCenterCenter);
         MSFlexGrid4->setTextMatrix(0, i, QStringLiteral("考勤") + QString::number(i + 1));
-        MSFlexGrid4->setTextMatrix(1, i, times[i]);
+        row.setText(i, times[i]);
     }
+    MSFlexGrid4->Fill(row);
     MSFlexGrid4->setRedraw(true);
 }
 
@@ -606,22 +619,24 @@ void frm员工排班及出勤情况::考勤记录信息(const QString &jobNo, co
         MonthPunchTimes(db::main(), jobNo, Text1[0]->text().toInt(), Text1[1]->text().toInt());
     const RowRecord &rec = RowRecords[gridRow];
     MSFlexGrid2->setRedraw(false);
-    MSFlexGrid2->setRows(1);
-    MSFlexGrid2->setRows(rowCount);
+    platform::FlexGridRows rows(MSFlexGrid2->Cols());
+    rows.reserve(rowCount - 1, 8);
     for (int c = 1; c < rowCount; ++c) {
-        MSFlexGrid2->setTextMatrix(c, 0, QStringLiteral("%1").arg(c, 2, 10, QLatin1Char('0')));
+        rows.addRow();
+        rows.setText(0, QStringLiteral("%1").arg(c, 2, 10, QLatin1Char('0')));
+        rows.setText(1, rec.DayTimes.value(c).replace(QStringLiteral("\r\n"), QStringLiteral(" - ")));
         QString chain;
         const QStringList times = punches.value(c);
         for (int i = 0; i < times.size(); ++i) {
             chain += QStringLiteral("[]") + times[i];
             if (i < 4)
-                MSFlexGrid2->setTextMatrix(c, 2 + i, times[i]);
+                rows.setText(2 + i, times[i]);
             else
-                MSFlexGrid2->setTextMatrix(c, 6, QStringLiteral("更多"));
+                rows.setText(6, QStringLiteral("更多"));
         }
-        MSFlexGrid2->setTextMatrix(c, 7, chain);
-        MSFlexGrid2->setTextMatrix(c, 1, rec.DayTimes.value(c).replace(QStringLiteral("\r\n"), QStringLiteral(" - ")));
+        rows.setText(7, chain);
     }
+    MSFlexGrid2->Fill(rows);
     MSFlexGrid2->setColWidth(7, 0);
     MSFlexGrid2->setRedraw(true);
     Picture4->hide();
@@ -652,11 +667,14 @@ void frm员工排班及出勤情况::MSFlexGrid2_Click()
     MSFlexGrid2->setColSel(6);
     const QStringList times = MSFlexGrid2->TextMatrix(row, 7).split(QStringLiteral("[]"), Qt::SkipEmptyParts);
     MSFlexGrid3->setRedraw(false);
-    MSFlexGrid3->setRows(1 + times.size());
+    platform::FlexGridRows rows(MSFlexGrid3->Cols());
+    rows.reserve(int(times.size()), 8);
     for (int i = 0; i < times.size(); ++i) {
-        MSFlexGrid3->setTextMatrix(i + 1, 0, QString::number(i + 1));
-        MSFlexGrid3->setTextMatrix(i + 1, 1, times[i]);
+        rows.addRow();
+        rows.setText(0, QString::number(i + 1));
+        rows.setText(1, times[i]);
     }
+    MSFlexGrid3->Fill(rows);
     MSFlexGrid3->setRedraw(true);
     Picture4->show();
     Picture4->raise();

@@ -363,15 +363,22 @@ void frm留言板::获取今日安排()
         return;
     }
     MSFlexGrid2->setRedraw(false);
-    MSFlexGrid2->setRows(1);
-    MSFlexGrid2->setRows(qMax(3, 1 + int(rows.size())));
+    // At least two rows below the heading, empty where there are no entries.
+    platform::FlexGridRows list(MSFlexGrid2->Cols());
+    const int shown = qMax(2, int(rows.size()));
+    list.reserve(shown, 12);
+    for (const PlannerEntry &e : rows) {
+        list.addRow();
+        list.setText(0, e.end.isEmpty() ? e.start : e.start + QStringLiteral("\r\n") + e.end);
+        list.setText(1, e.text);
+    }
+    for (int i = int(rows.size()); i < shown; ++i)
+        list.addRow();
+    MSFlexGrid2->Fill(list);
     int important = 0;
     for (int i = 0; i < rows.size(); ++i) {
-        const PlannerEntry &e = rows[i];
         const int r = i + 1;
-        MSFlexGrid2->setTextMatrix(r, 0, e.end.isEmpty() ? e.start : e.start + QStringLiteral("\r\n") + e.end);
-        MSFlexGrid2->setTextMatrix(r, 1, e.text);
-        if (e.flagZero) {
+        if (rows[i].flagZero) {
             MSFlexGrid2->setCellBackColor(r, 0, kImportant);
             ++important;
         }
@@ -392,15 +399,19 @@ void frm留言板::fillList(const QString &day, bool outOfOffice)
     }
     const bool newRow = DateOfTag(Label1_14Tag) >= serverNow().date();
     MSFlexGrid1->setRedraw(false);
-    MSFlexGrid1->setRows(1);
     MSFlexGrid1->setTextMatrix(0, 1, outOfOffice ? QStringLiteral("留言") : QStringLiteral("内容"));
-    MSFlexGrid1->setRows(1 + rows.size() + (newRow ? 1 : 0));
-    for (int i = 0; i < rows.size(); ++i) {
-        const int r = i + 1;
-        MSFlexGrid1->setTextMatrix(r, 0, TimeCellText(rows[i], outOfOffice));
-        MSFlexGrid1->setTextMatrix(r, 1, rows[i].text);
-        MSFlexGrid1->setTextMatrix(r, 2, QString::number(rows[i].id));
+    // The entries, and an empty row for a new one on a day not yet past.
+    platform::FlexGridRows list(MSFlexGrid1->Cols());
+    list.reserve(int(rows.size()) + 1, 12);
+    for (const PlannerEntry &e : rows) {
+        list.addRow();
+        list.setText(0, TimeCellText(e, outOfOffice));
+        list.setText(1, e.text);
+        list.setText(2, QString::number(e.id));
     }
+    if (newRow)
+        list.addRow();
+    MSFlexGrid1->Fill(list);
     for (int r = 1; r < MSFlexGrid1->Rows(); ++r)
         MSFlexGrid1->setRowHeight(r, 900);
     MSFlexGrid1->setColWidth(2, 0);

@@ -162,13 +162,15 @@ void frm工资单审批::工资结构(const QString &typeNo, int payDay)
     MSFlexGrid3->setRedraw(false);
     MSFlexGrid3->setRows(1);
     MSFlexGrid3->setCols(1 + std::max(1, m_template.itemColumns()));
-    MSFlexGrid3->setRows(1 + m_template.structures.size());
-    for (int r = 0; r < m_template.structures.size(); ++r) {
-        const auto &s = m_template.structures[r];
-        MSFlexGrid3->setTextMatrix(r + 1, 0, s.label);
+    platform::FlexGridRows list(MSFlexGrid3->Cols());
+    list.reserve(int(m_template.structures.size()), 12);
+    for (const auto &s : m_template.structures) {
+        list.addRow();
+        list.setText(0, s.label);
         for (int k = 0; k < s.itemLabels.size(); ++k)
-            MSFlexGrid3->setTextMatrix(r + 1, k + 1, s.itemLabels[k]);
+            list.setText(k + 1, s.itemLabels[k]);
     }
+    MSFlexGrid3->Fill(list);
     MSFlexGrid3->setRedraw(true);
 }
 
@@ -183,13 +185,11 @@ void frm工资单审批::工资单显示(const QString &sheetNo)
     g->setRows(1);
     g->setCols(5);
     const int n = v.itemColumns;
-    g->setCols(v.columns());
-    g->setRows(v.rows.size());
+    const int cols = v.columns();
+    g->setCols(cols);
     g->setFixedCols(5);
-    for (int c = 5; c < g->Cols(); ++c)
+    for (int c = 5; c < cols; ++c)
         g->setMergeCol(c, false);
-    for (int r = 0; r < g->Rows(); ++r)
-        g->setMergeRow(r, false);
     for (int k = 0; k < 7; ++k)
         g->setColWidth(5 + n + k, 1000);
     g->setColWidth(8 + n, 2000);
@@ -202,12 +202,26 @@ void frm工资单审批::工资单显示(const QString &sheetNo)
     g->setColAlignment(8 + n, left);
     g->setMergeCol(1, true);
 
+    // Row 0 is the grid's fixed row; the rest come in one fill.
+    const auto &head = v.rows.first().cells;
+    for (int c = 0; c < cols; ++c)
+        g->setTextMatrix(0, c, head[c]);
+    platform::FlexGridRows list(cols);
+    list.reserve(int(v.rows.size()) - 1, 4);
+    for (int r = 1; r < v.rows.size(); ++r) {
+        list.addRow();
+        const auto &cells = v.rows[r].cells;
+        for (int c = 0; c < cells.size(); ++c)
+            list.setText(c, cells[c]);
+    }
+    g->Fill(list);
+
+    // Structure heads and the totals row: shaded, merged, heads widening
+    // their columns.
     const QFontMetrics fm(g->font());
     const QColor fixed = g->palette().color(QPalette::Button);
     for (int r = 0; r < v.rows.size(); ++r) {
         const auto &row = v.rows[r];
-        for (int c = 0; c < row.cells.size(); ++c)
-            g->setTextMatrix(r, c, row.cells[c]);
         if (row.kind == payroll::SheetRow::Header) {
             for (int c = 1; c <= 11 + n; ++c) {
                 if (r > 0)
@@ -240,20 +254,21 @@ void frm工资单审批::工资单审批情况列表(const QString &sheetNo)
     const auto steps = payroll::History(db::main(), sheetNo);
     auto *g = MSFlexGrid2;
     g->setRedraw(false);
-    g->setRows(1);
-    g->setRows(1 + steps.size());
+    platform::FlexGridRows list(g->Cols());
+    list.reserve(int(steps.size()), 12);
     for (int i = 0; i < steps.size(); ++i) {
         const auto &s = steps[i];
-        const int r = i + 1;
-        g->setTextMatrix(r, 0, QString::number(r));
-        g->setTextMatrix(r, 1, s.who);
+        list.addRow();
+        list.setText(0, QString::number(i + 1));
+        list.setText(1, s.who);
         if (s.decided) {
-            g->setTextMatrix(r, 2, s.date);
-            g->setTextMatrix(r, 3, s.opinion);
-            g->setTextMatrix(r, 4, s.result);
+            list.setText(2, s.date);
+            list.setText(3, s.opinion);
+            list.setText(4, s.result);
         }
-        g->setTextMatrix(r, 5, QString::number(s.stepId));
+        list.setText(5, QString::number(s.stepId));
     }
+    g->Fill(list);
     if (!steps.isEmpty())
         for (int c = 0; c < g->Cols(); ++c)
             g->setCellBackColor(steps.size(), c, kLatestStepColour);

@@ -300,16 +300,20 @@ void frm工程立项审批::已审批列表() { fillList(MSFlexGrid3, m_lists.de
 void frm工程立项审批::fillList(platform::FlexGrid *g, const QList<smallworks::ProjectStep> &list, const QString &action)
 {
     g->setRedraw(false);
-    g->setRows(1);
-    g->setRows(list.size() + 1);
+    platform::FlexGridRows rows(g->Cols());
+    rows.reserve(int(list.size()), 8);
     for (int k = 0; k < list.size(); ++k) {
         const auto &s = list[k];
-        const int r = k + 1;
-        const QStringList cells = {QString::number(r), smallworks::OfficeName(m_offices, s.office), s.number, s.name,
-                                   s.address, s.category, s.urgent, s.period, s.appliedOn, action,
-                                   QString::number(s.stepId)};
-        for (int c = 0; c < cells.size(); ++c)
-            g->setTextMatrix(r, c, cells[c]);
+        const QString cells[] = {QString::number(k + 1), smallworks::OfficeName(m_offices, s.office), s.number, s.name,
+                                 s.address, s.category, s.urgent, s.period, s.appliedOn, action,
+                                 QString::number(s.stepId)};
+        rows.addRow();
+        for (int c = 0; c < int(std::size(cells)); ++c)
+            rows.setText(c, cells[c]);
+    }
+    g->Fill(rows);
+    // 操作 is a blue link; every second row is shaded.
+    for (int r = 1; r <= list.size(); ++r) {
         g->setCellForeColor(r, 9, kBlue);
         if (r % 2 == 0)
             for (int c = 1; c <= 7; ++c)
@@ -382,8 +386,24 @@ void frm工程立项审批::审批情况列表(const QString &number)
     const auto steps = smallworks::History(db::main(), number);
     auto *g = MSFlexGrid6;
     g->setRedraw(false);
-    g->setRows(1);
-    g->setRows(steps.size() + 1);
+    platform::FlexGridRows rows(g->Cols());
+    rows.reserve(int(steps.size()), 12);
+    for (int k = 0; k < steps.size(); ++k) {
+        const auto &h = steps[k];
+        rows.addRow();
+        rows.setText(0, QString::number(k + 1));
+        rows.setText(1, h.who);
+        rows.setText(2, h.date);
+        rows.setText(3, h.result);
+        rows.setText(4, h.opinion);
+    }
+    g->Fill(rows);
+    for (int c = 1; c <= 3; ++c) {
+        const int need = g->widestText(c, 1) + 90;
+        if (need > g->ColWidth(c))
+            g->setColWidth(c, need);
+    }
+    // A long opinion gets as many text lines as it needs.
     const QFontMetrics fm(g->font());
     const int width = g->ColWidth(4);
     auto textWidth = [&](const QString &s) {
@@ -395,17 +415,6 @@ void frm工程立项审批::审批情况列表(const QString &number)
     for (int k = 0; k < steps.size(); ++k) {
         const auto &h = steps[k];
         const int r = k + 1;
-        g->setTextMatrix(r, 0, QString::number(r));
-        g->setTextMatrix(r, 1, h.who);
-        g->setTextMatrix(r, 2, h.date);
-        g->setTextMatrix(r, 3, h.result);
-        g->setTextMatrix(r, 4, h.opinion);
-        for (int c = 1; c <= 3; ++c) {
-            const int need = platform::PixelsToTwipsX(fm.horizontalAdvance(g->TextMatrix(r, c))) + 90;
-            if (need > g->ColWidth(c))
-                g->setColWidth(c, need);
-        }
-        // A long opinion gets as many text lines as it needs.
         if (!h.opinion.isEmpty() && textWidth(h.opinion) > width && width > 0) {
             const QStringList pieces = h.opinion.split(QStringLiteral("\r\n"));
             int lines = pieces.size() - 1;
@@ -429,17 +438,18 @@ void frm工程立项审批::附件列表(const smallworks::ProjectStep &record)
     const auto files = smallworks::Files(db::main(), record.number);
     auto *g = MSFlexGrid2;
     g->setRedraw(false);
-    g->setRows(1);
-    g->setRows(files.size() + 1);
-    for (int k = 0; k < files.size(); ++k) {
-        const auto &f = files[k];
-        const int r = k + 1;
-        const QStringList cells = {f.name, f.kind, QStringLiteral("查看"), f.seq, QString::number(f.id)};
-        for (int c = 0; c < cells.size(); ++c)
-            g->setTextMatrix(r, c, cells[c]);
-        g->setCellForeColor(r, 2, kBlue);
-        g->setRowData(r, 0);
+    platform::FlexGridRows rows(g->Cols());
+    rows.reserve(int(files.size()), 10);
+    for (const auto &f : files) {
+        // RowData 0: the work copy is written from the database when opened.
+        rows.addRow(QVariant(0));
+        const QString cells[] = {f.name, f.kind, QStringLiteral("查看"), f.seq, QString::number(f.id)};
+        for (int c = 0; c < int(std::size(cells)); ++c)
+            rows.setText(c, cells[c]);
     }
+    g->Fill(rows);
+    for (int r = 1; r <= files.size(); ++r)
+        g->setCellForeColor(r, 2, kBlue);
     g->setRedraw(true);
 }
 
