@@ -103,6 +103,8 @@ TEST(PlannerStore, EntriesAreWrittenAndReadOnlyForTheirOwner)
     QList<PlannerEntry> notes = DayEntries(d, "E1", day, true);
     ASSERT_EQ(notes.size(), 1);
     EXPECT_EQ(notes[0].text, "去'税务局'");
+    EXPECT_EQ(notes[0].start, "09:00");
+    EXPECT_EQ(notes[0].end, ""); // no end stored
     EXPECT_TRUE(notes[0].flagZero);
     EXPECT_TRUE(d.scalar("SELECT 结束时间 FROM 留言板 WHERE ID = ?", {a.id}).isNull());
 
