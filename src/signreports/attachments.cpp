@@ -19,8 +19,8 @@ QString AttachmentFileName(const QString &text)
 QList<AttachmentItem> LoadAttachments(const db::Db &db, const QString &number)
 {
     QList<AttachmentItem> out;
-    db.forEach(QStringLiteral("SELECT ID, 文件名 FROM 签报附件情况表 WHERE 签报文号 = ? ORDER BY ID"), {number},
-               [&](const db::Row &r) { out.append({r.str(QStringLiteral("文件名")), r.toLong(QStringLiteral("ID"))}); });
+    db.read(QStringLiteral("SELECT ID, 文件名 FROM 签报附件情况表 WHERE 签报文号 = ? ORDER BY ID"), {number},
+            [&](const db::Cursor &r) { out.append({r.str(1), r.toLong(0)}); });
     return out;
 }
 
@@ -46,8 +46,8 @@ void CheckAttachmentFiles(const QList<AttachmentItem> &items)
 void ReplaceAttachments(const db::Db &db, const QString &number, QList<AttachmentItem> &items)
 {
     QList<qint64> oldRows;
-    db.forEach(QStringLiteral("SELECT ID FROM 签报附件情况表 WHERE 签报文号 = ?"), {number},
-               [&](const db::Row &r) { oldRows << r.toLong(QStringLiteral("ID")); });
+    db.read(QStringLiteral("SELECT ID FROM 签报附件情况表 WHERE 签报文号 = ?"), {number},
+            [&](const db::Cursor &r) { oldRows << r.toLong(0); });
     QList<AttachmentItem> stored;
     for (const AttachmentItem &item : std::as_const(items)) {
         const QString name = AttachmentFileName(item.text);

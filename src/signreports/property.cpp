@@ -5,10 +5,8 @@ namespace signreports {
 QStringList EstateEntries(const db::Db &db, const QString &deptNo)
 {
     QStringList out;
-    db.forEach(QStringLiteral("SELECT GYD_DH, GYD_Name FROM 设置管理处 WHERE 对应部门代号 = ? ORDER BY GYD_DH"), {deptNo},
-               [&](const db::Row &r) {
-                   out << r.str(QStringLiteral("GYD_DH")) + QLatin1Char(' ') + r.str(QStringLiteral("GYD_Name"));
-               });
+    db.read(QStringLiteral("SELECT GYD_DH, GYD_Name FROM 设置管理处 WHERE 对应部门代号 = ? ORDER BY GYD_DH"), {deptNo},
+            [&](const db::Cursor &r) { out << r.str(0) + QLatin1Char(' ') + r.str(1); });
     return out;
 }
 
@@ -24,50 +22,48 @@ QString RoomText(const QVariant &room, const QVariant &word)
 QList<PickerBuilding> PickerTree(const db::Db &db, const QString &estate, PickerKey key)
 {
     QList<PickerBuilding> out;
-    db.forEach(QStringLiteral("SELECT l.L_ID, l.地址1, l.字1, l.地址2, l.字2, l.地址3, l.字3, l.地址4, l.字4,"
-                              " s.S_ID, s.室, s.字, h.ZH_ID, h.姓名"
-                              " FROM 楼表 l JOIN 室表 s ON s.L_ID = l.L_ID JOIN 业主表 h ON h.S_ID = s.S_ID"
-                              " WHERE l.管理处 = ? AND h.说明 = ?"
-                              " ORDER BY length(COALESCE(l.地址1, '')), COALESCE(l.地址1, ''),"
-                              " length(COALESCE(l.地址2, '')), COALESCE(l.地址2, ''),"
-                              " length(COALESCE(l.地址3, '')), COALESCE(l.地址3, ''),"
-                              " length(COALESCE(l.地址4, '')), COALESCE(l.地址4, ''), l.L_ID,"
-                              " length(COALESCE(s.室, '')), COALESCE(s.室, ''), s.S_ID, h.ZH_ID"),
-               {estate, QString::fromUtf8("新进户")}, [&](const db::Row &r) {
-                   const qint64 building = r.toLong(QStringLiteral("L_ID"));
-                   if (out.isEmpty() || out.last().buildingId != building) {
-                       QStringList parts;
-                       for (int i = 1; i <= 4; ++i)
-                           parts << r.str(QStringLiteral("地址%1").arg(i)) << r.str(QStringLiteral("字%1").arg(i));
-                       out.append({building, AddressText(parts), {}});
-                   }
-                   PickerBuilding &b = out.last();
-                   const qint64 room = r.toLong(QStringLiteral("S_ID"));
-                   const QString name = r.str(QStringLiteral("姓名"));
-                   if (key == PickerKey::Room && !b.households.isEmpty() && b.households.last().roomId == room) {
-                       b.households.last().name += QString::fromUtf8("、") + name;
-                       return;
-                   }
-                   PickerHousehold h;
-                   h.householdId = r.toLong(QStringLiteral("ZH_ID"));
-                   h.roomId = room;
-                   h.roomText = RoomText(r.value(QStringLiteral("室")), r.value(QStringLiteral("字")));
-                   h.name = name;
-                   h.key = key == PickerKey::Room ? QStringLiteral("S ") + QString::number(room)
-                                                  : QStringLiteral("Z ") + QString::number(h.householdId);
-                   b.households.append(h);
-               });
+    db.read(QStringLiteral("SELECT l.L_ID, l.地址1, l.字1, l.地址2, l.字2, l.地址3, l.字3, l.地址4, l.字4,"
+                           " s.S_ID, s.室, s.字, h.ZH_ID, h.姓名"
+                           " FROM 楼表 l JOIN 室表 s ON s.L_ID = l.L_ID JOIN 业主表 h ON h.S_ID = s.S_ID"
+                           " WHERE l.管理处 = ? AND h.说明 = ?"
+                           " ORDER BY length(COALESCE(l.地址1, '')), COALESCE(l.地址1, ''),"
+                           " length(COALESCE(l.地址2, '')), COALESCE(l.地址2, ''),"
+                           " length(COALESCE(l.地址3, '')), COALESCE(l.地址3, ''),"
+                           " length(COALESCE(l.地址4, '')), COALESCE(l.地址4, ''), l.L_ID,"
+                           " length(COALESCE(s.室, '')), COALESCE(s.室, ''), s.S_ID, h.ZH_ID"),
+            {estate, QString::fromUtf8("新进户")}, [&](const db::Cursor &r) {
+                const qint64 building = r.toLong(0);
+                if (out.isEmpty() || out.last().buildingId != building) {
+                    QStringList parts;
+                    for (int i = 1; i <= 8; ++i)
+                        parts << r.str(i);
+                    out.append({building, AddressText(parts), {}});
+                }
+                PickerBuilding &b = out.last();
+                const qint64 room = r.toLong(9);
+                const QString name = r.str(13);
+                if (key == PickerKey::Room && !b.households.isEmpty() && b.households.last().roomId == room) {
+                    b.households.last().name += QString::fromUtf8("、") + name;
+                    return;
+                }
+                PickerHousehold h;
+                h.householdId = r.toLong(12);
+                h.roomId = room;
+                h.roomText = RoomText(r.value(10), r.value(11));
+                h.name = name;
+                h.key = key == PickerKey::Room ? QStringLiteral("S ") + QString::number(room)
+                                               : QStringLiteral("Z ") + QString::number(h.householdId);
+                b.households.append(h);
+            });
     return out;
 }
 
 QStringList FeeItemEntries(const db::Db &db, qint64 householdId)
 {
     QStringList out;
-    db.forEach(QStringLiteral("SELECT x.DH, x.XM FROM WYDJ w JOIN SETUPSFXM x ON x.DH = w.DH"
-                              " WHERE w.Histroy = 0 AND w.ZH_ID = ? ORDER BY w.ID"),
-               {householdId}, [&](const db::Row &r) {
-                   out << r.str(QStringLiteral("DH")) + QLatin1Char(' ') + r.str(QStringLiteral("XM"));
-               });
+    db.read(QStringLiteral("SELECT x.DH, x.XM FROM WYDJ w JOIN SETUPSFXM x ON x.DH = w.DH"
+                           " WHERE w.Histroy = 0 AND w.ZH_ID = ? ORDER BY w.ID"),
+            {householdId}, [&](const db::Cursor &r) { out << r.str(0) + QLatin1Char(' ') + r.str(1); });
     return out;
 }
 
@@ -92,11 +88,9 @@ Money UnpaidAmount(const db::Db &db, qint64 householdId, const QString &feeItem,
 QList<ArrearsLine> Arrears(const db::Db &db, qint64 householdId, const QString &feeItem)
 {
     QList<ArrearsLine> out;
-    db.forEach(QStringLiteral("SELECT ZJ_CNY, ZJ_JE FROM WYZJ WHERE ZH_ID = ? AND ZJ_LX = ? AND ZJ_SKRQ IS NULL"
-                              " ORDER BY ZJ_CNY, ZJ_ID"),
-               {householdId, feeItem}, [&](const db::Row &r) {
-                   out.append({r.str(QStringLiteral("ZJ_CNY")), r.money(QStringLiteral("ZJ_JE"))});
-               });
+    db.read(QStringLiteral("SELECT ZJ_CNY, ZJ_JE FROM WYZJ WHERE ZH_ID = ? AND ZJ_LX = ? AND ZJ_SKRQ IS NULL"
+                           " ORDER BY ZJ_CNY, ZJ_ID"),
+            {householdId, feeItem}, [&](const db::Cursor &r) { out.append({r.str(0), r.money(1)}); });
     return out;
 }
 

@@ -40,15 +40,19 @@ QChar StateLetter(const HeaderState &s)
 
 namespace {
 
-HeaderState stateOf(const db::Row &r)
+// The state columns 作废, 结束, 提交日期, 审批日期, 同意修改 in this order,
+// the first at `at`.
+const QString HeaderStateColumns = QStringLiteral("作废, 结束, 提交日期, 审批日期, 同意修改");
+
+HeaderState stateOf(const db::Cursor &r, int at)
 {
     HeaderState s;
-    s.voided = r.flag(QStringLiteral("作废"));
-    s.ended = r.flag(QStringLiteral("结束"));
-    s.submitted = !r.isNull(QStringLiteral("提交日期"));
-    s.decided = !r.isNull(QStringLiteral("审批日期"));
-    if (!r.isNull(QStringLiteral("同意修改")))
-        s.agreed = r.flag(QStringLiteral("同意修改"));
+    s.voided = r.flag(at);
+    s.ended = r.flag(at + 1);
+    s.submitted = !r.isNull(at + 2);
+    s.decided = !r.isNull(at + 3);
+    if (!r.isNull(at + 4))
+        s.agreed = r.flag(at + 4);
     return s;
 }
 
@@ -56,8 +60,10 @@ HeaderState stateOf(const db::Row &r)
 
 QChar ReadStateLetter(const db::Db &db, qint64 id)
 {
-    auto r = db.queryOne(QStringLiteral("SELECT 作废, 结束, 提交日期, 审批日期, 同意修改 FROM 签报情况表 WHERE ID = ?"), {id});
-    return r ? StateLetter(stateOf(*r)) : QChar();
+    QChar letter;
+    db.read(QStringLiteral("SELECT ") + HeaderStateColumns + QStringLiteral(" FROM 签报情况表 WHERE ID = ?"), {id},
+            [&](const db::Cursor &r) { letter = StateLetter(stateOf(r, 0)); });
+    return letter;
 }
 
 void RequireState(const db::Db &db, qint64 id, const QString &letters, const QString &message)
@@ -83,15 +89,14 @@ const QList<StateGroup> &StateGroups()
 QList<ReportNode> ListOpenReports(const db::Db &db, const QString &userNo, const QString &kindType)
 {
     QList<ReportNode> out;
-    db.forEach(QStringLiteral("SELECT ID, 文号字, 签报标题, 提交日期, 结束, 审批日期, 同意修改, 作废 FROM 签报情况表"
-                              " WHERE 作废 = 0 AND 结束 = 0 AND 用户代号 = ? AND 签报类型 = ? ORDER BY ID"),
-               {userNo, kindType}, [&](const db::Row &r) {
-                   const QChar letter = StateLetter(stateOf(r));
-                   if (letter != QLatin1Char('C') && letter != QLatin1Char('S') && letter != QLatin1Char('W'))
-                       return;
-                   out.append({r.toLong(QStringLiteral("ID")), letter, r.str(QStringLiteral("文号字")),
-                               r.str(QStringLiteral("签报标题"))});
-               });
+    db.read(QStringLiteral("SELECT ID, 文号字, 签报标题, ") + HeaderStateColumns
+                + QStringLiteral(" FROM 签报情况表 WHERE 作废 = 0 AND 结束 = 0 AND 用户代号 = ? AND 签报类型 = ? ORDER BY ID"),
+            {userNo, kindType}, [&](const db::Cursor &r) {
+                const QChar letter = StateLetter(stateOf(r, 3));
+                if (letter != QLatin1Char('C') && letter != QLatin1Char('S') && letter != QLatin1Char('W'))
+                    return;
+                out.append({r.toLong(0), letter, r.str(1), r.str(2)});
+            });
     return out;
 }
 
@@ -160,13 +165,11 @@ QList<ReportNode> ListClosedReports(const db::Db &db, const QString &userNo, con
     const QDate from(qMax(1, range.first.left(4).toInt()), qBound(1, range.first.mid(4).toInt(), 12), 1);
     const QDate to = QDate(qMax(1, range.last.left(4).toInt()), qBound(1, range.last.mid(4).toInt(), 12), 1).addMonths(1);
     QList<ReportNode> out;
-    db.forEach(QStringLiteral("SELECT ID, 文号字, 签报标题 FROM 签报情况表 WHERE ") + condition
-                   + QStringLiteral(" AND 用户代号 = ? AND 签报类型 = ? AND 拟稿日期 >= ? AND 拟稿日期 < ?"
-                                    " ORDER BY 文号字 DESC"),
-               {userNo, kindType, from, to}, [&](const db::Row &r) {
-                   out.append({r.toLong(QStringLiteral("ID")), letter, r.str(QStringLiteral("文号字")),
-                               r.str(QStringLiteral("签报标题"))});
-               });
+    db.read(QStringLiteral("SELECT ID, 文号字, 签报标题 FROM 签报情况表 WHERE ") + condition
+                + QStringLiteral(" AND 用户代号 = ? AND 签报类型 = ? AND 拟稿日期 >= ? AND 拟稿日期 < ?"
+                                 " ORDER BY 文号字 DESC"),
+            {userNo, kindType, from, to},
+            [&](const db::Cursor &r) { out.append({r.toLong(0), letter, r.str(1), r.str(2)}); });
     return out;
 }
 
@@ -267,24 +270,25 @@ namespace signreports {
 
 std::optional<HeaderRecord> LoadHeader(const db::Db &db, qint64 id)
 {
-    auto r = db.queryOne(QStringLiteral("SELECT ID, 文号字, 签报标题, 签报类型, 类型详细, 管理处, 签报事由, 拟稿日期, 签报性质,"
-                                        " 作废, 结束, 提交日期, 审批日期, 同意修改 FROM 签报情况表 WHERE ID = ?"),
-                         {id});
-    if (!r)
-        return std::nullopt;
-    HeaderRecord h;
-    h.id = id;
-    h.number = r->str(QStringLiteral("文号字"));
-    h.title = r->str(QStringLiteral("签报标题"));
-    h.kindType = r->str(QStringLiteral("签报类型"));
-    h.detail = r->str(QStringLiteral("类型详细"));
-    h.estate = r->str(QStringLiteral("管理处"));
-    h.reason = r->str(QStringLiteral("签报事由"));
-    h.draftDate = r->date(QStringLiteral("拟稿日期"));
-    h.natureNull = r->isNull(QStringLiteral("签报性质"));
-    h.nature = r->str(QStringLiteral("签报性质"));
-    h.state = StateLetter(stateOf(*r));
-    return h;
+    std::optional<HeaderRecord> out;
+    db.read(QStringLiteral("SELECT 文号字, 签报标题, 签报类型, 类型详细, 管理处, 签报事由, 拟稿日期, 签报性质, ")
+                + HeaderStateColumns + QStringLiteral(" FROM 签报情况表 WHERE ID = ?"),
+            {id}, [&](const db::Cursor &r) {
+                HeaderRecord h;
+                h.id = id;
+                h.number = r.str(0);
+                h.title = r.str(1);
+                h.kindType = r.str(2);
+                h.detail = r.str(3);
+                h.estate = r.str(4);
+                h.reason = r.str(5);
+                h.draftDate = r.date(6);
+                h.natureNull = r.isNull(7);
+                h.nature = r.str(7);
+                h.state = StateLetter(stateOf(r, 8));
+                out = h;
+            });
+    return out;
 }
 
 QString VoidRefusal() { return QString::fromUtf8("该签报已经提交审批、作废或处理，不能作废！请刷新签报列表。"); }

@@ -97,23 +97,21 @@ QString ProgressStep::agreedMark() const
 QList<ProgressStep> ProgressSteps(const db::Db &db, const QString &number)
 {
     QList<ProgressStep> out;
-    db.forEach(QStringLiteral("SELECT d.职能部门名称, g.岗位名称, s.审批人, e.姓名, s.意见, s.日期, s.同意"
-                              " FROM 签报流转情况表 s"
-                              " JOIN 岗位信息new g ON g.岗位代号 = s.岗位编号"
-                              " JOIN 职能部门new d ON d.职能部门编号 = s.部门编号"
-                              " LEFT JOIN 员工档案 e ON e.工号 = g.工号"
-                              " WHERE s.签报文号 = ? ORDER BY s.顺序, s.ID"),
-               {number}, [&](const db::Row &r) {
-                   ProgressStep p;
-                   const QString who = r.isNull(QStringLiteral("审批人")) ? r.str(QStringLiteral("姓名"))
-                                                                          : r.str(QStringLiteral("审批人"));
-                   p.approver = r.str(QStringLiteral("职能部门名称")) + QLatin1Char(' ') + r.str(QStringLiteral("岗位名称"))
-                                + QStringLiteral(" (") + who + QLatin1Char(')');
-                   p.opinion = r.str(QStringLiteral("意见"));
-                   p.date = r.dateTime(QStringLiteral("日期"));
-                   p.agreed = r.flag(QStringLiteral("同意"));
-                   out.append(p);
-               });
+    db.read(QStringLiteral("SELECT d.职能部门名称, g.岗位名称, s.审批人, e.姓名, s.意见, s.日期, s.同意"
+                           " FROM 签报流转情况表 s"
+                           " JOIN 岗位信息new g ON g.岗位代号 = s.岗位编号"
+                           " JOIN 职能部门new d ON d.职能部门编号 = s.部门编号"
+                           " LEFT JOIN 员工档案 e ON e.工号 = g.工号"
+                           " WHERE s.签报文号 = ? ORDER BY s.顺序, s.ID"),
+            {number}, [&](const db::Cursor &r) {
+                ProgressStep p;
+                const QString who = r.isNull(2) ? r.str(3) : r.str(2);
+                p.approver = r.str(0) + QLatin1Char(' ') + r.str(1) + QStringLiteral(" (") + who + QLatin1Char(')');
+                p.opinion = r.str(4);
+                p.date = r.dateTime(5);
+                p.agreed = r.flag(6);
+                out.append(p);
+            });
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "approval.h"
 
+#include "signreports/drafting/drafting.h"
 #include "signreports/record.h"
 #include "signreports/routing.h"
 
@@ -10,11 +11,6 @@ namespace signreports::approval {
 namespace {
 
 QString u8(const char *s) { return QString::fromUtf8(s); }
-
-QString moneyText(const db::Row &r, const QString &column)
-{
-    return r.isNull(column) ? QString() : r.money(column).format();
-}
 
 std::function<void()> &afterStepHook()
 {
@@ -45,17 +41,17 @@ QList<WorkStep> Worklist(const db::Db &db, const QString &postNo, bool decided)
                                        " WHERE s.岗位编号 = ? AND s.日期 IS ")
                         + (decided ? QStringLiteral("NOT NULL") : QStringLiteral("NULL"))
                         + QStringLiteral(" ORDER BY r.管理处, r.签报类型, s.签报文号, s.ID");
-    db.forEach(sql, {postNo}, [&](const db::Row &r) {
+    db.read(sql, {postNo}, [&](const db::Cursor &r) {
         WorkStep s;
-        s.stepId = r.value(QStringLiteral("ID")).toLongLong();
-        s.number = r.str(QStringLiteral("签报文号"));
-        s.flowOrder = r.toInt(QStringLiteral("流程序"));
-        s.auxiliary = r.toInt(QStringLiteral("附加流程")) != 0;
-        s.order = r.toInt(QStringLiteral("顺序"));
-        s.estate = r.str(QStringLiteral("管理处"));
-        s.estateName = r.str(QStringLiteral("GYD_Name"));
-        s.kind = r.str(QStringLiteral("签报类型"));
-        s.title = r.str(QStringLiteral("签报标题"));
+        s.stepId = r.toLong(0);
+        s.number = r.str(1);
+        s.flowOrder = r.toInt(2);
+        s.auxiliary = r.toInt(3) != 0;
+        s.order = r.toInt(4);
+        s.estate = r.str(5);
+        s.title = r.str(6);
+        s.kind = r.str(7);
+        s.estateName = r.str(8);
         out.append(s);
     });
     return out;
@@ -111,10 +107,10 @@ std::optional<ReductionInfo> ReadReduction(const db::Db &db, const QString &numb
     i.date = r->date(QStringLiteral("减免日期"));
     i.from = r->date(QStringLiteral("减免开始日期"));
     i.to = r->date(QStringLiteral("减免结束日期"));
-    i.standard = moneyText(*r, QStringLiteral("标准金额"));
-    i.oldAmount = moneyText(*r, QStringLiteral("OLD应收金额"));
-    i.amount = moneyText(*r, QStringLiteral("应收金额"));
-    i.reduced = moneyText(*r, QStringLiteral("减免金额"));
+    i.standard = AmountText(*r, QStringLiteral("标准金额"));
+    i.oldAmount = AmountText(*r, QStringLiteral("OLD应收金额"));
+    i.amount = AmountText(*r, QStringLiteral("应收金额"));
+    i.reduced = AmountText(*r, QStringLiteral("减免金额"));
     const QString method = r->str(QStringLiteral("减免方式"));
     bool numeric = false;
     const double v = method.trimmed().toDouble(&numeric);
@@ -136,7 +132,7 @@ std::optional<RenameInfo> ReadRename(const db::Db &db, const QString &number)
 QList<HouseholdLine> HouseholdLines(const db::Db &db, const QString &number)
 {
     QList<HouseholdLine> out;
-    db.forEach(
+    db.read(
         QStringLiteral("SELECT COALESCE(b.地址1, '') || COALESCE(b.字1, '') || COALESCE(b.地址2, '') || COALESCE(b.字2, '')"
                        " || COALESCE(b.地址3, '') || COALESCE(b.字3, '') || COALESCE(b.地址4, '') || COALESCE(b.字4, '') AS DZ,"
                        " r.S_ID, r.室, r.字, h.姓名, m.分等标准, m.单价, m.原金额, m.新金额, m.差额, m.ID"
@@ -147,18 +143,18 @@ QList<HouseholdLine> HouseholdLines(const db::Db &db, const QString &number)
                        " WHERE m.签报编号 = ?"
                        " ORDER BY length(b.地址1), b.地址1, length(b.地址2), b.地址2, length(b.地址3), b.地址3,"
                        " length(b.地址4), b.地址4, length(r.室), r.室, m.ID"),
-        {number}, [&](const db::Row &r) {
+        {number}, [&](const db::Cursor &r) {
             HouseholdLine l;
-            l.address = r.str(QStringLiteral("DZ")) + r.str(QStringLiteral("室")) + r.str(QStringLiteral("字"));
-            if (!r.isNull(QStringLiteral("姓名")))
-                l.address += QLatin1Char('[') + r.str(QStringLiteral("姓名")) + QLatin1Char(']');
-            l.oldAmount = moneyText(r, QStringLiteral("原金额"));
-            l.newAmount = moneyText(r, QStringLiteral("新金额"));
-            l.difference = moneyText(r, QStringLiteral("差额"));
-            l.unitPrice = r.isNull(QStringLiteral("单价")) ? QString() : r.money(QStringLiteral("单价")).format();
-            l.grade = r.str(QStringLiteral("分等标准"));
-            l.roomId = r.str(QStringLiteral("S_ID"));
-            l.lineId = r.str(QStringLiteral("ID"));
+            l.address = r.str(0) + r.str(2) + r.str(3);
+            if (!r.isNull(4))
+                l.address += QLatin1Char('[') + r.str(4) + QLatin1Char(']');
+            l.grade = r.str(5);
+            l.unitPrice = AmountText(r, 6);
+            l.oldAmount = AmountText(r, 7);
+            l.newAmount = AmountText(r, 8);
+            l.difference = AmountText(r, 9);
+            l.roomId = r.str(1);
+            l.lineId = r.str(10);
             out.append(l);
         });
     return out;

@@ -7,35 +7,34 @@ namespace signreports::approval {
 QList<AuxiliaryStep> AuxiliarySteps(const db::Db &db, const QString &number, int flowOrder)
 {
     QList<AuxiliaryStep> out;
-    db.forEach(QStringLiteral("SELECT s.ID, s.部门编号, s.岗位编号, s.审批人, s.日期, d.职能部门名称, g.岗位名称, e.姓名"
-                              " FROM 签报流转情况表 s"
-                              " JOIN 岗位信息new g ON g.岗位代号 = s.岗位编号"
-                              " JOIN 职能部门new d ON d.职能部门编号 = s.部门编号"
-                              " LEFT JOIN 员工档案 e ON e.工号 = g.工号"
-                              " WHERE s.签报文号 = ? AND s.附加流程 = 1 AND s.流程序 = ? ORDER BY s.顺序, s.ID"),
-               {number, flowOrder}, [&](const db::Row &r) {
-                   AuxiliaryStep s;
-                   s.deptNo = r.str(QStringLiteral("部门编号"));
-                   s.postNo = r.str(QStringLiteral("岗位编号"));
-                   s.department = s.deptNo + QLatin1Char(' ') + r.str(QStringLiteral("职能部门名称"));
-                   s.post = s.postNo + QLatin1Char(' ') + r.str(QStringLiteral("岗位名称"));
-                   s.approver = r.isNull(QStringLiteral("审批人")) ? r.str(QStringLiteral("姓名")) : r.str(QStringLiteral("审批人"));
-                   s.answered = !r.isNull(QStringLiteral("日期"));
-                   s.id = r.value(QStringLiteral("ID")).toLongLong();
-                   out.append(s);
-               });
+    db.read(QStringLiteral("SELECT s.ID, s.部门编号, s.岗位编号, s.审批人, s.日期, d.职能部门名称, g.岗位名称, e.姓名"
+                           " FROM 签报流转情况表 s"
+                           " JOIN 岗位信息new g ON g.岗位代号 = s.岗位编号"
+                           " JOIN 职能部门new d ON d.职能部门编号 = s.部门编号"
+                           " LEFT JOIN 员工档案 e ON e.工号 = g.工号"
+                           " WHERE s.签报文号 = ? AND s.附加流程 = 1 AND s.流程序 = ? ORDER BY s.顺序, s.ID"),
+            {number, flowOrder}, [&](const db::Cursor &r) {
+                AuxiliaryStep s;
+                s.deptNo = r.str(1);
+                s.postNo = r.str(2);
+                s.department = s.deptNo + QLatin1Char(' ') + r.str(5);
+                s.post = s.postNo + QLatin1Char(' ') + r.str(6);
+                s.approver = r.isNull(3) ? r.str(7) : r.str(3);
+                s.answered = !r.isNull(4);
+                s.id = r.toLong(0);
+                out.append(s);
+            });
     return out;
 }
 
 QStringList DepartmentPostEntries(const db::Db &db, const QString &deptNo)
 {
     QStringList out;
-    db.forEach(QStringLiteral("SELECT g.岗位代号, g.岗位名称, e.姓名 FROM 岗位信息new g LEFT JOIN 员工档案 e ON e.工号 = g.工号"
-                              " WHERE g.职能部门代号 = ? ORDER BY g.岗位代号"),
-               {deptNo}, [&](const db::Row &r) {
-                   out << r.str(QStringLiteral("岗位代号")) + QLatin1Char(' ') + r.str(QStringLiteral("岗位名称"))
-                              + QStringLiteral(" (") + r.str(QStringLiteral("姓名")) + QLatin1Char(')');
-               });
+    db.read(QStringLiteral("SELECT g.岗位代号, g.岗位名称, e.姓名 FROM 岗位信息new g LEFT JOIN 员工档案 e ON e.工号 = g.工号"
+                           " WHERE g.职能部门代号 = ? ORDER BY g.岗位代号"),
+            {deptNo}, [&](const db::Cursor &r) {
+                out << r.str(0) + QLatin1Char(' ') + r.str(1) + QStringLiteral(" (") + r.str(2) + QLatin1Char(')');
+            });
     return out;
 }
 

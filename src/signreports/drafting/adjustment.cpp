@@ -58,47 +58,45 @@ QList<AdjustmentLine> CalculateAdjustment(const db::Db &db, const AdjustmentInpu
         return out;
     const Money amount = LeadingAmount(in.amount);
     qint64 lastRoom = -1;
-    db.forEach(QStringLiteral("SELECT l.地址1, l.字1, l.地址2, l.字2, l.地址3, l.字3, l.地址4, l.字4,"
-                              " s.S_ID, s.室, s.字, s.建筑面积, h.姓名, h.ZH_ID, t.TZ_LX, t.TZ_je, t.TZ_sszj"
-                              " FROM 室表 s JOIN 楼表 l ON l.L_ID = s.L_ID JOIN 业主表 h ON h.S_ID = s.S_ID AND h.说明 = ?"
-                              " LEFT JOIN WYZJ_TZ t ON t.TZ_ID = (SELECT MAX(x.TZ_ID) FROM WYZJ_TZ x WHERE x.S_ID = s.S_ID)"
-                              " WHERE l.管理处 = ? AND s.房屋性质 = ?"
-                              " ORDER BY length(COALESCE(l.地址1, '')), COALESCE(l.地址1, ''),"
-                              " length(COALESCE(l.地址2, '')), COALESCE(l.地址2, ''),"
-                              " length(COALESCE(l.地址3, '')), COALESCE(l.地址3, ''),"
-                              " length(COALESCE(l.地址4, '')), COALESCE(l.地址4, ''),"
-                              " length(COALESCE(s.室, '')), COALESCE(s.室, ''), s.S_ID, h.ZH_ID"),
-               {j8("新进户"), in.estate, in.nature}, [&](const db::Row &r) {
-                   const qint64 room = r.toLong(QStringLiteral("S_ID"));
-                   if (!rooms.contains(room) || room == lastRoom)
-                       return;
-                   lastRoom = room;
-                   AdjustmentLine line;
-                   QStringList parts;
-                   for (int i = 1; i <= 4; ++i)
-                       parts << r.str(QStringLiteral("地址%1").arg(i)) << r.str(QStringLiteral("字%1").arg(i));
-                   line.address = AddressText(parts) + RoomText(r.value(QStringLiteral("室")), r.value(QStringLiteral("字")));
-                   line.name = r.str(QStringLiteral("姓名"));
-                   const bool hasOld = !r.isNull(QStringLiteral("TZ_LX")) && r.str(QStringLiteral("TZ_LX")) == in.feeItem;
-                   line.oldStandard = hasOld ? r.money(QStringLiteral("TZ_je")).format() : QStringLiteral("0");
-                   line.oldCharged = hasOld ? r.money(QStringLiteral("TZ_sszj")).format() : QStringLiteral("0");
-                   line.date = in.date;
-                   if (in.unitPrice) {
-                       const Money area = r.isNull(QStringLiteral("建筑面积"))
-                                              ? Money()
-                                              : Money::fromVariant(r.value(QStringLiteral("建筑面积")));
-                       // amount × area, both in ten-thousandths: exact, then rounded.
-                       const __int128 units = __int128(amount.units()) * area.units();
-                       const qint64 scaled = qint64((units + (units < 0 ? -Money::Scale / 2 : Money::Scale / 2)) / Money::Scale);
-                       line.newStandard = FormatByPrecision(Money::fromUnits(scaled), in.precision);
-                   } else {
-                       line.newStandard = in.amount;
-                   }
-                   line.newCharged = line.newStandard;
-                   line.householdId = r.toLong(QStringLiteral("ZH_ID"));
-                   line.roomId = room;
-                   out.append(line);
-               });
+    db.read(QStringLiteral("SELECT l.地址1, l.字1, l.地址2, l.字2, l.地址3, l.字3, l.地址4, l.字4,"
+                           " s.S_ID, s.室, s.字, s.建筑面积, h.姓名, h.ZH_ID, t.TZ_LX, t.TZ_je, t.TZ_sszj"
+                           " FROM 室表 s JOIN 楼表 l ON l.L_ID = s.L_ID JOIN 业主表 h ON h.S_ID = s.S_ID AND h.说明 = ?"
+                           " LEFT JOIN WYZJ_TZ t ON t.TZ_ID = (SELECT MAX(x.TZ_ID) FROM WYZJ_TZ x WHERE x.S_ID = s.S_ID)"
+                           " WHERE l.管理处 = ? AND s.房屋性质 = ?"
+                           " ORDER BY length(COALESCE(l.地址1, '')), COALESCE(l.地址1, ''),"
+                           " length(COALESCE(l.地址2, '')), COALESCE(l.地址2, ''),"
+                           " length(COALESCE(l.地址3, '')), COALESCE(l.地址3, ''),"
+                           " length(COALESCE(l.地址4, '')), COALESCE(l.地址4, ''),"
+                           " length(COALESCE(s.室, '')), COALESCE(s.室, ''), s.S_ID, h.ZH_ID"),
+            {j8("新进户"), in.estate, in.nature}, [&](const db::Cursor &r) {
+                const qint64 room = r.toLong(8);
+                if (!rooms.contains(room) || room == lastRoom)
+                    return;
+                lastRoom = room;
+                AdjustmentLine line;
+                QStringList parts;
+                for (int i = 0; i < 8; ++i)
+                    parts << r.str(i);
+                line.address = AddressText(parts) + RoomText(r.value(9), r.value(10));
+                line.name = r.str(12);
+                const bool hasOld = !r.isNull(14) && r.str(14) == in.feeItem;
+                line.oldStandard = hasOld ? r.money(15).format() : QStringLiteral("0");
+                line.oldCharged = hasOld ? r.money(16).format() : QStringLiteral("0");
+                line.date = in.date;
+                if (in.unitPrice) {
+                    const Money area = r.isNull(11) ? Money() : r.money(11);
+                    // amount × area, both in ten-thousandths: exact, then rounded.
+                    const __int128 units = __int128(amount.units()) * area.units();
+                    const qint64 scaled = qint64((units + (units < 0 ? -Money::Scale / 2 : Money::Scale / 2)) / Money::Scale);
+                    line.newStandard = FormatByPrecision(Money::fromUnits(scaled), in.precision);
+                } else {
+                    line.newStandard = in.amount;
+                }
+                line.newCharged = line.newStandard;
+                line.householdId = r.toLong(13);
+                line.roomId = room;
+                out.append(line);
+            });
     return out;
 }
 
@@ -180,20 +178,21 @@ std::optional<AdjustmentRecord> LoadAdjustment(const db::Db &db, qint64 reportId
     e.method = h->str(QStringLiteral("计算方式"));
     e.feeItemText = h->str(QStringLiteral("收费项目"));
     e.precision = h->str(QStringLiteral("精度"));
-    db.forEach(QStringLiteral("SELECT * FROM 签报收费标准情况表 WHERE 签报文号 = ? ORDER BY ID"), {h->str(QStringLiteral("文号字"))},
-               [&](const db::Row &r) {
-                   AdjustmentLine l;
-                   l.address = r.str(QStringLiteral("地址"));
-                   l.name = r.str(QStringLiteral("业户"));
-                   l.oldStandard = AmountText(r, QStringLiteral("原标准"));
-                   l.oldCharged = AmountText(r, QStringLiteral("原实收"));
-                   l.date = r.date(QStringLiteral("调整日期"));
-                   l.newStandard = AmountText(r, QStringLiteral("标准金额"));
-                   l.newCharged = AmountText(r, QStringLiteral("实收金额"));
-                   l.householdId = r.toLong(QStringLiteral("ZH_ID"));
-                   l.roomId = r.toLong(QStringLiteral("S_ID"));
-                   rec.lines.append(l);
-               });
+    db.read(QStringLiteral("SELECT 地址, 业户, 原标准, 原实收, 调整日期, 标准金额, 实收金额, ZH_ID, S_ID"
+                           " FROM 签报收费标准情况表 WHERE 签报文号 = ? ORDER BY ID"),
+            {h->str(QStringLiteral("文号字"))}, [&](const db::Cursor &r) {
+                AdjustmentLine l;
+                l.address = r.str(0);
+                l.name = r.str(1);
+                l.oldStandard = AmountText(r, 2);
+                l.oldCharged = AmountText(r, 3);
+                l.date = r.date(4);
+                l.newStandard = AmountText(r, 5);
+                l.newCharged = AmountText(r, 6);
+                l.householdId = r.toLong(7);
+                l.roomId = r.toLong(8);
+                rec.lines.append(l);
+            });
     return rec;
 }
 

@@ -23,6 +23,11 @@ QString AmountText(const db::Row &row, const QString &column)
     return row.isNull(column) ? QString() : row.money(column).format();
 }
 
+QString AmountText(const db::Cursor &row, int column)
+{
+    return row.isNull(column) ? QString() : row.money(column).format();
+}
+
 void SaveHeader(const db::Db &db, Kind kind, const QString &number, const HeaderValues &v, const QDate &today,
                 SaveOutcome &out)
 {

@@ -55,6 +55,7 @@ ProcessOutcome RunProcess(const db::Db &db, const std::function<void()> &apply);
 QVariant AmountOrNull(const QString &text);
 // A money column as "0.00"; "" for NULL.
 QString AmountText(const db::Row &row, const QString &column);
+QString AmountText(const db::Cursor &row, int column);
 
 // The error box of a failed database action.
 QString DatabaseErrorText(const db::Error &e);

@@ -23,10 +23,9 @@ struct LedgerLine {
 QList<LedgerLine> readLines(const db::Db &db, const QString &sql, const db::Params &params)
 {
     QList<LedgerLine> out;
-    db.forEach(sql, params, [&](const db::Row &r) {
-        out.append({r.toLong(QStringLiteral("ZJ_ID")), r.str(QStringLiteral("ZJ_CNY")), r.money(QStringLiteral("ZJ_JE")),
-                    r.str(QStringLiteral("ZJ_LX")), r.value(QStringLiteral("FWXZ_DH")), r.str(QStringLiteral("备注")),
-                    !r.isNull(QStringLiteral("ZJ_SKRQ"))});
+    // The columns: ZJ_ID, ZJ_CNY, ZJ_JE, ZJ_LX, FWXZ_DH, 备注, ZJ_SKRQ.
+    db.read(sql, params, [&](const db::Cursor &r) {
+        out.append({r.toLong(0), r.str(1), r.money(2), r.str(3), r.value(4), r.str(5), !r.isNull(6)});
     });
     return out;
 }

@@ -28,9 +28,9 @@ bool ByLengthThenText(const QString &a, const QString &b)
 QList<Estate> UserEstates(const db::Db &db, const QString &job)
 {
     QList<Estate> out;
-    db.forEach(QStringLiteral("SELECT GYD_DH, GYD_Name FROM 设置管理处 WHERE GYD_DH IN"
-                              " (SELECT gyddh FROM 操作员小区对照表 WHERE czyid = ?) ORDER BY GYD_DH"),
-               {job}, [&](const db::Row &r) { out.append({r.str(QStringLiteral("GYD_DH")), r.str(QStringLiteral("GYD_Name"))}); });
+    db.read(QStringLiteral("SELECT GYD_DH, GYD_Name FROM 设置管理处 WHERE GYD_DH IN"
+                           " (SELECT gyddh FROM 操作员小区对照表 WHERE czyid = ?) ORDER BY GYD_DH"),
+            {job}, [&](const db::Cursor &r) { out.append({r.str(0), r.str(1)}); });
     return out;
 }
 
@@ -39,16 +39,16 @@ QList<TreeBuilding> RoomTree(const db::Db &db, const QString &estateCode)
     struct Key { QString road, lane, sublane, number; };
     QList<QPair<Key, TreeBuilding>> buildings;
     QHash<qint64, qsizetype> index;
-    db.forEach(QStringLiteral("SELECT L_ID, 路, 弄, 支弄, 号 FROM 楼表 WHERE SC = 0 AND 管理处 = ?"), {estateCode},
-               [&](const db::Row &r) {
-                   Key k{r.value(1).toString(), r.value(2).toString(), r.value(3).toString(), r.value(4).toString()};
-                   TreeBuilding b;
-                   b.lId = r.value(0).toLongLong();
-                   b.address = k.road + (Given(k.lane) ? k.lane + QStringLiteral("弄") : QString())
-                               + (Given(k.sublane) ? k.sublane + QStringLiteral("支弄") : QString())
-                               + (Given(k.number) ? k.number + QStringLiteral("号") : QString());
-                   buildings.append({k, b});
-               });
+    db.read(QStringLiteral("SELECT L_ID, 路, 弄, 支弄, 号 FROM 楼表 WHERE SC = 0 AND 管理处 = ?"), {estateCode},
+            [&](const db::Cursor &r) {
+                Key k{r.str(1), r.str(2), r.str(3), r.str(4)};
+                TreeBuilding b;
+                b.lId = r.toLong(0);
+                b.address = k.road + (Given(k.lane) ? k.lane + QStringLiteral("弄") : QString())
+                            + (Given(k.sublane) ? k.sublane + QStringLiteral("支弄") : QString())
+                            + (Given(k.number) ? k.number + QStringLiteral("号") : QString());
+                buildings.append({k, b});
+            });
     std::stable_sort(buildings.begin(), buildings.end(), [](const auto &x, const auto &y) {
         const Key &a = x.first, &b = y.first;
         if (a.road != b.road)
@@ -67,19 +67,18 @@ QList<TreeBuilding> RoomTree(const db::Db &db, const QString &estateCode)
     }
     // Each building's rooms with their numbers beside them, then put in order.
     QList<QStringList> numbers(out.size());
-    db.forEach(QStringLiteral("SELECT s.S_ID, s.L_ID, s.室, yz.姓名 FROM 室表 s JOIN 业主表 yz ON yz.S_ID = s.S_ID"
-                              " JOIN 楼表 l ON l.L_ID = s.L_ID"
-                              " WHERE yz.说明 = '新进户' AND yz.sc = 0 AND s.sc = 0 AND l.SC = 0 AND l.管理处 = ?"
-                              " ORDER BY s.S_ID, yz.ZH_ID"),
-               {estateCode}, [&](const db::Row &r) {
-                   // Read by position: 5,000 rooms to an estate.
-                   const auto it = index.constFind(r.value(1).toLongLong());
-                   if (it == index.constEnd())
-                       return;
-                   const QString room = r.value(2).toString();
-                   out[*it].rooms.append({r.value(0).toLongLong(), room + QStringLiteral("室 ") + r.value(3).toString()});
-                   numbers[*it].append(room);
-               });
+    db.read(QStringLiteral("SELECT s.S_ID, s.L_ID, s.室, yz.姓名 FROM 室表 s JOIN 业主表 yz ON yz.S_ID = s.S_ID"
+                           " JOIN 楼表 l ON l.L_ID = s.L_ID"
+                           " WHERE yz.说明 = '新进户' AND yz.sc = 0 AND s.sc = 0 AND l.SC = 0 AND l.管理处 = ?"
+                           " ORDER BY s.S_ID, yz.ZH_ID"),
+            {estateCode}, [&](const db::Cursor &r) {
+                const auto it = index.constFind(r.toLong(1));
+                if (it == index.constEnd())
+                    return;
+                const QString room = r.str(2);
+                out[*it].rooms.append({r.toLong(0), room + QStringLiteral("室 ") + r.str(3)});
+                numbers[*it].append(room);
+            });
     for (qsizetype b = 0; b < out.size(); ++b) {
         QList<TreeRoom> &rooms = out[b].rooms;
         if (rooms.size() < 2)
@@ -100,37 +99,35 @@ QList<TreeBuilding> RoomTree(const db::Db &db, const QString &estateCode)
 QList<FormerStandard> FormerStandards(const db::Db &db, qint64 sId, const QDate &today)
 {
     QList<FormerStandard> out;
-    db.forEach(QStringLiteral("SELECT a.DH AS 代号, a.XM AS 收费项目, b.BZ AS 标准金额, b.JE AS 实收金额, c.开始收费日期"
-                              " FROM SETUPSFXM a, WYDJ b, 业主表 c"
-                              " WHERE a.DH = b.DH AND b.ZH_ID = c.ZH_ID AND c.说明 = '新进户' AND b.Histroy = 0 AND c.S_ID = ?"
-                              " ORDER BY a.DH, b.ID"),
-               {sId}, [&](const db::Row &r) {
-                   FormerStandard s;
-                   s.item = r.str(QStringLiteral("代号")) + QLatin1Char(' ') + r.str(QStringLiteral("收费项目"));
-                   s.standard = r.isNull(QStringLiteral("标准金额")) ? QStringLiteral("0")
-                                                                   : vb::CStr(r.money(QStringLiteral("标准金额")).toDouble());
-                   s.charged = r.isNull(QStringLiteral("实收金额")) ? QStringLiteral("0")
-                                                                  : vb::CStr(r.money(QStringLiteral("实收金额")).toDouble());
-                   const QDate since = r.date(QStringLiteral("开始收费日期"));
-                   s.since = (since.isValid() ? since : today).toString(QStringLiteral("yyyy-MM-dd"));
-                   out.append(s);
-               });
+    db.read(QStringLiteral("SELECT a.DH AS 代号, a.XM AS 收费项目, b.BZ AS 标准金额, b.JE AS 实收金额, c.开始收费日期"
+                           " FROM SETUPSFXM a, WYDJ b, 业主表 c"
+                           " WHERE a.DH = b.DH AND b.ZH_ID = c.ZH_ID AND c.说明 = '新进户' AND b.Histroy = 0 AND c.S_ID = ?"
+                           " ORDER BY a.DH, b.ID"),
+            {sId}, [&](const db::Cursor &r) {
+                FormerStandard s;
+                s.item = r.str(0) + QLatin1Char(' ') + r.str(1);
+                s.standard = r.isNull(2) ? QStringLiteral("0") : vb::CStr(r.money(2).toDouble());
+                s.charged = r.isNull(3) ? QStringLiteral("0") : vb::CStr(r.money(3).toDouble());
+                const QDate since = r.date(4);
+                s.since = (since.isValid() ? since : today).toString(QStringLiteral("yyyy-MM-dd"));
+                out.append(s);
+            });
     return out;
 }
 
 QStringList FeeItems(const db::Db &db)
 {
     QStringList out;
-    db.forEach(QStringLiteral("SELECT DH, XM FROM SETUPSFXM ORDER BY DH"), {},
-               [&](const db::Row &r) { out << r.str(QStringLiteral("DH")) + QLatin1Char(' ') + r.str(QStringLiteral("XM")); });
+    db.read(QStringLiteral("SELECT DH, XM FROM SETUPSFXM ORDER BY DH"), {},
+            [&](const db::Cursor &r) { out << r.str(0) + QLatin1Char(' ') + r.str(1); });
     return out;
 }
 
 QStringList HouseNatures(const db::Db &db)
 {
     QStringList out;
-    db.forEach(QStringLiteral("SELECT FWXZ_DH, FWXZ_XZ FROM FWXZK ORDER BY FWXZ_ID"), {},
-               [&](const db::Row &r) { out << r.str(QStringLiteral("FWXZ_DH")) + QLatin1Char(' ') + r.str(QStringLiteral("FWXZ_XZ")); });
+    db.read(QStringLiteral("SELECT FWXZ_DH, FWXZ_XZ FROM FWXZK ORDER BY FWXZ_ID"), {},
+            [&](const db::Cursor &r) { out << r.str(0) + QLatin1Char(' ') + r.str(1); });
     return out;
 }
 

@@ -122,8 +122,8 @@ LegacyNumber NextNumber(const db::Db &db, const QString &prefix, int digits)
     // Serials under one prefix are few (one year of one kind): the largest
     // all-digit one is found here, the same way on both engines.
     qint64 largest = 0;
-    db.forEach(QStringLiteral("SELECT 流水号 FROM 签报情况表 WHERE 文号字 = ?"), {prefix}, [&](const db::Row &r) {
-        const QString s = r.str(QStringLiteral("流水号"));
+    db.read(QStringLiteral("SELECT 流水号 FROM 签报情况表 WHERE 文号字 = ?"), {prefix}, [&](const db::Cursor &r) {
+        const QString s = r.str(0);
         bool ok = !s.isEmpty() && s.size() <= 18;
         for (const QChar c : s)
             ok = ok && c >= QLatin1Char('0') && c <= QLatin1Char('9');

@@ -346,16 +346,18 @@ void frmQVT签报审批::Command4_Click()
     Hourglass wait;
     try {
         const auto steps = approval::AuxiliarySteps(db::main(), Text1Tag, Picture1Tag.toInt());
-        MSFlexGrid1->setRedraw(false);
-        MSFlexGrid1->setRows(1);
-        MSFlexGrid1->setRows(int(steps.size()) + 1);
+        platform::FlexGridRows rows(MSFlexGrid1->Cols());
+        rows.reserve(int(steps.size()), 8);
         for (int i = 0; i < steps.size(); ++i) {
             const approval::AuxiliaryStep &s = steps[i];
             const QString cells[] = {QString::number(i + 1), s.department, s.post, s.approver,
                                      s.answered ? u8("√") : QString(), s.deptNo, s.postNo, QString::number(s.id)};
+            rows.addRow();
             for (int c = 0; c < 8; ++c)
-                MSFlexGrid1->setTextMatrix(i + 1, c, cells[c]);
+                rows.setText(c, cells[c]);
         }
+        MSFlexGrid1->setRedraw(false);
+        MSFlexGrid1->Fill(rows);
         MSFlexGrid1->setRedraw(true);
     } catch (const db::Error &e) {
         MSFlexGrid1->setRedraw(true);
@@ -737,21 +739,24 @@ void frmQVT签报审批::更名签报显示(const QString &number)
 void frmQVT签报审批::显示清单(const QString &number)
 {
     const auto lines = approval::HouseholdLines(db::main(), number);
-    MSFlexGrid3->setRedraw(false);
-    MSFlexGrid3->setRows(1);
-    MSFlexGrid3->setRows(int(lines.size()) + 1);
-    const QFontMetrics fm(font());
-    const int col1 = platform::TwipsToPixelsX(4800);
+    platform::FlexGridRows rows(MSFlexGrid3->Cols());
+    rows.reserve(int(lines.size()), 10);
     for (int i = 0; i < lines.size(); ++i) {
         const approval::HouseholdLine &l = lines[i];
-        const int row = i + 1;
-        const QString cells[] = {QString::number(row), l.address, l.oldAmount, l.newAmount, l.difference,
+        const QString cells[] = {QString::number(i + 1), l.address, l.oldAmount, l.newAmount, l.difference,
                                  l.unitPrice, l.grade, l.roomId, l.lineId};
+        rows.addRow();
         for (int c = 0; c < 9; ++c)
-            MSFlexGrid3->setTextMatrix(row, c, cells[c]);
-        if (fm.horizontalAdvance(l.address) > col1)
-            MSFlexGrid3->setRowHeight(row, 500);
+            rows.setText(c, cells[c]);
     }
+    MSFlexGrid3->setRedraw(false);
+    MSFlexGrid3->Fill(rows);
+    // An address wider than its column gets a taller row.
+    const QFontMetrics fm(font());
+    const int col1 = platform::TwipsToPixelsX(4800);
+    for (int i = 0; i < lines.size(); ++i)
+        if (fm.horizontalAdvance(lines[i].address) > col1)
+            MSFlexGrid3->setRowHeight(i + 1, 500);
     MSFlexGrid3->setRedraw(true);
 }
 
@@ -838,18 +843,19 @@ void frmQVT签报审批::decide(bool agree)
 void frmQVT签报审批::Command3_Click()
 {
     const auto steps = ProgressSteps(db::main(), Text1Tag);
-    MSFlexGrid2->setRedraw(false);
-    MSFlexGrid2->setRows(1);
-    MSFlexGrid2->setRows(int(steps.size()) + 1);
+    platform::FlexGridRows rows(MSFlexGrid2->Cols());
+    rows.reserve(int(steps.size()), 12);
     for (int i = 0; i < steps.size(); ++i) {
         const ProgressStep &s = steps[i];
-        const int row = i + 1;
-        const QString cells[] = {QString::number(row), s.approver,
+        const QString cells[] = {QString::number(i + 1), s.approver,
                                  s.decided() ? s.date.date().toString(QStringLiteral("yyyy-MM-dd")) : QString(), s.opinion,
                                  s.agreedMark()};
+        rows.addRow();
         for (int c = 0; c < 5; ++c)
-            MSFlexGrid2->setTextMatrix(row, c, cells[c]);
+            rows.setText(c, cells[c]);
     }
+    MSFlexGrid2->setRedraw(false);
+    MSFlexGrid2->Fill(rows);
     MSFlexGrid2->setRedraw(true);
     Frame5->setGeometry(Frame1->geometry());
     Frame5->show();

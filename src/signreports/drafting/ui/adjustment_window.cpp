@@ -203,18 +203,15 @@ frmQVT收费标准调整签报::frmQVT收费标准调整签报(QWidget *parent) 
 void frmQVT收费标准调整签报::收费项目列表()
 {
     Combo2->clear();
-    db::main().forEach(QStringLiteral("SELECT DH, XM FROM SETUPSFXM WHERE 收费类别 = ? ORDER BY DH"), {k8("日常收费")},
-                       [this](const db::Row &r) {
-                           Combo2->addItem(r.str(QStringLiteral("DH")) + QLatin1Char(' ') + r.str(QStringLiteral("XM")));
-                       });
+    db::main().read(QStringLiteral("SELECT DH, XM FROM SETUPSFXM WHERE 收费类别 = ? ORDER BY DH"), {k8("日常收费")},
+                    [this](const db::Cursor &r) { Combo2->addItem(r.str(0) + QLatin1Char(' ') + r.str(1)); });
     Combo2->setCurrentIndex(-1);
 }
 
 void frmQVT收费标准调整签报::房屋性质列表()
 {
-    db::main().forEach(QStringLiteral("SELECT FWXZ_DH, FWXZ_XZ FROM FWXZK ORDER BY FWXZ_DH"), {}, [this](const db::Row &r) {
-        Combo5->addItem(r.str(QStringLiteral("FWXZ_DH")) + QLatin1Char(' ') + r.str(QStringLiteral("FWXZ_XZ")));
-    });
+    db::main().read(QStringLiteral("SELECT FWXZ_DH, FWXZ_XZ FROM FWXZK ORDER BY FWXZ_DH"), {},
+                    [this](const db::Cursor &r) { Combo5->addItem(r.str(0) + QLatin1Char(' ') + r.str(1)); });
     Combo5->setCurrentIndex(-1);
 }
 
@@ -316,26 +313,25 @@ void frmQVT收费标准调整签报::fillGrid()
 {
     auto *g = MSFlexGrid1;
     g->setRedraw(false);
-    g->setRows(1);
-    g->setRows(m_lines.size() + 1);
-    const QFontMetrics fm(g->font());
-    int width = g->ColWidth(1);
+    platform::FlexGridRows rows(g->Cols());
+    rows.reserve(int(m_lines.size()), 8);
     for (int i = 0; i < m_lines.size(); ++i) {
         const AdjustmentLine &l = m_lines[i];
-        const int r = i + 1;
-        g->setTextMatrix(r, 0, QString::number(r));
-        g->setTextMatrix(r, 1, l.address);
-        width = qMax(width, platform::PixelsToTwipsX(fm.horizontalAdvance(l.address)) + 90);
-        g->setTextMatrix(r, 2, l.name);
-        g->setTextMatrix(r, 3, l.oldStandard);
-        g->setTextMatrix(r, 4, l.oldCharged);
-        g->setTextMatrix(r, 5, QLocale().toString(l.date, QLocale::ShortFormat));
-        g->setTextMatrix(r, 6, l.newStandard);
-        g->setTextMatrix(r, 7, l.newCharged);
-        g->setTextMatrix(r, 8, l.householdId ? QString::number(l.householdId) : QString());
-        g->setTextMatrix(r, 9, l.roomId ? QString::number(l.roomId) : QString());
+        rows.addRow();
+        rows.setText(0, QString::number(i + 1));
+        rows.setText(1, l.address);
+        rows.setText(2, l.name);
+        rows.setText(3, l.oldStandard);
+        rows.setText(4, l.oldCharged);
+        rows.setText(5, QLocale().toString(l.date, QLocale::ShortFormat));
+        rows.setText(6, l.newStandard);
+        rows.setText(7, l.newCharged);
+        rows.setText(8, l.householdId ? QString::number(l.householdId) : QString());
+        rows.setText(9, l.roomId ? QString::number(l.roomId) : QString());
     }
-    g->setColWidth(1, width);
+    g->Fill(rows);
+    // The address column grows to its widest address, never shrinks.
+    g->fitColumnWidth(1, 90, g->ColWidth(1), 1);
     g->setRedraw(true);
 }
 

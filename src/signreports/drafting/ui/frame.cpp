@@ -671,8 +671,7 @@ void SignReportFrame::fillProgress(const QList<ProgressStep> &steps)
     auto *g = MSFlexGrid2;
     g->setRedraw(false);
     g->setCols(headers.size());
-    g->setRows(1); // the header row alone, then the steps' rows, empty
-    g->setRows(steps.size() + 1);
+    g->setRows(1); // the header row alone, then the steps' rows
     g->setFixedRows(1);
     g->setFixedCols(1);
     const QFontMetrics fm(g->font());
@@ -685,24 +684,26 @@ void SignReportFrame::fillProgress(const QList<ProgressStep> &steps)
                         : m_cfg.progress == ProgressLayout::DateThenOpinion ? 2
                                                                             : -1;
     const int agreeCol = headers.size() - 1;
-    int widest = g->ColWidth(1);
+    platform::FlexGridRows rows(g->Cols());
+    rows.reserve(int(steps.size()), 12);
     for (int i = 0; i < steps.size(); ++i) {
         const ProgressStep &s = steps[i];
-        const int r = i + 1;
-        g->setTextMatrix(r, 0, QString::number(r));
-        g->setTextMatrix(r, 1, s.approver);
-        widest = qMax(widest, platform::PixelsToTwipsX(fm.horizontalAdvance(s.approver)) + 90);
-        g->setTextMatrix(r, opinionCol, s.opinion);
+        rows.addRow();
+        rows.setText(0, QString::number(i + 1));
+        rows.setText(1, s.approver);
+        rows.setText(opinionCol, s.opinion);
         if (s.decided()) {
             if (dateCol >= 0) {
                 const bool hasTime = s.date.time() != QTime(0, 0);
-                g->setTextMatrix(r, dateCol, hasTime ? QLocale().toString(s.date, QLocale::ShortFormat)
-                                                     : QLocale().toString(s.date.date(), QLocale::ShortFormat));
+                rows.setText(dateCol, hasTime ? QLocale().toString(s.date, QLocale::ShortFormat)
+                                              : QLocale().toString(s.date.date(), QLocale::ShortFormat));
             }
-            g->setTextMatrix(r, agreeCol, s.agreedMark());
+            rows.setText(agreeCol, s.agreedMark());
         }
     }
-    g->setColWidth(1, widest);
+    g->Fill(rows);
+    // The approver column grows to its widest approver, never below its head.
+    g->fitColumnWidth(1, 90, g->ColWidth(1), 1);
     g->setRedraw(true);
 }
 

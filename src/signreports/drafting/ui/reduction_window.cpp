@@ -230,8 +230,8 @@ void frmQVT减免签报::buildFields()
 
     // The reduction natures.
     try {
-        db::main().forEach(QStringLiteral("SELECT 值 FROM 系统设置表 WHERE 名称 = ? ORDER BY ID"), {t8("减免性质")},
-                           [this](const db::Row &r) { Combo5->addItem(r.str(QStringLiteral("值"))); });
+        db::main().read(QStringLiteral("SELECT 值 FROM 系统设置表 WHERE 名称 = ? ORDER BY ID"), {t8("减免性质")},
+                        [this](const db::Cursor &r) { Combo5->addItem(r.str(0)); });
     } catch (const db::Error &e) {
         ui::MsgBox(errorBox(e), ui::vbInformation, QApplication::applicationName());
     }
@@ -357,21 +357,22 @@ void frmQVT减免签报::arrears()
     }
     auto *g = MSFlexGrid1;
     g->setRedraw(false);
-    g->setRows(1);
-    g->setRows(lines.size() + 2);
+    // Each month with the total of the months before it, then the total row.
+    platform::FlexGridRows rows(g->Cols());
+    rows.reserve(int(lines.size()) + 1, 8);
     Money total;
     for (int i = 0; i < lines.size(); ++i) {
-        g->setTextMatrix(i + 1, 0, QString::number(i + 1));
-        g->setTextMatrix(i + 1, 1, lines[i].month);
-        g->setTextMatrix(i + 1, 2, lines[i].amount.format());
-        g->setTextMatrix(i + 1, 3, total.format());
+        rows.addRow();
+        rows.setText(0, QString::number(i + 1));
+        rows.setText(1, lines[i].month);
+        rows.setText(2, lines[i].amount.format());
+        rows.setText(3, total.format());
         total += lines[i].amount;
     }
-    const int last = lines.size() + 1;
-    g->setTextMatrix(last, 0, QString());
-    g->setTextMatrix(last, 1, QString());
-    g->setTextMatrix(last, 2, t8("合计"));
-    g->setTextMatrix(last, 3, total.format());
+    rows.addRow();
+    rows.setText(2, t8("合计"));
+    rows.setText(3, total.format());
+    g->Fill(rows);
     g->setRedraw(true);
     ArrearsTotal->setText(total.format());
     Frame1->show();

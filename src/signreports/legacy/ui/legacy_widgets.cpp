@@ -294,17 +294,17 @@ qint64 RoomOfNode(const QTreeWidgetItem *node)
 void FillFormerGrid(platform::FlexGrid *grid, QWidget *window, qint64 room, const QDate &today, bool formatAmounts)
 {
     const QList<FormerStandard> standards = FormerStandards(db::main(), room, today);
-    grid->setRows(1);
-    QStringList lines;
-    lines.reserve(standards.size());
+    platform::FlexGridRows rows(grid->Cols());
+    rows.reserve(int(standards.size()), 8);
     for (qsizetype i = 0; i < standards.size(); ++i) {
         const FormerStandard &s = standards[i];
-        lines << QStringList{QString::number(i + 1), s.item, formatAmounts ? Amount(s.standard) : s.standard,
-                             formatAmounts ? Amount(s.charged) : s.charged, s.since}
-                     .join(QLatin1Char('\t'));
+        const QString cells[] = {QString::number(i + 1), s.item, formatAmounts ? Amount(s.standard) : s.standard,
+                                 formatAmounts ? Amount(s.charged) : s.charged, s.since};
+        rows.addRow();
+        for (int c = 0; c < 5; ++c)
+            rows.setText(c, cells[c]);
     }
-    for (const QString &line : lines)
-        grid->AddItem(line);
+    grid->Fill(rows);
     if (grid->Rows() > 1)
         grid->setRow(grid->Rows() - 1);
     ::AutoFitGridColumns2(grid, window);
