@@ -33,9 +33,7 @@ template <typename Fn> void withSchemeNumberNet(Fn fn)
 
 QStringList entries(const db::Db &db, const QString &sql)
 {
-    QStringList out;
-    db.forEach(sql, {}, [&](const db::Row &r) { out << r.value(0).toString() + QLatin1Char(' ') + r.value(1).toString(); });
-    return out;
+    return ReadEntries(db, sql, {});
 }
 
 } // namespace
@@ -122,14 +120,14 @@ QStringList SplitCategoryCodes(const QVariant &stored)
 
 namespace {
 
-// The columns every evaluee list reads.
-EvalueeRow evalueeOf(const db::Row &r)
+// The columns every evaluee list reads first: ID, 对象编号, 对象名称.
+EvalueeRow evalueeOf(const db::Cursor &c)
 {
     EvalueeRow e;
-    e.id = r.toLong(QStringLiteral("ID"));
-    e.code = r.str(QStringLiteral("对象编号"));
-    e.name = r.str(QStringLiteral("对象名称"));
-    e.nameNull = r.isNull(QStringLiteral("对象名称"));
+    e.id = c.toLong(0);
+    e.code = c.str(1);
+    e.name = c.str(2);
+    e.nameNull = c.isNull(2);
     return e;
 }
 
@@ -138,44 +136,41 @@ EvalueeRow evalueeOf(const db::Row &r)
 QList<EvalueeRow> ReadEvaluees(const db::Db &db, qint64 schemeId)
 {
     QList<EvalueeRow> out;
-    db.forEach(QStringLiteral("SELECT ID, 对象编号, 对象名称 FROM 考评对象设置 WHERE 体系ID = ? AND 终止日期 IS NULL ORDER BY ID"),
-               {schemeId}, [&](const db::Row &r) {
-                   out.append(evalueeOf(r));
-               });
+    db.read(QStringLiteral("SELECT ID, 对象编号, 对象名称 FROM 考评对象设置 WHERE 体系ID = ? AND 终止日期 IS NULL ORDER BY ID"),
+            {schemeId}, [&](const db::Cursor &c) { out.append(evalueeOf(c)); });
     return out;
 }
 
 QList<EvalueeRow> ReadSupplierEvaluees(const db::Db &db, qint64 schemeId)
 {
     QList<EvalueeRow> out;
-    db.forEach(QStringLiteral("SELECT e.ID, e.对象编号, e.对象名称, c.供方类别编号, c.类别名称 FROM 考评对象设置 e"
-                              " JOIN 供方信息 s ON e.对象编号 = s.供应商编号"
-                              " JOIN 供方类别 c ON s.类别 = c.供方类别编号"
-                              " WHERE e.体系ID = ? AND e.终止日期 IS NULL ORDER BY e.ID"),
-               {schemeId}, [&](const db::Row &r) {
-                   EvalueeRow e = evalueeOf(r);
-                   e.category = r.str(QStringLiteral("供方类别编号")) + QLatin1Char(' ') + r.str(QStringLiteral("类别名称"));
-                   out.append(e);
-               });
+    db.read(QStringLiteral("SELECT e.ID, e.对象编号, e.对象名称, c.供方类别编号, c.类别名称 FROM 考评对象设置 e"
+                           " JOIN 供方信息 s ON e.对象编号 = s.供应商编号"
+                           " JOIN 供方类别 c ON s.类别 = c.供方类别编号"
+                           " WHERE e.体系ID = ? AND e.终止日期 IS NULL ORDER BY e.ID"),
+            {schemeId}, [&](const db::Cursor &c) {
+                EvalueeRow e = evalueeOf(c);
+                e.category = c.str(3) + QLatin1Char(' ') + c.str(4);
+                out.append(e);
+            });
     return out;
 }
 
 QList<EvalueeRow> ReadPostEvaluees(const db::Db &db, qint64 schemeId)
 {
     QList<EvalueeRow> out;
-    db.forEach(QStringLiteral("SELECT e.ID, e.对象编号, e.对象名称, d.职能部门编号, d.职能部门名称, s.姓名 FROM 考评对象设置 e"
-                              " JOIN 岗位信息new p ON e.对象编号 = p.岗位代号"
-                              " JOIN 职能部门new d ON p.职能部门代号 = d.职能部门编号"
-                              " LEFT JOIN 员工档案 s ON p.工号 = s.工号"
-                              " WHERE e.体系ID = ? AND e.终止日期 IS NULL ORDER BY d.职能部门编号, e.ID"),
-               {schemeId}, [&](const db::Row &r) {
-                   EvalueeRow e = evalueeOf(r);
-                   e.deptName = r.str(QStringLiteral("职能部门名称"));
-                   e.deptEntry = r.str(QStringLiteral("职能部门编号")) + QLatin1Char(' ') + e.deptName;
-                   e.holder = r.isNull(QStringLiteral("姓名")) ? QStringLiteral("[无]")
-                                                               : QLatin1Char('[') + r.str(QStringLiteral("姓名")) + QLatin1Char(']');
-                   out.append(e);
-               });
+    db.read(QStringLiteral("SELECT e.ID, e.对象编号, e.对象名称, d.职能部门编号, d.职能部门名称, s.姓名 FROM 考评对象设置 e"
+                           " JOIN 岗位信息new p ON e.对象编号 = p.岗位代号"
+                           " JOIN 职能部门new d ON p.职能部门代号 = d.职能部门编号"
+                           " LEFT JOIN 员工档案 s ON p.工号 = s.工号"
+                           " WHERE e.体系ID = ? AND e.终止日期 IS NULL ORDER BY d.职能部门编号, e.ID"),
+            {schemeId}, [&](const db::Cursor &c) {
+                EvalueeRow e = evalueeOf(c);
+                e.deptName = c.str(4);
+                e.deptEntry = c.str(3) + QLatin1Char(' ') + e.deptName;
+                e.holder = c.isNull(5) ? QStringLiteral("[无]") : QLatin1Char('[') + c.str(5) + QLatin1Char(']');
+                out.append(e);
+            });
     return out;
 }
 
@@ -211,9 +206,8 @@ QStringList DepartmentPostEntries(const db::Db &db, const QString &deptCode, con
                .arg(common::Placeholders(int(categoryCodes.size())));
     params << bound(categoryCodes);
     QStringList out;
-    db.forEach(sql, params, [&](const db::Row &r) {
-        out << r.str(QStringLiteral("岗位代号")) + QLatin1Char(' ') + r.str(QStringLiteral("岗位名称")) + QLatin1Char('[')
-                   + r.str(QStringLiteral("姓名")) + QLatin1Char(']');
+    db.read(sql, params, [&](const db::Cursor &c) {
+        out << c.str(0) + QLatin1Char(' ') + c.str(1) + QLatin1Char('[') + c.str(2) + QLatin1Char(']');
     });
     return out;
 }
@@ -278,9 +272,12 @@ int ResyncPostEvaluees(const db::Db &db, qint64 schemeId, const QStringList &cat
                 params << postCategory;
             }
             sql += QStringLiteral(" ORDER BY p.岗位代号");
-            for (const db::Row &r : db.query(sql, params)) {
+            // The posts are read whole before the inserts (the read must not see them).
+            QList<std::pair<QString, QString>> posts;
+            db.read(sql, params, [&](const db::Cursor &c) { posts.append({c.str(0), c.str(1)}); });
+            for (const auto &[code, name] : posts) {
                 db.exec(QStringLiteral("INSERT INTO 考评对象设置 (体系ID, 对象编号, 对象名称, 开始日期) VALUES (?, ?, ?, ?)"),
-                        {schemeId, r.str(QStringLiteral("岗位代号")), r.str(QStringLiteral("岗位名称")), today});
+                        {schemeId, code, name, today});
                 ++added;
             }
         }
@@ -304,19 +301,15 @@ void SaveEvaluees(const db::Db &db, qint64 schemeId, const QList<EvalueeEdit> &r
 
 QStringList SupplierEntries(const db::Db &db, const QString &categoryCode)
 {
-    QStringList out;
-    db.forEach(QStringLiteral("SELECT 供应商编号, 供应商名称 FROM 供方信息 WHERE 类别 = ? ORDER BY 供应商编号"), {categoryCode},
-               [&](const db::Row &r) {
-                   out << r.str(QStringLiteral("供应商编号")) + QLatin1Char(' ') + r.str(QStringLiteral("供应商名称"));
-               });
-    return out;
+    return ReadEntries(db, QStringLiteral("SELECT 供应商编号, 供应商名称 FROM 供方信息 WHERE 类别 = ? ORDER BY 供应商编号"),
+                       {categoryCode});
 }
 
 QStringList ContractCounterparties(const db::Db &db, const QString &typeCode)
 {
     QStringList out{NoObjectiveData};
-    db.forEach(QStringLiteral("SELECT 对方单位 FROM 合同信息 WHERE 合同类型 = ? AND 对方单位 IS NOT NULL ORDER BY 合同编号"),
-               {typeCode}, [&](const db::Row &r) { out << r.str(QStringLiteral("对方单位")); });
+    db.read(QStringLiteral("SELECT 对方单位 FROM 合同信息 WHERE 合同类型 = ? AND 对方单位 IS NOT NULL ORDER BY 合同编号"),
+            {typeCode}, [&](const db::Cursor &c) { out << c.str(0); });
     return out;
 }
 
@@ -330,8 +323,8 @@ QStringList StaffCategoryNames(const db::Db &db, const QStringList &codes)
     QStringList out;
     if (codes.isEmpty())
         return out;
-    db.forEach(QStringLiteral("SELECT 类别名称 FROM 员工类别 WHERE 类别码 IN (%1) ORDER BY 类别码").arg(common::Placeholders(int(codes.size()))),
-               bound(codes), [&](const db::Row &r) { out << r.str(QStringLiteral("类别名称")); });
+    db.read(QStringLiteral("SELECT 类别名称 FROM 员工类别 WHERE 类别码 IN (%1) ORDER BY 类别码").arg(common::Placeholders(int(codes.size()))),
+            bound(codes), [&](const db::Cursor &c) { out << c.str(0); });
     return out;
 }
 

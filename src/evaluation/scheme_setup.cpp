@@ -40,16 +40,26 @@ QString NameOf(const QString &entry)
 
 // ---- Schemes -------------------------------------------------------------------
 
-QList<SchemeLine> ReadOwnedSchemes(const db::Db &db, const QString &postNo)
+QList<SchemeLine> ReadLines(const db::Db &db, const QString &sql, const db::Params &params)
 {
     QList<SchemeLine> out;
-    db.forEach(QStringLiteral("SELECT 标识ID, 体系编号, 体系名称 FROM 考评体系标识"
-                              " WHERE 终止日期 IS NULL AND 考评岗位代号 = ? ORDER BY 标识ID"),
-               {postNo}, [&](const db::Row &r) {
-                   out.append({r.toLong(QStringLiteral("标识ID")),
-                               r.str(QStringLiteral("体系编号")) + QLatin1Char(' ') + r.str(QStringLiteral("体系名称"))});
-               });
+    db.read(sql, params, [&](const db::Cursor &c) { out.append({c.toLong(0), c.str(1) + QLatin1Char(' ') + c.str(2)}); });
     return out;
+}
+
+QStringList ReadEntries(const db::Db &db, const QString &sql, const db::Params &params)
+{
+    QStringList out;
+    db.read(sql, params, [&](const db::Cursor &c) { out << c.str(0) + QLatin1Char(' ') + c.str(1); });
+    return out;
+}
+
+QList<SchemeLine> ReadOwnedSchemes(const db::Db &db, const QString &postNo)
+{
+    return ReadLines(db,
+                     QStringLiteral("SELECT 标识ID, 体系编号, 体系名称 FROM 考评体系标识"
+                                    " WHERE 终止日期 IS NULL AND 考评岗位代号 = ? ORDER BY 标识ID"),
+                     {postNo});
 }
 
 std::optional<SchemeHeader> ReadScheme(const db::Db &db, qint64 id)
@@ -93,22 +103,23 @@ namespace {
 const QString ItemColumns = QStringLiteral("项目ID, 标识ID, 项目编号, 项目名称, 数据类型, 数据名称代号, 标准描述, 权重, 备注,"
                                            " 直接打分, 等级分值, 满分值, 有小结");
 
-ItemRow itemOf(const db::Row &r)
+// An item from a row of ItemColumns, by position.
+ItemRow itemOf(const db::Cursor &c)
 {
     ItemRow i;
-    i.id = r.toLong(QStringLiteral("项目ID"));
-    i.schemeId = r.toLong(QStringLiteral("标识ID"));
-    i.number = r.str(QStringLiteral("项目编号"));
-    i.name = r.str(QStringLiteral("项目名称"));
-    i.dataType = r.str(QStringLiteral("数据类型"));
-    i.dataCode = r.str(QStringLiteral("数据名称代号"));
-    i.description = r.str(QStringLiteral("标准描述"));
-    i.weight = NumberText(r.value(QStringLiteral("权重")));
-    i.remark = r.str(QStringLiteral("备注"));
-    i.direct = r.flag(QStringLiteral("直接打分"));
-    i.grade = r.flag(QStringLiteral("等级分值"));
-    i.fullMarks = r.str(QStringLiteral("满分值"));
-    i.summary = r.flag(QStringLiteral("有小结"));
+    i.id = c.toLong(0);
+    i.schemeId = c.toLong(1);
+    i.number = c.str(2);
+    i.name = c.str(3);
+    i.dataType = c.str(4);
+    i.dataCode = c.str(5);
+    i.description = c.str(6);
+    i.weight = NumberText(c.value(7));
+    i.remark = c.str(8);
+    i.direct = c.flag(9);
+    i.grade = c.flag(10);
+    i.fullMarks = c.str(11);
+    i.summary = c.flag(12);
     return i;
 }
 
@@ -148,17 +159,17 @@ template <typename Fn> void withNumberNet(Fn fn, const QString &message)
 QList<ItemRow> ReadItems(const db::Db &db, qint64 schemeId)
 {
     QList<ItemRow> out;
-    db.forEach(QStringLiteral("SELECT %1 FROM 考评项目 WHERE 标识ID = ? ORDER BY 项目ID").arg(ItemColumns), {schemeId},
-               [&](const db::Row &r) { out.append(itemOf(r)); });
+    db.read(QStringLiteral("SELECT %1 FROM 考评项目 WHERE 标识ID = ? ORDER BY 项目ID").arg(ItemColumns), {schemeId},
+            [&](const db::Cursor &c) { out.append(itemOf(c)); });
     return out;
 }
 
 std::optional<ItemRow> ReadItem(const db::Db &db, qint64 itemId)
 {
-    const auto r = db.queryOne(QStringLiteral("SELECT %1 FROM 考评项目 WHERE 项目ID = ?").arg(ItemColumns), {itemId});
-    if (!r)
-        return std::nullopt;
-    return itemOf(*r);
+    std::optional<ItemRow> item;
+    db.read(QStringLiteral("SELECT %1 FROM 考评项目 WHERE 项目ID = ?").arg(ItemColumns), {itemId},
+            [&](const db::Cursor &c) { item = itemOf(c); });
+    return item;
 }
 
 std::optional<ItemFault> CheckItemInput(const ItemInput &in, bool pickerHasEntries, bool pickerHasChoice)
@@ -255,12 +266,10 @@ Totals ComputeTotals(const db::Db &db, const QList<ItemRow> &items)
         if (i.grade && !i.direct && !schemes.contains(i.schemeId))
             schemes << i.schemeId;
     for (qint64 scheme : schemes)
-        db.forEach(QStringLiteral("SELECT i.项目ID, (SELECT s.分值 FROM 项目考评标准 s WHERE s.项目ID = i.项目ID AND s.等级 = i.满分值"
+        db.read(QStringLiteral("SELECT i.项目ID, (SELECT s.分值 FROM 项目考评标准 s WHERE s.项目ID = i.项目ID AND s.等级 = i.满分值"
                                   " ORDER BY s.序, s.标准ID LIMIT 1) AS 满分 FROM 考评项目 i"
                                   " WHERE i.标识ID = ? AND i.等级分值 <> 0 AND COALESCE(i.直接打分, 0) = 0"),
-                   {scheme}, [&](const db::Row &r) {
-                       gradeMarks.insert(r.toLong(QStringLiteral("项目ID")), r.toDouble(QStringLiteral("满分")));
-                   });
+                {scheme}, [&](const db::Cursor &c) { gradeMarks.insert(c.toLong(0), c.toDouble(1)); });
     Totals t;
     for (const ItemRow &i : items) {
         const double weight = vb::Val(i.weight);
@@ -284,22 +293,19 @@ QStringList ObjectiveDataEntries(const db::Db &db, const QString &schemeType)
                                            QStringLiteral("合同")};
     const int code = SchemeTypeCode(schemeType);
     QStringList out{NoObjectiveEntry};
-    auto add = [&](const db::Row &r) { out << r.str(QStringLiteral("K编号")) + QLatin1Char(' ') + r.str(QStringLiteral("K名称")); };
     if (code == 0)
-        db.forEach(QStringLiteral("SELECT K编号, K名称 FROM KG客观数据设置 ORDER BY K编号"), {}, add);
+        out << ReadEntries(db, QStringLiteral("SELECT K编号, K名称 FROM KG客观数据设置 ORDER BY K编号"), {});
     else
-        db.forEach(QStringLiteral("SELECT K编号, K名称 FROM KG客观数据设置 WHERE 对象类别 = ? ORDER BY K编号"),
-                   {categories[code - 1]}, add);
+        out << ReadEntries(db, QStringLiteral("SELECT K编号, K名称 FROM KG客观数据设置 WHERE 对象类别 = ? ORDER BY K编号"),
+                           {categories[code - 1]});
     return out;
 }
 
 QStringList FullMarksChoices(const db::Db &db, qint64 itemId, bool grade)
 {
     QStringList out;
-    db.forEach(QStringLiteral("SELECT 等级, 分值 FROM 项目考评标准 WHERE 项目ID = ? ORDER BY 序, 标准ID"), {itemId},
-               [&](const db::Row &r) {
-                   out << (grade ? r.str(QStringLiteral("等级")) : NumberText(r.value(QStringLiteral("分值"))));
-               });
+    db.read(QStringLiteral("SELECT 等级, 分值 FROM 项目考评标准 WHERE 项目ID = ? ORDER BY 序, 标准ID"), {itemId},
+            [&](const db::Cursor &c) { out << (grade ? c.str(0) : NumberText(c.value(1))); });
     return out;
 }
 

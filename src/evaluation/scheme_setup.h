@@ -67,6 +67,12 @@ struct SchemeLine {
     QString text; // 体系编号 + " " + 体系名称 (a NULL part as "")
 };
 
+// The lines of a statement whose first three columns are a key, a code and a
+// name (code + " " + name), in the statement's order.
+QList<SchemeLine> ReadLines(const db::Db &db, const QString &sql, const db::Params &params);
+// Entry lists of two-column statements: the columns' texts joined by a blank.
+QStringList ReadEntries(const db::Db &db, const QString &sql, const db::Params &params);
+
 // The active schemes owned by a post, by 标识ID.
 QList<SchemeLine> ReadOwnedSchemes(const db::Db &db, const QString &postNo);
 

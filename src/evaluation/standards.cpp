@@ -13,16 +13,17 @@ QVariant number(const QString &text)
     return t.isEmpty() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(vb::Val(t));
 }
 
-Standard standardOf(const db::Row &r)
+// A standard from a row of StandardColumns, by position.
+Standard standardOf(const db::Cursor &c)
 {
     Standard s;
-    s.id = r.toLong(QStringLiteral("标准ID"));
-    s.seq = r.toInt(QStringLiteral("序"));
-    s.grade = r.str(QStringLiteral("等级"));
-    s.from = NumberText(r.value(QStringLiteral("大于等于")));
-    s.below = NumberText(r.value(QStringLiteral("小于")));
-    s.score = NumberText(r.value(QStringLiteral("分值")));
-    s.remark = r.str(QStringLiteral("备注"));
+    s.id = c.toLong(0);
+    s.seq = c.toInt(2);
+    s.grade = c.str(3);
+    s.from = NumberText(c.value(4));
+    s.below = NumberText(c.value(5));
+    s.score = NumberText(c.value(6));
+    s.remark = c.str(7);
     return s;
 }
 
@@ -39,8 +40,8 @@ void refuseUnless(int changed, const QString &message)
 QList<Standard> ReadStandards(const db::Db &db, qint64 itemId)
 {
     QList<Standard> out;
-    db.forEach(QStringLiteral("SELECT %1 FROM 项目考评标准 WHERE 项目ID = ? ORDER BY 序, 标准ID").arg(StandardColumns), {itemId},
-               [&](const db::Row &r) { out.append(standardOf(r)); });
+    db.read(QStringLiteral("SELECT %1 FROM 项目考评标准 WHERE 项目ID = ? ORDER BY 序, 标准ID").arg(StandardColumns), {itemId},
+            [&](const db::Cursor &c) { out.append(standardOf(c)); });
     return out;
 }
 
@@ -113,25 +114,16 @@ void DeleteStandard(const db::Db &db, qint64 id)
 
 QList<SchemeLine> AllSchemes(const db::Db &db)
 {
-    QList<SchemeLine> out;
-    db.forEach(QStringLiteral("SELECT 标识ID, 体系编号, 体系名称 FROM 考评体系标识 ORDER BY 标识ID"), {}, [&](const db::Row &r) {
-        out.append({r.toLong(QStringLiteral("标识ID")),
-                    r.str(QStringLiteral("体系编号")) + QLatin1Char(' ') + r.str(QStringLiteral("体系名称"))});
-    });
-    return out;
+    return ReadLines(db, QStringLiteral("SELECT 标识ID, 体系编号, 体系名称 FROM 考评体系标识 ORDER BY 标识ID"), {});
 }
 
 QList<SchemeLine> CopySourceItems(const db::Db &db, qint64 schemeId, bool grade)
 {
-    QList<SchemeLine> out;
-    db.forEach(QStringLiteral("SELECT 项目ID, 项目编号, 项目名称 FROM 考评项目 WHERE 标识ID = ? AND COALESCE(等级分值, 0) %1 0"
-                              " ORDER BY 项目ID")
-                   .arg(grade ? QStringLiteral("<>") : QStringLiteral("=")),
-               {schemeId}, [&](const db::Row &r) {
-                   out.append({r.toLong(QStringLiteral("项目ID")),
-                               r.str(QStringLiteral("项目编号")) + QLatin1Char(' ') + r.str(QStringLiteral("项目名称"))});
-               });
-    return out;
+    return ReadLines(db,
+                     QStringLiteral("SELECT 项目ID, 项目编号, 项目名称 FROM 考评项目 WHERE 标识ID = ? AND COALESCE(等级分值, 0) %1 0"
+                                    " ORDER BY 项目ID")
+                         .arg(grade ? QStringLiteral("<>") : QStringLiteral("=")),
+                     {schemeId});
 }
 
 QList<Standard> CopyStandards(const db::Db &db, qint64 sourceItem, qint64 targetItem, bool keep, const QString &employeeNo)
@@ -139,20 +131,20 @@ QList<Standard> CopyStandards(const db::Db &db, qint64 sourceItem, qint64 target
     QList<Standard> copies;
     db.transaction([&] {
         // The source first: copying an item onto itself must not lose it.
-        const db::Rows source = db.query(
-            QStringLiteral("SELECT %1 FROM 项目考评标准 WHERE 项目ID = ? ORDER BY 序, 标准ID").arg(StandardColumns), {sourceItem});
+        // Each source standard with its stored 序, 等级, 大于等于, 小于, 分值 and 备注.
+        QList<std::pair<Standard, db::Params>> source;
+        db.read(QStringLiteral("SELECT %1 FROM 项目考评标准 WHERE 项目ID = ? ORDER BY 序, 标准ID").arg(StandardColumns), {sourceItem},
+                [&](const db::Cursor &c) {
+                    source.append({standardOf(c), {c.value(2), c.value(3), c.value(4), c.value(5), c.value(6), c.value(7)}});
+                });
         if (!keep)
             db.exec(QStringLiteral("DELETE FROM 项目考评标准 WHERE 项目ID = ?"), {targetItem});
         const QDateTime now = common::ServerDateTime(db);
-        for (const db::Row &r : source) {
-            Standard c = standardOf(r);
-            c.id = db.insert(QStringLiteral("INSERT INTO 项目考评标准 (项目ID, 序, 等级, 大于等于, 小于, 分值, 备注, czydh, Updatedate)"
-                                            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                             {targetItem, r.value(QStringLiteral("序")), r.value(QStringLiteral("等级")),
-                              r.value(QStringLiteral("大于等于")), r.value(QStringLiteral("小于")), r.value(QStringLiteral("分值")),
-                              r.value(QStringLiteral("备注")), employeeNo, now},
-                             QStringLiteral("标准ID"));
-            copies.append(c);
+        for (auto &[copy, values] : source) {
+            copy.id = db.insert(QStringLiteral("INSERT INTO 项目考评标准 (项目ID, 序, 等级, 大于等于, 小于, 分值, 备注, czydh, Updatedate)"
+                                               " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                db::Params{targetItem} + values + db::Params{employeeNo, now}, QStringLiteral("标准ID"));
+            copies.append(copy);
         }
     });
     return copies;
@@ -163,17 +155,17 @@ QList<Standard> CopyStandards(const db::Db &db, qint64 sourceItem, qint64 target
 QList<Band> ReadBands(const db::Db &db, qint64 schemeId)
 {
     QList<Band> out;
-    db.forEach(QStringLiteral("SELECT ID, 小于, 大于等于, 等级, 排序, 备注 FROM 考评结果评判标准 WHERE 体系标识ID = ? ORDER BY 排序, ID"),
-               {schemeId}, [&](const db::Row &r) {
-                   Band b;
-                   b.id = r.toLong(QStringLiteral("ID"));
-                   b.below = NumberText(r.value(QStringLiteral("小于")));
-                   b.from = NumberText(r.value(QStringLiteral("大于等于")));
-                   b.grade = r.str(QStringLiteral("等级"));
-                   b.order = r.isNull(QStringLiteral("排序")) ? QString() : QString::number(r.toInt(QStringLiteral("排序")));
-                   b.remark = r.str(QStringLiteral("备注"));
-                   out.append(b);
-               });
+    db.read(QStringLiteral("SELECT ID, 小于, 大于等于, 等级, 排序, 备注 FROM 考评结果评判标准 WHERE 体系标识ID = ? ORDER BY 排序, ID"),
+            {schemeId}, [&](const db::Cursor &c) {
+                Band b;
+                b.id = c.toLong(0);
+                b.below = NumberText(c.value(1));
+                b.from = NumberText(c.value(2));
+                b.grade = c.str(3);
+                b.order = c.isNull(4) ? QString() : QString::number(c.toInt(4));
+                b.remark = c.str(5);
+                out.append(b);
+            });
     return out;
 }
 

@@ -23,7 +23,7 @@ QString cellText(const QVariant &v)
 // Runs one raw-data column's provided query for the period; calls `record`
 // for each result row in the order returned.
 void runColumn(const db::Db &db, const RawDataRow &col, const Period &period,
-               const std::function<void(const db::Row &)> &record)
+               const std::function<void(const db::Cursor &)> &record)
 {
     const RawQuery *q = FindProvidedRawQuery(col.select, col.where, col.group);
     if (!q)
@@ -32,15 +32,30 @@ void runColumn(const db::Db &db, const RawDataRow &col, const Period &period,
     const QString start = FormatPeriodText(period.start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), col.paramFormat);
     const QString end = FormatPeriodText(period.end.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), col.paramFormat);
     const RawStatement st = BuildRawStatement(*q, start, end);
-    db.forEach(st.sql, st.params, record);
+    db.read(st.sql, st.params, record);
 }
 
-QVariant field(const db::Row &r, const RawDataRow &col, const QString &name)
-{
-    if (name.isEmpty() || !r.has(name))
-        throw Refused(QStringLiteral("原始数据 %1 的查询结果中没有字段“%2”。").arg(col.number, name));
-    return r.value(name);
-}
+// A named field of a raw-data column's result: its position is looked up the
+// first time a row needs it (a result without it is refused then), and every
+// row is read by that position.
+class Field {
+public:
+    Field(const RawDataRow &col, const QString &name) : m_col(col), m_name(name) {}
+    QVariant operator()(const db::Cursor &c)
+    {
+        if (m_pos < 0) {
+            m_pos = m_name.isEmpty() ? -1 : c.indexOf(m_name);
+            if (m_pos < 0)
+                throw Refused(QStringLiteral("原始数据 %1 的查询结果中没有字段“%2”。").arg(m_col.number, m_name));
+        }
+        return c.value(m_pos);
+    }
+
+private:
+    const RawDataRow &m_col;
+    const QString m_name;
+    int m_pos = -1;
+};
 
 QString valueOrDefault(const QVariant &v, const RawDataRow &col)
 {
@@ -53,19 +68,19 @@ QString valueOrDefault(const QVariant &v, const RawDataRow &col)
 QList<CollectableItem> ListCollectableItems(const db::Db &db, const QString &deptNo, const QString &deptName)
 {
     QList<CollectableItem> items;
-    db.forEach(QStringLiteral("SELECT K编号, K名称, 对象类别, 运算公式, 默认值, 数据格式, 共用数据 FROM KG客观数据设置"
-                              " WHERE 采集部门 = ? AND 终止日期 IS NULL ORDER BY ID"),
-               {deptNo + QLatin1Char(' ') + deptName}, [&](const db::Row &r) {
-                   CollectableItem i;
-                   i.number = r.str(QStringLiteral("K编号"));
-                   i.name = r.str(QStringLiteral("K名称"));
-                   i.category = r.str(QStringLiteral("对象类别"));
-                   i.formula = r.str(QStringLiteral("运算公式"));
-                   i.defaultValue = r.str(QStringLiteral("默认值"));
-                   i.format = r.str(QStringLiteral("数据格式"));
-                   i.shared = r.flag(QStringLiteral("共用数据"));
-                   items << i;
-               });
+    db.read(QStringLiteral("SELECT K编号, K名称, 对象类别, 运算公式, 默认值, 数据格式, 共用数据 FROM KG客观数据设置"
+                           " WHERE 采集部门 = ? AND 终止日期 IS NULL ORDER BY ID"),
+            {deptNo + QLatin1Char(' ') + deptName}, [&](const db::Cursor &c) {
+                CollectableItem i;
+                i.number = c.str(0);
+                i.name = c.str(1);
+                i.category = c.str(2);
+                i.formula = c.str(3);
+                i.defaultValue = c.str(4);
+                i.format = c.str(5);
+                i.shared = c.flag(6);
+                items << i;
+            });
     return items;
 }
 
@@ -113,15 +128,15 @@ void ComputeRowValue(const CollectableItem &item, const QStringList &rawNumbers,
 QList<CollectedRow> DepartmentRows(const db::Db &db, int rawCount)
 {
     QList<CollectedRow> rows;
-    db.forEach(QStringLiteral("SELECT 职能部门编号, 职能部门名称 FROM 职能部门new WHERE 终止日期 IS NULL ORDER BY 职能部门编号"), {},
-               [&](const db::Row &r) {
-                   CollectedRow row;
-                   row.code = r.str(QStringLiteral("职能部门编号"));
-                   row.name = r.str(QStringLiteral("职能部门名称"));
-                   for (int i = 0; i < rawCount; ++i)
-                       row.raw << QString();
-                   rows << row;
-               });
+    db.read(QStringLiteral("SELECT 职能部门编号, 职能部门名称 FROM 职能部门new WHERE 终止日期 IS NULL ORDER BY 职能部门编号"), {},
+            [&](const db::Cursor &c) {
+                CollectedRow row;
+                row.code = c.str(0);
+                row.name = c.str(1);
+                for (int i = 0; i < rawCount; ++i)
+                    row.raw << QString();
+                rows << row;
+            });
     return rows;
 }
 
@@ -134,8 +149,9 @@ void FillObjectColumn(const db::Db &db, const QList<RawDataRow> &columns, int c,
     QHash<QString, int> byCode;
     for (int i = int(rows.size()) - 1; i >= 0; --i)
         byCode.insert(rows[i].code, i);
-    runColumn(db, col, period, [&](const db::Row &r) {
-        const QVariant code = field(r, col, col.codeField);
+    Field codeField(col, col.codeField), nameField(col, col.nameField), valueField(col, col.valueField);
+    runColumn(db, col, period, [&](const db::Cursor &r) {
+        const QVariant code = codeField(r);
         if (code.isNull())
             throw Refused(QStringLiteral("原始数据 %1 的查询结果中有空的对象编号。").arg(col.number));
         const QString key = cellText(code);
@@ -151,8 +167,8 @@ void FillObjectColumn(const db::Db &db, const QList<RawDataRow> &columns, int c,
         if (row.code.isEmpty())
             row.code = key;
         if (row.name.isEmpty())
-            row.name = cellText(field(r, col, col.nameField));
-        row.raw[c] = valueOrDefault(field(r, col, col.valueField), col);
+            row.name = cellText(nameField(r));
+        row.raw[c] = valueOrDefault(valueField(r), col);
     });
 }
 
@@ -162,8 +178,9 @@ void FillSharedColumn(const db::Db &db, const QList<RawDataRow> &columns, int c,
     const RawDataRow &col = columns[c];
     if (col.select.isEmpty())
         return;
-    runColumn(db, col, period, [&](const db::Row &r) {
-        const QString v = valueOrDefault(field(r, col, col.valueField), col);
+    Field valueField(col, col.valueField);
+    runColumn(db, col, period, [&](const db::Cursor &r) {
+        const QString v = valueOrDefault(valueField(r), col);
         for (CollectedRow &row : rows)
             row.raw[c] = v;
     });

@@ -151,36 +151,35 @@ double GroupWeightTotal(const QStringList &cells)
 QList<ScorerRow> ReadScorerRows(const db::Db &db, qint64 item, const QString &group)
 {
     QList<ScorerRow> out;
-    db.forEach(QStringLiteral("SELECT s.ID, s.权重, s.考评打分部门代号, s.考评打分岗位代号, s.对象选择, s.对象组ID, s.对象,"
-                              " (SELECT MIN(d.职能部门名称) FROM 职能部门new d WHERE d.职能部门编号 = s.考评打分部门代号) AS 部门名称,"
-                              " (SELECT MIN(p.岗位名称) FROM 岗位信息new p WHERE p.岗位代号 = s.考评打分岗位代号) AS 岗位名称")
-                   + ListedScorerRows + QStringLiteral(" ORDER BY s.对象选择, s.考评打分部门代号, s.ID"),
-               {item, group}, [&](const db::Row &r) {
-                   ScorerRow s;
-                   s.id = r.toLong(QStringLiteral("ID"));
-                   s.deptCode = r.str(QStringLiteral("考评打分部门代号"));
-                   s.deptName = r.str(QStringLiteral("部门名称"));
-                   s.postCode = r.str(QStringLiteral("考评打分岗位代号"));
-                   s.postName = r.str(QStringLiteral("岗位名称"));
-                   s.range = ShownRange(r.value(QStringLiteral("对象选择")));
-                   s.weight = NumberText(r.value(QStringLiteral("权重")));
-                   s.objects = r.str(QStringLiteral("对象"));
-                   s.areaId = r.toLong(QStringLiteral("对象组ID"));
-                   out.append(s);
-               });
+    db.read(QStringLiteral("SELECT s.ID, s.权重, s.考评打分部门代号, s.考评打分岗位代号, s.对象选择, s.对象组ID, s.对象,"
+                           " (SELECT MIN(d.职能部门名称) FROM 职能部门new d WHERE d.职能部门编号 = s.考评打分部门代号) AS 部门名称,"
+                           " (SELECT MIN(p.岗位名称) FROM 岗位信息new p WHERE p.岗位代号 = s.考评打分岗位代号) AS 岗位名称")
+                + ListedScorerRows + QStringLiteral(" ORDER BY s.对象选择, s.考评打分部门代号, s.ID"),
+            {item, group}, [&](const db::Cursor &c) {
+                ScorerRow s;
+                s.id = c.toLong(0);
+                s.weight = NumberText(c.value(1));
+                s.deptCode = c.str(2);
+                s.postCode = c.str(3);
+                s.range = ShownRange(c.value(4));
+                s.areaId = c.toLong(5);
+                s.objects = c.str(6);
+                s.deptName = c.str(7);
+                s.postName = c.str(8);
+                out.append(s);
+            });
     return out;
 }
 
 QStringList DepartmentPostItems(const db::Db &db, const QString &deptCode)
 {
     QStringList out;
-    db.forEach(QStringLiteral("SELECT DISTINCT p.岗位名称, p.岗位代号, e.姓名 FROM 岗位信息new p"
-                              " LEFT JOIN 员工档案 e ON p.工号 = e.工号 WHERE p.职能部门代号 = ?"
-                              " ORDER BY p.岗位代号, e.姓名"),
-               {deptCode}, [&](const db::Row &r) {
-                   out.append(r.str(QStringLiteral("岗位代号")) + QLatin1Char(' ') + r.str(QStringLiteral("岗位名称"))
-                              + QLatin1Char('[') + r.str(QStringLiteral("姓名")) + QLatin1Char(']'));
-               });
+    db.read(QStringLiteral("SELECT DISTINCT p.岗位名称, p.岗位代号, e.姓名 FROM 岗位信息new p"
+                           " LEFT JOIN 员工档案 e ON p.工号 = e.工号 WHERE p.职能部门代号 = ?"
+                           " ORDER BY p.岗位代号, e.姓名"),
+            {deptCode}, [&](const db::Cursor &c) {
+                out.append(c.str(1) + QLatin1Char(' ') + c.str(0) + QLatin1Char('[') + c.str(2) + QLatin1Char(']'));
+            });
     return out;
 }
 
@@ -354,10 +353,8 @@ QString AreaLabel(const QString &itemName, int number)
 QList<Area> ReadAreas(const db::Db &db, qint64 item)
 {
     QList<Area> out;
-    db.forEach(QStringLiteral("SELECT 对象ID, 对象, 流水号 FROM 考评项目区域对象 WHERE 项目ID = ? ORDER BY 流水号, 对象ID"), {item},
-               [&](const db::Row &r) {
-                   out.append({r.toLong(QStringLiteral("对象ID")), r.toInt(QStringLiteral("流水号")), r.str(QStringLiteral("对象"))});
-               });
+    db.read(QStringLiteral("SELECT 对象ID, 对象, 流水号 FROM 考评项目区域对象 WHERE 项目ID = ? ORDER BY 流水号, 对象ID"), {item},
+            [&](const db::Cursor &c) { out.append({c.toLong(0), c.toInt(2), c.str(1)}); });
     return out;
 }
 
@@ -378,11 +375,7 @@ QStringList EvalueeDepartments(const db::Db &db, qint64 scheme, const QString &s
                              " WHERE o.体系ID = ? ORDER BY f.职能部门编号");
     else
         return {};
-    QStringList out;
-    db.forEach(sql, {scheme}, [&](const db::Row &r) {
-        out.append(r.str(QStringLiteral("部门编号")) + QLatin1Char(' ') + r.str(QStringLiteral("部门名称")));
-    });
-    return out;
+    return ReadEntries(db, sql, {scheme});
 }
 
 Area InsertArea(const db::Db &db, qint64 item, const QString &objects)
@@ -437,13 +430,7 @@ int ApplyAreasToAllItems(const db::Db &db, qint64 item, qint64 scheme)
 
 QList<SchemeLine> SchemeItemLines(const db::Db &db, qint64 scheme)
 {
-    QList<SchemeLine> out;
-    db.forEach(QStringLiteral("SELECT 项目ID, 项目编号, 项目名称 FROM 考评项目 WHERE 标识ID = ? ORDER BY 项目ID"), {scheme},
-               [&](const db::Row &r) {
-                   out.append({r.toLong(QStringLiteral("项目ID")),
-                               r.str(QStringLiteral("项目编号")) + QLatin1Char(' ') + r.str(QStringLiteral("项目名称"))});
-               });
-    return out;
+    return ReadLines(db, QStringLiteral("SELECT 项目ID, 项目编号, 项目名称 FROM 考评项目 WHERE 标识ID = ? ORDER BY 项目ID"), {scheme});
 }
 
 void CopyScorerSettings(const db::Db &db, qint64 source, qint64 target, const QString &employeeNo)

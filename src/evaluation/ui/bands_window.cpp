@@ -100,16 +100,17 @@ void frm考评结果评判标准设置::加载评判标准()
 {
     try {
         const QList<Band> bands = ReadBands(db::main(), schemeId());
-        MS1->setRedraw(false);
-        MS1->setRows(1 + bands.size());
-        for (int r = 0; r < bands.size(); ++r) {
+        const int last = MS1->Cols() - 1;
+        FillBody(MS1, int(bands.size()), [&](platform::FlexGridRows &rows, int r) {
             const Band &b = bands[r];
-            writeRow(r + 1, {b.below, b.from, b.grade, b.order, b.remark}, b.id);
-            FitColumns(MS1, r + 1, 1, 5, this);
-        }
-        MS1->setRedraw(true);
+            const QStringList cells{b.below, b.from, b.grade, b.order, b.remark};
+            rows.setText(0, QString::number(r + 1));
+            for (int c = 0; c < cells.size(); ++c)
+                rows.setText(c + 1, cells[c]);
+            rows.setText(last, QString::number(b.id));
+        });
+        WidenToBody(MS1, {1, 2, 3, 4, 5}, font());
     } catch (const db::Error &e) {
-        MS1->setRedraw(true);
         InfoBox(e.description());
     }
 }

@@ -371,17 +371,14 @@ void Frm考评体系名称设置::加载体系()
 
 void Frm考评体系名称设置::fillEvalueeGrid(platform::FlexGrid *grid, const QList<EvalueeRow> &rows, bool supplier)
 {
-    grid->setRedraw(false);
-    grid->setRows(1 + rows.size());
     const int last = grid->Cols() - 1;
-    for (int r = 0; r < rows.size(); ++r) {
+    FillBody(grid, int(rows.size()), [&](platform::FlexGridRows &out, int r) {
         const EvalueeRow &e = rows[r];
-        grid->setTextMatrix(r + 1, 0, QString::number(r + 1));
-        grid->setTextMatrix(r + 1, 1, supplier ? e.category : e.code);
-        grid->setTextMatrix(r + 1, 2, supplier ? e.code + QLatin1Char(' ') + e.name : e.name);
-        grid->setTextMatrix(r + 1, last, QString::number(e.id));
-    }
-    grid->setRedraw(true);
+        out.setText(0, QString::number(r + 1));
+        out.setText(1, supplier ? e.category : e.code);
+        out.setText(2, supplier ? e.code + QLatin1Char(' ') + e.name : e.name);
+        out.setText(last, QString::number(e.id));
+    });
     if (grid == MSFlexGrid1) {
         if (rows.isEmpty()) {
             startAddingDepartments();
@@ -422,18 +419,15 @@ void Frm考评体系名称设置::startAddingParties(platform::FlexGrid *grid)
 void Frm考评体系名称设置::岗位考评列表()
 {
     const QList<EvalueeRow> rows = ReadPostEvaluees(db::main(), schemeId());
-    MSFlexGrid2->setRedraw(false);
-    MSFlexGrid2->setRows(1 + rows.size());
-    for (int r = 0; r < rows.size(); ++r) {
+    FillBody(MSFlexGrid2, int(rows.size()), [&](platform::FlexGridRows &out, int r) {
         const EvalueeRow &e = rows[r];
-        MSFlexGrid2->setTextMatrix(r + 1, 0, QString::number(r + 1));
-        MSFlexGrid2->setTextMatrix(r + 1, 1, e.deptName);
-        MSFlexGrid2->setTextMatrix(r + 1, 2, e.code);
-        MSFlexGrid2->setTextMatrix(r + 1, 3, e.name + e.holder);
-        MSFlexGrid2->setTextMatrix(r + 1, 4, e.deptEntry);
-        MSFlexGrid2->setTextMatrix(r + 1, 5, QString::number(e.id));
-    }
-    MSFlexGrid2->setRedraw(true);
+        out.setText(0, QString::number(r + 1));
+        out.setText(1, e.deptName);
+        out.setText(2, e.code);
+        out.setText(3, e.name + e.holder);
+        out.setText(4, e.deptEntry);
+        out.setText(5, QString::number(e.id));
+    });
     if (rows.isEmpty()) {
         ResetToBlankRow(MSFlexGrid2, 2);
         PlaceCellButton(MSFlexGrid2, Command11);

@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <array>
 
 namespace evaluation::gui {
 
@@ -378,22 +379,35 @@ void Frm考评体系设置::获取客观数据设置列表(const QString &scheme
 
 // ---- The item grid -------------------------------------------------------------------
 
+namespace {
+
+// The texts of an item's grid row, by column.
+std::array<QString, HubColumns> itemCells(int row, const ItemRow &i)
+{
+    std::array<QString, HubColumns> t;
+    t[ColNo] = QString::number(row);
+    t[ColNumber] = i.number;
+    t[ColName] = i.name;
+    t[ColDataType] = i.dataType;
+    t[ColDataCode] = i.dataCode;
+    t[ColDescription] = i.description;
+    t[ColWeight] = i.weight;
+    t[ColRemark] = i.remark;
+    t[ColDirect] = i.direct ? Yes : QString();
+    t[ColGrade] = i.grade && !i.direct ? Yes : QString();
+    t[ColFullMarks] = i.fullMarks;
+    t[ColSummary] = i.summary ? QStringLiteral("1") : QStringLiteral("0");
+    t[ColId] = QString::number(i.id);
+    return t;
+}
+
+} // namespace
+
 void Frm考评体系设置::writeItemRow(int row, const ItemRow &i)
 {
-    MS1->setTextMatrix(row, ColNo, QString::number(row));
-    MS1->setTextMatrix(row, ColNumber, i.number);
-    MS1->setTextMatrix(row, ColName, i.name);
-    MS1->setTextMatrix(row, ColDataType, i.dataType);
-    MS1->setTextMatrix(row, ColDataCode, i.dataCode);
-    MS1->setTextMatrix(row, ColDescription, i.description);
-    MS1->setTextMatrix(row, ColWeight, i.weight);
-    MS1->setTextMatrix(row, ColRemark, i.remark);
-    MS1->setTextMatrix(row, ColDirect, i.direct ? Yes : QString());
-    MS1->setTextMatrix(row, ColGrade, i.grade && !i.direct ? Yes : QString());
-    MS1->setTextMatrix(row, ColFullMarks, i.fullMarks);
-    MS1->setTextMatrix(row, ColSummary, i.summary ? QStringLiteral("1") : QStringLiteral("0"));
-    MS1->setTextMatrix(row, ColSpare, QString());
-    MS1->setTextMatrix(row, ColId, QString::number(i.id));
+    const auto cells = itemCells(row, i);
+    for (int c = 0; c < HubColumns; ++c)
+        MS1->setTextMatrix(row, c, cells[size_t(c)]);
     fitRowHeight(row);
 }
 
@@ -409,9 +423,13 @@ void Frm考评体系设置::fitRowHeight(int row)
 void Frm考评体系设置::fillItemGrid(const QList<ItemRow> &items)
 {
     MS1->setRedraw(false);
-    MS1->setRows(1 + items.size());
-    for (int r = 0; r < items.size(); ++r)
-        writeItemRow(r + 1, items[r]);
+    FillBody(MS1, int(items.size()), [&](platform::FlexGridRows &rows, int r) {
+        const auto cells = itemCells(r + 1, items[r]);
+        for (int c = 0; c < HubColumns; ++c)
+            rows.setText(c, cells[size_t(c)]);
+    });
+    for (int r = 1; r <= items.size(); ++r)
+        fitRowHeight(r);
     MS1->setRedraw(true);
 }
 

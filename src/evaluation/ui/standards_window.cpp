@@ -199,11 +199,19 @@ void frm考评标准设置::加载考评标准()
     const bool grade = mode == GradeMode;
     platform::FlexGrid *grid = grade ? MS1 : MS2;
     const QList<Standard> standards = ReadStandards(db::main(), itemId());
-    grid->setRedraw(false);
-    grid->setRows(1 + standards.size());
-    for (int r = 0; r < standards.size(); ++r)
-        writeRow(grid, r + 1, standardCells(standards[r], grade), standards[r].id);
-    grid->setRedraw(true);
+    const int last = grid->Cols() - 1;
+    FillBody(grid, int(standards.size()), [&](platform::FlexGridRows &rows, int r) {
+        const QStringList cells = standardCells(standards[r], grade);
+        rows.setText(0, QString::number(r + 1));
+        for (int c = 0; c < cells.size(); ++c)
+            rows.setText(c + 1, cells[c]);
+        rows.setText(last, QString::number(standards[r].id));
+    });
+    // The shown columns, as wide as their texts.
+    if (grade)
+        WidenToBody(grid, {1, 2, 3}, font());
+    else
+        WidenToBody(grid, {1, 2, 3, 4}, font());
     if (grid->Rows() > 1) {
         grid->setRow(grid->Rows() - 1);
         rowSelect(grid);

@@ -2,6 +2,8 @@
 // boxes and the grid helpers.
 #pragma once
 
+#include "evaluation/grid_fill.h"
+
 #include <QString>
 
 class QLineEdit;

@@ -68,13 +68,17 @@ void frm考评数据输入部门设置::获取对象部门()
 {
     const QStringList depts = EvalueeDepartments(db::main(), schemeId(), schemeType());
     for (platform::FlexGrid *g : {MSFlexGrid2, MSFlexGrid4, MSFlexGrid6}) {
-        g->setRedraw(false);
-        g->setRows(1 + int(depts.size()));
-        for (int i = 0; i < depts.size(); ++i) {
-            g->setTextMatrix(i + 1, 1, depts[i]);
-            g->setTextMatrix(i + 1, 2, QString());
-            setRowMark(g, i + 1, MarkFree);
+        // Every department free: its mark as row data, the free picture in
+        // column 0 (centred by the column's alignment).
+        platform::FlexGridRows rows(g->Cols());
+        rows.reserve(int(depts.size()));
+        for (const QString &d : depts) {
+            rows.addRow(int(MarkFree));
+            rows.setText(1, d);
         }
+        rows.setColumnPicture(0, Image1[MarkFree]);
+        g->setRedraw(false);
+        g->Fill(rows);
         WidenToText(g, {1});
         g->setRedraw(true);
     }

@@ -158,19 +158,17 @@ void frm考评数据输入部门设置::fillRangeGrid(RangePanel &p)
 {
     const QList<ScorerRow> rows = ReadScorerRows(db::main(), itemId(), p.group);
     p.grid->setRedraw(false);
-    p.grid->setRows(1 + int(rows.size()));
-    for (int i = 0; i < rows.size(); ++i) {
+    FillBody(p.grid, int(rows.size()), [&](platform::FlexGridRows &out, int i) {
         const ScorerRow &s = rows[i];
-        const int r = i + 1;
-        p.grid->setTextMatrix(r, RcNo, QString::number(r));
-        p.grid->setTextMatrix(r, RcDept, s.deptText());
-        p.grid->setTextMatrix(r, RcPost, s.postText());
-        p.grid->setTextMatrix(r, RcRange, s.range);
-        p.grid->setTextMatrix(r, RcWeight, s.weight);
-        p.grid->setTextMatrix(r, RcObjects, s.objects);
-        p.grid->setTextMatrix(r, RcAreaId, s.areaId ? QString::number(s.areaId) : QString());
-        p.grid->setTextMatrix(r, RcId, QString::number(s.id));
-    }
+        out.setText(RcNo, QString::number(i + 1));
+        out.setText(RcDept, s.deptText());
+        out.setText(RcPost, s.postText());
+        out.setText(RcRange, s.range);
+        out.setText(RcWeight, s.weight);
+        out.setText(RcObjects, s.objects);
+        out.setText(RcAreaId, s.areaId ? QString::number(s.areaId) : QString());
+        out.setText(RcId, QString::number(s.id));
+    });
     WidenToText(p.grid, {RcDept, RcPost, RcRange});
     p.grid->setRedraw(true);
 }

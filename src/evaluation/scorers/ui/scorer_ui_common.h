@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/db.h"
+#include "evaluation/grid_fill.h"
 #include "evaluation/scheme_setup.h"
 #include "platform/flexgrid.h"
 #include "platform/ui.h"

@@ -123,15 +123,13 @@ void frm考评数据输入部门设置::独评组信息刷新()
     try {
         const QList<ScorerRow> rows = ReadScorerRows(db::main(), itemId(), IndependentGroup);
         MSFlexGrid3->setRedraw(false);
-        MSFlexGrid3->setRows(1 + int(rows.size()));
-        for (int i = 0; i < rows.size(); ++i) {
-            const int r = i + 1;
-            MSFlexGrid3->setTextMatrix(r, IcNo, QString::number(r));
-            MSFlexGrid3->setTextMatrix(r, IcDept, rows[i].deptText());
-            MSFlexGrid3->setTextMatrix(r, IcPost, rows[i].postText());
-            MSFlexGrid3->setTextMatrix(r, IcWeight, rows[i].weight);
-            MSFlexGrid3->setTextMatrix(r, IcId, QString::number(rows[i].id));
-        }
+        FillBody(MSFlexGrid3, int(rows.size()), [&](platform::FlexGridRows &out, int i) {
+            out.setText(IcNo, QString::number(i + 1));
+            out.setText(IcDept, rows[i].deptText());
+            out.setText(IcPost, rows[i].postText());
+            out.setText(IcWeight, rows[i].weight);
+            out.setText(IcId, QString::number(rows[i].id));
+        });
         WidenToText(MSFlexGrid3, {IcDept, IcPost});
         MSFlexGrid3->setRedraw(true);
     } catch (const db::Error &e) {

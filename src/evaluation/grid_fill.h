@@ -1,0 +1,41 @@
+// How the evaluation windows fill their lists: the body of a grid in one
+// call from the rows a module read, then the columns widened to their texts.
+#pragma once
+
+#include "platform/flexgrid.h"
+
+#include <QFont>
+#include <functional>
+#include <initializer_list>
+
+namespace evaluation {
+
+// Replaces a grid's body (every row below the fixed ones) with `count` rows in
+// one fill; `row(rows, i)` sets the texts of the i-th row (from 0) into the
+// row just started. Columns and their settings stay.
+inline void FillBody(platform::FlexGrid *grid, int count,
+                     const std::function<void(platform::FlexGridRows &rows, int i)> &row)
+{
+    platform::FlexGridRows rows(grid->Cols());
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        rows.addRow();
+        row(rows, i);
+    }
+    grid->Fill(rows);
+}
+
+// Widens each column to the widest text of the body in `font`, plus 90 twips;
+// a column never narrows, and an empty body changes nothing.
+inline void WidenToBody(platform::FlexGrid *grid, std::initializer_list<int> cols, const QFont &font)
+{
+    if (grid->Rows() <= grid->FixedRows())
+        return;
+    for (int c : cols) {
+        const int need = grid->widestText(c, font, grid->FixedRows()) + 90;
+        if (need > grid->ColWidth(c))
+            grid->setColWidth(c, need);
+    }
+}
+
+} // namespace evaluation
