@@ -142,4 +142,43 @@ TEST_F(AdjustmentTest, ASaveStoresHeaderAndLinesAndAReSaveRewritesThem)
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 签报情况表")).toInt(), 1);
 }
 
+TEST_F(AdjustmentTest, ReadingBackShowsMissingAmountsAsBlanksAndKeepsEachLinesDate)
+{
+    d.exec(QStringLiteral("INSERT INTO 系统设置表 (名称, 值) VALUES (?, NULL)"), {U("收费标准调整签报字")});
+    const qint64 r101 = room("101", 1.0);
+    AdjustmentInput in{QStringLiteral("01"), QStringLiteral("01"), QStringLiteral("01"), false, QStringLiteral("80"), 2, kToday};
+    const QList<AdjustmentLine> lines = CalculateAdjustment(d, in, {r101});
+    ASSERT_EQ(lines.size(), 1);
+    AdjustmentEntry e{U("调价"), QStringLiteral("01"), U("谢文"), QStringLiteral("1021"), AdjustmentScopes()[0], kToday,
+                      U("01 住宅"), QStringLiteral("80"), FixedAmountMethod(), U("01 物业管理费"), U("分")};
+    const SaveOutcome s = SaveAdjustment(d, e, lines, QString(), {}, kToday);
+    ASSERT_TRUE(s.saved) << s.message.toStdString();
+    // A line whose former amounts were never known, and one of another day.
+    d.exec(QStringLiteral("UPDATE 签报收费标准情况表 SET 原标准 = NULL, 原实收 = NULL"));
+    d.exec(QStringLiteral("INSERT INTO 签报收费标准情况表 (签报文号, 地址, 业户, 原标准, 原实收, 调整日期, 标准金额, 实收金额, ZH_ID, S_ID)"
+                          " VALUES (?, ?, NULL, 12.5, NULL, ?, NULL, 7, NULL, NULL)"),
+           {s.number, U("无名"), kToday.addDays(-40)});
+    const auto back = LoadAdjustment(d, s.id);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->lines.size(), 2);
+    const AdjustmentLine &a = back->lines[0];
+    EXPECT_EQ(a.address, U("9栋101室"));
+    EXPECT_EQ(a.name, U("户101"));
+    EXPECT_EQ(a.oldStandard, QString());
+    EXPECT_EQ(a.oldCharged, QString());
+    EXPECT_EQ(a.newStandard, QStringLiteral("80.00"));
+    EXPECT_EQ(a.date, kToday);
+    EXPECT_EQ(a.roomId, r101);
+    EXPECT_NE(a.householdId, 0);
+    const AdjustmentLine &b = back->lines[1];
+    EXPECT_EQ(b.name, QString());
+    EXPECT_EQ(b.oldStandard, QStringLiteral("12.50"));
+    EXPECT_EQ(b.oldCharged, QString());
+    EXPECT_EQ(b.newStandard, QString());
+    EXPECT_EQ(b.newCharged, QStringLiteral("7.00"));
+    EXPECT_EQ(b.date, kToday.addDays(-40));
+    EXPECT_EQ(b.householdId, 0);
+    EXPECT_EQ(b.roomId, 0);
+}
+
 } // namespace

@@ -146,4 +146,24 @@ TEST_F(RoutingTest, TheProgressRowsNameDepartmentPostAndApprover)
     EXPECT_TRUE(ProgressSteps(d, QString()).isEmpty());
 }
 
+TEST_F(RoutingTest, TheProgressDatesKeepTheirDayAndTheirTimeOfDay)
+{
+    d.exec(QStringLiteral("INSERT INTO 职能部门new (职能部门编号, 职能部门名称) VALUES ('D1', ?)"), {U("物业运营部")});
+    d.exec(QStringLiteral("INSERT INTO 岗位信息new (岗位代号, 岗位名称) VALUES ('P1', ?)"), {U("经理")});
+    const QDateTime afternoon(kToday, QTime(14, 30, 5));
+    const QVariant dates[] = {QVariant(kToday), QVariant(afternoon), QVariant(QMetaType::fromType<QDate>())};
+    for (int i = 0; i < 3; ++i)
+        d.exec(QStringLiteral("INSERT INTO 签报流转情况表 (签报文号, 部门编号, 岗位编号, 顺序, 日期, 同意) VALUES ('N2', 'D1', 'P1', ?, ?, 1)"),
+               {i + 1, dates[i]});
+    const auto steps = ProgressSteps(d, QStringLiteral("N2"));
+    ASSERT_EQ(steps.size(), 3);
+    // A day alone shows as a day; a time of day is kept to the second.
+    EXPECT_EQ(steps[0].date.date(), kToday);
+    EXPECT_EQ(steps[0].date.time(), QTime(0, 0));
+    EXPECT_EQ(steps[1].date.date(), kToday);
+    EXPECT_EQ(steps[1].date.time(), QTime(14, 30, 5));
+    EXPECT_FALSE(steps[2].date.isValid());
+    EXPECT_FALSE(steps[2].decided());
+}
+
 } // namespace

@@ -340,4 +340,26 @@ TEST_F(ApprovalTest, HouseholdLinesSortNumbersStoredAsTextByLength)
                                 U("10栋1单元101室|100.00|112.50|12.50|1.50|A")}));
 }
 
+TEST_F(ApprovalTest, HouseholdLinesShowMissingAmountsAndOwnersAsBlanks)
+{
+    const QString n = submitted("调2", "收费标准调整");
+    const qint64 b = d.insert(QStringLiteral("INSERT INTO 楼表 (管理处, 地址1, 字1) VALUES ('A1', '3', ?)"), {U("栋")},
+                              QStringLiteral("L_ID"));
+    const qint64 r = d.insert(QStringLiteral("INSERT INTO 室表 (L_ID, 室, 字) VALUES (?, '502', NULL)"), {b}, QStringLiteral("S_ID"));
+    const qint64 id = d.insert(QStringLiteral("INSERT INTO 日常收费标准调整签报明细 (签报编号, S_ID, 分等标准, 单价, 原金额, 新金额, 差额)"
+                                              " VALUES (?, ?, NULL, NULL, NULL, ?, NULL)"),
+                               {n, r, QVariant::fromValue(Money::fromDouble(112.5))});
+    const QList<HouseholdLine> lines = HouseholdLines(d, n);
+    ASSERT_EQ(lines.size(), 1);
+    const HouseholdLine &l = lines[0];
+    EXPECT_EQ(l.address, U("3栋502"));
+    EXPECT_EQ(l.oldAmount, QString());
+    EXPECT_EQ(l.newAmount, QStringLiteral("112.50"));
+    EXPECT_EQ(l.difference, QString());
+    EXPECT_EQ(l.unitPrice, QString());
+    EXPECT_EQ(l.grade, QString());
+    EXPECT_EQ(l.roomId, QString::number(r));
+    EXPECT_EQ(l.lineId, QString::number(id));
+}
+
 } // namespace
