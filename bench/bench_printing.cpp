@@ -1,6 +1,7 @@
 // Custom prints on a database of 200 print formats and a document of 10,000
 // list rows (TAVRIN_BENCH_SCALE scales the rows): the dialog's format list
-// beside its raw query, preparing the document beside its raw list query,
+// beside its own statement read bare by position, preparing the document
+// beside its list query read the same way,
 // printing it to PDF (pages per second) and decoding a 400 × 300 pixel text.
 // SQLite by default; PostgreSQL when TAVRIN_BENCH_PG_PORT names a server.
 #include "bench_database.h"
@@ -20,9 +21,6 @@ namespace {
 
 const QString Dept = QStringLiteral("1001 总经理办公室");
 const QString Form = QStringLiteral("Frm考评体系设置");
-const QString FormatQuery = QStringLiteral(
-    "SELECT ID, 格式名称, 使用部门, 窗体名称, Sql, LSql, LOrder, 预览条件, 说明, PaperHeight, PaperWidth, 头部, 列表, 底部"
-    " FROM 自定义打印格式 WHERE 使用部门 = ? ORDER BY 格式名称, ID");
 const QString ListQuery = QStringLiteral("SELECT 编号, 项目, 金额 FROM 打印样例明细");
 
 struct World {
@@ -84,11 +82,10 @@ World &world()
 void BM_FormatList_Raw(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state) {
-        int n = 0;
-        w.db.forEach(FormatQuery, {Dept}, [&](const db::Row &) { ++n; });
-        benchmark::DoNotOptimize(n);
-    }
+    int rows = 0;
+    for (auto _ : state)
+        rows = BareRead(w.db, printing::FormatsQuery(), {Dept});
+    state.counters["rows"] = rows;
 }
 
 void BM_FormatList(benchmark::State &state)
@@ -107,11 +104,8 @@ void BM_FormatList(benchmark::State &state)
 void BM_PrepareDocument_Raw(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state) {
-        int n = 0;
-        w.db.forEach(ListQuery, {}, [&](const db::Row &) { ++n; });
-        benchmark::DoNotOptimize(n);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BareRead(w.db, ListQuery, {}));
     state.counters["rows"] = w.rows;
 }
 

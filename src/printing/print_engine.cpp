@@ -4,6 +4,8 @@
 #include "platform/vb.h"
 
 #include <QSet>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace printing {
@@ -62,13 +64,31 @@ QList<int> FieldPositions(const db::Cursor &row, const QStringList &fields, cons
     return out;
 }
 
+// A number as "%.15g" writes it, "E" before the exponent (to_chars with a
+// precision is printf's conversion, without its cost over many rows); the
+// length written into `buf`, 0 when it does not fit.
+qsizetype NumberChars(double x, char (&buf)[40])
+{
+    if (x == 0.0) {
+        buf[0] = '0';
+        return 1;
+    }
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 15);
+    if (ec != std::errc())
+        return 0;
+    std::replace(buf, end, 'e', 'E');
+    return end - buf;
+}
+
+bool IsNumber(const QVariant &v) { return v.typeId() == QMetaType::Double && !v.isNull(); }
+
 // The row's values at `positions`, as text.
 QStringList ValueTexts(const db::Cursor &row, const QList<int> &positions)
 {
     QStringList out;
     out.reserve(positions.size());
     for (const int i : positions)
-        out << vb::CStr(row.value(i));
+        out << PrintedText(row.value(i));
     return out;
 }
 
@@ -83,6 +103,46 @@ QString Formatted(const QVariant &value, const QString &pattern)
 }
 
 } // namespace
+
+QString PrintedText(const QVariant &value)
+{
+    char buf[40];
+    if (IsNumber(value))
+        if (const qsizetype n = NumberChars(value.toDouble(), buf))
+            return QString::fromLatin1(buf, n);
+    return vb::CStr(value);
+}
+
+void ListValues::add(const char16_t *text, size_t n)
+{
+    if (m_blocks.empty() || m_blocks.back().size() + n > m_blocks.back().capacity()) {
+        m_blocks.emplace_back();
+        m_blocks.back().reserve(std::max(BlockChars, n));
+    }
+    std::vector<char16_t> &block = m_blocks.back();
+    m_spans.push_back(Span{quint32(m_blocks.size() - 1), quint32(block.size()), quint32(n)});
+    block.insert(block.end(), text, text + n);
+}
+
+void ListValues::append(const QVariant &value)
+{
+    char buf[40];
+    if (IsNumber(value))
+        if (const qsizetype n = NumberChars(value.toDouble(), buf)) {
+            char16_t wide[40];
+            std::copy(buf, buf + n, wide);
+            add(wide, size_t(n));
+            return;
+        }
+    const QString text = PrintedText(value);
+    add(reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size()));
+}
+
+QString ListValues::at(qsizetype i) const
+{
+    const Span &s = m_spans[size_t(i)];
+    return QString(reinterpret_cast<const QChar *>(m_blocks[s.block].data() + s.off), qsizetype(s.len));
+}
 
 QString CheckStoredQuery(const QString &sql)
 {
@@ -243,9 +303,11 @@ std::optional<Document> Prepare(const db::Db &db, const PrintFormat &f, const QL
         db.read(d.listQuery, Bound(listCondition), [&](const db::Cursor &row) {
             if (positions.isEmpty())
                 positions = FieldPositions(row, d.listNames, f);
-            d.listRows << ValueTexts(row, positions);
+            for (const int i : positions)
+                d.listValues.append(row.value(i));
+            ++d.listRowCount;
         });
-        d.pageCount = PageCount(d.listRows.size(), d.rowsPerPage);
+        d.pageCount = PageCount(d.listRowCount, d.rowsPerPage);
     }
     return d;
 }
@@ -303,7 +365,13 @@ namespace {
 class Pager {
 public:
     Pager(Surface &s, const QList<PrintElement> &elements, const PrintFormat &f, const Document &d, const QDateTime &now)
-        : s(s), elements(elements), f(f), d(d), now(now) {}
+        : s(s), elements(elements), f(f), d(d), now(now)
+    {
+        // Where each list column's field stands in a row's values (-1: none).
+        listFields.reserve(d.listColumns.size());
+        for (const PrintElement &c : d.listColumns)
+            listFields << (c.类别 == ListFieldKind ? int(d.listNames.indexOf(c.内容)) : -1);
+    }
 
     void run()
     {
@@ -402,12 +470,13 @@ private:
         for (const ListLine &l : d.verticalLines)
             s.line(l.x1, f.头部, l.x1, bottom, l.style, l.width);
         int slot = 0;
-        while (rowIndex < d.listRows.size()) {
+        const qsizetype width = d.listNames.size();
+        while (rowIndex < d.listRowCount) {
             const double top = f.头部 + slot * f.列表;
             for (const ListLine &l : d.horizontalLines)
                 s.line(l.x1, top + l.y, l.x2, top + l.y, l.style, l.width);
-            const QStringList &values = d.listRows[rowIndex];
-            for (const PrintElement &c : d.listColumns) {
+            for (qsizetype k = 0; k < d.listColumns.size(); ++k) {
+                const PrintElement &c = d.listColumns[k];
                 QString text;
                 if (c.类别 == ListTextKind) {
                     text = c.内容;
@@ -415,7 +484,8 @@ private:
                     const qint64 n = rowIndex + 1;
                     text = c.FormatString.isEmpty() ? QString::number(n) : Formatted(double(n), c.FormatString);
                 } else if (c.类别 == ListFieldKind) {
-                    const QString value = Lookup(d.listNames, values, c.内容);
+                    const int field = listFields[k];
+                    const QString value = field < 0 ? QString() : d.listValues.at(rowIndex * width + field);
                     text = c.FormatString.isEmpty() ? value : Formatted(value, c.FormatString);
                 } else {
                     continue;
@@ -436,6 +506,7 @@ private:
     const PrintFormat &f;
     const Document &d;
     const QDateTime now;
+    QList<int> listFields;
 };
 
 } // namespace

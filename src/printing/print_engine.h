@@ -11,7 +11,9 @@
 #include <QDateTime>
 #include <QImage>
 #include <QStringList>
+#include <deque>
 #include <optional>
+#include <vector>
 
 namespace db { class Db; }
 
@@ -36,13 +38,39 @@ struct ListLine {
     int style = 1, width = 1;
 };
 
+// A value as a document prints it: vb::CStr's text (a number as "%.15g"
+// writes it, with "E"; NULL as "").
+QString PrintedText(const QVariant &value);
+
+// The list rows' values as printed text, one after another, held side by
+// side in blocks of characters (no string of its own per value, and nothing
+// copied again as the list grows).
+class ListValues {
+public:
+    // Adds a value as PrintedText writes it.
+    void append(const QVariant &value);
+    QString at(qsizetype i) const;
+    qsizetype size() const { return qsizetype(m_spans.size()); }
+
+private:
+    struct Span {
+        quint32 block, off, len;
+    };
+    static constexpr size_t BlockChars = 16 * 1024;
+    void add(const char16_t *text, size_t n);
+    std::vector<std::vector<char16_t>> m_blocks;
+    std::deque<Span> m_spans;
+};
+
 // The job state of one document.
 struct Document {
     double printableHeight = 0;
     QString mainQuery, listQuery;
     QStringList headNames, headValues, footNames, footValues;
     QStringList listNames;
-    QList<QStringList> listRows;      // one value per list field name
+    // The list rows' values, row after row, one per list field name.
+    ListValues listValues;
+    qsizetype listRowCount = 0;
     QList<PrintElement> listColumns;
     QList<ListLine> verticalLines;   // x in x1
     QList<ListLine> horizontalLines;

@@ -2,6 +2,10 @@
 // line 4 mm high, a printable area 277 mm high.
 #include "print_fixture.h"
 
+#include "platform/vb.h"
+
+#include <limits>
+
 using printing::RecordingSurface;
 using Op = RecordingSurface::Op;
 
@@ -47,6 +51,48 @@ TEST(PrintLayout, StoredQueriesRunOnlyAsOneReadOnlySelect)
     };
     for (const Case &c : cases)
         EXPECT_EQ(printing::CheckStoredQuery(QString::fromUtf8(c.sql)).isEmpty(), c.ok) << c.sql;
+}
+
+TEST(PrintedValues, NumbersAndOtherValuesReadAsTheOldConversionWroteThem)
+{
+    const double numbers[] = {0.0, -0.0, 1, -2.5, 16.5, 0.1, 1.0 / 3, 2.0 / 3 * 1e6, 123456789012345.0,
+                              1234567890123456.0, 1e15, 1e16, 1e20, -1e-5, 1.5e-7, 12345.678901234567,
+                              std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min()};
+    for (const double x : numbers)
+        EXPECT_EQ(printing::PrintedText(x), vb::CStr(QVariant(x))) << x;
+    const QVariant others[] = {QVariant(), QVariant(QMetaType(QMetaType::Double)), QVariant(42), QVariant(qint64(-7)),
+                               QVariant(QStringLiteral("文本")), QVariant(true),
+                               QVariant(QDateTime(QDate(2024, 3, 5), QTime(0, 0))),
+                               QVariant(QDateTime(QDate(2024, 3, 5), QTime(9, 30, 1)))};
+    for (const QVariant &v : others)
+        EXPECT_EQ(printing::PrintedText(v), vb::CStr(v)) << v.typeName();
+    EXPECT_EQ(printing::PrintedText(1e20), QStringLiteral("1E+20"));
+    EXPECT_EQ(printing::PrintedText(QVariant()), QString());
+}
+
+TEST(PrintedValues, ListValuesGiveBackEachValueAsItsPrintedText)
+{
+    const QVariantList values = {QVariant(2.5), QVariant(), QVariant(QStringLiteral("项目")), QVariant(QString()),
+                                 QVariant(QMetaType(QMetaType::Double)), QVariant(1e-5), QVariant(7),
+                                 QVariant(QDateTime(QDate(2024, 3, 5), QTime(9, 30, 1)))};
+    printing::ListValues list;
+    for (const QVariant &v : values)
+        list.append(v);
+    ASSERT_EQ(list.size(), values.size());
+    for (qsizetype i = 0; i < values.size(); ++i)
+        EXPECT_EQ(list.at(i), printing::PrintedText(values[i])) << i;
+    EXPECT_EQ(list.at(0), QStringLiteral("2.5"));
+    EXPECT_EQ(list.at(5), QStringLiteral("1E-05"));
+    EXPECT_EQ(list.at(7), QStringLiteral("2024-03-05 09:30:01"));
+    // Values longer than a block, and many short ones over several blocks.
+    const QString longText(40000, QLatin1Char('x'));
+    list.append(longText);
+    for (int i = 0; i < 5000; ++i)
+        list.append(QStringLiteral("值%1").arg(i));
+    EXPECT_EQ(list.at(8), longText);
+    EXPECT_EQ(list.at(9), QStringLiteral("值0"));
+    EXPECT_EQ(list.at(9 + 4999), QStringLiteral("值4999"));
+    EXPECT_EQ(list.at(0), QStringLiteral("2.5"));
 }
 
 TEST(PixelText, PaintsValuesLeavesNegativesAndSkipsTheLastPieces)
