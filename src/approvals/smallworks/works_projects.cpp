@@ -49,9 +49,10 @@ void CreateProjectTables(const db::Db &db)
 
 namespace {
 
+// "yyyy-MM-dd" (the ISO form, written without a format string to read).
 QString dateText(const db::Cursor &r, int column)
 {
-    return r.isNull(column) ? QString() : r.date(column).toString(QStringLiteral("yyyy-MM-dd"));
+    return r.isNull(column) ? QString() : r.date(column).toString(Qt::ISODate);
 }
 
 } // namespace
@@ -104,11 +105,11 @@ ProjectLists LoadLists(const db::Db &db, const QStringList &posts, const QString
         s.finishedOn = dateText(r, 19);
         s.passed = r.isNull(20) ? QString() : (r.flag(20) ? QStringLiteral("1") : QStringLiteral("0"));
         if (s.decided) {
-            lists.decided << s;
+            lists.decided.append(std::move(s));
         } else {
             s.dept = r.str(3);
             s.post = r.str(4);
-            lists.pending << s;
+            lists.pending.append(std::move(s));
         }
     });
     return lists;

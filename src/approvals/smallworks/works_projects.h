@@ -33,6 +33,11 @@ struct ProjectStep {
     QString passed;       // the project's 审批通过 ("1", "0" or "")
 };
 
+} // namespace approvals::smallworks
+// Moved as bytes when a list grows.
+Q_DECLARE_TYPEINFO(approvals::smallworks::ProjectStep, Q_RELOCATABLE_TYPE);
+namespace approvals::smallworks {
+
 struct ProjectLists {
     QList<ProjectStep> pending;
     QList<ProjectStep> decided; // newest decision first

@@ -123,12 +123,17 @@ void frm工资单审批::LoadWorklist()
     const auto items = payroll::Worklist(db::main(), ::SessionDeptNo, ::SessionPostNo);
     const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
     TreeView1->setUpdatesEnabled(false);
+    // The nodes are made apart and added in one insertion.
+    QList<QTreeWidgetItem *> nodes;
+    nodes.reserve(items.size());
     for (const auto &w : items) {
-        auto *node = new QTreeWidgetItem(TreeView1, QStringList{w.text()});
+        auto *node = new QTreeWidgetItem(QStringList{w.text()});
         node->setData(0, Qt::UserRole, w.key());
         node->setData(0, Qt::UserRole + 1, w.tag());
         node->setIcon(0, icon);
+        nodes << node;
     }
+    TreeView1->addTopLevelItems(nodes);
     TreeView1->setUpdatesEnabled(true);
 }
 

@@ -287,6 +287,8 @@ void frm工程立项审批::获取管理处()
 
 void frm工程立项审批::审批表列表()
 {
+    // The old lists go before the new ones are read.
+    m_lists = {};
     m_lists = smallworks::LoadLists(db::main(), m_posts, SessionEmployeeNo);
     Label1(34)->setText(QString::number(m_lists.pending.size()));
     Label1(35)->setText(QString::number(m_lists.decided.size()));
