@@ -2,8 +2,9 @@
 // payroll sheets with 50,000 routing steps, 500 of them pending at the
 // session post; one sheet of 2,000 employees × 40 items. Small works: 20,000
 // projects with 100,000 steps, 500 pending at the approver's post and 10,000
-// decided by him. Each list of a window stands beside the module query it
-// runs ("_Raw"), on either engine (TAVRIN_BENCH_PG_PORT for PostgreSQL).
+// decided by him. Each list of a window stands beside the statements it runs,
+// run bare ("_Raw": every value read by position through the same driver,
+// nothing built), on either engine (TAVRIN_BENCH_PG_PORT for PostgreSQL).
 #include "bench_database.h"
 #include "bench_quiet.h"
 
@@ -16,6 +17,7 @@
 #include "approvals/approval_schema.h"
 #include "common/schema.h"
 #include "common/session.h"
+#include "platform/flexgrid.h"
 
 #include <QFile>
 #include <QTreeWidget>
@@ -132,12 +134,23 @@ bool ready(benchmark::State &state)
     return true;
 }
 
-void BM_PayrollWorklist_Raw(benchmark::State &state)
+// A window's statements run bare, one after another.
+void rawRun(benchmark::State &state, const QList<approvals::Statement> &statements)
 {
     if (!ready(state))
         return;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(approvals::payroll::Worklist(db::main(), QStringLiteral("D0"), QStringLiteral("P0")));
+    int rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        for (const auto &st : statements)
+            rows += BareRead(db::main(), st.sql, st.params);
+    }
+    state.counters["rows"] = rows;
+}
+
+void BM_PayrollWorklist_Raw(benchmark::State &state)
+{
+    rawRun(state, {approvals::payroll::WorklistStatement(QStringLiteral("D0"), QStringLiteral("P0"))});
 }
 BENCHMARK(BM_PayrollWorklist_Raw)->Unit(benchmark::kMillisecond);
 
@@ -154,10 +167,7 @@ BENCHMARK(BM_PayrollWorklist)->Unit(benchmark::kMillisecond);
 
 void BM_PayrollHistory_Raw(benchmark::State &state)
 {
-    if (!ready(state))
-        return;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(approvals::payroll::History(db::main(), QStringLiteral("GZ50")));
+    rawRun(state, {approvals::payroll::HistoryStatement(QStringLiteral("GZ50"))});
 }
 BENCHMARK(BM_PayrollHistory_Raw)->Unit(benchmark::kMillisecond);
 
@@ -171,14 +181,13 @@ void BM_PayrollHistory(benchmark::State &state)
 }
 BENCHMARK(BM_PayrollHistory)->Unit(benchmark::kMillisecond);
 
+// A sheet's node: its structures, note, employee amounts and history.
 void BM_PayrollSheet_Raw(benchmark::State &state)
 {
-    if (!ready(state))
-        return;
-    for (auto _ : state) {
-        const auto t = approvals::payroll::LoadTemplate(db::main(), QStringLiteral("01"), 15);
-        benchmark::DoNotOptimize(approvals::payroll::BuildSheet(db::main(), QStringLiteral("GZ0"), t));
-    }
+    using namespace approvals::payroll;
+    const QString sheet = QStringLiteral("GZ0");
+    rawRun(state, {TemplateStatement(QStringLiteral("01"), 15), NoteStatement(sheet), SheetStatement(sheet),
+                   HistoryStatement(sheet)});
 }
 BENCHMARK(BM_PayrollSheet_Raw)->Unit(benchmark::kMillisecond);
 
@@ -217,10 +226,7 @@ QStringList approverPosts() { return {QStringLiteral("P0")}; }
 
 void BM_WorksLists_Raw(benchmark::State &state)
 {
-    if (!ready(state))
-        return;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(approvals::smallworks::LoadLists(db::main(), approverPosts(), QStringLiteral("E0")));
+    rawRun(state, {approvals::smallworks::ListsStatement(approverPosts(), QStringLiteral("E0"))});
 }
 BENCHMARK(BM_WorksLists_Raw)->Unit(benchmark::kMillisecond);
 
@@ -236,6 +242,14 @@ void BM_WorksLists(benchmark::State &state)
 }
 BENCHMARK(BM_WorksLists)->Unit(benchmark::kMillisecond);
 
+// The first pending project's sheet: its files' list (and the approver's
+// identity, one row, which the bare run leaves out).
+void BM_WorksSheet_Raw(benchmark::State &state)
+{
+    rawRun(state, {approvals::smallworks::FilesStatement(QStringLiteral("LX0"))});
+}
+BENCHMARK(BM_WorksSheet_Raw)->Unit(benchmark::kMillisecond);
+
 void BM_WorksSheet(benchmark::State &state)
 {
     if (!ready(state))
@@ -245,6 +259,23 @@ void BM_WorksSheet(benchmark::State &state)
         w.立项内容(1);
 }
 BENCHMARK(BM_WorksSheet)->Unit(benchmark::kMillisecond);
+
+void BM_WorksHistory_Raw(benchmark::State &state)
+{
+    rawRun(state, {approvals::smallworks::HistoryStatement(QStringLiteral("LX0"))});
+}
+BENCHMARK(BM_WorksHistory_Raw)->Unit(benchmark::kMillisecond);
+
+void BM_WorksHistory(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    approvals::gui::frm工程立项审批 w;
+    for (auto _ : state)
+        w.审批情况列表(QStringLiteral("LX0"));
+    state.counters["rows"] = w.MSFlexGrid6->Rows() - 1;
+}
+BENCHMARK(BM_WorksHistory)->Unit(benchmark::kMillisecond);
 
 void BM_WorksFileStore(benchmark::State &state)
 {

@@ -1,7 +1,8 @@
 // Attendance at scale (TAVRIN_BENCH_SCALE 1): 1,000 staff in departments of
 // 60 over two years: 730,000 roster rows, about 3 million punches, about
 // 500,000 matching results, and 1.5 million planner rows. Each list of a
-// window stands beside the module query it runs ("_Raw"), on either engine
+// window stands beside the statements it runs, run bare ("_Raw": every value
+// read by position through the same driver, nothing built), on either engine
 // (TAVRIN_BENCH_PG_PORT for PostgreSQL).
 #include "bench_database.h"
 #include "bench_quiet.h"
@@ -142,14 +143,27 @@ bool ready(benchmark::State &state)
 
 QDate theDay() { return AttendanceDatabase::instance().day; }
 
-void BM_DayViewStaff_Raw(benchmark::State &state)
+// A window's statements run bare, one after another.
+void rawRun(benchmark::State &state, const QList<attendance::Statement> &statements)
 {
     if (!ready(state))
         return;
+    int rows = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(attendance::DepartmentStaff(db::main(), QStringLiteral("DA1"), theDay()));
-        benchmark::DoNotOptimize(attendance::ScheduledStaff(db::main(), QStringLiteral("DA1"), theDay()));
+        rows = 0;
+        for (const auto &st : statements)
+            rows += BareRead(db::main(), st.sql, st.params);
     }
+    state.counters["rows"] = rows;
+}
+
+// A department: its staff, then who of them is scheduled on the day.
+void BM_DayViewStaff_Raw(benchmark::State &state)
+{
+    using namespace attendance;
+    const QString dept = QStringLiteral("DA1");
+    rawRun(state, {DepartmentStaffStatement(dept, theDay()), HolidayStatement(theDay()),
+                   RegularStaffStatement(dept, theDay()), RosteredStaffStatement(dept, theDay())});
 }
 BENCHMARK(BM_DayViewStaff_Raw)->Unit(benchmark::kMillisecond);
 
@@ -165,14 +179,11 @@ void BM_DayViewStaff(benchmark::State &state)
 }
 BENCHMARK(BM_DayViewStaff)->Unit(benchmark::kMillisecond);
 
+// A member of staff: the out-of-office notes and the punches of the day.
 void BM_DayViewPunches_Raw(benchmark::State &state)
 {
-    if (!ready(state))
-        return;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(attendance::PunchesOfDay(db::main(), QStringLiteral("S61"), theDay()));
-        benchmark::DoNotOptimize(attendance::DayEntries(db::main(), QStringLiteral("S61"), theDay(), true));
-    }
+    rawRun(state, {attendance::DayEntriesStatement(QStringLiteral("S61"), theDay(), true),
+                   attendance::PunchesStatement(QStringLiteral("S61"), theDay())});
 }
 BENCHMARK(BM_DayViewPunches_Raw)->Unit(benchmark::kMillisecond);
 
@@ -189,13 +200,15 @@ void BM_DayViewPunches(benchmark::State &state)
 }
 BENCHMARK(BM_DayViewPunches)->Unit(benchmark::kMillisecond);
 
+// The month grid: the day kinds, the post holdings, the roster and the
+// days with punches.
 void BM_MonthGrid_Raw(benchmark::State &state)
 {
-    if (!ready(state))
-        return;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(attendance::BuildMonthGrid(db::main(), QStringLiteral("DA0"), theDay().year(), theDay().month(),
-                                                            false, attendance::RegularHours{}));
+    using namespace attendance;
+    const int y = theDay().year(), m = theDay().month();
+    const QString dept = QStringLiteral("DA0");
+    rawRun(state, {DayKindsStatement(y, m), MonthStaffStatement(dept, y, m, false), MonthRosterStatement(dept, y, m),
+                   MonthPunchDaysStatement(db::main(), dept, y, m)});
 }
 BENCHMARK(BM_MonthGrid_Raw)->Unit(benchmark::kMillisecond);
 
@@ -212,16 +225,19 @@ void BM_MonthGrid(benchmark::State &state)
 }
 BENCHMARK(BM_MonthGrid)->Unit(benchmark::kMillisecond);
 
+// A day cell: the day's matching result with its items, and the punches of
+// the shift's dates.
 void BM_DayPanel_Raw(benchmark::State &state)
 {
-    if (!ready(state))
-        return;
-    const auto items = attendance::ReadAttendanceItems(db::main());
+    using namespace attendance;
     const QString d = theDay().toString(QStringLiteral("yyyyMMdd"));
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(attendance::MatchingOfDay(db::main(), QStringLiteral("S1"), theDay(), items));
-        benchmark::DoNotOptimize(attendance::PunchTimesOn(db::main(), QStringLiteral("S1"), d, d));
+    QList<Statement> statements{MatchingStatement(QStringLiteral("S1"), theDay())};
+    if (ready(state)) {
+        const qint64 id = db::main().scalar(statements[0].sql, statements[0].params).toLongLong();
+        statements << MatchedItemsStatement(id);
     }
+    statements << *PunchTimesStatement(QStringLiteral("S1"), d, d);
+    rawRun(state, statements);
 }
 BENCHMARK(BM_DayPanel_Raw)->Unit(benchmark::kMillisecond);
 
@@ -240,10 +256,7 @@ BENCHMARK(BM_DayPanel)->Unit(benchmark::kMillisecond);
 
 void BM_MonthPunchPanel_Raw(benchmark::State &state)
 {
-    if (!ready(state))
-        return;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(attendance::MonthPunchTimes(db::main(), QStringLiteral("S1"), theDay().year(), theDay().month()));
+    rawRun(state, {attendance::MonthPunchesStatement(QStringLiteral("S1"), theDay().year(), theDay().month())});
 }
 BENCHMARK(BM_MonthPunchPanel_Raw)->Unit(benchmark::kMillisecond);
 
@@ -260,6 +273,15 @@ void BM_MonthPunchPanel(benchmark::State &state)
 }
 BENCHMARK(BM_MonthPunchPanel)->Unit(benchmark::kMillisecond);
 
+// Opening the planner: today's out-of-office notes and today's memos.
+void BM_PlannerLoad_Raw(benchmark::State &state)
+{
+    const QDate today = AttendanceDatabase::instance().today;
+    rawRun(state, {attendance::DayEntriesStatement(QStringLiteral("S0"), today, true),
+                   attendance::DayEntriesStatement(QStringLiteral("S0"), today, false)});
+}
+BENCHMARK(BM_PlannerLoad_Raw)->Unit(benchmark::kMillisecond);
+
 void BM_PlannerLoad(benchmark::State &state)
 {
     if (!ready(state))
@@ -273,11 +295,7 @@ BENCHMARK(BM_PlannerLoad)->Unit(benchmark::kMillisecond);
 
 void BM_PlannerDayList_Raw(benchmark::State &state)
 {
-    if (!ready(state))
-        return;
-    const QDate today = AttendanceDatabase::instance().today;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(attendance::DayEntries(db::main(), QStringLiteral("S0"), today, false));
+    rawRun(state, {attendance::DayEntriesStatement(QStringLiteral("S0"), AttendanceDatabase::instance().today, false)});
 }
 BENCHMARK(BM_PlannerDayList_Raw)->Unit(benchmark::kMillisecond);
 
