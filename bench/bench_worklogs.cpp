@@ -1,8 +1,9 @@
 // Work logs at scale (TAVRIN_BENCH_SCALE 1): 300,000 logs of 300 writers over
 // 1,000 days, 900,000 routing steps, 2,000 departments. The writer W0 has
 // 1,000 logs; the reviewer R-POST of department RV has a day's worklist of
-// 300 logs. Each list of a window stands beside the module query it runs
-// ("_Raw"), on either engine (TAVRIN_BENCH_PG_PORT for PostgreSQL).
+// 300 logs; the viewer R-POST sees the 300 writers' posts. Each list of a
+// window stands beside its own statement read bare by position ("_Raw"), on
+// either engine (TAVRIN_BENCH_PG_PORT for PostgreSQL).
 #include "bench_database.h"
 #include "bench_quiet.h"
 
@@ -108,6 +109,9 @@ private:
             db.exec(QStringLiteral("UPDATE 工作日志流转情况 SET 审批日期 = NULL, 审批内容 = NULL WHERE 岗位代号 = 'R-POST'"
                                    " AND 日志ID IN (SELECT ID FROM office工作日志 WHERE 日期 >= ? AND 日期 < ?)"),
                     {reviewDay, reviewDay.addDays(1)});
+            // The reviewer's post views every writer's post.
+            db.exec(QStringLiteral("INSERT INTO 工作日志查看关系 (查看人岗位代号, 查看人工号, 被查看人岗位代号, 被查看人工号)"
+                                   " SELECT 'R-POST', 'W0', 岗位代号, 工号 FROM 岗位信息new WHERE 岗位代号 LIKE 'PW%'"));
             if (db.engine() == db::Engine::PostgreSQL)
                 db.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('office工作日志', 'id'), %1)").arg(logs + 10));
         });
@@ -129,13 +133,21 @@ bool ready(benchmark::State &state)
 }
 
 const worklogs::Reviewer kReviewer{QStringLiteral("审核"), QStringLiteral("RV"), QStringLiteral("R-POST")};
+const worklogs::Viewer kViewer{QStringLiteral("R-POST"), QStringLiteral("W0")};
+
+// A list's own statement, its values read by position and nothing drawn.
+void runRaw(benchmark::State &state, const worklogs::ListStatement &st)
+{
+    int rows = 0;
+    for (auto _ : state)
+        rows = BareRead(db::main(), st.sql, st.values);
+    state.counters["rows"] = rows;
+}
 
 void BM_WriterAllList_Raw(benchmark::State &state)
 {
-    if (!ready(state))
-        return;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(worklogs::LogDates(db::main(), QStringLiteral("W0"), QStringLiteral("全部"), QDate(2030, 1, 1)));
+    if (ready(state))
+        runRaw(state, worklogs::LogDatesStatement(QStringLiteral("W0"), QStringLiteral("全部"), QDate(2030, 1, 1)));
 }
 BENCHMARK(BM_WriterAllList_Raw)->Unit(benchmark::kMillisecond);
 
@@ -152,10 +164,8 @@ BENCHMARK(BM_WriterAllList)->Unit(benchmark::kMillisecond);
 
 void BM_Worklist_Raw(benchmark::State &state)
 {
-    if (!ready(state))
-        return;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(worklogs::Worklist(db::main(), kReviewer, WorkLogDatabase::instance().reviewDay, false));
+    if (ready(state))
+        runRaw(state, worklogs::WorklistStatement(kReviewer, WorkLogDatabase::instance().reviewDay, false));
 }
 BENCHMARK(BM_Worklist_Raw)->Unit(benchmark::kMillisecond);
 
@@ -172,10 +182,8 @@ BENCHMARK(BM_Worklist)->Unit(benchmark::kMillisecond);
 
 void BM_History_Raw(benchmark::State &state)
 {
-    if (!ready(state))
-        return;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(worklogs::RoutingSteps(db::main(), 1000));
+    if (ready(state))
+        runRaw(state, worklogs::RoutingStepsStatement(1000));
 }
 BENCHMARK(BM_History_Raw)->Unit(benchmark::kMillisecond);
 
@@ -188,6 +196,24 @@ void BM_History(benchmark::State &state)
         w.流转情况列表(QStringLiteral("1000"));
 }
 BENCHMARK(BM_History)->Unit(benchmark::kMillisecond);
+
+void BM_ViewedList_Raw(benchmark::State &state)
+{
+    if (ready(state))
+        runRaw(state, worklogs::ViewedPostsStatement(kViewer));
+}
+BENCHMARK(BM_ViewedList_Raw)->Unit(benchmark::kMillisecond);
+
+void BM_ViewedList(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    worklogs::gui::Frm工作日志查看关系设置 w;
+    for (auto _ : state)
+        w.DispBCYR(kViewer.postCode, kViewer.jobNo);
+    state.counters["rows"] = w.MSFlexGrid1->Rows() - 1;
+}
+BENCHMARK(BM_ViewedList)->Unit(benchmark::kMillisecond);
 
 void BM_Save(benchmark::State &state)
 {

@@ -81,7 +81,14 @@ QList<QDate> LogDates(const db::Db &db, const QString &employeeNo, const QString
 {
     const ListStatement st = LogDatesStatement(employeeNo, period, today);
     QList<QDate> out;
-    db.read(st.sql, st.values, [&](const db::Cursor &r) { out.append(r.date(0)); });
+    db.read(st.sql, st.values, [&](const db::Cursor &r) {
+        // The stored day is the first ten characters of the column's text
+        // ("YYYY-MM-DD …" on either engine): no time zone is consulted for a
+        // bare day, which costs a lookup for every new day of a long list.
+        const QString text = r.str(0);
+        const QDate day = QDate::fromString(QStringView(text).left(10), Qt::ISODate);
+        out.append(day.isValid() ? day : r.date(0));
+    });
     return out;
 }
 

@@ -51,6 +51,14 @@ TEST_F(WorkLogTest, TheListHoldsTheWritersOwnLogsOfThePeriodOldestFirst)
     EXPECT_EQ(days("半年").size(), 3);
     EXPECT_EQ(days("全部").first(), QDate(2023, 12, 31));
     EXPECT_EQ(days("全部").size(), 5);
+    // A log stored late in the evening or just after midnight is listed
+    // under its own day.
+    d.exec("UPDATE office工作日志 SET 日期 = ? WHERE 操作员工号 = 'W1' AND 日期 >= ? AND 日期 < ?",
+           {QDateTime(QDate(2024, 6, 8), QTime(23, 45, 10)), QDate(2024, 6, 8), QDate(2024, 6, 9)});
+    d.exec("UPDATE office工作日志 SET 日期 = ? WHERE 操作员工号 = 'W1' AND 日期 >= ? AND 日期 < ?",
+           {QDateTime(QDate(2024, 5, 31), QTime(0, 0, 1)), QDate(2024, 5, 31), QDate(2024, 6, 1)});
+    EXPECT_EQ(days("全部"), QList<QDate>({QDate(2023, 12, 31), QDate(2024, 5, 31), QDate(2024, 6, 7),
+                                          QDate(2024, 6, 8), QDate(2024, 6, 15)}));
 }
 
 TEST_F(WorkLogTest, SavesKeepOneLogPerDayAndOnlyTodaysLogIsMade)
