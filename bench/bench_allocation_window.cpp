@@ -1,10 +1,14 @@
 // The allocation window over the claims database (100,000 claims, 20
 // departments) with 50,000 allocation sheets (2,500 of department D00),
-// 200,000 share rows and 20,000 files: the sheet list (module, the same query
-// raw, and the window's refill), loading, saving and submitting a sheet of 50
+// 200,000 share rows and 20,000 files (TAVRIN_BENCH_SCALE scales sheets,
+// shares and files): the sheet list (the window's refill BM_SheetList_All_Window
+// beside its statement run bare, BM_SheetList_All_Raw, and the module's
+// loader), loading, saving and submitting a sheet of 50
 // shares, the department tree of 2,000 departments, the account tree of
 // 5,000 accounts, and a 20 MB file stored and written back for opening.
 // SQLite by default; PostgreSQL when TAVRIN_BENCH_PG_PORT names a server.
+#include "bench_database.h"
+#include "bench_quiet.h"
 #include "claims_data.h"
 
 #include "common/db.h"
@@ -29,7 +33,6 @@ using namespace expenses::allocation;
 
 namespace {
 
-constexpr int kSheets = 50000;
 const QDateTime kNow(QDate(2011, 6, 1), QTime(10, 0));
 const expenses::ClaimUser kUser{QStringLiteral("E0"), QStringLiteral("员工0"), QStringLiteral("D00"), QStringLiteral("部门0"),
                                 QStringLiteral("A")};
@@ -66,6 +69,7 @@ bool ready()
             return false;
         const db::Db db = db::main();
         const bool lite = db.engine() == db::Engine::SQLite;
+        const int sheets = qMax(1000, int(50000 * BenchScale()));
         expenses::CreateAllocationTables(db);
         CreateAllocationSettingTables(db);
         const QString series = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ");
@@ -90,7 +94,7 @@ bool ready()
             db.exec(series.arg(4949) + QStringLiteral("INSERT INTO 财务科目 (科目代号, 科目名称, 上级科目代号)"
                                                       " SELECT '66' || %1 || %2, '明细' || CAST(i AS TEXT), '66' || %1 FROM n")
                         .arg(pad("i % 50", 2), pad("i", 4)));
-            db.exec(series.arg(kSheets - 1)
+            db.exec(series.arg(sheets - 1)
                     + QStringLiteral("INSERT INTO 分摊单表 (分摊单编号, 流水号, 分摊日期, 分摊方式, 分摊类型, 分摊费用类别, 付款方式, 分摊部门,"
                                      " 制单人, 报销人, 对应科目, 附件类型, 项目, 票据编号, 金额, 状态, 分摊说明, 分摊摘要, 税额, 提交日期, 作废日期)"
                                      " SELECT '2011-' || %1 || '-' || CAST(i + 1 AS TEXT), i + 1, %2, '按比例分摊', '预算', '办公费', '现金', %1,"
@@ -98,11 +102,11 @@ bool ready()
                                      " CASE WHEN (i / 20) % 5 = 0 THEN '未提交' WHEN (i / 20) % 5 = 1 THEN '审核中' ELSE '审核通过' END, '说明', '摘要', 0,"
                                      " CASE WHEN (i / 20) % 5 = 0 THEN NULL ELSE %2 END, CASE WHEN (i / 20) % 10 = 7 THEN %2 ELSE NULL END FROM n")
                         .arg(deptOf, day(QStringLiteral("i % 300"))));
-            db.exec(series.arg(kSheets * 4 - 1)
+            db.exec(series.arg(sheets * 4 - 1)
                     + QStringLiteral("INSERT INTO 分摊单明细表 (分摊单编号, 部门编号, 分摊比例, 分摊金额, 分摊税额, 部门分摊摘要)"
                                      " SELECT '2011-' || CASE WHEN (i / 4) % 20 < 10 THEN 'D0' ELSE 'D' END || CAST((i / 4) % 20 AS TEXT)"
                                      " || '-' || CAST(i / 4 + 1 AS TEXT), 'D0' || CAST(i % 4 AS TEXT), 25, 100, 0, '摘要' FROM n"));
-            db.exec(series.arg(19999)
+            db.exec(series.arg(sheets * 2 / 5 - 1)
                     + QStringLiteral("INSERT INTO 分摊单表附件 (分摊单编号, 附件类型, 附件文件名, 附件, 上传人, 上传日期)"
                                      " SELECT '2011-' || CASE WHEN (i * 2) % 20 < 10 THEN 'D0' ELSE 'D' END || CAST((i * 2) % 20 AS TEXT)"
                                      " || '-' || CAST(i * 2 + 1 AS TEXT), '发票', 'f' || CAST(i AS TEXT) || '.pdf', %1, '张三', %2 FROM n")
@@ -138,7 +142,7 @@ void BM_SheetList_Default(benchmark::State &state)
 }
 BENCHMARK(BM_SheetList_Default)->Unit(benchmark::kMillisecond);
 
-void BM_SheetList_All(benchmark::State &state)
+void BM_SheetList_All_Load(benchmark::State &state)
 {
     REQUIRE_DB
     qsizetype n = 0;
@@ -146,25 +150,22 @@ void BM_SheetList_All(benchmark::State &state)
         n = ListSheets(db::main(), QStringLiteral("D00"), true).size();
     state.counters["sheets"] = double(n);
 }
-BENCHMARK(BM_SheetList_All)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SheetList_All_Load)->Unit(benchmark::kMillisecond);
 
-// The list's query alone, its rows read and dropped.
-void BM_SheetList_All_RawQuery(benchmark::State &state)
+// The list's statement alone, run bare.
+void BM_SheetList_All_Raw(benchmark::State &state)
 {
     REQUIRE_DB
-    qsizetype n = 0;
+    const expenses::ListStatement st = SheetListStatement(db::main().engine(), QStringLiteral("D00"), true);
+    int n = 0;
     for (auto _ : state)
-        n = db::main()
-                .query(QStringLiteral("SELECT 分摊单编号, 项目, 分摊摘要, 分摊日期, 金额, 税额, 作废日期, 提交日期, 通过日期,"
-                                      " 是否通过, 报销单ID FROM 分摊单表 WHERE 分摊部门 = ? ORDER BY 分摊日期, 分摊单编号"),
-                       {QStringLiteral("D00")})
-                .size();
-    state.counters["sheets"] = double(n);
+        n = BareRead(db::main(), st.sql, st.values);
+    state.counters["sheets"] = n;
 }
-BENCHMARK(BM_SheetList_All_RawQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SheetList_All_Raw)->Unit(benchmark::kMillisecond);
 
 // The window's refill of all 2,500 sheets into its grid ("显示所有单据").
-void BM_Window_SheetList_All(benchmark::State &state)
+void BM_SheetList_All_Window(benchmark::State &state)
 {
     REQUIRE_DB
     gui::frm费用分摊 w;
@@ -175,7 +176,7 @@ void BM_Window_SheetList_All(benchmark::State &state)
         QApplication::processEvents();
     }
 }
-BENCHMARK(BM_Window_SheetList_All)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SheetList_All_Window)->Unit(benchmark::kMillisecond);
 
 void BM_LoadSheet50(benchmark::State &state)
 {

@@ -1,8 +1,9 @@
 // Budget plans and adjustments at scale: 2,000 plans of 60 lines (120,000
 // lines), 20,000 plan steps, 10,000 adjustment sheets with 100,000 lines and
 // 40,000 steps, 3,000 accounts. The approver B-POST of department D000 has
-// 60 plans and 60 sheets pending. Each figure of a window is set beside the
-// module query it runs ("raw").
+// 60 plans and 60 sheets pending. Each figure of a window, BM_X (or
+// BM_X_Window), is set beside BM_X_Raw: here the module queries it runs,
+// their records built.
 #include "bench_database.h"
 #include "bench_quiet.h"
 
@@ -173,16 +174,16 @@ bool ready(benchmark::State &state)
     return true;
 }
 
-void BM_PlanWorklistRaw(benchmark::State &state)
+void BM_PlanWorklist_Raw(benchmark::State &state)
 {
     if (!ready(state))
         return;
     for (auto _ : state)
         benchmark::DoNotOptimize(budgets::PendingPlans(db::main(), QStringLiteral("D000"), QStringLiteral("B-POST")));
 }
-BENCHMARK(BM_PlanWorklistRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanWorklist_Raw)->Unit(benchmark::kMillisecond);
 
-void BM_PlanWorklistRefill(benchmark::State &state)
+void BM_PlanWorklist(benchmark::State &state)
 {
     if (!ready(state))
         return;
@@ -191,9 +192,9 @@ void BM_PlanWorklistRefill(benchmark::State &state)
         w.FillPlanList();
     state.counters["plans"] = w.List1->count();
 }
-BENCHMARK(BM_PlanWorklistRefill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanWorklist)->Unit(benchmark::kMillisecond);
 
-void BM_SelectPlanRaw(benchmark::State &state)
+void BM_SelectPlan_Raw(benchmark::State &state)
 {
     if (!ready(state))
         return;
@@ -202,9 +203,9 @@ void BM_SelectPlanRaw(benchmark::State &state)
         benchmark::DoNotOptimize(budgets::PlanSteps(db::main(), QStringLiteral("YS100")));
     }
 }
-BENCHMARK(BM_SelectPlanRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectPlan_Raw)->Unit(benchmark::kMillisecond);
 
-void BM_SelectPlanBothGrids(benchmark::State &state)
+void BM_SelectPlan(benchmark::State &state)
 {
     if (!ready(state))
         return;
@@ -215,7 +216,7 @@ void BM_SelectPlanBothGrids(benchmark::State &state)
         w.selectPlan(0);
     state.counters["lines"] = w.MSFlexGrid1->Rows() - 1;
 }
-BENCHMARK(BM_SelectPlanBothGrids)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectPlan)->Unit(benchmark::kMillisecond);
 
 void BM_PlanDecision(benchmark::State &state)
 {
@@ -247,16 +248,16 @@ void BM_AdjustmentDecision(benchmark::State &state)
 }
 BENCHMARK(BM_AdjustmentDecision)->Unit(benchmark::kMillisecond)->Iterations(kPending / 2);
 
-void BM_DeptPlansTenYearsRaw(benchmark::State &state)
+void BM_DeptPlansTenYears_Raw(benchmark::State &state)
 {
     if (!ready(state))
         return;
     for (auto _ : state)
         benchmark::DoNotOptimize(budgets::PlansOfDeptYears(db::main(), QStringLiteral("D001"), 1995, 2004));
 }
-BENCHMARK(BM_DeptPlansTenYearsRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeptPlansTenYears_Raw)->Unit(benchmark::kMillisecond);
 
-void BM_DeptPlansTenYearsWindow(benchmark::State &state)
+void BM_DeptPlansTenYears_Window(benchmark::State &state)
 {
     if (!ready(state))
         return;
@@ -265,18 +266,18 @@ void BM_DeptPlansTenYearsWindow(benchmark::State &state)
         w.LoadPlanList(1995, 2004, QStringLiteral("D001"));
     state.counters["plans"] = w.List1->count();
 }
-BENCHMARK(BM_DeptPlansTenYearsWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeptPlansTenYears_Window)->Unit(benchmark::kMillisecond);
 
-void BM_Compare300Raw(benchmark::State &state)
+void BM_Compare300_Raw(benchmark::State &state)
 {
     if (!ready(state))
         return;
     for (auto _ : state)
         benchmark::DoNotOptimize(budgets::ComparePlans(db::main(), QStringLiteral("CMP-A"), QStringLiteral("CMP-B")));
 }
-BENCHMARK(BM_Compare300Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compare300_Raw)->Unit(benchmark::kMillisecond);
 
-void BM_Compare300Window(benchmark::State &state)
+void BM_Compare300_Window(benchmark::State &state)
 {
     if (!ready(state))
         return;
@@ -288,9 +289,9 @@ void BM_Compare300Window(benchmark::State &state)
         w.Command5_Click();
     state.counters["rows"] = w.MSFlexGrid1->Rows() - 1;
 }
-BENCHMARK(BM_Compare300Window)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compare300_Window)->Unit(benchmark::kMillisecond);
 
-void BM_OpenAdjustmentApprovalRaw(benchmark::State &state)
+void BM_OpenAdjustmentApproval_Raw(benchmark::State &state)
 {
     if (!ready(state))
         return;
@@ -302,7 +303,7 @@ void BM_OpenAdjustmentApprovalRaw(benchmark::State &state)
         }
     }
 }
-BENCHMARK(BM_OpenAdjustmentApprovalRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAdjustmentApproval_Raw)->Unit(benchmark::kMillisecond);
 
 void BM_OpenAdjustmentApproval(benchmark::State &state)
 {
@@ -315,7 +316,7 @@ void BM_OpenAdjustmentApproval(benchmark::State &state)
 }
 BENCHMARK(BM_OpenAdjustmentApproval)->Unit(benchmark::kMillisecond);
 
-void BM_OpenAdjustmentQueryRaw(benchmark::State &state)
+void BM_OpenAdjustmentQuery_Raw(benchmark::State &state)
 {
     if (!ready(state))
         return;
@@ -325,7 +326,7 @@ void BM_OpenAdjustmentQueryRaw(benchmark::State &state)
         benchmark::DoNotOptimize(budgets::SheetQueryLines(db::main(), list.first().sheetNo));
     }
 }
-BENCHMARK(BM_OpenAdjustmentQueryRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAdjustmentQuery_Raw)->Unit(benchmark::kMillisecond);
 
 void BM_OpenAdjustmentQuery(benchmark::State &state)
 {

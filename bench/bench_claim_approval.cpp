@@ -1,19 +1,26 @@
 // The claim approval desk, the approval query and the cashier over the
 // 100,000-claim database of claims_data.h, with 300,000 routing steps more:
 // post PA holds 1,000 pending and 20,000 decided steps, the rest belong to
-// fifty other posts. Each list screen's figure stands beside the same query
-// run raw. Department D00 takes over D01's claims (10,000 claims); 5,000
-// approved claims stay unpaid, spread over the three payment panels.
+// fifty other posts. Department D00 takes over D01's claims (10,000 claims);
+// 5,000 approved claims stay unpaid, spread over the three payment panels.
 // Purchase and contract payments (100,000 and 50,000 records) lie beside
 // the claims; the decisions that release them, and the last approval of a
 // cost-allocation claim of 50 shares, each decide a claim made for the
-// iteration (made and removed outside the timing).
+// iteration (made and removed outside the timing). TAVRIN_BENCH_SCALE scales
+// every count.
+//
+// Each list is measured three ways: BM_<List> the window's refresh,
+// BM_<List>_Load the module's loader that fills the records, and
+// BM_<List>_Raw the loader's statement run bare (values read by position,
+// nothing built).
 //
 // Measured (Test build, shared 8-core host; wall time per decision):
 //                                           SQLite    PostgreSQL
 //   last approval, allocation of 50 shares  14 ms     102 ms
 //   rejection releasing 20 purchase pays    2.5 ms    6.4 ms
 //   rejection voiding 20 contract payments  2.3 ms    5.8 ms
+#include "bench_database.h"
+#include "bench_quiet.h"
 #include "claims_data.h"
 
 #include "common/db.h"
@@ -58,6 +65,8 @@ bool ready()
         expenses::CreateAllocationTables(db);
         contracts::CreateContractTables(db);
         const bool lite = db.engine() == db::Engine::SQLite;
+        auto scaled = [](int n) { return QString::number(qMax(1, int(n * BenchScale()))); };
+        const QString claims = QString::number(claims_bench::Claims());
         const QString day = lite ? QStringLiteral("datetime('2011-01-01', '+' || (i % 400) || ' days')")
                                  : QStringLiteral("(TIMESTAMP '2011-01-01' + (i % 400) * INTERVAL '1 day')");
         db.transaction([&] {
@@ -70,7 +79,7 @@ bool ready()
             db.exec(QStringLiteral("INSERT INTO 报销单审批 (报销单ID, 部门代号, 岗位代号, 审批环节序号, 同意)"
                                    " SELECT 报销单ID, 'DA', 'PA', 3, 0 FROM 报销单表"
                                    " WHERE 报批日期 IS NOT NULL AND 审批日期 IS NULL AND 报销单ID % 15 = 0"
-                                   " ORDER BY 报销单ID LIMIT 1000"));
+                                   " ORDER BY 报销单ID LIMIT %1").arg(scaled(1000)));
             db.exec(QStringLiteral("INSERT INTO 报销单审批路径 (报销单ID, 序号, 部门代号, 岗位代号)"
                                    " SELECT 报销单ID, 3, 'DA', 'PA' FROM 报销单审批 WHERE 岗位代号 = 'PA'"));
             db.exec(QStringLiteral("INSERT INTO 报销单审批路径 (报销单ID, 序号, 部门代号, 岗位代号)"
@@ -78,27 +87,27 @@ bool ready()
             // 20,000 decided steps of PA.
             db.exec(QStringLiteral("INSERT INTO 报销单审批 (报销单ID, 部门代号, 岗位代号, 审批环节序号, 同意, 审批日期, 审批人, 审批意见)"
                                    " SELECT 报销单ID, 'DA', 'PA', 2, 1, 审批日期, '审批人', '同意' FROM 报销单表"
-                                   " WHERE 审批日期 IS NOT NULL ORDER BY 报销单ID LIMIT 20000"));
+                                   " WHERE 审批日期 IS NOT NULL ORDER BY 报销单ID LIMIT %1").arg(scaled(20000)));
             // The other 279,000 steps, decided by fifty other posts.
-            db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 278999)"
+            db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %2)"
                                    " INSERT INTO 报销单审批 (报销单ID, 部门代号, 岗位代号, 审批环节序号, 同意, 审批日期, 审批人)"
-                                   " SELECT (i % 100000) + 1, 'D02', 'PX' || CAST(i % 50 AS TEXT), 5 + i / 100000, 1, %1, '其他'"
+                                   " SELECT (i % %3) + 1, 'D02', 'PX' || CAST(i % 50 AS TEXT), 5 + i / %3, 1, %1, '其他'"
                                    " FROM n")
-                        .arg(day));
+                        .arg(day, scaled(279000), claims));
             // Purchase and contract payments of other claims.
-            db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19999)"
+            db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %2)"
                                    " INSERT INTO KC采购付款计划 (采购单清单ID, 计划日期, 计划金额, 已付金额)"
-                                   " SELECT i + 1, %1, 5000, 500 FROM n").arg(day));
-            db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999)"
+                                   " SELECT i + 1, %1, 5000, 500 FROM n").arg(day, scaled(20000)));
+            db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %2)"
                                    " INSERT INTO KC采购付款记录 (计划ID, 报销单ID, 金额, 付款日期)"
-                                   " SELECT (i % 20000) + 1, i + 1, 100, %1 FROM n").arg(day));
-            db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999)"
+                                   " SELECT (i % %3) + 1, i + 1, 100, %1 FROM n").arg(day, claims, scaled(20000)));
+            db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %2)"
                                    " INSERT INTO 合同付款计划表 (合同编号, 付款日期, 付款金额, 余额)"
-                                   " SELECT 'HT' || CAST(i AS TEXT), %1, 5000, 4000 FROM n").arg(day));
-            db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 49999)"
+                                   " SELECT 'HT' || CAST(i AS TEXT), %1, 5000, 4000 FROM n").arg(day, scaled(10000)));
+            db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %2)"
                                    " INSERT INTO 合同付款记录 (合同付款计划ID, 付款日期, 付款金额, 凭证编号, 作废)"
-                                   " SELECT (i % 10000) + 1, %1, 100, '2011-D' || CAST(i % 20 AS TEXT) || '-' || CAST(i + 1 AS TEXT), 0"
-                                   " FROM n").arg(day));
+                                   " SELECT (i % %3) + 1, %1, 100, '2011-D' || CAST(i % 20 AS TEXT) || '-' || CAST(i + 1 AS TEXT), 0"
+                                   " FROM n").arg(day, scaled(50000), scaled(10000)));
             // 5,000 approved claims stay payable, a third on each panel.
             db.exec(QStringLiteral("UPDATE 报销单表 SET 财务支付确认日期 = 审批日期"
                                    " WHERE 审批通过 = 1 AND 财务支付确认日期 IS NULL AND 报销单ID % 4 <> 0"));
@@ -125,8 +134,28 @@ bool ready()
 
 QStringList posts() { return ApproverPosts(db::main(), Post, QDateTime(Today, QTime(10, 0))); }
 
-// The worklist query with the arrival times, raw.
-void BM_WorklistQuery(benchmark::State &state)
+// A list's statements run bare.
+void runRaw(benchmark::State &state, const QList<expenses::ListStatement> &statements)
+{
+    int rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        for (const expenses::ListStatement &st : statements)
+            rows += BareRead(db::main(), st.sql, st.values);
+    }
+    state.counters["rows"] = rows;
+}
+
+// The desk's worklist: the post's 1,000 pending steps with their arrival
+// times.
+void BM_Worklist_Raw(benchmark::State &state)
+{
+    NEED_DATABASE();
+    runRaw(state, {PendingStepsStatement(db::main().engine(), posts(), WorklistOrder::ByDepartment)});
+}
+BENCHMARK(BM_Worklist_Raw)->Unit(benchmark::kMillisecond);
+
+void BM_Worklist_Load(benchmark::State &state)
 {
     NEED_DATABASE();
     const QStringList p = posts();
@@ -135,24 +164,45 @@ void BM_WorklistQuery(benchmark::State &state)
         n = LoadPendingSteps(db::main(), p, WorklistOrder::ByDepartment).size();
     state.counters["rows"] = double(n);
 }
-BENCHMARK(BM_WorklistQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Worklist_Load)->Unit(benchmark::kMillisecond);
 
-// The desk opened and its worklist filled.
-void BM_WorklistScreen(benchmark::State &state)
+// The open desk's worklist refilled (加载需审批报销单: read, grid filled,
+// columns fitted, count shown).
+void BM_Worklist(benchmark::State &state)
 {
     NEED_DATABASE();
+    gui::Frm报销审批处理 w;
+    w.activateDesk();
     int rows = 0;
     for (auto _ : state) {
-        gui::Frm报销审批处理 w;
-        w.activateDesk();
+        w.加载需审批报销单();
         rows = w.MSFlexGrid2->Rows() - 1;
     }
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_WorklistScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Worklist)->Unit(benchmark::kMillisecond);
 
-// The reviewed claims of the post (20,000 steps), raw and on the desk.
-void BM_ReviewedQuery(benchmark::State &state)
+// The desk opened: its first activation fills the worklist.
+void BM_OpenDesk(benchmark::State &state)
+{
+    NEED_DATABASE();
+    for (auto _ : state) {
+        gui::Frm报销审批处理 w;
+        w.activateDesk();
+        benchmark::DoNotOptimize(w.MSFlexGrid2->Rows());
+    }
+}
+BENCHMARK(BM_OpenDesk)->Unit(benchmark::kMillisecond);
+
+// The reviewed claims of the post (20,000 steps).
+void BM_Reviewed_Raw(benchmark::State &state)
+{
+    NEED_DATABASE();
+    runRaw(state, {*ReviewedClaimsStatement(db::main().engine(), posts(), ReviewedFilter{})});
+}
+BENCHMARK(BM_Reviewed_Raw)->Unit(benchmark::kMillisecond);
+
+void BM_Reviewed_Load(benchmark::State &state)
 {
     NEED_DATABASE();
     const QStringList p = posts();
@@ -161,9 +211,9 @@ void BM_ReviewedQuery(benchmark::State &state)
         n = LoadReviewedClaims(db::main(), p, ReviewedFilter{}).size();
     state.counters["rows"] = double(n);
 }
-BENCHMARK(BM_ReviewedQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reviewed_Load)->Unit(benchmark::kMillisecond);
 
-void BM_ReviewedScreen(benchmark::State &state)
+void BM_Reviewed(benchmark::State &state)
 {
     NEED_DATABASE();
     gui::Frm报销审批处理 w;
@@ -174,53 +224,36 @@ void BM_ReviewedScreen(benchmark::State &state)
     }
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_ReviewedScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reviewed)->Unit(benchmark::kMillisecond);
 
-// Approving a pending step into the next step of its path, and rejecting
-// one; each iteration decides another claim of the worklist.
-void decide(benchmark::State &state, bool approve)
+// The approval query on a department of 10,000 claims.
+QueryFilter wholeDepartment()
 {
-    NEED_DATABASE();
-    QList<PendingStep> steps = LoadPendingSteps(db::main(), posts(), WorklistOrder::ByDepartment);
-    const Approver me{QStringLiteral("EA"), QStringLiteral("审批人"), QStringLiteral("DA"), Post};
-    const QDateTime now(Today, QTime(10, 0));
-    int k = approve ? 0 : int(steps.size()) / 2;
-    for (auto _ : state) {
-        if (k >= steps.size()) {
-            state.SkipWithError("worklist used up");
-            break;
-        }
-        const DecisionTarget t = DecisionTarget::of(steps[k++]);
-        const DecisionResult r = approve ? Approve(db::main(), t, QStringLiteral("同意"), {}, me, now)
-                                         : Reject(db::main(), t, QStringLiteral("不同意"), {}, me, now);
-        if (!r.done) {
-            state.SkipWithError(r.refusal.text.toStdString().c_str());
-            break;
-        }
-    }
-}
-void BM_ApproveIntoNextStep(benchmark::State &state) { decide(state, true); }
-void BM_Reject(benchmark::State &state) { decide(state, false); }
-BENCHMARK(BM_ApproveIntoNextStep)->Unit(benchmark::kMillisecond)->Iterations(200);
-BENCHMARK(BM_Reject)->Unit(benchmark::kMillisecond)->Iterations(200);
-
-// The approval query on a department of 10,000 claims, raw and on the
-// window.
-void BM_ClaimQuery(benchmark::State &state)
-{
-    NEED_DATABASE();
     QueryFilter f;
     f.deptCode = QStringLiteral("D00");
     f.state = QStringLiteral("全部");
     f.period = QStringLiteral("全部");
+    return f;
+}
+
+void BM_ClaimQuery_Raw(benchmark::State &state)
+{
+    NEED_DATABASE();
+    runRaw(state, {*QueriedClaimsStatement(wholeDepartment(), Today)});
+}
+BENCHMARK(BM_ClaimQuery_Raw)->Unit(benchmark::kMillisecond);
+
+void BM_ClaimQuery_Load(benchmark::State &state)
+{
+    NEED_DATABASE();
     qsizetype n = 0;
     for (auto _ : state)
-        n = LoadQueriedClaims(db::main(), f, Today).size();
+        n = LoadQueriedClaims(db::main(), wholeDepartment(), Today).size();
     state.counters["rows"] = double(n);
 }
-BENCHMARK(BM_ClaimQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClaimQuery_Load)->Unit(benchmark::kMillisecond);
 
-void BM_ClaimQueryScreen(benchmark::State &state)
+void BM_ClaimQuery(benchmark::State &state)
 {
     NEED_DATABASE();
     gui::Frm报销审批查询 w;
@@ -234,25 +267,36 @@ void BM_ClaimQueryScreen(benchmark::State &state)
     }
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_ClaimQueryScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClaimQuery)->Unit(benchmark::kMillisecond);
 
-// The cashier's three lists over 5,000 payable claims of all departments,
-// raw and on the window.
-void BM_CashierLists(benchmark::State &state)
+// The cashier's three lists over 5,000 payable claims of all departments.
+const PayFilter AllPayable{true, {}, Today};
+constexpr PayPanel Panels[] = {PayPanel::Cash, PayPanel::Cheque, PayPanel::Transfer};
+
+void BM_CashierLists_Raw(benchmark::State &state)
 {
     NEED_DATABASE();
-    const PayFilter f{true, {}, Today};
+    QList<expenses::ListStatement> statements;
+    for (PayPanel p : Panels)
+        statements << PayableClaimsStatement(p, AllPayable);
+    runRaw(state, statements);
+}
+BENCHMARK(BM_CashierLists_Raw)->Unit(benchmark::kMillisecond);
+
+void BM_CashierLists_Load(benchmark::State &state)
+{
+    NEED_DATABASE();
     qsizetype n = 0;
     for (auto _ : state) {
         n = 0;
-        for (PayPanel p : {PayPanel::Cash, PayPanel::Cheque, PayPanel::Transfer})
-            n += LoadPayableClaims(db::main(), p, f).size();
+        for (PayPanel p : Panels)
+            n += LoadPayableClaims(db::main(), p, AllPayable).size();
     }
     state.counters["rows"] = double(n);
 }
-BENCHMARK(BM_CashierLists)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CashierLists_Load)->Unit(benchmark::kMillisecond);
 
-void BM_CashierScreen(benchmark::State &state)
+void BM_CashierLists(benchmark::State &state)
 {
     NEED_DATABASE();
     gui::frm报销支付确认 w;
@@ -267,7 +311,7 @@ void BM_CashierScreen(benchmark::State &state)
     }
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_CashierScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CashierLists)->Unit(benchmark::kMillisecond);
 
 // A slip of 200 cash claims; undone between iterations (not timed).
 void BM_PaymentSlip(benchmark::State &state)

@@ -1,6 +1,7 @@
 // Expense claims at scale (see claims_data.h): reading the six state lists
-// of a claim window whose scope is three departments, and saving a new claim
-// of 20 lines.
+// of a claim window whose scope is three departments (beside their two
+// statements run bare), and saving a new claim of 20 lines.
+#include "bench_database.h"
 #include "claims_data.h"
 
 #include "expenses/claim_lists.h"
@@ -28,6 +29,24 @@ void BM_ReadSixStateLists(benchmark::State &state)
     state.counters["claims"] = listed;
 }
 BENCHMARK(BM_ReadSixStateLists)->Unit(benchmark::kMillisecond);
+
+void BM_ReadSixStateLists_Raw(benchmark::State &state)
+{
+    if (!claims_bench::ClaimsDatabaseReady()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const db::Db db = db::main();
+    const QList<expenses::ListStatement> statements = expenses::StateListsStatements(claims_bench::Scope());
+    int rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        for (const expenses::ListStatement &st : statements)
+            rows += BareRead(db, st.sql, st.values);
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_ReadSixStateLists_Raw)->Unit(benchmark::kMillisecond);
 
 void BM_SaveClaimOf20Lines(benchmark::State &state)
 {

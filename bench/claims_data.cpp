@@ -2,6 +2,7 @@
 #include "claims_data.h"
 
 #include "bench_database.h"
+#include "bench_quiet.h"
 
 #include "budgets/budget_schema.h"
 #include "common/schema.h"
@@ -12,7 +13,6 @@ namespace claims_bench {
 
 namespace {
 
-constexpr int kClaims = 100000;
 constexpr int kLinesPerClaim = 4;
 constexpr int kDepts = 20;
 
@@ -37,7 +37,7 @@ private:
             fill(db::main());
     }
 
-    // Claims are generated inside the database: claim i belongs to
+    // Claims are generated inside the database (100,000 times the scale): claim i belongs to
     // department i mod 20 and is in one state by i mod 20 (2 new, 3 in
     // approval, 4 waiting for payment, 2 rejected, 1 returned by the cashier,
     // 8 paid); every claim in approval has a pending step, one in three of
@@ -54,6 +54,7 @@ private:
         };
         const QString series = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ");
         const QString state = QStringLiteral("(i % 20)");
+        const int claims = Claims();
         db.transaction([&] {
             for (int i = 0; i < kDepts; ++i) {
                 db.exec(QStringLiteral("INSERT INTO 职能部门new (职能部门编号, 职能部门名称, 职能部门类别代号) VALUES (?, ?, 'A')"),
@@ -66,7 +67,7 @@ private:
             for (int a = 0; a < 50; ++a)
                 db.exec(QStringLiteral("INSERT INTO 财务科目 (科目代号, 科目名称) VALUES (?, ?)"),
                         {QStringLiteral("66%1").arg(a, 2, 10, QLatin1Char('0')), QStringLiteral("科目%1").arg(a)});
-            db.exec(series.arg(kClaims - 1)
+            db.exec(series.arg(claims - 1)
                     + QStringLiteral(
                           "INSERT INTO 报销单表 (报销单ID, 报销单编号, 流水号, 部门代号, 部门类别编号, 报销日期, 报销类型, 报销费用类别,"
                           " 付款方式, 报销人, 制单人, CzyDH, updatedate, 出纳退回, 报批日期, 审批日期, 审批通过, 财务支付确认日期,"
@@ -82,7 +83,7 @@ private:
                           " CASE WHEN %2 = 11 THEN %5 ELSE NULL END FROM n")
                           .arg(day(QStringLiteral("i % 300")), state, day(QStringLiteral("i % 300 + 1")),
                                day(QStringLiteral("i % 300 + 3")), day(QStringLiteral("i % 300 + 6"))));
-            db.exec(series.arg(kClaims * kLinesPerClaim - 1)
+            db.exec(series.arg(claims * kLinesPerClaim - 1)
                     + QStringLiteral("INSERT INTO 报销单明细 (报销单ID, 科目代号, 摘要, 金额, 税额, 应税科目, czydh, updatedate)"
                                      " SELECT i / 4 + 1, CASE WHEN i % 50 < 10 THEN '660' ELSE '66' END || CAST(i % 50 AS TEXT),"
                                      " '摘要' || CAST(i % 997 AS TEXT), (i % 1000) + 0.5, i % 7, NULL, 'E1', %1 FROM n")
@@ -112,6 +113,8 @@ private:
 } // namespace
 
 bool ClaimsDatabaseReady() { return ClaimsDatabase::instance().ok(); }
+
+int Claims() { return qMax(2000, int(100000 * BenchScale())); }
 
 const QStringList &Scope()
 {

@@ -171,12 +171,31 @@ Listed listedOf(const db::Cursor &r)
     return l;
 }
 
+ListStatement claimsStatement(const QStringList &scope, const QString &condition)
+{
+    return {kListQuery.arg(common::Placeholders(int(scope.size())), condition), detail::params(scope)};
+}
+
 QList<Listed> readClaims(const db::Db &db, const QStringList &scope, const QString &condition)
 {
     QList<Listed> out;
-    detail::forEachRow(db, kListQuery.arg(common::Placeholders(int(scope.size())), condition), detail::params(scope),
-                       [&](const db::Cursor &q) { out.append(listedOf(q)); });
+    const ListStatement st = claimsStatement(scope, condition);
+    detail::forEachRow(db, st.sql, st.values, [&](const db::Cursor &q) { out.append(listedOf(q)); });
     return out;
+}
+
+// The pending steps of the scope's claims in approval with their post,
+// department and holder, by claim and insertion.
+ListStatement approversStatement(const QStringList &scope)
+{
+    return {QStringLiteral("SELECT a.报销单ID, f.职能部门名称, g.岗位名称, e.姓名 FROM 报销单表 c CROSS JOIN 报销单审批 a"
+                           " INNER JOIN 岗位信息new g ON g.岗位代号 = a.岗位代号"
+                           " INNER JOIN 职能部门new f ON f.职能部门编号 = a.部门代号"
+                           " LEFT JOIN 员工档案 e ON e.工号 = g.工号"
+                           " WHERE a.报销单ID = c.报销单ID AND c.部门代号 IN (%1) AND c.报批日期 IS NOT NULL"
+                           " AND c.审批日期 IS NULL AND a.审批日期 IS NULL ORDER BY a.报销单ID, a.ID")
+                .arg(common::Placeholders(int(scope.size()))),
+            detail::params(scope)};
 }
 
 // The approver of each claim in approval: the department, the post and the
@@ -184,23 +203,15 @@ QList<Listed> readClaims(const db::Db &db, const QStringList &scope, const QStri
 QHash<qint64, QString> approvers(const db::Db &db, const QStringList &scope)
 {
     QHash<qint64, QString> out;
-    detail::forEachRow(
-        db,
-        QStringLiteral("SELECT a.报销单ID, f.职能部门名称, g.岗位名称, e.姓名 FROM 报销单表 c CROSS JOIN 报销单审批 a"
-                       " INNER JOIN 岗位信息new g ON g.岗位代号 = a.岗位代号"
-                       " INNER JOIN 职能部门new f ON f.职能部门编号 = a.部门代号"
-                       " LEFT JOIN 员工档案 e ON e.工号 = g.工号"
-                       " WHERE a.报销单ID = c.报销单ID AND c.部门代号 IN (%1) AND c.报批日期 IS NOT NULL"
-                       " AND c.审批日期 IS NULL AND a.审批日期 IS NULL ORDER BY a.报销单ID, a.ID")
-            .arg(common::Placeholders(int(scope.size()))),
-        detail::params(scope), [&](const db::Cursor &q) {
-            const qint64 id = q.value(0).toLongLong();
-            if (out.contains(id))
-                return;
-            const QString holder = q.value(3).isNull() ? QStringLiteral("无人") : q.value(3).toString();
-            out.insert(id, text(q.value(1)) + QLatin1Char(' ') + text(q.value(2)) + QStringLiteral(" [") + holder
-                               + QLatin1Char(']'));
-        });
+    const ListStatement st = approversStatement(scope);
+    detail::forEachRow(db, st.sql, st.values, [&](const db::Cursor &q) {
+        const qint64 id = q.value(0).toLongLong();
+        if (out.contains(id))
+            return;
+        const QString holder = q.value(3).isNull() ? QStringLiteral("无人") : q.value(3).toString();
+        out.insert(id, text(q.value(1)) + QLatin1Char(' ') + text(q.value(2)) + QStringLiteral(" [") + holder
+                           + QLatin1Char(']'));
+    });
     return out;
 }
 
@@ -283,6 +294,13 @@ StateLists LoadStateLists(const db::Db &db, const QStringList &scope)
     for (ClaimState s : AllClaimStates())
         lists[s] = stateList(s, listed, approver);
     return lists;
+}
+
+QList<ListStatement> StateListsStatements(const QStringList &scope)
+{
+    if (scope.isEmpty())
+        return {};
+    return {claimsStatement(scope, kAnyState), approversStatement(scope)};
 }
 
 QString CountLabel(int count) { return QString::number(count) + QStringLiteral(" 张"); }

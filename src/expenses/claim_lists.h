@@ -60,6 +60,8 @@ struct StateLists {
     int count(ClaimState s) const { return int(lists[int(s)].size()); }
 };
 StateLists LoadStateLists(const db::Db &db, const QStringList &scope);
+// The statements LoadStateLists runs (none for an empty scope).
+QList<ListStatement> StateListsStatements(const QStringList &scope);
 
 // The count label of a state: the count followed by " 张".
 QString CountLabel(int count);

@@ -22,6 +22,13 @@
 
 namespace expenses {
 
+// A list's statement with its bound values: what a list's loader runs, and
+// what a benchmark runs bare beside the list.
+struct ListStatement {
+    QString sql;
+    db::Params values;
+};
+
 // A message for the user. An empty text means "nothing to say".
 struct Notice {
     QString text;

@@ -178,11 +178,10 @@ SheetCommands CommandsFor(bool voided, bool submitted, const QString &stateLabel
     return c;
 }
 
-QList<SheetListRow> ListSheets(const db::Db &db, const QString &deptNo, bool showAll)
+ListStatement SheetListStatement(db::Engine e, const QString &deptNo, bool showAll)
 {
     // Read by position with the dates as text: a department may hold
     // thousands of sheets.
-    const db::Engine e = db.engine();
     const auto day = [e](const char *column) {
         return db::sql::dateText(e, QString::fromUtf8(column), db::sql::DateStyle::YYYY_MM_DD);
     };
@@ -192,9 +191,15 @@ QList<SheetListRow> ListSheets(const db::Db &db, const QString &deptNo, bool sho
     if (!showAll)
         sql += QStringLiteral(" AND (状态 = '未提交' OR 状态 = '审核中') AND 作废日期 IS NULL");
     sql += QStringLiteral(" ORDER BY 分摊日期, 分摊单编号");
+    return {sql, {deptNo}};
+}
+
+QList<SheetListRow> ListSheets(const db::Db &db, const QString &deptNo, bool showAll)
+{
+    const ListStatement st = SheetListStatement(db.engine(), deptNo, showAll);
     QList<SheetListRow> out;
     const auto money = [](const QVariant &v) { return v.isNull() ? QString() : Fixed2(Money::fromVariant(v)); };
-    detail::forEachRow(db, sql, {deptNo}, [&](const db::Cursor &q) {
+    detail::forEachRow(db, st.sql, st.values, [&](const db::Cursor &q) {
         SheetListRow row;
         row.number = q.value(0).toString();
         row.project = q.value(1).toString();
@@ -214,7 +219,7 @@ QList<SheetListRow> ListSheets(const db::Db &db, const QString &deptNo, bool sho
         else
             row.state = QStringLiteral("【审批未通过】审批日期：") + decided.toString();
         row.claimId = q.value(10).isNull() ? QString() : QString::number(q.value(10).toLongLong());
-        out << row;
+        out << std::move(row);
     });
     return out;
 }

@@ -142,6 +142,8 @@ struct SheetListRow {
 // The sheets of a department in 分摊日期 order: all, or only those 未提交 or
 // 审核中 and not void.
 QList<SheetListRow> ListSheets(const db::Db &db, const QString &deptNo, bool showAll);
+// Its statement.
+ListStatement SheetListStatement(db::Engine engine, const QString &deptNo, bool showAll);
 
 // ---- Checks and save ----------------------------------------------------------------
 

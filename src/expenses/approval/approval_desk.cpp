@@ -34,33 +34,64 @@ QDateTime LastDecisionTime(const db::Db &db, qint64 claimId)
         .toDateTime();
 }
 
-QList<PendingStep> LoadPendingSteps(const db::Db &db, const QStringList &posts, WorklistOrder order)
+namespace {
+
+// The line total and smallest summary of each listed step's claim, reading
+// only the listed claims' lines (by the lines' claim index), in the shape
+// each engine runs fastest: SQLite looks them up per step from its covering
+// index; PostgreSQL joins the lines to the steps and groups per step. Only
+// steps whose claim has lines are listed.
+struct StepLines {
+    QString summary; // a column expression
+    QString total;   // a column expression
+    QString join;    // after the other joins
+    QString where;   // after the other conditions
+    QString groupBy; // before the order
+};
+
+StepLines stepLines(db::Engine engine)
 {
-    QList<PendingStep> out;
-    if (posts.isEmpty())
-        return out;
+    if (engine == db::Engine::SQLite)
+        return {QStringLiteral("(SELECT MIN(m.摘要) FROM 报销单明细 m WHERE m.报销单ID = a.报销单ID)"),
+                QStringLiteral("(SELECT SUM(m.金额 + COALESCE(m.税额, 0)) FROM 报销单明细 m WHERE m.报销单ID = a.报销单ID)"),
+                QString(), QStringLiteral(" AND EXISTS (SELECT 1 FROM 报销单明细 e WHERE e.报销单ID = a.报销单ID)"), QString()};
+    return {QStringLiteral("MIN(m.摘要)"), QStringLiteral("SUM(m.金额 + COALESCE(m.税额, 0))"),
+            QStringLiteral(" INNER JOIN 报销单明细 m ON m.报销单ID = a.报销单ID"), QString(),
+            QStringLiteral(" GROUP BY a.ID, c.报销单ID, d.职能部门名称")};
+}
+
+} // namespace
+
+ListStatement PendingStepsStatement(db::Engine engine, const QStringList &posts, WorklistOrder order)
+{
     const QString orderBy = order == WorklistOrder::ByDepartment
                                 ? QStringLiteral(" ORDER BY d.职能部门名称, c.报销日期, c.报销单ID")
                                 : QStringLiteral(" ORDER BY c.报批日期, c.报销单ID");
     // The arrival time is read in the same statement: the latest decision
     // among the claim's steps, by the (报销单ID, 审批日期) index.
-    const QString sql = QStringLiteral(
-        "SELECT c.报销单ID, c.报销单编号, c.报销类型, c.报销日期, c.报批日期, c.付款方式, l.摘要, a.审批环节序号,"
-        " a.ID AS SPID, c.报销人, c.报销单类型, d.职能部门名称, l.合计, c.报销费用类别, a.部门代号 AS SpBm,"
-        " a.岗位代号 AS SpGw,"
-        " (SELECT MAX(p.审批日期) FROM 报销单审批 p WHERE p.报销单ID = a.报销单ID AND p.审批日期 IS NOT NULL) AS 送达"
-        " FROM 报销单审批 a"
-        " INNER JOIN 报销单表 c ON c.报销单ID = a.报销单ID"
-        " INNER JOIN 职能部门new d ON d.职能部门编号 = c.部门代号"
-        // The lines are summed for the listed claims only.
-        " INNER JOIN (SELECT m.报销单ID, MIN(m.摘要) AS 摘要, SUM(m.金额 + COALESCE(m.税额, 0)) AS 合计"
-        "   FROM 报销单明细 m WHERE m.报销单ID IN"
-        "   (SELECT s.报销单ID FROM 报销单审批 s WHERE s.岗位代号 IN (%1) AND s.审批日期 IS NULL)"
-        "   GROUP BY m.报销单ID) l ON l.报销单ID = c.报销单ID"
-        " WHERE a.岗位代号 IN (%1) AND a.审批日期 IS NULL AND c.作废日期 IS NULL")
-                            .arg(common::Placeholders(posts.size()))
-        + orderBy;
-    detail::forEachRow(db, sql, detail::params(posts + posts), [&](const db::Cursor &q) {
+    const StepLines l = stepLines(engine);
+    return {QStringLiteral("SELECT c.报销单ID, c.报销单编号, c.报销类型, c.报销日期, c.报批日期, c.付款方式, %1, a.审批环节序号,"
+                           " a.ID AS SPID, c.报销人, c.报销单类型, d.职能部门名称, %2, c.报销费用类别,"
+                           " a.部门代号 AS SpBm, a.岗位代号 AS SpGw,"
+                           " (SELECT MAX(p.审批日期) FROM 报销单审批 p WHERE p.报销单ID = a.报销单ID AND p.审批日期 IS NOT NULL) AS 送达"
+                           " FROM 报销单审批 a"
+                           " INNER JOIN 报销单表 c ON c.报销单ID = a.报销单ID"
+                           " INNER JOIN 职能部门new d ON d.职能部门编号 = c.部门代号")
+                    .arg(l.summary, l.total)
+                + l.join
+                + QStringLiteral(" WHERE a.岗位代号 IN (%1) AND a.审批日期 IS NULL AND c.作废日期 IS NULL")
+                      .arg(common::Placeholders(posts.size()))
+                + l.where + l.groupBy + orderBy,
+            detail::params(posts)};
+}
+
+QList<PendingStep> LoadPendingSteps(const db::Db &db, const QStringList &posts, WorklistOrder order)
+{
+    QList<PendingStep> out;
+    if (posts.isEmpty())
+        return out;
+    const ListStatement st = PendingStepsStatement(db.engine(), posts, order);
+    detail::forEachRow(db, st.sql, st.values, [&](const db::Cursor &q) {
         PendingStep s;
         s.claimId = q.value(0).toLongLong();
         s.claimNo = q.value(1).toString();
@@ -79,7 +110,7 @@ QList<PendingStep> LoadPendingSteps(const db::Db &db, const QStringList &posts, 
         s.stepDept = q.value(14).toString();
         s.stepPost = q.value(15).toString();
         s.lastDecision = q.dateTime(16);
-        out.append(s);
+        out.append(std::move(s));
     });
     return out;
 }
@@ -181,12 +212,12 @@ QString containsPattern(const QString &text)
 
 } // namespace
 
-QList<ReviewedClaim> LoadReviewedClaims(const db::Db &db, const QStringList &posts, const ReviewedFilter &filter)
+std::optional<ListStatement> ReviewedClaimsStatement(db::Engine engine, const QStringList &posts,
+                                                     const ReviewedFilter &filter)
 {
-    QList<ReviewedClaim> out;
     if (posts.isEmpty() || filter.criteria.findsNothing())
-        return out;
-    db::Params params = detail::params(posts + posts);
+        return std::nullopt;
+    db::Params params = detail::params(posts);
     QString where = QStringLiteral(" WHERE a.岗位代号 IN (%1) AND a.审批日期 IS NOT NULL").arg(common::Placeholders(posts.size()));
     const SearchCriteria &c = filter.criteria;
     for (const auto &[text, column] : {std::pair{&c.dept, QStringLiteral("d.职能部门名称")},
@@ -199,7 +230,7 @@ QList<ReviewedClaim> LoadReviewedClaims(const db::Db &db, const QStringList &pos
     if (filter.period) {
         const auto &[first, last] = *filter.period;
         if (!first.isValid() || !last.isValid() || first > last)
-            return out;
+            return std::nullopt;
         where += QStringLiteral(" AND a.审批日期 >= ? AND a.审批日期 < ?");
         params << first.startOfDay() << last.addDays(1).startOfDay();
     }
@@ -210,20 +241,25 @@ QList<ReviewedClaim> LoadReviewedClaims(const db::Db &db, const QStringList &pos
     case ReviewedOrder::BySubmissionDate: order = QStringLiteral(" ORDER BY c.报批日期 DESC, a.ID DESC"); break;
     case ReviewedOrder::ByDecisionDate: order = QStringLiteral(" ORDER BY a.审批日期 DESC, a.ID DESC"); break;
     }
-    const QString sql = QStringLiteral(
-        "SELECT c.报销单ID, c.报销单编号, d.职能部门名称, c.报批日期, c.报销人, c.报销费用类别, c.报销类型,"
-        " c.报销单类型, c.付款方式, l.摘要, a.审批日期 AS 决定, l.合计, c.审批日期, c.审批通过, c.作废日期"
-        " FROM 报销单审批 a"
-        " INNER JOIN 报销单表 c ON c.报销单ID = a.报销单ID"
-        " INNER JOIN 职能部门new d ON d.职能部门编号 = c.部门代号"
-        // The lines are summed for the claims the posts decided on only.
-        " INNER JOIN (SELECT m.报销单ID, MIN(m.摘要) AS 摘要, SUM(m.金额 + COALESCE(m.税额, 0)) AS 合计"
-        "   FROM 报销单明细 m WHERE m.报销单ID IN"
-        "   (SELECT s.报销单ID FROM 报销单审批 s WHERE s.岗位代号 IN (%1) AND s.审批日期 IS NOT NULL)"
-        "   GROUP BY m.报销单ID) l ON l.报销单ID = c.报销单ID")
-                            .arg(common::Placeholders(posts.size()))
-                        + where + order;
-    detail::forEachRow(db, sql, params, [&](const db::Cursor &q) {
+    const StepLines l = stepLines(engine);
+    return ListStatement{
+        QStringLiteral("SELECT c.报销单ID, c.报销单编号, d.职能部门名称, c.报批日期, c.报销人, c.报销费用类别, c.报销类型,"
+                       " c.报销单类型, c.付款方式, %1, a.审批日期 AS 决定, %2, c.审批日期, c.审批通过, c.作废日期"
+                       " FROM 报销单审批 a"
+                       " INNER JOIN 报销单表 c ON c.报销单ID = a.报销单ID"
+                       " INNER JOIN 职能部门new d ON d.职能部门编号 = c.部门代号")
+                .arg(l.summary, l.total)
+            + l.join + where + l.where + l.groupBy + order,
+        params};
+}
+
+QList<ReviewedClaim> LoadReviewedClaims(const db::Db &db, const QStringList &posts, const ReviewedFilter &filter)
+{
+    QList<ReviewedClaim> out;
+    const std::optional<ListStatement> st = ReviewedClaimsStatement(db.engine(), posts, filter);
+    if (!st)
+        return out;
+    detail::forEachRow(db, st->sql, st->values, [&](const db::Cursor &q) {
         ReviewedClaim r;
         r.claimId = q.value(0).toLongLong();
         r.claimNo = q.value(1).toString();
@@ -243,7 +279,7 @@ QList<ReviewedClaim> LoadReviewedClaims(const db::Db &db, const QStringList &pos
         st.approved = q.value(13).isNull() ? -1 : q.value(13).toInt();
         st.voided = !q.value(14).isNull();
         r.stateWord = ClaimStateWord(st);
-        out.append(r);
+        out.append(std::move(r));
     });
     return out;
 }

@@ -66,6 +66,8 @@ enum class WorklistOrder { ByDepartment, BySubmissionDate };
 // and a known department; by department name then claim date, or by
 // submission date. One query.
 QList<PendingStep> LoadPendingSteps(const db::Db &db, const QStringList &posts, WorklistOrder order);
+// The worklist's statement on `engine` (posts not empty).
+ListStatement PendingStepsStatement(db::Engine engine, const QStringList &posts, WorklistOrder order);
 
 // The approval identity of a step's post: empty when the post is held by
 // `employeeNo` (job numbers are compared) or unknown; otherwise the caption
@@ -148,6 +150,9 @@ QString ReviewedFilterRefusal(const SearchCriteria &criteria);
 // name then claim date, by submission date (newest first) or by decision
 // (newest first). A period that ends before it starts lists nothing.
 QList<ReviewedClaim> LoadReviewedClaims(const db::Db &db, const QStringList &posts, const ReviewedFilter &filter);
+// Its statement on `engine`; nullopt where nothing can be listed.
+std::optional<ListStatement> ReviewedClaimsStatement(db::Engine engine, const QStringList &posts,
+                                                     const ReviewedFilter &filter);
 
 // The desk's search in the worklist: the first position from `from` on
 // (0-based) whose department, claimant and claim number contain the
@@ -208,3 +213,8 @@ void UpdatePhrase(const db::Db &db, const QString &employeeNo, qint64 id, const 
 void DeletePhrase(const db::Db &db, const QString &employeeNo, qint64 id);
 
 } // namespace expenses::approval
+
+// The lists' rows hold only relocatable members: a growing list moves them
+// as memory.
+Q_DECLARE_TYPEINFO(expenses::approval::PendingStep, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(expenses::approval::ReviewedClaim, Q_RELOCATABLE_TYPE);

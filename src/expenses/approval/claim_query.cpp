@@ -24,9 +24,8 @@ QStringList QueryPeriods()
             QStringLiteral("全部")};
 }
 
-QList<QueriedClaim> LoadQueriedClaims(const db::Db &db, const QueryFilter &f, const QDate &today)
+std::optional<ListStatement> QueriedClaimsStatement(const QueryFilter &f, const QDate &today)
 {
-    QList<QueriedClaim> out;
     QString where = QStringLiteral(" WHERE c.部门代号 = ? AND c.作废日期 IS NULL");
     db::Params params{f.deptCode};
     if (f.state == QStringLiteral("审批中"))
@@ -51,37 +50,45 @@ QList<QueriedClaim> LoadQueriedClaims(const db::Db &db, const QueryFilter &f, co
         from = f.from;
         to = f.to;
         if (!from.isValid() || !to.isValid() || from > to)
-            return out;
+            return std::nullopt;
     }
     if (from.isValid()) {
         where += QStringLiteral(" AND c.报销日期 >= ? AND c.报销日期 < ?");
         params << from.startOfDay() << to.addDays(1).startOfDay();
     }
-    const db::Rows rows = db.query(
-        QStringLiteral("SELECT c.报销单ID, c.报销单编号, c.报销日期, c.报销单类型, c.合同编号, c.报批日期, c.审批日期,"
-                       " c.审批通过, SUM(m.金额) AS 金额, SUM(m.税额) AS 税额,"
+    return ListStatement{
+        QStringLiteral("SELECT c.报销单ID, c.报销单编号, c.报销日期, c.报销单类型, c.报批日期, c.审批日期, c.审批通过,"
+                       " SUM(m.金额) AS 金额, SUM(m.税额) AS 税额,"
                        " (SELECT MIN(h.合同状态) FROM 合同信息 h WHERE h.合同编号 = c.合同编号) AS 合同状态"
                        " FROM 报销单表 c INNER JOIN 报销单明细 m ON m.报销单ID = c.报销单ID")
             + where
             + QStringLiteral(" GROUP BY c.报销单ID, c.报销单编号, c.报销日期, c.报销单类型, c.合同编号, c.报批日期, c.审批日期,"
                              " c.审批通过 ORDER BY c.报销日期, c.报销单ID"),
-        params);
-    for (const db::Row &r : rows) {
+        params};
+}
+
+QList<QueriedClaim> LoadQueriedClaims(const db::Db &db, const QueryFilter &f, const QDate &today)
+{
+    QList<QueriedClaim> out;
+    const std::optional<ListStatement> st = QueriedClaimsStatement(f, today);
+    if (!st)
+        return out;
+    detail::forEachRow(db, st->sql, st->values, [&](const db::Cursor &r) {
         QueriedClaim q;
-        q.claimId = r.toLong(QStringLiteral("报销单ID"));
-        q.claimNo = r.str(QStringLiteral("报销单编号"));
-        q.claimDate = r.date(QStringLiteral("报销日期"));
-        q.amount = r.money(QStringLiteral("金额"));
-        q.tax = r.money(QStringLiteral("税额"));
-        q.kind = r.str(QStringLiteral("报销单类型"));
-        q.contractState = r.str(QStringLiteral("合同状态"));
-        ClaimStatus st;
-        st.submitted = !r.isNull(QStringLiteral("报批日期"));
-        st.decided = !r.isNull(QStringLiteral("审批日期"));
-        st.approved = r.isNull(QStringLiteral("审批通过")) ? -1 : r.toInt(QStringLiteral("审批通过"));
-        q.stateWord = ClaimStateWord(st);
-        out.append(q);
-    }
+        q.claimId = r.value(0).toLongLong();
+        q.claimNo = r.str(1);
+        q.claimDate = r.date(2);
+        q.kind = r.str(3);
+        ClaimStatus status;
+        status.submitted = !r.isNull(4);
+        status.decided = !r.isNull(5);
+        status.approved = r.isNull(6) ? -1 : r.value(6).toInt();
+        q.amount = Money::fromVariant(r.value(7));
+        q.tax = Money::fromVariant(r.value(8));
+        q.contractState = r.str(9);
+        q.stateWord = ClaimStateWord(status);
+        out.append(std::move(q));
+    });
     return out;
 }
 

@@ -38,5 +38,10 @@ struct QueriedClaim {
 // The department's own claims with lines, not voided, by claim date; the
 // periods are taken on `today` (the server's date).
 QList<QueriedClaim> LoadQueriedClaims(const db::Db &db, const QueryFilter &filter, const QDate &today);
+// Its statement; nullopt where nothing can be listed (a range that ends
+// before it starts).
+std::optional<ListStatement> QueriedClaimsStatement(const QueryFilter &filter, const QDate &today);
 
 } // namespace expenses::approval
+
+Q_DECLARE_TYPEINFO(expenses::approval::QueriedClaim, Q_RELOCATABLE_TYPE);

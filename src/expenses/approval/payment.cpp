@@ -44,9 +44,8 @@ QStringList PanelPaymentMethods(PayPanel panel)
     return {};
 }
 
-QList<PayableClaim> LoadPayableClaims(const db::Db &db, PayPanel panel, const PayFilter &filter)
+ListStatement PayableClaimsStatement(PayPanel panel, const PayFilter &filter)
 {
-    QList<PayableClaim> out;
     const QStringList methods = PanelPaymentMethods(panel);
     db::Params params = detail::params(methods);
     QString where = QStringLiteral(" WHERE c.付款方式 IN (%1) AND ").arg(common::Placeholders(methods.size())) + Payable
@@ -64,15 +63,21 @@ QList<PayableClaim> LoadPayableClaims(const db::Db &db, PayPanel panel, const Pa
     // lines' claim index.
     if (panel != PayPanel::Cash)
         where += QStringLiteral(" AND EXISTS (SELECT 1 FROM 报销单明细 e WHERE e.报销单ID = c.报销单ID)");
-    const QString sql =
-        QStringLiteral("SELECT c.报销单ID, c.报销单编号, c.报销单类型, c.凭证编号,"
-                       " (SELECT f.摘要 FROM 报销单明细 f WHERE f.报销单ID = c.报销单ID ORDER BY f.ID LIMIT 1),"
-                       " c.报销日期, c.审批日期,"
-                       " (SELECT SUM(t.金额) FROM 报销单明细 t WHERE t.报销单ID = c.报销单ID),"
-                       " d.职能部门名称, c.报销人, c.发卡银行, c.银行卡种类, c.银行卡号, c.对方单位名称, c.对方银行, c.对方帐号"
-                       " FROM 报销单表 c INNER JOIN 职能部门new d ON d.职能部门编号 = c.部门代号")
-        + where + QStringLiteral(" ORDER BY c.报销日期, c.报销单ID");
-    detail::forEachRow(db, sql, params, [&](const db::Cursor &q) {
+    return {QStringLiteral("SELECT c.报销单ID, c.报销单编号, c.报销单类型, c.凭证编号,"
+                           " (SELECT f.摘要 FROM 报销单明细 f WHERE f.报销单ID = c.报销单ID ORDER BY f.ID LIMIT 1),"
+                           " c.报销日期, c.审批日期,"
+                           " (SELECT SUM(t.金额) FROM 报销单明细 t WHERE t.报销单ID = c.报销单ID),"
+                           " d.职能部门名称, c.报销人, c.发卡银行, c.银行卡种类, c.银行卡号, c.对方单位名称, c.对方银行, c.对方帐号"
+                           " FROM 报销单表 c INNER JOIN 职能部门new d ON d.职能部门编号 = c.部门代号")
+                + where + QStringLiteral(" ORDER BY c.报销日期, c.报销单ID"),
+            params};
+}
+
+QList<PayableClaim> LoadPayableClaims(const db::Db &db, PayPanel panel, const PayFilter &filter)
+{
+    QList<PayableClaim> out;
+    const ListStatement st = PayableClaimsStatement(panel, filter);
+    detail::forEachRow(db, st.sql, st.values, [&](const db::Cursor &q) {
         PayableClaim p;
         p.claimId = q.value(0).toLongLong();
         p.claimNo = q.value(1).toString();
@@ -90,7 +95,7 @@ QList<PayableClaim> LoadPayableClaims(const db::Db &db, PayPanel panel, const Pa
         p.payee = q.value(13).toString();
         p.payeeBank = q.value(14).toString();
         p.payeeAccount = q.value(15).toString();
-        out.append(p);
+        out.append(std::move(p));
     });
     return out;
 }

@@ -54,6 +54,8 @@ struct PayFilter {
 // claims without a kind are listed), of the panel's department or of all,
 // by claim date. Cash lists claims without lines too (amount 0).
 QList<PayableClaim> LoadPayableClaims(const db::Db &db, PayPanel panel, const PayFilter &filter);
+// Its statement.
+ListStatement PayableClaimsStatement(PayPanel panel, const PayFilter &filter);
 
 // "o" + "yyyyMM" + the serial in six digits (more when it has more).
 QString FormatVoucherNumber(const QDate &date, qint64 serial);
@@ -97,3 +99,5 @@ SlipResult ConfirmPaymentSlip(const db::Db &db, PayPanel panel, const QList<qint
 void SetSlipReadHook(std::function<void()> hook);
 
 } // namespace expenses::approval
+
+Q_DECLARE_TYPEINFO(expenses::approval::PayableClaim, Q_RELOCATABLE_TYPE);

@@ -343,6 +343,55 @@ TEST_F(RoadTest, ReviewedClaimsOfThePeriodWithStateWords)
     EXPECT_EQ(ReviewedFilterRefusal(blank), QStringLiteral("请输入职能部门名称"));
 }
 
+// The worklist and the reviewed list join the lines to each listed step:
+// every step shows its claim's whole total and smallest summary, once, even
+// where one claim has two steps of the approver's post.
+TEST_F(RoadTest, EachListedStepCarriesItsClaimsLinesOnce)
+{
+    const qint64 id = submittedClaim();
+    const qint64 other = submittedClaim();
+    d.exec(QStringLiteral("UPDATE 报销单明细 SET 摘要 = 'B 办公' WHERE 报销单ID = ?"), {id});
+    d.exec(QStringLiteral("INSERT INTO 报销单明细 (报销单ID, 科目代号, 摘要, 金额, 税额) VALUES (?, '6601', 'A 差旅', 50, NULL),"
+                          " (?, '6601', 'C 会议', 20.5, 1)"),
+           {id, id});
+    d.exec(QStringLiteral("INSERT INTO 报销单审批 (报销单ID, 部门代号, 岗位代号, 审批环节序号, 同意) VALUES (?, ?, ?, 7, 0)"),
+           {id, wang.deptNo, wang.postNo});
+    const Money total = Money::fromYuan(106) + Money::fromYuan(50) + Money::fromCents(2150);
+
+    const struct {
+        qint64 claim;
+        int rows;
+        Money amount;
+        QString summary;
+    } expected[] = {{id, 2, total, QStringLiteral("A 差旅")}, {other, 1, Money::fromYuan(106), QString()}};
+    auto check = [&](const char *list, auto rowsOf) {
+        for (const auto &e : expected) {
+            const auto rows = rowsOf(e.claim);
+            ASSERT_EQ(int(rows.size()), e.rows) << list;
+            for (const auto &r : rows) {
+                EXPECT_EQ(r.amount, e.amount) << list;
+                if (!e.summary.isEmpty())
+                    EXPECT_EQ(r.summary, e.summary) << list;
+            }
+        }
+    };
+    check("worklist", [&](qint64 claim) {
+        QList<PendingStep> out;
+        for (const PendingStep &s : worklist(wang))
+            if (s.claimId == claim)
+                out << s;
+        return out;
+    });
+    d.exec(QStringLiteral("UPDATE 报销单审批 SET 审批日期 = ?, 同意 = 1 WHERE 岗位代号 = ?"), {kNow, wang.postNo});
+    check("reviewed", [&](qint64 claim) {
+        QList<ReviewedClaim> out;
+        for (const ReviewedClaim &r : LoadReviewedClaims(d, {wang.postNo}, ReviewedFilter{}))
+            if (r.claimId == claim)
+                out << r;
+        return out;
+    });
+}
+
 TEST(ClaimStateWords, InOrder)
 {
     const struct {
