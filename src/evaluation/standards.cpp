@@ -155,7 +155,7 @@ QList<Standard> CopyStandards(const db::Db &db, qint64 sourceItem, qint64 target
 QList<Band> ReadBands(const db::Db &db, qint64 schemeId)
 {
     QList<Band> out;
-    db.read(QStringLiteral("SELECT ID, 小于, 大于等于, 等级, 排序, 备注 FROM 考评结果评判标准 WHERE 体系标识ID = ? ORDER BY 排序, ID"),
+    db.read(QStringLiteral("SELECT ID, 小于, 大于等于, 等级, 排序, 备注 FROM 考评结果评判标准 WHERE 体系标识ID = ? ORDER BY 排序 NULLS FIRST, ID"),
             {schemeId}, [&](const db::Cursor &c) {
                 Band b;
                 b.id = c.toLong(0);

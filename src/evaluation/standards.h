@@ -62,6 +62,7 @@ struct Band {
     QString below, from, grade, order, remark;
 };
 
+// A scheme's bands by 排序 (a band without one first, on either engine), ties by key.
 QList<Band> ReadBands(const db::Db &db, qint64 schemeId);
 // The band checks in order: "请输入小于！", "请输入大于等于！", "请输入等级！",
 // "请输入排序！", then "小于分值必须大于大于等于分值！". Fields: 0 小于, 1

@@ -1,6 +1,7 @@
 // Scoring standards, their copying and the result grade bands, without windows.
 #include "evaluation_fixture.h"
 
+#include "evaluation/evaluee_setup.h"
 #include "evaluation/standards.h"
 
 using namespace evaluation;
@@ -123,4 +124,57 @@ TEST_F(EvaluationTest, BandsAreReadBySortOrderAndUpdatedOnlyWhileThere)
     DeleteBand(d, a);
     EXPECT_THROW(UpdateBand(d, changed, QStringLiteral("1012")), Refused);
     EXPECT_EQ(ReadBands(d, s).size(), 1);
+}
+
+TEST_F(EvaluationTest, ListsShowNullsAsBlanksAndStoredNumbersInTheirShortestForm)
+{
+    const qint64 s = addScheme(QStringLiteral("TX"), QStringLiteral("甲"), DeptSchemeType);
+    const qint64 item = addItem(s, QStringLiteral("X1"), QStringLiteral("项目"), 12.5, ScoringMode::ValueRange, QString());
+    addStandard(item, 1, QVariant(), 7.5, 60.25, 70);
+    d.exec(QStringLiteral("INSERT INTO 项目考评标准 (项目ID, 序, 等级) VALUES (?, 2, '缺')"), {item});
+    d.exec(QStringLiteral("INSERT INTO 考评结果评判标准 (体系标识ID, 排序, 等级, 大于等于, 小于, 备注) VALUES (?, NULL, '空', 0.5, 10, NULL)"),
+           {s});
+    d.exec(QStringLiteral("INSERT INTO 考评对象设置 (体系ID, 对象编号, 对象名称, 开始日期) VALUES (?, '1001', NULL, ?)"),
+           {s, QDate(2024, 1, 1).startOfDay()});
+    d.exec(QStringLiteral("INSERT INTO 考评对象设置 (体系ID, 对象编号, 对象名称, 开始日期) VALUES (?, '1002', '', ?)"),
+           {s, QDate(2024, 1, 1).startOfDay()});
+
+    struct Case {
+        QString what, shown, expected;
+    };
+    const QList<Standard> standards = ReadStandards(d, item);
+    ASSERT_EQ(standards.size(), 2);
+    const QList<Band> bands = ReadBands(d, s);
+    ASSERT_EQ(bands.size(), 1);
+    const std::optional<ItemRow> read = ReadItem(d, item);
+    ASSERT_TRUE(read);
+    const QList<Case> cases = {
+        {QStringLiteral("grade NULL"), standards[0].grade, QString()},
+        {QStringLiteral("from"), standards[0].from, QStringLiteral("60.25")},
+        {QStringLiteral("below"), standards[0].below, QStringLiteral("70")},
+        {QStringLiteral("score"), standards[0].score, QStringLiteral("7.5")},
+        {QStringLiteral("score NULL"), standards[1].score, QString()},
+        {QStringLiteral("from NULL"), standards[1].from, QString()},
+        {QStringLiteral("band order NULL"), bands[0].order, QString()},
+        {QStringLiteral("band from"), bands[0].from, QStringLiteral("0.5")},
+        {QStringLiteral("band below"), bands[0].below, QStringLiteral("10")},
+        {QStringLiteral("band remark NULL"), bands[0].remark, QString()},
+        {QStringLiteral("item weight"), read->weight, QStringLiteral("12.5")},
+        {QStringLiteral("item full marks NULL"), read->fullMarks, QString()},
+        {QStringLiteral("item remark NULL"), read->remark, QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.shown, c.expected) << c.what.toStdString();
+    EXPECT_EQ(standards[1].seq, 2);
+    EXPECT_FALSE(read->direct);
+    EXPECT_FALSE(read->grade);
+    EXPECT_EQ(ReadItem(d, item + 1000), std::nullopt);
+
+    // A NULL name and an empty one read alike, told apart by the flag.
+    const QList<EvalueeRow> evaluees = ReadEvaluees(d, s);
+    ASSERT_EQ(evaluees.size(), 2);
+    EXPECT_EQ(evaluees[0].name, QString());
+    EXPECT_TRUE(evaluees[0].nameNull);
+    EXPECT_EQ(evaluees[1].name, QString());
+    EXPECT_FALSE(evaluees[1].nameNull);
 }

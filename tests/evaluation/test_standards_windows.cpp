@@ -178,6 +178,36 @@ TEST_F(StandardsWindowTest, BandsAreAddedCheckedChangedAndDeletedForTheChosenSch
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评结果评判标准 WHERE 体系标识ID = ?"), {s}), 1);
 }
 
+TEST_F(StandardsWindowTest, TheBandListShowsItsRowsInOrderWithColumnsAsWideAsTheirTexts)
+{
+    const qint64 s = addScheme(QStringLiteral("TX-01"), QStringLiteral("甲"), DeptSchemeType);
+    const QString remark = QStringLiteral("得分在本区间内的服务中心须在下一考评周期提交整改报告并由运营部复核");
+    d.exec(QStringLiteral("INSERT INTO 考评结果评判标准 (体系标识ID, 排序, 等级, 大于等于, 小于, 备注) VALUES (?, 2, '合格', 60, 90, ?)"),
+           {s, remark});
+    d.exec(QStringLiteral("INSERT INTO 考评结果评判标准 (体系标识ID, 排序, 等级, 大于等于, 小于, 备注) VALUES (?, NULL, '不合格', 0, 60.5, NULL)"),
+           {s});
+    Frm考评体系设置 *hub = openHub();
+    ASSERT_TRUE(hub);
+    whileModal<frm考评结果评判标准设置>([&] { hub->Command10->click(); }, [&](frm考评结果评判标准设置 *w) {
+        ASSERT_EQ(w->MS1->Rows(), 3);
+        // NULL 排序 sorts first; numbers in their shortest form, NULLs blank.
+        const QStringList first = {QStringLiteral("1"), QStringLiteral("60.5"), QStringLiteral("0"), QStringLiteral("不合格"),
+                                   QString(), QString()};
+        const QStringList second = {QStringLiteral("2"), QStringLiteral("90"), QStringLiteral("60"), QStringLiteral("合格"),
+                                    QStringLiteral("2"), remark};
+        for (int c = 0; c < first.size(); ++c) {
+            EXPECT_EQ(w->MS1->TextMatrix(1, c), first[c]) << c;
+            EXPECT_EQ(w->MS1->TextMatrix(2, c), second[c]) << c;
+        }
+        EXPECT_EQ(w->MS1->TextMatrix(2, w->MS1->Cols() - 1),
+                  text(QStringLiteral("SELECT ID FROM 考评结果评判标准 WHERE 排序 = 2")));
+        // The remark's column is as wide as the remark (a pixel's rounding aside).
+        const int widest = w->MS1->widestText(5, w->font(), 1);
+        EXPECT_GE(w->MS1->ColWidth(5) + 15, widest + 90);
+        w->close();
+    });
+}
+
 TEST_F(StandardsWindowTest, TheSchemePrintsDirectlyToAPdfWithTitleAndRowsWhenNoFormatServesTheWindow)
 {
     d.exec(QStringLiteral("DELETE FROM 自定义打印格式"));

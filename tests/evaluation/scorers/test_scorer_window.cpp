@@ -249,6 +249,40 @@ TEST_F(ScorerWindowTest, TheHubHandsTheItemOverAndTheUserSetsWeightsScorersAndAn
     EXPECT_EQ(text(QStringLiteral("SELECT 对象 FROM 考评项目区域对象 WHERE 项目ID = ?"), {item}), Cuihu + QLatin1Char('|') + Jingui);
 }
 
+TEST_F(ScorerWindowTest, TheAreaGridsOpenWithEveryDepartmentFreeAndTheirDotsFollowTheMarks)
+{
+    qint64 item = 0;
+    deptScheme(&item);
+    openScorers(2, [&](ScorerWindow *w) {
+        const auto shows = [](const platform::FlexGrid *g, int row, const QPixmap &dot) {
+            return g->cellPicture(row, 0).toImage() == dot.toImage();
+        };
+        for (platform::FlexGrid *g : {w->MSFlexGrid2, w->MSFlexGrid4, w->MSFlexGrid6}) {
+            ASSERT_EQ(g->Rows(), 4);
+            for (int r = 1; r < g->Rows(); ++r) {
+                EXPECT_FALSE(g->TextMatrix(r, 1).isEmpty());
+                EXPECT_EQ(g->TextMatrix(r, 2), QString());
+                EXPECT_EQ(ScorerWindow::RowMark(g, r), 0);
+                EXPECT_TRUE(shows(g, r, w->Image1[0]));
+                EXPECT_GE(g->ColWidth(1), g->widestText(1));
+            }
+        }
+        // Marking one department changes its dot alone; unmarking brings the free one back.
+        w->Command18->click();
+        w->Command19->click();
+        w->MSFlexGrid6->setRow(2);
+        w->MSFlexGrid6_Click();
+        EXPECT_TRUE(shows(w->MSFlexGrid6, 2, w->Image1[1]));
+        EXPECT_TRUE(shows(w->MSFlexGrid6, 1, w->Image1[0]));
+        EXPECT_TRUE(shows(w->MSFlexGrid6, 3, w->Image1[0]));
+        w->MSFlexGrid6->setRow(2);
+        w->MSFlexGrid6_Click();
+        EXPECT_EQ(ScorerWindow::RowMark(w->MSFlexGrid6, 2), 0);
+        EXPECT_TRUE(shows(w->MSFlexGrid6, 2, w->Image1[0]));
+        w->close();
+    });
+}
+
 TEST_F(ScorerWindowTest, UpperSavesRefuseWhatIsMissingAndAskAboveOneHundredInTheDepartment)
 {
     qint64 item = 0;
