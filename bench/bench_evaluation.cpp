@@ -4,14 +4,12 @@
 // objective-data items (TAVRIN_BENCH_SCALE scales them down). Each list
 // screen stands beside its statements run raw. SQLite by default;
 // PostgreSQL when TAVRIN_BENCH_PG_PORT names a server.
-#include "bench_database.h"
-#include "bench_quiet.h"
+#include "evaluation_world.h"
 
-#include "app/fullschema.h"
-#include "common/db.h"
 #include "common/session.h"
 #include "evaluation/evaluee_setup.h"
 #include "evaluation/standards.h"
+#include "evaluation/ui/bands_window.h"
 #include "evaluation/ui/header_editor.h"
 #include "evaluation/ui/scheme_hub.h"
 #include "evaluation/ui/standards_window.h"
@@ -25,19 +23,12 @@ namespace {
 using namespace evaluation;
 using namespace evaluation::gui;
 
-QString u(const char *s) { return QString::fromUtf8(s); }
-
-struct World {
-    BenchDatabase base{QStringLiteral("evaluation")};
-    db::Db db = db::main();
-    QuietDialogs silent;
+struct World : EvaluationWorld {
     int posts = 0, depts = 0, schemes = 0, items = 0, suppliers = 0, contracts = 0;
-    qint64 hubScheme = 1, postScheme = 2, gradeItem = 0, copySource = 0, copyTarget = 0;
+    qint64 hubScheme = 1, postScheme = 2, supplierScheme = 0, gradeItem = 0, copySource = 0, copyTarget = 0;
 
-    World()
+    World() : EvaluationWorld(QStringLiteral("evaluation"))
     {
-        ui::setDialogs(&silent);
-        app::CreateFullSchema(db);
         const double s = BenchScale();
         posts = qMax(100, int(5000 * s));
         depts = qMax(50, int(2000 * s));
@@ -53,62 +44,61 @@ struct World {
 
     void build()
     {
-        const QString series = QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1) ");
         db.transaction([&] {
-            db.exec(series.arg(depts) + u("INSERT INTO 职能部门new (职能部门编号, 职能部门名称, 显示协调位置) SELECT 'D' || n, '部门' || n, n FROM s"));
-            db.exec(series.arg(depts) + u("INSERT INTO 上级部门new (职能部门编号, 上级部门编号, 起始日期) SELECT 'D' || n,"
-                                          " CASE WHEN n > 1 THEN 'D' || (n / 10 + 1) END, ? FROM s WHERE n > 1"),
-                    {QDate(2020, 1, 1).startOfDay()});
+            seedDepartments(depts, true);
             db.exec(u("INSERT INTO 员工类别 (类别码, 类别名称) VALUES ('01', '管理人员'), ('02', '工勤人员')"));
             db.exec(u("INSERT INTO 员工工号编码规则名称 (类别码, 编码类别名称) VALUES ('01', '管理人员'), ('02', '工勤人员')"));
-            db.exec(series.arg(posts) + u("INSERT INTO 员工档案 (工号, 姓名, 员工类别) SELECT 'E' || n, '员工' || n,"
+            db.exec(Series(posts) + u("INSERT INTO 员工档案 (工号, 姓名, 员工类别) SELECT 'E' || n, '员工' || n,"
                                           " CASE WHEN n % 5 = 0 THEN '工勤人员' ELSE '管理人员' END FROM s"));
-            db.exec(series.arg(posts) + u("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号, 岗位类别代号)"
+            db.exec(Series(posts) + u("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号, 岗位类别代号)"
                                           " SELECT 'P' || n, '岗位' || n, 'D' || (n % 50 + 1), 'E' || n, '04' FROM s"));
             // Schemes 1 (60 items) and 2 (the post scheme) belong to the user's post.
-            db.exec(series.arg(schemes) + u("INSERT INTO 考评体系标识 (体系编号, 体系名称, 类型, 启用日期, 考评负责部门代号, 考评岗位代号,"
+            db.exec(Series(schemes) + u("INSERT INTO 考评体系标识 (体系编号, 体系名称, 类型, 启用日期, 考评负责部门代号, 考评岗位代号,"
                                             " 被考核岗位类别代号) SELECT 'TX' || n, '考核体系' || n,"
                                             " CASE WHEN n % 4 = 2 THEN '针对岗位考核' ELSE '针对部门考核' END, ?, 'D1',"
                                             " CASE WHEN n % 10 = 1 OR n = 2 THEN 'P1' ELSE 'P' || n END, '01' FROM s"),
                     {QDate(2024, 1, 1).startOfDay()});
             items = schemes * 30;
-            db.exec(series.arg(items) + u("INSERT INTO 考评项目 (标识ID, 项目编号, 项目名称, 数据类型, 数据名称代号, 标准描述, 权重,"
+            db.exec(Series(items) + u("INSERT INTO 考评项目 (标识ID, 项目编号, 项目名称, 数据类型, 数据名称代号, 标准描述, 权重,"
                                           " 直接打分, 等级分值, 满分值, 有小结) SELECT CASE WHEN n <= 60 THEN 1 ELSE 2 + (n - 61) / 30 END,"
                                           " 'X' || n, '考评项目' || n, '主观数据', '无', '标准描述第一行' || char(13) || char(10) || '第二行', 2,"
                                           " CASE WHEN n % 3 = 0 THEN 1 ELSE 0 END, CASE WHEN n % 3 = 1 THEN 1 ELSE 0 END,"
                                           " CASE WHEN n % 3 = 1 THEN '优' ELSE '10' END, 0 FROM s")
                         .replace(QStringLiteral("char(13) || char(10)"),
                                  db.engine() == db::Engine::PostgreSQL ? QStringLiteral("chr(13) || chr(10)") : QStringLiteral("char(13, 10)")));
-            db.exec(series.arg(items * 5) + u("INSERT INTO 项目考评标准 (项目ID, 序, 等级, 分值, 大于等于, 小于, czydh)"
+            db.exec(Series(items * 5) + u("INSERT INTO 项目考评标准 (项目ID, 序, 等级, 分值, 大于等于, 小于, czydh)"
                                               " SELECT (n - 1) / 5 + 1, (n - 1) % 5 + 1, CASE (n - 1) % 5 WHEN 0 THEN '优' ELSE '等' || n END,"
                                               " 100 - (n - 1) % 5 * 10, (n - 1) % 5 * 10, (n - 1) % 5 * 10 + 10, 'E1' FROM s"));
-            db.exec(series.arg(qMax(1000, int(100000 * BenchScale()))) +
+            db.exec(Series(qMax(1000, int(100000 * BenchScale()))) +
                     u("INSERT INTO 考评对象设置 (体系ID, 对象编号, 对象名称, 开始日期) SELECT CASE WHEN n <= 1000 THEN 2 ELSE 3 + n % 1000 END,"
                       " 'P' || n, '岗位' || n, ? FROM s"),
                     {QDate(2024, 1, 1).startOfDay()});
             db.exec(u("INSERT INTO 供方类别 (供方类别编号, 类别名称) VALUES ('01', '设备'), ('02', '绿化')"));
-            db.exec(series.arg(suppliers) + u("INSERT INTO 供方信息 (供应商编号, 供应商名称, 类别) SELECT 'S' || n, '供应商' || n,"
+            db.exec(Series(suppliers) + u("INSERT INTO 供方信息 (供应商编号, 供应商名称, 类别) SELECT 'S' || n, '供应商' || n,"
                                               " CASE WHEN n <= 2000 THEN '01' ELSE '02' END FROM s"));
             db.exec(u("INSERT INTO 合同类型 (合同类型编号, 合同类型) VALUES ('01', '维修'), ('02', '租赁')"));
-            db.exec(series.arg(contracts) + u("INSERT INTO 合同信息 (合同编号, 合同类型, 对方单位) SELECT 'HT' || n,"
+            db.exec(Series(contracts) + u("INSERT INTO 合同信息 (合同编号, 合同类型, 对方单位) SELECT 'HT' || n,"
                                               " CASE WHEN n <= 5000 THEN '01' ELSE '02' END, '单位' || n FROM s"));
-            db.exec(series.arg(1000) + u("INSERT INTO KG客观数据设置 (K编号, K名称, 对象类别) SELECT 'K-' || n, '客观数据' || n,"
+            db.exec(Series(1000) + u("INSERT INTO KG客观数据设置 (K编号, K名称, 对象类别) SELECT 'K-' || n, '客观数据' || n,"
                                          " CASE n % 4 WHEN 0 THEN '部门' WHEN 1 THEN '岗位' WHEN 2 THEN '供方' ELSE '合同' END FROM s"));
         });
+        // A supplier scheme of another post evaluating the first 2,000 suppliers
+        // (every one of category 01), and 50 result grade bands on the hub's scheme.
+        supplierScheme = db.insert(u("INSERT INTO 考评体系标识 (体系编号, 体系名称, 类型, 启用日期, 考评负责部门代号, 考评岗位代号)"
+                                     " VALUES ('TX-S', '供方测评', '针对供方测评', ?, 'D1', 'P2')"),
+                                   {QDate(2024, 1, 1).startOfDay()}, QStringLiteral("标识ID"));
+        db.exec(Series(qMin(2000, suppliers)) + u("INSERT INTO 考评对象设置 (体系ID, 对象编号, 对象名称, 开始日期)"
+                                                  " SELECT ?, 'S' || n, '供应商' || n, ? FROM s"),
+                {supplierScheme, QDate(2024, 1, 1).startOfDay()});
+        db.exec(Series(50) + u("INSERT INTO 考评结果评判标准 (体系标识ID, 排序, 等级, 大于等于, 小于, 备注)"
+                               " SELECT ?, n, '等级' || n, n * 2, n * 2 + 2, '备注' || n FROM s"),
+                {hubScheme});
         gradeItem = 1;
         copySource = 4;
         copyTarget = 7;
         // The source of the copy gets 20 standards.
         for (int i = 6; i <= 20; ++i)
             db.exec(u("INSERT INTO 项目考评标准 (项目ID, 序, 等级, 分值) VALUES (?, ?, ?, ?)"), {copySource, i, u("等") + QString::number(i), i});
-    }
-
-    void raw(const QString &sql, const db::Params &params = {}) const
-    {
-        db.forEach(sql, params, [](const db::Row &r) {
-            for (int i = 0; i < r.count(); ++i)
-                benchmark::DoNotOptimize(r.value(i));
-        });
     }
 };
 
@@ -175,6 +165,39 @@ void BM_SaveItem(benchmark::State &state)
 }
 BENCHMARK(BM_SaveItem)->Unit(benchmark::kMillisecond);
 
+// The header editor built once, its scheme and evaluee list loaded again.
+void headerEditorLoad(benchmark::State &state, qint64 scheme, platform::FlexGrid *Frm考评体系名称设置::*grid)
+{
+    world();
+    Frm考评体系名称设置 editor;
+    editor.setProperty("Tag", QString::number(scheme));
+    editor.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        editor.加载体系();
+        benchmark::DoNotOptimize((editor.*grid)->Rows());
+    }
+}
+
+// The statements of a load beside the evaluee list's own.
+void headerEditorLoadRaw(World &w, qint64 scheme, const QString &evaluees)
+{
+    w.raw(u("SELECT 类别码, 编码类别名称 FROM 员工工号编码规则名称 ORDER BY 类别码"));
+    w.raw(u("SELECT 岗位类别编号, 岗位类别名称 FROM 岗位类别 ORDER BY 岗位类别编号"));
+    w.raw(u("SELECT 标识ID, 体系编号, 体系名称, 类型, 考评周期要求, 备注, 被考核岗位类别代号, 启用日期, 终止日期 FROM 考评体系标识"
+            " WHERE 标识ID = ?"),
+          {scheme});
+    w.raw(evaluees, {scheme});
+}
+
+const char *const PostEvalueesSql = "SELECT e.ID, e.对象编号, e.对象名称, d.职能部门编号, d.职能部门名称, s.姓名 FROM 考评对象设置 e"
+                                    " JOIN 岗位信息new p ON e.对象编号 = p.岗位代号 JOIN 职能部门new d ON p.职能部门代号 = d.职能部门编号"
+                                    " LEFT JOIN 员工档案 s ON p.工号 = s.工号 WHERE e.体系ID = ? AND e.终止日期 IS NULL"
+                                    " ORDER BY d.职能部门编号, e.ID";
+const char *const SupplierEvalueesSql = "SELECT e.ID, e.对象编号, e.对象名称, c.供方类别编号, c.类别名称 FROM 考评对象设置 e"
+                                        " JOIN 供方信息 s ON e.对象编号 = s.供应商编号 JOIN 供方类别 c ON s.类别 = c.供方类别编号"
+                                        " WHERE e.体系ID = ? AND e.终止日期 IS NULL ORDER BY e.ID";
+
 void BM_HeaderEditorPostScheme(benchmark::State &state)
 {
     World &w = world();
@@ -192,15 +215,83 @@ void BM_HeaderEditorPostScheme_Raw(benchmark::State &state)
 {
     World &w = world();
     for (auto _ : state) {
-        w.raw(u("SELECT e.ID, e.对象编号, e.对象名称, d.职能部门编号, d.职能部门名称, s.姓名 FROM 考评对象设置 e"
-                " JOIN 岗位信息new p ON e.对象编号 = p.岗位代号 JOIN 职能部门new d ON p.职能部门代号 = d.职能部门编号"
-                " LEFT JOIN 员工档案 s ON p.工号 = s.工号 WHERE e.体系ID = ? AND e.终止日期 IS NULL ORDER BY d.职能部门编号, e.ID"),
-              {w.postScheme});
-        w.raw(u("SELECT 职能部门编号, 职能部门名称, 非日常 FROM 职能部门new WHERE 终止日期 IS NULL"));
-        w.raw(u("SELECT 职能部门编号, 上级部门编号, 起始日期 FROM 上级部门new"));
+        headerEditorLoadRaw(w, w.postScheme, u(PostEvalueesSql));
+        w.rawDepartmentTree();
     }
 }
 BENCHMARK(BM_HeaderEditorPostScheme_Raw)->Unit(benchmark::kMillisecond);
+
+void BM_HeaderEditorSupplierScheme(benchmark::State &state)
+{
+    World &w = world();
+    for (auto _ : state) {
+        Frm考评体系名称设置 editor;
+        editor.setProperty("Tag", QString::number(w.supplierScheme));
+        editor.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(editor.MSFlexGrid3->Rows());
+    }
+}
+BENCHMARK(BM_HeaderEditorSupplierScheme)->Unit(benchmark::kMillisecond);
+
+void BM_HeaderEditorSupplierScheme_Raw(benchmark::State &state)
+{
+    World &w = world();
+    for (auto _ : state) {
+        headerEditorLoadRaw(w, w.supplierScheme, u(SupplierEvalueesSql));
+        w.rawDepartmentTree();
+    }
+}
+BENCHMARK(BM_HeaderEditorSupplierScheme_Raw)->Unit(benchmark::kMillisecond);
+
+void BM_HeaderEditorPostList(benchmark::State &state)
+{
+    headerEditorLoad(state, world().postScheme, &Frm考评体系名称设置::MSFlexGrid2);
+}
+BENCHMARK(BM_HeaderEditorPostList)->Unit(benchmark::kMillisecond);
+
+void BM_HeaderEditorPostList_Raw(benchmark::State &state)
+{
+    World &w = world();
+    for (auto _ : state)
+        headerEditorLoadRaw(w, w.postScheme, u(PostEvalueesSql));
+}
+BENCHMARK(BM_HeaderEditorPostList_Raw)->Unit(benchmark::kMillisecond);
+
+void BM_HeaderEditorSupplierList(benchmark::State &state)
+{
+    headerEditorLoad(state, world().supplierScheme, &Frm考评体系名称设置::MSFlexGrid3);
+}
+BENCHMARK(BM_HeaderEditorSupplierList)->Unit(benchmark::kMillisecond);
+
+void BM_HeaderEditorSupplierList_Raw(benchmark::State &state)
+{
+    World &w = world();
+    for (auto _ : state)
+        headerEditorLoadRaw(w, w.supplierScheme, u(SupplierEvalueesSql));
+}
+BENCHMARK(BM_HeaderEditorSupplierList_Raw)->Unit(benchmark::kMillisecond);
+
+void BM_BandsWindowOpen(benchmark::State &state)
+{
+    World &w = world();
+    for (auto _ : state) {
+        frm考评结果评判标准设置 dlg;
+        dlg.setProperty("Tag", QString::number(w.hubScheme));
+        dlg.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(dlg.MS1->Rows());
+    }
+}
+BENCHMARK(BM_BandsWindowOpen)->Unit(benchmark::kMillisecond);
+
+void BM_BandsWindowOpen_Raw(benchmark::State &state)
+{
+    World &w = world();
+    for (auto _ : state)
+        w.raw(u("SELECT ID, 小于, 大于等于, 等级, 排序, 备注 FROM 考评结果评判标准 WHERE 体系标识ID = ? ORDER BY 排序 NULLS FIRST, ID"), {w.hubScheme});
+}
+BENCHMARK(BM_BandsWindowOpen_Raw)->Unit(benchmark::kMillisecond);
 
 void BM_DepartmentPosts(benchmark::State &state)
 {

@@ -4,11 +4,8 @@
 // Collection (three queries into 500 objects), saving 2,000 detail rows, the
 // formula evaluator, and each list of the two windows beside its statements
 // run raw. SQLite by default; PostgreSQL when TAVRIN_BENCH_PG_PORT names a server.
-#include "bench_database.h"
-#include "bench_quiet.h"
+#include "evaluation_world.h"
 
-#include "app/fullschema.h"
-#include "common/db.h"
 #include "common/dialect.h"
 #include "common/session.h"
 #include "evaluation/objective/collection.h"
@@ -26,8 +23,6 @@ namespace {
 using namespace evaluation::objective;
 using namespace evaluation::objective::gui;
 
-QString u(const char *s) { return QString::fromUtf8(s); }
-
 const QString Start = QStringLiteral("2024-01-01"), End = QStringLiteral("2024-03-31");
 
 RawDataRow provided(const char *title, const char *value)
@@ -38,19 +33,14 @@ RawDataRow provided(const char *title, const char *value)
     return {};
 }
 
-struct World {
-    BenchDatabase base{QStringLiteral("objective")};
-    db::Db db = db::main();
-    QuietDialogs silent;
+struct World : EvaluationWorld {
     int depts = 0, claims = 0, items = 0, records = 0;
     CollectableItem item;
     QList<RawDataRow> columns;
     QString bigRecord;
 
-    World()
+    World() : EvaluationWorld(QStringLiteral("objective"))
     {
-        ui::setDialogs(&silent);
-        app::CreateFullSchema(db);
         const double s = BenchScale();
         depts = qMax(20, int(500 * s));
         claims = qMax(1000, int(100000 * s));
@@ -65,18 +55,17 @@ struct World {
 
     void build()
     {
-        const QString series = QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1) ");
         db.transaction([&] {
-            db.exec(series.arg(depts) + u("INSERT INTO 职能部门new (职能部门编号, 职能部门名称, 显示协调位置) SELECT 'D' || n, '部门' || n, n FROM s"));
-            db.exec(series.arg(depts * 4) + u("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号, 起始日期)"
+            seedDepartments(depts, false);
+            db.exec(Series(depts * 4) + u("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号, 起始日期)"
                                               " SELECT 'P' || n, '岗位' || n, 'D' || (n % ?  + 1), CASE WHEN n % 3 = 0 THEN NULL ELSE 'E' || n END, ?"
                                               " FROM s"),
                     {depts, QDate(2020, 1, 1).startOfDay()});
             // Claims spread over the first quarter of 2024 (and a tenth outside it).
-            db.exec(series.arg(claims) + u("INSERT INTO 报销单表 (部门代号, 报销日期, 金额) SELECT 'D' || (n % ? + 1), ?, n % 1000 + 0.5 FROM s"),
+            db.exec(Series(claims) + u("INSERT INTO 报销单表 (部门代号, 报销日期, 金额) SELECT 'D' || (n % ? + 1), ?, n % 1000 + 0.5 FROM s"),
                     {depts, QDate(2024, 2, 15).startOfDay()});
             db.exec(u("UPDATE 报销单表 SET 报销日期 = ? WHERE 报销单ID % 10 = 0"), {QDate(2024, 5, 1).startOfDay()});
-            db.exec(series.arg(items) + u("INSERT INTO KG客观数据设置 (K编号, K名称, 对象类别, 流水号, 运算公式, 默认值, 数据格式, 采集部门, 共用数据)"
+            db.exec(Series(items) + u("INSERT INTO KG客观数据设置 (K编号, K名称, 对象类别, 流水号, 运算公式, 默认值, 数据格式, 采集部门, 共用数据)"
                                           " SELECT 'K-' || substr('000000' || n, length('000000' || n) - 5), '客观数据' || n, '部门', n, '[Y-000001]/[Y-000002]*[Y-000003]',"
                                           " '0', '0.00', CASE WHEN n % 10 = 1 THEN 'D1 部门1' ELSE 'D2 部门2' END, 0 FROM s"));
             for (const auto &[title, value] : {std::pair{"部门报销金额", "金额"}, std::pair{"部门报销单数", "单数"},
@@ -95,11 +84,11 @@ struct World {
                              QStringLiteral("K-%1").arg(i, 6, 10, QLatin1Char('0')), r.name, r.select, r.group, r.where,
                              r.codeField, r.nameField, r.valueField, r.defaultValue, r.paramFormat});
                 }
-            db.exec(series.arg(records) + u("INSERT INTO KG客观数据记录 (客观数据记录编号, K编号, 对象类别, 考评开始日期, 考评结束日期, 采集日期, 采集人, 流水号)"
+            db.exec(Series(records) + u("INSERT INTO KG客观数据记录 (客观数据记录编号, K编号, 对象类别, 考评开始日期, 考评结束日期, 采集日期, 采集人, 流水号)"
                                             " SELECT 'KG-' || substr('00000000' || n, length('00000000' || n) - 7), 'K-000001', '部门', ?, ?, ?, 'E1', n FROM s"),
                     {QDate(2024, 1, 1), QDate(2024, 3, 31), QDate(2024, 4, 1).startOfDay()});
             bigRecord = QStringLiteral("KG-%1").arg(records, 8, 10, QLatin1Char('0'));
-            db.exec(series.arg(depts) + u("INSERT INTO KG客观数据明细 (客观数据记录编号, 对象编号, 对象名称, 原始数据, 客观数据)"
+            db.exec(Series(depts) + u("INSERT INTO KG客观数据明细 (客观数据记录编号, 对象编号, 对象名称, 原始数据, 客观数据)"
                                           " SELECT ?, 'D' || n, '部门' || n, '1|2|3|', '1.50' FROM s"),
                     {bigRecord});
         });
@@ -107,13 +96,6 @@ struct World {
         columns = evaluation::objective::ListRawRows(db, item.number);
     }
 
-    void raw(const QString &sql, const db::Params &params = {}) const
-    {
-        db.forEach(sql, params, [](const db::Row &r) {
-            for (int i = 0; i < r.count(); ++i)
-                benchmark::DoNotOptimize(r.value(i));
-        });
-    }
     // The three statements of a collection, run raw.
     void rawCollection() const
     {

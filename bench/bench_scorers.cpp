@@ -5,11 +5,8 @@
 // statements run raw (the department tree, read when a picker first shows
 // it, apart). SQLite by default; PostgreSQL when TAVRIN_BENCH_PG_PORT
 // names a server.
-#include "bench_database.h"
-#include "bench_quiet.h"
+#include "evaluation_world.h"
 
-#include "app/fullschema.h"
-#include "common/db.h"
 #include "common/session.h"
 #include "evaluation/scorers/scorer_setup.h"
 #include "evaluation/scorers/ui/scorer_window.h"
@@ -24,22 +21,15 @@ using namespace evaluation;
 using namespace evaluation::scorers;
 using Window = evaluation::scorers::gui::frm考评数据输入部门设置;
 
-QString u(const char *s) { return QString::fromUtf8(s); }
-
-struct World {
-    BenchDatabase base{QStringLiteral("scorers")};
-    db::Db db = db::main();
-    QuietDialogs silent;
+struct World : EvaluationWorld {
     int depts = 0, posts = 0, items = 0, rows = 0;
     // Item 1 (scheme 1, a department scheme) is opened; item 2 receives copies;
     // items 1–60 belong to scheme 1.
     const qint64 item = 1, copyTarget = 2, scheme = 1;
     qint64 editedRow = 0;
 
-    World()
+    World() : EvaluationWorld(QStringLiteral("scorers"))
     {
-        ui::setDialogs(&silent);
-        app::CreateFullSchema(db);
         const double s = BenchScale();
         depts = qMax(300, int(2000 * s));
         posts = qMax(500, int(5000 * s));
@@ -52,43 +42,32 @@ struct World {
 
     void build()
     {
-        const QString series = QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1) ");
         db.transaction([&] {
-            db.exec(series.arg(depts) + u("INSERT INTO 职能部门new (职能部门编号, 职能部门名称, 显示协调位置) SELECT 'D' || n, '部门' || n, n FROM s"));
-            db.exec(series.arg(depts) + u("INSERT INTO 上级部门new (职能部门编号, 上级部门编号, 起始日期) SELECT 'D' || n,"
-                                          " CASE WHEN n > 1 THEN 'D' || (n / 10 + 1) END, ? FROM s"),
-                    {QDate(2020, 1, 1).startOfDay()});
-            db.exec(series.arg(posts) + u("INSERT INTO 员工档案 (工号, 姓名) SELECT 'E' || n, '员工' || n FROM s"));
-            db.exec(series.arg(posts) + u("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号, 岗位类别代号)"
+            seedDepartments(depts, true);
+            db.exec(Series(posts) + u("INSERT INTO 员工档案 (工号, 姓名) SELECT 'E' || n, '员工' || n FROM s"));
+            db.exec(Series(posts) + u("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号, 岗位类别代号)"
                                           " SELECT 'P' || n, '岗位' || n, 'D' || (n % 200 + 1), 'E' || n, '04' FROM s"));
-            db.exec(series.arg(qMax(1, items / 60)) + u("INSERT INTO 考评体系标识 (体系编号, 体系名称, 类型, 启用日期, 考评负责部门代号, 考评岗位代号)"
+            db.exec(Series(qMax(1, items / 60)) + u("INSERT INTO 考评体系标识 (体系编号, 体系名称, 类型, 启用日期, 考评负责部门代号, 考评岗位代号)"
                                                         " SELECT 'TX' || n, '考核体系' || n, '针对部门考核', ?, 'D1', 'P1' FROM s"),
                     {QDate(2024, 1, 1).startOfDay()});
-            db.exec(series.arg(items) + u("INSERT INTO 考评项目 (标识ID, 项目编号, 项目名称, 数据类型, 数据名称代号, 标准描述, 权重)"
+            db.exec(Series(items) + u("INSERT INTO 考评项目 (标识ID, 项目编号, 项目名称, 数据类型, 数据名称代号, 标准描述, 权重)"
                                           " SELECT (n - 1) / 60 + 1, 'X' || n, '考评项目' || n, '主观数据', '无', '标准', 2 FROM s"));
             // Scheme 1 evaluates 200 departments.
-            db.exec(series.arg(200) + u("INSERT INTO 考评对象设置 (体系ID, 对象编号, 对象名称) SELECT 1, 'D' || n, '部门' || n FROM s"));
+            db.exec(Series(200) + u("INSERT INTO 考评对象设置 (体系ID, 对象编号, 对象名称) SELECT 1, 'D' || n, '部门' || n FROM s"));
             // 200 upper rows on item 1 (all three ranges), the rest spread.
-            db.exec(series.arg(200) + u("INSERT INTO 项目考评打分部门或岗位 (项目ID, 组别, 考评打分部门代号, 考评打分岗位代号, 对象选择, 权重, CzyDH)"
+            db.exec(Series(200) + u("INSERT INTO 项目考评打分部门或岗位 (项目ID, 组别, 考评打分部门代号, 考评打分岗位代号, 对象选择, 权重, CzyDH)"
                                         " SELECT 1, '上评', 'D' || (n % 200 + 1), 'P' || n,"
                                         " CASE n % 3 WHEN 0 THEN 'A 全部对象' WHEN 1 THEN 'B 本部门对象' ELSE 'C 区域对象' END, 5, 'E1' FROM s"));
-            db.exec(series.arg(rows - 200) + u("INSERT INTO 项目考评打分部门或岗位 (项目ID, 组别, 考评打分部门代号, 考评打分岗位代号, 对象选择, 权重, CzyDH)"
+            db.exec(Series(rows - 200) + u("INSERT INTO 项目考评打分部门或岗位 (项目ID, 组别, 考评打分部门代号, 考评打分岗位代号, 对象选择, 权重, CzyDH)"
                                                " SELECT n % (? - 2) + 3, CASE n % 3 WHEN 0 THEN '上评' WHEN 1 THEN '下评' ELSE '独评' END,"
                                                " 'D' || (n % 200 + 1), 'P' || (n % ? + 1), 'A 全部对象', 10, 'E1' FROM s"),
                     {items, posts});
-            db.exec(series.arg(20) + u("INSERT INTO 考评项目区域对象 (项目ID, 对象, 流水号) SELECT 1,"
+            db.exec(Series(20) + u("INSERT INTO 考评项目区域对象 (项目ID, 对象, 流水号) SELECT 1,"
                                        " 'D' || (n * 10 - 9) || ' 部门' || (n * 10 - 9) || '|D' || (n * 10) || ' 部门' || (n * 10), n FROM s"));
         });
         editedRow = db.scalar(u("SELECT MIN(ID) FROM 项目考评打分部门或岗位 WHERE 项目ID = 1 AND 对象选择 = 'A 全部对象'")).toLongLong();
     }
 
-    void raw(const QString &sql, const db::Params &params = {}) const
-    {
-        db.forEach(sql, params, [](const db::Row &r) {
-            for (int i = 0; i < r.count(); ++i)
-                benchmark::DoNotOptimize(r.value(i));
-        });
-    }
 
     void openWith(Window &w) const
     {
@@ -167,8 +146,7 @@ void BM_DepartmentPicker_Raw(benchmark::State &state)
 {
     World &w = world();
     for (auto _ : state) {
-        w.raw(u("SELECT 职能部门编号, 职能部门名称, 非日常 FROM 职能部门new WHERE 终止日期 IS NULL"));
-        w.raw(u("SELECT 职能部门编号, 上级部门编号, 起始日期 FROM 上级部门new"));
+        w.rawDepartmentTree();
     }
 }
 BENCHMARK(BM_DepartmentPicker_Raw)->Unit(benchmark::kMillisecond);
