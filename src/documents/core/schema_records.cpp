@@ -137,6 +137,17 @@ void CreateDocumentRecordTables(const db::Db &db)
                        " Image {BLOB})"),
         QStringLiteral("CREATE INDEX IX_XZ文件模板图片_模板 ON XZ文件模板图片 (TemplatID)"),
     });
+    // A send writes a body of a megabyte or more into both body columns. On a
+    // PostgreSQL server that has LZ4 (version 14 and later, built with it)
+    // they are compressed with it: the default compression takes several
+    // times as long for the same bodies.
+    if (db.engine() == db::Engine::PostgreSQL
+        && db.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_settings"
+                                    " WHERE name = 'default_toast_compression' AND 'lz4' = ANY(enumvals)"))
+                   .toInt()
+               > 0)
+        db.exec(QStringLiteral("ALTER TABLE XZ文件记录 ALTER COLUMN 文件内容 SET COMPRESSION lz4,"
+                               " ALTER COLUMN 文件修改内容 SET COMPRESSION lz4"));
 }
 
 } // namespace documents

@@ -412,6 +412,30 @@ TEST_F(Drafting, SendFreezesAnHtmlBodyAndKeepsTheEditableCopy)
     EXPECT_EQ(frozen, QStringLiteral("<p>TB-001</p><p>关于'€𠀀'的请示</p><SPAN >张三</SPAN><p>0件</p>"));
 }
 
+TEST_F(Drafting, ALargeHtmlBodyIsSentWholeIntoBothCopies)
+{
+    ScriptedDialogs dialogs;
+    // About 1.5 MB of text that compresses poorly, around one form field.
+    QString text;
+    text.reserve(520 * 1024);
+    quint32 seed = 2026;
+    while (text.size() < 512 * 1024) {
+        seed = seed * 1664525u + 1013904223u;
+        text += QChar(char16_t(0x4E00 + (seed >> 12) % 0x51A5));
+        if (seed % 7 == 0)
+            text += QLatin1Char('a' + char(seed % 26));
+    }
+    DraftInput in = draft(kSingle);
+    in.bodyKind = QStringLiteral("HTML");
+    in.body = [&](const QString &) { return QStringLiteral("<p>") + text + QStringLiteral("</p><input value=\"张三\">"); };
+    const SaveResult s = SaveDraft(db(), in);
+    SendSavedDraft(db(), SendInput{s.documentId, true, false, QString(), true, in.path, {}});
+    const auto rec = db().queryOne(QStringLiteral("SELECT 文件内容, 文件修改内容 FROM XZ文件记录 WHERE UniqueID = ?"), {s.documentId});
+    ASSERT_TRUE(rec);
+    EXPECT_TRUE(rec->str(QStringLiteral("文件修改内容")) == QStringLiteral("<p>") + text + QStringLiteral("</p><input value=\"张三\">"));
+    EXPECT_TRUE(DecodeBody(rec->bytes(QStringLiteral("文件内容"))) == QStringLiteral("<p>") + text + QStringLiteral("</p><SPAN >张三</SPAN>"));
+}
+
 TEST_F(Drafting, AttachmentsListCopyAndDelete)
 {
     ScriptedDialogs dialogs;
