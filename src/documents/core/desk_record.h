@@ -59,3 +59,7 @@ struct DeskFileRecord {
 using DeskFileList = QList<DeskFileRecord>;
 
 } // namespace documents
+
+// Its members move as plain bytes: a growing list of thousands of rows moves
+// them by one copy of its memory.
+Q_DECLARE_TYPEINFO(documents::DeskFileRecord, Q_RELOCATABLE_TYPE);

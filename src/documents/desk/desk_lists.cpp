@@ -58,8 +58,12 @@ public:
         // A date's text is cut, not parsed: the lists format thousands of dates.
         QString t = m_row->str(i);
         if (isIsoDateTime(t)) {
-            t.truncate(19);
-            t[10] = QLatin1Char(' ');
+            // Changed only where it differs: the text is shared with the
+            // driver's row, and a change makes a copy.
+            if (t.size() > 19)
+                t.truncate(19);
+            if (t.at(10) != QLatin1Char(' '))
+                t[10] = QLatin1Char(' ');
             return t;
         }
         const QDateTime dt = m_row->dateTime(i);
@@ -234,13 +238,13 @@ DeskLists LoadDeskLists(const db::Db &db, const DeskScope &scope, const QDate &t
         c.next(r);
         DeskFileRecord d = deskRecord(c);
         if (c.isSet("是否通知"))
-            out.notices << d;
+            out.notices << std::move(d);
         else if (c.isSet("是否公告"))
-            out.announcements << d;
+            out.announcements << std::move(d);
         else if (d.审批文件)
-            out.approvals << d;
+            out.approvals << std::move(d);
         else
-            out.circulation << d;
+            out.circulation << std::move(d);
     });
     return out;
 }
@@ -350,7 +354,7 @@ OutboxLists LoadOutbox(const db::Db &db, const DeskScope &scope, const QString &
         } else {
             out.inFlow << d;
         }
-        out.sent << d;
+        out.sent << std::move(d);
     });
 
     // The current step of every in-flow document, in one statement: a pending
@@ -436,7 +440,7 @@ DeskFileList LoadReviewed(const db::Db &db, const DeskScope &scope, const QDate 
         d.顺序 = c.toInt("顺序");
         d.撤销 = c.flag("撤销");
         d.撤销日期 = c.dateText("撤销日期");
-        out << d;
+        out << std::move(d);
     });
     return out;
 }
@@ -464,7 +468,7 @@ DeskFileList LoadLookBack(const db::Db &db, const DeskScope &scope, const QStrin
         DeskFileRecord d = answeredRecord(c);
         d.流转情况ID = qint32(c.toLong("流转情况ID"));
         d.要求回看日期 = c.dateText("要求回看日期");
-        out << d;
+        out << std::move(d);
     });
     return out;
 }
@@ -500,7 +504,7 @@ DeskFileList LoadDrafts(const db::Db &db, const DeskScope &scope)
         d.文件类型 = c.kindName();
         d.FJSL = c.small("FJSL");
         d.收件岗位 = c.str("收件岗位");
-        out << d;
+        out << std::move(d);
     });
     return out;
 }
@@ -617,7 +621,7 @@ DeskFileList QueryDocuments(const db::Db &db, QueryScope queryScope, const DeskS
             d.顺序 = c.toInt("顺序");
             d.回复内容 = c.str("回复内容");
         }
-        out << d;
+        out << std::move(d);
     });
     return out;
 }
