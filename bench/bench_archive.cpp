@@ -1,8 +1,11 @@
 // The document archive and company files at scale: 100,000 documents with
 // 500,000 routing rows, 20,000 company files. Each list screen's figure is
 // reported beside the same query run raw (the ratio of the two is the
-// screen's own cost). TAVRIN_BENCH_PG_PORT runs it on PostgreSQL.
+// screen's own cost). TAVRIN_BENCH_SCALE scales the documents and files; the
+// documents keep spanning the same three years, so a month's list grows with
+// the scale. TAVRIN_BENCH_PG_PORT runs it on PostgreSQL.
 #include "bench_database.h"
+#include "bench_quiet.h"
 
 #include "common/db.h"
 #include "common/dialect.h"
@@ -35,9 +38,11 @@
 
 namespace {
 
-constexpr int kDocs = 100000;
+const int kDocs = qMax(1000, int(100000 * BenchScale()));
 constexpr int kDepts = 20;
-constexpr int kFiles = 20000;
+const int kFiles = qMax(200, int(20000 * BenchScale()));
+// Seconds between two documents' sending: one every 15 minutes at full scale.
+const qint64 kDocSpacing = qint64(900) * 100000 / kDocs;
 const QDate kToday(2026, 6, 30);
 
 // Inserts rows many at a time.
@@ -86,12 +91,12 @@ bool &ready()
                 p << QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0')) << QStringLiteral("种类%1").arg(i) << QStringLiteral("01");
             });
             const QByteArray body = documents::routing::BodyBytes(QStringLiteral("{\\rtf1 正文}"));
-            // Documents sent over ~three years, one every 15 minutes back from today.
+            // Documents sent over ~three years back from today.
             insertMany(db,
                        QStringLiteral("INSERT INTO XZ文件记录 (编号, 文头, 流水号, 文件类型, 审批文件, 文件标题, 模板类型, 文件内容, 部门, 岗位,"
                                       " 拟稿人, 拟稿日期, 发送日期, 是否发送, 是否结束, 结束日期, 是否作废)"),
                        17, kDocs, [&](int i, db::Params &p) {
-                           const QDateTime sent = QDateTime(kToday, QTime(18, 0)).addSecs(-qint64(i) * 900);
+                           const QDateTime sent = QDateTime(kToday, QTime(18, 0)).addSecs(-qint64(i) * kDocSpacing);
                            const int dept = i % kDepts;
                            const bool finished = i % 5 != 0;
                            p << QStringLiteral("N%1").arg(i, 6, 10, QLatin1Char('0')) << QStringLiteral("N") << (i % 30000)
@@ -110,7 +115,7 @@ bool &ready()
                            const int post = (doc + step) % (kDepts * 3);
                            p << doc << QStringLiteral("D%1").arg(post / 3, 2, 10, QLatin1Char('0'))
                              << QStringLiteral("P%1").arg(post, 3, 10, QLatin1Char('0')) << step + 1 << 1
-                             << QDateTime(kToday, QTime(12, 0)).addSecs(-qint64(doc) * 900 + step * 3600) << QStringLiteral("同意");
+                             << QDateTime(kToday, QTime(12, 0)).addSecs(-qint64(doc) * kDocSpacing + step * 3600) << QStringLiteral("同意");
                        });
             const QByteArray content(200, 'x');
             insertMany(db, QStringLiteral("INSERT INTO 公司文件信息 (编号, 文件名称, 文件类别, 摘要, 关键字, 文件级别, 上传人工号, 上传日期, 附件后缀, 文件, 文件下载)"),

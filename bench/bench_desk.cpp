@@ -171,7 +171,8 @@ struct World {
         for (int i = 0; i < 20; ++i)
             html += QStringLiteral("<p><img src=\"fileimg/p%1.png\"></p>").arg(i);
         const QString para = u("<p>各服务中心：为进一步规范物业服务工作，提高服务质量，现就有关事项通知如下。</p>");
-        while (html.toUtf8().size() < 1024 * 1024)
+        const qsizetype paraBytes = para.toUtf8().size();
+        for (qsizetype bytes = html.toUtf8().size(); bytes < 1024 * 1024; bytes += paraBytes)
             html += para;
         html += u("</body></html>");
         db.transaction([&] {
