@@ -5,6 +5,9 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -19,6 +22,7 @@
 #include <array>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -175,6 +179,171 @@ private:
     std::array<std::unique_ptr<qint32[]>, 256> m_pages;
 };
 
+// The glyphs of the characters numbers, dates and amounts are written with
+// (digits, blank, ". , : - + / % ( )"), taken once per font from the text
+// shaper. Where the font puts these characters side by side with their own
+// advances (no kerning or ligature among them, all in the font itself), a text
+// of them is drawn from the glyphs directly, at the place QPainter::drawText
+// gives it, without shaping it again: most cells of a long list are such
+// texts. Other texts and fonts go through drawText.
+class PlainGlyphs {
+public:
+    // The glyphs of `font`; nullptr when its texts must be shaped.
+    static const PlainGlyphs *of(const QFont &font)
+    {
+        static auto *cache = [] {
+            auto *c = new QHash<QString, std::shared_ptr<const PlainGlyphs>>;
+            // Fonts go before the application does.
+            qAddPostRoutine([] { PlainGlyphs::cacheClear(); });
+            return c;
+        }();
+        s_cache = cache;
+        const QString key = font.key();
+        auto it = cache->constFind(key);
+        if (it == cache->constEnd())
+            it = cache->insert(key, make(font));
+        return it->get();
+    }
+
+    // Draws `text` in `rect` as QPainter::drawText(rect, flags, text) does;
+    // false (nothing drawn) when the text is not one of these.
+    bool draw(QPainter *p, const QRect &rect, int flags, QStringView text) const
+    {
+        if (text.isEmpty() || text.size() > 64 || (flags & Qt::TextWordWrap)) return false;
+        if (!p->device() || p->device()->logicalDpiY() != m_dpi) return false;   // fonts sized for another screen
+        std::array<quint32, 64> glyphs;
+        std::array<QPointF, 64> positions;
+        qreal x = 0, inkLeft = 0, inkRight = 0, inkTop = 0, inkBottom = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t ch = text[i].unicode();
+            const int slot = ch < 128 ? m_slot[ch] : -1;
+            if (slot < 0) return false;
+            glyphs[size_t(i)] = m_glyph[size_t(slot)];
+            positions[size_t(i)] = QPointF(x, 0);
+            const QRectF &ink = m_ink[size_t(slot)];
+            inkLeft = std::min(inkLeft, x + ink.left());
+            inkRight = std::max(inkRight, x + ink.right());
+            inkTop = std::min(inkTop, ink.top());
+            inkBottom = std::max(inkBottom, ink.bottom());
+            x += m_advance[size_t(slot)];
+        }
+        const qreal width = x, height = m_height;
+        if (width > rect.width() || height > rect.height()) return false;
+        qreal xoff = 0, yoff = 0;
+        if (flags & Qt::AlignBottom) yoff = rect.height() - height;
+        else if (flags & Qt::AlignVCenter) yoff = (rect.height() - height) / 2;
+        if (flags & Qt::AlignRight) xoff = rect.width() - width;
+        else if (flags & Qt::AlignHCenter) xoff = (rect.width() - width) / 2;
+        QGlyphRun run;
+        run.setRawFont(m_raw);
+        run.setRawData(glyphs.data(), positions.data(), int(text.size()));
+        const QPointF origin(rect.x() + xoff, rect.y() + yoff + m_ascent);
+        // drawText clips to its rectangle; only a text whose ink (with a
+        // pixel for smoothing) could leave it needs the clip.
+        const QRectF ink = QRectF(QPointF(inkLeft, inkTop), QPointF(inkRight, inkBottom)).translated(origin).adjusted(-1, -1, 1, 1);
+        if (QRectF(rect).contains(ink)) {
+            p->drawGlyphRun(origin, run);
+            return true;
+        }
+        p->save();
+        p->setClipRect(rect, Qt::IntersectClip);
+        p->drawGlyphRun(origin, run);
+        p->restore();
+        return true;
+    }
+
+private:
+    static constexpr char16_t kChars[] = u"0123456789 .,:-+/%()";
+    static constexpr int kCount = int(std::size(kChars)) - 1;
+    static inline QHash<QString, std::shared_ptr<const PlainGlyphs>> *s_cache = nullptr;
+    static void cacheClear()
+    {
+        if (s_cache) s_cache->clear();
+    }
+
+    static std::shared_ptr<const PlainGlyphs> make(const QFont &font)
+    {
+        if (font.underline() || font.overline() || font.strikeOut() || font.letterSpacing() != 0
+            || font.wordSpacing() != 0 || font.capitalization() != QFont::MixedCase)
+            return nullptr;
+        auto g = std::make_shared<PlainGlyphs>();
+        g->m_dpi = qRound(QFontMetricsF(font).fontDpi());
+        g->m_slot.fill(-1);
+        // Each character alone: its glyph and its width as a line of its own
+        // (a glyph whose ink overhangs its advance makes a line wider or not
+        // depending on its neighbours: such characters are shaped).
+        std::array<qreal, kCount> alone{};
+        for (int i = 0; i < kCount; ++i) {
+            QTextLayout one(QString(QChar(kChars[i])), font);
+            one.beginLayout();
+            QTextLine line = one.createLine();
+            line.setLineWidth(1e6);
+            one.endLayout();
+            const QList<QGlyphRun> runs = one.glyphRuns();
+            if (runs.size() != 1 || runs[0].glyphIndexes().size() != 1) return nullptr;
+            const QRawFont raw = runs[0].rawFont();
+            if (i == 0) {
+                g->m_raw = raw;
+                g->m_ascent = line.ascent();
+                g->m_descent = line.descent();
+                g->m_height = line.height();
+            } else if (raw != g->m_raw || line.ascent() != g->m_ascent || line.descent() != g->m_descent) {
+                return nullptr;   // drawn from a fallback font
+            }
+            if (runs[0].glyphIndexes()[0] == 0) return nullptr;
+            g->m_glyph[size_t(i)] = runs[0].glyphIndexes()[0];
+            g->m_ink[size_t(i)] = raw.boundingRect(g->m_glyph[size_t(i)]);
+            alone[size_t(i)] = line.naturalTextWidth();
+        }
+        // Every pair side by side: a character is drawn from its glyph only
+        // where the shaper moves the next glyph by the same advance after it
+        // in every pair (no kerning, no ligature).
+        QString pairs;
+        for (int a = 0; a < kCount; ++a)
+            for (int b = 0; b < kCount; ++b) pairs += QChar(kChars[a]), pairs += QChar(kChars[b]);
+        QTextLayout all(pairs, font);
+        all.beginLayout();
+        all.createLine().setLineWidth(1e9);
+        all.endLayout();
+        const QList<QGlyphRun> runs = all.glyphRuns();
+        if (runs.size() != 1 || runs[0].rawFont() != g->m_raw) return nullptr;
+        const QList<quint32> glyphs = runs[0].glyphIndexes();
+        const QList<QPointF> at = runs[0].positions();
+        if (glyphs.size() != pairs.size() || at.size() != pairs.size()) return nullptr;
+        auto index = [](QChar ch) { return int(std::find(kChars, kChars + kCount, ch.unicode()) - kChars); };
+        std::array<qreal, kCount> advance;
+        advance.fill(-1);
+        std::array<bool, kCount> plain;
+        plain.fill(true);
+        for (qsizetype i = 0; i + 1 < pairs.size(); ++i) {
+            const int k = index(pairs[i]);
+            const qreal a = at[i + 1].x() - at[i].x();
+            if (glyphs[i] != g->m_glyph[size_t(k)] || at[i].y() != at[0].y()) return nullptr;
+            if (advance[size_t(k)] < 0) advance[size_t(k)] = a;
+            else if (std::abs(advance[size_t(k)] - a) > 1.0 / 128) plain[size_t(k)] = false;
+        }
+        for (int k = 0; k < kCount; ++k) {
+            if (!plain[size_t(k)] || advance[size_t(k)] < 0 || std::abs(alone[size_t(k)] - advance[size_t(k)]) > 1.0 / 128)
+                continue;
+            g->m_advance[size_t(k)] = advance[size_t(k)];
+            g->m_slot[kChars[k]] = qint8(k);
+        }
+        return g;
+    }
+
+public:
+    PlainGlyphs() = default;
+
+private:
+    QRawFont m_raw;
+    qreal m_ascent = 0, m_descent = 0, m_height = 0;
+    int m_dpi = 0;
+    std::array<qint8, 128> m_slot{};
+    std::array<quint32, kCount> m_glyph{};
+    std::array<QRectF, kCount> m_ink{};   // each glyph's ink around its origin
+    std::array<qreal, kCount> m_advance{};
+};
+
 } // namespace
 
 // The cells: one character buffer holding every text side by side, and per
@@ -182,7 +351,12 @@ private:
 // leaves behind are collected when they are over half the buffer.
 class CellStore {
 public:
-    struct Cell { quint32 off = 0, len = 0, fmt = 0; };
+    // `numeric` remembers whether the text reads as a number (general
+    // alignment asks at every paint): 0 not known yet, 1 no, 2 yes.
+    struct Cell {
+        quint32 off = 0, len = 0, fmt = 0;
+        mutable quint8 numeric = 0;
+    };
 
     int rows = 0, cols = 0;
     std::vector<Cell> cells;   // row by row
@@ -213,6 +387,7 @@ public:
     void setText(int r, int c, QStringView t)
     {
         Cell &x = at(r, c);
+        x.numeric = 0;
         if (size_t(t.size()) <= x.len) {
             std::copy(t.utf16(), t.utf16() + t.size(), chars.begin() + x.off);
             garbage += x.len - size_t(t.size());
@@ -449,11 +624,15 @@ QString FlexGridRows::text(int row, int col) const
 // Draws cells with the grid's alignments, the fixed background and pictures.
 class FlexGridDelegate : public QStyledItemDelegate {
 public:
-    explicit FlexGridDelegate(FlexGrid *grid)
-        : QStyledItemDelegate(grid), m_grid(grid),
+    FlexGridDelegate(FlexGrid *grid, const FlexGridModel *model)
+        : QStyledItemDelegate(grid), m_grid(grid), m_model(model),
           m_margin(grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1)
     {
     }
+
+    // While the view paints the scrolled cells, the fixed ones are left to
+    // the grid, which draws them over at their unscrolled places.
+    bool skipFixed = false;
 
 protected:
     void initStyleOption(QStyleOptionViewItem *opt, const QModelIndex &index) const override
@@ -469,53 +648,104 @@ protected:
         }
     }
 
-    // Cells are drawn directly (background, picture, text), not through the
-    // style's item-view element: a page of a long list is hundreds of cells.
+    // Cells are drawn directly from the store (background, picture, text),
+    // not through the style's item-view element nor the model's values: a
+    // page of a long list is hundreds of cells.
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const bool selected = opt.state & QStyle::State_Selected;
-        const QPalette::ColorGroup group = opt.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+        const CellStore &s = m_model->store;
+        const int r = index.row(), c = index.column();
+        if (index.model() != m_model || !s.contains(r, c)) return;
+        const bool fixed = m_grid->isFixedCell(r, c);
+        if (fixed && skipFixed) return;
+        const CellFormat *f = s.format(r, c);
+        const QStringView view = s.view(r, c);
+        const QString text = QString::fromRawData(reinterpret_cast<const QChar *>(view.utf16()), view.size());
+        const bool selected = !fixed && (option.state & QStyle::State_Selected);
+        const QPalette::ColorGroup group = option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+        const QRect rect = option.rect;
         if (selected)
-            p->fillRect(opt.rect, opt.palette.brush(group, QPalette::Highlight));
-        else if (opt.backgroundBrush.style() != Qt::NoBrush)
-            p->fillRect(opt.rect, opt.backgroundBrush);
-        const QRect inner = opt.rect.adjusted(m_margin, 0, -m_margin, 0);
-        const QVariant deco = index.data(Qt::DecorationRole);
-        if (deco.typeId() == QMetaType::QPixmap) {
-            const QPixmap pm = qvariant_cast<QPixmap>(deco);
+            p->fillRect(rect, option.palette.brush(group, QPalette::Highlight));
+        else if (f && f->back.isValid())
+            p->fillRect(rect, f->back);
+        else if (fixed)
+            p->fillRect(rect, m_grid->BackColorFixed());
+        const Qt::Alignment align = alignment(r, c, view);
+        QRect textRect = rect;
+        if (f && !f->picture.isNull()) {
+            const QPixmap &pm = f->picture;
             QSize size = pm.deviceIndependentSize().toSize();
-            if (size.width() > opt.rect.width() || size.height() > opt.rect.height())
-                size.scale(opt.rect.size(), Qt::KeepAspectRatio);
-            if (opt.text.isEmpty()) {
+            if (size.width() > rect.width() || size.height() > rect.height())
+                size.scale(rect.size(), Qt::KeepAspectRatio);
+            if (text.isEmpty()) {
                 // A picture without text stands where the cell's alignment puts it.
-                p->drawPixmap(QStyle::alignedRect(opt.direction, opt.displayAlignment, size, opt.rect), pm);
+                p->drawPixmap(QStyle::alignedRect(option.direction, align, size, rect), pm);
                 return;
             }
             // With text: the picture on the left, the text after it.
-            p->drawPixmap(QStyle::alignedRect(opt.direction, Qt::AlignLeft | Qt::AlignVCenter, size, inner), pm);
-            opt.rect.setLeft(opt.rect.left() + size.width() + m_margin);
+            const QRect inner = rect.adjusted(m_margin, 0, -m_margin, 0);
+            p->drawPixmap(QStyle::alignedRect(option.direction, Qt::AlignLeft | Qt::AlignVCenter, size, inner), pm);
+            textRect.setLeft(textRect.left() + size.width() + m_margin);
         }
-        if (opt.text.isEmpty())
+        if (text.isEmpty())
+            return;
+        std::optional<QFont> ownFont;
+        if (f && f->hasFont) ownFont = f->font.resolve(option.font);
+        const QFont &font = ownFont ? *ownFont : option.font;
+        QColor pen;
+        if (selected) pen = option.palette.color(group, QPalette::HighlightedText);
+        else if (f && f->fore.isValid()) pen = f->fore;
+        else pen = option.palette.color(group, QPalette::Text);
+        int flags = int(align);
+        if (option.features & QStyleOptionViewItem::WrapText)
+            flags |= Qt::TextWordWrap;
+        const QRect inner = textRect.adjusted(m_margin, 0, -m_margin, 0);
+        if (!m_glyphsKnown || font != m_glyphsFont) {
+            m_glyphsFont = font;
+            m_glyphs = PlainGlyphs::of(font);
+            m_glyphsKnown = true;
+        }
+        const PlainGlyphs *glyphs = m_glyphs;
+        p->setPen(pen);
+        if (glyphs && glyphs->draw(p, inner, flags, view))
             return;
         p->save();
-        p->setFont(opt.font);
-        p->setPen(opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-        int flags = int(opt.displayAlignment);
-        if (opt.features & QStyleOptionViewItem::WrapText)
-            flags |= Qt::TextWordWrap;
-        p->drawText(opt.rect.adjusted(m_margin, 0, -m_margin, 0), flags, opt.text);
+        p->setFont(font);
+        // Line breaks as the item views show them.
+        p->drawText(inner, flags, view.contains(u'\n') ? QString(text).replace(u'\n', QChar::LineSeparator) : text);
         p->restore();
     }
 
 private:
+    // The cell's alignment; a general one is worked out from the text once.
+    Qt::Alignment alignment(int r, int c, QStringView text) const
+    {
+        const int flex = m_grid->cellAlignment(r, c);
+        if (flex != FlexGrid::flexAlignGeneral && flex >= FlexGrid::flexAlignLeftTop && flex <= FlexGrid::flexAlignRightBottom)
+            return qtAlignment(flex, QString());
+        const CellStore::Cell &cell = m_model->store.at(r, c);
+        if (cell.numeric == 0) {
+            // Digits alone are a number; anything else is read as the old grid read it.
+            const bool digits = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar ch) {
+                return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+            });
+            cell.numeric = digits || vb::IsNumeric(text.toString()) ? 2 : 1;
+        }
+        return (cell.numeric == 2 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    }
+
     FlexGrid *m_grid;
+    const FlexGridModel *m_model;
+    // The glyphs of the font drawn last.
+    mutable QFont m_glyphsFont;
+    mutable const PlainGlyphs *m_glyphs = nullptr;
+    mutable bool m_glyphsKnown = false;
     int m_margin;   // the text's distance from the cell's sides, as the style keeps it
 };
 
 struct FlexGrid::Impl {
     FlexGridModel *model = nullptr;
+    FlexGridDelegate *delegate = nullptr;
     int fixedRows = 1, fixedCols = 1;
     int row = 1, col = 1, rowSel = 1, colSel = 1;
     // Row/Col were put into the fixed area by code (not by clamping).
@@ -559,7 +789,8 @@ FlexGrid::FlexGrid(QWidget *parent) : QTableView(parent), d(new Impl)
     d->model->store.resize(2, 2);
     setModel(d->model);
     d->fixedBack = vb::colorFromVb(vb::vbButtonFace);
-    setItemDelegate(new FlexGridDelegate(this));
+    d->delegate = new FlexGridDelegate(this, d->model);
+    setItemDelegate(d->delegate);
     horizontalHeader()->hide();
     verticalHeader()->hide();
     horizontalHeader()->setMinimumSectionSize(0);
@@ -803,7 +1034,7 @@ void FlexGrid::Fill(const FlexGridRows &rows)
             CellStore::Cell *out = &s.at(r, 0);
             const FlexGridRows::Span *in = rows.m_cells.data() + size_t(i) * size_t(rows.cols());
             for (int c = 0; c < take; ++c)
-                out[c] = CellStore::Cell{base + in[c].off, in[c].len, pictures[size_t(c)]};
+                out[c] = CellStore::Cell{base + in[c].off, in[c].len, pictures[size_t(c)], 0};
         }
         d->model->endRows(true);
     });
@@ -1645,8 +1876,12 @@ void FlexGrid::paintEvent(QPaintEvent *e)
 {
     ensureMerges();
     ensureRowHeights();
+    const bool ownCells = itemDelegate() == d->delegate;
+    const bool overpaint = d->fixedRows > 0 || d->fixedCols > 0;
+    d->delegate->skipFixed = ownCells && overpaint;
     QTableView::paintEvent(e);
-    if (d->fixedRows == 0 && d->fixedCols == 0) return;
+    d->delegate->skipFixed = false;
+    if (!overpaint) return;
     // The fixed rows and columns are drawn again over the scrolled cells at
     // their unscrolled places: left strip, top strip, then the corner.
     QPainter p(viewport());
@@ -1661,6 +1896,9 @@ void FlexGrid::paintEvent(QPaintEvent *e)
     const QColor gridColor = QColor::fromRgba(static_cast<QRgb>(
         style()->styleHint(QStyle::SH_Table_GridLineColor, nullptr, this)));
 
+    QStyleOptionViewItem opt;
+    initViewItemOption(&opt);
+    opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
     auto paintArea = [&](const QRect &clip, int r0, int r1, int c0, int c1) {
         if (clip.isEmpty() || r0 > r1 || c0 > c1) return;
         p.save();
@@ -1676,10 +1914,7 @@ void FlexGrid::paintEvent(QPaintEvent *e)
                 done.insert(key);
                 const QRect rect = cellRectViewport(range.y(), range.x());
                 if (rect.isEmpty()) continue;
-                QStyleOptionViewItem opt;
-                initViewItemOption(&opt);
                 opt.rect = showGrid() ? rect.adjusted(0, 0, -1, -1) : rect;
-                opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
                 p.fillRect(rect, palette().brush(QPalette::Base));
                 itemDelegate()->paint(&p, opt, model()->index(range.y(), range.x()));
                 if (showGrid()) {

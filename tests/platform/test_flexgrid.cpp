@@ -1,8 +1,11 @@
 #include "platform/flexgrid.h"
+#include "platform/vb.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -830,4 +833,91 @@ TEST(FlexGrid, WrappedRowsGrowToTheirText)
             EXPECT_GT(g.RowHeight(1), before);
         }
     }
+}
+
+namespace {
+
+// The viewport as the grid paints it, beside the same picture with each
+// listed cell's text drawn over its cleared background by QPainter::drawText
+// (the way item views draw cell texts); the two must agree pixel for pixel.
+struct DrawnAsText {
+    QImage grid, reference;
+};
+
+DrawnAsText drawnAsText(FlexGrid &g, const std::vector<std::pair<int, int>> &cells)
+{
+    DrawnAsText out;
+    out.grid = g.viewport()->grab().toImage();
+    out.reference = out.grid.copy();
+    QPainter p(&out.reference);
+    const int margin = g.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &g) + 1;
+    for (const auto &[r, c] : cells) {
+        // The cell's own rectangle inside its grid lines.
+        const QRect cell = g.cellRectPixels(r, c).translated(-g.viewport()->geometry().topLeft()).adjusted(0, 0, -1, -1);
+        p.fillRect(cell, g.cellBackColor(r, c));
+        p.setFont(g.cellFont(r, c));
+        p.setPen(g.cellForeColor(r, c));
+        static const Qt::Alignment aligns[] = {
+            Qt::AlignLeft | Qt::AlignTop,     Qt::AlignLeft | Qt::AlignVCenter,    Qt::AlignLeft | Qt::AlignBottom,
+            Qt::AlignHCenter | Qt::AlignTop,  Qt::AlignCenter,                     Qt::AlignHCenter | Qt::AlignBottom,
+            Qt::AlignRight | Qt::AlignTop,    Qt::AlignRight | Qt::AlignVCenter,   Qt::AlignRight | Qt::AlignBottom};
+        const int a = g.cellAlignment(r, c);
+        const Qt::Alignment align = a >= 0 && a <= 8 ? aligns[a]
+                                    : (vb::IsNumeric(g.TextMatrix(r, c)) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        p.drawText(cell.adjusted(margin, 0, -margin, 0), int(align), g.TextMatrix(r, c));
+    }
+    return out;
+}
+
+} // namespace
+
+// Texts of digits and the marks numbers, dates and amounts use are drawn from
+// their glyphs without shaping; they must land exactly where drawText puts
+// them, in every alignment, in fixed and other cells, as must other texts,
+// texts too wide or too high for their cell, and texts in a font of their own.
+TEST(FlexGrid, CellTextsDrawExactlyAsDrawText)
+{
+    const QStringList texts = {QStringLiteral("12345"),     QStringLiteral("2024-01-31"), QStringLiteral("12:30:05"),
+                               QStringLiteral("1,234.50"),  QStringLiteral("-7"),         QStringLiteral("3/4"),
+                               QStringLiteral("(15%)"),     QStringLiteral("+1 2/"),      QStringLiteral("0/"),
+                               QStringLiteral("Total 12"),  QStringLiteral("工号 12"),     QStringLiteral("1234567890123456789")};
+    FlexGrid g;   // the first row and column fixed, drawn in their own colour
+    g.setCols(9);
+    g.setRows(int(texts.size()) + 1);
+    std::vector<std::pair<int, int>> cells;
+    for (int c = 0; c < 9; ++c) {
+        g.setColAlignment(c, c);
+        g.setColWidth(c, c == 8 ? 600 : 1800);   // the last column is too narrow for the longer texts
+        for (int r = 0; r < int(texts.size()); ++r) {
+            g.setTextMatrix(r, c, texts[r]);
+            cells.emplace_back(r, c);
+        }
+    }
+    // A tall row, a row too low for its text, and a cell in a font of its own.
+    g.setRowHeight(0, 600);
+    g.setRowHeight(1, 150);
+    QFont big = g.font();
+    big.setPointSize(14);
+    g.setCellFont(2, 4, big);
+    g.setCellForeColor(3, 4, QColor(200, 0, 0));
+    g.setTextMatrix(int(texts.size()), 0, QStringLiteral("9"));
+    g.setColAlignment(0, FlexGrid::flexAlignGeneral);
+    // The current cell is drawn selected: out of the compared cells.
+    g.setRow(int(texts.size()));
+    g.setCol(1);
+    ASSERT_TRUE(shown(g, {1400, 600}));
+    const DrawnAsText shot = drawnAsText(g, cells);
+    ASSERT_EQ(shot.grid.size(), shot.reference.size());
+    // The cells whose pixels differ.
+    QStringList differing;
+    for (const auto &[r, c] : cells) {
+        const QRect cell = g.cellRectPixels(r, c).translated(-g.viewport()->geometry().topLeft()) & shot.grid.rect();
+        bool same = true;
+        for (int y = cell.top(); y <= cell.bottom() && same; ++y)
+            for (int x = cell.left(); x <= cell.right() && same; ++x)
+                same = shot.grid.pixel(x, y) == shot.reference.pixel(x, y);
+        if (!same) differing << QStringLiteral("(%1,%2) %3").arg(r).arg(c).arg(g.TextMatrix(r, c));
+    }
+    EXPECT_EQ(differing.join(u'\n').toStdString(), "");
+    EXPECT_EQ(shot.grid, shot.reference);
 }
