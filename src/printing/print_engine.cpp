@@ -134,6 +134,12 @@ void ListValues::append(const QVariant &value)
             add(wide, size_t(n));
             return;
         }
+    if (value.typeId() == QMetaType::QString) {
+        // Text as it is (NULL text is empty), without a copy of the string.
+        const QString &text = *static_cast<const QString *>(value.constData());
+        add(reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size()));
+        return;
+    }
     const QString text = PrintedText(value);
     add(reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size()));
 }
