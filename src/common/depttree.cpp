@@ -3,6 +3,7 @@
 #include "session.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -12,23 +13,29 @@ namespace common {
 
 namespace {
 
-// A department with its 显示协调位置 made ready for comparing once.
-struct SortableEntry {
-    DepartmentEntry entry;
+// A department's 显示协调位置 made ready for comparing once: its number, or
+// its text where the value is not a number (a number's text is made only when
+// it meets a text).
+struct SortKey {
     bool positionNull = true;
     bool positionNumeric = false;
     double positionNumber = 0;
+    QVariant position;
     QString positionText;
+    int entry = 0;   // the department's index in the list as read
+    QString text() const { return positionNumeric ? position.toString() : positionText; }
 };
 
 // 显示协调位置 ascending, NULL first; numbers by value, other texts as texts.
-int comparePositions(const SortableEntry &a, const SortableEntry &b)
+int comparePositions(const SortKey &a, const SortKey &b)
 {
     if (a.positionNull || b.positionNull)
         return a.positionNull == b.positionNull ? 0 : (a.positionNull ? -1 : 1);
     if (a.positionNumeric && b.positionNumeric)
         return a.positionNumber < b.positionNumber ? -1 : (a.positionNumber > b.positionNumber ? 1 : 0);
-    return QString::compare(a.positionText, b.positionText);
+    if (!a.positionNumeric && !b.positionNumeric)
+        return QString::compare(a.positionText, b.positionText);
+    return QString::compare(a.text(), b.text());
 }
 
 // A node of the tree: its key, picture number and picture are members, not
@@ -37,8 +44,9 @@ int comparePositions(const SortableEntry &a, const SortableEntry &b)
 class DeptTreeNode : public QTreeWidgetItem {
 public:
     DeptTreeNode(const QString &text, const QString &key, int picture, const QIcon &icon)
-        : QTreeWidgetItem(QStringList{text}), m_key(key), m_picture(picture), m_icon(icon)
+        : m_key(key), m_picture(picture), m_icon(icon)
     {
+        QTreeWidgetItem::setData(0, Qt::DisplayRole, text);
     }
     QVariant data(int column, int role) const override
     {
@@ -91,42 +99,52 @@ QList<DepartmentEntry> ReadDepartmentList(const db::Db &db, const DepartmentTree
         db.read(QStringLiteral("SELECT DISTINCT 职能部门编号 FROM 上级部门new"), {},
                 [&](const db::Cursor &r) { withParentRows.insert(r.str(0)); });
 
-    std::vector<SortableEntry> rows;
+    // The departments as read, and beside them small keys that are sorted
+    // (the departments move once, into the list returned).
+    std::vector<DepartmentEntry> read;
+    std::vector<SortKey> keys;
+    read.reserve(size_t(parents.size()) + 16);
+    keys.reserve(size_t(parents.size()) + 16);
     db.read(QStringLiteral("SELECT 职能部门编号, 职能部门名称, 非日常, 显示协调位置 FROM 职能部门new"
                            " WHERE 终止日期 IS NULL"),
             {}, [&](const db::Cursor &r) {
-                SortableEntry s;
-                s.entry.code = r.str(0);
-                const auto parent = parents.constFind(s.entry.code);
-                if (parent == parents.constEnd() && withParentRows.contains(s.entry.code))
+                DepartmentEntry e;
+                e.code = r.str(0);
+                const auto parent = parents.constFind(e.code);
+                if (parent == parents.constEnd() && withParentRows.contains(e.code))
                     return;
-                s.entry.parentCode = parent == parents.constEnd() ? QString() : *parent;
-                s.entry.name = r.str(1);
+                if (parent != parents.constEnd())
+                    e.parentCode = *parent;
+                e.name = r.str(1);
                 if (options.removeLineBreaks)
-                    s.entry.name.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-                s.entry.nonDaily = r.flag(2);
-                const QVariant position = r.value(3);
-                s.positionNull = position.isNull();
-                if (!s.positionNull) {
-                    s.positionNumber = position.toDouble(&s.positionNumeric);
-                    s.positionText = position.toString();
+                    e.name.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+                e.nonDaily = r.flag(2);
+                SortKey k;
+                k.entry = int(read.size());
+                k.position = r.value(3);
+                k.positionNull = k.position.isNull();
+                if (!k.positionNull) {
+                    k.positionNumber = k.position.toDouble(&k.positionNumeric);
+                    if (!k.positionNumeric)
+                        k.positionText = k.position.toString();
                 }
-                rows.push_back(std::move(s));
+                read.push_back(std::move(e));
+                keys.push_back(std::move(k));
             });
 
     const bool byPosition = options.order != DeptTreeOrder::CodeOnly;
-    std::stable_sort(rows.begin(), rows.end(), [&](const SortableEntry &a, const SortableEntry &b) {
+    std::stable_sort(keys.begin(), keys.end(), [&](const SortKey &a, const SortKey &b) {
         if (byPosition) {
             const int c = comparePositions(a, b);
             if (c != 0)
                 return c < 0;
         }
-        return codeLess(a.entry.code, b.entry.code);
+        return codeLess(read[size_t(a.entry)].code, read[size_t(b.entry)].code);
     });
     QList<DepartmentEntry> out;
-    out.reserve(qsizetype(rows.size()));
-    for (SortableEntry &s : rows)
-        out.append(std::move(s.entry));
+    out.reserve(qsizetype(keys.size()));
+    for (const SortKey &k : keys)
+        out.append(std::move(read[size_t(k.entry)]));
     return out;
 }
 
@@ -359,19 +377,56 @@ void DepartmentTree::添加岗位信息(const QString &deptKey, int treeIndex, P
 
 // ---- helpers --------------------------------------------------------------------
 
+namespace {
+
+// The standard pictures as the application's style draws them. Making one
+// reads and decodes image files, which costs more than a whole tree of nodes:
+// each is made once per style and shared by every tree (and every window
+// that builds its own tree when it opens). They go before the application.
+struct StandardPictures {
+    QPointer<QStyle> style;
+    QHash<int, QIcon> icons;
+};
+
+StandardPictures &standardPictures()
+{
+    static StandardPictures *pictures = [] {
+        auto *p = new StandardPictures;
+        qAddPostRoutine([] { standardPictures().icons.clear(); });
+        return p;
+    }();
+    return *pictures;
+}
+
+} // namespace
+
 QIcon DeptTreeIcon(int picture)
 {
     QStyle *style = QApplication::style();
     if (!style)
         return QIcon();
-    switch (picture) {
-    case 2:
-        return style->standardIcon(QStyle::SP_FileIcon);
-    case 6:
-        return style->standardIcon(QStyle::SP_DirHomeIcon);
-    default:
-        return style->standardIcon(QStyle::SP_DirIcon);
+    const int kind = picture == 2 || picture == 6 ? picture : 1;
+    StandardPictures &cache = standardPictures();
+    if (cache.style != style) {
+        cache.icons.clear();
+        cache.style = style;
     }
+    auto it = cache.icons.constFind(kind);
+    if (it != cache.icons.constEnd())
+        return *it;
+    QIcon icon;
+    switch (kind) {
+    case 2:
+        icon = style->standardIcon(QStyle::SP_FileIcon);
+        break;
+    case 6:
+        icon = style->standardIcon(QStyle::SP_DirHomeIcon);
+        break;
+    default:
+        icon = style->standardIcon(QStyle::SP_DirIcon);
+        break;
+    }
+    return *cache.icons.insert(kind, icon);
 }
 
 QString NodeKey(const QTreeWidgetItem *item) { return item ? item->data(0, NodeKeyRole).toString() : QString(); }
