@@ -2,6 +2,8 @@
 
 #include "services_fixture.h"
 
+#include <QApplication>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -364,6 +366,31 @@ TEST_F(DeptPostsTest, DraftAndWorkLogVariantsAndThePostList)
               QStringList({QStringLiteral("P1 经理 (张三)"), QStringLiteral("P2 无岗位编号 (李四)"),
                            QStringLiteral("P3 会计 (王五)"), QStringLiteral("P4 不阅岗 (张三)"),
                            QStringLiteral("P5 空岗 ()"), QStringLiteral("P6 撤岗 (张三)")}));
+}
+
+} // namespace
+
+namespace {
+
+// The standard node pictures: made once and shared by every tree, as the
+// application's style draws them; numbers without a picture of their own show
+// the department's.
+TEST(DeptTreeIcons, StandardPicturesAreSharedAndDrawnByTheStyle)
+{
+    const QIcon dept = common::DeptTreeIcon(1);
+    ASSERT_FALSE(dept.isNull());
+    EXPECT_EQ(common::DeptTreeIcon(1).cacheKey(), dept.cacheKey());
+    EXPECT_EQ(common::DeptTreeIcon(5).cacheKey(), dept.cacheKey());
+    const struct {
+        int picture;
+        QStyle::StandardPixmap standard;
+    } cases[] = {{1, QStyle::SP_DirIcon}, {2, QStyle::SP_FileIcon}, {6, QStyle::SP_DirHomeIcon}};
+    for (const auto &c : cases) {
+        const QIcon icon = common::DeptTreeIcon(c.picture);
+        EXPECT_EQ(icon.pixmap(16).toImage(), QApplication::style()->standardIcon(c.standard).pixmap(16).toImage())
+            << c.picture;
+    }
+    EXPECT_NE(common::DeptTreeIcon(2).cacheKey(), dept.cacheKey());
 }
 
 } // namespace
