@@ -31,9 +31,8 @@ QString WorkStep::tag() const
            + QLatin1Char(',') + QString::number(order);
 }
 
-QList<WorkStep> Worklist(const db::Db &db, const QString &postNo, bool decided)
+void ReadWorklist(const db::Db &db, const QString &postNo, bool decided, const std::function<void(const WorkStep &)> &step)
 {
-    QList<WorkStep> out;
     const QString sql = QStringLiteral("SELECT s.ID, s.签报文号, s.流程序, s.附加流程, s.顺序, r.管理处, r.签报标题, r.签报类型,"
                                        " g.GYD_Name FROM 签报流转情况表 s"
                                        " JOIN 签报情况表 r ON r.文号字 = s.签报文号"
@@ -41,8 +40,8 @@ QList<WorkStep> Worklist(const db::Db &db, const QString &postNo, bool decided)
                                        " WHERE s.岗位编号 = ? AND s.日期 IS ")
                         + (decided ? QStringLiteral("NOT NULL") : QStringLiteral("NULL"))
                         + QStringLiteral(" ORDER BY r.管理处, r.签报类型, s.签报文号, s.ID");
+    WorkStep s;
     db.read(sql, {postNo}, [&](const db::Cursor &r) {
-        WorkStep s;
         s.stepId = r.toLong(0);
         s.number = r.str(1);
         s.flowOrder = r.toInt(2);
@@ -52,8 +51,14 @@ QList<WorkStep> Worklist(const db::Db &db, const QString &postNo, bool decided)
         s.title = r.str(6);
         s.kind = r.str(7);
         s.estateName = r.str(8);
-        out.append(s);
+        step(s);
     });
+}
+
+QList<WorkStep> Worklist(const db::Db &db, const QString &postNo, bool decided)
+{
+    QList<WorkStep> out;
+    ReadWorklist(db, postNo, decided, [&](const WorkStep &s) { out.append(s); });
     return out;
 }
 
@@ -129,9 +134,9 @@ std::optional<RenameInfo> ReadRename(const db::Db &db, const QString &number)
                       r->date(QStringLiteral("更改日期"))};
 }
 
-QList<HouseholdLine> HouseholdLines(const db::Db &db, const QString &number)
+void ReadHouseholdLines(const db::Db &db, const QString &number, const std::function<void(const HouseholdLine &)> &line)
 {
-    QList<HouseholdLine> out;
+    HouseholdLine l;
     db.read(
         QStringLiteral("SELECT COALESCE(b.地址1, '') || COALESCE(b.字1, '') || COALESCE(b.地址2, '') || COALESCE(b.字2, '')"
                        " || COALESCE(b.地址3, '') || COALESCE(b.字3, '') || COALESCE(b.地址4, '') || COALESCE(b.字4, '') AS DZ,"
@@ -144,7 +149,6 @@ QList<HouseholdLine> HouseholdLines(const db::Db &db, const QString &number)
                        " ORDER BY length(b.地址1), b.地址1, length(b.地址2), b.地址2, length(b.地址3), b.地址3,"
                        " length(b.地址4), b.地址4, length(r.室), r.室, m.ID"),
         {number}, [&](const db::Cursor &r) {
-            HouseholdLine l;
             l.address = r.str(0) + r.str(2) + r.str(3);
             if (!r.isNull(4))
                 l.address += QLatin1Char('[') + r.str(4) + QLatin1Char(']');
@@ -155,8 +159,14 @@ QList<HouseholdLine> HouseholdLines(const db::Db &db, const QString &number)
             l.difference = AmountText(r, 9);
             l.roomId = r.str(1);
             l.lineId = r.str(10);
-            out.append(l);
+            line(l);
         });
+}
+
+QList<HouseholdLine> HouseholdLines(const db::Db &db, const QString &number)
+{
+    QList<HouseholdLine> out;
+    ReadHouseholdLines(db, number, [&](const HouseholdLine &l) { out.append(l); });
     return out;
 }
 

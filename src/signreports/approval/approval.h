@@ -45,6 +45,8 @@ struct WorkStep {
 // The steps of post `postNo`: pending (日期 NULL) or decided, by estate,
 // kind and number. Reports of an estate without a 设置管理处 row are left out.
 QList<WorkStep> Worklist(const db::Db &db, const QString &postNo, bool decided);
+// The same steps handed to `step` one by one as they are read, none kept.
+void ReadWorklist(const db::Db &db, const QString &postNo, bool decided, const std::function<void(const WorkStep &)> &step);
 
 // The caption of an estate node: name " (" count ") ".
 QString EstateCaption(const QString &estateName, int count);
@@ -84,6 +86,8 @@ struct HouseholdLine {
     QString roomId, lineId;
 };
 QList<HouseholdLine> HouseholdLines(const db::Db &db, const QString &number);
+// The same lines handed to `line` one by one as they are read, none kept.
+void ReadHouseholdLines(const db::Db &db, const QString &number, const std::function<void(const HouseholdLine &)> &line);
 
 // The decision buttons a step may use: 同意, 不同意, 查看其他审批人意见,
 // 添加审批环节, and whether the pending-auxiliary message is shown.

@@ -115,6 +115,38 @@ TEST_F(ApprovalWindowTest, OpensFromTheMenuListsPendingStepsAndShowsAReduction)
     EXPECT_FALSE(w->Command1->isEnabled() || w->Command3->isEnabled());
 }
 
+TEST_F(ApprovalWindowTest, EachWorklistNodeShowsItsStepAndTheViewDrawsItsTextAndIcon)
+{
+    auto *w = openAs("1004", "P021");
+    ASSERT_TRUE(w);
+    const auto steps = signreports::approval::Worklist(d, QStringLiteral("P021"), false);
+    ASSERT_FALSE(steps.isEmpty());
+    // The tree keeps the list's order: estate by estate, then as read.
+    QList<QTreeWidgetItem *> nodes;
+    for (int i = 0; i < w->TreeView1->topLevelItemCount(); ++i)
+        for (int j = 0; j < w->TreeView1->topLevelItem(i)->childCount(); ++j)
+            nodes << w->TreeView1->topLevelItem(i)->child(j);
+    ASSERT_EQ(nodes.size(), steps.size());
+    for (int k = 0; k < steps.size(); ++k) {
+        const signreports::approval::WorkStep &s = steps[k];
+        QTreeWidgetItem *node = nodes[k];
+        EXPECT_EQ(node->text(0), s.nodeText());
+        EXPECT_EQ(node->data(0, signreports::gui::NodeKeyRole).toString(), QStringLiteral("S") + QString::number(s.stepId));
+        EXPECT_EQ(node->data(0, signreports::gui::NodeStepIdRole).toLongLong(), s.stepId);
+        EXPECT_EQ(node->data(0, signreports::gui::NodeTagRole).toString(), s.tag());
+        EXPECT_FALSE(node->icon(0).isNull());
+        EXPECT_EQ(node->parent()->data(0, signreports::gui::NodeKeyRole).toString(), QStringLiteral("G") + s.estate);
+    }
+    // What the view draws comes from the same values.
+    QTreeWidgetItem *first = w->TreeView1->topLevelItem(0)->child(0);
+    w->TreeView1->expandItem(first->parent());
+    w->TreeView1->scrollToItem(first);
+    const QModelIndex index = w->TreeView1->indexAt(w->TreeView1->visualItemRect(first).center());
+    ASSERT_TRUE(index.isValid());
+    EXPECT_EQ(index.data(Qt::DisplayRole).toString(), first->text(0));
+    EXPECT_FALSE(index.data(Qt::DecorationRole).value<QIcon>().isNull());
+}
+
 TEST_F(ApprovalWindowTest, AgreeAndDisagreeByClicksAdvanceTheReportsAndUpdateTheTree)
 {
     auto *w = openAs("1004", "P021");

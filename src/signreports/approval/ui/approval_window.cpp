@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QStyle>
@@ -56,6 +57,74 @@ QString dateText(const QDate &d) { return d.isValid() ? d.toString(QStringLitera
 // The attachment icons' cell at its narrowest (pixels).
 constexpr int AttachmentCellWidth = 110;
 constexpr int AttachmentCellHeight = 56;
+
+// A report node of the worklist: its text, key, id, tag and icon are made
+// from members when asked for, not stored role by role (a list holds 20,000
+// of them, most never shown).
+class WorklistStepNode : public QTreeWidgetItem {
+public:
+    WorklistStepNode(QTreeWidgetItem *estate, const approval::WorkStep &s, const QIcon &icon)
+        : QTreeWidgetItem(estate), m_number(s.number), m_kind(s.kind), m_title(s.title), m_stepId(s.stepId),
+          m_flowOrder(s.flowOrder), m_order(s.order), m_auxiliary(s.auxiliary), m_icon(icon)
+    {
+    }
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0) {
+            switch (role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole:
+                if (!m_text.isValid())
+                    return step().nodeText();
+                return m_text;
+            case Qt::DecorationRole: return m_icon;
+            case NodeKeyRole: return QStringLiteral("S") + QString::number(m_stepId);
+            case NodeStepIdRole: return m_stepId;
+            case NodeTagRole: return m_tag.isValid() ? m_tag : QVariant(step().tag());
+            default: break;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+    void setData(int column, int role, const QVariant &value) override
+    {
+        QVariant *member = nullptr;
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+            member = &m_text;
+        else if (column == 0 && role == NodeTagRole)
+            member = &m_tag;
+        if (!member) {
+            if (column == 0 && role == Qt::DecorationRole) {
+                m_icon = value.value<QIcon>();
+                emitDataChanged();
+                return;
+            }
+            QTreeWidgetItem::setData(column, role, value);
+            return;
+        }
+        *member = value;
+        emitDataChanged();
+    }
+
+private:
+    approval::WorkStep step() const
+    {
+        approval::WorkStep s;
+        s.number = m_number;
+        s.kind = m_kind;
+        s.title = m_title;
+        s.flowOrder = m_flowOrder;
+        s.auxiliary = m_auxiliary;
+        s.order = m_order;
+        return s;
+    }
+    QString m_number, m_kind, m_title;
+    qint64 m_stepId;
+    int m_flowOrder, m_order;
+    bool m_auxiliary;
+    QIcon m_icon;
+    QVariant m_text, m_tag; // set once changed
+};
 
 } // namespace
 
@@ -541,34 +610,31 @@ void frmQVT签报审批::buildList(bool decided)
     m_shownNode = nullptr;
     static const QIcon estateIcon = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
     static const QIcon reportIcon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    // The nodes are made as the rows come, under their estate, and join the
+    // tree together at the end (none of them when the read fails).
+    QList<QTreeWidgetItem *> roots;
     try {
-        const auto steps = approval::Worklist(db::main(), ::SessionPostNo, decided);
-        QList<QTreeWidgetItem *> roots;
         QTreeWidgetItem *estate = nullptr;
         QString previous;
-        bool first = true;
-        for (const approval::WorkStep &s : steps) {
-            if (first || s.estate != previous) {
+        approval::ReadWorklist(db::main(), ::SessionPostNo, decided, [&](const approval::WorkStep &s) {
+            if (!estate || s.estate != previous) {
                 estate = new QTreeWidgetItem(QStringList{s.estateName});
                 estate->setIcon(0, estateIcon);
                 estate->setData(0, NodeKeyRole, QStringLiteral("G") + s.estate);
                 estate->setData(0, NodeTagRole, s.estateName);
                 roots.append(estate);
                 previous = s.estate;
-                first = false;
             }
-            auto *node = new QTreeWidgetItem(estate, QStringList{s.nodeText()});
-            node->setIcon(0, reportIcon);
-            node->setData(0, NodeKeyRole, QStringLiteral("S") + QString::number(s.stepId));
-            node->setData(0, NodeStepIdRole, s.stepId);
-            node->setData(0, NodeTagRole, s.tag());
-        }
-        for (QTreeWidgetItem *r : roots)
-            r->setText(0, approval::EstateCaption(r->data(0, NodeTagRole).toString(), r->childCount()));
-        TreeView1->addTopLevelItems(roots);
+            new WorklistStepNode(estate, s, reportIcon);
+        });
     } catch (const db::Error &e) {
+        qDeleteAll(roots);
         errorBox(e);
+        return;
     }
+    for (QTreeWidgetItem *r : std::as_const(roots))
+        r->setText(0, approval::EstateCaption(r->data(0, NodeTagRole).toString(), r->childCount()));
+    TreeView1->addTopLevelItems(roots);
 }
 
 void frmQVT签报审批::Option1_Click(int index)
@@ -738,25 +804,40 @@ void frmQVT签报审批::更名签报显示(const QString &number)
 
 void frmQVT签报审批::显示清单(const QString &number)
 {
-    const auto lines = approval::HouseholdLines(db::main(), number);
-    platform::FlexGridRows rows(MSFlexGrid3->Cols());
-    rows.reserve(int(lines.size()), 10);
-    for (int i = 0; i < lines.size(); ++i) {
-        const approval::HouseholdLine &l = lines[i];
-        const QString cells[] = {QString::number(i + 1), l.address, l.oldAmount, l.newAmount, l.difference,
-                                 l.unitPrice, l.grade, l.roomId, l.lineId};
-        rows.addRow();
-        for (int c = 0; c < 9; ++c)
-            rows.setText(c, cells[c]);
-    }
-    MSFlexGrid3->setRedraw(false);
-    MSFlexGrid3->Fill(rows);
-    // An address wider than its column gets a taller row.
+    // An address wider than its column gets a taller row. Its characters'
+    // advances added up (each character measured once) bound its width from
+    // above: only an address whose bound passes the column is measured whole.
     const QFontMetrics fm(font());
     const int col1 = platform::TwipsToPixelsX(4800);
-    for (int i = 0; i < lines.size(); ++i)
-        if (fm.horizontalAdvance(lines[i].address) > col1)
-            MSFlexGrid3->setRowHeight(i + 1, 500);
+    QHash<char16_t, int> advances;
+    auto wide = [&](const QString &text) {
+        int width = 0;
+        for (const QChar c : text) {
+            if (c.isSurrogate())
+                return fm.horizontalAdvance(text) > col1;
+            auto it = advances.constFind(c.unicode());
+            if (it == advances.constEnd())
+                it = advances.insert(c.unicode(), fm.horizontalAdvance(c));
+            width += *it;
+        }
+        return width > col1 && fm.horizontalAdvance(text) > col1;
+    };
+    platform::FlexGridRows rows(MSFlexGrid3->Cols());
+    QList<int> tall;
+    approval::ReadHouseholdLines(db::main(), number, [&](const approval::HouseholdLine &l) {
+        rows.addRow();
+        const int row = rows.rows();
+        const QString cells[] = {QString::number(row), l.address, l.oldAmount, l.newAmount, l.difference,
+                                 l.unitPrice, l.grade, l.roomId, l.lineId};
+        for (int c = 0; c < 9; ++c)
+            rows.setText(c, cells[c]);
+        if (wide(l.address))
+            tall << row;
+    });
+    MSFlexGrid3->setRedraw(false);
+    MSFlexGrid3->Fill(rows);
+    for (int row : std::as_const(tall))
+        MSFlexGrid3->setRowHeight(row, 500);
     MSFlexGrid3->setRedraw(true);
 }
 
