@@ -151,7 +151,7 @@ QList<EvalueeRow> ReadSupplierEvaluees(const db::Db &db, qint64 schemeId)
             {schemeId}, [&](const db::Cursor &c) {
                 EvalueeRow e = evalueeOf(c);
                 e.category = c.str(3) + QLatin1Char(' ') + c.str(4);
-                out.append(e);
+                out.append(std::move(e));
             });
     return out;
 }
@@ -169,7 +169,7 @@ QList<EvalueeRow> ReadPostEvaluees(const db::Db &db, qint64 schemeId)
                 e.deptName = c.str(4);
                 e.deptEntry = c.str(3) + QLatin1Char(' ') + e.deptName;
                 e.holder = c.isNull(5) ? QStringLiteral("[无]") : QLatin1Char('[') + c.str(5) + QLatin1Char(']');
-                out.append(e);
+                out.append(std::move(e));
             });
     return out;
 }

@@ -11,7 +11,7 @@ namespace evaluation::objective {
 namespace {
 
 const QString ItemColumns = QStringLiteral(
-    "ID, K编号, K名称, 对象类别, 流水号, 运算公式, 默认值, 数据格式, 采集部门, 开始日期, 终止日期, 共用数据");
+    "ID, K编号, K名称, 对象类别, 流水号, 运算公式, 默认值, 数据格式, 采集部门, 共用数据");
 const QString RawColumns = QStringLiteral(
     "ID, Y编号, Y名称, Select语句, Group语句, Where语句, 对象编号字段, 对象名称字段, 数据字段, 默认值, 参数数据格式, K编号");
 
@@ -28,7 +28,7 @@ ObjectiveItem itemFrom(const db::Cursor &r)
     i.defaultValue = r.str(6);
     i.format = r.str(7);
     i.department = r.str(8);
-    i.shared = r.flag(11);
+    i.shared = r.flag(9);
     return i;
 }
 

@@ -243,19 +243,26 @@ void frm客观数据设置::Form_Load()
 
 namespace {
 
-QStringList itemCells(int row, const ObjectiveItem &item)
+// Hands `set` the text of each column of an item's grid row.
+template <typename Set> void itemCells(int row, const ObjectiveItem &item, Set set)
 {
-    return {QString::number(row), item.number, item.name, item.category, item.defaultValue, item.format,
-            item.shared ? QStringLiteral("是") : QString(), item.department, item.formula, QString::number(item.id)};
+    set(ISeq, QString::number(row));
+    set(INumber, item.number);
+    set(IName, item.name);
+    set(ICategory, item.category);
+    set(IDefault, item.defaultValue);
+    set(IFormat, item.format);
+    set(IShared, item.shared ? QStringLiteral("是") : QString());
+    set(IDept, item.department);
+    set(IFormula, item.formula);
+    set(IId, QString::number(item.id));
 }
 
 } // namespace
 
 void frm客观数据设置::writeItemRow(int row, const ObjectiveItem &item)
 {
-    const QStringList cells = itemCells(row, item);
-    for (int c = 0; c < cells.size(); ++c)
-        MSFlexGrid1->setTextMatrix(row, c, cells[c]);
+    itemCells(row, item, [&](int c, const QString &text) { MSFlexGrid1->setTextMatrix(row, c, text); });
 }
 
 void frm客观数据设置::客观数据列表()
@@ -265,9 +272,7 @@ void frm客观数据设置::客观数据列表()
     rows.reserve(int(items.size()));
     for (int i = 0; i < items.size(); ++i) {
         rows.addRow();
-        const QStringList cells = itemCells(i + 1, items[i]);
-        for (int c = 0; c < cells.size(); ++c)
-            rows.setText(c, cells[c]);
+        itemCells(i + 1, items[i], [&](int c, const QString &text) { rows.setText(c, text); });
     }
     MSFlexGrid1->Fill(rows);
     // Columns widen to their longest text; the formula column takes the rest.
