@@ -182,10 +182,37 @@ ListLayout LayoutOf(DeskList list)
     return l;
 }
 
+namespace {
+// "yyyy-MM-dd HH:mm:ss" with a real day and time.
+bool isDateTimeText(const QString &t)
+{
+    if (t.size() != 19)
+        return false;
+    int v[6] = {};
+    static const int starts[6] = {0, 5, 8, 11, 14, 17}, lengths[6] = {4, 2, 2, 2, 2, 2};
+    static const char separators[5] = {'-', '-', ' ', ':', ':'};
+    for (int f = 0; f < 6; ++f) {
+        for (int i = starts[f]; i < starts[f] + lengths[f]; ++i) {
+            const char16_t c = t[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            v[f] = v[f] * 10 + (c - u'0');
+        }
+        if (f < 5 && t[starts[f] + lengths[f]] != QLatin1Char(separators[f]))
+            return false;
+    }
+    return QDate::isValid(v[0], v[1], v[2]) && QTime::isValid(v[3], v[4], v[5]);
+}
+} // namespace
+
 QString FormatDateTime(const QString &text)
 {
     if (text.isEmpty())
         return {};
+    // The lists hold their dates in this form already: shown as they are
+    // (a page shows hundreds of them, and parsing each costs a zone lookup).
+    if (isDateTimeText(text))
+        return text;
     QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!dt.isValid())
         dt = QDateTime::fromString(text, Qt::ISODate);

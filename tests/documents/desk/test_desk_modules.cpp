@@ -133,6 +133,26 @@ TEST(DeskPages, ActionAndStateTexts)
     }
 }
 
+TEST(DeskPages, DateTextsAreShownInOneForm)
+{
+    struct Case { const char *stored, *shown; };
+    const Case cases[] = {
+        {"2025-03-01 08:05:09", "2025-03-01 08:05:09"},
+        {"2025-03-01T08:05:09", "2025-03-01 08:05:09"},
+        {"2025-03-01T08:05:09.250", "2025-03-01 08:05:09"},
+        {"2024-02-29 23:59:59", "2024-02-29 23:59:59"},
+        {"2025-02-30 10:00:00", "2025-02-30 10:00:00"}, // no such day: kept as stored
+        {"2025-03-01 24:00:01", "2025-03-01 24:00:01"},
+        {"", ""},
+        {"未知", "未知"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(FormatDateTime(u(c.stored)), u(c.shown));
+        EXPECT_EQ(FormatDate(u(c.stored)), u(c.shown).left(10));
+    }
+}
+
 TEST(DeskPages, LinksOfWithdrawnDocuments)
 {
     DeskFileRecord d;
