@@ -339,18 +339,26 @@ SheetView BuildSheet(const db::Db &db, const QString &sheetNo, const SheetTempla
     QHash<QString, int> itemColumn;
     const StructureTemplate *indexed = nullptr;
     const Statement sheet = SheetStatement(sheetNo);
+    // The amounts of one 明细 row come one after another: its structure and
+    // employee are compared only where the 明细 row changes.
+    qint64 prevDetail = 0;
     db.read(sheet.sql, sheet.params, [&](const db::Cursor &r) {
-        const QString structure = r.str(1);
-        const QString employee = r.str(5);
+        const qint64 detail = r.toLong(0);
+        const bool sameDetail = started && !r.isNull(0) && detail == prevDetail;
+        prevDetail = detail;
+        const QString structure = sameDetail ? prevStructure : r.str(1);
+        const QString employee = sameDetail ? prevEmployee : r.str(5);
         bool newRow = false;
-        if (!started || structure != prevStructure) {
-            flushAmounts();
-            startHeader(structure);
-            started = true;
-            newRow = true;
-        } else if (employee != prevEmployee) {
-            flushAmounts();
-            newRow = true;
+        if (!sameDetail) {
+            if (!started || structure != prevStructure) {
+                flushAmounts();
+                startHeader(structure);
+                started = true;
+                newRow = true;
+            } else if (employee != prevEmployee) {
+                flushAmounts();
+                newRow = true;
+            }
         }
         if (newRow) {
             SheetRow e;

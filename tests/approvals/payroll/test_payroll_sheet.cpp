@@ -171,3 +171,37 @@ TEST_F(PayrollSheetTest, UnknownStructureNullsAndEmptySheets)
     EXPECT_EQ(v.rows[5].cells[v.grossCol()], "15.00");
     EXPECT_EQ(v.rows[5].cells[v.netCol()], "15.00");
 }
+
+TEST_F(PayrollSheetTest, AnEmployeesTwoDetailRowsOfOneStructureMakeOneSheetRow)
+{
+    // E1 has two detail rows under one structure; their amounts come
+    // interleaved by item number and still fill one row.
+    const qint64 first = employee("01 管理人员", "D1", "P1", "E1");
+    const qint64 second = employee("01 管理人员", "D1", "P1", "E1");
+    amount(first, "01", "5000", "g");
+    amount(second, "02", "2000", "g");
+    amount(first, "03", "300", "g");
+    amount(second, "05", "400", "d");
+    const qint64 other = employee("01 管理人员", "D1", "P2", "E2");
+    amount(other, "01", "6000", "g");
+    const qint64 service = employee("02 服务人员", "D1", "P4", "E1");
+    amount(service, "01", "3000", "g");
+
+    const SheetView v = sheet();
+    const int n = 4;
+    // Row 0, E1, E2, the second structure's head, E1 again, totals.
+    ASSERT_EQ(v.rows.size(), 6);
+    const auto &e1 = v.rows[1].cells;
+    EXPECT_EQ(e1[0], "1");
+    EXPECT_EQ(e1[3], "E1");
+    EXPECT_EQ(e1.mid(5, n), QStringList({"5000.00", "2000.00", "300.00", "400.00"}));
+    EXPECT_EQ(e1[v.grossCol()], "7300.00");
+    EXPECT_EQ(v.rows[2].cells[0], "2");
+    EXPECT_EQ(v.rows[2].cells[3], "E2");
+    EXPECT_EQ(v.rows[3].kind, SheetRow::Header);
+    EXPECT_EQ(v.rows[4].cells[0], "3");
+    EXPECT_EQ(v.rows[4].cells[3], "E1");
+    EXPECT_EQ(v.rows[4].cells[5], "3000.00");
+    EXPECT_EQ(v.rows[5].kind, SheetRow::Totals);
+    EXPECT_EQ(v.rows[5].cells[v.grossCol()], "16300.00");
+}
