@@ -568,24 +568,35 @@ double Cursor::toDouble(int i) const
 
 bool Cursor::flag(int i) const { return toFlag(m_q.value(i)); }
 
+// Column i's day and time read from its digits: true when they were there.
+// Otherwise `value` holds what the driver made of it (invalid for an empty
+// text), to be converted the usual way.
+bool Cursor::digits(int i, QDate &date, QTime &time, QVariant &value) const
+{
+    if (const char *raw = rawText(i)) {
+        if (*raw == 0)
+            return false;
+        if (parseIsoDigits(raw, qstrlen(raw), date, time))
+            return true;
+        value = m_q.value(i);
+        return false;
+    }
+    value = m_q.value(i);
+    if (value.typeId() == QMetaType::QString) {
+        const QString t = value.toString();
+        return parseIsoDigits(t, t.size(), date, time);
+    }
+    return false;
+}
+
 QDateTime Cursor::dateTime(int i) const
 {
     QDate date;
     QTime time;
-    if (const char *raw = rawText(i)) {
-        if (*raw == 0)
-            return QDateTime();
-        if (parseIsoDigits(raw, qstrlen(raw), date, time))
-            return wallClock(date, time);
-        return toDateTime(m_q.value(i));
-    }
-    const QVariant v = m_q.value(i);
-    if (v.typeId() == QMetaType::QString) {
-        const QString t = v.toString();
-        if (parseIsoDigits(t, t.size(), date, time))
-            return wallClock(date, time);
-    }
-    return toDateTime(v);
+    QVariant value;
+    if (digits(i, date, time, value))
+        return wallClock(date, time);
+    return toDateTime(value);
 }
 
 QDateTime Cursor::wallClock(QDate date, QTime time) const
@@ -604,8 +615,13 @@ QDateTime Cursor::wallClock(QDate date, QTime time) const
 
 QDate Cursor::date(int i) const
 {
-    // The date-time is built without a zone lookup; its day is the stored day.
-    return dateTime(i).date();
+    // The stored day, from its digits: no zone is looked up.
+    QDate date;
+    QTime time;
+    QVariant value;
+    if (digits(i, date, time, value))
+        return date;
+    return toDateTime(value).date();
 }
 
 void Db::read(const QString &sql, const Params &params, const std::function<void(const Cursor &)> &row) const

@@ -136,6 +136,7 @@ private:
     static constexpr int kOffsetChanges = INT_MIN;
     mutable QHash<qint64, int> m_dayOffsets;
     QDateTime wallClock(QDate date, QTime time) const;
+    bool digits(int i, QDate &date, QTime &time, QVariant &value) const;
 };
 
 // A database connection: the shared one (db::main()) or another opened for a
