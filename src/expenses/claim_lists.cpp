@@ -57,6 +57,15 @@ struct Listed {
     Stamp submitted = 0, decided = 0, paid = 0, refusedOn = 0;
 };
 
+} // namespace
+} // namespace expenses
+
+// Tens of thousands are read into one list: it grows by moving memory.
+Q_DECLARE_TYPEINFO(expenses::Listed, Q_RELOCATABLE_TYPE);
+
+namespace expenses {
+namespace {
+
 QString text(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
 
 Stamp stampOf(const QDate &d, const QTime &t)
@@ -243,19 +252,30 @@ bool before(ClaimState s, const Listed &a, const Listed &b)
     return c != 0 ? c < 0 : a.entry.claimId < b.entry.claimId;
 }
 
-// The claims of `listed` that are in state s, in its order, with the fields
-// of that state's list.
-QList<ClaimListEntry> stateList(ClaimState s, const QList<Listed> &listed, const QHash<qint64, QString> &approver)
+// Whether a claim is also in a state listed after s (a claim returned by
+// the cashier and paid after all is in both lists).
+bool inLaterState(ClaimState s, const ClaimStatus &status)
 {
-    QList<const Listed *> in;
-    for (const Listed &l : listed)
+    for (ClaimState later : AllClaimStates())
+        if (int(later) > int(s) && status.isIn(later))
+            return true;
+    return false;
+}
+
+// The claims of `listed` that are in state s, in its order, with the fields
+// of that state's list. The states are listed in their order; an entry no
+// later state lists is moved out of `listed`.
+QList<ClaimListEntry> stateList(ClaimState s, QList<Listed> &listed, const QHash<qint64, QString> &approver)
+{
+    QList<Listed *> in;
+    for (Listed &l : listed)
         if (l.status.isIn(s))
             in << &l;
     std::sort(in.begin(), in.end(), [s](const Listed *a, const Listed *b) { return before(s, *a, *b); });
     QList<ClaimListEntry> out;
     out.reserve(in.size());
-    for (const Listed *l : in) {
-        ClaimListEntry e = l->entry;
+    for (Listed *l : in) {
+        ClaimListEntry e = inLaterState(s, l->status) ? l->entry : std::move(l->entry);
         if (s == ClaimState::InApproval)
             e.approver = approver.value(e.claimId, QStringLiteral("  [无人]"));
         if (s == ClaimState::Refused)
@@ -280,7 +300,7 @@ QList<ClaimListEntry> ReadStateList(const db::Db &db, ClaimState state, const QS
 {
     if (scope.isEmpty())
         return {};
-    const QList<Listed> listed = readClaims(db, scope, stateCondition(state));
+    QList<Listed> listed = readClaims(db, scope, stateCondition(state));
     return stateList(state, listed, state == ClaimState::InApproval ? approvers(db, scope) : QHash<qint64, QString>());
 }
 
@@ -289,7 +309,7 @@ StateLists LoadStateLists(const db::Db &db, const QStringList &scope)
     StateLists lists;
     if (scope.isEmpty())
         return lists;
-    const QList<Listed> listed = readClaims(db, scope, kAnyState);
+    QList<Listed> listed = readClaims(db, scope, kAnyState);
     const QHash<qint64, QString> approver = approvers(db, scope);
     for (ClaimState s : AllClaimStates())
         lists[s] = stateList(s, listed, approver);

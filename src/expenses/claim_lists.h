@@ -109,3 +109,5 @@ enum class RowAction { None, Open, Submit, Void };
 RowAction ActionOfCell(ClaimState state, const ClaimListRow &row, int column);
 
 } // namespace expenses
+
+Q_DECLARE_TYPEINFO(expenses::ClaimListEntry, Q_RELOCATABLE_TYPE);

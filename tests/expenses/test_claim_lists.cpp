@@ -82,6 +82,13 @@ TEST_F(ListTest, EachClaimIsInTheStatesItsColumnsMeet)
     const StateLists lists = LoadStateLists(d, kScope);
     for (int i = 0; i < cases.size(); ++i)
         EXPECT_EQ(statesOf(lists, ids[i]), cases[i].states) << cases[i].name;
+    // A claim in two lists shows its whole entry in each.
+    for (ClaimState s : AllClaimStates())
+        for (const ClaimListEntry &e : lists[s]) {
+            EXPECT_FALSE(e.claimNo.isEmpty()) << StateName(s).toStdString();
+            EXPECT_FALSE(e.claimDate.isEmpty()) << StateName(s).toStdString();
+            EXPECT_EQ(e.amountText(s), QStringLiteral("100.00")) << StateName(s).toStdString();
+        }
     for (ClaimState s : AllClaimStates()) {
         const QList<ClaimListEntry> one = ReadStateList(d, s, kScope);
         EXPECT_EQ(one.size(), lists.count(s)) << StateName(s).toStdString();
