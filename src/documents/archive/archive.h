@@ -115,3 +115,7 @@ QList<Choice> SearchStaff(const db::Db &db, const QString &deptNo);
 void FillArchiveDemo(const db::Db &db);
 
 } // namespace documents::archive
+
+// Its members move as plain bytes: a growing list moves them by one copy of
+// its memory.
+Q_DECLARE_TYPEINFO(documents::archive::CabinetRow, Q_RELOCATABLE_TYPE);
