@@ -612,7 +612,7 @@ void Frm报销审批处理::fillWorklistGrid()
     // The arrival column: the latest decision, else the submission date.
     const auto arrived = [this](const PendingStep &s) {
         const QString t = 获取送达时间(QString::number(s.claimId));
-        return !t.isEmpty() ? t : s.submitted.isValid() ? s.submitted.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+        return !t.isEmpty() ? t : s.submitted.isValid() ? s.submitted.date().toString(Qt::ISODate) : QString();
     };
     platform::FlexGrid *g = MSFlexGrid2;
     g->setRedraw(false);
@@ -624,7 +624,7 @@ void Frm报销审批处理::fillWorklistGrid()
         const QString cells[] = {QString::number(k + 1),
                                  s.claimNo,
                                  s.deptName,
-                                 s.submitted.isValid() ? s.submitted.toString(QStringLiteral("yyyy-MM-dd")) : QString(),
+                                 s.submitted.isValid() ? s.submitted.date().toString(Qt::ISODate) : QString(),
                                  s.claimant,
                                  s.category,
                                  s.nature,
@@ -1147,7 +1147,8 @@ void Frm报销审批处理::已审批件查询()
     }
     platform::FlexGrid *g = MSFlexGrid5;
     g->setRedraw(false);
-    auto day = [](const QDateTime &t) { return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd")) : QString(); };
+    // "yyyy-MM-dd" without the locale's formatter (20,000 rows, two dates each).
+    auto day = [](const QDateTime &t) { return t.isValid() ? t.date().toString(Qt::ISODate) : QString(); };
     platform::FlexGridRows list(g->Cols());
     list.reserve(int(rows.size()));
     for (int i = 0; i < rows.size(); ++i) {

@@ -317,7 +317,7 @@ bool frm报销支付确认::fillList(Panel &p)
         const PayableClaim &c = p.claims[i];
         rows.addRow();
         QStringList cells = {QString::number(i + 1), QString(), QString(), c.voucherNo, c.summary,
-                             c.claimDate.toString(QStringLiteral("yyyy-MM-dd")),
+                             c.claimDate.toString(Qt::ISODate),
                              c.approvedAt.isValid() ? c.approvedAt.toString(QStringLiteral("yyyy/MM/dd")) : QString(),
                              c.amount.format(), c.deptName};
         switch (p.kind) {
