@@ -367,10 +367,14 @@ void BM_AttachmentList(benchmark::State &s)
 void BM_PathEditor_Raw(benchmark::State &s)
 {
     world();
+    // The window's statements: the department list and the non-daily right
+    // of its tree, the routed count, the path and its routing kind.
     for (auto _ : s) {
         benchmark::DoNotOptimize(common::ReadDepartmentList(world().db));
+        benchmark::DoNotOptimize(common::HoldsNonDailyRight(world().db, SessionEmployeeNo));
         benchmark::DoNotOptimize(RoutedCount(world().db, BareContract));
         benchmark::DoNotOptimize(ReadPath(world().db, BareContract));
+        benchmark::DoNotOptimize(SingleStageRouting(world().db, BareContract));
     }
 }
 void BM_PathEditor(benchmark::State &s)
