@@ -47,6 +47,61 @@ const int kKeyRole = Qt::UserRole;
 
 QString keyOf(const QTreeWidgetItem *item) { return item ? item->data(0, kKeyRole).toString() : QString(); }
 
+// A household node of the picker: its text, key, name, room, household and
+// icon are answered from members, not stored role by role (an estate has
+// thousands of households).
+class PickerHouseholdNode : public QTreeWidgetItem {
+public:
+    PickerHouseholdNode(const PickerHousehold &h, const QIcon &icon) : m_h(h), m_icon(icon) {}
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0) {
+            if (const QVariant *v = changed(role))
+                return *v;
+            switch (role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole: return m_h.text();
+            case Qt::DecorationRole: return m_icon;
+            case kKeyRole: return m_h.key;
+            case kKeyRole + 1: return m_h.name;
+            case kKeyRole + 2: return m_h.roomId;
+            case kKeyRole + 3: return m_h.householdId;
+            default: break;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+    void setData(int column, int role, const QVariant &value) override
+    {
+        const bool own = role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::DecorationRole
+                         || (role >= kKeyRole && role <= kKeyRole + 3);
+        if (column != 0 || !own)
+            return QTreeWidgetItem::setData(column, role, value);
+        const int r = role == Qt::EditRole ? int(Qt::DisplayRole) : role;
+        for (auto &c : m_changed)
+            if (c.first == r) {
+                c.second = value;
+                emitDataChanged();
+                return;
+            }
+        m_changed.append({r, value});
+        emitDataChanged();
+    }
+
+private:
+    const QVariant *changed(int role) const
+    {
+        const int r = role == Qt::EditRole ? int(Qt::DisplayRole) : role;
+        for (const auto &c : m_changed)
+            if (c.first == r)
+                return &c.second;
+        return nullptr;
+    }
+    PickerHousehold m_h;
+    QIcon m_icon;
+    QList<QPair<int, QVariant>> m_changed; // values set after the node was made
+};
+
 // The error box of the windows' handlers.
 QString errorText(const db::Error &e)
 {
@@ -781,15 +836,10 @@ void SignReportFrame::fillPicker(bool reset)
             bi->setData(0, kKeyRole, b.key());
             bi->setIcon(0, Picture(1));
             QList<QTreeWidgetItem *> children;
-            for (const PickerHousehold &h : b.households) {
-                auto *hi = new QTreeWidgetItem(QStringList{h.text()});
-                hi->setData(0, kKeyRole, h.key);
-                hi->setData(0, kKeyRole + 1, h.name);
-                hi->setData(0, kKeyRole + 2, h.roomId);
-                hi->setData(0, kKeyRole + 3, h.householdId);
-                hi->setIcon(0, Picture(2));
-                children << hi;
-            }
+            children.reserve(b.households.size());
+            const QIcon household = Picture(2);
+            for (const PickerHousehold &h : b.households)
+                children << new PickerHouseholdNode(h, household);
             bi->addChildren(children);
             tops << bi;
         }

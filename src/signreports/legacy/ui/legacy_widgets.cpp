@@ -55,6 +55,44 @@ private:
     std::function<void()> m_onEnter;
 };
 
+// A node of the room tree: its text and its key ("L" or "S" and the id) are
+// made from members when asked for, not stored role by role (an estate has
+// thousands of rooms).
+class LegacyRoomNode : public QTreeWidgetItem {
+public:
+    LegacyRoomNode(QChar kind, qint64 id, const QString &text) : m_kind(kind), m_id(id), m_text(text) {}
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0) {
+            switch (role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole: return m_text;
+            case Qt::UserRole: return m_key.isValid() ? m_key : QVariant(m_kind + QString::number(m_id));
+            default: break;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+    void setData(int column, int role, const QVariant &value) override
+    {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            m_text = value.toString();
+            emitDataChanged();
+        } else if (column == 0 && role == Qt::UserRole) {
+            m_key = value;
+            emitDataChanged();
+        } else {
+            QTreeWidgetItem::setData(column, role, value);
+        }
+    }
+
+private:
+    QChar m_kind;
+    qint64 m_id;
+    QString m_text;
+    QVariant m_key; // set once changed
+};
+
 } // namespace
 
 void ErrorBox(const db::Error &e, bool information)
@@ -266,12 +304,12 @@ void FillRoomTree(QComboBox *estates, QTreeWidget *tree)
         QList<QTreeWidgetItem *> tops;
         tops.reserve(buildings.size());
         for (const TreeBuilding &b : buildings) {
-            auto *top = new QTreeWidgetItem(QStringList{b.address});
-            top->setData(0, Qt::UserRole, QStringLiteral("L%1").arg(b.lId));
-            for (const TreeRoom &r : b.rooms) {
-                auto *child = new QTreeWidgetItem(top, QStringList{r.text});
-                child->setData(0, Qt::UserRole, QStringLiteral("S%1").arg(r.sId));
-            }
+            auto *top = new LegacyRoomNode(QLatin1Char('L'), b.lId, b.address);
+            QList<QTreeWidgetItem *> rooms;
+            rooms.reserve(b.rooms.size());
+            for (const TreeRoom &r : b.rooms)
+                rooms << new LegacyRoomNode(QLatin1Char('S'), r.sId, r.text);
+            top->addChildren(rooms);
             tops << top;
         }
         tree->addTopLevelItems(tops);
