@@ -1,7 +1,8 @@
 // The legacy sign-reports on a large database: 20,000 households (the first
 // estate's 5,000 rooms in 100 buildings), 1,000,000 ledger lines
 // (TAVRIN_BENCH_SCALE scales them down). The room tree of the 5,000-room
-// estate beside its statements run raw; a save with 20 standards; each apply
+// estate and a household's former standards as the windows fill them, beside
+// their statements run raw; a save with 20 standards; each apply
 // routine on a household with five fee items and 24 months to catch up or
 // settle; the fee-standard adjustment over 500 household lines. SQLite by
 // default; PostgreSQL when TAVRIN_BENCH_PG_PORT names a server.
@@ -15,7 +16,11 @@
 #include "signreports/legacy/legacy_form.h"
 #include "signreports/legacy/legacy_records.h"
 #include "signreports/legacy/legacy_save.h"
+#include "signreports/legacy/ui/legacy_widgets.h"
+#include "platform/flexgrid.h"
 
+#include <QComboBox>
+#include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -155,21 +160,53 @@ void Measure(benchmark::State &state, Make make, Apply apply)
 void BM_RoomTree_Raw(benchmark::State &state)
 {
     World &w = world();
+    int rows = 0;
     for (auto _ : state) {
-        int rows = 0;
-        w.db.forEach(QStringLiteral("SELECT L_ID, 路, 弄, 支弄, 号 FROM 楼表 WHERE SC = 0 AND 管理处 = ?"), {QStringLiteral("E0")},
-                     [&](const db::Row &) { ++rows; });
-        w.db.forEach(QStringLiteral("SELECT s.S_ID, s.L_ID, s.室, yz.姓名 FROM 室表 s JOIN 业主表 yz ON yz.S_ID = s.S_ID"
-                                    " JOIN 楼表 l ON l.L_ID = s.L_ID WHERE yz.说明 = '新进户' AND yz.sc = 0 AND s.sc = 0 AND l.SC = 0"
-                                    " AND l.管理处 = ? ORDER BY s.S_ID, yz.ZH_ID"),
-                     {QStringLiteral("E0")}, [&](const db::Row &) { ++rows; });
-        benchmark::DoNotOptimize(rows);
+        rows = BareRead(w.db, QStringLiteral("SELECT L_ID, 路, 弄, 支弄, 号 FROM 楼表 WHERE SC = 0 AND 管理处 = ?"),
+                        {QStringLiteral("E0")});
+        rows += BareRead(w.db, QStringLiteral("SELECT s.S_ID, s.L_ID, s.室, yz.姓名 FROM 室表 s JOIN 业主表 yz ON yz.S_ID = s.S_ID"
+                                              " JOIN 楼表 l ON l.L_ID = s.L_ID WHERE yz.说明 = '新进户' AND yz.sc = 0 AND s.sc = 0"
+                                              " AND l.SC = 0 AND l.管理处 = ? ORDER BY s.S_ID, yz.ZH_ID"),
+                         {QStringLiteral("E0")});
     }
+    state.counters["rows"] = rows;
 }
+// The room tree as the windows fill it: an item per building and per room.
 void BM_RoomTree(benchmark::State &state)
 {
+    world();
+    QComboBox estates;
+    estates.addItem(QStringLiteral("E0 小区"));
+    estates.setCurrentIndex(0);
+    QTreeWidget tree;
+    tree.show();
     for (auto _ : state)
-        benchmark::DoNotOptimize(RoomTree(world().db, QStringLiteral("E0")).size());
+        gui::FillRoomTree(&estates, &tree);
+    state.counters["buildings"] = tree.topLevelItemCount();
+}
+
+// The former standards of a household with five fee items, as the grid shows them.
+void BM_FormerStandards_Raw(benchmark::State &state)
+{
+    World &w = world();
+    int rows = 0;
+    for (auto _ : state)
+        rows = BareRead(w.db, QStringLiteral("SELECT a.DH AS 代号, a.XM AS 收费项目, b.BZ AS 标准金额, b.JE AS 实收金额, c.开始收费日期"
+                                             " FROM SETUPSFXM a, WYDJ b, 业主表 c WHERE a.DH = b.DH AND b.ZH_ID = c.ZH_ID"
+                                             " AND c.说明 = '新进户' AND b.Histroy = 0 AND c.S_ID = ? ORDER BY a.DH, b.ID"),
+                        {qint64(1)});
+    state.counters["rows"] = rows;
+}
+void BM_FormerStandards(benchmark::State &state)
+{
+    World &w = world();
+    QWidget window;
+    platform::FlexGrid grid(&window);
+    grid.setFormatString(QStringLiteral("<序号|<收费项目|>标准金额|>实收金额|>起收日期"));
+    window.show();
+    for (auto _ : state)
+        gui::FillFormerGrid(&grid, &window, 1, w.today, true);
+    state.counters["rows"] = grid.Rows() - 1;
 }
 
 void BM_SaveWith20Standards(benchmark::State &state)
@@ -307,6 +344,8 @@ void BM_ApplyAdjustment500Lines(benchmark::State &state)
 
 BENCHMARK(BM_RoomTree_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoomTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormerStandards_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormerStandards)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveWith20Standards)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyPropertyChange)->Unit(benchmark::kMillisecond)->Iterations(Pool);
 BENCHMARK(BM_ApplyMoveOut)->Unit(benchmark::kMillisecond)->Iterations(Pool);

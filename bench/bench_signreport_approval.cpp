@@ -1,7 +1,7 @@
 // The sign-report approval on a large database: 100,000 reports, 500,000
 // routing steps, one post holding 1,000 pending and 20,000 decided steps
 // (TAVRIN_BENCH_SCALE scales them down). Each list (pending, decided,
-// household lines, opinions) is measured in the window beside its statement
+// household lines, opinions, auxiliary steps) is measured in the window beside its statement
 // run raw (BM_X and BM_X_Raw); besides: showing a report with 10
 // attachments, agree with the next-step lookup, disagree, confirming five
 // auxiliary steps, and a 20 MB attachment written out. SQLite by default;
@@ -85,6 +85,10 @@ struct World {
             db.exec(series.arg(20) + u("INSERT INTO 签报流转情况表 (签报文号, 部门编号, 岗位编号, 顺序, 流程序, 意见, 日期, 同意)"
                                         " SELECT '减1', 'D1', 'PX', n, n, '意见' || n, ?, 1 FROM s"),
                     {today});
+            // 20 auxiliary steps beside the main step of 减5, half of them answered.
+            db.exec(series.arg(20) + u("INSERT INTO 签报流转情况表 (签报文号, 部门编号, 岗位编号, 顺序, 流程序, 附加流程, 日期)"
+                                        " SELECT '减5', 'D1', 'PX', n, 1, 1, CASE WHEN n % 2 = 0 THEN ? END FROM s"),
+                    {today});
             for (int i = 0; i < 10; ++i)
                 db.exec(u("INSERT INTO 签报附件情况表 (签报文号, 文件名, 内容) VALUES ('减2', ?, ?)"),
                         {QStringLiteral("f%1.pdf").arg(i), QByteArray(50000, 'p')});
@@ -120,7 +124,9 @@ World &world()
 
 gui::frmQVT签报审批 &window()
 {
-    static std::unique_ptr<gui::frmQVT签报审批> w = [] {
+    // Left to the end of the program: a widget deleted after the application
+    // object (as a static would be) crashes on the way out.
+    static gui::frmQVT签报审批 *const w = [] {
         world();
         SessionEmployeeNo = QStringLiteral("B1");
         SessionEmployeeName = u("陈志强");
@@ -129,17 +135,12 @@ gui::frmQVT签报审批 &window()
         auto p = std::make_unique<gui::frmQVT签报审批>();
         p->setAttribute(Qt::WA_DeleteOnClose, false);
         p->show();
-        return p;
+        return p.release();
     }();
     return *w;
 }
 
-int countRows(const QString &sql, const db::Params &params)
-{
-    int rows = 0;
-    world().db.forEach(sql, params, [&](const db::Row &) { ++rows; });
-    return rows;
-}
+int countRows(const QString &sql, const db::Params &params) { return BareRead(world().db, sql, params); }
 
 QString worklistSql(bool decided)
 {
@@ -220,6 +221,27 @@ void BM_Opinions(benchmark::State &state)
         w.Command3_Click();
     state.counters["rows"] = w.MSFlexGrid2->Rows() - 1;
 }
+void BM_AuxiliarySteps_Raw(benchmark::State &state)
+{
+    world();
+    int rows = 0;
+    for (auto _ : state)
+        rows = countRows(u("SELECT s.ID, s.部门编号, s.岗位编号, s.审批人, s.日期, d.职能部门名称, g.岗位名称, e.姓名"
+                           " FROM 签报流转情况表 s JOIN 岗位信息new g ON g.岗位代号 = s.岗位编号"
+                           " JOIN 职能部门new d ON d.职能部门编号 = s.部门编号 LEFT JOIN 员工档案 e ON e.工号 = g.工号"
+                           " WHERE s.签报文号 = ? AND s.附加流程 = 1 AND s.流程序 = ? ORDER BY s.顺序, s.ID"),
+                         {u("减5"), 1});
+    state.counters["rows"] = rows;
+}
+void BM_AuxiliarySteps(benchmark::State &state)
+{
+    auto &w = window();
+    w.Text1Tag = u("减5");
+    w.Picture1Tag = QStringLiteral("1");
+    for (auto _ : state)
+        w.Command4_Click();
+    state.counters["rows"] = w.MSFlexGrid1->Rows() - 1;
+}
 void BM_ShowReport10Attachments(benchmark::State &state)
 {
     auto &w = window();
@@ -289,6 +311,8 @@ BENCHMARK(BM_HouseholdList_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HouseholdList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Opinions_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Opinions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuxiliarySteps_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuxiliarySteps)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowReport10Attachments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AgreeWithNextStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Disagree)->Unit(benchmark::kMillisecond);

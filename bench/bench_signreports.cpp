@@ -4,7 +4,7 @@
 // rows (TAVRIN_BENCH_SCALE scales them down). Each list is measured beside
 // its statement run raw (BM_X and BM_X_Raw); besides: a household click, a
 // display, the saves, submission, voiding, the processings, the adjustment's
-// calculation and save, and a 20 MB attachment stored and opened. SQLite by
+// calculation, list and save, and a 20 MB attachment stored and opened. SQLite by
 // default; PostgreSQL when TAVRIN_BENCH_PG_PORT names a server.
 #include "bench_database.h"
 #include "bench_quiet.h"
@@ -13,10 +13,12 @@
 #include "common/db.h"
 #include "common/lookups.h"
 #include "common/session.h"
+#include "platform/flexgrid.h"
 #include "signreports/attachments.h"
 #include "signreports/drafting/adjustment.h"
 #include "signreports/drafting/reduction.h"
 #include "signreports/drafting/reduction_apply.h"
+#include "signreports/drafting/ui/adjustment_window.h"
 #include "signreports/drafting/ui/reduction_window.h"
 #include "signreports/property.h"
 #include "signreports/routing.h"
@@ -87,6 +89,7 @@ struct World {
                 db.exec(u("INSERT INTO 设置管理处 (GYD_DH, GYD_Name, 对应部门代号) VALUES (?, ?, ?)"),
                         {QStringLiteral("E%1").arg(e), u("小区") + QString::number(e), QStringLiteral("D%1").arg(e)});
             db.exec(u("INSERT INTO SETUPSFXM (DH, XM, 收费类别) VALUES ('01', '物业管理费', '日常收费')"));
+            db.exec(u("INSERT INTO FWXZK (FWXZ_DH, FWXZ_XZ) VALUES ('01', '住宅')"));
             // 50 rooms to a building; the drafter's estate first.
             db.exec(series.arg(rooms / 50 + 1) + u("INSERT INTO 楼表 (L_ID, 管理处, 地址1, 字1) SELECT n, CASE WHEN n <= ")
                         + QString::number(myRooms / 50) + u(" THEN 'E0' ELSE 'E' || (1 + n % 11) END, '翠湖苑' || n, '栋' FROM s"));
@@ -137,7 +140,9 @@ World &world()
 
 gui::frmQVT减免签报 &window()
 {
-    static std::unique_ptr<gui::frmQVT减免签报> w = [] {
+    // Left to the end of the program: a widget deleted after the application
+    // object (as a static would be) crashes on the way out.
+    static gui::frmQVT减免签报 *const w = [] {
         world();
         SessionEmployeeNo = QStringLiteral("B1");
         SessionEmployeeName = u("谢文");
@@ -146,17 +151,12 @@ gui::frmQVT减免签报 &window()
         auto p = std::make_unique<gui::frmQVT减免签报>();
         p->setAttribute(Qt::WA_DeleteOnClose, false);
         p->show();
-        return p;
+        return p.release();
     }();
     return *w;
 }
 
-int countRows(const QString &sql, const db::Params &params)
-{
-    int rows = 0;
-    world().db.forEach(sql, params, [&](const db::Row &) { ++rows; });
-    return rows;
-}
+int countRows(const QString &sql, const db::Params &params) { return BareRead(world().db, sql, params); }
 
 // ---- The state tree ---------------------------------------------------------
 void BM_StateTree_Raw(benchmark::State &state)
@@ -164,7 +164,7 @@ void BM_StateTree_Raw(benchmark::State &state)
     world();
     int rows = 0;
     for (auto _ : state)
-        rows = countRows(u("SELECT ID, 文号字, 签报标题, 提交日期, 结束, 审批日期, 同意修改, 作废 FROM 签报情况表"
+        rows = countRows(u("SELECT ID, 文号字, 签报标题, 作废, 结束, 提交日期, 审批日期, 同意修改 FROM 签报情况表"
                            " WHERE 作废 = 0 AND 结束 = 0 AND 用户代号 = ? AND 签报类型 = ? ORDER BY ID"),
                          {QStringLiteral("B1"), u("减免签报")});
     state.counters["rows"] = rows;
@@ -254,6 +254,36 @@ void BM_HouseholdClick(benchmark::State &state)
         benchmark::DoNotOptimize(FeeItemEntries(world().db, world().household));
         benchmark::DoNotOptimize(UnpaidAmount(world().db, world().household, QStringLiteral("01"), first, last));
     }
+}
+// ---- The arrears panel of the drafter's first household ------------------------
+void BM_Arrears_Raw(benchmark::State &state)
+{
+    int rows = 0;
+    for (auto _ : state)
+        rows = countRows(u("SELECT ZJ_CNY, ZJ_JE FROM WYZJ WHERE ZH_ID = ? AND ZJ_LX = ? AND ZJ_SKRQ IS NULL ORDER BY ZJ_CNY, ZJ_ID"),
+                         {world().household, QStringLiteral("01")});
+    state.counters["rows"] = rows;
+}
+void BM_Arrears(benchmark::State &state)
+{
+    auto &w = window();
+    w.Combo1->setCurrentIndex(0);
+    Q_EMIT w.Combo1->activated(0);
+    QTreeWidgetItem *node = nullptr;
+    const QString key = QStringLiteral("Z ") + QString::number(world().household);
+    for (int i = 0; i < w.TreeView1->topLevelItemCount() && !node; ++i)
+        for (int j = 0; j < w.TreeView1->topLevelItem(i)->childCount() && !node; ++j)
+            if (w.TreeView1->topLevelItem(i)->child(j)->data(0, Qt::UserRole).toString() == key)
+                node = w.TreeView1->topLevelItem(i)->child(j);
+    if (!node) {
+        state.SkipWithError("no household node");
+        return;
+    }
+    Q_EMIT w.TreeView1->itemClicked(node, 0);
+    w.Combo3->setCurrentIndex(0);
+    for (auto _ : state)
+        w.arrears();
+    state.counters["rows"] = w.MSFlexGrid1->Rows() - 2;
 }
 void BM_Display(benchmark::State &state)
 {
@@ -362,6 +392,54 @@ void BM_AdjustmentCalculation(benchmark::State &state)
         lines = int(CalculateAdjustment(world().db, adjustmentInput(), rooms).size());
     state.counters["lines"] = lines;
 }
+// The adjustment window's list: every room of the drafter's estate chosen,
+// calculated and shown, beside the calculation's statement run raw.
+gui::frmQVT收费标准调整签报 &adjustmentWindow()
+{
+    // Left to the end of the program: a widget deleted after the application
+    // object (as a static would be) crashes on the way out.
+    static gui::frmQVT收费标准调整签报 *const w = [] {
+        window();
+        auto p = std::make_unique<gui::frmQVT收费标准调整签报>();
+        p->setAttribute(Qt::WA_DeleteOnClose, false);
+        p->show();
+        p->Combo1->setCurrentIndex(0);
+        Q_EMIT p->Combo1->activated(0);
+        p->Combo2->setCurrentIndex(0);
+        p->Combo5->setCurrentIndex(0);
+        p->Combo3->setCurrentIndex(2);
+        p->Text4->setText(QStringLiteral("2.5"));
+        p->Option1->setChecked(true);
+        p->Check1->setChecked(true);
+        Q_EMIT p->Check1->clicked(true);
+        return p.release();
+    }();
+    return *w;
+}
+void BM_AdjustmentList_Raw(benchmark::State &state)
+{
+    int rows = 0;
+    for (auto _ : state)
+        rows = countRows(u("SELECT l.地址1, l.字1, l.地址2, l.字2, l.地址3, l.字3, l.地址4, l.字4,"
+                           " s.S_ID, s.室, s.字, s.建筑面积, h.姓名, h.ZH_ID, t.TZ_LX, t.TZ_je, t.TZ_sszj"
+                           " FROM 室表 s JOIN 楼表 l ON l.L_ID = s.L_ID JOIN 业主表 h ON h.S_ID = s.S_ID AND h.说明 = ?"
+                           " LEFT JOIN WYZJ_TZ t ON t.TZ_ID = (SELECT MAX(x.TZ_ID) FROM WYZJ_TZ x WHERE x.S_ID = s.S_ID)"
+                           " WHERE l.管理处 = ? AND s.房屋性质 = ?"
+                           " ORDER BY length(COALESCE(l.地址1, '')), COALESCE(l.地址1, ''),"
+                           " length(COALESCE(l.地址2, '')), COALESCE(l.地址2, ''),"
+                           " length(COALESCE(l.地址3, '')), COALESCE(l.地址3, ''),"
+                           " length(COALESCE(l.地址4, '')), COALESCE(l.地址4, ''),"
+                           " length(COALESCE(s.室, '')), COALESCE(s.室, ''), s.S_ID, h.ZH_ID"),
+                         {u("新进户"), QStringLiteral("E0"), QStringLiteral("01")});
+    state.counters["rows"] = rows;
+}
+void BM_AdjustmentList(benchmark::State &state)
+{
+    auto &w = adjustmentWindow();
+    for (auto _ : state)
+        w.calculate();
+    state.counters["rows"] = w.MSFlexGrid1->Rows() - 1;
+}
 void BM_AdjustmentSave(benchmark::State &state)
 {
     const QList<AdjustmentLine> lines = CalculateAdjustment(world().db, adjustmentInput(), adjustmentRooms());
@@ -401,6 +479,8 @@ BENCHMARK(BM_PickerTree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Progress_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Progress)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HouseholdClick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Arrears_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Arrears)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Display)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstSave_TwoFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReSave)->Unit(benchmark::kMillisecond);
@@ -409,6 +489,8 @@ BENCHMARK(BM_Void)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProcessOneTime24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProcessLongTerm84)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AdjustmentCalculation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdjustmentList_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdjustmentList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AdjustmentSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Attachment20MB_Store)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Attachment20MB_Open)->Unit(benchmark::kMillisecond);
