@@ -25,7 +25,7 @@ using namespace evaluation::gui;
 
 struct World : EvaluationWorld {
     int posts = 0, depts = 0, schemes = 0, items = 0, suppliers = 0, contracts = 0;
-    qint64 hubScheme = 1, postScheme = 2, supplierScheme = 0, gradeItem = 0, copySource = 0, copyTarget = 0;
+    qint64 hubScheme = 1, postScheme = 2, supplierScheme = 0, gradeItem = 0, rangeItem = 0, copySource = 0, copyTarget = 0;
 
     World() : EvaluationWorld(QStringLiteral("evaluation"))
     {
@@ -94,6 +94,10 @@ struct World : EvaluationWorld {
                                " SELECT ?, n, '等级' || n, n * 2, n * 2 + 2, '备注' || n FROM s"),
                 {hubScheme});
         gradeItem = 1;
+        // Item 2 (a value-range item of the hub's scheme) gets 20 more standards.
+        rangeItem = 2;
+        for (int i = 6; i <= 25; ++i)
+            db.exec(u("INSERT INTO 项目考评标准 (项目ID, 序, 分值, 大于等于, 小于) VALUES (?, ?, ?, ?, ?)"), {rangeItem, i, i, i * 4, i * 4 + 4});
         copySource = 4;
         copyTarget = 7;
         // The source of the copy gets 20 standards.
@@ -198,49 +202,48 @@ const char *const SupplierEvalueesSql = "SELECT e.ID, e.对象编号, e.对象�
                                         " JOIN 供方信息 s ON e.对象编号 = s.供应商编号 JOIN 供方类别 c ON s.类别 = c.供方类别编号"
                                         " WHERE e.体系ID = ? AND e.终止日期 IS NULL ORDER BY e.ID";
 
-void BM_HeaderEditorPostScheme(benchmark::State &state)
+// The header editor opened on a scheme (its department tree with it).
+void headerEditorOpen(benchmark::State &state, qint64 scheme, platform::FlexGrid *Frm考评体系名称设置::*grid)
+{
+    world();
+    for (auto _ : state) {
+        Frm考评体系名称设置 editor;
+        editor.setProperty("Tag", QString::number(scheme));
+        editor.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize((editor.*grid)->Rows());
+    }
+}
+
+// A load's statements bare, with the department tree's when the editor opens.
+void headerEditorRaw(benchmark::State &state, qint64 scheme, const char *evaluees, bool opening)
 {
     World &w = world();
     for (auto _ : state) {
-        Frm考评体系名称设置 editor;
-        editor.setProperty("Tag", QString::number(w.postScheme));
-        editor.show();
-        QApplication::processEvents();
-        benchmark::DoNotOptimize(editor.MSFlexGrid2->Rows());
+        headerEditorLoadRaw(w, scheme, u(evaluees));
+        if (opening)
+            w.rawDepartmentTree();
     }
+}
+
+void BM_HeaderEditorPostScheme(benchmark::State &state)
+{
+    headerEditorOpen(state, world().postScheme, &Frm考评体系名称设置::MSFlexGrid2);
 }
 BENCHMARK(BM_HeaderEditorPostScheme)->Unit(benchmark::kMillisecond);
 
-void BM_HeaderEditorPostScheme_Raw(benchmark::State &state)
-{
-    World &w = world();
-    for (auto _ : state) {
-        headerEditorLoadRaw(w, w.postScheme, u(PostEvalueesSql));
-        w.rawDepartmentTree();
-    }
-}
+void BM_HeaderEditorPostScheme_Raw(benchmark::State &state) { headerEditorRaw(state, world().postScheme, PostEvalueesSql, true); }
 BENCHMARK(BM_HeaderEditorPostScheme_Raw)->Unit(benchmark::kMillisecond);
 
 void BM_HeaderEditorSupplierScheme(benchmark::State &state)
 {
-    World &w = world();
-    for (auto _ : state) {
-        Frm考评体系名称设置 editor;
-        editor.setProperty("Tag", QString::number(w.supplierScheme));
-        editor.show();
-        QApplication::processEvents();
-        benchmark::DoNotOptimize(editor.MSFlexGrid3->Rows());
-    }
+    headerEditorOpen(state, world().supplierScheme, &Frm考评体系名称设置::MSFlexGrid3);
 }
 BENCHMARK(BM_HeaderEditorSupplierScheme)->Unit(benchmark::kMillisecond);
 
 void BM_HeaderEditorSupplierScheme_Raw(benchmark::State &state)
 {
-    World &w = world();
-    for (auto _ : state) {
-        headerEditorLoadRaw(w, w.supplierScheme, u(SupplierEvalueesSql));
-        w.rawDepartmentTree();
-    }
+    headerEditorRaw(state, world().supplierScheme, SupplierEvalueesSql, true);
 }
 BENCHMARK(BM_HeaderEditorSupplierScheme_Raw)->Unit(benchmark::kMillisecond);
 
@@ -250,12 +253,7 @@ void BM_HeaderEditorPostList(benchmark::State &state)
 }
 BENCHMARK(BM_HeaderEditorPostList)->Unit(benchmark::kMillisecond);
 
-void BM_HeaderEditorPostList_Raw(benchmark::State &state)
-{
-    World &w = world();
-    for (auto _ : state)
-        headerEditorLoadRaw(w, w.postScheme, u(PostEvalueesSql));
-}
+void BM_HeaderEditorPostList_Raw(benchmark::State &state) { headerEditorRaw(state, world().postScheme, PostEvalueesSql, false); }
 BENCHMARK(BM_HeaderEditorPostList_Raw)->Unit(benchmark::kMillisecond);
 
 void BM_HeaderEditorSupplierList(benchmark::State &state)
@@ -266,9 +264,7 @@ BENCHMARK(BM_HeaderEditorSupplierList)->Unit(benchmark::kMillisecond);
 
 void BM_HeaderEditorSupplierList_Raw(benchmark::State &state)
 {
-    World &w = world();
-    for (auto _ : state)
-        headerEditorLoadRaw(w, w.supplierScheme, u(SupplierEvalueesSql));
+    headerEditorRaw(state, world().supplierScheme, SupplierEvalueesSql, false);
 }
 BENCHMARK(BM_HeaderEditorSupplierList_Raw)->Unit(benchmark::kMillisecond);
 
@@ -370,6 +366,33 @@ void BM_StandardsEditorOpen_Raw(benchmark::State &state)
     }
 }
 BENCHMARK(BM_StandardsEditorOpen_Raw)->Unit(benchmark::kMillisecond);
+
+// The standards editor built once, its list of a value-range item with 25
+// standards loaded again.
+void BM_StandardsList(benchmark::State &state)
+{
+    World &w = world();
+    frm考评标准设置 dlg;
+    dlg.setProperty("Tag", u("分值分"));
+    dlg.setProperty("Text2.Tag", QString::number(w.rangeItem));
+    dlg.setProperty("Picture1.Tag", QString::number(w.hubScheme));
+    dlg.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        dlg.加载考评标准();
+        benchmark::DoNotOptimize(dlg.MS2->Rows());
+    }
+}
+BENCHMARK(BM_StandardsList)->Unit(benchmark::kMillisecond);
+
+void BM_StandardsList_Raw(benchmark::State &state)
+{
+    World &w = world();
+    for (auto _ : state)
+        w.raw(u("SELECT 标准ID, 项目ID, 序, 等级, 大于等于, 小于, 分值, 备注, czydh, Updatedate FROM 项目考评标准 WHERE 项目ID = ?"
+                " ORDER BY 序, 标准ID"), {w.rangeItem});
+}
+BENCHMARK(BM_StandardsList_Raw)->Unit(benchmark::kMillisecond);
 
 void BM_CopyTwentyStandards(benchmark::State &state)
 {
