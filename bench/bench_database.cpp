@@ -39,8 +39,12 @@ int BareRead(const db::Db &db, const QString &sql, const db::Params &params)
 {
     int rows = 0;
     db.read(sql, params, [&](const db::Cursor &r) {
-        for (int i = 0; i < r.count(); ++i)
-            benchmark::DoNotOptimize(r.value(i));
+        for (int i = 0; i < r.count(); ++i) {
+            if (r.isTemporal(i))
+                benchmark::DoNotOptimize(r.dateTime(i));
+            else
+                benchmark::DoNotOptimize(r.value(i));
+        }
         ++rows;
     });
     return rows;

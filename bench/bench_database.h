@@ -9,8 +9,9 @@
 #include <QTemporaryDir>
 
 // The bare run of a list's statement, beside which a list screen's figure
-// stands: every value read by position through the same driver, nothing
-// built or drawn. Returns the number of rows.
+// stands: every value read by position through the same driver (dates from
+// their digits, as the lists read them), nothing built or drawn. Returns the
+// number of rows.
 int BareRead(const db::Db &db, const QString &sql, const db::Params &params);
 
 class BenchDatabase {

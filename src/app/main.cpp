@@ -20,6 +20,7 @@
 
 #include "common/connection.h"
 #include "common/schema.h"
+#include "platform/allocator.h"
 #include "platform/dialogregistry.h"
 #include "platform/screens.h"
 #include "platform/ui.h"
@@ -218,6 +219,7 @@ int main(int argc, char **argv)
 {
     QElapsedTimer clock;
     clock.start();
+    platform::KeepFreedMemoryForReuse();
     for (int i = 1; i < argc && qstrcmp(argv[i], "--") != 0; ++i)
         if (qstrcmp(argv[i], "--help") == 0) {
             std::fputs(app::UsageText().toLocal8Bit().constData(), stdout);

@@ -117,6 +117,9 @@ public:
     Money money(int i) const { return Money::fromVariant(value(i)); }
     QDate date(int i) const;         // NULL → invalid
     QDateTime dateTime(int i) const; // NULL → invalid
+    // A date or date-time column the server sends as text (read it with
+    // date()/dateTime(), which take it from its digits).
+    bool isTemporal(int i) const { return i >= 0 && i < count() && m_temporal[size_t(i)]; }
 
 private:
     friend class Db;
