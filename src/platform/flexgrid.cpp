@@ -79,12 +79,11 @@ void unfollowed(bool &syncing, Change change)
 // before one of them changes it.
 struct CellFormat {
     QColor fore, back;
-    QFont font;
-    bool hasFont = false;
+    std::optional<QFont> font;   // unset: the grid's (a QFont made per format costs a lookup of the application's)
     int align = -1;
     QPixmap picture;
     quint32 refs = 0;
-    bool empty() const { return !fore.isValid() && !back.isValid() && !hasFont && align < 0 && picture.isNull(); }
+    bool empty() const { return !fore.isValid() && !back.isValid() && !font && align < 0 && picture.isNull(); }
 };
 
 struct RowInfo {
@@ -554,7 +553,7 @@ public:
         switch (role) {
         case Qt::ForegroundRole: return f->fore.isValid() ? QVariant(QBrush(f->fore)) : QVariant();
         case Qt::BackgroundRole: return f->back.isValid() ? QVariant(QBrush(f->back)) : QVariant();
-        case Qt::FontRole: return f->hasFont ? QVariant(f->font) : QVariant();
+        case Qt::FontRole: return f->font ? QVariant(*f->font) : QVariant();
         case Qt::DecorationRole: return f->picture.isNull() ? QVariant() : QVariant(f->picture);
         default: return QVariant();
         }
@@ -690,7 +689,7 @@ protected:
         if (text.isEmpty())
             return;
         std::optional<QFont> ownFont;
-        if (f && f->hasFont) ownFont = f->font.resolve(option.font);
+        if (f && f->font) ownFont = f->font->resolve(option.font);
         const QFont &font = ownFont ? *ownFont : option.font;
         QColor pen;
         if (selected) pen = option.palette.color(group, QPalette::HighlightedText);
@@ -1207,7 +1206,7 @@ void FlexGrid::fitRowHeights(int from, int to)
             if (t.isEmpty() || isColumnHidden(c)) continue;
             const int width = columnWidth(c) - 2 * CellMarginPx;
             const CellFormat *f = s.format(r, c);
-            const QFontMetrics cellFm = f && f->hasFont ? QFontMetrics(f->font) : fm;
+            const QFontMetrics cellFm = f && f->font ? QFontMetrics(*f->font) : fm;
             if (!t.contains(u'\n') && cellFm.horizontalAdvance(t.toString()) <= width) continue;
             const QRect need = cellFm.boundingRect(QRect(0, 0, std::max(width, 1), 1 << 20),
                                                    Qt::AlignLeft | Qt::TextWordWrap, t.toString());
@@ -1536,7 +1535,6 @@ void FlexGrid::setCellFont(int row, int col, const QFont &font)
     if (!d->store().contains(row, col)) return;
     d->store().editFormat(row, col, [&](CellFormat &f) {
         f.font = font;
-        f.hasFont = true;
     });
     textsChanged(row, col, row, col);
 }
@@ -1544,7 +1542,7 @@ void FlexGrid::setCellFont(int row, int col, const QFont &font)
 QFont FlexGrid::cellFont(int row, int col) const
 {
     const CellFormat *f = formatOf(d->store(), row, col);
-    return f && f->hasFont ? f->font : font();
+    return f && f->font ? *f->font : font();
 }
 
 void FlexGrid::setCellAlignment(int row, int col, int alignment)
