@@ -86,9 +86,9 @@ struct World {
                                         " SELECT '减1', 'D1', 'PX', n, n, '意见' || n, ?, 1 FROM s"),
                     {today});
             // 20 auxiliary steps beside the main step of 减5, half of them answered.
-            db.exec(series.arg(20) + u("INSERT INTO 签报流转情况表 (签报文号, 部门编号, 岗位编号, 顺序, 流程序, 附加流程, 日期)"
-                                        " SELECT '减5', 'D1', 'PX', n, 1, 1, CASE WHEN n % 2 = 0 THEN ? END FROM s"),
-                    {today});
+            db.exec(series.arg(20) + u("INSERT INTO 签报流转情况表 (签报文号, 部门编号, 岗位编号, 顺序, 流程序, 附加流程)"
+                                        " SELECT '减5', 'D1', 'PX', n, 1, 1 FROM s"));
+            db.exec(u("UPDATE 签报流转情况表 SET 日期 = ? WHERE 签报文号 = '减5' AND 附加流程 = 1 AND 顺序 % 2 = 0"), {today});
             for (int i = 0; i < 10; ++i)
                 db.exec(u("INSERT INTO 签报附件情况表 (签报文号, 文件名, 内容) VALUES ('减2', ?, ?)"),
                         {QStringLiteral("f%1.pdf").arg(i), QByteArray(50000, 'p')});

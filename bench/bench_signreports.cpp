@@ -205,16 +205,7 @@ void BM_PickerTree_Raw(benchmark::State &state)
 {
     int rows = 0;
     for (auto _ : state)
-        rows = countRows(u("SELECT l.L_ID, l.地址1, l.字1, l.地址2, l.字2, l.地址3, l.字3, l.地址4, l.字4,"
-                           " s.S_ID, s.室, s.字, h.ZH_ID, h.姓名"
-                           " FROM 楼表 l JOIN 室表 s ON s.L_ID = l.L_ID JOIN 业主表 h ON h.S_ID = s.S_ID"
-                           " WHERE l.管理处 = ? AND h.说明 = ?"
-                           " ORDER BY length(COALESCE(l.地址1, '')), COALESCE(l.地址1, ''),"
-                           " length(COALESCE(l.地址2, '')), COALESCE(l.地址2, ''),"
-                           " length(COALESCE(l.地址3, '')), COALESCE(l.地址3, ''),"
-                           " length(COALESCE(l.地址4, '')), COALESCE(l.地址4, ''), l.L_ID,"
-                           " length(COALESCE(s.室, '')), COALESCE(s.室, ''), s.S_ID, h.ZH_ID"),
-                         {QStringLiteral("E0"), u("新进户")});
+        rows = countRows(PickerTreeSql(), {QStringLiteral("E0"), u("新进户")});
     state.counters["rows"] = rows;
 }
 void BM_PickerTree(benchmark::State &state)
@@ -420,17 +411,7 @@ void BM_AdjustmentList_Raw(benchmark::State &state)
 {
     int rows = 0;
     for (auto _ : state)
-        rows = countRows(u("SELECT l.地址1, l.字1, l.地址2, l.字2, l.地址3, l.字3, l.地址4, l.字4,"
-                           " s.S_ID, s.室, s.字, s.建筑面积, h.姓名, h.ZH_ID, t.TZ_LX, t.TZ_je, t.TZ_sszj"
-                           " FROM 室表 s JOIN 楼表 l ON l.L_ID = s.L_ID JOIN 业主表 h ON h.S_ID = s.S_ID AND h.说明 = ?"
-                           " LEFT JOIN WYZJ_TZ t ON t.TZ_ID = (SELECT MAX(x.TZ_ID) FROM WYZJ_TZ x WHERE x.S_ID = s.S_ID)"
-                           " WHERE l.管理处 = ? AND s.房屋性质 = ?"
-                           " ORDER BY length(COALESCE(l.地址1, '')), COALESCE(l.地址1, ''),"
-                           " length(COALESCE(l.地址2, '')), COALESCE(l.地址2, ''),"
-                           " length(COALESCE(l.地址3, '')), COALESCE(l.地址3, ''),"
-                           " length(COALESCE(l.地址4, '')), COALESCE(l.地址4, ''),"
-                           " length(COALESCE(s.室, '')), COALESCE(s.室, ''), s.S_ID, h.ZH_ID"),
-                         {u("新进户"), QStringLiteral("E0"), QStringLiteral("01")});
+        rows = countRows(AdjustmentRoomsSql(), {u("新进户"), QStringLiteral("E0"), QStringLiteral("01")});
     state.counters["rows"] = rows;
 }
 void BM_AdjustmentList(benchmark::State &state)

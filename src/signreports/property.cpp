@@ -19,42 +19,46 @@ QString RoomText(const QVariant &room, const QVariant &word)
     return room.toString() + (word.isNull() ? QString() : word.toString());
 }
 
+QString PickerTreeSql()
+{
+    return QStringLiteral("SELECT l.L_ID, l.地址1, l.字1, l.地址2, l.字2, l.地址3, l.字3, l.地址4, l.字4,"
+                          " s.S_ID, s.室, s.字, h.ZH_ID, h.姓名"
+                          " FROM 楼表 l JOIN 室表 s ON s.L_ID = l.L_ID JOIN 业主表 h ON h.S_ID = s.S_ID"
+                          " WHERE l.管理处 = ? AND h.说明 = ?"
+                          " ORDER BY length(COALESCE(l.地址1, '')), COALESCE(l.地址1, ''),"
+                          " length(COALESCE(l.地址2, '')), COALESCE(l.地址2, ''),"
+                          " length(COALESCE(l.地址3, '')), COALESCE(l.地址3, ''),"
+                          " length(COALESCE(l.地址4, '')), COALESCE(l.地址4, ''), l.L_ID,"
+                          " length(COALESCE(s.室, '')), COALESCE(s.室, ''), s.S_ID, h.ZH_ID");
+}
+
 QList<PickerBuilding> PickerTree(const db::Db &db, const QString &estate, PickerKey key)
 {
     QList<PickerBuilding> out;
-    db.read(QStringLiteral("SELECT l.L_ID, l.地址1, l.字1, l.地址2, l.字2, l.地址3, l.字3, l.地址4, l.字4,"
-                           " s.S_ID, s.室, s.字, h.ZH_ID, h.姓名"
-                           " FROM 楼表 l JOIN 室表 s ON s.L_ID = l.L_ID JOIN 业主表 h ON h.S_ID = s.S_ID"
-                           " WHERE l.管理处 = ? AND h.说明 = ?"
-                           " ORDER BY length(COALESCE(l.地址1, '')), COALESCE(l.地址1, ''),"
-                           " length(COALESCE(l.地址2, '')), COALESCE(l.地址2, ''),"
-                           " length(COALESCE(l.地址3, '')), COALESCE(l.地址3, ''),"
-                           " length(COALESCE(l.地址4, '')), COALESCE(l.地址4, ''), l.L_ID,"
-                           " length(COALESCE(s.室, '')), COALESCE(s.室, ''), s.S_ID, h.ZH_ID"),
-            {estate, QString::fromUtf8("新进户")}, [&](const db::Cursor &r) {
-                const qint64 building = r.toLong(0);
-                if (out.isEmpty() || out.last().buildingId != building) {
-                    QStringList parts;
-                    for (int i = 1; i <= 8; ++i)
-                        parts << r.str(i);
-                    out.append({building, AddressText(parts), {}});
-                }
-                PickerBuilding &b = out.last();
-                const qint64 room = r.toLong(9);
-                const QString name = r.str(13);
-                if (key == PickerKey::Room && !b.households.isEmpty() && b.households.last().roomId == room) {
-                    b.households.last().name += QString::fromUtf8("、") + name;
-                    return;
-                }
-                PickerHousehold h;
-                h.householdId = r.toLong(12);
-                h.roomId = room;
-                h.roomText = RoomText(r.value(10), r.value(11));
-                h.name = name;
-                h.key = key == PickerKey::Room ? QStringLiteral("S ") + QString::number(room)
-                                               : QStringLiteral("Z ") + QString::number(h.householdId);
-                b.households.append(h);
-            });
+    db.read(PickerTreeSql(), {estate, QString::fromUtf8("新进户")}, [&](const db::Cursor &r) {
+        const qint64 building = r.toLong(0);
+        if (out.isEmpty() || out.last().buildingId != building) {
+            QStringList parts;
+            for (int i = 1; i <= 8; ++i)
+                parts << r.str(i);
+            out.append({building, AddressText(parts), {}});
+        }
+        PickerBuilding &b = out.last();
+        const qint64 room = r.toLong(9);
+        const QString name = r.str(13);
+        if (key == PickerKey::Room && !b.households.isEmpty() && b.households.last().roomId == room) {
+            b.households.last().name += QString::fromUtf8("、") + name;
+            return;
+        }
+        PickerHousehold h;
+        h.householdId = r.toLong(12);
+        h.roomId = room;
+        h.roomText = RoomText(r.value(10), r.value(11));
+        h.name = name;
+        h.key = key == PickerKey::Room ? QStringLiteral("S ") + QString::number(room)
+                                       : QStringLiteral("Z ") + QString::number(h.householdId);
+        b.households.append(h);
+    });
     return out;
 }
 

@@ -42,6 +42,8 @@ enum class PickerKey { Household, Room };
 // room. Keyed by household, a room lists each current household; keyed by
 // room, a room is one node.
 QList<PickerBuilding> PickerTree(const db::Db &db, const QString &estate, PickerKey key);
+// The statement PickerTree runs, with the estate and "新进户" bound.
+QString PickerTreeSql();
 
 // "DH XM" of each current fee standard of a household (one per row).
 QStringList FeeItemEntries(const db::Db &db, qint64 householdId);

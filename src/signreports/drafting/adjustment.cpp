@@ -51,6 +51,20 @@ EntryCheck CheckAdjustmentInput(const AdjustmentInput &in)
     return {};
 }
 
+QString AdjustmentRoomsSql()
+{
+    return QStringLiteral("SELECT l.地址1, l.字1, l.地址2, l.字2, l.地址3, l.字3, l.地址4, l.字4,"
+                          " s.S_ID, s.室, s.字, s.建筑面积, h.姓名, h.ZH_ID, t.TZ_LX, t.TZ_je, t.TZ_sszj"
+                          " FROM 室表 s JOIN 楼表 l ON l.L_ID = s.L_ID JOIN 业主表 h ON h.S_ID = s.S_ID AND h.说明 = ?"
+                          " LEFT JOIN WYZJ_TZ t ON t.TZ_ID = (SELECT MAX(x.TZ_ID) FROM WYZJ_TZ x WHERE x.S_ID = s.S_ID)"
+                          " WHERE l.管理处 = ? AND s.房屋性质 = ?"
+                          " ORDER BY length(COALESCE(l.地址1, '')), COALESCE(l.地址1, ''),"
+                          " length(COALESCE(l.地址2, '')), COALESCE(l.地址2, ''),"
+                          " length(COALESCE(l.地址3, '')), COALESCE(l.地址3, ''),"
+                          " length(COALESCE(l.地址4, '')), COALESCE(l.地址4, ''),"
+                          " length(COALESCE(s.室, '')), COALESCE(s.室, ''), s.S_ID, h.ZH_ID");
+}
+
 QList<AdjustmentLine> CalculateAdjustment(const db::Db &db, const AdjustmentInput &in, const QSet<qint64> &rooms)
 {
     QList<AdjustmentLine> out;
@@ -58,45 +72,35 @@ QList<AdjustmentLine> CalculateAdjustment(const db::Db &db, const AdjustmentInpu
         return out;
     const Money amount = LeadingAmount(in.amount);
     qint64 lastRoom = -1;
-    db.read(QStringLiteral("SELECT l.地址1, l.字1, l.地址2, l.字2, l.地址3, l.字3, l.地址4, l.字4,"
-                           " s.S_ID, s.室, s.字, s.建筑面积, h.姓名, h.ZH_ID, t.TZ_LX, t.TZ_je, t.TZ_sszj"
-                           " FROM 室表 s JOIN 楼表 l ON l.L_ID = s.L_ID JOIN 业主表 h ON h.S_ID = s.S_ID AND h.说明 = ?"
-                           " LEFT JOIN WYZJ_TZ t ON t.TZ_ID = (SELECT MAX(x.TZ_ID) FROM WYZJ_TZ x WHERE x.S_ID = s.S_ID)"
-                           " WHERE l.管理处 = ? AND s.房屋性质 = ?"
-                           " ORDER BY length(COALESCE(l.地址1, '')), COALESCE(l.地址1, ''),"
-                           " length(COALESCE(l.地址2, '')), COALESCE(l.地址2, ''),"
-                           " length(COALESCE(l.地址3, '')), COALESCE(l.地址3, ''),"
-                           " length(COALESCE(l.地址4, '')), COALESCE(l.地址4, ''),"
-                           " length(COALESCE(s.室, '')), COALESCE(s.室, ''), s.S_ID, h.ZH_ID"),
-            {j8("新进户"), in.estate, in.nature}, [&](const db::Cursor &r) {
-                const qint64 room = r.toLong(8);
-                if (!rooms.contains(room) || room == lastRoom)
-                    return;
-                lastRoom = room;
-                AdjustmentLine line;
-                QStringList parts;
-                for (int i = 0; i < 8; ++i)
-                    parts << r.str(i);
-                line.address = AddressText(parts) + RoomText(r.value(9), r.value(10));
-                line.name = r.str(12);
-                const bool hasOld = !r.isNull(14) && r.str(14) == in.feeItem;
-                line.oldStandard = hasOld ? r.money(15).format() : QStringLiteral("0");
-                line.oldCharged = hasOld ? r.money(16).format() : QStringLiteral("0");
-                line.date = in.date;
-                if (in.unitPrice) {
-                    const Money area = r.isNull(11) ? Money() : r.money(11);
-                    // amount × area, both in ten-thousandths: exact, then rounded.
-                    const __int128 units = __int128(amount.units()) * area.units();
-                    const qint64 scaled = qint64((units + (units < 0 ? -Money::Scale / 2 : Money::Scale / 2)) / Money::Scale);
-                    line.newStandard = FormatByPrecision(Money::fromUnits(scaled), in.precision);
-                } else {
-                    line.newStandard = in.amount;
-                }
-                line.newCharged = line.newStandard;
-                line.householdId = r.toLong(13);
-                line.roomId = room;
-                out.append(line);
-            });
+    db.read(AdjustmentRoomsSql(), {j8("新进户"), in.estate, in.nature}, [&](const db::Cursor &r) {
+        const qint64 room = r.toLong(8);
+        if (!rooms.contains(room) || room == lastRoom)
+            return;
+        lastRoom = room;
+        AdjustmentLine line;
+        QStringList parts;
+        for (int i = 0; i < 8; ++i)
+            parts << r.str(i);
+        line.address = AddressText(parts) + RoomText(r.value(9), r.value(10));
+        line.name = r.str(12);
+        const bool hasOld = !r.isNull(14) && r.str(14) == in.feeItem;
+        line.oldStandard = hasOld ? r.money(15).format() : QStringLiteral("0");
+        line.oldCharged = hasOld ? r.money(16).format() : QStringLiteral("0");
+        line.date = in.date;
+        if (in.unitPrice) {
+            const Money area = r.isNull(11) ? Money() : r.money(11);
+            // amount × area, both in ten-thousandths: exact, then rounded.
+            const __int128 units = __int128(amount.units()) * area.units();
+            const qint64 scaled = qint64((units + (units < 0 ? -Money::Scale / 2 : Money::Scale / 2)) / Money::Scale);
+            line.newStandard = FormatByPrecision(Money::fromUnits(scaled), in.precision);
+        } else {
+            line.newStandard = in.amount;
+        }
+        line.newCharged = line.newStandard;
+        line.householdId = r.toLong(13);
+        line.roomId = room;
+        out.append(line);
+    });
     return out;
 }
 
