@@ -731,26 +731,19 @@ void frm费用分摊::加载分摊单列表()
     MSFlexGrid5->setRows(1);
     try {
         const QList<SheetListRow> rows = ListSheets(db::main(), SessionDeptNo, Check1->isChecked());
-        MSFlexGrid5->setRows(int(rows.size()) + 1);
-        // Each column is widened once, to its widest text.
-        std::array<QString, LClaim> widest;
-        const QFontMetrics fm(MSFlexGrid5->font());
-        std::array<int, LClaim> widths{};
+        // The rows go into the grid in one fill; each column is then widened
+        // once, to its widest text.
+        platform::FlexGridRows fill(MSFlexGrid5->Cols());
+        fill.reserve(int(rows.size()));
         for (int i = 0; i < rows.size(); ++i) {
             const QStringList cells = listCells(i + 1, rows[i]);
-            for (int c = 0; c < cells.size(); ++c) {
-                MSFlexGrid5->setTextMatrix(i + 1, c, cells[c]);
-                if (c < LClaim && cells[c].size() * fm.maxWidth() > widths[c]) {
-                    const int px = fm.horizontalAdvance(cells[c]);
-                    if (px > widths[c]) {
-                        widths[c] = px;
-                        widest[c] = cells[c];
-                    }
-                }
-            }
+            fill.addRow();
+            for (int c = 0; c < cells.size() && c < fill.cols(); ++c)
+                fill.setText(c, cells[c]);
         }
+        MSFlexGrid5->Fill(fill);
         for (int c = 0; c < LClaim; ++c)
-            widenColumn(MSFlexGrid5, c, widest[c]);
+            widenColumnTo(MSFlexGrid5, c, MSFlexGrid5->widestText(c, 1));
         if (!rows.isEmpty())
             MSFlexGrid5->setRow(int(rows.size()));
     } catch (const std::exception &e) {
@@ -1064,7 +1057,12 @@ void frm费用分摊::showError(const std::exception &e)
 
 void frm费用分摊::widenColumn(FlexGrid *grid, int col, const QString &text)
 {
-    const int twips = platform::PixelsToTwipsX(grid->fontMetrics().horizontalAdvance(text)) + 90 + 120;
+    widenColumnTo(grid, col, platform::PixelsToTwipsX(grid->fontMetrics().horizontalAdvance(text)));
+}
+
+void frm费用分摊::widenColumnTo(FlexGrid *grid, int col, int textTwips)
+{
+    const int twips = textTwips + 90 + 120;
     if (grid->ColWidth(col) > 0 && twips > grid->ColWidth(col))
         grid->setColWidth(col, twips);
 }
