@@ -1,16 +1,10 @@
-// A list's statement with its bound values: what a reader runs, and what the
-// benchmarks run bare beside the window that shows it.
+// The area's list statements are the shared kind (db::Statement).
 #pragma once
 
 #include "common/db.h"
 
-#include <QString>
-
 namespace approvals {
 
-struct Statement {
-    QString sql;
-    db::Params params;
-};
+using Statement = db::Statement;
 
 } // namespace approvals

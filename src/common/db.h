@@ -96,6 +96,13 @@ private:
 using Params = QVariantList;
 using Rows = QList<Row>;
 
+// A list's statement with its bound values: what a reader runs, and what the
+// benchmarks run bare beside the window that shows it.
+struct Statement {
+    QString sql;
+    Params params;
+};
+
 // The current row of a forward-only read (Db::read), addressed by column
 // position: no record is built per row. What each column holds is looked at
 // once per statement; dates and date-times are read from their text as the
