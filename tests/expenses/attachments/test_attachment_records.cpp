@@ -77,7 +77,11 @@ TEST_F(AttachmentRecordsTest, WritesRecheckTheClaimAndRefusalsWriteNothing)
     d.exec(QStringLiteral("UPDATE 报销单表 SET 报批日期 = ? WHERE 报销单ID = ?"), {kNow, claim});
     EXPECT_TRUE(SaveAttachmentRecord(d, line, 0, input(QStringLiteral("60")), zhang).refusal);
     EXPECT_TRUE(DeleteAttachmentRecord(d, line, rec, zhang));
-    EXPECT_TRUE(StorePicture(d, line, rec, QImage(10, 10, QImage::Format_RGB32), zhang).refusal);
+    // The picture is encoded before the refusal: its pixels are set, so the
+    // encoder reads no uninitialised memory.
+    QImage picture(10, 10, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    EXPECT_TRUE(StorePicture(d, line, rec, picture, zhang).refusal);
     d.exec(QStringLiteral("UPDATE 报销单表 SET 报批日期 = NULL WHERE 报销单ID = ?"), {claim});
     EXPECT_TRUE(SaveAttachmentRecord(d, line + 999, 0, input(QStringLiteral("60")), zhang).refusal);
     EXPECT_TRUE(SaveAttachmentRecord(d, line, rec + 999, input(QStringLiteral("60")), zhang).refusal) << "a record deleted elsewhere";
@@ -137,8 +141,10 @@ TEST(AttachmentPictures, ScalingKeepsBrightness)
         EXPECT_EQ(back.size(), fitted.size());
         EXPECT_NEAR(back.pixelColor(10, 10).red(), 200, 6);
     }
-    EXPECT_FALSE(SavePictureAsJpeg(QImage(8, 8, QImage::Format_RGB32), 150).isEmpty()) << "out of range: the default";
-    EXPECT_FALSE(SavePictureAsJpeg(QImage(8, 8, QImage::Format_RGB32), 0).isEmpty());
+    QImage small(8, 8, QImage::Format_RGB32);
+    small.fill(Qt::gray);
+    EXPECT_FALSE(SavePictureAsJpeg(small, 150).isEmpty()) << "out of range: the default";
+    EXPECT_FALSE(SavePictureAsJpeg(small, 0).isEmpty());
 }
 
 TEST_F(AttachmentRecordsTest, FilesAreStoredWholeAndOnlyHarmlessTypesOpen)
