@@ -80,6 +80,15 @@ QString tryOpen(QSqlDatabase &h)
         h.close();
         return err;
     }
+    const QString err = PrepareSession(h);
+    if (!err.isEmpty())
+        h.close();
+    return err;
+}
+} // namespace
+
+QString PrepareSession(QSqlDatabase &h)
+{
     if (h.driverName() == QLatin1String("QPSQL")) {
         // A statement waits for another workstation's lock only so long, then
         // fails (and its action is refused) instead of freezing the window.
@@ -89,14 +98,11 @@ QString tryOpen(QSqlDatabase &h)
         if (!set.exec()) {
             QString err = set.lastError().text().trimmed();
             set.finish();
-            h.close();
             return err;
         }
         const QString zoneErr = setSessionZone(h);
-        if (!zoneErr.isEmpty()) {
-            h.close();
+        if (!zoneErr.isEmpty())
             return zoneErr;
-        }
         // The long lists (20,000 documents of the cabinet with their columns)
         // sort in memory instead of spilling to temporary files.
         QSqlQuery(h).exec(QStringLiteral("SET work_mem = '32MB'"));
@@ -114,7 +120,6 @@ QString tryOpen(QSqlDatabase &h)
     }
     return QString();
 }
-} // namespace
 
 int LockTimeoutSeconds()
 {

@@ -2,6 +2,7 @@
 // the program settings.
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 
 // The connection string of the last OpenDatabase call. It holds the password:
@@ -19,6 +20,12 @@ QString configuredDriver();
 // statement waits for a lock another workstation holds before it fails with
 // db::LockWaitText() (default 10; 0 waits without end).
 int LockTimeoutSeconds();
+
+// The settings every session of the program works under, for a connection
+// just opened (the shared one, or another one a test opens): on PostgreSQL the
+// lock time-out, the workstation's time zone, memory for sorting, no JIT; on
+// SQLite the journal and cache. Returns the server's refusal, empty when set.
+QString PrepareSession(QSqlDatabase &h);
 
 // Opens a new shared connection (DbConnection) in place of the previous one.
 // For SQLite `database` is the database file, which must exist; for

@@ -289,12 +289,18 @@ QVariant bindable(const QVariant &v, Engine e)
     case QMetaType::Bool:
         return v.toBool() ? 1 : 0;
     case QMetaType::QDate:
-        if (e == Engine::SQLite)
+        if (e == Engine::SQLite || v.toDate().year() < 1900)
             return v.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
         return v.toDate().startOfDay();
     case QMetaType::QDateTime: {
         QDateTime dt = v.toDateTime();
-        if (e == Engine::SQLite) {
+        // PostgreSQL is handed a date-time as an instant in UTC, which the
+        // session (in the workstation's zone) turns back into the same wall
+        // clock. Before 1900 the zones kept local mean time, and an instant
+        // of the first days of year 1 (the "from the beginning" bound of a
+        // list) falls before year 1 in UTC, which the server cannot read: such
+        // values go as their wall-clock text, as on SQLite.
+        if (e == Engine::SQLite || dt.date().year() < 1900) {
             if (dt.time().msec() != 0)
                 return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
             return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));

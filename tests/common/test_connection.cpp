@@ -143,7 +143,8 @@ TEST(Connection, ALockHeldElsewhereRefusesTheActionAfterTheTimeOut)
 // is stored and read back as the same wall-clock value, comparisons with bound
 // dates find their rows, and the server's "now" is the workstation's wall
 // clock. (Bound on PostgreSQL as UTC instants, dates landed a day early on a
-// workstation east of the server's zone.)
+// workstation east of the server's zone, and the first day of year 1 could
+// not be bound there at all.)
 TEST(Connection, DatesKeepTheirWallClockOnAWorkstationInAnotherZone)
 {
     const QByteArray oldZone = qgetenv("TZ");
@@ -168,6 +169,9 @@ TEST(Connection, DatesKeepTheirWallClockOnAWorkstationInAnotherZone)
             EXPECT_EQ(d.queryOne(QStringLiteral("SELECT 日期 FROM 时刻 WHERE 名称 = '晚'"))->dateTime(QStringLiteral("日期")), late);
             EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM 时刻 WHERE 日期 >= ? AND 日期 < ?"), {day, day.addDays(1)}).toInt(), 3);
             EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM 时刻 WHERE 日期 = ?"), {early}).toInt(), 1);
+            // "From the beginning": the first day of year 1 as a bound.
+            EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM 时刻 WHERE 日期 >= ? AND 日期 > ?"),
+                               {QDate(1, 1, 1), QDateTime(QDate(1, 1, 1), QTime(0, 0))}).toInt(), 3);
             const QDateTime now = d.queryOne(QStringLiteral("SELECT %1 AS t").arg(db::sql::serverNow(e)))->dateTime(QStringLiteral("t"));
             EXPECT_LT(std::abs(now.secsTo(QDateTime::currentDateTime())), 120);
         }

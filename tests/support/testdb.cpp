@@ -127,7 +127,7 @@ db::Db TestDatabase::openSecond(const QString &name)
     } else {
         h.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
     }
-    if (!h.open())
+    if (!h.open() || !common::PrepareSession(h).isEmpty())
         throw std::runtime_error("cannot open a second connection");
     m_extraConnections << name;
     return db::Db(name);
