@@ -144,16 +144,13 @@ bool ready(benchmark::State &state)
 QDate theDay() { return AttendanceDatabase::instance().day; }
 
 // A window's statements run bare, one after another.
-void rawRun(benchmark::State &state, const QList<attendance::Statement> &statements)
+void rawRun(benchmark::State &state, const QList<db::Statement> &statements)
 {
     if (!ready(state))
         return;
     int rows = 0;
-    for (auto _ : state) {
-        rows = 0;
-        for (const auto &st : statements)
-            rows += BareRead(db::main(), st.sql, st.params);
-    }
+    for (auto _ : state)
+        rows = BareRead(db::main(), statements);
     state.counters["rows"] = rows;
 }
 

@@ -49,3 +49,11 @@ int BareRead(const db::Db &db, const QString &sql, const db::Params &params)
     });
     return rows;
 }
+
+int BareRead(const db::Db &db, const QList<db::Statement> &statements)
+{
+    int rows = 0;
+    for (const db::Statement &st : statements)
+        rows += BareRead(db, st.sql, st.params);
+    return rows;
+}

@@ -13,6 +13,8 @@
 // their digits, as the lists read them), nothing built or drawn. Returns the
 // number of rows.
 int BareRead(const db::Db &db, const QString &sql, const db::Params &params);
+// A window's statements run bare, one after another: their rows together.
+int BareRead(const db::Db &db, const QList<db::Statement> &statements);
 
 class BenchDatabase {
 public:
