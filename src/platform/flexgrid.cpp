@@ -365,6 +365,11 @@ public:
     std::vector<ColInfo> colInfo;
     std::vector<CellFormat> formats = std::vector<CellFormat>(1);
     std::vector<quint32> freeFormats;
+    // Formats the last edits made: an edit giving a cell the same look as
+    // one of them shares it (a list colouring every other row makes a
+    // handful of formats, not one per cell).
+    std::array<quint32, 4> recentFormats{};
+    unsigned nextRecent = 0;
 
     bool contains(int r, int c) const { return r >= 0 && c >= 0 && r < rows && c < cols; }
     Cell &at(int r, int c) { return cells[size_t(r) * size_t(cols) + size_t(c)]; }
@@ -458,7 +463,25 @@ public:
             return;
         }
         release(x.fmt);
-        x.fmt = f.empty() ? 0 : addFormat(std::move(f), 1);
+        x.fmt = f.empty() ? 0 : shareOrAdd(std::move(f));
+    }
+
+    static bool sameLook(const CellFormat &a, const CellFormat &b)
+    {
+        return a.fore == b.fore && a.back == b.back && a.align == b.align && a.font == b.font
+               && a.picture.cacheKey() == b.picture.cacheKey();
+    }
+
+    quint32 shareOrAdd(CellFormat f)
+    {
+        for (const quint32 i : recentFormats)
+            if (i != 0 && i < formats.size() && formats[i].refs > 0 && sameLook(formats[i], f)) {
+                ++formats[i].refs;
+                return i;
+            }
+        const quint32 i = addFormat(std::move(f), 1);
+        recentFormats[nextRecent++ % recentFormats.size()] = i;
+        return i;
     }
 
     void dropCell(const Cell &x)

@@ -186,6 +186,37 @@ TEST(FlexGrid, CellFormatsAddressedByCurrentCellOrDirectly)
     EXPECT_TRUE(g.cellPicture(1, 1).isNull());
 }
 
+// Cells coloured alike share one look; changing one cell afterwards changes
+// that cell alone, whichever order the edits come in.
+TEST(FlexGrid, CellsColouredAlikeChangeOneByOne)
+{
+    FlexGrid g;
+    fill(g, 6, 4);
+    for (int r = 1; r < 6; ++r) {
+        for (int c = 1; c < 4; ++c)
+            if (r % 2 == 0)
+                g.setCellBackColor(r, c, Qt::yellow);
+        g.setCellForeColor(r, 3, Qt::blue);
+    }
+    g.setCellBackColor(2, 2, Qt::green);
+    g.setCellForeColor(3, 3, Qt::red);
+    g.setRow(4);
+    g.setCol(1);
+    g.setCellFontBold(true);
+    g.setCellBackColor(4, 3, QColor());
+    for (int r = 1; r < 6; ++r)
+        for (int c = 1; c < 4; ++c) {
+            SCOPED_TRACE(QStringLiteral("%1,%2").arg(r).arg(c).toStdString());
+            const QColor back = r == 2 && c == 2                ? QColor(Qt::green)
+                                : r % 2 == 0 && !(r == 4 && c == 3) ? QColor(Qt::yellow)
+                                                                    : g.BackColor();
+            EXPECT_EQ(g.cellBackColor(r, c), back);
+            const QColor fore = c != 3 ? g.ForeColor() : r == 3 ? QColor(Qt::red) : QColor(Qt::blue);
+            EXPECT_EQ(g.cellForeColor(r, c), fore);
+            EXPECT_EQ(g.cellFont(r, c).bold(), r == 4 && c == 1);
+        }
+}
+
 TEST(FlexGrid, MergesFollowTheModeAndTheFlags)
 {
     struct Case {
