@@ -493,13 +493,11 @@ void Frm报销审批处理::fitWorklistColumns()
         if (c != 9)
             MSFlexGrid2->setColWidth(c, m_worklistWidths.value(c));
     if (gridTwips - used() - 270 < readable) {
-        const QFontMetrics fm(MSFlexGrid2->font());
+        const int margin = platform::PixelsToTwipsX(9);
         for (int c = 1; c < MSFlexGrid2->Cols() - 1; ++c) {
             if (c == 9)
                 continue;
-            int need = 0;
-            for (int r = 0; r < MSFlexGrid2->Rows(); ++r)
-                need = std::max(need, platform::PixelsToTwipsX(fm.horizontalAdvance(MSFlexGrid2->TextMatrix(r, c)) + 9));
+            const int need = MSFlexGrid2->widestText(c) + margin;
             MSFlexGrid2->setColWidth(c, std::min(MSFlexGrid2->ColWidth(c), need));
         }
     }
