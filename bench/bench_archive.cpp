@@ -160,7 +160,7 @@ void BM_CabinetMonthList(benchmark::State &state)
 }
 BENCHMARK(BM_CabinetMonthList)->Unit(benchmark::kMillisecond);
 
-void BM_CabinetMonthListRaw(benchmark::State &state)
+void BM_CabinetMonthList_Raw(benchmark::State &state)
 {
     if (!ready()) {
         state.SkipWithError("no database");
@@ -172,10 +172,10 @@ void BM_CabinetMonthListRaw(benchmark::State &state)
         rows = rawCount(kCabinetRaw, {from, to});
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_CabinetMonthListRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CabinetMonthList_Raw)->Unit(benchmark::kMillisecond);
 
 // The cabinet window listing the month for all documents (query and list).
-void BM_CabinetWindowMonthList(benchmark::State &state)
+void BM_CabinetMonthList_Window(benchmark::State &state)
 {
     if (!ready()) {
         state.SkipWithError("no database");
@@ -189,7 +189,7 @@ void BM_CabinetWindowMonthList(benchmark::State &state)
     }
     state.counters["rows"] = w.ListView1->topLevelItemCount();
 }
-BENCHMARK(BM_CabinetWindowMonthList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CabinetMonthList_Window)->Unit(benchmark::kMillisecond);
 
 void BM_CabinetTitleSearch(benchmark::State &state)
 {
@@ -228,7 +228,7 @@ void BM_StatisticsThreeMonths(benchmark::State &state)
 }
 BENCHMARK(BM_StatisticsThreeMonths)->Unit(benchmark::kMillisecond);
 
-void BM_StatisticsThreeMonthsRaw(benchmark::State &state)
+void BM_StatisticsThreeMonths_Raw(benchmark::State &state)
 {
     if (!ready()) {
         state.SkipWithError("no database");
@@ -242,10 +242,10 @@ void BM_StatisticsThreeMonthsRaw(benchmark::State &state)
         rows = rawCount(sql, params);
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_StatisticsThreeMonthsRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatisticsThreeMonths_Raw)->Unit(benchmark::kMillisecond);
 
 // The statistics window: every department ticked, "统计" pressed (query and grid).
-void BM_StatisticsWindowThreeMonths(benchmark::State &state)
+void BM_StatisticsThreeMonths_Window(benchmark::State &state)
 {
     if (!ready()) {
         state.SkipWithError("no database");
@@ -263,7 +263,7 @@ void BM_StatisticsWindowThreeMonths(benchmark::State &state)
     }
     state.counters["rows"] = w.MSFlexGrid1->Rows() - 1;
 }
-BENCHMARK(BM_StatisticsWindowThreeMonths)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatisticsThreeMonths_Window)->Unit(benchmark::kMillisecond);
 
 void BM_ViewerLoad200KbBody30Steps(benchmark::State &state)
 {
@@ -301,7 +301,7 @@ void BM_CompanyFileQuery(benchmark::State &state)
 }
 BENCHMARK(BM_CompanyFileQuery)->Unit(benchmark::kMillisecond);
 
-void BM_CompanyFileQueryRaw(benchmark::State &state)
+void BM_CompanyFileQuery_Raw(benchmark::State &state)
 {
     if (!ready()) {
         state.SkipWithError("no database");
@@ -314,11 +314,11 @@ void BM_CompanyFileQueryRaw(benchmark::State &state)
                         {2});
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_CompanyFileQueryRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompanyFileQuery_Raw)->Unit(benchmark::kMillisecond);
 
 // The query window's "查询" with no criteria: the search, the list filled and
 // its columns widened, and the list painted once as the user then sees it.
-void BM_CompanyFileQueryWindow(benchmark::State &state)
+void BM_CompanyFileQuery_Window(benchmark::State &state)
 {
     if (!ready()) {
         state.SkipWithError("no database");
@@ -333,7 +333,7 @@ void BM_CompanyFileQueryWindow(benchmark::State &state)
     }
     state.counters["rows"] = w.MSFlexGrid1->Rows() - 1;
 }
-BENCHMARK(BM_CompanyFileQueryWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompanyFileQuery_Window)->Unit(benchmark::kMillisecond);
 
 void BM_CompanyFileUpload50MB(benchmark::State &state)
 {

@@ -152,7 +152,7 @@ void BM_CabinetTitleSearch(benchmark::State &state)
 
 // The same search as one plain statement: the documents a post answered,
 // title matching, newest first.
-void BM_CabinetTitleSearchRaw(benchmark::State &state)
+void BM_CabinetTitleSearch_Raw(benchmark::State &state)
 {
     World &w = world();
     qsizetype hits = 0;
@@ -201,5 +201,5 @@ BENCHMARK(BM_FreezeBody1MB5000Fields)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreezeBody5MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApprovalResultPage50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CabinetTitleSearch)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CabinetTitleSearchRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CabinetTitleSearch_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreRevisionCopy20MB)->Iterations(5)->Unit(benchmark::kMillisecond);
