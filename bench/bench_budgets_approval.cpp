@@ -2,24 +2,28 @@
 // lines), 20,000 plan steps, 10,000 adjustment sheets with 100,000 lines and
 // 40,000 steps, 3,000 accounts. The approver B-POST of department D000 has
 // 60 plans and 60 sheets pending. Each figure of a window, BM_X (or
-// BM_X_Window), is set beside BM_X_Raw: here the module queries it runs,
-// their records built.
+// BM_X_Window), is set beside BM_X_Raw: every statement the window runs,
+// read bare by position (BareRead).
 #include "bench_database.h"
 #include "bench_quiet.h"
 
 #include "budgets/adjustments.h"
 #include "budgets/budget_schema.h"
+#include "budgets/cmdlyssp.h"
 #include "budgets/plan_compare.h"
 #include "budgets/plan_decisions.h"
 #include "budgets/ui/adjust_windows.h"
 #include "budgets/ui/plan_windows.h"
+#include "common/lookups.h"
 #include "common/schema.h"
 #include "common/session.h"
+#include "expenses/approval/approval_schema.h"
 #include "expenses/claim_schema.h"
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
 
 #include <QDialog>
+#include <QUuid>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -57,6 +61,8 @@ private:
         common::CreateOrgTables(db);
         expenses::CreateExpenseClaimTables(db);
         budgets::CreateBudgetTables(db);
+        // The approvers' phrases (个性化设置) belong to the claim approval.
+        expenses::approval::CreateApprovalTables(db);
         const QString series = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ");
         const QString num = QStringLiteral("CAST(%1 AS TEXT)");
         QStringList months;
@@ -154,6 +160,8 @@ private:
                 db.exec(QStringLiteral("INSERT INTO 预算调整审批路径 (审批路径编号, 审批序号, 部门编号, 岗位编号) VALUES ('TZLJ', ?, ?, ?)"),
                         {s * 10, s == 1 ? QStringLiteral("D000") : QStringLiteral("D%1").arg(s, 3, 10, QLatin1Char('0')),
                          s == 1 ? QStringLiteral("B-POST") : QStringLiteral("P%1").arg(s)});
+            for (const char *phrase : {"同意", "不同意", "请补充说明"})
+                db.exec(QStringLiteral("INSERT INTO 个性化设置 (员工编号, 关联信息) VALUES ('E0', ?)"), {QString::fromUtf8(phrase)});
             if (db.engine() == db::Engine::PostgreSQL)
                 db.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('预算调整审批单', 'id'), 20000)"));
         });
@@ -198,10 +206,19 @@ void BM_SelectPlan_Raw(benchmark::State &state)
 {
     if (!ready(state))
         return;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(budgets::PlanLines(db::main(), QStringLiteral("YS100"), budgets::LineOrder::ByOrder));
-        benchmark::DoNotOptimize(budgets::PlanSteps(db::main(), QStringLiteral("YS100")));
-    }
+    // The plan's lines, its department's name (YS100 is D000's), its steps
+    // with their holders, the session post's own opinion and the scheme.
+    const QString plan = QStringLiteral("YS100");
+    const QList<db::Statement> statements{
+        budgets::PlanLinesStatement(plan, budgets::LineOrder::ByOrder),
+        budgets::DeptNameStatement(QStringLiteral("D000")),
+        budgets::PlanStepsStatement(db::main().engine(), plan),
+        budgets::cmdlYSSP::OpinionStatement(plan, QStringLiteral("D000"), QStringLiteral("B-POST")),
+        budgets::SchemeOfPlanStatement(plan)};
+    int rows = 0;
+    for (auto _ : state)
+        rows = BareRead(db::main(), statements);
+    state.counters["rows"] = rows;
 }
 BENCHMARK(BM_SelectPlan_Raw)->Unit(benchmark::kMillisecond);
 
@@ -272,8 +289,17 @@ void BM_Compare300_Raw(benchmark::State &state)
 {
     if (!ready(state))
         return;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(budgets::ComparePlans(db::main(), QStringLiteral("CMP-A"), QStringLiteral("CMP-B")));
+    // Emptying the result table, writing the run and reading it back, in one
+    // transaction under a fresh run key, as the comparison does.
+    int rows = 0;
+    for (auto _ : state) {
+        const QString run = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        db::main().transaction([&] {
+            rows = BareRead(db::main(), budgets::ComparePlansStatements(db::main().engine(), run, QStringLiteral("CMP-A"),
+                                                                        QStringLiteral("CMP-B")));
+        });
+    }
+    state.counters["rows"] = rows;
 }
 BENCHMARK(BM_Compare300_Raw)->Unit(benchmark::kMillisecond);
 
@@ -295,13 +321,23 @@ void BM_OpenAdjustmentApproval_Raw(benchmark::State &state)
 {
     if (!ready(state))
         return;
-    for (auto _ : state) {
-        const QList<budgets::PendingSheet> list = budgets::LoadPendingSheets(db::main(), {QStringLiteral("B-POST")});
-        if (!list.isEmpty()) {
-            benchmark::DoNotOptimize(budgets::SheetLines(db::main(), list.first().sheetNo));
-            benchmark::DoNotOptimize(budgets::SheetSteps(db::main(), list.first().sheetId));
-        }
+    // The server's clock and the delegating posts (the shared look-ups the
+    // window calls), then the worklist, the first sheet's lines and steps and
+    // the user's phrases.
+    const QList<budgets::PendingSheet> first = budgets::LoadPendingSheets(db::main(), {QStringLiteral("B-POST")});
+    if (first.isEmpty()) {
+        state.SkipWithError("nothing pending");
+        return;
     }
+    int rows = 0;
+    for (auto _ : state) {
+        const QDateTime now = common::ServerDateTime(db::main());
+        const QStringList posts = budgets::AdjustmentApproverPosts(db::main(), QStringLiteral("B-POST"), now);
+        rows = BareRead(db::main(), {budgets::PendingSheetsStatement(posts), budgets::SheetLinesStatement(first.first().sheetNo),
+                                     budgets::SheetStepsStatement(first.first().sheetId),
+                                     budgets::ApprovalPhrasesStatement(QStringLiteral("E0"))});
+    }
+    state.counters["rows"] = rows;
 }
 BENCHMARK(BM_OpenAdjustmentApproval_Raw)->Unit(benchmark::kMillisecond);
 
@@ -320,11 +356,24 @@ void BM_OpenAdjustmentQuery_Raw(benchmark::State &state)
 {
     if (!ready(state))
         return;
-    for (auto _ : state) {
-        const QList<budgets::SheetItem> list = budgets::ApprovedSheets(db::main());
-        benchmark::DoNotOptimize(budgets::SheetByNo(db::main(), list.first().sheetNo));
-        benchmark::DoNotOptimize(budgets::SheetQueryLines(db::main(), list.first().sheetNo));
+    // The approved sheets, then the first one's header, its last step's
+    // department, its department, its lines and its steps.
+    const QList<budgets::SheetItem> list = budgets::ApprovedSheets(db::main());
+    const auto header = list.isEmpty() ? std::nullopt : budgets::SheetByNo(db::main(), list.first().sheetNo);
+    if (!header) {
+        state.SkipWithError("no approved sheet");
+        return;
     }
+    const QList<db::Statement> statements{budgets::ApprovedSheetsStatement(),
+                                          budgets::SheetByNoStatement(header->sheetNo),
+                                          budgets::LastStepDeptNameStatement(header->id),
+                                          budgets::DeptNameStatement(header->deptCode),
+                                          budgets::SheetQueryLinesStatement(header->sheetNo),
+                                          budgets::SheetStepsStatement(header->id)};
+    int rows = 0;
+    for (auto _ : state)
+        rows = BareRead(db::main(), statements);
+    state.counters["rows"] = rows;
 }
 BENCHMARK(BM_OpenAdjustmentQuery_Raw)->Unit(benchmark::kMillisecond);
 

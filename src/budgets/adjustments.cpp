@@ -7,18 +7,18 @@ namespace budgets {
 
 namespace {
 
-std::optional<Money> moneyOrNull(const db::Row &r, const QString &column)
+std::optional<Money> moneyOrNull(const db::Cursor &r, int i)
 {
-    if (r.isNull(column))
+    if (r.isNull(i))
         return std::nullopt;
-    return r.money(column);
+    return r.money(i);
 }
 
-std::optional<int> intOrNull(const db::Row &r, const QString &column)
+std::optional<int> intOrNull(const db::Cursor &r, int i)
 {
-    if (r.isNull(column))
+    if (r.isNull(i))
         return std::nullopt;
-    return r.toInt(column);
+    return r.toInt(i);
 }
 
 struct AdjustRefusal {
@@ -45,48 +45,51 @@ QStringList AdjustmentApproverPosts(const db::Db &db, const QString &sessionPost
     return posts;
 }
 
+db::Statement PendingSheetsStatement(const QStringList &posts)
+{
+    db::Params params;
+    for (const QString &p : posts)
+        params << p;
+    return {QStringLiteral("SELECT s.ID, s.调整单编号, s.状态, s.预算计划编号, s.类型, s.事由, s.制单人, s.提交审批日期,"
+                           " s.追加支出金额, s.追加收入金额, s.年度利润, s.年度利润变动额, s.审批路径编号,"
+                           " t.ID AS SPID, t.部门代号, t.岗位代号, t.审批环节序号"
+                           " FROM 预算调整审批单 s INNER JOIN 预算调整审批 t ON s.ID = t.预算调整ID"
+                           " WHERE t.岗位代号 IN (%1) AND t.审核日期 IS NULL"
+                           " ORDER BY s.调整单编号, s.ID, t.审批环节序号, t.ID")
+                .arg(common::Placeholders(int(params.size()))),
+            params};
+}
+
 QList<PendingSheet> LoadPendingSheets(const db::Db &db, const QStringList &posts)
 {
     QList<PendingSheet> out;
     if (posts.isEmpty())
         return out;
-    db::Params params;
-    for (const QString &p : posts)
-        params << p;
-    const db::Rows rows = db.query(
-        QStringLiteral("SELECT s.ID, s.调整单编号, s.状态, s.预算计划编号, s.类型, s.事由, s.制单人, s.提交审批日期,"
-                       " s.追加支出金额, s.追加收入金额, s.年度利润, s.年度利润变动额, s.审批路径编号,"
-                       " t.ID AS SPID, t.部门代号, t.岗位代号, t.审批环节序号"
-                       " FROM 预算调整审批单 s INNER JOIN 预算调整审批 t ON s.ID = t.预算调整ID"
-                       " WHERE t.岗位代号 IN (%1) AND t.审核日期 IS NULL"
-                       " ORDER BY s.调整单编号, s.ID, t.审批环节序号, t.ID")
-            .arg(common::Placeholders(int(params.size()))),
-        params);
-    out.reserve(rows.size());
-    for (const db::Row &r : rows) {
+    const db::Statement st = PendingSheetsStatement(posts);
+    db.read(st.sql, st.params, [&](const db::Cursor &r) {
         PendingSheet p;
-        p.sheetId = r.toLong(QStringLiteral("ID"));
-        p.sheetNo = r.str(QStringLiteral("调整单编号"));
-        p.state = r.str(QStringLiteral("状态"));
-        p.planNo = r.str(QStringLiteral("预算计划编号"));
-        p.type = r.str(QStringLiteral("类型"));
-        p.reason = r.str(QStringLiteral("事由"));
-        p.writer = r.str(QStringLiteral("制单人"));
-        const QDateTime submitted = r.dateTime(QStringLiteral("提交审批日期"));
+        p.sheetId = r.toLong(0);
+        p.sheetNo = r.str(1);
+        p.state = r.str(2);
+        p.planNo = r.str(3);
+        p.type = r.str(4);
+        p.reason = r.str(5);
+        p.writer = r.str(6);
+        const QDateTime submitted = r.dateTime(7);
         p.submitted = !submitted.isValid() ? QString()
                       : submitted.time() == QTime(0, 0) ? submitted.date().toString(QStringLiteral("yyyy-MM-dd"))
                                                         : submitted.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        p.spend = r.money(QStringLiteral("追加支出金额"));
-        p.income = r.money(QStringLiteral("追加收入金额"));
-        p.profit = r.money(QStringLiteral("年度利润"));
-        p.profitChange = r.money(QStringLiteral("年度利润变动额"));
-        p.pathNo = r.str(QStringLiteral("审批路径编号"));
-        p.stepId = r.toLong(QStringLiteral("SPID"));
-        p.stepDept = r.str(QStringLiteral("部门代号"));
-        p.stepPost = r.str(QStringLiteral("岗位代号"));
-        p.stepNo = intOrNull(r, QStringLiteral("审批环节序号"));
-        out.append(p);
-    }
+        p.spend = r.money(8);
+        p.income = r.money(9);
+        p.profit = r.money(10);
+        p.profitChange = r.money(11);
+        p.pathNo = r.str(12);
+        p.stepId = r.toLong(13);
+        p.stepDept = r.str(14);
+        p.stepPost = r.str(15);
+        p.stepNo = intOrNull(r, 16);
+        out.append(std::move(p));
+    });
     return out;
 }
 
@@ -97,26 +100,31 @@ std::optional<Money> AdjustLine::change() const
     return *proposed - *original;
 }
 
+db::Statement SheetLinesStatement(const QString &sheetNo)
+{
+    return {QStringLiteral("SELECT ID, 科目代码, 科目名称, 月份, 原预算金额, 累计预算余额, 拟调整预算额,"
+                           " 支出增减额, 收入增减额, 支出项 FROM 预算调整详细 WHERE 调整单编号 = ? ORDER BY ID"),
+            {sheetNo}};
+}
+
 QList<AdjustLine> SheetLines(const db::Db &db, const QString &sheetNo)
 {
     QList<AdjustLine> out;
-    const db::Rows rows = db.query(QStringLiteral("SELECT ID, 科目代码, 科目名称, 月份, 原预算金额, 累计预算余额, 拟调整预算额,"
-                                                  " 支出增减额, 收入增减额, 支出项 FROM 预算调整详细 WHERE 调整单编号 = ? ORDER BY ID"),
-                                   {sheetNo});
-    for (const db::Row &r : rows) {
+    const db::Statement st = SheetLinesStatement(sheetNo);
+    db.read(st.sql, st.params, [&](const db::Cursor &r) {
         AdjustLine l;
-        l.id = r.toLong(QStringLiteral("ID"));
-        l.account = r.str(QStringLiteral("科目代码"));
-        l.accountName = r.str(QStringLiteral("科目名称"));
-        l.month = r.str(QStringLiteral("月份"));
-        l.original = moneyOrNull(r, QStringLiteral("原预算金额"));
-        l.balance = moneyOrNull(r, QStringLiteral("累计预算余额"));
-        l.proposed = moneyOrNull(r, QStringLiteral("拟调整预算额"));
-        l.spendChange = moneyOrNull(r, QStringLiteral("支出增减额"));
-        l.incomeChange = moneyOrNull(r, QStringLiteral("收入增减额"));
-        l.expense = r.toInt(QStringLiteral("支出项")) != 0;
-        out.append(l);
-    }
+        l.id = r.toLong(0);
+        l.account = r.str(1);
+        l.accountName = r.str(2);
+        l.month = r.str(3);
+        l.original = moneyOrNull(r, 4);
+        l.balance = moneyOrNull(r, 5);
+        l.proposed = moneyOrNull(r, 6);
+        l.spendChange = moneyOrNull(r, 7);
+        l.incomeChange = moneyOrNull(r, 8);
+        l.expense = r.toInt(9) != 0;
+        out.append(std::move(l));
+    });
     return out;
 }
 
@@ -127,29 +135,34 @@ QString AdjustStep::resultText() const
     return agreed ? QStringLiteral("同意") : QStringLiteral("不同意");
 }
 
+db::Statement SheetStepsStatement(qint64 sheetId)
+{
+    return {QStringLiteral("SELECT t.ID, t.审批环节序号, t.部门代号, t.岗位代号, t.审批记录, t.是否通过,"
+                           " t.审核日期, t.备注, t.审批人, e.姓名"
+                           " FROM 预算调整审批 t"
+                           " LEFT JOIN 岗位信息new g ON g.岗位代号 = t.岗位代号"
+                           " LEFT JOIN 员工档案 e ON e.工号 = g.工号"
+                           " WHERE t.预算调整ID = ? ORDER BY t.审批环节序号 NULLS LAST, t.ID"),
+            {sheetId}};
+}
+
 QList<AdjustStep> SheetSteps(const db::Db &db, qint64 sheetId)
 {
     QList<AdjustStep> out;
-    const db::Rows rows = db.query(QStringLiteral("SELECT t.ID, t.审批环节序号, t.部门代号, t.岗位代号, t.审批记录, t.是否通过,"
-                                                  " t.审核日期, t.备注, t.审批人, e.姓名"
-                                                  " FROM 预算调整审批 t"
-                                                  " LEFT JOIN 岗位信息new g ON g.岗位代号 = t.岗位代号"
-                                                  " LEFT JOIN 员工档案 e ON e.工号 = g.工号"
-                                                  " WHERE t.预算调整ID = ? ORDER BY t.审批环节序号 NULLS LAST, t.ID"),
-                                   {sheetId});
-    for (const db::Row &r : rows) {
+    const db::Statement st = SheetStepsStatement(sheetId);
+    db.read(st.sql, st.params, [&](const db::Cursor &r) {
         AdjustStep s;
-        s.id = r.toLong(QStringLiteral("ID"));
-        s.stepNo = intOrNull(r, QStringLiteral("审批环节序号"));
-        s.deptCode = r.str(QStringLiteral("部门代号"));
-        s.postCode = r.str(QStringLiteral("岗位代号"));
-        s.opinion = r.str(QStringLiteral("审批记录"));
-        s.agreed = r.flag(QStringLiteral("是否通过"));
-        s.decidedAt = r.dateTime(QStringLiteral("审核日期"));
-        s.remark = r.str(QStringLiteral("备注"));
-        s.name = s.pending() ? r.str(QStringLiteral("姓名")) : r.str(QStringLiteral("审批人"));
-        out.append(s);
-    }
+        s.id = r.toLong(0);
+        s.stepNo = intOrNull(r, 1);
+        s.deptCode = r.str(2);
+        s.postCode = r.str(3);
+        s.opinion = r.str(4);
+        s.agreed = r.flag(5);
+        s.decidedAt = r.dateTime(6);
+        s.remark = r.str(7);
+        s.name = s.pending() ? r.str(9) : r.str(8);
+        out.append(std::move(s));
+    });
     return out;
 }
 
@@ -165,11 +178,16 @@ QString HolderNameByPost(const db::Db &db, const QString &deptCode, const QStrin
     return v.isNull() ? QString() : v.toString();
 }
 
+db::Statement ApprovalPhrasesStatement(const QString &employeeNo)
+{
+    return {QStringLiteral("SELECT 关联信息 FROM 个性化设置 WHERE 员工编号 = ?"), {employeeNo}};
+}
+
 QStringList ApprovalPhrases(const db::Db &db, const QString &employeeNo)
 {
     QStringList out;
-    db.forEach(QStringLiteral("SELECT 关联信息 FROM 个性化设置 WHERE 员工编号 = ?"), {employeeNo},
-               [&](const db::Row &r) { out << r.str(QStringLiteral("关联信息")); });
+    const db::Statement st = ApprovalPhrasesStatement(employeeNo);
+    db.read(st.sql, st.params, [&](const db::Cursor &r) { out << r.str(0); });
     return out;
 }
 
@@ -248,69 +266,95 @@ bool SaveAdjustmentOpinion(const db::Db &db, qint64 stepId, const QString &opini
 
 // ---- Query ------------------------------------------------------------------------------
 
+db::Statement ApprovedSheetsStatement()
+{
+    return {QStringLiteral("SELECT 调整单编号, 状态 FROM 预算调整审批单 WHERE 状态 = '已批准' ORDER BY 调整单编号, ID"), {}};
+}
+
 QList<SheetItem> ApprovedSheets(const db::Db &db)
 {
     QList<SheetItem> out;
-    db.forEach(QStringLiteral("SELECT 调整单编号, 状态 FROM 预算调整审批单 WHERE 状态 = '已批准' ORDER BY 调整单编号, ID"), {},
-               [&](const db::Row &r) { out.append({r.str(QStringLiteral("调整单编号")), r.str(QStringLiteral("状态"))}); });
+    const db::Statement st = ApprovedSheetsStatement();
+    db.read(st.sql, st.params, [&](const db::Cursor &r) { out.append({r.str(0), r.str(1)}); });
     return out;
+}
+
+db::Statement SheetByNoStatement(const QString &sheetNo)
+{
+    return {QStringLiteral("SELECT ID, 调整单编号, 状态, 预算计划编号, 部门代号, 类型, 事由, 拟调整科目代号,"
+                           " 拟调整月份, 制单人, 备注 FROM 预算调整审批单 WHERE 调整单编号 = ? ORDER BY ID")
+                + db::sql::limit(1),
+            {sheetNo}};
 }
 
 std::optional<SheetHeader> SheetByNo(const db::Db &db, const QString &sheetNo)
 {
-    const auto r = db.queryOne(QStringLiteral("SELECT ID, 调整单编号, 状态, 预算计划编号, 部门代号, 类型, 事由, 拟调整科目代号,"
-                                              " 拟调整月份, 制单人, 备注 FROM 预算调整审批单 WHERE 调整单编号 = ? ORDER BY ID")
-                                   + db::sql::limit(1),
-                               {sheetNo});
-    if (!r)
-        return std::nullopt;
-    SheetHeader h;
-    h.id = r->toLong(QStringLiteral("ID"));
-    h.sheetNo = r->str(QStringLiteral("调整单编号"));
-    h.state = r->str(QStringLiteral("状态"));
-    h.planNo = r->str(QStringLiteral("预算计划编号"));
-    h.deptCode = r->str(QStringLiteral("部门代号"));
-    h.type = r->str(QStringLiteral("类型"));
-    h.reason = r->str(QStringLiteral("事由"));
-    h.account = r->str(QStringLiteral("拟调整科目代号"));
-    h.month = r->str(QStringLiteral("拟调整月份"));
-    h.writer = r->str(QStringLiteral("制单人"));
-    h.remark = r->str(QStringLiteral("备注"));
-    return h;
+    std::optional<SheetHeader> out;
+    const db::Statement st = SheetByNoStatement(sheetNo);
+    db.read(st.sql, st.params, [&](const db::Cursor &r) {
+        if (out)
+            return;
+        SheetHeader h;
+        h.id = r.toLong(0);
+        h.sheetNo = r.str(1);
+        h.state = r.str(2);
+        h.planNo = r.str(3);
+        h.deptCode = r.str(4);
+        h.type = r.str(5);
+        h.reason = r.str(6);
+        h.account = r.str(7);
+        h.month = r.str(8);
+        h.writer = r.str(9);
+        h.remark = r.str(10);
+        out = std::move(h);
+    });
+    return out;
+}
+
+db::Statement SheetQueryLinesStatement(const QString &sheetNo)
+{
+    return {QStringLiteral("SELECT d.科目代码, k.科目名称, d.月份, d.原预算金额, d.累计预算余额, d.拟调整预算额, d.调整单编号"
+                           " FROM 预算调整详细 d LEFT JOIN 财务科目 k ON k.科目代号 = d.科目代码"
+                           " WHERE d.调整单编号 = ? ORDER BY d.ID"),
+            {sheetNo}};
 }
 
 QList<QueryLine> SheetQueryLines(const db::Db &db, const QString &sheetNo)
 {
     QList<QueryLine> out;
-    db.forEach(QStringLiteral("SELECT d.科目代码, k.科目名称, d.月份, d.原预算金额, d.累计预算余额, d.拟调整预算额, d.调整单编号"
-                              " FROM 预算调整详细 d LEFT JOIN 财务科目 k ON k.科目代号 = d.科目代码"
-                              " WHERE d.调整单编号 = ? ORDER BY d.ID"),
-               {sheetNo}, [&](const db::Row &r) {
-                   QueryLine l;
-                   l.account = r.str(QStringLiteral("科目代码"));
-                   l.accountName = r.str(QStringLiteral("科目名称"));
-                   l.month = r.str(QStringLiteral("月份"));
-                   const auto original = moneyOrNull(r, QStringLiteral("原预算金额"));
-                   const auto balance = moneyOrNull(r, QStringLiteral("累计预算余额"));
-                   const auto proposed = moneyOrNull(r, QStringLiteral("拟调整预算额"));
-                   l.original = original ? PlainNumber(*original) : QString();
-                   l.balance = balance ? PlainNumber(*balance) : QString();
-                   l.proposed = proposed ? PlainNumber(*proposed) : QString();
-                   if (original && proposed)
-                       l.change = *proposed - *original;
-                   l.sheetNo = r.str(QStringLiteral("调整单编号"));
-                   out.append(l);
-               });
+    const db::Statement st = SheetQueryLinesStatement(sheetNo);
+    db.read(st.sql, st.params, [&](const db::Cursor &r) {
+        QueryLine l;
+        l.account = r.str(0);
+        l.accountName = r.str(1);
+        l.month = r.str(2);
+        const auto original = moneyOrNull(r, 3);
+        const auto balance = moneyOrNull(r, 4);
+        const auto proposed = moneyOrNull(r, 5);
+        l.original = original ? PlainNumber(*original) : QString();
+        l.balance = balance ? PlainNumber(*balance) : QString();
+        l.proposed = proposed ? PlainNumber(*proposed) : QString();
+        if (original && proposed)
+            l.change = *proposed - *original;
+        l.sheetNo = r.str(6);
+        out.append(std::move(l));
+    });
     return out;
+}
+
+db::Statement LastStepDeptNameStatement(qint64 sheetId)
+{
+    return {QStringLiteral("SELECT f.职能部门名称 FROM 预算调整审批 t"
+                           " LEFT JOIN 职能部门new f ON f.职能部门编号 = t.部门代号"
+                           " WHERE t.预算调整ID = ? ORDER BY t.审批环节序号 DESC NULLS LAST, t.ID DESC")
+                + db::sql::limit(1),
+            {sheetId}};
 }
 
 QString LastStepDeptName(const db::Db &db, qint64 sheetId)
 {
-    const QVariant v = db.scalar(QStringLiteral("SELECT f.职能部门名称 FROM 预算调整审批 t"
-                                                " LEFT JOIN 职能部门new f ON f.职能部门编号 = t.部门代号"
-                                                " WHERE t.预算调整ID = ? ORDER BY t.审批环节序号 DESC NULLS LAST, t.ID DESC")
-                                     + db::sql::limit(1),
-                                 {sheetId});
+    const db::Statement st = LastStepDeptNameStatement(sheetId);
+    const QVariant v = db.scalar(st.sql, st.params);
     return v.isNull() ? QString() : v.toString();
 }
 

@@ -44,6 +44,7 @@ QStringList AdjustmentApproverPosts(const db::Db &db, const QString &sessionPost
 // Sheets with a pending step of one of the posts, one entry per pending step,
 // by sheet number.
 QList<PendingSheet> LoadPendingSheets(const db::Db &db, const QStringList &posts);
+db::Statement PendingSheetsStatement(const QStringList &posts);
 
 // One line of a sheet; NULL amounts stay empty.
 struct AdjustLine {
@@ -63,6 +64,7 @@ struct AdjustLine {
 
 // The lines of a sheet, found by its number, in ID order.
 QList<AdjustLine> SheetLines(const db::Db &db, const QString &sheetNo);
+db::Statement SheetLinesStatement(const QString &sheetNo);
 
 // One routing step as the approval window shows it.
 struct AdjustStep {
@@ -83,6 +85,7 @@ struct AdjustStep {
 // Every step of the sheet by step number (a post missing from 岗位信息new
 // shows an empty name).
 QList<AdjustStep> SheetSteps(const db::Db &db, qint64 sheetId);
+db::Statement SheetStepsStatement(qint64 sheetId);
 
 // The name of a present holder (not left the company) of the department's
 // post; "" when none.
@@ -90,6 +93,7 @@ QString HolderNameByPost(const db::Db &db, const QString &deptCode, const QStrin
 
 // The approval phrases of a user (个性化设置.关联信息), NULL as "".
 QStringList ApprovalPhrases(const db::Db &db, const QString &employeeNo);
+db::Statement ApprovalPhrasesStatement(const QString &employeeNo);
 
 struct AdjustActionResult {
     bool done = false;
@@ -124,12 +128,14 @@ struct SheetItem {
 
 // Sheets whose routing ended approved, by sheet number.
 QList<SheetItem> ApprovedSheets(const db::Db &db);
+db::Statement ApprovedSheetsStatement();
 
 struct SheetHeader {
     qint64 id = 0;
     QString sheetNo, state, planNo, deptCode, type, reason, account, month, writer, remark;
 };
 std::optional<SheetHeader> SheetByNo(const db::Db &db, const QString &sheetNo);
+db::Statement SheetByNoStatement(const QString &sheetNo);
 
 // A line of the query grid, with the account's name from 财务科目.
 struct QueryLine {
@@ -141,9 +147,11 @@ struct QueryLine {
     QString sheetNo;
 };
 QList<QueryLine> SheetQueryLines(const db::Db &db, const QString &sheetNo);
+db::Statement SheetQueryLinesStatement(const QString &sheetNo);
 
 // The department name of the sheet's last routing step; "" when none.
 QString LastStepDeptName(const db::Db &db, qint64 sheetId);
+db::Statement LastStepDeptNameStatement(qint64 sheetId);
 
 // A plain decimal text: no fixed decimals, no grouping ("1000", "1200.5").
 QString PlainNumber(const Money &m);

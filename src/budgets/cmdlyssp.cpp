@@ -134,13 +134,20 @@ std::optional<db::Rows> cmdlYSSP::GetYSJHSPInfo(const QString &planNo) const
     }
 }
 
+db::Statement cmdlYSSP::OpinionStatement(const QString &planNo, const QString &deptNo, const QString &postNo)
+{
+    return {QStringLiteral("SELECT 审批记录 FROM 预算计划审批 WHERE 计划编码 = ? AND 部门代号 = ?"
+                           " AND 岗位代号 = ? ORDER BY 环节序号, ID")
+                + db::sql::limit(1),
+            {planNo, deptNo, postNo}};
+}
+
 QString cmdlYSSP::GetYSJHSPByDepNumAndWorkNum(const QString &planNo, const QString &deptNo, const QString &postNo) const
 {
     try {
-        const auto row = m_db.queryOne(QStringLiteral("SELECT 审批记录 FROM 预算计划审批 WHERE 计划编码 = ? AND 部门代号 = ?"
-                                                      " AND 岗位代号 = ? ORDER BY 环节序号, ID"),
-                                       {planNo, deptNo, postNo});
-        return row ? row->str(QStringLiteral("审批记录")) : QString();
+        const db::Statement st = OpinionStatement(planNo, deptNo, postNo);
+        const QVariant v = m_db.scalar(st.sql, st.params);
+        return v.isNull() ? QString() : v.toString();
     } catch (const std::exception &e) {
         showError(e);
         return QString();

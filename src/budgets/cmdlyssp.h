@@ -33,6 +33,7 @@ public:
     std::optional<db::Rows> GetYSJHSPInfo(const QString &planNo) const;
     // The stored opinion of the department and post on the plan; "" when none.
     QString GetYSJHSPByDepNumAndWorkNum(const QString &planNo, const QString &deptNo, const QString &postNo) const;
+    static db::Statement OpinionStatement(const QString &planNo, const QString &deptNo, const QString &postNo);
     // The `resultColumn` of the first row of `table` whose `matchColumn` equals
     // `value`; "" when none. Tables and columns outside the fixed list, and a
     // NULL result, are errors.

@@ -18,5 +18,11 @@ namespace budgets {
 // left out, identical lines appear once. A plan compared with itself shows
 // each of its lines once.
 QList<PlanLine> ComparePlans(const db::Db &db, const QString &planNo, const QString &otherPlanNo);
+// Its statements under the run key `run`, run in order in one transaction:
+// emptying the table, writing the run's rows, reading them back (by
+// position: 计划编号, 科目代码, 年度预算总额, 一月 … 十二月, 备注, 科目名称,
+// 预算控制).
+QList<db::Statement> ComparePlansStatements(db::Engine engine, const QString &run, const QString &planNo,
+                                            const QString &otherPlanNo);
 
 } // namespace budgets

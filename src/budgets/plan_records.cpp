@@ -52,73 +52,100 @@ QString yearText(int year) { return QStringLiteral("%1").arg(qBound(0, year, 999
 
 } // namespace
 
+db::Statement PlanLinesStatement(const QString &planNo, LineOrder order)
+{
+    // The line's ID stands for all of its columns: DISTINCT over these is
+    // DISTINCT over the whole line with its names.
+    return {QStringLiteral("SELECT DISTINCT A.ID, A.计划编号, A.序, A.科目代码, B.科目名称, A.公式, A.备注, D.预算控制,"
+                           " C.部门代号 AS 计划部门, C.年度, A.年度预算总额, A.")
+                + MonthColumns().join(QStringLiteral(", A."))
+                + QStringLiteral(" FROM 预算详细 A"
+                                 " INNER JOIN 预算体系明细表 B ON A.科目代码 = B.明细科目代号"
+                                 " INNER JOIN 预算计划 C ON A.计划编号 = C.计划编号"
+                                 " INNER JOIN 预算体系索引 D ON C.预算体系编号 = D.体系编号"
+                                 " WHERE A.计划编号 = ?")
+                + (order == LineOrder::ByOrder ? QStringLiteral(" ORDER BY A.序, A.ID") : QStringLiteral(" ORDER BY A.ID")),
+            {planNo}};
+}
+
 QList<PlanLine> PlanLines(const db::Db &db, const QString &planNo, LineOrder order)
 {
-    const QString orderBy = order == LineOrder::ByOrder ? QStringLiteral(" ORDER BY A.序, A.ID") : QStringLiteral(" ORDER BY A.ID");
-    const db::Rows rows = db.query(QStringLiteral("SELECT DISTINCT A.*, B.科目名称, C.部门代号 AS 计划部门, C.年度, D.预算控制"
-                                                  " FROM 预算详细 A"
-                                                  " INNER JOIN 预算体系明细表 B ON A.科目代码 = B.明细科目代号"
-                                                  " INNER JOIN 预算计划 C ON A.计划编号 = C.计划编号"
-                                                  " INNER JOIN 预算体系索引 D ON C.预算体系编号 = D.体系编号"
-                                                  " WHERE A.计划编号 = ?")
-                                       + orderBy,
-                                   {planNo});
     QList<PlanLine> out;
-    out.reserve(rows.size());
-    const QStringList &months = MonthColumns();
-    for (const db::Row &r : rows) {
+    const db::Statement st = PlanLinesStatement(planNo, order);
+    db.read(st.sql, st.params, [&](const db::Cursor &r) {
         PlanLine l;
-        l.id = r.toLong(QStringLiteral("ID"));
-        l.planNo = r.str(QStringLiteral("计划编号"));
-        l.order = r.toInt(QStringLiteral("序"));
-        l.account = r.str(QStringLiteral("科目代码"));
-        l.accountName = r.str(QStringLiteral("科目名称"));
-        l.formula = r.str(QStringLiteral("公式"));
-        l.remark = r.str(QStringLiteral("备注"));
-        l.control = r.str(QStringLiteral("预算控制"));
-        l.deptCode = r.str(QStringLiteral("计划部门"));
-        l.year = r.str(QStringLiteral("年度"));
-        l.annual = r.money(QStringLiteral("年度预算总额"));
+        l.id = r.toLong(0);
+        l.planNo = r.str(1);
+        l.order = r.toInt(2);
+        l.account = r.str(3);
+        l.accountName = r.str(4);
+        l.formula = r.str(5);
+        l.remark = r.str(6);
+        l.control = r.str(7);
+        l.deptCode = r.str(8);
+        l.year = r.str(9);
+        l.annual = r.money(10);
         for (int m = 0; m < 12; ++m)
-            l.months[m] = r.money(months[m]);
-        out.append(l);
-    }
+            l.months[size_t(m)] = r.money(11 + m);
+        out.append(std::move(l));
+    });
     return out;
+}
+
+db::Statement PlanStepsStatement(db::Engine engine, const QString &planNo)
+{
+    // The holder of each step's post on its decision's moment (now while
+    // pending), found as HolderOfPost finds it.
+    const QString moment = QStringLiteral("COALESCE(s.审核日期, %1)").arg(db::sql::serverNow(engine));
+    return {QStringLiteral("SELECT s.ID, s.环节序号, s.部门代号, s.岗位代号, s.审批记录, s.是否通过, s.审核日期,"
+                           " (SELECT e.姓名 FROM 岗位员工new g INNER JOIN 员工档案 e ON g.员工代号 = e.工号"
+                           " WHERE g.岗位代号 = s.岗位代号 AND g.入岗日期 <= %1"
+                           " AND (g.离岗日期 IS NULL OR g.离岗日期 > %1)"
+                           " ORDER BY g.入岗日期 DESC, g.ID DESC LIMIT 1)"
+                           " FROM 预算计划审批 s WHERE s.计划编码 = ?"
+                           " ORDER BY s.环节序号 NULLS LAST, s.ID")
+                .arg(moment),
+            {planNo}};
 }
 
 QList<PlanStep> PlanSteps(const db::Db &db, const QString &planNo)
 {
-    const db::Rows rows = db.query(QStringLiteral("SELECT ID, 环节序号, 部门代号, 岗位代号, 审批记录, 是否通过, 审核日期"
-                                                  " FROM 预算计划审批 WHERE 计划编码 = ?"
-                                                  " ORDER BY 环节序号 NULLS LAST, ID"),
-                                   {planNo});
     QList<PlanStep> out;
-    for (const db::Row &r : rows) {
+    const db::Statement st = PlanStepsStatement(db.engine(), planNo);
+    db.read(st.sql, st.params, [&](const db::Cursor &r) {
         PlanStep s;
-        s.id = r.toLong(QStringLiteral("ID"));
-        if (!r.isNull(QStringLiteral("环节序号")))
-            s.stepNo = r.toInt(QStringLiteral("环节序号"));
-        s.deptCode = r.str(QStringLiteral("部门代号"));
-        s.postCode = r.str(QStringLiteral("岗位代号"));
-        s.opinion = r.str(QStringLiteral("审批记录"));
-        s.agreed = r.flag(QStringLiteral("是否通过"));
-        s.decidedAt = r.dateTime(QStringLiteral("审核日期"));
-        out.append(s);
-    }
+        s.id = r.toLong(0);
+        if (!r.isNull(1))
+            s.stepNo = r.toInt(1);
+        s.deptCode = r.str(2);
+        s.postCode = r.str(3);
+        s.opinion = r.str(4);
+        s.agreed = r.flag(5);
+        s.decidedAt = r.dateTime(6);
+        s.holder = r.str(7);
+        out.append(std::move(s));
+    });
     return out;
+}
+
+db::Statement SchemeOfPlanStatement(const QString &planNo)
+{
+    return {QStringLiteral("SELECT D.ID, D.体系编号, D.平行审批, D.预算控制 FROM 预算计划 C"
+                           " INNER JOIN 预算体系索引 D ON C.预算体系编号 = D.体系编号"
+                           " WHERE C.计划编号 = ?")
+                + db::sql::limit(1),
+            {planNo}};
 }
 
 std::optional<PlanScheme> SchemeOfPlan(const db::Db &db, const QString &planNo)
 {
-    const auto row = db.queryOne(QStringLiteral("SELECT D.ID, D.体系编号, D.平行审批, D.预算控制 FROM 预算计划 C"
-                                                " INNER JOIN 预算体系索引 D ON C.预算体系编号 = D.体系编号"
-                                                " WHERE C.计划编号 = ?")
-                                     + db::sql::limit(1),
-                                 {planNo});
-    if (!row || row->isNull(QStringLiteral("平行审批")))
-        return std::nullopt;
-    return PlanScheme{row->toLong(QStringLiteral("ID")), row->str(QStringLiteral("体系编号")),
-                      row->flag(QStringLiteral("平行审批")), row->str(QStringLiteral("预算控制"))};
+    std::optional<PlanScheme> scheme;
+    const db::Statement st = SchemeOfPlanStatement(planNo);
+    db.read(st.sql, st.params, [&](const db::Cursor &r) {
+        if (!scheme && !r.isNull(2))
+            scheme = PlanScheme{r.toLong(0), r.str(1), r.flag(2), r.str(3)};
+    });
+    return scheme;
 }
 
 QList<PlanItem> PendingPlans(const db::Db &db, const QString &deptCode, const QString &postCode)
@@ -167,9 +194,15 @@ QString HolderOfPost(const db::Db &db, const QString &postCode, const QDateTime 
     return v.isNull() ? QString() : v.toString();
 }
 
+db::Statement DeptNameStatement(const QString &deptCode)
+{
+    return {QStringLiteral("SELECT 职能部门名称 FROM 职能部门new WHERE 职能部门编号 = ?"), {deptCode}};
+}
+
 QString DeptName(const db::Db &db, const QString &deptCode)
 {
-    const QVariant v = db.scalar(QStringLiteral("SELECT 职能部门名称 FROM 职能部门new WHERE 职能部门编号 = ?"), {deptCode});
+    const db::Statement st = DeptNameStatement(deptCode);
+    const QVariant v = db.scalar(st.sql, st.params);
     return v.isNull() ? QString() : v.toString();
 }
 

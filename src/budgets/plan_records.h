@@ -67,6 +67,9 @@ enum class LineOrder { ByOrder, ById };
 // 序 (the approval grid) or by ID (the query grid). A plan whose scheme row is
 // missing has no lines here.
 QList<PlanLine> PlanLines(const db::Db &db, const QString &planNo, LineOrder order);
+// Its statement, read by position: ID, 计划编号, 序, 科目代码, 科目名称, 公式,
+// 备注, 预算控制, the plan's department and year, 年度预算总额, 一月 … 十二月.
+db::Statement PlanLinesStatement(const QString &planNo, LineOrder order);
 
 // One routing step of a plan.
 struct PlanStep {
@@ -77,11 +80,15 @@ struct PlanStep {
     QString opinion;
     bool agreed = false;
     QDateTime decidedAt; // invalid while pending
+    // Who held the post when the step was decided (a pending step: now, by
+    // the server's clock), as HolderOfPost finds; "" when nobody did.
+    QString holder;
     bool pending() const { return !decidedAt.isValid(); }
 };
 
 // The plan's steps by step number (then by ID).
 QList<PlanStep> PlanSteps(const db::Db &db, const QString &planNo);
+db::Statement PlanStepsStatement(db::Engine engine, const QString &planNo);
 
 struct PlanScheme {
     qint64 id = 0;
@@ -92,6 +99,7 @@ struct PlanScheme {
 
 // The scheme of a plan; nullopt when the plan or its scheme row is missing.
 std::optional<PlanScheme> SchemeOfPlan(const db::Db &db, const QString &planNo);
+db::Statement SchemeOfPlanStatement(const QString &planNo);
 
 // Plans with a pending step of the department and post, each once, by plan
 // number.
@@ -111,5 +119,6 @@ QString HolderOfPost(const db::Db &db, const QString &postCode, const QDateTime 
 
 // 职能部门new.职能部门名称 of a department; "" when there is none.
 QString DeptName(const db::Db &db, const QString &deptCode);
+db::Statement DeptNameStatement(const QString &deptCode);
 
 } // namespace budgets

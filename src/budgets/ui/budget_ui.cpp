@@ -72,6 +72,15 @@ void widenColumn(platform::FlexGrid *grid, int col, const QString &text, const Q
         grid->setColWidth(col, w);
 }
 
+void widenColumnToRows(platform::FlexGrid *grid, int col, const QWidget *form, int fromRow)
+{
+    if (fromRow >= grid->Rows())
+        return;
+    const int w = grid->widestText(col, form->font(), fromRow) + 90;
+    if (w > grid->ColWidth(col))
+        grid->setColWidth(col, w);
+}
+
 namespace {
 
 struct Described {

@@ -34,6 +34,9 @@ QLabel *statusPanel(QStatusBar *bar, int n);
 // Widens a column (never narrows) to the text's width in the form's font plus
 // 90 twips.
 void widenColumn(platform::FlexGrid *grid, int col, const QString &text, const QWidget *form);
+// The same for every text of the column from row `fromRow` on, measured once
+// per column: what widenColumn gives row by row.
+void widenColumnToRows(platform::FlexGrid *grid, int col, const QWidget *form, int fromRow = 1);
 // The width of a text in twips, in the form's font.
 int textWidthTwips(const QWidget *form, const QString &text);
 

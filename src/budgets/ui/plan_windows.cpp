@@ -36,13 +36,6 @@ struct Hourglass {
     ~Hourglass() { QGuiApplication::restoreOverrideCursor(); }
 };
 
-void setBold(FlexGrid *g, int row, int col, bool bold)
-{
-    QFont f = g->cellFont(row, col);
-    f.setBold(bold);
-    g->setCellFont(row, col, f);
-}
-
 // The grid export, with the hidden columns left unticked.
 void exportGrid(FlexGrid &grid, const QString &sheet, const QString &title)
 {
@@ -52,10 +45,31 @@ void exportGrid(FlexGrid &grid, const QString &sheet, const QString &title)
             dlg->Grid1->setTextMatrix(1, c, QString());
 }
 
-QDateTime serverNowOrClock()
+// The widths of a plan grid's columns after a fill, as widening each column
+// to every cell's text row by row (never narrowing) gives them, where a line
+// under annual control hides the twelve month columns (after `annualCol`)
+// again: a month column shows the texts of the lines after the
+// last such line. Columns 0 … annualCol + 13 are widened.
+void fitPlanColumns(FlexGrid *grid, const QWidget *form, const QList<PlanLine> &lines, int annualCol)
 {
-    const QDateTime now = GetServerDateTime();
-    return now.isValid() ? now : platform::now();
+    const int firstMonth = annualCol + 1;
+    int lastAnnual = 0; // grid row of the last line under annual control
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].control == AnnualControl)
+            lastAnnual = i + 1;
+    for (int c = 0; c <= firstMonth + 12; ++c) {
+        const bool month = c >= firstMonth && c < firstMonth + 12;
+        if (month && lastAnnual == lines.size()) {
+            grid->setColWidth(c, 0);
+            continue;
+        }
+        int from = 1;
+        if (month && lastAnnual > 0) {
+            grid->setColWidth(c, 0);
+            from = lastAnnual + 1;
+        }
+        widenColumnToRows(grid, c, form, from);
+    }
 }
 
 } // namespace
@@ -259,29 +273,39 @@ void frm预算计划审批::FillPlanGrid()
         if (lines.isEmpty())
             return;
         MSFlexGrid1->setRedraw(false);
+        platform::FlexGridRows rows(MSFlexGrid1->Cols());
+        rows.reserve(int(lines.size()));
         for (const PlanLine &l : lines) {
-            const int r = MSFlexGrid1->Rows();
-            MSFlexGrid1->setRows(r + 1);
-            QStringList cells{QString::number(l.order), l.account, l.accountName, HashDot00(l.annual)};
-            for (const Money &m : l.months)
-                cells << HashDot00(m);
-            cells << l.remark << l.control << l.formula;
-            for (int c = 0; c < cells.size(); ++c)
-                MSFlexGrid1->setTextMatrix(r, c, cells[c]);
-            const bool annual = l.control == AnnualControl;
-            for (int i = 0; i <= 16; ++i) {
-                widenColumn(MSFlexGrid1, i, cells[i], this);
-                setBold(MSFlexGrid1, r, i, i == 1 || i == 2);
-                if (i == 1)
-                    MSFlexGrid1->setCellForeColor(r, i, kAccountRed);
-                if (l.computed() && i >= 3) {
-                    MSFlexGrid1->setCellForeColor(r, i, kComputedFore);
-                    MSFlexGrid1->setCellBackColor(r, i, annual ? kComputedBack : kComputedMonthlyBack);
+            rows.addRow();
+            rows.setText(0, QString::number(l.order));
+            rows.setText(1, l.account);
+            rows.setText(2, l.accountName);
+            rows.setText(3, HashDot00(l.annual));
+            for (int m = 0; m < 12; ++m)
+                rows.setText(4 + m, HashDot00(l.months[size_t(m)]));
+            rows.setText(16, l.remark);
+            rows.setText(17, l.control);
+            rows.setText(18, l.formula);
+        }
+        MSFlexGrid1->Fill(rows);
+        // Account code and name bold, the code red; computed lines coloured
+        // from the annual amount on.
+        QFont bold = MSFlexGrid1->font();
+        bold.setBold(true);
+        for (int r = 1; r <= lines.size(); ++r) {
+            const PlanLine &l = lines[r - 1];
+            MSFlexGrid1->setCellFont(r, 1, bold);
+            MSFlexGrid1->setCellFont(r, 2, bold);
+            MSFlexGrid1->setCellForeColor(r, 1, kAccountRed);
+            if (l.computed()) {
+                const QColor back = l.control == AnnualControl ? kComputedBack : kComputedMonthlyBack;
+                for (int c = 3; c <= 16; ++c) {
+                    MSFlexGrid1->setCellForeColor(r, c, kComputedFore);
+                    MSFlexGrid1->setCellBackColor(r, c, back);
                 }
-                if (annual && i > 3 && i < 16)
-                    MSFlexGrid1->setColWidth(i, 0);
             }
         }
+        fitPlanColumns(MSFlexGrid1, this, lines, 3);
         MSFlexGrid1->setRedraw(true);
         MSFlexGrid1->show();
         const PlanLine &first = lines.first();
@@ -304,13 +328,12 @@ void frm预算计划审批::FillStepGrid()
     MSFlexGrid2->setRows(1);
     try {
         const QList<PlanStep> steps = PlanSteps(db::main(), CurrentPlanNo);
-        const QDateTime now = steps.isEmpty() ? QDateTime() : serverNowOrClock();
         int n = 0;
         for (const PlanStep &s : steps) {
             const int r = MSFlexGrid2->Rows();
             MSFlexGrid2->setRows(r + 1);
             const QStringList cells{QString::number(++n),
-                                    FindName(s.pending() ? now : s.decidedAt, s.postCode),
+                                    s.holder,
                                     s.opinion,
                                     s.pending() ? QString() : s.agreed ? QStringLiteral("是") : QStringLiteral("否"),
                                     s.stepNo ? QString::number(*s.stepNo) : QString(),
@@ -597,29 +620,37 @@ void frm预算计划查询::ShowPlanLines(const QList<PlanLine> &lines)
     Hourglass busy;
     MSFlexGrid1->setRows(1);
     MSFlexGrid1->setRedraw(false);
+    platform::FlexGridRows rows(MSFlexGrid1->Cols());
+    rows.reserve(int(lines.size()));
     int n = 0;
     for (const PlanLine &l : lines) {
-        const int r = MSFlexGrid1->Rows();
-        MSFlexGrid1->setRows(r + 1);
-        QStringList cells{QString::number(++n), l.planNo, l.account, l.accountName, HashDot00(l.annual)};
-        for (const Money &m : l.months)
-            cells << HashDot00(m);
-        cells << l.remark << l.control;
-        for (int c = 0; c < cells.size(); ++c)
-            MSFlexGrid1->setTextMatrix(r, c, cells[c]);
-        for (int c = 0; c <= 17; ++c) {
-            widenColumn(MSFlexGrid1, c, cells[c], this);
-            setBold(MSFlexGrid1, r, c, c == 1 || c == 2);
-            if (c == 1)
-                MSFlexGrid1->setCellForeColor(r, c, kAccountRed);
-            if (!l.remark.isEmpty() && c > 2) {
+        rows.addRow();
+        rows.setText(0, QString::number(++n));
+        rows.setText(1, l.planNo);
+        rows.setText(2, l.account);
+        rows.setText(3, l.accountName);
+        rows.setText(4, HashDot00(l.annual));
+        for (int m = 0; m < 12; ++m)
+            rows.setText(5 + m, HashDot00(l.months[size_t(m)]));
+        rows.setText(17, l.remark);
+        rows.setText(18, l.control);
+    }
+    MSFlexGrid1->Fill(rows);
+    // Plan number and account bold, the plan number red; lines with a
+    // remark coloured from the account name on.
+    QFont bold = MSFlexGrid1->font();
+    bold.setBold(true);
+    for (int r = 1; r <= lines.size(); ++r) {
+        MSFlexGrid1->setCellFont(r, 1, bold);
+        MSFlexGrid1->setCellFont(r, 2, bold);
+        MSFlexGrid1->setCellForeColor(r, 1, kAccountRed);
+        if (!lines[r - 1].remark.isEmpty())
+            for (int c = 3; c <= 17; ++c) {
                 MSFlexGrid1->setCellForeColor(r, c, kComputedFore);
                 MSFlexGrid1->setCellBackColor(r, c, kComputedBack);
             }
-            if (l.control == AnnualControl && c >= 5 && c <= 16)
-                MSFlexGrid1->setColWidth(c, 0);
-        }
     }
+    fitPlanColumns(MSFlexGrid1, this, lines, 4);
     MSFlexGrid1->setRedraw(true);
 }
 
