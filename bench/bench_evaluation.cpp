@@ -183,26 +183,7 @@ void headerEditorLoad(benchmark::State &state, qint64 scheme, platform::FlexGrid
     }
 }
 
-// The statements of a load beside the evaluee list's own.
-void headerEditorLoadRaw(World &w, qint64 scheme, const QString &evaluees)
-{
-    w.raw(u("SELECT 类别码, 编码类别名称 FROM 员工工号编码规则名称 ORDER BY 类别码"));
-    w.raw(u("SELECT 岗位类别编号, 岗位类别名称 FROM 岗位类别 ORDER BY 岗位类别编号"));
-    w.raw(u("SELECT 标识ID, 体系编号, 体系名称, 类型, 考评周期要求, 备注, 被考核岗位类别代号, 启用日期, 终止日期 FROM 考评体系标识"
-            " WHERE 标识ID = ?"),
-          {scheme});
-    w.raw(evaluees, {scheme});
-}
-
-const char *const PostEvalueesSql = "SELECT e.ID, e.对象编号, e.对象名称, d.职能部门编号, d.职能部门名称, s.姓名 FROM 考评对象设置 e"
-                                    " JOIN 岗位信息new p ON e.对象编号 = p.岗位代号 JOIN 职能部门new d ON p.职能部门代号 = d.职能部门编号"
-                                    " LEFT JOIN 员工档案 s ON p.工号 = s.工号 WHERE e.体系ID = ? AND e.终止日期 IS NULL"
-                                    " ORDER BY d.职能部门编号, e.ID";
-const char *const SupplierEvalueesSql = "SELECT e.ID, e.对象编号, e.对象名称, c.供方类别编号, c.类别名称 FROM 考评对象设置 e"
-                                        " JOIN 供方信息 s ON e.对象编号 = s.供应商编号 JOIN 供方类别 c ON s.类别 = c.供方类别编号"
-                                        " WHERE e.体系ID = ? AND e.终止日期 IS NULL ORDER BY e.ID";
-
-// The header editor opened on a scheme (its department tree with it).
+// The header editor opened on a scheme: built, shown and closed.
 void headerEditorOpen(benchmark::State &state, qint64 scheme, platform::FlexGrid *Frm考评体系名称设置::*grid)
 {
     world();
@@ -215,16 +196,24 @@ void headerEditorOpen(benchmark::State &state, qint64 scheme, platform::FlexGrid
     }
 }
 
-// A load's statements bare, with the department tree's when the editor opens.
-void headerEditorRaw(benchmark::State &state, qint64 scheme, const char *evaluees, bool opening)
+// A load's statements bare (the lookups, the header, the frame's evaluees);
+// opening adds the server's date and the supplier and contract lookups the
+// first showing reads.
+void headerEditorRaw(benchmark::State &state, qint64 scheme, int type, bool opening)
 {
     World &w = world();
+    const QList<db::Statement> load = SchemeLoadStatements(scheme, type);
     for (auto _ : state) {
-        headerEditorLoadRaw(w, scheme, u(evaluees));
-        if (opening)
-            w.rawDepartmentTree();
+        if (opening) {
+            w.rawServerNow();
+            for (const db::Statement &st : {SupplierCategoryStatement(), ContractTypeStatement()})
+                w.raw(st.sql, st.params);
+        }
+        benchmark::DoNotOptimize(BareRead(w.db, load));
     }
 }
+
+constexpr int PostType = 1, SupplierType = 2;
 
 void BM_HeaderEditorPostScheme(benchmark::State &state)
 {
@@ -232,7 +221,7 @@ void BM_HeaderEditorPostScheme(benchmark::State &state)
 }
 BENCHMARK(BM_HeaderEditorPostScheme)->Unit(benchmark::kMillisecond);
 
-void BM_HeaderEditorPostScheme_Raw(benchmark::State &state) { headerEditorRaw(state, world().postScheme, PostEvalueesSql, true); }
+void BM_HeaderEditorPostScheme_Raw(benchmark::State &state) { headerEditorRaw(state, world().postScheme, PostType, true); }
 BENCHMARK(BM_HeaderEditorPostScheme_Raw)->Unit(benchmark::kMillisecond);
 
 void BM_HeaderEditorSupplierScheme(benchmark::State &state)
@@ -243,7 +232,7 @@ BENCHMARK(BM_HeaderEditorSupplierScheme)->Unit(benchmark::kMillisecond);
 
 void BM_HeaderEditorSupplierScheme_Raw(benchmark::State &state)
 {
-    headerEditorRaw(state, world().supplierScheme, SupplierEvalueesSql, true);
+    headerEditorRaw(state, world().supplierScheme, SupplierType, true);
 }
 BENCHMARK(BM_HeaderEditorSupplierScheme_Raw)->Unit(benchmark::kMillisecond);
 
@@ -253,7 +242,7 @@ void BM_HeaderEditorPostList(benchmark::State &state)
 }
 BENCHMARK(BM_HeaderEditorPostList)->Unit(benchmark::kMillisecond);
 
-void BM_HeaderEditorPostList_Raw(benchmark::State &state) { headerEditorRaw(state, world().postScheme, PostEvalueesSql, false); }
+void BM_HeaderEditorPostList_Raw(benchmark::State &state) { headerEditorRaw(state, world().postScheme, PostType, false); }
 BENCHMARK(BM_HeaderEditorPostList_Raw)->Unit(benchmark::kMillisecond);
 
 void BM_HeaderEditorSupplierList(benchmark::State &state)
@@ -264,9 +253,33 @@ BENCHMARK(BM_HeaderEditorSupplierList)->Unit(benchmark::kMillisecond);
 
 void BM_HeaderEditorSupplierList_Raw(benchmark::State &state)
 {
-    headerEditorRaw(state, world().supplierScheme, SupplierEvalueesSql, false);
+    headerEditorRaw(state, world().supplierScheme, SupplierType, false);
 }
 BENCHMARK(BM_HeaderEditorSupplierList_Raw)->Unit(benchmark::kMillisecond);
+
+// The department picker's tree of 2,000 departments, read when a picker
+// first shows it.
+void BM_HeaderEditorDepartmentPicker(benchmark::State &state)
+{
+    world();
+    Frm考评体系名称设置 editor;
+    editor.setProperty("Tag", QString::number(world().postScheme));
+    editor.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        editor.加载部门树();
+        benchmark::DoNotOptimize(editor.TreeView1->topLevelItemCount());
+    }
+}
+BENCHMARK(BM_HeaderEditorDepartmentPicker)->Unit(benchmark::kMillisecond);
+
+void BM_HeaderEditorDepartmentPicker_Raw(benchmark::State &state)
+{
+    World &w = world();
+    for (auto _ : state)
+        w.rawDepartmentTree();
+}
+BENCHMARK(BM_HeaderEditorDepartmentPicker_Raw)->Unit(benchmark::kMillisecond);
 
 void BM_BandsWindowOpen(benchmark::State &state)
 {

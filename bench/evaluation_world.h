@@ -9,6 +9,8 @@
 
 #include "app/fullschema.h"
 #include "common/db.h"
+#include "common/dialect.h"
+#include "common/session.h"
 
 #include <QDate>
 #include <QString>
@@ -44,12 +46,20 @@ struct EvaluationWorld {
                     {QDate(2020, 1, 1).startOfDay()});
     }
 
-    // The department tree's statements (the set-up windows' pickers), bare.
+    // The department tree's statements (the set-up windows' pickers), bare,
+    // as the shared tree runs them with its usual options: each department's
+    // latest parent, the live departments, the user's non-daily right.
     void rawDepartmentTree() const
     {
-        raw(u("SELECT 职能部门编号, 职能部门名称, 非日常 FROM 职能部门new WHERE 终止日期 IS NULL"));
-        raw(u("SELECT 职能部门编号, 上级部门编号, 起始日期 FROM 上级部门new"));
+        raw(u("SELECT p.职能部门编号, p.上级部门编号 FROM 上级部门new p WHERE p.起始日期 = (SELECT max(q.起始日期) FROM 上级部门new q"
+              " WHERE q.职能部门编号 = p.职能部门编号) ORDER BY p.ID"));
+        raw(u("SELECT 职能部门编号, 职能部门名称, 非日常, 显示协调位置 FROM 职能部门new WHERE 终止日期 IS NULL"));
+        raw(u("SELECT 1 AS x FROM 非日常部门权限 WHERE 终止日期 IS NULL AND 工号 = ? AND 权限 = 1") + db::sql::limit(1),
+            {SessionEmployeeNo});
     }
+
+    // The server's clock read as the windows read it (GetServerDate).
+    void rawServerNow() const { raw(u("SELECT %1 AS curDate").arg(db::sql::serverNow(db.engine()))); }
 
     // A list's statement run bare: every value read by position, nothing built.
     void raw(const QString &sql, const db::Params &params = {}) const { benchmark::DoNotOptimize(BareRead(db, sql, params)); }

@@ -2,6 +2,7 @@
 
 #include "common/lookups.h"
 #include "common/numbering.h"
+#include "platform/flexgrid.h"
 
 namespace evaluation {
 
@@ -31,9 +32,9 @@ template <typename Fn> void withSchemeNumberNet(Fn fn)
     }
 }
 
-QStringList entries(const db::Db &db, const QString &sql)
+QStringList entries(const db::Db &db, const db::Statement &st)
 {
-    return ReadEntries(db, sql, {});
+    return ReadEntries(db, st.sql, st.params);
 }
 
 } // namespace
@@ -88,25 +89,30 @@ void UpdateScheme(const db::Db &db, qint64 id, const SchemeHeaderInput &in, cons
     });
 }
 
-QStringList StaffCategoryEntries(const db::Db &db)
+db::Statement StaffCategoryStatement()
 {
-    return entries(db, QStringLiteral("SELECT 类别码, 编码类别名称 FROM 员工工号编码规则名称 ORDER BY 类别码"));
+    return {QStringLiteral("SELECT 类别码, 编码类别名称 FROM 员工工号编码规则名称 ORDER BY 类别码"), {}};
 }
 
-QStringList PostCategoryEntries(const db::Db &db)
+db::Statement PostCategoryStatement()
 {
-    return entries(db, QStringLiteral("SELECT 岗位类别编号, 岗位类别名称 FROM 岗位类别 ORDER BY 岗位类别编号"));
+    return {QStringLiteral("SELECT 岗位类别编号, 岗位类别名称 FROM 岗位类别 ORDER BY 岗位类别编号"), {}};
 }
 
-QStringList SupplierCategoryEntries(const db::Db &db)
+db::Statement SupplierCategoryStatement()
 {
-    return entries(db, QStringLiteral("SELECT 供方类别编号, 类别名称 FROM 供方类别 ORDER BY 供方类别编号"));
+    return {QStringLiteral("SELECT 供方类别编号, 类别名称 FROM 供方类别 ORDER BY 供方类别编号"), {}};
 }
 
-QStringList ContractTypeEntries(const db::Db &db)
+db::Statement ContractTypeStatement()
 {
-    return entries(db, QStringLiteral("SELECT 合同类型编号, 合同类型 FROM 合同类型 ORDER BY 合同类型编号"));
+    return {QStringLiteral("SELECT 合同类型编号, 合同类型 FROM 合同类型 ORDER BY 合同类型编号"), {}};
 }
+
+QStringList StaffCategoryEntries(const db::Db &db) { return entries(db, StaffCategoryStatement()); }
+QStringList PostCategoryEntries(const db::Db &db) { return entries(db, PostCategoryStatement()); }
+QStringList SupplierCategoryEntries(const db::Db &db) { return entries(db, SupplierCategoryStatement()); }
+QStringList ContractTypeEntries(const db::Db &db) { return entries(db, ContractTypeStatement()); }
 
 QStringList SplitCategoryCodes(const QVariant &stored)
 {
@@ -133,44 +139,145 @@ EvalueeRow evalueeOf(const db::Cursor &c)
 
 } // namespace
 
+db::Statement EvalueesStatement(qint64 schemeId)
+{
+    return {QStringLiteral("SELECT ID, 对象编号, 对象名称 FROM 考评对象设置 WHERE 体系ID = ? AND 终止日期 IS NULL ORDER BY ID"),
+            {schemeId}};
+}
+
+db::Statement SupplierEvalueesStatement(qint64 schemeId)
+{
+    return {QStringLiteral("SELECT e.ID, e.对象编号, e.对象名称, c.供方类别编号, c.类别名称 FROM 考评对象设置 e"
+                           " JOIN 供方信息 s ON e.对象编号 = s.供应商编号"
+                           " JOIN 供方类别 c ON s.类别 = c.供方类别编号"
+                           " WHERE e.体系ID = ? AND e.终止日期 IS NULL ORDER BY e.ID"),
+            {schemeId}};
+}
+
+db::Statement PostEvalueesStatement(qint64 schemeId)
+{
+    return {QStringLiteral("SELECT e.ID, e.对象编号, e.对象名称, d.职能部门编号, d.职能部门名称, s.姓名 FROM 考评对象设置 e"
+                           " JOIN 岗位信息new p ON e.对象编号 = p.岗位代号"
+                           " JOIN 职能部门new d ON p.职能部门代号 = d.职能部门编号"
+                           " LEFT JOIN 员工档案 s ON p.工号 = s.工号"
+                           " WHERE e.体系ID = ? AND e.终止日期 IS NULL ORDER BY d.职能部门编号, e.ID"),
+            {schemeId}};
+}
+
 QList<EvalueeRow> ReadEvaluees(const db::Db &db, qint64 schemeId)
 {
     QList<EvalueeRow> out;
-    db.read(QStringLiteral("SELECT ID, 对象编号, 对象名称 FROM 考评对象设置 WHERE 体系ID = ? AND 终止日期 IS NULL ORDER BY ID"),
-            {schemeId}, [&](const db::Cursor &c) { out.append(evalueeOf(c)); });
+    const db::Statement st = EvalueesStatement(schemeId);
+    db.read(st.sql, st.params, [&](const db::Cursor &c) { out.append(evalueeOf(c)); });
     return out;
 }
 
 QList<EvalueeRow> ReadSupplierEvaluees(const db::Db &db, qint64 schemeId)
 {
     QList<EvalueeRow> out;
-    db.read(QStringLiteral("SELECT e.ID, e.对象编号, e.对象名称, c.供方类别编号, c.类别名称 FROM 考评对象设置 e"
-                           " JOIN 供方信息 s ON e.对象编号 = s.供应商编号"
-                           " JOIN 供方类别 c ON s.类别 = c.供方类别编号"
-                           " WHERE e.体系ID = ? AND e.终止日期 IS NULL ORDER BY e.ID"),
-            {schemeId}, [&](const db::Cursor &c) {
-                EvalueeRow e = evalueeOf(c);
-                e.category = c.str(3) + QLatin1Char(' ') + c.str(4);
-                out.append(std::move(e));
-            });
+    const db::Statement st = SupplierEvalueesStatement(schemeId);
+    db.read(st.sql, st.params, [&](const db::Cursor &c) {
+        EvalueeRow e = evalueeOf(c);
+        e.category = c.str(3) + QLatin1Char(' ') + c.str(4);
+        out.append(std::move(e));
+    });
     return out;
 }
 
 QList<EvalueeRow> ReadPostEvaluees(const db::Db &db, qint64 schemeId)
 {
     QList<EvalueeRow> out;
-    db.read(QStringLiteral("SELECT e.ID, e.对象编号, e.对象名称, d.职能部门编号, d.职能部门名称, s.姓名 FROM 考评对象设置 e"
-                           " JOIN 岗位信息new p ON e.对象编号 = p.岗位代号"
-                           " JOIN 职能部门new d ON p.职能部门代号 = d.职能部门编号"
-                           " LEFT JOIN 员工档案 s ON p.工号 = s.工号"
-                           " WHERE e.体系ID = ? AND e.终止日期 IS NULL ORDER BY d.职能部门编号, e.ID"),
-            {schemeId}, [&](const db::Cursor &c) {
-                EvalueeRow e = evalueeOf(c);
-                e.deptName = c.str(4);
-                e.deptEntry = c.str(3) + QLatin1Char(' ') + e.deptName;
-                e.holder = c.isNull(5) ? QStringLiteral("[无]") : QLatin1Char('[') + c.str(5) + QLatin1Char(']');
-                out.append(std::move(e));
-            });
+    const db::Statement st = PostEvalueesStatement(schemeId);
+    db.read(st.sql, st.params, [&](const db::Cursor &c) {
+        EvalueeRow e = evalueeOf(c);
+        e.deptName = c.str(4);
+        e.deptEntry = c.str(3) + QLatin1Char(' ') + e.deptName;
+        e.holder = c.isNull(5) ? QStringLiteral("[无]") : QLatin1Char('[') + c.str(5) + QLatin1Char(']');
+        out.append(std::move(e));
+    });
+    return out;
+}
+
+namespace {
+
+// A whole number's digits in a buffer of the caller's: no string is made.
+QStringView digitsOf(qint64 n, char16_t (&buf)[24])
+{
+    char16_t *end = buf + 24, *p = end;
+    const bool negative = n < 0;
+    quint64 v = negative ? quint64(0) - quint64(n) : quint64(n);
+    do {
+        *--p = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (negative)
+        *--p = u'-';
+    return QStringView(p, end - p);
+}
+
+// Joins texts into one reused buffer (its room kept from row to row).
+class Joiner {
+public:
+    template <typename... Parts> QStringView operator()(const Parts &...parts)
+    {
+        m_text.resize(0);
+        (m_text.append(parts), ...);
+        return m_text;
+    }
+
+private:
+    QString m_text;
+};
+
+} // namespace
+
+int ReadEvalueeRows(const db::Db &db, qint64 schemeId, EvalueeList list, platform::FlexGridRows &rows)
+{
+    const db::Statement st = list == EvalueeList::Supplier ? SupplierEvalueesStatement(schemeId)
+                             : list == EvalueeList::Post   ? PostEvalueesStatement(schemeId)
+                                                           : EvalueesStatement(schemeId);
+    const int last = rows.cols() - 1;
+    const QLatin1Char blank(' ');
+    int n = 0;
+    char16_t number[24];
+    Joiner join, join2;
+    db.read(st.sql, st.params, [&](const db::Cursor &c) {
+        rows.addRow();
+        rows.setText(0, digitsOf(++n, number));
+        const QString code = c.str(1), name = c.str(2);
+        switch (list) {
+        case EvalueeList::Plain:
+            rows.setText(1, code);
+            rows.setText(2, name);
+            break;
+        case EvalueeList::Supplier:
+            rows.setText(1, join(c.str(3), blank, c.str(4)));
+            rows.setText(2, join2(code, blank, name));
+            break;
+        case EvalueeList::Post: {
+            const QString deptName = c.str(4);
+            rows.setText(1, deptName);
+            rows.setText(2, code);
+            rows.setText(3, c.isNull(5) ? join(name, QStringLiteral("[无]")) : join(name, QLatin1Char('['), c.str(5), QLatin1Char(']')));
+            rows.setText(4, join2(c.str(3), blank, deptName));
+            break;
+        }
+        }
+        rows.setText(last, digitsOf(c.toLong(0), number));
+    });
+    return n;
+}
+
+QList<db::Statement> SchemeLoadStatements(qint64 schemeId, int type)
+{
+    QList<db::Statement> out{StaffCategoryStatement(), PostCategoryStatement(), SchemeHeaderStatement(schemeId)};
+    switch (type) {
+    case 0:
+    case 3: out << EvalueesStatement(schemeId); break;
+    case 1: out << PostEvalueesStatement(schemeId); break;
+    case 2: out << SupplierEvalueesStatement(schemeId); break;
+    default: break;
+    }
     return out;
 }
 

@@ -12,6 +12,8 @@
 
 #include <QDate>
 
+namespace platform { class FlexGridRows; }
+
 namespace evaluation {
 
 // ---- Headers -------------------------------------------------------------------
@@ -42,6 +44,11 @@ QStringList StaffCategoryEntries(const db::Db &db);    // 员工工号编码规�
 QStringList PostCategoryEntries(const db::Db &db);     // 岗位类别
 QStringList SupplierCategoryEntries(const db::Db &db); // 供方类别
 QStringList ContractTypeEntries(const db::Db &db);     // 合同类型
+// Their statements (code, name).
+db::Statement StaffCategoryStatement();
+db::Statement PostCategoryStatement();
+db::Statement SupplierCategoryStatement();
+db::Statement ContractTypeStatement();
 
 // The codes of a stored staff-category choice ("01,02" → {"01", "02"}).
 QStringList SplitCategoryCodes(const QVariant &stored);
@@ -66,6 +73,27 @@ QList<EvalueeRow> ReadSupplierEvaluees(const db::Db &db, qint64 schemeId);
 // The live evaluees of a post scheme whose post and department exist, by
 // department.
 QList<EvalueeRow> ReadPostEvaluees(const db::Db &db, qint64 schemeId);
+
+// Their statements. Columns: ID, 对象编号, 对象名称; suppliers then
+// 供方类别编号, 类别名称; posts then 职能部门编号, 职能部门名称, 姓名.
+db::Statement EvalueesStatement(qint64 schemeId);
+db::Statement SupplierEvalueesStatement(qint64 schemeId);
+db::Statement PostEvalueesStatement(qint64 schemeId);
+
+// The evaluee list of a frame as its grid shows it.
+enum class EvalueeList {
+    Plain,    // departments, contracts: 序, 对象编号, 对象名称, ID
+    Supplier, // 序, category ("code name"), supplier ("对象编号 对象名称"), ID
+    Post,     // 序, 职能部门名称, 对象编号, 对象名称 + "[姓名]" ("[无]"), "部门编号 部门名称", ID
+};
+// The list read by position straight into grid rows (the texts as the
+// Read…Evaluees rows give them, 序 counting from 1); returns the rows added.
+int ReadEvalueeRows(const db::Db &db, qint64 schemeId, EvalueeList list, platform::FlexGridRows &rows);
+
+// The statements the header editor runs to show a scheme whose type is
+// SchemeTypes[type] (lookups, header, the frame's evaluees; none for an
+// unknown type).
+QList<db::Statement> SchemeLoadStatements(qint64 schemeId, int type);
 
 // ---- Post evaluees --------------------------------------------------------------
 

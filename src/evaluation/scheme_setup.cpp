@@ -62,11 +62,17 @@ QList<SchemeLine> ReadOwnedSchemes(const db::Db &db, const QString &postNo)
                      {postNo});
 }
 
+db::Statement SchemeHeaderStatement(qint64 id)
+{
+    return {QStringLiteral("SELECT 标识ID, 体系编号, 体系名称, 类型, 考评周期要求, 备注,"
+                           " 被考核岗位类别代号, 启用日期, 终止日期 FROM 考评体系标识 WHERE 标识ID = ?"),
+            {id}};
+}
+
 std::optional<SchemeHeader> ReadScheme(const db::Db &db, qint64 id)
 {
-    const auto r = db.queryOne(QStringLiteral("SELECT 标识ID, 体系编号, 体系名称, 类型, 考评周期要求, 备注,"
-                                              " 被考核岗位类别代号, 启用日期, 终止日期 FROM 考评体系标识 WHERE 标识ID = ?"),
-                               {id});
+    const db::Statement st = SchemeHeaderStatement(id);
+    const auto r = db.queryOne(st.sql, st.params);
     if (!r)
         return std::nullopt;
     SchemeHeader h;

@@ -85,6 +85,7 @@ struct SchemeHeader {
 };
 
 std::optional<SchemeHeader> ReadScheme(const db::Db &db, qint64 id);
+db::Statement SchemeHeaderStatement(qint64 id);
 
 // Voids an active scheme (终止日期 and Updatedate = the server's now, czydh);
 // false when it was voided already or is gone, and then nothing is written.

@@ -186,6 +186,10 @@ TEST_F(HeaderEditorTest, TheDepartmentTreeHoldsDepartmentsOnlyAndHandsAPickToThe
     Frm考评体系设置 *hub = openHub();
     ASSERT_TRUE(hub);
     view(hub, 0, [&](Frm考评体系名称设置 *w) {
+        // The tree is read when the picker first shows it.
+        EXPECT_EQ(w->TreeView1->topLevelItemCount(), 0);
+        w->Command7->click();
+        EXPECT_TRUE(w->TreeView1->isVisible());
         ASSERT_GT(w->TreeView1->topLevelItemCount(), 0);
         QTreeWidgetItem *top = w->TreeView1->topLevelItem(0);
         EXPECT_EQ(top->text(0), QStringLiteral("10 华庭物业管理有限公司"));
@@ -193,8 +197,6 @@ TEST_F(HeaderEditorTest, TheDepartmentTreeHoldsDepartmentsOnlyAndHandsAPickToThe
         // The ended 市场拓展部 is not offered.
         EXPECT_TRUE(w->TreeView1->findItems(QStringLiteral("1006"), Qt::MatchStartsWith | Qt::MatchRecursive).isEmpty());
         EXPECT_FALSE(w->TreeView1->findItems(QStringLiteral("100803 丽景湾服务中心"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
-        w->Command7->click();
-        EXPECT_TRUE(w->TreeView1->isVisible());
         const auto office = w->TreeView1->findItems(QStringLiteral("1002 行政人事部"), Qt::MatchExactly | Qt::MatchRecursive);
         ASSERT_EQ(office.size(), 1);
         w->TreeView1_NodeClick(office[0]);

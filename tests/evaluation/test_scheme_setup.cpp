@@ -1,6 +1,8 @@
 // Schemes, items and totals of the set-up, without windows.
 #include "evaluation_fixture.h"
 
+#include "platform/flexgrid.h"
+
 #include "evaluation/evaluee_setup.h"
 
 using namespace evaluation;
@@ -329,6 +331,66 @@ TEST_F(EvaluationTest, EvalueeListsShowOnlyLiveRowsWhoseObjectsStillExist)
     EXPECT_EQ(suppliers[0].category, QStringLiteral("01 设备维保类"));
     EXPECT_EQ(StaffCategoryEntries(d), (QStringList{QStringLiteral("01 管理人员"), QStringLiteral("02 工勤人员")}));
     EXPECT_EQ(ContractTypeEntries(d).value(1), QStringLiteral("02 工程维修合同"));
+}
+
+TEST_F(EvaluationTest, EvalueeGridRowsReadByPositionShowWhatTheEvalueeRowsHold)
+{
+    const qint64 dept = addScheme(QStringLiteral("BM"), QStringLiteral("部"), DeptSchemeType);
+    const qint64 post = addScheme(QStringLiteral("GW"), QStringLiteral("岗"), PostSchemeType);
+    const qint64 sup = addScheme(QStringLiteral("GF"), QStringLiteral("供"), SupplierSchemeType);
+    const auto add = [&](qint64 s, const QString &code, const QVariant &name) {
+        d.exec(QStringLiteral("INSERT INTO 考评对象设置 (体系ID, 对象编号, 对象名称, 开始日期) VALUES (?, ?, ?, ?)"),
+               {s, code, name, QDate(2024, 1, 1).startOfDay()});
+    };
+    add(dept, QStringLiteral("1002"), QStringLiteral("行政人事部"));
+    add(dept, QStringLiteral("1003"), QVariant(QMetaType(QMetaType::QString)));
+    add(post, QStringLiteral("P006"), QStringLiteral("行政专员"));
+    add(post, QStringLiteral("P004"), QStringLiteral("秘书"));
+    d.exec(QStringLiteral("UPDATE 岗位信息new SET 工号 = 'GONE' WHERE 岗位代号 = 'P004'"));
+    add(sup, QStringLiteral("GF001"), QStringLiteral("迅达电梯服务有限公司"));
+    add(sup, QStringLiteral("GF002"), QString());
+
+    // Each list's grid texts, column by column, as the rows read by record give them.
+    const auto expected = [](EvalueeList list, int seq, const EvalueeRow &e) -> QStringList {
+        const QString seqText = QString::number(seq), id = QString::number(e.id);
+        switch (list) {
+        case EvalueeList::Plain: return {seqText, e.code, e.name, id};
+        case EvalueeList::Supplier: return {seqText, e.category, e.code + QLatin1Char(' ') + e.name, id};
+        case EvalueeList::Post: return {seqText, e.deptName, e.code, e.name + e.holder, e.deptEntry, id};
+        }
+        return {};
+    };
+    struct Case {
+        EvalueeList list;
+        qint64 scheme;
+        int cols;
+        QList<EvalueeRow> rows;
+    };
+    const Case cases[] = {
+        {EvalueeList::Plain, dept, 4, ReadEvaluees(d, dept)},
+        {EvalueeList::Supplier, sup, 4, ReadSupplierEvaluees(d, sup)},
+        {EvalueeList::Post, post, 6, ReadPostEvaluees(d, post)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.list));
+        ASSERT_EQ(c.rows.size(), 2);
+        platform::FlexGridRows rows(c.cols);
+        EXPECT_EQ(ReadEvalueeRows(d, c.scheme, c.list, rows), 2);
+        ASSERT_EQ(rows.rows(), 2);
+        for (int r = 0; r < 2; ++r) {
+            const QStringList want = expected(c.list, r + 1, c.rows[r]);
+            for (int col = 0; col < c.cols; ++col)
+                EXPECT_EQ(rows.text(r, col), want[col]) << "row " << r << " column " << col;
+        }
+    }
+    // The holder-less post and the supplier without a name.
+    EXPECT_EQ(cases[2].rows[0].holder, QStringLiteral("[无]"));
+    EXPECT_EQ(cases[1].rows[1].name, QString());
+    // A load runs the lookups, the header and the frame's own list.
+    const QList<db::Statement> load = SchemeLoadStatements(sup, 2);
+    ASSERT_EQ(load.size(), 4);
+    EXPECT_EQ(load[3].sql, SupplierEvalueesStatement(sup).sql);
+    EXPECT_EQ(SchemeLoadStatements(sup, -1).size(), 3);
 }
 
 // ---- Post evaluees ----------------------------------------------------------------

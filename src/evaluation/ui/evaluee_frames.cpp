@@ -88,7 +88,7 @@ void Frm考评体系名称设置::Command4_Click()
         return;
     try {
         SaveEvaluees(db::main(), schemeId(), rows);
-        fillEvalueeGrid(MSFlexGrid1, ReadEvaluees(db::main(), schemeId()), false);
+        fillEvalueeGrid(MSFlexGrid1, EvalueeList::Plain);
     } catch (const db::Error &e) {
         InfoBox(e.description());
     }
@@ -292,8 +292,7 @@ void Frm考评体系名称设置::partyConfirm(bool supplier)
     try {
         if (!rows.isEmpty()) {
             SaveEvaluees(db::main(), schemeId(), rows);
-            fillEvalueeGrid(f.grid, supplier ? ReadSupplierEvaluees(db::main(), schemeId()) : ReadEvaluees(db::main(), schemeId()),
-                            supplier);
+            fillEvalueeGrid(f.grid, supplier ? EvalueeList::Supplier : EvalueeList::Plain);
         } else if (f.grid->Rows() <= 1) {
             startAddingParties(f.grid);
         } else {

@@ -139,14 +139,9 @@ Frm考评体系名称设置::Frm考评体系名称设置(QWidget *parent) : QDia
     connect(Command2, &QPushButton::clicked, this, [this] { close(); });
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *n) { TreeView1_NodeClick(n); });
 
-    // Loading.
+    // Loading: the lookups come with the first showing, the department tree
+    // when a picker first shows it.
     CenterFormInMdi(this);
-    try {
-        加载部门树();
-    } catch (const db::Error &e) {
-        InfoBox(e.description());
-    }
-    加载供方类别和合同类型();
     MSFlexGrid1->setColWidth(MSFlexGrid1->Cols() - 1, 0);
     MSFlexGrid3->setColWidth(MSFlexGrid3->Cols() - 1, 0);
     MSFlexGrid4->setColWidth(MSFlexGrid4->Cols() - 1, 0);
@@ -283,6 +278,18 @@ void Frm考评体系名称设置::加载部门树()
     m_tree->LoadDepartmentTree(db::main());
 }
 
+void Frm考评体系名称设置::ensureDepartmentTree()
+{
+    if (m_tree)
+        return;
+    try {
+        加载部门树();
+    } catch (const db::Error &e) {
+        m_tree.reset();
+        InfoBox(e.description());
+    }
+}
+
 void Frm考评体系名称设置::加载供方类别和合同类型()
 {
     try {
@@ -362,25 +369,20 @@ void Frm考评体系名称设置::加载体系()
     Option1[type]->setChecked(true);
     Option1_Click(type);
     switch (type) {
-    case 0: fillEvalueeGrid(MSFlexGrid1, ReadEvaluees(db, h->id), false); break;
+    case 0: fillEvalueeGrid(MSFlexGrid1, EvalueeList::Plain); break;
     case 1: 岗位考评列表(); break;
-    case 2: fillEvalueeGrid(MSFlexGrid3, ReadSupplierEvaluees(db, h->id), true); break;
-    case 3: fillEvalueeGrid(MSFlexGrid4, ReadEvaluees(db, h->id), false); break;
+    case 2: fillEvalueeGrid(MSFlexGrid3, EvalueeList::Supplier); break;
+    case 3: fillEvalueeGrid(MSFlexGrid4, EvalueeList::Plain); break;
     }
 }
 
-void Frm考评体系名称设置::fillEvalueeGrid(platform::FlexGrid *grid, const QList<EvalueeRow> &rows, bool supplier)
+void Frm考评体系名称设置::fillEvalueeGrid(platform::FlexGrid *grid, EvalueeList list)
 {
-    const int last = grid->Cols() - 1;
-    FillBody(grid, int(rows.size()), [&](platform::FlexGridRows &out, int r) {
-        const EvalueeRow &e = rows[r];
-        out.setText(0, QString::number(r + 1));
-        out.setText(1, supplier ? e.category : e.code);
-        out.setText(2, supplier ? e.code + QLatin1Char(' ') + e.name : e.name);
-        out.setText(last, QString::number(e.id));
-    });
+    platform::FlexGridRows rows(grid->Cols());
+    const bool empty = ReadEvalueeRows(db::main(), schemeId(), list, rows) == 0;
+    grid->Fill(rows);
     if (grid == MSFlexGrid1) {
-        if (rows.isEmpty()) {
+        if (empty) {
             startAddingDepartments();
         } else {
             Command4->setEnabled(false);
@@ -390,7 +392,7 @@ void Frm考评体系名称设置::fillEvalueeGrid(platform::FlexGrid *grid, cons
     }
     QPushButton *ok = grid == MSFlexGrid3 ? Command13 : Command16;
     QPushButton *del = grid == MSFlexGrid3 ? Command12 : Command17;
-    if (rows.isEmpty()) {
+    if (empty) {
         startAddingParties(grid);
     } else {
         ok->setEnabled(false);
@@ -418,17 +420,10 @@ void Frm考评体系名称设置::startAddingParties(platform::FlexGrid *grid)
 
 void Frm考评体系名称设置::岗位考评列表()
 {
-    const QList<EvalueeRow> rows = ReadPostEvaluees(db::main(), schemeId());
-    FillBody(MSFlexGrid2, int(rows.size()), [&](platform::FlexGridRows &out, int r) {
-        const EvalueeRow &e = rows[r];
-        out.setText(0, QString::number(r + 1));
-        out.setText(1, e.deptName);
-        out.setText(2, e.code);
-        out.setText(3, e.name + e.holder);
-        out.setText(4, e.deptEntry);
-        out.setText(5, QString::number(e.id));
-    });
-    if (rows.isEmpty()) {
+    platform::FlexGridRows rows(MSFlexGrid2->Cols());
+    const bool empty = ReadEvalueeRows(db::main(), schemeId(), EvalueeList::Post, rows) == 0;
+    MSFlexGrid2->Fill(rows);
+    if (empty) {
         ResetToBlankRow(MSFlexGrid2, 2);
         PlaceCellButton(MSFlexGrid2, Command11);
         Command8->setText(CancelAddEvalueeCaption);
@@ -452,6 +447,7 @@ void Frm考评体系名称设置::Option1_Click(int index)
 
 void Frm考评体系名称设置::Command6_Click()
 {
+    ensureDepartmentTree();
     const QPoint buttonLeft = Command6->mapTo(this, QPoint(0, 0));
     TreeView1->resize(qMax(40, buttonLeft.x() - TreeView1->x()), TreeView1->height());
     TreeView1->setVisible(!TreeView1->isVisible());
@@ -461,6 +457,7 @@ void Frm考评体系名称设置::Command6_Click()
 
 void Frm考评体系名称设置::Command7_Click()
 {
+    ensureDepartmentTree();
     const QPoint frameLeft = Frame1[1]->mapTo(this, QPoint(0, 0));
     const QPoint buttonLeft = Command7->mapTo(this, QPoint(0, 0));
     TreeView1->setGeometry(frameLeft.x(), TreeView1->y(), qMax(40, buttonLeft.x() - frameLeft.x()), TreeView1->height());

@@ -139,7 +139,10 @@ private:
     void buildPostFrame(QGroupBox *frame);
     void buildPartyFrame(QGroupBox *frame, platform::FlexGrid *&grid, QComboBox *&category, QComboBox *&item,
                          QPushButton *&add, QPushButton *&ok, QPushButton *&del);
-    void fillEvalueeGrid(platform::FlexGrid *grid, const QList<EvalueeRow> &rows, bool supplier);
+    // Reads the frame's evaluees into its grid, then sets its buttons.
+    void fillEvalueeGrid(platform::FlexGrid *grid, EvalueeList list);
+    // The department tree, read when a picker first shows it.
+    void ensureDepartmentTree();
     void startAddingDepartments();
     void startAddingParties(platform::FlexGrid *grid);
     void setFramesEnabled(bool on);
