@@ -279,6 +279,21 @@ QList<SheetItem> ApprovedSheets(const db::Db &db)
     return out;
 }
 
+QStringList ApprovedSheetTexts(const db::Db &db)
+{
+    QStringList out;
+    const db::Statement st = ApprovedSheetsStatement();
+    db.read(st.sql, st.params, [&](const db::Cursor &r) {
+        const QString no = r.str(0);
+        const QString state = r.str(1);
+        QString text;
+        text.reserve(no.size() + state.size() + 2);
+        text.append(no).append(QLatin1Char('(')).append(state).append(QLatin1Char(')'));
+        out.append(std::move(text));
+    });
+    return out;
+}
+
 db::Statement SheetByNoStatement(const QString &sheetNo)
 {
     return {QStringLiteral("SELECT ID, 调整单编号, 状态, 预算计划编号, 部门代号, 类型, 事由, 拟调整科目代号,"

@@ -128,6 +128,8 @@ struct SheetItem {
 
 // Sheets whose routing ended approved, by sheet number.
 QList<SheetItem> ApprovedSheets(const db::Db &db);
+// Their list items (SheetItem::itemText), read straight from the rows.
+QStringList ApprovedSheetTexts(const db::Db &db);
 db::Statement ApprovedSheetsStatement();
 
 struct SheetHeader {

@@ -79,6 +79,41 @@ TEST_F(BudgetTest, PendingPlansListAPlanOnceAndHolderFollowsTheDate)
     EXPECT_EQ(HolderOfPost(d, "PVAC", kNow), "");
 }
 
+TEST_F(BudgetTest, StepsCarryTheHolderOfTheirPostOnTheirMoment)
+{
+    // P01H: 王五 until the end of 2010, then 李四; PVAC never held.
+    d.exec("UPDATE 岗位员工new SET 离岗日期 = ? WHERE 岗位代号 = 'P01H'", {QDate(2010, 12, 31)});
+    d.exec("INSERT INTO 岗位员工new (岗位代号, 员工代号, 入岗日期) VALUES ('P01H', 'E02', ?)", {QDate(2011, 1, 1)});
+    makePlan("YS-H", "0101", "2011", "TX-S");
+    struct Case {
+        int stepNo;
+        QString post;
+        QDateTime decided; // invalid: pending
+        QString holder;
+    };
+    const QList<Case> cases{
+        {10, "P01H", QDateTime(QDate(2010, 6, 1), QTime(8, 0)), "王五"},
+        {20, "P01H", QDateTime(QDate(2011, 3, 1), QTime(8, 0)), "李四"},
+        {30, "P01H", QDateTime(), "李四"},
+        {40, "PVAC", QDateTime(), ""},
+        {50, "P02H", QDateTime(QDate(1999, 1, 1), QTime(8, 0)), ""}, // before anyone entered the post
+    };
+    for (const Case &c : cases) {
+        const qint64 id = addPlanStep("YS-H", c.stepNo, "0101", c.post);
+        if (c.decided.isValid())
+            d.exec("UPDATE 预算计划审批 SET 审核日期 = ?, 是否通过 = 1 WHERE ID = ?", {c.decided, id});
+    }
+    const QList<PlanStep> steps = PlanSteps(d, "YS-H");
+    ASSERT_EQ(steps.size(), cases.size());
+    for (int i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].stepNo);
+        EXPECT_EQ(steps[i].stepNo, cases[i].stepNo);
+        EXPECT_EQ(steps[i].holder, cases[i].holder);
+        if (cases[i].decided.isValid())
+            EXPECT_EQ(steps[i].holder, HolderOfPost(d, cases[i].post, steps[i].decidedAt));
+    }
+}
+
 TEST_F(BudgetTest, DataClassLooksUpWithFixedNamesAndBoundValues)
 {
     ScriptedDialogs dialogs;

@@ -183,3 +183,53 @@ TEST_F(PlanWindowTest, QueryListsYearsComparesAndKeepsItsState)
     EXPECT_EQ(w->SelectedPlanNo, "YS-A");
     delete w;
 }
+
+TEST_F(PlanWindowTest, PlanGridColumnsTakeTheWidestTextAfterTheLastAnnualLine)
+{
+    login(wang);
+    auto line = [](const QString &control, const QString &month, const QString &name) {
+        PlanLine l;
+        l.planNo = "YS-W";
+        l.account = "6601";
+        l.accountName = name;
+        l.control = control;
+        l.months.fill(*Money::parse(month));
+        return l;
+    };
+    const QString monthly = "月度控制";
+    const QString wide = "123456789.00";
+    const QString narrow = ".50";
+    const QString longName = "一个相当长的科目名称用来加宽";
+    struct Case {
+        const char *what;
+        QList<PlanLine> lines;
+        QString monthText; // the text the month columns fit; "" when hidden
+        bool exact;        // the width is that text's alone (the column was hidden on the way)
+    };
+    const QList<Case> cases{
+        {"annual, then monthly", {line(AnnualControl, wide, "办公费"), line(monthly, narrow, longName)}, narrow, true},
+        {"monthly, then annual", {line(monthly, wide, longName), line(AnnualControl, narrow, "办公费")}, "", true},
+        {"monthly only", {line(monthly, narrow, "办公费"), line(monthly, wide, longName)}, wide, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        frm预算计划查询 w;
+        w.ShowPlanLines(c.lines);
+        ASSERT_EQ(w.MSFlexGrid1->Rows(), 3);
+        EXPECT_EQ(w.MSFlexGrid1->TextMatrix(2, 0), "2");
+        for (int col : {5, 16}) {
+            if (c.monthText.isEmpty())
+                EXPECT_EQ(w.MSFlexGrid1->ColWidth(col), 0);
+            else if (c.exact)
+                EXPECT_EQ(w.MSFlexGrid1->ColWidth(col), textWidthTwips(&w, c.monthText) + 90);
+            else
+                EXPECT_GE(w.MSFlexGrid1->ColWidth(col), textWidthTwips(&w, c.monthText) + 90);
+        }
+        EXPECT_GE(w.MSFlexGrid1->ColWidth(3), textWidthTwips(&w, longName) + 90);
+        EXPECT_GT(w.MSFlexGrid1->ColWidth(4), 0); // the annual amount always shows
+        EXPECT_TRUE(w.MSFlexGrid1->cellFont(1, 1).bold());
+        EXPECT_TRUE(w.MSFlexGrid1->cellFont(2, 2).bold());
+        EXPECT_FALSE(w.MSFlexGrid1->cellFont(1, 3).bold());
+        EXPECT_EQ(w.MSFlexGrid1->cellForeColor(2, 1), QColor(255, 100, 100));
+    }
+}

@@ -292,39 +292,52 @@ void frm预算调整单审批::ShowSheet()
     try {
         MSFlexGrid1->hide();
         MSFlexGrid1->setRows(1);
-        for (const AdjustLine &l : SheetLines(db::main(), s->sheetNo)) {
-            const int r = MSFlexGrid1->Rows();
-            MSFlexGrid1->setRows(r + 1);
-            const QStringList cells{QString(), l.account, l.accountName, l.month, amountCell(l.original),
-                                    amountCell(l.balance), amountCell(l.proposed), amountCell(l.spendChange),
-                                    amountCell(l.incomeChange), QString::number(l.id)};
-            for (int c = 1; c < cells.size(); ++c)
-                MSFlexGrid1->setTextMatrix(r, c, cells[c]);
-            MSFlexGrid1->setRowData(r, l.expense ? 1 : 0);
-            for (int c = 1; c <= 8; ++c) {
-                MSFlexGrid1->setCellBackColor(r, c, l.expense ? QColor(Qt::white) : kIncomeRow);
-                widenColumn(MSFlexGrid1, c, cells[c], this);
-            }
+        const QList<AdjustLine> lines = SheetLines(db::main(), s->sheetNo);
+        platform::FlexGridRows rows(MSFlexGrid1->Cols());
+        rows.reserve(int(lines.size()));
+        for (const AdjustLine &l : lines) {
+            rows.addRow(l.expense ? 1 : 0);
+            rows.setText(1, l.account);
+            rows.setText(2, l.accountName);
+            rows.setText(3, l.month);
+            rows.setText(4, amountCell(l.original));
+            rows.setText(5, amountCell(l.balance));
+            rows.setText(6, amountCell(l.proposed));
+            rows.setText(7, amountCell(l.spendChange));
+            rows.setText(8, amountCell(l.incomeChange));
+            rows.setText(9, QString::number(l.id));
         }
+        MSFlexGrid1->Fill(rows);
+        // Income lines on their colour, expense lines on white.
+        for (int r = 1; r <= lines.size(); ++r)
+            for (int c = 1; c <= 8; ++c)
+                MSFlexGrid1->setCellBackColor(r, c, lines[r - 1].expense ? QColor(Qt::white) : kIncomeRow);
+        for (int c = 1; c <= 8; ++c)
+            widenColumnToRows(MSFlexGrid1, c, this);
         MSFlexGrid1->show();
 
         layoutStepGrid();
         MSFlexGrid2->hide();
+        const QList<AdjustStep> steps = SheetSteps(db::main(), s->sheetId);
+        platform::FlexGridRows stepRows(MSFlexGrid2->Cols());
         int n = 0;
-        for (const AdjustStep &step : SheetSteps(db::main(), s->sheetId)) {
-            const int r = MSFlexGrid2->Rows();
-            MSFlexGrid2->setRows(r + 1);
-            MSFlexGrid2->setRow(r);
-            const QStringList cells{QString::number(++n), step.name,
-                                    step.pending() ? QString() : step.decidedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                                    step.opinion, step.resultText(), QString(),
-                                    step.stepNo ? QString::number(*step.stepNo) : QString()};
-            for (int c = 0; c < cells.size(); ++c)
-                MSFlexGrid2->setTextMatrix(r, c, cells[c]);
-            for (int c = 0; c <= 2; ++c)
-                widenColumn(MSFlexGrid2, c, cells[c], this);
-            fitOpinionRow(MSFlexGrid2, r, 3, step.opinion, this);
+        for (const AdjustStep &step : steps) {
+            stepRows.addRow();
+            stepRows.setText(0, QString::number(++n));
+            stepRows.setText(1, step.name);
+            stepRows.setText(2, step.pending() ? QString() : step.decidedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            stepRows.setText(3, step.opinion);
+            stepRows.setText(4, step.resultText());
+            stepRows.setText(6, step.stepNo ? QString::number(*step.stepNo) : QString());
         }
+        MSFlexGrid2->Fill(stepRows);
+        for (int c = 0; c <= 2; ++c)
+            widenColumnToRows(MSFlexGrid2, c, this);
+        for (int r = 1; r <= steps.size(); ++r)
+            fitOpinionRow(MSFlexGrid2, r, 3, steps[r - 1].opinion, this);
+        // The last step is the current row.
+        if (!steps.isEmpty())
+            MSFlexGrid2->setRow(int(steps.size()));
         MSFlexGrid2->show();
     } catch (const std::exception &e) {
         showNumbered(e);
@@ -529,8 +542,8 @@ void frm预算调整单查询::LoadSheetList()
 {
     List1->clear();
     try {
-        for (const SheetItem &s : ApprovedSheets(db::main()))
-            List1->addItem(s.itemText());
+        // The items go in with one insertion, not one each.
+        List1->addItems(ApprovedSheetTexts(db::main()));
     } catch (const std::exception &e) {
         showNumbered(e);
     }
