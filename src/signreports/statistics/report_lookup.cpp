@@ -81,8 +81,10 @@ ReportTree LoadReportTree(const db::Db &db, const QString &job)
         if (keys.contains(key))
             return;
         keys.insert(key);
-        const QString estate = QLatin1Char('$') + EstatePart(r.str(2));
-        tree.reports << reportNode(number, r.str(1), keys.contains(estate) ? estate : TreeRootKey);
+        // The parent key shares the estate's stored key: one string for all
+        // of an estate's reports.
+        const auto estate = keys.constFind(QLatin1Char('$') + EstatePart(r.str(2)));
+        tree.reports << reportNode(number, r.str(1), estate != keys.cend() ? *estate : TreeRootKey);
     });
     return tree;
 }

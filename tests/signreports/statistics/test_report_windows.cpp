@@ -207,9 +207,34 @@ TEST_F(ReportWindowsTest, LookupShowsTheReportsEachUserMaySeeAndOneReportWhole)
     EXPECT_EQ(root->text(0), U("总部"));
     ASSERT_EQ(root->childCount(), 4);
     EXPECT_EQ(root->child(0)->text(0), U("翠湖苑"));
+    // An estate's reports are built when it is first expanded; until then
+    // the estate shows that it can be.
+    QTreeWidgetItem *first = root->child(0);
+    EXPECT_EQ(first->childCount(), 0);
+    EXPECT_EQ(first->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    const QStringList firstReports = [&] {
+        QStringList out;
+        d.forEach(QStringLiteral("SELECT 文号字 || 流水号, 签报类型 FROM 签报情况表 WHERE 签报类型代号 IS NOT NULL"
+                                 " AND 管理处 LIKE '01 %' ORDER BY ID"),
+                  {}, [&](const db::Row &r) { out << r.value(0).toString() + QLatin1Char(' ') + r.value(1).toString(); });
+        return out;
+    }();
+    ASSERT_FALSE(firstReports.isEmpty());
+    t->expandItem(first);
+    QStringList shown;
+    for (int i = 0; i < first->childCount(); ++i)
+        shown << first->child(i)->text(0);
+    EXPECT_EQ(shown, firstReports);
+    t->collapseItem(first);
+    t->expandItem(first); // built once
+    EXPECT_EQ(first->childCount(), firstReports.size());
     int reports = 0;
-    for (int i = 0; i < root->childCount(); ++i)
+    for (int i = 0; i < root->childCount(); ++i) {
+        root->child(i)->setExpanded(true);
         reports += root->child(i)->childCount();
+        if (root->child(i)->childCount() == 0)
+            EXPECT_EQ(root->child(i)->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    }
     EXPECT_EQ(reports, legacyReports);
     EXPECT_FALSE(w->Command1->isEnabled());
     EXPECT_FALSE(w->Command3->isEnabled());
@@ -305,9 +330,21 @@ TEST_F(ReportWindowsTest, OperatorsSeeTheirOwnReportsAndFindThemByAddressAndHous
     EXPECT_EQ(w->nodeOf(U("#其他2000-0001")), nullptr);
     EXPECT_TRUE(w->nodeOf(U("$01")));
     const int own = count(QStringLiteral("SELECT COUNT(*) FROM 签报情况表 WHERE 签报类型代号 IS NOT NULL AND 用户代号 = '1021'"));
+    // A report of an estate not yet expanded is found by its key, built with
+    // its estate's other reports.
+    const QString mine = text(QStringLiteral("SELECT 文号字 || 流水号 FROM 签报情况表 WHERE 签报类型代号 IS NOT NULL"
+                                             " AND 用户代号 = '1021' ORDER BY ID DESC LIMIT 1"));
+    QTreeWidgetItem *found = w->nodeOf(QLatin1Char('#') + mine);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found->text(0).startsWith(mine + QLatin1Char(' ')));
+    ASSERT_TRUE(found->parent() && found->parent()->parent());
+    EXPECT_EQ(found->parent()->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    EXPECT_EQ(w->nodeOf(QLatin1Char('#') + mine), found);
     int reports = 0;
-    for (int i = 0; i < w->TreeView1->topLevelItem(0)->childCount(); ++i)
+    for (int i = 0; i < w->TreeView1->topLevelItem(0)->childCount(); ++i) {
+        w->TreeView1->topLevelItem(0)->child(i)->setExpanded(true);
         reports += w->TreeView1->topLevelItem(0)->child(i)->childCount();
+    }
     EXPECT_EQ(reports, own);
 
     w->Option2->setChecked(true);

@@ -13,6 +13,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTreeWidgetItemIterator>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 namespace signreports::gui {
 
@@ -163,6 +166,7 @@ frmQVT签报查阅::frmQVT签报查阅(QWidget *parent) : QWidget(parent)
     PlaceTwips(Command3, 6060, 6960, 1215, 375);
 
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { TreeView1_NodeClick(node); });
+    connect(TreeView1, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) { buildChildren(node); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
     connect(List1, &QListWidget::itemDoubleClicked, this, [this] { List1_DblClick(); });
@@ -211,42 +215,83 @@ QTreeWidgetItem *frmQVT签报查阅::makeNode(const QString &key, const QString 
     return item;
 }
 
-QTreeWidgetItem *frmQVT签报查阅::nodeOf(const QString &key) const
+QTreeWidgetItem *frmQVT签报查阅::nodeOf(const QString &key)
 {
     if (!key.startsWith(QLatin1Char('#')))
         return m_nodes.value(key);
     for (QTreeWidgetItemIterator it(TreeView1); *it; ++it)
         if (QLatin1Char('#') + (*it)->data(0, NumberRole).toString() == key)
             return *it;
+    // A report not built yet: built with its parent's others.
+    for (const TreeNode &n : std::as_const(m_tree.reports)) {
+        if (n.key != key)
+            continue;
+        QTreeWidgetItem *parent = m_nodes.value(n.parentKey);
+        if (!parent || !m_unbuilt.contains(parent))
+            return nullptr;
+        buildChildren(parent);
+        for (int i = 0; i < parent->childCount(); ++i)
+            if (parent->child(i)->data(0, NumberRole).toString() == n.number)
+                return parent->child(i);
+        return nullptr;
+    }
     return nullptr;
+}
+
+void frmQVT签报查阅::buildChildren(QTreeWidgetItem *parent)
+{
+    const auto unbuilt = m_unbuilt.find(parent);
+    if (unbuilt == m_unbuilt.end())
+        return;
+    const QString key = unbuilt.value();
+    m_unbuilt.erase(unbuilt);
+    QList<QTreeWidgetItem *> items;
+    for (const TreeNode &n : std::as_const(m_tree.reports))
+        if (n.parentKey == key)
+            items << makeNode(n.key, n.text, n.number, 2);
+    parent->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    parent->addChildren(items);
+}
+
+void frmQVT签报查阅::clearTree()
+{
+    TreeView1->clear();
+    m_nodes.clear();
+    m_unbuilt.clear();
+    m_tree = {};
 }
 
 void frmQVT签报查阅::loadTree()
 {
     CenterFormInMdi(this);
     清空签报内容();
-    TreeView1->clear();
-    m_nodes.clear();
+    clearTree();
     try {
-        const ReportTree tree = LoadReportTree(db::main(), ::SessionEmployeeNo);
+        m_tree = LoadReportTree(db::main(), ::SessionEmployeeNo);
         QTreeWidgetItem *root = makeNode(TreeRootKey, TreeRootText, QString(), 1);
         TreeView1->addTopLevelItem(root);
         QList<QTreeWidgetItem *> estates;
-        for (const TreeNode &n : tree.estates)
+        for (const TreeNode &n : std::as_const(m_tree.estates))
             estates << makeNode(n.key, n.text, QString(), 1);
         root->addChildren(estates);
-        // The reports joined to their parents in one call each: a large tree
-        // is built without laying it out once per node.
-        QHash<QTreeWidgetItem *, QList<QTreeWidgetItem *>> children;
-        QList<QTreeWidgetItem *> order;
-        for (const TreeNode &n : tree.reports) {
-            QTreeWidgetItem *parent = nodeOf(n.parentKey);
-            if (!children.contains(parent))
-                order << parent;
-            children[parent] << makeNode(n.key, n.text, n.number, 2);
+        // The parents that have reports; each builds them when first
+        // expanded, the root at once. An estate's reports share one key
+        // string, so a key seen before is known by its text's address (the
+        // first few addresses kept; any other key is looked up).
+        QVarLengthArray<const QChar *, 64> seen;
+        for (const TreeNode &n : std::as_const(m_tree.reports)) {
+            if (std::find(seen.cbegin(), seen.cend(), n.parentKey.constData()) != seen.cend())
+                continue;
+            if (seen.size() < 64)
+                seen.append(n.parentKey.constData());
+            QTreeWidgetItem *parent = m_nodes.value(n.parentKey);
+            if (parent && !m_unbuilt.contains(parent)) {
+                m_unbuilt.insert(parent, n.parentKey);
+                if (parent != root)
+                    parent->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+            }
         }
-        for (QTreeWidgetItem *parent : std::as_const(order))
-            parent->addChildren(children.value(parent));
+        buildChildren(root);
         root->setExpanded(true);
     } catch (const std::exception &e) {
         lookupErrorBox(e, false);
@@ -260,8 +305,7 @@ void frmQVT签报查阅::Command2_Click() { loadTree(); }
 
 void frmQVT签报查阅::Command4_Click()
 {
-    TreeView1->clear();
-    m_nodes.clear();
+    clearTree();
     const SearchKind kind = Option2->isChecked()   ? SearchKind::Address
                             : Option3->isChecked() ? SearchKind::Household
                                                    : SearchKind::Number;

@@ -4,6 +4,8 @@
 // attachments, opinions, routing line, position and result.
 #pragma once
 
+#include "signreports/statistics/report_lookup.h"
+
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
@@ -32,8 +34,9 @@ public:
     void List1_DblClick();
     void List3_DblClick();
 
-    // The item of a tree key, or nullptr.
-    QTreeWidgetItem *nodeOf(const QString &key) const;
+    // The item of a tree key, or nullptr. A report under an estate not yet
+    // opened is built with its estate's other reports.
+    QTreeWidgetItem *nodeOf(const QString &key);
 
     QGroupBox *Frame1;
     QTreeWidget *TreeView1;
@@ -74,8 +77,16 @@ protected:
 private:
     bool m_shown = false;
     void loadTree();
+    void clearTree();
     QTreeWidgetItem *makeNode(const QString &key, const QString &text, const QString &number, int picture);
+    // Builds the report nodes of `parent` on its first expansion.
+    void buildChildren(QTreeWidgetItem *parent);
     QHash<QString, QTreeWidgetItem *> m_nodes;
+    // The reports of the load, each built when its parent is first expanded
+    // (the root at once): a tree of 100,000 reports opens with its estates.
+    signreports::statistics::ReportTree m_tree;
+    // The parents whose reports are not built yet, with their keys.
+    QHash<QTreeWidgetItem *, QString> m_unbuilt;
 };
 
 } // namespace signreports::gui
