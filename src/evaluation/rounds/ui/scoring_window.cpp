@@ -329,10 +329,22 @@ void frm考评数据输入::shareColumns(platform::FlexGrid *grid)
     grid->setColWidth(ColExplanation, int(std::lround(summary * 2.0 / 3.0)));
 }
 
+int frm考评数据输入::lineWidthTwips(const QString &line)
+{
+    if (m_lineHeight == 0 || font() != m_measuredFont || m_lineWidths.size() > 4096) {
+        m_lineWidths.clear();
+        m_measuredFont = font();
+        const QFontMetrics fm(m_measuredFont);
+        m_lineHeight = platform::PixelsToTwipsY(fm.boundingRect(QStringLiteral("中")).height());
+    }
+    auto it = m_lineWidths.constFind(line);
+    if (it == m_lineWidths.constEnd())
+        it = m_lineWidths.insert(line, platform::PixelsToTwipsX(QFontMetrics(m_measuredFont).horizontalAdvance(line)));
+    return *it;
+}
+
 void frm考评数据输入::fitRowHeight(platform::FlexGrid *grid, int row)
 {
-    const QFontMetrics fm(font());
-    const int lineHeight = platform::PixelsToTwipsY(fm.boundingRect(QStringLiteral("中")).height());
     int needed = grid->RowHeight(row);
     for (int c = ColItem; c <= ColExplanation; ++c) {
         const int width = grid->ColWidth(c);
@@ -342,11 +354,11 @@ void frm考评数据输入::fitRowHeight(platform::FlexGrid *grid, int row)
         int lines = 0;
         for (const QString &line : text.split(QStringLiteral("\r\n"))) {
             ++lines;
-            const int w = platform::PixelsToTwipsX(fm.horizontalAdvance(line)) + 90;
+            const int w = lineWidthTwips(line) + 90;
             if (w > width)
                 lines += w / width;
         }
-        needed = qMax(needed, lineHeight * lines + 60);
+        needed = qMax(needed, m_lineHeight * lines + 60);
     }
     if (needed > grid->RowHeight(row))
         grid->setRowHeight(row, needed);
@@ -365,35 +377,40 @@ void frm考评数据输入::MS1_Click()
         const QList<SheetLine> lines = SheetLines(db::main(), sheet, SessionDeptNo, SessionPostNo);
         MS2->setRedraw(false);
         MS3->setRedraw(false);
-        MS2->setRows(1);
-        MS3->setRows(1);
         Label2->setText(MS1->TextMatrix(row, 1) + QStringLiteral("  [") + MS1->TextMatrix(row, 2) + QStringLiteral("] 考评日期范围：")
                         + MS1->TextMatrix(row, 3));
+        // Each grid's rows in one fill; then the bold values and the heights.
+        platform::FlexGridRows grades(MS2->Cols()), typed(MS3->Cols());
         for (const SheetLine &l : lines) {
-            platform::FlexGrid *grid = l.typed() ? MS3 : MS2;
-            const int r = grid->Rows();
-            grid->setRows(r + 1);
-            grid->setTextMatrix(r, 0, QString::number(r));
-            grid->setTextMatrix(r, ColItem, l.itemName);
-            grid->setTextMatrix(r, ColStandard, l.description);
-            grid->setTextMatrix(r, ColSummary, l.summary);
-            grid->setTextMatrix(r, ColExplanation, l.explanation);
+            platform::FlexGridRows &out = l.typed() ? typed : grades;
+            out.addRow();
+            out.setText(0, QString::number(out.rows()));
+            out.setText(ColItem, l.itemName);
+            out.setText(ColStandard, l.description);
+            out.setText(ColSummary, l.summary);
+            out.setText(ColExplanation, l.explanation);
             const QString score = l.score.isValid() ? vb::CStr(l.score.toDouble()) : QString();
-            if (grid == MS2) {
-                grid->setTextMatrix(r, ColValue, l.grade);
-                grid->setTextMatrix(r, Ms2Score, score);
-                grid->setTextMatrix(r, Ms2Choices, 等级列表(l.itemId, l.graded));
-                grid->setTextMatrix(r, Ms2SheetItem, QString::number(l.sheetItemId));
+            if (&out == &grades) {
+                out.setText(ColValue, l.grade);
+                out.setText(Ms2Score, score);
+                out.setText(Ms2Choices, 等级列表(l.itemId, l.graded));
+                out.setText(Ms2SheetItem, QString::number(l.sheetItemId));
             } else {
-                grid->setTextMatrix(r, ColValue, score);
-                grid->setTextMatrix(r, Ms3FullMarks, l.fullMarks);
-                grid->setTextMatrix(r, Ms3SheetItem, QString::number(l.sheetItemId));
+                out.setText(ColValue, score);
+                out.setText(Ms3FullMarks, l.fullMarks);
+                out.setText(Ms3SheetItem, QString::number(l.sheetItemId));
             }
-            QFont bold = grid->cellFont(r, ColValue);
-            bold.setBold(true);
-            grid->setCellFont(r, ColValue, bold);
-            grid->setRow(r);
-            fitRowHeight(grid, r);
+        }
+        for (auto [grid, rows] : {std::pair{MS2, &grades}, std::pair{MS3, &typed}}) {
+            grid->Fill(*rows);
+            for (int r = 1; r < grid->Rows(); ++r) {
+                QFont bold = grid->cellFont(r, ColValue);
+                bold.setBold(true);
+                grid->setCellFont(r, ColValue, bold);
+                fitRowHeight(grid, r);
+            }
+            if (grid->Rows() > 1)
+                grid->setRow(grid->Rows() - 1);
         }
         Text2->setPlainText(SheetOpinion(db::main(), sheet, SessionDeptNo, SessionPostNo));
         m_sheet = sheet;
@@ -405,6 +422,8 @@ void frm考评数据输入::MS1_Click()
         MS1->setCol(0);
         MS1->setColSel(4);
     } catch (const db::Error &e) {
+        MS2->setRows(1);
+        MS3->setRows(1);
         MS2->setRedraw(true);
         MS3->setRedraw(true);
         InfoBox(e.description());

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QFont>
+#include <QHash>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -74,12 +76,19 @@ protected:
 private:
     void hideEditors();
     void clearItemGrids();
+    // Grows a row to the lines of its texts in the window's font; widths of
+    // texts measured once are kept (the items of a round repeat from sheet to
+    // sheet).
     void fitRowHeight(platform::FlexGrid *grid, int row);
+    int lineWidthTwips(const QString &line);
     void shareColumns(platform::FlexGrid *grid);
     void placeOver(QWidget *editor, platform::FlexGrid *grid, bool ownHeight);
 
     qint64 m_sheet = 0;
     bool m_firstShow = true;
+    QFont m_measuredFont;
+    int m_lineHeight = 0;
+    QHash<QString, int> m_lineWidths;
     QPointer<QMdiSubWindow> m_sub;
 };
 
