@@ -33,6 +33,56 @@ QString beforeFirstBlank(const QString &s)
     return i < 0 ? s : s.left(i);
 }
 
+namespace {
+
+// "yyyy-MM-dd" (and " HH:mm" when `minutes`); false outside the years of
+// four digits, which are left to QDateTime::toString.
+bool writeDigits(const QDateTime &t, bool minutes, QString &out)
+{
+    const QDate d = t.date();
+    if (d.year() < 1000 || d.year() > 9999)
+        return false;
+    char16_t buf[16];
+    auto put = [&](int at, int v, int width) {
+        for (int i = width - 1; i >= 0; --i, v /= 10)
+            buf[at + i] = char16_t(u'0' + v % 10);
+    };
+    put(0, d.year(), 4);
+    buf[4] = u'-';
+    put(5, d.month(), 2);
+    buf[7] = u'-';
+    put(8, d.day(), 2);
+    if (!minutes) {
+        out = QString(reinterpret_cast<const QChar *>(buf), 10);
+        return true;
+    }
+    const QTime tm = t.time();
+    buf[10] = u' ';
+    put(11, tm.hour(), 2);
+    buf[13] = u':';
+    put(14, tm.minute(), 2);
+    out = QString(reinterpret_cast<const QChar *>(buf), 16);
+    return true;
+}
+
+} // namespace
+
+QString dayText(const QDateTime &t)
+{
+    QString out;
+    if (!t.isValid() || writeDigits(t, false, out))
+        return out;
+    return t.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString minuteText(const QDateTime &t)
+{
+    QString out;
+    if (!t.isValid() || writeDigits(t, true, out))
+        return out;
+    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
 ClaimStatus statusOf(const db::Row &r)
 {
     ClaimStatus s;

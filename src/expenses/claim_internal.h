@@ -32,6 +32,11 @@ QVariant money(const Money &m);
 QString dateText(const db::Row &row, const QString &column);
 // Text before the first blank.
 QString beforeFirstBlank(const QString &s);
+// The day of a date-time as "yyyy-MM-dd" and its minute as "yyyy-MM-dd HH:mm",
+// as QDateTime::toString writes them, "" for an invalid one; written digit by
+// digit, without the locale's formatter (lists show tens of thousands).
+QString dayText(const QDateTime &t);
+QString minuteText(const QDateTime &t);
 
 } // namespace expenses::detail
 

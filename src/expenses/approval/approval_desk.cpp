@@ -273,11 +273,13 @@ QList<ReviewedClaim> LoadReviewedClaims(const db::Db &db, const QStringList &pos
         r.summary = q.value(9).toString();
         r.decided = q.dateTime(10);
         r.amount = Money::fromVariant(q.value(11));
+        // The state's dates are only tested for NULL: converting them would
+        // cost a zone lookup each on PostgreSQL.
         ClaimStatus st;
-        st.submitted = !q.value(3).isNull();
-        st.decided = !q.value(12).isNull();
-        st.approved = q.value(13).isNull() ? -1 : q.value(13).toInt();
-        st.voided = !q.value(14).isNull();
+        st.submitted = !q.isNull(3);
+        st.decided = !q.isNull(12);
+        st.approved = q.isNull(13) ? -1 : q.toInt(13);
+        st.voided = !q.isNull(14);
         r.stateWord = ClaimStateWord(st);
         out.append(std::move(r));
     });

@@ -343,6 +343,52 @@ TEST_F(RoadTest, ReviewedClaimsOfThePeriodWithStateWords)
     EXPECT_EQ(ReviewedFilterRefusal(blank), QStringLiteral("请输入职能部门名称"));
 }
 
+// The reviewed list tells a claim's state from its own columns, read as they
+// stand (the dates only tested for NULL), on each engine.
+TEST_F(RoadTest, ReviewedStateWordsFollowTheClaimsColumns)
+{
+    const qint64 id = submittedClaim();
+    approve(wang, id);
+    const QDateTime at(QDate(2011, 5, 21), QTime(9, 30));
+    const struct {
+        QVariant decided, approved, voided;
+        const char *word;
+    } cases[] = {
+        {QVariant(QMetaType::fromType<QDateTime>()), 1, QVariant(QMetaType::fromType<QDateTime>()), "审核中"},
+        {at, 1, QVariant(QMetaType::fromType<QDateTime>()), "审核通过"},
+        {at, 0, QVariant(QMetaType::fromType<QDateTime>()), "审核未通过"},
+        {at, QVariant(QMetaType::fromType<int>()), QVariant(QMetaType::fromType<QDateTime>()), ""},
+        {at, 1, at, "已作废"},
+    };
+    for (const auto &c : cases) {
+        d.exec(QStringLiteral("UPDATE 报销单表 SET 审批日期 = ?, 审批通过 = ?, 作废日期 = ? WHERE 报销单ID = ?"),
+               {c.decided, c.approved, c.voided, id});
+        const QList<ReviewedClaim> rows = LoadReviewedClaims(d, {wang.postNo}, ReviewedFilter{});
+        ASSERT_EQ(rows.size(), 1) << c.word;
+        EXPECT_EQ(rows[0].stateWord, QString::fromUtf8(c.word));
+        EXPECT_EQ(rows[0].submitted.date(), claim(id).date(QStringLiteral("报批日期"))) << c.word;
+        EXPECT_EQ(rows[0].decided, kNow) << c.word;
+    }
+}
+
+// The lists' day and minute texts, written digit by digit, read as
+// QDateTime::toString writes them.
+TEST(ListDateTexts, AsQtWritesThem)
+{
+    const QDateTime cases[] = {
+        QDateTime(QDate(2011, 5, 20), QTime(0, 0)),     QDateTime(QDate(2011, 12, 31), QTime(23, 59, 59)),
+        QDateTime(QDate(1000, 1, 1), QTime(8, 5)),      QDateTime(QDate(9999, 12, 31), QTime(12, 0)),
+        QDateTime(QDate(999, 12, 31), QTime(1, 2, 3)),  QDateTime(QDate(10000, 1, 1), QTime(0, 1)),
+        QDateTime(QDate(2011, 5, 20), QTime(7, 8), Qt::OffsetFromUTC, 8 * 3600),
+    };
+    for (const QDateTime &t : cases) {
+        EXPECT_EQ(detail::dayText(t), t.toString(QStringLiteral("yyyy-MM-dd"))) << t.toString().toStdString();
+        EXPECT_EQ(detail::minuteText(t), t.toString(QStringLiteral("yyyy-MM-dd HH:mm"))) << t.toString().toStdString();
+    }
+    EXPECT_EQ(detail::dayText(QDateTime()), QString());
+    EXPECT_EQ(detail::minuteText(QDateTime()), QString());
+}
+
 // The worklist and the reviewed list join the lines to each listed step:
 // every step shows its claim's whole total and smallest summary, once, even
 // where one claim has two steps of the approver's post.

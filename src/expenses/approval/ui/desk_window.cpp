@@ -4,6 +4,7 @@
 #include "common/depttree.h"
 #include "common/lookups.h"
 #include "common/session.h"
+#include "expenses/claim_internal.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
 #include "platform/twips.h"
@@ -577,7 +578,7 @@ QString Frm报销审批处理::获取送达时间(const QString &claimId)
     const qint64 id = claimId.toLongLong();
     const auto known = m_arrivals.constFind(id); // read with the worklist
     const QDateTime at = known != m_arrivals.constEnd() ? *known : LastDecisionTime(db::main(), id);
-    return at.isValid() ? at.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString();
+    return detail::minuteText(at);
 }
 
 void Frm报销审批处理::报销单附件显示(const QString &claimId, const QString &lineId)
@@ -601,7 +602,7 @@ void Frm报销审批处理::一事一报报销单显示(qint64 claimId)
                               QStringLiteral("预算"), QStringLiteral("预算余额"), QStringLiteral("累计余额"),
                               QStringLiteral("剩余预算余额")};
     for (int i = 0; row && i < cols.size(); ++i)
-        Text14[i]->setText(i >= 5 && i <= 9 || i >= 13 ? row->money(cols[i]).format() : row->str(cols[i]));
+        Text14[i]->setText((i >= 5 && i <= 9) || i >= 13 ? row->money(cols[i]).format() : row->str(cols[i]));
     Picture8->show();
 }
 
@@ -610,7 +611,7 @@ void Frm报销审批处理::fillWorklistGrid()
     // The arrival column: the latest decision, else the submission date.
     const auto arrived = [this](const PendingStep &s) {
         const QString t = 获取送达时间(QString::number(s.claimId));
-        return !t.isEmpty() ? t : s.submitted.isValid() ? s.submitted.date().toString(Qt::ISODate) : QString();
+        return !t.isEmpty() ? t : detail::dayText(s.submitted);
     };
     platform::FlexGrid *g = MSFlexGrid2;
     g->setRedraw(false);
@@ -622,7 +623,7 @@ void Frm报销审批处理::fillWorklistGrid()
         const QString cells[] = {QString::number(k + 1),
                                  s.claimNo,
                                  s.deptName,
-                                 s.submitted.isValid() ? s.submitted.date().toString(Qt::ISODate) : QString(),
+                                 detail::dayText(s.submitted),
                                  s.claimant,
                                  s.category,
                                  s.nature,
@@ -1145,16 +1146,15 @@ void Frm报销审批处理::已审批件查询()
     }
     platform::FlexGrid *g = MSFlexGrid5;
     g->setRedraw(false);
-    // "yyyy-MM-dd" without the locale's formatter (20,000 rows, two dates each).
-    auto day = [](const QDateTime &t) { return t.isValid() ? t.date().toString(Qt::ISODate) : QString(); };
+    using detail::dayText;
     platform::FlexGridRows list(g->Cols());
     list.reserve(int(rows.size()));
     for (int i = 0; i < rows.size(); ++i) {
         const ReviewedClaim &c = rows[i];
         list.addRow(c.claimId);
-        const QString cells[] = {QString::number(i + 1), c.claimNo,     c.deptName,      day(c.submitted),
-                                 c.claimant,             c.category,    c.nature,        c.kind,
-                                 c.paymentMethod,        c.summary,     day(c.decided),  c.stateWord,
+        const QString cells[] = {QString::number(i + 1), c.claimNo,     c.deptName,         dayText(c.submitted),
+                                 c.claimant,             c.category,    c.nature,           c.kind,
+                                 c.paymentMethod,        c.summary,     dayText(c.decided), c.stateWord,
                                  moneyText(c.amount),    QStringLiteral("查看"), QString::number(c.claimId)};
         for (int k = 0; k < int(std::size(cells)); ++k)
             list.setText(k, cells[k]);
