@@ -2,6 +2,8 @@
 
 #include "claim_types.h"
 
+#include <algorithm>
+
 
 namespace expenses::detail {
 
@@ -35,52 +37,75 @@ QString beforeFirstBlank(const QString &s)
 
 namespace {
 
-// "yyyy-MM-dd" (and " HH:mm" when `minutes`); false outside the years of
-// four digits, which are left to QDateTime::toString.
-bool writeDigits(const QDateTime &t, bool minutes, QString &out)
+// "yyyy-MM-dd" (and " HH:mm" when `minutes`) of a valid date-time into `buf`:
+// its length, or 0 outside the years of four digits, which are left to
+// QDateTime::toString.
+int writeDigits(const QDateTime &t, bool minutes, TextBuffer &buf)
 {
     const QDate d = t.date();
     if (d.year() < 1000 || d.year() > 9999)
-        return false;
-    char16_t buf[16];
+        return 0;
     auto put = [&](int at, int v, int width) {
         for (int i = width - 1; i >= 0; --i, v /= 10)
-            buf[at + i] = char16_t(u'0' + v % 10);
+            buf[size_t(at + i)] = char16_t(u'0' + v % 10);
     };
     put(0, d.year(), 4);
     buf[4] = u'-';
     put(5, d.month(), 2);
     buf[7] = u'-';
     put(8, d.day(), 2);
-    if (!minutes) {
-        out = QString(reinterpret_cast<const QChar *>(buf), 10);
-        return true;
-    }
+    if (!minutes)
+        return 10;
     const QTime tm = t.time();
     buf[10] = u' ';
     put(11, tm.hour(), 2);
     buf[13] = u':';
     put(14, tm.minute(), 2);
-    out = QString(reinterpret_cast<const QChar *>(buf), 16);
-    return true;
+    return 16;
+}
+
+QString written(const QDateTime &t, bool minutes)
+{
+    if (!t.isValid())
+        return QString();
+    TextBuffer buf;
+    if (const int n = writeDigits(t, minutes, buf))
+        return QString(reinterpret_cast<const QChar *>(buf.data()), n);
+    return t.toString(minutes ? QStringLiteral("yyyy-MM-dd HH:mm") : QStringLiteral("yyyy-MM-dd"));
 }
 
 } // namespace
 
-QString dayText(const QDateTime &t)
+QString dayText(const QDateTime &t) { return written(t, false); }
+
+QString minuteText(const QDateTime &t) { return written(t, true); }
+
+QStringView dayText(const QDateTime &t, TextBuffer &buf)
 {
-    QString out;
-    if (!t.isValid() || writeDigits(t, false, out))
-        return out;
-    return t.toString(QStringLiteral("yyyy-MM-dd"));
+    if (!t.isValid())
+        return {};
+    int n = writeDigits(t, false, buf);
+    if (n == 0) {
+        const QString s = t.toString(QStringLiteral("yyyy-MM-dd"));
+        n = int(std::min<qsizetype>(s.size(), qsizetype(buf.size())));
+        std::copy_n(s.utf16(), n, buf.data());
+    }
+    return QStringView(buf.data(), n);
 }
 
-QString minuteText(const QDateTime &t)
+QStringView numberText(qint64 n, TextBuffer &buf)
 {
-    QString out;
-    if (!t.isValid() || writeDigits(t, true, out))
-        return out;
-    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    // Written backwards from the end; the magnitude as unsigned, so the
+    // smallest number has one too.
+    quint64 m = n < 0 ? 0 - quint64(n) : quint64(n);
+    size_t at = buf.size();
+    do {
+        buf[--at] = char16_t(u'0' + m % 10);
+        m /= 10;
+    } while (m != 0);
+    if (n < 0)
+        buf[--at] = u'-';
+    return QStringView(buf.data() + at, qsizetype(buf.size() - at));
 }
 
 ClaimStatus statusOf(const db::Row &r)

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <array>
 #include <functional>
 
 namespace expenses::detail {
@@ -37,6 +38,13 @@ QString beforeFirstBlank(const QString &s);
 // digit, without the locale's formatter (lists show tens of thousands).
 QString dayText(const QDateTime &t);
 QString minuteText(const QDateTime &t);
+// Room for one such text, or a number's, written in place.
+using TextBuffer = std::array<char16_t, 24>;
+// The day's text written into `buf` (a view of it): a list's bulk fill takes
+// it without a string made and freed per cell.
+QStringView dayText(const QDateTime &t, TextBuffer &buf);
+// A number's decimal text, as QString::number writes it, into `buf`.
+QStringView numberText(qint64 n, TextBuffer &buf);
 
 } // namespace expenses::detail
 

@@ -256,11 +256,18 @@ std::optional<ListStatement> ReviewedClaimsStatement(db::Engine engine, const QS
 QList<ReviewedClaim> LoadReviewedClaims(const db::Db &db, const QStringList &posts, const ReviewedFilter &filter)
 {
     QList<ReviewedClaim> out;
+    ReadReviewedClaims(db, posts, filter, [&](const ReviewedClaim &r) { out.append(r); });
+    return out;
+}
+
+void ReadReviewedClaims(const db::Db &db, const QStringList &posts, const ReviewedFilter &filter,
+                        const std::function<void(const ReviewedClaim &)> &claim)
+{
     const std::optional<ListStatement> st = ReviewedClaimsStatement(db.engine(), posts, filter);
     if (!st)
-        return out;
+        return;
+    ReviewedClaim r;
     detail::forEachRow(db, st->sql, st->values, [&](const db::Cursor &q) {
-        ReviewedClaim r;
         r.claimId = q.value(0).toLongLong();
         r.claimNo = q.value(1).toString();
         r.deptName = q.value(2).toString();
@@ -281,9 +288,8 @@ QList<ReviewedClaim> LoadReviewedClaims(const db::Db &db, const QStringList &pos
         st.approved = q.isNull(13) ? -1 : q.toInt(13);
         st.voided = !q.isNull(14);
         r.stateWord = ClaimStateWord(st);
-        out.append(std::move(r));
+        claim(r);
     });
-    return out;
 }
 
 FindResult FindInWorklist(const QList<PendingStep> &steps, const SearchCriteria &criteria, int from,

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace expenses::approval {
@@ -150,6 +151,10 @@ QString ReviewedFilterRefusal(const SearchCriteria &criteria);
 // name then claim date, by submission date (newest first) or by decision
 // (newest first). A period that ends before it starts lists nothing.
 QList<ReviewedClaim> LoadReviewedClaims(const db::Db &db, const QStringList &posts, const ReviewedFilter &filter);
+// The same claims handed over one by one as they are read (a list filled
+// straight from them keeps no copy).
+void ReadReviewedClaims(const db::Db &db, const QStringList &posts, const ReviewedFilter &filter,
+                        const std::function<void(const ReviewedClaim &)> &claim);
 // Its statement on `engine`; nullopt where nothing can be listed.
 std::optional<ListStatement> ReviewedClaimsStatement(db::Engine engine, const QStringList &posts,
                                                      const ReviewedFilter &filter);

@@ -371,9 +371,9 @@ TEST_F(RoadTest, ReviewedStateWordsFollowTheClaimsColumns)
     }
 }
 
-// The lists' day and minute texts, written digit by digit, read as
-// QDateTime::toString writes them.
-TEST(ListDateTexts, AsQtWritesThem)
+// The lists' day, minute and number texts, written digit by digit, read as
+// QDateTime::toString and QString::number write them.
+TEST(ListTexts, AsQtWritesThem)
 {
     const QDateTime cases[] = {
         QDateTime(QDate(2011, 5, 20), QTime(0, 0)),     QDateTime(QDate(2011, 12, 31), QTime(23, 59, 59)),
@@ -384,9 +384,16 @@ TEST(ListDateTexts, AsQtWritesThem)
     for (const QDateTime &t : cases) {
         EXPECT_EQ(detail::dayText(t), t.toString(QStringLiteral("yyyy-MM-dd"))) << t.toString().toStdString();
         EXPECT_EQ(detail::minuteText(t), t.toString(QStringLiteral("yyyy-MM-dd HH:mm"))) << t.toString().toStdString();
+        detail::TextBuffer buf;
+        EXPECT_EQ(detail::dayText(t, buf), t.toString(QStringLiteral("yyyy-MM-dd"))) << t.toString().toStdString();
     }
+    detail::TextBuffer buf;
     EXPECT_EQ(detail::dayText(QDateTime()), QString());
     EXPECT_EQ(detail::minuteText(QDateTime()), QString());
+    EXPECT_TRUE(detail::dayText(QDateTime(), buf).isEmpty());
+    for (const qint64 n : {qint64(0), qint64(7), qint64(-1), qint64(20000), qint64(-903), std::numeric_limits<qint64>::max(),
+                           std::numeric_limits<qint64>::min()})
+        EXPECT_EQ(detail::numberText(n, buf), QString::number(n)) << n;
 }
 
 // The worklist and the reviewed list join the lines to each listed step:

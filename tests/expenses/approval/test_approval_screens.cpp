@@ -409,7 +409,14 @@ TEST_F(ScreensTest, SearchNextAndTheReviewedClaims)
         EXPECT_EQ(w.MSFlexGrid5->TextMatrix(r, 12), QStringLiteral("106.00"));
         EXPECT_EQ(w.MSFlexGrid5->TextMatrix(r, 13), QStringLiteral("查看"));
         EXPECT_EQ(w.MSFlexGrid5->TextMatrix(r, 10), kNow.date().toString(QStringLiteral("yyyy-MM-dd")));
+        EXPECT_EQ(w.MSFlexGrid5->TextMatrix(r, 0), QString::number(r));
+        EXPECT_EQ(w.MSFlexGrid5->TextMatrix(r, 3), kNow.date().toString(QStringLiteral("yyyy-MM-dd")));
+        EXPECT_EQ(w.MSFlexGrid5->TextMatrix(r, 14), QString::number(w.MSFlexGrid5->RowData(r).toLongLong()));
+        EXPECT_EQ(w.MSFlexGrid5->cellBackColor(r, 5), r % 2 == 0 ? QColor(191, 199, 253) : w.MSFlexGrid5->BackColor());
+        EXPECT_EQ(w.MSFlexGrid5->cellForeColor(r, 13), QColor(0, 0, 255));
     }
+    EXPECT_EQ(QSet<QString>({w.MSFlexGrid5->TextMatrix(1, 14), w.MSFlexGrid5->TextMatrix(2, 14)}),
+              QSet<QString>({QString::number(a), QString::number(b)}));
 
     // Filters: texts as typed, blanks refused, a range that ends before it
     // starts lists nothing.

@@ -1136,38 +1136,43 @@ void Frm报销审批处理::已审批件查询()
                    : Option3[2]->isChecked() ? ReviewedOrder::ByDecisionDate
                                              : ReviewedOrder::None;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    QList<ReviewedClaim> rows;
+    platform::FlexGrid *g = MSFlexGrid5;
+    // The rows go into the grid's bulk fill as they are read; numbers and
+    // days are written in place.
+    platform::FlexGridRows list(g->Cols());
+    const QString look = QStringLiteral("查看");
+    int rows = 0;
     try {
-        rows = LoadReviewedClaims(db::main(), m_posts, filter);
+        ReadReviewedClaims(db::main(), m_posts, filter, [&](const ReviewedClaim &c) {
+            detail::TextBuffer no, submitted, decided, id;
+            const QString amount = moneyText(c.amount);
+            list.addRow(c.claimId);
+            const QStringView cells[] = {detail::numberText(++rows, no),  c.claimNo,
+                                         c.deptName,                      detail::dayText(c.submitted, submitted),
+                                         c.claimant,                      c.category,
+                                         c.nature,                        c.kind,
+                                         c.paymentMethod,                 c.summary,
+                                         detail::dayText(c.decided, decided), c.stateWord,
+                                         amount,                          look,
+                                         detail::numberText(c.claimId, id)};
+            for (int k = 0; k < int(std::size(cells)); ++k)
+                list.setText(k, cells[k]);
+        });
     } catch (const db::Error &e) {
         QGuiApplication::restoreOverrideCursor();
         ui::MsgBox(e.description(), ui::vbInformation);
         return;
     }
-    platform::FlexGrid *g = MSFlexGrid5;
     g->setRedraw(false);
-    using detail::dayText;
-    platform::FlexGridRows list(g->Cols());
-    list.reserve(int(rows.size()));
-    for (int i = 0; i < rows.size(); ++i) {
-        const ReviewedClaim &c = rows[i];
-        list.addRow(c.claimId);
-        const QString cells[] = {QString::number(i + 1), c.claimNo,     c.deptName,         dayText(c.submitted),
-                                 c.claimant,             c.category,    c.nature,           c.kind,
-                                 c.paymentMethod,        c.summary,     dayText(c.decided), c.stateWord,
-                                 moneyText(c.amount),    QStringLiteral("查看"), QString::number(c.claimId)};
-        for (int k = 0; k < int(std::size(cells)); ++k)
-            list.setText(k, cells[k]);
-    }
     g->Fill(list);
-    for (int r = 1; r <= rows.size(); ++r) {
+    for (int r = 1; r <= rows; ++r) {
         if (r % 2 == 0)
             for (int k = 1; k <= 12; ++k)
                 g->setCellBackColor(r, k, Lavender);
         g->setCellForeColor(r, 13, Blue);
     }
     g->setRedraw(true);
-    Label1[64]->setText(QStringLiteral("找到 %1 份符合条件的报销单").arg(rows.size()));
+    Label1[64]->setText(QStringLiteral("找到 %1 份符合条件的报销单").arg(rows));
     QGuiApplication::restoreOverrideCursor();
     Picture6->hide();
     Picture1->hide();
