@@ -1,5 +1,6 @@
 #include "blob.h"
 
+#include "libsqlite.h"
 #include "pgwire.h"
 
 #include "platform/paths.h"
@@ -15,7 +16,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <sqlite3.h>
 
 namespace common {
 
@@ -72,33 +72,33 @@ public:
         auto row = f.db.queryOne(QStringLiteral("SELECT rowid AS r FROM %1 WHERE %2 = ?").arg(f.table, f.keyColumn), {f.key});
         if (!row)
             throw std::runtime_error("the row of the stored value was not found");
-        check(sqlite3_blob_open(h, "main", f.table.toUtf8().constData(), f.column.toUtf8().constData(),
+        check(db::sqlite().sqlite3_blob_open(h, "main", f.table.toUtf8().constData(), f.column.toUtf8().constData(),
                                 row->toLong(QStringLiteral("r")), write ? 1 : 0, &m_blob));
     }
     ~SqliteBlob()
     {
         if (m_blob)
-            sqlite3_blob_close(m_blob);
+            db::sqlite().sqlite3_blob_close(m_blob);
     }
     SqliteBlob(const SqliteBlob &) = delete;
     SqliteBlob &operator=(const SqliteBlob &) = delete;
-    qint64 size() const { return sqlite3_blob_bytes(m_blob); }
+    qint64 size() const { return db::sqlite().sqlite3_blob_bytes(m_blob); }
     QByteArray read(qint64 offset, qint64 len) const
     {
         QByteArray b(len, Qt::Uninitialized);
-        check(sqlite3_blob_read(m_blob, b.data(), int(len), int(offset)));
+        check(db::sqlite().sqlite3_blob_read(m_blob, b.data(), int(len), int(offset)));
         return b;
     }
     void write(qint64 offset, const QByteArray &b) const
     {
-        check(sqlite3_blob_write(m_blob, b.constData(), int(b.size()), int(offset)));
+        check(db::sqlite().sqlite3_blob_write(m_blob, b.constData(), int(b.size()), int(offset)));
     }
 
 private:
     void check(int rc) const
     {
         if (rc != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(m_h));
+            throw std::runtime_error(db::sqlite().sqlite3_errmsg(m_h));
     }
     sqlite3 *m_h;
     sqlite3_blob *m_blob = nullptr;
