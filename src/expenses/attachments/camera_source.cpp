@@ -11,8 +11,6 @@
 #include <QSaveFile>
 #include <cmath>
 
-#define ZX_USE_UTF8
-#include <ZXing/ReadBarcode.h>
 
 namespace expenses::attachments {
 
@@ -326,13 +324,17 @@ QString ReadQrCode(const QImage &picture)
 {
     if (picture.isNull())
         return {};
-    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    hints.setTryHarder(true);
-    const ZXing::Result r = ZXing::ReadBarcode(
-        ZXing::ImageView(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum, int(grey.bytesPerLine())), hints);
-    return r.isValid() ? QString::fromStdString(r.text()) : QString();
+    // The reader (ZXing) is a module loaded on first use.
+    using ReadQr = bool (*)(const QImage &, QString *);
+    QString why;
+    const auto read = reinterpret_cast<ReadQr>(
+        platform::ModuleFunction(QStringLiteral("tavrin_barcode"), "tavrin_barcode_read_qr", &why));
+    if (!read) {
+        qWarning("No QR code reader: %s", qPrintable(why));
+        return {};
+    }
+    QString text;
+    return read(picture.convertToFormat(QImage::Format_Grayscale8), &text) ? text : QString();
 }
 
 bool WriteShotsPdf(const QString &pdfPath, const QStringList &pictureFiles)
