@@ -187,9 +187,9 @@ BENCHMARK(BM_ItemList)->Unit(benchmark::kMillisecond);
 void BM_ItemList_Raw(benchmark::State &state)
 {
     World &w = world();
+    const db::Statement st = evaluation::objective::ActiveItemsStatement();
     for (auto _ : state)
-        w.raw(u("SELECT ID, K编号, K名称, 对象类别, 流水号, 运算公式, 默认值, 数据格式, 采集部门, 共用数据"
-                " FROM KG客观数据设置 WHERE 终止日期 IS NULL ORDER BY K编号"));
+        w.raw(st.sql, st.params);
 }
 BENCHMARK(BM_ItemList_Raw)->Unit(benchmark::kMillisecond);
 

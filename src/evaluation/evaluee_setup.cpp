@@ -2,6 +2,7 @@
 
 #include "common/lookups.h"
 #include "common/numbering.h"
+#include "evaluation/grid_fill.h"
 #include "platform/flexgrid.h"
 
 namespace evaluation {
@@ -200,21 +201,6 @@ QList<EvalueeRow> ReadPostEvaluees(const db::Db &db, qint64 schemeId)
 
 namespace {
 
-// A whole number's digits in a buffer of the caller's: no string is made.
-QStringView digitsOf(qint64 n, char16_t (&buf)[24])
-{
-    char16_t *end = buf + 24, *p = end;
-    const bool negative = n < 0;
-    quint64 v = negative ? quint64(0) - quint64(n) : quint64(n);
-    do {
-        *--p = char16_t(u'0' + v % 10);
-        v /= 10;
-    } while (v);
-    if (negative)
-        *--p = u'-';
-    return QStringView(p, end - p);
-}
-
 // Joins texts into one reused buffer (its room kept from row to row).
 class Joiner {
 public:
@@ -243,7 +229,7 @@ int ReadEvalueeRows(const db::Db &db, qint64 schemeId, EvalueeList list, platfor
     Joiner join, join2;
     db.read(st.sql, st.params, [&](const db::Cursor &c) {
         rows.addRow();
-        rows.setText(0, digitsOf(++n, number));
+        rows.setText(0, DigitsView(++n, number));
         const QString code = c.str(1), name = c.str(2);
         switch (list) {
         case EvalueeList::Plain:
@@ -263,7 +249,7 @@ int ReadEvalueeRows(const db::Db &db, qint64 schemeId, EvalueeList list, platfor
             break;
         }
         }
-        rows.setText(last, digitsOf(c.toLong(0), number));
+        rows.setText(last, DigitsView(c.toLong(0), number));
     });
     return n;
 }

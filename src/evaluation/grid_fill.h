@@ -25,6 +25,22 @@ inline void FillBody(platform::FlexGrid *grid, int count,
     grid->Fill(rows);
 }
 
+// A whole number's digits written into a buffer of the caller's: a grid's
+// counting column filled without a string made per row.
+inline QStringView DigitsView(qint64 n, char16_t (&buf)[24])
+{
+    char16_t *end = buf + 24, *p = end;
+    const bool negative = n < 0;
+    quint64 v = negative ? quint64(0) - quint64(n) : quint64(n);
+    do {
+        *--p = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (negative)
+        *--p = u'-';
+    return QStringView(p, end - p);
+}
+
 // Widens each column to the widest text of the body in `font`, plus 90 twips;
 // a column never narrows, and an empty body changes nothing.
 inline void WidenToBody(platform::FlexGrid *grid, std::initializer_list<int> cols, const QFont &font)

@@ -3,6 +3,7 @@
 #include "common/schema.h"
 
 #include <QHash>
+#include <QStringBuilder>
 
 namespace approvals::payroll {
 
@@ -93,11 +94,11 @@ void CreatePayrollTables(const db::Db &db)
 
 QString WorkItem::text() const
 {
-    return typeName + QLatin1Char(' ') + sheetNo + QStringLiteral(" (发放日期：") + QString::number(payDay) +
-           QStringLiteral("日)");
+    // Built in one allocation.
+    return typeName % QLatin1Char(' ') % sheetNo % QStringLiteral(" (发放日期：") % QString::number(payDay) % QStringLiteral("日)");
 }
 
-QString WorkItem::tag() const { return typeNo + QLatin1Char('(') + QString::number(payDay) + QLatin1Char(')'); }
+QString WorkItem::tag() const { return typeNo % QLatin1Char('(') % QString::number(payDay) % QLatin1Char(')'); }
 
 Statement WorklistStatement(const QString &deptNo, const QString &postNo)
 {

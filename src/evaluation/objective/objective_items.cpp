@@ -19,16 +19,16 @@ const QString RawColumns = QStringLiteral(
 ObjectiveItem itemFrom(const db::Cursor &r)
 {
     ObjectiveItem i;
-    i.id = r.toLong(0);
-    i.number = r.str(1);
-    i.name = r.str(2);
-    i.category = r.str(3);
-    i.serial = r.toLong(4);
-    i.formula = r.str(5);
-    i.defaultValue = r.str(6);
-    i.format = r.str(7);
-    i.department = r.str(8);
-    i.shared = r.flag(9);
+    i.id = r.toLong(ItemIdColumn);
+    i.number = r.str(ItemNumberColumn);
+    i.name = r.str(ItemNameColumn);
+    i.category = r.str(ItemCategoryColumn);
+    i.serial = r.toLong(ItemSerialColumn);
+    i.formula = r.str(ItemFormulaColumn);
+    i.defaultValue = r.str(ItemDefaultColumn);
+    i.format = r.str(ItemFormatColumn);
+    i.department = r.str(ItemDeptColumn);
+    i.shared = r.flag(ItemSharedColumn);
     return i;
 }
 
@@ -78,11 +78,16 @@ QVariantList rawValues(const RawDataRow &row)
 
 } // namespace
 
+db::Statement ActiveItemsStatement()
+{
+    return {QStringLiteral("SELECT ") + ItemColumns + QStringLiteral(" FROM KG客观数据设置 WHERE 终止日期 IS NULL ORDER BY K编号"), {}};
+}
+
 QList<ObjectiveItem> ListActiveItems(const db::Db &db)
 {
     QList<ObjectiveItem> items;
-    db.read(QStringLiteral("SELECT ") + ItemColumns + QStringLiteral(" FROM KG客观数据设置 WHERE 终止日期 IS NULL ORDER BY K编号"),
-            {}, [&](const db::Cursor &r) { items << itemFrom(r); });
+    const db::Statement st = ActiveItemsStatement();
+    db.read(st.sql, st.params, [&](const db::Cursor &r) { items << itemFrom(r); });
     return items;
 }
 

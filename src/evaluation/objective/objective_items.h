@@ -73,6 +73,10 @@ struct RawDataRow {
 
 // The active items (终止日期 NULL) by K编号.
 QList<ObjectiveItem> ListActiveItems(const db::Db &db);
+// Its statement; the columns by position:
+enum ItemColumn { ItemIdColumn, ItemNumberColumn, ItemNameColumn, ItemCategoryColumn, ItemSerialColumn, ItemFormulaColumn,
+                  ItemDefaultColumn, ItemFormatColumn, ItemDeptColumn, ItemSharedColumn };
+db::Statement ActiveItemsStatement();
 
 // Numbers and inserts a new item; returns it with id, number and serial.
 ObjectiveItem InsertItem(const db::Db &db, ObjectiveItem item);

@@ -121,7 +121,9 @@ void frm工资单审批::LoadWorklist()
 {
     TreeView1->clear();
     const auto items = payroll::Worklist(db::main(), ::SessionDeptNo, ::SessionPostNo);
-    const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
+    if (m_nodeIcon.isNull())
+        m_nodeIcon = style()->standardIcon(QStyle::SP_FileIcon);
+    const QIcon &icon = m_nodeIcon;
     TreeView1->setUpdatesEnabled(false);
     // The nodes are made apart and added in one insertion.
     QList<QTreeWidgetItem *> nodes;

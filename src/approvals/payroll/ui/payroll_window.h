@@ -5,6 +5,7 @@
 
 #include "approvals/payroll/payroll.h"
 
+#include <QIcon>
 #include <QWidget>
 
 class QFrame;
@@ -62,6 +63,7 @@ private:
     payroll::SheetTemplate m_template;
     QString m_sheetNo; // the sheet shown, "" when none
     bool m_activated = false;
+    QIcon m_nodeIcon; // the worklist nodes' picture, made on the first load
 };
 
 } // namespace approvals::gui

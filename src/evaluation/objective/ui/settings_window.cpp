@@ -3,6 +3,7 @@
 #include "objective_ui.h"
 
 #include "common/depttree.h"
+#include "evaluation/grid_fill.h"
 #include "common/session.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
@@ -267,13 +268,24 @@ void frm客观数据设置::writeItemRow(int row, const ObjectiveItem &item)
 
 void frm客观数据设置::客观数据列表()
 {
-    const QList<ObjectiveItem> items = ListActiveItems(db::main());
+    // The rows go from the cursor into the grid's rows, as itemCells lays
+    // out an item.
+    static constexpr std::pair<int, int> texts[] = {
+        {INumber, ItemNumberColumn}, {IName, ItemNameColumn},     {ICategory, ItemCategoryColumn}, {IDefault, ItemDefaultColumn},
+        {IFormat, ItemFormatColumn}, {IDept, ItemDeptColumn}, {IFormula, ItemFormulaColumn}};
+    const QString yes = QStringLiteral("是");
     platform::FlexGridRows rows(ItemCols);
-    rows.reserve(int(items.size()));
-    for (int i = 0; i < items.size(); ++i) {
+    char16_t digits[24];
+    const db::Statement st = ActiveItemsStatement();
+    db::main().read(st.sql, st.params, [&](const db::Cursor &c) {
         rows.addRow();
-        itemCells(i + 1, items[i], [&](int c, const QString &text) { rows.setText(c, text); });
-    }
+        rows.setText(ISeq, DigitsView(rows.rows(), digits));
+        for (const auto &[col, at] : texts)
+            rows.setText(col, c.str(at));
+        if (c.flag(ItemSharedColumn))
+            rows.setText(IShared, yes);
+        rows.setText(IId, DigitsView(c.toLong(ItemIdColumn), digits));
+    });
     MSFlexGrid1->Fill(rows);
     // Columns widen to their longest text; the formula column takes the rest.
     for (int c = INumber; c < IFormula; ++c)
