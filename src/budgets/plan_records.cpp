@@ -18,12 +18,21 @@ QString PlanNoOfItem(const QString &itemText)
 
 QString HashDot00(const Money &m)
 {
-    QString s = m.format(2);
-    if (s.startsWith(QLatin1String("0.")))
-        s.remove(0, 1);
-    else if (s.startsWith(QLatin1String("-0.")))
-        s.remove(1, 1);
-    return s;
+    // Written digit by digit: the plan grids show thirteen amounts a line.
+    const int64_t units = m.rounded(2).units(); // whole cents
+    const bool negative = units < 0;
+    const uint64_t cents = (negative ? 0 - uint64_t(units) : uint64_t(units)) / uint64_t(Money::Scale / 100);
+    char buf[32];
+    char *const end = buf + sizeof buf;
+    char *p = end;
+    *--p = char('0' + cents % 10);
+    *--p = char('0' + cents / 10 % 10);
+    *--p = '.';
+    for (uint64_t whole = cents / 100; whole > 0; whole /= 10)
+        *--p = char('0' + whole % 10);
+    if (negative)
+        *--p = '-';
+    return QString::fromLatin1(p, end - p);
 }
 
 const QStringList &MonthColumns()
