@@ -40,6 +40,17 @@ TEST_F(SettingsWindowTest, ListsTheItemsAndAddsOneNumberedOnSave)
     EXPECT_EQ(w->MSFlexGrid1->TextMatrix(rowOf(w->MSFlexGrid1, INumber, QStringLiteral("K-000002")), IShared), QStringLiteral("是"));
     EXPECT_EQ(w->MSFlexGrid1->ColWidth(IId), 0);
     EXPECT_FALSE(w->Command2->isEnabled());
+    // Every row, read by position into the grid, shows its item's record.
+    const QList<evaluation::objective::ObjectiveItem> records = evaluation::objective::ListActiveItems(d);
+    ASSERT_EQ(records.size(), items);
+    for (int i = 0; i < records.size(); ++i) {
+        const auto &item = records[i];
+        const QString want[] = {QString::number(i + 1), item.number, item.name, item.category, item.defaultValue, item.format,
+                                item.shared ? QStringLiteral("是") : QString(), item.department, item.formula,
+                                QString::number(item.id)};
+        for (int c = 0; c < ItemCols; ++c)
+            EXPECT_EQ(w->MSFlexGrid1->TextMatrix(i + 1, c), want[c]) << "row " << i + 1 << " column " << c;
+    }
 
     // 新增 after an item with 共用数据 ticked keeps the tick.
     w->Check1->setChecked(true);
