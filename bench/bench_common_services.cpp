@@ -80,8 +80,8 @@ void BM_DepartmentTree2000(benchmark::State &state)
 }
 BENCHMARK(BM_DepartmentTree2000)->Unit(benchmark::kMillisecond);
 
-// The statements of one load, every value read by position: the current
-// parents, the active departments and the non-daily right.
+// The statements of one load, every value read by position: the active
+// departments, their current parents and the non-daily right.
 void BM_DepartmentTree2000_Raw(benchmark::State &state)
 {
     BenchDatabase bdb(QStringLiteral("services"));
@@ -93,16 +93,8 @@ void BM_DepartmentTree2000_Raw(benchmark::State &state)
     const db::Db db = db::main();
     int rows = 0;
     for (auto _ : state) {
-        rows = BareRead(db, QStringLiteral("SELECT p.职能部门编号, p.上级部门编号 FROM 上级部门new p WHERE p.起始日期 ="
-                                           " (SELECT max(q.起始日期) FROM 上级部门new q WHERE q.职能部门编号 = p.职能部门编号)"
-                                           " ORDER BY p.ID"),
-                        {});
-        rows += BareRead(db, QStringLiteral("SELECT 职能部门编号, 职能部门名称, 非日常, 显示协调位置 FROM 职能部门new"
-                                            " WHERE 终止日期 IS NULL"),
-                         {});
-        rows += BareRead(db, QStringLiteral("SELECT 1 AS x FROM 非日常部门权限 WHERE 终止日期 IS NULL AND 工号 = ? AND 权限 = 1")
-                                 + db::sql::limit(1),
-                         {QStringLiteral("E1")});
+        rows = BareRead(db, {common::DepartmentListStatement(), common::CurrentParentDeptsStatement(),
+                             common::NonDailyRightStatement(QStringLiteral("E1"))});
     }
     QSqlDatabase::database(QStringLiteral("DbConnection")).close();
     state.counters["rows"] = rows;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QStringBuilder>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -13,29 +14,108 @@ namespace common {
 
 namespace {
 
+// A department code made ready for comparing once: code length first, then
+// the code, as codeLess orders them. Its length and first seven UTF-16 units
+// are packed into two numbers; only codes that agree on all of them are
+// compared as texts.
+struct CodeKey {
+    quint64 high = 0, low = 0;
+    explicit CodeKey(const QString &code)
+    {
+        const qsizetype n = code.size();
+        auto unit = [&](qsizetype i) { return i < n ? quint64(code.at(i).unicode()) : quint64(0); };
+        high = quint64(std::min<qsizetype>(n, 0xFFFF)) << 48 | unit(0) << 32 | unit(1) << 16 | unit(2);
+        low = unit(3) << 48 | unit(4) << 32 | unit(5) << 16 | unit(6);
+    }
+    // Whether the two numbers hold the whole code.
+    bool exact() const { return (high >> 48) <= 7; }
+    // Whether the two numbers alone decide the order of their codes.
+    bool decides(const CodeKey &o) const { return high != o.high || low != o.low || exact(); }
+    bool operator<(const CodeKey &o) const { return high != o.high ? high < o.high : low < o.low; }
+    bool operator==(const CodeKey &o) const { return high == o.high && low == o.low; }
+};
+
+size_t qHash(const CodeKey &k, size_t seed = 0) { return qHashMulti(seed, k.high, k.low); }
+
+bool codeLess(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return a < b;
+}
+
+// Department codes to entry numbers. A code of up to seven units is found by
+// its packed units, without reading the text of the codes already in the
+// index; a longer one by its text.
+class CodeIndex {
+public:
+    explicit CodeIndex(qsizetype size) { m_short.reserve(size); }
+    // The number the code has, or `entry` given to it now.
+    int insert(const CodeKey &key, const QString &code, int entry)
+    {
+        int &kept = key.exact() ? m_short[key] : m_long[code];
+        if (kept == 0)
+            kept = entry + 1;
+        return kept - 1;
+    }
+    // The number of the code; -1 when it has none.
+    int find(const QString &code) const
+    {
+        const CodeKey key(code);
+        return (key.exact() ? m_short.value(key) : m_long.value(code)) - 1;
+    }
+
+private:
+    // Entry numbers plus one (0: none yet).
+    QHash<CodeKey, int> m_short;
+    QHash<QString, int> m_long;
+};
+
 // A department's 显示协调位置 made ready for comparing once: its number, or
-// its text where the value is not a number (a number's text is made only when
-// it meets a text).
+// its text where the value is not a number; beside it the key of its code.
+// The key is small, so sorting moves little; the value as read stays beside
+// the list (a number's text is made only when it meets a text).
 struct SortKey {
-    bool positionNull = true;
-    bool positionNumeric = false;
-    double positionNumber = 0;
-    QVariant position;
-    QString positionText;
-    int entry = 0;   // the department's index in the list as read
-    QString text() const { return positionNumeric ? position.toString() : positionText; }
+    enum Kind : unsigned char { Null, Number, Text };
+    double number = 0;
+    CodeKey code;
+    int entry = 0; // the department's index in the list as read
+    Kind kind = Null;
+};
+
+struct Positions {
+    std::vector<QVariant> values; // by entry: the value as read (numbers only)
+    std::vector<QString> texts;   // by entry: the text of a value that is no number
+    QString text(const SortKey &k) const
+    {
+        return k.kind == SortKey::Number ? values[size_t(k.entry)].toString() : texts[size_t(k.entry)];
+    }
 };
 
 // 显示协调位置 ascending, NULL first; numbers by value, other texts as texts.
-int comparePositions(const SortKey &a, const SortKey &b)
+int comparePositions(const SortKey &a, const SortKey &b, const Positions &p)
 {
-    if (a.positionNull || b.positionNull)
-        return a.positionNull == b.positionNull ? 0 : (a.positionNull ? -1 : 1);
-    if (a.positionNumeric && b.positionNumeric)
-        return a.positionNumber < b.positionNumber ? -1 : (a.positionNumber > b.positionNumber ? 1 : 0);
-    if (!a.positionNumeric && !b.positionNumeric)
-        return QString::compare(a.positionText, b.positionText);
-    return QString::compare(a.text(), b.text());
+    if (a.kind == SortKey::Null || b.kind == SortKey::Null)
+        return a.kind == b.kind ? 0 : (a.kind == SortKey::Null ? -1 : 1);
+    if (a.kind == SortKey::Number && b.kind == SortKey::Number)
+        return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+    if (a.kind == SortKey::Text && b.kind == SortKey::Text)
+        return QString::compare(p.texts[size_t(a.entry)], p.texts[size_t(b.entry)]);
+    return QString::compare(p.text(a), p.text(b));
+}
+
+// A flag column: whole numbers (what the engines return) read directly,
+// anything else as db::toFlag reads it.
+bool flagValue(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        return v.toLongLong() != 0;
+    default:
+        return db::toFlag(v);
+    }
 }
 
 // A node of the tree: its key, picture number and picture are members, not
@@ -43,7 +123,7 @@ int comparePositions(const SortKey &a, const SortKey &b)
 // and torn down quickly; they read and write through the same roles.
 class DeptTreeNode : public QTreeWidgetItem {
 public:
-    DeptTreeNode(const QString &text, const QString &key, int picture, const QIcon &icon)
+    DeptTreeNode(const QString &text, const QString &key, int picture, const QVariant &icon)
         : m_key(key), m_picture(picture), m_icon(icon)
     {
         QTreeWidgetItem::setData(0, Qt::DisplayRole, text);
@@ -80,72 +160,159 @@ private:
     QVariant m_key, m_picture, m_icon;
 };
 
-bool codeLess(const QString &a, const QString &b)
+} // namespace
+
+db::Statement DepartmentListStatement()
 {
-    if (a.size() != b.size())
-        return a.size() < b.size();
-    return a < b;
+    return {QStringLiteral("SELECT 职能部门编号, 职能部门名称, 非日常, 显示协调位置 FROM 职能部门new WHERE 终止日期 IS NULL"),
+            {}};
+}
+
+namespace {
+
+// The departments of a load in list order, with what the tree needs to link
+// them: the first entry of each code and the group of each parent (see
+// DepartmentTree::m_groupStart).
+struct DepartmentRead {
+    QList<DepartmentEntry> entries;
+    std::vector<int> codeSlot;    // entry → the first entry of its code
+    std::vector<int> parentGroup; // entry → the group of its parent
+    QStringList otherParents;     // parent codes that are no entry's, in group order after the entries'
+};
+
+DepartmentRead readDepartments(const db::Db &db, const DepartmentTreeOptions &options)
+{
+    // The departments as read, and beside them small keys that are sorted
+    // (the departments move once, into the list returned). Codes are numbered
+    // as they come, by the first entry that has them.
+    std::vector<DepartmentEntry> read;
+    std::vector<SortKey> keys;
+    std::vector<int> first;
+    Positions positions;
+    constexpr size_t expected = 256;
+    read.reserve(expected);
+    keys.reserve(expected);
+    first.reserve(expected);
+    positions.values.reserve(expected);
+    positions.texts.reserve(expected);
+    CodeIndex codes{qsizetype(expected)};
+    const db::Statement list = DepartmentListStatement();
+    db.read(list.sql, list.params, [&](const db::Cursor &r) {
+        DepartmentEntry e;
+        e.code = r.str(0);
+        e.name = r.str(1);
+        if (options.removeLineBreaks)
+            e.name.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+        e.nonDaily = flagValue(r.value(2));
+        SortKey k{0, CodeKey(e.code)};
+        k.entry = int(read.size());
+        QVariant position = r.value(3);
+        QString text;
+        if (!position.isNull()) {
+            bool numeric = false;
+            k.number = position.toDouble(&numeric);
+            k.kind = numeric ? SortKey::Number : SortKey::Text;
+            if (!numeric) {
+                text = position.toString();
+                position = QVariant();
+            }
+        }
+        first.push_back(codes.insert(k.code, e.code, k.entry));
+        positions.values.push_back(std::move(position));
+        positions.texts.push_back(std::move(text));
+        read.push_back(std::move(e));
+        keys.push_back(k);
+    });
+
+    // Each code's current parent: its first current row (by ID). A parent
+    // that is a department of the list is kept as its entry (its code is
+    // that entry's text); another parent code is kept as read.
+    const size_t n = read.size();
+    std::vector<QString> parentOf(n);
+    std::vector<int> parentEntry(n, -1);
+    std::vector<char> hasParent(n, 0);
+    const db::Statement parents = CurrentParentDeptsStatement(options.parentReading);
+    db.read(parents.sql, parents.params, [&](const db::Cursor &r) {
+        const int i = codes.find(r.str(0));
+        if (i < 0 || hasParent[size_t(i)])
+            return;
+        hasParent[size_t(i)] = 1;
+        QString parent = r.str(1);
+        const int j = parent.isEmpty() ? -1 : codes.find(parent);
+        if (j >= 0) {
+            parentEntry[size_t(i)] = j;
+            parentOf[size_t(i)] = read[size_t(j)].code;
+        } else {
+            parentOf[size_t(i)] = std::move(parent);
+        }
+    });
+    // In the open-row reading a department with parent rows but no open one
+    // has no current parent at all and is left out.
+    if (options.parentReading == ParentReading::OpenRow) {
+        std::vector<char> leftOut(n, 0);
+        db.read(QStringLiteral("SELECT DISTINCT 职能部门编号 FROM 上级部门new"), {}, [&](const db::Cursor &r) {
+            const int i = codes.find(r.str(0));
+            if (i >= 0 && !hasParent[size_t(i)])
+                leftOut[size_t(i)] = 1;
+        });
+        keys.erase(std::remove_if(keys.begin(), keys.end(),
+                                  [&](const SortKey &k) { return leftOut[size_t(first[size_t(k.entry)])] != 0; }),
+                   keys.end());
+    }
+
+    const bool byPosition = options.order != DeptTreeOrder::CodeOnly;
+    std::stable_sort(keys.begin(), keys.end(), [&](const SortKey &a, const SortKey &b) {
+        if (byPosition) {
+            const int c = comparePositions(a, b, positions);
+            if (c != 0)
+                return c < 0;
+        }
+        if (a.code.decides(b.code))
+            return a.code < b.code;
+        return codeLess(read[size_t(a.entry)].code, read[size_t(b.entry)].code);
+    });
+
+    DepartmentRead out;
+    const qsizetype count = qsizetype(keys.size());
+    std::vector<int> place(n, -1); // entry as read → its place in the list
+    for (qsizetype p = 0; p < count; ++p)
+        place[size_t(keys[size_t(p)].entry)] = int(p);
+    out.entries.reserve(count);
+    out.codeSlot.resize(size_t(count));
+    out.parentGroup.resize(size_t(count));
+    QHash<QString, int> otherGroups;
+    for (qsizetype p = 0; p < count; ++p) {
+        const size_t i = size_t(keys[size_t(p)].entry);
+        const size_t f = size_t(first[i]);
+        DepartmentEntry &e = read[i];
+        if (hasParent[f])
+            e.parentCode = parentOf[f];
+        out.codeSlot[size_t(p)] = place[f];
+        int group = 0;
+        if (!e.parentCode.isEmpty()) {
+            const int parent = parentEntry[f];
+            if (parent >= 0 && place[size_t(parent)] >= 0) {
+                group = 1 + place[size_t(parent)];
+            } else {
+                int &other = otherGroups[e.parentCode];
+                if (other == 0) {
+                    out.otherParents.append(e.parentCode);
+                    other = int(count) + int(out.otherParents.size());
+                }
+                group = other;
+            }
+        }
+        out.parentGroup[size_t(p)] = group;
+        out.entries.append(std::move(e));
+    }
+    return out;
 }
 
 } // namespace
 
 QList<DepartmentEntry> ReadDepartmentList(const db::Db &db, const DepartmentTreeOptions &options)
 {
-    const QHash<QString, QString> parents = CurrentParentDepts(db, options.parentReading);
-    // In the open-row reading a department with parent rows but no open one
-    // has no current parent at all and is left out.
-    QSet<QString> withParentRows;
-    if (options.parentReading == ParentReading::OpenRow)
-        db.read(QStringLiteral("SELECT DISTINCT 职能部门编号 FROM 上级部门new"), {},
-                [&](const db::Cursor &r) { withParentRows.insert(r.str(0)); });
-
-    // The departments as read, and beside them small keys that are sorted
-    // (the departments move once, into the list returned).
-    std::vector<DepartmentEntry> read;
-    std::vector<SortKey> keys;
-    read.reserve(size_t(parents.size()) + 16);
-    keys.reserve(size_t(parents.size()) + 16);
-    db.read(QStringLiteral("SELECT 职能部门编号, 职能部门名称, 非日常, 显示协调位置 FROM 职能部门new"
-                           " WHERE 终止日期 IS NULL"),
-            {}, [&](const db::Cursor &r) {
-                DepartmentEntry e;
-                e.code = r.str(0);
-                const auto parent = parents.constFind(e.code);
-                if (parent == parents.constEnd() && withParentRows.contains(e.code))
-                    return;
-                if (parent != parents.constEnd())
-                    e.parentCode = *parent;
-                e.name = r.str(1);
-                if (options.removeLineBreaks)
-                    e.name.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-                e.nonDaily = r.flag(2);
-                SortKey k;
-                k.entry = int(read.size());
-                k.position = r.value(3);
-                k.positionNull = k.position.isNull();
-                if (!k.positionNull) {
-                    k.positionNumber = k.position.toDouble(&k.positionNumeric);
-                    if (!k.positionNumeric)
-                        k.positionText = k.position.toString();
-                }
-                read.push_back(std::move(e));
-                keys.push_back(std::move(k));
-            });
-
-    const bool byPosition = options.order != DeptTreeOrder::CodeOnly;
-    std::stable_sort(keys.begin(), keys.end(), [&](const SortKey &a, const SortKey &b) {
-        if (byPosition) {
-            const int c = comparePositions(a, b);
-            if (c != 0)
-                return c < 0;
-        }
-        return codeLess(read[size_t(a.entry)].code, read[size_t(b.entry)].code);
-    });
-    QList<DepartmentEntry> out;
-    out.reserve(qsizetype(keys.size()));
-    for (const SortKey &k : keys)
-        out.append(std::move(read[size_t(k.entry)]));
-    return out;
+    return readDepartments(db, options).entries;
 }
 
 // ---- DepartmentTree -----------------------------------------------------------
@@ -170,7 +337,7 @@ QTreeWidgetItem *DepartmentTree::node(const QString &key, int treeIndex) const
     return FindNodeByKey(tree(treeIndex), key);
 }
 
-QIcon DepartmentTree::iconFor(int picture) const
+const QVariant &DepartmentTree::iconFor(int picture) const
 {
     // Loading a picture is costly; every node of one number shares it.
     auto it = m_icons.constFind(picture);
@@ -182,22 +349,19 @@ QIcon DepartmentTree::iconFor(int picture) const
 void DepartmentTree::LoadDepartmentTree(const db::Db &db)
 {
     // Every read comes first: a failing read leaves the trees as they were.
-    QList<DepartmentEntry> entries = ReadDepartmentList(db, m_options);
+    DepartmentRead list = readDepartments(db, m_options);
     bool right = true;
     if (m_options.nonDailyFilter)
         right = HoldsNonDailyRight(db, m_options.employeeNo.isEmpty() ? SessionEmployeeNo : m_options.employeeNo);
 
-    m_entries = std::move(entries);
+    m_entries = std::move(list.entries);
     m_right = right;
-    m_children.clear();
-    m_codeSlot.assign(size_t(m_entries.size()), 0);
-    QHash<QString, int> firstOfCode;
-    firstOfCode.reserve(m_entries.size());
-    for (int i = 0; i < m_entries.size(); ++i) {
-        m_children[m_entries[i].parentCode].append(i);
-        const auto first = firstOfCode.constFind(m_entries[i].code);
-        m_codeSlot[size_t(i)] = first == firstOfCode.constEnd() ? *firstOfCode.insert(m_entries[i].code, i) : *first;
-    }
+    m_codeSlot = std::move(list.codeSlot);
+    m_firstOfCode.clear();
+    m_otherGroups.clear();
+    for (qsizetype k = 0; k < list.otherParents.size(); ++k)
+        m_otherGroups.insert(list.otherParents[k], int(m_entries.size()) + 1 + int(k));
+    groupChildren(list.parentGroup, size_t(m_entries.size()) + 1 + size_t(list.otherParents.size()));
 
     beginPass(true);
     // Top-level departments and, under each, its children; the new top-level
@@ -214,6 +378,36 @@ void DepartmentTree::LoadDepartmentTree(const db::Db &db)
         if (target.selectFirst)
             w->setCurrentItem(w->topLevelItem(0));
     }
+}
+
+void DepartmentTree::groupChildren(const std::vector<int> &parentGroup, size_t groups)
+{
+    // The entries of each group, in list order, lie together in
+    // m_groupMembers (a counting sort by group).
+    m_groupStart.assign(groups + 1, 0);
+    for (int g : parentGroup)
+        ++m_groupStart[size_t(g) + 1];
+    for (size_t g = 1; g <= groups; ++g)
+        m_groupStart[g] += m_groupStart[g - 1];
+    m_groupMembers.assign(parentGroup.size(), 0);
+    std::vector<int> next(m_groupStart.begin(), m_groupStart.end() - 1);
+    for (size_t i = 0; i < parentGroup.size(); ++i)
+        m_groupMembers[size_t(next[size_t(parentGroup[i])]++)] = int(i);
+}
+
+int DepartmentTree::groupOfCode(const QString &code) const
+{
+    if (code.isEmpty())
+        return 0;
+    // Codes are looked up only when a window adds children by code: the
+    // index is made then.
+    if (m_firstOfCode.isEmpty() && !m_entries.isEmpty())
+        for (int i = 0; i < m_entries.size(); ++i)
+            m_firstOfCode.insert(m_entries[i].code, m_codeSlot[size_t(i)]);
+    const auto first = m_firstOfCode.constFind(code);
+    if (first != m_firstOfCode.constEnd())
+        return 1 + *first;
+    return m_otherGroups.value(code, -1);
 }
 
 void DepartmentTree::AddChildDepartments(const QString &parentCode, bool nonDailyRight)
@@ -263,31 +457,32 @@ void DepartmentTree::addChildren(int treeIndex, const QString &parentCode, bool 
         if (!parent)
             return;
     }
-    addBelow(treeIndex, parentCode, parent, right);
+    const int group = groupOfCode(parentCode);
+    if (group >= 0)
+        addBelow(treeIndex, group, parent, right);
 }
 
-void DepartmentTree::addBelow(int treeIndex, const QString &parentCode, QTreeWidgetItem *parent, bool right)
+void DepartmentTree::addBelow(int treeIndex, int group, QTreeWidgetItem *parent, bool right)
 {
-    const auto kids = m_children.constFind(parentCode);
-    if (kids == m_children.constEnd())
-        return;
     const QHash<QString, QTreeWidgetItem *> &existing = m_index[treeIndex];
     std::vector<char> &placed = m_placed[size_t(treeIndex)];
-    for (int i : *kids) {
+    for (int m = m_groupStart[size_t(group)], end = m_groupStart[size_t(group) + 1]; m < end; ++m) {
+        const int i = m_groupMembers[size_t(m)];
         const DepartmentEntry &e = m_entries[i];
         if (e.nonDaily && !right)
             continue;
         // A department (a code) is placed once per load, so a cycle of
         // parents ends; one already in a tree that was not cleared keeps its
         // node and gets only its new children.
-        char &done = placed[size_t(m_codeSlot[size_t(i)])];
+        const int slot = m_codeSlot[size_t(i)];
+        char &done = placed[size_t(slot)];
         if (done)
             continue;
         done = 1;
         QTreeWidgetItem *item = existing.isEmpty() ? nullptr : existing.value(QLatin1Char('$') + e.code);
         if (!item)
             item = addDepartmentNode(treeIndex, e, parent);
-        addBelow(treeIndex, e.code, item, right);
+        addBelow(treeIndex, e.code.isEmpty() ? 0 : 1 + slot, item, right);
     }
 }
 
@@ -298,7 +493,7 @@ QTreeWidgetItem *DepartmentTree::newNode(const QString &text, const QString &key
 
 QTreeWidgetItem *DepartmentTree::addDepartmentNode(int treeIndex, const DepartmentEntry &e, QTreeWidgetItem *parent)
 {
-    auto *item = newNode(e.code + QLatin1Char(' ') + e.name, QLatin1Char('$') + e.code,
+    auto *item = newNode(e.code % QLatin1Char(' ') % e.name, QLatin1Char('$') % e.code,
                          parent ? m_options.childPicture : m_options.topPicture);
     if (parent)
         parent->addChild(item);

@@ -124,27 +124,42 @@ private:
     QTreeWidgetItem *newNode(const QString &text, const QString &key, int picture) const;
     QTreeWidgetItem *addDepartmentNode(int treeIndex, const DepartmentEntry &e, QTreeWidgetItem *parent);
     void addChildren(int treeIndex, const QString &parentCode, bool right);
-    // The children of `parentCode` (and theirs) under `parent`, the node of
-    // that department (nullptr: the top level).
-    void addBelow(int treeIndex, const QString &parentCode, QTreeWidgetItem *parent, bool right);
-    QIcon iconFor(int picture) const;
+    // The departments of a group of children (and theirs) under `parent`,
+    // the node of their parent (nullptr: the top level).
+    void addBelow(int treeIndex, int group, QTreeWidgetItem *parent, bool right);
+    // Puts the entries of the load into their parents' groups.
+    void groupChildren(const std::vector<int> &parentGroup, size_t groups);
+    // The group of the children of a parent code; -1 when no entry has it.
+    int groupOfCode(const QString &code) const;
+    // The picture of a node number, held as a node holds it.
+    const QVariant &iconFor(int picture) const;
 
     QList<DeptTreeTarget> m_targets;
     DepartmentTreeOptions m_options;
     QList<DepartmentEntry> m_entries;
-    QHash<QString, QList<int>> m_children; // parent code → entry indexes in list order
-    std::vector<int> m_codeSlot;            // entry index → the first entry of its code
+    // Children are kept by group: 0 the top level (no parent code), 1 + i the
+    // children of the department whose code first appears at entry i, then
+    // one group per parent code that is no department of the list.
+    std::vector<int> m_codeSlot;               // entry index → the first entry of its code
+    std::vector<int> m_groupStart;             // group → its first place in m_groupMembers
+    std::vector<int> m_groupMembers;           // entry indexes by group, in list order
+    QHash<QString, int> m_otherGroups;         // parent code that is no entry's → its group
+    mutable QHash<QString, int> m_firstOfCode; // code → the first entry of that code (made on demand)
     bool m_right = false;
     // While loading: the nodes each tree had before it, by key.
     QList<QHash<QString, QTreeWidgetItem *>> m_index;
     QList<QList<QTreeWidgetItem *>> m_pendingTop;
     std::vector<std::vector<char>> m_placed; // per tree, by code slot: placed in this pass
-    mutable QHash<int, QIcon> m_icons;
+    mutable QHash<int, QVariant> m_icons;
 };
 
 // Reads the active departments with their current parents, in the order of
 // `options` (what LoadDepartmentTree shows before the non-daily filter).
 QList<DepartmentEntry> ReadDepartmentList(const db::Db &db, const DepartmentTreeOptions &options = {});
+// The statements a load runs: the active departments (DepartmentListStatement),
+// their current parents (CurrentParentDeptsStatement) and, with the
+// non-daily filter, the right (NonDailyRightStatement).
+db::Statement DepartmentListStatement();
 
 // The standard picture of a node number.
 QIcon DeptTreeIcon(int picture);

@@ -208,16 +208,22 @@ QString CurrentParentDept(const db::Db &db, const QString &deptNo, ParentReading
                      {deptNo});
 }
 
+db::Statement CurrentParentDeptsStatement(ParentReading reading)
+{
+    return {QStringLiteral("SELECT p.职能部门编号, p.上级部门编号 FROM 上级部门new p WHERE %1 ORDER BY p.ID")
+                .arg(currentParentRows(reading)),
+            {}};
+}
+
 QHash<QString, QString> CurrentParentDepts(const db::Db &db, ParentReading reading)
 {
     QHash<QString, QString> out;
-    db.read(QStringLiteral("SELECT p.职能部门编号, p.上级部门编号 FROM 上级部门new p WHERE %1 ORDER BY p.ID")
-                .arg(currentParentRows(reading)),
-            {}, [&](const db::Cursor &r) {
-                const QString dept = r.str(0);
-                if (!out.contains(dept))
-                    out.insert(dept, r.str(1));
-            });
+    const db::Statement st = CurrentParentDeptsStatement(reading);
+    db.read(st.sql, st.params, [&](const db::Cursor &r) {
+        const QString dept = r.str(0);
+        if (!out.contains(dept))
+            out.insert(dept, r.str(1));
+    });
     return out;
 }
 
@@ -243,12 +249,17 @@ QList<MenuRight> MenuRightsOfPost(const db::Db &db, const QString &postNo)
     return out;
 }
 
+db::Statement NonDailyRightStatement(const QString &employeeNo)
+{
+    return {QStringLiteral("SELECT 1 AS x FROM 非日常部门权限 WHERE 终止日期 IS NULL AND 工号 = ? AND 权限 = 1")
+                + db::sql::limit(1),
+            {employeeNo}};
+}
+
 bool HoldsNonDailyRight(const db::Db &db, const QString &employeeNo)
 {
-    return db.queryOne(QStringLiteral("SELECT 1 AS x FROM 非日常部门权限 WHERE 终止日期 IS NULL AND 工号 = ?"
-                                      " AND 权限 = 1") + db::sql::limit(1),
-                       {employeeNo})
-        .has_value();
+    const db::Statement st = NonDailyRightStatement(employeeNo);
+    return db.queryOne(st.sql, st.params).has_value();
 }
 
 // ---- Name lookups ----------------------------------------------------------------

@@ -109,6 +109,9 @@ QString CurrentParentDept(const db::Db &db, const QString &deptNo,
 // The same for every department that has a row in that reading: code → parent
 // code ("" for NULL). Departments without a row are missing (top level).
 QHash<QString, QString> CurrentParentDepts(const db::Db &db, ParentReading reading = ParentReading::LatestStart);
+// The statement CurrentParentDepts reads: 职能部门编号, 上级部门编号 of the
+// current rows in that reading, by ID (the first row of a code counts).
+db::Statement CurrentParentDeptsStatement(ParentReading reading = ParentReading::LatestStart);
 
 // ---- Permissions --------------------------------------------------------------
 
@@ -128,6 +131,8 @@ QList<MenuRight> MenuRightsOfPost(const db::Db &db, const QString &postNo);
 // Whether the employee holds the right to see non-daily departments:
 // a 非日常部门权限 row with 权限 = 1 and 终止日期 IS NULL.
 bool HoldsNonDailyRight(const db::Db &db, const QString &employeeNo);
+// The statement HoldsNonDailyRight asks: a row when the right is held.
+db::Statement NonDailyRightStatement(const QString &employeeNo);
 
 // ---- Name lookups ("" when nothing matches) -----------------------------------
 

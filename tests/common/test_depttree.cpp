@@ -276,6 +276,68 @@ TEST_F(DeptTreeTest, NodeValuesReadAndChangeThroughTheirRoles)
     EXPECT_EQ(tree.model()->data(tree.model()->index(0, 0, top), common::NodePictureRole), QVariant(1));
 }
 
+// Codes are ordered by length, then text, and found again by their text, on
+// the short path (up to seven characters) and the long one alike; display
+// positions compare as numbers, no position first.
+TEST_F(DeptTreeTest, LongAndShortCodesOrderAndLinkAlike)
+{
+    const struct {
+        const char *code, *name;
+        QVariant position;
+        const char *parent;
+    } rows[] = {
+        {"ABCDEFGH2", "长乙", QVariant(), nullptr},
+        {"ABCDEFGH10", "长丙", QVariant(), nullptr},
+        {"ABCDEFGH1", "长甲", QVariant(), nullptr},
+        {"ABCDEFG", "七位", QVariant(), nullptr},
+        {"ABCDEFGX", "八位", QVariant(), "ABCDEFG"},
+        {"ABCDEFGH1X", "长甲下", QVariant(), "ABCDEFGH1"},
+        {"Z1", "位十", 10, "ABCDEFGH10"},
+        {"Z2", "位九", 9, "ABCDEFGH10"},
+        {"Z4", "位十一", 11, "ABCDEFGH10"},
+        {"Z5", "无位", QVariant(), "ABCDEFGH10"},
+    };
+    for (const auto &r : rows) {
+        dept(QString::fromUtf8(r.code), QString::fromUtf8(r.name), r.position);
+        parent(QString::fromUtf8(r.code), r.parent ? QVariant(QString::fromUtf8(r.parent)) : QVariant(), QDate(2020, 1, 1));
+    }
+    common::DepartmentTreeOptions all;
+    all.nonDailyFilter = false;
+    QTreeWidget tree;
+    common::DepartmentTree dt(&tree, all);
+    dt.LoadDepartmentTree();
+    EXPECT_EQ(dump(tree), QStringLiteral("ABCDEFG 七位\n"
+                                         "  ABCDEFGX 八位\n"
+                                         "ABCDEFGH1 长甲\n"
+                                         "  ABCDEFGH1X 长甲下\n"
+                                         "ABCDEFGH2 长乙\n"
+                                         "ABCDEFGH10 长丙\n"
+                                         "  Z5 无位\n"
+                                         "  Z2 位九\n"
+                                         "  Z1 位十\n"
+                                         "  Z4 位十一"));
+    const QList<common::DepartmentEntry> list = common::ReadDepartmentList(d, all);
+    ASSERT_EQ(list.size(), qsizetype(std::size(rows)));
+    EXPECT_EQ(list.first().code, QStringLiteral("Z5")); // no position, shortest code
+    for (const common::DepartmentEntry &e : list) {
+        const auto *row = std::find_if(std::begin(rows), std::end(rows),
+                                       [&](const auto &r) { return e.code == QString::fromUtf8(r.code); });
+        ASSERT_NE(row, std::end(rows));
+        EXPECT_EQ(e.parentCode, row->parent ? QString::fromUtf8(row->parent) : QString()) << e.code.toStdString();
+    }
+
+    // Children added again by code, long and short, into a tree that keeps
+    // its nodes: only what is missing comes back.
+    delete dt.node(QStringLiteral("$ABCDEFGH1X"));
+    delete dt.node(QStringLiteral("$ABCDEFGX"));
+    dt.AddChildDepartments(QStringLiteral("ABCDEFGH1"), true);
+    dt.AddChildDepartments(QStringLiteral("ABCDEFG"), true);
+    dt.AddChildDepartments(QStringLiteral("nope"), true);
+    EXPECT_EQ(dt.node(QStringLiteral("$ABCDEFGH1X"))->parent(), dt.node(QStringLiteral("$ABCDEFGH1")));
+    EXPECT_EQ(dt.node(QStringLiteral("$ABCDEFGX"))->parent(), dt.node(QStringLiteral("$ABCDEFG")));
+    EXPECT_EQ(tree.topLevelItemCount(), 4);
+}
+
 TEST_F(DeptTreeTest, FailedReadLeavesTheTreeAsItWas)
 {
     organisation();
