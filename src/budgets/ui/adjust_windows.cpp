@@ -459,6 +459,8 @@ frm预算调整单查询::frm预算调整单查询(QWidget *parent) : QWidget(pa
     auto *left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral("已经审批的预算调整单"), this));
     List1 = new QListWidget(this);
+    // Thousands of one-line items: laid out without measuring each.
+    List1->setUniformItemSizes(true);
     List1->setFixedWidth(230);
     left->addWidget(List1, 1);
     body->addLayout(left);

@@ -45,6 +45,19 @@ void exportGrid(FlexGrid &grid, const QString &sheet, const QString &title)
             dlg->Grid1->setTextMatrix(1, c, QString());
 }
 
+// A plan line's account, account name, annual amount, twelve months, remark
+// and control, from column `col` on, in the row started last.
+void setPlanLineTexts(platform::FlexGridRows &rows, int col, const PlanLine &l)
+{
+    rows.setText(col, l.account);
+    rows.setText(col + 1, l.accountName);
+    rows.setText(col + 2, HashDot00(l.annual));
+    for (int m = 0; m < 12; ++m)
+        rows.setText(col + 3 + m, HashDot00(l.months[size_t(m)]));
+    rows.setText(col + 15, l.remark);
+    rows.setText(col + 16, l.control);
+}
+
 // The widths of a plan grid's columns after a fill, as widening each column
 // to every cell's text row by row (never narrowing) gives them, where a line
 // under annual control hides the twelve month columns (after `annualCol`)
@@ -278,13 +291,7 @@ void frm预算计划审批::FillPlanGrid()
         for (const PlanLine &l : lines) {
             rows.addRow();
             rows.setText(0, QString::number(l.order));
-            rows.setText(1, l.account);
-            rows.setText(2, l.accountName);
-            rows.setText(3, HashDot00(l.annual));
-            for (int m = 0; m < 12; ++m)
-                rows.setText(4 + m, HashDot00(l.months[size_t(m)]));
-            rows.setText(16, l.remark);
-            rows.setText(17, l.control);
+            setPlanLineTexts(rows, 1, l);
             rows.setText(18, l.formula);
         }
         MSFlexGrid1->Fill(rows);
@@ -627,13 +634,7 @@ void frm预算计划查询::ShowPlanLines(const QList<PlanLine> &lines)
         rows.addRow();
         rows.setText(0, QString::number(++n));
         rows.setText(1, l.planNo);
-        rows.setText(2, l.account);
-        rows.setText(3, l.accountName);
-        rows.setText(4, HashDot00(l.annual));
-        for (int m = 0; m < 12; ++m)
-            rows.setText(5 + m, HashDot00(l.months[size_t(m)]));
-        rows.setText(17, l.remark);
-        rows.setText(18, l.control);
+        setPlanLineTexts(rows, 2, l);
     }
     MSFlexGrid1->Fill(rows);
     // Plan number and account bold, the plan number red; lines with a
