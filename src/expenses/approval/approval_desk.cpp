@@ -234,21 +234,37 @@ std::optional<ListStatement> ReviewedClaimsStatement(db::Engine engine, const QS
         where += QStringLiteral(" AND a.审批日期 >= ? AND a.审批日期 < ?");
         params << first.startOfDay() << last.addDays(1).startOfDay();
     }
+    // Tens of thousands of rows on PostgreSQL: each step's lines are summed
+    // by a lateral lookup (no sort of the joined lines to group them), and the
+    // rows are sorted by their department's rank by name, a number, instead
+    // of comparing the names under the database's collation row by row (the
+    // same order: equal names share a rank).
+    StepLines l = stepLines(engine);
+    QString depts = QStringLiteral("职能部门new d");
+    QString deptOrder = QStringLiteral("d.职能部门名称");
+    if (engine != db::Engine::SQLite) {
+        l = {QStringLiteral("l.摘要"), QStringLiteral("l.金额"),
+             QStringLiteral(" CROSS JOIN LATERAL (SELECT MIN(m.摘要) AS 摘要, SUM(m.金额 + COALESCE(m.税额, 0)) AS 金额,"
+                            " count(*) AS 行数 FROM 报销单明细 m WHERE m.报销单ID = a.报销单ID) l"),
+             QStringLiteral(" AND l.行数 > 0"), QString()};
+        depts = QStringLiteral("(SELECT 职能部门编号, 职能部门名称, rank() OVER (ORDER BY 职能部门名称) AS 名序"
+                               " FROM 职能部门new) d");
+        deptOrder = QStringLiteral("d.名序");
+    }
     QString order;
     switch (filter.order) {
     case ReviewedOrder::None: break;
-    case ReviewedOrder::ByDepartment: order = QStringLiteral(" ORDER BY d.职能部门名称, c.报销日期, a.ID"); break;
+    case ReviewedOrder::ByDepartment: order = QStringLiteral(" ORDER BY %1, c.报销日期, a.ID").arg(deptOrder); break;
     case ReviewedOrder::BySubmissionDate: order = QStringLiteral(" ORDER BY c.报批日期 DESC, a.ID DESC"); break;
     case ReviewedOrder::ByDecisionDate: order = QStringLiteral(" ORDER BY a.审批日期 DESC, a.ID DESC"); break;
     }
-    const StepLines l = stepLines(engine);
     return ListStatement{
         QStringLiteral("SELECT c.报销单ID, c.报销单编号, d.职能部门名称, c.报批日期, c.报销人, c.报销费用类别, c.报销类型,"
                        " c.报销单类型, c.付款方式, %1, a.审批日期 AS 决定, %2, c.审批日期, c.审批通过, c.作废日期"
                        " FROM 报销单审批 a"
                        " INNER JOIN 报销单表 c ON c.报销单ID = a.报销单ID"
-                       " INNER JOIN 职能部门new d ON d.职能部门编号 = c.部门代号")
-                .arg(l.summary, l.total)
+                       " INNER JOIN %3 ON d.职能部门编号 = c.部门代号")
+                .arg(l.summary, l.total, depts)
             + l.join + where + l.where + l.groupBy + order,
         params};
 }

@@ -371,6 +371,50 @@ TEST_F(RoadTest, ReviewedStateWordsFollowTheClaimsColumns)
     }
 }
 
+// The reviewed list's three orders; departments of one name sort together
+// (then by claim date and step), a claim without lines is left out.
+TEST_F(RoadTest, ReviewedClaimsInEachOrder)
+{
+    for (const auto &[code, name] : {std::pair{"Z1", "A组"}, std::pair{"Z2", "A组"}, std::pair{"Z3", "B组"}})
+        d.exec(QStringLiteral("INSERT INTO 职能部门new (职能部门编号, 职能部门名称, 职能部门类别代号) VALUES (?, ?, 'A')"),
+               {QString::fromUtf8(code), QString::fromUtf8(name)});
+    const struct {
+        const char *dept;
+        QDate claimDate, submitted;
+        int decidedHour;
+    } claims[] = {{"Z3", {2011, 5, 1}, {2011, 5, 10}, 11}, {"Z1", {2011, 5, 3}, {2011, 5, 9}, 13},
+                  {"Z2", {2011, 5, 2}, {2011, 5, 11}, 12}, {"Z1", {2011, 5, 2}, {2011, 5, 8}, 12},
+                  {"Z2", {2011, 5, 1}, {2011, 5, 12}, 10}, {"Z1", {2011, 5, 1}, {2011, 5, 13}, 14}};
+    QList<qint64> ids;
+    for (const auto &c : claims) {
+        const qint64 id = submittedClaim();
+        approve(wang, id);
+        d.exec(QStringLiteral("UPDATE 报销单表 SET 部门代号 = ?, 报销日期 = ?, 报批日期 = ? WHERE 报销单ID = ?"),
+               {QString::fromUtf8(c.dept), c.claimDate, c.submitted.startOfDay(), id});
+        d.exec(QStringLiteral("UPDATE 报销单审批 SET 审批日期 = ? WHERE 报销单ID = ? AND 岗位代号 = ?"),
+               {QDateTime(kNow.date(), QTime(c.decidedHour, 0)), id, wang.postNo});
+        ids << id;
+    }
+    d.exec(QStringLiteral("DELETE FROM 报销附件 WHERE 报销单明细ID IN (SELECT ID FROM 报销单明细 WHERE 报销单ID = ?)"), {ids[5]});
+    d.exec(QStringLiteral("DELETE FROM 报销单明细 WHERE 报销单ID = ?"), {ids[5]});
+    const struct {
+        ReviewedOrder order;
+        QList<int> claims;
+    } cases[] = {{ReviewedOrder::ByDepartment, {4, 2, 3, 1, 0}},
+                 {ReviewedOrder::BySubmissionDate, {4, 2, 0, 1, 3}},
+                 {ReviewedOrder::ByDecisionDate, {1, 3, 2, 0, 4}}};
+    for (const auto &c : cases) {
+        ReviewedFilter f;
+        f.order = c.order;
+        QList<qint64> listed, expected;
+        for (const ReviewedClaim &r : LoadReviewedClaims(d, {wang.postNo}, f))
+            listed << r.claimId;
+        for (int k : c.claims)
+            expected << ids[k];
+        EXPECT_EQ(listed, expected) << int(c.order);
+    }
+}
+
 // The lists' day, minute and number texts, written digit by digit, read as
 // QDateTime::toString and QString::number write them.
 TEST(ListTexts, AsQtWritesThem)
