@@ -26,6 +26,30 @@ QStringList ModuleFolders()
     return folders;
 }
 
+bool LoadSystemLibrary(const QString &name, int version, bool exportSymbols,
+                       const std::function<void(const LibraryResolver &)> &take, QString *error)
+{
+    QLibrary library(name, version);
+    if (exportSymbols)
+        library.setLoadHints(QLibrary::ExportExternalSymbolsHint);
+    if (!library.load()) {
+        if (error)
+            *error = library.errorString();
+        return false;
+    }
+    bool all = true;
+    take([&](const char *symbol) {
+        const QFunctionPointer f = library.resolve(symbol);
+        all = all && f;
+        return f;
+    });
+    if (!all && error)
+        *error = QStringLiteral("lib%1.so.%2 lacks a function the program uses").arg(name).arg(version);
+    // The library stays loaded for the rest of the run (QLibrary only lets go
+    // on unload()).
+    return all;
+}
+
 QFunctionPointer ModuleFunction(const QString &name, const char *symbol, QString *error)
 {
     static QMutex mutex;

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 namespace platform {
 
@@ -17,5 +18,14 @@ QFunctionPointer ModuleFunction(const QString &name, const char *symbol, QString
 
 // The folders searched, in order.
 QStringList ModuleFolders();
+
+// A system library the program calls directly, loaded on first use:
+// lib<name>.so.<version> is loaded for the rest of the run (its symbols
+// global when `exportSymbols`), and `take` is handed a resolver that gives
+// each function the program uses. False, with `error` saying why, when the
+// library cannot be loaded or lacks one of the functions asked for.
+using LibraryResolver = std::function<QFunctionPointer(const char *symbol)>;
+bool LoadSystemLibrary(const QString &name, int version, bool exportSymbols,
+                       const std::function<void(const LibraryResolver &)> &take, QString *error);
 
 } // namespace platform
