@@ -180,9 +180,10 @@ World &world()
 
 Frm合同会签 &countersign()
 {
-    static std::unique_ptr<Frm合同会签> w = [] {
+    // Never deleted, as dialog() below.
+    static Frm合同会签 *const w = [] {
         world();
-        auto f = std::make_unique<Frm合同会签>();
+        auto *f = new Frm合同会签;
         f->resize(1020, 640);
         f->show();
         return f;
@@ -190,13 +191,14 @@ Frm合同会签 &countersign()
     return *w;
 }
 
+// One window of each kind for the whole run. It is never deleted: a window
+// torn down after the application (at exit) would crash the program.
 template <class T>
 T &dialog()
 {
-    static std::unique_ptr<T> w = [] {
+    static T *const w = [] {
         world();
-        auto d = std::make_unique<T>();
-        return d;
+        return new T;
     }();
     return *w;
 }
