@@ -2,6 +2,10 @@
 // the drafter's lists and the numbering.
 #include "signreport_fixture.h"
 
+#include "signreports/drafting/drafting.h"
+
+#include <limits>
+
 
 using namespace signreports;
 
@@ -28,6 +32,21 @@ TEST(SignReportStates, FollowTheHeaderColumns)
         EXPECT_EQ(got.isNull() ? 0 : got.toLatin1(), c.letter)
             << c.voided << c.ended << c.submitted << c.decided << c.agreed;
     }
+}
+
+TEST(SignReportAmounts, ListTextIsTheMoneyFormat)
+{
+    // The lists' amount text is written straight into its string; it is
+    // Money::format() to the character, rounding and sign included.
+    const qint64 units[] = {0, 1, 49, 50, 99, 100, 149, 150, -1, -49, -50, -51, -150, 12345, 10000, 99995, -99995,
+                            1234567890123, -1234567890123, 99999999999999, std::numeric_limits<qint64>::max() - 100,
+                            std::numeric_limits<qint64>::min() + 100};
+    for (qint64 u : units) {
+        const Money m = Money::fromUnits(u);
+        EXPECT_EQ(MoneyText(m), m.format()) << u;
+    }
+    for (int u = -30000; u <= 30000; u += 7)
+        ASSERT_EQ(MoneyText(Money::fromUnits(u)), Money::fromUnits(u).format()) << u;
 }
 
 TEST(SignReportListRange, GivesTheMonthPairOfEachItem)

@@ -149,9 +149,15 @@ void ReadHouseholdLines(const db::Db &db, const QString &number, const std::func
                        " ORDER BY length(b.地址1), b.地址1, length(b.地址2), b.地址2, length(b.地址3), b.地址3,"
                        " length(b.地址4), b.地址4, length(r.室), r.室, m.ID"),
         {number}, [&](const db::Cursor &r) {
-            l.address = r.str(0) + r.str(2) + r.str(3);
+            // The address in one piece: DZ 室 字, then "[" 姓名 "]" when there is one.
+            const QString dz = r.str(0), room = r.str(2), suffix = r.str(3);
+            const QString name = r.isNull(4) ? QString() : r.str(4);
+            QString address;
+            address.reserve(dz.size() + room.size() + suffix.size() + (r.isNull(4) ? 0 : name.size() + 2));
+            address.append(dz).append(room).append(suffix);
             if (!r.isNull(4))
-                l.address += QLatin1Char('[') + r.str(4) + QLatin1Char(']');
+                address.append(QLatin1Char('[')).append(name).append(QLatin1Char(']'));
+            l.address = std::move(address);
             l.grade = r.str(5);
             l.unitPrice = AmountText(r, 6);
             l.oldAmount = AmountText(r, 7);

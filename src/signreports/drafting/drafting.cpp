@@ -18,14 +18,34 @@ QVariant AmountOrNull(const QString &text)
     return QVariant::fromValue(*m);
 }
 
+QString MoneyText(Money amount)
+{
+    const int64_t units = amount.rounded(2).units();
+    // The magnitude without overflow for the most negative amount.
+    uint64_t cents = (units < 0 ? 0 - uint64_t(units) : uint64_t(units)) / 100;
+    char16_t text[24];
+    int at = 24;
+    text[--at] = char16_t(u'0' + cents % 10);
+    text[--at] = char16_t(u'0' + cents / 10 % 10);
+    text[--at] = u'.';
+    cents /= 100;
+    do {
+        text[--at] = char16_t(u'0' + cents % 10);
+        cents /= 10;
+    } while (cents);
+    if (units < 0)
+        text[--at] = u'-';
+    return QString(reinterpret_cast<const QChar *>(text + at), 24 - at);
+}
+
 QString AmountText(const db::Row &row, const QString &column)
 {
-    return row.isNull(column) ? QString() : row.money(column).format();
+    return row.isNull(column) ? QString() : MoneyText(row.money(column));
 }
 
 QString AmountText(const db::Cursor &row, int column)
 {
-    return row.isNull(column) ? QString() : row.money(column).format();
+    return row.isNull(column) ? QString() : MoneyText(row.money(column));
 }
 
 void SaveHeader(const db::Db &db, Kind kind, const QString &number, const HeaderValues &v, const QDate &today,

@@ -378,6 +378,16 @@ TEST_F(ApprovalWindowTest, AFeeStandardAdjustmentShowsItsHouseholdsAndFilesAndPa
     EXPECT_EQ(w->MSFlexGrid3->TextMatrix(1, 0), QStringLiteral("1"));
     EXPECT_FALSE(w->MSFlexGrid3->TextMatrix(1, 1).isEmpty());
     EXPECT_EQ(w->MSFlexGrid3->TextMatrix(1, 5), QStringLiteral("1.80"));
+    // Each row: its number, then the line's texts in the grid's column order.
+    const auto lines = signreports::approval::HouseholdLines(d, number);
+    for (int i = 0; i < lines.size(); ++i) {
+        const auto &l = lines[i];
+        const QStringList expected{QString::number(i + 1), l.address, l.oldAmount, l.newAmount, l.difference,
+                                   l.unitPrice, l.grade, l.roomId, l.lineId};
+        for (int c = 0; c < expected.size(); ++c)
+            EXPECT_EQ(w->MSFlexGrid3->TextMatrix(i + 1, c), expected[c]) << i << " " << c;
+    }
+    EXPECT_TRUE(lines.last().address.endsWith(QLatin1Char(']'))) << lines.last().address.toStdString();
     w->Command13->click();
     EXPECT_FALSE(w->Picture4->isVisible());
 

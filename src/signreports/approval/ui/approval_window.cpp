@@ -808,16 +808,19 @@ void frmQVT签报审批::显示清单(const QString &number)
     // advances added up (each character measured once) bound its width from
     // above: only an address whose bound passes the column is measured whole.
     const QFontMetrics fm(font());
+    if (m_advancesFont != font()) {
+        m_advancesFont = font();
+        m_advances.clear();
+    }
     const int col1 = platform::TwipsToPixelsX(4800);
-    QHash<char16_t, int> advances;
     auto wide = [&](const QString &text) {
         int width = 0;
         for (const QChar c : text) {
             if (c.isSurrogate())
                 return fm.horizontalAdvance(text) > col1;
-            auto it = advances.constFind(c.unicode());
-            if (it == advances.constEnd())
-                it = advances.insert(c.unicode(), fm.horizontalAdvance(c));
+            auto it = m_advances.constFind(c.unicode());
+            if (it == m_advances.constEnd())
+                it = m_advances.insert(c.unicode(), fm.horizontalAdvance(c));
             width += *it;
         }
         return width > col1 && fm.horizontalAdvance(text) > col1;
@@ -827,8 +830,13 @@ void frmQVT签报审批::显示清单(const QString &number)
     approval::ReadHouseholdLines(db::main(), number, [&](const approval::HouseholdLine &l) {
         rows.addRow();
         const int row = rows.rows();
-        const QString cells[] = {QString::number(row), l.address, l.oldAmount, l.newAmount, l.difference,
-                                 l.unitPrice, l.grade, l.roomId, l.lineId};
+        // The line number's digits written in place.
+        char16_t digits[12];
+        int at = 12;
+        for (int n = row; at == 12 || n; n /= 10)
+            digits[--at] = char16_t(u'0' + n % 10);
+        const QStringView cells[] = {QStringView(digits + at, 12 - at), l.address, l.oldAmount, l.newAmount,
+                                     l.difference, l.unitPrice, l.grade, l.roomId, l.lineId};
         for (int c = 0; c < 9; ++c)
             rows.setText(c, cells[c]);
         if (wide(l.address))

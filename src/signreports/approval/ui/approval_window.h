@@ -154,6 +154,10 @@ private:
     void buildAddStepPanel(int left, int width, int height);
     void endPick();
     QTreeWidgetItem *m_shownNode = nullptr; // the report node whose report is shown
+    // The household list's character advances in the window's font, each
+    // measured once (kept while the font stays the same).
+    QFont m_advancesFont;
+    QHash<char16_t, int> m_advances;
     std::unique_ptr<common::DepartmentTree> m_departments;
 };
 
