@@ -2,6 +2,7 @@
 // call from the rows a module read, then the columns widened to their texts.
 #pragma once
 
+#include "common/db.h"
 #include "platform/flexgrid.h"
 
 #include <QFont>
@@ -39,6 +40,18 @@ inline QStringView DigitsView(qint64 n, char16_t (&buf)[24])
     if (negative)
         *--p = u'-';
     return QStringView(p, end - p);
+}
+
+// Column `at` of the cursor's row as the text of column `col` of the row
+// started last: a text value is copied in from where the driver holds it,
+// anything else as Cursor::str gives it (NULL: empty).
+inline void SetCursorText(platform::FlexGridRows &rows, int col, const db::Cursor &c, int at)
+{
+    const QVariant v = c.value(at);
+    if (v.typeId() == QMetaType::QString && !v.isNull())
+        rows.setText(col, *static_cast<const QString *>(v.constData()));
+    else if (!v.isNull())
+        rows.setText(col, c.str(at));
 }
 
 // Widens each column to the widest text of the body in `font`, plus 90 twips;

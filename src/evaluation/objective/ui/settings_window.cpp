@@ -281,7 +281,7 @@ void frm客观数据设置::客观数据列表()
         rows.addRow();
         rows.setText(ISeq, DigitsView(rows.rows(), digits));
         for (const auto &[col, at] : texts)
-            rows.setText(col, c.str(at));
+            SetCursorText(rows, col, c, at);
         if (c.flag(ItemSharedColumn))
             rows.setText(IShared, yes);
         rows.setText(IId, DigitsView(c.toLong(ItemIdColumn), digits));
