@@ -20,6 +20,7 @@
 #include "documents/core/body.h"
 #include "documents/core/desk_actions.h"
 #include "documents/desk/desk_lists.h"
+#include "documents/desk/desk_pages.h"
 #include "documents/desk/desk_window.h"
 #include "documents/routing/routing_desk.h"
 #include "platform/ui.h"
@@ -347,9 +348,21 @@ void BM_PageTurn(benchmark::State &s)
 }
 
 // ---- The cabinet query of the second user (20,000 results) -------------------
+// The window runs the query, then asks which documents of its first page
+// have attachments: the bare run runs both statements.
 void BM_CabinetQuery_Raw(benchmark::State &s)
 {
-    runRaw(s, QueryStatement(world().db.engine(), QueryScope::Cabinet, world().cabinetUser, {}));
+    const World &w = world();
+    const ListStatement query = QueryStatement(w.db.engine(), QueryScope::Cabinet, w.cabinetUser, {});
+    const DeskFileList found = QueryDocuments(w.db, QueryScope::Cabinet, w.cabinetUser, {});
+    QList<qint32> firstPage;
+    for (qsizetype i = 0; i < found.size() && i < PageSize(desk().gridTag(DeskList::Query)); ++i)
+        firstPage << found[i].UniqueID;
+    const ListStatement clips = AttachedDocumentsStatement(firstPage);
+    int rows = 0;
+    for (auto _ : s)
+        rows = BareRead(w.db, {{query.sql, query.values}, {clips.sql, clips.values}});
+    s.counters["rows"] = rows;
 }
 void BM_CabinetQuery_Load(benchmark::State &s)
 {

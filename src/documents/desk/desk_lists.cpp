@@ -6,6 +6,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <utility>
+#include <vector>
+
 namespace documents::desk {
 
 namespace {
@@ -24,14 +27,28 @@ QString postsIn(const QString &column, const QStringList &posts, QVariantList &v
 
 // The columns of a result read by position. The positions are looked up on
 // the first row of a statement: a read by name compares the name with every
-// column, and the lists read some thirty columns of thousands of rows. The
-// conversions are those of db::Row (NULL reads "" or 0).
+// column, and the lists read some thirty columns of thousands of rows. A
+// loader asks for the columns in the same order on every row, so the next
+// position is tried first and the table of names is searched only when the
+// order differs. The conversions are those of db::Row (NULL reads "" or 0).
 class Columns {
 public:
-    void next(const db::Cursor &row) { m_row = &row; }
+    void next(const db::Cursor &row)
+    {
+        m_row = &row;
+        m_next = 0;
+    }
     QVariant value(const char *name) { return m_row->value(at(name)); }
     int at(const char *name)
     {
+        // The same order as on the row before (a column asked for only on
+        // some rows is stepped over).
+        for (size_t k = m_next; k < m_order.size() && k <= m_next + 1; ++k) {
+            if (m_order[k].first == name) {
+                m_next = k + 1;
+                return m_order[k].second;
+            }
+        }
         auto it = m_positions.constFind(name);
         int i;
         if (it == m_positions.cend()) {
@@ -42,13 +59,17 @@ public:
         }
         if (i < 0)
             throw std::out_of_range(name);
+        if (m_next == m_order.size()) {
+            m_order.emplace_back(name, i);
+            ++m_next;
+        }
         return i;
     }
     bool isNull(const char *name) { return m_row->isNull(at(name)); }
     QString str(const char *name) { return m_row->str(at(name)); }
     qint64 toLong(const char *name) { return m_row->toLong(at(name)); }
     int toInt(const char *name) { return int(toLong(name)); }
-    bool isSet(const char *name) { return db::toFlag(value(name)); }
+    bool isSet(const char *name) { return isFlag(value(name)); }
     // "yyyy-MM-dd HH:mm:ss" of a date column, "" for NULL.
     QString dateText(const char *name)
     {
@@ -101,8 +122,26 @@ private:
                 return false;
         return true;
     }
+    // A flag as db::toFlag reads it; a whole number is read as it is,
+    // without going through its text.
+    static bool isFlag(const QVariant &v)
+    {
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            return v.toLongLong() != 0;
+        default:
+            return db::toFlag(v);
+        }
+    }
     const db::Cursor *m_row = nullptr;
     QHash<const char *, int> m_positions;
+    std::vector<std::pair<const char *, int>> m_order; // the columns in the order asked for
+    size_t m_next = 0;                                 // the next one expected on this row
 };
 
 // Kind names, one row per code (a code listed twice would repeat documents).
@@ -517,9 +556,12 @@ ListStatement QueryStatement(db::Engine engine, QueryScope queryScope, const Des
     QVariantList &values = st.values;
     QString &sql = st.sql;
     const bool routed = queryScope == QueryScope::Desk || queryScope == QueryScope::Cabinet;
-    // These lists (up to the whole cabinet) only show whether a document has
-    // attachments: one pass over the attachment index, looked up per row in
-    // memory, instead of a count per row.
+    // These lists (up to the whole cabinet, 20,000 rows and more) do not
+    // learn whether each document has attachments: the window asks for the
+    // rows of the page it shows (AttachedDocuments). The routed lists name
+    // their sort keys first: the server sorts the wide rows by them, and a
+    // key at the head of a row is found without walking the columns before
+    // it.
     if (routed) {
         // The user's routing rows: addressed to one of the user's posts, or
         // decided by the user at another post. Two branches, each found
@@ -529,13 +571,13 @@ ListStatement QueryStatement(db::Engine engine, QueryScope queryScope, const Des
                      + replied + u(" UNION ALL SELECT * FROM XZ文件流转情况 WHERE 查阅人 = ? AND ") + replied;
         values << scope.employeeNo;
         lz += u(" AND NOT (") + postsIn(u("COALESCE(岗位, '')"), scope.posts, values) + u(")");
-        sql = u("SELECT XZ文件记录.UniqueID, XZ文件记录.编号, XZ文件记录.关联文件ID, XZ文件记录.文件类型, XZ文件记录.文件标题,"
-                " XZ文件记录.部门, XZ文件记录.岗位, XZ文件记录.是否同意, XZ文件记录.拟稿人, XZ文件记录.拟稿日期,"
-                " XZ文件记录.发送日期, XZ文件记录.到期日期, XZ文件记录.流转类型, XZ文件记录.是否通知, XZ文件记录.是否公告,"
-                " XZ文件记录.是否结束, XZ文件记录.模板类型, XZ文件记录.紧急程度, XZ文件记录.印章名称, XZ文件记录.审批文件,"
-                " XZ文件记录.允许修改, LZ.送达时间, LZ.公开, LZ.附加顺序, LZ.顺序, LZ.是否主送, LZ.盖章环节,"
-                " 岗位信息new.岗位名称, 职能部门new.职能部门名称, 员工档案.姓名, LZ.UniqueID AS 流转情况ID, LZ.回复内容,"
-                " CASE WHEN XZ文件记录.UniqueID IN (SELECT 行政文件ID FROM XZ文件附件) THEN 1 ELSE 0 END AS FJSL, XZ文件名称.文件名称, XZ文件记录.撤销, XZ文件记录.撤销日期"
+        sql = u("SELECT XZ文件记录.部门, XZ文件记录.发送日期, LZ.UniqueID AS 流转情况ID, XZ文件记录.UniqueID, XZ文件记录.编号,"
+                " XZ文件记录.关联文件ID, XZ文件记录.文件类型, XZ文件记录.文件标题, XZ文件记录.岗位, XZ文件记录.是否同意,"
+                " XZ文件记录.拟稿人, XZ文件记录.拟稿日期, XZ文件记录.到期日期, XZ文件记录.流转类型, XZ文件记录.是否通知,"
+                " XZ文件记录.是否公告, XZ文件记录.是否结束, XZ文件记录.模板类型, XZ文件记录.紧急程度, XZ文件记录.印章名称,"
+                " XZ文件记录.审批文件, XZ文件记录.允许修改, LZ.送达时间, LZ.公开, LZ.附加顺序, LZ.顺序, LZ.是否主送, LZ.盖章环节,"
+                " 岗位信息new.岗位名称, 职能部门new.职能部门名称, 员工档案.姓名, LZ.回复内容, XZ文件名称.文件名称,"
+                " XZ文件记录.撤销, XZ文件记录.撤销日期"
                 " FROM XZ文件记录 INNER JOIN 岗位信息new ON XZ文件记录.岗位 = 岗位信息new.岗位代号"
                 " INNER JOIN 职能部门new ON XZ文件记录.部门 = 职能部门new.职能部门编号"
                 " INNER JOIN (") + lz + u(") AS LZ ON XZ文件记录.UniqueID = LZ.文件ID"
@@ -547,7 +589,7 @@ ListStatement QueryStatement(db::Engine engine, QueryScope queryScope, const Des
                 " XZ文件记录.部门, XZ文件记录.岗位, XZ文件记录.是否同意, XZ文件记录.拟稿人, XZ文件记录.拟稿日期,"
                 " XZ文件记录.发送日期, XZ文件记录.到期日期, XZ文件记录.流转类型, XZ文件记录.是否通知, XZ文件记录.是否公告,"
                 " XZ文件记录.是否结束, XZ文件记录.模板类型, XZ文件记录.紧急程度, XZ文件记录.印章名称, XZ文件记录.审批文件,"
-                " XZ文件记录.允许修改, XZ文件记录.结束日期, XZ文件名称.文件名称, CASE WHEN XZ文件记录.UniqueID IN (SELECT 行政文件ID FROM XZ文件附件) THEN 1 ELSE 0 END AS FJSL, XZ文件记录.撤销, XZ文件记录.撤销日期"
+                " XZ文件记录.允许修改, XZ文件记录.结束日期, XZ文件名称.文件名称, XZ文件记录.撤销, XZ文件记录.撤销日期"
                 " FROM XZ文件记录"
                 " LEFT JOIN ") + u(kKinds) + u(" ON XZ文件记录.文件类型 = XZ文件名称.文件编号 WHERE (")
               + postsIn(u("XZ文件记录.岗位"), scope.posts, values) + u(" OR XZ文件记录.拟稿人 = ?) AND XZ文件记录.发送日期 ")
@@ -600,7 +642,6 @@ DeskFileList QueryDocuments(const db::Db &db, QueryScope queryScope, const DeskS
         d.到期日期 = c.dateText("到期日期");
         d.流转类型 = c.str("流转类型");
         d.文件类型 = c.kindName();
-        d.FJSL = c.attachments();
         d.关联文件ID = c.str("关联文件ID");
         d.UniqueID = qint32(c.toLong("UniqueID"));
         d.撤销 = c.flag("撤销");
@@ -623,6 +664,26 @@ DeskFileList QueryDocuments(const db::Db &db, QueryScope queryScope, const DeskS
         }
         out << std::move(d);
     });
+    return out;
+}
+
+ListStatement AttachedDocumentsStatement(const QList<qint32> &ids)
+{
+    ListStatement st;
+    for (qint32 id : ids)
+        st.values << id;
+    st.sql = u("SELECT DISTINCT 行政文件ID FROM XZ文件附件 WHERE 行政文件ID IN (") + common::Placeholders(int(ids.size()))
+             + u(")");
+    return st;
+}
+
+QSet<qint32> AttachedDocuments(const db::Db &db, const QList<qint32> &ids)
+{
+    QSet<qint32> out;
+    if (ids.isEmpty())
+        return out;
+    const ListStatement st = AttachedDocumentsStatement(ids);
+    db.read(st.sql, st.values, [&](const db::Cursor &r) { out.insert(qint32(r.toLong(0))); });
     return out;
 }
 

@@ -14,6 +14,8 @@
 #include "common/db.h"
 
 #include <QDate>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -73,9 +75,15 @@ DeskFileList LoadLookBack(const db::Db &db, const DeskScope &scope, const QStrin
 // Unsent drafts of the user's posts or by the user, oldest first.
 DeskFileList LoadDrafts(const db::Db &db, const DeskScope &scope);
 
-// The document query of one scope with its condition.
+// The document query of one scope with its condition. Its records leave
+// FJSL at 0: a query may list the whole cabinet, and the window learns the
+// attachments of the rows it shows (AttachedDocuments).
 DeskFileList QueryDocuments(const db::Db &db, QueryScope queryScope, const DeskScope &scope,
                             const DocumentQueryCondition &condition);
+
+// Which of the documents `ids` have attachments (none for an empty list).
+ListStatement AttachedDocumentsStatement(const QList<qint32> &ids);
+QSet<qint32> AttachedDocuments(const db::Db &db, const QList<qint32> &ids);
 
 // "yyyy-MM-dd HH:mm:ss" of a date column, "" for NULL.
 QString dateTimeText(const db::Row &row, const QString &column);

@@ -252,10 +252,20 @@ void frmXZTavrin::查询列表(int page)
         setQueryLayout(scope);
     const int size = pageSizeOf(DeskList::Query);
     static const QPixmap clip = paperClip();
+    // The paper clip of the page's documents that have attachments: asked
+    // for the rows shown, not for the whole result. A page turned or redrawn
+    // while the server cannot answer shows its rows without clips.
+    const int first = PageStart(page, size);
+    const int end = int(qMin<qsizetype>(rows.size(), qsizetype(first) + size));
+    QList<qint32> shown;
+    for (int j = first; j < end; ++j)
+        shown << rows[j].UniqueID;
+    QSet<qint32> attached;
+    guarded([&] { attached = AttachedDocuments(database(), shown); }, true);
     g->setVisible(false);
     g->setRows(1);
     const int key = int(l.headers.size()) - 1;
-    for (int j = PageStart(page, size); j < rows.size() && g->Rows() <= size; ++j) {
+    for (int j = first; j < end; ++j) {
         const DeskFileRecord &r = rows[j];
         const int row = g->Rows();
         g->setRows(row + 1);
@@ -265,7 +275,7 @@ void frmXZTavrin::查询列表(int page)
         for (int c = 0; c < cells.size(); ++c)
             g->setTextMatrix(row, 3 + c, cells[c]);
         g->setTextMatrix(row, key, QString::number(r.UniqueID));
-        if (r.FJSL)
+        if (attached.contains(r.UniqueID))
             g->setCellPicture(row, 1, clip);
         const bool plainAction = scope == QueryScope::Desk && r.撤销;
         for (int c = l.firstLink; c < key; ++c) {

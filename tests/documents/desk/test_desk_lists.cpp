@@ -263,3 +263,44 @@ TEST_F(DeskTest, TheCabinetListsEachRoutingRowOfTheUserOnce)
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, expected);
 }
+
+// The query's records read flags and kinds row by row: any non-zero flag is
+// set and NULL is not; the kind is its name, else its code, else "" (a row
+// without a kind name reads one column more than its neighbours).
+TEST_F(DeskTest, QueryRecordsReadFlagsAndKindsOnEveryRow)
+{
+    db().exec(u8("INSERT INTO XZ文件名称 (文件编号, 文件名称, 文件类型) VALUES ('TK1', '测试类别', 'XZ'), ('TK2', NULL, 'XZ')"));
+    const struct {
+        const char *title;
+        QVariant approval, agreed, withdrawn;
+        const char *kind;
+        bool approvalSet, agreedSet, withdrawnSet;
+        const char *kindShown;
+    } cases[] = {
+        {"测试草稿1", QVariant(QMetaType(QMetaType::Int)), 0, 1, "TK2", false, false, true, "TK2"},
+        {"测试草稿2", 1, QVariant(QMetaType(QMetaType::Int)), 0, "TK1", true, false, false, "测试类别"},
+        {"测试草稿3", 2, 1, -1, "TK2", true, true, true, "TK2"},
+        {"测试草稿4", 0, -3, QVariant(QMetaType(QMetaType::Int)), nullptr, false, true, false, ""},
+        {"测试草稿5", -1, 1, 1, "TK1", true, true, true, "测试类别"},
+        {"测试草稿6", 0, 0, 0, "TK9", false, false, false, "TK9"},
+    };
+    for (const auto &c : cases)
+        db().exec(u8("INSERT INTO XZ文件记录 (文件类型, 文件标题, 模板类型, 审批文件, 是否同意, 撤销, 部门, 岗位, 拟稿人, 拟稿日期)"
+                     " VALUES (?, ?, 'HTML', ?, ?, ?, '1001', 'P006', '1012', ?)"),
+                  {c.kind ? QVariant(u8(c.kind)) : QVariant(QMetaType(QMetaType::QString)), u8(c.title), c.approval, c.agreed,
+                   c.withdrawn, QDateTime(QDate(2025, 3, 1), QTime(8, 0))});
+    DocumentQueryCondition only;
+    only.titleContains = u8("测试草稿");
+    const DeskFileList rows =
+        QueryDocuments(db(), QueryScope::Drafts, {{QStringLiteral("P006")}, QStringLiteral("1012")}, only);
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(rows[i].文件标题, u8(c.title));
+        EXPECT_EQ(rows[i].审批文件, c.approvalSet ? 1 : 0);
+        EXPECT_EQ(rows[i].是否同意, c.agreedSet ? 1 : 0);
+        EXPECT_EQ(rows[i].撤销, c.withdrawnSet ? 1 : 0);
+        EXPECT_EQ(rows[i].文件类型, u8(c.kindShown));
+    }
+}

@@ -351,6 +351,58 @@ TEST_F(DeskWindowTest, QueryScopesAndPages)
     EXPECT_EQ(g->Rows(), 1);
 }
 
+// The query lists learn attachments for the rows of the page they show: in
+// every scope, and on a later page, a row has the paper clip exactly when
+// its document has an attachment.
+TEST_F(DeskWindowTest, QueryPagesClipTheDocumentsWithAttachments)
+{
+    open();
+    desk->Label1_Click(93);
+    platform::FlexGrid *g = desk->grid(DeskList::Query);
+    int clipped = 0, plain = 0;
+    auto check = [&](const char *when) {
+        SCOPED_TRACE(when);
+        ASSERT_GT(g->Rows(), 1);
+        const int key = g->Cols() - 1;
+        for (int r = 1; r < g->Rows(); ++r) {
+            const qint64 id = g->TextMatrix(r, key).toLongLong();
+            const bool attached = db().scalar(u8("SELECT COUNT(*) FROM XZ文件附件 WHERE 行政文件ID = ?"), {id}).toInt() > 0;
+            EXPECT_EQ(!g->cellPicture(r, 1).isNull(), attached) << "row " << r << " document " << id;
+            ++(attached ? clipped : plain);
+        }
+    };
+    const struct {
+        int option;
+        const char *scope;
+    } cases[] = {{0, "桌面"}, {1, "发件箱"}, {2, "文件柜"}, {3, "草稿箱"}};
+    for (const auto &c : cases) {
+        desk->option1(c.option)->setChecked(true);
+        desk->Option1_Click(c.option);
+        desk->Label1_Click(106);
+        EXPECT_EQ(desk->queryScopeTag(), u8(c.scope));
+        if (desk->records(DeskList::Query).isEmpty())
+            continue;
+        check(c.scope);
+    }
+    // A second page of drafts: sixty more, every third with an attachment.
+    for (int i = 0; i < 60; ++i) {
+        const qint64 id = db().insert(u8("INSERT INTO XZ文件记录 (文件类型, 文件标题, 模板类型, 部门, 岗位, 拟稿人, 拟稿日期)"
+                                         " VALUES ('XZ01', ?, 'HTML', '1001', 'P006', '1012', ?)"),
+                                      {u8("草稿%1").arg(i), QDateTime(QDate(2025, 3, 1), QTime(8, 0))}, QStringLiteral("UniqueID"));
+        if (i % 3 == 0)
+            db().exec(u8("INSERT INTO XZ文件附件 (行政文件ID, 附件标题, 扩展名) VALUES (?, '附件', '.docx')"), {id});
+    }
+    desk->option1(3)->setChecked(true);
+    desk->Option1_Click(3);
+    desk->Label1_Click(106);
+    ASSERT_GT(desk->pager(DeskList::Query).count, 1) << desk->records(DeskList::Query).size() << " " << desk->gridTag(DeskList::Query);
+    desk->Image2_Click(4 * int(DeskList::Query) + 2);
+    EXPECT_EQ(desk->pager(DeskList::Query).page, 2);
+    check("second page");
+    EXPECT_GT(clipped, 0);
+    EXPECT_GT(plain, 0);
+}
+
 TEST_F(DeskWindowTest, PagesOfASmallGrid)
 {
     open();
