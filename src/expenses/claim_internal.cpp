@@ -93,17 +93,36 @@ QStringView dayText(const QDateTime &t, TextBuffer &buf)
     return QStringView(buf.data(), n);
 }
 
+namespace {
+
+// The digits of `m` (at least `width`) ending at `at`, written backwards;
+// where they begin.
+size_t writeBackwards(quint64 m, size_t at, int width, TextBuffer &buf)
+{
+    for (int n = 0; n < width || m != 0; ++n, m /= 10)
+        buf[--at] = char16_t(u'0' + m % 10);
+    return at;
+}
+
+} // namespace
+
 QStringView numberText(qint64 n, TextBuffer &buf)
 {
-    // Written backwards from the end; the magnitude as unsigned, so the
-    // smallest number has one too.
-    quint64 m = n < 0 ? 0 - quint64(n) : quint64(n);
-    size_t at = buf.size();
-    do {
-        buf[--at] = char16_t(u'0' + m % 10);
-        m /= 10;
-    } while (m != 0);
+    // The magnitude as unsigned, so that the smallest number has one too.
+    size_t at = writeBackwards(n < 0 ? 0 - quint64(n) : quint64(n), buf.size(), 1, buf);
     if (n < 0)
+        buf[--at] = u'-';
+    return QStringView(buf.data() + at, qsizetype(buf.size() - at));
+}
+
+QStringView moneyText(const Money &m, TextBuffer &buf)
+{
+    const qint64 units = m.rounded(2).units();
+    const quint64 a = units < 0 ? 0 - quint64(units) : quint64(units);
+    size_t at = writeBackwards(a % Money::Scale / 100, buf.size(), 2, buf);
+    buf[--at] = u'.';
+    at = writeBackwards(a / Money::Scale, at, 1, buf);
+    if (units < 0)
         buf[--at] = u'-';
     return QStringView(buf.data() + at, qsizetype(buf.size() - at));
 }

@@ -45,6 +45,8 @@ using TextBuffer = std::array<char16_t, 24>;
 QStringView dayText(const QDateTime &t, TextBuffer &buf);
 // A number's decimal text, as QString::number writes it, into `buf`.
 QStringView numberText(qint64 n, TextBuffer &buf);
+// An amount's "0.00" text, as Money::format writes it, into `buf`.
+QStringView moneyText(const Money &m, TextBuffer &buf);
 
 } // namespace expenses::detail
 

@@ -438,6 +438,12 @@ TEST(ListTexts, AsQtWritesThem)
     for (const qint64 n : {qint64(0), qint64(7), qint64(-1), qint64(20000), qint64(-903), std::numeric_limits<qint64>::max(),
                            std::numeric_limits<qint64>::min()})
         EXPECT_EQ(detail::numberText(n, buf), QString::number(n)) << n;
+    for (const qint64 units : {qint64(0), qint64(1), qint64(49), qint64(50), qint64(-50), qint64(-49), qint64(12345),
+                               qint64(-1060000), qint64(99995000), qint64(-99995000), qint64(4500), qint64(-999949),
+                               qint64(999999999999999)}) {
+        const Money m = Money::fromUnits(units);
+        EXPECT_EQ(detail::moneyText(m, buf), m.format()) << units;
+    }
 }
 
 // The worklist and the reviewed list join the lines to each listed step:

@@ -124,6 +124,13 @@ TEST_F(ScreensTest, TheMainRoadFromTheDeskToTheCashier)
         EXPECT_EQ(w.Label1[48]->text(), QStringLiteral("需要您审批的报销单有 1 份"));
         EXPECT_EQ(w.MSFlexGrid2->TextMatrix(1, 1), claimNo);
         EXPECT_EQ(w.MSFlexGrid2->TextMatrix(1, 11), QStringLiteral("106.00"));
+        // The number, the submission day, the arrival (the submission while
+        // nothing is decided), the link and the step.
+        const QStringList cells = {w.MSFlexGrid2->TextMatrix(1, 0), w.MSFlexGrid2->TextMatrix(1, 3),
+                                   w.MSFlexGrid2->TextMatrix(1, 10), w.MSFlexGrid2->TextMatrix(1, 12),
+                                   w.MSFlexGrid2->TextMatrix(1, 13)};
+        EXPECT_EQ(cells, (QStringList{QStringLiteral("1"), QStringLiteral("2011-05-20"), QStringLiteral("2011-05-20"),
+                                      QStringLiteral("审批"), QString::number(pendingOf(wang, id).stepNo)}));
         decide(w, 1, QStringLiteral("情况属实"), w.Command3);
         EXPECT_EQ(dialogs.messages.first().text, QStringLiteral("确定通过审批吗？"));
         EXPECT_EQ(w.MSFlexGrid3->Rows(), 2);

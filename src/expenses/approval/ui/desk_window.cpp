@@ -617,23 +617,26 @@ void Frm报销审批处理::fillWorklistGrid()
     g->setRedraw(false);
     platform::FlexGridRows rows(g->Cols());
     rows.reserve(int(m_steps.size()));
+    const QString decide = QStringLiteral("审批");
     for (int k = 0; k < m_steps.size(); ++k) {
         const PendingStep &s = m_steps[k];
         rows.addRow(s.claimId);
-        const QString cells[] = {QString::number(k + 1),
-                                 s.claimNo,
-                                 s.deptName,
-                                 detail::dayText(s.submitted),
-                                 s.claimant,
-                                 s.category,
-                                 s.nature,
-                                 s.kind,
-                                 s.paymentMethod,
-                                 s.summary,
-                                 arrived(s),
-                                 moneyText(s.amount),
-                                 QStringLiteral("审批"),
-                                 QString::number(s.stepNo)};
+        detail::TextBuffer no, submitted, amount, step;
+        const QString arrival = arrived(s);
+        const QStringView cells[] = {detail::numberText(k + 1, no),
+                                     s.claimNo,
+                                     s.deptName,
+                                     detail::dayText(s.submitted, submitted),
+                                     s.claimant,
+                                     s.category,
+                                     s.nature,
+                                     s.kind,
+                                     s.paymentMethod,
+                                     s.summary,
+                                     arrival,
+                                     detail::moneyText(s.amount, amount),
+                                     decide,
+                                     detail::numberText(s.stepNo, step)};
         for (int c = 0; c < int(std::size(cells)); ++c)
             rows.setText(c, cells[c]);
     }
@@ -1144,8 +1147,7 @@ void Frm报销审批处理::已审批件查询()
     int rows = 0;
     try {
         ReadReviewedClaims(db::main(), m_posts, filter, [&](const ReviewedClaim &c) {
-            detail::TextBuffer no, submitted, decided, id;
-            const QString amount = moneyText(c.amount);
+            detail::TextBuffer no, submitted, decided, amount, id;
             list.addRow(c.claimId);
             const QStringView cells[] = {detail::numberText(++rows, no),  c.claimNo,
                                          c.deptName,                      detail::dayText(c.submitted, submitted),
@@ -1153,7 +1155,7 @@ void Frm报销审批处理::已审批件查询()
                                          c.nature,                        c.kind,
                                          c.paymentMethod,                 c.summary,
                                          detail::dayText(c.decided, decided), c.stateWord,
-                                         amount,                          look,
+                                         detail::moneyText(c.amount, amount), look,
                                          detail::numberText(c.claimId, id)};
             for (int k = 0; k < int(std::size(cells)); ++k)
                 list.setText(k, cells[k]);
