@@ -18,6 +18,7 @@
 #include "common/settings.h"
 #include "platform/codepage.h"
 #include "platform/flexgrid.h"
+#include "platform/twips.h"
 #include "scripted_dialogs.h"
 
 #include <QDialog>
@@ -278,6 +279,68 @@ TEST_F(ScreensTest, SheetTotalsOnTheDeskAndInTheQuery)
         ASSERT_EQ(w.ListView1->topLevelItemCount(), 0);
         EXPECT_EQ(w.MSFlexGrid2->TextMatrix(total, 1), QStringLiteral("总计(大写)："));
     }
+}
+
+// The query's list: one row per claim of the department with lines, not
+// voided, by claim date; each column's text, the headers and widths kept
+// across queries, and the current row showing its claim's sheet.
+TEST_F(ScreensTest, TheQueryListsEachClaimsTexts)
+{
+    using namespace Qt::StringLiterals;
+    const QDateTime at(QDate(2011, 5, 12), QTime(9, 0));
+    const struct {
+        QDate day;
+        QDateTime submitted, decided, voided;
+        int approved;
+        QString kind, amount, tax;
+    } claims[] = {{{2011, 5, 3}, {}, {}, {}, -1, QString(), QStringLiteral("100"), QStringLiteral("0")},
+                  {{2011, 5, 1}, at, {}, {}, -1, QString(), QStringLiteral("20.505"), QStringLiteral("1.125")},
+                  {{2011, 5, 2}, at, at, {}, 1, QStringLiteral("合同付款"), QStringLiteral("30"), QStringLiteral("3")},
+                  {{2011, 5, 2}, at, at, {}, 0, QString(), QStringLiteral("40"), QStringLiteral("4")},
+                  {{2011, 5, 1}, at, {}, at, -1, QString(), QStringLiteral("50"), QStringLiteral("5")}};
+    QList<qint64> ids;
+    for (const auto &c : claims) {
+        ClaimInput in;
+        in.claimDate = c.day;
+        in.submitted = c.submitted;
+        in.decided = c.decided;
+        in.voided = c.voided;
+        in.approved = c.approved;
+        in.kind = c.kind;
+        in.lines = {{QStringLiteral("6601"), c.amount, c.tax}};
+        ids << makeClaim(in);
+    }
+    Frm报销审批查询 w;
+    w.Combo1->setCurrentText(QStringLiteral("全部"));
+    w.Combo2->setCurrentText(QStringLiteral("全部"));
+    for (int pass = 0; pass < 2; ++pass) {
+        w.chooseDepartment(QStringLiteral("0101"), QStringLiteral("0101 行政部"));
+        const QList<QStringList> expected = {
+            {u"1"_s, u"2011-05-01"_s, u"行政部"_s, u"20.51"_s, u"1.13"_s, QString(), QString(), u"审核中"_s},
+            {u"2"_s, u"2011-05-02"_s, u"行政部"_s, u"30.00"_s, u"3.00"_s, u"合同付款"_s, QString(), u"审核通过"_s},
+            {u"3"_s, u"2011-05-02"_s, u"行政部"_s, u"40.00"_s, u"4.00"_s, QString(), QString(), u"审核未通过"_s},
+            {u"4"_s, u"2011-05-03"_s, u"行政部"_s, u"100.00"_s, u"0.00"_s, QString(), QString(), u"未审核"_s}};
+        ASSERT_EQ(w.ListView1->topLevelItemCount(), expected.size());
+        for (int r = 0; r < expected.size(); ++r)
+            for (int c = 0; c < 8; ++c) {
+                EXPECT_EQ(w.ListView1->topLevelItem(r)->text(c), expected[r][c]) << r << "," << c;
+                EXPECT_EQ(w.ListView1->model()->index(r, c).data().toString(), expected[r][c]) << r << "," << c;
+            }
+        EXPECT_EQ(w.ListView1->claimIdAt(1), ids[2]);
+        const QStringList heads = {u"序"_s,   u"报销日期"_s,   u"部门"_s,     u"金额"_s,
+                                   u"税额"_s, u"报销单类别"_s, u"合同状态"_s, u"审批状态"_s};
+        for (int c = 0; c < 8; ++c)
+            EXPECT_EQ(w.ListView1->model()->headerData(c, Qt::Horizontal).toString(), heads[c]);
+        EXPECT_EQ(w.ListView1->columnWidth(2), platform::TwipsToPixelsX(3400)) << pass;
+        // The first claim is current, with its sheet; another row shows its own.
+        EXPECT_EQ(w.ListView1->currentIndex().row(), 0);
+        EXPECT_EQ(w.Label14->text(), QStringLiteral("报销凭证  ") + claimNoOf(ids[1]));
+        w.ListView1->setCurrentIndex(w.ListView1->model()->index(3, 1));
+        EXPECT_EQ(w.Label14->text(), QStringLiteral("报销凭证  ") + claimNoOf(ids[0]));
+    }
+    w.chooseDepartment(QStringLiteral("0203"), QStringLiteral("0203 财务部"));
+    EXPECT_EQ(w.ListView1->topLevelItemCount(), 0);
+    EXPECT_EQ(w.Label14->text(), QStringLiteral("报销凭证"));
 }
 
 // Bad text in the desk's search boxes, in both scopes: a NUL or 4,000

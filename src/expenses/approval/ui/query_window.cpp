@@ -44,11 +44,7 @@ Frm报销审批查询::Frm报销审批查询(QWidget *parent) : QWidget(parent)
     TreeView1 = new QTreeWidget(this);
     TreeView1->setHeaderHidden(true);
     left->addWidget(TreeView1, 1);
-    ListView1 = new QTreeWidget(this);
-    ListView1->setRootIsDecorated(false);
-    ListView1->setHeaderLabels({QStringLiteral("序"), QStringLiteral("报销日期"), QStringLiteral("部门"), QStringLiteral("金额"),
-                                QStringLiteral("税额"), QStringLiteral("报销单类别"), QStringLiteral("合同状态"),
-                                QStringLiteral("审批状态")});
+    ListView1 = new QueriedClaimsList(this);
     const QList<int> widths = {500, 1200, 3400, 1400, 1300, 1500, 1500, 1500};
     for (int i = 0; i < widths.size(); ++i)
         ListView1->setColumnWidth(i, platform::TwipsToPixelsX(widths[i]));
@@ -145,9 +141,9 @@ Frm报销审批查询::Frm报销审批查询(QWidget *parent) : QWidget(parent)
         else
             close();
     });
-    connect(ListView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
-        if (item)
-            showClaim(item->data(0, Qt::UserRole).toLongLong());
+    connect(ListView1, &QueriedClaimsList::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            showClaim(ListView1->claimIdAt(row));
     });
     connect(MSFlexGrid2, &platform::FlexGrid::Click, this, [this](int r, int c) { sheetClick(r, c); });
 
@@ -213,16 +209,11 @@ void Frm报销审批查询::runQuery()
         ui::MsgBox(e.description(), ui::vbInformation, QStringLiteral("系统提示"));
         return;
     }
-    const QString deptName = Text5->text().section(QLatin1Char(' '), 1).trimmed();
-    for (int i = 0; i < claims.size(); ++i) {
-        const QueriedClaim &c = claims[i];
-        auto *item = new QTreeWidgetItem(ListView1, {QString::number(i + 1), c.claimDate.toString(QStringLiteral("yyyy-MM-dd")),
-                                                     deptName, c.amount.format(), c.tax.format(), c.kind, c.contractState,
-                                                     c.stateWord});
-        item->setData(0, Qt::UserRole, c.claimId);
-    }
+    // The list keeps the claims as read and writes a row's texts when it is
+    // drawn.
+    ListView1->claims()->setClaims(std::move(claims), Text5->text().section(QLatin1Char(' '), 1).trimmed());
     if (ListView1->topLevelItemCount() > 0)
-        ListView1->setCurrentItem(ListView1->topLevelItem(0));
+        ListView1->setCurrentIndex(ListView1->claims()->index(0, 0));
 }
 
 void Frm报销审批查询::清空报销凭证()

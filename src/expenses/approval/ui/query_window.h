@@ -6,6 +6,7 @@
 #pragma once
 
 #include "expenses/approval/claim_query.h"
+#include "query_list.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -27,7 +28,7 @@ public:
     QLineEdit *Text5 = nullptr;       // department (code in property "Tag")
     QPushButton *Command2 = nullptr;  // department tree
     QTreeWidget *TreeView1 = nullptr;
-    QTreeWidget *ListView1 = nullptr; // the claims
+    QueriedClaimsList *ListView1 = nullptr; // the claims
     QComboBox *Combo1 = nullptr;      // state
     QComboBox *Combo2 = nullptr;      // period
     QDateEdit *DTPicker1 = nullptr;
