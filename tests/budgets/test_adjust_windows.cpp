@@ -6,6 +6,8 @@
 #include "platform/flexgrid.h"
 #include "scripted_dialogs.h"
 
+#include <QTest>
+
 using namespace budgets;
 using namespace budgets::gui;
 
@@ -104,6 +106,7 @@ TEST_F(AdjustWindowTest, QueryShowsTheSheetsOwnWriterAndChanges)
     auto *w = dynamic_cast<frm预算调整单查询 *>(platform::ShowRegisteredWindow(AdjustQueryScreen, {}));
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->List1->count(), 1);
+    EXPECT_EQ(w->List1->text(0), "TZ-9(已批准)");
     EXPECT_EQ(w->txtZDR->text(), "张三");
     EXPECT_EQ(w->txtZT->text(), "已批准 (行政部)");
     EXPECT_EQ(w->Label1->text(), "行政部 预算调整单信息");
@@ -113,5 +116,42 @@ TEST_F(AdjustWindowTest, QueryShowsTheSheetsOwnWriterAndChanges)
     EXPECT_EQ(w->MSFlexGrid2->TextMatrix(1, 1), "王五");
     EXPECT_EQ(w->MSFlexGrid2->TextMatrix(1, 2), "同意\n按计划执行");
     EXPECT_GT(w->MSFlexGrid2->RowHeight(1), w->MSFlexGrid2->RowHeight(0));
+    delete w;
+}
+
+TEST_F(AdjustWindowTest, QueryListShowsTheClickedSheet)
+{
+    RegisterBudgetScreens();
+    for (const char *no : {"TZ-5", "TZ-3"}) {
+        const qint64 id = makeSheet(no, "YS-1", "", 1, "0101", "P01H");
+        ASSERT_TRUE(DecideAdjustment(d, pendingStepOf(id), wang, true, "同意", kNow).done);
+    }
+    login(qian);
+    auto *w = dynamic_cast<frm预算调整单查询 *>(platform::ShowRegisteredWindow(AdjustQueryScreen, {}));
+    ASSERT_NE(w, nullptr);
+    // In sheet-number order; the first is current, selected and shown.
+    ASSERT_EQ(w->List1->count(), 2);
+    EXPECT_EQ(w->List1->text(0), "TZ-3(已批准)");
+    EXPECT_EQ(w->List1->text(1), "TZ-5(已批准)");
+    EXPECT_EQ(w->List1->currentRow(), 0);
+    EXPECT_EQ(w->List1->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(w->txtTZD_Number->text(), "TZ-3");
+
+    // A click on the second line selects it alone and shows its sheet.
+    const QRect second = w->List1->visualRect(w->List1->model()->index(1, 0));
+    ASSERT_TRUE(second.isValid());
+    QTest::mouseClick(w->List1->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(w->List1->currentRow(), 1);
+    const QModelIndexList selected = w->List1->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first().row(), 1);
+    EXPECT_EQ(w->txtTZD_Number->text(), "TZ-5");
+
+    // A double-click opens no editor over the text.
+    QTest::mouseDClick(w->List1->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(w->List1->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_FALSE(w->List1->isPersistentEditorOpen(w->List1->model()->index(1, 0)));
+    EXPECT_EQ(w->List1->text(1), "TZ-5(已批准)");
+    EXPECT_EQ(w->txtTZD_Number->text(), "TZ-5");
     delete w;
 }

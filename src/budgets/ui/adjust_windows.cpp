@@ -443,6 +443,28 @@ void frm预算调整单审批::Command6_Click()
     ui::MsgBox(QStringLiteral("审批意见已保存!"), ui::vbInformation);
 }
 
+// ==== TextList ==========================================================================
+
+TextList::TextList(QWidget *parent) : QListView(parent), m_model(new QStringListModel(this))
+{
+    setModel(m_model);
+    setEditTriggers(NoEditTriggers);
+    setSelectionMode(SingleSelection);
+}
+
+void TextList::setTexts(const QStringList &texts) { m_model->setStringList(texts); }
+
+int TextList::count() const { return m_model->rowCount(); }
+
+QString TextList::text(int row) const { return m_model->data(m_model->index(row, 0), Qt::DisplayRole).toString(); }
+
+int TextList::currentRow() const { return currentIndex().row(); }
+
+void TextList::setCurrentRow(int row)
+{
+    selectionModel()->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::ClearAndSelect);
+}
+
 // ==== frm预算调整单查询 ================================================================
 
 frm预算调整单查询::frm预算调整单查询(QWidget *parent) : QWidget(parent)
@@ -458,7 +480,7 @@ frm预算调整单查询::frm预算调整单查询(QWidget *parent) : QWidget(pa
     outer->addLayout(body, 1);
     auto *left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral("已经审批的预算调整单"), this));
-    List1 = new QListWidget(this);
+    List1 = new TextList(this);
     // Thousands of one-line items: laid out without measuring each.
     List1->setUniformItemSizes(true);
     List1->setFixedWidth(230);
@@ -528,7 +550,7 @@ frm预算调整单查询::frm预算调整单查询(QWidget *parent) : QWidget(pa
     statusPanel(StatusBar1, 2)->setText(QLatin1Char(' ') + SessionDeptName);
     statusPanel(StatusBar1, 4)->setText(QLatin1Char(' ') + SessionPostName);
 
-    QObject::connect(List1, &QListWidget::itemClicked, this, [this] { ShowSheet(); });
+    QObject::connect(List1, &QListView::clicked, this, [this] { ShowSheet(); });
     QObject::connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     QObject::connect(Command2, &QPushButton::clicked, this, [this] {
         common::PrintGrid(*MSFlexGrid1, 1, Label1->text(), txtTZD_Number->text(), false, 1);
@@ -542,10 +564,10 @@ QList<QLineEdit *> frm预算调整单查询::boxes() const
 
 void frm预算调整单查询::LoadSheetList()
 {
-    List1->clear();
+    List1->setTexts({});
     try {
-        // The items go in with one insertion, not one each.
-        List1->addItems(ApprovedSheetTexts(db::main()));
+        // The texts go into the list's model in one piece.
+        List1->setTexts(ApprovedSheetTexts(db::main()));
     } catch (const std::exception &e) {
         showNumbered(e);
     }
@@ -557,13 +579,13 @@ void frm预算调整单查询::LoadSheetList()
 
 void frm预算调整单查询::ShowSheet()
 {
-    if (List1->count() == 0 || !List1->currentItem()) {
+    if (List1->count() == 0 || List1->currentRow() < 0) {
         ui::MsgBox(QStringLiteral("没有可以查询的信息!"), ui::vbInformation);
         return;
     }
     labID->clear();
     SetSheetFieldsMode(1);
-    const QString sheetNo = PlanNoOfItem(List1->currentItem()->text());
+    const QString sheetNo = PlanNoOfItem(List1->text(List1->currentRow()));
     try {
         if (const auto h = SheetByNo(db::main(), sheetNo)) {
             labID->setText(QString::number(h->id));

@@ -11,7 +11,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
+#include <QStringListModel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -23,6 +25,24 @@ class FlexGrid;
 }
 
 namespace budgets::gui {
+
+// A list of one-line texts over a plain string model (no item object per
+// line): the approved sheets run to thousands. Clicks, the current row and
+// the selection work as on a list widget.
+class TextList : public QListView {
+public:
+    explicit TextList(QWidget *parent = nullptr);
+    // Replaces the texts; no row is current afterwards.
+    void setTexts(const QStringList &texts);
+    int count() const;
+    QString text(int row) const;
+    // The current row, or -1; setting it selects that row alone.
+    int currentRow() const;
+    void setCurrentRow(int row);
+
+private:
+    QStringListModel *m_model;
+};
 
 class frm预算调整单审批 : public QWidget {
 public:
@@ -75,7 +95,7 @@ class frm预算调整单查询 : public QWidget {
 public:
     explicit frm预算调整单查询(QWidget *parent = nullptr);
 
-    QListWidget *List1 = nullptr;
+    TextList *List1 = nullptr;
     QLabel *Label1 = nullptr; // 预算调整单信息
     QLabel *labID = nullptr;
     QLineEdit *cobYS_Number = nullptr;
