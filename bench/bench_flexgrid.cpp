@@ -32,6 +32,28 @@ void BM_FillTextMatrix(benchmark::State &state)
 }
 BENCHMARK(BM_FillTextMatrix)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A grid made and torn down: empty (argument 0), or given a small list the
+// way a window's secondary grid is (argument 1: a format string, 4 columns,
+// 5 rows). Windows with two or three grids pay this on every open.
+void BM_CreateAndDestroyGrid(benchmark::State &state)
+{
+    QWidget parent;
+    for (auto _ : state) {
+        auto *g = new FlexGrid(&parent);
+        if (state.range(0)) {
+            g->setFormatString(QStringLiteral("<序|<审批人|<审批意见                            |"));
+            g->setCols(4);
+            g->setRows(6);
+            for (int r = 1; r < 6; ++r)
+                for (int c = 0; c < 4; ++c)
+                    g->setTextMatrix(r, c, QString::number(r * 10 + c));
+        }
+        benchmark::DoNotOptimize(g->Rows());
+        delete g;
+    }
+}
+BENCHMARK(BM_CreateAndDestroyGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // One AddItem per row, with Redraw off.
 void BM_FillAddItem(benchmark::State &state)
 {

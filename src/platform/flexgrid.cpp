@@ -842,13 +842,12 @@ FlexGrid::FlexGrid(QWidget *parent) : QTableView(parent), d(new Impl)
 
 FlexGrid::~FlexGrid()
 {
-    // The view lets go of the model and its selection model before the
-    // private data goes; their last signals reach nothing of ours.
+    // The selection model's last signals reach nothing of ours once the
+    // private data goes. The model, its selection model and the delegate are
+    // children of the view and go with it, as a table widget's do: handing
+    // the view an empty model first would rewire the view and both headers
+    // to it only to tear them down (most of a grid's destruction).
     disconnect(selectionModel(), nullptr, this, nullptr);
-    QItemSelectionModel *sm = selectionModel();
-    setModel(nullptr);
-    delete sm;
-    delete d->model;
     delete d;
     d = nullptr;
 }
