@@ -141,12 +141,6 @@ int rawCount(const QString &sql, const db::Params &params)
     return BareRead(db::main(), sql, params);
 }
 
-const QString kCabinetRaw = QStringLiteral(
-    "SELECT r.UniqueID, r.编号, r.文件标题, r.发送日期, k.文件名称, e.姓名 FROM XZ文件记录 r"
-    " JOIN XZ文件名称 k ON r.文件类型 = k.文件编号 JOIN 员工档案 e ON r.拟稿人 = e.工号"
-    " WHERE r.是否作废 = 0 AND r.是否结束 = 1 AND r.发送日期 >= ? AND r.发送日期 < ?"
-    " ORDER BY r.文件类型, r.文头, r.年, r.月, r.日, r.分隔符, r.流水号, r.UniqueID");
-
 void BM_CabinetMonthList(benchmark::State &state)
 {
     if (!ready()) {
@@ -166,10 +160,10 @@ void BM_CabinetMonthList_Raw(benchmark::State &state)
         state.SkipWithError("no database");
         return;
     }
-    const auto [from, to] = documents::archive::PeriodBounds(documents::archive::Period::Month, kToday);
+    const db::Statement st = documents::archive::CabinetListStatement(QStringLiteral("K"), documents::archive::Period::Month, kToday);
     int rows = 0;
     for (auto _ : state)
-        rows = rawCount(kCabinetRaw, {from, to});
+        rows = rawCount(st.sql, st.params);
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_CabinetMonthList_Raw)->Unit(benchmark::kMillisecond);

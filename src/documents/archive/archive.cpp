@@ -1,4 +1,5 @@
 #include "archive.h"
+#include "statistics.h"
 
 #include "common/dialect.h"
 #include "documents/routing/routing_engine.h"
@@ -181,11 +182,19 @@ const QString kListSelect = QStringLiteral(
     " JOIN 员工档案 e ON r.拟稿人 = e.工号");
 const QString kListOrder = QStringLiteral(" ORDER BY r.文件类型, r.文头, r.年, r.月, r.日, r.分隔符, r.流水号, r.UniqueID");
 
-QList<CabinetRow> readList(const db::Db &db, const QString &where, const db::Params &params)
+db::Statement listStatement(const QString &where, const db::Params &params)
+{
+    return {kListSelect + QStringLiteral(" WHERE ") + where + kListOrder, params};
+}
+
+QList<CabinetRow> readList(const db::Db &db, const db::Statement &st)
 {
     QList<CabinetRow> out;
-    db.read(kListSelect + QStringLiteral(" WHERE ") + where + kListOrder, params, [&](const db::Cursor &r) {
-        out << CabinetRow{r.toLong(0), r.str(1), r.str(2), r.str(5), r.str(4), r.dateTime(3)};
+    db.read(st.sql, st.params, [&](const db::Cursor &r) {
+        // The send time's text as the engine hands it over, not a local
+        // date-time made and written back for every row.
+        out << CabinetRow{r.toLong(0), r.str(1), r.str(2), r.str(5), r.str(4),
+                          DateTimeText(r.isNull(3) ? QVariant() : QVariant(r.str(3)))};
     });
     return out;
 }
@@ -193,6 +202,11 @@ QList<CabinetRow> readList(const db::Db &db, const QString &where, const db::Par
 } // namespace
 
 QList<CabinetRow> CabinetList(const db::Db &db, const QString &nodeKey, Period period, const QDate &date)
+{
+    return readList(db, CabinetListStatement(nodeKey, period, date));
+}
+
+db::Statement CabinetListStatement(const QString &nodeKey, Period period, const QDate &date)
 {
     const auto [from, to] = PeriodBounds(period, date);
     QString where = QStringLiteral("r.是否作废 = 0 AND r.是否结束 = 1 AND r.发送日期 >= ? AND r.发送日期 < ?");
@@ -204,7 +218,7 @@ QList<CabinetRow> CabinetList(const db::Db &db, const QString &nodeKey, Period p
         where += QStringLiteral(" AND r.文件类型 = ?");
         params << nodeKey.mid(1);
     }
-    return readList(db, where, params);
+    return listStatement(where, params);
 }
 
 QString CountText(int n) { return QStringLiteral("文件数量：") + QString::number(n) + QStringLiteral(" 份"); }
@@ -242,7 +256,7 @@ QList<CabinetRow> CabinetSearch(const db::Db &db, const SearchCriteria &c)
         params << *c.department;
     }
     where << QStringLiteral("r.是否作废 = 0");
-    return readList(db, where.join(QStringLiteral(" AND ")), params);
+    return readList(db, listStatement(where.join(QStringLiteral(" AND ")), params));
 }
 
 QList<Choice> SearchDepartments(const db::Db &db)

@@ -67,7 +67,7 @@ QList<TreeNode> CabinetTree(const db::Db &db);
 struct CabinetRow {
     qint64 id = 0;
     QString number, title, drafter, kind;
-    QDateTime sent;
+    QString sent; // "yyyy-MM-dd HH:mm:ss", "" for none
 };
 
 enum class Period { Day, Week, Month };
@@ -81,6 +81,8 @@ std::pair<QDateTime, QDateTime> PeriodBounds(Period p, const QDate &date);
 // 文件柜刷新: the finished, not voided documents of the node sent in the period,
 // ordered by kind and number parts.
 QList<CabinetRow> CabinetList(const db::Db &db, const QString &nodeKey, Period period, const QDate &date);
+// Its statement (for measuring it bare).
+db::Statement CabinetListStatement(const QString &nodeKey, Period period, const QDate &date);
 
 // "文件数量：" n " 份"
 QString CountText(int n);

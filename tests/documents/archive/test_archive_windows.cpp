@@ -178,6 +178,58 @@ TEST_F(ArchiveWindows, SearchPanel)
     EXPECT_EQ(listed(w), QStringList{"S-2"}) << "the list keeps its rows";
 }
 
+// Every row of the list shows its document's number, title, drafter, kind
+// and send time to the second ("" for a draft never sent), carries "$" and
+// the document's key, and sorts by what it shows.
+TEST_F(ArchiveWindows, ListRowsShowTheirDocumentsColumns)
+{
+    Doc late{"R-1", "预算调整请示"};
+    late.sent = QDateTime(today, QTime(9, 5, 7, 250));
+    const qint64 lateId = addDoc(late);
+    Doc early{"R-2", "预算执行通知"};
+    early.kind = QStringLiteral("0201");
+    early.sent = QDateTime(today.addDays(-1), QTime(23, 59, 59));
+    const qint64 earlyId = addDoc(early);
+    Doc draft{"R-3", "预算草稿"};
+    draft.drafter = QStringLiteral("1003");
+    draft.finished = false;
+    const qint64 draftId = addDoc(draft);
+
+    frmXZ文件柜 w;
+    w.Command4->click();
+    w.chkBT->setChecked(true);
+    w.Text2->setText(QStringLiteral("预算"));
+    w.Command2->click();
+    const QString day = today.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString dayBefore = today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    const struct {
+        qint64 id;
+        QStringList texts;
+    } expected[] = {
+        // By kind, then key.
+        {lateId, {"R-1", "预算调整请示", "张伟", "请示", day + QStringLiteral(" 09:05:07")}},
+        {draftId, {"R-3", "预算草稿", "李强", "请示", ""}},
+        {earlyId, {"R-2", "预算执行通知", "张伟", "通知", dayBefore + QStringLiteral(" 23:59:59")}},
+    };
+    ASSERT_EQ(w.ListView1->topLevelItemCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QTreeWidgetItem *item = w.ListView1->topLevelItem(i);
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(item->text(c), expected[i].texts[c]) << c;
+        EXPECT_EQ(item->data(0, Qt::UserRole).toString(), QStringLiteral("$%1").arg(expected[i].id));
+    }
+    // By send time, one way then the other: the draft at one end.
+    w.ListView1->header()->sectionClicked(4);
+    const QStringList first = listed(w);
+    EXPECT_TRUE(first == (QStringList{"R-3", "R-2", "R-1"}) || first == (QStringList{"R-1", "R-2", "R-3"}))
+        << first.join(u',').toStdString();
+    w.ListView1->header()->sectionClicked(4);
+    QStringList flipped = first;
+    std::reverse(flipped.begin(), flipped.end());
+    EXPECT_EQ(listed(w), flipped);
+}
+
 // Bad text in the number and title boxes: nothing found (or what the text
 // says), never a database error box; a NUL finds nothing.
 TEST_F(ArchiveWindows, SearchBoxesTakeAnyText)

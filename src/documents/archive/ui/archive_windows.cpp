@@ -32,6 +32,33 @@ namespace documents::archive::gui {
 
 namespace {
 
+// A row of the cabinet's list: the texts are the row's own, handed out when
+// the list asks (no copy of each text per column), and its key is "$" and the
+// document's number (the view's user data of the first column).
+class CabinetListItem : public QTreeWidgetItem {
+public:
+    explicit CabinetListItem(const CabinetRow &row) : QTreeWidgetItem(UserType), m_row(row) {}
+    QVariant data(int column, int role) const override
+    {
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            switch (column) {
+            case 0: return m_row.number;
+            case 1: return m_row.title;
+            case 2: return m_row.drafter;
+            case 3: return m_row.kind;
+            case 4: return m_row.sent;
+            default: break;
+            }
+        } else if (role == Qt::UserRole && column == 0) {
+            return QString(QStringLiteral("$") + QString::number(m_row.id));
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    CabinetRow m_row;
+};
+
 void errorBox(const QString &number, const QString &description)
 {
     ui::MsgBox(QStringLiteral("错误号") + number + QStringLiteral("\n") + description, ui::vbOKOnly | ui::vbInformation,
@@ -519,12 +546,8 @@ void frmXZ文件柜::fillList(const QList<CabinetRow> &rows)
         ListView1->setColumnWidth(c, platform::TwipsToPixelsX(widths[c]));
     QList<QTreeWidgetItem *> items;
     items.reserve(rows.size());
-    for (const CabinetRow &r : rows) {
-        auto *item = new QTreeWidgetItem({r.number, r.title, r.drafter, r.kind,
-                                          r.sent.isValid() ? r.sent.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString()});
-        item->setData(0, Qt::UserRole, QStringLiteral("$") + QString::number(r.id));
-        items << item;
-    }
+    for (const CabinetRow &r : rows)
+        items << new CabinetListItem(r);
     ListView1->addTopLevelItems(items);
     if (m_sortColumn >= 0)
         ListView1->sortItems(m_sortColumn, m_sortOrder);
