@@ -66,7 +66,11 @@ Money MoneyOf(const QString &text)
     return *Money::parse(text.trimmed());
 }
 
-QString Fixed2(const Money &m) { return m.format(2); }
+QString Fixed2(const Money &m)
+{
+    detail::TextBuffer buf;
+    return detail::moneyText(m, buf).toString();
+}
 
 QString ShareRow::deptCode() const { return detail::beforeFirstBlank(dept); }
 
@@ -196,8 +200,14 @@ ListStatement SheetListStatement(db::Engine e, const QString &deptNo, bool showA
 
 QList<SheetListRow> ListSheets(const db::Db &db, const QString &deptNo, bool showAll)
 {
-    const ListStatement st = SheetListStatement(db.engine(), deptNo, showAll);
     QList<SheetListRow> out;
+    ReadSheets(db, deptNo, showAll, [&](const SheetListRow &r) { out << r; });
+    return out;
+}
+
+void ReadSheets(const db::Db &db, const QString &deptNo, bool showAll, const std::function<void(const SheetListRow &)> &take)
+{
+    const ListStatement st = SheetListStatement(db.engine(), deptNo, showAll);
     const auto money = [](const QVariant &v) { return v.isNull() ? QString() : Fixed2(Money::fromVariant(v)); };
     detail::forEachRow(db, st.sql, st.values, [&](const db::Cursor &q) {
         SheetListRow row;
@@ -219,9 +229,8 @@ QList<SheetListRow> ListSheets(const db::Db &db, const QString &deptNo, bool sho
         else
             row.state = QStringLiteral("【审批未通过】审批日期：") + decided.toString();
         row.claimId = q.value(10).isNull() ? QString() : QString::number(q.value(10).toLongLong());
-        out << std::move(row);
+        take(row);
     });
-    return out;
 }
 
 // ---- Checks ----------------------------------------------------------------------------------

@@ -142,6 +142,8 @@ struct SheetListRow {
 // The sheets of a department in 分摊日期 order: all, or only those 未提交 or
 // 审核中 and not void.
 QList<SheetListRow> ListSheets(const db::Db &db, const QString &deptNo, bool showAll);
+// The same rows handed over one by one as they are read.
+void ReadSheets(const db::Db &db, const QString &deptNo, bool showAll, const std::function<void(const SheetListRow &)> &row);
 // Its statement.
 ListStatement SheetListStatement(db::Engine engine, const QString &deptNo, bool showAll);
 

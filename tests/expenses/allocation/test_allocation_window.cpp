@@ -295,6 +295,32 @@ TEST_F(AllocWindowTest, CellsHoldNumbersAndTheTotalsFollowTheGrid)
     EXPECT_EQ(count("SELECT count(*) FROM 分摊单表"), 0);
 }
 
+// The list ("显示所有单据") shows each sheet as the module reads it, numbered
+// from 1, in the module's order.
+TEST_F(AllocWindowTest, TheListShowsEachSheetAsRead)
+{
+    const QString a = saveSheet();
+    d.exec(QStringLiteral("UPDATE 分摊单表 SET 金额 = 1234.505 WHERE 分摊单编号 = ?"), {a});
+    const QString b = saveSheet();
+    ASSERT_TRUE(SubmitSheet(d, b, zhang, kNow.date(), kNow).submitted);
+    VoidSheet(d, saveSheet(), kNow);
+    w->Check1->setChecked(true);
+    w->Check1_Click();
+    const QList<SheetListRow> rows = ListSheets(d, QStringLiteral("0101"), true);
+    ASSERT_EQ(rows.size(), 3);
+    ASSERT_EQ(w->MSFlexGrid5->Rows(), 4);
+    for (int i = 0; i < rows.size(); ++i) {
+        const SheetListRow &r = rows[i];
+        const QStringList cells = {QString::number(i + 1), r.number, r.project, r.summary, r.date,
+                                   r.amount, r.tax, r.state, r.claimId};
+        for (int c = 0; c < cells.size(); ++c)
+            EXPECT_EQ(w->MSFlexGrid5->TextMatrix(i + 1, c), cells[c]) << i << "," << c;
+    }
+    EXPECT_EQ(w->MSFlexGrid5->TextMatrix(listRowOf(a), 5), "1234.51");
+    EXPECT_FALSE(w->MSFlexGrid5->TextMatrix(listRowOf(b), LClaim).isEmpty());
+    EXPECT_EQ(w->MSFlexGrid5->Row(), 3);
+}
+
 TEST_F(AllocWindowTest, VoidCopyAndTheCloseGuard)
 {
     const QString number = saveSheet();

@@ -9,6 +9,7 @@
 #include "expenses/allocation/allocation_files.h"
 #include "expenses/allocation/allocation_submit.h"
 #include "expenses/allocation/allocation_trees.h"
+#include "expenses/claim_internal.h"
 #include "platform/clock.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
@@ -730,31 +731,27 @@ void frm费用分摊::加载分摊单列表()
     MSFlexGrid5->setRedraw(false);
     MSFlexGrid5->setRows(1);
     try {
-        const QList<SheetListRow> rows = ListSheets(db::main(), SessionDeptNo, Check1->isChecked());
-        // The rows go into the grid in one fill; each column is then widened
-        // once, to its widest text.
+        // The rows go into the grid in one fill as they are read; each column
+        // is then widened once, to its widest text.
         platform::FlexGridRows fill(MSFlexGrid5->Cols());
-        fill.reserve(int(rows.size()));
-        for (int i = 0; i < rows.size(); ++i) {
-            const QStringList cells = listCells(i + 1, rows[i]);
+        int rows = 0;
+        ReadSheets(db::main(), SessionDeptNo, Check1->isChecked(), [&](const SheetListRow &r) {
+            detail::TextBuffer no;
+            const QStringView cells[] = {detail::numberText(++rows, no), r.number, r.project, r.summary, r.date,
+                                         r.amount, r.tax, r.state, r.claimId};
             fill.addRow();
-            for (int c = 0; c < cells.size() && c < fill.cols(); ++c)
+            for (int c = 0; c < int(std::size(cells)) && c < fill.cols(); ++c)
                 fill.setText(c, cells[c]);
-        }
+        });
         MSFlexGrid5->Fill(fill);
         for (int c = 0; c < LClaim; ++c)
             widenColumnTo(MSFlexGrid5, c, MSFlexGrid5->widestText(c, 1));
-        if (!rows.isEmpty())
-            MSFlexGrid5->setRow(int(rows.size()));
+        if (rows > 0)
+            MSFlexGrid5->setRow(rows);
     } catch (const std::exception &e) {
         showError(e);
     }
     MSFlexGrid5->setRedraw(true);
-}
-
-QStringList frm费用分摊::listCells(int row, const SheetListRow &r)
-{
-    return {QString::number(row), r.number, r.project, r.summary, r.date, r.amount, r.tax, r.state, r.claimId};
 }
 
 int frm费用分摊::listRowOf(const QString &number) const

@@ -178,7 +178,6 @@ private:
     void widenColumn(platform::FlexGrid *grid, int col, const QString &text);
     // Widens a visible column to a text `textTwips` wide, with the cell margins.
     void widenColumnTo(platform::FlexGrid *grid, int col, int textTwips);
-    static QStringList listCells(int row, const SheetListRow &r);
     int listRowOf(const QString &number) const;
     void setPayeeRowNumbers();
     void closeTaxPanel();
