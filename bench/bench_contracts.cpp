@@ -15,6 +15,7 @@
 #include "app/fullschema.h"
 #include "common/db.h"
 #include "common/depttree.h"
+#include "common/org.h"
 #include "common/session.h"
 #include "contracts/contract_attachments.h"
 #include "contracts/contract_files.h"
@@ -369,15 +370,17 @@ void BM_AttachmentList(benchmark::State &s)
 void BM_PathEditor_Raw(benchmark::State &s)
 {
     world();
-    // The window's statements: the department list and the non-daily right
-    // of its tree, the routed count, the path and its routing kind.
-    for (auto _ : s) {
-        benchmark::DoNotOptimize(common::ReadDepartmentList(world().db));
-        benchmark::DoNotOptimize(common::HoldsNonDailyRight(world().db, SessionEmployeeNo));
-        benchmark::DoNotOptimize(RoutedCount(world().db, BareContract));
-        benchmark::DoNotOptimize(ReadPath(world().db, BareContract));
-        benchmark::DoNotOptimize(SingleStageRouting(world().db, BareContract));
-    }
+    // The window's statements, read bare: its tree's departments, their
+    // parents and the non-daily right, the routed count, the path and its
+    // routing kind.
+    const QList<db::Statement> statements = {common::DepartmentListStatement(),
+                                             common::CurrentParentDeptsStatement(),
+                                             common::NonDailyRightStatement(SessionEmployeeNo),
+                                             RoutedCountStatement(BareContract),
+                                             ReadPathStatement(BareContract),
+                                             SingleStageRoutingStatement(BareContract)};
+    for (auto _ : s)
+        benchmark::DoNotOptimize(BareRead(world().db, statements));
 }
 void BM_PathEditor(benchmark::State &s)
 {

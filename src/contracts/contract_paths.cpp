@@ -51,16 +51,22 @@ void SetPathChangeHook(std::function<void()> hook) { changeHook() = std::move(ho
 
 QString PathChangedText() { return QStringLiteral("流转路径已被他人修改，请重新打开路径！"); }
 
+db::Statement ReadPathStatement(const QString &contractNo)
+{
+    return {QStringLiteral("SELECT p.ID, p.环节序号, p.部门编号, p.岗位编号, p.决策权, p.单级流转,"
+                           " 职能部门new.职能部门名称, 岗位信息new.岗位名称"
+                           " FROM 合同实际流转路径设置 p"
+                           " INNER JOIN 职能部门new ON p.部门编号 = 职能部门new.职能部门编号"
+                           " INNER JOIN 岗位信息new ON p.岗位编号 = 岗位信息new.岗位代号"
+                           " WHERE p.合同编号 = ? ORDER BY p.环节序号, p.ID"),
+            {contractNo}};
+}
+
 QList<PathRow> ReadPath(const db::Db &db, const QString &contractNo)
 {
     QList<PathRow> out;
-    db.read(QStringLiteral("SELECT p.ID, p.环节序号, p.部门编号, p.岗位编号, p.决策权, p.单级流转,"
-                              " 职能部门new.职能部门名称, 岗位信息new.岗位名称"
-                              " FROM 合同实际流转路径设置 p"
-                              " INNER JOIN 职能部门new ON p.部门编号 = 职能部门new.职能部门编号"
-                              " INNER JOIN 岗位信息new ON p.岗位编号 = 岗位信息new.岗位代号"
-                              " WHERE p.合同编号 = ? ORDER BY p.环节序号, p.ID"),
-               {contractNo}, [&](const db::Cursor &r) {
+    const db::Statement st = ReadPathStatement(contractNo);
+    db.read(st.sql, st.params, [&](const db::Cursor &r) {
                    PathRow p;
                    p.id = r.toLong(0);
                    p.stepNo = r.toInt(1);
@@ -75,14 +81,20 @@ QList<PathRow> ReadPath(const db::Db &db, const QString &contractNo)
     return out;
 }
 
+db::Statement RoutedCountStatement(const QString &contractNo)
+{
+    return {QStringLiteral("SELECT p.ID, CASE WHEN EXISTS (SELECT 1 FROM 合同流转信息表 s WHERE s.合同编号 = p.合同编号"
+                           " AND s.部门编号 = p.部门编号 AND s.岗位编号 = p.岗位编号) THEN 1 ELSE 0 END AS 已流转"
+                           " FROM 合同实际流转路径设置 p WHERE p.合同编号 = ? ORDER BY p.环节序号, p.ID"),
+            {contractNo}};
+}
+
 int RoutedCount(const db::Db &db, const QString &contractNo)
 {
     int routed = 0;
     bool open = true;
-    db.read(QStringLiteral("SELECT p.ID, CASE WHEN EXISTS (SELECT 1 FROM 合同流转信息表 s WHERE s.合同编号 = p.合同编号"
-                              " AND s.部门编号 = p.部门编号 AND s.岗位编号 = p.岗位编号) THEN 1 ELSE 0 END AS 已流转"
-                              " FROM 合同实际流转路径设置 p WHERE p.合同编号 = ? ORDER BY p.环节序号, p.ID"),
-               {contractNo}, [&](const db::Cursor &r) {
+    const db::Statement st = RoutedCountStatement(contractNo);
+    db.read(st.sql, st.params, [&](const db::Cursor &r) {
                    if (open && r.toInt(1) == 1)
                        ++routed;
                    else

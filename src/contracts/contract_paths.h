@@ -27,10 +27,12 @@ struct PathRow {
 // The path with its department and post names, by step number then ID
 // (steps whose department or post is unknown are left out).
 QList<PathRow> ReadPath(const db::Db &db, const QString &contractNo);
+db::Statement ReadPathStatement(const QString &contractNo);
 
 // The number of leading path steps, in step order, that have a routing step
 // for their department and post.
 int RoutedCount(const db::Db &db, const QString &contractNo);
+db::Statement RoutedCountStatement(const QString &contractNo);
 
 // "code name" of the live posts of a department, by post code.
 QStringList DepartmentPostItems(const db::Db &db, const QString &deptCode);

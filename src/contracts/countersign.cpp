@@ -188,11 +188,16 @@ void LockContractRouting(const db::Db &db, const QString &contractNo)
     common::LockNumberSeries(db, QStringLiteral("合同流转信息表|") + contractNo);
 }
 
+db::Statement SingleStageRoutingStatement(const QString &contractNo)
+{
+    return {QStringLiteral("SELECT 单级流转 FROM 合同实际流转路径设置 WHERE 合同编号 = ? ORDER BY ID LIMIT 1"),
+            {contractNo}};
+}
+
 std::optional<bool> SingleStageRouting(const db::Db &db, const QString &contractNo)
 {
-    const auto mode = db.queryOne(QStringLiteral("SELECT 单级流转 FROM 合同实际流转路径设置 WHERE 合同编号 = ?"
-                                                 " ORDER BY ID LIMIT 1"),
-                                  {contractNo});
+    const db::Statement st = SingleStageRoutingStatement(contractNo);
+    const auto mode = db.queryOne(st.sql, st.params);
     if (!mode)
         return std::nullopt;
     return mode->flag(QStringLiteral("单级流转"));

@@ -122,6 +122,7 @@ Outcome AdvanceMultiStage(const db::Db &db, const QString &contractNo, int decid
 // The contract's routing mode from its path: nullopt without path rows,
 // true for single-stage (NULL counts as multi-stage).
 std::optional<bool> SingleStageRouting(const db::Db &db, const QString &contractNo);
+db::Statement SingleStageRoutingStatement(const QString &contractNo);
 // The number of the actor's last decided step of the contract (-1 if none).
 int LastDecidedStep(const db::Db &db, const QString &contractNo, const Actor &actor);
 // Takes the lock that queues decisions on one contract (inside a transaction).
