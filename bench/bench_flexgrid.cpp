@@ -38,6 +38,8 @@ BENCHMARK(BM_FillTextMatrix)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_CreateAndDestroyGrid(benchmark::State &state)
 {
     QWidget parent;
+    // The style, fonts and metrics a running program has set up already.
+    delete new FlexGrid(&parent);
     for (auto _ : state) {
         auto *g = new FlexGrid(&parent);
         if (state.range(0)) {

@@ -807,12 +807,9 @@ struct FlexGrid::Impl {
 
 FlexGrid::FlexGrid(QWidget *parent) : QTableView(parent), d(new Impl)
 {
-    d->model = new FlexGridModel(this);
-    d->model->store.resize(2, 2);
-    setModel(d->model);
-    d->fixedBack = vb::colorFromVb(vb::vbButtonFace);
-    d->delegate = new FlexGridDelegate(this, d->model);
-    setItemDelegate(d->delegate);
+    // The view is set up before it gets the model: with the headers hidden
+    // and the sizes and modes set, the model's arrival lays the view out
+    // once, without measuring header sections nobody sees.
     horizontalHeader()->hide();
     verticalHeader()->hide();
     horizontalHeader()->setMinimumSectionSize(0);
@@ -825,11 +822,16 @@ FlexGrid::FlexGrid(QWidget *parent) : QTableView(parent), d(new Impl)
     setTextElideMode(Qt::ElideNone);
     setAutoScroll(false);
     setTabKeyNavigation(false);
-    setSortingEnabled(false);
     setCornerButtonEnabled(false);
     setVerticalScrollMode(ScrollPerPixel);
     setHorizontalScrollMode(ScrollPerPixel);
     viewport()->setMouseTracking(true);
+    d->model = new FlexGridModel(this);
+    d->model->store.resize(2, 2);
+    setModel(d->model);
+    d->fixedBack = vb::colorFromVb(vb::vbButtonFace);
+    d->delegate = new FlexGridDelegate(this, d->model);
+    setItemDelegate(d->delegate);
 
     // Someone moved the view's current cell directly (setCurrentIndex): follow.
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,

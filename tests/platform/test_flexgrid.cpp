@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QHeaderView>
+#include <QPointer>
 #include <QStyle>
 #include <QSignalSpy>
 #include <QTest>
@@ -58,6 +60,56 @@ TEST(FlexGrid, StartsWithTheOldGridsShape)
     EXPECT_EQ(g.Col(), 1);
     EXPECT_EQ(g.currentRow(), 1);
     EXPECT_EQ(g.currentColumn(), 1);
+}
+
+// A new grid's view is set up as the old grid was (hidden headers, no
+// editing, per-pixel scrolling, the grid's own model and delegate), and a
+// grid destroyed shown, with a selection and someone listening to its model
+// and selection model, takes its model and selection model with it and
+// reports nothing further.
+TEST(FlexGrid, ViewSetUpAndTornDownWithItsModel)
+{
+    QWidget parent;
+    auto *g = new FlexGrid(&parent);
+    EXPECT_TRUE(g->horizontalHeader()->isHidden());
+    EXPECT_TRUE(g->verticalHeader()->isHidden());
+    EXPECT_EQ(g->horizontalHeader()->minimumSectionSize(), 0);
+    EXPECT_EQ(g->horizontalHeader()->defaultSectionSize(), platform::TwipsToPixelsX(960));
+    EXPECT_EQ(g->verticalHeader()->defaultSectionSize(), g->fontMetrics().height() + 4);
+    EXPECT_EQ(g->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(g->selectionMode(), QAbstractItemView::NoSelection);
+    EXPECT_EQ(g->verticalScrollMode(), QAbstractItemView::ScrollPerPixel);
+    EXPECT_EQ(g->horizontalScrollMode(), QAbstractItemView::ScrollPerPixel);
+    EXPECT_FALSE(g->isSortingEnabled());
+    EXPECT_FALSE(g->isCornerButtonEnabled());
+    EXPECT_FALSE(g->tabKeyNavigation());
+    EXPECT_TRUE(g->viewport()->hasMouseTracking());
+    EXPECT_EQ(g->horizontalHeader()->model(), g->model());
+    EXPECT_EQ(g->verticalHeader()->selectionModel(), g->selectionModel());
+
+    g->setCols(4);
+    g->setRows(6);
+    g->setTextMatrix(3, 2, QStringLiteral("x"));
+    g->setRow(3);
+    g->setCol(2);
+    g->setRowSel(4);
+    parent.resize(300, 200);
+    g->resize(300, 200);
+    parent.show();
+    QApplication::processEvents();
+    QPointer<QAbstractItemModel> model = g->model();
+    QPointer<QItemSelectionModel> selection = g->selectionModel();
+    int heard = 0;
+    QObject listener;
+    QObject::connect(model, &QAbstractItemModel::modelReset, &listener, [&] { ++heard; });
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, &listener, [&] { ++heard; });
+    QObject::connect(selection, &QItemSelectionModel::currentChanged, &listener, [&] { ++heard; });
+    QObject::connect(selection, &QItemSelectionModel::selectionChanged, &listener, [&] { ++heard; });
+    delete g;
+    EXPECT_TRUE(model.isNull());
+    EXPECT_TRUE(selection.isNull());
+    EXPECT_EQ(heard, 0);
+    QApplication::processEvents();
 }
 
 TEST(FlexGrid, ShapeAndTextFollowRowsAndCols)
