@@ -307,6 +307,13 @@ TEST_F(ArchiveWindows, StatisticsRunDetailAndExport)
     EXPECT_EQ(w.MSFlexGrid1->TextMatrix(1, 6), QStringLiteral("王芳"));
     EXPECT_TRUE(w.MSFlexGrid1->TextMatrix(1, 7).isEmpty());
     EXPECT_EQ(w.MSFlexGrid1->TextMatrix(1, 9), QStringLiteral("0"));
+    // The whole row as filled: number, document, sender, send time, the
+    // pending step's holder, no reply yet, days, the detail cell.
+    const QStringList row{"1", "TJ-1", "经费请示", "财务部", "张伟", d.sent.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                          "王芳", "", "", "0", ""};
+    ASSERT_EQ(w.MSFlexGrid1->Cols(), row.size());
+    for (int c = 0; c < row.size(); ++c)
+        EXPECT_EQ(w.MSFlexGrid1->TextMatrix(1, c), row[c]) << c;
     EXPECT_FALSE(w.Picture3->isVisible());
 
     // The detail button floats over the 详细 cell; the panel shows the steps.

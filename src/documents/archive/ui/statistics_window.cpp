@@ -263,16 +263,18 @@ void frmXZ文件流转统计::统计()
         ui::MsgBox(e.number() + QStringLiteral(" ") + e.description(), ui::vbOKOnly | ui::vbInformation);
         return;
     }
-    MSFlexGrid1->setRedraw(false);
-    MSFlexGrid1->setRows(1);
+    // One fill: each row's number, its texts and its day counts.
+    platform::FlexGridRows grid(MSFlexGrid1->Cols());
+    grid.reserve(int(rows.size()), 12);
     for (int i = 0; i < rows.size(); ++i) {
         const StatisticsRow &s = rows[i];
-        MSFlexGrid1->AddItem(QStringList{QString::number(i + 1), s.number, s.title, s.department, s.sender, s.sent,
-                                         s.approver, s.replied, number(s.daysRouted), number(s.daysUntilNow),
-                                         QString()}
-                                 .join(u'\t'));
+        grid.addRow();
+        const QString texts[] = {QString::number(i + 1), s.number, s.title, s.department, s.sender, s.sent,
+                                 s.approver, s.replied, number(s.daysRouted), number(s.daysUntilNow)};
+        for (int c = 0; c < int(std::size(texts)); ++c)
+            grid.setText(c, texts[c]);
     }
-    MSFlexGrid1->setRedraw(true);
+    MSFlexGrid1->Fill(grid);
     Picture3->hide();
 }
 
