@@ -411,7 +411,7 @@ void BM_AdjustmentList_Raw(benchmark::State &state)
 {
     int rows = 0;
     for (auto _ : state)
-        rows = countRows(AdjustmentRoomsSql(), {u("新进户"), QStringLiteral("E0"), QStringLiteral("01")});
+        rows = countRows(AdjustmentRoomsSql(world().db.engine()), {u("新进户"), QStringLiteral("E0"), QStringLiteral("01")});
     state.counters["rows"] = rows;
 }
 void BM_AdjustmentList(benchmark::State &state)

@@ -2,6 +2,8 @@
 // registry name (its menu item is hidden), as the demo service-centre user.
 #include "window_fixture.h"
 
+#include <QLocale>
+
 #include "signreports/drafting/ui/adjustment_window.h"
 #include "signreports/drafting/ui/images.h"
 #include "platform/twips.h"
@@ -66,6 +68,11 @@ TEST_F(AdjustmentWindowTest, HouseholdsAreTickedCalculatedSavedShownAndSavedAgai
     EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 2), U("王建国"));
     EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 3), QStringLiteral("246.25"));
     EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 6), QStringLiteral("246")); // 98.5 × 2.5 in 元
+    // Each line numbered, with the adjustment date in the workstation's short form.
+    for (int row = 1; row < w->MSFlexGrid1->Rows(); ++row) {
+        EXPECT_EQ(w->MSFlexGrid1->TextMatrix(row, 0), QString::number(row));
+        EXPECT_EQ(w->MSFlexGrid1->TextMatrix(row, 5), QLocale().toString(w->DTPicker1->date(), QLocale::ShortFormat));
+    }
 
     // Save: reason first, then the lines.
     QTest::mouseClick(w->Command1, Qt::LeftButton);

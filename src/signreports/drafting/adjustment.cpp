@@ -16,7 +16,7 @@ QString UnitPriceMethod() { return j8("按单价*建筑面积"); }
 QString FixedAmountMethod() { return j8("按固定金额"); }
 QStringList Precisions() { return {j8("元"), j8("角"), j8("分")}; }
 
-QString FormatByPrecision(const Money &value, int precision) { return value.format(qBound(0, precision, 2)); }
+QString FormatByPrecision(const Money &value, int precision) { return MoneyText(value, qBound(0, precision, 2)); }
 
 Money LeadingAmount(const QString &text)
 {
@@ -51,13 +51,21 @@ EntryCheck CheckAdjustmentInput(const AdjustmentInput &in)
     return {};
 }
 
-QString AdjustmentRoomsSql()
+QString AdjustmentRoomsSql(db::Engine engine)
 {
+    // Each room's latest change-log row. PostgreSQL would hash the whole log
+    // to join it by its key; a lateral lookup takes each room's row by index.
+    const QString latest = engine == db::Engine::PostgreSQL
+                               ? QStringLiteral(" LEFT JOIN LATERAL (SELECT y.TZ_LX, y.TZ_je, y.TZ_sszj FROM WYZJ_TZ y"
+                                                " WHERE y.TZ_ID = (SELECT MAX(x.TZ_ID) FROM WYZJ_TZ x WHERE x.S_ID = s.S_ID)"
+                                                " LIMIT 1) t ON TRUE")
+                               : QStringLiteral(" LEFT JOIN WYZJ_TZ t ON t.TZ_ID = (SELECT MAX(x.TZ_ID) FROM WYZJ_TZ x"
+                                                " WHERE x.S_ID = s.S_ID)");
     return QStringLiteral("SELECT l.地址1, l.字1, l.地址2, l.字2, l.地址3, l.字3, l.地址4, l.字4,"
                           " s.S_ID, s.室, s.字, s.建筑面积, h.姓名, h.ZH_ID, t.TZ_LX, t.TZ_je, t.TZ_sszj"
-                          " FROM 室表 s JOIN 楼表 l ON l.L_ID = s.L_ID JOIN 业主表 h ON h.S_ID = s.S_ID AND h.说明 = ?"
-                          " LEFT JOIN WYZJ_TZ t ON t.TZ_ID = (SELECT MAX(x.TZ_ID) FROM WYZJ_TZ x WHERE x.S_ID = s.S_ID)"
-                          " WHERE l.管理处 = ? AND s.房屋性质 = ?"
+                          " FROM 室表 s JOIN 楼表 l ON l.L_ID = s.L_ID JOIN 业主表 h ON h.S_ID = s.S_ID AND h.说明 = ?")
+           + latest
+           + QStringLiteral(" WHERE l.管理处 = ? AND s.房屋性质 = ?"
                           " ORDER BY length(COALESCE(l.地址1, '')), COALESCE(l.地址1, ''),"
                           " length(COALESCE(l.地址2, '')), COALESCE(l.地址2, ''),"
                           " length(COALESCE(l.地址3, '')), COALESCE(l.地址3, ''),"
@@ -71,21 +79,24 @@ QList<AdjustmentLine> CalculateAdjustment(const db::Db &db, const AdjustmentInpu
     if (rooms.isEmpty())
         return out;
     const Money amount = LeadingAmount(in.amount);
+    out.reserve(rooms.size()); // a line per ticked room at most
     qint64 lastRoom = -1;
-    db.read(AdjustmentRoomsSql(), {j8("新进户"), in.estate, in.nature}, [&](const db::Cursor &r) {
+    db.read(AdjustmentRoomsSql(db.engine()), {j8("新进户"), in.estate, in.nature}, [&](const db::Cursor &r) {
         const qint64 room = r.toLong(8);
         if (!rooms.contains(room) || room == lastRoom)
             return;
         lastRoom = room;
         AdjustmentLine line;
         QStringList parts;
+        parts.reserve(9);
         for (int i = 0; i < 8; ++i)
             parts << r.str(i);
-        line.address = AddressText(parts) + RoomText(r.value(9), r.value(10));
+        parts << RoomText(r.value(9), r.value(10));
+        line.address = AddressText(parts);
         line.name = r.str(12);
         const bool hasOld = !r.isNull(14) && r.str(14) == in.feeItem;
-        line.oldStandard = hasOld ? r.money(15).format() : QStringLiteral("0");
-        line.oldCharged = hasOld ? r.money(16).format() : QStringLiteral("0");
+        line.oldStandard = hasOld ? MoneyText(r.money(15)) : QStringLiteral("0");
+        line.oldCharged = hasOld ? MoneyText(r.money(16)) : QStringLiteral("0");
         line.date = in.date;
         if (in.unitPrice) {
             const Money area = r.isNull(11) ? Money() : r.money(11);
@@ -99,7 +110,7 @@ QList<AdjustmentLine> CalculateAdjustment(const db::Db &db, const AdjustmentInpu
         line.newCharged = line.newStandard;
         line.householdId = r.toLong(13);
         line.roomId = room;
-        out.append(line);
+        out.append(std::move(line));
     });
     return out;
 }

@@ -49,9 +49,9 @@ EntryCheck CheckAdjustmentInput(const AdjustmentInput &in);
 // the house nature, by address and room; old values from the room's latest
 // change-log row when it is of the fee item.
 QList<AdjustmentLine> CalculateAdjustment(const db::Db &db, const AdjustmentInput &in, const QSet<qint64> &rooms);
-// The statement CalculateAdjustment runs, with "新进户", the estate and the
-// house nature bound.
-QString AdjustmentRoomsSql();
+// The statement CalculateAdjustment runs on `engine`, with "新进户", the
+// estate and the house nature bound.
+QString AdjustmentRoomsSql(db::Engine engine);
 
 struct AdjustmentEntry {
     QString reason;

@@ -315,15 +315,23 @@ void frmQVT收费标准调整签报::fillGrid()
     g->setRedraw(false);
     platform::FlexGridRows rows(g->Cols());
     rows.reserve(int(m_lines.size()), 8);
+    // The lines of a calculation share their date: written once.
+    const QLocale locale;
+    QDate shownDate;
+    QString dateText = locale.toString(shownDate, QLocale::ShortFormat);
     for (int i = 0; i < m_lines.size(); ++i) {
         const AdjustmentLine &l = m_lines[i];
+        if (l.date != shownDate) {
+            shownDate = l.date;
+            dateText = locale.toString(shownDate, QLocale::ShortFormat);
+        }
         rows.addRow();
         rows.setText(0, QString::number(i + 1));
         rows.setText(1, l.address);
         rows.setText(2, l.name);
         rows.setText(3, l.oldStandard);
         rows.setText(4, l.oldCharged);
-        rows.setText(5, QLocale().toString(l.date, QLocale::ShortFormat));
+        rows.setText(5, dateText);
         rows.setText(6, l.newStandard);
         rows.setText(7, l.newCharged);
         rows.setText(8, l.householdId ? QString::number(l.householdId) : QString());
