@@ -11,7 +11,7 @@
 //
 // Each list is measured three ways: BM_<List> the window's refresh,
 // BM_<List>_Load the module's loader that fills the records, and
-// BM_<List>_Raw the loader's statement run bare (values read by position,
+// BM_<List>_Raw the window's statements run bare (values read by position,
 // nothing built).
 //
 // Measured (Test build, shared 8-core host; wall time per decision):
@@ -24,6 +24,7 @@
 #include "claims_data.h"
 
 #include "common/db.h"
+#include "common/dialect.h"
 #include "common/lookups.h"
 #include "common/session.h"
 #include "contracts/contract_schema.h"
@@ -236,10 +237,19 @@ QueryFilter wholeDepartment()
     return f;
 }
 
+// The query's statements as the window runs them: the server's clock (its
+// periods are taken on the server's day), the list, then the sheet and the
+// routing steps of the first claim, which the window shows.
 void BM_ClaimQuery_Raw(benchmark::State &state)
 {
     NEED_DATABASE();
-    runRaw(state, {*QueriedClaimsStatement(wholeDepartment(), Today)});
+    const db::Db db = db::main();
+    const qint64 first = LoadQueriedClaims(db, wholeDepartment(), Today).value(0).claimId;
+    QList<expenses::ListStatement> statements{
+        {QStringLiteral("SELECT %1 AS curDate").arg(db::sql::serverNow(db.engine())), {}},
+        *QueriedClaimsStatement(wholeDepartment(), Today)};
+    statements << SheetViewStatements(first) << RoutingHistoryStatement(first);
+    runRaw(state, statements);
 }
 BENCHMARK(BM_ClaimQuery_Raw)->Unit(benchmark::kMillisecond);
 

@@ -134,17 +134,22 @@ ApprovalIdentity IdentityForPost(const db::Db &db, const QString &postCode, cons
     return id;
 }
 
+ListStatement RoutingHistoryStatement(qint64 claimId)
+{
+    return {QStringLiteral("SELECT d.职能部门名称, a.审批人, e.姓名, a.审批日期, a.审批意见, a.同意, a.审批环节序号"
+                           " FROM 报销单审批 a"
+                           " INNER JOIN 岗位信息new g ON g.岗位代号 = a.岗位代号"
+                           " INNER JOIN 职能部门new d ON d.职能部门编号 = a.部门代号"
+                           " LEFT OUTER JOIN 员工档案 e ON e.工号 = g.工号"
+                           " WHERE a.报销单ID = ? ORDER BY a.审批环节序号, a.ID"),
+            {claimId}};
+}
+
 QList<HistoryRow> LoadRoutingHistory(const db::Db &db, qint64 claimId)
 {
     QList<HistoryRow> out;
-    const db::Rows rows = db.query(
-        QStringLiteral("SELECT d.职能部门名称, a.审批人, e.姓名, a.审批日期, a.审批意见, a.同意, a.审批环节序号"
-                       " FROM 报销单审批 a"
-                       " INNER JOIN 岗位信息new g ON g.岗位代号 = a.岗位代号"
-                       " INNER JOIN 职能部门new d ON d.职能部门编号 = a.部门代号"
-                       " LEFT OUTER JOIN 员工档案 e ON e.工号 = g.工号"
-                       " WHERE a.报销单ID = ? ORDER BY a.审批环节序号, a.ID"),
-        {claimId});
+    const ListStatement st = RoutingHistoryStatement(claimId);
+    const db::Rows rows = db.query(st.sql, st.values);
     for (const db::Row &r : rows) {
         HistoryRow h;
         h.number = out.size() + 1;
@@ -338,12 +343,21 @@ FindResult FindInWorklist(const QList<PendingStep> &steps, const SearchCriteria 
     return r;
 }
 
+QList<ListStatement> SheetViewStatements(qint64 claimId)
+{
+    return {{QStringLiteral("SELECT c.*, d.职能部门名称 FROM 报销单表 c LEFT OUTER JOIN 职能部门new d"
+                            " ON d.职能部门编号 = c.部门代号 WHERE c.报销单ID = ?"),
+             {claimId}},
+            {QStringLiteral("SELECT m.ID, m.摘要, m.科目代号, k.科目名称, m.金额, m.税额 FROM 报销单明细 m"
+                            " INNER JOIN 财务科目 k ON k.科目代号 = m.科目代号"
+                            " WHERE m.报销单ID = ? ORDER BY m.ID"),
+             {claimId}}};
+}
+
 std::optional<SheetView> LoadSheetView(const db::Db &db, qint64 claimId)
 {
-    const auto h = db.queryOne(
-        QStringLiteral("SELECT c.*, d.职能部门名称 FROM 报销单表 c LEFT OUTER JOIN 职能部门new d"
-                       " ON d.职能部门编号 = c.部门代号 WHERE c.报销单ID = ?"),
-        {claimId});
+    const QList<ListStatement> sts = SheetViewStatements(claimId);
+    const auto h = db.queryOne(sts[0].sql, sts[0].values);
     if (!h)
         return std::nullopt;
     SheetView v;
@@ -360,10 +374,7 @@ std::optional<SheetView> LoadSheetView(const db::Db &db, qint64 claimId)
     v.kind = h->str(QStringLiteral("报销单类型"));
     v.oneMatter = h->flag(QStringLiteral("一事一报"));
     v.payee = h->str(QStringLiteral("对方单位名称"));
-    for (const db::Row &r : db.query(QStringLiteral("SELECT m.ID, m.摘要, m.科目代号, k.科目名称, m.金额, m.税额 FROM 报销单明细 m"
-                                                    " INNER JOIN 财务科目 k ON k.科目代号 = m.科目代号"
-                                                    " WHERE m.报销单ID = ? ORDER BY m.ID"),
-                                     {claimId})) {
+    for (const db::Row &r : db.query(sts[1].sql, sts[1].values)) {
         SheetLine l{r.toLong(QStringLiteral("ID")), r.str(QStringLiteral("摘要")), r.str(QStringLiteral("科目代号")),
                     r.str(QStringLiteral("科目名称")), r.money(QStringLiteral("金额")), r.money(QStringLiteral("税额"))};
         v.amountTotal += l.amount;

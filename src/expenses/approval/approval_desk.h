@@ -95,6 +95,8 @@ struct HistoryRow {
 // The claim's steps by step number; steps whose post or department is
 // unknown are left out.
 QList<HistoryRow> LoadRoutingHistory(const db::Db &db, qint64 claimId);
+// Its statement.
+ListStatement RoutingHistoryStatement(qint64 claimId);
 
 // The opinion the approver saved on the claim's step `stepNo` (own
 // department and post, still pending), or "".
@@ -204,6 +206,8 @@ struct SheetView {
 };
 // The claim, or nullopt when it no longer exists.
 std::optional<SheetView> LoadSheetView(const db::Db &db, qint64 claimId);
+// Its statements: the claim with its department, then its lines.
+QList<ListStatement> SheetViewStatements(qint64 claimId);
 
 // The approver's phrases in stored order.
 struct Phrase {
