@@ -242,8 +242,21 @@ bool toFlag(const QVariant &v)
 {
     if (v.isNull())
         return false;
-    if (v.typeId() == QMetaType::Bool)
+    switch (v.typeId()) {
+    case QMetaType::Bool:
         return v.toBool();
+    // Whole numbers (what the engines hand over for flag columns) are read
+    // as they are, without going through their text.
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return v.toLongLong() != 0;
+    default:
+        break;
+    }
     const QString s = v.toString().trimmed().toLower();
     if (s == QLatin1String("true") || s == QLatin1String("t"))
         return true;

@@ -104,20 +104,6 @@ int comparePositions(const SortKey &a, const SortKey &b, const Positions &p)
     return QString::compare(p.text(a), p.text(b));
 }
 
-// A flag column: whole numbers (what the engines return) read directly,
-// anything else as db::toFlag reads it.
-bool flagValue(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-        return v.toLongLong() != 0;
-    default:
-        return db::toFlag(v);
-    }
-}
-
 // A node of the tree: its key, picture number and picture are members, not
 // entries in the item's list of values, so that thousands of nodes are made
 // and torn down quickly; they read and write through the same roles.
@@ -203,7 +189,7 @@ DepartmentRead readDepartments(const db::Db &db, const DepartmentTreeOptions &op
         e.name = r.str(1);
         if (options.removeLineBreaks)
             e.name.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-        e.nonDaily = flagValue(r.value(2));
+        e.nonDaily = db::toFlag(r.value(2));
         SortKey k{0, CodeKey(e.code)};
         k.entry = int(read.size());
         QVariant position = r.value(3);

@@ -196,6 +196,45 @@ TEST_F(DbTest, PositionalReadAgreesWithTheNamedReadOnBothEngines)
     EXPECT_EQ(i, int(std::size(cases)));
 }
 
+// A flag reads alike whatever form it arrives in: stored in a flag column,
+// in a whole-number or text column, or as a value the program holds.
+TEST_F(DbTest, FlagsReadAlikeInEveryFormTheyArriveIn)
+{
+    struct Case {
+        QVariant value;
+        bool expected;
+    };
+    const Case held[] = {
+        {QVariant(), false},          {QVariant(true), true},         {QVariant(false), false},
+        {QVariant(1), true},          {QVariant(0), false},           {QVariant(-1), true},
+        {QVariant(qint64(2)), true},  {QVariant(quint32(0)), false},  {QVariant(short(1)), true},
+        {QVariant(QStringLiteral(" True ")), true}, {QVariant(QStringLiteral("t")), true},
+        {QVariant(QStringLiteral("false")), false}, {QVariant(QStringLiteral("1")), true},
+        {QVariant(QStringLiteral("0")), false},     {QVariant(QStringLiteral("")), false},
+    };
+    for (const Case &c : held)
+        EXPECT_EQ(toFlag(c.value), c.expected) << c.value.toString().toStdString() << " " << c.value.typeName();
+
+    common::createTables(d, {QStringLiteral("CREATE TABLE 标志表 (ID {ID}, 标志 {BIT}, 数 INTEGER, 文字 VARCHAR(10))")});
+    const struct {
+        QVariant flag, number, text;
+        bool expected;
+    } stored[] = {{1, 1, QStringLiteral("1"), true},
+                  {0, 0, QStringLiteral("0"), false},
+                  {1, -1, QStringLiteral("true"), true},
+                  {QVariant(), QVariant(), QVariant(), false}};
+    for (const auto &c : stored)
+        d.exec(QStringLiteral("INSERT INTO 标志表 (标志, 数, 文字) VALUES (?, ?, ?)"), {c.flag, c.number, c.text});
+    int i = 0;
+    d.read(QStringLiteral("SELECT 标志, 数, 文字 FROM 标志表 ORDER BY ID"), {}, [&](const Cursor &r) {
+        ASSERT_LT(i, int(std::size(stored)));
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(r.flag(c), stored[i].expected) << "row " << i << " column " << c;
+        ++i;
+    });
+    EXPECT_EQ(i, int(std::size(stored)));
+}
+
 TEST_F(DbTest, PositionalReadTakesEveryRowsDateFromItsOwnRow)
 {
     // Many rows, each a day and a minute of its own: every row's date-time is

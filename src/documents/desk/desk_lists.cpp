@@ -69,7 +69,7 @@ public:
     QString str(const char *name) { return m_row->str(at(name)); }
     qint64 toLong(const char *name) { return m_row->toLong(at(name)); }
     int toInt(const char *name) { return int(toLong(name)); }
-    bool isSet(const char *name) { return isFlag(value(name)); }
+    bool isSet(const char *name) { return db::toFlag(value(name)); }
     // "yyyy-MM-dd HH:mm:ss" of a date column, "" for NULL.
     QString dateText(const char *name)
     {
@@ -121,22 +121,6 @@ private:
             if (!(t[i].isDigit() || t[i] == QLatin1Char('.')))
                 return false;
         return true;
-    }
-    // A flag as db::toFlag reads it; a whole number is read as it is,
-    // without going through its text.
-    static bool isFlag(const QVariant &v)
-    {
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-            return v.toLongLong() != 0;
-        default:
-            return db::toFlag(v);
-        }
     }
     const db::Cursor *m_row = nullptr;
     QHash<const char *, int> m_positions;
