@@ -1,5 +1,6 @@
 #include "money.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -116,19 +117,38 @@ Money Money::rounded(int decimals) const
     return fromUnits(m_units < 0 ? -r : r);
 }
 
+QStringView Money::formatInto(TextBuffer &buf, int decimals) const
+{
+    decimals = std::clamp(decimals, 0, 4);
+    const int64_t units = rounded(decimals).m_units;
+    // The magnitude as unsigned, so that the smallest amount has one too.
+    uint64_t magnitude = units < 0 ? 0 - uint64_t(units) : uint64_t(units);
+    size_t at = buf.size();
+    if (decimals > 0) {
+        uint64_t fraction = magnitude % uint64_t(Scale);
+        for (int k = decimals; k < 4; ++k)
+            fraction /= 10;
+        for (int k = 0; k < decimals; ++k, fraction /= 10)
+            buf[--at] = char16_t(u'0' + fraction % 10);
+        buf[--at] = u'.';
+    }
+    magnitude /= uint64_t(Scale);
+    do {
+        buf[--at] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (units < 0)
+        buf[--at] = u'-';
+    return QStringView(buf.data() + at, qsizetype(buf.size() - at));
+}
+
 QString Money::format(int decimals) const
 {
-    Money r = rounded(decimals);
-    int64_t a = r.m_units < 0 ? -r.m_units : r.m_units;
-    QString s = QString::number(a / Scale);
-    if (decimals > 0) {
-        QString frac = QStringLiteral("%1").arg(a % Scale, 4, 10, QLatin1Char('0'));
-        s += u'.' + frac.left(std::min(decimals, 4));
-        for (int k = 4; k < decimals; ++k)
-            s += u'0';
-    }
-    if (r.m_units < 0)
-        s.prepend(u'-');
+    TextBuffer buf;
+    QString s = formatInto(buf, decimals).toString();
+    // Past the four stored decimals only zeros follow.
+    for (int k = 4; k < decimals; ++k)
+        s += u'0';
     return s;
 }
 

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QMetaType>
+#include <QStringView>
 #include <QString>
 #include <QVariant>
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -43,6 +45,10 @@ public:
     Money rounded(int decimals = 2) const;
     // "0.00"-style text: fixed decimals, halves away from zero, no grouping.
     QString format(int decimals = 2) const;
+    // The same text written into `buf` (a view of it), for lists that take
+    // their texts without a string made per cell; up to four decimals.
+    using TextBuffer = std::array<char16_t, 32>;
+    QStringView formatInto(TextBuffer &buf, int decimals = 2) const;
     // Exact decimal text for binding ("-12.3400" style trimmed to 4 places).
     QString toDecimalString() const;
 

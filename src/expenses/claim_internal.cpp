@@ -115,17 +115,7 @@ QStringView numberText(qint64 n, TextBuffer &buf)
     return QStringView(buf.data() + at, qsizetype(buf.size() - at));
 }
 
-QStringView moneyText(const Money &m, TextBuffer &buf)
-{
-    const qint64 units = m.rounded(2).units();
-    const quint64 a = units < 0 ? 0 - quint64(units) : quint64(units);
-    size_t at = writeBackwards(a % Money::Scale / 100, buf.size(), 2, buf);
-    buf[--at] = u'.';
-    at = writeBackwards(a / Money::Scale, at, 1, buf);
-    if (units < 0)
-        buf[--at] = u'-';
-    return QStringView(buf.data() + at, qsizetype(buf.size() - at));
-}
+QStringView moneyText(const Money &m, TextBuffer &buf) { return m.formatInto(buf, 2); }
 
 ClaimStatus statusOf(const db::Row &r)
 {

@@ -39,7 +39,7 @@ QString beforeFirstBlank(const QString &s);
 QString dayText(const QDateTime &t);
 QString minuteText(const QDateTime &t);
 // Room for one such text, or a number's, written in place.
-using TextBuffer = std::array<char16_t, 24>;
+using TextBuffer = Money::TextBuffer;
 // The day's text written into `buf` (a view of it): a list's bulk fill takes
 // it without a string made and freed per cell.
 QStringView dayText(const QDateTime &t, TextBuffer &buf);

@@ -23,6 +23,35 @@ TEST(Money, ParseAndFormatTable)
     }
 }
 
+// Amounts written with 0 to 5 decimals, halves away from zero; an amount
+// that rounds to zero loses its sign. The list writer gives the same text.
+TEST(Money, FormatsToEachNumberOfDecimals)
+{
+    struct Case {
+        qint64 units;
+        int decimals;
+        const char *text;
+    };
+    const Case cases[] = {
+        {0, 0, "0"},           {0, 2, "0.00"},         {0, 5, "0.00000"},      {5, 0, "0"},
+        {5, 2, "0.00"},        {5, 3, "0.001"},        {5, 4, "0.0005"},       {5, 5, "0.00050"},
+        {-5, 2, "0.00"},       {-5, 3, "-0.001"},      {-5, 4, "-0.0005"},     {12345, 0, "1"},
+        {12345, 1, "1.2"},     {12345, 2, "1.23"},     {12345, 3, "1.235"},    {12345, 4, "1.2345"},
+        {12345, 5, "1.23450"}, {-12345, 2, "-1.23"},   {-12345, 3, "-1.235"},  {15000, 0, "2"},
+        {-15000, 0, "-2"},     {99995, 2, "10.00"},    {99995, 3, "10.000"},   {99995, 4, "9.9995"},
+        {-99995, 2, "-10.00"}, {99999999999999, 2, "10000000000.00"},           {99999999999999, 4, "9999999999.9999"},
+        {-1234567890123, 2, "-123456789.01"},
+    };
+    for (const Case &c : cases) {
+        const Money m = Money::fromUnits(c.units);
+        EXPECT_EQ(m.format(c.decimals), QString::fromLatin1(c.text)) << c.units << " " << c.decimals;
+        if (c.decimals <= 4) {
+            Money::TextBuffer buf;
+            EXPECT_EQ(m.formatInto(buf, c.decimals), QString::fromLatin1(c.text)) << c.units << " " << c.decimals;
+        }
+    }
+}
+
 TEST(Money, ExactArithmeticAndComparison)
 {
     Money a = *Money::parse(QStringLiteral("0.1"));

@@ -34,25 +34,6 @@ TEST(SignReportStates, FollowTheHeaderColumns)
     }
 }
 
-TEST(SignReportAmounts, ListTextIsTheMoneyFormat)
-{
-    // The lists' amount text is written straight into its string; it is
-    // Money::format() to the character, rounding and sign included.
-    const qint64 units[] = {0, 1, 49, 50, 99, 100, 149, 150, -1, -49, -50, -51, -150, 12345, 10000, 99995, -99995,
-                            1234567890123, -1234567890123, 99999999999999, std::numeric_limits<qint64>::max() / 2,
-                            std::numeric_limits<qint64>::min() / 2};
-    for (int decimals = 0; decimals <= 5; ++decimals) {
-        for (qint64 u : units) {
-            const Money m = Money::fromUnits(u);
-            EXPECT_EQ(MoneyText(m, decimals), m.format(decimals)) << u << " " << decimals;
-        }
-        for (int u = -30000; u <= 30000; u += 7)
-            ASSERT_EQ(MoneyText(Money::fromUnits(u), decimals), Money::fromUnits(u).format(decimals)) << u << " " << decimals;
-    }
-    EXPECT_EQ(MoneyText(Money::fromUnits(-12345)), QStringLiteral("-1.23"));
-    EXPECT_EQ(MoneyText(Money::fromUnits(5)), QStringLiteral("0.00"));
-}
-
 TEST(SignReportListRange, GivesTheMonthPairOfEachItem)
 {
     struct Case {

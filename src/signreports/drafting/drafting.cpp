@@ -18,32 +18,7 @@ QVariant AmountOrNull(const QString &text)
     return QVariant::fromValue(*m);
 }
 
-QString MoneyText(Money amount, int decimals)
-{
-    if (decimals > 4)
-        return amount.format(decimals);
-    const int64_t units = amount.rounded(decimals).units();
-    // The magnitude without overflow for the most negative amount.
-    uint64_t magnitude = units < 0 ? 0 - uint64_t(units) : uint64_t(units);
-    char16_t text[28];
-    int at = 28;
-    if (decimals > 0) {
-        uint64_t fraction = magnitude % uint64_t(Money::Scale);
-        for (int k = decimals; k < 4; ++k)
-            fraction /= 10;
-        for (int k = 0; k < decimals; ++k, fraction /= 10)
-            text[--at] = char16_t(u'0' + fraction % 10);
-        text[--at] = u'.';
-    }
-    magnitude /= uint64_t(Money::Scale);
-    do {
-        text[--at] = char16_t(u'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude);
-    if (units < 0)
-        text[--at] = u'-';
-    return QString(reinterpret_cast<const QChar *>(text + at), 28 - at);
-}
+QString MoneyText(Money amount, int decimals) { return amount.format(decimals); }
 
 QString AmountText(const db::Row &row, const QString &column)
 {

@@ -54,7 +54,7 @@ ProcessOutcome RunProcess(const db::Db &db, const std::function<void()> &apply);
 // An amount box's text for a money column: NULL when empty or no amount.
 QVariant AmountOrNull(const QString &text);
 // An amount as Money::format(decimals) writes it ("0.00", halves away from
-// zero), written straight into its string: the lists format thousands.
+// zero).
 QString MoneyText(Money amount, int decimals = 2);
 // A money column as "0.00"; "" for NULL.
 QString AmountText(const db::Row &row, const QString &column);
