@@ -229,7 +229,7 @@ int ReadEvalueeRows(const db::Db &db, qint64 schemeId, EvalueeList list, platfor
     Joiner join, join2;
     db.read(st.sql, st.params, [&](const db::Cursor &c) {
         rows.addRow();
-        rows.setText(0, DigitsView(++n, number));
+        rows.setText(0, common::WholeNumberText(++n, number));
         const QString code = c.str(1), name = c.str(2);
         switch (list) {
         case EvalueeList::Plain:
@@ -249,7 +249,7 @@ int ReadEvalueeRows(const db::Db &db, qint64 schemeId, EvalueeList list, platfor
             break;
         }
         }
-        rows.setText(last, DigitsView(c.toLong(0), number));
+        rows.setText(last, common::WholeNumberText(c.toLong(0), number));
     });
     return n;
 }

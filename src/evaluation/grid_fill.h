@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/db.h"
+#include "common/digits.h"
 #include "platform/flexgrid.h"
 
 #include <QFont>
@@ -24,22 +25,6 @@ inline void FillBody(platform::FlexGrid *grid, int count,
         row(rows, i);
     }
     grid->Fill(rows);
-}
-
-// A whole number's digits written into a buffer of the caller's: a grid's
-// counting column filled without a string made per row.
-inline QStringView DigitsView(qint64 n, char16_t (&buf)[24])
-{
-    char16_t *end = buf + 24, *p = end;
-    const bool negative = n < 0;
-    quint64 v = negative ? quint64(0) - quint64(n) : quint64(n);
-    do {
-        *--p = char16_t(u'0' + v % 10);
-        v /= 10;
-    } while (v);
-    if (negative)
-        *--p = u'-';
-    return QStringView(p, end - p);
 }
 
 // Column `at` of the cursor's row as the text of column `col` of the row

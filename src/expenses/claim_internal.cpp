@@ -1,6 +1,7 @@
 #include "claim_internal.h"
 
 #include "claim_types.h"
+#include "common/digits.h"
 
 #include <algorithm>
 
@@ -93,27 +94,7 @@ QStringView dayText(const QDateTime &t, TextBuffer &buf)
     return QStringView(buf.data(), n);
 }
 
-namespace {
-
-// The digits of `m` (at least `width`) ending at `at`, written backwards;
-// where they begin.
-size_t writeBackwards(quint64 m, size_t at, int width, TextBuffer &buf)
-{
-    for (int n = 0; n < width || m != 0; ++n, m /= 10)
-        buf[--at] = char16_t(u'0' + m % 10);
-    return at;
-}
-
-} // namespace
-
-QStringView numberText(qint64 n, TextBuffer &buf)
-{
-    // The magnitude as unsigned, so that the smallest number has one too.
-    size_t at = writeBackwards(n < 0 ? 0 - quint64(n) : quint64(n), buf.size(), 1, buf);
-    if (n < 0)
-        buf[--at] = u'-';
-    return QStringView(buf.data() + at, qsizetype(buf.size() - at));
-}
+QStringView numberText(qint64 n, TextBuffer &buf) { return common::WholeNumberText(n, buf); }
 
 QStringView moneyText(const Money &m, TextBuffer &buf) { return m.formatInto(buf, 2); }
 

@@ -279,12 +279,12 @@ void frm客观数据设置::客观数据列表()
     const db::Statement st = ActiveItemsStatement();
     db::main().read(st.sql, st.params, [&](const db::Cursor &c) {
         rows.addRow();
-        rows.setText(ISeq, DigitsView(rows.rows(), digits));
+        rows.setText(ISeq, common::WholeNumberText(rows.rows(), digits));
         for (const auto &[col, at] : texts)
             SetCursorText(rows, col, c, at);
         if (c.flag(ItemSharedColumn))
             rows.setText(IShared, yes);
-        rows.setText(IId, DigitsView(c.toLong(ItemIdColumn), digits));
+        rows.setText(IId, common::WholeNumberText(c.toLong(ItemIdColumn), digits));
     });
     MSFlexGrid1->Fill(rows);
     // Columns widen to their longest text; the formula column takes the rest.

@@ -1,5 +1,6 @@
 #include "approval_window.h"
 
+#include "common/digits.h"
 #include "signreports/approval/approval.h"
 #include "signreports/approval/auxiliary.h"
 #include "signreports/attachments.h"
@@ -830,12 +831,8 @@ void frmQVT签报审批::显示清单(const QString &number)
     approval::ReadHouseholdLines(db::main(), number, [&](const approval::HouseholdLine &l) {
         rows.addRow();
         const int row = rows.rows();
-        // The line number's digits written in place.
-        char16_t digits[12];
-        int at = 12;
-        for (int n = row; at == 12 || n; n /= 10)
-            digits[--at] = char16_t(u'0' + n % 10);
-        const QStringView cells[] = {QStringView(digits + at, 12 - at), l.address, l.oldAmount, l.newAmount,
+        char16_t digits[24];
+        const QStringView cells[] = {common::WholeNumberText(row, digits), l.address, l.oldAmount, l.newAmount,
                                      l.difference, l.unitPrice, l.grade, l.roomId, l.lineId};
         for (int c = 0; c < 9; ++c)
             rows.setText(c, cells[c]);
