@@ -144,6 +144,153 @@ private:
     }
 
     QVariant m_key, m_picture, m_icon;
+
+public:
+    // In a tree whose children come on expansion: the group of the children
+    // this node still owes; -1 when it owes none.
+    int pendingGroup = -1;
+};
+
+DeptTreeNode *makeDepartmentNode(const DepartmentEntry &e, int picture, const QVariant &icon)
+{
+    return new DeptTreeNode(e.code % QLatin1Char(' ') % e.name, QLatin1Char('$') % e.code, picture, icon);
+}
+
+// What a tree whose children come on expansion keeps of its load: the
+// departments, their groups of children (as DepartmentTree keeps them) and
+// which codes are placed in the tree.
+struct PendingLayout {
+    QList<DepartmentEntry> entries;
+    std::vector<int> codeSlot, groupStart, groupMembers, parentGroup;
+    std::vector<char> placed; // by code slot
+    bool right = false;
+    int childPicture = 1;
+    QVariant childIcon;
+    QHash<QString, int> slotOfCode; // made on the first look-up by code
+
+    bool shown(int entry) const { return right || !entries[entry].nonDaily; }
+    // Whether the group has a department to show that is not placed yet.
+    bool owesNodes(int group) const
+    {
+        for (int m = groupStart[size_t(group)], end = groupStart[size_t(group) + 1]; m < end; ++m) {
+            const int i = groupMembers[size_t(m)];
+            if (shown(i) && !placed[size_t(codeSlot[size_t(i)])])
+                return true;
+        }
+        return false;
+    }
+};
+
+// The nodes a tree loaded with childrenOnExpand still owes: kept beside the
+// tree (a child object of it), so that they come on expansion after the
+// DepartmentTree that loaded it is gone.
+class PendingNodes : public QObject {
+public:
+    PendingNodes(QTreeWidget *tree, PendingLayout layout) : QObject(tree), m_tree(tree), m_layout(std::move(layout))
+    {
+        registry().insert(tree, this);
+        connect(tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) { build(item); });
+    }
+    ~PendingNodes() override
+    {
+        auto it = registry().find(m_tree);
+        if (it != registry().end() && *it == this)
+            registry().erase(it);
+    }
+    static PendingNodes *of(const QTreeWidget *tree) { return tree ? registry().value(tree) : nullptr; }
+
+    // The nodes of a group's departments not placed yet, in list order, each
+    // owing its own children.
+    QList<QTreeWidgetItem *> makeGroup(int group, int picture, const QVariant &icon)
+    {
+        QList<QTreeWidgetItem *> items;
+        for (int m = m_layout.groupStart[size_t(group)], end = m_layout.groupStart[size_t(group) + 1]; m < end; ++m) {
+            const int i = m_layout.groupMembers[size_t(m)];
+            const int slot = m_layout.codeSlot[size_t(i)];
+            if (!m_layout.shown(i) || m_layout.placed[size_t(slot)])
+                continue;
+            m_layout.placed[size_t(slot)] = 1;
+            DeptTreeNode *node = makeDepartmentNode(m_layout.entries[i], picture, icon);
+            if (m_layout.owesNodes(1 + slot)) {
+                node->pendingGroup = 1 + slot;
+                node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+            }
+            items.append(node);
+        }
+        return items;
+    }
+    // Adds the children a node owes, before any it has.
+    void build(QTreeWidgetItem *item)
+    {
+        auto *node = dynamic_cast<DeptTreeNode *>(item);
+        if (!node || node->pendingGroup < 0)
+            return;
+        const int group = node->pendingGroup;
+        node->pendingGroup = -1;
+        node->insertChildren(0, makeGroup(group, m_layout.childPicture, m_layout.childIcon));
+        node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    }
+    void buildAll()
+    {
+        std::vector<QTreeWidgetItem *> stack;
+        for (int i = m_tree->topLevelItemCount() - 1; i >= 0; --i)
+            stack.push_back(m_tree->topLevelItem(i));
+        while (!stack.empty()) {
+            QTreeWidgetItem *item = stack.back();
+            stack.pop_back();
+            build(item);
+            for (int i = item->childCount() - 1; i >= 0; --i)
+                stack.push_back(item->child(i));
+        }
+    }
+    // Makes the nodes on the way from the top to the department, where they
+    // are still owed.
+    void reveal(const QString &code)
+    {
+        const PendingLayout &l = m_layout;
+        if (m_layout.slotOfCode.isEmpty())
+            for (qsizetype i = 0; i < l.entries.size(); ++i)
+                m_layout.slotOfCode.insert(l.entries[i].code, l.codeSlot[size_t(i)]);
+        const auto found = l.slotOfCode.constFind(code);
+        if (found == l.slotOfCode.constEnd())
+            return;
+        // The department and its parents, up to the top level; nothing when
+        // the chain ends at a parent that is no department or goes round.
+        std::vector<int> chain{*found};
+        for (;;) {
+            const int group = l.parentGroup[size_t(chain.back())];
+            if (group == 0)
+                break;
+            if (group > l.entries.size() || chain.size() > size_t(l.entries.size()))
+                return;
+            chain.push_back(group - 1);
+        }
+        QTreeWidgetItem *at = nullptr;
+        for (size_t k = chain.size() - 1; k >= 1; --k) {
+            const QString key = QLatin1Char('$') + l.entries[chain[k]].code;
+            QTreeWidgetItem *next = nullptr;
+            const int count = at ? at->childCount() : m_tree->topLevelItemCount();
+            for (int i = 0; i < count && !next; ++i) {
+                QTreeWidgetItem *c = at ? at->child(i) : m_tree->topLevelItem(i);
+                if (NodeKey(c) == key)
+                    next = c;
+            }
+            if (!next)
+                return;
+            build(next);
+            at = next;
+        }
+    }
+
+private:
+    static QHash<const QTreeWidget *, PendingNodes *> &registry()
+    {
+        static QHash<const QTreeWidget *, PendingNodes *> trees;
+        return trees;
+    }
+
+    QTreeWidget *m_tree;
+    PendingLayout m_layout;
 };
 
 } // namespace
@@ -348,6 +495,7 @@ void DepartmentTree::LoadDepartmentTree(const db::Db &db)
     for (qsizetype k = 0; k < list.otherParents.size(); ++k)
         m_otherGroups.insert(list.otherParents[k], int(m_entries.size()) + 1 + int(k));
     groupChildren(list.parentGroup, size_t(m_entries.size()) + 1 + size_t(list.otherParents.size()));
+    m_parentGroup = std::move(list.parentGroup);
 
     beginPass(true);
     // Top-level departments and, under each, its children; the new top-level
@@ -359,8 +507,10 @@ void DepartmentTree::LoadDepartmentTree(const db::Db &db)
         QTreeWidget *w = target.tree;
         if (!w || w->topLevelItemCount() == 0)
             continue;
-        if (target.expandFirst)
+        if (target.expandFirst) {
+            BuildPendingChildren(w->topLevelItem(0));
             w->topLevelItem(0)->setExpanded(true);
+        }
         if (target.selectFirst)
             w->setCurrentItem(w->topLevelItem(0));
     }
@@ -414,12 +564,27 @@ void DepartmentTree::beginPass(bool clearing)
     m_index = QList<QHash<QString, QTreeWidgetItem *>>(m_targets.size());
     m_pendingTop = QList<QList<QTreeWidgetItem *>>(m_targets.size());
     m_placed.assign(size_t(m_targets.size()), std::vector<char>(m_codeSlot.size(), 0));
+    m_lazy.assign(size_t(m_targets.size()), 0);
+    // A department without a code would take the top level's departments as
+    // its children: such a list is built whole.
+    const bool lazy = clearing && m_options.childrenOnExpand
+                      && std::none_of(m_entries.cbegin(), m_entries.cend(),
+                                      [](const DepartmentEntry &e) { return e.code.isEmpty(); });
     for (int t = 0; t < m_targets.size(); ++t) {
         QTreeWidget *w = m_targets[t].tree;
         if (!w)
             continue;
-        if (clearing && m_targets[t].clearBeforeLoading)
+        // The nodes an earlier load left owing go with the tree's nodes, or
+        // are made now for a pass that adds to the tree as it stands.
+        PendingNodes *pending = PendingNodes::of(w);
+        if (clearing && m_targets[t].clearBeforeLoading) {
             w->clear();
+            delete pending;
+            m_lazy[size_t(t)] = lazy;
+        } else if (pending) {
+            pending->buildAll();
+            delete pending;
+        }
         for (QTreeWidgetItemIterator it(w); *it; ++it)
             m_index[t].insert(NodeKey(*it), *it);
     }
@@ -433,6 +598,7 @@ void DepartmentTree::endPass()
     m_index.clear();
     m_pendingTop.clear();
     m_placed.clear();
+    m_lazy.clear();
 }
 
 void DepartmentTree::addChildren(int treeIndex, const QString &parentCode, bool right)
@@ -444,8 +610,25 @@ void DepartmentTree::addChildren(int treeIndex, const QString &parentCode, bool 
             return;
     }
     const int group = groupOfCode(parentCode);
-    if (group >= 0)
-        addBelow(treeIndex, group, parent, right);
+    if (group < 0)
+        return;
+    if (m_lazy[size_t(treeIndex)] && group == 0) {
+        // Only the top level now; the tree keeps what its nodes owe.
+        PendingLayout layout;
+        layout.entries = m_entries;
+        layout.codeSlot = m_codeSlot;
+        layout.groupStart = m_groupStart;
+        layout.groupMembers = m_groupMembers;
+        layout.parentGroup = m_parentGroup;
+        layout.placed.assign(m_codeSlot.size(), 0);
+        layout.right = right;
+        layout.childPicture = m_options.childPicture;
+        layout.childIcon = iconFor(m_options.childPicture);
+        auto *pending = new PendingNodes(m_targets[treeIndex].tree, std::move(layout));
+        m_pendingTop[treeIndex] = pending->makeGroup(0, m_options.topPicture, iconFor(m_options.topPicture));
+        return;
+    }
+    addBelow(treeIndex, group, parent, right);
 }
 
 void DepartmentTree::addBelow(int treeIndex, int group, QTreeWidgetItem *parent, bool right)
@@ -479,8 +662,8 @@ QTreeWidgetItem *DepartmentTree::newNode(const QString &text, const QString &key
 
 QTreeWidgetItem *DepartmentTree::addDepartmentNode(int treeIndex, const DepartmentEntry &e, QTreeWidgetItem *parent)
 {
-    auto *item = newNode(e.code % QLatin1Char(' ') % e.name, QLatin1Char('$') % e.code,
-                         parent ? m_options.childPicture : m_options.topPicture);
+    const int picture = parent ? m_options.childPicture : m_options.topPicture;
+    QTreeWidgetItem *item = makeDepartmentNode(e, picture, iconFor(picture));
     if (parent)
         parent->addChild(item);
     else
@@ -493,6 +676,8 @@ void DepartmentTree::添加岗位信息(const QString &deptKey, int treeIndex, P
     QTreeWidgetItem *dept = node(deptKey, treeIndex);
     if (!dept || NodeTag(dept) == QLatin1String("OK"))
         return;
+    // Its departments come before its posts.
+    BuildPendingChildren(dept);
     const QString code = deptKey.mid(1);
     QString sql;
     switch (posts) {
@@ -630,10 +815,25 @@ QTreeWidgetItem *FindNodeByKey(const QTreeWidget *tree, const QString &key)
 {
     if (!tree || key.isEmpty())
         return nullptr;
+    if (key.startsWith(QLatin1Char('$')))
+        if (PendingNodes *pending = PendingNodes::of(tree))
+            pending->reveal(key.mid(1));
     for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree)); *it; ++it)
         if (NodeKey(*it) == key)
             return *it;
     return nullptr;
+}
+
+void BuildPendingNodes(QTreeWidget *tree)
+{
+    if (PendingNodes *pending = PendingNodes::of(tree))
+        pending->buildAll();
+}
+
+void BuildPendingChildren(QTreeWidgetItem *item)
+{
+    if (PendingNodes *pending = item ? PendingNodes::of(item->treeWidget()) : nullptr)
+        pending->build(item);
 }
 
 bool SelectDepartmentNode(QTreeWidget *tree, const QString &deptCode)

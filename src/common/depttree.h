@@ -59,6 +59,12 @@ struct DepartmentTreeOptions {
     bool removeLineBreaks = false;
     // The picture of a node; empty: the standard icons (DeptTreeIcon).
     std::function<QIcon(int picture)> icon;
+    // A cleared tree gets only its top-level nodes at once; a node's children
+    // are made when it is first expanded (it shows its arrow before), when a
+    // node under it is looked up by key (FindNodeByKey, node(),
+    // SelectDepartmentNode), when posts are added under it, or by
+    // BuildPendingNodes. For trees whose window never walks every node.
+    bool childrenOnExpand = false;
 };
 
 // One tree filled with the department nodes.
@@ -143,6 +149,7 @@ private:
     std::vector<int> m_codeSlot;               // entry index → the first entry of its code
     std::vector<int> m_groupStart;             // group → its first place in m_groupMembers
     std::vector<int> m_groupMembers;           // entry indexes by group, in list order
+    std::vector<int> m_parentGroup;            // entry index → the group it is in
     QHash<QString, int> m_otherGroups;         // parent code that is no entry's → its group
     mutable QHash<QString, int> m_firstOfCode; // code → the first entry of that code (made on demand)
     bool m_right = false;
@@ -150,6 +157,7 @@ private:
     QList<QHash<QString, QTreeWidgetItem *>> m_index;
     QList<QList<QTreeWidgetItem *>> m_pendingTop;
     std::vector<std::vector<char>> m_placed; // per tree, by code slot: placed in this pass
+    std::vector<char> m_lazy;                // per tree: children made on expansion in this pass
     mutable QHash<int, QVariant> m_icons;
 };
 
@@ -174,8 +182,14 @@ bool IsPostNode(const QTreeWidgetItem *item);       // key "G…"
 QString NodeCode(const QTreeWidgetItem *item);
 // A department node's name: its text after the first blank.
 QString NodeDeptName(const QTreeWidgetItem *item);
-// The node with that key anywhere in the tree, or nullptr.
+// The node with that key anywhere in the tree, or nullptr; the nodes on the
+// way to a department are made first where they wait for an expansion.
 QTreeWidgetItem *FindNodeByKey(const QTreeWidget *tree, const QString &key);
+// Makes every node a tree loaded with childrenOnExpand still owes (before a
+// walk over the whole tree); a node's own children come when it has some.
+void BuildPendingNodes(QTreeWidget *tree);
+// Makes the children a node of such a tree still owes; nothing for other nodes.
+void BuildPendingChildren(QTreeWidgetItem *item);
 // Makes the node "$" + deptCode current, expands its ancestors and scrolls it
 // into view; false when the tree has no such node.
 bool SelectDepartmentNode(QTreeWidget *tree, const QString &deptCode);

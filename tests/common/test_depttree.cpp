@@ -350,6 +350,154 @@ TEST_F(DeptTreeTest, FailedReadLeavesTheTreeAsItWas)
     EXPECT_EQ(dump(tree), before);
 }
 
+// A tree whose children come on expansion shows, node for node, the tree a
+// whole load shows: the same top level at once, an arrow exactly where a
+// node has children, and once everything is made the same texts, keys,
+// pictures and order; over several lists and options.
+TEST_F(DeptTreeTest, ChildrenOnExpandEndInTheTreeAWholeLoadShows)
+{
+    organisation();
+    nonDailyRight(QStringLiteral("E2"), 1);
+    // A cycle, a parent that is no department and a duplicate latest row.
+    dept(QStringLiteral("P"), QStringLiteral("环一"));
+    dept(QStringLiteral("Q"), QStringLiteral("环二"));
+    dept(QStringLiteral("G"), QStringLiteral("庚"));
+    dept(QStringLiteral("120"), QStringLiteral("一部乙子"), 2);
+    parent(QStringLiteral("P"), QStringLiteral("Q"), QDate(2021, 1, 1));
+    parent(QStringLiteral("Q"), QStringLiteral("P"), QDate(2021, 1, 1));
+    parent(QStringLiteral("G"), QStringLiteral("ZZ"), QDate(2021, 1, 1));
+    parent(QStringLiteral("120"), QStringLiteral("12"), QDate(2021, 1, 1));
+    parent(QStringLiteral("120"), QStringLiteral("10"), QDate(2021, 1, 1));
+
+    const struct {
+        const char *employee;
+        common::DeptTreeOrder order;
+        common::ParentReading reading;
+        int top, child;
+    } cases[] = {
+        {"E1", common::DeptTreeOrder::DisplayPosition, common::ParentReading::LatestStart, 1, 1},
+        {"E2", common::DeptTreeOrder::DisplayPosition, common::ParentReading::LatestStart, 6, 2},
+        {"E2", common::DeptTreeOrder::CodeOnly, common::ParentReading::OpenRow, 1, 2},
+        {"E1", common::DeptTreeOrder::DisplayPositionOnly, common::ParentReading::OpenRow, 6, 1},
+    };
+    auto nodes = [](QTreeWidget &tree) {
+        QStringList out;
+        for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+            out << common::NodeKey(*it) + u'|' + QString::number(common::NodePicture(*it)) + u'|'
+                       + QString::number((*it)->icon(0).cacheKey());
+        return out;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.employee);
+        SessionEmployeeNo = QString::fromUtf8(c.employee);
+        common::DepartmentTreeOptions options;
+        options.order = c.order;
+        options.parentReading = c.reading;
+        options.topPicture = c.top;
+        options.childPicture = c.child;
+        QTreeWidget whole, lazy;
+        common::DepartmentTree(&whole, options).LoadDepartmentTree();
+        options.childrenOnExpand = true;
+        common::DepartmentTree(&lazy, options).LoadDepartmentTree(); // gone before anything is expanded
+
+        ASSERT_EQ(lazy.topLevelItemCount(), whole.topLevelItemCount());
+        for (int i = 0; i < whole.topLevelItemCount(); ++i) {
+            QTreeWidgetItem *w = whole.topLevelItem(i), *l = lazy.topLevelItem(i);
+            EXPECT_EQ(l->text(0), w->text(0));
+            EXPECT_EQ(l->childCount(), 0);
+            EXPECT_EQ(l->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator, w->childCount() > 0) << w->text(0).toStdString();
+        }
+        common::BuildPendingNodes(&lazy);
+        EXPECT_EQ(dump(lazy), dump(whole));
+        EXPECT_EQ(nodes(lazy), nodes(whole));
+        for (QTreeWidgetItemIterator it(&lazy); *it; ++it)
+            EXPECT_EQ((*it)->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    }
+}
+
+// Such a tree makes what is owed when the user expands a node, when a
+// department is looked up or selected by its code, when posts are added
+// under it, and when a later pass adds to the tree as it stands.
+TEST_F(DeptTreeTest, ChildrenOnExpandComeWithExpansionLookUpsPostsAndLaterPasses)
+{
+    organisation();
+    common::DepartmentTreeOptions options;
+    options.childrenOnExpand = true;
+
+    QTreeWidget tree;
+    tree.show();
+    common::DepartmentTree dt({{&tree, true, true, false}}, options); // the first top-level node expanded
+    dt.LoadDepartmentTree();
+    EXPECT_TRUE(tree.topLevelItem(0)->isExpanded());
+    EXPECT_EQ(dump(tree), QStringLiteral("2 二部\n1 一部"));
+
+    // The user opens 一部 in the view; 一部甲 shows its arrow, its child waits.
+    QTreeWidgetItem *one = tree.topLevelItem(1);
+    tree.expand(tree.model()->index(1, 0));
+    EXPECT_TRUE(one->isExpanded());
+    EXPECT_EQ(dump(tree), QStringLiteral("2 二部\n1 一部\n  9 一部丁\n  10 一部甲\n  11 一部丙\n  12 一部乙"));
+    EXPECT_EQ(one->child(1)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    EXPECT_EQ(one->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    tree.collapseItem(one);
+    tree.expandItem(one); // a second opening adds nothing
+    EXPECT_EQ(one->childCount(), 4);
+
+    // Looked up and selected by code before their parents are opened.
+    const struct {
+        const char *key;
+        const char *parent; // nullptr: not in the tree
+    } lookups[] = {{"$100", "$10"}, {"$30", nullptr}, {"$3", nullptr}, {"$nope", nullptr}, {"$1", ""}};
+    for (const auto &l : lookups) {
+        QTreeWidget fresh;
+        common::DepartmentTree(&fresh, options).LoadDepartmentTree();
+        QTreeWidgetItem *n = common::FindNodeByKey(&fresh, QString::fromUtf8(l.key));
+        EXPECT_EQ(n != nullptr, l.parent != nullptr) << l.key;
+        if (n && *l.parent) {
+            EXPECT_EQ(common::NodeKey(n->parent()), QString::fromUtf8(l.parent)) << l.key;
+        }
+    }
+    // Opening a level of the whole view at once, as a picker does.
+    QTreeWidget level;
+    common::DepartmentTree(&level, options).LoadDepartmentTree();
+    level.expandToDepth(0);
+    EXPECT_EQ(dump(level), QStringLiteral("2 二部\n1 一部\n  9 一部丁\n  10 一部甲\n  11 一部丙\n  12 一部乙"));
+    QTreeWidget picked;
+    common::DepartmentTree(&picked, options).LoadDepartmentTree();
+    ASSERT_TRUE(common::SelectDepartmentNode(&picked, QStringLiteral("100")));
+    EXPECT_EQ(common::NodeKey(picked.currentItem()), QStringLiteral("$100"));
+    EXPECT_TRUE(common::FindNodeByKey(&picked, QStringLiteral("$10"))->isExpanded());
+    common::BuildPendingNodes(&picked);
+    QTreeWidget whole;
+    common::DepartmentTree(&whole).LoadDepartmentTree();
+    EXPECT_EQ(dump(picked), dump(whole)); // nothing made twice on the way
+
+    // Posts under a department that still owes its departments come after them.
+    QTreeWidget posts;
+    common::DepartmentTree withPosts(&posts, options);
+    withPosts.LoadDepartmentTree();
+    d.exec(QStringLiteral("INSERT INTO 岗位类别 (岗位类别编号, 岗位类别名称, 非阅处对象) VALUES ('K', '普通', 0)"));
+    d.exec(QStringLiteral("INSERT INTO 员工档案 (工号, 姓名, 岗位编号) VALUES ('E7', '赵六', 'X')"));
+    d.exec(QStringLiteral("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号, 岗位类别代号) VALUES ('P7', '主管', '10', 'E7', 'K')"));
+    withPosts.添加岗位信息(QStringLiteral("$10"));
+    QTreeWidgetItem *ten = withPosts.node(QStringLiteral("$10"));
+    ASSERT_NE(ten, nullptr);
+    ASSERT_EQ(ten->childCount(), 2);
+    EXPECT_EQ(ten->child(0)->text(0), QStringLiteral("100 一部甲子"));
+    EXPECT_EQ(ten->child(1)->text(0), QStringLiteral("P7 主管 [赵六]"));
+
+    // A pass that adds to the tree as it stands makes everything first.
+    QTreeWidget added;
+    common::DepartmentTree more(&added, options);
+    more.LoadDepartmentTree();
+    delete more.node(QStringLiteral("$100"));
+    more.AddChildDepartments(QStringLiteral("10"), false);
+    EXPECT_EQ(dump(added), dump(whole));
+    QTreeWidget kept;
+    common::DepartmentTree(&kept, options).LoadDepartmentTree();
+    common::DepartmentTree({{&kept, false, false, false}}).LoadDepartmentTree();
+    EXPECT_EQ(dump(kept), dump(whole));
+}
+
 class DeptPostsTest : public DeptTreeTest {
 protected:
     void SetUp() override
