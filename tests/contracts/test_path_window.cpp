@@ -5,6 +5,7 @@
 #include "contract_dialogs.h"
 
 #include "contracts/ui/contract_screens.h"
+#include "common/depttree.h"
 #include "contracts/ui/path_window.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
@@ -56,11 +57,9 @@ TEST_F(PathWindowTest, AMultiStagePathPaintsItsRoutedStepsAndProtectsThem)
         EXPECT_EQ(dialogs.lastText(), QStringLiteral("已经流转不能改变环节序号！"));
 
         // Add a step picked from the tree and the department's posts.
-        QTreeWidgetItem *admin = nullptr;
-        QTreeWidgetItemIterator it(w->TreeView1);
-        for (; *it; ++it)
-            if ((*it)->text(0).startsWith(QStringLiteral("1002 ")))
-                admin = *it;
+        // (The tree makes a department's children when it is opened; the
+        // look-up by code opens the way to it.)
+        QTreeWidgetItem *admin = common::FindNodeByKey(w->TreeView1, QStringLiteral("$1002"));
         ASSERT_TRUE(admin);
         w->Command3->click();
         Q_EMIT w->TreeView1->itemDoubleClicked(admin, 0);

@@ -129,6 +129,7 @@ void frm合同流转路径修改::加载部门树()
 {
     common::DepartmentTreeOptions options;
     options.employeeNo = SessionEmployeeNo;
+    options.childrenOnExpand = true;
     m_tree = std::make_unique<common::DepartmentTree>(TreeView1, options);
     m_tree->LoadDepartmentTree(db::main());
     TreeView1->collapseAll();
