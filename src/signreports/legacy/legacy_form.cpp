@@ -6,7 +6,6 @@
 
 #include <QHash>
 #include <algorithm>
-#include <numeric>
 
 namespace signreports::legacy {
 
@@ -63,36 +62,21 @@ QList<TreeBuilding> RoomTree(const db::Db &db, const QString &estateCode)
     out.reserve(buildings.size());
     for (auto &b : buildings) {
         index.insert(b.second.lId, out.size());
-        out.append(b.second);
+        out.append(std::move(b.second));
     }
-    // Each building's rooms with their numbers beside them, then put in order.
-    QList<QStringList> numbers(out.size());
+    // Each building's rooms, then put in order.
     db.read(QStringLiteral("SELECT s.S_ID, s.L_ID, s.室, yz.姓名 FROM 室表 s JOIN 业主表 yz ON yz.S_ID = s.S_ID"
                            " JOIN 楼表 l ON l.L_ID = s.L_ID"
                            " WHERE yz.说明 = '新进户' AND yz.sc = 0 AND s.sc = 0 AND l.SC = 0 AND l.管理处 = ?"
                            " ORDER BY s.S_ID, yz.ZH_ID"),
             {estateCode}, [&](const db::Cursor &r) {
                 const auto it = index.constFind(r.toLong(1));
-                if (it == index.constEnd())
-                    return;
-                const QString room = r.str(2);
-                out[*it].rooms.append({r.toLong(0), room + QStringLiteral("室 ") + r.str(3)});
-                numbers[*it].append(room);
+                if (it != index.constEnd())
+                    out[*it].rooms.append({r.toLong(0), r.str(2), r.str(3)});
             });
-    for (qsizetype b = 0; b < out.size(); ++b) {
-        QList<TreeRoom> &rooms = out[b].rooms;
-        if (rooms.size() < 2)
-            continue;
-        const QStringList &n = numbers[b];
-        QList<qsizetype> order(rooms.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](qsizetype x, qsizetype y) { return ByLengthThenText(n[x], n[y]); });
-        QList<TreeRoom> sorted;
-        sorted.reserve(rooms.size());
-        for (qsizetype i : order)
-            sorted.append(std::move(rooms[i]));
-        rooms = std::move(sorted);
-    }
+    for (TreeBuilding &b : out)
+        std::stable_sort(b.rooms.begin(), b.rooms.end(),
+                         [](const TreeRoom &x, const TreeRoom &y) { return ByLengthThenText(x.number, y.number); });
     return out;
 }
 

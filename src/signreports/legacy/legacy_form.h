@@ -20,7 +20,9 @@ QList<Estate> UserEstates(const db::Db &db, const QString &job);
 
 struct TreeRoom {
     qint64 sId = 0;
-    QString text; // 室 + "室" + " " + the household's name
+    QString number, name; // 室 and the current household's name
+    // What the tree shows: 室 + "室" + " " + the household's name.
+    QString text() const { return number + QStringLiteral("室 ") + name; }
 };
 struct TreeBuilding {
     qint64 lId = 0;

@@ -1,8 +1,9 @@
 // Legacy sign-report records: the numbering rule, the next serial under a
 // 文号字 (zeros kept, other prefixes and non-digit serials ignored, a full
-// serial refused) and the unique number.
+// serial refused), the unique number, and the room tree of an estate.
 #include "app/fullschema.h"
 #include "common/db.h"
+#include "signreports/legacy/legacy_form.h"
 #include "signreports/legacy/legacy_records.h"
 #include "testdb.h"
 
@@ -105,6 +106,67 @@ TEST_F(LegacyRecordsTest, TheRuleAndTheLogTablesStandReady)
     EXPECT_EQ(d.queryOne(QStringLiteral("SELECT 原房屋性质 FROM 签报业主表"))->isNull(QStringLiteral("原房屋性质")), false);
     EXPECT_EQ(d.queryOne(QStringLiteral("SELECT 标准金额 FROM 签报新收费标准情况表"))->money(QStringLiteral("标准金额")).format(),
               QStringLiteral("12.50"));
+}
+
+TEST_F(LegacyRecordsTest, TheRoomTreeListsAnEstatesBuildingsAndOccupiedRoomsInAddressOrder)
+{
+    // Buildings as (estate, 路, 弄, 支弄, 号, SC); a null part is not given.
+    const auto building = [&](const char *estate, const char *road, const QVariant &lane, const QVariant &sublane,
+                              const QVariant &number, int deleted = 0) {
+        return d.insert(QStringLiteral("INSERT INTO 楼表 (管理处, 路, 弄, 支弄, 号, SC) VALUES (?, ?, ?, ?, ?, ?)"),
+                        {QString::fromUtf8(estate), QString::fromUtf8(road), lane, sublane, number, deleted}, QStringLiteral("L_ID"));
+    };
+    const QVariant none(QMetaType::fromType<QString>());
+    const qint64 lane10no3 = building("E1", "翠湖路", QStringLiteral("10"), QString(), QStringLiteral("3"));
+    const qint64 lane9 = building("E1", "翠湖路", QStringLiteral("9"), none, QStringLiteral("0"));
+    const qint64 lane9sub2 = building("E1", "翠湖路", QStringLiteral("9"), QStringLiteral("2"), QStringLiteral("12"));
+    const qint64 baiyun = building("E1", "白云路", QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"));
+    const qint64 gone = building("E1", "翠湖路", QStringLiteral("1"), none, QStringLiteral("1"), 1);
+    const qint64 elsewhere = building("E2", "翠湖路", QStringLiteral("1"), none, QStringLiteral("2"));
+    const qint64 lane10no12 = building("E1", "翠湖路", QStringLiteral("10"), none, QStringLiteral("12"));
+    // Rooms as (building, 室, room SC, household 说明, household sc); a null
+    // 说明 leaves the room without a household.
+    struct Room { qint64 building; const char *number; int deleted; const char *kind; int householdDeleted; const char *name; };
+    const Room rooms[] = {
+        {lane10no3, "10", 0, "新进户", 0, "甲"},  {lane10no3, "9", 0, "新进户", 0, "乙"},
+        {lane10no3, "101", 0, "新进户", 0, "丙"}, {lane10no3, "11", 1, "新进户", 0, "已删室"},
+        {lane10no3, "8", 0, "迁出", 0, "迁出户"},  {lane10no3, "7", 0, "新进户", 1, "已删户"},
+        {lane10no3, "6", 0, nullptr, 0, ""},      {lane9sub2, "2", 0, "新进户", 0, "丁"},
+        {lane9, "1", 0, "新进户", 0, "O'Brien"},  {gone, "1", 0, "新进户", 0, "旧楼"},
+        {elsewhere, "1", 0, "新进户", 0, "别区"},
+    };
+    for (const Room &r : rooms) {
+        const qint64 sId = d.insert(QStringLiteral("INSERT INTO 室表 (L_ID, 室, 房屋性质, sc) VALUES (?, ?, '01', ?)"),
+                                    {r.building, QString::fromUtf8(r.number), r.deleted}, QStringLiteral("S_ID"));
+        if (r.kind)
+            d.exec(QStringLiteral("INSERT INTO 业主表 (S_ID, 姓名, 说明, sc) VALUES (?, ?, ?, ?)"),
+                   {sId, QString::fromUtf8(r.name), QString::fromUtf8(r.kind), r.householdDeleted});
+    }
+
+    struct Expected { qint64 building; const char *address; QStringList rooms; };
+    const Expected expected[] = {
+        {baiyun, "白云路1号", {}},
+        {lane9, "翠湖路9弄", {QStringLiteral("1室 O'Brien")}},
+        {lane9sub2, "翠湖路9弄2支弄12号", {QStringLiteral("2室 丁")}},
+        {lane10no3, "翠湖路10弄3号", {QStringLiteral("9室 乙"), QStringLiteral("10室 甲"), QStringLiteral("101室 丙")}},
+        {lane10no12, "翠湖路10弄12号", {}},
+    };
+    const QList<TreeBuilding> tree = RoomTree(d, QStringLiteral("E1"));
+    ASSERT_EQ(tree.size(), qsizetype(std::size(expected)));
+    for (qsizetype b = 0; b < tree.size(); ++b) {
+        const Expected &e = expected[b];
+        EXPECT_EQ(tree[b].lId, e.building) << b;
+        EXPECT_EQ(tree[b].address, QString::fromUtf8(e.address)) << b;
+        QStringList texts;
+        for (const TreeRoom &r : tree[b].rooms) {
+            texts << r.text();
+            // Each room's id is the room whose number it shows.
+            EXPECT_EQ(d.scalar(QStringLiteral("SELECT 室 FROM 室表 WHERE S_ID = ? AND L_ID = ?"), {r.sId, e.building}).toString(),
+                      r.number);
+        }
+        EXPECT_EQ(texts, e.rooms) << e.address;
+    }
+    EXPECT_TRUE(RoomTree(d, QStringLiteral("E9")).isEmpty());
 }
 
 } // namespace

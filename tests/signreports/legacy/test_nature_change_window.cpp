@@ -6,6 +6,7 @@
 #include "platform/flexgrid.h"
 #include "signreports/legacy/legacy_records.h"
 #include "signreports/legacy/ui/legacy_screens.h"
+#include "signreports/legacy/ui/legacy_widgets.h"
 #include "signreports/legacy/ui/nature_change_window.h"
 
 #include <QApplication>
@@ -45,15 +46,11 @@ protected:
             if (w->Combo1->itemText(i).startsWith(estate + QLatin1Char(' ')))
                 w->Combo1->setCurrentIndex(i);
         w->Combo1_Click();
-        for (int b = 0; b < w->TreeView1->topLevelItemCount(); ++b)
-            for (int r = 0; r < w->TreeView1->topLevelItem(b)->childCount(); ++r) {
-                QTreeWidgetItem *node = w->TreeView1->topLevelItem(b)->child(r);
-                if (node->data(0, Qt::UserRole).toString() == QStringLiteral("S%1").arg(sId)) {
-                    w->TreeView1_NodeClick(node);
-                    return node;
-                }
-            }
-        return nullptr;
+        // Found by its key before its building is opened.
+        QTreeWidgetItem *node = signreports::legacy::gui::RoomNode(w->TreeView1, sId);
+        if (node && node->data(0, Qt::UserRole).toString() == QStringLiteral("S%1").arg(sId))
+            w->TreeView1_NodeClick(node);
+        return node;
     }
 
     // A room with a current household and current standards.

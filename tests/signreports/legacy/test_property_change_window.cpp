@@ -8,9 +8,11 @@
 #include "menu_session.h"
 #include "platform/flexgrid.h"
 #include "scripted_dialogs.h"
+#include "signreports/legacy/legacy_form.h"
 #include "signreports/legacy/legacy_records.h"
 #include "signreports/legacy/ui/attachment_window.h"
 #include "signreports/legacy/ui/legacy_screens.h"
+#include "signreports/legacy/ui/legacy_widgets.h"
 #include "signreports/legacy/ui/property_change_window.h"
 #include "testdb.h"
 
@@ -75,9 +77,18 @@ protected:
         w->Combo1_Click();
     }
 
-    // The first room of the tree whose household has current standards.
+    // Opens every building of the tree as a user clicks its arrow.
+    static void openBuildings(frmQVT产权变更签报 *w)
+    {
+        for (int b = 0; b < w->TreeView1->topLevelItemCount(); ++b)
+            w->TreeView1->topLevelItem(b)->setExpanded(true);
+    }
+
+    // The first room of the tree whose household has current standards
+    // (every building opened).
     QTreeWidgetItem *roomWithStandards(frmQVT产权变更签报 *w)
     {
+        openBuildings(w);
         for (int b = 0; b < w->TreeView1->topLevelItemCount(); ++b)
             for (int r = 0; r < w->TreeView1->topLevelItem(b)->childCount(); ++r) {
                 QTreeWidgetItem *room = w->TreeView1->topLevelItem(b)->child(r);
@@ -151,6 +162,7 @@ TEST_F(PropertyChangeWindowTest, TheTreeListsBuildingsWithTheirOccupiedRoomsAndA
     chooseEstate(w, estate);
     EXPECT_EQ(w->TreeView1->topLevelItemCount(),
               d.scalar(QStringLiteral("SELECT COUNT(*) FROM 楼表 WHERE SC = 0 AND 管理处 = ?"), {estate}).toInt());
+    openBuildings(w);
     int rooms = 0;
     for (int b = 0; b < w->TreeView1->topLevelItemCount(); ++b) {
         QTreeWidgetItem *building = w->TreeView1->topLevelItem(b);
@@ -188,6 +200,86 @@ TEST_F(PropertyChangeWindowTest, TheTreeListsBuildingsWithTheirOccupiedRoomsAndA
     EXPECT_EQ(w->MSFlexGrid3->TextMatrix(1, 0), QStringLiteral("1"));
     EXPECT_FALSE(w->MSFlexGrid3->TextMatrix(1, 1).isEmpty());
     EXPECT_EQ(w->MSFlexGrid3->TextMatrix(1, 4).size(), 10);
+}
+
+TEST_F(PropertyChangeWindowTest, ABuildingShowsItsArrowClosedAndMakesItsRoomsOnceWhenOpened)
+{
+    const QString estate = busiestEstate();
+    // A building without occupied rooms shows no arrow.
+    d.exec(QStringLiteral("INSERT INTO 楼表 (管理处, 路, 弄, 号, SC) VALUES (?, '空楼路', '0', '1', 0)"), {estate});
+    frmQVT产权变更签报 *w = open();
+    ASSERT_TRUE(w);
+    chooseEstate(w, estate);
+    QTreeWidget *tree = w->TreeView1;
+    const QList<signreports::legacy::TreeBuilding> expected = signreports::legacy::RoomTree(d, estate);
+    ASSERT_EQ(tree->topLevelItemCount(), expected.size());
+    int withRooms = 0, last = -1;
+    for (int b = 0; b < tree->topLevelItemCount(); ++b) {
+        QTreeWidgetItem *building = tree->topLevelItem(b);
+        EXPECT_EQ(building->text(0), expected[b].address);
+        EXPECT_FALSE(building->isExpanded());
+        EXPECT_EQ(tree->model()->hasChildren(tree->model()->index(b, 0)), !expected[b].rooms.isEmpty()) << b;
+        if (!expected[b].rooms.isEmpty()) {
+            ++withRooms;
+            last = b;
+        }
+    }
+    ASSERT_GE(withRooms, 2);
+    const auto roomsOf = [](const QTreeWidgetItem *building) {
+        QStringList out;
+        for (int r = 0; r < building->childCount(); ++r)
+            out << building->child(r)->data(0, Qt::UserRole).toString() + QLatin1Char('|') + building->child(r)->text(0);
+        return out;
+    };
+    const auto expectedRooms = [&](int b) {
+        QStringList out;
+        for (const signreports::legacy::TreeRoom &r : expected[b].rooms)
+            out << QStringLiteral("S%1|").arg(r.sId) + r.text();
+        return out;
+    };
+
+    // A room of a building not opened yet is found by its key; only its building gets its rooms.
+    const qint64 lastRoom = expected[last].rooms.last().sId;
+    QTreeWidgetItem *found = signreports::legacy::gui::RoomNode(tree, lastRoom);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->parent(), tree->topLevelItem(last));
+    EXPECT_EQ(signreports::legacy::gui::RoomOfNode(found), lastRoom);
+    EXPECT_EQ(roomsOf(tree->topLevelItem(last)), expectedRooms(last));
+    EXPECT_EQ(signreports::legacy::gui::RoomNode(tree, 0), nullptr);
+    EXPECT_EQ(signreports::legacy::gui::RoomNode(tree, 987654321), nullptr);
+
+    // The first building with rooms opened from the keyboard, closed and opened again.
+    int first = 0;
+    while (expected[first].rooms.isEmpty())
+        ++first;
+    ASSERT_NE(first, last);
+    QTreeWidgetItem *building = tree->topLevelItem(first);
+    EXPECT_EQ(building->childCount(), 0);
+    tree->setFocus();
+    tree->setCurrentItem(building);
+    QTest::keyClick(tree, Qt::Key_Right);
+    EXPECT_TRUE(building->isExpanded());
+    EXPECT_EQ(roomsOf(building), expectedRooms(first));
+    QTest::keyClick(tree, Qt::Key_Left);
+    EXPECT_FALSE(building->isExpanded());
+    building->setExpanded(true);
+    EXPECT_EQ(roomsOf(building), expectedRooms(first));
+    for (int b = 0; b < tree->topLevelItemCount(); ++b) {
+        if (b != first && b != last) {
+            EXPECT_EQ(tree->topLevelItem(b)->childCount(), 0) << b;
+        }
+    }
+
+    // A chosen room works as before; choosing the estate again shows it closed.
+    w->TreeView1_NodeClick(building->child(0));
+    EXPECT_EQ(w->chosenRoom(), expected[first].rooms.first().sId);
+    EXPECT_EQ(w->Label4->text(), expected[first].address + expected[first].rooms.first().text());
+    chooseEstate(w, estate);
+    ASSERT_EQ(tree->topLevelItemCount(), expected.size());
+    for (int b = 0; b < tree->topLevelItemCount(); ++b) {
+        EXPECT_FALSE(tree->topLevelItem(b)->isExpanded());
+        EXPECT_EQ(tree->topLevelItem(b)->childCount(), 0);
+    }
 }
 
 TEST_F(PropertyChangeWindowTest, EnterWalksFeeItemStandardAndChargedThenTheNextRow)

@@ -26,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace signreports::legacy::gui {
 
@@ -57,10 +58,17 @@ private:
 
 // A node of the room tree: its text and its key ("L" or "S" and the id) are
 // made from members when asked for, not stored role by role (an estate has
-// thousands of rooms).
+// thousands of rooms). A building holds its rooms until it is first opened
+// (or a room of it is looked for) and shows its arrow meanwhile.
 class LegacyRoomNode : public QTreeWidgetItem {
 public:
     LegacyRoomNode(QChar kind, qint64 id, const QString &text) : m_kind(kind), m_id(id), m_text(text) {}
+    explicit LegacyRoomNode(TreeBuilding &&b) : m_kind(QLatin1Char('L')), m_id(b.lId), m_text(std::move(b.address)),
+        m_rooms(std::move(b.rooms))
+    {
+        if (!m_rooms.isEmpty())
+            setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    }
     QVariant data(int column, int role) const override
     {
         if (column == 0) {
@@ -85,13 +93,44 @@ public:
             QTreeWidgetItem::setData(column, role, value);
         }
     }
+    // Makes the room nodes of a building not opened yet.
+    void buildRooms()
+    {
+        if (m_rooms.isEmpty())
+            return;
+        QList<QTreeWidgetItem *> rooms;
+        rooms.reserve(m_rooms.size());
+        for (const TreeRoom &r : std::as_const(m_rooms))
+            rooms << new LegacyRoomNode(QLatin1Char('S'), r.sId, r.text());
+        m_rooms = {};
+        setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+        addChildren(rooms);
+    }
+    bool holdsRoom(qint64 sId) const
+    {
+        return std::any_of(m_rooms.cbegin(), m_rooms.cend(), [sId](const TreeRoom &r) { return r.sId == sId; });
+    }
 
 private:
     QChar m_kind;
     qint64 m_id;
     QString m_text;
     QVariant m_key; // set once changed
+    QList<TreeRoom> m_rooms; // a building's rooms until it is opened
 };
+
+// Builds the rooms of a building node when it is first opened; watched once per tree.
+void BuildRoomsOnExpansion(QTreeWidget *tree)
+{
+    static const char *const Watched = "legacyRoomsOnExpansion";
+    if (tree->property(Watched).toBool())
+        return;
+    tree->setProperty(Watched, true);
+    QObject::connect(tree, &QTreeWidget::itemExpanded, tree, [](QTreeWidgetItem *node) {
+        if (auto *building = dynamic_cast<LegacyRoomNode *>(node))
+            building->buildRooms();
+    });
+}
 
 } // namespace
 
@@ -299,19 +338,13 @@ void FillRoomTree(QComboBox *estates, QTreeWidget *tree)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        const QList<TreeBuilding> buildings = RoomTree(db::main(), EstateCode(estates));
+        QList<TreeBuilding> buildings = RoomTree(db::main(), EstateCode(estates));
         tree->clear();
+        BuildRoomsOnExpansion(tree);
         QList<QTreeWidgetItem *> tops;
         tops.reserve(buildings.size());
-        for (const TreeBuilding &b : buildings) {
-            auto *top = new LegacyRoomNode(QLatin1Char('L'), b.lId, b.address);
-            QList<QTreeWidgetItem *> rooms;
-            rooms.reserve(b.rooms.size());
-            for (const TreeRoom &r : b.rooms)
-                rooms << new LegacyRoomNode(QLatin1Char('S'), r.sId, r.text);
-            top->addChildren(rooms);
-            tops << top;
-        }
+        for (TreeBuilding &b : buildings)
+            tops << new LegacyRoomNode(std::move(b));
         tree->addTopLevelItems(tops);
     } catch (const db::Error &e) {
         QApplication::restoreOverrideCursor();
@@ -319,6 +352,19 @@ void FillRoomTree(QComboBox *estates, QTreeWidget *tree)
         return;
     }
     QApplication::restoreOverrideCursor();
+}
+
+QTreeWidgetItem *RoomNode(QTreeWidget *tree, qint64 sId)
+{
+    for (int b = 0; b < tree->topLevelItemCount(); ++b) {
+        QTreeWidgetItem *building = tree->topLevelItem(b);
+        if (auto *node = dynamic_cast<LegacyRoomNode *>(building); node && node->holdsRoom(sId))
+            node->buildRooms();
+        for (int r = 0; r < building->childCount(); ++r)
+            if (RoomOfNode(building->child(r)) == sId)
+                return building->child(r);
+    }
+    return nullptr;
 }
 
 qint64 RoomOfNode(const QTreeWidgetItem *node)

@@ -79,8 +79,12 @@ void FillEstates(QComboBox *estates, QTreeWidget *tree);
 // The estate code of the chosen item.
 QString EstateCode(const QComboBox *estates);
 // The room tree of the chosen estate (hourglass meanwhile; the error box on a
-// database error).
+// database error): a node per building, its rooms made when it is first
+// opened (its arrow shown until then).
 void FillRoomTree(QComboBox *estates, QTreeWidget *tree);
+// The node of room `sId` in a filled room tree, its building's rooms made
+// first when that building was not opened yet; null when the tree has none.
+QTreeWidgetItem *RoomNode(QTreeWidget *tree, qint64 sId);
 // The room of a room node ("S" key), 0 for a building node or none.
 qint64 RoomOfNode(const QTreeWidgetItem *node);
 // The former-standards grid of a room; amounts "0.00"-formatted when
