@@ -171,7 +171,8 @@ void BM_RoomTree_Raw(benchmark::State &state)
     }
     state.counters["rows"] = rows;
 }
-// The room tree as the windows fill it: an item per building and per room.
+// The room tree as the windows fill it: a node per building, holding its rooms
+// until it is first opened.
 void BM_RoomTree(benchmark::State &state)
 {
     world();
