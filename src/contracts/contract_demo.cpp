@@ -3,6 +3,7 @@
 #include "common/db.h"
 #include "common/money.h"
 #include "common/xlsxexport.h"
+#include "common/zippackage.h"
 #include "platform/clock.h"
 
 #include <QBuffer>
@@ -11,7 +12,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <zip.h>
 
 namespace contracts {
 
@@ -93,12 +93,6 @@ QByteArray workbook(const QString &title, const QList<QStringList> &rows)
 // A word-processor file with one paragraph: the three parts a reader needs.
 QByteArray wordFile(const QString &paragraph)
 {
-    QTemporaryDir dir;
-    int err = 0;
-    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("a.docx")));
-    zip_t *z = dir.isValid() ? zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &err) : nullptr;
-    if (!z)
-        return {};
     const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
     const QByteArray package = "http://schemas.openxmlformats.org/package/2006/";
     const QByteArray word = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
@@ -110,22 +104,9 @@ QByteArray wordFile(const QString &paragraph)
         "</Relationships>";
     const QByteArray body = head + "<w:document xmlns:w=\"" + word + "\"><w:body><w:p><w:r><w:t>"
         + paragraph.toHtmlEscaped().toUtf8() + "</w:t></w:r></w:p></w:body></w:document>";
-    bool ok = true;
-    for (const auto &[name, bytes] : {std::pair{"[Content_Types].xml", &types}, std::pair{"_rels/.rels", &rels},
-                                      std::pair{"word/document.xml", &body}}) {
-        zip_source_t *src = ok ? zip_source_buffer(z, bytes->constData(), zip_uint64_t(bytes->size()), 0) : nullptr;
-        if (src && zip_file_add(z, name, src, ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(src);
-            src = nullptr;
-        }
-        ok = ok && src;
-    }
-    if (!ok || zip_close(z) != 0) {
-        zip_discard(z);
-        return {};
-    }
-    QFile f(dir.filePath(QStringLiteral("a.docx")));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return common::zip::pack({{QStringLiteral("[Content_Types].xml"), types},
+                              {QStringLiteral("_rels/.rels"), rels},
+                              {QStringLiteral("word/document.xml"), body}});
 }
 
 void insertContract(const db::Db &db, const DemoContract &c, const QDate &today)

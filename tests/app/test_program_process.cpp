@@ -155,6 +155,36 @@ TEST(ProgramProcess, HelpListsEveryOptionTheReadmeLists)
     EXPECT_TRUE(out.contains(QStringLiteral("--help")));
 }
 
+// Up to its login window the program loads only what that window needs: the
+// libraries of later screens (web engine, PDF, cameras, QR codes, SQLite's own
+// calls, workbooks and zip packages with the cryptography they bring, .doc
+// files) and the program's modules wait until a screen first uses them.
+TEST(ProgramProcess, TheLoginWindowShowsWithoutTheLibrariesOfLaterScreens)
+{
+    ProgramHome home;
+    QProcessEnvironment env = home.environment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    const QString out = run(p, QStringLiteral(TAVRIN_PROGRAM), {QStringLiteral("--benchmark-startup")}, 60000);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    ASSERT_EQ(p.exitCode(), 0) << err.toStdString();
+    ASSERT_TRUE(out.startsWith(QStringLiteral("startup "))) << out.toStdString();
+
+    QStringList loaded;
+    const auto inits = QRegularExpression(QStringLiteral("calling init: (\\S+)")).globalMatch(err);
+    for (auto it = inits; it.hasNext();)
+        loaded << QFileInfo(it.next().captured(1)).fileName();
+    // The window's own libraries are in the list, so the list is the real one.
+    ASSERT_TRUE(loaded.contains(QStringLiteral("libQt6Widgets.so.6"))) << loaded.join(QLatin1Char(' ')).toStdString();
+    for (const char *later : {"libQt6WebEngineCore", "libQt6Pdf", "libQt6Multimedia", "libZXing", "libsqlite3",
+                              "libxlsxwriter", "libzip", "libminizip", "libcrypto", "libssl", "libgsf", "libQt6Xml",
+                              "libtavrin_"})
+        for (const QString &file : std::as_const(loaded))
+            EXPECT_FALSE(file.startsWith(QLatin1String(later))) << file.toStdString() << " is loaded before the login window";
+}
+
 // Qt's own dialogs speak Chinese once the translations are loaded.
 TEST(ProgramProcess, QtsOwnDialogsAreInChinese)
 {

@@ -4,9 +4,8 @@
 #include "routing_revision.h"
 #include "doc/doc_tracking.h"
 
+#include "common/zippackage.h"
 #include "platform/modules.h"
-
-#include <zip.h>
 
 #include <QByteArray>
 #include <QFile>
@@ -14,7 +13,6 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QXmlStreamReader>
-#include <memory>
 #include <stdexcept>
 
 namespace documents::routing {
@@ -49,39 +47,13 @@ const QSet<QString> &settingsBeforeTracking()
     return names;
 }
 
-struct ZipCloser {
-    void operator()(zip_t *z) const
-    {
-        if (z)
-            zip_discard(z);
-    }
-};
-
-QByteArray readEntry(zip_t *z, const char *name)
-{
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat(z, name, 0, &st) != 0)
-        return {};
-    zip_file_t *f = zip_fopen(z, name, 0);
-    if (!f)
-        return {};
-    QByteArray out;
-    out.resize(qsizetype(st.size));
-    const zip_int64_t n = zip_fread(f, out.data(), st.size);
-    zip_fclose(f);
-    if (n < 0 || zip_uint64_t(n) != st.size)
-        fail(QStringLiteral("无法读取文件中的设置"));
-    return out;
-}
-
 QString docxSettings(const QString &path)
 {
-    int err = 0;
-    std::unique_ptr<zip_t, ZipCloser> z(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err));
-    if (!z)
-        return {};
-    return QString::fromUtf8(readEntry(z.get(), kSettingsPart));
+    QString error;
+    const std::optional<QByteArray> settings = common::zip::readPart(path, QString::fromLatin1(kSettingsPart), &error);
+    if (!error.isEmpty())
+        fail(QStringLiteral("无法读取文件中的设置"));
+    return settings ? QString::fromUtf8(*settings) : QString();
 }
 
 bool settingsTrack(const QString &xml)
@@ -112,20 +84,7 @@ TrackingResult docxEnable(const QString &path)
     QFile::remove(work);
     if (!QFile::copy(path, work))
         fail(QStringLiteral("无法写入文件：") + work);
-    int err = 0;
-    zip_t *z = zip_open(QFile::encodeName(work).constData(), 0, &err);
-    if (!z) {
-        QFile::remove(work);
-        fail(QStringLiteral("无法打开文件：") + path);
-    }
-    const QByteArray bytes = changed.toUtf8();
-    zip_source_t *src = zip_source_buffer(z, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-    const bool ok = src && zip_file_add(z, kSettingsPart, src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) >= 0;
-    if (!ok && src)
-        zip_source_free(src);
-    if (!ok || zip_close(z) != 0) {
-        if (ok)
-            zip_discard(z);
+    if (!common::zip::putPart(work, QString::fromLatin1(kSettingsPart), changed.toUtf8())) {
         QFile::remove(work);
         fail(QStringLiteral("无法写入文件：") + path);
     }

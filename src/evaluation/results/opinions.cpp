@@ -1,11 +1,11 @@
 #include "opinions.h"
 
+#include "common/zippackage.h"
 #include "platform/rtfmodel.h"
 #include "platform/rtfwriter.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
-#include <zip.h>
 
 namespace evaluation::results {
 
@@ -153,59 +153,6 @@ const char *PackageRels =
     " Target=\"docProps/core.xml\"/>"
     "</Relationships>";
 
-// A zip package built in memory; empty with `error` set on failure.
-QByteArray Zip(const QList<std::pair<QString, QByteArray>> &parts, QString *error)
-{
-    zip_error_t err;
-    zip_error_init(&err);
-    zip_source_t *src = zip_source_buffer_create(nullptr, 0, 0, &err);
-    if (!src) {
-        *error = QString::fromUtf8(zip_error_strerror(&err));
-        zip_error_fini(&err);
-        return {};
-    }
-    zip_t *za = zip_open_from_source(src, ZIP_TRUNCATE, &err);
-    if (!za) {
-        *error = QString::fromUtf8(zip_error_strerror(&err));
-        zip_source_free(src);
-        zip_error_fini(&err);
-        return {};
-    }
-    zip_source_keep(src);
-    bool ok = true;
-    for (const auto &[name, data] : parts) {
-        zip_source_t *part = zip_source_buffer(za, data.constData(), zip_uint64_t(data.size()), 0);
-        if (!part || zip_file_add(za, name.toUtf8().constData(), part, ZIP_FL_ENC_UTF_8) < 0) {
-            if (part)
-                zip_source_free(part);
-            ok = false;
-            break;
-        }
-    }
-    if (!ok || zip_close(za) != 0) {
-        *error = QString::fromUtf8(zip_strerror(za));
-        zip_discard(za);
-        zip_source_free(src);
-        zip_error_fini(&err);
-        return {};
-    }
-    QByteArray out;
-    if (zip_source_open(src) == 0) {
-        zip_source_seek(src, 0, SEEK_END);
-        const zip_int64_t size = zip_source_tell(src);
-        zip_source_seek(src, 0, SEEK_SET);
-        out.resize(qsizetype(size));
-        if (zip_source_read(src, out.data(), zip_uint64_t(size)) != size)
-            out.clear();
-        zip_source_close(src);
-    }
-    zip_source_free(src);
-    zip_error_fini(&err);
-    if (out.isEmpty())
-        *error = QStringLiteral("文档打包失败");
-    return out;
-}
-
 } // namespace
 
 bool WriteOpinionDocument(const QString &path, const OpinionDocument &doc, QString *error)
@@ -214,11 +161,11 @@ bool WriteOpinionDocument(const QString &path, const OpinionDocument &doc, QStri
     QByteArray bytes;
     if (path.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive)) {
         const QString title = DocumentTitle(path);
-        bytes = Zip({{QStringLiteral("[Content_Types].xml"), QByteArray(ContentTypes)},
-                     {QStringLiteral("_rels/.rels"), QByteArray(PackageRels)},
-                     {QStringLiteral("docProps/core.xml"), CoreXml(title)},
-                     {QStringLiteral("word/document.xml"), DocumentXml(doc)}},
-                    &why);
+        bytes = common::zip::pack({{QStringLiteral("[Content_Types].xml"), QByteArray(ContentTypes)},
+                                                 {QStringLiteral("_rels/.rels"), QByteArray(PackageRels)},
+                                   {QStringLiteral("docProps/core.xml"), CoreXml(title)},
+                                   {QStringLiteral("word/document.xml"), DocumentXml(doc)}},
+                                  &why);
         if (bytes.isEmpty()) {
             if (error)
                 *error = why;

@@ -8,6 +8,7 @@
 
 #include "common/db.h"
 #include "common/money.h"
+#include "common/zippackage.h"
 #include "platform/clock.h"
 
 #include <QBuffer>
@@ -16,7 +17,6 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <stdexcept>
-#include <zip.h>
 
 namespace signreports::approval {
 
@@ -49,38 +49,26 @@ QByteArray demoPdf(const QString &number)
 // three package parts a reader needs.
 bool writeWordFile(const QString &path, const QStringList &lines)
 {
-    int err = 0;
-    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    if (!z)
-        return false;
     const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
     const QByteArray package = "http://schemas.openxmlformats.org/package/2006/";
     QByteArray paragraphs;
     for (const QString &line : lines)
         paragraphs += "<w:p><w:r><w:t>" + line.toHtmlEscaped().toUtf8() + "</w:t></w:r></w:p>";
-    const QByteArray parts[][2] = {
-        {"[Content_Types].xml",
+    const QByteArray bytes = common::zip::pack({
+        {QStringLiteral("[Content_Types].xml"),
          head + "<Types xmlns=\"" + package + "content-types\"><Default Extension=\"rels\" ContentType=\""
              "application/vnd.openxmlformats-package.relationships+xml\"/><Override PartName=\"/word/document.xml\" ContentType=\""
              "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
-        {"_rels/.rels",
+        {QStringLiteral("_rels/.rels"),
          head + "<Relationships xmlns=\"" + package + "relationships\"><Relationship Id=\"rId1\" Type=\""
              "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"word/document.xml\"/>"
              "</Relationships>"},
-        {"word/document.xml",
+        {QStringLiteral("word/document.xml"),
          head + "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" + paragraphs
              + "</w:body></w:document>"},
-    };
-    for (const auto &[name, bytes] : parts) {
-        zip_source_t *src = zip_source_buffer(z, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-        if (!src || zip_file_add(z, name.constData(), src, ZIP_FL_ENC_UTF_8) < 0) {
-            if (src)
-                zip_source_free(src);
-            zip_discard(z);
-            return false;
-        }
-    }
-    return zip_close(z) == 0;
+    });
+    QFile file(path);
+    return !bytes.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 // A one-time reduction entered by the service centre's drafter (谢文) as the
