@@ -357,3 +357,86 @@ TEST_F(HeaderEditorTest, SuppliersAndContractsAreChosenThroughTheFloatingCombos)
         stored << r.str(QStringLiteral("对象编号")) + QLatin1Char('|') + (r.isNull(QStringLiteral("对象名称")) ? QStringLiteral("NULL") : r.str(QStringLiteral("对象名称")));
     EXPECT_EQ(stored, (QStringList{QStringLiteral("02 工程维修合同|迅达电梯服务有限公司"), QStringLiteral("02 工程维修合同|无")}));
 }
+
+namespace {
+
+// The place of `w` in the window's tab chain, counted from its first widget.
+int tabPlace(QWidget *window, QWidget *w)
+{
+    int i = 0;
+    for (QWidget *n = window->nextInFocusChain(); n != window; n = n->nextInFocusChain(), ++i)
+        if (n == w)
+            return i;
+    return -1;
+}
+
+// The frame in view is complete: its grid and buttons shown, the grid's hidden
+// columns hidden, and in the tab order between the type buttons and the
+// footer, as the window's layout has them.
+void expectFrameInView(Frm考评体系名称设置 *w, int frame)
+{
+    const struct {
+        platform::FlexGrid *grid;
+        QPushButton *add;
+        int hiddenCols;
+    } frames[] = {{w->MSFlexGrid1, w->Command3, 1}, {w->MSFlexGrid2, w->Command8, 2},
+                  {w->MSFlexGrid3, w->Command14, 1}, {w->MSFlexGrid4, w->Command15, 1}};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(w->Frame1[i]->isVisible(), i == frame) << i;
+    const auto &f = frames[frame];
+    ASSERT_TRUE(f.grid && f.add);
+    EXPECT_TRUE(f.grid->isVisible());
+    EXPECT_TRUE(f.add->isVisible());
+    EXPECT_TRUE(w->Frame1[frame]->isAncestorOf(f.grid));
+    for (int c = 1; c <= f.hiddenCols; ++c)
+        EXPECT_EQ(f.grid->ColWidth(f.grid->Cols() - c), 0) << frame;
+    EXPECT_GT(f.grid->ColWidth(1), 0);
+    const int grid = tabPlace(w, f.grid);
+    EXPECT_LT(tabPlace(w, w->Option1[3]), grid) << frame;
+    EXPECT_LT(grid, tabPlace(w, f.add)) << frame;
+    EXPECT_LT(tabPlace(w, f.add), tabPlace(w, w->Text4)) << frame;
+    EXPECT_LT(tabPlace(w, w->Text4), tabPlace(w, w->Text1Remark));
+    EXPECT_LT(tabPlace(w, w->DTP1), tabPlace(w, w->Command1));
+    EXPECT_LT(tabPlace(w, w->Command1), tabPlace(w, w->Command2));
+}
+
+} // namespace
+
+TEST_F(HeaderEditorTest, TheFrameOfEachTypeIsCompleteAndInTabOrderWhereverItIsFirstShown)
+{
+    // Viewed: the scheme's own frame; one of no known type shows the first.
+    struct Case {
+        QString type;
+        int frame;
+    };
+    const Case cases[] = {{DeptSchemeType, 0}, {PostSchemeType, 1}, {SupplierSchemeType, 2}, {ContractSchemeType, 3},
+                          {QStringLiteral("其他"), 0}};
+    for (const Case &c : cases)
+        addScheme(QStringLiteral("TX-") + QString::number(&c - cases), c.type, c.type);
+    Frm考评体系设置 *hub = openHub();
+    ASSERT_TRUE(hub);
+    for (const Case &c : cases)
+        view(hub, int(&c - cases), [&](Frm考评体系名称设置 *w) {
+            SCOPED_TRACE(c.type.toStdString());
+            expectFrameInView(w, c.frame);
+            // Every frame's lookups are there, whichever frame is in view.
+            EXPECT_EQ(w->Combo6->count(), SupplierCategoryEntries(d).size());
+            EXPECT_EQ(w->Combo8->count(), ContractTypeEntries(d).size());
+            EXPECT_GT(w->Combo8->count(), 0);
+        });
+
+    // A new scheme: the type buttons switch frames, each complete when it
+    // first shows and again when shown a second time.
+    Frm考评体系名称设置 *w = openNew(hub);
+    ASSERT_TRUE(w);
+    expectFrameInView(w, 0);
+    for (int frame : {2, 1, 3, 0, 2}) {
+        w->Option1[frame]->click();
+        SCOPED_TRACE(frame);
+        expectFrameInView(w, frame);
+        EXPECT_FALSE(w->Frame1[frame]->isEnabled());
+    }
+    EXPECT_TRUE(w->Combo6->isEditable());
+    EXPECT_EQ(w->Combo6->currentText(), QString());
+    EXPECT_EQ(w->Combo1->count(), 0); // the post lists come with a saved scheme
+}

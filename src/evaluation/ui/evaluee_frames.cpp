@@ -135,26 +135,29 @@ static PartyControls partyOf(const Frm考评体系名称设置 *w, bool supplier
                     : PartyControls{w->MSFlexGrid4, w->Combo8, w->Combo10, w->Command15, w->Command16, w->Command17};
 }
 
-void Frm考评体系名称设置::connectPartyFrames()
+void Frm考评体系名称设置::connectPartyCombos()
 {
-    for (bool supplier : {true, false}) {
-        const PartyControls f = partyOf(this, supplier);
-        connect(f.add, &QPushButton::clicked, this, [this, supplier] { partyAddClick(supplier); });
-        connect(f.ok, &QPushButton::clicked, this, [this, supplier] { partyConfirm(supplier); });
-        connect(f.del, &QPushButton::clicked, this, [this, supplier] { partyDelete(supplier); });
-        connect(f.grid, &platform::FlexGrid::Click, this, [this, supplier](int, int) { partyGridClick(supplier); });
-        // A category chosen in code refills the items as a click does; only
-        // the user's choice writes into the grid.
-        connect(f.category, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, supplier](int) {
-            refillPartyItems(supplier);
+    // A category chosen in code refills the items as a click does; only the
+    // user's choice writes into the grid (connected with the frame).
+    for (bool supplier : {true, false})
+        connect(partyOf(this, supplier).category, qOverload<int>(&QComboBox::currentIndexChanged), this,
+                [this, supplier](int) { refillPartyItems(supplier); });
+}
+
+void Frm考评体系名称设置::connectPartyFrame(bool supplier)
+{
+    const PartyControls f = partyOf(this, supplier);
+    connect(f.add, &QPushButton::clicked, this, [this, supplier] { partyAddClick(supplier); });
+    connect(f.ok, &QPushButton::clicked, this, [this, supplier] { partyConfirm(supplier); });
+    connect(f.del, &QPushButton::clicked, this, [this, supplier] { partyDelete(supplier); });
+    connect(f.grid, &platform::FlexGrid::Click, this, [this, supplier](int, int) { partyGridClick(supplier); });
+    connect(f.category, qOverload<int>(&QComboBox::activated), this, [this, supplier](int) { partyCategoryChosen(supplier); });
+    connect(f.item, qOverload<int>(&QComboBox::activated), this, [this, supplier](int) { partyItemChosen(supplier); });
+    if (supplier)
+        connect(Combo6->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
+            if (MSFlexGrid3->Row() >= 1)
+                MSFlexGrid3->setTextMatrix(MSFlexGrid3->Row(), 1, text);
         });
-        connect(f.category, qOverload<int>(&QComboBox::activated), this, [this, supplier](int) { partyCategoryChosen(supplier); });
-        connect(f.item, qOverload<int>(&QComboBox::activated), this, [this, supplier](int) { partyItemChosen(supplier); });
-    }
-    connect(Combo6->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (MSFlexGrid3->Row() >= 1)
-            MSFlexGrid3->setTextMatrix(MSFlexGrid3->Row(), 1, text);
-    });
 }
 
 bool Frm考评体系名称设置::partyAdding(bool supplier) const

@@ -94,14 +94,13 @@ Frm考评体系名称设置::Frm考评体系名称设置(QWidget *parent) : QDia
         Frame1[i] = new QGroupBox(captions[i], this);
         frames->addWidget(Frame1[i], 0, 0);
     }
-    buildDepartmentFrame(Frame1[0]);
-    buildPostFrame(Frame1[1]);
-    buildPartyFrame(Frame1[2], MSFlexGrid3, Combo6, Combo4, Command14, Command13, Command12);
-    buildPartyFrame(Frame1[3], MSFlexGrid4, Combo8, Combo10, Command15, Command16, Command17);
-    Combo6->setEditable(true);
-    connectPostFrame();
-    connectDepartmentFrame();
-    connectPartyFrames();
+    // The supplier and contract combo boxes hold their lookups from the first
+    // showing; they float over their frame's grid once it is built.
+    for (QComboBox **c : {&Combo6, &Combo4, &Combo8, &Combo10}) {
+        *c = new QComboBox(this);
+        (*c)->hide();
+    }
+    connectPartyCombos();
     outer->addLayout(frames, 1);
 
     auto *foot = new QGridLayout;
@@ -139,17 +138,60 @@ Frm考评体系名称设置::Frm考评体系名称设置(QWidget *parent) : QDia
     connect(Command2, &QPushButton::clicked, this, [this] { close(); });
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *n) { TreeView1_NodeClick(n); });
 
-    // Loading: the lookups come with the first showing, the department tree
-    // when a picker first shows it.
+    // Loading: the lookups come with the first showing, a frame's widgets when
+    // the frame is first shown, the department tree when a picker first shows it.
     CenterFormInMdi(this);
-    MSFlexGrid1->setColWidth(MSFlexGrid1->Cols() - 1, 0);
-    MSFlexGrid3->setColWidth(MSFlexGrid3->Cols() - 1, 0);
-    MSFlexGrid4->setColWidth(MSFlexGrid4->Cols() - 1, 0);
-    MSFlexGrid2->setColWidth(MSFlexGrid2->Cols() - 1, 0);
-    MSFlexGrid2->setColWidth(MSFlexGrid2->Cols() - 2, 0);
 }
 
 Frm考评体系名称设置::~Frm考评体系名称设置() = default;
+
+void Frm考评体系名称设置::ensureFrame(int index)
+{
+    if (m_frameBuilt[index])
+        return;
+    m_frameBuilt[index] = true;
+    // Built out of view, then shown with everything in it.
+    QGroupBox *frame = Frame1[index];
+    const bool shown = !frame->isHidden();
+    if (shown)
+        frame->hide();
+    switch (index) {
+    case 0:
+        buildDepartmentFrame(frame);
+        connectDepartmentFrame();
+        MSFlexGrid1->setColWidth(MSFlexGrid1->Cols() - 1, 0);
+        break;
+    case 1:
+        buildPostFrame(frame);
+        connectPostFrame();
+        MSFlexGrid2->setColWidth(MSFlexGrid2->Cols() - 1, 0);
+        MSFlexGrid2->setColWidth(MSFlexGrid2->Cols() - 2, 0);
+        fillPostLists();
+        break;
+    case 2:
+        buildPartyFrame(frame, MSFlexGrid3, Combo6, Combo4, Command14, Command13, Command12);
+        Combo6->setEditable(true);
+        connectPartyFrame(true);
+        MSFlexGrid3->setColWidth(MSFlexGrid3->Cols() - 1, 0);
+        break;
+    default:
+        buildPartyFrame(frame, MSFlexGrid4, Combo8, Combo10, Command15, Command16, Command17);
+        connectPartyFrame(false);
+        MSFlexGrid4->setColWidth(MSFlexGrid4->Cols() - 1, 0);
+        break;
+    }
+    // New widgets join the end of the tab order: the footer follows them again,
+    // as it follows the frames in the window's layout.
+    QWidget *prev = previousInFocusChain();
+    while (prev != this && prev->focusPolicy() == Qt::NoFocus)
+        prev = prev->previousInFocusChain();
+    for (QWidget *w : std::initializer_list<QWidget *>{Text4, Text1Remark, DTP1, Command1, Command2, TreeView1}) {
+        setTabOrder(prev, w);
+        prev = w;
+    }
+    if (shown)
+        frame->show();
+}
 
 void Frm考评体系名称设置::buildDepartmentFrame(QGroupBox *frame)
 {
@@ -210,8 +252,8 @@ void Frm考评体系名称设置::buildPostFrame(QGroupBox *frame)
     connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
 }
 
-void Frm考评体系名称设置::buildPartyFrame(QGroupBox *frame, platform::FlexGrid *&grid, QComboBox *&category,
-                                       QComboBox *&item, QPushButton *&add, QPushButton *&ok, QPushButton *&del)
+void Frm考评体系名称设置::buildPartyFrame(QGroupBox *frame, platform::FlexGrid *&grid, QComboBox *category,
+                                       QComboBox *item, QPushButton *&add, QPushButton *&ok, QPushButton *&del)
 {
     auto *l = new QVBoxLayout(frame);
     grid = evalueeGrid(frame, QStringLiteral("序|<供方类别              |<供方名称                            |"), 4);
@@ -226,9 +268,9 @@ void Frm考评体系名称设置::buildPartyFrame(QGroupBox *frame, platform::Fl
     for (QPushButton *p : {add, ok, del})
         b->addWidget(p);
     l->addLayout(b);
-    category = new QComboBox(grid);
+    category->setParent(grid);
     category->hide();
-    item = new QComboBox(grid);
+    item->setParent(grid);
     item->hide();
 }
 
@@ -243,6 +285,10 @@ void Frm考评体系名称设置::showEvent(QShowEvent *e)
         return;
     m_firstShow = false;
     Form_Activate();
+    // A scheme of no known type leaves the first frame in view.
+    for (int i = 0; i < 4; ++i)
+        if (!Frame1[i]->isHidden())
+            ensureFrame(i);
 }
 
 void Frm考评体系名称设置::Form_Activate()
@@ -310,10 +356,13 @@ void Frm考评体系名称设置::加载供方类别和合同类型()
 void Frm考评体系名称设置::清空输入框()
 {
     for (QLineEdit *t : {Text1[0], Text1[1], Text2})
-        t->clear();
+        if (t)
+            t->clear();
     Text4->clear();
     Text1Remark->clear();
     for (QComboBox *c : {Combo1, Combo4, Combo6, Combo8, Combo10}) {
+        if (!c)
+            continue;
         const QSignalBlocker b(c);
         if (c->isEditable())
             c->setEditText(QString());
@@ -325,22 +374,11 @@ void Frm考评体系名称设置::清空输入框()
 void Frm考评体系名称设置::加载体系()
 {
     const db::Db db = db::main();
-    {
-        const QSignalBlocker b(List2);
-        List2->clear();
-        for (const QString &line : StaffCategoryEntries(db)) {
-            auto *item = new QListWidgetItem(line, List2);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(Qt::Unchecked);
-        }
-    }
-    {
-        const QSignalBlocker b(Combo1);
-        Combo1->clear();
-        Combo1->addItem(NoObjectiveData);
-        Combo1->addItems(PostCategoryEntries(db));
-        Combo1->setCurrentIndex(0);
-    }
+    m_staffCategories = StaffCategoryEntries(db);
+    m_postCategories = PostCategoryEntries(db);
+    m_postListsRead = true;
+    m_tickedCodes.clear();
+    fillPostLists();
     const std::optional<SchemeHeader> h = ReadScheme(db, schemeId());
     if (!h) {
         InfoBox(QStringLiteral("该考评体系已经不存在！"));
@@ -351,12 +389,8 @@ void Frm考评体系名称设置::加载体系()
     Text1[1]->setText(h->name);
     Text4->setPlainText(h->cycle);
     Text1Remark->setPlainText(h->remark);
-    const QStringList codes = SplitCategoryCodes(h->categoryCodes);
-    {
-        const QSignalBlocker b(List2);
-        for (int i = 0; i < List2->count(); ++i)
-            List2->item(i)->setCheckState(codes.contains(CodeOf(List2->item(i)->text())) ? Qt::Checked : Qt::Unchecked);
-    }
+    m_tickedCodes = SplitCategoryCodes(h->categoryCodes);
+    tickStaffCategories();
     const int type = SchemeTypes.indexOf(h->type);
     if (type < 0) {
         for (QRadioButton *o : Option1) {
@@ -374,6 +408,36 @@ void Frm考评体系名称设置::加载体系()
     case 2: fillEvalueeGrid(MSFlexGrid3, EvalueeList::Supplier); break;
     case 3: fillEvalueeGrid(MSFlexGrid4, EvalueeList::Plain); break;
     }
+}
+
+void Frm考评体系名称设置::fillPostLists()
+{
+    if (!List2 || !m_postListsRead)
+        return;
+    {
+        const QSignalBlocker b(List2);
+        List2->clear();
+        for (const QString &line : std::as_const(m_staffCategories)) {
+            auto *item = new QListWidgetItem(line, List2);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+    }
+    tickStaffCategories();
+    const QSignalBlocker b(Combo1);
+    Combo1->clear();
+    Combo1->addItem(NoObjectiveData);
+    Combo1->addItems(m_postCategories);
+    Combo1->setCurrentIndex(0);
+}
+
+void Frm考评体系名称设置::tickStaffCategories()
+{
+    if (!List2)
+        return;
+    const QSignalBlocker b(List2);
+    for (int i = 0; i < List2->count(); ++i)
+        List2->item(i)->setCheckState(m_tickedCodes.contains(CodeOf(List2->item(i)->text())) ? Qt::Checked : Qt::Unchecked);
 }
 
 void Frm考评体系名称设置::fillEvalueeGrid(platform::FlexGrid *grid, EvalueeList list)
@@ -441,6 +505,7 @@ void Frm考评体系名称设置::岗位考评列表()
 
 void Frm考评体系名称设置::Option1_Click(int index)
 {
+    ensureFrame(index);
     for (int i = 0; i < 4; ++i)
         Frame1[i]->setVisible(i == index);
 }
@@ -490,7 +555,7 @@ void Frm考评体系名称设置::TreeView1_NodeClick(QTreeWidgetItem *node)
             PlaceCellButton(MSFlexGrid1, Command6);
         }
         TreeView1->hide();
-    } else if (mode == QStringLiteral("GW")) {
+    } else if (mode == QStringLiteral("GW") && Text2) {
         Text2->clear();
         Text2->setText(text);
         TreeView1->hide();

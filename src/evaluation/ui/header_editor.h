@@ -2,7 +2,10 @@
 // a new scheme's header (modeless, from 新增体系) or an existing one's
 // (modal, from 体系查看 or a double-click, context "Tag" = 标识ID and
 // "Text1(0).Tag" = the hub line's index), with the scheme's evaluees in four
-// frames, one per scheme type, and the department picker tree.
+// frames, one per scheme type, and the department picker tree. A frame's
+// grid, lists and buttons are built when the frame is first shown; the
+// supplier and contract lookups are held in their combo boxes from the
+// first showing whichever frame is in view.
 #pragma once
 
 #include "evaluation/evaluee_setup.h"
@@ -135,10 +138,18 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    // Builds frame `index` (0 departments, 1 posts, 2 suppliers, 3 contracts)
+    // the first time it is asked for; the frame keeps the place in the tab
+    // order it would have had built with the window.
+    void ensureFrame(int index);
     void buildDepartmentFrame(QGroupBox *frame);
     void buildPostFrame(QGroupBox *frame);
-    void buildPartyFrame(QGroupBox *frame, platform::FlexGrid *&grid, QComboBox *&category, QComboBox *&item,
+    void buildPartyFrame(QGroupBox *frame, platform::FlexGrid *&grid, QComboBox *category, QComboBox *item,
                          QPushButton *&add, QPushButton *&ok, QPushButton *&del);
+    // The post frame's staff categories (ticked from the scheme) and post
+    // categories, once a scheme has been loaded and the frame built.
+    void fillPostLists();
+    void tickStaffCategories();
     // Reads the frame's evaluees into its grid, then sets its buttons.
     void fillEvalueeGrid(platform::FlexGrid *grid, EvalueeList list);
     // The department tree, read when a picker first shows it.
@@ -151,12 +162,17 @@ private:
 
     void connectPostFrame();
     void connectDepartmentFrame();
-    void connectPartyFrames();
+    void connectPartyCombos();
+    void connectPartyFrame(bool supplier);
     void refillPartyItems(bool supplier);
     void placePostPicker();
     QStringList m_refreshDepts; // the grid's departments, for 更新全部对象
     std::unique_ptr<common::DepartmentTree> m_tree;
     bool m_firstShow = true;
+    bool m_frameBuilt[4] = {};
+    // What the last load read for the post frame.
+    bool m_postListsRead = false;
+    QStringList m_staffCategories, m_postCategories, m_tickedCodes;
 };
 
 void RegisterHeaderEditor();
