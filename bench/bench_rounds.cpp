@@ -198,12 +198,9 @@ BENCHMARK(BM_ChoosePostScheme)->Unit(benchmark::kMillisecond);
 void BM_ChoosePostScheme_Raw(benchmark::State &state)
 {
     World &w = world();
+    const db::Statement st = SchemeEvalueesStatement(w.postScheme, 2, {});
     for (auto _ : state)
-        BareRead(w.db, u("SELECT g.职能部门代号, s.对象编号, e.工号, d.职能部门名称, s.对象名称, e.姓名 FROM 考评对象设置 s"
-                         " JOIN 岗位信息new g ON g.岗位代号 = s.对象编号 JOIN 员工档案 e ON e.工号 = g.工号"
-                         " JOIN 职能部门new d ON d.职能部门编号 = g.职能部门代号"
-                         " WHERE s.终止日期 IS NULL AND s.体系ID = ? AND s.对象名称 IS NOT NULL ORDER BY s.ID, e.工号"),
-                 {w.postScheme});
+        BareRead(w.db, st.sql, st.params);
 }
 BENCHMARK(BM_ChoosePostScheme_Raw)->Unit(benchmark::kMillisecond);
 

@@ -51,18 +51,16 @@ QList<Evaluee> CategoryMembers(const db::Db &db, int typeCode, const QString &ca
     return out;
 }
 
-QList<Evaluee> SchemeEvaluees(const db::Db &db, qint64 schemeId, int typeCode, const QStringList &categoryNames,
-                              const QDate &today)
+db::Statement SchemeEvalueesStatement(qint64 schemeId, int typeCode, const QStringList &categoryNames)
 {
-    QList<Evaluee> out;
-    if (typeCode == 1) {
-        db.read(QStringLiteral("SELECT s.对象编号, s.对象名称, zg.岗位代号 FROM 考评对象设置 s"
+    if (typeCode == 1)
+        return {QStringLiteral("SELECT s.对象编号, s.对象名称, zg.岗位代号 FROM 考评对象设置 s"
                                " LEFT JOIN (SELECT 岗位代号, 职能部门代号 FROM 岗位信息new WHERE 部门主管 = 1) zg"
                                "   ON zg.职能部门代号 = s.对象编号"
                                " WHERE s.终止日期 IS NULL AND s.体系ID = ? AND s.对象名称 IS NOT NULL"
                                " ORDER BY s.ID, zg.岗位代号"),
-                {schemeId}, [&](const db::Cursor &c) { out.append({c.str(0), c.str(1), c.str(2), true}); });
-    } else if (typeCode == 2) {
+                {schemeId}};
+    if (typeCode == 2) {
         QString sql = QStringLiteral("SELECT g.职能部门代号, s.对象编号, e.工号, d.职能部门名称, s.对象名称, e.姓名"
                                      " FROM 考评对象设置 s"
                                      " JOIN 岗位信息new g ON g.岗位代号 = s.对象编号"
@@ -76,25 +74,59 @@ QList<Evaluee> SchemeEvaluees(const db::Db &db, qint64 schemeId, int typeCode, c
                 params.append(n);
         }
         sql += QStringLiteral(" ORDER BY s.ID, e.工号");
-        const QChar blank(QLatin1Char(' '));
-        // Read by position: 职能部门代号, 对象编号, 工号, 职能部门名称, 对象名称, 姓名.
-        db.read(sql, params, [&](const db::Cursor &c) {
-            const QString post = c.str(1);
-            out.append({c.str(0) + blank + post + blank + c.str(2), c.str(3) + blank + c.str(4) + blank + c.str(5), post, true});
+        return {sql, params};
+    }
+    return {QStringLiteral("SELECT 对象编号, 对象名称 FROM 考评对象设置 WHERE 终止日期 IS NULL AND 体系ID = ? ORDER BY ID"),
+            {schemeId}};
+}
+
+void ReadSchemeEvaluees(const db::Db &db, qint64 schemeId, int typeCode, const QStringList &categoryNames,
+                        const QDate &today, const std::function<void(const EvalueeText &)> &row)
+{
+    if (typeCode < 1 || typeCode > 4)
+        return;
+    const db::Statement st = SchemeEvalueesStatement(schemeId, typeCode, categoryNames);
+    if (typeCode == 1) {
+        db.read(st.sql, st.params, [&](const db::Cursor &c) {
+            const QString code = c.str(0), name = c.str(1), head = c.str(2);
+            row({code, name, head});
         });
-    } else if (typeCode == 3 || typeCode == 4) {
-        const db::Rows rows = db.query(QStringLiteral("SELECT 对象编号, 对象名称 FROM 考评对象设置"
-                                                      " WHERE 终止日期 IS NULL AND 体系ID = ? ORDER BY ID"),
-                                       {schemeId});
+    } else if (typeCode == 2) {
+        // Read by position: 职能部门代号, 对象编号, 工号, 职能部门名称, 对象名称, 姓名; the
+        // joined texts are written into buffers that keep their room from row to row.
+        const QLatin1Char blank(' ');
+        QString code, name;
+        db.read(st.sql, st.params, [&](const db::Cursor &c) {
+            const QString post = c.str(1);
+            code.resize(0);
+            code.append(c.str(0)).append(blank).append(post).append(blank).append(c.str(2));
+            name.resize(0);
+            name.append(c.str(3)).append(blank).append(c.str(4)).append(blank).append(c.str(5));
+            row({code, name, post});
+        });
+    } else {
+        const db::Rows rows = db.query(st.sql, st.params);
         for (const db::Row &r : rows) {
             // A contract row always stands for its type's current contracts.
-            if (typeCode == 4 || r.isNull(QStringLiteral("对象名称")))
-                out.append(CategoryMembers(db, typeCode, r.str(QStringLiteral("对象编号")),
-                                           r.value(QStringLiteral("对象名称")), today));
-            else
-                out.append({r.str(QStringLiteral("对象编号")), r.str(QStringLiteral("对象名称")), QString(), true});
+            if (typeCode == 4 || r.isNull(QStringLiteral("对象名称"))) {
+                for (const Evaluee &e : CategoryMembers(db, typeCode, r.str(QStringLiteral("对象编号")),
+                                                        r.value(QStringLiteral("对象名称")), today))
+                    row({e.code, e.name, e.summaryPost});
+            } else {
+                const QString code = r.str(QStringLiteral("对象编号")), name = r.str(QStringLiteral("对象名称"));
+                row({code, name, {}});
+            }
         }
     }
+}
+
+QList<Evaluee> SchemeEvaluees(const db::Db &db, qint64 schemeId, int typeCode, const QStringList &categoryNames,
+                              const QDate &today)
+{
+    QList<Evaluee> out;
+    ReadSchemeEvaluees(db, schemeId, typeCode, categoryNames, today, [&](const EvalueeText &e) {
+        out.append({e.code.toString(), e.name.toString(), e.summaryPost.toString(), true});
+    });
     return out;
 }
 

@@ -5,11 +5,13 @@
 
 #include <QDate>
 #include <QList>
+#include <QStringView>
+#include <functional>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
-namespace db { class Db; }
+namespace db { class Db; struct Statement; }
 
 namespace evaluation::rounds {
 
@@ -48,6 +50,19 @@ struct Evaluee {
 //   name is NULL or "无".
 QList<Evaluee> SchemeEvaluees(const db::Db &db, qint64 schemeId, int typeCode, const QStringList &categoryNames,
                               const QDate &today);
+
+// One evaluee as SchemeEvaluees reads it; the texts hold only during the call.
+struct EvalueeText {
+    QStringView code, name, summaryPost;
+};
+
+// SchemeEvaluees one evaluee at a time, in the same order, without a list.
+void ReadSchemeEvaluees(const db::Db &db, qint64 schemeId, int typeCode, const QStringList &categoryNames,
+                        const QDate &today, const std::function<void(const EvalueeText &)> &row);
+
+// The statement SchemeEvaluees reads a scheme's evaluee rows with (for types
+// 3 and 4 the category rows it then widens to their members).
+db::Statement SchemeEvalueesStatement(qint64 schemeId, int typeCode, const QStringList &categoryNames);
 
 // 获取考评对象: the members of a supplier category (type 3: every supplier
 // of the category) or a contract type (type 4: the contracts of the type that

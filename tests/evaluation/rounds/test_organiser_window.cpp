@@ -1,4 +1,6 @@
+#include "evaluation/rounds/organiser.h"
 #include "evaluation/rounds/ui/organiser_window.h"
+#include "evaluation/scheme_setup.h"
 #include "round_screen_fixture.h"
 
 #include <QMdiSubWindow>
@@ -185,4 +187,37 @@ TEST_F(OrganiserWindowTest, APostWithoutSchemesSeesNone)
     openAs(QStringLiteral("1001"));
     EXPECT_EQ(w->List1->count(), 0);
     EXPECT_FALSE(w->Command2->isEnabled());
+}
+
+// Each scheme type fills the grid row by row with what the module lists for
+// it: the row number, the tick, the code, the name, the type and the
+// self-summary post.
+TEST_F(OrganiserWindowTest, EachSchemeTypeListsTheModulesEvalueesRowByRow)
+{
+    openAs(QStringLiteral("1003"));
+    const struct {
+        QString scheme;
+        int type;
+    } cases[] = {{QStringLiteral("BM-01"), 1}, {QStringLiteral("GW-01"), 2}, {QStringLiteral("GF-01"), 3}, {QStringLiteral("HT-01"), 4}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scheme.toStdString());
+        choose(c.scheme);
+        const auto scheme = d.queryOne(QStringLiteral("SELECT 标识ID, 被考核岗位类别代号 FROM 考评体系标识 WHERE 体系编号 = ?"), {c.scheme});
+        ASSERT_TRUE(scheme);
+        const QList<evaluation::rounds::Evaluee> expected = evaluation::rounds::SchemeEvaluees(
+            d, scheme->toLong(QStringLiteral("标识ID")), c.type,
+            evaluation::rounds::StaffCategoryFilter(d, scheme->value(QStringLiteral("被考核岗位类别代号"))), today);
+        ASSERT_FALSE(expected.isEmpty());
+        ASSERT_EQ(w->MS1->Rows(), expected.size() + 1);
+        for (int i = 0; i < expected.size(); ++i) {
+            const int r = i + 1;
+            EXPECT_EQ(w->MS1->TextMatrix(r, 0), QString::number(r));
+            EXPECT_EQ(w->MS1->TextMatrix(r, 1), QStringLiteral("√"));
+            EXPECT_EQ(w->MS1->TextMatrix(r, 2), expected[i].code);
+            EXPECT_EQ(w->MS1->TextMatrix(r, 3), expected[i].name);
+            EXPECT_EQ(w->MS1->TextMatrix(r, 4), QString::number(c.type));
+            EXPECT_EQ(w->MS1->TextMatrix(r, 5), expected[i].summaryPost);
+        }
+        EXPECT_EQ(w->Text1[6]->text(), QString::number(expected.size()));
+    }
 }

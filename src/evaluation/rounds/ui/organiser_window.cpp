@@ -2,6 +2,7 @@
 #include "rounds_ui_common.h"
 
 #include "common/db.h"
+#include "common/digits.h"
 #include "common/layout.h"
 #include "common/lookups.h"
 #include "common/session.h"
@@ -281,21 +282,20 @@ void frm考评::装载考评对象列表(qint64 schemeId, int typeCode)
 {
     // Only contracts are chosen by the server's day.
     const QDate today = typeCode == 4 ? common::ServerDateTime(db::main()).date() : QDate();
-    const QList<Evaluee> evaluees = SchemeEvaluees(db::main(), schemeId, typeCode, m_categoryFilter, today);
     platform::FlexGridRows rows(MS1->Cols());
-    rows.reserve(int(evaluees.size()));
     const QString type = QString::number(typeCode);
-    for (const Evaluee &e : evaluees) {
+    char16_t number[24];
+    ReadSchemeEvaluees(db::main(), schemeId, typeCode, m_categoryFilter, today, [&](const EvalueeText &e) {
         rows.addRow();
-        rows.setText(0, QString::number(rows.rows()));
+        rows.setText(0, common::WholeNumberText(rows.rows(), number));
         rows.setText(ColTick, Tick);
         rows.setText(ColCode, e.code);
         rows.setText(ColName, e.name);
         rows.setText(ColType, type);
         rows.setText(ColSummaryPost, e.summaryPost);
-    }
+    });
     // Without evaluees the grid keeps one empty row.
-    if (evaluees.isEmpty())
+    if (rows.rows() == 0)
         rows.addRow();
     MS1->Fill(rows);
     for (int col : {ColCode, ColName}) {
