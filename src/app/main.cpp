@@ -33,9 +33,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
-#include <QIcon>
 #include <QImage>
-#include <QImageReader>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
@@ -97,17 +95,6 @@ void useChineseCapableFont()
     f.setFamilies(families);
     f.setPointSize(9);
     QApplication::setFont(f);
-}
-
-// The program's icon, read by Qt's own PNG reader. An icon made from the file
-// name first asks every image-format plugin whether it reads the file, which
-// loads them all with their libraries (WebP, TIFF, MNG, SVG, ...) before the
-// login window can show.
-QIcon programIcon()
-{
-    QImageReader reader(QStringLiteral(":/app/icon.png"), "png");
-    reader.setAutoDetectImageFormat(false);
-    return QIcon(QPixmap::fromImage(reader.read()));
 }
 
 // Creates the whole schema in the database of the settings, which must not
@@ -261,7 +248,7 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavrin"));
-    QApplication::setWindowIcon(programIcon());
+    QApplication::setWindowIcon(app::ProgramIcon());
     // The program ends through its own commands (exit, logout's Cancel,
     // closing the main window), never because a window went away.
     QApplication::setQuitOnLastWindowClosed(false);

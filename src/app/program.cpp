@@ -1,12 +1,15 @@
 #include "program.h"
 
 #include "common/db.h"
+#include "icon_pixels.h"
 #include "richtext/gbk.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QImage>
 #include <QLocale>
+#include <QPixmap>
 #include <QTranslator>
 #include <cstdio>
 
@@ -57,6 +60,13 @@ bool LoadQtTranslations()
         }
     }
     return any;
+}
+
+QIcon ProgramIcon()
+{
+    const QImage pixels(reinterpret_cast<const uchar *>(kIconPixels), kIconWidth, kIconHeight, kIconWidth * 4,
+                        QImage::Format_ARGB32_Premultiplied);
+    return QIcon(QPixmap::fromImage(pixels));
 }
 
 QString UsageText()

@@ -4,6 +4,7 @@
 
 #include "platform/ui.h"
 
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -36,6 +37,11 @@ void TurnOffWebSandboxForRoot(unsigned effectiveUser);
 // loads Qt's simplified-Chinese translations (Debian's qt6-translations-l10n)
 // into the application. False when they are not installed.
 bool LoadQtTranslations();
+
+// The program's icon (images/icon.png), from its pixels compiled into the
+// program: no image file is read, so the login window shows without Qt's
+// image readers, which first look through every image-format plugin.
+QIcon ProgramIcon();
 
 // What `tavrin --help` prints: the program's options, one a line.
 QString UsageText();

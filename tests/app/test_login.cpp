@@ -3,11 +3,14 @@
 #include "shell_fixture.h"
 
 #include "app/login.h"
+#include "app/program.h"
 #include "app/sessionstart.h"
 
 #include "common/connection.h"
 #include "common/settings.h"
 
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -424,6 +427,21 @@ TEST(CommandLineSplit, CountsAndKeepsBlanks)
     ASSERT_TRUE(ten);
     EXPECT_EQ(*ten, (QStringList{"a", " b", "c", "d", "e", "f", "g", "h", "i", "j "}));
     EXPECT_EQ(app::JoinArguments({QStringLiteral("1012,李"), QStringLiteral("晓梅,1002")}), QStringLiteral("1012,李 晓梅,1002"));
+}
+
+// The icon compiled into the program is the picture of images/icon.png,
+// pixel for pixel (colours, transparency, orientation).
+TEST(ProgramIcon, IsThePictureOfTheIconFile)
+{
+    const QImage file = QImage(QStringLiteral(":/app/icon.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_FALSE(file.isNull());
+    const QIcon icon = app::ProgramIcon();
+    ASSERT_EQ(icon.availableSizes(), QList<QSize>{file.size()});
+    const QImage shown = icon.pixmap(file.size()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(shown, file);
+    // Not one plain colour: the picture has a transparent corner and an opaque middle.
+    EXPECT_EQ(qAlpha(shown.pixel(0, 0)), qAlpha(file.pixel(0, 0)));
+    EXPECT_NE(shown.pixel(0, 0), shown.pixel(file.width() / 2, file.height() / 2));
 }
 
 } // namespace
