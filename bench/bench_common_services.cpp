@@ -62,7 +62,8 @@ void fillOrganisation(const db::Db &db)
     });
 }
 
-void BM_DepartmentTree2000(benchmark::State &state)
+// One load of the 2,000 departments into a tree, over and over.
+void loadDepartmentTree(benchmark::State &state, const common::DepartmentTreeOptions &options)
 {
     BenchDatabase bdb(QStringLiteral("services"));
     if (!bdb.ok()) {
@@ -72,17 +73,16 @@ void BM_DepartmentTree2000(benchmark::State &state)
     fillOrganisation(db::main());
     SessionEmployeeNo = QStringLiteral("E1");
     QTreeWidget tree;
-    common::DepartmentTree dt(&tree);
+    common::DepartmentTree dt(&tree, options);
     for (auto _ : state)
         dt.LoadDepartmentTree();
     QSqlDatabase::database(QStringLiteral("DbConnection")).close();
     state.counters["nodes"] = double(dt.departments().size());
 }
-BENCHMARK(BM_DepartmentTree2000)->Unit(benchmark::kMillisecond);
 
 // The statements of one load, every value read by position: the active
 // departments, their current parents and the non-daily right.
-void BM_DepartmentTree2000_Raw(benchmark::State &state)
+void readDepartmentTreeBare(benchmark::State &state)
 {
     BenchDatabase bdb(QStringLiteral("services"));
     if (!bdb.ok()) {
@@ -99,7 +99,24 @@ void BM_DepartmentTree2000_Raw(benchmark::State &state)
     QSqlDatabase::database(QStringLiteral("DbConnection")).close();
     state.counters["rows"] = rows;
 }
+
+// Every node made at once.
+void BM_DepartmentTree2000(benchmark::State &state) { loadDepartmentTree(state, {}); }
+void BM_DepartmentTree2000_Raw(benchmark::State &state) { readDepartmentTreeBare(state); }
+BENCHMARK(BM_DepartmentTree2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DepartmentTree2000_Raw)->Unit(benchmark::kMillisecond);
+
+// The top level at once, a department's children when it is first opened
+// (the pickers that drop down over their window).
+void BM_DepartmentTreeOnExpand2000(benchmark::State &state)
+{
+    common::DepartmentTreeOptions options;
+    options.childrenOnExpand = true;
+    loadDepartmentTree(state, options);
+}
+void BM_DepartmentTreeOnExpand2000_Raw(benchmark::State &state) { readDepartmentTreeBare(state); }
+BENCHMARK(BM_DepartmentTreeOnExpand2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DepartmentTreeOnExpand2000_Raw)->Unit(benchmark::kMillisecond);
 
 // Every column of a 20,000 × 15 grid (one head row) fitted to its widest
 // text: names, dates, amounts, codes.
