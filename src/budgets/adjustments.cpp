@@ -266,6 +266,21 @@ bool SaveAdjustmentOpinion(const db::Db &db, qint64 stepId, const QString &opini
 
 // ---- Query ------------------------------------------------------------------------------
 
+namespace {
+
+// A column's text (as Cursor::str gives it) added to a list item; a text
+// value goes in straight from the row, without a string of its own.
+void addText(PackedTexts &out, const db::Cursor &r, int col)
+{
+    const QVariant v = r.value(col);
+    if (v.typeId() == QMetaType::QString)
+        out.add(*static_cast<const QString *>(v.constData()));
+    else
+        out.add(r.str(col));
+}
+
+} // namespace
+
 db::Statement ApprovedSheetsStatement()
 {
     return {QStringLiteral("SELECT 调整单编号, 状态 FROM 预算调整审批单 WHERE 状态 = '已批准' ORDER BY 调整单编号, ID"), {}};
@@ -279,17 +294,16 @@ QList<SheetItem> ApprovedSheets(const db::Db &db)
     return out;
 }
 
-QStringList ApprovedSheetTexts(const db::Db &db)
+PackedTexts ApprovedSheetTexts(const db::Db &db)
 {
-    QStringList out;
+    PackedTexts out;
     const db::Statement st = ApprovedSheetsStatement();
     db.read(st.sql, st.params, [&](const db::Cursor &r) {
-        const QString no = r.str(0);
-        const QString state = r.str(1);
-        QString text;
-        text.reserve(no.size() + state.size() + 2);
-        text.append(no).append(QLatin1Char('(')).append(state).append(QLatin1Char(')'));
-        out.append(std::move(text));
+        out.startItem();
+        addText(out, r, 0);
+        out.add(QLatin1Char('('));
+        addText(out, r, 1);
+        out.add(QLatin1Char(')'));
     });
     return out;
 }

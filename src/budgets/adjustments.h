@@ -8,6 +8,7 @@
 // together with the next step of the path or the sheet's end.
 #pragma once
 
+#include "packed_texts.h"
 #include "plan_records.h"
 
 #include <QDate>
@@ -128,8 +129,9 @@ struct SheetItem {
 
 // Sheets whose routing ended approved, by sheet number.
 QList<SheetItem> ApprovedSheets(const db::Db &db);
-// Their list items (SheetItem::itemText), read straight from the rows.
-QStringList ApprovedSheetTexts(const db::Db &db);
+// Their list items (SheetItem::itemText), written from the rows into one
+// buffer.
+PackedTexts ApprovedSheetTexts(const db::Db &db);
 db::Statement ApprovedSheetsStatement();
 
 struct SheetHeader {

@@ -119,6 +119,86 @@ TEST_F(AdjustWindowTest, QueryShowsTheSheetsOwnWriterAndChanges)
     delete w;
 }
 
+TEST_F(AdjustWindowTest, QueryRefillsItsGridsForEachSheetShown)
+{
+    RegisterBudgetScreens();
+    // TZ-1: two lines (one without a proposal) and two decided steps; TZ-2:
+    // one line and one step.
+    const qint64 first = makeSheet("TZ-1", "YS-1", "TZ-A", 10, "0101", "P01H", "1000", "1250.5");
+    d.exec("INSERT INTO 预算调整详细 (预算调整ID, 调整单编号, 科目代码, 科目名称, 月份, 原预算金额, 拟调整预算额, 支出项)"
+           " VALUES (?, 'TZ-1', '9999', NULL, '四月', 80, NULL, 1)",
+           {first});
+    ASSERT_TRUE(DecideAdjustment(d, pendingStepOf(first), wang, true, "同意", kNow).done);
+    ASSERT_TRUE(DecideAdjustment(d, pendingStepOf(first), qian, true, QString(40, QChar(0x6211)), kNow).done);
+    ASSERT_TRUE(DecideAdjustment(d, pendingStepOf(first), sun, true, "好", kNow).done);
+    const qint64 second = makeSheet("TZ-2", "YS-1", "", 1, "0101", "P01H", "10", "7");
+    ASSERT_TRUE(DecideAdjustment(d, pendingStepOf(second), wang, true, "可", kNow).done);
+    login(qian);
+    auto *w = dynamic_cast<frm预算调整单查询 *>(platform::ShowRegisteredWindow(AdjustQueryScreen, {}));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->List1->count(), 2);
+
+    const struct {
+        int row;
+        QList<QStringList> lines; // 序 … 增减额, then the hidden sheet number
+        QString total;
+        QStringList opinions;
+    } shown[] = {
+        {0,
+         {{"1", "6601", "办公费", "三月", "1000", "400", "1250.5", "250.5", "TZ-1"},
+          {"2", "9999", "", "四月", "80", "", "", "", "TZ-1"}},
+         "250.5",
+         {"同意", QString(40, QChar(0x6211)), "好"}},
+        {1, {{"1", "6601", "办公费", "三月", "10", "400", "7", "-3", "TZ-2"}}, "-3", {"可"}},
+        {0,
+         {{"1", "6601", "办公费", "三月", "1000", "400", "1250.5", "250.5", "TZ-1"},
+          {"2", "9999", "", "四月", "80", "", "", "", "TZ-1"}},
+         "250.5",
+         {"同意", QString(40, QChar(0x6211)), "好"}},
+    };
+    const QStringList heads{"序", "科目代码", "科目名称", "月  份", "原预算额", "当月累计余额", "调整预算额", "增减额", ""};
+    for (const auto &s : shown) {
+        w->List1->setCurrentRow(s.row);
+        w->ShowSheet();
+        const QString what = w->List1->text(s.row);
+        ASSERT_EQ(w->MSFlexGrid1->Rows(), s.lines.size() + 1) << what.toStdString();
+        ASSERT_EQ(w->MSFlexGrid1->Cols(), 9);
+        for (int c = 0; c < 9; ++c)
+            EXPECT_EQ(w->MSFlexGrid1->TextMatrix(0, c), heads[c]) << c;
+        for (int r = 0; r < s.lines.size(); ++r)
+            for (int c = 0; c < 9; ++c)
+                EXPECT_EQ(w->MSFlexGrid1->TextMatrix(r + 1, c), s.lines[r][c]) << what.toStdString() << " " << r << "," << c;
+        EXPECT_EQ(w->txtHJ->text(), s.total);
+        EXPECT_EQ(w->MSFlexGrid1->ColWidth(8), 0);
+        EXPECT_EQ(w->MSFlexGrid1->ColWidth(1), 1200);
+        EXPECT_EQ(w->MSFlexGrid1->ColWidth(2), 1200);
+        EXPECT_EQ(w->MSFlexGrid1->ColWidth(6), w->MSFlexGrid1->widestText(6, w->font()) + 90);
+
+        ASSERT_EQ(w->MSFlexGrid2->Rows(), s.opinions.size() + 1) << what.toStdString();
+        for (int r = 0; r < s.opinions.size(); ++r) {
+            EXPECT_EQ(w->MSFlexGrid2->TextMatrix(r + 1, 0), QString::number(r + 1));
+            EXPECT_EQ(w->MSFlexGrid2->TextMatrix(r + 1, 2), s.opinions[r]);
+            // A long opinion's row is taller than the heading row; a short one's is not.
+            if (s.opinions[r].size() > 20)
+                EXPECT_GT(w->MSFlexGrid2->RowHeight(r + 1), w->MSFlexGrid2->RowHeight(0)) << r;
+            else
+                EXPECT_EQ(w->MSFlexGrid2->RowHeight(r + 1), w->MSFlexGrid2->RowHeight(0)) << r;
+        }
+        EXPECT_EQ(w->MSFlexGrid2->ColWidth(3), 0);
+    }
+
+    // The list's texts: none past either end, and no editing.
+    EXPECT_EQ(w->List1->text(-1), "");
+    EXPECT_EQ(w->List1->text(2), "");
+    const QModelIndex first0 = w->List1->model()->index(0, 0);
+    EXPECT_EQ(w->List1->model()->data(first0, Qt::DisplayRole).toString(), "TZ-1(已批准)");
+    EXPECT_EQ(w->List1->model()->data(first0, Qt::EditRole).toString(), "TZ-1(已批准)");
+    EXPECT_FALSE(w->List1->model()->data(first0, Qt::ToolTipRole).isValid());
+    EXPECT_FALSE(w->List1->model()->flags(first0).testFlag(Qt::ItemIsEditable));
+    EXPECT_TRUE(w->List1->model()->flags(first0).testFlag(Qt::ItemIsSelectable));
+    delete w;
+}
+
 TEST_F(AdjustWindowTest, QueryListShowsTheClickedSheet)
 {
     RegisterBudgetScreens();

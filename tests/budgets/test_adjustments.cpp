@@ -144,3 +144,34 @@ TEST_F(AdjustmentTest, ApprovedAdjustmentRaisesTheClaimBudgetByItsChange)
     EXPECT_EQ(expenses::ComputeBudgetBalance(d, "YS-S", "6601", 2011, 3, "0101").balance, before + Money::fromYuan(200));
     EXPECT_EQ(ApprovedSheets(d).size(), 1);
 }
+
+TEST_F(AdjustmentTest, ApprovedSheetListTextsAreTheSheetItemsInOrder)
+{
+    // Number, state: only approved sheets are listed, by number, then ID.
+    const struct {
+        const char *no;
+        const char *state;
+    } sheets[] = {
+        {"TZ-20", "已批准"}, {"TZ-3", "已批准"},  {"TZ-9", "审批中"}, {"调整-一", "已批准"},
+        {"", "已批准"},      {"TZ-3", "已批准"},  {"TZ-1", "未批准"}, {"0042", "已批准"},
+    };
+    for (const auto &s : sheets)
+        d.exec("INSERT INTO 预算调整审批单 (调整单编号, 状态, 是否通过) VALUES (?, ?, 1)",
+               {QString::fromUtf8(s.no), QString::fromUtf8(s.state)});
+    const PackedTexts texts = ApprovedSheetTexts(d);
+    const QStringList expected{"(已批准)", "0042(已批准)", "TZ-20(已批准)", "TZ-3(已批准)", "TZ-3(已批准)", "调整-一(已批准)"};
+    ASSERT_EQ(texts.size(), expected.size());
+    const QList<SheetItem> items = ApprovedSheets(d);
+    ASSERT_EQ(items.size(), expected.size());
+    for (int i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(texts.at(i), expected[i]) << i;
+        EXPECT_EQ(texts.at(i), items[i].itemText()) << i;
+    }
+
+    // A sheet without a number is listed by its state alone.
+    d.exec("DELETE FROM 预算调整审批单");
+    d.exec("INSERT INTO 预算调整审批单 (调整单编号, 状态, 是否通过) VALUES (NULL, '已批准', 1)");
+    const PackedTexts unnumbered = ApprovedSheetTexts(d);
+    ASSERT_EQ(unnumbered.size(), 1);
+    EXPECT_EQ(unnumbered.at(0), "(已批准)");
+}

@@ -10,6 +10,7 @@
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
 
+#include <QAbstractListModel>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -445,18 +446,47 @@ void frm预算调整单审批::Command6_Click()
 
 // ==== TextList ==========================================================================
 
-TextList::TextList(QWidget *parent) : QListView(parent), m_model(new QStringListModel(this))
+// The texts of a TextList, one row each, read only for the rows asked for.
+class PackedTextModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void setTexts(PackedTexts texts)
+    {
+        beginResetModel();
+        m_texts = std::move(texts);
+        endResetModel();
+    }
+    const PackedTexts &texts() const { return m_texts; }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_texts.size(); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_texts.size() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        return m_texts.at(index.row());
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+    }
+
+private:
+    PackedTexts m_texts;
+};
+
+TextList::TextList(QWidget *parent) : QListView(parent), m_model(new PackedTextModel(this))
 {
     setModel(m_model);
     setEditTriggers(NoEditTriggers);
     setSelectionMode(SingleSelection);
 }
 
-void TextList::setTexts(const QStringList &texts) { m_model->setStringList(texts); }
+void TextList::setTexts(PackedTexts texts) { m_model->setTexts(std::move(texts)); }
 
-int TextList::count() const { return m_model->rowCount(); }
+int TextList::count() const { return m_model->texts().size(); }
 
-QString TextList::text(int row) const { return m_model->data(m_model->index(row, 0), Qt::DisplayRole).toString(); }
+QString TextList::text(int row) const { return row >= 0 && row < count() ? m_model->texts().at(row) : QString(); }
 
 int TextList::currentRow() const { return currentIndex().row(); }
 
@@ -564,7 +594,7 @@ QList<QLineEdit *> frm预算调整单查询::boxes() const
 
 void frm预算调整单查询::LoadSheetList()
 {
-    List1->setTexts({});
+    List1->clear();
     try {
         // The texts go into the list's model in one piece.
         List1->setTexts(ApprovedSheetTexts(db::main()));
@@ -604,18 +634,27 @@ void frm预算调整单查询::ShowSheet()
         MSFlexGrid1->setFormatString(QStringLiteral("<序|<科目代码|<科目名称|<月  份|>原预算额|>当月累计余额|>调整预算额|>增减额|"));
         MSFlexGrid1->setCols(9);
         MSFlexGrid1->setRows(1);
+        const QList<QueryLine> lines = SheetQueryLines(db::main(), sheetNo);
+        platform::FlexGridRows rows(MSFlexGrid1->Cols());
+        rows.reserve(int(lines.size()));
         Money total;
         int n = 0;
-        for (const QueryLine &l : SheetQueryLines(db::main(), sheetNo)) {
-            const int r = MSFlexGrid1->Rows();
-            MSFlexGrid1->setRows(r + 1);
-            const QStringList cells{QString::number(++n), l.account, l.accountName, l.month, l.original, l.balance,
-                                    l.proposed, l.change ? PlainNumber(*l.change) : QString(), l.sheetNo};
-            for (int c = 0; c < cells.size(); ++c)
-                MSFlexGrid1->setTextMatrix(r, c, cells[c]);
-            if (l.change)
+        for (const QueryLine &l : lines) {
+            rows.addRow();
+            rows.setText(0, QString::number(++n));
+            rows.setText(1, l.account);
+            rows.setText(2, l.accountName);
+            rows.setText(3, l.month);
+            rows.setText(4, l.original);
+            rows.setText(5, l.balance);
+            rows.setText(6, l.proposed);
+            if (l.change) {
+                rows.setText(7, PlainNumber(*l.change));
                 total += *l.change;
+            }
+            rows.setText(8, l.sheetNo);
         }
+        MSFlexGrid1->Fill(rows);
         txtHJ->setText(PlainNumber(total));
         AutoFitGridColumns(MSFlexGrid1, this);
         MSFlexGrid1->setColWidth(8, 0);
@@ -652,16 +691,22 @@ void frm预算调整单查询::FillApproverOpinions()
     if (labID->text().isEmpty())
         return;
     try {
+        const QList<AdjustStep> steps = SheetSteps(db::main(), labID->text().toLongLong());
+        platform::FlexGridRows rows(MSFlexGrid2->Cols());
+        rows.reserve(int(steps.size()));
         int n = 0;
-        for (const AdjustStep &step : SheetSteps(db::main(), labID->text().toLongLong())) {
-            const int r = MSFlexGrid2->Rows();
-            MSFlexGrid2->setRows(r + 1);
-            MSFlexGrid2->setTextMatrix(r, 0, QString::number(++n));
-            MSFlexGrid2->setTextMatrix(r, 1, step.name);
-            MSFlexGrid2->setTextMatrix(r, 2, step.opinion);
-            MSFlexGrid2->setTextMatrix(r, 3, QString::number(step.id));
-            fitOpinionRow(MSFlexGrid2, r, 2, step.opinion, this);
+        for (const AdjustStep &step : steps) {
+            rows.addRow();
+            rows.setText(0, QString::number(++n));
+            rows.setText(1, step.name);
+            rows.setText(2, step.opinion);
+            rows.setText(3, QString::number(step.id));
         }
+        MSFlexGrid2->Fill(rows);
+        // A long opinion's row grows by the column's width as its heading
+        // sets it, before the columns are fitted to their texts.
+        for (int r = 1; r <= steps.size(); ++r)
+            fitOpinionRow(MSFlexGrid2, r, 2, steps[r - 1].opinion, this);
         AutoFitGridColumns(MSFlexGrid2, this);
         MSFlexGrid2->setColWidth(3, 0);
     } catch (const std::exception &e) {

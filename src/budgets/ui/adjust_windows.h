@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
-#include <QStringListModel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -26,14 +25,17 @@ class FlexGrid;
 
 namespace budgets::gui {
 
-// A list of one-line texts over a plain string model (no item object per
-// line): the approved sheets run to thousands. Clicks, the current row and
-// the selection work as on a list widget.
+class PackedTextModel;
+
+// A list of one-line texts held in one buffer (no item object, nor a string,
+// per line): the approved sheets run to thousands. Clicks, the current row
+// and the selection work as on a list widget.
 class TextList : public QListView {
 public:
     explicit TextList(QWidget *parent = nullptr);
     // Replaces the texts; no row is current afterwards.
-    void setTexts(const QStringList &texts);
+    void setTexts(PackedTexts texts);
+    void clear() { setTexts({}); }
     int count() const;
     QString text(int row) const;
     // The current row, or -1; setting it selects that row alone.
@@ -41,7 +43,7 @@ public:
     void setCurrentRow(int row);
 
 private:
-    QStringListModel *m_model;
+    PackedTextModel *m_model;
 };
 
 class frm预算调整单审批 : public QWidget {
