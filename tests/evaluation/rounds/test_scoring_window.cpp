@@ -50,6 +50,20 @@ TEST_F(ScoringWindowTest, ScorerLoadsASheetScoresAndSaves)
     const int row = rowOf(QStringLiteral("100802"));
     ASSERT_GT(row, 0);
     EXPECT_TRUE(w->MS1->TextMatrix(row, 3).contains(QStringLiteral(" 至 ")));
+    {
+        // The sheet's line: number, round, evaluee, period, code and sheet key.
+        const qint64 id = sheetOf(QStringLiteral("100802"));
+        const auto s = d.queryOne(QStringLiteral("SELECT 考评表名称, 考评对象, 考评起始日期, 考评终止日期 FROM 考评表索引 WHERE 考评表ID = ?"), {id});
+        ASSERT_TRUE(s);
+        EXPECT_EQ(w->MS1->TextMatrix(row, 0), QString::number(row));
+        EXPECT_EQ(w->MS1->TextMatrix(row, 1), s->str(QStringLiteral("考评表名称")));
+        EXPECT_EQ(w->MS1->TextMatrix(row, 2), s->str(QStringLiteral("考评对象")).remove(QStringLiteral("\r\n")));
+        EXPECT_EQ(w->MS1->TextMatrix(row, 3), s->date(QStringLiteral("考评起始日期")).toString(QStringLiteral("yyyy-MM-dd"))
+                                                  + QStringLiteral(" 至 ")
+                                                  + s->date(QStringLiteral("考评终止日期")).toString(QStringLiteral("yyyy-MM-dd")));
+        EXPECT_EQ(w->MS1->TextMatrix(row, 4), QStringLiteral("100802"));
+        EXPECT_EQ(w->MS1->TextMatrix(row, 5), QString::number(id));
+    }
 
     clickCell(w->MS1, row, 2);
     const qint64 sheet = sheetOf(QStringLiteral("100802"));

@@ -264,15 +264,21 @@ void frm考评数据输入::刷新考评对象列表()
         for (const QString &p : MyPosts)
             params.append(p);
         const QString to = QStringLiteral(" 至 ");
+        char16_t number[24];
+        QString period; // keeps its room from row to row
         // Columns of OpenSheetsSql: 考评对象, 考评对象编号, 考评索引ID, 考评起始日期, 考评终止日期, 考评表名称.
         db::main().read(OpenSheetsSql(int(MyPosts.size())), params, [&](const db::Cursor &c) {
             rows.addRow();
-            rows.setText(0, QString::number(rows.rows()));
-            rows.setText(1, c.str(5));
+            rows.setText(0, common::WholeNumberText(rows.rows(), number));
+            SetCursorText(rows, 1, c, 5);
             rows.setText(2, c.str(0).remove(QStringLiteral("\r\n")));
-            rows.setText(3, c.date(3).toString(QStringLiteral("yyyy-MM-dd")) + to + c.date(4).toString(QStringLiteral("yyyy-MM-dd")));
-            rows.setText(4, c.str(1));
-            rows.setText(5, QString::number(c.toLong(2)));
+            period.resize(0);
+            AppendIsoDate(period, c.date(3));
+            period.append(to);
+            AppendIsoDate(period, c.date(4));
+            rows.setText(3, period);
+            SetCursorText(rows, 4, c, 1);
+            rows.setText(5, common::WholeNumberText(c.toLong(2), number));
         });
     }
     MS1->Fill(rows);
