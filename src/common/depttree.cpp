@@ -104,15 +104,20 @@ int comparePositions(const SortKey &a, const SortKey &b, const Positions &p)
     return QString::compare(p.text(a), p.text(b));
 }
 
-// A node of the tree: its key, picture number and picture are members, not
-// entries in the item's list of values, so that thousands of nodes are made
-// and torn down quickly; they read and write through the same roles.
+// A node of the tree: its text, key, picture number and picture are members,
+// not entries in the item's lists of values, so that thousands of nodes are
+// made and torn down quickly; they read and write through the same roles. A
+// department node makes its text ("code name") and key ("$code") when one of
+// them is first read: most nodes of a large tree are never shown.
 class DeptTreeNode : public QTreeWidgetItem {
 public:
     DeptTreeNode(const QString &text, const QString &key, int picture, const QVariant &icon)
-        : m_key(key), m_picture(picture), m_icon(icon)
+        : m_text(text), m_key(key), m_picture(picture), m_icon(icon)
     {
-        QTreeWidgetItem::setData(0, Qt::DisplayRole, text);
+    }
+    DeptTreeNode(const DepartmentEntry &e, int picture, const QVariant &icon)
+        : m_picture(picture), m_icon(icon), m_code(e.code), m_name(e.name), m_made(false)
+    {
     }
     QVariant data(int column, int role) const override
     {
@@ -136,14 +141,27 @@ private:
         if (column != 0)
             return nullptr;
         switch (role) {
-        case NodeKeyRole: return &m_key;
+        case Qt::DisplayRole:
+        case Qt::EditRole: make(); return &m_text;
+        case NodeKeyRole: make(); return &m_key;
         case NodePictureRole: return &m_picture;
         case Qt::DecorationRole: return &m_icon;
         default: return nullptr;
         }
     }
+    void make()
+    {
+        if (m_made)
+            return;
+        m_made = true;
+        m_text = QString(m_code % QLatin1Char(' ') % m_name);
+        m_key = QString(QLatin1Char('$') % m_code);
+        m_code = m_name = QString();
+    }
 
-    QVariant m_key, m_picture, m_icon;
+    QVariant m_text, m_key, m_picture, m_icon;
+    QString m_code, m_name; // until the text and key are made
+    bool m_made = true;
 
 public:
     // In a tree whose children come on expansion: the group of the children
@@ -153,7 +171,7 @@ public:
 
 DeptTreeNode *makeDepartmentNode(const DepartmentEntry &e, int picture, const QVariant &icon)
 {
-    return new DeptTreeNode(e.code % QLatin1Char(' ') % e.name, QLatin1Char('$') % e.code, picture, icon);
+    return new DeptTreeNode(e, picture, icon);
 }
 
 // What a tree whose children come on expansion keeps of its load: the
