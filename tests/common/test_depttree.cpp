@@ -276,6 +276,33 @@ TEST_F(DeptTreeTest, NodeValuesReadAndChangeThroughTheirRoles)
     EXPECT_EQ(tree.model()->data(tree.model()->index(0, 0, top), common::NodePictureRole), QVariant(1));
 }
 
+// A node's text and key are made on first reading; a first write of either
+// (or of the edit text) leaves the other as made from the department.
+TEST_F(DeptTreeTest, AFirstWriteToAFreshNodeKeepsTheOtherValue)
+{
+    organisation();
+    const struct {
+        int role;
+        const char *text, *key;
+    } cases[] = {
+        {Qt::DisplayRole, "新名", "$10"},
+        {Qt::EditRole, "新名", "$10"},
+        {common::NodeKeyRole, "10 一部甲", "新名"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.role);
+        QTreeWidget tree;
+        common::DepartmentTree dt(&tree);
+        dt.LoadDepartmentTree();
+        QTreeWidgetItem *node = tree.topLevelItem(1)->child(1); // nothing of it read yet
+        node->setData(0, c.role, QStringLiteral("新名"));
+        EXPECT_EQ(node->text(0), QString::fromUtf8(c.text));
+        EXPECT_EQ(common::NodeKey(node), QString::fromUtf8(c.key));
+        EXPECT_EQ(tree.model()->data(tree.model()->index(1, 0, tree.model()->index(1, 0)), Qt::EditRole),
+                  QVariant(node->text(0)));
+    }
+}
+
 // Codes are ordered by length, then text, and found again by their text, on
 // the short path (up to seven characters) and the long one alike; display
 // positions compare as numbers, no position first.
