@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
 
 using namespace evaluation;
 using namespace evaluation::gui;
@@ -336,6 +337,15 @@ TEST_F(HeaderEditorTest, SuppliersAndContractsAreChosenThroughTheFloatingCombos)
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评对象设置 WHERE 体系ID = ?"), {sup}), 2);
         EXPECT_EQ(w->MSFlexGrid3->Rows(), 3);
         EXPECT_EQ(w->Command14->text(), QStringLiteral("添加"));
+        // A category typed into the floating combo goes into the cell.
+        w->MSFlexGrid3->setRow(1);
+        w->MSFlexGrid3->setCol(1);
+        w->partyGridClick(true);
+        ASSERT_TRUE(w->Combo6->isVisible());
+        ASSERT_TRUE(w->Combo6->isEditable());
+        w->Combo6->lineEdit()->selectAll();
+        QTest::keyClicks(w->Combo6->lineEdit(), QStringLiteral("09 Other"));
+        EXPECT_EQ(w->MSFlexGrid3->TextMatrix(1, 1), QStringLiteral("09 Other"));
     });
     view(hub, 1, [&](Frm考评体系名称设置 *w) {
         ASSERT_EQ(w->Command15->text(), QStringLiteral("取消添加"));
@@ -436,7 +446,5 @@ TEST_F(HeaderEditorTest, TheFrameOfEachTypeIsCompleteAndInTabOrderWhereverItIsFi
         expectFrameInView(w, frame);
         EXPECT_FALSE(w->Frame1[frame]->isEnabled());
     }
-    EXPECT_TRUE(w->Combo6->isEditable());
-    EXPECT_EQ(w->Combo6->currentText(), QString());
     EXPECT_EQ(w->Combo1->count(), 0); // the post lists come with a saved scheme
 }

@@ -153,11 +153,21 @@ void Frm考评体系名称设置::connectPartyFrame(bool supplier)
     connect(f.grid, &platform::FlexGrid::Click, this, [this, supplier](int, int) { partyGridClick(supplier); });
     connect(f.category, qOverload<int>(&QComboBox::activated), this, [this, supplier](int) { partyCategoryChosen(supplier); });
     connect(f.item, qOverload<int>(&QComboBox::activated), this, [this, supplier](int) { partyItemChosen(supplier); });
-    if (supplier)
+}
+
+void Frm考评体系名称设置::floatPartyCategory(bool supplier)
+{
+    // The supplier category takes typing: its edit box is made the first
+    // time the combo floats.
+    if (supplier && !Combo6->isEditable()) {
+        Combo6->setEditable(true);
         connect(Combo6->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
             if (MSFlexGrid3->Row() >= 1)
                 MSFlexGrid3->setTextMatrix(MSFlexGrid3->Row(), 1, text);
         });
+    }
+    const PartyControls f = partyOf(this, supplier);
+    FloatCombo(f.grid, f.category);
 }
 
 bool Frm考评体系名称设置::partyAdding(bool supplier) const
@@ -198,7 +208,7 @@ void Frm考评体系名称设置::partyAddClick(bool supplier)
     f.add->setText(CancelAddEvalueeCaption);
     appendBlankRow(f.grid);
     f.grid->setCol(1);
-    FloatCombo(f.grid, f.category);
+    floatPartyCategory(supplier);
     f.ok->setEnabled(true);
 }
 
@@ -252,7 +262,7 @@ void Frm考评体系名称设置::partyGridClick(bool supplier)
             f.category->setCurrentIndex(-1);
             f.category->setCurrentIndex(f.category->findText(category, Qt::MatchExactly));
         }
-        FloatCombo(f.grid, f.category);
+        floatPartyCategory(supplier);
     } else if (col == 2) {
         if (category.isEmpty()) {
             PlainBox(QStringLiteral("请先选择供应商类别"));

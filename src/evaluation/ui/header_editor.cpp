@@ -170,7 +170,6 @@ void Frm考评体系名称设置::ensureFrame(int index)
         break;
     case 2:
         buildPartyFrame(frame, MSFlexGrid3, Combo6, Combo4, Command14, Command13, Command12);
-        Combo6->setEditable(true);
         connectPartyFrame(true);
         MSFlexGrid3->setColWidth(MSFlexGrid3->Cols() - 1, 0);
         break;
@@ -476,7 +475,7 @@ void Frm考评体系名称设置::startAddingParties(platform::FlexGrid *grid)
 {
     const bool supplier = grid == MSFlexGrid3;
     ResetToBlankRow(grid, 1);
-    FloatCombo(grid, supplier ? Combo6 : Combo8);
+    floatPartyCategory(supplier);
     (supplier ? Command14 : Command15)->setText(CancelAddEvalueeCaption);
     (supplier ? Command12 : Command17)->setEnabled(false);
     (supplier ? Command13 : Command16)->setEnabled(true);

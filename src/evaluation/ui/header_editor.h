@@ -165,6 +165,8 @@ private:
     void connectPartyCombos();
     void connectPartyFrame(bool supplier);
     void refillPartyItems(bool supplier);
+    // Floats the frame's category combo over the grid's current cell.
+    void floatPartyCategory(bool supplier);
     void placePostPicker();
     QStringList m_refreshDepts; // the grid's departments, for 更新全部对象
     std::unique_ptr<common::DepartmentTree> m_tree;
