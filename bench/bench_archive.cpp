@@ -295,17 +295,19 @@ void BM_CompanyFileQuery(benchmark::State &state)
 }
 BENCHMARK(BM_CompanyFileQuery)->Unit(benchmark::kMillisecond);
 
+// The window's statements bare: the user's file level, then the search.
 void BM_CompanyFileQuery_Raw(benchmark::State &state)
 {
     if (!ready()) {
         state.SkipWithError("no database");
         return;
     }
+    const db::Db db = db::main();
+    const QList<db::Statement> statements{files::UserFileLevelStatement(QStringLiteral("P000")),
+                                          files::SearchFilesStatement(db.engine(), files::UserFileLevel(db, QStringLiteral("P000")), {})};
     int rows = 0;
     for (auto _ : state)
-        rows = rawCount(files::FileListSql(db::main().engine()) +
-                            QStringLiteral(" WHERE f.文件 IS NOT NULL AND f.文件级别 <= ? ORDER BY f.上传日期 DESC, f.ID DESC"),
-                        {2});
+        rows = BareRead(db, statements);
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_CompanyFileQuery_Raw)->Unit(benchmark::kMillisecond);

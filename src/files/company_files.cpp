@@ -12,10 +12,43 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <cmath>
 
 namespace files {
+
+void FileRows::reserve(int rows, int charsPerRow)
+{
+    m_rows.reserve(size_t(std::max(rows, 0)));
+    m_chars.reserve(size_t(std::max(rows, 0)) * size_t(std::max(charsPerRow, 0)));
+}
+
+void FileRows::append(const ListedFile &f)
+{
+    Row &row = m_rows.emplace_back();
+    row.id = f.id;
+    row.uploaded = f.uploaded;
+    row.downloadable = f.downloadable;
+    const QString *texts[kTexts] = {&f.number, &f.category, &f.title, &f.abstract, &f.keywords, &f.level, &f.uploaderName};
+    for (int t = 0; t < kTexts; ++t) {
+        row.texts[t] = {quint32(m_chars.size()), quint32(texts[t]->size())};
+        const auto *chars = reinterpret_cast<const char16_t *>(texts[t]->constData());
+        m_chars.insert(m_chars.end(), chars, chars + texts[t]->size());
+    }
+}
+
+ListedFile FileRows::at(int row) const
+{
+    ListedFile f;
+    f.id = id(row);
+    f.uploaded = uploaded(row);
+    f.downloadable = downloadable(row);
+    QString *texts[kTexts] = {&f.number, &f.category, &f.title, &f.abstract, &f.keywords, &f.level, &f.uploaderName};
+    for (int t = 0; t < kTexts; ++t)
+        *texts[t] = text(row, Text(t)).toString();
+    return f;
+}
 
 QString FileListSql(db::Engine e)
 {
@@ -27,29 +60,58 @@ QString FileListSql(db::Engine e)
 
 namespace {
 
-QString textOf(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
-
-// Rows of FileListSql, read by position (long lists).
-QList<ListedFile> readRows(const db::Db &db, const QString &sql, const db::Params &params)
+// "yyyy-MM-dd" text as a day, from its digits; invalid for anything else.
+QDate isoDay(const QString &t)
 {
-    QList<ListedFile> out;
+    if (t.size() < 10 || t[4] != u'-' || t[7] != u'-')
+        return {};
+    int v[3] = {};
+    static const int starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
+    for (int f = 0; f < 3; ++f) {
+        for (int i = starts[f]; i < starts[f] + lengths[f]; ++i) {
+            const char16_t c = t[i].unicode();
+            if (c < u'0' || c > u'9')
+                return {};
+            v[f] = v[f] * 10 + (c - u'0');
+        }
+    }
+    return QDate(v[0], v[1], v[2]);
+}
+
+// Rows of FileListSql, read by position into the compact list. A level's
+// text is made once per level, not per row.
+FileRows readRows(const db::Db &db, const QString &sql, const db::Params &params)
+{
+    FileRows out;
     out.reserve(256);
+    QHash<qint64, QString> levels;
+    ListedFile f;
     db.read(sql, params, [&](const db::Cursor &r) {
-        ListedFile f;
-        f.id = r.value(0).toLongLong();
-        f.number = textOf(r.value(1));
-        f.category = textOf(r.value(2));
-        f.title = textOf(r.value(3));
-        f.abstract = textOf(r.value(4));
-        f.keywords = textOf(r.value(5));
+        f.id = r.toLong(0);
+        f.number = r.str(1);
+        f.category = r.str(2);
+        f.title = r.str(3);
+        f.abstract = r.str(4);
+        f.keywords = r.str(5);
+        f.level.clear();
         const QVariant level = r.value(6);
         if (!level.isNull()) {
             const double v = level.toDouble();
-            f.level = v == std::floor(v) ? QString::number(qint64(v)) : QString::number(v);
+            if (v == std::floor(v)) {
+                QString &text = levels[qint64(v)];
+                if (text.isNull())
+                    text = QString::number(qint64(v));
+                f.level = text;
+            } else {
+                f.level = QString::number(v);
+            }
         }
-        f.uploaded = r.date(7);
-        f.downloadable = r.value(8).toLongLong() != 0 || r.value(8).toBool();
-        f.uploaderName = textOf(r.value(9));
+        const QString day = r.str(7);
+        f.uploaded = isoDay(day);
+        if (!f.uploaded.isValid() && !day.isEmpty())
+            f.uploaded = r.date(7);
+        f.downloadable = r.flag(8);
+        f.uploaderName = r.str(9);
         out.append(f);
     });
     return out;
@@ -125,12 +187,18 @@ void CreateCompanyFileTables(const db::Db &db)
     });
 }
 
+db::Statement UserFileLevelStatement(const QString &postNo)
+{
+    return {QStringLiteral("SELECT g.FileLevel FROM \"Group\" g"
+                           " JOIN 岗位权限设置 p ON g.GroupID = p.组代号"
+                           " WHERE p.岗位代号 = ? AND p.授权 = 1"),
+            {postNo}};
+}
+
 int UserFileLevel(const db::Db &db, const QString &postNo)
 {
-    const db::Rows rows = db.query(QStringLiteral("SELECT g.FileLevel FROM \"Group\" g"
-                                                  " JOIN 岗位权限设置 p ON g.GroupID = p.组代号"
-                                                  " WHERE p.岗位代号 = ? AND p.授权 = 1"),
-                                   {postNo});
+    const db::Statement st = UserFileLevelStatement(postNo);
+    const db::Rows rows = db.query(st.sql, st.params);
     if (rows.isEmpty())
         return 1;
     double best = -1;
@@ -159,18 +227,14 @@ QString LevelRefusal(const QString &typedLevel)
     return QStringLiteral("您的权限不能查看级别为 ") + typedLevel + QStringLiteral(" 的文件!");
 }
 
-QList<ListedFile> ListAllFiles(const db::Db &db, int userLevel)
+FileRows ListAllFiles(const db::Db &db, int userLevel)
 {
     return readRows(db, FileListSql(db.engine()) + QStringLiteral(" WHERE f.文件级别 <= ? ORDER BY f.上传日期 DESC, f.ID DESC"),
                     {userLevel});
 }
 
-ListResult SearchFiles(const db::Db &db, int userLevel, const Criteria &c)
+db::Statement SearchFilesStatement(db::Engine e, int userLevel, const Criteria &c)
 {
-    ListResult result;
-    if (c.findsNothing())
-        return result;
-    const db::Engine e = db.engine();
     QStringList where{QStringLiteral("f.文件 IS NOT NULL")};
     db::Params params;
     if (!c.number.isEmpty()) {
@@ -190,13 +254,8 @@ ListResult SearchFiles(const db::Db &db, int userLevel, const Criteria &c)
         params << contains(name) << contains(abstract);
     }
     if (!c.level.isEmpty()) {
-        const double v = LeadingNumber(c.level);
-        if (v > userLevel) {
-            result.refusal = LevelRefusal(c.level);
-            return result;
-        }
         where << QStringLiteral("f.文件级别 = ?");
-        params << v;
+        params << LeadingNumber(c.level);
     } else {
         where << QStringLiteral("f.文件级别 <= ?");
         params << userLevel;
@@ -205,9 +264,22 @@ ListResult SearchFiles(const db::Db &db, int userLevel, const Criteria &c)
         where << db::sql::ilike(e, QStringLiteral("f.关键字"), QStringLiteral("?"));
         params << contains(c.keyword);
     }
-    result.rows = readRows(db, FileListSql(e) + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")) +
-                                   QStringLiteral(" ORDER BY f.上传日期 DESC, f.ID DESC"),
-                           params);
+    return {FileListSql(e) + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")) +
+                QStringLiteral(" ORDER BY f.上传日期 DESC, f.ID DESC"),
+            params};
+}
+
+ListResult SearchFiles(const db::Db &db, int userLevel, const Criteria &c)
+{
+    ListResult result;
+    if (c.findsNothing())
+        return result;
+    if (!c.level.isEmpty() && LeadingNumber(c.level) > userLevel) {
+        result.refusal = LevelRefusal(c.level);
+        return result;
+    }
+    const db::Statement st = SearchFilesStatement(db.engine(), userLevel, c);
+    result.rows = readRows(db, st.sql, st.params);
     return result;
 }
 

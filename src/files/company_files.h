@@ -11,7 +11,9 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <optional>
+#include <vector>
 
 namespace files {
 
@@ -26,6 +28,8 @@ void FillCompanyFileDemo(const db::Db &db);
 // granted to it (a NULL level counts 1), rounded half to even; 1 when it has
 // no granted group.
 int UserFileLevel(const db::Db &db, const QString &postNo);
+// The statement UserFileLevel runs (the levels of the post's granted groups).
+db::Statement UserFileLevelStatement(const QString &postNo);
 
 // The numeric value of a typed level as the search reads it: the number at
 // the start of the text (leading blanks skipped), 0 when there is none.
@@ -48,9 +52,70 @@ struct ListedFile {
     bool downloadable = false;
 };
 
+// The rows of a file list, held compactly: the texts of all rows side by
+// side in one buffer, so a list of tens of thousands of files is a few blocks
+// of memory, read front to back when it is measured and freed at once.
+class FileRows {
+public:
+    // The texts of a row, by position.
+    enum Text { Number, Category, Title, Abstract, Keywords, Level, UploaderName, kTexts };
+
+    int size() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_rows.empty(); }
+    void reserve(int rows, int charsPerRow = 32);
+    void append(const ListedFile &f);
+
+    // One row's text, a view into the list (valid while the list is unchanged).
+    QStringView text(int row, Text t) const
+    {
+        const Span s = m_rows[size_t(row)].texts[t];
+        return QStringView(m_chars.data() + s.off, qsizetype(s.len));
+    }
+    qint64 id(int row) const { return m_rows[size_t(row)].id; }
+    QDate uploaded(int row) const { return m_rows[size_t(row)].uploaded; }
+    bool downloadable(int row) const { return m_rows[size_t(row)].downloadable; }
+    // The whole row.
+    ListedFile at(int row) const;
+    ListedFile last() const { return at(size() - 1); }
+
+    class const_iterator {
+    public:
+        using value_type = ListedFile;
+        using difference_type = std::ptrdiff_t;
+        const_iterator(const FileRows *rows, int i) : m_rows(rows), m_i(i) {}
+        ListedFile operator*() const { return m_rows->at(m_i); }
+        const_iterator &operator++()
+        {
+            ++m_i;
+            return *this;
+        }
+        bool operator==(const const_iterator &o) const { return m_i == o.m_i; }
+        bool operator!=(const const_iterator &o) const { return m_i != o.m_i; }
+
+    private:
+        const FileRows *m_rows;
+        int m_i;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    struct Span {
+        quint32 off = 0, len = 0;
+    };
+    struct Row {
+        qint64 id = 0;
+        QDate uploaded;
+        bool downloadable = false;
+        Span texts[kTexts];
+    };
+    std::vector<char16_t> m_chars;
+    std::vector<Row> m_rows;
+};
+
 struct ListResult {
     QString refusal; // set when a typed level is above the user's level: no query ran
-    QList<ListedFile> rows;
+    FileRows rows;
 };
 
 // "您的权限不能查看级别为 " + typed + " 的文件!"
@@ -61,9 +126,11 @@ QString FileListSql(db::Engine e);
 
 // Every file at or below `userLevel`, newest upload first (files without
 // content too: the upload window's list after a write).
-QList<ListedFile> ListAllFiles(const db::Db &db, int userLevel);
+FileRows ListAllFiles(const db::Db &db, int userLevel);
 // The search of both windows: only files with content, newest upload first.
 ListResult SearchFiles(const db::Db &db, int userLevel, const Criteria &c);
+// The statement of a search that runs (no typed NUL, no refused level).
+db::Statement SearchFilesStatement(db::Engine e, int userLevel, const Criteria &c);
 
 // The categories in use, in the order the grouping returns them (by name).
 QStringList Categories(const db::Db &db);

@@ -240,6 +240,46 @@ TEST_F(CompanyFiles, ModelessViewerShowsTheNewChoiceAndCorruptFilesSaySo)
     platform::UnregisterDialog(files::gui::ViewerScreen);
 }
 
+// After a query every measured column (1–9) is as wide as its widest listed
+// text measured whole plus the padding, or keeps its first width when that is
+// wider; many texts of equal summed widths, both download marks, several
+// days and levels of different widths included.
+TEST_F(CompanyFiles, QueryWindowColumnsFitTheirWidestTexts)
+{
+    grant(QStringLiteral("G"), 3);
+    for (int i = 0; i < 80; ++i)
+        addRow(QStringLiteral("F-%1").arg(100 + i), QStringLiteral("二〇二六年度物业服务文件%1").arg(100 + i),
+               i % 2 ? QStringLiteral("物业管理制度汇编（二〇二六）") : QStringLiteral("AVAWAVA"), i % 4, i % 3 == 0, QStringLiteral("pdf"), pdf(QStringLiteral("x")), i * 37,
+               i == 7 ? QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW") : QStringLiteral("摘要%1").arg(i),
+               i == 11 ? QStringLiteral("关键字，关键字，关键字") : QString());
+    Frm公司文件查询 w;
+    w.resize(1100, 640);
+    const QList<int> firstWidths = [&] {
+        QList<int> widths;
+        for (int c = 0; c <= 9; ++c)
+            widths << w.MSFlexGrid1->columnWidth(c);
+        return widths;
+    }();
+    w.comLook->click();
+    ASSERT_EQ(w.MSFlexGrid1->Rows(), 81);
+    const QFontMetrics fm = w.MSFlexGrid1->fontMetrics();
+    const int pad = platform::TwipsToPixelsX(90);
+    for (int c = 1; c <= 9; ++c) {
+        SCOPED_TRACE(c);
+        int widest = 0;
+        for (int r = 1; r < w.MSFlexGrid1->Rows(); ++r)
+            widest = std::max(widest, fm.horizontalAdvance(w.MSFlexGrid1->TextMatrix(r, c)));
+        const int width = w.MSFlexGrid1->columnWidth(c);
+        EXPECT_GE(width, std::max(firstWidths[c], widest + pad));
+        if (width > firstWidths[c])
+            EXPECT_LE(width, widest + pad + 12) << "widened no further than its text and margins";
+    }
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(1, 8), QStringLiteral("2026-06-01"));
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(80, 8), QDate(2026, 6, 1).addDays(-79 * 37).toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(1, 9), QStringLiteral("√"));
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(2, 9), QStringLiteral("×"));
+}
+
 // The widest text of a column, found from summed advances with the widest
 // few measured whole, is the widest text measured whole.
 TEST(FileListWidths, WidestMatchesWholeMeasurement)
@@ -253,12 +293,23 @@ TEST(FileListWidths, WidestMatchesWholeMeasurement)
         {QString(), QStringLiteral("x")},
         {QStringLiteral("章程 Rules 第1版"), QStringLiteral("To Ta Ty Yo"), QStringLiteral("😀表情")},
     };
-    for (const auto &texts : columns) {
+    // Hundreds of texts whose characters add up alike, one of them kerned
+    // or not, and the widest among them last.
+    std::vector<QString> many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back(QStringLiteral("文件%1").arg(100 + i));
+    many.push_back(QStringLiteral("AVAV"));
+    many.push_back(QStringLiteral("文件100A"));
+    auto all = columns;
+    all.push_back(many);
+    for (const auto &texts : all) {
         int exact = 0;
         for (const QString &t : texts)
             exact = std::max(exact, fm.horizontalAdvance(t));
         files::gui::TextWidths widths(font);
         EXPECT_EQ(widths.widest(int(texts.size()), [&](int i) { return texts[size_t(i)]; }), exact) << texts[0].toStdString();
+        files::gui::TextWidths views(font); // read as views into the texts
+        EXPECT_EQ(views.widest(int(texts.size()), [&](int i) { return QStringView(texts[size_t(i)]); }), exact);
     }
 }
 

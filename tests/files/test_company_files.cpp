@@ -74,6 +74,90 @@ TEST_F(CompanyFiles, SearchConditions)
     EXPECT_EQ(files::Categories(db).size(), 4);
 }
 
+// A listed file reads back every field as stored, through the compact list:
+// whole rows, single texts and the iteration alike.
+TEST_F(CompanyFiles, ListedFilesCarryEveryField)
+{
+    const QString longAbstract(2000, QChar(u'摘'));
+    struct Case {
+        const char *number, *title, *category;
+        int level;
+        bool download;
+        int daysAgo;
+        QString abstract, keywords;
+    };
+    const Case cases[] = {
+        {"N-1", "公司章程", "章程", 0, true, 0, QStringLiteral("组织机构"), QStringLiteral("章程,组织")},
+        {"N-2", "Employee handbook", "管理制度", 3, false, 1, QString(), QString()}, // NULL abstract and keywords
+        {"N-3", "", "制度", 2, true, 40, longAbstract, QStringLiteral("报销")},       // empty title, full abstract
+        {"N-4", "十二月", "财务", 32767, false, 9000, QString(), QStringLiteral("k")}, // largest level, an old day
+    };
+    for (const Case &c : cases)
+        addRow(QString::fromUtf8(c.number), QString::fromUtf8(c.title), QString::fromUtf8(c.category), c.level, c.download,
+               QStringLiteral("pdf"), pdf(QStringLiteral("x")), c.daysAgo, c.abstract, c.keywords);
+    db.exec(QStringLiteral("UPDATE 公司文件信息 SET 上传人工号 = 'nobody' WHERE 编号 = 'N-3'")); // no such employee
+
+    const files::ListResult r = files::SearchFiles(db, 32767, {});
+    ASSERT_EQ(r.rows.size(), int(std::size(cases)));
+    int i = 0;
+    for (const files::ListedFile &f : r.rows) { // newest first: the table's order
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.number);
+        const files::ListedFile whole = r.rows.at(i);
+        for (const files::ListedFile &got : {f, whole}) {
+            EXPECT_EQ(got.number, QString::fromUtf8(c.number));
+            EXPECT_EQ(got.title, QString::fromUtf8(c.title));
+            EXPECT_EQ(got.category, QString::fromUtf8(c.category));
+            EXPECT_EQ(got.abstract, c.abstract);
+            EXPECT_EQ(got.keywords, c.keywords);
+            EXPECT_EQ(got.level, QString::number(c.level));
+            EXPECT_EQ(got.uploaderName, i == 2 ? QString() : QStringLiteral("李晓梅"));
+            EXPECT_EQ(got.uploaded, QDate(2026, 6, 1).addDays(-c.daysAgo));
+            EXPECT_EQ(got.downloadable, c.download);
+            EXPECT_GT(got.id, 0);
+        }
+        EXPECT_EQ(r.rows.id(i), f.id);
+        EXPECT_EQ(r.rows.text(i, files::FileRows::Title), f.title);
+        EXPECT_EQ(r.rows.text(i, files::FileRows::Abstract), f.abstract);
+        EXPECT_EQ(r.rows.text(i, files::FileRows::Level), f.level);
+        EXPECT_EQ(r.rows.text(i, files::FileRows::UploaderName), f.uploaderName);
+        ++i;
+    }
+    EXPECT_EQ(i, int(std::size(cases)));
+    EXPECT_EQ(r.rows.last().number, QStringLiteral("N-4"));
+}
+
+// The compact list gives back what was put in, texts of any length side by
+// side, empty ones included.
+TEST(FileRows, HoldsWhatWasAppended)
+{
+    files::FileRows rows;
+    const files::ListedFile input[] = {
+        {1, QStringLiteral("A"), QStringLiteral("类"), QStringLiteral("标题"), QString(), QString(), QStringLiteral("1"),
+         QStringLiteral("李"), QDate(2026, 1, 31), true},
+        {2, QString(), QString(), QString(), QString(), QString(), QString(), QString(), QDate(), false},
+        {1LL << 40, QString(300, u'长'), QStringLiteral("c"), QStringLiteral("😀表情"), QStringLiteral("摘"),
+         QStringLiteral("k1,k2"), QStringLiteral("32767"), QStringLiteral("X"), QDate(999, 12, 31), false},
+    };
+    for (const auto &f : input)
+        rows.append(f);
+    ASSERT_EQ(rows.size(), 3);
+    for (int i = 0; i < rows.size(); ++i) {
+        const files::ListedFile &e = input[i];
+        const files::ListedFile got = rows.at(i);
+        EXPECT_EQ(got.id, e.id);
+        EXPECT_EQ(got.uploaded, e.uploaded);
+        EXPECT_EQ(got.downloadable, e.downloadable);
+        const QString expected[] = {e.number, e.category, e.title, e.abstract, e.keywords, e.level, e.uploaderName};
+        const QString actual[] = {got.number, got.category, got.title, got.abstract, got.keywords, got.level, got.uploaderName};
+        for (int t = 0; t < files::FileRows::kTexts; ++t) {
+            EXPECT_EQ(actual[t], expected[t]) << i << " " << t;
+            EXPECT_EQ(rows.text(i, files::FileRows::Text(t)), expected[t]) << i << " " << t;
+        }
+    }
+    EXPECT_TRUE(files::FileRows().isEmpty());
+}
+
 TEST_F(CompanyFiles, AddModifyDeleteAndTheirRefusals)
 {
     const QByteArray pdfBytes = pdf(QStringLiteral("章程")); // carries its creation time: make it once

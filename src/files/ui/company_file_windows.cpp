@@ -384,7 +384,7 @@ void Frm公司文件上传::修改文件()
     加载文件类别();
     刷新文件列表();
     for (int row = 1; row < MSFlexGrid1->Rows(); ++row)
-        if (const ListedFile *f = MSFlexGrid1->FileAt(row); f && f->id == id)
+        if (MSFlexGrid1->FileIdAt(row) == id)
             MSFlexGrid1->setRow(row);
     if (currentRowHoldsFile())
         copyRowToInputs();

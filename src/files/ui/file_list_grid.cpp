@@ -8,7 +8,7 @@
 #include <QStyle>
 #include <QSet>
 #include <algorithm>
-#include <numeric>
+#include <limits>
 
 namespace files::gui {
 
@@ -67,19 +67,18 @@ QString FileListModel::cellText(int row, int col) const
 {
     if (row < 0 || row >= m_files.size())
         return QString();
-    const ListedFile &f = m_files[row];
     switch (col) {
     case 0: return QString::number(row + 1);
-    case 1: return f.number;
-    case 2: return f.category;
-    case 3: return f.title;
-    case 4: return f.abstract;
-    case 5: return f.keywords;
-    case 6: return f.level;
-    case 7: return f.uploaderName;
-    case 8: return isoDate(f.uploaded);
-    case 9: return f.downloadable ? QStringLiteral("√") : QStringLiteral("×");
-    case 10: return QString::number(f.id);
+    case 1: return m_files.text(row, FileRows::Number).toString();
+    case 2: return m_files.text(row, FileRows::Category).toString();
+    case 3: return m_files.text(row, FileRows::Title).toString();
+    case 4: return m_files.text(row, FileRows::Abstract).toString();
+    case 5: return m_files.text(row, FileRows::Keywords).toString();
+    case 6: return m_files.text(row, FileRows::Level).toString();
+    case 7: return m_files.text(row, FileRows::UploaderName).toString();
+    case 8: return isoDate(m_files.uploaded(row));
+    case 9: return downloadMark(m_files.downloadable(row));
+    case 10: return QString::number(m_files.id(row));
     default: return QString();
     }
 }
@@ -122,7 +121,7 @@ void FileListModel::setLayout(bool queryLayout)
     Q_EMIT headerDataChanged(Qt::Horizontal, 0, kFileListCols - 1);
 }
 
-void FileListModel::setFiles(QList<ListedFile> files, bool tint)
+void FileListModel::setFiles(FileRows files, bool tint)
 {
     beginResetModel();
     m_files = std::move(files);
@@ -132,46 +131,18 @@ void FileListModel::setFiles(QList<ListedFile> files, bool tint)
 
 // ---- widths -----------------------------------------------------------------
 
-TextWidths::TextWidths(const QFont &font) : m_fm(font), m_advance(0x10000, qint16(-1)) {}
+TextWidths::TextWidths(const QFont &font) : m_fm(font), m_fmf(font), m_advance(0x10000, -1.0f) {}
 
-int TextWidths::approx(const QString &text)
+float TextWidths::sum(QStringView text)
 {
-    int w = 0;
+    float w = 0;
     for (const QChar ch : text) {
-        qint16 &a = m_advance[ch.unicode()];
+        float &a = m_advance[ch.unicode()];
         if (a < 0)
-            a = qint16(ch.isSurrogate() ? m_fm.averageCharWidth() : m_fm.horizontalAdvance(ch));
+            a = ch.isSurrogate() ? std::numeric_limits<float>::infinity() : float(m_fmf.horizontalAdvance(ch));
         w += a;
     }
     return w;
-}
-
-int TextWidths::widest(int count, const std::function<QString(int)> &text)
-{
-    // Summed advances miss only kerning and shaping, a pixel or two: the
-    // texts whose sum comes near the largest are measured whole, the widest
-    // few dozen distinct ones at most.
-    std::vector<std::pair<int, int>> sums; // (sum, index)
-    sums.reserve(count);
-    int top = 0;
-    for (int i = 0; i < count; ++i) {
-        const int w = approx(text(i));
-        sums.emplace_back(w, i);
-        top = std::max(top, w);
-    }
-    const int slack = 2 * m_fm.averageCharWidth() + 2;
-    auto near = std::partition(sums.begin(), sums.end(), [&](const auto &s) { return s.first >= top - slack; });
-    std::sort(sums.begin(), near, [](const auto &a, const auto &b) { return a.first > b.first; });
-    int best = 0;
-    QSet<QString> measured;
-    for (auto it = sums.begin(); it != near && measured.size() < 48; ++it) {
-        const QString t = text(it->second);
-        if (measured.contains(t))
-            continue;
-        measured.insert(t);
-        best = std::max(best, m_fm.horizontalAdvance(t));
-    }
-    return best;
 }
 
 // ---- view -------------------------------------------------------------------
@@ -205,7 +176,7 @@ void FileListGrid::Reset(bool queryLayout)
     setRow(1);
 }
 
-void FileListGrid::SetFiles(QList<ListedFile> files, bool tint)
+void FileListGrid::SetFiles(FileRows files, bool tint)
 {
     const int n = files.size();
     setUpdatesEnabled(false);
@@ -218,7 +189,8 @@ void FileListGrid::SetFiles(QList<ListedFile> files, bool tint)
 
 void FileListGrid::widenColumns()
 {
-    const int n = m_model->files().size();
+    const FileRows &files = m_model->files();
+    const int n = files.size();
     if (n == 0)
         return;
     // Measured in the font the list is drawn with (a list not yet shown has
@@ -227,11 +199,39 @@ void FileListGrid::widenColumns()
     TextWidths widths(font());
     const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + (showGrid() ? 1 : 0);
     const int pad = std::max(platform::TwipsToPixelsX(90), margins + 1);
-    for (int c = 1; c <= 9; ++c) {
-        const int need = widths.widest(n, [&](int row) { return m_model->cellText(row, c); }) + pad;
-        if (need > columnWidth(c))
-            setColumnWidth(c, need);
+    const auto widen = [&](int col, int widest) {
+        if (widest + pad > columnWidth(col))
+            setColumnWidth(col, widest + pad);
+    };
+    // The texts are the rows' own: none is made to be measured.
+    const std::pair<int, FileRows::Text> texts[] = {{1, FileRows::Number},   {2, FileRows::Category},
+                                                    {3, FileRows::Title},    {4, FileRows::Abstract},
+                                                    {5, FileRows::Keywords}, {6, FileRows::Level},
+                                                    {7, FileRows::UploaderName}};
+    for (const auto &[col, text] : texts)
+        widen(col, widths.widest(n, [&](int row) { return files.text(row, text); }));
+    // Each day once: a list of thousands of files holds far fewer days.
+    QSet<qint64> seen;
+    QStringList days;
+    for (int row = 0; row < n; ++row) {
+        const QDate day = files.uploaded(row);
+        if (day.isValid() && !seen.contains(day.toJulianDay())) {
+            seen.insert(day.toJulianDay());
+            days << isoDate(day);
+        }
     }
+    widen(8, widths.widest(int(days.size()), [&](int i) -> const QString & { return days[i]; }));
+    // The download mark: one of two texts.
+    QStringList marks;
+    for (const bool on : {true, false}) {
+        for (int row = 0; row < n; ++row) {
+            if (files.downloadable(row) == on) {
+                marks << FileListModel::downloadMark(on);
+                break;
+            }
+        }
+    }
+    widen(9, widths.widest(int(marks.size()), [&](int i) -> const QString & { return marks[i]; }));
 }
 
 int FileListGrid::Rows() const { return m_model->rowCount() + 1; }
@@ -279,10 +279,10 @@ void FileListGrid::setColWidth(int col, int twips)
     setColumnWidth(col, std::max(1, platform::TwipsToPixelsX(twips)));
 }
 
-const ListedFile *FileListGrid::FileAt(int row) const
+qint64 FileListGrid::FileIdAt(int row) const
 {
-    const auto &files = m_model->files();
-    return row >= 1 && row <= files.size() ? &files[row - 1] : nullptr;
+    const FileRows &files = m_model->files();
+    return row >= 1 && row <= files.size() ? files.id(row - 1) : 0;
 }
 
 } // namespace files::gui

@@ -12,8 +12,10 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFontMetrics>
+#include <QSet>
+#include <QStringView>
 #include <QTableView>
-#include <functional>
+#include <algorithm>
 #include <vector>
 
 namespace files::gui {
@@ -36,14 +38,19 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     void setLayout(bool queryLayout);
-    void setFiles(QList<ListedFile> files, bool tint);
-    const QList<ListedFile> &files() const { return m_files; }
+    void setFiles(FileRows files, bool tint);
+    const FileRows &files() const { return m_files; }
     bool tinted() const { return m_tint; }
     // The text of a data cell (model row), as shown.
     QString cellText(int row, int col) const;
+    // The text of the download column: "√" or "×".
+    static QString downloadMark(bool downloadable)
+    {
+        return downloadable ? QStringLiteral("√") : QStringLiteral("×");
+    }
 
 private:
-    QList<ListedFile> m_files;
+    FileRows m_files;
     bool m_query = false;
     bool m_tint = false;
 };
@@ -59,7 +66,7 @@ public:
     // Lists the files; the current row becomes the last one. With `tint`
     // every second row is tinted and columns 1–9 widen to their widest text
     // (+ 90 twips), as the query window's list does.
-    void SetFiles(QList<ListedFile> files, bool tint);
+    void SetFiles(FileRows files, bool tint);
 
     int Rows() const;
     int Row() const;
@@ -68,8 +75,8 @@ public:
     QColor cellBackColor(int row, int col) const;
     int ColWidth(int col) const;
     void setColWidth(int col, int twips);
-    // The file on a data row; nullptr for the header or an empty row.
-    const ListedFile *FileAt(int row) const;
+    // The ID of the file on a data row; 0 for the header or an empty row.
+    qint64 FileIdAt(int row) const;
 
 Q_SIGNALS:
     // A click and a double-click on a data cell (row counted with the header).
@@ -81,19 +88,69 @@ private:
     FileListModel *m_model;
 };
 
-// Widths of texts in one font, added up from each character's advance (kept
-// per character), with the widest few of a column measured whole: listing
-// thousands of rows measures only a handful of texts.
+// Widths of texts in one font. Each text's characters' advances (kept per
+// character) are added up; the text with the largest sum is measured whole,
+// then only those whose sum could still make them wider: listing thousands of
+// rows measures a handful of texts.
 class TextWidths {
 public:
     explicit TextWidths(const QFont &font);
-    // The width in pixels of the widest of `count` texts.
-    int widest(int count, const std::function<QString(int)> &text);
+    // The width in pixels of the widest of `count` texts; `text(i)` gives the
+    // i-th (a QString, a reference to one, or a view).
+    template <class TextAt>
+    int widest(int count, TextAt &&text)
+    {
+        std::vector<float> sums(size_t(std::max(count, 0)));
+        float top = -1;
+        int topIndex = -1;
+        for (int i = 0; i < count; ++i) {
+            const float s = sum(text(i));
+            sums[size_t(i)] = s;
+            if (s > top) {
+                top = s;
+                topIndex = i;
+            }
+        }
+        if (topIndex < 0)
+            return 0;
+        const QString first = whole(text(topIndex));
+        QSet<QString> measured{first};
+        int best = m_fm.horizontalAdvance(first);
+        std::vector<int> rest;
+        for (int i = 0; i < count; ++i)
+            if (i != topIndex && couldPass(sums[size_t(i)], best))
+                rest.push_back(i);
+        const auto wider = [&](int a, int b) { return sums[size_t(a)] > sums[size_t(b)]; };
+        if (rest.size() > kMostMeasured) {
+            std::nth_element(rest.begin(), rest.begin() + kMostMeasured, rest.end(), wider);
+            rest.resize(kMostMeasured);
+        }
+        std::sort(rest.begin(), rest.end(), wider);
+        for (int i : rest) {
+            if (!couldPass(sums[size_t(i)], best))
+                continue;
+            const QString t = whole(text(i));
+            if (measured.contains(t))
+                continue;
+            measured.insert(t);
+            best = std::max(best, m_fm.horizontalAdvance(t));
+        }
+        return best;
+    }
 
 private:
-    int approx(const QString &text);
+    static constexpr size_t kMostMeasured = 48;
+    static QString whole(QStringView text) { return text.toString(); }
+    static const QString &whole(const QString &text) { return text; }
+    // The summed advances of a text (infinite where a character's advance
+    // alone says nothing, as for a pair of surrogates).
+    float sum(QStringView text);
+    // A text whose summed advances are `s` may measure wider than `best`
+    // (kerning and rounding move a whole text's width by a fraction).
+    static bool couldPass(float s, int best) { return s > float(best) - 0.5f; }
     QFontMetrics m_fm;
-    std::vector<qint16> m_advance;
+    QFontMetricsF m_fmf;
+    std::vector<float> m_advance;
 };
 
 } // namespace files::gui
