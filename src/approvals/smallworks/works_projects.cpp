@@ -1,5 +1,7 @@
 #include "works_projects.h"
 
+#include "approvals/date_text.h"
+
 #include "common/blob.h"
 #include "common/schema.h"
 #include "platform/paths.h"
@@ -49,10 +51,10 @@ void CreateProjectTables(const db::Db &db)
 
 namespace {
 
-// "yyyy-MM-dd" (the ISO form, written without a format string to read).
+// "yyyy-MM-dd" (the ISO form, written digit by digit); "" for NULL.
 QString dateText(const db::Cursor &r, int column)
 {
-    return r.isNull(column) ? QString() : r.date(column).toString(Qt::ISODate);
+    return r.isNull(column) ? QString() : IsoDateText(r.date(column));
 }
 
 } // namespace

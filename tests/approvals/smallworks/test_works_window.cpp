@@ -99,6 +99,17 @@ TEST_F(WorksWindowTest, TheManagerOpensAPendingSheetWithItsFilesAndHistory)
     EXPECT_EQ(g->cellBackColor(2, 1), QColor(171, 203, 239));
     EXPECT_NE(g->cellBackColor(2, 8), QColor(171, 203, 239));
     EXPECT_EQ(g->ColWidth(10), 0);
+    // Row numbers, the hidden step ID and the application date, as written
+    // for the grid's bulk fill.
+    for (int r = 1; r < g->Rows(); ++r) {
+        const auto &s = w->lists().pending[r - 1];
+        EXPECT_EQ(g->TextMatrix(r, 0), QString::number(r));
+        EXPECT_EQ(g->TextMatrix(r, 10), QString::number(s.stepId));
+        const auto project = d.queryOne("SELECT 申报日期 FROM 零星工程立项记录 WHERE 立项编号 = ?", {s.number});
+        ASSERT_TRUE(project);
+        EXPECT_EQ(g->TextMatrix(r, 8), project->date("申报日期").toString(Qt::ISODate)) << r;
+        EXPECT_FALSE(g->TextMatrix(r, 8).isEmpty()) << r;
+    }
 
     // A click in 操作 opens the sheet; the own post gives no identity.
     Q_EMIT g->Click(1, 9);

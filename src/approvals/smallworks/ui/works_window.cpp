@@ -2,6 +2,7 @@
 
 #include "common/db.h"
 #include "common/blob.h"
+#include "common/digits.h"
 #include "common/lookups.h"
 #include "platform/paths.h"
 #include "common/session.h"
@@ -304,14 +305,16 @@ void frm工程立项审批::fillList(platform::FlexGrid *g, const QList<smallwor
     g->setRedraw(false);
     platform::FlexGridRows rows(g->Cols());
     rows.reserve(int(list.size()), 8);
+    char16_t digits[24];
     for (int k = 0; k < list.size(); ++k) {
         const auto &s = list[k];
-        const QString cells[] = {QString::number(k + 1), smallworks::OfficeName(m_offices, s.office), s.number, s.name,
-                                 s.address, s.category, s.urgent, s.period, s.appliedOn, action,
-                                 QString::number(s.stepId)};
         rows.addRow();
-        for (int c = 0; c < int(std::size(cells)); ++c)
-            rows.setText(c, cells[c]);
+        rows.setText(0, common::WholeNumberText(k + 1, digits));
+        rows.setText(1, smallworks::OfficeName(m_offices, s.office));
+        const QString *texts[] = {&s.number, &s.name, &s.address, &s.category, &s.urgent, &s.period, &s.appliedOn, &action};
+        for (int c = 0; c < int(std::size(texts)); ++c)
+            rows.setText(c + 2, *texts[c]);
+        rows.setText(10, common::WholeNumberText(s.stepId, digits));
     }
     g->Fill(rows);
     // 操作 is a blue link; every second row is shaded.
