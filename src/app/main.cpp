@@ -243,10 +243,15 @@ int main(int argc, char **argv)
         return createServerDemo();
     }
 
-    // The web engine, loaded later as a module, shares its drawing contexts
-    // with the program's: that must be settled before the application starts.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    // The web engine, loaded later as a module, shares its drawing contexts
+    // with the program's. Set once the application is made, the attribute
+    // does not have Qt make the shared context (and load the OpenGL driver)
+    // at start; the first page shown makes it (platform::WebBodyView). Qt's
+    // notice that the attribute belongs before the application is not shown.
+    const QtMessageHandler messages = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qInstallMessageHandler(messages);
     QApplication::setApplicationName(QStringLiteral("Tavrin"));
     QApplication::setWindowIcon(app::ProgramIcon());
     // The program ends through its own commands (exit, logout's Cancel,

@@ -158,31 +158,51 @@ TEST(ProgramProcess, HelpListsEveryOptionTheReadmeLists)
 // Up to its login window the program loads only what that window needs: the
 // libraries of later screens (web engine, PDF, cameras, QR codes, SQLite's own
 // calls, workbooks and zip packages with the cryptography they bring, .doc
-// files) and the program's modules wait until a screen first uses them.
+// files), the program's modules and, on an X server, the OpenGL driver (which
+// only the web engine's pages need) wait until a screen first uses them.
 TEST(ProgramProcess, TheLoginWindowShowsWithoutTheLibrariesOfLaterScreens)
 {
-    ProgramHome home;
-    QProcessEnvironment env = home.environment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    const QString out = run(p, QStringLiteral(TAVRIN_PROGRAM), {QStringLiteral("--benchmark-startup")}, 60000);
-    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
-    ASSERT_EQ(p.exitCode(), 0) << err.toStdString();
-    ASSERT_TRUE(out.startsWith(QStringLiteral("startup "))) << out.toStdString();
+    const bool xvfb = !QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty();
+    const struct {
+        const char *where;
+        QString program;
+        QStringList arguments;
+    } starts[] = {
+        {"offscreen", QStringLiteral(TAVRIN_PROGRAM), {QStringLiteral("--benchmark-startup")}},
+        // Only the program is watched, not the X server that xvfb-run starts.
+        {"X server", QStringLiteral("xvfb-run"),
+         {QStringLiteral("-a"), QStringLiteral("env"), QStringLiteral("LD_DEBUG=files"), QStringLiteral("QT_QPA_PLATFORM=xcb"),
+          QStringLiteral(TAVRIN_PROGRAM), QStringLiteral("--benchmark-startup")}},
+    };
+    for (const auto &start : starts) {
+        SCOPED_TRACE(start.where);
+        if (start.program == QLatin1String("xvfb-run") && !xvfb)
+            continue;
+        ProgramHome home;
+        QProcessEnvironment env = home.environment();
+        if (start.program != QLatin1String("xvfb-run")) {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+        }
+        QProcess p;
+        p.setProcessEnvironment(env);
+        const QString out = run(p, start.program, start.arguments, 60000);
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        ASSERT_EQ(p.exitCode(), 0) << err.toStdString();
+        ASSERT_TRUE(out.startsWith(QStringLiteral("startup "))) << out.toStdString();
 
-    QStringList loaded;
-    const auto inits = QRegularExpression(QStringLiteral("calling init: (\\S+)")).globalMatch(err);
-    for (auto it = inits; it.hasNext();)
-        loaded << QFileInfo(it.next().captured(1)).fileName();
-    // The window's own libraries are in the list, so the list is the real one.
-    ASSERT_TRUE(loaded.contains(QStringLiteral("libQt6Widgets.so.6"))) << loaded.join(QLatin1Char(' ')).toStdString();
-    for (const char *later : {"libQt6WebEngineCore", "libQt6Pdf", "libQt6Multimedia", "libZXing", "libsqlite3",
-                              "libxlsxwriter", "libzip", "libminizip", "libcrypto", "libssl", "libgsf", "libQt6Xml",
-                              "libtavrin_"})
-        for (const QString &file : std::as_const(loaded))
-            EXPECT_FALSE(file.startsWith(QLatin1String(later))) << file.toStdString() << " is loaded before the login window";
+        QStringList loaded;
+        const auto inits = QRegularExpression(QStringLiteral("calling init: (\\S+)")).globalMatch(err);
+        for (auto it = inits; it.hasNext();)
+            loaded << QFileInfo(it.next().captured(1)).fileName();
+        // The window's own libraries are in the list, so the list is the real one.
+        ASSERT_TRUE(loaded.contains(QStringLiteral("libQt6Widgets.so.6"))) << loaded.join(QLatin1Char(' ')).toStdString();
+        for (const char *later : {"libQt6WebEngineCore", "libQt6Pdf", "libQt6Multimedia", "libZXing", "libsqlite3",
+                                  "libxlsxwriter", "libzip", "libminizip", "libcrypto", "libssl", "libgsf", "libQt6Xml",
+                                  "libtavrin_", "libGLX_mesa", "swrast_dri", "libLLVM", "libqxcb-glx-integration"})
+            for (const QString &file : std::as_const(loaded))
+                EXPECT_FALSE(file.startsWith(QLatin1String(later))) << file.toStdString() << " is loaded before the login window";
+    }
 }
 
 // Qt's own dialogs speak Chinese once the translations are loaded.

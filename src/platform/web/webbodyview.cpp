@@ -6,10 +6,12 @@
 #include "platform/twips.h"
 #include "platform/ui.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QOpenGLContext>
 #include <QPointer>
 #include <QPrinter>
 #include <QSaveFile>
@@ -18,9 +20,40 @@
 #include <QVBoxLayout>
 #include <memory>
 
+// Qt's own: the context that every OpenGL context made with
+// Qt::AA_ShareOpenGLContexts shares with.
+void qt_gl_set_global_share_context(QOpenGLContext *context);
+
 namespace platform {
 
 namespace {
+
+QOpenGLContext *g_sharedContext = nullptr;
+
+// The web engine draws through OpenGL contexts shared with the program's
+// (Qt::AA_ShareOpenGLContexts and Qt's global shared context). Qt makes the
+// shared context when the application starts with the attribute set, which
+// loads the system's OpenGL driver before the login window shows; the
+// program sets the attribute once the application is made, and the shared
+// context is made here, the first time a page is shown, before the engine is
+// loaded. Where the application made one already, that one is used.
+void shareOpenGlContexts()
+{
+    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (QOpenGLContext::globalShareContext())
+        return;
+    g_sharedContext = new QOpenGLContext;
+    g_sharedContext->create();
+    qt_gl_set_global_share_context(g_sharedContext);
+    // Released while the windowing system is still there (Qt calls its post
+    // routines first thing when the application ends).
+    qAddPostRoutine([] {
+        qt_gl_set_global_share_context(nullptr);
+        delete g_sharedContext;
+        g_sharedContext = nullptr;
+    });
+}
 
 // Writes the live state of the form fields into their markup and returns
 // the body's markup. Runs in the view's isolated world, which shares the
@@ -85,6 +118,7 @@ WebBodyView::WebBodyView(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     QString why;
+    shareOpenGlContexts();
     const auto create = reinterpret_cast<TavrinWebCreate>(ModuleFunction(QStringLiteral("tavrin_web"), "tavrin_web_create", &why));
     if (!create) {
         qWarning("HTML body view without a web engine: %s", qPrintable(why));
