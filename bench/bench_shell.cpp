@@ -28,12 +28,21 @@
 namespace {
 
 // A program started until its first window shows (it ends then), whole
-// process, wall time.
-void startUntilShown(benchmark::State &state, const QString &program, const QStringList &args)
+// process, wall time. `platform` is Qt's window system: offscreen unless
+// the environment names one, or the X server of $DISPLAY ("xcb").
+void startUntilShown(benchmark::State &state, const QString &program, const QStringList &args,
+                     const QString &platform = QString())
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+    if (!platform.isEmpty()) {
+        if (platform == QLatin1String("xcb") && env.value(QStringLiteral("DISPLAY")).isEmpty()) {
+            state.SkipWithError("no X server: run under xvfb-run");
+            return;
+        }
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    } else if (!env.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
     for (auto _ : state) {
         QProcess p;
         p.setProcessEnvironment(env);
@@ -61,6 +70,21 @@ void BM_MinimalQtWindowStart(benchmark::State &state)
     startUntilShown(state, QStringLiteral(MINIMAL_WINDOW_EXECUTABLE), {});
 }
 BENCHMARK(BM_MinimalQtWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Both again on an X server (under xvfb-run, as users see the program): what
+// the window system itself loads at start counts there too.
+void BM_ProgramStartToLoginWindow_X11(benchmark::State &state)
+{
+    startUntilShown(state, QStringLiteral(TAVRIN_EXECUTABLE), {QStringLiteral("--benchmark-startup")},
+                    QStringLiteral("xcb"));
+}
+BENCHMARK(BM_ProgramStartToLoginWindow_X11)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_MinimalQtWindowStart_X11(benchmark::State &state)
+{
+    startUntilShown(state, QStringLiteral(MINIMAL_WINDOW_EXECUTABLE), {}, QStringLiteral("xcb"));
+}
+BENCHMARK(BM_MinimalQtWindowStart_X11)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The login window's load and first showing, in this process.
 void BM_LoginWindowShown(benchmark::State &state)
