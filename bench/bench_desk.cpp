@@ -15,6 +15,7 @@
 
 #include "app/fullschema.h"
 #include "common/db.h"
+#include "common/dialect.h"
 #include "common/lookups.h"
 #include "common/session.h"
 #include "documents/core/body.h"
@@ -236,7 +237,18 @@ void runRaw(benchmark::State &state, const ListStatement &st)
 QDate today() { return common::ServerDateTime(world().db).date(); }
 
 // ---- The desk (four lists in one statement) ----------------------------------
-void BM_DeskRefresh_Raw(benchmark::State &s) { runRaw(s, DeskListsStatement(world().user, today())); }
+// The refresh reads the server's day, then the four lists.
+void BM_DeskRefresh_Raw(benchmark::State &s)
+{
+    const World &w = world();
+    const ListStatement lists = DeskListsStatement(w.user, today());
+    const QList<db::Statement> statements{{QStringLiteral("SELECT %1 AS curDate").arg(db::sql::serverNow(w.db.engine())), {}},
+                                          {lists.sql, lists.values}};
+    int rows = 0;
+    for (auto _ : s)
+        rows = BareRead(w.db, statements);
+    s.counters["rows"] = rows;
+}
 void BM_DeskRefresh_Load(benchmark::State &s)
 {
     const World &w = world();

@@ -171,32 +171,41 @@ void frmXZTavrin::fillPage(DeskList list, int page)
     const ListLayout layout = LayoutOf(list);
     const int size = pageSizeOf(list);
     g->setRedraw(false);
-    g->setVisible(false);
+    // Emptied first, so the current cell comes back as on a list filled row
+    // by row; then the page's texts in one fill.
     g->setRows(1);
+    const int start = PageStart(page, size);
+    const int end = int(std::min<qsizetype>(rows.size(), qsizetype(start) + size));
+    platform::FlexGridRows texts(g->Cols());
+    texts.reserve(std::max(end - start, 0), 12);
+    for (int j = start; j < end; ++j) {
+        texts.addRow();
+        texts.setText(0, QString::number(j + 1));
+        const QStringList cells = RowTexts(list, rows[j]);
+        for (int c = 0; c < cells.size(); ++c)
+            texts.setText(c + 1, cells[c]);
+        texts.setText(layout.keyColumn(), QString::number(rows[j].UniqueID));
+    }
+    g->Fill(texts);
     static const QPixmap clip = paperClip();
-    const QColor tint(231, 252, 254);
-    for (int j = PageStart(page, size); j < rows.size() && g->Rows() <= size; ++j) {
+    const QColor tint(231, 252, 254), link(0, 0, 255), withdrawn(255, 0, 0);
+    QFont underlined = g->font();
+    underlined.setUnderline(true);
+    const bool marksWithdrawn = list == DeskList::Sent || list == DeskList::Finished || list == DeskList::Reviewed;
+    for (int j = start; j < end; ++j) {
         const DeskFileRecord &r = rows[j];
-        const int row = g->Rows();
-        g->setRows(row + 1);
-        g->setTextMatrix(row, 0, QString::number(j + 1));
-        const QStringList texts = RowTexts(list, r);
-        for (int c = 0; c < texts.size(); ++c)
-            g->setTextMatrix(row, c + 1, texts[c]);
-        g->setTextMatrix(row, layout.keyColumn(), QString::number(r.UniqueID));
+        const int row = j - start + 1;
         if (layout.clip && r.FJSL)
             g->setCellPicture(row, 1, clip);
         for (int c = layout.firstAction; c < layout.keyColumn(); ++c) {
-            g->setCellForeColor(row, c, QColor(0, 0, 255));
-            QFont f = g->cellFont(row, c);
-            f.setUnderline(true);
-            g->setCellFont(row, c, f);
+            g->setCellForeColor(row, c, link);
+            g->setCellFont(row, c, underlined);
         }
         if (row % 2 == 0)
             for (int c = 1; c < layout.firstAction; ++c)
                 g->setCellBackColor(row, c, tint);
-        if ((list == DeskList::Sent || list == DeskList::Finished || list == DeskList::Reviewed) && r.撤销)
-            g->setCellForeColor(row, 2, QColor(255, 0, 0));
+        if (marksWithdrawn && r.撤销)
+            g->setCellForeColor(row, 2, withdrawn);
     }
     g->setVisible(true);
     g->setRedraw(true);

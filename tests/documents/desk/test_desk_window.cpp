@@ -421,6 +421,79 @@ TEST_F(DeskWindowTest, PagesOfASmallGrid)
     EXPECT_EQ(desk->grid(DeskList::Sent)->TextMatrix(1, 0), QStringLiteral("1"));
 }
 
+// Every paged list shows its page as the records say: the number, the texts
+// and the key of each record, links blue and underlined, every second row
+// tinted up to the links, the paper clip where the document has attachments,
+// a withdrawn document's state in red; the first row becomes current.
+TEST_F(DeskWindowTest, EveryPagedListShowsItsPageWithItsFormats)
+{
+    open();
+    const QColor tint(231, 252, 254), link(0, 0, 255), red(255, 0, 0);
+    const DeskList lists[] = {DeskList::Notices, DeskList::Announcements, DeskList::Approvals, DeskList::Circulation,
+                              DeskList::Finished,  DeskList::InFlow,        DeskList::Sent,      DeskList::Reviewed,
+                              DeskList::Drafts,    DeskList::LookBack};
+    int rowsSeen = 0, tinted = 0, clipped = 0, withdrawn = 0;
+    auto check = [&](DeskList list) {
+        SCOPED_TRACE(int(list));
+        platform::FlexGrid *g = desk->grid(list);
+        const DeskFileList &records = desk->records(list);
+        const PagerState &pager = desk->pager(list);
+        const ListLayout layout = LayoutOf(list);
+        const int size = PageSize(desk->gridTag(list));
+        const int start = PageStart(pager.page, size);
+        const int shown = pager.page == 0 ? 0 : std::min(size, int(records.size()) - start);
+        ASSERT_EQ(g->Rows(), 1 + shown);
+        if (shown > 0)
+            EXPECT_EQ(g->Row(), 1);
+        const bool marksWithdrawn = list == DeskList::Sent || list == DeskList::Finished || list == DeskList::Reviewed;
+        for (int r = 1; r <= shown; ++r) {
+            const DeskFileRecord &rec = records[start + r - 1];
+            EXPECT_EQ(g->TextMatrix(r, 0), QString::number(start + r));
+            const QStringList texts = RowTexts(list, rec);
+            for (int c = 0; c < texts.size(); ++c)
+                EXPECT_EQ(g->TextMatrix(r, c + 1), texts[c]) << "row " << r << " column " << c + 1;
+            EXPECT_EQ(g->TextMatrix(r, layout.keyColumn()), QString::number(rec.UniqueID));
+            for (int c = layout.firstAction; c < layout.keyColumn(); ++c) {
+                EXPECT_EQ(g->cellForeColor(r, c), link) << "row " << r << " column " << c;
+                EXPECT_TRUE(g->cellFont(r, c).underline()) << "row " << r << " column " << c;
+            }
+            for (int c = 1; c < layout.firstAction; ++c)
+                EXPECT_EQ(g->cellBackColor(r, c) == tint, r % 2 == 0) << "row " << r << " column " << c;
+            EXPECT_NE(g->cellBackColor(r, layout.firstAction), tint);
+            EXPECT_EQ(!g->cellPicture(r, 1).isNull(), layout.clip && rec.FJSL) << "row " << r;
+            if (marksWithdrawn)
+                EXPECT_EQ(g->cellForeColor(r, 2) == red, rec.撤销 != 0) << "row " << r;
+            ++rowsSeen;
+            tinted += r % 2 == 0;
+            clipped += layout.clip && rec.FJSL;
+            withdrawn += marksWithdrawn && rec.撤销;
+        }
+    };
+    for (DeskList l : lists)
+        check(l);
+    EXPECT_GT(tinted, 0);
+    EXPECT_GT(clipped, 0);
+    EXPECT_GT(withdrawn, 0);
+
+    // Grids of three rows (pages of two): a refresh while a later row is
+    // current, then a turn to the last page.
+    for (DeskList l : lists) {
+        desk->grid(l)->setProperty("Tag", 3);
+        desk->grid(l)->setRow(desk->grid(l)->Rows() - 1);
+    }
+    desk->桌面刷新();
+    desk->发件箱刷新();
+    desk->已审阅文件刷新();
+    desk->回看文件刷新();
+    desk->草稿箱刷新();
+    for (DeskList l : lists)
+        check(l);
+    ASSERT_GT(desk->pager(DeskList::Sent).count, 1);
+    desk->Image2_Click(4 * int(DeskList::Sent) + 3);
+    check(DeskList::Sent);
+    EXPECT_GT(rowsSeen, 20);
+}
+
 TEST_F(DeskWindowTest, AUserWithoutPostsGetsNoErrorBox)
 {
     db().exec(u8("UPDATE 岗位信息new SET 工号 = NULL WHERE 工号 = '1012'"));
