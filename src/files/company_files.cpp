@@ -60,24 +60,6 @@ QString FileListSql(db::Engine e)
 
 namespace {
 
-// "yyyy-MM-dd" text as a day, from its digits; invalid for anything else.
-QDate isoDay(const QString &t)
-{
-    if (t.size() < 10 || t[4] != u'-' || t[7] != u'-')
-        return {};
-    int v[3] = {};
-    static const int starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
-    for (int f = 0; f < 3; ++f) {
-        for (int i = starts[f]; i < starts[f] + lengths[f]; ++i) {
-            const char16_t c = t[i].unicode();
-            if (c < u'0' || c > u'9')
-                return {};
-            v[f] = v[f] * 10 + (c - u'0');
-        }
-    }
-    return QDate(v[0], v[1], v[2]);
-}
-
 // Rows of FileListSql, read by position into the compact list. A level's
 // text is made once per level, not per row.
 FileRows readRows(const db::Db &db, const QString &sql, const db::Params &params)
@@ -106,10 +88,7 @@ FileRows readRows(const db::Db &db, const QString &sql, const db::Params &params
                 f.level = QString::number(v);
             }
         }
-        const QString day = r.str(7);
-        f.uploaded = isoDay(day);
-        if (!f.uploaded.isValid() && !day.isEmpty())
-            f.uploaded = r.date(7);
+        f.uploaded = r.date(7);
         f.downloadable = r.flag(8);
         f.uploaderName = r.str(9);
         out.append(f);
