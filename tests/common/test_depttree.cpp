@@ -434,6 +434,10 @@ TEST_F(DeptTreeTest, ChildrenOnExpandEndInTheTreeAWholeLoadShows)
             EXPECT_EQ(l->childCount(), 0);
             EXPECT_EQ(l->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator, w->childCount() > 0) << w->text(0).toStdString();
         }
+        // Departments on a round of parents or under a parent that is no
+        // department are in neither tree, looked up before anything is made.
+        for (const QString key : {QStringLiteral("$P"), QStringLiteral("$Q"), QStringLiteral("$G")})
+            EXPECT_EQ(common::FindNodeByKey(&lazy, key), nullptr) << key.toStdString();
         common::BuildPendingNodes(&lazy);
         EXPECT_EQ(dump(lazy), dump(whole));
         EXPECT_EQ(nodes(lazy), nodes(whole));
