@@ -187,8 +187,8 @@ TEST_F(HeaderEditorTest, TheDepartmentTreeHoldsDepartmentsOnlyAndHandsAPickToThe
     Frm考评体系设置 *hub = openHub();
     ASSERT_TRUE(hub);
     view(hub, 0, [&](Frm考评体系名称设置 *w) {
-        // The tree is read when the picker first shows it.
-        EXPECT_EQ(w->TreeView1->topLevelItemCount(), 0);
+        // No tree is in view until the picker shows it, whole.
+        EXPECT_FALSE(w->TreeView1 && w->TreeView1->isVisible());
         w->Command7->click();
         EXPECT_TRUE(w->TreeView1->isVisible());
         ASSERT_GT(w->TreeView1->topLevelItemCount(), 0);

@@ -79,7 +79,8 @@ void Frm考评体系名称设置::Command4_Click()
         MSFlexGrid1->RemoveItem(MSFlexGrid1->Rows() - 1);
     }
     Command6->hide();
-    TreeView1->hide();
+    if (TreeView1)
+        TreeView1->hide();
     QList<EvalueeEdit> rows;
     for (int r = 1; r < MSFlexGrid1->Rows(); ++r)
         if (!MSFlexGrid1->TextMatrix(r, 1).isEmpty())

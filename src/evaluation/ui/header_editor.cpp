@@ -124,22 +124,16 @@ Frm考评体系名称设置::Frm考评体系名称设置(QWidget *parent) : QDia
     foot->addWidget(Command2, 2, 4);
     outer->addLayout(foot);
 
-    TreeView1 = new QTreeWidget(this);
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setGeometry(platform::TwipsToPixelsX(30), platform::TwipsToPixelsY(720), platform::TwipsToPixelsX(4545),
-                           platform::TwipsToPixelsY(7185));
-    TreeView1->hide();
-
     for (int i = 1; i < 4; ++i)
         Frame1[i]->hide();
     Option1[0]->setChecked(true);
 
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { close(); });
-    connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *n) { TreeView1_NodeClick(n); });
 
     // Loading: the lookups come with the first showing, a frame's widgets when
-    // the frame is first shown, the department tree when a picker first shows it.
+    // the frame is first shown, the department tree (widget and nodes) when a
+    // picker first shows it.
     CenterFormInMdi(this);
 }
 
@@ -185,6 +179,8 @@ void Frm考评体系名称设置::ensureFrame(int index)
     while (prev != this && prev->focusPolicy() == Qt::NoFocus)
         prev = prev->previousInFocusChain();
     for (QWidget *w : std::initializer_list<QWidget *>{Text4, Text1Remark, DTP1, Command1, Command2, TreeView1}) {
+        if (!w)
+            continue;
         setTabOrder(prev, w);
         prev = w;
     }
@@ -317,14 +313,31 @@ void Frm考评体系名称设置::setFramesEnabled(bool on)
         f->setEnabled(on);
 }
 
+void Frm考评体系名称设置::ensureTreeView()
+{
+    if (TreeView1)
+        return;
+    // Made hidden, after every other widget: last in the tab order, as the
+    // window's layout has it.
+    TreeView1 = new QTreeWidget(this);
+    TreeView1->hide();
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setGeometry(platform::TwipsToPixelsX(30), platform::TwipsToPixelsY(720), platform::TwipsToPixelsX(4545),
+                           platform::TwipsToPixelsY(7185));
+    setTabOrder(Command2, TreeView1);
+    connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *n) { TreeView1_NodeClick(n); });
+}
+
 void Frm考评体系名称设置::加载部门树()
 {
+    ensureTreeView();
     m_tree = std::make_unique<common::DepartmentTree>(TreeView1);
     m_tree->LoadDepartmentTree(db::main());
 }
 
 void Frm考评体系名称设置::ensureDepartmentTree()
 {
+    ensureTreeView();
     if (m_tree)
         return;
     try {
@@ -532,7 +545,7 @@ void Frm考评体系名称设置::Command7_Click()
 
 void Frm考评体系名称设置::TreeView1_NodeClick(QTreeWidgetItem *node)
 {
-    if (!node)
+    if (!node || !TreeView1)
         return;
     const QString mode = TreeView1->property("Tag").toString();
     const QString text = node->text(0);

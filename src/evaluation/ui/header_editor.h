@@ -43,7 +43,7 @@ public:
     QDateEdit *DTP1 = nullptr;
     QPushButton *Command1 = nullptr; // 确定
     QPushButton *Command2 = nullptr; // 退出
-    QTreeWidget *TreeView1 = nullptr;
+    QTreeWidget *TreeView1 = nullptr; // made when a picker first shows it
 
     // Department frame.
     platform::FlexGrid *MSFlexGrid1 = nullptr;
@@ -152,7 +152,8 @@ private:
     void tickStaffCategories();
     // Reads the frame's evaluees into its grid, then sets its buttons.
     void fillEvalueeGrid(platform::FlexGrid *grid, EvalueeList list);
-    // The department tree, read when a picker first shows it.
+    // The department tree, made and read when a picker first shows it.
+    void ensureTreeView();
     void ensureDepartmentTree();
     void startAddingDepartments();
     void startAddingParties(platform::FlexGrid *grid);
