@@ -17,6 +17,16 @@ using namespace evaluation::gui;
 
 namespace {
 
+// The place of `w` in the window's tab chain, counted from its first widget.
+int tabPlace(QWidget *window, QWidget *w)
+{
+    int i = 0;
+    for (QWidget *n = window->nextInFocusChain(); n != window; n = n->nextInFocusChain(), ++i)
+        if (n == w)
+            return i;
+    return -1;
+}
+
 class HeaderEditorTest : public HubTest {
 protected:
     Frm考评体系名称设置 *openNew(Frm考评体系设置 *hub)
@@ -192,6 +202,9 @@ TEST_F(HeaderEditorTest, TheDepartmentTreeHoldsDepartmentsOnlyAndHandsAPickToThe
         w->Command7->click();
         EXPECT_TRUE(w->TreeView1->isVisible());
         ASSERT_GT(w->TreeView1->topLevelItemCount(), 0);
+        // It drops over the window, last in the tab order.
+        EXPECT_EQ(w->TreeView1->parentWidget(), w);
+        EXPECT_LT(tabPlace(w, w->Command2), tabPlace(w, w->TreeView1));
         QTreeWidgetItem *top = w->TreeView1->topLevelItem(0);
         EXPECT_EQ(top->text(0), QStringLiteral("10 华庭物业管理有限公司"));
         EXPECT_EQ(top->data(0, common::NodeKeyRole).toString(), QStringLiteral("$10"));
@@ -224,6 +237,11 @@ TEST_F(HeaderEditorTest, PostsArePickedByDepartmentAndCategoryThenSavedAndResync
         EXPECT_EQ(text(QStringLiteral("SELECT 被考核岗位类别代号 FROM 考评体系标识 WHERE 标识ID = ?"), {s}), QStringLiteral("01"));
         w->Text2->setText(QStringLiteral("1002 行政人事部"));
         ASSERT_EQ(w->List1->count(), 3);
+        // The posts pop up inside the frame, after its buttons in the tab order.
+        EXPECT_TRUE(w->Frame1[1]->isAncestorOf(w->List1));
+        EXPECT_FALSE(w->List1->isVisible());
+        EXPECT_LT(tabPlace(w, w->Command18), tabPlace(w, w->List1));
+        EXPECT_LT(tabPlace(w, w->List1), tabPlace(w, w->Text4));
         w->Text2->setText(QStringLiteral("1002"));
         EXPECT_EQ(w->List1->count(), 0); // no code part
         w->Text2->setText(QStringLiteral("1002 行政人事部"));
@@ -369,16 +387,6 @@ TEST_F(HeaderEditorTest, SuppliersAndContractsAreChosenThroughTheFloatingCombos)
 }
 
 namespace {
-
-// The place of `w` in the window's tab chain, counted from its first widget.
-int tabPlace(QWidget *window, QWidget *w)
-{
-    int i = 0;
-    for (QWidget *n = window->nextInFocusChain(); n != window; n = n->nextInFocusChain(), ++i)
-        if (n == w)
-            return i;
-    return -1;
-}
 
 // The frame in view is complete: its grid and buttons shown, the grid's hidden
 // columns hidden, and in the tab order between the type buttons and the

@@ -241,8 +241,6 @@ void Frm考评体系名称设置::buildPostFrame(QGroupBox *frame)
     l->addLayout(b, 2, 0, 1, 2);
     l->setColumnStretch(1, 3);
     l->setColumnStretch(0, 1);
-    List1 = new QListWidget(frame);
-    List1->hide();
     Command11 = pickerButton(MSFlexGrid2);
     connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
 }

@@ -58,7 +58,7 @@ public:
     QComboBox *Combo1 = nullptr;     // post category
     QLineEdit *Text2 = nullptr;      // department: code, blank, name
     QPushButton *Command7 = nullptr; // "…": the tree in mode "GW"
-    QListWidget *List1 = nullptr;    // the department's posts (pop-up)
+    QListWidget *List1 = nullptr;    // the department's posts (pop-up), made when first filled or shown
     QToolButton *Command11 = nullptr; // the cell picker button
     QPushButton *Command8 = nullptr; // 添加 / 取消添加
     QPushButton *Command9 = nullptr; // 确定
@@ -169,6 +169,8 @@ private:
     // Floats the frame's category combo over the grid's current cell.
     void floatPartyCategory(bool supplier);
     void placePostPicker();
+    void ensurePostList();
+    void hidePostList();
     QStringList m_refreshDepts; // the grid's departments, for 更新全部对象
     std::unique_ptr<common::DepartmentTree> m_tree;
     bool m_firstShow = true;

@@ -29,11 +29,10 @@ void Frm考评体系名称设置::connectPostFrame()
     connect(List2, &QListWidget::itemChanged, this, [this] { List2_ItemChanged(); });
     connect(Check1, &QCheckBox::clicked, this, [this] { Check1_Click(); });
     connect(Command11, &QToolButton::clicked, this, [this] { Command11_Click(); });
-    connect(List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
     connect(MSFlexGrid2, &platform::FlexGrid::Click, this, [this](int, int) { MSFlexGrid2_Click(); });
     connect(MSFlexGrid2, &platform::FlexGrid::Scroll, this, [this] {
         Command11->hide();
-        List1->hide();
+        hidePostList();
     });
     connect(Command8, &QPushButton::clicked, this, [this] { Command8_Click(); });
     connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
@@ -58,12 +57,32 @@ void Frm考评体系名称设置::placePostPicker()
     PlaceCellButton(MSFlexGrid2, Command11);
 }
 
+void Frm考评体系名称设置::ensurePostList()
+{
+    if (List1)
+        return;
+    // Made hidden when first filled or shown, in the tab order after the
+    // frame's buttons, as the frame's layout has it.
+    List1 = new QListWidget(Frame1[1]);
+    List1->hide();
+    setTabOrder(Command18, List1);
+    connect(List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
+}
+
+void Frm考评体系名称设置::hidePostList()
+{
+    if (List1)
+        List1->hide();
+}
+
 void Frm考评体系名称设置::列出部门岗位()
 {
-    List1->hide();
-    List1->clear();
+    hidePostList();
+    if (List1)
+        List1->clear();
     if (Text2->text().isEmpty())
         return;
+    ensurePostList();
     const QString category = Combo1->currentIndex() > 0 ? CodeOf(Combo1->currentText()) : QString();
     // A department text without its code part lists nothing.
     const QString dept = Text2->text().contains(QLatin1Char(' ')) ? CodeOf(Text2->text()) : QString();
@@ -124,6 +143,7 @@ void Frm考评体系名称设置::List2_ItemChanged()
 
 void Frm考评体系名称设置::Command11_Click()
 {
+    ensurePostList();
     QWidget *frame = Frame1[1];
     const QPoint button = Command11->mapTo(frame, QPoint(0, 0));
     const QPoint grid = MSFlexGrid2->mapTo(frame, QPoint(0, 0));
@@ -137,7 +157,7 @@ void Frm考评体系名称设置::Command11_Click()
 
 void Frm考评体系名称设置::List1_Click()
 {
-    QListWidgetItem *item = List1->currentItem();
+    QListWidgetItem *item = List1 ? List1->currentItem() : nullptr;
     if (!item)
         return;
     const QString line = item->text();
@@ -158,7 +178,7 @@ void Frm考评体系名称设置::List1_Click()
         MSFlexGrid2->setCol(2);
         PlaceCellButton(MSFlexGrid2, Command11);
     }
-    List1->hide();
+    hidePostList();
 }
 
 void Frm考评体系名称设置::MSFlexGrid2_Click()
@@ -206,7 +226,7 @@ void Frm考评体系名称设置::Command9_Click()
         MSFlexGrid2->RemoveItem(MSFlexGrid2->Rows() - 1);
     }
     Command11->hide();
-    List1->hide();
+    hidePostList();
     QList<EvalueeEdit> rows;
     for (int r = 1; r < MSFlexGrid2->Rows(); ++r) {
         const QString code = MSFlexGrid2->TextMatrix(r, 2);
@@ -282,7 +302,7 @@ void Frm考评体系名称设置::Command18_Click()
     } catch (const db::Error &e) {
         InfoBox(e.description());
     }
-    List1->hide();
+    hidePostList();
     QApplication::restoreOverrideCursor();
 }
 
