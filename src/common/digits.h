@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDate>
+#include <QString>
 #include <QStringView>
 #include <cstdint>
 #include <iterator>
@@ -24,6 +26,35 @@ QStringView WholeNumberText(qint64 n, Buffer &buf)
     if (n < 0)
         *--p = u'-';
     return QStringView(p, end - p);
+}
+
+// Appends `d` as "yyyy-MM-dd", as QDate::toString writes that form (nothing for
+// an invalid date), digit by digit: lists of thousands of rows write their dates
+// without a format pass per value. Years outside 0-9999 are left to QDate.
+inline void AppendIsoDate(QString &out, QDate d)
+{
+    if (!d.isValid())
+        return;
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    if (y < 0 || y > 9999) {
+        out.append(d.toString(QStringLiteral("yyyy-MM-dd")));
+        return;
+    }
+    const char16_t text[10] = {char16_t(u'0' + y / 1000), char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
+                               char16_t(u'0' + y % 10),   u'-',
+                               char16_t(u'0' + m / 10),   char16_t(u'0' + m % 10),
+                               u'-',                      char16_t(u'0' + day / 10),
+                               char16_t(u'0' + day % 10)};
+    out.append(QStringView(text, 10));
+}
+
+// `d` as "yyyy-MM-dd" (see AppendIsoDate); "" for an invalid date.
+inline QString IsoDateText(QDate d)
+{
+    QString text;
+    AppendIsoDate(text, d);
+    return text;
 }
 
 } // namespace common

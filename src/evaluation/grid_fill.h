@@ -6,7 +6,6 @@
 #include "common/digits.h"
 #include "platform/flexgrid.h"
 
-#include <QDate>
 #include <QFont>
 #include <functional>
 #include <initializer_list>
@@ -38,25 +37,6 @@ inline void SetCursorText(platform::FlexGridRows &rows, int col, const db::Curso
         rows.setText(col, *static_cast<const QString *>(v.constData()));
     else if (!v.isNull())
         rows.setText(col, c.str(at));
-}
-
-// Appends `d` as "yyyy-MM-dd" to `out`, as QDate::toString gives it (nothing
-// for an invalid date), without a string made per value.
-inline void AppendIsoDate(QString &out, QDate d)
-{
-    if (!d.isValid())
-        return;
-    const int y = d.year();
-    if (y < 0 || y > 9999) {
-        out.append(d.toString(QStringLiteral("yyyy-MM-dd")));
-        return;
-    }
-    const int m = d.month(), day = d.day();
-    const char16_t text[10] = {char16_t(u'0' + y / 1000),     char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
-                               char16_t(u'0' + y % 10),       u'-',                          char16_t(u'0' + m / 10),
-                               char16_t(u'0' + m % 10),       u'-',                          char16_t(u'0' + day / 10),
-                               char16_t(u'0' + day % 10)};
-    out.append(QStringView(text, 10));
 }
 
 // Widens each column to the widest text of the body in `font`, plus 90 twips;

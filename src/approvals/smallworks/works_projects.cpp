@@ -1,6 +1,6 @@
 #include "works_projects.h"
 
-#include "approvals/date_text.h"
+#include "common/digits.h"
 
 #include "common/blob.h"
 #include "common/schema.h"
@@ -54,7 +54,7 @@ namespace {
 // "yyyy-MM-dd" (the ISO form, written digit by digit); "" for NULL.
 QString dateText(const db::Cursor &r, int column)
 {
-    return r.isNull(column) ? QString() : IsoDateText(r.date(column));
+    return r.isNull(column) ? QString() : common::IsoDateText(r.date(column));
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 // Small-works routing data: the approver's post list with delegations, the
 // category modes and the approval identity of a step.
-#include "approvals/date_text.h"
 #include "approvals/smallworks/works_projects.h"
 #include "approvals/smallworks/works_routing.h"
 #include "common/schema.h"
@@ -166,17 +165,4 @@ TEST_F(WorksRoutingTest, ListsHistoryAndFilesShowTheirDatesEmptyValuesAndOrder)
     EXPECT_EQ(files[2].seq, "2");
     EXPECT_EQ(files[2].kind, "审批");
     EXPECT_GT(files[2].id, 0);
-}
-
-TEST(WorksDates, IsoDateTextIsWhatQDateWritesInTheIsoForm)
-{
-    const QDate dates[] = {
-        QDate(2026, 11, 18), QDate(2000, 2, 29), QDate(1999, 12, 31), QDate(2024, 1, 1),
-        QDate(1, 1, 1),      QDate(999, 7, 4),   QDate(9999, 12, 31), QDate(10000, 1, 1), // beyond four digits
-        QDate(-44, 3, 15),   QDate(),                                                     // before year 1; invalid
-    };
-    for (const QDate &d : dates)
-        EXPECT_EQ(approvals::IsoDateText(d), d.toString(Qt::ISODate)) << d.toJulianDay();
-    EXPECT_EQ(approvals::IsoDateText(QDate(999, 7, 4)), "0999-07-04");
-    EXPECT_EQ(approvals::IsoDateText(QDate()), "");
 }

@@ -273,9 +273,9 @@ void frm考评数据输入::刷新考评对象列表()
             SetCursorText(rows, 1, c, 5);
             rows.setText(2, c.str(0).remove(QStringLiteral("\r\n")));
             period.resize(0);
-            AppendIsoDate(period, c.date(3));
+            common::AppendIsoDate(period, c.date(3));
             period.append(to);
-            AppendIsoDate(period, c.date(4));
+            common::AppendIsoDate(period, c.date(4));
             rows.setText(3, period);
             SetCursorText(rows, 4, c, 1);
             rows.setText(5, common::WholeNumberText(c.toLong(2), number));
