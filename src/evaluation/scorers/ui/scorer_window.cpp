@@ -441,6 +441,8 @@ void frm考评数据输入部门设置::刷新部门树()
     common::DepartmentTreeOptions options;
     options.topPicture = 1;
     options.childPicture = 1;
+    // Deeper departments are made as the user opens their parents.
+    options.childrenOnExpand = true;
     common::DepartmentTree tree(TreeView1, options);
     tree.LoadDepartmentTree(db::main());
     TreeView1->expandToDepth(0);
