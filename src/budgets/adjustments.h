@@ -8,13 +8,15 @@
 // together with the next step of the path or the sheet's end.
 #pragma once
 
-#include "packed_texts.h"
+#include "common/packedtexts.h"
 #include "plan_records.h"
 
 #include <QDate>
 #include <QStringList>
 
 namespace budgets {
+
+using common::PackedTexts;
 
 // One worklist entry: a sheet with one of its pending steps.
 struct PendingSheet {

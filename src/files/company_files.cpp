@@ -21,7 +21,7 @@ namespace files {
 void FileRows::reserve(int rows, int charsPerRow)
 {
     m_rows.reserve(size_t(std::max(rows, 0)));
-    m_chars.reserve(size_t(std::max(rows, 0)) * size_t(std::max(charsPerRow, 0)));
+    m_texts.reserve(qsizetype(std::max(rows, 0)) * kTexts, qsizetype(std::max(rows, 0)) * std::max(charsPerRow, 0));
 }
 
 void FileRows::append(const ListedFile &f)
@@ -31,10 +31,9 @@ void FileRows::append(const ListedFile &f)
     row.uploaded = f.uploaded;
     row.downloadable = f.downloadable;
     const QString *texts[kTexts] = {&f.number, &f.category, &f.title, &f.abstract, &f.keywords, &f.level, &f.uploaderName};
-    for (int t = 0; t < kTexts; ++t) {
-        row.texts[t] = {quint32(m_chars.size()), quint32(texts[t]->size())};
-        const auto *chars = reinterpret_cast<const char16_t *>(texts[t]->constData());
-        m_chars.insert(m_chars.end(), chars, chars + texts[t]->size());
+    for (const QString *text : texts) {
+        m_texts.startItem();
+        m_texts.add(*text);
     }
 }
 

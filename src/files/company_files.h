@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/db.h"
+#include "common/packedtexts.h"
 #include "common/searchtext.h"
 
 #include <QByteArray>
@@ -68,8 +69,7 @@ public:
     // One row's text, a view into the list (valid while the list is unchanged).
     QStringView text(int row, Text t) const
     {
-        const Span s = m_rows[size_t(row)].texts[t];
-        return QStringView(m_chars.data() + s.off, qsizetype(s.len));
+        return m_texts.view(row * kTexts + t);
     }
     qint64 id(int row) const { return m_rows[size_t(row)].id; }
     QDate uploaded(int row) const { return m_rows[size_t(row)].uploaded; }
@@ -100,16 +100,12 @@ public:
     const_iterator end() const { return {this, size()}; }
 
 private:
-    struct Span {
-        quint32 off = 0, len = 0;
-    };
     struct Row {
         qint64 id = 0;
         QDate uploaded;
         bool downloadable = false;
-        Span texts[kTexts];
     };
-    std::vector<char16_t> m_chars;
+    common::PackedTexts m_texts; // row r's text t is item r * kTexts + t
     std::vector<Row> m_rows;
 };
 

@@ -1,6 +1,6 @@
-#include "packed_texts.h"
+#include "packedtexts.h"
 
-namespace budgets {
+namespace common {
 
 void PackedTexts::reserve(qsizetype items, qsizetype chars)
 {
@@ -14,4 +14,4 @@ QStringView PackedTexts::view(int i) const
     return QStringView(m_chars).mid(begin, m_ends[size_t(i)] - begin);
 }
 
-} // namespace budgets
+} // namespace common

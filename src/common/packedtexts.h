@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace budgets {
+namespace common {
 
 class PackedTexts {
 public:
@@ -36,4 +36,4 @@ private:
     std::vector<qsizetype> m_ends; // where each item's text ends in m_chars
 };
 
-} // namespace budgets
+} // namespace common

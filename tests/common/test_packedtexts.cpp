@@ -1,10 +1,10 @@
-#include "budgets/packed_texts.h"
+#include "common/packedtexts.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
-using budgets::PackedTexts;
+using common::PackedTexts;
 
 TEST(PackedTexts, ItemsKeepTheirOwnPartsInOrder)
 {
