@@ -1,5 +1,6 @@
 #include "file_list_grid.h"
 
+#include "common/digits.h"
 #include "platform/twips.h"
 
 #include <QApplication>
@@ -35,21 +36,6 @@ const ListColumn kListColumns[kFileListCols] = {
     {"", "", Qt::AlignLeft | Qt::AlignVCenter, 1},
 };
 
-// "yyyy-MM-dd" without going through a format string (every listed row).
-QString isoDate(const QDate &d)
-{
-    if (!d.isValid())
-        return QString();
-    const int y = d.year(), m = d.month(), day = d.day();
-    if (y < 1000 || y > 9999)
-        return d.toString(QStringLiteral("yyyy-MM-dd"));
-    const char16_t text[10] = {char16_t(u'0' + y / 1000),       char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
-                               char16_t(u'0' + y % 10),         u'-',                          char16_t(u'0' + m / 10),
-                               char16_t(u'0' + m % 10),         u'-',                          char16_t(u'0' + day / 10),
-                               char16_t(u'0' + day % 10)};
-    return QString(reinterpret_cast<const QChar *>(text), 10);
-}
-
 } // namespace
 
 // ---- model ------------------------------------------------------------------
@@ -76,7 +62,7 @@ QString FileListModel::cellText(int row, int col) const
     case 5: return m_files.text(row, FileRows::Keywords).toString();
     case 6: return m_files.text(row, FileRows::Level).toString();
     case 7: return m_files.text(row, FileRows::UploaderName).toString();
-    case 8: return isoDate(m_files.uploaded(row));
+    case 8: return common::IsoDateText(m_files.uploaded(row));
     case 9: return downloadMark(m_files.downloadable(row));
     case 10: return QString::number(m_files.id(row));
     default: return QString();
@@ -208,8 +194,10 @@ void FileListGrid::widenColumns()
                                                     {3, FileRows::Title},    {4, FileRows::Abstract},
                                                     {5, FileRows::Keywords}, {6, FileRows::Level},
                                                     {7, FileRows::UploaderName}};
-    for (const auto &[col, text] : texts)
-        widen(col, widths.widest(n, [&](int row) { return files.text(row, text); }));
+    for (const auto &column : texts) {
+        const FileRows::Text text = column.second;
+        widen(column.first, widths.widest(n, [&](int row) { return files.text(row, text); }));
+    }
     // Each day once: a list of thousands of files holds far fewer days.
     QSet<qint64> seen;
     QStringList days;
@@ -217,7 +205,7 @@ void FileListGrid::widenColumns()
         const QDate day = files.uploaded(row);
         if (day.isValid() && !seen.contains(day.toJulianDay())) {
             seen.insert(day.toJulianDay());
-            days << isoDate(day);
+            days << common::IsoDateText(day);
         }
     }
     widen(8, widths.widest(int(days.size()), [&](int i) -> const QString & { return days[i]; }));
