@@ -15,6 +15,9 @@ namespace files::gui {
 
 namespace {
 
+// Columns 1 to 7 show a row's own texts, in the order FileRows keeps them.
+constexpr int kFirstTextCol = 1;
+
 struct ListColumn {
     const char *uploadTitle;
     const char *queryTitle;
@@ -53,15 +56,10 @@ QString FileListModel::cellText(int row, int col) const
 {
     if (row < 0 || row >= m_files.size())
         return QString();
+    if (col >= kFirstTextCol && col < kFirstTextCol + FileRows::kTexts)
+        return m_files.text(row, FileRows::Text(col - kFirstTextCol)).toString();
     switch (col) {
     case 0: return QString::number(row + 1);
-    case 1: return m_files.text(row, FileRows::Number).toString();
-    case 2: return m_files.text(row, FileRows::Category).toString();
-    case 3: return m_files.text(row, FileRows::Title).toString();
-    case 4: return m_files.text(row, FileRows::Abstract).toString();
-    case 5: return m_files.text(row, FileRows::Keywords).toString();
-    case 6: return m_files.text(row, FileRows::Level).toString();
-    case 7: return m_files.text(row, FileRows::UploaderName).toString();
     case 8: return common::IsoDateText(m_files.uploaded(row));
     case 9: return downloadMark(m_files.downloadable(row));
     case 10: return QString::number(m_files.id(row));
@@ -190,13 +188,9 @@ void FileListGrid::widenColumns()
             setColumnWidth(col, widest + pad);
     };
     // The texts are the rows' own: none is made to be measured.
-    const std::pair<int, FileRows::Text> texts[] = {{1, FileRows::Number},   {2, FileRows::Category},
-                                                    {3, FileRows::Title},    {4, FileRows::Abstract},
-                                                    {5, FileRows::Keywords}, {6, FileRows::Level},
-                                                    {7, FileRows::UploaderName}};
-    for (const auto &column : texts) {
-        const FileRows::Text text = column.second;
-        widen(column.first, widths.widest(n, [&](int row) { return files.text(row, text); }));
+    for (int t = 0; t < FileRows::kTexts; ++t) {
+        const auto text = FileRows::Text(t);
+        widen(kFirstTextCol + t, widths.widest(n, [&](int row) { return files.text(row, text); }));
     }
     // Each day once: a list of thousands of files holds far fewer days.
     QSet<qint64> seen;
