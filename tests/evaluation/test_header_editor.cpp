@@ -208,9 +208,14 @@ TEST_F(HeaderEditorTest, TheDepartmentTreeHoldsDepartmentsOnlyAndHandsAPickToThe
         QTreeWidgetItem *top = w->TreeView1->topLevelItem(0);
         EXPECT_EQ(top->text(0), QStringLiteral("10 华庭物业管理有限公司"));
         EXPECT_EQ(top->data(0, common::NodeKeyRole).toString(), QStringLiteral("$10"));
-        // The ended 市场拓展部 is not offered.
+        // A deep department is made when looked up (or its parent opened).
+        QTreeWidgetItem *deep = common::FindNodeByKey(w->TreeView1, QStringLiteral("$100803"));
+        ASSERT_TRUE(deep);
+        EXPECT_EQ(deep->text(0), QStringLiteral("100803 丽景湾服务中心"));
+        // The ended 市场拓展部 is not offered, even with every node made.
+        EXPECT_EQ(common::FindNodeByKey(w->TreeView1, QStringLiteral("$1006")), nullptr);
+        common::BuildPendingNodes(w->TreeView1);
         EXPECT_TRUE(w->TreeView1->findItems(QStringLiteral("1006"), Qt::MatchStartsWith | Qt::MatchRecursive).isEmpty());
-        EXPECT_FALSE(w->TreeView1->findItems(QStringLiteral("100803 丽景湾服务中心"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
         const auto office = w->TreeView1->findItems(QStringLiteral("1002 行政人事部"), Qt::MatchExactly | Qt::MatchRecursive);
         ASSERT_EQ(office.size(), 1);
         w->TreeView1_NodeClick(office[0]);
@@ -220,6 +225,66 @@ TEST_F(HeaderEditorTest, TheDepartmentTreeHoldsDepartmentsOnlyAndHandsAPickToThe
         w->Command7->click();
         EXPECT_FALSE(w->TreeView1->isVisible());
         EXPECT_EQ(w->Text2->text(), QStringLiteral("1002 行政人事部"));
+    });
+}
+
+TEST_F(HeaderEditorTest, ThePickerOpensOnTheTopLevelAndMakesDeeperDepartmentsAsTheyAreOpened)
+{
+    addScheme(QStringLiteral("GW-01"), QStringLiteral("岗位"), PostSchemeType);
+    Frm考评体系设置 *hub = openHub();
+    ASSERT_TRUE(hub);
+    // Each node as one line, depth first: depth, text, key, picture, arrow.
+    const auto lines = [](QTreeWidget *tree) {
+        QStringList out;
+        const std::function<void(QTreeWidgetItem *, int)> walk = [&](QTreeWidgetItem *n, int depth) {
+            const bool arrow = n->childCount() > 0 || n->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator;
+            out << QStringLiteral("%1|%2|%3|%4|%5")
+                       .arg(depth)
+                       .arg(n->text(0), common::NodeKey(n))
+                       .arg(common::NodePicture(n))
+                       .arg(arrow);
+            for (int i = 0; i < n->childCount(); ++i)
+                walk(n->child(i), depth + 1);
+        };
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            walk(tree->topLevelItem(i), 0);
+        return out;
+    };
+    view(hub, 0, [&](Frm考评体系名称设置 *w) {
+        w->Command7->click();
+        ASSERT_TRUE(w->TreeView1->isVisible());
+        // The same departments as the tree read whole, the top level first.
+        QTreeWidget whole;
+        common::DepartmentTree(&whole).LoadDepartmentTree();
+        const QStringList all = lines(&whole);
+        ASSERT_GT(all.size(), w->TreeView1->topLevelItemCount());
+        QStringList top;
+        for (const QString &l : all)
+            if (l.startsWith(QStringLiteral("0|")))
+                top << l;
+        EXPECT_EQ(lines(w->TreeView1), top) << "only the top level, each with its arrow";
+        EXPECT_TRUE(w->TreeView1->findItems(QStringLiteral("100803 丽景湾服务中心"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+
+        // Opening the way down as the user does, then a click hands the pick over.
+        QTreeWidgetItem *company = w->TreeView1->topLevelItem(0);
+        company->setExpanded(true);
+        ASSERT_GT(company->childCount(), 0);
+        const auto services = w->TreeView1->findItems(QStringLiteral("1008"), Qt::MatchStartsWith | Qt::MatchRecursive);
+        ASSERT_EQ(services.size(), 1);
+        services[0]->setExpanded(true);
+        const auto deep = w->TreeView1->findItems(QStringLiteral("100803 丽景湾服务中心"), Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(deep.size(), 1);
+        EXPECT_EQ(deep[0]->parent(), services[0]);
+        w->TreeView1_NodeClick(deep[0]);
+        EXPECT_EQ(w->Text2->text(), QStringLiteral("100803 丽景湾服务中心"));
+        EXPECT_FALSE(w->TreeView1->isVisible());
+
+        // Shown again, the tree keeps what was opened and owes the rest; made
+        // whole, it is the tree read whole, node for node.
+        w->Command7->click();
+        EXPECT_TRUE(company->isExpanded());
+        common::BuildPendingNodes(w->TreeView1);
+        EXPECT_EQ(lines(w->TreeView1), all);
     });
 }
 
@@ -289,10 +354,13 @@ TEST_F(HeaderEditorTest, DepartmentsArePickedFromTheTreeIntoTheWaitingRowsAndSav
         EXPECT_EQ(w->Command3->text(), QStringLiteral("取消添加"));
         w->Command6->click();
         EXPECT_TRUE(w->TreeView1->isVisible());
+        // The departments are picked by their code: the tree makes the node
+        // (and those on its way) when it is looked up.
         const auto pick = [&](const QString &text) {
-            const auto nodes = w->TreeView1->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-            ASSERT_EQ(nodes.size(), 1) << text.toStdString();
-            w->TreeView1_NodeClick(nodes[0]);
+            QTreeWidgetItem *node = common::FindNodeByKey(w->TreeView1, QLatin1Char('$') + text.section(QLatin1Char(' '), 0, 0));
+            ASSERT_TRUE(node) << text.toStdString();
+            EXPECT_EQ(node->text(0), text);
+            w->TreeView1_NodeClick(node);
         };
         pick(QStringLiteral("100801 翠湖苑服务中心"));
         w->Command6->click();

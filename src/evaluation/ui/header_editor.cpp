@@ -329,7 +329,11 @@ void Frm考评体系名称设置::ensureTreeView()
 void Frm考评体系名称设置::加载部门树()
 {
     ensureTreeView();
-    m_tree = std::make_unique<common::DepartmentTree>(TreeView1);
+    // The picker opens on the top level: deeper departments are made as the
+    // user opens their parents.
+    common::DepartmentTreeOptions options;
+    options.childrenOnExpand = true;
+    m_tree = std::make_unique<common::DepartmentTree>(TreeView1, options);
     m_tree->LoadDepartmentTree(db::main());
 }
 
