@@ -43,7 +43,7 @@ public:
     QDateEdit *DTP1 = nullptr;
     QPushButton *Command1 = nullptr; // 确定
     QPushButton *Command2 = nullptr; // 退出
-    QTreeWidget *TreeView1 = nullptr; // made when a picker first shows it
+    QTreeWidget *TreeView1 = nullptr; // made when a picker first shows it; deeper departments as their parents open
 
     // Department frame.
     platform::FlexGrid *MSFlexGrid1 = nullptr;
