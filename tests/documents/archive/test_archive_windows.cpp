@@ -345,6 +345,70 @@ TEST_F(ArchiveWindows, StatisticsRunDetailAndExport)
     excel->close();
 }
 
+// Rows go into the grid as they are read: numbered in send order, the days
+// until now only for unfinished documents, and a run that fails part way
+// leaves the grid as it was.
+TEST_F(ArchiveWindows, StatisticsRowsInSendOrderAndKeptWhenARunFails)
+{
+    db.exec(QStringLiteral("INSERT INTO 上级部门new (职能部门编号, 上级部门编号, 起始日期) VALUES ('1001', '10', '2000-01-01 00:00:00')"));
+    const QDateTime start(today, QTime(0, 0));
+    auto approval = [&](const char *number, int minutes, bool finished) {
+        Doc d{QString::fromLatin1(number), QStringLiteral("审批件")};
+        d.sent = start.addSecs(60 * minutes);
+        d.drafted = d.sent;
+        const qint64 id = addDoc(d);
+        db.exec(QStringLiteral("UPDATE XZ文件记录 SET 审批文件 = 1, 部门 = '1001', 结束日期 = ? WHERE UniqueID = ?"),
+                {finished ? QVariant(d.sent.addSecs(60)) : QVariant(QMetaType(QMetaType::QDateTime)), id});
+        route(id, "10", "P1", 1, d.sent.addSecs(30), "同意");
+        if (!finished)
+            route(id, "1001", "P2", 2);
+        return id;
+    };
+    // Written out of send order.
+    approval("S-3", 3, false);
+    approval("S-1", 1, false);
+    approval("F-2", 2, true);
+    approval("S-2", 2, false);
+
+    frmXZ文件流转统计 w;
+    w.Check1->click();
+    w.DTPicker1->setDate(today);
+    w.DTPicker2->setDate(today);
+    auto column = [&](int c) {
+        QStringList out;
+        for (int r = 1; r < w.MSFlexGrid1->Rows(); ++r)
+            out << w.MSFlexGrid1->TextMatrix(r, c);
+        return out;
+    };
+    struct Case {
+        bool finished;
+        QStringList numbers, approvers, routedDays, daysUntilNow;
+    };
+    const Case cases[] = {
+        {false, {"S-1", "S-2", "S-3"}, {"王芳", "王芳", "王芳"}, {"", "", ""}, {"0", "0", "0"}},
+        {true, {"F-2"}, {"张伟"}, {"0"}, {""}},
+    };
+    for (const Case &c : cases) {
+        (c.finished ? w.Option1 : w.Option2)->setChecked(true);
+        w.Command1->click();
+        EXPECT_EQ(column(0), (QStringList{"1", "2", "3"}.mid(0, c.numbers.size()))) << c.finished;
+        EXPECT_EQ(column(1), c.numbers) << c.finished;
+        EXPECT_EQ(column(6), c.approvers) << c.finished;
+        EXPECT_EQ(column(8), c.routedDays) << c.finished;
+        EXPECT_EQ(column(9), c.daysUntilNow) << c.finished;
+    }
+
+    // The statement fails (a table it reads is gone): the message shows and
+    // the grid keeps the finished document.
+    const qsizetype shown = dialogs.messages.size();
+    db.exec(QStringLiteral("ALTER TABLE 员工档案 RENAME TO 员工档案旧"));
+    w.Option2->setChecked(true);
+    w.Command1->click();
+    EXPECT_EQ(dialogs.messages.size(), shown + 1);
+    EXPECT_EQ(column(1), QStringList{"F-2"});
+    EXPECT_EQ(column(9), QStringList{""});
+}
+
 } // namespace
 
 TEST(ArchiveViewer, UrgencyWordsOfTheLevels)
