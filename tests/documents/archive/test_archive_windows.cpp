@@ -130,6 +130,40 @@ TEST_F(ArchiveWindows, CabinetOpensOnTheWeekAndOpensTheViewer)
     EXPECT_TRUE(viewer->WorkFolder().isEmpty());
 }
 
+// A refresh lists its rows in the order last chosen by a header click; a
+// read that fails leaves the list empty under its five columns, with the
+// error shown and the count as it was.
+TEST_F(ArchiveWindows, CabinetRefreshKeepsTheChosenOrderAndEmptiesOnAFailedRead)
+{
+    sentToday("B-1", "请示一");
+    sentToday("B-3", "请示三");
+    sentToday("B-2", "请示二");
+    frmXZ文件柜 w;
+    EXPECT_EQ(w.Label3->text(), QStringLiteral("文件数量：3 份"));
+    w.ListView1->header()->sectionClicked(0); // ascending by number
+    struct Case {
+        const char *added;
+        QStringList listed;
+    };
+    const Case cases[] = {{nullptr, {"B-1", "B-2", "B-3"}}, {"B-0", {"B-0", "B-1", "B-2", "B-3"}}};
+    for (const Case &c : cases) {
+        if (c.added)
+            sentToday(QString::fromLatin1(c.added), QStringLiteral("请示零"));
+        w.Command1->click();
+        EXPECT_EQ(listed(w), c.listed) << c.added;
+        EXPECT_EQ(w.Label3->text(), QStringLiteral("文件数量：%1 份").arg(c.listed.size()));
+    }
+
+    const qsizetype shown = dialogs.messages.size();
+    db.exec(QStringLiteral("ALTER TABLE XZ文件名称 RENAME TO XZ文件名称旧"));
+    w.Command1->click();
+    EXPECT_EQ(dialogs.messages.size(), shown + 1);
+    EXPECT_EQ(w.ListView1->topLevelItemCount(), 0);
+    EXPECT_EQ(w.ListView1->columnCount(), 5);
+    EXPECT_EQ(w.ListView1->headerItem()->text(4), QStringLiteral("发件日期"));
+    EXPECT_EQ(w.Label3->text(), QStringLiteral("文件数量：4 份"));
+}
+
 TEST_F(ArchiveWindows, SearchPanel)
 {
     sentToday("S-1", "关于预算的请示");

@@ -38,6 +38,7 @@ namespace {
 class CabinetListItem : public QTreeWidgetItem {
 public:
     explicit CabinetListItem(const CabinetRow &row) : QTreeWidgetItem(UserType), m_row(row) {}
+    explicit CabinetListItem(CabinetRow &&row) : QTreeWidgetItem(UserType), m_row(std::move(row)) {}
     QVariant data(int column, int role) const override
     {
         if (role == Qt::DisplayRole || role == Qt::EditRole) {
@@ -535,7 +536,7 @@ void frmXZ文件柜::加载类型树()
     }
 }
 
-void frmXZ文件柜::fillList(const QList<CabinetRow> &rows)
+void frmXZ文件柜::resetList()
 {
     ListView1->clear();
     ListView1->setColumnCount(5);
@@ -544,21 +545,40 @@ void frmXZ文件柜::fillList(const QList<CabinetRow> &rows)
     const int widths[] = {3000, 4000, 2500, 2000, 2000};
     for (int c = 0; c < 5; ++c)
         ListView1->setColumnWidth(c, platform::TwipsToPixelsX(widths[c]));
-    QList<QTreeWidgetItem *> items;
-    items.reserve(rows.size());
-    for (const CabinetRow &r : rows)
-        items << new CabinetListItem(r);
+}
+
+void frmXZ文件柜::addItems(const QList<QTreeWidgetItem *> &items)
+{
     ListView1->addTopLevelItems(items);
     if (m_sortColumn >= 0)
         ListView1->sortItems(m_sortColumn, m_sortOrder);
 }
 
+void frmXZ文件柜::fillList(const QList<CabinetRow> &rows)
+{
+    resetList();
+    QList<QTreeWidgetItem *> items;
+    items.reserve(rows.size());
+    for (const CabinetRow &r : rows)
+        items << new CabinetListItem(r);
+    addItems(items);
+}
+
 void frmXZ文件柜::文件柜刷新(const QString &nodeKey, Period period, const QDate &date)
 {
-    fillList({});
-    const QList<CabinetRow> rows = CabinetList(db::main(), nodeKey, period, date);
-    fillList(rows);
-    Label3->setText(CountText(rows.size()));
+    // The list is empty while it is read; each row read becomes its item at
+    // once (no list of rows kept beside the items).
+    resetList();
+    QList<QTreeWidgetItem *> items;
+    try {
+        ReadCabinetRows(db::main(), CabinetListStatement(nodeKey, period, date),
+                        [&](CabinetRow &&r) { items << new CabinetListItem(std::move(r)); });
+    } catch (...) {
+        qDeleteAll(items);
+        throw;
+    }
+    addItems(items);
+    Label3->setText(CountText(int(items.size())));
 }
 
 void frmXZ文件柜::show_()
