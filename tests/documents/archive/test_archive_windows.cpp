@@ -135,11 +135,18 @@ TEST_F(ArchiveWindows, CabinetOpensOnTheWeekAndOpensTheViewer)
 // error shown and the count as it was.
 TEST_F(ArchiveWindows, CabinetRefreshKeepsTheChosenOrderAndEmptiesOnAFailedRead)
 {
-    sentToday("B-1", "请示一");
+    const qint64 first = sentToday("B-1", "请示一");
     sentToday("B-3", "请示三");
     sentToday("B-2", "请示二");
     frmXZ文件柜 w;
     EXPECT_EQ(w.Label3->text(), QStringLiteral("文件数量：3 份"));
+    // Each row's five texts and its key.
+    const QString sent = QDateTime(today, QTime(0, 1)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QStringList texts{"B-1", "请示一", "张伟", "请示", sent};
+    ASSERT_EQ(w.ListView1->topLevelItemCount(), 3);
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(w.ListView1->topLevelItem(0)->text(c), texts[c]) << c;
+    EXPECT_EQ(w.ListView1->topLevelItem(0)->data(0, Qt::UserRole).toString(), QStringLiteral("$%1").arg(first));
     w.ListView1->header()->sectionClicked(0); // ascending by number
     struct Case {
         const char *added;

@@ -2,6 +2,7 @@
 
 #include "common/blob.h"
 #include "common/layout.h"
+#include "common/packedtexts.h"
 #include "common/lookups.h"
 #include "documents/routing/routing_ops.h"
 #include "platform/dialogregistry.h"
@@ -27,38 +28,69 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <memory>
+#include <vector>
 
 namespace documents::archive::gui {
 
 namespace {
 
-// A row of the cabinet's list: the texts are the row's own, handed out when
-// the list asks (no copy of each text per column), and its key is "$" and the
-// document's number (the view's user data of the first column).
+// The texts of one fill of the cabinet's list side by side, five a row in
+// column order (number, title, drafter, kind, send time): a list of thousands
+// of rows holds one buffer instead of five strings a row, and each text read
+// is let go at once.
+class CabinetFill {
+public:
+    void add(const CabinetRow &r)
+    {
+        m_ids.push_back(r.id);
+        for (const QString *t : {&r.number, &r.title, &r.drafter, &r.kind, &r.sent}) {
+            m_texts->startItem();
+            m_texts->add(*t);
+        }
+    }
+    int size() const { return int(m_ids.size()); }
+    QList<QTreeWidgetItem *> items() const;
+
+private:
+    std::shared_ptr<common::PackedTexts> m_texts = std::make_shared<common::PackedTexts>();
+    std::vector<qint64> m_ids;
+};
+
+// A row of the cabinet's list: its texts come from its fill's buffer when the
+// list asks, and its key is "$" and the document's number (the view's user
+// data of the first column).
 class CabinetListItem : public QTreeWidgetItem {
 public:
-    explicit CabinetListItem(const CabinetRow &row) : QTreeWidgetItem(UserType), m_row(row) {}
-    explicit CabinetListItem(CabinetRow &&row) : QTreeWidgetItem(UserType), m_row(std::move(row)) {}
+    CabinetListItem(std::shared_ptr<const common::PackedTexts> texts, int first, qint64 id)
+        : QTreeWidgetItem(UserType), m_texts(std::move(texts)), m_first(first), m_id(id)
+    {
+    }
     QVariant data(int column, int role) const override
     {
         if (role == Qt::DisplayRole || role == Qt::EditRole) {
-            switch (column) {
-            case 0: return m_row.number;
-            case 1: return m_row.title;
-            case 2: return m_row.drafter;
-            case 3: return m_row.kind;
-            case 4: return m_row.sent;
-            default: break;
-            }
+            if (column >= 0 && column < 5)
+                return m_texts->at(m_first + column);
         } else if (role == Qt::UserRole && column == 0) {
-            return QString(QStringLiteral("$") + QString::number(m_row.id));
+            return QString(QStringLiteral("$") + QString::number(m_id));
         }
         return QTreeWidgetItem::data(column, role);
     }
 
 private:
-    CabinetRow m_row;
+    std::shared_ptr<const common::PackedTexts> m_texts;
+    int m_first;
+    qint64 m_id;
 };
+
+QList<QTreeWidgetItem *> CabinetFill::items() const
+{
+    QList<QTreeWidgetItem *> out;
+    out.reserve(size());
+    for (int i = 0; i < size(); ++i)
+        out << new CabinetListItem(m_texts, 5 * i, m_ids[size_t(i)]);
+    return out;
+}
 
 void errorBox(const QString &number, const QString &description)
 {
@@ -557,28 +589,21 @@ void frmXZ文件柜::addItems(const QList<QTreeWidgetItem *> &items)
 void frmXZ文件柜::fillList(const QList<CabinetRow> &rows)
 {
     resetList();
-    QList<QTreeWidgetItem *> items;
-    items.reserve(rows.size());
+    CabinetFill fill;
     for (const CabinetRow &r : rows)
-        items << new CabinetListItem(r);
-    addItems(items);
+        fill.add(r);
+    addItems(fill.items());
 }
 
 void frmXZ文件柜::文件柜刷新(const QString &nodeKey, Period period, const QDate &date)
 {
-    // The list is empty while it is read; each row read becomes its item at
-    // once (no list of rows kept beside the items).
+    // The list is empty while it is read; each row read goes into the fill's
+    // buffer at once (no list of rows kept beside the items).
     resetList();
-    QList<QTreeWidgetItem *> items;
-    try {
-        ReadCabinetRows(db::main(), CabinetListStatement(nodeKey, period, date),
-                        [&](CabinetRow &&r) { items << new CabinetListItem(std::move(r)); });
-    } catch (...) {
-        qDeleteAll(items);
-        throw;
-    }
-    addItems(items);
-    Label3->setText(CountText(int(items.size())));
+    CabinetFill fill;
+    ReadCabinetRows(db::main(), CabinetListStatement(nodeKey, period, date), [&](CabinetRow &&r) { fill.add(r); });
+    addItems(fill.items());
+    Label3->setText(CountText(fill.size()));
 }
 
 void frmXZ文件柜::show_()
