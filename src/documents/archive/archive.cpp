@@ -190,16 +190,21 @@ db::Statement listStatement(const QString &where, const db::Params &params)
 QList<CabinetRow> readList(const db::Db &db, const db::Statement &st)
 {
     QList<CabinetRow> out;
-    db.read(st.sql, st.params, [&](const db::Cursor &r) {
-        // The send time's text as the engine hands it over, not a local
-        // date-time made and written back for every row.
-        out << CabinetRow{r.toLong(0), r.str(1), r.str(2), r.str(5), r.str(4),
-                          DateTimeText(r.isNull(3) ? QVariant() : QVariant(r.str(3)))};
-    });
+    ReadCabinetRows(db, st, [&](CabinetRow &&row) { out << std::move(row); });
     return out;
 }
 
 } // namespace
+
+void ReadCabinetRows(const db::Db &db, const db::Statement &st, const std::function<void(CabinetRow &&)> &fn)
+{
+    db.read(st.sql, st.params, [&](const db::Cursor &r) {
+        // The send time's text as the engine hands it over, not a local
+        // date-time made and written back for every row.
+        fn(CabinetRow{r.toLong(0), r.str(1), r.str(2), r.str(5), r.str(4),
+                      DateTimeText(r.isNull(3) ? QVariant() : QVariant(r.str(3)))});
+    });
+}
 
 QList<CabinetRow> CabinetList(const db::Db &db, const QString &nodeKey, Period period, const QDate &date)
 {

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace documents::archive {
@@ -83,6 +84,9 @@ std::pair<QDateTime, QDateTime> PeriodBounds(Period p, const QDate &date);
 QList<CabinetRow> CabinetList(const db::Db &db, const QString &nodeKey, Period period, const QDate &date);
 // Its statement (for measuring it bare).
 db::Statement CabinetListStatement(const QString &nodeKey, Period period, const QDate &date);
+// The rows of a cabinet statement one at a time, as they are read (the
+// cabinet window makes each its list item at once).
+void ReadCabinetRows(const db::Db &db, const db::Statement &st, const std::function<void(CabinetRow &&)> &fn);
 
 // "文件数量：" n " 份"
 QString CountText(int n);

@@ -85,12 +85,11 @@ db::Params RoutingStatisticsParams(const QStringList &deptCodes, const QDate &fr
     return params;
 }
 
-QList<StatisticsRow> RoutingStatistics(const db::Db &db, const QStringList &deptCodes, const QDate &from,
-                                       const QDate &to, bool finished)
+void ForEachRoutingStatistic(const db::Db &db, const QStringList &deptCodes, const QDate &from, const QDate &to,
+                             bool finished, const std::function<void(const StatisticsRow &)> &fn)
 {
-    QList<StatisticsRow> out;
     if (deptCodes.isEmpty())
-        return out;
+        return;
     const auto text = [](const db::Cursor &r, int i) { return r.str(i); };
     const auto days = [](const db::Cursor &r, int i) -> std::optional<int> {
         const QVariant v = r.value(i);
@@ -98,9 +97,9 @@ QList<StatisticsRow> RoutingStatistics(const db::Db &db, const QStringList &dept
             return std::nullopt;
         return int(v.toLongLong());
     };
+    StatisticsRow s;
     db.read(RoutingStatisticsSql(db.engine(), deptCodes.size(), finished), RoutingStatisticsParams(deptCodes, from, to),
                [&](const db::Cursor &r) {
-                   StatisticsRow s;
                    s.number = text(r, 0);
                    s.title = text(r, 1);
                    s.sent = DateTimeText(r.isNull(2) ? QVariant() : QVariant(r.str(2)));
@@ -109,10 +108,16 @@ QList<StatisticsRow> RoutingStatistics(const db::Db &db, const QStringList &dept
                    s.approver = text(r, 5);
                    s.replied = DateTimeText(r.isNull(6) ? QVariant() : QVariant(r.str(6)));
                    s.daysRouted = days(r, 7);
-                   if (!finished)
-                       s.daysUntilNow = days(r, 8);
-                   out << s;
+                   s.daysUntilNow = finished ? std::nullopt : days(r, 8);
+                   fn(s);
                });
+}
+
+QList<StatisticsRow> RoutingStatistics(const db::Db &db, const QStringList &deptCodes, const QDate &from,
+                                       const QDate &to, bool finished)
+{
+    QList<StatisticsRow> out;
+    ForEachRoutingStatistic(db, deptCodes, from, to, finished, [&](const StatisticsRow &s) { out << s; });
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace documents::archive {
@@ -29,6 +30,10 @@ struct StatisticsRow {
 // whose latest step's post has no holder, is not listed.
 QList<StatisticsRow> RoutingStatistics(const db::Db &db, const QStringList &deptCodes, const QDate &from,
                                        const QDate &to, bool finished);
+// The same rows one at a time, as they are read: a caller that copies each
+// row's texts elsewhere (the statistics grid) keeps no list of them.
+void ForEachRoutingStatistic(const db::Db &db, const QStringList &deptCodes, const QDate &from, const QDate &to,
+                             bool finished, const std::function<void(const StatisticsRow &)> &fn);
 
 // A stored date-time as "yyyy-MM-dd HH:mm:ss" ("" for NULL), made without a
 // local date-time (which asks the time zone every time) where the engine
@@ -66,3 +71,5 @@ struct Detail {
 Detail RoutingDetail(const db::Db &db, const QString &number);
 
 } // namespace documents::archive
+
+Q_DECLARE_TYPEINFO(documents::archive::StatisticsRow, Q_RELOCATABLE_TYPE);

@@ -130,6 +130,47 @@ TEST_F(ArchiveWindows, CabinetOpensOnTheWeekAndOpensTheViewer)
     EXPECT_TRUE(viewer->WorkFolder().isEmpty());
 }
 
+// A refresh lists its rows in the order last chosen by a header click; a
+// read that fails leaves the list empty under its five columns, with the
+// error shown and the count as it was.
+TEST_F(ArchiveWindows, CabinetRefreshKeepsTheChosenOrderAndEmptiesOnAFailedRead)
+{
+    const qint64 first = sentToday("B-1", "请示一");
+    sentToday("B-3", "请示三");
+    sentToday("B-2", "请示二");
+    frmXZ文件柜 w;
+    EXPECT_EQ(w.Label3->text(), QStringLiteral("文件数量：3 份"));
+    // Each row's five texts and its key.
+    const QString sent = QDateTime(today, QTime(0, 1)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QStringList texts{"B-1", "请示一", "张伟", "请示", sent};
+    ASSERT_EQ(w.ListView1->topLevelItemCount(), 3);
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(w.ListView1->topLevelItem(0)->text(c), texts[c]) << c;
+    EXPECT_EQ(w.ListView1->topLevelItem(0)->data(0, Qt::UserRole).toString(), QStringLiteral("$%1").arg(first));
+    w.ListView1->header()->sectionClicked(0); // ascending by number
+    struct Case {
+        const char *added;
+        QStringList listed;
+    };
+    const Case cases[] = {{nullptr, {"B-1", "B-2", "B-3"}}, {"B-0", {"B-0", "B-1", "B-2", "B-3"}}};
+    for (const Case &c : cases) {
+        if (c.added)
+            sentToday(QString::fromLatin1(c.added), QStringLiteral("请示零"));
+        w.Command1->click();
+        EXPECT_EQ(listed(w), c.listed) << c.added;
+        EXPECT_EQ(w.Label3->text(), QStringLiteral("文件数量：%1 份").arg(c.listed.size()));
+    }
+
+    const qsizetype shown = dialogs.messages.size();
+    db.exec(QStringLiteral("ALTER TABLE XZ文件名称 RENAME TO XZ文件名称旧"));
+    w.Command1->click();
+    EXPECT_EQ(dialogs.messages.size(), shown + 1);
+    EXPECT_EQ(w.ListView1->topLevelItemCount(), 0);
+    EXPECT_EQ(w.ListView1->columnCount(), 5);
+    EXPECT_EQ(w.ListView1->headerItem()->text(4), QStringLiteral("发件日期"));
+    EXPECT_EQ(w.Label3->text(), QStringLiteral("文件数量：4 份"));
+}
+
 TEST_F(ArchiveWindows, SearchPanel)
 {
     sentToday("S-1", "关于预算的请示");
@@ -343,6 +384,70 @@ TEST_F(ArchiveWindows, StatisticsRunDetailAndExport)
     EXPECT_EQ(excel->Text1[1]->text(), QStringLiteral("文件流转情况"));
     EXPECT_TRUE(excel->Text1[2]->text().startsWith(QStringLiteral("发送日期：") + today.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))));
     excel->close();
+}
+
+// Rows go into the grid as they are read: numbered in send order, the days
+// until now only for unfinished documents, and a run that fails part way
+// leaves the grid as it was.
+TEST_F(ArchiveWindows, StatisticsRowsInSendOrderAndKeptWhenARunFails)
+{
+    db.exec(QStringLiteral("INSERT INTO 上级部门new (职能部门编号, 上级部门编号, 起始日期) VALUES ('1001', '10', '2000-01-01 00:00:00')"));
+    const QDateTime start(today, QTime(0, 0));
+    auto approval = [&](const char *number, int minutes, bool finished) {
+        Doc d{QString::fromLatin1(number), QStringLiteral("审批件")};
+        d.sent = start.addSecs(60 * minutes);
+        d.drafted = d.sent;
+        const qint64 id = addDoc(d);
+        db.exec(QStringLiteral("UPDATE XZ文件记录 SET 审批文件 = 1, 部门 = '1001', 结束日期 = ? WHERE UniqueID = ?"),
+                {finished ? QVariant(d.sent.addSecs(60)) : QVariant(QMetaType(QMetaType::QDateTime)), id});
+        route(id, "10", "P1", 1, d.sent.addSecs(30), "同意");
+        if (!finished)
+            route(id, "1001", "P2", 2);
+        return id;
+    };
+    // Written out of send order.
+    approval("S-3", 3, false);
+    approval("S-1", 1, false);
+    approval("F-2", 2, true);
+    approval("S-2", 2, false);
+
+    frmXZ文件流转统计 w;
+    w.Check1->click();
+    w.DTPicker1->setDate(today);
+    w.DTPicker2->setDate(today);
+    auto column = [&](int c) {
+        QStringList out;
+        for (int r = 1; r < w.MSFlexGrid1->Rows(); ++r)
+            out << w.MSFlexGrid1->TextMatrix(r, c);
+        return out;
+    };
+    struct Case {
+        bool finished;
+        QStringList numbers, approvers, routedDays, daysUntilNow;
+    };
+    const Case cases[] = {
+        {false, {"S-1", "S-2", "S-3"}, {"王芳", "王芳", "王芳"}, {"", "", ""}, {"0", "0", "0"}},
+        {true, {"F-2"}, {"张伟"}, {"0"}, {""}},
+    };
+    for (const Case &c : cases) {
+        (c.finished ? w.Option1 : w.Option2)->setChecked(true);
+        w.Command1->click();
+        EXPECT_EQ(column(0), (QStringList{"1", "2", "3"}.mid(0, c.numbers.size()))) << c.finished;
+        EXPECT_EQ(column(1), c.numbers) << c.finished;
+        EXPECT_EQ(column(6), c.approvers) << c.finished;
+        EXPECT_EQ(column(8), c.routedDays) << c.finished;
+        EXPECT_EQ(column(9), c.daysUntilNow) << c.finished;
+    }
+
+    // The statement fails (a table it reads is gone): the message shows and
+    // the grid keeps the finished document.
+    const qsizetype shown = dialogs.messages.size();
+    db.exec(QStringLiteral("ALTER TABLE 员工档案 RENAME TO 员工档案旧"));
+    w.Option2->setChecked(true);
+    w.Command1->click();
+    EXPECT_EQ(dialogs.messages.size(), shown + 1);
+    EXPECT_EQ(column(1), QStringList{"F-2"});
+    EXPECT_EQ(column(9), QStringList{""});
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "common/blob.h"
 #include "common/layout.h"
+#include "common/packedtexts.h"
 #include "common/lookups.h"
 #include "documents/routing/routing_ops.h"
 #include "platform/dialogregistry.h"
@@ -27,37 +28,69 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <memory>
+#include <vector>
 
 namespace documents::archive::gui {
 
 namespace {
 
-// A row of the cabinet's list: the texts are the row's own, handed out when
-// the list asks (no copy of each text per column), and its key is "$" and the
-// document's number (the view's user data of the first column).
+// The texts of one fill of the cabinet's list side by side, five a row in
+// column order (number, title, drafter, kind, send time): a list of thousands
+// of rows holds one buffer instead of five strings a row, and each text read
+// is let go at once.
+class CabinetFill {
+public:
+    void add(const CabinetRow &r)
+    {
+        m_ids.push_back(r.id);
+        for (const QString *t : {&r.number, &r.title, &r.drafter, &r.kind, &r.sent}) {
+            m_texts->startItem();
+            m_texts->add(*t);
+        }
+    }
+    int size() const { return int(m_ids.size()); }
+    QList<QTreeWidgetItem *> items() const;
+
+private:
+    std::shared_ptr<common::PackedTexts> m_texts = std::make_shared<common::PackedTexts>();
+    std::vector<qint64> m_ids;
+};
+
+// A row of the cabinet's list: its texts come from its fill's buffer when the
+// list asks, and its key is "$" and the document's number (the view's user
+// data of the first column).
 class CabinetListItem : public QTreeWidgetItem {
 public:
-    explicit CabinetListItem(const CabinetRow &row) : QTreeWidgetItem(UserType), m_row(row) {}
+    CabinetListItem(std::shared_ptr<const common::PackedTexts> texts, int first, qint64 id)
+        : QTreeWidgetItem(UserType), m_texts(std::move(texts)), m_first(first), m_id(id)
+    {
+    }
     QVariant data(int column, int role) const override
     {
         if (role == Qt::DisplayRole || role == Qt::EditRole) {
-            switch (column) {
-            case 0: return m_row.number;
-            case 1: return m_row.title;
-            case 2: return m_row.drafter;
-            case 3: return m_row.kind;
-            case 4: return m_row.sent;
-            default: break;
-            }
+            if (column >= 0 && column < 5)
+                return m_texts->at(m_first + column);
         } else if (role == Qt::UserRole && column == 0) {
-            return QString(QStringLiteral("$") + QString::number(m_row.id));
+            return QString(QStringLiteral("$") + QString::number(m_id));
         }
         return QTreeWidgetItem::data(column, role);
     }
 
 private:
-    CabinetRow m_row;
+    std::shared_ptr<const common::PackedTexts> m_texts;
+    int m_first;
+    qint64 m_id;
 };
+
+QList<QTreeWidgetItem *> CabinetFill::items() const
+{
+    QList<QTreeWidgetItem *> out;
+    out.reserve(size());
+    for (int i = 0; i < size(); ++i)
+        out << new CabinetListItem(m_texts, 5 * i, m_ids[size_t(i)]);
+    return out;
+}
 
 void errorBox(const QString &number, const QString &description)
 {
@@ -535,7 +568,7 @@ void frmXZ文件柜::加载类型树()
     }
 }
 
-void frmXZ文件柜::fillList(const QList<CabinetRow> &rows)
+void frmXZ文件柜::resetList()
 {
     ListView1->clear();
     ListView1->setColumnCount(5);
@@ -544,21 +577,33 @@ void frmXZ文件柜::fillList(const QList<CabinetRow> &rows)
     const int widths[] = {3000, 4000, 2500, 2000, 2000};
     for (int c = 0; c < 5; ++c)
         ListView1->setColumnWidth(c, platform::TwipsToPixelsX(widths[c]));
-    QList<QTreeWidgetItem *> items;
-    items.reserve(rows.size());
-    for (const CabinetRow &r : rows)
-        items << new CabinetListItem(r);
+}
+
+void frmXZ文件柜::addItems(const QList<QTreeWidgetItem *> &items)
+{
     ListView1->addTopLevelItems(items);
     if (m_sortColumn >= 0)
         ListView1->sortItems(m_sortColumn, m_sortOrder);
 }
 
+void frmXZ文件柜::fillList(const QList<CabinetRow> &rows)
+{
+    resetList();
+    CabinetFill fill;
+    for (const CabinetRow &r : rows)
+        fill.add(r);
+    addItems(fill.items());
+}
+
 void frmXZ文件柜::文件柜刷新(const QString &nodeKey, Period period, const QDate &date)
 {
-    fillList({});
-    const QList<CabinetRow> rows = CabinetList(db::main(), nodeKey, period, date);
-    fillList(rows);
-    Label3->setText(CountText(rows.size()));
+    // The list is empty while it is read; each row read goes into the fill's
+    // buffer at once (no list of rows kept beside the items).
+    resetList();
+    CabinetFill fill;
+    ReadCabinetRows(db::main(), CabinetListStatement(nodeKey, period, date), [&](CabinetRow &&r) { fill.add(r); });
+    addItems(fill.items());
+    Label3->setText(CountText(fill.size()));
 }
 
 void frmXZ文件柜::show_()

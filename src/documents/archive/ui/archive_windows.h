@@ -105,6 +105,9 @@ public:
     void departmentEnter();
 
 private:
+    // Empties the list and sets its columns; adds items (in the chosen order).
+    void resetList();
+    void addItems(const QList<QTreeWidgetItem *> &items);
     void fillList(const QList<CabinetRow> &rows);
     void openSearchPanel();
     void refillStaff();

@@ -256,23 +256,29 @@ void frmXZ文件流转统计::统计()
         ui::MsgBox(refusal, ui::vbOKOnly | ui::vbInformation, codes.isEmpty() ? QStringLiteral("提示！") : QString());
         return;
     }
-    QList<StatisticsRow> rows;
+    // Each row's number, its texts and its day counts go straight into one
+    // fill as they are read; the grid changes only when the whole run
+    // succeeded.
+    platform::FlexGridRows grid(MSFlexGrid1->Cols());
     try {
-        rows = RoutingStatistics(db::main(), codes, DTPicker1->date(), DTPicker2->date(), Option1->isChecked());
+        int i = 0;
+        ForEachRoutingStatistic(db::main(), codes, DTPicker1->date(), DTPicker2->date(), Option1->isChecked(),
+                                [&](const StatisticsRow &s) {
+                                    grid.addRow();
+                                    grid.setText(0, QString::number(++i));
+                                    grid.setText(1, s.number);
+                                    grid.setText(2, s.title);
+                                    grid.setText(3, s.department);
+                                    grid.setText(4, s.sender);
+                                    grid.setText(5, s.sent);
+                                    grid.setText(6, s.approver);
+                                    grid.setText(7, s.replied);
+                                    grid.setText(8, number(s.daysRouted));
+                                    grid.setText(9, number(s.daysUntilNow));
+                                });
     } catch (const db::Error &e) {
         ui::MsgBox(e.number() + QStringLiteral(" ") + e.description(), ui::vbOKOnly | ui::vbInformation);
         return;
-    }
-    // One fill: each row's number, its texts and its day counts.
-    platform::FlexGridRows grid(MSFlexGrid1->Cols());
-    grid.reserve(int(rows.size()), 12);
-    for (int i = 0; i < rows.size(); ++i) {
-        const StatisticsRow &s = rows[i];
-        grid.addRow();
-        const QString texts[] = {QString::number(i + 1), s.number, s.title, s.department, s.sender, s.sent,
-                                 s.approver, s.replied, number(s.daysRouted), number(s.daysUntilNow)};
-        for (int c = 0; c < int(std::size(texts)); ++c)
-            grid.setText(c, texts[c]);
     }
     MSFlexGrid1->Fill(grid);
     Picture3->hide();
