@@ -735,7 +735,7 @@ void frm费用分摊::加载分摊单列表()
         // is then widened once, to its widest text.
         platform::FlexGridRows fill(MSFlexGrid5->Cols());
         int rows = 0;
-        ReadSheets(db::main(), SessionDeptNo, Check1->isChecked(), [&](const SheetListRow &r) {
+        ReadSheetCells(db::main(), SessionDeptNo, Check1->isChecked(), [&](const SheetListCells &r) {
             detail::TextBuffer no;
             const QStringView cells[] = {detail::numberText(++rows, no), r.number, r.project, r.summary, r.date,
                                          r.amount, r.tax, r.state, r.claimId};
