@@ -189,6 +189,10 @@ public:
     // The same formats addressed directly (no need to move Row/Col).
     void setCellForeColor(int row, int col, const QColor &c);
     void setCellBackColor(int row, int col, const QColor &c);
+    // The same colour for every cell of rows row0…row1, columns col0…col1 (in
+    // one change: the cells that shared a format share the coloured one).
+    void setCellForeColor(int row0, int col0, int row1, int col1, const QColor &c);
+    void setCellBackColor(int row0, int col0, int row1, int col1, const QColor &c);
     QColor cellBackColor(int row, int col) const;
     QColor cellForeColor(int row, int col) const;
     void setCellFont(int row, int col, const QFont &f);

@@ -269,6 +269,47 @@ TEST(FlexGrid, CellsColouredAlikeChangeOneByOne)
         }
 }
 
+// A colour given to a range of cells at once leaves every cell as the same
+// colour given cell by cell would, over cells with formats of their own or
+// none, and later edits of one cell change that cell alone.
+TEST(FlexGrid, ARangeColouredAtOnceMatchesCellByCell)
+{
+    FlexGrid byRange, byCell;
+    for (FlexGrid *g : {&byRange, &byCell}) {
+        fill(*g, 6, 5);
+        g->setCellForeColor(1, 1, Qt::red);
+        g->setCellForeColor(3, 2, Qt::red);
+        g->setCellFont(2, 3, QFont(QStringLiteral("SimSun"), 14));
+        g->setCellBackColor(4, 4, Qt::cyan);
+    }
+    // Back colour over the body (past its edges: clipped), fore colour over a
+    // column, then the back colour taken away again from one row.
+    byRange.setCellBackColor(1, 1, 9, 9, Qt::yellow);
+    byRange.setCellForeColor(0, 4, 5, 4, Qt::blue);
+    byRange.setCellBackColor(3, 1, 3, 4, QColor());
+    for (int r = 1; r < 6; ++r)
+        for (int c = 1; c < 5; ++c)
+            byCell.setCellBackColor(r, c, Qt::yellow);
+    for (int r = 0; r < 6; ++r)
+        byCell.setCellForeColor(r, 4, Qt::blue);
+    for (int c = 1; c < 5; ++c)
+        byCell.setCellBackColor(3, c, QColor());
+    for (FlexGrid *g : {&byRange, &byCell}) {
+        g->setCellBackColor(2, 2, Qt::green);
+        g->setCellForeColor(5, 4, Qt::red);
+    }
+    EXPECT_EQ(byRange.cellBackColor(1, 2), QColor(Qt::yellow));
+    EXPECT_EQ(byRange.cellBackColor(3, 2), byRange.BackColor());
+    EXPECT_EQ(byRange.cellForeColor(3, 2), QColor(Qt::red));
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 5; ++c) {
+            SCOPED_TRACE(QStringLiteral("%1,%2").arg(r).arg(c).toStdString());
+            EXPECT_EQ(byRange.cellBackColor(r, c), byCell.cellBackColor(r, c));
+            EXPECT_EQ(byRange.cellForeColor(r, c), byCell.cellForeColor(r, c));
+            EXPECT_EQ(byRange.cellFont(r, c), byCell.cellFont(r, c));
+        }
+}
+
 TEST(FlexGrid, MergesFollowTheModeAndTheFlags)
 {
     struct Case {

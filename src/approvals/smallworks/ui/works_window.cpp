@@ -318,12 +318,9 @@ void frm工程立项审批::fillList(platform::FlexGrid *g, const QList<smallwor
     }
     g->Fill(rows);
     // 操作 is a blue link; every second row is shaded.
-    for (int r = 1; r <= list.size(); ++r) {
-        g->setCellForeColor(r, 9, kBlue);
-        if (r % 2 == 0)
-            for (int c = 1; c <= 7; ++c)
-                g->setCellBackColor(r, c, kShade);
-    }
+    g->setCellForeColor(1, 9, int(list.size()), 9, kBlue);
+    for (int r = 2; r <= list.size(); r += 2)
+        g->setCellBackColor(r, 1, r, 7, kShade);
     // Every column shows its whole text; 工程地点 takes what is left.
     for (int c = 1; c <= 8; ++c) {
         const int need = g->widestText(c) + 90;
