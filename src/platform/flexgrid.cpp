@@ -1034,7 +1034,15 @@ void FlexGrid::Clear()
     syncSelection();
 }
 
-void FlexGrid::Fill(const FlexGridRows &rows)
+void FlexGrid::Fill(const FlexGridRows &rows) { fill(rows, nullptr); }
+
+void FlexGrid::Fill(FlexGridRows &&rows)
+{
+    fill(rows, &rows.m_chars);
+    rows = FlexGridRows(rows.cols());
+}
+
+void FlexGrid::fill(const FlexGridRows &rows, std::vector<char16_t> *owned)
 {
     CellStore &s = d->store();
     const int fixed = d->fixedRows, n = rows.rows(), cols = s.cols;
@@ -1046,18 +1054,29 @@ void FlexGrid::Fill(const FlexGridRows &rows)
             s.resize(fixed, cols);
             d->model->endRows(false);
         }
-        // The fixed rows' texts first, then the rows' buffer as it is.
+        // The fixed rows' texts first, then the rows' buffer as it is; or,
+        // taking the rows' buffer over, the fixed rows' texts after it.
         std::vector<char16_t> chars;
-        chars.reserve(rows.m_chars.size() + size_t(fixed) * size_t(cols) * 8);
-        for (int r = 0; r < fixed; ++r)
-            for (int c = 0; c < cols; ++c) {
-                CellStore::Cell &x = s.at(r, c);
-                const quint32 off = quint32(chars.size());
-                chars.insert(chars.end(), s.chars.begin() + x.off, s.chars.begin() + x.off + x.len);
-                x.off = off;
-            }
-        const quint32 base = quint32(chars.size());
-        chars.insert(chars.end(), rows.m_chars.begin(), rows.m_chars.end());
+        quint32 base = 0;
+        const auto keepFixed = [&] {
+            for (int r = 0; r < fixed; ++r)
+                for (int c = 0; c < cols; ++c) {
+                    CellStore::Cell &x = s.at(r, c);
+                    const quint32 off = quint32(chars.size());
+                    chars.insert(chars.end(), s.chars.begin() + x.off, s.chars.begin() + x.off + x.len);
+                    x.off = off;
+                }
+        };
+        if (owned) {
+            chars = std::move(*owned);
+            owned->clear();
+            keepFixed();
+        } else {
+            chars.reserve(rows.m_chars.size() + size_t(fixed) * size_t(cols) * 8);
+            keepFixed();
+            base = quint32(chars.size());
+            chars.insert(chars.end(), rows.m_chars.begin(), rows.m_chars.end());
+        }
         s.chars.swap(chars);
         s.garbage = 0;
         if (n == 0) return;

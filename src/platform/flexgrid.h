@@ -102,6 +102,8 @@ public:
     // `rows`, texts, RowData and column pictures, in one change; the fixed
     // rows, the columns and their settings stay. Cell formats of the body go.
     void Fill(const FlexGridRows &rows);
+    // The same, the grid taking the rows' texts over where they lie.
+    void Fill(FlexGridRows &&rows);
     void RemoveItem(int row);
     // Empties every cell's text and format, keeping the shape.
     void Clear();
@@ -289,6 +291,8 @@ protected:
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
 private:
+    // Fill: `owned`, when given, is the rows' text buffer, taken over.
+    void fill(const FlexGridRows &rows, std::vector<char16_t> *owned);
     void clampCurrent();
     void textsChanged(int row0, int col0, int row1, int col1);
     void ensureRowHeights() const;

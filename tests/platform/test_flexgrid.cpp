@@ -887,23 +887,32 @@ TEST(FlexGrid, BulkFillCases)
              EXPECT_EQ(g.ColWidth(1), platform::PixelsToTwipsX(widest) + 90);
          }},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        FlexGrid g;
-        g.setCols(4);
-        g.setRows(1);
-        g.setFormatString(QStringLiteral("序|姓名|金额|"));
-        if (!c.before.isEmpty()) {
-            platform::FlexGridRows before = rowsOf(4, c.before);
-            g.Fill(before);
-            g.setCellBackColor(1, 1, Qt::cyan);
+    // Each case with the rows copied in, and with their texts taken over.
+    for (const bool taken : {false, true})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (taken ? " (taken over)" : " (copied)"));
+            FlexGrid g;
+            g.setCols(4);
+            g.setRows(1);
+            g.setFormatString(QStringLiteral("序|姓名|金额|"));
+            if (!c.before.isEmpty()) {
+                platform::FlexGridRows before = rowsOf(4, c.before);
+                g.Fill(before);
+                g.setCellBackColor(1, 1, Qt::cyan);
+            }
+            platform::FlexGridRows rows = rowsOf(4, c.lines);
+            rows.setColumnPicture(3, red);
+            if (taken) {
+                g.Fill(std::move(rows));
+                EXPECT_EQ(rows.rows(), 0);
+            } else {
+                g.Fill(rows);
+            }
+            if (c.then) c.then(g);
+            c.check(g);
+            EXPECT_EQ(g.TextMatrix(0, 1), "姓名");
+            EXPECT_EQ(g.TextMatrix(0, 2), "金额");
         }
-        platform::FlexGridRows rows = rowsOf(4, c.lines);
-        rows.setColumnPicture(3, red);
-        g.Fill(rows);
-        if (c.then) c.then(g);
-        c.check(g);
-    }
 }
 
 TEST(FlexGrid, WrappedRowsGrowToTheirText)
