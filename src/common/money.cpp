@@ -15,7 +15,8 @@ bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; 
 
 std::optional<Money> Money::parse(const QString &input)
 {
-    QString t = input.trimmed();
+    // Read in place: the database's texts are not copied to be looked at.
+    const QStringView t = QStringView(input).trimmed();
     if (t.isEmpty())
         return std::nullopt;
     bool negative = false;

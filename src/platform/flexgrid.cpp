@@ -466,6 +466,29 @@ public:
         x.fmt = f.empty() ? 0 : shareOrAdd(std::move(f));
     }
 
+    // The same edit on every cell of rows r0…r1, columns c0…c1: the cells
+    // that had one format take the one new format it gives, made once.
+    template <typename Edit>
+    void editFormats(int r0, int c0, int r1, int c1, Edit edit)
+    {
+        std::vector<std::pair<quint32, quint32>> made; // a format before the edit, and after
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+                Cell &x = at(r, c);
+                const quint32 before = x.fmt;
+                const auto it = std::find_if(made.begin(), made.end(), [&](const auto &m) { return m.first == before; });
+                if (it == made.end()) {
+                    editFormat(r, c, edit);
+                    made.emplace_back(before, x.fmt);
+                    continue;
+                }
+                // Taken before the old one goes, which may be the same.
+                if (it->second != 0) ++formats[it->second].refs;
+                release(before);
+                x.fmt = it->second;
+            }
+    }
+
     static bool sameLook(const CellFormat &a, const CellFormat &b)
     {
         return a.fore == b.fore && a.back == b.back && a.align == b.align && a.font == b.font
@@ -1011,7 +1034,15 @@ void FlexGrid::Clear()
     syncSelection();
 }
 
-void FlexGrid::Fill(const FlexGridRows &rows)
+void FlexGrid::Fill(const FlexGridRows &rows) { fill(rows, nullptr); }
+
+void FlexGrid::Fill(FlexGridRows &&rows)
+{
+    fill(rows, &rows.m_chars);
+    rows = FlexGridRows(rows.cols());
+}
+
+void FlexGrid::fill(const FlexGridRows &rows, std::vector<char16_t> *owned)
 {
     CellStore &s = d->store();
     const int fixed = d->fixedRows, n = rows.rows(), cols = s.cols;
@@ -1023,18 +1054,29 @@ void FlexGrid::Fill(const FlexGridRows &rows)
             s.resize(fixed, cols);
             d->model->endRows(false);
         }
-        // The fixed rows' texts first, then the rows' buffer as it is.
+        // The fixed rows' texts first, then the rows' buffer as it is; or,
+        // taking the rows' buffer over, the fixed rows' texts after it.
         std::vector<char16_t> chars;
-        chars.reserve(rows.m_chars.size() + size_t(fixed) * size_t(cols) * 8);
-        for (int r = 0; r < fixed; ++r)
-            for (int c = 0; c < cols; ++c) {
-                CellStore::Cell &x = s.at(r, c);
-                const quint32 off = quint32(chars.size());
-                chars.insert(chars.end(), s.chars.begin() + x.off, s.chars.begin() + x.off + x.len);
-                x.off = off;
-            }
-        const quint32 base = quint32(chars.size());
-        chars.insert(chars.end(), rows.m_chars.begin(), rows.m_chars.end());
+        quint32 base = 0;
+        const auto keepFixed = [&] {
+            for (int r = 0; r < fixed; ++r)
+                for (int c = 0; c < cols; ++c) {
+                    CellStore::Cell &x = s.at(r, c);
+                    const quint32 off = quint32(chars.size());
+                    chars.insert(chars.end(), s.chars.begin() + x.off, s.chars.begin() + x.off + x.len);
+                    x.off = off;
+                }
+        };
+        if (owned) {
+            chars = std::move(*owned);
+            owned->clear();
+            keepFixed();
+        } else {
+            chars.reserve(rows.m_chars.size() + size_t(fixed) * size_t(cols) * 8);
+            keepFixed();
+            base = quint32(chars.size());
+            chars.insert(chars.end(), rows.m_chars.begin(), rows.m_chars.end());
+        }
         s.chars.swap(chars);
         s.garbage = 0;
         if (n == 0) return;
@@ -1539,6 +1581,26 @@ void FlexGrid::setCellBackColor(int row, int col, const QColor &c)
     if (!d->store().contains(row, col)) return;
     d->store().editFormat(row, col, [&](CellFormat &f) { f.back = c; });
     textsChanged(row, col, row, col);
+}
+
+void FlexGrid::setCellForeColor(int row0, int col0, int row1, int col1, const QColor &c)
+{
+    const CellStore &s = d->store();
+    row0 = std::max(row0, 0), col0 = std::max(col0, 0);
+    row1 = std::min(row1, s.rows - 1), col1 = std::min(col1, s.cols - 1);
+    if (row0 > row1 || col0 > col1) return;
+    d->store().editFormats(row0, col0, row1, col1, [&](CellFormat &f) { f.fore = c; });
+    textsChanged(row0, col0, row1, col1);
+}
+
+void FlexGrid::setCellBackColor(int row0, int col0, int row1, int col1, const QColor &c)
+{
+    const CellStore &s = d->store();
+    row0 = std::max(row0, 0), col0 = std::max(col0, 0);
+    row1 = std::min(row1, s.rows - 1), col1 = std::min(col1, s.cols - 1);
+    if (row0 > row1 || col0 > col1) return;
+    d->store().editFormats(row0, col0, row1, col1, [&](CellFormat &f) { f.back = c; });
+    textsChanged(row0, col0, row1, col1);
 }
 
 QColor FlexGrid::cellBackColor(int row, int col) const

@@ -102,6 +102,8 @@ public:
     // `rows`, texts, RowData and column pictures, in one change; the fixed
     // rows, the columns and their settings stay. Cell formats of the body go.
     void Fill(const FlexGridRows &rows);
+    // The same, the grid taking the rows' texts over where they lie.
+    void Fill(FlexGridRows &&rows);
     void RemoveItem(int row);
     // Empties every cell's text and format, keeping the shape.
     void Clear();
@@ -189,6 +191,10 @@ public:
     // The same formats addressed directly (no need to move Row/Col).
     void setCellForeColor(int row, int col, const QColor &c);
     void setCellBackColor(int row, int col, const QColor &c);
+    // The same colour for every cell of rows row0…row1, columns col0…col1 (in
+    // one change: the cells that shared a format share the coloured one).
+    void setCellForeColor(int row0, int col0, int row1, int col1, const QColor &c);
+    void setCellBackColor(int row0, int col0, int row1, int col1, const QColor &c);
     QColor cellBackColor(int row, int col) const;
     QColor cellForeColor(int row, int col) const;
     void setCellFont(int row, int col, const QFont &f);
@@ -285,6 +291,8 @@ protected:
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
 private:
+    // Fill: `owned`, when given, is the rows' text buffer, taken over.
+    void fill(const FlexGridRows &rows, std::vector<char16_t> *owned);
     void clampCurrent();
     void textsChanged(int row0, int col0, int row1, int col1);
     void ensureRowHeights() const;

@@ -269,6 +269,47 @@ TEST(FlexGrid, CellsColouredAlikeChangeOneByOne)
         }
 }
 
+// A colour given to a range of cells at once leaves every cell as the same
+// colour given cell by cell would, over cells with formats of their own or
+// none, and later edits of one cell change that cell alone.
+TEST(FlexGrid, ARangeColouredAtOnceMatchesCellByCell)
+{
+    FlexGrid byRange, byCell;
+    for (FlexGrid *g : {&byRange, &byCell}) {
+        fill(*g, 6, 5);
+        g->setCellForeColor(1, 1, Qt::red);
+        g->setCellForeColor(3, 2, Qt::red);
+        g->setCellFont(2, 3, QFont(QStringLiteral("SimSun"), 14));
+        g->setCellBackColor(4, 4, Qt::cyan);
+    }
+    // Back colour over the body (past its edges: clipped), fore colour over a
+    // column, then the back colour taken away again from one row.
+    byRange.setCellBackColor(1, 1, 9, 9, Qt::yellow);
+    byRange.setCellForeColor(0, 4, 5, 4, Qt::blue);
+    byRange.setCellBackColor(3, 1, 3, 4, QColor());
+    for (int r = 1; r < 6; ++r)
+        for (int c = 1; c < 5; ++c)
+            byCell.setCellBackColor(r, c, Qt::yellow);
+    for (int r = 0; r < 6; ++r)
+        byCell.setCellForeColor(r, 4, Qt::blue);
+    for (int c = 1; c < 5; ++c)
+        byCell.setCellBackColor(3, c, QColor());
+    for (FlexGrid *g : {&byRange, &byCell}) {
+        g->setCellBackColor(2, 2, Qt::green);
+        g->setCellForeColor(5, 4, Qt::red);
+    }
+    EXPECT_EQ(byRange.cellBackColor(1, 2), QColor(Qt::yellow));
+    EXPECT_EQ(byRange.cellBackColor(3, 2), byRange.BackColor());
+    EXPECT_EQ(byRange.cellForeColor(3, 2), QColor(Qt::red));
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 5; ++c) {
+            SCOPED_TRACE(QStringLiteral("%1,%2").arg(r).arg(c).toStdString());
+            EXPECT_EQ(byRange.cellBackColor(r, c), byCell.cellBackColor(r, c));
+            EXPECT_EQ(byRange.cellForeColor(r, c), byCell.cellForeColor(r, c));
+            EXPECT_EQ(byRange.cellFont(r, c), byCell.cellFont(r, c));
+        }
+}
+
 TEST(FlexGrid, MergesFollowTheModeAndTheFlags)
 {
     struct Case {
@@ -846,23 +887,32 @@ TEST(FlexGrid, BulkFillCases)
              EXPECT_EQ(g.ColWidth(1), platform::PixelsToTwipsX(widest) + 90);
          }},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        FlexGrid g;
-        g.setCols(4);
-        g.setRows(1);
-        g.setFormatString(QStringLiteral("序|姓名|金额|"));
-        if (!c.before.isEmpty()) {
-            platform::FlexGridRows before = rowsOf(4, c.before);
-            g.Fill(before);
-            g.setCellBackColor(1, 1, Qt::cyan);
+    // Each case with the rows copied in, and with their texts taken over.
+    for (const bool taken : {false, true})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (taken ? " (taken over)" : " (copied)"));
+            FlexGrid g;
+            g.setCols(4);
+            g.setRows(1);
+            g.setFormatString(QStringLiteral("序|姓名|金额|"));
+            if (!c.before.isEmpty()) {
+                platform::FlexGridRows before = rowsOf(4, c.before);
+                g.Fill(before);
+                g.setCellBackColor(1, 1, Qt::cyan);
+            }
+            platform::FlexGridRows rows = rowsOf(4, c.lines);
+            rows.setColumnPicture(3, red);
+            if (taken) {
+                g.Fill(std::move(rows));
+                EXPECT_EQ(rows.rows(), 0);
+            } else {
+                g.Fill(rows);
+            }
+            if (c.then) c.then(g);
+            c.check(g);
+            EXPECT_EQ(g.TextMatrix(0, 1), "姓名");
+            EXPECT_EQ(g.TextMatrix(0, 2), "金额");
         }
-        platform::FlexGridRows rows = rowsOf(4, c.lines);
-        rows.setColumnPicture(3, red);
-        g.Fill(rows);
-        if (c.then) c.then(g);
-        c.check(g);
-    }
 }
 
 TEST(FlexGrid, WrappedRowsGrowToTheirText)

@@ -86,13 +86,15 @@ ProjectLists LoadLists(const db::Db &db, const QStringList &posts, const QString
     ProjectLists lists;
     const Statement st = ListsStatement(posts, employeeNo);
     db.read(st.sql, st.params, [&](const db::Cursor &r) {
-        ProjectStep s;
+        // Each step is written where its list keeps it.
+        const bool decided = !r.isNull(5);
+        ProjectStep &s = (decided ? lists.decided : lists.pending).emplaceBack();
         s.stepId = r.toLong(0);
         s.number = r.str(1);
         s.seq = r.toInt(2);
         s.opinion = r.str(6);
         s.decision = r.flag(7);
-        s.decided = !r.isNull(5);
+        s.decided = decided;
         s.name = r.str(8);
         s.address = r.str(9);
         s.category = r.str(10);
@@ -106,12 +108,9 @@ ProjectLists LoadLists(const db::Db &db, const QStringList &posts, const QString
         s.appliedOn = dateText(r, 18);
         s.finishedOn = dateText(r, 19);
         s.passed = r.isNull(20) ? QString() : (r.flag(20) ? QStringLiteral("1") : QStringLiteral("0"));
-        if (s.decided) {
-            lists.decided.append(std::move(s));
-        } else {
+        if (!decided) {
             s.dept = r.str(3);
             s.post = r.str(4);
-            lists.pending.append(std::move(s));
         }
     });
     return lists;

@@ -207,29 +207,67 @@ QList<SheetListRow> ListSheets(const db::Db &db, const QString &deptNo, bool sho
 
 void ReadSheets(const db::Db &db, const QString &deptNo, bool showAll, const std::function<void(const SheetListRow &)> &take)
 {
+    ReadSheetCells(db, deptNo, showAll, [&](const SheetListCells &c) {
+        take(SheetListRow{c.number.toString(), c.project.toString(), c.summary.toString(), c.date.toString(),
+                          c.amount.toString(), c.tax.toString(), c.state.toString(), c.claimId.toString()});
+    });
+}
+
+namespace {
+
+// A value's text, seen where the driver keeps it when it is text; otherwise
+// converted into `held`.
+QStringView textOf(const QVariant &v, QString &held)
+{
+    if (v.typeId() == QMetaType::QString)
+        return *static_cast<const QString *>(v.constData());
+    held = v.toString();
+    return held;
+}
+
+} // namespace
+
+void ReadSheetCells(const db::Db &db, const QString &deptNo, bool showAll,
+                    const std::function<void(const SheetListCells &)> &take)
+{
     const ListStatement st = SheetListStatement(db.engine(), deptNo, showAll);
-    const auto money = [](const QVariant &v) { return v.isNull() ? QString() : Fixed2(Money::fromVariant(v)); };
+    const auto money = [](const QVariant &v, detail::TextBuffer &buf) {
+        return v.isNull() ? QStringView() : detail::moneyText(Money::fromVariant(v), buf);
+    };
+    std::u16string state; // the state with its day, written anew for each row
     detail::forEachRow(db, st.sql, st.values, [&](const db::Cursor &q) {
-        SheetListRow row;
-        row.number = q.value(0).toString();
-        row.project = q.value(1).toString();
-        row.summary = q.value(2).toString();
-        row.date = q.value(3).toString();
-        row.amount = money(q.value(4));
-        row.tax = money(q.value(5));
+        const QVariant number = q.value(0), project = q.value(1), summary = q.value(2), date = q.value(3);
+        const QVariant amount = q.value(4), tax = q.value(5);
         const QVariant voided = q.value(6), submitted = q.value(7), decided = q.value(8), passed = q.value(9);
+        const QVariant claim = q.value(10);
+        QString held[6];
+        detail::TextBuffer amountText, taxText, claimText;
+        SheetListCells c;
+        c.number = textOf(number, held[0]);
+        c.project = textOf(project, held[1]);
+        c.summary = textOf(summary, held[2]);
+        c.date = textOf(date, held[3]);
+        c.amount = money(amount, amountText);
+        c.tax = money(tax, taxText);
+        const auto stamped = [&](QStringView head, const QVariant &day, QString &dayHeld) {
+            const QStringView dayText = textOf(day, dayHeld);
+            state.assign(head.utf16(), size_t(head.size()));
+            state.append(dayText.utf16(), size_t(dayText.size()));
+            return QStringView(state);
+        };
         if (!voided.isNull())
-            row.state = QStringLiteral("【已作废】");
+            c.state = u"【已作废】";
         else if (submitted.isNull())
-            row.state = QStringLiteral("【未提交】");
+            c.state = u"【未提交】";
         else if (decided.isNull())
-            row.state = QStringLiteral("【审批中】提交日期：") + submitted.toString();
+            c.state = stamped(u"【审批中】提交日期：", submitted, held[4]);
         else if (!passed.isNull() && passed.toInt() == 1)
-            row.state = QStringLiteral("【审批通过】审批日期：") + decided.toString();
+            c.state = stamped(u"【审批通过】审批日期：", decided, held[5]);
         else
-            row.state = QStringLiteral("【审批未通过】审批日期：") + decided.toString();
-        row.claimId = q.value(10).isNull() ? QString() : QString::number(q.value(10).toLongLong());
-        take(row);
+            c.state = stamped(u"【审批未通过】审批日期：", decided, held[5]);
+        if (!claim.isNull())
+            c.claimId = detail::numberText(claim.toLongLong(), claimText);
+        take(c);
     });
 }
 

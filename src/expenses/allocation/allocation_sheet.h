@@ -144,6 +144,14 @@ struct SheetListRow {
 QList<SheetListRow> ListSheets(const db::Db &db, const QString &deptNo, bool showAll);
 // The same rows handed over one by one as they are read.
 void ReadSheets(const db::Db &db, const QString &deptNo, bool showAll, const std::function<void(const SheetListRow &)> &row);
+// A row's texts as views that last until the call for it returns: a list of
+// thousands takes them into its grid without a string made per cell.
+struct SheetListCells {
+    QStringView number, project, summary, date, amount, tax, state;
+    QStringView claimId; // empty when NULL
+};
+void ReadSheetCells(const db::Db &db, const QString &deptNo, bool showAll,
+                    const std::function<void(const SheetListCells &)> &row);
 // Its statement.
 ListStatement SheetListStatement(db::Engine engine, const QString &deptNo, bool showAll);
 

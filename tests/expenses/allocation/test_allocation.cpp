@@ -264,6 +264,9 @@ TEST_F(AllocTest, TheListShowsTheDepartmentsSheetsWithTheirStates)
     const QString passed = saveSheet();
     const SubmitResult p = SubmitSheet(d, passed, zhang, kNow.date(), kNow);
     decideClaim(p.claimId, true, kNow.addDays(2));
+    const QString rejected = saveSheet();
+    const SubmitResult j = SubmitSheet(d, rejected, zhang, kNow.date(), kNow);
+    decideClaim(j.claimId, false, kNow.addDays(3));
 
     QList<SheetListRow> rows = ListSheets(d, "0101", false);
     ASSERT_EQ(rows.size(), 2);
@@ -273,9 +276,13 @@ TEST_F(AllocTest, TheListShowsTheDepartmentsSheetsWithTheirStates)
     EXPECT_EQ(rows[1].state, "【审批中】提交日期：2011-05-20");
     EXPECT_FALSE(rows[1].claimId.isEmpty());
     rows = ListSheets(d, "0101", true);
-    ASSERT_EQ(rows.size(), 4);
+    ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(rows[1].state, "【已作废】");
     EXPECT_EQ(rows[3].state, "【审批通过】审批日期：2011-05-22");
+    EXPECT_EQ(rows[4].number, rejected);
+    EXPECT_EQ(rows[4].state, "【审批未通过】审批日期：2011-05-23");
+    EXPECT_EQ(rows[4].claimId, QString::number(j.claimId));
+    EXPECT_TRUE(rows[1].claimId.isEmpty());
     EXPECT_TRUE(ListSheets(d, "0203", true).isEmpty());
 }
 

@@ -304,7 +304,13 @@ void frm工程立项审批::fillList(platform::FlexGrid *g, const QList<smallwor
 {
     g->setRedraw(false);
     platform::FlexGridRows rows(g->Cols());
-    rows.reserve(int(list.size()), 8);
+    // Room for every text: the rows' own counted, a little for the rest.
+    qsizetype chars = 0;
+    for (const auto &s : list)
+        chars += s.number.size() + s.name.size() + s.address.size() + s.category.size() + s.urgent.size()
+                 + s.period.size() + s.appliedOn.size();
+    const int cells = std::max(int(list.size()) * g->Cols(), 1);
+    rows.reserve(int(list.size()), int(chars / cells) + 4);
     char16_t digits[24];
     for (int k = 0; k < list.size(); ++k) {
         const auto &s = list[k];
@@ -316,14 +322,11 @@ void frm工程立项审批::fillList(platform::FlexGrid *g, const QList<smallwor
             rows.setText(c + 2, *texts[c]);
         rows.setText(10, common::WholeNumberText(s.stepId, digits));
     }
-    g->Fill(rows);
+    g->Fill(std::move(rows));
     // 操作 is a blue link; every second row is shaded.
-    for (int r = 1; r <= list.size(); ++r) {
-        g->setCellForeColor(r, 9, kBlue);
-        if (r % 2 == 0)
-            for (int c = 1; c <= 7; ++c)
-                g->setCellBackColor(r, c, kShade);
-    }
+    g->setCellForeColor(1, 9, int(list.size()), 9, kBlue);
+    for (int r = 2; r <= list.size(); r += 2)
+        g->setCellBackColor(r, 1, r, 7, kShade);
     // Every column shows its whole text; 工程地点 takes what is left.
     for (int c = 1; c <= 8; ++c) {
         const int need = g->widestText(c) + 90;

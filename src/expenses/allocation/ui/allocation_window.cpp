@@ -735,7 +735,7 @@ void frm费用分摊::加载分摊单列表()
         // is then widened once, to its widest text.
         platform::FlexGridRows fill(MSFlexGrid5->Cols());
         int rows = 0;
-        ReadSheets(db::main(), SessionDeptNo, Check1->isChecked(), [&](const SheetListRow &r) {
+        ReadSheetCells(db::main(), SessionDeptNo, Check1->isChecked(), [&](const SheetListCells &r) {
             detail::TextBuffer no;
             const QStringView cells[] = {detail::numberText(++rows, no), r.number, r.project, r.summary, r.date,
                                          r.amount, r.tax, r.state, r.claimId};
@@ -743,7 +743,7 @@ void frm费用分摊::加载分摊单列表()
             for (int c = 0; c < int(std::size(cells)) && c < fill.cols(); ++c)
                 fill.setText(c, cells[c]);
         });
-        MSFlexGrid5->Fill(fill);
+        MSFlexGrid5->Fill(std::move(fill));
         for (int c = 0; c < LClaim; ++c)
             widenColumnTo(MSFlexGrid5, c, MSFlexGrid5->widestText(c, 1));
         if (rows > 0)
