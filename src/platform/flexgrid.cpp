@@ -1583,22 +1583,28 @@ void FlexGrid::setCellBackColor(int row, int col, const QColor &c)
     textsChanged(row, col, row, col);
 }
 
-void FlexGrid::setCellForeColor(int row0, int col0, int row1, int col1, const QColor &c)
+namespace {
+
+// Cuts rows row0…row1, columns col0…col1 to the grid; false when nothing is left.
+bool clampRange(const CellStore &s, int &row0, int &col0, int &row1, int &col1)
 {
-    const CellStore &s = d->store();
     row0 = std::max(row0, 0), col0 = std::max(col0, 0);
     row1 = std::min(row1, s.rows - 1), col1 = std::min(col1, s.cols - 1);
-    if (row0 > row1 || col0 > col1) return;
+    return row0 <= row1 && col0 <= col1;
+}
+
+} // namespace
+
+void FlexGrid::setCellForeColor(int row0, int col0, int row1, int col1, const QColor &c)
+{
+    if (!clampRange(d->store(), row0, col0, row1, col1)) return;
     d->store().editFormats(row0, col0, row1, col1, [&](CellFormat &f) { f.fore = c; });
     textsChanged(row0, col0, row1, col1);
 }
 
 void FlexGrid::setCellBackColor(int row0, int col0, int row1, int col1, const QColor &c)
 {
-    const CellStore &s = d->store();
-    row0 = std::max(row0, 0), col0 = std::max(col0, 0);
-    row1 = std::min(row1, s.rows - 1), col1 = std::min(col1, s.cols - 1);
-    if (row0 > row1 || col0 > col1) return;
+    if (!clampRange(d->store(), row0, col0, row1, col1)) return;
     d->store().editFormats(row0, col0, row1, col1, [&](CellFormat &f) { f.back = c; });
     textsChanged(row0, col0, row1, col1);
 }

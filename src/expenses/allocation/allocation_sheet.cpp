@@ -201,16 +201,11 @@ ListStatement SheetListStatement(db::Engine e, const QString &deptNo, bool showA
 QList<SheetListRow> ListSheets(const db::Db &db, const QString &deptNo, bool showAll)
 {
     QList<SheetListRow> out;
-    ReadSheets(db, deptNo, showAll, [&](const SheetListRow &r) { out << r; });
-    return out;
-}
-
-void ReadSheets(const db::Db &db, const QString &deptNo, bool showAll, const std::function<void(const SheetListRow &)> &take)
-{
     ReadSheetCells(db, deptNo, showAll, [&](const SheetListCells &c) {
-        take(SheetListRow{c.number.toString(), c.project.toString(), c.summary.toString(), c.date.toString(),
-                          c.amount.toString(), c.tax.toString(), c.state.toString(), c.claimId.toString()});
+        out << SheetListRow{c.number.toString(), c.project.toString(), c.summary.toString(), c.date.toString(),
+                            c.amount.toString(), c.tax.toString(), c.state.toString(), c.claimId.toString()};
     });
+    return out;
 }
 
 namespace {

@@ -142,10 +142,9 @@ struct SheetListRow {
 // The sheets of a department in 分摊日期 order: all, or only those 未提交 or
 // 审核中 and not void.
 QList<SheetListRow> ListSheets(const db::Db &db, const QString &deptNo, bool showAll);
-// The same rows handed over one by one as they are read.
-void ReadSheets(const db::Db &db, const QString &deptNo, bool showAll, const std::function<void(const SheetListRow &)> &row);
-// A row's texts as views that last until the call for it returns: a list of
-// thousands takes them into its grid without a string made per cell.
+// The same rows one by one as they are read, a row's texts as views that last
+// until the call for it returns: a list of thousands takes them into its grid
+// without a string made per cell.
 struct SheetListCells {
     QStringView number, project, summary, date, amount, tax, state;
     QStringView claimId; // empty when NULL

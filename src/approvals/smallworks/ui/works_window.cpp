@@ -23,6 +23,7 @@
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QTimer>
+#include <array>
 
 namespace approvals::gui {
 
@@ -304,11 +305,15 @@ void frm工程立项审批::fillList(platform::FlexGrid *g, const QList<smallwor
 {
     g->setRedraw(false);
     platform::FlexGridRows rows(g->Cols());
+    // A step's own texts, in their columns from 工程编号 on.
+    const auto own = [](const smallworks::ProjectStep &s) {
+        return std::array{&s.number, &s.name, &s.address, &s.category, &s.urgent, &s.period, &s.appliedOn};
+    };
     // Room for every text: the rows' own counted, a little for the rest.
     qsizetype chars = 0;
     for (const auto &s : list)
-        chars += s.number.size() + s.name.size() + s.address.size() + s.category.size() + s.urgent.size()
-                 + s.period.size() + s.appliedOn.size();
+        for (const QString *t : own(s))
+            chars += t->size();
     const int cells = std::max(int(list.size()) * g->Cols(), 1);
     rows.reserve(int(list.size()), int(chars / cells) + 4);
     char16_t digits[24];
@@ -317,9 +322,10 @@ void frm工程立项审批::fillList(platform::FlexGrid *g, const QList<smallwor
         rows.addRow();
         rows.setText(0, common::WholeNumberText(k + 1, digits));
         rows.setText(1, smallworks::OfficeName(m_offices, s.office));
-        const QString *texts[] = {&s.number, &s.name, &s.address, &s.category, &s.urgent, &s.period, &s.appliedOn, &action};
-        for (int c = 0; c < int(std::size(texts)); ++c)
-            rows.setText(c + 2, *texts[c]);
+        int c = 2;
+        for (const QString *t : own(s))
+            rows.setText(c++, *t);
+        rows.setText(c, action);
         rows.setText(10, common::WholeNumberText(s.stepId, digits));
     }
     g->Fill(std::move(rows));

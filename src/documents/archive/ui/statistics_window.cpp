@@ -265,16 +265,12 @@ void frmXZ文件流转统计::统计()
         ForEachRoutingStatistic(db::main(), codes, DTPicker1->date(), DTPicker2->date(), Option1->isChecked(),
                                 [&](const StatisticsRow &s) {
                                     grid.addRow();
-                                    grid.setText(0, QString::number(++i));
-                                    grid.setText(1, s.number);
-                                    grid.setText(2, s.title);
-                                    grid.setText(3, s.department);
-                                    grid.setText(4, s.sender);
-                                    grid.setText(5, s.sent);
-                                    grid.setText(6, s.approver);
-                                    grid.setText(7, s.replied);
-                                    grid.setText(8, number(s.daysRouted));
-                                    grid.setText(9, number(s.daysUntilNow));
+                                    const QString texts[] = {QString::number(++i), s.number,   s.title,
+                                                             s.department,         s.sender,   s.sent,
+                                                             s.approver,           s.replied,  number(s.daysRouted),
+                                                             number(s.daysUntilNow)};
+                                    for (int c = 0; c < int(std::size(texts)); ++c)
+                                        grid.setText(c, texts[c]);
                                 });
     } catch (const db::Error &e) {
         ui::MsgBox(e.number() + QStringLiteral(" ") + e.description(), ui::vbOKOnly | ui::vbInformation);
