@@ -729,11 +729,15 @@ bool frm费用分摊::eventFilter(QObject *watched, QEvent *event)
 void frm费用分摊::加载分摊单列表()
 {
     MSFlexGrid5->setRedraw(false);
+    // A refill mostly lists what the grid holds now: room for that many rows
+    // is taken at once instead of growing the texts' buffer as rows come.
+    const int listed = MSFlexGrid5->Rows() - 1;
     MSFlexGrid5->setRows(1);
     try {
         // The rows go into the grid in one fill as they are read; each column
         // is then widened once, to its widest text.
         platform::FlexGridRows fill(MSFlexGrid5->Cols());
+        fill.reserve(listed, 10);
         int rows = 0;
         ReadSheetCells(db::main(), SessionDeptNo, Check1->isChecked(), [&](const SheetListCells &r) {
             detail::TextBuffer no;
