@@ -7,6 +7,7 @@
 #include "scripted_dialogs.h"
 
 #include <QTest>
+#include <QTextDocument>
 
 using namespace budgets;
 using namespace budgets::gui;
@@ -94,6 +95,98 @@ TEST_F(AdjustWindowTest, ApproverWorksOwnAndDelegatedSheets)
     dialogs.clear();
     w.Command1_Click();
     EXPECT_EQ(dialogs.lastText(), "请选择预算调整审批单!");
+}
+
+// The step grid has its seven columns (two hidden) whether the window opens
+// on a sheet, on none, or on a sheet whose lines cannot be read.
+TEST_F(AdjustWindowTest, ApprovalOpensWithItsStepGridLaidOut)
+{
+    struct Case {
+        const char *name;
+        bool sheet;
+        bool linesUnreadable;
+        int stepRows;
+        int messages;
+    };
+    const Case cases[] = {{"a pending sheet", true, false, 1, 0},
+                          {"nothing pending", false, false, 0, 0},
+                          {"unreadable lines", true, true, 0, 1}};
+    const QStringList heads{"序", "审批人", "日期", "审批意见", "审批结果", "", ""};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        d.exec("DELETE FROM 预算调整审批");
+        d.exec("DELETE FROM 预算调整审批单");
+        if (c.sheet)
+            makeSheet("TZ-1", "YS-1", "", 20, "0203", "P02H");
+        if (c.linesUnreadable)
+            d.exec("ALTER TABLE 预算调整详细 RENAME TO 预算调整详细_旧");
+        login(qian);
+        dialogs.clear();
+        {
+            frm预算调整单审批 w;
+            EXPECT_EQ(int(dialogs.messages.size()), c.messages);
+            EXPECT_EQ(w.List1->count(), c.sheet ? 1 : 0);
+            ASSERT_EQ(w.MSFlexGrid2->Cols(), 7);
+            ASSERT_EQ(w.MSFlexGrid2->Rows(), 1 + c.stepRows);
+            QStringList shown;
+            for (int col = 0; col < 7; ++col)
+                shown << w.MSFlexGrid2->TextMatrix(0, col);
+            EXPECT_EQ(shown, heads);
+            EXPECT_EQ(w.MSFlexGrid2->ColWidth(5), 0);
+            EXPECT_EQ(w.MSFlexGrid2->ColWidth(6), 0);
+            EXPECT_GT(w.MSFlexGrid2->ColWidth(3), 0);
+            if (c.stepRows > 0)
+                EXPECT_EQ(w.MSFlexGrid2->TextMatrix(1, 1), "钱七");
+            EXPECT_FALSE(w.MSFlexGrid1->isHidden());
+            EXPECT_FALSE(w.MSFlexGrid2->isHidden());
+        }
+        if (c.linesUnreadable)
+            d.exec("ALTER TABLE 预算调整详细_旧 RENAME TO 预算调整详细");
+    }
+}
+
+// Showing a sheet empties the opinion box, its undo history with it, in a
+// window on screen as in one not shown yet; the grids stay visible.
+TEST_F(AdjustWindowTest, ApprovalShowingASheetEmptiesTheOpinion)
+{
+    makeSheet("TZ-1", "YS-1", "", 20, "0203", "P02H");
+    makeSheet("TZ-2", "YS-1", "", 20, "0203", "P02H");
+    login(qian);
+    for (const bool onScreen : {false, true}) {
+        SCOPED_TRACE(onScreen ? "shown" : "not shown");
+        frm预算调整单审批 w;
+        if (onScreen) {
+            w.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        }
+        EXPECT_EQ(w.Text1->toPlainText(), "");
+        EXPECT_FALSE(w.Text1->document()->isUndoAvailable());
+
+        // Typed text goes.
+        w.Text1->insertPlainText("先看看");
+        w.List1->setCurrentRow(1);
+        w.ShowSheet();
+        EXPECT_EQ(w.txtTZD_Number->text(), "TZ-2");
+        EXPECT_EQ(w.Text1->toPlainText(), "");
+        EXPECT_FALSE(w.Text1->document()->isUndoAvailable());
+
+        // Typed and deleted: the box is empty but could undo; that goes too.
+        w.Text1->insertPlainText("x");
+        w.Text1->selectAll();
+        w.Text1->textCursor().removeSelectedText();
+        ASSERT_EQ(w.Text1->toPlainText(), "");
+        ASSERT_TRUE(w.Text1->document()->isUndoAvailable());
+        w.List1->setCurrentRow(0);
+        w.ShowSheet();
+        EXPECT_EQ(w.txtTZD_Number->text(), "TZ-1");
+        EXPECT_FALSE(w.Text1->document()->isUndoAvailable());
+        EXPECT_EQ(w.MSFlexGrid1->Rows(), 2);
+        EXPECT_EQ(w.MSFlexGrid2->Rows(), 2);
+        EXPECT_EQ(w.MSFlexGrid1->isVisible(), onScreen);
+        EXPECT_EQ(w.MSFlexGrid2->isVisible(), onScreen);
+        EXPECT_FALSE(w.MSFlexGrid1->isHidden());
+        EXPECT_FALSE(w.MSFlexGrid2->isHidden());
+    }
 }
 
 TEST_F(AdjustWindowTest, QueryShowsTheSheetsOwnWriterAndChanges)

@@ -14,6 +14,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 using platform::FlexGrid;
@@ -171,7 +172,6 @@ frm预算调整单审批::frm预算调整单审批(QWidget *parent) : QWidget(pa
     CenterFormInMdi(this);
     centreHeads(MSFlexGrid1);
     MSFlexGrid1->setColWidth(9, 0);
-    layoutStepGrid();
     const QDateTime now = GetServerDateTime();
     try {
         ApproverPosts = AdjustmentApproverPosts(db::main(), SessionPostNo, now.isValid() ? now : platform::now());
@@ -181,6 +181,10 @@ frm预算调整单审批::frm预算调整单审批(QWidget *parent) : QWidget(pa
     }
     SetSheetFieldsMode(2);
     LoadPendingSheets();
+    // Showing the first sheet laid the step grid out; without one it is laid
+    // out empty here.
+    if (!m_stepGridLaidOut)
+        layoutStepGrid();
     Combo1->clear();
     try {
         for (const QString &p : ApprovalPhrases(db::main(), SessionEmployeeNo))
@@ -211,6 +215,7 @@ void frm预算调整单审批::layoutStepGrid()
     centreHeads(MSFlexGrid2);
     MSFlexGrid2->setColWidth(5, 0);
     MSFlexGrid2->setColWidth(6, 0);
+    m_stepGridLaidOut = true;
 }
 
 const PendingSheet *frm预算调整单审批::selected() const
@@ -257,6 +262,13 @@ QString frm预算调整单审批::GetHolderNameByPost(const QString &deptCode, c
     return HolderNameByPost(db::main(), deptCode, postCode);
 }
 
+void frm预算调整单审批::clearOpinion()
+{
+    const QTextDocument *doc = Text1->document();
+    if (!doc->isEmpty() || doc->isUndoAvailable() || doc->isRedoAvailable())
+        Text1->clear();
+}
+
 void frm预算调整单审批::ClearSheetDisplay()
 {
     SetSheetFieldsMode(1);
@@ -276,9 +288,9 @@ void frm预算调整单审批::ShowSheet()
     }
     Command1->setEnabled(true);
     Command2->setEnabled(true);
-    for (QLineEdit *b : findChildren<QLineEdit *>())
-        b->clear();
-    Text1->clear();
+    // Every box of the sheet is written below; the opinion box is emptied
+    // (an untouched one is empty already).
+    clearOpinion();
     Label13->setText(s->planNo);
     Text4->setText(s->type);
     txtTZD_Number->setText(s->sheetNo);
@@ -290,8 +302,12 @@ void frm预算调整单审批::ShowSheet()
     Text3->setText(s->profit.format(2));
     Text2->setText(s->profitChange.format(2));
 
+    // A shown window hides its grids while they fill; one not shown yet
+    // draws nothing anyway.
+    const bool shown = isVisible();
     try {
-        MSFlexGrid1->hide();
+        if (shown)
+            MSFlexGrid1->hide();
         MSFlexGrid1->setRows(1);
         const QList<AdjustLine> lines = SheetLines(db::main(), s->sheetNo);
         platform::FlexGridRows rows(MSFlexGrid1->Cols());
@@ -315,10 +331,12 @@ void frm预算调整单审批::ShowSheet()
                 MSFlexGrid1->setCellBackColor(r, c, lines[r - 1].expense ? QColor(Qt::white) : kIncomeRow);
         for (int c = 1; c <= 8; ++c)
             widenColumnToRows(MSFlexGrid1, c, this);
-        MSFlexGrid1->show();
+        if (shown)
+            MSFlexGrid1->show();
 
         layoutStepGrid();
-        MSFlexGrid2->hide();
+        if (shown)
+            MSFlexGrid2->hide();
         const QList<AdjustStep> steps = SheetSteps(db::main(), s->sheetId);
         platform::FlexGridRows stepRows(MSFlexGrid2->Cols());
         int n = 0;
@@ -339,7 +357,8 @@ void frm预算调整单审批::ShowSheet()
         // The last step is the current row.
         if (!steps.isEmpty())
             MSFlexGrid2->setRow(int(steps.size()));
-        MSFlexGrid2->show();
+        if (shown)
+            MSFlexGrid2->show();
     } catch (const std::exception &e) {
         showNumbered(e);
     }

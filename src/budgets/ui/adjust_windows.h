@@ -91,6 +91,8 @@ private:
     void decide(bool agree);
     const PendingSheet *selected() const;
     void layoutStepGrid();
+    void clearOpinion();
+    bool m_stepGridLaidOut = false;
 };
 
 class frm预算调整单查询 : public QWidget {
