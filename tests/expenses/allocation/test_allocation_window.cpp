@@ -319,6 +319,21 @@ TEST_F(AllocWindowTest, TheListShowsEachSheetAsRead)
     EXPECT_EQ(w->MSFlexGrid5->TextMatrix(listRowOf(a), 5), "1234.51");
     EXPECT_FALSE(w->MSFlexGrid5->TextMatrix(listRowOf(b), LClaim).isEmpty());
     EXPECT_EQ(w->MSFlexGrid5->Row(), 3);
+
+    // Refills to fewer rows and back to more show the same cells.
+    for (const bool all : {false, true, true}) {
+        w->Check1->setChecked(all);
+        w->Check1_Click();
+        const QList<SheetListRow> now = ListSheets(d, QStringLiteral("0101"), all);
+        ASSERT_EQ(now.size(), all ? 3 : 2);
+        ASSERT_EQ(w->MSFlexGrid5->Rows(), int(now.size()) + 1);
+        for (int i = 0; i < now.size(); ++i) {
+            const QStringList cells = {QString::number(i + 1), now[i].number, now[i].project, now[i].summary,
+                                       now[i].date, now[i].amount, now[i].tax, now[i].state, now[i].claimId};
+            for (int c = 0; c < cells.size(); ++c)
+                EXPECT_EQ(w->MSFlexGrid5->TextMatrix(i + 1, c), cells[c]) << all << ":" << i << "," << c;
+        }
+    }
 }
 
 TEST_F(AllocWindowTest, VoidCopyAndTheCloseGuard)
