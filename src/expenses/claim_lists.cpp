@@ -252,30 +252,30 @@ bool before(ClaimState s, const Listed &a, const Listed &b)
     return c != 0 ? c < 0 : a.entry.claimId < b.entry.claimId;
 }
 
-// Whether a claim is also in a state listed after s (a claim returned by
-// the cashier and paid after all is in both lists).
-bool inLaterState(ClaimState s, const ClaimStatus &status)
+// The states a claim is in, one bit each (bit n for the state numbered n).
+unsigned stateBits(const ClaimStatus &status)
 {
-    for (ClaimState later : AllClaimStates())
-        if (int(later) > int(s) && status.isIn(later))
-            return true;
-    return false;
+    unsigned bits = 0;
+    for (int n = 0; n < ClaimStateCount; ++n)
+        if (status.isIn(ClaimState(n)))
+            bits |= 1u << n;
+    return bits;
 }
 
-// The claims of `listed` that are in state s, in its order, with the fields
-// of that state's list. The states are listed in their order; an entry no
-// later state lists is moved out of `listed`.
-QList<ClaimListEntry> stateList(ClaimState s, QList<Listed> &listed, const QHash<qint64, QString> &approver)
+// Whether a claim is also in a state listed after s (a claim returned by
+// the cashier and paid after all is in both lists).
+bool inLaterState(ClaimState s, unsigned bits) { return (bits >> (int(s) + 1)) != 0; }
+
+// The read claims `in` state s, put in its order, with the fields of that
+// state's list. The states are listed in their order; an entry no later
+// state lists is moved out of its claim.
+QList<ClaimListEntry> stateList(ClaimState s, QList<Listed *> in, const QHash<qint64, QString> &approver)
 {
-    QList<Listed *> in;
-    for (Listed &l : listed)
-        if (l.status.isIn(s))
-            in << &l;
     std::sort(in.begin(), in.end(), [s](const Listed *a, const Listed *b) { return before(s, *a, *b); });
     QList<ClaimListEntry> out;
     out.reserve(in.size());
     for (Listed *l : in) {
-        ClaimListEntry e = inLaterState(s, l->status) ? l->entry : std::move(l->entry);
+        ClaimListEntry e = inLaterState(s, stateBits(l->status)) ? l->entry : std::move(l->entry);
         if (s == ClaimState::InApproval)
             e.approver = approver.value(e.claimId, QStringLiteral("  [无人]"));
         if (s == ClaimState::Refused)
@@ -301,7 +301,13 @@ QList<ClaimListEntry> ReadStateList(const db::Db &db, ClaimState state, const QS
     if (scope.isEmpty())
         return {};
     QList<Listed> listed = readClaims(db, scope, stateCondition(state));
-    return stateList(state, listed, state == ClaimState::InApproval ? approvers(db, scope) : QHash<qint64, QString>());
+    QList<Listed *> in;
+    in.reserve(listed.size());
+    for (Listed &l : listed)
+        if (l.status.isIn(state))
+            in << &l;
+    return stateList(state, std::move(in),
+                     state == ClaimState::InApproval ? approvers(db, scope) : QHash<qint64, QString>());
 }
 
 StateLists LoadStateLists(const db::Db &db, const QStringList &scope)
@@ -311,8 +317,17 @@ StateLists LoadStateLists(const db::Db &db, const QStringList &scope)
         return lists;
     QList<Listed> listed = readClaims(db, scope, kAnyState);
     const QHash<qint64, QString> approver = approvers(db, scope);
+    // One pass puts the claims into their states: the entries are large, and
+    // going over all of them once per state cost about as much as sorting.
+    std::array<QList<Listed *>, ClaimStateCount> in;
+    for (Listed &l : listed) {
+        const unsigned bits = stateBits(l.status);
+        for (int n = 0; n < ClaimStateCount; ++n)
+            if (bits & (1u << n))
+                in[size_t(n)] << &l;
+    }
     for (ClaimState s : AllClaimStates())
-        lists[s] = stateList(s, listed, approver);
+        lists[s] = stateList(s, std::move(in[size_t(int(s))]), approver);
     return lists;
 }
 
