@@ -524,3 +524,29 @@ TEST_F(HeaderEditorTest, TheFrameOfEachTypeIsCompleteAndInTabOrderWhereverItIsFi
     }
     EXPECT_EQ(w->Combo1->count(), 0); // the post lists come with a saved scheme
 }
+
+TEST_F(HeaderEditorTest, TheSchemesFrameIsLaidOutInThePlaceItKeepsAsTheWindowOpens)
+{
+    const QString types[] = {DeptSchemeType, PostSchemeType, SupplierSchemeType, ContractSchemeType};
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE(frame);
+        const qint64 id = addScheme(QStringLiteral("TX-") + QString::number(frame), types[frame], types[frame]);
+        addEvaluee(id, QStringLiteral("E-") + QString::number(frame), QStringLiteral("对象"));
+        Frm考评体系名称设置 w;
+        w.setProperty("Tag", QString::number(id));
+        w.show();
+        const QWidget *grid[] = {w.MSFlexGrid1, w.MSFlexGrid2, w.MSFlexGrid3, w.MSFlexGrid4};
+        const QWidget *add[] = {w.Command3, w.Command8, w.Command14, w.Command15};
+        ASSERT_TRUE(w.Frame1[frame]->isVisible());
+        // Shown with its contents sized in the place the window's layout
+        // gives it: the layout still to come moves nothing.
+        const QRect frameAt = w.Frame1[frame]->geometry(), gridAt = grid[frame]->geometry(), addAt = add[frame]->geometry();
+        QApplication::processEvents();
+        EXPECT_EQ(w.Frame1[frame]->geometry(), frameAt);
+        EXPECT_EQ(grid[frame]->geometry(), gridAt);
+        EXPECT_EQ(add[frame]->geometry(), addAt);
+        EXPECT_TRUE(w.Frame1[frame]->rect().contains(gridAt));
+        EXPECT_TRUE(w.Frame1[frame]->rect().contains(addAt));
+        EXPECT_EQ(w.layout()->itemAt(2)->geometry(), frameAt);
+    }
+}

@@ -520,6 +520,13 @@ void Frm考评体系名称设置::岗位考评列表()
 void Frm考评体系名称设置::Option1_Click(int index)
 {
     ensureFrame(index);
+    // The frames share one place: the frame coming into view takes the place
+    // of the one leaving it before it shows, so its contents are laid out
+    // once, at the size they keep.
+    QGroupBox *coming = Frame1[index];
+    for (QGroupBox *f : Frame1)
+        if (f != coming && !f->isHidden() && coming->isHidden())
+            coming->setGeometry(f->geometry());
     for (int i = 0; i < 4; ++i)
         Frame1[i]->setVisible(i == index);
 }
