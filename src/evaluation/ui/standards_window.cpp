@@ -4,17 +4,22 @@
 #include "ui_common.h"
 
 #include "common/layout.h"
+#include "common/packedtexts.h"
 #include "common/session.h"
 #include "evaluation/standards.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
 
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <utility>
 
 namespace evaluation::gui {
 
@@ -27,6 +32,52 @@ QStringList standardCells(const Standard &s, bool grade)
 {
     return grade ? QStringList{s.grade, s.score, s.remark} : QStringList{s.below, s.from, s.score, s.remark};
 }
+
+// The copy panel's schemes: 体系编号 + " " + 体系名称 shown, 标识ID the item's data.
+class SchemeChoiceModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    // The cursor's row: 标识ID, 体系编号, 体系名称 (a NULL part as "").
+    void add(const db::Cursor &c)
+    {
+        m_ids.push_back(c.toLong(0));
+        m_texts.startItem();
+        addText(c, 1);
+        m_texts.add(QLatin1Char(' '));
+        addText(c, 2);
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_texts.size(); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_texts.size())
+            return {};
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole: return m_texts.at(index.row());
+        case Qt::UserRole: return m_ids[size_t(index.row())];
+        default: return {};
+        }
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+    }
+
+private:
+    void addText(const db::Cursor &c, int at)
+    {
+        const QVariant v = c.value(at);
+        if (v.typeId() == QMetaType::QString && !v.isNull())
+            m_texts.add(*static_cast<const QString *>(v.constData()));
+        else if (!v.isNull())
+            m_texts.add(c.str(at));
+    }
+
+    std::vector<qint64> m_ids;
+    common::PackedTexts m_texts;
+};
 
 } // namespace
 
@@ -46,21 +97,7 @@ frm考评标准设置::frm考评标准设置(QWidget *parent) : QDialog(parent)
     top->addWidget(Command2);
     outer->addLayout(top);
 
-    Picture1 = new QWidget(this);
-    auto *p = new QHBoxLayout(Picture1);
-    p->setContentsMargins(0, 0, 0, 0);
-    p->addWidget(new QLabel(QStringLiteral("考评体系"), Picture1));
-    Combo2 = new QComboBox(Picture1);
-    p->addWidget(Combo2, 1);
-    p->addWidget(new QLabel(QStringLiteral("考评项目"), Picture1));
-    Combo1 = new QComboBox(Picture1);
-    p->addWidget(Combo1, 1);
-    Command3[0] = new QPushButton(QStringLiteral("复制确定"), Picture1);
-    Command3[1] = new QPushButton(QStringLiteral("退出"), Picture1);
-    p->addWidget(Command3[0]);
-    p->addWidget(Command3[1]);
-    outer->addWidget(Picture1);
-    Picture1->hide();
+    // The copy panel goes here, under the top line, when first shown.
 
     for (QLineEdit *&t : Text1)
         t = new QLineEdit(this);
@@ -130,12 +167,41 @@ frm考评标准设置::frm考评标准设置(QWidget *parent) : QDialog(parent)
     connect(CMD_canel2, &QPushButton::clicked, this, [this] { reject(); });
     connect(Command1, &QPushButton::clicked, this, [this] { reject(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+}
+
+void frm考评标准设置::buildCopyPanel()
+{
+    if (Picture1)
+        return;
+    Picture1 = new QWidget(this);
+    Picture1->hide();
+    auto *p = new QHBoxLayout(Picture1);
+    p->setContentsMargins(0, 0, 0, 0);
+    p->addWidget(new QLabel(QStringLiteral("考评体系"), Picture1));
+    Combo2 = new QComboBox(Picture1);
+    p->addWidget(Combo2, 1);
+    p->addWidget(new QLabel(QStringLiteral("考评项目"), Picture1));
+    Combo1 = new QComboBox(Picture1);
+    p->addWidget(Combo1, 1);
+    Command3[0] = new QPushButton(QStringLiteral("复制确定"), Picture1);
+    Command3[1] = new QPushButton(QStringLiteral("退出"), Picture1);
+    p->addWidget(Command3[0]);
+    p->addWidget(Command3[1]);
+    static_cast<QBoxLayout *>(layout())->insertWidget(1, Picture1);
+    // In the tab order straight after the copy button, as the top line's last part.
+    QWidget *prev = Command2;
+    for (QWidget *w : {static_cast<QWidget *>(Combo2), static_cast<QWidget *>(Combo1), static_cast<QWidget *>(Command3[0]),
+                       static_cast<QWidget *>(Command3[1])}) {
+        setTabOrder(prev, w);
+        prev = w;
+    }
     connect(Combo2, qOverload<int>(&QComboBox::activated), this, [this](int) { Combo2_Click(); });
     connect(Command3[0], &QPushButton::clicked, this, [this] {
         if (复制标准())
             Picture1->hide();
     });
     connect(Command3[1], &QPushButton::clicked, this, [this] { Picture1->hide(); });
+    offerSchemes();
 }
 
 bool frm考评标准设置::rangeMode() const { return property("Tag").toString() == RangeMode; }
@@ -383,20 +449,33 @@ void frm考评标准设置::deleteClick(bool grade)
 
 void frm考评标准设置::ShouSystem()
 {
+    // Read now, shown by the copy panel: the texts side by side in one buffer.
+    auto schemes = std::make_unique<SchemeChoiceModel>();
+    const db::Statement st = AllSchemesStatement();
+    db::main().read(st.sql, st.params, [&](const db::Cursor &c) { schemes->add(c); });
+    schemes->setParent(this);
+    // The list shown goes only once the new one is in its place.
+    const std::unique_ptr<QAbstractItemModel> old(std::exchange(m_schemes, schemes.release()));
+    if (Combo2)
+        offerSchemes();
+}
+
+void frm考评标准设置::offerSchemes()
+{
+    if (!m_schemes)
+        return;
     const QSignalBlocker b(Combo2);
-    Combo2->clear();
-    const qint64 own = property("Picture1.Tag").toString().toLongLong();
-    for (const SchemeLine &s : AllSchemes(db::main())) {
-        Combo2->addItem(s.text, s.id);
-        if (s.id == own)
-            Combo2->setCurrentIndex(Combo2->count() - 1);
-    }
-    if (Combo2->currentIndex() >= 0)
-        Combo2_Click();
+    Combo2->setModel(m_schemes);
+    // The item's own scheme when it is there, otherwise the first.
+    const QVariant own(property("Picture1.Tag").toString().toLongLong());
+    const int at = Combo2->findData(own);
+    Combo2->setCurrentIndex(at >= 0 ? at : (Combo2->count() > 0 ? 0 : -1));
 }
 
 void frm考评标准设置::Combo2_Click()
 {
+    if (!Combo1)
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Combo1->clear();
     try {
@@ -412,12 +491,15 @@ void frm考评标准设置::Combo2_Click()
 
 void frm考评标准设置::Command2_Click()
 {
+    buildCopyPanel();
     Combo2_Click();
     Picture1->show();
 }
 
 bool frm考评标准设置::复制标准()
 {
+    if (!Combo1)
+        return false;
     if (Combo1->currentIndex() < 0) {
         PlainBox(QStringLiteral("请选定复制项目"));
         Combo1->setFocus();

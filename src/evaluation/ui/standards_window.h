@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+class QAbstractItemModel;
+
 namespace platform { class FlexGrid; }
 
 namespace evaluation::gui {
@@ -20,7 +22,7 @@ public:
 
     QLineEdit *Text2 = nullptr;      // the item name
     QPushButton *Command2 = nullptr; // 复制考评标准
-    // The copy panel.
+    // The copy panel, made when 复制考评标准 first shows it (null before).
     QWidget *Picture1 = nullptr;
     QComboBox *Combo1 = nullptr;     // source item
     QComboBox *Combo2 = nullptr;     // scheme
@@ -59,10 +61,14 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    void buildCopyPanel();
+    void offerSchemes();
     void writeRow(platform::FlexGrid *grid, int row, const QStringList &cells, qint64 id);
     void setAdding(bool grade, bool on);
     bool adding(bool grade) const;
     bool m_firstShow = true;
+    // The schemes read as the window opens, for the copy panel's list.
+    QAbstractItemModel *m_schemes = nullptr;
 };
 
 void RegisterStandardsWindow();
