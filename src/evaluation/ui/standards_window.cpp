@@ -99,12 +99,39 @@ frm考评标准设置::frm考评标准设置(QWidget *parent) : QDialog(parent)
 
     // The copy panel goes here, under the top line, when first shown.
 
-    for (QLineEdit *&t : Text1)
-        t = new QLineEdit(this);
+    // The two frames; each makes its grid and buttons when the window first
+    // shows it (see buildFrames). The boxes are made here, in their tab order.
+    Frame1 = new QGroupBox(QStringLiteral("按等级分考评"), this);
+    outer->addWidget(Frame1, 1);
+    Frame2 = new QGroupBox(QStringLiteral("按分值范围考评"), this);
+    outer->addWidget(Frame2, 1);
+    for (int i = 0; i < 7; ++i)
+        Text1[i] = new QLineEdit(i == 0 || i == 1 || i == 6 ? Frame1 : Frame2);
     for (int i : {1, 2, 3, 4})
         InstallDigitFilter(Text1[i]);
 
-    Frame1 = new QGroupBox(QStringLiteral("按等级分考评"), this);
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+}
+
+void frm考评标准设置::setVisible(bool visible)
+{
+    if (visible)
+        buildFrames();
+    QDialog::setVisible(visible);
+}
+
+void frm考评标准设置::buildFrames()
+{
+    // The frame of the window's kind of standards (both when Tag names neither).
+    const QString mode = property("Tag").toString();
+    if (!MS1 && mode != RangeMode)
+        buildGradeFrame();
+    if (!MS2 && mode != GradeMode)
+        buildRangeFrame();
+}
+
+void frm考评标准设置::buildGradeFrame()
+{
     auto *f1 = new QGridLayout(Frame1);
     MS1 = new platform::FlexGrid(Frame1);
     MS1->setCols(6);
@@ -127,9 +154,15 @@ frm考评标准设置::frm考评标准设置(QWidget *parent) : QDialog(parent)
     for (QPushButton *b : {Cmd_Add, CMD_SAVE, Cmd_Del, CMD_canel2})
         b1->addWidget(b);
     f1->addLayout(b1, 3, 0, 1, 6);
-    outer->addWidget(Frame1, 1);
+    connect(MS1, &platform::FlexGrid::Click, this, [this](int, int) { rowSelect(MS1); });
+    connect(Cmd_Add, &QPushButton::clicked, this, [this] { addClick(true); });
+    connect(CMD_SAVE, &QPushButton::clicked, this, [this] { CMD_SAVE_Click(); });
+    connect(Cmd_Del, &QPushButton::clicked, this, [this] { deleteClick(true); });
+    connect(CMD_canel2, &QPushButton::clicked, this, [this] { reject(); });
+}
 
-    Frame2 = new QGroupBox(QStringLiteral("按分值范围考评"), this);
+void frm考评标准设置::buildRangeFrame()
+{
     auto *f2 = new QGridLayout(Frame2);
     MS2 = new platform::FlexGrid(Frame2);
     MS2->setCols(7);
@@ -154,19 +187,11 @@ frm考评标准设置::frm考评标准设置(QWidget *parent) : QDialog(parent)
     for (QPushButton *b : {Cmd_Add2, Cmd_Ok, Cmd_Del2, Command1})
         b2->addWidget(b);
     f2->addLayout(b2, 3, 0, 1, 6);
-    outer->addWidget(Frame2, 1);
-
-    connect(MS1, &platform::FlexGrid::Click, this, [this](int, int) { rowSelect(MS1); });
     connect(MS2, &platform::FlexGrid::Click, this, [this](int, int) { rowSelect(MS2); });
-    connect(Cmd_Add, &QPushButton::clicked, this, [this] { addClick(true); });
     connect(Cmd_Add2, &QPushButton::clicked, this, [this] { addClick(false); });
-    connect(CMD_SAVE, &QPushButton::clicked, this, [this] { CMD_SAVE_Click(); });
     connect(Cmd_Ok, &QPushButton::clicked, this, [this] { Cmd_Ok_Click(); });
-    connect(Cmd_Del, &QPushButton::clicked, this, [this] { deleteClick(true); });
     connect(Cmd_Del2, &QPushButton::clicked, this, [this] { deleteClick(false); });
-    connect(CMD_canel2, &QPushButton::clicked, this, [this] { reject(); });
     connect(Command1, &QPushButton::clicked, this, [this] { reject(); });
-    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
 }
 
 void frm考评标准设置::buildCopyPanel()
@@ -208,9 +233,17 @@ bool frm考评标准设置::rangeMode() const { return property("Tag").toString(
 
 qint64 frm考评标准设置::itemId() const { return property("Text2.Tag").toString().toLongLong(); }
 
-bool frm考评标准设置::adding(bool grade) const { return (grade ? Cmd_Add : Cmd_Add2)->text() == CancelNewCaption; }
+bool frm考评标准设置::adding(bool grade) const
+{
+    const QPushButton *add = grade ? Cmd_Add : Cmd_Add2;
+    return add && add->text() == CancelNewCaption;
+}
 
-void frm考评标准设置::setAdding(bool grade, bool on) { (grade ? Cmd_Add : Cmd_Add2)->setText(on ? CancelNewCaption : AddNewCaption); }
+void frm考评标准设置::setAdding(bool grade, bool on)
+{
+    if (QPushButton *add = grade ? Cmd_Add : Cmd_Add2)
+        add->setText(on ? CancelNewCaption : AddNewCaption);
+}
 
 void frm考评标准设置::showEvent(QShowEvent *e)
 {
@@ -226,6 +259,8 @@ void frm考评标准设置::Form_Activate()
     CenterFormInMdi(this);
     Text2->setText(property("Text2.Text").toString());
     for (platform::FlexGrid *g : {MS1, MS2}) {
+        if (!g)
+            continue;
         g->setRows(1);
         g->setColWidth(g->Cols() - 1, 0);
         g->setColWidth(g->Cols() - 2, 0);
@@ -263,6 +298,7 @@ void frm考评标准设置::加载考评标准()
     if (mode != RangeMode && mode != GradeMode)
         return;
     const bool grade = mode == GradeMode;
+    buildFrames();
     platform::FlexGrid *grid = grade ? MS1 : MS2;
     const QList<Standard> standards = ReadStandards(db::main(), itemId());
     const int last = grid->Cols() - 1;
@@ -286,6 +322,8 @@ void frm考评标准设置::加载考评标准()
 
 void frm考评标准设置::rowSelect(platform::FlexGrid *grid)
 {
+    if (!grid)
+        return;
     const int row = grid->Row();
     if (!RowId(grid, row))
         return;
@@ -305,6 +343,8 @@ void frm考评标准设置::rowSelect(platform::FlexGrid *grid)
 
 void frm考评标准设置::addClick(bool grade)
 {
+    if (!(grade ? MS1 : MS2))
+        return;
     for (int i : grade ? QList<int>{0, 1, 6} : QList<int>{2, 3, 4, 5})
         Text1[i]->clear();
     if (!adding(grade)) {
@@ -317,6 +357,8 @@ void frm考评标准设置::addClick(bool grade)
 
 void frm考评标准设置::CMD_SAVE_Click()
 {
+    if (!MS1)
+        return;
     if (!adding(true)) {
         if (MS1->Rows() > 1)
             修改等级标准();
@@ -342,6 +384,8 @@ void frm考评标准设置::CMD_SAVE_Click()
 
 void frm考评标准设置::修改等级标准()
 {
+    if (!MS1)
+        return;
     const int row = MS1->Row();
     const qint64 id = RowId(MS1, row);
     if (adding(true) || !id)
@@ -373,6 +417,8 @@ bool frm考评标准设置::检查分值范围标准()
 
 void frm考评标准设置::Cmd_Ok_Click()
 {
+    if (!MS2)
+        return;
     if (!adding(false)) {
         if (MS2->Rows() > 1)
             修改分值范围标准();
@@ -396,6 +442,8 @@ void frm考评标准设置::Cmd_Ok_Click()
 
 void frm考评标准设置::修改分值范围标准()
 {
+    if (!MS2)
+        return;
     if (!检查分值范围标准())
         return;
     const int row = MS2->Row();
@@ -417,6 +465,8 @@ void frm考评标准设置::修改分值范围标准()
 void frm考评标准设置::deleteClick(bool grade)
 {
     platform::FlexGrid *grid = grade ? MS1 : MS2;
+    if (!grid)
+        return;
     const int row = grid->Row();
     const qint64 id = RowId(grid, row);
     if (!id)
@@ -509,6 +559,8 @@ bool frm考评标准设置::复制标准()
         return false;
     const bool grade = !rangeMode();
     platform::FlexGrid *grid = grade ? MS1 : MS2;
+    if (!grid)
+        return false;
     bool keep = true;
     if (grid->Rows() > 1)
         keep = ui::MsgBox(QStringLiteral("你已经设置了考评标准，是否要保留这些考评标准？\r\n选择[是]保留考评标准"), ui::vbYesNo)

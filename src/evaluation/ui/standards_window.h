@@ -27,7 +27,9 @@ public:
     QComboBox *Combo1 = nullptr;     // source item
     QComboBox *Combo2 = nullptr;     // scheme
     QPushButton *Command3[2] = {};   // 复制确定, 退出
-    // Grade standards.
+    // Grade standards. Each frame's grid and buttons are made as the window
+    // is first shown, for its kind of standards only (null in the other
+    // frame; both frames' when Tag names neither kind).
     QGroupBox *Frame1 = nullptr;
     platform::FlexGrid *MS1 = nullptr;
     QPushButton *Cmd_Add = nullptr, *CMD_SAVE = nullptr, *Cmd_Del = nullptr, *CMD_canel2 = nullptr;
@@ -57,10 +59,15 @@ public:
     bool rangeMode() const;
     qint64 itemId() const;
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    void buildFrames();
+    void buildGradeFrame();
+    void buildRangeFrame();
     void buildCopyPanel();
     void offerSchemes();
     void writeRow(platform::FlexGrid *grid, int row, const QStringList &cells, qint64 id);
