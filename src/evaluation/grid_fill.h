@@ -39,6 +39,18 @@ inline void SetCursorText(platform::FlexGridRows &rows, int col, const db::Curso
         rows.setText(col, c.str(at));
 }
 
+// Appends column `at` of the cursor's row to `out`, as SetCursorText would
+// set it: a text value from where the driver holds it, anything else as
+// Cursor::str gives it (NULL: nothing).
+inline void AppendCursorText(QString &out, const db::Cursor &c, int at)
+{
+    const QVariant v = c.value(at);
+    if (v.typeId() == QMetaType::QString && !v.isNull())
+        out.append(*static_cast<const QString *>(v.constData()));
+    else if (!v.isNull())
+        out.append(c.str(at));
+}
+
 // Widens each column to the widest text of the body in `font`, plus 90 twips;
 // a column never narrows, and an empty body changes nothing.
 inline void WidenToBody(platform::FlexGrid *grid, std::initializer_list<int> cols, const QFont &font)

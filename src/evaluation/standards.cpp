@@ -112,9 +112,12 @@ void DeleteStandard(const db::Db &db, qint64 id)
 
 // ---- Copying -------------------------------------------------------------------
 
+db::Statement AllSchemesStatement() { return {QStringLiteral("SELECT 标识ID, 体系编号, 体系名称 FROM 考评体系标识 ORDER BY 标识ID"), {}}; }
+
 QList<SchemeLine> AllSchemes(const db::Db &db)
 {
-    return ReadLines(db, QStringLiteral("SELECT 标识ID, 体系编号, 体系名称 FROM 考评体系标识 ORDER BY 标识ID"), {});
+    const db::Statement st = AllSchemesStatement();
+    return ReadLines(db, st.sql, st.params);
 }
 
 QList<SchemeLine> CopySourceItems(const db::Db &db, qint64 schemeId, bool grade)

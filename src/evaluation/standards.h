@@ -48,6 +48,8 @@ void DeleteStandard(const db::Db &db, qint64 id);
 
 // Every scheme, by key: 体系编号 + " " + 体系名称.
 QList<SchemeLine> AllSchemes(const db::Db &db);
+// Its statement: 标识ID, 体系编号, 体系名称.
+db::Statement AllSchemesStatement();
 // The items of a scheme offered as a copy's source: grade items
 // (等级分值 <> 0) for a grade target, the others otherwise.
 QList<SchemeLine> CopySourceItems(const db::Db &db, qint64 schemeId, bool grade);

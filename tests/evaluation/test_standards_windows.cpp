@@ -19,6 +19,16 @@ namespace {
 
 class StandardsWindowTest : public HubTest {};
 
+// The widgets of `named` in the order of the window's tab chain.
+QList<QWidget *> tabChain(QWidget *window, const QList<QWidget *> &named)
+{
+    QList<QWidget *> chain;
+    for (QWidget *n = window->nextInFocusChain(); n != window; n = n->nextInFocusChain())
+        if (named.contains(n))
+            chain << n;
+    return chain;
+}
+
 } // namespace
 
 TEST_F(StandardsWindowTest, GradeStandardsAreAddedChangedAndDeletedAndTheHubOffersThemAsFullMarks)
@@ -124,6 +134,59 @@ TEST_F(StandardsWindowTest, ValueRangesAreCheckedAsNumbersAndCopiedFromAnotherIt
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 项目考评标准 WHERE 项目ID = ? AND czydh = '1003'"), {item}), 2);
     EXPECT_EQ(hub->Combo3->count(), 2);
     EXPECT_EQ(hub->Combo3->itemText(0), QStringLiteral("100"));
+}
+
+TEST_F(StandardsWindowTest, TheCopyPanelOffersEverySchemeWithItsOwnChosenAndSitsAfterTheCopyButtonInTheTabOrder)
+{
+    const qint64 s = addScheme(QStringLiteral("TX-01"), QStringLiteral("甲"), DeptSchemeType);
+    const qint64 other = addScheme(QStringLiteral("TX-00"), QStringLiteral("旧体系"), DeptSchemeType, QStringLiteral("P006"));
+    d.exec(QStringLiteral("INSERT INTO 考评体系标识 (体系编号, 体系名称, 类型) VALUES ('TX-02', NULL, ?)"), {DeptSchemeType});
+    addItem(s, QStringLiteral("01"), QStringLiteral("服务态度"), 50, ScoringMode::Grade, QString());
+    addItem(s, QStringLiteral("02"), QStringLiteral("及时率"), 50, ScoringMode::ValueRange, QString());
+    addItem(other, QStringLiteral("01"), QStringLiteral("旧态度"), 50, ScoringMode::Grade, QString());
+    addItem(other, QStringLiteral("02"), QStringLiteral("旧及时率"), 50, ScoringMode::ValueRange, QString());
+    Frm考评体系设置 *hub = openHub();
+    ASSERT_TRUE(hub);
+    whileModal<frm考评标准设置>([&] { hub->Command3->click(); }, [&](frm考评标准设置 *w) {
+        w->Command2->click();
+        ASSERT_TRUE(w->Picture1 && w->Picture1->isVisible());
+        // Every scheme by key, a missing name blank; the item's own scheme chosen.
+        QStringList schemes;
+        for (int i = 0; i < w->Combo2->count(); ++i)
+            schemes << w->Combo2->itemText(i);
+        EXPECT_EQ(schemes, (QStringList{QStringLiteral("TX-01 甲"), QStringLiteral("TX-00 旧体系"), QStringLiteral("TX-02 ")}));
+        EXPECT_EQ(w->Combo2->currentText(), QStringLiteral("TX-01 甲"));
+        EXPECT_EQ(w->Combo2->currentData().toLongLong(), s);
+        EXPECT_EQ(w->Combo1->count(), 1); // the grade item itself
+        EXPECT_EQ(w->Combo1->currentIndex(), -1);
+        // Choosing another scheme offers its grade items only.
+        w->Combo2->setCurrentIndex(1);
+        Q_EMIT w->Combo2->activated(1);
+        ASSERT_EQ(w->Combo1->count(), 1);
+        EXPECT_EQ(w->Combo1->itemText(0), QStringLiteral("01 旧态度"));
+        // Closed and opened again, the panel keeps the chosen scheme and reads its items anew.
+        addItem(other, QStringLiteral("03"), QStringLiteral("旧礼仪"), 50, ScoringMode::Grade, QString());
+        w->Command3[1]->click();
+        EXPECT_FALSE(w->Picture1->isVisible());
+        w->Command2->click();
+        EXPECT_EQ(w->Combo2->currentText(), QStringLiteral("TX-00 旧体系"));
+        EXPECT_EQ(w->Combo1->count(), 2);
+
+        // The tab order: the top line, the copy panel, the boxes, then the grid and the buttons.
+        const QList<QWidget *> named = {w->Text2,    w->Command2, w->Combo2,    w->Combo1,    w->Command3[0], w->Command3[1],
+                                        w->Text1[0], w->Text1[1], w->Text1[2],  w->Text1[3],  w->Text1[4],    w->Text1[5],
+                                        w->Text1[6], w->MS1,      w->Cmd_Add,   w->CMD_SAVE,  w->Cmd_Del,     w->CMD_canel2};
+        EXPECT_EQ(tabChain(w, named), named);
+    });
+    // A value-range item's window: its own frame's grid and buttons after the boxes.
+    clickRow(hub, 2);
+    ASSERT_TRUE(hub->Option1->isChecked());
+    whileModal<frm考评标准设置>([&] { hub->Command3->click(); }, [&](frm考评标准设置 *w) {
+        ASSERT_TRUE(w->Frame2->isVisible());
+        const QList<QWidget *> named = {w->Text2,    w->Command2, w->Text1[0], w->Text1[1], w->Text1[2], w->Text1[3], w->Text1[4],
+                                        w->Text1[5], w->Text1[6], w->MS2,      w->Cmd_Add2, w->Cmd_Ok,   w->Cmd_Del2, w->Command1};
+        EXPECT_EQ(tabChain(w, named), named);
+    });
 }
 
 TEST_F(StandardsWindowTest, BandsAreAddedCheckedChangedAndDeletedForTheChosenScheme)

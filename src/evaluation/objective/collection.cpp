@@ -254,18 +254,24 @@ CollectionRecord SaveCollection(const db::Db &db, const CollectableItem &item, c
     return rec;
 }
 
-QList<RecordLine> ListRecords(const db::Db &db, const QString &itemNumber)
+db::Statement RecordListStatement(db::Engine e, const QString &itemNumber)
 {
     // The server writes the dates as text: a long list parses none.
-    const db::Engine e = db.engine();
-    QList<RecordLine> list;
-    db.read(QStringLiteral("SELECT ID, 客观数据记录编号, ") + db::sql::dateText(e, QStringLiteral("考评开始日期"), db::sql::DateStyle::YYYY_MM_DD) +
+    return {QStringLiteral("SELECT ID, 客观数据记录编号, ") + db::sql::dateText(e, QStringLiteral("考评开始日期"), db::sql::DateStyle::YYYY_MM_DD) +
                 QStringLiteral(", ") + db::sql::dateText(e, QStringLiteral("考评结束日期"), db::sql::DateStyle::YYYY_MM_DD) +
                 QStringLiteral(", ") + db::sql::dateText(e, QStringLiteral("采集日期"), db::sql::DateStyle::DateTime120) +
                 QStringLiteral(" FROM KG客观数据记录 WHERE K编号 = ? ORDER BY 客观数据记录编号"),
-            {itemNumber}, [&](const db::Cursor &r) {
-                list << RecordLine{r.toLong(0), r.str(1), r.str(2) + QStringLiteral(" - ") + r.str(3), r.str(4)};
-            });
+            {itemNumber}};
+}
+
+QList<RecordLine> ListRecords(const db::Db &db, const QString &itemNumber)
+{
+    QList<RecordLine> list;
+    const db::Statement st = RecordListStatement(db.engine(), itemNumber);
+    db.read(st.sql, st.params, [&](const db::Cursor &r) {
+        list << RecordLine{r.toLong(RecordIdColumn), r.str(RecordNumberColumn),
+                           r.str(RecordStartColumn) + QStringLiteral(" - ") + r.str(RecordEndColumn), r.str(RecordCollectedColumn)};
+    });
     return list;
 }
 

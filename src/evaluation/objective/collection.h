@@ -95,6 +95,9 @@ struct RecordLine {
 };
 // The records of an item by number.
 QList<RecordLine> ListRecords(const db::Db &db, const QString &itemNumber);
+// Its statement, the dates written as text by the server; the columns by position:
+enum RecordListColumn { RecordIdColumn, RecordNumberColumn, RecordStartColumn, RecordEndColumn, RecordCollectedColumn };
+db::Statement RecordListStatement(db::Engine engine, const QString &itemNumber);
 // The line of a record just saved.
 RecordLine LineOf(const CollectionRecord &rec);
 // The detail rows of a record as saved; `rawCount` raw values per row (a

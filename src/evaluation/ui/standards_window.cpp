@@ -4,17 +4,22 @@
 #include "ui_common.h"
 
 #include "common/layout.h"
+#include "common/packedtexts.h"
 #include "common/session.h"
 #include "evaluation/standards.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
 
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <utility>
 
 namespace evaluation::gui {
 
@@ -27,6 +32,52 @@ QStringList standardCells(const Standard &s, bool grade)
 {
     return grade ? QStringList{s.grade, s.score, s.remark} : QStringList{s.below, s.from, s.score, s.remark};
 }
+
+// The copy panel's schemes: 体系编号 + " " + 体系名称 shown, 标识ID the item's data.
+class SchemeChoiceModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    // The cursor's row: 标识ID, 体系编号, 体系名称 (a NULL part as "").
+    void add(const db::Cursor &c)
+    {
+        m_ids.push_back(c.toLong(0));
+        m_texts.startItem();
+        addText(c, 1);
+        m_texts.add(QLatin1Char(' '));
+        addText(c, 2);
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_texts.size(); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_texts.size())
+            return {};
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole: return m_texts.at(index.row());
+        case Qt::UserRole: return m_ids[size_t(index.row())];
+        default: return {};
+        }
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+    }
+
+private:
+    void addText(const db::Cursor &c, int at)
+    {
+        const QVariant v = c.value(at);
+        if (v.typeId() == QMetaType::QString && !v.isNull())
+            m_texts.add(*static_cast<const QString *>(v.constData()));
+        else if (!v.isNull())
+            m_texts.add(c.str(at));
+    }
+
+    std::vector<qint64> m_ids;
+    common::PackedTexts m_texts;
+};
 
 } // namespace
 
@@ -46,28 +97,41 @@ frm考评标准设置::frm考评标准设置(QWidget *parent) : QDialog(parent)
     top->addWidget(Command2);
     outer->addLayout(top);
 
-    Picture1 = new QWidget(this);
-    auto *p = new QHBoxLayout(Picture1);
-    p->setContentsMargins(0, 0, 0, 0);
-    p->addWidget(new QLabel(QStringLiteral("考评体系"), Picture1));
-    Combo2 = new QComboBox(Picture1);
-    p->addWidget(Combo2, 1);
-    p->addWidget(new QLabel(QStringLiteral("考评项目"), Picture1));
-    Combo1 = new QComboBox(Picture1);
-    p->addWidget(Combo1, 1);
-    Command3[0] = new QPushButton(QStringLiteral("复制确定"), Picture1);
-    Command3[1] = new QPushButton(QStringLiteral("退出"), Picture1);
-    p->addWidget(Command3[0]);
-    p->addWidget(Command3[1]);
-    outer->addWidget(Picture1);
-    Picture1->hide();
+    // The copy panel goes here, under the top line, when first shown.
 
-    for (QLineEdit *&t : Text1)
-        t = new QLineEdit(this);
+    // The two frames; each makes its grid and buttons when the window first
+    // shows it (see buildFrames). The boxes are made here, in their tab order.
+    Frame1 = new QGroupBox(QStringLiteral("按等级分考评"), this);
+    outer->addWidget(Frame1, 1);
+    Frame2 = new QGroupBox(QStringLiteral("按分值范围考评"), this);
+    outer->addWidget(Frame2, 1);
+    for (int i = 0; i < 7; ++i)
+        Text1[i] = new QLineEdit(i == 0 || i == 1 || i == 6 ? Frame1 : Frame2);
     for (int i : {1, 2, 3, 4})
         InstallDigitFilter(Text1[i]);
 
-    Frame1 = new QGroupBox(QStringLiteral("按等级分考评"), this);
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+}
+
+void frm考评标准设置::setVisible(bool visible)
+{
+    if (visible)
+        buildFrames();
+    QDialog::setVisible(visible);
+}
+
+void frm考评标准设置::buildFrames()
+{
+    // The frame of the window's kind of standards (both when Tag names neither).
+    const QString mode = property("Tag").toString();
+    if (!MS1 && mode != RangeMode)
+        buildGradeFrame();
+    if (!MS2 && mode != GradeMode)
+        buildRangeFrame();
+}
+
+void frm考评标准设置::buildGradeFrame()
+{
     auto *f1 = new QGridLayout(Frame1);
     MS1 = new platform::FlexGrid(Frame1);
     MS1->setCols(6);
@@ -90,9 +154,15 @@ frm考评标准设置::frm考评标准设置(QWidget *parent) : QDialog(parent)
     for (QPushButton *b : {Cmd_Add, CMD_SAVE, Cmd_Del, CMD_canel2})
         b1->addWidget(b);
     f1->addLayout(b1, 3, 0, 1, 6);
-    outer->addWidget(Frame1, 1);
+    connect(MS1, &platform::FlexGrid::Click, this, [this](int, int) { rowSelect(MS1); });
+    connect(Cmd_Add, &QPushButton::clicked, this, [this] { addClick(true); });
+    connect(CMD_SAVE, &QPushButton::clicked, this, [this] { CMD_SAVE_Click(); });
+    connect(Cmd_Del, &QPushButton::clicked, this, [this] { deleteClick(true); });
+    connect(CMD_canel2, &QPushButton::clicked, this, [this] { reject(); });
+}
 
-    Frame2 = new QGroupBox(QStringLiteral("按分值范围考评"), this);
+void frm考评标准设置::buildRangeFrame()
+{
     auto *f2 = new QGridLayout(Frame2);
     MS2 = new platform::FlexGrid(Frame2);
     MS2->setCols(7);
@@ -117,34 +187,63 @@ frm考评标准设置::frm考评标准设置(QWidget *parent) : QDialog(parent)
     for (QPushButton *b : {Cmd_Add2, Cmd_Ok, Cmd_Del2, Command1})
         b2->addWidget(b);
     f2->addLayout(b2, 3, 0, 1, 6);
-    outer->addWidget(Frame2, 1);
-
-    connect(MS1, &platform::FlexGrid::Click, this, [this](int, int) { rowSelect(MS1); });
     connect(MS2, &platform::FlexGrid::Click, this, [this](int, int) { rowSelect(MS2); });
-    connect(Cmd_Add, &QPushButton::clicked, this, [this] { addClick(true); });
     connect(Cmd_Add2, &QPushButton::clicked, this, [this] { addClick(false); });
-    connect(CMD_SAVE, &QPushButton::clicked, this, [this] { CMD_SAVE_Click(); });
     connect(Cmd_Ok, &QPushButton::clicked, this, [this] { Cmd_Ok_Click(); });
-    connect(Cmd_Del, &QPushButton::clicked, this, [this] { deleteClick(true); });
     connect(Cmd_Del2, &QPushButton::clicked, this, [this] { deleteClick(false); });
-    connect(CMD_canel2, &QPushButton::clicked, this, [this] { reject(); });
     connect(Command1, &QPushButton::clicked, this, [this] { reject(); });
-    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+}
+
+void frm考评标准设置::buildCopyPanel()
+{
+    if (Picture1)
+        return;
+    Picture1 = new QWidget(this);
+    Picture1->hide();
+    auto *p = new QHBoxLayout(Picture1);
+    p->setContentsMargins(0, 0, 0, 0);
+    p->addWidget(new QLabel(QStringLiteral("考评体系"), Picture1));
+    Combo2 = new QComboBox(Picture1);
+    p->addWidget(Combo2, 1);
+    p->addWidget(new QLabel(QStringLiteral("考评项目"), Picture1));
+    Combo1 = new QComboBox(Picture1);
+    p->addWidget(Combo1, 1);
+    Command3[0] = new QPushButton(QStringLiteral("复制确定"), Picture1);
+    Command3[1] = new QPushButton(QStringLiteral("退出"), Picture1);
+    p->addWidget(Command3[0]);
+    p->addWidget(Command3[1]);
+    static_cast<QBoxLayout *>(layout())->insertWidget(1, Picture1);
+    // In the tab order straight after the copy button, as the top line's last part.
+    QWidget *prev = Command2;
+    for (QWidget *w : {static_cast<QWidget *>(Combo2), static_cast<QWidget *>(Combo1), static_cast<QWidget *>(Command3[0]),
+                       static_cast<QWidget *>(Command3[1])}) {
+        setTabOrder(prev, w);
+        prev = w;
+    }
     connect(Combo2, qOverload<int>(&QComboBox::activated), this, [this](int) { Combo2_Click(); });
     connect(Command3[0], &QPushButton::clicked, this, [this] {
         if (复制标准())
             Picture1->hide();
     });
     connect(Command3[1], &QPushButton::clicked, this, [this] { Picture1->hide(); });
+    offerSchemes();
 }
 
 bool frm考评标准设置::rangeMode() const { return property("Tag").toString() == RangeMode; }
 
 qint64 frm考评标准设置::itemId() const { return property("Text2.Tag").toString().toLongLong(); }
 
-bool frm考评标准设置::adding(bool grade) const { return (grade ? Cmd_Add : Cmd_Add2)->text() == CancelNewCaption; }
+bool frm考评标准设置::adding(bool grade) const
+{
+    const QPushButton *add = grade ? Cmd_Add : Cmd_Add2;
+    return add && add->text() == CancelNewCaption;
+}
 
-void frm考评标准设置::setAdding(bool grade, bool on) { (grade ? Cmd_Add : Cmd_Add2)->setText(on ? CancelNewCaption : AddNewCaption); }
+void frm考评标准设置::setAdding(bool grade, bool on)
+{
+    if (QPushButton *add = grade ? Cmd_Add : Cmd_Add2)
+        add->setText(on ? CancelNewCaption : AddNewCaption);
+}
 
 void frm考评标准设置::showEvent(QShowEvent *e)
 {
@@ -160,6 +259,8 @@ void frm考评标准设置::Form_Activate()
     CenterFormInMdi(this);
     Text2->setText(property("Text2.Text").toString());
     for (platform::FlexGrid *g : {MS1, MS2}) {
+        if (!g)
+            continue;
         g->setRows(1);
         g->setColWidth(g->Cols() - 1, 0);
         g->setColWidth(g->Cols() - 2, 0);
@@ -197,6 +298,7 @@ void frm考评标准设置::加载考评标准()
     if (mode != RangeMode && mode != GradeMode)
         return;
     const bool grade = mode == GradeMode;
+    buildFrames();
     platform::FlexGrid *grid = grade ? MS1 : MS2;
     const QList<Standard> standards = ReadStandards(db::main(), itemId());
     const int last = grid->Cols() - 1;
@@ -220,6 +322,8 @@ void frm考评标准设置::加载考评标准()
 
 void frm考评标准设置::rowSelect(platform::FlexGrid *grid)
 {
+    if (!grid)
+        return;
     const int row = grid->Row();
     if (!RowId(grid, row))
         return;
@@ -239,6 +343,8 @@ void frm考评标准设置::rowSelect(platform::FlexGrid *grid)
 
 void frm考评标准设置::addClick(bool grade)
 {
+    if (!(grade ? MS1 : MS2))
+        return;
     for (int i : grade ? QList<int>{0, 1, 6} : QList<int>{2, 3, 4, 5})
         Text1[i]->clear();
     if (!adding(grade)) {
@@ -251,6 +357,8 @@ void frm考评标准设置::addClick(bool grade)
 
 void frm考评标准设置::CMD_SAVE_Click()
 {
+    if (!MS1)
+        return;
     if (!adding(true)) {
         if (MS1->Rows() > 1)
             修改等级标准();
@@ -276,6 +384,8 @@ void frm考评标准设置::CMD_SAVE_Click()
 
 void frm考评标准设置::修改等级标准()
 {
+    if (!MS1)
+        return;
     const int row = MS1->Row();
     const qint64 id = RowId(MS1, row);
     if (adding(true) || !id)
@@ -307,6 +417,8 @@ bool frm考评标准设置::检查分值范围标准()
 
 void frm考评标准设置::Cmd_Ok_Click()
 {
+    if (!MS2)
+        return;
     if (!adding(false)) {
         if (MS2->Rows() > 1)
             修改分值范围标准();
@@ -330,6 +442,8 @@ void frm考评标准设置::Cmd_Ok_Click()
 
 void frm考评标准设置::修改分值范围标准()
 {
+    if (!MS2)
+        return;
     if (!检查分值范围标准())
         return;
     const int row = MS2->Row();
@@ -351,6 +465,8 @@ void frm考评标准设置::修改分值范围标准()
 void frm考评标准设置::deleteClick(bool grade)
 {
     platform::FlexGrid *grid = grade ? MS1 : MS2;
+    if (!grid)
+        return;
     const int row = grid->Row();
     const qint64 id = RowId(grid, row);
     if (!id)
@@ -383,20 +499,33 @@ void frm考评标准设置::deleteClick(bool grade)
 
 void frm考评标准设置::ShouSystem()
 {
+    // Read now, shown by the copy panel: the texts side by side in one buffer.
+    auto schemes = std::make_unique<SchemeChoiceModel>();
+    const db::Statement st = AllSchemesStatement();
+    db::main().read(st.sql, st.params, [&](const db::Cursor &c) { schemes->add(c); });
+    schemes->setParent(this);
+    // The list shown goes only once the new one is in its place.
+    const std::unique_ptr<QAbstractItemModel> old(std::exchange(m_schemes, schemes.release()));
+    if (Combo2)
+        offerSchemes();
+}
+
+void frm考评标准设置::offerSchemes()
+{
+    if (!m_schemes)
+        return;
     const QSignalBlocker b(Combo2);
-    Combo2->clear();
-    const qint64 own = property("Picture1.Tag").toString().toLongLong();
-    for (const SchemeLine &s : AllSchemes(db::main())) {
-        Combo2->addItem(s.text, s.id);
-        if (s.id == own)
-            Combo2->setCurrentIndex(Combo2->count() - 1);
-    }
-    if (Combo2->currentIndex() >= 0)
-        Combo2_Click();
+    Combo2->setModel(m_schemes);
+    // The item's own scheme when it is there, otherwise the first.
+    const QVariant own(property("Picture1.Tag").toString().toLongLong());
+    const int at = Combo2->findData(own);
+    Combo2->setCurrentIndex(at >= 0 ? at : (Combo2->count() > 0 ? 0 : -1));
 }
 
 void frm考评标准设置::Combo2_Click()
 {
+    if (!Combo1)
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Combo1->clear();
     try {
@@ -412,12 +541,15 @@ void frm考评标准设置::Combo2_Click()
 
 void frm考评标准设置::Command2_Click()
 {
+    buildCopyPanel();
     Combo2_Click();
     Picture1->show();
 }
 
 bool frm考评标准设置::复制标准()
 {
+    if (!Combo1)
+        return false;
     if (Combo1->currentIndex() < 0) {
         PlainBox(QStringLiteral("请选定复制项目"));
         Combo1->setFocus();
@@ -427,6 +559,8 @@ bool frm考评标准设置::复制标准()
         return false;
     const bool grade = !rangeMode();
     platform::FlexGrid *grid = grade ? MS1 : MS2;
+    if (!grid)
+        return false;
     bool keep = true;
     if (grid->Rows() > 1)
         keep = ui::MsgBox(QStringLiteral("你已经设置了考评标准，是否要保留这些考评标准？\r\n选择[是]保留考评标准"), ui::vbYesNo)

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+class QAbstractItemModel;
+
 namespace platform { class FlexGrid; }
 
 namespace evaluation::gui {
@@ -20,12 +22,14 @@ public:
 
     QLineEdit *Text2 = nullptr;      // the item name
     QPushButton *Command2 = nullptr; // 复制考评标准
-    // The copy panel.
+    // The copy panel, made when 复制考评标准 first shows it (null before).
     QWidget *Picture1 = nullptr;
     QComboBox *Combo1 = nullptr;     // source item
     QComboBox *Combo2 = nullptr;     // scheme
     QPushButton *Command3[2] = {};   // 复制确定, 退出
-    // Grade standards.
+    // Grade standards. Each frame's grid and buttons are made as the window
+    // is first shown, for its kind of standards only (null in the other
+    // frame; both frames' when Tag names neither kind).
     QGroupBox *Frame1 = nullptr;
     platform::FlexGrid *MS1 = nullptr;
     QPushButton *Cmd_Add = nullptr, *CMD_SAVE = nullptr, *Cmd_Del = nullptr, *CMD_canel2 = nullptr;
@@ -55,14 +59,23 @@ public:
     bool rangeMode() const;
     qint64 itemId() const;
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    void buildFrames();
+    void buildGradeFrame();
+    void buildRangeFrame();
+    void buildCopyPanel();
+    void offerSchemes();
     void writeRow(platform::FlexGrid *grid, int row, const QStringList &cells, qint64 id);
     void setAdding(bool grade, bool on);
     bool adding(bool grade) const;
     bool m_firstShow = true;
+    // The schemes read as the window opens, for the copy panel's list.
+    QAbstractItemModel *m_schemes = nullptr;
 };
 
 void RegisterStandardsWindow();

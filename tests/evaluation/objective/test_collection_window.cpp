@@ -155,6 +155,45 @@ TEST_F(CollectionWindowTest, AStoredRecordIsShownByADoubleClickAndCannotBeSaved)
     EXPECT_FALSE(w->Picture2->isVisible());
 }
 
+TEST_F(CollectionWindowTest, TheRecordListShowsEachRecordsTextsAndKeepsThemWhenAReadFails)
+{
+    // Two more records of K-000002 after the demo's: one whole, one without an
+    // end date or a collection time.
+    d.exec(QStringLiteral("INSERT INTO KG客观数据记录 (客观数据记录编号, K编号, 考评开始日期) VALUES ('ZZ-02', 'K-000002', ?)"),
+           {QDate(2023, 1, 1).startOfDay()});
+    d.exec(QStringLiteral("INSERT INTO KG客观数据记录 (客观数据记录编号, K编号, 考评开始日期, 考评结束日期, 采集日期) VALUES ('ZZ-01', 'K-000002', ?, ?, ?)"),
+           {QDate(2022, 10, 1).startOfDay(), QDate(2022, 12, 31).startOfDay(), QDateTime(QDate(2023, 1, 5), QTime(9, 30, 15))});
+    const int records = count(QStringLiteral("SELECT COUNT(*) FROM KG客观数据记录 WHERE K编号 = 'K-000002'"));
+    ASSERT_GE(records, 3);
+    frm客观数据采集 *w = open();
+    ASSERT_TRUE(w);
+    choose(w, QStringLiteral("K-000002 "));
+    ASSERT_EQ(w->MSFlexGrid2->Rows(), records + 1);
+    // Numbered in order, each row's key in its hidden column.
+    for (int r = 1; r <= records; ++r) {
+        EXPECT_EQ(w->MSFlexGrid2->TextMatrix(r, 0), QString::number(r));
+        EXPECT_EQ(w->MSFlexGrid2->TextMatrix(r, 4),
+                  text(QStringLiteral("SELECT ID FROM KG客观数据记录 WHERE 客观数据记录编号 = ?"),
+                       {w->MSFlexGrid2->TextMatrix(r, 1)}));
+    }
+    const QStringList whole = {QStringLiteral("ZZ-01"), QStringLiteral("2022-10-01 - 2022-12-31"), QStringLiteral("2023-01-05 09:30:15")};
+    const QStringList unfinished = {QStringLiteral("ZZ-02"), QStringLiteral("2023-01-01 - "), QString()};
+    for (int c = 0; c < whole.size(); ++c) {
+        EXPECT_EQ(w->MSFlexGrid2->TextMatrix(records - 1, c + 1), whole[c]) << c;
+        EXPECT_EQ(w->MSFlexGrid2->TextMatrix(records, c + 1), unfinished[c]) << c;
+    }
+
+    // The list cannot be read: a message, and the rows shown stay as they were.
+    d.exec(QStringLiteral("ALTER TABLE KG客观数据记录 RENAME TO KG客观数据记录_暂"));
+    dialogs.clear();
+    choose(w, QStringLiteral("K-000002 "));
+    d.exec(QStringLiteral("ALTER TABLE KG客观数据记录_暂 RENAME TO KG客观数据记录"));
+    EXPECT_FALSE(dialogs.messages.isEmpty());
+    ASSERT_EQ(w->MSFlexGrid2->Rows(), records + 1);
+    EXPECT_EQ(w->MSFlexGrid2->TextMatrix(records - 1, 2), whole[1]);
+    EXPECT_EQ(w->MSFlexGrid2->TextMatrix(records, 1), unfinished[0]);
+}
+
 TEST_F(CollectionWindowTest, AnotherDepartmentSeesOnlyItsOwnItems)
 {
     frm客观数据采集 *w = open(QStringLiteral("1002")); // 副总经理: the company, no items

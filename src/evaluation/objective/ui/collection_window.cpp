@@ -4,6 +4,7 @@
 
 #include "common/dialect.h"
 #include "common/session.h"
+#include "evaluation/grid_fill.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
 #include "platform/twips.h"
@@ -371,16 +372,25 @@ void frm客观数据采集::客观数据记录列表()
     const CollectableItem *item = chosen();
     if (!item)
         return;
-    const QList<RecordLine> records = ListRecords(db::main(), item->number);
+    // Each row goes from the cursor into the grid's rows; the grid changes
+    // only once the whole list is read.
+    const db::Statement st = RecordListStatement(db::main().engine(), item->number);
     platform::FlexGridRows rows(MSFlexGrid2->Cols());
-    rows.reserve(int(records.size()), 12);
-    for (int i = 0; i < records.size(); ++i) {
+    char16_t digits[24];
+    QString period;
+    db::main().read(st.sql, st.params, [&](const db::Cursor &c) {
         rows.addRow();
-        const QStringList cells = recordCells(i + 1, records[i]);
-        for (int c = 0; c < cells.size(); ++c)
-            rows.setText(c, cells[c]);
-    }
-    MSFlexGrid2->Fill(rows);
+        rows.setText(RecSeq, common::WholeNumberText(rows.rows(), digits));
+        SetCursorText(rows, RecNumber, c, RecordNumberColumn);
+        period.resize(0); // keeps its room for the next row
+        AppendCursorText(period, c, RecordStartColumn);
+        period.append(QLatin1String(" - "));
+        AppendCursorText(period, c, RecordEndColumn);
+        rows.setText(RecPeriod, period);
+        SetCursorText(rows, RecCollected, c, RecordCollectedColumn);
+        rows.setText(RecId, common::WholeNumberText(c.toLong(RecordIdColumn), digits));
+    });
+    MSFlexGrid2->Fill(std::move(rows));
 }
 
 void frm客观数据采集::显示客观数据记录(const QString &recordNumber)
