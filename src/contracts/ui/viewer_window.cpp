@@ -2,7 +2,6 @@
 
 #include "ui_common.h"
 #include "common/inputfilters.h"
-#include "common/lookups.h"
 #include "contracts/contract_viewer.h"
 #include "contracts/performance_plan.h"
 #include "platform/clock.h"
@@ -188,12 +187,9 @@ void frm合同信息浏览::加载下拉列表()
         Combo1->clear();
         Combo1->addItems(ContractTypeItems(db::main()));
         // The suppliers of the contract's own department.
-        m_deptNo = db::main()
-                       .scalar(QStringLiteral("SELECT 对应部门 FROM 合同信息 WHERE 合同编号 = ?"), {Text1->text()})
-                       .toString();
         Combo4->clear();
         Combo4->addItem(QStringLiteral("无"));
-        Combo4->addItems(SupplierItems(db::main(), m_deptNo));
+        Combo4->addItems(ContractSupplierItems(db::main(), Text1->text()));
     } catch (const db::Error &e) {
         ErrorBox(e.description());
     }
@@ -251,7 +247,7 @@ void frm合同信息浏览::加载合同信息()
         if (kind != PlanKind::None) {
             MSFlexGrid1->setFormatString(PlanFormatString(kind));
             const QList<PlanLine> lines = ReadPlanLines(db::main(), Text1->text(), kind);
-            QDate today = GetServerDate();
+            QDate today = r.date(QStringLiteral("服务器日期"));
             if (!today.isValid())
                 today = platform::today();
             MSFlexGrid1->setRedraw(false);
