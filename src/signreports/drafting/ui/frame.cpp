@@ -125,12 +125,11 @@ private:
 };
 
 // A report node of the state tree: its text, icon and key (a closed group
-// holds thousands of reports).
+// holds thousands of reports; their texts are put together only when asked
+// for, as the rows shown are drawn).
 class ReportTreeNode : public MemberNode {
 public:
-    ReportTreeNode(const ReportNode &n, const QIcon &icon) : m_id(n.id), m_letter(n.letter), m_text(n.text()), m_icon(icon)
-    {
-    }
+    ReportTreeNode(const ReportNode &n, const QIcon &icon) : m_n(n), m_icon(icon) {}
 
 protected:
     bool owns(int role) const override
@@ -141,16 +140,14 @@ protected:
     {
         switch (role) {
         case Qt::DisplayRole:
-        case Qt::EditRole: return m_text;
+        case Qt::EditRole: return m_n.text();
         case Qt::DecorationRole: return m_icon;
-        default: return ReportNode{m_id, m_letter, {}, {}}.key();
+        default: return m_n.key();
         }
     }
 
 private:
-    qint64 m_id;
-    QChar m_letter;
-    QString m_text;
+    ReportNode m_n;
     QIcon m_icon;
 };
 
