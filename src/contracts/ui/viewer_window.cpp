@@ -1,6 +1,7 @@
 #include "viewer_window.h"
 
 #include "ui_common.h"
+#include "common/digits.h"
 #include "common/inputfilters.h"
 #include "contracts/contract_viewer.h"
 #include "contracts/performance_plan.h"
@@ -258,7 +259,7 @@ void frm合同信息浏览::加载合同信息()
             for (const PlanLine &l : lines) {
                 list.addRow();
                 list.setText(0, QString::number(++row));
-                list.setText(1, l.date.toString(QStringLiteral("yyyy-MM-dd")));
+                list.setText(1, common::IsoDateText(l.date));
                 list.setText(2, l.amount.format(2));
                 list.setText(3, l.done().format(2));
                 list.setText(4, l.balance.value_or(Money()).format(2));
