@@ -177,15 +177,17 @@ void BM_StateTree(benchmark::State &state)
 }
 
 // ---- A range group (the void group, this year) -----------------------------
+// The server's date is read on each click too: "this year" is the server's.
 void BM_RangeGroup_Raw(benchmark::State &state)
 {
     world();
-    const QDate t = GetServerDate();
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
+        const QDate t = GetServerDate();
         rows = countRows(u("SELECT ID, 文号字, 签报标题 FROM 签报情况表 WHERE 作废 = 1 AND 用户代号 = ? AND 签报类型 = ?"
                            " AND 拟稿日期 >= ? AND 拟稿日期 < ? ORDER BY 文号字 DESC"),
                          {QStringLiteral("B1"), u("减免签报"), QDate(t.year(), 1, 1), QDate(t.year() + 1, 1, 1)});
+    }
     state.counters["rows"] = rows;
 }
 void BM_RangeGroup(benchmark::State &state)

@@ -1,5 +1,7 @@
 #include "contract_viewer.h"
 
+#include "common/dialect.h"
+
 #include <QRegularExpression>
 #include <cmath>
 
@@ -13,22 +15,41 @@ QStringList ContractTypeItems(const db::Db &db)
     return out;
 }
 
-QStringList SupplierItems(const db::Db &db, const QString &deptNo)
+namespace {
+
+// "code name" items of the live suppliers serving a department, given as an
+// SQL expression over one bound value.
+QStringList suppliersOf(const db::Db &db, const QString &department, const QVariant &value)
 {
     QStringList out;
     db.read(QStringLiteral("SELECT 供方信息.供应商编号, 供方信息.供应商名称 FROM 供方信息"
-                              " INNER JOIN 供方对应部门 ON 供方信息.供应商编号 = 供方对应部门.供应商编号"
-                              " WHERE 供方对应部门.职能部门编号 = ? AND 供方信息.结束日期 IS NULL"
-                              " ORDER BY 供方信息.供应商编号"),
-               {deptNo}, [&](const db::Cursor &r) { out << r.str(0) + QLatin1Char(' ') + r.str(1); });
+                           " INNER JOIN 供方对应部门 ON 供方信息.供应商编号 = 供方对应部门.供应商编号"
+                           " WHERE 供方对应部门.职能部门编号 = ")
+                + department
+                + QStringLiteral(" AND 供方信息.结束日期 IS NULL ORDER BY 供方信息.供应商编号"),
+            {value}, [&](const db::Cursor &r) { out << r.str(0) + QLatin1Char(' ') + r.str(1); });
     return out;
+}
+
+} // namespace
+
+QStringList SupplierItems(const db::Db &db, const QString &deptNo)
+{
+    return suppliersOf(db, QStringLiteral("?"), deptNo);
+}
+
+QStringList ContractSupplierItems(const db::Db &db, const QString &contractNo)
+{
+    // 合同编号 is unique: the subquery gives one department at most.
+    return suppliersOf(db, QStringLiteral("COALESCE((SELECT 对应部门 FROM 合同信息 WHERE 合同编号 = ?), '')"), contractNo);
 }
 
 std::optional<db::Row> ReadViewerContract(const db::Db &db, const QString &contractNo)
 {
-    return db.queryOne(QStringLiteral("SELECT 合同信息.*, 合同类型.合同类别 FROM 合同信息"
-                                      " INNER JOIN 合同类型 ON 合同信息.合同类型 = 合同类型.合同类型编号"
-                                      " WHERE 合同信息.合同编号 = ?"),
+    return db.queryOne(QStringLiteral("SELECT 合同信息.*, 合同类型.合同类别, ") + db::sql::serverToday(db.engine())
+                           + QStringLiteral(" AS 服务器日期 FROM 合同信息"
+                                            " INNER JOIN 合同类型 ON 合同信息.合同类型 = 合同类型.合同类型编号"
+                                            " WHERE 合同信息.合同编号 = ?"),
                        {contractNo});
 }
 

@@ -2,6 +2,8 @@
 
 #include "countersign.h"
 
+#include "common/digits.h"
+
 namespace contracts {
 
 namespace {
@@ -46,7 +48,7 @@ std::optional<PlanNode> ReadPlanNode(const db::Db &db, qint64 id)
     return node;
 }
 
-QString PlanDateText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
+QString PlanDateText(const QDate &d) { return common::IsoDateText(d); }
 
 QDate ParseDueDate(const QString &text) { return ReadDateText(text); }
 

@@ -1,6 +1,7 @@
 // What the contract viewer reads and how it shows amounts, plans and dates.
 #include "contract_fixture.h"
 
+#include "common/lookups.h"
 #include "contracts/contract_viewer.h"
 
 using namespace contracts;
@@ -125,6 +126,34 @@ TEST_F(ViewerTest, TheContractIsFoundByItsExactNumberWithItsTypeAndSuppliersOfIt
     d.exec(QStringLiteral("INSERT INTO 供方对应部门 (供应商编号, 职能部门编号) VALUES ('S1', 'D2'), ('S2', 'D3'), ('S3', 'D2')"));
     EXPECT_EQ(SupplierItems(d, QStringLiteral("D2")), QStringList{QStringLiteral("S1 甲")});
     EXPECT_EQ(ContractTypeItems(d), (QStringList{QStringLiteral("T1 维修合同"), QStringLiteral("T2 租赁合同")}));
+
+    // The suppliers by the contract's number: those of its department; with
+    // no department or no such contract, those of the department "".
+    d.exec(QStringLiteral("INSERT INTO 供方对应部门 (供应商编号, 职能部门编号) VALUES ('S2', '')"));
+    addContract(QStringLiteral("HT-002"), QStringLiteral("T1"), QStringLiteral("D2"));
+    d.exec(QStringLiteral("UPDATE 合同信息 SET 对应部门 = NULL WHERE 合同编号 = 'HT-002'"));
+    const struct {
+        const char *contract;
+        QStringList items;
+    } cases[] = {{"HT-001", {QStringLiteral("S1 甲")}},
+                 {"HT-002", {QStringLiteral("S2 乙")}},
+                 {"HT-404", {QStringLiteral("S2 乙")}},
+                 {" HT-001", {QStringLiteral("S2 乙")}}};
+    for (const auto &c : cases)
+        EXPECT_EQ(ContractSupplierItems(d, QString::fromUtf8(c.contract)), c.items) << c.contract;
+}
+
+TEST_F(ViewerTest, TheContractComesWithTheServersDate)
+{
+    addContract(QStringLiteral("HT-001"));
+    const QDate before = common::ServerDateTime(d).date();
+    const auto c = ReadViewerContract(d, QStringLiteral("HT-001"));
+    const QDate after = common::ServerDateTime(d).date();
+    ASSERT_TRUE(c.has_value());
+    const QDate server = c->date(QStringLiteral("服务器日期"));
+    EXPECT_TRUE(server == before || server == after) << server.toString().toStdString();
+    EXPECT_EQ(c->str(QStringLiteral("合同编号")), QStringLiteral("HT-001"));
+    EXPECT_EQ(c->str(QStringLiteral("合同类别")), QStringLiteral("付款合同"));
 }
 
 } // namespace

@@ -142,6 +142,51 @@ TEST_F(ReductionWindowTest, TheStateTreeListsTheOpenStatesAndReadsTheClosedOnesO
     EXPECT_EQ(childTexts(w->node(QStringLiteral("TG"))), QStringList{U("无")});
 }
 
+TEST_F(ReductionWindowTest, AClosedGroupsReportsAreNodesAsTheOpenOnes)
+{
+    openWindow();
+    const qint64 t4 = idOf(number(4)), j5 = idOf(number(5)), z6 = idOf(number(6));
+    d.exec(QStringLiteral("UPDATE 签报情况表 SET 作废 = 1 WHERE ID IN (?, ?)"), {t4, j5});
+    chooseRange(U("全部"));
+    QTreeWidgetItem *group = w->node(QStringLiteral("ZF"));
+    click(w->TreeView2, group);
+
+    // Newest number first; each with the report icon, the number and title,
+    // its key, and found by its key; as an open report's node.
+    QStringList texts;
+    d.read(QStringLiteral("SELECT 文号字, 签报标题 FROM 签报情况表 WHERE ID IN (?, ?, ?) ORDER BY 文号字 DESC"), {t4, j5, z6},
+           [&](const db::Cursor &r) { texts << r.str(0) + QLatin1Char('(') + r.str(1) + QLatin1Char(')'); });
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_EQ(childTexts(group), texts);
+    const qint64 ids[] = {z6, j5, t4};
+    QTreeWidgetItem *open = w->node(QStringLiteral("C%1").arg(idOf(number(1))));
+    ASSERT_TRUE(open);
+    for (int i = 0; i < 3; ++i) {
+        QTreeWidgetItem *n = group->child(i);
+        const QString key = QStringLiteral("Z%1").arg(ids[i]);
+        EXPECT_EQ(n->data(0, Qt::UserRole).toString(), key);
+        EXPECT_EQ(w->node(key), n);
+        EXPECT_EQ(n->icon(0).cacheKey(), open->icon(0).cacheKey());
+        EXPECT_EQ(n->icon(0).cacheKey(), signreports::gui::Picture(10).cacheKey());
+        EXPECT_EQ(n->flags(), open->flags());
+    }
+    EXPECT_FALSE(w->node(QStringLiteral("Z0")));
+    EXPECT_FALSE(w->node(QStringLiteral("Z0%1").arg(z6))); // a key is written as the tree writes it
+
+    // A node's text set afterwards is the text shown; the key stays.
+    group->child(0)->setText(0, U("改过的"));
+    EXPECT_EQ(group->child(0)->text(0), U("改过的"));
+    EXPECT_EQ(group->child(0)->data(0, Qt::UserRole).toString(), QStringLiteral("Z%1").arg(z6));
+
+    // A click on one shows it as void; 刷新 forgets the group's nodes.
+    click(w->TreeView2, w->node(QStringLiteral("Z%1").arg(j5)));
+    EXPECT_EQ(w->Text3->text(), number(5));
+    EXPECT_TRUE(w->VoidMarkLabel->isVisibleTo(w));
+    QTest::mouseClick(w->Command13, Qt::LeftButton);
+    EXPECT_FALSE(w->node(QStringLiteral("Z%1").arg(j5)));
+    EXPECT_EQ(w->node(QStringLiteral("ZF"))->childCount(), 0);
+}
+
 TEST_F(ReductionWindowTest, AnInvalidCustomMonthIsRefusedAndNothingRead)
 {
     openWindow();

@@ -5,8 +5,8 @@
 #include "platform/ui.h"
 
 #include <QFontMetrics>
-#include <QHash>
 #include <optional>
+#include <vector>
 #include <QWidget>
 
 namespace contracts::gui {
@@ -14,7 +14,8 @@ namespace contracts::gui {
 namespace {
 
 // Widest line (pixels) and number of lines of a text, summed from each
-// character's advance (kept per font), without laying the text out.
+// character's advance (kept per font in a table by UTF-16 unit), without
+// laying the text out.
 struct TextExtent {
     int widest = 0;
     int lines = 1;
@@ -27,7 +28,7 @@ public:
         static QString cachedFont;
         if (!fm() || cachedFont != font.key()) {
             cachedFont = font.key();
-            advances().clear();
+            advances().assign(0x10000, -1);
             fm().emplace(font);
         }
     }
@@ -41,10 +42,10 @@ public:
                 width = 0;
                 continue;
             }
-            auto it = advances().constFind(ch.unicode());
-            if (it == advances().constEnd())
-                it = advances().insert(ch.unicode(), fm()->horizontalAdvance(ch));
-            width += *it;
+            int &advance = advances()[ch.unicode()];
+            if (advance < 0)
+                advance = fm()->horizontalAdvance(ch);
+            width += advance;
             e.widest = qMax(e.widest, width);
         }
         return e;
@@ -52,9 +53,10 @@ public:
     int lineSpacing() const { return fm()->lineSpacing(); }
 
 private:
-    static QHash<char16_t, int> &advances()
+    // By UTF-16 unit; -1 until measured.
+    static std::vector<int> &advances()
     {
-        static QHash<char16_t, int> a;
+        static std::vector<int> a;
         return a;
     }
     static std::optional<QFontMetrics> &fm()

@@ -1,8 +1,8 @@
 #include "viewer_window.h"
 
 #include "ui_common.h"
+#include "common/digits.h"
 #include "common/inputfilters.h"
-#include "common/lookups.h"
 #include "contracts/contract_viewer.h"
 #include "contracts/performance_plan.h"
 #include "platform/clock.h"
@@ -188,12 +188,9 @@ void frm合同信息浏览::加载下拉列表()
         Combo1->clear();
         Combo1->addItems(ContractTypeItems(db::main()));
         // The suppliers of the contract's own department.
-        m_deptNo = db::main()
-                       .scalar(QStringLiteral("SELECT 对应部门 FROM 合同信息 WHERE 合同编号 = ?"), {Text1->text()})
-                       .toString();
         Combo4->clear();
         Combo4->addItem(QStringLiteral("无"));
-        Combo4->addItems(SupplierItems(db::main(), m_deptNo));
+        Combo4->addItems(ContractSupplierItems(db::main(), Text1->text()));
     } catch (const db::Error &e) {
         ErrorBox(e.description());
     }
@@ -251,7 +248,7 @@ void frm合同信息浏览::加载合同信息()
         if (kind != PlanKind::None) {
             MSFlexGrid1->setFormatString(PlanFormatString(kind));
             const QList<PlanLine> lines = ReadPlanLines(db::main(), Text1->text(), kind);
-            QDate today = GetServerDate();
+            QDate today = r.date(QStringLiteral("服务器日期"));
             if (!today.isValid())
                 today = platform::today();
             MSFlexGrid1->setRedraw(false);
@@ -262,7 +259,7 @@ void frm合同信息浏览::加载合同信息()
             for (const PlanLine &l : lines) {
                 list.addRow();
                 list.setText(0, QString::number(++row));
-                list.setText(1, l.date.toString(QStringLiteral("yyyy-MM-dd")));
+                list.setText(1, common::IsoDateText(l.date));
                 list.setText(2, l.amount.format(2));
                 list.setText(3, l.done().format(2));
                 list.setText(4, l.balance.value_or(Money()).format(2));

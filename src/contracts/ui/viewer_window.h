@@ -50,9 +50,6 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
-
-private:
-    QString m_deptNo; // the contract's own department: its suppliers are offered
 };
 
 void RegisterViewerWindow();

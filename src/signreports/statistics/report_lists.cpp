@@ -169,18 +169,28 @@ ListStatement ReportListStatement(const ReportListDefinition &list, const Report
 
 QVector<QStringList> RunReportList(const db::Db &db, const ReportListDefinition &list, const ReportListInput &in)
 {
-    const ListStatement st = ReportListStatement(list, in);
     QVector<QStringList> rows;
+    ReadReportList(db, list, in, [&](const QStringList &cells) { rows << cells; });
+    return rows;
+}
+
+int ReadReportList(const db::Db &db, const ReportListDefinition &list, const ReportListInput &in,
+                   const std::function<void(const QStringList &cells)> &row)
+{
+    const ListStatement st = ReportListStatement(list, in);
+    int rows = 0;
+    QStringList cells;
+    cells.reserve(list.cells.size());
     QVector<Line> lines;
     qint64 report = 0;
     auto flush = [&] {
         if (lines.isEmpty())
             return;
-        QStringList cells;
-        cells.reserve(list.cells.size());
+        cells.clear();
+        ++rows;
         for (ListCell c : list.cells)
-            cells << cellText(c, rows.size() + 1, lines);
-        rows << cells;
+            cells << cellText(c, rows, lines);
+        row(cells);
         lines.clear();
     };
     db.read(st.sql, st.params, [&](const db::Cursor &row) {

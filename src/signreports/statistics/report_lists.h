@@ -8,6 +8,8 @@
 // with the lowest id. NULL values show as empty text.
 #pragma once
 
+#include <functional>
+
 #include "legacy_reports.h"
 
 #include "common/db.h"
@@ -72,6 +74,11 @@ ListStatement ReportListStatement(const ReportListDefinition &list, const Report
 
 // The rows of a list, each with one text per column of the definition.
 QVector<QStringList> RunReportList(const db::Db &db, const ReportListDefinition &list, const ReportListInput &in);
+// The same rows handed over one by one as they are made (`cells` is reused
+// from row to row, so a list of thousands of rows is never held twice);
+// returns the number of rows.
+int ReadReportList(const db::Db &db, const ReportListDefinition &list, const ReportListInput &in,
+                   const std::function<void(const QStringList &cells)> &row);
 
 // The building list of the adjustment list from the building addresses of a
 // report's lines in order: nullopt for a line whose room or building is not

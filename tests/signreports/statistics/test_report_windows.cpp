@@ -132,6 +132,16 @@ TEST_F(ReportWindowsTest, StatisticsChecksItsInputsAndListsEveryType)
     EXPECT_EQ(g->Rows() - 1, count(QStringLiteral("SELECT COUNT(*) FROM 签报情况表 WHERE 签报类型代号 IS NOT NULL AND 作废 = 0")));
     EXPECT_EQ(g->TextMatrix(1, 4), U("减免"));
     EXPECT_EQ(g->TextMatrix(g->Rows() - 1, 4), U("新进户"));
+    // The grid holds the list's rows, cell for cell.
+    {
+        signreports::statistics::ReportListInput in;
+        in.range = {w->DTPicker1->date(), w->DTPicker2->date()};
+        const QVector<QStringList> rows = RunReportList(d, *signreports::statistics::ReportListFor(U("全部")), in);
+        ASSERT_EQ(g->Rows() - 1, rows.size());
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < g->Cols(); ++c)
+                ASSERT_EQ(g->TextMatrix(r + 1, c), rows[r][c]) << r << ' ' << c;
+    }
     w->Check1->setChecked(true);
     w->Combo2->setCurrentIndex(3); // 业户更名
     w->Command1->click();

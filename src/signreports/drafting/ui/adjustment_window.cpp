@@ -343,12 +343,12 @@ void frmQVT收费标准调整签报::fillGrid()
     g->setRedraw(true);
 }
 
-void frmQVT收费标准调整签报::resetKindFields()
+void frmQVT收费标准调整签报::resetKindFields(const QDate &today)
 {
     if (!MSFlexGrid1)
         return;
     Placeholder->setText(k8("<保存时自动获取>"));
-    DTPicker1->setDate(GetServerDate());
+    DTPicker1->setDate(today);
     m_lines.clear();
     fillGrid();
     Text5->hide();

@@ -68,7 +68,7 @@ public:
     const QList<AdjustmentLine> &lines() const { return m_lines; }
 
 protected:
-    void resetKindFields() override;
+    void resetKindFields(const QDate &today) override;
     bool showKindDetails(const HeaderRecord &header) override;
     void newKindReport() override;
     void pickerFilled() override;

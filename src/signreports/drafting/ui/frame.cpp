@@ -47,35 +47,24 @@ const int kKeyRole = Qt::UserRole;
 
 QString keyOf(const QTreeWidgetItem *item) { return item ? item->data(0, kKeyRole).toString() : QString(); }
 
-// A household node of the picker: its text, key, name, room, household and
-// icon are answered from members, not stored role by role (an estate has
-// thousands of households).
-class PickerHouseholdNode : public QTreeWidgetItem {
+// A tree node whose column-0 values (text, icon, key and the like) are
+// answered from members, not stored role by role: a list of thousands of
+// nodes is made without a value list per node. A value set later is kept
+// and answered instead.
+class MemberNode : public QTreeWidgetItem {
 public:
-    PickerHouseholdNode(const PickerHousehold &h, const QIcon &icon) : m_h(h), m_icon(icon) {}
     QVariant data(int column, int role) const override
     {
-        if (column == 0) {
+        if (column == 0 && owns(role)) {
             if (const QVariant *v = changed(role))
                 return *v;
-            switch (role) {
-            case Qt::DisplayRole:
-            case Qt::EditRole: return m_h.text();
-            case Qt::DecorationRole: return m_icon;
-            case kKeyRole: return m_h.key;
-            case kKeyRole + 1: return m_h.name;
-            case kKeyRole + 2: return m_h.roomId;
-            case kKeyRole + 3: return m_h.householdId;
-            default: break;
-            }
+            return own(role);
         }
         return QTreeWidgetItem::data(column, role);
     }
     void setData(int column, int role, const QVariant &value) override
     {
-        const bool own = role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::DecorationRole
-                         || (role >= kKeyRole && role <= kKeyRole + 3);
-        if (column != 0 || !own)
+        if (column != 0 || !owns(role))
             return QTreeWidgetItem::setData(column, role, value);
         const int r = role == Qt::EditRole ? int(Qt::DisplayRole) : role;
         for (auto &c : m_changed)
@@ -88,6 +77,11 @@ public:
         emitDataChanged();
     }
 
+protected:
+    // Whether the node answers `role` of column 0 itself, and its value.
+    virtual bool owns(int role) const = 0;
+    virtual QVariant own(int role) const = 0;
+
 private:
     const QVariant *changed(int role) const
     {
@@ -97,9 +91,64 @@ private:
                 return &c.second;
         return nullptr;
     }
+    QList<QPair<int, QVariant>> m_changed; // values set after the node was made
+};
+
+// A household node of the picker: its text, key, name, room, household and
+// icon (an estate has thousands of households).
+class PickerHouseholdNode : public MemberNode {
+public:
+    PickerHouseholdNode(const PickerHousehold &h, const QIcon &icon) : m_h(h), m_icon(icon) {}
+
+protected:
+    bool owns(int role) const override
+    {
+        return role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::DecorationRole
+               || (role >= kKeyRole && role <= kKeyRole + 3);
+    }
+    QVariant own(int role) const override
+    {
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole: return m_h.text();
+        case Qt::DecorationRole: return m_icon;
+        case kKeyRole: return m_h.key;
+        case kKeyRole + 1: return m_h.name;
+        case kKeyRole + 2: return m_h.roomId;
+        default: return m_h.householdId;
+        }
+    }
+
+private:
     PickerHousehold m_h;
     QIcon m_icon;
-    QList<QPair<int, QVariant>> m_changed; // values set after the node was made
+};
+
+// A report node of the state tree: its text, icon and key (a closed group
+// holds thousands of reports; their texts are put together only when asked
+// for, as the rows shown are drawn).
+class ReportTreeNode : public MemberNode {
+public:
+    ReportTreeNode(const ReportNode &n, const QIcon &icon) : m_n(n), m_icon(icon) {}
+
+protected:
+    bool owns(int role) const override
+    {
+        return role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::DecorationRole || role == kKeyRole;
+    }
+    QVariant own(int role) const override
+    {
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole: return m_n.text();
+        case Qt::DecorationRole: return m_icon;
+        default: return m_n.key();
+        }
+    }
+
+private:
+    ReportNode m_n;
+    QIcon m_icon;
 };
 
 // The error box of the windows' handlers.
@@ -368,7 +417,7 @@ void SignReportFrame::finishLoading()
         DrafterBox->setText(SessionEmployeeName);
         const QDate today = GetServerDate();
         Text14->setText(today.toString(QStringLiteral("yyyyMM")));
-        resetEntry();
+        resetEntry(today);
         签报列表();
         Combo4->setCurrentIndex(0);
         Combo4_Click();
@@ -406,21 +455,61 @@ void SignReportFrame::hookActivation()
 
 // ---- The state tree ------------------------------------------------------------
 
+std::optional<NodeIndex::ReportKey> NodeIndex::reportKey(const QString &key)
+{
+    if (key.size() < 2 || !key.at(0).isLetter())
+        return std::nullopt;
+    const QStringView digits = QStringView(key).mid(1);
+    bool ok = false;
+    const qint64 id = digits.toLongLong(&ok);
+    if (!ok || QString::number(id) != digits)
+        return std::nullopt;
+    return ReportKey{key.at(0).unicode(), id};
+}
+
+QTreeWidgetItem *NodeIndex::value(const QString &key) const
+{
+    if (const auto r = reportKey(key))
+        return m_reports.value(*r);
+    return m_named.value(key);
+}
+
+void NodeIndex::insert(const QString &key, QTreeWidgetItem *item)
+{
+    if (const auto r = reportKey(key))
+        m_reports.insert(*r, item);
+    else
+        m_named.insert(key, item);
+}
+
+void NodeIndex::remove(const QString &key)
+{
+    if (const auto r = reportKey(key))
+        m_reports.remove(*r);
+    else
+        m_named.remove(key);
+}
+
+void NodeIndex::clear()
+{
+    m_named.clear();
+    m_reports.clear();
+}
+
 QTreeWidgetItem *SignReportFrame::node(const QString &key) const { return m_nodes.value(key); }
 
 void SignReportFrame::addReportNodes(QTreeWidgetItem *group, const QList<ReportNode> &nodes)
 {
     QList<QTreeWidgetItem *> items;
     items.reserve(nodes.size());
+    m_nodes.reserveReports(nodes.size());
+    const QIcon icon = Picture(10);
     for (const ReportNode &n : nodes) {
-        const QString key = n.key();
-        if (m_nodes.contains(key))
+        QTreeWidgetItem *&slot = m_nodes.report(n.letter, n.id);
+        if (slot)
             continue;
-        auto *item = new QTreeWidgetItem(QStringList{n.text()});
-        item->setData(0, kKeyRole, key);
-        item->setIcon(0, Picture(10));
-        m_nodes.insert(key, item);
-        items << item;
+        slot = new ReportTreeNode(n, icon);
+        items << slot;
     }
     group->addChildren(items);
 }
@@ -456,9 +545,8 @@ void SignReportFrame::签报列表()
     m_fillingTree = false;
 }
 
-std::optional<MonthPair> SignReportFrame::listRange()
+std::optional<MonthPair> SignReportFrame::listRange(const QDate &today)
 {
-    const QDate today = GetServerDate();
     const auto pair = ListRangeMonths(Combo4->currentText(), today, Text14->text());
     if (!pair)
         ui::MsgBox(InvalidMonthMessage());
@@ -504,7 +592,9 @@ void SignReportFrame::TreeView2_NodeClick(QTreeWidgetItem *item)
     if (m_cfg.saveDisabledByClick)
         SaveButton->setEnabled(false);
     VoidMarkLabel->hide();
-    resetEntry();
+    // One read of the server's date serves the reset and the list range.
+    const QDate today = GetServerDate();
+    resetEntry(today);
     if (key == QLatin1String("CG") || key == QLatin1String("SP") || key == QLatin1String("WCL"))
         return;
     try {
@@ -513,7 +603,7 @@ void SignReportFrame::TreeView2_NodeClick(QTreeWidgetItem *item)
                 continue;
             if (item->childCount() > 0)
                 return;
-            const auto range = listRange();
+            const auto range = listRange(today);
             if (!range)
                 return;
             const auto nodes = ListClosedReports(db::main(), SessionEmployeeNo, kindInfo(m_cfg.kind).typeValue,
@@ -583,18 +673,19 @@ QString SignReportFrame::estateCode() const
 
 // ---- Reset, new report, save ----------------------------------------------------
 
-void SignReportFrame::resetEntry()
+void SignReportFrame::resetEntry() { resetEntry(GetServerDate()); }
+
+void SignReportFrame::resetEntry(const QDate &today)
 {
     NumberBox->clear();
     ReasonBox->clear();
     m_attachments.clear();
     ListView1->clear();
     TitleStrip->setText(m_cfg.titleStripDefault);
-    const QDate today = GetServerDate();
     DraftDate->setDateTime(today.startOfDay());
     VoidMarkLabel->hide();
     m_shownEstate.clear();
-    resetKindFields();
+    resetKindFields(today);
 }
 
 void SignReportFrame::newReport()

@@ -23,12 +23,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPair>
 #include <QPointer>
 #include <QPushButton>
 #include <QSize>
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QWidget>
+#include <optional>
 
 class QMdiSubWindow;
 class QTimer;
@@ -40,6 +42,28 @@ class FlexGrid;
 namespace signreports::gui {
 
 class VoidMark;
+
+// The state tree's nodes by key. A report's node (key: state letter and ID;
+// a closed group holds thousands) is held by its letter and ID, so filling a
+// group builds and hashes no key texts; the groups by their key texts.
+class NodeIndex {
+public:
+    QTreeWidgetItem *value(const QString &key) const;
+    // The place of a report's node: null until one is set.
+    QTreeWidgetItem *&report(QChar letter, qint64 id) { return m_reports[{letter.unicode(), id}]; }
+    void insert(const QString &key, QTreeWidgetItem *item);
+    void remove(const QString &key);
+    void reserveReports(qsizetype more) { m_reports.reserve(m_reports.size() + more); }
+    void clear();
+
+private:
+    using ReportKey = QPair<char16_t, qint64>;
+    // A key written as a report's (a letter, then the ID as QString::number
+    // writes it).
+    static std::optional<ReportKey> reportKey(const QString &key);
+    QHash<QString, QTreeWidgetItem *> m_named;
+    QHash<ReportKey, QTreeWidgetItem *> m_reports;
+};
 
 // Which column holds what in the approval progress grid.
 enum class ProgressLayout {
@@ -119,9 +143,10 @@ public:
     void TreeView2_NodeClick(QTreeWidgetItem *node);
     // The tree node of a key; nullptr when none.
     QTreeWidgetItem *node(const QString &key) const;
-    // The month pair the list range gives today; nullopt (after a message)
-    // for an invalid custom month.
-    std::optional<MonthPair> listRange();
+    // The month pair the list range gives on `today` (the server's present
+    // date, as the action has read it); nullopt (after a message) for an
+    // invalid custom month.
+    std::optional<MonthPair> listRange(const QDate &today);
 
     // Button actions, also called by tests.
     void newReport();        // 新签报
@@ -146,9 +171,12 @@ protected:
     QWidget *entryBody() const { return m_body; }
     void showEvent(QShowEvent *e) override;
 
-    // The entry-area reset: the frame's fields, then the kind's.
+    // The entry-area reset: the frame's fields, then the kind's; the dates
+    // become the server's present date (`today`, when the action has already
+    // read it).
     void resetEntry();
-    virtual void resetKindFields() {}
+    void resetEntry(const QDate &today);
+    virtual void resetKindFields(const QDate &today) { Q_UNUSED(today); }
     // The kind's details of a shown report; false when they are missing (the
     // state buttons are then disabled).
     virtual bool showKindDetails(const HeaderRecord &header) { return true; }
@@ -192,7 +220,7 @@ private:
 
     FrameConfig m_cfg;
     QWidget *m_body = nullptr;
-    QHash<QString, QTreeWidgetItem *> m_nodes;
+    NodeIndex m_nodes;
     QList<AttachmentItem> m_attachments;
     QString m_storedMark;
     QPointer<QMdiSubWindow> m_sub;

@@ -70,7 +70,7 @@ frm业户更名签报::frm业户更名签报(QWidget *parent) : SignReportFrame(
     finishLoading();
 }
 
-void frm业户更名签报::resetKindFields()
+void frm业户更名签报::resetKindFields(const QDate &)
 {
     if (!Text2)
         return;

@@ -42,7 +42,7 @@ public:
     void process(); // 数据处理
 
 protected:
-    void resetKindFields() override;
+    void resetKindFields(const QDate &today) override;
     bool showKindDetails(const HeaderRecord &header) override;
     void householdClicked(QTreeWidgetItem *node) override;
     PickerKey pickerKey() const override { return PickerKey::Room; }

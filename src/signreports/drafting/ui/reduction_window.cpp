@@ -251,7 +251,7 @@ void frmQVT减免签报::activated()
     Text1->setFocus();
 }
 
-void frmQVT减免签报::resetKindFields()
+void frmQVT减免签报::resetKindFields(const QDate &today)
 {
     if (!Text13)
         return;
@@ -260,7 +260,6 @@ void frmQVT减免签报::resetKindFields()
         e->clear();
     Combo2->setCurrentIndex(-1);
     Combo3->setCurrentIndex(-1);
-    const QDate today = GetServerDate();
     for (QDateEdit *d : {DTPicker2, DTPicker3, DTPicker4, DTPicker5})
         d->setDate(today);
     Text15->hide();

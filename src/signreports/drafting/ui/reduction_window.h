@@ -76,7 +76,7 @@ public:
     void Combo3_Click();
 
 protected:
-    void resetKindFields() override;
+    void resetKindFields(const QDate &today) override;
     bool showKindDetails(const HeaderRecord &header) override;
     void newKindReport() override;
     void activated() override;

@@ -166,17 +166,16 @@ void frmQVT签报信息汇总::Command1_Click()
     g->setRows(1);
     try {
         if (const ReportListDefinition *list = ReportListFor(typeName)) {
-            const QVector<QStringList> rows = RunReportList(db::main(), *list, in);
-            g->setFormatString(list->head);
-            platform::FlexGridRows fill(g->Cols());
-            fill.reserve(int(rows.size()));
-            for (const QStringList &row : rows) {
+            // The rows go into the grid's fill as they are made.
+            platform::FlexGridRows fill(int(list->cells.size()));
+            const int rows = ReadReportList(db::main(), *list, in, [&](const QStringList &cells) {
                 fill.addRow();
-                for (int c = 0; c < row.size(); ++c)
-                    fill.setText(c, row[c]);
-            }
-            g->Fill(fill);
-            if (!rows.isEmpty())
+                for (int c = 0; c < cells.size(); ++c)
+                    fill.setText(c, cells[c]);
+            });
+            g->setFormatString(list->head);
+            g->Fill(std::move(fill));
+            if (rows > 0)
                 g->setRow(g->Rows() - 1);
         }
         // Every column as wide as its widest text, head included, plus 90
