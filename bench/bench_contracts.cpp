@@ -14,6 +14,7 @@
 
 #include "app/fullschema.h"
 #include "common/db.h"
+#include "common/dialect.h"
 #include "common/depttree.h"
 #include "common/org.h"
 #include "common/session.h"
@@ -298,8 +299,9 @@ void BM_Decision(benchmark::State &s)
 }
 
 // ---- The viewer --------------------------------------------------------------------
-// The viewer's statements: the type and supplier lists, the contract, its
-// plan lines and its performance nodes.
+// The viewer's statements: the type list, the suppliers of the contract's
+// department, the contract with the server's date, its plan lines and its
+// performance nodes.
 void BM_Viewer_Raw(benchmark::State &s)
 {
     const db::Db &db = world().db;
@@ -309,11 +311,13 @@ void BM_Viewer_Raw(benchmark::State &s)
         BareRead(db,
                  u("SELECT 供方信息.供应商编号, 供方信息.供应商名称 FROM 供方信息"
                    " INNER JOIN 供方对应部门 ON 供方信息.供应商编号 = 供方对应部门.供应商编号"
-                   " WHERE 供方对应部门.职能部门编号 = ? AND 供方信息.结束日期 IS NULL ORDER BY 供方信息.供应商编号"),
-                 {QStringLiteral("B4")});
+                   " WHERE 供方对应部门.职能部门编号 = COALESCE((SELECT 对应部门 FROM 合同信息 WHERE 合同编号 = ?), '')"
+                   " AND 供方信息.结束日期 IS NULL ORDER BY 供方信息.供应商编号"),
+                 {PlanContract});
         BareRead(db,
-                 u("SELECT 合同信息.*, 合同类型.合同类别 FROM 合同信息"
-                   " INNER JOIN 合同类型 ON 合同信息.合同类型 = 合同类型.合同类型编号 WHERE 合同信息.合同编号 = ?"),
+                 u("SELECT 合同信息.*, 合同类型.合同类别, ") + db::sql::serverToday(db.engine())
+                     + u(" AS 服务器日期 FROM 合同信息"
+                         " INNER JOIN 合同类型 ON 合同信息.合同类型 = 合同类型.合同类型编号 WHERE 合同信息.合同编号 = ?"),
                  {PlanContract});
         lines = BareRead(db,
                          u("SELECT p.ID, p.付款日期 AS 日期, p.付款金额 AS 金额, p.余额, r.科目代号"
