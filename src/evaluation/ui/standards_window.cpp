@@ -33,6 +33,33 @@ QStringList standardCells(const Standard &s, bool grade)
     return grade ? QStringList{s.grade, s.score, s.remark} : QStringList{s.below, s.from, s.score, s.remark};
 }
 
+// A frame's grid of standards, across the top of its layout, a row selected whole.
+platform::FlexGrid *standardsGrid(QGroupBox *frame, QGridLayout *layout, int cols, const QString &format)
+{
+    auto *grid = new platform::FlexGrid(frame);
+    grid->setCols(cols);
+    grid->setFormatString(format);
+    grid->setRows(1);
+    grid->setSelectionModeFlex(platform::FlexGrid::flexSelectionByRow);
+    layout->addWidget(grid, 0, 0, 1, 6);
+    return grid;
+}
+
+// A frame's four buttons (新增, 确定, 删除, 退出), right-aligned under its boxes.
+void frameButtons(QGroupBox *frame, QGridLayout *layout, QPushButton *&add, QPushButton *&ok, QPushButton *&del,
+                  QPushButton *&quit)
+{
+    auto *row = new QHBoxLayout;
+    add = new QPushButton(AddNewCaption, frame);
+    ok = new QPushButton(QStringLiteral("确定"), frame);
+    del = new QPushButton(QStringLiteral("删除"), frame);
+    quit = new QPushButton(QStringLiteral("退出"), frame);
+    row->addStretch();
+    for (QPushButton *b : {add, ok, del, quit})
+        row->addWidget(b);
+    layout->addLayout(row, 3, 0, 1, 6);
+}
+
 // The copy panel's schemes: 体系编号 + " " + 体系名称 shown, 标识ID the item's data.
 class SchemeChoiceModel : public QAbstractListModel {
 public:
@@ -133,43 +160,21 @@ void frm考评标准设置::buildFrames()
 void frm考评标准设置::buildGradeFrame()
 {
     auto *f1 = new QGridLayout(Frame1);
-    MS1 = new platform::FlexGrid(Frame1);
-    MS1->setCols(6);
-    MS1->setFormatString(QStringLiteral("序|<等级           |<分值     |<备注              ||"));
-    MS1->setRows(1);
-    MS1->setSelectionModeFlex(platform::FlexGrid::flexSelectionByRow);
-    f1->addWidget(MS1, 0, 0, 1, 6);
+    MS1 = standardsGrid(Frame1, f1, 6, QStringLiteral("序|<等级           |<分值     |<备注              ||"));
     f1->addWidget(new QLabel(QStringLiteral("等级"), Frame1), 1, 0);
     f1->addWidget(Text1[0], 1, 1);
     f1->addWidget(new QLabel(QStringLiteral("分值"), Frame1), 1, 2);
     f1->addWidget(Text1[1], 1, 3);
     f1->addWidget(new QLabel(QStringLiteral("备注"), Frame1), 2, 0);
     f1->addWidget(Text1[6], 2, 1, 1, 5);
-    auto *b1 = new QHBoxLayout;
-    Cmd_Add = new QPushButton(AddNewCaption, Frame1);
-    CMD_SAVE = new QPushButton(QStringLiteral("确定"), Frame1);
-    Cmd_Del = new QPushButton(QStringLiteral("删除"), Frame1);
-    CMD_canel2 = new QPushButton(QStringLiteral("退出"), Frame1);
-    b1->addStretch();
-    for (QPushButton *b : {Cmd_Add, CMD_SAVE, Cmd_Del, CMD_canel2})
-        b1->addWidget(b);
-    f1->addLayout(b1, 3, 0, 1, 6);
-    connect(MS1, &platform::FlexGrid::Click, this, [this](int, int) { rowSelect(MS1); });
-    connect(Cmd_Add, &QPushButton::clicked, this, [this] { addClick(true); });
-    connect(CMD_SAVE, &QPushButton::clicked, this, [this] { CMD_SAVE_Click(); });
-    connect(Cmd_Del, &QPushButton::clicked, this, [this] { deleteClick(true); });
-    connect(CMD_canel2, &QPushButton::clicked, this, [this] { reject(); });
+    frameButtons(Frame1, f1, Cmd_Add, CMD_SAVE, Cmd_Del, CMD_canel2);
+    connectFrame(true, [this] { CMD_SAVE_Click(); });
 }
 
 void frm考评标准设置::buildRangeFrame()
 {
     auto *f2 = new QGridLayout(Frame2);
-    MS2 = new platform::FlexGrid(Frame2);
-    MS2->setCols(7);
-    MS2->setFormatString(QStringLiteral("序 |<小于     |<大于等于  |<考评分值|<备注                   ||"));
-    MS2->setRows(1);
-    MS2->setSelectionModeFlex(platform::FlexGrid::flexSelectionByRow);
-    f2->addWidget(MS2, 0, 0, 1, 6);
+    MS2 = standardsGrid(Frame2, f2, 7, QStringLiteral("序 |<小于     |<大于等于  |<考评分值|<备注                   ||"));
     f2->addWidget(new QLabel(QStringLiteral("小于"), Frame2), 1, 0);
     f2->addWidget(Text1[3], 1, 1);
     f2->addWidget(new QLabel(QStringLiteral("大于等于"), Frame2), 1, 2);
@@ -178,20 +183,18 @@ void frm考评标准设置::buildRangeFrame()
     f2->addWidget(Text1[4], 1, 5);
     f2->addWidget(new QLabel(QStringLiteral("备注"), Frame2), 2, 0);
     f2->addWidget(Text1[5], 2, 1, 1, 5);
-    auto *b2 = new QHBoxLayout;
-    Cmd_Add2 = new QPushButton(AddNewCaption, Frame2);
-    Cmd_Ok = new QPushButton(QStringLiteral("确定"), Frame2);
-    Cmd_Del2 = new QPushButton(QStringLiteral("删除"), Frame2);
-    Command1 = new QPushButton(QStringLiteral("退出"), Frame2);
-    b2->addStretch();
-    for (QPushButton *b : {Cmd_Add2, Cmd_Ok, Cmd_Del2, Command1})
-        b2->addWidget(b);
-    f2->addLayout(b2, 3, 0, 1, 6);
-    connect(MS2, &platform::FlexGrid::Click, this, [this](int, int) { rowSelect(MS2); });
-    connect(Cmd_Add2, &QPushButton::clicked, this, [this] { addClick(false); });
-    connect(Cmd_Ok, &QPushButton::clicked, this, [this] { Cmd_Ok_Click(); });
-    connect(Cmd_Del2, &QPushButton::clicked, this, [this] { deleteClick(false); });
-    connect(Command1, &QPushButton::clicked, this, [this] { reject(); });
+    frameButtons(Frame2, f2, Cmd_Add2, Cmd_Ok, Cmd_Del2, Command1);
+    connectFrame(false, [this] { Cmd_Ok_Click(); });
+}
+
+void frm考评标准设置::connectFrame(bool grade, const std::function<void()> &ok)
+{
+    platform::FlexGrid *grid = grade ? MS1 : MS2;
+    connect(grid, &platform::FlexGrid::Click, this, [this, grid](int, int) { rowSelect(grid); });
+    connect(grade ? Cmd_Add : Cmd_Add2, &QPushButton::clicked, this, [this, grade] { addClick(grade); });
+    connect(grade ? CMD_SAVE : Cmd_Ok, &QPushButton::clicked, this, ok);
+    connect(grade ? Cmd_Del : Cmd_Del2, &QPushButton::clicked, this, [this, grade] { deleteClick(grade); });
+    connect(grade ? CMD_canel2 : Command1, &QPushButton::clicked, this, [this] { reject(); });
 }
 
 void frm考评标准设置::buildCopyPanel()

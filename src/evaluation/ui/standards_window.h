@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
 
 class QAbstractItemModel;
 
@@ -68,6 +69,8 @@ private:
     void buildFrames();
     void buildGradeFrame();
     void buildRangeFrame();
+    // A frame's grid and buttons to their handlers; `ok` saves.
+    void connectFrame(bool grade, const std::function<void()> &ok);
     void buildCopyPanel();
     void offerSchemes();
     void writeRow(platform::FlexGrid *grid, int row, const QStringList &cells, qint64 id);
