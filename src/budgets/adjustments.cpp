@@ -272,11 +272,7 @@ namespace {
 // value goes in straight from the row, without a string of its own.
 void addText(PackedTexts &out, const db::Cursor &r, int col)
 {
-    const QVariant v = r.value(col);
-    if (v.typeId() == QMetaType::QString)
-        out.add(*static_cast<const QString *>(v.constData()));
-    else
-        out.add(r.str(col));
+    r.useText(col, [&](const QString &text) { out.add(text); });
 }
 
 } // namespace

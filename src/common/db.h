@@ -117,6 +117,19 @@ public:
     bool isNull(int i) const;
     QVariant value(int i) const;
     QString str(int i) const;        // NULL → ""; as Row::str
+    // Column i's text as str() gives it, handed to `use` (a const QString &):
+    // a text value straight from where the driver holds it, without a string
+    // of its own. NULL: `use` is not called.
+    template <class Use> void useText(int i, Use &&use) const
+    {
+        const QVariant v = value(i);
+        if (v.isNull())
+            return;
+        if (v.typeId() == QMetaType::QString)
+            use(*static_cast<const QString *>(v.constData()));
+        else
+            use(str(i));
+    }
     int toInt(int i) const { return int(toLong(i)); }
     qint64 toLong(int i) const;      // NULL → 0
     double toDouble(int i) const;    // NULL → 0

@@ -32,11 +32,7 @@ inline void FillBody(platform::FlexGrid *grid, int count,
 // anything else as Cursor::str gives it (NULL: empty).
 inline void SetCursorText(platform::FlexGridRows &rows, int col, const db::Cursor &c, int at)
 {
-    const QVariant v = c.value(at);
-    if (v.typeId() == QMetaType::QString && !v.isNull())
-        rows.setText(col, *static_cast<const QString *>(v.constData()));
-    else if (!v.isNull())
-        rows.setText(col, c.str(at));
+    c.useText(at, [&](const QString &text) { rows.setText(col, text); });
 }
 
 // Appends column `at` of the cursor's row to `out`, as SetCursorText would
@@ -44,11 +40,7 @@ inline void SetCursorText(platform::FlexGridRows &rows, int col, const db::Curso
 // Cursor::str gives it (NULL: nothing).
 inline void AppendCursorText(QString &out, const db::Cursor &c, int at)
 {
-    const QVariant v = c.value(at);
-    if (v.typeId() == QMetaType::QString && !v.isNull())
-        out.append(*static_cast<const QString *>(v.constData()));
-    else if (!v.isNull())
-        out.append(c.str(at));
+    c.useText(at, [&](const QString &text) { out.append(text); });
 }
 
 // Widens each column to the widest text of the body in `font`, plus 90 twips;

@@ -69,10 +69,11 @@ public:
     void add(const db::Cursor &c)
     {
         m_ids.push_back(c.toLong(0));
+        const auto add = [this](const QString &text) { m_texts.add(text); };
         m_texts.startItem();
-        addText(c, 1);
+        c.useText(1, add);
         m_texts.add(QLatin1Char(' '));
-        addText(c, 2);
+        c.useText(2, add);
     }
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_texts.size(); }
@@ -93,15 +94,6 @@ public:
     }
 
 private:
-    void addText(const db::Cursor &c, int at)
-    {
-        const QVariant v = c.value(at);
-        if (v.typeId() == QMetaType::QString && !v.isNull())
-            m_texts.add(*static_cast<const QString *>(v.constData()));
-        else if (!v.isNull())
-            m_texts.add(c.str(at));
-    }
-
     std::vector<qint64> m_ids;
     common::PackedTexts m_texts;
 };
