@@ -175,7 +175,7 @@ QVector<QStringList> RunReportList(const db::Db &db, const ReportListDefinition 
 }
 
 int ReadReportList(const db::Db &db, const ReportListDefinition &list, const ReportListInput &in,
-                   const std::function<void(const QStringList &cells)> &row)
+                   const std::function<void(const QStringList &cells)> &take)
 {
     const ListStatement st = ReportListStatement(list, in);
     int rows = 0;
@@ -190,7 +190,7 @@ int ReadReportList(const db::Db &db, const ReportListDefinition &list, const Rep
         ++rows;
         for (ListCell c : list.cells)
             cells << cellText(c, rows, lines);
-        row(cells);
+        take(cells);
         lines.clear();
     };
     db.read(st.sql, st.params, [&](const db::Cursor &row) {

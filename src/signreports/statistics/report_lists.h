@@ -78,7 +78,7 @@ QVector<QStringList> RunReportList(const db::Db &db, const ReportListDefinition 
 // from row to row, so a list of thousands of rows is never held twice);
 // returns the number of rows.
 int ReadReportList(const db::Db &db, const ReportListDefinition &list, const ReportListInput &in,
-                   const std::function<void(const QStringList &cells)> &row);
+                   const std::function<void(const QStringList &cells)> &take);
 
 // The building list of the adjustment list from the building addresses of a
 // report's lines in order: nullopt for a line whose room or building is not
