@@ -14,7 +14,6 @@
 
 #include "app/fullschema.h"
 #include "common/db.h"
-#include "common/dialect.h"
 #include "common/depttree.h"
 #include "common/org.h"
 #include "common/session.h"
@@ -308,17 +307,7 @@ void BM_Viewer_Raw(benchmark::State &s)
     int lines = 0;
     for (auto _ : s) {
         BareRead(db, u("SELECT 合同类型编号, 合同类型 FROM 合同类型 ORDER BY 合同类型编号"), {});
-        BareRead(db,
-                 u("SELECT 供方信息.供应商编号, 供方信息.供应商名称 FROM 供方信息"
-                   " INNER JOIN 供方对应部门 ON 供方信息.供应商编号 = 供方对应部门.供应商编号"
-                   " WHERE 供方对应部门.职能部门编号 = COALESCE((SELECT 对应部门 FROM 合同信息 WHERE 合同编号 = ?), '')"
-                   " AND 供方信息.结束日期 IS NULL ORDER BY 供方信息.供应商编号"),
-                 {PlanContract});
-        BareRead(db,
-                 u("SELECT 合同信息.*, 合同类型.合同类别, ") + db::sql::serverToday(db.engine())
-                     + u(" AS 服务器日期 FROM 合同信息"
-                         " INNER JOIN 合同类型 ON 合同信息.合同类型 = 合同类型.合同类型编号 WHERE 合同信息.合同编号 = ?"),
-                 {PlanContract});
+        BareRead(db, {ContractSuppliersStatement(PlanContract), ViewerContractStatement(db.engine(), PlanContract)});
         lines = BareRead(db,
                          u("SELECT p.ID, p.付款日期 AS 日期, p.付款金额 AS 金额, p.余额, r.科目代号"
                            " FROM 合同付款计划表 p LEFT JOIN 合同付款记录 r"

@@ -374,7 +374,8 @@ void BM_StandardsEditorOpen_Raw(benchmark::State &state)
         w.raw(u("SELECT 标准ID, 项目ID, 序, 等级, 大于等于, 小于, 分值, 备注, czydh, Updatedate FROM 项目考评标准 WHERE 项目ID = ?"
                 " ORDER BY 序, 标准ID"), {w.gradeItem});
         // The copy panel's schemes; its items are read when the panel is shown.
-        w.raw(u("SELECT 标识ID, 体系编号, 体系名称 FROM 考评体系标识 ORDER BY 标识ID"));
+        const db::Statement schemes = AllSchemesStatement();
+        w.raw(schemes.sql, schemes.params);
     }
 }
 BENCHMARK(BM_StandardsEditorOpen_Raw)->Unit(benchmark::kMillisecond);

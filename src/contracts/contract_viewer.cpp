@@ -17,17 +17,22 @@ QStringList ContractTypeItems(const db::Db &db)
 
 namespace {
 
-// "code name" items of the live suppliers serving a department, given as an
-// SQL expression over one bound value.
-QStringList suppliersOf(const db::Db &db, const QString &department, const QVariant &value)
+// The live suppliers serving a department, given as an SQL expression over
+// one bound value.
+db::Statement suppliersStatement(const QString &department, const QVariant &value)
 {
-    QStringList out;
-    db.read(QStringLiteral("SELECT 供方信息.供应商编号, 供方信息.供应商名称 FROM 供方信息"
+    return {QStringLiteral("SELECT 供方信息.供应商编号, 供方信息.供应商名称 FROM 供方信息"
                            " INNER JOIN 供方对应部门 ON 供方信息.供应商编号 = 供方对应部门.供应商编号"
                            " WHERE 供方对应部门.职能部门编号 = ")
-                + department
-                + QStringLiteral(" AND 供方信息.结束日期 IS NULL ORDER BY 供方信息.供应商编号"),
-            {value}, [&](const db::Cursor &r) { out << r.str(0) + QLatin1Char(' ') + r.str(1); });
+                + department + QStringLiteral(" AND 供方信息.结束日期 IS NULL ORDER BY 供方信息.供应商编号"),
+            {value}};
+}
+
+// "code name" items of a supplier statement's rows.
+QStringList supplierItems(const db::Db &db, const db::Statement &st)
+{
+    QStringList out;
+    db.read(st.sql, st.params, [&](const db::Cursor &r) { out << r.str(0) + QLatin1Char(' ') + r.str(1); });
     return out;
 }
 
@@ -35,22 +40,33 @@ QStringList suppliersOf(const db::Db &db, const QString &department, const QVari
 
 QStringList SupplierItems(const db::Db &db, const QString &deptNo)
 {
-    return suppliersOf(db, QStringLiteral("?"), deptNo);
+    return supplierItems(db, suppliersStatement(QStringLiteral("?"), deptNo));
+}
+
+db::Statement ContractSuppliersStatement(const QString &contractNo)
+{
+    // 合同编号 is unique: the subquery gives one department at most.
+    return suppliersStatement(QStringLiteral("COALESCE((SELECT 对应部门 FROM 合同信息 WHERE 合同编号 = ?), '')"), contractNo);
 }
 
 QStringList ContractSupplierItems(const db::Db &db, const QString &contractNo)
 {
-    // 合同编号 is unique: the subquery gives one department at most.
-    return suppliersOf(db, QStringLiteral("COALESCE((SELECT 对应部门 FROM 合同信息 WHERE 合同编号 = ?), '')"), contractNo);
+    return supplierItems(db, ContractSuppliersStatement(contractNo));
+}
+
+db::Statement ViewerContractStatement(db::Engine e, const QString &contractNo)
+{
+    return {QStringLiteral("SELECT 合同信息.*, 合同类型.合同类别, ") + db::sql::serverToday(e)
+                + QStringLiteral(" AS 服务器日期 FROM 合同信息"
+                                 " INNER JOIN 合同类型 ON 合同信息.合同类型 = 合同类型.合同类型编号"
+                                 " WHERE 合同信息.合同编号 = ?"),
+            {contractNo}};
 }
 
 std::optional<db::Row> ReadViewerContract(const db::Db &db, const QString &contractNo)
 {
-    return db.queryOne(QStringLiteral("SELECT 合同信息.*, 合同类型.合同类别, ") + db::sql::serverToday(db.engine())
-                           + QStringLiteral(" AS 服务器日期 FROM 合同信息"
-                                            " INNER JOIN 合同类型 ON 合同信息.合同类型 = 合同类型.合同类型编号"
-                                            " WHERE 合同信息.合同编号 = ?"),
-                       {contractNo});
+    const db::Statement st = ViewerContractStatement(db.engine(), contractNo);
+    return db.queryOne(st.sql, st.params);
 }
 
 QString ContractNotFoundText(const QString &contractNo)

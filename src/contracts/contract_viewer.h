@@ -21,11 +21,15 @@ QStringList SupplierItems(const db::Db &db, const QString &deptNo);
 // The same for the department of contract `contractNo` (its 对应部门; "" when
 // it has none or there is no such contract), in one statement.
 QStringList ContractSupplierItems(const db::Db &db, const QString &contractNo);
+// Its statement.
+db::Statement ContractSuppliersStatement(const QString &contractNo);
 
 // The contract (all columns and 合同类别) of exactly that number, joined to
 // its type, with the server's present date as 服务器日期 (what the plan lines
 // are due against) read in the same statement; nullopt when none.
 std::optional<db::Row> ReadViewerContract(const db::Db &db, const QString &contractNo);
+// Its statement.
+db::Statement ViewerContractStatement(db::Engine engine, const QString &contractNo);
 
 // "未找到" + number + "编号的合同信息".
 QString ContractNotFoundText(const QString &contractNo);
