@@ -22,6 +22,7 @@
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QUuid>
 #include <benchmark/benchmark.h>
@@ -351,6 +352,42 @@ void BM_OpenAdjustmentApproval(benchmark::State &state)
     }
 }
 BENCHMARK(BM_OpenAdjustmentApproval)->Unit(benchmark::kMillisecond);
+
+// The worklist read again in the open window, as after each decision: the
+// pending sheets, then the first one's lines and steps shown.
+void BM_AdjustmentApprovalReload_Raw(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    const QList<budgets::PendingSheet> first = budgets::LoadPendingSheets(db::main(), {QStringLiteral("B-POST")});
+    if (first.isEmpty()) {
+        state.SkipWithError("nothing pending");
+        return;
+    }
+    const QStringList posts = budgets::AdjustmentApproverPosts(db::main(), QStringLiteral("B-POST"), common::ServerDateTime(db::main()));
+    const QList<db::Statement> statements{budgets::PendingSheetsStatement(posts), budgets::SheetLinesStatement(first.first().sheetNo),
+                                          budgets::SheetStepsStatement(first.first().sheetId)};
+    int rows = 0;
+    for (auto _ : state)
+        rows = BareRead(db::main(), statements);
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_AdjustmentApprovalReload_Raw)->Unit(benchmark::kMillisecond);
+
+void BM_AdjustmentApprovalReload(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    budgets::gui::frm预算调整单审批 w;
+    w.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        w.LoadPendingSheets();
+        benchmark::DoNotOptimize(w.MSFlexGrid1->Rows());
+    }
+    state.counters["sheets"] = w.List1->count();
+}
+BENCHMARK(BM_AdjustmentApprovalReload)->Unit(benchmark::kMillisecond);
 
 void BM_OpenAdjustmentQuery_Raw(benchmark::State &state)
 {
