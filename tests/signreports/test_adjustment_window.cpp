@@ -3,7 +3,9 @@
 #include "window_fixture.h"
 
 #include <QLocale>
+#include <algorithm>
 
+#include "signreports/drafting/adjustment.h"
 #include "signreports/drafting/ui/adjustment_window.h"
 #include "signreports/drafting/ui/images.h"
 #include "platform/twips.h"
@@ -122,6 +124,114 @@ TEST_F(AdjustmentWindowTest, HouseholdsAreTickedCalculatedSavedShownAndSavedAgai
     QTest::mouseClick(w->Command9, Qt::LeftButton);
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT 作废 FROM 签报情况表 WHERE ID = ?"), {id}).toInt(), 1);
     EXPECT_TRUE(w->VoidMarkLabel->isVisibleTo(w));
+}
+
+// Every room of an estate ticked and calculated: the grid shows the module's
+// lines cell for cell, odd values included (a building with only some of its
+// address parts, a room without a number, a household without a name, names
+// with quotes and spaces, no area or a negative one, a change-log row without
+// amounts, two households in one room); a household unticked again is left
+// out; a calculation whose read fails leaves the grid and the panel as they
+// were.
+TEST_F(AdjustmentWindowTest, TheGridShowsTheCalculatedLinesCellForCell)
+{
+    openWindow();
+    const QString estate = signreports::CodeOf(w->Combo1->itemText(0));
+    const qint64 odd = d.insert(QStringLiteral("INSERT INTO 楼表 (管理处, 地址3, 字4) VALUES (?, ?, ?)"), {estate, U("北区"), U("号")},
+                                QStringLiteral("L_ID"));
+    const auto room = [&](const QVariant &no, const QVariant &word, const QVariant &area, const QVariant &name) {
+        const qint64 r = d.insert(QStringLiteral("INSERT INTO 室表 (L_ID, 室, 字, 建筑面积, 房屋性质) VALUES (?, ?, ?, ?, ?)"),
+                                  {odd, no, word, area, QStringLiteral("01")}, QStringLiteral("S_ID"));
+        d.exec(QStringLiteral("INSERT INTO 业主表 (S_ID, 姓名, 说明) VALUES (?, ?, ?)"), {r, name, U("新进户")});
+        return r;
+    };
+    const QVariant none(QMetaType::fromType<QString>());
+    const qint64 noNumber = room(none, U("室"), 50.0, U("无号"));
+    const qint64 quoted = room(U("1'01"), none, -12.34, U(" O'Brien 100% "));
+    const qint64 unnamed = room(U("102"), U("室"), QVariant(QMetaType::fromType<double>()), none);
+    const qint64 wide = room(U("103"), U("室"), 123456.789, U("甲"));
+    const qint64 droppedRoom = room(U("104"), U("室"), 10.0, U("丙"));
+    d.exec(QStringLiteral("INSERT INTO 业主表 (S_ID, 姓名, 说明) VALUES (?, ?, ?)"), {wide, U("乙"), U("新进户")});
+    d.exec(QStringLiteral("INSERT INTO WYZJ_TZ (S_ID, TZ_LX) VALUES (?, ?)"), {quoted, QStringLiteral("01")});
+
+    choose(w->Combo1, 0);
+    choose(w->Combo2, 0);
+    choose(w->Combo5, 0);
+    w->Text4->setText(QStringLiteral("2.5"));
+    w->Combo3->setCurrentIndex(2);
+    QTest::mouseClick(w->Command5, Qt::LeftButton);
+    w->Check1->click();
+    // One household ticked off again.
+    QTreeWidgetItem *dropped = nullptr;
+    for (int i = 0; i < w->TreeView1->topLevelItemCount(); ++i)
+        for (int j = 0; j < w->TreeView1->topLevelItem(i)->childCount(); ++j)
+            if (w->TreeView1->topLevelItem(i)->child(j)->data(0, Qt::UserRole + 2).toLongLong() == droppedRoom)
+                dropped = w->TreeView1->topLevelItem(i)->child(j);
+    ASSERT_TRUE(dropped);
+    dropped->setCheckState(0, Qt::Unchecked);
+    dialogs.answers << ui::vbYes;
+    QTest::mouseClick(w->Command6, Qt::LeftButton);
+    ASSERT_FALSE(w->Picture3->isVisible());
+
+    QSet<qint64> rooms;
+    d.read(QStringLiteral("SELECT s.S_ID FROM 室表 s JOIN 楼表 l ON l.L_ID = s.L_ID WHERE l.管理处 = ?"), {estate},
+           [&](const db::Cursor &r) { rooms.insert(r.toLong(0)); });
+    rooms.remove(droppedRoom);
+    const signreports::AdjustmentInput in{estate, signreports::CodeOf(w->Combo2->currentText()),
+                                          signreports::CodeOf(w->Combo5->currentText()), true, QStringLiteral("2.5"), 2,
+                                          w->DTPicker1->date()};
+    const QList<signreports::AdjustmentLine> lines = signreports::CalculateAdjustment(d, in, rooms);
+    const platform::FlexGrid *g = w->MSFlexGrid1;
+    ASSERT_EQ(g->Rows() - 1, lines.size());
+    ASSERT_EQ(w->lines().size(), lines.size());
+    const QString date = QLocale().toString(in.date, QLocale::ShortFormat);
+    QHash<qint64, int> rowOf;
+    for (int i = 0; i < lines.size(); ++i) {
+        const signreports::AdjustmentLine &l = lines[i];
+        const QStringList cells{QString::number(i + 1), l.address, l.name, l.oldStandard, l.oldCharged, date,
+                                l.newStandard, l.newCharged, QString::number(l.householdId), QString::number(l.roomId)};
+        for (int c = 0; c < cells.size(); ++c)
+            EXPECT_EQ(g->TextMatrix(i + 1, c), cells[c]) << i << ' ' << c;
+        EXPECT_EQ(w->lines()[i].address, l.address);
+        EXPECT_EQ(w->lines()[i].householdId, l.householdId);
+        rowOf[l.roomId] = i + 1;
+    }
+    EXPECT_FALSE(rowOf.contains(droppedRoom));
+    // The odd rooms as they show.
+    ASSERT_TRUE(rowOf.contains(noNumber) && rowOf.contains(quoted) && rowOf.contains(unnamed) && rowOf.contains(wide));
+    EXPECT_EQ(g->TextMatrix(rowOf[noNumber], 1), U("北区号")); // no number: nor its word
+    EXPECT_EQ(g->TextMatrix(rowOf[noNumber], 6), QStringLiteral("125.00"));
+    EXPECT_EQ(g->TextMatrix(rowOf[quoted], 1), U("北区号1'01"));
+    EXPECT_EQ(g->TextMatrix(rowOf[quoted], 2), U(" O'Brien 100% "));
+    EXPECT_EQ(g->TextMatrix(rowOf[quoted], 3), QStringLiteral("0.00")); // a log row of the item, without amounts
+    EXPECT_EQ(g->TextMatrix(rowOf[quoted], 6), QStringLiteral("-30.85"));
+    EXPECT_EQ(g->TextMatrix(rowOf[unnamed], 2), QString());
+    EXPECT_EQ(g->TextMatrix(rowOf[unnamed], 3), QStringLiteral("0"));
+    EXPECT_EQ(g->TextMatrix(rowOf[unnamed], 6), QStringLiteral("0.00"));
+    EXPECT_EQ(g->TextMatrix(rowOf[wide], 2), U("甲")); // the room's first household only
+    EXPECT_EQ(g->TextMatrix(rowOf[wide], 6), QStringLiteral("308641.97"));
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const auto &l) { return l.roomId == wide; }), 1);
+
+    // A failed read: the message, and the grid and the panel as they were.
+    QStringList before;
+    for (int r = 0; r < g->Rows(); ++r)
+        for (int c = 0; c < g->Cols(); ++c)
+            before << g->TextMatrix(r, c);
+    QTest::mouseClick(w->Command5, Qt::LeftButton);
+    w->Check1->click();
+    d.exec(QStringLiteral("DROP TABLE WYZJ_TZ"));
+    dialogs.clear();
+    dialogs.answers << ui::vbYes;
+    QTest::mouseClick(w->Command6, Qt::LeftButton);
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_FALSE(dialogs.lastText().isEmpty());
+    EXPECT_TRUE(w->Picture3->isVisible());
+    QStringList after;
+    for (int r = 0; r < g->Rows(); ++r)
+        for (int c = 0; c < g->Cols(); ++c)
+            after << g->TextMatrix(r, c);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(w->lines().size(), lines.size());
 }
 
 } // namespace

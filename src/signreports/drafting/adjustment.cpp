@@ -75,6 +75,12 @@ QString AdjustmentRoomsSql(db::Engine engine)
 
 QList<AdjustmentLine> CalculateAdjustment(const db::Db &db, const AdjustmentInput &in, const QSet<qint64> &rooms)
 {
+    return CalculateAdjustment(db, in, rooms, {});
+}
+
+QList<AdjustmentLine> CalculateAdjustment(const db::Db &db, const AdjustmentInput &in, const QSet<qint64> &rooms,
+                                          const std::function<void(const AdjustmentLine &line)> &made)
+{
     QList<AdjustmentLine> out;
     if (rooms.isEmpty())
         return out;
@@ -87,19 +93,27 @@ QList<AdjustmentLine> CalculateAdjustment(const db::Db &db, const AdjustmentInpu
             return;
         lastRoom = room;
         AdjustmentLine line;
-        QStringList parts;
-        parts.reserve(9);
+        // The building's address parts, then the room and its word (the word
+        // only with a room): appended where the driver holds them.
+        line.address.reserve(40);
+        const auto append = [&line](const QString &part) { line.address += part; };
         for (int i = 0; i < 8; ++i)
-            parts << r.str(i);
-        parts << RoomText(r.value(9), r.value(10));
-        line.address = AddressText(parts);
+            r.useText(i, append);
+        bool hasRoom = false;
+        r.useText(9, [&](const QString &part) {
+            hasRoom = true;
+            append(part);
+        });
+        if (hasRoom)
+            r.useText(10, append);
         line.name = r.str(12);
-        const bool hasOld = !r.isNull(14) && r.str(14) == in.feeItem;
+        bool hasOld = false;
+        r.useText(14, [&](const QString &item) { hasOld = item == in.feeItem; });
         line.oldStandard = hasOld ? MoneyText(r.money(15)) : QStringLiteral("0");
         line.oldCharged = hasOld ? MoneyText(r.money(16)) : QStringLiteral("0");
         line.date = in.date;
         if (in.unitPrice) {
-            const Money area = r.isNull(11) ? Money() : r.money(11);
+            const Money area = r.money(11); // NULL: none
             // amount × area, both in ten-thousandths: exact, then rounded.
             const __int128 units = __int128(amount.units()) * area.units();
             const qint64 scaled = qint64((units + (units < 0 ? -Money::Scale / 2 : Money::Scale / 2)) / Money::Scale);
@@ -111,6 +125,8 @@ QList<AdjustmentLine> CalculateAdjustment(const db::Db &db, const AdjustmentInpu
         line.householdId = r.toLong(13);
         line.roomId = room;
         out.append(std::move(line));
+        if (made)
+            made(out.constLast());
     });
     return out;
 }

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QSet>
+#include <functional>
 #include <optional>
 
 namespace signreports {
@@ -49,6 +50,9 @@ EntryCheck CheckAdjustmentInput(const AdjustmentInput &in);
 // the house nature, by address and room; old values from the room's latest
 // change-log row when it is of the fee item.
 QList<AdjustmentLine> CalculateAdjustment(const db::Db &db, const AdjustmentInput &in, const QSet<qint64> &rooms);
+// The same, with `made` called with each line as it is added to the list.
+QList<AdjustmentLine> CalculateAdjustment(const db::Db &db, const AdjustmentInput &in, const QSet<qint64> &rooms,
+                                          const std::function<void(const AdjustmentLine &line)> &made);
 // The statement CalculateAdjustment runs on `engine`, with "新进户", the
 // estate and the house nature bound.
 QString AdjustmentRoomsSql(db::Engine engine);

@@ -1,5 +1,6 @@
 #include "adjustment_window.h"
 
+#include "common/digits.h"
 #include "common/inputfilters.h"
 #include "common/lookups.h"
 #include "common/session.h"
@@ -54,6 +55,42 @@ FrameConfig adjustmentConfig()
     c.customMonthLabel = QStringLiteral("Label1_9");
     return c;
 }
+
+// The grid's rows of adjustment lines, added one by one: a calculation adds
+// each line as it is read, while it is at hand.
+class GridLines {
+public:
+    GridLines(int cols, int expected) : m_rows(cols) { m_rows.reserve(expected, 8); }
+    void add(const AdjustmentLine &l)
+    {
+        // The lines of a calculation share their date: written once.
+        if (l.date != m_shownDate) {
+            m_shownDate = l.date;
+            m_dateText = m_locale.toString(m_shownDate, QLocale::ShortFormat);
+        }
+        m_rows.addRow();
+        m_rows.setText(0, common::WholeNumberText(m_rows.rows(), m_digits));
+        m_rows.setText(1, l.address);
+        m_rows.setText(2, l.name);
+        m_rows.setText(3, l.oldStandard);
+        m_rows.setText(4, l.oldCharged);
+        m_rows.setText(5, m_dateText);
+        m_rows.setText(6, l.newStandard);
+        m_rows.setText(7, l.newCharged);
+        if (l.householdId)
+            m_rows.setText(8, common::WholeNumberText(l.householdId, m_digits));
+        if (l.roomId)
+            m_rows.setText(9, common::WholeNumberText(l.roomId, m_digits));
+    }
+    platform::FlexGridRows &rows() { return m_rows; }
+
+private:
+    platform::FlexGridRows m_rows;
+    const QLocale m_locale;
+    QDate m_shownDate;
+    QString m_dateText = m_locale.toString(QDate(), QLocale::ShortFormat);
+    char16_t m_digits[24];
+};
 
 } // namespace
 
@@ -280,13 +317,7 @@ void frmQVT收费标准调整签报::calculate()
     QRadioButton *chosen = Option1->isChecked() ? Option1 : Option2;
     if (ui::MsgBox(k8("请确认采用") + chosen->text() + k8("方式调整?"), ui::vbYesNo) != ui::vbYes)
         (chosen == Option1 ? Option2 : Option1)->setChecked(true);
-    QSet<qint64> rooms;
-    for (int i = 0; i < TreeView1->topLevelItemCount(); ++i)
-        for (int j = 0; j < TreeView1->topLevelItem(i)->childCount(); ++j) {
-            QTreeWidgetItem *h = TreeView1->topLevelItem(i)->child(j);
-            if (h->checkState(0) == Qt::Checked && h->data(0, Qt::UserRole).toString().startsWith(QLatin1Char('S')))
-                rooms.insert(h->data(0, Qt::UserRole + 2).toLongLong());
-        }
+    const QSet<qint64> rooms = checkedPickerRooms();
     if (rooms.isEmpty()) {
         ui::MsgBox(k8("请选择业户"));
         return;
@@ -299,45 +330,32 @@ void frmQVT收费标准调整签报::calculate()
     in.amount = Text4->text();
     in.precision = qMax(0, Combo3->currentIndex());
     in.date = DTPicker1->date();
+    // The grid's rows are made as the lines are read, and shown once the
+    // calculation has succeeded.
+    GridLines rows(MSFlexGrid1->Cols(), int(rooms.size()));
     try {
-        m_lines = CalculateAdjustment(db::main(), in, rooms);
+        m_lines = CalculateAdjustment(db::main(), in, rooms, [&rows](const AdjustmentLine &l) { rows.add(l); });
     } catch (const db::Error &e) {
         ui::MsgBox(DatabaseErrorText(e));
         return;
     }
     Picture3->hide();
-    fillGrid();
+    showRows(std::move(rows.rows()));
 }
 
 void frmQVT收费标准调整签报::fillGrid()
 {
+    GridLines rows(MSFlexGrid1->Cols(), int(m_lines.size()));
+    for (const AdjustmentLine &l : m_lines)
+        rows.add(l);
+    showRows(std::move(rows.rows()));
+}
+
+void frmQVT收费标准调整签报::showRows(platform::FlexGridRows &&rows)
+{
     auto *g = MSFlexGrid1;
     g->setRedraw(false);
-    platform::FlexGridRows rows(g->Cols());
-    rows.reserve(int(m_lines.size()), 8);
-    // The lines of a calculation share their date: written once.
-    const QLocale locale;
-    QDate shownDate;
-    QString dateText = locale.toString(shownDate, QLocale::ShortFormat);
-    for (int i = 0; i < m_lines.size(); ++i) {
-        const AdjustmentLine &l = m_lines[i];
-        if (l.date != shownDate) {
-            shownDate = l.date;
-            dateText = locale.toString(shownDate, QLocale::ShortFormat);
-        }
-        rows.addRow();
-        rows.setText(0, QString::number(i + 1));
-        rows.setText(1, l.address);
-        rows.setText(2, l.name);
-        rows.setText(3, l.oldStandard);
-        rows.setText(4, l.oldCharged);
-        rows.setText(5, dateText);
-        rows.setText(6, l.newStandard);
-        rows.setText(7, l.newCharged);
-        rows.setText(8, l.householdId ? QString::number(l.householdId) : QString());
-        rows.setText(9, l.roomId ? QString::number(l.roomId) : QString());
-    }
-    g->Fill(rows);
+    g->Fill(std::move(rows));
     // The address column grows to its widest address, never shrinks.
     g->fitColumnWidth(1, 90, g->ColWidth(1), 1);
     g->setRedraw(true);

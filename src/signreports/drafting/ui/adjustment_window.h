@@ -75,7 +75,9 @@ protected:
     PickerKey pickerKey() const override { return PickerKey::Room; }
 
 private:
+    // The grid shows m_lines; or the rows made of them (showRows).
     void fillGrid();
+    void showRows(platform::FlexGridRows &&rows);
     QList<AdjustmentLine> m_lines;
     bool m_checking = false;
 };

@@ -78,11 +78,11 @@ public:
     }
 
 protected:
+    explicit MemberNode(int type = Type) : QTreeWidgetItem(type) {}
     // Whether the node answers `role` of column 0 itself, and its value.
     virtual bool owns(int role) const = 0;
     virtual QVariant own(int role) const = 0;
-
-private:
+    // A value of column 0 set after the node was made; nullptr when none.
     const QVariant *changed(int role) const
     {
         const int r = role == Qt::EditRole ? int(Qt::DisplayRole) : role;
@@ -91,6 +91,8 @@ private:
                 return &c.second;
         return nullptr;
     }
+
+private:
     QList<QPair<int, QVariant>> m_changed; // values set after the node was made
 };
 
@@ -98,7 +100,35 @@ private:
 // icon (an estate has thousands of households).
 class PickerHouseholdNode : public MemberNode {
 public:
-    PickerHouseholdNode(const PickerHousehold &h, const QIcon &icon) : m_h(h), m_icon(icon) {}
+    static constexpr int NodeType = QTreeWidgetItem::UserType + 1;
+    PickerHouseholdNode(const PickerHousehold &h, const QIcon &icon)
+        : MemberNode(NodeType), m_h(h), m_icon(icon), m_keyLetter(h.key.isEmpty() ? QChar() : h.key.front())
+    {
+    }
+    // The key and the room as data() answers them, without a value made (nor
+    // the key's text looked at: its letter is kept beside it).
+    bool keyStartsWith(QChar c) const
+    {
+        if (const QVariant *v = changed(kKeyRole))
+            return v->toString().startsWith(c);
+        return !m_h.key.isEmpty() && m_keyLetter == c;
+    }
+    qint64 roomId() const
+    {
+        if (const QVariant *v = changed(kKeyRole + 2))
+            return v->toLongLong();
+        return m_h.roomId;
+    }
+    // Column 0's check state as checkState(0) answers it: kept beside the
+    // item's own value each time that is set, so that going over thousands
+    // of ticked nodes reads no more than the nodes.
+    Qt::CheckState checked() const { return childCount() ? checkState(0) : m_checked; }
+    void setData(int column, int role, const QVariant &value) override
+    {
+        MemberNode::setData(column, role, value);
+        if (column == 0 && role == Qt::CheckStateRole)
+            m_checked = qvariant_cast<Qt::CheckState>(QTreeWidgetItem::data(0, Qt::CheckStateRole));
+    }
 
 protected:
     bool owns(int role) const override
@@ -122,6 +152,8 @@ protected:
 private:
     PickerHousehold m_h;
     QIcon m_icon;
+    QChar m_keyLetter;
+    Qt::CheckState m_checked = Qt::Unchecked;
 };
 
 // A report node of the state tree: its text, icon and key (a closed group
@@ -912,6 +944,30 @@ void SignReportFrame::openAttachment()
 }
 
 // ---- The household picker --------------------------------------------------------
+
+QSet<qint64> SignReportFrame::checkedPickerRooms() const
+{
+    QSet<qint64> rooms;
+    int households = 0;
+    for (int i = 0; i < TreeView1->topLevelItemCount(); ++i)
+        households += TreeView1->topLevelItem(i)->childCount();
+    rooms.reserve(households);
+    for (int i = 0; i < TreeView1->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *b = TreeView1->topLevelItem(i);
+        for (int j = 0; j < b->childCount(); ++j) {
+            const QTreeWidgetItem *h = b->child(j);
+            if (h->type() == PickerHouseholdNode::NodeType) {
+                const auto *node = static_cast<const PickerHouseholdNode *>(h);
+                if (node->checked() == Qt::Checked && node->keyStartsWith(QLatin1Char('S')))
+                    rooms.insert(node->roomId());
+            } else if (h->checkState(0) == Qt::Checked
+                       && h->data(0, kKeyRole).toString().startsWith(QLatin1Char('S'))) {
+                rooms.insert(h->data(0, kKeyRole + 2).toLongLong());
+            }
+        }
+    }
+    return rooms;
+}
 
 void SignReportFrame::fillPicker(bool reset)
 {

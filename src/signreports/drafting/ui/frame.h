@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QPushButton>
 #include <QSize>
 #include <QStatusBar>
@@ -37,6 +38,7 @@ class QTimer;
 
 namespace platform {
 class FlexGrid;
+class FlexGridRows;
 }
 
 namespace signreports::gui {
@@ -206,6 +208,8 @@ protected:
     void showError(const QString &message, const QString &title = QString(), int icon = 0);
     // Fills the household tree for the estate in Combo1.
     void fillPicker(bool reset);
+    // The rooms of the ticked household nodes keyed by room ("S <S_ID>").
+    QSet<qint64> checkedPickerRooms() const;
     QString m_shownEstate;
 
 private:
