@@ -10,8 +10,10 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlResult>
+#include <QStringDecoder>
 #include <QTimeZone>
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 namespace db {
@@ -510,6 +512,7 @@ Cursor::Cursor(const QSqlQuery &q) : m_q(q)
     m_record = q.record();   // once per statement: the names and types of the columns
     const QSqlRecord &rec = m_record;
     m_temporal.resize(size_t(rec.count()), 0);
+    m_plain.resize(size_t(rec.count()), 0);
     // The PostgreSQL driver's result handle: its type is named after the
     // client library's struct (pg_result*) or its typedef (PGresult*).
     const QVariant handle = q.result() ? q.result()->handle() : QVariant();
@@ -519,28 +522,77 @@ Cursor::Cursor(const QSqlQuery &q) : m_q(q)
     for (int i = 0; i < rec.count(); ++i) {
         const int t = rec.field(i).metaType().id();
         m_temporal[size_t(i)] = t == QMetaType::QDate || t == QMetaType::QDateTime;
-        m_readsRaw = m_readsRaw || m_temporal[size_t(i)];
+        // Texts come as UTF-8 and whole numbers as their digits: the value
+        // the driver would make of them says the same.
+        m_plain[size_t(i)] = t == QMetaType::QString ? kText : t == QMetaType::Int || t == QMetaType::LongLong ? kWhole : 0;
+        m_readsRaw = m_readsRaw || m_temporal[size_t(i)] || m_plain[size_t(i)];
     }
 }
 
 void Cursor::fetched()
 {
     // Reading forward, the driver holds each row in a result of its own:
-    // the handle is taken anew for every row.
+    // the handle is taken anew for every row, when a value is first read
+    // from the server's text.
+    m_pg = nullptr;
+}
+
+const void *Cursor::pgRow() const
+{
     if (!m_readsRaw)
-        return;
-    const QVariant handle = m_q.result()->handle();
-    m_pg = *static_cast<void *const *>(handle.constData());
+        return nullptr;
+    if (!m_pg) {
+        const QVariant handle = m_q.result()->handle();
+        m_pg = *static_cast<void *const *>(handle.constData());
+    }
+    return m_pg;
 }
 
 const char *Cursor::rawText(int i) const
 {
-    if (!m_pg || i < 0 || i >= count() || !m_temporal[size_t(i)])
+    if (i < 0 || i >= count() || !m_temporal[size_t(i)] || !pgRow())
         return nullptr;
     auto *res = static_cast<const PGresult *>(m_pg);
     // The driver keeps the current row alone when reading forward.
     const int row = m_q.isForwardOnly() ? 0 : m_q.at();
     return db::pq().PQgetisnull(res, row, i) ? "" : db::pq().PQgetvalue(res, row, i);
+}
+
+bool Cursor::plainText(int i, const char *&chars) const
+{
+    if (i < 0 || i >= count() || !m_plain[size_t(i)] || !pgRow())
+        return false;
+    auto *res = static_cast<const PGresult *>(m_pg);
+    const int row = m_q.isForwardOnly() ? 0 : m_q.at();
+    chars = db::pq().PQgetisnull(res, row, i) ? nullptr : db::pq().PQgetvalue(res, row, i);
+    return true;
+}
+
+void Cursor::appendText(int i, QString &out) const
+{
+    const char *chars = nullptr;
+    if (plainText(i, chars)) {
+        if (!chars)
+            return;
+        if (m_plain[size_t(i)] == kWhole) {
+            // Digits as the server wrote them; anything else as the driver reads it.
+            if (qint64 n; wholeNumber(i, n))
+                out.append(QLatin1StringView(chars));
+            else
+                useText(i, [&out](const QString &text) { out.append(text); });
+            return;
+        }
+        // Decoded in place at the end of `out` as the driver decodes it (a
+        // leading byte-order mark dropped, a broken sequence replaced).
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QByteArrayView bytes(chars, qstrlen(chars));
+        const qsizetype at = out.size();
+        out.resize(at + utf8.requiredSpace(bytes.size()));
+        const QChar *end = utf8.appendToBuffer(out.data() + at, bytes);
+        out.resize(end - out.constData());
+        return;
+    }
+    useText(i, [&out](const QString &text) { out.append(text); });
 }
 
 bool Cursor::isNull(int i) const
@@ -569,8 +621,22 @@ QString Cursor::str(int i) const
     }
 }
 
+bool Cursor::wholeNumber(int i, qint64 &n) const
+{
+    const char *chars = nullptr;
+    if (!plainText(i, chars) || m_plain[size_t(i)] != kWhole)
+        return false;
+    n = 0;
+    if (!chars)
+        return true;
+    const char *end = chars + qstrlen(chars);
+    return std::from_chars(chars, end, n).ptr == end;
+}
+
 qint64 Cursor::toLong(int i) const
 {
+    if (qint64 n; wholeNumber(i, n))
+        return n;
     const QVariant v = m_q.value(i);
     if (v.isNull())
         return 0;
@@ -585,7 +651,12 @@ double Cursor::toDouble(int i) const
     return v.isNull() ? 0.0 : v.toDouble();
 }
 
-bool Cursor::flag(int i) const { return toFlag(m_q.value(i)); }
+bool Cursor::flag(int i) const
+{
+    if (qint64 n; wholeNumber(i, n))
+        return n != 0;
+    return toFlag(m_q.value(i));
+}
 
 // Column i's day and time read from its digits: true when they were there.
 // Otherwise `value` holds what the driver made of it (invalid for an empty
@@ -596,6 +667,16 @@ bool Cursor::digits(int i, QDate &date, QTime &time, QVariant &value) const
         if (*raw == 0)
             return false;
         if (parseIsoDigits(raw, qstrlen(raw), date, time))
+            return true;
+        value = m_q.value(i);
+        return false;
+    }
+    // A date written as text by the statement: its digits as the server sent them.
+    const char *chars = nullptr;
+    if (plainText(i, chars)) {
+        if (!chars)
+            return false;
+        if (parseIsoDigits(chars, qstrlen(chars), date, time))
             return true;
         value = m_q.value(i);
         return false;

@@ -130,6 +130,10 @@ public:
         else
             use(str(i));
     }
+    // Column i's text as str() gives it, appended to `out`; nothing for a
+    // NULL. On PostgreSQL a text or whole-number column is decoded from the
+    // server's text straight into `out`, without a value of its own.
+    void appendText(int i, QString &out) const;
     int toInt(int i) const { return int(toLong(i)); }
     qint64 toLong(int i) const;      // NULL → 0
     double toDouble(int i) const;    // NULL → 0
@@ -149,11 +153,21 @@ private:
     // The column's text as the server sent it (PostgreSQL date columns);
     // nullptr when there is none to read.
     const char *rawText(int i) const;
+    // PostgreSQL, a text or whole-number column: true with the server's text
+    // of it in `chars` (nullptr for a NULL); false when the driver reads it.
+    bool plainText(int i, const char *&chars) const;
+    // PostgreSQL, a whole-number column: true with its value (0 for a NULL).
+    bool wholeNumber(int i, qint64 &n) const;
+    static constexpr char kText = 1, kWhole = 2; // what m_plain holds for such a column
     const QSqlQuery &m_q;
     QSqlRecord m_record;
     std::vector<char> m_temporal;   // per column: a date or date-time the server sends as text
-    void *m_pg = nullptr;           // the client library's result of the current row, PostgreSQL only
-    bool m_readsRaw = false;        // PostgreSQL, with a date or date-time column
+    std::vector<char> m_plain;      // per column: kText or kWhole where PostgreSQL's text of it is what str() gives
+    // The client library's result of the current row (PostgreSQL), taken
+    // on first use; nullptr when no column is read from the server's text.
+    const void *pgRow() const;
+    mutable void *m_pg = nullptr;
+    bool m_readsRaw = false;        // PostgreSQL, with a column read from the server's text
     // Seconds ahead of UTC by Julian day; kOffsetChanges on a day the
     // workstation's zone changes its offset (each time is looked up there).
     static constexpr int kOffsetChanges = INT_MIN;

@@ -25,10 +25,21 @@ public:
         m_chars.append(c);
         m_ends.back() = m_chars.size();
     }
+    // Adds to the item what `write` appends to the QString it is handed
+    // (and nothing else: the texts before it stay as they are).
+    template <class Write> void addWith(Write &&write)
+    {
+        write(m_chars);
+        m_ends.back() = m_chars.size();
+    }
     int size() const { return int(m_ends.size()); }
     bool isEmpty() const { return m_ends.empty(); }
     // Item i's text (0 ≤ i < size()).
-    QStringView view(int i) const;
+    QStringView view(int i) const
+    {
+        const qsizetype begin = i == 0 ? 0 : m_ends[size_t(i) - 1];
+        return QStringView(m_chars.constData() + begin, m_ends[size_t(i)] - begin);
+    }
     QString at(int i) const { return view(i).toString(); }
 
 private:

@@ -59,38 +59,32 @@ QString FileListSql(db::Engine e)
 
 namespace {
 
-// Rows of FileListSql, read by position into the compact list. A level's
-// text is made once per level, not per row.
+// Rows of FileListSql, read by position straight into the compact list. A
+// level's text is made once per level, not per row.
 FileRows readRows(const db::Db &db, const QString &sql, const db::Params &params)
 {
     FileRows out;
     out.reserve(256);
     QHash<qint64, QString> levels;
-    ListedFile f;
     db.read(sql, params, [&](const db::Cursor &r) {
-        f.id = r.toLong(0);
-        f.number = r.str(1);
-        f.category = r.str(2);
-        f.title = r.str(3);
-        f.abstract = r.str(4);
-        f.keywords = r.str(5);
-        f.level.clear();
+        out.startRow(r.toLong(0), r.date(7), r.flag(8));
+        for (int column = 1; column <= 5; ++column) // number, category, title, abstract, keywords
+            out.addText(r, column);
         const QVariant level = r.value(6);
-        if (!level.isNull()) {
+        if (level.isNull()) {
+            out.addText(QStringView());
+        } else {
             const double v = level.toDouble();
             if (v == std::floor(v)) {
                 QString &text = levels[qint64(v)];
                 if (text.isNull())
                     text = QString::number(qint64(v));
-                f.level = text;
+                out.addText(text);
             } else {
-                f.level = QString::number(v);
+                out.addText(QString::number(v));
             }
         }
-        f.uploaded = r.date(7);
-        f.downloadable = r.flag(8);
-        f.uploaderName = r.str(9);
-        out.append(f);
+        out.addText(r, 9); // the uploader's name
     });
     return out;
 }

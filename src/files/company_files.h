@@ -65,6 +65,24 @@ public:
     bool isEmpty() const { return m_rows.empty(); }
     void reserve(int rows, int charsPerRow = 32);
     void append(const ListedFile &f);
+    // A row built in place: its id, day and mark first, then its texts in
+    // the order of Text, each added once (a list read from the database
+    // takes each value from where the driver holds it).
+    void startRow(qint64 id, QDate uploaded, bool downloadable)
+    {
+        m_rows.push_back(Row{id, uploaded, downloadable});
+    }
+    void addText(QStringView text)
+    {
+        m_texts.startItem();
+        m_texts.add(text);
+    }
+    // Column `column` of the cursor's row as the next text (empty for a NULL).
+    void addText(const db::Cursor &row, int column)
+    {
+        m_texts.startItem();
+        m_texts.addWith([&](QString &chars) { row.appendText(column, chars); });
+    }
 
     // One row's text, a view into the list (valid while the list is unchanged).
     QStringView text(int row, Text t) const

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace db;
 
 namespace {
@@ -288,4 +290,61 @@ TEST_F(DbTest, PositionalReadRefusesATextWithANulLikeEveryStatement)
         EXPECT_TRUE(e.description().contains(QStringLiteral("空字符")));
         EXPECT_FALSE(QString::fromUtf8(e.what()).contains(QStringLiteral("乙")));
     }
+}
+
+// A column's text appended where a list keeps its texts: the same text the
+// named read gives, after what was there, for texts of every kind, whole
+// numbers, NULLs and a date the statement writes as text; whole numbers and
+// flags read by position agree with the named read too.
+TEST_F(DbTest, PositionalTextAppendsWhatTheNamedReadGives)
+{
+    common::createTables(d, {QStringLiteral("CREATE TABLE 文字表 (ID {ID}, 文字 VARCHAR(60), 定长 CHAR(4), 数 INTEGER, 大数 BIGINT,"
+                                            " 标志 {BIT}, 日期 {DATETIME})")});
+    const QDateTime day(QDate(2025, 12, 31), QTime(23, 30));
+    const struct {
+        QVariant text, fixed, number, big, flag, date;
+    } rows[] = {
+        {QStringLiteral("公司章程"), QStringLiteral("AB"), 7, qint64(1) << 40, 1, day},
+        {QStringLiteral("😀 表情 and ASCII"), QStringLiteral("甲乙"), -32768, -(qint64(1) << 50), 0, day.addDays(-400)},
+        {QString(QChar(0xFEFF)) + QStringLiteral("带字节顺序标记"), QStringLiteral("x"), 0, qint64(0), 1, day.addYears(-30)},
+        {QStringLiteral(""), QVariant(QMetaType(QMetaType::QString)), QVariant(QMetaType(QMetaType::Int)),
+         QVariant(QMetaType(QMetaType::LongLong)), QVariant(QMetaType(QMetaType::Int)), QVariant(QMetaType(QMetaType::QDateTime))},
+        {QVariant(QMetaType(QMetaType::QString)), QStringLiteral("末"), 2147483647, std::numeric_limits<qint64>::max(), 1, day},
+    };
+    for (const auto &r : rows)
+        d.exec(QStringLiteral("INSERT INTO 文字表 (文字, 定长, 数, 大数, 标志, 日期) VALUES (?, ?, ?, ?, ?, ?)"),
+               {r.text, r.fixed, r.number, r.big, r.flag, r.date});
+    // A text the server writes itself, starting with a byte-order mark.
+    d.exec(d.engine() == Engine::PostgreSQL ? QStringLiteral("INSERT INTO 文字表 (文字) VALUES (chr(65279) || '甲')")
+                                            : QStringLiteral("INSERT INTO 文字表 (文字) VALUES (char(65279) || '甲')"));
+    const QString sql = QStringLiteral("SELECT ID, 文字, 定长, 数, 大数, 标志, ") +
+                        sql::dateText(d.engine(), QStringLiteral("日期"), sql::DateStyle::YYYY_MM_DD) +
+                        QStringLiteral(" AS 日, 日期 FROM 文字表 ORDER BY ID");
+    const Rows named = d.query(sql);
+    ASSERT_EQ(named.size(), int(std::size(rows)) + 1);
+    int i = 0;
+    d.read(sql, {}, [&](const Cursor &r) {
+        ASSERT_LT(i, named.size());
+        const Row &n = named[i];
+        SCOPED_TRACE(i);
+        for (int c = 0; c < r.count(); ++c) {
+            QString out = QStringLiteral("前");
+            r.appendText(c, out);
+            if (c == 7) // a date-time column: its text in the driver's own form
+                EXPECT_EQ(out, QStringLiteral("前") + r.str(c)) << c;
+            else
+                EXPECT_EQ(out, QStringLiteral("前") + n.str(n.columnName(c))) << c;
+        }
+        EXPECT_EQ(r.toLong(3), n.toLong(QStringLiteral("数")));
+        EXPECT_EQ(r.toLong(4), n.toLong(QStringLiteral("大数")));
+        EXPECT_EQ(r.flag(5), n.flag(QStringLiteral("标志")));
+        EXPECT_EQ(r.date(6), n.dateTime(QStringLiteral("日期")).date());
+        ++i;
+    });
+    EXPECT_EQ(i, named.size());
+    EXPECT_TRUE(named.last().str(QStringLiteral("文字")).endsWith(QStringLiteral("甲")));
+    // What was stored comes back: the texts as written, the numbers whole.
+    EXPECT_EQ(named[1].str(QStringLiteral("文字")), rows[1].text.toString());
+    EXPECT_EQ(named[4].toLong(QStringLiteral("大数")), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(named[1].str(QStringLiteral("日")), QStringLiteral("2024-11-26"));
 }

@@ -280,6 +280,61 @@ TEST_F(CompanyFiles, QueryWindowColumnsFitTheirWidestTexts)
     EXPECT_EQ(w.MSFlexGrid1->TextMatrix(2, 9), QStringLiteral("×"));
 }
 
+// The query window lists exactly what the module reads, cell by cell: NULL
+// texts and an uploader who is not on file show empty, texts of any script
+// whole, days as yyyy-MM-dd, the download mark, the hidden ID; and a second
+// "查询" over changed rows shows the new rows and widths, not the old ones.
+TEST_F(CompanyFiles, QueryWindowCellsAreTheModulesRows)
+{
+    grant(QStringLiteral("G"), 3);
+    addRow(QStringLiteral("Q-1"), QStringLiteral("😀 表情 title"), QStringLiteral("类别"), 0, true, QStringLiteral("pdf"),
+           pdf(QStringLiteral("x")), 0, QStringLiteral("摘要 abstract"), QStringLiteral("k1,k2"));
+    addRow(QStringLiteral("Q-2"), QStringLiteral("无摘要"), QStringLiteral("类别"), 3, false, QStringLiteral("pdf"),
+           pdf(QStringLiteral("x")), 400); // NULL abstract and keywords
+    const qint64 lost = addRow(QStringLiteral("Q-3"), QStringLiteral("上传人已离职"), QStringLiteral("其他"), 2, true,
+                               QStringLiteral("doc"), "d", 9000);
+    db.exec(QStringLiteral("UPDATE 公司文件信息 SET 上传人工号 = NULL WHERE ID = ?"), {lost});
+
+    Frm公司文件查询 w;
+    w.resize(1100, 640);
+    w.comLook->click();
+    const auto check = [&](const char *when) {
+        SCOPED_TRACE(when);
+        const files::ListResult listed = files::SearchFiles(db, 3, {});
+        ASSERT_EQ(w.MSFlexGrid1->Rows(), listed.rows.size() + 1);
+        int r = 1;
+        for (const files::ListedFile &f : listed.rows) {
+            const QString expected[] = {QString::number(r), f.number, f.category, f.title, f.abstract, f.keywords, f.level,
+                                        f.uploaderName, f.uploaded.toString(QStringLiteral("yyyy-MM-dd")),
+                                        f.downloadable ? QStringLiteral("√") : QStringLiteral("×"), QString::number(f.id)};
+            for (int c = 0; c < 11; ++c)
+                EXPECT_EQ(w.MSFlexGrid1->TextMatrix(r, c), expected[c]) << "row " << r << " column " << c;
+            ++r;
+        }
+    };
+    check("first list");
+    // The rows as stored, not only as the module reads them.
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(1, 3), QStringLiteral("😀 表情 title"));
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(2, 4), QString());
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(2, 5), QString());
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(2, 6), QStringLiteral("3"));
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(3, 7), QString());
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(1, 7), QStringLiteral("李晓梅"));
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(3, 8), QDate(2026, 6, 1).addDays(-9000).toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(3, 9), QStringLiteral("√"));
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(2, 9), QStringLiteral("×"));
+
+    // Listed again after a longer title came: the column widens to it.
+    const int titleWidth = w.MSFlexGrid1->columnWidth(3);
+    const QString longer = QStringLiteral("关于二〇二六年度物业管理费用标准调整及其执行办法的通知（修订稿）");
+    db.exec(QStringLiteral("UPDATE 公司文件信息 SET 文件名称 = ? WHERE ID = ?"), {longer, lost});
+    w.comLook->click();
+    check("listed again");
+    EXPECT_EQ(w.MSFlexGrid1->TextMatrix(3, 3), longer);
+    EXPECT_GE(w.MSFlexGrid1->columnWidth(3), w.MSFlexGrid1->fontMetrics().horizontalAdvance(longer));
+    EXPECT_GT(w.MSFlexGrid1->columnWidth(3), titleWidth);
+}
+
 // The widest text of a column, found from summed advances with the widest
 // few measured whole, is the widest text measured whole.
 TEST(FileListWidths, WidestMatchesWholeMeasurement)

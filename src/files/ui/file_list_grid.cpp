@@ -129,6 +129,18 @@ float TextWidths::sum(QStringView text)
     return w;
 }
 
+int TextWidths::measure(const QString &text)
+{
+    auto it = m_measured.constFind(text);
+    if (it != m_measured.cend())
+        return *it;
+    if (m_measured.size() >= kMostKept)
+        m_measured.clear();
+    const int w = m_fm.horizontalAdvance(text);
+    m_measured.insert(text, w);
+    return w;
+}
+
 // ---- view -------------------------------------------------------------------
 
 FileListGrid::FileListGrid(QWidget *parent) : QTableView(parent), m_model(new FileListModel(this))
@@ -180,7 +192,11 @@ void FileListGrid::widenColumns()
     // Measured in the font the list is drawn with (a list not yet shown has
     // not taken its style's font), with room for the cell's own margins.
     ensurePolished();
-    TextWidths widths(font());
+    if (!m_widths || m_widthsFont != font()) {
+        m_widths = std::make_unique<TextWidths>(font());
+        m_widthsFont = font();
+    }
+    TextWidths &widths = *m_widths;
     const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + (showGrid() ? 1 : 0);
     const int pad = std::max(platform::TwipsToPixelsX(90), margins + 1);
     const auto widen = [&](int col, int widest) {

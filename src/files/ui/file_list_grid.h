@@ -11,11 +11,14 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QSet>
 #include <QStringView>
 #include <QTableView>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace files::gui {
@@ -55,6 +58,8 @@ private:
     bool m_tint = false;
 };
 
+class TextWidths;
+
 class FileListGrid : public QTableView {
     Q_OBJECT
 public:
@@ -86,6 +91,10 @@ Q_SIGNALS:
 private:
     void widenColumns();
     FileListModel *m_model;
+    // The widths of texts in the list's font, kept from one list to the
+    // next while the font stays.
+    std::unique_ptr<TextWidths> m_widths;
+    QFont m_widthsFont;
 };
 
 // Widths of texts in one font. Each text's characters' advances (kept per
@@ -115,7 +124,7 @@ public:
             return 0;
         const QString first = whole(text(topIndex));
         QSet<QString> measured{first};
-        int best = m_fm.horizontalAdvance(first);
+        int best = measure(first);
         std::vector<int> rest;
         for (int i = 0; i < count; ++i)
             if (i != topIndex && couldPass(sums[size_t(i)], best))
@@ -133,7 +142,7 @@ public:
             if (measured.contains(t))
                 continue;
             measured.insert(t);
-            best = std::max(best, m_fm.horizontalAdvance(t));
+            best = std::max(best, measure(t));
         }
         return best;
     }
@@ -148,6 +157,11 @@ private:
     // A text whose summed advances are `s` may measure wider than `best`
     // (kerning and rounding move a whole text's width by a fraction).
     static bool couldPass(float s, int best) { return s > float(best) - 0.5f; }
+    // A text's width measured whole, kept for the next list: listing the
+    // same files again measures none of them again.
+    int measure(const QString &text);
+    static constexpr qsizetype kMostKept = 4096;
+    QHash<QString, int> m_measured;
     QFontMetrics m_fm;
     QFontMetricsF m_fmf;
     std::vector<float> m_advance;
