@@ -199,53 +199,50 @@ QList<EvalueeRow> ReadPostEvaluees(const db::Db &db, qint64 schemeId)
     return out;
 }
 
-namespace {
-
-// Joins texts into one reused buffer (its room kept from row to row).
-class Joiner {
-public:
-    template <typename... Parts> QStringView operator()(const Parts &...parts)
-    {
-        m_text.resize(0);
-        (m_text.append(parts), ...);
-        return m_text;
-    }
-
-private:
-    QString m_text;
-};
-
-} // namespace
-
 int ReadEvalueeRows(const db::Db &db, qint64 schemeId, EvalueeList list, platform::FlexGridRows &rows)
 {
     const db::Statement st = list == EvalueeList::Supplier ? SupplierEvalueesStatement(schemeId)
                              : list == EvalueeList::Post   ? PostEvalueesStatement(schemeId)
                                                            : EvalueesStatement(schemeId);
     const int last = rows.cols() - 1;
-    const QLatin1Char blank(' ');
     int n = 0;
     char16_t number[24];
-    Joiner join, join2;
+    // Each text is taken once, from where the driver holds it, straight into
+    // its cell (a NULL adds nothing); joined cells are built piece by piece.
     db.read(st.sql, st.params, [&](const db::Cursor &c) {
         rows.addRow();
         rows.setText(0, common::WholeNumberText(++n, number));
-        const QString code = c.str(1), name = c.str(2);
         switch (list) {
         case EvalueeList::Plain:
-            rows.setText(1, code);
-            rows.setText(2, name);
+            SetCursorText(rows, 1, c, 1);
+            SetCursorText(rows, 2, c, 2);
             break;
         case EvalueeList::Supplier:
-            rows.setText(1, join(c.str(3), blank, c.str(4)));
-            rows.setText(2, join2(code, blank, name));
+            AppendCursorText(rows, 1, c, 3);
+            rows.appendText(1, QStringView(u" "));
+            AppendCursorText(rows, 1, c, 4);
+            AppendCursorText(rows, 2, c, 1);
+            rows.appendText(2, QStringView(u" "));
+            AppendCursorText(rows, 2, c, 2);
             break;
         case EvalueeList::Post: {
-            const QString deptName = c.str(4);
-            rows.setText(1, deptName);
-            rows.setText(2, code);
-            rows.setText(3, c.isNull(5) ? join(name, QStringLiteral("[无]")) : join(name, QLatin1Char('['), c.str(5), QLatin1Char(']')));
-            rows.setText(4, join2(c.str(3), blank, deptName));
+            SetCursorText(rows, 2, c, 1);
+            AppendCursorText(rows, 3, c, 2);
+            bool held = false;
+            c.useText(5, [&](const QString &holder) {
+                rows.appendText(3, QStringView(u"["));
+                rows.appendText(3, holder);
+                rows.appendText(3, QStringView(u"]"));
+                held = true;
+            });
+            if (!held)
+                rows.appendText(3, QStringView(u"[无]"));
+            AppendCursorText(rows, 4, c, 3);
+            rows.appendText(4, QStringView(u" "));
+            c.useText(4, [&](const QString &deptName) {
+                rows.appendText(4, deptName);
+                rows.setText(1, deptName);
+            });
             break;
         }
         }

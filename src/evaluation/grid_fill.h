@@ -43,6 +43,14 @@ inline void AppendCursorText(QString &out, const db::Cursor &c, int at)
     c.useText(at, [&](const QString &text) { out.append(text); });
 }
 
+// Column `at` of the cursor's row added to the end of the text of column
+// `col` of the row started last (a cell joined from several pieces), as
+// SetCursorText would set it.
+inline void AppendCursorText(platform::FlexGridRows &rows, int col, const db::Cursor &c, int at)
+{
+    c.useText(at, [&](const QString &text) { rows.appendText(col, text); });
+}
+
 // Widens each column to the widest text of the body in `font`, plus 90 twips;
 // a column never narrows, and an empty body changes nothing.
 inline void WidenToBody(platform::FlexGrid *grid, std::initializer_list<int> cols, const QFont &font)

@@ -654,6 +654,23 @@ void FlexGridRows::setText(int col, QStringView text)
     m_chars.insert(m_chars.end(), text.utf16(), text.utf16() + text.size());
 }
 
+void FlexGridRows::appendText(int col, QStringView text)
+{
+    if (col < 0 || col >= m_cols || m_rowData.empty()) return;
+    Span &s = m_cells[(m_rowData.size() - 1) * size_t(m_cols) + size_t(col)];
+    if (s.len == 0) {
+        s.off = quint32(m_chars.size());
+    } else if (size_t(s.off) + s.len != m_chars.size()) {
+        // Another cell was written since: the text so far moves to the end.
+        const size_t from = s.off;
+        s.off = quint32(m_chars.size());
+        m_chars.resize(m_chars.size() + s.len);
+        std::copy_n(m_chars.begin() + std::ptrdiff_t(from), s.len, m_chars.begin() + std::ptrdiff_t(s.off));
+    }
+    s.len += quint32(text.size());
+    m_chars.insert(m_chars.end(), text.utf16(), text.utf16() + text.size());
+}
+
 void FlexGridRows::setColumnPicture(int col, const QPixmap &picture)
 {
     if (col >= 0 && col < m_cols) m_pictures[size_t(col)] = picture;

@@ -43,6 +43,9 @@ public:
     void addRow(const QVariant &data = QVariant());
     // The text of column `col` of the row started last.
     void setText(int col, QStringView text);
+    // Adds `text` to the end of that cell's text (a cell built from several
+    // pieces without joining them elsewhere first).
+    void appendText(int col, QStringView text);
     // A picture in column `col` of every filled row (one picture, shared).
     void setColumnPicture(int col, const QPixmap &picture);
     QString text(int row, int col) const;

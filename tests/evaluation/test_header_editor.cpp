@@ -191,6 +191,73 @@ TEST_F(HeaderEditorTest, ViewingASchemeShowsItsHeaderCategoriesAndEvaluees)
     EXPECT_EQ(hub->List1->count(), 4);
 }
 
+TEST_F(HeaderEditorTest, LoadingASchemeAgainShowsTheSameEvalueesAndButtonStates)
+{
+    const qint64 post = addScheme(QStringLiteral("GW-01"), QStringLiteral("岗位"), PostSchemeType);
+    const qint64 sup = addScheme(QStringLiteral("GF-01"), QStringLiteral("供方"), SupplierSchemeType);
+    const QVariant null(QMetaType(QMetaType::QString));
+    d.exec(QStringLiteral("UPDATE 职能部门new SET 职能部门名称 = NULL WHERE 职能部门编号 = '1002'"));
+    d.exec(QStringLiteral("UPDATE 供方类别 SET 类别名称 = NULL WHERE 供方类别编号 = '01'"));
+    addEvaluee(post, QStringLiteral("P006"), null);
+    addEvaluee(post, QStringLiteral("P012"), QStringLiteral("工程主管"));
+    addEvaluee(sup, QStringLiteral("GF001"), null);
+    addEvaluee(sup, QStringLiteral("GF002"), QStringLiteral("绿源园林工程公司"));
+    Frm考评体系设置 *hub = openHub();
+    ASSERT_TRUE(hub);
+
+    // Every text of a grid's rows, row by row.
+    const auto texts = [](const platform::FlexGrid *g) {
+        QStringList out;
+        for (int r = 0; r < g->Rows(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < g->Cols(); ++c)
+                cells << g->TextMatrix(r, c);
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    const auto widths = [](const platform::FlexGrid *g) {
+        QList<int> out;
+        for (int c = 0; c < g->Cols(); ++c)
+            out << g->ColWidth(c);
+        return out;
+    };
+    struct Case {
+        int line;
+        platform::FlexGrid *Frm考评体系名称设置::*grid;
+        QStringList body; // the rows below the header, without the ID column
+        QList<QPushButton *Frm考评体系名称设置::*> off;
+    };
+    const Case cases[] = {
+        {0, &Frm考评体系名称设置::MSFlexGrid2,
+         {QStringLiteral("1||P006|[李晓梅]|1002 "), QStringLiteral("2|工程技术部|P012|工程主管[黄晓东]|1004 工程技术部")},
+         {&Frm考评体系名称设置::Command9, &Frm考评体系名称设置::Command10}},
+        {1, &Frm考评体系名称设置::MSFlexGrid3,
+         {QStringLiteral("1|01 |GF001 "), QStringLiteral("2|01 |GF002 绿源园林工程公司")},
+         {&Frm考评体系名称设置::Command12, &Frm考评体系名称设置::Command13}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        view(hub, c.line, [&](Frm考评体系名称设置 *w) {
+            platform::FlexGrid *g = w->*c.grid;
+            ASSERT_EQ(g->Rows(), 1 + int(c.body.size()));
+            for (int r = 1; r < g->Rows(); ++r) {
+                QStringList cells = texts(g)[r].split(QLatin1Char('|'));
+                EXPECT_FALSE(cells.takeLast().isEmpty());
+                EXPECT_EQ(cells.join(QLatin1Char('|')), c.body[r - 1]);
+            }
+            const QStringList shown = texts(g);
+            const QList<int> shownWidths = widths(g);
+            // Loaded again: the same rows, widths and buttons.
+            w->加载体系();
+            EXPECT_EQ(texts(g), shown);
+            EXPECT_EQ(widths(g), shownWidths);
+            for (QPushButton *Frm考评体系名称设置::*b : c.off)
+                EXPECT_FALSE((w->*b)->isEnabled());
+        });
+    }
+}
+
 TEST_F(HeaderEditorTest, TheDepartmentTreeHoldsDepartmentsOnlyAndHandsAPickToThePostFrame)
 {
     addScheme(QStringLiteral("GW-01"), QStringLiteral("岗位"), PostSchemeType);

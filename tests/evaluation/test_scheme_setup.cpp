@@ -393,6 +393,86 @@ TEST_F(EvaluationTest, EvalueeGridRowsReadByPositionShowWhatTheEvalueeRowsHold)
     EXPECT_EQ(SchemeLoadStatements(sup, -1).size(), 3);
 }
 
+TEST_F(EvaluationTest, EvalueeGridRowsKeepEmptyNamesAndSkipSuppliersWithoutACategory)
+{
+    const qint64 dept = addScheme(QStringLiteral("BM"), QStringLiteral("部"), DeptSchemeType);
+    const qint64 post = addScheme(QStringLiteral("GW"), QStringLiteral("岗"), PostSchemeType);
+    const qint64 sup = addScheme(QStringLiteral("GF"), QStringLiteral("供"), SupplierSchemeType);
+    const QVariant null(QMetaType(QMetaType::QString));
+    const auto add = [&](qint64 s, const QVariant &code, const QVariant &name) {
+        d.exec(QStringLiteral("INSERT INTO 考评对象设置 (体系ID, 对象编号, 对象名称, 开始日期) VALUES (?, ?, ?, ?)"),
+               {s, code, name, QDate(2024, 1, 1).startOfDay()});
+    };
+    const auto nameHolder = [&](const QString &postCode, const QVariant &name) {
+        d.exec(QStringLiteral("UPDATE 员工档案 SET 姓名 = ? WHERE 工号 = (SELECT 工号 FROM 岗位信息new WHERE 岗位代号 = ?)"),
+               {name, postCode});
+    };
+    add(dept, null, QStringLiteral("无编号"));
+    add(dept, QStringLiteral(""), null);
+    // Posts of a department without a name: one without its own name, one
+    // whose holder has no name, one whose holder's name is empty.
+    d.exec(QStringLiteral("UPDATE 职能部门new SET 职能部门名称 = NULL WHERE 职能部门编号 = '1002'"));
+    add(post, QStringLiteral("P006"), null);
+    add(post, QStringLiteral("P007"), QStringLiteral("人事专员"));
+    add(post, QStringLiteral("P005"), QStringLiteral("经理"));
+    nameHolder(QStringLiteral("P007"), null);
+    nameHolder(QStringLiteral("P005"), QStringLiteral(""));
+    // A category without a name; a supplier without a category and one whose
+    // category is gone are not listed.
+    d.exec(QStringLiteral("UPDATE 供方类别 SET 类别名称 = NULL WHERE 供方类别编号 = '01'"));
+    d.exec(QStringLiteral("UPDATE 供方信息 SET 类别 = '02' WHERE 供应商编号 = 'GF002'"));
+    d.exec(QStringLiteral("UPDATE 供方信息 SET 类别 = NULL WHERE 供应商编号 = 'GF003'"));
+    d.exec(QStringLiteral("UPDATE 供方信息 SET 类别 = '99' WHERE 供应商编号 = 'GF004'"));
+    add(sup, QStringLiteral("GF001"), QStringLiteral("迅达电梯服务有限公司"));
+    add(sup, QStringLiteral("GF003"), QStringLiteral("洁美保洁服务公司"));
+    add(sup, QStringLiteral("GF002"), null);
+    add(sup, QStringLiteral("GF004"), QStringLiteral("旧城防水材料厂"));
+
+    struct Case {
+        EvalueeList list;
+        qint64 scheme;
+        QList<EvalueeRow> read; // as the module reads them by record
+        QList<QStringList> want; // the grid's texts without 序 and ID
+    };
+    const Case cases[] = {
+        {EvalueeList::Plain, dept, ReadEvaluees(d, dept), {{"", "无编号"}, {"", ""}}},
+        {EvalueeList::Supplier, sup, ReadSupplierEvaluees(d, sup),
+         {{"01 ", "GF001 迅达电梯服务有限公司"}, {"02 绿化保洁类", "GF002 "}}},
+        {EvalueeList::Post, post, ReadPostEvaluees(d, post),
+         {{"", "P006", "[李晓梅]", "1002 "}, {"", "P007", "人事专员[无]", "1002 "}, {"", "P005", "经理[]", "1002 "}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.list));
+        const int cols = int(c.want[0].size()) + 2;
+        platform::FlexGridRows rows(cols);
+        ASSERT_EQ(ReadEvalueeRows(d, c.scheme, c.list, rows), int(c.want.size()));
+        ASSERT_EQ(c.read.size(), c.want.size());
+        for (int r = 0; r < rows.rows(); ++r) {
+            const EvalueeRow &e = c.read[r];
+            EXPECT_EQ(rows.text(r, 0), QString::number(r + 1));
+            EXPECT_EQ(rows.text(r, cols - 1), QString::number(e.id));
+            for (int col = 1; col < cols - 1; ++col)
+                EXPECT_EQ(rows.text(r, col), c.want[r][col - 1]) << "row " << r << " column " << col;
+            // The same texts as the rows read by record.
+            switch (c.list) {
+            case EvalueeList::Plain:
+                EXPECT_EQ(rows.text(r, 1), e.code);
+                EXPECT_EQ(rows.text(r, 2), e.name);
+                break;
+            case EvalueeList::Supplier:
+                EXPECT_EQ(rows.text(r, 1), e.category);
+                EXPECT_EQ(rows.text(r, 2), e.code + QLatin1Char(' ') + e.name);
+                break;
+            case EvalueeList::Post:
+                EXPECT_EQ(rows.text(r, 1), e.deptName);
+                EXPECT_EQ(rows.text(r, 3), e.name + e.holder);
+                EXPECT_EQ(rows.text(r, 4), e.deptEntry);
+                break;
+            }
+        }
+    }
+}
+
 // ---- Post evaluees ----------------------------------------------------------------
 
 TEST_F(EvaluationTest, ADepartmentsPostsAreTheOnesHeldInATickedStaffCategory)

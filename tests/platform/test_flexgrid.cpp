@@ -915,6 +915,56 @@ TEST(FlexGrid, BulkFillCases)
         }
 }
 
+TEST(FlexGrid, CellsBuiltFromPiecesHoldTheirOwnTexts)
+{
+    using Step = std::function<void(platform::FlexGridRows &)>;
+    struct Case {
+        const char *name;
+        std::vector<Step> steps;
+        std::vector<QStringList> want; // each row's texts, column by column
+    };
+    const auto add = [](int col, const char *t) {
+        return Step([col, t](platform::FlexGridRows &r) { r.appendText(col, QString::fromUtf8(t)); });
+    };
+    const auto set = [](int col, const char *t) {
+        return Step([col, t](platform::FlexGridRows &r) { r.setText(col, QString::fromUtf8(t)); });
+    };
+    const Step row = [](platform::FlexGridRows &r) { r.addRow(); };
+    const Case cases[] = {
+        {"pieces joined in an empty cell", {row, add(1, "01"), add(1, " "), add(1, "设备")}, {{"", "01 设备", ""}}},
+        {"a piece after a set text", {row, set(0, "7"), add(0, "[无]")}, {{"7[无]", "", ""}}},
+        {"another cell written between the pieces",
+         {row, add(2, "1002"), add(2, " "), set(1, "行政人事部"), add(2, "行政人事部"), set(0, "1")},
+         {{"1", "行政人事部", "1002 行政人事部"}}},
+        {"two cells built in turn", {row, add(0, "a"), add(1, "x"), add(0, "b"), add(1, "y"), add(0, "c")}, {{"abc", "xy", ""}}},
+        {"an empty piece adds nothing", {row, add(1, ""), add(1, "k"), add(1, "")}, {{"", "k", ""}}},
+        {"a set text replaces the pieces", {row, add(1, "old"), add(2, "z"), set(1, "new")}, {{"", "new", "z"}}},
+        {"pieces stay in the row they were added to",
+         {row, add(1, "a"), add(1, "b"), row, add(1, "c"), add(0, "2"), add(1, "d"), row},
+         {{"", "ab", ""}, {"2", "cd", ""}, {"", "", ""}}},
+        {"no row yet: nothing is kept", {add(1, "lost"), row}, {{"", "", ""}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::FlexGridRows rows(3);
+        for (const Step &step : c.steps) step(rows);
+        ASSERT_EQ(rows.rows(), int(c.want.size()));
+        for (int r = 0; r < rows.rows(); ++r)
+            for (int col = 0; col < 3; ++col) EXPECT_EQ(rows.text(r, col), c.want[size_t(r)][col]) << r << "," << col;
+        // The grid shows the same texts, copied in or taken over.
+        for (const bool taken : {false, true}) {
+            FlexGrid g;
+            g.setCols(3);
+            g.setRows(1);
+            platform::FlexGridRows copy = rows;
+            taken ? g.Fill(std::move(copy)) : g.Fill(copy);
+            ASSERT_EQ(g.Rows(), 1 + rows.rows());
+            for (int r = 0; r < rows.rows(); ++r)
+                for (int col = 0; col < 3; ++col) EXPECT_EQ(g.TextMatrix(r + 1, col), c.want[size_t(r)][col]) << taken;
+        }
+    }
+}
+
 TEST(FlexGrid, WrappedRowsGrowToTheirText)
 {
     struct Case {

@@ -16,13 +16,11 @@ QList<SheetEntry> RoundSheets(const db::Db &db, qint64 scheme, const RoundKey &r
 {
     const Condition c = RoundCondition(scheme, round);
     QList<SheetEntry> out;
-    db.forEach(QStringLiteral("SELECT 考评表ID, 考评对象, 考评对象编号, 考评结束, 考评起始日期, 考评终止日期 FROM 考评表索引"
-                              " WHERE ") + c.sql + QStringLiteral(" ORDER BY 考评表ID"),
-               c.params, [&](const db::Row &r) {
-                   out.append({r.toLong(QStringLiteral("考评表ID")), r.str(QStringLiteral("考评对象")),
-                               r.str(QStringLiteral("考评对象编号")), r.flag(QStringLiteral("考评结束")),
-                               r.dateTime(QStringLiteral("考评起始日期")), r.dateTime(QStringLiteral("考评终止日期"))});
-               });
+    db.read(QStringLiteral("SELECT 考评表ID, 考评对象, 考评对象编号, 考评结束, 考评起始日期, 考评终止日期 FROM 考评表索引"
+                           " WHERE ") + c.sql + QStringLiteral(" ORDER BY 考评表ID"),
+            c.params, [&](const db::Cursor &r) {
+                out.append({r.toLong(0), r.str(1), r.str(2), r.flag(3), r.dateTime(4), r.dateTime(5)});
+            });
     return out;
 }
 

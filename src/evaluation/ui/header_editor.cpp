@@ -458,7 +458,7 @@ void Frm考评体系名称设置::fillEvalueeGrid(platform::FlexGrid *grid, Eval
 {
     platform::FlexGridRows rows(grid->Cols());
     const bool empty = ReadEvalueeRows(db::main(), schemeId(), list, rows) == 0;
-    grid->Fill(rows);
+    grid->Fill(std::move(rows));
     if (grid == MSFlexGrid1) {
         if (empty) {
             startAddingDepartments();
@@ -500,7 +500,7 @@ void Frm考评体系名称设置::岗位考评列表()
 {
     platform::FlexGridRows rows(MSFlexGrid2->Cols());
     const bool empty = ReadEvalueeRows(db::main(), schemeId(), EvalueeList::Post, rows) == 0;
-    MSFlexGrid2->Fill(rows);
+    MSFlexGrid2->Fill(std::move(rows));
     if (empty) {
         ResetToBlankRow(MSFlexGrid2, 2);
         PlaceCellButton(MSFlexGrid2, Command11);

@@ -230,6 +230,56 @@ TEST_F(PublishingTest, ScoreEditAcceptsNumbersOnlyAndOnlyWhileUnpublished)
     EXPECT_DOUBLE_EQ(itemScore(item), 85);
 }
 
+TEST_F(PublishingTest, ARoundsSheetsCarryTheirObjectsCodesFlagsAndDatesInOrder)
+{
+    const qint64 a = addSheet(scheme, QStringLiteral("甲"), QStringLiteral("第一轮"), {}, true);
+    const qint64 b = addSheet(scheme, QStringLiteral("乙"));
+    const qint64 c = addSheet(scheme, QStringLiteral("丙"));
+    d.exec(QStringLiteral("UPDATE 考评表索引 SET 考评对象 = NULL, 考评对象编号 = NULL WHERE 考评表ID = ?"), {c});
+    // A round ending at a time of day.
+    const QDateTime evening(QDate(2025, 3, 31), QTime(18, 30, 15));
+    const qint64 late = addSheet(scheme, QStringLiteral("丁"), QStringLiteral("第二轮"));
+    d.exec(QStringLiteral("UPDATE 考评表索引 SET 考评终止日期 = ? WHERE 考评表ID = ?"), {evening, late});
+
+    const QList<RoundKey> rounds = SchemeRounds(d, scheme);
+    ASSERT_EQ(rounds.size(), 2);
+    EXPECT_EQ(rounds[1].end, evening);
+    struct Want {
+        qint64 id;
+        const char *object, *code;
+        bool published;
+        QDateTime end;
+    };
+    const QList<QList<Want>> want = {
+        {{a, "甲", "C甲", true, End.startOfDay()}, {b, "乙", "C乙", false, End.startOfDay()}, {c, "", "", false, End.startOfDay()}},
+        {{late, "丁", "C丁", false, evening}},
+    };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const QList<SheetEntry> sheets = RoundSheets(d, scheme, rounds[i]);
+        ASSERT_EQ(sheets.size(), want[i].size());
+        for (int k = 0; k < sheets.size(); ++k) {
+            const SheetEntry &s = sheets[k];
+            const Want &w = want[i][k];
+            EXPECT_EQ(s.id, w.id);
+            EXPECT_EQ(s.object, QString::fromUtf8(w.object));
+            EXPECT_EQ(s.objectCode, QString::fromUtf8(w.code));
+            EXPECT_EQ(s.published, w.published);
+            EXPECT_EQ(s.start, Start.startOfDay());
+            EXPECT_EQ(s.end, w.end);
+            EXPECT_EQ(s.end.time(), w.end.time());
+            // The same as the sheet read by column name.
+            const auto row = d.queryOne(QStringLiteral("SELECT 考评对象, 考评结束, 考评起始日期, 考评终止日期 FROM 考评表索引 WHERE 考评表ID = ?"),
+                                        {s.id});
+            ASSERT_TRUE(row);
+            EXPECT_EQ(s.object, row->str(QStringLiteral("考评对象")));
+            EXPECT_EQ(s.published, row->flag(QStringLiteral("考评结束")));
+            EXPECT_EQ(s.start, row->dateTime(QStringLiteral("考评起始日期")));
+            EXPECT_EQ(s.end, row->dateTime(QStringLiteral("考评终止日期")));
+        }
+    }
+}
+
 TEST_F(PublishingTest, ViewerListsRoundsSheetsAndItemStates)
 {
     const qint64 x = addItem(scheme, QStringLiteral("01"), QStringLiteral("项"), 40, ScoringMode::Direct, QStringLiteral("100"));

@@ -116,6 +116,40 @@ TEST_F(ResultWindowsTest, TheOrganisersButtonOpensTheResultView)
     EXPECT_EQ(session.activeScreen(), w) << "one instance, brought to the front";
 }
 
+TEST_F(ResultWindowsTest, ResultViewListsARoundsSheetsUntickedWithTheirIdsAndNothingShown)
+{
+    ASSERT_TRUE(session.login(QStringLiteral("1003")));
+    auto *w = dynamic_cast<frm考评结果察看 *>(session.openByName(ViewerScreen));
+    ASSERT_NE(w, nullptr);
+    choose(w->Combo1, QStringLiteral("BM-01"));
+    w->Combo1_Click();
+    choose(w->Combo2, quarterRound());
+    // Listed twice: the second list replaces the first.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        w->Combo2_Click();
+        const RoundKey *round = w->round();
+        ASSERT_NE(round, nullptr);
+        const QList<SheetEntry> sheets = RoundSheets(db::main(), scheme("BM-01"), *round);
+        ASSERT_EQ(sheets.size(), 4);
+        ASSERT_EQ(w->List1->count(), sheets.size());
+        for (int i = 0; i < sheets.size(); ++i) {
+            const QListWidgetItem *item = w->List1->item(i);
+            EXPECT_EQ(item->text(), sheets[i].object);
+            EXPECT_EQ(item->data(Qt::UserRole).toLongLong(), sheets[i].id);
+            EXPECT_TRUE(item->flags() & Qt::ItemIsUserCheckable);
+            EXPECT_TRUE(item->flags() & Qt::ItemIsEnabled);
+            EXPECT_EQ(item->checkState(), Qt::Unchecked);
+        }
+        // No sheet is chosen and none shown.
+        EXPECT_EQ(w->List1->currentRow(), -1);
+        EXPECT_EQ(w->MSFlexGrid1->Rows(), 1);
+        // Ticking a listed sheet leaves the item list as it is.
+        w->List1->item(1)->setCheckState(Qt::Checked);
+        EXPECT_EQ(w->MSFlexGrid1->Rows(), 1);
+    }
+}
+
 TEST_F(ResultWindowsTest, ResultViewShowsStatesRefreshesEditsAndPublishes)
 {
     ASSERT_TRUE(session.login(QStringLiteral("1003")));

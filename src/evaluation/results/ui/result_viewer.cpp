@@ -328,10 +328,12 @@ void frm考评结果察看::Combo2_Click()
         SheetStartDates.clear();
         SheetEndDates.clear();
         for (const SheetEntry &s : sheets) {
-            auto *item = new QListWidgetItem(s.object, List1);
+            // Made whole before it goes into the list: the list hears of it once.
+            auto *item = new QListWidgetItem(s.object);
             item->setData(Qt::UserRole, s.id);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
+            List1->addItem(item);
             SheetPublished.append(s.published);
             SheetStartDates.append(s.start);
             SheetEndDates.append(s.end);
