@@ -114,7 +114,7 @@ World &world()
 
 void BM_HubOpen(benchmark::State &state)
 {
-    World &w = world();
+    world();
     for (auto _ : state) {
         Frm考评体系设置 hub;
         hub.show();

@@ -133,7 +133,7 @@ TEST_F(HeaderEditorTest, ClosingTheHubBeforeTheNewSchemeIsSavedLosesNothing)
 
 TEST_F(HeaderEditorTest, ViewingASchemeShowsItsHeaderCategoriesAndEvaluees)
 {
-    const qint64 dept = addScheme(QStringLiteral("BM-01"), QStringLiteral("部门"), DeptSchemeType);
+    addScheme(QStringLiteral("BM-01"), QStringLiteral("部门"), DeptSchemeType);
     const qint64 post = addScheme(QStringLiteral("GW-01"), QStringLiteral("岗位"), PostSchemeType);
     const qint64 sup = addScheme(QStringLiteral("GF-01"), QStringLiteral("供方"), SupplierSchemeType);
     const qint64 con = addScheme(QStringLiteral("HT-01"), QStringLiteral("合同"), ContractSchemeType);

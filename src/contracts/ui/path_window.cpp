@@ -248,7 +248,6 @@ void frm合同流转路径修改::Command8_Click()
 
 void frm合同流转路径修改::Command32_Click(int index)
 {
-    const int line = MSFlexGrid1->Row();
     const qint64 id = currentPathId();
     if (id == 0)
         return;
