@@ -195,7 +195,7 @@ TEST_F(HeaderEditorTest, LoadingASchemeAgainShowsTheSameEvalueesAndButtonStates)
 {
     const qint64 post = addScheme(QStringLiteral("GW-01"), QStringLiteral("岗位"), PostSchemeType);
     const qint64 sup = addScheme(QStringLiteral("GF-01"), QStringLiteral("供方"), SupplierSchemeType);
-    const QVariant null(QMetaType(QMetaType::QString));
+    const QVariant null{QMetaType(QMetaType::QString)};
     d.exec(QStringLiteral("UPDATE 职能部门new SET 职能部门名称 = NULL WHERE 职能部门编号 = '1002'"));
     d.exec(QStringLiteral("UPDATE 供方类别 SET 类别名称 = NULL WHERE 供方类别编号 = '01'"));
     addEvaluee(post, QStringLiteral("P006"), null);

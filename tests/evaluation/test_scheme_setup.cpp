@@ -398,7 +398,7 @@ TEST_F(EvaluationTest, EvalueeGridRowsKeepEmptyNamesAndSkipSuppliersWithoutACate
     const qint64 dept = addScheme(QStringLiteral("BM"), QStringLiteral("部"), DeptSchemeType);
     const qint64 post = addScheme(QStringLiteral("GW"), QStringLiteral("岗"), PostSchemeType);
     const qint64 sup = addScheme(QStringLiteral("GF"), QStringLiteral("供"), SupplierSchemeType);
-    const QVariant null(QMetaType(QMetaType::QString));
+    const QVariant null{QMetaType(QMetaType::QString)};
     const auto add = [&](qint64 s, const QVariant &code, const QVariant &name) {
         d.exec(QStringLiteral("INSERT INTO 考评对象设置 (体系ID, 对象编号, 对象名称, 开始日期) VALUES (?, ?, ?, ?)"),
                {s, code, name, QDate(2024, 1, 1).startOfDay()});
