@@ -26,15 +26,9 @@ void FileRows::reserve(int rows, int charsPerRow)
 
 void FileRows::append(const ListedFile &f)
 {
-    Row &row = m_rows.emplace_back();
-    row.id = f.id;
-    row.uploaded = f.uploaded;
-    row.downloadable = f.downloadable;
-    const QString *texts[kTexts] = {&f.number, &f.category, &f.title, &f.abstract, &f.keywords, &f.level, &f.uploaderName};
-    for (const QString *text : texts) {
-        m_texts.startItem();
-        m_texts.add(*text);
-    }
+    startRow(f.id, f.uploaded, f.downloadable);
+    for (const QString *text : {&f.number, &f.category, &f.title, &f.abstract, &f.keywords, &f.level, &f.uploaderName})
+        addText(*text);
 }
 
 ListedFile FileRows::at(int row) const

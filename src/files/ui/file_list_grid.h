@@ -122,9 +122,7 @@ public:
         }
         if (topIndex < 0)
             return 0;
-        const QString first = whole(text(topIndex));
-        QSet<QString> measured{first};
-        int best = measure(first);
+        int best = measure(whole(text(topIndex)));
         std::vector<int> rest;
         for (int i = 0; i < count; ++i)
             if (i != topIndex && couldPass(sums[size_t(i)], best))
@@ -138,11 +136,8 @@ public:
         for (int i : rest) {
             if (!couldPass(sums[size_t(i)], best))
                 continue;
-            const QString t = whole(text(i));
-            if (measured.contains(t))
-                continue;
-            measured.insert(t);
-            best = std::max(best, measure(t));
+            // A text met before is answered from what measure() kept.
+            best = std::max(best, measure(whole(text(i))));
         }
         return best;
     }
