@@ -271,8 +271,9 @@ TEST_F(CompanyFiles, QueryWindowColumnsFitTheirWidestTexts)
             widest = std::max(widest, fm.horizontalAdvance(w.MSFlexGrid1->TextMatrix(r, c)));
         const int width = w.MSFlexGrid1->columnWidth(c);
         EXPECT_GE(width, std::max(firstWidths[c], widest + pad));
-        if (width > firstWidths[c])
+        if (width > firstWidths[c]) {
             EXPECT_LE(width, widest + pad + 12) << "widened no further than its text and margins";
+        }
     }
     EXPECT_EQ(w.MSFlexGrid1->TextMatrix(1, 8), QStringLiteral("2026-06-01"));
     EXPECT_EQ(w.MSFlexGrid1->TextMatrix(80, 8), QDate(2026, 6, 1).addDays(-79 * 37).toString(QStringLiteral("yyyy-MM-dd")));
@@ -409,10 +410,12 @@ TEST_F(CompanyFiles, SearchBoxesTakeAnyText)
                 dialogs.clear();
                 w.comLook->click();
                 EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(u'|').toStdString();
-                if (c.rows >= 0)
+                if (c.rows >= 0) {
                     EXPECT_EQ(listed(w.MSFlexGrid1), c.rows);
-                if (c.rows > 0)
+                }
+                if (c.rows > 0) {
                     EXPECT_EQ(w.MSFlexGrid1->TextMatrix(1, 1), QStringLiteral("Q'1"));
+                }
             }
         }
         w.txtBH->clear();
