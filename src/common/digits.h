@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -47,6 +48,27 @@ inline void AppendIsoDate(QString &out, QDate d)
                                u'-',                      char16_t(u'0' + day / 10),
                                char16_t(u'0' + day % 10)};
     out.append(QStringView(text, 10));
+}
+
+// Appends `dt` as "yyyy-MM-dd HH:mm:ss", as QDateTime::toString writes that
+// form (nothing for an invalid date-time), digit by digit like AppendIsoDate.
+inline void AppendIsoDateTime(QString &out, const QDateTime &dt)
+{
+    if (!dt.isValid())
+        return;
+    const QDate d = dt.date();
+    if (d.year() < 0 || d.year() > 9999) {
+        out.append(dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        return;
+    }
+    AppendIsoDate(out, d);
+    const QTime t = dt.time();
+    const int h = t.hour(), m = t.minute(), s = t.second();
+    const char16_t text[9] = {u' ',
+                              char16_t(u'0' + h / 10), char16_t(u'0' + h % 10), u':',
+                              char16_t(u'0' + m / 10), char16_t(u'0' + m % 10), u':',
+                              char16_t(u'0' + s / 10), char16_t(u'0' + s % 10)};
+    out.append(QStringView(text, 9));
 }
 
 // `d` as "yyyy-MM-dd" (see AppendIsoDate); "" for an invalid date.

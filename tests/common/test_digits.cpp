@@ -46,3 +46,30 @@ TEST(Digits, DatesAreWrittenAsTheirIsoTextAfterWhatTheTextHolds)
                               + d.addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
     }
 }
+
+TEST(Digits, DateTimesAreWrittenAsTheirIsoTextAfterWhatTheTextHolds)
+{
+    const QDateTime cases[] = {
+        QDateTime(QDate(2011, 6, 1), QTime(9, 0)),
+        QDateTime(QDate(2011, 6, 1), QTime(0, 0)),               // midnight keeps its time
+        QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59, 999)),  // milliseconds are not written
+        QDateTime(QDate(2000, 2, 29), QTime(10, 5, 7)),
+        QDateTime(QDate(987, 6, 5), QTime(1, 2, 3)),
+        QDateTime(QDate(2026, 3, 4), QTime(12, 30, 45), Qt::UTC),
+        QDateTime(QDate(10000, 1, 1), QTime(8, 0)),              // beyond four digits
+        QDateTime(QDate(-44, 3, 15), QTime(8, 0)),               // before year 1
+    };
+    for (const QDateTime &dt : cases) {
+        const QString expected = dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QString out = QStringLiteral("于 ");
+        common::AppendIsoDateTime(out, dt);
+        EXPECT_EQ(out, QStringLiteral("于 ") + expected) << expected.toStdString();
+    }
+    QString out;
+    common::AppendIsoDateTime(out, QDateTime(QDate(2011, 6, 1), QTime(9, 0)));
+    EXPECT_EQ(out, "2011-06-01 09:00:00");
+    // An invalid date-time adds nothing.
+    out = QStringLiteral("于 ");
+    common::AppendIsoDateTime(out, QDateTime());
+    EXPECT_EQ(out, "于 ");
+}
