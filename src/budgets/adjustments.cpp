@@ -1,6 +1,7 @@
 #include "adjustments.h"
 
 #include "common/dialect.h"
+#include "common/digits.h"
 #include "common/lookups.h"
 
 namespace budgets {
@@ -69,24 +70,26 @@ QList<PendingSheet> LoadPendingSheets(const db::Db &db, const QStringList &posts
     db.read(st.sql, st.params, [&](const db::Cursor &r) {
         PendingSheet p;
         p.sheetId = r.toLong(0);
-        p.sheetNo = r.str(1);
-        p.state = r.str(2);
-        p.planNo = r.str(3);
-        p.type = r.str(4);
-        p.reason = r.str(5);
-        p.writer = r.str(6);
+        r.appendText(1, p.sheetNo);
+        r.appendText(2, p.state);
+        r.appendText(3, p.planNo);
+        r.appendText(4, p.type);
+        r.appendText(5, p.reason);
+        r.appendText(6, p.writer);
+        // The day alone when the time is midnight.
         const QDateTime submitted = r.dateTime(7);
-        p.submitted = !submitted.isValid() ? QString()
-                      : submitted.time() == QTime(0, 0) ? submitted.date().toString(QStringLiteral("yyyy-MM-dd"))
-                                                        : submitted.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (submitted.isValid() && submitted.time() == QTime(0, 0))
+            common::AppendIsoDate(p.submitted, submitted.date());
+        else
+            common::AppendIsoDateTime(p.submitted, submitted);
         p.spend = r.money(8);
         p.income = r.money(9);
         p.profit = r.money(10);
         p.profitChange = r.money(11);
-        p.pathNo = r.str(12);
+        r.appendText(12, p.pathNo);
         p.stepId = r.toLong(13);
-        p.stepDept = r.str(14);
-        p.stepPost = r.str(15);
+        r.appendText(14, p.stepDept);
+        r.appendText(15, p.stepPost);
         p.stepNo = intOrNull(r, 16);
         out.append(std::move(p));
     });

@@ -83,6 +83,52 @@ TEST_F(AdjustmentTest, DelegatedDecisionsCarryTheRemarkAndAStepIsDecidedOnce)
     EXPECT_EQ(d.scalar("SELECT 备注 FROM 预算调整审批 WHERE 预算调整ID = ?", {own}).toString(), "原备注");
 }
 
+// A worklist entry's texts as stored; the submission date alone when its time
+// is midnight, with its time otherwise, empty when there is none.
+TEST_F(AdjustmentTest, WorklistEntriesCarryTheSheetAsStored)
+{
+    const struct {
+        const char *sheetNo;
+        QVariant submitted;
+        const char *submittedText;
+    } cases[] = {
+        {"TZ-1", QDateTime(QDate(2011, 3, 1), QTime(0, 0)), "2011-03-01"},
+        {"TZ-2", QDateTime(QDate(2011, 3, 1), QTime(14, 5, 9)), "2011-03-01 14:05:09"},
+        {"TZ-3", QDateTime(QDate(2010, 12, 31), QTime(23, 59, 59)), "2010-12-31 23:59:59"},
+        {"TZ-4", QDateTime(QDate(2011, 3, 1), QTime(0, 0, 1)), "2011-03-01 00:00:01"},
+        {"TZ-5", QVariant(), ""},
+    };
+    for (const auto &c : cases) {
+        const qint64 id = makeSheet(c.sheetNo, "YS-1", "TZ-A", 20, "0203", "P02H");
+        d.exec("UPDATE 预算调整审批单 SET 提交审批日期 = ? WHERE ID = ?", {c.submitted, id});
+    }
+    // TZ-5 has no reason, writer nor path.
+    d.exec("UPDATE 预算调整审批单 SET 事由 = NULL, 制单人 = NULL, 审批路径编号 = NULL, 追加收入金额 = 12.5 WHERE 调整单编号 = 'TZ-5'");
+
+    const QList<PendingSheet> list = LoadPendingSheets(d, {"P02H"});
+    ASSERT_EQ(list.size(), int(std::size(cases)));
+    for (int i = 0; i < list.size(); ++i) {
+        const PendingSheet &p = list[i];
+        SCOPED_TRACE(cases[i].sheetNo);
+        EXPECT_EQ(p.sheetNo, cases[i].sheetNo);
+        EXPECT_EQ(p.submitted, cases[i].submittedText);
+        EXPECT_EQ(p.state, "审批中");
+        EXPECT_EQ(p.itemText(), p.sheetNo + "(审批中)");
+        EXPECT_EQ(p.planNo, "YS-1");
+        EXPECT_EQ(p.type, "追加");
+        EXPECT_EQ(p.stepDept, "0203");
+        EXPECT_EQ(p.stepPost, "P02H");
+        EXPECT_EQ(p.stepNo, 20);
+        EXPECT_EQ(p.stepId, pendingStepOf(p.sheetId));
+        EXPECT_EQ(p.spend.format(2), "200.00");
+        const bool bare = p.sheetNo == "TZ-5";
+        EXPECT_EQ(p.reason, bare ? "" : "办公室搬迁");
+        EXPECT_EQ(p.writer, bare ? "" : "张三");
+        EXPECT_EQ(p.pathNo, bare ? "" : "TZ-A");
+        EXPECT_EQ(p.income.format(2), bare ? "12.50" : "0.00");
+    }
+}
+
 TEST_F(AdjustmentTest, StepsShowStoredApproverHolderOrNothing)
 {
     const qint64 id = makeSheet("TZ-1", "YS-1", "TZ-A", 10, "0101", "P01H");
