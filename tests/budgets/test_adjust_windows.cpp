@@ -6,6 +6,7 @@
 #include "platform/flexgrid.h"
 #include "scripted_dialogs.h"
 
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 
@@ -187,6 +188,69 @@ TEST_F(AdjustWindowTest, ApprovalShowingASheetEmptiesTheOpinion)
         EXPECT_FALSE(w.MSFlexGrid1->isHidden());
         EXPECT_FALSE(w.MSFlexGrid2->isHidden());
     }
+}
+
+// The worklist's entries take the places and the sideways scrolling a list
+// measuring each entry gives them, on opening, when read again with other
+// entries, and after the list's font changes.
+TEST_F(AdjustWindowTest, ApprovalWorklistLaysOutItsEntriesAsMeasured)
+{
+    // Entries of every width: a sheet number far wider than the list, one
+    // of Latin letters alone (no state), and narrow ones.
+    const QStringList numbers{"TZ-1", "TZ-2011-行政部-办公室搬迁追加预算-第一次调整-补充说明甲乙丙丁", "TZ-3", "TZ-4"};
+    QList<qint64> ids;
+    for (const QString &no : numbers)
+        ids << makeSheet(no, "YS-1", "", 20, "0203", "P02H");
+    d.exec("UPDATE 预算调整审批单 SET 状态 = '' WHERE ID = ?", {ids[2]});
+    login(qian);
+    frm预算调整单审批 w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+
+    // The same texts in a list with the stock delegate, the same size and font.
+    auto compare = [&w](const char *when) {
+        SCOPED_TRACE(when);
+        QStringList texts;
+        for (int r = 0; r < w.List1->count(); ++r)
+            texts << w.List1->item(r)->text();
+        QListWidget plain;
+        plain.setFont(w.List1->font());
+        plain.resize(w.List1->size());
+        plain.addItems(texts);
+        plain.setCurrentRow(0);
+        plain.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&plain));
+        QApplication::processEvents();
+        EXPECT_EQ(w.List1->count(), plain.count());
+        if (w.List1->count() != plain.count())
+            return -1;
+        for (int r = 0; r < plain.count(); ++r)
+            EXPECT_EQ(w.List1->visualItemRect(w.List1->item(r)), plain.visualItemRect(plain.item(r))) << texts[r].toStdString();
+        EXPECT_EQ(w.List1->horizontalScrollBar()->maximum(), plain.horizontalScrollBar()->maximum());
+        EXPECT_EQ(w.List1->verticalScrollBar()->maximum(), plain.verticalScrollBar()->maximum());
+        return plain.horizontalScrollBar()->maximum();
+    };
+    QApplication::processEvents();
+    // The wide entry makes the list scroll sideways.
+    EXPECT_GT(compare("opened"), 0);
+
+    // Read again: the wide entry decided, a new narrower one, and one
+    // renamed to a wider text than it had.
+    ASSERT_TRUE(DecideAdjustment(d, pendingStepOf(ids[1]), qian, true, "同意", kNow).done);
+    makeSheet("TZ-0", "YS-1", "", 20, "0203", "P02H");
+    d.exec("UPDATE 预算调整审批单 SET 调整单编号 = 'TZ-4-更名后较长的编号文字' WHERE ID = ?", {ids[3]});
+    w.LoadPendingSheets();
+    QApplication::processEvents();
+    ASSERT_EQ(w.List1->count(), 4);
+    compare("read again");
+
+    // A larger font measures every entry afresh.
+    QFont larger = w.List1->font();
+    larger.setPointSize(larger.pointSize() * 2);
+    w.List1->setFont(larger);
+    w.LoadPendingSheets();
+    QApplication::processEvents();
+    EXPECT_GT(compare("larger font"), 0);
 }
 
 TEST_F(AdjustWindowTest, QueryShowsTheSheetsOwnWriterAndChanges)

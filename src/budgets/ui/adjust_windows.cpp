@@ -11,9 +11,12 @@
 #include "platform/ui.h"
 
 #include <QAbstractListModel>
+#include <QApplication>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -51,6 +54,63 @@ void fitOpinionRow(FlexGrid *g, int row, int col, const QString &opinion, const 
         g->setRowHeight(row, need * g->RowHeight(0));
 }
 
+// The size of each worklist entry as the list's own delegate measures it,
+// kept by the entry's text. The worklist is read again after every decision,
+// mostly with the entries it held, and measuring a text (shaping it) is most
+// of what the list does to lay itself out. An entry with anything beyond its
+// text (a font, an icon, a check box, a size of its own), a wrapping list, and
+// a change of the list's font, style or item options are measured afresh.
+class WorklistEntrySizes : public QStyledItemDelegate {
+public:
+    explicit WorklistEntrySizes(QAbstractItemView *view) : QStyledItemDelegate(view) { view->installEventFilter(this); }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QVariant text = index.data(Qt::DisplayRole);
+        if (text.typeId() != QMetaType::QString || option.features.testFlag(QStyleOptionViewItem::WrapText)
+            || index.data(Qt::SizeHintRole).isValid() || index.data(Qt::FontRole).isValid()
+            || index.data(Qt::DecorationRole).isValid() || index.data(Qt::CheckStateRole).isValid())
+            return QStyledItemDelegate::sizeHint(option, index);
+        const QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+        if (style != m_style || option.font != m_font || option.features != m_features
+            || option.decorationSize != m_decorationSize || option.decorationPosition != m_decorationPosition) {
+            m_sizes.clear();
+            m_style = style;
+            m_font = option.font;
+            m_features = option.features;
+            m_decorationSize = option.decorationSize;
+            m_decorationPosition = option.decorationPosition;
+        }
+        const QString &key = *static_cast<const QString *>(text.constData());
+        const auto known = m_sizes.constFind(key);
+        if (known != m_sizes.cend())
+            return *known;
+        const QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (m_sizes.size() >= kKept)
+            m_sizes.clear();
+        m_sizes.insert(key, size);
+        return size;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A style sheet can change the measure under the same style object.
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+            m_sizes.clear();
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr qsizetype kKept = 4096;
+    mutable QHash<QString, QSize> m_sizes;
+    mutable const QStyle *m_style = nullptr;
+    mutable QFont m_font;
+    mutable QStyleOptionViewItem::ViewItemFeatures m_features;
+    mutable QSize m_decorationSize;
+    mutable QStyleOptionViewItem::Position m_decorationPosition = QStyleOptionViewItem::Left;
+};
+
 } // namespace
 
 // ==== frm预算调整单审批 ================================================================
@@ -70,6 +130,7 @@ frm预算调整单审批::frm预算调整单审批(QWidget *parent) : QWidget(pa
     auto *left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral("需要您审批的预算调整"), this));
     List1 = new QListWidget(this);
+    List1->setItemDelegate(new WorklistEntrySizes(List1));
     List1->setFixedWidth(230);
     left->addWidget(List1, 1);
     body->addLayout(left);
