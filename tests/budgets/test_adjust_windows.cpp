@@ -253,6 +253,58 @@ TEST_F(AdjustWindowTest, ApprovalWorklistLaysOutItsEntriesAsMeasured)
     EXPECT_GT(compare("larger font"), 0);
 }
 
+// In a window on screen a grid holding the focus passes it on while it
+// fills, and a grid whose read fails stays hidden until a sheet is shown in
+// full again; the other grid stays as it was.
+TEST_F(AdjustWindowTest, ApprovalGridsOnScreenAfterFocusAndFailedReads)
+{
+    makeSheet("TZ-1", "YS-1", "", 20, "0203", "P02H");
+    login(qian);
+    frm预算调整单审批 w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+
+    const struct {
+        const char *name;
+        const char *table; // renamed away while the sheet is shown
+        bool focusInLines;
+        bool linesShown, stepsShown;
+        int messages;
+    } cases[] = {{"focus in the lines", nullptr, true, true, true, 0},
+                 {"lines unreadable", "预算调整详细", false, false, true, 1},
+                 {"readable again", nullptr, false, true, true, 0},
+                 {"steps unreadable", "员工档案", false, true, false, 1},
+                 {"steps unreadable, focus in the lines", "员工档案", true, true, false, 1},
+                 {"readable at last", nullptr, false, true, true, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.focusInLines) {
+            w.MSFlexGrid1->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), w.MSFlexGrid1);
+        } else {
+            w.List1->setFocus();
+        }
+        if (c.table)
+            d.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_旧").arg(QString::fromUtf8(c.table)));
+        dialogs.clear();
+        w.ShowSheet();
+        if (c.table)
+            d.exec(QStringLiteral("ALTER TABLE %1_旧 RENAME TO %1").arg(QString::fromUtf8(c.table)));
+        EXPECT_EQ(int(dialogs.messages.size()), c.messages);
+        EXPECT_EQ(w.MSFlexGrid1->isVisible(), c.linesShown);
+        EXPECT_EQ(w.MSFlexGrid2->isVisible(), c.stepsShown);
+        EXPECT_EQ(w.MSFlexGrid1->Rows(), c.linesShown ? 2 : 1);
+        if (c.focusInLines) {
+            EXPECT_NE(QApplication::focusWidget(), w.MSFlexGrid1);
+            EXPECT_TRUE(w.isAncestorOf(QApplication::focusWidget()));
+        } else {
+            EXPECT_EQ(QApplication::focusWidget(), w.List1);
+        }
+        EXPECT_TRUE(w.Command1->isEnabled());
+    }
+}
+
 TEST_F(AdjustWindowTest, QueryShowsTheSheetsOwnWriterAndChanges)
 {
     RegisterBudgetScreens();

@@ -1,5 +1,6 @@
 #include "adjust_windows.h"
 
+#include "common/digits.h"
 #include "common/frmtoexcel.h"
 #include "common/gridprint.h"
 #include "common/layout.h"
@@ -110,6 +111,13 @@ private:
     mutable QSize m_decorationSize;
     mutable QStyleOptionViewItem::Position m_decorationPosition = QStyleOptionViewItem::Left;
 };
+
+// Whether the focus is in `w` (the widget itself or one inside it).
+bool holdsFocus(const QWidget *w)
+{
+    const QWidget *f = QApplication::focusWidget();
+    return f && (f == w || w->isAncestorOf(f));
+}
 
 } // namespace
 
@@ -363,12 +371,24 @@ void frm预算调整单审批::ShowSheet()
     Text3->setText(s->profit.format(2));
     Text2->setText(s->profitChange.format(2));
 
-    // A shown window hides its grids while they fill; one not shown yet
-    // draws nothing anyway.
+    // A grid on screen that holds the focus is hidden while it fills, which
+    // passes the focus on; a grid whose read fails is left hidden (until a
+    // sheet is shown in full). Hiding and showing the others would only lay
+    // the window out again: nothing is drawn while they fill.
     const bool shown = isVisible();
+    FlexGrid *filling = nullptr;
+    auto beginFill = [&](FlexGrid *g) {
+        filling = g;
+        if (shown && holdsFocus(g))
+            g->hide();
+    };
+    auto endFill = [&](FlexGrid *g) {
+        filling = nullptr;
+        if (shown && g->isHidden())
+            g->show();
+    };
     try {
-        if (shown)
-            MSFlexGrid1->hide();
+        beginFill(MSFlexGrid1);
         MSFlexGrid1->setRows(1);
         const QList<AdjustLine> lines = SheetLines(db::main(), s->sheetNo);
         platform::FlexGridRows rows(MSFlexGrid1->Cols());
@@ -392,20 +412,21 @@ void frm预算调整单审批::ShowSheet()
                 MSFlexGrid1->setCellBackColor(r, c, lines[r - 1].expense ? QColor(Qt::white) : kIncomeRow);
         for (int c = 1; c <= 8; ++c)
             widenColumnToRows(MSFlexGrid1, c, this);
-        if (shown)
-            MSFlexGrid1->show();
+        endFill(MSFlexGrid1);
 
         layoutStepGrid();
-        if (shown)
-            MSFlexGrid2->hide();
+        beginFill(MSFlexGrid2);
         const QList<AdjustStep> steps = SheetSteps(db::main(), s->sheetId);
         platform::FlexGridRows stepRows(MSFlexGrid2->Cols());
+        QString decided;
         int n = 0;
         for (const AdjustStep &step : steps) {
             stepRows.addRow();
             stepRows.setText(0, QString::number(++n));
             stepRows.setText(1, step.name);
-            stepRows.setText(2, step.pending() ? QString() : step.decidedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            decided.resize(0);
+            common::AppendIsoDateTime(decided, step.decidedAt);
+            stepRows.setText(2, decided);
             stepRows.setText(3, step.opinion);
             stepRows.setText(4, step.resultText());
             stepRows.setText(6, step.stepNo ? QString::number(*step.stepNo) : QString());
@@ -418,9 +439,10 @@ void frm预算调整单审批::ShowSheet()
         // The last step is the current row.
         if (!steps.isEmpty())
             MSFlexGrid2->setRow(int(steps.size()));
-        if (shown)
-            MSFlexGrid2->show();
+        endFill(MSFlexGrid2);
     } catch (const std::exception &e) {
+        if (shown && filling)
+            filling->hide();
         showNumbered(e);
     }
 }
