@@ -190,6 +190,110 @@ TEST_F(AdjustWindowTest, ApprovalShowingASheetEmptiesTheOpinion)
     }
 }
 
+// The worklist read again (after each decision) lists what the module reads,
+// shows the first entry with its lines and steps as stored, and keeps the
+// decision buttons for a selected sheet.
+TEST_F(AdjustWindowTest, ApprovalReloadShowsWhatTheWorklistReads)
+{
+    // TZ-3 waits at P02H after 王五 agreed at step 10, with an income line;
+    // TZ-1 was submitted at midnight, TZ-3 at 14:05:09, TZ-2 never.
+    const qint64 third = makeSheet("TZ-3", "YS-1", "TZ-A", 10, "0101", "P01H");
+    ASSERT_TRUE(DecideAdjustment(d, pendingStepOf(third), wang, true, "同意", kNow).done);
+    d.exec("INSERT INTO 预算调整详细 (预算调整ID, 调整单编号, 科目代码, 科目名称, 月份, 原预算金额, 拟调整预算额, 收入增减额, 支出项)"
+           " VALUES (?, 'TZ-3', '6001', '物业费收入', '四月', 80, NULL, 12.5, 0)",
+           {third});
+    d.exec("UPDATE 预算调整审批单 SET 提交审批日期 = ? WHERE ID = ?", {QDateTime(QDate(2011, 3, 1), QTime(14, 5, 9)), third});
+    makeSheet("TZ-1", "YS-1", "", 20, "0203", "P02H");
+    const qint64 second = makeSheet("TZ-2", "YS-1", "", 20, "0203", "P02H");
+    d.exec("UPDATE 预算调整审批单 SET 提交审批日期 = NULL WHERE ID = ?", {second});
+    login(qian);
+    frm预算调整单审批 w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+
+    const struct {
+        const char *step; // what happens before the worklist is checked
+        QStringList listed;
+    } steps[] = {{"opened", {"TZ-1(审批中)", "TZ-2(审批中)", "TZ-3(审批中)"}},
+                 {"read again", {"TZ-1(审批中)", "TZ-2(审批中)", "TZ-3(审批中)"}},
+                 {"TZ-1 agreed", {"TZ-2(审批中)", "TZ-3(审批中)"}},
+                 {"TZ-3 agreed", {"TZ-2(审批中)"}}};
+    const QMap<QString, QString> submitted{{"TZ-1", "2011-03-01"}, {"TZ-2", ""}, {"TZ-3", "2011-03-01 14:05:09"}};
+
+    for (const auto &st : steps) {
+        SCOPED_TRACE(st.step);
+        const QString step = QString::fromUtf8(st.step);
+        if (step == "read again") {
+            // TZ-3 selected first: its own lines (the income line on its
+            // colour) and both steps, the decided one with its time, the
+            // pending one with its post's holder.
+            w.List1->setCurrentRow(2);
+            w.ShowSheet();
+            ASSERT_EQ(w.txtTZD_Number->text(), "TZ-3");
+            EXPECT_EQ(w.txtZT->text(), "2011-03-01 14:05:09");
+            ASSERT_EQ(w.MSFlexGrid1->Rows(), 3);
+            EXPECT_EQ(w.MSFlexGrid1->TextMatrix(2, 3), "四月");
+            EXPECT_EQ(w.MSFlexGrid1->TextMatrix(2, 6), "0.00");
+            EXPECT_EQ(w.MSFlexGrid1->TextMatrix(2, 8), "12.50");
+            EXPECT_EQ(w.MSFlexGrid1->cellBackColor(2, 8), QColor(221, 230, 255));
+            const QList<QStringList> stepRows{{"1", "王五", "2011-05-20 09:30:00", "同意", "同意", "", "10"},
+                                              {"2", "钱七", "", "", "", "", "20"}};
+            ASSERT_EQ(w.MSFlexGrid2->Rows(), stepRows.size() + 1);
+            for (int r = 1; r <= stepRows.size(); ++r) {
+                QStringList shown;
+                for (int c = 0; c < 7; ++c)
+                    shown << w.MSFlexGrid2->TextMatrix(r, c);
+                EXPECT_EQ(shown, stepRows[r - 1]) << r;
+            }
+            w.LoadPendingSheets();
+        } else if (step.endsWith("agreed")) {
+            const QList<QListWidgetItem *> found = w.List1->findItems(step.left(4) + "(审批中)", Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            w.List1->setCurrentItem(found.first());
+            w.ShowSheet();
+            ASSERT_EQ(w.txtTZD_Number->text(), step.left(4));
+            dialogs.answers = {ui::vbYes};
+            w.Command1->click();
+            EXPECT_EQ(dialogs.lastText(), "审批结束!");
+        }
+        const QList<PendingSheet> read = LoadPendingSheets(d, w.ApproverPosts);
+        QStringList listed, expected;
+        for (int r = 0; r < w.List1->count(); ++r)
+            listed << w.List1->item(r)->text();
+        for (const PendingSheet &p : read)
+            expected << p.itemText();
+        EXPECT_EQ(listed, st.listed);
+        EXPECT_EQ(listed, expected);
+
+        // The first entry is current, selected alone and shown.
+        ASSERT_FALSE(read.isEmpty());
+        const PendingSheet &first = read.first();
+        EXPECT_EQ(w.List1->currentRow(), 0);
+        ASSERT_EQ(w.List1->selectedItems().size(), 1);
+        EXPECT_EQ(w.List1->selectedItems().first(), w.List1->item(0));
+        EXPECT_EQ(w.List1->item(0)->data(Qt::UserRole).toLongLong(), first.sheetId);
+        EXPECT_TRUE(w.Command1->isEnabled());
+        EXPECT_TRUE(w.Command2->isEnabled());
+        EXPECT_EQ(w.txtTZD_Number->text(), first.sheetNo);
+        EXPECT_EQ(w.txtZT->text(), submitted.value(first.sheetNo));
+        EXPECT_EQ(w.Label13->text(), "YS-1");
+        EXPECT_EQ(w.txtHJ[0]->text(), "200.00");
+
+        const QList<AdjustLine> lines = SheetLines(d, first.sheetNo);
+        ASSERT_EQ(w.MSFlexGrid1->Rows(), lines.size() + 1);
+        for (int r = 1; r <= lines.size(); ++r) {
+            const AdjustLine &l = lines[r - 1];
+            EXPECT_EQ(w.MSFlexGrid1->TextMatrix(r, 1), l.account);
+            EXPECT_EQ(w.MSFlexGrid1->TextMatrix(r, 2), l.accountName);
+            EXPECT_EQ(w.MSFlexGrid1->TextMatrix(r, 9), QString::number(l.id));
+            EXPECT_EQ(w.MSFlexGrid1->cellBackColor(r, 1), l.expense ? QColor(Qt::white) : QColor(221, 230, 255));
+        }
+        EXPECT_TRUE(w.MSFlexGrid1->isVisible());
+        EXPECT_TRUE(w.MSFlexGrid2->isVisible());
+        EXPECT_EQ(w.MSFlexGrid2->Row(), w.MSFlexGrid2->Rows() - 1);
+    }
+}
+
 // The worklist's entries take the places and the sideways scrolling a list
 // measuring each entry gives them, on opening, when read again with other
 // entries, and after the list's font changes.

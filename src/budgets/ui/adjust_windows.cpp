@@ -304,9 +304,11 @@ void frm预算调整单审批::LoadPendingSheets()
     } catch (const std::exception &e) {
         showNumbered(e);
     }
+    // Each entry gets its sheet ID before it joins the list.
     for (const PendingSheet &p : PendingSheets) {
-        auto *item = new QListWidgetItem(p.itemText(), List1);
+        auto *item = new QListWidgetItem(p.itemText());
         item->setData(Qt::UserRole, p.sheetId);
+        List1->addItem(item);
     }
     if (List1->count() > 0) {
         List1->setCurrentRow(0);
@@ -348,15 +350,14 @@ void frm预算调整单审批::ClearSheetDisplay()
 void frm预算调整单审批::ShowSheet()
 {
     MSFlexGrid2->setRows(1);
-    Command1->setEnabled(false);
-    Command2->setEnabled(false);
+    // The decision buttons serve a selected sheet only.
     const PendingSheet *s = selected();
+    Command1->setEnabled(s != nullptr);
+    Command2->setEnabled(s != nullptr);
     if (!s) {
         ui::MsgBox(QStringLiteral("没有可以审批的调整审批表!"), ui::vbInformation);
         return;
     }
-    Command1->setEnabled(true);
-    Command2->setEnabled(true);
     // Every box of the sheet is written below; the opinion box is emptied
     // (an untouched one is empty already).
     clearOpinion();
