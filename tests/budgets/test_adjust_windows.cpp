@@ -136,8 +136,9 @@ TEST_F(AdjustWindowTest, ApprovalOpensWithItsStepGridLaidOut)
             EXPECT_EQ(w.MSFlexGrid2->ColWidth(5), 0);
             EXPECT_EQ(w.MSFlexGrid2->ColWidth(6), 0);
             EXPECT_GT(w.MSFlexGrid2->ColWidth(3), 0);
-            if (c.stepRows > 0)
+            if (c.stepRows > 0) {
                 EXPECT_EQ(w.MSFlexGrid2->TextMatrix(1, 1), "钱七");
+            }
             EXPECT_FALSE(w.MSFlexGrid1->isHidden());
             EXPECT_FALSE(w.MSFlexGrid2->isHidden());
         }
