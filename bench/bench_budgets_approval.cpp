@@ -427,4 +427,44 @@ void BM_OpenAdjustmentQuery(benchmark::State &state)
 }
 BENCHMARK(BM_OpenAdjustmentQuery)->Unit(benchmark::kMillisecond);
 
+// The approved sheets read again in the open query window: the list, then the
+// first sheet shown (its header, departments, lines and steps).
+void BM_AdjustmentQueryReload_Raw(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    const QList<budgets::SheetItem> list = budgets::ApprovedSheets(db::main());
+    const auto header = list.isEmpty() ? std::nullopt : budgets::SheetByNo(db::main(), list.first().sheetNo);
+    if (!header) {
+        state.SkipWithError("no approved sheet");
+        return;
+    }
+    const QList<db::Statement> statements{budgets::ApprovedSheetsStatement(),
+                                          budgets::SheetByNoStatement(header->sheetNo),
+                                          budgets::LastStepDeptNameStatement(header->id),
+                                          budgets::DeptNameStatement(header->deptCode),
+                                          budgets::SheetQueryLinesStatement(header->sheetNo),
+                                          budgets::SheetStepsStatement(header->id)};
+    int rows = 0;
+    for (auto _ : state)
+        rows = BareRead(db::main(), statements);
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_AdjustmentQueryReload_Raw)->Unit(benchmark::kMillisecond);
+
+void BM_AdjustmentQueryReload(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    budgets::gui::frm预算调整单查询 w;
+    w.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        w.LoadSheetList();
+        benchmark::DoNotOptimize(w.MSFlexGrid1->Rows());
+    }
+    state.counters["sheets"] = w.List1->count();
+}
+BENCHMARK(BM_AdjustmentQueryReload)->Unit(benchmark::kMillisecond);
+
 } // namespace
