@@ -683,7 +683,8 @@ bool Cursor::digits(int i, QDate &date, QTime &time, QVariant &value) const
     }
     value = m_q.value(i);
     if (value.typeId() == QMetaType::QString) {
-        const QString t = value.toString();
+        // Read where the value holds it: no copy of the text per row.
+        const QString &t = *static_cast<const QString *>(value.constData());
         return parseIsoDigits(t, t.size(), date, time);
     }
     return false;

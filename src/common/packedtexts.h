@@ -13,6 +13,12 @@ namespace common {
 class PackedTexts {
 public:
     void reserve(qsizetype items, qsizetype chars);
+    // Drops every item and keeps the room they took, for the next list.
+    void clear()
+    {
+        m_chars.resize(0);
+        m_ends.clear();
+    }
     // Starts the next item, empty; the parts added after it make its text.
     void startItem() { m_ends.push_back(m_chars.size()); }
     void add(QStringView part)

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <array>
 #include <cmath>
 
 namespace files {
@@ -53,12 +54,15 @@ QString FileListSql(db::Engine e)
 
 namespace {
 
-// Rows of FileListSql, read by position straight into the compact list. A
-// level's text is made once per level, not per row.
-FileRows readRows(const db::Db &db, const QString &sql, const db::Params &params)
+// Rows of FileListSql, read by position straight into the compact list
+// `out` (emptied first; the room it has is kept). A level's text is made
+// once per level, not per row.
+FileRows readRows(const db::Db &db, const QString &sql, const db::Params &params, FileRows out = {})
 {
-    FileRows out;
+    out.clear();
     out.reserve(256);
+    constexpr qint64 kSmallLevels = 16;
+    std::array<QString, kSmallLevels> smallLevels;
     QHash<qint64, QString> levels;
     db.read(sql, params, [&](const db::Cursor &r) {
         out.startRow(r.toLong(0), r.date(7), r.flag(8));
@@ -67,6 +71,13 @@ FileRows readRows(const db::Db &db, const QString &sql, const db::Params &params
         const QVariant level = r.value(6);
         if (level.isNull()) {
             out.addText(QStringView());
+        } else if (const qint64 n = level.toLongLong();
+                   (level.typeId() == QMetaType::LongLong || level.typeId() == QMetaType::Int) && n >= 0 && n < kSmallLevels) {
+            // A whole level as the column holds it: its text made once.
+            QString &text = smallLevels[size_t(n)];
+            if (text.isNull())
+                text = QString::number(n);
+            out.addText(text);
         } else {
             const double v = level.toDouble();
             if (v == std::floor(v)) {
@@ -235,7 +246,7 @@ db::Statement SearchFilesStatement(db::Engine e, int userLevel, const Criteria &
             params};
 }
 
-ListResult SearchFiles(const db::Db &db, int userLevel, const Criteria &c)
+ListResult SearchFiles(const db::Db &db, int userLevel, const Criteria &c, FileRows reuse)
 {
     ListResult result;
     if (c.findsNothing())
@@ -245,7 +256,7 @@ ListResult SearchFiles(const db::Db &db, int userLevel, const Criteria &c)
         return result;
     }
     const db::Statement st = SearchFilesStatement(db.engine(), userLevel, c);
-    result.rows = readRows(db, st.sql, st.params);
+    result.rows = readRows(db, st.sql, st.params, std::move(reuse));
     return result;
 }
 

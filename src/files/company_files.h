@@ -64,6 +64,13 @@ public:
     int size() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.empty(); }
     void reserve(int rows, int charsPerRow = 32);
+    // Drops every row and keeps the room they took: the next list read into
+    // it grows no buffer it had already grown.
+    void clear()
+    {
+        m_texts.clear();
+        m_rows.clear();
+    }
     void append(const ListedFile &f);
     // A row built in place: its id, day and mark first, then its texts in
     // the order of Text, each added once (a list read from the database
@@ -142,7 +149,9 @@ QString FileListSql(db::Engine e);
 // content too: the upload window's list after a write).
 FileRows ListAllFiles(const db::Db &db, int userLevel);
 // The search of both windows: only files with content, newest upload first.
-ListResult SearchFiles(const db::Db &db, int userLevel, const Criteria &c);
+// The rows are read into `reuse` (its own rows dropped first), so a window
+// searching again reads into the buffers of its previous list.
+ListResult SearchFiles(const db::Db &db, int userLevel, const Criteria &c, FileRows reuse = {});
 // The statement of a search that runs (no typed NUL, no refused level).
 db::Statement SearchFilesStatement(db::Engine e, int userLevel, const Criteria &c);
 

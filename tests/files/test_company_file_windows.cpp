@@ -336,6 +336,76 @@ TEST_F(CompanyFiles, QueryWindowCellsAreTheModulesRows)
     EXPECT_GT(w.MSFlexGrid1->columnWidth(3), titleWidth);
 }
 
+// The list shows the module's rows cell by cell, and nothing more.
+void expectCellsAre(files::gui::FileListGrid *grid, const files::FileRows &rows)
+{
+    ASSERT_EQ(grid->Rows(), std::max(rows.size(), 1) + 1);
+    if (rows.isEmpty()) {
+        for (int c = 0; c < files::gui::kFileListCols; ++c)
+            EXPECT_EQ(grid->TextMatrix(1, c), QString()) << "column " << c;
+        return;
+    }
+    int r = 1;
+    for (const files::ListedFile &f : rows) {
+        const QString expected[] = {QString::number(r), f.number, f.category, f.title, f.abstract, f.keywords, f.level,
+                                    f.uploaderName, f.uploaded.toString(QStringLiteral("yyyy-MM-dd")),
+                                    f.downloadable ? QStringLiteral("√") : QStringLiteral("×"), QString::number(f.id)};
+        for (int c = 0; c < files::gui::kFileListCols; ++c)
+            EXPECT_EQ(grid->TextMatrix(r, c), expected[c]) << "row " << r << " column " << c;
+        ++r;
+    }
+}
+
+// Searching again reads into the rows of the list shown before: a narrower
+// search, a refused one, one that finds nothing and one whose read fails each
+// leave exactly their own rows (one empty row when none), and a full list
+// after them is whole again.
+TEST_F(CompanyFiles, QueryWindowSearchesAgainAfterEveryKindOfSearch)
+{
+    grant(QStringLiteral("G"), 3);
+    for (int i = 0; i < 12; ++i)
+        addRow(QStringLiteral("R-%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("文件标题%1").arg(QString(i, u'长')),
+               i % 3 == 0 ? QStringLiteral("制度") : QStringLiteral("通知"), i % 4, i % 2 == 0, QStringLiteral("pdf"),
+               pdf(QStringLiteral("x")), 30 - i, i % 5 == 0 ? QString() : QStringLiteral("摘要%1").arg(i),
+               i % 3 == 1 ? QString() : QStringLiteral("k%1").arg(i));
+    Frm公司文件查询 w;
+    w.resize(1100, 640);
+    struct Step { const char *what; const char *number, *level; bool failing; const char *message; };
+    const Step steps[] = {
+        {"everything", "", "", false, nullptr},
+        {"narrower", "R-0", "", false, nullptr},
+        {"refused", "", "9", false, "refused"},
+        {"nothing found", "无此编号", "", false, nullptr},
+        {"everything again", "", "", false, nullptr},
+        {"a failed read", "", "", true, "failed"},
+        {"everything after the failure", "", "", false, nullptr},
+        {"one level", "", "2", false, nullptr},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        dialogs.clear();
+        w.txtBH->setText(QString::fromUtf8(s.number));
+        w.txtJB->setText(QString::fromUtf8(s.level));
+        if (s.failing)
+            db.exec(QStringLiteral("ALTER TABLE 员工档案 RENAME TO 员工档案_暂存"));
+        w.comLook->click();
+        if (s.failing)
+            db.exec(QStringLiteral("ALTER TABLE 员工档案_暂存 RENAME TO 员工档案"));
+        const files::Criteria c{QString::fromUtf8(s.number), {}, {}, {}, QString::fromUtf8(s.level), {}};
+        const files::ListResult listed = files::SearchFiles(db, 3, c);
+        if (!s.message) {
+            EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+            expectCellsAre(w.MSFlexGrid1, listed.rows);
+        } else {
+            ASSERT_EQ(dialogs.messages.size(), 1);
+            if (qstrcmp(s.message, "refused") == 0) {
+                EXPECT_EQ(dialogs.lastText(), files::LevelRefusal(QStringLiteral("9")));
+            }
+            expectCellsAre(w.MSFlexGrid1, files::FileRows());
+        }
+    }
+}
+
 // The widest text of a column, found from summed advances with the widest
 // few measured whole, is the widest text measured whole.
 TEST(FileListWidths, WidestMatchesWholeMeasurement)

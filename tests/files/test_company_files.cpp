@@ -127,6 +127,86 @@ TEST_F(CompanyFiles, ListedFilesCarryEveryField)
     EXPECT_EQ(r.rows.last().number, QStringLiteral("N-4"));
 }
 
+// Every field of a listed row, as text, to compare two lists row by row.
+QStringList fieldsOf(const files::ListedFile &f)
+{
+    return {QString::number(f.id), f.number,  f.category,     f.title,
+            f.abstract,            f.keywords, f.level,       f.uploaderName,
+            f.uploaded.toString(Qt::ISODate),  f.downloadable ? QStringLiteral("1") : QStringLiteral("0")};
+}
+
+// A search read into the list of an earlier one holds its own rows only,
+// whether the earlier list was longer, shorter or empty; whole levels show
+// as their number whatever their size.
+TEST_F(CompanyFiles, SearchIntoAnEarlierListHoldsOnlyItsOwnRows)
+{
+    struct File { const char *number, *title, *category; int level; const char *abstract, *keywords; };
+    const File stored[] = {
+        {"L-1", "零级文件", "甲类", 0, "摘要一", "k1"},
+        {"L-2", "十五级", "乙类", 15, "", ""},
+        {"L-3", "十六级 sixteen", "甲类", 16, "摘要三", ""},
+        {"L-4", "最高级", "丙类", 32767, "", "k4"},
+    };
+    int daysAgo = 10;
+    for (const File &f : stored)
+        addRow(QString::fromUtf8(f.number), QString::fromUtf8(f.title), QString::fromUtf8(f.category), f.level, f.level % 2 == 0,
+               QStringLiteral("pdf"), pdf(QStringLiteral("x")), daysAgo--, QString::fromUtf8(f.abstract), QString::fromUtf8(f.keywords));
+
+    const Criteria all{};
+    const Criteria typeA{{}, QStringLiteral("甲类"), {}, {}, {}, {}};
+    const Criteria one{{}, {}, {}, {}, QStringLiteral("16"), {}};
+    const Criteria none{{}, {}, QStringLiteral("无此文件"), {}, {}, {}};
+    const Criteria refused{{}, {}, {}, {}, QStringLiteral("40000"), {}};
+    struct Case { const char *what; Criteria earlier, search; QStringList numbers; };
+    const Case cases[] = {
+        {"shorter after longer", all, typeA, {"L-3", "L-1"}},
+        {"longer after shorter", typeA, all, {"L-4", "L-3", "L-2", "L-1"}},
+        {"one after all", all, one, {"L-3"}},
+        {"none after all", all, none, {}},
+        {"refused after all", all, refused, {}},
+        {"all after none", none, all, {"L-4", "L-3", "L-2", "L-1"}},
+        {"the same again", all, all, {"L-4", "L-3", "L-2", "L-1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        files::FileRows earlier = files::SearchFiles(db, 32767, c.earlier).rows;
+        const files::ListResult fresh = files::SearchFiles(db, 32767, c.search);
+        const files::ListResult reused = files::SearchFiles(db, 32767, c.search, std::move(earlier));
+        EXPECT_EQ(reused.refusal, fresh.refusal);
+        QStringList numbers;
+        for (const files::ListedFile &f : reused.rows)
+            numbers << f.number;
+        EXPECT_EQ(numbers, c.numbers);
+        ASSERT_EQ(reused.rows.size(), fresh.rows.size());
+        for (int i = 0; i < fresh.rows.size(); ++i)
+            EXPECT_EQ(fieldsOf(reused.rows.at(i)), fieldsOf(fresh.rows.at(i))) << "row " << i;
+    }
+    // Each stored level as its number.
+    const files::ListResult listed = files::SearchFiles(db, 32767, all);
+    ASSERT_EQ(listed.rows.size(), int(std::size(stored)));
+    for (int i = 0; i < listed.rows.size(); ++i) {
+        const File &f = stored[std::size(stored) - 1 - size_t(i)];
+        EXPECT_EQ(listed.rows.text(i, files::FileRows::Level), QString::number(f.level)) << f.number;
+    }
+    EXPECT_EQ(files::SearchFiles(db, 32767, refused).refusal, files::LevelRefusal(QStringLiteral("40000")));
+}
+
+// An emptied list takes new rows as a new one would.
+TEST(FileRows, ClearedListTakesNewRows)
+{
+    files::FileRows rows;
+    rows.append({7, QStringLiteral("OLD-1"), QStringLiteral("旧类"), QString(300, u'旧'), QStringLiteral("摘"), QString(),
+                 QStringLiteral("9"), QStringLiteral("王"), QDate(2020, 1, 1), true});
+    rows.append({8, QStringLiteral("OLD-2"), QString(), QString(), QString(), QString(), QString(), QString(), QDate(), false});
+    rows.clear();
+    EXPECT_TRUE(rows.isEmpty());
+    const files::ListedFile next{9, QStringLiteral("N"), QString(), QStringLiteral("新"), QString(), QStringLiteral("k"),
+                                 QStringLiteral("1"), QString(), QDate(2026, 6, 1), false};
+    rows.append(next);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(fieldsOf(rows.at(0)), fieldsOf(next));
+}
+
 // The compact list gives back what was put in, texts of any length side by
 // side, empty ones included.
 TEST(FileRows, HoldsWhatWasAppended)

@@ -258,7 +258,7 @@ void Frm公司文件上传::查询文件()
     guarded([&] {
         Criteria c{txtBH->text(), Combo2->currentIndex() > 0 ? Combo2->currentText() : QString(), txtMC->text(),
                    txtZY->text(),  txtJB->text(), txtKey->text()};
-        ListResult r = SearchFiles(db::main(), UserFileLevel(db::main(), SessionPostNo), c);
+        ListResult r = SearchFiles(db::main(), UserFileLevel(db::main(), SessionPostNo), c, MSFlexGrid1->TakeEmptyRows());
         if (!r.refusal.isEmpty()) {
             info(r.refusal);
             return;
@@ -519,7 +519,7 @@ void Frm公司文件查询::查询文件()
     guarded([&] {
         Criteria c{txtBH->text(), Combo1->currentIndex() > 0 ? Combo1->currentText() : QString(), txtMC->text(),
                    txtZY->text(),  txtJB->text(), txtKey->text()};
-        ListResult r = SearchFiles(db::main(), UserFileLevel(db::main(), SessionPostNo), c);
+        ListResult r = SearchFiles(db::main(), UserFileLevel(db::main(), SessionPostNo), c, MSFlexGrid1->TakeEmptyRows());
         if (!r.refusal.isEmpty()) {
             info(r.refusal);
             return;

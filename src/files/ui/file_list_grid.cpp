@@ -105,12 +105,13 @@ void FileListModel::setLayout(bool queryLayout)
     Q_EMIT headerDataChanged(Qt::Horizontal, 0, kFileListCols - 1);
 }
 
-void FileListModel::setFiles(FileRows files, bool tint)
+FileRows FileListModel::setFiles(FileRows files, bool tint)
 {
     beginResetModel();
-    m_files = std::move(files);
+    std::swap(m_files, files);
     m_tint = tint;
     endResetModel();
+    return files;
 }
 
 // ---- widths -----------------------------------------------------------------
@@ -166,7 +167,7 @@ FileListGrid::FileListGrid(QWidget *parent) : QTableView(parent), m_model(new Fi
 void FileListGrid::Reset(bool queryLayout)
 {
     m_model->setLayout(queryLayout);
-    m_model->setFiles({}, false);
+    keepRoom(m_model->setFiles({}, false));
     for (int c = 0; c < kFileListCols; ++c)
         setColWidth(c, kListColumns[c].width);
     setRow(1);
@@ -176,11 +177,20 @@ void FileListGrid::SetFiles(FileRows files, bool tint)
 {
     const int n = files.size();
     setUpdatesEnabled(false);
-    m_model->setFiles(std::move(files), tint);
+    keepRoom(m_model->setFiles(std::move(files), tint));
     // Both windows widen their columns to the texts (编号 shows whole).
     widenColumns();
     setRow(std::max(1, n));
     setUpdatesEnabled(true);
+}
+
+void FileListGrid::keepRoom(FileRows shown)
+{
+    // An empty list has no room worth keeping over the one kept already.
+    if (shown.isEmpty())
+        return;
+    shown.clear();
+    m_spare = std::move(shown);
 }
 
 void FileListGrid::widenColumns()

@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace files::gui {
@@ -41,7 +42,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     void setLayout(bool queryLayout);
-    void setFiles(FileRows files, bool tint);
+    // Shows `files`; returns the rows shown until now.
+    FileRows setFiles(FileRows files, bool tint);
     const FileRows &files() const { return m_files; }
     bool tinted() const { return m_tint; }
     // The text of a data cell (model row), as shown.
@@ -66,8 +68,12 @@ public:
     explicit FileListGrid(QWidget *parent = nullptr);
 
     // Clears the list to its header, alignments and first widths, with one
-    // empty row; `queryLayout` chooses the query window's header texts.
+    // empty row; `queryLayout` chooses the query window's header texts. The
+    // rows it showed are emptied and kept for the next list (TakeEmptyRows).
     void Reset(bool queryLayout);
+    // An empty list with the room of the rows last cleared by Reset: the next
+    // search reads into it instead of growing new buffers.
+    FileRows TakeEmptyRows() { return std::exchange(m_spare, FileRows()); }
     // Lists the files; the current row becomes the last one. With `tint`
     // every second row is tinted and columns 1–9 widen to their widest text
     // (+ 90 twips), as the query window's list does.
@@ -90,7 +96,10 @@ Q_SIGNALS:
 
 private:
     void widenColumns();
+    // Keeps the buffers of rows no longer shown for TakeEmptyRows.
+    void keepRoom(FileRows shown);
     FileListModel *m_model;
+    FileRows m_spare;
     // The widths of texts in the list's font, kept from one list to the
     // next while the font stays.
     std::unique_ptr<TextWidths> m_widths;
