@@ -9,7 +9,10 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QStyledItemDelegate>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -564,3 +567,72 @@ TEST_F(CompanyFiles, OddTitlesUploadAndOpen)
 }
 
 } // namespace
+
+namespace {
+
+// The list drawn once with its own cell drawing and once with the style's
+// plain item drawing: the two pictures must be the same.
+QImage drawnBoth(files::gui::FileListGrid &grid)
+{
+    QAbstractItemDelegate *own = grid.itemDelegate();
+    const QImage mine = grid.grab().toImage();
+    QStyledItemDelegate plain;
+    grid.setItemDelegate(&plain);
+    const QImage styled = grid.grab().toImage();
+    grid.setItemDelegate(own);
+    EXPECT_EQ(mine.size(), styled.size());
+    EXPECT_TRUE(mine == styled) << "the list's cells are drawn differently from the style's";
+    return mine;
+}
+
+} // namespace
+
+TEST(FileListDrawing, CellsLookAsTheStyleDrawsThem)
+{
+    files::FileRows rows;
+    const files::ListedFile input[] = {
+        {1, QStringLiteral("A-001"), QStringLiteral("行政类"), QStringLiteral("物业费调整通知"), QStringLiteral("摘要"),
+         QStringLiteral("物业,收费"), QStringLiteral("1"), QStringLiteral("李明"), QDate(2026, 1, 31), true},
+        {2, QString(), QString(), QString(), QString(), QString(), QString(), QString(), QDate(), false},
+        {3, QStringLiteral("B-002"), QStringLiteral("c"), QString(120, u'长'), QStringLiteral("第一行\n第二行"),
+         QStringLiteral("k1,k2"), QStringLiteral("32767"), QStringLiteral("X"), QDate(1999, 12, 31), false},
+        {4, QStringLiteral("C-003"), QStringLiteral("😀表情"), QStringLiteral("Mixed 中文 text"), QStringLiteral(" 前后空格 "),
+         QStringLiteral("%_'\""), QStringLiteral("0"), QStringLiteral("王"), QDate(2026, 12, 1), true},
+    };
+    for (int i = 0; i < 12; ++i)
+        rows.append(input[i % 4]);
+
+    QWidget top;
+    top.resize(1000, 420);
+    files::gui::FileListGrid grid(&top);
+    grid.resize(1000, 420);
+    grid.Reset(true);
+    grid.SetFiles(std::move(rows), true);
+    top.show();
+    QApplication::processEvents();
+
+    struct Case {
+        const char *what;
+        std::function<void()> set;
+    } cases[] = {
+        {"filled, last row current", [] {}},
+        {"first row current", [&] { grid.setRow(1); }},
+        {"narrow columns shorten their texts", [&] {
+             for (int c = 1; c <= 9; ++c)
+                 grid.setColWidth(c, 300);
+         }},
+        {"focus in the list", [&] {
+             top.activateWindow();
+             grid.setFocus();
+             grid.setRow(3);
+             QApplication::processEvents();
+         }},
+        {"scrolled down", [&] { grid.setRow(12); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.set();
+        QApplication::processEvents();
+        drawnBoth(grid);
+    }
+}

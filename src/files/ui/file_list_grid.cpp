@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPalette>
+#include <QPainter>
 #include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QSet>
 #include <algorithm>
 #include <limits>
@@ -37,6 +40,65 @@ const ListColumn kListColumns[kFileListCols] = {
     {"上传日期", "上传日期", Qt::AlignCenter, 1000},
     {"文件下载", "下载", Qt::AlignCenter, 800},
     {"", "", Qt::AlignLeft | Qt::AlignVCenter, 1},
+};
+
+// Draws a cell as the style's item-view element does, with the text laid
+// out once: the style lays a cell's text out four or five times (for the
+// check, picture, text and focus places, then to draw it). A cell this does
+// not cover (focus, editing, a check or picture, more than one line, text
+// that must be shortened) is left to the style.
+class FileCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget *view = opt.widget;
+        QStyle *style = view ? view->style() : QApplication::style();
+        constexpr auto kPlain = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::Alternate;
+        if ((opt.state & (QStyle::State_HasFocus | QStyle::State_Editing)) || (opt.features & ~kPlain)
+            || opt.text.contains(QChar::LineSeparator)) {
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, p, view);
+            return;
+        }
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+        QTextLayout layout;
+        if (!opt.text.isEmpty()) {
+            QTextOption to;
+            to.setWrapMode(QTextOption::ManualWrap);
+            to.setTextDirection(opt.direction);
+            to.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+            layout.setText(opt.text);
+            layout.setFont(opt.font);
+            layout.setTextOption(to);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            line.setLineWidth(textRect.width());
+            line.setPosition(QPointF(0, 0));
+            const bool fits = line.naturalTextWidth() <= textRect.width() && !layout.createLine().isValid();
+            layout.endLayout();
+            if (!fits) {
+                style->drawControl(QStyle::CE_ItemViewItem, &opt, p, view);
+                return;
+            }
+        }
+        p->save();
+        p->setClipRect(opt.rect);
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, p, view);
+        if (!opt.text.isEmpty()) {
+            QPalette::ColorGroup cg = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+            if (cg == QPalette::Normal && !(opt.state & QStyle::State_Active))
+                cg = QPalette::Inactive;
+            p->setPen(opt.palette.color(cg, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+            const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
+                                                     layout.boundingRect().size().toSize(), textRect);
+            layout.draw(p, QPointF(textRect.x(), placed.top()));
+        }
+        p->restore();
+    }
 };
 
 } // namespace
@@ -147,6 +209,7 @@ int TextWidths::measure(const QString &text)
 FileListGrid::FileListGrid(QWidget *parent) : QTableView(parent), m_model(new FileListModel(this))
 {
     setModel(m_model);
+    setItemDelegate(new FileCellDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
