@@ -401,9 +401,16 @@ DepartmentRead readDepartments(const db::Db &db, const DepartmentTreeOptions &op
     std::vector<QString> parentOf(n);
     std::vector<int> parentEntry(n, -1);
     std::vector<char> hasParent(n, 0);
+    // The entry of a row's department code (a NULL reads as ""), found
+    // where the driver holds the text.
+    const auto entryOf = [&codes](const db::Cursor &r) {
+        int found = -2;
+        r.useText(0, [&](const QString &code) { found = codes.find(code); });
+        return found == -2 ? codes.find(QString()) : found;
+    };
     const db::Statement parents = CurrentParentDeptsStatement(options.parentReading);
     db.read(parents.sql, parents.params, [&](const db::Cursor &r) {
-        const int i = codes.find(r.str(0));
+        const int i = entryOf(r);
         if (i < 0 || hasParent[size_t(i)])
             return;
         hasParent[size_t(i)] = 1;
@@ -421,7 +428,7 @@ DepartmentRead readDepartments(const db::Db &db, const DepartmentTreeOptions &op
     if (options.parentReading == ParentReading::OpenRow) {
         std::vector<char> leftOut(n, 0);
         db.read(QStringLiteral("SELECT DISTINCT 职能部门编号 FROM 上级部门new"), {}, [&](const db::Cursor &r) {
-            const int i = codes.find(r.str(0));
+            const int i = entryOf(r);
             if (i >= 0 && !hasParent[size_t(i)])
                 leftOut[size_t(i)] = 1;
         });
@@ -433,9 +440,13 @@ DepartmentRead readDepartments(const db::Db &db, const DepartmentTreeOptions &op
     const bool byPosition = options.order != DeptTreeOrder::CodeOnly;
     std::stable_sort(keys.begin(), keys.end(), [&](const SortKey &a, const SortKey &b) {
         if (byPosition) {
-            const int c = comparePositions(a, b, positions);
-            if (c != 0)
+            // Two numbers (the usual case) compare at once.
+            if (a.kind == SortKey::Number && b.kind == SortKey::Number) {
+                if (a.number < b.number || b.number < a.number)
+                    return a.number < b.number;
+            } else if (const int c = comparePositions(a, b, positions); c != 0) {
                 return c < 0;
+            }
         }
         if (a.code.decides(b.code))
             return a.code < b.code;
