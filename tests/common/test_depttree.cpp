@@ -535,7 +535,7 @@ TEST_F(DeptTreeTest, ChildrenOnExpandEndInTheTreeAWholeLoadShows)
         }
         // Departments on a round of parents or under a parent that is no
         // department are in neither tree, looked up before anything is made.
-        for (const QString key : {QStringLiteral("$P"), QStringLiteral("$Q"), QStringLiteral("$G")})
+        for (const QString &key : {QStringLiteral("$P"), QStringLiteral("$Q"), QStringLiteral("$G")})
             EXPECT_EQ(common::FindNodeByKey(&lazy, key), nullptr) << key.toStdString();
         common::BuildPendingNodes(&lazy);
         EXPECT_EQ(dump(lazy), dump(whole));
