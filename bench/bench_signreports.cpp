@@ -243,6 +243,7 @@ void BM_HouseholdClick(benchmark::State &state)
 {
     const QString last = QDate::currentDate().toString(QStringLiteral("yyyyMM"));
     const QString first = QDate::currentDate().addMonths(-11).toString(QStringLiteral("yyyyMM"));
+    world();
     for (auto _ : state) {
         benchmark::DoNotOptimize(FeeItemEntries(world().db, world().household));
         benchmark::DoNotOptimize(UnpaidAmount(world().db, world().household, QStringLiteral("01"), first, last));
@@ -251,6 +252,7 @@ void BM_HouseholdClick(benchmark::State &state)
 // ---- The arrears panel of the drafter's first household ------------------------
 void BM_Arrears_Raw(benchmark::State &state)
 {
+    world();
     int rows = 0;
     for (auto _ : state)
         rows = countRows(u("SELECT ZJ_CNY, ZJ_JE FROM WYZJ WHERE ZH_ID = ? AND ZJ_LX = ? AND ZJ_SKRQ IS NULL ORDER BY ZJ_CNY, ZJ_ID"),
@@ -411,9 +413,12 @@ gui::frmQVT收费标准调整签报 &adjustmentWindow()
 }
 void BM_AdjustmentList_Raw(benchmark::State &state)
 {
+    // The database is built before the clock runs (this may be the first
+    // figure to need it).
+    const QString sql = AdjustmentRoomsSql(world().db.engine());
     int rows = 0;
     for (auto _ : state)
-        rows = countRows(AdjustmentRoomsSql(world().db.engine()), {u("新进户"), QStringLiteral("E0"), QStringLiteral("01")});
+        rows = countRows(sql, {u("新进户"), QStringLiteral("E0"), QStringLiteral("01")});
     state.counters["rows"] = rows;
 }
 void BM_AdjustmentList(benchmark::State &state)

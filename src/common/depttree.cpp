@@ -92,6 +92,19 @@ struct Positions {
     }
 };
 
+// A 显示协调位置 as a number: whole and floating numbers as they are held,
+// anything else converted (`numeric` false where it is no number).
+double positionNumber(const QVariant &v, bool &numeric)
+{
+    numeric = true;
+    switch (v.typeId()) {
+    case QMetaType::LongLong: return double(*static_cast<const qlonglong *>(v.constData()));
+    case QMetaType::Int: return double(*static_cast<const int *>(v.constData()));
+    case QMetaType::Double: return *static_cast<const double *>(v.constData());
+    default: return v.toDouble(&numeric);
+    }
+}
+
 // 显示协调位置 ascending, NULL first; numbers by value, other texts as texts.
 int comparePositions(const SortKey &a, const SortKey &b, const Positions &p)
 {
@@ -228,7 +241,9 @@ public:
             if (!m_layout.shown(i) || m_layout.placed[size_t(slot)])
                 continue;
             m_layout.placed[size_t(slot)] = 1;
-            DeptTreeNode *node = makeDepartmentNode(m_layout.entries[i], picture, icon);
+            // Read through a const list: the entries are shared with the
+            // DepartmentTree that loaded them and must not be copied here.
+            DeptTreeNode *node = makeDepartmentNode(std::as_const(m_layout.entries)[i], picture, icon);
             if (m_layout.owesNodes(1 + slot)) {
                 node->pendingGroup = 1 + slot;
                 node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
@@ -331,7 +346,10 @@ struct DepartmentRead {
     QStringList otherParents;     // parent codes that are no entry's, in group order after the entries'
 };
 
-DepartmentRead readDepartments(const db::Db &db, const DepartmentTreeOptions &options)
+// `expected`: about how many departments there are (a load again takes the
+// count of the one before), so that the lists and the code index are made
+// large enough at once.
+DepartmentRead readDepartments(const db::Db &db, const DepartmentTreeOptions &options, size_t expected = 256)
 {
     // The departments as read, and beside them small keys that are sorted
     // (the departments move once, into the list returned). Codes are numbered
@@ -340,7 +358,7 @@ DepartmentRead readDepartments(const db::Db &db, const DepartmentTreeOptions &op
     std::vector<SortKey> keys;
     std::vector<int> first;
     Positions positions;
-    constexpr size_t expected = 256;
+    expected = std::max<size_t>(expected, 256);
     read.reserve(expected);
     keys.reserve(expected);
     first.reserve(expected);
@@ -350,18 +368,19 @@ DepartmentRead readDepartments(const db::Db &db, const DepartmentTreeOptions &op
     const db::Statement list = DepartmentListStatement();
     db.read(list.sql, list.params, [&](const db::Cursor &r) {
         DepartmentEntry e;
-        e.code = r.str(0);
-        e.name = r.str(1);
+        // Texts are taken where the driver holds them (a NULL stays "").
+        r.useText(0, [&e](const QString &code) { e.code = code; });
+        r.useText(1, [&e](const QString &name) { e.name = name; });
         if (options.removeLineBreaks)
             e.name.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-        e.nonDaily = db::toFlag(r.value(2));
+        e.nonDaily = r.flag(2);
         SortKey k{0, CodeKey(e.code)};
         k.entry = int(read.size());
         QVariant position = r.value(3);
         QString text;
         if (!position.isNull()) {
             bool numeric = false;
-            k.number = position.toDouble(&numeric);
+            k.number = positionNumber(position, numeric);
             k.kind = numeric ? SortKey::Number : SortKey::Text;
             if (!numeric) {
                 text = position.toString();
@@ -382,9 +401,16 @@ DepartmentRead readDepartments(const db::Db &db, const DepartmentTreeOptions &op
     std::vector<QString> parentOf(n);
     std::vector<int> parentEntry(n, -1);
     std::vector<char> hasParent(n, 0);
+    // The entry of a row's department code (a NULL reads as ""), found
+    // where the driver holds the text.
+    const auto entryOf = [&codes](const db::Cursor &r) {
+        int found = -2;
+        r.useText(0, [&](const QString &code) { found = codes.find(code); });
+        return found == -2 ? codes.find(QString()) : found;
+    };
     const db::Statement parents = CurrentParentDeptsStatement(options.parentReading);
     db.read(parents.sql, parents.params, [&](const db::Cursor &r) {
-        const int i = codes.find(r.str(0));
+        const int i = entryOf(r);
         if (i < 0 || hasParent[size_t(i)])
             return;
         hasParent[size_t(i)] = 1;
@@ -402,7 +428,7 @@ DepartmentRead readDepartments(const db::Db &db, const DepartmentTreeOptions &op
     if (options.parentReading == ParentReading::OpenRow) {
         std::vector<char> leftOut(n, 0);
         db.read(QStringLiteral("SELECT DISTINCT 职能部门编号 FROM 上级部门new"), {}, [&](const db::Cursor &r) {
-            const int i = codes.find(r.str(0));
+            const int i = entryOf(r);
             if (i >= 0 && !hasParent[size_t(i)])
                 leftOut[size_t(i)] = 1;
         });
@@ -414,9 +440,13 @@ DepartmentRead readDepartments(const db::Db &db, const DepartmentTreeOptions &op
     const bool byPosition = options.order != DeptTreeOrder::CodeOnly;
     std::stable_sort(keys.begin(), keys.end(), [&](const SortKey &a, const SortKey &b) {
         if (byPosition) {
-            const int c = comparePositions(a, b, positions);
-            if (c != 0)
+            // Two numbers (the usual case) compare at once.
+            if (a.kind == SortKey::Number && b.kind == SortKey::Number) {
+                if (a.number < b.number || b.number < a.number)
+                    return a.number < b.number;
+            } else if (const int c = comparePositions(a, b, positions); c != 0) {
                 return c < 0;
+            }
         }
         if (a.code.decides(b.code))
             return a.code < b.code;
@@ -500,7 +530,7 @@ const QVariant &DepartmentTree::iconFor(int picture) const
 void DepartmentTree::LoadDepartmentTree(const db::Db &db)
 {
     // Every read comes first: a failing read leaves the trees as they were.
-    DepartmentRead list = readDepartments(db, m_options);
+    DepartmentRead list = readDepartments(db, m_options, size_t(m_entries.size()) + size_t(m_entries.size()) / 8);
     bool right = true;
     if (m_options.nonDailyFilter)
         right = HoldsNonDailyRight(db, m_options.employeeNo.isEmpty() ? SessionEmployeeNo : m_options.employeeNo);
@@ -655,7 +685,7 @@ void DepartmentTree::addBelow(int treeIndex, int group, QTreeWidgetItem *parent,
     std::vector<char> &placed = m_placed[size_t(treeIndex)];
     for (int m = m_groupStart[size_t(group)], end = m_groupStart[size_t(group) + 1]; m < end; ++m) {
         const int i = m_groupMembers[size_t(m)];
-        const DepartmentEntry &e = m_entries[i];
+        const DepartmentEntry &e = std::as_const(m_entries)[i];
         if (e.nonDaily && !right)
             continue;
         // A department (a code) is placed once per load, so a cycle of

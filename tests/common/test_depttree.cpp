@@ -365,6 +365,105 @@ TEST_F(DeptTreeTest, LongAndShortCodesOrderAndLinkAlike)
     EXPECT_EQ(tree.topLevelItemCount(), 4);
 }
 
+// Display positions in every form the engines hand them over order alike:
+// none first, numbers by value (negative, whole, and on SQLite fractional or
+// written as text), a text that is no number against a number's text; codes
+// and names read as texts (a missing name leaves "code "), the non-daily
+// flag as a number. A tree loaded with children on expansion shows the same,
+// and loading again, after nodes were opened, gives the same tree and list.
+TEST_F(DeptTreeTest, PositionsOfEveryKindOrderAndReloadAlike)
+{
+    const bool sqlite = d.engine() == db::Engine::SQLite;
+    struct Row {
+        const char *code, *name;
+        QVariant position;
+        const char *parent;
+        bool nonDaily;
+    };
+    QList<Row> rows{
+        {"A", "甲", 10, nullptr, false},
+        {"B", "乙", -3, nullptr, false},
+        {"C", nullptr, QVariant(), nullptr, false},
+        {"D", "丁", 2, nullptr, true},
+        {"E", "戊", 1000000, nullptr, false},
+        {"A1", "甲一", 2, "A", false},
+        {"A2", "甲二", 1, "A", false},
+        {"A3", "甲三", 1, "A", true},
+        {"D1", "丁一", QVariant(), "D", false},
+    };
+    if (sqlite) {
+        // Only SQLite keeps such values in an INTEGER column.
+        rows += {{"F", "己", 2.5, nullptr, false},
+                 {"G", "庚", QStringLiteral("7"), nullptr, false},
+                 {"H", "辛", QStringLiteral("末位"), nullptr, false},
+                 {"A4", "甲四", 1.5, "A", false}};
+    }
+    for (const Row &r : rows) {
+        d.exec(QStringLiteral("INSERT INTO 职能部门new (职能部门编号, 职能部门名称, 显示协调位置, 非日常) VALUES (?, ?, ?, ?)"),
+               {QString::fromUtf8(r.code), r.name ? QVariant(QString::fromUtf8(r.name)) : QVariant(QMetaType::fromType<QString>()),
+                r.position, r.nonDaily ? 1 : 0});
+        parent(QString::fromUtf8(r.code), r.parent ? QVariant(QString::fromUtf8(r.parent)) : QVariant(), QDate(2020, 1, 1));
+    }
+    const QString expected = sqlite ? QStringLiteral("C \n"
+                                                     "B 乙\n"
+                                                     "F 己\n"
+                                                     "G 庚\n"
+                                                     "A 甲\n"
+                                                     "  A2 甲二\n"
+                                                     "  A4 甲四\n"
+                                                     "  A1 甲一\n"
+                                                     "E 戊\n"
+                                                     "H 辛")
+                                    : QStringLiteral("C \n"
+                                                     "B 乙\n"
+                                                     "A 甲\n"
+                                                     "  A2 甲二\n"
+                                                     "  A1 甲一\n"
+                                                     "E 戊");
+    QTreeWidget whole, lazy;
+    common::DepartmentTree wholeTree(&whole);
+    wholeTree.LoadDepartmentTree();
+    EXPECT_EQ(dump(whole), expected);
+    EXPECT_FALSE(wholeTree.nonDailyRight());
+
+    common::DepartmentTreeOptions onExpand;
+    onExpand.childrenOnExpand = true;
+    common::DepartmentTree lazyTree(&lazy, onExpand);
+    lazyTree.LoadDepartmentTree();
+    const QList<common::DepartmentEntry> listed = lazyTree.departments();
+    ASSERT_EQ(listed.size(), rows.size());
+    for (int load = 0; load < 3; ++load) {
+        SCOPED_TRACE(load);
+        if (load > 0)
+            lazyTree.LoadDepartmentTree();
+        // The first node opened by the user, the rest made for a walk.
+        QTreeWidgetItem *a = common::FindNodeByKey(&lazy, QStringLiteral("$A"));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->childCount(), 0);
+        a->setExpanded(true);
+        EXPECT_EQ(a->childCount(), sqlite ? 3 : 2);
+        common::BuildPendingNodes(&lazy);
+        EXPECT_EQ(dump(lazy), expected);
+        // The list the tree keeps is the one read, entry for entry, whatever
+        // its nodes made.
+        const QList<common::DepartmentEntry> &now = lazyTree.departments();
+        ASSERT_EQ(now.size(), listed.size());
+        for (qsizetype i = 0; i < now.size(); ++i) {
+            EXPECT_EQ(now[i].code, listed[i].code);
+            EXPECT_EQ(now[i].name, listed[i].name);
+            EXPECT_EQ(now[i].parentCode, listed[i].parentCode);
+            EXPECT_EQ(now[i].nonDaily, listed[i].nonDaily);
+        }
+    }
+    const auto entry = std::find_if(listed.cbegin(), listed.cend(),
+                                    [](const common::DepartmentEntry &e) { return e.code == QStringLiteral("D"); });
+    ASSERT_NE(entry, listed.cend());
+    EXPECT_TRUE(entry->nonDaily);
+    EXPECT_EQ(entry->name, QStringLiteral("丁"));
+    EXPECT_TRUE(listed.first().name.isEmpty()); // C: no position, no name
+    EXPECT_EQ(listed.first().code, QStringLiteral("C"));
+}
+
 TEST_F(DeptTreeTest, FailedReadLeavesTheTreeAsItWas)
 {
     organisation();
@@ -436,7 +535,7 @@ TEST_F(DeptTreeTest, ChildrenOnExpandEndInTheTreeAWholeLoadShows)
         }
         // Departments on a round of parents or under a parent that is no
         // department are in neither tree, looked up before anything is made.
-        for (const QString key : {QStringLiteral("$P"), QStringLiteral("$Q"), QStringLiteral("$G")})
+        for (const QString &key : {QStringLiteral("$P"), QStringLiteral("$Q"), QStringLiteral("$G")})
             EXPECT_EQ(common::FindNodeByKey(&lazy, key), nullptr) << key.toStdString();
         common::BuildPendingNodes(&lazy);
         EXPECT_EQ(dump(lazy), dump(whole));
