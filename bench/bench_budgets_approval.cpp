@@ -389,7 +389,8 @@ void BM_AdjustmentApprovalReload(benchmark::State &state)
 }
 BENCHMARK(BM_AdjustmentApprovalReload)->Unit(benchmark::kMillisecond);
 
-void BM_OpenAdjustmentQuery_Raw(benchmark::State &state)
+// The query window's statements read bare.
+void readAdjustmentQueryBare(benchmark::State &state)
 {
     if (!ready(state))
         return;
@@ -412,6 +413,7 @@ void BM_OpenAdjustmentQuery_Raw(benchmark::State &state)
         rows = BareRead(db::main(), statements);
     state.counters["rows"] = rows;
 }
+void BM_OpenAdjustmentQuery_Raw(benchmark::State &state) { readAdjustmentQueryBare(state); }
 BENCHMARK(BM_OpenAdjustmentQuery_Raw)->Unit(benchmark::kMillisecond);
 
 void BM_OpenAdjustmentQuery(benchmark::State &state)
@@ -429,27 +431,7 @@ BENCHMARK(BM_OpenAdjustmentQuery)->Unit(benchmark::kMillisecond);
 
 // The approved sheets read again in the open query window: the list, then the
 // first sheet shown (its header, departments, lines and steps).
-void BM_AdjustmentQueryReload_Raw(benchmark::State &state)
-{
-    if (!ready(state))
-        return;
-    const QList<budgets::SheetItem> list = budgets::ApprovedSheets(db::main());
-    const auto header = list.isEmpty() ? std::nullopt : budgets::SheetByNo(db::main(), list.first().sheetNo);
-    if (!header) {
-        state.SkipWithError("no approved sheet");
-        return;
-    }
-    const QList<db::Statement> statements{budgets::ApprovedSheetsStatement(),
-                                          budgets::SheetByNoStatement(header->sheetNo),
-                                          budgets::LastStepDeptNameStatement(header->id),
-                                          budgets::DeptNameStatement(header->deptCode),
-                                          budgets::SheetQueryLinesStatement(header->sheetNo),
-                                          budgets::SheetStepsStatement(header->id)};
-    int rows = 0;
-    for (auto _ : state)
-        rows = BareRead(db::main(), statements);
-    state.counters["rows"] = rows;
-}
+void BM_AdjustmentQueryReload_Raw(benchmark::State &state) { readAdjustmentQueryBare(state); }
 BENCHMARK(BM_AdjustmentQueryReload_Raw)->Unit(benchmark::kMillisecond);
 
 void BM_AdjustmentQueryReload(benchmark::State &state)

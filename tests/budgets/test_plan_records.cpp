@@ -111,8 +111,9 @@ TEST_F(BudgetTest, StepsCarryTheHolderOfTheirPostOnTheirMoment)
         SCOPED_TRACE(cases[i].stepNo);
         EXPECT_EQ(steps[i].stepNo, cases[i].stepNo);
         EXPECT_EQ(steps[i].holder, cases[i].holder);
-        if (cases[i].decided.isValid())
+        if (cases[i].decided.isValid()) {
             EXPECT_EQ(steps[i].holder, HolderOfPost(d, cases[i].post, steps[i].decidedAt));
+        }
     }
 }
 

@@ -270,8 +270,9 @@ TEST_F(DbTest, PositionalReadTakesEveryRowsDateFromItsOwnRow)
         EXPECT_EQ(r.dateTime(0), expected) << i;
         const QDate day = stored.date();
         const bool oneOffset = QDateTime(day, QTime(0, 0)).offsetFromUtc() == QDateTime(day, QTime(23, 59, 59, 999)).offsetFromUtc();
-        if (d.engine() == Engine::PostgreSQL && oneOffset)
+        if (d.engine() == Engine::PostgreSQL && oneOffset) {
             EXPECT_NE(r.dateTime(0).timeSpec(), Qt::LocalTime) << i;
+        }
         ++i;
     });
     EXPECT_EQ(i, n);

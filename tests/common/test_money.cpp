@@ -18,8 +18,9 @@ TEST(Money, ParseAndFormatTable)
     for (const Case &c : cases) {
         auto m = Money::parse(QString::fromLatin1(c.in));
         EXPECT_EQ(m.has_value(), c.ok) << c.in;
-        if (m && c.ok)
+        if (m && c.ok) {
             EXPECT_EQ(m->format(), QString::fromLatin1(c.out2)) << c.in;
+        }
     }
 }
 

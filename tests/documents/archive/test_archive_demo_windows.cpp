@@ -83,8 +83,9 @@ TEST_F(DemoWindows, CabinetViewerAndStatistics)
         EXPECT_FALSE(viewer->txtTitle->text().isEmpty());
         EXPECT_TRUE(viewer->txtPath->toPlainText().endsWith(QStringLiteral("结束")));
         EXPECT_EQ(viewer->lstSuggest->count(), 3) << "three replies along the demo path";
-        if (QByteArray(kind) == "RTF")
+        if (QByteArray(kind) == "RTF") {
             EXPECT_FALSE(viewer->txtContent->toPlainText().isEmpty());
+        }
         viewer->lstSuggest->setCurrentRow(0);
         viewer->showReply();
         EXPECT_FALSE(viewer->Text2->toPlainText().isEmpty());
