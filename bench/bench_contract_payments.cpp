@@ -107,7 +107,9 @@ World &world()
 
 frm合同收付款计划设置 &planWindow()
 {
-    static std::unique_ptr<frm合同收付款计划设置> w = [] {
+    // Made once and never destroyed: a widget must not outlive the
+    // application object, which is gone before static objects are.
+    static frm合同收付款计划设置 *w = [] {
         world();
         auto d = std::make_unique<frm合同收付款计划设置>();
         d->setProperty("合同编号", QStringLiteral("HT1"));
@@ -116,7 +118,7 @@ frm合同收付款计划设置 &planWindow()
         d->setProperty("起始日期", QDate(2025, 1, 1));
         d->setProperty("终止日期", QDate(2027, 12, 31));
         d->show();
-        return d;
+        return d.release();
     }();
     return *w;
 }
@@ -192,12 +194,14 @@ void BM_PaymentActivation(benchmark::State &s)
 
 frm合同付款处理 &historyWindow()
 {
-    static std::unique_ptr<frm合同付款处理> w = [] {
+    // Made once and never destroyed: a widget must not outlive the
+    // application object, which is gone before static objects are.
+    static frm合同付款处理 *w = [] {
         world();
         auto d = std::make_unique<frm合同付款处理>();
         d->setProperty("合同编号", QStringLiteral("HT2"));
         d->show();
-        return d;
+        return d.release();
     }();
     return *w;
 }

@@ -106,7 +106,9 @@ World &world()
 
 gui::frm停车费优惠签报审批 &window()
 {
-    static std::unique_ptr<gui::frm停车费优惠签报审批> w = [] {
+    // Made once and never destroyed: a widget must not outlive the
+    // application object, which is gone before static objects are.
+    static gui::frm停车费优惠签报审批 *w = [] {
         world();
         SessionEmployeeNo = QStringLiteral("B1");
         SessionEmployeeName = u("陈志强");
@@ -118,7 +120,7 @@ gui::frm停车费优惠签报审批 &window()
         // Every request the post decided.
         for (QCheckBox *c : p->Check1)
             c->setChecked(false);
-        return p;
+        return p.release();
     }();
     return *w;
 }
