@@ -14,7 +14,6 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
-#include <QSet>
 #include <QStringView>
 #include <QTableView>
 #include <algorithm>
@@ -71,8 +70,8 @@ public:
     // empty row; `queryLayout` chooses the query window's header texts. The
     // rows it showed are emptied and kept for the next list (TakeEmptyRows).
     void Reset(bool queryLayout);
-    // An empty list with the room of the rows last cleared by Reset: the next
-    // search reads into it instead of growing new buffers.
+    // An empty list with the room of the rows the list last let go (by Reset
+    // or SetFiles): the next search reads into it instead of growing new buffers.
     FileRows TakeEmptyRows() { return std::exchange(m_spare, FileRows()); }
     // Lists the files; the current row becomes the last one. With `tint`
     // every second row is tinted and columns 1–9 widen to their widest text

@@ -63,6 +63,17 @@ protected:
         ASSERT_GE(i, 0) << text.toStdString();
         box->setCurrentIndex(i);
     }
+    // The organiser's result view with BM-01 and its quarter round chosen,
+    // the round not listed yet.
+    void openViewOnQuarterRound(frm考评结果察看 *&w)
+    {
+        ASSERT_TRUE(session.login(QStringLiteral("1003")));
+        w = dynamic_cast<frm考评结果察看 *>(session.openByName(ViewerScreen));
+        ASSERT_NE(w, nullptr);
+        choose(w->Combo1, QStringLiteral("BM-01"));
+        w->Combo1_Click();
+        choose(w->Combo2, quarterRound());
+    }
     qint64 scheme(const char *number) const
     {
         return db::main().scalar(QStringLiteral("SELECT 标识ID FROM 考评体系标识 WHERE 体系编号 = ?"), {QString::fromUtf8(number)}).toLongLong();
@@ -118,12 +129,8 @@ TEST_F(ResultWindowsTest, TheOrganisersButtonOpensTheResultView)
 
 TEST_F(ResultWindowsTest, ResultViewListsARoundsSheetsUntickedWithTheirIdsAndNothingShown)
 {
-    ASSERT_TRUE(session.login(QStringLiteral("1003")));
-    auto *w = dynamic_cast<frm考评结果察看 *>(session.openByName(ViewerScreen));
-    ASSERT_NE(w, nullptr);
-    choose(w->Combo1, QStringLiteral("BM-01"));
-    w->Combo1_Click();
-    choose(w->Combo2, quarterRound());
+    frm考评结果察看 *w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openViewOnQuarterRound(w));
     // Listed twice: the second list replaces the first.
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
@@ -266,12 +273,8 @@ TEST_F(ResultWindowsTest, ResultViewShowsStatesRefreshesEditsAndPublishes)
 
 TEST_F(ResultWindowsTest, ResultViewShowsTheRoundTheStatesAndTheUnscoredPostsWhole)
 {
-    ASSERT_TRUE(session.login(QStringLiteral("1003")));
-    auto *w = dynamic_cast<frm考评结果察看 *>(session.openByName(ViewerScreen));
-    ASSERT_NE(w, nullptr);
-    choose(w->Combo1, QStringLiteral("BM-01"));
-    w->Combo1_Click();
-    choose(w->Combo2, quarterRound());
+    frm考评结果察看 *w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openViewOnQuarterRound(w));
     w->Combo2_Click();
     QApplication::processEvents();
     EXPECT_TRUE(showsWhole(w->Combo1));
