@@ -35,29 +35,39 @@ QString PickerTreeSql()
 QList<PickerBuilding> PickerTree(const db::Db &db, const QString &estate, PickerKey key)
 {
     QList<PickerBuilding> out;
+    QString line; // a household's text is put together here, then copied at its size
     db.read(PickerTreeSql(), {estate, QString::fromUtf8("新进户")}, [&](const db::Cursor &r) {
         const qint64 building = r.toLong(0);
         if (out.isEmpty() || out.last().buildingId != building) {
-            QStringList parts;
+            QString address; // the eight parts joined, NULL parts empty
             for (int i = 1; i <= 8; ++i)
-                parts << r.str(i);
-            out.append({building, AddressText(parts), {}});
+                r.appendText(i, address);
+            out.append({building, address, {}});
         }
         PickerBuilding &b = out.last();
         const qint64 room = r.toLong(9);
-        const QString name = r.str(13);
         if (key == PickerKey::Room && !b.households.isEmpty() && b.households.last().roomId == room) {
-            b.households.last().name += QString::fromUtf8("、") + name;
+            QString &shown = b.households.last().shown;
+            shown.chop(1);
+            shown += QChar(0x3001); // 、
+            r.appendText(13, shown);
+            shown += QLatin1Char(']');
             return;
         }
-        PickerHousehold h;
+        PickerHousehold &h = b.households.emplace_back();
         h.householdId = r.toLong(12);
         h.roomId = room;
-        h.roomText = RoomText(r.value(10), r.value(11));
-        h.name = name;
-        h.key = key == PickerKey::Room ? QStringLiteral("S ") + QString::number(room)
-                                       : QStringLiteral("Z ") + QString::number(h.householdId);
-        b.households.append(h);
+        h.keyedBy = key;
+        line.resize(0);
+        if (!r.isNull(10)) {
+            r.appendText(10, line);
+            r.appendText(11, line);
+        }
+        h.roomLength = line.size();
+        line += QLatin1StringView("  [");
+        r.appendText(13, line);
+        line += QLatin1Char(']');
+        h.shown = QString(line.constData(), line.size());
     });
     return out;
 }

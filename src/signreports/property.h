@@ -21,14 +21,31 @@ QString AddressText(const QStringList &parts);
 // The room text: 室 followed by 字; empty when 室 is NULL.
 QString RoomText(const QVariant &room, const QVariant &word);
 
+enum class PickerKey { Household, Room };
 struct PickerHousehold {
     qint64 householdId = 0; // the lowest ZH_ID of the node
     qint64 roomId = 0;
-    QString roomText;
-    QString name; // 姓名 ("" when NULL); the names joined by "、" when a
-                  // room-keyed node stands for several households
-    QString key;  // "Z <ZH_ID>" or "S <S_ID>"
-    QString text() const { return roomText + QStringLiteral("  [") + name + QLatin1Char(']'); }
+    PickerKey keyedBy = PickerKey::Household;
+    // The node's text, kept whole (an estate has thousands of households):
+    // the room text (室 followed by 字; empty when 室 is NULL), two spaces and
+    // the name in brackets; the room text is its first `roomLength` characters.
+    QString shown;
+    qsizetype roomLength = 0;
+    const QString &text() const { return shown; }
+    QString roomText() const { return shown.left(roomLength); }
+    // 姓名 ("" when NULL); the names joined by "、" when a room-keyed node
+    // stands for several households
+    QString name() const
+    {
+        return roomLength + 4 <= shown.size() ? shown.mid(roomLength + 3, shown.size() - roomLength - 4) : QString();
+    }
+    // The key's first letter: 'Z' keyed by household, 'S' by room.
+    QChar keyLetter() const { return QLatin1Char(keyedBy == PickerKey::Room ? 'S' : 'Z'); }
+    // "Z <ZH_ID>" or "S <S_ID>"
+    QString key() const
+    {
+        return keyLetter() + QLatin1Char(' ') + QString::number(keyedBy == PickerKey::Room ? roomId : householdId);
+    }
 };
 struct PickerBuilding {
     qint64 buildingId = 0;
@@ -36,7 +53,6 @@ struct PickerBuilding {
     QString key() const { return QStringLiteral("L") + QString::number(buildingId); }
     QList<PickerHousehold> households;
 };
-enum class PickerKey { Household, Room };
 // The buildings of an estate with their rooms that have a current household
 // (说明 "新进户"), by the lengths and texts of the address parts, then by
 // room. Keyed by household, a room lists each current household; keyed by

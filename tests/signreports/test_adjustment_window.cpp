@@ -133,6 +133,48 @@ TEST_F(AdjustmentWindowTest, HouseholdsAreTickedCalculatedSavedShownAndSavedAgai
 // amounts, two households in one room); a household unticked again is left
 // out; a calculation whose read fails leaves the grid and the panel as they
 // were.
+TEST_F(AdjustmentWindowTest, ThePickerListsEachRoomOnceWithItsHouseholdsAndStartsUntickedEachTime)
+{
+    openWindow();
+    const QString estate = signreports::CodeOf(w->Combo1->itemText(0));
+    addOddPickerRooms(estate);
+    choose(w->Combo1, 0);
+    expectPickerShows(w->TreeView1, estate, true);
+    const auto ticks = [&] {
+        QList<Qt::CheckState> out;
+        for (int i = 0; i < w->TreeView1->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *b = w->TreeView1->topLevelItem(i);
+            EXPECT_TRUE(b->flags() & Qt::ItemIsUserCheckable);
+            out << b->checkState(0);
+            for (int j = 0; j < b->childCount(); ++j) {
+                EXPECT_TRUE(b->child(j)->flags() & Qt::ItemIsUserCheckable);
+                out << b->child(j)->checkState(0);
+            }
+        }
+        return out;
+    };
+    const QList<Qt::CheckState> unticked = ticks();
+    EXPECT_FALSE(unticked.contains(Qt::Checked) || unticked.contains(Qt::PartiallyChecked));
+
+    // Ticking a building ticks its rooms; one ticked off again stays off.
+    QTreeWidgetItem *b = nullptr;
+    for (int i = 0; i < w->TreeView1->topLevelItemCount() && !b; ++i)
+        if (w->TreeView1->topLevelItem(i)->childCount() > 1)
+            b = w->TreeView1->topLevelItem(i);
+    ASSERT_TRUE(b);
+    b->setCheckState(0, Qt::Checked);
+    for (int i = 0; i < b->childCount(); ++i)
+        EXPECT_EQ(b->child(i)->checkState(0), Qt::Checked);
+    b->child(1)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(b->child(1)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(b->child(0)->checkState(0), Qt::Checked);
+
+    // Chosen again, the estate's picker is the same and unticked.
+    choose(w->Combo1, 0);
+    expectPickerShows(w->TreeView1, estate, true);
+    EXPECT_EQ(ticks(), unticked);
+}
+
 TEST_F(AdjustmentWindowTest, TheGridShowsTheCalculatedLinesCellForCell)
 {
     openWindow();

@@ -58,14 +58,14 @@ TEST_F(PropertyTest, ThePickerOrdersBuildingsAndRoomsByLengthThenTextAndListsCur
     EXPECT_EQ(texts, (QStringList{U("9室  []"), U("10室  [乙]"), U("101室  [甲]")}));
     EXPECT_EQ(byHousehold[2].address, U("10栋"));
     ASSERT_EQ(byHousehold[2].households.size(), 2); // each current household of the room
-    EXPECT_EQ(byHousehold[2].households[0].key, QStringLiteral("Z %1").arg(first));
+    EXPECT_EQ(byHousehold[2].households[0].key(), QStringLiteral("Z %1").arg(first));
 
     // Keyed by room, a room with two current households is one node.
     const auto byRoom = PickerTree(d, QStringLiteral("01"), PickerKey::Room);
     ASSERT_EQ(byRoom[2].households.size(), 1);
-    EXPECT_EQ(byRoom[2].households[0].key, QStringLiteral("S %1").arg(twice));
+    EXPECT_EQ(byRoom[2].households[0].key(), QStringLiteral("S %1").arg(twice));
     EXPECT_EQ(byRoom[2].households[0].householdId, first);
-    EXPECT_EQ(byRoom[2].households[0].name, U("丙、丁"));
+    EXPECT_EQ(byRoom[2].households[0].name(), U("丙、丁"));
 
     // Two buildings with equal address parts stay apart.
     const qint64 again = building("01", "9", "栋");

@@ -238,6 +238,38 @@ TEST_F(ReductionWindowTest, 新签报ShowsThePickerAndAClickedHouseholdFillsTheE
     EXPECT_EQ(w->Text13->text(), QString());
 }
 
+TEST_F(ReductionWindowTest, ThePickerListsEachCurrentHouseholdAndIsMadeAfreshEachTimeTheEstateIsChosen)
+{
+    openWindow();
+    const QString estate = signreports::CodeOf(w->Combo1->itemText(0));
+    addOddPickerRooms(estate);
+    QTest::mouseClick(w->Command8, Qt::LeftButton);
+    w->Combo1->setCurrentIndex(0);
+    Q_EMIT w->Combo1->activated(0);
+    expectPickerShows(w->TreeView1, estate, false);
+
+    // A node's values set by hand are answered until the picker is filled again.
+    QTreeWidgetItem *first = w->TreeView1->topLevelItem(0)->child(0);
+    first->setText(0, U("改过"));
+    first->setData(0, Qt::UserRole, QStringLiteral("S 1"));
+    first->setData(0, Qt::UserRole + 2, 77);
+    EXPECT_EQ(first->text(0), U("改过"));
+    EXPECT_EQ(first->data(0, Qt::EditRole).toString(), U("改过"));
+    EXPECT_EQ(first->data(0, Qt::UserRole).toString(), QStringLiteral("S 1"));
+    EXPECT_EQ(first->data(0, Qt::UserRole + 2).toLongLong(), 77);
+    // A household added since is listed the next time.
+    const qint64 room = d.scalar(QStringLiteral("SELECT MIN(s.S_ID) FROM 室表 s JOIN 楼表 l ON l.L_ID = s.L_ID WHERE l.管理处 = ?"),
+                                 {estate})
+                            .toLongLong();
+    d.exec(QStringLiteral("INSERT INTO 业主表 (S_ID, 姓名, 说明) VALUES (?, ?, ?)"), {room, U("新来"), U("新进户")});
+    Q_EMIT w->Combo1->activated(0);
+    expectPickerShows(w->TreeView1, estate, false);
+
+    // The household without 室 (its 字 not shown) is picked by its text as any other.
+    pickHousehold(U("  [车主]"));
+    EXPECT_EQ(w->Text13->text(), U("车主"));
+}
+
 TEST_F(ReductionWindowTest, AttachmentsAreAddedOnceRemovedAfterAskingAndOpenedWhereTheyLie)
 {
     openWindow();

@@ -83,7 +83,7 @@ void submitOneTimeReduction(const db::Db &db, const QDate &today)
     QString address;
     for (const PickerBuilding &b : PickerTree(db, estate, PickerKey::Household))
         for (const PickerHousehold &h : b.households)
-            if (h.name == d8("赵磊")) {
+            if (h.name() == d8("赵磊")) {
                 household = h;
                 address = b.address;
             }
@@ -105,7 +105,7 @@ void submitOneTimeReduction(const db::Db &db, const QDate &today)
     e.nature = d8("空置房减免");
     e.natureChosen = true;
     e.householdId = household.householdId;
-    e.householdName = household.name;
+    e.householdName = household.name();
     e.feeItem = feeItem;
     e.firstMonth = thisMonth.addMonths(-3);
     e.lastMonth = thisMonth;
@@ -121,8 +121,8 @@ void submitOneTimeReduction(const db::Db &db, const QDate &today)
     const QString request = dir.filePath(d8("业主减免申请.docx"));
     if (!dir.isValid()
         || !writeWordFile(request, {d8("物业服务中心："),
-                                    d8("本人因住院治疗，") + address + household.roomText + d8("近四个月无人居住，特申请减免该期间物业管理费的一半。"),
-                                    d8("申请人：") + household.name}))
+                                    d8("本人因住院治疗，") + address + household.roomText() + d8("近四个月无人居住，特申请减免该期间物业管理费的一半。"),
+                                    d8("申请人：") + household.name()}))
         throw std::runtime_error("demo one-time reduction: no request file");
     const SaveOutcome saved = SaveReduction(db, e, QString(), {AttachmentItem{request}}, today);
     if (!saved.saved)

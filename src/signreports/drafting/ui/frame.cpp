@@ -97,21 +97,20 @@ private:
 };
 
 // A household node of the picker: its text, key, name, room, household and
-// icon (an estate has thousands of households).
+// icon (an estate has thousands of households: a node holds the household as
+// read, its text and key are put together only when asked for, and the icon
+// is the one all household nodes share).
 class PickerHouseholdNode : public MemberNode {
 public:
     static constexpr int NodeType = QTreeWidgetItem::UserType + 1;
-    PickerHouseholdNode(const PickerHousehold &h, const QIcon &icon)
-        : MemberNode(NodeType), m_h(h), m_icon(icon), m_keyLetter(h.key.isEmpty() ? QChar() : h.key.front())
-    {
-    }
+    explicit PickerHouseholdNode(PickerHousehold &&h) : MemberNode(NodeType), m_h(std::move(h)) {}
     // The key and the room as data() answers them, without a value made (nor
     // the key's text looked at: its letter is kept beside it).
     bool keyStartsWith(QChar c) const
     {
         if (const QVariant *v = changed(kKeyRole))
             return v->toString().startsWith(c);
-        return !m_h.key.isEmpty() && m_keyLetter == c;
+        return m_h.keyLetter() == c;
     }
     qint64 roomId() const
     {
@@ -141,9 +140,9 @@ protected:
         switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole: return m_h.text();
-        case Qt::DecorationRole: return m_icon;
-        case kKeyRole: return m_h.key;
-        case kKeyRole + 1: return m_h.name;
+        case Qt::DecorationRole: return Picture(2);
+        case kKeyRole: return m_h.key();
+        case kKeyRole + 1: return m_h.name();
         case kKeyRole + 2: return m_h.roomId;
         default: return m_h.householdId;
         }
@@ -151,8 +150,6 @@ protected:
 
 private:
     PickerHousehold m_h;
-    QIcon m_icon;
-    QChar m_keyLetter;
     Qt::CheckState m_checked = Qt::Unchecked;
 };
 
@@ -975,18 +972,19 @@ void SignReportFrame::fillPicker(bool reset)
     try {
         if (reset)
             resetEntry();
-        const auto buildings = PickerTree(db::main(), CodeOf(Combo1->currentText()), pickerKey());
+        auto buildings = PickerTree(db::main(), CodeOf(Combo1->currentText()), pickerKey());
         TreeView1->clear();
         QList<QTreeWidgetItem *> tops;
-        for (const PickerBuilding &b : buildings) {
+        tops.reserve(buildings.size());
+        const QIcon building = Picture(1);
+        for (PickerBuilding &b : buildings) {
             auto *bi = new QTreeWidgetItem(QStringList{b.address});
             bi->setData(0, kKeyRole, b.key());
-            bi->setIcon(0, Picture(1));
+            bi->setIcon(0, building);
             QList<QTreeWidgetItem *> children;
             children.reserve(b.households.size());
-            const QIcon household = Picture(2);
-            for (const PickerHousehold &h : b.households)
-                children << new PickerHouseholdNode(h, household);
+            for (PickerHousehold &h : b.households)
+                children << new PickerHouseholdNode(std::move(h));
             bi->addChildren(children);
             tops << bi;
         }
