@@ -5,6 +5,7 @@
 #include "signreports/routing.h"
 
 #include "common/dialect.h"
+#include "common/digits.h"
 
 namespace signreports::approval {
 
@@ -16,6 +17,30 @@ std::function<void()> &afterStepHook()
 {
     static std::function<void()> hook;
     return hook;
+}
+
+// A money column of a household line as AmountText gives it ("0.00", "" for
+// NULL), written into `buf`.
+QStringView householdAmount(const db::Cursor &r, int column, Money::TextBuffer &buf)
+{
+    const QVariant v = r.value(column);
+    if (v.isNull())
+        return {};
+    return Money::fromVariant(v).formatInto(buf);
+}
+
+// A key column of a household line as str() gives it: a whole number the
+// driver hands as one is written digit by digit into `digits`, any other
+// value's text kept in `spare`.
+QStringView householdKey(const db::Cursor &r, int column, char16_t (&digits)[24], QString &spare)
+{
+    const QVariant v = r.value(column);
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+        return common::WholeNumberText(v.toLongLong(), digits);
+    spare = r.str(column);
+    return spare;
 }
 
 } // namespace
@@ -134,9 +159,14 @@ std::optional<RenameInfo> ReadRename(const db::Db &db, const QString &number)
                       r->date(QStringLiteral("更改日期"))};
 }
 
-void ReadHouseholdLines(const db::Db &db, const QString &number, const std::function<void(const HouseholdLine &)> &line)
+void ReadHouseholdLines(const db::Db &db, const QString &number, const std::function<void(const HouseholdLineView &)> &line)
 {
-    HouseholdLine l;
+    // The texts of a line are written into buffers kept from line to line;
+    // the views handed over point into them.
+    QString address, grade, roomSpare, lineSpare;
+    Money::TextBuffer amounts[4];
+    char16_t roomDigits[24], lineDigits[24];
+    HouseholdLineView v;
     db.read(
         QStringLiteral("SELECT COALESCE(b.地址1, '') || COALESCE(b.字1, '') || COALESCE(b.地址2, '') || COALESCE(b.字2, '')"
                        " || COALESCE(b.地址3, '') || COALESCE(b.字3, '') || COALESCE(b.地址4, '') || COALESCE(b.字4, '') AS DZ,"
@@ -150,29 +180,37 @@ void ReadHouseholdLines(const db::Db &db, const QString &number, const std::func
                        " length(b.地址4), b.地址4, length(r.室), r.室, m.ID"),
         {number}, [&](const db::Cursor &r) {
             // The address in one piece: DZ 室 字, then "[" 姓名 "]" when there is one.
-            const QString dz = r.str(0), room = r.str(2), suffix = r.str(3);
-            const QString name = r.isNull(4) ? QString() : r.str(4);
-            QString address;
-            address.reserve(dz.size() + room.size() + suffix.size() + (r.isNull(4) ? 0 : name.size() + 2));
-            address.append(dz).append(room).append(suffix);
-            if (!r.isNull(4))
-                address.append(QLatin1Char('[')).append(name).append(QLatin1Char(']'));
-            l.address = std::move(address);
-            l.grade = r.str(5);
-            l.unitPrice = AmountText(r, 6);
-            l.oldAmount = AmountText(r, 7);
-            l.newAmount = AmountText(r, 8);
-            l.difference = AmountText(r, 9);
-            l.roomId = r.str(1);
-            l.lineId = r.str(10);
-            line(l);
+            address.truncate(0);
+            r.appendText(0, address);
+            r.appendText(2, address);
+            r.appendText(3, address);
+            if (!r.isNull(4)) {
+                address.append(QLatin1Char('['));
+                r.appendText(4, address);
+                address.append(QLatin1Char(']'));
+            }
+            grade.truncate(0);
+            r.appendText(5, grade);
+            v.address = address;
+            v.grade = grade;
+            v.unitPrice = householdAmount(r, 6, amounts[0]);
+            v.oldAmount = householdAmount(r, 7, amounts[1]);
+            v.newAmount = householdAmount(r, 8, amounts[2]);
+            v.difference = householdAmount(r, 9, amounts[3]);
+            v.roomId = householdKey(r, 1, roomDigits, roomSpare);
+            v.lineId = householdKey(r, 10, lineDigits, lineSpare);
+            line(v);
         });
 }
 
 QList<HouseholdLine> HouseholdLines(const db::Db &db, const QString &number)
 {
     QList<HouseholdLine> out;
-    ReadHouseholdLines(db, number, [&](const HouseholdLine &l) { out.append(l); });
+    ReadHouseholdLines(db, number, [&](const HouseholdLineView &l) {
+        out.append(HouseholdLine{l.address.toString(), l.oldAmount.toString(), l.newAmount.toString(),
+                                 l.difference.toString(), l.unitPrice.toString(), l.grade.toString(), l.roomId.toString(),
+                                 l.lineId.toString()});
+    });
     return out;
 }
 

@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <functional>
 #include <optional>
 
@@ -86,8 +87,14 @@ struct HouseholdLine {
     QString roomId, lineId;
 };
 QList<HouseholdLine> HouseholdLines(const db::Db &db, const QString &number);
-// The same lines handed to `line` one by one as they are read, none kept.
-void ReadHouseholdLines(const db::Db &db, const QString &number, const std::function<void(const HouseholdLine &)> &line);
+// The texts of one line as HouseholdLine has them, as views into the reader's
+// own buffers: valid only during the call that hands them over.
+struct HouseholdLineView {
+    QStringView address, oldAmount, newAmount, difference, unitPrice, grade, roomId, lineId;
+};
+// The same lines handed to `line` one by one as they are read, none kept (a
+// list of thousands takes its texts without strings made per line).
+void ReadHouseholdLines(const db::Db &db, const QString &number, const std::function<void(const HouseholdLineView &)> &line);
 
 // The decision buttons a step may use: 同意, 不同意, 查看其他审批人意见,
 // 添加审批环节, and whether the pending-auxiliary message is shown.

@@ -465,3 +465,101 @@ TEST_F(ApprovalWindowTest, TheWindowFitsTheMainWindowAndShowsReportTextsAndFileN
 }
 
 } // namespace
+
+namespace {
+
+// Everything the household grid shows: each row's height and texts, each
+// column's width and alignment.
+QStringList householdGrid(const platform::FlexGrid *g)
+{
+    QStringList out;
+    for (int c = 0; c < g->Cols(); ++c)
+        out << QStringLiteral("col %1: %2 %3").arg(c).arg(g->ColWidth(c)).arg(g->ColAlignment(c));
+    for (int r = 0; r < g->Rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < g->Cols(); ++c)
+            cells << g->TextMatrix(r, c);
+        out << QString::number(g->RowHeight(r)) + QLatin1Char(':') + cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+TEST_F(ApprovalWindowTest, TheHouseholdListShowsTheSameAfterAnotherReportsListAndKeepsItWhenTheReadFails)
+{
+    auto *w = openAs("1004", "P021");
+    ASSERT_TRUE(w);
+    const QString number = pendingAtP021("收费标准调整");
+    ASSERT_FALSE(number.isEmpty());
+    // The other adjustment gains two lines of a shop whose address does not
+    // fit its column and that sorts first (no building number): one with
+    // amounts rounded to cents, one with none.
+    const QString other = d.scalar(QStringLiteral("SELECT 文号字 FROM 签报情况表 WHERE 签报类型 = ? AND 文号字 <> ?"),
+                                   {U("收费标准调整"), number})
+                              .toString();
+    ASSERT_FALSE(other.isEmpty());
+    const qint64 building = d.insert(QStringLiteral("INSERT INTO 楼表 (管理处, 地址1, 字1) VALUES ('01', '', ?)"),
+                                     {U("南区沿街商铺综合楼东侧裙楼")}, QStringLiteral("L_ID"));
+    const qint64 shop = d.insert(QStringLiteral("INSERT INTO 室表 (L_ID, 室, 字) VALUES (?, '1', ?)"), {building, U("号铺")},
+                                 QStringLiteral("S_ID"));
+    d.exec(QStringLiteral("INSERT INTO 业主表 (S_ID, 姓名) VALUES (?, ?)"), {shop, U("欧阳明远商贸有限责任公司翠湖苑南区分公司")});
+    d.exec(QStringLiteral("INSERT INTO 日常收费标准调整签报明细 (签报编号, S_ID, 分等标准, 单价, 原金额, 新金额, 差额)"
+                          " VALUES (?, ?, ?, ?, ?, ?, ?), (?, ?, NULL, NULL, NULL, NULL, NULL)"),
+           {other, shop, U("三级"), QVariant::fromValue(Money::fromDouble(2.005)), QVariant::fromValue(Money::fromDouble(99.995)),
+            QVariant::fromValue(Money::fromDouble(120.4)), QVariant::fromValue(Money::fromDouble(-0.005)), other, shop});
+
+    QTreeWidgetItem *node = reportNode(w->TreeView1, number);
+    ASSERT_TRUE(node);
+    click(w->TreeView1, node);
+    w->Command12->click();
+    ASSERT_TRUE(w->Picture4->isVisible());
+    const QStringList first = householdGrid(w->MSFlexGrid3);
+    ASSERT_EQ(first.size(), 9 + 1 + signreports::approval::HouseholdLines(d, number).size());
+
+    // The other report's list: its own rows, the long address on a taller row.
+    w->显示清单(other);
+    const QStringList between = householdGrid(w->MSFlexGrid3);
+    EXPECT_NE(between, first);
+    const auto lines = signreports::approval::HouseholdLines(d, other);
+    ASSERT_EQ(w->MSFlexGrid3->Rows() - 1, lines.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        const auto &l = lines[i];
+        const QStringList expected{QString::number(i + 1), l.address, l.oldAmount, l.newAmount, l.difference,
+                                   l.unitPrice, l.grade, l.roomId, l.lineId};
+        for (int c = 0; c < expected.size(); ++c)
+            EXPECT_EQ(w->MSFlexGrid3->TextMatrix(i + 1, c), expected[c]) << i << " " << c;
+    }
+    // The shop's two lines, on taller rows that the first list has too.
+    int shopRow = 0;
+    while (shopRow < w->MSFlexGrid3->Rows() && w->MSFlexGrid3->TextMatrix(shopRow, 7) != QString::number(shop))
+        ++shopRow;
+    ASSERT_LT(shopRow + 1, w->MSFlexGrid3->Rows());
+    ASSERT_LT(shopRow + 1, first.size() - 9);
+    const QString shopAddress = U("南区沿街商铺综合楼东侧裙楼1号铺[欧阳明远商贸有限责任公司翠湖苑南区分公司]");
+    const QStringList shopCells[] = {
+        {shopAddress, QStringLiteral("100.00"), QStringLiteral("120.40"), QStringLiteral("-0.01"), QStringLiteral("2.01"), U("三级"),
+         QString::number(shop)},
+        {shopAddress, QString(), QString(), QString(), QString(), QString(), QString::number(shop)}};
+    for (int k = 0; k < 2; ++k) {
+        const int row = shopRow + k;
+        for (int c = 1; c <= 7; ++c)
+            EXPECT_EQ(w->MSFlexGrid3->TextMatrix(row, c), shopCells[k][c - 1]) << row << " " << c;
+        EXPECT_EQ(w->MSFlexGrid3->RowHeight(row), 500);
+        EXPECT_LT(first[9 + row].section(QLatin1Char(':'), 0, 0).toInt(), 500) << first[9 + row].toStdString();
+    }
+
+    // The first report again: the very same rows, heights and columns.
+    w->Command13->click();
+    w->Command12->click();
+    EXPECT_EQ(householdGrid(w->MSFlexGrid3), first);
+
+    // A failed read says so and leaves the list as it was, hidden.
+    w->Command13->click();
+    d.exec(QStringLiteral("DROP TABLE 日常收费标准调整签报明细"));
+    dialogs.clear();
+    w->Command12->click();
+    EXPECT_EQ(dialogs.texts().size(), 1);
+    EXPECT_FALSE(w->Picture4->isVisible());
+    EXPECT_EQ(householdGrid(w->MSFlexGrid3), first);
+}
+
+} // namespace

@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QHash>
 #include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QStyle>
@@ -811,24 +810,33 @@ void frmQVT签报审批::显示清单(const QString &number)
     const QFontMetrics fm(font());
     if (m_advancesFont != font()) {
         m_advancesFont = font();
-        m_advances.clear();
+        for (auto &page : m_advances)
+            page.reset();
     }
     const int col1 = platform::TwipsToPixelsX(4800);
-    auto wide = [&](const QString &text) {
+    auto advance = [&](QChar c) {
+        auto &page = m_advances[c.unicode() >> 8];
+        if (!page) {
+            page = std::make_unique<std::array<qint16, 256>>();
+            page->fill(-1);
+        }
+        qint16 &a = (*page)[c.unicode() & 0xFF];
+        if (a < 0)
+            a = qint16(qBound(0, fm.horizontalAdvance(c), 0x7FFF));
+        return int(a);
+    };
+    auto wide = [&](QStringView text) {
         int width = 0;
         for (const QChar c : text) {
             if (c.isSurrogate())
-                return fm.horizontalAdvance(text) > col1;
-            auto it = m_advances.constFind(c.unicode());
-            if (it == m_advances.constEnd())
-                it = m_advances.insert(c.unicode(), fm.horizontalAdvance(c));
-            width += *it;
+                return fm.horizontalAdvance(text.toString()) > col1;
+            width += advance(c);
         }
-        return width > col1 && fm.horizontalAdvance(text) > col1;
+        return width > col1 && fm.horizontalAdvance(text.toString()) > col1;
     };
     platform::FlexGridRows rows(MSFlexGrid3->Cols());
     QList<int> tall;
-    approval::ReadHouseholdLines(db::main(), number, [&](const approval::HouseholdLine &l) {
+    approval::ReadHouseholdLines(db::main(), number, [&](const approval::HouseholdLineView &l) {
         rows.addRow();
         const int row = rows.rows();
         char16_t digits[24];

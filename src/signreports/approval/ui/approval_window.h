@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <array>
 #include <memory>
 #include <QGroupBox>
 #include <QLabel>
@@ -155,9 +156,11 @@ private:
     void endPick();
     QTreeWidgetItem *m_shownNode = nullptr; // the report node whose report is shown
     // The household list's character advances in the window's font, each
-    // measured once (kept while the font stays the same).
+    // measured once (kept while the font stays the same): pages of 256
+    // characters by the high byte, made when one of theirs is first
+    // measured; -1 where a character is not measured yet.
     QFont m_advancesFont;
-    QHash<char16_t, int> m_advances;
+    std::array<std::unique_ptr<std::array<qint16, 256>>, 256> m_advances;
     std::unique_ptr<common::DepartmentTree> m_departments;
 };
 
