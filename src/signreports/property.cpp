@@ -10,15 +10,6 @@ QStringList EstateEntries(const db::Db &db, const QString &deptNo)
     return out;
 }
 
-QString AddressText(const QStringList &parts) { return parts.join(QString()); }
-
-QString RoomText(const QVariant &room, const QVariant &word)
-{
-    if (room.isNull())
-        return QString();
-    return room.toString() + (word.isNull() ? QString() : word.toString());
-}
-
 QString PickerTreeSql()
 {
     return QStringLiteral("SELECT l.L_ID, l.地址1, l.字1, l.地址2, l.字2, l.地址3, l.字3, l.地址4, l.字4,"

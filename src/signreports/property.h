@@ -16,11 +16,6 @@ namespace signreports {
 // "GYD_DH GYD_Name" of the estates whose 对应部门代号 is `deptNo`, by code.
 QStringList EstateEntries(const db::Db &db, const QString &deptNo);
 
-// The address text of a building from its eight parts (NULL parts empty).
-QString AddressText(const QStringList &parts);
-// The room text: 室 followed by 字; empty when 室 is NULL.
-QString RoomText(const QVariant &room, const QVariant &word);
-
 enum class PickerKey { Household, Room };
 struct PickerHousehold {
     qint64 householdId = 0; // the lowest ZH_ID of the node
