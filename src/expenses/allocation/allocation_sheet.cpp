@@ -208,27 +208,54 @@ QList<SheetListRow> ListSheets(const db::Db &db, const QString &deptNo, bool sho
     return out;
 }
 
+namespace {
+
+// A value's text, seen where the driver keeps it when it is text; otherwise
+// converted into `held`.
+QStringView textOf(const QVariant &v, QString &held)
+{
+    if (v.typeId() == QMetaType::QString)
+        return *static_cast<const QString *>(v.constData());
+    held = v.toString();
+    return held;
+}
+
+} // namespace
+
 void ReadSheetCells(const db::Db &db, const QString &deptNo, bool showAll,
                     const std::function<void(const SheetListCells &)> &take)
 {
     const ListStatement st = SheetListStatement(db.engine(), deptNo, showAll);
-    // A row's texts are written one after another into one buffer kept from
-    // row to row (on PostgreSQL decoded from the server's text, without a
-    // value or a string of their own), then seen as views of it.
+    // On PostgreSQL a row's texts are decoded from the server's text one
+    // after another into one buffer kept from row to row, without a value or
+    // a string of their own, then seen as views of it; SQLite's driver holds
+    // each row's values already made, and their texts are seen where they are.
+    const bool serverText = db.engine() == db::Engine::PostgreSQL;
     QString texts;
     std::u16string state; // the state with its day, written anew for each row
     detail::forEachRow(db, st.sql, st.values, [&](const db::Cursor &q) {
-        texts.resize(0);
-        qsizetype ends[7] = {};
         constexpr int kTextColumns[7] = {0, 1, 2, 3, 6, 7, 8}; // number, project, summary, date, the three days
-        for (int k = 0; k < 7; ++k) {
-            q.appendText(kTextColumns[k], texts);
-            ends[k] = texts.size();
+        QStringView views[7];
+        QVariant values[7];
+        QString held[7];
+        if (serverText) {
+            texts.resize(0);
+            qsizetype ends[7] = {};
+            for (int k = 0; k < 7; ++k) {
+                q.appendText(kTextColumns[k], texts);
+                ends[k] = texts.size();
+            }
+            for (int k = 0; k < 7; ++k) {
+                const qsizetype from = k == 0 ? 0 : ends[k - 1];
+                views[k] = QStringView(texts).sliced(from, ends[k] - from);
+            }
+        } else {
+            for (int k = 0; k < 7; ++k) {
+                values[k] = q.value(kTextColumns[k]);
+                views[k] = textOf(values[k], held[k]);
+            }
         }
-        const auto text = [&](int k) {
-            const qsizetype from = k == 0 ? 0 : ends[k - 1];
-            return QStringView(texts).sliced(from, ends[k] - from);
-        };
+        const auto text = [&views](int k) { return views[k]; };
         detail::TextBuffer amountText, taxText, claimText;
         const auto money = [&q](int i, detail::TextBuffer &buf) {
             return q.isNull(i) ? QStringView() : detail::moneyText(q.money(i), buf);

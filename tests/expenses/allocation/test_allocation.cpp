@@ -296,7 +296,7 @@ TEST_F(AllocTest, TheListReadsEachRowsTextsAfresh)
         d.exec(QStringLiteral("UPDATE 分摊单表 SET 项目 = ?, 分摊摘要 = ?, 金额 = ? WHERE 分摊单编号 = ?"),
                {project, summary, amount, no});
     };
-    const QVariant none(QMetaType(QMetaType::QString));
+    const QVariant none{QMetaType(QMetaType::QString)};
     set(first, QStringLiteral("花园小区二期地下车库照明改造工程"), QStringLiteral("按面积分摊到各管理处的电费与维修费用"),
         QVariant::fromValue(*Money::parse(QStringLiteral("1234.505"))));
     set(second, QStringLiteral("绿化"), none, QVariant::fromValue(*Money::parse(QStringLiteral("-0.5"))));
