@@ -16,23 +16,28 @@ QString PlanNoOfItem(const QString &itemText)
     return open < 0 ? itemText : itemText.left(open);
 }
 
-QString HashDot00(const Money &m)
+QStringView HashDot00Into(const Money &m, Money::TextBuffer &buf)
 {
     // Written digit by digit: the plan grids show thirteen amounts a line.
     const int64_t units = m.rounded(2).units(); // whole cents
     const bool negative = units < 0;
     const uint64_t cents = (negative ? 0 - uint64_t(units) : uint64_t(units)) / uint64_t(Money::Scale / 100);
-    char buf[32];
-    char *const end = buf + sizeof buf;
-    char *p = end;
-    *--p = char('0' + cents % 10);
-    *--p = char('0' + cents / 10 % 10);
-    *--p = '.';
+    char16_t *const end = buf.data() + buf.size();
+    char16_t *p = end;
+    *--p = char16_t(u'0' + cents % 10);
+    *--p = char16_t(u'0' + cents / 10 % 10);
+    *--p = u'.';
     for (uint64_t whole = cents / 100; whole > 0; whole /= 10)
-        *--p = char('0' + whole % 10);
+        *--p = char16_t(u'0' + whole % 10);
     if (negative)
-        *--p = '-';
-    return QString::fromLatin1(p, end - p);
+        *--p = u'-';
+    return QStringView(p, end - p);
+}
+
+QString HashDot00(const Money &m)
+{
+    Money::TextBuffer buf;
+    return HashDot00Into(m, buf).toString();
 }
 
 const QStringList &MonthColumns()

@@ -36,6 +36,9 @@ QString PlanNoOfItem(const QString &itemText);
 // "#.00": two decimals, no grouping, no digit before the point below one
 // (".00", ".50", "1234.50", "-.25").
 QString HashDot00(const Money &m);
+// The same text written into `buf` (a view of it), for grids that take
+// their texts without a string made per cell.
+QStringView HashDot00Into(const Money &m, Money::TextBuffer &buf);
 
 // One plan line with the account's name from the scheme account lists and the
 // plan's department, year and budget control.

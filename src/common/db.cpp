@@ -507,6 +507,10 @@ std::optional<pgwire::PgResult> runLarge(const Db &db, const QString &sql, const
 
 // ---- Cursor ------------------------------------------------------------------
 
+namespace {
+constexpr Oid kNumericType = 1700; // NUMERIC in the server's catalogue
+} // namespace
+
 Cursor::Cursor(const QSqlQuery &q) : m_q(q)
 {
     m_record = q.record();   // once per statement: the names and types of the columns
@@ -525,6 +529,11 @@ Cursor::Cursor(const QSqlQuery &q) : m_q(q)
         // Texts come as UTF-8 and whole numbers as their digits: the value
         // the driver would make of them says the same.
         m_plain[size_t(i)] = t == QMetaType::QString ? kText : t == QMetaType::Int || t == QMetaType::LongLong ? kWhole : 0;
+        // A NUMERIC comes as the server's digits (the connection reads
+        // decimals at high precision); a floating column is made a double.
+        if (t == QMetaType::Double
+            && db::pq().PQftype(*static_cast<const PGresult *const *>(handle.constData()), i) == kNumericType)
+            m_plain[size_t(i)] = kDecimal;
         m_readsRaw = m_readsRaw || m_temporal[size_t(i)] || m_plain[size_t(i)];
     }
 }
@@ -610,6 +619,10 @@ QString Cursor::str(int i) const
         const qsizetype n = qstrlen(raw);
         return QString::fromLatin1(raw, std::min<qsizetype>(n, 19));
     }
+    // A text decoded from the server's UTF-8 as the driver decodes it,
+    // without a value made of it first.
+    if (const char *chars = nullptr; plainText(i, chars) && m_plain[size_t(i)] == kText)
+        return chars ? QString::fromUtf8(chars) : QString();
     const QVariant v = m_q.value(i);
     if (v.isNull())
         return QString();
@@ -619,6 +632,19 @@ QString Cursor::str(int i) const
     case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15);
     default: return v.toString();
     }
+}
+
+Money Cursor::money(int i) const
+{
+    // A NUMERIC's digits parsed where they lie, as Money::fromVariant
+    // parses the driver's text of them.
+    if (const char *chars = nullptr; plainText(i, chars) && m_plain[size_t(i)] == kDecimal) {
+        if (!chars)
+            return Money();
+        if (const std::optional<Money> m = Money::parseAscii(QLatin1StringView(chars)))
+            return *m;
+    }
+    return Money::fromVariant(value(i));
 }
 
 bool Cursor::wholeNumber(int i, qint64 &n) const

@@ -138,7 +138,7 @@ public:
     qint64 toLong(int i) const;      // NULL → 0
     double toDouble(int i) const;    // NULL → 0
     bool flag(int i) const;          // NULL → false
-    Money money(int i) const { return Money::fromVariant(value(i)); }
+    Money money(int i) const;        // NULL → 0; as Row::money
     QDate date(int i) const;         // NULL → invalid
     QDateTime dateTime(int i) const; // NULL → invalid
     // A date or date-time column the server sends as text (read it with
@@ -158,11 +158,13 @@ private:
     bool plainText(int i, const char *&chars) const;
     // PostgreSQL, a whole-number column: true with its value (0 for a NULL).
     bool wholeNumber(int i, qint64 &n) const;
-    static constexpr char kText = 1, kWhole = 2; // what m_plain holds for such a column
+    // What m_plain holds for such a column; kDecimal: a NUMERIC, whose text
+    // the driver hands over as it came.
+    static constexpr char kText = 1, kWhole = 2, kDecimal = 3;
     const QSqlQuery &m_q;
     QSqlRecord m_record;
     std::vector<char> m_temporal;   // per column: a date or date-time the server sends as text
-    std::vector<char> m_plain;      // per column: kText or kWhole where PostgreSQL's text of it is what str() gives
+    std::vector<char> m_plain;      // per column: kText, kWhole or kDecimal where PostgreSQL's text of it is what str() gives
     // The client library's result of the current row (PostgreSQL), taken
     // on first use; nullptr when no column is read from the server's text.
     const void *pgRow() const;

@@ -13,32 +13,36 @@ bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; 
 
 } // namespace
 
-std::optional<Money> Money::parse(const QString &input)
+namespace {
+
+// The parse of Money::parse over a view of UTF-16 or Latin-1 characters.
+template <class View>
+std::optional<Money> parseView(View text)
 {
-    // Read in place: the database's texts are not copied to be looked at.
-    const QStringView t = QStringView(input).trimmed();
+    const View t = text.trimmed();
+    const auto at = [&t](qsizetype k) { return QChar(t[k]); };
     if (t.isEmpty())
         return std::nullopt;
     bool negative = false;
     int i = 0;
-    if (t[0] == u'-' || t[0] == u'+') {
-        negative = t[0] == u'-';
+    if (at(0) == u'-' || at(0) == u'+') {
+        negative = at(0) == u'-';
         i = 1;
     }
     int64_t whole = 0;
     int wholeDigits = 0;
-    for (; i < t.size() && isAsciiDigit(t[i]); ++i) {
+    for (; i < t.size() && isAsciiDigit(at(i)); ++i) {
         if (++wholeDigits > 14)
             return std::nullopt; // beyond any amount the program keeps
-        whole = whole * 10 + (t[i].unicode() - u'0');
+        whole = whole * 10 + (at(i).unicode() - u'0');
     }
     int64_t frac = 0;
     int fracDigits = 0;
     bool roundUp = false;
-    if (i < t.size() && t[i] == u'.') {
+    if (i < t.size() && at(i) == u'.') {
         ++i;
-        for (; i < t.size() && isAsciiDigit(t[i]); ++i) {
-            int d = t[i].unicode() - u'0';
+        for (; i < t.size() && isAsciiDigit(at(i)); ++i) {
+            int d = at(i).unicode() - u'0';
             if (fracDigits < 4) {
                 frac = frac * 10 + d;
                 ++fracDigits;
@@ -56,9 +60,19 @@ std::optional<Money> Money::parse(const QString &input)
         return std::nullopt;
     for (int k = std::min(fracDigits, 4); k < 4; ++k)
         frac *= 10;
-    int64_t units = whole * Scale + frac + (roundUp ? 1 : 0);
-    return fromUnits(negative ? -units : units);
+    int64_t units = whole * Money::Scale + frac + (roundUp ? 1 : 0);
+    return Money::fromUnits(negative ? -units : units);
 }
+
+} // namespace
+
+std::optional<Money> Money::parse(const QString &input)
+{
+    // Read in place: the database's texts are not copied to be looked at.
+    return parseView(QStringView(input));
+}
+
+std::optional<Money> Money::parseAscii(QLatin1StringView text) { return parseView(text); }
 
 Money Money::fromDouble(double v)
 {

@@ -27,6 +27,9 @@ public:
     // and full-width or other non-ASCII digits are refused). Digits beyond the
     // fourth decimal are rounded half away from zero.
     static std::optional<Money> parse(const QString &text);
+    // The same parse of a text of single-byte characters (as a database
+    // server sends a decimal), read where it lies.
+    static std::optional<Money> parseAscii(QLatin1StringView text);
     // From a double (e.g. a SQLite REAL), rounded to the nearest unit.
     // Throws std::out_of_range for a value beyond what Money holds (or NaN).
     static Money fromDouble(double v);

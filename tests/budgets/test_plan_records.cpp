@@ -15,8 +15,14 @@ TEST(BudgetFormat, HashDot00)
         {"0", ".00"}, {"0.5", ".50"}, {"1234.5", "1234.50"}, {"-0.25", "-.25"}, {"1", "1.00"}, {"1000000", "1000000.00"},
         {"0.005", ".01"}, {"-0.005", "-.01"}, {"0.0049", ".00"}, {"-0.0049", ".00"}, {"-1234.565", "-1234.57"},
         {"10.10", "10.10"}, {"-10", "-10.00"}, {"99999999999.9999", "100000000000.00"}, {"0.09", ".09"}};
-    for (const auto &[in, out] : cases)
+    // The text written into a buffer is the same; one buffer serves amount
+    // after amount, a short text after a long one.
+    Money::TextBuffer buf;
+    for (const auto &[in, out] : cases) {
         EXPECT_EQ(HashDot00(*Money::parse(in)), out) << in.toStdString();
+        EXPECT_EQ(HashDot00Into(*Money::parse(in), buf).toString(), out) << in.toStdString();
+    }
+    EXPECT_EQ(HashDot00Into(Money::fromUnits(-9'000'000'000'000'000'000), buf).toString(), "-900000000000000.00");
     EXPECT_EQ(PlanNoOfItem("YS-1(审核中)"), "YS-1");
     EXPECT_EQ(PlanNoOfItem("YS-2()"), "YS-2");
 }

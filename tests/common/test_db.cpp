@@ -293,6 +293,48 @@ TEST_F(DbTest, PositionalReadRefusesATextWithANulLikeEveryStatement)
     }
 }
 
+// Texts and amounts read by position agree with the named read: texts of
+// every kind (empty, NULL, a leading byte-order mark), and amounts of a money
+// column (negative, with four decimals, NULL) and of a floating column.
+TEST_F(DbTest, PositionalTextsAndAmountsAgreeWithTheNamedRead)
+{
+    common::createTables(d, {QStringLiteral("CREATE TABLE 金额表 (ID {ID}, 名称 VARCHAR(60), 金额 {MONEY}, 浮点 {FLOAT})")});
+    const struct {
+        QVariant name, amount, real;
+    } rows[] = {
+        {QStringLiteral("物业费"), QVariant::fromValue(*Money::parse(QStringLiteral("1234.5678"))), 2.5},
+        {QStringLiteral(""), QVariant::fromValue(*Money::parse(QStringLiteral("-0.0001"))), -0.125},
+        {QVariant(QMetaType(QMetaType::QString)), QVariant(QMetaType(QMetaType::QString)), QVariant(QMetaType(QMetaType::Double))},
+        {QString(QChar(0xFEFF)) + QStringLiteral("标记"), QVariant::fromValue(*Money::parse(QStringLiteral("99999999999.9999"))), 1e6},
+        {QStringLiteral("零"), QVariant::fromValue(Money()), 0.0},
+    };
+    for (const auto &r : rows)
+        d.exec(QStringLiteral("INSERT INTO 金额表 (名称, 金额, 浮点) VALUES (?, ?, ?)"), {r.name, r.amount, r.real});
+    const QString sql = QStringLiteral("SELECT ID, 名称, 金额, 浮点 FROM 金额表 ORDER BY ID");
+    const Rows named = d.query(sql);
+    ASSERT_EQ(named.size(), int(std::size(rows)));
+    int i = 0;
+    d.read(sql, {}, [&](const Cursor &r) {
+        ASSERT_LT(i, named.size());
+        const Row &n = named[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.str(1), n.str(QStringLiteral("名称")));
+        EXPECT_EQ(r.isNull(1), n.isNull(QStringLiteral("名称")));
+        EXPECT_EQ(r.money(2), n.money(QStringLiteral("金额")));
+        EXPECT_EQ(r.isNull(2), n.isNull(QStringLiteral("金额")));
+        EXPECT_EQ(r.str(2), n.str(QStringLiteral("金额")));
+        EXPECT_EQ(r.money(3), n.money(QStringLiteral("浮点")));
+        ++i;
+    });
+    EXPECT_EQ(i, named.size());
+    // What was stored comes back.
+    EXPECT_EQ(named[0].money(QStringLiteral("金额")).units(), 12345678);
+    EXPECT_EQ(named[1].money(QStringLiteral("金额")).units(), -1);
+    EXPECT_EQ(named[3].money(QStringLiteral("金额")).format(4), QStringLiteral("99999999999.9999"));
+    EXPECT_EQ(named[1].money(QStringLiteral("浮点")).units(), -1250);
+    EXPECT_TRUE(named[2].str(QStringLiteral("名称")).isEmpty());
+}
+
 // A column's text appended where a list keeps its texts: the same text the
 // named read gives, after what was there, for texts of every kind, whole
 // numbers, NULLs and a date the statement writes as text; whole numbers and

@@ -21,6 +21,12 @@ TEST(Money, ParseAndFormatTable)
         if (m && c.ok) {
             EXPECT_EQ(m->format(), QString::fromLatin1(c.out2)) << c.in;
         }
+        // The same text read where a server's reply keeps it.
+        const auto ascii = Money::parseAscii(QLatin1StringView(c.in));
+        EXPECT_EQ(ascii.has_value(), c.ok) << c.in;
+        if (ascii && m) {
+            EXPECT_EQ(ascii->units(), m->units()) << c.in;
+        }
     }
 }
 

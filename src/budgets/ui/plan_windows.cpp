@@ -51,9 +51,10 @@ void setPlanLineTexts(platform::FlexGridRows &rows, int col, const PlanLine &l)
 {
     rows.setText(col, l.account);
     rows.setText(col + 1, l.accountName);
-    rows.setText(col + 2, HashDot00(l.annual));
+    Money::TextBuffer buf;
+    rows.setText(col + 2, HashDot00Into(l.annual, buf));
     for (int m = 0; m < 12; ++m)
-        rows.setText(col + 3 + m, HashDot00(l.months[size_t(m)]));
+        rows.setText(col + 3 + m, HashDot00Into(l.months[size_t(m)], buf));
     rows.setText(col + 15, l.remark);
     rows.setText(col + 16, l.control);
 }

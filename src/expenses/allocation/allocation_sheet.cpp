@@ -226,42 +226,64 @@ void ReadSheetCells(const db::Db &db, const QString &deptNo, bool showAll,
                     const std::function<void(const SheetListCells &)> &take)
 {
     const ListStatement st = SheetListStatement(db.engine(), deptNo, showAll);
-    const auto money = [](const QVariant &v, detail::TextBuffer &buf) {
-        return v.isNull() ? QStringView() : detail::moneyText(Money::fromVariant(v), buf);
-    };
+    // On PostgreSQL a row's texts are decoded from the server's text one
+    // after another into one buffer kept from row to row, without a value or
+    // a string of their own, then seen as views of it; SQLite's driver holds
+    // each row's values already made, and their texts are seen where they are.
+    const bool serverText = db.engine() == db::Engine::PostgreSQL;
+    QString texts;
     std::u16string state; // the state with its day, written anew for each row
     detail::forEachRow(db, st.sql, st.values, [&](const db::Cursor &q) {
-        const QVariant number = q.value(0), project = q.value(1), summary = q.value(2), date = q.value(3);
-        const QVariant amount = q.value(4), tax = q.value(5);
-        const QVariant voided = q.value(6), submitted = q.value(7), decided = q.value(8), passed = q.value(9);
-        const QVariant claim = q.value(10);
-        QString held[6];
+        constexpr int kTextColumns[7] = {0, 1, 2, 3, 6, 7, 8}; // number, project, summary, date, the three days
+        QStringView views[7];
+        QVariant values[7];
+        QString held[7];
+        if (serverText) {
+            texts.resize(0);
+            qsizetype ends[7] = {};
+            for (int k = 0; k < 7; ++k) {
+                q.appendText(kTextColumns[k], texts);
+                ends[k] = texts.size();
+            }
+            for (int k = 0; k < 7; ++k) {
+                const qsizetype from = k == 0 ? 0 : ends[k - 1];
+                views[k] = QStringView(texts).sliced(from, ends[k] - from);
+            }
+        } else {
+            for (int k = 0; k < 7; ++k) {
+                values[k] = q.value(kTextColumns[k]);
+                views[k] = textOf(values[k], held[k]);
+            }
+        }
+        const auto text = [&views](int k) { return views[k]; };
         detail::TextBuffer amountText, taxText, claimText;
+        const auto money = [&q](int i, detail::TextBuffer &buf) {
+            return q.isNull(i) ? QStringView() : detail::moneyText(q.money(i), buf);
+        };
         SheetListCells c;
-        c.number = textOf(number, held[0]);
-        c.project = textOf(project, held[1]);
-        c.summary = textOf(summary, held[2]);
-        c.date = textOf(date, held[3]);
-        c.amount = money(amount, amountText);
-        c.tax = money(tax, taxText);
-        const auto stamped = [&](QStringView head, const QVariant &day, QString &dayHeld) {
-            const QStringView dayText = textOf(day, dayHeld);
+        c.number = text(0);
+        c.project = text(1);
+        c.summary = text(2);
+        c.date = text(3);
+        c.amount = money(4, amountText);
+        c.tax = money(5, taxText);
+        const auto stamped = [&](QStringView head, QStringView dayText) {
             state.assign(head.utf16(), size_t(head.size()));
             state.append(dayText.utf16(), size_t(dayText.size()));
             return QStringView(state);
         };
-        if (!voided.isNull())
+        if (!q.isNull(6))
             c.state = u"【已作废】";
-        else if (submitted.isNull())
+        else if (q.isNull(7))
             c.state = u"【未提交】";
-        else if (decided.isNull())
-            c.state = stamped(u"【审批中】提交日期：", submitted, held[4]);
-        else if (!passed.isNull() && passed.toInt() == 1)
-            c.state = stamped(u"【审批通过】审批日期：", decided, held[5]);
+        else if (q.isNull(8))
+            c.state = stamped(u"【审批中】提交日期：", text(5));
+        else if (!q.isNull(9) && q.toInt(9) == 1)
+            c.state = stamped(u"【审批通过】审批日期：", text(6));
         else
-            c.state = stamped(u"【审批未通过】审批日期：", decided, held[5]);
-        if (!claim.isNull())
-            c.claimId = detail::numberText(claim.toLongLong(), claimText);
+            c.state = stamped(u"【审批未通过】审批日期：", text(6));
+        if (!q.isNull(10))
+            c.claimId = detail::numberText(q.toLong(10), claimText);
         take(c);
     });
 }

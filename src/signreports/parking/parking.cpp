@@ -65,16 +65,22 @@ const QString kStepOrder = QStringLiteral(" ORDER BY COALESCE(r.管理处, ''), 
 QList<ParkingStep> readSteps(const db::Db &db, const QString &sql, const db::Params &params)
 {
     QList<ParkingStep> out;
+    // The estate code is looked at in a buffer kept from row to row: the
+    // steps of one estate share its code's and name's strings.
+    QString estate;
     db.read(sql, params, [&](const db::Cursor &c) {
+        estate.resize(0);
+        c.appendText(3, estate);
         ParkingStep &s = out.emplaceBack();
         s.stepId = c.toLong(0);
         s.order = c.toInt(2);
-        s.estate = c.str(3);
         const ParkingStep *previous = out.size() > 1 ? &out[out.size() - 2] : nullptr;
-        if (previous && previous->estate == s.estate) {
+        if (previous && previous->estate == estate) {
+            s.estate = previous->estate;
             s.estateKnown = previous->estateKnown;
             s.estateName = previous->estateName;
         } else {
+            s.estate = c.str(3);
             s.estateKnown = !c.isNull(4);
             s.estateName = c.str(5);
         }

@@ -286,6 +286,49 @@ TEST_F(AllocTest, TheListShowsTheDepartmentsSheetsWithTheirStates)
     EXPECT_TRUE(ListSheets(d, "0203", true).isEmpty());
 }
 
+// Each row's texts are its own: a long project or summary followed by a
+// short one or by none leaves nothing behind, amounts read exactly, and a
+// second read after the sheets changed shows the new texts.
+TEST_F(AllocTest, TheListReadsEachRowsTextsAfresh)
+{
+    const QString first = saveSheet(), second = saveSheet(), third = saveSheet();
+    const auto set = [&](const QString &no, const QVariant &project, const QVariant &summary, const QVariant &amount) {
+        d.exec(QStringLiteral("UPDATE 分摊单表 SET 项目 = ?, 分摊摘要 = ?, 金额 = ? WHERE 分摊单编号 = ?"),
+               {project, summary, amount, no});
+    };
+    const QVariant none{QMetaType(QMetaType::QString)};
+    set(first, QStringLiteral("花园小区二期地下车库照明改造工程"), QStringLiteral("按面积分摊到各管理处的电费与维修费用"),
+        QVariant::fromValue(*Money::parse(QStringLiteral("1234.505"))));
+    set(second, QStringLiteral("绿化"), none, QVariant::fromValue(*Money::parse(QStringLiteral("-0.5"))));
+    set(third, none, QStringLiteral("x"), QVariant(QMetaType(QMetaType::Double)));
+    const struct {
+        const char *project, *summary, *amount;
+    } expected[] = {
+        {"花园小区二期地下车库照明改造工程", "按面积分摊到各管理处的电费与维修费用", "1234.51"},
+        {"绿化", "", "-0.50"},
+        {"", "x", ""},
+    };
+    QList<SheetListRow> rows = ListSheets(d, "0101", true);
+    ASSERT_EQ(rows.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].number, (QStringList{first, second, third}[i]));
+        EXPECT_EQ(rows[i].project, QString::fromUtf8(expected[i].project));
+        EXPECT_EQ(rows[i].summary, QString::fromUtf8(expected[i].summary));
+        EXPECT_EQ(rows[i].amount, QString::fromUtf8(expected[i].amount));
+        EXPECT_EQ(rows[i].state, "【未提交】");
+        EXPECT_TRUE(rows[i].claimId.isEmpty());
+    }
+    set(first, none, QStringLiteral("短"), QVariant::fromValue(*Money::parse(QStringLiteral("7"))));
+    rows = ListSheets(d, "0101", true);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].project, "");
+    EXPECT_EQ(rows[0].summary, "短");
+    EXPECT_EQ(rows[0].amount, "7.00");
+    EXPECT_EQ(rows[1].project, "绿化");
+    EXPECT_EQ(rows[1].summary, "");
+}
+
 // ---- Submission ------------------------------------------------------------------------------
 
 TEST_F(AllocTest, SubmissionMakesOneClaimWithPathFirstStepAndStamps)
