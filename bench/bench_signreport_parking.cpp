@@ -125,12 +125,7 @@ gui::frm停车费优惠签报审批 &window()
     return *w;
 }
 
-int countRows(const QString &sql, const db::Params &params)
-{
-    int rows = 0;
-    world().db.read(sql, params, [&](const db::Cursor &) { ++rows; });
-    return rows;
-}
+int countRows(const QString &sql, const db::Params &params) { return BareRead(world().db, sql, params); }
 
 QString stepsSql(bool decided)
 {
