@@ -354,6 +354,19 @@ TEST_F(ApprovalWindowTest, AMainStepWithAPendingAuxiliaryStepSaysSoAndCannotBeDe
 
 namespace {
 
+// Each row of the household grid: its number, then the line's texts in the
+// grid's column order.
+void expectGridHoldsLines(const platform::FlexGrid *g, const QList<signreports::approval::HouseholdLine> &lines)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        const auto &l = lines[i];
+        const QStringList expected{QString::number(i + 1), l.address, l.oldAmount, l.newAmount, l.difference,
+                                   l.unitPrice, l.grade, l.roomId, l.lineId};
+        for (int c = 0; c < expected.size(); ++c)
+            EXPECT_EQ(g->TextMatrix(i + 1, c), expected[c]) << i << " " << c;
+    }
+}
+
 TEST_F(ApprovalWindowTest, AFeeStandardAdjustmentShowsItsHouseholdsAndFilesAndPassesToTheGeneralManager)
 {
     auto *w = openAs("1004", "P021");
@@ -378,15 +391,8 @@ TEST_F(ApprovalWindowTest, AFeeStandardAdjustmentShowsItsHouseholdsAndFilesAndPa
     EXPECT_EQ(w->MSFlexGrid3->TextMatrix(1, 0), QStringLiteral("1"));
     EXPECT_FALSE(w->MSFlexGrid3->TextMatrix(1, 1).isEmpty());
     EXPECT_EQ(w->MSFlexGrid3->TextMatrix(1, 5), QStringLiteral("1.80"));
-    // Each row: its number, then the line's texts in the grid's column order.
     const auto lines = signreports::approval::HouseholdLines(d, number);
-    for (int i = 0; i < lines.size(); ++i) {
-        const auto &l = lines[i];
-        const QStringList expected{QString::number(i + 1), l.address, l.oldAmount, l.newAmount, l.difference,
-                                   l.unitPrice, l.grade, l.roomId, l.lineId};
-        for (int c = 0; c < expected.size(); ++c)
-            EXPECT_EQ(w->MSFlexGrid3->TextMatrix(i + 1, c), expected[c]) << i << " " << c;
-    }
+    expectGridHoldsLines(w->MSFlexGrid3, lines);
     EXPECT_TRUE(lines.last().address.endsWith(QLatin1Char(']'))) << lines.last().address.toStdString();
     w->Command13->click();
     EXPECT_FALSE(w->Picture4->isVisible());
@@ -521,13 +527,7 @@ TEST_F(ApprovalWindowTest, TheHouseholdListShowsTheSameAfterAnotherReportsListAn
     EXPECT_NE(between, first);
     const auto lines = signreports::approval::HouseholdLines(d, other);
     ASSERT_EQ(w->MSFlexGrid3->Rows() - 1, lines.size());
-    for (int i = 0; i < lines.size(); ++i) {
-        const auto &l = lines[i];
-        const QStringList expected{QString::number(i + 1), l.address, l.oldAmount, l.newAmount, l.difference,
-                                   l.unitPrice, l.grade, l.roomId, l.lineId};
-        for (int c = 0; c < expected.size(); ++c)
-            EXPECT_EQ(w->MSFlexGrid3->TextMatrix(i + 1, c), expected[c]) << i << " " << c;
-    }
+    expectGridHoldsLines(w->MSFlexGrid3, lines);
     // The shop's two lines, on taller rows that the first list has too.
     int shopRow = 0;
     while (shopRow < w->MSFlexGrid3->Rows() && w->MSFlexGrid3->TextMatrix(shopRow, 7) != QString::number(shop))
