@@ -374,18 +374,25 @@ void BM_AdjustmentApprovalReload_Raw(benchmark::State &state)
 }
 BENCHMARK(BM_AdjustmentApprovalReload_Raw)->Unit(benchmark::kMillisecond);
 
-void BM_AdjustmentApprovalReload(benchmark::State &state)
+// A window's list read again while the window is open and shown: `load` is
+// what the window runs to read its sheets and show the first one.
+template <class Window> void reloadInOpenWindow(benchmark::State &state, void (Window::*load)())
 {
     if (!ready(state))
         return;
-    budgets::gui::frm预算调整单审批 w;
+    Window w;
     w.show();
     QApplication::processEvents();
     for (auto _ : state) {
-        w.LoadPendingSheets();
+        (w.*load)();
         benchmark::DoNotOptimize(w.MSFlexGrid1->Rows());
     }
     state.counters["sheets"] = w.List1->count();
+}
+
+void BM_AdjustmentApprovalReload(benchmark::State &state)
+{
+    reloadInOpenWindow(state, &budgets::gui::frm预算调整单审批::LoadPendingSheets);
 }
 BENCHMARK(BM_AdjustmentApprovalReload)->Unit(benchmark::kMillisecond);
 
@@ -436,16 +443,7 @@ BENCHMARK(BM_AdjustmentQueryReload_Raw)->Unit(benchmark::kMillisecond);
 
 void BM_AdjustmentQueryReload(benchmark::State &state)
 {
-    if (!ready(state))
-        return;
-    budgets::gui::frm预算调整单查询 w;
-    w.show();
-    QApplication::processEvents();
-    for (auto _ : state) {
-        w.LoadSheetList();
-        benchmark::DoNotOptimize(w.MSFlexGrid1->Rows());
-    }
-    state.counters["sheets"] = w.List1->count();
+    reloadInOpenWindow(state, &budgets::gui::frm预算调整单查询::LoadSheetList);
 }
 BENCHMARK(BM_AdjustmentQueryReload)->Unit(benchmark::kMillisecond);
 
