@@ -255,16 +255,15 @@ void ReadSheetCells(const db::Db &db, const QString &deptNo, bool showAll,
                 views[k] = textOf(values[k], held[k]);
             }
         }
-        const auto text = [&views](int k) { return views[k]; };
         detail::TextBuffer amountText, taxText, claimText;
         const auto money = [&q](int i, detail::TextBuffer &buf) {
             return q.isNull(i) ? QStringView() : detail::moneyText(q.money(i), buf);
         };
         SheetListCells c;
-        c.number = text(0);
-        c.project = text(1);
-        c.summary = text(2);
-        c.date = text(3);
+        c.number = views[0];
+        c.project = views[1];
+        c.summary = views[2];
+        c.date = views[3];
         c.amount = money(4, amountText);
         c.tax = money(5, taxText);
         const auto stamped = [&](QStringView head, QStringView dayText) {
@@ -277,11 +276,11 @@ void ReadSheetCells(const db::Db &db, const QString &deptNo, bool showAll,
         else if (q.isNull(7))
             c.state = u"【未提交】";
         else if (q.isNull(8))
-            c.state = stamped(u"【审批中】提交日期：", text(5));
+            c.state = stamped(u"【审批中】提交日期：", views[5]);
         else if (!q.isNull(9) && q.toInt(9) == 1)
-            c.state = stamped(u"【审批通过】审批日期：", text(6));
+            c.state = stamped(u"【审批通过】审批日期：", views[6]);
         else
-            c.state = stamped(u"【审批未通过】审批日期：", text(6));
+            c.state = stamped(u"【审批未通过】审批日期：", views[6]);
         if (!q.isNull(10))
             c.claimId = detail::numberText(q.toLong(10), claimText);
         take(c);
