@@ -286,6 +286,21 @@ void BM_DeptPlansTenYears_Window(benchmark::State &state)
 }
 BENCHMARK(BM_DeptPlansTenYears_Window)->Unit(benchmark::kMillisecond);
 
+// Every comparison empties the result table and writes its run: on
+// PostgreSQL the emptied rows stay in the table until it is vacuumed, which
+// the server does now and then, not after each of the hundreds of runs a
+// figure makes. Each run of either figure starts from the table vacuumed
+// (outside the timing), as a user's comparison finds it, so neither figure
+// pays for the dead rows the runs before it left behind.
+void startFromCleanCompareTable(benchmark::State &state)
+{
+    if (db::main().engine() != db::Engine::PostgreSQL)
+        return;
+    state.PauseTiming();
+    db::main().exec(QStringLiteral("VACUUM 预算比较结果表"));
+    state.ResumeTiming();
+}
+
 void BM_Compare300_Raw(benchmark::State &state)
 {
     if (!ready(state))
@@ -294,6 +309,7 @@ void BM_Compare300_Raw(benchmark::State &state)
     // transaction under a fresh run key, as the comparison does.
     int rows = 0;
     for (auto _ : state) {
+        startFromCleanCompareTable(state);
         const QString run = QUuid::createUuid().toString(QUuid::WithoutBraces);
         db::main().transaction([&] {
             rows = BareRead(db::main(), budgets::ComparePlansStatements(db::main().engine(), run, QStringLiteral("CMP-A"),
@@ -312,8 +328,10 @@ void BM_Compare300_Window(benchmark::State &state)
     w.SelectedPlanNo = QStringLiteral("CMP-A");
     w.List2->addItem(QStringLiteral("CMP-B(审核通过)"));
     w.List2->setCurrentRow(0);
-    for (auto _ : state)
+    for (auto _ : state) {
+        startFromCleanCompareTable(state);
         w.Command5_Click();
+    }
     state.counters["rows"] = w.MSFlexGrid1->Rows() - 1;
 }
 BENCHMARK(BM_Compare300_Window)->Unit(benchmark::kMillisecond);

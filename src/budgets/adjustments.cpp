@@ -271,11 +271,12 @@ bool SaveAdjustmentOpinion(const db::Db &db, qint64 stepId, const QString &opini
 
 namespace {
 
-// A column's text (as Cursor::str gives it) added to a list item; a text
-// value goes in straight from the row, without a string of its own.
+// A column's text (as Cursor::str gives it) added to a list item, written
+// straight from the row into the list's buffer: no value or string of its
+// own (on PostgreSQL decoded from the server's text where it lies).
 void addText(PackedTexts &out, const db::Cursor &r, int col)
 {
-    r.useText(col, [&](const QString &text) { out.add(text); });
+    out.addWith([&](QString &chars) { r.appendText(col, chars); });
 }
 
 } // namespace

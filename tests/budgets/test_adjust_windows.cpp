@@ -549,3 +549,62 @@ TEST_F(AdjustWindowTest, QueryListShowsTheClickedSheet)
     EXPECT_EQ(w->txtTZD_Number->text(), "TZ-5");
     delete w;
 }
+
+TEST_F(AdjustWindowTest, QueryListReadAgainShowsTheSheetsAsTheyNowAre)
+{
+    RegisterBudgetScreens();
+    for (const char *no : {"TZ-5", "TZ-3"}) {
+        const qint64 id = makeSheet(QString::fromUtf8(no), "YS-1", "", 1, "0101", "P01H");
+        ASSERT_TRUE(DecideAdjustment(d, pendingStepOf(id), wang, true, "同意", kNow).done);
+    }
+    login(qian);
+    auto *w = dynamic_cast<frm预算调整单查询 *>(platform::ShowRegisteredWindow(AdjustQueryScreen, {}));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->List1->count(), 2);
+    w->List1->setCurrentRow(1);
+    w->ShowSheet();
+    ASSERT_EQ(w->txtTZD_Number->text(), "TZ-5");
+
+    auto listed = [&] {
+        QStringList texts;
+        for (int r = 0; r < w->List1->count(); ++r)
+            texts << w->List1->text(r);
+        return texts;
+    };
+    // Between the two reads: a sheet with a Chinese number approved, one
+    // renumbered and another taken back; the list and the sheet shown
+    // follow, the first line current again.
+    const qint64 third = makeSheet("调整-一", "YS-1", "", 1, "0101", "P01H", "10", "7");
+    ASSERT_TRUE(DecideAdjustment(d, pendingStepOf(third), wang, true, "可", kNow).done);
+    d.exec("UPDATE 预算调整审批单 SET 调整单编号 = 'TZ-10' WHERE 调整单编号 = 'TZ-5'");
+    d.exec("UPDATE 预算调整详细 SET 调整单编号 = 'TZ-10' WHERE 调整单编号 = 'TZ-5'");
+    d.exec("UPDATE 预算调整审批单 SET 状态 = '审批中' WHERE 调整单编号 = 'TZ-3'");
+    dialogs.clear();
+    w->LoadSheetList();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(listed(), (QStringList{"TZ-10(已批准)", "调整-一(已批准)"}));
+    EXPECT_EQ(w->List1->currentRow(), 0);
+    EXPECT_EQ(w->List1->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(w->txtTZD_Number->text(), "TZ-10");
+    ASSERT_EQ(w->MSFlexGrid1->Rows(), 2);
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 8), "TZ-10");
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(1, 7), "200");
+
+    // The sheets unreadable: the message is shown over an emptied list and
+    // nothing is shown; readable again, the same list comes back.
+    d.exec("ALTER TABLE 预算调整审批单 RENAME TO 预算调整审批单_旧");
+    dialogs.clear();
+    w->LoadSheetList();
+    d.exec("ALTER TABLE 预算调整审批单_旧 RENAME TO 预算调整审批单");
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.lastText().startsWith("错误号：")) << dialogs.lastText().toStdString();
+    EXPECT_EQ(w->List1->count(), 0);
+    EXPECT_EQ(w->List1->currentRow(), -1);
+
+    dialogs.clear();
+    w->LoadSheetList();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(listed(), (QStringList{"TZ-10(已批准)", "调整-一(已批准)"}));
+    EXPECT_EQ(w->txtTZD_Number->text(), "TZ-10");
+    delete w;
+}
