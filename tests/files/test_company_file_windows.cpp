@@ -628,6 +628,32 @@ TEST(FileListDrawing, CellsLookAsTheStyleDrawsThem)
              QApplication::processEvents();
          }},
         {"scrolled down", [&] { grid.setRow(12); }},
+        // Drawn again with other texts where the long ones were, then with
+        // the first texts once more: each cell shows its own text as laid out
+        // for its width now.
+        {"filled again, short texts where long ones were", [&] {
+             files::FileRows other;
+             for (int i = 0; i < 12; ++i) {
+                 files::ListedFile f = input[(i + 2) % 4];
+                 f.title = f.title.size() > 20 ? QStringLiteral("短") : QString(90, u'宽');
+                 f.abstract = QString();
+                 f.number = f.number.isEmpty() ? QStringLiteral("N-%1").arg(i) : QString();
+                 other.append(f);
+             }
+             grid.SetFiles(std::move(other), true);
+             grid.setRow(1);
+         }},
+        {"narrowed again", [&] {
+             for (int c = 1; c <= 9; ++c)
+                 grid.setColWidth(c, 500);
+         }},
+        {"the first texts again", [&] {
+             files::FileRows again;
+             for (int i = 0; i < 12; ++i)
+                 again.append(input[i % 4]);
+             grid.SetFiles(std::move(again), true);
+             grid.setRow(2);
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

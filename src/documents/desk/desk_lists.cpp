@@ -38,7 +38,6 @@ public:
         m_row = &row;
         m_next = 0;
     }
-    QVariant value(const char *name) { return m_row->value(at(name)); }
     int at(const char *name)
     {
         // The same order as on the row before (a column asked for only on
@@ -69,7 +68,7 @@ public:
     QString str(const char *name) { return m_row->str(at(name)); }
     qint64 toLong(const char *name) { return m_row->toLong(at(name)); }
     int toInt(const char *name) { return int(toLong(name)); }
-    bool isSet(const char *name) { return db::toFlag(value(name)); }
+    bool isSet(const char *name) { return m_row->flag(at(name)); }
     // "yyyy-MM-dd HH:mm:ss" of a date column, "" for NULL.
     QString dateText(const char *name)
     {

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace files::gui {
 
@@ -65,25 +66,14 @@ public:
         }
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
         const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
-        QTextLayout layout;
+        const QTextLayout *layout = nullptr;
         if (!opt.text.isEmpty()) {
-            QTextOption to;
-            to.setWrapMode(QTextOption::ManualWrap);
-            to.setTextDirection(opt.direction);
-            to.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
-            layout.setText(opt.text);
-            layout.setFont(opt.font);
-            layout.setTextOption(to);
-            layout.beginLayout();
-            QTextLine line = layout.createLine();
-            line.setLineWidth(textRect.width());
-            line.setPosition(QPointF(0, 0));
-            const bool fits = line.naturalTextWidth() <= textRect.width() && !layout.createLine().isValid();
-            layout.endLayout();
-            if (!fits) {
+            const Laid &laid = laidOut(opt, textRect.width());
+            if (!laid.fits) {
                 style->drawControl(QStyle::CE_ItemViewItem, &opt, p, view);
                 return;
             }
+            layout = laid.layout.get();
         }
         p->save();
         p->setClipRect(opt.rect);
@@ -94,11 +84,66 @@ public:
                 cg = QPalette::Inactive;
             p->setPen(opt.palette.color(cg, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
             const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
-                                                     layout.boundingRect().size().toSize(), textRect);
-            layout.draw(p, QPointF(textRect.x(), placed.top()));
+                                                     layout->boundingRect().size().toSize(), textRect);
+            layout->draw(p, QPointF(textRect.x(), placed.top()));
         }
         p->restore();
     }
+
+private:
+    // A cell's text laid out on one line of the cell's width, and whether it
+    // fits there. The list is drawn again on every refill, scroll and change
+    // of the current row, mostly with the texts it drew before: each is laid
+    // out once for its width, alignment and direction while the font stays.
+    struct Laid {
+        std::shared_ptr<QTextLayout> layout;
+        bool fits = false;
+    };
+    struct LaidKey {
+        QString text;
+        int width;
+        int alignment;
+        int direction;
+        bool operator==(const LaidKey &o) const
+        {
+            return width == o.width && alignment == o.alignment && direction == o.direction && text == o.text;
+        }
+        friend size_t qHash(const LaidKey &k, size_t seed = 0) noexcept
+        {
+            return qHashMulti(seed, k.text, k.width, k.alignment, k.direction);
+        }
+    };
+    const Laid &laidOut(const QStyleOptionViewItem &opt, int width) const
+    {
+        if (m_laid.size() >= kMostLaid || opt.font != m_laidFont) {
+            m_laid.clear();
+            m_laidFont = opt.font;
+        }
+        const LaidKey key{opt.text, width, int(opt.displayAlignment), int(opt.direction)};
+        auto it = m_laid.find(key);
+        if (it != m_laid.end())
+            return *it;
+        Laid laid;
+        laid.layout = std::make_shared<QTextLayout>();
+        QTextLayout &layout = *laid.layout;
+        QTextOption to;
+        to.setWrapMode(QTextOption::ManualWrap);
+        to.setTextDirection(opt.direction);
+        to.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+        layout.setText(opt.text);
+        layout.setFont(opt.font);
+        layout.setTextOption(to);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, 0));
+        laid.fits = line.naturalTextWidth() <= width && !layout.createLine().isValid();
+        layout.endLayout();
+        return *m_laid.insert(key, std::move(laid));
+    }
+    static constexpr qsizetype kMostLaid = 2048;
+    mutable QHash<LaidKey, Laid> m_laid;
+    mutable QFont m_laidFont;
 };
 
 } // namespace

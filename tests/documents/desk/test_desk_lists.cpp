@@ -304,3 +304,82 @@ TEST_F(DeskTest, QueryRecordsReadFlagsAndKindsOnEveryRow)
         EXPECT_EQ(rows[i].文件类型, u8(c.kindShown));
     }
 }
+
+// The desk and the cabinet read their flags row by row, on every read: any
+// non-zero value is set and NULL is not, the desk deals its rows by them, and
+// a second read after the flags changed shows the new values.
+TEST_F(DeskTest, DeskAndQueryRecordsReadRoutingFlagsOnEveryRead)
+{
+    struct Flags {
+        QVariant notice, announcement, approval, main, seal;
+    };
+    const QVariant null{QMetaType(QMetaType::Int)};
+    const char *const titles[] = {"标志测试1", "标志测试2", "标志测试3", "标志测试4"};
+    QList<qint64> ids;
+    for (const char *t : titles) {
+        const qint64 id = db().insert(u8("INSERT INTO XZ文件记录 (文件类型, 文件标题, 模板类型, 部门, 岗位, 拟稿人, 拟稿日期, 是否发送, 发送日期)"
+                                         " VALUES ('XZ', ?, 'HTML', '1002', 'P006', '1012', ?, 1, ?)"),
+                                      {u8(t), QDateTime(QDate(2025, 3, 1), QTime(8, 0)), QDateTime(QDate(2025, 3, 1), QTime(9, 0))},
+                                      QStringLiteral("UniqueID"));
+        ids << id;
+        db().exec(u8("INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 送达时间) VALUES (?, '1002', 'P006', 1, ?)"),
+                  {id, QDateTime(QDate(2025, 3, 1), QTime(9, 0, int(ids.size())))});
+    }
+    const auto setFlags = [&](int i, const Flags &f) {
+        db().exec(u8("UPDATE XZ文件记录 SET 是否通知 = ?, 是否公告 = ?, 审批文件 = ? WHERE UniqueID = ?"),
+                  {f.notice, f.announcement, f.approval, ids[i]});
+        db().exec(u8("UPDATE XZ文件流转情况 SET 是否主送 = ?, 盖章环节 = ? WHERE 文件ID = ?"), {f.main, f.seal, ids[i]});
+    };
+    const auto find = [](const DeskFileList &rows, const char *title) -> const DeskFileRecord * {
+        for (const DeskFileRecord &r : rows)
+            if (r.文件标题 == u8(title))
+                return &r;
+        return nullptr;
+    };
+    const auto set = [](const QVariant &flag) -> qint16 { return flag.isNull() || flag.toInt() == 0 ? 0 : 1; };
+    const DeskScope scope{{QStringLiteral("P006")}, QStringLiteral("1012")};
+    // Each case: the flags, then the list the row lands on (0 notices,
+    // 1 announcements, 2 approvals, 3 circulation) and the routing flags read.
+    struct Case {
+        Flags flags;
+        int list;
+        qint16 main, seal;
+    };
+    const Case first[] = {
+        {{2, 0, null, null, 0}, 0, 0, 0},
+        {{null, -1, 1, 2, null}, 1, 1, 0},
+        {{0, null, -3, 1, 3}, 2, 1, 1},
+        {{null, null, 0, 0, -1}, 3, 0, 1},
+    };
+    const Case second[] = {
+        {{0, 0, 0, -1, 1}, 3, 1, 1},
+        {{0, null, 2, null, 0}, 2, 0, 0},
+        {{null, 1, 0, 0, null}, 1, 0, 0},
+        {{1, 1, 1, 1, 0}, 0, 1, 0},
+    };
+    for (const auto *cases : {first, second}) {
+        for (int i = 0; i < 4; ++i)
+            setFlags(i, cases[i].flags);
+        const DeskLists l = LoadDeskLists(db(), scope, GetServerDate());
+        const DeskFileList *lists[] = {&l.notices, &l.announcements, &l.approvals, &l.circulation};
+        const DeskFileList query = QueryDocuments(db(), QueryScope::Desk, scope, {});
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(titles[i]);
+            const Case &c = cases[i];
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(find(*lists[k], titles[i]) != nullptr, k == c.list) << "list " << k;
+            const DeskFileRecord *onDesk = find(*lists[c.list], titles[i]);
+            ASSERT_NE(onDesk, nullptr);
+            EXPECT_EQ(onDesk->是否主送, c.main);
+            EXPECT_EQ(onDesk->盖章环节, c.seal);
+            EXPECT_EQ(onDesk->审批文件, set(c.flags.approval));
+            const DeskFileRecord *queried = find(query, titles[i]);
+            ASSERT_NE(queried, nullptr);
+            EXPECT_EQ(queried->是否主送, c.main);
+            EXPECT_EQ(queried->盖章环节, c.seal);
+            EXPECT_EQ(queried->是否通知, set(c.flags.notice));
+            EXPECT_EQ(queried->是否公告, set(c.flags.announcement));
+            EXPECT_EQ(queried->审批文件, set(c.flags.approval));
+        }
+    }
+}
