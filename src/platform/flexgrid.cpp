@@ -1280,6 +1280,9 @@ void FlexGrid::fitRowHeights(int from, int to)
     const CellStore &s = d->store();
     const QFontMetrics fm(font());
     const int base = verticalHeader()->defaultSectionSize();
+    // Widths in the grid's font, each text measured once: lists repeat
+    // their texts (numbers, states) down a column.
+    QHash<QString, int> advances;
     for (int r = std::max(from, 0); r <= std::min(to, s.rows - 1); ++r) {
         if (isRowHidden(r)) continue;
         const RowInfo &info = s.rowInfo[size_t(r)];
@@ -1289,8 +1292,19 @@ void FlexGrid::fitRowHeights(int from, int to)
             if (t.isEmpty() || isColumnHidden(c)) continue;
             const int width = columnWidth(c) - 2 * CellMarginPx;
             const CellFormat *f = s.format(r, c);
-            const QFontMetrics cellFm = f && f->font ? QFontMetrics(*f->font) : fm;
-            if (!t.contains(u'\n') && cellFm.horizontalAdvance(t.toString()) <= width) continue;
+            const bool ownFont = f && f->font;
+            const QFontMetrics cellFm = ownFont ? QFontMetrics(*f->font) : fm;
+            if (!t.contains(u'\n')) {
+                const QString text = t.toString();
+                int advance = 0;
+                if (ownFont) {
+                    advance = cellFm.horizontalAdvance(text);
+                } else {
+                    const auto known = advances.constFind(text);
+                    advance = known != advances.cend() ? *known : *advances.insert(text, fm.horizontalAdvance(text));
+                }
+                if (advance <= width) continue;
+            }
             const QRect need = cellFm.boundingRect(QRect(0, 0, std::max(width, 1), 1 << 20),
                                                    Qt::AlignLeft | Qt::TextWordWrap, t.toString());
             h = std::max(h, need.height() + 2 * 2);

@@ -1,4 +1,5 @@
 #include "platform/flexgrid.h"
+#include "platform/twips.h"
 #include "platform/vb.h"
 
 #include <QApplication>
@@ -1016,6 +1017,39 @@ TEST(FlexGrid, WrappedRowsGrowToTheirText)
             EXPECT_GT(g.RowHeight(1), before);
         }
     }
+}
+
+// One text down several rows and columns: each cell wraps by its own
+// column's width and its own font, however often the text was met before.
+TEST(FlexGrid, WrappedRowsRepeatingATextGrowByTheirOwnColumnAndFont)
+{
+    const QString text = QStringLiteral("考评得分 85.00 合格");
+    FlexGrid g;
+    g.setCols(3);
+    g.setRows(1);
+    g.setWordWrap(true);
+    const int fits = platform::PixelsToTwipsX(g.fontMetrics().horizontalAdvance(text) + 40);
+    g.setColWidth(0, fits);
+    g.setColWidth(1, fits / 3);
+    g.setColWidth(2, fits);
+    g.setRows(5);
+    // Row 1: the text in the wide first column only; row 2 also in the
+    // narrow column; row 3 in the wide last column, in a font three times
+    // the size; row 4 as row 1.
+    g.setTextMatrix(1, 0, text);
+    g.setTextMatrix(2, 0, text);
+    g.setTextMatrix(2, 1, text);
+    g.setTextMatrix(3, 2, text);
+    g.setTextMatrix(4, 0, text);
+    g.setRow(3);
+    g.setCol(2);
+    g.setCellFontSize(g.font().pointSizeF() * 3);
+    g.setRedraw(false);
+    g.setRedraw(true);
+    const int oneLine = g.rowHeight(1);
+    EXPECT_EQ(g.rowHeight(4), oneLine);
+    EXPECT_GT(g.rowHeight(2), oneLine) << "the narrow column wraps the text";
+    EXPECT_GT(g.rowHeight(3), oneLine) << "the large font wraps the text in a column that fits it in the grid's font";
 }
 
 namespace {

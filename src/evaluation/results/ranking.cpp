@@ -39,13 +39,17 @@ QList<RankedSheet> RankRound(const db::Db &db, qint64 scheme, const RoundKey &ro
 {
     const Condition c = RoundCondition(scheme, round);
     QList<RankedSheet> out;
-    db.forEach(QStringLiteral("SELECT 考评表ID, 考评对象, 考评分值, 考评结果 FROM 考评表索引 WHERE ") + c.sql
-                   + QStringLiteral(" AND 考评结束 = 1"
-                                    " ORDER BY CASE WHEN 考评分值 IS NULL THEN 1 ELSE 0 END, 考评分值 DESC, 考评表ID"),
-               c.params, [&](const db::Row &r) {
-                   out.append({r.toLong(QStringLiteral("考评表ID")), r.str(QStringLiteral("考评对象")),
-                               NumberText(r.value(QStringLiteral("考评分值"))), r.str(QStringLiteral("考评结果"))});
-               });
+    db.read(QStringLiteral("SELECT 考评表ID, 考评对象, 考评分值, 考评结果 FROM 考评表索引 WHERE ") + c.sql
+                + QStringLiteral(" AND 考评结束 = 1"
+                                 " ORDER BY CASE WHEN 考评分值 IS NULL THEN 1 ELSE 0 END, 考评分值 DESC, 考评表ID"),
+            c.params, [&](const db::Cursor &r) {
+                RankedSheet s;
+                s.id = r.toLong(0);
+                s.object = r.str(1);
+                NumberTextAndValue(r.value(2), s.scoreText, s.value);
+                s.grade = r.str(3);
+                out.append(std::move(s));
+            });
     return out;
 }
 
@@ -73,13 +77,13 @@ RankingFigures ComputeRankingFigures(const QList<RankedSheet> &list, double full
         return f;
     const float topScale = fullMarks == 0 ? 1920.0f / 100 : float(1920 / fullMarks);
     const float bottomScale = fullMarks == 0 ? 1260.0f / 100 : float(1260 / fullMarks);
-    auto value = [&](int r) { return vb::Val(list[r - 1].scoreText); };
+    auto value = [&](int r) { return list[r - 1].value; };
     auto bar = [](float scale, double v) { return v > 0 ? int(std::lround(scale * v)) : 0; };
     auto F = [](double v) { return TwoDecimals(v); };
 
     float overall = 0;
     for (const RankedSheet &s : list)
-        overall += float(vb::Val(s.scoreText));
+        overall += float(s.value);
 
     const int g = n == 1 ? 0 : (n < 4 ? 1 : (n >= 20 ? 10 : n / 2));
     f.group = g;

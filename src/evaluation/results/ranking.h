@@ -22,6 +22,7 @@ struct RankedSheet {
     QString object;
     QString scoreText; // 考评分值 unformatted; "" when NULL
     QString grade;     // 考评结果; "" when NULL
+    double value = 0;  // the total as vb::Val reads scoreText
 };
 QList<RankedSheet> RankRound(const db::Db &db, qint64 scheme, const RoundKey &round);
 

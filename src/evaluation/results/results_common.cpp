@@ -2,7 +2,10 @@
 
 #include "platform/vb.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace evaluation::results {
 
@@ -61,6 +64,37 @@ QString NumberText(const QVariant &v)
     bool ok = false;
     const double d = v.toDouble(&ok);
     return ok ? vb::CStr(d) : v.toString();
+}
+
+void NumberTextAndValue(const QVariant &v, QString &text, double &value)
+{
+    text.clear();
+    value = 0;
+    if (v.isNull() || !v.isValid())
+        return;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok) {
+        text = v.toString();
+        value = vb::Val(text);
+        return;
+    }
+    if (d == 0.0) {
+        text = QStringLiteral("0");
+        return;
+    }
+    // CStr's 15 significant digits, read back here as vb::Val reads them:
+    // digits, point, sign and exponent only (anything else, such as an
+    // infinity or a locale's comma, goes through vb::Val).
+    char buf[64];
+    const int n = std::snprintf(buf, sizeof buf, "%.15g", d);
+    text = QString::fromLatin1(buf, n).replace(u'e', u'E');
+    const char *end = buf + n;
+    const bool plain = std::all_of(static_cast<const char *>(buf), end, [](char c) {
+        return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e';
+    });
+    if (!plain || std::from_chars(buf, end, value).ptr != end)
+        value = vb::Val(text);
 }
 
 std::optional<double> OptionalNumber(const db::Row &row, const QString &column)

@@ -56,6 +56,9 @@ QString ShortDate(const QDateTime &d);
 
 // A stored number as the lists show it unformatted ("84", "86.5"); "" for NULL.
 QString NumberText(const QVariant &v);
+// NumberText's text of `v` in `text`, and in `value` the number vb::Val reads
+// back from that text (0 for NULL): both from one formatting of the value.
+void NumberTextAndValue(const QVariant &v, QString &text, double &value);
 // A nullable number column.
 std::optional<double> OptionalNumber(const db::Row &row, const QString &column);
 

@@ -96,13 +96,27 @@ void ReadSchemeEvaluees(const db::Db &db, qint64 schemeId, int typeCode, const Q
         // joined texts are written into buffers that keep their room from row to row.
         const QLatin1Char blank(' ');
         QString code, name;
+        // Each text is appended from where the driver holds it (a NULL adds
+        // nothing, as its empty text would).
+        const auto add = [](QString &out, const db::Cursor &c, int i) {
+            c.useText(i, [&out](const QString &text) { out.append(text); });
+        };
         db.read(st.sql, st.params, [&](const db::Cursor &c) {
-            const QString post = c.str(1);
             code.resize(0);
-            code.append(c.str(0)).append(blank).append(post).append(blank).append(c.str(2));
+            add(code, c, 0);
+            code.append(blank);
+            const qsizetype postAt = code.size();
+            add(code, c, 1);
+            const qsizetype postLength = code.size() - postAt;
+            code.append(blank);
+            add(code, c, 2);
             name.resize(0);
-            name.append(c.str(3)).append(blank).append(c.str(4)).append(blank).append(c.str(5));
-            row({code, name, post});
+            add(name, c, 3);
+            name.append(blank);
+            add(name, c, 4);
+            name.append(blank);
+            add(name, c, 5);
+            row({code, name, QStringView(code).mid(postAt, postLength)});
         });
     } else {
         const db::Rows rows = db.query(st.sql, st.params);

@@ -148,26 +148,32 @@ double GroupWeightTotal(const QStringList &cells)
 
 // ---- Scorer rows -------------------------------------------------------------------
 
-QList<ScorerRow> ReadScorerRows(const db::Db &db, qint64 item, const QString &group)
+db::Statement ScorerRowsStatement(qint64 item, const QString &group)
 {
-    QList<ScorerRow> out;
-    db.read(QStringLiteral("SELECT s.ID, s.权重, s.考评打分部门代号, s.考评打分岗位代号, s.对象选择, s.对象组ID, s.对象,"
+    return {QStringLiteral("SELECT s.ID, s.权重, s.考评打分部门代号, s.考评打分岗位代号, s.对象选择, s.对象组ID, s.对象,"
                            " (SELECT MIN(d.职能部门名称) FROM 职能部门new d WHERE d.职能部门编号 = s.考评打分部门代号) AS 部门名称,"
                            " (SELECT MIN(p.岗位名称) FROM 岗位信息new p WHERE p.岗位代号 = s.考评打分岗位代号) AS 岗位名称")
                 + ListedScorerRows + QStringLiteral(" ORDER BY s.对象选择, s.考评打分部门代号, s.ID"),
-            {item, group}, [&](const db::Cursor &c) {
-                ScorerRow s;
-                s.id = c.toLong(0);
-                s.weight = NumberText(c.value(1));
-                s.deptCode = c.str(2);
-                s.postCode = c.str(3);
-                s.range = ShownRange(c.value(4));
-                s.areaId = c.toLong(5);
-                s.objects = c.str(6);
-                s.deptName = c.str(7);
-                s.postName = c.str(8);
-                out.append(s);
-            });
+            {item, group}};
+}
+
+QList<ScorerRow> ReadScorerRows(const db::Db &db, qint64 item, const QString &group)
+{
+    QList<ScorerRow> out;
+    const db::Statement st = ScorerRowsStatement(item, group);
+    db.read(st.sql, st.params, [&](const db::Cursor &c) {
+        ScorerRow s;
+        s.id = c.toLong(ScId);
+        s.weight = NumberText(c.value(ScWeight));
+        s.deptCode = c.str(ScDeptCode);
+        s.postCode = c.str(ScPostCode);
+        s.range = ShownRange(c.value(ScRange));
+        s.areaId = c.toLong(ScAreaId);
+        s.objects = c.str(ScObjects);
+        s.deptName = c.str(ScDeptName);
+        s.postName = c.str(ScPostName);
+        out.append(s);
+    });
     return out;
 }
 

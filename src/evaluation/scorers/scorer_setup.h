@@ -95,6 +95,10 @@ struct ScorerRow {
 // The item's scorer rows of one group whose post and department exist, by
 // range, department code and key.
 QList<ScorerRow> ReadScorerRows(const db::Db &db, qint64 item, const QString &group);
+// The statement ReadScorerRows runs, for a list that reads its rows by
+// position: its columns are these, in this order (对象选择 as stored).
+enum ScorerColumn { ScId, ScWeight, ScDeptCode, ScPostCode, ScRange, ScAreaId, ScObjects, ScDeptName, ScPostName };
+db::Statement ScorerRowsStatement(qint64 item, const QString &group);
 
 // The posts of a department as the post lists offer them, by post code:
 // 岗位代号 + " " + 岗位名称 + "[" + 姓名 + "]" ("[]" without a holder), ended

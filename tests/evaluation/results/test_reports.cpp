@@ -11,6 +11,7 @@
 #include "platform/vb.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace evaluation;
 using namespace evaluation::results;
@@ -28,8 +29,10 @@ protected:
     QList<RankedSheet> ranked(int n, double first = 100, double step = 1) const
     {
         QList<RankedSheet> out;
-        for (int i = 0; i < n; ++i)
-            out.append({i + 1, QStringLiteral("对象%1").arg(i + 1), vb::CStr(first - i * step), QString()});
+        for (int i = 0; i < n; ++i) {
+            const QString total = vb::CStr(first - i * step);
+            out.append({i + 1, QStringLiteral("对象%1").arg(i + 1), total, QString(), vb::Val(total)});
+        }
         return out;
     }
 };
@@ -46,15 +49,48 @@ TEST_F(ReportsTest, RankingOrdersTotalsTiesBySheetAndEmptyTotalsLast)
     ASSERT_EQ(list.size(), 4);
     EXPECT_EQ(list[0].id, b);
     EXPECT_EQ(list[0].scoreText, QStringLiteral("90.5"));
+    EXPECT_EQ(list[0].value, 90.5);
+    EXPECT_EQ(list[1].value, 80);
     EXPECT_EQ(list[1].id, a);
     EXPECT_EQ(list[2].id, c);
     EXPECT_EQ(list[3].id, none);
     EXPECT_EQ(list[3].scoreText, QString());
+    EXPECT_EQ(list[3].value, 0);
 
     StoreRanks(d, {list[0].id, list[1].id, list[2].id, list[3].id});
     StoreRanks(d, {list[0].id, list[1].id, list[2].id, list[3].id});
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(value(QStringLiteral("SELECT 排序 FROM 考评表索引 WHERE 考评表ID = ?"), {list[i].id}).toInt(), i + 1);
+}
+
+TEST(NumberTextAndValue, TheListTextAndTheNumberReadBackFromIt)
+{
+    const QVariant cases[] = {QVariant(),
+                              QVariant(QMetaType(QMetaType::Double)),
+                              QVariant(0.0),
+                              QVariant(-0.0),
+                              QVariant(80.0),
+                              QVariant(90.5),
+                              QVariant(-12.345),
+                              QVariant(100.0 / 3),
+                              QVariant(2.0 / 3 * 1e-7),
+                              QVariant(123456789012345678.0),
+                              QVariant(1e300),
+                              QVariant(qInf()),
+                              QVariant(qint64(86)),
+                              QVariant(QStringLiteral("86.50")),
+                              QVariant(QStringLiteral(" 7 5分")),
+                              QVariant(QStringLiteral("优"))};
+    for (const QVariant &v : cases) {
+        QString text = QStringLiteral("stale");
+        double value = -1;
+        NumberTextAndValue(v, text, value);
+        EXPECT_EQ(text, evaluation::results::NumberText(v)) << v.toString().toStdString();
+        // Bit for bit what vb::Val reads from the text.
+        const double expected = vb::Val(evaluation::results::NumberText(v));
+        EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0)
+            << v.toString().toStdString() << ": " << value << " against " << expected;
+    }
 }
 
 TEST_F(ReportsTest, RankingFiguresForEveryGroupSize)

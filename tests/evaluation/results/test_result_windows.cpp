@@ -351,6 +351,92 @@ TEST_F(ResultWindowsTest, RankingListsChartsStoresAndExports)
     EXPECT_TRUE(frmToExcel::openInstance()->Text1[1]->text().endsWith(QStringLiteral("考评排序表")));
 }
 
+// What the ranking window shows: the list's cells, the statistics texts and,
+// per chart position, the name, score and bar (hidden, or text and place).
+QStringList RankingShown(frm考评结果排序 *w)
+{
+    QStringList out;
+    for (int r = 0; r < w->MSFlexGrid1->Rows(); ++r)
+        for (int c = 0; c < w->MSFlexGrid1->Cols(); ++c)
+            out.append(QStringLiteral("cell %1,%2 %3").arg(r).arg(c).arg(w->MSFlexGrid1->TextMatrix(r, c)));
+    // A hidden score or bar keeps what it last showed; a hidden name is cleared.
+    auto label = [&](const QString &name, const QLabel *l, bool clearedWhenHidden) {
+        const QRect g = l->geometry();
+        if (l->isHidden())
+            out.append(name + QStringLiteral(" hidden ") + (clearedWhenHidden ? l->text() : QString()));
+        else
+            out.append(QStringLiteral("%1 [%2] %3,%4 %5x%6").arg(name, l->text()).arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()));
+    };
+    for (int i = 0; i < 10; ++i) {
+        label(QStringLiteral("Label2(%1)").arg(i), w->Label2[i], true);
+        label(QStringLiteral("Label7(%1)").arg(i), w->Label7[i], false);
+        label(QStringLiteral("Picture2(%1)").arg(i), w->Picture2[i], false);
+        label(QStringLiteral("Label9(%1)").arg(i), w->Label9[i], true);
+        label(QStringLiteral("Label10(%1)").arg(i), w->Label10[i], false);
+        label(QStringLiteral("Picture3(%1)").arg(i), w->Picture3[i], false);
+    }
+    for (int i = 1; i < 4; ++i)
+        out.append(w->Label3[i]->text());
+    for (int i = 0; i < 4; ++i)
+        out.append(w->Label6[i]->text());
+    out.append(w->Command3->isEnabled() ? QStringLiteral("后10名 on") : QStringLiteral("后10名 off"));
+    return out;
+}
+
+TEST_F(ResultWindowsTest, RankingShowsARoundReadAgainAsAWindowOpenedOnIt)
+{
+    ASSERT_TRUE(session.login(QStringLiteral("1001")));
+    auto *w = dynamic_cast<frm考评结果排序 *>(session.open(QStringLiteral("考评结果排序")));
+    ASSERT_NE(w, nullptr);
+    choose(w->Combo1, QStringLiteral("GW-01"));
+    w->Combo1_Click();
+    choose(w->Combo2, quarterRound());
+    w->Combo2_Click();
+    ASSERT_GE(w->MSFlexGrid1->Rows() - 1, 20);
+    ASSERT_FALSE(w->Label9[9]->isHidden());
+
+    // The round shrinks to three published sheets, one of them without a
+    // total: read again, every chart position past them is emptied.
+    const qint64 gw = scheme("GW-01");
+    const QList<qint64> kept = {
+        d.scalar(QStringLiteral("SELECT MIN(考评表ID) FROM 考评表索引 WHERE 标识ID = ? AND 考评结束 = 1"), {gw}).toLongLong(),
+        d.scalar(QStringLiteral("SELECT MAX(考评表ID) FROM 考评表索引 WHERE 标识ID = ? AND 考评结束 = 1"), {gw}).toLongLong()};
+    const qint64 noTotal = d.scalar(QStringLiteral("SELECT MIN(考评表ID) FROM 考评表索引 WHERE 标识ID = ? AND 考评结束 = 1 AND 考评表ID > ?"),
+                                    {gw, kept[0]})
+                               .toLongLong();
+    d.exec(QStringLiteral("UPDATE 考评表索引 SET 考评结束 = 0 WHERE 标识ID = ? AND 考评表ID NOT IN (?, ?, ?)"), {gw, kept[0], kept[1], noTotal});
+    d.exec(QStringLiteral("UPDATE 考评表索引 SET 考评分值 = NULL WHERE 考评表ID = ?"), {noTotal});
+    d.exec(QStringLiteral("UPDATE 考评表索引 SET 考评分值 = ? WHERE 考评表ID = ?"), {100.0 / 3, kept[1]});
+    w->Combo2_Click();
+    ASSERT_EQ(w->MSFlexGrid1->Rows(), 4);
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(3, 4), QString::number(noTotal)) << "a sheet without a total comes last";
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(3, 2), QString());
+    EXPECT_TRUE(w->Label2[1]->isHidden());
+    EXPECT_TRUE(w->Label2[1]->text().isEmpty());
+    EXPECT_TRUE(w->Label9[0]->isHidden());
+    EXPECT_TRUE(w->Label9[0]->text().isEmpty());
+    EXPECT_FALSE(w->Command3->isEnabled());
+
+    frm考评结果排序 fresh;
+    fresh.resize(w->size());
+    choose(fresh.Combo1, QStringLiteral("GW-01"));
+    fresh.Combo1_Click();
+    choose(fresh.Combo2, quarterRound());
+    fresh.Combo2_Click();
+    const QStringList again = RankingShown(w), opened = RankingShown(&fresh);
+    ASSERT_EQ(again.size(), opened.size());
+    for (int i = 0; i < again.size(); ++i)
+        EXPECT_EQ(again[i], opened[i]);
+
+    // The round cannot be read: the error box, and the list stays as it was.
+    d.exec(QStringLiteral("ALTER TABLE 考评表索引 RENAME TO 考评表索引_暂"));
+    dialogs.clear();
+    w->Combo2_Click();
+    d.exec(QStringLiteral("ALTER TABLE 考评表索引_暂 RENAME TO 考评表索引"));
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(RankingShown(w), again);
+}
+
 TEST_F(ResultWindowsTest, StatisticsGridHeadsRowsAndBelowAverageList)
 {
     ASSERT_TRUE(session.login(QStringLiteral("1001")));

@@ -87,6 +87,17 @@ TEST_F(RoundBuilderTest, EvalueeListsFollowTheSchemeType)
     list = SchemeEvaluees(d, post, 2, {QStringLiteral("工勤人员"), QStringLiteral("x' OR '1'='1")}, today);
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list[0].code, QStringLiteral("T1 TP2 9002"));
+    // An empty department or holder name leaves its place between the blanks;
+    // each row's texts are its own.
+    d.exec(QStringLiteral("UPDATE 职能部门new SET 职能部门名称 = NULL WHERE 职能部门编号 = 'T1'"));
+    d.exec(QStringLiteral("UPDATE 员工档案 SET 姓名 = NULL WHERE 工号 = '9002'"));
+    list = SchemeEvaluees(d, post, 2, {}, today);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].name, QStringLiteral(" 岗位TP1 员工9001"));
+    EXPECT_EQ(list[0].summaryPost, QStringLiteral("TP1"));
+    EXPECT_EQ(list[1].code, QStringLiteral("T1 TP2 9002"));
+    EXPECT_EQ(list[1].name, QStringLiteral(" 岗位TP2 "));
+    EXPECT_EQ(list[1].summaryPost, QStringLiteral("TP2"));
 
     d.exec(QStringLiteral("INSERT INTO 供方信息 (供应商编号, 供应商名称, 类别) VALUES ('S1', '甲', 'C1'), ('S2', '乙', 'C1'), ('S3', '丙', 'C2')"));
     const qint64 sup = addScheme(QStringLiteral("S1"), QStringLiteral("供方"), Supplier);

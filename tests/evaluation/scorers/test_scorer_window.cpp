@@ -351,6 +351,64 @@ TEST_F(ScorerWindowTest, UpperSavesRefuseWhatIsMissingAndAskAboveOneHundredInThe
     });
 }
 
+// A range panel's grid against the module's scorer rows: numbered from 1,
+// department and post with their names, range, weight, objects, area and key.
+static void ExpectRangeGridRows(const platform::FlexGrid *grid, const QList<ScorerRow> &rows)
+{
+    ASSERT_EQ(grid->Rows(), 1 + rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        const ScorerRow &s = rows[i];
+        const QStringList want = {QString::number(i + 1), s.deptText(), s.postText(), s.range, s.weight, s.objects,
+                                  s.areaId ? QString::number(s.areaId) : QString(), QString::number(s.id)};
+        for (int c = 0; c < want.size(); ++c)
+            EXPECT_EQ(grid->TextMatrix(i + 1, c), want[c]) << "row " << i + 1 << " column " << c;
+    }
+}
+
+TEST_F(ScorerWindowTest, RangePanelsListTheStoredRowsAgainAfterTheyChangeAndKeepThemWhenUnreadable)
+{
+    qint64 item = 0;
+    deptScheme(&item);
+    const QString dept = QStringLiteral("1008");
+    const qint64 area = addArea(item, 1, Cuihu);
+    const qint64 first = addScorer(item, UpperGroup, dept, QStringLiteral("P021"), 60, RangeOwnDept);
+    const qint64 half = addScorer(item, UpperGroup, dept, QStringLiteral("P021"), 12.5, RangeAll);
+    addScorer(item, UpperGroup, dept, QStringLiteral("P021"), 12.5, RangeAll);
+    addScorer(item, UpperGroup, dept, QStringLiteral("P021"), 12.5, RangeArea, area, Cuihu);
+    addScorer(item, UpperGroup, dept, QStringLiteral("P999"), 5, RangeAll); // no such post: not listed
+    addScorer(item, LowerGroup, dept, QStringLiteral("P021"), 30, RangeAll);
+    openScorers(2, [&](ScorerWindow *w) {
+        goTo(w, 1);
+        ASSERT_EQ(w->MS1->Rows(), 5);
+        EXPECT_EQ(w->MS1->TextMatrix(1, 4), QStringLiteral("12.5"));
+        EXPECT_EQ(w->MS1->TextMatrix(3, 3), RangeOwnDept);
+        EXPECT_EQ(w->MS1->TextMatrix(3, 7), QString::number(first));
+        ExpectRangeGridRows(w->MS1, ReadScorerRows(d, item, UpperGroup));
+
+        // Rows change elsewhere: fewer, other weights (one emptied, one equal
+        // to its neighbour's), another range.
+        d.exec(QStringLiteral("DELETE FROM 项目考评打分部门或岗位 WHERE ID = ?"), {first});
+        d.exec(QStringLiteral("UPDATE 项目考评打分部门或岗位 SET 权重 = NULL WHERE ID = ?"), {half});
+        addScorer(item, UpperGroup, dept, QStringLiteral("P021"), 7, RangeAll);
+        addScorer(item, UpperGroup, dept, QStringLiteral("P021"), 7.25, RangeArea, area, Cuihu);
+        w->上评组信息刷新();
+        const QList<ScorerRow> upper = ReadScorerRows(d, item, UpperGroup);
+        ASSERT_EQ(upper.size(), 5);
+        EXPECT_EQ(upper[0].weight, QString());
+        ExpectRangeGridRows(w->MS1, upper);
+        w->下评组信息刷新();
+        ExpectRangeGridRows(w->MSFlexGrid5, ReadScorerRows(d, item, LowerGroup));
+
+        // The rows cannot be read: the error box, and the list stays.
+        d.exec(QStringLiteral("ALTER TABLE 项目考评打分部门或岗位 RENAME TO 项目考评打分部门或岗位_暂"));
+        dialogs.clear();
+        w->上评组信息刷新();
+        d.exec(QStringLiteral("ALTER TABLE 项目考评打分部门或岗位_暂 RENAME TO 项目考评打分部门或岗位"));
+        EXPECT_EQ(dialogs.texts().size(), 1);
+        ExpectRangeGridRows(w->MS1, upper);
+    });
+}
+
 TEST_F(ScorerWindowTest, TheLowerSplitTheIndependentDeleteAndTheAreaDeleteAndApply)
 {
     qint64 item = 0;

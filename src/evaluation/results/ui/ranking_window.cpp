@@ -1,5 +1,6 @@
 #include "ranking_window.h"
 
+#include "common/digits.h"
 #include "common/frmtoexcel.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
@@ -271,6 +272,24 @@ void frm考评结果排序::placeBar(QLabel *bar, QLabel *score, int height, int
     score->show();
 }
 
+void frm考评结果排序::showBars(const QList<Bar> &shown, QLabel *const names[10], QLabel *const scores[10],
+                               QLabel *const bars[11], int baseline, int scoreGap)
+{
+    for (int i = 0; i < 10; ++i) {
+        if (i < shown.size()) {
+            names[i]->setText(shown[i].name);
+            names[i]->show();
+            scores[i]->setText(shown[i].score);
+            placeBar(bars[i], scores[i], shown[i].height, baseline, scoreGap);
+        } else {
+            scores[i]->hide();
+            names[i]->hide();
+            names[i]->clear();
+            bars[i]->hide();
+        }
+    }
+}
+
 void frm考评结果排序::Combo2_Click()
 {
     const int index = Combo2->currentIndex();
@@ -279,38 +298,30 @@ void frm考评结果排序::Combo2_Click()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Guarded([&] {
         const QList<RankedSheet> list = RankRound(db::main(), schemeId(), m_rounds[index]);
-        ClearLabel();
         Command3->setEnabled(false);
         Picture5->show();
         Picture5->raise();
         Picture4->hide();
         platform::FlexGridRows rows(5);
         rows.reserve(int(list.size()));
+        char16_t digits[24];
         for (int r = 0; r < list.size(); ++r) {
             rows.addRow();
-            rows.setText(0, QString::number(r + 1));
+            rows.setText(0, common::WholeNumberText(r + 1, digits));
             rows.setText(1, list[r].object);
             rows.setText(2, list[r].scoreText);
             rows.setText(3, list[r].grade);
-            rows.setText(4, QString::number(list[r].id));
+            rows.setText(4, common::WholeNumberText(list[r].id, digits));
         }
-        MSFlexGrid1->Fill(rows);
+        MSFlexGrid1->Fill(std::move(rows));
         fitNameColumn();
+        // Each chart's labels: those of a bar shown, every other one hidden
+        // (names cleared) as ClearLabel leaves them.
+        const RankingFigures f = ComputeRankingFigures(list, m_fullMarks);
+        showBars(f.top, Label2, Label7, Picture2, TopBaseline, 30);
+        showBars(f.bottom, Label9, Label10, Picture3, BottomBaseline, 0);
         if (list.isEmpty())
             return;
-        const RankingFigures f = ComputeRankingFigures(list, m_fullMarks);
-        for (int i = 0; i < f.top.size(); ++i) {
-            Label2[i]->setText(f.top[i].name);
-            Label2[i]->show();
-            Label7[i]->setText(f.top[i].score);
-            placeBar(Picture2[i], Label7[i], f.top[i].height, TopBaseline, 30);
-        }
-        for (int j = 0; j < f.bottom.size(); ++j) {
-            Label9[j]->setText(f.bottom[j].name);
-            Label9[j]->show();
-            Label10[j]->setText(f.bottom[j].score);
-            placeBar(Picture3[j], Label10[j], f.bottom[j].height, BottomBaseline, 0);
-        }
         Command3->setEnabled(f.bottomEnabled);
         Label3[1]->setText(f.bestAverage);
         Label3[2]->setText(f.bestHighest);

@@ -74,6 +74,8 @@ protected:
 private:
     void fitNameColumn();
     void placeBar(QLabel *bar, QLabel *score, int height, int baseline, int scoreGap);
+    void showBars(const QList<Bar> &shown, QLabel *const names[10], QLabel *const scores[10], QLabel *const bars[11],
+                  int baseline, int scoreGap);
     QList<RoundKey> m_rounds;
     double m_fullMarks = 0;
 };

@@ -283,6 +283,8 @@ void frm考评::装载考评对象列表(qint64 schemeId, int typeCode)
     // Only contracts are chosen by the server's day.
     const QDate today = typeCode == 4 ? common::ServerDateTime(db::main()).date() : QDate();
     platform::FlexGridRows rows(MS1->Cols());
+    // Room for about as many rows as the list held before.
+    rows.reserve(MS1->Rows(), 10);
     const QString type = QString::number(typeCode);
     char16_t number[24];
     ReadSchemeEvaluees(db::main(), schemeId, typeCode, m_categoryFilter, today, [&](const EvalueeText &e) {

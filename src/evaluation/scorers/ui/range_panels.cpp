@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <bit>
 
 namespace evaluation::scorers::gui {
 
@@ -156,19 +157,48 @@ void frm考评数据输入部门设置::buildRangePanel(RangePanel &p, const QSt
 
 void frm考评数据输入部门设置::fillRangeGrid(RangePanel &p)
 {
-    const QList<ScorerRow> rows = ReadScorerRows(db::main(), itemId(), p.group);
-    p.grid->setRedraw(false);
-    FillBody(p.grid, int(rows.size()), [&](platform::FlexGridRows &out, int i) {
-        const ScorerRow &s = rows[i];
-        out.setText(RcNo, QString::number(i + 1));
-        out.setText(RcDept, s.deptText());
-        out.setText(RcPost, s.postText());
-        out.setText(RcRange, s.range);
-        out.setText(RcWeight, s.weight);
-        out.setText(RcObjects, s.objects);
-        out.setText(RcAreaId, s.areaId ? QString::number(s.areaId) : QString());
-        out.setText(RcId, QString::number(s.id));
+    // The rows go straight from the reader into the grid's texts; the grid
+    // changes only once the whole list is read.
+    const db::Statement st = ScorerRowsStatement(itemId(), p.group);
+    platform::FlexGridRows rows(RangeColumns);
+    char16_t digits[24];
+    int n = 0;
+    QVariant lastWeight;
+    QString lastWeightText;
+    db::main().read(st.sql, st.params, [&](const db::Cursor &c) {
+        rows.addRow();
+        rows.setText(RcNo, common::WholeNumberText(++n, digits));
+        AppendCursorText(rows, RcDept, c, ScDeptCode);
+        rows.appendText(RcDept, u" ");
+        AppendCursorText(rows, RcDept, c, ScDeptName);
+        AppendCursorText(rows, RcPost, c, ScPostCode);
+        rows.appendText(RcPost, u" ");
+        AppendCursorText(rows, RcPost, c, ScPostName);
+        c.useText(ScRange, [&](const QString &stored) {
+            // The range's name after its letter, as ShownRange gives it.
+            const qsizetype blank = stored.indexOf(QLatin1Char(' '));
+            if (blank >= 0)
+                rows.setText(RcRange, QStringView(stored).mid(blank + 1));
+        });
+        // Weights repeat down the list: a weight equal to the row before's
+        // (same type, same value to the bit) takes its text again.
+        const QVariant weight = c.value(ScWeight);
+        const bool again = n > 1 && weight.typeId() == lastWeight.typeId() && weight.isNull() == lastWeight.isNull()
+                           && (weight.typeId() == QMetaType::Double
+                                   ? std::bit_cast<quint64>(weight.toDouble()) == std::bit_cast<quint64>(lastWeight.toDouble())
+                                   : weight == lastWeight);
+        if (!again) {
+            lastWeightText = NumberText(weight);
+            lastWeight = weight;
+        }
+        rows.setText(RcWeight, lastWeightText);
+        SetCursorText(rows, RcObjects, c, ScObjects);
+        if (const qint64 area = c.toLong(ScAreaId))
+            rows.setText(RcAreaId, common::WholeNumberText(area, digits));
+        rows.setText(RcId, common::WholeNumberText(c.toLong(ScId), digits));
     });
+    p.grid->setRedraw(false);
+    p.grid->Fill(std::move(rows));
     WidenToText(p.grid, {RcDept, RcPost, RcRange});
     p.grid->setRedraw(true);
 }
