@@ -98,6 +98,43 @@ TEST_F(AdjustmentTest, TheCalculationTakesOldValuesFromTheLatestLogRowOfTheRoom)
     EXPECT_TRUE(CalculateAdjustment(d, in, {shop}).isEmpty());
 }
 
+TEST_F(AdjustmentTest, EqualAmountsShowAlikeAndACalculationAgainShowsWhatItReadsThen)
+{
+    const qint64 a = room("1", 80.0);
+    const qint64 b = room("2", 80.0);      // a's area and amounts
+    const qint64 c = room("3", 99999.99);  // large amounts
+    const qint64 e = room("4", QVariant(QMetaType::fromType<double>()));
+    const qint64 f = room("5", 80.0);      // no log row
+    log(a, "01", "120", "110");
+    log(b, "01", "120", "110");
+    log(c, "01", "9876543210.55", "0.005");
+    d.exec(QStringLiteral("INSERT INTO WYZJ_TZ (S_ID, TZ_LX) VALUES (?, '01')"), {e}); // amounts NULL
+    const auto shown = [](const QList<AdjustmentLine> &lines) {
+        QStringList out;
+        for (const AdjustmentLine &l : lines)
+            out << l.oldStandard + QLatin1Char('|') + l.oldCharged + QLatin1Char('|') + l.newStandard + QLatin1Char('|') + l.newCharged;
+        return out;
+    };
+    AdjustmentInput in{QStringLiteral("01"), QStringLiteral("01"), QStringLiteral("01"), true, QStringLiteral("2.5"), 2, kToday};
+    const QList<AdjustmentLine> first = CalculateAdjustment(d, in, {a, b, c, e, f});
+    EXPECT_EQ(shown(first), (QStringList{QStringLiteral("120.00|110.00|200.00|200.00"), QStringLiteral("120.00|110.00|200.00|200.00"),
+                                         // 99999.99 × 2.5 = 249999.975, a half cent away from zero
+                                         QStringLiteral("9876543210.55|0.01|249999.98|249999.98"),
+                                         QStringLiteral("0.00|0.00|0.00|0.00"), QStringLiteral("0|0|200.00|200.00")}));
+
+    // Changed between: a's latest log row, c's area; another precision.
+    log(a, "01", "7", "0");
+    d.exec(QStringLiteral("UPDATE 室表 SET 建筑面积 = 1 WHERE S_ID = ?"), {c});
+    in.precision = 0;
+    const QList<AdjustmentLine> second = CalculateAdjustment(d, in, {a, b, c, e, f});
+    EXPECT_EQ(shown(second), (QStringList{QStringLiteral("7.00|0.00|200|200"), QStringLiteral("120.00|110.00|200|200"),
+                                          QStringLiteral("9876543210.55|0.01|3|3"), QStringLiteral("0.00|0.00|0|0"),
+                                          QStringLiteral("0|0|200|200")}));
+    // The first calculation's lines are as they were.
+    EXPECT_EQ(first[0].oldStandard, QStringLiteral("120.00"));
+    EXPECT_EQ(first[2].newStandard, QStringLiteral("249999.98"));
+}
+
 TEST_F(AdjustmentTest, ASaveStoresHeaderAndLinesAndAReSaveRewritesThem)
 {
     d.exec(QStringLiteral("INSERT INTO 系统设置表 (名称, 值) VALUES (?, NULL)"), {U("收费标准调整签报字")});

@@ -4,11 +4,30 @@
 
 #include "signreports/property.h"
 
+#include <QHash>
+
 namespace signreports {
 
 namespace {
 QString j8(const char *s) { return QString::fromUtf8(s); }
 QVariant textOrNull(const QString &s) { return s.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(s); }
+
+// The texts of amounts, each made once: a few amounts (one fee standard, a
+// handful of floor areas) recur over thousands of rooms, and their lines
+// share one text of each.
+class SharedAmountTexts {
+public:
+    template <class Make> QString text(Money amount, Make &&make)
+    {
+        auto it = m_texts.constFind(amount.units());
+        if (it == m_texts.cend())
+            it = m_texts.insert(amount.units(), make(amount));
+        return *it;
+    }
+
+private:
+    QHash<qint64, QString> m_texts;
+};
 } // namespace
 
 QStringList AdjustmentScopes() { return {j8("统一调整标准及实收"), j8("只调整标准金额"), j8("只调整实收金额")}; }
@@ -87,6 +106,7 @@ QList<AdjustmentLine> CalculateAdjustment(const db::Db &db, const AdjustmentInpu
     const Money amount = LeadingAmount(in.amount);
     out.reserve(rooms.size()); // a line per ticked room at most
     qint64 lastRoom = -1;
+    SharedAmountTexts oldTexts, newTexts;
     db.read(AdjustmentRoomsSql(db.engine()), {j8("新进户"), in.estate, in.nature}, [&](const db::Cursor &r) {
         const qint64 room = r.toLong(8);
         if (!rooms.contains(room) || room == lastRoom)
@@ -109,15 +129,16 @@ QList<AdjustmentLine> CalculateAdjustment(const db::Db &db, const AdjustmentInpu
         line.name = r.str(12);
         bool hasOld = false;
         r.useText(14, [&](const QString &item) { hasOld = item == in.feeItem; });
-        line.oldStandard = hasOld ? MoneyText(r.money(15)) : QStringLiteral("0");
-        line.oldCharged = hasOld ? MoneyText(r.money(16)) : QStringLiteral("0");
+        const auto moneyText = [](Money m) { return MoneyText(m); };
+        line.oldStandard = hasOld ? oldTexts.text(r.money(15), moneyText) : QStringLiteral("0");
+        line.oldCharged = hasOld ? oldTexts.text(r.money(16), moneyText) : QStringLiteral("0");
         line.date = in.date;
         if (in.unitPrice) {
             const Money area = r.money(11); // NULL: none
             // amount × area, both in ten-thousandths: exact, then rounded.
             const __int128 units = __int128(amount.units()) * area.units();
             const qint64 scaled = qint64((units + (units < 0 ? -Money::Scale / 2 : Money::Scale / 2)) / Money::Scale);
-            line.newStandard = FormatByPrecision(Money::fromUnits(scaled), in.precision);
+            line.newStandard = newTexts.text(Money::fromUnits(scaled), [&in](Money m) { return FormatByPrecision(m, in.precision); });
         } else {
             line.newStandard = in.amount;
         }
