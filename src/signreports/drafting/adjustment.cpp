@@ -101,10 +101,20 @@ QList<AdjustmentLine> CalculateAdjustment(const db::Db &db, const AdjustmentInpu
                                           const std::function<void(const AdjustmentLine &line)> &made)
 {
     QList<AdjustmentLine> out;
-    if (rooms.isEmpty())
-        return out;
+    CalculateAdjustmentInto(db, in, rooms, out, made);
+    return out;
+}
+
+void CalculateAdjustmentInto(const db::Db &db, const AdjustmentInput &in, const QSet<qint64> &rooms, QList<AdjustmentLine> &out,
+                             const std::function<void(const AdjustmentLine &line)> &made)
+{
+    if (rooms.isEmpty()) {
+        out.clear();
+        return;
+    }
     const Money amount = LeadingAmount(in.amount);
     out.reserve(rooms.size()); // a line per ticked room at most
+    qsizetype count = 0; // the lines written so far
     qint64 lastRoom = -1;
     SharedAmountTexts oldTexts, newTexts;
     db.read(AdjustmentRoomsSql(db.engine()), {j8("新进户"), in.estate, in.nature}, [&](const db::Cursor &r) {
@@ -112,9 +122,14 @@ QList<AdjustmentLine> CalculateAdjustment(const db::Db &db, const AdjustmentInpu
         if (!rooms.contains(room) || room == lastRoom)
             return;
         lastRoom = room;
-        AdjustmentLine line;
+        // A line the list holds already is written over: its address keeps
+        // the room it had.
+        if (count == out.size())
+            out.emplace_back();
+        AdjustmentLine &line = out[count++];
         // The building's address parts, then the room and its word (the word
         // only with a room): appended where the driver holds them.
+        line.address.truncate(0);
         line.address.reserve(40);
         const auto append = [&line](const QString &part) { line.address += part; };
         for (int i = 0; i < 8; ++i)
@@ -145,11 +160,10 @@ QList<AdjustmentLine> CalculateAdjustment(const db::Db &db, const AdjustmentInpu
         line.newCharged = line.newStandard;
         line.householdId = r.toLong(13);
         line.roomId = room;
-        out.append(std::move(line));
         if (made)
-            made(out.constLast());
+            made(line);
     });
-    return out;
+    out.resize(count);
 }
 
 EntryCheck CheckAdjustmentSave(const QString &reason, int lines)
