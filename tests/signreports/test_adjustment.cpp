@@ -98,6 +98,94 @@ TEST_F(AdjustmentTest, TheCalculationTakesOldValuesFromTheLatestLogRowOfTheRoom)
     EXPECT_TRUE(CalculateAdjustment(d, in, {shop}).isEmpty());
 }
 
+TEST_F(AdjustmentTest, EqualAmountsShowAlikeAndACalculationAgainShowsWhatItReadsThen)
+{
+    const qint64 a = room("1", 80.0);
+    const qint64 b = room("2", 80.0);      // a's area and amounts
+    const qint64 c = room("3", 99999.99);  // large amounts
+    const qint64 e = room("4", QVariant(QMetaType::fromType<double>()));
+    const qint64 f = room("5", 80.0);      // no log row
+    log(a, "01", "120", "110");
+    log(b, "01", "120", "110");
+    log(c, "01", "9876543210.55", "0.005");
+    d.exec(QStringLiteral("INSERT INTO WYZJ_TZ (S_ID, TZ_LX) VALUES (?, '01')"), {e}); // amounts NULL
+    const auto shown = [](const QList<AdjustmentLine> &lines) {
+        QStringList out;
+        for (const AdjustmentLine &l : lines)
+            out << l.oldStandard + QLatin1Char('|') + l.oldCharged + QLatin1Char('|') + l.newStandard + QLatin1Char('|') + l.newCharged;
+        return out;
+    };
+    AdjustmentInput in{QStringLiteral("01"), QStringLiteral("01"), QStringLiteral("01"), true, QStringLiteral("2.5"), 2, kToday};
+    const QList<AdjustmentLine> first = CalculateAdjustment(d, in, {a, b, c, e, f});
+    EXPECT_EQ(shown(first), (QStringList{QStringLiteral("120.00|110.00|200.00|200.00"), QStringLiteral("120.00|110.00|200.00|200.00"),
+                                         // 99999.99 × 2.5 = 249999.975, a half cent away from zero
+                                         QStringLiteral("9876543210.55|0.01|249999.98|249999.98"),
+                                         QStringLiteral("0.00|0.00|0.00|0.00"), QStringLiteral("0|0|200.00|200.00")}));
+
+    // Changed between: a's latest log row, c's area; another precision.
+    log(a, "01", "7", "0");
+    d.exec(QStringLiteral("UPDATE 室表 SET 建筑面积 = 1 WHERE S_ID = ?"), {c});
+    in.precision = 0;
+    const QList<AdjustmentLine> second = CalculateAdjustment(d, in, {a, b, c, e, f});
+    EXPECT_EQ(shown(second), (QStringList{QStringLiteral("7.00|0.00|200|200"), QStringLiteral("120.00|110.00|200|200"),
+                                          QStringLiteral("9876543210.55|0.01|3|3"), QStringLiteral("0.00|0.00|0|0"),
+                                          QStringLiteral("0|0|200|200")}));
+    // The first calculation's lines are as they were.
+    EXPECT_EQ(first[0].oldStandard, QStringLiteral("120.00"));
+    EXPECT_EQ(first[2].newStandard, QStringLiteral("249999.98"));
+}
+
+TEST_F(AdjustmentTest, ACalculationIntoAListWritesOverItsLinesAndCutsIt)
+{
+    const qint64 a = room("1", 80.0);
+    const qint64 b = room("2", QVariant(QMetaType::fromType<double>()));
+    const qint64 c = room("3", 2.0);
+    log(b, "01", "12.5", "10");
+    const auto same = [](const QList<AdjustmentLine> &got, const QList<AdjustmentLine> &expected) {
+        ASSERT_EQ(got.size(), expected.size());
+        for (int i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            const AdjustmentLine &g = got[i], &e = expected[i];
+            EXPECT_EQ(g.address, e.address);
+            EXPECT_EQ(g.name, e.name);
+            EXPECT_EQ(g.oldStandard, e.oldStandard);
+            EXPECT_EQ(g.oldCharged, e.oldCharged);
+            EXPECT_EQ(g.date, e.date);
+            EXPECT_EQ(g.newStandard, e.newStandard);
+            EXPECT_EQ(g.newCharged, e.newCharged);
+            EXPECT_EQ(g.householdId, e.householdId);
+            EXPECT_EQ(g.roomId, e.roomId);
+        }
+    };
+    // A list of more lines than are made, with long texts in every field.
+    const QString junk = QString(U("旧的很长的文字")).repeated(10);
+    const QList<AdjustmentLine> old(5, AdjustmentLine{junk, junk, junk, junk, kToday.addDays(-3), junk, junk, 99, 99});
+    AdjustmentInput in{QStringLiteral("01"), QStringLiteral("01"), QStringLiteral("01"), true, QStringLiteral("2.5"), 1, kToday};
+    QList<AdjustmentLine> lines = old;
+    int called = 0;
+    CalculateAdjustmentInto(d, in, {a, b, c}, lines, [&](const AdjustmentLine &l) {
+        EXPECT_EQ(l.roomId, lines.at(called).roomId);
+        ++called;
+    });
+    EXPECT_EQ(called, 3);
+    same(lines, CalculateAdjustment(d, in, {a, b, c}));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0].address, U("9栋1室"));
+    EXPECT_EQ(lines[1].oldStandard, QStringLiteral("12.50"));
+    EXPECT_EQ(lines[1].newStandard, QStringLiteral("0.0"));
+    EXPECT_EQ(lines[2].newStandard, QStringLiteral("5.0"));
+    EXPECT_EQ(old[0].address, junk); // a copy of the list is left as it was
+    // Into a shorter list: lines added; into any list with no room ticked: none.
+    lines.resize(1);
+    in.unitPrice = false;
+    in.amount = QStringLiteral("7");
+    CalculateAdjustmentInto(d, in, {a, b, c}, lines, {});
+    same(lines, CalculateAdjustment(d, in, {a, b, c}));
+    EXPECT_EQ(lines[2].newCharged, QStringLiteral("7"));
+    CalculateAdjustmentInto(d, in, {}, lines, {});
+    EXPECT_TRUE(lines.isEmpty());
+}
+
 TEST_F(AdjustmentTest, ASaveStoresHeaderAndLinesAndAReSaveRewritesThem)
 {
     d.exec(QStringLiteral("INSERT INTO 系统设置表 (名称, 值) VALUES (?, NULL)"), {U("收费标准调整签报字")});

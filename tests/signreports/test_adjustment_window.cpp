@@ -175,6 +175,94 @@ TEST_F(AdjustmentWindowTest, ThePickerListsEachRoomOnceWithItsHouseholdsAndStart
     EXPECT_EQ(ticks(), unticked);
 }
 
+TEST_F(AdjustmentWindowTest, ACalculationAgainShowsTheChangedDataInEveryCell)
+{
+    openWindow();
+    const QString estate = signreports::CodeOf(w->Combo1->itemText(0));
+    choose(w->Combo1, 0);
+    choose(w->Combo2, 0);
+    choose(w->Combo5, 0);
+    w->Text4->setText(QStringLiteral("2.5"));
+    QSet<qint64> rooms;
+    d.read(QStringLiteral("SELECT s.S_ID FROM 室表 s JOIN 楼表 l ON l.L_ID = s.L_ID WHERE l.管理处 = ?"), {estate},
+           [&](const db::Cursor &r) { rooms.insert(r.toLong(0)); });
+    // Every household ticked and calculated at a precision; the grid and the
+    // window's lines as a calculation into a new list gives them.
+    const auto calculateShows = [&](int precision) {
+        w->Combo3->setCurrentIndex(precision);
+        QTest::mouseClick(w->Command5, Qt::LeftButton);
+        w->Check1->click();
+        dialogs.answers << ui::vbYes;
+        QTest::mouseClick(w->Command6, Qt::LeftButton);
+        EXPECT_FALSE(w->Picture3->isVisible());
+        const signreports::AdjustmentInput in{estate, signreports::CodeOf(w->Combo2->currentText()),
+                                              signreports::CodeOf(w->Combo5->currentText()), true, QStringLiteral("2.5"),
+                                              precision, w->DTPicker1->date()};
+        const QList<signreports::AdjustmentLine> lines = signreports::CalculateAdjustment(d, in, rooms);
+        const platform::FlexGrid *g = w->MSFlexGrid1;
+        const QString date = QLocale().toString(in.date, QLocale::ShortFormat);
+        EXPECT_EQ(g->Rows() - 1, lines.size());
+        EXPECT_EQ(w->lines().size(), lines.size());
+        for (int i = 0; i < std::min<int>(g->Rows() - 1, int(lines.size())); ++i) {
+            const signreports::AdjustmentLine &l = lines[i];
+            const QStringList cells{QString::number(i + 1), l.address, l.name, l.oldStandard, l.oldCharged, date,
+                                    l.newStandard, l.newCharged, QString::number(l.householdId), QString::number(l.roomId)};
+            for (int c = 0; c < cells.size(); ++c)
+                EXPECT_EQ(g->TextMatrix(i + 1, c), cells[c]) << i << ' ' << c;
+            if (i < w->lines().size()) {
+                const signreports::AdjustmentLine &m = w->lines()[i];
+                EXPECT_EQ(QStringList({m.address, m.name, m.oldStandard, m.oldCharged, m.newStandard, m.newCharged}),
+                          QStringList({l.address, l.name, l.oldStandard, l.oldCharged, l.newStandard, l.newCharged}))
+                    << i;
+                EXPECT_EQ(m.householdId, l.householdId);
+                EXPECT_EQ(m.roomId, l.roomId);
+            }
+        }
+        return lines;
+    };
+    const QList<signreports::AdjustmentLine> first = calculateShows(2);
+    ASSERT_GE(first.size(), 2);
+
+    // Changed between: the first household's name long, the second's NULL, a
+    // large floor area and large amounts, one household moved out (fewer
+    // lines); another precision.
+    const QString longName = QString(U("很长的业户名称")).repeated(10);
+    d.exec(QStringLiteral("UPDATE 业主表 SET 姓名 = ? WHERE ZH_ID = ?"), {longName, first[0].householdId});
+    d.exec(QStringLiteral("UPDATE 业主表 SET 姓名 = NULL WHERE ZH_ID = ?"), {first[1].householdId});
+    d.exec(QStringLiteral("UPDATE 室表 SET 建筑面积 = 987654.32 WHERE S_ID = ?"), {first[0].roomId});
+    d.exec(QStringLiteral("INSERT INTO WYZJ_TZ (S_ID, TZ_LX, TZ_je, TZ_sszj) VALUES (?, ?, ?, ?)"),
+           {first[0].roomId, signreports::CodeOf(w->Combo2->currentText()),
+            QVariant::fromValue(*Money::parse(QStringLiteral("9876543210.55"))), QVariant::fromValue(*Money::parse(QStringLiteral("0.5")))});
+    // The last line's room with no other new household: its line goes.
+    qint64 movedOut = 0;
+    for (qsizetype i = first.size() - 1; i >= 2 && !movedOut; --i)
+        if (d.scalar(QStringLiteral("SELECT COUNT(*) FROM 业主表 WHERE S_ID = ? AND 说明 = ?"), {first[i].roomId, U("新进户")}).toInt() == 1)
+            movedOut = first[i].householdId;
+    ASSERT_NE(movedOut, 0);
+    d.exec(QStringLiteral("UPDATE 业主表 SET 说明 = ? WHERE ZH_ID = ?"), {U("迁出"), movedOut});
+    const QList<signreports::AdjustmentLine> second = calculateShows(0);
+    EXPECT_EQ(second.size(), first.size() - 1);
+    EXPECT_EQ(second[0].name, longName);
+    EXPECT_EQ(second[0].oldStandard, QStringLiteral("9876543210.55"));
+    EXPECT_EQ(second[0].newStandard, QStringLiteral("2469136")); // 987654.32 × 2.5 = 2469135.8 in 元
+    EXPECT_EQ(second[1].name, QString());
+
+    // The household back (more lines than before), the names short again.
+    d.exec(QStringLiteral("UPDATE 业主表 SET 说明 = ? WHERE ZH_ID = ?"), {U("新进户"), movedOut});
+    d.exec(QStringLiteral("UPDATE 业主表 SET 姓名 = ? WHERE ZH_ID IN (?, ?)"), {U("甲"), first[0].householdId, first[1].householdId});
+    const QList<signreports::AdjustmentLine> third = calculateShows(1);
+    EXPECT_EQ(third.size(), first.size());
+    EXPECT_EQ(third[0].name, U("甲"));
+    EXPECT_EQ(third[0].newStandard, QStringLiteral("2469135.8"));
+
+    // Every other household moved out: one line, fewer than any list before.
+    d.exec(QStringLiteral("UPDATE 业主表 SET 说明 = ? WHERE ZH_ID <> ? AND 说明 = ?"), {U("迁出"), first[0].householdId, U("新进户")});
+    const QList<signreports::AdjustmentLine> fourth = calculateShows(2);
+    ASSERT_EQ(fourth.size(), 1);
+    EXPECT_EQ(fourth[0].roomId, first[0].roomId);
+    EXPECT_EQ(w->MSFlexGrid1->Rows(), 2);
+}
+
 TEST_F(AdjustmentWindowTest, TheGridShowsTheCalculatedLinesCellForCell)
 {
     openWindow();

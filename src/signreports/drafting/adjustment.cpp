@@ -4,11 +4,30 @@
 
 #include "signreports/property.h"
 
+#include <QHash>
+
 namespace signreports {
 
 namespace {
 QString j8(const char *s) { return QString::fromUtf8(s); }
 QVariant textOrNull(const QString &s) { return s.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(s); }
+
+// The texts of amounts, each made once: a few amounts (one fee standard, a
+// handful of floor areas) recur over thousands of rooms, and their lines
+// share one text of each.
+class SharedAmountTexts {
+public:
+    template <class Make> QString text(Money amount, Make &&make)
+    {
+        auto it = m_texts.constFind(amount.units());
+        if (it == m_texts.cend())
+            it = m_texts.insert(amount.units(), make(amount));
+        return *it;
+    }
+
+private:
+    QHash<qint64, QString> m_texts;
+};
 } // namespace
 
 QStringList AdjustmentScopes() { return {j8("统一调整标准及实收"), j8("只调整标准金额"), j8("只调整实收金额")}; }
@@ -82,19 +101,35 @@ QList<AdjustmentLine> CalculateAdjustment(const db::Db &db, const AdjustmentInpu
                                           const std::function<void(const AdjustmentLine &line)> &made)
 {
     QList<AdjustmentLine> out;
-    if (rooms.isEmpty())
-        return out;
+    CalculateAdjustmentInto(db, in, rooms, out, made);
+    return out;
+}
+
+void CalculateAdjustmentInto(const db::Db &db, const AdjustmentInput &in, const QSet<qint64> &rooms, QList<AdjustmentLine> &out,
+                             const std::function<void(const AdjustmentLine &line)> &made)
+{
+    if (rooms.isEmpty()) {
+        out.clear();
+        return;
+    }
     const Money amount = LeadingAmount(in.amount);
     out.reserve(rooms.size()); // a line per ticked room at most
+    qsizetype count = 0; // the lines written so far
     qint64 lastRoom = -1;
+    SharedAmountTexts oldTexts, newTexts;
     db.read(AdjustmentRoomsSql(db.engine()), {j8("新进户"), in.estate, in.nature}, [&](const db::Cursor &r) {
         const qint64 room = r.toLong(8);
         if (!rooms.contains(room) || room == lastRoom)
             return;
         lastRoom = room;
-        AdjustmentLine line;
+        // A line the list holds already is written over: its address keeps
+        // the room it had.
+        if (count == out.size())
+            out.emplace_back();
+        AdjustmentLine &line = out[count++];
         // The building's address parts, then the room and its word (the word
         // only with a room): appended where the driver holds them.
+        line.address.truncate(0);
         line.address.reserve(40);
         const auto append = [&line](const QString &part) { line.address += part; };
         for (int i = 0; i < 8; ++i)
@@ -109,26 +144,26 @@ QList<AdjustmentLine> CalculateAdjustment(const db::Db &db, const AdjustmentInpu
         line.name = r.str(12);
         bool hasOld = false;
         r.useText(14, [&](const QString &item) { hasOld = item == in.feeItem; });
-        line.oldStandard = hasOld ? MoneyText(r.money(15)) : QStringLiteral("0");
-        line.oldCharged = hasOld ? MoneyText(r.money(16)) : QStringLiteral("0");
+        const auto moneyText = [](Money m) { return MoneyText(m); };
+        line.oldStandard = hasOld ? oldTexts.text(r.money(15), moneyText) : QStringLiteral("0");
+        line.oldCharged = hasOld ? oldTexts.text(r.money(16), moneyText) : QStringLiteral("0");
         line.date = in.date;
         if (in.unitPrice) {
             const Money area = r.money(11); // NULL: none
             // amount × area, both in ten-thousandths: exact, then rounded.
             const __int128 units = __int128(amount.units()) * area.units();
             const qint64 scaled = qint64((units + (units < 0 ? -Money::Scale / 2 : Money::Scale / 2)) / Money::Scale);
-            line.newStandard = FormatByPrecision(Money::fromUnits(scaled), in.precision);
+            line.newStandard = newTexts.text(Money::fromUnits(scaled), [&in](Money m) { return FormatByPrecision(m, in.precision); });
         } else {
             line.newStandard = in.amount;
         }
         line.newCharged = line.newStandard;
         line.householdId = r.toLong(13);
         line.roomId = room;
-        out.append(std::move(line));
         if (made)
-            made(out.constLast());
+            made(line);
     });
-    return out;
+    out.resize(count);
 }
 
 EntryCheck CheckAdjustmentSave(const QString &reason, int lines)

@@ -53,6 +53,11 @@ QList<AdjustmentLine> CalculateAdjustment(const db::Db &db, const AdjustmentInpu
 // The same, with `made` called with each line as it is added to the list.
 QList<AdjustmentLine> CalculateAdjustment(const db::Db &db, const AdjustmentInput &in, const QSet<qint64> &rooms,
                                           const std::function<void(const AdjustmentLine &line)> &made);
+// The same into `out`, whose lines are written over (their texts keep the
+// room they had) and cut to the lines made. After a failed read `out` holds
+// what was written so far over what it held: lines not to be shown.
+void CalculateAdjustmentInto(const db::Db &db, const AdjustmentInput &in, const QSet<qint64> &rooms, QList<AdjustmentLine> &out,
+                             const std::function<void(const AdjustmentLine &line)> &made);
 // The statement CalculateAdjustment runs on `engine`, with "新进户", the
 // estate and the house nature bound.
 QString AdjustmentRoomsSql(db::Engine engine);

@@ -1,5 +1,6 @@
 #include "legacy_reports.h"
 
+#include "common/digits.h"
 #include "platform/vb.h"
 #include "signreports/legacy/legacy_records.h"
 
@@ -58,7 +59,11 @@ std::optional<bool> FlagValue(const QVariant &v)
 
 QString StatusText(const QVariant &sent, const QVariant &voided, const QVariant &ended)
 {
-    const auto s = FlagValue(sent), v = FlagValue(voided), e = FlagValue(ended);
+    return StatusText(FlagValue(sent), FlagValue(voided), FlagValue(ended));
+}
+
+QString StatusText(std::optional<bool> s, std::optional<bool> v, std::optional<bool> e)
+{
     if (s == false && v == false)
         return QStringLiteral("未发送");
     if (v == true)
@@ -86,6 +91,32 @@ QString DateFieldText(const QVariant &v)
     }
     const QDateTime dt = db::toDateTime(v);
     return dt.isValid() ? vb::CStr(QVariant(dt)) : v.toString();
+}
+
+void AppendDateFieldText(const db::Cursor &row, int i, QString &out)
+{
+    if (row.isTemporal(i)) {
+        // The server's text of it (PostgreSQL): shown as the driver's date
+        // and time would show, midnight as the day alone.
+        const QDateTime dt = row.dateTime(i);
+        if (dt.isValid()) {
+            if (dt.time() == QTime(0, 0))
+                common::AppendIsoDate(out, dt.date());
+            else
+                common::AppendIsoDateTime(out, dt);
+            return;
+        }
+    }
+    const QVariant v = row.value(i);
+    if (v.typeId() == QMetaType::QString) {
+        const QString &s = *static_cast<const QString *>(v.constData());
+        if (s.size() == 19 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-') && s[10] == QLatin1Char(' ')
+            && s[13] == QLatin1Char(':') && s[16] == QLatin1Char(':')) {
+            out.append(s.endsWith(QLatin1String(" 00:00:00")) ? QStringView(s).left(10) : QStringView(s));
+            return;
+        }
+    }
+    out.append(DateFieldText(v));
 }
 
 QString DateRangeCondition(const QString &column, const DraftDateRange &range, db::Params &params)

@@ -47,11 +47,16 @@ std::optional<bool> FlagValue(const QVariant &v);
 // A NULL flag is neither true nor false: a NULL 发送 never gives "未发送",
 // a NULL 结束 gives "结束" where the rule reaches it.
 QString StatusText(const QVariant &sent, const QVariant &voided, const QVariant &ended);
+// The same from the flags as read (nullopt for a NULL).
+QString StatusText(std::optional<bool> sent, std::optional<bool> voided, std::optional<bool> ended);
 
 // A column value as text: "" for NULL; dates as yyyy-MM-dd, with the time of
 // day when there is one.
 QString FieldText(const QVariant &v);
 QString DateFieldText(const QVariant &v);
+// DateFieldText of column `i` of a row, appended to `out`: the date read from
+// its digits where the driver holds them, without a value made of it.
+void AppendDateFieldText(const db::Cursor &row, int i, QString &out);
 
 // The half-open range of a date range whose end day counts whole.
 struct DraftDateRange {

@@ -1,5 +1,7 @@
 #include "report_lists.h"
 
+#include "common/digits.h"
+
 namespace signreports::statistics {
 
 // Named, not anonymous: the files of this library are compiled together.
@@ -21,47 +23,6 @@ enum Column {
     ReportId, Number, Drafter, DraftDate, KindName, TypeDetail, Reason, Result, Sent, Voided, Ended,
     LineId, FormerHousehold, NewHousehold, FormerNature, NewNature, BuildingId, RoomAddress, BuildingAddress,
 };
-
-struct Line {
-    QVariant values[BuildingAddress + 1];
-};
-
-QString text(const QVariant &v) { return FieldText(v); }
-
-QString cellText(ListCell cell, int rowNumber, const QVector<Line> &lines)
-{
-    const Line &r = lines.first(); // the report's columns, and its first line when it has one
-    const bool hasLine = !r.values[LineId].isNull();
-    auto first = [&](Column c) { return hasLine ? text(r.values[c]) : QString(); };
-    switch (cell) {
-    case C::RowNumber: return QString::number(rowNumber);
-    case C::Number: return text(r.values[Number]);
-    case C::Drafter: return text(r.values[Drafter]);
-    case C::DraftDate: return DateFieldText(r.values[DraftDate]);
-    case C::KindName: return text(r.values[KindName]);
-    case C::TypeDetail: return text(r.values[TypeDetail]);
-    case C::Reason: return text(r.values[Reason]);
-    case C::Result: return text(r.values[Result]);
-    case C::Status: return StatusText(r.values[Sent], r.values[Voided], r.values[Ended]);
-    case C::RoomAddress: return first(RoomAddress);
-    case C::FormerHousehold: return first(FormerHousehold);
-    case C::NewHousehold: return first(NewHousehold);
-    case C::FormerNature: return first(FormerNature);
-    case C::NewNature: return first(NewNature);
-    case C::SoleLineHousehold: return hasLine && lines.size() == 1 ? first(FormerHousehold) : QString();
-    case C::BuildingList: {
-        if (hasLine && lines.size() == 1)
-            return first(RoomAddress);
-        QVector<std::optional<QString>> buildings;
-        if (hasLine)
-            for (const Line &l : lines)
-                buildings << (l.values[BuildingId].isNull() ? std::nullopt
-                                                            : std::optional<QString>(text(l.values[BuildingAddress])));
-        return BuildingList(buildings);
-    }
-    }
-    return QString();
-}
 
 } // namespace list_rows
 
@@ -178,31 +139,82 @@ int ReadReportList(const db::Db &db, const ReportListDefinition &list, const Rep
                    const std::function<void(const QStringList &cells)> &take)
 {
     const ListStatement st = ReportListStatement(list, in);
-    int rows = 0;
-    QStringList cells;
-    cells.reserve(list.cells.size());
-    QVector<Line> lines;
+    const int columns = int(list.cells.size());
+    // A report's cells are written from its first row into texts kept from
+    // report to report; its further rows (the building list reads every
+    // line) only add buildings. The two cells that depend on the number of
+    // lines are settled when the report ends.
+    QStringList cells(columns);
+    const int buildingCell = int(list.cells.indexOf(C::BuildingList));
+    const int soleCell = int(list.cells.indexOf(C::SoleLineHousehold));
+    QString buildings, previousBuilding, building;
+    char16_t digits[24];
+    int rows = 0, lines = 0;
+    bool open = false, hasLine = false;
     qint64 report = 0;
     auto flush = [&] {
-        if (lines.isEmpty())
+        if (!open)
             return;
-        cells.clear();
-        ++rows;
-        for (ListCell c : list.cells)
-            cells << cellText(c, rows, lines);
-        take(cells);
-        lines.clear();
-    };
-    db.read(st.sql, st.params, [&](const db::Cursor &row) {
-        const qint64 id = row.toLong(ReportId);
-        if (id != report || lines.isEmpty()) {
-            flush();
-            report = id;
+        open = false;
+        if (hasLine && lines > 1) {
+            if (soleCell >= 0)
+                cells[soleCell].clear();
+            if (buildingCell >= 0)
+                cells[buildingCell] = buildings;
         }
-        Line l;
-        for (int c = 0; c <= BuildingAddress; ++c)
-            l.values[c] = row.value(c);
-        lines << l;
+        take(cells);
+    };
+    auto flag = [](const db::Cursor &r, int c) { return r.isNull(c) ? std::nullopt : std::optional<bool>(r.flag(c)); };
+    db.read(st.sql, st.params, [&](const db::Cursor &r) {
+        const qint64 id = r.toLong(ReportId);
+        if (!open || id != report) {
+            flush();
+            open = true;
+            report = id;
+            ++rows;
+            lines = 0;
+            hasLine = !r.isNull(LineId);
+            buildings.truncate(0);
+            previousBuilding.truncate(0);
+            for (int k = 0; k < columns; ++k) {
+                QString &out = cells[k];
+                out.truncate(0);
+                auto first = [&](Column c) {
+                    if (hasLine)
+                        r.appendText(c, out);
+                };
+                switch (list.cells[k]) {
+                case C::RowNumber: out.append(common::WholeNumberText(rows, digits)); break;
+                case C::Number: r.appendText(Number, out); break;
+                case C::Drafter: r.appendText(Drafter, out); break;
+                case C::DraftDate: AppendDateFieldText(r, DraftDate, out); break;
+                case C::KindName: r.appendText(KindName, out); break;
+                case C::TypeDetail: r.appendText(TypeDetail, out); break;
+                case C::Reason: r.appendText(Reason, out); break;
+                case C::Result: r.appendText(Result, out); break;
+                case C::Status: out = StatusText(flag(r, Sent), flag(r, Voided), flag(r, Ended)); break;
+                case C::RoomAddress:
+                case C::BuildingList: first(RoomAddress); break; // one line: its room
+                case C::FormerHousehold:
+                case C::SoleLineHousehold: first(FormerHousehold); break;
+                case C::NewHousehold: first(NewHousehold); break;
+                case C::FormerNature: first(FormerNature); break;
+                case C::NewNature: first(NewNature); break;
+                }
+            }
+        }
+        ++lines;
+        // The building list: each line's building address, a run of equal
+        // ones once; a line without a building changes nothing.
+        if (buildingCell >= 0 && hasLine && !r.isNull(BuildingId)) {
+            building.truncate(0);
+            r.appendText(BuildingAddress, building);
+            if (!building.isEmpty() && building != previousBuilding) {
+                buildings += building;
+                buildings += QLatin1Char(';');
+            }
+            previousBuilding.swap(building);
+        }
     });
     flush();
     return rows;

@@ -146,6 +146,84 @@ TEST_F(ReportListTest, AdjustmentListNamesTheBuildingsOfItsLinesInOrder)
     EXPECT_EQ(BuildingList({U("A"), U("B"), U("A")}), U("A;B;A;"));
 }
 
+TEST_F(ReportListTest, EachRowShowsOnlyItsOwnReportAndARunAgainShowsTheChangedData)
+{
+    // Adjustment reports one after another: long texts before short ones and
+    // NULLs, several lines before one and none.
+    const QString day = kToday.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString longText = QString(U("很长的一段文字")).repeated(6); // 42 characters, within what 拟稿人 holds
+    Legacy r;
+    r.code = QStringLiteral("002");
+    r.drafter = longText;
+    r.reason = longText + U("事由");
+    r.result = longText;
+    const QString first = legacy(r);
+    line(first, room101, longText);
+    line(first, room201, U("户乙"));
+    Legacy s = r;
+    s.serial = QStringLiteral("0002");
+    s.drafter = U("王");
+    s.reason = QStringLiteral("");
+    s.result = QString();
+    s.sent = 0;
+    s.drafted = QDateTime(kToday, QTime(0, 0));
+    const QString second = legacy(s);
+    line(second, room102, U("户丙"));
+    Legacy t = s;
+    t.serial = QStringLiteral("0003");
+    t.drafter = QString();
+    t.reason = QString();
+    t.sent = QVariant(QMetaType::fromType<int>());
+    t.ended = 1;
+    t.drafted = QDateTime(kToday, QTime(23, 59, 59));
+    legacy(t); // no line
+    Legacy u = s;
+    u.serial = QStringLiteral("0004");
+    u.sent = 1;
+    const QString fourth = legacy(u);
+    line(fourth, 0, U("户丁")); // a line without a room
+
+    const auto list = [&](const QString &type) {
+        QVector<QStringList> rows;
+        const int n = ReadReportList(d, *ReportListFor(type), all(), [&](const QStringList &cells) { rows << cells; });
+        EXPECT_EQ(n, rows.size());
+        return rows;
+    };
+    const QString prefix = U("减免2012-");
+    EXPECT_EQ(list(U("收费标准调整")),
+              (QVector<QStringList>{
+                  {U("1"), prefix + U("0001"), longText, day + U(" 09:00:00"), U("湖路9号;湖路3弄2支弄10号;"), U(""), longText,
+                   U("流转中"), longText + U("事由")},
+                  {U("2"), prefix + U("0002"), U("王"), day, U("湖路9号102室"), U("户丙"), U(""), U("未发送"), U("")},
+                  {U("3"), prefix + U("0003"), U(""), day + U(" 23:59:59"), U(""), U(""), U(""), U("结束"), U("")},
+                  {U("4"), prefix + U("0004"), U("王"), day, U(""), U("户丁"), U(""), U("流转中"), U("")},
+              }));
+    // The all-types listing: the first line's room only.
+    const auto everything = list(U("全部"));
+    ASSERT_EQ(everything.size(), 4);
+    EXPECT_EQ(everything[0].mid(4), (QStringList{U("减免"), longText + U("事由"), U("湖路9号101室")}));
+    EXPECT_EQ(everything[1].mid(4), (QStringList{U("减免"), U(""), U("湖路9号102室")}));
+    EXPECT_EQ(everything[2].mid(4), (QStringList{U("减免"), U(""), U("")}));
+    EXPECT_EQ(everything[3].mid(4), (QStringList{U("减免"), U(""), U("")}));
+
+    // Changed between two runs: the first report down to one line and short
+    // texts, the second up to two lines with long ones.
+    d.exec(QStringLiteral("DELETE FROM 签报业主表 WHERE 签报文号 = ? AND 原业户 = ?"), {first, U("户乙")});
+    d.exec(QStringLiteral("UPDATE 签报业主表 SET 原业户 = ? WHERE 签报文号 = ?"), {U("甲"), first});
+    d.exec(QStringLiteral("UPDATE 签报情况表 SET 拟稿人 = ?, 签报事由 = NULL, 结果 = ? WHERE 流水号 = '0001'"), {U("李"), U("同意")});
+    d.exec(QStringLiteral("UPDATE 签报情况表 SET 拟稿人 = ?, 签报事由 = ? WHERE 流水号 = '0002'"), {longText, longText});
+    line(second, room201, longText);
+    EXPECT_EQ(list(U("收费标准调整")),
+              (QVector<QStringList>{
+                  {U("1"), prefix + U("0001"), U("李"), day + U(" 09:00:00"), U("湖路9号101室"), U("甲"), U("同意"), U("流转中"), U("")},
+                  {U("2"), prefix + U("0002"), longText, day, U("湖路9号;湖路3弄2支弄10号;"), U(""), U(""), U("未发送"), longText},
+                  {U("3"), prefix + U("0003"), U(""), day + U(" 23:59:59"), U(""), U(""), U(""), U("结束"), U("")},
+                  {U("4"), prefix + U("0004"), U("王"), day, U(""), U("户丁"), U(""), U("流转中"), U("")},
+              }));
+    // The same rows through the whole-list call.
+    EXPECT_EQ(run(U("收费标准调整"), all()), list(U("收费标准调整")));
+}
+
 TEST_F(ReportListTest, StatusTextFromEveryFlagCombination)
 {
     const QVariant N(QMetaType::fromType<int>()), T(1), F(0);

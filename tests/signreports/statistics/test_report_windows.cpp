@@ -198,6 +198,73 @@ TEST_F(ReportWindowsTest, StatisticsChecksItsInputsAndListsEveryType)
     EXPECT_TRUE(session.main()->isVisible());
 }
 
+TEST_F(ReportWindowsTest, StatisticsShowsAListAgainAsAWindowOpenedAfreshWould)
+{
+    // The grid as the user sees it: every text, each column's width and
+    // alignments, the current cell.
+    const auto shown = [](const platform::FlexGrid *g) {
+        QStringList out;
+        for (int r = 0; r < g->Rows(); ++r)
+            for (int c = 0; c < g->Cols(); ++c)
+                out << g->TextMatrix(r, c);
+        for (int c = 0; c < g->Cols(); ++c)
+            out << QStringLiteral("%1/%2/%3").arg(g->ColWidth(c)).arg(g->ColAlignment(c)).arg(g->ColAlignmentFixed(c));
+        out << QStringLiteral("%1,%2").arg(g->Row()).arg(g->Col());
+        return out;
+    };
+    const auto open = [&] {
+        auto *w = openAs<frmQVT签报信息汇总>("1021", signreports::gui::ReportListsScreen);
+        if (w) {
+            choose(w->Combo1, U("全部"));
+            w->DTPicker1->setDate(today.addDays(-200));
+            w->DTPicker2->setDate(today);
+        }
+        return w;
+    };
+    auto *w = open();
+    ASSERT_TRUE(w);
+    // Wider and narrower lists first, each of many rows.
+    for (int type : {5, 0, 3}) {
+        w->Combo2->setCurrentIndex(type);
+        w->Command1->click();
+        EXPECT_GT(w->MSFlexGrid1->Rows(), 2) << type;
+    }
+    // Changed between: long, empty and NULL texts.
+    const QString longText = QString(U("很长的事由")).repeated(12);
+    const QString first = d.scalar(QStringLiteral("SELECT MIN(ID) FROM 签报情况表 WHERE 签报类型代号 = '003' AND 作废 = 0")).toString();
+    d.exec(QStringLiteral("UPDATE 签报情况表 SET 签报事由 = ?, 结果 = NULL WHERE ID = ?"), {longText, first});
+    d.exec(QStringLiteral("UPDATE 签报情况表 SET 签报事由 = '', 拟稿人 = NULL WHERE 签报类型代号 = '003' AND ID <> ?"), {first});
+    w->Combo2->setCurrentIndex(3);
+    w->Command1->click();
+    const QStringList again = shown(w->MSFlexGrid1);
+    platform::FlexGrid *g = w->MSFlexGrid1;
+    signreports::statistics::ReportListInput in;
+    in.range = {w->DTPicker1->date(), w->DTPicker2->date()};
+    const QVector<QStringList> rows = RunReportList(d, *signreports::statistics::ReportListFor(U("业户更名")), in);
+    ASSERT_EQ(g->Rows() - 1, rows.size());
+    ASSERT_GE(rows.size(), 2);
+    for (int r = 0; r < rows.size(); ++r)
+        EXPECT_EQ(QStringList(rows[r].mid(0, g->Cols())), [&] {
+            QStringList cells;
+            for (int c = 0; c < g->Cols(); ++c)
+                cells << g->TextMatrix(r + 1, c);
+            return cells;
+        }()) << r;
+    EXPECT_EQ(g->TextMatrix(1, 9), longText);
+    EXPECT_EQ(g->TextMatrix(2, 2), QString());
+    EXPECT_EQ(g->TextMatrix(2, 9), QString());
+
+    // The same list in a window opened afresh and filled once.
+    w->Command3->click();
+    QApplication::processEvents();
+    auto *fresh = open();
+    ASSERT_TRUE(fresh);
+    ASSERT_NE(fresh, w);
+    fresh->Combo2->setCurrentIndex(3);
+    fresh->Command1->click();
+    EXPECT_EQ(shown(fresh->MSFlexGrid1), again);
+}
+
 TEST_F(ReportWindowsTest, LookupShowsTheReportsEachUserMaySeeAndOneReportWhole)
 {
     // A report of another drafter: the administrator sees it, the operator not.

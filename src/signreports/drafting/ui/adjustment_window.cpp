@@ -334,11 +334,12 @@ void frmQVT收费标准调整签报::calculate()
     // calculation has succeeded.
     GridLines rows(MSFlexGrid1->Cols(), int(rooms.size()));
     try {
-        m_lines = CalculateAdjustment(db::main(), in, rooms, [&rows](const AdjustmentLine &l) { rows.add(l); });
+        CalculateAdjustmentInto(db::main(), in, rooms, m_spareLines, [&rows](const AdjustmentLine &l) { rows.add(l); });
     } catch (const db::Error &e) {
         ui::MsgBox(DatabaseErrorText(e));
         return;
     }
+    m_lines.swap(m_spareLines);
     Picture3->hide();
     showRows(std::move(rows.rows()));
 }

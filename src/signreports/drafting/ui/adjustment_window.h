@@ -79,6 +79,9 @@ private:
     void fillGrid();
     void showRows(platform::FlexGridRows &&rows);
     QList<AdjustmentLine> m_lines;
+    // The lines of the calculation before: a calculation writes over them
+    // (their texts' room kept) and, once it succeeds, they are m_lines.
+    QList<AdjustmentLine> m_spareLines;
     bool m_checking = false;
 };
 

@@ -161,9 +161,11 @@ void frmQVT签报信息汇总::Command1_Click()
 
     platform::FlexGrid *g = MSFlexGrid1;
     g->setRedraw(false);
+    // The rows go first: the head's columns are then set on the head row
+    // alone, not on every row of the list before.
+    g->setRows(1);
     g->setFormatString(DefaultListHead());
     g->setCols(DefaultListColumns);
-    g->setRows(1);
     try {
         if (const ReportListDefinition *list = ReportListFor(typeName)) {
             // The rows go into the grid's fill as they are made.
