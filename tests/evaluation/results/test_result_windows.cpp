@@ -74,6 +74,14 @@ protected:
         w->Combo1_Click();
         choose(w->Combo2, quarterRound());
     }
+    // GW-01's quarter round listed in the ranking window, as the organiser lists it.
+    void listQuarterRanking(frm考评结果排序 *w) const
+    {
+        choose(w->Combo1, QStringLiteral("GW-01"));
+        w->Combo1_Click();
+        choose(w->Combo2, quarterRound());
+        w->Combo2_Click();
+    }
     qint64 scheme(const char *number) const
     {
         return db::main().scalar(QStringLiteral("SELECT 标识ID FROM 考评体系标识 WHERE 体系编号 = ?"), {QString::fromUtf8(number)}).toLongLong();
@@ -299,10 +307,7 @@ TEST_F(ResultWindowsTest, RankingShowsTheRoundWholeAndTheBottomFiguresBesideThei
     ASSERT_TRUE(session.login(QStringLiteral("1001")));
     auto *w = dynamic_cast<frm考评结果排序 *>(session.open(QStringLiteral("考评结果排序")));
     ASSERT_NE(w, nullptr);
-    choose(w->Combo1, QStringLiteral("GW-01"));
-    w->Combo1_Click();
-    choose(w->Combo2, quarterRound());
-    w->Combo2_Click();
+    listQuarterRanking(w);
     QApplication::processEvents();
     EXPECT_TRUE(showsWhole(w->Combo2)) << w->Combo2->currentText().toStdString();
     w->Command3->click();
@@ -388,10 +393,7 @@ TEST_F(ResultWindowsTest, RankingShowsARoundReadAgainAsAWindowOpenedOnIt)
     ASSERT_TRUE(session.login(QStringLiteral("1001")));
     auto *w = dynamic_cast<frm考评结果排序 *>(session.open(QStringLiteral("考评结果排序")));
     ASSERT_NE(w, nullptr);
-    choose(w->Combo1, QStringLiteral("GW-01"));
-    w->Combo1_Click();
-    choose(w->Combo2, quarterRound());
-    w->Combo2_Click();
+    listQuarterRanking(w);
     ASSERT_GE(w->MSFlexGrid1->Rows() - 1, 20);
     ASSERT_FALSE(w->Label9[9]->isHidden());
 
@@ -419,10 +421,7 @@ TEST_F(ResultWindowsTest, RankingShowsARoundReadAgainAsAWindowOpenedOnIt)
 
     frm考评结果排序 fresh;
     fresh.resize(w->size());
-    choose(fresh.Combo1, QStringLiteral("GW-01"));
-    fresh.Combo1_Click();
-    choose(fresh.Combo2, quarterRound());
-    fresh.Combo2_Click();
+    listQuarterRanking(&fresh);
     const QStringList again = RankingShown(w), opened = RankingShown(&fresh);
     ASSERT_EQ(again.size(), opened.size());
     for (int i = 0; i < again.size(); ++i)
