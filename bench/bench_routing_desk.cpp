@@ -2,8 +2,8 @@
 // 1,000,000 routing rows and 300,000 path rows (TAVRIN_BENCH_SCALE scales
 // them down). Measures sending a 20-step draft with a 1 MB HTML body,
 // freezing 1 MB (5,000 fields) and 5 MB bodies, the approval-result page of
-// a 50-opinion document, the 文件柜 title search (its first page, beside the
-// raw statement) and storing a 20 MB revision copy. SQLite by default;
+// a 50-opinion document, the 文件柜 title search (beside its own statement
+// run bare) and storing a 20 MB revision copy. SQLite by default;
 // PostgreSQL when TAVRIN_BENCH_PG_PORT names a server.
 #include "bench_database.h"
 #include "bench_quiet.h"
@@ -150,20 +150,17 @@ void BM_CabinetTitleSearch(benchmark::State &state)
     state.counters["hits"] = double(hits);
 }
 
-// The same search as one plain statement: the documents a post answered,
-// title matching, newest first.
+// The search's own statement, run bare: its rows read by position through
+// the same driver, nothing kept.
 void BM_CabinetTitleSearch_Raw(benchmark::State &state)
 {
     World &w = world();
-    qsizetype hits = 0;
-    for (auto _ : state) {
-        const auto rows = w.db.query(QStringLiteral("SELECT DISTINCT r.UniqueID, r.编号, r.文件标题, r.发送日期 FROM XZ文件记录 r"
-                                                    " JOIN XZ文件流转情况 f ON f.文件ID = r.UniqueID"
-                                                    " WHERE f.岗位 IN (?, ?) AND f.回复日期 IS NOT NULL AND r.文件标题 LIKE ? ESCAPE '\\'"
-                                                    " ORDER BY r.发送日期 DESC, r.UniqueID"),
-                                     {QStringLiteral("P1"), QStringLiteral("P2"), documents::likeContains(kSearch)});
-        hits = rows.size();
-    }
+    documents::DocumentQueryCondition c;
+    c.titleContains = kSearch;
+    const documents::desk::ListStatement st = documents::desk::QueryStatement(w.db.engine(), documents::QueryScope::Cabinet, w.scope, c);
+    int hits = 0;
+    for (auto _ : state)
+        hits = BareRead(w.db, st.sql, st.values);
     state.counters["hits"] = double(hits);
 }
 
