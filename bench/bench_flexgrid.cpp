@@ -2,9 +2,8 @@
 #include "platform/flexgrid.h"
 
 #include <QApplication>
-#include <QFile>
 #include <benchmark/benchmark.h>
-#include <unistd.h>
+#include <malloc.h>
 
 using platform::FlexGrid;
 
@@ -172,26 +171,27 @@ void BM_ScrollPage(benchmark::State &state)
 }
 BENCHMARK(BM_ScrollPage)->Unit(benchmark::kMillisecond);
 
-long residentBytes()
+// Bytes the heap holds in use (small blocks and mapped ones). Resident size
+// would not do: memory the figures before freed stays resident and is
+// reused, so a grid made after them seemed to take nothing.
+size_t heapBytes()
 {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * sysconf(_SC_PAGESIZE) : 0;
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
 }
 
-// Memory a grid of 100,000 × 15 short cells holds (resident growth, MB).
+// Memory a grid of 100,000 × 15 short cells holds, shown (heap growth, MB).
 void BM_Memory100000x15(benchmark::State &state)
 {
     for (auto _ : state) {
-        const long before = residentBytes();
+        const size_t before = heapBytes();
         auto *g = new FlexGrid;
         g->setCols(15);
         g->Fill(shortRows(100000, 15));
         g->resize(1000, 700);
         g->show();
         QApplication::processEvents();
-        state.counters["MB"] = double(residentBytes() - before) / (1024.0 * 1024.0);
+        state.counters["MB"] = double(heapBytes() - before) / (1024.0 * 1024.0);
         delete g;
     }
 }
