@@ -32,10 +32,12 @@ QString CodeOf(const QString &entry)
     return blank < 0 ? entry : entry.left(blank);
 }
 
-QString NameOf(const QString &entry)
+QString NameOf(const QString &entry) { return NameOf(QStringView(entry)).toString(); }
+
+QStringView NameOf(QStringView entry)
 {
-    const int blank = entry.indexOf(QLatin1Char(' '));
-    return blank < 0 ? QString() : entry.mid(blank + 1);
+    const qsizetype blank = entry.indexOf(QLatin1Char(' '));
+    return blank < 0 ? QStringView() : entry.mid(blank + 1);
 }
 
 // ---- Schemes -------------------------------------------------------------------

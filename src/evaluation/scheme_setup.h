@@ -59,6 +59,7 @@ QString NumberText(const QVariant &value);
 QString CodeOf(const QString &entry);
 // The text after the first blank ("" when it has none).
 QString NameOf(const QString &entry);
+QStringView NameOf(QStringView entry);
 
 // ---- Schemes -------------------------------------------------------------------
 

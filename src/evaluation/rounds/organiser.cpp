@@ -98,24 +98,21 @@ void ReadSchemeEvaluees(const db::Db &db, qint64 schemeId, int typeCode, const Q
         QString code, name;
         // Each text is appended from where the driver holds it (a NULL adds
         // nothing, as its empty text would).
-        const auto add = [](QString &out, const db::Cursor &c, int i) {
-            c.useText(i, [&out](const QString &text) { out.append(text); });
-        };
         db.read(st.sql, st.params, [&](const db::Cursor &c) {
             code.resize(0);
-            add(code, c, 0);
+            c.appendText(0, code);
             code.append(blank);
             const qsizetype postAt = code.size();
-            add(code, c, 1);
+            c.appendText(1, code);
             const qsizetype postLength = code.size() - postAt;
             code.append(blank);
-            add(code, c, 2);
+            c.appendText(2, code);
             name.resize(0);
-            add(name, c, 3);
+            c.appendText(3, name);
             name.append(blank);
-            add(name, c, 4);
+            c.appendText(4, name);
             name.append(blank);
-            add(name, c, 5);
+            c.appendText(5, name);
             row({code, name, QStringView(code).mid(postAt, postLength)});
         });
     } else {

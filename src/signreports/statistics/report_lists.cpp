@@ -24,6 +24,18 @@ enum Column {
     LineId, FormerHousehold, NewHousehold, FormerNature, NewNature, BuildingId, RoomAddress, BuildingAddress,
 };
 
+// A line's building address added to a building list: a run of equal
+// addresses once, an empty one not at all (it still ends a run). `address`
+// is taken as the one before; it holds the former one afterwards.
+void AddBuilding(QString &list, QString &previous, QString &address)
+{
+    if (!address.isEmpty() && address != previous) {
+        list += address;
+        list += QLatin1Char(';');
+    }
+    previous.swap(address);
+}
+
 } // namespace list_rows
 
 using namespace list_rows;
@@ -209,11 +221,7 @@ int ReadReportList(const db::Db &db, const ReportListDefinition &list, const Rep
         if (buildingCell >= 0 && hasLine && !r.isNull(BuildingId)) {
             building.truncate(0);
             r.appendText(BuildingAddress, building);
-            if (!building.isEmpty() && building != previousBuilding) {
-                buildings += building;
-                buildings += QLatin1Char(';');
-            }
-            previousBuilding.swap(building);
+            AddBuilding(buildings, previousBuilding, building);
         }
     });
     flush();
@@ -226,9 +234,8 @@ QString BuildingList(const QVector<std::optional<QString>> &buildingAddresses)
     for (const auto &address : buildingAddresses) {
         if (!address)
             continue;
-        if (!address->isEmpty() && *address != previous)
-            out += *address + QLatin1Char(';');
-        previous = *address;
+        QString taken = *address;
+        AddBuilding(out, previous, taken);
     }
     return out;
 }

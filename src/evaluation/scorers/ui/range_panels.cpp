@@ -174,12 +174,8 @@ void frm考评数据输入部门设置::fillRangeGrid(RangePanel &p)
         AppendCursorText(rows, RcPost, c, ScPostCode);
         rows.appendText(RcPost, u" ");
         AppendCursorText(rows, RcPost, c, ScPostName);
-        c.useText(ScRange, [&](const QString &stored) {
-            // The range's name after its letter, as ShownRange gives it.
-            const qsizetype blank = stored.indexOf(QLatin1Char(' '));
-            if (blank >= 0)
-                rows.setText(RcRange, QStringView(stored).mid(blank + 1));
-        });
+        // The range's name after its letter, as ShownRange gives it.
+        c.useText(ScRange, [&](const QString &stored) { rows.setText(RcRange, NameOf(QStringView(stored))); });
         // Weights repeat down the list: a weight equal to the row before's
         // (same type, same value to the bit) takes its text again.
         const QVariant weight = c.value(ScWeight);
