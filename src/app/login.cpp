@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -29,6 +30,24 @@ QRect twipsRect(int left, int top, int width, int height)
 {
     return QRect(platform::TwipsToPixelsX(left), platform::TwipsToPixelsY(top), platform::TwipsToPixelsX(width),
                  platform::TwipsToPixelsY(height));
+}
+
+// The title in bold, drawn from the outlines of the face the window already
+// uses, thickened and spaced as a bold face is. The Chinese bold face is a
+// second large font file: loading it for these few characters took about as
+// long as everything else the window adds to a bare start.
+void drawBoldText(QPainter &p, const QRectF &band, QFont font, const QString &text, const QColor &colour)
+{
+    const qreal stroke = QFontInfo(font).pixelSize() / 18.0;
+    font.setLetterSpacing(QFont::AbsoluteSpacing, stroke * 0.7);
+    const QFontMetricsF metrics(font);
+    QPainterPath outline;
+    outline.addText(band.left(), band.center().y() + (metrics.ascent() - metrics.descent()) / 2, font, text);
+    p.save();
+    p.setPen(QPen(colour, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(colour);
+    p.drawPath(outline);
+    p.restore();
 }
 
 } // namespace
@@ -305,11 +324,8 @@ void frmLogin::paintEvent(QPaintEvent *)
 
     QFont title = font();
     title.setPointSizeF(15);
-    title.setBold(true);
-    p.setFont(title);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(16, 0, r.width() - 32, r.height() * 0.28), Qt::AlignVCenter | Qt::AlignLeft,
-               QStringLiteral("Tavrin 协同办公"));
+    drawBoldText(p, QRectF(16, 0, r.width() - 32, r.height() * 0.28), title, QStringLiteral("Tavrin 协同办公"),
+                 Qt::white);
 
     QFont caption = font();
     caption.setPointSizeF(9);

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -94,6 +95,56 @@ TEST_F(LoginTest, StartModeShowsTheVersionAndTheEmptyWindow)
     EXPECT_FALSE(login->Label2->isVisible());
     EXPECT_EQ(login->txtPassword->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(login->sessionStarted());
+}
+
+// The title is drawn from the regular face's outlines, thickened: it must
+// stand where the bold face would, as wide and about as heavy.
+TEST_F(LoginTest, TheTitleLooksAsTheBoldFaceDrawsIt)
+{
+    open();
+    const QImage shot = login->grab().toImage();
+    const QRect band(0, 0, shot.width(), int(shot.height() * 0.28));
+    // The band's blue has little red; the white title has much.
+    struct Ink {
+        QRect extent;
+        int pixels = 0;
+    };
+    const auto inkOf = [&](const QImage &image) {
+        Ink ink;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x)
+                if (qRed(image.pixel(x, y)) > 160) {
+                    ink.extent |= QRect(x, y, 1, 1);
+                    ++ink.pixels;
+                }
+        return ink;
+    };
+    // The title as Qt draws it in the window's face, regular or bold.
+    const auto drawnInFace = [&](bool boldFace) {
+        QImage image(shot.size(), QImage::Format_RGB32);
+        image.fill(QColor(0x2c, 0x6c, 0xb8));
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        QFont title = login->font();
+        title.setPointSizeF(15);
+        title.setBold(boldFace);
+        p.setFont(title);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(16, 0, band.width() - 32, band.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   QStringLiteral("Tavrin 协同办公"));
+        p.end();
+        return inkOf(image);
+    };
+    const Ink shown = inkOf(shot);
+    const Ink bold = drawnInFace(true);
+    const Ink regular = drawnInFace(false);
+    ASSERT_FALSE(bold.extent.isEmpty());
+    EXPECT_NEAR(shown.extent.left(), bold.extent.left(), 2);
+    EXPECT_NEAR(shown.extent.center().y(), bold.extent.center().y(), 2);
+    EXPECT_NEAR(shown.extent.width(), bold.extent.width(), bold.extent.width() * 0.04);
+    EXPECT_NEAR(shown.extent.height(), bold.extent.height(), 3);
+    EXPECT_GT(shown.pixels, regular.pixels * 1.3);
+    EXPECT_NEAR(shown.pixels, bold.pixels, bold.pixels * 0.1);
 }
 
 TEST_F(LoginTest, EmptyFieldsAreRefusedBeforeAnyConnection)
