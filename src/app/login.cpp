@@ -34,8 +34,8 @@ QRect twipsRect(int left, int top, int width, int height)
 
 // The title in bold, drawn from the outlines of the face the window already
 // uses, thickened and spaced as a bold face is. The Chinese bold face is a
-// second large font file: loading it for these few characters took about as
-// long as everything else the window adds to a bare start.
+// second large font file: loading it for these few characters took a third or
+// more of all the time the program's start adds to a bare Qt window's.
 void drawBoldText(QPainter &p, const QRectF &band, QFont font, const QString &text, const QColor &colour)
 {
     const qreal stroke = QFontInfo(font).pixelSize() / 18.0;
