@@ -1,9 +1,114 @@
 // The main of every benchmark program: a QApplication (offscreen unless a
-// platform is chosen), then Google Benchmark.
+// platform is chosen), then Google Benchmark, or its paired runs.
 #include "platform/allocator.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+// The time of the one figure a run of Google Benchmark measured, in ms
+// (negative when the figure failed).
+class LastFigure : public benchmark::BenchmarkReporter {
+public:
+    double ms = -1;
+
+    bool ReportContext(const Context &) override { return true; }
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            ms = run.error_occurred
+                     ? -1
+                     : run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+        }
+    }
+};
+
+double runOne(const QString &name)
+{
+    LastFigure figure;
+    // The filter is an extended regular expression: its special characters
+    // are escaped, the rest (a name's "/" and ":" among them) stand as they are.
+    QString spec = QStringLiteral("^");
+    for (const QChar c : name) {
+        if (QStringLiteral(".[]()*+?{}|^$\\").contains(c))
+            spec += QLatin1Char('\\');
+        spec += c;
+    }
+    spec += QLatin1Char('$');
+    if (benchmark::RunSpecifiedBenchmarks(&figure, spec.toStdString()) != 1)
+        return -1;
+    return figure.ms;
+}
+
+// Paired runs: BENCH_PAIRS names a file of "window bare" lines. Each of
+// BENCH_ROUNDS rounds (20 unless set) runs every pair's two figures back to
+// back, window first in even rounds and bare first in odd ones, so that the
+// two sides of a pair meet the machine in the same state and their ratio can
+// be taken round by round. Each run lasts --benchmark_min_time. Every round's
+// times (ms, null where a figure failed) go to the JSON file BENCH_PAIRS_OUT.
+int runPairs()
+{
+    QFile list(qEnvironmentVariable("BENCH_PAIRS"));
+    if (!list.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        std::fprintf(stderr, "cannot read the pairs file %s\n", qPrintable(list.fileName()));
+        return 1;
+    }
+    QList<QStringList> pairs;
+    QTextStream in(&list);
+    while (!in.atEnd()) {
+        const QStringList two = in.readLine().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (two.size() == 2)
+            pairs.append(two);
+    }
+    const int rounds = qMax(1, qEnvironmentVariableIntValue("BENCH_ROUNDS") > 0
+                                   ? qEnvironmentVariableIntValue("BENCH_ROUNDS")
+                                   : 20);
+    QList<QJsonArray> windowTimes(pairs.size()), bareTimes(pairs.size());
+    const auto time = [](double ms) { return ms < 0 ? QJsonValue() : QJsonValue(ms); };
+    bool failed = false;
+    for (int round = 0; round < rounds; ++round) {
+        for (qsizetype i = 0; i < pairs.size(); ++i) {
+            double window, bare;
+            if (round % 2 == 0) {
+                window = runOne(pairs[i][0]);
+                bare = runOne(pairs[i][1]);
+            } else {
+                bare = runOne(pairs[i][1]);
+                window = runOne(pairs[i][0]);
+            }
+            failed = failed || window < 0 || bare < 0;
+            windowTimes[i].append(time(window));
+            bareTimes[i].append(time(bare));
+        }
+    }
+    QJsonArray out;
+    for (qsizetype i = 0; i < pairs.size(); ++i)
+        out.append(QJsonObject{{QStringLiteral("window"), pairs[i][0]},
+                               {QStringLiteral("raw"), pairs[i][1]},
+                               {QStringLiteral("window_ms"), windowTimes[i]},
+                               {QStringLiteral("raw_ms"), bareTimes[i]}});
+    QFile file(qEnvironmentVariable("BENCH_PAIRS_OUT"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(QJsonDocument(QJsonObject{{QStringLiteral("rounds"), rounds},
+                                                {QStringLiteral("pairs"), out}})
+                          .toJson())
+               < 0) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+        return 1;
+    }
+    return failed ? 1 : 0;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -18,7 +123,8 @@ int main(int argc, char **argv)
     ::benchmark::Initialize(&argc, argv);
     if (::benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    ::benchmark::RunSpecifiedBenchmarks();
+    const int status = qEnvironmentVariableIsEmpty("BENCH_PAIRS") ? (::benchmark::RunSpecifiedBenchmarks(), 0)
+                                                                  : runPairs();
     ::benchmark::Shutdown();
-    return 0;
+    return status;
 }
