@@ -37,14 +37,14 @@ double runOne(const QString &name)
     LastFigure figure;
     // The filter is an extended regular expression: its special characters
     // are escaped, the rest (a name's "/" and ":" among them) stand as they are.
-    QString spec = QStringLiteral("^");
+    QString filter = QStringLiteral("^");
     for (const QChar c : name) {
         if (QStringLiteral(".[]()*+?{}|^$\\").contains(c))
-            spec += QLatin1Char('\\');
-        spec += c;
+            filter += QLatin1Char('\\');
+        filter += c;
     }
-    spec += QLatin1Char('$');
-    if (benchmark::RunSpecifiedBenchmarks(&figure, spec.toStdString()) != 1)
+    filter += QLatin1Char('$');
+    if (benchmark::RunSpecifiedBenchmarks(&figure, filter.toStdString()) != 1)
         return -1;
     return figure.ms;
 }
@@ -69,9 +69,8 @@ int runPairs()
         if (two.size() == 2)
             pairs.append(two);
     }
-    const int rounds = qMax(1, qEnvironmentVariableIntValue("BENCH_ROUNDS") > 0
-                                   ? qEnvironmentVariableIntValue("BENCH_ROUNDS")
-                                   : 20);
+    const int asked = qEnvironmentVariableIntValue("BENCH_ROUNDS");
+    const int rounds = asked > 0 ? asked : 20;
     QList<QJsonArray> windowTimes(pairs.size()), bareTimes(pairs.size());
     const auto time = [](double ms) { return ms < 0 ? QJsonValue() : QJsonValue(ms); };
     bool failed = false;
@@ -123,8 +122,11 @@ int main(int argc, char **argv)
     ::benchmark::Initialize(&argc, argv);
     if (::benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    const int status = qEnvironmentVariableIsEmpty("BENCH_PAIRS") ? (::benchmark::RunSpecifiedBenchmarks(), 0)
-                                                                  : runPairs();
+    int status = 0;
+    if (qEnvironmentVariableIsEmpty("BENCH_PAIRS"))
+        ::benchmark::RunSpecifiedBenchmarks();
+    else
+        status = runPairs();
     ::benchmark::Shutdown();
     return status;
 }
