@@ -158,7 +158,7 @@ void BM_WriterAllList(benchmark::State &state)
     worklogs::gui::Frm小区经理日志 w;
     for (auto _ : state)
         w.choosePeriod(QStringLiteral("全部"));
-    state.counters["logs"] = w.List1->count();
+    state.counters["logs"] = w.listedDays().size();
 }
 BENCHMARK(BM_WriterAllList)->Unit(benchmark::kMillisecond);
 

@@ -77,17 +77,22 @@ ListStatement LogDatesStatement(const QString &employeeNo, const QString &period
     return st;
 }
 
-QList<QDate> LogDates(const db::Db &db, const QString &employeeNo, const QString &period, const QDate &today)
+QStringList LogDates(const db::Db &db, const QString &employeeNo, const QString &period, const QDate &today)
 {
     const ListStatement st = LogDatesStatement(employeeNo, period, today);
-    QList<QDate> out;
+    QStringList out;
     db.read(st.sql, st.values, [&](const db::Cursor &r) {
         // The stored day is the first ten characters of the column's text
         // ("YYYY-MM-DD …" on either engine): no time zone is consulted for a
-        // bare day, which costs a lookup for every new day of a long list.
-        const QString text = r.str(0);
-        const QDate day = QDate::fromString(QStringView(text).left(10), Qt::ISODate);
-        out.append(day.isValid() ? day : r.date(0));
+        // bare day, which costs a lookup for every new day of a long list,
+        // and a valid day is listed as it is stored.
+        QString text = r.str(0);
+        if (text.size() >= 10 && QDate::fromString(QStringView(text).left(10), Qt::ISODate).isValid()) {
+            text.truncate(10);
+            out.append(std::move(text));
+        } else {
+            out.append(r.date(0).toString(Qt::ISODate));
+        }
     });
     return out;
 }

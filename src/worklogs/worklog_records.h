@@ -28,9 +28,10 @@ struct DayRange {
 };
 std::optional<DayRange> PeriodRange(const QString &period, const QDate &today);
 
-// The days of the writer's logs in a period, oldest first.
+// The days of the writer's logs in a period, oldest first, as the list
+// shows them ("YYYY-MM-DD").
 ListStatement LogDatesStatement(const QString &employeeNo, const QString &period, const QDate &today);
-QList<QDate> LogDates(const db::Db &db, const QString &employeeNo, const QString &period, const QDate &today);
+QStringList LogDates(const db::Db &db, const QString &employeeNo, const QString &period, const QDate &today);
 
 // The fields of the sheet a writer fills.
 struct LogSheet {

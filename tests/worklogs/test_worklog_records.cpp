@@ -45,11 +45,11 @@ TEST_F(WorkLogTest, TheListHoldsTheWritersOwnLogsOfThePeriodOldestFirst)
         saveLog(writer("D1"), day);
     saveLog(writer("D2", "W2"), QDate(2024, 6, 14));
     auto days = [&](const QString &period) { return LogDates(d, "W1", period, kNow.date()); };
-    EXPECT_EQ(days("本周"), QList<QDate>({QDate(2024, 6, 8), QDate(2024, 6, 15)}));
-    EXPECT_EQ(days("本月"), QList<QDate>({QDate(2024, 6, 7), QDate(2024, 6, 8), QDate(2024, 6, 15)}));
+    EXPECT_EQ(days("本周"), QStringList({"2024-06-08", "2024-06-15"}));
+    EXPECT_EQ(days("本月"), QStringList({"2024-06-07", "2024-06-08", "2024-06-15"}));
     EXPECT_EQ(days("本季").size(), 4);
     EXPECT_EQ(days("半年").size(), 3);
-    EXPECT_EQ(days("全部").first(), QDate(2023, 12, 31));
+    EXPECT_EQ(days("全部").first(), "2023-12-31");
     EXPECT_EQ(days("全部").size(), 5);
     // A log stored late in the evening or just after midnight is listed
     // under its own day.
@@ -57,8 +57,7 @@ TEST_F(WorkLogTest, TheListHoldsTheWritersOwnLogsOfThePeriodOldestFirst)
            {QDateTime(QDate(2024, 6, 8), QTime(23, 45, 10)), QDate(2024, 6, 8), QDate(2024, 6, 9)});
     d.exec("UPDATE office工作日志 SET 日期 = ? WHERE 操作员工号 = 'W1' AND 日期 >= ? AND 日期 < ?",
            {QDateTime(QDate(2024, 5, 31), QTime(0, 0, 1)), QDate(2024, 5, 31), QDate(2024, 6, 1)});
-    EXPECT_EQ(days("全部"), QList<QDate>({QDate(2023, 12, 31), QDate(2024, 5, 31), QDate(2024, 6, 7),
-                                          QDate(2024, 6, 8), QDate(2024, 6, 15)}));
+    EXPECT_EQ(days("全部"), QStringList({"2023-12-31", "2024-05-31", "2024-06-07", "2024-06-08", "2024-06-15"}));
 }
 
 TEST_F(WorkLogTest, SavesKeepOneLogPerDayAndOnlyTodaysLogIsMade)

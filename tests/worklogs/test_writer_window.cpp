@@ -11,7 +11,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -23,14 +23,6 @@
 using worklogs::gui::Frm小区经理日志;
 
 namespace {
-
-QStringList entries(QListWidget *list)
-{
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
-    return out;
-}
 
 QString iso(const QDate &d) { return d.toString(Qt::ISODate); }
 
@@ -46,7 +38,7 @@ TEST_F(WorkLogScreenTest, AClerkWritesSavesAndSubmitsTodaysLog)
     EXPECT_TRUE(session.mdi()->activeSubWindow()->isMaximized());
     EXPECT_EQ(w->windowTitle(), "工作日志");
     EXPECT_EQ(w->Combo3->currentText(), "本周");
-    EXPECT_EQ(entries(w->List1), QStringList({iso(today.addDays(-5)), iso(today.addDays(-3)), iso(today.addDays(-1)),
+    EXPECT_EQ(w->listedDays(), QStringList({iso(today.addDays(-5)), iso(today.addDays(-3)), iso(today.addDays(-1)),
                                               iso(today)}));
     EXPECT_EQ(w->Text1->text(), "李晓梅");
     EXPECT_TRUE(w->Combo2->findText("1013 赵鹏") >= 0);
@@ -107,7 +99,12 @@ TEST_F(WorkLogScreenTest, AClerkWritesSavesAndSubmitsTodaysLog)
     EXPECT_FALSE(w->Picture1->isVisible());
 
     // Yesterday's log is under review: decided steps with their outcome.
-    ASSERT_TRUE(w->clickDay(today.addDays(-1)));
+    // Clicked in the list as a user does.
+    const int row = w->listedDays().indexOf(iso(today.addDays(-1)));
+    ASSERT_GE(row, 0);
+    const QRect entry = w->List1->visualRect(w->List1->model()->index(row, 0));
+    QTest::mouseClick(w->List1->viewport(), Qt::LeftButton, {}, entry.center());
+    EXPECT_EQ(w->Label1->text(), iso(today.addDays(-1)));
     EXPECT_FALSE(w->Command3->isEnabled());
     w->Command1->click();
     EXPECT_EQ(w->MSFlexGrid1->TextMatrix(2, 5), "同意");
@@ -115,7 +112,7 @@ TEST_F(WorkLogScreenTest, AClerkWritesSavesAndSubmitsTodaysLog)
 
     // 全部 lists every log; activating the window brings back 本周.
     w->choosePeriod("全部");
-    EXPECT_EQ(w->List1->count(), 4);
+    EXPECT_EQ(w->listedDays().size(), 4);
     QMdiSubWindow *other = session.mdi()->addSubWindow(new QWidget);
     other->show();
     session.mdi()->setActiveSubWindow(other);
@@ -162,10 +159,10 @@ TEST_F(WorkLogScreenTest, AServiceCentreClerkSubmitsIntoTheMultiStagePath)
     ASSERT_TRUE(session.login("1022"));
     auto *w = dynamic_cast<Frm小区经理日志 *>(session.open("工作日志"));
     ASSERT_TRUE(w);
-    EXPECT_EQ(w->List1->count(), 0);
+    EXPECT_EQ(w->listedDays().size(), 0);
     w->Text3->setPlainText("巡查正常");
     w->Command3->click();
-    EXPECT_EQ(entries(w->List1), QStringList({iso(today)}));
+    EXPECT_EQ(w->listedDays(), QStringList({iso(today)}));
     ASSERT_TRUE(w->clickDay(today));
     dialogs.clear();
     w->Command1->click();

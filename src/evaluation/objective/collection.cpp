@@ -290,10 +290,18 @@ QList<CollectedRow> ReadRecordDetails(const db::Db &db, const QString &recordNum
                 row.code = r.str(0);
                 row.name = r.str(1);
                 row.value = r.str(3);
-                const QStringList parts = r.isNull(2) ? QStringList() : r.str(2).split(Separator);
-                for (int i = 0; i < rawCount; ++i)
-                    row.raw << (i < parts.size() ? parts[i] : QString());
-                rows << row;
+                // One value per column: the stored values in turn, then
+                // empty ones for columns the record has no value for.
+                row.raw.reserve(rawCount);
+                r.useText(2, [&](const QString &stored) {
+                    for (QStringView part : QStringView(stored).tokenize(Separator)) {
+                        if (row.raw.size() == rawCount)
+                            break;
+                        row.raw.append(part.toString());
+                    }
+                });
+                row.raw.resize(rawCount);
+                rows.append(std::move(row));
             });
     return rows;
 }

@@ -20,13 +20,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QStringListModel>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -59,7 +60,11 @@ Frm小区经理日志::Frm小区经理日志(QWidget *parent) : QWidget(parent)
     Frame1 = new QGroupBox(QStringLiteral("日志列表"), this);
     Frame1->setFixedWidth(170);
     auto *frameLayout = new QVBoxLayout(Frame1);
-    List1 = new QListWidget(Frame1);
+    List1 = new QListView(Frame1);
+    m_days = new QStringListModel(List1);
+    List1->setModel(m_days);
+    List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    List1->setUniformItemSizes(true);
     frameLayout->addWidget(List1, 1);
     auto *filter = new QHBoxLayout;
     filter->addWidget(label(QStringLiteral("筛选"), Frame1));
@@ -183,7 +188,7 @@ Frm小区经理日志::Frm小区经理日志(QWidget *parent) : QWidget(parent)
     Picture1->hide();
 
     QObject::connect(Combo3, &QComboBox::activated, this, [this] { Combo3_Click(); });
-    QObject::connect(List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
+    QObject::connect(List1, &QListView::clicked, this, [this] { List1_Click(); });
     ConnectWeatherBoxes(this, {Check1, Check2, Check3, Check4}, Text6);
     QObject::connect(m_times, &QButtonGroup::buttonToggled, this, [this](QAbstractButton *b, bool on) {
         if (on)
@@ -248,37 +253,44 @@ void Frm小区经理日志::choosePeriod(const QString &period)
 
 void Frm小区经理日志::Combo3_Click()
 {
-    List1->clear();
+    QStringList days;
     const QDate today = serverToday();
-    if (!today.isValid())
-        return;
-    try {
-        const QList<QDate> days = LogDates(db::main(), SessionEmployeeNo, Combo3->currentText(), today);
-        QStringList texts;
-        texts.reserve(days.size());
-        for (const QDate &d : days)
-            texts.append(d.toString(Qt::ISODate));
-        List1->addItems(texts);
-    } catch (const db::Error &e) {
-        reportError(e);
+    if (today.isValid()) {
+        try {
+            days = LogDates(db::main(), SessionEmployeeNo, Combo3->currentText(), today);
+        } catch (const db::Error &e) {
+            reportError(e);
+        }
     }
+    m_days->setStringList(std::move(days));
     // The entry of the log the sheet shows stays selected, so a further save
     // stays on that log.
-    if (m_sheetDay.isValid()) {
-        const auto found = List1->findItems(m_sheetDay.toString(Qt::ISODate), Qt::MatchExactly);
-        if (!found.isEmpty())
-            List1->setCurrentItem(found.first());
-    }
-    if (!List1->currentItem())
-        List1->setCurrentRow(-1);
+    List1->setCurrentIndex(QModelIndex());
+    if (m_sheetDay.isValid())
+        selectListDay(m_sheetDay.toString(Qt::ISODate));
+}
+
+QStringList Frm小区经理日志::listedDays() const { return m_days->stringList(); }
+
+QDate Frm小区经理日志::currentListDay() const
+{
+    const QModelIndex current = List1->currentIndex();
+    return current.isValid() ? QDate::fromString(current.data().toString(), Qt::ISODate) : QDate();
+}
+
+void Frm小区经理日志::selectListDay(const QString &day)
+{
+    const int row = m_days->stringList().indexOf(day);
+    if (row >= 0)
+        List1->setCurrentIndex(m_days->index(row));
 }
 
 bool Frm小区经理日志::clickDay(const QDate &day)
 {
-    const auto found = List1->findItems(day.toString(Qt::ISODate), Qt::MatchExactly);
-    if (found.isEmpty())
+    const int row = m_days->stringList().indexOf(day.toString(Qt::ISODate));
+    if (row < 0)
         return false;
-    List1->setCurrentItem(found.first());
+    List1->setCurrentIndex(m_days->index(row));
     List1_Click();
     return true;
 }
@@ -307,10 +319,9 @@ void Frm小区经理日志::clearSheet()
 
 void Frm小区经理日志::List1_Click()
 {
-    QListWidgetItem *item = List1->currentItem();
-    if (!item)
+    const QDate day = currentListDay();
+    if (!day.isValid())
         return;
-    const QDate day = QDate::fromString(item->text(), Qt::ISODate);
     try {
         const auto log = FindLog(db::main(), SessionEmployeeNo, day);
         m_sheetDay = day;
@@ -349,8 +360,8 @@ void Frm小区经理日志::Command3_Click()
     if (!now.isValid())
         return;
     QDate day = m_sheetDay;
-    if (QListWidgetItem *item = List1->currentItem())
-        day = QDate::fromString(item->text(), Qt::ISODate);
+    if (const QDate listed = currentListDay(); listed.isValid())
+        day = listed;
     LogSheet sheet;
     sheet.weather = Text6->text();
     sheet.temperature = Text7->text();

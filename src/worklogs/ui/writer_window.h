@@ -14,11 +14,12 @@ class QDateEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
+class QStringListModel;
 class QTimeEdit;
 class QGroupBox;
 
@@ -35,7 +36,7 @@ public:
     explicit Frm小区经理日志(QWidget *parent = nullptr);
 
     QGroupBox *Frame1 = nullptr;     // 日志列表
-    QListWidget *List1 = nullptr;    // the logs of the period, "YYYY-MM-DD"
+    QListView *List1 = nullptr;      // the logs of the period, "YYYY-MM-DD"
     QComboBox *Combo3 = nullptr;     // the period
     QLabel *Label14 = nullptr;       // 工 作 日 志
     QLabel *Label1 = nullptr;        // the shown log's date
@@ -71,6 +72,9 @@ public:
     void Command1_Click();
     void 流转信息显示(const QString &logId);
 
+    // The entries of List1, top to bottom.
+    QStringList listedDays() const;
+
     // Chooses a period as a user does.
     void choosePeriod(const QString &period);
     // Clicks the list entry of a day; false when it is not listed.
@@ -86,7 +90,13 @@ private:
     void showRoutingPanel();
     QDate serverToday();
 
+    // The day under the list's current entry; invalid when none.
+    QDate currentListDay() const;
+    void selectListDay(const QString &day);
+
     QButtonGroup *m_times = nullptr;
+    // List1's entries, set in one call per period.
+    QStringListModel *m_days = nullptr;
     // The day of the log the sheet shows (shown from the list or saved).
     QDate m_sheetDay;
     bool m_firstShow = true;
