@@ -509,6 +509,27 @@ std::optional<pgwire::PgResult> runLarge(const Db &db, const QString &sql, const
 
 namespace {
 constexpr Oid kNumericType = 1700; // NUMERIC in the server's catalogue
+
+// The workstation zone's offset from UTC by Julian day, kept across
+// statements: finding it costs a zone lookup, and a list of dates meets the
+// same few days statement after statement. Begun again when the workstation's
+// zone is another (checked once per statement that reads a date-time).
+struct DayOffsets {
+    QByteArray zone;
+    QHash<qint64, int> byDay;
+};
+
+QHash<qint64, int> &dayOffsetsOfZone()
+{
+    thread_local DayOffsets cache;
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    constexpr qsizetype kMostDays = 100000;
+    if (zone != cache.zone || cache.byDay.size() > kMostDays) {
+        cache.zone = zone;
+        cache.byDay.clear();
+    }
+    return cache.byDay;
+}
 } // namespace
 
 Cursor::Cursor(const QSqlQuery &q) : m_q(q)
@@ -729,11 +750,13 @@ QDateTime Cursor::dateTime(int i) const
 QDateTime Cursor::wallClock(QDate date, QTime time) const
 {
     const qint64 day = date.toJulianDay();
-    auto it = m_dayOffsets.constFind(day);
-    if (it == m_dayOffsets.cend()) {
+    if (!m_dayOffsets)
+        m_dayOffsets = &dayOffsetsOfZone();
+    auto it = m_dayOffsets->constFind(day);
+    if (it == m_dayOffsets->cend()) {
         const int first = QDateTime(date, QTime(0, 0)).offsetFromUtc();
         const int last = QDateTime(date, QTime(23, 59, 59, 999)).offsetFromUtc();
-        it = m_dayOffsets.insert(day, first == last ? first : kOffsetChanges);
+        it = m_dayOffsets->insert(day, first == last ? first : kOffsetChanges);
     }
     if (*it == kOffsetChanges)
         return QDateTime(date, time);

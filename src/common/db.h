@@ -170,10 +170,12 @@ private:
     const void *pgRow() const;
     mutable void *m_pg = nullptr;
     bool m_readsRaw = false;        // PostgreSQL, with a column read from the server's text
-    // Seconds ahead of UTC by Julian day; kOffsetChanges on a day the
-    // workstation's zone changes its offset (each time is looked up there).
+    // Seconds ahead of UTC by Julian day in the workstation's zone;
+    // kOffsetChanges on a day the zone changes its offset (each time is
+    // looked up there). Shared by the statements of this thread, taken on
+    // the first date-time read.
     static constexpr int kOffsetChanges = INT_MIN;
-    mutable QHash<qint64, int> m_dayOffsets;
+    mutable QHash<qint64, int> *m_dayOffsets = nullptr;
     QDateTime wallClock(QDate date, QTime time) const;
     bool digits(int i, QDate &date, QTime &time, QVariant &value) const;
 };

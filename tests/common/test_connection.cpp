@@ -162,7 +162,11 @@ TEST(Connection, DatesKeepTheirWallClockOnAWorkstationInAnotherZone)
             d.exec(QStringLiteral("INSERT INTO 时刻 (名称, 日期) VALUES ('日', ?), ('早', ?), ('晚', ?)"), {day, early, late});
             QStringList read;
             d.read(QStringLiteral("SELECT 名称, 日期 FROM 时刻 ORDER BY 日期"), {}, [&](const db::Cursor &c) {
-                read << c.str(0) + u' ' + c.dateTime(1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                const QDateTime at = c.dateTime(1);
+                read << c.str(0) + u' ' + at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                // The instant of that wall clock in this zone, not in a zone
+                // read before it.
+                EXPECT_EQ(at, QDateTime(at.date(), at.time()));
             });
             EXPECT_EQ(read, QStringList({QStringLiteral("日 2026-12-14 00:00:00"), QStringLiteral("早 2026-12-14 00:30:00"),
                                          QStringLiteral("晚 2026-12-14 23:45:10")}));
