@@ -281,28 +281,51 @@ RecordLine LineOf(const CollectionRecord &rec)
             rec.collectedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
 }
 
+void ForEachRecordDetail(const db::Db &db, const QString &recordNumber, int rawCount,
+                         const std::function<void(const RecordDetail &)> &row)
+{
+    // Each row's texts are decoded into the same four buffers.
+    QString code, name, raw, value;
+    RecordDetail detail;
+    db.read(QStringLiteral("SELECT 对象编号, 对象名称, 原始数据, 客观数据 FROM KG客观数据明细 WHERE 客观数据记录编号 = ? ORDER BY ID"),
+            {recordNumber}, [&](const db::Cursor &r) {
+                for (QString *text : {&code, &name, &raw, &value})
+                    text->resize(0);
+                r.appendText(0, code);
+                r.appendText(1, name);
+                r.appendText(2, raw);
+                r.appendText(3, value);
+                detail.code = code;
+                detail.name = name;
+                detail.value = value;
+                // One value per column: the stored values in turn ("a|b|c|"),
+                // then empty ones for columns the record has no value for.
+                detail.raw.clear();
+                if (!r.isNull(2))
+                    for (QStringView part : QStringView(raw).tokenize(Separator)) {
+                        if (detail.raw.size() == rawCount)
+                            break;
+                        detail.raw.append(part);
+                    }
+                while (detail.raw.size() < rawCount)
+                    detail.raw.append(QStringView());
+                row(detail);
+            });
+}
+
 QList<CollectedRow> ReadRecordDetails(const db::Db &db, const QString &recordNumber, int rawCount)
 {
     QList<CollectedRow> rows;
-    db.read(QStringLiteral("SELECT 对象编号, 对象名称, 原始数据, 客观数据 FROM KG客观数据明细 WHERE 客观数据记录编号 = ? ORDER BY ID"),
-            {recordNumber}, [&](const db::Cursor &r) {
-                CollectedRow row;
-                row.code = r.str(0);
-                row.name = r.str(1);
-                row.value = r.str(3);
-                // One value per column: the stored values in turn, then
-                // empty ones for columns the record has no value for.
-                row.raw.reserve(rawCount);
-                r.useText(2, [&](const QString &stored) {
-                    for (QStringView part : QStringView(stored).tokenize(Separator)) {
-                        if (row.raw.size() == rawCount)
-                            break;
-                        row.raw.append(part.toString());
-                    }
-                });
-                row.raw.resize(rawCount);
-                rows.append(std::move(row));
-            });
+    ForEachRecordDetail(db, recordNumber, rawCount, [&](const RecordDetail &d) {
+        CollectedRow row;
+        row.code = d.code.toString();
+        row.name = d.name.toString();
+        row.value = d.value.toString();
+        row.raw.reserve(rawCount);
+        for (QStringView v : d.raw)
+            row.raw.append(v.toString());
+        rows.append(std::move(row));
+    });
     return rows;
 }
 

@@ -18,6 +18,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <QVarLengthArray>
+#include <functional>
 
 namespace evaluation::objective {
 
@@ -103,5 +106,15 @@ RecordLine LineOf(const CollectionRecord &rec);
 // The detail rows of a record as saved; `rawCount` raw values per row (a
 // shorter 原始数据 leaves the rest empty).
 QList<CollectedRow> ReadRecordDetails(const db::Db &db, const QString &recordNumber, int rawCount);
+// The same rows handed to `row` one by one as they are read, as views valid
+// during the call (a list of thousands is shown without a copy of each).
+struct RecordDetail {
+    QStringView code;  // 对象编号
+    QStringView name;  // 对象名称
+    QVarLengthArray<QStringView, 8> raw; // `rawCount` values
+    QStringView value; // 客观数据
+};
+void ForEachRecordDetail(const db::Db &db, const QString &recordNumber, int rawCount,
+                         const std::function<void(const RecordDetail &)> &row);
 
 } // namespace evaluation::objective

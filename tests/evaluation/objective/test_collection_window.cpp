@@ -145,6 +145,24 @@ TEST_F(CollectionWindowTest, AStoredRecordIsShownByADoubleClickAndCannotBeSaved)
     EXPECT_FALSE(w->Command2->isEnabled());
     const QString number = text(QStringLiteral("SELECT 客观数据记录编号 FROM KG客观数据记录 WHERE K编号 = 'K-000002'"));
     EXPECT_EQ(w->MSFlexGrid1->Rows() - 1, count(QStringLiteral("SELECT COUNT(*) FROM KG客观数据明细 WHERE 客观数据记录编号 = ?"), {number}));
+    // Each row as saved: its number, object, raw values ("a|b|") and value.
+    const int last = w->MSFlexGrid1->Cols() - 1;
+    ASSERT_GT(last, 3);
+    int r = 0;
+    for (const db::Row &saved : d.query(QStringLiteral("SELECT 对象编号, 对象名称, 原始数据, 客观数据 FROM KG客观数据明细"
+                                                       " WHERE 客观数据记录编号 = ? ORDER BY ID"),
+                                        {number})) {
+        ++r;
+        SCOPED_TRACE(r);
+        EXPECT_EQ(w->MSFlexGrid1->TextMatrix(r, 0), QString::number(r));
+        EXPECT_EQ(w->MSFlexGrid1->TextMatrix(r, 1), saved.str(QStringLiteral("对象编号")));
+        EXPECT_EQ(w->MSFlexGrid1->TextMatrix(r, 2), saved.str(QStringLiteral("对象名称")));
+        const QStringList raw = saved.str(QStringLiteral("原始数据")).split(u'|');
+        for (int c = 3; c < last; ++c)
+            EXPECT_EQ(w->MSFlexGrid1->TextMatrix(r, c), raw.value(c - 3)) << c;
+        EXPECT_EQ(w->MSFlexGrid1->TextMatrix(r, last), saved.str(QStringLiteral("客观数据")));
+    }
+    EXPECT_GT(r, 1);
     // A shared item: every department the same value.
     for (int r = 2; r < w->MSFlexGrid1->Rows(); ++r)
         EXPECT_EQ(w->MSFlexGrid1->TextMatrix(r, 4), w->MSFlexGrid1->TextMatrix(1, 4));

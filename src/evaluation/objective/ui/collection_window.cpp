@@ -3,6 +3,7 @@
 #include "objective_ui.h"
 
 #include "common/dialect.h"
+#include "common/digits.h"
 #include "common/session.h"
 #include "evaluation/grid_fill.h"
 #include "platform/flexgrid.h"
@@ -248,23 +249,29 @@ void frm客观数据采集::showRows()
     const int cols = MSFlexGrid1->Cols(), last = cols - 1;
     platform::FlexGridRows grid(cols);
     grid.reserve(int(m_rows.size()));
+    char16_t seq[20];
     for (int r = 0; r < m_rows.size(); ++r) {
         const CollectedRow &row = m_rows[r];
         grid.addRow();
-        grid.setText(CSeq, QString::number(r + 1));
+        grid.setText(CSeq, common::WholeNumberText(r + 1, seq));
         grid.setText(CCode, row.code);
         grid.setText(CName, row.name);
         for (int c = 0; c < m_columns.size() && c < row.raw.size(); ++c)
             grid.setText(FirstRaw + c, row.raw[c]);
         grid.setText(last, row.value);
     }
-    MSFlexGrid1->Fill(grid);
-    // Codes and names widen their columns; they never narrow.
-    for (int c : {CCode, CName})
-        MSFlexGrid1->setColWidth(c, std::max(MSFlexGrid1->ColWidth(c), MSFlexGrid1->widestText(c, 1) + 180));
+    fillResultGrid(std::move(grid));
     for (int r = 0; r < m_rows.size(); ++r)
         if (m_rows[r].defaulted)
             MSFlexGrid1->setCellBackColor(r + 1, last, DefaultedTint);
+}
+
+void frm客观数据采集::fillResultGrid(platform::FlexGridRows &&rows)
+{
+    MSFlexGrid1->Fill(std::move(rows));
+    // Codes and names widen their columns; they never narrow.
+    for (int c : {CCode, CName})
+        MSFlexGrid1->setColWidth(c, std::max(MSFlexGrid1->ColWidth(c), MSFlexGrid1->widestText(c, 1) + 180));
 }
 
 QString frm客观数据采集::defaultReason(int row) const
@@ -396,8 +403,22 @@ void frm客观数据采集::客观数据记录列表()
 void frm客观数据采集::显示客观数据记录(const QString &recordNumber)
 {
     resetResultGrid(true);
-    m_rows = ReadRecordDetails(db::main(), recordNumber, int(m_columns.size()));
-    showRows();
+    // A saved record is only shown (it is not saved again): its rows go
+    // straight into the grid, none held beside it.
+    m_rows.clear();
+    const int last = MSFlexGrid1->Cols() - 1;
+    platform::FlexGridRows grid(MSFlexGrid1->Cols());
+    char16_t seq[20];
+    ForEachRecordDetail(db::main(), recordNumber, int(m_columns.size()), [&](const RecordDetail &row) {
+        grid.addRow();
+        grid.setText(CSeq, common::WholeNumberText(grid.rows(), seq));
+        grid.setText(CCode, row.code);
+        grid.setText(CName, row.name);
+        for (int c = 0; c < row.raw.size(); ++c)
+            grid.setText(FirstRaw + c, row.raw[c]);
+        grid.setText(last, row.value);
+    });
+    fillResultGrid(std::move(grid));
 }
 
 void frm客观数据采集::Command4_Click()

@@ -15,7 +15,7 @@
 
 class QMdiSubWindow;
 
-namespace platform { class FlexGrid; }
+namespace platform { class FlexGrid; class FlexGridRows; }
 
 namespace evaluation::objective::gui {
 
@@ -70,6 +70,7 @@ private:
     void Form_Activate();
     void resetResultGrid(bool keepColumns);
     void showRows();
+    void fillResultGrid(platform::FlexGridRows &&rows);
     void appendRecord(const CollectionRecord &rec);
     const CollectableItem *chosen() const;
 
