@@ -278,19 +278,19 @@ QDate Frm小区经理日志::currentListDay() const
     return current.isValid() ? QDate::fromString(current.data().toString(), Qt::ISODate) : QDate();
 }
 
-void Frm小区经理日志::selectListDay(const QString &day)
+bool Frm小区经理日志::selectListDay(const QString &day)
 {
     const int row = m_days->stringList().indexOf(day);
-    if (row >= 0)
-        List1->setCurrentIndex(m_days->index(row));
+    if (row < 0)
+        return false;
+    List1->setCurrentIndex(m_days->index(row));
+    return true;
 }
 
 bool Frm小区经理日志::clickDay(const QDate &day)
 {
-    const int row = m_days->stringList().indexOf(day.toString(Qt::ISODate));
-    if (row < 0)
+    if (!selectListDay(day.toString(Qt::ISODate)))
         return false;
-    List1->setCurrentIndex(m_days->index(row));
     List1_Click();
     return true;
 }

@@ -92,7 +92,8 @@ private:
 
     // The day under the list's current entry; invalid when none.
     QDate currentListDay() const;
-    void selectListDay(const QString &day);
+    // Makes the entry of `day` ("YYYY-MM-DD") current; false when not listed.
+    bool selectListDay(const QString &day);
 
     QButtonGroup *m_times = nullptr;
     // List1's entries, set in one call per period.
