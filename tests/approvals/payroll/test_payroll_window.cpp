@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <QFontMetrics>
 #include <QLabel>
@@ -41,8 +42,13 @@ TEST_F(PayrollWindowTest, TheSupervisorReadsASheetAndAgrees)
     EXPECT_FALSE(w->Command2->isEnabled());
     ASSERT_EQ(w->TreeView1->topLevelItemCount(), 2);
     EXPECT_EQ(w->TreeView1->topLevelItem(0)->text(0), "月度工资 " + sheetOf(2) + " (发放日期：15日)");
+    EXPECT_FALSE(w->TreeView1->topLevelItem(0)->icon(0).isNull());
 
-    w->ShowNode(w->TreeView1->topLevelItem(1));
+    // A click on the second sheet shows it.
+    QTreeWidgetItem *second = w->TreeView1->topLevelItem(1);
+    QTest::mouseClick(w->TreeView1->viewport(), Qt::LeftButton, {},
+                      w->TreeView1->visualItemRect(second).center());
+    EXPECT_EQ(w->TreeView1->currentItem(), second);
     EXPECT_EQ(w->Label1_0->text(), "工资单：月度工资 " + sheetOf(1) + " (发放日期：15日)");
     EXPECT_TRUE(w->Text2->toPlainText().endsWith("工资，请审批。"));
     EXPECT_TRUE(w->Command1->isEnabled());

@@ -43,6 +43,40 @@ void setUpHistoryGrid(platform::FlexGrid *g)
     g->setRows(1);
 }
 
+// A pay sheet of the worklist: its caption is made once, its key ("G" and the
+// sheet's number), tag ("type(day)") and picture are given when the tree asks.
+class SheetNode : public QTreeWidgetItem {
+public:
+    SheetNode(payroll::WorkItem &&item, const QIcon &icon)
+        : QTreeWidgetItem(UserType), m_item(std::move(item)), m_text(m_item.text()), m_icon(icon)
+    {
+    }
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0) {
+            switch (role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole:
+                return m_text;
+            case Qt::DecorationRole:
+                return m_icon;
+            case Qt::UserRole:
+                return m_item.key();
+            case Qt::UserRole + 1:
+                return m_item.tag();
+            default:
+                break;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    payroll::WorkItem m_item;
+    QString m_text;
+    QIcon m_icon;
+};
+
 } // namespace
 
 frm工资单审批::frm工资单审批(QWidget *parent) : QWidget(parent)
@@ -120,21 +154,15 @@ void frm工资单审批::showEvent(QShowEvent *e)
 void frm工资单审批::LoadWorklist()
 {
     TreeView1->clear();
-    const auto items = payroll::Worklist(db::main(), ::SessionDeptNo, ::SessionPostNo);
+    auto items = payroll::Worklist(db::main(), ::SessionDeptNo, ::SessionPostNo);
     if (m_nodeIcon.isNull())
         m_nodeIcon = style()->standardIcon(QStyle::SP_FileIcon);
-    const QIcon &icon = m_nodeIcon;
     TreeView1->setUpdatesEnabled(false);
     // The nodes are made apart and added in one insertion.
     QList<QTreeWidgetItem *> nodes;
     nodes.reserve(items.size());
-    for (const auto &w : items) {
-        auto *node = new QTreeWidgetItem(QStringList{w.text()});
-        node->setData(0, Qt::UserRole, w.key());
-        node->setData(0, Qt::UserRole + 1, w.tag());
-        node->setIcon(0, icon);
-        nodes << node;
-    }
+    for (auto &w : items)
+        nodes << new SheetNode(std::move(w), m_nodeIcon);
     TreeView1->addTopLevelItems(nodes);
     TreeView1->setUpdatesEnabled(true);
 }
