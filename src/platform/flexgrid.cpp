@@ -1008,6 +1008,11 @@ QString FlexGrid::TextMatrix(int row, int col) const
     return d->store().contains(row, col) ? d->store().text(row, col) : QString();
 }
 
+QStringView FlexGrid::TextView(int row, int col) const
+{
+    return d->store().contains(row, col) ? d->store().view(row, col) : QStringView();
+}
+
 void FlexGrid::setTextMatrix(int row, int col, const QString &text)
 {
     CellStore &s = d->store();

@@ -95,6 +95,9 @@ public:
 
     // Text.
     QString TextMatrix(int row, int col) const;
+    // The same text seen where the grid keeps it, without a copy: valid until
+    // the grid's texts or shape change; empty outside the grid.
+    QStringView TextView(int row, int col) const;
     void setTextMatrix(int row, int col, const QString &text);
     // The text of the current cell (Row, Col).
     QString Text() const;

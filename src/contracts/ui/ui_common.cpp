@@ -96,26 +96,36 @@ void FitRow(platform::FlexGrid *grid, int row, int firstCol, int lastCol, const 
 void FitRows(platform::FlexGrid *grid, int fromRow, int firstCol, int lastCol, const QFont &font, bool rowHeight)
 {
     const Measure measure(font);
-    QList<int> widest(lastCol - firstCol + 1, 0);
+    // Widest texts in pixels, turned into twips once per column (the turn
+    // keeps order, so the widest in twips is the widest in pixels turned).
+    QList<int> widest(lastCol - firstCol + 1, -1);
+    int heightLines = 0, height = 0; // the last height reckoned, by its lines
     for (int r = fromRow; r < grid->Rows(); ++r) {
         int lines = 0;
         for (int c = firstCol; c <= lastCol; ++c) {
-            const QString text = grid->TextMatrix(r, c);
+            const QStringView text = grid->TextView(r, c);
             if (text.isEmpty())
                 continue;
             const TextExtent e = measure(text);
-            widest[c - firstCol] = qMax(widest[c - firstCol], neededWidth(e));
+            widest[c - firstCol] = qMax(widest[c - firstCol], e.widest);
             lines = qMax(lines, e.lines);
         }
         if (rowHeight && lines > 0) {
-            const int height = platform::PixelsToTwipsY(measure.lineSpacing() * lines) + 40;
+            if (lines != heightLines) {
+                heightLines = lines;
+                height = platform::PixelsToTwipsY(measure.lineSpacing() * lines) + 40;
+            }
             if (height > grid->RowHeight(r))
                 grid->setRowHeight(r, height);
         }
     }
-    for (int c = firstCol; c <= lastCol; ++c)
-        if (widest[c - firstCol] > grid->ColWidth(c))
-            grid->setColWidth(c, widest[c - firstCol]);
+    for (int c = firstCol; c <= lastCol; ++c) {
+        if (widest[c - firstCol] < 0)
+            continue;
+        const int needed = neededWidth(TextExtent{widest[c - firstCol], 1});
+        if (needed > grid->ColWidth(c))
+            grid->setColWidth(c, needed);
+    }
 }
 
 void FitColumns(platform::FlexGrid *grid, int firstCol, int lastCol)

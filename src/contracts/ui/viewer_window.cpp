@@ -205,6 +205,10 @@ void frm合同信息浏览::加载合同信息()
             return;
         }
         const db::Row &r = *c;
+        // Everything is read before anything is shown.
+        const PlanKind kind = PlanKindOf(r.str(QStringLiteral("合同类别")));
+        const QList<PlanLine> lines = ReadPlanLines(db::main(), Text1->text(), kind);
+        const QList<PlanNode> nodes = ReadPlanNodes(db::main(), Text1->text().trimmed());
         Text2->setText(r.str(QStringLiteral("合同名称")));
         Combo1->setCurrentIndex(-1);
         if (!r.isNull(QStringLiteral("合同类型")))
@@ -244,10 +248,8 @@ void frm合同信息浏览::加载合同信息()
         Text15->setText(r.flag(QStringLiteral("开口合同")) ? QStringLiteral("开口合同") : QStringLiteral("闭口合同"));
 
         // The plan lines.
-        const PlanKind kind = PlanKindOf(r.str(QStringLiteral("合同类别")));
         if (kind != PlanKind::None) {
             MSFlexGrid1->setFormatString(PlanFormatString(kind));
-            const QList<PlanLine> lines = ReadPlanLines(db::main(), Text1->text(), kind);
             QDate today = r.date(QStringLiteral("服务器日期"));
             if (!today.isValid())
                 today = platform::today();
@@ -280,7 +282,6 @@ void frm合同信息浏览::加载合同信息()
         }
 
         // The performance nodes.
-        const QList<PlanNode> nodes = ReadPlanNodes(db::main(), Text1->text().trimmed());
         MSFlexGrid2->setRedraw(false);
         MSFlexGrid2->setColWidth(7, 0);
         platform::FlexGridRows list(MSFlexGrid2->Cols());
