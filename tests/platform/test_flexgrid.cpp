@@ -121,6 +121,9 @@ TEST(FlexGrid, ShapeAndTextFollowRowsAndCols)
     EXPECT_EQ(g.columnCount(), 4);
     EXPECT_EQ(g.TextMatrix(4, 3), QStringLiteral("4,3"));
     EXPECT_EQ(g.TextMatrix(5, 0), QString());   // outside the grid: empty, no crash
+    EXPECT_EQ(g.TextView(4, 3), u"4,3");
+    EXPECT_TRUE(g.TextView(5, 0).isEmpty());
+    EXPECT_TRUE(g.TextView(0, -1).isEmpty());
     g.setTextMatrix(9, 9, QStringLiteral("x"));   // ignored
     EXPECT_EQ(g.Rows(), 5);
 
@@ -128,6 +131,7 @@ TEST(FlexGrid, ShapeAndTextFollowRowsAndCols)
     g.setCol(3);
     g.setText(QStringLiteral("current"));
     EXPECT_EQ(g.TextMatrix(4, 3), QStringLiteral("current"));
+    EXPECT_EQ(g.TextView(4, 3), u"current");
     EXPECT_EQ(g.Text(), QStringLiteral("current"));
 
     // Shrinking keeps the texts that remain and moves the current cell inside.
