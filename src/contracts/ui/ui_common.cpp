@@ -66,22 +66,25 @@ private:
     }
 };
 
-int neededWidth(const TextExtent &e) { return platform::PixelsToTwipsX(e.widest) + 90; }
+// A column's width (twips) for a text whose widest line takes `pixels`.
+int neededWidth(int pixels) { return platform::PixelsToTwipsX(pixels) + 90; }
+// A row's height (twips) for texts of `lines` lines.
+int neededHeight(const Measure &measure, int lines) { return platform::PixelsToTwipsY(measure.lineSpacing() * lines) + 40; }
 
 } // namespace
 
 void FitCell(platform::FlexGrid *grid, int row, int col, const QFont &font, bool rowHeight)
 {
-    const QString text = grid->TextMatrix(row, col);
+    const QStringView text = grid->TextView(row, col);
     if (text.isEmpty())
         return;
     const Measure measure(font);
     const TextExtent e = measure(text);
-    const int needed = neededWidth(e);
+    const int needed = neededWidth(e.widest);
     if (needed > grid->ColWidth(col))
         grid->setColWidth(col, needed);
     if (rowHeight) {
-        const int height = platform::PixelsToTwipsY(measure.lineSpacing() * e.lines) + 40;
+        const int height = neededHeight(measure, e.lines);
         if (height > grid->RowHeight(row))
             grid->setRowHeight(row, height);
     }
@@ -99,7 +102,6 @@ void FitRows(platform::FlexGrid *grid, int fromRow, int firstCol, int lastCol, c
     // Widest texts in pixels, turned into twips once per column (the turn
     // keeps order, so the widest in twips is the widest in pixels turned).
     QList<int> widest(lastCol - firstCol + 1, -1);
-    int heightLines = 0, height = 0; // the last height reckoned, by its lines
     for (int r = fromRow; r < grid->Rows(); ++r) {
         int lines = 0;
         for (int c = firstCol; c <= lastCol; ++c) {
@@ -111,10 +113,7 @@ void FitRows(platform::FlexGrid *grid, int fromRow, int firstCol, int lastCol, c
             lines = qMax(lines, e.lines);
         }
         if (rowHeight && lines > 0) {
-            if (lines != heightLines) {
-                heightLines = lines;
-                height = platform::PixelsToTwipsY(measure.lineSpacing() * lines) + 40;
-            }
+            const int height = neededHeight(measure, lines);
             if (height > grid->RowHeight(r))
                 grid->setRowHeight(r, height);
         }
@@ -122,7 +121,7 @@ void FitRows(platform::FlexGrid *grid, int fromRow, int firstCol, int lastCol, c
     for (int c = firstCol; c <= lastCol; ++c) {
         if (widest[c - firstCol] < 0)
             continue;
-        const int needed = neededWidth(TextExtent{widest[c - firstCol], 1});
+        const int needed = neededWidth(widest[c - firstCol]);
         if (needed > grid->ColWidth(c))
             grid->setColWidth(c, needed);
     }
