@@ -134,6 +134,11 @@ PublishOutcome PublishSheets(const db::Db &db, qint64 scheme, const QList<qint64
     for (qint64 sheet : sheets) {
         try {
             db.transaction([&] {
+                // The sheet row first, as a scorer's save takes it: a publish
+                // queues behind a save in progress (and a save behind the
+                // publish), so neither holds rows the other waits for, and the
+                // scores read below include every save committed before.
+                db.exec(QStringLiteral("UPDATE 考评表索引 SET 考评结束 = 考评结束 WHERE 考评表ID = ?"), {sheet});
                 FillUnscored(db, sheet, marks);
                 const double total = ComputeSheetScores(db, sheet);
                 const QString grade = GradeFor(bands, total);

@@ -61,7 +61,9 @@ struct PublishOutcome {
     qint64 failedSheet = 0; // 0: none failed
     QString error;
 };
-// Publishes the sheets in the order given, each in its own transaction.
+// Publishes the sheets in the order given, each in its own transaction that
+// takes the sheet's row first, as a scorer's save does (the two queue, never
+// deadlock, and a save committed before the publish goes on is counted).
 PublishOutcome PublishSheets(const db::Db &db, qint64 scheme, const QList<qint64> &sheets);
 
 // ---- The objective-data refresh ------------------------------------------

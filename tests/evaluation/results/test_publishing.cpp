@@ -4,6 +4,10 @@
 
 #include "evaluation/results/publishing.h"
 #include "evaluation/results/result_view.h"
+#include "evaluation/rounds/scoring.h"
+
+#include <QThread>
+#include <thread>
 
 using namespace evaluation;
 using namespace evaluation::results;
@@ -309,6 +313,54 @@ TEST_F(PublishingTest, ViewerListsRoundsSheetsAndItemStates)
     EXPECT_EQ(items[1].state(), StateNoData);
     EXPECT_DOUBLE_EQ(WeightedTotal({{QStringLiteral("40"), QStringLiteral("80")}, {QStringLiteral("60"), QStringLiteral("90")}}), 86);
     EXPECT_DOUBLE_EQ(WeightedTotal({{QStringLiteral("40"), QStringLiteral("80")}, {QStringLiteral("60"), QString()}}), 32);
+}
+
+// A publish started while a scorer's save is open on another workstation
+// waits for it, then succeeds with the saved score counted: both take the
+// sheet's row first. Only PostgreSQL lets the two run side by side (SQLite
+// queues every writer at BEGIN).
+TEST_F(PublishingTest, PublishWaitsForAnOpenSaveAndCountsItsScores)
+{
+    if (!testsupport::usingPostgres())
+        GTEST_SKIP() << "SQLite serialises writers at BEGIN: a save and a publish never interleave";
+    const qint64 x = addItem(scheme, QStringLiteral("01"), QStringLiteral("独评项"), 100, ScoringMode::Direct, QStringLiteral("100"));
+    const qint64 sheet = addSheet(scheme, QStringLiteral("甲"));
+    const qint64 item = addSheetItem(sheet, QStringLiteral("01"), 100);
+    addScoringRow(item, sheet, x, QStringLiteral("PA"), QStringLiteral("独评"), 80, 100, 0, 0);
+
+    rounds::ScoreSave save;
+    save.sheetId = sheet;
+    save.typed = {{item, QString(), QStringLiteral("60"), QString()}};
+    save.posts = {QStringLiteral("PA")};
+    save.deptNo = QStringLiteral("1001");
+    save.postNo = QStringLiteral("PA");
+    save.employeeNo = QStringLiteral("9001");
+    save.employeeName = QStringLiteral("张三");
+
+    const db::Db scorer = tdb.openSecond(QStringLiteral("scorer"));
+    PublishOutcome out;
+    std::optional<std::thread> publisher;
+    scorer.transaction([&] {
+        ASSERT_EQ(rounds::SaveScores(scorer, save), rounds::SaveResult::Saved);
+        publisher.emplace([&] {
+            const db::Db mine = tdb.openSecond(QStringLiteral("publisher"));
+            out = PublishSheets(mine, scheme, {sheet});
+            QSqlDatabase::database(QStringLiteral("publisher")).close();
+        });
+        // The save commits once the publish waits for a lock.
+        const QString waiting = QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity"
+                                               " WHERE datname = current_database() AND wait_event_type = 'Lock'");
+        int polls = 0;
+        while (value(waiting).toInt() == 0 && ++polls < 6000)
+            QThread::msleep(10);
+        EXPECT_GT(value(waiting).toInt(), 0) << "the publish never waited for the open save";
+    });
+    ASSERT_TRUE(publisher.has_value());
+    publisher->join();
+    ASSERT_EQ(out.published, QList<qint64>{sheet}) << out.error.toStdString();
+    EXPECT_DOUBLE_EQ(itemScore(item), 60);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT 考评分值 FROM 考评表索引 WHERE 考评表ID = ?"), {sheet}).toDouble(), 60);
+    EXPECT_EQ(value(QStringLiteral("SELECT 考评结束 FROM 考评表索引 WHERE 考评表ID = ?"), {sheet}).toInt(), 1);
 }
 
 } // namespace
