@@ -119,6 +119,9 @@ qint64 UploadAttachment(const db::Db &db, const QString &contractNo, const QStri
                         const QString &path, const QString &employeeNo, const QDateTime &now,
                         const std::function<void(int, int)> &progress)
 {
+    // The upload checks hold whoever calls: a refused upload writes nothing.
+    if (const QString problem = CheckUpload(path, name, type); !problem.isEmpty())
+        throw common::FileError(problem.toStdString());
     qint64 id = 0;
     db.transaction([&] {
         id = db.insert(QStringLiteral("INSERT INTO 合同附件 (合同编号, 文件名, 文件类型, CzyDH, updatedate) VALUES (?, ?, ?, ?, ?)"),

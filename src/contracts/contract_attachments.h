@@ -57,6 +57,8 @@ void AppendBlobFromFile(const db::Db &db, qint64 id, const QString &path,
                         const std::function<void(int maximum, int value)> &progress);
 
 // Inserts the row and its content in one transaction; returns the new ID.
+// An upload CheckUpload refuses writes nothing and throws common::FileError
+// with the check's text.
 qint64 UploadAttachment(const db::Db &db, const QString &contractNo, const QString &name, const QString &type,
                         const QString &path, const QString &employeeNo, const QDateTime &now,
                         const std::function<void(int maximum, int value)> &progress = {});

@@ -4,6 +4,8 @@
 
 #include "common/digits.h"
 
+#include <stdexcept>
+
 namespace contracts {
 
 namespace {
@@ -23,6 +25,13 @@ PlanNode nodeAt(const db::Cursor &r)
 }
 
 const QString NodeColumns = QStringLiteral("ID, 阶段, 要求, 时间节点, 完成情况, 检查人, 检查日期");
+
+// The entry checks hold whoever calls: a refused entry writes nothing.
+void refuseUnless(const QString &problem)
+{
+    if (!problem.isEmpty())
+        throw std::invalid_argument(problem.toStdString());
+}
 
 QVariant requirementValue(const QString &requirement)
 {
@@ -64,6 +73,7 @@ QString CheckNodeEntry(const QString &stage, const QString &dueText)
 PlanNode InsertPlanNode(const db::Db &db, const QString &contractNo, const QString &stage, const QString &requirement,
                         const QDate &due)
 {
+    refuseUnless(CheckNodeEntry(stage, PlanDateText(due)));
     const qint64 id = db.insert(QStringLiteral("INSERT INTO 合同履行计划表 (合同编号, 阶段, 要求, 时间节点) VALUES (?, ?, ?, ?)"),
                                 {contractNo, stage.trimmed(), requirementValue(requirement), due.startOfDay()});
     return ReadPlanNode(db, id).value_or(PlanNode{});
@@ -72,6 +82,7 @@ PlanNode InsertPlanNode(const db::Db &db, const QString &contractNo, const QStri
 std::optional<PlanNode> UpdatePlanNode(const db::Db &db, qint64 id, const QString &stage, const QString &requirement,
                                        const QDate &due)
 {
+    refuseUnless(CheckNodeEntry(stage, PlanDateText(due)));
     const int n = db.exec(QStringLiteral("UPDATE 合同履行计划表 SET 阶段 = ?, 要求 = ?, 时间节点 = ? WHERE ID = ?"),
                           {stage.trimmed(), requirementValue(requirement), due.startOfDay(), id});
     if (n != 1)
@@ -86,6 +97,7 @@ bool DeletePlanNode(const db::Db &db, qint64 id)
 
 bool SavePlanCheck(const db::Db &db, qint64 id, const QString &result, const QString &checker, const QDate &date)
 {
+    refuseUnless(CheckCheckEntry(result, checker));
     return db.exec(QStringLiteral("UPDATE 合同履行计划表 SET 完成情况 = ?, 检查人 = ?, 检查日期 = ? WHERE ID = ?"),
                    {result, checker, date.startOfDay(), id})
         == 1;

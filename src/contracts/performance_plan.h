@@ -39,7 +39,9 @@ QDate ParseDueDate(const QString &text);
 QString CheckNodeEntry(const QString &stage, const QString &dueText);
 
 // Inserts a node (stage and requirement trimmed, an empty requirement NULL)
-// and returns it as stored.
+// and returns it as stored. The writers below run the window's checks
+// themselves: an entry CheckNodeEntry (CheckCheckEntry) refuses writes
+// nothing and throws std::invalid_argument with its text.
 PlanNode InsertPlanNode(const db::Db &db, const QString &contractNo, const QString &stage, const QString &requirement,
                         const QDate &due);
 // Updates a node; nullopt when it no longer exists (nothing written).

@@ -116,4 +116,30 @@ TEST_F(AttachmentTest, AFailureMidUploadWritesNothing)
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 合同附件")).toInt(), 0);
 }
 
+// The upload checks hold without the window: what CheckUpload refuses is not
+// stored, and says why.
+TEST_F(AttachmentTest, AnUploadTheChecksRefuseWritesNothing)
+{
+    const QString source = file(QStringLiteral("a.bin"), randomBytes(100));
+    struct Case {
+        QString name, type, path, refusal;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("../逃出"), QStringLiteral("doc"), source, QStringLiteral("文件名和文件类型不能包含路径（/ \\ ..）！")},
+        {QStringLiteral("报告"), QStringLiteral("a/doc"), source, QStringLiteral("文件名和文件类型不能包含路径（/ \\ ..）！")},
+        {QStringLiteral("  "), QStringLiteral("doc"), source, QStringLiteral("请输入文件名！")},
+        {QStringLiteral("报告"), QString(), source, QStringLiteral("请选择文件类型！")},
+        {QStringLiteral("报告"), QStringLiteral("doc"), QString(), QStringLiteral("请输入文件路径！")},
+    };
+    for (const Case &c : cases) {
+        try {
+            UploadAttachment(d, QStringLiteral("HT-1"), c.name, c.type, c.path, QStringLiteral("1004"), now);
+            ADD_FAILURE() << c.name.toStdString() << " was stored";
+        } catch (const common::FileError &e) {
+            EXPECT_EQ(e.description(), c.refusal) << c.name.toStdString();
+        }
+    }
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 合同附件")).toInt(), 0);
+}
+
 } // namespace

@@ -3,6 +3,9 @@
 
 #include "contracts/performance_plan.h"
 
+#include <functional>
+#include <stdexcept>
+
 using namespace contracts;
 
 namespace {
@@ -63,6 +66,48 @@ TEST_F(PerformancePlanTest, ANodeDeletedElsewhereIsNeitherUpdatedNorCheckedNorRe
     EXPECT_FALSE(UpdatePlanNode(d, a.id, QStringLiteral("x"), QString(), QDate(2011, 5, 3)).has_value());
     EXPECT_FALSE(SavePlanCheck(d, a.id, QStringLiteral("x"), QStringLiteral("y"), QDate(2011, 5, 3)));
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 合同履行计划表")).toInt(), 0);
+}
+
+// The writers check the entries themselves: a blank stage, no due date, a
+// check without result or checker is refused with the window's words and
+// changes nothing.
+TEST_F(PerformancePlanTest, EntriesTheChecksRefuseAreNotWrittenWithoutTheWindow)
+{
+    const PlanNode a = InsertPlanNode(d, QStringLiteral("HT-1"), QStringLiteral("交接"), QString(), QDate(2011, 5, 3));
+    auto refusal = [](const std::function<void()> &write) {
+        try {
+            write();
+        } catch (const std::invalid_argument &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QStringLiteral("<written>");
+    };
+    const struct {
+        const char *what;
+        std::function<void()> write;
+        QString text;
+    } cases[] = {
+        {"a new node without stage", [&] { InsertPlanNode(d, QStringLiteral("HT-1"), QStringLiteral("  "), QString(), QDate(2011, 6, 1)); },
+         QStringLiteral("请输入阶段！")},
+        {"a new node without date", [&] { InsertPlanNode(d, QStringLiteral("HT-1"), QStringLiteral("保养"), QString(), QDate()); },
+         QStringLiteral("请输入时间节点")},
+        {"a node's stage cleared", [&] { UpdatePlanNode(d, a.id, QString(), QString(), QDate(2011, 5, 3)); },
+         QStringLiteral("请输入阶段！")},
+        {"a node's date cleared", [&] { UpdatePlanNode(d, a.id, QStringLiteral("交接"), QString(), QDate()); },
+         QStringLiteral("请输入时间节点")},
+        {"a check without result", [&] { SavePlanCheck(d, a.id, QString(), QStringLiteral("李四"), QDate(2011, 5, 3)); },
+         QStringLiteral("请输入检查检查情况")},
+        {"a check without checker", [&] { SavePlanCheck(d, a.id, QStringLiteral("完成"), QString(), QDate(2011, 5, 3)); },
+         QStringLiteral("请输入检查人")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(refusal(c.write), c.text) << c.what;
+    const auto nodes = ReadPlanNodes(d, QStringLiteral("HT-1"));
+    ASSERT_EQ(nodes.size(), 1);
+    EXPECT_EQ(nodes[0].stage, QStringLiteral("交接"));
+    EXPECT_EQ(nodes[0].due, QDate(2011, 5, 3));
+    EXPECT_TRUE(nodes[0].result.isEmpty());
+    EXPECT_TRUE(nodes[0].checker.isEmpty());
 }
 
 } // namespace

@@ -171,6 +171,12 @@ PaymentResult SubmitPayment(const db::Db &db, const ContractPayment &p, const QS
     const bool cash = p.method == QStringLiteral("现金");
     try {
         db.transactionWithUniqueRetry([&] {
+            // The checks of 确定 hold whoever calls: a payment they refuse
+            // writes nothing (the missing invoice number counts as confirmed,
+            // a question only the window can ask).
+            const PaymentCheck check = CheckPayment(db, p, now.date().year(), true);
+            if (check.kind != PaymentCheck::Pass)
+                throw Refused{check.text};
             result.planIds.clear();
             // New plan rows for what 分摊 spread beyond the plan.
             for (const PaymentPlanLine &l : p.plan) {

@@ -1,8 +1,9 @@
 // A contract payment becomes a new, unsubmitted expense claim of kind
 // 合同付款 (确定 of the contract payment window).
 //
-// Guarantee: the submission is one transaction: the new plan rows 分摊 added,
-// the claim header under the next claim number, its lines, the attachment
+// Guarantee: the submission is one transaction. It runs the checks of 确定
+// itself, so no caller writes a claim they refuse; then it writes the new plan
+// rows 分摊 added, the claim header under the next claim number, its lines, the attachment
 // record and one payment record per ticked row with its amount, each paid
 // plan row's stored 余额 lowered by the amount only while it still covers it.
 // Anything refused or failing writes nothing.
@@ -86,7 +87,10 @@ struct PaymentResult {
     QList<qint64> planIds;  // per plan line: its plan row (new rows included)
 };
 
-// Writes the claim and the payment records in one transaction (see above).
+// Writes the claim and the payment records in one transaction (see above),
+// after the checks of CheckPayment (the invoice number confirmed, the year
+// of `now`): a payment they refuse writes nothing and gives their text as
+// the refusal (none when the amount is nothing).
 // `user` is written as CzyDH, `companyName` as 甲方 of a one-matter claim,
 // `now` is the server's present moment.
 PaymentResult SubmitPayment(const db::Db &db, const ContractPayment &p, const QString &user, const QString &companyName,

@@ -370,6 +370,44 @@ TEST_F(PaymentModulesTest, AFailureOrABalanceNoLongerCoveringWritesNothing)
     EXPECT_EQ(count("SELECT COUNT(*) FROM 合同付款计划表"), 1);
 }
 
+// The submission checks what it needs itself: called without CheckPayment,
+// a payment 确定 would refuse writes no claim and pays no plan row.
+TEST_F(PaymentModulesTest, ASubmissionRefusedByTheChecksWritesNothingWithoutThem)
+{
+    const qint64 a = planRow("C-1", dt(2024, 1, 1), money("100"), money("100"));
+    struct Case {
+        const char *name;
+        std::function<void(ContractPayment &)> change;
+        QString refusal;
+    };
+    const QList<Case> cases{
+        {"one-matter without a detail line", [](ContractPayment &p) { p.oneMatter = true; },
+         "请在详细信息内填写付款内容并选择科目"},
+        {"one-matter lines short of the amount",
+         [](ContractPayment &p) {
+             p.oneMatter = true;
+             p.details = {{"6601", "a", "60", {}, {}, {}, {}}};
+         },
+         "详细信息内的合计金额与付款金额不一致"},
+        {"ticked rows short of the amount", [](ContractPayment &p) { p.amountText = "120.00"; },
+         "所选计划的本次付款金额合计100.00与付款金额120.00不一致，请核对"},
+        {"no handler", [](ContractPayment &p) { p.handler.clear(); }, "请确定经办人"},
+        {"no category", [](ContractPayment &p) { p.category.clear(); }, "请选择报销费用类别"},
+        {"no amount", [](ContractPayment &p) { p.amountText = "0"; }, ""},
+    };
+    for (const Case &c : cases) {
+        ContractPayment p = payment("100.00", {line(a, true, "100", "100.00", "100.00")});
+        c.change(p);
+        const PaymentResult r = SubmitPayment(d, p, "9001", "示范物业", now);
+        EXPECT_FALSE(r.submitted) << c.name;
+        EXPECT_EQ(r.refusal, c.refusal) << c.name;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM 报销单表"), 0) << c.name;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM 报销单明细"), 0) << c.name;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM 合同付款记录"), 0) << c.name;
+        EXPECT_EQ(balanceOf(a), "100.00") << c.name;
+    }
+}
+
 TEST_F(PaymentModulesTest, TwoWorkstationsPayingOneRowAndNumberingTwoClaims)
 {
     const qint64 a = planRow("C-1", dt(2024, 1, 1), money("100"), money("100"));
