@@ -211,8 +211,25 @@ void commit(QSaveFile &file)
         throw FileError(file.errorString().toStdString());
 }
 
+// The longest file name the disks hold: 255 bytes of the local encoding on
+// Unix file systems, 255 UTF-16 units on Windows.
+constexpr qsizetype MaxFileNameLength = 255;
+
+qsizetype fileNameLength(const QString &name)
+{
+#ifdef Q_OS_WIN
+    return name.size();
+#else
+    return QFile::encodeName(name).size();
+#endif
+}
+
 void openForWriting(QSaveFile &file)
 {
+    // A name from the database may be longer than any disk holds: say so in
+    // words rather than in the system's.
+    if (fileNameLength(QFileInfo(file.fileName()).fileName()) > MaxFileNameLength)
+        throw FileError(FileNameTooLongText().toStdString());
     if (!file.open(QIODevice::WriteOnly))
         throw FileError(file.errorString().toStdString());
 }
@@ -292,6 +309,8 @@ void storeByBlocks(const BlobField &f, QFile &file)
 namespace detail {
 qint64 pgOneStatementLimit = qint64(256) << 20;
 }
+
+QString FileNameTooLongText() { return QStringLiteral("文件名过长，本机无法保存该文件。"); }
 
 QString SafeWorkPath(const QString &folder, const QString &fileNameFromDatabase)
 {

@@ -36,6 +36,10 @@ public:
     QString description() const { return QString::fromUtf8(what()); }
 };
 
+// The description of a file that is not written because its name is longer
+// than the disk holds (a name from the database of 300 characters).
+QString FileNameTooLongText();
+
 // The path of a file name taken from the database inside a work folder
 // (platform::safeChildPath); throws FileError for a name that is empty or
 // would lead out of the folder.

@@ -300,6 +300,34 @@ TEST_F(BlobTest, NamesFromTheDatabaseStayInTheirFolder)
     EXPECT_EQ(read(QDir(work).filePath(QStringLiteral("附件 1.txt"))), QByteArray("a stored value"));
 }
 
+// A name from the database longer than the disk holds is said in words, and
+// no file is written; the longest name that fits is written.
+TEST_F(BlobTest, ANameTooLongForTheDiskIsSaidInWords)
+{
+    const qint64 id = newRow(QByteArray("a stored value"));
+    const QString work = QDir(dir).filePath(QStringLiteral("work"));
+    QDir().mkpath(work);
+    const QString names[] = {QString(296, QLatin1Char('a')) + QStringLiteral(".txt"),
+                             QString(100, QChar(0x6587)) + QStringLiteral(".doc")};
+    for (const QString &name : names) {
+        dialogs.clear();
+        EXPECT_FALSE(WriteFieldToFile(field(id), work, name));
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("下载文件出错!"));
+        EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("文件名过长，本机无法保存该文件。"));
+        try {
+            WriteBytesToFile(QByteArray("x"), work, name);
+            ADD_FAILURE() << "a file was written under a name of " << name.size() << " characters";
+        } catch (const common::FileError &e) {
+            EXPECT_EQ(e.description(), QStringLiteral("文件名过长，本机无法保存该文件。"));
+        }
+    }
+    EXPECT_TRUE(QDir(work).isEmpty());
+    const QString longest = QString(251, QLatin1Char('b')) + QStringLiteral(".txt");
+    EXPECT_TRUE(WriteFieldToFile(field(id), work, longest));
+    EXPECT_EQ(read(QDir(work).filePath(longest)), QByteArray("a stored value"));
+}
+
 TEST(BlobTempFolder, IsTheWorkFileInTheStandInWindowsFolder)
 {
     QTemporaryDir data;
