@@ -66,7 +66,7 @@ ListStatement PayableClaimsStatement(PayPanel panel, const PayFilter &filter)
     return {QStringLiteral("SELECT c.报销单ID, c.报销单编号, c.报销单类型, c.凭证编号,"
                            " (SELECT f.摘要 FROM 报销单明细 f WHERE f.报销单ID = c.报销单ID ORDER BY f.ID LIMIT 1),"
                            " c.报销日期, c.审批日期,"
-                           " (SELECT SUM(t.金额) FROM 报销单明细 t WHERE t.报销单ID = c.报销单ID),"
+                           " (SELECT SUM(t.金额 + COALESCE(t.税额, 0)) FROM 报销单明细 t WHERE t.报销单ID = c.报销单ID),"
                            " d.职能部门名称, c.报销人, c.发卡银行, c.银行卡种类, c.银行卡号, c.对方单位名称, c.对方银行, c.对方帐号"
                            " FROM 报销单表 c INNER JOIN 职能部门new d ON d.职能部门编号 = c.部门代号")
                 + where + QStringLiteral(" ORDER BY c.报销日期, c.报销单ID"),
@@ -190,7 +190,7 @@ SlipResult ConfirmPaymentSlip(const db::Db &db, PayPanel panel, const QList<qint
                 const auto row = db.queryOne(
                     QStringLiteral("SELECT c.报销单编号, c.报销单类型, c.凭证编号, c.报销人, c.发卡银行, c.银行卡号,"
                                    " c.对方单位名称, c.对方银行, c.对方帐号,"
-                                   " (SELECT SUM(金额) FROM 报销单明细 m WHERE m.报销单ID = c.报销单ID) AS 合计,"
+                                   " (SELECT SUM(m.金额 + COALESCE(m.税额, 0)) FROM 报销单明细 m WHERE m.报销单ID = c.报销单ID) AS 合计,"
                                    " (SELECT f.摘要 FROM 报销单明细 f WHERE f.报销单ID = c.报销单ID ORDER BY f.ID LIMIT 1) AS 摘要"
                                    " FROM 报销单表 c WHERE c.报销单ID = ? AND ")
                         + Payable,

@@ -32,7 +32,7 @@ struct PayableClaim {
     QString summary;   // the summary of the claim's first line
     QDate claimDate;   // 报销日期
     QDateTime approvedAt; // 审批日期
-    Money amount;      // the lines' amounts
+    Money amount;      // the claim's total: its lines' 金额 + 税额 (NULL 税额 = 0)
     QString deptName;
     QString claimant;  // 报销人
     QString cardBank;  // 发卡银行
@@ -90,7 +90,8 @@ QString FormatSlipNumber(PayPanel panel, int year, qint64 serial);
 // claim, the claims marked paid on `today`, the contract payment records of
 // "合同付款" claims given the slip number — in one transaction. Refused
 // (nothing written) when nothing is ticked or a claim is no longer approved,
-// unpaid and not returned. The total is the sum of the lines.
+// unpaid and not returned. Each line pays its claim's total (金额 + 税额 of
+// the claim's lines, a NULL 税额 counting 0); the slip's total is their sum.
 SlipResult ConfirmPaymentSlip(const db::Db &db, PayPanel panel, const QList<qint64> &claimIds, const QDate &payDate,
                               const Approver &cashier, const QDate &today);
 

@@ -19,7 +19,8 @@ class PaymentTest : public ApprovalTest {
 protected:
     Approver cashier{QStringLiteral("E04"), QStringLiteral("赵六"), QStringLiteral("0203"), QStringLiteral("P02A")};
 
-    // An approved claim of 0101 paid by `method`.
+    // An approved claim of 0101 paid by `method`: one line of `amount` with a
+    // tax of 1, so the cashier pays `amount` + 1.
     qint64 approved(const QString &method, const QString &amount = QStringLiteral("100"), const QString &kind = QString(),
                     QDate date = QDate(2011, 5, 10))
     {
@@ -53,7 +54,7 @@ TEST_F(PaymentTest, AClaimApprovedOnTheDeskIsPaidOnASlip)
     approveAll(id);
     ASSERT_EQ(listed(PayPanel::Cash), QList<qint64>{id});
     const PayableClaim row = LoadPayableClaims(d, PayPanel::Cash, PayFilter{true, {}, QDate(2011, 5, 20)})[0];
-    EXPECT_EQ(row.amount, Money::fromYuan(100));
+    EXPECT_EQ(row.amount, Money::fromYuan(106)); // 100 with its tax of 6
     EXPECT_EQ(row.summary, QStringLiteral("摘要1"));
 
     const QMap<qint64, QString> numbers = AssignVoucherNumbers(d, {id}, QDate(2011, 5, 20));
@@ -68,10 +69,10 @@ TEST_F(PaymentTest, AClaimApprovedOnTheDeskIsPaidOnASlip)
     const db::Row line = *d.queryOne(QStringLiteral("SELECT * FROM 报销支付确认清单"));
     EXPECT_EQ(line.str(QStringLiteral("凭证编号")), QStringLiteral("o201105000001"));
     EXPECT_EQ(line.str(QStringLiteral("姓名")), QStringLiteral("张三"));
-    EXPECT_EQ(line.money(QStringLiteral("金额")), Money::fromYuan(100));
+    EXPECT_EQ(line.money(QStringLiteral("金额")), Money::fromYuan(106));
     const db::Row head = *d.queryOne(QStringLiteral("SELECT * FROM 报销支付确认单"));
     EXPECT_EQ(head.date(QStringLiteral("支付日期")), QDate(2011, 5, 21));
-    EXPECT_EQ(head.money(QStringLiteral("金额")), Money::fromYuan(100));
+    EXPECT_EQ(head.money(QStringLiteral("金额")), Money::fromYuan(106));
     EXPECT_EQ(head.str(QStringLiteral("确认人")), QStringLiteral("赵六"));
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT 支付确认单编号 FROM 合同付款记录")).toString(), slip.slipNo);
     EXPECT_TRUE(listed(PayPanel::Cash).isEmpty());
@@ -174,8 +175,8 @@ TEST_F(PaymentTest, ASlipPaysOnlyClaimsStillPayableAndTotalsItsLines)
     const qint64 c = approved(QStringLiteral("支票"), QStringLiteral("7"));
     const SlipResult r = ConfirmPaymentSlip(d, PayPanel::Cheque, {a, c}, QDate(2011, 5, 20), cashier, QDate(2011, 5, 20));
     ASSERT_TRUE(r.done);
-    EXPECT_EQ(r.total, Money::fromCents(1950));
-    EXPECT_EQ(Money::fromVariant(d.scalar(QStringLiteral("SELECT 金额 FROM 报销支付确认单"))), Money::fromCents(1950));
+    EXPECT_EQ(r.total, Money::fromCents(2150));
+    EXPECT_EQ(Money::fromVariant(d.scalar(QStringLiteral("SELECT 金额 FROM 报销支付确认单"))), Money::fromCents(2150));
     const db::Row line = *d.queryOne(QStringLiteral("SELECT * FROM 报销支付确认清单 ORDER BY ID"));
     EXPECT_EQ(line.str(QStringLiteral("单位")), QStringLiteral("某公司"));
     EXPECT_EQ(line.str(QStringLiteral("用途")), QStringLiteral("摘要1"));
@@ -207,12 +208,12 @@ TEST_F(PaymentTest, BankFilesOfASlip)
         return out;
     };
     EXPECT_EQ(texts(CashBatchFile(d, cash.slipNo, settings)),
-              QStringList({QStringLiteral("1337.50|1001-88|6222|张三|浦东支行|GRHH00310"),
-                           QStringLiteral("7.25|1001-88|*******************|李四|浦东支行|GRHH00310")}));
+              QStringList({QStringLiteral("1340.50|1001-88|6222|张三|浦东支行|GRHH00310"),
+                           QStringLiteral("8.25|1001-88|*******************|李四|浦东支行|GRHH00310")}));
     settings.branchName = QStringLiteral("徐汇支行");
     settings.businessCode = QStringLiteral("GRHH00999");
     EXPECT_EQ(CashBatchFile(d, cash.slipNo, settings).lines.value(1).text,
-              QStringLiteral("7.25|1001-88|*******************|李四|徐汇支行|GRHH00999"));
+              QStringLiteral("8.25|1001-88|*******************|李四|徐汇支行|GRHH00999"));
     EXPECT_TRUE(CashBatchFile(d, QStringLiteral("现金-2011-09999"), settings).lines.isEmpty());
 
     // Online banking: a department without account, amounts in fen, lines
@@ -226,8 +227,8 @@ TEST_F(PaymentTest, BankFilesOfASlip)
     ASSERT_TRUE(online.done);
     settings.bankCode = QStringLiteral("310000001");
     EXPECT_EQ(texts(TransferBatchFile(d, online.slipNo, settings)),
-              QStringList({QStringLiteral("001|行政部|********************|310000001|4367|某公司||建行|||0|875|01|********"),
-                           QStringLiteral("002|行政部|********************|310000001|5500|乙公司||建行|||0|123450|01|********")}));
+              QStringList({QStringLiteral("001|行政部|********************|310000001|4367|某公司||建行|||0|975|01|********"),
+                           QStringLiteral("002|行政部|********************|310000001|5500|乙公司||建行|||0|123550|01|********")}));
 
     // Cheques: fixed positions, a Chinese character taking two; an
     // organisation of 50 positions pushes the purpose onto a line of its own.
@@ -245,8 +246,8 @@ TEST_F(PaymentTest, BankFilesOfASlip)
                                + QStringLiteral("金额") + blanks(5) + QStringLiteral("支票编号"),
                            rule,
                            QStringLiteral("某公司") + blanks(43) + QStringLiteral("摘要1") + blanks(45) + blanks(13)
-                               + QStringLiteral("1234.50"),
-                           longName, blanks(49) + QStringLiteral("摘要1") + blanks(45) + blanks(16) + QStringLiteral("7.00"),
+                               + QStringLiteral("1235.50"),
+                           longName, blanks(49) + QStringLiteral("摘要1") + blanks(45) + blanks(16) + QStringLiteral("8.00"),
                            rule}));
 }
 
@@ -303,7 +304,7 @@ TEST_F(PaymentTest, BankFilesOfClaimsWithoutVoucherNumbers)
     ASSERT_TRUE(cash.done);
     const BankFile cashFile = CashBatchFile(d, cash.slipNo, settings);
     ASSERT_EQ(cashFile.lines.size(), 2);
-    EXPECT_EQ(cashFile.lines[0].text, QStringLiteral("10.00|********************|6222|张三|浦东支行|GRHH00310"));
+    EXPECT_EQ(cashFile.lines[0].text, QStringLiteral("11.00|********************|6222|张三|浦东支行|GRHH00310"));
     EXPECT_EQ(cashFile.lines[0].claimNo, claimNoOf(a));
     EXPECT_EQ(cashFile.lines[1].claimNo, claimNoOf(b));
     const BankFileResult written = WriteBankFile(cashFile, folder.path(), day, QTime(9, 0));

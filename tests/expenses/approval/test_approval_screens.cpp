@@ -175,8 +175,9 @@ TEST_F(ScreensTest, TheMainRoadFromTheDeskToTheCashier)
     pay.refresh();
     auto &cash = pay.panels[0];
     ASSERT_EQ(cash.grid->Rows(), 2);
-    EXPECT_EQ(cash.grid->TextMatrix(1, 7), QStringLiteral("100.00"));
-    EXPECT_EQ(cash.unpaidTotal->text(), QStringLiteral("合计未支付金额：100.00"));
+    // The claim's total with its tax, as the desk showed it.
+    EXPECT_EQ(cash.grid->TextMatrix(1, 7), QStringLiteral("106.00"));
+    EXPECT_EQ(cash.unpaidTotal->text(), QStringLiteral("合计未支付金额：106.00"));
     pay.gridClick(0, 1, 1);
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("凭证未打印，不能做支付处理"));
     EXPECT_EQ(cash.selectedTotal->text(), QStringLiteral("0.00"));
@@ -190,7 +191,7 @@ TEST_F(ScreensTest, TheMainRoadFromTheDeskToTheCashier)
     EXPECT_EQ(printed.value(QStringLiteral("Command1.Tag")).toString(), QStringLiteral("现金"));
     EXPECT_EQ(printed.value(QStringLiteral("ClaimIds")).toList(), QVariantList{id});
     pay.gridClick(0, 1, 1);
-    EXPECT_EQ(cash.selectedTotal->text(), QStringLiteral("100"));
+    EXPECT_EQ(cash.selectedTotal->text(), QStringLiteral("106"));
     cash.confirmButton->click();
     EXPECT_EQ(cash.grid->Rows(), 1);
     EXPECT_EQ(cash.selectedTotal->text(), QStringLiteral("0"));
@@ -217,7 +218,7 @@ TEST_F(ScreensTest, TheMainRoadFromTheDeskToTheCashier)
     EXPECT_EQ(QFileInfo(written).absolutePath(), QFileInfo(folder.dir.path()).absoluteFilePath());
     EXPECT_TRUE(QFileInfo(written).fileName().startsWith(QStringLiteral("现金_") + cash.payDate->date().toString(QStringLiteral("yyyyMMdd"))))
         << written.toStdString();
-    EXPECT_EQ(ProgramFolder::linesOf(written), QStringList{QStringLiteral("100.00|1001-88|6222 0001|张三|徐汇支行|GRHH00310")});
+    EXPECT_EQ(ProgramFolder::linesOf(written), QStringList{QStringLiteral("106.00|1001-88|6222 0001|张三|徐汇支行|GRHH00310")});
     // Pressed again: a second file, the first kept.
     cash.fileButton->click();
     EXPECT_EQ(folder.textFiles().size(), 2);
@@ -641,6 +642,48 @@ TEST_F(ScreensTest, TheChequePanelTicksReturnsAndPrintsTheList)
     EXPECT_EQ(lines[2], QString(79, QLatin1Char(' ')) + QStringLiteral("编号：") + slip);
     EXPECT_EQ(lines[6], QStringLiteral("某公司") + QString(43, QLatin1Char(' ')) + QStringLiteral("摘要1")
                             + QString(60, QLatin1Char(' ')) + QStringLiteral("12.50"));
+}
+
+// The cashier pays what the claim says: its lines' amounts with their tax (a
+// NULL tax counting nothing), in the list, the selected total, the slip and
+// the online-banking file (in fen).
+TEST_F(ScreensTest, TheCashierPaysTheClaimsTotalWithItsTax)
+{
+    ClaimInput s;
+    s.submitted = kNow.addDays(-3);
+    s.decided = kNow.addDays(-1);
+    s.approved = 1;
+    s.lines = {{QStringLiteral("6601"), QStringLiteral("1236.00"), QStringLiteral("52.80")},
+               {QStringLiteral("6601"), QStringLiteral("10"), QString()}};
+    const qint64 id = makeClaim(s);
+    d.exec(QStringLiteral("UPDATE 报销单表 SET 付款方式 = '银行-网上银行', 对方单位名称 = '乙公司', 对方银行 = '建行',"
+                          " 对方帐号 = '5500' WHERE 报销单ID = ?"),
+           {id});
+    AssignVoucherNumbers(d, {id}, QDate(2011, 5, 20));
+    loginAs(zhao, QStringLiteral("赵六"), QStringLiteral("财务部"), QStringLiteral("会计"));
+    frm报销支付确认 pay;
+    pay.resize(1200, 720);
+    pay.Check1->setChecked(true);
+    pay.refresh();
+    auto &transfer = pay.panels[2];
+    ASSERT_EQ(transfer.grid->Rows(), 2);
+    EXPECT_EQ(transfer.grid->TextMatrix(1, 7), QStringLiteral("1298.80"));
+    EXPECT_EQ(transfer.unpaidTotal->text(), QStringLiteral("合计未支付金额：1298.80"));
+    pay.gridClick(2, 1, 1);
+    EXPECT_EQ(transfer.selectedTotal->text(), QStringLiteral("1298.8"));
+    transfer.confirmButton->click();
+    const QString slip = transfer.confirmButton->property("Tag").toString();
+    ASSERT_TRUE(slip.startsWith(QStringLiteral("网上银行-"))) << slip.toStdString();
+    EXPECT_EQ(Money::fromVariant(d.scalar(QStringLiteral("SELECT 金额 FROM 报销支付确认单 WHERE 报销支付单编号 = ?"), {slip})),
+              Money::fromCents(129880));
+    EXPECT_EQ(Money::fromVariant(d.scalar(QStringLiteral("SELECT 金额 FROM 报销支付确认清单 WHERE 报销支付单编号 = ?"), {slip})),
+              Money::fromCents(129880));
+    dialogs.clear();
+    transfer.fileButton->click();
+    ASSERT_EQ(dialogs.shellOpened.size(), 1) << dialogs.lastText().toStdString();
+    const QStringList lines = ProgramFolder::linesOf(dialogs.shellOpened.first());
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].split(QLatin1Char('|')).value(11), QStringLiteral("129880")) << lines[0].toStdString();
 }
 
 // A payee the bank's code page cannot write: the cashier's list is refused
