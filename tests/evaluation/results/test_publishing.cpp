@@ -343,9 +343,13 @@ TEST_F(PublishingTest, PublishWaitsForAnOpenSaveAndCountsItsScores)
     scorer.transaction([&] {
         ASSERT_EQ(rounds::SaveScores(scorer, save), rounds::SaveResult::Saved);
         publisher.emplace([&] {
-            const db::Db mine = tdb.openSecond(QStringLiteral("publisher"));
-            out = PublishSheets(mine, scheme, {sheet});
-            QSqlDatabase::database(QStringLiteral("publisher")).close();
+            {
+                const db::Db mine = tdb.openSecond(QStringLiteral("publisher"));
+                out = PublishSheets(mine, scheme, {sheet});
+                QSqlDatabase::database(QStringLiteral("publisher"), false).close();
+            }
+            // A connection is closed and removed by the thread that made it.
+            QSqlDatabase::removeDatabase(QStringLiteral("publisher"));
         });
         // The save commits once the publish waits for a lock.
         const QString waiting = QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity"
