@@ -15,6 +15,7 @@
 #include "signreports/statistics/ui/report_lookup_window.h"
 #include "signreports/statistics/ui/statistics_screens.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMdiSubWindow>
 
@@ -395,6 +396,32 @@ TEST_F(ReportWindowsTest, LookupShowsTheReportsEachUserMaySeeAndOneReportWhole)
     w->Command2->click();
     ASSERT_EQ(t->topLevelItemCount(), 1);
     EXPECT_EQ(t->topLevelItem(0)->childCount(), 4);
+}
+
+// A stored file whose name is longer than the disk holds: double-clicking it
+// says so in words, and nothing is written or opened.
+TEST_F(ReportWindowsTest, LookupSaysInWordsThatAnAttachmentsNameIsTooLong)
+{
+    const QString longName = QString(296, QChar(u'减')) + U(".pdf");
+    d.exec(QStringLiteral("UPDATE 签报附件情况表 SET 文件名 = ? WHERE 文件名 = ?"), {longName, U("减免申请书.pdf")});
+    const QString number = text(QStringLiteral("SELECT 签报文号 FROM 签报附件情况表 WHERE 文件名 = ?"), {longName});
+    auto *w = openAs<frmQVT签报查阅>("1001", signreports::gui::ReportLookupScreen);
+    ASSERT_TRUE(w);
+    QTreeWidgetItem *node = w->nodeOf(QLatin1Char('#') + number);
+    ASSERT_TRUE(node);
+    w->TreeView1_NodeClick(node);
+    ASSERT_EQ(w->List1->count(), 2);
+    int row = -1;
+    for (int i = 0; i < w->List1->count(); ++i)
+        if (w->List1->item(i)->text().endsWith(longName))
+            row = i;
+    ASSERT_GE(row, 0);
+    dialogs.clear();
+    w->List1->setCurrentRow(row);
+    w->List1_DblClick();
+    EXPECT_TRUE(dialogs.shellOpened.isEmpty());
+    EXPECT_EQ(dialogs.texts(), QStringList{U("文件名过长，本机无法保存该文件。")});
+    EXPECT_FALSE(QDir(platform::workFolder(U("附件"))).entryList(QDir::Files).contains(longName));
 }
 
 TEST_F(ReportWindowsTest, OperatorsSeeTheirOwnReportsAndFindThemByAddressAndHousehold)
