@@ -402,7 +402,7 @@ TEST_F(ReportWindowsTest, LookupShowsTheReportsEachUserMaySeeAndOneReportWhole)
 // says so in words, and nothing is written or opened.
 TEST_F(ReportWindowsTest, LookupSaysInWordsThatAnAttachmentsNameIsTooLong)
 {
-    const QString longName = QString(296, QChar(u'减')) + U(".pdf");
+    const QString longName = QString(250, QChar(u'减')) + U(".pdf"); // within the column, beyond the disk
     d.exec(QStringLiteral("UPDATE 签报附件情况表 SET 文件名 = ? WHERE 文件名 = ?"), {longName, U("减免申请书.pdf")});
     const QString number = text(QStringLiteral("SELECT 签报文号 FROM 签报附件情况表 WHERE 文件名 = ?"), {longName});
     auto *w = openAs<frmQVT签报查阅>("1001", signreports::gui::ReportLookupScreen);
