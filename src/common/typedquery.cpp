@@ -346,7 +346,11 @@ void runPostgres(const Db &db, const QString &text, const Params &params, int se
             throw Error(QSqlError(refused, QString(), QSqlError::ConnectionError), QString());
         const pgwire::PgSession session{Db(name)};
         session.run(QStringLiteral("BEGIN TRANSACTION READ ONLY"));
-        const auto rolledBack = qScopeGuard([&] { endQuietly(session, QStringLiteral("ROLLBACK")); });
+        const auto rolledBack = qScopeGuard([&] {
+            endQuietly(session, QStringLiteral("ROLLBACK"));
+            // Session locks would last until the server notices the closing.
+            endQuietly(session, QStringLiteral("SELECT pg_advisory_unlock_all()"));
+        });
         rows = runReadOnly(session, text, params, seconds);
     }
     for (const Row &r : rows)
