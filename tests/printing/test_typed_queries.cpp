@@ -198,6 +198,31 @@ TEST_F(TypedQueryTest, AReadingQueryPrintsAndCollects)
     EXPECT_EQ(seen, QStringList{QStringLiteral("乙")});
 }
 
+TEST_F(TypedQueryTest, InsideTheCallersTransactionItSeesItsRowsAndLeavesItWriting)
+{
+    // The demo database is made in one transaction, its objective data
+    // collected on the way.
+    const State before = state();
+    d.transaction([&] {
+        d.exec(QStringLiteral("INSERT INTO 敏感 (v) VALUES ('丁')"));
+        QStringList seen;
+        db::RunTypedQuery(d, QStringLiteral("SELECT v FROM 敏感 ORDER BY ID"), {},
+                          [&](const db::Row &r) { seen << r.str(QStringLiteral("v")); });
+        EXPECT_EQ(seen, (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丁")}));
+        if (pg) {
+            EXPECT_THROW(db::RunTypedQuery(d, QStringLiteral("SELECT 删行() AS v"), {}, [](const db::Row &) {}), db::TypedQueryRefused);
+            db::RunTypedQuery(d, QStringLiteral("SELECT 改设置() AS v"), {}, [](const db::Row &) {});
+        }
+        EXPECT_EQ(collect(QStringLiteral("SELECT v FROM 敏感")), QString());
+        d.exec(QStringLiteral("DELETE FROM 敏感 WHERE v = '丁'"));
+    });
+    // As before, but for the key the test's own row took.
+    State after = state();
+    if (!pg)
+        after.sequence = before.sequence;
+    EXPECT_EQ(after, before);
+}
+
 TEST_F(TypedQueryTest, AQueryPastTheTimeLimitStopsWithItsMessage)
 {
     tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")}});
