@@ -285,7 +285,8 @@ const QString WritesText = QStringLiteral("会改动数据");
 // under the time limit; the rows of its result.
 Rows runReadOnly(const pgwire::PgSession &session, const QString &text, const Params &params, int seconds)
 {
-    session.run(QStringLiteral("SELECT set_config('statement_timeout', $1, true)"),
+    // Backslashes in '…' are plain characters, as the word check read them.
+    session.run(QStringLiteral("SELECT set_config('statement_timeout', $1, true), set_config('standard_conforming_strings', 'on', true)"),
                 {pgwire::pgText(QStringLiteral("%1s").arg(seconds))});
     std::vector<pgwire::PgParam> values;
     values.reserve(size_t(params.size()));
