@@ -216,10 +216,12 @@ std::optional<Document> Prepare(const db::Db &db, const PrintFormat &f, const QL
 {
     Document d;
     d.printableHeight = printableHeight;
+    // The condition on a line of its own: a stored query that ends in a
+    // line comment keeps it.
     if (!f.Sql.isEmpty())
-        d.mainQuery = condition.isEmpty() ? f.Sql : f.Sql + QStringLiteral(" Where ") + condition.text;
+        d.mainQuery = condition.isEmpty() ? f.Sql : f.Sql + QStringLiteral("\n Where ") + condition.text;
     if (!f.LSql.isEmpty())
-        d.listQuery = listCondition.isEmpty() ? f.LSql : f.LSql + QStringLiteral(" Where ") + listCondition.text;
+        d.listQuery = listCondition.isEmpty() ? f.LSql : f.LSql + QStringLiteral("\n Where ") + listCondition.text;
     d.rowsPerPage = RowsPerPage(printableHeight, f.头部, f.底部, f.列表, !f.LSql.isEmpty());
 
     for (const PrintElement &e : elements) {

@@ -74,6 +74,18 @@ protected:
         return s;
     }
 
+    static printing::PrintElement headField()
+    {
+        printing::PrintElement e;
+        e.类别 = QStringLiteral("字段");
+        e.名称 = QStringLiteral("v");
+        e.内容 = QStringLiteral("v");
+        e.W = 50;
+        e.H = 5;
+        e.字号 = QStringLiteral("10");
+        return e;
+    }
+
     // The print engine with one head field "v" over the stored query `sql`,
     // without a condition (as the scheme print hands it). Empty when it
     // printed; else the message.
@@ -83,16 +95,9 @@ protected:
         f.格式名称 = QStringLiteral("样式");
         f.Sql = sql;
         f.头部 = 20;
-        printing::PrintElement e;
-        e.类别 = QStringLiteral("字段");
-        e.名称 = QStringLiteral("v");
-        e.内容 = QStringLiteral("v");
-        e.W = 50;
-        e.H = 5;
-        e.字号 = QStringLiteral("10");
         printing::RecordingSurface s;
         try {
-            printing::PrintJob(s, d, f, {e}, {printing::JobDocument{}}, QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+            printing::PrintJob(s, d, f, {headField()}, {printing::JobDocument{}}, QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
         } catch (const printing::PrintError &err) {
             return err.text();
         } catch (const db::Error &err) {
@@ -196,6 +201,14 @@ TEST_F(TypedQueryTest, AReadingQueryPrintsAndCollects)
     db::RunTypedQuery(d, QStringLiteral("SELECT v FROM 敏感 WHERE v <> ? ORDER BY ID"), {QStringLiteral("甲")},
                       [&](const db::Row &r) { seen << r.str(QStringLiteral("v")); });
     EXPECT_EQ(seen, QStringList{QStringLiteral("乙")});
+
+    // A stored query that ends in a line comment keeps the caller's condition.
+    printing::PrintFormat f;
+    f.格式名称 = QStringLiteral("样式");
+    f.Sql = QStringLiteral("SELECT v FROM 敏感 -- 每一行");
+    const auto doc = printing::Prepare(d, f, {headField()}, printing::Condition{QStringLiteral("v = ?"), {QStringLiteral("乙")}}, {}, 277);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->headValues, QStringList{QStringLiteral("乙")});
 }
 
 TEST_F(TypedQueryTest, InsideTheCallersTransactionItSeesItsRowsAndLeavesItWriting)
