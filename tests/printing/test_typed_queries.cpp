@@ -197,6 +197,17 @@ TEST_F(TypedQueryTest, AReadingQueryPrintsAndCollects)
 {
     EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感 WHERE v = '甲'")), QString());
     EXPECT_EQ(collect(QStringLiteral("SELECT v FROM 敏感 -- every row\n ORDER BY ID")), QString());
+    {
+        // A piece that ends in a line comment leaves the next one standing.
+        evaluation::objective::RawDataRow col;
+        col.select = QStringLiteral("SELECT v FROM 敏感 -- 每一行");
+        col.where = QStringLiteral("WHERE v <> '@参数1'");
+        col.codeField = col.nameField = col.valueField = QStringLiteral("v");
+        col.paramFormat = QStringLiteral("YYYY-MM-DD");
+        const evaluation::objective::CollectableItem item{QStringLiteral("K-000001"), QStringLiteral("样例"), QString(), QString(),
+                                                          QStringLiteral("0"), QStringLiteral("部门"), false};
+        EXPECT_EQ(evaluation::objective::Collect(d, item, {col}, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31")).size(), 2);
+    }
     QStringList seen;
     db::RunTypedQuery(d, QStringLiteral("SELECT v FROM 敏感 WHERE v <> ? ORDER BY ID"), {QStringLiteral("甲")},
                       [&](const db::Row &r) { seen << r.str(QStringLiteral("v")); });

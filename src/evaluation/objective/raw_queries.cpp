@@ -85,9 +85,11 @@ const QRegularExpression &Placeholder()
     return placeholder;
 }
 
+// The three pieces in turn, each on a line of its own: a piece that ends in
+// a line comment leaves the next one standing.
 QString Joined(const RawQuery &query)
 {
-    return query.select + QLatin1Char(' ') + query.where + QLatin1Char(' ') + query.group;
+    return query.select + QLatin1Char('\n') + query.where + QLatin1Char('\n') + query.group;
 }
 
 } // namespace
