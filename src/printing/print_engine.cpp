@@ -1,6 +1,7 @@
 #include "print_engine.h"
 
 #include "common/db.h"
+#include "common/typedquery.h"
 #include "platform/vb.h"
 
 #include <QSet>
@@ -51,12 +52,12 @@ QString ElementName(const PrintFormat &f, const PrintElement &e)
 
 // The positions of the named fields in a stored query's result, looked up
 // once (by name, letter case aside); a name the query lacks stops the job.
-QList<int> FieldPositions(const db::Cursor &row, const QStringList &fields, const PrintFormat &f)
+QList<int> FieldPositions(const db::Row &row, const QStringList &fields, const PrintFormat &f)
 {
     QList<int> out;
     out.reserve(fields.size());
     for (const QString &field : fields) {
-        const int i = row.indexOf(field);
+        const int i = row.record().indexOf(field);
         if (i < 0)
             throw PrintError(QStringLiteral("打印格式“%1”的查询没有字段“%2”").arg(f.格式名称, field));
         out << i;
@@ -83,7 +84,7 @@ qsizetype NumberChars(double x, char (&buf)[40])
 bool IsNumber(const QVariant &v) { return v.typeId() == QMetaType::Double && !v.isNull(); }
 
 // The row's values at `positions`, as text.
-QStringList ValueTexts(const db::Cursor &row, const QList<int> &positions)
+QStringList ValueTexts(const db::Row &row, const QList<int> &positions)
 {
     QStringList out;
     out.reserve(positions.size());
@@ -95,6 +96,20 @@ QStringList ValueTexts(const db::Cursor &row, const QList<int> &positions)
 QVariantList Bound(const Condition &cond)
 {
     return cond.isEmpty() ? QVariantList() : cond.values;
+}
+
+// Runs a stored query through the read-only runner; a refusal stops the job
+// with the format's name and the reason.
+void RunStored(const db::Db &db, const PrintFormat &f, const QString &sql, const QVariantList &params,
+               const std::function<void(const db::Row &)> &row)
+{
+    try {
+        db::RunTypedQuery(db, sql, params, row);
+    } catch (const db::TypedQueryRefused &r) {
+        if (r.timedOut())
+            throw PrintError(QStringLiteral("打印格式“%1”的查询%2").arg(f.格式名称, r.message()));
+        throw PrintError(QStringLiteral("打印格式“%1”的查询不能执行：%2").arg(f.格式名称, r.message()));
+    }
 }
 
 QString Formatted(const QVariant &value, const QString &pattern)
@@ -150,69 +165,15 @@ QString ListValues::at(qsizetype i) const
     return QString(reinterpret_cast<const QChar *>(m_blocks[s.block].data() + s.off), qsizetype(s.len));
 }
 
-QString CheckStoredQuery(const QString &sql)
+QString CheckStoredQuery(const QString &sql, db::Engine engine)
 {
-    static const QSet<QString> writing = {
-        QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("DROP"),
-        QStringLiteral("ALTER"), QStringLiteral("CREATE"), QStringLiteral("INTO"), QStringLiteral("TRUNCATE"),
-        QStringLiteral("GRANT"), QStringLiteral("REVOKE"), QStringLiteral("ATTACH"), QStringLiteral("DETACH"),
-        QStringLiteral("PRAGMA"), QStringLiteral("VACUUM"), QStringLiteral("MERGE"), QStringLiteral("COPY"),
-        QStringLiteral("CALL"), QStringLiteral("EXEC"), QStringLiteral("EXECUTE"), QStringLiteral("LOCK")};
-    if (sql.trimmed().isEmpty())
-        return QString();
-    QStringList words;
-    QString word;
-    auto endWord = [&] {
-        if (!word.isEmpty())
-            words << word.toUpper();
-        word.clear();
-    };
-    const qsizetype n = sql.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            endWord();
-            qsizetype j = i + 1;
-            for (; j < n; ++j) {
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) {
-                        ++j;
-                        continue;
-                    }
-                    break;
-                }
-            }
-            if (j >= n)
-                return QStringLiteral("引号不成对");
-            i = j;
-            continue;
-        }
-        if ((c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-'))
-            || (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')))
-            return QStringLiteral("含有注释");
-        if (c == QLatin1Char(';'))
-            return QStringLiteral("含有多条语句");
-        if (c == QLatin1Char('?'))
-            return QStringLiteral("含有参数标记");
-        if (c.isLetterOrNumber() || c == QLatin1Char('_')) {
-            word += c;
-            continue;
-        }
-        endWord();
-    }
-    endWord();
-    if (words.isEmpty() || (words.first() != QStringLiteral("SELECT") && words.first() != QStringLiteral("WITH")))
-        return QStringLiteral("不是查询语句");
-    for (const QString &w : words)
-        if (writing.contains(w))
-            return QStringLiteral("含有写入数据的语句（%1）").arg(w);
-    return QString();
+    return db::CheckTypedQuery(sql, engine);
 }
 
-void ValidateFormat(const PrintFormat &f, const QList<PrintElement> &elements)
+void ValidateFormat(const PrintFormat &f, const QList<PrintElement> &elements, db::Engine engine)
 {
     for (const QString &q : {f.Sql, f.LSql}) {
-        const QString why = CheckStoredQuery(q);
+        const QString why = CheckStoredQuery(q, engine);
         if (!why.isEmpty())
             throw PrintError(QStringLiteral("打印格式“%1”的查询不能执行：%2").arg(f.格式名称, why));
     }
@@ -255,10 +216,12 @@ std::optional<Document> Prepare(const db::Db &db, const PrintFormat &f, const QL
 {
     Document d;
     d.printableHeight = printableHeight;
+    // The condition on a line of its own: a stored query that ends in a
+    // line comment keeps it.
     if (!f.Sql.isEmpty())
-        d.mainQuery = condition.isEmpty() ? f.Sql : f.Sql + QStringLiteral(" Where ") + condition.text;
+        d.mainQuery = condition.isEmpty() ? f.Sql : f.Sql + QStringLiteral("\n Where ") + condition.text;
     if (!f.LSql.isEmpty())
-        d.listQuery = listCondition.isEmpty() ? f.LSql : f.LSql + QStringLiteral(" Where ") + listCondition.text;
+        d.listQuery = listCondition.isEmpty() ? f.LSql : f.LSql + QStringLiteral("\n Where ") + listCondition.text;
     d.rowsPerPage = RowsPerPage(printableHeight, f.头部, f.底部, f.列表, !f.LSql.isEmpty());
 
     for (const PrintElement &e : elements) {
@@ -291,7 +254,7 @@ std::optional<Document> Prepare(const db::Db &db, const PrintFormat &f, const QL
             throw PrintError(QStringLiteral("打印格式“%1”没有主查询").arg(f.格式名称));
         // The first row gives the values; the rest are passed over.
         bool found = false;
-        db.read(d.mainQuery, Bound(condition), [&](const db::Cursor &row) {
+        RunStored(db, f, d.mainQuery, Bound(condition), [&](const db::Row &row) {
             if (found)
                 return;
             found = true;
@@ -306,7 +269,7 @@ std::optional<Document> Prepare(const db::Db &db, const PrintFormat &f, const QL
         if (d.listQuery.isEmpty())
             throw PrintError(QStringLiteral("打印格式“%1”没有列表查询").arg(f.格式名称));
         QList<int> positions;
-        db.read(d.listQuery, Bound(listCondition), [&](const db::Cursor &row) {
+        RunStored(db, f, d.listQuery, Bound(listCondition), [&](const db::Row &row) {
             if (positions.isEmpty())
                 positions = FieldPositions(row, d.listNames, f);
             for (const int i : positions)
@@ -526,7 +489,7 @@ void DrawDocument(Surface &surface, const QList<PrintElement> &elements, const P
 void PrintJob(Surface &surface, const db::Db &db, const PrintFormat &format, const QList<PrintElement> &elements,
               const QList<JobDocument> &documents, const QDateTime &now)
 {
-    ValidateFormat(format, elements);
+    ValidateFormat(format, elements, db.engine());
     QList<std::optional<Document>> prepared;
     prepared.reserve(documents.size());
     for (const JobDocument &jd : documents)

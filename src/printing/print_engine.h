@@ -2,7 +2,8 @@
 // stored print format. A job checks the format, runs every query and reads
 // every row before it draws anything, so a failure stops the job before a
 // single page is printed; stored queries run only as one read-only SELECT
-// with the caller's conditions bound, never spliced.
+// with the caller's conditions bound, never spliced, through the read-only
+// runner of typed queries (common/typedquery.h).
 #pragma once
 
 #include "print_format.h"
@@ -15,18 +16,22 @@
 #include <optional>
 #include <vector>
 
-namespace db { class Db; }
+namespace db {
+class Db;
+enum class Engine;
+}
 
 namespace printing {
 
-// Why a stored query may not run (empty when it may): it must be one SELECT
-// statement that writes nothing.
-QString CheckStoredQuery(const QString &sql);
+// Why a stored query may not run on `engine` (empty when it may): it must be
+// one SELECT statement that writes nothing (db::CheckTypedQuery).
+QString CheckStoredQuery(const QString &sql, db::Engine engine);
 
 // Stops a job (PrintError naming the format and element) for a row height
 // above 0 that rounds to 0 mm, a font size that is no number, or a line style
 // outside 1..7.
-void ValidateFormat(const PrintFormat &format, const QList<PrintElement> &elements);
+// A stored query that may not run on `engine` stops it too.
+void ValidateFormat(const PrintFormat &format, const QList<PrintElement> &elements, db::Engine engine);
 
 // Whole rows of `row` mm that fit between head and foot (heights rounded to
 // whole mm, halves to even); at least 1; 1 without a list query or at 0.

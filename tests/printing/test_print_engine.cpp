@@ -36,21 +36,47 @@ TEST(PrintLayout, PageCountRoundsUpAndIsAtLeastOne)
 
 TEST(PrintLayout, StoredQueriesRunOnlyAsOneReadOnlySelect)
 {
-    struct Case { const char *sql; bool ok; } cases[] = {
-        {"SELECT 编号 FROM 打印样例", true},
-        {"select a.x, replace(a.y, ';', ',') from t a", true},
-        {"", true},
-        {"DELETE FROM 用户", false},
-        {"SELECT 1; DELETE FROM 用户", false},
-        {"SELECT * INTO 备份 FROM 用户", false},
-        {"WITH x AS (DELETE FROM 用户 RETURNING *) SELECT * FROM x", false},
-        {"SELECT 1 -- comment", false},
-        {"SELECT * FROM t WHERE a = ?", false},
-        {"UPDATE 用户 SET 密码 = ''", false},
-        {"SELECT 'unterminated", false},
+    // ok: on SQLite, on PostgreSQL.
+    struct Case { const char *sql; bool sqlite, pg; } cases[] = {
+        {"SELECT 编号 FROM 打印样例", true, true},
+        {"select a.x, replace(a.y, ';', ',') from t a", true, true},
+        {"", true, true},
+        {"SELECT 1 -- a note; DELETE\n", true, true},
+        {"SELECT 1 /* ; DELETE */ AS v", true, true},
+        {"SELECT 1 /* /* */ DELETE */", false, false},
+        {"SELECT [a;b] FROM t", true, false},
+        {"SELECT `a;b` FROM t", true, false},
+        {"SELECT \"a;b\" FROM t", true, true},
+        {"SELECT $$;$$ AS v", false, true},
+        {"SELECT $q$'$q$ AS v", false, true},
+        {"SELECT E'\\'' AS v", false, true},
+        {"SELECT $$'$$ AS v; DELETE FROM t; SELECT $$'$$ AS v", false, false},
+        // SQLite reads one statement there, and refuses E'…' as it runs.
+        {"SELECT E'\\'' AS v; DELETE FROM t; SELECT E'\\'' AS v", true, false},
+        {"SELECT $1", false, false},
+        {"SELECT :a", false, true},
+        {"DELETE FROM 用户", false, false},
+        {"SELECT 1; DELETE FROM 用户", false, false},
+        {"SELECT * INTO 备份 FROM 用户", false, false},
+        {"WITH x AS (DELETE FROM 用户 RETURNING *) SELECT * FROM x", false, false},
+        {"SELECT * FROM t FOR UPDATE", false, false},
+        {"SELECT * FROM t FOR SHARE", false, false},
+        {"SELECT pg_terminate_backend(1)", false, false},
+        {"SELECT \"pg_terminate_backend\"(1)", false, false},
+        {"SELECT U&\"\\0070g_sleep\"(1)", false, false},
+        {"SELECT setval('s', 1), nextval('s')", false, false},
+        {"SELECT * FROM t WHERE a = ?", false, false},
+        {"UPDATE 用户 SET 密码 = ''", false, false},
+        {"SELECT 'unterminated", false, false},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(printing::CheckStoredQuery(QString::fromUtf8(c.sql)).isEmpty(), c.ok) << c.sql;
+    for (const Case &c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        EXPECT_EQ(printing::CheckStoredQuery(sql, db::Engine::SQLite).isEmpty(), c.sqlite) << c.sql;
+        EXPECT_EQ(printing::CheckStoredQuery(sql, db::Engine::PostgreSQL).isEmpty(), c.pg) << c.sql;
+    }
+    // A NUL is named, the text is not shown.
+    const QString nul = QStringLiteral("SELECT 1") + QChar(0) + QStringLiteral(" AS v");
+    EXPECT_EQ(printing::CheckStoredQuery(nul, db::Engine::PostgreSQL), QStringLiteral("含有空字符（NUL）"));
 }
 
 TEST(PrintedValues, NumbersAndOtherValuesReadAsTheOldConversionWroteThem)

@@ -4,6 +4,7 @@
 #include "raw_queries.h"
 
 #include "common/dialect.h"
+#include "common/typedquery.h"
 #include "common/numbering.h"
 #include "platform/vb.h"
 
@@ -20,19 +21,27 @@ QString cellText(const QVariant &v)
     return v.isNull() ? QString() : vb::CStr(v);
 }
 
-// Runs one raw-data column's provided query for the period; calls `record`
-// for each result row in the order returned.
+// Runs one raw-data column's query for the period through the read-only
+// runner of typed queries; calls `record` for each result row in the order
+// returned. The period goes in as bound values wherever the pieces show
+// '@参数1' or '@参数2'.
 void runColumn(const db::Db &db, const RawDataRow &col, const Period &period,
-               const std::function<void(const db::Cursor &)> &record)
+               const std::function<void(const db::Row &)> &record)
 {
-    const RawQuery *q = FindProvidedRawQuery(col.select, col.where, col.group);
-    if (!q)
-        throw Refused(QStringLiteral("原始数据 %1 的查询不是系统提供的查询，不能执行。请在Select语句的编辑中选用系统提供的查询。")
-                          .arg(col.number));
     const QString start = FormatPeriodText(period.start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), col.paramFormat);
     const QString end = FormatPeriodText(period.end.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), col.paramFormat);
-    const RawStatement st = BuildRawStatement(*q, start, end);
-    db.read(st.sql, st.params, record);
+    const RawQuery typed{QString(), col.select, col.where, col.group};
+    const QString why = CheckRawQuery(typed, db.engine());
+    if (!why.isEmpty())
+        throw Refused(QStringLiteral("原始数据 %1 的查询不能执行：%2。").arg(col.number, why));
+    const RawStatement st = BuildRawStatement(typed, start, end);
+    try {
+        db::RunTypedQuery(db, st.sql, st.params, record);
+    } catch (const db::TypedQueryRefused &r) {
+        if (r.timedOut())
+            throw Refused(QStringLiteral("原始数据 %1 的查询%2。").arg(col.number, r.message()));
+        throw Refused(QStringLiteral("原始数据 %1 的查询不能执行：%2。").arg(col.number, r.message()));
+    }
 }
 
 // A named field of a raw-data column's result: its position is looked up the
@@ -41,10 +50,10 @@ void runColumn(const db::Db &db, const RawDataRow &col, const Period &period,
 class Field {
 public:
     Field(const RawDataRow &col, const QString &name) : m_col(col), m_name(name) {}
-    QVariant operator()(const db::Cursor &c)
+    QVariant operator()(const db::Row &c)
     {
         if (m_pos < 0) {
-            m_pos = m_name.isEmpty() ? -1 : c.indexOf(m_name);
+            m_pos = m_name.isEmpty() ? -1 : c.record().indexOf(m_name);
             if (m_pos < 0)
                 throw Refused(QStringLiteral("原始数据 %1 的查询结果中没有字段“%2”。").arg(m_col.number, m_name));
         }
@@ -150,7 +159,7 @@ void FillObjectColumn(const db::Db &db, const QList<RawDataRow> &columns, int c,
     for (int i = int(rows.size()) - 1; i >= 0; --i)
         byCode.insert(rows[i].code, i);
     Field codeField(col, col.codeField), nameField(col, col.nameField), valueField(col, col.valueField);
-    runColumn(db, col, period, [&](const db::Cursor &r) {
+    runColumn(db, col, period, [&](const db::Row &r) {
         const QVariant code = codeField(r);
         if (code.isNull())
             throw Refused(QStringLiteral("原始数据 %1 的查询结果中有空的对象编号。").arg(col.number));
@@ -179,7 +188,7 @@ void FillSharedColumn(const db::Db &db, const QList<RawDataRow> &columns, int c,
     if (col.select.isEmpty())
         return;
     Field valueField(col, col.valueField);
-    runColumn(db, col, period, [&](const db::Cursor &r) {
+    runColumn(db, col, period, [&](const db::Row &r) {
         const QString v = valueOrDefault(valueField(r), col);
         for (CollectedRow &row : rows)
             row.raw[c] = v;

@@ -67,8 +67,9 @@ void FillSharedColumn(const db::Db &db, const QList<RawDataRow> &columns, int c,
                       QList<CollectedRow> &rows);
 
 // Runs a collection. `columns` are the item's raw-data rows by Y编号.
-// Refused (with the user's message) for a bad period, a query the program
-// does not provide, a field the result lacks or an empty object code.
+// Refused (with the user's message) for a bad period, a query the read-only
+// runner refuses or stops at its time limit, a field the result lacks or an
+// empty object code.
 QList<CollectedRow> Collect(const db::Db &db, const CollectableItem &item, const QList<RawDataRow> &columns,
                             const QString &startText, const QString &endText);
 

@@ -90,10 +90,28 @@ void FillObjectiveDemo(const db::Db &db)
                      QStringLiteral("在岗"), QStringLiteral("0")),
                  Collector);
 
+    // Departments: the staff in post at the end of the period, by a query
+    // typed as an office types its own (a join over three tables, the period
+    // bound).
+    ObjectiveItem staff = demoItem(db, QStringLiteral("部门在岗员工数"), QStringLiteral("部门"), QString(), QStringLiteral("0"), false);
+    const RawDataRow typed = InsertRawRow(
+        db, staff.number,
+        {0, {}, QStringLiteral("在岗员工"),
+         QStringLiteral("Select a.职能部门代号 As 部门编号, c.职能部门名称 As 部门名称, Count(Distinct b.工号) As 员工数\n"
+                        "From 岗位信息new a Inner Join 员工档案 b On a.工号 = b.工号"
+                        " Inner Join 职能部门new c On a.职能部门代号 = c.职能部门编号"),
+         QStringLiteral("Group By a.职能部门代号, c.职能部门名称"),
+         QStringLiteral("Where a.终止日期 Is Null And substr(CAST(a.起始日期 AS TEXT), 1, 10) <= '@参数2'"),
+         QStringLiteral("部门编号"), QStringLiteral("部门名称"), QStringLiteral("员工数"), QStringLiteral("0"),
+         QStringLiteral("YYYY-MM-DD")},
+        Collector);
+    staff.formula = QLatin1Char('[') + typed.number + QLatin1Char(']');
+    UpdateItem(db, staff);
+
     const auto [start, end] = DemoPeriod();
     // An earlier quarter first, so the record list shows two runs.
     collect(db, staffing, start.addMonths(-3), start.addDays(-1));
-    for (const ObjectiveItem &item : {staffing, claims, logs})
+    for (const ObjectiveItem &item : {staffing, claims, logs, staff})
         collect(db, item, start, end);
 }
 

@@ -1,5 +1,7 @@
 #include "raw_queries.h"
 
+#include "common/typedquery.h"
+
 #include <QRegularExpression>
 
 namespace evaluation::objective {
@@ -74,12 +76,36 @@ const RawQuery *FindProvidedRawQuery(const QString &select, const QString &where
     return nullptr;
 }
 
+namespace {
+
+// A placeholder with the quotes the pieces write around it.
+const QRegularExpression &Placeholder()
+{
+    static const QRegularExpression placeholder(QStringLiteral("'?@参数([12])'?"));
+    return placeholder;
+}
+
+// The three pieces in turn, each on a line of its own: a piece that ends in
+// a line comment leaves the next one standing.
+QString Joined(const RawQuery &query)
+{
+    return query.select + QLatin1Char('\n') + query.where + QLatin1Char('\n') + query.group;
+}
+
+} // namespace
+
+QString CheckRawQuery(const RawQuery &query, db::Engine engine)
+{
+    // Each placeholder read as the text it stands for.
+    return db::CheckTypedQuery(QString(Joined(query)).replace(Placeholder(), QStringLiteral("''")), engine);
+}
+
 RawStatement BuildRawStatement(const RawQuery &query, const QString &start, const QString &end)
 {
-    // Only the program's own text is turned into SQL; the placeholders, with
-    // the quotes the pieces write around them, become bound values.
-    const QString text = query.select + QLatin1Char(' ') + query.where + QLatin1Char(' ') + query.group;
-    static const QRegularExpression placeholder(QStringLiteral("'?@参数([12])'?"));
+    // The placeholders, with the quotes the pieces write around them, become
+    // bound values.
+    const QString text = Joined(query);
+    const QRegularExpression &placeholder = Placeholder();
     RawStatement st;
     qsizetype last = 0;
     for (auto it = placeholder.globalMatch(text); it.hasNext();) {

@@ -1,10 +1,8 @@
-// The raw-data queries collection may run. A raw-data row stores its SQL
-// pieces as the user typed or picked them, but that text never reaches the
-// database: collection looks the three pieces up among the queries the
-// program provides (compared with runs of blanks and line breaks taken as one
-// blank and letters in either case) and runs the program's own statement,
-// with the period bound as values wherever a piece shows '@参数1' or '@参数2'.
-// A row whose pieces match no provided query is refused with a message.
+// The raw-data queries of objective data. A raw-data row stores its SQL
+// pieces as the user typed them or picked them from the queries the program
+// provides; collection runs them as typed, through the read-only runner of
+// typed queries (common/typedquery.h), with the period bound as values
+// wherever a piece shows '@参数1' or '@参数2'.
 #pragma once
 
 #include "common/db.h"
@@ -28,14 +26,18 @@ const QList<RawQuery> &ProvidedRawQueries();
 // The provided query whose three pieces equal these, or nullptr.
 const RawQuery *FindProvidedRawQuery(const QString &select, const QString &where, const QString &group);
 
-// A provided query ready to run: the statement with "?" for each placeholder
+// Why the pieces may not run on `engine` (empty when they may), each
+// placeholder read as a quoted text (db::CheckTypedQuery).
+QString CheckRawQuery(const RawQuery &query, db::Engine engine);
+
+// A query ready to run: the statement with "?" for each placeholder
 // and the values bound to them, in order.
 struct RawStatement {
     QString sql;
     db::Params params;
 };
 
-// The statement of a provided query with `start` bound for every '@参数1'
+// The statement of the three pieces with `start` bound for every '@参数1'
 // and `end` for every '@参数2' (the period texts already written by the
 // row's 参数数据格式).
 RawStatement BuildRawStatement(const RawQuery &query, const QString &start, const QString &end);

@@ -131,7 +131,7 @@ TEST_F(CollectionTest, ASharedItemGivesEveryActiveDepartmentTheSameValues)
     EXPECT_EQ(none[0].value, QStringLiteral("0.000"));
 }
 
-TEST_F(CollectionTest, TypedSqlNeverRunsAndMissingFieldsAreRefused)
+TEST_F(CollectionTest, WritingSqlIsRefusedAndMissingFieldsToo)
 {
     QList<RawDataRow> cols = columns;
     cols[0].select = QStringLiteral("select 1 from t; delete from KG客观数据设置");
@@ -153,6 +153,54 @@ TEST_F(CollectionTest, TypedSqlNeverRunsAndMissingFieldsAreRefused)
     } catch (const Refused &r) {
         EXPECT_TRUE(r.message().contains(QStringLiteral("没有这个字段")));
     }
+}
+
+TEST_F(CollectionTest, AnAdministratorsOwnQueryRunsWithThePeriodBound)
+{
+    // Typed, not provided: the largest claim and the number of claims of each
+    // department, a join over two office tables, the period compared with the
+    // claim's date itself.
+    const ObjectiveItem own = saveItem(QStringLiteral("最大报销"), QString(), false, QStringLiteral("0.00"));
+    RawDataRow largest;
+    largest.name = QStringLiteral("最大一笔");
+    largest.select = QStringLiteral("Select b.职能部门编号 As 编号, b.职能部门名称 As 名称, Max(a.金额) As 最大\r\n"
+                                    "From 报销单表 a Inner Join 职能部门new b On a.部门代号 = b.职能部门编号");
+    largest.where = QStringLiteral("Where a.作废日期 Is Null And a.报销日期 Between '@参数1' And '@参数2'");
+    largest.group = QStringLiteral("Group By b.职能部门编号, b.职能部门名称 Order By b.职能部门编号");
+    largest.codeField = QStringLiteral("编号");
+    largest.nameField = QStringLiteral("名称");
+    largest.valueField = QStringLiteral("最大");
+    largest.defaultValue = QStringLiteral("0");
+    largest.paramFormat = QStringLiteral("YYYY-MM-DD HH:MM:SS");
+    RawDataRow claims = largest;
+    claims.name = QStringLiteral("笔数");
+    claims.select = QStringLiteral("Select b.职能部门编号 As 编号, b.职能部门名称 As 名称, Count(*) As 笔数 From 报销单表 a, 职能部门new b");
+    claims.where = QStringLiteral("Where a.部门代号 = b.职能部门编号 And a.作废日期 Is Null And a.报销日期 >= @参数1 And a.报销日期 <= @参数2");
+    claims.valueField = QStringLiteral("笔数");
+    const QList<RawDataRow> cols = {InsertRawRow(d, own.number, largest, QStringLiteral("1003")),
+                                    InsertRawRow(d, own.number, claims, QStringLiteral("1003"))};
+    CollectableItem item = collectable(own);
+    item.formula = QLatin1Char('[') + cols[0].number + QStringLiteral("]/[") + cols[1].number + QLatin1Char(']');
+
+    // March 2024, to the last second: 翠湖 10 and 20, 金桂 5 (its void 500
+    // and 翠湖's April 1000 fall outside).
+    const QList<CollectedRow> rows = Collect(d, item, ListRawRows(d, own.number), QStringLiteral("2024-03-01"),
+                                             QStringLiteral("2024-03-31 23:59:59"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].code, QStringLiteral("100801"));
+    EXPECT_EQ(rows[0].name, QStringLiteral("翠湖苑服务中心"));
+    EXPECT_EQ(num(rows[0].raw[0]), 20);
+    EXPECT_EQ(rows[0].raw[1], QStringLiteral("2"));
+    EXPECT_EQ(rows[0].value, QStringLiteral("10.00"));
+    EXPECT_EQ(rows[1].code, QStringLiteral("100802"));
+    EXPECT_EQ(num(rows[1].raw[0]), 5);
+    EXPECT_EQ(rows[1].raw[1], QStringLiteral("1"));
+    EXPECT_EQ(rows[1].value, QStringLiteral("5.00"));
+
+    // The period's first day alone: only 翠湖's claim of the 1st.
+    const QList<CollectedRow> first = Collect(d, item, cols, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-01 23:59:59"));
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_EQ(num(first[0].raw[0]), 10);
 }
 
 TEST_F(CollectionTest, PlaceholdersBecomeBoundValues)

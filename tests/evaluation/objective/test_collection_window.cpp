@@ -3,6 +3,7 @@
 #include "window_fixture.h"
 
 #include "evaluation/objective/objective_demo.h"
+#include "evaluation/objective/objective_items.h"
 #include "evaluation/objective/ui/collection_window.h"
 
 #include <QMdiSubWindow>
@@ -219,6 +220,48 @@ TEST_F(CollectionWindowTest, AnotherDepartmentSeesOnlyItsOwnItems)
     EXPECT_EQ(w->Combo1->count(), 0);
     w->Command1->click();
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("请先选择要采集的客观数据。"));
+}
+
+TEST_F(CollectionWindowTest, AQueryPastTheTimeLimitStopsWithItsMessageAndTheWindowGoesOn)
+{
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")}});
+    // An item of the session's department whose typed query never ends.
+    evaluation::objective::ObjectiveItem slow;
+    slow.name = QStringLiteral("无尽");
+    slow.category = QStringLiteral("部门");
+    slow.defaultValue = QStringLiteral("0");
+    slow.department = QStringLiteral("1001 总经理办公室");
+    slow = evaluation::objective::InsertItem(d, slow);
+    evaluation::objective::RawDataRow raw;
+    raw.name = QStringLiteral("无尽");
+    raw.select = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c)"
+                                " SELECT '100801' AS 编号, '翠湖苑服务中心' AS 名称, COUNT(*) AS n FROM c");
+    raw.codeField = QStringLiteral("编号");
+    raw.nameField = QStringLiteral("名称");
+    raw.valueField = QStringLiteral("n");
+    raw.defaultValue = QStringLiteral("0");
+    raw = evaluation::objective::InsertRawRow(d, slow.number, raw, QStringLiteral("1003"));
+
+    frm客观数据采集 *w = open();
+    ASSERT_TRUE(w);
+    const auto [start, end] = evaluation::objective::DemoPeriod();
+    choose(w, slow.number + QLatin1Char(' '));
+    setPeriod(w, start, end);
+    w->Command1->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("原始数据 %1 的查询运行超过 1 秒仍未完成，已停止。").arg(raw.number));
+    EXPECT_FALSE(w->Command2->isEnabled());
+    dialogs.clear();
+
+    // The window goes on: another item collects and saves.
+    choose(w, QStringLiteral("K-000001 "));
+    setPeriod(w, start, end);
+    w->Command1->click();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+    ASSERT_TRUE(w->Command2->isEnabled());
+    EXPECT_GT(rowOf(w->MSFlexGrid1, 1, QStringLiteral("100801")), 0);
+    w->Command2->click();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+    EXPECT_EQ(w->MSFlexGrid2->Rows(), 4);
 }
 
 } // namespace

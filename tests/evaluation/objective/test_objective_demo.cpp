@@ -64,6 +64,33 @@ TEST_F(ObjectiveDemoTest, TheDemoPeriodIsCollectedForTheDepartmentSharedAndPostI
     // The post item was collected too, and the department item twice (two quarters).
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM KG客观数据记录 WHERE K编号 = ?"), {byName.value(QStringLiteral("出勤率")).number}).toInt(), 1);
     EXPECT_EQ(ListRecords(d, dept.number).size(), 2);
+
+    // The item whose query is typed, not provided: the staff in post at the
+    // end of the period in each department, as the posts themselves give it.
+    ASSERT_TRUE(byName.contains(QStringLiteral("部门在岗员工数")));
+    const CollectableItem typed = byName.value(QStringLiteral("部门在岗员工数"));
+    const QList<RawDataRow> typedColumns = ListRawRows(d, typed.number);
+    ASSERT_EQ(typedColumns.size(), 1);
+    EXPECT_FALSE(FindProvidedRawQuery(typedColumns[0].select, typedColumns[0].where, typedColumns[0].group));
+    QSet<QString> staff, depts;
+    for (const db::Row &r : d.query(QStringLiteral("SELECT 工号 FROM 员工档案")))
+        staff << r.str(QStringLiteral("工号"));
+    for (const db::Row &r : d.query(QStringLiteral("SELECT 职能部门编号 FROM 职能部门new")))
+        depts << r.str(QStringLiteral("职能部门编号"));
+    QHash<QString, QSet<QString>> inPost;
+    for (const db::Row &r : d.query(QStringLiteral("SELECT 职能部门代号, 工号, 起始日期, 终止日期 FROM 岗位信息new"))) {
+        const QString dept = r.str(QStringLiteral("职能部门代号")), who = r.str(QStringLiteral("工号"));
+        if (r.isNull(QStringLiteral("终止日期")) && staff.contains(who) && depts.contains(dept)
+            && r.dateTime(QStringLiteral("起始日期")).date() <= end)
+            inPost[dept] << who;
+    }
+    ASSERT_GE(inPost.size(), 4);
+    const QList<CollectedRow> typedRows = detail(typed.number);
+    ASSERT_EQ(typedRows.size(), inPost.size());
+    for (const CollectedRow &r : typedRows) {
+        EXPECT_EQ(r.raw[0], QString::number(inPost.value(r.code).size())) << r.code.toStdString();
+        EXPECT_EQ(r.value, r.raw[0]) << r.code.toStdString();
+    }
 }
 
 } // namespace

@@ -1,0 +1,69 @@
+// Text a user typed as SQL (the stored queries of print formats, the
+// raw-data queries of objective data) runs only here, and only as one
+// read-only statement bounded in time, whose effects end with it:
+// - exactly one statement: on PostgreSQL it goes through the extended
+//   protocol (the server parses one statement there); on SQLite a prepared
+//   statement that leaves more text behind is refused;
+// - read-only: PostgreSQL runs it in a READ ONLY transaction that is always
+//   rolled back; SQLite prepares it only when it writes nothing and runs it
+//   under PRAGMA query_only, set back afterwards;
+// - bounded: it is stopped after [DBConfig] QueryTimeout seconds (default
+//   30) with a message of its own;
+// - contained: on PostgreSQL it runs on a connection of its own, closed
+//   afterwards, so session settings, locks and temporary objects die with it;
+//   the program's shared connection never runs it, except inside a
+//   transaction the caller holds (the demo database is made in one), where a
+//   second connection would not see the caller's rows: there it runs under a
+//   savepoint made read-only and rolled back.
+// A word check before all that refuses, in plain words, what the engine would
+// refuse later, and the few server functions that act outside a transaction.
+// Every refusal is a TypedQueryRefused whose message names what was refused;
+// the statement text never appears in it.
+#pragma once
+
+#include "db.h"
+
+#include <QString>
+#include <functional>
+#include <stdexcept>
+
+namespace db {
+
+class TypedQueryRefused : public std::runtime_error {
+public:
+    explicit TypedQueryRefused(const QString &message, bool timedOut = false)
+        : std::runtime_error(message.toStdString()), m_message(message), m_timedOut(timedOut)
+    {
+    }
+    const QString &message() const { return m_message; }
+    // True when the statement was stopped at the time limit.
+    bool timedOut() const { return m_timedOut; }
+
+private:
+    QString m_message;
+    bool m_timedOut;
+};
+
+// Section "DBConfig", key "QueryTimeout": the seconds a typed query may run
+// (default 30; a value that is no whole number above 0 gives the default).
+int QueryTimeoutSeconds();
+
+// The longest text a typed query may be, in characters.
+inline constexpr qsizetype TypedQueryMaxChars = 100000;
+
+// Why a typed text may not run on `engine` (empty when it may; an empty text
+// may, as "no query"). It must be one SELECT (or WITH … SELECT) statement
+// without parameter markers, statement separators, writing words or row
+// locks, and call none of the server functions that act outside a
+// transaction (signalling sessions, reading or writing server files, large
+// objects, advisory locks, sequences, settings, sleeping, running text as SQL).
+QString CheckTypedQuery(const QString &sql, Engine engine);
+
+// Runs a typed query on `db`'s database, handing each result row to `row`.
+// `sql` may hold '?' markers (outside quotes and comments) the program put
+// there, one per value of `params`; everything else is the user's text.
+// Throws TypedQueryRefused as above, and db::Error for a statement the
+// database refuses (its description, without the statement text).
+void RunTypedQuery(const Db &db, const QString &sql, const Params &params, const std::function<void(const Row &)> &row);
+
+} // namespace db
