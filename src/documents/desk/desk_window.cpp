@@ -593,14 +593,21 @@ void frmXZTavrin::layoutListPanel(DeskList list)
         const QStringList headers = layout.headers;
         const int title = TitleColumn(headers);
         g->setColWidth(g->Cols() - 1, 0);
-        // The design's widths, narrowed where the title would not be readable.
-        QList<int> widths, shrinkable;
+        // The design's widths, narrowed where the title would not be readable;
+        // a document's number and its review state keep their texts whole.
+        QList<int> widths, shrinkable, floors;
         for (int c = 0; c < g->Cols(); ++c) {
             widths << designWidth(layout, c);
+            floors << 0;
             if (c >= (layout.clip ? 2 : 1) && c < layout.firstAction && c != title)
                 shrinkable << c;
+            const QString &h = layout.headers.value(c);
+            if (h == QStringLiteral("编号") || h == QStringLiteral("审阅状态")) {
+                floors[c] = g->widestText(c) + 120;
+                widths[c] = qMax(widths[c], floors[c]);
+            }
         }
-        widths = FitColumnsBesideTitle(widths, shrinkable, PixelsToTwipsX(g->width()), title);
+        widths = FitColumnsBesideTitle(widths, shrinkable, PixelsToTwipsX(g->width()), title, floors);
         for (int c = 0; c < g->Cols() - 1; ++c)
             if (c != title)
                 g->setColWidth(c, widths[c]);
