@@ -91,7 +91,7 @@ platform::FlexGrid *gridWithHeader(QWidget *screen, int col, const QString &head
 }
 
 // 已审阅的文件 at the opening size: each document's number and its review
-// state show whole, the title stays readable.
+// state show whole; the title stays the widest column and the links in view.
 TEST_F(OpeningSizeTest, ReviewedListShowsNumbersAndStatesWhole)
 {
     QWidget *w = openAs(QStringLiteral("1005"), QStringLiteral("办公"));
@@ -115,7 +115,10 @@ TEST_F(OpeningSizeTest, ReviewedListShowsNumbersAndStatesWhole)
             h << g->TextMatrix(0, c);
         return h;
     }();
-    EXPECT_GE(g->ColWidth(documents::desk::TitleColumn(headers)), documents::desk::kReadableTitleTwips);
+    const int title = documents::desk::TitleColumn(headers);
+    for (int c = 0; c < g->Cols(); ++c)
+        EXPECT_GE(g->ColWidth(title), g->ColWidth(c)) << c;
+    EXPECT_LE(usedWidth(g), platform::PixelsToTwipsX(g->viewport()->width())) << "the 操作 links need a scroll";
 }
 
 TEST_F(OpeningSizeTest, ClaimWorklistShowsTheAmountWholeAndAReadableSummary)
