@@ -208,7 +208,7 @@ void frmXZTavrin::fillPage(DeskList list, int page)
             g->setCellForeColor(row, 2, withdrawn);
     }
     // The columns that keep their texts whole follow the page's texts.
-    layoutListPanel(list);
+    fitListColumns(list);
     g->setVisible(true);
     g->setRedraw(true);
 }
