@@ -5,6 +5,7 @@
 
 #include "app/areascreens.h"
 #include "documents/desk/desk_pages.h"
+#include "documents/desk/desk_window.h"
 #include "menu_session.h"
 #include "platform/flexgrid.h"
 #include "platform/twips.h"
@@ -87,6 +88,37 @@ platform::FlexGrid *gridWithHeader(QWidget *screen, int col, const QString &head
         if (g->Cols() > col && g->TextMatrix(0, col) == header)
             return g;
     return nullptr;
+}
+
+// 已审阅的文件 at the opening size: each document's number and its review
+// state show whole; the title stays the widest column and the links in view.
+TEST_F(OpeningSizeTest, ReviewedListShowsNumbersAndStatesWhole)
+{
+    QWidget *w = openAs(QStringLiteral("1005"), QStringLiteral("办公"));
+    auto *desk = dynamic_cast<documents::desk::frmXZTavrin *>(w);
+    ASSERT_TRUE(desk);
+    desk->Label1_Click(30); // 已审阅的文件
+    QApplication::processEvents();
+    platform::FlexGrid *g = desk->grid(documents::desk::DeskList::Reviewed);
+    ASSERT_TRUE(g->isVisible());
+    ASSERT_GE(g->Rows(), 2) << "the demo user has reviewed documents";
+    const QFontMetrics fm(g->font());
+    for (int c : {2, 3}) {
+        ASSERT_TRUE(g->TextMatrix(0, c) == QStringLiteral("审阅状态") || g->TextMatrix(0, c) == QStringLiteral("编号"));
+        for (int r = 0; r < g->Rows(); ++r)
+            EXPECT_GE(platform::TwipsToPixelsX(g->ColWidth(c)), fm.horizontalAdvance(g->TextMatrix(r, c)) + 7)
+                << "row " << r << " column " << c << ": " << g->TextMatrix(r, c).toStdString();
+    }
+    const QStringList headers = [&] {
+        QStringList h;
+        for (int c = 0; c < g->Cols(); ++c)
+            h << g->TextMatrix(0, c);
+        return h;
+    }();
+    const int title = documents::desk::TitleColumn(headers);
+    for (int c = 0; c < g->Cols(); ++c)
+        EXPECT_GE(g->ColWidth(title), g->ColWidth(c)) << c;
+    EXPECT_LE(usedWidth(g), platform::PixelsToTwipsX(g->viewport()->width())) << "the 操作 links need a scroll";
 }
 
 TEST_F(OpeningSizeTest, ClaimWorklistShowsTheAmountWholeAndAReadableSummary)

@@ -3,6 +3,7 @@
 #include "attendance_screen_fixture.h"
 
 #include "attendance/dayview.h"
+#include "attendance/ui/attendance_ui.h"
 #include "attendance/ui/dayview_window.h"
 #include "common/depttree.h"
 #include "platform/flexgrid.h"
@@ -190,4 +191,48 @@ TEST(DayViewRules, RightLevelsAndHourWidths)
     EXPECT_EQ(attendance::HourWidthOf(24 * 100 + 12), 100);
     EXPECT_EQ(attendance::HourWidthOf(24 * 101 + 12), 102);
     EXPECT_EQ(attendance::HourWidthOf(24 * 100 + 13), 101);
+}
+
+// The window opens with the user's department chosen, its ancestors open and
+// its staff listed; tags of close punches stand apart, each over its time.
+TEST_F(AttendanceScreenTest, TheDayViewOpensFilledAndKeepsClosePunchesApart)
+{
+    d.exec("DELETE FROM 考勤机数据 WHERE CodeNo = '1022'");
+    for (const QTime &t : {QTime(8, 30), QTime(12, 0), QTime(12, 40)})
+        d.exec("INSERT INTO 考勤机数据 (CodeNo, 时间, 考勤机编号) VALUES ('1022', ?, NULL)", {QDateTime(today, t)});
+    ASSERT_TRUE(session.login("1022"));
+    auto *w = dynamic_cast<frm员工考勤情况 *>(session.open("员工考勤情况查看"));
+    ASSERT_TRUE(w);
+    QApplication::processEvents();
+    QTreeWidgetItem *own = w->TreeView1->currentItem();
+    ASSERT_TRUE(own);
+    EXPECT_EQ(common::NodeKey(own), "$100801");
+    for (QTreeWidgetItem *p = own->parent(); p; p = p->parent())
+        EXPECT_TRUE(p->isExpanded()) << common::NodeKey(p).toStdString();
+    EXPECT_EQ(cellJobs(w), QStringList({"1010", "1021", "1022", "1023"}));
+
+    // 展开节点 opens the nodes above the node of an index, counted from 1 in
+    // the tree's order.
+    w->TreeView1->collapseAll();
+    w->展开节点(attendance::gui::NodeIndex(w->TreeView1, own));
+    for (QTreeWidgetItem *p = own->parent(); p; p = p->parent())
+        EXPECT_TRUE(p->isExpanded()) << common::NodeKey(p).toStdString();
+    EXPECT_EQ(attendance::gui::NodeAtIndex(w->TreeView1, 1), w->TreeView1->topLevelItem(0));
+
+    // 12:00 and 12:40 are too close for one row of tags.
+    w->clickStaff(2);
+    ASSERT_EQ(w->Axis->punches().size(), 3);
+    for (int a = 0; a < 3; ++a) {
+        const QStringList hm = w->Axis->punches()[a].time.split(':');
+        const int centre = w->Axis->tickX(hm[0].toInt()) + hm[1].toInt() * w->Axis->HourWidth() / 60;
+        EXPECT_NEAR(w->Axis->tagRect(a).center().x(), platform::TwipsToPixelsX(centre), 1) << a;
+        EXPECT_GE(w->Axis->tagRect(a).top(), 0) << a;
+        for (int b = a + 1; b < 3; ++b)
+            EXPECT_FALSE(w->Axis->tagRect(a).intersects(w->Axis->tagRect(b))) << a << " and " << b;
+    }
+    // A click on each of the two close tags chooses its own punch.
+    QTest::mouseClick(w->Axis, Qt::LeftButton, {}, w->Axis->tagRect(1).center());
+    EXPECT_TRUE(w->Label1_4->text().endsWith("考勤时间 12:00"));
+    QTest::mouseClick(w->Axis, Qt::LeftButton, {}, w->Axis->tagRect(2).center());
+    EXPECT_TRUE(w->Label1_4->text().endsWith("考勤时间 12:40"));
 }

@@ -2,6 +2,7 @@
 // 财务部经理 (1006) use it: from the menu item 合同会签 inside the main window.
 #include "shell_fixture.h"
 
+#include "common/dialect.h"
 #include "contracts/countersign.h"
 #include "contracts/ui/contract_screens.h"
 #include "contracts/ui/countersign_window.h"
@@ -12,7 +13,9 @@
 
 #include <QDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMdiSubWindow>
+#include <QStatusBar>
 #include <QTest>
 
 using namespace contracts::gui;
@@ -177,6 +180,21 @@ TEST_F(CountersignWindowTest, TheOperationsManagerSeesHisContractsAndTheSheetWit
     EXPECT_FALSE(w->Command2->isEnabled());
 }
 
+// The status bar names the user's department and post and shows the
+// server's date.
+TEST_F(CountersignWindowTest, TheStatusBarNamesTheDepartmentAndPostWithTheServersDate)
+{
+    testsupport::MenuSession s;
+    Frm合同会签 *w = open(s, QStringLiteral("1004"));
+    ASSERT_TRUE(w);
+    QStringList panels;
+    for (QLabel *l : w->StatusBar1->findChildren<QLabel *>())
+        panels << l->text();
+    const QDate today = db::toDateTime(d.scalar("SELECT " + db::sql::serverToday(d.engine()))).date();
+    EXPECT_EQ(panels.mid(0, 5), (QStringList{QStringLiteral("部门"), QStringLiteral("物业运营部"), QStringLiteral("岗位"),
+                                             QStringLiteral("物业运营部经理"), today.toString(QStringLiteral("yyyy-MM-dd"))}));
+}
+
 TEST_F(CountersignWindowTest, AnOpinionIsSavedAndTheAgreementBringsTheNextStepToTheFinanceManager)
 {
     {
@@ -193,11 +211,19 @@ TEST_F(CountersignWindowTest, AnOpinionIsSavedAndTheAgreementBringsTheNextStepTo
         EXPECT_TRUE(w->Text1_10->toPlainText().isEmpty());
         click(w, QStringLiteral("HHT-2025-001"));
         EXPECT_EQ(w->Text1_10->toPlainText(), QStringLiteral("请财务部确认付款节点"));
+        ASSERT_TRUE(w->Label3[0]->isVisible());
         w->Command2->click();
         EXPECT_FALSE(w->node(QStringLiteral("HHT-2025-001")));
         EXPECT_FALSE(w->node(QStringLiteral("B100801")));
         EXPECT_TRUE(w->Text1[1]->text().isEmpty());
         EXPECT_FALSE(w->Command2->isEnabled());
+        // The decided contract's files go with its sheet.
+        for (FileItem *f : w->Image1)
+            EXPECT_FALSE(f->isVisible());
+        for (FileItem *f : w->Label3) {
+            EXPECT_FALSE(f->isVisible());
+            EXPECT_TRUE(f->text().isEmpty());
+        }
     }
     testsupport::MenuSession s;
     Frm合同会签 *w = open(s, QStringLiteral("1006"));

@@ -5,6 +5,9 @@
 #include "signreports/drafting/ui/namechange_window.h"
 #include "platform/twips.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
 using signreports::gui::frm业户更名签报;
 
 namespace {
@@ -23,6 +26,28 @@ protected:
                + QString::number(serial).rightJustified(8, QLatin1Char('0'));
     }
 };
+
+// At the main window's opening size, opened beside another window, the
+// whole window lies inside the MDI area, in its middle: its bottom line (the
+// buttons) in view.
+TEST_F(NameChangeWindowTest, TheWindowOpensInTheMiddleOfTheMainWindowsAreaWithItsBottomLineInView)
+{
+    ASSERT_TRUE(open<QWidget>(U("减免签报")));
+    w = open<frm业户更名签报>(U("业户更名签报"));
+    ASSERT_TRUE(w) << dialogs.lastText().toStdString();
+    QApplication::processEvents();
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    ASSERT_TRUE(sub);
+    const QRect area(QPoint(0, 0), session.mdi()->viewport()->size());
+    EXPECT_TRUE(area.contains(sub->geometry())) << sub->geometry().y() << "+" << sub->geometry().height() << " in "
+                                                << area.height();
+    EXPECT_NEAR(sub->geometry().center().y(), area.center().y(), 1);
+    EXPECT_NEAR(sub->geometry().center().x(), area.center().x(), 1);
+    QWidget *close = w->findChild<QWidget *>(QStringLiteral("Command6")); // 关闭
+    ASSERT_TRUE(close);
+    const QRect bottom(close->mapTo(session.mdi()->viewport(), QPoint(0, 0)), close->size());
+    EXPECT_TRUE(area.contains(bottom)) << bottom.bottom() << " below " << area.bottom();
+}
 
 TEST_F(NameChangeWindowTest, ANameChangeIsDraftedSavedAndProcessedByClicks)
 {

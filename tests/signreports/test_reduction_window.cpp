@@ -75,7 +75,8 @@ TEST_F(ReductionWindowTest, OpensFromTheMenuInsideTheMainWindowAtItsFixedSize)
     EXPECT_FALSE(w->Command4->isEnabled());
     EXPECT_FALSE(w->Command9->isEnabled());
     EXPECT_FALSE(w->Command12->isEnabled());
-    EXPECT_TRUE(w->Command1->isEnabled());
+    // Nothing to save before 新签报 shows the household picker.
+    EXPECT_FALSE(w->Command1->isEnabled());
     EXPECT_TRUE(w->Command8->isEnabled());
     EXPECT_FALSE(w->Picture2->isVisible());
     EXPECT_FALSE(w->Picture3->isVisible());
@@ -356,6 +357,10 @@ TEST_F(ReductionWindowTest, AOneTimeReductionIsEnteredAndSavedByClicks)
     EXPECT_EQ(w->Text15->text(), U("01 物业管理费"));
     const qint64 id = idOf(no);
     ASSERT_GT(id, 0);
+    // Saved without a nature: the empty text, not NULL.
+    const QVariant nature = d.scalar(QStringLiteral("SELECT 签报性质 FROM 签报情况表 WHERE ID = ?"), {id});
+    EXPECT_FALSE(nature.isNull());
+    EXPECT_EQ(nature.toString(), QString());
     EXPECT_EQ(w->TreeView2->currentItem(), w->node(QStringLiteral("C%1").arg(id)));
     EXPECT_EQ(w->TreeView2->currentItem()->text(0), no + U("(翠湖苑9栋101室  [王建国])"));
     auto line = d.queryOne(QStringLiteral("SELECT * FROM 签报减免信息 WHERE 文号 = ?"), {no});

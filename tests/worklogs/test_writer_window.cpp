@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -200,4 +201,27 @@ TEST_F(WorkLogScreenTest, ADatabaseFailureIsReportedAndTheWriterStaysUsable)
     w->Command3->click();
     EXPECT_EQ(dialogs.lastText(), "工作日志已经保存！");
     EXPECT_EQ(worklogs::FindLog(d, "1012", today)->sheet.findings, "断线时保存");
+}
+
+// The status bar names the user's department and post beside the server's
+// date; the writer's boxes carry the program's title, as every box does.
+TEST_F(WorkLogScreenTest, TheWriterNamesTheUsersPlaceAndTitlesItsBoxesAsTheProgram)
+{
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName("Tavrin");
+    ASSERT_TRUE(session.login("1012"));
+    auto *w = dynamic_cast<Frm小区经理日志 *>(session.open("工作日志"));
+    ASSERT_TRUE(w);
+    QStringList panels;
+    for (QLabel *l : w->StatusBar1->findChildren<QLabel *>())
+        panels << l->text();
+    ASSERT_EQ(panels.size(), 5) << panels.join('|').toStdString();
+    EXPECT_EQ(panels.mid(0, 4), QStringList({"部门", "行政人事部", "岗位", "行政专员"}));
+    EXPECT_TRUE(panels[4].startsWith(today.toString("yyyy-MM-dd") + ' ')) << panels[4].toStdString();
+
+    w->Command1->click();
+    ASSERT_FALSE(dialogs.messages.isEmpty());
+    EXPECT_EQ(dialogs.lastText(), " 请选择要提交的日志文件");
+    EXPECT_EQ(dialogs.messages.last().title, "Tavrin");
+    QCoreApplication::setApplicationName(name);
 }

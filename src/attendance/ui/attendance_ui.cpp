@@ -1,6 +1,8 @@
 #include "attendance_ui.h"
 
 #include <QMdiSubWindow>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace attendance::gui {
 
@@ -10,6 +12,34 @@ void CloseScreen(QWidget *w)
         sub->close();
     else
         w->close();
+}
+
+int NodeIndex(QTreeWidget *tree, QTreeWidgetItem *node)
+{
+    int index = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        ++index;
+        if (*it == node)
+            return index;
+    }
+    return 0;
+}
+
+QTreeWidgetItem *NodeAtIndex(QTreeWidget *tree, int index)
+{
+    if (index < 1)
+        return nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (--index == 0)
+            return *it;
+    return nullptr;
+}
+
+void ExpandAncestors(QTreeWidget *tree, int index)
+{
+    if (QTreeWidgetItem *node = NodeAtIndex(tree, index))
+        for (QTreeWidgetItem *p = node->parent(); p; p = p->parent())
+            p->setExpanded(true);
 }
 
 } // namespace attendance::gui

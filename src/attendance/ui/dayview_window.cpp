@@ -11,6 +11,7 @@
 #include "platform/ui.h"
 
 #include <QDateEdit>
+#include <algorithm>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,7 +43,13 @@ void departmentFailure(const db::Error &e)
 
 // ---- The axis -------------------------------------------------------------------
 
-PunchAxis::PunchAxis(QWidget *parent) : QWidget(parent) { setMinimumHeight(130); }
+namespace {
+// A tag: 53 × 55 pixels, its pin's tip over the punch's time; the tag of a
+// punch too close to an earlier one stands a whole tag higher, on a stem.
+constexpr int kTagWidth = 53, kTagHeight = 55, kTagLift = 70;
+} // namespace
+
+PunchAxis::PunchAxis(QWidget *parent) : QWidget(parent) { setMinimumHeight(34 + kTagLift + 2 * kTagHeight - 14); }
 
 void PunchAxis::setPunches(const QList<Punch> &punches)
 {
@@ -66,12 +73,40 @@ int PunchAxis::HourWidth() const
 
 int PunchAxis::tickX(int hour) const { return platform::PixelsToTwipsX(14) + hour * HourWidth(); }
 
-QRect PunchAxis::tagRect(int k) const
+int PunchAxis::tagCentre(int k) const
 {
     const QStringList hm = m_punches[k].time.split(QLatin1Char(':'));
-    const int centre = tickX(hm.value(0).toInt()) + hm.value(1).toInt() * HourWidth() / 60;
-    const int x = platform::TwipsToPixelsX(centre);
-    return QRect(x - 26, height() - 34 - 70, 53, 55);
+    return platform::TwipsToPixelsX(tickX(hm.value(0).toInt()) + hm.value(1).toInt() * HourWidth() / 60);
+}
+
+QList<int> PunchAxis::tagLevels() const
+{
+    // Each tag takes the lowest level where it clears the tags already
+    // there; with every level taken it goes where the room is widest.
+    const int levels = qMax(1, (height() - 34 - kTagLift) / kTagHeight + 1);
+    QList<int> level, rightEdge;
+    for (int k = 0; k < m_punches.size(); ++k) {
+        const int left = tagCentre(k) - kTagWidth / 2;
+        int chosen = -1;
+        for (int l = 0; l < rightEdge.size() && chosen < 0; ++l)
+            if (left > rightEdge[l])
+                chosen = l;
+        if (chosen < 0 && rightEdge.size() < levels) {
+            chosen = int(rightEdge.size());
+            rightEdge.append(0);
+        }
+        if (chosen < 0)
+            chosen = int(std::min_element(rightEdge.begin(), rightEdge.end()) - rightEdge.begin());
+        rightEdge[chosen] = left + kTagWidth;
+        level.append(chosen);
+    }
+    return level;
+}
+
+QRect PunchAxis::tagRect(int k) const
+{
+    const int x = tagCentre(k);
+    return QRect(x - kTagWidth / 2, height() - 34 - kTagLift - tagLevels().value(k) * kTagHeight, kTagWidth, kTagHeight);
 }
 
 QRect PunchAxis::tabRect(int k) const { return QRect(560 + k * 47, 4, 44, 17); }
@@ -101,8 +136,14 @@ void PunchAxis::paintEvent(QPaintEvent *)
     QFont tagFont = font();
     tagFont.setBold(true);
     tagFont.setPointSizeF(10.5);
+    const int pinTip = height() - 34 - kTagLift + kTagHeight - 1;
     for (int k : order) {
         const QRect r = tagRect(k);
+        // A raised tag's stem reaches down to where the low tags point.
+        if (r.bottom() < pinTip) {
+            p.setPen(QPen(QColor(0, 128, 0), 1));
+            p.drawLine(r.center().x(), r.bottom(), r.center().x(), pinTip);
+        }
         p.setPen(QPen(QColor(0, 128, 0), 1.5));
         p.setBrush(Qt::white);
         QPolygon pin;
@@ -185,7 +226,7 @@ frm员工考勤情况::frm员工考勤情况(QWidget *parent) : QWidget(parent)
 
     Picture1 = new QFrame(this);
     Picture1->setFrameShape(QFrame::StyledPanel);
-    Picture1->setFixedHeight(qMax(platform::TwipsToPixelsY(2385), 230));
+    Picture1->setFixedHeight(qMax(platform::TwipsToPixelsY(2385), 290));
     auto *panel = new QVBoxLayout(Picture1);
     auto *line = new QHBoxLayout;
     line->addWidget(new QLabel(QStringLiteral("日期"), Picture1));
@@ -255,7 +296,11 @@ frm员工考勤情况::frm员工考勤情况(QWidget *parent) : QWidget(parent)
         if (TreeView1->topLevelItemCount() > 0) {
             TreeView1->topLevelItem(0)->setExpanded(true);
             if (RightLevel < 2)
-                common::SelectDepartmentNode(TreeView1, SessionDeptNo);
+                if (QTreeWidgetItem *own = common::FindNodeByKey(TreeView1, QStringLiteral("$") + SessionDeptNo)) {
+                    展开节点(NodeIndex(TreeView1, own));
+                    TreeView1->setCurrentItem(own);
+                    TreeView1->scrollToItem(own);
+                }
         }
     } catch (const db::Error &e) {
         ui::MsgBox(e.number() + QLatin1Char(' ') + e.description(), ui::vbInformation);
@@ -263,7 +308,15 @@ frm员工考勤情况::frm员工考勤情况(QWidget *parent) : QWidget(parent)
     const QDate today = GetServerDate();
     DTPicker1->setDate(today.isValid() ? today : QDate::currentDate());
     QObject::connect(DTPicker1, &QDateEdit::dateChanged, this, [this] { DTPicker1_Change(); });
+    // The window opens with the selected department's staff listed and
+    // coloured for today.
+    if (TreeView1->currentItem()) {
+        员工列表();
+        刷新排班状况();
+    }
 }
+
+void frm员工考勤情况::展开节点(int nodeIndex) { ExpandAncestors(TreeView1, nodeIndex); }
 
 frm员工考勤情况::~frm员工考勤情况() = default;
 

@@ -47,8 +47,12 @@ public:
     // Whole twips per hour, and the x of the hour tick h, in twips.
     int HourWidth() const;
     int tickX(int hour) const;
-    // Where punch k's tag and tab are drawn (pixels).
+    // Where punch k's tag and tab are drawn (pixels). Tags of close punches
+    // stand one above the other, each over its time.
     QRect tagRect(int k) const;
+    int tagCentre(int k) const;
+    // The level of each punch's tag: 0 on the axis, 1 a tag higher, ...
+    QList<int> tagLevels() const;
     QRect tabRect(int k) const;
     int punchAt(const QPoint &p) const;
 
@@ -88,6 +92,9 @@ public:
 
     void 员工列表();
     void 刷新排班状况();
+    // Expands every node above the tree's node of that index (from 1, in
+    // the order the nodes were added).
+    void 展开节点(int nodeIndex);
     bool 获取考勤机数据(const QString &jobNo);
     void 外出留言刷新(const QString &jobNo);
 

@@ -172,7 +172,12 @@ frm员工排班及出勤情况::frm员工排班及出勤情况(QWidget *parent) 
         m_tree->LoadDepartmentTree();
         if (TreeView1->topLevelItemCount() > 0) {
             TreeView1->topLevelItem(0)->setExpanded(true);
-            m_allowed = common::SelectDepartmentNode(TreeView1, SessionDeptNo);
+            if (QTreeWidgetItem *own = common::FindNodeByKey(TreeView1, QStringLiteral("$") + SessionDeptNo)) {
+                展开节点(NodeIndex(TreeView1, own));
+                TreeView1->setCurrentItem(own);
+                TreeView1->scrollToItem(own);
+                m_allowed = true;
+            }
         }
     } catch (const db::Error &e) {
         failure(e);
@@ -190,6 +195,10 @@ frm员工排班及出勤情况::frm员工排班及出勤情况(QWidget *parent) 
 }
 
 frm员工排班及出勤情况::~frm员工排班及出勤情况() = default;
+
+QSize frm员工排班及出勤情况::sizeHint() const { return QSize(1000, 640); }
+
+void frm员工排班及出勤情况::展开节点(int nodeIndex) { ExpandAncestors(TreeView1, nodeIndex); }
 
 void frm员工排班及出勤情况::刷新考勤表考勤项目() { AttendanceItems = ReadAttendanceItems(db::main()); }
 
@@ -310,9 +319,39 @@ void frm员工排班及出勤情况::员工列表()
     StatusText->setText(QStringLiteral("就绪"));
 }
 
+void frm员工排班及出勤情况::员工考勤记录(int row)
+{
+    if (row < 1 || row >= RowRecords.size() || row >= MSFlexGrid1->Rows())
+        return;
+    // One picture per day colour, made once per window.
+    if (m_dots[0].isNull())
+        m_dots = {dotOn(DayColour()), dotOn(NightColour()), dotOn(RestColour()), dotOn(Qt::white)};
+    const RowRecord &record = RowRecords[row];
+    for (int d : record.PunchDays) {
+        const int c = kFixedColumns - 1 + d;
+        if (c >= MSFlexGrid1->Cols())
+            continue;
+        int dot = 3;
+        switch (record.Plan.value(d, PlanState::Unknown)) {
+        case PlanState::DayShift:
+            dot = 0;
+            break;
+        case PlanState::NightShift:
+            dot = 1;
+            break;
+        case PlanState::Rest:
+            dot = 2;
+            break;
+        case PlanState::Unknown:
+            break;
+        }
+        MSFlexGrid1->setCellPicture(row, c, m_dots[size_t(dot)]);
+        MSFlexGrid1->setCellAlignment(row, c, platform::FlexGrid::flexAlignCenterCenter);
+    }
+}
+
 void frm员工排班及出勤情况::fillGrid(const MonthGrid &g)
 {
-    const QPixmap dots[] = {dotOn(DayColour()), dotOn(NightColour()), dotOn(RestColour()), dotOn(Qt::white)};
     QFont link = MSFlexGrid1->font();
     link.setUnderline(true);
     MSFlexGrid1->setRedraw(false);
@@ -337,29 +376,23 @@ void frm员工排班及出勤情况::fillGrid(const MonthGrid &g)
         MSFlexGrid1->setCellFont(r, 5, link);
         for (int d = 1; d <= g.days; ++d) {
             const int c = kFixedColumns - 1 + d;
-            int dot = 3;
             switch (row.plan[d]) {
             case PlanState::DayShift:
                 MSFlexGrid1->setCellBackColor(r, c, DayColour());
-                dot = 0;
                 break;
             case PlanState::NightShift:
                 MSFlexGrid1->setCellBackColor(r, c, NightColour());
-                dot = 1;
                 break;
             case PlanState::Rest:
                 MSFlexGrid1->setCellBackColor(r, c, RestColour());
-                dot = 2;
                 break;
             case PlanState::Unknown:
                 break;
             }
-            if (row.punchDays.contains(d)) {
-                MSFlexGrid1->setCellPicture(r, c, dots[dot]);
-                MSFlexGrid1->setCellAlignment(r, c, platform::FlexGrid::flexAlignCenterCenter);
-            }
         }
-        RowRecords.append(RowRecord{row.dayTimes, row.shiftCodes, row.plan, row.jobNo});
+        RowRecords.append(RowRecord{row.dayTimes, row.shiftCodes, row.plan, row.jobNo, row.punchDays});
+        // The marks follow the row's colours.
+        员工考勤记录(r);
     }
     MSFlexGrid1->setRedraw(true);
 }

@@ -3,6 +3,9 @@
 // or rest, with a dot on the days that have punches.
 #pragma once
 
+#include <QPixmap>
+#include <QSet>
+
 #include "attendance/monthview.h"
 
 #include <QString>
@@ -40,6 +43,7 @@ struct RowRecord {
     QStringList DayShiftCodes;
     QVector<PlanState> Plan;
     QString JobNo;
+    QSet<int> PunchDays; // the days of the month with punches
 };
 
 class frm员工排班及出勤情况 : public QWidget {
@@ -101,6 +105,12 @@ public:
     qint64 获取班次颜色(const QString &shiftCode) const;
     void 员工列表();
     void monthChange();
+    // Expands every node above the tree's node of that index (from 1, in
+    // the order the nodes were added).
+    void 展开节点(int nodeIndex);
+    // Marks the days of grid row `row` that have punches, each mark on its
+    // day's colour.
+    void 员工考勤记录(int row);
 
     // Chooses a year or month from the pop-up lists as a user does.
     void chooseYear(int year);
@@ -113,6 +123,10 @@ public:
     static QColor NightColour();
     static QColor RestColour();
 
+    // The opening size: the grid shows its columns and a week and more of
+    // days (the MDI area narrows it to what it holds).
+    QSize sizeHint() const override;
+
 private:
     void TreeView1_NodeClick(QTreeWidgetItem *node);
     void fillGrid(const MonthGrid &grid);
@@ -122,6 +136,7 @@ private:
     std::unique_ptr<common::DepartmentTree> m_tree;
     bool m_loading = true;
     bool m_allowed = false; // the selected department may be opened
+    std::array<QPixmap, 4> m_dots; // the punch marks on each day colour
 };
 
 } // namespace attendance::gui

@@ -10,8 +10,6 @@
 #include "platform/ui.h"
 
 #include <QButtonGroup>
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -45,8 +43,7 @@ QString yearMonthDayCaption(const QDate &d)
 
 void reportError(const db::Error &e)
 {
-    ui::MsgBox(e.number() + QLatin1Char(' ') + e.description(), ui::vbInformation,
-               QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+    ui::MsgBox(e.number() + QLatin1Char(' ') + e.description(), ui::vbInformation);
 }
 
 void setUpListGrid(platform::FlexGrid *g, const QString &second)

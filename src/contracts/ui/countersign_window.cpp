@@ -4,7 +4,6 @@
 
 #include "common/lookups.h"
 #include "common/session.h"
-#include "platform/clock.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
 #include "platform/paths.h"
@@ -197,9 +196,11 @@ Frm合同会签::Frm合同会签(QWidget *parent) : QWidget(parent)
         p5->addWidget(b);
     Command6 = new QPushButton(QStringLiteral("退出"), Picture1);
     StatusBar1 = new QStatusBar(this);
-    const QDateTime now = platform::now();
-    for (const QString &t : {QStringLiteral("部门"), QStringLiteral("岗位"), now.date().toString(QStringLiteral("yyyy-MM-dd")),
-                             now.time().toString(QStringLiteral("HH:mm"))})
+    // The user's department and post, and the server's date and time.
+    const QDateTime now = GetServerDateTime();
+    for (const QString &t : {QStringLiteral("部门"), SessionDeptName, QStringLiteral("岗位"), SessionPostName,
+                             now.isValid() ? now.date().toString(QStringLiteral("yyyy-MM-dd")) : QString(),
+                             now.isValid() ? now.time().toString(QStringLiteral("HH:mm")) : QString()})
         StatusBar1->addWidget(new QLabel(t, StatusBar1));
 
     Picture1->installEventFilter(this);
@@ -638,7 +639,8 @@ void Frm合同会签::decide(bool agree)
         清空附件();
         return;
     }
-    // The decided contract leaves the tree; its department shows the rest.
+    // The decided contract leaves the tree with its sheet and its files; its
+    // department shows the rest.
     if (QTreeWidgetItem *c = node(QStringLiteral("H") + no)) {
         QTreeWidgetItem *dept = c->parent();
         delete c;
@@ -649,6 +651,7 @@ void Frm合同会签::decide(bool agree)
                                  + QString::number(dept->childCount()) + QStringLiteral("份)"));
     }
     清空合同显示();
+    清空附件();
 }
 
 void Frm合同会签::Command3_Click()

@@ -27,9 +27,11 @@ int TitleColumnWidth(int gridWidthTwips, int othersTwips)
     return rest > 1200 ? rest : 1200;
 }
 
-QList<int> FitColumnsBesideTitle(QList<int> widths, const QList<int> &shrinkable, int gridWidthTwips, int title)
+QList<int> FitColumnsBesideTitle(QList<int> widths, const QList<int> &shrinkable, int gridWidthTwips, int title,
+                                 const QList<int> &floors)
 {
-    // Narrow in proportion; a column that reaches the floor stays there and
+    const auto floorOf = [&](int c) { return qMax(kNarrowestColumnTwips, floors.value(c, 0)); };
+    // Narrow in proportion; a column that reaches its floor stays there and
     // the others give up the rest.
     for (int round = 0; round < 8; ++round) {
         int others = 0, flexible = 0;
@@ -37,16 +39,16 @@ QList<int> FitColumnsBesideTitle(QList<int> widths, const QList<int> &shrinkable
             if (c == title)
                 continue;
             others += widths[c];
-            if (shrinkable.contains(c) && widths[c] > kNarrowestColumnTwips)
-                flexible += widths[c] - kNarrowestColumnTwips;
+            if (shrinkable.contains(c) && widths[c] > floorOf(c))
+                flexible += widths[c] - floorOf(c);
         }
         const int excess = others + 270 + kReadableTitleTwips - gridWidthTwips;
         if (excess <= 0 || flexible <= 0)
             break;
         const double keep = qMax(0.0, double(flexible - excess) / flexible);
         for (int c : shrinkable)
-            if (c != title && c >= 0 && c < widths.size() && widths[c] > kNarrowestColumnTwips)
-                widths[c] = kNarrowestColumnTwips + int((widths[c] - kNarrowestColumnTwips) * keep);
+            if (c != title && c >= 0 && c < widths.size() && widths[c] > floorOf(c))
+                widths[c] = floorOf(c) + int((widths[c] - floorOf(c)) * keep);
     }
     return widths;
 }

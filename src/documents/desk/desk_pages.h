@@ -45,7 +45,10 @@ int TitleColumnWidth(int gridWidthTwips, int othersTwips);
 // widths (the title's left as it was; TitleColumnWidth sets it).
 constexpr int kReadableTitleTwips = 3300;
 constexpr int kNarrowestColumnTwips = 900;
-QList<int> FitColumnsBesideTitle(QList<int> widths, const QList<int> &shrinkable, int gridWidthTwips, int title);
+// `floors` (by column, when given) raises a column's own floor above
+// kNarrowestColumnTwips: such a column is never narrowed below it.
+QList<int> FitColumnsBesideTitle(QList<int> widths, const QList<int> &shrinkable, int gridWidthTwips, int title,
+                                 const QList<int> &floors = {});
 
 // The design of a list panel (twips): the frame's left and top; the frame
 // ends 45 before the panel's right edge and 30 above its bottom, the grid

@@ -560,6 +560,44 @@ int frmXZTavrin::pageSizeOf(DeskList list) const { return PageSize(gridTag(list)
 
 int frmXZTavrin::gridTag(DeskList list) const { return m_grids[int(list)]->property("Tag").toInt(); }
 
+void frmXZTavrin::fitListColumns(DeskList list)
+{
+    using platform::PixelsToTwipsX;
+    platform::FlexGrid *g = m_grids[int(list)];
+    if (list == DeskList::Query || g->Cols() <= 1)
+        return;
+    const ListLayout layout = LayoutOf(list);
+    const QStringList headers = layout.headers;
+    const int title = TitleColumn(headers);
+    g->setColWidth(g->Cols() - 1, 0);
+    // The design's widths, narrowed where the title would not be readable;
+    // a document's number and its review state keep their texts whole.
+    QList<int> widths, shrinkable, floors;
+    for (int c = 0; c < g->Cols(); ++c) {
+        widths << designWidth(layout, c);
+        floors << 0;
+        if (c >= (layout.clip ? 2 : 1) && c < layout.firstAction && c != title)
+            shrinkable << c;
+        const QString &h = layout.headers.value(c);
+        if (h == QStringLiteral("编号") || h == QStringLiteral("审阅状态")) {
+            floors[c] = g->widestText(c) + 120;
+            widths[c] = qMax(widths[c], floors[c]);
+        }
+    }
+    widths = FitColumnsBesideTitle(widths, shrinkable, PixelsToTwipsX(g->width()), title, floors);
+    for (int c = 0; c < g->Cols() - 1; ++c)
+        if (c != title)
+            g->setColWidth(c, widths[c]);
+    int others = 0;
+    for (int c = 0; c <= g->Cols() - 2; ++c) {
+        g->setColAlignmentFixed(c, platform::FlexGrid::flexAlignCenterCenter);
+        if (c != title)
+            others += g->ColWidth(c);
+    }
+    if (title >= 0)
+        g->setColWidth(title, TitleColumnWidth(PixelsToTwipsX(g->width()), others));
+}
+
 void frmXZTavrin::layoutListPanel(DeskList list)
 {
     using platform::PixelsToTwipsX;
@@ -588,31 +626,8 @@ void frmXZTavrin::layoutListPanel(DeskList list)
     if (QWidget *head = m_listHeads[int(list)])
         head->setGeometry(frame->x(), TwipsToPixelsY(60), qMax(frame->width(), head->minimumSizeHint().width()),
                           frame->y() - TwipsToPixelsY(90));
-    if (!query && g->Cols() > 1) {
-        const ListLayout layout = LayoutOf(list);
-        const QStringList headers = layout.headers;
-        const int title = TitleColumn(headers);
-        g->setColWidth(g->Cols() - 1, 0);
-        // The design's widths, narrowed where the title would not be readable.
-        QList<int> widths, shrinkable;
-        for (int c = 0; c < g->Cols(); ++c) {
-            widths << designWidth(layout, c);
-            if (c >= (layout.clip ? 2 : 1) && c < layout.firstAction && c != title)
-                shrinkable << c;
-        }
-        widths = FitColumnsBesideTitle(widths, shrinkable, PixelsToTwipsX(g->width()), title);
-        for (int c = 0; c < g->Cols() - 1; ++c)
-            if (c != title)
-                g->setColWidth(c, widths[c]);
-        int others = 0;
-        for (int c = 0; c <= g->Cols() - 2; ++c) {
-            g->setColAlignmentFixed(c, platform::FlexGrid::flexAlignCenterCenter);
-            if (c != title)
-                others += g->ColWidth(c);
-        }
-        if (title >= 0)
-            g->setColWidth(title, TitleColumnWidth(PixelsToTwipsX(g->width()), others));
-    }
+    if (!query)
+        fitListColumns(list);
     g->setRowHeightMin(kRowTwips);
     g->setProperty("Tag", GridTagForHeight(PixelsToTwipsY(g->height())));
 }

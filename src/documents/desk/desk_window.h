@@ -357,6 +357,8 @@ private:
     void setCounter(DeskList list, int n);
     int pageSizeOf(DeskList list) const;
     void layoutListPanel(DeskList list);
+    // A list's column widths for its grid's width and the texts it shows.
+    void fitListColumns(DeskList list);
     void layoutView(QWidget *view);
     void layoutPrintPreview();
     // Runs a user action: an error shows "错误号/错误描述" once.

@@ -207,6 +207,8 @@ void frmXZTavrin::fillPage(DeskList list, int page)
         if (marksWithdrawn && r.撤销)
             g->setCellForeColor(row, 2, withdrawn);
     }
+    // The columns that keep their texts whole follow the page's texts.
+    fitListColumns(list);
     g->setVisible(true);
     g->setRedraw(true);
 }

@@ -55,10 +55,11 @@ db::Statement SchemeEvalueesStatement(qint64 schemeId, int typeCode, const QStri
 {
     if (typeCode == 1)
         return {QStringLiteral("SELECT s.对象编号, s.对象名称, zg.岗位代号 FROM 考评对象设置 s"
-                               " LEFT JOIN (SELECT 岗位代号, 职能部门代号 FROM 岗位信息new WHERE 部门主管 = 1) zg"
+                               " LEFT JOIN (SELECT MIN(岗位代号) AS 岗位代号, 职能部门代号 FROM 岗位信息new"
+                               "            WHERE 部门主管 = 1 GROUP BY 职能部门代号) zg"
                                "   ON zg.职能部门代号 = s.对象编号"
                                " WHERE s.终止日期 IS NULL AND s.体系ID = ? AND s.对象名称 IS NOT NULL"
-                               " ORDER BY s.ID, zg.岗位代号"),
+                               " ORDER BY s.ID"),
                 {schemeId}};
     if (typeCode == 2) {
         QString sql = QStringLiteral("SELECT g.职能部门代号, s.对象编号, e.工号, d.职能部门名称, s.对象名称, e.姓名"

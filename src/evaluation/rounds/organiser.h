@@ -38,8 +38,9 @@ struct Evaluee {
 
 // 装载考评对象列表: the live evaluees of a scheme (type code 1 to 4), in the
 // order of their evaluee rows:
-// 1 departments, one row per head post of the department (column 5 its code,
-//   "" without one); rows without a name are left out;
+// 1 departments, once each, column 5 the department's head post (the lowest
+//   code when it has several, "" without one); rows without a name are left
+//   out;
 // 2 post holders: "dept post jobno" / "deptname postname holder", column 5
 //   the post code; only holders of the staff categories `categoryNames` when
 //   it is not empty; rows without a name are left out;

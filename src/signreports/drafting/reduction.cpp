@@ -101,7 +101,8 @@ SaveOutcome SaveReduction(const db::Db &db, const ReductionEntry &e, const QStri
     v.reason = e.reason;
     v.drafter = e.drafter;
     v.userNo = e.userNo;
-    v.nature = e.nature;
+    // No nature chosen is stored as the empty text.
+    v.nature = e.nature.isNull() ? QStringLiteral("") : e.nature;
     return RunSave(db, attachments, [&](SaveOutcome &out) {
         SaveHeader(db, Kind::Reduction, number, v, today, out);
         const QString &no = out.number;

@@ -158,7 +158,9 @@ QVariant TextOf(const db::Row &row, const QString &column)
 }
 QString TextOrEmpty(const db::Row &row, const QString &column)
 {
-    return row.str(column); // NULL → ""
+    // NULL → "", stored as the empty text (not NULL).
+    const QString text = row.str(column);
+    return text.isNull() ? QStringLiteral("") : text;
 }
 QVariant DateOf(const db::Row &row, const QString &column)
 {

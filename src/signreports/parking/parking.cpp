@@ -20,9 +20,17 @@ namespace {
 
 QString u8(const char *s) { return QString::fromUtf8(s); }
 
+// An amount as its stored value reads: no trailing zeros ("50", "12.5").
 QString moneyText(const db::Row &r, const QString &column)
 {
-    return r.isNull(column) ? QString() : r.money(column).format();
+    if (r.isNull(column))
+        return QString();
+    QString s = r.money(column).format(4);
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.endsWith(QLatin1Char('.')))
+        s.chop(1);
+    return s;
 }
 
 // A number as its plain text: no exponent, no trailing zeros.

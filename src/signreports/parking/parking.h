@@ -79,7 +79,7 @@ QList<ParkingStep> DecidedSteps(const db::Db &db, const QString &postNo, const D
 
 struct ParkingRequest {
     QString number, reason, garage, space, plate, holder, address, feeItem, drafter;
-    QString standard, current, charged; // "0.00"; "" when NULL
+    QString standard, current, charged; // as stored ("50", "12.5"); "" when NULL
     QString rate;                       // 调整幅度 as a plain number; "" when NULL
     QDateTime drafted;                  // 日期
     QDate start;                        // 调整时间

@@ -195,7 +195,7 @@ std::optional<ReportDetail> LoadReportDetail(const db::Db &db, const QString &nu
 
     const QString line = names.join(QStringLiteral("→"));
     const QString status = StatusText(head->value(5), head->value(6), head->value(7));
-    const QString position = QStringLiteral("\n当前位置：");
+    const QString position = QStringLiteral("\r\n当前位置：");
     if (status == QStringLiteral("作废")) {
         d.result = status;
     } else if (status == QStringLiteral("结束")) {

@@ -2,6 +2,7 @@
 
 #include "common/db.h"
 #include "platform/flexgrid.h"
+#include "platform/ui.h"
 #include "worklogs/worklog_records.h"
 #include "worklogs/worklog_routing.h"
 
@@ -10,8 +11,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -53,10 +52,7 @@ QString ErrorText(const QString &number, const QString &description)
     return number + QLatin1Char(' ') + description;
 }
 
-QString ProgramFileTitle()
-{
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-}
+QString ProgramFileTitle() { return ui::applicationTitle(); }
 
 void SetUpRoutingGrid(platform::FlexGrid *grid)
 {

@@ -35,7 +35,7 @@ void SelectTimeOfDay(QButtonGroup *options, const QString &caption);
 
 // "number description" of a failure, as the windows report it.
 QString ErrorText(const QString &number, const QString &description);
-// The program file's name (the title of failure messages).
+// The program's title (ui::applicationTitle), the title of failure messages.
 QString ProgramFileTitle();
 
 // Fills the grid's body in one call, a row per item: its serial (1, 2, …)

@@ -170,9 +170,12 @@ Frm小区经理日志::Frm小区经理日志(QWidget *parent) : QWidget(parent)
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->addWidget(label(QStringLiteral("部门"), StatusBar1));
-    StatusBar1->addWidget(label(QStringLiteral("岗位"), StatusBar1));
-    StatusBar1->addPermanentWidget(label(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), StatusBar1));
+    // The user's department and post, and the server's date and time.
+    for (const QString &t : {QStringLiteral("部门"), SessionDeptName, QStringLiteral("岗位"), SessionPostName})
+        StatusBar1->addWidget(label(t, StatusBar1));
+    const QDateTime opened = GetServerDateTime();
+    StatusBar1->addPermanentWidget(
+        label(opened.isValid() ? opened.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString(), StatusBar1));
     outer->addWidget(StatusBar1);
 
     // The routing panel, laid over the rectification text when asked for.

@@ -275,6 +275,29 @@ TEST_F(WorksWindowTest, TheManagerAgreesOnHisOwnStepAndRejectsForTheDelegatingPo
 
 } // namespace
 
+// At the opening size each project's name shows whole in both lists, with
+// its cell's margins; 工程地点 takes only what the others leave.
+TEST_F(WorksWindowTest, TheListsShowEachProjectsNameWholeAtTheOpeningSize)
+{
+    auto *w = open();
+    ASSERT_TRUE(w);
+    for (int list : {30, 31}) {
+        static_cast<approvals::gui::LabelButton *>(w->Label1(list))->click();
+        QApplication::processEvents();
+        platform::FlexGrid *g = list == 30 ? w->MSFlexGrid1 : w->MSFlexGrid3;
+        ASSERT_GE(g->Rows(), 2) << list;
+        ASSERT_EQ(g->TextMatrix(0, 3), "工程名称");
+        const QFontMetrics fm(g->font());
+        for (int r = 0; r < g->Rows(); ++r)
+            EXPECT_GE(platform::TwipsToPixelsX(g->ColWidth(3)), fm.horizontalAdvance(g->TextMatrix(r, 3)) + 7)
+                << list << " row " << r << ": " << g->TextMatrix(r, 3).toStdString();
+        int used = 0;
+        for (int c = 0; c < g->Cols(); ++c)
+            used += g->ColWidth(c);
+        EXPECT_LE(used, platform::PixelsToTwipsX(g->viewport()->width())) << list;
+    }
+}
+
 TEST_F(WorksWindowTest, ListsSheetFieldsAndHistoryShowTheirWholeTexts)
 {
     auto *w = open();

@@ -318,6 +318,31 @@ TEST_F(ResultWindowsTest, RankingShowsTheRoundWholeAndTheBottomFiguresBesideThei
     }
 }
 
+// The charts draw their bars only: the axis beside the first bar is a thin
+// line standing on the baseline, on an empty chart and on a listed one.
+TEST_F(ResultWindowsTest, RankingChartsDrawNoBarLeftOfTheFirst)
+{
+    ASSERT_TRUE(session.login(QStringLiteral("1001")));
+    auto *w = dynamic_cast<frm考评结果排序 *>(session.open(QStringLiteral("考评结果排序")));
+    ASSERT_NE(w, nullptr);
+    auto expectThinAxes = [&](const char *when) {
+        const std::pair<QLabel *, QFrame *> axes[] = {{w->Picture2[10], w->Line2}, {w->Picture3[10], w->Line1}};
+        for (const auto &[axis, baseline] : axes) {
+            EXPECT_LE(axis->width(), baseline->height()) << when;
+            EXPECT_EQ(axis->x(), baseline->x()) << when;
+            EXPECT_EQ(axis->geometry().bottom() + 1, baseline->y()) << when;
+        }
+    };
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FALSE(w->Picture2[i]->isVisibleTo(w)) << "an empty chart shows no bar " << i;
+    expectThinAxes("empty");
+    listQuarterRanking(w);
+    ASSERT_TRUE(w->Picture2[0]->isVisibleTo(w));
+    EXPECT_GT(w->Picture2[0]->width(), 10 * w->Picture2[10]->width());
+    EXPECT_LT(w->Picture2[10]->geometry().right(), w->Picture2[0]->x());
+    expectThinAxes("listed");
+}
+
 TEST_F(ResultWindowsTest, RankingListsChartsStoresAndExports)
 {
     ASSERT_TRUE(session.login(QStringLiteral("1001")));
@@ -635,6 +660,42 @@ TEST_F(ResultWindowsTest, SummariesAreWrittenSavedAndSubmitted)
     EXPECT_FALSE(w->Label1[4]->isEnabled());
     w->Label1_Click(9);
     EXPECT_FALSE(w->Picture4->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// The summary boxes of a sheet opened from its 小结 link fill the page's
+// width at the opening size and again when the window is maximised.
+TEST_F(ResultWindowsTest, SummaryBoxesFillTheSheetsWidth)
+{
+    ASSERT_TRUE(session.login(QStringLiteral("1012")));
+    auto *w = dynamic_cast<frm考评小结输入 *>(session.open(QStringLiteral("被考评者小结输入")));
+    ASSERT_NE(w, nullptr);
+    const int row = rowOf(w->MSFlexGrid1, 3, QStringLiteral("月度考核"));
+    ASSERT_GT(row, 0);
+    clickCell(w->MSFlexGrid1, row, 6);
+    ASSERT_TRUE(w->Picture4->isVisible());
+    auto expectFullWidth = [&](const char *when) {
+        QApplication::processEvents();
+        const int page = w->MSFlexGrid2->viewport()->width();
+        const int box = platform::TwipsToPixelsX(w->MSFlexGrid2->ColWidth(0));
+        EXPECT_GT(page, 300) << when;
+        EXPECT_GE(box, page - 30) << when;
+        EXPECT_LE(box, page) << when;
+    };
+    expectFullWidth("at the opening size");
+    const int opening = w->MSFlexGrid2->ColWidth(0);
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    sub->showMaximized();
+    expectFullWidth("maximised");
+    EXPECT_GE(w->MSFlexGrid2->ColWidth(0), opening);
+    // A summary typed into the wide box keeps its rows' height for its lines.
+    clickCell(w->MSFlexGrid2, 1, 0);
+    ASSERT_TRUE(w->Text1->isVisible());
+    EXPECT_GE(w->Text1->width(), platform::TwipsToPixelsX(w->MSFlexGrid2->ColWidth(0)) - 2);
 }
 
 } // namespace

@@ -62,27 +62,32 @@ TEST_F(OrganiserWindowTest, OwnerBuildsADepartmentRoundAndARerunAddsNothing)
     EXPECT_EQ(w->Text1[0]->text(), QStringLiteral("BM-01"));
     EXPECT_EQ(w->Text1[2]->text(), QStringLiteral("针对部门考核"));
     EXPECT_TRUE(w->Text1[0]->isReadOnly());
-    // 100802 has two head posts (one of them ended): one row each.
-    ASSERT_EQ(w->MS1->Rows(), 6);
+    // Each department once: 100802, with two head posts (one of them
+    // ended), is listed once with the lower post code.
+    ASSERT_EQ(w->MS1->Rows(), 5);
+    QStringList departments;
+    for (int r = 1; r < w->MS1->Rows(); ++r)
+        departments << w->MS1->TextMatrix(r, 2);
+    EXPECT_EQ(departments.removeDuplicates(), 0) << departments.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(w->MS1->TextMatrix(1, 2), QStringLiteral("100801"));
     EXPECT_EQ(w->MS1->TextMatrix(1, 5), QStringLiteral("P022"));
+    EXPECT_EQ(w->MS1->TextMatrix(2, 2), QStringLiteral("100802"));
     EXPECT_EQ(w->MS1->TextMatrix(2, 5), QStringLiteral("P026"));
-    EXPECT_EQ(w->MS1->TextMatrix(3, 5), QStringLiteral("P027"));
     EXPECT_EQ(w->MS1->ColWidth(5), 0);
-    EXPECT_EQ(w->Text1[6]->text(), QStringLiteral("5"));
+    EXPECT_EQ(w->Text1[6]->text(), QStringLiteral("4"));
     EXPECT_TRUE(w->Command2->isEnabled());
 
     clickCell(w->MS1, 2, 3);
     EXPECT_EQ(w->MS1->TextMatrix(2, 1), QString());
-    EXPECT_EQ(w->Text1[6]->text(), QStringLiteral("4"));
+    EXPECT_EQ(w->Text1[6]->text(), QStringLiteral("3"));
     w->Check1->click();
     EXPECT_EQ(w->Text1[6]->text(), QStringLiteral("0"));
     EXPECT_FALSE(w->Command2->isEnabled());
     w->Check1->click();
-    EXPECT_EQ(w->Text1[6]->text(), QStringLiteral("5"));
-    // The first row of 100802 unticked: its second row does not give it a sheet.
+    EXPECT_EQ(w->Text1[6]->text(), QStringLiteral("4"));
+    // 100802 unticked: it gets no sheet.
     clickCell(w->MS1, 2, 2);
-    EXPECT_EQ(w->考评对象数量(), 4);
+    EXPECT_EQ(w->考评对象数量(), 3);
 
     // The checks before a start, in order; nothing written.
     const QString round = QStringLiteral("测试'轮次\"一");
@@ -100,13 +105,35 @@ TEST_F(OrganiserWindowTest, OwnerBuildsADepartmentRoundAndARerunAddsNothing)
     EXPECT_EQ(sheets(round), 0);
     EXPECT_TRUE(w->lab_w->text().isEmpty());
 
-    dialogs.clear();
-    dialogs.answers = {ui::vbYes};
-    w->Command2->click();
-    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("你确定要开始考评吗？"), QStringLiteral("考评组织处理完成")}));
+    // The message that the work is done comes with the bar at its end.
+    struct Watching : ScriptedDialogs {
+        std::function<void(const ui::Message &)> seen;
+        int message(const ui::Message &m) override
+        {
+            seen(m);
+            return ScriptedDialogs::message(m);
+        }
+    };
+    int barAtDone = -1;
+    QString lineAtDone;
+    {
+        Watching watching;
+        watching.answers = {ui::vbYes};
+        watching.seen = [&](const ui::Message &m) {
+            if (m.text == QStringLiteral("考评组织处理完成")) {
+                barAtDone = w->PB1->value();
+                lineAtDone = w->lab_w->text();
+            }
+        };
+        w->Command2->click();
+        EXPECT_EQ(watching.texts(), (QStringList{QStringLiteral("你确定要开始考评吗？"), QStringLiteral("考评组织处理完成")}));
+    }
+    ui::setDialogs(&dialogs);
+    EXPECT_EQ(barAtDone, w->PB1->maximum());
+    EXPECT_EQ(lineAtDone, QStringLiteral("操作已完成！"));
     EXPECT_EQ(w->lab_w->text(), QStringLiteral("操作已完成！"));
-    EXPECT_EQ(w->PB1->value(), 4 + 6);
-    EXPECT_EQ(w->PB1->maximum(), 4 + 6);
+    EXPECT_EQ(w->PB1->value(), 3 + 6);
+    EXPECT_EQ(w->PB1->maximum(), 3 + 6);
     EXPECT_TRUE(w->Command2->isEnabled());
     EXPECT_EQ(sheets(round), 3);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评表索引 WHERE 考评表名称 = ? AND 考评对象编号 = '100802'"), {round}), 0);

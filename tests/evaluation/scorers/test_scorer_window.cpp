@@ -12,6 +12,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QTest>
 
 using namespace evaluation;
@@ -406,6 +407,47 @@ TEST_F(ScorerWindowTest, RangePanelsListTheStoredRowsAgainAfterTheyChangeAndKeep
         d.exec(QStringLiteral("ALTER TABLE 项目考评打分部门或岗位_暂 RENAME TO 项目考评打分部门或岗位"));
         EXPECT_EQ(dialogs.texts().size(), 1);
         ExpectRangeGridRows(w->MS1, upper);
+    });
+}
+
+// The upper panel's named procedures: 上评组列表填充 lists the stored upper
+// scorers again; 区域部门标记 ticks the chosen area's departments only.
+TEST_F(ScorerWindowTest, TheUpperPanelsFillingAndAreaMarkingProcedures)
+{
+    qint64 item = 0;
+    deptScheme(&item);
+    const QString dept = QStringLiteral("1008");
+    addArea(item, 1, Cuihu);
+    addScorer(item, UpperGroup, dept, QStringLiteral("P021"), 60, RangeOwnDept);
+    openScorers(2, [&](ScorerWindow *w) {
+        goTo(w, 1);
+        ASSERT_EQ(w->MS1->Rows(), 2);
+        addScorer(item, UpperGroup, dept, QStringLiteral("P021"), 40, RangeAll);
+        w->上评组列表填充();
+        ASSERT_EQ(w->MS1->Rows(), 3);
+        ExpectRangeGridRows(w->MS1, ReadScorerRows(d, item, UpperGroup));
+
+        ASSERT_GE(w->Combo8->count(), 1);
+        ASSERT_GT(w->MSFlexGrid2->Rows(), 2);
+        {
+            const QSignalBlocker quiet(w->Combo8);
+            w->Combo8->setCurrentIndex(0);
+        }
+        w->区域部门标记(w->Combo8, w->MSFlexGrid2);
+        int ticked = 0;
+        for (int r = 1; r < w->MSFlexGrid2->Rows(); ++r) {
+            const bool inArea = w->MSFlexGrid2->TextMatrix(r, 1) == Cuihu;
+            EXPECT_EQ(ScorerWindow::RowMark(w->MSFlexGrid2, r), inArea ? 1 : 0) << r;
+            ticked += inArea;
+        }
+        EXPECT_EQ(ticked, 1);
+        {
+            const QSignalBlocker quiet(w->Combo8);
+            w->Combo8->setCurrentIndex(-1);
+        }
+        w->区域部门标记(w->Combo8, w->MSFlexGrid2);
+        for (int r = 1; r < w->MSFlexGrid2->Rows(); ++r)
+            EXPECT_EQ(ScorerWindow::RowMark(w->MSFlexGrid2, r), 0) << r;
     });
 }
 

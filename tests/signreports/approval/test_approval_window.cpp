@@ -73,7 +73,9 @@ TEST_F(ApprovalWindowTest, OpensFromTheMenuListsPendingStepsAndShowsAReduction)
     ASSERT_TRUE(w);
     EXPECT_TRUE(qobject_cast<QMdiSubWindow *>(w->parentWidget()));
     EXPECT_EQ(w->windowTitle(), U("签报审批"));
-    EXPECT_EQ(w->Text2->text(), ::SessionEmployeeName);
+    // No report chosen: no drafter and no nature.
+    EXPECT_TRUE(w->Text2->text().isEmpty()) << w->Text2->text().toStdString();
+    EXPECT_FALSE(w->Label1_19->isVisible());
     EXPECT_FALSE(w->Command1->isEnabled() || w->Command2->isEnabled() || w->Command3->isEnabled() || w->Command4->isEnabled());
     ASSERT_GT(w->TreeView1->topLevelItemCount(), 0);
     // Estate captions carry their counts.
@@ -112,6 +114,7 @@ TEST_F(ApprovalWindowTest, OpensFromTheMenuListsPendingStepsAndShowsAReduction)
     // An estate node shows nothing and disables the buttons.
     click(w->TreeView1, node->parent());
     EXPECT_TRUE(w->Text1Tag.isEmpty());
+    EXPECT_FALSE(w->Label1_19->isVisible());
     EXPECT_FALSE(w->Command1->isEnabled() || w->Command3->isEnabled());
 }
 
@@ -161,8 +164,14 @@ TEST_F(ApprovalWindowTest, AgreeAndDisagreeByClicksAdvanceTheReportsAndUpdateThe
     const int before = estate->childCount();
     const QString estateName = estate->data(0, signreports::gui::NodeTagRole).toString();
     click(w->TreeView1, node);
+    EXPECT_TRUE(w->Label1_19->isVisible());
+    EXPECT_TRUE(w->Label1_19->text().startsWith(U("签报性质：")));
     w->Command1->click(); // blank opinion: 同意
     EXPECT_FALSE(reportNode(w->TreeView1, reduction));
+    // The decided report's drafter and nature go with it.
+    EXPECT_FALSE(w->Label1_19->isVisible());
+    EXPECT_TRUE(w->Label1_19->text().isEmpty());
+    EXPECT_TRUE(w->Text2->text().isEmpty());
     if (before > 1) {
         EXPECT_EQ(estate->text(0), signreports::approval::EstateCaption(estateName, before - 1));
     }

@@ -115,3 +115,27 @@ TEST_F(LegacyApplyWindowTest, TheMoveOutAsksFirstAndYesAbandonsIt)
 }
 
 } // namespace
+
+namespace {
+
+// A household moved in by the property-right change keeps the details its
+// report leaves out as empty texts, in its row and in its change record.
+TEST_F(LegacyApplyWindowTest, ThePropertyChangeStoresMissingDetailsAsEmptyText)
+{
+    frmQVT签报审批 *w = open();
+    ASSERT_TRUE(w);
+    d.exec(QStringLiteral("UPDATE 签报业主表 SET 联系电话 = NULL, 身份证 = NULL, 工作单位 = NULL WHERE 新业户 = '陈静'"));
+    const QString number = ready(QStringLiteral("004"));
+    ASSERT_FALSE(number.isEmpty());
+    ASSERT_TRUE(w->产权变更处理(number)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    for (const char *table : {"业主表", "业主信息变更"})
+        for (const char *column : {"联系方式", "身份证", "工作单位"}) {
+            SCOPED_TRACE(std::string(table) + " " + column);
+            const QVariant v = d.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE 姓名 = '陈静' AND 说明 = '新进户'")
+                                            .arg(QString::fromUtf8(column), QString::fromUtf8(table)));
+            EXPECT_FALSE(v.isNull());
+            EXPECT_EQ(v.toString(), QString());
+        }
+}
+
+} // namespace

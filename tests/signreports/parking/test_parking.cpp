@@ -177,8 +177,8 @@ TEST_F(ParkingTest, TheRequestShownAndItsRate)
     ASSERT_TRUE(r);
     EXPECT_EQ(r->title(), U(" 《有关非固定车位号车位，王建国 车牌【沪A12345】的停车费优惠签报》"));
     EXPECT_EQ(r->startText(), U("2012年04月"));
-    EXPECT_EQ(r->standard, QStringLiteral("50.00"));
-    EXPECT_EQ(r->charged, QStringLiteral("40.00"));
+    EXPECT_EQ(r->standard, QStringLiteral("50"));
+    EXPECT_EQ(r->charged, QStringLiteral("40"));
     EXPECT_EQ(r->rate, QStringLiteral("20"));
     EXPECT_EQ(r->address, QString());
     EXPECT_EQ(r->draftedText(), kToday.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 09:00:00"));

@@ -107,8 +107,10 @@ TEST_F(ParkingWindowTest, OpensFromTheMenuAndShowsARequestWithItsAttachments)
     EXPECT_EQ(w->Text5[0]->text(), start.toString(QStringLiteral("yyyy")) + U("年") + start.toString(QStringLiteral("MM")) + U("月"));
     EXPECT_EQ(w->Text4[0]->text(), U("翠湖苑地下车库"));
     EXPECT_EQ(w->Text4[5]->text(), U("03 停车管理费"));
-    EXPECT_EQ(w->Text4[6]->text(), QStringLiteral("300.00"));
-    EXPECT_EQ(w->Text4[8]->text(), QStringLiteral("240.00"));
+    // Amounts as stored.
+    EXPECT_EQ(w->Text4[6]->text(), QStringLiteral("300"));
+    EXPECT_EQ(w->Text4[7]->text(), QStringLiteral("300"));
+    EXPECT_EQ(w->Text4[8]->text(), QStringLiteral("240"));
     EXPECT_EQ(w->Text4[9]->text(), QStringLiteral("20")); // the stored rate stays shown
     EXPECT_EQ(w->Text7->text(), U("谢文"));
     EXPECT_TRUE(w->Command3->isEnabled() && w->Command4->isEnabled() && w->Command10->isEnabled());

@@ -157,11 +157,11 @@ TEST_F(ReportLookupTest, DetailShowsAddressRoutingPositionAndResult)
     };
     const QVariant T(1), F(0), N(QMetaType::fromType<int>());
     const Case cases[] = {
-        {T, F, F, nullptr, {1}, {{1, true}, {2, false}, {3, false}}, "湖路9号101室 王", "唐明→周志远→谢文\n当前位置：周志远", "流转中"},
-        {T, F, F, nullptr, {3, 1}, {{1, true}, {2, true}}, "湖路3弄2支弄10号", "唐明→周志远\n当前位置：唐明", "流转中"},
-        {T, F, F, nullptr, {}, {{2, true}}, "", "周志远\n当前位置：", "流转中"},       // no pending step, no step 1
-        {F, F, F, nullptr, {1}, {}, "湖路9号101室 王", "\n当前位置：谢文", "未发送"},
-        {N, F, F, nullptr, {}, {{1, false}}, "", "唐明\n当前位置：唐明", "流转中"},     // legacy saves leave 发送 NULL
+        {T, F, F, nullptr, {1}, {{1, true}, {2, false}, {3, false}}, "湖路9号101室 王", "唐明→周志远→谢文\r\n当前位置：周志远", "流转中"},
+        {T, F, F, nullptr, {3, 1}, {{1, true}, {2, true}}, "湖路3弄2支弄10号", "唐明→周志远\r\n当前位置：唐明", "流转中"},
+        {T, F, F, nullptr, {}, {{2, true}}, "", "周志远\r\n当前位置：", "流转中"},       // no pending step, no step 1
+        {F, F, F, nullptr, {1}, {}, "湖路9号101室 王", "\r\n当前位置：谢文", "未发送"},
+        {N, F, F, nullptr, {}, {{1, false}}, "", "唐明\r\n当前位置：唐明", "流转中"},     // legacy saves leave 发送 NULL
         {T, T, F, "同意", {1}, {{1, true}}, "湖路9号101室 王", "", "作废"},
         {T, F, T, "同意", {1}, {{1, true}}, "湖路9号101室 王", "结束", "同意"},
         {T, F, T, nullptr, {1}, {{1, true}}, "湖路9号101室 王", "结束", ""},

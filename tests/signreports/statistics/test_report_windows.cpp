@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMdiSubWindow>
+#include <QTextDocument>
 
 using signreports::gui::frmQVT签报信息汇总;
 using signreports::gui::frmQVT签报查阅;
@@ -329,6 +330,9 @@ TEST_F(ReportWindowsTest, LookupShowsTheReportsEachUserMaySeeAndOneReportWhole)
     EXPECT_EQ(w->Text2->text(), U("谢文"));
     EXPECT_EQ(w->Label8->text(), U("流转中"));
     EXPECT_TRUE(w->Text4->toPlainText().startsWith(U("唐明→周志远\n当前位置："))) << w->Text4->toPlainText().toStdString();
+    // The routing line and the position: two lines, the line break (CR LF) not shown as a character.
+    EXPECT_EQ(w->Text4->document()->blockCount(), 2);
+    EXPECT_FALSE(w->Text4->toPlainText().contains(QLatin1Char('\r')));
     ASSERT_EQ(w->List1->count(), 2);
     EXPECT_EQ(w->List1->item(0)->text(), U("减免申请书 减免申请书.pdf"));
     EXPECT_TRUE(w->Command1->isEnabled());

@@ -333,15 +333,20 @@ void frm工程立项审批::fillList(platform::FlexGrid *g, const QList<smallwor
     g->setCellForeColor(1, 9, int(list.size()), 9, kBlue);
     for (int r = 2; r <= list.size(); r += 2)
         g->setCellBackColor(r, 1, r, 7, kShade);
-    // Every column shows its whole text; 工程地点 takes what is left.
-    for (int c = 1; c <= 8; ++c) {
-        const int need = g->widestText(c) + 90;
-        if (c != 4 && need > g->ColWidth(c))
-            g->setColWidth(c, need);
-    }
     if (auto *panel = qobject_cast<QFrame *>(g->parentWidget()))
         layOutList(panel, g);
     g->setRedraw(true);
+}
+
+void frm工程立项审批::fitListColumns(platform::FlexGrid *g)
+{
+    // Every column shows its whole text with its cell's margins, measured in
+    // the font the grid has now; 工程地点 takes what is left.
+    for (int c = 1; c <= 8; ++c) {
+        const int need = g->widestText(c) + 150;
+        if (c != 4 && need > g->ColWidth(c))
+            g->setColWidth(c, need);
+    }
 }
 
 void frm工程立项审批::fillSheetFields(platform::FlexGrid *g, int row, const smallworks::ProjectStep &s)
@@ -683,6 +688,7 @@ void frm工程立项审批::layOutList(QFrame *panel, platform::FlexGrid *g)
     g->setGeometry(TwipsToPixelsX(120), top, std::max(10, panel->width() - TwipsToPixelsX(240)),
                    std::max(10, panel->height() - top - TwipsToPixelsY(120)));
     g->setColWidth(10, 0);
+    fitListColumns(g);
     int s = 0;
     for (int c = 0; c < 10; ++c)
         if (c != 4)

@@ -94,6 +94,7 @@ private:
     void showPanel(QFrame *panel);
     void layOut();
     void layOutList(QFrame *panel, platform::FlexGrid *g);
+    void fitListColumns(platform::FlexGrid *g);
     void decide(bool agree);
     int m_openPending = -1;   // the pending list entry whose sheet is open
 

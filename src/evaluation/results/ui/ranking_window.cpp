@@ -135,12 +135,15 @@ frm考评结果排序::frm考评结果排序(QWidget *parent) : ResultWindow(par
         Label7[i] = new QLabel(Picture5);
         Label7[i]->setAlignment(Qt::AlignCenter);
     }
-    Picture2[10] = new QLabel(Picture5);
-    Picture2[10]->setStyleSheet(QStringLiteral("background: blue;"));
-    Picture2[10]->setGeometry(X(TopFirst - 200), Y(TopBaseline - TopBarHeight - 30), X(90), Y(TopBarHeight));
+    // The axis: a thin upright line standing on the baseline's left end,
+    // drawn as thin as the baseline so that it never reads as a bar.
     Line2 = new QFrame(Picture5);
     Line2->setFrameShape(QFrame::HLine);
     Line2->setGeometry(X(TopFirst - 250), Y(TopBaseline), X(10 * TopSlot + 200), 2);
+    Picture2[10] = new QLabel(Picture5);
+    Picture2[10]->setStyleSheet(QStringLiteral("background: blue;"));
+    Picture2[10]->setGeometry(Line2->x(), Y(TopBaseline - TopBarHeight - 30), Line2->height(),
+                              Line2->y() - Y(TopBaseline - TopBarHeight - 30));
     Command3 = new QPushButton(QStringLiteral("后10名"), Picture5);
     Command3->setGeometry(X(ChartWidth - 1200), Y(60), X(1100), Y(360));
     Command3->setEnabled(false);
@@ -162,12 +165,13 @@ frm考评结果排序::frm考评结果排序(QWidget *parent) : ResultWindow(par
         Label10[i] = new QLabel(Picture4);
         Label10[i]->setAlignment(Qt::AlignCenter);
     }
-    Picture3[10] = new QLabel(Picture4);
-    Picture3[10]->setStyleSheet(QStringLiteral("background: black;"));
-    Picture3[10]->setGeometry(X(BottomFirst - 200), Y(BottomBaseline - BottomBarHeight - 30), X(60), Y(BottomBarHeight));
     Line1 = new QFrame(Picture4);
     Line1->setFrameShape(QFrame::HLine);
     Line1->setGeometry(X(BottomFirst - 250), Y(BottomBaseline), X(10 * BottomSlot + 200), 2);
+    Picture3[10] = new QLabel(Picture4);
+    Picture3[10]->setStyleSheet(QStringLiteral("background: black;"));
+    Picture3[10]->setGeometry(Line1->x(), Y(BottomBaseline - BottomBarHeight - 30), Line1->height(),
+                              Line1->y() - Y(BottomBaseline - BottomBarHeight - 30));
     for (int i = 0; i < 3; ++i) {
         Label11[i] = new QLabel(Picture4);
         // Below the 前10名 button, above the bars' baseline.

@@ -167,6 +167,8 @@ frm考评小结输入::frm考评小结输入(QWidget *parent) : ResultWindow(par
     MSFlexGrid2->setRows(0);
     MSFlexGrid2->setWordWrap(true);
     page->addWidget(MSFlexGrid2, 1);
+    // The writing boxes follow the sheet's width, whenever it is known.
+    MSFlexGrid2->viewport()->installEventFilter(this);
     Text1 = new QPlainTextEdit(MSFlexGrid2->viewport());
     Text1->hide();
     Picture4->hide();
@@ -209,6 +211,8 @@ frm考评小结输入::frm考评小结输入(QWidget *parent) : ResultWindow(par
     });
 }
 
+QSize frm考评小结输入::sizeHint() const { return QSize(1000, 640); }
+
 bool frm考评小结输入::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched->objectName() == QStringLiteral("panelArea") && event->type() == QEvent::Resize) {
@@ -217,6 +221,8 @@ bool frm考评小结输入::eventFilter(QObject *watched, QEvent *event)
             w->setGeometry(area->rect());
         QApplication::postEvent(this, new QEvent(QEvent::User));
     }
+    if (MSFlexGrid2 && watched == MSFlexGrid2->viewport() && event->type() == QEvent::Resize)
+        fitSheetColumn();
     if (watched == Picture4 && event->type() == QEvent::Resize) {
         const int width = std::min(platform::TwipsToPixelsX(PageWidth), Picture4->width() - 20);
         Picture5->setGeometry(std::max(0, (Picture4->width() - width - platform::TwipsToPixelsX(315)) / 2), 0, width,
@@ -386,13 +392,37 @@ int frm考评小结输入::neededHeight(const QString &text) const
     return lines * m_lineHeight;
 }
 
+int frm考评小结输入::sheetColumnWidth() const
+{
+    return std::max(0, platform::PixelsToTwipsX(MSFlexGrid2->viewport()->width()) - 290);
+}
+
+void frm考评小结输入::fitSheetColumn()
+{
+    // The page may get its size after the sheet was filled (it is laid out
+    // when first shown) and changes it with the window: the column takes the
+    // page's width again and each summary row the height its text needs.
+    const int width = sheetColumnWidth();
+    if (width == MSFlexGrid2->ColWidth(0))
+        return;
+    MSFlexGrid2->setRedraw(false);
+    MSFlexGrid2->setColWidth(0, width);
+    for (int r = 1; r < MSFlexGrid2->Rows(); r += 2)
+        MSFlexGrid2->setRowHeight(r, std::max(SummaryRowMin, neededHeight(MSFlexGrid2->TextMatrix(r, 0))));
+    MSFlexGrid2->setRedraw(true);
+    if (Text1->isVisible())
+        placeEditor();
+}
+
 void frm考评小结输入::小结显示(qint64 sheet, bool editable)
 {
     const QList<SummaryItem> items = SheetSummaryItems(db::main(), sheet);
     Text1->hide();
+    // The page is laid out before the column takes its width.
+    Picture5->layout()->activate();
     MSFlexGrid2->setRedraw(false);
     MSFlexGrid2->setRows(0);
-    MSFlexGrid2->setColWidth(0, std::max(0, platform::PixelsToTwipsX(MSFlexGrid2->viewport()->width()) - 290));
+    MSFlexGrid2->setColWidth(0, sheetColumnWidth());
     MSFlexGrid2->setColAlignment(0, platform::FlexGrid::flexAlignLeftCenter);
     MSFlexGrid2->setProperty("Tag", editable ? QStringLiteral("True") : QStringLiteral("False"));
     QFont bold = font();

@@ -60,6 +60,9 @@ public:
     void hover(int index);
     void leaveLinks();
 
+    // The opening size (the MDI area narrows it to what it holds).
+    QSize sizeHint() const override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *e) override;
@@ -69,6 +72,8 @@ private:
     void setSaveSubmitEnabled(bool on);
     void fitNameColumn(platform::FlexGrid *grid);
     int neededHeight(const QString &text) const;
+    int sheetColumnWidth() const;
+    void fitSheetColumn();
     void placeEditor();
     qint64 m_openSheet = 0;
     bool m_editable = false;

@@ -490,9 +490,10 @@ void frm考评::Command2_Click()
             PlainBox(QStringLiteral("建立考评表出现问题，请检查是否选择了考评对象"));
             return;
         }
-        ui::MsgBox(QStringLiteral("考评组织处理完成"));
+        // The bar stands at its end before the message says the work is done.
         PB1->setValue(PB1->maximum());
         lab_w->setText(QStringLiteral("操作已完成！"));
+        ui::MsgBox(QStringLiteral("考评组织处理完成"));
     } catch (const Refused &e) {
         m_builder.reset();
         PlainBox(e.message());

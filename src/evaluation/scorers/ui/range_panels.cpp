@@ -222,11 +222,13 @@ void refreshRangePanel(frm考评数据输入部门设置 *w, RangePanel &p, bool
 
 } // namespace
 
+void frm考评数据输入部门设置::上评组列表填充() { fillRangeGrid(Upper); }
+
 void frm考评数据输入部门设置::上评组信息刷新()
 {
     refreshRangePanel(this, Upper, false);
     try {
-        fillRangeGrid(Upper);
+        上评组列表填充();
     } catch (const db::Error &e) {
         ErrorBox(e.description());
     }
@@ -310,7 +312,7 @@ QString frm考评数据输入部门设置::chosenAreaObjects(const QComboBox *ar
     return areas->currentIndex() < 0 ? QString() : AreaObjects.value(areas->currentIndex());
 }
 
-void frm考评数据输入部门设置::markAreaDepartments(const QComboBox *areas, platform::FlexGrid *areaGrid)
+void frm考评数据输入部门设置::区域部门标记(const QComboBox *areas, platform::FlexGrid *areaGrid)
 {
     const QStringList entries = areas->currentIndex() < 0 ? QStringList() : chosenAreaObjects(areas).split(QLatin1Char('|'));
     areaGrid->setRedraw(false);
@@ -321,7 +323,7 @@ void frm考评数据输入部门设置::markAreaDepartments(const QComboBox *are
 
 void frm考评数据输入部门设置::areaComboClick(RangePanel &p)
 {
-    markAreaDepartments(p.areas, p.areaGrid);
+    区域部门标记(p.areas, p.areaGrid);
     if (adding(p) && p.areas->currentIndex() >= 0)
         p.weight->setText(PlainNumber(100 - 部门区域权重(p.dept->text(), p.range->text(), p.grid, chosenAreaId(p.areas))));
 }

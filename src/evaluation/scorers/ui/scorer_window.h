@@ -138,6 +138,11 @@ public:
     // Upper and lower groups.
     void 上评组信息刷新();
     void 下评组信息刷新();
+    // Fills the upper scorer grid with the item's upper scorers.
+    void 上评组列表填充();
+    // Ticks the area grid's departments of the area chosen in the list, and
+    // unticks every other (all of them with no area chosen).
+    void 区域部门标记(const QComboBox *areas, platform::FlexGrid *areaGrid);
     QString 区域对象(const platform::FlexGrid *areaGrid) const;
     double 部门区域权重(const QString &dept, const QString &range, const platform::FlexGrid *grid, qint64 areaId) const;
     double 全部对象权重(const platform::FlexGrid *grid) const;
@@ -214,7 +219,6 @@ private:
     void showComposition(RangePanel &p, const std::array<double, 3> &parts);
     qint64 chosenAreaId(const QComboBox *areas) const;
     QString chosenAreaObjects(const QComboBox *areas) const;
-    void markAreaDepartments(const QComboBox *areas, platform::FlexGrid *areaGrid);
     void refreshIndependentWeightCell(double sum);
     QStringList weightCells() const;
     bool m_firstShow = true;

@@ -136,7 +136,6 @@ frmQVT签报审批::frmQVT签报审批(QWidget *parent) : QWidget(parent)
     build();
     清空签报显示();
     审批列表();
-    Text2->setText(::SessionEmployeeName);
 }
 
 frmQVT签报审批::~frmQVT签报审批() = default;
@@ -678,6 +677,8 @@ void frmQVT签报审批::清空签报显示()
         b->clear();
     for (QGroupBox *f : {Frame2, Frame3, Frame4, Frame6})
         f->hide();
+    Label1_19->hide();
+    Label1_19->clear();
     Picture3->hide();
     m_shownNode = nullptr;
 }

@@ -459,6 +459,14 @@ void SignReportFrame::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     hookActivation();
+    // The fee-reduction and owner-name-change windows open in the middle of
+    // the main window's area, never above or left of it, so that a window
+    // opened beside another one keeps its bottom edge in view.
+    if (!m_placed && m_sub && m_sub->mdiArea() && m_cfg.kind != Kind::Adjustment) {
+        m_placed = true;
+        const QWidget *client = m_sub->mdiArea()->viewport();
+        m_sub->move(qMax(0, (client->width() - m_sub->width()) / 2), qMax(0, (client->height() - m_sub->height()) / 2));
+    }
 }
 
 void SignReportFrame::hookActivation()

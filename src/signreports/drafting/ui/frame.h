@@ -231,6 +231,7 @@ private:
     QTimer *m_clock = nullptr;
     qint64 m_clockOffsetMs = 0;
     bool m_hooked = false;
+    bool m_placed = false; // placed in the main window's area once
     bool m_fillingTree = false;
 };
 

@@ -90,6 +90,9 @@ frmQVT减免签报::frmQVT减免签报(QWidget *parent) : SignReportFrame(reduct
     connect(SaveButton, &QPushButton::clicked, this, [this] { save(); });
     connect(ProcessButton, &QPushButton::clicked, this, [this] { process(); });
     finishLoading();
+    // A report is begun with 新签报, which shows the household picker: until
+    // then (or a report of the tree is shown) there is nothing to save.
+    SaveButton->setEnabled(false);
     // Centred in the main window's client area by the MDI sub-window.
 }
 
