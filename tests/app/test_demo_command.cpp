@@ -126,8 +126,6 @@ TEST(DemoCommand, FillsTheDatabaseOfTheSettingsOnceAndThenRefuses)
 TEST(DemoCommand, TwoAtOnceFillTheDatabaseOnce)
 {
     testsupport::TestDatabase tdb;
-    if (!testsupport::usingPostgres())
-        GTEST_SKIP() << "a shared server's set-up";
     Started a({QStringLiteral("--create-server-demo")}, tdb.settingsFile());
     Started b({QStringLiteral("--create-server-demo")}, tdb.settingsFile());
     const Result ra = a.finish();
