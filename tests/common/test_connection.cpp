@@ -170,6 +170,8 @@ TEST(Connection, ATransactionEndedByADeadlockRunsOnceMore)
             QSqlDatabase h = QSqlDatabase::cloneDatabase(mine, name);
             if (h.open()) {
                 QSqlQuery q(h);
+                // This workstation is never the one the server picks.
+                q.exec(QStringLiteral("SET deadlock_timeout = '60s'"));
                 q.exec(QStringLiteral("BEGIN"));
                 q.exec(QStringLiteral("UPDATE 锁测试 SET 名称 = '他人' WHERE ID = 2"));
                 holdsRow2.set_value();
