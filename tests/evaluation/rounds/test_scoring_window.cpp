@@ -224,6 +224,45 @@ TEST_F(ScoringWindowTest, ComingBackFromAnotherApplicationKeepsTheTypedScore)
               8);
 }
 
+// Another workstation holds the sheet while the scorer saves: 确定 says the
+// lock-wait sentence alone and writes nothing; the window stays as it was,
+// and once the other workstation is done the same 确定 saves.
+TEST_F(ScoringWindowTest, ASaveBlockedByAnotherWorkstationSaysSoAndCanBeRepeated)
+{
+    if (testsupport::usingPostgres())
+        tdb.writeSettings({{QStringLiteral("DBConfig/LockTimeout"), QStringLiteral("1")}});
+    openAs(QStringLiteral("1012"));
+    if (!testsupport::usingPostgres())
+        db::main().batch({QStringLiteral("PRAGMA busy_timeout = 200")}); // 30 s in use
+    const int row = rowOf(QStringLiteral("100802"));
+    ASSERT_GT(row, 0);
+    clickCell(w->MS1, row, 2);
+    const qint64 sheet = sheetOf(QStringLiteral("100802"));
+    ASSERT_EQ(w->loadedSheet(), sheet);
+    const QString score = QStringLiteral("SELECT 分值 FROM 考评打分表 WHERE 考评索引ID = ? AND 岗位编号 = 'P006' AND 项目编号 = '03'");
+    const QString stored = text(score, {sheet});
+    clickCell(w->MS3, 1, 4);
+    w->Text1->setText(QStringLiteral("7"));
+    pressEnter(w->Text1);
+
+    db::Db other = tdb.openSecond();
+    ASSERT_TRUE(other.handle().transaction());
+    other.exec(QStringLiteral("UPDATE 考评表索引 SET 考评表名称 = 考评表名称 WHERE 考评表ID = ?"), {sheet});
+    dialogs.clear();
+    w->Command3->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("其他用户正在修改这些数据，请稍后再试。")});
+    EXPECT_FALSE(d.inTransaction());
+    ASSERT_TRUE(other.handle().commit());
+    EXPECT_EQ(text(score, {sheet}), stored);
+    EXPECT_EQ(w->loadedSheet(), sheet);
+    EXPECT_EQ(w->MS3->TextMatrix(1, 4), QStringLiteral("7"));
+
+    dialogs.clear();
+    w->Command3->click();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+    EXPECT_EQ(text(score, {sheet}).toDouble(), 7);
+}
+
 // A scorer whose posts hold no scoring row sees no sheet; 确定 writes nothing.
 TEST_F(ScoringWindowTest, AnEmployeeWithoutRowsSeesNoSheets)
 {
