@@ -442,6 +442,13 @@ void FillDemoData(const db::Db &db)
     // ---- end of the areas' demo rows ------------------------------------------
 }
 
+namespace {
+// A database that already holds data: nothing of the demo is written.
+struct HoldsData {
+    QString table;
+};
+} // namespace
+
 bool FillEmptyDatabaseWithDemo(const db::Db &db, QString *error)
 {
     auto fail = [&](const QString &why) {
@@ -450,14 +457,6 @@ bool FillEmptyDatabaseWithDemo(const db::Db &db, QString *error)
         return false;
     };
     try {
-        // Every table the database has, named by its own catalogue; one row
-        // in any of them and nothing is written.
-        const QSqlDatabase h = db.handle();
-        for (const QString &table : h.tables(QSql::Tables)) {
-            const QString name = h.driver()->escapeIdentifier(table, QSqlDriver::TableName);
-            if (db.queryOne(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(name)))
-                return fail(QStringLiteral("数据库中已有数据（表“%1”），演示数据没有写入。").arg(table));
-        }
         // The demo's areas date their rows by the program's clock: while they
         // write, it runs with the server's.
         const qint64 offset = QDateTime::currentDateTime().secsTo(common::ServerDateTime(db));
@@ -466,16 +465,52 @@ bool FillEmptyDatabaseWithDemo(const db::Db &db, QString *error)
             ~RestoreClock() { platform::setClock({}); }
         } restore;
         db.transaction([&] {
+            // Two workstations setting up one server at once: the second
+            // waits here (however long the first takes) and then finds the
+            // first one's data. SQLite's writers already queue at BEGIN.
+            if (db.engine() == db::Engine::PostgreSQL) {
+                db.batch({QStringLiteral("SET LOCAL lock_timeout = 0")});
+                db.queryOne(QStringLiteral("SELECT pg_advisory_xact_lock(7406119532)"));
+            }
+            // Every table the database has, named by its own catalogue; one
+            // row in any of them and nothing is written.
+            const QSqlDatabase h = db.handle();
+            for (const QString &table : h.tables(QSql::Tables)) {
+                const QString name = h.driver()->escapeIdentifier(table, QSqlDriver::TableName);
+                if (db.queryOne(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(name)))
+                    throw HoldsData{table};
+            }
             if (!common::tableExists(db, QStringLiteral("员工档案")))
                 CreateFullSchema(db);
             FillDemoData(db);
         });
         return true;
+    } catch (const HoldsData &held) {
+        return fail(QStringLiteral("数据库中已有数据（表“%1”），演示数据没有写入。").arg(held.table));
     } catch (const db::Error &e) {
-        return fail(e.description());
+        return fail(SetUpFailureText(db, e));
     } catch (const std::exception &e) {
         return fail(QString::fromLocal8Bit(e.what()));
     }
+}
+
+QString DatabasePlace(const db::Db &db)
+{
+    const QSqlDatabase h = db.handle();
+    if (db.engine() == db::Engine::SQLite)
+        return QStringLiteral("数据库文件“%1”").arg(h.databaseName());
+    const QString server = h.port() > 0 ? h.hostName() + QLatin1Char(':') + QString::number(h.port()) : h.hostName();
+    return QStringLiteral("服务器 %1 的数据库“%2”").arg(server, h.databaseName());
+}
+
+QString SetUpFailureText(const db::Db &db, const db::Error &e)
+{
+    if (db.engine() != db::Engine::PostgreSQL || e.number() != QLatin1String("42501"))
+        return e.description();
+    const QSqlDatabase h = db.handle();
+    return QStringLiteral("数据库用户“%1”无权在数据库“%2”中建表：设置文件（[DBConfig] UID）中的用户必须是这个数据库的所有者"
+                          "（CREATE DATABASE %2 OWNER %1），没有写入任何数据。")
+        .arg(h.userName(), h.databaseName());
 }
 
 bool CreateDemoInConfiguredDatabase(QString *error)

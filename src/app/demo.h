@@ -29,6 +29,16 @@ bool FillEmptyDatabaseWithDemo(const db::Db &db, QString *error = nullptr);
 // connection has said so in its message boxes).
 bool CreateDemoInConfiguredDatabase(QString *error = nullptr);
 
+// Where the database of `db` is, as the set-up options name it on success:
+// the database and its server (PostgreSQL) or the database file (SQLite).
+QString DatabasePlace(const db::Db &db);
+
+// The words for a failure while the program creates its tables (or the demo)
+// in a database: the server refusing the right to create them (PostgreSQL
+// 42501, since version 15 the rule for everyone but the database's owner)
+// says that the settings' user must own the database.
+QString SetUpFailureText(const db::Db &db, const db::Error &e);
+
 // ---- Demo logins (job number and password) --------------------------------
 
 // An office employee with one post: 行政人事部 行政专员.

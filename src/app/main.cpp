@@ -112,9 +112,10 @@ int createSchema()
         }
         d.transaction([&] { app::CreateFullSchema(d); });
     } catch (const db::Error &e) {
-        std::fprintf(stderr, "tavrin: %s\n", qPrintable(e.description()));
+        std::fprintf(stderr, "tavrin: %s\n", qPrintable(app::SetUpFailureText(d, e)));
         return 1;
     }
+    std::printf("tavrin: %s\n", qPrintable(QStringLiteral("已在%1中建立全部数据表。").arg(app::DatabasePlace(d))));
     return 0;
 }
 
@@ -128,6 +129,8 @@ int createServerDemo()
         std::fprintf(stderr, "tavrin: %s\n", qPrintable(error));
         return 1;
     }
+    std::printf("tavrin: %s\n",
+                qPrintable(QStringLiteral("已在%1中建立全部数据表并写入演示数据。").arg(app::DatabasePlace(db::main()))));
     return 0;
 }
 

@@ -124,8 +124,8 @@ ErrorInfo DescribeError(const std::exception &e)
 
 QString ErrorNumberAndDescription(const ErrorInfo &info)
 {
-    return QStringLiteral("错误号：") + info.number + QLatin1Char('\n') + QStringLiteral("错误描述：")
-           + info.description;
+    return db::ErrorBoxText(info.description, QStringLiteral("错误号：") + info.number + QLatin1Char('\n')
+                                                  + QStringLiteral("错误描述：") + info.description);
 }
 
 void ShowErrorBox(const std::exception &e)

@@ -141,15 +141,37 @@ void bindAll(QSqlQuery &q, const Params &params, Engine e, const QString &sql)
 QString ConnectionLostText() { return QStringLiteral("数据库连接已断开"); }
 QString LockWaitText() { return QStringLiteral("其他用户正在修改这些数据，请稍后再试。"); }
 
+QString ErrorBoxText(const QString &description, const QString &numbered)
+{
+    return description == LockWaitText() ? description : numbered;
+}
+
 namespace {
 constexpr QLatin1StringView kLockNotAvailable("55P03");
+constexpr QLatin1StringView kDeadlock("40P01");
 
-// A lock time-out and a lost connection say so in words (the client
-// library's English about a broken connection is no help to a user); any
-// other failure keeps the driver's text.
+// SQLite: the database file is busy or locked by another connection (the
+// busy time-out ran out), primary or extended result codes.
+bool isBusyFile(const QSqlError &err)
+{
+    const QString code = err.nativeErrorCode();
+    bool number = false;
+    const int n = code.size() < 5 ? code.toInt(&number) : 0;
+    return number && ((n & 0xff) == 5 || (n & 0xff) == 6);
+}
+
+bool isLockWait(const QSqlError &err)
+{
+    return err.nativeErrorCode() == kLockNotAvailable || err.nativeErrorCode() == kDeadlock || isBusyFile(err);
+}
+
+// A lock time-out (or deadlock, or busy database file) and a lost
+// connection say so in words (the client library's English about a broken
+// connection is no help to a user); any other failure keeps the driver's
+// text.
 QSqlError explained(const QSqlError &err, bool connectionLost)
 {
-    if (err.nativeErrorCode() == kLockNotAvailable)
+    if (isLockWait(err))
         return QSqlError(QString(), LockWaitText(), err.type(), err.nativeErrorCode());
     if (connectionLost && !err.driverText().startsWith(ConnectionLostText()) && !err.databaseText().startsWith(ConnectionLostText()))
         return QSqlError(QString(), ConnectionLostText(), QSqlError::ConnectionError, err.nativeErrorCode());
@@ -163,7 +185,9 @@ Error::Error(const QSqlError &err, const QString &sql, bool connectionLost)
 {
 }
 
-bool Error::isLockTimeout() const { return m_err.nativeErrorCode() == kLockNotAvailable; }
+bool Error::isLockTimeout() const { return m_err.nativeErrorCode() == kLockNotAvailable || isBusyFile(m_err); }
+
+bool Error::isDeadlock() const { return m_err.nativeErrorCode() == kDeadlock; }
 
 QString Error::description() const
 {
@@ -870,11 +894,24 @@ bool Db::inTransaction() const { return transactionDepth().value(m_name) > 0; }
 
 void Db::transaction(const std::function<void()> &fn) const
 {
-    int &depth = transactionDepth()[m_name];
-    if (depth > 0) {
+    if (transactionDepth().value(m_name) > 0) {
         fn();
         return;
     }
+    try {
+        transactionOnce(fn);
+    } catch (const Error &e) {
+        // The server rolled the whole action back to let another
+        // workstation's go on: it runs once more, now behind that one.
+        if (!e.isDeadlock())
+            throw;
+        transactionOnce(fn);
+    }
+}
+
+void Db::transactionOnce(const std::function<void()> &fn) const
+{
+    int &depth = transactionDepth()[m_name];
     ensureConnected(*this);
     QSqlDatabase h = handle();
     const bool lite = engine() == Engine::SQLite;

@@ -34,8 +34,13 @@ enum class Engine { SQLite, PostgreSQL };
 inline constexpr const char *ConnectionLostNumber = "08006";
 QString ConnectionLostText();
 // The description of a statement that gave up waiting for a lock another
-// workstation holds (PostgreSQL's lock time-out, error 55P03).
+// workstation holds (PostgreSQL's lock time-out, error 55P03; SQLite's busy
+// database file) or that the server ended because two workstations waited
+// for each other (PostgreSQL's deadlock, error 40P01).
 QString LockWaitText();
+// The text of a failure's box: `numbered` (the window's "错误号…错误描述…"
+// text), except for a lock wait, whose box says its sentence alone.
+QString ErrorBoxText(const QString &description, const QString &numbered);
 
 // A failed statement. what() carries the driver's description; the SQL text
 // is kept apart (it never holds bound values or secrets).
@@ -53,8 +58,11 @@ public:
     // True when the connection was lost: the next statement outside a
     // transaction opens it again.
     bool isConnectionLost() const { return m_lost; }
-    // True when the statement gave up waiting for another workstation's lock.
+    // True when the statement gave up waiting for another workstation's lock
+    // (PostgreSQL's lock time-out, SQLite's busy or locked database file).
     bool isLockTimeout() const;
+    // True when the server ended the transaction to break a deadlock.
+    bool isDeadlock() const;
 
 private:
     QSqlError m_err;
@@ -214,7 +222,8 @@ public:
     // Runs fn inside one transaction: commits when it returns, rolls back and
     // rethrows when it throws. Nested calls join the outer transaction. When
     // the connection breaks on the way, the Error says whether the
-    // transaction was committed (then it returns normally) or not.
+    // transaction was committed (then it returns normally) or not. A
+    // transaction the server ended to break a deadlock runs once more.
     void transaction(const std::function<void()> &fn) const;
     bool inTransaction() const;
 
@@ -225,6 +234,8 @@ public:
     QString connectionName() const { return m_name; }
 
 private:
+    void transactionOnce(const std::function<void()> &fn) const;
+
     QString m_name;
 };
 

@@ -28,7 +28,8 @@ QDate GetServerDate()
         return common::ServerDateTime(db::main()).date();
     } catch (const std::exception &e) {
         const Failure f = describe(e);
-        ui::MsgBox(QStringLiteral("错误号：") + f.number + QLatin1Char('\n') + QStringLiteral("错误描述：") + f.description,
+        ui::MsgBox(db::ErrorBoxText(f.description, QStringLiteral("错误号：") + f.number + QLatin1Char('\n')
+                                                       + QStringLiteral("错误描述：") + f.description),
                    ui::vbInformation, QStringLiteral("提示"));
         return QDate();
     }

@@ -15,7 +15,8 @@ Notice Notice::infoUntitled(const QString &text) { return Notice{text, ui::vbOKO
 
 Notice ErrorNotice(const db::Error &e)
 {
-    return Notice{QStringLiteral("错误号：") + e.number() + QStringLiteral("\n错误描述：") + e.description(),
+    return Notice{db::ErrorBoxText(e.description(),
+                                   QStringLiteral("错误号：") + e.number() + QStringLiteral("\n错误描述：") + e.description()),
                   ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示")};
 }
 

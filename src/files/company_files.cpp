@@ -448,7 +448,7 @@ QString OpenThroughShell(const StoredFile &file, const QString &listedTitle)
         ::WriteBytesToFile(file.bytes, path);
         return platform::OpenStoredFile(path, kBoxTitle) ? path : QString();
     } catch (const common::FileError &e) {
-        ui::MsgBox(QStringLiteral("错误号：0\r\n错误描述：") + e.description(), ui::vbOKOnly | ui::vbInformation, kBoxTitle);
+        ui::MsgBox(db::ErrorBoxText(e.description(), QStringLiteral("错误号：0\r\n错误描述：") + e.description()), ui::vbOKOnly | ui::vbInformation, kBoxTitle);
         return QString();
     }
 }

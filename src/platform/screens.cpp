@@ -1,12 +1,15 @@
 #include "screens.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
+
+#include <vector>
 
 namespace platform {
 
@@ -113,21 +116,127 @@ void CloseScreen(QWidget *screen)
         screen->close();
 }
 
-void OnMdiActivation(QWidget *w, std::function<void()> activate)
+namespace {
+
+constexpr char kActivationCount[] = "tavrinMdiActivations";
+
+void runActivation(QWidget *w, const std::function<void()> &activate)
+{
+    w->setProperty(kActivationCount, w->property(kActivationCount).toInt() + 1);
+    activate();
+}
+
+// One per MDI area: the only listener to the area's activation signal. It
+// remembers the child window that was active last, so that the area's
+// "none active" (the program lost focus) followed by the same child again
+// is told apart from another child becoming active.
+class MdiActivationWatch : public QObject {
+public:
+    static MdiActivationWatch *of(QMdiArea *area)
+    {
+        for (QObject *o : area->children())
+            if (auto *watch = dynamic_cast<MdiActivationWatch *>(o))
+                return watch;
+        return new MdiActivationWatch(area);
+    }
+
+    QMdiSubWindow *current() const { return m_current; }
+
+    void add(QWidget *w, QMdiSubWindow *sub, std::function<void()> activate)
+    {
+        m_hooks.push_back({w, sub, std::move(activate)});
+    }
+
+private:
+    struct Hook {
+        QPointer<QWidget> window;
+        QPointer<QMdiSubWindow> sub;
+        std::function<void()> activate;
+    };
+
+    explicit MdiActivationWatch(QMdiArea *area) : QObject(area), m_current(area->currentSubWindow())
+    {
+        QObject::connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *s) { activated(s); });
+    }
+
+    void activated(QMdiSubWindow *s)
+    {
+        if (!s || s == m_current)
+            return;
+        m_current = s;
+        std::erase_if(m_hooks, [](const Hook &h) { return !h.window || !h.sub; });
+        // A copy: an activation may open or close windows (and so add hooks).
+        const std::vector<Hook> hooks = m_hooks;
+        for (const Hook &h : hooks)
+            if (h.sub == s && h.window && m_current == s)
+                runActivation(h.window, h.activate);
+    }
+
+    QPointer<QMdiSubWindow> m_current;
+    std::vector<Hook> m_hooks;
+};
+
+void startWatch(QWidget *w, const std::function<void()> &activate, FirstActivation first)
 {
     auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
     QMdiArea *area = sub ? sub->mdiArea() : nullptr;
+    QPointer<QWidget> self(w);
+    auto runFirst = [self, activate] {
+        if (self)
+            runActivation(self, activate);
+    };
     if (!area) {
-        QTimer::singleShot(0, w, activate);
+        if (first == FirstActivation::Now)
+            runFirst();
+        else if (first == FirstActivation::Queued)
+            QTimer::singleShot(0, w, runFirst);
         return;
     }
-    QPointer<QMdiSubWindow> self(sub);
-    QObject::connect(area, &QMdiArea::subWindowActivated, w, [self, activate](QMdiSubWindow *s) {
-        if (s && s == self)
-            activate();
-    });
-    if (area->activeSubWindow() == sub)
-        QTimer::singleShot(0, w, activate);
+    MdiActivationWatch *watch = MdiActivationWatch::of(area);
+    watch->add(w, sub, activate);
+    if (watch->current() != sub)
+        return;
+    if (first == FirstActivation::Now)
+        runFirst();
+    else if (first == FirstActivation::Queued)
+        QTimer::singleShot(0, w, runFirst);
 }
+
+// Starts the watch at a window's first show.
+class WatchAtFirstShow : public QObject {
+public:
+    WatchAtFirstShow(QWidget *w, std::function<void()> activate, FirstActivation first)
+        : QObject(w), m_activate(std::move(activate)), m_first(first)
+    {
+        w->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && o == parent()) {
+            o->removeEventFilter(this);
+            startWatch(static_cast<QWidget *>(o), m_activate, m_first);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_activate;
+    FirstActivation m_first;
+};
+
+} // namespace
+
+void OnMdiActivation(QWidget *w, std::function<void()> activate, FirstActivation first)
+{
+    if (!w->isVisible() && !qobject_cast<QMdiSubWindow *>(w->parentWidget())) {
+        new WatchAtFirstShow(w, std::move(activate), first);
+        return;
+    }
+    startWatch(w, activate, first);
+}
+
+int MdiActivationCount(const QWidget *w) { return w->property(kActivationCount).toInt(); }
 
 } // namespace platform

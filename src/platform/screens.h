@@ -60,9 +60,27 @@ QWidget *ShowScreen(const QString &name);
 // is a window of its own), never the main window around it.
 void CloseScreen(QWidget *screen);
 
-// Calls `activate` whenever the MDI sub-window holding `w` becomes the
-// active one (the first time too); a window of its own is activated once
-// when shown. Call from the window's first showEvent.
-void OnMdiActivation(QWidget *w, std::function<void()> activate);
+// When a window's first activation runs, if its MDI sub-window is already
+// the active one when the watch starts.
+enum class FirstActivation {
+    Queued, // on the next turn of the event loop (the default)
+    Now,    // at once
+    ByCaller, // never from here: the caller runs (or skips) it itself
+};
+
+// The one watch on MDI activation every window uses. Calls `activate` when
+// the MDI sub-window holding `w` becomes the active child window of the main
+// window: another child was active before, or none has been since the
+// window was shown (its first activation, as `first` says). The program
+// losing focus to another application and getting it back (the area reports
+// no active child, then the same one again) is not activation, nor is a
+// message box or another top-level window closing over it. A window of its
+// own is activated once when shown (at once with `Now`, else queued).
+// Call from the window's first showEvent, or earlier: before the window is
+// shown the watch starts at its first show.
+void OnMdiActivation(QWidget *w, std::function<void()> activate, FirstActivation first = FirstActivation::Queued);
+
+// How many times OnMdiActivation has run `w`'s activation.
+int MdiActivationCount(const QWidget *w);
 
 } // namespace platform

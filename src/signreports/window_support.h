@@ -32,7 +32,8 @@ inline QPushButton *button(QWidget *parent, const QString &name, const QString &
 inline QString errorText(const std::exception &e)
 {
     if (const auto *d = dynamic_cast<const db::Error *>(&e))
-        return QString::fromUtf8("错误号：") + d->number() + QLatin1Char('\n') + QString::fromUtf8("错误描述：") + d->description();
+        return db::ErrorBoxText(d->description(), QString::fromUtf8("错误号：") + d->number() + QLatin1Char('\n')
+                                                      + QString::fromUtf8("错误描述：") + d->description());
     return QString::fromUtf8("错误号：0\n错误描述：") + QString::fromUtf8(e.what());
 }
 

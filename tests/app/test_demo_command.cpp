@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -21,6 +24,7 @@ namespace {
 struct Result {
     int exitCode = -1;
     QString errors;
+    QString output;
 };
 
 // Runs the program with `args` in a home of its own whose settings file is
@@ -46,8 +50,41 @@ Result runProgram(const QStringList &args, const QString &settings = QString())
     }
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.errors = QString::fromLocal8Bit(p.readAllStandardError());
+    r.output = QString::fromLocal8Bit(p.readAllStandardOutput());
     return r;
 }
+
+// A program started and not yet waited for, in a home of its own.
+struct Started {
+    QTemporaryDir home;
+    QProcess process;
+
+    Started(const QStringList &args, const QString &settings)
+    {
+        QDir(home.path()).mkpath(QStringLiteral(".config"));
+        QFile::copy(settings, home.filePath(QStringLiteral(".config/Morvessa2011.ini")));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("HOME"), home.path());
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(TAVRIN_PROGRAM), args);
+    }
+
+    Result finish()
+    {
+        Result r;
+        if (!process.waitForFinished(300000)) {
+            process.kill();
+            process.waitForFinished();
+            return r;
+        }
+        r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        r.errors = QString::fromLocal8Bit(process.readAllStandardError());
+        r.output = QString::fromLocal8Bit(process.readAllStandardOutput());
+        return r;
+    }
+};
 
 TEST(DemoCommand, CreatesTheSqliteDemoWithoutADisplay)
 {
@@ -70,6 +107,10 @@ TEST(DemoCommand, FillsTheDatabaseOfTheSettingsOnceAndThenRefuses)
     testsupport::TestDatabase tdb;
     const Result first = runProgram({QStringLiteral("--create-server-demo")}, tdb.settingsFile());
     ASSERT_EQ(first.exitCode, 0) << first.errors.toStdString();
+    // One line says what was made where.
+    EXPECT_EQ(first.output.count(QLatin1Char('\n')), 1) << first.output.toStdString();
+    EXPECT_TRUE(first.output.contains(QStringLiteral("建立全部数据表并写入演示数据"))) << first.output.toStdString();
+    EXPECT_TRUE(first.output.contains(tdb.database())) << first.output.toStdString();
     const int staff = tdb.db().scalar(QStringLiteral("SELECT COUNT(*) FROM 员工档案")).toInt();
     EXPECT_GT(staff, 0);
     EXPECT_GT(tdb.db().scalar(QStringLiteral("SELECT COUNT(*) FROM XZ文件记录")).toInt(), 0);
@@ -78,6 +119,111 @@ TEST(DemoCommand, FillsTheDatabaseOfTheSettingsOnceAndThenRefuses)
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_TRUE(again.errors.contains(QStringLiteral("已有数据"))) << again.errors.toStdString();
     EXPECT_EQ(tdb.db().scalar(QStringLiteral("SELECT COUNT(*) FROM 员工档案")).toInt(), staff);
+}
+
+// Started twice at once on one empty database: one fills it, the other
+// waits for it and then refuses; the demo is there once.
+TEST(DemoCommand, TwoAtOnceFillTheDatabaseOnce)
+{
+    testsupport::TestDatabase tdb;
+    Started a({QStringLiteral("--create-server-demo")}, tdb.settingsFile());
+    Started b({QStringLiteral("--create-server-demo")}, tdb.settingsFile());
+    const Result ra = a.finish();
+    const Result rb = b.finish();
+    ASSERT_EQ(ra.exitCode + rb.exitCode, 1) << ra.errors.toStdString() << rb.errors.toStdString();
+    const Result &refused = ra.exitCode == 1 ? ra : rb;
+    EXPECT_TRUE(refused.errors.contains(QStringLiteral("数据库中已有数据"))) << refused.errors.toStdString();
+    EXPECT_TRUE(refused.output.isEmpty()) << refused.output.toStdString();
+    const db::Db d = tdb.db();
+    EXPECT_GT(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工档案")).toInt(), 0);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工档案")).toInt(),
+              d.scalar(QStringLiteral("SELECT COUNT(DISTINCT 工号) FROM 员工档案")).toInt());
+}
+
+// The README's server set-up, run as written by the server's superuser: the
+// role that owns the database creates the schema; a role that does not own
+// it is told so in words, and nothing is written.
+TEST(DemoCommand, TheReadmesServerSetUpWorksAndANonOwnerIsToldWhy)
+{
+    testsupport::TestDatabase tdb;
+    if (!testsupport::usingPostgres())
+        GTEST_SKIP() << "a PostgreSQL server's set-up";
+    QFile readme(QStringLiteral(TAVRIN_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype section = text.indexOf(QStringLiteral("## Using a PostgreSQL server"));
+    ASSERT_GE(section, 0);
+    const qsizetype from = text.indexOf(QStringLiteral("```sql\n"), section);
+    ASSERT_GT(from, section);
+    const qsizetype to = text.indexOf(QStringLiteral("```"), from + 7);
+    QStringList statements;
+    for (const QString &st : text.mid(from + 7, to - from - 7).split(QLatin1Char(';')))
+        if (!st.trimmed().isEmpty())
+            statements << st.trimmed();
+    ASSERT_EQ(statements.size(), 2) << text.mid(from, to - from).toStdString();
+
+    // The server's superuser, as the test server gives it.
+    const QString host = qEnvironmentVariable("TAVRIN_TEST_PG_HOST", QStringLiteral("127.0.0.1"));
+    const QString port = qEnvironmentVariable("TAVRIN_TEST_PG_PORT", QStringLiteral("5432"));
+    const QString admin = QStringLiteral("readme-admin");
+    auto asAdmin = [&](const QString &database, const QString &sql) {
+        QSqlDatabase a = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), admin);
+        a.setHostName(host);
+        a.setPort(port.toInt());
+        a.setUserName(qEnvironmentVariable("TAVRIN_TEST_PG_USER", QStringLiteral("postgres")));
+        a.setDatabaseName(database);
+        QVariant value;
+        if (a.open()) {
+            QSqlQuery q(a);
+            if (!q.exec(sql))
+                ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+            else if (q.next())
+                value = q.value(0);
+        } else {
+            ADD_FAILURE() << a.lastError().text().toStdString();
+        }
+        a.close();
+        a = QSqlDatabase();
+        QSqlDatabase::removeDatabase(admin);
+        return value;
+    };
+    const auto cleanUp = [&] {
+        asAdmin(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS tavrin WITH (FORCE)"));
+        asAdmin(QStringLiteral("postgres"), QStringLiteral("DROP ROLE IF EXISTS tavrin"));
+        asAdmin(QStringLiteral("postgres"), QStringLiteral("DROP ROLE IF EXISTS tavrin_clerk"));
+    };
+    cleanUp();
+    for (const QString &st : std::as_const(statements))
+        asAdmin(QStringLiteral("postgres"), st);
+    asAdmin(QStringLiteral("postgres"), QStringLiteral("CREATE ROLE tavrin_clerk LOGIN PASSWORD 'other'"));
+    const auto settingsFor = [&](const QString &user, const QString &password) {
+        const QString file = tdb.settingsFile() + QLatin1Char('.') + user;
+        QSettings s(file, QSettings::IniFormat);
+        s.setValue(QStringLiteral("DBConfig/Driver"), QStringLiteral("QPSQL"));
+        s.setValue(QStringLiteral("DBConfig/Svr"), host + QLatin1Char(':') + port);
+        s.setValue(QStringLiteral("DBConfig/UID"), user);
+        s.setValue(QStringLiteral("DBConfig/PWD"), password);
+        s.setValue(QStringLiteral("DBConfig/DBname"), QStringLiteral("tavrin"));
+        s.sync();
+        return file;
+    };
+    const auto tables = [&] {
+        return asAdmin(QStringLiteral("tavrin"), QStringLiteral("SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'public'")).toInt();
+    };
+
+    for (const char *option : {"--create-server-demo", "--create-schema"}) {
+        const Result refused = runProgram({QString::fromLatin1(option)}, settingsFor(QStringLiteral("tavrin_clerk"), QStringLiteral("other")));
+        EXPECT_EQ(refused.exitCode, 1) << option;
+        EXPECT_TRUE(refused.errors.contains(QStringLiteral("必须是这个数据库的所有者"))) << option << refused.errors.toStdString();
+        EXPECT_FALSE(refused.errors.contains(QStringLiteral("permission denied"))) << refused.errors.toStdString();
+        EXPECT_EQ(tables(), 0) << option << ": nothing is written";
+    }
+
+    const Result made = runProgram({QStringLiteral("--create-schema")}, settingsFor(QStringLiteral("tavrin"), QStringLiteral("secret")));
+    EXPECT_EQ(made.exitCode, 0) << made.errors.toStdString();
+    EXPECT_EQ(made.output, QStringLiteral("tavrin: 已在服务器 %1:%2 的数据库“tavrin”中建立全部数据表。\n").arg(host, port));
+    EXPECT_GT(tables(), 0);
+    cleanUp();
 }
 
 TEST(DemoCommand, WithoutSettingsNothingIsCreated)

@@ -6,11 +6,16 @@
 #include "testdb.h"
 
 #include <QFile>
+#include <QSqlQuery>
+#include <QThread>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <future>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -95,15 +100,19 @@ TEST(Connection, SettingsOpenTheDatabaseAndReopenKeepsItUsable)
 TEST(Connection, ALockHeldElsewhereRefusesTheActionAfterTheTimeOut)
 {
     testsupport::TestDatabase tdb;
-    if (!testsupport::usingPostgres())
-        GTEST_SKIP() << "SQLite writers queue on the database file";
     const db::Db d = db::main();
-    EXPECT_EQ(d.scalar(QStringLiteral("SHOW lock_timeout")).toString(), QStringLiteral("10s"));
-    // Bad values keep the default; the setting is read at every opening.
-    for (const auto &[value, shown] : {std::pair{"abc", "10s"}, std::pair{"-3", "10s"}, std::pair{" 1 ", "1s"}}) {
-        tdb.writeSettings({{QStringLiteral("DBConfig/LockTimeout"), QString::fromLatin1(value)}});
-        ASSERT_TRUE(common::ReopenConnection());
-        EXPECT_EQ(d.scalar(QStringLiteral("SHOW lock_timeout")).toString(), QString::fromLatin1(shown)) << value;
+    if (testsupport::usingPostgres()) {
+        EXPECT_EQ(d.scalar(QStringLiteral("SHOW lock_timeout")).toString(), QStringLiteral("10s"));
+        // Bad values keep the default; the setting is read at every opening.
+        for (const auto &[value, shown] : {std::pair{"abc", "10s"}, std::pair{"-3", "10s"}, std::pair{" 1 ", "1s"}}) {
+            tdb.writeSettings({{QStringLiteral("DBConfig/LockTimeout"), QString::fromLatin1(value)}});
+            ASSERT_TRUE(common::ReopenConnection());
+            EXPECT_EQ(d.scalar(QStringLiteral("SHOW lock_timeout")).toString(), QString::fromLatin1(shown)) << value;
+        }
+    } else {
+        // SQLite: the database file stays busy past the connection's busy
+        // time-out (30 s; shortened here).
+        d.batch({QStringLiteral("PRAGMA busy_timeout = 200")});
     }
 
     d.exec(QStringLiteral("CREATE TABLE 锁测试 (ID INTEGER PRIMARY KEY, 名称 VARCHAR(20))"));
@@ -135,6 +144,90 @@ TEST(Connection, ALockHeldElsewhereRefusesTheActionAfterTheTimeOut)
     save();
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT 名称 FROM 锁测试 WHERE ID = 1")).toString(), QStringLiteral("我的"));
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 锁测试")).toInt(), 2);
+}
+
+// Two workstations lock the same two rows in opposite orders: the server
+// breaks the deadlock by ending one transaction, and that action runs once
+// more behind the other, so both are saved and nobody reads the server's
+// English.
+TEST(Connection, ATransactionEndedByADeadlockRunsOnceMore)
+{
+    testsupport::TestDatabase tdb;
+    if (!testsupport::usingPostgres())
+        GTEST_SKIP() << "SQLite writers queue at BEGIN and cannot deadlock";
+    const db::Db d = db::main();
+    d.exec(QStringLiteral("CREATE TABLE 锁测试 (ID INTEGER PRIMARY KEY, 名称 VARCHAR(20))"));
+    d.exec(QStringLiteral("INSERT INTO 锁测试 (ID, 名称) VALUES (1, '原值'), (2, '原值')"));
+
+    // The other workstation, on a thread of its own: row 2, then row 1.
+    const QSqlDatabase mine = d.handle();
+    const int myBackend = d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    std::promise<void> holdsRow2;
+    std::atomic<bool> otherSaved = false;
+    std::thread other([&] {
+        const QString name = QStringLiteral("deadlock-other");
+        {
+            QSqlDatabase h = QSqlDatabase::cloneDatabase(mine, name);
+            if (h.open()) {
+                QSqlQuery q(h);
+                // This workstation is never the one the server picks.
+                q.exec(QStringLiteral("SET deadlock_timeout = '60s'"));
+                q.exec(QStringLiteral("BEGIN"));
+                q.exec(QStringLiteral("UPDATE 锁测试 SET 名称 = '他人' WHERE ID = 2"));
+                holdsRow2.set_value();
+                // Once this workstation waits for row 2, ask for row 1.
+                for (int waiting = 0; waiting == 0;) {
+                    QThread::msleep(20);
+                    q.prepare(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND pid = ?"));
+                    q.addBindValue(myBackend);
+                    q.exec();
+                    waiting = q.next() ? q.value(0).toInt() : 0;
+                }
+                otherSaved = q.exec(QStringLiteral("UPDATE 锁测试 SET 名称 = '他人' WHERE ID = 1"))
+                             && q.exec(QStringLiteral("COMMIT"));
+            } else {
+                holdsRow2.set_value();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    holdsRow2.get_future().wait();
+
+    int runs = 0;
+    EXPECT_NO_THROW(d.transaction([&] {
+        ++runs;
+        d.exec(QStringLiteral("UPDATE 锁测试 SET 名称 = '我的' WHERE ID = 1"));
+        d.exec(QStringLiteral("UPDATE 锁测试 SET 名称 = '我的' WHERE ID = 2"));
+    }));
+    other.join();
+    EXPECT_TRUE(otherSaved);
+    EXPECT_EQ(runs, 2);
+    EXPECT_FALSE(d.inTransaction());
+    // This workstation's action ran last, whole.
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 锁测试 WHERE 名称 = '我的'")).toInt(), 2);
+}
+
+// A deadlock's failure, where it is still shown, is in the program's words.
+TEST(Connection, ADeadlockIsToldInWords)
+{
+    const db::Error e(QSqlError(QStringLiteral("ERROR"), QStringLiteral("deadlock detected"), QSqlError::StatementError,
+                                QStringLiteral("40P01")),
+                      QStringLiteral("UPDATE"));
+    EXPECT_TRUE(e.isDeadlock());
+    EXPECT_EQ(e.description(), db::LockWaitText());
+    EXPECT_EQ(db::ErrorBoxText(e.description(), QStringLiteral("错误号：40P01")), db::LockWaitText());
+    for (const char *busy : {"5", "6", "517"}) {
+        const db::Error b(QSqlError(QString(), QStringLiteral("database is locked"), QSqlError::StatementError,
+                                    QString::fromLatin1(busy)),
+                          QStringLiteral("BEGIN IMMEDIATE"));
+        EXPECT_TRUE(b.isLockTimeout()) << busy;
+        EXPECT_EQ(b.description(), db::LockWaitText()) << busy;
+    }
+    const db::Error other(QSqlError(QString(), QStringLiteral("duplicate key"), QSqlError::StatementError,
+                                    QStringLiteral("23505")),
+                          QStringLiteral("INSERT"));
+    EXPECT_FALSE(other.isLockTimeout());
+    EXPECT_EQ(db::ErrorBoxText(other.description(), QStringLiteral("错误号：23505")), QStringLiteral("错误号：23505"));
 }
 
 } // namespace

@@ -136,6 +136,28 @@ TEST_F(ItemHubTest, NewItemsAreSavedInTurnAndAnEditSavesTheItemLastLoaded)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评项目")), 1);
 }
 
+// A new item's 标准描述 typed with blanks around it is stored as typed and
+// shown without them, the same as after a re-save.
+TEST_F(ItemHubTest, ANewItemsDescriptionShowsTrimmedAndIsStoredAsTyped)
+{
+    const qint64 s = addScheme(QStringLiteral("TX-01"), QStringLiteral("甲"), DeptSchemeType);
+    Frm考评体系设置 *w = openHub();
+    ASSERT_TRUE(w);
+    typeItem(w, QStringLiteral("01"), QStringLiteral("费用"), QStringLiteral("40"));
+    w->Text1Desc->setPlainText(QStringLiteral("  控制在预算内  "));
+    w->Option3->click();
+    w->Text1[5]->setText(QStringLiteral("10"));
+    w->Cmd_Save->click();
+    ASSERT_EQ(w->MS1->Rows(), 2);
+    EXPECT_EQ(w->MS1->TextMatrix(1, ColDescription), QStringLiteral("控制在预算内"));
+    EXPECT_EQ(text(QStringLiteral("SELECT 标准描述 FROM 考评项目 WHERE 标识ID = ?"), {s}), QStringLiteral("  控制在预算内  "));
+
+    // Loaded again with its scheme: the same.
+    clickRow(w, 1);
+    EXPECT_EQ(w->Text1Desc->toPlainText(), QStringLiteral("控制在预算内"));
+    EXPECT_EQ(w->MS1->TextMatrix(1, ColDescription), QStringLiteral("控制在预算内"));
+}
+
 TEST_F(ItemHubTest, TheDataKindAndWeightBoxesTakeOnlyWhatAnItemCanHold)
 {
     addScheme(QStringLiteral("TX-01"), QStringLiteral("甲"), SupplierSchemeType);

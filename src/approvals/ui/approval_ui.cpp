@@ -1,4 +1,5 @@
 #include "approval_ui.h"
+#include "platform/screens.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -10,19 +11,13 @@ namespace approvals::gui {
 void MaximiseOnActivation(QWidget *w)
 {
     auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
-    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
-    if (!area)
+    if (!sub || !sub->mdiArea())
         return;
     QPointer<QMdiSubWindow> self(sub);
-    QObject::connect(area, &QMdiArea::subWindowActivated, w, [self](QMdiSubWindow *s) {
-        if (s && s == self && !s->isMaximized())
-            s->showMaximized();
+    platform::OnMdiActivation(w, [self] {
+        if (self && !self->isMaximized())
+            self->showMaximized();
     });
-    if (area->activeSubWindow() == sub)
-        QTimer::singleShot(0, w, [self] {
-            if (self)
-                self->showMaximized();
-        });
 }
 
 void CloseScreen(QWidget *w)

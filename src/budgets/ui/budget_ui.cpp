@@ -3,6 +3,7 @@
 #include "common/db.h"
 #include "platform/clock.h"
 #include "platform/flexgrid.h"
+#include "platform/screens.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
 
@@ -95,40 +96,6 @@ Described describe(const std::exception &e)
     return {QStringLiteral("-1"), QString::fromUtf8(e.what())};
 }
 
-class ActivationHook : public QObject {
-public:
-    ActivationHook(QWidget *w, std::function<void()> activate) : QObject(w), m_w(w), m_activate(std::move(activate))
-    {
-        w->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (o == m_w && e->type() == QEvent::Show && !m_hooked) {
-            m_hooked = true;
-            auto *sub = qobject_cast<QMdiSubWindow *>(m_w->parentWidget());
-            QMdiArea *area = sub ? sub->mdiArea() : nullptr;
-            if (sub && area) {
-                QPointer<QMdiSubWindow> mine(sub);
-                QObject::connect(area, &QMdiArea::subWindowActivated, this, [this, mine](QMdiSubWindow *w) {
-                    if (w && w == mine)
-                        m_activate();
-                });
-                if (area->activeSubWindow() == sub)
-                    QTimer::singleShot(0, this, [this] { m_activate(); });
-            } else {
-                QTimer::singleShot(0, this, [this] { m_activate(); });
-            }
-        }
-        return false;
-    }
-
-private:
-    QWidget *m_w;
-    std::function<void()> m_activate;
-    bool m_hooked = false;
-};
-
 } // namespace
 
 void showDescription(const std::exception &e)
@@ -139,10 +106,11 @@ void showDescription(const std::exception &e)
 void showNumbered(const std::exception &e)
 {
     const Described d = describe(e);
-    ui::MsgBox(QStringLiteral("错误号：") + d.number + QLatin1Char('\n') + QStringLiteral("错误描述：") + d.description,
+    ui::MsgBox(db::ErrorBoxText(d.description,
+                                QStringLiteral("错误号：") + d.number + QLatin1Char('\n') + QStringLiteral("错误描述：") + d.description),
                ui::vbInformation, QStringLiteral("提示"));
 }
 
-void hookActivation(QWidget *w, std::function<void()> activate) { new ActivationHook(w, std::move(activate)); }
+void hookActivation(QWidget *w, std::function<void()> activate) { platform::OnMdiActivation(w, std::move(activate)); }
 
 } // namespace budgets::gui

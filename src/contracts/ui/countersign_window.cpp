@@ -279,17 +279,7 @@ void Frm合同会签::showEvent(QShowEvent *e)
     // The worklist and the sheet side by side fill the main window.
     if (m_subWindow && !m_subWindow->isMaximized())
         m_subWindow->showMaximized();
-    QMdiArea *area = m_subWindow ? m_subWindow->mdiArea() : nullptr;
-    if (!area) {
-        QTimer::singleShot(0, this, [this] { Form_Activate(); });
-        return;
-    }
-    QObject::connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
-        if (w && w == m_subWindow)
-            Form_Activate();
-    });
-    if (area->activeSubWindow() == m_subWindow)
-        QTimer::singleShot(0, this, [this] { Form_Activate(); });
+    platform::OnMdiActivation(this, [this] { Form_Activate(); });
 }
 
 void Frm合同会签::Form_Activate() { 刷新待审合同(); }

@@ -36,18 +36,7 @@ void RegisterDeskScreens()
         // The registry wraps the desk in an MDI sub-window after this; watch
         // its activation from then on.
         QMetaObject::invokeMethod(desk, [desk] {
-            QMdiArea *area = platform::ScreenRegistry::instance().mdiArea();
-            if (auto *sub = qobject_cast<QMdiSubWindow *>(desk->parentWidget())) {
-                if (area)
-                    QObject::connect(area, &QMdiArea::subWindowActivated, desk, [desk, sub](QMdiSubWindow *w) {
-                        if (w == sub)
-                            desk->Form_Activate();
-                    });
-                if (!area || area->activeSubWindow() == sub)
-                    desk->Form_Activate();
-            } else {
-                desk->Form_Activate();
-            }
+            platform::OnMdiActivation(desk, [desk] { desk->Form_Activate(); }, platform::FirstActivation::Now);
         }, Qt::QueuedConnection);
         return desk;
     };

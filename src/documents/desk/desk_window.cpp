@@ -642,7 +642,7 @@ QString errorText(const std::exception &e)
         number = d->number();
         description = d->description();
     }
-    return u("错误号：") + number + QStringLiteral("\r\n") + u("错误描述：") + description;
+    return db::ErrorBoxText(description, u("错误号：") + number + QStringLiteral("\r\n") + u("错误描述：") + description);
 }
 } // namespace
 

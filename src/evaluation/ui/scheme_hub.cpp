@@ -253,14 +253,9 @@ void Frm考评体系设置::showEvent(QShowEvent *e)
         return;
     m_firstShow = false;
     auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
-    if (sub && area) {
+    if (sub && sub->mdiArea())
         m_sub = sub;
-        connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
-            if (w && w == m_sub)
-                Form_Activate();
-        });
-    }
+    platform::OnMdiActivation(this, [this] { Form_Activate(); }, platform::FirstActivation::ByCaller);
     Form_Activate();
 }
 
@@ -390,7 +385,8 @@ std::array<QString, HubColumns> itemCells(int row, const ItemRow &i)
     t[ColName] = i.name;
     t[ColDataType] = i.dataType;
     t[ColDataCode] = i.dataCode;
-    t[ColDescription] = i.description;
+    // Shown without its outer blanks, however it was stored.
+    t[ColDescription] = i.description.trimmed();
     t[ColWeight] = i.weight;
     t[ColRemark] = i.remark;
     t[ColDirect] = i.direct ? Yes : QString();

@@ -430,7 +430,8 @@ bool frm报销单附件::保存()
     try {
         r = SaveAttachmentRecord(db::main(), m_lineId, isNew ? 0 : currentRecordId(), in, ClaimUser::fromSession());
     } catch (const db::Error &e) {
-        ui::MsgBox(QStringLiteral("错误号：%1\r\n错误描述：%2").arg(e.number(), e.description()), ui::vbInformation,
+        ui::MsgBox(db::ErrorBoxText(e.description(), QStringLiteral("错误号：%1\r\n错误描述：%2").arg(e.number(), e.description())),
+                   ui::vbInformation,
                    QStringLiteral("提示"));
         return false;
     }
@@ -467,7 +468,8 @@ void frm报销单附件::删除()
     try {
         refusal = DeleteAttachmentRecord(db::main(), m_lineId, currentRecordId(), ClaimUser::fromSession());
     } catch (const db::Error &e) {
-        ui::MsgBox(QStringLiteral("错误号：%1\r\n错误描述：%2").arg(e.number(), e.description()), ui::vbInformation,
+        ui::MsgBox(db::ErrorBoxText(e.description(), QStringLiteral("错误号：%1\r\n错误描述：%2").arg(e.number(), e.description())),
+                   ui::vbInformation,
                    QStringLiteral("提示"));
         return;
     }
@@ -624,7 +626,8 @@ void frm报销单附件::删除选定附件()
         refusal = DeleteStoredAttachment(db::main(), m_lineId, currentRecordId(), item->data(Qt::UserRole).toLongLong(),
                                          ClaimUser::fromSession());
     } catch (const db::Error &e) {
-        ui::MsgBox(QStringLiteral("错误号：%1， 错误描述：%2").arg(e.number(), e.description()), ui::vbInformation, kTitle);
+        ui::MsgBox(db::ErrorBoxText(e.description(), QStringLiteral("错误号：%1， 错误描述：%2").arg(e.number(), e.description())),
+                   ui::vbInformation, kTitle);
         return;
     }
     if (refusal) {

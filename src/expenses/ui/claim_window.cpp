@@ -10,6 +10,7 @@
 #include "expenses/claim_submit.h"
 #include "platform/clock.h"
 #include "platform/flexgrid.h"
+#include "platform/screens.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
 
@@ -310,15 +311,10 @@ void frm报销单处理::showEvent(QShowEvent *e)
     QMdiArea *area = sub ? sub->mdiArea() : nullptr;
     if (sub && area) {
         m_subWindow = sub;
-        QObject::connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
-            if (w && w == m_subWindow)
-                Form_Activate();
-        });
-        if (area->activeSubWindow() == sub)
-            QTimer::singleShot(0, this, [this] { Form_Activate(); });
+        platform::OnMdiActivation(this, [this] { Form_Activate(); });
     } else {
         // A window of its own (no main window): its showing is its activation.
-        Form_Activate();
+        platform::OnMdiActivation(this, [this] { Form_Activate(); }, platform::FirstActivation::Now);
     }
 }
 

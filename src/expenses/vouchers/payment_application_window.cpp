@@ -185,7 +185,7 @@ void frm一事一报凭证打印::填充()
         if (claim <= 0)
             message = QStringLiteral("没有指定报销单，不能显示付款申请书！");
     } catch (const db::Error &e) {
-        message = QStringLiteral("错误号:%1 错误描述: %2").arg(e.number(), e.description());
+        message = db::ErrorBoxText(e.description(), QStringLiteral("错误号:%1 错误描述: %2").arg(e.number(), e.description()));
     }
     if (!ok) {
         m_page = BlankPaymentApplication();

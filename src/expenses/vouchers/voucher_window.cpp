@@ -177,7 +177,8 @@ bool frm财务凭证打印::加载凭证格式()
             return false;
         }
     } catch (const db::Error &e) {
-        ui::MsgBox(QStringLiteral("错误号:%1 错误描述: %2").arg(e.number(), e.description()), ui::vbInformation, kTitle);
+        ui::MsgBox(db::ErrorBoxText(e.description(), QStringLiteral("错误号:%1 错误描述: %2").arg(e.number(), e.description())),
+                   ui::vbInformation, kTitle);
         QTimer::singleShot(0, this, [this] { reject(); });
         return false;
     }
@@ -253,7 +254,7 @@ void frm财务凭证打印::填充报销凭证()
     try {
         ok = FillClaimVoucher(db::main(), m_layout, VoucherClaimIds.at(m_page - 1), property("Tag").toString(), filled, &message);
     } catch (const db::Error &e) {
-        message = QStringLiteral("错误号:%1 错误描述: %2").arg(e.number(), e.description());
+        message = db::ErrorBoxText(e.description(), QStringLiteral("错误号:%1 错误描述: %2").arg(e.number(), e.description()));
     }
     if (!ok) {
         // No half-filled voucher: the bare layout stands.

@@ -37,7 +37,7 @@ void info(const QString &text, const QString &title = kBoxTitle)
 
 QString errorText(const QString &number, const QString &description)
 {
-    return QStringLiteral("错误号：") + number + QStringLiteral("\r\n错误描述：") + description;
+    return db::ErrorBoxText(description, QStringLiteral("错误号：") + number + QStringLiteral("\r\n错误描述：") + description);
 }
 
 // Runs an action; a database or file failure shows the error box and stops it.

@@ -24,7 +24,8 @@ namespace {
 
 void ErrorBox(const db::Error &e)
 {
-    ui::MsgBox(QStringLiteral("错误号：") + e.number() + QStringLiteral("\r\n错误描述：") + e.description());
+    ui::MsgBox(db::ErrorBoxText(e.description(),
+                                QStringLiteral("错误号：") + e.number() + QStringLiteral("\r\n错误描述：") + e.description()));
 }
 
 } // namespace

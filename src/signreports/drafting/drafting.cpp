@@ -7,7 +7,8 @@ namespace signreports {
 
 QString DatabaseErrorText(const db::Error &e)
 {
-    return QString::fromUtf8("错误号：") + e.number() + QLatin1Char('\n') + QString::fromUtf8("错误描述：") + e.description();
+    return db::ErrorBoxText(e.description(), QString::fromUtf8("错误号：") + e.number() + QLatin1Char('\n')
+                                                 + QString::fromUtf8("错误描述：") + e.description());
 }
 
 QVariant AmountOrNull(const QString &text)

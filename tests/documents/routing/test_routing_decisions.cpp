@@ -385,10 +385,14 @@ TEST_F(Decisions, AStepTakenBackByThePreviousApproverSaysSo)
 // lock is gone the same decision goes through.
 TEST_F(Decisions, ADecisionOnARowLockedElsewhereIsRefusedAfterTheTimeOut)
 {
-    if (!testsupport::usingPostgres())
-        GTEST_SKIP() << "SQLite writers queue on the database file";
-    tdb.writeSettings({{QStringLiteral("DBConfig/LockTimeout"), QStringLiteral("1")}});
-    ASSERT_TRUE(common::ReopenConnection());
+    if (testsupport::usingPostgres()) {
+        tdb.writeSettings({{QStringLiteral("DBConfig/LockTimeout"), QStringLiteral("1")}});
+        ASSERT_TRUE(common::ReopenConnection());
+    } else {
+        // SQLite: the other workstation keeps the database file busy past
+        // the busy time-out (30 s; shortened here).
+        db.batch({QStringLiteral("PRAGMA busy_timeout = 200")});
+    }
     const qint64 doc = makeDocument({});
     addPath(doc, QStringLiteral("P101"), 1);
     addPath(doc, QStringLiteral("P201"), 2);
@@ -396,7 +400,7 @@ TEST_F(Decisions, ADecisionOnARowLockedElsewhereIsRefusedAfterTheTimeOut)
 
     db::Db other = tdb.openSecond();
     ASSERT_TRUE(other.handle().transaction());
-    other.exec(QStringLiteral("SELECT UniqueID FROM XZ文件流转情况 WHERE UniqueID = ? FOR UPDATE"), {row});
+    other.exec(QStringLiteral("UPDATE XZ文件流转情况 SET 岗位 = 岗位 WHERE UniqueID = ?"), {row});
     EXPECT_EQ(Approve(db, userA, req(doc, QStringLiteral("同意"))), Outcome::NotDone);
     EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("其他用户正在修改这些数据，请稍后再试。"))) << dialogs.lastText().toStdString();
     EXPECT_EQ(rows(doc), QStringList{"P101:1:P"});

@@ -4,6 +4,7 @@
 #include "evaluation/rounds/ui/scoring_window.h"
 #include "round_screen_fixture.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
 
 using evaluation::rounds::gui::frm考评数据输入;
@@ -185,6 +186,81 @@ TEST_F(ScoringWindowTest, ActivationAndPublishingLeaveNothingToSave)
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("该考评表已经结束考评，不能再打分")});
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评打分表 WHERE 考评索引ID = ? AND 岗位编号 = 'P006' AND 已打分 = 1"), {sheet}), 0);
     EXPECT_EQ(rowOf(QStringLiteral("100803")), -1);
+}
+
+// The scorer types a score, clicks another application's window and comes
+// back: the sheet, the highlight and the typed score are as they were, and
+// 确定 saves them.
+TEST_F(ScoringWindowTest, ComingBackFromAnotherApplicationKeepsTheTypedScore)
+{
+    openAs(QStringLiteral("1012"));
+    const int row = rowOf(QStringLiteral("100802"));
+    ASSERT_GT(row, 0);
+    clickCell(w->MS1, row, 2);
+    const qint64 sheet = sheetOf(QStringLiteral("100802"));
+    ASSERT_EQ(w->loadedSheet(), sheet);
+    clickCell(w->MS3, 1, 4);
+    w->Text1->setText(QStringLiteral("8"));
+    pressEnter(w->Text1);
+    ASSERT_EQ(w->MS3->TextMatrix(1, 4), QStringLiteral("8"));
+
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    // The program loses the focus to another application and gets it back:
+    // the area reports no active child window, then this one again (as Qt
+    // does on an X display).
+    Q_EMIT sub->mdiArea()->subWindowActivated(nullptr);
+    QApplication::processEvents();
+    Q_EMIT sub->mdiArea()->subWindowActivated(sub);
+    QApplication::processEvents();
+    EXPECT_EQ(w->loadedSheet(), sheet);
+    EXPECT_EQ(w->MS1->Row(), row);
+    EXPECT_EQ(w->MS3->TextMatrix(1, 4), QStringLiteral("8"));
+    dialogs.clear();
+    w->Command3->click();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+    EXPECT_EQ(text(QStringLiteral("SELECT 分值 FROM 考评打分表 WHERE 考评索引ID = ? AND 岗位编号 = 'P006' AND 项目编号 = '03'"), {sheet})
+                  .toDouble(),
+              8);
+}
+
+// Another workstation holds the sheet while the scorer saves: 确定 says the
+// lock-wait sentence alone and writes nothing; the window stays as it was,
+// and once the other workstation is done the same 确定 saves.
+TEST_F(ScoringWindowTest, ASaveBlockedByAnotherWorkstationSaysSoAndCanBeRepeated)
+{
+    if (testsupport::usingPostgres())
+        tdb.writeSettings({{QStringLiteral("DBConfig/LockTimeout"), QStringLiteral("1")}});
+    openAs(QStringLiteral("1012"));
+    if (!testsupport::usingPostgres())
+        db::main().batch({QStringLiteral("PRAGMA busy_timeout = 200")}); // 30 s in use
+    const int row = rowOf(QStringLiteral("100802"));
+    ASSERT_GT(row, 0);
+    clickCell(w->MS1, row, 2);
+    const qint64 sheet = sheetOf(QStringLiteral("100802"));
+    ASSERT_EQ(w->loadedSheet(), sheet);
+    const QString score = QStringLiteral("SELECT 分值 FROM 考评打分表 WHERE 考评索引ID = ? AND 岗位编号 = 'P006' AND 项目编号 = '03'");
+    const QString stored = text(score, {sheet});
+    clickCell(w->MS3, 1, 4);
+    w->Text1->setText(QStringLiteral("7"));
+    pressEnter(w->Text1);
+
+    db::Db other = tdb.openSecond();
+    ASSERT_TRUE(other.handle().transaction());
+    other.exec(QStringLiteral("UPDATE 考评表索引 SET 考评表名称 = 考评表名称 WHERE 考评表ID = ?"), {sheet});
+    dialogs.clear();
+    w->Command3->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("其他用户正在修改这些数据，请稍后再试。")});
+    EXPECT_FALSE(d.inTransaction());
+    ASSERT_TRUE(other.handle().commit());
+    EXPECT_EQ(text(score, {sheet}), stored);
+    EXPECT_EQ(w->loadedSheet(), sheet);
+    EXPECT_EQ(w->MS3->TextMatrix(1, 4), QStringLiteral("7"));
+
+    dialogs.clear();
+    w->Command3->click();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+    EXPECT_EQ(text(score, {sheet}).toDouble(), 7);
 }
 
 // A scorer whose posts hold no scoring row sees no sheet; 确定 writes nothing.

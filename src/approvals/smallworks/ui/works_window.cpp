@@ -39,7 +39,8 @@ QDate serverDay(const db::Db &db) { return common::ServerDateTime(db).date(); }
 
 QString errorText(const db::Error &e)
 {
-    return QStringLiteral("错误号：") + e.number() + QLatin1Char('\n') + QStringLiteral("错误描述：") + e.description();
+    return db::ErrorBoxText(e.description(), QStringLiteral("错误号：") + e.number() + QLatin1Char('\n')
+                                                 + QStringLiteral("错误描述：") + e.description());
 }
 
 } // namespace

@@ -94,7 +94,8 @@ QList<QTreeWidgetItem *> CabinetFill::items() const
 
 void errorBox(const QString &number, const QString &description)
 {
-    ui::MsgBox(QStringLiteral("错误号") + number + QStringLiteral("\n") + description, ui::vbOKOnly | ui::vbInformation,
+    ui::MsgBox(db::ErrorBoxText(description, QStringLiteral("错误号") + number + QStringLiteral("\n") + description),
+               ui::vbOKOnly | ui::vbInformation,
                QStringLiteral("提示"));
 }
 
@@ -133,12 +134,14 @@ QLabel *field(QWidget *parent)
 void maximiseOnActivation(QWidget *w)
 {
     auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
-    if (!sub || !sub->mdiArea())
+    if (!sub || !sub->mdiArea() || w->property("maximisedOnActivation").toBool())
         return;
-    QObject::connect(sub->mdiArea(), &QMdiArea::subWindowActivated, w, [sub](QMdiSubWindow *active) {
-        if (active == sub && !sub->isMaximized())
-            sub->showMaximized();
-    });
+    w->setProperty("maximisedOnActivation", true);
+    QPointer<QMdiSubWindow> self(sub);
+    platform::OnMdiActivation(w, [self] {
+        if (self && !self->isMaximized())
+            self->showMaximized();
+    }, platform::FirstActivation::ByCaller);
 }
 
 } // namespace

@@ -119,13 +119,9 @@ void frm客观数据采集::showEvent(QShowEvent *e)
         return;
     m_loaded = true;
     auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    if (QMdiArea *area = sub ? sub->mdiArea() : nullptr) {
+    if (sub && sub->mdiArea())
         m_sub = sub;
-        connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
-            if (w && w == m_sub)
-                Form_Activate();
-        });
-    }
+    platform::OnMdiActivation(this, [this] { Form_Activate(); }, platform::FirstActivation::ByCaller);
     Form_Load();
     Form_Activate();
 }

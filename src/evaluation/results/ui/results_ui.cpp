@@ -2,6 +2,7 @@
 
 #include "common/db.h"
 #include "platform/flexgrid.h"
+#include "platform/screens.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
 
@@ -26,13 +27,9 @@ void ResultWindow::showEvent(QShowEvent *e)
             m_sub->showMaximized();
         onActivate();
     };
-    if (sub && area) {
+    if (sub && area)
         m_sub = sub;
-        connect(area, &QMdiArea::subWindowActivated, this, [this, activate](QMdiSubWindow *w) {
-            if (w && w == m_sub)
-                activate();
-        });
-    }
+    platform::OnMdiActivation(this, activate, platform::FirstActivation::ByCaller);
     activate();
 }
 

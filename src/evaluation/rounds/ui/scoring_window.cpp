@@ -226,13 +226,9 @@ void frm考评数据输入::showEvent(QShowEvent *e)
         return;
     m_firstShow = false;
     auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    if (sub && sub->mdiArea()) {
+    if (sub && sub->mdiArea())
         m_sub = sub;
-        connect(sub->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
-            if (w && w == m_sub)
-                Form_Activate();
-        });
-    }
+    platform::OnMdiActivation(this, [this] { Form_Activate(); }, platform::FirstActivation::ByCaller);
     Form_Activate();
 }
 

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
+#include "platform/screens.h"
 #include "platform/twips.h"
 
 #include <QDialog>
@@ -669,14 +670,9 @@ void frm费用分摊::showEvent(QShowEvent *e)
     QMdiArea *area = sub ? sub->mdiArea() : nullptr;
     if (sub && area) {
         m_subWindow = sub;
-        QObject::connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
-            if (w && w == m_subWindow)
-                Form_Activate();
-        });
-        if (area->activeSubWindow() == sub)
-            QTimer::singleShot(0, this, [this] { Form_Activate(); });
+        platform::OnMdiActivation(this, [this] { Form_Activate(); });
     } else {
-        Form_Activate();
+        platform::OnMdiActivation(this, [this] { Form_Activate(); }, platform::FirstActivation::Now);
     }
 }
 

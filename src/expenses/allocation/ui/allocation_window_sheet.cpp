@@ -437,7 +437,8 @@ void frm费用分摊::附件列表(const QString &sheetNo)
             MSFlexGrid4->setColSel(FUploader);
         }
     } catch (const db::Error &e) {
-        tell(Notice::info(QStringLiteral("错误号: ") + e.number() + QStringLiteral(" 错误描述: ") + e.description()));
+        tell(Notice::info(db::ErrorBoxText(e.description(), QStringLiteral("错误号: ") + e.number() + QStringLiteral(" 错误描述: ")
+                                                                + e.description())));
     }
     MSFlexGrid4->setRedraw(true);
 }

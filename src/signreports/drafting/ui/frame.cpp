@@ -183,7 +183,7 @@ private:
 // The error box of the windows' handlers.
 QString errorText(const db::Error &e)
 {
-    return u8("错误号：") + e.number() + QLatin1Char('\n') + u8("错误描述：") + e.description();
+    return db::ErrorBoxText(e.description(), u8("错误号：") + e.number() + QLatin1Char('\n') + u8("错误描述：") + e.description());
 }
 
 } // namespace
@@ -476,14 +476,14 @@ void SignReportFrame::hookActivation()
     for (QWidget *p = parentWidget(); p; p = p->parentWidget()) {
         if (auto *sub = qobject_cast<QMdiSubWindow *>(p)) {
             m_sub = sub;
-            if (QMdiArea *area = sub->mdiArea()) {
+            if (sub->mdiArea()) {
                 m_hooked = true;
-                connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
-                    if (w && w == m_sub)
-                        activated();
-                });
-                if (area->activeSubWindow() == sub)
-                    activated();
+                // The watch belongs to the screen the frame is part of.
+                QPointer<SignReportFrame> self(this);
+                platform::OnMdiActivation(sub->widget(), [self] {
+                    if (self)
+                        self->activated();
+                }, platform::FirstActivation::Now);
             }
             return;
         }

@@ -79,7 +79,7 @@ QDateEdit *monthPicker(QWidget *parent, const QString &name, bool monthOnly)
 
 QString errorBox(const db::Error &e)
 {
-    return t8("错误号：") + e.number() + QLatin1Char('\n') + t8("错误描述：") + e.description();
+    return db::ErrorBoxText(e.description(), t8("错误号：") + e.number() + QLatin1Char('\n') + t8("错误描述：") + e.description());
 }
 
 } // namespace

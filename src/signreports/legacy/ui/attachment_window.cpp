@@ -56,7 +56,8 @@ void frmQVT签报附件::showEvent(QShowEvent *event)
     try {
         m_items = LoadAttachments(db::main(), number());
     } catch (const db::Error &e) {
-        ui::MsgBox(QStringLiteral("错误号：") + e.number() + QStringLiteral("\r\n错误描述：") + e.description(),
+        ui::MsgBox(db::ErrorBoxText(e.description(),
+                                    QStringLiteral("错误号：") + e.number() + QStringLiteral("\r\n错误描述：") + e.description()),
                    ui::vbInformation, QCoreApplication::applicationName());
     }
     refresh();
@@ -104,7 +105,8 @@ void frmQVT签报附件::Command3_Click()
         ui::MsgBox(e.description());
         return;
     } catch (const db::Error &e) {
-        ui::MsgBox(QStringLiteral("错误号：") + e.number() + QStringLiteral("\r\n错误描述：") + e.description(),
+        ui::MsgBox(db::ErrorBoxText(e.description(),
+                                    QStringLiteral("错误号：") + e.number() + QStringLiteral("\r\n错误描述：") + e.description()),
                    ui::vbInformation, QCoreApplication::applicationName());
         return;
     }

@@ -136,7 +136,8 @@ void BuildRoomsOnExpansion(QTreeWidget *tree)
 
 void ErrorBox(const db::Error &e, bool information)
 {
-    ui::MsgBox(QStringLiteral("错误号：") + e.number() + QStringLiteral("\r\n错误描述：") + e.description(),
+    ui::MsgBox(db::ErrorBoxText(e.description(),
+                                QStringLiteral("错误号：") + e.number() + QStringLiteral("\r\n错误描述：") + e.description()),
                information ? ui::vbInformation : ui::vbOKOnly,
                information ? QCoreApplication::applicationName() : QString());
 }
@@ -191,11 +192,7 @@ void CloseWindow(QWidget *window)
 void CentreAndWatchActivation(QWidget *window, const std::function<void()> &onActivate)
 {
     ::CenterFormInMdi(window);
-    if (QMdiArea *area = platform::ScreenRegistry::instance().mdiArea())
-        QObject::connect(area, &QMdiArea::subWindowActivated, window, [window, onActivate](QMdiSubWindow *w) {
-            if (w && w->widget() == window)
-                onActivate();
-        });
+    platform::OnMdiActivation(window, onActivate, platform::FirstActivation::ByCaller);
     onActivate();
 }
 

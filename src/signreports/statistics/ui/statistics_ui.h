@@ -24,7 +24,8 @@ inline void PlaceTwips(QWidget *w, int left, int top, int width, int height)
 inline QString ErrorBoxText(const std::exception &e)
 {
     if (const auto *d = dynamic_cast<const db::Error *>(&e))
-        return QStringLiteral("错误号：") + d->number() + QLatin1Char('\n') + QStringLiteral("错误描述：") + d->description();
+        return db::ErrorBoxText(d->description(), QStringLiteral("错误号：") + d->number() + QLatin1Char('\n')
+                                                      + QStringLiteral("错误描述：") + d->description());
     return QStringLiteral("错误号：0\n错误描述：") + QString::fromUtf8(e.what());
 }
 
