@@ -1,5 +1,7 @@
 #include "attachments.h"
 
+#include "record.h"
+
 #include "common/blob.h"
 #include "platform/paths.h"
 #include "platform/storedfile.h"
@@ -43,31 +45,42 @@ void CheckAttachmentFiles(const QList<AttachmentItem> &items)
     }
 }
 
+QString StaleAttachmentsMessage()
+{
+    return QString::fromUtf8("该签报的附件已被其他窗口修改，请重新打开该签报后再保存！");
+}
+
 void ReplaceAttachments(const db::Db &db, const QString &number, QList<AttachmentItem> &items)
 {
     QList<qint64> oldRows;
     db.read(QStringLiteral("SELECT ID FROM 签报附件情况表 WHERE 签报文号 = ?"), {number},
             [&](const db::Cursor &r) { oldRows << r.toLong(0); });
+    // A stored item whose row another save has replaced since this list was
+    // read has no bytes left to keep: the whole save is refused.
+    for (const AttachmentItem &item : std::as_const(items))
+        if (item.stored() && !oldRows.contains(item.rowId))
+            throw Refusal(StaleAttachmentsMessage());
     QList<AttachmentItem> stored;
     for (const AttachmentItem &item : std::as_const(items)) {
         const QString name = AttachmentFileName(item.text);
         qint64 id = 0;
-        if (item.stored() && oldRows.contains(item.rowId)) {
+        if (item.stored()) {
             // The bytes move inside the database, never through the window.
             id = db.insert(QStringLiteral("INSERT INTO 签报附件情况表 (签报文号, 文件名, 内容)"
                                           " SELECT ?, ?, 内容 FROM 签报附件情况表 WHERE ID = ?"),
                            {number, name, item.rowId});
         } else {
             id = db.insert(QStringLiteral("INSERT INTO 签报附件情况表 (签报文号, 文件名) VALUES (?, ?)"), {number, name});
-            if (!item.stored())
-                common::StoreFileInField({QStringLiteral("签报附件情况表"), QStringLiteral("ID"), id,
-                                          QStringLiteral("内容"), db},
-                                         item.text);
+            common::StoreFileInField({QStringLiteral("签报附件情况表"), QStringLiteral("ID"), id, QStringLiteral("内容"), db},
+                                     item.text);
         }
         stored.append({name, id});
     }
+    // A row another save removed meanwhile (it waited for that save) is
+    // refused the same way, so its copy above is undone.
     for (qint64 old : std::as_const(oldRows))
-        db.exec(QStringLiteral("DELETE FROM 签报附件情况表 WHERE ID = ?"), {old});
+        if (db.exec(QStringLiteral("DELETE FROM 签报附件情况表 WHERE ID = ?"), {old}) != 1)
+            throw Refusal(StaleAttachmentsMessage());
     items = stored;
 }
 

@@ -38,8 +38,13 @@ QString DuplicateAttachmentMessage(const QList<AttachmentItem> &items, const QSt
 void CheckAttachmentFiles(const QList<AttachmentItem> &items);
 
 // Replaces the rows of report `number` by `items` (inside the caller's
-// transaction) and turns the items into stored ones. Throws common::FileError
-// for a file that cannot be read, db::Error for the database.
+// transaction) and turns the items into stored ones: every stored item keeps
+// exactly its stored bytes. When a stored item's row is no longer the
+// report's (another window saved the report since this list was read),
+// throws Refusal with StaleAttachmentsMessage() and the caller's transaction
+// must be rolled back: nothing is emptied. Throws common::FileError for a
+// file that cannot be read, db::Error for the database.
+QString StaleAttachmentsMessage();
 void ReplaceAttachments(const db::Db &db, const QString &number, QList<AttachmentItem> &items);
 
 // Opens an item: an added file where it lies, a stored one through a copy in

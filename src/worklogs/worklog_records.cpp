@@ -143,8 +143,14 @@ QString EntryJobNo(const QString &entry)
     return blank < 0 ? entry : entry.left(blank);
 }
 
+QString ReplaceOtherLogQuestion(const QDate &day)
+{
+    return QString::fromUtf8("%1的工作日志已经保存过，当前显示的不是该日志。\n是否用当前内容替换该日志？")
+        .arg(day.toString(Qt::ISODate));
+}
+
 SaveResult SaveLog(const db::Db &db, const Writer &writer, const QDate &day, const LogSheet &sheet,
-                   const QDateTime &now)
+                   const QDateTime &now, std::optional<qint64> shownLogId)
 {
     const QDate today = now.date();
     const QDate target = day.isValid() ? day : today;
@@ -171,13 +177,23 @@ SaveResult SaveLog(const db::Db &db, const Writer &writer, const QDate &day, con
             result.logId = id;
         };
         auto find = [&](const QDate &d) {
-            return db.queryOne(QStringLiteral("SELECT ID, 日期 FROM office工作日志"
+            return db.queryOne(QStringLiteral("SELECT ID, 日期, 提交日期 FROM office工作日志"
                                               " WHERE 操作员工号 = ? AND 日期 >= ? AND 日期 < ?"),
                                {writer.employeeNo, d, d.addDays(1)});
         };
         if (const auto row = find(target)) {
+            const qint64 id = row->toLong(QStringLiteral("ID"));
+            if (shownLogId && *shownLogId != id) {
+                if (!row->isNull(QStringLiteral("提交日期"))) {
+                    result.refusal = QString::fromUtf8(LogSubmittedText);
+                    return;
+                }
+                result.otherLogId = id;
+                result.otherDay = row->date(QStringLiteral("日期"));
+                return;
+            }
             result.day = row->date(QStringLiteral("日期"));
-            update(row->toLong(QStringLiteral("ID")));
+            update(id);
             return;
         }
         // Only today's log is ever made; a sheet for another day whose log

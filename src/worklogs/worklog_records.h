@@ -91,17 +91,29 @@ struct SaveResult {
     qint64 logId = 0;
     QDate day;       // the day of the log written
     QString refusal; // why nothing was written
+    // Set when nothing was written because the save would replace a stored
+    // log other than the one the sheet shows: that log and its day. The
+    // caller asks, and saves again naming it as the one to replace.
+    qint64 otherLogId = 0;
+    QDate otherDay;
 };
+
+// The question asked before a sheet replaces a stored log it does not show.
+QString ReplaceOtherLogQuestion(const QDate &day);
 
 // Saves the sheet as the writer's log of `day` (the log the sheet shows; an
 // invalid day means today). When that log exists it is updated (备注 is left
 // as it is), unless it is submitted. When it does not exist, today's log is
 // inserted with the writer's department and post; if the sheet was for
 // another day and today's log exists meanwhile, nothing is written. `now` is
-// the server's moment: today's date and the 自查时间点 stamp. A first save of
-// today that races another workstation updates the row the other inserted.
+// the server's moment: today's date and the 自查时间点 stamp.
+// `shownLogId`, when given, is the stored log the sheet shows (0: none, a
+// blank or new sheet): a save that would update any other stored log writes
+// nothing and names that log in otherLogId (a submitted one is refused
+// instead), also when another workstation's first save of today got in
+// first. Without it (the demo's own writes) the log of the day is updated.
 SaveResult SaveLog(const db::Db &db, const Writer &writer, const QDate &day, const LogSheet &sheet,
-                   const QDateTime &now);
+                   const QDateTime &now, std::optional<qint64> shownLogId = std::nullopt);
 
 // Ticking a weather box appends its caption; unticking removes every
 // occurrence of it.

@@ -104,4 +104,38 @@ TEST_F(AttachmentWindowTest, NamesThatWouldLeaveTheWorkFolderAreRefused)
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 合同附件")).toInt(), 1);
 }
 
+// Two attachment windows on one contract: the other deletes the stored file
+// this window still lists and uploads its own. This window's delete of the
+// gone row is said so and removes nothing else; every stored file keeps its
+// bytes.
+TEST_F(AttachmentWindowTest, AStaleWindowRemovesOrEmptiesNoOtherFile)
+{
+    const QByteArray theirs(3000, 't');
+    open([&](frm合同附件处理 *w) {
+        ASSERT_EQ(w->MSFlexGrid1->Rows(), 2);
+        frm合同附件处理 other;
+        other.setProperty("合同编号", QStringLiteral("HT-2025-001"));
+        other.setProperty("合同名称", QStringLiteral("翠湖苑电梯维保合同"));
+        other.show();
+        QApplication::processEvents();
+        ASSERT_EQ(other.MSFlexGrid1->Rows(), 2);
+        other.MSFlexGrid1->setRow(1);
+        other.MSFlexGrid1_Click();
+        dialogs.answers = {ui::vbYes};
+        other.Command3->click();
+        upload(&other, file(QStringLiteral("他们的.txt"), theirs));
+        ASSERT_EQ(dialogs.lastText(), QStringLiteral("文件上传成功！"));
+
+        w->MSFlexGrid1->setRow(1);
+        w->MSFlexGrid1_Click();
+        dialogs.answers = {ui::vbYes};
+        w->Command3->click();
+        EXPECT_EQ(dialogs.lastText(), QStringLiteral("该文件已被删除。"));
+    });
+    const auto rows = d.query(QStringLiteral("SELECT 文件名, 附件 FROM 合同附件 WHERE 合同编号 = 'HT-2025-001'"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].str(QStringLiteral("文件名")), QStringLiteral("他们的"));
+    EXPECT_EQ(rows[0].bytes(QStringLiteral("附件")), theirs);
+}
+
 } // namespace

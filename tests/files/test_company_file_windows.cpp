@@ -1,5 +1,7 @@
 #include "files_fixture.h"
 
+#include "common/blob.h"
+
 #include "files/ui/company_file_screens.h"
 #include "files/ui/company_file_windows.h"
 #include "platform/dialogregistry.h"
@@ -661,4 +663,66 @@ TEST(FileListDrawing, CellsLookAsTheStyleDrawsThem)
         QApplication::processEvents();
         drawnBoth(grid);
     }
+}
+
+// Two upload windows on one file: the other replaces the stored file, or
+// deletes the row; this window, still showing the older row, changes its
+// texts. The stored bytes stay the other window's, never emptied; a deleted
+// row is said so and nothing is written.
+TEST_F(CompanyFiles, AStaleUploadWindowNeverEmptiesTheStoredFile)
+{
+    grant(QStringLiteral("G"), 2);
+    const QByteArray first = pdf(QStringLiteral("第一版")), second = pdf(QStringLiteral("第二版"));
+    const auto upload = [&](Frm公司文件上传 &w, const QString &number, const QString &file, const QByteArray &bytes) {
+        w.Command1->click();
+        w.Text1[0]->setText(number);
+        w.Text1[1]->setText(QStringLiteral("员工手册"));
+        w.Text4->setText(QStringLiteral("2"));
+        w.Combo1->setCurrentText(QStringLiteral("管理制度"));
+        dialogs.files << writeFile(file, bytes);
+        w.Command5->click();
+        w.Command2->click();
+    };
+    const auto storedBytes = [&](const QString &number) {
+        const auto row = db.queryOne(QStringLiteral("SELECT ID FROM 公司文件信息 WHERE 编号 = ?"), {number});
+        QByteArray bytes;
+        if (row)
+            ReadFieldToBytes(common::BlobField{QStringLiteral("公司文件信息"), QStringLiteral("ID"),
+                                               row->toLong(QStringLiteral("ID")), QStringLiteral("文件"), db},
+                             bytes);
+        return bytes;
+    };
+    Frm公司文件上传 mine;
+    upload(mine, QStringLiteral("ZD-1"), QStringLiteral("手册.pdf"), first);
+    upload(mine, QStringLiteral("ZD-2"), QStringLiteral("守则.pdf"), first);
+    ASSERT_EQ(storedBytes(QStringLiteral("ZD-1")), first);
+    clickRow(mine.MSFlexGrid1, rowOf(mine.MSFlexGrid1, QStringLiteral("ZD-1")));
+    ASSERT_EQ(mine.Text1[0]->text(), QStringLiteral("ZD-1"));
+
+    Frm公司文件上传 other;
+    other.comLook->click();
+    ASSERT_GT(rowOf(other.MSFlexGrid1, QStringLiteral("ZD-1")), 0);
+    clickRow(other.MSFlexGrid1, rowOf(other.MSFlexGrid1, QStringLiteral("ZD-1")));
+    dialogs.files << writeFile(QStringLiteral("手册二.pdf"), second);
+    other.Command5->click();
+    other.Command2->click();
+    ASSERT_EQ(dialogs.lastText(), QStringLiteral("修改成功!"));
+    ASSERT_EQ(storedBytes(QStringLiteral("ZD-1")), second);
+
+    mine.Text1[2]->setText(QStringLiteral("旧窗口的摘要"));
+    mine.Command2->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("修改成功!"));
+    EXPECT_EQ(storedBytes(QStringLiteral("ZD-1")), second);
+
+    // Deleted by the other window: said so, nothing written.
+    clickRow(mine.MSFlexGrid1, rowOf(mine.MSFlexGrid1, QStringLiteral("ZD-2")));
+    clickRow(other.MSFlexGrid1, rowOf(other.MSFlexGrid1, QStringLiteral("ZD-2")));
+    dialogs.answers << ui::vbYes;
+    other.Command3->click();
+    ASSERT_EQ(dialogs.lastText(), QStringLiteral("删除成功!"));
+    mine.Text1[2]->setText(QStringLiteral("又改"));
+    mine.Command2->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("该文件已被删除，请刷新列表!"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM 公司文件信息")).toInt(), 1);
+    EXPECT_EQ(storedBytes(QStringLiteral("ZD-1")), second);
 }

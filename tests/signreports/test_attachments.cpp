@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 
 using namespace signreports;
 
@@ -73,6 +74,33 @@ TEST_F(AttachmentTest, ASaveReplacesTheRowsByTheListAndStoredItemsKeepTheirBytes
     QList<AttachmentItem> none;
     d.transaction([&] { ReplaceAttachments(d, U("减2012-00000001"), none); });
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 签报附件情况表")).toInt(), 0);
+}
+
+// Two workstations re-save one report from lists read before either saved:
+// one replaces the rows, the other is refused; the file keeps its bytes.
+TEST_F(AttachmentTest, TwoReSavesOfOneStaleListKeepEveryFileWhole)
+{
+    const QString number = U("减2012-00000001");
+    QList<AttachmentItem> shown{{file(U("合同.pdf"), "contract"), 0}};
+    d.transaction([&] { ReplaceAttachments(d, number, shown); });
+    std::atomic<int> saved{0}, refused{0};
+    Race(tdb, QStringLiteral("resave"), [&](const db::Db &conn, int) {
+        QList<AttachmentItem> items = shown;
+        try {
+            conn.transaction([&] { ReplaceAttachments(conn, number, items); });
+            ++saved;
+        } catch (const Refusal &r) {
+            EXPECT_EQ(r.text, StaleAttachmentsMessage());
+            ++refused;
+        } catch (const db::Error &) {
+            ++refused; // the database's own refusal of the second writer
+        }
+    });
+    EXPECT_EQ(saved.load(), 1);
+    EXPECT_EQ(refused.load(), 1);
+    const auto rows = d.query(QStringLiteral("SELECT 内容 FROM 签报附件情况表 WHERE 签报文号 = ?"), {number});
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].bytes(QStringLiteral("内容")), QByteArray("contract"));
 }
 
 TEST_F(AttachmentTest, NamesDuplicatesAndUnreadableFiles)

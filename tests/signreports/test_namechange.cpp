@@ -94,16 +94,17 @@ TEST_F(NameChangeTest, ProcessingRenamesEveryCurrentHouseholdAndLogsTheLowest)
     const qint64 first = household("王建国", "新进户");
     household("王建国（共有人）", "新进户");
     const SaveOutcome s = savedAndApproved();
-    const ProcessOutcome r = ProcessNameChange(d, s.id, s.number, room, U("王小明"), kToday, U("谢文"), kToday.addDays(1));
+    const ProcessOutcome r = ProcessNameChange(d, s.id, U("谢文"), kToday.addDays(1));
     ASSERT_TRUE(r.done) << r.message.toStdString();
     EXPECT_EQ(r.message, U("自动修改处理成功！"));
-    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 业主表 WHERE 姓名 = ?"), {U("王小明")}).toInt(), 2);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 业主表 WHERE 姓名 = ?"), {U(" 王小明 ")}).toInt(), 2);
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT 姓名 FROM 业主表 WHERE 说明 = ?"), {U("迁出")}).toString(), U("张伟"));
     auto log = d.query(QStringLiteral("SELECT * FROM 业主信息变更"));
     ASSERT_EQ(log.size(), 1);
     EXPECT_EQ(log[0].toLong(QStringLiteral("ZH_ID")), first);
     EXPECT_EQ(log[0].str(QStringLiteral("说明")), U("更名"));
     EXPECT_EQ(log[0].str(QStringLiteral("签报文号")), s.number);
+    EXPECT_EQ(log[0].str(QStringLiteral("姓名")), U(" 王小明 "));
     EXPECT_EQ(log[0].date(QStringLiteral("变更日期")), kToday);
     EXPECT_TRUE(log[0].isNull(QStringLiteral("CZY_ID")));
     auto h = d.queryOne(QStringLiteral("SELECT * FROM 签报情况表 WHERE ID = ?"), {s.id});
@@ -111,7 +112,7 @@ TEST_F(NameChangeTest, ProcessingRenamesEveryCurrentHouseholdAndLogsTheLowest)
     EXPECT_EQ(h->str(QStringLiteral("处理人")), U("谢文"));
     EXPECT_EQ(h->date(QStringLiteral("数据修改日期")), kToday.addDays(1));
     // Once processed, never again.
-    EXPECT_FALSE(ProcessNameChange(d, s.id, s.number, room, U("X"), kToday, U("谢文"), kToday).done);
+    EXPECT_FALSE(ProcessNameChange(d, s.id, U("谢文"), kToday).done);
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 业主信息变更")).toInt(), 1);
 }
 
@@ -119,7 +120,7 @@ TEST_F(NameChangeTest, ARoomWithoutACurrentHouseholdIsRefusedAndTheReportStaysOp
 {
     household("张伟", "迁出");
     const SaveOutcome s = savedAndApproved();
-    const ProcessOutcome r = ProcessNameChange(d, s.id, s.number, room, U("王小明"), kToday, U("谢文"), kToday);
+    const ProcessOutcome r = ProcessNameChange(d, s.id, U("谢文"), kToday);
     EXPECT_FALSE(r.done);
     EXPECT_EQ(r.message, NoCurrentHouseholdMessage());
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT 结束 FROM 签报情况表 WHERE ID = ?"), {s.id}).toInt(), 0);
@@ -132,7 +133,7 @@ TEST_F(NameChangeTest, TwoWorkstationsProcessingOneReportApplyItOnce)
     const SaveOutcome s = savedAndApproved();
     std::atomic<int> done{0};
     Race(tdb, QStringLiteral("rename"), [&](const db::Db &conn, int i) {
-        if (ProcessNameChange(conn, s.id, s.number, room, QStringLiteral("N%1").arg(i), kToday, U("谢文"), kToday).done)
+        if (ProcessNameChange(conn, s.id, U("谢文"), kToday).done)
             ++done;
     });
     EXPECT_EQ(done.load(), 1);

@@ -111,6 +111,82 @@ TEST_F(NameChangeWindowTest, ANameChangeIsDraftedSavedAndProcessedByClicks)
     EXPECT_FALSE(w->Command5->isEnabled());
 }
 
+TEST_F(NameChangeWindowTest, ProcessingWritesTheApprovedNameAndDateWhateverTheBoxesSay)
+{
+    openWindow();
+    const qint64 approved = idOf(number(8));
+    const qint64 room = d.scalar(QStringLiteral("SELECT S_ID FROM 签报更名信息 WHERE 文号 = ?"), {number(8)}).toLongLong();
+    const QDate drafted = d.scalar(QStringLiteral("SELECT 拟稿日期 FROM 签报情况表 WHERE ID = ?"), {approved}).toDate();
+    click(w->TreeView2, w->node(QStringLiteral("W%1").arg(approved)));
+    ASSERT_EQ(w->Text3->text(), U("赵磊（新）"));
+    // Edited after the approval, never saved.
+    w->Text3->setText(U("没人批准的名字"));
+    w->DTPicker2->setDateTime(QDateTime(drafted.addYears(-3), QTime(8, 0)));
+    dialogs.clear();
+    QTest::mouseClick(w->Command12, Qt::LeftButton);
+    EXPECT_EQ(dialogs.lastText(), U("自动修改处理成功！"));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 业主表 WHERE 姓名 = ?"), {U("没人批准的名字")}).toInt(), 0);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 姓名 FROM 业主表 WHERE S_ID = ? AND 说明 = ?"), {room, U("新进户")}).toString(),
+              U("赵磊（新）"));
+    auto log = d.queryOne(QStringLiteral("SELECT 姓名, 变更日期 FROM 业主信息变更 WHERE 签报文号 = ?"), {number(8)});
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log->str(QStringLiteral("姓名")), U("赵磊（新）"));
+    EXPECT_EQ(log->date(QStringLiteral("变更日期")), drafted);
+}
+
+// Two workstations show one unsubmitted report with a stored attachment; the
+// second re-saves it (its attachment rows get new keys); the first's re-save
+// is refused in words and every stored file keeps its bytes.
+TEST_F(NameChangeWindowTest, AReSaveFromAStaleWindowKeepsEveryStoredFileWhole)
+{
+    openWindow();
+    const QString path = programDir.filePath(QStringLiteral("过户合同.txt"));
+    const QByteArray bytes("contract of transfer, signed");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const qint64 report = idOf(number(7));
+    const auto showReport = [&](frm业户更名签报 *win) {
+        win->Combo1->setCurrentIndex(0);
+        Q_EMIT win->Combo1->activated(0);
+        click(win->TreeView2, win->node(QStringLiteral("C%1").arg(report)));
+        ASSERT_EQ(win->Text1->text(), number(7));
+    };
+    showReport(w);
+    dialogs.files << path;
+    QTest::mouseClick(w->Command3, Qt::LeftButton);
+    dialogs.clear();
+    QTest::mouseClick(w->Command5, Qt::LeftButton);
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+    const auto stored = [&] {
+        QList<QByteArray> out;
+        for (const db::Row &r : d.query(QStringLiteral("SELECT 内容 FROM 签报附件情况表 WHERE 签报文号 = ? ORDER BY ID"), {number(7)}))
+            out << r.bytes(QStringLiteral("内容"));
+        return out;
+    };
+    const QList<QByteArray> before = stored(); // the demo's attachment and this one
+    ASSERT_EQ(before.size(), 2);
+    ASSERT_TRUE(before.contains(bytes));
+
+    // The other workstation's window on the same report.
+    auto *other = new frm业户更名签报;
+    session.mdi()->addSubWindow(other)->show();
+    QApplication::processEvents();
+    showReport(other);
+    QTest::mouseClick(other->Command5, Qt::LeftButton);
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+    ASSERT_EQ(stored(), before);
+
+    // Back in the first window, whose list holds the replaced row.
+    w->Text3->setText(U("王小明"));
+    QTest::mouseClick(w->Command5, Qt::LeftButton);
+    EXPECT_EQ(dialogs.texts(), QStringList{signreports::StaleAttachmentsMessage()});
+    EXPECT_EQ(stored(), before);
+    EXPECT_NE(d.scalar(QStringLiteral("SELECT 现业户姓名 FROM 签报更名信息 WHERE 文号 = ?"), {number(7)}).toString(), U("王小明"));
+}
+
 TEST_F(NameChangeWindowTest, TheProgressPanelPutsTheDateBeforeTheOpinion)
 {
     openWindow();

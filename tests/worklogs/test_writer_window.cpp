@@ -44,11 +44,10 @@ TEST_F(WorkLogScreenTest, AClerkWritesSavesAndSubmitsTodaysLog)
     EXPECT_EQ(w->Text1->text(), "李晓梅");
     EXPECT_TRUE(w->Combo2->findText("1013 赵鹏") >= 0);
 
-    // Nothing shown yet: no submission.
-    w->Command1->click();
-    EXPECT_EQ(dialogs.lastText(), " 请选择要提交的日志文件");
-
-    // Today's log, saved but not submitted.
+    // Today's log, saved but not submitted, is selected and shown at once.
+    ASSERT_TRUE(w->List1->currentIndex().isValid());
+    EXPECT_EQ(w->List1->currentIndex().data().toString(), iso(today));
+    EXPECT_EQ(w->Label1->text(), iso(today));
     ASSERT_TRUE(w->clickDay(today));
     EXPECT_EQ(w->Label1->text(), iso(today));
     EXPECT_EQ(w->Text6->text(), "晴");
@@ -161,6 +160,9 @@ TEST_F(WorkLogScreenTest, AServiceCentreClerkSubmitsIntoTheMultiStagePath)
     auto *w = dynamic_cast<Frm小区经理日志 *>(session.open("工作日志"));
     ASSERT_TRUE(w);
     EXPECT_EQ(w->listedDays().size(), 0);
+    // Nothing shown yet: no submission.
+    w->Command1->click();
+    EXPECT_EQ(dialogs.lastText(), " 请选择要提交的日志文件");
     w->Text3->setPlainText("巡查正常");
     w->Command3->click();
     EXPECT_EQ(w->listedDays(), QStringList({iso(today)}));
@@ -209,6 +211,9 @@ TEST_F(WorkLogScreenTest, TheWriterNamesTheUsersPlaceAndTitlesItsBoxesAsTheProgr
 {
     const QString name = QCoreApplication::applicationName();
     QCoreApplication::setApplicationName("Tavrin");
+    // A clerk with no log yet: the sheet is blank and 提交 has nothing to send.
+    d.exec("DELETE FROM 工作日志流转情况 WHERE 日志ID IN (SELECT ID FROM office工作日志 WHERE 操作员工号 = '1012')");
+    d.exec("DELETE FROM office工作日志 WHERE 操作员工号 = '1012'");
     ASSERT_TRUE(session.login("1012"));
     auto *w = dynamic_cast<Frm小区经理日志 *>(session.open("工作日志"));
     ASSERT_TRUE(w);
@@ -224,4 +229,92 @@ TEST_F(WorkLogScreenTest, TheWriterNamesTheUsersPlaceAndTitlesItsBoxesAsTheProgr
     EXPECT_EQ(dialogs.lastText(), " 请选择要提交的日志文件");
     EXPECT_EQ(dialogs.messages.last().title, "Tavrin");
     QCoreApplication::setApplicationName(name);
+}
+
+// The demo clerk opens the writer and saves at once: the sheet is today's log,
+// so the save writes back what it holds and nothing is lost.
+TEST_F(WorkLogScreenTest, TheWriterOpensOnTodaysLogAndASaveKeepsIt)
+{
+    const auto before = worklogs::FindLog(d, "1012", today);
+    ASSERT_TRUE(before);
+    ASSERT_FALSE(before->sheet.temperature.isEmpty());
+    ASSERT_FALSE(before->sheet.rectification.isEmpty());
+    ASSERT_FALSE(before->sheet.rechecker.isEmpty());
+    ASSERT_TRUE(session.login("1012"));
+    auto *w = dynamic_cast<Frm小区经理日志 *>(session.open("工作日志"));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->Text7->text(), before->sheet.temperature);
+    EXPECT_EQ(w->Text4->toPlainText(), before->sheet.rectification);
+    dialogs.clear();
+    w->Command3->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"工作日志已经保存！"});
+    const auto after = worklogs::FindLog(d, "1012", today);
+    EXPECT_EQ(after->sheet.weather, before->sheet.weather);
+    EXPECT_EQ(after->sheet.temperature, before->sheet.temperature);
+    EXPECT_EQ(after->sheet.findings, before->sheet.findings);
+    EXPECT_EQ(after->sheet.rectification, before->sheet.rectification);
+    EXPECT_EQ(after->sheet.rechecker, before->sheet.rechecker);
+}
+
+// A blank sheet whose save would land on a log another workstation stored
+// meanwhile asks first: No writes nothing, Yes replaces it.
+TEST_F(WorkLogScreenTest, ASaveOverAStoredLogTheSheetDoesNotShowAsksFirst)
+{
+    d.exec("DELETE FROM 工作日志流转情况 WHERE 日志ID IN (SELECT ID FROM office工作日志 WHERE 操作员工号 = '1022')");
+    d.exec("DELETE FROM office工作日志 WHERE 操作员工号 = '1022'");
+    ASSERT_TRUE(session.login("1022"));
+    auto *w = dynamic_cast<Frm小区经理日志 *>(session.open("工作日志"));
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->listedDays().size(), 0);
+    // The other workstation saves today's log.
+    worklogs::LogSheet other;
+    other.temperature = "18℃";
+    other.rectification = "已整改";
+    ASSERT_TRUE(worklogs::SaveLog(d, worklogs::Writer{"1022", "100801", "P024"}, QDate(), other,
+                                  QDateTime(today, QTime(8, 0)))
+                    .done);
+
+    w->Text3->setPlainText("空白表上写的");
+    dialogs.clear();
+    dialogs.answers << ui::vbNo;
+    w->Command3->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{worklogs::ReplaceOtherLogQuestion(today)});
+    auto stored = worklogs::FindLog(d, "1022", today);
+    EXPECT_EQ(stored->sheet.temperature, "18℃");
+    EXPECT_EQ(stored->sheet.rectification, "已整改");
+    EXPECT_TRUE(stored->sheet.findings.isEmpty());
+
+    dialogs.clear();
+    dialogs.answers << ui::vbYes;
+    w->Command3->click();
+    EXPECT_EQ(dialogs.texts(), (QStringList{worklogs::ReplaceOtherLogQuestion(today), "工作日志已经保存！"}));
+    stored = worklogs::FindLog(d, "1022", today);
+    EXPECT_EQ(stored->sheet.findings, "空白表上写的");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM office工作日志 WHERE 操作员工号 = '1022'"), 1);
+    // Now the sheet is that log: a further save asks nothing.
+    dialogs.clear();
+    w->Command3->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"工作日志已经保存！"});
+
+    // Submitted elsewhere, the log is not changed by 存盘, and nothing is asked.
+    d.exec("UPDATE office工作日志 SET 提交日期 = ? WHERE 操作员工号 = '1022'", {today});
+    w->Text3->setPlainText("提交后");
+    dialogs.clear();
+    w->Command3->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8(worklogs::LogSubmittedText)});
+    EXPECT_EQ(worklogs::FindLog(d, "1022", today)->sheet.findings, "空白表上写的");
+}
+
+// A writer whose log of today is submitted opens on it with 存盘 disabled.
+TEST_F(WorkLogScreenTest, ASubmittedLogOfTodayIsShownAndCannotBeSaved)
+{
+    const auto before = worklogs::FindLog(d, "1022", today);
+    ASSERT_TRUE(before && before->isSubmitted());
+    ASSERT_TRUE(session.login("1022"));
+    auto *w = dynamic_cast<Frm小区经理日志 *>(session.open("工作日志"));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->Label1->text(), iso(today));
+    EXPECT_EQ(w->Text3->toPlainText(), before->sheet.findings);
+    EXPECT_FALSE(w->Command3->isEnabled());
+    EXPECT_EQ(w->Command1->text(), "流转信息");
 }

@@ -54,19 +54,25 @@ std::optional<NameChangeRecord> LoadNameChange(const db::Db &db, const QString &
 
 QString NoCurrentHouseholdMessage() { return n8("该房间已没有当前业户（新进户），无法更名，签报仍为未处理！"); }
 
-ProcessOutcome ProcessNameChange(const db::Db &db, qint64 reportId, const QString &number, qint64 roomId,
-                                 const QString &newName, const QDate &changeDate, const QString &processedBy,
-                                 const QDate &today)
+ProcessOutcome ProcessNameChange(const db::Db &db, qint64 reportId, const QString &processedBy, const QDate &today)
 {
     ProcessOutcome out = RunProcess(db, [&] {
         CloseReport(db, reportId, processedBy, today);
+        auto header = db.queryOne(QStringLiteral("SELECT 文号字, 拟稿日期 FROM 签报情况表 WHERE ID = ?"), {reportId});
+        const QString number = header->str(QStringLiteral("文号字"));
+        auto line = db.queryOne(QStringLiteral("SELECT S_ID, 现业户姓名 FROM 签报更名信息 WHERE 文号 = ? ORDER BY ID"), {number});
+        if (!line || line->isNull(QStringLiteral("S_ID")))
+            throw Refusal(QString());
+        const qint64 roomId = line->toLong(QStringLiteral("S_ID"));
+        const QString newName = line->str(QStringLiteral("现业户姓名"));
         auto first = db.queryOne(QStringLiteral("SELECT ZH_ID FROM 业主表 WHERE S_ID = ? AND 说明 = ? ORDER BY ZH_ID"),
                                  {roomId, n8("新进户")});
         if (!first)
             throw Refusal(NoCurrentHouseholdMessage());
         db.exec(QStringLiteral("INSERT INTO 业主信息变更 (ZH_ID, S_ID, 变更日期, 说明, 签报文号, 姓名, updatedate)"
                                " VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                {first->toLong(QStringLiteral("ZH_ID")), roomId, changeDate, n8("更名"), number, newName, today});
+                {first->toLong(QStringLiteral("ZH_ID")), roomId, header->date(QStringLiteral("拟稿日期")), n8("更名"), number,
+                 newName, today});
         db.exec(QStringLiteral("UPDATE 业主表 SET 姓名 = ? WHERE S_ID = ? AND 说明 = ?"), {newName, roomId, n8("新进户")});
     });
     if (out.done)

@@ -40,14 +40,14 @@ struct NameChangeRecord {
 std::optional<NameChangeRecord> LoadNameChange(const db::Db &db, const QString &number);
 
 QString NoCurrentHouseholdMessage();
-// Applies approved report `reportId` (number `number`): every current
-// household (说明 "新进户") of the room gets `newName`, a history row
-// (业主信息变更, 说明 "更名", the lowest ZH_ID, 变更日期 `changeDate`) records it,
-// and the report is closed, all in one transaction. Refused, with nothing
-// written, when the report is not approved and unprocessed, or when the room
-// has no current household.
-ProcessOutcome ProcessNameChange(const db::Db &db, qint64 reportId, const QString &number, qint64 roomId,
-                                 const QString &newName, const QDate &changeDate, const QString &processedBy,
-                                 const QDate &today);
+// Applies approved report `reportId` as it was approved, from its stored
+// rows alone: every current household (说明 "新进户") of the stored room
+// (签报更名信息.S_ID) gets the stored new name (现业户姓名), a history row
+// (业主信息变更, 说明 "更名", the lowest ZH_ID, 变更日期 the report's stored
+// 拟稿日期) records it, and the report is closed, all in one transaction.
+// Refused, with nothing written, when the report is not approved and
+// unprocessed, or when the room has no current household. A report without
+// its name-change row writes nothing and says nothing (an empty message).
+ProcessOutcome ProcessNameChange(const db::Db &db, qint64 reportId, const QString &processedBy, const QDate &today);
 
 } // namespace signreports

@@ -229,6 +229,10 @@ void Frm小区经理日志::load()
     Text1Tag = SessionEmployeeNo;
     Combo3->setCurrentIndex(0);
     Combo3_Click();
+    // Today's log, when there is one, is shown at once: a blank sheet over a
+    // stored log would look like a log still to be written.
+    if (const QDate today = serverToday(); today.isValid())
+        clickDay(today);
 }
 
 void Frm小区经理日志::showEvent(QShowEvent *e)
@@ -329,9 +333,11 @@ void Frm小区经理日志::List1_Click()
         const auto log = FindLog(db::main(), SessionEmployeeNo, day);
         m_sheetDay = day;
         if (!log) {
+            m_sheetLogId = 0;
             clearSheet();
             return;
         }
+        m_sheetLogId = log->id;
         ShownLogId = QString::number(log->id);
         Label1->setText(log->date.toString(Qt::ISODate));
         Text6->setText(log->sheet.weather);
@@ -373,18 +379,31 @@ void Frm小区经理日志::Command3_Click()
     sheet.rectification = Text4->toPlainText();
     sheet.recheckDate = DTPicker2->date();
     sheet.rechecker = Combo2->currentIndex() >= 0 ? EntryJobNo(Combo2->currentText()) : QString();
+    const Writer writer{Text1Tag, SessionDeptNo, SessionPostNo};
     SaveResult r;
     try {
-        r = SaveLog(db::main(), Writer{Text1Tag, SessionDeptNo, SessionPostNo}, day, sheet, now);
+        r = SaveLog(db::main(), writer, day, sheet, now, m_sheetLogId);
+        // Another stored log would be replaced by what the sheet shows: only
+        // when the user says so, and No writes nothing.
+        if (!r.done && r.otherLogId != 0) {
+            if (ui::MsgBox(ReplaceOtherLogQuestion(r.otherDay), ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2,
+                           QStringLiteral("提示"))
+                != ui::vbYes)
+                return;
+            r = SaveLog(db::main(), writer, day, sheet, now, r.otherLogId);
+        }
     } catch (const db::Error &e) {
         reportError(e);
         return;
     }
+    if (!r.done && r.otherLogId != 0)
+        r.refusal = QString::fromUtf8(TodayLogExistsText);
     if (!r.done) {
         ui::MsgBox(r.refusal, ui::vbInformation, QStringLiteral("提示"));
         return;
     }
     m_sheetDay = r.day;
+    m_sheetLogId = r.logId;
     ui::MsgBox(QString::fromUtf8(LogSavedText), ui::vbInformation | ui::vbCritical, QStringLiteral("提示"));
     Combo3_Click();
 }

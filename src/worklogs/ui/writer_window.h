@@ -100,6 +100,9 @@ private:
     QStringListModel *m_days = nullptr;
     // The day of the log the sheet shows (shown from the list or saved).
     QDate m_sheetDay;
+    // The stored log the sheet shows (0: a blank or new sheet): a save never
+    // replaces another stored log without asking.
+    qint64 m_sheetLogId = 0;
     bool m_firstShow = true;
 };
 

@@ -273,6 +273,38 @@ TEST_F(WorksWindowTest, TheManagerAgreesOnHisOwnStepAndRejectsForTheDelegatingPo
     EXPECT_EQ(w->Text2->toPlainText(), "待现场查看");
 }
 
+// Two windows on one pending project: each stores its own file; the one
+// whose list is older neither removes nor empties the other's, and both open
+// with their own bytes.
+TEST_F(WorksWindowTest, TwoWindowsOnOneProjectKeepEachOthersFiles)
+{
+    auto *w = open();
+    ASSERT_TRUE(w);
+    w->立项内容(1);
+    const int listed = w->MSFlexGrid2->Rows();
+    auto *other = new frm工程立项审批;
+    session.mdi()->addSubWindow(other)->show();
+    QApplication::processEvents();
+    other->立项内容(1);
+    ASSERT_EQ(other->MSFlexGrid2->Rows(), listed);
+    dialogs.files = {writeFile("他们的报价.xls", "their quote")};
+    static_cast<approvals::gui::LabelButton *>(other->Label1(17))->click();
+    ASSERT_EQ(other->MSFlexGrid2->Rows(), listed + 1);
+
+    dialogs.files = {writeFile("我的报价.xls", "my quote")};
+    static_cast<approvals::gui::LabelButton *>(w->Label1(17))->click();
+    ASSERT_EQ(w->MSFlexGrid2->Rows(), listed + 1);
+
+    w->立项内容(1);
+    ASSERT_EQ(w->MSFlexGrid2->Rows(), listed + 2);
+    dialogs.shellOpened.clear();
+    Q_EMIT w->MSFlexGrid2->DblClick(listed, 0);
+    Q_EMIT w->MSFlexGrid2->DblClick(listed + 1, 0);
+    ASSERT_EQ(dialogs.shellOpened.size(), 2);
+    EXPECT_EQ(contents(dialogs.shellOpened[0]), "their quote");
+    EXPECT_EQ(contents(dialogs.shellOpened[1]), "my quote");
+}
+
 } // namespace
 
 // At the opening size each project's name shows whole in both lists, with

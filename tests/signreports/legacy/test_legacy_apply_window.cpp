@@ -4,7 +4,13 @@
 #include "demo_screen_fixture.h"
 #include "signreports/approval/ui/approval_screens.h"
 #include "signreports/approval/ui/approval_window.h"
+#include "signreports/legacy/legacy_apply.h"
 #include "signreports/legacy/ui/legacy_screens.h"
+#include "signreports/legacy/ui/nature_change_window.h"
+#include "signreports/legacy/ui/property_change_window.h"
+
+#include <QComboBox>
+#include <QLineEdit>
 
 using signreports::gui::frmQVT签报审批;
 
@@ -112,6 +118,58 @@ TEST_F(LegacyApplyWindowTest, TheMoveOutAsksFirstAndYesAbandonsIt)
     dialogs.clear();
     EXPECT_FALSE(w->迁出处理(number));
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("签报“%1”已经处理过，不能再次处理").arg(number)});
+}
+
+// The drafting windows of the legacy kinds are open with boxes typed over
+// (never saved) while the approver applies: each apply writes the report's
+// stored rows, never what a window shows.
+TEST_F(LegacyApplyWindowTest, EachApplyWritesTheStoredReportWhateverTheWindowsHold)
+{
+    frmQVT签报审批 *w = open();
+    ASSERT_TRUE(w);
+    auto *property = dynamic_cast<signreports::legacy::gui::frmQVT产权变更签报 *>(
+        session.openByName(QStringLiteral("frmQVT产权变更签报")));
+    auto *nature = dynamic_cast<signreports::legacy::gui::frmQVT房屋性质变更签报 *>(
+        session.openByName(QStringLiteral("frmQVT房屋性质变更签报")));
+    ASSERT_TRUE(property && nature);
+    property->Text4->setText(QStringLiteral("未经批准的业主"));
+    property->Text2->setText(QStringLiteral("9999"));
+    nature->Combo2->setCurrentIndex(nature->Combo2->count() - 1);
+    nature->Text2->setText(QStringLiteral("9999"));
+
+    using Member = bool (frmQVT签报审批::*)(const QString &);
+    const struct {
+        const char *code;
+        Member apply;
+    } cases[] = {{"004", &frmQVT签报审批::产权变更处理},
+                 {"005", &frmQVT签报审批::房屋性质变更处理},
+                 {"002", &frmQVT签报审批::收费标准调整处理}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        const QString number = ready(QString::fromLatin1(c.code));
+        ASSERT_FALSE(number.isEmpty());
+        ASSERT_TRUE((w->*c.apply)(number)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        // The fee standards written are the report's new ones.
+        const auto standards = [&](const QString &sql) {
+            QStringList out;
+            for (const db::Row &r : d.query(sql, {number}))
+                out << r.money(QStringLiteral("JE")).format(2);
+            out.sort();
+            return out;
+        };
+        const QStringList approved = standards(QStringLiteral("SELECT f.实收金额 AS JE FROM 签报新收费标准情况表 f"
+                                                              " JOIN 签报业主表 q ON q.ID = f.签报业主表ID WHERE q.签报文号 = ?"));
+        EXPECT_FALSE(approved.isEmpty());
+        EXPECT_EQ(standards(QStringLiteral("SELECT JE FROM WYDJ WHERE WenHao = ? AND Histroy = 0")), approved);
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 业主表 WHERE 姓名 = '未经批准的业主'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WYDJ WHERE JE = 9999")), 0);
+    const QString natureReport = text(QStringLiteral("SELECT 文号字 || 流水号 FROM 签报情况表 WHERE 签报类型代号 = '005'"
+                                                     " AND 自动修改 = 1"));
+    const auto line = d.queryOne(QStringLiteral("SELECT s_ID, 新房屋性质 FROM 签报业主表 WHERE 签报文号 = ?"), {natureReport});
+    ASSERT_TRUE(line);
+    EXPECT_EQ(text(QStringLiteral("SELECT 房屋性质 FROM 室表 WHERE S_ID = ?"), {line->toLong(QStringLiteral("s_ID"))}),
+              signreports::legacy::NatureCode(line->str(QStringLiteral("新房屋性质")).trimmed()));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "menu_session.h"
 #include "platform/flexgrid.h"
 #include "scripted_dialogs.h"
+#include "signreports/attachments.h"
 #include "signreports/legacy/legacy_form.h"
 #include "signreports/legacy/legacy_records.h"
 #include "signreports/legacy/ui/attachment_window.h"
@@ -417,6 +418,47 @@ TEST_F(PropertyChangeWindowTest, CancelRemovesOnlyTheAttachmentsThisWindowFiled)
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT 附件名称 FROM 签报附件情况表 WHERE 签报文号 = ?"), {number}).toString(),
               QStringLiteral("合同"));
     EXPECT_TRUE(!window || !window->isVisible());
+}
+
+// Two attachment windows on one report: the other workstation's confirms
+// first (its rows get new keys); this one's 确定 is refused in words and the
+// stored file keeps its bytes.
+TEST_F(PropertyChangeWindowTest, AStaleAttachmentWindowEmptiesNoStoredFile)
+{
+    frmQVT产权变更签报 *w = open();
+    ASSERT_TRUE(w);
+    const QString number = w->Text5->text();
+    scriptAttachment(QStringLiteral("图纸.txt"), "drawing");
+    w->Command3_Click();
+    const auto stored = [&] {
+        QList<QByteArray> out;
+        for (const db::Row &r : d.query(QStringLiteral("SELECT 内容 FROM 签报附件情况表 WHERE 签报文号 = ? ORDER BY ID"), {number}))
+            out << r.bytes(QStringLiteral("内容"));
+        return out;
+    };
+    ASSERT_EQ(stored(), QList<QByteArray>{"drawing"});
+
+    bool stayed = false;
+    dialogs.onExec = [&](QDialog *dialog) {
+        auto *a = dynamic_cast<frmQVT签报附件 *>(dialog);
+        if (!a)
+            return int(QDialog::Rejected);
+        a->show();
+        {
+            frmQVT签报附件 other;
+            other.setProperty("签报文号", a->number());
+            other.show();
+            QTest::mouseClick(other.Command3, Qt::LeftButton);
+        }
+        QTest::mouseClick(a->Command3, Qt::LeftButton);
+        stayed = a->isVisible();
+        return a->result();
+    };
+    dialogs.clear();
+    w->Command3_Click();
+    EXPECT_EQ(dialogs.texts(), QStringList{signreports::StaleAttachmentsMessage()});
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(stored(), QList<QByteArray>{"drawing"});
 }
 
 TEST_F(PropertyChangeWindowTest, TickedAttachmentsAreFiledAfterTheSaveUnderTheSavedNumber)

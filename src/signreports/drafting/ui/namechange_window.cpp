@@ -139,8 +139,10 @@ void frm业户更名签报::process()
     const qint64 id = shownId();
     if (m_roomId == 0 || !from || id <= 0)
         return;
-    const ProcessOutcome r = ProcessNameChange(db::main(), id, Text1->text(), m_roomId, Text3->text(),
-                                               DTPicker2->date(), SessionEmployeeName, GetServerDate());
+    // The stored, approved rows are written, whatever the boxes hold now.
+    const ProcessOutcome r = ProcessNameChange(db::main(), id, SessionEmployeeName, GetServerDate());
+    if (!r.done && r.message.isEmpty())
+        return;
     ui::MsgBox(r.message);
     if (!r.done)
         return;

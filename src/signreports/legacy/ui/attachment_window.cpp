@@ -5,6 +5,7 @@
 #include "platform/dialogregistry.h"
 #include "platform/ui.h"
 #include "signreports/legacy/legacy_records.h"
+#include "signreports/record.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -103,6 +104,9 @@ void frmQVT签报附件::Command3_Click()
         d.transaction([&] { ReplaceAttachments(d, number(), items); });
     } catch (const common::FileError &e) {
         ui::MsgBox(e.description());
+        return;
+    } catch (const signreports::Refusal &r) {
+        ui::MsgBox(r.text, ui::vbInformation, QCoreApplication::applicationName());
         return;
     } catch (const db::Error &e) {
         ui::MsgBox(db::ErrorBoxText(e.description(),
