@@ -71,7 +71,8 @@ protected:
         if (pg) {
             s.sequence = second.scalar(QStringLiteral("SELECT CAST(last_value AS TEXT) || '/' || CAST(is_called AS TEXT) FROM typed_seq")).toString();
             s.largeObjects = second.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_largeobject_metadata")).toLongLong();
-            s.advisoryLocks = second.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory'")).toLongLong();
+            s.advisoryLocks = second.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory'"
+                                                           " AND database = (SELECT oid FROM pg_database WHERE datname = current_database())")).toLongLong();
             s.lockTimeout = d.scalar(QStringLiteral("SELECT current_setting('lock_timeout')")).toString();
         } else {
             s.sequence = second.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = '敏感'")).toString();
