@@ -336,8 +336,7 @@ QAtomicInteger<quint64> connectionsOpened;
 // A connection of the runner's own, cloned from the connection `source`.
 class OwnConnection {
 public:
-    // Opens it; with `kept`, for more than one statement, noting its settings.
-    OwnConnection(const Db &db, bool kept)
+    explicit OwnConnection(const Db &db)
         : m_name(QStringLiteral("TypedQuery%1").arg(counter.fetchAndAddRelaxed(1))), m_source(db.handle().connectionName())
     {
         auto removed = qScopeGuard([&] { remove(); });
@@ -348,15 +347,6 @@ public:
         const QString refused = common::PrepareSession(h);
         if (!refused.isEmpty())
             throw Error(QSqlError(refused, QString(), QSqlError::ConnectionError), QString());
-        if (kept) {
-            const pgwire::PgSession session{Db(m_name)};
-            const Rows rows = pgwire::resultRows(
-                session.run(QStringLiteral("SELECT name, current_setting(name) FROM pg_settings WHERE source = 'session' ORDER BY name")).get());
-            for (const Row &r : rows) {
-                m_settings.push_back(pgwire::pgText(r.value(0)));
-                m_settings.push_back(pgwire::pgText(r.value(1)));
-            }
-        }
         removed.dismiss();
     }
     ~OwnConnection() { remove(); }
@@ -365,22 +355,49 @@ public:
 
     const QString &source() const { return m_source; }
 
+    // Makes a connection that ran a statement fit for the next: DISCARD ALL
+    // drops whatever the session still holds (prepared statements, cursors,
+    // temporary objects, locks) and sets it back to the server's defaults,
+    // so the settings the session was opened with are noted first (the
+    // first statement's rollback undid whatever it set). False when any of
+    // that failed: the connection is not to be used again.
+    bool reset()
+    {
+        if (!m_used)
+            return true;
+        try {
+            const pgwire::PgSession session{Db(m_name)};
+            if (!m_noted) {
+                const Rows rows = pgwire::resultRows(
+                    session.run(QStringLiteral("SELECT name, current_setting(name) FROM pg_settings WHERE source = 'session' ORDER BY name")).get());
+                for (const Row &r : rows) {
+                    m_settings.push_back(pgwire::pgText(r.value(0)));
+                    m_settings.push_back(pgwire::pgText(r.value(1)));
+                }
+                m_noted = true;
+            }
+            session.run(QStringLiteral("DISCARD ALL"));
+            return true;
+        } catch (const std::exception &) {
+            return false;
+        }
+    }
+
     // Runs one statement in a READ ONLY transaction, always rolled back;
-    // then releases the session's advisory locks (which outlive a rollback)
-    // and, with `again` (another statement may follow), discards everything
-    // else the session holds. `clean` tells whether all that ended well.
-    Rows run(const QString &text, const Params &params, int seconds, bool again, bool &clean) const
+    // then releases the session's advisory locks, which outlive a rollback.
+    // False in `clean` when that ending failed: the connection is not to be
+    // used again.
+    Rows run(const QString &text, const Params &params, int seconds, bool &clean)
     {
         clean = false;
         const pgwire::PgSession session{Db(m_name)};
+        m_used = true;
         session.run(QStringLiteral("BEGIN TRANSACTION READ ONLY"));
         const auto ended = qScopeGuard([&] {
             clean = endQuietly(session, QStringLiteral("ROLLBACK"))
-                    && endQuietly(session, QStringLiteral("SELECT pg_advisory_unlock_all()"))
-                    && (!again || endQuietly(session, QStringLiteral("DISCARD ALL")));
+                    && endQuietly(session, QStringLiteral("SELECT pg_advisory_unlock_all()"));
         });
-        // DISCARD ALL set the session back to the server's defaults: the
-        // statement runs under the settings noted at opening.
+        // After a DISCARD ALL the statement runs under the settings noted.
         return runReadOnly(session, text, params, seconds, m_settings);
     }
 
@@ -396,6 +413,7 @@ private:
 
     static inline QAtomicInteger<quint64> counter;
     QString m_name, m_source;
+    bool m_used = false, m_noted = false;
     SessionSettings m_settings;
 };
 
@@ -430,20 +448,23 @@ void runPostgres(const Db &db, const QString &text, const Params &params, int se
         session.run(QStringLiteral("SET LOCAL transaction_read_only = on"));
         rows = runReadOnly(session, text, params, seconds);
     } else if (j.depth > 0 && (!j.connection || j.connection->source() == db.handle().connectionName())) {
-        // The job's connection, opened by its first statement; one that did
-        // not end clean is closed, and the next statement opens a fresh one.
+        // The job's connection, opened by its first statement and set back
+        // before each later one; one that cannot be is closed, and a fresh
+        // one opened.
+        if (j.connection && !j.connection->reset())
+            j.connection.reset();
         if (!j.connection)
-            j.connection = std::make_unique<OwnConnection>(db, true);
+            j.connection = std::make_unique<OwnConnection>(db);
         bool clean = false;
         const auto checked = qScopeGuard([&] {
             if (!clean)
                 j.connection.reset();
         });
-        rows = j.connection->run(text, params, seconds, true, clean);
+        rows = j.connection->run(text, params, seconds, clean);
     } else {
-        const OwnConnection own(db, false);
+        OwnConnection own(db);
         bool clean = false;
-        rows = own.run(text, params, seconds, false, clean);
+        rows = own.run(text, params, seconds, clean);
     }
     for (const Row &r : rows)
         row(r);

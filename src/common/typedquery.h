@@ -73,11 +73,11 @@ void RunTypedQuery(const Db &db, const QString &sql, const Params &params, const
 // the runner's own, opened at the first of them and closed and removed when
 // the job ends, instead of a connection each. Between two of them nothing of
 // the first reaches the second: each runs in its own READ ONLY transaction,
-// always rolled back; then the session's advisory locks are released and
-// DISCARD ALL drops whatever else the session holds (prepared statements,
-// cursors, temporary objects, settings), and the next statement runs under
-// the settings the connection was opened with. When any of that fails the
-// connection is closed and the next statement opens a fresh one. Jobs nest
+// always rolled back, after which the session's advisory locks are released;
+// before the next, DISCARD ALL drops whatever else the session holds
+// (prepared statements, cursors, temporary objects, settings), and the next
+// statement runs under the settings the connection was opened with. When any
+// of that fails the connection is closed and a fresh one opened. Jobs nest
 // (an inner job uses the outer one's connection); a job belongs to the thread
 // that made it. On SQLite, and for a statement inside a transaction the
 // caller holds, a job changes nothing.
