@@ -10,6 +10,7 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <chrono>
+#include <memory>
 #include <sqlite3.h>
 
 namespace db {
@@ -281,13 +282,26 @@ QString timeoutText(int seconds)
 
 const QString WritesText = QStringLiteral("会改动数据");
 
+// The settings a session of the runner works under beyond the server's
+// defaults (those of the SQL driver and of common::PrepareSession), as the
+// session holds them just after opening: name and value, in turn.
+using SessionSettings = std::vector<pgwire::PgParam>;
+
 // Runs the statement on `session`, whose transaction is read-only by now,
-// under the time limit; the rows of its result.
-Rows runReadOnly(const pgwire::PgSession &session, const QString &text, const Params &params, int seconds)
+// under the time limit and `settings` (for this transaction); the rows of its
+// result.
+Rows runReadOnly(const pgwire::PgSession &session, const QString &text, const Params &params, int seconds,
+                 const SessionSettings &settings = {})
 {
     // Backslashes in '…' are plain characters, as the word check read them.
-    session.run(QStringLiteral("SELECT set_config('statement_timeout', $1, true), set_config('standard_conforming_strings', 'on', true)"),
-                {pgwire::pgText(QStringLiteral("%1s").arg(seconds))});
+    QString set = QStringLiteral("SELECT ");
+    std::vector<pgwire::PgParam> setValues = settings;
+    for (size_t i = 0; i < settings.size(); i += 2)
+        set += QStringLiteral("set_config($%1, $%2, true), ").arg(i + 1).arg(i + 2);
+    set += QStringLiteral("set_config('statement_timeout', $%1, true), set_config('standard_conforming_strings', 'on', true)")
+               .arg(settings.size() + 1);
+    setValues.push_back(pgwire::pgText(QStringLiteral("%1s").arg(seconds)));
+    session.run(set, setValues);
     std::vector<pgwire::PgParam> values;
     values.reserve(size_t(params.size()));
     for (const QVariant &v : params)
@@ -305,20 +319,122 @@ Rows runReadOnly(const pgwire::PgSession &session, const QString &text, const Pa
     return pgwire::resultRows(result.get());
 }
 
-// Ends what was begun on `session` whatever happened; a failure here leaves
-// the closing of the connection (or the caller's rollback) to end it.
-void endQuietly(const pgwire::PgSession &session, const QString &sql)
+// Ends what was begun on `session` whatever happened; false when that failed
+// (the closing of the connection, or the caller's rollback, then ends it).
+bool endQuietly(const pgwire::PgSession &session, const QString &sql)
 {
     try {
         session.run(sql);
+        return true;
     } catch (const std::exception &) {
+        return false;
     }
+}
+
+QAtomicInteger<quint64> connectionsOpened;
+
+// A connection of the runner's own, cloned from the connection `source`.
+class OwnConnection {
+public:
+    explicit OwnConnection(const Db &db)
+        : m_name(QStringLiteral("TypedQuery%1").arg(counter.fetchAndAddRelaxed(1))), m_source(db.handle().connectionName())
+    {
+        auto removed = qScopeGuard([&] { remove(); });
+        QSqlDatabase h = QSqlDatabase::cloneDatabase(db.handle(), m_name);
+        if (!h.open())
+            throw Error(h.lastError(), QString(), true);
+        connectionsOpened.fetchAndAddRelaxed(1);
+        const QString refused = common::PrepareSession(h);
+        if (!refused.isEmpty())
+            throw Error(QSqlError(refused, QString(), QSqlError::ConnectionError), QString());
+        removed.dismiss();
+    }
+    ~OwnConnection() { remove(); }
+    OwnConnection(const OwnConnection &) = delete;
+    OwnConnection &operator=(const OwnConnection &) = delete;
+
+    const QString &source() const { return m_source; }
+
+    // Makes a connection that ran a statement fit for the next: DISCARD ALL
+    // drops whatever the session still holds (prepared statements, cursors,
+    // temporary objects, locks) and sets it back to the server's defaults,
+    // so the settings the session was opened with are noted first (the
+    // first statement's rollback undid whatever it set). False when any of
+    // that failed: the connection is not to be used again.
+    bool reset()
+    {
+        if (!m_used)
+            return true;
+        try {
+            const pgwire::PgSession session{Db(m_name)};
+            if (!m_noted) {
+                const Rows rows = pgwire::resultRows(
+                    session.run(QStringLiteral("SELECT name, current_setting(name) FROM pg_settings WHERE source = 'session' ORDER BY name")).get());
+                for (const Row &r : rows) {
+                    m_settings.push_back(pgwire::pgText(r.value(0)));
+                    m_settings.push_back(pgwire::pgText(r.value(1)));
+                }
+                m_noted = true;
+            }
+            session.run(QStringLiteral("DISCARD ALL"));
+            return true;
+        } catch (const std::exception &) {
+            return false;
+        }
+    }
+
+    // Runs one statement in a READ ONLY transaction, always rolled back;
+    // then releases the session's advisory locks, which outlive a rollback.
+    // False in `clean` when that ending failed: the connection is not to be
+    // used again.
+    Rows run(const QString &text, const Params &params, int seconds, bool &clean)
+    {
+        clean = false;
+        const pgwire::PgSession session{Db(m_name)};
+        m_used = true;
+        session.run(QStringLiteral("BEGIN TRANSACTION READ ONLY"));
+        const auto ended = qScopeGuard([&] {
+            clean = endQuietly(session, QStringLiteral("ROLLBACK"))
+                    && endQuietly(session, QStringLiteral("SELECT pg_advisory_unlock_all()"));
+        });
+        // After a DISCARD ALL the statement runs under the settings noted.
+        return runReadOnly(session, text, params, seconds, m_settings);
+    }
+
+private:
+    void remove()
+    {
+        if (QSqlDatabase::contains(m_name)) {
+            QSqlDatabase::database(m_name, false).close();
+            QSqlDatabase::removeDatabase(m_name);
+        }
+        ResetConnectionState(m_name);
+    }
+
+    static inline QAtomicInteger<quint64> counter;
+    QString m_name, m_source;
+    bool m_used = false, m_noted = false;
+    SessionSettings m_settings;
+};
+
+// The job of this thread: how deep jobs are nested, and its connection once
+// a statement opened it.
+struct Job {
+    int depth = 0;
+    std::unique_ptr<OwnConnection> connection;
+};
+
+Job &job()
+{
+    thread_local Job j;
+    return j;
 }
 
 void runPostgres(const Db &db, const QString &text, const Params &params, int seconds,
                  const std::function<void(const Row &)> &row)
 {
     Rows rows;
+    Job &j = job();
     if (db.inTransaction()) {
         // Inside a transaction the caller holds (the demo database is made in
         // one) a second connection would not see its rows: the statement runs
@@ -331,28 +447,24 @@ void runPostgres(const Db &db, const QString &text, const Params &params, int se
         });
         session.run(QStringLiteral("SET LOCAL transaction_read_only = on"));
         rows = runReadOnly(session, text, params, seconds);
+    } else if (j.depth > 0 && (!j.connection || j.connection->source() == db.handle().connectionName())) {
+        // The job's connection, opened by its first statement and set back
+        // before each later one; one that cannot be is closed, and a fresh
+        // one opened.
+        if (j.connection && !j.connection->reset())
+            j.connection.reset();
+        if (!j.connection)
+            j.connection = std::make_unique<OwnConnection>(db);
+        bool clean = false;
+        const auto checked = qScopeGuard([&] {
+            if (!clean)
+                j.connection.reset();
+        });
+        rows = j.connection->run(text, params, seconds, clean);
     } else {
-        static QAtomicInteger<quint64> counter;
-        const QString name = QStringLiteral("TypedQuery%1").arg(counter.fetchAndAddRelaxed(1));
-        const auto removed = qScopeGuard([&] {
-            QSqlDatabase::removeDatabase(name);
-            ResetConnectionState(name);
-        });
-        QSqlDatabase h = QSqlDatabase::cloneDatabase(db.handle(), name);
-        if (!h.open())
-            throw Error(h.lastError(), QString(), true);
-        const auto closed = qScopeGuard([&] { h.close(); });
-        const QString refused = common::PrepareSession(h);
-        if (!refused.isEmpty())
-            throw Error(QSqlError(refused, QString(), QSqlError::ConnectionError), QString());
-        const pgwire::PgSession session{Db(name)};
-        session.run(QStringLiteral("BEGIN TRANSACTION READ ONLY"));
-        const auto rolledBack = qScopeGuard([&] {
-            endQuietly(session, QStringLiteral("ROLLBACK"));
-            // Session locks would last until the server notices the closing.
-            endQuietly(session, QStringLiteral("SELECT pg_advisory_unlock_all()"));
-        });
-        rows = runReadOnly(session, text, params, seconds);
+        OwnConnection own(db);
+        bool clean = false;
+        rows = own.run(text, params, seconds, clean);
     }
     for (const Row &r : rows)
         row(r);
@@ -448,6 +560,23 @@ void runSqlite(const Db &db, const QString &sql, const Params &params, int secon
 }
 
 } // namespace typed
+
+TypedQueryJob::TypedQueryJob()
+{
+    ++typed::job().depth;
+}
+
+TypedQueryJob::~TypedQueryJob()
+{
+    typed::Job &j = typed::job();
+    if (--j.depth == 0)
+        j.connection.reset();
+}
+
+quint64 TypedQueryConnectionsOpened()
+{
+    return typed::connectionsOpened.loadRelaxed();
+}
 
 int QueryTimeoutSeconds()
 {

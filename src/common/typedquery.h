@@ -10,7 +10,9 @@
 // - bounded: it is stopped after [DBConfig] QueryTimeout seconds (default
 //   30) with a message of its own;
 // - contained: on PostgreSQL it runs on a connection of its own, closed
-//   afterwards, so session settings, locks and temporary objects die with it;
+//   afterwards, so session settings, locks and temporary objects die with it
+//   (inside a TypedQueryJob the job's statements share one such connection,
+//   put back between them as it was opened, and closed when the job ends);
 //   the program's shared connection never runs it, except inside a
 //   transaction the caller holds (the demo database is made in one), where a
 //   second connection would not see the caller's rows: there it runs under a
@@ -65,5 +67,30 @@ QString CheckTypedQuery(const QString &sql, Engine engine);
 // Throws TypedQueryRefused as above, and db::Error for a statement the
 // database refuses (its description, without the statement text).
 void RunTypedQuery(const Db &db, const QString &sql, const Params &params, const std::function<void(const Row &)> &row);
+
+// One user action that runs typed queries (a print, a collection run) holds
+// a job around them: on PostgreSQL its typed queries run on one connection of
+// the runner's own, opened at the first of them and closed and removed when
+// the job ends, instead of a connection each. Between two of them nothing of
+// the first reaches the second: each runs in its own READ ONLY transaction,
+// always rolled back, after which the session's advisory locks are released;
+// before the next, DISCARD ALL drops whatever else the session holds
+// (prepared statements, cursors, temporary objects, settings), and the next
+// statement runs under the settings the connection was opened with. When any
+// of that fails the connection is closed and a fresh one opened. Jobs nest
+// (an inner job uses the outer one's connection); a job belongs to the thread
+// that made it. On SQLite, and for a statement inside a transaction the
+// caller holds, a job changes nothing.
+class TypedQueryJob {
+public:
+    TypedQueryJob();
+    ~TypedQueryJob();
+    TypedQueryJob(const TypedQueryJob &) = delete;
+    TypedQueryJob &operator=(const TypedQueryJob &) = delete;
+};
+
+// How many connections of its own the runner has opened in this process (the
+// tests count them).
+quint64 TypedQueryConnectionsOpened();
 
 } // namespace db

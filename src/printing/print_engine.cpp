@@ -214,6 +214,8 @@ int PageCount(qsizetype rows, int rowsPerPage)
 std::optional<Document> Prepare(const db::Db &db, const PrintFormat &f, const QList<PrintElement> &elements,
                                 const Condition &condition, const Condition &listCondition, double printableHeight)
 {
+    // The document's queries share one connection of the runner's own.
+    const db::TypedQueryJob typedQueries;
     Document d;
     d.printableHeight = printableHeight;
     // The condition on a line of its own: a stored query that ends in a
@@ -492,8 +494,13 @@ void PrintJob(Surface &surface, const db::Db &db, const PrintFormat &format, con
     ValidateFormat(format, elements, db.engine());
     QList<std::optional<Document>> prepared;
     prepared.reserve(documents.size());
-    for (const JobDocument &jd : documents)
-        prepared << Prepare(db, format, elements, jd.condition, jd.listCondition, surface.printableHeight());
+    {
+        // Every document's queries share one connection of the runner's own,
+        // closed before anything is drawn.
+        const db::TypedQueryJob typedQueries;
+        for (const JobDocument &jd : documents)
+            prepared << Prepare(db, format, elements, jd.condition, jd.listCondition, surface.printableHeight());
+    }
     for (const auto &doc : prepared) {
         if (doc)
             DrawDocument(surface, elements, format, *doc, now);

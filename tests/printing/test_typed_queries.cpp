@@ -11,6 +11,7 @@
 #include "testdb.h"
 
 #include <QDateTime>
+#include <QSqlDatabase>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -54,7 +55,12 @@ protected:
                      QStringLiteral("CREATE FUNCTION 锁住() RETURNS int LANGUAGE sql AS $$ SELECT pg_advisory_lock(4242); SELECT 1 $$"),
                      QStringLiteral("CREATE FUNCTION 改设置() RETURNS text LANGUAGE sql AS $$ SELECT set_config('lock_timeout', '0', false) $$"),
                      QStringLiteral("CREATE FUNCTION 取号() RETURNS bigint LANGUAGE sql AS $$ SELECT nextval('typed_seq') $$"),
-                     QStringLiteral("CREATE FUNCTION 大对象() RETURNS oid LANGUAGE sql AS $$ SELECT lo_from_bytea(0, '\\x41'::bytea) $$")});
+                     QStringLiteral("CREATE FUNCTION 大对象() RETURNS oid LANGUAGE sql AS $$ SELECT lo_from_bytea(0, '\\x41'::bytea) $$"),
+                     // A prepared statement outlives a rollback.
+                     QStringLiteral("CREATE FUNCTION 留语句() RETURNS int LANGUAGE plpgsql AS $$ BEGIN EXECUTE 'PREPARE 留下的 AS SELECT 1';"
+                                    " RETURN 1; END $$"),
+                     QStringLiteral("CREATE FUNCTION 改时区() RETURNS text LANGUAGE sql AS $$ SELECT set_config('TimeZone', 'America/Lima', false) $$"),
+                     QStringLiteral("CREATE FUNCTION 自断() RETURNS boolean LANGUAGE sql AS $$ SELECT pg_terminate_backend(pg_backend_pid()) $$")});
     }
 
     State state()
@@ -65,7 +71,8 @@ protected:
         if (pg) {
             s.sequence = second.scalar(QStringLiteral("SELECT CAST(last_value AS TEXT) || '/' || CAST(is_called AS TEXT) FROM typed_seq")).toString();
             s.largeObjects = second.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_largeobject_metadata")).toLongLong();
-            s.advisoryLocks = second.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory'")).toLongLong();
+            s.advisoryLocks = second.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory'"
+                                                           " AND database = (SELECT oid FROM pg_database WHERE datname = current_database())")).toLongLong();
             s.lockTimeout = d.scalar(QStringLiteral("SELECT current_setting('lock_timeout')")).toString();
         } else {
             s.sequence = second.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = '敏感'")).toString();
@@ -245,6 +252,179 @@ TEST_F(TypedQueryTest, InsideTheCallersTransactionItSeesItsRowsAndLeavesItWritin
     if (!pg)
         after.sequence = before.sequence;
     EXPECT_EQ(after, before);
+}
+
+// What a typed query sees of its session on PostgreSQL: the backend, the
+// settings the program's sessions work under, and what a statement before it
+// could have left behind.
+struct Session {
+    qint64 backend = 0;
+    QString lockTimeout, zone;
+    qint64 advisoryLocks = 0, prepared = 0;
+    bool operator==(const Session &) const = default;
+};
+
+void PrintTo(const Session &s, std::ostream *os)
+{
+    *os << "backend " << s.backend << " lock_timeout " << s.lockTimeout.toStdString() << " zone " << s.zone.toStdString()
+        << " adv " << s.advisoryLocks << " prepared " << s.prepared;
+}
+
+class TypedQueryJobTest : public TypedQueryTest {
+protected:
+    Session probe()
+    {
+        Session s;
+        db::RunTypedQuery(d,
+                          QStringLiteral("SELECT pg_backend_pid() AS pid, current_setting('lock_timeout') AS lt, current_setting('TimeZone') AS tz,"
+                                         " (SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid()) AS adv,"
+                                         " (SELECT COUNT(*) FROM pg_prepared_statements) AS prep"),
+                          {}, [&](const db::Row &r) {
+                              s = {r.value(0).toLongLong(), r.str(QStringLiteral("lt")), r.str(QStringLiteral("tz")),
+                                   r.value(3).toLongLong(), r.value(4).toLongLong()};
+                          });
+        return s;
+    }
+
+    // The session a typed query should see: the shared connection's settings
+    // on `backend`, nothing left behind.
+    Session expected(qint64 backend)
+    {
+        return {backend, d.scalar(QStringLiteral("SELECT current_setting('lock_timeout')")).toString(),
+                d.scalar(QStringLiteral("SELECT current_setting('TimeZone')")).toString(), 0, 0};
+    }
+
+    // True once the server no longer has the session `backend` (its ending
+    // follows the closing of the connection a moment later).
+    bool gone(qint64 backend)
+    {
+        for (int i = 0; i < 200; ++i) {
+            if (second.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {backend}).toInt() == 0)
+                return true;
+            second.scalar(QStringLiteral("SELECT pg_sleep(0.05)"));
+        }
+        return false;
+    }
+
+    static bool runnerConnectionsLeft()
+    {
+        for (const QString &name : QSqlDatabase::connectionNames())
+            if (name.startsWith(QStringLiteral("TypedQuery")))
+                return true;
+        return false;
+    }
+};
+
+TEST_F(TypedQueryJobTest, StatementsOfAJobShareOneConnectionAndNothingOfOneReachesTheNext)
+{
+    const quint64 opened = db::TypedQueryConnectionsOpened();
+    if (!pg) {
+        {
+            const db::TypedQueryJob job;
+            for (int i = 0; i < 3; ++i) {
+                int n = 0;
+                db::RunTypedQuery(d, QStringLiteral("SELECT v FROM 敏感"), {}, [&](const db::Row &) { ++n; });
+                EXPECT_EQ(n, 2);
+            }
+        }
+        EXPECT_EQ(db::TypedQueryConnectionsOpened(), opened);
+        EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA query_only")).toInt(), 0);
+        return;
+    }
+    const State before = state();
+    qint64 backend = 0;
+    {
+        const db::TypedQueryJob job;
+        const Session first = probe();
+        backend = first.backend;
+        EXPECT_NE(backend, d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong()) << "never the shared connection";
+        EXPECT_EQ(first, expected(backend));
+        // Functions that do, behind names the word check cannot know, what
+        // would outlive a statement on its session; each followed by a probe
+        // in the same job.
+        for (const char *call : {"删行", "锁住", "改设置", "改时区", "取号", "大对象", "留语句"}) {
+            const QString fn = QString::fromUtf8(call);
+            try {
+                db::RunTypedQuery(d, QStringLiteral("SELECT %1() AS v").arg(fn), {}, [](const db::Row &) {});
+            } catch (const db::TypedQueryRefused &) {
+            } catch (const db::Error &) {
+            }
+            EXPECT_EQ(probe(), expected(backend)) << "after " << call;
+            EXPECT_EQ(state(), before) << "after " << call;
+        }
+        EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 1u);
+    }
+    // The job's end closes its connection.
+    EXPECT_FALSE(runnerConnectionsLeft());
+    EXPECT_TRUE(gone(backend));
+    EXPECT_EQ(state(), before);
+
+    // A statement that ends its own session: the next one in the job opens
+    // a fresh connection, as clean as the first.
+    {
+        const db::TypedQueryJob job;
+        const qint64 first = probe().backend;
+        EXPECT_THROW(db::RunTypedQuery(d, QStringLiteral("SELECT 自断() AS v"), {}, [](const db::Row &) {}), db::Error);
+        const Session next = probe();
+        EXPECT_NE(next.backend, first);
+        EXPECT_EQ(next, expected(next.backend));
+        EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 3u);
+        backend = next.backend;
+    }
+    EXPECT_FALSE(runnerConnectionsLeft());
+    EXPECT_TRUE(gone(backend));
+    // Outside a job every statement has a connection of its own.
+    probe();
+    probe();
+    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 5u);
+    EXPECT_FALSE(runnerConnectionsLeft());
+}
+
+TEST_F(TypedQueryJobTest, APrintAndACollectionOpenOneConnectionEach)
+{
+    // Two documents, each with its main and its list query.
+    printing::PrintFormat f;
+    f.格式名称 = QStringLiteral("样式");
+    f.Sql = QStringLiteral("SELECT v FROM 敏感");
+    f.LSql = QStringLiteral("SELECT v AS w FROM 敏感");
+    f.头部 = 20;
+    f.列表 = 5;
+    printing::PrintElement listField = headField();
+    listField.类别 = QStringLiteral("列表字段");
+    listField.名称 = listField.内容 = QStringLiteral("w");
+    listField.T = 1;
+    printing::RecordingSurface surface;
+    const quint64 opened = db::TypedQueryConnectionsOpened();
+    printing::PrintJob(surface, d, f, {headField(), listField},
+                       {printing::JobDocument{{QStringLiteral("v = ?"), {QStringLiteral("甲")}}, {QStringLiteral("v <> ?"), {QStringLiteral("甲")}}},
+                        printing::JobDocument{{QStringLiteral("v = ?"), {QStringLiteral("乙")}}, {QStringLiteral("v <> ?"), {QStringLiteral("乙")}}}},
+                       QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+    QStringList printed;
+    for (const auto &op : surface.texts())
+        printed << op.text;
+    EXPECT_EQ(printed, (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("乙"), QStringLiteral("甲")}));
+    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, pg ? 1u : 0u);
+    EXPECT_FALSE(runnerConnectionsLeft());
+
+    // An item of three raw-data columns.
+    QList<evaluation::objective::RawDataRow> columns;
+    for (int i = 1; i <= 3; ++i) {
+        evaluation::objective::RawDataRow col;
+        col.number = QStringLiteral("Y-%1").arg(i, 6, 10, QLatin1Char('0'));
+        col.select = QStringLiteral("SELECT v, %1 AS x FROM 敏感").arg(i);
+        col.codeField = col.nameField = QStringLiteral("v");
+        col.valueField = QStringLiteral("x");
+        col.paramFormat = QStringLiteral("YYYY-MM-DD");
+        columns << col;
+    }
+    const evaluation::objective::CollectableItem item{QStringLiteral("K-000001"), QStringLiteral("样例"), QString(), QString(),
+                                                      QStringLiteral("0"), QStringLiteral("部门"), false};
+    const auto rows = evaluation::objective::Collect(d, item, columns, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1].code, QStringLiteral("乙"));
+    EXPECT_EQ(rows[1].raw, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, pg ? 2u : 0u);
+    EXPECT_FALSE(runnerConnectionsLeft());
 }
 
 TEST_F(TypedQueryTest, AQueryPastTheTimeLimitStopsWithItsMessage)

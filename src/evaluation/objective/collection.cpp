@@ -199,6 +199,8 @@ QList<CollectedRow> Collect(const db::Db &db, const CollectableItem &item, const
                             const QString &startText, const QString &endText)
 {
     const Period period = ReadPeriod(startText, endText);
+    // The columns' queries share one connection of the runner's own.
+    const db::TypedQueryJob typedQueries;
     const int n = int(columns.size());
     QList<CollectedRow> rows = item.shared ? DepartmentRows(db, n) : QList<CollectedRow>();
     for (int c = 0; c < n; ++c) {

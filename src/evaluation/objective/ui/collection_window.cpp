@@ -5,6 +5,7 @@
 #include "common/dialect.h"
 #include "common/digits.h"
 #include "common/session.h"
+#include "common/typedquery.h"
 #include "evaluation/grid_fill.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
@@ -313,6 +314,8 @@ void frm客观数据采集::Command1_Click()
         MSFlexGrid1->hide();
         resetResultGrid(true);
         m_rows.clear();
+        // The columns' queries share one connection of the runner's own.
+        const db::TypedQueryJob typedQueries;
         if (item->shared) {
             部门列表();
             for (int c = FirstRaw; c < FirstRaw + m_columns.size(); ++c)
