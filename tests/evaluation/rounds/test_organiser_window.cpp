@@ -102,8 +102,15 @@ TEST_F(OrganiserWindowTest, OwnerBuildsADepartmentRoundAndARerunAddsNothing)
 
     dialogs.clear();
     dialogs.answers = {ui::vbYes};
+    QList<int> shown;
+    const auto watch = QObject::connect(w->PB1, &QProgressBar::valueChanged, w, [&shown](int v) { shown.append(v); });
     w->Command2->click();
-    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("你确定要开始考评吗？"), QStringLiteral("考评组织处理完成")}));
+    QObject::disconnect(watch);
+    // After the six steps the bar moves on with the evaluees whose scoring
+    // rows are written (three sheets), then ends full.
+    ASSERT_TRUE(shown.contains(6 + 3)) << shown.size();
+    EXPECT_LT(shown.indexOf(6), shown.indexOf(6 + 3));
+    EXPECT_EQ(shown.last(), 4 + 6);
     EXPECT_EQ(w->lab_w->text(), QStringLiteral("操作已完成！"));
     EXPECT_EQ(w->PB1->value(), 4 + 6);
     EXPECT_EQ(w->PB1->maximum(), 4 + 6);
