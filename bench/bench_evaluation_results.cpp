@@ -261,8 +261,10 @@ BENCHMARK(BM_Statistics)->Unit(benchmark::kMillisecond);
 void BM_Statistics_Raw(benchmark::State &state)
 {
     World &d = world();
+    // The window's first scheme and its first (newest) evaluation date.
+    const QList<db::Statement> statements = AverageStatsStatements(1, EvaluationDates(d.db, 1).first());
     for (auto _ : state)
-        benchmark::DoNotOptimize(ComputeAverageStats(d.db, 1, QDate(2025, 4, 1).startOfDay()));
+        BareRead(d.db, statements);
 }
 BENCHMARK(BM_Statistics_Raw)->Unit(benchmark::kMillisecond);
 

@@ -30,15 +30,41 @@ bool GenericLess(const QString &a, const QString &b)
 
 } // namespace
 
+namespace {
+
+// The sheets of a scheme's evaluation date, joined to their items. A round's
+// sheets are written together, so their keys lie close: the items are read
+// within the first and last of those keys, through the items' index, not
+// from the whole table.
+QString datedSheetItems()
+{
+    const QString sheets = QStringLiteral("FROM 考评表索引 WHERE 标识ID = ? AND 考评日期 = ?");
+    return QStringLiteral("FROM 考评表 t INNER JOIN 考评表索引 i ON t.考评表索引ID = i.考评表ID WHERE i.标识ID = ? AND i.考评日期 = ?"
+                          " AND t.考评表索引ID BETWEEN (SELECT MIN(考评表ID) %1) AND (SELECT MAX(考评表ID) %1)")
+        .arg(sheets);
+}
+
+} // namespace
+
+QList<db::Statement> AverageStatsStatements(qint64 scheme, const QDateTime &date)
+{
+    const db::Params dated{scheme, date, scheme, date, scheme, date};
+    return {{QStringLiteral("SELECT t.项目名称, MIN(t.项目编号) AS 编号 ") + datedSheetItems()
+                 + QStringLiteral(" GROUP BY t.项目名称 ORDER BY 编号, t.项目名称"),
+             dated},
+            {QStringLiteral("SELECT i.考评表ID, i.考评对象, i.考评结果, i.考评分值, i.排序, t.项目名称, t.分值, t.权重 ")
+                 + datedSheetItems()
+                 + QStringLiteral(" ORDER BY CASE WHEN i.排序 IS NULL THEN 1 ELSE 0 END, i.排序, i.考评表ID, t.ID"),
+             dated}};
+}
+
 AverageStats ComputeAverageStats(const db::Db &db, qint64 scheme, const QDateTime &date)
 {
     AverageStats s;
+    const QList<db::Statement> statements = AverageStatsStatements(scheme, date);
     // Item columns by item number; names that differ only in surrounding
     // blanks share one column.
-    db.forEach(QStringLiteral("SELECT t.项目名称, MIN(t.项目编号) AS 编号 FROM 考评表 t"
-                              " INNER JOIN 考评表索引 i ON t.考评表索引ID = i.考评表ID"
-                              " WHERE i.标识ID = ? AND i.考评日期 = ? GROUP BY t.项目名称 ORDER BY 编号, t.项目名称"),
-               {scheme, date}, [&](const db::Row &r) {
+    db.forEach(statements[0].sql, statements[0].params, [&](const db::Row &r) {
                    const QString name = r.str(QStringLiteral("项目名称")).trimmed();
                    if (!s.items.contains(name))
                        s.items.append(name);
@@ -53,11 +79,7 @@ AverageStats ComputeAverageStats(const db::Db &db, qint64 scheme, const QDateTim
         }
         running = 0;
     };
-    db.forEach(QStringLiteral("SELECT i.考评表ID, i.考评对象, i.考评结果, i.考评分值, i.排序, t.项目名称, t.分值, t.权重"
-                              " FROM 考评表 t INNER JOIN 考评表索引 i ON t.考评表索引ID = i.考评表ID"
-                              " WHERE i.标识ID = ? AND i.考评日期 = ?"
-                              " ORDER BY CASE WHEN i.排序 IS NULL THEN 1 ELSE 0 END, i.排序, i.考评表ID, t.ID"),
-               {scheme, date}, [&](const db::Row &r) {
+    db.forEach(statements[1].sql, statements[1].params, [&](const db::Row &r) {
                    const QString object = r.str(QStringLiteral("考评对象"));
                    if (s.rows.isEmpty() || s.rows.last().object != object) {
                        closeRow();
