@@ -199,6 +199,7 @@ void BM_SchemeRounds_Raw(benchmark::State &state)
     World &d = world();
     for (auto _ : state) {
         benchmark::DoNotOptimize(SchemeRounds(d.db, 1));
+        benchmark::DoNotOptimize(LoadGradeBands(d.db, 1));
         benchmark::DoNotOptimize(RoundSheets(d.db, 1, d.round(Rounds - 1)));
     }
 }
