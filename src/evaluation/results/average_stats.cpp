@@ -2,6 +2,7 @@
 
 #include "platform/vb.h"
 
+#include <QHash>
 #include <algorithm>
 
 namespace evaluation::results {
@@ -79,31 +80,46 @@ AverageStats ComputeAverageStats(const db::Db &db, qint64 scheme, const QDateTim
         }
         running = 0;
     };
-    db.forEach(statements[1].sql, statements[1].params, [&](const db::Row &r) {
-                   const QString object = r.str(QStringLiteral("考评对象"));
-                   if (s.rows.isEmpty() || s.rows.last().object != object) {
-                       closeRow();
-                       StatsRow row;
-                       row.object = object;
-                       row.cells = QStringList(s.items.size(), QString());
-                       if (!r.isNull(QStringLiteral("考评结果")))
-                           row.score = r.str(QStringLiteral("考评结果"));
-                       else if (!r.isNull(QStringLiteral("考评分值")))
-                           row.score = TwoDecimals(r.toDouble(QStringLiteral("考评分值")));
-                       else
-                           row.score = QStringLiteral("0");
-                       if (!r.isNull(QStringLiteral("排序")))
-                           row.rank = r.toInt(QStringLiteral("排序"));
-                       s.rows.append(row);
-                   }
-                   const int col = s.items.indexOf(r.str(QStringLiteral("项目名称")).trimmed());
-                   if (col < 0)
-                       return;
-                   const double weighted = r.toDouble(QStringLiteral("分值")) * r.toDouble(QStringLiteral("权重")) / 100;
-                   QString &cell = s.rows.last().cells[col];
-                   cell = TwoDecimals(vb::Val(cell) + weighted);
-                   running += weighted;
-               });
+    QHash<QString, int> columnOf;
+    for (int i = 0; i < s.items.size(); ++i)
+        columnOf.insert(s.items[i], i);
+    // Every sheet item of the date: read by position, the columns looked up
+    // once.
+    int object = -1, result = -1, score = -1, rank = -1, item = -1, value = -1, weight = -1;
+    db.read(statements[1].sql, statements[1].params, [&](const db::Cursor &r) {
+        if (object < 0) {
+            object = r.indexOf(QStringLiteral("考评对象"));
+            result = r.indexOf(QStringLiteral("考评结果"));
+            score = r.indexOf(QStringLiteral("考评分值"));
+            rank = r.indexOf(QStringLiteral("排序"));
+            item = r.indexOf(QStringLiteral("项目名称"));
+            value = r.indexOf(QStringLiteral("分值"));
+            weight = r.indexOf(QStringLiteral("权重"));
+        }
+        const QString name = r.str(object);
+        if (s.rows.isEmpty() || s.rows.last().object != name) {
+            closeRow();
+            StatsRow row;
+            row.object = name;
+            row.cells = QStringList(s.items.size(), QString());
+            if (!r.isNull(result))
+                row.score = r.str(result);
+            else if (!r.isNull(score))
+                row.score = TwoDecimals(r.toDouble(score));
+            else
+                row.score = QStringLiteral("0");
+            if (!r.isNull(rank))
+                row.rank = r.toInt(rank);
+            s.rows.append(row);
+        }
+        const auto col = columnOf.constFind(r.str(item).trimmed());
+        if (col == columnOf.cend())
+            return;
+        const double weighted = r.toDouble(value) * r.toDouble(weight) / 100;
+        QString &cell = s.rows.last().cells[*col];
+        cell = TwoDecimals(vb::Val(cell) + weighted);
+        running += weighted;
+    });
     closeRow();
 
     // The 总计 row over the texts shown.
