@@ -239,11 +239,12 @@ void BM_WorksLists(benchmark::State &state)
 }
 BENCHMARK(BM_WorksLists)->Unit(benchmark::kMillisecond);
 
-// The first pending project's sheet: its files' list (and the approver's
-// identity, one row, which the bare run leaves out).
+// The first pending project's sheet: the approver's identity at the sheet's
+// post and its files' list.
 void BM_WorksSheet_Raw(benchmark::State &state)
 {
-    rawRun(state, {approvals::smallworks::FilesStatement(QStringLiteral("LX0"))});
+    rawRun(state, {approvals::smallworks::IdentityStatement(approverPosts().first()),
+                   approvals::smallworks::FilesStatement(QStringLiteral("LX0"))});
 }
 BENCHMARK(BM_WorksSheet_Raw)->Unit(benchmark::kMillisecond);
 

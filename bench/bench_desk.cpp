@@ -271,11 +271,9 @@ void BM_OutboxRefresh_Raw(benchmark::State &s)
     const World &w = world();
     const ListStatement docs = OutboxStatement(w.user), steps = OutboxStepsStatement(w.user);
     int rows = 0;
-    for (auto _ : s) {
-        rows = 0;
-        w.db.forEach(docs.sql, docs.values, [&](const db::Row &) { ++rows; });
-        w.db.forEach(steps.sql, steps.values, [&](const db::Row &) { ++rows; });
-    }
+    // Every value read by position, as the loader reads the rows.
+    for (auto _ : s)
+        rows = BareRead(w.db, docs.sql, docs.values) + BareRead(w.db, steps.sql, steps.values);
     s.counters["rows"] = rows;
 }
 void BM_OutboxRefresh_Load(benchmark::State &s)

@@ -199,6 +199,7 @@ void BM_SchemeRounds_Raw(benchmark::State &state)
     World &d = world();
     for (auto _ : state) {
         benchmark::DoNotOptimize(SchemeRounds(d.db, 1));
+        benchmark::DoNotOptimize(LoadGradeBands(d.db, 1));
         benchmark::DoNotOptimize(RoundSheets(d.db, 1, d.round(Rounds - 1)));
     }
 }
@@ -261,8 +262,10 @@ BENCHMARK(BM_Statistics)->Unit(benchmark::kMillisecond);
 void BM_Statistics_Raw(benchmark::State &state)
 {
     World &d = world();
+    // The window's first scheme and its first (newest) evaluation date.
+    const QList<db::Statement> statements = AverageStatsStatements(1, EvaluationDates(d.db, 1).first());
     for (auto _ : state)
-        benchmark::DoNotOptimize(ComputeAverageStats(d.db, 1, QDate(2025, 4, 1).startOfDay()));
+        BareRead(d.db, statements);
 }
 BENCHMARK(BM_Statistics_Raw)->Unit(benchmark::kMillisecond);
 

@@ -863,6 +863,43 @@ int Db::exec(const QString &sql, const Params &params) const
     return q.numRowsAffected();
 }
 
+int Db::execEach(const QString &sql, const QList<Params> &each, const std::function<void(qsizetype)> &after) const
+{
+    // Without values there is nothing to prepare; a large value on
+    // PostgreSQL travels apart from the statement: each runs as exec runs it.
+    const bool alone = std::any_of(each.begin(), each.end(), [&](const Params &p) {
+        return p.isEmpty() || (engine() == Engine::PostgreSQL && std::any_of(p.begin(), p.end(), isLarge));
+    });
+    int rows = 0;
+    if (alone) {
+        for (qsizetype i = 0; i < each.size(); ++i) {
+            rows += exec(sql, each[i]);
+            if (after)
+                after(i + 1);
+        }
+        return rows;
+    }
+    if (each.isEmpty())
+        return 0;
+    if (!inTransaction())
+        ensureConnected(*this);
+    QSqlQuery q(handle());
+    q.setForwardOnly(true);
+    if (engine() == Engine::PostgreSQL)
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q.prepare(sql))
+        fail(*this, q, sql);
+    for (qsizetype i = 0; i < each.size(); ++i) {
+        bindAll(q, each[i], engine(), sql);
+        if (!q.exec())
+            fail(*this, q, sql);
+        rows += q.numRowsAffected();
+        if (after)
+            after(i + 1);
+    }
+    return rows;
+}
+
 qint64 Db::insert(const QString &sql, const Params &params, const QString &idColumn) const
 {
     QString full = sql + QStringLiteral(" RETURNING ") + idColumn;

@@ -210,6 +210,12 @@ public:
     // An INSERT into a table whose key column is `idColumn` (an identity
     // column); returns the new key. Appends RETURNING to the statement.
     qint64 insert(const QString &sql, const Params &params = {}, const QString &idColumn = QStringLiteral("ID")) const;
+    // Runs one statement once for each list of values in `each`, prepared
+    // once: SQLite compiles it once, PostgreSQL prepares it once on the server
+    // (many rows written alike). `after(n)`, when given, is called after the
+    // n-th run. Returns the number of rows affected in all.
+    int execEach(const QString &sql, const QList<Params> &each,
+                 const std::function<void(qsizetype)> &after = {}) const;
     // Several statements without parameters (DDL scripts), one after another.
     void batch(const QStringList &statements) const;
     // Reads the result forward, calling `row` with each row in turn, its

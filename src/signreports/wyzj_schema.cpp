@@ -39,7 +39,7 @@ void CreateWyzjTable(const db::Db &db)
                        " 代扣单位 {TEXT},"
                        " 类型 VARCHAR(50),"
                        " 计算方式 VARCHAR(50))"),
-        QStringLiteral("CREATE INDEX IX_WYZJ_户 ON WYZJ (ZH_ID, ZJ_CNY, ZJ_LX)"),
+        QStringLiteral("CREATE INDEX IX_WYZJ_户 ON WYZJ (ZH_ID, ZJ_CNY, ZJ_LX, ZJ_SKRQ, ZJ_JE)"),
         QStringLiteral("CREATE INDEX IX_WYZJ_退款 ON WYZJ (退款凭证编号)"),
     });
 }

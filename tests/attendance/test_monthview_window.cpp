@@ -55,8 +55,13 @@ TEST_F(AttendanceScreenTest, TheMonthViewColoursTheCentresRosterAndMarksPunchDay
     EXPECT_EQ(w->RowRecords[3].DayTimes[today.day()].isEmpty(), kind == 3);
 
     // A leap February has 29 columns, a century February 28.
+    // Each choice builds the grid once; choosing what is shown builds nothing.
     w->chooseYear(2024);
+    EXPECT_EQ(w->GridBuilds, 2);
     w->chooseMonth(2);
+    EXPECT_EQ(w->GridBuilds, 3);
+    w->chooseMonth(2);
+    EXPECT_EQ(w->GridBuilds, 3);
     EXPECT_EQ(w->MSFlexGrid1->Cols(), 6 + 29);
     w->Text1[0]->setText("2100");
     w->monthChange();

@@ -96,6 +96,44 @@ TEST_F(DbTest, TransactionCommitsAllOrNothing)
     }
 }
 
+// One statement prepared once and run with each list of values in turn: the
+// rows, their values and the count agree with single runs; a failure on the
+// way undoes the transaction's rows, and the connection works on.
+TEST_F(DbTest, OneStatementRunForEachListOfValues)
+{
+    const QString sql = QStringLiteral("INSERT INTO 测试表 (名称, 金额, 日期, 标志) VALUES (?, ?, ?, ?), (?, ?, ?, ?)");
+    const QDateTime at(QDate(2024, 2, 29), QTime(13, 5, 7));
+    QList<qsizetype> after;
+    const int rows = d.execEach(sql,
+                                {{QStringLiteral("甲'"), QVariant::fromValue(*Money::parse(QStringLiteral("1.25"))), at, true,
+                                  QStringLiteral("乙"), QVariant(), QDate(2024, 3, 1), false},
+                                 {QStringLiteral("丙"), 3, QVariant(), 1, QStringLiteral("丁"), 4, at, 0}},
+                                [&](qsizetype n) { after.append(n); });
+    EXPECT_EQ(rows, 4);
+    EXPECT_EQ(after, (QList<qsizetype>{1, 2}));
+    const Rows r = d.query(QStringLiteral("SELECT 名称, 金额, 日期, 标志 FROM 测试表 ORDER BY ID"));
+    ASSERT_EQ(r.size(), 4);
+    EXPECT_EQ(r[0].str(QStringLiteral("名称")), QStringLiteral("甲'"));
+    EXPECT_EQ(r[0].money(QStringLiteral("金额")).format(), QStringLiteral("1.25"));
+    EXPECT_EQ(r[0].dateTime(QStringLiteral("日期")), at);
+    EXPECT_TRUE(r[0].flag(QStringLiteral("标志")));
+    EXPECT_TRUE(r[1].isNull(QStringLiteral("金额")));
+    EXPECT_EQ(r[1].date(QStringLiteral("日期")), QDate(2024, 3, 1));
+    EXPECT_EQ(r[2].str(QStringLiteral("名称")), QStringLiteral("丙"));
+    EXPECT_TRUE(r[2].isNull(QStringLiteral("日期")));
+    EXPECT_EQ(r[3].money(QStringLiteral("金额")).format(), QStringLiteral("4.00"));
+    EXPECT_EQ(d.execEach(sql, {}), 0);
+
+    // The second list repeats a unique name: nothing of the transaction stays.
+    EXPECT_THROW(d.transaction([&] {
+        d.execEach(QStringLiteral("INSERT INTO 测试表 (名称) VALUES (?)"), {{QStringLiteral("戊")}, {QStringLiteral("甲'")}});
+    }),
+                 db::Error);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM 测试表")).toInt(), 4);
+    EXPECT_EQ(d.execEach(QStringLiteral("UPDATE 测试表 SET 标志 = ? WHERE 名称 = ?"), {{1, QStringLiteral("乙")}, {1, QStringLiteral("无")}}),
+              1);
+}
+
 TEST_F(DbTest, UniqueRetryTakesTheNextNumberWhenAnotherWorkstationWon)
 {
     // On PostgreSQL another connection commits the number in between; SQLite

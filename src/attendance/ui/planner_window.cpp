@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QStatusBar>
@@ -304,8 +305,10 @@ frm留言板::frm留言板(QWidget *parent) : QWidget(parent)
 
     resize(1000, 660);
 
-    // Load.
-    const QDate today = serverNow().date();
+    // Load, with the server's time read once.
+    m_actionNow = serverNow();
+    const auto opened = qScopeGuard([this] { m_actionNow = QDateTime(); });
+    const QDate today = m_actionNow.date();
     Label4->setText(QStringLiteral("今天: ") + yearMonthDayCaption(today));
     Label3->setText(yearMonthDayCaption(today));
     Label3Tag = today.toString(QStringLiteral("yyyy-MM-dd"));
@@ -322,6 +325,8 @@ frm留言板::frm留言板(QWidget *parent) : QWidget(parent)
 
 QDateTime frm留言板::serverNow() const
 {
+    if (m_actionNow.isValid())
+        return m_actionNow;
     const QDateTime now = GetServerDateTime();
     return now.isValid() ? now : QDateTime::currentDateTime();
 }
@@ -465,6 +470,8 @@ void frm留言板::Picture3_Click(int index)
 {
     if (index < 7)
         return;
+    m_actionNow = serverNow();
+    const auto clicked = qScopeGuard([this] { m_actionNow = QDateTime(); });
     hideEditors();
     Command2->setEnabled(false);
     auto &cell = Calendar->cells[index - 7];

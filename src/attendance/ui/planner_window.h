@@ -111,6 +111,9 @@ private:
     void placeOver(QWidget *editor, int row, int col);
     void updateSaveButton();
     QDateTime serverNow() const;
+    // The server's time read once for the opening or a day clicked: every
+    // part of that action takes it from here.
+    QDateTime m_actionNow;
 
     bool m_filling = false; // the editor's boxes are being filled by code
 };

@@ -425,16 +425,26 @@ ListStatement ReviewedStatement(const DeskScope &scope, const QDate &today, std:
 {
     ListStatement st;
     QVariantList &values = st.values;
-    QString inner = u("SELECT 文件ID, MAX(顺序) AS 顺序 FROM XZ文件流转情况 WHERE 回复日期 IS NOT NULL AND ")
-                    + postsIn(u("岗位"), scope.posts, values);
-    if (days) {
-        inner += u(" AND 回复日期 >= ?");
-        values << today.addDays(-*days);
-    }
-    inner += u(" GROUP BY 文件ID");
-    QString middle = u("SELECT R.文件ID, B.顺序, R.回复日期, R.统一回复, R.附加顺序 FROM XZ文件流转情况 R INNER JOIN (")
-                     + inner + u(") B ON R.文件ID = B.文件ID AND R.顺序 = B.顺序 WHERE R.回复日期 IS NOT NULL AND ")
-                     + postsIn(u("R.岗位"), scope.posts, values);
+    // Each document's answered rows of the user's posts at its highest step
+    // among them (within the days, when given): a row of the user's posts
+    // with no later such row. Read from the posts' rows, each document's
+    // later steps looked up by key, so the statement grows with the user's
+    // rows, not with the whole routing table.
+    auto answered = [&](const QString &alias) {
+        QString c = alias + u(".回复日期 IS NOT NULL AND ") + postsIn(alias + u(".岗位"), scope.posts, values);
+        if (days) {
+            c += u(" AND ") + alias + u(".回复日期 >= ?");
+            values << today.addDays(-*days);
+        }
+        return c;
+    };
+    QString middle = u("SELECT R.文件ID, R.顺序, R.回复日期, R.统一回复, R.附加顺序 FROM XZ文件流转情况 R WHERE R.回复日期 IS NOT NULL AND ")
+                     + postsIn(u("R.岗位"), scope.posts, values) + u(" AND R.顺序 IS NOT NULL");
+    if (days)
+        middle += u(" AND EXISTS (SELECT 1 FROM XZ文件流转情况 W WHERE W.文件ID = R.文件ID AND W.顺序 = R.顺序 AND ") + answered(u("W"))
+                  + u(")");
+    middle += u(" AND NOT EXISTS (SELECT 1 FROM XZ文件流转情况 L WHERE L.文件ID = R.文件ID AND L.顺序 > R.顺序 AND ") + answered(u("L"))
+              + u(")");
     st.sql =
         u("SELECT DISTINCT XZ文件记录.UniqueID, XZ文件记录.编号, XZ文件记录.关联文件ID, XZ文件记录.文件类型,"
           " XZ文件记录.文件标题, XZ文件记录.部门, XZ文件记录.岗位, XZ文件记录.拟稿人, XZ文件记录.拟稿日期,"

@@ -2,6 +2,7 @@
 
 #include "platform/vb.h"
 
+#include <QHash>
 #include <algorithm>
 
 namespace evaluation::results {
@@ -30,15 +31,41 @@ bool GenericLess(const QString &a, const QString &b)
 
 } // namespace
 
+namespace {
+
+// The sheets of a scheme's evaluation date, joined to their items. A round's
+// sheets are written together, so their keys lie close: the items are read
+// within the first and last of those keys, through the items' index, not
+// from the whole table.
+QString datedSheetItems()
+{
+    const QString sheets = QStringLiteral("FROM 考评表索引 WHERE 标识ID = ? AND 考评日期 = ?");
+    return QStringLiteral("FROM 考评表 t INNER JOIN 考评表索引 i ON t.考评表索引ID = i.考评表ID WHERE i.标识ID = ? AND i.考评日期 = ?"
+                          " AND t.考评表索引ID BETWEEN (SELECT MIN(考评表ID) %1) AND (SELECT MAX(考评表ID) %1)")
+        .arg(sheets);
+}
+
+} // namespace
+
+QList<db::Statement> AverageStatsStatements(qint64 scheme, const QDateTime &date)
+{
+    const db::Params dated{scheme, date, scheme, date, scheme, date};
+    return {{QStringLiteral("SELECT t.项目名称, MIN(t.项目编号) AS 编号 ") + datedSheetItems()
+                 + QStringLiteral(" GROUP BY t.项目名称 ORDER BY 编号, t.项目名称"),
+             dated},
+            {QStringLiteral("SELECT i.考评表ID, i.考评对象, i.考评结果, i.考评分值, i.排序, t.项目名称, t.分值, t.权重 ")
+                 + datedSheetItems()
+                 + QStringLiteral(" ORDER BY CASE WHEN i.排序 IS NULL THEN 1 ELSE 0 END, i.排序, i.考评表ID, t.ID"),
+             dated}};
+}
+
 AverageStats ComputeAverageStats(const db::Db &db, qint64 scheme, const QDateTime &date)
 {
     AverageStats s;
+    const QList<db::Statement> statements = AverageStatsStatements(scheme, date);
     // Item columns by item number; names that differ only in surrounding
     // blanks share one column.
-    db.forEach(QStringLiteral("SELECT t.项目名称, MIN(t.项目编号) AS 编号 FROM 考评表 t"
-                              " INNER JOIN 考评表索引 i ON t.考评表索引ID = i.考评表ID"
-                              " WHERE i.标识ID = ? AND i.考评日期 = ? GROUP BY t.项目名称 ORDER BY 编号, t.项目名称"),
-               {scheme, date}, [&](const db::Row &r) {
+    db.forEach(statements[0].sql, statements[0].params, [&](const db::Row &r) {
                    const QString name = r.str(QStringLiteral("项目名称")).trimmed();
                    if (!s.items.contains(name))
                        s.items.append(name);
@@ -53,35 +80,46 @@ AverageStats ComputeAverageStats(const db::Db &db, qint64 scheme, const QDateTim
         }
         running = 0;
     };
-    db.forEach(QStringLiteral("SELECT i.考评表ID, i.考评对象, i.考评结果, i.考评分值, i.排序, t.项目名称, t.分值, t.权重"
-                              " FROM 考评表 t INNER JOIN 考评表索引 i ON t.考评表索引ID = i.考评表ID"
-                              " WHERE i.标识ID = ? AND i.考评日期 = ?"
-                              " ORDER BY CASE WHEN i.排序 IS NULL THEN 1 ELSE 0 END, i.排序, i.考评表ID, t.ID"),
-               {scheme, date}, [&](const db::Row &r) {
-                   const QString object = r.str(QStringLiteral("考评对象"));
-                   if (s.rows.isEmpty() || s.rows.last().object != object) {
-                       closeRow();
-                       StatsRow row;
-                       row.object = object;
-                       row.cells = QStringList(s.items.size(), QString());
-                       if (!r.isNull(QStringLiteral("考评结果")))
-                           row.score = r.str(QStringLiteral("考评结果"));
-                       else if (!r.isNull(QStringLiteral("考评分值")))
-                           row.score = TwoDecimals(r.toDouble(QStringLiteral("考评分值")));
-                       else
-                           row.score = QStringLiteral("0");
-                       if (!r.isNull(QStringLiteral("排序")))
-                           row.rank = r.toInt(QStringLiteral("排序"));
-                       s.rows.append(row);
-                   }
-                   const int col = s.items.indexOf(r.str(QStringLiteral("项目名称")).trimmed());
-                   if (col < 0)
-                       return;
-                   const double weighted = r.toDouble(QStringLiteral("分值")) * r.toDouble(QStringLiteral("权重")) / 100;
-                   QString &cell = s.rows.last().cells[col];
-                   cell = TwoDecimals(vb::Val(cell) + weighted);
-                   running += weighted;
-               });
+    QHash<QString, int> columnOf;
+    for (int i = 0; i < s.items.size(); ++i)
+        columnOf.insert(s.items[i], i);
+    // Every sheet item of the date: read by position, the columns looked up
+    // once.
+    int object = -1, result = -1, score = -1, rank = -1, item = -1, value = -1, weight = -1;
+    db.read(statements[1].sql, statements[1].params, [&](const db::Cursor &r) {
+        if (object < 0) {
+            object = r.indexOf(QStringLiteral("考评对象"));
+            result = r.indexOf(QStringLiteral("考评结果"));
+            score = r.indexOf(QStringLiteral("考评分值"));
+            rank = r.indexOf(QStringLiteral("排序"));
+            item = r.indexOf(QStringLiteral("项目名称"));
+            value = r.indexOf(QStringLiteral("分值"));
+            weight = r.indexOf(QStringLiteral("权重"));
+        }
+        const QString name = r.str(object);
+        if (s.rows.isEmpty() || s.rows.last().object != name) {
+            closeRow();
+            StatsRow row;
+            row.object = name;
+            row.cells = QStringList(s.items.size(), QString());
+            if (!r.isNull(result))
+                row.score = r.str(result);
+            else if (!r.isNull(score))
+                row.score = TwoDecimals(r.toDouble(score));
+            else
+                row.score = QStringLiteral("0");
+            if (!r.isNull(rank))
+                row.rank = r.toInt(rank);
+            s.rows.append(row);
+        }
+        const auto col = columnOf.constFind(r.str(item).trimmed());
+        if (col == columnOf.cend())
+            return;
+        const double weighted = r.toDouble(value) * r.toDouble(weight) / 100;
+        QString &cell = s.rows.last().cells[*col];
+        cell = TwoDecimals(vb::Val(cell) + weighted);
+        running += weighted;
+    });
     closeRow();
 
     // The 总计 row over the texts shown.

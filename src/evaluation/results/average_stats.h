@@ -33,5 +33,8 @@ struct AverageStats {
     QList<BelowAverage> below;
 };
 AverageStats ComputeAverageStats(const db::Db &db, qint64 scheme, const QDateTime &date);
+// The two statements the statistics read: the item columns, then every
+// sheet item of the date in rank order.
+QList<db::Statement> AverageStatsStatements(qint64 scheme, const QDateTime &date);
 
 } // namespace evaluation::results

@@ -7,6 +7,7 @@
 #include "platform/vb.h"
 
 #include <QSet>
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -61,23 +62,48 @@ QStringList areaDepartments(const QString &area)
     return out;
 }
 
-// Inserts rows of the same columns with as few statements as the engines'
-// parameter limits allow.
-void insertRoundRows(const db::Db &db, const QString &table, const QStringList &columns, const QList<db::Params> &rows)
+// Inserts rows of the same columns, as many to a statement as the engines'
+// parameter limits allow: the full batches through one statement prepared
+// once, the rows left over through one more. `written(n)`, when given, is
+// told after each statement that the first n rows are in.
+void insertRoundRows(const db::Db &db, const QString &table, const QStringList &columns, const QList<db::Params> &rows,
+                     const std::function<void(qsizetype)> &written = {})
 {
-    const int per = qMax(1, 900 / int(columns.size()));
-    const QString one = QLatin1Char('(') + common::Placeholders(int(columns.size())) + QLatin1Char(')');
-    for (qsizetype from = 0; from < rows.size(); from += per) {
-        const qsizetype n = qMin<qsizetype>(per, rows.size() - from);
-        QStringList values;
-        db::Params params;
+    const qsizetype width = columns.size();
+    const qsizetype per = qMax<qsizetype>(1, 900 / width);
+    const QString one = QLatin1Char('(') + common::Placeholders(int(width)) + QLatin1Char(')');
+    auto statement = [&](qsizetype n) {
+        QString values;
+        values.reserve(n * (one.size() + 2));
         for (qsizetype i = 0; i < n; ++i) {
-            values.append(one);
-            params.append(rows[from + i]);
+            if (i > 0)
+                values += QStringLiteral(", ");
+            values += one;
         }
-        db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table, columns.join(QStringLiteral(", ")),
-                                                                     values.join(QStringLiteral(", "))),
-                params);
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table, columns.join(QStringLiteral(", ")), values);
+    };
+    auto batch = [&](qsizetype from, qsizetype n) {
+        db::Params params;
+        params.reserve(n * width);
+        for (qsizetype i = from; i < from + n; ++i)
+            params.append(rows[i]);
+        return params;
+    };
+    const qsizetype full = rows.size() / per;
+    if (full > 0) {
+        QList<db::Params> batches;
+        batches.reserve(full);
+        for (qsizetype b = 0; b < full; ++b)
+            batches.append(batch(b * per, per));
+        db.execEach(statement(per), batches, [&](qsizetype done) {
+            if (written)
+                written(done * per);
+        });
+    }
+    if (const qsizetype rest = rows.size() - full * per; rest > 0) {
+        db.exec(statement(rest), batch(full * per, rest));
+        if (written)
+            written(rows.size());
     }
 }
 
@@ -278,21 +304,26 @@ bool RoundBuilder::buildSheets()
 
     qint64 serial = NextSheetSerial(m_db, m_in.schemeId);
     const QString number = m_in.schemeNumber.trimmed();
+    QList<db::Params> rows;
     for (const Evaluee &e : m_in.evaluees) {
         if (!e.ticked)
             continue;
         const qint64 s = serial++;
         if (!taken.value(e.code) || existing.contains(e.code))
             continue;
-        m_db.exec(QStringLiteral("INSERT INTO 考评表索引 (标识ID, 体系编号, 考评表编号, 考评类型, 考评对象编号, 考评对象, 考评表名称,"
-                                 " 考评日期, 考评起始日期, 考评终止日期, 考评负责部门代号, 考评负责岗位代号, 考评小结岗位, 流水号,"
-                                 " CzyDH, updatedate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {m_in.schemeId, number, number + QLatin1Char('-') + QStringLiteral("%1").arg(s, 8, 10, QLatin1Char('0')),
-                   m_in.schemeType, e.code, e.name, m_in.name, m_now.date(), m_in.first, m_in.last, m_in.deptNo,
-                   m_in.postNo, e.summaryPost.isEmpty() ? nullText() : QVariant(e.summaryPost), s, m_in.employeeNo, m_now});
+        rows.append({m_in.schemeId, number, number + QLatin1Char('-') + QStringLiteral("%1").arg(s, 8, 10, QLatin1Char('0')),
+                     m_in.schemeType, e.code, e.name, m_in.name, m_now.date(), m_in.first, m_in.last, m_in.deptNo,
+                     m_in.postNo, e.summaryPost.isEmpty() ? nullText() : QVariant(e.summaryPost), s, m_in.employeeNo, m_now});
         existing.insert(e.code);
-        ++m_sheetsAdded;
     }
+    insertRoundRows(m_db, QStringLiteral("考评表索引"),
+                    {QStringLiteral("标识ID"), QStringLiteral("体系编号"), QStringLiteral("考评表编号"), QStringLiteral("考评类型"),
+                     QStringLiteral("考评对象编号"), QStringLiteral("考评对象"), QStringLiteral("考评表名称"), QStringLiteral("考评日期"),
+                     QStringLiteral("考评起始日期"), QStringLiteral("考评终止日期"), QStringLiteral("考评负责部门代号"),
+                     QStringLiteral("考评负责岗位代号"), QStringLiteral("考评小结岗位"), QStringLiteral("流水号"), QStringLiteral("CzyDH"),
+                     QStringLiteral("updatedate")},
+                    rows);
+    m_sheetsAdded += int(rows.size());
 
     m_sheets.clear();
     m_db.forEach(QStringLiteral("SELECT s.考评表ID, s.考评表编号, s.考评对象编号, s.考评对象 FROM 考评表索引 s WHERE ")
@@ -442,6 +473,9 @@ void RoundBuilder::buildScoringRows()
                  });
 
     QList<db::Params> rows;
+    // The number of rows written up to the end of each sheet's.
+    QList<qsizetype> sheetEnds;
+    sheetEnds.reserve(m_sheets.size());
     for (const RoundSheet &sheet : m_sheets) {
         const QString first = CodeOf(sheet.evalueeCode);
         const QString second = secondPart(sheet.evalueeCode);
@@ -520,14 +554,24 @@ void RoundBuilder::buildScoringRows()
                     add(head, SelfGroup, QString(), 自评组Sql(sheet.evalueeCode, head, target));
             }
         }
+        sheetEnds.append(rows.size());
     }
+    int sheetsDone = 0;
+    auto written = [&](qsizetype n) {
+        const int done = int(std::upper_bound(sheetEnds.cbegin(), sheetEnds.cend(), n) - sheetEnds.cbegin());
+        if (done != sheetsDone && m_progress)
+            m_progress(done);
+        sheetsDone = done;
+    };
     insertRoundRows(m_db, QStringLiteral("考评打分表"),
                     {QStringLiteral("考评表ID"), QStringLiteral("考评索引ID"), QStringLiteral("部门编号"), QStringLiteral("岗位编号"),
                      QStringLiteral("考评对象编号"), QStringLiteral("考评对象"), QStringLiteral("项目ID"), QStringLiteral("项目编号"),
                      QStringLiteral("项目名称"), QStringLiteral("标准描述"), QStringLiteral("直接打分"), QStringLiteral("等级分值"),
                      QStringLiteral("权重"), QStringLiteral("组别"), QStringLiteral("对象选择"), QStringLiteral("组别权重"),
                      QStringLiteral("区域权重"), QStringLiteral("考评表名称")},
-                    rows);
+                    rows, written);
+    if (m_progress && sheetsDone < m_sheets.size())
+        m_progress(int(m_sheets.size()));
     m_rowsAdded += int(rows.size());
 
     // 上评组B权重处理: the upper own-department weights of each sheet item are

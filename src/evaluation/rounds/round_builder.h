@@ -116,6 +116,10 @@ public:
     int scoringRowsAdded() const { return m_rowsAdded; }
     int objectiveValuesWritten() const { return m_objectiveWritten; }
 
+    // Told, while 建立打分表 writes, how many of the round's sheets have all
+    // their scoring rows written (up to sheets().size()).
+    void setProgress(std::function<void(int sheetsDone)> progress) { m_progress = std::move(progress); }
+
     // The whole run in one transaction; `afterStep(n)` is called after step n
     // (1 to 7). Returns false (nothing written) when no ticked evaluee has a
     // sheet.
@@ -140,6 +144,7 @@ private:
     QList<SchemeItem> m_items;
     QList<RoundSheet> m_sheets;
     int m_sheetsAdded = 0, m_itemsAdded = 0, m_rowsAdded = 0, m_objectiveWritten = 0;
+    std::function<void(int)> m_progress;
 };
 
 // The sheet series' lock name of a scheme.

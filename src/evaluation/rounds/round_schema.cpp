@@ -40,6 +40,8 @@ void CreateRoundTables(const db::Db &db)
         QStringLiteral("CREATE UNIQUE INDEX UX_考评表索引_流水号 ON 考评表索引 (标识ID, 流水号)"),
         QStringLiteral("CREATE INDEX IX_考评表索引_结束 ON 考评表索引 (考评结束, 考评表ID)"),
         QStringLiteral("CREATE INDEX IX_考评表索引_小结岗位 ON 考评表索引 (考评小结岗位)"),
+        // A scheme's sheets of one evaluation date, and their first and last key.
+        QStringLiteral("CREATE INDEX IX_考评表索引_考评日期 ON 考评表索引 (标识ID, 考评日期, 考评表ID)"),
 
         // A sheet item: a copy of a scheme item as the sheet got it, with the
         // objective value (考评数据) and the item score (分值).

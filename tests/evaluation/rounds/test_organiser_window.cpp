@@ -114,6 +114,7 @@ TEST_F(OrganiserWindowTest, OwnerBuildsADepartmentRoundAndARerunAddsNothing)
             return ScriptedDialogs::message(m);
         }
     };
+    QList<int> shown;
     int barAtDone = -1;
     QString lineAtDone;
     {
@@ -125,12 +126,19 @@ TEST_F(OrganiserWindowTest, OwnerBuildsADepartmentRoundAndARerunAddsNothing)
                 lineAtDone = w->lab_w->text();
             }
         };
+        const auto watch = QObject::connect(w->PB1, &QProgressBar::valueChanged, w, [&shown](int v) { shown.append(v); });
         w->Command2->click();
+        QObject::disconnect(watch);
         EXPECT_EQ(watching.texts(), (QStringList{QStringLiteral("你确定要开始考评吗？"), QStringLiteral("考评组织处理完成")}));
     }
     ui::setDialogs(&dialogs);
     EXPECT_EQ(barAtDone, w->PB1->maximum());
     EXPECT_EQ(lineAtDone, QStringLiteral("操作已完成！"));
+    // After the six steps the bar moves on with each evaluee whose scoring
+    // rows are written (three sheets), then ends full.
+    ASSERT_TRUE(shown.contains(6 + 1) && shown.contains(6 + 2)) << shown.size();
+    EXPECT_LT(shown.indexOf(6), shown.indexOf(6 + 1));
+    EXPECT_EQ(shown.last(), 3 + 6);
     EXPECT_EQ(w->lab_w->text(), QStringLiteral("操作已完成！"));
     EXPECT_EQ(w->PB1->value(), 3 + 6);
     EXPECT_EQ(w->PB1->maximum(), 3 + 6);

@@ -451,6 +451,8 @@ void frm考评::Command2_Click()
         in.postNo = SessionPostNo;
         in.employeeNo = SessionEmployeeNo;
         m_builder = std::make_unique<RoundBuilder>(db::main(), in);
+        // After the six steps, one more for each evaluee whose scoring rows are in.
+        m_builder->setProgress([this](int sheetsDone) { step(6 + sheetsDone); });
 
         bool built = false;
         {
