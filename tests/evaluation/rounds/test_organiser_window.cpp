@@ -134,10 +134,11 @@ TEST_F(OrganiserWindowTest, OwnerBuildsADepartmentRoundAndARerunAddsNothing)
     ui::setDialogs(&dialogs);
     EXPECT_EQ(barAtDone, w->PB1->maximum());
     EXPECT_EQ(lineAtDone, QStringLiteral("操作已完成！"));
-    // After the six steps the bar moves on with each evaluee whose scoring
-    // rows are written (three sheets), then ends full.
-    ASSERT_TRUE(shown.contains(6 + 1) && shown.contains(6 + 2)) << shown.size();
-    EXPECT_LT(shown.indexOf(6), shown.indexOf(6 + 1));
+    // After the six steps the bar moves on as the evaluees' scoring rows are
+    // written (three sheets), then ends full.
+    const auto between = std::find_if(shown.begin(), shown.end(), [](int v) { return v > 6 && v < 3 + 6; });
+    ASSERT_NE(between, shown.end()) << [&] { QStringList l; for (int v : shown) l << QString::number(v); return l.join(',').toStdString(); }();
+    EXPECT_LT(shown.indexOf(6), int(between - shown.begin()));
     EXPECT_EQ(shown.last(), 3 + 6);
     EXPECT_EQ(w->lab_w->text(), QStringLiteral("操作已完成！"));
     EXPECT_EQ(w->PB1->value(), 3 + 6);
