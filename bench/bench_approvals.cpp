@@ -239,11 +239,19 @@ void BM_WorksLists(benchmark::State &state)
 }
 BENCHMARK(BM_WorksLists)->Unit(benchmark::kMillisecond);
 
-// The first pending project's sheet: its files' list (and the approver's
-// identity, one row, which the bare run leaves out).
+// The first pending project's sheet: the approver's identity at the step's
+// post and the project's files' list, the two statements the sheet runs.
 void BM_WorksSheet_Raw(benchmark::State &state)
 {
-    rawRun(state, {approvals::smallworks::FilesStatement(QStringLiteral("LX0"))});
+    if (!ready(state))
+        return;
+    approvals::gui::frm工程立项审批 w;
+    if (w.lists().pending.isEmpty()) {
+        state.SkipWithError("no pending project");
+        return;
+    }
+    const auto &step = w.lists().pending.first();
+    rawRun(state, {approvals::smallworks::IdentityStatement(step.post), approvals::smallworks::FilesStatement(step.number)});
 }
 BENCHMARK(BM_WorksSheet_Raw)->Unit(benchmark::kMillisecond);
 

@@ -70,15 +70,21 @@ bool IsParallel(const QList<Category> &categories, const QString &name)
     return false;
 }
 
+db::Statement IdentityStatement(const QString &post)
+{
+    return {QStringLiteral("SELECT p.岗位名称, d.职能部门名称, e.姓名, e.工号"
+                           " FROM 岗位信息new p"
+                           " INNER JOIN 职能部门new d ON p.职能部门代号 = d.职能部门编号"
+                           " LEFT JOIN 员工档案 e ON p.工号 = e.工号"
+                           " WHERE p.岗位代号 = ?"),
+            {post}};
+}
+
 ApprovalIdentity IdentityOf(const db::Db &db, const QString &post, const QString &employeeNo)
 {
     ApprovalIdentity id;
-    const auto row = db.queryOne(QStringLiteral("SELECT p.岗位名称, d.职能部门名称, e.姓名, e.工号"
-                                                " FROM 岗位信息new p"
-                                                " INNER JOIN 职能部门new d ON p.职能部门代号 = d.职能部门编号"
-                                                " LEFT JOIN 员工档案 e ON p.工号 = e.工号"
-                                                " WHERE p.岗位代号 = ?"),
-                                 {post});
+    const db::Statement st = IdentityStatement(post);
+    const auto row = db.queryOne(st.sql, st.params);
     if (!row)
         return id;
     id.found = true;
