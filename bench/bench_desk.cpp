@@ -458,6 +458,10 @@ frmXZTavrin &openedDesk()
 void BM_WaitDocument(benchmark::State &s)
 {
     frmXZTavrin &d = openedDesk();
+    // Once untimed: the web engine starts with the first document of the
+    // program's life.
+    d.文件显示(world().bigDocument, 0, QStringLiteral("HTML"), 0, 0, u("审批"), 1);
+    WaitsSettleAndPaint(&d);
     for (auto _ : s) {
         d.文件显示(world().bigDocument, 0, QStringLiteral("HTML"), 0, 0, u("审批"), 1);
         WaitsSettleAndPaint(&d);

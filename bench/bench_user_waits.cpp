@@ -141,6 +141,11 @@ void BM_WaitMenu(benchmark::State &state, const app::ScreenCommand &command)
         return;
     }
     closeAll();
+    // A first opening, untimed: the program's once-only costs are the
+    // start-up's.
+    item->trigger();
+    WaitsSettleAndPaint(platform::ScreenRegistry::instance().instanceOf(command.screen));
+    closeAll();
     for (auto _ : state) {
         item->trigger();
         QWidget *w = platform::ScreenRegistry::instance().instanceOf(command.screen);

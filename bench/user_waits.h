@@ -80,6 +80,12 @@ template <class Then> void WaitsTimeOpening(benchmark::State &state, const QStri
 {
     WaitsMdiArea();
     WaitsClose(name);
+    // A first opening, untimed: what the program pays once in its life
+    // (fonts, styles, the web engine) is the start-up's, not each window's.
+    if (WaitsOpen(name)) {
+        then(platform::ScreenRegistry::instance().instanceOf(name));
+        WaitsClose(name);
+    }
     for (auto _ : state) {
         QWidget *w = WaitsOpen(name);
         if (!w) {
