@@ -8,8 +8,10 @@
 // records made), the loader that fills the records, and the window's refresh
 // (records, counter, pager, first page drawn). Besides: the first activation
 // (every list), a page turn, the cabinet query, and the opening of a document
-// whose 1 MB HTML body carries 20 pictures. SQLite by default; PostgreSQL
-// when TAVRIN_BENCH_PG_PORT names a server.
+// whose 1 MB HTML body carries 20 pictures. What the user waits for
+// (BM_Wait…): the desk opened from the menu, a document opened, the reviewed
+// list refreshed, each drawn. SQLite by default; PostgreSQL when
+// TAVRIN_BENCH_PG_PORT names a server.
 #include "bench_database.h"
 #include "bench_quiet.h"
 

@@ -370,6 +370,7 @@ void BM_WaitStatistics(benchmark::State &state)
 }
 BENCHMARK(BM_WaitStatistics)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The statistics' own statements (BM_Statistics_Raw).
 void BM_WaitStatistics_Raw(benchmark::State &state) { BM_Statistics_Raw(state); }
 BENCHMARK(BM_WaitStatistics_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -387,6 +388,8 @@ void BM_WaitResultView(benchmark::State &state)
 }
 BENCHMARK(BM_WaitResultView)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The reads once the scheme is chosen (the schemes of the user's post, one
+// row, and the server's clock aside).
 void BM_WaitResultView_Raw(benchmark::State &state) { BM_SchemeRounds_Raw(state); }
 BENCHMARK(BM_WaitResultView_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
