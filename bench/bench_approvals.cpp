@@ -239,19 +239,12 @@ void BM_WorksLists(benchmark::State &state)
 }
 BENCHMARK(BM_WorksLists)->Unit(benchmark::kMillisecond);
 
-// The first pending project's sheet: the approver's identity at the step's
-// post and the project's files' list, the two statements the sheet runs.
+// The first pending project's sheet: the approver's identity at the sheet's
+// post and its files' list.
 void BM_WorksSheet_Raw(benchmark::State &state)
 {
-    if (!ready(state))
-        return;
-    approvals::gui::frm工程立项审批 w;
-    if (w.lists().pending.isEmpty()) {
-        state.SkipWithError("no pending project");
-        return;
-    }
-    const auto &step = w.lists().pending.first();
-    rawRun(state, {approvals::smallworks::IdentityStatement(step.post), approvals::smallworks::FilesStatement(step.number)});
+    rawRun(state, {approvals::smallworks::IdentityStatement(approverPosts().first()),
+                   approvals::smallworks::FilesStatement(QStringLiteral("LX0"))});
 }
 BENCHMARK(BM_WorksSheet_Raw)->Unit(benchmark::kMillisecond);
 

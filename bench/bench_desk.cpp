@@ -274,11 +274,10 @@ void BM_OutboxRefresh_Raw(benchmark::State &s)
 {
     const World &w = world();
     const ListStatement docs = OutboxStatement(w.user), steps = OutboxStepsStatement(w.user);
-    // Read by position, as the window's loader reads them.
-    const QList<db::Statement> statements{{docs.sql, docs.values}, {steps.sql, steps.values}};
     int rows = 0;
+    // Every value read by position, as the loader reads the rows.
     for (auto _ : s)
-        rows = BareRead(w.db, statements);
+        rows = BareRead(w.db, docs.sql, docs.values) + BareRead(w.db, steps.sql, steps.values);
     s.counters["rows"] = rows;
 }
 void BM_OutboxRefresh_Load(benchmark::State &s)

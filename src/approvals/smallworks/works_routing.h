@@ -46,7 +46,7 @@ struct ApprovalIdentity {
     QString postName;
 };
 ApprovalIdentity IdentityOf(const db::Db &db, const QString &post, const QString &employeeNo);
-// The statement IdentityOf runs: the post, its department and holder.
+// The statement IdentityOf reads: the post, its department and its holder.
 db::Statement IdentityStatement(const QString &post);
 
 } // namespace approvals::smallworks
