@@ -13,6 +13,7 @@
 #include "common/session.h"
 #include "documents/archive/archive.h"
 #include "documents/archive/statistics.h"
+#include "documents/archive/ui/archive_screens.h"
 #include "documents/archive/ui/archive_windows.h"
 #include "documents/archive/ui/statistics_window.h"
 #include "documents/core/schema.h"
@@ -23,6 +24,7 @@
 #include "platform/pdf/pdfview.h"
 
 #include "platform/flexgrid.h"
+#include "user_waits.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -184,6 +186,31 @@ void BM_CabinetMonthList_Window(benchmark::State &state)
     state.counters["rows"] = w.ListView1->topLevelItemCount();
 }
 BENCHMARK(BM_CabinetMonthList_Window)->Unit(benchmark::kMillisecond);
+
+// What the user waits for (see user_waits.h): 文件柜 opened from the menu
+// (its tree of kinds read) and the month of every document listed, drawn.
+void BM_WaitCabinet(benchmark::State &state)
+{
+    if (!ready()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    static const bool registered = [] {
+        documents::archive::RegisterArchiveScreens();
+        return true;
+    }();
+    benchmark::DoNotOptimize(registered);
+    WaitsTimeOpening(state, documents::archive::gui::CabinetScreen, [](QWidget *screen) {
+        auto *w = static_cast<documents::archive::gui::frmXZ文件柜 *>(screen);
+        w->文件柜刷新(QStringLiteral("K"), documents::archive::Period::Month, kToday);
+    });
+}
+BENCHMARK(BM_WaitCabinet)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The month's list (the opening's small reads of the tree and the
+// departments aside).
+void BM_WaitCabinet_Raw(benchmark::State &state) { BM_CabinetMonthList_Raw(state); }
+BENCHMARK(BM_WaitCabinet_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CabinetTitleSearch(benchmark::State &state)
 {

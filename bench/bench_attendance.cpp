@@ -12,6 +12,7 @@
 #include "attendance/dayview.h"
 #include "attendance/monthview.h"
 #include "attendance/planner.h"
+#include "attendance/ui/attendance_screens.h"
 #include "attendance/ui/dayview_window.h"
 #include "attendance/ui/monthview_window.h"
 #include "attendance/ui/planner_window.h"
@@ -19,6 +20,7 @@
 #include "common/schema.h"
 #include "common/session.h"
 #include "platform/flexgrid.h"
+#include "user_waits.h"
 
 #include <QDateEdit>
 #include <benchmark/benchmark.h>
@@ -222,6 +224,34 @@ void BM_MonthGrid(benchmark::State &state)
 }
 BENCHMARK(BM_MonthGrid)->Unit(benchmark::kMillisecond);
 
+// What the user waits for (see user_waits.h): the window opened from the
+// menu, the year, the month and the department chosen, the grid drawn.
+void BM_WaitMonthView(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    static const bool registered = [] {
+        attendance::RegisterAttendanceScreens();
+        return true;
+    }();
+    benchmark::DoNotOptimize(registered);
+    WaitsTimeOpening(state, attendance::gui::MonthViewScreen, [](QWidget *screen) {
+        auto *w = static_cast<attendance::gui::frm员工排班及出勤情况 *>(screen);
+        w->chooseYear(theDay().year());
+        w->chooseMonth(theDay().month());
+        w->clickDepartment(QStringLiteral("DA0"));
+    });
+}
+BENCHMARK(BM_WaitMonthView)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The month grid's statements (the opening's small reads of the settings
+// and the department tree aside).
+void BM_WaitMonthView_Raw(benchmark::State &state)
+{
+    BM_MonthGrid_Raw(state);
+}
+BENCHMARK(BM_WaitMonthView_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A day cell: the day's matching result with its items, and the punches of
 // the shift's dates.
 void BM_DayPanel_Raw(benchmark::State &state)
@@ -270,12 +300,18 @@ void BM_MonthPunchPanel(benchmark::State &state)
 }
 BENCHMARK(BM_MonthPunchPanel)->Unit(benchmark::kMillisecond);
 
-// Opening the planner: today's out-of-office notes and today's memos.
+// Opening the planner: the window is built, then reads everything it shows.
+// Its bare side runs every statement the opening runs: the server's clock
+// (read six times: the day shown, the calendar's today, the day list's row
+// for a new entry, the greeting, today's memos and the save button), today's
+// out-of-office notes and today's memos. The window's own list figure is
+// BM_PlannerDayList.
 void BM_PlannerLoad_Raw(benchmark::State &state)
 {
     const QDate today = AttendanceDatabase::instance().today;
-    rawRun(state, {attendance::DayEntriesStatement(QStringLiteral("S0"), today, true),
-                   attendance::DayEntriesStatement(QStringLiteral("S0"), today, false)});
+    const db::Statement clock{QStringLiteral("SELECT %1 AS curDate").arg(db::sql::serverNow(db::main().engine())), {}};
+    rawRun(state, {clock, clock, attendance::DayEntriesStatement(QStringLiteral("S0"), today, true), clock, clock, clock,
+                   attendance::DayEntriesStatement(QStringLiteral("S0"), today, false), clock});
 }
 BENCHMARK(BM_PlannerLoad_Raw)->Unit(benchmark::kMillisecond);
 

@@ -8,8 +8,10 @@
 // records made), the loader that fills the records, and the window's refresh
 // (records, counter, pager, first page drawn). Besides: the first activation
 // (every list), a page turn, the cabinet query, and the opening of a document
-// whose 1 MB HTML body carries 20 pictures. SQLite by default; PostgreSQL
-// when TAVRIN_BENCH_PG_PORT names a server.
+// whose 1 MB HTML body carries 20 pictures. What the user waits for
+// (BM_Wait…): the desk opened from the menu, a document opened, the reviewed
+// list refreshed, each drawn. SQLite by default; PostgreSQL when
+// TAVRIN_BENCH_PG_PORT names a server.
 #include "bench_database.h"
 #include "bench_quiet.h"
 
@@ -22,9 +24,11 @@
 #include "documents/core/desk_actions.h"
 #include "documents/desk/desk_lists.h"
 #include "documents/desk/desk_pages.h"
+#include "documents/desk/desk_screens.h"
 #include "documents/desk/desk_window.h"
 #include "documents/routing/routing_desk.h"
 #include "platform/ui.h"
+#include "user_waits.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -400,6 +404,110 @@ void BM_OpenDocument(benchmark::State &s)
         d.文件显示(world().bigDocument, 0, QStringLiteral("HTML"), 0, 0, u("审批"), 1);
 }
 
+// ---- What the user waits for (see user_waits.h) ------------------------------
+// The desk opened from the menu: built, shown in the main window's MDI
+// area, its first activation (every list) run and drawn.
+void deskScreenRegistered()
+{
+    desk(); // the world and the session
+    static const bool registered = [] {
+        RegisterDeskScreens();
+        return true;
+    }();
+    benchmark::DoNotOptimize(registered);
+}
+
+void BM_WaitDesk(benchmark::State &s)
+{
+    deskScreenRegistered();
+    WaitsTimeOpening(s, DeskScreen);
+}
+// Every list the first activation reads: the outbox and its steps, the
+// drafts, the server's day and the four desk lists, the look-back rows, the
+// server's day and the reviewed list.
+void BM_WaitDesk_Raw(benchmark::State &s)
+{
+    const World &w = world();
+    const QDate day = today();
+    const QString clock = QStringLiteral("SELECT %1 AS curDate").arg(db::sql::serverNow(w.db.engine()));
+    QList<db::Statement> statements;
+    for (const ListStatement &st : {OutboxStatement(w.user), OutboxStepsStatement(w.user), DraftsStatement(w.user)})
+        statements.append({st.sql, st.values});
+    statements.append({clock, {}});
+    for (const ListStatement &st : {DeskListsStatement(w.user, day), LookBackStatement(w.user)})
+        statements.append({st.sql, st.values});
+    statements.append({clock, {}});
+    const ListStatement reviewed = ReviewedStatement(w.user, day, std::nullopt);
+    statements.append({reviewed.sql, reviewed.values});
+    int rows = 0;
+    for (auto _ : s)
+        rows = BareRead(w.db, statements);
+    s.counters["rows"] = rows;
+}
+
+// The desk the menu opened, its first activation done.
+frmXZTavrin &openedDesk()
+{
+    deskScreenRegistered();
+    QWidget *w = platform::ScreenRegistry::instance().instanceOf(DeskScreen);
+    if (!w)
+        w = WaitsOpen(DeskScreen);
+    return *static_cast<frmXZTavrin *>(w);
+}
+
+// A document opened from the desk (1 MB HTML body, 20 pictures), drawn.
+void BM_WaitDocument(benchmark::State &s)
+{
+    frmXZTavrin &d = openedDesk();
+    // Once untimed: the web engine starts with the first document of the
+    // program's life.
+    d.文件显示(world().bigDocument, 0, QStringLiteral("HTML"), 0, 0, u("审批"), 1);
+    WaitsSettleAndPaint(&d);
+    for (auto _ : s) {
+        d.文件显示(world().bigDocument, 0, QStringLiteral("HTML"), 0, 0, u("审批"), 1);
+        WaitsSettleAndPaint(&d);
+    }
+}
+// The body with its department and drafter, and the pictures: the reads of
+// the opening that carry its bytes (the small lists of attachments, steps
+// and opinions aside).
+void BM_WaitDocument_Raw(benchmark::State &s)
+{
+    const World &w = world();
+    const QList<db::Statement> statements{
+        {u("SELECT XZ文件记录.UniqueID, XZ文件记录.文件修改内容, XZ文件记录.文件内容, 职能部门new.职能部门名称, 员工档案.姓名"
+           " FROM XZ文件记录 LEFT JOIN 职能部门new ON XZ文件记录.部门 = 职能部门new.职能部门编号"
+           " LEFT JOIN 员工档案 ON XZ文件记录.拟稿人 = 员工档案.工号 WHERE XZ文件记录.UniqueID = ?"),
+         {w.bigDocument}},
+        {u("SELECT ID, ImageName, Image FROM XZ文件记录图片 WHERE FileID = ?"), {w.bigDocument}}};
+    int rows = 0;
+    for (auto _ : s)
+        rows = BareRead(w.db, statements);
+    s.counters["rows"] = rows;
+}
+
+// The reviewed list refreshed in the opened desk, drawn.
+void BM_WaitReviewed(benchmark::State &s)
+{
+    frmXZTavrin &d = openedDesk();
+    for (auto _ : s) {
+        d.已审阅文件刷新();
+        WaitsSettleAndPaint(&d);
+    }
+    s.counters["rows"] = d.records(DeskList::Reviewed).size();
+}
+void BM_WaitReviewed_Raw(benchmark::State &s)
+{
+    const World &w = world();
+    const ListStatement reviewed = ReviewedStatement(w.user, today(), std::nullopt);
+    const QList<db::Statement> statements{{QStringLiteral("SELECT %1 AS curDate").arg(db::sql::serverNow(w.db.engine())), {}},
+                                          {reviewed.sql, reviewed.values}};
+    int rows = 0;
+    for (auto _ : s)
+        rows = BareRead(w.db, statements);
+    s.counters["rows"] = rows;
+}
+
 BENCHMARK(BM_DeskRefresh_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeskRefresh_Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeskRefresh_Window)->Unit(benchmark::kMillisecond);
@@ -419,5 +527,11 @@ BENCHMARK(BM_CabinetQuery_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CabinetQuery_Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CabinetQuery_Window)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WaitDesk)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WaitDesk_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WaitDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WaitDocument_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WaitReviewed)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WaitReviewed_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

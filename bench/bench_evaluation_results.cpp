@@ -17,9 +17,11 @@
 #include "evaluation/results/summaries.h"
 #include "evaluation/results/ui/ranking_window.h"
 #include "evaluation/results/ui/result_viewer.h"
+#include "evaluation/results/ui/results_screens.h"
 #include "evaluation/results/ui/stats_window.h"
 #include "evaluation/results/ui/summary_window.h"
 #include "platform/flexgrid.h"
+#include "user_waits.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -109,6 +111,9 @@ struct World {
     }
 
     qint64 sheetOf(int r, int e) const { return qint64(r) * evaluees + e + 1; }
+
+    // The rounds of the scheme as the windows' round lists hold them.
+    QList<RoundKey> windowRounds() const { return SchemeRounds(db, 1); }
 };
 
 World &world()
@@ -147,12 +152,20 @@ void BM_ShowObject(benchmark::State &state)
 }
 BENCHMARK(BM_ShowObject)->Unit(benchmark::kMillisecond);
 
+// The window's fourth round in its list, its sheets in the list's order.
 void BM_ShowObject_Raw(benchmark::State &state)
 {
     World &d = world();
+    QList<db::Statement> statements;
+    for (const SheetEntry &sheet : RoundSheets(d.db, 1, d.windowRounds().value(3)))
+        statements.append(SheetItemsStatement(sheet.id));
     int i = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(SheetItems(d.db, d.sheetOf(3, i++ % d.evaluees)));
+    int rows = 0;
+    for (auto _ : state) {
+        const db::Statement &st = statements[i++ % statements.size()];
+        rows = BareRead(d.db, st.sql, st.params);
+    }
+    state.counters["rows"] = rows;
 }
 BENCHMARK(BM_ShowObject_Raw)->Unit(benchmark::kMillisecond);
 
@@ -175,9 +188,16 @@ BENCHMARK(BM_RoundObjects)->Unit(benchmark::kMillisecond);
 void BM_RoundObjects_Raw(benchmark::State &state)
 {
     World &d = world();
+    QList<db::Statement> statements;
+    for (const RoundKey &r : d.windowRounds())
+        statements.append(RoundSheetsStatement(1, r));
     int i = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(RoundSheets(d.db, 1, d.round(i++ % Rounds)));
+    int rows = 0;
+    for (auto _ : state) {
+        const db::Statement &st = statements[i++ % Rounds];
+        rows = BareRead(d.db, st.sql, st.params);
+    }
+    state.counters["rows"] = rows;
 }
 BENCHMARK(BM_RoundObjects_Raw)->Unit(benchmark::kMillisecond);
 
@@ -194,14 +214,17 @@ void BM_SchemeRounds(benchmark::State &state)
 }
 BENCHMARK(BM_SchemeRounds)->Unit(benchmark::kMillisecond);
 
+// The scheme's rounds, its grade bands, then the sheets of the last round
+// in the list, which the window chooses.
 void BM_SchemeRounds_Raw(benchmark::State &state)
 {
     World &d = world();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(SchemeRounds(d.db, 1));
-        benchmark::DoNotOptimize(LoadGradeBands(d.db, 1));
-        benchmark::DoNotOptimize(RoundSheets(d.db, 1, d.round(Rounds - 1)));
-    }
+    const QList<db::Statement> statements{SchemeRoundsStatement(1), GradeBandsStatement(1),
+                                          RoundSheetsStatement(1, d.windowRounds().last())};
+    int rows = 0;
+    for (auto _ : state)
+        rows = BareRead(d.db, statements);
+    state.counters["rows"] = rows;
 }
 BENCHMARK(BM_SchemeRounds_Raw)->Unit(benchmark::kMillisecond);
 
@@ -226,9 +249,16 @@ BENCHMARK(BM_Ranking)->Unit(benchmark::kMillisecond);
 void BM_Ranking_Raw(benchmark::State &state)
 {
     World &d = world();
+    QList<db::Statement> statements;
+    for (const RoundKey &r : d.windowRounds())
+        statements.append(RankRoundStatement(1, r));
     int i = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(RankRound(d.db, 1, d.round(i++ % (Rounds - 1))));
+    int rows = 0;
+    for (auto _ : state) {
+        const db::Statement &st = statements[i++ % (Rounds - 1)];
+        rows = BareRead(d.db, st.sql, st.params);
+    }
+    state.counters["rows"] = rows;
 }
 BENCHMARK(BM_Ranking_Raw)->Unit(benchmark::kMillisecond);
 
@@ -287,10 +317,12 @@ BENCHMARK(BM_SummaryLists)->Unit(benchmark::kMillisecond);
 void BM_SummaryLists_Raw(benchmark::State &state)
 {
     World &d = world();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(SummarySheets(d.db, QStringLiteral("P1"), false));
-        benchmark::DoNotOptimize(SummarySheets(d.db, QStringLiteral("P1"), true));
-    }
+    const QList<db::Statement> statements{SummarySheetsStatement(QStringLiteral("P1"), false),
+                                          SummarySheetsStatement(QStringLiteral("P1"), true)};
+    int rows = 0;
+    for (auto _ : state)
+        rows = BareRead(d.db, statements);
+    state.counters["rows"] = rows;
 }
 BENCHMARK(BM_SummaryLists_Raw)->Unit(benchmark::kMillisecond);
 
@@ -309,5 +341,58 @@ void BM_Publish500(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Publish500)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- What the user waits for (see user_waits.h) ------------------------------
+
+// The window of that name as the menu opens it, in the main window's MDI area.
+template <class W> W *opened(const QString &name)
+{
+    world();
+    static const bool registered = [] {
+        evaluation::RegisterResultScreens();
+        return true;
+    }();
+    benchmark::DoNotOptimize(registered);
+    QWidget *w = platform::ScreenRegistry::instance().instanceOf(name);
+    return static_cast<W *>(w ? w : WaitsOpen(name));
+}
+
+// 统计 clicked in the window the menu opened (the first scheme and its
+// newest evaluation date: 500 sheets × 20 items), timed to the table drawn.
+void BM_WaitStatistics(benchmark::State &state)
+{
+    auto *w = opened<frm考评平均分统计>(StatsScreen);
+    w->Combo1->setCurrentIndex(0);
+    w->Combo1_Click();
+    w->Combo2->setCurrentIndex(0);
+    for (auto _ : state) {
+        w->Command1_Click();
+        WaitsSettleAndPaint(w);
+    }
+}
+BENCHMARK(BM_WaitStatistics)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The statistics' own statements (BM_Statistics_Raw).
+void BM_WaitStatistics_Raw(benchmark::State &state) { BM_Statistics_Raw(state); }
+BENCHMARK(BM_WaitStatistics_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The result view opened from the menu: its schemes read, the first chosen,
+// its rounds and grade bands read and the last round's objects listed.
+void BM_WaitResultView(benchmark::State &state)
+{
+    opened<frm考评结果察看>(ViewerScreen);
+    WaitsClose(ViewerScreen);
+    WaitsTimeOpening(state, ViewerScreen, [](QWidget *screen) {
+        auto *w = static_cast<frm考评结果察看 *>(screen);
+        w->Combo1->setCurrentIndex(0);
+        w->Combo1_Click();
+    });
+}
+BENCHMARK(BM_WaitResultView)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reads once the scheme is chosen (the schemes of the user's post, one
+// row, and the server's clock aside).
+void BM_WaitResultView_Raw(benchmark::State &state) { BM_SchemeRounds_Raw(state); }
+BENCHMARK(BM_WaitResultView_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

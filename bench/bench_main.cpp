@@ -13,11 +13,12 @@
 
 namespace {
 
-// The time of the one figure a run of Google Benchmark measured, in ms
-// (negative when the figure failed).
+// The wall and CPU times of the one figure a run of Google Benchmark
+// measured, in ms (negative when the figure failed).
 class LastFigure : public benchmark::BenchmarkReporter {
 public:
     double ms = -1;
+    double cpuMs = -1;
 
     bool ReportContext(const Context &) override { return true; }
     void ReportRuns(const std::vector<Run> &runs) override
@@ -25,14 +26,18 @@ public:
         for (const Run &run : runs) {
             if (run.run_type != Run::RT_Iteration)
                 continue;
-            ms = run.error_occurred
-                     ? -1
-                     : run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+            const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
+            ms = run.error_occurred ? -1 : run.GetAdjustedRealTime() / unit * 1e3;
+            cpuMs = run.error_occurred ? -1 : run.GetAdjustedCPUTime() / unit * 1e3;
         }
     }
 };
 
-double runOne(const QString &name)
+struct Figure {
+    double ms = -1, cpuMs = -1;
+};
+
+Figure runOne(const QString &name)
 {
     LastFigure figure;
     // The filter is an extended regular expression: its special characters
@@ -45,8 +50,8 @@ double runOne(const QString &name)
     }
     filter += QLatin1Char('$');
     if (benchmark::RunSpecifiedBenchmarks(&figure, filter.toStdString()) != 1)
-        return -1;
-    return figure.ms;
+        return {};
+    return {figure.ms, figure.cpuMs};
 }
 
 // Paired runs: BENCH_PAIRS names a file of "window bare" lines. Each of
@@ -54,7 +59,8 @@ double runOne(const QString &name)
 // back, window first in even rounds and bare first in odd ones, so that the
 // two sides of a pair meet the machine in the same state and their ratio can
 // be taken round by round. Each run lasts --benchmark_min_time. Every round's
-// times (ms, null where a figure failed) go to the JSON file BENCH_PAIRS_OUT.
+// times (ms, null where a figure failed; wall, and CPU beside) go to the JSON
+// file BENCH_PAIRS_OUT.
 int runPairs()
 {
     QFile list(qEnvironmentVariable("BENCH_PAIRS"));
@@ -72,11 +78,12 @@ int runPairs()
     const int asked = qEnvironmentVariableIntValue("BENCH_ROUNDS");
     const int rounds = asked > 0 ? asked : 20;
     QList<QJsonArray> windowTimes(pairs.size()), bareTimes(pairs.size());
+    QList<QJsonArray> windowCpu(pairs.size()), bareCpu(pairs.size());
     const auto time = [](double ms) { return ms < 0 ? QJsonValue() : QJsonValue(ms); };
     bool failed = false;
     for (int round = 0; round < rounds; ++round) {
         for (qsizetype i = 0; i < pairs.size(); ++i) {
-            double window, bare;
+            Figure window, bare;
             if (round % 2 == 0) {
                 window = runOne(pairs[i][0]);
                 bare = runOne(pairs[i][1]);
@@ -84,9 +91,11 @@ int runPairs()
                 bare = runOne(pairs[i][1]);
                 window = runOne(pairs[i][0]);
             }
-            failed = failed || window < 0 || bare < 0;
-            windowTimes[i].append(time(window));
-            bareTimes[i].append(time(bare));
+            failed = failed || window.ms < 0 || bare.ms < 0;
+            windowTimes[i].append(time(window.ms));
+            bareTimes[i].append(time(bare.ms));
+            windowCpu[i].append(time(window.cpuMs));
+            bareCpu[i].append(time(bare.cpuMs));
         }
     }
     QJsonArray out;
@@ -94,7 +103,9 @@ int runPairs()
         out.append(QJsonObject{{QStringLiteral("window"), pairs[i][0]},
                                {QStringLiteral("raw"), pairs[i][1]},
                                {QStringLiteral("window_ms"), windowTimes[i]},
-                               {QStringLiteral("raw_ms"), bareTimes[i]}});
+                               {QStringLiteral("raw_ms"), bareTimes[i]},
+                               {QStringLiteral("window_cpu_ms"), windowCpu[i]},
+                               {QStringLiteral("raw_cpu_ms"), bareCpu[i]}});
     QFile file(qEnvironmentVariable("BENCH_PAIRS_OUT"));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
         || file.write(QJsonDocument(QJsonObject{{QStringLiteral("rounds"), rounds},

@@ -16,8 +16,10 @@
 #include "evaluation/rounds/round_builder.h"
 #include "evaluation/rounds/scoring.h"
 #include "evaluation/rounds/ui/organiser_window.h"
+#include "evaluation/rounds/ui/rounds_screens.h"
 #include "evaluation/rounds/ui/scoring_window.h"
 #include "platform/flexgrid.h"
+#include "user_waits.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -247,5 +249,63 @@ void BM_SaveScores(benchmark::State &state)
         benchmark::DoNotOptimize(SaveScores(w.db, save));
 }
 BENCHMARK(BM_SaveScores)->Unit(benchmark::kMillisecond);
+
+// ---- What the user waits for (see user_waits.h) ------------------------------
+constexpr int kWaitEvaluees = 300;
+
+// 开始 clicked in the 组织考评 window the menu opened: the post scheme chosen
+// and its first 300 evaluees ticked; timed to the round built and the
+// window drawn (each run a round of its own name).
+void BM_WaitRoundBuild300(benchmark::State &state)
+{
+    world();
+    static const bool registered = [] {
+        evaluation::rounds::RegisterRoundScreens();
+        return true;
+    }();
+    benchmark::DoNotOptimize(registered);
+    QWidget *screen = platform::ScreenRegistry::instance().instanceOf(OrganiserScreen);
+    auto *w = static_cast<frm考评 *>(screen ? screen : WaitsOpen(OrganiserScreen));
+    for (int i = 0; i < w->List1->count(); ++i)
+        if (w->List1->item(i)->text().startsWith(QStringLiteral("GW ")))
+            w->List1->setCurrentRow(i);
+    w->List1_Click();
+    w->Check1->setChecked(false);
+    w->Check1_Click();
+    for (int r = 1; r <= kWaitEvaluees && r < w->MS1->Rows(); ++r) {
+        w->MS1->setRow(r);
+        w->MS1_Click();
+    }
+    w->DTP1[0]->setDate(QDate(2025, 4, 1));
+    w->DTP1[1]->setDate(QDate(2025, 6, 30));
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w->Text2->setText(QStringLiteral("等候%1").arg(++n));
+        state.ResumeTiming();
+        w->Command2->click();
+        WaitsSettleAndPaint(w);
+    }
+    state.counters["evaluees"] = w->考评对象数量();
+}
+BENCHMARK(BM_WaitRoundBuild300)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The same round built without the window (the builder alone): what the
+// window adds is its list, its bar and its drawing.
+void BM_WaitRoundBuild300_Raw(benchmark::State &state)
+{
+    World &w = world();
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RoundInput in = postRound(QStringLiteral("等候构建%1").arg(++n));
+        in.evaluees = in.evaluees.mid(0, kWaitEvaluees);
+        state.ResumeTiming();
+        RoundBuilder b(w.db, in);
+        b.run();
+        state.counters["scoring rows"] = b.scoringRowsAdded();
+    }
+}
+BENCHMARK(BM_WaitRoundBuild300_Raw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace

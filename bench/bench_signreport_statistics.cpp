@@ -11,6 +11,8 @@
 #include "common/db.h"
 #include "signreports/statistics/fee_statistics.h"
 #include "signreports/statistics/ui/fee_statistics_window.h"
+#include "signreports/statistics/ui/statistics_screens.h"
+#include "user_waits.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -129,8 +131,49 @@ void BM_AdvanceReceipts(benchmark::State &state) { runWindow(state, 0); }
 void BM_ActualReceipts_Raw(benchmark::State &state) { runRaw(state, statistics::ActualReceiptStatement(input(12))); }
 void BM_ActualReceipts(benchmark::State &state) { runWindow(state, 1); }
 
+// What the user waits for (see user_waits.h): in the window the menu opened,
+// department D1, every item ticked and 202412 typed, 统计 clicked on 预收;
+// timed to the table drawn.
+void BM_WaitAdvanceReceipts(benchmark::State &state)
+{
+    world();
+    static const bool registered = [] {
+        RegisterSignReportStatisticsScreens();
+        return true;
+    }();
+    benchmark::DoNotOptimize(registered);
+    QWidget *screen = platform::ScreenRegistry::instance().instanceOf(gui::FeeStatisticsScreen);
+    if (!screen)
+        screen = WaitsOpen(gui::FeeStatisticsScreen);
+    auto *window = static_cast<gui::frm考核统计 *>(screen);
+    for (int i = 0; i < window->Combo1->count(); ++i)
+        if (window->Combo1->itemText(i).startsWith(QStringLiteral("D1 ")))
+            window->Combo1->setCurrentIndex(i);
+    window->Check3->setChecked(true);
+    window->Check3_Click();
+    window->Text1->setText(QStringLiteral("202412"));
+    window->SSTab1->setCurrentIndex(0);
+    for (auto _ : state) {
+        window->Command1->click();
+        WaitsSettleAndPaint(window);
+    }
+    state.counters["total"] = window->MSFlexGrid2->TextMatrix(15, 14).toDouble();
+}
+// The statement read by position, as the window reads it.
+void BM_WaitAdvanceReceipts_Raw(benchmark::State &state)
+{
+    World &w = world();
+    const statistics::Statement st = statistics::AdvanceReceiptStatement(input(12));
+    int rows = 0;
+    for (auto _ : state)
+        rows = BareRead(w.db, st.sql, st.params);
+    state.counters["rows"] = rows;
+}
+
 } // namespace
 
+BENCHMARK(BM_WaitAdvanceReceipts)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WaitAdvanceReceipts_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AdvanceReceipts_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AdvanceReceipts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ActualReceipts_Raw)->Unit(benchmark::kMillisecond);

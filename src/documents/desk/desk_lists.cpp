@@ -477,10 +477,10 @@ DeskFileList LoadReviewed(const db::Db &db, const DeskScope &scope, const QDate 
     return out;
 }
 
-DeskFileList LoadLookBack(const db::Db &db, const DeskScope &scope, const QString &order)
+ListStatement LookBackStatement(const DeskScope &scope, const QString &order)
 {
     QVariantList values;
-    const QString sql =
+    QString sql =
         u("SELECT XZ文件记录.UniqueID, XZ文件记录.编号, XZ文件记录.关联文件ID, XZ文件记录.文件类型, XZ文件记录.文件标题,"
           " XZ文件记录.部门, XZ文件记录.拟稿人, XZ文件记录.拟稿日期, XZ文件记录.发送日期, XZ文件记录.流转类型,"
           " XZ文件记录.是否通知, XZ文件记录.是否公告, XZ文件流转情况.统一回复, XZ文件记录.模板类型, XZ文件记录.紧急程度,"
@@ -493,9 +493,15 @@ DeskFileList LoadLookBack(const db::Db &db, const DeskScope &scope, const QStrin
         + postsIn(u("XZ文件流转情况.岗位"), scope.posts, values)
         + u(" AND XZ文件流转情况.要求回看日期 IS NOT NULL AND XZ文件流转情况.回看日期 IS NULL ")
         + orderOr(order, u("ORDER BY XZ文件流转情况.要求回看日期, XZ文件流转情况.UniqueID"));
+    return {std::move(sql), std::move(values)};
+}
+
+DeskFileList LoadLookBack(const db::Db &db, const DeskScope &scope, const QString &order)
+{
+    const ListStatement st = LookBackStatement(scope, order);
     DeskFileList out;
     Columns c;
-    db.read(sql, values, [&](const db::Cursor &r) {
+    db.read(st.sql, st.values, [&](const db::Cursor &r) {
         c.next(r);
         DeskFileRecord d = answeredRecord(c);
         d.流转情况ID = qint32(c.toLong("流转情况ID"));
@@ -505,21 +511,27 @@ DeskFileList LoadLookBack(const db::Db &db, const DeskScope &scope, const QStrin
     return out;
 }
 
-DeskFileList LoadDrafts(const db::Db &db, const DeskScope &scope)
+ListStatement DraftsStatement(const DeskScope &scope)
 {
     QVariantList values;
     const QString mine = u("(") + postsIn(u("XZ文件记录.岗位"), scope.posts, values) + u(" OR XZ文件记录.拟稿人 = ?)");
     values << scope.employeeNo;
-    const QString sql =
+    QString sql =
         u("SELECT XZ文件记录.UniqueID, XZ文件记录.编号, XZ文件记录.文件类型, XZ文件记录.文件标题, XZ文件记录.收件岗位,"
           " XZ文件记录.拟稿人, XZ文件记录.拟稿日期, XZ文件记录.流转类型, XZ文件记录.模板类型, XZ文件记录.紧急程度,"
           " XZ文件记录.审批文件, XZ文件名称.文件名称, 员工档案.姓名, 员工档案.英文名, (SELECT COUNT(*) FROM XZ文件附件 WHERE XZ文件附件.行政文件ID = XZ文件记录.UniqueID) AS FJSL"
           " FROM XZ文件记录 LEFT JOIN ") + u(kKinds) + u(" ON XZ文件记录.文件类型 = XZ文件名称.文件编号"
           " LEFT JOIN 员工档案 ON XZ文件记录.拟稿人 = 员工档案.工号"
           " WHERE ") + mine + u(" AND XZ文件记录.发送日期 IS NULL ORDER BY XZ文件记录.拟稿日期, XZ文件记录.UniqueID");
+    return {std::move(sql), std::move(values)};
+}
+
+DeskFileList LoadDrafts(const db::Db &db, const DeskScope &scope)
+{
+    const ListStatement st = DraftsStatement(scope);
     DeskFileList out;
     Columns c;
-    db.read(sql, values, [&](const db::Cursor &r) {
+    db.read(st.sql, st.values, [&](const db::Cursor &r) {
         c.next(r);
         DeskFileRecord d;
         d.UniqueID = qint32(c.toLong("UniqueID"));

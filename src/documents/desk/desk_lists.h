@@ -48,6 +48,8 @@ ListStatement ReviewedStatement(const DeskScope &scope, const QDate &today, std:
                                 const QString &order = {});
 ListStatement QueryStatement(db::Engine engine, QueryScope queryScope, const DeskScope &scope,
                              const DocumentQueryCondition &condition);
+ListStatement LookBackStatement(const DeskScope &scope, const QString &order = {});
+ListStatement DraftsStatement(const DeskScope &scope);
 
 // The four desk lists (one statement over the user's routing rows).
 struct DeskLists {

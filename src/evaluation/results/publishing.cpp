@@ -12,14 +12,19 @@
 
 namespace evaluation::results {
 
+db::Statement GradeBandsStatement(qint64 scheme)
+{
+    return {QStringLiteral("SELECT 等级, 大于等于, 小于 FROM 考评结果评判标准 WHERE 体系标识ID = ? ORDER BY ID"), {scheme}};
+}
+
 QList<GradeBand> LoadGradeBands(const db::Db &db, qint64 scheme)
 {
     QList<GradeBand> out;
-    db.forEach(QStringLiteral("SELECT 等级, 大于等于, 小于 FROM 考评结果评判标准 WHERE 体系标识ID = ? ORDER BY ID"), {scheme},
-               [&](const db::Row &r) {
-                   out.append({OptionalNumber(r, QStringLiteral("大于等于")), OptionalNumber(r, QStringLiteral("小于")),
-                               r.str(QStringLiteral("等级"))});
-               });
+    const db::Statement st = GradeBandsStatement(scheme);
+    db.forEach(st.sql, st.params, [&](const db::Row &r) {
+        out.append({OptionalNumber(r, QStringLiteral("大于等于")), OptionalNumber(r, QStringLiteral("小于")),
+                    r.str(QStringLiteral("等级"))});
+    });
     return out;
 }
 

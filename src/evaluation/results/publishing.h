@@ -26,6 +26,8 @@ struct GradeBand {
 };
 // The bands of a scheme in the order they were stored (ID).
 QList<GradeBand> LoadGradeBands(const db::Db &db, qint64 scheme);
+// The statement LoadGradeBands runs.
+db::Statement GradeBandsStatement(qint64 scheme);
 // The grade of the first band holding the total; "" when none does.
 QString GradeFor(const QList<GradeBand> &bands, double total);
 

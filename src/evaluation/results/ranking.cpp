@@ -35,21 +35,27 @@ double SchemeFullMarks(const db::Db &db, qint64 scheme)
     return total;
 }
 
-QList<RankedSheet> RankRound(const db::Db &db, qint64 scheme, const RoundKey &round)
+db::Statement RankRoundStatement(qint64 scheme, const RoundKey &round)
 {
     const Condition c = RoundCondition(scheme, round);
-    QList<RankedSheet> out;
-    db.read(QStringLiteral("SELECT 考评表ID, 考评对象, 考评分值, 考评结果 FROM 考评表索引 WHERE ") + c.sql
+    return {QStringLiteral("SELECT 考评表ID, 考评对象, 考评分值, 考评结果 FROM 考评表索引 WHERE ") + c.sql
                 + QStringLiteral(" AND 考评结束 = 1"
                                  " ORDER BY CASE WHEN 考评分值 IS NULL THEN 1 ELSE 0 END, 考评分值 DESC, 考评表ID"),
-            c.params, [&](const db::Cursor &r) {
-                RankedSheet s;
-                s.id = r.toLong(0);
-                s.object = r.str(1);
-                NumberTextAndValue(r.value(2), s.scoreText, s.value);
-                s.grade = r.str(3);
-                out.append(std::move(s));
-            });
+            c.params};
+}
+
+QList<RankedSheet> RankRound(const db::Db &db, qint64 scheme, const RoundKey &round)
+{
+    const db::Statement st = RankRoundStatement(scheme, round);
+    QList<RankedSheet> out;
+    db.read(st.sql, st.params, [&](const db::Cursor &r) {
+        RankedSheet s;
+        s.id = r.toLong(0);
+        s.object = r.str(1);
+        NumberTextAndValue(r.value(2), s.scoreText, s.value);
+        s.grade = r.str(3);
+        out.append(std::move(s));
+    });
     return out;
 }
 

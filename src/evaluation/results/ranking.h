@@ -25,6 +25,8 @@ struct RankedSheet {
     double value = 0;  // the total as vb::Val reads scoreText
 };
 QList<RankedSheet> RankRound(const db::Db &db, qint64 scheme, const RoundKey &round);
+// The statement RankRound runs.
+db::Statement RankRoundStatement(qint64 scheme, const RoundKey &round);
 
 // Stores 排序 = list position (1 for the first) for every sheet, all or none.
 void StoreRanks(const db::Db &db, const QList<qint64> &sheetsInOrder);

@@ -12,15 +12,21 @@ QList<SchemeEntry> OwnedActiveSchemes(const db::Db &db, const QString &dept, con
                                     {dept, post}));
 }
 
-QList<SheetEntry> RoundSheets(const db::Db &db, qint64 scheme, const RoundKey &round)
+db::Statement RoundSheetsStatement(qint64 scheme, const RoundKey &round)
 {
     const Condition c = RoundCondition(scheme, round);
-    QList<SheetEntry> out;
-    db.read(QStringLiteral("SELECT 考评表ID, 考评对象, 考评对象编号, 考评结束, 考评起始日期, 考评终止日期 FROM 考评表索引"
+    return {QStringLiteral("SELECT 考评表ID, 考评对象, 考评对象编号, 考评结束, 考评起始日期, 考评终止日期 FROM 考评表索引"
                            " WHERE ") + c.sql + QStringLiteral(" ORDER BY 考评表ID"),
-            c.params, [&](const db::Cursor &r) {
-                out.append({r.toLong(0), r.str(1), r.str(2), r.flag(3), r.dateTime(4), r.dateTime(5)});
-            });
+            c.params};
+}
+
+QList<SheetEntry> RoundSheets(const db::Db &db, qint64 scheme, const RoundKey &round)
+{
+    const db::Statement st = RoundSheetsStatement(scheme, round);
+    QList<SheetEntry> out;
+    db.read(st.sql, st.params, [&](const db::Cursor &r) {
+        out.append({r.toLong(0), r.str(1), r.str(2), r.flag(3), r.dateTime(4), r.dateTime(5)});
+    });
     return out;
 }
 
@@ -33,31 +39,37 @@ QString SheetItem::state() const
 
 bool SheetItem::needsAttention() const { return objective() ? data.isNull() : unscored > 0; }
 
+db::Statement SheetItemsStatement(qint64 sheet)
+{
+    return {QStringLiteral("SELECT t.ID, t.项目编号, t.项目名称, t.数据类型, t.数据名称代号, t.标准描述, t.考评数据,"
+                           " t.直接打分, t.等级分值, t.等级, t.分值, t.权重, t.备注,"
+                           " (SELECT COUNT(*) FROM 考评打分表 d WHERE d.考评表ID = t.ID AND d.已打分 = 0) AS 未打分"
+                           " FROM 考评表 t WHERE t.考评表索引ID = ? ORDER BY t.ID"),
+            {sheet}};
+}
+
 QList<SheetItem> SheetItems(const db::Db &db, qint64 sheet)
 {
     QList<SheetItem> out;
-    db.forEach(QStringLiteral("SELECT t.ID, t.项目编号, t.项目名称, t.数据类型, t.数据名称代号, t.标准描述, t.考评数据,"
-                              " t.直接打分, t.等级分值, t.等级, t.分值, t.权重, t.备注,"
-                              " (SELECT COUNT(*) FROM 考评打分表 d WHERE d.考评表ID = t.ID AND d.已打分 = 0) AS 未打分"
-                              " FROM 考评表 t WHERE t.考评表索引ID = ? ORDER BY t.ID"),
-               {sheet}, [&](const db::Row &r) {
-                   SheetItem i;
-                   i.id = r.toLong(QStringLiteral("ID"));
-                   i.number = r.str(QStringLiteral("项目编号"));
-                   i.name = r.str(QStringLiteral("项目名称"));
-                   i.dataType = r.str(QStringLiteral("数据类型"));
-                   i.dataCode = r.str(QStringLiteral("数据名称代号"));
-                   i.description = r.str(QStringLiteral("标准描述"));
-                   i.remark = r.str(QStringLiteral("备注"));
-                   i.grade = r.str(QStringLiteral("等级"));
-                   i.data = r.value(QStringLiteral("考评数据"));
-                   i.weight = r.value(QStringLiteral("权重"));
-                   i.score = r.value(QStringLiteral("分值"));
-                   i.direct = r.flag(QStringLiteral("直接打分"));
-                   i.byGrade = r.flag(QStringLiteral("等级分值"));
-                   i.unscored = r.toInt(QStringLiteral("未打分"));
-                   out.append(i);
-               });
+    const db::Statement st = SheetItemsStatement(sheet);
+    db.forEach(st.sql, st.params, [&](const db::Row &r) {
+        SheetItem i;
+        i.id = r.toLong(QStringLiteral("ID"));
+        i.number = r.str(QStringLiteral("项目编号"));
+        i.name = r.str(QStringLiteral("项目名称"));
+        i.dataType = r.str(QStringLiteral("数据类型"));
+        i.dataCode = r.str(QStringLiteral("数据名称代号"));
+        i.description = r.str(QStringLiteral("标准描述"));
+        i.remark = r.str(QStringLiteral("备注"));
+        i.grade = r.str(QStringLiteral("等级"));
+        i.data = r.value(QStringLiteral("考评数据"));
+        i.weight = r.value(QStringLiteral("权重"));
+        i.score = r.value(QStringLiteral("分值"));
+        i.direct = r.flag(QStringLiteral("直接打分"));
+        i.byGrade = r.flag(QStringLiteral("等级分值"));
+        i.unscored = r.toInt(QStringLiteral("未打分"));
+        out.append(i);
+    });
     return out;
 }
 

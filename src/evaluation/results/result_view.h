@@ -30,6 +30,8 @@ struct SheetEntry {
 };
 // The sheets of a round in 考评表ID order.
 QList<SheetEntry> RoundSheets(const db::Db &db, qint64 scheme, const RoundKey &round);
+// The statement RoundSheets runs.
+db::Statement RoundSheetsStatement(qint64 scheme, const RoundKey &round);
 
 // One item of a sheet with its state.
 struct SheetItem {
@@ -51,6 +53,8 @@ struct SheetItem {
 // The items of a sheet in ID order, each with its count of unscored rows
 // (one statement).
 QList<SheetItem> SheetItems(const db::Db &db, qint64 sheet);
+// The statement SheetItems runs.
+db::Statement SheetItemsStatement(qint64 sheet);
 
 // The weighted total of item rows as the grid shows them: the leading number
 // of the 权重 text × that of the 考评分值 text / 100, summed (an empty text

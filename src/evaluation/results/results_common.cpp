@@ -28,13 +28,18 @@ QString RoundKey::entryText() const
     return ShortDate(start) + QLatin1Char('~') + ShortDate(end) + QStringLiteral(" [") + name + QLatin1Char(']');
 }
 
+db::Statement SchemeRoundsStatement(qint64 scheme)
+{
+    return {QStringLiteral("SELECT DISTINCT 考评起始日期, 考评终止日期, COALESCE(考评表名称, '') AS 名称 FROM 考评表索引"
+                           " WHERE 标识ID = ? ORDER BY 考评起始日期 NULLS FIRST, 考评终止日期 NULLS FIRST, 名称"),
+            {scheme}};
+}
+
 QList<RoundKey> SchemeRounds(const db::Db &db, qint64 scheme)
 {
     QList<RoundKey> out;
-    const db::Rows rows = db.query(
-        QStringLiteral("SELECT DISTINCT 考评起始日期, 考评终止日期, COALESCE(考评表名称, '') AS 名称 FROM 考评表索引"
-                       " WHERE 标识ID = ? ORDER BY 考评起始日期 NULLS FIRST, 考评终止日期 NULLS FIRST, 名称"),
-        {scheme});
+    const db::Statement st = SchemeRoundsStatement(scheme);
+    const db::Rows rows = db.query(st.sql, st.params);
     for (const db::Row &r : rows)
         out.append({r.dateTime(QStringLiteral("考评起始日期")), r.dateTime(QStringLiteral("考评终止日期")), r.str(QStringLiteral("名称"))});
     return out;

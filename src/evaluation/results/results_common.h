@@ -42,6 +42,8 @@ struct RoundKey {
 // The distinct rounds of a scheme, oldest period first (the last is the
 // newest round).
 QList<RoundKey> SchemeRounds(const db::Db &db, qint64 scheme);
+// The statement SchemeRounds runs.
+db::Statement SchemeRoundsStatement(qint64 scheme);
 
 // A WHERE fragment over 考评表索引 (columns unqualified, or qualified with
 // `alias` + ".") that selects the sheets of one round, with its values.

@@ -8,28 +8,34 @@ namespace evaluation::results {
 
 QString SummarySheet::period() const { return ShortDate(start) + QStringLiteral(" - ") + ShortDate(end); }
 
+db::Statement SummarySheetsStatement(const QString &post, bool submitted)
+{
+    return {QStringLiteral("SELECT i.考评表ID, i.考评表名称, k.体系名称, i.考评起始日期, i.考评终止日期,"
+                           " i.考评小结提交日期, i.考评表编号, i.考评对象"
+                           " FROM 考评表索引 i INNER JOIN 考评体系标识 k ON i.标识ID = k.标识ID"
+                           " WHERE i.考评小结岗位 = ? AND i.考评小结提交日期 IS %1NULL"
+                           " AND EXISTS (SELECT 1 FROM 考评表 t WHERE t.考评表索引ID = i.考评表ID AND t.有小结 = 1)"
+                           " ORDER BY i.考评表ID")
+                .arg(submitted ? QStringLiteral("NOT ") : QString()),
+            {post}};
+}
+
 QList<SummarySheet> SummarySheets(const db::Db &db, const QString &post, bool submitted)
 {
     QList<SummarySheet> out;
-    db.forEach(QStringLiteral("SELECT i.考评表ID, i.考评表名称, k.体系名称, i.考评起始日期, i.考评终止日期,"
-                              " i.考评小结提交日期, i.考评表编号, i.考评对象"
-                              " FROM 考评表索引 i INNER JOIN 考评体系标识 k ON i.标识ID = k.标识ID"
-                              " WHERE i.考评小结岗位 = ? AND i.考评小结提交日期 IS %1NULL"
-                              " AND EXISTS (SELECT 1 FROM 考评表 t WHERE t.考评表索引ID = i.考评表ID AND t.有小结 = 1)"
-                              " ORDER BY i.考评表ID")
-                   .arg(submitted ? QStringLiteral("NOT ") : QString()),
-               {post}, [&](const db::Row &r) {
-                   SummarySheet s;
-                   s.id = r.toLong(QStringLiteral("考评表ID"));
-                   s.number = r.str(QStringLiteral("考评表编号"));
-                   s.scheme = r.str(QStringLiteral("体系名称"));
-                   s.round = r.str(QStringLiteral("考评表名称"));
-                   s.start = r.dateTime(QStringLiteral("考评起始日期"));
-                   s.end = r.dateTime(QStringLiteral("考评终止日期"));
-                   s.object = r.str(QStringLiteral("考评对象"));
-                   s.submitted = r.dateTime(QStringLiteral("考评小结提交日期"));
-                   out.append(s);
-               });
+    const db::Statement st = SummarySheetsStatement(post, submitted);
+    db.forEach(st.sql, st.params, [&](const db::Row &r) {
+        SummarySheet s;
+        s.id = r.toLong(QStringLiteral("考评表ID"));
+        s.number = r.str(QStringLiteral("考评表编号"));
+        s.scheme = r.str(QStringLiteral("体系名称"));
+        s.round = r.str(QStringLiteral("考评表名称"));
+        s.start = r.dateTime(QStringLiteral("考评起始日期"));
+        s.end = r.dateTime(QStringLiteral("考评终止日期"));
+        s.object = r.str(QStringLiteral("考评对象"));
+        s.submitted = r.dateTime(QStringLiteral("考评小结提交日期"));
+        out.append(s);
+    });
     return out;
 }
 

@@ -24,6 +24,8 @@ struct SummarySheet {
 // Awaiting (submitted = false) or submitted sheets of a summary post, in
 // 考评表ID order.
 QList<SummarySheet> SummarySheets(const db::Db &db, const QString &post, bool submitted);
+// The statement SummarySheets runs.
+db::Statement SummarySheetsStatement(const QString &post, bool submitted);
 
 struct SummaryItem {
     qint64 id = 0;
