@@ -20,16 +20,17 @@ std::optional<StartChoice> &pendingChoice()
     return choice;
 }
 
-// True when no menu item opens the screen, or one that does is enabled.
+// True when no menu item a user can reach opens the screen (hidden items
+// are not reached), or one that does is granted to the post.
 bool ScreenPermitted(const MDIForm1 *w, const QString &screen)
 {
     bool anyItem = false;
     for (const ScreenCommand &c : ScreenCommands()) {
-        if (c.screen != screen)
+        const QAction *a = w ? w->menuItem(c.item) : nullptr;
+        if (c.screen != screen || !a || !a->isVisible())
             continue;
         anyItem = true;
-        const QAction *a = w ? w->menuItem(c.item) : nullptr;
-        if (a && MenuEnabled(a))
+        if (MenuEnabled(a))
             return true;
     }
     return !anyItem;
@@ -66,21 +67,27 @@ ChooseResult OpenChosenWindow(const QString &name, const QVariantMap &context,
             ui::MsgBox(text, ui::vbOKOnly | ui::vbInformation);
     };
     MDIForm1 *w = MDIForm1::instance();
+    QString screen = name;
     if (QAction *a = w ? w->menuItem(name) : nullptr) {
-        if (!MenuEnabled(a)) {
-            tell(NotPermittedText(name));
-            return ChooseResult::NotPermitted;
+        // A hidden item stands for its screen, which no menu opens.
+        const ScreenCommand *command = a->isVisible() ? nullptr : ScreenCommandFor(name);
+        if (!command) {
+            if (!MenuEnabled(a)) {
+                tell(NotPermittedText(name));
+                return ChooseResult::NotPermitted;
+            }
+            w->runMenuCommand(name);
+            return ChooseResult::Opened;
         }
-        w->runMenuCommand(name);
-        return ChooseResult::Opened;
+        screen = command->screen;
     }
-    if (platform::ScreenRegistry::instance().contains(name)) {
-        if (!ScreenPermitted(w, name)) {
+    if (platform::ScreenRegistry::instance().contains(screen)) {
+        if (!ScreenPermitted(w, screen)) {
             tell(NotPermittedText(name));
             return ChooseResult::NotPermitted;
         }
         try {
-            platform::ShowScreen(name);
+            platform::ShowScreen(screen);
         } catch (const std::exception &e) {
             ShowErrorBox(e);
         }

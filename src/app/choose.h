@@ -28,7 +28,8 @@ enum class ChooseResult { Opened, Unknown, NotPermitted };
 // registry (in the MDI area); a window of the dialog registry is shown with
 // its context (modeless in the MDI area where it is registered so, else
 // modally). A menu item, or a screen that menu items open, needs one of those
-// items enabled for the session's post. Where nothing opens, `say` is told
+// items granted to the session's post; a hidden item is reached by no one
+// and stands for its screen, which then opens like any window no menu opens. Where nothing opens, `say` is told
 // why (UnknownWindowText, NotPermittedText) and the desk stays as it is.
 ChooseResult OpenChosenWindow(const QString &name, const QVariantMap &context,
                               const std::function<void(const QString &)> &say = {});
