@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
+#include "platform/storedfile.h"
 #include "platform/ui.h"
 
 #include <QCheckBox>
@@ -175,9 +176,12 @@ void frmToExcel::Grid1_DblClick(int /*row*/, int col)
 
 void frmToExcel::Command1_Click()
 {
-    QString dir = QFileInfo(Text1[0]->text().trimmed()).absolutePath();
-    if (Text1[0]->text().trimmed().isEmpty() || !QDir(dir).exists())
-        dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // The chooser starts in the folder of the path typed, else in the
+    // documents folder (where a bare name is written too).
+    const QString typed = Text1[0]->text().trimmed();
+    QString dir = QFileInfo(platform::InDocumentsFolder(typed)).absolutePath();
+    if (typed.isEmpty() || !QDir(dir).exists())
+        dir = platform::DocumentsFolder();
     const QString file = ui::dialogs().saveFile(QStringLiteral("Excel文件路径和名称"), dir,
                                                  QStringLiteral("Excel工作簿 (*.xlsx);;所有文件 (*)"));
     if (!file.isEmpty())
@@ -210,7 +214,13 @@ bool frmToExcel::To_Execl(platform::FlexGrid &grid)
         ui::MsgBox(QStringLiteral("请确定输出的文件名"), ui::vbOKOnly, executableName());
         return false;
     }
-    // A name typed without an extension becomes a workbook file name.
+    // A bare name is written in the documents folder, never in the program's
+    // working folder; a name typed without an extension becomes a workbook
+    // file name.
+    if (QFileInfo(path).isRelative()) {
+        path = QDir::toNativeSeparators(platform::InDocumentsFolder(path));
+        Text1[0]->setText(path);
+    }
     if (QFileInfo(path).suffix().isEmpty()) {
         path += QStringLiteral(".xlsx");
         Text1[0]->setText(path);

@@ -4,6 +4,7 @@
 #include "common/frmtoexcel.h"
 #include "platform/clock.h"
 #include "platform/flexgrid.h"
+#include "platform/storedfile.h"
 #include "scripted_dialogs.h"
 #include "xlsx_reader.h"
 
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -164,6 +166,30 @@ TEST_F(ToExcel, FileChooserFillsThePath)
     EXPECT_EQ(QDir::fromNativeSeparators(d->Text1[0]->text()), file);
     d->Command1->click(); // cancelled: the path stays
     EXPECT_EQ(QDir::fromNativeSeparators(d->Text1[0]->text()), file);
+}
+
+// With no folder typed, the chooser starts in the documents folder, and a
+// bare name is written there, never in the program's working folder.
+TEST_F(ToExcel, TheChooserStartsInTheDocumentsFolderWhereABareNameIsWritten)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    frmToExcel *d = show();
+    d->Text1[0]->clear();
+    d->Command1->click();
+    d->Text1[0]->setText(file);
+    d->Command1->click();
+    ASSERT_EQ(dialogs.saveDialogs.size(), 2);
+    EXPECT_EQ(dialogs.saveDialogs[0][1], platform::DocumentsFolder());
+    EXPECT_EQ(dialogs.saveDialogs[1][1], dir.path());
+
+    d->Text1[0]->setText(QStringLiteral("排序结果"));
+    d->Check1->setChecked(false);
+    d->Command2->click();
+    const QString written = QDir(platform::DocumentsFolder()).filePath(QStringLiteral("排序结果.xlsx"));
+    EXPECT_TRUE(xlsxtest::read(written).ok) << written.toStdString();
+    EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("排序结果.xlsx"))));
+    QDir(platform::DocumentsFolder()).removeRecursively();
+    QStandardPaths::setTestModeEnabled(false);
 }
 
 TEST_F(ToExcel, RefusalsKeepTheDialogOpenAndWriteNothing)
