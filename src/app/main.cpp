@@ -6,12 +6,14 @@
 //   --create-server-demo   creates every table and the demo data in the empty
 //                          database that the settings name, and ends
 //   --screenshot <file>    saves the window in front once start-up settled
-//   --choose <name>        with --screenshot: the menu item chosen, or the
-//                          screen or window of that name opened, before that
+//   --choose <name>        after the login, the menu item chosen, or the
+//                          screen or window of that name opened in the main
+//                          window (with --screenshot: before the picture)
 //   --context <key=value>  with --choose: a context value of the window opened
 //   --benchmark-startup    ends as soon as the login window shows
 //   --help                 lists the options and ends
 #include "areascreens.h"
+#include "choose.h"
 #include "demo.h"
 #include "fullschema.h"
 #include "login.h"
@@ -21,7 +23,7 @@
 #include "common/connection.h"
 #include "common/schema.h"
 #include "platform/allocator.h"
-#include "platform/dialogregistry.h"
+#include "platform/programlocale.h"
 #include "platform/screens.h"
 #include "platform/ui.h"
 #include "program.h"
@@ -144,29 +146,13 @@ int createDemo(const QString &file)
     return 0;
 }
 
-// Chooses the menu item of that name; else opens the screen, or the window
-// of the dialog registry with its context, of that name.
+// Chooses the menu item, or opens the screen or window, of that name before
+// the picture; what stops it is written to the standard error.
 void choose(const QString &name, const QVariantMap &context)
 {
-    app::MDIForm1 *w = app::MDIForm1::instance();
-    if (QAction *a = w ? w->menuItem(name) : nullptr) {
-        if (app::MenuEnabled(a))
-            a->trigger();
-        return;
-    }
-    if (platform::ScreenRegistry::instance().contains(name)) {
-        platform::ShowScreen(name);
-        return;
-    }
-    if (platform::HasDialog(name)) {
-        // A modal window runs its own loop; the screenshot is taken inside it.
-        if (platform::RegisteredWindowNames().contains(name))
-            platform::ShowRegisteredWindow(name, context);
-        else
-            platform::ExecRegisteredDialog(name, context);
-        return;
-    }
-    std::fprintf(stderr, "tavrin: nothing named %s to choose\n", qPrintable(name));
+    app::OpenChosenWindow(name, context, [](const QString &text) {
+        std::fprintf(stderr, "tavrin: %s\n", qPrintable(text));
+    });
 }
 
 // Before the picture is taken, the pages in view finish loading (as the user
@@ -247,6 +233,8 @@ int main(int argc, char **argv)
     }
 
     QApplication application(argc, argv);
+    // Chinese dates, calendars and numbers whatever the system's LANG.
+    platform::UseProgramLocale();
     // The web engine, loaded later as a module, shares its drawing contexts
     // with the program's. Set once the application is made, the attribute
     // does not have Qt make the shared context (and load the OpenGL driver)
@@ -274,6 +262,11 @@ int main(int argc, char **argv)
     useChineseCapableFont();
     app::LoadQtTranslations();
     app::RegisterAreaScreens();
+
+    // Without a picture to take, the chosen window opens once the session
+    // has started, as the user would open it.
+    if (options.screenshot.isEmpty() && !options.choose.isEmpty())
+        app::setStartChoice({options.choose, options.context});
 
     auto *login = new app::frmLogin;
     login->setAttribute(Qt::WA_DeleteOnClose);

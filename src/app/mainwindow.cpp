@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "platform/handcursor.h"
+#include "choose.h"
 #include "login.h"
 #include "menus.h"
 #include "permissions.h"
@@ -31,6 +32,7 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace app {
@@ -235,6 +237,10 @@ void MDIForm1::formActivate()
         if (desk && MenuEnabled(desk))
             RunScreenCommand(*ScreenCommandFor(QStringLiteral("办公")));
         m_activatedOnce = true;
+        // The window named on the command line opens over the desk, once the
+        // activation that opened the desk is over.
+        if (std::optional<StartChoice> choice = takeStartChoice())
+            QTimer::singleShot(0, this, [choice = *choice] { OpenChosenWindow(choice.name, choice.context); });
     } catch (const std::exception &e) {
         const ErrorInfo info = DescribeError(e);
         ui::MsgBox(QStringLiteral("Activate ") + info.number + QLatin1Char(' ') + info.description);

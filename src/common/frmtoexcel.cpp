@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
+#include "platform/storedfile.h"
 #include "platform/ui.h"
 
 #include <QCheckBox>
@@ -177,7 +178,7 @@ void frmToExcel::Command1_Click()
 {
     QString dir = QFileInfo(Text1[0]->text().trimmed()).absolutePath();
     if (Text1[0]->text().trimmed().isEmpty() || !QDir(dir).exists())
-        dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        dir = platform::DocumentsFolder();
     const QString file = ui::dialogs().saveFile(QStringLiteral("Excel文件路径和名称"), dir,
                                                  QStringLiteral("Excel工作簿 (*.xlsx);;所有文件 (*)"));
     if (!file.isEmpty())

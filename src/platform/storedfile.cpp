@@ -55,13 +55,21 @@ QString RunnableFileRefusal(const QString &fileName)
     return QStringLiteral("“") + fileName + QStringLiteral("”可能是可执行程序或脚本，为安全起见不能直接打开。");
 }
 
-bool OpenStoredFile(const QString &path, const QString &title)
+bool OpenStoredFile(const QString &path, const QString &title, const QString &notOpened)
 {
     if (IsRunnableFile(path)) {
         ui::MsgBox(RunnableFileRefusal(QFileInfo(path).fileName()), ui::vbOKOnly | ui::vbExclamation, title);
         return false;
     }
-    return ui::dialogs().shellOpen(path);
+    if (ui::dialogs().shellOpen(path))
+        return true;
+    ui::MsgBox(notOpened.isEmpty() ? StoredFileText(path) : notOpened, ui::vbOKOnly | ui::vbInformation, title);
+    return false;
+}
+
+QString StoredFileText(const QString &path)
+{
+    return QStringLiteral("没有可以打开此文件的程序。文件在：\n") + QDir::toNativeSeparators(path);
 }
 
 QString DocumentsFolder()

@@ -18,8 +18,13 @@ QString RunnableFileRefusal(const QString &fileName);
 
 // Opens the file with the desktop's "open" action (ui::dialogs().shellOpen)
 // unless it is runnable, in which case it says RunnableFileRefusal (title
-// `title`, the program's title when empty) and returns false.
-bool OpenStoredFile(const QString &path, const QString &title = QString());
+// `title`, the program's title when empty) and returns false. Where no
+// program takes the file it says `notOpened` (StoredFileText(path) when
+// empty; a caller's own text names the path too) and returns false: the
+// user always hears why nothing opened.
+bool OpenStoredFile(const QString &path, const QString &title = QString(), const QString &notOpened = QString());
+// "没有可以打开此文件的程序。文件在：" and the file's path.
+QString StoredFileText(const QString &path);
 
 // The user's documents folder (made when missing; the home folder when the
 // system names none): where printed PDFs go and where save dialogs start.

@@ -1,10 +1,13 @@
 #include "ui.h"
 
+#include "storedfile.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -169,7 +172,9 @@ QStringList QtDialogs::openFiles(const QString &caption, const QString &dir, con
 
 QString QtDialogs::saveFile(const QString &caption, const QString &dir, const QString &filter)
 {
-    return QFileDialog::getSaveFileName(dialogParent(), caption, dir, filter);
+    // Without a folder of its own the dialog starts in the documents folder
+    // (a bare name is proposed there), never in the program's working folder.
+    return QFileDialog::getSaveFileName(dialogParent(), caption, platform::InDocumentsFolder(dir), filter);
 }
 
 QString QtDialogs::chooseFolder(const QString &caption, const QString &dir)
@@ -196,8 +201,16 @@ std::optional<QColor> QtDialogs::chooseColor(const QColor &initial)
 
 bool QtDialogs::choosePrinter(QPrinter *printer)
 {
+    // Qt's dialog proposes its "print to file" name in the working folder
+    // (the home folder outside it): the documents folder is made the working
+    // folder while the dialog runs, so the proposal lands there.
+    const QString working = QDir::currentPath();
+    const bool moved = printer->outputFileName().isEmpty() && QDir::setCurrent(platform::DocumentsFolder());
     QPrintDialog dlg(printer, dialogParent());
-    return dlg.exec() == QDialog::Accepted;
+    const bool accepted = dlg.exec() == QDialog::Accepted;
+    if (moved)
+        QDir::setCurrent(working);
+    return accepted;
 }
 
 bool QtDialogs::shellOpen(const QString &pathOrUrl)

@@ -128,6 +128,72 @@ TEST(ProgramProcess, ShowsAnHtmlBodyUnderXvfbWithoutTheSandboxSwitches)
     EXPECT_GT(QFileInfo(shot).size(), 0) << err;
 }
 
+// A window that no menu opens is worked in as a user opens it: `tavrin
+// --choose NAME --context KEY=VALUE`, the login window, then the window in the
+// main window, where a file is uploaded by keyboard (xdotool) and stored. The
+// system speaks the C locale, as a fresh Debian does.
+TEST(ProgramProcess, OpensAWindowByNameAfterTheLoginAndSavesInItUnderTheCLocale)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed (tools/setup installs it)";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "xdotool is not installed (tools/setup installs it)";
+    ProgramHome home;
+    ASSERT_TRUE(home.dir.isValid());
+    QString error;
+    ASSERT_TRUE(app::CreateDemoDatabase(home.database, &error)) << error.toStdString();
+    const QString note = home.dir.filePath(QStringLiteral("note.txt"));
+    {
+        QFile f(note);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("minutes of the site meeting\n");
+    }
+
+    // The user's keys: the login window's job number and password, then in
+    // the chosen window the file's path, its name and type, and 上传; the
+    // box that confirms the upload is closed with Enter.
+    const QString script = QStringLiteral(
+        "\"$0\" --choose frm合同附件处理 --context 合同编号=HT-2025-001 &\n"
+        "pid=$!\n"
+        "timeout 60 xdotool search --sync --onlyvisible --name 'Tavrin系统' windowfocus --sync\n"
+        "xdotool type --delay 20 1021; xdotool key Return\n"
+        "xdotool type --delay 20 123456; xdotool key Return Return\n"
+        "timeout 60 xdotool search --sync --onlyvisible --name '合同附件处理' windowfocus --sync\n"
+        "xdotool key Tab; xdotool type --delay 20 \"$1\"\n"
+        "xdotool key Tab Tab; xdotool type --delay 20 note\n"
+        "xdotool key Tab; xdotool type --delay 20 txt\n"
+        "xdotool key Tab space\n"
+        "timeout 60 xdotool search --sync --onlyvisible --name '^Tavrin$' windowfocus --sync\n"
+        "xdotool key Return\n"
+        "kill $pid; wait $pid\n");
+    QProcessEnvironment env = home.environment();
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    const QString out = run(p, QStringLiteral("xvfb-run"),
+                            {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
+                             QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral(TAVRIN_PROGRAM), note},
+                            180000);
+    const std::string err = QString::fromLocal8Bit(p.readAllStandardError()).toStdString();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << err;
+
+    const QString connection = QStringLiteral("program-choose");
+    {
+        QSqlDatabase q = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        q.setDatabaseName(home.database);
+        ASSERT_TRUE(q.open());
+        db::Db d(connection);
+        const auto rows = d.query(QStringLiteral("SELECT 文件类型, CzyDH, 附件 FROM 合同附件 WHERE 合同编号 = ? AND 文件名 = ?"),
+                                  {QStringLiteral("HT-2025-001"), QStringLiteral("note")});
+        ASSERT_EQ(rows.size(), 1) << out.toStdString() << err;
+        EXPECT_EQ(rows[0].str(QStringLiteral("文件类型")), QStringLiteral("txt"));
+        EXPECT_EQ(rows[0].str(QStringLiteral("CzyDH")), QStringLiteral("1021"));
+        EXPECT_EQ(rows[0].value(QStringLiteral("附件")).toByteArray(), QByteArray("minutes of the site meeting\n"));
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
 TEST(ProgramProcess, HelpListsEveryOptionTheReadmeLists)
 {
     QFile readme(QStringLiteral(TAVRIN_SOURCE_DIR "/README.md"));

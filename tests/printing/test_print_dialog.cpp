@@ -5,6 +5,7 @@
 #include "common/db.h"
 #include "menu_session.h"
 #include "platform/dialogregistry.h"
+#include "platform/storedfile.h"
 #include "printing/program_printer.h"
 #include "printing/ui/print_dialog.h"
 #include "printing/ui/printing_screens.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPageLayout>
@@ -20,6 +22,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -165,6 +168,39 @@ TEST_F(PrintDialogTest, TheDemoUserPrintsASchemeCardInLandscapeAndTheOrientation
     EXPECT_EQ(cancelled, QDialog::Rejected);
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_EQ(printing::ProgramPrinter()->pageLayout().orientation(), QPageLayout::Landscape);
+}
+
+// Printing to a file no printer set-up named: the save dialog starts in the
+// documents folder, ".pdf" is added to a name typed without it, the user is
+// told where the file went, and the next print asks again.
+TEST_F(PrintDialogTest, PrintingToAFileAsksInTheDocumentsFolderAddsPdfAndNamesTheFile)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QPrinter *printer = printing::ProgramPrinter();
+    printer->setOutputFileName(QString());
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    const QString number = schemeNumber();
+    const QString typed = dir.filePath(QStringLiteral("体系卡片"));
+    const QString second = dir.filePath(QStringLiteral("second.PDF"));
+    for (const QString &answer : {typed, second}) {
+        dialogs.clear();
+        dialogs.files = {answer};
+        const int result = open({byNumber(number)}, {QString()}, [&](frm打印控制 *w) {
+            choose(w, QStringLiteral("考评体系卡片"));
+            QTest::mouseClick(w->Command2, Qt::LeftButton);
+        });
+        EXPECT_EQ(result, QDialog::Accepted);
+        ASSERT_EQ(dialogs.saveDialogs.size(), 1);
+        EXPECT_EQ(dialogs.saveDialogs[0], (QStringList{QStringLiteral("打印到文件"), platform::DocumentsFolder()}));
+        const QString written = answer == typed ? typed + QStringLiteral(".pdf") : second;
+        EXPECT_EQ(PdfPageCount(written), 1) << written.toStdString();
+        EXPECT_EQ(dialogs.texts(), QStringList{platform::WrittenFileText(written)});
+    }
+    EXPECT_FALSE(QFile::exists(typed));
+    EXPECT_TRUE(printer->outputFileName().isEmpty());
+    EXPECT_EQ(printer->outputFormat(), QPrinter::PdfFormat);
+    QDir(platform::DocumentsFolder()).removeRecursively();
+    QStandardPaths::setTestModeEnabled(false);
 }
 
 TEST_F(PrintDialogTest, PrinterSetUpShowsTheChosenPrinterAndItsOrientation)

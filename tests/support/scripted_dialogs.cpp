@@ -16,6 +16,7 @@ void ScriptedDialogs::clear()
     messages.clear();
     shellOpened.clear();
     programsStarted.clear();
+    saveDialogs.clear();
     inputPrompts.clear();
 }
 
@@ -55,8 +56,9 @@ QStringList ScriptedDialogs::openFiles(const QString &, const QString &, const Q
     return fileLists.isEmpty() ? QStringList() : fileLists.takeFirst();
 }
 
-QString ScriptedDialogs::saveFile(const QString &, const QString &, const QString &)
+QString ScriptedDialogs::saveFile(const QString &caption, const QString &dir, const QString &)
 {
+    saveDialogs << QStringList{caption, dir};
     return files.isEmpty() ? QString() : files.takeFirst();
 }
 

@@ -20,6 +20,7 @@ public:
     QList<ui::Message> messages;
     QStringList shellOpened;
     QList<QStringList> programsStarted; // program followed by its arguments
+    QList<QStringList> saveDialogs;     // each save dialog's caption and folder
 
     // Answers, taken from the front. When a queue is empty: messages answer
     // with their default button, inputs are cancelled, file dialogs are

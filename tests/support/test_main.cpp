@@ -1,5 +1,7 @@
 // The main of every test binary: a QApplication (offscreen unless a platform
 // is chosen) and GoogleTest.
+#include "platform/programlocale.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -12,6 +14,8 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavrin"));
+    // The program's own default locale, whatever the system's LANG.
+    platform::UseProgramLocale();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

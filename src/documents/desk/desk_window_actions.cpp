@@ -794,12 +794,8 @@ void frmXZTavrin::MSFlexGrid7_Click(int row, int col)
             m_labels[75]->show();
             if (g->RowData(row).toInt() == 1) {
                 const QString path = QDir(m_programFolder).filePath(u("Temp/修订_") + g->TextMatrix(row, 0));
-                if (platform::IsRunnableFile(path)) {
-                    platform::OpenStoredFile(path); // says why it is not opened
-                    return;
-                }
-                if (!ui::dialogs().shellOpen(path))
-                    ui::MsgBox(u("没有能够打开所选附件文件，可能您的电脑上没有安装相应的软件") + u("\n\n附件已保存为：") + path);
+                platform::OpenStoredFile(path, QString(),
+                                         u("没有能够打开所选附件文件，可能您的电脑上没有安装相应的软件") + u("\n\n附件已保存为：") + path);
             } else {
                 g->setRowData(row, 1);
                 deskActions().打开附件(*this, g->TextMatrix(row, 4), true);

@@ -55,8 +55,7 @@ QString OpenAttachment(const db::Db &db, qint64 id, bool revisionCopy, const QSt
     }
     if (revisionCopy && extension.toLower().contains(QLatin1String("doc")))
         EnableRevisionTracking(path);
-    if (!platform::OpenStoredFile(path))
-        ui::MsgBox(revisionCopy ? kNotOpened + QStringLiteral("\r\n\r\n附件已保存为：") + path : kNotOpened, ui::vbOKOnly);
+    platform::OpenStoredFile(path, QString(), kNotOpened + QStringLiteral("\r\n\r\n附件已保存为：") + path);
     return path;
 }
 

@@ -3,6 +3,7 @@
 #include "common/db.h"
 #include "common/lookups.h"
 #include "common/session.h"
+#include "platform/storedfile.h"
 #include "platform/ui.h"
 #include "printing/program_printer.h"
 
@@ -184,19 +185,37 @@ void frm打印控制::runJob(const QList<JobDocument> &documents)
     if (i < 0 || i >= m_formats.size())
         throw PrintError(QStringLiteral("请选择打印格式"));
     QPrinter *printer = ProgramPrinter();
+    // Printing to a file that no printer set-up named: the user names it,
+    // starting in the documents folder, and is told where it went. The next
+    // job asks again.
+    QString asked;
     if (printer->outputFormat() == QPrinter::PdfFormat && printer->outputFileName().isEmpty()) {
-        const QString file = ui::dialogs().saveFile(QStringLiteral("打印到文件"), QString(), QStringLiteral("PDF (*.pdf)"));
-        if (file.isEmpty())
+        asked = ui::dialogs().saveFile(QStringLiteral("打印到文件"), platform::DocumentsFolder(), QStringLiteral("PDF (*.pdf)"));
+        if (asked.isEmpty())
             throw PrintError(QString());
-        printer->setOutputFileName(file);
+        if (!asked.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+            asked += QStringLiteral(".pdf");
+        printer->setOutputFileName(asked);
     }
-    PrinterSurface surface(printer);
-    try {
-        PrintJob(surface, db::main(), m_formats[i], m_elements, documents, ::GetServerDateTime());
-    } catch (...) {
-        surface.abort();
-        throw;
+    const auto forgetAskedFile = [&] {
+        if (asked.isEmpty())
+            return;
+        printer->setOutputFileName(QString());
+        printer->setOutputFormat(QPrinter::PdfFormat);
+    };
+    {
+        PrinterSurface surface(printer);
+        try {
+            PrintJob(surface, db::main(), m_formats[i], m_elements, documents, ::GetServerDateTime());
+        } catch (...) {
+            surface.abort();
+            forgetAskedFile();
+            throw;
+        }
     }
+    forgetAskedFile();
+    if (!asked.isEmpty())
+        ui::MsgBox(platform::WrittenFileText(asked), ui::vbOKOnly | ui::vbInformation, QStringLiteral("系统提示"));
 }
 
 void frm打印控制::Command2_Click()

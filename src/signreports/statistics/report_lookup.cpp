@@ -245,11 +245,7 @@ bool OpenReportAttachment(const db::Db &db, qint64 id)
         QFile::remove(path);
         return false;
     }
-    if (!platform::OpenStoredFile(path)) {
-        ui::MsgBox(QStringLiteral("浏览失败！\n电子文档名为：") + path, ui::vbOKOnly | ui::vbInformation);
-        return false;
-    }
-    return true;
+    return platform::OpenStoredFile(path, QString(), QStringLiteral("浏览失败！\n电子文档名为：") + path);
 }
 
 } // namespace signreports::statistics

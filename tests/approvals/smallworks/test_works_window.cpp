@@ -6,6 +6,7 @@
 #include "approvals/smallworks/works_projects.h"
 #include "common/lookups.h"
 #include "platform/flexgrid.h"
+#include "platform/storedfile.h"
 #include "platform/twips.h"
 
 #include <QDir>
@@ -218,6 +219,24 @@ TEST_F(WorksWindowTest, FilesAreStoredByNameAndOpenFromTheirOwnCopies)
     EXPECT_TRUE(dialogs.messages[0].text.contains("a.sh"));
     EXPECT_TRUE(dialogs.messages[1].text.contains("x.desktop"));
     EXPECT_FALSE(QFile::exists(programDir.path() + "/a.sh"));
+}
+
+// Where no program takes a file, 查看 names the copy it wrote.
+TEST_F(WorksWindowTest, AFileNoProgramTakesIsNamedWithItsPath)
+{
+    auto *w = open();
+    ASSERT_TRUE(w);
+    w->立项内容(1);
+    ASSERT_GT(w->MSFlexGrid2->Rows(), 1);
+    dialogs.clear();
+    dialogs.shellOpenResult = false;
+    Q_EMIT w->MSFlexGrid2->Click(1, 2);
+    ASSERT_EQ(dialogs.shellOpened.size(), 1);
+    const QString copy = dialogs.shellOpened[0];
+    EXPECT_TRUE(QFile::exists(copy));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.lastText(), platform::StoredFileText(copy));
+    EXPECT_TRUE(dialogs.lastText().contains(QDir::toNativeSeparators(copy)));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -37,7 +38,7 @@ frmQVT签报附件::frmQVT签报附件(QWidget *parent) : QDialog(parent)
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
-    connect(Command4, &QPushButton::clicked, this, [this] { reject(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { finish(false); });
 }
 
 QString frmQVT签报附件::number() const
@@ -115,12 +116,25 @@ void frmQVT签报附件::Command3_Click()
     for (const AttachmentItem &item : std::as_const(items))
         ids << item.rowId;
     setProperty("FiledIds", ids);
-    accept();
+    finish(true);
+}
+
+void frmQVT签报附件::finish(bool filed)
+{
+    // Opened by name inside the main window, its frame closes with it.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+    else if (filed)
+        accept();
+    else
+        reject();
 }
 
 void RegisterAttachmentWindow()
 {
     platform::RegisterDialog(AttachmentWindowName, [] { return new frmQVT签报附件; });
+    // Also as a window of its own in the main window (opened by name).
+    platform::RegisterWindow(AttachmentWindowName, [] { return new frmQVT签报附件; }, true);
 }
 
 } // namespace signreports::legacy::gui

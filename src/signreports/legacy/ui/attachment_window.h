@@ -1,8 +1,9 @@
 // frmQVT签报附件: the attachments of a saved legacy report. Opened modally
 // through the dialog registry with the context "签报文号" (the whole legacy
-// number) and "签报类型代号" ("004" or "005"); 确定 files the listed files
-// under that number in one transaction and hands back the stored rows' IDs
-// as "FiledIds". 取消 files nothing.
+// number) and "签报类型代号" ("004" or "005"), or by name in the main
+// window with the same context; 确定 files the listed files under that
+// number in one transaction and hands back the stored rows' IDs as
+// "FiledIds". 取消 files nothing.
 #pragma once
 
 #include "signreports/attachments.h"
@@ -37,6 +38,8 @@ protected:
 
 private:
     void refresh();
+    // Closes the window (its MDI frame when opened by name) after 确定 or 取消.
+    void finish(bool filed);
     QList<AttachmentItem> m_items;
     bool m_loaded = false;
 };
