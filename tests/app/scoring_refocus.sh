@@ -21,8 +21,9 @@ walk() {
     walk "$k"
   done
 }
-# center X Y of a path
+# The middle of a node on the screen: x y.
 center() { extents "$1" | awk '{ print int($1 + $3 / 2), int($2 + $4 / 2) }'; }
+# The node of a table's cell (row, column; row 0 is the grid's fixed row).
 cell() { A11Y "$1" --method org.a11y.atspi.Table.GetAccessibleAt "$2" "$3" | grep -o "/org/a11y/atspi/accessible/[0-9]*"; }
 cellname() { A11Y "$1" --method org.freedesktop.DBus.Properties.Get org.a11y.atspi.Accessible Name | sed "s/^(<'\(.*\)'>,)$/\1/"; }
 # Whether the main window is the active window (the state's bit 1).
@@ -51,10 +52,12 @@ for i in $(seq 100); do
 done
 [ -n "$APP" ] || fail "the program is not on the accessibility bus"
 root=$(A11Y /org/a11y/atspi/accessible/root --method org.a11y.atspi.Accessible.GetChildren | grep -o "/org/a11y/atspi/accessible/[0-9]*" | head -1)
-frame=$(frames=no walk "$root" | grep "^frame|考评数据输入|" | head -1 | cut -d'|' -f3)
+frames=no
+frame=$(walk "$root" | grep "^frame|考评数据输入|" | head -1 | cut -d'|' -f3)
 [ -n "$frame" ] || fail "no 考评数据输入 frame"
-walk "$frame" > tree1
-ms1=$(grep '^table|' tree1 | head -1 | cut -d'|' -f3)
+frames=yes
+walk "$frame" > tree
+ms1=$(grep '^table|' tree | head -1 | cut -d'|' -f3)
 row=
 for r in $(seq 1 50); do
   c=$(cell "$ms1" $r 4); [ -n "$c" ] || break
@@ -63,16 +66,16 @@ done
 [ -n "$row" ] || fail "no sheet of 100802"
 click "$(cell "$ms1" $row 2)"
 # The sheet's typed items show in the score grid, the second grid in view.
-ms3=
+ms3=$(grep '^table|' tree | sed -n 2p | cut -d'|' -f3)
 for i in $(seq 50); do
-  ms3=$(walk "$frame" | grep '^table|' | sed -n 2p | cut -d'|' -f3)
   [ -n "$ms3" ] && [ -n "$(cell "$ms3" 1 4)" ] && break; sleep 0.2
 done
-[ -n "$ms3" ] || fail "the sheet did not load"
+[ -n "$(cell "$ms3" 1 4)" ] || fail "the sheet did not load"
 click "$(cell "$ms3" 1 4)"
 xdotool type --delay 20 "$score"; xdotool key Return
 # Another application's window takes the focus, then the program gets it back.
 xmessage -geometry -0-0 another application &
+xpid=$!
 other=$(timeout 30 xdotool search --sync --onlyvisible --name '^xmessage$' | head -1)
 [ -n "$other" ] || fail "no other window"
 await yes
@@ -80,10 +83,9 @@ xdotool windowfocus --sync "$other"
 await no
 xdotool windowfocus --sync "$main"
 await yes
-walk "$frame" > tree
 click "$(grep '^push button|确定|' tree | head -1 | cut -d'|' -f3)"
 click "$(grep '^push button|退出|' tree | head -1 | cut -d'|' -f3)"
 for i in $(seq 100); do
   xdotool search --name '考评数据输入' >/dev/null || break; sleep 0.2
 done
-kill $pid; wait $pid
+kill $pid $xpid; wait $pid
