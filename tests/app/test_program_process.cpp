@@ -194,6 +194,61 @@ TEST(ProgramProcess, OpensAWindowByNameAfterTheLoginAndSavesInItUnderTheCLocale)
     QSqlDatabase::removeDatabase(connection);
 }
 
+// A scorer of 考评数据输入 loads a sheet and types a score, clicks another
+// application's window and comes back: the score is still there and 确定 saves
+// it. The controls are found where they are on the screen through the
+// accessibility bus (at-spi2-core), clicked and typed into with xdotool;
+// xmessage is the other application (tests/app/scoring_refocus.sh).
+TEST(ProgramProcess, ATypedScoreSurvivesAnotherApplicationsWindowAndIsSaved)
+{
+    for (const char *tool : {"xvfb-run", "xdotool", "xmessage", "dbus-run-session", "gdbus"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (tools/setup installs it)";
+    if (!QFileInfo::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")))
+        GTEST_SKIP() << "at-spi2-core is not installed (tools/setup installs it)";
+    ProgramHome home;
+    ASSERT_TRUE(home.dir.isValid());
+    QString error;
+    ASSERT_TRUE(app::CreateDemoDatabase(home.database, &error)) << error.toStdString();
+    const QString connection = QStringLiteral("program-refocus");
+    QString session;
+    const QString scored = QStringLiteral("SELECT COUNT(*) FROM 考评打分表 s JOIN 考评表索引 i ON i.考评表ID = s.考评索引ID"
+                                          " WHERE i.考评对象编号 = '100802' AND s.岗位编号 = 'P006' AND s.项目编号 = '03'"
+                                          " AND s.已打分 = 1 AND s.分值 = 7.5");
+    {
+        QSqlDatabase q = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        q.setDatabaseName(home.database);
+        ASSERT_TRUE(q.open());
+        db::Db d(connection);
+        const auto posts = common::CurrentPostChoices(d, QStringLiteral("1012"));
+        ASSERT_EQ(posts.size(), 1);
+        session = posts[0].sessionValues().join(QLatin1Char(','));
+        ASSERT_EQ(d.scalar(scored).toInt(), 0);
+    }
+    QSqlDatabase::removeDatabase(connection);
+
+    QProcess p;
+    p.setProcessEnvironment(home.environment());
+    p.setWorkingDirectory(home.dir.path());
+    const QString out = run(p, QStringLiteral("xvfb-run"),
+                            {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
+                             QStringLiteral("dbus-run-session"), QStringLiteral("--"), QStringLiteral("sh"),
+                             QStringLiteral(TAVRIN_SOURCE_DIR "/tests/app/scoring_refocus.sh"), QStringLiteral(TAVRIN_PROGRAM),
+                             session, QStringLiteral("7.5")},
+                            240000);
+    const std::string err = QString::fromLocal8Bit(p.readAllStandardError()).toStdString();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << err;
+    EXPECT_FALSE(out.contains(QStringLiteral("drive:"))) << out.toStdString() << err;
+    {
+        QSqlDatabase q = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        q.setDatabaseName(home.database);
+        ASSERT_TRUE(q.open());
+        db::Db d(connection);
+        EXPECT_EQ(d.scalar(scored).toInt(), 1) << out.toStdString() << err;
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
 TEST(ProgramProcess, HelpListsEveryOptionTheReadmeLists)
 {
     QFile readme(QStringLiteral(TAVRIN_SOURCE_DIR "/README.md"));
