@@ -9,6 +9,7 @@
 #include "printing/ui/print_dialog.h"
 #include "printing/ui/printing_screens.h"
 #include "scripted_dialogs.h"
+#include "prepared.h"
 #include "testdb.h"
 
 #include <QApplication>
@@ -56,7 +57,7 @@ public:
 
 class PrintDialogTest : public ::testing::Test {
 protected:
-    testsupport::TestDatabase tdb;
+    testsupport::TestDatabase tdb{testsupport::DemoData()};
     db::Db d = db::main();
     PrinterDialogs dialogs;
     testsupport::MenuSession session;
@@ -65,10 +66,6 @@ protected:
 
     void SetUp() override
     {
-        d.transaction([&] {
-            app::CreateFullSchema(d);
-            app::FillDemoData(d);
-        });
         printing::RegisterPrintingScreens();
         ASSERT_TRUE(session.login(QStringLiteral("1003")));
         pdf = dir.filePath(QStringLiteral("out.pdf"));
