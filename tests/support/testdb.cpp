@@ -211,12 +211,12 @@ QString pgTemplate(const Prepared &content, bool again)
     return name;
 }
 
-// The SQLite file holding the content, in the system's temporary folder,
-// built by the first test process that needs it (processes take turns
-// through a lock file) and copied to `target`.
+// The SQLite file holding the content, in the build's folder of prepared
+// databases, built by the first test process that needs it (processes take
+// turns through a lock file) and copied to `target`.
 void copySqliteTemplate(const Prepared &content, const QString &target)
 {
-    QDir dir(QDir::temp().filePath(QStringLiteral("tavrin-test-prepared")));
+    QDir dir(QStringLiteral(TAVRIN_TEST_PREPARED_DIR));
     if (!dir.mkpath(QStringLiteral(".")))
         throw std::runtime_error("cannot make the folder of prepared databases");
     const QString prefix = content.name + u'-';
