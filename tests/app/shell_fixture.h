@@ -12,6 +12,7 @@
 #include "common/session.h"
 #include "platform/screens.h"
 #include "scripted_dialogs.h"
+#include "prepared.h"
 #include "testdb.h"
 
 #include <QAction>
@@ -50,7 +51,7 @@ private:
 
 class ShellTest : public ::testing::Test {
 protected:
-    testsupport::TestDatabase tdb;
+    testsupport::TestDatabase tdb{testsupport::DemoData()};
     db::Db d = db::main();
     ScriptedDialogs dialogs;
     // The program folder (banner logo, background, logout signal file).
@@ -62,10 +63,6 @@ protected:
     void SetUp() override
     {
         qputenv("TAVRIN_DATA_DIR", programDir.path().toLocal8Bit());
-        d.transaction([&] {
-            app::CreateFullSchema(d);
-            app::FillDemoData(d);
-        });
         app::setEndProgram([this] { ++programEnded; });
         app::setProgramCommandLine(QString());
         LaunchCommandLine.clear();

@@ -40,8 +40,9 @@ protected:
         }
         app::MDIForm1 *w = app::MDIForm1::instance();
         EXPECT_TRUE(w) << dialogs.lastText().toStdString();
-        if (w)
+        if (w) {
             EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        }
         return w;
     }
 
@@ -264,8 +265,9 @@ TEST_F(MainWindowTest, TheAboutBoxIsAChildWindowWithTheVersion)
         EXPECT_EQ(dialogs.programsStarted.value(0), c.started);
         const bool unavailable = c.started.isEmpty() || !c.starts;
         EXPECT_EQ(dialogs.lastText(), unavailable ? QStringLiteral("此时系统信息不可用") : QString());
-        if (unavailable)
+        if (unavailable) {
             EXPECT_EQ(dialogs.messages.last().flags, ui::vbOKOnly);
+        }
     }
 
     QTest::keyClick(about, Qt::Key_Escape);

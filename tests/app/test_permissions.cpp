@@ -94,8 +94,9 @@ TEST_F(PermissionTest, DemoPostsGetTheirGroupsItems)
     for (const QString &name : kAlwaysEnabled)
         EXPECT_TRUE(app::MenuEnabled(item(name))) << name.toStdString();
     for (QAction *a : controls)
-        if (a->isSeparator())
+        if (a->isSeparator()) {
             EXPECT_TRUE(app::MenuEnabled(a));
+        }
 
     // The finance group lists 费用分摊 with 1: one granting group is enough.
     runFor(QStringLiteral("P033"));

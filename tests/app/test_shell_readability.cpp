@@ -43,8 +43,9 @@ TEST_F(ShellReadabilityTest, MenuSeparatorsAreLinesWithoutText)
     // Every separator still keeps its name and stays enabled for every post.
     EXPECT_TRUE(app::FindMenuAction(actions, QStringLiteral("H21"))->isSeparator());
     for (QAction *a : actions)
-        if (a->isSeparator())
+        if (a->isSeparator()) {
             EXPECT_TRUE(app::IsAlwaysEnabled(a)) << a->objectName().toStdString();
+        }
 }
 
 } // namespace

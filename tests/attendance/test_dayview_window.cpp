@@ -163,8 +163,9 @@ TEST_F(AttendanceScreenTest, WithoutThePersonnelRightOnlyTheOwnDepartmentOpens)
     ASSERT_EQ(jobs.count("1022"), 2);
     const bool working = (wednesday.day() + 2) % 4 != 3;
     for (int n = 0; n < jobs.size(); ++n)
-        if (jobs[n] == "1022")
+        if (jobs[n] == "1022") {
             EXPECT_EQ(cellColour(w, n), working ? kGreen : QColor(Qt::white));
+        }
     session.end();
 
     // The general manager holds the non-daily right: 审计监察室 is there.

@@ -23,8 +23,8 @@ struct LineSpec {
     QString account;
     QString annual;            // amount text
     QString perMonth = "0";    // every month
-    QString formula;
-    QString remark;
+    QString formula{};
+    QString remark{};
 };
 
 class BudgetTest : public ::testing::Test {

@@ -132,8 +132,9 @@ TEST_F(PathTest, MovesSwapAdjacentStepsOutsideTheRoutedOnes)
         fourSteps(no, c.routed);
         const PathChange r = MovePathStep(d, no, idOf(no, QString::fromUtf8(c.post)), c.up);
         EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << n;
-        if (r.done)
+        if (r.done) {
             EXPECT_EQ(r.targetStep, c.target) << n;
+        }
         EXPECT_EQ(path(no).join(QLatin1Char(' ')), QString::fromUtf8(c.after)) << n;
     }
 }

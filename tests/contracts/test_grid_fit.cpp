@@ -62,8 +62,9 @@ TEST(GridFit, FittingTheFilledListAtOnceEqualsFittingEachRow)
         for (int r = 0; r < each.Rows(); ++r)
             EXPECT_EQ(once.RowHeight(r), each.RowHeight(r)) << r;
         EXPECT_EQ(once.ColWidth(1) > heading, c.widensFirst);
-        if (c.tallRow > 0)
+        if (c.tallRow > 0) {
             EXPECT_GT(once.RowHeight(c.tallRow), once.RowHeight(3 - c.tallRow));
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "common/dialect.h"
 #include "evaluation/scheme_setup.h"
 #include "scripted_dialogs.h"
+#include "prepared.h"
 #include "testdb.h"
 
 #include <QDateTime>
@@ -18,7 +19,7 @@ inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdS
 
 class EvaluationTest : public ::testing::Test {
 protected:
-    testsupport::TestDatabase tdb;
+    testsupport::TestDatabase tdb{testsupport::DemoData()};
     db::Db d = db::main();
     ScriptedDialogs dialogs;
 
@@ -28,8 +29,6 @@ protected:
     void SetUp() override
     {
         d.transaction([&] {
-            app::CreateFullSchema(d);
-            app::FillDemoData(d);
             if (!keepDemo())
                 for (const char *table : {"考评体系标识", "考评项目", "项目考评标准", "考评结果评判标准", "考评对象设置"})
                     d.exec(QStringLiteral("DELETE FROM %1").arg(QString::fromUtf8(table)));

@@ -229,8 +229,9 @@ TEST(LineAmounts, TypedTexts)
     for (const auto &c : cases) {
         const auto m = ParseLineAmount(QString::fromUtf8(c.text));
         EXPECT_EQ(m.has_value(), c.ok) << c.text;
-        if (m)
+        if (m) {
             EXPECT_EQ(m->format(2), QString::fromUtf8(c.value)) << c.text;
+        }
     }
     EXPECT_EQ(ParseLineTax(QString()), Money());
     EXPECT_TRUE(AmountKeyAccepted(u'7', QStringLiteral("1")));

@@ -29,8 +29,9 @@ TEST(SubmissionYear, Rules)
         const std::string label = c.claim.toString().toStdString() + " / " + c.today.toString().toStdString();
         EXPECT_EQ(y.refusal.text, QString::fromUtf8(c.refusal)) << label;
         EXPECT_EQ(y.crossYear, c.crossYear) << label;
-        if (!*c.refusal)
+        if (!*c.refusal) {
             EXPECT_EQ(y.referenceDate, c.reference) << label;
+        }
     }
 }
 
@@ -205,8 +206,9 @@ TEST_F(SubmitTest, EveryLineMustEqualItsAttachments)
             addAttachment(firstLineOf(id), a);
         const SubmitResult r = SubmitClaim(d, id, zhang, kNow.date(), kNow);
         EXPECT_EQ(r.submitted, c.passes) << c.attachments.join(u'+').toStdString();
-        if (!c.passes)
+        if (!c.passes) {
             EXPECT_EQ(r.refusal.text, QStringLiteral("本报销单中明细金额与附件金额不符，不能提交审批！"));
+        }
     }
 }
 

@@ -1004,7 +1004,7 @@ TEST(FlexGrid, WrappedRowsGrowToTheirText)
         g.Fill(rows);
         const int oneLine = g.RowHeight(2);
         EXPECT_GE(g.RowHeight(1), std::max(c.minTwips, 1) - 15);
-        if (c.minTwips) EXPECT_GE(oneLine, c.minTwips - 15);
+        if (c.minTwips) { EXPECT_GE(oneLine, c.minTwips - 15); }
         if (c.taller) {
             EXPECT_GT(g.RowHeight(1), oneLine);
             // The wrapped text fits the row's height.

@@ -10,6 +10,7 @@
 #include "printing/ui/print_dialog.h"
 #include "printing/ui/printing_screens.h"
 #include "scripted_dialogs.h"
+#include "prepared.h"
 #include "testdb.h"
 
 #include <QApplication>
@@ -59,7 +60,7 @@ public:
 
 class PrintDialogTest : public ::testing::Test {
 protected:
-    testsupport::TestDatabase tdb;
+    testsupport::TestDatabase tdb{testsupport::DemoData()};
     db::Db d = db::main();
     PrinterDialogs dialogs;
     testsupport::MenuSession session;
@@ -68,10 +69,6 @@ protected:
 
     void SetUp() override
     {
-        d.transaction([&] {
-            app::CreateFullSchema(d);
-            app::FillDemoData(d);
-        });
         printing::RegisterPrintingScreens();
         ASSERT_TRUE(session.login(QStringLiteral("1003")));
         pdf = dir.filePath(QStringLiteral("out.pdf"));

@@ -17,6 +17,7 @@
 #include "signreports/drafting/ui/images.h"
 #include "signreports/drafting/ui/signreport_screens.h"
 #include "signreports/signreport_schema.h"
+#include "prepared.h"
 #include "testdb.h"
 
 #include <QApplication>
@@ -34,7 +35,7 @@ inline QString U(const char *s) { return QString::fromUtf8(s); }
 
 class SignReportWindowTest : public ::testing::Test {
 protected:
-    testsupport::TestDatabase tdb;
+    testsupport::TestDatabase tdb{testsupport::DemoData()};
     db::Db d = db::main();
     ScriptedDialogs dialogs;
     QTemporaryDir programDir;
@@ -43,10 +44,6 @@ protected:
     void SetUp() override
     {
         qputenv("TAVRIN_DATA_DIR", programDir.path().toLocal8Bit());
-        d.transaction([&] {
-            app::CreateFullSchema(d);
-            app::FillDemoData(d);
-        });
         app::setEndProgram([] {});
         common::clearSession();
         signreports::RegisterSignReportScreens();

@@ -8,6 +8,7 @@
 #include "common/db.h"
 #include "common/dialect.h"
 #include "menu_session.h"
+#include "prepared.h"
 #include "scripted_dialogs.h"
 #include "testdb.h"
 
@@ -22,7 +23,7 @@ namespace testsupport {
 
 class DemoScreenTest : public ::testing::Test {
 protected:
-    TestDatabase tdb;
+    TestDatabase tdb{DemoData()};
     db::Db d = db::main();
     ScriptedDialogs dialogs;
     QTemporaryDir programDir;
@@ -35,10 +36,6 @@ protected:
     void SetUp() override
     {
         qputenv("TAVRIN_DATA_DIR", programDir.path().toLocal8Bit());
-        d.transaction([&] {
-            app::CreateFullSchema(d);
-            app::FillDemoData(d);
-        });
         registerScreens();
         today = db::toDateTime(d.scalar("SELECT " + db::sql::serverToday(d.engine()))).date();
     }

@@ -2,8 +2,16 @@
 
 #include "common/connection.h"
 #include "common/settings.h"
+#include "platform/clock.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -25,34 +33,55 @@ QString pgHost() { return env("TAVRIN_TEST_PG_HOST", "127.0.0.1"); }
 QString pgPort() { return env("TAVRIN_TEST_PG_PORT", "5432"); }
 QString pgUser() { return env("TAVRIN_TEST_PG_USER", "postgres"); }
 
+const QString kMain = QStringLiteral("DbConnection");
+
 QString pgDatabaseName()
 {
     static const QString name = QStringLiteral("tavrin_test_%1").arg(QCoreApplication::applicationPid());
     return name;
 }
 
-void pgAdmin(const QString &sql)
+// Runs one statement on the server's maintenance database; the rows of its
+// first column.
+QStringList pgAdmin(const QString &sql, const QVariantList &params = {})
 {
     const QString conn = QStringLiteral("pg_admin");
-    {
-        QSqlDatabase a = QSqlDatabase::contains(conn) ? QSqlDatabase::database(conn, false)
-                                                       : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conn);
-        a.setHostName(pgHost());
-        a.setPort(pgPort().toInt());
-        a.setUserName(pgUser());
-        a.setDatabaseName(QStringLiteral("postgres"));
-        if (!a.isOpen() && !a.open())
-            throw std::runtime_error("cannot reach the PostgreSQL test server: " + a.lastError().text().toStdString());
-        QSqlQuery q(a);
-        if (!q.exec(sql))
-            throw std::runtime_error(q.lastError().text().toStdString());
+    QSqlDatabase a = QSqlDatabase::contains(conn) ? QSqlDatabase::database(conn, false)
+                                                   : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conn);
+    a.setHostName(pgHost());
+    a.setPort(pgPort().toInt());
+    a.setUserName(pgUser());
+    a.setDatabaseName(QStringLiteral("postgres"));
+    if (!a.isOpen() && !a.open())
+        throw std::runtime_error("cannot reach the PostgreSQL test server: " + a.lastError().text().toStdString());
+    QSqlQuery q(a);
+    // The server prepares queries only: commands run as they are.
+    bool ok = false;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        q.prepare(sql);
+        for (const QVariant &p : params)
+            q.addBindValue(p);
+        ok = q.exec();
     }
+    if (!ok)
+        throw std::runtime_error(q.lastError().text().toStdString());
+    QStringList rows;
+    while (q.next())
+        rows << q.value(0).toString();
+    return rows;
+}
+
+void closeMain()
+{
+    if (QSqlDatabase::contains(kMain))
+        QSqlDatabase::database(kMain, false).close();
 }
 
 void dropPgDatabase()
 {
-    if (QSqlDatabase::contains(QStringLiteral("DbConnection")))
-        QSqlDatabase::database(QStringLiteral("DbConnection"), false).close();
+    closeMain();
     try {
         pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgDatabaseName()));
     } catch (...) {
@@ -70,38 +99,211 @@ void ensurePgDatabase()
     std::atexit(dropPgDatabase);
 }
 
+// An empty SQLite file: the program never creates a database file; the test
+// does.
+void createSqliteFile(const QString &path)
+{
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("create"));
+        c.setDatabaseName(path);
+        c.open();
+        QSqlQuery(c).exec(QStringLiteral("CREATE TABLE t_init (x INTEGER)"));
+        QSqlQuery(c).exec(QStringLiteral("DROP TABLE t_init"));
+        c.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("create"));
+}
+
+void checkName(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[a-z0-9_]{1,20}$"));
+    if (!plain.match(name).hasMatch())
+        throw std::runtime_error("a prepared database is named with a-z, 0-9 and _: " + name.toStdString());
+}
+
+// Which build made a prepared content, and when: the libraries that build it
+// (listed by the build in TAVRIN_TEST_PREPARED_INPUTS: their sizes and times)
+// and the hour, on the program's clock and in UTC, since the demo dates its
+// rows by the clocks. Another build, or the next hour, prepares it again.
+QString preparedKey(const Prepared &content)
+{
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    h.addData(content.name.toUtf8());
+    QFile list(QStringLiteral(TAVRIN_TEST_PREPARED_INPUTS));
+    if (list.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        for (const QByteArray &line : list.readAll().split('\n')) {
+            const QFileInfo f(QString::fromLocal8Bit(line.trimmed()));
+            if (!f.exists())
+                continue;
+            h.addData(line);
+            h.addData(QByteArray::number(f.size()));
+            h.addData(QByteArray::number(f.lastModified().toMSecsSinceEpoch()));
+        }
+    }
+    h.addData(platform::now().toString(QStringLiteral("yyyyMMddHH")).toLatin1());
+    h.addData(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHH")).toLatin1());
+    return QString::fromLatin1(h.result().toHex().left(12));
+}
+
+// Opens the program's connection on a new, empty database (made by the
+// caller), fills it with the content in one transaction and closes it.
+void buildInto(const QString &database, const QString &server, const QString &driver, const Prepared &content)
+{
+    if (!common::OpenDatabase(usingPostgres() ? pgUser() : QString(), QString(), database, server, driver))
+        throw std::runtime_error("cannot open the database being prepared");
+    const db::Db d = db::main();
+    if (usingPostgres())
+        d.batch({QStringLiteral("SET client_min_messages TO warning")});
+    d.transaction([&] { content.build(d); });
+    if (!usingPostgres()) {
+        // One self-contained file: copies of it open on their own.
+        QSqlQuery(d.handle()).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        QSqlQuery(d.handle()).exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    }
+    closeMain();
+}
+
+// The PostgreSQL template database holding the content, built by the first
+// test process that needs it. Processes running at once take turns through an
+// advisory lock; a template is built under another name and renamed when
+// complete, so a template that exists is whole.
+QString pgTemplate(const Prepared &content, bool again)
+{
+    static QHash<QString, QString> known;
+    const QString key = preparedKey(content);
+    if (!again && known.value(content.name) == key)
+        return QStringLiteral("tavrin_tpl_%1_%2").arg(content.name, key);
+    const QString prefix = QStringLiteral("tavrin_tpl_%1_").arg(content.name);
+    const QString name = prefix + key;
+    pgAdmin(QStringLiteral("SELECT pg_advisory_lock(7401749)"));
+    struct Unlock {
+        ~Unlock()
+        {
+            try {
+                pgAdmin(QStringLiteral("SELECT pg_advisory_unlock(7401749)"));
+            } catch (...) {
+            }
+        }
+    } unlock;
+    if (pgAdmin(QStringLiteral("SELECT datname FROM pg_database WHERE datname = ?"), {name}).isEmpty()) {
+        const QString building = QStringLiteral("%1_b%2").arg(name).arg(QCoreApplication::applicationPid());
+        pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(building));
+        pgAdmin(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(building));
+        try {
+            buildInto(building, pgHost() + u':' + pgPort(), QStringLiteral("QPSQL"), content);
+            pgAdmin(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(building, name));
+        } catch (...) {
+            closeMain();
+            pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(building));
+            throw;
+        }
+        // Templates of other builds and hours go.
+        const QStringList old = pgAdmin(QStringLiteral("SELECT datname FROM pg_database WHERE left(datname, ?) = ? AND datname <> ?"),
+                                        {int(prefix.size()), prefix, name});
+        for (const QString &o : old) {
+            try {
+                pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(o));
+            } catch (...) {
+            }
+        }
+    }
+    known.insert(content.name, key);
+    return name;
+}
+
+// The SQLite file holding the content, in the build's folder of prepared
+// databases, built by the first test process that needs it (processes take
+// turns through a lock file) and copied to `target`.
+void copySqliteTemplate(const Prepared &content, const QString &target)
+{
+    QDir dir(QStringLiteral(TAVRIN_TEST_PREPARED_DIR));
+    if (!dir.mkpath(QStringLiteral(".")))
+        throw std::runtime_error("cannot make the folder of prepared databases");
+    const QString prefix = content.name + u'-';
+    const QString file = dir.filePath(prefix + preparedKey(content) + QStringLiteral(".db"));
+    QLockFile lock(dir.filePath(content.name + QStringLiteral(".lock")));
+    lock.setStaleLockTime(0); // only a lock whose process has ended is stale
+    if (!lock.lock())
+        throw std::runtime_error("cannot lock the folder of prepared databases");
+    if (!QFileInfo::exists(file)) {
+        const QString building = file + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
+        QFile::remove(building);
+        createSqliteFile(building);
+        try {
+            buildInto(building, QString(), QStringLiteral("QSQLITE"), content);
+        } catch (...) {
+            closeMain();
+            QFile::remove(building);
+            throw;
+        }
+        QFile::remove(building + QStringLiteral("-wal"));
+        QFile::remove(building + QStringLiteral("-shm"));
+        if (!QFile::rename(building, file))
+            throw std::runtime_error("cannot keep the prepared database");
+        // Files of other builds and hours go.
+        for (const QString &old : dir.entryList({prefix + QStringLiteral("*")}, QDir::Files))
+            if (dir.filePath(old) != file)
+                QFile::remove(dir.filePath(old));
+    }
+    if (!QFile::copy(file, target))
+        throw std::runtime_error("cannot copy the prepared database");
+    QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
 } // namespace
 
 bool usingPostgres() { return qgetenv("TAVRIN_TEST_ENGINE") == "pg"; }
 
 QString TestDatabase::driver() const { return usingPostgres() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"); }
 QString TestDatabase::server() const { return usingPostgres() ? pgHost() + u':' + pgPort() : QString(); }
-QString TestDatabase::database() const { return usingPostgres() ? pgDatabaseName() : m_sqliteFile; }
+QString TestDatabase::database() const
+{
+    if (!usingPostgres())
+        return m_sqliteFile;
+    return m_pgDatabase.isEmpty() ? pgDatabaseName() : m_pgDatabase;
+}
 QString TestDatabase::user() const { return usingPostgres() ? pgUser() : QString(); }
 QString TestDatabase::password() const { return QString(); }
 
-TestDatabase::TestDatabase()
+TestDatabase::TestDatabase() { open(nullptr); }
+
+TestDatabase::TestDatabase(const Prepared &content)
+{
+    checkName(content.name);
+    open(&content);
+}
+
+void TestDatabase::open(const Prepared *content)
 {
     m_settings = m_dir.filePath(QStringLiteral("Morvessa2011.ini"));
     common::setSettingsFilePath(m_settings);
     if (usingPostgres()) {
-        ensurePgDatabase();
+        if (content) {
+            static int serial = 0;
+            m_pgDatabase = QStringLiteral("tavrin_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+            pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
+            // A template removed in between (by a run of another build) is
+            // built again.
+            try {
+                pgAdmin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_pgDatabase, pgTemplate(*content, false)));
+            } catch (const std::exception &) {
+                pgAdmin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_pgDatabase, pgTemplate(*content, true)));
+            }
+        } else {
+            ensurePgDatabase();
+        }
     } else {
         m_sqliteFile = m_dir.filePath(QStringLiteral("test.db"));
-        // The program never creates a database file; the test does.
-        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("create"));
-        c.setDatabaseName(m_sqliteFile);
-        c.open();
-        QSqlQuery(c).exec(QStringLiteral("CREATE TABLE t_init (x INTEGER)"));
-        QSqlQuery(c).exec(QStringLiteral("DROP TABLE t_init"));
-        c.close();
-        c = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("create"));
+        if (content) {
+            copySqliteTemplate(*content, m_sqliteFile);
+        } else {
+            createSqliteFile(m_sqliteFile);
+        }
     }
     writeSettings();
     if (!common::OpenDatabase(user(), password(), database(), server(), driver()))
         throw std::runtime_error("cannot open the test database");
-    if (usingPostgres())
+    if (usingPostgres() && !content)
         db::main().batch({QStringLiteral("SET client_min_messages TO warning"), QStringLiteral("DROP SCHEMA public CASCADE"), QStringLiteral("CREATE SCHEMA public")});
 }
 
@@ -111,8 +313,13 @@ TestDatabase::~TestDatabase()
         QSqlDatabase::database(c, false).close();
         QSqlDatabase::removeDatabase(c);
     }
-    if (QSqlDatabase::contains(QStringLiteral("DbConnection")))
-        QSqlDatabase::database(QStringLiteral("DbConnection"), false).close();
+    closeMain();
+    if (!m_pgDatabase.isEmpty()) {
+        try {
+            pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
+        } catch (...) {
+        }
+    }
     common::setSettingsFilePath(QString());
 }
 

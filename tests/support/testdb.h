@@ -1,25 +1,43 @@
-// A fresh, empty database opened as the program's shared connection, on the
-// engine the test run selects: SQLite by default, PostgreSQL when
+// A fresh database opened as the program's shared connection, on the engine
+// the test run selects: SQLite by default, PostgreSQL when
 // TAVRIN_TEST_ENGINE=pg (tools/test sets it together with TAVRIN_TEST_PG_HOST,
 // TAVRIN_TEST_PG_PORT and TAVRIN_TEST_PG_USER).
+//
+// A test starts from an empty database, or from a prepared content (the
+// whole schema, the demo company: prepared.h) that is built once per run and
+// build and copied for each test: on PostgreSQL a template database the test's
+// own database is created from, on SQLite a file that is copied.
 #pragma once
 
 #include "common/db.h"
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace testsupport {
 
 bool usingPostgres();
 
+// A database content built once and handed to each test as a copy.
+struct Prepared {
+    // Names the content (letters, digits and '_').
+    QString name;
+    // Fills an empty database; runs inside one transaction.
+    std::function<void(const db::Db &)> build;
+};
+
 class TestDatabase {
 public:
     // Opens an empty database as DbConnection and points the program
     // settings at a settings file that reaches it.
     TestDatabase();
+    // The same, with a copy of the prepared content of its own.
+    explicit TestDatabase(const Prepared &content);
     ~TestDatabase();
+    TestDatabase(const TestDatabase &) = delete;
+    TestDatabase &operator=(const TestDatabase &) = delete;
 
     db::Db db() const { return db::main(); }
     db::Engine engine() const { return db::main().engine(); }
@@ -43,9 +61,14 @@ public:
     QString password() const;
 
 private:
+    void open(const Prepared *content);
+
     QTemporaryDir m_dir;
     QString m_settings;
     QString m_sqliteFile;
+    // A PostgreSQL database of this test's own (a prepared content's copy),
+    // dropped with it; empty: the process's database, emptied for each test.
+    QString m_pgDatabase;
     QStringList m_extraConnections;
 };
 

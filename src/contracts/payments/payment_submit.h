@@ -34,7 +34,7 @@ struct PaymentDetailLine {
     QString account; // 科目代号 ("" = not a claim line)
     QString summary; // 摘要
     QString amountText;
-    QString budgetText, usedText, cumulativeText, remainingText;
+    QString budgetText{}, usedText{}, cumulativeText{}, remainingText{};
 };
 
 // The window's fields as 确定 reads them.

@@ -8,7 +8,6 @@ namespace contracts::payments {
 
 namespace {
 
-QVariant nullDateTime() { return QVariant(QMetaType::fromType<QDateTime>()); }
 QVariant nullText() { return QVariant(QMetaType::fromType<QString>()); }
 QVariant nullMoney() { return QVariant(QMetaType::fromType<double>()); }
 

@@ -94,11 +94,11 @@ QString CountText(int n);
 // The criteria of the search panel; an unset optional is an unticked box.
 struct SearchCriteria {
     std::optional<QString> number;     // equals the trimmed text
-    std::optional<QString> title;      // contains the trimmed text (its % and _ act as wildcards)
-    std::optional<QString> drafter;    // job number
-    std::optional<QDate> draftDate;
-    std::optional<QDate> sendDate;
-    std::optional<QString> department; // department number
+    std::optional<QString> title{};    // contains the trimmed text (its % and _ act as wildcards)
+    std::optional<QString> drafter{};  // job number
+    std::optional<QDate> draftDate{};
+    std::optional<QDate> sendDate{};
+    std::optional<QString> department{}; // department number
     bool any() const { return number || title || drafter || draftDate || sendDate || department; }
     // A typed text holds a NUL: the search finds nothing.
     bool findsNothing() const { return common::AnyHasNul(number, title, drafter, department); }

@@ -68,7 +68,7 @@ struct DraftInput {
 struct Refusal {
     QString text;
     bool plain = false;
-    QString focus; // "title", "body" or empty
+    QString focus = {}; // "title", "body" or empty
 };
 
 // The field checks the save and the send share, in their order; `today` is

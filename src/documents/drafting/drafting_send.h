@@ -25,11 +25,11 @@ struct SendInput {
     BodyPlaceholderValues values;      // sendTime is filled by the send
     // The body the save just wrote (SaveResult::body), so that the send does
     // not read it back; the stored body is read when this is not given.
-    std::optional<QString> savedBody;
+    std::optional<QString> savedBody{};
     // An HTML body's filling and freezing, when the window does it: called
     // inside the send with the moment of sending, it fills `body` in place
     // (kept as the editable copy) and returns the frozen body readers see.
-    std::function<QString(const QString &sendTime, QString &body)> fillAndFreeze;
+    std::function<QString(const QString &sendTime, QString &body)> fillAndFreeze{};
 };
 
 // Why a send did not happen; what() is the message.

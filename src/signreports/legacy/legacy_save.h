@@ -37,7 +37,7 @@ struct LegacyDraft {
 struct Refusal {
     QString text;
     bool information = false; // information icon, title "提示"
-    QString focus;            // the control that takes the focus, if any
+    QString focus = {};       // the control that takes the focus, if any
 };
 
 // The refusal of a room deleted after it was chosen.

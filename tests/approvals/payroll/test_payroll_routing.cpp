@@ -77,7 +77,7 @@ TEST_F(PayrollTest, DisagreementRejectsAtOnceAndNeedsAnOpinion)
     addSheet("GZ1");
     addStep("GZ1", 1, "D1", "P1");
 
-    for (const QString blank : {QString(), QStringLiteral("  ")}) {
+    for (const QString &blank : {QString(), QStringLiteral("  ")}) {
         auto r = Decide(d, "GZ1", kSupervisor, false, blank, today);
         EXPECT_FALSE(r.done);
         EXPECT_EQ(r.refusal, NeedOpinionText);
@@ -126,10 +126,11 @@ TEST_F(PayrollTest, NextStepIsTheFirstPathStepAboveTheDecidedOne)
         ASSERT_TRUE(r.done);
         EXPECT_EQ(r.nextStep, c.expectedNext);
         EXPECT_EQ(r.passed, c.expectedNext == 0);
-        if (c.expectedNext)
+        if (c.expectedNext) {
             EXPECT_EQ(count("SELECT COUNT(*) FROM 工资单审批 WHERE 工资单编号 = ? AND 审批环节 = ? AND 审批日期 IS NULL",
                             {sheet, c.expectedNext}),
                       1);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "common/db.h"
 #include "common/money.h"
 #include "contracts/payments/payment_submit.h"
+#include "prepared.h"
 #include "testdb.h"
 
 #include <QDateTime>
@@ -20,13 +21,12 @@ inline QVariant dt(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime
 
 class PaymentTest : public ::testing::Test {
 protected:
-    testsupport::TestDatabase tdb;
+    testsupport::TestDatabase tdb{testsupport::FullSchema()};
     db::Db d = db::main();
     const QDateTime now = QDateTime(QDate(2024, 3, 15), QTime(9, 0));
 
     void SetUp() override
     {
-        app::CreateFullSchema(d);
         d.exec("INSERT INTO 职能部门new (职能部门编号, 职能部门名称, 职能部门类别代号) VALUES ('D1', '工程部', '02')");
         d.exec("INSERT INTO 员工档案 (工号, 姓名) VALUES ('9001', '王经办'), ('9002', '李出纳')");
         d.exec("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号) VALUES ('P1', '工程主管', 'D1', '9001'),"

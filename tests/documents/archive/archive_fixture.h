@@ -49,13 +49,13 @@ protected:
 
     struct Doc {
         QString number, title, kind = QStringLiteral("0101"), drafter = QStringLiteral("1001");
-        QDateTime sent;
+        QDateTime sent{};
         bool finished = true;
         bool voided = false;
         QString bodyKind = QStringLiteral("RTF");
         QString body = QStringLiteral("{\\rtf1 正文}");
         QDateTime drafted = QDateTime(QDate(2026, 3, 1), QTime(10, 0));
-        QVariant due;
+        QVariant due{};
     };
     qint64 addDoc(const Doc &d)
     {

@@ -16,6 +16,7 @@
 #include "platform/flexgrid.h"
 #include "platform/richtextbox.h"
 #include "scripted_dialogs.h"
+#include "prepared.h"
 #include "testdb.h"
 
 #include <QAbstractItemDelegate>
@@ -40,10 +41,6 @@ class DemoWindows : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        d.transaction([&] {
-            app::CreateFullSchema(d);
-            app::FillDemoData(d);
-        });
         SessionEmployeeNo = QStringLiteral("1012");
         SessionPostNo = QStringLiteral("P006");
         documents::archive::RegisterArchiveScreens();
@@ -54,7 +51,7 @@ protected:
         platform::UnregisterDialog(documents::archive::gui::ViewerScreen);
         platform::UnregisterDialog(files::gui::ViewerScreen);
     }
-    testsupport::TestDatabase tdb;
+    testsupport::TestDatabase tdb{testsupport::DemoData()};
     db::Db d = tdb.db();
     ScriptedDialogs dialogs;
 };

@@ -70,9 +70,7 @@ void keepOnlyDeskDocuments(const db::Db &db)
 void DeskTest::SetUp()
 {
     qputenv("TAVRIN_DATA_DIR", folder.path().toLocal8Bit());
-    app::CreateFullSchema(db());
     db().transaction([&] {
-        app::FillDemoData(db());
         keepOnlyDeskDocuments(db());
     });
     documents::SetDeskActions(nullptr);

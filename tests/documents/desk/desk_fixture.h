@@ -3,6 +3,7 @@
 #pragma once
 
 #include "scripted_dialogs.h"
+#include "prepared.h"
 #include "testdb.h"
 
 #include <QTemporaryDir>
@@ -10,7 +11,7 @@
 
 class DeskTest : public ::testing::Test {
 protected:
-    testsupport::TestDatabase tdb;
+    testsupport::TestDatabase tdb{testsupport::DemoData()};
     QTemporaryDir folder;
     ScriptedDialogs dialogs;
 

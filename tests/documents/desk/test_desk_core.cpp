@@ -6,6 +6,7 @@
 #include "app/fullschema.h"
 #include "platform/flexgrid.h"
 #include "scripted_dialogs.h"
+#include "prepared.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,7 @@ using namespace documents;
 
 class DeskCoreTest : public ::testing::Test {
 protected:
-    testsupport::TestDatabase tdb;
-    void SetUp() override { app::CreateFullSchema(tdb.db()); }
+    testsupport::TestDatabase tdb{testsupport::FullSchema()};
 };
 
 namespace {

@@ -207,8 +207,9 @@ TEST(DeskFiles, DayRangeFile)
         writeFile(QDir(dir.path()).filePath(QStringLiteral("DateTime.Ini")), c.content);
         const DayRange r = ReadDayRange(dir.path());
         EXPECT_EQ(r.specified, c.specified) << c.content.constData();
-        if (c.specified)
+        if (c.specified) {
             EXPECT_EQ(r.days, u(c.days));
+        }
     }
     ASSERT_TRUE(WriteDayRange(dir.path(), {true, QStringLiteral("15")}));
     EXPECT_EQ(ReadDayRange(dir.path()).dayCount(), 15);

@@ -151,8 +151,9 @@ TEST_F(DeskTest, TheCriteriaPickersFillTheirFieldsAndTheQueryUsesThem)
         EXPECT_FALSE(picker->isVisible());
         const QString field = desk.text25(c.check == 1 ? 1 : 3)->text();
         EXPECT_TRUE(field.startsWith(wanted + u' ')) << field.toStdString();
-        if (c.check == 4)
+        if (c.check == 4) {
             EXPECT_EQ(field, wanted + u' ' + node->data(0, Qt::UserRole + 1).toString());
+        }
         desk.check7(c.check)->setChecked(true);
         desk.Label1_Click(106);
         EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();

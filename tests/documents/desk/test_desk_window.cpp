@@ -443,8 +443,9 @@ TEST_F(DeskWindowTest, EveryPagedListShowsItsPageWithItsFormats)
         const int start = PageStart(pager.page, size);
         const int shown = pager.page == 0 ? 0 : std::min(size, int(records.size()) - start);
         ASSERT_EQ(g->Rows(), 1 + shown);
-        if (shown > 0)
+        if (shown > 0) {
             EXPECT_EQ(g->Row(), 1);
+        }
         const bool marksWithdrawn = list == DeskList::Sent || list == DeskList::Finished || list == DeskList::Reviewed;
         for (int r = 1; r <= shown; ++r) {
             const DeskFileRecord &rec = records[start + r - 1];
@@ -461,8 +462,9 @@ TEST_F(DeskWindowTest, EveryPagedListShowsItsPageWithItsFormats)
                 EXPECT_EQ(g->cellBackColor(r, c) == tint, r % 2 == 0) << "row " << r << " column " << c;
             EXPECT_NE(g->cellBackColor(r, layout.firstAction), tint);
             EXPECT_EQ(!g->cellPicture(r, 1).isNull(), layout.clip && rec.FJSL) << "row " << r;
-            if (marksWithdrawn)
+            if (marksWithdrawn) {
                 EXPECT_EQ(g->cellForeColor(r, 2) == red, rec.撤销 != 0) << "row " << r;
+            }
             ++rowsSeen;
             tinted += r % 2 == 0;
             clipped += layout.clip && rec.FJSL;
@@ -641,8 +643,9 @@ TEST_F(DeskWindowTest, PanelsFollowTheDesignGeometry)
     desk->resize(120, 90);
     QApplication::processEvents();
     if (FrameSize({PixelsToTwipsX(desk->listPanel(DeskList::Sent)->width()),
-                   PixelsToTwipsY(desk->listPanel(DeskList::Sent)->height())}).height() <= 0)
+                   PixelsToTwipsY(desk->listPanel(DeskList::Sent)->height())}).height() <= 0) {
         EXPECT_EQ(desk->frame(DeskList::Sent)->height(), frameBefore.height());
+    }
     EXPECT_EQ(desk->gridTag(DeskList::Sent), GridTagForHeight(PixelsToTwipsY(desk->grid(DeskList::Sent)->height())));
     EXPECT_TRUE(dialogs.messages.isEmpty());
     // The views centre their 12675-wide content panels.

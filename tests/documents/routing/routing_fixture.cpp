@@ -7,7 +7,6 @@ namespace routingtest {
 
 void RoutingFixture::SetUp()
 {
-    app::CreateFullSchema(db);
 }
 
 qint64 RoutingFixture::makeDocument(const DocFields &s)

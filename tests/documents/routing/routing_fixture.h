@@ -4,6 +4,7 @@
 
 #include "documents/routing/routing_engine.h"
 #include "scripted_dialogs.h"
+#include "prepared.h"
 #include "testdb.h"
 
 #include <QDateTime>
@@ -13,18 +14,18 @@ namespace routingtest {
 
 struct DocFields {
     QString routing = QStringLiteral("多级");
-    QString seal;            // 印章名称
+    QString seal{};          // 印章名称
     bool notice = false;
     bool announcement = false;
     bool approval = true;
     QString bodyKind = QStringLiteral("HTML");
     QString body = QStringLiteral("<html><body><p>正文</p></body></html>");
-    QString contract;        // 对应合同编号
+    QString contract{};      // 对应合同编号
 };
 
 class RoutingFixture : public ::testing::Test {
 protected:
-    testsupport::TestDatabase tdb;
+    testsupport::TestDatabase tdb{testsupport::FullSchema()};
     db::Db db = tdb.db();
     ScriptedDialogs dialogs;
 

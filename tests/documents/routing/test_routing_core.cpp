@@ -5,6 +5,7 @@
 #include "app/fullschema.h"
 #include "app/demo.h"
 #include "scripted_dialogs.h"
+#include "prepared.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,11 @@ namespace {
 
 class RoutingCore : public ::testing::Test {
 protected:
-    testsupport::TestDatabase tdb;
+    testsupport::TestDatabase tdb{testsupport::FullSchema()};
     db::Db db = tdb.db();
     ScriptedDialogs dialogs;
     QDateTime now = QDateTime(QDate(2025, 3, 4), QTime(9, 30, 0));
 
-    void SetUp() override { app::CreateFullSchema(db); }
     qint64 count(const QString &where = QStringLiteral("1 = 1"))
     {
         return db.scalar(QStringLiteral("SELECT COUNT(*) FROM XZ文件流转情况 WHERE ") + where).toLongLong();

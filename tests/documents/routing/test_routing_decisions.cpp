@@ -121,7 +121,7 @@ TEST_F(Decisions, SealGoneAtStampingKeepsTheBody)
 // The missing-seal question: No stores nothing, in both routing kinds.
 TEST_F(Decisions, MissingSealAnsweredNoStoresNothing)
 {
-    for (const QString routing : {QStringLiteral("单级"), QStringLiteral("多级")}) {
+    for (const QString &routing : {QStringLiteral("单级"), QStringLiteral("多级")}) {
         DocFields s;
         s.routing = routing;
         s.seal = QStringLiteral("旧章");
@@ -157,7 +157,7 @@ TEST_F(Decisions, ReviewEndAnsweredNoKeepsTheReplyAsOpinion)
 TEST_F(Decisions, SealedNoticeReachesItsRecipientsOnceStamped)
 {
     addSeal(QStringLiteral("YZ9"), QStringLiteral("公章"));
-    for (const QString routing : {QStringLiteral("单级"), QStringLiteral("多级")}) {
+    for (const QString &routing : {QStringLiteral("单级"), QStringLiteral("多级")}) {
         DocFields s;
         s.routing = routing;
         s.seal = QStringLiteral("公章");

@@ -200,8 +200,9 @@ TEST_F(Views, AttachmentsThatCouldRunOrLeaveTheFolderAreKeptIn)
         EXPECT_EQ(dialogs.shellOpened.size(), c.opened ? 1 : 0) << dialogs.texts().join(u'|').toStdString();
         for (const QString &p : dialogs.shellOpened)
             EXPECT_TRUE(QFileInfo(p).absolutePath() == QFileInfo(temp).absoluteFilePath()) << p.toStdString();
-        if (!c.opened)
+        if (!c.opened) {
             EXPECT_FALSE(dialogs.texts().isEmpty());
+        }
     }
     // An empty attachment only says so.
     const qint64 empty = db().insert(u8("INSERT INTO XZ文件附件 (行政文件ID, 附件标题, 扩展名) VALUES (?, 'e', 'pdf')"), {doc},

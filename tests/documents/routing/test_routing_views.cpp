@@ -162,9 +162,10 @@ TEST_F(Views, ReReviewLinkRules)
         const ReadOnlyLinks links = desk->readOnlyLinks();
         EXPECT_EQ(links.reReviewShown, c.linkShown);
         EXPECT_FALSE(links.withdrawShown);
-        if (c.linkShown)
+        if (c.linkShown) {
             EXPECT_TRUE(links.reReviewTag.startsWith(u8("已审阅文件信息|0|") + QString::number(doc) + u'|'))
                 << links.reReviewTag.toStdString();
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "evaluation/objective/objective_items.h"
 #include "evaluation/objective/raw_queries.h"
 #include "scripted_dialogs.h"
+#include "prepared.h"
 #include "testdb.h"
 
 #include <QDate>
@@ -49,14 +50,13 @@ inline RawDataRow RawFrom(const QString &title, const QString &code, const QStri
 
 class ObjectiveTest : public ::testing::Test {
 protected:
-    testsupport::TestDatabase tdb;
+    testsupport::TestDatabase tdb{testsupport::FullSchema()};
     db::Db d = db::main();
     ScriptedDialogs dialogs;
 
     void SetUp() override
     {
         d.transaction([&] {
-            app::CreateFullSchema(d);
             for (const auto &[code, name] : QList<std::pair<const char *, const char *>>{
                      {"1001", "总经理办公室"}, {"100801", "翠湖苑服务中心"}, {"100802", "金桂园服务中心"}, {"100803", "丽景湾服务中心"}})
                 d.exec(QStringLiteral("INSERT INTO 职能部门new (职能部门编号, 职能部门名称) VALUES (?, ?)"),

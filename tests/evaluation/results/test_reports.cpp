@@ -106,8 +106,9 @@ TEST_F(ReportsTest, RankingFiguresForEveryGroupSize)
         EXPECT_EQ(f.top.size(), c.n == 1 ? 1 : c.group) << c.n;
         EXPECT_EQ(f.bottom.size(), c.bottom) << c.n;
         EXPECT_EQ(f.bottomEnabled, c.enabled) << c.n;
-        if (c.n >= 1)
+        if (c.n >= 1) {
             EXPECT_EQ(f.count, QStringLiteral("参加考评对象数：%1").arg(c.n));
+        }
     }
     // One sheet: the name alone, the same total everywhere.
     const RankingFigures one = ComputeRankingFigures(ranked(1, 80), 100);

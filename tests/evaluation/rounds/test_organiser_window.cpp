@@ -169,8 +169,9 @@ TEST_F(OrganiserWindowTest, OwnerBuildsADepartmentRoundAndARerunAddsNothing)
     // The result viewer is opened through the screen registry.
     dialogs.clear();
     w->Command1->click();
-    if (!platform::ScreenRegistry::instance().contains(QStringLiteral("frm考评结果察看")))
+    if (!platform::ScreenRegistry::instance().contains(QStringLiteral("frm考评结果察看"))) {
         EXPECT_EQ(dialogs.lastText(), QStringLiteral("该功能尚未开放"));
+    }
 }
 
 // Post schemes: the holder's three codes, the post code for the summary;

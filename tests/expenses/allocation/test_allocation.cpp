@@ -420,8 +420,9 @@ TEST_F(AllocTest, SubmissionVariants)
         EXPECT_EQ(d.scalar("SELECT 岗位代号 FROM 报销单审批 WHERE 报销单ID = ?", {r.claimId}).toString(), c.firstPost) << c.what;
         const db::Row claim = *d.queryOne("SELECT * FROM 报销单表 WHERE 报销单ID = ?", {r.claimId});
         const db::Row line = *d.queryOne("SELECT 应税科目 FROM 报销单明细 WHERE 报销单ID = ?", {r.claimId});
-        if (QString(c.what).startsWith("tax 0"))
+        if (QString(c.what).startsWith("tax 0")) {
             EXPECT_TRUE(line.isNull("应税科目"));
+        }
         if (s.payment == texts::Bank) {
             EXPECT_EQ(claim.str("对方单位名称"), "甲");
             EXPECT_TRUE(claim.isNull("发卡银行"));

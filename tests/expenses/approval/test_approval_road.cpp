@@ -473,8 +473,9 @@ TEST_F(RoadTest, EachListedStepCarriesItsClaimsLinesOnce)
             ASSERT_EQ(int(rows.size()), e.rows) << list;
             for (const auto &r : rows) {
                 EXPECT_EQ(r.amount, e.amount) << list;
-                if (!e.summary.isEmpty())
+                if (!e.summary.isEmpty()) {
                     EXPECT_EQ(r.summary, e.summary) << list;
+                }
             }
         }
     };

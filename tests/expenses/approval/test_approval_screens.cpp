@@ -391,8 +391,9 @@ TEST_F(ScreensTest, SearchBoxesTakeAnyText)
         search(c);
         EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(u'|').toStdString();
         ASSERT_EQ(w.MSFlexGrid5->Rows(), c.findsOdd ? 2 : 1);
-        if (c.findsOdd)
+        if (c.findsOdd) {
             EXPECT_EQ(w.MSFlexGrid5->TextMatrix(1, 1), claimNoOf(odd));
+        }
     }
 }
 

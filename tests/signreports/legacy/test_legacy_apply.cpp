@@ -6,6 +6,7 @@
 #include "common/db.h"
 #include "common/lookups.h"
 #include "signreports/legacy/legacy_apply.h"
+#include "prepared.h"
 #include "testdb.h"
 #include "../signreport_fixture.h"
 
@@ -20,7 +21,7 @@ const QString Op = QStringLiteral("1004");
 
 class LegacyApplyTest : public ::testing::Test {
 protected:
-    testsupport::TestDatabase tdb;
+    testsupport::TestDatabase tdb{testsupport::FullSchema()};
     db::Db d = db::main();
     qint64 room = 0, household = 0;
     QDate today;
@@ -28,7 +29,6 @@ protected:
     void SetUp() override
     {
         d.transaction([&] {
-            app::CreateFullSchema(d);
             d.exec(QStringLiteral("INSERT INTO FWXZK (FWXZ_DH, FWXZ_XZ) VALUES ('01', '住宅'), ('02', '售后公房')"));
             d.exec(QStringLiteral("INSERT INTO SETUPSFXM (DH, XM) VALUES ('01', '物业管理费'), ('02', '公共能耗费')"));
             const qint64 building = d.insert(QStringLiteral("INSERT INTO 楼表 (管理处, 路, 弄, 支弄, 号, SC) VALUES ('01', '翠湖路', '0', '3', '9', 0)"),

@@ -5,6 +5,7 @@
 #include "common/db.h"
 #include "signreports/legacy/legacy_form.h"
 #include "signreports/legacy/legacy_records.h"
+#include "prepared.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +16,8 @@ namespace {
 
 class LegacyRecordsTest : public ::testing::Test {
 protected:
-    testsupport::TestDatabase tdb;
+    testsupport::TestDatabase tdb{testsupport::FullSchema()};
     db::Db d = db::main();
-
-    void SetUp() override
-    {
-        d.transaction([&] { app::CreateFullSchema(d); });
-    }
 
     void addHeader(const QString &prefix, const QString &serial, const QString &kind = QStringLiteral("产权变更"))
     {

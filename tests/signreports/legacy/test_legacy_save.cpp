@@ -4,6 +4,7 @@
 #include "common/db.h"
 #include "signreports/legacy/legacy_records.h"
 #include "signreports/legacy/legacy_save.h"
+#include "prepared.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +15,13 @@ namespace {
 
 class LegacySaveTest : public ::testing::Test {
 protected:
-    testsupport::TestDatabase tdb;
+    testsupport::TestDatabase tdb{testsupport::FullSchema()};
     db::Db d = db::main();
     qint64 room = 0;
 
     void SetUp() override
     {
         d.transaction([&] {
-            app::CreateFullSchema(d);
             d.exec(QStringLiteral("INSERT INTO FWXZK (FWXZ_DH, FWXZ_XZ) VALUES ('02', '售后公房')"));
             room = d.insert(QStringLiteral("INSERT INTO 室表 (L_ID, 室, 房屋性质, sc) VALUES (1, '101', '02', 0)"), {},
                             QStringLiteral("S_ID"));

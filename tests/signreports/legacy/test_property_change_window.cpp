@@ -15,6 +15,7 @@
 #include "signreports/legacy/ui/legacy_screens.h"
 #include "signreports/legacy/ui/legacy_widgets.h"
 #include "signreports/legacy/ui/property_change_window.h"
+#include "prepared.h"
 #include "testdb.h"
 
 #include <QComboBox>
@@ -39,17 +40,13 @@ namespace {
 
 class PropertyChangeWindowTest : public ::testing::Test {
 protected:
-    testsupport::TestDatabase tdb;
+    testsupport::TestDatabase tdb{testsupport::DemoData()};
     db::Db d = db::main();
     ScriptedDialogs dialogs;
     testsupport::MenuSession session;
 
     void SetUp() override
     {
-        d.transaction([&] {
-            app::CreateFullSchema(d);
-            app::FillDemoData(d);
-        });
         signreports::legacy::RegisterLegacySignReportScreens();
     }
     void TearDown() override { session.end(); }

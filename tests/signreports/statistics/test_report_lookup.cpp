@@ -272,8 +272,9 @@ TEST_F(ReportLookupTest, AttachmentsOpenOnlyAsBareNamesWithContent)
         } else {
             EXPECT_TRUE(dialogs.shellOpened.isEmpty());
             ASSERT_EQ(dialogs.messages.size(), 1);
-            if (QByteArray(c.message) != "?")
+            if (QByteArray(c.message) != "?") {
                 EXPECT_TRUE(dialogs.lastText().startsWith(U(c.message))) << dialogs.lastText().toStdString();
+            }
         }
     }
     // Nothing was written outside the folder, and the older file is as it was.

@@ -311,8 +311,9 @@ TEST_F(ReportWindowsTest, LookupShowsTheReportsEachUserMaySeeAndOneReportWhole)
     for (int i = 0; i < root->childCount(); ++i) {
         root->child(i)->setExpanded(true);
         reports += root->child(i)->childCount();
-        if (root->child(i)->childCount() == 0)
+        if (root->child(i)->childCount() == 0) {
             EXPECT_EQ(root->child(i)->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
+        }
     }
     EXPECT_EQ(reports, legacyReports);
     EXPECT_FALSE(w->Command1->isEnabled());
