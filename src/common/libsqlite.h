@@ -1,5 +1,7 @@
 // The SQLite library's own functions for reading and writing a stored value
-// in place, loaded the first time a stored file travels on SQLite: the SQL
+// in place and for preparing a typed query apart (to see that it is one
+// statement that only reads), loaded the first time one of them is needed on
+// SQLite: the SQL
 // driver has loaded the same library for its connection by then, so the
 // program does not load it before the login window.
 #pragma once
@@ -15,7 +17,12 @@ namespace db {
     X(sqlite3_blob_open) \
     X(sqlite3_blob_read) \
     X(sqlite3_blob_write) \
-    X(sqlite3_errmsg)
+    X(sqlite3_column_count) \
+    X(sqlite3_errmsg) \
+    X(sqlite3_finalize) \
+    X(sqlite3_prepare_v2) \
+    X(sqlite3_progress_handler) \
+    X(sqlite3_stmt_readonly)
 
 struct LibSqlite {
 #define TAVRIN_SQLITE(name) decltype(&::name) name = nullptr;

@@ -1,9 +1,9 @@
 #include "typedquery.h"
 
 #include "connection.h"
+#include "libsqlite.h"
 #include "pgwire.h"
 #include "settings.h"
-#include "platform/modules.h"
 
 #include <QAtomicInteger>
 #include <QScopeGuard>
@@ -16,40 +16,6 @@
 namespace db {
 
 namespace typed {
-
-// The SQLite functions the runner uses, from the library the SQL driver
-// loaded for its connection.
-#define TAVRIN_TYPED_SQLITE(X) \
-    X(sqlite3_column_count) \
-    X(sqlite3_errmsg) \
-    X(sqlite3_finalize) \
-    X(sqlite3_prepare_v2) \
-    X(sqlite3_progress_handler) \
-    X(sqlite3_stmt_readonly)
-
-struct SqliteApi {
-#define TAVRIN_FN(name) decltype(&::name) name = nullptr;
-    TAVRIN_TYPED_SQLITE(TAVRIN_FN)
-#undef TAVRIN_FN
-};
-
-const SqliteApi &sqliteApi()
-{
-    static QString error;
-    static const SqliteApi api = [] {
-        SqliteApi loaded;
-        const bool all = platform::LoadSystemLibrary(QStringLiteral("sqlite3"), 0, false, [&](const auto &resolve) {
-#define TAVRIN_FN(name) loaded.name = reinterpret_cast<decltype(loaded.name)>(resolve(#name));
-            TAVRIN_TYPED_SQLITE(TAVRIN_FN)
-#undef TAVRIN_FN
-        }, &error);
-        return all ? loaded : SqliteApi{};
-    }();
-    if (!api.sqlite3_prepare_v2)
-        throw std::runtime_error("The SQLite library cannot be loaded: " + error.toStdString());
-    return api;
-}
-#undef TAVRIN_TYPED_SQLITE
 
 bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
@@ -495,7 +461,7 @@ sqlite3 *sqliteHandle(const Db &db)
 void runSqlite(const Db &db, const QString &sql, const Params &params, int seconds,
                const std::function<void(const Row &)> &row)
 {
-    const SqliteApi &api = sqliteApi();
+    const LibSqlite &api = sqlite();
     sqlite3 *h = sqliteHandle(db);
     // What the engine itself says of the text: one statement, reading only,
     // giving rows.
