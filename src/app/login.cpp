@@ -189,7 +189,7 @@ bool frmLogin::startFromCommandLine()
 void frmLogin::showError(const std::exception &e)
 {
     const ErrorInfo info = DescribeError(e);
-    ui::MsgBox(info.number + QLatin1Char(' ') + info.description, ui::vbInformation, ExecutableName());
+    ui::MsgBox(info.number + QLatin1Char(' ') + info.description, ui::vbInformation, ui::applicationTitle());
 }
 
 void frmLogin::cmdOK_Click()

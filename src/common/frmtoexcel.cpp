@@ -33,12 +33,6 @@ QPointer<frmToExcel> g_dialog;
 
 const QString kTick = QStringLiteral("√");
 
-// Messages about the file name are titled with the program file's name.
-QString executableName()
-{
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-}
-
 } // namespace
 
 frmToExcel *frmToExcel::openInstance() { return g_dialog.data(); }
@@ -211,7 +205,7 @@ bool frmToExcel::To_Execl(platform::FlexGrid &grid)
     m_lastError.clear();
     QString path = Text1[0]->text().trimmed();
     if (path.isEmpty()) {
-        ui::MsgBox(QStringLiteral("请确定输出的文件名"), ui::vbOKOnly, executableName());
+        ui::MsgBox(QStringLiteral("请确定输出的文件名"), ui::vbOKOnly, ui::applicationTitle());
         return false;
     }
     // A bare name is written in the documents folder, never in the program's

@@ -10,6 +10,7 @@
 #include "common/settings.h"
 
 #include <QIcon>
+#include <QScopeGuard>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -364,11 +365,15 @@ TEST_F(LoginTest, AFailedConnectionAfterOkEndsTheProgram)
 
 TEST_F(LoginTest, AFailingQueryIsReportedWithItsNumberAndTheProgramName)
 {
+    // Titled as every box of the program, not with the program file's name.
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("Tavrin"));
+    const auto restore = qScopeGuard([&] { QCoreApplication::setApplicationName(name); });
     d.exec(QStringLiteral("DROP TABLE 岗位员工new"));
     open();
     logIn(QStringLiteral("1012"), QStringLiteral("123456"));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].title, app::ExecutableName());
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Tavrin"));
     EXPECT_EQ(dialogs.messages[0].icon(), ui::Icon::Information);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QLatin1Char(' ')));
     EXPECT_TRUE(SessionEmployeeNo.isEmpty());

@@ -9,6 +9,7 @@
 #include "xlsx_reader.h"
 
 #include <QCheckBox>
+#include <QScopeGuard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -223,13 +224,16 @@ TEST_F(ToExcel, RefusalsKeepTheDialogOpenAndWriteNothing)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
-TEST_F(ToExcel, FileNameMessageIsTitledWithTheProgramFile)
+TEST_F(ToExcel, FileNameMessagesAreTitledAsEveryBoxOfTheProgram)
 {
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("Tavrin"));
+    const auto restore = qScopeGuard([&] { QCoreApplication::setApplicationName(name); });
     frmToExcel *d = show();
     d->Command2->click();
     ASSERT_EQ(dialogs.messages.size(), 2);
-    EXPECT_EQ(dialogs.messages[0].title, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
-    EXPECT_EQ(dialogs.messages[1].title, ui::applicationTitle());
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Tavrin"));
+    EXPECT_EQ(dialogs.messages[1].title, QStringLiteral("Tavrin"));
     EXPECT_EQ(dialogs.messages[1].icon(), ui::Icon::Information);
 }
 
