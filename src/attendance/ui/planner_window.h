@@ -115,7 +115,6 @@ private:
     // part of that action takes it from here.
     QDateTime m_actionNow;
 
-    bool m_filling = false; // the editor's boxes are being filled by code
 };
 
 // "YYYY-M-D" or "YYYY-MM-DD" as a date.
