@@ -154,8 +154,7 @@ TEST_F(WorkLogScreenTest, ARepeatedSaveStaysOnTheLogTheSheetShows)
 
 TEST_F(WorkLogScreenTest, AServiceCentreClerkSubmitsIntoTheMultiStagePath)
 {
-    d.exec("DELETE FROM 工作日志流转情况 WHERE 日志ID IN (SELECT ID FROM office工作日志 WHERE 操作员工号 = '1022')");
-    d.exec("DELETE FROM office工作日志 WHERE 操作员工号 = '1022'");
+    forgetLogsOf("1022");
     ASSERT_TRUE(session.login("1022"));
     auto *w = dynamic_cast<Frm小区经理日志 *>(session.open("工作日志"));
     ASSERT_TRUE(w);
@@ -212,8 +211,7 @@ TEST_F(WorkLogScreenTest, TheWriterNamesTheUsersPlaceAndTitlesItsBoxesAsTheProgr
     const QString name = QCoreApplication::applicationName();
     QCoreApplication::setApplicationName("Tavrin");
     // A clerk with no log yet: the sheet is blank and 提交 has nothing to send.
-    d.exec("DELETE FROM 工作日志流转情况 WHERE 日志ID IN (SELECT ID FROM office工作日志 WHERE 操作员工号 = '1012')");
-    d.exec("DELETE FROM office工作日志 WHERE 操作员工号 = '1012'");
+    forgetLogsOf("1012");
     ASSERT_TRUE(session.login("1012"));
     auto *w = dynamic_cast<Frm小区经理日志 *>(session.open("工作日志"));
     ASSERT_TRUE(w);
@@ -260,8 +258,7 @@ TEST_F(WorkLogScreenTest, TheWriterOpensOnTodaysLogAndASaveKeepsIt)
 // meanwhile asks first: No writes nothing, Yes replaces it.
 TEST_F(WorkLogScreenTest, ASaveOverAStoredLogTheSheetDoesNotShowAsksFirst)
 {
-    d.exec("DELETE FROM 工作日志流转情况 WHERE 日志ID IN (SELECT ID FROM office工作日志 WHERE 操作员工号 = '1022')");
-    d.exec("DELETE FROM office工作日志 WHERE 操作员工号 = '1022'");
+    forgetLogsOf("1022");
     ASSERT_TRUE(session.login("1022"));
     auto *w = dynamic_cast<Frm小区经理日志 *>(session.open("工作日志"));
     ASSERT_TRUE(w);

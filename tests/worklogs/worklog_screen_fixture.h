@@ -8,4 +8,11 @@
 class WorkLogScreenTest : public testsupport::DemoScreenTest {
 protected:
     void registerScreens() override { worklogs::RegisterWorkLogScreens(); }
+
+    // The clerk has written no log yet: the writer opens on a blank sheet.
+    void forgetLogsOf(const QString &job)
+    {
+        d.exec("DELETE FROM 工作日志流转情况 WHERE 日志ID IN (SELECT ID FROM office工作日志 WHERE 操作员工号 = ?)", {job});
+        d.exec("DELETE FROM office工作日志 WHERE 操作员工号 = ?", {job});
+    }
 };

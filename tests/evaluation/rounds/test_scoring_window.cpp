@@ -36,6 +36,20 @@ protected:
             .toLongLong();
     }
 
+    // Clicks the evaluee's row of the demo round and checks its sheet is
+    // loaded; the sheet.
+    qint64 loadSheetOf(const QString &code)
+    {
+        const int row = rowOf(code);
+        EXPECT_GT(row, 0);
+        if (row <= 0)
+            return 0;
+        clickCell(w->MS1, row, 2);
+        const qint64 sheet = sheetOf(code);
+        EXPECT_EQ(w->loadedSheet(), sheet);
+        return sheet;
+    }
+
     void pressEnter(QWidget *box) { QTest::keyClick(box, Qt::Key_Return); }
 };
 
@@ -154,11 +168,8 @@ TEST_F(ScoringWindowTest, ScorerLoadsASheetScoresAndSaves)
 TEST_F(ScoringWindowTest, ActivationAndPublishingLeaveNothingToSave)
 {
     openAs(QStringLiteral("1012"));
-    const int row = rowOf(QStringLiteral("100803"));
-    ASSERT_GT(row, 0);
-    clickCell(w->MS1, row, 2);
-    const qint64 sheet = sheetOf(QStringLiteral("100803"));
-    ASSERT_EQ(w->loadedSheet(), sheet);
+    const qint64 sheet = loadSheetOf(QStringLiteral("100803"));
+    ASSERT_FALSE(HasFailure());
     w->Text2->setPlainText(QStringLiteral("不应写入"));
 
     // Another window in front, then back: the grids, caption and opinion are cleared.
@@ -194,11 +205,8 @@ TEST_F(ScoringWindowTest, ActivationAndPublishingLeaveNothingToSave)
 TEST_F(ScoringWindowTest, ComingBackFromAnotherApplicationKeepsTheTypedScore)
 {
     openAs(QStringLiteral("1012"));
-    const int row = rowOf(QStringLiteral("100802"));
-    ASSERT_GT(row, 0);
-    clickCell(w->MS1, row, 2);
-    const qint64 sheet = sheetOf(QStringLiteral("100802"));
-    ASSERT_EQ(w->loadedSheet(), sheet);
+    const qint64 sheet = loadSheetOf(QStringLiteral("100802"));
+    ASSERT_FALSE(HasFailure());
     clickCell(w->MS3, 1, 4);
     w->Text1->setText(QStringLiteral("8"));
     pressEnter(w->Text1);
@@ -214,7 +222,7 @@ TEST_F(ScoringWindowTest, ComingBackFromAnotherApplicationKeepsTheTypedScore)
     Q_EMIT sub->mdiArea()->subWindowActivated(sub);
     QApplication::processEvents();
     EXPECT_EQ(w->loadedSheet(), sheet);
-    EXPECT_EQ(w->MS1->Row(), row);
+    EXPECT_EQ(w->MS1->Row(), rowOf(QStringLiteral("100802")));
     EXPECT_EQ(w->MS3->TextMatrix(1, 4), QStringLiteral("8"));
     dialogs.clear();
     w->Command3->click();
@@ -234,11 +242,8 @@ TEST_F(ScoringWindowTest, ASaveBlockedByAnotherWorkstationSaysSoAndCanBeRepeated
     openAs(QStringLiteral("1012"));
     if (!testsupport::usingPostgres())
         db::main().batch({QStringLiteral("PRAGMA busy_timeout = 200")}); // 30 s in use
-    const int row = rowOf(QStringLiteral("100802"));
-    ASSERT_GT(row, 0);
-    clickCell(w->MS1, row, 2);
-    const qint64 sheet = sheetOf(QStringLiteral("100802"));
-    ASSERT_EQ(w->loadedSheet(), sheet);
+    const qint64 sheet = loadSheetOf(QStringLiteral("100802"));
+    ASSERT_FALSE(HasFailure());
     const QString score = QStringLiteral("SELECT 分值 FROM 考评打分表 WHERE 考评索引ID = ? AND 岗位编号 = 'P006' AND 项目编号 = '03'");
     const QString stored = text(score, {sheet});
     clickCell(w->MS3, 1, 4);
