@@ -1,5 +1,9 @@
 #include "body.h"
 
+#include "platform/htmltags.h"
+
+#include <QFile>
+
 namespace documents {
 
 QByteArray EncodeBody(const QString &text)
@@ -26,6 +30,20 @@ QString DecodeBody(const QByteArray &bytes)
 bool IsHtmlKind(const QString &templateKind)
 {
     return templateKind.trimmed().compare(QLatin1String("HTML"), Qt::CaseInsensitive) == 0;
+}
+
+bool WriteWorkingCopy(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    // Longer or as long: nothing is given back. Shorter: only the tail.
+    return f.write(bytes) == bytes.size() && f.flush() && (f.size() == bytes.size() || f.resize(bytes.size()));
+}
+
+bool WriteBodyPage(const QString &path, const QString &html)
+{
+    return WriteWorkingCopy(path, QByteArray("\xEF\xBB\xBF") + platform::html::withUtf8Charset(html).toUtf8());
 }
 
 } // namespace documents

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace documents::desk {
 
@@ -169,8 +168,7 @@ int WriteBodyPictures(const db::Db &db, qint64 documentId, const QString &htmlFo
         const QByteArray bytes = r.bytes(u("Image"));
         if (path.isEmpty() || bytes.size() <= 7)
             return;
-        QSaveFile f(path);
-        if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
+        if (WriteWorkingCopy(path, bytes))
             ++written;
     });
     return written;

@@ -5,6 +5,7 @@
 
 #include "common/lookups.h"
 #include "common/session.h"
+#include "documents/core/body.h"
 #include "documents/core/handover.h"
 #include "platform/flexgrid.h"
 #include "platform/richtextbox.h"
@@ -642,7 +643,7 @@ void frmXZTavrin::showBody(DeskView view, qint64 id, const QString &bodyKind, co
         const QString folder = QDir(m_programFolder).filePath(QStringLiteral("HTMLTemplate"));
         QDir().mkpath(folder);
         const QString page = QDir(folder).filePath(QStringLiteral("NR.Html"));
-        platform::WebBodyView::writeWorkingFile(page, SafeBodyHtml(html));
+        WriteBodyPage(page, SafeBodyHtml(html));
         WriteBodyPictures(database(), id, folder);
         deskActions().下载文件图片(id, folder);
         box->hide();

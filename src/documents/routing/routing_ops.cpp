@@ -1,5 +1,6 @@
 #include "routing_ops.h"
 
+#include "documents/core/body.h"
 #include "documents/core/freezing.h"
 #include "documents/core/routing_batch.h"
 #include "documents/core/routing_seal.h"
@@ -116,11 +117,8 @@ int WriteDocumentPictures(const db::Db &db, qint64 documentId, const QString &te
             const QString path = PicturePath(templateFolder, s);
             if (path.isEmpty())
                 continue;
-            try {
-                WriteBytesToFile(bytes, path);
+            if (WriteWorkingCopy(path, bytes))
                 any = true;
-            } catch (const common::FileError &) {
-            }
         }
         if (any)
             ++written;
