@@ -273,7 +273,7 @@ void BM_DeskRefresh_Window(benchmark::State &s)
 void BM_OutboxRefresh_Raw(benchmark::State &s)
 {
     const World &w = world();
-    const ListStatement docs = OutboxStatement(w.user), steps = OutboxStepsStatement(w.user);
+    const ListStatement docs = OutboxStatement(w.db.engine(), w.user), steps = OutboxStepsStatement(w.user);
     int rows = 0;
     // Every value read by position, as the loader reads the rows.
     for (auto _ : s)
@@ -431,7 +431,7 @@ void BM_WaitDesk_Raw(benchmark::State &s)
     const QDate day = today();
     const QString clock = QStringLiteral("SELECT %1 AS curDate").arg(db::sql::serverNow(w.db.engine()));
     QList<db::Statement> statements;
-    for (const ListStatement &st : {OutboxStatement(w.user), OutboxStepsStatement(w.user), DraftsStatement(w.user)})
+    for (const ListStatement &st : {OutboxStatement(w.db.engine(), w.user), OutboxStepsStatement(w.user), DraftsStatement(w.user)})
         statements.append({st.sql, st.values});
     statements.append({clock, {}});
     for (const ListStatement &st : {DeskListsStatement(w.user, day), LookBackStatement(w.user)})

@@ -299,10 +299,22 @@ bool isStepOrder(const QString &order)
 }
 } // namespace
 
-ListStatement OutboxStatement(const DeskScope &scope, const QString &order)
+ListStatement OutboxStatement(db::Engine engine, const DeskScope &scope, const QString &order)
 {
     ListStatement st;
-    const QString mine = u("(") + postsIn(u("XZ文件记录.岗位"), scope.posts, st.values) + u(" OR XZ文件记录.拟稿人 = ?)");
+    // The user's sent documents: those of the user's posts and those the
+    // user drafted. PostgreSQL reads them through both indexes at once from
+    // one OR. SQLite, given the OR, walks every sent document by its date
+    // for the order instead: there each branch is read through its own
+    // index.
+    QString mine;
+    if (engine == db::Engine::PostgreSQL) {
+        mine = u("(") + postsIn(u("XZ文件记录.岗位"), scope.posts, st.values)
+               + u(" OR XZ文件记录.拟稿人 = ?) AND XZ文件记录.发送日期 IS NOT NULL");
+    } else {
+        mine = u("XZ文件记录.UniqueID IN (SELECT UniqueID FROM XZ文件记录 WHERE ") + postsIn(u("岗位"), scope.posts, st.values)
+               + u(" AND 发送日期 IS NOT NULL UNION SELECT UniqueID FROM XZ文件记录 WHERE 拟稿人 = ? AND 发送日期 IS NOT NULL)");
+    }
     st.values << scope.employeeNo;
     const bool stepOrder = isStepOrder(order);
     st.sql =
@@ -312,7 +324,7 @@ ListStatement OutboxStatement(const DeskScope &scope, const QString &order)
           " XZ文件记录.紧急程度, XZ文件记录.审批文件, XZ文件记录.允许修改, XZ文件记录.是否结束, XZ文件记录.结束日期,"
           " XZ文件记录.查阅日期, XZ文件名称.文件名称, XZ文件记录.撤销, XZ文件记录.撤销日期"
           " FROM XZ文件记录 LEFT JOIN ") + u(kKinds) + u(" ON XZ文件记录.文件类型 = XZ文件名称.文件编号"
-          " WHERE ") + mine + u(" AND XZ文件记录.发送日期 IS NOT NULL ")
+          " WHERE ") + mine + u(" ")
         + ((order.isEmpty() || stepOrder) ? u("ORDER BY XZ文件记录.发送日期 DESC, XZ文件记录.编号, XZ文件记录.UniqueID") : order);
     return st;
 }
@@ -336,7 +348,7 @@ ListStatement OutboxStepsStatement(const DeskScope &scope)
 
 OutboxLists LoadOutbox(const db::Db &db, const DeskScope &scope, const QString &order)
 {
-    const ListStatement st = OutboxStatement(scope, order);
+    const ListStatement st = OutboxStatement(db.engine(), scope, order);
     const bool stepOrder = isStepOrder(order);
     OutboxLists out;
     QSet<qint32> seen;
@@ -438,7 +450,10 @@ ListStatement ReviewedStatement(const DeskScope &scope, const QDate &today, std:
         }
         return c;
     };
-    QString middle = u("SELECT R.文件ID, R.顺序, R.回复日期, R.统一回复, R.附加顺序 FROM XZ文件流转情况 R WHERE R.回复日期 IS NOT NULL AND ")
+    // Rows alike in every listed column count once: made distinct here, on
+    // the five routing columns, not over the joined document's wide rows
+    // (each row joins one document, one department and one kind name).
+    QString middle = u("SELECT DISTINCT R.文件ID, R.顺序, R.回复日期, R.统一回复, R.附加顺序 FROM XZ文件流转情况 R WHERE R.回复日期 IS NOT NULL AND ")
                      + postsIn(u("R.岗位"), scope.posts, values) + u(" AND R.顺序 IS NOT NULL");
     if (days)
         middle += u(" AND EXISTS (SELECT 1 FROM XZ文件流转情况 W WHERE W.文件ID = R.文件ID AND W.顺序 = R.顺序 AND ") + answered(u("W"))
@@ -446,7 +461,7 @@ ListStatement ReviewedStatement(const DeskScope &scope, const QDate &today, std:
     middle += u(" AND NOT EXISTS (SELECT 1 FROM XZ文件流转情况 L WHERE L.文件ID = R.文件ID AND L.顺序 > R.顺序 AND ") + answered(u("L"))
               + u(")");
     st.sql =
-        u("SELECT DISTINCT XZ文件记录.UniqueID, XZ文件记录.编号, XZ文件记录.关联文件ID, XZ文件记录.文件类型,"
+        u("SELECT XZ文件记录.UniqueID, XZ文件记录.编号, XZ文件记录.关联文件ID, XZ文件记录.文件类型,"
           " XZ文件记录.文件标题, XZ文件记录.部门, XZ文件记录.岗位, XZ文件记录.拟稿人, XZ文件记录.拟稿日期,"
           " XZ文件记录.发送日期, XZ文件记录.流转类型, XZ文件记录.是否通知, XZ文件记录.是否公告, XZ文件记录.模板类型,"
           " XZ文件记录.紧急程度, XZ文件记录.审批文件, XZ文件记录.是否同意, XZ文件记录.是否结束, XZ文件记录.结束日期,"

@@ -41,7 +41,7 @@ struct ListStatement {
     QVariantList values;
 };
 ListStatement DeskListsStatement(const DeskScope &scope, const QDate &today, const QString &order = {});
-ListStatement OutboxStatement(const DeskScope &scope, const QString &order = {});
+ListStatement OutboxStatement(db::Engine engine, const DeskScope &scope, const QString &order = {});
 // The pending main steps of the user's in-flow documents.
 ListStatement OutboxStepsStatement(const DeskScope &scope);
 ListStatement ReviewedStatement(const DeskScope &scope, const QDate &today, std::optional<int> days,
