@@ -8,6 +8,8 @@
 #include "documents/desk/desk_pages.h"
 #include "platform/clock.h"
 
+#include <QMap>
+
 using namespace documents;
 using namespace documents::desk;
 
@@ -124,6 +126,59 @@ TEST_F(DeskTest, DeskListsHoldEachRowOfTheUserOnce)
     QStringList expectedNotices{u8("待阅通知"), u8("已阅无期通知"), u8("今日到期通知"), u8("通知兼公告"), u8("两岗通知"), u8("两岗通知")};
     expectedNotices.sort();
     EXPECT_EQ(notices, expectedNotices);
+}
+
+// The reviewed list holds each document once, at the highest step the user
+// answered (rows alike at one step count once); the outbox holds each sent
+// document of the user's posts or drafted by the user once.
+TEST_F(DeskTest, ReviewedAndOutboxHoldEachDocumentOnce)
+{
+    const auto sender = db().queryOne(u8("SELECT 部门 FROM XZ文件记录 WHERE 文件标题 = ?"), {u8("关于春节假期值班安排的通知")});
+    ASSERT_TRUE(sender);
+    const QDateTime answered(GetServerDate().addDays(-2), QTime(10, 0));
+    const QVariant pending(QMetaType(QMetaType::QDateTime));
+    struct Step { const char *post; int order; bool answered; };
+    struct Case {
+        const char *title;
+        const char *post, *drafter;
+        bool sent;
+        QList<Step> steps;
+        int reviewedAt; // the step listed as reviewed, 0 when not listed
+        bool sentListed;
+    };
+    const Case cases[] = {
+        {"两岗同步回复", "PZ1", "T901", true, {{"PZ1", 2, true}, {"PZ2", 2, true}, {"PY1", 1, true}}, 2, true},
+        {"前后两步", "PY1", "T900", true, {{"PZ1", 1, true}, {"PZ2", 3, true}}, 3, true},
+        {"后步未复", "PY1", "T901", true, {{"PZ1", 1, true}, {"PZ2", 2, false}}, 1, false},
+        {"他岗回复", "PZ2", "T900", true, {{"PY1", 1, true}}, 0, true},
+        {"本人草稿", "PZ1", "T900", false, {}, 0, false},
+    };
+    for (const Case &c : cases) {
+        const qint64 id = db().insert(u8("INSERT INTO XZ文件记录 (文件标题, 审批文件, 部门, 岗位, 拟稿人, 是否发送, 发送日期)"
+                                         " VALUES (?, 1, ?, ?, ?, ?, ?)"),
+                                      {u8(c.title), sender->str(u8("部门")), QString::fromLatin1(c.post),
+                                       QString::fromLatin1(c.drafter), c.sent ? 1 : 0,
+                                       c.sent ? QVariant(answered.addDays(-1)) : pending},
+                                      QStringLiteral("UniqueID"));
+        for (const Step &st : c.steps)
+            db().exec(u8("INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否主送, 送达时间, 回复日期) VALUES (?, '1001', ?, ?, 1, ?, ?)"),
+                      {id, QString::fromLatin1(st.post), st.order, answered.addDays(-1), st.answered ? QVariant(answered) : pending});
+    }
+    const DeskScope scope{{QStringLiteral("PZ1"), QStringLiteral("PZ2")}, QStringLiteral("T900")};
+    QMap<QString, QList<int>> reviewed;
+    for (const DeskFileRecord &r : LoadReviewed(db(), scope, GetServerDate(), std::nullopt))
+        reviewed[r.文件标题] << r.顺序;
+    QStringList sent = titles(LoadOutbox(db(), scope).sent);
+    sent.sort();
+    QStringList expectedSent;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(reviewed.value(u8(c.title)), c.reviewedAt ? QList<int>{c.reviewedAt} : QList<int>{});
+        if (c.sentListed)
+            expectedSent << u8(c.title);
+    }
+    expectedSent.sort();
+    EXPECT_EQ(sent, expectedSent);
 }
 
 TEST_F(DeskTest, AUserWithoutPostsSeesWhatTheyDraftedOrDecided)
