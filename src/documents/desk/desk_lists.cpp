@@ -331,6 +331,9 @@ ListStatement OutboxStatement(db::Engine engine, const DeskScope &scope, const Q
 
 ListStatement OutboxStepsStatement(const DeskScope &scope)
 {
+    // "x IS NULL OR x = 0", not COALESCE(x, 0) = 0: PostgreSQL estimates the
+    // former from the column's statistics and the latter as next to no rows,
+    // and plans the joins for one row.
     ListStatement st;
     const QString mine = u("(") + postsIn(u("D.岗位"), scope.posts, st.values) + u(" OR D.拟稿人 = ?)");
     st.values << scope.employeeNo;
@@ -339,9 +342,9 @@ ListStatement OutboxStepsStatement(const DeskScope &scope)
                " FROM XZ文件流转情况 INNER JOIN 职能部门new ON XZ文件流转情况.部门 = 职能部门new.职能部门编号"
                " INNER JOIN 岗位信息new ON XZ文件流转情况.岗位 = 岗位信息new.岗位代号"
                " LEFT JOIN 员工档案 ON 岗位信息new.工号 = 员工档案.工号"
-               " WHERE XZ文件流转情况.回复日期 IS NULL AND COALESCE(XZ文件流转情况.附加顺序, 0) = 0"
+               " WHERE XZ文件流转情况.回复日期 IS NULL AND (XZ文件流转情况.附加顺序 IS NULL OR XZ文件流转情况.附加顺序 = 0)"
                " AND XZ文件流转情况.文件ID IN (SELECT D.UniqueID FROM XZ文件记录 D WHERE ") + mine
-             + u(" AND D.发送日期 IS NOT NULL AND COALESCE(D.是否结束, 0) = 0)"
+             + u(" AND D.发送日期 IS NOT NULL AND (D.是否结束 IS NULL OR D.是否结束 = 0))"
                  " ORDER BY XZ文件流转情况.文件ID, XZ文件流转情况.UniqueID");
     return st;
 }
