@@ -104,3 +104,24 @@ inline void WaitsTimeOpening(benchmark::State &state, const QString &name)
 {
     WaitsTimeOpening(state, name, [](QWidget *) {});
 }
+
+// Times a click: `ready` (untimed) brings the window to where the user
+// clicks (a row chosen, the controls set, the window drawn) and says whether
+// there is anything to click; `click` presses the button. Each is timed from
+// the press to its result drawn.
+template <class Ready, class Click>
+void WaitsTimeClick(benchmark::State &state, QWidget *window, Ready ready, Click click)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool there = ready();
+        WaitsSettleAndPaint(window);
+        state.ResumeTiming();
+        if (!there) {
+            state.SkipWithError("nothing to click");
+            break;
+        }
+        click();
+        WaitsSettleAndPaint(window);
+    }
+}
