@@ -13,6 +13,7 @@
 // draft: 37 → 16 ms). About 150 ms of either engine's figure is the
 // program's own work on the body (filling, freezing, encoding).
 #include "bench_database.h"
+#include "bench_quiet.h"
 
 #include "documents/core/freezing.h"
 #include "documents/core/schema.h"
@@ -76,6 +77,9 @@ bool Ready()
     SessionEmployeeNo = QStringLiteral("E1");
     SessionEmployeeName = QStringLiteral("员工1");
     SessionDeptNo = QStringLiteral("D1");
+    // Every box the window raises answered with its default button.
+    static QuietDialogs quiet;
+    ui::setDialogs(&quiet);
     g_ready = true;
     return g_ready;
 }
