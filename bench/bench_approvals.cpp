@@ -300,10 +300,28 @@ BENCHMARK(BM_WorksFileStore)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 
 // ---- What the user waits for (see user_waits.h) ------------------------------
-// 同意 clicked in 工资单审批 on a pending sheet: the last sheet of the
-// worklist shown and an opinion typed (untimed); timed from the click,
-// answered yes, to the sheet decided (its next step delivered), its node
-// gone, the sheet cleared and the window drawn.
+// A pending sheet given 200 of GZ0's employees with their 40 items (the
+// window approves only a sheet with employees), outside the timing.
+void giveEmployees(const QString &sheet)
+{
+    const db::Db db = db::main();
+    db.transaction([&] {
+        const qint64 offset = db.scalar(QStringLiteral("SELECT MAX(明细ID) FROM 工资单明细")).toLongLong();
+        db.exec(QStringLiteral("INSERT INTO 工资单明细 (明细ID, 工资单编号, 工资结构, 部门编号, 岗位编号, 员工编号, 卡号)"
+                               " SELECT 明细ID + ?, ?, 工资结构, 部门编号, 岗位编号, 员工编号, 卡号 FROM 工资单明细"
+                               " WHERE 工资单编号 = 'GZ0' AND 明细ID <= 200"),
+                {offset, sheet});
+        db.exec(QStringLiteral("INSERT INTO 工资单项目明细 (明细ID, 工资项目编号, 金额, 扣项, 应发项, 参数项)"
+                               " SELECT 明细ID + ?, 工资项目编号, 金额, 扣项, 应发项, 参数项 FROM 工资单项目明细 WHERE 明细ID <= 200"),
+                {offset});
+    });
+}
+
+// 同意 clicked in 工资单审批 on a pending sheet of 200 employees: the last
+// sheet of the worklist given its employees, shown and an opinion typed
+// (untimed); timed from the click, answered yes, to the sheet decided (its
+// next step delivered), its node gone, the sheet cleared and the window
+// drawn.
 void BM_WaitPayrollApproveClick(benchmark::State &state)
 {
     if (!ready(state))
@@ -320,10 +338,11 @@ void BM_WaitPayrollApproveClick(benchmark::State &state)
                 QTreeWidgetItem *node = w.TreeView1->topLevelItem(i);
                 if (node->data(0, Qt::UserRole).toString() == QStringLiteral("GGZ0"))
                     continue; // the big sheet stays for the sheet's own figure
+                giveEmployees(node->data(0, Qt::UserRole).toString().mid(1));
                 w.TreeView1->setCurrentItem(node);
                 w.ShowNode(node);
                 w.Text1->setPlainText(QStringLiteral("同意"));
-                return true;
+                return w.Command1->isEnabled();
             }
             return false;
         },

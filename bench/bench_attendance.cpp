@@ -366,7 +366,7 @@ void BM_WaitPlannerSave(benchmark::State &state)
                 return false;
             w.clickListCell(1, 1);
             w.Text2->setPlainText(QStringLiteral("部门例会%1").arg(++n));
-            return true;
+            return w.Command1->isEnabled();
         },
         [&] { w.Command1->click(); });
     state.counters["entries"] = w.MSFlexGrid1->Rows() - 1;

@@ -517,7 +517,7 @@ void BM_WaitPlanApproveClick(benchmark::State &state)
                 if (budgets::PlanNoOfItem(w.List1->item(i)->text()) == plan) {
                     w.selectPlan(i);
                     w.Text1->setPlainText(QStringLiteral("同意"));
-                    return true;
+                    return w.Command1->isEnabled();
                 }
             return false;
         },

@@ -567,7 +567,7 @@ void BM_WaitClaimApproveClick(benchmark::State &state)
                     Q_EMIT w.MSFlexGrid2->Click(r, 12);
                     w.clickLink(55);
                     w.Text5->setPlainText(QStringLiteral("同意"));
-                    return true;
+                    return w.Command3->isEnabled();
                 }
             return false;
         },

@@ -351,7 +351,7 @@ void BM_WaitScoreSave(benchmark::State &state)
                 w->MS3->setTextMatrix(r, explanation, u("说明"));
             }
             w->Text2->setPlainText(u("意见"));
-            return w->loadedSheet() != 0;
+            return w->loadedSheet() != 0 && w->Command3->isEnabled();
         },
         [&] { w->Command3->click(); });
     state.counters["items"] = w->MS2->Rows() + w->MS3->Rows() - 2;

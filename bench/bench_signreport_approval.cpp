@@ -314,7 +314,7 @@ void BM_WaitSignReportAgreeClick(benchmark::State &state)
                         w.TreeView1->setCurrentItem(node);
                         w.TreeView1_NodeClick(node);
                         w.Text8->setPlainText(u("同意办理"));
-                        return !w.Text1Tag.isEmpty();
+                        return !w.Text1Tag.isEmpty() && w.Command1->isEnabled();
                     }
                 }
             return false;

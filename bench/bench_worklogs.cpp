@@ -315,7 +315,7 @@ void BM_WaitWorkLogSave(benchmark::State &state)
             if (!w.clickDay(last))
                 return false;
             w.Text3->setPlainText(QStringLiteral("巡查%1").arg(++n));
-            return true;
+            return w.Command3->isEnabled();
         },
         [&] { w.Command3->click(); });
     state.counters["days"] = double(w.listedDays().size());
