@@ -278,7 +278,9 @@ void BM_WaitRoundBuild300(benchmark::State &state)
     }
     w->DTP1[0]->setDate(QDate(2025, 4, 1));
     w->DTP1[1]->setDate(QDate(2025, 6, 30));
-    int n = 0;
+    // A new name for every build of the process's life: a name built before
+    // would only be rerun (nothing missing, nothing written).
+    static int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
         w->Text2->setText(QStringLiteral("等候%1").arg(++n));
@@ -295,7 +297,7 @@ BENCHMARK(BM_WaitRoundBuild300)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 void BM_WaitRoundBuild300_Raw(benchmark::State &state)
 {
     World &w = world();
-    int n = 0;
+    static int n = 0; // a new round each time, as above
     for (auto _ : state) {
         state.PauseTiming();
         RoundInput in = postRound(QStringLiteral("等候构建%1").arg(++n));
