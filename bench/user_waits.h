@@ -4,7 +4,8 @@
 // timed to its result drawn. Figures named BM_Wait… stand beside the same
 // window's statements run bare (BM_Wait…_Raw) and report both the wall and
 // the CPU time (UseRealTime). Limits: an opening under 200 ms, a click under
-// 100 ms (bench/growth holds them per figure).
+// 100 ms (bench/growth holds them per figure; a decision or save click is
+// named BM_Wait…Click or BM_Wait…Save and timed by WaitsTimeClick).
 #pragma once
 
 #include "platform/screens.h"
