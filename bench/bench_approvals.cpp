@@ -17,9 +17,13 @@
 #include "approvals/approval_schema.h"
 #include "common/schema.h"
 #include "common/session.h"
+#include "common/dialect.h"
 #include "platform/flexgrid.h"
+#include "user_waits.h"
 
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
@@ -293,5 +297,80 @@ void BM_WorksFileStore(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * 20 * (1 << 20));
 }
 BENCHMARK(BM_WorksFileStore)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+
+// ---- What the user waits for (see user_waits.h) ------------------------------
+// A pending sheet given 200 of GZ0's employees with their 40 items (the
+// window approves only a sheet with employees), outside the timing.
+void giveEmployees(const QString &sheet)
+{
+    const db::Db db = db::main();
+    db.transaction([&] {
+        const qint64 offset = db.scalar(QStringLiteral("SELECT MAX(明细ID) FROM 工资单明细")).toLongLong();
+        db.exec(QStringLiteral("INSERT INTO 工资单明细 (明细ID, 工资单编号, 工资结构, 部门编号, 岗位编号, 员工编号, 卡号)"
+                               " SELECT 明细ID + ?, ?, 工资结构, 部门编号, 岗位编号, 员工编号, 卡号 FROM 工资单明细"
+                               " WHERE 工资单编号 = 'GZ0' AND 明细ID <= 200"),
+                {offset, sheet});
+        db.exec(QStringLiteral("INSERT INTO 工资单项目明细 (明细ID, 工资项目编号, 金额, 扣项, 应发项, 参数项)"
+                               " SELECT 明细ID + ?, 工资项目编号, 金额, 扣项, 应发项, 参数项 FROM 工资单项目明细 WHERE 明细ID <= 200"),
+                {offset});
+    });
+}
+
+// 同意 clicked in 工资单审批 on a pending sheet of 200 employees: the last
+// sheet of the worklist given its employees, shown and an opinion typed
+// (untimed); timed from the click, answered yes, to the sheet decided (its
+// next step delivered), its node gone, the sheet cleared and the window
+// drawn.
+void BM_WaitPayrollApproveClick(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    approvals::gui::frm工资单审批 w;
+    w.resize(1200, 800);
+    w.show();
+    WaitsSettleAndPaint(&w);
+    w.LoadWorklist();
+    WaitsTimeClick(
+        state, &w,
+        [&] {
+            for (int i = w.TreeView1->topLevelItemCount() - 1; i >= 0; --i) {
+                QTreeWidgetItem *node = w.TreeView1->topLevelItem(i);
+                if (node->data(0, Qt::UserRole).toString() == QStringLiteral("GGZ0"))
+                    continue; // the big sheet stays for the sheet's own figure
+                giveEmployees(node->data(0, Qt::UserRole).toString().mid(1));
+                w.TreeView1->setCurrentItem(node);
+                w.ShowNode(node);
+                w.Text1->setPlainText(QStringLiteral("同意"));
+                return w.Command1->isEnabled();
+            }
+            return false;
+        },
+        [&] { w.Command1->click(); });
+}
+BENCHMARK(BM_WaitPayrollApproveClick)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// What the click runs: the server's day and the decision.
+void BM_WaitPayrollApproveClick_Raw(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    const db::Db db = db::main();
+    const approvals::payroll::Approver me{SessionEmployeeName, SessionDeptNo, SessionPostNo};
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString sheet = db.scalar(QStringLiteral("SELECT MIN(工资单编号) FROM 工资单审批"
+                                                       " WHERE 岗位编号 = 'P0' AND 审批日期 IS NULL AND 工资单编号 <> 'GZ0'"))
+                                  .toString();
+        state.ResumeTiming();
+        if (sheet.isEmpty()) {
+            state.SkipWithError("out of pending sheets");
+            break;
+        }
+        const QDate today = db::toDateTime(db.scalar(QStringLiteral("SELECT ") + db::sql::serverToday(db.engine()))).date();
+        benchmark::DoNotOptimize(approvals::payroll::Decide(db, sheet, me, true, QStringLiteral("同意"), today));
+    }
+}
+BENCHMARK(BM_WaitPayrollApproveClick_Raw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 } // namespace

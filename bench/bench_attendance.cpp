@@ -23,6 +23,8 @@
 #include "user_waits.h"
 
 #include <QDateEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -343,5 +345,62 @@ void BM_PlannerDayList(benchmark::State &state)
     state.counters["entries"] = w.MSFlexGrid1->Rows() - 1;
 }
 BENCHMARK(BM_PlannerDayList)->Unit(benchmark::kMillisecond);
+
+
+// 保存 clicked in 留言板 (the planner) on one of today's memos: its content
+// cell clicked and a new text typed (untimed); timed from the click to the
+// memo rewritten, the day's list and today's summary read again and the
+// window drawn.
+void BM_WaitPlannerSave(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    attendance::gui::frm留言板 w;
+    w.show();
+    WaitsSettleAndPaint(&w);
+    int n = 0;
+    WaitsTimeClick(
+        state, &w,
+        [&] {
+            if (w.MSFlexGrid1->Rows() < 2 || w.MSFlexGrid1->TextMatrix(1, 2).isEmpty())
+                return false;
+            w.clickListCell(1, 1);
+            w.Text2->setPlainText(QStringLiteral("部门例会%1").arg(++n));
+            return w.Command1->isEnabled();
+        },
+        [&] { w.Command1->click(); });
+    state.counters["entries"] = w.MSFlexGrid1->Rows() - 1;
+}
+BENCHMARK(BM_WaitPlannerSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the click runs: the memo rewritten, the day's list, the server's
+// clock and today's entries, read bare.
+void BM_WaitPlannerSave_Raw(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    const db::Db db = db::main();
+    const QDate today = AttendanceDatabase::instance().today;
+    const QList<attendance::PlannerEntry> entries = attendance::DayEntries(db, QStringLiteral("S0"), today, false);
+    if (entries.isEmpty()) {
+        state.SkipWithError("no memo today");
+        return;
+    }
+    const attendance::PlannerEntry &first = entries.first();
+    const QString timeCell = attendance::TimeCellText(first, false);
+    const db::Statement clock{QStringLiteral("SELECT %1 AS curDate").arg(db::sql::serverNow(db.engine())), {}};
+    const db::Statement day = attendance::DayEntriesStatement(QStringLiteral("S0"), today, false);
+    int n = 0;
+    for (auto _ : state) {
+        const attendance::SaveEntryResult r = attendance::SaveEntry(db, QStringLiteral("S0"), first.id, today, false, timeCell,
+                                                                    QStringLiteral("部门例会%1").arg(++n));
+        if (!r.done) {
+            state.SkipWithError(r.refusal.toStdString().c_str());
+            break;
+        }
+        BareRead(db, {day, clock, day});
+    }
+}
+BENCHMARK(BM_WaitPlannerSave_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

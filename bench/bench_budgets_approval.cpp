@@ -21,6 +21,7 @@
 #include "expenses/claim_schema.h"
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
+#include "user_waits.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -464,5 +465,91 @@ void BM_AdjustmentQueryReload(benchmark::State &state)
     reloadInOpenWindow(state, &budgets::gui::frm预算调整单查询::LoadSheetList);
 }
 BENCHMARK(BM_AdjustmentQueryReload)->Unit(benchmark::kMillisecond);
+
+
+// ---- What the user waits for (see user_waits.h) ------------------------------
+// A plan pending at B-POST's step 10 made like the first sixty (D000's
+// YS100 copied: its 60 lines, its later steps), outside the timing.
+QString freshPendingPlan()
+{
+    static int n = 0;
+    const QString plan = QStringLiteral("YSW%1").arg(++n);
+    const db::Db db = db::main();
+    QStringList months;
+    for (const QString &m : budgets::MonthColumns())
+        months << m;
+    const QString cols = months.join(QStringLiteral(", "));
+    db.transaction([&] {
+        db.exec(QStringLiteral("INSERT INTO 预算计划 (计划编号, 部门代号, 年度, 预算体系编号, 审核状态, 审核通过, 审核完成日期, 审批环节序号)"
+                               " VALUES (?, 'D000', '2011', 'TX-S', '审核中', NULL, NULL, 10)"),
+                {plan});
+        db.exec(QStringLiteral("INSERT INTO 预算详细 (计划编号, 序, 科目代码, 数据来源, 年度预算总额, %1, 公式, 备注)"
+                               " SELECT ?, 序, 科目代码, 数据来源, 年度预算总额, %1, 公式, 备注 FROM 预算详细 WHERE 计划编号 = 'YS100'")
+                    .arg(cols),
+                {plan});
+        db.exec(QStringLiteral("INSERT INTO 预算计划审批 (计划编码, 环节序号, 部门代号, 岗位代号, 审批记录, 是否通过, 审核日期)"
+                               " SELECT ?, 环节序号, 部门代号, 岗位代号, 审批记录, 是否通过, 审核日期 FROM 预算计划审批"
+                               " WHERE 计划编码 = 'YS100' AND 环节序号 > 10"),
+                {plan});
+        db.exec(QStringLiteral("INSERT INTO 预算计划审批 (计划编码, 环节序号, 部门代号, 岗位代号, 是否通过) VALUES (?, 10, 'D000', 'B-POST', 0)"), {plan});
+    });
+    return plan;
+}
+
+// 同意 clicked in 预算计划审批 on a pending plan: the plan chosen in the
+// worklist and an opinion typed (untimed); timed from the click, both boxes
+// answered, to the worklist read again, the next plan shown and the window
+// drawn.
+void BM_WaitPlanApproveClick(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    budgets::gui::frm预算计划审批 w;
+    w.resize(1200, 800);
+    w.show();
+    w.Check1->setChecked(false);
+    WaitsTimeClick(
+        state, &w,
+        [&] {
+            const QString plan = freshPendingPlan();
+            w.FillPlanList();
+            for (int i = 0; i < w.List1->count(); ++i)
+                if (budgets::PlanNoOfItem(w.List1->item(i)->text()) == plan) {
+                    w.selectPlan(i);
+                    w.Text1->setPlainText(QStringLiteral("同意"));
+                    return w.Command1->isEnabled();
+                }
+            return false;
+        },
+        [&] { w.Command1->click(); });
+}
+BENCHMARK(BM_WaitPlanApproveClick)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// What the click runs: the server's clock, the decision, the worklist read
+// again and the next plan's lines, steps and scheme.
+void BM_WaitPlanApproveClick_Raw(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    const db::Db db = db::main();
+    const QString dept = QStringLiteral("D000"), post = QStringLiteral("B-POST");
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString plan = freshPendingPlan();
+        state.ResumeTiming();
+        const QDateTime now = GetServerDateTime();
+        const auto r = budgets::DecidePlan(db, plan, budgets::Approver::fromSession(), budgets::Verdict::Agree, QStringLiteral("同意"), now);
+        if (!r.done) {
+            state.SkipWithError(r.message.toStdString().c_str());
+            break;
+        }
+        const QList<budgets::PlanItem> pending = budgets::PendingPlans(db, dept, post);
+        const QString next = pending.isEmpty() ? QString() : pending.first().planNo;
+        BareRead(db, {budgets::PlanLinesStatement(next, budgets::LineOrder::ByOrder), budgets::DeptNameStatement(dept),
+                      budgets::PlanStepsStatement(db.engine(), next), budgets::cmdlYSSP::OpinionStatement(next, dept, post),
+                      budgets::SchemeOfPlanStatement(next)});
+    }
+}
+BENCHMARK(BM_WaitPlanApproveClick_Raw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 } // namespace

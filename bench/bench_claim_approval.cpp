@@ -41,6 +41,7 @@
 #include "expenses/purchase_schema.h"
 #include "expenses/special_audit_schema.h"
 #include "platform/flexgrid.h"
+#include "user_waits.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -120,6 +121,9 @@ bool ready()
                                    " WHERE 审批通过 = 1 AND 财务支付确认日期 IS NULL"));
         });
         db.exec(QStringLiteral("ANALYZE"));
+        // Every box the windows raise answered with its default button.
+        static QuietDialogs quiet;
+        ui::setDialogs(&quiet);
         common::setSessionValues({QStringLiteral("EA"), QStringLiteral("审批人"), QStringLiteral("DA"),
                                   QStringLiteral("审批部"), Post, QStringLiteral("审批岗"), QStringLiteral("A")});
         return true;
@@ -539,5 +543,60 @@ void BM_RejectPurchaseClaim(benchmark::State &state) { rejectReleasing(state, tr
 void BM_RejectContractPaymentClaim(benchmark::State &state) { rejectReleasing(state, false); }
 BENCHMARK(BM_RejectPurchaseClaim)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_RejectContractPaymentClaim)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+
+// ---- What the user waits for (see user_waits.h) ------------------------------
+// 同意 clicked on a claim of the worklist: the next pending row chosen, its
+// claim shown and the opinion panel opened (untimed); timed from the click,
+// answered yes, to the claim decided (the next step delivered), its row
+// hidden and the window drawn.
+void BM_WaitClaimApproveClick(benchmark::State &state)
+{
+    NEED_DATABASE();
+    gui::Frm报销审批处理 w;
+    w.resize(1200, 800);
+    w.show();
+    w.activateDesk();
+    WaitsSettleAndPaint(&w);
+    WaitsTimeClick(
+        state, &w,
+        [&] {
+            for (int r = 1; r < w.MSFlexGrid2->Rows(); ++r)
+                if (w.MSFlexGrid2->RowHeight(r) > 0 && w.MSFlexGrid2->RowData(r).toLongLong() != 0) {
+                    w.MSFlexGrid2->setRow(r);
+                    Q_EMIT w.MSFlexGrid2->Click(r, 12);
+                    w.clickLink(55);
+                    w.Text5->setPlainText(QStringLiteral("同意"));
+                    return w.Command3->isEnabled();
+                }
+            return false;
+        },
+        [&] { w.Command3->click(); });
+}
+BENCHMARK(BM_WaitClaimApproveClick)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// What the click runs: the server's clock and the approval of a pending
+// step (from the end of the worklist, apart from the window's).
+void BM_WaitClaimApproveClick_Raw(benchmark::State &state)
+{
+    NEED_DATABASE();
+    const db::Db db = db::main();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QList<PendingStep> steps = LoadPendingSteps(db, posts(), WorklistOrder::ByDepartment);
+        state.ResumeTiming();
+        if (steps.isEmpty()) {
+            state.SkipWithError("nothing pending");
+            break;
+        }
+        const DecisionResult r = Approve(db, DecisionTarget::of(steps.last()), QStringLiteral("同意"), {}, Approver::fromSession(),
+                                         common::ServerDateTime(db));
+        if (!r.done) {
+            state.SkipWithError(r.refusal.text.toStdString().c_str());
+            break;
+        }
+    }
+}
+BENCHMARK(BM_WaitClaimApproveClick_Raw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 } // namespace

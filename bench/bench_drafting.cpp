@@ -13,6 +13,7 @@
 // draft: 37 → 16 ms). About 150 ms of either engine's figure is the
 // program's own work on the body (filling, freezing, encoding).
 #include "bench_database.h"
+#include "bench_quiet.h"
 
 #include "documents/core/freezing.h"
 #include "documents/core/schema.h"
@@ -26,9 +27,13 @@
 
 #include "common/db.h"
 #include "common/schema.h"
+#include "common/lookups.h"
 #include "common/session.h"
+#include "platform/richtextbox.h"
+#include "user_waits.h"
 
 #include <QDir>
+#include <QTreeWidgetItemIterator>
 #include <benchmark/benchmark.h>
 
 using namespace documents::drafting;
@@ -72,6 +77,9 @@ bool Ready()
     SessionEmployeeNo = QStringLiteral("E1");
     SessionEmployeeName = QStringLiteral("员工1");
     SessionDeptNo = QStringLiteral("D1");
+    // Every box the window raises answered with its default button.
+    static QuietDialogs quiet;
+    ui::setDialogs(&quiet);
     g_ready = true;
     return g_ready;
 }
@@ -250,5 +258,74 @@ void BM_FirstWebBodyStart(benchmark::State &state)
         w.showHtmlBody(QStringLiteral("bench.Html"), QStringLiteral("<html><body><p>正文</p></body></html>"));
 }
 BENCHMARK(BM_FirstWebBodyStart)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+
+// ---- What the user waits for (see user_waits.h) ------------------------------
+// A new draft in the drafting window as the user leaves it before 保存草稿:
+// kind K1 chosen (its default path to the department's head), a title, a
+// due date and a body of about 20 KB typed.
+void fillNewDraft(gui::frmXZ文件草稿箱New &w)
+{
+    for (QTreeWidgetItemIterator it(w.TreeView2); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toInt() >= 0 && (*it)->data(0, Qt::UserRole + 1).toString() == QStringLiteral("K1")) {
+            w.TreeView2->setCurrentItem(*it);
+            w.选择文件类型(*it);
+            break;
+        }
+    w.Text2[0]->setText(QStringLiteral("关于物业服务质量检查的通知"));
+    w.Text2[5]->setText(common::ServerDateTime(db::main()).date().addDays(7).toString(QStringLiteral("yyyy-MM-dd")));
+    w.Text3->setText(QStringLiteral("各服务中心：现就本月服务质量检查安排通知如下。\n").repeated(400));
+}
+
+// 保存草稿 clicked on a new draft (a fresh window each time, filled
+// untimed): timed from the click, the missing-path question answered, to
+// the draft numbered and written and the window drawn.
+void BM_WaitDraftSave(benchmark::State &state)
+{
+    if (!Ready())
+        return state.SkipWithError("no database");
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto *w = new gui::frmXZ文件草稿箱New;
+        w->resize(1200, 800);
+        w->show();
+        fillNewDraft(*w);
+        WaitsSettleAndPaint(w);
+        state.ResumeTiming();
+        w->Label4[1]->onClick();
+        WaitsSettleAndPaint(w);
+        state.PauseTiming();
+        const bool saved = w->currentDocumentId != 0;
+        delete w;
+        state.ResumeTiming();
+        if (!saved) {
+            state.SkipWithError("not saved");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_WaitDraftSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// What the click runs: the server's clock and the save of the same input.
+void BM_WaitDraftSave_Raw(benchmark::State &state)
+{
+    if (!Ready())
+        return state.SkipWithError("no database");
+    const DraftInput in = [] {
+        gui::frmXZ文件草稿箱New w;
+        fillNewDraft(w);
+        DraftInput d = w.draftInput();
+        // The body as the window hands it over, kept past the window.
+        const QString body = d.body(QString());
+        d.body = [body](const QString &) { return body; };
+        return d;
+    }();
+    const db::Db db = db::main();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(common::ServerDateTime(db));
+        benchmark::DoNotOptimize(SaveDraft(db, in));
+    }
+}
+BENCHMARK(BM_WaitDraftSave_Raw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 } // namespace

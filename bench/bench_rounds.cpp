@@ -278,7 +278,9 @@ void BM_WaitRoundBuild300(benchmark::State &state)
     }
     w->DTP1[0]->setDate(QDate(2025, 4, 1));
     w->DTP1[1]->setDate(QDate(2025, 6, 30));
-    int n = 0;
+    // A new name for every build of the process's life: a name built before
+    // would only be rerun (nothing missing, nothing written).
+    static int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
         w->Text2->setText(QStringLiteral("等候%1").arg(++n));
@@ -295,7 +297,7 @@ BENCHMARK(BM_WaitRoundBuild300)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 void BM_WaitRoundBuild300_Raw(benchmark::State &state)
 {
     World &w = world();
-    int n = 0;
+    static int n = 0; // a new round each time, as above
     for (auto _ : state) {
         state.PauseTiming();
         RoundInput in = postRound(QStringLiteral("等候构建%1").arg(++n));
@@ -307,5 +309,75 @@ void BM_WaitRoundBuild300_Raw(benchmark::State &state)
     }
 }
 BENCHMARK(BM_WaitRoundBuild300_Raw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+
+// 保存 clicked in 考评数据输入 (the window the menu opened) on an evaluee's
+// sheet of the open round: the sheet loaded, each item given a grade or a
+// score with its explanation and an opinion typed (untimed); timed from the
+// click to the scores saved (each item's score computed) and the window
+// drawn.
+frm考评数据输入 *scoringWindow()
+{
+    world();
+    static const bool registered = [] {
+        evaluation::rounds::RegisterRoundScreens();
+        return true;
+    }();
+    benchmark::DoNotOptimize(registered);
+    QWidget *screen = platform::ScreenRegistry::instance().instanceOf(ScoringScreen);
+    auto *w = static_cast<frm考评数据输入 *>(screen ? screen : WaitsOpen(ScoringScreen));
+    if (w && w->loadedSheet() == 0 && w->MS1->Rows() > 1) {
+        w->MS1->setRow(1);
+        w->MS1->setCol(2);
+        w->MS1_Click();
+    }
+    return w;
+}
+
+void BM_WaitScoreSave(benchmark::State &state)
+{
+    frm考评数据输入 *w = scoringWindow();
+    // The grids' columns: the value (a grade's label or a typed score), the
+    // explanation, and a grade's score.
+    constexpr int value = 4, explanation = 5, gradeScore = 6;
+    WaitsTimeClick(
+        state, w,
+        [&] {
+            for (int r = 1; r < w->MS2->Rows(); ++r) {
+                w->MS2->setTextMatrix(r, value, u("等2"));
+                w->MS2->setTextMatrix(r, gradeScore, QStringLiteral("90"));
+                w->MS2->setTextMatrix(r, explanation, u("说明"));
+            }
+            for (int r = 1; r < w->MS3->Rows(); ++r) {
+                w->MS3->setTextMatrix(r, value, QStringLiteral("90"));
+                w->MS3->setTextMatrix(r, explanation, u("说明"));
+            }
+            w->Text2->setPlainText(u("意见"));
+            return w->loadedSheet() != 0 && w->Command3->isEnabled();
+        },
+        [&] { w->Command3->click(); });
+    state.counters["items"] = w->MS2->Rows() + w->MS3->Rows() - 2;
+}
+BENCHMARK(BM_WaitScoreSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the click runs: the same scores saved on the same sheet.
+void BM_WaitScoreSave_Raw(benchmark::State &state)
+{
+    World &w = world();
+    const qint64 sheet = scoringWindow()->loadedSheet();
+    ScoreSave save;
+    save.sheetId = sheet;
+    for (const SheetLine &l : SheetLines(w.db, sheet, QStringLiteral("D1"), QStringLiteral("P1")))
+        (l.typed() ? save.typed : save.grades).append({l.sheetItemId, l.typed() ? QString() : u("等2"), QStringLiteral("90"), u("说明")});
+    save.opinion = u("意见");
+    save.posts = {QStringLiteral("P1")};
+    save.deptNo = QStringLiteral("D1");
+    save.postNo = QStringLiteral("P1");
+    save.employeeNo = QStringLiteral("E1");
+    save.employeeName = u("员工1");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SaveScores(w.db, save));
+}
+BENCHMARK(BM_WaitScoreSave_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -19,6 +19,8 @@
 #include "signreports/attachments.h"
 #include "signreports/routing.h"
 
+#include "user_waits.h"
+
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -291,6 +293,45 @@ void BM_ConfirmFiveAuxiliarySteps(benchmark::State &state)
         approval::ConfirmAuxiliarySteps(wd.db, step, five);
     }
 }
+// ---- What the user waits for (see user_waits.h) ------------------------------
+// 同意 clicked on a report of the pending tree: a fresh pending step of the
+// post, its node chosen and its report shown (untimed); timed from the click
+// to the node gone, the form cleared and the window drawn.
+void BM_WaitSignReportAgreeClick(benchmark::State &state)
+{
+    auto &wd = world();
+    auto &w = window();
+    WaitsTimeClick(
+        state, &w,
+        [&] {
+            const qint64 step = wd.freshStep();
+            const QString number = wd.db.scalar(u("SELECT 签报文号 FROM 签报流转情况表 WHERE ID = ?"), {step}).toString();
+            w.审批列表();
+            for (int i = 0; i < w.TreeView1->topLevelItemCount(); ++i)
+                for (int j = 0; j < w.TreeView1->topLevelItem(i)->childCount(); ++j) {
+                    QTreeWidgetItem *node = w.TreeView1->topLevelItem(i)->child(j);
+                    if (node->text(0).startsWith(number + QLatin1Char(' '))) {
+                        w.TreeView1->setCurrentItem(node);
+                        w.TreeView1_NodeClick(node);
+                        w.Text8->setPlainText(u("同意办理"));
+                        return !w.Text1Tag.isEmpty() && w.Command1->isEnabled();
+                    }
+                }
+            return false;
+        },
+        [&] { w.Command1->click(); });
+}
+// What the click runs: the agreement with its next-step lookup.
+void BM_WaitSignReportAgreeClick_Raw(benchmark::State &state)
+{
+    auto &wd = world();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const qint64 step = wd.freshStep();
+        state.ResumeTiming();
+        approval::Agree(wd.db, step, u("同意办理"), ::GetServerDate());
+    }
+}
 void BM_Attachment20MB_Open(benchmark::State &state)
 {
     auto &wd = world();
@@ -318,3 +359,5 @@ BENCHMARK(BM_AgreeWithNextStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Disagree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConfirmFiveAuxiliarySteps)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Attachment20MB_Open)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WaitSignReportAgreeClick)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_WaitSignReportAgreeClick_Raw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);

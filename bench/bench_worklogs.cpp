@@ -9,7 +9,9 @@
 
 #include "common/schema.h"
 #include "common/session.h"
+#include "common/lookups.h"
 #include "platform/flexgrid.h"
+#include "user_waits.h"
 #include "worklogs/relations.h"
 #include "worklogs/ui/relations_window.h"
 #include "worklogs/ui/review_window.h"
@@ -19,6 +21,8 @@
 #include "worklogs/worklog_schema.h"
 
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
@@ -287,5 +291,63 @@ void BM_RelationTrees(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RelationTrees)->Unit(benchmark::kMillisecond);
+
+
+// ---- What the user waits for (see user_waits.h) ------------------------------
+// 存盘 clicked in the writer's window on the newest day's log (saved, not
+// submitted) under the period 全部: the log shown and its findings typed
+// (untimed); timed from the click to the log saved, the notice answered,
+// the period's list of 1,000 days read again and the window drawn.
+void BM_WaitWorkLogSave(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    const QDate last = kFirstDay.addDays(WorkLogDatabase::instance().days - 1);
+    worklogs::gui::Frm小区经理日志 w;
+    w.resize(1100, 760);
+    w.show();
+    WaitsSettleAndPaint(&w);
+    w.choosePeriod(QStringLiteral("全部"));
+    int n = 0;
+    WaitsTimeClick(
+        state, &w,
+        [&] {
+            if (!w.clickDay(last))
+                return false;
+            w.Text3->setPlainText(QStringLiteral("巡查%1").arg(++n));
+            return w.Command3->isEnabled();
+        },
+        [&] { w.Command3->click(); });
+    state.counters["days"] = double(w.listedDays().size());
+}
+BENCHMARK(BM_WaitWorkLogSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the click runs: the server's clock, the log saved over the stored
+// one, and the period's list read bare.
+void BM_WaitWorkLogSave_Raw(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    const db::Db db = db::main();
+    const QDate last = kFirstDay.addDays(WorkLogDatabase::instance().days - 1);
+    const qint64 logId = db.scalar(QStringLiteral("SELECT ID FROM office工作日志 WHERE 操作员工号 = 'W0' AND 日期 >= ? AND 日期 < ?"),
+                                   {QDateTime(last, QTime(0, 0)), QDateTime(last.addDays(1), QTime(0, 0))})
+                             .toLongLong();
+    const worklogs::Writer writer{QStringLiteral("W0"), QStringLiteral("RV"), QStringLiteral("R-POST")};
+    worklogs::LogSheet sheet;
+    int n = 0;
+    for (auto _ : state) {
+        sheet.findings = QStringLiteral("巡查%1").arg(++n);
+        const QDateTime now = GetServerDateTime();
+        const auto r = worklogs::SaveLog(db, writer, last, sheet, now, logId);
+        if (!r.done) {
+            state.SkipWithError(r.refusal.toStdString().c_str());
+            break;
+        }
+        const worklogs::ListStatement st = worklogs::LogDatesStatement(QStringLiteral("W0"), QStringLiteral("全部"), now.date());
+        BareRead(db, st.sql, st.values);
+    }
+}
+BENCHMARK(BM_WaitWorkLogSave_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -4,7 +4,8 @@
 // timed to its result drawn. Figures named BM_Wait… stand beside the same
 // window's statements run bare (BM_Wait…_Raw) and report both the wall and
 // the CPU time (UseRealTime). Limits: an opening under 200 ms, a click under
-// 100 ms (bench/growth holds them per figure).
+// 100 ms (bench/growth holds them per figure; a decision or save click is
+// named BM_Wait…Click or BM_Wait…Save and timed by WaitsTimeClick).
 #pragma once
 
 #include "platform/screens.h"
@@ -103,4 +104,25 @@ template <class Then> void WaitsTimeOpening(benchmark::State &state, const QStri
 inline void WaitsTimeOpening(benchmark::State &state, const QString &name)
 {
     WaitsTimeOpening(state, name, [](QWidget *) {});
+}
+
+// Times a click: `ready` (untimed) brings the window to where the user
+// clicks (a row chosen, the controls set, the window drawn) and says whether
+// there is anything to click; `click` presses the button. Each is timed from
+// the press to its result drawn.
+template <class Ready, class Click>
+void WaitsTimeClick(benchmark::State &state, QWidget *window, Ready ready, Click click)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool there = ready();
+        WaitsSettleAndPaint(window);
+        state.ResumeTiming();
+        if (!there) {
+            state.SkipWithError("nothing to click");
+            break;
+        }
+        click();
+        WaitsSettleAndPaint(window);
+    }
 }

@@ -377,7 +377,12 @@ void frm考评::setRunning(bool running)
 void frm考评::step(int value)
 {
     PB1->setValue(value);
+    // Drawn some twenty times a second, not at every batch: a large round
+    // writes hundreds of batches and each drawing costs about a millisecond.
+    if (m_barDrawn.isValid() && m_barDrawn.elapsed() < 50)
+        return;
     QApplication::processEvents();
+    m_barDrawn.start();
 }
 
 void frm考评::获取客观数据() { m_builder->loadObjectiveValues(); }
@@ -461,6 +466,7 @@ void frm考评::Command2_Click()
             PB1->setMinimum(0);
             PB1->setMaximum(n + 6);
             PB1->setValue(0);
+            m_barDrawn.invalidate();
             try {
                 db::main().transaction([&] {
                     获取客观数据();

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -88,6 +89,7 @@ private:
     std::unique_ptr<RoundBuilder> m_builder;
     qint64 m_clockOffset = 0; // server minus workstation, seconds
     bool m_firstShow = true;
+    QElapsedTimer m_barDrawn; // since the bar was last drawn during a build
 };
 
 void RegisterOrganiserWindow();
