@@ -453,7 +453,6 @@ void ensureConnected(const Db &db)
     const bool lost = isConnectionLoss(h, err);
     if (lost)
         lostConnections()[db.connectionName()] = true;
-    q.finish();
     throw Error(err, sql, lost);
 }
 
