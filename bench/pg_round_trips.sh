@@ -13,6 +13,8 @@
 #   extended     statements sent with their values apart, one trip each
 #   prepared     statements prepared by name (a trip of their own)
 # Run it with two builds of the program (before and after a change) to compare.
+# The server stays up for the next run; `pg_ctl -D /tmp/pg-round-trips-PORT/data
+# stop` (as postgres) ends it.
 set -eu
 TAVRIN=$(readlink -f "$1")
 PORT=${2:-55490}
