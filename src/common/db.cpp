@@ -36,15 +36,6 @@ QHash<QString, bool> &lostConnections()
     return lost;
 }
 
-// PostgreSQL: statements that failed inside a transaction. The driver releases
-// a prepared statement when its query goes, but an aborted transaction refuses
-// that; they are kept here until the rollback and released after it.
-QHash<QString, std::vector<QSqlQuery>> &failedStatements()
-{
-    static QHash<QString, std::vector<QSqlQuery>> failed;
-    return failed;
-}
-
 // PostgreSQL: the transaction id of the open transaction, to learn after a
 // connection broke during COMMIT whether the transaction was committed.
 QHash<QString, qint64> &openTransactionIds()
@@ -121,17 +112,33 @@ QDateTime parseDateTimeText(const QString &s)
     return QDateTime::fromString(t, Qt::ISODateWithMs);
 }
 
+// PostgreSQL keeps no NUL in a text, and would cut the statement there;
+// refused on both engines alike, without the value.
+void refuseNul(const QVariant &v, const QString &sql)
+{
+    if (v.typeId() == QMetaType::QString && static_cast<const QString *>(v.constData())->contains(QChar(0)))
+        throw Error(QSqlError(QStringLiteral("文本中含有不能保存的空字符（NUL）。"), QString(), QSqlError::StatementError,
+                              QStringLiteral("22021")),
+                    sql);
+}
+
 void bindAll(QSqlQuery &q, const Params &params, Engine e, const QString &sql)
 {
     for (int i = 0; i < params.size(); ++i) {
-        // PostgreSQL keeps no NUL in a text, and its driver would cut the
-        // statement there; refused on both engines alike, without the value.
-        if (params[i].typeId() == QMetaType::QString && params[i].toString().contains(QChar(0)))
-            throw Error(QSqlError(QStringLiteral("文本中含有不能保存的空字符（NUL）。"), QString(),
-                                  QSqlError::StatementError, QStringLiteral("22021")),
-                        sql);
+        refuseNul(params[i], sql);
         q.bindValue(i, bindable(params[i], e));
     }
+}
+
+std::vector<pgwire::PgParam> pgValues(const Params &params, const QString &sql)
+{
+    std::vector<pgwire::PgParam> values;
+    values.reserve(size_t(params.size()));
+    for (const QVariant &p : params) {
+        refuseNul(p, sql);
+        values.push_back(pgwire::pgValue(p));
+    }
+    return values;
 }
 
 } // namespace
@@ -360,7 +367,6 @@ Db main() { return Db(); }
 void ResetConnectionState(const QString &name)
 {
     lostConnections().remove(name);
-    failedStatements().remove(name);
     openTransactionIds().remove(name);
     transactionDepth().remove(name);
 }
@@ -433,7 +439,6 @@ void ensureConnected(const Db &db)
         lostConnections()[name] = true;
         throw Error(lostError(ConnectionLostText()), QString(), true);
     }
-    failedStatements().remove(name);
     if (!reopen(db)) {
         lostConnections()[name] = true;
         throw Error(lostError(ConnectionLostText() + QStringLiteral("，重新连接失败。")), QString(), true);
@@ -448,8 +453,6 @@ void ensureConnected(const Db &db)
     const bool lost = isConnectionLoss(h, err);
     if (lost)
         lostConnections()[db.connectionName()] = true;
-    if (db.inTransaction() && db.engine() == Engine::PostgreSQL && !lost)
-        failedStatements()[db.connectionName()].push_back(std::move(q));
     throw Error(err, sql, lost);
 }
 
@@ -480,50 +483,55 @@ static QSqlQuery run(const Db &db, const QString &sql, const Params &params, boo
 
 namespace {
 
-// PostgreSQL: a statement binding a value larger than this goes through the
-// client library with its values as parameters apart from the text. The
-// driver would write every value into the statement text, and the server
-// parse megabytes of literal back.
-constexpr qsizetype kLargeValue = 64 * 1024;
+// PostgreSQL: every statement goes through the client library on the
+// driver's session (so in the same transaction), in one round trip: with
+// values, by the unnamed statement of the extended protocol (the values
+// apart from the text, never parsed back out of it); without, as it stands
+// (DDL, several statements). The driver would prepare, execute with the
+// values spelled into the text, then release: three round trips. Returns
+// nullopt on SQLite.
+struct PgRun {
+    Db db;
+    PGconn *conn = nullptr;
+};
 
-bool isLarge(const QVariant &v)
+// The session of `db` for a statement: opened again first when it was lost
+// (outside a transaction); a connection that gives no session is a lost one.
+std::optional<PgRun> pgSession(const Db &db, const QString &sql)
 {
-    switch (v.typeId()) {
-    case QMetaType::QString:
-        return v.toString().size() * qsizetype(sizeof(QChar)) > kLargeValue;
-    case QMetaType::QByteArray:
-        return v.toByteArray().size() > kLargeValue;
-    default:
-        return false;
-    }
-}
-
-// Runs the statement through the client library when the engine is
-// PostgreSQL and a bound value is large; nullopt otherwise (the driver runs
-// it). Same session, so the same transaction; failures are db::Error alike.
-std::optional<pgwire::PgResult> runLarge(const Db &db, const QString &sql, const Params &params)
-{
-    if (std::none_of(params.begin(), params.end(), isLarge) || db.engine() != Engine::PostgreSQL)
+    if (db.engine() != Engine::PostgreSQL)
         return std::nullopt;
     if (!db.inTransaction())
         ensureConnected(db);
-    if (!pgwire::pgHandle(db))
-        return std::nullopt;
-    std::vector<pgwire::PgParam> values;
-    values.reserve(size_t(params.size()));
-    for (const QVariant &p : params) {
-        if (p.typeId() == QMetaType::QString && p.toString().contains(QChar(0)))
-            throw Error(QSqlError(QStringLiteral("文本中含有不能保存的空字符（NUL）。"), QString(),
-                                  QSqlError::StatementError, QStringLiteral("22021")),
-                        sql);
-        values.push_back(pgwire::pgValue(p));
+    PGconn *conn = pgwire::pgHandle(db);
+    if (!conn || !db.isOpen()) {
+        lostConnections()[db.connectionName()] = true;
+        throw Error(lostError(ConnectionLostText()), sql, true);
     }
-    const pgwire::PgSession session(db);
+    return PgRun{db, conn};
+}
+
+// The failure of the statement as the caller wrote it, like the driver's.
+[[noreturn]] void rethrowAs(const Error &e, const QString &sql) { throw Error(e.sqlError(), sql, e.isConnectionLost()); }
+
+std::optional<pgwire::PgResult> runPg(const Db &db, const QString &sql, const Params &params)
+{
+    const std::optional<PgRun> s = pgSession(db, sql);
+    if (!s)
+        return std::nullopt;
+    const pgwire::PgSession session(s->db, s->conn);
+    if (params.isEmpty()) {
+        try {
+            return session.exec(sql);
+        } catch (const Error &e) {
+            rethrowAs(e, sql);
+        }
+    }
+    const std::vector<pgwire::PgParam> values = pgValues(params, sql);
     try {
         return session.run(pgwire::numberedPlaceholders(sql), values);
     } catch (const Error &e) {
-        // The statement as the caller wrote it, like the driver's failures.
-        throw Error(e.sqlError(), sql, e.isConnectionLost());
+        rethrowAs(e, sql);
     }
 }
 
@@ -556,69 +564,47 @@ QHash<qint64, int> &dayOffsetsOfZone()
 }
 } // namespace
 
-Cursor::Cursor(const QSqlQuery &q) : m_q(q)
+Cursor::Cursor(const QSqlQuery &q) : m_q(&q)
 {
     m_record = q.record();   // once per statement: the names and types of the columns
-    const QSqlRecord &rec = m_record;
-    m_temporal.resize(size_t(rec.count()), 0);
-    m_plain.resize(size_t(rec.count()), 0);
-    // The PostgreSQL driver's result handle: its type is named after the
-    // client library's struct (pg_result*) or its typedef (PGresult*).
-    const QVariant handle = q.result() ? q.result()->handle() : QVariant();
-    const char *type = handle.typeName();
-    if (qstrcmp(type, "pg_result*") != 0 && qstrcmp(type, "PGresult*") != 0)
-        return;
-    for (int i = 0; i < rec.count(); ++i) {
-        const int t = rec.field(i).metaType().id();
+    m_temporal.resize(size_t(m_record.count()), 0);
+    m_plain.resize(size_t(m_record.count()), 0);
+}
+
+Cursor::Cursor(const void *pgResult) : m_pg(pgResult)
+{
+    auto *res = static_cast<const PGresult *>(pgResult);
+    m_record = pgwire::resultShape(res);
+    const int columns = m_record.count();
+    m_temporal.resize(size_t(columns), 0);
+    m_plain.resize(size_t(columns), 0);
+    for (int i = 0; i < columns; ++i) {
+        const int t = m_record.field(i).metaType().id();
         m_temporal[size_t(i)] = t == QMetaType::QDate || t == QMetaType::QDateTime;
         // Texts come as UTF-8 and whole numbers as their digits: the value
         // the driver would make of them says the same.
         m_plain[size_t(i)] = t == QMetaType::QString ? kText : t == QMetaType::Int || t == QMetaType::LongLong ? kWhole : 0;
-        // A NUMERIC comes as the server's digits (the connection reads
-        // decimals at high precision); a floating column is made a double.
-        if (t == QMetaType::Double
-            && db::pq().PQftype(*static_cast<const PGresult *const *>(handle.constData()), i) == kNumericType)
+        // A NUMERIC comes as the server's digits (decimals are read at high
+        // precision); a floating column is made a double.
+        if (t == QMetaType::Double && db::pq().PQftype(res, i) == kNumericType)
             m_plain[size_t(i)] = kDecimal;
-        m_readsRaw = m_readsRaw || m_temporal[size_t(i)] || m_plain[size_t(i)];
     }
-}
-
-void Cursor::fetched()
-{
-    // Reading forward, the driver holds each row in a result of its own:
-    // the handle is taken anew for every row, when a value is first read
-    // from the server's text.
-    m_pg = nullptr;
-}
-
-const void *Cursor::pgRow() const
-{
-    if (!m_readsRaw)
-        return nullptr;
-    if (!m_pg) {
-        const QVariant handle = m_q.result()->handle();
-        m_pg = *static_cast<void *const *>(handle.constData());
-    }
-    return m_pg;
 }
 
 const char *Cursor::rawText(int i) const
 {
-    if (i < 0 || i >= count() || !m_temporal[size_t(i)] || !pgRow())
+    if (!m_pg || i < 0 || i >= count() || !m_temporal[size_t(i)])
         return nullptr;
     auto *res = static_cast<const PGresult *>(m_pg);
-    // The driver keeps the current row alone when reading forward.
-    const int row = m_q.isForwardOnly() ? 0 : m_q.at();
-    return db::pq().PQgetisnull(res, row, i) ? "" : db::pq().PQgetvalue(res, row, i);
+    return db::pq().PQgetisnull(res, m_row, i) ? "" : db::pq().PQgetvalue(res, m_row, i);
 }
 
 bool Cursor::plainText(int i, const char *&chars) const
 {
-    if (i < 0 || i >= count() || !m_plain[size_t(i)] || !pgRow())
+    if (!m_pg || i < 0 || i >= count() || !m_plain[size_t(i)])
         return false;
     auto *res = static_cast<const PGresult *>(m_pg);
-    const int row = m_q.isForwardOnly() ? 0 : m_q.at();
-    chars = db::pq().PQgetisnull(res, row, i) ? nullptr : db::pq().PQgetvalue(res, row, i);
+    chars = db::pq().PQgetisnull(res, m_row, i) ? nullptr : db::pq().PQgetvalue(res, m_row, i);
     return true;
 }
 
@@ -651,12 +637,17 @@ void Cursor::appendText(int i, QString &out) const
 
 bool Cursor::isNull(int i) const
 {
-    if (const char *raw = rawText(i))
-        return *raw == 0;
-    return m_q.isNull(i);
+    if (m_pg)
+        return i < 0 || i >= count() || db::pq().PQgetisnull(static_cast<const PGresult *>(m_pg), m_row, i);
+    return m_q->isNull(i);
 }
 
-QVariant Cursor::value(int i) const { return m_q.value(i); }
+QVariant Cursor::value(int i) const
+{
+    if (m_pg)
+        return i < 0 || i >= count() ? QVariant() : pgwire::cellValue(static_cast<const PGresult *>(m_pg), m_row, i);
+    return m_q->value(i);
+}
 
 QString Cursor::str(int i) const
 {
@@ -668,7 +659,7 @@ QString Cursor::str(int i) const
     // without a value made of it first.
     if (const char *chars = nullptr; plainText(i, chars) && m_plain[size_t(i)] == kText)
         return chars ? QString::fromUtf8(chars) : QString();
-    const QVariant v = m_q.value(i);
+    const QVariant v = value(i);
     if (v.isNull())
         return QString();
     switch (v.typeId()) {
@@ -708,7 +699,7 @@ qint64 Cursor::toLong(int i) const
 {
     if (qint64 n; wholeNumber(i, n))
         return n;
-    const QVariant v = m_q.value(i);
+    const QVariant v = value(i);
     if (v.isNull())
         return 0;
     bool ok = false;
@@ -718,7 +709,7 @@ qint64 Cursor::toLong(int i) const
 
 double Cursor::toDouble(int i) const
 {
-    const QVariant v = m_q.value(i);
+    const QVariant v = value(i);
     return v.isNull() ? 0.0 : v.toDouble();
 }
 
@@ -726,7 +717,7 @@ bool Cursor::flag(int i) const
 {
     if (qint64 n; wholeNumber(i, n))
         return n != 0;
-    return toFlag(m_q.value(i));
+    return toFlag(value(i));
 }
 
 // Column i's day and time read from its digits: true when they were there.
@@ -739,7 +730,7 @@ bool Cursor::digits(int i, QDate &date, QTime &time, QVariant &value) const
             return false;
         if (parseIsoDigits(raw, qstrlen(raw), date, time))
             return true;
-        value = m_q.value(i);
+        value = this->value(i);
         return false;
     }
     // A date written as text by the statement: its digits as the server sent them.
@@ -749,10 +740,10 @@ bool Cursor::digits(int i, QDate &date, QTime &time, QVariant &value) const
             return false;
         if (parseIsoDigits(chars, qstrlen(chars), date, time))
             return true;
-        value = m_q.value(i);
+        value = this->value(i);
         return false;
     }
-    value = m_q.value(i);
+    value = this->value(i);
     if (value.typeId() == QMetaType::QString) {
         // Read where the value holds it: no copy of the text per row.
         const QString &t = *static_cast<const QString *>(value.constData());
@@ -800,17 +791,23 @@ QDate Cursor::date(int i) const
 
 void Db::read(const QString &sql, const Params &params, const std::function<void(const Cursor &)> &row) const
 {
+    if (auto r = runPg(*this, sql, params)) {
+        // The whole result is at hand: each row is read where it lies.
+        Cursor cursor(static_cast<const void *>(r->get()));
+        const int rows = pq().PQntuples(r->get());
+        for (cursor.m_row = 0; cursor.m_row < rows; ++cursor.m_row)
+            row(cursor);
+        return;
+    }
     QSqlQuery q = run(*this, sql, params);
     Cursor cursor(q);
-    while (q.next()) {
-        cursor.fetched();
+    while (q.next())
         row(cursor);
-    }
 }
 
 Rows Db::query(const QString &sql, const Params &params) const
 {
-    if (auto r = runLarge(*this, sql, params))
+    if (auto r = runPg(*this, sql, params))
         return pgwire::resultRows(r->get());
     QSqlQuery q = run(*this, sql, params);
     Rows rows;
@@ -821,7 +818,7 @@ Rows Db::query(const QString &sql, const Params &params) const
 
 void Db::forEach(const QString &sql, const Params &params, const std::function<void(const Row &)> &fn) const
 {
-    if (auto r = runLarge(*this, sql, params)) {
+    if (auto r = runPg(*this, sql, params)) {
         for (const Row &row : pgwire::resultRows(r->get()))
             fn(row);
         return;
@@ -833,8 +830,8 @@ void Db::forEach(const QString &sql, const Params &params, const std::function<v
 
 std::optional<Row> Db::queryOne(const QString &sql, const Params &params) const
 {
-    if (auto r = runLarge(*this, sql, params)) {
-        const Rows rows = pgwire::resultRows(r->get());
+    if (auto r = runPg(*this, sql, params)) {
+        const Rows rows = pgwire::resultRows(r->get(), 1);
         return rows.isEmpty() ? std::nullopt : std::optional<Row>(rows.first());
     }
     QSqlQuery q = run(*this, sql, params);
@@ -845,9 +842,10 @@ std::optional<Row> Db::queryOne(const QString &sql, const Params &params) const
 
 QVariant Db::scalar(const QString &sql, const Params &params) const
 {
-    if (auto r = runLarge(*this, sql, params)) {
-        const Rows rows = pgwire::resultRows(r->get());
-        return rows.isEmpty() ? QVariant() : rows.first().value(0);
+    if (auto r = runPg(*this, sql, params)) {
+        if (pq().PQntuples(r->get()) < 1 || pq().PQnfields(r->get()) < 1)
+            return QVariant();
+        return pgwire::cellValue(r->get(), 0, 0);
     }
     QSqlQuery q = run(*this, sql, params);
     if (!q.next())
@@ -857,7 +855,7 @@ QVariant Db::scalar(const QString &sql, const Params &params) const
 
 int Db::exec(const QString &sql, const Params &params) const
 {
-    if (auto r = runLarge(*this, sql, params))
+    if (auto r = runPg(*this, sql, params))
         return pgwire::rowsAffected(r->get());
     QSqlQuery q = run(*this, sql, params);
     return q.numRowsAffected();
@@ -865,11 +863,8 @@ int Db::exec(const QString &sql, const Params &params) const
 
 int Db::execEach(const QString &sql, const QList<Params> &each, const std::function<void(qsizetype)> &after) const
 {
-    // Without values there is nothing to prepare; a large value on
-    // PostgreSQL travels apart from the statement: each runs as exec runs it.
-    const bool alone = std::any_of(each.begin(), each.end(), [&](const Params &p) {
-        return p.isEmpty() || (engine() == Engine::PostgreSQL && std::any_of(p.begin(), p.end(), isLarge));
-    });
+    // Without values there is nothing to prepare: each runs as exec runs it.
+    const bool alone = std::any_of(each.begin(), each.end(), [](const Params &p) { return p.isEmpty(); });
     int rows = 0;
     if (alone) {
         for (qsizetype i = 0; i < each.size(); ++i) {
@@ -881,6 +876,26 @@ int Db::execEach(const QString &sql, const QList<Params> &each, const std::funct
     }
     if (each.isEmpty())
         return 0;
+    if (const std::optional<PgRun> s = pgSession(*this, sql)) {
+        // PostgreSQL: prepared once on the session (and kept for the next
+        // time), then one round trip per list of values.
+        const pgwire::PgSession session(s->db, s->conn);
+        const QString numbered = pgwire::numberedPlaceholders(sql);
+        try {
+            const QByteArray name = session.prepared(numbered);
+            for (qsizetype i = 0; i < each.size(); ++i) {
+                const std::vector<pgwire::PgParam> values = pgValues(each[i], sql);
+                const pgwire::PgResult r = name.isEmpty() ? session.run(numbered, values)
+                                                          : session.runPrepared(name, numbered, values);
+                rows += pgwire::rowsAffected(r.get());
+                if (after)
+                    after(i + 1);
+            }
+        } catch (const Error &e) {
+            rethrowAs(e, sql);
+        }
+        return rows;
+    }
     if (!inTransaction())
         ensureConnected(*this);
     QSqlQuery q(handle());
@@ -903,7 +918,7 @@ int Db::execEach(const QString &sql, const QList<Params> &each, const std::funct
 qint64 Db::insert(const QString &sql, const Params &params, const QString &idColumn) const
 {
     QString full = sql + QStringLiteral(" RETURNING ") + idColumn;
-    if (auto r = runLarge(*this, full, params)) {
+    if (auto r = runPg(*this, full, params)) {
         if (db::pq().PQntuples(r->get()) < 1 || db::pq().PQgetisnull(r->get(), 0, 0))
             throw Error(QSqlError(QStringLiteral("insert returned no key"), QString(), QSqlError::StatementError), sql);
         return QByteArray(db::pq().PQgetvalue(r->get(), 0, 0)).toLongLong();
@@ -918,6 +933,8 @@ void Db::batch(const QStringList &statements) const
 {
     for (const QString &s : statements) {
         if (s.trimmed().isEmpty())
+            continue;
+        if (runPg(*this, s, {}))
             continue;
         if (!inTransaction())
             ensureConnected(*this);
@@ -966,8 +983,6 @@ void Db::transactionOnce(const std::function<void()> &fn) const
     auto rollback = [&] {
         transactionDepth()[name] = 0;
         QSqlQuery(h).exec(QStringLiteral("ROLLBACK"));
-        // Only now can the statements that failed inside be released.
-        failedStatements().remove(name);
     };
     const QString notSaved = ConnectionLostText() + QStringLiteral("，本次修改没有保存。");
     try {

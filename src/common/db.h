@@ -155,29 +155,28 @@ public:
 
 private:
     friend class Db;
+    // Reads the rows of the driver's query (SQLite).
     explicit Cursor(const QSqlQuery &q);
-    // Called after each step forward, before the row is read.
-    void fetched();
+    // Reads the rows of a PostgreSQL result (the client library's
+    // PGresult), the row at m_row.
+    explicit Cursor(const void *pgResult);
     // The column's text as the server sent it (PostgreSQL date columns);
     // nullptr when there is none to read.
     const char *rawText(int i) const;
     // PostgreSQL, a text or whole-number column: true with the server's text
-    // of it in `chars` (nullptr for a NULL); false when the driver reads it.
+    // of it in `chars` (nullptr for a NULL); false when it is read as a value.
     bool plainText(int i, const char *&chars) const;
     // PostgreSQL, a whole-number column: true with its value (0 for a NULL).
     bool wholeNumber(int i, qint64 &n) const;
     // What m_plain holds for such a column; kDecimal: a NUMERIC, whose text
-    // the driver hands over as it came.
+    // is handed over as it came.
     static constexpr char kText = 1, kWhole = 2, kDecimal = 3;
-    const QSqlQuery &m_q;
+    const QSqlQuery *m_q = nullptr;
+    const void *m_pg = nullptr;     // PostgreSQL: the statement's result
+    int m_row = 0;                  // PostgreSQL: the current row in it
     QSqlRecord m_record;
     std::vector<char> m_temporal;   // per column: a date or date-time the server sends as text
     std::vector<char> m_plain;      // per column: kText, kWhole or kDecimal where PostgreSQL's text of it is what str() gives
-    // The client library's result of the current row (PostgreSQL), taken
-    // on first use; nullptr when no column is read from the server's text.
-    const void *pgRow() const;
-    mutable void *m_pg = nullptr;
-    bool m_readsRaw = false;        // PostgreSQL, with a column read from the server's text
     // Seconds ahead of UTC by Julian day in the workstation's zone;
     // kOffsetChanges on a day the zone changes its offset (each time is
     // looked up there). Shared by the statements of this thread, taken on
@@ -189,10 +188,10 @@ private:
 };
 
 // A database connection: the shared one (db::main()) or another opened for a
-// second workstation in tests. On PostgreSQL a statement that binds a large
-// text or byte value (over 64 KiB) runs through the client library on the
-// same session, its values apart from the statement text; results, errors and
-// transactions are the same as for any other statement.
+// second workstation in tests. On PostgreSQL every statement runs through the
+// client library on the driver's session (the same transaction), in one
+// round trip, its values apart from the statement text; rows, errors and lost
+// connections read as the driver gives them.
 class Db {
 public:
     explicit Db(const QString &connectionName = QString());
@@ -211,7 +210,8 @@ public:
     // column); returns the new key. Appends RETURNING to the statement.
     qint64 insert(const QString &sql, const Params &params = {}, const QString &idColumn = QStringLiteral("ID")) const;
     // Runs one statement once for each list of values in `each`, prepared
-    // once: SQLite compiles it once, PostgreSQL prepares it once on the server
+    // once: SQLite compiles it once, PostgreSQL prepares it once per session
+    // on the server and runs it by name, one round trip per list of values
     // (many rows written alike). `after(n)`, when given, is called after the
     // n-th run. Returns the number of rows affected in all.
     int execEach(const QString &sql, const QList<Params> &each,

@@ -9,10 +9,13 @@ namespace db {
 
 // The library's functions the program uses.
 #define TAVRIN_LIBPQ_FUNCTIONS(X) \
+    X(PQbackendPID) \
     X(PQclear) \
     X(PQcmdTuples) \
     X(PQerrorMessage) \
+    X(PQexec) \
     X(PQexecParams) \
+    X(PQexecPrepared) \
     X(PQfname) \
     X(PQfreemem) \
     X(PQftype) \
@@ -21,6 +24,7 @@ namespace db {
     X(PQgetvalue) \
     X(PQnfields) \
     X(PQntuples) \
+    X(PQprepare) \
     X(PQresultErrorField) \
     X(PQresultErrorMessage) \
     X(PQresultStatus) \

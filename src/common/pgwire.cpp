@@ -1,10 +1,12 @@
 #include "pgwire.h"
 
 #include <QLocale>
+#include <QMutex>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QTimeZone>
+#include <algorithm>
 #include <stdexcept>
 
 namespace db::pgwire {
@@ -18,7 +20,6 @@ enum : unsigned {
     kInt8 = 20,
     kInt2 = 21,
     kInt4 = 23,
-    kOid = 26,
     kFloat4 = 700,
     kFloat8 = 701,
     kDate = 1082,
@@ -28,51 +29,85 @@ enum : unsigned {
     kNumeric = 1700,
 };
 
-QDateTime parseTimestamp(const QString &text, bool withZone)
+// Type ids the driver reads as whole numbers, days or times besides the
+// integers, dates and times (an object id it reads as text).
+enum : unsigned { kRegProc = 24, kXid = 28, kCid = 29, kAbsTime = 702, kRelTime = 703, kTimeTz = 1266 };
+
+QVariant decimalOrDouble(const char *val, unsigned type)
 {
-    QString t = text;
-    t.replace(QLatin1Char(' '), QLatin1Char('T'));
-    if (withZone) {
-        // "+08" or "-03:30" at the end: ISO wants "+08:00".
-        const qsizetype sign = qMax(t.lastIndexOf(QLatin1Char('+')), t.lastIndexOf(QLatin1Char('-')));
-        if (sign > 10 && t.size() - sign == 3)
-            t += QStringLiteral(":00");
-        QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
-        return dt.isValid() ? dt.toLocalTime() : dt;
-    }
-    return QDateTime::fromString(t, Qt::ISODateWithMs);
+    // Exact decimals stay the server's digits (the connection reads them at
+    // high precision); floating values become doubles.
+    if (type == kNumeric)
+        return QString::fromLatin1(val);
+    bool ok = false;
+    const double d = QByteArray::fromRawData(val, qsizetype(qstrlen(val))).toDouble(&ok);
+    if (ok)
+        return d;
+    if (qstricmp(val, "NaN") == 0)
+        return qQNaN();
+    if (qstricmp(val, "Infinity") == 0)
+        return qInf();
+    if (qstricmp(val, "-Infinity") == 0)
+        return -qInf();
+    return QVariant();
 }
 
-QVariant cellValue(const PGresult *r, int row, int col, unsigned type)
+} // namespace
+
+int valueType(unsigned type)
 {
-    const char *raw = db::pq().PQgetvalue(r, row, col);
-    const QString text = QString::fromUtf8(raw, db::pq().PQgetlength(r, row, col));
     switch (type) {
-    case kBool:
-        return text == QLatin1String("t");
+    case kBool: return QMetaType::Bool;
+    case kInt8: return QMetaType::LongLong;
     case kInt2:
     case kInt4:
-        return text.toInt();
-    case kInt8:
-        return text.toLongLong();
-    case kOid:
-        return text.toUInt();
-    case kFloat4:
-    case kFloat8:
-        return text.toDouble();
+    case kRegProc:
+    case kXid:
+    case kCid: return QMetaType::Int;
     case kNumeric:
-        return text; // exact, as the driver gives it in high precision
-    case kDate:
-        return QDate::fromString(text, Qt::ISODate);
+    case kFloat4:
+    case kFloat8: return QMetaType::Double;
+    case kAbsTime:
+    case kRelTime:
+    case kDate: return QMetaType::QDate;
     case kTime:
-        return QTime::fromString(text, Qt::ISODateWithMs);
+    case kTimeTz: return QMetaType::QTime;
     case kTimestamp:
-        return parseTimestamp(text, false);
-    case kTimestampTz:
-        return parseTimestamp(text, true);
-    case kBytea: {
+    case kTimestampTz: return QMetaType::QDateTime;
+    case kBytea: return QMetaType::QByteArray;
+    default: return QMetaType::QString;
+    }
+}
+
+QVariant cellValue(const PGresult *r, int row, int col)
+{
+    const unsigned type = db::pq().PQftype(r, col);
+    const int kind = valueType(type);
+    if (db::pq().PQgetisnull(r, row, col))
+        return QVariant(QMetaType(kind));
+    const char *val = db::pq().PQgetvalue(r, row, col);
+    switch (kind) {
+    case QMetaType::Bool:
+        return val[0] == 't';
+    case QMetaType::QString:
+        return QString::fromUtf8(val, db::pq().PQgetlength(r, row, col));
+    case QMetaType::LongLong: {
+        const QByteArray digits = QByteArray::fromRawData(val, db::pq().PQgetlength(r, row, col));
+        return val[0] == '-' ? QVariant(digits.toLongLong()) : QVariant(digits.toULongLong());
+    }
+    case QMetaType::Int:
+        return atoi(val);
+    case QMetaType::Double:
+        return decimalOrDouble(val, type);
+    case QMetaType::QDate:
+        return QDate::fromString(QString::fromLatin1(val), Qt::ISODate);
+    case QMetaType::QTime:
+        return QTime::fromString(QString::fromLatin1(val), Qt::ISODate);
+    case QMetaType::QDateTime:
+        return QDateTime::fromString(QString::fromLatin1(val), Qt::ISODate).toLocalTime();
+    case QMetaType::QByteArray: {
         size_t n = 0;
-        unsigned char *bytes = db::pq().PQunescapeBytea(reinterpret_cast<const unsigned char *>(raw), &n);
+        unsigned char *bytes = db::pq().PQunescapeBytea(reinterpret_cast<const unsigned char *>(val), &n);
         if (!bytes)
             throw std::bad_alloc();
         QByteArray b(reinterpret_cast<const char *>(bytes), qsizetype(n));
@@ -80,30 +115,9 @@ QVariant cellValue(const PGresult *r, int row, int col, unsigned type)
         return b;
     }
     default:
-        return text;
+        return QVariant();
     }
 }
-
-QMetaType fieldType(unsigned type)
-{
-    switch (type) {
-    case kBool: return QMetaType::fromType<bool>();
-    case kInt2:
-    case kInt4: return QMetaType::fromType<int>();
-    case kInt8: return QMetaType::fromType<qlonglong>();
-    case kOid: return QMetaType::fromType<uint>();
-    case kFloat4:
-    case kFloat8: return QMetaType::fromType<double>();
-    case kDate: return QMetaType::fromType<QDate>();
-    case kTime: return QMetaType::fromType<QTime>();
-    case kTimestamp:
-    case kTimestampTz: return QMetaType::fromType<QDateTime>();
-    case kBytea: return QMetaType::fromType<QByteArray>();
-    default: return QMetaType::fromType<QString>();
-    }
-}
-
-} // namespace
 
 PGconn *pgHandle(const Db &db)
 {
@@ -132,12 +146,20 @@ PgParam pgValue(const QVariant &value)
     case QMetaType::QString:
         return {v.toString().toUtf8(), false};
     case QMetaType::QDateTime: {
-        // As the driver does: the moment in UTC, typed with its zone, so a
-        // column without one gets it in the session's time zone.
-        const QDateTime dt = v.toDateTime();
+        // The workstation's wall-clock time with its offset from UTC, its
+        // type left to the statement, as the driver's moment in UTC cast to
+        // the column's type in the session's zone (the workstation's): a
+        // TIMESTAMP column keeps the wall-clock time, a DATE column its day.
+        const QDateTime dt = v.toDateTime().toLocalTime();
         if (!dt.isValid())
             return {};
-        return {QLocale::c().toString(dt.toUTC(), u"yyyy-MM-ddTHH:mm:ss.zzz").toLatin1() + 'Z', false, kTimestampTz};
+        const int offset = dt.offsetFromUtc();
+        const int minutes = qAbs(offset) / 60;
+        QByteArray text = QLocale::c().toString(dt, u"yyyy-MM-dd HH:mm:ss.zzz").toLatin1();
+        text += offset < 0 ? '-' : '+';
+        text += QByteArray::number(minutes / 60).rightJustified(2, '0') + ':'
+                + QByteArray::number(minutes % 60).rightJustified(2, '0');
+        return {text, false};
     }
     case QMetaType::QDate:
         return {v.toDate().toString(Qt::ISODate).toLatin1(), false};
@@ -145,7 +167,9 @@ PgParam pgValue(const QVariant &value)
         return {v.toTime().toString(u"HH:mm:ss.zzz").toLatin1(), false};
     case QMetaType::Double:
     case QMetaType::Float:
-        return {QByteArray::number(v.toDouble(), 'g', 17), false};
+        // The shortest digits that read back as the same number, as the
+        // driver writes it.
+        return {QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest), false};
     default:
         return pgText(v);
     }
@@ -201,60 +225,151 @@ PgSession::PgSession(const Db &db) : m_db(db), m_conn(pgHandle(db))
         throw std::runtime_error("the database connection gives no client handle");
 }
 
-PgResult PgSession::run(const QString &sql, const std::vector<PgParam> &params, bool binaryRows) const
-{
+PgSession::PgSession(const Db &db, PGconn *conn) : m_db(db), m_conn(conn) {}
+
+namespace {
+
+struct Values {
     std::vector<const char *> values;
     std::vector<int> lengths;
     std::vector<int> formats;
     std::vector<Oid> types;
-    for (const PgParam &p : params) {
-        // A non-null empty value must not read as NULL.
-        values.push_back(p.value.isNull() ? nullptr : (p.value.isEmpty() ? "" : p.value.constData()));
-        lengths.push_back(int(p.value.size()));
-        formats.push_back(p.binary ? 1 : 0);
-        types.push_back(p.type);
+    explicit Values(const std::vector<PgParam> &params)
+    {
+        values.reserve(params.size());
+        lengths.reserve(params.size());
+        formats.reserve(params.size());
+        types.reserve(params.size());
+        for (const PgParam &p : params) {
+            // A non-null empty value must not read as NULL.
+            values.push_back(p.value.isNull() ? nullptr : (p.value.isEmpty() ? "" : p.value.constData()));
+            lengths.push_back(int(p.value.size()));
+            formats.push_back(p.binary ? 1 : 0);
+            types.push_back(p.type);
+        }
     }
-    const QByteArray text = sql.toUtf8();
-    PgResult r(db::pq().PQexecParams(m_conn, text.constData(), int(params.size()), types.data(), values.data(), lengths.data(),
-                            formats.data(), binaryRows ? 1 : 0));
+};
+
+// The statements prepared on each session, by the session's client
+// connection and server process (a connection opened anew is another
+// session, even at the same address).
+struct SessionKey {
+    const PGconn *conn;
+    int process;
+    bool operator==(const SessionKey &o) const { return conn == o.conn && process == o.process; }
+};
+size_t qHash(const SessionKey &k, size_t seed = 0) { return qHashMulti(seed, quintptr(k.conn), k.process); }
+
+QHash<SessionKey, QHash<QString, QByteArray>> &preparedBySession()
+{
+    static QHash<SessionKey, QHash<QString, QByteArray>> prepared;
+    return prepared;
+}
+
+// Statements one session keeps prepared at most.
+constexpr qsizetype kMostPrepared = 200;
+
+} // namespace
+
+PgResult PgSession::checked(PGresult *raw, const QString &sql) const
+{
+    PgResult r(raw);
     const ExecStatusType status = r ? db::pq().PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         fail(r.get(), sql);
     return r;
 }
 
-void PgSession::fail(PGresult *r, const QString &sql) const
+PgResult PgSession::run(const QString &sql, const std::vector<PgParam> &params, bool binaryRows) const
 {
-    const bool lost = db::pq().PQstatus(m_conn) == CONNECTION_BAD;
-    if (lost)
-        NoteConnectionLost(m_db.connectionName());
-    QString text = QString::fromUtf8(r ? db::pq().PQresultErrorMessage(r) : db::pq().PQerrorMessage(m_conn)).trimmed();
-    if (text.isEmpty())
-        text = lost ? ConnectionLostText() : QStringLiteral("数据库未说明的错误");
-    const char *state = r ? db::pq().PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-    QString number = state ? QString::fromLatin1(state) : QString();
-    if (number.isEmpty() && lost)
-        number = QString::fromLatin1(ConnectionLostNumber);
-    throw Error(QSqlError(text, QString(), lost ? QSqlError::ConnectionError : QSqlError::StatementError, number), sql,
-                lost);
+    const Values v(params);
+    const QByteArray text = sql.toUtf8();
+    return checked(db::pq().PQexecParams(m_conn, text.constData(), int(params.size()), v.types.data(), v.values.data(),
+                                         v.lengths.data(), v.formats.data(), binaryRows ? 1 : 0),
+                   sql);
 }
 
-Rows resultRows(const PGresult *r)
+PgResult PgSession::exec(const QString &sql) const
 {
-    const int columns = db::pq().PQnfields(r);
+    return checked(db::pq().PQexec(m_conn, sql.toUtf8().constData()), sql);
+}
+
+QByteArray PgSession::prepared(const QString &sql) const
+{
+    static QMutex guard;
+    const QMutexLocker lock(&guard);
+    auto &all = preparedBySession();
+    // Sessions that are gone leave their names behind: forgotten now and
+    // then, as a new session begins.
+    const SessionKey key{m_conn, db::pq().PQbackendPID(m_conn)};
+    if (!all.contains(key) && all.size() > 16)
+        all.clear();
+    QHash<QString, QByteArray> &mine = all[key];
+    if (const auto it = mine.constFind(sql); it != mine.cend())
+        return *it;
+    if (mine.size() >= kMostPrepared)
+        return QByteArray();
+    // Names never repeat within the program, so a session whose names were
+    // forgotten never meets one of its own again.
+    static quint64 made = 0;
+    const QByteArray name = "tavrin_" + QByteArray::number(++made);
+    checked(db::pq().PQprepare(m_conn, name.constData(), sql.toUtf8().constData(), 0, nullptr), sql);
+    mine.insert(sql, name);
+    return name;
+}
+
+PgResult PgSession::runPrepared(const QByteArray &name, const QString &sql, const std::vector<PgParam> &params) const
+{
+    const Values v(params);
+    return checked(db::pq().PQexecPrepared(m_conn, name.constData(), int(params.size()), v.values.data(), v.lengths.data(),
+                                           v.formats.data(), 0),
+                   sql);
+}
+
+void PgSession::fail(PGresult *r, const QString &sql) const
+{
+    const char *state = r ? db::pq().PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const QString number = state ? QString::fromLatin1(state) : QString();
+    // Gone: the client library says the connection is broken, or the server
+    // ended the session (class 08, 57P01..57P03), or the failure has no
+    // number (the library's own, about a connection that does not answer).
+    const bool lost = db::pq().PQstatus(m_conn) == CONNECTION_BAD || number.isEmpty()
+                      || number.startsWith(QLatin1String("08")) || number.startsWith(QLatin1String("57P0"));
+    if (lost)
+        NoteConnectionLost(m_db.connectionName());
+    // The driver's texts: its own words, and the server's message followed
+    // by the error's number.
+    QString text = QString::fromUtf8(db::pq().PQerrorMessage(m_conn));
+    if (r)
+        text += QStringLiteral("(%1)").arg(number);
+    throw Error(QSqlError(QStringLiteral("QPSQL: Unable to create query"), text,
+                          lost ? QSqlError::ConnectionError : QSqlError::StatementError,
+                          number.isEmpty() && lost ? QString::fromLatin1(ConnectionLostNumber) : number),
+                sql, lost);
+}
+
+QSqlRecord resultShape(const PGresult *r)
+{
     QSqlRecord shape;
-    std::vector<unsigned> types;
-    for (int c = 0; c < columns; ++c) {
-        types.push_back(db::pq().PQftype(r, c));
-        shape.append(QSqlField(QString::fromUtf8(db::pq().PQfname(r, c)), fieldType(types.back())));
-    }
+    const int columns = db::pq().PQnfields(r);
+    for (int c = 0; c < columns; ++c)
+        shape.append(QSqlField(QString::fromUtf8(db::pq().PQfname(r, c)), QMetaType(valueType(db::pq().PQftype(r, c)))));
+    return shape;
+}
+
+Rows resultRows(const PGresult *r, int most)
+{
+    const QSqlRecord shape = resultShape(r);
+    const int columns = shape.count();
     Rows rows;
-    const int count = db::pq().PQntuples(r);
+    int count = db::pq().PQntuples(r);
+    if (most >= 0)
+        count = std::min(count, most);
     rows.reserve(count);
     for (int i = 0; i < count; ++i) {
         QSqlRecord rec = shape;
         for (int c = 0; c < columns; ++c)
-            rec.setValue(c, db::pq().PQgetisnull(r, i, c) ? QVariant(fieldType(types[size_t(c)])) : cellValue(r, i, c, types[size_t(c)]));
+            rec.setValue(c, cellValue(r, i, c));
         rows.append(Row(rec));
     }
     return rows;

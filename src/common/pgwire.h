@@ -47,22 +47,48 @@ class PgSession {
 public:
     // Throws std::runtime_error when the connection gives no client handle.
     explicit PgSession(const Db &db);
+    // On the client connection `conn` of `db` (not null).
+    PgSession(const Db &db, PGconn *conn);
 
     // Runs one statement ($1, $2, … for the parameters); rows come back as
     // raw bytes when `binaryRows`. Failures throw db::Error (a connection
-    // that is gone is noted as lost).
+    // that is gone is noted as lost), its texts and number as the SQL
+    // driver gives them.
     PgResult run(const QString &sql, const std::vector<PgParam> &params = {}, bool binaryRows = false) const;
+    // Runs a statement without parameters as it stands (DDL, several
+    // statements one after another): one round trip, as run().
+    PgResult exec(const QString &sql) const;
+    // The name of `sql` ($1, $2, … for the parameters) prepared on this
+    // session: prepared the first time the session meets it, then reused
+    // for as long as the session lasts. Empty when the session keeps no
+    // more statements (then run() runs it).
+    QByteArray prepared(const QString &sql) const;
+    // Runs the statement prepared under `name`.
+    PgResult runPrepared(const QByteArray &name, const QString &sql, const std::vector<PgParam> &params) const;
 
 private:
     [[noreturn]] void fail(PGresult *r, const QString &sql) const;
+    PgResult checked(PGresult *r, const QString &sql) const;
 
     Db m_db;
     PGconn *m_conn;
 };
 
+// The type of value the SQL driver makes of a column of the server's type
+// `type` (a pg_type id).
+int valueType(unsigned type);
+
+// The value at `row`, `col` of a text-format result, as the SQL driver
+// values it with exact decimals (integers, exact decimals as text,
+// booleans, dates, date-times, bytes; a NULL of the column's type).
+QVariant cellValue(const PGresult *r, int row, int col);
+
+// The names and value types of a result's columns, without values.
+QSqlRecord resultShape(const PGresult *r);
+
 // Rows of a text-format result, valued as the SQL driver values them
 // (integers, exact decimals as text, booleans, dates, date-times, bytes).
-Rows resultRows(const PGresult *r);
+Rows resultRows(const PGresult *r, int most = -1);
 
 // The number of rows a statement affected.
 int rowsAffected(const PGresult *r);
