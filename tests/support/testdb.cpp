@@ -131,164 +131,6 @@ void checkName(const QString &name)
         throw std::runtime_error("a prepared database is named with a-z, 0-9 and _: " + name.toStdString());
 }
 
-// Which build made a prepared content, and when: the libraries that build it
-// (listed by the build in TAVRIN_TEST_PREPARED_INPUTS: their sizes and times)
-// and the hour, on the program's clock and in UTC, since the demo dates its
-// rows by the clocks. Another build, or the next hour, prepares it again.
-QString preparedKey(const Prepared &content)
-{
-    QCryptographicHash h(QCryptographicHash::Sha1);
-    h.addData(content.name.toUtf8());
-    QFile list(QStringLiteral(TAVRIN_TEST_PREPARED_INPUTS));
-    if (!content.perProgram && list.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        for (const QByteArray &line : list.readAll().split('\n')) {
-            const QFileInfo f(QString::fromLocal8Bit(line.trimmed()));
-            if (!f.exists())
-                continue;
-            h.addData(line);
-            h.addData(QByteArray::number(f.size()));
-            h.addData(QByteArray::number(f.lastModified().toMSecsSinceEpoch()));
-        }
-    }
-    h.addData(platform::now().toString(QStringLiteral("yyyyMMddHH")).toLatin1());
-    h.addData(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHH")).toLatin1());
-    return QString::fromLatin1(h.result().toHex().left(12));
-}
-
-// Opens the program's connection on a new, empty database (made by the
-// caller), fills it with the content in one transaction and closes it.
-void buildInto(const QString &database, const QString &server, const QString &driver, const Prepared &content)
-{
-    if (!common::OpenDatabase(usingPostgres() ? pgUser() : QString(), QString(), database, server, driver))
-        throw std::runtime_error("cannot open the database being prepared");
-    const db::Db d = db::main();
-    if (usingPostgres())
-        d.batch({QStringLiteral("SET client_min_messages TO warning")});
-    d.transaction([&] { content.build(d); });
-    if (!usingPostgres()) {
-        // One self-contained file: copies of it open on their own.
-        QSqlQuery(d.handle()).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        QSqlQuery(d.handle()).exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-    }
-    closeMain();
-}
-
-// The PostgreSQL template database holding the content, built by the first
-// test process that needs it. Processes running at once take turns through an
-// advisory lock; a template is built under another name and renamed when
-// complete, so a template that exists is whole.
-QString pgTemplate(const Prepared &content, bool again)
-{
-    static QHash<QString, QString> known;
-    const QString key = preparedKey(content);
-    if (!again && known.value(content.name) == key)
-        return QStringLiteral("tavrin_tpl_%1_%2").arg(content.name, key);
-    const QString prefix = QStringLiteral("tavrin_tpl_%1_").arg(content.name);
-    const QString name = prefix + key;
-    pgAdmin(QStringLiteral("SELECT pg_advisory_lock(7401749)"));
-    struct Unlock {
-        ~Unlock()
-        {
-            try {
-                pgAdmin(QStringLiteral("SELECT pg_advisory_unlock(7401749)"));
-            } catch (...) {
-            }
-        }
-    } unlock;
-    if (pgAdmin(QStringLiteral("SELECT datname FROM pg_database WHERE datname = ?"), {name}).isEmpty()) {
-        const QString building = QStringLiteral("%1_b%2").arg(name).arg(QCoreApplication::applicationPid());
-        pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(building));
-        pgAdmin(createDatabase(building, QStringLiteral("template0")));
-        try {
-            buildInto(building, pgHost() + u':' + pgPort(), QStringLiteral("QPSQL"), content);
-            pgAdmin(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(building, name));
-        } catch (...) {
-            closeMain();
-            pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(building));
-            throw;
-        }
-        // Templates of other builds and hours go.
-        const QStringList old = pgAdmin(QStringLiteral("SELECT datname FROM pg_database WHERE left(datname, ?) = ? AND datname <> ?"),
-                                        {int(prefix.size()), prefix, name});
-        for (const QString &o : old) {
-            try {
-                pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(o));
-            } catch (...) {
-            }
-        }
-    }
-    known.insert(content.name, key);
-    return name;
-}
-
-// Makes `database` holding the content: a copy of the run's template, or,
-// for a content of the test program's own, built here.
-void createPgContent(const QString &database, const Prepared &content)
-{
-    pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
-    if (content.perProgram) {
-        pgAdmin(createDatabase(database, QStringLiteral("template0")));
-        try {
-            buildInto(database, pgHost() + u':' + pgPort(), QStringLiteral("QPSQL"), content);
-        } catch (...) {
-            closeMain();
-            pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
-            throw;
-        }
-        return;
-    }
-    // A template removed in between (by a run of another build) is built
-    // again.
-    try {
-        pgAdmin(createDatabase(database, pgTemplate(content, false)));
-    } catch (const std::exception &) {
-        pgAdmin(createDatabase(database, pgTemplate(content, true)));
-    }
-}
-
-// The SQLite file holding the content, in the build's folder of prepared
-// databases, built by the first test process that needs it (processes take
-// turns through a lock file), or in the process's own folder for a content
-// of the program's own, and copied to `target`.
-void copySqliteTemplate(const Prepared &content, const QString &target)
-{
-    // A content of the program's own is kept in the process's own folder.
-    static const QTemporaryDir processDir;
-    QDir dir(content.perProgram ? processDir.path() : QStringLiteral(TAVRIN_TEST_PREPARED_DIR));
-    if (!dir.mkpath(QStringLiteral(".")))
-        throw std::runtime_error("cannot make the folder of prepared databases");
-    const QString prefix = content.name + u'-';
-    const QString file = dir.filePath(prefix + preparedKey(content) + QStringLiteral(".db"));
-    QLockFile lock(dir.filePath(content.name + QStringLiteral(".lock")));
-    lock.setStaleLockTime(0); // only a lock whose process has ended is stale
-    if (!lock.lock())
-        throw std::runtime_error("cannot lock the folder of prepared databases");
-    if (!QFileInfo::exists(file)) {
-        const QString building = file + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
-        QFile::remove(building);
-        createSqliteFile(building);
-        try {
-            buildInto(building, QString(), QStringLiteral("QSQLITE"), content);
-        } catch (...) {
-            closeMain();
-            QFile::remove(building);
-            throw;
-        }
-        QFile::remove(building + QStringLiteral("-wal"));
-        QFile::remove(building + QStringLiteral("-shm"));
-        if (!QFile::rename(building, file))
-            throw std::runtime_error("cannot keep the prepared database");
-        // Files of other builds and hours go.
-        for (const QString &old : dir.entryList({prefix + QStringLiteral("*")}, QDir::Files))
-            if (dir.filePath(old) != file)
-                QFile::remove(dir.filePath(old));
-    }
-    if (!QFile::copy(file, target))
-        throw std::runtime_error("cannot copy the prepared database");
-    QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-}
-
-
 // Keeps a database that holds a prepared content able to go back to it, in
 // a schema of its own (tavrin_test) beside the program's tables: a statement
 // trigger on every table notes the tables written to; the rows of every table
@@ -363,6 +205,195 @@ CREATE EVENT TRIGGER tavrin_test_schema_end ON ddl_command_end EXECUTE FUNCTION 
 CREATE EVENT TRIGGER tavrin_test_schema_drop ON sql_drop EXECUTE FUNCTION tavrin_test.note_schema();
 )sql";
 
+// Puts the tracking above into `database`, which no one else uses yet.
+void installTracking(const QString &database)
+{
+    const QString conn = QStringLiteral("pg_tracking");
+    {
+        QSqlDatabase t = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conn);
+        t.setHostName(pgHost());
+        t.setPort(pgPort().toInt());
+        t.setUserName(pgUser());
+        t.setDatabaseName(database);
+        QString error;
+        if (!t.open()) {
+            error = t.lastError().text();
+        } else {
+            QSqlQuery q(t);
+            if (!q.exec(QString::fromUtf8(kTrackingSql)))
+                error = q.lastError().text();
+        }
+        t.close();
+        if (!error.isEmpty()) {
+            QSqlDatabase::removeDatabase(conn);
+            throw std::runtime_error("cannot prepare a test database: " + error.toStdString());
+        }
+    }
+    QSqlDatabase::removeDatabase(conn);
+}
+
+// Which build made a prepared content, and when: the libraries that build it
+// (listed by the build in TAVRIN_TEST_PREPARED_INPUTS: their sizes and times),
+// the tracking it holds on PostgreSQL and the hour, on the program's clock and in UTC, since the demo dates its
+// rows by the clocks. Another build, or the next hour, prepares it again.
+QString preparedKey(const Prepared &content)
+{
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    h.addData(content.name.toUtf8());
+    QFile list(QStringLiteral(TAVRIN_TEST_PREPARED_INPUTS));
+    if (!content.perProgram && list.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        for (const QByteArray &line : list.readAll().split('\n')) {
+            const QFileInfo f(QString::fromLocal8Bit(line.trimmed()));
+            if (!f.exists())
+                continue;
+            h.addData(line);
+            h.addData(QByteArray::number(f.size()));
+            h.addData(QByteArray::number(f.lastModified().toMSecsSinceEpoch()));
+        }
+    }
+    h.addData(kTrackingSql);
+    h.addData(platform::now().toString(QStringLiteral("yyyyMMddHH")).toLatin1());
+    h.addData(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHH")).toLatin1());
+    return QString::fromLatin1(h.result().toHex().left(12));
+}
+
+// Opens the program's connection on a new, empty database (made by the
+// caller), fills it with the content in one transaction and closes it.
+void buildInto(const QString &database, const QString &server, const QString &driver, const Prepared &content)
+{
+    if (!common::OpenDatabase(usingPostgres() ? pgUser() : QString(), QString(), database, server, driver))
+        throw std::runtime_error("cannot open the database being prepared");
+    const db::Db d = db::main();
+    if (usingPostgres())
+        d.batch({QStringLiteral("SET client_min_messages TO warning")});
+    d.transaction([&] { content.build(d); });
+    if (!usingPostgres()) {
+        // One self-contained file: copies of it open on their own.
+        QSqlQuery(d.handle()).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        QSqlQuery(d.handle()).exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    }
+    closeMain();
+}
+
+// The PostgreSQL template database holding the content, built by the first
+// test process that needs it. Processes running at once take turns through an
+// advisory lock; a template is built under another name and renamed when
+// complete, so a template that exists is whole.
+QString pgTemplate(const Prepared &content, bool again)
+{
+    static QHash<QString, QString> known;
+    const QString key = preparedKey(content);
+    if (!again && known.value(content.name) == key)
+        return QStringLiteral("tavrin_tpl_%1_%2").arg(content.name, key);
+    const QString prefix = QStringLiteral("tavrin_tpl_%1_").arg(content.name);
+    const QString name = prefix + key;
+    pgAdmin(QStringLiteral("SELECT pg_advisory_lock(7401749)"));
+    struct Unlock {
+        ~Unlock()
+        {
+            try {
+                pgAdmin(QStringLiteral("SELECT pg_advisory_unlock(7401749)"));
+            } catch (...) {
+            }
+        }
+    } unlock;
+    if (pgAdmin(QStringLiteral("SELECT datname FROM pg_database WHERE datname = ?"), {name}).isEmpty()) {
+        const QString building = QStringLiteral("%1_b%2").arg(name).arg(QCoreApplication::applicationPid());
+        pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(building));
+        pgAdmin(createDatabase(building, QStringLiteral("template0")));
+        try {
+            buildInto(building, pgHost() + u':' + pgPort(), QStringLiteral("QPSQL"), content);
+            installTracking(building);
+            pgAdmin(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(building, name));
+        } catch (...) {
+            closeMain();
+            pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(building));
+            throw;
+        }
+        // Templates of other builds and hours go.
+        const QStringList old = pgAdmin(QStringLiteral("SELECT datname FROM pg_database WHERE left(datname, ?) = ? AND datname <> ?"),
+                                        {int(prefix.size()), prefix, name});
+        for (const QString &o : old) {
+            try {
+                pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(o));
+            } catch (...) {
+            }
+        }
+    }
+    known.insert(content.name, key);
+    return name;
+}
+
+// Makes `database` holding the content and its tracking: a copy of the run's
+// template, or, for a content of the test program's own, built here.
+void createPgContent(const QString &database, const Prepared &content)
+{
+    pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+    if (content.perProgram) {
+        pgAdmin(createDatabase(database, QStringLiteral("template0")));
+        try {
+            buildInto(database, pgHost() + u':' + pgPort(), QStringLiteral("QPSQL"), content);
+            installTracking(database);
+        } catch (...) {
+            closeMain();
+            pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+            throw;
+        }
+        return;
+    }
+    // A template removed in between (by a run of another build) is built
+    // again.
+    try {
+        pgAdmin(createDatabase(database, pgTemplate(content, false)));
+    } catch (const std::exception &) {
+        pgAdmin(createDatabase(database, pgTemplate(content, true)));
+    }
+}
+
+// The SQLite file holding the content, in the build's folder of prepared
+// databases, built by the first test process that needs it (processes take
+// turns through a lock file), or in the process's own folder for a content
+// of the program's own, and copied to `target`.
+void copySqliteTemplate(const Prepared &content, const QString &target)
+{
+    // A content of the program's own is kept in the process's own folder.
+    static const QTemporaryDir processDir;
+    QDir dir(content.perProgram ? processDir.path() : QStringLiteral(TAVRIN_TEST_PREPARED_DIR));
+    if (!dir.mkpath(QStringLiteral(".")))
+        throw std::runtime_error("cannot make the folder of prepared databases");
+    const QString prefix = content.name + u'-';
+    const QString file = dir.filePath(prefix + preparedKey(content) + QStringLiteral(".db"));
+    QLockFile lock(dir.filePath(content.name + QStringLiteral(".lock")));
+    lock.setStaleLockTime(0); // only a lock whose process has ended is stale
+    if (!lock.lock())
+        throw std::runtime_error("cannot lock the folder of prepared databases");
+    if (!QFileInfo::exists(file)) {
+        const QString building = file + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
+        QFile::remove(building);
+        createSqliteFile(building);
+        try {
+            buildInto(building, QString(), QStringLiteral("QSQLITE"), content);
+        } catch (...) {
+            closeMain();
+            QFile::remove(building);
+            throw;
+        }
+        QFile::remove(building + QStringLiteral("-wal"));
+        QFile::remove(building + QStringLiteral("-shm"));
+        if (!QFile::rename(building, file))
+            throw std::runtime_error("cannot keep the prepared database");
+        // Files of other builds and hours go.
+        for (const QString &old : dir.entryList({prefix + QStringLiteral("*")}, QDir::Files))
+            if (dir.filePath(old) != file)
+                QFile::remove(dir.filePath(old));
+    }
+    if (!QFile::copy(file, target))
+        throw std::runtime_error("cannot copy the prepared database");
+    QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
+
+
 // A connection of the test process to `database`, kept open between tests.
 QSqlDatabase pgKeeper(const QString &database)
 {
@@ -376,6 +407,8 @@ QSqlDatabase pgKeeper(const QString &database)
         k.setDatabaseName(database);
         if (!k.open())
             throw std::runtime_error("cannot reach a test database: " + k.lastError().text().toStdString());
+        // A test that left a transaction open is not waited for long.
+        QSqlQuery(k).exec(QStringLiteral("SET lock_timeout = '10s'"));
     }
     return k;
 }
@@ -458,9 +491,7 @@ void TestDatabase::open(const Prepared *content)
                     p.name = QStringLiteral("tavrin_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(content->name);
                     p.key.clear();
                     createPgContent(p.name, *content);
-                    QSqlQuery q(pgKeeper(p.name));
-                    if (!q.exec(QString::fromUtf8(kTrackingSql)) || !q.exec(QStringLiteral("SET lock_timeout = '10s'")))
-                        throw std::runtime_error("cannot prepare a test database: " + q.lastError().text().toStdString());
+                    pgKeeper(p.name);
                     p.key = key;
                     // Registered once the driver is loaded: its own state
                     // is torn down after this runs.
