@@ -209,13 +209,13 @@ CREATE EVENT TRIGGER tavrin_test_schema_drop ON sql_drop EXECUTE FUNCTION tavrin
 void installTracking(const QString &database)
 {
     const QString conn = QStringLiteral("pg_tracking");
+    QString error;
     {
         QSqlDatabase t = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conn);
         t.setHostName(pgHost());
         t.setPort(pgPort().toInt());
         t.setUserName(pgUser());
         t.setDatabaseName(database);
-        QString error;
         if (!t.open()) {
             error = t.lastError().text();
         } else {
@@ -224,18 +224,17 @@ void installTracking(const QString &database)
                 error = q.lastError().text();
         }
         t.close();
-        if (!error.isEmpty()) {
-            QSqlDatabase::removeDatabase(conn);
-            throw std::runtime_error("cannot prepare a test database: " + error.toStdString());
-        }
     }
     QSqlDatabase::removeDatabase(conn);
+    if (!error.isEmpty())
+        throw std::runtime_error("cannot prepare a test database: " + error.toStdString());
 }
 
 // Which build made a prepared content, and when: the libraries that build it
-// (listed by the build in TAVRIN_TEST_PREPARED_INPUTS: their sizes and times),
-// the tracking it holds on PostgreSQL and the hour, on the program's clock and in UTC, since the demo dates its
-// rows by the clocks. Another build, or the next hour, prepares it again.
+// (listed by the build in TAVRIN_TEST_PREPARED_INPUTS: their sizes and
+// times), the tracking it holds on PostgreSQL, and the hour, on the program's
+// clock and in UTC, since the demo dates its rows by the clocks. Another
+// build, or the next hour, prepares it again.
 QString preparedKey(const Prepared &content)
 {
     QCryptographicHash h(QCryptographicHash::Sha1);
@@ -277,28 +276,32 @@ void buildInto(const QString &database, const QString &server, const QString &dr
 
 // The PostgreSQL template database holding the content, built by the first
 // test process that needs it. Processes running at once take turns through an
-// advisory lock; a template is built under another name and renamed when
-// complete, so a template that exists is whole.
+// advisory lock of the template's name; a template is built under another
+// name and renamed when complete, so a template that exists is whole. Its
+// name holds the hour (UTC) it was made for: templates of earlier hours go,
+// those of this hour stay (other builds, and other program clocks: a test
+// that sets the clock gets a demo of that date).
 QString pgTemplate(const Prepared &content, bool again)
 {
-    static QHash<QString, QString> known;
-    const QString key = preparedKey(content);
-    if (!again && known.value(content.name) == key)
-        return QStringLiteral("tavrin_tpl_%1_%2").arg(content.name, key);
+    static QHash<QString, QString> known; // content name → its template
+    const QString hour = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHH"));
     const QString prefix = QStringLiteral("tavrin_tpl_%1_").arg(content.name);
-    const QString name = prefix + key;
-    pgAdmin(QStringLiteral("SELECT pg_advisory_lock(7401749)"));
+    const QString name = prefix + hour + u'_' + preparedKey(content);
+    if (!again && known.value(content.name) == name)
+        return name;
+    pgAdmin(QStringLiteral("SELECT pg_advisory_lock(hashtext(?))"), {name});
     struct Unlock {
+        QString name;
         ~Unlock()
         {
             try {
-                pgAdmin(QStringLiteral("SELECT pg_advisory_unlock(7401749)"));
+                pgAdmin(QStringLiteral("SELECT pg_advisory_unlock(hashtext(?))"), {name});
             } catch (...) {
             }
         }
-    } unlock;
+    } unlock{name};
     if (pgAdmin(QStringLiteral("SELECT datname FROM pg_database WHERE datname = ?"), {name}).isEmpty()) {
-        const QString building = QStringLiteral("%1_b%2").arg(name).arg(QCoreApplication::applicationPid());
+        const QString building = QStringLiteral("tavrin_tpl_b%1").arg(QCoreApplication::applicationPid());
         pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(building));
         pgAdmin(createDatabase(building, QStringLiteral("template0")));
         try {
@@ -310,9 +313,10 @@ QString pgTemplate(const Prepared &content, bool again)
             pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(building));
             throw;
         }
-        // Templates of other builds and hours go.
-        const QStringList old = pgAdmin(QStringLiteral("SELECT datname FROM pg_database WHERE left(datname, ?) = ? AND datname <> ?"),
-                                        {int(prefix.size()), prefix, name});
+        // Templates of earlier hours go (one being copied stays).
+        const QStringList old = pgAdmin(QStringLiteral("SELECT datname FROM pg_database WHERE datname ~ ('^' || ? || '[0-9]{10}_[0-9a-f]{12}$')"
+                                                       " AND substr(datname, ?, 10) < ?"),
+                                        {prefix, int(prefix.size()) + 1, hour});
         for (const QString &o : old) {
             try {
                 pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(o));
@@ -320,7 +324,7 @@ QString pgTemplate(const Prepared &content, bool again)
             }
         }
     }
-    known.insert(content.name, key);
+    known.insert(content.name, name);
     return name;
 }
 
@@ -448,6 +452,7 @@ void dropProcessDatabases()
     }
     processDatabases().clear();
 }
+
 } // namespace
 
 bool usingPostgres() { return qgetenv("TAVRIN_TEST_ENGINE") == "pg"; }
