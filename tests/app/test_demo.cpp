@@ -2,6 +2,7 @@
 #include "app/fullschema.h"
 #include "common/lookups.h"
 #include "common/org.h"
+#include "prepared.h"
 #include "testdb.h"
 
 #include <QDir>
@@ -53,17 +54,12 @@ QSet<QString> enabledItems(const db::Db &d, const QString &post)
 
 int count(const db::Db &d, const QString &sql) { return d.scalar(sql).toInt(); }
 
+// The schema filled with the demo company (prepared once: the schema and the
+// demo made in one transaction).
 class DemoTest : public ::testing::Test {
 protected:
-    testsupport::TestDatabase tdb;
+    testsupport::TestDatabase tdb{testsupport::DemoData()};
     db::Db d = db::main();
-    void SetUp() override
-    {
-        d.transaction([&] {
-            app::CreateFullSchema(d);
-            app::FillDemoData(d);
-        });
-    }
 };
 
 TEST_F(DemoTest, FillsAConsistentOrganisation)

@@ -10,17 +10,28 @@
 
 namespace {
 
+// The service tables and a table of attachments. The check stands in for a
+// store the database refuses: a value over 4.5 MB (several blocks) is not
+// taken.
+const testsupport::Prepared &BlobTables()
+{
+    static const testsupport::Prepared p{QStringLiteral("services_blobs"), [](const db::Db &d) {
+                                             ServicesTest::FillServiceTables(d);
+                                             common::createTables(d, {QStringLiteral("CREATE TABLE 附件测试 (ID {ID}, 文件名 VARCHAR(100), 内容 {BLOB}"
+                                                                                     " CHECK (内容 IS NULL OR length(内容) <= 4500000))")});
+                                         },
+                                         true};
+    return p;
+}
+
 class BlobTest : public ServicesTest {
 protected:
+    BlobTest() : ServicesTest(BlobTables()) {}
     QString dir;
     void SetUp() override
     {
         ServicesTest::SetUp();
         dir = tdb.scratchDir();
-        // The check stands in for a store the database refuses: a value over
-        // 4.5 MB (several blocks) is not taken.
-        common::createTables(d, {QStringLiteral("CREATE TABLE 附件测试 (ID {ID}, 文件名 VARCHAR(100), 内容 {BLOB}"
-                                                " CHECK (内容 IS NULL OR length(内容) <= 4500000))")});
     }
     qint64 newRow(const QVariant &content = QVariant())
     {

@@ -12,7 +12,13 @@ QVariant orNull(const QDateTime &dt) { return dt.isValid() ? QVariant(dt) : QVar
 
 } // namespace
 
-void ClaimTest::SetUp()
+const testsupport::Prepared &ClaimTest::ClaimTables()
+{
+    static const testsupport::Prepared p{QStringLiteral("claims"), FillClaimTables, true};
+    return p;
+}
+
+void ClaimTest::FillClaimTables(const db::Db &d)
 {
     common::CreateOrgTables(d);
     expenses::CreateExpenseClaimTables(d);
@@ -122,7 +128,7 @@ void ClaimTest::removeCutOff()
     d.exec(QStringLiteral("DROP SEQUENCE cut_off_rows"));
 }
 
-void ClaimTest::ensureLinkedTables()
+void ClaimTest::EnsureLinkedTables(const db::Db &d)
 {
     const QList<QPair<QString, QString>> tables = {
         {QStringLiteral("合同付款计划表"), QStringLiteral("CREATE TABLE 合同付款计划表 (ID {ID}, 余额 {MONEY})")},

@@ -44,7 +44,21 @@ struct ClaimInput {
 };
 
 class ClaimTest : public ::testing::Test {
+public:
+    // The organisation, claim, allocation and budget tables holding the
+    // organisation, accounts and approval paths described below.
+    static const testsupport::Prepared &ClaimTables();
+    static void FillClaimTables(const db::Db &d);
+    // The tables other areas own that voiding touches, made when they are
+    // not there yet (only the columns the release routines use).
+    static void EnsureLinkedTables(const db::Db &d);
+
 protected:
+    ClaimTest() : ClaimTest(ClaimTables()) {}
+    // The fixture on a content of a derived fixture's own (ClaimTables()'s
+    // and more: a build that starts with FillClaimTables).
+    explicit ClaimTest(const testsupport::Prepared &content) : tdb(content) {}
+
     testsupport::TestDatabase tdb;
     db::Db d = db::main();
 
@@ -55,7 +69,8 @@ protected:
     expenses::ClaimUser li{QStringLiteral("E02"), QStringLiteral("李四"), QStringLiteral("0101"),
                            QStringLiteral("行政部"), QStringLiteral("A")};
 
-    void SetUp() override;
+    // The tables and rows come with the content.
+    void SetUp() override {}
 
     // A claim with its lines, inserted as `input` describes it; returns 报销单ID.
     qint64 makeClaim(const ClaimInput &input);
@@ -64,9 +79,7 @@ protected:
     qint64 firstLineOf(qint64 claimId);
     QString claimNoOf(qint64 claimId);
     int count(const QString &sql, const db::Params &params = {});
-    // The tables other areas own that voiding touches, made here when they
-    // are not there yet (only the columns the release routines use).
-    void ensureLinkedTables();
+    void ensureLinkedTables() { EnsureLinkedTables(d); }
     // PostgreSQL: the server ends this session while the `rows`-th row is
     // written (`event`: INSERT or UPDATE) into `table`, as a dropped network
     // or a restarted server would; removeCutOff takes that away again.

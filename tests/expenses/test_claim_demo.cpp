@@ -6,6 +6,7 @@
 #include "expenses/claim_scope.h"
 #include "expenses/claim_submit.h"
 #include "platform/clock.h"
+#include "prepared.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +18,9 @@ namespace {
 TEST(DemoClaims, EveryStateHasClaimsAndTheReadyOneSubmits)
 {
     platform::setClock([] { return QDateTime(QDate(2024, 1, 15), QTime(9, 0)); });
-    testsupport::TestDatabase tdb;
+    // The demo company, as the program's clock dates it.
+    testsupport::TestDatabase tdb{testsupport::DemoData()};
     const db::Db d = tdb.db();
-    d.transaction([&] {
-        app::CreateFullSchema(d);
-        app::FillDemoData(d);
-    });
     const QStringList scope = ClaimDeptScope(d, QStringLiteral("1002"), QStringLiteral("1012"), false);
     EXPECT_EQ(scope, (QStringList{QStringLiteral("1002"), QStringLiteral("1001")}));
     const StateLists lists = LoadStateLists(d, scope);

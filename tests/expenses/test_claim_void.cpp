@@ -11,13 +11,20 @@ namespace {
 const QDate kToday(2011, 5, 20);
 const QDateTime kVoidNow(kToday, QTime(10, 0));
 
+// The claim tables with the linked tables voiding touches.
+const testsupport::Prepared &LinkedClaimTables()
+{
+    static const testsupport::Prepared p{QStringLiteral("claims_linked"), [](const db::Db &d) {
+                                             ClaimTest::FillClaimTables(d);
+                                             ClaimTest::EnsureLinkedTables(d);
+                                         },
+                                         true};
+    return p;
+}
+
 class VoidTest : public ClaimTest {
 protected:
-    void SetUp() override
-    {
-        ClaimTest::SetUp();
-        ensureLinkedTables();
-    }
+    VoidTest() : ClaimTest(LinkedClaimTables()) {}
     qint64 contractClaim()
     {
         ClaimInput s;

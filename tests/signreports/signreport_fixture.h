@@ -53,17 +53,27 @@ void Race(testsupport::TestDatabase &tdb, const QString &tag, F fn)
 }
 
 class SignReportTest : public ::testing::Test {
+public:
+    // The organisation and sign-report tables, empty.
+    static const testsupport::Prepared &SignReportTables()
+    {
+        static const testsupport::Prepared p{QStringLiteral("signreports"), [](const db::Db &d) { FillSignReportTables(d); }, true};
+        return p;
+    }
+    static void FillSignReportTables(const db::Db &d)
+    {
+        common::CreateOrgTables(d);
+        signreports::CreateSignReportTables(d);
+    }
+
 protected:
+    SignReportTest() : SignReportTest(SignReportTables()) {}
+    // The fixture on a content of a derived fixture's own (a build that
+    // starts with FillSignReportTables).
+    explicit SignReportTest(const testsupport::Prepared &content) : tdb(content) {}
+
     testsupport::TestDatabase tdb;
     db::Db d = db::main();
-
-    void SetUp() override
-    {
-        d.transaction([&] {
-            common::CreateOrgTables(d);
-            signreports::CreateSignReportTables(d);
-        });
-    }
 
     // A header row made directly; unset dates stay NULL.
     struct Report {

@@ -73,6 +73,16 @@ QStringList pgAdmin(const QString &sql, const QVariantList &params = {})
     return rows;
 }
 
+// CREATE DATABASE of a copy of `source` (UTF-8 as template0 is). A server
+// from 15 on copies it file by file (FILE_COPY): for these small databases
+// that is cheaper than writing every block to its log, its default.
+QString createDatabase(const QString &name, const QString &source)
+{
+    static const bool fileCopy = pgAdmin(QStringLiteral("SHOW server_version_num")).value(0).toInt() >= 150000;
+    return QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE %2%3")
+        .arg(name, source, fileCopy ? QStringLiteral(" STRATEGY FILE_COPY") : QString());
+}
+
 void closeMain()
 {
     if (QSqlDatabase::contains(kMain))
@@ -94,7 +104,7 @@ void ensurePgDatabase()
     if (created)
         return;
     pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgDatabaseName()));
-    pgAdmin(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(pgDatabaseName()));
+    pgAdmin(createDatabase(pgDatabaseName(), QStringLiteral("template0")));
     created = true;
     std::atexit(dropPgDatabase);
 }
@@ -121,16 +131,116 @@ void checkName(const QString &name)
         throw std::runtime_error("a prepared database is named with a-z, 0-9 and _: " + name.toStdString());
 }
 
+// Keeps a database that holds a prepared content able to go back to it, in
+// a schema of its own (tavrin_test) beside the program's tables: a statement
+// trigger on every table notes the tables written to; the rows of every table
+// that has any and the values of the sequences are kept; an event trigger
+// notes a change of the schema (a table, trigger, function … made, changed or
+// dropped). tavrin_test.reset() puts the noted tables back (with triggers and
+// checks off, as a restore does), and the sequences; it returns false when
+// the schema changed: the database is then dropped.
+const char *const kTrackingSql = R"sql(
+SET client_min_messages TO warning;
+CREATE SCHEMA tavrin_test;
+CREATE TABLE tavrin_test.written (rel oid PRIMARY KEY);
+CREATE TABLE tavrin_test.changed (schema_changed boolean NOT NULL);
+INSERT INTO tavrin_test.changed VALUES (false);
+CREATE TABLE tavrin_test.kept_rows (rel oid PRIMARY KEY, copy text NOT NULL);
+CREATE TABLE tavrin_test.kept_sequences (seq oid PRIMARY KEY, last_value bigint, start_value bigint NOT NULL);
+CREATE FUNCTION tavrin_test.note_write() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
+  SET search_path = pg_catalog AS $$
+BEGIN
+  INSERT INTO tavrin_test.written VALUES (TG_RELID) ON CONFLICT DO NOTHING;
+  RETURN NULL;
+END $$;
+CREATE FUNCTION tavrin_test.note_schema() RETURNS event_trigger LANGUAGE plpgsql SECURITY DEFINER
+  SET search_path = pg_catalog AS $$
+BEGIN
+  -- CREATE … IF NOT EXISTS of an object that is there changes nothing.
+  IF TG_EVENT = 'sql_drop' OR EXISTS (SELECT 1 FROM pg_event_trigger_ddl_commands()) THEN
+    UPDATE tavrin_test.changed SET schema_changed = true;
+  END IF;
+END $$;
+DO $$
+DECLARE
+  t record;
+  has_rows boolean;
+BEGIN
+  FOR t IN SELECT c.oid, c.relname FROM pg_class c
+           WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'p') LOOP
+    EXECUTE format('CREATE TRIGGER tavrin_test_written AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON public.%I'
+                   ' FOR EACH STATEMENT EXECUTE FUNCTION tavrin_test.note_write()', t.relname);
+    EXECUTE format('SELECT EXISTS (SELECT 1 FROM public.%I)', t.relname) INTO has_rows;
+    IF has_rows THEN
+      EXECUTE format('CREATE TABLE tavrin_test.%I AS TABLE public.%I', 'rows_' || t.oid, t.relname);
+      INSERT INTO tavrin_test.kept_rows VALUES (t.oid, 'rows_' || t.oid);
+    END IF;
+  END LOOP;
+END $$;
+INSERT INTO tavrin_test.kept_sequences
+  SELECT c.oid, pg_sequence_last_value(c.oid), s.seqstart FROM pg_class c JOIN pg_sequence s ON s.seqrelid = c.oid
+  WHERE c.relnamespace = 'public'::regnamespace;
+CREATE FUNCTION tavrin_test.reset() RETURNS boolean LANGUAGE plpgsql
+  SET search_path = pg_catalog AS $$
+DECLARE
+  w record;
+BEGIN
+  IF (SELECT schema_changed FROM tavrin_test.changed) THEN
+    RETURN false;
+  END IF;
+  PERFORM set_config('session_replication_role', 'replica', true);
+  FOR w IN SELECT x.rel, k.copy FROM tavrin_test.written x LEFT JOIN tavrin_test.kept_rows k ON k.rel = x.rel LOOP
+    EXECUTE format('DELETE FROM %s', w.rel::regclass);
+    IF w.copy IS NOT NULL THEN
+      EXECUTE format('INSERT INTO %s OVERRIDING SYSTEM VALUE SELECT * FROM tavrin_test.%I', w.rel::regclass, w.copy);
+    END IF;
+  END LOOP;
+  DELETE FROM tavrin_test.written;
+  PERFORM CASE WHEN k.last_value IS NULL THEN setval(k.seq, k.start_value, false) ELSE setval(k.seq, k.last_value, true) END
+    FROM tavrin_test.kept_sequences k
+    WHERE pg_sequence_last_value(k.seq) IS DISTINCT FROM k.last_value;
+  RETURN true;
+END $$;
+CREATE EVENT TRIGGER tavrin_test_schema_end ON ddl_command_end EXECUTE FUNCTION tavrin_test.note_schema();
+CREATE EVENT TRIGGER tavrin_test_schema_drop ON sql_drop EXECUTE FUNCTION tavrin_test.note_schema();
+)sql";
+
+// Puts the tracking above into `database`, which no one else uses yet.
+void installTracking(const QString &database)
+{
+    const QString conn = QStringLiteral("pg_tracking");
+    QString error;
+    {
+        QSqlDatabase t = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conn);
+        t.setHostName(pgHost());
+        t.setPort(pgPort().toInt());
+        t.setUserName(pgUser());
+        t.setDatabaseName(database);
+        if (!t.open()) {
+            error = t.lastError().text();
+        } else {
+            QSqlQuery q(t);
+            if (!q.exec(QString::fromUtf8(kTrackingSql)))
+                error = q.lastError().text();
+        }
+        t.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    if (!error.isEmpty())
+        throw std::runtime_error("cannot prepare a test database: " + error.toStdString());
+}
+
 // Which build made a prepared content, and when: the libraries that build it
-// (listed by the build in TAVRIN_TEST_PREPARED_INPUTS: their sizes and times)
-// and the hour, on the program's clock and in UTC, since the demo dates its
-// rows by the clocks. Another build, or the next hour, prepares it again.
+// (listed by the build in TAVRIN_TEST_PREPARED_INPUTS: their sizes and
+// times), the tracking it holds on PostgreSQL, and the hour, on the program's
+// clock and in UTC, since the demo dates its rows by the clocks. Another
+// build, or the next hour, prepares it again.
 QString preparedKey(const Prepared &content)
 {
     QCryptographicHash h(QCryptographicHash::Sha1);
     h.addData(content.name.toUtf8());
     QFile list(QStringLiteral(TAVRIN_TEST_PREPARED_INPUTS));
-    if (list.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!content.perProgram && list.open(QIODevice::ReadOnly | QIODevice::Text)) {
         for (const QByteArray &line : list.readAll().split('\n')) {
             const QFileInfo f(QString::fromLocal8Bit(line.trimmed()));
             if (!f.exists())
@@ -140,6 +250,7 @@ QString preparedKey(const Prepared &content)
             h.addData(QByteArray::number(f.lastModified().toMSecsSinceEpoch()));
         }
     }
+    h.addData(kTrackingSql);
     h.addData(platform::now().toString(QStringLiteral("yyyyMMddHH")).toLatin1());
     h.addData(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHH")).toLatin1());
     return QString::fromLatin1(h.result().toHex().left(12));
@@ -165,41 +276,47 @@ void buildInto(const QString &database, const QString &server, const QString &dr
 
 // The PostgreSQL template database holding the content, built by the first
 // test process that needs it. Processes running at once take turns through an
-// advisory lock; a template is built under another name and renamed when
-// complete, so a template that exists is whole.
+// advisory lock of the template's name; a template is built under another
+// name and renamed when complete, so a template that exists is whole. Its
+// name holds the hour (UTC) it was made for: templates of earlier hours go,
+// those of this hour stay (other builds, and other program clocks: a test
+// that sets the clock gets a demo of that date).
 QString pgTemplate(const Prepared &content, bool again)
 {
-    static QHash<QString, QString> known;
-    const QString key = preparedKey(content);
-    if (!again && known.value(content.name) == key)
-        return QStringLiteral("tavrin_tpl_%1_%2").arg(content.name, key);
+    static QHash<QString, QString> known; // content name → its template
+    const QString hour = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHH"));
     const QString prefix = QStringLiteral("tavrin_tpl_%1_").arg(content.name);
-    const QString name = prefix + key;
-    pgAdmin(QStringLiteral("SELECT pg_advisory_lock(7401749)"));
+    const QString name = prefix + hour + u'_' + preparedKey(content);
+    if (!again && known.value(content.name) == name)
+        return name;
+    pgAdmin(QStringLiteral("SELECT pg_advisory_lock(hashtext(?))"), {name});
     struct Unlock {
+        QString name;
         ~Unlock()
         {
             try {
-                pgAdmin(QStringLiteral("SELECT pg_advisory_unlock(7401749)"));
+                pgAdmin(QStringLiteral("SELECT pg_advisory_unlock(hashtext(?))"), {name});
             } catch (...) {
             }
         }
-    } unlock;
+    } unlock{name};
     if (pgAdmin(QStringLiteral("SELECT datname FROM pg_database WHERE datname = ?"), {name}).isEmpty()) {
-        const QString building = QStringLiteral("%1_b%2").arg(name).arg(QCoreApplication::applicationPid());
+        const QString building = QStringLiteral("tavrin_tpl_b%1").arg(QCoreApplication::applicationPid());
         pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(building));
-        pgAdmin(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(building));
+        pgAdmin(createDatabase(building, QStringLiteral("template0")));
         try {
             buildInto(building, pgHost() + u':' + pgPort(), QStringLiteral("QPSQL"), content);
+            installTracking(building);
             pgAdmin(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(building, name));
         } catch (...) {
             closeMain();
             pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(building));
             throw;
         }
-        // Templates of other builds and hours go.
-        const QStringList old = pgAdmin(QStringLiteral("SELECT datname FROM pg_database WHERE left(datname, ?) = ? AND datname <> ?"),
-                                        {int(prefix.size()), prefix, name});
+        // Templates of earlier hours go (one being copied stays).
+        const QStringList old = pgAdmin(QStringLiteral("SELECT datname FROM pg_database WHERE datname ~ ('^' || ? || '[0-9]{10}_[0-9a-f]{12}$')"
+                                                       " AND substr(datname, ?, 10) < ?"),
+                                        {prefix, int(prefix.size()) + 1, hour});
         for (const QString &o : old) {
             try {
                 pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(o));
@@ -207,16 +324,45 @@ QString pgTemplate(const Prepared &content, bool again)
             }
         }
     }
-    known.insert(content.name, key);
+    known.insert(content.name, name);
     return name;
+}
+
+// Makes `database` holding the content and its tracking: a copy of the run's
+// template, or, for a content of the test program's own, built here.
+void createPgContent(const QString &database, const Prepared &content)
+{
+    pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+    if (content.perProgram) {
+        pgAdmin(createDatabase(database, QStringLiteral("template0")));
+        try {
+            buildInto(database, pgHost() + u':' + pgPort(), QStringLiteral("QPSQL"), content);
+            installTracking(database);
+        } catch (...) {
+            closeMain();
+            pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+            throw;
+        }
+        return;
+    }
+    // A template removed in between (by a run of another build) is built
+    // again.
+    try {
+        pgAdmin(createDatabase(database, pgTemplate(content, false)));
+    } catch (const std::exception &) {
+        pgAdmin(createDatabase(database, pgTemplate(content, true)));
+    }
 }
 
 // The SQLite file holding the content, in the build's folder of prepared
 // databases, built by the first test process that needs it (processes take
-// turns through a lock file) and copied to `target`.
+// turns through a lock file), or in the process's own folder for a content
+// of the program's own, and copied to `target`.
 void copySqliteTemplate(const Prepared &content, const QString &target)
 {
-    QDir dir(QStringLiteral(TAVRIN_TEST_PREPARED_DIR));
+    // A content of the program's own is kept in the process's own folder.
+    static const QTemporaryDir processDir;
+    QDir dir(content.perProgram ? processDir.path() : QStringLiteral(TAVRIN_TEST_PREPARED_DIR));
     if (!dir.mkpath(QStringLiteral(".")))
         throw std::runtime_error("cannot make the folder of prepared databases");
     const QString prefix = content.name + u'-';
@@ -250,6 +396,63 @@ void copySqliteTemplate(const Prepared &content, const QString &target)
     QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 }
 
+
+
+// A connection of the test process to `database`, kept open between tests.
+QSqlDatabase pgKeeper(const QString &database)
+{
+    const QString conn = QStringLiteral("pg_keeper_") + database;
+    QSqlDatabase k = QSqlDatabase::contains(conn) ? QSqlDatabase::database(conn, false)
+                                                  : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conn);
+    if (!k.isOpen()) {
+        k.setHostName(pgHost());
+        k.setPort(pgPort().toInt());
+        k.setUserName(pgUser());
+        k.setDatabaseName(database);
+        if (!k.open())
+            throw std::runtime_error("cannot reach a test database: " + k.lastError().text().toStdString());
+        // A test that left a transaction open is not waited for long.
+        QSqlQuery(k).exec(QStringLiteral("SET lock_timeout = '10s'"));
+    }
+    return k;
+}
+
+void forgetKeeper(const QString &database)
+{
+    const QString conn = QStringLiteral("pg_keeper_") + database;
+    if (QSqlDatabase::contains(conn)) {
+        QSqlDatabase::database(conn, false).close();
+        QSqlDatabase::removeDatabase(conn);
+    }
+}
+
+// The databases of this process holding prepared contents, by content.
+struct ProcessDatabase {
+    QString name;
+    QString key;
+    bool inUse = false;
+};
+QHash<QString, ProcessDatabase> &processDatabases()
+{
+    static QHash<QString, ProcessDatabase> all;
+    return all;
+}
+
+void dropProcessDatabases()
+{
+    // The keepers' connections are ended by the server (FORCE): the
+    // program's own connections are past closing here.
+    for (const ProcessDatabase &p : std::as_const(processDatabases())) {
+        if (p.name.isEmpty())
+            continue;
+        try {
+            pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(p.name));
+        } catch (...) {
+        }
+    }
+    processDatabases().clear();
+}
+
 } // namespace
 
 bool usingPostgres() { return qgetenv("TAVRIN_TEST_ENGINE") == "pg"; }
@@ -279,15 +482,30 @@ void TestDatabase::open(const Prepared *content)
     common::setSettingsFilePath(m_settings);
     if (usingPostgres()) {
         if (content) {
-            static int serial = 0;
-            m_pgDatabase = QStringLiteral("tavrin_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
-            pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
-            // A template removed in between (by a run of another build) is
-            // built again.
-            try {
-                pgAdmin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_pgDatabase, pgTemplate(*content, false)));
-            } catch (const std::exception &) {
-                pgAdmin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_pgDatabase, pgTemplate(*content, true)));
+            ProcessDatabase &p = processDatabases()[content->name];
+            if (p.inUse) {
+                // A second database of the content at once: one of its own.
+                static int serial = 0;
+                m_pgDatabase = QStringLiteral("tavrin_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+                createPgContent(m_pgDatabase, *content);
+            } else {
+                const QString key = preparedKey(*content);
+                if (p.name.isEmpty() || p.key != key) {
+                    if (!p.name.isEmpty())
+                        forgetKeeper(p.name);
+                    p.name = QStringLiteral("tavrin_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(content->name);
+                    p.key.clear();
+                    createPgContent(p.name, *content);
+                    pgKeeper(p.name);
+                    p.key = key;
+                    // Registered once the driver is loaded: its own state
+                    // is torn down after this runs.
+                    static const bool dropAtExit = (std::atexit(dropProcessDatabases), true);
+                    Q_UNUSED(dropAtExit);
+                }
+                p.inUse = true;
+                m_pgDatabase = p.name;
+                m_reused = content->name;
             }
         } else {
             ensurePgDatabase();
@@ -314,6 +532,25 @@ TestDatabase::~TestDatabase()
         QSqlDatabase::removeDatabase(c);
     }
     closeMain();
+    if (!m_reused.isEmpty()) {
+        // The process's database of the content goes back to it for the
+        // next test, or is dropped.
+        ProcessDatabase &p = processDatabases()[m_reused];
+        p.inUse = false;
+        bool back = false;
+        try {
+            QSqlQuery q(pgKeeper(p.name));
+            back = q.exec(QStringLiteral("SELECT tavrin_test.reset()")) && q.next() && q.value(0).toBool();
+        } catch (...) {
+        }
+        if (!back) {
+            forgetKeeper(p.name);
+            p.name.clear();
+            p.key.clear();
+        } else {
+            m_pgDatabase.clear();
+        }
+    }
     if (!m_pgDatabase.isEmpty()) {
         try {
             pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));

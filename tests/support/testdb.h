@@ -4,9 +4,13 @@
 // TAVRIN_TEST_PG_PORT and TAVRIN_TEST_PG_USER).
 //
 // A test starts from an empty database, or from a prepared content (the
-// whole schema, the demo company: prepared.h) that is built once per run and
-// build and copied for each test: on PostgreSQL a template database the test's
-// own database is created from, on SQLite a file that is copied.
+// whole schema, the demo company: prepared.h; or a fixture's own tables and
+// rows) that is built once and handed to each test as a copy: on SQLite a file
+// that is copied; on PostgreSQL a database of the test process, made once from
+// a template database and put back to the prepared content after each test
+// (the tables a test wrote to get their prepared rows again, the sequences
+// their values; a test that changed the schema leaves the database to be
+// dropped and made again).
 #pragma once
 
 #include "common/db.h"
@@ -26,6 +30,11 @@ struct Prepared {
     QString name;
     // Fills an empty database; runs inside one transaction.
     std::function<void(const db::Db &)> build;
+    // Built once per run and shared by the test programs (a build of the
+    // program's own libraries: the schema, the demo), or, when set, once in
+    // each test program (a fixture's tables and rows, built by that program's
+    // code: it is never stale).
+    bool perProgram = false;
 };
 
 class TestDatabase {
@@ -66,9 +75,12 @@ private:
     QTemporaryDir m_dir;
     QString m_settings;
     QString m_sqliteFile;
-    // A PostgreSQL database of this test's own (a prepared content's copy),
-    // dropped with it; empty: the process's database, emptied for each test.
+    // The PostgreSQL database holding a prepared content: the process's
+    // database of that content (m_reused, put back after the test) or one of
+    // this test's own, dropped with it. Empty: the process's empty database,
+    // emptied for each test.
     QString m_pgDatabase;
+    QString m_reused;
     QStringList m_extraConnections;
 };
 

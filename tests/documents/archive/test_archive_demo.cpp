@@ -7,6 +7,7 @@
 #include "documents/archive/statistics.h"
 #include "documents/paths/custom_paths.h"
 #include "files/company_files.h"
+#include "prepared.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +18,9 @@ using namespace documents::archive;
 
 TEST(ArchiveDemo, CabinetStatisticsPathsAndCompanyFiles)
 {
-    testsupport::TestDatabase tdb;
+    // The demo company, as the program's clock dates it.
+    testsupport::TestDatabase tdb{testsupport::DemoData()};
     const db::Db d = tdb.db();
-    d.transaction([&] {
-        app::CreateFullSchema(d);
-        app::FillDemoData(d);
-    });
     const QDate today = GetServerDate();
     EXPECT_GE(CabinetList(d, QStringLiteral("K"), Period::Week, today).size(), 4);
     const auto month = CabinetList(d, QStringLiteral("K"), Period::Month, today.addDays(-40));

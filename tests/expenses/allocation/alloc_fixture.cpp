@@ -4,10 +4,19 @@
 
 using namespace expenses::allocation;
 
+const testsupport::Prepared &AllocTest::AllocationTables()
+{
+    static const testsupport::Prepared p{QStringLiteral("claims_allocation"), [](const db::Db &d) {
+                                             FillClaimTables(d);
+                                             CreateAllocationSettingTables(d);
+                                         },
+                                         true};
+    return p;
+}
+
 void AllocTest::SetUp()
 {
     ClaimTest::SetUp();
-    CreateAllocationSettingTables(d);
     d.exec(QStringLiteral("INSERT INTO 银行卡设置 (员工编号, 银行, 卡名, 卡号, 用途) VALUES ('E01', '工商银行', '牡丹卡', '6222000011112222', '报销')"));
 }
 

@@ -8,6 +8,9 @@
 
 class AllocTest : public ClaimTest {
 protected:
+    AllocTest() : ClaimTest(AllocationTables()) {}
+    // The claim tables with the allocation settings.
+    static const testsupport::Prepared &AllocationTables();
     void SetUp() override;
 
     // 办公费 of 1000.00 with 60.00 tax, by ratio 50/30/20 over 0101, 0203,

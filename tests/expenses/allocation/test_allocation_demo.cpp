@@ -6,6 +6,7 @@
 #include "expenses/allocation/allocation_sheet.h"
 #include "expenses/allocation/allocation_submit.h"
 #include "platform/clock.h"
+#include "prepared.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,9 @@ using namespace expenses::allocation;
 TEST(DemoAllocation, EveryStateIsThereAndTheOpenSheetSubmits)
 {
     platform::setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(9, 0)); });
-    testsupport::TestDatabase tdb;
+    // The demo company, as the program's clock dates it.
+    testsupport::TestDatabase tdb{testsupport::DemoData()};
     const db::Db d = tdb.db();
-    d.transaction([&] {
-        app::CreateFullSchema(d);
-        app::FillDemoData(d);
-    });
     QStringList states;
     QString open;
     for (const SheetListRow &r : ListSheets(d, QStringLiteral("1003"), true)) {

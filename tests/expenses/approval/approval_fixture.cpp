@@ -9,17 +9,24 @@
 using namespace expenses;
 using namespace expenses::approval;
 
-void ApprovalTest::SetUp()
+const testsupport::Prepared &ApprovalTest::ApprovalContent()
 {
-    ClaimTest::SetUp();
-    CreateApprovalTables(d);
-    CreateSpecialAuditTables(d);
-    contracts::CreateContractTables(d);
-    signreports::CreateWyzjTable(d);
-    ensureLinkedTables();
-    d.exec(QStringLiteral("INSERT INTO 权限委托设置 (岗位, 受委托岗位, 委托类型, 委托开始日期, 委托结束日期) VALUES (?, ?, ?, ?, ?)"),
-           {QStringLiteral("P02H"), QStringLiteral("P02A"), QStringLiteral("报销单审批"), kNow.addDays(-1), kNow.addDays(30)});
+    static const testsupport::Prepared p{QStringLiteral("claims_approval"), [](const db::Db &d) {
+                                             FillClaimTables(d);
+                                             CreateApprovalTables(d);
+                                             CreateSpecialAuditTables(d);
+                                             contracts::CreateContractTables(d);
+                                             signreports::CreateWyzjTable(d);
+                                             EnsureLinkedTables(d);
+                                             d.exec(QStringLiteral("INSERT INTO 权限委托设置 (岗位, 受委托岗位, 委托类型, 委托开始日期, 委托结束日期)"
+                                                                   " VALUES (?, ?, ?, ?, ?)"),
+                                                    {QStringLiteral("P02H"), QStringLiteral("P02A"), QStringLiteral("报销单审批"),
+                                                     kNow.addDays(-1), kNow.addDays(30)});
+                                         },
+                                         true};
+    return p;
 }
+
 
 qint64 ApprovalTest::submittedClaim(const QString &kind)
 {

@@ -9,14 +9,16 @@
 
 class ApprovalTest : public ClaimTest {
 protected:
+    ApprovalTest() : ClaimTest(ApprovalContent()) {}
+    // The claim tables with the approval tables, the linked tables of other
+    // areas and P02H's delegation.
+    static const testsupport::Prepared &ApprovalContent();
     // 王五 heads 0101 (P01H); 赵六 is 会计 of 0203 (P02A); P02H (财务经理)
     // has no holder and delegates its claim approval to P02A.
     expenses::approval::Approver wang{QStringLiteral("E03"), QStringLiteral("王五"), QStringLiteral("0101"),
                                       QStringLiteral("P01H")};
     expenses::approval::Approver zhao{QStringLiteral("E04"), QStringLiteral("赵六"), QStringLiteral("0203"),
                                       QStringLiteral("P02A")};
-
-    void SetUp() override;
 
     // A 非预算 办公费 claim of 张三 with one line of 100 + tax 6, submitted
     // through the claim module (path P01H 0 → P02A 1 → P02H 2).

@@ -19,6 +19,7 @@
 #include "platform/codepage.h"
 #include "platform/flexgrid.h"
 #include "platform/twips.h"
+#include "prepared.h"
 #include "scripted_dialogs.h"
 
 #include <QDialog>
@@ -818,12 +819,9 @@ namespace {
 // it on the online-banking panel; 1016 finishes the allocation claim.
 TEST(DemoRoad, TheDemoLoginsWalkTheClaimRoad)
 {
-    testsupport::TestDatabase tdb;
+    // The demo company, as the program's clock dates it.
+    testsupport::TestDatabase tdb{testsupport::DemoData()};
     const db::Db d = tdb.db();
-    d.transaction([&] {
-        app::CreateFullSchema(d);
-        app::FillDemoData(d);
-    });
     RegisterApprovalScreens();
     ScriptedDialogs dialogs;
     auto login = [](const char *no, const char *name, const char *dept, const char *post) {
@@ -906,12 +904,9 @@ namespace {
 // as an office clerk (own department only).
 TEST(DemoQuery, WithAndWithoutTheRight)
 {
-    testsupport::TestDatabase tdb;
+    // The demo company, as the program's clock dates it.
+    testsupport::TestDatabase tdb{testsupport::DemoData()};
     const db::Db d = tdb.db();
-    d.transaction([&] {
-        app::CreateFullSchema(d);
-        app::FillDemoData(d);
-    });
     ScriptedDialogs dialogs;
     SessionEmployeeNo = QStringLiteral("1016");
     SessionDeptNo = QStringLiteral("1003");

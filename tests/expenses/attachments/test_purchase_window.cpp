@@ -21,13 +21,24 @@ using namespace expenses::attachments;
 
 namespace {
 
+// The claim tables with the purchase tables.
+const testsupport::Prepared &PurchaseTables()
+{
+    static const testsupport::Prepared p{QStringLiteral("claims_purchases"), [](const db::Db &d) {
+                                             ClaimTest::FillClaimTables(d);
+                                             CreatePurchaseTables(d);
+                                         },
+                                         true};
+    return p;
+}
+
 class PurchaseTest : public ClaimTest {
 protected:
+    PurchaseTest() : ClaimTest(PurchaseTables()) {}
     qint64 claim = 0, other = 0, line = 0;
     void SetUp() override
     {
         ClaimTest::SetUp();
-        CreatePurchaseTables(d);
         claim = makeClaim({});
         other = makeClaim({});
         const qint64 order = d.insert(QStringLiteral("INSERT INTO KC采购单 (采购单编号) VALUES ('0012')"));

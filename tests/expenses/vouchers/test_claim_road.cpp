@@ -14,6 +14,7 @@
 #include "expenses/vouchers/voucher_window.h"
 #include "platform/flexgrid.h"
 #include "scripted_dialogs.h"
+#include "prepared.h"
 #include "testdb.h"
 
 #include <QApplication>
@@ -67,12 +68,9 @@ TEST(ClaimRoad, AccountAttachmentSubmissionAndVoucherOnTheDemoData)
 {
     QTemporaryDir dir;
     qputenv("TAVRIN_DATA_DIR", dir.path().toUtf8());
-    testsupport::TestDatabase tdb;
+    // The demo company, as the program's clock dates it.
+    testsupport::TestDatabase tdb{testsupport::DemoData()};
     const db::Db d = tdb.db();
-    d.transaction([&] {
-        app::CreateFullSchema(d);
-        app::FillDemoData(d);
-    });
     const auto posts = common::CurrentPostChoices(d, QString::fromLatin1(app::DemoStaffLogin));
     ASSERT_FALSE(posts.isEmpty());
     common::setSessionValues(posts.first().sessionValues());
@@ -208,12 +206,9 @@ TEST(ClaimRoad, OneMatterApplicationAndOlderPictureOnTheDemoData)
 {
     QTemporaryDir dir;
     qputenv("TAVRIN_DATA_DIR", dir.path().toUtf8());
-    testsupport::TestDatabase tdb;
+    // The demo company, as the program's clock dates it.
+    testsupport::TestDatabase tdb{testsupport::DemoData()};
     const db::Db d = tdb.db();
-    d.transaction([&] {
-        app::CreateFullSchema(d);
-        app::FillDemoData(d);
-    });
     const auto posts = common::CurrentPostChoices(d, QString::fromLatin1(app::DemoStaffLogin));
     ASSERT_FALSE(posts.isEmpty());
     common::setSessionValues(posts.first().sessionValues());

@@ -21,14 +21,25 @@ using namespace expenses::vouchers;
 
 namespace {
 
+// The claim tables with the voucher layout of the demo.
+const testsupport::Prepared &VoucherTables()
+{
+    static const testsupport::Prepared p{QStringLiteral("claims_vouchers"), [](const db::Db &d) {
+                                             ClaimTest::FillClaimTables(d);
+                                             CreateVoucherLayoutTables(d);
+                                             FillVoucherDemo(d);
+                                         },
+                                         true};
+    return p;
+}
+
 class VoucherTest : public ClaimTest {
 protected:
+    VoucherTest() : ClaimTest(VoucherTables()) {}
     VoucherLayout layout;
     void SetUp() override
     {
         ClaimTest::SetUp();
-        CreateVoucherLayoutTables(d);
-        FillVoucherDemo(d);
         QString message;
         ASSERT_TRUE(LoadVoucherLayout(d, layout, &message)) << message.toStdString();
     }

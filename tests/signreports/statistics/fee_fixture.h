@@ -14,7 +14,6 @@ protected:
 
     void SetUp() override
     {
-        SignReportTest::SetUp();
         d.transaction([&] {
             d.exec(QStringLiteral("INSERT INTO 职能部门new (职能部门编号, 职能部门名称) VALUES ('D1', ?)"), {U("一部")});
             d.exec(QStringLiteral("INSERT INTO 职能部门new (职能部门编号, 职能部门名称) VALUES ('D2', ?)"), {U("二部")});

@@ -12,14 +12,25 @@
 #include <QStringList>
 
 class LegacyReportTest : public SignReportTest {
+public:
+    // The sign-report tables with the legacy ones.
+    static const testsupport::Prepared &LegacyTables()
+    {
+        static const testsupport::Prepared p{QStringLiteral("signreports_legacy"), [](const db::Db &d) {
+                                                 FillSignReportTables(d);
+                                                 signreports::legacy::CreateLegacySignReportTables(d);
+                                             },
+                                             true};
+        return p;
+    }
+
 protected:
+    LegacyReportTest() : SignReportTest(LegacyTables()) {}
     qint64 room101 = 0, room102 = 0, room201 = 0, roomNoRoad = 0;
 
     void SetUp() override
     {
-        SignReportTest::SetUp();
         d.transaction([&] {
-            signreports::legacy::CreateLegacySignReportTables(d);
             for (const auto &[code, name] : {std::pair{"A1", "甲苑"}, {"A10", "乙苑"}, {"B2", "丙苑"}})
                 d.exec(QStringLiteral("INSERT INTO 设置管理处 (GYD_DH, GYD_Name) VALUES (?, ?)"), {U(code), U(name)});
             const qint64 b1 = building(U("湖路"), U("0"), QVariant(), U("9"));
