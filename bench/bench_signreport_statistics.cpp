@@ -40,7 +40,9 @@ struct World {
         households = qMax(200, int(20000 * s));
         lines = qMax(10000, int(1000000 * s));
         build();
-        db.exec(QStringLiteral("ANALYZE"));
+        // A ledger in use has been vacuumed by the server: its pages are
+        // marked all-visible, so the household index answers alone.
+        db.exec(db.engine() == db::Engine::PostgreSQL ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
     }
 
     void build()
