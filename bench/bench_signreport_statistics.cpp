@@ -40,7 +40,9 @@ struct World {
         households = qMax(200, int(20000 * s));
         lines = qMax(10000, int(1000000 * s));
         build();
-        db.exec(QStringLiteral("ANALYZE"));
+        // A ledger in use has been vacuumed by the server: its pages are
+        // marked all-visible, so the household index answers alone.
+        db.exec(db.engine() == db::Engine::PostgreSQL ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
     }
 
     void build()
@@ -126,7 +128,7 @@ void runWindow(benchmark::State &state, int tab)
                                   .toDouble();
 }
 
-void BM_AdvanceReceipts_Raw(benchmark::State &state) { runRaw(state, statistics::AdvanceReceiptStatement(input(12))); }
+void BM_AdvanceReceipts_Raw(benchmark::State &state) { runRaw(state, statistics::AdvanceReceiptStatement(world().db.engine(), input(12))); }
 void BM_AdvanceReceipts(benchmark::State &state) { runWindow(state, 0); }
 void BM_ActualReceipts_Raw(benchmark::State &state) { runRaw(state, statistics::ActualReceiptStatement(input(12))); }
 void BM_ActualReceipts(benchmark::State &state) { runWindow(state, 1); }
@@ -163,7 +165,7 @@ void BM_WaitAdvanceReceipts(benchmark::State &state)
 void BM_WaitAdvanceReceipts_Raw(benchmark::State &state)
 {
     World &w = world();
-    const statistics::Statement st = statistics::AdvanceReceiptStatement(input(12));
+    const statistics::Statement st = statistics::AdvanceReceiptStatement(w.db.engine(), input(12));
     int rows = 0;
     for (auto _ : state)
         rows = BareRead(w.db, st.sql, st.params);

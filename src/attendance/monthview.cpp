@@ -86,11 +86,16 @@ Statement MonthStaffStatement(const QString &deptCode, int year, int month, bool
 
 Statement MonthRosterStatement(const QString &deptCode, int year, int month)
 {
-    const QString yyyymm = QDate(year, month, 1).toString(QStringLiteral("yyyyMM"));
+    const QDate first(year, month, 1);
+    const QString yyyymm = first.toString(QStringLiteral("yyyyMM"));
+    // The month's days as a range of the (工号, 日期) index beside the
+    // pattern, which no index serves: each member of staff's month is read,
+    // not the whole roster of every year. Every text the pattern matches
+    // starts with the month's six digits, so it lies in the range.
     return {QStringLiteral("SELECT R.工号, R.日期, R.上班时间, R.下班时间, R.班次代号, R.休假 FROM 员工工作时间表 R"
-                           " WHERE R.日期 LIKE ? AND R.工号 IN (SELECT A.员工代号 FROM 岗位员工new A"
+                           " WHERE R.日期 >= ? AND R.日期 < ? AND R.日期 LIKE ? AND R.工号 IN (SELECT A.员工代号 FROM 岗位员工new A"
                            " JOIN 岗位信息new P ON P.岗位代号 = A.岗位代号 WHERE P.职能部门代号 = ?)"),
-            {yyyymm + QLatin1Char('%'), deptCode}};
+            {yyyymm, first.addMonths(1).toString(QStringLiteral("yyyyMM")), yyyymm + QLatin1Char('%'), deptCode}};
 }
 
 Statement MonthPunchDaysStatement(const db::Db &db, const QString &deptCode, int year, int month)

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QPalette>
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -90,7 +91,10 @@ Decimal roundDecimal(double value, int decimals, Tie tie)
     if (!std::isfinite(value) || value == 0.0)
         return r;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    // "%.14e" through std::to_chars: the same correctly rounded digits without
+    // printf's arbitrary-precision arithmetic, where long lists of rounded
+    // amounts spent much of their time.
+    *std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific, 14).ptr = '\0';
     // d.dddddddddddddde±x
     int64_t mantissa = 0;
     const char *p = buf;

@@ -54,6 +54,9 @@ protected:
         roster("10", "20240209", "abc", "def", 0);
         roster("10", "2024021", "20240210 08:00", "20240210 17:00", 0);
         roster("11", "20240203", QVariant(), QVariant(), 1);
+        // The neighbouring months' days stay out of February.
+        roster("10", "20240131", "20240131 08:00", "20240131 17:00", 0, "A");
+        roster("10", "20240301", "20240301 08:00", "20240301 17:00", 0, "A");
         auto punch = [&](const QString &no, const QDateTime &at) {
             d.exec("INSERT INTO 考勤机数据 (CodeNo, 时间, 考勤机编号) VALUES (?, ?, '01')", {no, at});
         };

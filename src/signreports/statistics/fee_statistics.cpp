@@ -73,31 +73,22 @@ QDateTime firstOf(int year, int month)
 }
 
 // The ledger lines of the department's estates and the ticked items received
-// in [from, to), grouped by charge month (and, when `byItem`, by item) and,
-// when `byReceiptMonth`, by receipt month of the year (0 = before the year).
-QString groupedLedgerSql(int itemCount, bool byItem, bool byReceiptMonth, bool hasFrom)
+// in [from, to), grouped by item and charge month.
+QString groupedLedgerSql(int itemCount)
 {
-    QString bucket = QStringLiteral("0");
-    if (byReceiptMonth) {
-        bucket = QStringLiteral("CASE");
-        for (int m = 0; m < 12; ++m)
-            bucket += QStringLiteral(" WHEN WYZJ.ZJ_SKRQ < ? THEN %1").arg(m);
-        bucket += QStringLiteral(" ELSE 12 END");
-    }
     QStringList marks;
     for (int i = 0; i < itemCount; ++i)
         marks << QStringLiteral("?");
     return QStringLiteral("SELECT x.块, x.项目, x.年月, SUM(x.金额) AS 金额, COUNT(*) AS 行数 FROM ("
-                          "SELECT %1 AS 块, %2 AS 项目, WYZJ.ZJ_CNY AS 年月, WYZJ.ZJ_JE AS 金额 FROM WYZJ"
+                          "SELECT 0 AS 块, WYZJ.ZJ_LX AS 项目, WYZJ.ZJ_CNY AS 年月, WYZJ.ZJ_JE AS 金额 FROM WYZJ"
                           " INNER JOIN 业主表 ON WYZJ.ZH_ID = 业主表.ZH_ID"
                           " INNER JOIN 室表 ON 业主表.S_ID = 室表.S_ID"
                           " INNER JOIN 楼表 ON 室表.L_ID = 楼表.L_ID"
                           " INNER JOIN 设置管理处 ON 楼表.管理处 = 设置管理处.GYD_DH"
-                          " WHERE WYZJ.ZJ_SKRQ < ?%3"
-                          " AND WYZJ.ZJ_LX IN (%4) AND 设置管理处.对应部门代号 = ?) x"
+                          " WHERE WYZJ.ZJ_SKRQ < ? AND WYZJ.ZJ_SKRQ >= ?"
+                          " AND WYZJ.ZJ_LX IN (%1) AND 设置管理处.对应部门代号 = ?) x"
                           " GROUP BY x.块, x.项目, x.年月 ORDER BY x.块, x.项目, x.年月")
-        .arg(bucket, byItem ? QStringLiteral("WYZJ.ZJ_LX") : QStringLiteral("''"),
-             hasFrom ? QStringLiteral(" AND WYZJ.ZJ_SKRQ >= ?") : QString(), marks.join(QLatin1Char(',')));
+        .arg(marks.join(QLatin1Char(',')));
 }
 
 // One summed cell: written when a group fell into it; NULL sums read as 0.
@@ -127,15 +118,67 @@ void bindFilter(Statement &st, const FeeStatisticsInput &in)
     st.params << in.departmentCode;
 }
 
+// `WYZJ.ZJ_SKRQ < ?`, the receipt date before a bound date. On SQLite the
+// line's date is compared without its column's numeric affinity (+), which
+// would try to read each stored date text as a number first, and the bound
+// date is made text of the database's encoding once (CAST), not converted
+// from the driver's UTF-16 again at every comparison.
+QString receivedBefore(db::Engine engine)
+{
+    return engine == db::Engine::SQLite ? QStringLiteral("+WYZJ.ZJ_SKRQ < CAST(? AS TEXT)") : QStringLiteral("WYZJ.ZJ_SKRQ < ?");
+}
+
+// The receipt month of the year a line falls in (0 = before the year, 12 =
+// December or later), by halving the twelve month boundaries: four
+// comparisons a line instead of up to twelve.
+QString receiptMonthCase(db::Engine engine, int year, int first, int last, db::Params &params)
+{
+    if (first == last)
+        return QString::number(first);
+    const int middle = (first + last) / 2;
+    params << firstOf(year, middle + 1);
+    const QString below = receiptMonthCase(engine, year, first, middle, params);
+    const QString above = receiptMonthCase(engine, year, middle + 1, last, params);
+    return QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(receivedBefore(engine), below, above);
+}
+
 } // namespace
 
-Statement AdvanceReceiptStatement(const FeeStatisticsInput &in)
+Statement AdvanceReceiptStatement(db::Engine engine, const FeeStatisticsInput &in)
 {
-    // The month boundaries of the receipt-month CASE, then the end of the
-    // statistics month (December's runs to the first of January).
-    Statement st{groupedLedgerSql(int(in.itemCodes.size()), false, true, false), {}};
-    for (int m = 0; m < 12; ++m)
-        st.params << firstOf(in.year, m + 1);
+    Statement st;
+    const QString block = receiptMonthCase(engine, in.year, 0, 12, st.params);
+    QStringList marks;
+    for (int i = 0; i < in.itemCodes.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString lines = QStringLiteral(" FROM WYZJ"
+                                         " INNER JOIN 业主表 ON WYZJ.ZH_ID = 业主表.ZH_ID"
+                                         " INNER JOIN 室表 ON 业主表.S_ID = 室表.S_ID"
+                                         " INNER JOIN 楼表 ON 室表.L_ID = 楼表.L_ID"
+                                         " INNER JOIN 设置管理处 ON 楼表.管理处 = 设置管理处.GYD_DH"
+                                         " WHERE %1 AND WYZJ.ZJ_LX IN (%2) AND 设置管理处.对应部门代号 = ?")
+                              .arg(receivedBefore(engine), marks.join(QLatin1Char(',')));
+    if (engine == db::Engine::PostgreSQL) {
+        // The server sums the groups in a hash table.
+        st.sql = QStringLiteral("SELECT %1 AS 块, '' AS 项目, WYZJ.ZJ_CNY AS 年月, SUM(WYZJ.ZJ_JE) AS 金额, COUNT(*) AS 行数")
+                     .arg(block)
+                 + lines + QStringLiteral(" GROUP BY 1, 3 ORDER BY 1, 3");
+    } else {
+        // SQLite groups by sorting every line: one whole number per line (the
+        // block, then the charge month's six digits) sorts at a fraction of
+        // the cost of the block and the text. Lines whose charge month is
+        // not six digits with a month 01 to 12 share the NULL key.
+        const QString month = QStringLiteral("CAST(WYZJ.ZJ_CNY AS INTEGER)");
+        st.sql = QStringLiteral("SELECT g.k / 1000000 AS 块, '' AS 项目,"
+                                " CASE WHEN g.k IS NULL THEN NULL ELSE printf('%06d', g.k % 1000000) END AS 年月,"
+                                " g.金额, g.行数 FROM (")
+                 + QStringLiteral("SELECT CASE WHEN WYZJ.ZJ_CNY GLOB '[0-9][0-9][0-9][0-9][0-9][0-9]'"
+                                  " AND %1 % 100 BETWEEN 1 AND 12 THEN (%2) * 1000000 + %1 END AS k,"
+                                  " SUM(WYZJ.ZJ_JE) AS 金额, COUNT(*) AS 行数")
+                       .arg(month, block)
+                 + lines + QStringLiteral(" GROUP BY 1) g ORDER BY g.k");
+    }
+    // The end of the statistics month (December's runs to the first of January).
     st.params << firstOf(in.year, in.month + 1);
     bindFilter(st, in);
     return st;
@@ -144,7 +187,7 @@ Statement AdvanceReceiptStatement(const FeeStatisticsInput &in)
 Statement ActualReceiptStatement(const FeeStatisticsInput &in)
 {
     // Received from the first of January up to the end of the statistics month.
-    Statement st{groupedLedgerSql(int(in.itemCodes.size()), true, false, true), {}};
+    Statement st{groupedLedgerSql(int(in.itemCodes.size())), {}};
     st.params << firstOf(in.year, in.month + 1) << firstOf(in.year, 1);
     bindFilter(st, in);
     return st;
@@ -171,7 +214,7 @@ AdvanceReceipts AdvanceReceiptStatistic(const db::Db &db, const FeeStatisticsInp
         return out;
     // [block][column 1..13]
     Cell cells[13][14];
-    const Statement st = AdvanceReceiptStatement(in);
+    const Statement st = AdvanceReceiptStatement(db.engine(), in);
     db.forEach(st.sql, st.params, [&](const db::Row &r) {
         const int block = r.value(QStringLiteral("块")).toInt();
         const auto cm = ChargeMonth(r.str(QStringLiteral("年月")));

@@ -44,7 +44,9 @@ struct Statement {
     db::Params params;
 };
 // The grouped ledger read of each statistic (columns 块, 项目, 年月, 金额, 行数).
-Statement AdvanceReceiptStatement(const FeeStatisticsInput &in);
+// The advance-receipt read groups the lines with a charge month of another
+// form into one row whose 年月 is NULL; its form differs by engine.
+Statement AdvanceReceiptStatement(db::Engine engine, const FeeStatisticsInput &in);
 Statement ActualReceiptStatement(const FeeStatisticsInput &in);
 
 // ---- 预收: receipts by receipt month --------------------------------------

@@ -131,6 +131,32 @@ TEST_F(FeeLedgerTest, AdvanceReceiptsAtJanuaryMayAndDecember)
     }
 }
 
+TEST_F(FeeLedgerTest, AdvanceReceiptsLeaveEveryChargeMonthOfAnotherFormOutAndCountIt)
+{
+    // Texts that read as a number close to a real charge month (a blank, a
+    // sign, four digits only, month 13, wide digits), and no charge month at
+    // all: none reaches a cell, each is counted; a well-formed line beside
+    // them still counts once.
+    const AdvanceReceipts plain = AdvanceReceiptStatistic(d, d1(12));
+    const char *forms[] = {" 20406", "20406 ", "+20406", "2024", "202413", "２０２４０６"};
+    for (const char *form : forms)
+        d.exec(QStringLiteral("INSERT INTO WYZJ (ZH_ID, ZJ_CNY, ZJ_LX, ZJ_JE, ZJ_SKRQ) VALUES (?, ?, '01', 1000, ?)"),
+               {h1, QString::fromUtf8(form), QDateTime(QDate(2024, 3, 5), QTime(10, 0))});
+    d.exec(QStringLiteral("INSERT INTO WYZJ (ZH_ID, ZJ_CNY, ZJ_LX, ZJ_JE, ZJ_SKRQ) VALUES (?, NULL, '01', 1000, ?)"),
+           {h1, QDateTime(QDate(2024, 3, 5), QTime(10, 0))});
+    const AdvanceReceipts odd = AdvanceReceiptStatistic(d, d1(12));
+    for (int r = 0; r < 14; ++r)
+        for (int c = 0; c < 14; ++c)
+            EXPECT_EQ(odd.cells[r][c], plain.cells[r][c]) << "cell (" << r + 2 << ", " << c + 1 << ")";
+    EXPECT_EQ(odd.skippedLines, plain.skippedLines + 7);
+
+    d.exec(QStringLiteral("INSERT INTO WYZJ (ZH_ID, ZJ_CNY, ZJ_LX, ZJ_JE, ZJ_SKRQ) VALUES (?, '202406', '01', 2, ?)"),
+           {h1, QDateTime(QDate(2024, 3, 5), QTime(10, 0))});
+    const AdvanceReceipts more = AdvanceReceiptStatistic(d, d1(12));
+    EXPECT_EQ(more.cells[3][5], QStringLiteral("2.00")); // received in March, charged June
+    EXPECT_EQ(more.skippedLines, odd.skippedLines);
+}
+
 TEST_F(FeeLedgerTest, AdvanceReceiptsOfAnotherDepartmentOrNoItemsAreEmpty)
 {
     const AdvanceReceipts other = AdvanceReceiptStatistic(d, {QStringLiteral("D2"), {QStringLiteral("04")}, 2024, 12});
