@@ -2,7 +2,10 @@
 
 #include "platform/htmltags.h"
 
+#include <QCoreApplication>
 #include <QFile>
+
+#include <cstdio>
 
 namespace documents {
 
@@ -34,11 +37,18 @@ bool IsHtmlKind(const QString &templateKind)
 
 bool WriteWorkingCopy(const QString &path, const QByteArray &bytes)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadWrite))
+    const QString part = path + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
+    QFile f(part);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    // Longer or as long: nothing is given back. Shorter: only the tail.
-    return f.write(bytes) == bytes.size() && f.flush() && (f.size() == bytes.size() || f.resize(bytes.size()));
+    const bool written = f.write(bytes) == bytes.size() && f.flush();
+    f.close();
+    // rename(2) puts the new copy in the old one's place in one step.
+    if (!written || std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(part);
+        return false;
+    }
+    return true;
 }
 
 bool WriteBodyPage(const QString &path, const QString &html)

@@ -15,11 +15,10 @@ QString DecodeBody(const QByteArray &bytes);
 bool IsHtmlKind(const QString &templateKind);
 
 // A working copy the program writes for a view (a body's page, its
-// pictures). A copy already there is written over in place, not replaced:
-// a file replaced or cut short gives its disk blocks back, and on a disk
-// that discards freed blocks the writer waits for each discard. Nor is the
-// copy forced to the disk: every opening writes it again. False when it
-// cannot be written.
+// pictures): written beside the old one and put in its place whole, so a view
+// still reading the old copy never meets half of the new one. It is not
+// forced to the disk (a flush per file was what an opening waited for):
+// every opening writes it again. False when it cannot be written.
 bool WriteWorkingCopy(const QString &path, const QByteArray &bytes);
 // The page of an HTML body for the document view, as a working copy: UTF-8
 // with a byte-order mark, utf-8 declared as its character set.

@@ -2,6 +2,7 @@
 // save, send, attachments, pictures, named rows and restoration.
 #include "drafting_fixture.h"
 
+#include "documents/core/body.h"
 #include "documents/drafting/drafting_attachments.h"
 #include "documents/drafting/drafting_body.h"
 #include "documents/drafting/drafting_kinds.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 using namespace documents::drafting;
 using namespace draftingtest;
@@ -531,4 +533,27 @@ TEST_F(Drafting, RestorationTurnsSentValuesBackIntoPlaceholders)
     // Nobody held the addressee post then: no addressee restored.
     r.sentAt = QDateTime(QDate(2000, 1, 1), QTime(8, 0));
     EXPECT_TRUE(RestorePlaceholders(db(), sent, r).contains(QStringLiteral(">吴敏<")));
+}
+
+TEST(DraftingBody, AWorkingCopyWrittenAgainLeavesAReaderOfTheOldOneWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString page = dir.filePath(QStringLiteral("RTFToHtml.Html"));
+    const QByteArray first(4096, 'a');
+    ASSERT_TRUE(documents::WriteWorkingCopy(page, first));
+    // A view still reading the first copy while the next opening writes a
+    // shorter one reads the first copy to its end.
+    QFile reader(page);
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    EXPECT_EQ(reader.read(100), first.left(100));
+    ASSERT_TRUE(documents::WriteWorkingCopy(page, QByteArray("<p>b</p>")));
+    EXPECT_EQ(reader.readAll(), first.mid(100));
+    // The next reader meets the new copy, and nothing is left beside it.
+    QFile again(page);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), QByteArray("<p>b</p>"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("RTFToHtml.Html")});
+    // A folder that is not there: false, not a crash.
+    EXPECT_FALSE(documents::WriteWorkingCopy(dir.filePath(QStringLiteral("gone/x.html")), first));
 }
