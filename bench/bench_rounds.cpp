@@ -231,20 +231,28 @@ void BM_RerunRound(benchmark::State &state)
 }
 BENCHMARK(BM_RerunRound)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A scorer's save of 20 items (each counting four rows) with the opinion.
-void BM_SaveScores(benchmark::State &state)
+// Scorer E1's save of every item of a sheet (grade 等2, score 90) with the
+// opinion; `typedGrade` is the grade a typed-in item carries.
+ScoreSave scorerSave(const db::Db &db, qint64 sheet, const QString &typedGrade)
 {
-    World &w = world();
     ScoreSave save;
-    save.sheetId = 1;
-    for (const SheetLine &l : SheetLines(w.db, 1, QStringLiteral("D1"), QStringLiteral("P1")))
-        (l.typed() ? save.typed : save.grades).append({l.sheetItemId, u("等2"), QStringLiteral("90"), u("说明")});
+    save.sheetId = sheet;
+    for (const SheetLine &l : SheetLines(db, sheet, QStringLiteral("D1"), QStringLiteral("P1")))
+        (l.typed() ? save.typed : save.grades).append({l.sheetItemId, l.typed() ? typedGrade : u("等2"), QStringLiteral("90"), u("说明")});
     save.opinion = u("意见");
     save.posts = {QStringLiteral("P1")};
     save.deptNo = QStringLiteral("D1");
     save.postNo = QStringLiteral("P1");
     save.employeeNo = QStringLiteral("E1");
     save.employeeName = u("员工1");
+    return save;
+}
+
+// A scorer's save of 20 items (each counting four rows) with the opinion.
+void BM_SaveScores(benchmark::State &state)
+{
+    World &w = world();
+    const ScoreSave save = scorerSave(w.db, 1, u("等2"));
     for (auto _ : state)
         benchmark::DoNotOptimize(SaveScores(w.db, save));
 }
@@ -364,17 +372,7 @@ BENCHMARK(BM_WaitScoreSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_WaitScoreSave_Raw(benchmark::State &state)
 {
     World &w = world();
-    const qint64 sheet = scoringWindow()->loadedSheet();
-    ScoreSave save;
-    save.sheetId = sheet;
-    for (const SheetLine &l : SheetLines(w.db, sheet, QStringLiteral("D1"), QStringLiteral("P1")))
-        (l.typed() ? save.typed : save.grades).append({l.sheetItemId, l.typed() ? QString() : u("等2"), QStringLiteral("90"), u("说明")});
-    save.opinion = u("意见");
-    save.posts = {QStringLiteral("P1")};
-    save.deptNo = QStringLiteral("D1");
-    save.postNo = QStringLiteral("P1");
-    save.employeeNo = QStringLiteral("E1");
-    save.employeeName = u("员工1");
+    const ScoreSave save = scorerSave(w.db, scoringWindow()->loadedSheet(), QString());
     for (auto _ : state)
         benchmark::DoNotOptimize(SaveScores(w.db, save));
 }
