@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -126,6 +127,11 @@ private:
     std::vector<std::pair<const char *, int>> m_order; // the columns in the order asked for
     size_t m_next = 0;                                 // the next one expected on this row
 };
+
+// The reviewed list's own order, to the last column a record tells apart
+// (ReviewedBefore is the same order on the records).
+const char *const kReviewedOrder = "ORDER BY XZ文件流转情况.回复日期 DESC, XZ文件记录.UniqueID,"
+                                   " COALESCE(XZ文件流转情况.附加顺序, 0), COALESCE(XZ文件流转情况.统一回复, 0)";
 
 // Kind names, one row per code (a code listed twice would repeat documents).
 const char *const kKinds = "(SELECT 文件编号, MIN(文件名称) AS 文件名称 FROM XZ文件名称 GROUP BY 文件编号) AS XZ文件名称";
@@ -436,33 +442,36 @@ OutboxLists LoadOutbox(const db::Db &db, const DeskScope &scope, const QString &
     return out;
 }
 
-ListStatement ReviewedStatement(const DeskScope &scope, const QDate &today, std::optional<int> days, const QString &order)
+ListStatement ReviewedStatement(const DeskScope &scope, const QDate &today, std::optional<int> days, const QString &order,
+                                qint64 documentId)
 {
     ListStatement st;
     QVariantList &values = st.values;
     // Each document's answered rows of the user's posts at its highest step
-    // among them (within the days, when given): a row of the user's posts
-    // with no later such row. Read from the posts' rows, each document's
-    // later steps looked up by key, so the statement grows with the user's
-    // rows, not with the whole routing table.
-    auto answered = [&](const QString &alias) {
-        QString c = alias + u(".回复日期 IS NOT NULL AND ") + postsIn(alias + u(".岗位"), scope.posts, values);
-        if (days) {
-            c += u(" AND ") + alias + u(".回复日期 >= ?");
-            values << today.addDays(-*days);
-        }
-        return c;
-    };
-    // Rows alike in every listed column count once: made distinct here, on
-    // the five routing columns, not over the joined document's wide rows
-    // (each row joins one document, one department and one kind name).
-    QString middle = u("SELECT DISTINCT R.文件ID, R.顺序, R.回复日期, R.统一回复, R.附加顺序 FROM XZ文件流转情况 R WHERE R.回复日期 IS NOT NULL AND ")
-                     + postsIn(u("R.岗位"), scope.posts, values) + u(" AND R.顺序 IS NOT NULL");
-    if (days)
-        middle += u(" AND EXISTS (SELECT 1 FROM XZ文件流转情况 W WHERE W.文件ID = R.文件ID AND W.顺序 = R.顺序 AND ") + answered(u("W"))
-                  + u(")");
-    middle += u(" AND NOT EXISTS (SELECT 1 FROM XZ文件流转情况 L WHERE L.文件ID = R.文件ID AND L.顺序 > R.顺序 AND ") + answered(u("L"))
-              + u(")");
+    // among them (the highest step answered within the days, when given).
+    // One pass over the posts' rows through their index: each row learns
+    // its document's highest step beside it, so the statement grows with
+    // the user's rows, not with the whole routing table, and reads them
+    // once. Rows alike in every listed column count once: made distinct
+    // here, on the five routing columns, not over the joined document's
+    // wide rows (each row joins one document, one department and one kind
+    // name).
+    QString top = u("R.顺序");
+    if (days) {
+        top = u("CASE WHEN R.回复日期 >= ? THEN R.顺序 END");
+        values << today.addDays(-*days);
+    }
+    QString rows = u("SELECT R.文件ID, R.顺序, R.回复日期, R.统一回复, R.附加顺序, MAX(") + top
+                   + u(") OVER (PARTITION BY R.文件ID) AS 最高顺序 FROM XZ文件流转情况 R WHERE R.回复日期 IS NOT NULL AND ")
+                   + postsIn(u("R.岗位"), scope.posts, values);
+    // One document's rows (the list brought up to date after a decision):
+    // read through the index by document.
+    if (documentId > 0) {
+        rows += u(" AND R.文件ID = ?");
+        values << documentId;
+    }
+    const QString middle = u("SELECT DISTINCT 文件ID, 顺序, 回复日期, 统一回复, 附加顺序 FROM (") + rows
+                           + u(") AS A WHERE 顺序 = 最高顺序");
     st.sql =
         u("SELECT XZ文件记录.UniqueID, XZ文件记录.编号, XZ文件记录.关联文件ID, XZ文件记录.文件类型,"
           " XZ文件记录.文件标题, XZ文件记录.部门, XZ文件记录.岗位, XZ文件记录.拟稿人, XZ文件记录.拟稿日期,"
@@ -473,14 +482,27 @@ ListStatement ReviewedStatement(const DeskScope &scope, const QDate &today, std:
           " FROM XZ文件记录 INNER JOIN (") + middle + u(") AS XZ文件流转情况 ON XZ文件记录.UniqueID = XZ文件流转情况.文件ID"
           " INNER JOIN 职能部门new ON XZ文件记录.部门 = 职能部门new.职能部门编号"
           " LEFT JOIN ") + u(kKinds) + u(" ON XZ文件记录.文件类型 = XZ文件名称.文件编号 ")
-        + orderOr(order, u("ORDER BY XZ文件流转情况.回复日期 DESC, XZ文件记录.UniqueID"));
+        + orderOr(order, u(kReviewedOrder));
     return st;
 }
 
-DeskFileList LoadReviewed(const db::Db &db, const DeskScope &scope, const QDate &today, std::optional<int> days,
-                          const QString &order)
+bool ReviewedBefore(const DeskFileRecord &a, const DeskFileRecord &b)
 {
-    const ListStatement st = ReviewedStatement(scope, today, days, order);
+    // kReviewedOrder on the records: the dates compare as their texts
+    // ("yyyy-MM-dd HH:mm:ss"), the flags as read (NULL as 0).
+    if (const int c = a.回复日期.compare(b.回复日期))
+        return c > 0;
+    if (a.UniqueID != b.UniqueID)
+        return a.UniqueID < b.UniqueID;
+    if (a.附加顺序 != b.附加顺序)
+        return a.附加顺序 < b.附加顺序;
+    return a.统一回复 < b.统一回复;
+}
+
+DeskFileList LoadReviewed(const db::Db &db, const DeskScope &scope, const QDate &today, std::optional<int> days,
+                          const QString &order, qint64 documentId)
+{
+    const ListStatement st = ReviewedStatement(scope, today, days, order, documentId);
     DeskFileList out;
     Columns c;
     db.read(st.sql, st.values, [&](const db::Cursor &r) {
@@ -493,6 +515,19 @@ DeskFileList LoadReviewed(const db::Db &db, const DeskScope &scope, const QDate 
         out << std::move(d);
     });
     return out;
+}
+
+bool MergeReviewed(DeskFileList &list, qint64 documentId, const DeskFileList &rows)
+{
+    if (!std::is_sorted(list.cbegin(), list.cend(), ReviewedBefore))
+        return false;
+    list.removeIf([&](const DeskFileRecord &r) { return r.UniqueID == documentId; });
+    for (const DeskFileRecord &r : rows) {
+        if (r.UniqueID != documentId)
+            return false;
+        list.insert(std::upper_bound(list.cbegin(), list.cend(), r, ReviewedBefore), r);
+    }
+    return true;
 }
 
 ListStatement LookBackStatement(const DeskScope &scope, const QString &order)
