@@ -215,7 +215,7 @@ void BM_WaitDeskApproveClick_Raw(benchmark::State &state)
         r.opinion = QStringLiteral("同意");
         benchmark::DoNotOptimize(Approve(w.db, user, r));
         const documents::desk::ListStatement reviewed =
-            documents::desk::ReviewedStatement(kDeskUser, QDate(), std::nullopt, {}, doc);
+            documents::desk::ReviewedStatement(w.db.engine(), kDeskUser, QDate(), std::nullopt, {}, doc);
         BareRead(w.db, reviewed.sql, reviewed.values);
     }
 }

@@ -442,36 +442,61 @@ OutboxLists LoadOutbox(const db::Db &db, const DeskScope &scope, const QString &
     return out;
 }
 
-ListStatement ReviewedStatement(const DeskScope &scope, const QDate &today, std::optional<int> days, const QString &order,
-                                qint64 documentId)
+ListStatement ReviewedStatement(db::Engine engine, const DeskScope &scope, const QDate &today, std::optional<int> days,
+                                const QString &order, qint64 documentId)
 {
     ListStatement st;
     QVariantList &values = st.values;
     // Each document's answered rows of the user's posts at its highest step
-    // among them (the highest step answered within the days, when given).
-    // One pass over the posts' rows through their index: each row learns
-    // its document's highest step beside it, so the statement grows with
-    // the user's rows, not with the whole routing table, and reads them
-    // once. Rows alike in every listed column count once: made distinct
-    // here, on the five routing columns, not over the joined document's
-    // wide rows (each row joins one document, one department and one kind
-    // name).
-    QString top = u("R.顺序");
-    if (days) {
-        top = u("CASE WHEN R.回复日期 >= ? THEN R.顺序 END");
-        values << today.addDays(-*days);
-    }
-    QString rows = u("SELECT R.文件ID, R.顺序, R.回复日期, R.统一回复, R.附加顺序, MAX(") + top
-                   + u(") OVER (PARTITION BY R.文件ID) AS 最高顺序 FROM XZ文件流转情况 R WHERE R.回复日期 IS NOT NULL AND ")
-                   + postsIn(u("R.岗位"), scope.posts, values);
-    // One document's rows (the list brought up to date after a decision):
+    // among them (the highest step answered within the days, when given),
+    // read from the posts' rows through their index, so that the statement
+    // grows with the user's rows, not with the whole routing table. Rows
+    // alike in every listed column count once: made distinct here, on the
+    // five routing columns, not over the joined document's wide rows (each
+    // row joins one document, one department and one kind name). One
+    // document's rows (the list brought up to date after a decision) are
     // read through the index by document.
-    if (documentId > 0) {
-        rows += u(" AND R.文件ID = ?");
+    const QString mine = u("R.回复日期 IS NOT NULL AND ") + postsIn(u("R.岗位"), scope.posts, values);
+    const auto oneDocument = [&] {
+        if (documentId <= 0)
+            return QString();
         values << documentId;
+        return u(" AND R.文件ID = ?");
+    };
+    QString middle;
+    if (engine == db::Engine::PostgreSQL) {
+        // One pass over the rows: each learns its document's highest step
+        // beside it. (A later step looked up for each row is planned as a
+        // second pass over the rows, and their documents then as a merge
+        // over the whole document table.)
+        QString top = u("R.顺序");
+        if (days) {
+            top = u("CASE WHEN R.回复日期 >= ? THEN R.顺序 END");
+            values.prepend(today.addDays(-*days));
+        }
+        middle = u("SELECT DISTINCT 文件ID, 顺序, 回复日期, 统一回复, 附加顺序 FROM (SELECT R.文件ID, R.顺序, R.回复日期,"
+                   " R.统一回复, R.附加顺序, MAX(") + top + u(") OVER (PARTITION BY R.文件ID) AS 最高顺序"
+                   " FROM XZ文件流转情况 R WHERE ") + mine + oneDocument() + u(") AS A WHERE 顺序 = 最高顺序");
+    } else {
+        // A later step looked up for each row by key. (SQLite reads the
+        // partitions above in the order of the index by document: the
+        // whole routing table.)
+        auto answered = [&](const QString &alias) {
+            QString c = alias + u(".回复日期 IS NOT NULL AND ") + postsIn(alias + u(".岗位"), scope.posts, values);
+            if (days) {
+                c += u(" AND ") + alias + u(".回复日期 >= ?");
+                values << today.addDays(-*days);
+            }
+            return c;
+        };
+        middle = u("SELECT DISTINCT R.文件ID, R.顺序, R.回复日期, R.统一回复, R.附加顺序 FROM XZ文件流转情况 R WHERE ") + mine
+                 + oneDocument() + u(" AND R.顺序 IS NOT NULL");
+        if (days)
+            middle += u(" AND EXISTS (SELECT 1 FROM XZ文件流转情况 W WHERE W.文件ID = R.文件ID AND W.顺序 = R.顺序 AND ")
+                      + answered(u("W")) + u(")");
+        middle += u(" AND NOT EXISTS (SELECT 1 FROM XZ文件流转情况 L WHERE L.文件ID = R.文件ID AND L.顺序 > R.顺序 AND ")
+                  + answered(u("L")) + u(")");
     }
-    const QString middle = u("SELECT DISTINCT 文件ID, 顺序, 回复日期, 统一回复, 附加顺序 FROM (") + rows
-                           + u(") AS A WHERE 顺序 = 最高顺序");
     st.sql =
         u("SELECT XZ文件记录.UniqueID, XZ文件记录.编号, XZ文件记录.关联文件ID, XZ文件记录.文件类型,"
           " XZ文件记录.文件标题, XZ文件记录.部门, XZ文件记录.岗位, XZ文件记录.拟稿人, XZ文件记录.拟稿日期,"
@@ -502,7 +527,7 @@ bool ReviewedBefore(const DeskFileRecord &a, const DeskFileRecord &b)
 DeskFileList LoadReviewed(const db::Db &db, const DeskScope &scope, const QDate &today, std::optional<int> days,
                           const QString &order, qint64 documentId)
 {
-    const ListStatement st = ReviewedStatement(scope, today, days, order, documentId);
+    const ListStatement st = ReviewedStatement(db.engine(), scope, today, days, order, documentId);
     DeskFileList out;
     Columns c;
     db.read(st.sql, st.values, [&](const db::Cursor &r) {

@@ -45,8 +45,8 @@ ListStatement OutboxStatement(db::Engine engine, const DeskScope &scope, const Q
 // The pending main steps of the user's in-flow documents.
 ListStatement OutboxStepsStatement(const DeskScope &scope);
 // `documentId` > 0: that document's rows alone, in the same order.
-ListStatement ReviewedStatement(const DeskScope &scope, const QDate &today, std::optional<int> days,
-                                const QString &order = {}, qint64 documentId = 0);
+ListStatement ReviewedStatement(db::Engine engine, const DeskScope &scope, const QDate &today,
+                                std::optional<int> days, const QString &order = {}, qint64 documentId = 0);
 ListStatement QueryStatement(db::Engine engine, QueryScope queryScope, const DeskScope &scope,
                              const DocumentQueryCondition &condition);
 ListStatement LookBackStatement(const DeskScope &scope, const QString &order = {});
