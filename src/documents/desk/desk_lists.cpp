@@ -642,9 +642,14 @@ ListStatement QueryStatement(db::Engine engine, QueryScope queryScope, const Des
     // These lists (up to the whole cabinet, 20,000 rows and more) do not
     // learn whether each document has attachments: the window asks for the
     // rows of the page it shows (AttachedDocuments). The routed lists name
-    // their sort keys first: the server sorts the wide rows by them, and a
-    // key at the head of a row is found without walking the columns before
-    // it.
+    // their sort keys first: a key at the head of a row is found without
+    // walking the columns before it. SQLite sorts the wide rows by them;
+    // PostgreSQL sends them unsorted, each with its department's place in
+    // the server's order of the department codes, and the loader puts them
+    // in that order (QueryDocuments): sorting the wide rows of the whole
+    // cabinet runs past the server's sort memory and grows faster than the
+    // rows.
+    const bool loaderSorts = routed && engine == db::Engine::PostgreSQL;
     if (routed) {
         // The user's routing rows: addressed to one of the user's posts, or
         // decided by the user at another post. Two branches, each found
@@ -660,9 +665,13 @@ ListStatement QueryStatement(db::Engine engine, QueryScope queryScope, const Des
                 " XZ文件记录.是否公告, XZ文件记录.是否结束, XZ文件记录.模板类型, XZ文件记录.紧急程度, XZ文件记录.印章名称,"
                 " XZ文件记录.审批文件, XZ文件记录.允许修改, LZ.送达时间, LZ.公开, LZ.附加顺序, LZ.顺序, LZ.是否主送, LZ.盖章环节,"
                 " 岗位信息new.岗位名称, 职能部门new.职能部门名称, 员工档案.姓名, LZ.回复内容, XZ文件名称.文件名称,"
-                " XZ文件记录.撤销, XZ文件记录.撤销日期"
-                " FROM XZ文件记录 INNER JOIN 岗位信息new ON XZ文件记录.岗位 = 岗位信息new.岗位代号"
-                " INNER JOIN 职能部门new ON XZ文件记录.部门 = 职能部门new.职能部门编号"
+                " XZ文件记录.撤销, XZ文件记录.撤销日期")
+              + (loaderSorts ? u(", 职能部门new.部门序") : QString())
+              + u(" FROM XZ文件记录 INNER JOIN 岗位信息new ON XZ文件记录.岗位 = 岗位信息new.岗位代号 INNER JOIN ")
+              + (loaderSorts ? u("(SELECT 职能部门编号, 职能部门名称, DENSE_RANK() OVER (ORDER BY 职能部门编号) AS 部门序"
+                                 " FROM 职能部门new) AS 职能部门new")
+                             : u("职能部门new"))
+              + u(" ON XZ文件记录.部门 = 职能部门new.职能部门编号"
                 " INNER JOIN (") + lz + u(") AS LZ ON XZ文件记录.UniqueID = LZ.文件ID"
                 " LEFT JOIN ") + u(kKinds) + u(" ON XZ文件记录.文件类型 = XZ文件名称.文件编号"
                 " LEFT JOIN 员工档案 ON XZ文件记录.拟稿人 = 员工档案.工号 WHERE ")
@@ -686,7 +695,8 @@ ListStatement QueryStatement(db::Engine engine, QueryScope queryScope, const Des
     switch (queryScope) {
     case QueryScope::Desk:
     case QueryScope::Cabinet:
-        sql += u(" ORDER BY XZ文件记录.部门, XZ文件记录.发送日期 DESC, LZ.UniqueID");
+        if (!loaderSorts)
+            sql += u(" ORDER BY XZ文件记录.部门, XZ文件记录.发送日期 DESC, LZ.UniqueID");
         break;
     case QueryScope::Outbox:
         sql += u(" ORDER BY XZ文件记录.发送日期 DESC, XZ文件记录.UniqueID");
@@ -704,8 +714,19 @@ DeskFileList QueryDocuments(const db::Db &db, QueryScope queryScope, const DeskS
     if (condition.findsNothing())
         return {};
     const bool routed = queryScope == QueryScope::Desk || queryScope == QueryScope::Cabinet;
+    const bool loaderSorts = routed && db.engine() == db::Engine::PostgreSQL;
     const ListStatement st = QueryStatement(db.engine(), queryScope, scope, condition);
     DeskFileList out;
+    // The server's order of the routed lists on PostgreSQL (see
+    // QueryStatement): the department's place, the sending time latest
+    // first (none before any), the routing row.
+    struct Key {
+        qint64 department = 0;
+        bool unsent = false;
+        QString sent; // as the server sends it: one form for every row
+        qint32 routingRow = 0;
+    };
+    std::vector<Key> keys;
     Columns c;
     db.read(st.sql, st.values, [&](const db::Cursor &r) {
         c.next(r);
@@ -745,9 +766,37 @@ DeskFileList QueryDocuments(const db::Db &db, QueryScope queryScope, const DeskS
             d.顺序 = c.toInt("顺序");
             d.回复内容 = c.str("回复内容");
         }
+        if (loaderSorts) {
+            Key k;
+            k.department = c.toLong("部门序");
+            k.unsent = c.isNull("发送日期");
+            if (!k.unsent)
+                k.sent = c.str("发送日期");
+            k.routingRow = d.流转情况ID;
+            keys.push_back(std::move(k));
+        }
         out << std::move(d);
     });
-    return out;
+    if (!loaderSorts)
+        return out;
+    std::vector<qsizetype> order(keys.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(i);
+    std::sort(order.begin(), order.end(), [&](qsizetype x, qsizetype y) {
+        const Key &a = keys[size_t(x)], &b = keys[size_t(y)];
+        if (a.department != b.department)
+            return a.department < b.department;
+        if (a.unsent != b.unsent)
+            return a.unsent; // DESC lists NULL first
+        if (a.sent != b.sent)
+            return a.sent > b.sent;
+        return a.routingRow < b.routingRow;
+    });
+    DeskFileList sorted;
+    sorted.reserve(out.size());
+    for (qsizetype i : order)
+        sorted << std::move(out[i]);
+    return sorted;
 }
 
 ListStatement AttachedDocumentsStatement(const QList<qint32> &ids)
