@@ -723,8 +723,25 @@ DeskFileList QueryDocuments(const db::Db &db, QueryScope queryScope, const DeskS
     struct Key {
         qint64 department = 0;
         bool unsent = false;
-        QString sent; // as the server sends it: one form for every row
+        QString sent;     // as the server sends it: one form for every row
+        qint64 digits = -1; // its digits to the second (-1: another form)
         qint32 routingRow = 0;
+    };
+    // "yyyy-MM-dd?HH:mm:ss…" to the number yyyyMMddHHmmss: compared as
+    // numbers where the seconds differ (the texts compare alike).
+    const auto secondsOf = [](const QString &t) -> qint64 {
+        if (t.size() < 19)
+            return -1;
+        qint64 n = 0;
+        for (int i = 0; i < 19; ++i) {
+            if (i == 4 || i == 7 || i == 10 || i == 13 || i == 16)
+                continue;
+            const char16_t ch = t[i].unicode();
+            if (ch < u'0' || ch > u'9')
+                return -1;
+            n = n * 10 + (ch - u'0');
+        }
+        return n;
     };
     std::vector<Key> keys;
     Columns c;
@@ -770,8 +787,10 @@ DeskFileList QueryDocuments(const db::Db &db, QueryScope queryScope, const DeskS
             Key k;
             k.department = c.toLong("部门序");
             k.unsent = c.isNull("发送日期");
-            if (!k.unsent)
+            if (!k.unsent) {
                 k.sent = c.str("发送日期");
+                k.digits = secondsOf(k.sent);
+            }
             k.routingRow = d.流转情况ID;
             keys.push_back(std::move(k));
         }
@@ -788,6 +807,8 @@ DeskFileList QueryDocuments(const db::Db &db, QueryScope queryScope, const DeskS
             return a.department < b.department;
         if (a.unsent != b.unsent)
             return a.unsent; // DESC lists NULL first
+        if (a.digits >= 0 && b.digits >= 0 && a.digits != b.digits)
+            return a.digits > b.digits;
         if (a.sent != b.sent)
             return a.sent > b.sent;
         return a.routingRow < b.routingRow;
