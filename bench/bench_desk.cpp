@@ -295,7 +295,7 @@ void BM_OutboxRefresh_Window(benchmark::State &s)
 }
 
 // ---- The reviewed list -----------------------------------------------------------
-void BM_ReviewedRefresh_Raw(benchmark::State &s) { runRaw(s, ReviewedStatement(world().user, today(), std::nullopt)); }
+void BM_ReviewedRefresh_Raw(benchmark::State &s) { runRaw(s, ReviewedStatement(world().db.engine(), world().user, today(), std::nullopt)); }
 void BM_ReviewedRefresh_Load(benchmark::State &s)
 {
     const World &w = world();
@@ -437,7 +437,7 @@ void BM_WaitDesk_Raw(benchmark::State &s)
     for (const ListStatement &st : {DeskListsStatement(w.user, day), LookBackStatement(w.user)})
         statements.append({st.sql, st.values});
     statements.append({clock, {}});
-    const ListStatement reviewed = ReviewedStatement(w.user, day, std::nullopt);
+    const ListStatement reviewed = ReviewedStatement(w.db.engine(), w.user, day, std::nullopt);
     statements.append({reviewed.sql, reviewed.values});
     int rows = 0;
     for (auto _ : s)
@@ -499,7 +499,7 @@ void BM_WaitReviewed(benchmark::State &s)
 void BM_WaitReviewed_Raw(benchmark::State &s)
 {
     const World &w = world();
-    const ListStatement reviewed = ReviewedStatement(w.user, today(), std::nullopt);
+    const ListStatement reviewed = ReviewedStatement(w.db.engine(), w.user, today(), std::nullopt);
     const QList<db::Statement> statements{{QStringLiteral("SELECT %1 AS curDate").arg(db::sql::serverNow(w.db.engine())), {}},
                                           {reviewed.sql, reviewed.values}};
     int rows = 0;

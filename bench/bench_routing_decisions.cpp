@@ -11,7 +11,6 @@
 
 #include "app/fullschema.h"
 #include "common/db.h"
-#include "common/dialect.h"
 #include "common/session.h"
 #include "documents/desk/desk_lists.h"
 #include "documents/desk/desk_window.h"
@@ -174,8 +173,8 @@ documents::desk::frmXZTavrin &desk()
 // 同意 clicked on a document of the desk's approval list: the first pending
 // document opened, its opinion panel shown and an opinion typed (untimed);
 // timed from the click to the step decided and the next one delivered, the
-// row gone from the list, the reviewed list read again, the view closed and
-// the desk drawn.
+// row gone from the list, the reviewed list brought up to date with the
+// document's rows, the view closed and the desk drawn.
 void BM_WaitDeskApproveClick(benchmark::State &state)
 {
     using documents::desk::DeskList;
@@ -196,7 +195,8 @@ void BM_WaitDeskApproveClick(benchmark::State &state)
         [&] { d.Label1_Click(79); });
 }
 // What the click runs: the decision (from the pool's end, apart from the
-// desk's), then the server's clock and the reviewed list read bare.
+// desk's), then the decided document's rows of the reviewed list read by
+// its key (the desk's range is 全部: no server date is read).
 void BM_WaitDeskApproveClick_Raw(benchmark::State &state)
 {
     World &w = world();
@@ -214,8 +214,8 @@ void BM_WaitDeskApproveClick_Raw(benchmark::State &state)
         r.documentId = doc;
         r.opinion = QStringLiteral("同意");
         benchmark::DoNotOptimize(Approve(w.db, user, r));
-        const QDate today = db::toDateTime(w.db.scalar(QStringLiteral("SELECT ") + db::sql::serverNow(w.db.engine()))).date();
-        const documents::desk::ListStatement reviewed = documents::desk::ReviewedStatement(kDeskUser, today, std::nullopt);
+        const documents::desk::ListStatement reviewed =
+            documents::desk::ReviewedStatement(w.db.engine(), kDeskUser, QDate(), std::nullopt, {}, doc);
         BareRead(w.db, reviewed.sql, reviewed.values);
     }
 }

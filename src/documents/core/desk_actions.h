@@ -157,7 +157,9 @@ public:
     virtual QString programFolder() const = 0;   // HTMLTemplate, Temp beneath it
 
     // List upkeep and refreshers.
-    virtual void 文件审批结束处理(const QString &listKind, int index) = 0;
+    // After a decision on `documentId`, opened from the list `listKind` at
+    // `index`.
+    virtual void 文件审批结束处理(const QString &listKind, int index, qint64 documentId) = 0;
     virtual void 桌面刷新() = 0;
     virtual void 发件箱刷新() = 0;
     virtual void 草稿箱刷新() = 0;

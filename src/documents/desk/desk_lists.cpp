@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -126,6 +127,11 @@ private:
     std::vector<std::pair<const char *, int>> m_order; // the columns in the order asked for
     size_t m_next = 0;                                 // the next one expected on this row
 };
+
+// The reviewed list's own order, to the last column a record tells apart
+// (ReviewedBefore is the same order on the records).
+const char *const kReviewedOrder = "ORDER BY XZ文件流转情况.回复日期 DESC, XZ文件记录.UniqueID,"
+                                   " COALESCE(XZ文件流转情况.附加顺序, 0), COALESCE(XZ文件流转情况.统一回复, 0)";
 
 // Kind names, one row per code (a code listed twice would repeat documents).
 const char *const kKinds = "(SELECT 文件编号, MIN(文件名称) AS 文件名称 FROM XZ文件名称 GROUP BY 文件编号) AS XZ文件名称";
@@ -436,33 +442,61 @@ OutboxLists LoadOutbox(const db::Db &db, const DeskScope &scope, const QString &
     return out;
 }
 
-ListStatement ReviewedStatement(const DeskScope &scope, const QDate &today, std::optional<int> days, const QString &order)
+ListStatement ReviewedStatement(db::Engine engine, const DeskScope &scope, const QDate &today, std::optional<int> days,
+                                const QString &order, qint64 documentId)
 {
     ListStatement st;
     QVariantList &values = st.values;
     // Each document's answered rows of the user's posts at its highest step
-    // among them (within the days, when given): a row of the user's posts
-    // with no later such row. Read from the posts' rows, each document's
-    // later steps looked up by key, so the statement grows with the user's
-    // rows, not with the whole routing table.
-    auto answered = [&](const QString &alias) {
-        QString c = alias + u(".回复日期 IS NOT NULL AND ") + postsIn(alias + u(".岗位"), scope.posts, values);
-        if (days) {
-            c += u(" AND ") + alias + u(".回复日期 >= ?");
-            values << today.addDays(-*days);
-        }
-        return c;
+    // among them (the highest step answered within the days, when given),
+    // read from the posts' rows through their index, so that the statement
+    // grows with the user's rows, not with the whole routing table. Rows
+    // alike in every listed column count once: made distinct here, on the
+    // five routing columns, not over the joined document's wide rows (each
+    // row joins one document, one department and one kind name). One
+    // document's rows (the list brought up to date after a decision) are
+    // read through the index by document.
+    const QString mine = u("R.回复日期 IS NOT NULL AND ") + postsIn(u("R.岗位"), scope.posts, values);
+    const auto oneDocument = [&] {
+        if (documentId <= 0)
+            return QString();
+        values << documentId;
+        return u(" AND R.文件ID = ?");
     };
-    // Rows alike in every listed column count once: made distinct here, on
-    // the five routing columns, not over the joined document's wide rows
-    // (each row joins one document, one department and one kind name).
-    QString middle = u("SELECT DISTINCT R.文件ID, R.顺序, R.回复日期, R.统一回复, R.附加顺序 FROM XZ文件流转情况 R WHERE R.回复日期 IS NOT NULL AND ")
-                     + postsIn(u("R.岗位"), scope.posts, values) + u(" AND R.顺序 IS NOT NULL");
-    if (days)
-        middle += u(" AND EXISTS (SELECT 1 FROM XZ文件流转情况 W WHERE W.文件ID = R.文件ID AND W.顺序 = R.顺序 AND ") + answered(u("W"))
-                  + u(")");
-    middle += u(" AND NOT EXISTS (SELECT 1 FROM XZ文件流转情况 L WHERE L.文件ID = R.文件ID AND L.顺序 > R.顺序 AND ") + answered(u("L"))
-              + u(")");
+    QString middle;
+    if (engine == db::Engine::PostgreSQL) {
+        // One pass over the rows: each learns its document's highest step
+        // beside it. (A later step looked up for each row is planned as a
+        // second pass over the rows, and their documents then as a merge
+        // over the whole document table.)
+        QString top = u("R.顺序");
+        if (days) {
+            top = u("CASE WHEN R.回复日期 >= ? THEN R.顺序 END");
+            values.prepend(today.addDays(-*days));
+        }
+        middle = u("SELECT DISTINCT 文件ID, 顺序, 回复日期, 统一回复, 附加顺序 FROM (SELECT R.文件ID, R.顺序, R.回复日期,"
+                   " R.统一回复, R.附加顺序, MAX(") + top + u(") OVER (PARTITION BY R.文件ID) AS 最高顺序"
+                   " FROM XZ文件流转情况 R WHERE ") + mine + oneDocument() + u(") AS A WHERE 顺序 = 最高顺序");
+    } else {
+        // A later step looked up for each row by key. (SQLite reads the
+        // partitions above in the order of the index by document: the
+        // whole routing table.)
+        auto answered = [&](const QString &alias) {
+            QString c = alias + u(".回复日期 IS NOT NULL AND ") + postsIn(alias + u(".岗位"), scope.posts, values);
+            if (days) {
+                c += u(" AND ") + alias + u(".回复日期 >= ?");
+                values << today.addDays(-*days);
+            }
+            return c;
+        };
+        middle = u("SELECT DISTINCT R.文件ID, R.顺序, R.回复日期, R.统一回复, R.附加顺序 FROM XZ文件流转情况 R WHERE ") + mine
+                 + oneDocument() + u(" AND R.顺序 IS NOT NULL");
+        if (days)
+            middle += u(" AND EXISTS (SELECT 1 FROM XZ文件流转情况 W WHERE W.文件ID = R.文件ID AND W.顺序 = R.顺序 AND ")
+                      + answered(u("W")) + u(")");
+        middle += u(" AND NOT EXISTS (SELECT 1 FROM XZ文件流转情况 L WHERE L.文件ID = R.文件ID AND L.顺序 > R.顺序 AND ")
+                  + answered(u("L")) + u(")");
+    }
     st.sql =
         u("SELECT XZ文件记录.UniqueID, XZ文件记录.编号, XZ文件记录.关联文件ID, XZ文件记录.文件类型,"
           " XZ文件记录.文件标题, XZ文件记录.部门, XZ文件记录.岗位, XZ文件记录.拟稿人, XZ文件记录.拟稿日期,"
@@ -473,14 +507,27 @@ ListStatement ReviewedStatement(const DeskScope &scope, const QDate &today, std:
           " FROM XZ文件记录 INNER JOIN (") + middle + u(") AS XZ文件流转情况 ON XZ文件记录.UniqueID = XZ文件流转情况.文件ID"
           " INNER JOIN 职能部门new ON XZ文件记录.部门 = 职能部门new.职能部门编号"
           " LEFT JOIN ") + u(kKinds) + u(" ON XZ文件记录.文件类型 = XZ文件名称.文件编号 ")
-        + orderOr(order, u("ORDER BY XZ文件流转情况.回复日期 DESC, XZ文件记录.UniqueID"));
+        + orderOr(order, u(kReviewedOrder));
     return st;
 }
 
-DeskFileList LoadReviewed(const db::Db &db, const DeskScope &scope, const QDate &today, std::optional<int> days,
-                          const QString &order)
+bool ReviewedBefore(const DeskFileRecord &a, const DeskFileRecord &b)
 {
-    const ListStatement st = ReviewedStatement(scope, today, days, order);
+    // kReviewedOrder on the records: the dates compare as their texts
+    // ("yyyy-MM-dd HH:mm:ss"), the flags as read (NULL as 0).
+    if (const int c = a.回复日期.compare(b.回复日期))
+        return c > 0;
+    if (a.UniqueID != b.UniqueID)
+        return a.UniqueID < b.UniqueID;
+    if (a.附加顺序 != b.附加顺序)
+        return a.附加顺序 < b.附加顺序;
+    return a.统一回复 < b.统一回复;
+}
+
+DeskFileList LoadReviewed(const db::Db &db, const DeskScope &scope, const QDate &today, std::optional<int> days,
+                          const QString &order, qint64 documentId)
+{
+    const ListStatement st = ReviewedStatement(db.engine(), scope, today, days, order, documentId);
     DeskFileList out;
     Columns c;
     db.read(st.sql, st.values, [&](const db::Cursor &r) {
@@ -493,6 +540,19 @@ DeskFileList LoadReviewed(const db::Db &db, const DeskScope &scope, const QDate 
         out << std::move(d);
     });
     return out;
+}
+
+bool MergeReviewed(DeskFileList &list, qint64 documentId, const DeskFileList &rows)
+{
+    if (!std::is_sorted(list.cbegin(), list.cend(), ReviewedBefore))
+        return false;
+    list.removeIf([&](const DeskFileRecord &r) { return r.UniqueID == documentId; });
+    for (const DeskFileRecord &r : rows) {
+        if (r.UniqueID != documentId)
+            return false;
+        list.insert(std::upper_bound(list.cbegin(), list.cend(), r, ReviewedBefore), r);
+    }
+    return true;
 }
 
 ListStatement LookBackStatement(const DeskScope &scope, const QString &order)
@@ -582,9 +642,14 @@ ListStatement QueryStatement(db::Engine engine, QueryScope queryScope, const Des
     // These lists (up to the whole cabinet, 20,000 rows and more) do not
     // learn whether each document has attachments: the window asks for the
     // rows of the page it shows (AttachedDocuments). The routed lists name
-    // their sort keys first: the server sorts the wide rows by them, and a
-    // key at the head of a row is found without walking the columns before
-    // it.
+    // their sort keys first: a key at the head of a row is found without
+    // walking the columns before it. SQLite sorts the wide rows by them;
+    // PostgreSQL sends them unsorted, each with its department's place in
+    // the server's order of the department codes, and the loader puts them
+    // in that order (QueryDocuments): sorting the wide rows of the whole
+    // cabinet runs past the server's sort memory and grows faster than the
+    // rows.
+    const bool loaderSorts = routed && engine == db::Engine::PostgreSQL;
     if (routed) {
         // The user's routing rows: addressed to one of the user's posts, or
         // decided by the user at another post. Two branches, each found
@@ -600,9 +665,13 @@ ListStatement QueryStatement(db::Engine engine, QueryScope queryScope, const Des
                 " XZ文件记录.是否公告, XZ文件记录.是否结束, XZ文件记录.模板类型, XZ文件记录.紧急程度, XZ文件记录.印章名称,"
                 " XZ文件记录.审批文件, XZ文件记录.允许修改, LZ.送达时间, LZ.公开, LZ.附加顺序, LZ.顺序, LZ.是否主送, LZ.盖章环节,"
                 " 岗位信息new.岗位名称, 职能部门new.职能部门名称, 员工档案.姓名, LZ.回复内容, XZ文件名称.文件名称,"
-                " XZ文件记录.撤销, XZ文件记录.撤销日期"
-                " FROM XZ文件记录 INNER JOIN 岗位信息new ON XZ文件记录.岗位 = 岗位信息new.岗位代号"
-                " INNER JOIN 职能部门new ON XZ文件记录.部门 = 职能部门new.职能部门编号"
+                " XZ文件记录.撤销, XZ文件记录.撤销日期")
+              + (loaderSorts ? u(", 职能部门new.部门序") : QString())
+              + u(" FROM XZ文件记录 INNER JOIN 岗位信息new ON XZ文件记录.岗位 = 岗位信息new.岗位代号 INNER JOIN ")
+              + (loaderSorts ? u("(SELECT 职能部门编号, 职能部门名称, DENSE_RANK() OVER (ORDER BY 职能部门编号) AS 部门序"
+                                 " FROM 职能部门new) AS 职能部门new")
+                             : u("职能部门new"))
+              + u(" ON XZ文件记录.部门 = 职能部门new.职能部门编号"
                 " INNER JOIN (") + lz + u(") AS LZ ON XZ文件记录.UniqueID = LZ.文件ID"
                 " LEFT JOIN ") + u(kKinds) + u(" ON XZ文件记录.文件类型 = XZ文件名称.文件编号"
                 " LEFT JOIN 员工档案 ON XZ文件记录.拟稿人 = 员工档案.工号 WHERE ")
@@ -626,7 +695,8 @@ ListStatement QueryStatement(db::Engine engine, QueryScope queryScope, const Des
     switch (queryScope) {
     case QueryScope::Desk:
     case QueryScope::Cabinet:
-        sql += u(" ORDER BY XZ文件记录.部门, XZ文件记录.发送日期 DESC, LZ.UniqueID");
+        if (!loaderSorts)
+            sql += u(" ORDER BY XZ文件记录.部门, XZ文件记录.发送日期 DESC, LZ.UniqueID");
         break;
     case QueryScope::Outbox:
         sql += u(" ORDER BY XZ文件记录.发送日期 DESC, XZ文件记录.UniqueID");
@@ -644,8 +714,36 @@ DeskFileList QueryDocuments(const db::Db &db, QueryScope queryScope, const DeskS
     if (condition.findsNothing())
         return {};
     const bool routed = queryScope == QueryScope::Desk || queryScope == QueryScope::Cabinet;
+    const bool loaderSorts = routed && db.engine() == db::Engine::PostgreSQL;
     const ListStatement st = QueryStatement(db.engine(), queryScope, scope, condition);
     DeskFileList out;
+    // The server's order of the routed lists on PostgreSQL (see
+    // QueryStatement): the department's place, the sending time latest
+    // first (none before any), the routing row.
+    struct Key {
+        qint64 department = 0;
+        bool unsent = false;
+        QString sent;     // as the server sends it: one form for every row
+        qint64 digits = -1; // its digits to the second (-1: another form)
+        qint32 routingRow = 0;
+    };
+    // "yyyy-MM-dd?HH:mm:ss…" to the number yyyyMMddHHmmss: compared as
+    // numbers where the seconds differ (the texts compare alike).
+    const auto secondsOf = [](const QString &t) -> qint64 {
+        if (t.size() < 19)
+            return -1;
+        qint64 n = 0;
+        for (int i = 0; i < 19; ++i) {
+            if (i == 4 || i == 7 || i == 10 || i == 13 || i == 16)
+                continue;
+            const char16_t ch = t[i].unicode();
+            if (ch < u'0' || ch > u'9')
+                return -1;
+            n = n * 10 + (ch - u'0');
+        }
+        return n;
+    };
+    std::vector<Key> keys;
     Columns c;
     db.read(st.sql, st.values, [&](const db::Cursor &r) {
         c.next(r);
@@ -685,9 +783,41 @@ DeskFileList QueryDocuments(const db::Db &db, QueryScope queryScope, const DeskS
             d.顺序 = c.toInt("顺序");
             d.回复内容 = c.str("回复内容");
         }
+        if (loaderSorts) {
+            Key k;
+            k.department = c.toLong("部门序");
+            k.unsent = c.isNull("发送日期");
+            if (!k.unsent) {
+                k.sent = c.str("发送日期");
+                k.digits = secondsOf(k.sent);
+            }
+            k.routingRow = d.流转情况ID;
+            keys.push_back(std::move(k));
+        }
         out << std::move(d);
     });
-    return out;
+    if (!loaderSorts)
+        return out;
+    std::vector<qsizetype> order(keys.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(i);
+    std::sort(order.begin(), order.end(), [&](qsizetype x, qsizetype y) {
+        const Key &a = keys[size_t(x)], &b = keys[size_t(y)];
+        if (a.department != b.department)
+            return a.department < b.department;
+        if (a.unsent != b.unsent)
+            return a.unsent; // DESC lists NULL first
+        if (a.digits >= 0 && b.digits >= 0 && a.digits != b.digits)
+            return a.digits > b.digits;
+        if (a.sent != b.sent)
+            return a.sent > b.sent;
+        return a.routingRow < b.routingRow;
+    });
+    DeskFileList sorted;
+    sorted.reserve(out.size());
+    for (qsizetype i : order)
+        sorted << std::move(out[i]);
+    return sorted;
 }
 
 ListStatement AttachedDocumentsStatement(const QList<qint32> &ids)

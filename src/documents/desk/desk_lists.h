@@ -44,8 +44,9 @@ ListStatement DeskListsStatement(const DeskScope &scope, const QDate &today, con
 ListStatement OutboxStatement(db::Engine engine, const DeskScope &scope, const QString &order = {});
 // The pending main steps of the user's in-flow documents.
 ListStatement OutboxStepsStatement(const DeskScope &scope);
-ListStatement ReviewedStatement(const DeskScope &scope, const QDate &today, std::optional<int> days,
-                                const QString &order = {});
+// `documentId` > 0: that document's rows alone, in the same order.
+ListStatement ReviewedStatement(db::Engine engine, const DeskScope &scope, const QDate &today,
+                                std::optional<int> days, const QString &order = {}, qint64 documentId = 0);
 ListStatement QueryStatement(db::Engine engine, QueryScope queryScope, const DeskScope &scope,
                              const DocumentQueryCondition &condition);
 ListStatement LookBackStatement(const DeskScope &scope, const QString &order = {});
@@ -70,8 +71,18 @@ OutboxLists LoadOutbox(const db::Db &db, const DeskScope &scope, const QString &
 
 // The reviewed list: documents answered by one of the user's posts (within
 // `days` days before `today` when given).
+// `documentId` > 0: that document's rows alone.
 DeskFileList LoadReviewed(const db::Db &db, const DeskScope &scope, const QDate &today,
-                          std::optional<int> days, const QString &order = {});
+                          std::optional<int> days, const QString &order = {}, qint64 documentId = 0);
+// Whether `a` comes before `b` in the reviewed list's own order (the order
+// of LoadReviewed without an order of the user's).
+bool ReviewedBefore(const DeskFileRecord &a, const DeskFileRecord &b);
+// Brings a reviewed list in its own order up to date with one document's
+// rows read anew (LoadReviewed with `documentId`): its old rows go, the new
+// ones take their places in the order. False, with the list left in any
+// state, when the list is not in that order or a row is another document's:
+// the list is then to be read whole.
+bool MergeReviewed(DeskFileList &list, qint64 documentId, const DeskFileList &rows);
 // Routing rows whose drafter asks the user to look back.
 DeskFileList LoadLookBack(const db::Db &db, const DeskScope &scope, const QString &order = {});
 // Unsent drafts of the user's posts or by the user, oldest first.

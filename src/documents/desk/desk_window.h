@@ -65,9 +65,13 @@ public:
     void 桌面刷新() override;
     void 通知刷新();
     void 公告刷新();
-    void 文件审批结束处理(const QString &listKind, int index) override;
+    void 文件审批结束处理(const QString &listKind, int index, qint64 documentId) override;
     void 发件箱刷新() override;
     void 已审阅文件刷新() override;
+    // The reviewed list after a decision on `documentId`: that document's
+    // rows read anew and put in their places, or the list read whole when
+    // it was read otherwise (another order, range, day or posts).
+    void 已审阅文件更新(qint64 documentId);
     void 回看文件刷新() override;
     void 草稿箱刷新() override;
     void 读取时间范围();
@@ -383,6 +387,15 @@ private:
     QString m_programFolder;
     QStringList m_posts;
     std::array<DeskFileList, kDeskListCount> m_lists;
+    // What the reviewed list was last read whole with.
+    struct ReviewedRead {
+        bool ownOrder = false; // no order of the user's
+        std::optional<int> days;
+        QDate today;
+        QStringList posts;
+    };
+    std::optional<ReviewedRead> m_reviewedRead;
+    std::optional<int> reviewedDays() const;
     std::array<PagerState, kDeskListCount> m_pagers;
     std::array<platform::FlexGrid *, kDeskListCount> m_grids{};
     std::array<QWidget *, kDeskListCount> m_listPanels{};

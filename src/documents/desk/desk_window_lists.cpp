@@ -106,7 +106,7 @@ void frmXZTavrin::公告刷新()
     applyList(DeskList::Announcements, LoadNoticeList(database(), scopeOf(m_posts), GetServerDate(), true), true);
 }
 
-void frmXZTavrin::文件审批结束处理(const QString &listKind, int index)
+void frmXZTavrin::文件审批结束处理(const QString &listKind, int index, qint64 documentId)
 {
     auto removeAt = [&](DeskList list) {
         DeskFileList rows = m_lists[int(list)];
@@ -124,7 +124,7 @@ void frmXZTavrin::文件审批结束处理(const QString &listKind, int index)
         removeAt(DeskList::Circulation);
     else if (listKind == u("查询"))
         deskActions().执行文件查询(*this, queryPanelState());
-    已审阅文件刷新();
+    已审阅文件更新(documentId);
     hidePanel(m_panels[QStringLiteral("Picture1")]);
 }
 
@@ -138,16 +138,43 @@ void frmXZTavrin::发件箱刷新()
     m_label6->setText(u("您尚有") + QString::number(m_unreadFinished) + u("个流转完成的文件未查阅"));
 }
 
-void frmXZTavrin::已审阅文件刷新()
+std::optional<int> frmXZTavrin::reviewedDays() const
 {
     const DayRange range{m_option3[1]->isChecked(), m_text4->text()};
-    std::optional<int> days;
-    if (range.specified) {
-        days = range.dayCount();
-        if (!days) // a range that cannot be applied reads as 全部
-            days.reset();
+    // A range that cannot be applied reads as 全部.
+    return range.specified ? range.dayCount() : std::nullopt;
+}
+
+void frmXZTavrin::已审阅文件刷新()
+{
+    const std::optional<int> days = reviewedDays();
+    const QDate today = GetServerDate();
+    m_reviewedRead.reset();
+    applyList(DeskList::Reviewed, LoadReviewed(database(), scopeOf(m_posts), today, days, SortOrderClause));
+    m_reviewedRead = ReviewedRead{SortOrderClause.isEmpty(), days, today, m_posts};
+}
+
+void frmXZTavrin::已审阅文件更新(qint64 documentId)
+{
+    // A decision changes the rows of its own document only: those are read
+    // by the document's key, the others stay as read. Whatever the list was
+    // read with (an order of the user's, the range, the day, the posts) and
+    // the list now would be read with must agree; else it is read whole.
+    const std::optional<int> days = reviewedDays();
+    const bool same = documentId > 0 && m_reviewedRead && m_reviewedRead->ownOrder && m_reviewedRead->days == days
+                      && m_reviewedRead->posts == m_posts && SortOrderClause.isEmpty()
+                      && (!days || GetServerDate() == m_reviewedRead->today);
+    if (!same) {
+        已审阅文件刷新();
+        return;
     }
-    applyList(DeskList::Reviewed, LoadReviewed(database(), scopeOf(m_posts), GetServerDate(), days, SortOrderClause));
+    DeskFileList rows = m_lists[int(DeskList::Reviewed)];
+    const DeskFileList mine = LoadReviewed(database(), scopeOf(m_posts), m_reviewedRead->today, days, {}, documentId);
+    if (!MergeReviewed(rows, documentId, mine)) {
+        已审阅文件刷新();
+        return;
+    }
+    applyList(DeskList::Reviewed, std::move(rows));
 }
 
 void frmXZTavrin::回看文件刷新()

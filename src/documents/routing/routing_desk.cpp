@@ -608,7 +608,7 @@ private:
             showError(e);
             return false;
         }
-        host.文件审批结束处理(doc.listKind, doc.index);
+        host.文件审批结束处理(doc.listKind, doc.index, doc.documentId);
         return true;
     }
 

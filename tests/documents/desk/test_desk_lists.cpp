@@ -319,6 +319,49 @@ TEST_F(DeskTest, TheCabinetListsEachRoutingRowOfTheUserOnce)
     EXPECT_EQ(listed, expected);
 }
 
+// The desk and cabinet queries list by the sending department, then the
+// latest sent first (an unsent document before any), then the routing row:
+// several departments, documents sent at one moment and one not sent.
+TEST_F(DeskTest, TheRoutedQueriesListByDepartmentThenLatestSentFirst)
+{
+    const DeskScope scope{{QStringLiteral("P006"), QStringLiteral("P005")}, QStringLiteral("1012")};
+    const QString mine = u8("(R.岗位 IN ('P006', 'P005') OR R.查阅人 = '1012')");
+    const QStringList departments = [&] {
+        QStringList out;
+        for (const db::Row &r : db().query(u8("SELECT 职能部门编号 FROM 职能部门new ORDER BY 职能部门编号")))
+            out << r.str(QStringLiteral("职能部门编号"));
+        return out;
+    }();
+    ASSERT_GE(departments.size(), 3);
+    // The user's documents: spread over three departments, most sent at one
+    // moment, the first unsent.
+    QList<qint64> documents;
+    for (const db::Row &r : db().query(u8("SELECT DISTINCT R.文件ID FROM XZ文件流转情况 R WHERE ") + mine + u8(" ORDER BY R.文件ID")))
+        documents << r.toLong(QStringLiteral("文件ID"));
+    ASSERT_GE(documents.size(), 6);
+    const QDateTime moment(QDate(2025, 6, 1), QTime(9, 30));
+    for (int i = 0; i < documents.size(); ++i) {
+        const QVariant sent = i == 0 ? QVariant(QMetaType(QMetaType::QDateTime)) : QVariant(i % 4 == 3 ? moment.addDays(-i) : moment);
+        db().exec(u8("UPDATE XZ文件记录 SET 部门 = ?, 发送日期 = ? WHERE UniqueID = ?"),
+                  {departments[(documents.size() - i) % 3], sent, documents[i]});
+    }
+    for (const auto &[queryScope, replied] : {std::pair{QueryScope::Desk, "IS NULL"}, std::pair{QueryScope::Cabinet, "IS NOT NULL"}}) {
+        SCOPED_TRACE(replied);
+        QList<qint32> expected;
+        for (const db::Row &r : db().query(u8("SELECT R.UniqueID FROM XZ文件流转情况 R INNER JOIN XZ文件记录 D ON D.UniqueID = R.文件ID"
+                                              " INNER JOIN 岗位信息new G ON D.岗位 = G.岗位代号"
+                                              " INNER JOIN 职能部门new B ON D.部门 = B.职能部门编号"
+                                              " WHERE R.回复日期 ") + QString::fromLatin1(replied) + u8(" AND ") + mine
+                                           + u8(" ORDER BY D.部门, D.发送日期 DESC, R.UniqueID")))
+            expected << qint32(r.toLong(QStringLiteral("UniqueID")));
+        ASSERT_GE(expected.size(), 3);
+        QList<qint32> listed;
+        for (const DeskFileRecord &d : QueryDocuments(db(), queryScope, scope, {}))
+            listed << d.流转情况ID;
+        EXPECT_EQ(listed, expected);
+    }
+}
+
 // The query's records read flags and kinds row by row: any non-zero flag is
 // set and NULL is not; the kind is its name, else its code, else "" (a row
 // without a kind name reads one column more than its neighbours).

@@ -253,3 +253,176 @@ TEST_F(DeskTest, NamingAnUnknownPostKeepsTheNames)
     EXPECT_EQ(dept, db().scalar(u8("SELECT d.职能部门名称 FROM 岗位信息new p JOIN 职能部门new d ON d.职能部门编号 = p.职能部门代号"
                                    " WHERE p.岗位代号 = 'P006'")).toString());
 }
+
+namespace {
+// A reviewed record as the user reads it in the list.
+QString reviewedText(const DeskFileRecord &r)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+        .arg(r.UniqueID)
+        .arg(r.文件标题)
+        .arg(r.顺序)
+        .arg(r.回复日期)
+        .arg(r.附加顺序)
+        .arg(r.统一回复)
+        .arg(r.是否结束)
+        .arg(r.是否同意)
+        .arg(r.结束日期);
+}
+QStringList reviewedTexts(const DeskFileList &rows)
+{
+    QStringList out;
+    for (const DeskFileRecord &r : rows)
+        out << reviewedText(r);
+    return out;
+}
+QStringList gridTexts(platform::FlexGrid *g)
+{
+    QStringList out;
+    for (int r = 1; r < g->Rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < g->Cols(); ++c)
+            cells << g->TextMatrix(r, c);
+        out << cells.join(u'|');
+    }
+    return out;
+}
+} // namespace
+
+// After each decision the reviewed list holds what reading it whole gives,
+// row for row and in the same order: a document new to the list, one
+// already there at an earlier step, one answered at one step by two of the
+// user's posts, one decided twice in a row, rows dated later than the
+// decision above it, a list sorted by a header and a day range.
+TEST_F(DeskTest, TheReviewedListAfterADecisionIsTheListReadWhole)
+{
+    const QString sender = db().scalar(u8("SELECT 岗位代号 FROM 岗位信息new WHERE 岗位代号 <> 'P006' AND 职能部门代号 IS NOT NULL"
+                                          " ORDER BY 岗位代号")).toString();
+    const QString dept = db().scalar(u8("SELECT 职能部门代号 FROM 岗位信息new WHERE 岗位代号 = ?"), {sender}).toString();
+    ASSERT_FALSE(sender.isEmpty());
+    // A second post of the user's.
+    db().exec(u8("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号) VALUES ('PX2', '副岗', ?, '1012')"), {dept});
+    const QDateTime sent(QDate(2025, 1, 1), QTime(9, 0));
+    int serial = 0;
+    // A sent approval document along `path`; `rows` are its routing rows:
+    // post, step, reply date (null: pending), unified reply.
+    struct Row {
+        QString post;
+        int step;
+        QDateTime replied;
+        int unified;
+    };
+    const auto addDocument = [&](const QString &title, const QStringList &path, const QList<Row> &rows) {
+        const qint64 id = db().insert(u8("INSERT INTO XZ文件记录 (编号, 文件类型, 文件标题, 模板类型, 流转类型, 审批文件, 部门, 岗位, 拟稿人,"
+                                         " 是否发送, 发送日期, 是否结束) VALUES (?, 'XZ01', ?, 'HTML', '多级', 1, ?, ?, '1001', 1, ?, 0)"),
+                                      {QStringLiteral("REV%1").arg(++serial), title, dept, sender, sent}, QStringLiteral("UniqueID"));
+        for (int i = 0; i < path.size(); ++i)
+            db().exec(u8("INSERT INTO XZ文件流转路径 (文件ID, 部门, 岗位, 顺序, 是否主送) VALUES (?, ?, ?, ?, 1)"),
+                      {id, dept, path[i], i + 1});
+        for (const Row &r : rows)
+            db().exec(u8("INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否主送, 是否查阅, 送达时间, 回复日期, 回复内容, 统一回复)"
+                         " VALUES (?, ?, ?, ?, 1, 0, ?, ?, ?, ?)"),
+                      {id, dept, r.post, r.step, sent, r.replied.isValid() ? QVariant(r.replied) : QVariant(QMetaType(QMetaType::QDateTime)),
+                       r.replied.isValid() ? QVariant(u8("同意")) : QVariant(QMetaType(QMetaType::QString)), r.unified});
+        return id;
+    };
+    const QDateTime earlier(QDate(2025, 1, 2), QTime(10, 0));
+    const QDateTime later(QDate(2099, 1, 1), QTime(10, 0)); // dated after any decision
+    addDocument(u8("新到的请示"), {u8("P006"), sender}, {{u8("P006"), 1, {}, 0}});
+    addDocument(u8("回到本岗的请示"), {u8("P006"), sender, u8("P006"), sender},
+                {{u8("P006"), 1, earlier, 0}, {sender, 2, earlier.addSecs(60), 0}, {u8("P006"), 3, {}, 0}});
+    addDocument(u8("两岗同审的请示"), {u8("P006"), sender}, {{u8("P006"), 1, {}, 0}, {u8("PX2"), 1, {}, 1}});
+    addDocument(u8("连审两步的请示"), {u8("P006"), u8("P006"), sender}, {{u8("P006"), 1, {}, 0}});
+    addDocument(u8("日后的请示"), {u8("P006"), sender}, {{u8("P006"), 1, later, 0}});
+    addDocument(u8("早先的请示"), {u8("PX2"), sender}, {{u8("PX2"), 1, earlier, 1}});
+
+    SetDeskActions(routing::MakeRoutingDeskActions());
+    frmXZTavrin desk;
+    desk.setAttribute(Qt::WA_DeleteOnClose, false);
+    desk.resize(1200, 800);
+    desk.show();
+    desk.Form_Activate();
+
+    const auto approve = [&](const QString &title) {
+        const QString answered = u8("SELECT COUNT(*) FROM XZ文件流转情况 WHERE 文件ID = ? AND 回复日期 IS NOT NULL AND 岗位 IN ('P006', 'PX2')");
+        const int answeredBefore = db().scalar(answered, {documentId(title)}).toInt();
+        desk.Label1_Click(112); // the desk's lists read again
+        desk.Label1_Click(24);
+        platform::FlexGrid *list = desk.grid(DeskList::Approvals);
+        int row = -1;
+        for (int r = 1; r < list->Rows() && row < 0; ++r)
+            for (int c = 0; c < list->Cols(); ++c)
+                if (list->TextMatrix(r, c) == title)
+                    row = r;
+        ASSERT_GT(row, 0) << title.toStdString();
+        desk.gridDoubleClick(DeskList::Approvals, row, 3);
+        desk.Label1_Click(53);
+        desk.text1()->setPlainText(u8("同意"));
+        desk.Label1_Click(79);
+        EXPECT_GT(db().scalar(answered, {documentId(title)}).toInt(), answeredBefore)
+            << title.toStdString() << ' ' << dialogs.texts().join(u'|').toStdString();
+    };
+    // The list as the window holds it and shows it, then read whole.
+    const auto expectWhole = [&](const char *step) {
+        SCOPED_TRACE(step);
+        const QStringList held = reviewedTexts(desk.records(DeskList::Reviewed));
+        const QStringList shown = gridTexts(desk.grid(DeskList::Reviewed));
+        const QString counter = desk.label(40)->text();
+        desk.已审阅文件刷新();
+        EXPECT_EQ(held, reviewedTexts(desk.records(DeskList::Reviewed)));
+        EXPECT_EQ(shown, gridTexts(desk.grid(DeskList::Reviewed)));
+        EXPECT_EQ(counter, desk.label(40)->text());
+        return held;
+    };
+    const auto position = [&](const QStringList &rows, const QString &title) {
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i].section(u'|', 1, 1) == title)
+                return i;
+        return -1;
+    };
+
+    const QStringList before = expectWhole("opened");
+    EXPECT_GE(position(before, u8("回到本岗的请示")), 0);
+    EXPECT_EQ(position(before, u8("日后的请示")), 0);
+
+    approve(u8("新到的请示"));
+    const QStringList first = expectWhole(u8("新到的请示").toUtf8().constData());
+    EXPECT_EQ(position(first, u8("新到的请示")), 1); // below the later-dated row
+    EXPECT_EQ(first.size(), before.size() + 1);
+
+    approve(u8("回到本岗的请示"));
+    const QStringList back = expectWhole(u8("回到本岗的请示").toUtf8().constData());
+    EXPECT_EQ(back.size(), first.size()); // its earlier row gave way to this one
+    EXPECT_EQ(back.filter(u8("回到本岗的请示")).size(), 1);
+    EXPECT_EQ(back[position(back, u8("回到本岗的请示"))].section(u'|', 2, 2), QStringLiteral("3"));
+
+    approve(u8("两岗同审的请示"));
+    const QStringList both = expectWhole(u8("两岗同审的请示").toUtf8().constData());
+    EXPECT_EQ(both.filter(u8("两岗同审的请示")).size(), 2);
+
+    approve(u8("连审两步的请示"));
+    expectWhole(u8("连审两步的请示 1").toUtf8().constData());
+    approve(u8("连审两步的请示"));
+    const QStringList twice = expectWhole(u8("连审两步的请示 2").toUtf8().constData());
+    EXPECT_EQ(twice.filter(u8("连审两步的请示")).size(), 1);
+    EXPECT_EQ(twice[position(twice, u8("连审两步的请示"))].section(u'|', 2, 2), QStringLiteral("2"));
+
+    // Sorted by a header: the next decision leaves the list as read whole.
+    addDocument(u8("排序后的请示"), {u8("P006"), sender}, {{u8("P006"), 1, {}, 0}});
+    desk.sortPictureClick(DeskList::Reviewed);
+    approve(u8("排序后的请示"));
+    expectWhole(u8("排序后的请示").toUtf8().constData());
+
+    // Within a day range.
+    addDocument(u8("范围内的请示"), {u8("P006"), sender}, {{u8("P006"), 1, {}, 0}});
+    desk.option3(1)->setChecked(true);
+    desk.text4()->setText(QStringLiteral("30"));
+    desk.Label1_Click(91);
+    approve(u8("范围内的请示"));
+    const QStringList ranged = expectWhole(u8("范围内的请示").toUtf8().constData());
+    EXPECT_GE(position(ranged, u8("范围内的请示")), 0);
+    EXPECT_LT(position(ranged, u8("早先的请示")), 0);
+
+    desk.close();
+    SetDeskActions(nullptr);
+}

@@ -41,7 +41,7 @@ public:
         lastOpinion = opinion;
         if (!approve)
             return false;
-        host.文件审批结束处理(doc.listKind, doc.index);
+        host.文件审批结束处理(doc.listKind, doc.index, doc.documentId);
         return true;
     }
     void 正文修改内容保存(qint64 id, const QString &kind, const QString &) override

@@ -26,7 +26,7 @@ public:
     QWidget *deskWidget() override { return nullptr; }
     DeskUser deskUser() const override { return user; }
     QString programFolder() const override { return QString(); }
-    void 文件审批结束处理(const QString &kind, int index) override { calls << QStringLiteral("结束:%1:%2").arg(kind).arg(index); }
+    void 文件审批结束处理(const QString &kind, int index, qint64) override { calls << QStringLiteral("结束:%1:%2").arg(kind).arg(index); }
     void 桌面刷新() override { calls << QStringLiteral("桌面刷新"); }
     void 发件箱刷新() override { calls << QStringLiteral("发件箱刷新"); }
     void 草稿箱刷新() override { calls << QStringLiteral("草稿箱刷新"); }
