@@ -130,7 +130,7 @@ void runWindow(benchmark::State &state, int tab)
 
 void BM_AdvanceReceipts_Raw(benchmark::State &state) { runRaw(state, statistics::AdvanceReceiptStatement(world().db.engine(), input(12))); }
 void BM_AdvanceReceipts(benchmark::State &state) { runWindow(state, 0); }
-void BM_ActualReceipts_Raw(benchmark::State &state) { runRaw(state, statistics::ActualReceiptStatement(input(12))); }
+void BM_ActualReceipts_Raw(benchmark::State &state) { runRaw(state, statistics::ActualReceiptStatement(world().db.engine(), input(12))); }
 void BM_ActualReceipts(benchmark::State &state) { runWindow(state, 1); }
 
 // What the user waits for (see user_waits.h): in the window the menu opened,

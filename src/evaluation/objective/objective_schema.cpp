@@ -75,6 +75,15 @@ void CreateObjectiveTables(const db::Db &db)
                        " 客观数据 VARCHAR(100))"),
         QStringLiteral("CREATE INDEX IX_KG客观数据明细_记录 ON KG客观数据明细 (客观数据记录编号, ID)"),
     });
+    // The provided raw-data queries of claims compare the claim's day as
+    // text (substr(CAST(报销日期 AS TEXT), 1, 10)). PostgreSQL keeps no
+    // figures of an expression by itself and would take a period to hold one
+    // claim in two hundred: it then sorts the period's claims to group them,
+    // on disk once they outgrow its working memory. With the expression's own
+    // figures it knows how many claims a period holds and groups them in a
+    // hash table.
+    if (db.engine() == db::Engine::PostgreSQL && common::tableExists(db, QStringLiteral("报销单表")))
+        db.exec(QStringLiteral("CREATE STATISTICS ST_报销单表_报销日 ON (substr(CAST(报销日期 AS TEXT), 1, 10)) FROM 报销单表"));
 }
 
 } // namespace evaluation::objective

@@ -72,25 +72,6 @@ QDateTime firstOf(int year, int month)
     return QDateTime(QDate(year + (month - 1) / 12, (month - 1) % 12 + 1, 1), QTime(0, 0));
 }
 
-// The ledger lines of the department's estates and the ticked items received
-// in [from, to), grouped by item and charge month.
-QString groupedLedgerSql(int itemCount)
-{
-    QStringList marks;
-    for (int i = 0; i < itemCount; ++i)
-        marks << QStringLiteral("?");
-    return QStringLiteral("SELECT x.块, x.项目, x.年月, SUM(x.金额) AS 金额, COUNT(*) AS 行数 FROM ("
-                          "SELECT 0 AS 块, WYZJ.ZJ_LX AS 项目, WYZJ.ZJ_CNY AS 年月, WYZJ.ZJ_JE AS 金额 FROM WYZJ"
-                          " INNER JOIN 业主表 ON WYZJ.ZH_ID = 业主表.ZH_ID"
-                          " INNER JOIN 室表 ON 业主表.S_ID = 室表.S_ID"
-                          " INNER JOIN 楼表 ON 室表.L_ID = 楼表.L_ID"
-                          " INNER JOIN 设置管理处 ON 楼表.管理处 = 设置管理处.GYD_DH"
-                          " WHERE WYZJ.ZJ_SKRQ < ? AND WYZJ.ZJ_SKRQ >= ?"
-                          " AND WYZJ.ZJ_LX IN (%1) AND 设置管理处.对应部门代号 = ?) x"
-                          " GROUP BY x.块, x.项目, x.年月 ORDER BY x.块, x.项目, x.年月")
-        .arg(marks.join(QLatin1Char(',')));
-}
-
 // One summed cell: written when a group fell into it; NULL sums read as 0.
 struct Cell {
     bool written = false;
@@ -184,10 +165,25 @@ Statement AdvanceReceiptStatement(db::Engine engine, const FeeStatisticsInput &i
     return st;
 }
 
-Statement ActualReceiptStatement(const FeeStatisticsInput &in)
+Statement ActualReceiptStatement(db::Engine engine, const FeeStatisticsInput &in)
 {
-    // Received from the first of January up to the end of the statistics month.
-    Statement st{groupedLedgerSql(int(in.itemCodes.size())), {}};
+    // The department's lines of the ticked items received from the first of
+    // January up to the end of the statistics month, summed by item and
+    // charge month; on PostgreSQL the household index answers alone (the
+    // receipt dates bound its probes), the server sums in a hash table.
+    QStringList marks;
+    for (int i = 0; i < in.itemCodes.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString receivedFrom = engine == db::Engine::SQLite ? QStringLiteral("+WYZJ.ZJ_SKRQ >= CAST(? AS TEXT)") : QStringLiteral("WYZJ.ZJ_SKRQ >= ?");
+    Statement st{QStringLiteral("SELECT 0 AS 块, WYZJ.ZJ_LX AS 项目, WYZJ.ZJ_CNY AS 年月, SUM(WYZJ.ZJ_JE) AS 金额, COUNT(*) AS 行数 FROM WYZJ"
+                                " INNER JOIN 业主表 ON WYZJ.ZH_ID = 业主表.ZH_ID"
+                                " INNER JOIN 室表 ON 业主表.S_ID = 室表.S_ID"
+                                " INNER JOIN 楼表 ON 室表.L_ID = 楼表.L_ID"
+                                " INNER JOIN 设置管理处 ON 楼表.管理处 = 设置管理处.GYD_DH"
+                                " WHERE %1 AND %2 AND WYZJ.ZJ_LX IN (%3) AND 设置管理处.对应部门代号 = ?"
+                                " GROUP BY 2, 3 ORDER BY 2, 3")
+                     .arg(receivedBefore(engine), receivedFrom, marks.join(QLatin1Char(','))),
+                 {}};
     st.params << firstOf(in.year, in.month + 1) << firstOf(in.year, 1);
     bindFilter(st, in);
     return st;
@@ -276,7 +272,7 @@ ActualReceipts ActualReceiptStatistic(const db::Db &db, const FeeStatisticsInput
             out.rows.append({code, {}});
         }
     QVector<std::array<Cell, 6>> cells(out.rows.size());
-    const Statement st = ActualReceiptStatement(in);
+    const Statement st = ActualReceiptStatement(db.engine(), in);
     db.forEach(st.sql, st.params, [&](const db::Row &r) {
         const auto cm = ChargeMonth(r.str(QStringLiteral("年月")));
         if (!cm) {

@@ -47,7 +47,7 @@ struct Statement {
 // The advance-receipt read groups the lines with a charge month of another
 // form into one row whose 年月 is NULL; its form differs by engine.
 Statement AdvanceReceiptStatement(db::Engine engine, const FeeStatisticsInput &in);
-Statement ActualReceiptStatement(const FeeStatisticsInput &in);
+Statement ActualReceiptStatement(db::Engine engine, const FeeStatisticsInput &in);
 
 // ---- 预收: receipts by receipt month --------------------------------------
 
