@@ -136,7 +136,7 @@ TEST_F(DeskTest, ReviewedAndOutboxHoldEachDocumentOnce)
     const auto sender = db().queryOne(u8("SELECT 部门 FROM XZ文件记录 WHERE 文件标题 = ?"), {u8("关于春节假期值班安排的通知")});
     ASSERT_TRUE(sender);
     const QDateTime answered(GetServerDate().addDays(-2), QTime(10, 0));
-    const QVariant pending(QMetaType(QMetaType::QDateTime));
+    const QVariant pending{QMetaType(QMetaType::QDateTime)};
     struct Step { const char *post; int order; bool answered; };
     struct Case {
         const char *title;
