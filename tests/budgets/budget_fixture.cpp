@@ -12,7 +12,13 @@ QVariant money(const QString &text) { return QVariant::fromValue(*Money::parse(t
 
 } // namespace
 
-void BudgetTest::SetUp()
+const testsupport::Prepared &BudgetTest::BudgetTables()
+{
+    static const testsupport::Prepared p{QStringLiteral("budgets"), FillBudgetTables, true};
+    return p;
+}
+
+void BudgetTest::FillBudgetTables(const db::Db &d)
 {
     common::CreateOrgTables(d);
     expenses::CreateExpenseClaimTables(d);

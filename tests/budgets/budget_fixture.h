@@ -28,7 +28,15 @@ struct LineSpec {
 };
 
 class BudgetTest : public ::testing::Test {
+public:
+    // The organisation, claim, budget and approval tables holding the
+    // organisation, accounts and schemes described above.
+    static const testsupport::Prepared &BudgetTables();
+    static void FillBudgetTables(const db::Db &d);
+
 protected:
+    BudgetTest() : tdb(BudgetTables()) {}
+
     testsupport::TestDatabase tdb;
     db::Db d = db::main();
 
@@ -37,7 +45,8 @@ protected:
     budgets::Approver qian{"E05", "钱七", "0203", "P02H"};
     budgets::Approver sun{"E06", "孙八", "10", "PGM"};
 
-    void SetUp() override;
+    // The tables and rows come with the content.
+    void SetUp() override {}
 
     // A plan with its lines (no steps).
     void makePlan(const QString &planNo, const QString &dept, const QString &year, const QString &scheme,

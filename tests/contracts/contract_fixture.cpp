@@ -5,16 +5,19 @@
 
 namespace contracttest {
 
-void ContractTest::SetUp()
+const testsupport::Prepared &ContractTest::ContractTables()
 {
-    common::CreateOrgTables(d);
-    contracts::CreateContractTables(d);
-    addOrganisation();
-    addType(QStringLiteral("T1"), QStringLiteral("维修合同"), QStringLiteral("付款合同"));
-    addType(QStringLiteral("T2"), QStringLiteral("租赁合同"), QStringLiteral("收款合同"));
+    static const testsupport::Prepared p{QStringLiteral("contracts"), [](const db::Db &d) {
+        common::CreateOrgTables(d);
+        contracts::CreateContractTables(d);
+        addOrganisation(d);
+        addType(d, QStringLiteral("T1"), QStringLiteral("维修合同"), QStringLiteral("付款合同"));
+        addType(d, QStringLiteral("T2"), QStringLiteral("租赁合同"), QStringLiteral("收款合同"));
+    }, true};
+    return p;
 }
 
-void ContractTest::addOrganisation()
+void ContractTest::addOrganisation(const db::Db &d)
 {
     for (const auto &[code, name] : QList<std::pair<QString, QString>>{
              {QStringLiteral("D1"), QStringLiteral("一部")}, {QStringLiteral("D2"), QStringLiteral("二部")},
@@ -36,7 +39,7 @@ void ContractTest::addOrganisation()
     }
 }
 
-void ContractTest::addType(const QString &code, const QString &name, const QString &category)
+void ContractTest::addType(const db::Db &d, const QString &code, const QString &name, const QString &category)
 {
     d.exec(QStringLiteral("INSERT INTO 合同类型 (合同类型编号, 合同类型, 合同类别) VALUES (?, ?, ?)"), {code, name, category});
 }

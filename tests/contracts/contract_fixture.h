@@ -20,18 +20,26 @@ struct PathStep {
 };
 
 class ContractTest : public ::testing::Test {
+public:
+    // The organisation and contract tables holding the organisation below
+    // and the types T1 (维修合同, 付款合同) and T2 (租赁合同, 收款合同).
+    static const testsupport::Prepared &ContractTables();
+
 protected:
+    ContractTest() : tdb(ContractTables()) {}
+
     testsupport::TestDatabase tdb;
     db::Db d = db::main();
     ScriptedDialogs dialogs;
     const QDateTime now = QDateTime(QDate(2024, 5, 6), QTime(10, 30, 0));
 
-    void SetUp() override;
+    // The tables and rows come with the content.
+    void SetUp() override {}
 
     // Departments D1..D4, posts A..E (A, B in D1; C in D2; D in D3; E in D4),
     // holders 张一..张五.
-    void addOrganisation();
-    void addType(const QString &code, const QString &name, const QString &category);
+    static void addOrganisation(const db::Db &d);
+    static void addType(const db::Db &d, const QString &code, const QString &name, const QString &category);
     qint64 addContract(const QString &no, const QString &type = QStringLiteral("T1"),
                        const QString &dept = QStringLiteral("D1"));
     // The path; a single-stage path also gets all its routing steps, a

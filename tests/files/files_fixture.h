@@ -17,13 +17,24 @@
 #include <gtest/gtest.h>
 
 class CompanyFiles : public ::testing::Test {
+public:
+    // The organisation and company file tables with the employee 1012.
+    static const testsupport::Prepared &FileTables()
+    {
+        static const testsupport::Prepared p{QStringLiteral("company_files"), [](const db::Db &d) {
+            common::CreateOrgTables(d);
+            files::CreateCompanyFileTables(d);
+            d.exec(QStringLiteral("INSERT INTO 员工档案 (工号, 姓名) VALUES ('1012', '李晓梅')"));
+        }, true};
+        return p;
+    }
+
 protected:
+    CompanyFiles() : tdb(FileTables()) {}
+
     void SetUp() override
     {
         qputenv("TAVRIN_DATA_DIR", QDir(tdb.scratchDir()).filePath(QStringLiteral("prog")).toUtf8());
-        common::CreateOrgTables(db);
-        files::CreateCompanyFileTables(db);
-        db.exec(QStringLiteral("INSERT INTO 员工档案 (工号, 姓名) VALUES ('1012', '李晓梅')"));
         SessionPostNo = QStringLiteral("P1");
         SessionEmployeeNo = QStringLiteral("1012");
         files::UploadWindowFileId = 0;

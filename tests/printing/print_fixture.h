@@ -34,23 +34,36 @@ struct ElementSpec {
 };
 
 class PrintTest : public ::testing::Test {
+public:
+    // The print format tables and the sample tables 打印样例 (A1, B'2),
+    // 打印样例明细 and 打印样例日志 (empty; the log's columns in mixed case).
+    static const testsupport::Prepared &PrintTables()
+    {
+        static const testsupport::Prepared p{QStringLiteral("printing"), [](const db::Db &d) {
+            printing::CreatePrintFormatTables(d);
+            common::createTables(d, {QStringLiteral("CREATE TABLE 打印样例 (ID {ID}, 编号 VARCHAR(20), 名称 VARCHAR(100),"
+                                                    " 说明 {TEXT})"),
+                                     QStringLiteral("CREATE TABLE 打印样例明细 (ID {ID}, 编号 VARCHAR(20), 项目 VARCHAR(100),"
+                                                    " 金额 {FLOAT})"),
+                                     QStringLiteral("CREATE TABLE 打印样例日志 (ID {ID}, 编号 VARCHAR(20), Stamp {DATETIME},"
+                                                    " Amount {FLOAT}, Qty INTEGER, Note VARCHAR(50))")});
+            d.exec(QStringLiteral("INSERT INTO 打印样例 (编号, 名称, 说明) VALUES ('A1', '甲方案', ?)"),
+                   {QStringLiteral("第一行\r\n第二行")});
+            d.exec(QStringLiteral("INSERT INTO 打印样例 (编号, 名称, 说明) VALUES ('B''2', '乙方案', '')"));
+        }, true};
+        return p;
+    }
+
 protected:
+    PrintTest() : tdb(PrintTables()) {}
+
     testsupport::TestDatabase tdb;
     db::Db d = db::main();
     ScriptedDialogs dialogs;
     const QDateTime now{QDate(2024, 3, 5), QTime(9, 30, 0)};
 
-    void SetUp() override
-    {
-        printing::CreatePrintFormatTables(d);
-        common::createTables(d, {QStringLiteral("CREATE TABLE 打印样例 (ID {ID}, 编号 VARCHAR(20), 名称 VARCHAR(100),"
-                                                " 说明 {TEXT})"),
-                                 QStringLiteral("CREATE TABLE 打印样例明细 (ID {ID}, 编号 VARCHAR(20), 项目 VARCHAR(100),"
-                                                " 金额 {FLOAT})")});
-        d.exec(QStringLiteral("INSERT INTO 打印样例 (编号, 名称, 说明) VALUES ('A1', '甲方案', ?)"),
-               {QStringLiteral("第一行\r\n第二行")});
-        d.exec(QStringLiteral("INSERT INTO 打印样例 (编号, 名称, 说明) VALUES ('B''2', '乙方案', '')"));
-    }
+    // The tables and rows come with the content.
+    void SetUp() override {}
 
     void addDetails(const QString &number, int count)
     {

@@ -350,8 +350,6 @@ TEST_F(PrintEngineTest, ValuesPrintAlikeOnBothEnginesWhateverTheirTypeOrNameCase
     // Fields are found by name without regard to letter case; NULLs print
     // nothing (an empty text is not drawn); numbers, date-times and formatted dates print the same on
     // either engine; the head takes the first row of its query.
-    common::createTables(d, {QStringLiteral("CREATE TABLE 打印样例日志 (ID {ID}, 编号 VARCHAR(20), Stamp {DATETIME},"
-                                            " Amount {FLOAT}, Qty INTEGER, Note VARCHAR(50))")});
     d.exec(QStringLiteral("INSERT INTO 打印样例日志 (编号, Stamp, Amount, Qty, Note) VALUES ('L', ?, 2.5, 3, 'n1')"),
            {QDateTime(QDate(2024, 3, 5), QTime(9, 30, 15))});
     d.exec(QStringLiteral("INSERT INTO 打印样例日志 (编号, Stamp, Amount, Qty, Note) VALUES ('L', ?, NULL, NULL, NULL)"),

@@ -5,7 +5,13 @@
 
 using namespace worklogs;
 
-void WorkLogTest::SetUp()
+const testsupport::Prepared &WorkLogTest::WorkLogTables()
+{
+    static const testsupport::Prepared p{QStringLiteral("worklogs"), FillWorkLogTables, true};
+    return p;
+}
+
+void WorkLogTest::FillWorkLogTables(const db::Db &d)
 {
     common::CreateOrgTables(d);
     CreateWorkLogTables(d);

@@ -21,7 +21,15 @@
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 class WorkLogTest : public ::testing::Test {
+public:
+    // The organisation and work log tables holding the departments, posts
+    // and approval paths the tests use.
+    static const testsupport::Prepared &WorkLogTables();
+    static void FillWorkLogTables(const db::Db &d);
+
 protected:
+    WorkLogTest() : tdb(WorkLogTables()) {}
+
     testsupport::TestDatabase tdb;
     db::Db d = db::main();
 
@@ -32,7 +40,8 @@ protected:
     worklogs::Reviewer zhao{"赵六", "R1", "PR2"};
     worklogs::Reviewer qian{"钱七", "R1", "PR3"};
 
-    void SetUp() override;
+    // The tables and rows come with the content.
+    void SetUp() override {}
 
     // The writer W1 (or another) in a department on its post.
     static worklogs::Writer writer(const QString &dept, const QString &no = "W1");

@@ -13,14 +13,12 @@
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 class PayrollTest : public ::testing::Test {
-protected:
-    testsupport::TestDatabase tdb;
-    db::Db d = db::main();
-    const QDate today{2026, 11, 20};
-
-    void SetUp() override
+public:
+    // The organisation and payroll tables with three departments, five
+    // posts and their holders, and the payroll type 01.
+    static const testsupport::Prepared &PayrollTables()
     {
-        d.transaction([&] {
+        static const testsupport::Prepared p{QStringLiteral("payroll"), [](const db::Db &d) {
             common::CreateOrgTables(d);
             approvals::payroll::CreatePayrollTables(d);
             for (auto [no, name] : {std::pair{"D1", "财务部"}, {"D2", "总经办"}, {"D10", "翠湖苑服务中心"}})
@@ -34,8 +32,19 @@ protected:
                 d.exec("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号) VALUES (?, ?, ?, ?)",
                        {post, name, dept, holder});
             d.exec("INSERT INTO 工资单类型 (类型编号, 类型名称) VALUES ('01', '月度工资')");
-        });
+        }, true};
+        return p;
     }
+
+protected:
+    PayrollTest() : tdb(PayrollTables()) {}
+
+    testsupport::TestDatabase tdb;
+    db::Db d = db::main();
+    const QDate today{2026, 11, 20};
+
+    // The tables and rows come with the content.
+    void SetUp() override {}
 
     void addPath(int step, const QString &dept, const QString &post, const QVariant &ended = QVariant())
     {

@@ -12,21 +12,26 @@ using namespace approvals::smallworks;
 
 namespace {
 
+// The organisation and small works tables, empty.
+const testsupport::Prepared &WorksDecisionTestTables()
+{
+    static const testsupport::Prepared p{QStringLiteral("works_decisions"), [](const db::Db &d) {
+        common::CreateOrgTables(d);
+        CreateSmallWorksTables(d);
+    }, true};
+    return p;
+}
+
 class WorksDecisionTest : public ::testing::Test {
 protected:
-    testsupport::TestDatabase tdb;
+    testsupport::TestDatabase tdb{WorksDecisionTestTables()};
     db::Db d = db::main();
     const QDate today{2026, 11, 20};
     const User me{QStringLiteral("陈志强"), QStringLiteral("1004")};
     ApprovalIdentity own;
 
-    void SetUp() override
-    {
-        d.transaction([&] {
-            common::CreateOrgTables(d);
-            CreateSmallWorksTables(d);
-        });
-    }
+    // The tables and rows come with the content.
+    void SetUp() override {}
     // A project with its path (序, 决策) and the steps reached (序 of each).
     void project(const QString &no, const QList<std::pair<int, int>> &path, const QList<int> &reached)
     {

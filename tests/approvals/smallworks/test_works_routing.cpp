@@ -14,30 +14,36 @@ using namespace approvals::smallworks;
 
 namespace {
 
+// The organisation and small works tables with two departments, three
+// members of staff and five posts.
+const testsupport::Prepared &WorksRoutingTestTables()
+{
+    static const testsupport::Prepared p{QStringLiteral("works_routing"), [](const db::Db &d) {
+        common::CreateOrgTables(d);
+        CreateSmallWorksTables(d);
+        for (auto [no, name] : {std::pair{"D1", "物业运营部"}, {"D2", "翠湖苑服务中心"}})
+            d.exec("INSERT INTO 职能部门new (职能部门编号, 职能部门名称) VALUES (?, ?)", {no, name});
+        // Two holders share one name: 陈志强.
+        for (auto [no, name] : {std::pair{"1004", "陈志强"}, {"2004", "陈志强"}, {"1010", "林涛"}})
+            d.exec("INSERT INTO 员工档案 (工号, 姓名) VALUES (?, ?)", {no, name});
+        for (auto [post, name, dept, holder] :
+             {std::tuple{"P021", "物业运营部经理", "D1", QVariant("1004")}, {"P030", "丽景湾服务中心经理", "D2", QVariant("1004")},
+              {"P022", "翠湖苑服务中心经理", "D2", QVariant("1010")}, {"P040", "工程主管", "D1", QVariant("2004")},
+              {"P036", "收费员", "D2", QVariant()}})
+            d.exec("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号) VALUES (?, ?, ?, ?)",
+                   {post, name, dept, holder});
+    }, true};
+    return p;
+}
+
 class WorksRoutingTest : public ::testing::Test {
 protected:
-    testsupport::TestDatabase tdb;
+    testsupport::TestDatabase tdb{WorksRoutingTestTables()};
     db::Db d = db::main();
     const QDateTime now{QDate(2026, 11, 20), QTime(10, 0)};
 
-    void SetUp() override
-    {
-        d.transaction([&] {
-            common::CreateOrgTables(d);
-            CreateSmallWorksTables(d);
-            for (auto [no, name] : {std::pair{"D1", "物业运营部"}, {"D2", "翠湖苑服务中心"}})
-                d.exec("INSERT INTO 职能部门new (职能部门编号, 职能部门名称) VALUES (?, ?)", {no, name});
-            // Two holders share one name: 陈志强.
-            for (auto [no, name] : {std::pair{"1004", "陈志强"}, {"2004", "陈志强"}, {"1010", "林涛"}})
-                d.exec("INSERT INTO 员工档案 (工号, 姓名) VALUES (?, ?)", {no, name});
-            for (auto [post, name, dept, holder] :
-                 {std::tuple{"P021", "物业运营部经理", "D1", QVariant("1004")}, {"P030", "丽景湾服务中心经理", "D2", QVariant("1004")},
-                  {"P022", "翠湖苑服务中心经理", "D2", QVariant("1010")}, {"P040", "工程主管", "D1", QVariant("2004")},
-                  {"P036", "收费员", "D2", QVariant()}})
-                d.exec("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号) VALUES (?, ?, ?, ?)",
-                       {post, name, dept, holder});
-        });
-    }
+    // The tables and rows come with the content.
+    void SetUp() override {}
     void delegate(const QString &from, const QString &to, const QString &kind, const QDate &start, const QDate &end)
     {
         d.exec("INSERT INTO 权限委托设置 (岗位, 受委托岗位, 委托类型, 委托开始日期, 委托结束日期) VALUES (?, ?, ?, ?, ?)",

@@ -102,12 +102,19 @@ void FillFixture(const db::Db &db)
         db.exec(s);
 }
 
+const testsupport::Prepared &DraftingDb::DraftingTables()
+{
+    static const testsupport::Prepared p{QStringLiteral("drafting"), [](const db::Db &d) {
+        common::CreateOrgTables(d);
+        documents::CreateDocumentTables(d);
+        EnsureNeighbourTables(d);
+        FillFixture(d);
+    }, true};
+    return p;
+}
+
 void DraftingDb::SetUp()
 {
-    common::CreateOrgTables(db());
-    documents::CreateDocumentTables(db());
-    EnsureNeighbourTables(db());
-    FillFixture(db());
     SessionEmployeeNo = QStringLiteral("1012");
     SessionEmployeeName = QStringLiteral("李晓梅");
     SessionDeptNo = QStringLiteral("1002");

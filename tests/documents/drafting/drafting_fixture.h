@@ -26,7 +26,14 @@ inline const QString kDeptOnly = QStringLiteral("XZ04");   // 部门函: only fo
 inline const QString kNoRule = QStringLiteral("XZ05");     // 备忘: no numbering rule
 
 class DraftingDb : public ::testing::Test {
+public:
+    // The organisation, document and neighbouring tables holding the kinds,
+    // staff and rules the tests use.
+    static const testsupport::Prepared &DraftingTables();
+
 protected:
+    DraftingDb() : database(DraftingTables()) {}
+
     testsupport::TestDatabase database;
     db::Db db() const { return database.db(); }
     void SetUp() override;

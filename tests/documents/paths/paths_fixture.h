@@ -12,20 +12,32 @@
 #include <gtest/gtest.h>
 
 class CustomPaths : public ::testing::Test {
+public:
+    // The organisation and document tables with two employees, two departments
+    // and three posts.
+    static const testsupport::Prepared &Tables()
+    {
+        static const testsupport::Prepared p{QStringLiteral("doc_paths"), [](const db::Db &d) {
+            common::CreateOrgTables(d);
+            documents::CreateDocumentTables(d);
+            d.batch({
+                QStringLiteral("INSERT INTO 员工档案 (工号, 姓名, 英文名, 岗位编号) VALUES ('1001', '张伟', 'Zhang Wei', 'P1')"),
+                QStringLiteral("INSERT INTO 员工档案 (工号, 姓名, 英文名, 岗位编号) VALUES ('1002', '王芳', NULL, 'P2')"),
+                QStringLiteral("INSERT INTO 职能部门new (职能部门编号, 职能部门名称) VALUES ('10', '总经理 办公室')"),
+                QStringLiteral("INSERT INTO 职能部门new (职能部门编号, 职能部门名称) VALUES ('11', '财务部')"),
+                QStringLiteral("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号) VALUES ('P1', '主任 [兼]', '10', '1001')"),
+                QStringLiteral("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号) VALUES ('P2', '会计', '11', '1002')"),
+                QStringLiteral("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号) VALUES ('P3', '出纳', '11', NULL)"),
+            });
+        }, true};
+        return p;
+    }
+
 protected:
+    CustomPaths() : tdb(Tables()) {}
+
     void SetUp() override
     {
-        common::CreateOrgTables(db);
-        documents::CreateDocumentTables(db);
-        db.batch({
-            QStringLiteral("INSERT INTO 员工档案 (工号, 姓名, 英文名, 岗位编号) VALUES ('1001', '张伟', 'Zhang Wei', 'P1')"),
-            QStringLiteral("INSERT INTO 员工档案 (工号, 姓名, 英文名, 岗位编号) VALUES ('1002', '王芳', NULL, 'P2')"),
-            QStringLiteral("INSERT INTO 职能部门new (职能部门编号, 职能部门名称) VALUES ('10', '总经理 办公室')"),
-            QStringLiteral("INSERT INTO 职能部门new (职能部门编号, 职能部门名称) VALUES ('11', '财务部')"),
-            QStringLiteral("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号) VALUES ('P1', '主任 [兼]', '10', '1001')"),
-            QStringLiteral("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号) VALUES ('P2', '会计', '11', '1002')"),
-            QStringLiteral("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号) VALUES ('P3', '出纳', '11', NULL)"),
-        });
         SessionEmployeeNo = QStringLiteral("1001");
     }
     QList<int> numbers(qint64 path)
