@@ -22,6 +22,18 @@
 using namespace documents;
 using namespace documents::desk;
 
+namespace {
+// The first row of a desk list with a cell reading `text`; -1 when none does.
+int rowWithText(platform::FlexGrid *list, const QString &text)
+{
+    for (int r = 1; r < list->Rows(); ++r)
+        for (int c = 0; c < list->Cols(); ++c)
+            if (list->TextMatrix(r, c) == text)
+                return r;
+    return -1;
+}
+} // namespace
+
 TEST_F(DeskTest, ApprovalRoadWithTheRoutingProcedures)
 {
     SetDeskActions(routing::MakeRoutingDeskActions());
@@ -41,11 +53,7 @@ TEST_F(DeskTest, ApprovalRoadWithTheRoutingProcedures)
 
     desk.Label1_Click(24);
     platform::FlexGrid *list = desk.grid(DeskList::Approvals);
-    int row = -1;
-    for (int r = 1; r < list->Rows() && row < 0; ++r)
-        for (int c = 0; c < list->Cols(); ++c)
-            if (list->TextMatrix(r, c) == title)
-                row = r;
+    const int row = rowWithText(list, title);
     ASSERT_GT(row, 0);
     desk.gridDoubleClick(DeskList::Approvals, row, 3);
     ASSERT_EQ(desk.frontPanel(), desk.panel(QStringLiteral("Picture1")));
@@ -64,9 +72,7 @@ TEST_F(DeskTest, ApprovalRoadWithTheRoutingProcedures)
     const bool ended = db().scalar(u8("SELECT 是否结束 FROM XZ文件记录 WHERE UniqueID = ?"), {id}).toInt() == 1;
     const int rowsAfter = db().scalar(u8("SELECT COUNT(*) FROM XZ文件流转情况 WHERE 文件ID = ?"), {id}).toInt();
     EXPECT_TRUE(ended || rowsAfter > rowsBefore);
-    for (int r = 1; r < list->Rows(); ++r)
-        for (int c = 0; c < list->Cols(); ++c)
-            EXPECT_NE(list->TextMatrix(r, c), title);
+    EXPECT_EQ(rowWithText(list, title), -1);
     EXPECT_FALSE(desk.panel(QStringLiteral("Picture1"))->isVisible());
     desk.close();
     SetDeskActions(nullptr);
@@ -348,12 +354,7 @@ TEST_F(DeskTest, TheReviewedListAfterADecisionIsTheListReadWhole)
         const int answeredBefore = db().scalar(answered, {documentId(title)}).toInt();
         desk.Label1_Click(112); // the desk's lists read again
         desk.Label1_Click(24);
-        platform::FlexGrid *list = desk.grid(DeskList::Approvals);
-        int row = -1;
-        for (int r = 1; r < list->Rows() && row < 0; ++r)
-            for (int c = 0; c < list->Cols(); ++c)
-                if (list->TextMatrix(r, c) == title)
-                    row = r;
+        const int row = rowWithText(desk.grid(DeskList::Approvals), title);
         ASSERT_GT(row, 0) << title.toStdString();
         desk.gridDoubleClick(DeskList::Approvals, row, 3);
         desk.Label1_Click(53);
