@@ -107,11 +107,9 @@ void runRaw(benchmark::State &state, const statistics::Statement &st)
     }
 }
 
-// The window with department D1, every item ticked and 202412 typed; `tab` showing.
-void runWindow(benchmark::State &state, int tab)
+// Department D1 chosen, every item ticked, 202412 typed and `tab` showing.
+void choose(gui::frm考核统计 *window, int tab)
 {
-    world();
-    auto window = std::make_unique<gui::frm考核统计>();
     for (int i = 0; i < window->Combo1->count(); ++i)
         if (window->Combo1->itemText(i).startsWith(QStringLiteral("D1 ")))
             window->Combo1->setCurrentIndex(i);
@@ -119,6 +117,14 @@ void runWindow(benchmark::State &state, int tab)
     window->Check3_Click();
     window->Text1->setText(QStringLiteral("202412"));
     window->SSTab1->setCurrentIndex(tab);
+}
+
+// The window with department D1, every item ticked and 202412 typed; `tab` showing.
+void runWindow(benchmark::State &state, int tab)
+{
+    world();
+    auto window = std::make_unique<gui::frm考核统计>();
+    choose(window.get(), tab);
     for (auto _ : state) {
         window->Command1->click();
         benchmark::DoNotOptimize(window->MSFlexGrid2->TextMatrix(15, 14));
@@ -148,13 +154,7 @@ void BM_WaitAdvanceReceipts(benchmark::State &state)
     if (!screen)
         screen = WaitsOpen(gui::FeeStatisticsScreen);
     auto *window = static_cast<gui::frm考核统计 *>(screen);
-    for (int i = 0; i < window->Combo1->count(); ++i)
-        if (window->Combo1->itemText(i).startsWith(QStringLiteral("D1 ")))
-            window->Combo1->setCurrentIndex(i);
-    window->Check3->setChecked(true);
-    window->Check3_Click();
-    window->Text1->setText(QStringLiteral("202412"));
-    window->SSTab1->setCurrentIndex(0);
+    choose(window, 0);
     for (auto _ : state) {
         window->Command1->click();
         WaitsSettleAndPaint(window);

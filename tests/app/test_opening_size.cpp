@@ -47,6 +47,15 @@ protected:
 };
 
 // The right edge, in twips, of the last column with a width.
+// A grid's header texts, column by column.
+QStringList headersOf(const platform::FlexGrid *g)
+{
+    QStringList h;
+    for (int c = 0; c < g->Cols(); ++c)
+        h << g->TextMatrix(0, c);
+    return h;
+}
+
 int usedWidth(const platform::FlexGrid *g)
 {
     int right = 0, sum = 0;
@@ -65,12 +74,7 @@ TEST_F(OpeningSizeTest, DeskListsKeepTheTitleReadableAndTheLinksInView)
     auto *g = desk->findChild<platform::FlexGrid *>(QStringLiteral("grid2")); // 审批文件
     ASSERT_TRUE(g);
     ASSERT_TRUE(g->isVisible());
-    const QStringList headers = [&] {
-        QStringList h;
-        for (int c = 0; c < g->Cols(); ++c)
-            h << g->TextMatrix(0, c);
-        return h;
-    }();
+    const QStringList headers = headersOf(g);
     const int title = documents::desk::TitleColumn(headers);
     ASSERT_GE(title, 0);
     EXPECT_GE(g->ColWidth(title), documents::desk::kReadableTitleTwips);
@@ -109,12 +113,7 @@ TEST_F(OpeningSizeTest, ReviewedListShowsNumbersAndStatesWhole)
             EXPECT_GE(platform::TwipsToPixelsX(g->ColWidth(c)), fm.horizontalAdvance(g->TextMatrix(r, c)) + 7)
                 << "row " << r << " column " << c << ": " << g->TextMatrix(r, c).toStdString();
     }
-    const QStringList headers = [&] {
-        QStringList h;
-        for (int c = 0; c < g->Cols(); ++c)
-            h << g->TextMatrix(0, c);
-        return h;
-    }();
+    const QStringList headers = headersOf(g);
     const int title = documents::desk::TitleColumn(headers);
     for (int c = 0; c < g->Cols(); ++c)
         EXPECT_GE(g->ColWidth(title), g->ColWidth(c)) << c;

@@ -32,16 +32,22 @@ int rowWithText(platform::FlexGrid *list, const QString &text)
                 return r;
     return -1;
 }
+
+// The desk shown at a working size and activated, as a user opens it.
+void showDesk(frmXZTavrin &desk)
+{
+    desk.setAttribute(Qt::WA_DeleteOnClose, false);
+    desk.resize(1200, 800);
+    desk.show();
+    desk.Form_Activate();
+}
 } // namespace
 
 TEST_F(DeskTest, ApprovalRoadWithTheRoutingProcedures)
 {
     SetDeskActions(routing::MakeRoutingDeskActions());
     frmXZTavrin desk;
-    desk.setAttribute(Qt::WA_DeleteOnClose, false);
-    desk.resize(1200, 800);
-    desk.show();
-    desk.Form_Activate();
+    showDesk(desk);
 
     const QString title = u8("关于采购办公设备的请示");
     const qint64 id = documentId(title);
@@ -92,10 +98,7 @@ TEST_F(DeskTest, TheCriteriaPickersFillTheirFieldsAndTheQueryUsesThem)
 {
     SetDeskActions(routing::MakeRoutingDeskActions());
     frmXZTavrin desk;
-    desk.setAttribute(Qt::WA_DeleteOnClose, false);
-    desk.resize(1200, 800);
-    desk.show();
-    desk.Form_Activate();
+    showDesk(desk);
     desk.Label1_Click(93);
     desk.Label1_Click(108);
     QWidget *picker = desk.picture17();
@@ -177,10 +180,7 @@ TEST_F(DeskTest, DraftSentFromTheDraftsListThroughTheDesksReaders)
 {
     SetDeskActions(routing::MakeRoutingDeskActions());
     frmXZTavrin desk;
-    desk.setAttribute(Qt::WA_DeleteOnClose, false);
-    desk.resize(1200, 800);
-    desk.show();
-    desk.Form_Activate();
+    showDesk(desk);
     desk.草稿箱刷新();
     const int index = desk.listRecordIndex(DeskGrid::DraftFiles, 1);
     ASSERT_GE(index, 0) << "the demo user has a draft";
@@ -344,10 +344,7 @@ TEST_F(DeskTest, TheReviewedListAfterADecisionIsTheListReadWhole)
 
     SetDeskActions(routing::MakeRoutingDeskActions());
     frmXZTavrin desk;
-    desk.setAttribute(Qt::WA_DeleteOnClose, false);
-    desk.resize(1200, 800);
-    desk.show();
-    desk.Form_Activate();
+    showDesk(desk);
 
     const auto approve = [&](const QString &title) {
         const QString answered = u8("SELECT COUNT(*) FROM XZ文件流转情况 WHERE 文件ID = ? AND 回复日期 IS NOT NULL AND 岗位 IN ('P006', 'PX2')");
