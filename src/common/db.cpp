@@ -14,6 +14,8 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace db {
@@ -952,14 +954,20 @@ void Db::transaction(const std::function<void()> &fn) const
         fn();
         return;
     }
-    try {
-        transactionOnce(fn);
-    } catch (const Error &e) {
-        // The server rolled the whole action back to let another
-        // workstation's go on: it runs once more, now behind that one.
-        if (!e.isDeadlock())
-            throw;
-        transactionOnce(fn);
+    // The server rolled the whole action back to let another workstation's go
+    // on: it runs once more, now behind that one. The pause lets the other
+    // one, woken by the rollback, take the rows first; a busy server may still
+    // let the action take them first again, and it is given one more turn.
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            transactionOnce(fn);
+            return;
+        } catch (const Error &e) {
+            if (!e.isDeadlock() || attempt == kAttempts)
+                throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 * attempt));
     }
 }
 

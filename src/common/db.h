@@ -229,7 +229,8 @@ public:
     // rethrows when it throws. Nested calls join the outer transaction. When
     // the connection breaks on the way, the Error says whether the
     // transaction was committed (then it returns normally) or not. A
-    // transaction the server ended to break a deadlock runs once more.
+    // transaction the server ended to break a deadlock runs once more (twice
+    // at most), after a short pause.
     void transaction(const std::function<void()> &fn) const;
     bool inTransaction() const;
 

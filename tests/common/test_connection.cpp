@@ -201,7 +201,10 @@ TEST(Connection, ATransactionEndedByADeadlockRunsOnceMore)
     }));
     other.join();
     EXPECT_TRUE(otherSaved);
-    EXPECT_EQ(runs, 2);
+    // Once more, or on a busy server where this action took the rows again
+    // before the other could, twice more.
+    EXPECT_GE(runs, 2);
+    EXPECT_LE(runs, 3);
     EXPECT_FALSE(d.inTransaction());
     // This workstation's action ran last, whole.
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 锁测试 WHERE 名称 = '我的'")).toInt(), 2);
