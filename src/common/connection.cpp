@@ -2,6 +2,7 @@
 
 #include "db.h"
 #include "settings.h"
+#include "typedquery.h"
 #include "platform/ui.h"
 
 #include <QDateTime>
@@ -138,6 +139,7 @@ bool OpenDatabase(const QString &userId, const QString &password, const QString 
                   const QString &server, const QString &driver)
 {
     DbConnectionString = buildConnectionString(userId, password, database, server);
+    db::CloseTypedQueryConnection(kConn);
     QString failure;
     {
         if (QSqlDatabase::contains(kConn)) {
@@ -201,6 +203,7 @@ bool ReopenConnection()
 {
     if (!QSqlDatabase::contains(kConn))
         return false;
+    db::CloseTypedQueryConnection(kConn);
     QSqlDatabase h = QSqlDatabase::database(kConn, false);
     h.close();
     return tryOpen(h).isEmpty();

@@ -6,6 +6,7 @@
 #include "settings.h"
 
 #include <QAtomicInteger>
+#include <QCryptographicHash>
 #include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -303,7 +304,8 @@ QAtomicInteger<quint64> connectionsOpened;
 class OwnConnection {
 public:
     explicit OwnConnection(const Db &db)
-        : m_name(QStringLiteral("TypedQuery%1").arg(counter.fetchAndAddRelaxed(1))), m_source(db.handle().connectionName())
+        : m_name(QStringLiteral("TypedQuery%1").arg(counter.fetchAndAddRelaxed(1))), m_source(db.handle().connectionName()),
+          m_identity(identity(db.handle()))
     {
         auto removed = qScopeGuard([&] { remove(); });
         QSqlDatabase h = QSqlDatabase::cloneDatabase(db.handle(), m_name);
@@ -320,6 +322,14 @@ public:
     OwnConnection &operator=(const OwnConnection &) = delete;
 
     const QString &source() const { return m_source; }
+
+    // Whether this connection is a clone of `db`'s as it now stands: the same
+    // connection, set to the same server, database and user.
+    bool serves(const Db &db) const
+    {
+        const QSqlDatabase h = db.handle();
+        return h.connectionName() == m_source && identity(h) == m_identity;
+    }
 
     // Makes a connection that ran a statement fit for the next: DISCARD ALL
     // drops whatever the session still holds (prepared statements, cursors,
@@ -368,6 +378,19 @@ public:
     }
 
 private:
+    // What a clone of `h` connects to, as a digest (the password is not kept
+    // a second time).
+    static QByteArray identity(const QSqlDatabase &h)
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        for (const QString &part : {h.driverName(), h.hostName(), QString::number(h.port()), h.databaseName(), h.userName(),
+                                    h.password(), h.connectOptions()}) {
+            hash.addData(part.toUtf8());
+            hash.addData(QByteArrayView("\0", 1));
+        }
+        return hash.result();
+    }
+
     void remove()
     {
         if (QSqlDatabase::contains(m_name)) {
@@ -379,28 +402,29 @@ private:
 
     static inline QAtomicInteger<quint64> counter;
     QString m_name, m_source;
+    QByteArray m_identity;
     bool m_used = false, m_noted = false;
     SessionSettings m_settings;
 };
 
-// The job of this thread: how deep jobs are nested, and its connection once
-// a statement opened it.
-struct Job {
+// This thread's runner: how deep its jobs are nested, and the connection it
+// keeps once a statement opened it.
+struct Runner {
     int depth = 0;
     std::unique_ptr<OwnConnection> connection;
 };
 
-Job &job()
+Runner &runner()
 {
-    thread_local Job j;
-    return j;
+    thread_local Runner r;
+    return r;
 }
 
 void runPostgres(const Db &db, const QString &text, const Params &params, int seconds,
                  const std::function<void(const Row &)> &row)
 {
     Rows rows;
-    Job &j = job();
+    Runner &kept = runner();
     if (db.inTransaction()) {
         // Inside a transaction the caller holds (the demo database is made in
         // one) a second connection would not see its rows: the statement runs
@@ -413,24 +437,26 @@ void runPostgres(const Db &db, const QString &text, const Params &params, int se
         });
         session.run(QStringLiteral("SET LOCAL transaction_read_only = on"));
         rows = runReadOnly(session, text, params, seconds);
-    } else if (j.depth > 0 && (!j.connection || j.connection->source() == db.handle().connectionName())) {
-        // The job's connection, opened by its first statement and set back
-        // before each later one; one that cannot be is closed, and a fresh
-        // one opened.
-        if (j.connection && !j.connection->reset())
-            j.connection.reset();
-        if (!j.connection)
-            j.connection = std::make_unique<OwnConnection>(db);
-        bool clean = false;
-        const auto checked = qScopeGuard([&] {
-            if (!clean)
-                j.connection.reset();
-        });
-        rows = j.connection->run(text, params, seconds, clean);
-    } else {
+    } else if (kept.connection && kept.depth > 0 && !kept.connection->serves(db)) {
+        // Another database inside a job: the job's connection stays, and the
+        // statement has a connection of its own.
         OwnConnection own(db);
         bool clean = false;
         rows = own.run(text, params, seconds, clean);
+    } else {
+        // The kept connection, set back before each later statement; one of
+        // another database, or one that cannot be set back (lost, or left in
+        // a state that fails), is closed, and a fresh one opened.
+        if (kept.connection && (!kept.connection->serves(db) || !kept.connection->reset()))
+            kept.connection.reset();
+        if (!kept.connection)
+            kept.connection = std::make_unique<OwnConnection>(db);
+        bool clean = false;
+        const auto checked = qScopeGuard([&] {
+            if (!clean)
+                kept.connection.reset();
+        });
+        rows = kept.connection->run(text, params, seconds, clean);
     }
     for (const Row &r : rows)
         row(r);
@@ -529,14 +555,19 @@ void runSqlite(const Db &db, const QString &sql, const Params &params, int secon
 
 TypedQueryJob::TypedQueryJob()
 {
-    ++typed::job().depth;
+    ++typed::runner().depth;
 }
 
 TypedQueryJob::~TypedQueryJob()
 {
-    typed::Job &j = typed::job();
-    if (--j.depth == 0)
-        j.connection.reset();
+    --typed::runner().depth;
+}
+
+void CloseTypedQueryConnection(const QString &connectionName)
+{
+    typed::Runner &r = typed::runner();
+    if (r.connection && r.connection->source() == connectionName)
+        r.connection.reset();
 }
 
 quint64 TypedQueryConnectionsOpened()

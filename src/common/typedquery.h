@@ -9,10 +9,11 @@
 //   under PRAGMA query_only, set back afterwards;
 // - bounded: it is stopped after [DBConfig] QueryTimeout seconds (default
 //   30) with a message of its own;
-// - contained: on PostgreSQL it runs on a connection of its own, closed
-//   afterwards, so session settings, locks and temporary objects die with it
-//   (inside a TypedQueryJob the job's statements share one such connection,
-//   put back between them as it was opened, and closed when the job ends);
+// - contained: on PostgreSQL it runs on a connection of the runner's own,
+//   never the program's, so session settings, locks and temporary objects
+//   stay off the shared connection; the runner keeps that connection for the
+//   next statement and puts it back between two as it was opened (see
+//   TypedQueryJob), so nothing of one reaches the next;
 //   the program's shared connection never runs it, except inside a
 //   transaction the caller holds (the demo database is made in one), where a
 //   second connection would not see the caller's rows: there it runs under a
@@ -68,19 +69,28 @@ QString CheckTypedQuery(const QString &sql, Engine engine);
 // database refuses (its description, without the statement text).
 void RunTypedQuery(const Db &db, const QString &sql, const Params &params, const std::function<void(const Row &)> &row);
 
+// On PostgreSQL the runner keeps one connection of its own per thread: opened
+// by the first typed query, cloned from the connection it was asked to run
+// on, and kept for the next ones on that connection (opening one and making
+// a fresh server session costs more than most of the statements). Between
+// two statements nothing of the first reaches the second: each runs in its
+// own READ ONLY transaction, always rolled back, after which the session's
+// advisory locks are released; before the next, DISCARD ALL drops whatever
+// else the session holds (prepared statements, cursors, temporary objects,
+// settings), and the next statement runs under the settings the connection
+// was opened with. When any of that fails (the connection was lost, or the
+// server ended the session) the connection is closed and a fresh one opened.
+// A statement on another connection, or on one since set to another server,
+// database or user, closes the kept one and opens its own, kept in turn; the
+// kept connection is closed with the connection it was cloned from
+// (CloseTypedQueryConnection), and at the latest when its thread ends.
+//
 // One user action that runs typed queries (a print, a collection run) holds
-// a job around them: on PostgreSQL its typed queries run on one connection of
-// the runner's own, opened at the first of them and closed and removed when
-// the job ends, instead of a connection each. Between two of them nothing of
-// the first reaches the second: each runs in its own READ ONLY transaction,
-// always rolled back, after which the session's advisory locks are released;
-// before the next, DISCARD ALL drops whatever else the session holds
-// (prepared statements, cursors, temporary objects, settings), and the next
-// statement runs under the settings the connection was opened with. When any
-// of that fails the connection is closed and a fresh one opened. Jobs nest
-// (an inner job uses the outer one's connection); a job belongs to the thread
-// that made it. On SQLite, and for a statement inside a transaction the
-// caller holds, a job changes nothing.
+// a job around them: its statements all run on the one kept connection (a
+// statement on another connection inside a job runs on a connection opened
+// for it and closed after it). Jobs nest; a job belongs to the thread that
+// made it. On SQLite, and for a statement inside a transaction the caller
+// holds, neither changes anything.
 class TypedQueryJob {
 public:
     TypedQueryJob();
@@ -88,6 +98,11 @@ public:
     TypedQueryJob(const TypedQueryJob &) = delete;
     TypedQueryJob &operator=(const TypedQueryJob &) = delete;
 };
+
+// Closes the connection this thread's runner keeps for the connection
+// `connectionName`, if any (called when that connection is closed or opened
+// anew).
+void CloseTypedQueryConnection(const QString &connectionName);
 
 // How many connections of its own the runner has opened in this process (the
 // tests count them).

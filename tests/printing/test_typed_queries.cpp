@@ -2,6 +2,7 @@
 // print engine and through objective-data collection, on either engine, each
 // followed by a look from a second session that nothing changed; and a query
 // that runs past [DBConfig] QueryTimeout stops with its message.
+#include "common/connection.h"
 #include "common/db.h"
 #include "common/schema.h"
 #include "common/typedquery.h"
@@ -354,33 +355,95 @@ TEST_F(TypedQueryJobTest, StatementsOfAJobShareOneConnectionAndNothingOfOneReach
         }
         EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 1u);
     }
-    // The job's end closes its connection.
+    // The job's end keeps its connection for the next statements, in a job
+    // or not, as clean as before.
+    EXPECT_TRUE(runnerConnectionsLeft());
+    EXPECT_EQ(state(), before);
+
+    // A statement that ends its own session: the next one opens a fresh
+    // connection, as clean as the first.
+    {
+        const db::TypedQueryJob job;
+        EXPECT_EQ(probe(), expected(backend));
+        EXPECT_THROW(db::RunTypedQuery(d, QStringLiteral("SELECT 自断() AS v"), {}, [](const db::Row &) {}), db::Error);
+        const Session next = probe();
+        EXPECT_NE(next.backend, backend);
+        EXPECT_EQ(next, expected(next.backend));
+        EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 2u);
+        EXPECT_TRUE(gone(backend));
+        backend = next.backend;
+    }
+    EXPECT_EQ(probe(), expected(backend));
+    EXPECT_EQ(probe(), expected(backend));
+    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 2u);
+
+    // Opening the database anew closes it.
+    ASSERT_TRUE(common::OpenDatabase(tdb.user(), tdb.password(), tdb.database(), tdb.server(), tdb.driver()));
     EXPECT_FALSE(runnerConnectionsLeft());
     EXPECT_TRUE(gone(backend));
     EXPECT_EQ(state(), before);
-
-    // A statement that ends its own session: the next one in the job opens
-    // a fresh connection, as clean as the first.
-    {
-        const db::TypedQueryJob job;
-        const qint64 first = probe().backend;
-        EXPECT_THROW(db::RunTypedQuery(d, QStringLiteral("SELECT 自断() AS v"), {}, [](const db::Row &) {}), db::Error);
-        const Session next = probe();
-        EXPECT_NE(next.backend, first);
-        EXPECT_EQ(next, expected(next.backend));
-        EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 3u);
-        backend = next.backend;
-    }
-    EXPECT_FALSE(runnerConnectionsLeft());
-    EXPECT_TRUE(gone(backend));
-    // Outside a job every statement has a connection of its own.
-    probe();
-    probe();
-    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 5u);
-    EXPECT_FALSE(runnerConnectionsLeft());
 }
 
-TEST_F(TypedQueryJobTest, APrintAndACollectionOpenOneConnectionEach)
+TEST_F(TypedQueryJobTest, CollectionsInTurnShareTheKeptConnectionWhichIsOpenedAgainWhenLost)
+{
+    // An item of one raw-data column: every row of 敏感.
+    evaluation::objective::RawDataRow col;
+    col.number = QStringLiteral("Y-000001");
+    col.select = QStringLiteral("SELECT v, 1 AS x FROM 敏感");
+    col.codeField = col.nameField = QStringLiteral("v");
+    col.valueField = QStringLiteral("x");
+    col.paramFormat = QStringLiteral("YYYY-MM-DD");
+    const evaluation::objective::CollectableItem item{QStringLiteral("K-000001"), QStringLiteral("样例"), QString(), QString(),
+                                                      QStringLiteral("0"), QStringLiteral("部门"), false};
+    auto codes = [&] {
+        QStringList seen;
+        for (const auto &row : evaluation::objective::Collect(d, item, {col}, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31")))
+            seen << row.code;
+        seen.sort();
+        return seen;
+    };
+    auto kept = [&] { return pg ? probe().backend : 0; };
+    const quint64 opened = db::TypedQueryConnectionsOpened();
+    const QStringList two{QStringLiteral("乙"), QStringLiteral("甲")};
+    EXPECT_EQ(codes(), two);
+    const qint64 backend = kept();
+    // A row written and committed between two collections is in the second;
+    // one another session has not committed yet is in neither.
+    d.exec(QStringLiteral("INSERT INTO 敏感 (v) VALUES ('丙')"));
+    const QStringList three{QStringLiteral("丙"), QStringLiteral("乙"), QStringLiteral("甲")};
+    second.transaction([&] {
+        second.exec(QStringLiteral("INSERT INTO 敏感 (v) VALUES ('丁')"));
+        EXPECT_EQ(codes(), three);
+    });
+    EXPECT_EQ(kept(), backend);
+    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, pg ? 1u : 0u);
+    second.exec(QStringLiteral("DELETE FROM 敏感 WHERE v IN ('丙', '丁')"));
+
+    // On the kept connection a statement still cannot write, and the next
+    // collection reads as before.
+    const State before = state();
+    col.select = pg ? QStringLiteral("SELECT v, 删行() AS x FROM 敏感") : QStringLiteral("SELECT v, changes() AS x FROM 敏感 WHERE v IN (DELETE FROM 敏感)");
+    EXPECT_THROW(codes(), Refused);
+    col.select = QStringLiteral("SELECT v, 1 AS x FROM 敏感");
+    EXPECT_EQ(codes(), two);
+    EXPECT_EQ(state(), before);
+    if (!pg)
+        return;
+    EXPECT_EQ(kept(), backend);
+
+    // The server ends the kept session between two collections: the next
+    // one opens a fresh connection and collects as before.
+    EXPECT_TRUE(second.scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {backend}).toBool());
+    EXPECT_TRUE(gone(backend));
+    EXPECT_EQ(codes(), two);
+    const qint64 fresh = kept();
+    EXPECT_NE(fresh, backend);
+    EXPECT_EQ(probe(), expected(fresh));
+    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 2u);
+    EXPECT_EQ(state(), before);
+}
+
+TEST_F(TypedQueryJobTest, APrintAndACollectionShareOneConnection)
 {
     // Two documents, each with its main and its list query.
     printing::PrintFormat f;
@@ -404,7 +467,7 @@ TEST_F(TypedQueryJobTest, APrintAndACollectionOpenOneConnectionEach)
         printed << op.text;
     EXPECT_EQ(printed, (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("乙"), QStringLiteral("甲")}));
     EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, pg ? 1u : 0u);
-    EXPECT_FALSE(runnerConnectionsLeft());
+    EXPECT_EQ(runnerConnectionsLeft(), pg);
 
     // An item of three raw-data columns.
     QList<evaluation::objective::RawDataRow> columns;
@@ -423,8 +486,7 @@ TEST_F(TypedQueryJobTest, APrintAndACollectionOpenOneConnectionEach)
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[1].code, QStringLiteral("乙"));
     EXPECT_EQ(rows[1].raw, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
-    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, pg ? 2u : 0u);
-    EXPECT_FALSE(runnerConnectionsLeft());
+    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, pg ? 1u : 0u);
 }
 
 TEST_F(TypedQueryTest, AQueryPastTheTimeLimitStopsWithItsMessage)

@@ -32,14 +32,23 @@ QList<RawQuery> build()
          QStringLiteral("Select a.职能部门代号 As 部门编号, b.职能部门名称 As 部门名称, Count(*) As 岗位数 From 岗位信息new a, 职能部门new b"),
          QStringLiteral("Where a.职能部门代号 = b.职能部门编号 And a.终止日期 Is Null And ") + day("a.起始日期") + QStringLiteral(" <= '@参数2'"),
          QStringLiteral("Group By a.职能部门代号, b.职能部门名称")},
+        // The claims of the period summed by department code before the
+        // department's name is joined: a period holds most of the claims,
+        // and grouping them by the code alone reads them once, without
+        // joining each to its department or sorting them by two texts (the
+        // outer group has one row per department).
         {QStringLiteral("部门报销金额"),
-         QStringLiteral("Select a.部门代号 As 部门编号, b.职能部门名称 As 部门名称, Sum(a.金额) As 金额 From 报销单表 a, 职能部门new b"),
-         QStringLiteral("Where a.部门代号 = b.职能部门编号 And a.作废日期 Is Null And ") + day("a.报销日期") + period,
-         QStringLiteral("Group By a.部门代号, b.职能部门名称")},
+         QStringLiteral("Select b.职能部门编号 As 部门编号, b.职能部门名称 As 部门名称, Sum(a.金额) As 金额 From 职能部门new b,"
+                        " (Select 部门代号, Sum(金额) As 金额 From 报销单表 Where 作废日期 Is Null And ") + day("报销日期") + period +
+             QStringLiteral(" Group By 部门代号) a"),
+         QStringLiteral("Where a.部门代号 = b.职能部门编号"),
+         QStringLiteral("Group By b.职能部门编号, b.职能部门名称")},
         {QStringLiteral("部门报销单数"),
-         QStringLiteral("Select a.部门代号 As 部门编号, b.职能部门名称 As 部门名称, Count(*) As 单数 From 报销单表 a, 职能部门new b"),
-         QStringLiteral("Where a.部门代号 = b.职能部门编号 And a.作废日期 Is Null And ") + day("a.报销日期") + period,
-         QStringLiteral("Group By a.部门代号, b.职能部门名称")},
+         QStringLiteral("Select b.职能部门编号 As 部门编号, b.职能部门名称 As 部门名称, Sum(a.单数) As 单数 From 职能部门new b,"
+                        " (Select 部门代号, Count(*) As 单数 From 报销单表 Where 作废日期 Is Null And ") + day("报销日期") + period +
+             QStringLiteral(" Group By 部门代号) a"),
+         QStringLiteral("Where a.部门代号 = b.职能部门编号"),
+         QStringLiteral("Group By b.职能部门编号, b.职能部门名称")},
         {QStringLiteral("公司报销总额（共用数据）"),
          QStringLiteral("Select Sum(金额) As 金额 From 报销单表"),
          QStringLiteral("Where 作废日期 Is Null And ") + day("报销日期") + period,

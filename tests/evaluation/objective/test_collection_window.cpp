@@ -264,4 +264,48 @@ TEST_F(CollectionWindowTest, AQueryPastTheTimeLimitStopsWithItsMessageAndTheWind
     EXPECT_EQ(w->MSFlexGrid2->Rows(), 4);
 }
 
+TEST_F(CollectionWindowTest, CollectingTwiceInARowSeesWhatChangedBetweenAndGoesOnWhenTheServerEndsItsSession)
+{
+    frm客观数据采集 *w = open();
+    ASSERT_TRUE(w);
+    const auto [start, end] = evaluation::objective::DemoPeriod();
+    choose(w, QStringLiteral("K-000001 "));
+    setPeriod(w, start, end);
+    const bool pg = testsupport::usingPostgres();
+    db::Db second = tdb.openSecond();
+    const QString sessions = QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database()");
+    QList<qint64> before;
+    if (pg)
+        for (const db::Row &r : second.query(sessions))
+            before << r.value(0).toLongLong();
+    auto collected = [&](int centre, int column) { return w->MSFlexGrid1->TextMatrix(centre, column).toDouble(); };
+
+    w->Command1->click();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+    int centre = rowOf(w->MSFlexGrid1, 1, QStringLiteral("100801"));
+    ASSERT_GT(centre, 0);
+    const double held = collected(centre, 3), posts = collected(centre, 4);
+
+    // A post filled at the centre, written by another workstation; and on
+    // PostgreSQL the server ends the session the collection read on.
+    second.exec(QStringLiteral("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号, 起始日期) VALUES ('P-新', '新岗位', '100801', '1003', ?)"),
+                {start.startOfDay()});
+    if (pg) {
+        int ended = 0;
+        for (const db::Row &r : second.query(sessions))
+            if (!before.contains(r.value(0).toLongLong()))
+                ended += second.scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {r.value(0)}).toBool() ? 1 : 0;
+        EXPECT_EQ(ended, 1);
+    }
+
+    w->Command1->click();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+    ASSERT_TRUE(w->Command2->isEnabled());
+    centre = rowOf(w->MSFlexGrid1, 1, QStringLiteral("100801"));
+    ASSERT_GT(centre, 0);
+    EXPECT_EQ(collected(centre, 3), held + 1);
+    EXPECT_EQ(collected(centre, 4), posts + 1);
+    EXPECT_EQ(w->MSFlexGrid1->TextMatrix(centre, 5), QString::number((held + 1) / (posts + 1), 'f', 2));
+}
+
 } // namespace

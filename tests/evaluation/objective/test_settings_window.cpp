@@ -135,7 +135,7 @@ TEST_F(SettingsWindowTest, RawDataRowsAreEnteredThroughTheirEditorsAndSaved)
     Q_EMIT w->Combo2->activated(provided);
     w->Command12->click();
     EXPECT_FALSE(w->Picture5->isVisible());
-    EXPECT_TRUE(w->MSFlexGrid2->TextMatrix(1, RSelect).startsWith(QStringLiteral("Select a.部门代号")));
+    EXPECT_TRUE(w->MSFlexGrid2->TextMatrix(1, RSelect).startsWith(QStringLiteral("Select b.职能部门编号")));
     EXPECT_EQ(w->List1->count(), 3);
 
     // An empty Where语句 fails the keyword check and keeps the editor open.
