@@ -1,5 +1,7 @@
 #include "fee_statistics.h"
 
+#include "signreports/signreport_schema.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QMap>
@@ -128,7 +130,6 @@ QString receiptMonthCase(db::Engine engine, int year, int first, int last, db::P
 Statement AdvanceReceiptStatement(db::Engine engine, const FeeStatisticsInput &in)
 {
     Statement st;
-    const QString block = receiptMonthCase(engine, in.year, 0, 12, st.params);
     QStringList marks;
     for (int i = 0; i < in.itemCodes.size(); ++i)
         marks << QStringLiteral("?");
@@ -139,28 +140,48 @@ Statement AdvanceReceiptStatement(db::Engine engine, const FeeStatisticsInput &i
                                          " INNER JOIN 设置管理处 ON 楼表.管理处 = 设置管理处.GYD_DH"
                                          " WHERE %1 AND WYZJ.ZJ_LX IN (%2) AND 设置管理处.对应部门代号 = ?")
                               .arg(receivedBefore(engine), marks.join(QLatin1Char(',')));
+    // The end of the statistics month (December's runs to the first of January).
+    const QDateTime end = firstOf(in.year, in.month + 1);
     if (engine == db::Engine::PostgreSQL) {
         // The server sums the groups in a hash table.
+        const QString block = receiptMonthCase(engine, in.year, 0, 12, st.params);
         st.sql = QStringLiteral("SELECT %1 AS 块, '' AS 项目, WYZJ.ZJ_CNY AS 年月, SUM(WYZJ.ZJ_JE) AS 金额, COUNT(*) AS 行数")
                      .arg(block)
                  + lines + QStringLiteral(" GROUP BY 1, 3 ORDER BY 1, 3");
-    } else {
-        // SQLite groups by sorting every line: one whole number per line (the
-        // block, then the charge month's six digits) sorts at a fraction of
-        // the cost of the block and the text. Lines whose charge month is
-        // not six digits with a month 01 to 12 share the NULL key.
-        const QString month = QStringLiteral("CAST(WYZJ.ZJ_CNY AS INTEGER)");
-        st.sql = QStringLiteral("SELECT g.k / 1000000 AS 块, '' AS 项目,"
-                                " CASE WHEN g.k IS NULL THEN NULL ELSE printf('%06d', g.k % 1000000) END AS 年月,"
-                                " g.金额, g.行数 FROM (")
-                 + QStringLiteral("SELECT CASE WHEN WYZJ.ZJ_CNY GLOB '[0-9][0-9][0-9][0-9][0-9][0-9]'"
-                                  " AND %1 % 100 BETWEEN 1 AND 12 THEN (%2) * 1000000 + %1 END AS k,"
-                                  " SUM(WYZJ.ZJ_JE) AS 金额, COUNT(*) AS 行数")
-                       .arg(month, block)
-                 + lines + QStringLiteral(" GROUP BY 1) g ORDER BY g.k");
+        st.params << end;
+        bindFilter(st, in);
+        return st;
     }
-    // The end of the statistics month (December's runs to the first of January).
-    st.params << firstOf(in.year, in.month + 1);
+    // SQLite groups by sorting the lines it sums, so it sums only the lines
+    // that reach a cell: charge months of the year after the receipt month
+    // (six digits above the year's month 00 plus the block) and charge months
+    // of later years. Their key, the block then the charge month's six digits
+    // as one whole number, sorts at a fraction of the cost of the block and
+    // the text; it is made once, in a subquery that LIMIT -1 keeps SQLite
+    // from merging into the grouping (which would make it again for the
+    // condition). Those charge months lie above the year's four digits, a
+    // range of the household index. Six characters are six digits when their
+    // leading whole number has six digits (no blank or sign fits before it)
+    // or, behind a leading zero, by the pattern. The lines whose charge month
+    // has another form come from their own partial index and share the NULL
+    // key.
+    const QString month = QStringLiteral("CAST(WYZJ.ZJ_CNY AS INTEGER)");
+    const QString block = receiptMonthCase(engine, in.year, 0, 12, st.params);
+    st.sql = QStringLiteral("SELECT k / 1000000 AS 块, '' AS 项目,"
+                            " CASE WHEN k IS NULL THEN NULL ELSE printf('%06d', k % 1000000) END AS 年月,"
+                            " SUM(je) AS 金额, COUNT(*) AS 行数 FROM (")
+             + QStringLiteral("SELECT * FROM (SELECT (%1) * 1000000 + %2 AS k, WYZJ.ZJ_JE AS je").arg(block, month) + lines
+             + QStringLiteral(" AND WYZJ.ZJ_CNY > ? AND length(WYZJ.ZJ_CNY) = 6"
+                              " AND (%1 >= 100000 OR WYZJ.ZJ_CNY GLOB '[0-9][0-9][0-9][0-9][0-9][0-9]') LIMIT -1)"
+                              " WHERE k % 1000000 > ? + k / 1000000 AND k % 100 BETWEEN 1 AND 12")
+                   .arg(month)
+             + QStringLiteral(" UNION ALL SELECT NULL, WYZJ.ZJ_JE") + lines + QStringLiteral(" AND ") + WyzjChargeMonthOfAnotherForm()
+             + QStringLiteral(") GROUP BY k ORDER BY k");
+    st.params << end;
+    bindFilter(st, in);
+    // The year's four digits and its month 00.
+    st.params << QStringLiteral("%1").arg(in.year, 4, 10, QLatin1Char('0')) << qint64(in.year) * 100;
+    st.params << end;
     bindFilter(st, in);
     return st;
 }
