@@ -192,6 +192,9 @@ Statement ActualReceiptStatement(db::Engine engine, const FeeStatisticsInput &in
     // January up to the end of the statistics month, summed by item and
     // charge month; on PostgreSQL the household index answers alone (the
     // receipt dates bound its probes), the server sums in a hash table.
+    // SQLite sorts the lines to group them, charge month first: the lines of
+    // one month are few beside those of one item, so most comparisons end
+    // at the month.
     QStringList marks;
     for (int i = 0; i < in.itemCodes.size(); ++i)
         marks << QStringLiteral("?");
@@ -202,8 +205,9 @@ Statement ActualReceiptStatement(db::Engine engine, const FeeStatisticsInput &in
                                 " INNER JOIN 楼表 ON 室表.L_ID = 楼表.L_ID"
                                 " INNER JOIN 设置管理处 ON 楼表.管理处 = 设置管理处.GYD_DH"
                                 " WHERE %1 AND %2 AND WYZJ.ZJ_LX IN (%3) AND 设置管理处.对应部门代号 = ?"
-                                " GROUP BY 2, 3 ORDER BY 2, 3")
-                     .arg(receivedBefore(engine), receivedFrom, marks.join(QLatin1Char(','))),
+                                " GROUP BY %4 ORDER BY 2, 3")
+                     .arg(receivedBefore(engine), receivedFrom, marks.join(QLatin1Char(',')),
+                          engine == db::Engine::SQLite ? QStringLiteral("3, 2") : QStringLiteral("2, 3")),
                  {}};
     st.params << firstOf(in.year, in.month + 1) << firstOf(in.year, 1);
     bindFilter(st, in);
