@@ -153,35 +153,45 @@ Statement AdvanceReceiptStatement(db::Engine engine, const FeeStatisticsInput &i
         return st;
     }
     // SQLite groups by sorting the lines it sums, so it sums only the lines
-    // that reach a cell: charge months of the year after the receipt month
-    // (six digits above the year's month 00 plus the block) and charge months
-    // of later years. Their key, the block then the charge month's six digits
-    // as one whole number, sorts at a fraction of the cost of the block and
-    // the text; it is made once, in a subquery that LIMIT -1 keeps SQLite
-    // from merging into the grouping (which would make it again for the
-    // condition). Those charge months lie above the year's four digits, a
-    // range of the household index. Six characters are six digits when their
-    // leading whole number has six digits (no blank or sign fits before it)
-    // or, behind a leading zero, by the pattern. The lines whose charge month
-    // has another form come from their own partial index and share the NULL
-    // key.
+    // that can reach a cell or be counted, in three disjoint parts:
+    // - charge months above the year's four digits (a range of the household
+    //   index), six digits as one whole number behind the block: a key that
+    //   sorts at a fraction of the cost of the block and the text. Of the
+    //   well-formed ones only those after the receipt month (above the
+    //   year's month 00 plus the block) are kept; six digits with another
+    //   month keep their own key for the loader to count. The key is made
+    //   once, in a subquery that LIMIT -1 keeps SQLite from merging into the
+    //   grouping (which would make it again for the condition). Six
+    //   characters are six digits when their leading whole number has six
+    //   digits (no blank or sign fits before it) or, behind a leading zero,
+    //   by the pattern; other forms share the NULL key;
+    // - the other forms up to the year's four digits, through their own
+    //   partial index where the database has it, else by the range;
+    // - no charge month at all.
     const QString month = QStringLiteral("CAST(WYZJ.ZJ_CNY AS INTEGER)");
+    const QString sixDigits = QStringLiteral("length(WYZJ.ZJ_CNY) = 6 AND (%1 >= 100000 OR WYZJ.ZJ_CNY GLOB '[0-9][0-9][0-9][0-9][0-9][0-9]')")
+                                  .arg(month);
     const QString block = receiptMonthCase(engine, in.year, 0, 12, st.params);
     st.sql = QStringLiteral("SELECT k / 1000000 AS 块, '' AS 项目,"
                             " CASE WHEN k IS NULL THEN NULL ELSE printf('%06d', k % 1000000) END AS 年月,"
                             " SUM(je) AS 金额, COUNT(*) AS 行数 FROM (")
-             + QStringLiteral("SELECT * FROM (SELECT (%1) * 1000000 + %2 AS k, WYZJ.ZJ_JE AS je").arg(block, month) + lines
-             + QStringLiteral(" AND WYZJ.ZJ_CNY > ? AND length(WYZJ.ZJ_CNY) = 6"
-                              " AND (%1 >= 100000 OR WYZJ.ZJ_CNY GLOB '[0-9][0-9][0-9][0-9][0-9][0-9]') LIMIT -1)"
-                              " WHERE k % 1000000 > ? + k / 1000000 AND k % 100 BETWEEN 1 AND 12")
-                   .arg(month)
-             + QStringLiteral(" UNION ALL SELECT NULL, WYZJ.ZJ_JE") + lines + QStringLiteral(" AND ") + WyzjChargeMonthOfAnotherForm()
-             + QStringLiteral(") GROUP BY k ORDER BY k");
+             + QStringLiteral("SELECT * FROM (SELECT CASE WHEN %1 THEN (%2) * 1000000 + %3 END AS k, WYZJ.ZJ_JE AS je")
+                   .arg(sixDigits, block, month)
+             + lines
+             + QStringLiteral(" AND WYZJ.ZJ_CNY > ? LIMIT -1)"
+                              " WHERE k IS NULL OR k % 1000000 > ? + k / 1000000 OR k % 100 NOT BETWEEN 1 AND 12")
+             + QStringLiteral(" UNION ALL SELECT NULL, WYZJ.ZJ_JE") + lines
+             + QStringLiteral(" AND WYZJ.ZJ_CNY <= ? AND NOT (%1 AND %2 % 100 BETWEEN 1 AND 12) AND ").arg(sixDigits, month)
+             + WyzjChargeMonthOfAnotherForm()
+             + QStringLiteral(" UNION ALL SELECT NULL, WYZJ.ZJ_JE") + lines
+             + QStringLiteral(" AND WYZJ.ZJ_CNY IS NULL) GROUP BY k ORDER BY k");
+    // The year's four digits and its month 00.
+    const QString yearDigits = QStringLiteral("%1").arg(in.year, 4, 10, QLatin1Char('0'));
     st.params << end;
     bindFilter(st, in);
-    // The year's four digits and its month 00.
-    st.params << QStringLiteral("%1").arg(in.year, 4, 10, QLatin1Char('0')) << qint64(in.year) * 100;
-    st.params << end;
+    st.params << yearDigits << qint64(in.year) * 100 << end;
+    bindFilter(st, in);
+    st.params << yearDigits << end;
     bindFilter(st, in);
     return st;
 }

@@ -161,7 +161,8 @@ TEST_F(FeeLedgerTest, AdvanceReceiptsReadSixDigitChargeMonthsOfEveryYear)
 {
     // One line of 7 added at a time: a charge month with a leading zero (a
     // year before 1000) is six digits like any other and reaches its cell;
-    // six characters that start with five digits are another form, counted.
+    // six characters that start with five digits, and six digits with month
+    // 00 or 13 of the year or before it, are other forms, counted.
     const struct {
         int year;
         const char *cny;
@@ -171,6 +172,7 @@ TEST_F(FeeLedgerTest, AdvanceReceiptsReadSixDigitChargeMonthsOfEveryYear)
         {999, "099906", {999, 3, 5}, 5, 6},    {999, "099901", {998, 7, 1}, 2, 1},
         {999, "100002", {999, 12, 31}, 14, 13}, {999, "99906 ", {999, 3, 5}, 0, 0},
         {999, "09990a", {999, 3, 5}, 0, 0},    {2024, "202406", {2024, 3, 5}, 5, 6},
+        {2024, "202400", {2023, 3, 5}, 0, 0},  {2024, "202313", {2024, 3, 5}, 0, 0},
     };
     for (const auto &c : cases) {
         const FeeStatisticsInput in{QStringLiteral("D1"), {QStringLiteral("01")}, c.year, 12};
