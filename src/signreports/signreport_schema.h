@@ -3,6 +3,8 @@
 // property-fee tables the reports are about.
 #pragma once
 
+#include <QString>
+
 namespace db { class Db; }
 
 namespace signreports {
@@ -10,6 +12,10 @@ namespace signreports {
 void CreateSignReportTables(const db::Db &db);
 void CreateSystemSettingsTable(const db::Db &db); // 系统设置表
 void CreateWyzjTable(const db::Db &db);           // WYZJ
+// On SQLite, the condition of the WYZJ lines whose charge month (ZJ_CNY) is
+// not six digits with a month 01 to 12, or is NULL: a statement that writes
+// it as one of its AND terms reads them from their own partial index.
+QString WyzjChargeMonthOfAnotherForm();
 void CreatePropertyTables(const db::Db &db);      // estates … WYZJ_TZ
 void CreateSignReportRecordTables(const db::Db &db); // 签报情况表 and its tables
 

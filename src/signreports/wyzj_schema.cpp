@@ -10,7 +10,7 @@ namespace signreports {
 // rejected or voided refund claim covered.
 void CreateWyzjTable(const db::Db &db)
 {
-    common::createTables(db, {
+    QStringList ddl{
         QStringLiteral("CREATE TABLE WYZJ ("
                        " ZJ_ID {ID},"
                        " ZH_ID INTEGER,"
@@ -41,7 +41,19 @@ void CreateWyzjTable(const db::Db &db)
                        " 计算方式 VARCHAR(50))"),
         QStringLiteral("CREATE INDEX IX_WYZJ_户 ON WYZJ (ZH_ID, ZJ_CNY, ZJ_LX, ZJ_SKRQ, ZJ_JE)"),
         QStringLiteral("CREATE INDEX IX_WYZJ_退款 ON WYZJ (退款凭证编号)"),
-    });
+    };
+    // On SQLite the fee statistics find the few lines whose charge month has
+    // another form here instead of reading every line of a department.
+    if (db.engine() == db::Engine::SQLite)
+        ddl << QStringLiteral("CREATE INDEX IX_WYZJ_异形月 ON WYZJ (ZH_ID, ZJ_CNY, ZJ_LX, ZJ_SKRQ, ZJ_JE) WHERE ")
+                   + WyzjChargeMonthOfAnotherForm();
+    common::createTables(db, ddl);
+}
+
+QString WyzjChargeMonthOfAnotherForm()
+{
+    return QStringLiteral("(WYZJ.ZJ_CNY IS NULL OR NOT (WYZJ.ZJ_CNY GLOB '[0-9][0-9][0-9][0-9][0-9][0-9]'"
+                          " AND CAST(WYZJ.ZJ_CNY AS INTEGER) % 100 BETWEEN 1 AND 12))");
 }
 
 } // namespace signreports

@@ -1,5 +1,7 @@
 #include "fee_statistics.h"
 
+#include "signreports/signreport_schema.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QMap>
@@ -128,7 +130,6 @@ QString receiptMonthCase(db::Engine engine, int year, int first, int last, db::P
 Statement AdvanceReceiptStatement(db::Engine engine, const FeeStatisticsInput &in)
 {
     Statement st;
-    const QString block = receiptMonthCase(engine, in.year, 0, 12, st.params);
     QStringList marks;
     for (int i = 0; i < in.itemCodes.size(); ++i)
         marks << QStringLiteral("?");
@@ -139,28 +140,58 @@ Statement AdvanceReceiptStatement(db::Engine engine, const FeeStatisticsInput &i
                                          " INNER JOIN 设置管理处 ON 楼表.管理处 = 设置管理处.GYD_DH"
                                          " WHERE %1 AND WYZJ.ZJ_LX IN (%2) AND 设置管理处.对应部门代号 = ?")
                               .arg(receivedBefore(engine), marks.join(QLatin1Char(',')));
+    // The end of the statistics month (December's runs to the first of January).
+    const QDateTime end = firstOf(in.year, in.month + 1);
     if (engine == db::Engine::PostgreSQL) {
         // The server sums the groups in a hash table.
+        const QString block = receiptMonthCase(engine, in.year, 0, 12, st.params);
         st.sql = QStringLiteral("SELECT %1 AS 块, '' AS 项目, WYZJ.ZJ_CNY AS 年月, SUM(WYZJ.ZJ_JE) AS 金额, COUNT(*) AS 行数")
                      .arg(block)
                  + lines + QStringLiteral(" GROUP BY 1, 3 ORDER BY 1, 3");
-    } else {
-        // SQLite groups by sorting every line: one whole number per line (the
-        // block, then the charge month's six digits) sorts at a fraction of
-        // the cost of the block and the text. Lines whose charge month is
-        // not six digits with a month 01 to 12 share the NULL key.
-        const QString month = QStringLiteral("CAST(WYZJ.ZJ_CNY AS INTEGER)");
-        st.sql = QStringLiteral("SELECT g.k / 1000000 AS 块, '' AS 项目,"
-                                " CASE WHEN g.k IS NULL THEN NULL ELSE printf('%06d', g.k % 1000000) END AS 年月,"
-                                " g.金额, g.行数 FROM (")
-                 + QStringLiteral("SELECT CASE WHEN WYZJ.ZJ_CNY GLOB '[0-9][0-9][0-9][0-9][0-9][0-9]'"
-                                  " AND %1 % 100 BETWEEN 1 AND 12 THEN (%2) * 1000000 + %1 END AS k,"
-                                  " SUM(WYZJ.ZJ_JE) AS 金额, COUNT(*) AS 行数")
-                       .arg(month, block)
-                 + lines + QStringLiteral(" GROUP BY 1) g ORDER BY g.k");
+        st.params << end;
+        bindFilter(st, in);
+        return st;
     }
-    // The end of the statistics month (December's runs to the first of January).
-    st.params << firstOf(in.year, in.month + 1);
+    // SQLite groups by sorting the lines it sums, so it sums only the lines
+    // that can reach a cell or be counted, in three disjoint parts:
+    // - charge months above the year's four digits (a range of the household
+    //   index), six digits as one whole number behind the block: a key that
+    //   sorts at a fraction of the cost of the block and the text. Of the
+    //   well-formed ones only those after the receipt month (above the
+    //   year's month 00 plus the block) are kept; six digits with another
+    //   month keep their own key for the loader to count. The key is made
+    //   once, in a subquery that LIMIT -1 keeps SQLite from merging into the
+    //   grouping (which would make it again for the condition). Six
+    //   characters are six digits when their leading whole number has six
+    //   digits (no blank or sign fits before it) or, behind a leading zero,
+    //   by the pattern; other forms share the NULL key;
+    // - the other forms up to the year's four digits, through their own
+    //   partial index where the database has it, else by the range;
+    // - no charge month at all.
+    const QString month = QStringLiteral("CAST(WYZJ.ZJ_CNY AS INTEGER)");
+    const QString sixDigits = QStringLiteral("length(WYZJ.ZJ_CNY) = 6 AND (%1 >= 100000 OR WYZJ.ZJ_CNY GLOB '[0-9][0-9][0-9][0-9][0-9][0-9]')")
+                                  .arg(month);
+    const QString block = receiptMonthCase(engine, in.year, 0, 12, st.params);
+    st.sql = QStringLiteral("SELECT k / 1000000 AS 块, '' AS 项目,"
+                            " CASE WHEN k IS NULL THEN NULL ELSE printf('%06d', k % 1000000) END AS 年月,"
+                            " SUM(je) AS 金额, COUNT(*) AS 行数 FROM (")
+             + QStringLiteral("SELECT * FROM (SELECT CASE WHEN %1 THEN (%2) * 1000000 + %3 END AS k, WYZJ.ZJ_JE AS je")
+                   .arg(sixDigits, block, month)
+             + lines
+             + QStringLiteral(" AND WYZJ.ZJ_CNY > ? LIMIT -1)"
+                              " WHERE k IS NULL OR k % 1000000 > ? + k / 1000000 OR k % 100 NOT BETWEEN 1 AND 12")
+             + QStringLiteral(" UNION ALL SELECT NULL, WYZJ.ZJ_JE") + lines
+             + QStringLiteral(" AND WYZJ.ZJ_CNY <= ? AND NOT (%1 AND %2 % 100 BETWEEN 1 AND 12) AND ").arg(sixDigits, month)
+             + WyzjChargeMonthOfAnotherForm()
+             + QStringLiteral(" UNION ALL SELECT NULL, WYZJ.ZJ_JE") + lines
+             + QStringLiteral(" AND WYZJ.ZJ_CNY IS NULL) GROUP BY k ORDER BY k");
+    // The year's four digits and its month 00.
+    const QString yearDigits = QStringLiteral("%1").arg(in.year, 4, 10, QLatin1Char('0'));
+    st.params << end;
+    bindFilter(st, in);
+    st.params << yearDigits << qint64(in.year) * 100 << end;
+    bindFilter(st, in);
+    st.params << yearDigits << end;
     bindFilter(st, in);
     return st;
 }
@@ -171,6 +202,9 @@ Statement ActualReceiptStatement(db::Engine engine, const FeeStatisticsInput &in
     // January up to the end of the statistics month, summed by item and
     // charge month; on PostgreSQL the household index answers alone (the
     // receipt dates bound its probes), the server sums in a hash table.
+    // SQLite sorts the lines to group them, charge month first: the lines of
+    // one month are few beside those of one item, so most comparisons end
+    // at the month.
     QStringList marks;
     for (int i = 0; i < in.itemCodes.size(); ++i)
         marks << QStringLiteral("?");
@@ -181,8 +215,9 @@ Statement ActualReceiptStatement(db::Engine engine, const FeeStatisticsInput &in
                                 " INNER JOIN 楼表 ON 室表.L_ID = 楼表.L_ID"
                                 " INNER JOIN 设置管理处 ON 楼表.管理处 = 设置管理处.GYD_DH"
                                 " WHERE %1 AND %2 AND WYZJ.ZJ_LX IN (%3) AND 设置管理处.对应部门代号 = ?"
-                                " GROUP BY 2, 3 ORDER BY 2, 3")
-                     .arg(receivedBefore(engine), receivedFrom, marks.join(QLatin1Char(','))),
+                                " GROUP BY %4 ORDER BY 2, 3")
+                     .arg(receivedBefore(engine), receivedFrom, marks.join(QLatin1Char(',')),
+                          engine == db::Engine::SQLite ? QStringLiteral("3, 2") : QStringLiteral("2, 3")),
                  {}};
     st.params << firstOf(in.year, in.month + 1) << firstOf(in.year, 1);
     bindFilter(st, in);

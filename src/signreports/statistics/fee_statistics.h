@@ -44,8 +44,9 @@ struct Statement {
     db::Params params;
 };
 // The grouped ledger read of each statistic (columns 块, 项目, 年月, 金额, 行数).
-// The advance-receipt read groups the lines with a charge month of another
-// form into one row whose 年月 is NULL; its form differs by engine.
+// Lines with a charge month of another form come in groups of their own for
+// the loader to count; the advance-receipt read gives those not of six digits
+// one group whose 年月 is NULL, and its form differs by engine.
 Statement AdvanceReceiptStatement(db::Engine engine, const FeeStatisticsInput &in);
 Statement ActualReceiptStatement(db::Engine engine, const FeeStatisticsInput &in);
 

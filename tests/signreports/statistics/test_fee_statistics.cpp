@@ -157,6 +157,40 @@ TEST_F(FeeLedgerTest, AdvanceReceiptsLeaveEveryChargeMonthOfAnotherFormOutAndCou
     EXPECT_EQ(more.skippedLines, odd.skippedLines);
 }
 
+TEST_F(FeeLedgerTest, AdvanceReceiptsReadSixDigitChargeMonthsOfEveryYear)
+{
+    // One line of 7 added at a time: a charge month with a leading zero (a
+    // year before 1000) is six digits like any other and reaches its cell;
+    // six characters that start with five digits, and six digits with month
+    // 00 or 13 of the year or before it, are other forms, counted.
+    const struct {
+        int year;
+        const char *cny;
+        QDate received;
+        int row, col; // 0: counted, in no cell
+    } cases[] = {
+        {999, "099906", {999, 3, 5}, 5, 6},    {999, "099901", {998, 7, 1}, 2, 1},
+        {999, "100002", {999, 12, 31}, 14, 13}, {999, "99906 ", {999, 3, 5}, 0, 0},
+        {999, "09990a", {999, 3, 5}, 0, 0},    {2024, "202406", {2024, 3, 5}, 5, 6},
+        {2024, "202400", {2023, 3, 5}, 0, 0},  {2024, "202313", {2024, 3, 5}, 0, 0},
+    };
+    for (const auto &c : cases) {
+        const FeeStatisticsInput in{QStringLiteral("D1"), {QStringLiteral("01")}, c.year, 12};
+        const AdvanceReceipts before = AdvanceReceiptStatistic(d, in);
+        d.exec(QStringLiteral("INSERT INTO WYZJ (ZH_ID, ZJ_CNY, ZJ_LX, ZJ_JE, ZJ_SKRQ) VALUES (?, ?, '01', 7, ?)"),
+               {h1, QString::fromLatin1(c.cny), QDateTime(c.received, QTime(10, 0))});
+        const AdvanceReceipts got = AdvanceReceiptStatistic(d, in);
+        d.exec(QStringLiteral("DELETE FROM WYZJ WHERE ZJ_CNY = ?"), {QString::fromLatin1(c.cny)});
+        if (c.row == 0) {
+            EXPECT_EQ(got.skippedLines, before.skippedLines + 1) << c.cny;
+            EXPECT_EQ(got.cells[13][13], before.cells[13][13]) << c.cny;
+        } else {
+            EXPECT_EQ(got.skippedLines, before.skippedLines) << c.cny;
+            EXPECT_EQ(got.cells[c.row - 2][c.col - 1], QStringLiteral("7.00")) << c.cny;
+        }
+    }
+}
+
 TEST_F(FeeLedgerTest, AdvanceReceiptsOfAnotherDepartmentOrNoItemsAreEmpty)
 {
     const AdvanceReceipts other = AdvanceReceiptStatistic(d, {QStringLiteral("D2"), {QStringLiteral("04")}, 2024, 12});
