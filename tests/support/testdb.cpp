@@ -1,5 +1,7 @@
 #include "testdb.h"
 
+#include "pqreuse.h"
+
 #include "common/connection.h"
 #include "common/settings.h"
 #include "platform/clock.h"
@@ -89,11 +91,18 @@ void closeMain()
         QSqlDatabase::database(kMain, false).close();
 }
 
+// Drops a database of the tests, with the sessions kept on it first.
+void dropDatabase(const QString &name)
+{
+    endKeptSessions(name.toUtf8().constData());
+    pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+}
+
 void dropPgDatabase()
 {
     closeMain();
     try {
-        pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgDatabaseName()));
+        dropDatabase(pgDatabaseName());
     } catch (...) {
     }
 }
@@ -103,7 +112,7 @@ void ensurePgDatabase()
     static bool created = false;
     if (created)
         return;
-    pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgDatabaseName()));
+    dropDatabase(pgDatabaseName());
     pgAdmin(createDatabase(pgDatabaseName(), QStringLiteral("template0")));
     created = true;
     std::atexit(dropPgDatabase);
@@ -302,7 +311,7 @@ QString pgTemplate(const Prepared &content, bool again)
     } unlock{name};
     if (pgAdmin(QStringLiteral("SELECT datname FROM pg_database WHERE datname = ?"), {name}).isEmpty()) {
         const QString building = QStringLiteral("tavrin_tpl_b%1").arg(QCoreApplication::applicationPid());
-        pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(building));
+        dropDatabase(building);
         pgAdmin(createDatabase(building, QStringLiteral("template0")));
         try {
             buildInto(building, pgHost() + u':' + pgPort(), QStringLiteral("QPSQL"), content);
@@ -310,7 +319,7 @@ QString pgTemplate(const Prepared &content, bool again)
             pgAdmin(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(building, name));
         } catch (...) {
             closeMain();
-            pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(building));
+            dropDatabase(building);
             throw;
         }
         // Templates of earlier hours go (one being copied stays).
@@ -332,7 +341,7 @@ QString pgTemplate(const Prepared &content, bool again)
 // template, or, for a content of the test program's own, built here.
 void createPgContent(const QString &database, const Prepared &content)
 {
-    pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+    dropDatabase(database);
     if (content.perProgram) {
         pgAdmin(createDatabase(database, QStringLiteral("template0")));
         try {
@@ -340,7 +349,7 @@ void createPgContent(const QString &database, const Prepared &content)
             installTracking(database);
         } catch (...) {
             closeMain();
-            pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+            dropDatabase(database);
             throw;
         }
         return;
@@ -446,7 +455,7 @@ void dropProcessDatabases()
         if (p.name.isEmpty())
             continue;
         try {
-            pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(p.name));
+            dropDatabase(p.name);
         } catch (...) {
         }
     }
@@ -519,8 +528,13 @@ void TestDatabase::open(const Prepared *content)
         }
     }
     writeSettings();
-    if (!common::OpenDatabase(user(), password(), database(), server(), driver()))
-        throw std::runtime_error("cannot open the test database");
+    {
+        // The program's shared connection goes on in a session an earlier
+        // test of this process left, wiped, when there is one.
+        const ReusedSessions reuse;
+        if (!common::OpenDatabase(user(), password(), database(), server(), driver()))
+            throw std::runtime_error("cannot open the test database");
+    }
     if (usingPostgres() && !content)
         db::main().batch({QStringLiteral("SET client_min_messages TO warning"), QStringLiteral("DROP SCHEMA public CASCADE"), QStringLiteral("CREATE SCHEMA public")});
 }
@@ -553,7 +567,7 @@ TestDatabase::~TestDatabase()
     }
     if (!m_pgDatabase.isEmpty()) {
         try {
-            pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
+            dropDatabase(m_pgDatabase);
         } catch (...) {
         }
     }
