@@ -17,6 +17,7 @@
 #include "app/menus.h"
 #include "common/session.h"
 #include "platform/screens.h"
+#include "pqreuse.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,6 +44,9 @@ public:
     bool login(const QString &job, const QString &password = QStringLiteral("123456"),
                const QString &post = QString())
     {
+        // The login opens the program's shared connection: on PostgreSQL in
+        // a wiped session an earlier test left, when there is one.
+        const ReusedSessions reuse;
         app::frmLogin login;
         login.show();
         QTest::keyClicks(login.TxtUser, job);

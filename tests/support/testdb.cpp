@@ -435,6 +435,81 @@ void forgetKeeper(const QString &database)
     }
 }
 
+// The databases of the test processes holding a prepared content are kept
+// on the server for the processes that follow in the run: a process takes a
+// free one (its turn held by an advisory lock of its name, on the process's
+// maintenance session, so a process that ends gives it back), puts it back
+// to the content (tavrin_test.reset()) before its first test, and leaves it
+// after its last test's reset. Named by the content, the hour and the build
+// (a content of the program's own: also the program's file), and a number.
+QString poolPrefix(const Prepared &content, const QString &key)
+{
+    QString identity = key;
+    if (content.perProgram) {
+        const QFileInfo program(QCoreApplication::applicationFilePath());
+        QCryptographicHash h(QCryptographicHash::Sha1);
+        h.addData(key.toLatin1());
+        h.addData(program.absoluteFilePath().toUtf8());
+        h.addData(QByteArray::number(program.size()));
+        h.addData(QByteArray::number(program.lastModified().toMSecsSinceEpoch()));
+        identity = QString::fromLatin1(h.result().toHex().left(12));
+    }
+    const QString hour = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHH"));
+    return QStringLiteral("tavrin_pool_%1_%2_%3_").arg(content.name, hour, identity);
+}
+
+bool tryTurn(const QString &database)
+{
+    return pgAdmin(QStringLiteral("SELECT pg_try_advisory_lock(hashtext('tavrin_pool'), hashtext(?))"), {database}).value(0)
+           == QStringLiteral("true");
+}
+
+void endTurn(const QString &database)
+{
+    try {
+        pgAdmin(QStringLiteral("SELECT pg_advisory_unlock(hashtext('tavrin_pool'), hashtext(?))"), {database});
+    } catch (...) {
+    }
+}
+
+// A kept database of the content this process may use now (`made`: one that
+// exists), or the name of a new one.
+QString takePoolDatabase(const QString &prefix, bool &made)
+{
+    const QStringList existing = pgAdmin(QStringLiteral("SELECT datname FROM pg_database WHERE left(datname, ?) = ?"
+                                                        " ORDER BY length(datname), datname"),
+                                         {int(prefix.size()), prefix});
+    for (const QString &name : existing) {
+        if (tryTurn(name)) {
+            made = true;
+            return name;
+        }
+    }
+    // Kept databases of the content of earlier hours that no process uses
+    // go (a new one is made only once they are all taken).
+    const QString content = prefix.section(u'_', 0, -4) + u'_';
+    const QString hour = prefix.section(u'_', -3, -3);
+    const QStringList old = pgAdmin(QStringLiteral("SELECT datname FROM pg_database WHERE left(datname, ?) = ?"
+                                                   " AND substr(datname, ?, 10) ~ '^[0-9]{10}$' AND substr(datname, ?, 10) < ?"),
+                                    {int(content.size()), content, int(content.size()) + 1, int(content.size()) + 1, hour});
+    for (const QString &o : old) {
+        if (!tryTurn(o))
+            continue;
+        try {
+            dropDatabase(o);
+        } catch (...) {
+        }
+        endTurn(o);
+    }
+    for (int n = 1;; ++n) {
+        const QString name = prefix + QString::number(n);
+        if (!existing.contains(name) && tryTurn(name)) {
+            made = false;
+            return name;
+        }
+    }
+}
+
 // The databases of this process holding prepared contents, by content.
 struct ProcessDatabase {
     QString name;
@@ -445,21 +520,6 @@ QHash<QString, ProcessDatabase> &processDatabases()
 {
     static QHash<QString, ProcessDatabase> all;
     return all;
-}
-
-void dropProcessDatabases()
-{
-    // The keepers' connections are ended by the server (FORCE): the
-    // program's own connections are past closing here.
-    for (const ProcessDatabase &p : std::as_const(processDatabases())) {
-        if (p.name.isEmpty())
-            continue;
-        try {
-            dropDatabase(p.name);
-        } catch (...) {
-        }
-    }
-    processDatabases().clear();
 }
 
 } // namespace
@@ -500,17 +560,36 @@ void TestDatabase::open(const Prepared *content)
             } else {
                 const QString key = preparedKey(*content);
                 if (p.name.isEmpty() || p.key != key) {
-                    if (!p.name.isEmpty())
+                    const QString prefix = poolPrefix(*content, key);
+                    if (!p.name.isEmpty() && !p.name.startsWith(prefix)) {
+                        // Another hour or build: the kept database of the
+                        // earlier one goes back as it is (put back after the
+                        // last test).
                         forgetKeeper(p.name);
-                    p.name = QStringLiteral("tavrin_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(content->name);
+                        endTurn(p.name);
+                        p.name.clear();
+                    }
+                    bool made = false;
+                    if (p.name.isEmpty())
+                        p.name = takePoolDatabase(prefix, made);
                     p.key.clear();
-                    createPgContent(p.name, *content);
+                    // A kept database goes back to the content here (a
+                    // process that ended in a test left it as it was); one
+                    // that cannot, or whose schema changed, is made again.
+                    bool back = false;
+                    if (made) {
+                        try {
+                            QSqlQuery q(pgKeeper(p.name));
+                            back = q.exec(QStringLiteral("SELECT tavrin_test.reset()")) && q.next() && q.value(0).toBool();
+                        } catch (...) {
+                        }
+                    }
+                    if (!back) {
+                        forgetKeeper(p.name);
+                        createPgContent(p.name, *content);
+                    }
                     pgKeeper(p.name);
                     p.key = key;
-                    // Registered once the driver is loaded: its own state
-                    // is torn down after this runs.
-                    static const bool dropAtExit = (std::atexit(dropProcessDatabases), true);
-                    Q_UNUSED(dropAtExit);
                 }
                 p.inUse = true;
                 m_pgDatabase = p.name;
@@ -558,12 +637,11 @@ TestDatabase::~TestDatabase()
         } catch (...) {
         }
         if (!back) {
+            // Made again for the next test (the process keeps its turn).
             forgetKeeper(p.name);
-            p.name.clear();
             p.key.clear();
-        } else {
-            m_pgDatabase.clear();
         }
+        m_pgDatabase.clear();
     }
     if (!m_pgDatabase.isEmpty()) {
         try {
