@@ -266,10 +266,22 @@ QHash<SessionKey, QHash<QString, QByteArray>> &preparedBySession()
     return prepared;
 }
 
+QMutex &preparedGuard()
+{
+    static QMutex guard;
+    return guard;
+}
+
 // Statements one session keeps prepared at most.
 constexpr qsizetype kMostPrepared = 200;
 
 } // namespace
+
+void ForgetPreparedStatements()
+{
+    const QMutexLocker lock(&preparedGuard());
+    preparedBySession().clear();
+}
 
 PgResult PgSession::checked(PGresult *raw, const QString &sql) const
 {
@@ -296,8 +308,7 @@ PgResult PgSession::exec(const QString &sql) const
 
 QByteArray PgSession::prepared(const QString &sql) const
 {
-    static QMutex guard;
-    const QMutexLocker lock(&guard);
+    const QMutexLocker lock(&preparedGuard());
     auto &all = preparedBySession();
     // Sessions that are gone leave their names behind: forgotten now and
     // then, as a new session begins.

@@ -43,6 +43,11 @@ PgParam pgValue(const QVariant &v);
 // inside quoted literals, quoted names and comments are left alone.
 QString numberedPlaceholders(const QString &sql);
 
+// Forgets the names of the statements prepared on every session: each is
+// prepared again, under a new name, the next time it runs. For a session the
+// server wiped (DISCARD ALL) while its connection stayed open.
+void ForgetPreparedStatements();
+
 class PgSession {
 public:
     // Throws std::runtime_error when the connection gives no client handle.

@@ -15,9 +15,11 @@
 #include "app/login.h"
 #include "app/mainwindow.h"
 #include "app/menus.h"
+#include "common/pgwire.h"
 #include "common/session.h"
 #include "platform/screens.h"
 #include "pqreuse.h"
+#include "testdb.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,6 +49,8 @@ public:
         // The login opens the program's shared connection: on PostgreSQL in
         // a wiped session an earlier test left, when there is one.
         const ReusedSessions reuse;
+        if (usingPostgres())
+            db::pgwire::ForgetPreparedStatements();
         app::frmLogin login;
         login.show();
         QTest::keyClicks(login.TxtUser, job);

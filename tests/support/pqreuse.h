@@ -6,7 +6,8 @@
 // or listens left) and kept; the next such opening of the same database,
 // with the same parameters, gets it back instead of a new session, and goes
 // on exactly as over a new one (the driver sets its session up again, the
-// program its settings). Every other connection (a second workstation's, the
+// program its settings; the caller has the program forget the statements it
+// prepared: db::pgwire::ForgetPreparedStatements). Every other connection (a second workstation's, the
 // program's own reopenings, a job's) is the client library's as it stands.
 //
 // It works in the client library's functions that open and close a

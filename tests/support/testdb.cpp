@@ -3,6 +3,7 @@
 #include "pqreuse.h"
 
 #include "common/connection.h"
+#include "common/pgwire.h"
 #include "common/settings.h"
 #include "platform/clock.h"
 
@@ -611,6 +612,8 @@ void TestDatabase::open(const Prepared *content)
         // The program's shared connection goes on in a session an earlier
         // test of this process left, wiped, when there is one.
         const ReusedSessions reuse;
+        if (usingPostgres())
+            db::pgwire::ForgetPreparedStatements();
         if (!common::OpenDatabase(user(), password(), database(), server(), driver()))
             throw std::runtime_error("cannot open the test database");
     }
