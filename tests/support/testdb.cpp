@@ -486,13 +486,12 @@ QString takePoolDatabase(const QString &prefix, bool &made)
             return name;
         }
     }
-    // Kept databases of the content of earlier hours that no process uses
-    // go (a new one is made only once they are all taken).
+    // Kept databases of the content of other hours or builds that no
+    // process uses go (a new one is made only once they are all taken).
     const QString content = prefix.section(u'_', 0, -4) + u'_';
-    const QString hour = prefix.section(u'_', -3, -3);
-    const QStringList old = pgAdmin(QStringLiteral("SELECT datname FROM pg_database WHERE left(datname, ?) = ?"
-                                                   " AND substr(datname, ?, 10) ~ '^[0-9]{10}$' AND substr(datname, ?, 10) < ?"),
-                                    {int(content.size()), content, int(content.size()) + 1, int(content.size()) + 1, hour});
+    const QStringList old = pgAdmin(QStringLiteral("SELECT datname FROM pg_database WHERE datname ~ ('^' || ? || '[0-9]{10}_[0-9a-f]{12}_[0-9]+$')"
+                                                   " AND left(datname, ?) <> ?"),
+                                    {content, int(prefix.size()), prefix});
     for (const QString &o : old) {
         if (!tryTurn(o))
             continue;
