@@ -60,10 +60,13 @@ struct World {
             }
             for (const char *item : {"01", "02", "03", "04"})
                 db.exec(u("INSERT INTO SETUPSFXM (DH, XM) VALUES (?, ?)"), {QString::fromLatin1(item), u("项目") + QString::fromLatin1(item)});
-            // One room and household per number; building n % 20 + 1.
+            // One room and household per number; building n % 20 + 1. The
+            // households are numbered in the rooms' order on both engines
+            // (SQLite would read the rooms by their building index unasked,
+            // and give each building's households consecutive numbers).
             db.exec(series.arg(households) + u("INSERT INTO 室表 (L_ID, 室) SELECT (SELECT MIN(L_ID) FROM 楼表) + n % 20,"
                                                 " CAST(n AS VARCHAR(20)) FROM s"));
-            db.exec(u("INSERT INTO 业主表 (S_ID, 姓名, 说明) SELECT S_ID, '业主', '新进户' FROM 室表"));
+            db.exec(u("INSERT INTO 业主表 (S_ID, 姓名, 说明) SELECT S_ID, '业主', '新进户' FROM 室表 ORDER BY S_ID"));
             // Lines spread over charge months of 2023 to 2025, received in
             // 2023 or 2024 around their month (earlier, later or never).
             db.exec(series.arg(lines)
