@@ -47,6 +47,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <tuple>
+
 using namespace expenses::approval;
 
 namespace {
@@ -546,6 +548,32 @@ BENCHMARK(BM_RejectContractPaymentClaim)->Unit(benchmark::kMillisecond)->Iterati
 
 
 // ---- What the user waits for (see user_waits.h) ------------------------------
+// The clicks below decide pending steps of PA, which the worklist's figures
+// read: each run of a click first gives PA as many new pending steps (on
+// claims in approval it has no step on, each with its record path PA → P5)
+// as it decides, so that the worklist keeps its number of rows from round
+// to round of a paired run (at a tenth of the data the rounds' clicks would
+// decide the whole list).
+void addPendingSteps(int n)
+{
+    const db::Db db = db::main();
+    db.transaction([&] {
+        db.exec(QStringLiteral("INSERT INTO 报销单审批 (报销单ID, 部门代号, 岗位代号, 审批环节序号, 同意)"
+                               " SELECT c.报销单ID, 'DA', 'PA', 3, 0 FROM 报销单表 c"
+                               " WHERE c.报批日期 IS NOT NULL AND c.审批日期 IS NULL AND c.作废日期 IS NULL"
+                               " AND EXISTS (SELECT 1 FROM 报销单明细 m WHERE m.报销单ID = c.报销单ID)"
+                               " AND NOT EXISTS (SELECT 1 FROM 报销单审批 a WHERE a.报销单ID = c.报销单ID AND a.岗位代号 = 'PA')"
+                               " ORDER BY c.报销单ID LIMIT ?"),
+                {n});
+        for (const auto &[step, dept, post] : {std::tuple{3, "DA", "PA"}, std::tuple{4, "D05", "P5"}})
+            db.exec(QStringLiteral("INSERT INTO 报销单审批路径 (报销单ID, 序号, 部门代号, 岗位代号)"
+                                   " SELECT a.报销单ID, ?, ?, ? FROM 报销单审批 a WHERE a.岗位代号 = 'PA' AND a.审批日期 IS NULL"
+                                   " AND NOT EXISTS (SELECT 1 FROM 报销单审批路径 p WHERE p.报销单ID = a.报销单ID AND p.序号 = ?)"),
+                    {step, QString::fromUtf8(dept), QString::fromUtf8(post), step});
+    });
+}
+constexpr int kClicks = 10; // the decisions of one run of a click
+
 // 同意 clicked on a claim of the worklist: the next pending row chosen, its
 // claim shown and the opinion panel opened (untimed); timed from the click,
 // answered yes, to the claim decided (the next step delivered), its row
@@ -553,6 +581,7 @@ BENCHMARK(BM_RejectContractPaymentClaim)->Unit(benchmark::kMillisecond)->Iterati
 void BM_WaitClaimApproveClick(benchmark::State &state)
 {
     NEED_DATABASE();
+    addPendingSteps(kClicks);
     gui::Frm报销审批处理 w;
     w.resize(1200, 800);
     w.show();
@@ -573,13 +602,14 @@ void BM_WaitClaimApproveClick(benchmark::State &state)
         },
         [&] { w.Command3->click(); });
 }
-BENCHMARK(BM_WaitClaimApproveClick)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_WaitClaimApproveClick)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kClicks);
 
 // What the click runs: the server's clock and the approval of a pending
 // step (from the end of the worklist, apart from the window's).
 void BM_WaitClaimApproveClick_Raw(benchmark::State &state)
 {
     NEED_DATABASE();
+    addPendingSteps(kClicks);
     const db::Db db = db::main();
     for (auto _ : state) {
         state.PauseTiming();
@@ -597,6 +627,6 @@ void BM_WaitClaimApproveClick_Raw(benchmark::State &state)
         }
     }
 }
-BENCHMARK(BM_WaitClaimApproveClick_Raw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_WaitClaimApproveClick_Raw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kClicks);
 
 } // namespace

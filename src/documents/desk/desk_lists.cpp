@@ -66,7 +66,34 @@ public:
         return i;
     }
     bool isNull(const char *name) { return m_row->isNull(at(name)); }
-    QString str(const char *name) { return m_row->str(at(name)); }
+    // A text, one copy per distinct value of its column in the result: the
+    // lists hold thousands of rows of the same few departments, posts,
+    // kinds and names, and a copy of each per row is a small block to make
+    // and, when the list is read again, to free; freeing a whole cabinet's
+    // blocks cost more per row the longer the list. A column that keeps
+    // taking new values (titles, numbers) is read as it is.
+    QString str(const char *name)
+    {
+        const int i = at(name);
+        QString t = m_row->str(i);
+        if (t.isEmpty())
+            return t;
+        if (size_t(i) >= m_shared.size())
+            m_shared.resize(size_t(i) + 1);
+        SharedTexts &s = m_shared[size_t(i)];
+        if (s.many)
+            return t;
+        if (auto it = s.values.constFind(t); it != s.values.cend())
+            return *it;
+        constexpr qsizetype kMostShared = 256;
+        if (s.values.size() >= kMostShared) {
+            s.many = true;
+            s.values.clear();
+            return t;
+        }
+        s.values.insert(t);
+        return t;
+    }
     qint64 toLong(const char *name) { return m_row->toLong(at(name)); }
     int toInt(const char *name) { return int(toLong(name)); }
     bool isSet(const char *name) { return m_row->flag(at(name)); }
@@ -122,7 +149,12 @@ private:
                 return false;
         return true;
     }
+    struct SharedTexts {
+        QSet<QString> values;
+        bool many = false; // too many values to share
+    };
     const db::Cursor *m_row = nullptr;
+    std::vector<SharedTexts> m_shared; // by column
     QHash<const char *, int> m_positions;
     std::vector<std::pair<const char *, int>> m_order; // the columns in the order asked for
     size_t m_next = 0;                                 // the next one expected on this row
