@@ -349,7 +349,12 @@ TEST_F(ReportWindowsTest, LookupShowsTheReportsEachUserMaySeeAndOneReportWhole)
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
 
     // An ended report: its opinions, a double-click shows one titled with its user.
-    const QString ended = text(QStringLiteral("SELECT 文号字 || 流水号 FROM 签报情况表 WHERE 签报类型代号 = '001' AND 结束 = 1"));
+    // (The demo holds ended reductions of other roads too; this is the one
+    // whose first opinion is a sentence of its own.)
+    const QString ended = text(QStringLiteral("SELECT s.文号字 || s.流水号 FROM 签报情况表 s WHERE s.签报类型代号 = '001' AND s.结束 = 1"
+                                              " AND EXISTS (SELECT 1 FROM 签报流转情况表 f WHERE f.签报文号 = s.文号字 || s.流水号"
+                                              " AND f.意见 = ?)"),
+                               {U("情况属实，同意报总经理审批。")});
     w->TreeView1_NodeClick(w->nodeOf(QLatin1Char('#') + ended));
     EXPECT_EQ(w->Text4->toPlainText(), U("结束"));
     EXPECT_EQ(w->Label8->text(), U("同意"));
