@@ -427,6 +427,18 @@ QSqlDatabase pgKeeper(const QString &database)
     return k;
 }
 
+// Puts a database of a prepared content back to it; false when it cannot
+// (its schema changed, a lock held too long): it is to be made again.
+bool putBack(const QString &database)
+{
+    try {
+        QSqlQuery q(pgKeeper(database));
+        return q.exec(QStringLiteral("SELECT tavrin_test.reset()")) && q.next() && q.value(0).toBool();
+    } catch (...) {
+        return false;
+    }
+}
+
 void forgetKeeper(const QString &database)
 {
     const QString conn = QStringLiteral("pg_keeper_") + database;
@@ -576,15 +588,7 @@ void TestDatabase::open(const Prepared *content)
                     // A kept database goes back to the content here (a
                     // process that ended in a test left it as it was); one
                     // that cannot, or whose schema changed, is made again.
-                    bool back = false;
-                    if (made) {
-                        try {
-                            QSqlQuery q(pgKeeper(p.name));
-                            back = q.exec(QStringLiteral("SELECT tavrin_test.reset()")) && q.next() && q.value(0).toBool();
-                        } catch (...) {
-                        }
-                    }
-                    if (!back) {
+                    if (!made || !putBack(p.name)) {
                         forgetKeeper(p.name);
                         createPgContent(p.name, *content);
                     }
@@ -632,13 +636,7 @@ TestDatabase::~TestDatabase()
         // next test, or is dropped.
         ProcessDatabase &p = processDatabases()[m_reused];
         p.inUse = false;
-        bool back = false;
-        try {
-            QSqlQuery q(pgKeeper(p.name));
-            back = q.exec(QStringLiteral("SELECT tavrin_test.reset()")) && q.next() && q.value(0).toBool();
-        } catch (...) {
-        }
-        if (!back) {
+        if (!putBack(p.name)) {
             // Made again for the next test (the process keeps its turn).
             forgetKeeper(p.name);
             p.key.clear();
