@@ -148,7 +148,7 @@ void BM_ScorerSheets_Raw(benchmark::State &state)
     World &w = world();
     int rows = 0;
     for (auto _ : state)
-        rows = BareRead(w.db, OpenSheetsSql(1), {QStringLiteral("P1")});
+        rows = BareRead(w.db, OpenSheetsSql(w.db.engine(), 1), {QStringLiteral("P1")});
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_ScorerSheets_Raw)->Unit(benchmark::kMillisecond);

@@ -38,13 +38,27 @@ QStringList EmployeePosts(const db::Db &db, const QString &employeeNo)
     return out;
 }
 
-QString OpenSheetsSql(int postCount)
+QString OpenSheetsSql(db::Engine engine, int postCount)
 {
+    // Read from the open sheets, each probing its rows of the posts through
+    // IX_考评打分表_考评表 (or IX_考评打分表_岗位), so that the time follows the
+    // open rounds, not every round the posts ever scored. SQLite's planner
+    // takes that road by itself; PostgreSQL's turns to reading all the posts'
+    // rows once its statistics count many open sheets, so there the rows are
+    // a lateral subquery of each open sheet.
+    const QString posts = common::Placeholders(postCount);
+    if (engine == db::Engine::PostgreSQL)
+        return QStringLiteral("SELECT r.考评对象, r.考评对象编号, s.考评表ID AS 考评索引ID, s.考评起始日期, s.考评终止日期, s.考评表名称"
+                              " FROM 考评表索引 s CROSS JOIN LATERAL (SELECT DISTINCT x.考评对象, x.考评对象编号 FROM 考评打分表 x"
+                              " WHERE x.考评索引ID = s.考评表ID AND x.岗位编号 IN (%1)) r"
+                              " WHERE s.考评结束 = 0"
+                              " ORDER BY s.考评表名称, s.考评表ID")
+            .arg(posts);
     return QStringLiteral("SELECT DISTINCT r.考评对象, r.考评对象编号, r.考评索引ID, s.考评起始日期, s.考评终止日期, s.考评表名称"
                           " FROM 考评打分表 r JOIN 考评表索引 s ON s.考评表ID = r.考评索引ID"
                           " WHERE s.考评结束 = 0 AND r.岗位编号 IN (%1)"
                           " ORDER BY s.考评表名称, r.考评索引ID")
-        .arg(common::Placeholders(postCount));
+        .arg(posts);
 }
 
 QList<OpenSheet> OpenSheets(const db::Db &db, const QStringList &posts)
@@ -52,7 +66,7 @@ QList<OpenSheet> OpenSheets(const db::Db &db, const QStringList &posts)
     QList<OpenSheet> out;
     if (posts.isEmpty())
         return out;
-    db.forEach(OpenSheetsSql(int(posts.size())), postParams(posts), [&](const db::Row &r) {
+    db.forEach(OpenSheetsSql(db.engine(), int(posts.size())), postParams(posts), [&](const db::Row &r) {
         OpenSheet s;
         s.sheetId = r.toLong(QStringLiteral("考评索引ID"));
         s.round = r.str(QStringLiteral("考评表名称"));

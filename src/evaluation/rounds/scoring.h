@@ -17,7 +17,10 @@
 #include <QStringList>
 #include <QVariant>
 
-namespace db { class Db; }
+namespace db {
+class Db;
+enum class Engine;
+}
 
 namespace evaluation::rounds {
 
@@ -36,8 +39,9 @@ struct OpenSheet {
 
 // 刷新考评对象列表: by round name, then sheet; empty without posts.
 QList<OpenSheet> OpenSheets(const db::Db &db, const QStringList &posts);
-// The same list as the raw rows of its query (for the grid's bulk fill).
-QString OpenSheetsSql(int postCount);
+// The same list as the raw rows of its query (for the grid's bulk fill):
+// 考评对象, 考评对象编号, 考评索引ID, 考评起始日期, 考评终止日期, 考评表名称.
+QString OpenSheetsSql(db::Engine engine, int postCount);
 
 // One grid row of a loaded sheet: one sheet item as the session post's rows
 // hold it (rows of several groups that agree make one line).

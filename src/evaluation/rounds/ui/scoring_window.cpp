@@ -263,7 +263,7 @@ void frm考评数据输入::刷新考评对象列表()
         char16_t number[24];
         QString period; // keeps its room from row to row
         // Columns of OpenSheetsSql: 考评对象, 考评对象编号, 考评索引ID, 考评起始日期, 考评终止日期, 考评表名称.
-        db::main().read(OpenSheetsSql(int(MyPosts.size())), params, [&](const db::Cursor &c) {
+        db::main().read(OpenSheetsSql(db::main().engine(), int(MyPosts.size())), params, [&](const db::Cursor &c) {
             rows.addRow();
             rows.setText(0, common::WholeNumberText(rows.rows(), number));
             SetCursorText(rows, 1, c, 5);
