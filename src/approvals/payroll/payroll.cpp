@@ -256,17 +256,28 @@ Statement NoteStatement(const QString &sheetNo)
 
 Statement SheetStatement(const QString &sheetNo)
 {
+    // The sheet's detail rows (one per employee and structure) are put in
+    // order first, joined with their names; their amounts then join in that
+    // order and only each detail row's own amounts are sorted by item. The
+    // server so sorts a few small groups instead of every amount row with
+    // its texts, which spilled to disk on a big sheet. The order is the
+    // plain one over all rows: structure, department (shorter numbers
+    // first), employee, item number, amount row; two detail rows of one
+    // employee and structure still interleave their amounts by item.
     return {QStringLiteral("SELECT m.明细ID, m.工资结构, m.对应ID, m.部门编号, m.岗位编号, m.员工编号, m.入卡金额, m.卡号,"
                            " i.工资项目编号, i.金额, i.扣项, i.应发项, i.参数项, m.单位名称, m.对方账号, m.划账金额,"
-                           " d.职能部门名称, p.岗位名称, e.姓名"
+                           " m.职能部门名称, m.岗位名称, m.姓名"
+                           " FROM (SELECT m.明细ID, m.工资结构, m.对应ID, length(m.部门编号) AS 部门长度, m.部门编号, m.岗位编号,"
+                           " m.员工编号, m.入卡金额, m.卡号, m.单位名称, m.对方账号, m.划账金额, d.职能部门名称, p.岗位名称, e.姓名"
                            " FROM 工资单明细 m"
-                           " INNER JOIN 工资单项目明细 i ON m.明细ID = i.明细ID"
                            " INNER JOIN 岗位信息new p ON m.岗位编号 = p.岗位代号"
                            " INNER JOIN 员工档案 e ON m.员工编号 = e.工号"
                            " INNER JOIN 职能部门new d ON m.部门编号 = d.职能部门编号"
-                           " INNER JOIN 工资项目 w ON w.项目编号 = i.工资项目编号"
                            " WHERE m.工资单编号 = ?"
-                           " ORDER BY m.工资结构, length(m.部门编号), m.部门编号, m.员工编号, i.工资项目编号, i.ID"),
+                           " ORDER BY m.工资结构, 部门长度, m.部门编号, m.员工编号) m"
+                           " INNER JOIN 工资单项目明细 i ON m.明细ID = i.明细ID"
+                           " INNER JOIN 工资项目 w ON w.项目编号 = i.工资项目编号"
+                           " ORDER BY m.工资结构, m.部门长度, m.部门编号, m.员工编号, i.工资项目编号, i.ID"),
             {sheetNo}};
 }
 
