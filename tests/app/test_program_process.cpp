@@ -151,19 +151,28 @@ TEST(ProgramProcess, OpensAWindowByNameAfterTheLoginAndSavesInItUnderTheCLocale)
 
     // The user's keys: the login window's job number and password, then in
     // the chosen window the file's path, its name and type, and 上传; the
-    // box that confirms the upload is closed with Enter.
+    // box that confirms the upload is closed with Enter. A window that goes
+    // away while xdotool walks the window tree (the login window closing on a
+    // busy machine) ends xdotool with an X error: the search is made again.
     const QString script = QStringLiteral(
+        "focus() {\n"
+        "  end=$(($(date +%s) + 90))\n"
+        "  until timeout 30 xdotool search --sync --onlyvisible --name \"$1\" windowfocus --sync; do\n"
+        "    [ \"$(date +%s)\" -lt \"$end\" ] || return 1\n"
+        "    sleep 0.2\n"
+        "  done\n"
+        "}\n"
         "\"$0\" --choose frm合同附件处理 --context 合同编号=HT-2025-001 &\n"
         "pid=$!\n"
-        "timeout 60 xdotool search --sync --onlyvisible --name 'Tavrin系统' windowfocus --sync\n"
+        "focus 'Tavrin系统'\n"
         "xdotool type --delay 20 1021; xdotool key Return\n"
         "xdotool type --delay 20 123456; xdotool key Return Return\n"
-        "timeout 60 xdotool search --sync --onlyvisible --name '合同附件处理' windowfocus --sync\n"
+        "focus '合同附件处理'\n"
         "xdotool key Tab; xdotool type --delay 20 \"$1\"\n"
         "xdotool key Tab Tab; xdotool type --delay 20 note\n"
         "xdotool key Tab; xdotool type --delay 20 txt\n"
         "xdotool key Tab space\n"
-        "timeout 60 xdotool search --sync --onlyvisible --name '^Tavrin$' windowfocus --sync\n"
+        "focus '^Tavrin$'\n"
         "xdotool key Return\n"
         "kill $pid; wait $pid\n");
     QProcessEnvironment env = home.environment();
