@@ -121,7 +121,9 @@ private:
                           .arg(t("i / 5"), t("i % 5 + 1"), QString::number(pending + decided), QString::number(pending),
                                when("2024-05-02")));
         });
-        db.exec(QStringLiteral("ANALYZE"));
+        // A database in use has been vacuumed by the server: its pages are
+        // marked all-visible and its statistics are fresh.
+        db.exec(db.engine() == db::Engine::PostgreSQL ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
     }
 
     BenchDatabase m_db;
@@ -376,7 +378,10 @@ qint64 giveEmployees(const QString &sheet)
     return offset;
 }
 
-// The employees giveEmployees() gave, taken away.
+// The employees giveEmployees() gave, taken away; on PostgreSQL the two
+// tables are then vacuumed as the server's autovacuum would after so many
+// rows come and go, so that the figures after this one (the big sheet's)
+// meet the tables as they were.
 void takeEmployees(qint64 offset)
 {
     const db::Db db = db::main();
@@ -384,6 +389,10 @@ void takeEmployees(qint64 offset)
         db.exec(QStringLiteral("DELETE FROM 工资单项目明细 WHERE 明细ID > ?"), {offset});
         db.exec(QStringLiteral("DELETE FROM 工资单明细 WHERE 明细ID > ?"), {offset});
     });
+    if (db.engine() == db::Engine::PostgreSQL) {
+        db.exec(QStringLiteral("VACUUM ANALYZE 工资单项目明细"));
+        db.exec(QStringLiteral("VACUUM ANALYZE 工资单明细"));
+    }
 }
 
 // 同意 clicked in 工资单审批 on a pending sheet of 200 employees: the last
