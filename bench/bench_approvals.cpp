@@ -121,7 +121,9 @@ private:
                           .arg(t("i / 5"), t("i % 5 + 1"), QString::number(pending + decided), QString::number(pending),
                                when("2024-05-02")));
         });
-        db.exec(QStringLiteral("ANALYZE"));
+        // A database in use has been vacuumed by the server: its pages are
+        // marked all-visible and its statistics are fresh.
+        db.exec(db.engine() == db::Engine::PostgreSQL ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
     }
 
     BenchDatabase m_db;
@@ -205,20 +207,71 @@ void BM_PayrollSheet(benchmark::State &state)
 }
 BENCHMARK(BM_PayrollSheet)->Unit(benchmark::kMillisecond);
 
+// A sheet's routing as it stands, put back after a decision (untimed): the
+// steps the decision delivered removed, the decided steps pending again with
+// what they held and the sheet's outcome cleared. Every run so decides the
+// same step on the same data, at any scale, and a benchmark leaves the
+// routing as it found it for the figures that run after it.
+class RoutingSnapshot {
+public:
+    explicit RoutingSnapshot(const QString &sheet) : m_sheet(sheet)
+    {
+        const db::Db db = db::main();
+        m_lastStep = db.scalar(QStringLiteral("SELECT MAX(ID) FROM 工资单审批 WHERE 工资单编号 = ?"), {sheet}).toLongLong();
+        db.forEach(QStringLiteral("SELECT ID, 审批人, 审批意见, 同意 FROM 工资单审批 WHERE 工资单编号 = ? AND 审批日期 IS NULL"), {sheet},
+                   [&](const db::Row &r) {
+                       m_pending.append({r.toLong(QStringLiteral("ID")), r.value(QStringLiteral("审批人")), r.value(QStringLiteral("审批意见")),
+                                         r.isNull(QStringLiteral("同意")) ? QVariant() : QVariant(r.flag(QStringLiteral("同意")) ? 1 : 0)});
+                   });
+    }
+
+    void restore() const
+    {
+        const db::Db db = db::main();
+        db.transaction([&] {
+            db.exec(QStringLiteral("DELETE FROM 工资单审批 WHERE 工资单编号 = ? AND ID > ?"), {m_sheet, m_lastStep});
+            for (const Step &s : m_pending)
+                db.exec(QStringLiteral("UPDATE 工资单审批 SET 审批日期 = NULL, 审批人 = ?, 审批意见 = ?, 同意 = ? WHERE ID = ?"),
+                        {s.who, s.opinion, s.agreed, s.id});
+            db.exec(QStringLiteral("UPDATE 工资单 SET 审批日期 = NULL, 审批通过 = NULL WHERE 工资单编号 = ?"), {m_sheet});
+        });
+    }
+
+private:
+    struct Step {
+        qint64 id;
+        QVariant who, opinion, agreed;
+    };
+    QString m_sheet;
+    qint64 m_lastStep = 0;
+    QList<Step> m_pending;
+};
+
+// A pending sheet at P0 other than the big one: the first in sheet-number order.
+QString pendingSheet()
+{
+    return db::main()
+        .scalar(QStringLiteral("SELECT MIN(工资单编号) FROM 工资单审批"
+                               " WHERE 部门编号 = 'D0' AND 岗位编号 = 'P0' AND 审批日期 IS NULL AND 工资单编号 <> 'GZ0'"))
+        .toString();
+}
+
 void BM_PayrollDecision(benchmark::State &state)
 {
     if (!ready(state))
         return;
     const approvals::payroll::Approver me{QStringLiteral("员0"), QStringLiteral("D0"), QStringLiteral("P0")};
-    int sheet = 0;
+    const QString sheet = pendingSheet();
+    if (sheet.isEmpty()) {
+        state.SkipWithError("no pending sheet");
+        return;
+    }
+    const RoutingSnapshot before(sheet);
     for (auto _ : state) {
-        const QString no = QStringLiteral("GZ%1").arg(sheet);
-        sheet += 50;
-        if (sheet >= ApprovalDatabase::instance().sheets) {
-            state.SkipWithError("out of pending sheets");
-            break;
-        }
-        benchmark::DoNotOptimize(approvals::payroll::Decide(db::main(), no, me, true, QString(), QDate(2024, 6, 1)));
+        benchmark::DoNotOptimize(approvals::payroll::Decide(db::main(), sheet, me, true, QString(), QDate(2024, 6, 1)));
+        state.PauseTiming();
+        before.restore();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_PayrollDecision)->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -292,21 +345,28 @@ void BM_WorksFileStore(benchmark::State &state)
             f.write(block);
     }
     QString refusal;
+    QList<qint64> stored;
     for (auto _ : state)
-        benchmark::DoNotOptimize(approvals::smallworks::AddFile(db::main(), QStringLiteral("LX1"), 1, path, &refusal));
+        stored << approvals::smallworks::AddFile(db::main(), QStringLiteral("LX1"), 1, path, &refusal);
     state.SetBytesProcessed(state.iterations() * 20 * (1 << 20));
+    // The files go again: the figures after this one find the data as it was.
+    for (const qint64 id : stored)
+        db::main().exec(QStringLiteral("DELETE FROM 零星工程附件 WHERE ID = ?"), {id});
+    QFile::remove(path);
 }
 BENCHMARK(BM_WorksFileStore)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 
 // ---- What the user waits for (see user_waits.h) ------------------------------
 // A pending sheet given 200 of GZ0's employees with their 40 items (the
-// window approves only a sheet with employees), outside the timing.
-void giveEmployees(const QString &sheet)
+// window approves only a sheet with employees), outside the timing. Returns
+// the largest detail row before, to take them away again.
+qint64 giveEmployees(const QString &sheet)
 {
     const db::Db db = db::main();
+    qint64 offset = 0;
     db.transaction([&] {
-        const qint64 offset = db.scalar(QStringLiteral("SELECT MAX(明细ID) FROM 工资单明细")).toLongLong();
+        offset = db.scalar(QStringLiteral("SELECT MAX(明细ID) FROM 工资单明细")).toLongLong();
         db.exec(QStringLiteral("INSERT INTO 工资单明细 (明细ID, 工资单编号, 工资结构, 部门编号, 岗位编号, 员工编号, 卡号)"
                                " SELECT 明细ID + ?, ?, 工资结构, 部门编号, 岗位编号, 员工编号, 卡号 FROM 工资单明细"
                                " WHERE 工资单编号 = 'GZ0' AND 明细ID <= 200"),
@@ -315,13 +375,33 @@ void giveEmployees(const QString &sheet)
                                " SELECT 明细ID + ?, 工资项目编号, 金额, 扣项, 应发项, 参数项 FROM 工资单项目明细 WHERE 明细ID <= 200"),
                 {offset});
     });
+    return offset;
+}
+
+// The employees giveEmployees() gave, taken away; on PostgreSQL the two
+// tables are then vacuumed as the server's autovacuum would after so many
+// rows come and go, so that the figures after this one (the big sheet's)
+// meet the tables as they were.
+void takeEmployees(qint64 offset)
+{
+    const db::Db db = db::main();
+    db.transaction([&] {
+        db.exec(QStringLiteral("DELETE FROM 工资单项目明细 WHERE 明细ID > ?"), {offset});
+        db.exec(QStringLiteral("DELETE FROM 工资单明细 WHERE 明细ID > ?"), {offset});
+    });
+    if (db.engine() == db::Engine::PostgreSQL) {
+        db.exec(QStringLiteral("VACUUM ANALYZE 工资单项目明细"));
+        db.exec(QStringLiteral("VACUUM ANALYZE 工资单明细"));
+    }
 }
 
 // 同意 clicked in 工资单审批 on a pending sheet of 200 employees: the last
 // sheet of the worklist given its employees, shown and an opinion typed
 // (untimed); timed from the click, answered yes, to the sheet decided (its
 // next step delivered), its node gone, the sheet cleared and the window
-// drawn.
+// drawn. Between clicks the sheet's routing is put back and the worklist
+// read again (untimed), so every click decides the same sheet; at the end
+// the sheet loses its employees again.
 void BM_WaitPayrollApproveClick(benchmark::State &state)
 {
     if (!ready(state))
@@ -331,44 +411,64 @@ void BM_WaitPayrollApproveClick(benchmark::State &state)
     w.show();
     WaitsSettleAndPaint(&w);
     w.LoadWorklist();
+    QString sheet;
+    for (int i = w.TreeView1->topLevelItemCount() - 1; i >= 0 && sheet.isEmpty(); --i) {
+        const QString key = w.TreeView1->topLevelItem(i)->data(0, Qt::UserRole).toString();
+        if (key != QStringLiteral("GGZ0")) // the big sheet stays for the sheet's own figure
+            sheet = key.mid(1);
+    }
+    if (sheet.isEmpty()) {
+        state.SkipWithError("no pending sheet");
+        return;
+    }
+    const qint64 given = giveEmployees(sheet);
+    const RoutingSnapshot before(sheet);
+    bool decided = false;
     WaitsTimeClick(
         state, &w,
         [&] {
+            if (decided)
+                before.restore();
+            w.LoadWorklist();
             for (int i = w.TreeView1->topLevelItemCount() - 1; i >= 0; --i) {
                 QTreeWidgetItem *node = w.TreeView1->topLevelItem(i);
-                if (node->data(0, Qt::UserRole).toString() == QStringLiteral("GGZ0"))
-                    continue; // the big sheet stays for the sheet's own figure
-                giveEmployees(node->data(0, Qt::UserRole).toString().mid(1));
+                if (node->data(0, Qt::UserRole).toString() != QLatin1Char('G') + sheet)
+                    continue;
                 w.TreeView1->setCurrentItem(node);
                 w.ShowNode(node);
                 w.Text1->setPlainText(QStringLiteral("同意"));
+                decided = true;
                 return w.Command1->isEnabled();
             }
             return false;
         },
         [&] { w.Command1->click(); });
+    if (decided)
+        before.restore();
+    takeEmployees(given);
 }
 BENCHMARK(BM_WaitPayrollApproveClick)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-// What the click runs: the server's day and the decision.
+// What the click runs: the server's day and the decision (the routing put
+// back between runs, untimed, as above).
 void BM_WaitPayrollApproveClick_Raw(benchmark::State &state)
 {
     if (!ready(state))
         return;
     const db::Db db = db::main();
     const approvals::payroll::Approver me{SessionEmployeeName, SessionDeptNo, SessionPostNo};
+    const QString sheet = pendingSheet();
+    if (sheet.isEmpty()) {
+        state.SkipWithError("no pending sheet");
+        return;
+    }
+    const RoutingSnapshot before(sheet);
     for (auto _ : state) {
-        state.PauseTiming();
-        const QString sheet = db.scalar(QStringLiteral("SELECT MIN(工资单编号) FROM 工资单审批"
-                                                       " WHERE 岗位编号 = 'P0' AND 审批日期 IS NULL AND 工资单编号 <> 'GZ0'"))
-                                  .toString();
-        state.ResumeTiming();
-        if (sheet.isEmpty()) {
-            state.SkipWithError("out of pending sheets");
-            break;
-        }
         const QDate today = db::toDateTime(db.scalar(QStringLiteral("SELECT ") + db::sql::serverToday(db.engine()))).date();
         benchmark::DoNotOptimize(approvals::payroll::Decide(db, sheet, me, true, QStringLiteral("同意"), today));
+        state.PauseTiming();
+        before.restore();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_WaitPayrollApproveClick_Raw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);

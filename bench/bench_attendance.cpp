@@ -118,13 +118,17 @@ private:
                                moment(QStringLiteral("i / 1000"), QStringLiteral("480")), moment(QStringLiteral("i / 1000"), QStringLiteral("1025"))));
             db.exec(QStringLiteral("INSERT INTO 考勤类别 (考勤类别编号, 类别) VALUES ('1', '异常')"));
             db.exec(QStringLiteral("INSERT INTO 考勤项目 (考勤项目编号, 考勤项目, 考勤类别) VALUES ('101', '迟到', '1')"));
-            // The planner: entries of every member of staff around today.
+            // The planner: entries of every member of staff around today,
+            // two a day (a memo and an out-of-office note) over up to 400
+            // days, today among them at every scale.
+            const int span = qMin(400, planner / 2);
+            const QString offset = QStringLiteral("(i / 2000 % %1 - %2)").arg(span).arg(span / 2);
             db.exec(series.arg(kStaff * planner - 1)
                     + QStringLiteral("INSERT INTO 留言板 (工号, 日期, 开始时间, 结束时间, 事由, 标志, 留言)"
                                      " SELECT 'S' || %1, %2, '09:00', '10:00', '事由' || %3, i % 2, i / 1000 % 2 FROM n")
                           .arg(txt.arg(QStringLiteral("i % 1000")),
-                               lite ? QStringLiteral("date(?, (i / 2000 % 400 - 200) || ' days') || ' 00:00:00'")
-                                    : QStringLiteral("CAST(? AS DATE) + (i / 2000 % 400 - 200)"),
+                               lite ? QStringLiteral("date(?, %1 || ' days') || ' 00:00:00'").arg(offset)
+                                    : QStringLiteral("CAST(? AS DATE) + %1").arg(offset),
                                txt.arg(QStringLiteral("i"))),
                     {lite ? QVariant(today.toString(Qt::ISODate)) : QVariant(today)});
         });

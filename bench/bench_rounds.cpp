@@ -129,6 +129,22 @@ RoundInput postRound(const QString &name)
     return in;
 }
 
+// A round built by a figure taken away again (untimed): its scoring rows,
+// sheet items and sheets. A figure that builds rounds so leaves the data as
+// it found it, and its next run (and the figures after it) meet the same
+// number of open rounds.
+void dropRound(const QString &name)
+{
+    const db::Db db = world().db;
+    const QString sheets = QStringLiteral("SELECT 考评表ID FROM 考评表索引 WHERE 标识ID = ? AND 考评表名称 = ?");
+    const db::Params params{world().postScheme, name};
+    db.transaction([&] {
+        db.exec(QStringLiteral("DELETE FROM 考评打分表 WHERE 考评索引ID IN (") + sheets + QLatin1Char(')'), params);
+        db.exec(QStringLiteral("DELETE FROM 考评表 WHERE 考评表索引ID IN (") + sheets + QLatin1Char(')'), params);
+        db.exec(QStringLiteral("DELETE FROM 考评表索引 WHERE 标识ID = ? AND 考评表名称 = ?"), params);
+    });
+}
+
 // The scorer's list of open sheets (one round of 500 open among 10,000).
 void BM_ScorerSheets(benchmark::State &state)
 {
@@ -212,9 +228,13 @@ void BM_BuildRound(benchmark::State &state)
     World &w = world();
     int n = 0;
     for (auto _ : state) {
-        RoundBuilder b(w.db, postRound(QStringLiteral("构建%1").arg(++n)));
+        const QString name = QStringLiteral("构建%1").arg(++n);
+        RoundBuilder b(w.db, postRound(name));
         b.run();
         state.counters["scoring rows"] = b.scoringRowsAdded();
+        state.PauseTiming();
+        dropRound(name);
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_BuildRound)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -228,6 +248,7 @@ void BM_RerunRound(benchmark::State &state)
         b.run();
         benchmark::DoNotOptimize(b.scoringRowsAdded());
     }
+    dropRound(QStringLiteral("重跑"));
 }
 BENCHMARK(BM_RerunRound)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -263,7 +284,7 @@ constexpr int kWaitEvaluees = 300;
 
 // 开始 clicked in the 组织考评 window the menu opened: the post scheme chosen
 // and its first 300 evaluees ticked; timed to the round built and the
-// window drawn (each run a round of its own name).
+// window drawn (each run a new round, taken away again untimed).
 void BM_WaitRoundBuild300(benchmark::State &state)
 {
     world();
@@ -287,14 +308,19 @@ void BM_WaitRoundBuild300(benchmark::State &state)
     w->DTP1[0]->setDate(QDate(2025, 4, 1));
     w->DTP1[1]->setDate(QDate(2025, 6, 30));
     // A new name for every build of the process's life: a name built before
-    // would only be rerun (nothing missing, nothing written).
+    // would only be rerun (nothing missing, nothing written). Each round
+    // built goes again before the next run.
     static int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        w->Text2->setText(QStringLiteral("等候%1").arg(++n));
+        const QString name = QStringLiteral("等候%1").arg(++n);
+        w->Text2->setText(name);
         state.ResumeTiming();
         w->Command2->click();
         WaitsSettleAndPaint(w);
+        state.PauseTiming();
+        dropRound(name);
+        state.ResumeTiming();
     }
     state.counters["evaluees"] = w->考评对象数量();
 }
@@ -314,6 +340,9 @@ void BM_WaitRoundBuild300_Raw(benchmark::State &state)
         RoundBuilder b(w.db, in);
         b.run();
         state.counters["scoring rows"] = b.scoringRowsAdded();
+        state.PauseTiming();
+        dropRound(in.name);
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_WaitRoundBuild300_Raw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
