@@ -69,20 +69,22 @@ struct World {
             db.exec(series.arg(rooms) + u("INSERT INTO 室表 (L_ID, 室) SELECT (SELECT MIN(L_ID) FROM 楼表) + n % 20,"
                                           " CAST(n AS VARCHAR(20)) FROM s"));
             // Report n: kind n % 8 + 1, estate n % 20, drafted on day n % 240;
-            // one in fifty drafted by the operator, one in ten void.
+            // one in fifty drafted by the operator, one in ten void. The
+            // draft date is written with the row: a later update of every row
+            // would leave PostgreSQL's table out of the reports' order at
+            // full scale only.
+            const QString drafted = db.engine() == db::Engine::PostgreSQL
+                                        ? u("CAST(? AS TIMESTAMP) + (n % 240) * INTERVAL '1 day'")
+                                        : u("datetime(?, '+' || (n % 240) || ' days')");
             db.exec(series.arg(reports)
                         + u("INSERT INTO 签报情况表 (文号字, 流水号, 签报类型代号, 签报类型, 类型详细, 管理处, 签报事由, 用户代号, 拟稿人,"
                             " 拟稿日期, 发送, 作废, 结束, 结果)"
                             " SELECT 'Q' || CAST(n % 8 + 1 AS VARCHAR(2)) || '-', CAST(n AS VARCHAR(10)),"
                             " '00' || CAST(n % 8 + 1 AS VARCHAR(2)), '类型' || CAST(n % 8 + 1 AS VARCHAR(2)), '详细',"
                             " 'E' || CASE WHEN n % 20 < 10 THEN '0' ELSE '' END || CAST(n % 20 AS VARCHAR(2)) || ' 小区',"
-                            " '事由', CASE WHEN n % 50 = 0 THEN 'OP' ELSE 'U' || CAST(n % 37 AS VARCHAR(3)) END, '拟稿人', ?,"
+                            " '事由', CASE WHEN n % 50 = 0 THEN 'OP' ELSE 'U' || CAST(n % 37 AS VARCHAR(3)) END, '拟稿人', ") + drafted + u(","
                             " 1, CASE WHEN n % 10 = 0 THEN 1 ELSE 0 END, CASE WHEN n % 3 = 0 THEN 1 ELSE 0 END, '同意' FROM s"),
                     {QDateTime(kFirstDay, QTime(9, 0))});
-            if (db.engine() == db::Engine::PostgreSQL)
-                db.exec(u("UPDATE 签报情况表 SET 拟稿日期 = 拟稿日期 + (CAST(流水号 AS INTEGER) % 240) * INTERVAL '1 day'"));
-            else
-                db.exec(u("UPDATE 签报情况表 SET 拟稿日期 = datetime(拟稿日期, '+' || (CAST(流水号 AS INTEGER) % 240) || ' days')"));
             // Line n belongs to report (n - 1) % reports + 1: every report one
             // line, half of them a second.
             db.exec(series.arg(lines)

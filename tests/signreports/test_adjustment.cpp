@@ -98,6 +98,31 @@ TEST_F(AdjustmentTest, TheCalculationTakesOldValuesFromTheLatestLogRowOfTheRoom)
     EXPECT_TRUE(CalculateAdjustment(d, in, {shop}).isEmpty());
 }
 
+TEST_F(AdjustmentTest, LinesComeInTheOrderOfTheBuildingsAddressesThenOfTheRooms)
+{
+    // Each address part shorter first; two buildings of one address share
+    // their place, their rooms taken together in room order.
+    const auto at = [&](const char *a1, const QVariant &a2) {
+        building = d.insert(QStringLiteral("INSERT INTO 楼表 (管理处, 地址1, 字1, 地址2, 字2) VALUES ('01', ?, ?, ?, ?)"),
+                            {U(a1), U("栋"), a2, a2.isNull() ? QVariant() : QVariant(U("单元"))}, QStringLiteral("L_ID"));
+    };
+    const qint64 first = room("12", 1.0); // building 9 (the fixture's), no second part
+    at("10", QVariant(U("2")));
+    const qint64 tenB = room("3", 1.0);
+    at("10", QVariant(U("10")));
+    const qint64 tenC = room("1", 1.0);
+    at("10", QVariant(U("2"))); // the same address as the second building
+    const qint64 twinA = room("21", 1.0);
+    const qint64 twinB = room("201", 1.0);
+    at("8", QVariant());
+    const qint64 eight = room("5", 1.0);
+    AdjustmentInput in{QStringLiteral("01"), QStringLiteral("01"), QStringLiteral("01"), true, QStringLiteral("1"), 0, kToday};
+    QList<qint64> order;
+    for (const AdjustmentLine &l : CalculateAdjustment(d, in, {first, tenB, tenC, twinA, twinB, eight}))
+        order << l.roomId;
+    EXPECT_EQ(order, (QList<qint64>{eight, first, tenB, twinA, twinB, tenC}));
+}
+
 TEST_F(AdjustmentTest, EqualAmountsShowAlikeAndACalculationAgainShowsWhatItReadsThen)
 {
     const qint64 a = room("1", 80.0);

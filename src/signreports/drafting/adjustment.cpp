@@ -80,16 +80,23 @@ QString AdjustmentRoomsSql(db::Engine engine)
                                                 " LIMIT 1) t ON TRUE")
                                : QStringLiteral(" LEFT JOIN WYZJ_TZ t ON t.TZ_ID = (SELECT MAX(x.TZ_ID) FROM WYZJ_TZ x"
                                                 " WHERE x.S_ID = s.S_ID)");
+    // Rooms in the order of their building's address (its four parts, each
+    // shorter first), then of the room. The estate's buildings are ranked by
+    // their address once, buildings of one address alike, so that the rooms
+    // are sorted by that rank instead of comparing the address texts again
+    // for every pair of rooms.
     return QStringLiteral("SELECT l.地址1, l.字1, l.地址2, l.字2, l.地址3, l.字3, l.地址4, l.字4,"
                           " s.S_ID, s.室, s.字, s.建筑面积, h.姓名, h.ZH_ID, t.TZ_LX, t.TZ_je, t.TZ_sszj"
-                          " FROM 室表 s JOIN 楼表 l ON l.L_ID = s.L_ID JOIN 业主表 h ON h.S_ID = s.S_ID AND h.说明 = ?")
+                          " FROM 室表 s JOIN 业主表 h ON h.S_ID = s.S_ID AND h.说明 = ?"
+                          " JOIN (SELECT L_ID, 地址1, 字1, 地址2, 字2, 地址3, 字3, 地址4, 字4,"
+                          " DENSE_RANK() OVER (ORDER BY length(COALESCE(地址1, '')), COALESCE(地址1, ''),"
+                          " length(COALESCE(地址2, '')), COALESCE(地址2, ''),"
+                          " length(COALESCE(地址3, '')), COALESCE(地址3, ''),"
+                          " length(COALESCE(地址4, '')), COALESCE(地址4, '')) AS 楼序"
+                          " FROM 楼表 WHERE 管理处 = ?) l ON l.L_ID = s.L_ID")
            + latest
-           + QStringLiteral(" WHERE l.管理处 = ? AND s.房屋性质 = ?"
-                          " ORDER BY length(COALESCE(l.地址1, '')), COALESCE(l.地址1, ''),"
-                          " length(COALESCE(l.地址2, '')), COALESCE(l.地址2, ''),"
-                          " length(COALESCE(l.地址3, '')), COALESCE(l.地址3, ''),"
-                          " length(COALESCE(l.地址4, '')), COALESCE(l.地址4, ''),"
-                          " length(COALESCE(s.室, '')), COALESCE(s.室, ''), s.S_ID, h.ZH_ID");
+           + QStringLiteral(" WHERE s.房屋性质 = ?"
+                          " ORDER BY l.楼序, length(COALESCE(s.室, '')), COALESCE(s.室, ''), s.S_ID, h.ZH_ID");
 }
 
 QList<AdjustmentLine> CalculateAdjustment(const db::Db &db, const AdjustmentInput &in, const QSet<qint64> &rooms)

@@ -35,6 +35,8 @@ void CreateLegacySignReportTables(const db::Db &db)
                        " 原房屋性质 VARCHAR(130),"
                        " 新房屋性质 VARCHAR(130))"),
         QStringLiteral("CREATE INDEX IX_签报业主表_文号 ON 签报业主表 (签报文号, s_ID)"),
+        // The lookup by address: the lines of the rooms whose address matches.
+        QStringLiteral("CREATE INDEX IX_签报业主表_室 ON 签报业主表 (s_ID)"),
         QStringLiteral("CREATE TABLE 签报原收费标准情况表 ("
                        " ID {ID},"
                        " 签报业主表ID INTEGER NOT NULL,"
