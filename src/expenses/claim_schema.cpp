@@ -295,7 +295,9 @@ void CreateAllocationTables(const db::Db &db)
                        " 作废日期 {DATETIME})"),
         // Sheet serials are handed out as "largest + 1".
         QStringLiteral("CREATE UNIQUE INDEX UX_分摊单表_流水号 ON 分摊单表 (流水号)"),
-        QStringLiteral("CREATE INDEX IX_分摊单表_部门 ON 分摊单表 (分摊部门)"),
+        // A department's sheets in the list's order (day, then number),
+        // without sorting them.
+        QStringLiteral("CREATE INDEX IX_分摊单表_部门 ON 分摊单表 (分摊部门, 分摊日期, 分摊单编号)"),
         QStringLiteral("CREATE INDEX IX_分摊单表_报销单 ON 分摊单表 (报销单ID)"),
         QStringLiteral("CREATE TABLE 分摊单明细表 ("
                        " ID {ID},"
