@@ -74,7 +74,11 @@ void CreateExpenseClaimTables(const db::Db &db)
         // sharing a number.
         QStringLiteral("CREATE UNIQUE INDEX UX_报销单表_编号 ON 报销单表 (报销单编号)"),
         QStringLiteral("CREATE UNIQUE INDEX UX_报销单表_流水号 ON 报销单表 (流水号)"),
-        QStringLiteral("CREATE INDEX IX_报销单表_部门 ON 报销单表 (部门代号)"),
+        // A department's claims, and the sums of every department's claims
+        // of a period (the objective data's provided queries): with the void
+        // mark, day and amount beside the code, those sums read this index
+        // in its order alone instead of looking up each claim's row.
+        QStringLiteral("CREATE INDEX IX_报销单表_部门 ON 报销单表 (部门代号, 作废日期, 报销日期, 金额)"),
         QStringLiteral("CREATE INDEX IX_报销单表_报批 ON 报销单表 (部门代号, 报批日期)"),
         QStringLiteral("CREATE INDEX IX_报销单表_审批 ON 报销单表 (部门代号, 审批日期, 报批日期)"),
 
@@ -291,7 +295,9 @@ void CreateAllocationTables(const db::Db &db)
                        " 作废日期 {DATETIME})"),
         // Sheet serials are handed out as "largest + 1".
         QStringLiteral("CREATE UNIQUE INDEX UX_分摊单表_流水号 ON 分摊单表 (流水号)"),
-        QStringLiteral("CREATE INDEX IX_分摊单表_部门 ON 分摊单表 (分摊部门)"),
+        // A department's sheets in the list's order (day, then number),
+        // without sorting them.
+        QStringLiteral("CREATE INDEX IX_分摊单表_部门 ON 分摊单表 (分摊部门, 分摊日期, 分摊单编号)"),
         QStringLiteral("CREATE INDEX IX_分摊单表_报销单 ON 分摊单表 (报销单ID)"),
         QStringLiteral("CREATE TABLE 分摊单明细表 ("
                        " ID {ID},"
