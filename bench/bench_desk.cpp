@@ -132,11 +132,12 @@ struct World {
             db.exec(documents, {kSent, kSent, kAnswered});
             const qint64 first = db.scalar(u("SELECT MIN(UniqueID) FROM XZ文件记录")).toLongLong();
             const QString n = QStringLiteral("(d.UniqueID - %1 + 1)").arg(first);
-            // Six answered routing rows per document at the others' posts.
+            // Six answered routing rows per document at the others' posts,
+            // each by the post's holder (an answer names who gave it).
             db.exec(u("WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 6) "
-                      "INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否主送, 送达时间, 回复日期, 是否同意, 回复内容)"
+                      "INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否主送, 送达时间, 回复日期, 是否同意, 回复内容, 查阅人)"
                       " SELECT d.UniqueID, '1001', 'O' || ((d.UniqueID + k.n) % 40), k.n, 1, ") + ts() + u(", ") + ts()
-                        + u(", 1, '同意' FROM XZ文件记录 d CROSS JOIN k"),
+                        + u(", 1, '同意', 'E' || ((d.UniqueID + k.n) % 40) FROM XZ文件记录 d CROSS JOIN k"),
                     {kSent, kAnswered});
             // The user's documents in flow: a pending main step elsewhere.
             db.exec(u("INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否主送, 送达时间)"
@@ -149,15 +150,15 @@ struct World {
                       " 0, ") + ts() + u(" FROM XZ文件记录 d WHERE ") + n + u(" > ? AND ") + n + u(" <= ?"),
                     {kSent, sent, deskEnd});
             // The user's answers; the first fifty asked to look back.
-            db.exec(u("INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否主送, 送达时间, 回复日期, 回复内容, 要求回看日期)"
+            db.exec(u("INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否主送, 送达时间, 回复日期, 回复内容, 查阅人, 要求回看日期)"
                       " SELECT d.UniqueID, '1001', 'M' || (1 + d.UniqueID % 4), 7, 1, ") + ts() + u(", ") + ts()
-                        + u(", '同意', CASE WHEN ") + n + u(" <= ? THEN ") + ts() + u(" ELSE NULL END"
+                        + u(", '同意', '9001', CASE WHEN ") + n + u(" <= ? THEN ") + ts() + u(" ELSE NULL END"
                       " FROM XZ文件记录 d WHERE ") + n + u(" > ? AND ") + n + u(" <= ?"),
                     {kSent, kAnswered, deskEnd + 50, kAnswered, deskEnd, answeredEnd});
             // The cabinet user's answers.
-            db.exec(u("INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否主送, 送达时间, 回复日期, 回复内容)"
+            db.exec(u("INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否主送, 送达时间, 回复日期, 回复内容, 查阅人)"
                       " SELECT d.UniqueID, '1002', 'Q1', 7, 1, ") + ts() + u(", ") + ts()
-                        + u(", '已阅' FROM XZ文件记录 d WHERE ") + n + u(" > ? AND ") + n + u(" <= ?"),
+                        + u(", '已阅', '9002' FROM XZ文件记录 d WHERE ") + n + u(" > ? AND ") + n + u(" <= ?"),
                     {kSent, kAnswered, answeredEnd, cabinetEnd});
             // About one and a half attachments per document.
             db.exec(u("WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 3) "
