@@ -101,8 +101,12 @@ void fillAttendanceData(const db::Db &db, const QDate &today)
                 continue;
             const int early = (d.day() * 7 + i * 3) % 11;
             if (kind == 2) {
+                // A night shift is left the next morning. Today holds
+                // arrivals only: yesterday's night shift is left this
+                // morning, which may be still to come (and today, the day
+                // after a night, is a rest day).
                 punch(centre[i], QDateTime(d, QTime(19, 50 + early % 10)), u("01"));
-                if (d < today)
+                if (d.addDays(1) < today)
                     punch(centre[i], QDateTime(d.addDays(1), QTime(8, 2 + early)), u("01"));
             } else {
                 punch(centre[i], QDateTime(d, QTime(7, 48 + early)), u("01"));
