@@ -75,25 +75,16 @@ ReportTree LoadReportTree(const db::Db &db, const QString &job)
         params << job << job;
     }
     sql += QStringLiteral(" ORDER BY s.ID");
-    // Each report once, the first of its number. The numbers seen are kept
-    // by their hash beside the place of the first report with it (plus one),
-    // so that a report costs one probe of a small table; a number whose hash
-    // an earlier, other number has is looked for among the few such numbers.
-    QHash<size_t, qsizetype> seen;
-    QSet<QString> sharingHash;
+    // Each report once, the first of its number.
+    QSet<QString> numbers;
     // The parent key of each 管理处 value: the estate's stored key, one
     // string for all of an estate's reports.
     QHash<QString, QString> parents;
     db.read(sql, params, [&](const db::Cursor &r) {
         const QString number = r.str(0);
-        qsizetype &first = seen[qHash(number)];
-        if (first == 0) {
-            first = tree.reports.size() + 1;
-        } else {
-            if (tree.reports[first - 1].number == number || sharingHash.contains(number))
-                return;
-            sharingHash.insert(number);
-        }
+        if (numbers.contains(number))
+            return;
+        numbers.insert(number);
         const QString management = r.str(2);
         auto parent = parents.constFind(management);
         if (parent == parents.cend()) {
