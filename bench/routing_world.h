@@ -1,6 +1,7 @@
 // The background every routing benchmark stands on: one department with 30
 // posts and `docs` sent, finished documents, each with 10 answered routing
-// rows and 3 path rows spread over the posts.
+// rows and 3 path rows spread over the posts. Each post is held by one
+// person (job number 3000 + the post's number), who answered its rows.
 #pragma once
 
 #include "common/db.h"
@@ -31,9 +32,9 @@ inline void FillRoutedDocuments(const db::Db &db, int docs, const QString &title
                     + QStringLiteral(", 'HTML', '多级', 1, '1001', 'P0', ?, 1, ") + ts + QStringLiteral(", 1 FROM s"),
                 {docs, drafter, sent});
         db.exec(QStringLiteral("WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 10) "
-                               "INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否主送, 送达时间, 回复日期, 是否同意, 回复内容)"
+                               "INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否主送, 送达时间, 回复日期, 查阅人, 是否同意, 回复内容)"
                                " SELECT d.UniqueID, '1001', 'P' || ((d.UniqueID + k.n) % 30), k.n, 1, ") + ts + QStringLiteral(", ") + ts
-                    + QStringLiteral(", 1, '同意' FROM XZ文件记录 d CROSS JOIN k"),
+                    + QStringLiteral(", CAST(3000 + (d.UniqueID + k.n) % 30 AS VARCHAR(20)), 1, '同意' FROM XZ文件记录 d CROSS JOIN k"),
                 {sent, sent});
         db.exec(QStringLiteral("WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 3) "
                                "INSERT INTO XZ文件流转路径 (文件ID, 部门, 岗位, 顺序, 是否主送)"

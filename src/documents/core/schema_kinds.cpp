@@ -101,8 +101,10 @@ void CreateDocumentKindTables(const db::Db &db)
                        " updatedate {DATETIME},"
                        " 备注 VARCHAR(500))"),
         // The desk lists find the rows of the user's posts (pending ones
-        // first); the routing reads a document's rows by step.
-        QStringLiteral("CREATE INDEX IX_XZ文件流转情况_岗位 ON XZ文件流转情况 (岗位, 回复日期)"),
+        // first), and a search of them tests each row's document from the
+        // index before the row is read; the routing reads a document's rows
+        // by step.
+        QStringLiteral("CREATE INDEX IX_XZ文件流转情况_岗位 ON XZ文件流转情况 (岗位, 回复日期, 文件ID)"),
         QStringLiteral("CREATE INDEX IX_XZ文件流转情况_文件 ON XZ文件流转情况 (文件ID, 顺序)"),
         QStringLiteral("CREATE INDEX IX_XZ文件流转情况_回看 ON XZ文件流转情况 (岗位, 要求回看日期)"),
     });

@@ -304,19 +304,38 @@ TEST_F(DeskTest, TheCabinetListsEachRoutingRowOfTheUserOnce)
                  " WHERE 岗位 = 'P006' AND 回复日期 IS NOT NULL)"));
     db().exec(u8("UPDATE XZ文件流转情况 SET 岗位 = NULL, 查阅人 = '1012' WHERE UniqueID = (SELECT MIN(UniqueID) FROM XZ文件流转情况"
                  " WHERE 岗位 NOT IN ('P006', 'P005') AND 回复日期 IS NOT NULL)"));
-    QList<qint32> expected;
-    for (const db::Row &r : db().query(u8("SELECT R.UniqueID FROM XZ文件流转情况 R INNER JOIN XZ文件记录 D ON D.UniqueID = R.文件ID"
+    // Every answered row of the user's with its document's title.
+    QList<std::pair<qint32, QString>> mine;
+    for (const db::Row &r : db().query(u8("SELECT R.UniqueID, D.文件标题 FROM XZ文件流转情况 R INNER JOIN XZ文件记录 D ON D.UniqueID = R.文件ID"
                                           " INNER JOIN 岗位信息new G ON D.岗位 = G.岗位代号"
                                           " INNER JOIN 职能部门new B ON D.部门 = B.职能部门编号"
                                           " WHERE R.回复日期 IS NOT NULL AND (R.岗位 IN ('P006', 'P005') OR R.查阅人 = '1012')"
                                           " ORDER BY R.UniqueID")))
-        expected << qint32(r.toLong(QStringLiteral("UniqueID")));
-    ASSERT_GE(expected.size(), 2);
-    QList<qint32> listed;
-    for (const DeskFileRecord &d : QueryDocuments(db(), QueryScope::Cabinet, scope, {}))
-        listed << d.流转情况ID;
-    std::sort(listed.begin(), listed.end());
-    EXPECT_EQ(listed, expected);
+        mine.append({qint32(r.toLong(QStringLiteral("UniqueID"))), r.str(u8("文件标题"))});
+    ASSERT_GE(mine.size(), 2);
+    // The whole cabinet, and a search by the title of the document whose row
+    // the user decided at no post (a search finds the rows another way).
+    const auto decidedAtNoPost = db().queryOne(u8("SELECT D.文件标题 FROM XZ文件流转情况 R INNER JOIN XZ文件记录 D ON D.UniqueID = R.文件ID"
+                                                  " WHERE R.岗位 IS NULL AND R.查阅人 = '1012'"));
+    ASSERT_TRUE(decidedAtNoPost);
+    const QString title = decidedAtNoPost->str(u8("文件标题"));
+    ASSERT_FALSE(title.isEmpty());
+    for (const QString &search : {QString(), title}) {
+        SCOPED_TRACE(search.toStdString());
+        DocumentQueryCondition c;
+        if (!search.isEmpty())
+            c.titleContains = search;
+        QList<qint32> expected;
+        for (const auto &[row, rowTitle] : mine)
+            if (rowTitle.contains(search))
+                expected << row;
+        ASSERT_GE(expected.size(), 1);
+        QList<qint32> listed;
+        for (const DeskFileRecord &d : QueryDocuments(db(), QueryScope::Cabinet, scope, c))
+            listed << d.流转情况ID;
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, expected);
+    }
 }
 
 // The desk and cabinet queries list by the sending department, then the
