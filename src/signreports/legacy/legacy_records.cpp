@@ -34,7 +34,9 @@ void CreateLegacySignReportTables(const db::Db &db)
                        " 变更日期 {DATETIME},"
                        " 原房屋性质 VARCHAR(130),"
                        " 新房屋性质 VARCHAR(130))"),
-        QStringLiteral("CREATE INDEX IX_签报业主表_文号 ON 签报业主表 (签报文号, s_ID)"),
+        // A report's households in the order they were added: the lists show
+        // each report with its first one, found from the index alone.
+        QStringLiteral("CREATE INDEX IX_签报业主表_文号 ON 签报业主表 (签报文号, ID, s_ID)"),
         // The lookup by address: the lines of the rooms whose address matches.
         QStringLiteral("CREATE INDEX IX_签报业主表_室 ON 签报业主表 (s_ID)"),
         QStringLiteral("CREATE TABLE 签报原收费标准情况表 ("
