@@ -27,6 +27,7 @@
 #include "user_waits.h"
 
 #include <QAction>
+#include <QDir>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -36,6 +37,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 
 namespace {
 
@@ -103,6 +105,15 @@ void World::writeSettings() const
 World &world()
 {
     static World *w = new World; // never deleted: its windows outlive the application otherwise
+    // Its folders (the program's and the database file's) go at exit all the same.
+    static const bool removedAtExit = [] {
+        std::atexit([] {
+            QDir(w->programFolder.path()).removeRecursively();
+            QDir(w->base.dir()).removeRecursively();
+        });
+        return true;
+    }();
+    (void)removedAtExit;
     return *w;
 }
 
