@@ -101,10 +101,9 @@ void fillAttendanceData(const db::Db &db, const QDate &today)
                 continue;
             const int early = (d.day() * 7 + i * 3) % 11;
             if (kind == 2) {
-                // A night shift is left the next morning. Today holds
-                // arrivals only: yesterday's night shift is left this
-                // morning, which may be still to come (and today, the day
-                // after a night, is a rest day).
+                // A night shift is left the next morning: its leaving punch
+                // is there once that morning is past (yesterday's night
+                // shift may still be on).
                 punch(centre[i], QDateTime(d, QTime(19, 50 + early % 10)), u("01"));
                 if (d.addDays(1) < today)
                     punch(centre[i], QDateTime(d.addDays(1), QTime(8, 2 + early)), u("01"));

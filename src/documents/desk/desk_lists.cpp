@@ -682,29 +682,25 @@ ListStatement QueryStatement(db::Engine engine, QueryScope queryScope, const Des
     // cabinet runs past the server's sort memory and grows faster than the
     // rows.
     const bool loaderSorts = routed && engine == db::Engine::PostgreSQL;
-    // A search on PostgreSQL names the user's routing rows as one condition
-    // on the joined rows, so the server may find them from the documents
-    // the search matches (by the documents' index) where those are few: it
-    // cannot reach into the two branches below by document.
+    // The user's routing rows: addressed to one of the user's posts, or
+    // decided by the user at another post. Unsearched, and on SQLite, they
+    // are two branches, each found through its own index (one OR over both
+    // columns reads every row). A search on PostgreSQL names them as one
+    // condition on the joined rows instead, so the server may start from
+    // the documents the search matches where those are few: it cannot reach
+    // into the branches by document.
     const bool rowsByDocument = routed && engine == db::Engine::PostgreSQL && !cond.text.isEmpty();
-    QString mineByDocument;
     if (routed) {
         const QString replied = queryScope == QueryScope::Desk ? u("回复日期 IS NULL") : u("回复日期 IS NOT NULL");
-        QString lz;
-        if (rowsByDocument) {
-            mineByDocument = u("(") + postsIn(u("LZ.岗位"), scope.posts, values) + u(" OR LZ.查阅人 = ? AND NOT (");
-            values << scope.employeeNo;
-            mineByDocument += postsIn(u("COALESCE(LZ.岗位, '')"), scope.posts, values) + u("))");
-        } else {
-            // The user's routing rows: addressed to one of the user's posts,
-            // or decided by the user at another post. Two branches, each
-            // found through its own index (one OR over both columns reads
-            // every row).
-            lz = u("(SELECT * FROM XZ文件流转情况 WHERE ") + postsIn(u("岗位"), scope.posts, values) + u(" AND ") + replied
-                 + u(" UNION ALL SELECT * FROM XZ文件流转情况 WHERE 查阅人 = ? AND ") + replied;
-            values << scope.employeeNo;
-            lz += u(" AND NOT (") + postsIn(u("COALESCE(岗位, '')"), scope.posts, values) + u("))");
-        }
+        const QString of = rowsByDocument ? u("LZ.") : QString();
+        const QString atPost = postsIn(of + u("岗位"), scope.posts, values);
+        values << scope.employeeNo;
+        const QString decidedElsewhere = of + u("查阅人 = ? AND NOT (")
+                                         + postsIn(u("COALESCE(") + of + u("岗位, '')"), scope.posts, values) + u(")");
+        const QString lz = rowsByDocument ? u("XZ文件流转情况")
+                                          : u("(SELECT * FROM XZ文件流转情况 WHERE ") + atPost + u(" AND ") + replied
+                                                + u(" UNION ALL SELECT * FROM XZ文件流转情况 WHERE ") + decidedElsewhere
+                                                + u(" AND ") + replied + u(")");
         sql = u("SELECT XZ文件记录.部门, XZ文件记录.发送日期, LZ.UniqueID AS 流转情况ID, XZ文件记录.UniqueID, XZ文件记录.编号,"
                 " XZ文件记录.关联文件ID, XZ文件记录.文件类型, XZ文件记录.文件标题, XZ文件记录.岗位, XZ文件记录.是否同意,"
                 " XZ文件记录.拟稿人, XZ文件记录.拟稿日期, XZ文件记录.到期日期, XZ文件记录.流转类型, XZ文件记录.是否通知,"
@@ -718,10 +714,10 @@ ListStatement QueryStatement(db::Engine engine, QueryScope queryScope, const Des
                                  " FROM 职能部门new) AS 职能部门new")
                              : u("职能部门new"))
               + u(" ON XZ文件记录.部门 = 职能部门new.职能部门编号"
-                " INNER JOIN ") + (rowsByDocument ? u("XZ文件流转情况") : lz) + u(" AS LZ ON XZ文件记录.UniqueID = LZ.文件ID"
+                " INNER JOIN ") + lz + u(" AS LZ ON XZ文件记录.UniqueID = LZ.文件ID"
                 " LEFT JOIN ") + u(kKinds) + u(" ON XZ文件记录.文件类型 = XZ文件名称.文件编号"
                 " LEFT JOIN 员工档案 ON XZ文件记录.拟稿人 = 员工档案.工号 WHERE LZ.") + replied
-              + (rowsByDocument ? u(" AND ") + mineByDocument : QString());
+              + (rowsByDocument ? u(" AND (") + atPost + u(" OR ") + decidedElsewhere + u(")") : QString());
     } else {
         sql = u("SELECT XZ文件记录.UniqueID, XZ文件记录.编号, XZ文件记录.关联文件ID, XZ文件记录.文件类型, XZ文件记录.文件标题,"
                 " XZ文件记录.部门, XZ文件记录.岗位, XZ文件记录.是否同意, XZ文件记录.拟稿人, XZ文件记录.拟稿日期,"
