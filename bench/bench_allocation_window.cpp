@@ -10,6 +10,7 @@
 #include "bench_database.h"
 #include "bench_quiet.h"
 #include "claims_data.h"
+#include "cold_cache.h"
 
 #include "common/db.h"
 #include "common/depttree.h"
@@ -136,7 +137,7 @@ void BM_SheetList_Default(benchmark::State &state)
 {
     REQUIRE_DB
     qsizetype n = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         n = ListSheets(db::main(), QStringLiteral("D00"), false).size();
     state.counters["sheets"] = double(n);
 }
@@ -146,7 +147,7 @@ void BM_SheetList_All_Load(benchmark::State &state)
 {
     REQUIRE_DB
     qsizetype n = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         n = ListSheets(db::main(), QStringLiteral("D00"), true).size();
     state.counters["sheets"] = double(n);
 }
@@ -158,7 +159,7 @@ void BM_SheetList_All_Raw(benchmark::State &state)
     REQUIRE_DB
     const expenses::ListStatement st = SheetListStatement(db::main().engine(), QStringLiteral("D00"), true);
     int n = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         n = BareRead(db::main(), st.sql, st.values);
     state.counters["sheets"] = n;
 }
@@ -171,7 +172,7 @@ void BM_SheetList_All_Window(benchmark::State &state)
     gui::frm费用分摊 w;
     w.resize(1280, 800);
     w.Check1->setChecked(true);
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         w.加载分摊单列表();
         QApplication::processEvents();
     }
@@ -181,7 +182,7 @@ BENCHMARK(BM_SheetList_All_Window)->Unit(benchmark::kMillisecond);
 void BM_LoadSheet50(benchmark::State &state)
 {
     REQUIRE_DB
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(LoadSheet(db::main(), bigSheetNo));
 }
 BENCHMARK(BM_LoadSheet50)->Unit(benchmark::kMillisecond);
@@ -191,7 +192,7 @@ void BM_SaveSheet50(benchmark::State &state)
     REQUIRE_DB
     AllocationSheet s = sheetOf50();
     s.number = bigSheetNo;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         if (!SaveSheet(db::main(), s, kUser, kNow).saved)
             state.SkipWithError("not saved");
 }
@@ -200,7 +201,7 @@ BENCHMARK(BM_SaveSheet50)->Unit(benchmark::kMillisecond);
 void BM_SubmitSheet50(benchmark::State &state)
 {
     REQUIRE_DB
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         state.PauseTiming();
         const QString number = SaveSheet(db::main(), sheetOf50(), kUser, kNow).number;
         state.ResumeTiming();
@@ -219,7 +220,7 @@ void BM_DepartmentTree2000(benchmark::State &state)
     QTreeWidget tree;
     common::DepartmentTreeOptions o;
     o.childPicture = 2;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         common::DepartmentTree t(&tree, o);
         t.LoadDepartmentTree(db::main());
     }
@@ -230,7 +231,7 @@ void BM_AccountTree5000(benchmark::State &state)
 {
     REQUIRE_DB
     QTreeWidget tree;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         FillAccountTree(&tree, ReadAccounts(db::main()));
 }
 BENCHMARK(BM_AccountTree5000)->Unit(benchmark::kMillisecond);
@@ -251,7 +252,7 @@ void BM_File20MB_UploadAndOpen(benchmark::State &state)
     const bool upload = state.range(0) == 0;
     qint64 id = UploadFile(db::main(), sheet, QStringLiteral("发票"), path, kUser, kNow).id;
     QDir().mkpath(QDir(dir.path()).filePath(QStringLiteral("附件")));
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         if (upload)
             id = UploadFile(db::main(), sheet, QStringLiteral("发票"), path, kUser, kNow).id;
         else

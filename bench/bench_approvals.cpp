@@ -7,6 +7,7 @@
 // nothing built), on either engine (TAVRIN_BENCH_PG_PORT for PostgreSQL).
 #include "bench_database.h"
 #include "bench_quiet.h"
+#include "cold_cache.h"
 
 #include "approvals/payroll/payroll.h"
 #include "approvals/payroll/ui/payroll_window.h"
@@ -146,7 +147,7 @@ void rawRun(benchmark::State &state, const QList<db::Statement> &statements)
     if (!ready(state))
         return;
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = BareRead(db::main(), statements);
     state.counters["rows"] = rows;
 }
@@ -162,7 +163,7 @@ void BM_PayrollWorklist(benchmark::State &state)
     if (!ready(state))
         return;
     approvals::gui::frm工资单审批 w;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.LoadWorklist();
     state.counters["nodes"] = w.TreeView1->topLevelItemCount();
 }
@@ -179,7 +180,7 @@ void BM_PayrollHistory(benchmark::State &state)
     if (!ready(state))
         return;
     approvals::gui::frm工资单审批 w;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.工资单审批情况列表(QStringLiteral("GZ50"));
 }
 BENCHMARK(BM_PayrollHistory)->Unit(benchmark::kMillisecond);
@@ -202,7 +203,7 @@ void BM_PayrollSheet(benchmark::State &state)
     QTreeWidgetItem node(QStringList{QStringLiteral("GZ0")});
     node.setData(0, Qt::UserRole, QStringLiteral("GGZ0"));
     node.setData(0, Qt::UserRole + 1, QStringLiteral("01(15)"));
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.ShowNode(&node);
 }
 BENCHMARK(BM_PayrollSheet)->Unit(benchmark::kMillisecond);
@@ -267,7 +268,7 @@ void BM_PayrollDecision(benchmark::State &state)
         return;
     }
     const RoutingSnapshot before(sheet);
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         benchmark::DoNotOptimize(approvals::payroll::Decide(db::main(), sheet, me, true, QString(), QDate(2024, 6, 1)));
         state.PauseTiming();
         before.restore();
@@ -289,7 +290,7 @@ void BM_WorksLists(benchmark::State &state)
     if (!ready(state))
         return;
     approvals::gui::frm工程立项审批 w;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.审批表列表();
     state.counters["pending"] = w.lists().pending.size();
     state.counters["decided"] = w.lists().decided.size();
@@ -310,7 +311,7 @@ void BM_WorksSheet(benchmark::State &state)
     if (!ready(state))
         return;
     approvals::gui::frm工程立项审批 w;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.立项内容(1);
 }
 BENCHMARK(BM_WorksSheet)->Unit(benchmark::kMillisecond);
@@ -326,7 +327,7 @@ void BM_WorksHistory(benchmark::State &state)
     if (!ready(state))
         return;
     approvals::gui::frm工程立项审批 w;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.审批情况列表(QStringLiteral("LX0"));
     state.counters["rows"] = w.MSFlexGrid6->Rows() - 1;
 }
@@ -346,7 +347,7 @@ void BM_WorksFileStore(benchmark::State &state)
     }
     QString refusal;
     QList<qint64> stored;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         stored << approvals::smallworks::AddFile(db::main(), QStringLiteral("LX1"), 1, path, &refusal);
     state.SetBytesProcessed(state.iterations() * 20 * (1 << 20));
     // The files go again: the figures after this one find the data as it was.
@@ -463,7 +464,7 @@ void BM_WaitPayrollApproveClick_Raw(benchmark::State &state)
         return;
     }
     const RoutingSnapshot before(sheet);
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         const QDate today = db::toDateTime(db.scalar(QStringLiteral("SELECT ") + db::sql::serverToday(db.engine()))).date();
         benchmark::DoNotOptimize(approvals::payroll::Decide(db, sheet, me, true, QStringLiteral("同意"), today));
         state.PauseTiming();

@@ -6,6 +6,7 @@
 // the scale. TAVRIN_BENCH_PG_PORT runs it on PostgreSQL.
 #include "bench_database.h"
 #include "bench_quiet.h"
+#include "cold_cache.h"
 
 #include "common/db.h"
 #include "common/dialect.h"
@@ -150,7 +151,7 @@ void BM_CabinetMonthList(benchmark::State &state)
         return;
     }
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = documents::archive::CabinetList(db::main(), QStringLiteral("K"), documents::archive::Period::Month, kToday).size();
     state.counters["rows"] = rows;
 }
@@ -164,7 +165,7 @@ void BM_CabinetMonthList_Raw(benchmark::State &state)
     }
     const db::Statement st = documents::archive::CabinetListStatement(QStringLiteral("K"), documents::archive::Period::Month, kToday);
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = rawCount(st.sql, st.params);
     state.counters["rows"] = rows;
 }
@@ -179,7 +180,7 @@ void BM_CabinetMonthList_Window(benchmark::State &state)
     }
     documents::archive::gui::frmXZ文件柜 w;
     w.resize(1200, 800);
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         w.文件柜刷新(QStringLiteral("K"), documents::archive::Period::Month, kToday);
         QCoreApplication::processEvents();
     }
@@ -221,7 +222,7 @@ void BM_CabinetTitleSearch(benchmark::State &state)
     documents::archive::SearchCriteria c;
     c.title = QStringLiteral("年度预算");
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = documents::archive::CabinetSearch(db::main(), c).size();
     state.counters["rows"] = rows;
 }
@@ -243,7 +244,7 @@ void BM_StatisticsThreeMonths(benchmark::State &state)
     }
     const QStringList depts = allDepts();
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = documents::archive::RoutingStatistics(db::main(), depts, kToday.addMonths(-3), kToday, true).size();
     state.counters["rows"] = rows;
 }
@@ -259,7 +260,7 @@ void BM_StatisticsThreeMonths_Raw(benchmark::State &state)
     const QString sql = documents::archive::RoutingStatisticsSql(db::main().engine(), depts.size(), true);
     const db::Params params = documents::archive::RoutingStatisticsParams(depts, kToday.addMonths(-3), kToday);
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = rawCount(sql, params);
     state.counters["rows"] = rows;
 }
@@ -278,7 +279,7 @@ void BM_StatisticsThreeMonths_Window(benchmark::State &state)
     w.DTPicker1->setDate(kToday.addMonths(-3));
     w.DTPicker2->setDate(kToday);
     w.Option1->setChecked(true);
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         w.Command1->click();
         QCoreApplication::processEvents();
     }
@@ -304,7 +305,7 @@ void BM_ViewerLoad200KbBody30Steps(benchmark::State &state)
                     {10 + s, QDateTime(kToday, QTime(10, 0))});
         return qint64(7);
     }();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(documents::archive::LoadViewedDocument(db, id));
 }
 BENCHMARK(BM_ViewerLoad200KbBody30Steps)->Unit(benchmark::kMillisecond);
@@ -316,7 +317,7 @@ void BM_CompanyFileQuery(benchmark::State &state)
         return;
     }
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = files::SearchFiles(db::main(), files::UserFileLevel(db::main(), QStringLiteral("P000")), {}).rows.size();
     state.counters["rows"] = rows;
 }
@@ -333,7 +334,7 @@ void BM_CompanyFileQuery_Raw(benchmark::State &state)
     const QList<db::Statement> statements{files::UserFileLevelStatement(QStringLiteral("P000")),
                                           files::SearchFilesStatement(db.engine(), files::UserFileLevel(db, QStringLiteral("P000")), {})};
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = BareRead(db, statements);
     state.counters["rows"] = rows;
 }
@@ -350,7 +351,7 @@ void BM_CompanyFileQuery_Window(benchmark::State &state)
     SessionPostNo = QStringLiteral("P000");
     files::gui::Frm公司文件查询 w;
     w.resize(1200, 800);
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         w.comLook->click();
         benchmark::DoNotOptimize(w.MSFlexGrid1->grab());
     }
@@ -379,7 +380,7 @@ void BM_CompanyFileUpload50MB(benchmark::State &state)
         f.write(bytes);
     }
     static int n = 0; // a new number on every run and repetition
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         files::FileInput in{QStringLiteral("UP%1").arg(n++), QStringLiteral("大文件"), QStringLiteral("测试"), QString(), QString(),
                             QStringLiteral("1"), true, path};
         if (!files::AddFile(db::main(), in, QStringLiteral("E000")).ok)
@@ -431,7 +432,7 @@ void BM_CompanyFileViewer20MBPdf(benchmark::State &state)
     files::UploadWindowFileId = 0;
     files::gui::Frm公司文件浏览 viewer;
     viewer.resize(900, 700);
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         viewer.LoadChosenFile();
         if (viewer.ViewerStatus() < 0)
             state.SkipWithError("not shown");
@@ -455,7 +456,7 @@ void BM_PathStepsOf60(benchmark::State &state)
             documents::paths::AppendStep(db::main(), w.id, *post);
         return w.id;
     }();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(documents::paths::ListSteps(db::main(), path));
 }
 BENCHMARK(BM_PathStepsOf60)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 // (TAVRIN_BENCH_PG_PORT for PostgreSQL).
 #include "bench_database.h"
 #include "bench_quiet.h"
+#include "cold_cache.h"
 
 #include "attendance/attendance_schema.h"
 #include "attendance/daydetails.h"
@@ -157,7 +158,7 @@ void rawRun(benchmark::State &state, const QList<db::Statement> &statements)
     if (!ready(state))
         return;
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = BareRead(db::main(), statements);
     state.counters["rows"] = rows;
 }
@@ -179,7 +180,7 @@ void BM_DayViewStaff(benchmark::State &state)
     attendance::gui::frm员工考勤情况 w;
     w.RightLevel = 1;
     w.DTPicker1->setDate(theDay());
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.clickDepartment(QStringLiteral("DA1"));
 }
 BENCHMARK(BM_DayViewStaff)->Unit(benchmark::kMillisecond);
@@ -200,7 +201,7 @@ void BM_DayViewPunches(benchmark::State &state)
     w.RightLevel = 1;
     w.DTPicker1->setDate(theDay());
     w.clickDepartment(QStringLiteral("DA1"));
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.clickStaff(1);
 }
 BENCHMARK(BM_DayViewPunches)->Unit(benchmark::kMillisecond);
@@ -224,7 +225,7 @@ void BM_MonthGrid(benchmark::State &state)
     attendance::gui::frm员工排班及出勤情况 w;
     w.chooseYear(theDay().year());
     w.chooseMonth(theDay().month());
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.clickDepartment(QStringLiteral("DA0"));
     state.counters["rows"] = w.MSFlexGrid1->Rows() - 1;
 }
@@ -282,7 +283,7 @@ void BM_DayPanel(benchmark::State &state)
     w.chooseYear(theDay().year());
     w.chooseMonth(theDay().month());
     w.clickDepartment(QStringLiteral("DA0"));
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.clickCell(2, 5 + theDay().day());
 }
 BENCHMARK(BM_DayPanel)->Unit(benchmark::kMillisecond);
@@ -301,7 +302,7 @@ void BM_MonthPunchPanel(benchmark::State &state)
     w.chooseYear(theDay().year());
     w.chooseMonth(theDay().month());
     w.clickDepartment(QStringLiteral("DA0"));
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.clickCell(2, 4);
 }
 BENCHMARK(BM_MonthPunchPanel)->Unit(benchmark::kMillisecond);
@@ -325,7 +326,7 @@ void BM_PlannerLoad(benchmark::State &state)
 {
     if (!ready(state))
         return;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         attendance::gui::frm留言板 w;
         benchmark::DoNotOptimize(w.MSFlexGrid1->Rows());
     }
@@ -344,7 +345,7 @@ void BM_PlannerDayList(benchmark::State &state)
         return;
     attendance::gui::frm留言板 w;
     const QString day = AttendanceDatabase::instance().today.toString(Qt::ISODate);
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.备忘录刷新(day);
     state.counters["entries"] = w.MSFlexGrid1->Rows() - 1;
 }
@@ -395,7 +396,7 @@ void BM_WaitPlannerSave_Raw(benchmark::State &state)
     const db::Statement clock{QStringLiteral("SELECT %1 AS curDate").arg(db::sql::serverNow(db.engine())), {}};
     const db::Statement day = attendance::DayEntriesStatement(QStringLiteral("S0"), today, false);
     int n = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         const attendance::SaveEntryResult r = attendance::SaveEntry(db, QStringLiteral("S0"), first.id, today, false, timeCell,
                                                                     QStringLiteral("部门例会%1").arg(++n));
         if (!r.done) {

@@ -19,6 +19,7 @@
 // of over 64 KiB apart from the statement text): BoundValue on PostgreSQL,
 // 20 MB, Test build, 5.7 MB/s before, 26 MB/s after.
 #include "bench_database.h"
+#include "cold_cache.h"
 #include "common/blob.h"
 #include "common/schema.h"
 
@@ -62,7 +63,7 @@ void transfer(benchmark::State &state, Way way)
     const common::BlobField field{QStringLiteral("大文件"), QStringLiteral("ID"), id, QStringLiteral("内容")};
     common::StoreFileInField(field, src);
     const QVariant handle = db.handle().driver()->handle();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         switch (way) {
         case Way::StoreFile:
             common::StoreFileInField(field, src);

@@ -6,6 +6,7 @@
 // read bare by position (BareRead).
 #include "bench_database.h"
 #include "bench_quiet.h"
+#include "cold_cache.h"
 
 #include "budgets/adjustments.h"
 #include "budgets/budget_schema.h"
@@ -188,7 +189,7 @@ void BM_PlanWorklist_Raw(benchmark::State &state)
 {
     if (!ready(state))
         return;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(budgets::PendingPlans(db::main(), QStringLiteral("D000"), QStringLiteral("B-POST")));
 }
 BENCHMARK(BM_PlanWorklist_Raw)->Unit(benchmark::kMillisecond);
@@ -198,7 +199,7 @@ void BM_PlanWorklist(benchmark::State &state)
     if (!ready(state))
         return;
     budgets::gui::frm预算计划审批 w;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.FillPlanList();
     state.counters["plans"] = w.List1->count();
 }
@@ -218,7 +219,7 @@ void BM_SelectPlan_Raw(benchmark::State &state)
         budgets::cmdlYSSP::OpinionStatement(plan, QStringLiteral("D000"), QStringLiteral("B-POST")),
         budgets::SchemeOfPlanStatement(plan)};
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = BareRead(db::main(), statements);
     state.counters["rows"] = rows;
 }
@@ -231,7 +232,7 @@ void BM_SelectPlan(benchmark::State &state)
     budgets::gui::frm预算计划审批 w;
     w.Check1->setChecked(false);
     w.List1->addItem(QStringLiteral("YS100(审核通过)"));
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.selectPlan(0);
     state.counters["lines"] = w.MSFlexGrid1->Rows() - 1;
 }
@@ -243,7 +244,7 @@ void BM_PlanDecision(benchmark::State &state)
         return;
     const budgets::Approver me{QStringLiteral("E0"), QStringLiteral("员工0"), QStringLiteral("D000"), QStringLiteral("B-POST")};
     int plan = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         const auto r = budgets::DecidePlan(db::main(), QStringLiteral("YS%1").arg(plan++), me, budgets::Verdict::Agree,
                                            QStringLiteral("同意"), kNow);
         if (!r.done)
@@ -259,7 +260,7 @@ void BM_AdjustmentDecision(benchmark::State &state)
     const budgets::Approver me{QStringLiteral("E0"), QStringLiteral("员工0"), QStringLiteral("D000"), QStringLiteral("B-POST")};
     const QList<budgets::PendingSheet> pending = budgets::LoadPendingSheets(db::main(), {QStringLiteral("B-POST")});
     int i = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         const auto r = budgets::DecideAdjustment(db::main(), pending.value(i++).stepId, me, true, QStringLiteral("同意"), kNow);
         if (!r.done)
             state.SkipWithError(r.message.toStdString().c_str());
@@ -271,7 +272,7 @@ void BM_DeptPlansTenYears_Raw(benchmark::State &state)
 {
     if (!ready(state))
         return;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(budgets::PlansOfDeptYears(db::main(), QStringLiteral("D001"), 1995, 2004));
 }
 BENCHMARK(BM_DeptPlansTenYears_Raw)->Unit(benchmark::kMillisecond);
@@ -281,7 +282,7 @@ void BM_DeptPlansTenYears_Window(benchmark::State &state)
     if (!ready(state))
         return;
     budgets::gui::frm预算计划查询 w;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.LoadPlanList(1995, 2004, QStringLiteral("D001"));
     state.counters["plans"] = w.List1->count();
 }
@@ -309,7 +310,7 @@ void BM_Compare300_Raw(benchmark::State &state)
     // Emptying the result table, writing the run and reading it back, in one
     // transaction under a fresh run key, as the comparison does.
     int rows = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         startFromCleanCompareTable(state);
         const QString run = QUuid::createUuid().toString(QUuid::WithoutBraces);
         db::main().transaction([&] {
@@ -329,7 +330,7 @@ void BM_Compare300_Window(benchmark::State &state)
     w.SelectedPlanNo = QStringLiteral("CMP-A");
     w.List2->addItem(QStringLiteral("CMP-B(审核通过)"));
     w.List2->setCurrentRow(0);
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         startFromCleanCompareTable(state);
         w.Command5_Click();
     }
@@ -350,7 +351,7 @@ void BM_OpenAdjustmentApproval_Raw(benchmark::State &state)
         return;
     }
     int rows = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         const QDateTime now = common::ServerDateTime(db::main());
         const QStringList posts = budgets::AdjustmentApproverPosts(db::main(), QStringLiteral("B-POST"), now);
         rows = BareRead(db::main(), {budgets::PendingSheetsStatement(posts), budgets::SheetLinesStatement(first.first().sheetNo),
@@ -365,7 +366,7 @@ void BM_OpenAdjustmentApproval(benchmark::State &state)
 {
     if (!ready(state))
         return;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         budgets::gui::frm预算调整单审批 w;
         benchmark::DoNotOptimize(w.List1->count());
     }
@@ -387,7 +388,7 @@ void BM_AdjustmentApprovalReload_Raw(benchmark::State &state)
     const QList<db::Statement> statements{budgets::PendingSheetsStatement(posts), budgets::SheetLinesStatement(first.first().sheetNo),
                                           budgets::SheetStepsStatement(first.first().sheetId)};
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = BareRead(db::main(), statements);
     state.counters["rows"] = rows;
 }
@@ -402,7 +403,7 @@ template <class Window> void reloadInOpenWindow(benchmark::State &state, void (W
     Window w;
     w.show();
     QApplication::processEvents();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         (w.*load)();
         benchmark::DoNotOptimize(w.MSFlexGrid1->Rows());
     }
@@ -435,7 +436,7 @@ void readAdjustmentQueryBare(benchmark::State &state)
                                           budgets::SheetQueryLinesStatement(header->sheetNo),
                                           budgets::SheetStepsStatement(header->id)};
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = BareRead(db::main(), statements);
     state.counters["rows"] = rows;
 }
@@ -447,7 +448,7 @@ void BM_OpenAdjustmentQuery(benchmark::State &state)
     if (!ready(state))
         return;
     int listed = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         budgets::gui::frm预算调整单查询 w;
         listed = w.List1->count();
     }
@@ -533,7 +534,7 @@ void BM_WaitPlanApproveClick_Raw(benchmark::State &state)
         return;
     const db::Db db = db::main();
     const QString dept = QStringLiteral("D000"), post = QStringLiteral("B-POST");
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         state.PauseTiming();
         const QString plan = freshPendingPlan();
         state.ResumeTiming();

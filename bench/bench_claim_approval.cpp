@@ -22,6 +22,7 @@
 #include "bench_database.h"
 #include "bench_quiet.h"
 #include "claims_data.h"
+#include "cold_cache.h"
 
 #include "common/db.h"
 #include "common/dialect.h"
@@ -145,7 +146,7 @@ QStringList posts() { return ApproverPosts(db::main(), Post, QDateTime(Today, QT
 void runRaw(benchmark::State &state, const QList<expenses::ListStatement> &statements)
 {
     int rows = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         rows = 0;
         for (const expenses::ListStatement &st : statements)
             rows += BareRead(db::main(), st.sql, st.values);
@@ -167,7 +168,7 @@ void BM_Worklist_Load(benchmark::State &state)
     NEED_DATABASE();
     const QStringList p = posts();
     qsizetype n = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         n = LoadPendingSteps(db::main(), p, WorklistOrder::ByDepartment).size();
     state.counters["rows"] = double(n);
 }
@@ -181,7 +182,7 @@ void BM_Worklist(benchmark::State &state)
     gui::Frm报销审批处理 w;
     w.activateDesk();
     int rows = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         w.加载需审批报销单();
         rows = w.MSFlexGrid2->Rows() - 1;
     }
@@ -193,7 +194,7 @@ BENCHMARK(BM_Worklist)->Unit(benchmark::kMillisecond);
 void BM_OpenDesk(benchmark::State &state)
 {
     NEED_DATABASE();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         gui::Frm报销审批处理 w;
         w.activateDesk();
         benchmark::DoNotOptimize(w.MSFlexGrid2->Rows());
@@ -214,7 +215,7 @@ void BM_Reviewed_Load(benchmark::State &state)
     NEED_DATABASE();
     const QStringList p = posts();
     qsizetype n = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         n = LoadReviewedClaims(db::main(), p, ReviewedFilter{}).size();
     state.counters["rows"] = double(n);
 }
@@ -225,7 +226,7 @@ void BM_Reviewed(benchmark::State &state)
     NEED_DATABASE();
     gui::Frm报销审批处理 w;
     int rows = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         w.已审批件查询();
         rows = w.MSFlexGrid5->Rows() - 1;
     }
@@ -263,7 +264,7 @@ void BM_ClaimQuery_Load(benchmark::State &state)
 {
     NEED_DATABASE();
     qsizetype n = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         n = LoadQueriedClaims(db::main(), wholeDepartment(), Today).size();
     state.counters["rows"] = double(n);
 }
@@ -277,7 +278,7 @@ void BM_ClaimQuery(benchmark::State &state)
     w.Combo1->setCurrentText(QStringLiteral("全部"));
     w.Combo2->setCurrentText(QStringLiteral("全部"));
     int rows = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         w.runQuery();
         rows = w.ListView1->topLevelItemCount();
     }
@@ -303,7 +304,7 @@ void BM_CashierLists_Load(benchmark::State &state)
 {
     NEED_DATABASE();
     qsizetype n = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         n = 0;
         for (PayPanel p : Panels)
             n += LoadPayableClaims(db::main(), p, AllPayable).size();
@@ -319,7 +320,7 @@ void BM_CashierLists(benchmark::State &state)
     w.Check1->setChecked(true);
     w.DTPicker4->setDate(Today);
     int rows = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         w.refresh();
         rows = 0;
         for (const auto &p : w.panels)
@@ -338,7 +339,7 @@ void BM_PaymentSlip(benchmark::State &state)
     for (const PayableClaim &c : LoadPayableClaims(db, PayPanel::Cash, PayFilter{true, {}, Today}).mid(0, 200))
         ids << c.claimId;
     const Approver cashier{QStringLiteral("EA"), QStringLiteral("审批人"), QStringLiteral("DA"), Post};
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         const SlipResult r = ConfirmPaymentSlip(db, PayPanel::Cash, ids, Today, cashier, Today);
         state.PauseTiming();
         if (!r.done) {
@@ -372,7 +373,7 @@ void BM_BankFile(benchmark::State &state)
     const BankFileSettings settings;
     int lines = 0;
     int k = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         const BankFile f = CashBatchFile(db, slip, settings);
         const BankFileResult r = WriteBankFile(f, dir.path(), Today, QTime(0, 0).addSecs(k++ % 86400));
         if (r.path.isEmpty()) {
@@ -435,7 +436,7 @@ void BM_ApproveAllocationLastStep(benchmark::State &state)
     constexpr int Shares = 50;
     const QDateTime now(Today, QTime(10, 0));
     int k = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         state.PauseTiming();
         ++k;
         const QString sheetNo = QStringLiteral("FTB%1").arg(k);
@@ -488,7 +489,7 @@ void rejectReleasing(benchmark::State &state, bool purchase)
     const QString kind = purchase ? QStringLiteral("物资采购") : QStringLiteral("合同付款");
     const QString contract = QStringLiteral("HT-BENCH");
     int k = purchase ? 10000 : 20000;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         state.PauseTiming();
         ++k;
         DecisionTarget t;
@@ -611,7 +612,7 @@ void BM_WaitClaimApproveClick_Raw(benchmark::State &state)
     NEED_DATABASE();
     addPendingSteps(kClicks);
     const db::Db db = db::main();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         state.PauseTiming();
         const QList<PendingStep> steps = LoadPendingSteps(db, posts(), WorklistOrder::ByDepartment);
         state.ResumeTiming();

@@ -3,6 +3,7 @@
 // state lists of a three-department scope) and its first activation (the
 // 新报销单 list's first page). The claims come from claims_data.h.
 #include "claims_data.h"
+#include "cold_cache.h"
 
 #include "common/db.h"
 #include "common/session.h"
@@ -28,7 +29,7 @@ void BM_OpenClaimWindow(benchmark::State &state)
                               QStringLiteral("部门0"), QStringLiteral("P0"), QStringLiteral("经理0"), QStringLiteral("A")});
     SpecialAuditFlag = false;
     int listed = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         expenses::gui::frm报销单处理 w;
         w.resize(1280, 800);
         w.show(); // its first activation lists the new claims

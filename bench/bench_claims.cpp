@@ -3,6 +3,7 @@
 // statements run bare), and saving a new claim of 20 lines.
 #include "bench_database.h"
 #include "claims_data.h"
+#include "cold_cache.h"
 
 #include "expenses/claim_lists.h"
 #include "expenses/claim_save.h"
@@ -19,7 +20,7 @@ void BM_ReadSixStateLists(benchmark::State &state)
     }
     const db::Db db = db::main();
     int listed = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         const expenses::StateLists lists = expenses::LoadStateLists(db, claims_bench::Scope());
         listed = 0;
         for (expenses::ClaimState s : expenses::AllClaimStates())
@@ -39,7 +40,7 @@ void BM_ReadSixStateLists_Raw(benchmark::State &state)
     const db::Db db = db::main();
     const QList<expenses::ListStatement> statements = expenses::StateListsStatements(claims_bench::Scope());
     int rows = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         rows = 0;
         for (const expenses::ListStatement &st : statements)
             rows += BareRead(db, st.sql, st.values);
@@ -71,7 +72,7 @@ void BM_SaveClaimOf20Lines(benchmark::State &state)
         l.tax = QStringLiteral("3");
         sheet.lines << l;
     }
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         const expenses::SaveResult r = expenses::SaveClaim(db, sheet, user, now);
         if (!r.saved)
             state.SkipWithError(r.refusal.text.toStdString().c_str());

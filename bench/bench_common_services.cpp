@@ -3,6 +3,7 @@
 // and a ~100 MB file stored into and fetched from a binary column (SQLite;
 // PostgreSQL when TAVRIN_BENCH_PG_PORT is set).
 #include "bench_database.h"
+#include "cold_cache.h"
 #include "common/blob.h"
 #include "common/capitals.h"
 #include "common/connection.h"
@@ -32,7 +33,7 @@ void BM_GetAmountInCapitals(benchmark::State &state)
                               QStringLiteral("20000.345"), QStringLiteral("100005000"), QStringLiteral("999999999999999.9999"),
                               QStringLiteral("1234.50"), QStringLiteral("-35")};
     qsizetype i = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         benchmark::DoNotOptimize(GetAmountInCapitals(amounts[i]));
         i = (i + 1) % amounts.size();
     }
@@ -74,7 +75,7 @@ void loadDepartmentTree(benchmark::State &state, const common::DepartmentTreeOpt
     SessionEmployeeNo = QStringLiteral("E1");
     QTreeWidget tree;
     common::DepartmentTree dt(&tree, options);
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         dt.LoadDepartmentTree();
     QSqlDatabase::database(QStringLiteral("DbConnection")).close();
     state.counters["nodes"] = double(dt.departments().size());
@@ -92,7 +93,7 @@ void readDepartmentTreeBare(benchmark::State &state)
     fillOrganisation(db::main());
     const db::Db db = db::main();
     int rows = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         rows = BareRead(db, {common::DepartmentListStatement(), common::CurrentParentDeptsStatement(),
                              common::NonDailyRightStatement(QStringLiteral("E1"))});
     }
@@ -146,7 +147,7 @@ void BM_AutoFitGridColumns20000x15(benchmark::State &state)
     }
     grid.Fill(rows);
     QWidget form;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         AutoFitGridColumns2(&grid, &form);
         benchmark::DoNotOptimize(grid.ColWidth(kCols - 1));
     }
@@ -192,7 +193,7 @@ void blobBenchmark(benchmark::State &state, bool store)
         return;
     }
     const long rssBefore = maxRssMiB();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         if (!(store ? AppendFileToField(field, src) : WriteFieldToFile(field, out))) {
             state.SkipWithError("transfer failed");
             break;

@@ -10,6 +10,7 @@
 // PostgreSQL when TAVRIN_BENCH_PG_PORT names a server.
 #include "bench_database.h"
 #include "bench_quiet.h"
+#include "cold_cache.h"
 
 #include "app/fullschema.h"
 #include "common/db.h"
@@ -128,7 +129,7 @@ void BM_PlanList_Raw(benchmark::State &s)
 {
     world();
     int rows = 0;
-    for (auto _ : s) {
+    for (auto _ : Runs(s)) {
         rows = BareRead(world().db, u("SELECT ID, 合同编号, 付款日期, 付款金额, 余额, 付款条件 FROM 合同付款计划表"
                                       " WHERE 合同编号 = ? ORDER BY 付款日期 NULLS FIRST, ID"),
                         {QStringLiteral("HT1")});
@@ -138,7 +139,7 @@ void BM_PlanList_Raw(benchmark::State &s)
 void BM_PlanList(benchmark::State &s)
 {
     frm合同收付款计划设置 &w = planWindow();
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         w.加载计划列表();
     s.counters["rows"] = w.MSFlexGrid1->Rows() - 1;
 }
@@ -147,7 +148,7 @@ void BM_PlanSave60(benchmark::State &s)
 {
     frm合同收付款计划设置 &w = planWindow();
     w.加载计划列表();
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         w.Command8_Click();
 }
 
@@ -158,7 +159,7 @@ void BM_Generate1000(benchmark::State &s)
     w.Text8->setText(QStringLiteral("1000000.00"));
     w.Text4->setText(QStringLiteral("1000"));
     w.Text10->setText(QStringLiteral("0"));
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         w.Command6_Click();
     s.counters["rows"] = w.MSFlexGrid1->Rows() - 1;
     w.加载计划列表();
@@ -169,7 +170,7 @@ void BM_PaymentRows_Raw(benchmark::State &s)
 {
     world();
     int rows = 0;
-    for (auto _ : s) {
+    for (auto _ : Runs(s)) {
         rows = BareRead(world().db, u("SELECT p.ID, p.付款日期, p.付款金额, p.余额,"
                                       " (SELECT SUM(r.付款金额) FROM 合同付款记录 r WHERE r.合同付款计划ID = p.ID AND r.作废 = 0) AS 已付金额"
                                       " FROM 合同付款计划表 p WHERE p.合同编号 = ? ORDER BY p.付款日期, p.ID"),
@@ -182,7 +183,7 @@ void BM_PaymentActivation(benchmark::State &s)
 {
     world();
     int rows = 0;
-    for (auto _ : s) {
+    for (auto _ : Runs(s)) {
         frm合同付款处理 w;
         w.setProperty("合同编号", QStringLiteral("HT1"));
         w.setProperty("科目代号", QStringLiteral("6601"));
@@ -210,7 +211,7 @@ void BM_History_Raw(benchmark::State &s)
 {
     world();
     int rows = 0;
-    for (auto _ : s) {
+    for (auto _ : Runs(s)) {
         rows = BareRead(world().db, u("SELECT r.付款日期, r.付款金额, r.凭证编号, r.支付确认单编号, r.作废 FROM 合同付款记录 r"
                                       " INNER JOIN 合同付款计划表 p ON r.合同付款计划ID = p.ID"
                                       " WHERE p.合同编号 = ? ORDER BY r.付款日期, r.ID"),
@@ -221,7 +222,7 @@ void BM_History_Raw(benchmark::State &s)
 void BM_History(benchmark::State &s)
 {
     frm合同付款处理 &w = historyWindow();
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         w.Command3_Click();
     s.counters["rows"] = w.MSFlexGrid2->Rows() - 1;
 }
@@ -229,7 +230,7 @@ void BM_History(benchmark::State &s)
 void BM_LineBudget(benchmark::State &s)
 {
     world();
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         benchmark::DoNotOptimize(填写预算情况数据(world().db, QStringLiteral("B1"), QDate::currentDate(), QStringLiteral("6601"),
                                                   Money::fromYuan(100)));
 }
@@ -262,7 +263,7 @@ void BM_Submit10(benchmark::State &s)
     p.amountText = QStringLiteral("10.00");
     p.plan = plan;
     const QDateTime now = QDateTime::currentDateTime();
-    for (auto _ : s) {
+    for (auto _ : Runs(s)) {
         const PaymentResult r = SubmitPayment(w.db, p, QStringLiteral("E1"), u("公司"), now);
         if (!r.submitted)
             s.SkipWithError("not submitted");

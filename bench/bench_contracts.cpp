@@ -11,6 +11,7 @@
 // PostgreSQL when TAVRIN_BENCH_PG_PORT names a server.
 #include "bench_database.h"
 #include "bench_quiet.h"
+#include "cold_cache.h"
 
 #include "app/fullschema.h"
 #include "common/db.h"
@@ -209,7 +210,7 @@ void rawCount(benchmark::State &s, const QString &sql, const db::Params &params)
 {
     world();
     int rows = 0;
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         rows = BareRead(world().db, sql, params);
     s.counters["rows"] = rows;
 }
@@ -231,7 +232,7 @@ void BM_Worklist_Raw(benchmark::State &s)
 void BM_Worklist(benchmark::State &s)
 {
     Frm合同会签 &w = countersign();
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         w.刷新待审合同();
     s.counters["contracts"] = PendingContracts(world().db, QStringLiteral("B1"), QStringLiteral("P1")).size();
 }
@@ -254,13 +255,13 @@ void BM_Opinions_Raw(benchmark::State &s)
 void BM_Opinions(benchmark::State &s)
 {
     Frm合同会签 &w = countersign();
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         w.审批列表(BareContract);
 }
 void BM_DisplayWithoutFiles(benchmark::State &s)
 {
     Frm合同会签 &w = countersign();
-    for (auto _ : s) {
+    for (auto _ : Runs(s)) {
         w.清空合同显示();
         w.显示合同信息(BareContract);
     }
@@ -269,14 +270,14 @@ void BM_FilesPanel_Raw(benchmark::State &s)
 {
     const db::Db &db = world().db;
     const qint64 id = db.scalar(u("SELECT ID FROM 合同信息 WHERE 合同编号 = 'HT1'")).toLongLong();
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         db.forEach(u("SELECT ID, 名称, 附件, 类别 FROM 合同信息附件 WHERE 合同ID = ?"), {id},
                    [&](const db::Row &r) { benchmark::DoNotOptimize(r.bytes(QStringLiteral("附件")).size()); });
 }
 void BM_DisplayWithFiles(benchmark::State &s)
 {
     Frm合同会签 &w = countersign();
-    for (auto _ : s) {
+    for (auto _ : Runs(s)) {
         w.清空合同显示();
         w.清空附件();
         w.显示合同信息(FilesContract);
@@ -288,7 +289,7 @@ void BM_Decision(benchmark::State &s)
 {
     World &wd = world();
     const Actor me{QStringLiteral("B1"), QStringLiteral("P1"), u("张三")};
-    for (auto _ : s) {
+    for (auto _ : Runs(s)) {
         s.PauseTiming();
         const QString no = QStringLiteral("HT%1").arg(wd.nextDecision++ % wd.contracts + 1);
         wd.db.exec(u("INSERT INTO 合同流转信息表 (合同编号, 环节序号, 部门编号, 岗位编号, 决策权) VALUES (?, 0, 'B1', 'P1', 0)"), {no});
@@ -305,7 +306,7 @@ void BM_Viewer_Raw(benchmark::State &s)
 {
     const db::Db &db = world().db;
     int lines = 0;
-    for (auto _ : s) {
+    for (auto _ : Runs(s)) {
         BareRead(db, u("SELECT 合同类型编号, 合同类型 FROM 合同类型 ORDER BY 合同类型编号"), {});
         BareRead(db, {ContractSuppliersStatement(PlanContract), ViewerContractStatement(db.engine(), PlanContract)});
         lines = BareRead(db,
@@ -323,7 +324,7 @@ void BM_Viewer(benchmark::State &s)
 {
     frm合同信息浏览 &w = dialog<frm合同信息浏览>();
     w.Text1->setText(PlanContract);
-    for (auto _ : s) {
+    for (auto _ : Runs(s)) {
         w.加载下拉列表();
         w.加载合同信息();
     }
@@ -340,7 +341,7 @@ void BM_PerformancePlan(benchmark::State &s)
 {
     frm合同履行计划 &w = dialog<frm合同履行计划>();
     w.setProperty("合同编号", PlanContract);
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         w.load();
     s.counters["nodes"] = w.MSFlexGrid2->Rows() - 1;
 }
@@ -354,7 +355,7 @@ void BM_AttachmentList(benchmark::State &s)
 {
     frm合同附件处理 &w = dialog<frm合同附件处理>();
     w.Label1->setText(FilesContract + u(" 合同"));
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         w.Form_Activate();
     s.counters["rows"] = w.MSFlexGrid1->Rows() - 1;
 }
@@ -372,14 +373,14 @@ void BM_PathEditor_Raw(benchmark::State &s)
                                              RoutedCountStatement(BareContract),
                                              ReadPathStatement(BareContract),
                                              SingleStageRoutingStatement(BareContract)};
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         benchmark::DoNotOptimize(BareRead(world().db, statements));
 }
 void BM_PathEditor(benchmark::State &s)
 {
     frm合同流转路径修改 &w = dialog<frm合同流转路径修改>();
     w.setProperty("合同编号", BareContract);
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         w.Form_Activate();
     s.counters["departments"] = w.TreeView1->topLevelItemCount();
 }
@@ -388,7 +389,7 @@ void BM_Move(benchmark::State &s)
     World &wd = world();
     const qint64 id = wd.db.scalar(u("SELECT ID FROM 合同实际流转路径设置 WHERE 合同编号 = 'HT2' AND 环节序号 = 3")).toLongLong();
     bool up = true;
-    for (auto _ : s) {
+    for (auto _ : Runs(s)) {
         benchmark::DoNotOptimize(MovePathStep(wd.db, BareContract, id, up));
         up = !up;
     }
@@ -399,7 +400,7 @@ void BM_Upload(benchmark::State &s)
 {
     World &wd = world();
     const qint64 size = QFileInfo(wd.bigFile).size();
-    for (auto _ : s) {
+    for (auto _ : Runs(s)) {
         const qint64 id = UploadAttachment(wd.db, QStringLiteral("HT5"), u("大文件"), u("bin"), wd.bigFile, u("9001"), kWhen);
         s.PauseTiming();
         DeleteAttachment(wd.db, id);

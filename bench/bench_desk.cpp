@@ -14,6 +14,7 @@
 // TAVRIN_BENCH_PG_PORT names a server.
 #include "bench_database.h"
 #include "bench_quiet.h"
+#include "cold_cache.h"
 
 #include "app/fullschema.h"
 #include "common/db.h"
@@ -233,7 +234,7 @@ void runRaw(benchmark::State &state, const ListStatement &st)
 {
     const db::Db &db = world().db;
     int rows = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         rows = BareRead(db, st.sql, st.values);
     }
     state.counters["rows"] = rows;
@@ -250,7 +251,7 @@ void BM_DeskRefresh_Raw(benchmark::State &s)
     const QList<db::Statement> statements{{QStringLiteral("SELECT %1 AS curDate").arg(db::sql::serverNow(w.db.engine())), {}},
                                           {lists.sql, lists.values}};
     int rows = 0;
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         rows = BareRead(w.db, statements);
     s.counters["rows"] = rows;
 }
@@ -258,13 +259,13 @@ void BM_DeskRefresh_Load(benchmark::State &s)
 {
     const World &w = world();
     const QDate day = today();
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         benchmark::DoNotOptimize(LoadDeskLists(w.db, w.user, day));
 }
 void BM_DeskRefresh_Window(benchmark::State &s)
 {
     frmXZTavrin &d = desk();
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         d.桌面刷新();
     s.counters["rows"] = d.records(DeskList::Approvals).size() + d.records(DeskList::Circulation).size()
                          + d.records(DeskList::Notices).size() + d.records(DeskList::Announcements).size();
@@ -277,20 +278,20 @@ void BM_OutboxRefresh_Raw(benchmark::State &s)
     const ListStatement docs = OutboxStatement(w.db.engine(), w.user), steps = OutboxStepsStatement(w.user);
     int rows = 0;
     // Every value read by position, as the loader reads the rows.
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         rows = BareRead(w.db, docs.sql, docs.values) + BareRead(w.db, steps.sql, steps.values);
     s.counters["rows"] = rows;
 }
 void BM_OutboxRefresh_Load(benchmark::State &s)
 {
     const World &w = world();
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         benchmark::DoNotOptimize(LoadOutbox(w.db, w.user));
 }
 void BM_OutboxRefresh_Window(benchmark::State &s)
 {
     frmXZTavrin &d = desk();
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         d.发件箱刷新();
     s.counters["rows"] = d.records(DeskList::Sent).size();
 }
@@ -301,13 +302,13 @@ void BM_ReviewedRefresh_Load(benchmark::State &s)
 {
     const World &w = world();
     const QDate day = today();
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         benchmark::DoNotOptimize(LoadReviewed(w.db, w.user, day, std::nullopt));
 }
 void BM_ReviewedRefresh_Window(benchmark::State &s)
 {
     frmXZTavrin &d = desk();
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         d.已审阅文件刷新();
     s.counters["rows"] = d.records(DeskList::Reviewed).size();
 }
@@ -316,26 +317,26 @@ void BM_ReviewedRefresh_Window(benchmark::State &s)
 void BM_LookBackRefresh_Load(benchmark::State &s)
 {
     const World &w = world();
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         benchmark::DoNotOptimize(LoadLookBack(w.db, w.user));
 }
 void BM_LookBackRefresh_Window(benchmark::State &s)
 {
     frmXZTavrin &d = desk();
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         d.回看文件刷新();
     s.counters["rows"] = d.records(DeskList::LookBack).size();
 }
 void BM_DraftsRefresh_Load(benchmark::State &s)
 {
     const World &w = world();
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         benchmark::DoNotOptimize(LoadDrafts(w.db, w.user));
 }
 void BM_DraftsRefresh_Window(benchmark::State &s)
 {
     frmXZTavrin &d = desk();
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         d.草稿箱刷新();
     s.counters["rows"] = d.records(DeskList::Drafts).size();
 }
@@ -344,7 +345,7 @@ void BM_DraftsRefresh_Window(benchmark::State &s)
 void BM_FirstActivation(benchmark::State &s)
 {
     frmXZTavrin &d = desk();
-    for (auto _ : s) {
+    for (auto _ : Runs(s)) {
         d.DeskActivated = false;
         d.Form_Activate();
     }
@@ -355,7 +356,7 @@ void BM_PageTurn(benchmark::State &s)
 {
     frmXZTavrin &d = desk();
     const int base = 4 * int(DeskList::Reviewed);
-    for (auto _ : s) {
+    for (auto _ : Runs(s)) {
         const PagerState &p = d.pager(DeskList::Reviewed);
         d.Image2_Click(base + (p.page >= p.count ? 0 : 2));
     }
@@ -375,14 +376,14 @@ void BM_CabinetQuery_Raw(benchmark::State &s)
         firstPage << found[i].UniqueID;
     const ListStatement clips = AttachedDocumentsStatement(firstPage);
     int rows = 0;
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         rows = BareRead(w.db, {{query.sql, query.values}, {clips.sql, clips.values}});
     s.counters["rows"] = rows;
 }
 void BM_CabinetQuery_Load(benchmark::State &s)
 {
     const World &w = world();
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         benchmark::DoNotOptimize(QueryDocuments(w.db, QueryScope::Cabinet, w.cabinetUser, {}));
 }
 void BM_CabinetQuery_Window(benchmark::State &s)
@@ -390,7 +391,7 @@ void BM_CabinetQuery_Window(benchmark::State &s)
     frmXZTavrin &d = desk();
     SessionEmployeeNo = QStringLiteral("9002");
     d.初始化(); // the approver posts of the second user
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         d.查询文件列表(QueryScope::Cabinet, {});
     s.counters["rows"] = d.records(DeskList::Query).size();
     SessionEmployeeNo = QStringLiteral("9001");
@@ -401,7 +402,7 @@ void BM_CabinetQuery_Window(benchmark::State &s)
 void BM_OpenDocument(benchmark::State &s)
 {
     frmXZTavrin &d = desk();
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         d.文件显示(world().bigDocument, 0, QStringLiteral("HTML"), 0, 0, u("审批"), 1);
 }
 
@@ -441,7 +442,7 @@ void BM_WaitDesk_Raw(benchmark::State &s)
     const ListStatement reviewed = ReviewedStatement(w.db.engine(), w.user, day, std::nullopt);
     statements.append({reviewed.sql, reviewed.values});
     int rows = 0;
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         rows = BareRead(w.db, statements);
     s.counters["rows"] = rows;
 }
@@ -464,7 +465,7 @@ void BM_WaitDocument(benchmark::State &s)
     // program's life.
     d.文件显示(world().bigDocument, 0, QStringLiteral("HTML"), 0, 0, u("审批"), 1);
     WaitsSettleAndPaint(&d);
-    for (auto _ : s) {
+    for (auto _ : Runs(s)) {
         d.文件显示(world().bigDocument, 0, QStringLiteral("HTML"), 0, 0, u("审批"), 1);
         WaitsSettleAndPaint(&d);
     }
@@ -482,7 +483,7 @@ void BM_WaitDocument_Raw(benchmark::State &s)
          {w.bigDocument}},
         {u("SELECT ID, ImageName, Image FROM XZ文件记录图片 WHERE FileID = ?"), {w.bigDocument}}};
     int rows = 0;
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         rows = BareRead(w.db, statements);
     s.counters["rows"] = rows;
 }
@@ -491,7 +492,7 @@ void BM_WaitDocument_Raw(benchmark::State &s)
 void BM_WaitReviewed(benchmark::State &s)
 {
     frmXZTavrin &d = openedDesk();
-    for (auto _ : s) {
+    for (auto _ : Runs(s)) {
         d.已审阅文件刷新();
         WaitsSettleAndPaint(&d);
     }
@@ -504,7 +505,7 @@ void BM_WaitReviewed_Raw(benchmark::State &s)
     const QList<db::Statement> statements{{QStringLiteral("SELECT %1 AS curDate").arg(db::sql::serverNow(w.db.engine())), {}},
                                           {reviewed.sql, reviewed.values}};
     int rows = 0;
-    for (auto _ : s)
+    for (auto _ : Runs(s))
         rows = BareRead(w.db, statements);
     s.counters["rows"] = rows;
 }

@@ -14,6 +14,7 @@
 // program's own work on the body (filling, freezing, encoding).
 #include "bench_database.h"
 #include "bench_quiet.h"
+#include "cold_cache.h"
 
 #include "documents/core/freezing.h"
 #include "documents/core/schema.h"
@@ -142,7 +143,7 @@ void BM_NumberAndSaveNewRtfDraft(benchmark::State &state)
     if (!Ready())
         return state.SkipWithError("no database");
     const DraftInput in = newDraft(QString(100 * 1024, QChar(u'字')), QStringLiteral("TB"), 10); // 200 KB as UTF-16
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(SaveDraft(db::main(), in));
     // The run's drafts go again, so that every run numbers above the same
     // 30,000 and the serials stay inside their column however often it runs.
@@ -154,7 +155,7 @@ void BM_RawLowestFreeSerialQuery(benchmark::State &state)
 {
     if (!Ready())
         return state.SkipWithError("no database");
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(db::main().scalar(
             QStringLiteral("SELECT MIN(a.s) FROM (SELECT 0 AS s UNION ALL SELECT 流水号 AS s FROM XZ文件记录 WHERE 文头 = 'TB' AND 编号 LIKE 'TB-%')"
                            " a WHERE NOT EXISTS (SELECT 1 FROM XZ文件记录 b WHERE b.文头 = 'TB' AND b.编号 LIKE 'TB-%' AND b.流水号 = a.s + 1)")));
@@ -167,7 +168,7 @@ void BM_ListTwentyAttachments(benchmark::State &state)
         return state.SkipWithError("no database");
     const QString work = QDir::temp().filePath(QStringLiteral("bench_drafting_work"));
     QDir().mkpath(work);
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(ListAttachments(db::main(), g_draftWithAttachments, true, work));
 }
 BENCHMARK(BM_ListTwentyAttachments)->Unit(benchmark::kMillisecond);
@@ -177,7 +178,7 @@ void BM_FillAndFreezeHtml(benchmark::State &state)
     const QString body = htmlBody(state.range(0) * 1024 * 1024, int(state.range(0)) * 2000);
     documents::BodyPlaceholderValues v;
     v.title = QStringLiteral("标题");
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(documents::FreezeFormFields(documents::FillBodyPlaceholders(body, v)));
     state.SetBytesProcessed(state.iterations() * body.size());
 }
@@ -193,7 +194,7 @@ void BM_RestorePlaceholders(benchmark::State &state)
     r.drafterName = QStringLiteral("员工1");
     r.postCode = QStringLiteral("P1");
     r.documentId = g_draftWithAttachments;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(RestorePlaceholders(db::main(), body, r));
     state.SetBytesProcessed(state.iterations() * body.size());
 }
@@ -205,7 +206,7 @@ void BM_SendFiftyStepHtmlDraft(benchmark::State &state)
         return state.SkipWithError("no database");
     DraftInput in = newDraft(htmlBody(1024 * 1024, 2000), QStringLiteral("SEND"), 50);
     in.bodyKind = QStringLiteral("HTML");
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         state.PauseTiming();
         const SaveResult saved = SaveDraft(db::main(), in);
         SendInput send{saved.documentId, true, false, QString(), true, in.path, {}};
@@ -223,7 +224,7 @@ void BM_OpenDraftingWindow(benchmark::State &state)
 {
     if (!Ready())
         return state.SkipWithError("no database");
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         gui::frmXZ文件草稿箱New w;
         benchmark::DoNotOptimize(w.TreeView2->topLevelItemCount());
     }
@@ -236,7 +237,7 @@ void BM_RawStartUpQueries(benchmark::State &state)
     if (!Ready())
         return state.SkipWithError("no database");
     const db::Db db = db::main();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         benchmark::DoNotOptimize(LoadKindTree(db, SessionDeptNo));
         benchmark::DoNotOptimize(UserDepartments(db, SessionEmployeeNo));
         benchmark::DoNotOptimize(UserPostsIn(db, SessionEmployeeNo, SessionDeptNo));
@@ -254,7 +255,7 @@ void BM_FirstWebBodyStart(benchmark::State &state)
     if (!Ready())
         return state.SkipWithError("no database");
     gui::frmXZ文件草稿箱New w;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.showHtmlBody(QStringLiteral("bench.Html"), QStringLiteral("<html><body><p>正文</p></body></html>"));
 }
 BENCHMARK(BM_FirstWebBodyStart)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -284,7 +285,7 @@ void BM_WaitDraftSave(benchmark::State &state)
 {
     if (!Ready())
         return state.SkipWithError("no database");
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         state.PauseTiming();
         auto *w = new gui::frmXZ文件草稿箱New;
         w->resize(1200, 800);
@@ -321,7 +322,7 @@ void BM_WaitDraftSave_Raw(benchmark::State &state)
         return d;
     }();
     const db::Db db = db::main();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         benchmark::DoNotOptimize(common::ServerDateTime(db));
         benchmark::DoNotOptimize(SaveDraft(db, in));
     }

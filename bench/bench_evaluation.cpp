@@ -4,6 +4,7 @@
 // objective-data items (TAVRIN_BENCH_SCALE scales them down). Each list
 // screen stands beside its statements run raw. SQLite by default;
 // PostgreSQL when TAVRIN_BENCH_PG_PORT names a server.
+#include "cold_cache.h"
 #include "evaluation_world.h"
 
 #include "common/session.h"
@@ -115,7 +116,7 @@ World &world()
 void BM_HubOpen(benchmark::State &state)
 {
     world();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         Frm考评体系设置 hub;
         hub.show();
         QApplication::processEvents();
@@ -127,7 +128,7 @@ BENCHMARK(BM_HubOpen)->Unit(benchmark::kMillisecond);
 void BM_HubOpen_Raw(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         w.raw(u("SELECT 标识ID, 体系编号, 体系名称 FROM 考评体系标识 WHERE 终止日期 IS NULL AND 考评岗位代号 = ? ORDER BY 标识ID"), {u("P1")});
         w.raw(u("SELECT 项目ID, 标识ID, 项目编号, 项目名称, 数据类型, 数据名称代号, 标准描述, 权重, 备注, 直接打分, 等级分值, 满分值, 有小结"
                 " FROM 考评项目 WHERE 标识ID = ? ORDER BY 项目ID"), {w.hubScheme});
@@ -142,7 +143,7 @@ void BM_ChooseScheme(benchmark::State &state)
     hub.show();
     QApplication::processEvents();
     int i = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         hub.List1->setCurrentRow(++i % 2);
         benchmark::DoNotOptimize(hub.MS1->Rows());
     }
@@ -152,7 +153,7 @@ BENCHMARK(BM_ChooseScheme)->Unit(benchmark::kMillisecond);
 void BM_ChooseScheme_Raw(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.raw(u("SELECT 项目ID, 标识ID, 项目编号, 项目名称, 数据类型, 数据名称代号, 标准描述, 权重, 备注, 直接打分, 等级分值, 满分值, 有小结"
                 " FROM 考评项目 WHERE 标识ID = ? ORDER BY 项目ID"), {w.hubScheme});
 }
@@ -164,7 +165,7 @@ void BM_SaveItem(benchmark::State &state)
     const ItemRow item = *ReadItem(w.db, 3);
     ItemInput in{item.number, item.name, item.dataType, item.dataCode, item.description, item.weight, item.remark,
                  ScoringMode::Direct, QStringLiteral("10"), false};
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         UpdateItem(w.db, item.id, in, QStringLiteral("E1"));
 }
 BENCHMARK(BM_SaveItem)->Unit(benchmark::kMillisecond);
@@ -177,7 +178,7 @@ void headerEditorLoad(benchmark::State &state, qint64 scheme, platform::FlexGrid
     editor.setProperty("Tag", QString::number(scheme));
     editor.show();
     QApplication::processEvents();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         editor.加载体系();
         benchmark::DoNotOptimize((editor.*grid)->Rows());
     }
@@ -187,7 +188,7 @@ void headerEditorLoad(benchmark::State &state, qint64 scheme, platform::FlexGrid
 void headerEditorOpen(benchmark::State &state, qint64 scheme, platform::FlexGrid *Frm考评体系名称设置::*grid)
 {
     world();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         Frm考评体系名称设置 editor;
         editor.setProperty("Tag", QString::number(scheme));
         editor.show();
@@ -203,7 +204,7 @@ void headerEditorRaw(benchmark::State &state, qint64 scheme, int type, bool open
 {
     World &w = world();
     const QList<db::Statement> load = SchemeLoadStatements(scheme, type);
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         if (opening) {
             w.rawServerNow();
             for (const db::Statement &st : {SupplierCategoryStatement(), ContractTypeStatement()})
@@ -266,7 +267,7 @@ void BM_HeaderEditorDepartmentPicker(benchmark::State &state)
     editor.setProperty("Tag", QString::number(world().postScheme));
     editor.show();
     QApplication::processEvents();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         editor.加载部门树();
         benchmark::DoNotOptimize(editor.TreeView1->topLevelItemCount());
     }
@@ -276,7 +277,7 @@ BENCHMARK(BM_HeaderEditorDepartmentPicker)->Unit(benchmark::kMillisecond);
 void BM_HeaderEditorDepartmentPicker_Raw(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.rawDepartmentTree();
 }
 BENCHMARK(BM_HeaderEditorDepartmentPicker_Raw)->Unit(benchmark::kMillisecond);
@@ -284,7 +285,7 @@ BENCHMARK(BM_HeaderEditorDepartmentPicker_Raw)->Unit(benchmark::kMillisecond);
 void BM_BandsWindowOpen(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         frm考评结果评判标准设置 dlg;
         dlg.setProperty("Tag", QString::number(w.hubScheme));
         dlg.show();
@@ -297,7 +298,7 @@ BENCHMARK(BM_BandsWindowOpen)->Unit(benchmark::kMillisecond);
 void BM_BandsWindowOpen_Raw(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.raw(u("SELECT ID, 小于, 大于等于, 等级, 排序, 备注 FROM 考评结果评判标准 WHERE 体系标识ID = ? ORDER BY 排序 NULLS FIRST, ID"), {w.hubScheme});
 }
 BENCHMARK(BM_BandsWindowOpen_Raw)->Unit(benchmark::kMillisecond);
@@ -305,7 +306,7 @@ BENCHMARK(BM_BandsWindowOpen_Raw)->Unit(benchmark::kMillisecond);
 void BM_DepartmentPosts(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(DepartmentPostEntries(w.db, u("D7"), {u("01")}));
 }
 BENCHMARK(BM_DepartmentPosts)->Unit(benchmark::kMillisecond);
@@ -313,7 +314,7 @@ BENCHMARK(BM_DepartmentPosts)->Unit(benchmark::kMillisecond);
 void BM_DepartmentPosts_Raw(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.raw(u("SELECT p.岗位代号, p.岗位名称, s.姓名 FROM 岗位信息new p JOIN 员工档案 s ON p.工号 = s.工号 WHERE p.职能部门代号 = ?"
                 " AND s.员工类别 IN (SELECT 类别名称 FROM 员工类别 WHERE 类别码 IN (?)) ORDER BY p.岗位代号"),
               {u("D7"), u("01")});
@@ -323,7 +324,7 @@ BENCHMARK(BM_DepartmentPosts_Raw)->Unit(benchmark::kMillisecond);
 void BM_SupplierItems(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(SupplierEntries(w.db, u("01")));
 }
 BENCHMARK(BM_SupplierItems)->Unit(benchmark::kMillisecond);
@@ -331,7 +332,7 @@ BENCHMARK(BM_SupplierItems)->Unit(benchmark::kMillisecond);
 void BM_SupplierItems_Raw(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.raw(u("SELECT 供应商编号, 供应商名称 FROM 供方信息 WHERE 类别 = ? ORDER BY 供应商编号"), {u("01")});
 }
 BENCHMARK(BM_SupplierItems_Raw)->Unit(benchmark::kMillisecond);
@@ -339,7 +340,7 @@ BENCHMARK(BM_SupplierItems_Raw)->Unit(benchmark::kMillisecond);
 void BM_ContractItems(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(ContractCounterparties(w.db, u("01")));
 }
 BENCHMARK(BM_ContractItems)->Unit(benchmark::kMillisecond);
@@ -347,7 +348,7 @@ BENCHMARK(BM_ContractItems)->Unit(benchmark::kMillisecond);
 void BM_ContractItems_Raw(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.raw(u("SELECT 对方单位 FROM 合同信息 WHERE 合同类型 = ? AND 对方单位 IS NOT NULL ORDER BY 合同编号"), {u("01")});
 }
 BENCHMARK(BM_ContractItems_Raw)->Unit(benchmark::kMillisecond);
@@ -355,7 +356,7 @@ BENCHMARK(BM_ContractItems_Raw)->Unit(benchmark::kMillisecond);
 void BM_StandardsEditorOpen(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         frm考评标准设置 dlg;
         dlg.setProperty("Tag", u("等级分"));
         dlg.setProperty("Text2.Tag", QString::number(w.gradeItem));
@@ -370,7 +371,7 @@ BENCHMARK(BM_StandardsEditorOpen)->Unit(benchmark::kMillisecond);
 void BM_StandardsEditorOpen_Raw(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         w.raw(u("SELECT 标准ID, 项目ID, 序, 等级, 大于等于, 小于, 分值, 备注, czydh, Updatedate FROM 项目考评标准 WHERE 项目ID = ?"
                 " ORDER BY 序, 标准ID"), {w.gradeItem});
         // The copy panel's schemes; its items are read when the panel is shown.
@@ -391,7 +392,7 @@ void BM_StandardsList(benchmark::State &state)
     dlg.setProperty("Picture1.Tag", QString::number(w.hubScheme));
     dlg.show();
     QApplication::processEvents();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         dlg.加载考评标准();
         benchmark::DoNotOptimize(dlg.MS2->Rows());
     }
@@ -401,7 +402,7 @@ BENCHMARK(BM_StandardsList)->Unit(benchmark::kMillisecond);
 void BM_StandardsList_Raw(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.raw(u("SELECT 标准ID, 项目ID, 序, 等级, 大于等于, 小于, 分值, 备注, czydh, Updatedate FROM 项目考评标准 WHERE 项目ID = ?"
                 " ORDER BY 序, 标准ID"), {w.rangeItem});
 }
@@ -410,7 +411,7 @@ BENCHMARK(BM_StandardsList_Raw)->Unit(benchmark::kMillisecond);
 void BM_CopyTwentyStandards(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(CopyStandards(w.db, w.copySource, w.copyTarget, false, u("E1")).size());
 }
 BENCHMARK(BM_CopyTwentyStandards)->Unit(benchmark::kMillisecond);

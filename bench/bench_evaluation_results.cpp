@@ -6,6 +6,7 @@
 // PostgreSQL when TAVRIN_BENCH_PG_PORT names a server.
 #include "bench_database.h"
 #include "bench_quiet.h"
+#include "cold_cache.h"
 
 #include "app/fullschema.h"
 #include "common/db.h"
@@ -142,7 +143,7 @@ void BM_ShowObject(benchmark::State &state)
     w->Combo2->setCurrentIndex(3);
     w->Combo2_Click();
     int i = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         w->List1->setCurrentRow(i++ % w->List1->count());
         w->List1_Click();
         benchmark::DoNotOptimize(w->Text2->text());
@@ -161,7 +162,7 @@ void BM_ShowObject_Raw(benchmark::State &state)
         statements.append(SheetItemsStatement(sheet.id));
     int i = 0;
     int rows = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         const db::Statement &st = statements[i++ % statements.size()];
         rows = BareRead(d.db, st.sql, st.params);
     }
@@ -176,7 +177,7 @@ void BM_RoundObjects(benchmark::State &state)
     w->Combo1->setCurrentIndex(0);
     w->Combo1_Click();
     int i = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         w->Combo2->setCurrentIndex(i++ % Rounds);
         w->Combo2_Click();
     }
@@ -193,7 +194,7 @@ void BM_RoundObjects_Raw(benchmark::State &state)
         statements.append(RoundSheetsStatement(1, r));
     int i = 0;
     int rows = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         const db::Statement &st = statements[i++ % Rounds];
         rows = BareRead(d.db, st.sql, st.params);
     }
@@ -205,7 +206,7 @@ void BM_SchemeRounds(benchmark::State &state)
 {
     World &d = world();
     auto *w = open<frm考评结果察看>();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         w->Combo1->setCurrentIndex(0);
         w->Combo1_Click();
     }
@@ -222,7 +223,7 @@ void BM_SchemeRounds_Raw(benchmark::State &state)
     const QList<db::Statement> statements{SchemeRoundsStatement(1), GradeBandsStatement(1),
                                           RoundSheetsStatement(1, d.windowRounds().last())};
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = BareRead(d.db, statements);
     state.counters["rows"] = rows;
 }
@@ -237,7 +238,7 @@ void BM_Ranking(benchmark::State &state)
     w->Combo1->setCurrentIndex(0);
     w->Combo1_Click();
     int i = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         w->Combo2->setCurrentIndex(i++ % (Rounds - 1));
         w->Combo2_Click();
     }
@@ -254,7 +255,7 @@ void BM_Ranking_Raw(benchmark::State &state)
         statements.append(RankRoundStatement(1, r));
     int i = 0;
     int rows = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         const db::Statement &st = statements[i++ % (Rounds - 1)];
         rows = BareRead(d.db, st.sql, st.params);
     }
@@ -268,7 +269,7 @@ void BM_StoreRanks500(benchmark::State &state)
     QList<qint64> ids;
     for (const RankedSheet &s : RankRound(d.db, 1, d.round(0)))
         ids.append(s.id);
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         StoreRanks(d.db, ids);
 }
 BENCHMARK(BM_StoreRanks500)->Unit(benchmark::kMillisecond);
@@ -282,7 +283,7 @@ void BM_Statistics(benchmark::State &state)
     w->Combo1->setCurrentIndex(0);
     w->Combo1_Click();
     w->Combo2->setCurrentIndex(0);
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w->Command1_Click();
     delete w;
     benchmark::DoNotOptimize(d.evaluees);
@@ -294,7 +295,7 @@ void BM_Statistics_Raw(benchmark::State &state)
     World &d = world();
     // The window's first scheme and its first (newest) evaluation date.
     const QList<db::Statement> statements = AverageStatsStatements(1, EvaluationDates(d.db, 1).first());
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         BareRead(d.db, statements);
 }
 BENCHMARK(BM_Statistics_Raw)->Unit(benchmark::kMillisecond);
@@ -305,7 +306,7 @@ void BM_SummaryLists(benchmark::State &state)
 {
     World &d = world();
     auto *w = open<frm考评小结输入>();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         w->新小结刷新();
         w->已提交小结刷新();
     }
@@ -320,7 +321,7 @@ void BM_SummaryLists_Raw(benchmark::State &state)
     const QList<db::Statement> statements{SummarySheetsStatement(QStringLiteral("P1"), false),
                                           SummarySheetsStatement(QStringLiteral("P1"), true)};
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = BareRead(d.db, statements);
     state.counters["rows"] = rows;
 }
@@ -334,7 +335,7 @@ void BM_Publish500(benchmark::State &state)
     QList<qint64> sheets;
     for (int e = 0; e < d.evaluees; ++e)
         sheets.append(d.sheetOf(Rounds - 1, e));
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         const PublishOutcome out = PublishSheets(d.db, 1, sheets);
         if (out.failedSheet)
             state.SkipWithError(out.error.toStdString().c_str());
@@ -365,7 +366,7 @@ void BM_WaitStatistics(benchmark::State &state)
     w->Combo1->setCurrentIndex(0);
     w->Combo1_Click();
     w->Combo2->setCurrentIndex(0);
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         w->Command1_Click();
         WaitsSettleAndPaint(w);
     }

@@ -9,6 +9,7 @@
 // pictures holds 100,000 rows over 400,000 records. Each figure beside the
 // raw query the screen runs.
 #include "claims_data.h"
+#include "cold_cache.h"
 
 #include "common/db.h"
 #include "common/schema.h"
@@ -153,7 +154,7 @@ const Fixture *ready()
 void BM_SheetOfALine_10Records10Thumbnails(benchmark::State &state)
 {
     NEED_FIXTURE
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         const auto records = attachments::LoadAttachmentRecords(db::main(), f->line);
         const auto strip = attachments::LoadStoredAttachments(db::main(), records.first().id);
         int n = 0;
@@ -167,7 +168,7 @@ BENCHMARK(BM_SheetOfALine_10Records10Thumbnails)->Unit(benchmark::kMillisecond);
 void BM_SheetOfALine_RawQueries(benchmark::State &state)
 {
     NEED_FIXTURE
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         const db::Rows rows = db::main().query(QStringLiteral("SELECT * FROM 报销附件 WHERE 报销单明细ID = ?"), {f->line});
         int n = 0;
         for (const auto &r : rows)
@@ -180,7 +181,7 @@ BENCHMARK(BM_SheetOfALine_RawQueries)->Unit(benchmark::kMillisecond);
 void BM_StripOf5MBPictures(benchmark::State &state)
 {
     NEED_FIXTURE
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(attachments::LoadStoredAttachments(db::main(), f->stripRecord).size());
 }
 BENCHMARK(BM_StripOf5MBPictures)->Unit(benchmark::kMillisecond);
@@ -190,7 +191,7 @@ void BM_StorePicture4000x3000(benchmark::State &state)
     NEED_FIXTURE
     QImage source;
     source.loadFromData(jpeg({4000, 3000}), "JPEG");
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         const auto r = attachments::StorePicture(db::main(), f->line, f->recordForUploads, source, f->writer);
         if (!r.ok) {
             state.SkipWithError("refused");
@@ -214,7 +215,7 @@ void BM_File20MBStoredAndReadBack(benchmark::State &state)
         file.write(QByteArray(20 * 1024 * 1024, 'p'));
     }
     qputenv("TAVRIN_DATA_DIR", dir.path().toUtf8());
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         const auto r = attachments::StoreDocumentFile(db::main(), f->line, f->recordForUploads, path, f->writer);
         QString message;
         const QString copy = attachments::WriteStoredAttachmentCopy(db::main(), r.id, &message);
@@ -230,7 +231,7 @@ BENCHMARK(BM_File20MBStoredAndReadBack)->Unit(benchmark::kMillisecond);
 void BM_ClaimPickerNonBudget5000Accounts(benchmark::State &state)
 {
     NEED_FIXTURE
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(attachments::BuildClaimPickerTree(db::main(), {}, {}, QStringLiteral("非预算"), QStringLiteral("类别B")).size());
 }
 BENCHMARK(BM_ClaimPickerNonBudget5000Accounts)->Unit(benchmark::kMillisecond);
@@ -238,7 +239,7 @@ BENCHMARK(BM_ClaimPickerNonBudget5000Accounts)->Unit(benchmark::kMillisecond);
 void BM_ClaimPickerBudgetPlanOf1000Lines(benchmark::State &state)
 {
     NEED_FIXTURE
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(
             attachments::BuildClaimPickerTree(db::main(), QStringLiteral("D00"), QStringLiteral("2011"), QStringLiteral("预算"), QStringLiteral("类别B")).size());
 }
@@ -247,7 +248,7 @@ BENCHMARK(BM_ClaimPickerBudgetPlanOf1000Lines)->Unit(benchmark::kMillisecond);
 void BM_GeneralPicker5000Accounts(benchmark::State &state)
 {
     NEED_FIXTURE
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(attachments::BuildGeneralPickerTree(db::main(), QStringLiteral("D00"), QStringLiteral("分摊单"),
                                                                      QStringLiteral("预算"), QString()).size());
 }
@@ -256,7 +257,7 @@ BENCHMARK(BM_GeneralPicker5000Accounts)->Unit(benchmark::kMillisecond);
 void BM_GeneralPicker_RawQuery(benchmark::State &state)
 {
     NEED_FIXTURE
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(db::main().query(QStringLiteral("SELECT 科目代号, 科目名称, 上级科目代号 FROM 财务科目 WHERE 预算 = 1"
                                                                  " ORDER BY length(科目代号), 科目代号")).size());
 }
@@ -265,7 +266,7 @@ BENCHMARK(BM_GeneralPicker_RawQuery)->Unit(benchmark::kMillisecond);
 void BM_VoucherPrepareAndFill(benchmark::State &state)
 {
     NEED_FIXTURE
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         vouchers::VoucherLayout layout;
         vouchers::VoucherSurface s;
         QString message;
@@ -285,7 +286,7 @@ void BM_VoucherToPdf(benchmark::State &state)
     vouchers::LoadVoucherLayout(db::main(), layout, &message);
     vouchers::FillClaimVoucher(db::main(), layout, f->claim, QStringLiteral("报销单"), s, &message);
     QTemporaryDir dir;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath(QStringLiteral("v.pdf")));
@@ -297,7 +298,7 @@ BENCHMARK(BM_VoucherToPdf)->Unit(benchmark::kMillisecond);
 void BM_PurchasePayments1000(benchmark::State &state)
 {
     NEED_FIXTURE
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(attachments::LoadPurchasePayments(db::main(), f->claim).rows.size());
 }
 BENCHMARK(BM_PurchasePayments1000)->Unit(benchmark::kMillisecond);
@@ -307,7 +308,7 @@ void BM_PurchasePaymentsExport1000(benchmark::State &state)
     NEED_FIXTURE
     const auto payments = attachments::LoadPurchasePayments(db::main(), f->claim);
     QTemporaryDir dir;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         QString error;
         QFile::remove(dir.filePath(QStringLiteral("p.xlsx")));
         attachments::ExportPurchasePayments(payments, dir.filePath(QStringLiteral("p.xlsx")), QDate(2011, 3, 1), &error);
@@ -322,7 +323,7 @@ void BM_TextRaster1024x768(benchmark::State &state)
         for (int x = 0; x < picture.width(); ++x)
             picture.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
     const QString text = attachments::EncodeTextRaster(picture);
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         QString reason;
         benchmark::DoNotOptimize(attachments::DecodeTextRaster(text, &reason).width());
     }
@@ -333,7 +334,7 @@ void BM_PaymentApplicationFillAndPdf(benchmark::State &state)
 {
     NEED_FIXTURE
     QTemporaryDir dir;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         vouchers::PaymentApplicationPage page;
         QString message;
         vouchers::FillPaymentApplication(db::main(), f->claim, page, &message);
@@ -369,7 +370,7 @@ void BM_CameraFrame1080p(benchmark::State &state)
     CameraFrames frames;
     auto source = attachments::MakeCameraSource();
     source->start(0, 0);
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(source->frame().width());
 }
 BENCHMARK(BM_CameraFrame1080p)->Unit(benchmark::kMillisecond);
@@ -388,7 +389,7 @@ void BM_CameraQrRead1080p(benchmark::State &state)
         state.SkipWithError("code not read");
         return;
     }
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(attachments::ReadQrCode(frame).size());
 }
 BENCHMARK(BM_CameraQrRead1080p)->Unit(benchmark::kMillisecond);
@@ -399,7 +400,7 @@ void BM_CameraFourShotMergeWithPdf(benchmark::State &state)
     auto source = attachments::MakeCameraSource();
     source->start(0, 0);
     QTemporaryDir out;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         QStringList files;
         for (int i = 0; i < 4; ++i) {
             const QString path = out.filePath(QStringLiteral("sample%1.jpg").arg(i));

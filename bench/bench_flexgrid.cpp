@@ -1,4 +1,5 @@
 // The shared grid filled the way list screens fill it.
+#include "cold_cache.h"
 #include "platform/flexgrid.h"
 
 #include <QApplication>
@@ -15,7 +16,7 @@ constexpr int Rows = 10000, Cols = 12;
 // is shown (argument 1) or not yet shown (0).
 void BM_FillTextMatrix(benchmark::State &state)
 {
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         FlexGrid g;
         g.resize(800, 600);
         if (state.range(0)) g.show();
@@ -39,7 +40,7 @@ void BM_CreateAndDestroyGrid(benchmark::State &state)
     QWidget parent;
     // The style, fonts and metrics a running program has set up already.
     delete new FlexGrid(&parent);
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         auto *g = new FlexGrid(&parent);
         if (state.range(0)) {
             g->setFormatString(QStringLiteral("<序|<审批人|<审批意见                            |"));
@@ -61,7 +62,7 @@ void BM_FillAddItem(benchmark::State &state)
     QStringList fields;
     for (int c = 0; c < Cols; ++c) fields << QStringLiteral("field %1").arg(c);
     const QString line = fields.join(u'\t');
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         FlexGrid g;
         g.setRedraw(false);
         g.setCols(Cols);
@@ -79,7 +80,7 @@ void BM_Clear(benchmark::State &state)
     FlexGrid g;
     g.setCols(Cols);
     g.setRows(Rows + 1);
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         state.PauseTiming();
         g.setRedraw(false);
         for (int r = 1; r <= Rows; ++r)
@@ -105,7 +106,7 @@ void BM_MergeColumn(benchmark::State &state)
     g.setMergeCells(FlexGrid::flexMergeFree);
     g.setMergeCol(1, true);
     int flip = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         g.setTextMatrix(1, 2, QString::number(++flip));   // marks the merges stale
         benchmark::DoNotOptimize(g.mergedRange(Rows, 1));
     }
@@ -139,7 +140,7 @@ void BM_BulkFill(benchmark::State &state)
     g.setCols(15);
     g.resize(1000, 700);
     g.show();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         g.setRedraw(false);
         g.Fill(data);
         g.setRedraw(true);
@@ -162,7 +163,7 @@ void BM_ScrollPage(benchmark::State &state)
     QApplication::processEvents();
     const int page = std::max(1, g.viewport()->height() / std::max(1, g.rowHeight(1)));
     int top = 1;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         top += page;
         if (top + page >= rows) top = 1;
         g.setTopRow(top);
@@ -183,7 +184,7 @@ size_t heapBytes()
 // Memory a grid of 100,000 × 15 short cells holds, shown (heap growth, MB).
 void BM_Memory100000x15(benchmark::State &state)
 {
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         const size_t before = heapBytes();
         auto *g = new FlexGrid;
         g->setCols(15);

@@ -1,5 +1,6 @@
 // Grid output: printing a 10,000-row grid to PDF (pages per second) and
 // exporting a 10,000 × 12 grid to a new and to an existing workbook.
+#include "cold_cache.h"
 #include "common/frmtoexcel.h"
 #include "common/gridprint.h"
 #include "common/xlsxexport.h"
@@ -55,7 +56,7 @@ void BM_PrintGrid10000Rows(benchmark::State &state)
     platform::FlexGrid grid;
     fillGrid(grid, 10000, 6);
     const QString pdf = dir.filePath(QStringLiteral("grid.pdf"));
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
@@ -82,7 +83,7 @@ void BM_ToExcel10000x12(benchmark::State &state)
     dialog->Config(grid, QStringLiteral("明细"), QStringLiteral("明细表"));
     dialog->Text1[0]->setText(file);
     dialog->Check1->setChecked(false);
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         state.PauseTiming();
         QFile::remove(file);
         if (state.range(0) == 1) {

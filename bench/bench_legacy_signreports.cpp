@@ -8,6 +8,7 @@
 // default; PostgreSQL when TAVRIN_BENCH_PG_PORT names a server.
 #include "bench_database.h"
 #include "bench_quiet.h"
+#include "cold_cache.h"
 
 #include "app/fullschema.h"
 #include "common/db.h"
@@ -144,7 +145,7 @@ template <class Make, class Apply>
 void Measure(benchmark::State &state, Make make, Apply apply)
 {
     World &w = world();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         state.PauseTiming();
         const qint64 h = w.nextPooled++;
         const QString number = make(w, h);
@@ -161,7 +162,7 @@ void BM_RoomTree_Raw(benchmark::State &state)
 {
     World &w = world();
     int rows = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         rows = BareRead(w.db, QStringLiteral("SELECT L_ID, 路, 弄, 支弄, 号 FROM 楼表 WHERE SC = 0 AND 管理处 = ?"),
                         {QStringLiteral("E0")});
         rows += BareRead(w.db, QStringLiteral("SELECT s.S_ID, s.L_ID, s.室, yz.姓名 FROM 室表 s JOIN 业主表 yz ON yz.S_ID = s.S_ID"
@@ -181,7 +182,7 @@ void BM_RoomTree(benchmark::State &state)
     estates.setCurrentIndex(0);
     QTreeWidget tree;
     tree.show();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         gui::FillRoomTree(&estates, &tree);
     state.counters["buildings"] = tree.topLevelItemCount();
 }
@@ -191,7 +192,7 @@ void BM_FormerStandards_Raw(benchmark::State &state)
 {
     World &w = world();
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = BareRead(w.db, QStringLiteral("SELECT a.DH AS 代号, a.XM AS 收费项目, b.BZ AS 标准金额, b.JE AS 实收金额, c.开始收费日期"
                                              " FROM SETUPSFXM a, WYDJ b, 业主表 c WHERE a.DH = b.DH AND b.ZH_ID = c.ZH_ID"
                                              " AND c.说明 = '新进户' AND b.Histroy = 0 AND c.S_ID = ? ORDER BY a.DH, b.ID"),
@@ -205,7 +206,7 @@ void BM_FormerStandards(benchmark::State &state)
     platform::FlexGrid grid(&window);
     grid.setFormatString(QStringLiteral("<序号|<收费项目|>标准金额|>实收金额|>起收日期"));
     window.show();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         gui::FillFormerGrid(&grid, &window, 1, w.today, true);
     state.counters["rows"] = grid.Rows() - 1;
 }
@@ -227,7 +228,7 @@ void BM_SaveWith20Standards(benchmark::State &state)
         d.fresh << QStringList{QStringLiteral("01 物业管理费"), QStringLiteral("210.00"), QStringLiteral("205.00")};
     }
     d.currentRow = 20;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         const SaveOutcome out = SaveDraft(w.db, d, Op, w.today.year());
         if (out.refused) {
             state.SkipWithError(out.refused->text.toStdString().c_str());
@@ -320,7 +321,7 @@ void BM_ApplyNewHousehold(benchmark::State &state)
 void BM_ApplyAdjustment500Lines(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         state.PauseTiming();
         const QString no = w.header(QStringLiteral("002"));
         for (int h = w.households - 500; h < w.households; ++h) {

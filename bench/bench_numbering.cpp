@@ -12,6 +12,7 @@
 // (Before the series lock, PostgreSQL with 4 processes: 7,040 saved, 2,960
 // failed on the unique index after five attempts, 5,658 retried.)
 #include "bench_database.h"
+#include "cold_cache.h"
 
 #include "common/connection.h"
 #include "common/db.h"
@@ -120,7 +121,7 @@ Tally work(const QString &driver, const QString &database, const QString &server
 void BM_ClaimSavesUnderContention(benchmark::State &state)
 {
     const int processes = int(state.range(0));
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         BenchDatabase bdb(QStringLiteral("numbering%1").arg(processes));
         if (!bdb.ok()) {
             state.SkipWithError("no database");

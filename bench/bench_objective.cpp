@@ -4,6 +4,7 @@
 // Collection (three queries into 500 objects), saving 2,000 detail rows, the
 // formula evaluator, and each list of the two windows beside its statements
 // run raw. SQLite by default; PostgreSQL when TAVRIN_BENCH_PG_PORT names a server.
+#include "cold_cache.h"
 #include "evaluation_world.h"
 
 #include "common/dialect.h"
@@ -115,7 +116,7 @@ World &world()
 void BM_Collect(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(Collect(w.db, w.item, w.columns, Start, End).size());
 }
 BENCHMARK(BM_Collect)->Unit(benchmark::kMillisecond);
@@ -123,7 +124,7 @@ BENCHMARK(BM_Collect)->Unit(benchmark::kMillisecond);
 void BM_Collect_Raw(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.rawCollection();
 }
 BENCHMARK(BM_Collect_Raw)->Unit(benchmark::kMillisecond);
@@ -139,7 +140,7 @@ void BM_CollectionWindow(benchmark::State &state)
     w.Combo1_Click();
     w.Text1->setText(Start);
     w.Text2->setText(End);
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         w.Command1_Click();
         benchmark::DoNotOptimize(w.MSFlexGrid1->Rows());
     }
@@ -156,7 +157,7 @@ void BM_SaveCollection2000(benchmark::State &state)
     QList<CollectedRow> rows;
     for (int i = 0; i < 2000; ++i)
         rows << CollectedRow{QStringLiteral("O%1").arg(i), QStringLiteral("对象%1").arg(i), {u("12"), u("0"), u("7")}, u("1.71"), false, {}};
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(SaveCollection(w.db, w.item, Start, End, rows, u("E1")).id);
 }
 BENCHMARK(BM_SaveCollection2000)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -164,7 +165,7 @@ BENCHMARK(BM_SaveCollection2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_FormulaEvaluations(benchmark::State &state)
 {
     const QString f = u("(1250.5/37)*100 - Round(2.675, 2) + 3 Mod 2");
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(EvaluateFormula(f).value);
     state.SetItemsProcessed(state.iterations());
 }
@@ -177,7 +178,7 @@ void BM_ItemList(benchmark::State &state)
     frm客观数据设置 w;
     w.show();
     QApplication::processEvents();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         w.客观数据列表();
         benchmark::DoNotOptimize(w.MSFlexGrid1->Rows());
     }
@@ -188,7 +189,7 @@ void BM_ItemList_Raw(benchmark::State &state)
 {
     World &w = world();
     const db::Statement st = evaluation::objective::ActiveItemsStatement();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.raw(st.sql, st.params);
 }
 BENCHMARK(BM_ItemList_Raw)->Unit(benchmark::kMillisecond);
@@ -201,7 +202,7 @@ void BM_RawRows(benchmark::State &state)
     w.show();
     QApplication::processEvents();
     w.Text1[0]->setText(u("K-000001"));
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         w.原始数据列表();
         benchmark::DoNotOptimize(w.MSFlexGrid2->Rows());
     }
@@ -211,7 +212,7 @@ BENCHMARK(BM_RawRows)->Unit(benchmark::kMillisecond);
 void BM_RawRows_Raw(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.raw(u("SELECT ID, Y编号, Y名称, Select语句, Group语句, Where语句, 对象编号字段, 对象名称字段, 数据字段, 默认值, 参数数据格式, K编号"
                 " FROM KG原始数据设置 WHERE K编号 = ? ORDER BY Y编号"),
               {u("K-000001")});
@@ -226,7 +227,7 @@ void BM_RecordList(benchmark::State &state)
     w.show();
     QApplication::processEvents();
     w.Combo1->setCurrentIndex(0);
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         w.客观数据记录列表();
         benchmark::DoNotOptimize(w.MSFlexGrid2->Rows());
     }
@@ -236,7 +237,7 @@ BENCHMARK(BM_RecordList)->Unit(benchmark::kMillisecond);
 void BM_RecordList_Raw(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
     {
         const db::Engine e = w.db.engine();
         w.raw(u("SELECT ID, 客观数据记录编号, ") + db::sql::dateText(e, u("考评开始日期"), db::sql::DateStyle::YYYY_MM_DD) + u(", ") +
@@ -256,7 +257,7 @@ void BM_RecordView(benchmark::State &state)
     QApplication::processEvents();
     win.Combo1->setCurrentIndex(0);
     win.Combo1_Click();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         win.显示客观数据记录(w.bigRecord);
         benchmark::DoNotOptimize(win.MSFlexGrid1->Rows());
     }
@@ -266,7 +267,7 @@ BENCHMARK(BM_RecordView)->Unit(benchmark::kMillisecond);
 void BM_RecordView_Raw(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.raw(u("SELECT 对象编号, 对象名称, 原始数据, 客观数据 FROM KG客观数据明细 WHERE 客观数据记录编号 = ? ORDER BY ID"), {w.bigRecord});
 }
 BENCHMARK(BM_RecordView_Raw)->Unit(benchmark::kMillisecond);

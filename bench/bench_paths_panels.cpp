@@ -3,6 +3,7 @@
 // posts in the designated-step tree (every department's posts read on the
 // way), beside the post query the tick runs for the branch.
 #include "bench_database.h"
+#include "cold_cache.h"
 
 #include "documents/core/schema.h"
 #include "documents/paths/ui/path_editor.h"
@@ -86,7 +87,7 @@ void BM_PathRedraw60Steps(benchmark::State &state)
         h.steps << s;
     }
     h.hasSteps = true;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         h.editor->刷新Grid2();
     state.counters["cards"] = double(h.grid->Rows() * h.grid->Cols());
 }
@@ -99,7 +100,7 @@ void BM_TickRootOfTree(benchmark::State &state)
         return;
     }
     int posts = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         state.PauseTiming();
         auto h = std::make_unique<Host>();
         h->modes[1]->setChecked(true); // parallel routing: the tree ticks
@@ -128,7 +129,7 @@ void BM_TickRootRawQueries(benchmark::State &state)
     QStringList codes;
     for (int d = 1; d <= 500; ++d)
         codes << QStringLiteral("D%1").arg(d);
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(RoutingPostsOf(db, codes).size());
 }
 BENCHMARK(BM_TickRootRawQueries)->Unit(benchmark::kMillisecond)->Iterations(3);

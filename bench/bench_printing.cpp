@@ -6,6 +6,7 @@
 // SQLite by default; PostgreSQL when TAVRIN_BENCH_PG_PORT names a server.
 #include "bench_database.h"
 #include "bench_quiet.h"
+#include "cold_cache.h"
 
 #include "common/db.h"
 #include "common/schema.h"
@@ -83,7 +84,7 @@ void BM_FormatList_Raw(benchmark::State &state)
 {
     World &w = world();
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = BareRead(w.db, printing::FormatsQuery(), {Dept});
     state.counters["rows"] = rows;
 }
@@ -93,7 +94,7 @@ void BM_FormatList(benchmark::State &state)
     World &w = world();
     printing::frm打印控制 dialog;
     dialog.setProperty("Tag", Form);
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         dialog.获取自定义打印格式();
         benchmark::DoNotOptimize(dialog.formats().size());
     }
@@ -104,7 +105,7 @@ void BM_FormatList(benchmark::State &state)
 void BM_PrepareDocument_Raw(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(BareRead(w.db, ListQuery, {}));
     state.counters["rows"] = w.rows;
 }
@@ -114,7 +115,7 @@ void BM_PrepareDocument(benchmark::State &state)
     World &w = world();
     const auto format = w.theFormat();
     const auto elements = printing::LoadElements(w.db, w.format);
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         auto doc = printing::Prepare(w.db, format, elements, {}, {}, 277);
         benchmark::DoNotOptimize(doc->pageCount);
     }
@@ -127,7 +128,7 @@ void BM_PrintPdf(benchmark::State &state)
     const auto format = w.theFormat();
     const auto elements = printing::LoadElements(w.db, w.format);
     int pages = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(w.dir.filePath(QStringLiteral("bench.pdf")));
@@ -148,7 +149,7 @@ void BM_DecodePixelText(benchmark::State &state)
     }
     text += QStringLiteral("\r\n");
     const double w = 400 * 25.4 / 96, h = 300 * 25.4 / 96;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(printing::DecodePixelText(text, w, h));
 }
 

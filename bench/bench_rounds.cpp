@@ -8,6 +8,7 @@
 // TAVRIN_BENCH_PG_PORT names a server.
 #include "bench_database.h"
 #include "bench_quiet.h"
+#include "cold_cache.h"
 
 #include "app/fullschema.h"
 #include "common/db.h"
@@ -151,7 +152,7 @@ void BM_ScorerSheets(benchmark::State &state)
     world();
     frm考评数据输入 window;
     window.MyPosts = {QStringLiteral("P1")};
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         window.刷新考评对象列表();
         benchmark::DoNotOptimize(window.MS1->Rows());
     }
@@ -163,7 +164,7 @@ void BM_ScorerSheets_Raw(benchmark::State &state)
 {
     World &w = world();
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = BareRead(w.db, OpenSheetsSql(w.db.engine(), 1), {QStringLiteral("P1")});
     state.counters["rows"] = rows;
 }
@@ -177,7 +178,7 @@ void BM_LoadSheet(benchmark::State &state)
     window.MyPosts = {QStringLiteral("P1")};
     window.刷新考评对象列表();
     window.MS1->setRow(1);
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         window.MS1_Click();
         benchmark::DoNotOptimize(window.MS2->Rows());
     }
@@ -187,7 +188,7 @@ BENCHMARK(BM_LoadSheet)->Unit(benchmark::kMillisecond);
 void BM_LoadSheet_Raw(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         BareRead(w.db, u("SELECT DISTINCT r.考评表ID, r.项目ID, r.项目名称, r.标准描述, r.直接打分, r.等级分值, r.分值, r.等级,"
                          " r.已打分, r.打分说明, r.改进措施, t.满分值, t.小结 FROM 考评打分表 r JOIN 考评表 t ON t.ID = r.考评表ID"
                          " WHERE r.考评索引ID = ? AND r.部门编号 = ? AND r.岗位编号 = ? ORDER BY r.考评表ID"),
@@ -205,7 +206,7 @@ void BM_ChoosePostScheme(benchmark::State &state)
 {
     World &w = world();
     frm考评 window;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         window.装载考评对象列表(w.postScheme, 2);
         benchmark::DoNotOptimize(window.MS1->Rows());
     }
@@ -217,7 +218,7 @@ void BM_ChoosePostScheme_Raw(benchmark::State &state)
 {
     World &w = world();
     const db::Statement st = SchemeEvalueesStatement(w.postScheme, 2, {});
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         BareRead(w.db, st.sql, st.params);
 }
 BENCHMARK(BM_ChoosePostScheme_Raw)->Unit(benchmark::kMillisecond);
@@ -227,7 +228,7 @@ void BM_BuildRound(benchmark::State &state)
 {
     World &w = world();
     int n = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         const QString name = QStringLiteral("构建%1").arg(++n);
         RoundBuilder b(w.db, postRound(name));
         b.run();
@@ -243,7 +244,7 @@ void BM_RerunRound(benchmark::State &state)
 {
     World &w = world();
     RoundBuilder(w.db, postRound(QStringLiteral("重跑"))).run();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         RoundBuilder b(w.db, postRound(QStringLiteral("重跑")));
         b.run();
         benchmark::DoNotOptimize(b.scoringRowsAdded());
@@ -274,7 +275,7 @@ void BM_SaveScores(benchmark::State &state)
 {
     World &w = world();
     const ScoreSave save = scorerSave(w.db, 1, u("等2"));
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(SaveScores(w.db, save));
 }
 BENCHMARK(BM_SaveScores)->Unit(benchmark::kMillisecond);
@@ -311,7 +312,7 @@ void BM_WaitRoundBuild300(benchmark::State &state)
     // would only be rerun (nothing missing, nothing written). Each round
     // built goes again before the next run.
     static int n = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         state.PauseTiming();
         const QString name = QStringLiteral("等候%1").arg(++n);
         w->Text2->setText(name);
@@ -332,7 +333,7 @@ void BM_WaitRoundBuild300_Raw(benchmark::State &state)
 {
     World &w = world();
     static int n = 0; // a new round each time, as above
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         state.PauseTiming();
         RoundInput in = postRound(QStringLiteral("等候构建%1").arg(++n));
         in.evaluees = in.evaluees.mid(0, kWaitEvaluees);
@@ -402,7 +403,7 @@ void BM_WaitScoreSave_Raw(benchmark::State &state)
 {
     World &w = world();
     const ScoreSave save = scorerSave(w.db, scoringWindow()->loadedSheet(), QString());
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(SaveScores(w.db, save));
 }
 BENCHMARK(BM_WaitScoreSave_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();

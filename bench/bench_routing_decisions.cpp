@@ -7,6 +7,7 @@
 // when TAVRIN_BENCH_PG_PORT names a server.
 #include "bench_database.h"
 #include "bench_quiet.h"
+#include "cold_cache.h"
 #include "routing_world.h"
 
 #include "app/fullschema.h"
@@ -87,7 +88,7 @@ const Approver kUser{QStringLiteral("2001"), QStringLiteral("甲"), {QStringLite
 void decide(benchmark::State &state, Outcome (*fn)(const db::Db &, const Approver &, const DecisionRequest &))
 {
     World &w = world();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         state.PauseTiming();
         const qint64 doc = w.take();
         state.ResumeTiming();
@@ -109,7 +110,7 @@ void BM_Reject(benchmark::State &s) { decide(s, &Reject); }
 void BM_RawPendingRows(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(w.db.query(QStringLiteral("SELECT UniqueID FROM XZ文件流转情况 WHERE 文件ID = ? AND 回复日期 IS NULL AND 岗位 IN (?)"),
                                             {w.firstPool + kPool - 1, QStringLiteral("P1")}));
 }
@@ -118,7 +119,7 @@ void BM_BothGrids40(benchmark::State &state)
 {
     World &w = world();
     const RouteViewer v{{QStringLiteral("P1")}, QStringLiteral("2001"), QStringLiteral("P1")};
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         benchmark::DoNotOptimize(RouteStepRows(w.db, w.grid40, v));
         benchmark::DoNotOptimize(ReviewStatusRows(w.db, w.grid40, ReviewGrid::Processing, v));
     }
@@ -202,7 +203,7 @@ void BM_WaitDeskApproveClick_Raw(benchmark::State &state)
     World &w = world();
     desk();
     const Approver user{QStringLiteral("2001"), QStringLiteral("甲"), {QStringLiteral("PW")}};
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         state.PauseTiming();
         const qint64 doc = w.db.scalar(QStringLiteral("SELECT MAX(文件ID) FROM XZ文件流转情况 WHERE 岗位 = 'PW' AND 回复日期 IS NULL")).toLongLong();
         state.ResumeTiming();

@@ -7,6 +7,7 @@
 // PostgreSQL when TAVRIN_BENCH_PG_PORT names a server.
 #include "bench_database.h"
 #include "bench_quiet.h"
+#include "cold_cache.h"
 #include "routing_world.h"
 
 #include "app/fullschema.h"
@@ -103,7 +104,7 @@ World &world()
 void BM_SendDraft20Steps1MB(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         if (w.nextDraft >= w.drafts.size()) {
             state.SkipWithError("no drafts left");
             break;
@@ -117,7 +118,7 @@ void BM_SendDraft20Steps1MB(benchmark::State &state)
 void freeze(benchmark::State &state, int bytes, int fields)
 {
     const QString html = formBody(bytes, fields);
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(documents::FreezeFormFields(documents::FillBodyPlaceholders(html, {})));
     state.SetBytesProcessed(state.iterations() * html.toUtf8().size());
     state.counters["fields"] = fields;
@@ -131,7 +132,7 @@ void BM_ApprovalResultPage50(benchmark::State &state)
     platform::FlexGrid grid;
     const RouteViewer viewer{{QStringLiteral("P1")}, QStringLiteral("2001"), QStringLiteral("P1")};
     const QString body = formBody(64 << 10, 20);
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         FillReviewStatusGrid(&grid, ReviewStatusRows(w.db, w.fifty, ReviewGrid::ReadOnly, viewer, false), false);
         const QString status = ApprovalStatusText(w.db, w.fifty);
         benchmark::DoNotOptimize(BuildResultPage(body, OpinionLines(&grid), PrintMode::ReadOnly, status));
@@ -145,7 +146,7 @@ void BM_CabinetTitleSearch(benchmark::State &state)
     documents::DocumentQueryCondition c;
     c.titleContains = kSearch;
     qsizetype hits = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         const auto rows = documents::desk::QueryDocuments(w.db, documents::QueryScope::Cabinet, w.scope, c);
         hits = rows.size();
         benchmark::DoNotOptimize(rows.mid(0, 15));
@@ -162,7 +163,7 @@ void BM_CabinetTitleSearch_Raw(benchmark::State &state)
     c.titleContains = kSearch;
     const documents::desk::ListStatement st = documents::desk::QueryStatement(w.db.engine(), documents::QueryScope::Cabinet, w.scope, c);
     int hits = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         hits = BareRead(w.db, st.sql, st.values);
     state.counters["hits"] = double(hits);
 }
@@ -186,7 +187,7 @@ void BM_StoreRevisionCopy20MB(benchmark::State &state)
     grid.setCols(5);
     grid.setTextMatrix(0, 0, QStringLiteral("大文件.docx"));
     grid.setTextMatrix(0, 4, QString::number(copy));
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         grid.setRowData(0, 1);
         if (StoreRevisionCopies(w.db, &grid, folder) != 1)
             state.SkipWithError("not stored");

@@ -11,6 +11,7 @@
 // The 50 MB body's output (120 MB) does not fit in the processor's cache, so its figure
 // moves with the load on the machine's memory more than the others: runs
 // under heavier load gave 62–69 MB/s for it (11.8–14 × the 5 MB time).
+#include "cold_cache.h"
 #include "richtext/gbk.h"
 #include "richtext/rtf2html.h"
 
@@ -64,7 +65,7 @@ void convert(benchmark::State &state, const QString &rtf)
 {
     richtext::BuildGbkTable();
     qsizetype out = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         const QString html = richtext::ConvertRtfToHtml(rtf);
         out = html.size();
         benchmark::DoNotOptimize(html.constData());

@@ -2,6 +2,7 @@
 // tables (1 MB and 5 MB of RTF; 50 MB for the reader alone), and the whole
 // box round (RTF into the text document and back out) on 1 MB. Throughput is
 // in characters of RTF, which is ASCII: bytes of the RTF file.
+#include "cold_cache.h"
 #include "platform/richtextbox.h"
 #include "platform/rtfcodepage.h"
 #include "platform/rtfreader.h"
@@ -75,7 +76,7 @@ void setBytes(benchmark::State &state, const QString &rtfText)
 void BM_ReadRtf(benchmark::State &state)
 {
     const QString &text = generatedRtf(state.range(0) << 20);
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         rtf::Document d = rtf::read(text);
         benchmark::DoNotOptimize(d);
     }
@@ -86,7 +87,7 @@ void BM_WriteRtf(benchmark::State &state)
 {
     const QString &text = generatedRtf(state.range(0) << 20);
     const rtf::Document d = rtf::read(text);
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         QString out = rtf::write(d);
         benchmark::DoNotOptimize(out);
     }
@@ -99,7 +100,7 @@ void BM_BoxSetTextRTF(benchmark::State &state)
 {
     const QString &text = generatedRtf(state.range(0) << 20);
     platform::RichTextBox box;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         box.setTextRTF(text);
     setBytes(state, text);
 }
@@ -109,7 +110,7 @@ void BM_BoxTextRTF(benchmark::State &state)
     const QString &text = generatedRtf(state.range(0) << 20);
     platform::RichTextBox box;
     box.setTextRTF(text);
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         QString out = box.TextRTF();
         benchmark::DoNotOptimize(out);
     }

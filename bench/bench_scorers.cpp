@@ -5,6 +5,7 @@
 // statements run raw (the department tree, read when a picker first shows
 // it, apart). SQLite by default; PostgreSQL when TAVRIN_BENCH_PG_PORT
 // names a server.
+#include "cold_cache.h"
 #include "evaluation_world.h"
 
 #include "common/session.h"
@@ -101,7 +102,7 @@ World &world()
 void BM_ScorerWindowOpen(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         Window dlg;
         w.openWith(dlg);
         dlg.show();
@@ -114,7 +115,7 @@ BENCHMARK(BM_ScorerWindowOpen)->Unit(benchmark::kMillisecond);
 void BM_ScorerWindowOpen_Raw(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         w.raw(u("SELECT 上评, 互评, 下评, 自评, 独评, 有互评, 本部门互评, 有自评,"
                 " (SELECT COUNT(*) FROM 项目考评打分部门或岗位 s WHERE s.项目ID = i.项目ID AND s.组别 = '上评'),"
                 " (SELECT COUNT(*) FROM 项目考评打分部门或岗位 s WHERE s.项目ID = i.项目ID AND s.组别 = '独评'),"
@@ -135,7 +136,7 @@ void BM_DepartmentPicker(benchmark::State &state)
     w.openWith(dlg);
     dlg.show();
     QApplication::processEvents();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         dlg.刷新部门树();
         benchmark::DoNotOptimize(dlg.TreeView1->topLevelItemCount());
     }
@@ -145,7 +146,7 @@ BENCHMARK(BM_DepartmentPicker)->Unit(benchmark::kMillisecond);
 void BM_DepartmentPicker_Raw(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         w.rawDepartmentTree();
     }
 }
@@ -158,7 +159,7 @@ void BM_UpperPanelRefresh(benchmark::State &state)
     w.openWith(dlg);
     dlg.show();
     QApplication::processEvents();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         dlg.上评组信息刷新();
         benchmark::DoNotOptimize(dlg.MS1->Rows());
     }
@@ -168,7 +169,7 @@ BENCHMARK(BM_UpperPanelRefresh)->Unit(benchmark::kMillisecond);
 void BM_UpperPanelRefresh_Raw(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         w.raw(u("SELECT 上评权重组成 FROM 考评项目 WHERE 项目ID = ?"), {w.item});
         w.rawScorers(UpperGroup);
     }
@@ -185,7 +186,7 @@ void BM_UpperSave(benchmark::State &state)
     s.postCode = u("P3");
     s.weight = 5;
     s.composition = {0, 30, 30};
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(SaveRangeScorer(w.db, s));
 }
 BENCHMARK(BM_UpperSave)->Unit(benchmark::kMillisecond);
@@ -193,7 +194,7 @@ BENCHMARK(BM_UpperSave)->Unit(benchmark::kMillisecond);
 void BM_CopyScorers(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         CopyScorerSettings(w.db, w.item, w.copyTarget, u("E1"));
 }
 BENCHMARK(BM_CopyScorers)->Unit(benchmark::kMillisecond);
@@ -201,7 +202,7 @@ BENCHMARK(BM_CopyScorers)->Unit(benchmark::kMillisecond);
 void BM_ApplyAreas(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(ApplyAreasToAllItems(w.db, w.item, w.scheme));
 }
 BENCHMARK(BM_ApplyAreas)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include "app/login.h"
 #include "app/mainwindow.h"
 #include "app/program.h"
+#include "cold_cache.h"
 
 #include "common/connection.h"
 #include "common/db.h"
@@ -43,7 +44,7 @@ void startUntilShown(benchmark::State &state, const QString &program, const QStr
     } else if (!env.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         QProcess p;
         p.setProcessEnvironment(env);
         QElapsedTimer t;
@@ -90,7 +91,7 @@ BENCHMARK(BM_MinimalQtWindowStart_X11)->UseManualTime()->Unit(benchmark::kMillis
 void BM_LoginWindowShown(benchmark::State &state)
 {
     app::setProgramCommandLine(QString());
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         auto login = std::make_unique<app::frmLogin>();
         login->show();
         QApplication::processEvents();
@@ -158,7 +159,7 @@ void loginToMainWindow(benchmark::State &state, const QString &user)
     app::setProgramCommandLine(QString());
     app::setEndProgram([] {});
     app::ConsoleDialogs console;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         state.PauseTiming();
         auto login = std::make_unique<app::frmLogin>();
         login->show();

@@ -8,6 +8,7 @@
 // PostgreSQL when TAVRIN_BENCH_PG_PORT names a server.
 #include "bench_database.h"
 #include "bench_quiet.h"
+#include "cold_cache.h"
 
 #include "app/fullschema.h"
 #include "common/db.h"
@@ -156,14 +157,14 @@ void BM_PendingList_Raw(benchmark::State &state)
 {
     world();
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = countRows(worklistSql(false), {QStringLiteral("PB")});
     state.counters["rows"] = rows;
 }
 void BM_PendingList(benchmark::State &state)
 {
     auto &w = window();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.审批列表();
     state.counters["nodes"] = w.TreeView1->topLevelItemCount();
 }
@@ -171,14 +172,14 @@ void BM_DecidedList_Raw(benchmark::State &state)
 {
     world();
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = countRows(worklistSql(true), {QStringLiteral("PB")});
     state.counters["rows"] = rows;
 }
 void BM_DecidedList(benchmark::State &state)
 {
     auto &w = window();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.已审批列表();
     state.counters["nodes"] = w.TreeView1->topLevelItemCount();
 }
@@ -186,7 +187,7 @@ void BM_HouseholdList_Raw(benchmark::State &state)
 {
     world();
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = countRows(u("SELECT COALESCE(b.地址1, '') || COALESCE(b.字1, '') || COALESCE(b.地址2, '') || COALESCE(b.字2, '')"
                            " || COALESCE(b.地址3, '') || COALESCE(b.字3, '') || COALESCE(b.地址4, '') || COALESCE(b.字4, '') AS DZ,"
                            " r.S_ID, r.室, r.字, h.姓名, m.分等标准, m.单价, m.原金额, m.新金额, m.差额, m.ID"
@@ -200,7 +201,7 @@ void BM_HouseholdList_Raw(benchmark::State &state)
 void BM_HouseholdList(benchmark::State &state)
 {
     auto &w = window();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.显示清单(u("减3"));
     state.counters["rows"] = w.MSFlexGrid3->Rows() - 1;
 }
@@ -208,7 +209,7 @@ void BM_Opinions_Raw(benchmark::State &state)
 {
     world();
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = countRows(u("SELECT d.职能部门名称, g.岗位名称, s.审批人, e.姓名, s.意见, s.日期, s.同意 FROM 签报流转情况表 s"
                            " JOIN 岗位信息new g ON g.岗位代号 = s.岗位编号 JOIN 职能部门new d ON d.职能部门编号 = s.部门编号"
                            " LEFT JOIN 员工档案 e ON e.工号 = g.工号 WHERE s.签报文号 = ? ORDER BY s.顺序, s.ID"),
@@ -219,7 +220,7 @@ void BM_Opinions(benchmark::State &state)
 {
     auto &w = window();
     w.Text1Tag = u("减1");
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.Command3_Click();
     state.counters["rows"] = w.MSFlexGrid2->Rows() - 1;
 }
@@ -227,7 +228,7 @@ void BM_AuxiliarySteps_Raw(benchmark::State &state)
 {
     world();
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = countRows(u("SELECT s.ID, s.部门编号, s.岗位编号, s.审批人, s.日期, d.职能部门名称, g.岗位名称, e.姓名"
                            " FROM 签报流转情况表 s JOIN 岗位信息new g ON g.岗位代号 = s.岗位编号"
                            " JOIN 职能部门new d ON d.职能部门编号 = s.部门编号 LEFT JOIN 员工档案 e ON e.工号 = g.工号"
@@ -240,7 +241,7 @@ void BM_AuxiliarySteps(benchmark::State &state)
     auto &w = window();
     w.Text1Tag = u("减5");
     w.Picture1Tag = QStringLiteral("1");
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.Command4_Click();
     state.counters["rows"] = w.MSFlexGrid1->Rows() - 1;
 }
@@ -258,14 +259,14 @@ void BM_ShowReport10Attachments(benchmark::State &state)
         return;
     }
     w.TreeView1->setCurrentItem(node);
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.显示签报单(node->data(0, gui::NodeKeyRole).toString());
     state.counters["files"] = w.ListView1->count();
 }
 void BM_AgreeWithNextStep(benchmark::State &state)
 {
     auto &wd = world();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         state.PauseTiming();
         const qint64 step = wd.freshStep();
         state.ResumeTiming();
@@ -275,7 +276,7 @@ void BM_AgreeWithNextStep(benchmark::State &state)
 void BM_Disagree(benchmark::State &state)
 {
     auto &wd = world();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         state.PauseTiming();
         const qint64 step = wd.freshStep();
         state.ResumeTiming();
@@ -286,7 +287,7 @@ void BM_ConfirmFiveAuxiliarySteps(benchmark::State &state)
 {
     auto &wd = world();
     const QList<approval::NewAuxiliaryStep> five(5, approval::NewAuxiliaryStep{QStringLiteral("D1"), QStringLiteral("PX")});
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         state.PauseTiming();
         const qint64 step = wd.freshStep();
         state.ResumeTiming();
@@ -325,7 +326,7 @@ void BM_WaitSignReportAgreeClick(benchmark::State &state)
 void BM_WaitSignReportAgreeClick_Raw(benchmark::State &state)
 {
     auto &wd = world();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         state.PauseTiming();
         const qint64 step = wd.freshStep();
         state.ResumeTiming();
@@ -337,7 +338,7 @@ void BM_Attachment20MB_Open(benchmark::State &state)
     auto &wd = world();
     const qint64 id = wd.db.insert(u("INSERT INTO 签报附件情况表 (签报文号, 文件名, 内容) VALUES ('减4', 'big.pdf', ?)"),
                                    {QByteArray(20 << 20, 'b')});
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         OpenAttachment(wd.db, u("减4"), AttachmentItem{u("big.pdf"), id});
     state.SetBytesProcessed(state.iterations() * (20 << 20));
 }

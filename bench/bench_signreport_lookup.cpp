@@ -7,6 +7,7 @@
 // default; PostgreSQL when TAVRIN_BENCH_PG_PORT names a server.
 #include "bench_database.h"
 #include "bench_quiet.h"
+#include "cold_cache.h"
 
 #include "app/fullschema.h"
 #include "common/db.h"
@@ -123,7 +124,7 @@ void runListRaw(benchmark::State &state, const QString &type)
 {
     World &w = world();
     const ListStatement st = ReportListStatement(*ReportListFor(type), monthInput());
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         int rows = 0;
         w.db.read(st.sql, st.params, [&](const db::Cursor &r) {
             for (int c = 0; c < r.count(); ++c)
@@ -144,7 +145,7 @@ void runListWindow(benchmark::State &state, int typeEntry)
     const ReportListInput in = monthInput();
     window->DTPicker1->setDate(in.range.from);
     window->DTPicker2->setDate(in.range.to);
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         window->Command1->click();
         benchmark::DoNotOptimize(window->MSFlexGrid1->Rows());
     }
@@ -154,7 +155,7 @@ void runListWindow(benchmark::State &state, int typeEntry)
 void runTreeRaw(benchmark::State &state, const QString &job)
 {
     World &w = world();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         const ReportTree tree = LoadReportTree(w.db, job);
         state.counters["reports"] = tree.reports.size();
     }
@@ -165,7 +166,7 @@ void runTreeWindow(benchmark::State &state, const QString &job)
     world();
     ::SessionEmployeeNo = job;
     auto window = std::make_unique<gui::frmQVT签报查阅>();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         window->Command2->click(); // 刷新: the whole load
         benchmark::DoNotOptimize(window->TreeView1->topLevelItemCount());
     }
@@ -183,7 +184,7 @@ void BM_LookupOperator(benchmark::State &state) { runTreeWindow(state, QStringLi
 void BM_ReportDisplay_Raw(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         benchmark::DoNotOptimize(LoadReportDetail(w.db, QStringLiteral("Q2-1001")));
 }
 
@@ -195,7 +196,7 @@ void BM_ReportDisplay(benchmark::State &state)
     window->Text5->setText(QStringLiteral("Q2-1001"));
     window->Command4->click(); // the search shows the report
     QTreeWidgetItem *node = window->TreeView1->topLevelItem(0);
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         window->TreeView1_NodeClick(node);
         benchmark::DoNotOptimize(window->Text4->toPlainText());
     }
@@ -204,7 +205,7 @@ void BM_ReportDisplay(benchmark::State &state)
 void BM_AddressSearch_Raw(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         state.counters["reports"] = SearchReports(w.db, SearchKind::Address, u("长街5号12"), QStringLiteral("OP")).reports.size();
 }
 
@@ -215,7 +216,7 @@ void BM_AddressSearch(benchmark::State &state)
     auto window = std::make_unique<gui::frmQVT签报查阅>();
     window->Option2->setChecked(true);
     window->Text5->setText(u("长街5号12"));
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         window->Command4->click();
         benchmark::DoNotOptimize(window->TreeView1->topLevelItemCount());
     }
@@ -224,7 +225,7 @@ void BM_AddressSearch(benchmark::State &state)
 void BM_AttachmentWrite(benchmark::State &state)
 {
     World &w = world();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         OpenReportAttachment(w.db, w.attachment); // written out; the quiet desktop opens nothing
 }
 

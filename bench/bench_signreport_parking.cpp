@@ -7,6 +7,7 @@
 // default; PostgreSQL when TAVRIN_BENCH_PG_PORT names a server.
 #include "bench_database.h"
 #include "bench_quiet.h"
+#include "cold_cache.h"
 
 #include "app/fullschema.h"
 #include "common/db.h"
@@ -144,14 +145,14 @@ void BM_ParkingPendingList_Raw(benchmark::State &state)
 {
     world();
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = countRows(stepsSql(false), {QStringLiteral("PB")});
     state.counters["rows"] = rows;
 }
 void BM_ParkingPendingList(benchmark::State &state)
 {
     auto &w = window();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.签报列表();
     state.counters["estates"] = w.TreeView2->topLevelItemCount();
 }
@@ -159,14 +160,14 @@ void BM_ParkingDecidedList_Raw(benchmark::State &state)
 {
     world();
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = countRows(stepsSql(true), {QStringLiteral("PB")});
     state.counters["rows"] = rows;
 }
 void BM_ParkingDecidedList(benchmark::State &state)
 {
     auto &w = window();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.已审批的签报列表();
     state.counters["estates"] = w.TreeView1->topLevelItemCount();
 }
@@ -174,7 +175,7 @@ void BM_ParkingOpinions_Raw(benchmark::State &state)
 {
     world();
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = countRows(u("SELECT s.ID, s.编号, s.部门, s.岗位, s.审批人, s.序, s.审批意见, s.审批时间, s.审批结果,"
                            " d.职能部门名称, p.岗位名称, e.姓名 FROM 停车费优惠签报审批单 s"
                            " JOIN 职能部门new d ON d.职能部门编号 = s.部门 JOIN 岗位信息new p ON p.岗位代号 = s.岗位"
@@ -186,21 +187,21 @@ void BM_ParkingOpinions(benchmark::State &state)
 {
     auto &w = window();
     w.Text3->setText(u("TC1"));
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.Command10_Click();
     state.counters["rows"] = w.MSFlexGrid2->Rows() - 1;
 }
 void BM_ParkingShowRequest10Attachments(benchmark::State &state)
 {
     auto &w = window();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.显示签报单(u("Y|TC2"));
     state.counters["files"] = w.MSFlexGrid3->Rows() - 1;
 }
 void BM_ParkingAgreeWithNextStep(benchmark::State &state)
 {
     auto &wd = world();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         state.PauseTiming();
         const qint64 step = wd.freshStep();
         state.ResumeTiming();
@@ -210,7 +211,7 @@ void BM_ParkingAgreeWithNextStep(benchmark::State &state)
 void BM_ParkingDisagree(benchmark::State &state)
 {
     auto &wd = world();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         state.PauseTiming();
         const qint64 step = wd.freshStep();
         state.ResumeTiming();
@@ -222,7 +223,7 @@ void BM_ParkingAttachment20MB_Open(benchmark::State &state)
     auto &wd = world();
     const qint64 id = wd.db.insert(u("INSERT INTO 停车费优惠签报记录附件 (编号, 附件名称, 附件) VALUES ('TC3', 'big.pdf', ?)"),
                                    {QByteArray(20 << 20, 'b')});
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         parking::OpenParkingAttachment(wd.db, id);
     state.SetBytesProcessed(state.iterations() * (20 << 20));
 }

@@ -6,6 +6,7 @@
 // TAVRIN_BENCH_PG_PORT names a server.
 #include "bench_database.h"
 #include "bench_quiet.h"
+#include "cold_cache.h"
 
 #include "app/fullschema.h"
 #include "common/db.h"
@@ -100,7 +101,7 @@ statistics::FeeStatisticsInput input(int month)
 void runRaw(benchmark::State &state, const statistics::Statement &st)
 {
     World &w = world();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         int rows = 0;
         w.db.forEach(st.sql, st.params, [&](const db::Row &r) {
             benchmark::DoNotOptimize(r.str(QStringLiteral("年月")));
@@ -128,7 +129,7 @@ void runWindow(benchmark::State &state, int tab)
     world();
     auto window = std::make_unique<gui::frm考核统计>();
     choose(window.get(), tab);
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         window->Command1->click();
         benchmark::DoNotOptimize(window->MSFlexGrid2->TextMatrix(15, 14));
     }
@@ -158,7 +159,7 @@ void BM_WaitAdvanceReceipts(benchmark::State &state)
         screen = WaitsOpen(gui::FeeStatisticsScreen);
     auto *window = static_cast<gui::frm考核统计 *>(screen);
     choose(window, 0);
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         window->Command1->click();
         WaitsSettleAndPaint(window);
     }
@@ -170,7 +171,7 @@ void BM_WaitAdvanceReceipts_Raw(benchmark::State &state)
     World &w = world();
     const statistics::Statement st = statistics::AdvanceReceiptStatement(w.db.engine(), input(12));
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = BareRead(w.db, st.sql, st.params);
     state.counters["rows"] = rows;
 }

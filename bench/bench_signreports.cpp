@@ -8,6 +8,7 @@
 // default; PostgreSQL when TAVRIN_BENCH_PG_PORT names a server.
 #include "bench_database.h"
 #include "bench_quiet.h"
+#include "cold_cache.h"
 
 #include "app/fullschema.h"
 #include "common/db.h"
@@ -163,7 +164,7 @@ void BM_StateTree_Raw(benchmark::State &state)
 {
     world();
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = countRows(u("SELECT ID, 文号字, 签报标题, 作废, 结束, 提交日期, 审批日期, 同意修改 FROM 签报情况表"
                            " WHERE 作废 = 0 AND 结束 = 0 AND 用户代号 = ? AND 签报类型 = ? ORDER BY ID"),
                          {QStringLiteral("B1"), u("减免签报")});
@@ -172,7 +173,7 @@ void BM_StateTree_Raw(benchmark::State &state)
 void BM_StateTree(benchmark::State &state)
 {
     auto &w = window();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.签报列表();
 }
 
@@ -182,7 +183,7 @@ void BM_RangeGroup_Raw(benchmark::State &state)
 {
     world();
     int rows = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         const QDate t = GetServerDate();
         rows = countRows(u("SELECT ID, 文号字, 签报标题 FROM 签报情况表 WHERE 作废 = 1 AND 用户代号 = ? AND 签报类型 = ?"
                            " AND 拟稿日期 >= ? AND 拟稿日期 < ? ORDER BY 文号字 DESC"),
@@ -193,7 +194,7 @@ void BM_RangeGroup_Raw(benchmark::State &state)
 void BM_RangeGroup(benchmark::State &state)
 {
     auto &w = window();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         state.PauseTiming();
         w.签报列表();
         state.ResumeTiming();
@@ -206,7 +207,7 @@ void BM_RangeGroup(benchmark::State &state)
 void BM_PickerTree_Raw(benchmark::State &state)
 {
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = countRows(PickerTreeSql(), {QStringLiteral("E0"), u("新进户")});
     state.counters["rows"] = rows;
 }
@@ -214,7 +215,7 @@ void BM_PickerTree(benchmark::State &state)
 {
     auto &w = window();
     w.Combo1->setCurrentIndex(0);
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         Q_EMIT w.Combo1->activated(0);
     state.counters["buildings"] = w.TreeView1->topLevelItemCount();
 }
@@ -223,7 +224,7 @@ void BM_PickerTree(benchmark::State &state)
 void BM_Progress_Raw(benchmark::State &state)
 {
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = countRows(u("SELECT d.职能部门名称, g.岗位名称, s.审批人, e.姓名, s.意见, s.日期, s.同意 FROM 签报流转情况表 s"
                            " JOIN 岗位信息new g ON g.岗位代号 = s.岗位编号 JOIN 职能部门new d ON d.职能部门编号 = s.部门编号"
                            " LEFT JOIN 员工档案 e ON e.工号 = g.工号 WHERE s.签报文号 = ? ORDER BY s.顺序, s.ID"),
@@ -234,7 +235,7 @@ void BM_Progress(benchmark::State &state)
 {
     auto &w = window();
     w.Text3->setText(world().longNumber);
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.showProgress();
 }
 
@@ -244,7 +245,7 @@ void BM_HouseholdClick(benchmark::State &state)
     const QString last = QDate::currentDate().toString(QStringLiteral("yyyyMM"));
     const QString first = QDate::currentDate().addMonths(-11).toString(QStringLiteral("yyyyMM"));
     world();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         benchmark::DoNotOptimize(FeeItemEntries(world().db, world().household));
         benchmark::DoNotOptimize(UnpaidAmount(world().db, world().household, QStringLiteral("01"), first, last));
     }
@@ -254,7 +255,7 @@ void BM_Arrears_Raw(benchmark::State &state)
 {
     world();
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = countRows(u("SELECT ZJ_CNY, ZJ_JE FROM WYZJ WHERE ZH_ID = ? AND ZJ_LX = ? AND ZJ_SKRQ IS NULL ORDER BY ZJ_CNY, ZJ_ID"),
                          {world().household, QStringLiteral("01")});
     state.counters["rows"] = rows;
@@ -276,7 +277,7 @@ void BM_Arrears(benchmark::State &state)
     }
     Q_EMIT w.TreeView1->itemClicked(node, 0);
     w.Combo3->setCurrentIndex(0);
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.arrears();
     state.counters["rows"] = w.MSFlexGrid1->Rows() - 2;
 }
@@ -284,7 +285,7 @@ void BM_Display(benchmark::State &state)
 {
     auto &w = window();
     const QString key = QStringLiteral("C%1").arg(world().db.scalar(u("SELECT MIN(ID) FROM 签报情况表 WHERE 用户代号 = 'B1' AND 提交日期 IS NULL")).toLongLong());
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.显示签报单(key);
 }
 
@@ -318,18 +319,18 @@ ReductionEntry entry(bool longTerm)
 void BM_FirstSave_TwoFiles(benchmark::State &state)
 {
     const QList<AttachmentItem> files{{world().oneMb1, 0}, {world().oneMb2, 0}};
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         SaveReduction(world().db, entry(false), QString(), files, GetServerDate());
 }
 void BM_ReSave(benchmark::State &state)
 {
     const SaveOutcome first = SaveReduction(world().db, entry(false), QString(), {}, GetServerDate());
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         SaveReduction(world().db, entry(false), first.number, first.attachments, GetServerDate());
 }
 void BM_Submit(benchmark::State &state)
 {
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         state.PauseTiming();
         const SaveOutcome s = SaveReduction(world().db, entry(false), QString(), {}, GetServerDate());
         state.ResumeTiming();
@@ -338,7 +339,7 @@ void BM_Submit(benchmark::State &state)
 }
 void BM_Void(benchmark::State &state)
 {
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         state.PauseTiming();
         const SaveOutcome s = SaveReduction(world().db, entry(false), QString(), {}, GetServerDate());
         state.ResumeTiming();
@@ -353,7 +354,7 @@ void process(benchmark::State &state, bool longTerm)
 {
     qint64 next = 1;
     const qint64 households = qMax<qint64>(1, world().ledger / 84);
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         state.PauseTiming();
         ReductionEntry e = entry(longTerm);
         e.householdId = next;
@@ -383,7 +384,7 @@ void BM_AdjustmentCalculation(benchmark::State &state)
 {
     const QSet<qint64> rooms = adjustmentRooms();
     int lines = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         lines = int(CalculateAdjustment(world().db, adjustmentInput(), rooms).size());
     state.counters["lines"] = lines;
 }
@@ -417,14 +418,14 @@ void BM_AdjustmentList_Raw(benchmark::State &state)
     // figure to need it).
     const QString sql = AdjustmentRoomsSql(world().db.engine());
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = countRows(sql, {u("新进户"), QStringLiteral("E0"), QStringLiteral("01")});
     state.counters["rows"] = rows;
 }
 void BM_AdjustmentList(benchmark::State &state)
 {
     auto &w = adjustmentWindow();
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.calculate();
     state.counters["rows"] = w.MSFlexGrid1->Rows() - 1;
 }
@@ -433,7 +434,7 @@ void BM_AdjustmentSave(benchmark::State &state)
     const QList<AdjustmentLine> lines = CalculateAdjustment(world().db, adjustmentInput(), adjustmentRooms());
     AdjustmentEntry e{u("调价"), QStringLiteral("E0"), u("谢文"), QStringLiteral("B3"), AdjustmentScopes()[0], GetServerDate(),
                       u("01 住宅"), QStringLiteral("2.5"), UnitPriceMethod(), u("01 物业管理费"), u("分")};
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         SaveAdjustment(world().db, e, lines, QString(), {}, GetServerDate());
     state.counters["lines"] = int(lines.size());
 }
@@ -441,7 +442,7 @@ void BM_AdjustmentSave(benchmark::State &state)
 // ---- A 20 MB attachment -----------------------------------------------------------
 void BM_Attachment20MB_Store(benchmark::State &state)
 {
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         QList<AttachmentItem> items{{world().big, 0}};
         world().db.transaction([&] { ReplaceAttachments(world().db, u("大附件"), items); });
     }
@@ -451,7 +452,7 @@ void BM_Attachment20MB_Open(benchmark::State &state)
 {
     QList<AttachmentItem> items{{world().big, 0}};
     world().db.transaction([&] { ReplaceAttachments(world().db, u("大附件读"), items); });
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         OpenAttachment(world().db, u("大附件读"), items[0]);
     state.SetBytesProcessed(state.iterations() * (20 << 20));
 }

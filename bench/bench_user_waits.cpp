@@ -12,6 +12,7 @@
 // limit only (200 ms).
 #include "bench_database.h"
 #include "bench_quiet.h"
+#include "cold_cache.h"
 
 #include "app/areascreens.h"
 #include "app/demo.h"
@@ -157,7 +158,7 @@ void BM_WaitMenu(benchmark::State &state, const app::ScreenCommand &command)
     item->trigger();
     WaitsSettleAndPaint(platform::ScreenRegistry::instance().instanceOf(command.screen));
     closeAll();
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         item->trigger();
         QWidget *w = platform::ScreenRegistry::instance().instanceOf(command.screen);
         WaitsSettleAndPaint(w);

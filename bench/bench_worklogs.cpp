@@ -6,6 +6,7 @@
 // either engine (TAVRIN_BENCH_PG_PORT for PostgreSQL).
 #include "bench_database.h"
 #include "bench_quiet.h"
+#include "cold_cache.h"
 
 #include "common/schema.h"
 #include "common/session.h"
@@ -143,7 +144,7 @@ const worklogs::Viewer kViewer{QStringLiteral("R-POST"), QStringLiteral("W0")};
 void runRaw(benchmark::State &state, const worklogs::ListStatement &st)
 {
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         rows = BareRead(db::main(), st.sql, st.values);
     state.counters["rows"] = rows;
 }
@@ -160,7 +161,7 @@ void BM_WriterAllList(benchmark::State &state)
     if (!ready(state))
         return;
     worklogs::gui::Frm小区经理日志 w;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.choosePeriod(QStringLiteral("全部"));
     state.counters["logs"] = w.listedDays().size();
 }
@@ -178,7 +179,7 @@ void BM_Worklist(benchmark::State &state)
     if (!ready(state))
         return;
     worklogs::gui::Frm经理日志 w;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.阅处日志列表(WorkLogDatabase::instance().reviewDay);
     state.counters["logs"] = w.RenYuanGrid->Rows() - 1;
 }
@@ -196,7 +197,7 @@ void BM_History(benchmark::State &state)
     if (!ready(state))
         return;
     worklogs::gui::Frm经理日志 w;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.流转情况列表(QStringLiteral("1000"));
 }
 BENCHMARK(BM_History)->Unit(benchmark::kMillisecond);
@@ -213,7 +214,7 @@ void BM_ViewedList(benchmark::State &state)
     if (!ready(state))
         return;
     worklogs::gui::Frm工作日志查看关系设置 w;
-    for (auto _ : state)
+    for (auto _ : Runs(state))
         w.DispBCYR(kViewer.postCode, kViewer.jobNo);
     state.counters["rows"] = w.MSFlexGrid1->Rows() - 1;
 }
@@ -226,7 +227,7 @@ void BM_Save(benchmark::State &state)
     const QDate last = kFirstDay.addDays(WorkLogDatabase::instance().days - 1);
     worklogs::LogSheet sheet;
     sheet.findings = QStringLiteral("再次巡查");
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         const auto r = worklogs::SaveLog(db::main(), worklogs::Writer{QStringLiteral("W1"), QStringLiteral("D1"), QStringLiteral("PW1")},
                                          last, sheet, QDateTime(last, QTime(18, 0)));
         if (!r.done)
@@ -247,7 +248,7 @@ void BM_SubmitFiveSteps(benchmark::State &state)
         return out;
     }();
     int i = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         const auto r = worklogs::SubmitLog(db::main(), ids.value(i++), QDate(2030, 1, 1));
         if (!r.done)
             state.SkipWithError(r.refusal.toStdString().c_str());
@@ -273,7 +274,7 @@ void BM_DecideWithNextStep(benchmark::State &state)
         ids << id;
     }
     int i = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         const auto r = worklogs::Decide(db, ids.value(i++), kReviewer, true, QString(), QDateTime(QDate(2031, 6, 1), QTime(9, 0)));
         if (!r.done || r.nextStep != 2)
             state.SkipWithError("no next step");
@@ -285,7 +286,7 @@ void BM_RelationTrees(benchmark::State &state)
 {
     if (!ready(state))
         return;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         worklogs::gui::Frm工作日志查看关系设置 w;
         benchmark::DoNotOptimize(w.TreeView1->topLevelItemCount());
     }
@@ -336,7 +337,7 @@ void BM_WaitWorkLogSave_Raw(benchmark::State &state)
     const worklogs::Writer writer{QStringLiteral("W0"), QStringLiteral("RV"), QStringLiteral("R-POST")};
     worklogs::LogSheet sheet;
     int n = 0;
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         sheet.findings = QStringLiteral("巡查%1").arg(++n);
         const QDateTime now = GetServerDateTime();
         const auto r = worklogs::SaveLog(db, writer, last, sheet, now, logId);

@@ -8,6 +8,7 @@
 // named BM_Wait…Click or BM_Wait…Save and timed by WaitsTimeClick).
 #pragma once
 
+#include "cold_cache.h"
 #include "platform/screens.h"
 
 #include <QApplication>
@@ -87,7 +88,7 @@ template <class Then> void WaitsTimeOpening(benchmark::State &state, const QStri
         then(platform::ScreenRegistry::instance().instanceOf(name));
         WaitsClose(name);
     }
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         QWidget *w = WaitsOpen(name);
         if (!w) {
             state.SkipWithError("no such screen");
@@ -113,7 +114,7 @@ inline void WaitsTimeOpening(benchmark::State &state, const QString &name)
 template <class Ready, class Click>
 void WaitsTimeClick(benchmark::State &state, QWidget *window, Ready ready, Click click)
 {
-    for (auto _ : state) {
+    for (auto _ : Runs(state)) {
         state.PauseTiming();
         const bool there = ready();
         WaitsSettleAndPaint(window);
