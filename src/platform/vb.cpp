@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QPalette>
 #include <QRegularExpression>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -83,6 +84,46 @@ struct Decimal {
     QString fracDigits;   // exactly `decimals` digits
 };
 
+double toDouble(const Decimal &d);
+
+// |value|·10^decimals as mantissa·10^shift, the mantissa the fifteen
+// significant digits of the value's text.
+struct Scaled {
+    int64_t mantissa = 0;
+    int shift = 0;
+};
+
+Scaled scaled(double absValue, int decimals)
+{
+    char buf[64];
+    // "%.14e" through std::to_chars: the same correctly rounded digits without
+    // printf's arbitrary-precision arithmetic, where long lists of rounded
+    // amounts spent much of their time.
+    *std::to_chars(buf, buf + sizeof buf - 1, absValue, std::chars_format::scientific, 14).ptr = '\0';
+    // d.dddddddddddddde±x
+    Scaled s;
+    const char *p = buf;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') s.mantissa = s.mantissa * 10 + (*p - '0');
+    const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+    s.shift = exponent - 14 + decimals;
+    return s;
+}
+
+// mantissa / 10^k rounded to a whole number as `tie` says (0 past 18 places).
+int64_t roundShifted(int64_t mantissa, int k, Tie tie)
+{
+    if (k > 18)
+        return 0;
+    int64_t pw = 1;
+    for (int i = 0; i < k; ++i) pw *= 10;
+    int64_t q = mantissa / pw;
+    const int64_t rem = mantissa % pw, half = pw / 2;
+    if (rem > half || (rem == half && (tie == Tie::AwayFromZero || (q % 2) != 0)))
+        ++q;
+    return q;
+}
+
 Decimal roundDecimal(double value, int decimals, Tie tie)
 {
     Decimal r;
@@ -90,34 +131,12 @@ Decimal roundDecimal(double value, int decimals, Tie tie)
     r.fracDigits = QString(decimals, u'0');
     if (!std::isfinite(value) || value == 0.0)
         return r;
-    char buf[64];
-    // "%.14e" through std::to_chars: the same correctly rounded digits without
-    // printf's arbitrary-precision arithmetic, where long lists of rounded
-    // amounts spent much of their time.
-    *std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific, 14).ptr = '\0';
-    // d.dddddddddddddde±x
-    int64_t mantissa = 0;
-    const char *p = buf;
-    for (; *p && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9') mantissa = mantissa * 10 + (*p - '0');
-    const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
-    const int shift = exponent - 14 + decimals;   // value·10^decimals = mantissa·10^shift
+    const Scaled sc = scaled(std::fabs(value), decimals);
     QString n;
-    if (shift >= 0) {
-        n = QString::number(mantissa) + QString(shift, u'0');
-    } else {
-        const int k = -shift;
-        int64_t q = 0;
-        if (k <= 18) {
-            int64_t pw = 1;
-            for (int i = 0; i < k; ++i) pw *= 10;
-            q = mantissa / pw;
-            const int64_t rem = mantissa % pw, half = pw / 2;
-            if (rem > half || (rem == half && (tie == Tie::AwayFromZero || (q % 2) != 0)))
-                ++q;
-        }
-        n = QString::number(q);
-    }
+    if (sc.shift >= 0)
+        n = QString::number(sc.mantissa) + QString(sc.shift, u'0');
+    else
+        n = QString::number(roundShifted(sc.mantissa, -sc.shift, tie));
     if (n.size() < decimals + 1)
         n = QString(decimals + 1 - n.size(), u'0') + n;
     r.intDigits = n.left(n.size() - decimals);
@@ -126,6 +145,42 @@ Decimal roundDecimal(double value, int decimals, Tie tie)
     const bool nonZero = !r.intDigits.isEmpty() || r.fracDigits.count(u'0') != r.fracDigits.size();
     r.negative = value < 0 && nonZero;
     return r;
+}
+
+// The rounded value in whole units of its last place (|value|·10^decimals
+// rounded), where that is a whole number of at most fifteen digits and
+// 10^decimals a double exactly: the common case, answered without text.
+// std::nullopt where roundDecimal spells the digits out.
+std::optional<int64_t> roundedUnits(double value, int decimals, Tie tie)
+{
+    if (!std::isfinite(value) || value == 0.0)
+        return 0;
+    if (decimals > 22)
+        return std::nullopt;
+    const Scaled sc = scaled(std::fabs(value), decimals);
+    if (sc.shift >= 0)
+        return std::nullopt;
+    return roundShifted(sc.mantissa, -sc.shift, tie);
+}
+
+// units / 10^decimals: one correctly rounded division of two exact doubles,
+// the same double as reading the rounded decimal text.
+double unitsToDouble(int64_t units, bool negative, int decimals)
+{
+    static constexpr double pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (units == 0)
+        return 0.0;
+    const double v = double(units) / pow10[decimals];
+    return negative ? -v : v;
+}
+
+double roundedValue(double value, int decimals, Tie tie)
+{
+    decimals = std::clamp(decimals, 0, 30);
+    if (const auto units = roundedUnits(value, decimals, tie))
+        return unitsToDouble(*units, value < 0, decimals);
+    return toDouble(roundDecimal(value, decimals, tie));
 }
 
 double toDouble(const Decimal &d)
@@ -140,8 +195,64 @@ double toDouble(const Decimal &d)
 
 // ---- Numbers from text ------------------------------------------------------
 
+namespace {
+
+// Val of a plain decimal (blanks anywhere, a sign, digits and a point, no
+// exponent, no radix prefix) read in place; std::nullopt for the other
+// forms, which Val spells out.
+std::optional<double> plainVal(const QString &text)
+{
+    const QChar *c = text.constData();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    auto skipBlanks = [&] {
+        while (i < size && isBlank(c[i])) ++i;
+    };
+    skipBlanks();
+    if (i < size && c[i] == u'&')
+        return std::nullopt;
+    bool negative = false;
+    if (i < size && (c[i] == u'+' || c[i] == u'-')) {
+        negative = c[i] == u'-';
+        ++i;
+    }
+    char buf[40];
+    int len = 0, digits = 0;
+    auto readDigits = [&] {
+        for (skipBlanks(); i < size && isDigit(c[i]); skipBlanks()) {
+            if (len == int(sizeof buf))
+                return false;
+            buf[len++] = char(c[i++].unicode());
+            ++digits;
+        }
+        return true;
+    };
+    if (!readDigits())
+        return std::nullopt;
+    if (i < size && c[i] == u'.') {
+        if (len == int(sizeof buf))
+            return std::nullopt;
+        buf[len++] = '.';
+        ++i;
+        if (!readDigits())
+            return std::nullopt;
+    }
+    if (digits == 0)
+        return 0.0;
+    if (i < size && (c[i] == u'e' || c[i] == u'E' || c[i] == u'd' || c[i] == u'D'))
+        return std::nullopt;
+    double v = 0;
+    if (std::from_chars(buf, buf + len, v).ec != std::errc())
+        return std::nullopt;
+    return negative ? -v : v;
+}
+
+} // namespace
+
 double Val(const QString &text)
 {
+    if (const auto v = plainVal(text))
+        return *v;
     QString s;
     s.reserve(text.size());
     for (QChar c : text)
@@ -225,16 +336,36 @@ int64_t CLng(const QString &text, bool *ok)
 
 double Round(double value, int decimals)
 {
-    return toDouble(roundDecimal(value, decimals, Tie::Even));
+    return roundedValue(value, decimals, Tie::Even);
 }
 
 double RoundHalfUp(double value, int decimals)
 {
-    return toDouble(roundDecimal(value, decimals, Tie::AwayFromZero));
+    return roundedValue(value, decimals, Tie::AwayFromZero);
 }
 
 QString FixedText(double value, int decimals)
 {
+    decimals = std::clamp(decimals, 0, 30);
+    if (const auto units = roundedUnits(value, decimals, Tie::AwayFromZero)) {
+        // The units' digits, at least one before the point.
+        char digits[24];
+        const int n = int(std::to_chars(digits, digits + sizeof digits, *units).ptr - digits);
+        char text[64];
+        int t = 0;
+        if (value < 0 && *units != 0)
+            text[t++] = '-';
+        if (n > decimals)
+            for (int i = 0; i < n - decimals; ++i) text[t++] = digits[i];
+        else
+            text[t++] = '0';
+        if (decimals > 0) {
+            text[t++] = '.';
+            for (int i = 0; i < decimals - n; ++i) text[t++] = '0';
+            for (int i = std::max(0, n - decimals); i < n; ++i) text[t++] = digits[i];
+        }
+        return QString::fromLatin1(text, t);
+    }
     const Decimal d = roundDecimal(value, decimals, Tie::AwayFromZero);
     QString t = (d.negative ? QStringLiteral("-") : QString())
         + (d.intDigits.isEmpty() ? QStringLiteral("0") : d.intDigits);

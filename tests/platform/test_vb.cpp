@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <cmath>
 
@@ -78,6 +80,57 @@ TEST(VbRounding, BankersAndHalfAwayFromZero)
     const Text texts[] = {{-0.001, 2, "0.00"}, {-0.005, 2, "-0.01"}, {1234567.891, 2, "1234567.89"},
                           {0.5, 0, "1"},       {99.995, 2, "100.00"}, {0, 4, "0.0000"}};
     for (const Text &t : texts) EXPECT_EQ(vb::FixedText(t.in, t.decimals), u(t.out)) << t.in;
+}
+
+TEST(VbNumbers, ValOfPlainAndSpelledOutNumbersAgree)
+{
+    // Plain decimals are read in place, the other forms spelled out: both
+    // give the number of the text without its blanks.
+    struct Case { const char *in; const char *same; };
+    const Case cases[] = {
+        {" - 1 . 5 ", "-1.5"},   {"1.", "1"},          {"00012.3400", "12.34"}, {"-0.05", "-0.05"},
+        {"+ .25x", "0.25"},      {"12 34 5.6 7", "12345.67"},
+        {"123456789012345678901234567890123456789012345", "1.23456789012345678901234567890123456789012345e44"},
+        {"0.1000000000000000055511151231257827021181583404541015625", "0.1"},
+        {"9007199254740993", "9007199254740992"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(vb::Val(u(c.in)), u(c.same).toDouble()) << c.in;
+    EXPECT_TRUE(std::signbit(vb::Val(u("-0"))));
+}
+
+TEST(VbRounding, RoundedTextAndValueAgree)
+{
+    // Ties of every kind of value at 0–4 places, and values across every
+    // magnitude: the text has its places and no "-0", and reads back as
+    // the rounded value.
+    QList<double> values{0.005, 0.015, 0.025, 1.005, 2.675, 1.115, 10.125, 99.995, 1e-9, 5e-3, 123456789.125,
+                         1e11 + 0.125, 4.35, 0.285, 1.45};
+    for (int i = 0; i < 2000; ++i)
+        values << i / 1000.0 << i / 8.0 << (i * 7 + 5) / 200.0;
+    QRandomGenerator random(53);
+    for (int i = 0; i < 2000; ++i)
+        values << std::ldexp(random.generateDouble() - 0.5, int(random.bounded(-30, 45)));
+    for (int i = 0, n = int(values.size()); i < n; ++i)
+        values << -values[i];
+    for (int places = 0; places <= 4; ++places) {
+        const QRegularExpression form(places ? QStringLiteral("^-?(0|[1-9][0-9]*)\\.[0-9]{%1}$").arg(places)
+                                             : QStringLiteral("^-?(0|[1-9][0-9]*)$"));
+        for (double v : values) {
+            const QString text = vb::FixedText(v, places);
+            ASSERT_TRUE(form.match(text).hasMatch()) << v << " " << text.toStdString();
+            const double rounded = vb::RoundHalfUp(v, places);
+            EXPECT_EQ(text.toDouble(), rounded) << v << " " << places;
+            if (rounded == 0) {
+                EXPECT_FALSE(text.startsWith(QLatin1Char('-'))) << v;
+            }
+            EXPECT_EQ(vb::Val(text), rounded) << v;
+            // Banker's rounding differs from half-up on a tie only, by one
+            // unit of the last place (within a double's precision).
+            const double unit = std::pow(10.0, -places);
+            EXPECT_LE(std::fabs(vb::Round(v, places) - rounded), unit + std::fabs(v) * 1e-15) << v;
+        }
+    }
 }
 
 TEST(VbText, TrimAndOneBasedSlices)
