@@ -249,24 +249,27 @@ private:
 };
 
 // A pending sheet at P0 other than the big one: the first in sheet-number order.
-QString pendingSheet()
+// The sheet a decision figure decides: the first pending at D0/P0 but the
+// fixture's own; empty, with the figure skipped, when there is none.
+QString pendingSheet(benchmark::State &state)
 {
-    return db::main()
-        .scalar(QStringLiteral("SELECT MIN(工资单编号) FROM 工资单审批"
-                               " WHERE 部门编号 = 'D0' AND 岗位编号 = 'P0' AND 审批日期 IS NULL AND 工资单编号 <> 'GZ0'"))
-        .toString();
+    if (!ready(state))
+        return {};
+    const QString sheet = db::main()
+                              .scalar(QStringLiteral("SELECT MIN(工资单编号) FROM 工资单审批"
+                                                     " WHERE 部门编号 = 'D0' AND 岗位编号 = 'P0' AND 审批日期 IS NULL AND 工资单编号 <> 'GZ0'"))
+                              .toString();
+    if (sheet.isEmpty())
+        state.SkipWithError("no pending sheet");
+    return sheet;
 }
 
 void BM_PayrollDecision(benchmark::State &state)
 {
-    if (!ready(state))
+    const QString sheet = pendingSheet(state);
+    if (sheet.isEmpty())
         return;
     const approvals::payroll::Approver me{QStringLiteral("员0"), QStringLiteral("D0"), QStringLiteral("P0")};
-    const QString sheet = pendingSheet();
-    if (sheet.isEmpty()) {
-        state.SkipWithError("no pending sheet");
-        return;
-    }
     const RoutingSnapshot before(sheet);
     for (auto _ : Runs(state)) {
         benchmark::DoNotOptimize(approvals::payroll::Decide(db::main(), sheet, me, true, QString(), QDate(2024, 6, 1)));
@@ -454,15 +457,11 @@ BENCHMARK(BM_WaitPayrollApproveClick)->Unit(benchmark::kMillisecond)->UseRealTim
 // back between runs, untimed, as above).
 void BM_WaitPayrollApproveClick_Raw(benchmark::State &state)
 {
-    if (!ready(state))
+    const QString sheet = pendingSheet(state);
+    if (sheet.isEmpty())
         return;
     const db::Db db = db::main();
     const approvals::payroll::Approver me{SessionEmployeeName, SessionDeptNo, SessionPostNo};
-    const QString sheet = pendingSheet();
-    if (sheet.isEmpty()) {
-        state.SkipWithError("no pending sheet");
-        return;
-    }
     const RoutingSnapshot before(sheet);
     for (auto _ : Runs(state)) {
         const QDate today = db::toDateTime(db.scalar(QStringLiteral("SELECT ") + db::sql::serverToday(db.engine()))).date();
