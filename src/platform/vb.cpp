@@ -84,7 +84,13 @@ struct Decimal {
     QString fracDigits;   // exactly `decimals` digits
 };
 
-double toDouble(const Decimal &d);
+double toDouble(const Decimal &d)
+{
+    QString t = (d.negative ? QStringLiteral("-") : QString())
+        + (d.intDigits.isEmpty() ? QStringLiteral("0") : d.intDigits);
+    if (!d.fracDigits.isEmpty()) t += u'.' + d.fracDigits;
+    return t.toDouble();
+}
 
 // |value|·10^decimals as mantissa·10^shift, the mantissa the fifteen
 // significant digits of the value's text.
@@ -181,14 +187,6 @@ double roundedValue(double value, int decimals, Tie tie)
     if (const auto units = roundedUnits(value, decimals, tie))
         return unitsToDouble(*units, value < 0, decimals);
     return toDouble(roundDecimal(value, decimals, tie));
-}
-
-double toDouble(const Decimal &d)
-{
-    QString t = (d.negative ? QStringLiteral("-") : QString())
-        + (d.intDigits.isEmpty() ? QStringLiteral("0") : d.intDigits);
-    if (!d.fracDigits.isEmpty()) t += u'.' + d.fracDigits;
-    return t.toDouble();
 }
 
 } // namespace
