@@ -117,7 +117,7 @@ bool ready()
                                    " VALUES (1, 'PA', 'A', '办公费', 0, 99999999, 0)"));
             db.exec(QStringLiteral("INSERT INTO 报销审批路径 (报销审批ID, 审批环节序号, 部门代号, 岗位代号) VALUES (1, 1, 'D01', 'P1'), (1, 2, 'D02', 'P2')"));
         });
-        db.exec(QStringLiteral("ANALYZE"));
+        SettleWorld(db);
         common::setSessionValues({kUser.employeeNo, kUser.employeeName, kUser.deptNo, kUser.deptName, QStringLiteral("P0"),
                                   QStringLiteral("经理0"), QStringLiteral("A")});
         const SaveResult r = SaveSheet(db, sheetOf50(), kUser, kNow);

@@ -124,7 +124,7 @@ private:
         });
         // A database in use has been vacuumed by the server: its pages are
         // marked all-visible and its statistics are fresh.
-        db.exec(db.engine() == db::Engine::PostgreSQL ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
+        SettleWorld(db);
     }
 
     BenchDatabase m_db;

@@ -132,7 +132,7 @@ bool &ready()
             db.exec(QStringLiteral("INSERT INTO 岗位权限设置 (组代号, 岗位代号, 授权) VALUES ('G', 'P000', 1)"));
         });
         if (db.engine() == db::Engine::PostgreSQL)
-            db.exec(QStringLiteral("ANALYZE"));
+            SettleWorld(db);
         return true;
     }();
     return ok;

@@ -133,7 +133,7 @@ private:
                                txt.arg(QStringLiteral("i"))),
                     {lite ? QVariant(today.toString(Qt::ISODate)) : QVariant(today)});
         });
-        db.exec(QStringLiteral("ANALYZE"));
+        SettleWorld(db);
     }
 
     BenchDatabase m_db;

@@ -168,7 +168,7 @@ private:
             if (db.engine() == db::Engine::PostgreSQL)
                 db.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('预算调整审批单', 'id'), 20000)"));
         });
-        db.exec(QStringLiteral("ANALYZE"));
+        SettleWorld(db);
     }
 
     BenchDatabase m_db;

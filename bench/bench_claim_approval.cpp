@@ -123,7 +123,7 @@ bool ready()
                                    " 对方帐号 = '4367' || CAST(报销单ID AS TEXT)"
                                    " WHERE 审批通过 = 1 AND 财务支付确认日期 IS NULL"));
         });
-        db.exec(QStringLiteral("ANALYZE"));
+        SettleWorld(db);
         // Every box the windows raise answered with its default button.
         static QuietDialogs quiet;
         ui::setDialogs(&quiet);

@@ -96,7 +96,7 @@ struct World {
                                     " SELECT ?, ") + ts() + u(", n, 'H' || n, 'Z' || n, 0 FROM s"),
                     {history, kWhen});
         });
-        db.exec(QStringLiteral("ANALYZE"));
+        SettleWorld(db);
     }
 };
 

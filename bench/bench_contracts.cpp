@@ -84,7 +84,7 @@ struct World {
             contractRows();
             files();
         });
-        db.exec(QStringLiteral("ANALYZE"));
+        SettleWorld(db);
         bigFile = programFolder.filePath(QStringLiteral("upload.bin"));
         QFile f(bigFile);
         f.open(QIODevice::WriteOnly);

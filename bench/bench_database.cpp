@@ -35,6 +35,11 @@ BenchDatabase::BenchDatabase(const QString &name)
                                 QStringLiteral("127.0.0.1:") + QString::fromLatin1(port), QStringLiteral("QPSQL"));
 }
 
+void SettleWorld(const db::Db &db)
+{
+    db.exec(db.engine() == db::Engine::PostgreSQL ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
+}
+
 int BareRead(const db::Db &db, const QString &sql, const db::Params &params)
 {
     int rows = 0;

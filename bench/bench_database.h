@@ -16,6 +16,13 @@ int BareRead(const db::Db &db, const QString &sql, const db::Params &params);
 // A window's statements run bare, one after another: their rows together.
 int BareRead(const db::Db &db, const QList<db::Statement> &statements);
 
+// A world just written is left as a database in use is found: its
+// statistics gathered (ANALYZE) and, on PostgreSQL, vacuumed, so that its
+// pages are marked all-visible and the server's own vacuum does not start on
+// the new rows while they are timed. Called once the world is built, outside
+// any transaction.
+void SettleWorld(const db::Db &db);
+
 class BenchDatabase {
 public:
     // `name` names the PostgreSQL database (tavrin_bench_<name>) and the

@@ -80,7 +80,7 @@ struct World {
         buildOrganisation();
         buildDocuments();
         buildBigDocument();
-        db.exec(QStringLiteral("ANALYZE"));
+        SettleWorld(db);
     }
 
     void buildOrganisation()

@@ -37,7 +37,7 @@ struct World : EvaluationWorld {
         suppliers = qMax(100, int(20000 * s));
         contracts = qMax(100, int(50000 * s));
         build();
-        db.exec(QStringLiteral("ANALYZE"));
+        SettleWorld(db);
         SessionPostNo = QStringLiteral("P1");
         SessionDeptNo = QStringLiteral("D1");
         SessionEmployeeNo = QStringLiteral("E1");

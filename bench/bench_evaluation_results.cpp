@@ -49,7 +49,7 @@ struct World {
         app::CreateFullSchema(db);
         evaluees = qMax(50, int(500 * BenchScale()));
         build();
-        db.exec(QStringLiteral("ANALYZE"));
+        SettleWorld(db);
         SessionPostNo = QStringLiteral("P1");
         SessionDeptNo = QStringLiteral("D1");
     }

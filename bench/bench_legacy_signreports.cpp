@@ -52,7 +52,7 @@ struct World {
         for (int m = Months - 1; m >= 0; --m)
             months << last.addMonths(-m).toString(QStringLiteral("yyyyMM"));
         db.transaction([&] { build(); });
-        db.exec(QStringLiteral("ANALYZE"));
+        SettleWorld(db);
     }
 
     void build()

@@ -48,7 +48,7 @@ struct World : EvaluationWorld {
         items = qMax(20, int(1000 * s));
         records = qMax(20, int(1000 * s));
         build();
-        db.exec(QStringLiteral("ANALYZE"));
+        SettleWorld(db);
         SessionDeptNo = QStringLiteral("D1");
         SessionDeptName = QStringLiteral("部门1");
         SessionEmployeeNo = QStringLiteral("E1");

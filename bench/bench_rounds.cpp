@@ -50,7 +50,7 @@ struct World {
         rounds = qMax(2, int(20 * s));
         perRound = qMax(50, int(500 * s));
         build();
-        db.exec(QStringLiteral("ANALYZE"));
+        SettleWorld(db);
         SessionDeptNo = QStringLiteral("D1");
         SessionPostNo = QStringLiteral("P1");
         SessionEmployeeNo = QStringLiteral("E1");

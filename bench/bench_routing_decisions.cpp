@@ -154,7 +154,7 @@ documents::desk::frmXZTavrin &desk()
                           {id, kSent});
             }
         });
-        w.db.exec(QStringLiteral("ANALYZE"));
+        SettleWorld(w.db);
         documents::SetDeskActions(MakeRoutingDeskActions());
         SessionEmployeeNo = QStringLiteral("2001");
         SessionEmployeeName = QStringLiteral("甲");

@@ -91,7 +91,7 @@ struct World {
         });
         // A database in use has its statistics (PostgreSQL's autovacuum
         // gathers them after a load like this one, at a time of its own).
-        db.exec(QStringLiteral("ANALYZE"));
+        SettleWorld(db);
     }
 };
 

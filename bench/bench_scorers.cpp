@@ -37,7 +37,7 @@ struct World : EvaluationWorld {
         items = qMax(100, int(60000 * s));
         rows = qMax(1000, int(200000 * s));
         build();
-        db.exec(QStringLiteral("ANALYZE"));
+        SettleWorld(db);
         SessionEmployeeNo = QStringLiteral("E1");
     }
 

@@ -53,7 +53,7 @@ struct World {
         lines = qMax(100, int(2000 * s));
         today = GetServerDate();
         build();
-        db.exec(QStringLiteral("ANALYZE"));
+        SettleWorld(db);
     }
 
     void build()

@@ -51,7 +51,7 @@ struct World {
         lines = reports * 3 / 2;
         rooms = qMax(400, int(20000 * s));
         build();
-        db.exec(QStringLiteral("ANALYZE"));
+        SettleWorld(db);
     }
 
     void build()

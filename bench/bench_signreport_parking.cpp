@@ -43,7 +43,7 @@ struct World {
         pending = qMax(50, int(1000 * s));
         decided = qMax(200, int(20000 * s));
         build();
-        db.exec(QStringLiteral("ANALYZE"));
+        SettleWorld(db);
     }
 
     void build()

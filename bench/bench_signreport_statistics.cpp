@@ -43,7 +43,7 @@ struct World {
         build();
         // A ledger in use has been vacuumed by the server: its pages are
         // marked all-visible, so the household index answers alone.
-        db.exec(db.engine() == db::Engine::PostgreSQL ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
+        SettleWorld(db);
     }
 
     void build()

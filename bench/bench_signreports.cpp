@@ -60,7 +60,7 @@ struct World {
         ledger = qMax(2000, int(5000000 * s));
         changes = qMax(500, int(500000 * s));
         build();
-        db.exec(QStringLiteral("ANALYZE"));
+        SettleWorld(db);
         oneMb1 = file(QStringLiteral("a.bin"), 1 << 20);
         oneMb2 = file(QStringLiteral("b.bin"), 1 << 20);
         big = file(QStringLiteral("big.bin"), 20 << 20);

@@ -62,7 +62,7 @@ struct World {
             app::CreateFullSchema(db);
             app::FillDemoData(db);
         });
-        db.exec(QStringLiteral("ANALYZE"));
+        SettleWorld(db);
         app::RegisterAreaScreens();
         writeSettings();
         // The demo's office manager, through the login window.

@@ -120,7 +120,7 @@ private:
             if (db.engine() == db::Engine::PostgreSQL)
                 db.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('office工作日志', 'id'), %1)").arg(logs + 10));
         });
-        db.exec(QStringLiteral("ANALYZE"));
+        SettleWorld(db);
     }
 
     BenchDatabase m_db;

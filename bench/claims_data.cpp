@@ -103,7 +103,7 @@ private:
             if (!lite)
                 db.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('报销单表', '报销单id'), 200000)"));
         });
-        db.exec(QStringLiteral("ANALYZE"));
+        SettleWorld(db);
     }
 
     BenchDatabase m_db;
