@@ -49,31 +49,37 @@ QString DateTimeText(const QVariant &stored)
 
 QString RoutingStatisticsSql(db::Engine e, int deptCount, bool finished)
 {
-    // The documents of the period first, each with its latest routing row
-    // found through its own rows (an index lookup per document), so the run
-    // grows with the documents listed, not with every routing row stored.
-    // Kept apart (MATERIALIZED) so that no engine folds the lookup into a
-    // join over the whole routing table.
-    return QStringLiteral("WITH r AS MATERIALIZED (SELECT r.UniqueID, r.编号, r.文件标题, r.发送日期, r.部门, r.拟稿人,"
-                          " (SELECT MAX(m.UniqueID) FROM XZ文件流转情况 m WHERE m.文件ID = r.UniqueID) AS 最后ID"
-                          " FROM XZ文件记录 r WHERE r.部门 IN (") +
-           common::Placeholders(deptCount) +
-           QStringLiteral(") AND r.审批文件 = 1 AND r.发送日期 >= ? AND r.发送日期 < ? AND r.结束日期 IS ") +
-           (finished ? QStringLiteral("NOT NULL") : QStringLiteral("NULL")) +
-           // The two times come as text: the list shows them so, and no
-           // date-time is made per row.
-           QStringLiteral(") SELECT r.编号, r.文件标题, ") +
-           db::sql::dateText(e, QStringLiteral("r.发送日期"), db::sql::DateStyle::DateTime120) +
-           QStringLiteral(", d.职能部门名称, s.姓名, h.姓名, ") +
-           db::sql::dateText(e, QStringLiteral("f.回复日期"), db::sql::DateStyle::DateTime120) + QStringLiteral(", ") +
-           db::sql::daysBetween(e, QStringLiteral("r.发送日期"), QStringLiteral("f.回复日期")) + QStringLiteral(", ") +
-           db::sql::daysBetween(e, QStringLiteral("r.发送日期"), db::sql::serverNow(e)) +
-           QStringLiteral(" FROM r JOIN XZ文件流转情况 f ON f.UniqueID = r.最后ID"
-                          " JOIN 岗位信息new p ON p.岗位代号 = f.岗位"
-                          " JOIN 员工档案 h ON h.工号 = p.工号"
-                          " JOIN 职能部门new d ON d.职能部门编号 = r.部门"
-                          " LEFT JOIN 员工档案 s ON s.工号 = r.拟稿人"
-                          " ORDER BY r.发送日期, r.UniqueID");
+    // The documents of the period, each with its latest routing row found
+    // through its own rows (an index lookup per document), so the run grows
+    // with the documents listed, not with every routing row stored.
+    const QString latest = QStringLiteral("(SELECT MAX(m.UniqueID) FROM XZ文件流转情况 m WHERE m.文件ID = r.UniqueID)");
+    const QString period = QStringLiteral("r.部门 IN (") + common::Placeholders(deptCount) +
+                           QStringLiteral(") AND r.审批文件 = 1 AND r.发送日期 >= ? AND r.发送日期 < ? AND r.结束日期 IS ") +
+                           (finished ? QStringLiteral("NOT NULL") : QStringLiteral("NULL"));
+    // The two times come as text: the list shows them so, and no date-time
+    // is made per row.
+    const QString columns = QStringLiteral("SELECT r.编号, r.文件标题, ") +
+                            db::sql::dateText(e, QStringLiteral("r.发送日期"), db::sql::DateStyle::DateTime120) +
+                            QStringLiteral(", d.职能部门名称, s.姓名, h.姓名, ") +
+                            db::sql::dateText(e, QStringLiteral("f.回复日期"), db::sql::DateStyle::DateTime120) +
+                            QStringLiteral(", ") + db::sql::daysBetween(e, QStringLiteral("r.发送日期"), QStringLiteral("f.回复日期")) +
+                            QStringLiteral(", ") + db::sql::daysBetween(e, QStringLiteral("r.发送日期"), db::sql::serverNow(e));
+    const QString rest = QStringLiteral(" JOIN 岗位信息new p ON p.岗位代号 = f.岗位"
+                                        " JOIN 员工档案 h ON h.工号 = p.工号"
+                                        " JOIN 职能部门new d ON d.职能部门编号 = r.部门"
+                                        " LEFT JOIN 员工档案 s ON s.工号 = r.拟稿人");
+    const QString order = QStringLiteral(" ORDER BY r.发送日期, r.UniqueID");
+    if (e == db::Engine::SQLite)
+        // SQLite walks the period's documents through their date index, in
+        // the list's order (the date, then the row), looking each one's
+        // latest row up as it goes: no sort of the rows found.
+        return columns + QStringLiteral(" FROM XZ文件记录 r JOIN XZ文件流转情况 f ON f.UniqueID = ") + latest + rest +
+               QStringLiteral(" WHERE ") + period + order;
+    // PostgreSQL takes the documents apart first (MATERIALIZED), so that it
+    // never folds the lookup into a join over the whole routing table.
+    return QStringLiteral("WITH r AS MATERIALIZED (SELECT r.UniqueID, r.编号, r.文件标题, r.发送日期, r.部门, r.拟稿人, ") +
+           latest + QStringLiteral(" AS 最后ID FROM XZ文件记录 r WHERE ") + period + QStringLiteral(") ") + columns +
+           QStringLiteral(" FROM r JOIN XZ文件流转情况 f ON f.UniqueID = r.最后ID") + rest + order;
 }
 
 db::Params RoutingStatisticsParams(const QStringList &deptCodes, const QDate &from, const QDate &to)
