@@ -122,8 +122,6 @@ private:
                           .arg(t("i / 5"), t("i % 5 + 1"), QString::number(pending + decided), QString::number(pending),
                                when("2024-05-02")));
         });
-        // A database in use has been vacuumed by the server: its pages are
-        // marked all-visible and its statistics are fresh.
         SettleWorld(db);
     }
 
@@ -248,7 +246,6 @@ private:
     QList<Step> m_pending;
 };
 
-// A pending sheet at P0 other than the big one: the first in sheet-number order.
 // The sheet a decision figure decides: the first pending at D0/P0 but the
 // fixture's own; empty, with the figure skipped, when there is none.
 QString pendingSheet(benchmark::State &state)

@@ -89,8 +89,6 @@ struct World {
                                        " VALUES (?, '1001', ?, ?, 1, ?, ?, 1, ?)"),
                         {fifty, QStringLiteral("P%1").arg(i % 30), i, kSent, kSent, QStringLiteral("第%1条意见：同意，请按规定办理。").arg(i)});
         });
-        // A database in use has its statistics (PostgreSQL's autovacuum
-        // gathers them after a load like this one, at a time of its own).
         SettleWorld(db);
     }
 };

@@ -84,12 +84,19 @@ struct Decimal {
     QString fracDigits;   // exactly `decimals` digits
 };
 
-double toDouble(const Decimal &d)
+// The decimal's text: its sign, at least one digit before the point, and
+// the point with its fraction's digits where it has any.
+QString decimalText(const Decimal &d)
 {
     QString t = (d.negative ? QStringLiteral("-") : QString())
         + (d.intDigits.isEmpty() ? QStringLiteral("0") : d.intDigits);
     if (!d.fracDigits.isEmpty()) t += u'.' + d.fracDigits;
-    return t.toDouble();
+    return t;
+}
+
+double toDouble(const Decimal &d)
+{
+    return decimalText(d).toDouble();
 }
 
 // |value|·10^decimals as mantissa·10^shift, the mantissa the fifteen
@@ -364,11 +371,7 @@ QString FixedText(double value, int decimals)
         }
         return QString::fromLatin1(text, t);
     }
-    const Decimal d = roundDecimal(value, decimals, Tie::AwayFromZero);
-    QString t = (d.negative ? QStringLiteral("-") : QString())
-        + (d.intDigits.isEmpty() ? QStringLiteral("0") : d.intDigits);
-    if (decimals > 0) t += u'.' + d.fracDigits;
-    return t;
+    return decimalText(roundDecimal(value, decimals, Tie::AwayFromZero));
 }
 
 // ---- Text -------------------------------------------------------------------------
