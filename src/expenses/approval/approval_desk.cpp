@@ -215,6 +215,35 @@ QString containsPattern(const QString &text)
     return QLatin1Char('%') + t + QLatin1Char('%');
 }
 
+// The reviewed list's sort keys, each with its direction.
+struct SortKey {
+    QString expression;
+    bool descending = false;
+};
+
+QList<SortKey> reviewedOrderKeys(db::Engine engine, ReviewedOrder order)
+{
+    switch (order) {
+    case ReviewedOrder::None: break;
+    case ReviewedOrder::ByDepartment:
+        return {{engine == db::Engine::SQLite ? QStringLiteral("d.职能部门名称") : QStringLiteral("d.名序")},
+                {QStringLiteral("c.报销日期")},
+                {QStringLiteral("a.ID")}};
+    case ReviewedOrder::BySubmissionDate: return {{QStringLiteral("c.报批日期"), true}, {QStringLiteral("a.ID"), true}};
+    case ReviewedOrder::ByDecisionDate: return {{QStringLiteral("a.审批日期"), true}, {QStringLiteral("a.ID"), true}};
+    }
+    return {};
+}
+
+// How many sort keys lead the reviewed list's row. PostgreSQL sorts 20,000
+// rows and compares the keys after the first by reading each row up to
+// them, which is quick only when no text column comes before them; SQLite
+// keeps its sort keys apart from the row and needs none in front.
+qsizetype reviewedLeadingKeys(db::Engine engine, ReviewedOrder order)
+{
+    return engine == db::Engine::SQLite ? 0 : reviewedOrderKeys(engine, order).size();
+}
+
 } // namespace
 
 std::optional<ListStatement> ReviewedClaimsStatement(db::Engine engine, const QStringList &posts,
@@ -246,7 +275,6 @@ std::optional<ListStatement> ReviewedClaimsStatement(db::Engine engine, const QS
     // same order: equal names share a rank).
     StepLines l = stepLines(engine);
     QString depts = QStringLiteral("职能部门new d");
-    QString deptOrder = QStringLiteral("d.职能部门名称");
     if (engine != db::Engine::SQLite) {
         l = {QStringLiteral("l.摘要"), QStringLiteral("l.金额"),
              QStringLiteral(" CROSS JOIN LATERAL (SELECT MIN(m.摘要) AS 摘要, SUM(m.金额 + COALESCE(m.税额, 0)) AS 金额,"
@@ -254,22 +282,25 @@ std::optional<ListStatement> ReviewedClaimsStatement(db::Engine engine, const QS
              QStringLiteral(" AND l.行数 > 0"), QString()};
         depts = QStringLiteral("(SELECT 职能部门编号, 职能部门名称, rank() OVER (ORDER BY 职能部门名称) AS 名序"
                                " FROM 职能部门new) d");
-        deptOrder = QStringLiteral("d.名序");
     }
-    QString order;
-    switch (filter.order) {
-    case ReviewedOrder::None: break;
-    case ReviewedOrder::ByDepartment: order = QStringLiteral(" ORDER BY %1, c.报销日期, a.ID").arg(deptOrder); break;
-    case ReviewedOrder::BySubmissionDate: order = QStringLiteral(" ORDER BY c.报批日期 DESC, a.ID DESC"); break;
-    case ReviewedOrder::ByDecisionDate: order = QStringLiteral(" ORDER BY a.审批日期 DESC, a.ID DESC"); break;
+    // Leading keys are selected in front and sorted by position.
+    QString keys, order;
+    const QList<SortKey> orderKeys = reviewedOrderKeys(engine, filter.order);
+    const bool leading = reviewedLeadingKeys(engine, filter.order) > 0;
+    for (qsizetype i = 0; i < orderKeys.size(); ++i) {
+        if (leading)
+            keys += orderKeys[i].expression + QStringLiteral(", ");
+        order += (i ? QStringLiteral(", ") : QStringLiteral(" ORDER BY "))
+                 + (leading ? QString::number(i + 1) : orderKeys[i].expression)
+                 + (orderKeys[i].descending ? QStringLiteral(" DESC") : QString());
     }
     return ListStatement{
-        QStringLiteral("SELECT c.报销单ID, c.报销单编号, d.职能部门名称, c.报批日期, c.报销人, c.报销费用类别, c.报销类型,"
+        QStringLiteral("SELECT %4c.报销单ID, c.报销单编号, d.职能部门名称, c.报批日期, c.报销人, c.报销费用类别, c.报销类型,"
                        " c.报销单类型, c.付款方式, %1, a.审批日期 AS 决定, %2, c.审批日期, c.审批通过, c.作废日期"
                        " FROM 报销单审批 a"
                        " INNER JOIN 报销单表 c ON c.报销单ID = a.报销单ID"
                        " INNER JOIN %3 ON d.职能部门编号 = c.部门代号")
-                .arg(l.summary, l.total, depts)
+                .arg(l.summary, l.total, depts, keys)
             + l.join + where + l.where + l.groupBy + order,
         params};
 }
@@ -287,27 +318,29 @@ void ReadReviewedClaims(const db::Db &db, const QStringList &posts, const Review
     const std::optional<ListStatement> st = ReviewedClaimsStatement(db.engine(), posts, filter);
     if (!st)
         return;
+    // The row's own columns follow its sort keys.
+    const int k = int(reviewedLeadingKeys(db.engine(), filter.order));
     ReviewedClaim r;
     detail::forEachRow(db, st->sql, st->values, [&](const db::Cursor &q) {
-        r.claimId = q.value(0).toLongLong();
-        r.claimNo = q.value(1).toString();
-        r.deptName = q.value(2).toString();
-        r.submitted = q.dateTime(3);
-        r.claimant = q.value(4).toString();
-        r.category = q.value(5).toString();
-        r.nature = q.value(6).toString();
-        r.kind = q.value(7).toString();
-        r.paymentMethod = q.value(8).toString();
-        r.summary = q.value(9).toString();
-        r.decided = q.dateTime(10);
-        r.amount = Money::fromVariant(q.value(11));
+        r.claimId = q.value(k).toLongLong();
+        r.claimNo = q.value(k + 1).toString();
+        r.deptName = q.value(k + 2).toString();
+        r.submitted = q.dateTime(k + 3);
+        r.claimant = q.value(k + 4).toString();
+        r.category = q.value(k + 5).toString();
+        r.nature = q.value(k + 6).toString();
+        r.kind = q.value(k + 7).toString();
+        r.paymentMethod = q.value(k + 8).toString();
+        r.summary = q.value(k + 9).toString();
+        r.decided = q.dateTime(k + 10);
+        r.amount = Money::fromVariant(q.value(k + 11));
         // The state's dates are only tested for NULL: converting them would
         // cost a zone lookup each on PostgreSQL.
         ClaimStatus st;
-        st.submitted = !q.isNull(3);
-        st.decided = !q.isNull(12);
-        st.approved = q.isNull(13) ? -1 : q.toInt(13);
-        st.voided = !q.isNull(14);
+        st.submitted = !q.isNull(k + 3);
+        st.decided = !q.isNull(k + 12);
+        st.approved = q.isNull(k + 13) ? -1 : q.toInt(k + 13);
+        st.voided = !q.isNull(k + 14);
         r.stateWord = ClaimStateWord(st);
         claim(r);
     });
