@@ -111,6 +111,11 @@ QString PrepareSession(QSqlDatabase &h)
         // one to machine code (JIT) costs more than it saves (about 90 ms on
         // a month of sign-reports of all kinds).
         QSqlQuery(h).exec(QStringLiteral("SET jit = off"));
+        // Nor does the server start helper processes for one: that costs more
+        // than they share (a post's 20,000 decided parking requests: 57 ms
+        // alone, 85 ms with a helper), and on a shared server they are taken
+        // from the other workstations.
+        QSqlQuery(h).exec(QStringLiteral("SET max_parallel_workers_per_gather = 0"));
     }
     if (h.driverName() == QLatin1String("QSQLITE")) {
         QSqlQuery(h).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
