@@ -10,53 +10,61 @@ QStringList EstateEntries(const db::Db &db, const QString &deptNo)
     return out;
 }
 
+// The picker's order: the buildings by their four address parts (each
+// shorter first, then by text) and ID, then the rooms by number (shorter
+// first, then by text) and ID, then the households. The buildings of the
+// estate (a hundred or so) are put in order apart, each with its place; the
+// rows are then sorted by that place and the room's keys, which lead the
+// row. One sort of thousands of rows by all thirteen keys, most of them
+// alike within a building, took the server three times as long as the
+// reads.
 QString PickerTreeSql()
 {
-    return QStringLiteral("SELECT l.L_ID, l.地址1, l.字1, l.地址2, l.字2, l.地址3, l.字3, l.地址4, l.字4,"
-                          " s.S_ID, s.室, s.字, h.ZH_ID, h.姓名"
-                          " FROM 楼表 l JOIN 室表 s ON s.L_ID = l.L_ID JOIN 业主表 h ON h.S_ID = s.S_ID"
-                          " WHERE l.管理处 = ? AND h.说明 = ?"
-                          " ORDER BY length(COALESCE(l.地址1, '')), COALESCE(l.地址1, ''),"
-                          " length(COALESCE(l.地址2, '')), COALESCE(l.地址2, ''),"
-                          " length(COALESCE(l.地址3, '')), COALESCE(l.地址3, ''),"
-                          " length(COALESCE(l.地址4, '')), COALESCE(l.地址4, ''), l.L_ID,"
-                          " length(COALESCE(s.室, '')), COALESCE(s.室, ''), s.S_ID, h.ZH_ID");
+    return QStringLiteral("SELECT b.序, length(COALESCE(s.室, '')), COALESCE(s.室, ''), s.S_ID, h.ZH_ID,"
+                          " l.L_ID, l.地址1, l.字1, l.地址2, l.字2, l.地址3, l.字3, l.地址4, l.字4, s.室, s.字, h.姓名"
+                          " FROM (SELECT L_ID, ROW_NUMBER() OVER (ORDER BY length(COALESCE(地址1, '')), COALESCE(地址1, ''),"
+                          " length(COALESCE(地址2, '')), COALESCE(地址2, ''), length(COALESCE(地址3, '')), COALESCE(地址3, ''),"
+                          " length(COALESCE(地址4, '')), COALESCE(地址4, ''), L_ID) AS 序 FROM 楼表 WHERE 管理处 = ?) b"
+                          " JOIN 楼表 l ON l.L_ID = b.L_ID JOIN 室表 s ON s.L_ID = l.L_ID JOIN 业主表 h ON h.S_ID = s.S_ID"
+                          " WHERE h.说明 = ? ORDER BY 1, 2, 3, 4, 5");
 }
 
 QList<PickerBuilding> PickerTree(const db::Db &db, const QString &estate, PickerKey key)
 {
+    // The columns after the sort keys.
+    enum { RoomId = 3, HouseholdId = 4, BuildingId = 5, Address = 6, Room = 14, RoomWord = 15, Name = 16 };
     QList<PickerBuilding> out;
     QString line; // a household's text is put together here, then copied at its size
     db.read(PickerTreeSql(), {estate, QString::fromUtf8("新进户")}, [&](const db::Cursor &r) {
-        const qint64 building = r.toLong(0);
+        const qint64 building = r.toLong(BuildingId);
         if (out.isEmpty() || out.last().buildingId != building) {
             QString address; // the eight parts joined, NULL parts empty
-            for (int i = 1; i <= 8; ++i)
+            for (int i = Address; i < Address + 8; ++i)
                 r.appendText(i, address);
             out.append({building, address, {}});
         }
         PickerBuilding &b = out.last();
-        const qint64 room = r.toLong(9);
+        const qint64 room = r.toLong(RoomId);
         if (key == PickerKey::Room && !b.households.isEmpty() && b.households.last().roomId == room) {
             QString &shown = b.households.last().shown;
             shown.chop(1);
             shown += QChar(0x3001); // 、
-            r.appendText(13, shown);
+            r.appendText(Name, shown);
             shown += QLatin1Char(']');
             return;
         }
         PickerHousehold &h = b.households.emplace_back();
-        h.householdId = r.toLong(12);
+        h.householdId = r.toLong(HouseholdId);
         h.roomId = room;
         h.keyedBy = key;
         line.resize(0);
-        if (!r.isNull(10)) {
-            r.appendText(10, line);
-            r.appendText(11, line);
+        if (!r.isNull(Room)) {
+            r.appendText(Room, line);
+            r.appendText(RoomWord, line);
         }
         h.roomLength = line.size();
         line += QLatin1StringView("  [");
-        r.appendText(13, line);
+        r.appendText(Name, line);
         line += QLatin1Char(']');
         h.shown = QString(line.constData(), line.size());
     });
