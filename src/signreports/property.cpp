@@ -18,20 +18,27 @@ QStringList EstateEntries(const db::Db &db, const QString &deptNo)
 // row. One sort of thousands of rows by all thirteen keys, most of them
 // alike within a building, took the server three times as long as the
 // reads.
+QString BuildingAddressOrder()
+{
+    return QStringLiteral("length(COALESCE(地址1, '')), COALESCE(地址1, ''), length(COALESCE(地址2, '')), COALESCE(地址2, ''),"
+                          " length(COALESCE(地址3, '')), COALESCE(地址3, ''), length(COALESCE(地址4, '')), COALESCE(地址4, '')");
+}
+
 QString PickerTreeSql()
 {
     return QStringLiteral("SELECT b.序, length(COALESCE(s.室, '')), COALESCE(s.室, ''), s.S_ID, h.ZH_ID,"
                           " l.L_ID, l.地址1, l.字1, l.地址2, l.字2, l.地址3, l.字3, l.地址4, l.字4, s.室, s.字, h.姓名"
-                          " FROM (SELECT L_ID, ROW_NUMBER() OVER (ORDER BY length(COALESCE(地址1, '')), COALESCE(地址1, ''),"
-                          " length(COALESCE(地址2, '')), COALESCE(地址2, ''), length(COALESCE(地址3, '')), COALESCE(地址3, ''),"
-                          " length(COALESCE(地址4, '')), COALESCE(地址4, ''), L_ID) AS 序 FROM 楼表 WHERE 管理处 = ?) b"
-                          " JOIN 楼表 l ON l.L_ID = b.L_ID JOIN 室表 s ON s.L_ID = l.L_ID JOIN 业主表 h ON h.S_ID = s.S_ID"
-                          " WHERE h.说明 = ? ORDER BY 1, 2, 3, 4, 5");
+                          " FROM (SELECT L_ID, ROW_NUMBER() OVER (ORDER BY ")
+           + BuildingAddressOrder()
+           + QStringLiteral(", L_ID) AS 序 FROM 楼表 WHERE 管理处 = ?) b"
+                            " JOIN 楼表 l ON l.L_ID = b.L_ID JOIN 室表 s ON s.L_ID = l.L_ID JOIN 业主表 h ON h.S_ID = s.S_ID"
+                            " WHERE h.说明 = ? ORDER BY 1, 2, 3, 4, 5");
 }
 
 QList<PickerBuilding> PickerTree(const db::Db &db, const QString &estate, PickerKey key)
 {
-    // The columns after the sort keys.
+    // The columns read, by position: the first five are the sort keys (the
+    // building's place, the room's length and text, the room, the household).
     enum { RoomId = 3, HouseholdId = 4, BuildingId = 5, Address = 6, Room = 14, RoomWord = 15, Name = 16 };
     QList<PickerBuilding> out;
     QString line; // a household's text is put together here, then copied at its size

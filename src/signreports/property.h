@@ -55,6 +55,10 @@ struct PickerBuilding {
 QList<PickerBuilding> PickerTree(const db::Db &db, const QString &estate, PickerKey key);
 // The statement PickerTree runs, with the estate and "新进户" bound.
 QString PickerTreeSql();
+// The order of an estate's buildings by address, over the columns of 楼表
+// without a table name: each of the four address parts shorter first, then
+// by text (NULL as empty). For an ORDER BY or a window's order.
+QString BuildingAddressOrder();
 
 // "DH XM" of each current fee standard of a household (one per row).
 QStringList FeeItemEntries(const db::Db &db, qint64 householdId);

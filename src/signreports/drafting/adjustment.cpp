@@ -89,11 +89,9 @@ QString AdjustmentRoomsSql(db::Engine engine)
                           " s.S_ID, s.室, s.字, s.建筑面积, h.姓名, h.ZH_ID, t.TZ_LX, t.TZ_je, t.TZ_sszj"
                           " FROM 室表 s JOIN 业主表 h ON h.S_ID = s.S_ID AND h.说明 = ?"
                           " JOIN (SELECT L_ID, 地址1, 字1, 地址2, 字2, 地址3, 字3, 地址4, 字4,"
-                          " DENSE_RANK() OVER (ORDER BY length(COALESCE(地址1, '')), COALESCE(地址1, ''),"
-                          " length(COALESCE(地址2, '')), COALESCE(地址2, ''),"
-                          " length(COALESCE(地址3, '')), COALESCE(地址3, ''),"
-                          " length(COALESCE(地址4, '')), COALESCE(地址4, '')) AS 楼序"
-                          " FROM 楼表 WHERE 管理处 = ?) l ON l.L_ID = s.L_ID")
+                          " DENSE_RANK() OVER (ORDER BY ")
+           + BuildingAddressOrder()
+           + QStringLiteral(") AS 楼序 FROM 楼表 WHERE 管理处 = ?) l ON l.L_ID = s.L_ID")
            + latest
            + QStringLiteral(" WHERE s.房屋性质 = ?"
                           " ORDER BY l.楼序, length(COALESCE(s.室, '')), COALESCE(s.室, ''), s.S_ID, h.ZH_ID");
