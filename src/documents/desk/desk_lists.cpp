@@ -690,6 +690,15 @@ ListStatement QueryStatement(db::Engine engine, QueryScope queryScope, const Des
     // the documents the search matches where those are few: it cannot reach
     // into the branches by document.
     const bool rowsByDocument = routed && engine == db::Engine::PostgreSQL && !cond.text.isEmpty();
+    // Unsearched on PostgreSQL, each of the user's routing rows takes its
+    // document by the document's key. Joined as sets, the server hashes
+    // every document in the cabinet (all of them, not the user's) to meet
+    // the routing rows, and that table outgrows the processor's caches as
+    // the cabinet grows. The routing rows and their documents are read
+    // apart from the small tables (departments, posts, kinds, drafters),
+    // which are joined to them after, each once (OFFSET 0 keeps the server
+    // from folding either subquery back into the joins).
+    const bool byKey = routed && engine == db::Engine::PostgreSQL && !rowsByDocument;
     if (routed) {
         const QString replied = queryScope == QueryScope::Desk ? u("回复日期 IS NULL") : u("回复日期 IS NOT NULL");
         const QString of = rowsByDocument ? u("LZ.") : QString();
@@ -701,22 +710,36 @@ ListStatement QueryStatement(db::Engine engine, QueryScope queryScope, const Des
                                           : u("(SELECT * FROM XZ文件流转情况 WHERE ") + atPost + u(" AND ") + replied
                                                 + u(" UNION ALL SELECT * FROM XZ文件流转情况 WHERE ") + decidedElsewhere
                                                 + u(" AND ") + replied + u(")");
-        sql = u("SELECT XZ文件记录.部门, XZ文件记录.发送日期, LZ.UniqueID AS 流转情况ID, XZ文件记录.UniqueID, XZ文件记录.编号,"
-                " XZ文件记录.关联文件ID, XZ文件记录.文件类型, XZ文件记录.文件标题, XZ文件记录.岗位, XZ文件记录.是否同意,"
-                " XZ文件记录.拟稿人, XZ文件记录.拟稿日期, XZ文件记录.到期日期, XZ文件记录.流转类型, XZ文件记录.是否通知,"
-                " XZ文件记录.是否公告, XZ文件记录.是否结束, XZ文件记录.模板类型, XZ文件记录.紧急程度, XZ文件记录.印章名称,"
-                " XZ文件记录.审批文件, XZ文件记录.允许修改, LZ.送达时间, LZ.公开, LZ.附加顺序, LZ.顺序, LZ.是否主送, LZ.盖章环节,"
-                " 岗位信息new.岗位名称, 职能部门new.职能部门名称, 员工档案.姓名, LZ.回复内容, XZ文件名称.文件名称,"
-                " XZ文件记录.撤销, XZ文件记录.撤销日期")
+        // The routing row's columns: of LZ, or of the rows read by key.
+        const QString r = byKey ? u("XZ文件记录.") : u("LZ.");
+        const QString documents =
+            byKey ? u("(SELECT LZ.UniqueID AS 流转情况ID, LZ.送达时间, LZ.公开, LZ.附加顺序, LZ.顺序, LZ.是否主送, LZ.盖章环节,"
+                      " LZ.回复内容, LZ.回复日期, D.部门, D.发送日期, D.UniqueID, D.编号, D.关联文件ID, D.文件类型, D.文件标题,"
+                      " D.岗位, D.是否同意, D.拟稿人, D.拟稿日期, D.到期日期, D.流转类型, D.是否通知, D.是否公告, D.是否结束,"
+                      " D.模板类型, D.紧急程度, D.印章名称, D.审批文件, D.允许修改, D.撤销, D.撤销日期 FROM ")
+                      + lz
+                      + u(" AS LZ CROSS JOIN LATERAL (SELECT * FROM XZ文件记录 WHERE XZ文件记录.UniqueID = LZ.文件ID OFFSET 0)"
+                          " AS D OFFSET 0) AS XZ文件记录")
+                  : u("XZ文件记录");
+        sql = u("SELECT XZ文件记录.部门, XZ文件记录.发送日期, ")
+              + (byKey ? r + u("流转情况ID") : u("LZ.UniqueID AS 流转情况ID"))
+              + u(", XZ文件记录.UniqueID, XZ文件记录.编号,"
+                  " XZ文件记录.关联文件ID, XZ文件记录.文件类型, XZ文件记录.文件标题, XZ文件记录.岗位, XZ文件记录.是否同意,"
+                  " XZ文件记录.拟稿人, XZ文件记录.拟稿日期, XZ文件记录.到期日期, XZ文件记录.流转类型, XZ文件记录.是否通知,"
+                  " XZ文件记录.是否公告, XZ文件记录.是否结束, XZ文件记录.模板类型, XZ文件记录.紧急程度, XZ文件记录.印章名称,"
+                  " XZ文件记录.审批文件, XZ文件记录.允许修改, ")
+              + r + u("送达时间, ") + r + u("公开, ") + r + u("附加顺序, ") + r + u("顺序, ") + r + u("是否主送, ") + r
+              + u("盖章环节, 岗位信息new.岗位名称, 职能部门new.职能部门名称, 员工档案.姓名, ") + r
+              + u("回复内容, XZ文件名称.文件名称, XZ文件记录.撤销, XZ文件记录.撤销日期")
               + (loaderSorts ? u(", 职能部门new.部门序") : QString())
-              + u(" FROM XZ文件记录 INNER JOIN 岗位信息new ON XZ文件记录.岗位 = 岗位信息new.岗位代号 INNER JOIN ")
+              + u(" FROM ") + documents + u(" INNER JOIN 岗位信息new ON XZ文件记录.岗位 = 岗位信息new.岗位代号 INNER JOIN ")
               + (loaderSorts ? u("(SELECT 职能部门编号, 职能部门名称, DENSE_RANK() OVER (ORDER BY 职能部门编号) AS 部门序"
                                  " FROM 职能部门new) AS 职能部门new")
                              : u("职能部门new"))
-              + u(" ON XZ文件记录.部门 = 职能部门new.职能部门编号"
-                " INNER JOIN ") + lz + u(" AS LZ ON XZ文件记录.UniqueID = LZ.文件ID"
-                " LEFT JOIN ") + u(kKinds) + u(" ON XZ文件记录.文件类型 = XZ文件名称.文件编号"
-                " LEFT JOIN 员工档案 ON XZ文件记录.拟稿人 = 员工档案.工号 WHERE LZ.") + replied
+              + u(" ON XZ文件记录.部门 = 职能部门new.职能部门编号")
+              + (byKey ? QString() : u(" INNER JOIN ") + lz + u(" AS LZ ON XZ文件记录.UniqueID = LZ.文件ID"))
+              + u(" LEFT JOIN ") + u(kKinds) + u(" ON XZ文件记录.文件类型 = XZ文件名称.文件编号"
+                " LEFT JOIN 员工档案 ON XZ文件记录.拟稿人 = 员工档案.工号 WHERE ") + r + replied
               + (rowsByDocument ? u(" AND (") + atPost + u(" OR ") + decidedElsewhere + u(")") : QString());
     } else {
         sql = u("SELECT XZ文件记录.UniqueID, XZ文件记录.编号, XZ文件记录.关联文件ID, XZ文件记录.文件类型, XZ文件记录.文件标题,"
