@@ -82,9 +82,10 @@ ReportTree LoadReportTree(const db::Db &db, const QString &job)
     QHash<QString, QString> parents;
     db.read(sql, params, [&](const db::Cursor &r) {
         const QString number = r.str(0);
-        if (numbers.contains(number))
+        const qsizetype seen = numbers.size();
+        numbers.insert(number); // one look-up: a number seen before leaves the set as it was
+        if (numbers.size() == seen)
             return;
-        numbers.insert(number);
         const QString management = r.str(2);
         auto parent = parents.constFind(management);
         if (parent == parents.cend()) {
