@@ -130,15 +130,8 @@ int countRows(const QString &sql, const db::Params &params) { return BareRead(wo
 
 QString stepsSql(bool decided)
 {
-    return u("SELECT s.ID, s.编号, s.序, r.管理处, g.GYD_DH, g.GYD_Name,"
-             " CASE WHEN r.车位 = '非固定车位'"
-             " THEN COALESCE(s.编号, '') || ' 《有关非固定车位的登记人 ' || COALESCE(r.登记人, '') || ' 车牌【' || COALESCE(r.车牌号, '')"
-             " || '】的停车费优惠签报》'"
-             " ELSE COALESCE(s.编号, '') || ' 《有关' || COALESCE(r.车位, '') || '号车位的登记人 ' || COALESCE(r.登记人, '')"
-             " || ' 车牌【' || COALESCE(r.车牌号, '') || '】的停车费优惠签报》' END AS 节点"
-             " FROM 停车费优惠签报审批单 s JOIN 停车费优惠签报记录 r ON r.编号 = s.编号"
-             " LEFT JOIN 设置管理处 g ON g.GYD_DH = r.管理处 WHERE s.岗位 = ? AND s.审批时间 IS ")
-           + (decided ? u("NOT NULL") : u("NULL")) + u(" ORDER BY COALESCE(r.管理处, ''), r.编号, s.序, s.ID");
+    return parking::StepsStatement(world().db.engine(),
+                          u(" WHERE s.岗位 = ? AND s.审批时间 IS ") + (decided ? u("NOT NULL") : u("NULL")));
 }
 
 void BM_ParkingPendingList_Raw(benchmark::State &state)

@@ -52,22 +52,41 @@ std::function<void()> &afterStepHook()
     return hook;
 }
 
-// The columns both worklists read, from the step, its request and estate;
-// the node text is put together by the statement, so a list of many rows
-// reads few values.
-const QString kStepColumns = QString::fromUtf8(
-    "SELECT s.ID, s.编号, s.序, r.管理处, g.GYD_DH, g.GYD_Name,"
-    " CASE WHEN r.车位 = '非固定车位'"
-    " THEN COALESCE(s.编号, '') || ' 《有关非固定车位的登记人 ' || COALESCE(r.登记人, '') || ' 车牌【' || COALESCE(r.车牌号, '')"
-    " || '】的停车费优惠签报》'"
-    " ELSE COALESCE(s.编号, '') || ' 《有关' || COALESCE(r.车位, '') || '号车位的登记人 ' || COALESCE(r.登记人, '')"
-    " || ' 车牌【' || COALESCE(r.车牌号, '') || '】的停车费优惠签报》' END AS 节点"
-    " FROM 停车费优惠签报审批单 s"
-    " JOIN 停车费优惠签报记录 r ON r.编号 = s.编号"
-    " LEFT JOIN 设置管理处 g ON g.GYD_DH = r.管理处");
-const QString kStepOrder = QStringLiteral(" ORDER BY COALESCE(r.管理处, ''), r.编号, s.序, s.ID");
+} // namespace
 
-// Reads the columns of kStepColumns by position: the lists run to tens of
+QString StepsStatement(db::Engine engine, const QString &where)
+{
+    // The node text of a step `s` of request `r`.
+    const auto node = [](const QString &s, const QString &r) {
+        return QStringLiteral("CASE WHEN ") + r + QStringLiteral("车位 = '非固定车位' THEN COALESCE(") + s
+               + QStringLiteral("编号, '') || ' 《有关非固定车位的登记人 ' || COALESCE(") + r
+               + QStringLiteral("登记人, '') || ' 车牌【' || COALESCE(") + r
+               + QStringLiteral("车牌号, '') || '】的停车费优惠签报》' ELSE COALESCE(") + s
+               + QStringLiteral("编号, '') || ' 《有关' || COALESCE(") + r + QStringLiteral("车位, '') || '号车位的登记人 ' || COALESCE(")
+               + r + QStringLiteral("登记人, '') || ' 车牌【' || COALESCE(") + r
+               + QStringLiteral("车牌号, '') || '】的停车费优惠签报》' END AS 节点");
+    };
+    if (engine != db::Engine::PostgreSQL)
+        return QStringLiteral("SELECT s.ID, s.编号, s.序, r.管理处, g.GYD_DH, g.GYD_Name, ") + node(QStringLiteral("s."), QStringLiteral("r."))
+               + QStringLiteral(" FROM 停车费优惠签报审批单 s JOIN 停车费优惠签报记录 r ON r.编号 = s.编号"
+                                " LEFT JOIN 设置管理处 g ON g.GYD_DH = r.管理处")
+               + where + QStringLiteral(" ORDER BY COALESCE(r.管理处, ''), r.编号, s.序, s.ID");
+    // PostgreSQL: each of the post's steps takes its request by the request's
+    // number. Joined as sets, the server hashes every request there is (not
+    // only the post's) to meet the steps, and that table outgrows the
+    // processor's caches as the requests grow. OFFSET 0 keeps the server from
+    // folding the subqueries back into one join.
+    return QStringLiteral("SELECT s.ID, s.编号, s.序, s.管理处, g.GYD_DH, g.GYD_Name, ") + node(QStringLiteral("s."), QStringLiteral("s."))
+           + QStringLiteral(" FROM (SELECT s.ID, s.编号, s.序, r.管理处, r.车位, r.登记人, r.车牌号 FROM 停车费优惠签报审批单 s"
+                            " CROSS JOIN LATERAL (SELECT * FROM 停车费优惠签报记录 WHERE 停车费优惠签报记录.编号 = s.编号 OFFSET 0) AS r")
+           + where
+           + QStringLiteral(" OFFSET 0) AS s LEFT JOIN 设置管理处 g ON g.GYD_DH = s.管理处"
+                            " ORDER BY COALESCE(s.管理处, ''), s.编号, s.序, s.ID");
+}
+
+namespace {
+
+// Reads the columns of StepsStatement by position: the lists run to tens of
 // thousands of rows, so only what the tree needs is read (the number is the
 // node text's start; an estate's name is read with its first step).
 QList<ParkingStep> readSteps(const db::Db &db, const QString &sql, const db::Params &params)
@@ -115,7 +134,7 @@ QString StepOpinion(const db::Db &db, qint64 stepId)
 
 QList<ParkingStep> PendingSteps(const db::Db &db, const QString &postNo)
 {
-    return readSteps(db, kStepColumns + QStringLiteral(" WHERE s.岗位 = ? AND s.审批时间 IS NULL") + kStepOrder, {postNo});
+    return readSteps(db, StepsStatement(db.engine(), QStringLiteral(" WHERE s.岗位 = ? AND s.审批时间 IS NULL")), {postNo});
 }
 
 QList<ParkingStep> DecidedSteps(const db::Db &db, const QString &postNo, const DecidedFilter &filter)
@@ -137,7 +156,7 @@ QList<ParkingStep> DecidedSteps(const db::Db &db, const QString &postNo, const D
     }
     if (filter.byDecided)
         dayRange(QStringLiteral("s.审批时间"), filter.decidedFrom, filter.decidedTo);
-    return readSteps(db, kStepColumns + where + kStepOrder, params);
+    return readSteps(db, StepsStatement(db.engine(), where), params);
 }
 
 // ---- The request shown ------------------------------------------------------------

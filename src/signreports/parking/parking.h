@@ -52,6 +52,11 @@ namespace signreports::parking {
 // has no 设置管理处 row.
 QString EstateNodeText(const ParkingStep &step);
 
+// The statement of the worklists: the steps that `where` (" WHERE …" over the
+// step `s` and its request `r`) picks, with their estates and node texts, by
+// estate code, request number and step.
+QString StepsStatement(db::Engine engine, const QString &where);
+
 // The pending steps (审批时间 NULL) of post `postNo`, by estate code, request
 // number and step. Requests of an estate without a 设置管理处 row are listed
 // under their estate code.
