@@ -56,7 +56,8 @@ std::function<void()> &afterStepHook()
 
 QString StepsStatement(db::Engine engine, const QString &where)
 {
-    // The node text of a step `s` of request `r`.
+    // The node text of a step `s` of request `r`, put together by the
+    // statement, so that a list of many rows reads few values.
     const auto node = [](const QString &s, const QString &r) {
         return QStringLiteral("CASE WHEN ") + r + QStringLiteral("车位 = '非固定车位' THEN COALESCE(") + s
                + QStringLiteral("编号, '') || ' 《有关非固定车位的登记人 ' || COALESCE(") + r
