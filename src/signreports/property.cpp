@@ -10,6 +10,12 @@ QStringList EstateEntries(const db::Db &db, const QString &deptNo)
     return out;
 }
 
+QString BuildingAddressOrder()
+{
+    return QStringLiteral("length(COALESCE(地址1, '')), COALESCE(地址1, ''), length(COALESCE(地址2, '')), COALESCE(地址2, ''),"
+                          " length(COALESCE(地址3, '')), COALESCE(地址3, ''), length(COALESCE(地址4, '')), COALESCE(地址4, '')");
+}
+
 // The picker's order: the buildings by their four address parts (each
 // shorter first, then by text) and ID, then the rooms by number (shorter
 // first, then by text) and ID, then the households. The buildings of the
@@ -18,12 +24,6 @@ QStringList EstateEntries(const db::Db &db, const QString &deptNo)
 // row. One sort of thousands of rows by all thirteen keys, most of them
 // alike within a building, took the server three times as long as the
 // reads.
-QString BuildingAddressOrder()
-{
-    return QStringLiteral("length(COALESCE(地址1, '')), COALESCE(地址1, ''), length(COALESCE(地址2, '')), COALESCE(地址2, ''),"
-                          " length(COALESCE(地址3, '')), COALESCE(地址3, ''), length(COALESCE(地址4, '')), COALESCE(地址4, '')");
-}
-
 QString PickerTreeSql()
 {
     return QStringLiteral("SELECT b.序, length(COALESCE(s.室, '')), COALESCE(s.室, ''), s.S_ID, h.ZH_ID,"

@@ -56,19 +56,19 @@ std::function<void()> &afterStepHook()
 
 QString StepsStatement(db::Engine engine, const QString &where)
 {
-    // The node text of a step `s` of request `r`, put together by the
-    // statement, so that a list of many rows reads few values.
-    const auto node = [](const QString &s, const QString &r) {
-        return QStringLiteral("CASE WHEN ") + r + QStringLiteral("车位 = '非固定车位' THEN COALESCE(") + s
-               + QStringLiteral("编号, '') || ' 《有关非固定车位的登记人 ' || COALESCE(") + r
+    // The node text of step s of request `r`, put together by the statement,
+    // so that a list of many rows reads few values.
+    const auto node = [](const QString &r) {
+        return QStringLiteral("CASE WHEN ") + r + QStringLiteral("车位 = '非固定车位' THEN COALESCE(s.编号, '')")
+               + QStringLiteral(" || ' 《有关非固定车位的登记人 ' || COALESCE(") + r
                + QStringLiteral("登记人, '') || ' 车牌【' || COALESCE(") + r
-               + QStringLiteral("车牌号, '') || '】的停车费优惠签报》' ELSE COALESCE(") + s
-               + QStringLiteral("编号, '') || ' 《有关' || COALESCE(") + r + QStringLiteral("车位, '') || '号车位的登记人 ' || COALESCE(")
-               + r + QStringLiteral("登记人, '') || ' 车牌【' || COALESCE(") + r
+               + QStringLiteral("车牌号, '') || '】的停车费优惠签报》' ELSE COALESCE(s.编号, '') || ' 《有关' || COALESCE(") + r
+               + QStringLiteral("车位, '') || '号车位的登记人 ' || COALESCE(") + r
+               + QStringLiteral("登记人, '') || ' 车牌【' || COALESCE(") + r
                + QStringLiteral("车牌号, '') || '】的停车费优惠签报》' END AS 节点");
     };
     if (engine != db::Engine::PostgreSQL)
-        return QStringLiteral("SELECT s.ID, s.编号, s.序, r.管理处, g.GYD_DH, g.GYD_Name, ") + node(QStringLiteral("s."), QStringLiteral("r."))
+        return QStringLiteral("SELECT s.ID, s.编号, s.序, r.管理处, g.GYD_DH, g.GYD_Name, ") + node(QStringLiteral("r."))
                + QStringLiteral(" FROM 停车费优惠签报审批单 s JOIN 停车费优惠签报记录 r ON r.编号 = s.编号"
                                 " LEFT JOIN 设置管理处 g ON g.GYD_DH = r.管理处")
                + where + QStringLiteral(" ORDER BY COALESCE(r.管理处, ''), r.编号, s.序, s.ID");
@@ -77,7 +77,7 @@ QString StepsStatement(db::Engine engine, const QString &where)
     // only the post's) to meet the steps, and that table outgrows the
     // processor's caches as the requests grow. OFFSET 0 keeps the server from
     // folding the subqueries back into one join.
-    return QStringLiteral("SELECT s.ID, s.编号, s.序, s.管理处, g.GYD_DH, g.GYD_Name, ") + node(QStringLiteral("s."), QStringLiteral("s."))
+    return QStringLiteral("SELECT s.ID, s.编号, s.序, s.管理处, g.GYD_DH, g.GYD_Name, ") + node(QStringLiteral("s."))
            + QStringLiteral(" FROM (SELECT s.ID, s.编号, s.序, r.管理处, r.车位, r.登记人, r.车牌号 FROM 停车费优惠签报审批单 s"
                             " CROSS JOIN LATERAL (SELECT * FROM 停车费优惠签报记录 WHERE 停车费优惠签报记录.编号 = s.编号 OFFSET 0) AS r")
            + where
