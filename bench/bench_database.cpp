@@ -5,8 +5,11 @@
 #include "common/connection.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+
+#include <unistd.h>
 
 BenchDatabase::BenchDatabase(const QString &name)
 {
@@ -17,7 +20,13 @@ BenchDatabase::BenchDatabase(const QString &name)
         m_ok = common::OpenDatabase(QString(), QString(), file, QString(), QStringLiteral("QSQLITE"));
         return;
     }
-    const QString database = QStringLiteral("tavrin_bench_") + name;
+    // TAVRIN_BENCH_WORLD tells apart the databases of runs of one program
+    // that live at once (its data scales, run side by side).
+    QString database = QStringLiteral("tavrin_bench_") + name;
+    const QString world = qEnvironmentVariable("TAVRIN_BENCH_WORLD");
+    static const QRegularExpression plain(QStringLiteral("^[a-z0-9_]{1,20}$"));
+    if (plain.match(world).hasMatch())
+        database += QLatin1Char('_') + world;
     {
         QSqlDatabase admin = QSqlDatabase::contains(QStringLiteral("bench_admin"))
                                  ? QSqlDatabase::database(QStringLiteral("bench_admin"), false)
@@ -37,7 +46,13 @@ BenchDatabase::BenchDatabase(const QString &name)
 
 void SettleWorld(const db::Db &db)
 {
-    db.exec(db.engine() == db::Engine::PostgreSQL ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
+    const bool pg = db.engine() == db::Engine::PostgreSQL;
+    db.exec(pg ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
+    // The world's writes are put on disk now: left to the server's next
+    // checkpoint and the kernel's writeback (which waits for pages to age),
+    // they land minutes later in the middle of some other figure's rounds.
+    db.exec(pg ? QStringLiteral("CHECKPOINT") : QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    ::sync();
 }
 
 int BareRead(const db::Db &db, const QString &sql, const db::Params &params)

@@ -19,14 +19,14 @@ int BareRead(const db::Db &db, const QList<db::Statement> &statements);
 // A world just written is left as a database in use is found: its
 // statistics gathered (ANALYZE) and, on PostgreSQL, vacuumed, so that its
 // pages are marked all-visible and the server's own vacuum does not start on
-// the new rows while they are timed. Called once the world is built, outside
-// any transaction.
+// the new rows while they are timed; and its writes flushed to disk. Called
+// once the world is built, outside any transaction.
 void SettleWorld(const db::Db &db);
 
 class BenchDatabase {
 public:
-    // `name` names the PostgreSQL database (tavrin_bench_<name>) and the
-    // SQLite file.
+    // `name` names the PostgreSQL database (tavrin_bench_<name>, and
+    // _<TAVRIN_BENCH_WORLD> when that is set) and the SQLite file.
     explicit BenchDatabase(const QString &name);
     bool ok() const { return m_ok; }
     QString dir() const { return m_dir.path(); }

@@ -9,7 +9,10 @@
 #include <QJsonObject>
 #include <QTextStream>
 #include <benchmark/benchmark.h>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -54,13 +57,51 @@ Figure runOne(const QString &name)
     return {figure.ms, figure.cpuMs};
 }
 
+// Turns shared with the same program's runs at its other data scales
+// (BENCH_TURN_IN and BENCH_TURN_OUT name the two ends of pipes the caller
+// made in a ring): each pair's run waits for a byte on its end, and hands one
+// on when it is done, so that the scales' runs alternate pair by pair and
+// meet the machine in the same state. Without them a run never waits; once
+// the run before it in the ring has ended (its end of the pipe closed), it
+// waits no more.
+class Turns
+{
+public:
+    Turns()
+        : m_in(qEnvironmentVariableIntValue("BENCH_TURN_IN", &m_taking)),
+          m_out(qEnvironmentVariableIntValue("BENCH_TURN_OUT"))
+    {
+        if (m_taking)
+            std::signal(SIGPIPE, SIG_IGN); // the next run may have ended before this one
+    }
+    void wait()
+    {
+        char token;
+        ssize_t got;
+        while (m_taking && (got = ::read(m_in, &token, 1)) != 1)
+            if (got == 0 || errno != EINTR)
+                m_taking = false;
+    }
+    void handOn()
+    {
+        const char token = 't';
+        if (m_taking)
+            while (::write(m_out, &token, 1) < 0 && errno == EINTR) {
+            }
+    }
+
+private:
+    bool m_taking = false;
+    int m_in = -1, m_out = -1;
+};
+
 // Paired runs: BENCH_PAIRS names a file of "window bare" lines. Each of
 // BENCH_ROUNDS rounds (20 unless set) runs every pair's two figures back to
 // back, window first in even rounds and bare first in odd ones, so that the
 // two sides of a pair meet the machine in the same state and their ratio can
 // be taken round by round. Each run lasts --benchmark_min_time. Every round's
 // times (ms, null where a figure failed; wall, and CPU beside) go to the JSON
-// file BENCH_PAIRS_OUT.
+// file BENCH_PAIRS_OUT. With Turns, the runs take turns with other processes.
 int runPairs()
 {
     QFile list(qEnvironmentVariable("BENCH_PAIRS"));
@@ -81,8 +122,10 @@ int runPairs()
     QList<QJsonArray> windowCpu(pairs.size()), bareCpu(pairs.size());
     const auto time = [](double ms) { return ms < 0 ? QJsonValue() : QJsonValue(ms); };
     bool failed = false;
+    Turns turns;
     for (int round = 0; round < rounds; ++round) {
         for (qsizetype i = 0; i < pairs.size(); ++i) {
+            turns.wait();
             Figure window, bare;
             if (round % 2 == 0) {
                 window = runOne(pairs[i][0]);
@@ -91,6 +134,7 @@ int runPairs()
                 bare = runOne(pairs[i][1]);
                 window = runOne(pairs[i][0]);
             }
+            turns.handOn();
             failed = failed || window.ms < 0 || bare.ms < 0;
             windowTimes[i].append(time(window.ms));
             bareTimes[i].append(time(bare.ms));
