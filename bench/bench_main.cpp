@@ -61,9 +61,10 @@ Figure runOne(const QString &name)
 // (BENCH_TURN_IN and BENCH_TURN_OUT name the two ends of pipes the caller
 // made in a ring): each pair's run waits for a byte on its end, and hands one
 // on when it is done, so that the scales' runs alternate pair by pair and
-// meet the machine in the same state. Without them a run never waits; once
-// the run before it in the ring has ended (its end of the pipe closed), it
-// waits no more.
+// meet the machine in the same state. Without them a run never waits. Once
+// the run before it in the ring has ended (its end of the pipe closed), a run
+// neither waits nor hands on: the run after it then waits for it to end, and
+// so on round the ring, so a run that fails early hangs none of the others.
 class Turns
 {
 public:
