@@ -131,7 +131,7 @@ int countRows(const QString &sql, const db::Params &params) { return BareRead(wo
 QString stepsSql(bool decided)
 {
     return parking::StepsStatement(world().db.engine(),
-                          u(" WHERE s.岗位 = ? AND s.审批时间 IS ") + (decided ? u("NOT NULL") : u("NULL")));
+                                   u(" WHERE s.岗位 = ? AND s.审批时间 IS ") + (decided ? u("NOT NULL") : u("NULL")));
 }
 
 void BM_ParkingPendingList_Raw(benchmark::State &state)
