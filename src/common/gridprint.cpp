@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/flexgrid.h"
+#include "platform/storedfile.h"
 #include "platform/ui.h"
 
 #include <QFontMetricsF>
@@ -340,7 +341,10 @@ bool PrintGrid(platform::FlexGrid &grid, int /*scaleMode*/, const QString &title
     QPrinter printer(QPrinter::HighResolution);
     if (!ui::dialogs().choosePrinter(&printer))
         return false;
-    return PrintGrid(printer, grid, title, subtitle, signLine, skippedColumns);
+    if (!PrintGrid(printer, grid, title, subtitle, signLine, skippedColumns))
+        return false;
+    platform::OpenPrintedFile(printer); // printed to a PDF file: the user sees it
+    return true;
 }
 
 } // namespace common

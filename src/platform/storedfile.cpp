@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QStandardPaths>
 #include <QSet>
 
@@ -109,6 +110,12 @@ void OpenWrittenFile(const QString &path)
 {
     if (!ui::dialogs().shellOpen(path))
         ui::MsgBox(WrittenFileText(path), ui::vbOKOnly | ui::vbInformation, QStringLiteral("系统提示"));
+}
+
+void OpenPrintedFile(const QPrinter &printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        OpenWrittenFile(printer.outputFileName());
 }
 
 } // namespace platform

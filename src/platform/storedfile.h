@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QPrinter;
+
 namespace platform {
 
 // True when opening the file through the desktop could run it as a program:
@@ -39,5 +41,9 @@ QString NewDocumentPath(const QString &fileName);
 // the desktop; when no opener takes it, says where the file is (WrittenFileText).
 void OpenWrittenFile(const QString &path);
 QString WrittenFileText(const QString &path);
+// After a print: when it went to a file (a PDF where no printer is
+// installed), hands that file over as OpenWrittenFile does; a print on paper
+// is left alone.
+void OpenPrintedFile(const QPrinter &printer);
 
 } // namespace platform

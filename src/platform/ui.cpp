@@ -10,14 +10,18 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace ui {
@@ -44,6 +48,44 @@ QWidget *dialogParent()
             found = w;
     }
     return found;
+}
+
+// The file dialogs' date column in the program's language: Qt's file model
+// writes modification times in the system's locale ("17 Dec" under
+// LANG=C.UTF-8), not in the program's default locale.
+class ProgramLocaleDates : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() == kDateColumn)
+            if (const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel()))
+                return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    static constexpr int kDateColumn = 3; // name, size, type, date modified
+};
+
+// Every file and folder dialog of the program: over the window it belongs
+// to, starting in the documents folder unless the caller names a folder (or
+// a file there) of its own, its dates in the program's locale. The chosen
+// files, none when cancelled.
+QStringList runFileDialog(QFileDialog::AcceptMode accept, QFileDialog::FileMode mode, const QString &caption,
+                          const QString &dir, const QString &filter, QString *chosenFilter = nullptr)
+{
+    QFileDialog dialog(dialogParent(), caption, platform::InDocumentsFolder(dir), filter);
+    dialog.setAcceptMode(accept);
+    dialog.setFileMode(mode);
+    if (mode == QFileDialog::Directory)
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setProxyModel(new ProgramLocaleDates(&dialog));
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    if (chosenFilter)
+        *chosenFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles();
 }
 
 } // namespace
@@ -82,6 +124,55 @@ std::optional<QString> InputBox(const QString &prompt, const QString &title, con
 }
 
 int ExecModal(QDialog *dialog) { return dialogs().exec(dialog); }
+
+QString Dialogs::saveFileAs(const QString &caption, const QString &dir, const QString &filter, QString *chosenFilter)
+{
+    const QString path = saveFile(caption, dir, filter);
+    if (!path.isEmpty() && chosenFilter)
+        *chosenFilter = filter.section(QStringLiteral(";;"), 0, 0);
+    return path;
+}
+
+namespace {
+// The extensions a filter entry names, in its order: "WORD Flie (*.docx *.doc)"
+// → docx, doc; none for "所有文件 (*.*)" or "(*)".
+QStringList entryExtensions(const QString &entry)
+{
+    static const QRegularExpression patterns(QStringLiteral("\\(([^)]*)\\)"));
+    const QRegularExpressionMatch m = patterns.match(entry);
+    QStringList out;
+    for (const QString &pattern : (m.hasMatch() ? m.captured(1) : entry).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (pattern.startsWith(QStringLiteral("*.")) && !pattern.mid(2).contains(QLatin1Char('*')))
+            out << pattern.mid(2);
+    return out;
+}
+} // namespace
+
+QString WithKindExtension(const QString &path, const QString &entry, const QString &filter)
+{
+    if (path.isEmpty())
+        return path;
+    // A name ending in a kind the filter offers stays as typed.
+    const QStringList entries = filter.split(QStringLiteral(";;"));
+    for (const QString &offered : entries)
+        for (const QString &extension : entryExtensions(offered))
+            if (path.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive))
+                return path;
+    QStringList extensions = entryExtensions(entry);
+    if (extensions.isEmpty()) {
+        if (!QFileInfo(path).suffix().isEmpty())
+            return path;
+        extensions = entryExtensions(entries.value(0));
+    }
+    return extensions.isEmpty() ? path : path + QLatin1Char('.') + extensions.first();
+}
+
+QString SaveFileOfKind(const QString &caption, const QString &dir, const QString &filter)
+{
+    QString entry;
+    const QString path = dialogs().saveFileAs(caption, dir, filter, &entry);
+    return WithKindExtension(path, entry, filter);
+}
 
 void FitTitle(QMessageBox &box)
 {
@@ -162,24 +253,27 @@ int QtDialogs::exec(QDialog *dialog)
 
 QString QtDialogs::openFile(const QString &caption, const QString &dir, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(dialogParent(), caption, dir, filter);
+    return runFileDialog(QFileDialog::AcceptOpen, QFileDialog::ExistingFile, caption, dir, filter).value(0);
 }
 
 QStringList QtDialogs::openFiles(const QString &caption, const QString &dir, const QString &filter)
 {
-    return QFileDialog::getOpenFileNames(dialogParent(), caption, dir, filter);
+    return runFileDialog(QFileDialog::AcceptOpen, QFileDialog::ExistingFiles, caption, dir, filter);
 }
 
 QString QtDialogs::saveFile(const QString &caption, const QString &dir, const QString &filter)
 {
-    // Without a folder of its own the dialog starts in the documents folder
-    // (a bare name is proposed there), never in the program's working folder.
-    return QFileDialog::getSaveFileName(dialogParent(), caption, platform::InDocumentsFolder(dir), filter);
+    return saveFileAs(caption, dir, filter, nullptr);
+}
+
+QString QtDialogs::saveFileAs(const QString &caption, const QString &dir, const QString &filter, QString *chosenFilter)
+{
+    return runFileDialog(QFileDialog::AcceptSave, QFileDialog::AnyFile, caption, dir, filter, chosenFilter).value(0);
 }
 
 QString QtDialogs::chooseFolder(const QString &caption, const QString &dir)
 {
-    return QFileDialog::getExistingDirectory(dialogParent(), caption, dir);
+    return runFileDialog(QFileDialog::AcceptOpen, QFileDialog::Directory, caption, dir, QString()).value(0);
 }
 
 std::optional<QFont> QtDialogs::chooseFont(const QFont &initial)

@@ -66,10 +66,16 @@ public:
                                          const QString &defaultText) = 0;
     // Runs a modal dialog; returns QDialog::exec()'s result.
     virtual int exec(QDialog *dialog) = 0;
-    // Empty text when cancelled.
+    // Empty text when cancelled. File and folder dialogs start in the
+    // documents folder unless the caller names a folder (or a file) of its own.
     virtual QString openFile(const QString &caption, const QString &dir, const QString &filter) = 0;
     virtual QStringList openFiles(const QString &caption, const QString &dir, const QString &filter) = 0;
     virtual QString saveFile(const QString &caption, const QString &dir, const QString &filter) = 0;
+    // The save dialog that also tells which entry of the filter was chosen
+    // (`chosenFilter`, set when a name comes back). Without a dialog that
+    // knows, the filter's first entry counts as chosen.
+    virtual QString saveFileAs(const QString &caption, const QString &dir, const QString &filter,
+                               QString *chosenFilter);
     virtual QString chooseFolder(const QString &caption, const QString &dir) = 0;
     virtual std::optional<QFont> chooseFont(const QFont &initial) = 0;
     virtual std::optional<QColor> chooseColor(const QColor &initial) = 0;
@@ -95,6 +101,16 @@ std::optional<QString> InputBox(const QString &prompt, const QString &title = QS
                                 const QString &defaultText = QString());
 int ExecModal(QDialog *dialog);
 
+// Asks where to save a file the program writes in a kind of its own (a PDF,
+// a Word or RTF document). A name ending in an extension the filter offers
+// stays as typed; any other gets the first extension of the chosen entry
+// ("yijian" with "RTF 文档 (*.rtf)" chosen → "yijian.rtf"). Under an entry
+// naming no extension ("所有文件 (*.*)") a name with an extension of its own
+// stays, and a bare name gets the first entry's. Empty when cancelled.
+QString SaveFileOfKind(const QString &caption, const QString &dir, const QString &filter);
+// The completion SaveFileOfKind makes: `path` for the chosen `entry` of `filter`.
+QString WithKindExtension(const QString &path, const QString &entry, const QString &filter);
+
 // The real dialogs (used by the program).
 class QtDialogs : public Dialogs {
 public:
@@ -105,6 +121,8 @@ public:
     QString openFile(const QString &caption, const QString &dir, const QString &filter) override;
     QStringList openFiles(const QString &caption, const QString &dir, const QString &filter) override;
     QString saveFile(const QString &caption, const QString &dir, const QString &filter) override;
+    QString saveFileAs(const QString &caption, const QString &dir, const QString &filter,
+                       QString *chosenFilter) override;
     QString chooseFolder(const QString &caption, const QString &dir) override;
     std::optional<QFont> chooseFont(const QFont &initial) override;
     std::optional<QColor> chooseColor(const QColor &initial) override;

@@ -1,8 +1,10 @@
 // Files the program writes for the user (printed PDFs, bank files) go to the
 // documents folder and are never handed over silently; message boxes show
 // their whole title.
+#include "platform/programlocale.h"
 #include "platform/storedfile.h"
 #include "platform/ui.h"
+#include "file_dialog_probe.h"
 #include "scripted_dialogs.h"
 
 #include <QApplication>
@@ -17,7 +19,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -124,6 +130,81 @@ TEST_F(WrittenFiles, TheProgramsSaveAndPrinterDialogsStartInTheDocumentsFolder)
     EXPECT_TRUE(QDir::cleanPath(proposed).startsWith(docs)) << proposed.toStdString();
     EXPECT_EQ(QDir::currentPath(), working);
     ui::setDialogs(&dialogs);
+}
+
+// The real open, several-files and folder dialogs start in the documents
+// folder too, unless the caller names one; every file dialog shows its
+// dates in the program's language, whatever the system's LANG.
+TEST_F(WrittenFiles, TheProgramsOpenDialogsStartInTheDocumentsFolderAndShowChineseDates)
+{
+    ui::QtDialogs real;
+    ui::setDialogs(&real);
+    const QString docs = QDir(platform::DocumentsFolder()).canonicalPath();
+    const QString file = QDir(docs).filePath(QStringLiteral("报价单.pdf"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QDateTime modified(QDate(2024, 12, 17), QTime(10, 30));
+    ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+    f.close();
+    const QString shown = platform::ProgramLocale().toString(modified, QLocale::ShortFormat);
+    QTemporaryDir own;
+    const QString ownFolder = QDir(own.path()).canonicalPath();
+
+    const QList<std::function<void()>> opens = {
+        [&] { EXPECT_TRUE(real.openFile(QStringLiteral("打开"), QString(), QStringLiteral("所有文件 (*)")).isEmpty()); },
+        [&] { EXPECT_TRUE(real.openFiles(QStringLiteral("打开"), QString(), QStringLiteral("所有文件 (*)")).isEmpty()); },
+        [&] { EXPECT_TRUE(real.saveFile(QStringLiteral("保存"), QString(), QStringLiteral("所有文件 (*)")).isEmpty()); },
+    };
+    for (const auto &open : opens) {
+        FileDialogSeen seen;
+        ProbeNextFileDialog(seen, QStringLiteral("报价单.pdf"));
+        open();
+        EXPECT_EQ(seen.folder, docs);
+        EXPECT_EQ(seen.date, shown) << "not " << QLocale::c().toString(modified, QLocale::ShortFormat).toStdString();
+    }
+    FileDialogSeen folder;
+    ProbeNextFileDialog(folder);
+    EXPECT_TRUE(real.chooseFolder(QStringLiteral("选择文件夹"), QString()).isEmpty());
+    EXPECT_EQ(folder.folder, docs);
+    FileDialogSeen callersOwn;
+    ProbeNextFileDialog(callersOwn);
+    EXPECT_TRUE(real.openFile(QStringLiteral("打开"), own.path(), QString()).isEmpty());
+    EXPECT_EQ(callersOwn.folder, ownFolder);
+    ui::setDialogs(&dialogs);
+}
+
+// A file the program writes in a kind of its own is named as that kind: the
+// chosen filter entry's extension unless the name ends in one the filter offers.
+TEST(KindExtension, ANameTakesTheChosenKindsExtension)
+{
+    const QString filter = QStringLiteral("WORD Flie (*.docx *.doc);;RTF 文档 (*.rtf);;All flie (*.*)");
+    const QString word = filter.section(QStringLiteral(";;"), 0, 0), rtf = filter.section(QStringLiteral(";;"), 1, 1),
+                  all = filter.section(QStringLiteral(";;"), 2, 2);
+    const struct {
+        const char *typed;
+        QString entry;
+        const char *named;
+    } cases[] = {
+        {"/d/yijian", word, "/d/yijian.docx"},   {"/d/yijian", rtf, "/d/yijian.rtf"},
+        {"/d/yijian", all, "/d/yijian.docx"},    {"/d/yijian.DOCX", rtf, "/d/yijian.DOCX"},
+        {"/d/yijian.doc", word, "/d/yijian.doc"}, {"/d/意见.rtf", word, "/d/意见.rtf"},
+        {"/d/notes.txt", all, "/d/notes.txt"},   {"/d/v1.2 意见", word, "/d/v1.2 意见.docx"},
+        {"", word, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ui::WithKindExtension(QString::fromUtf8(c.typed), c.entry, filter), QString::fromUtf8(c.named))
+            << c.typed << " | " << c.entry.toStdString();
+    EXPECT_EQ(ui::WithKindExtension(QStringLiteral("/d/凭证"), QStringLiteral("PDF (*.pdf)"), QStringLiteral("PDF (*.pdf)")),
+              QStringLiteral("/d/凭证.pdf"));
+    EXPECT_EQ(ui::WithKindExtension(QStringLiteral("/d/附件"), QStringLiteral("所有文件 (*)"), QStringLiteral("所有文件 (*)")),
+              QStringLiteral("/d/附件"));
+
+    // Through the seam: a dialog that cannot say which entry was chosen
+    // counts the first; a cancelled one gives no name.
+    ScriptedDialogs dialogs;
+    dialogs.files = {QStringLiteral("/d/yijian")};
+    EXPECT_EQ(ui::SaveFileOfKind(QString(), QString(), filter), QStringLiteral("/d/yijian.docx"));
+    EXPECT_TRUE(ui::SaveFileOfKind(QString(), QString(), filter).isEmpty());
 }
 
 TEST(MessageBoxTitle, TheBoxIsWideEnoughForItsTitle)

@@ -17,6 +17,7 @@
 #include "evaluation/rounds/ui/rounds_screens.h"
 #include "common/frmtoexcel.h"
 #include "platform/flexgrid.h"
+#include "platform/storedfile.h"
 #include "platform/twips.h"
 #include "platform/vb.h"
 
@@ -41,6 +42,20 @@ public:
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(pdf);
         return true;
+    }
+};
+
+// The save dialog answers with a name and the filter entry the user chose
+// (by its place in the filter).
+class ChosenKindDialogs : public ScriptedDialogs {
+public:
+    QList<int> entries;
+    QString saveFileAs(const QString &caption, const QString &dir, const QString &filter, QString *chosenFilter) override
+    {
+        const QString path = saveFile(caption, dir, filter);
+        if (chosenFilter)
+            *chosenFilter = filter.split(QStringLiteral(";;")).value(entries.isEmpty() ? 0 : entries.takeFirst());
+        return path;
     }
 };
 
@@ -73,6 +88,38 @@ protected:
         choose(w->Combo1, QStringLiteral("BM-01"));
         w->Combo1_Click();
         choose(w->Combo2, quarterRound());
+    }
+    // The single result window showing the first published sheet of GW-01's
+    // quarter round, as its owner opens it.
+    void showFirstSheet(frm考评结果 *&w)
+    {
+        ASSERT_TRUE(session.login(QStringLiteral("1003")));
+        w = dynamic_cast<frm考评结果 *>(session.open(QStringLiteral("考评结果显示")));
+        ASSERT_NE(w, nullptr);
+        choose(w->Combo1, QStringLiteral("GW-01"));
+        Q_EMIT w->Combo1->activated(w->Combo1->currentIndex());
+        const auto [first, last] = evaluation::objective::DemoPeriod();
+        choose(w->Combo3, ShortDate(last.addDays(1).startOfDay()) + QStringLiteral(" [季度考核]"));
+        Q_EMIT w->Combo3->activated(w->Combo3->currentIndex());
+        ASSERT_GT(w->Combo2->count(), 0);
+        w->Combo2->setCurrentIndex(0);
+        w->Command1->click();
+        ASSERT_EQ(w->MS1->Rows(), 4);
+    }
+    // The opinions window listing GW-01's opinions of the demo period.
+    void listOpinions(frm考评意见 *&w)
+    {
+        ASSERT_TRUE(session.login(QStringLiteral("1003")));
+        w = dynamic_cast<frm考评意见 *>(session.open(QStringLiteral("考评意见")));
+        ASSERT_NE(w, nullptr);
+        const auto [first, last] = evaluation::objective::DemoPeriod();
+        choose(w->Combo1[0], ShortDate(first.startOfDay()));
+        choose(w->Combo1[1], ShortDate(last.startOfDay()));
+        for (int i = 0; i < w->List1->count(); ++i)
+            if (w->List1->item(i)->text().startsWith(QStringLiteral("GW-01")))
+                w->List1->item(i)->setCheckState(Qt::Checked);
+        w->Command3->click();
+        ASSERT_EQ(w->MSFlexGrid1->Rows(), 3);
     }
     // GW-01's quarter round listed in the ranking window, as the organiser lists it.
     void listQuarterRanking(frm考评结果排序 *w) const
@@ -587,6 +634,65 @@ TEST_F(ResultWindowsTest, OpinionsQueryAndExportAsADocument)
     w->Command1->click();
     EXPECT_EQ(dialogs.messages.last().icon(), ui::Icon::Information);
     EXPECT_EQ(dialogs.shellOpened.size(), 1);
+}
+
+// The exported document is named as its kind: a bare name takes the chosen
+// filter entry's extension and is written in that format; a name that ends
+// in a kind the filter offers stays as typed.
+TEST_F(ResultWindowsTest, OpinionsExportIsNamedAsTheChosenKind)
+{
+    QTemporaryDir dir;
+    ChosenKindDialogs chosen;
+    frm考评意见 *w = nullptr;
+    listOpinions(w);
+    ASSERT_NE(w, nullptr);
+    const struct {
+        const char *typed;
+        int entry; // 0 Word, 1 RTF, 2 all files
+        const char *written;
+        QByteArray head;
+    } cases[] = {
+        {"yijian", 0, "yijian.docx", "PK"},      {"yijian", 1, "yijian.rtf", "{\\rtf"},
+        {"yijian2", 2, "yijian2.docx", "PK"},    {"意见.doc", 0, "意见.doc", "{\\rtf"},
+        {"意见.docx", 1, "意见.docx", "PK"},
+    };
+    for (const auto &c : cases) {
+        chosen.shellOpened.clear();
+        chosen.files = {dir.filePath(QString::fromUtf8(c.typed))};
+        chosen.entries = {c.entry};
+        w->Command1->click();
+        const QString written = dir.filePath(QString::fromUtf8(c.written));
+        EXPECT_EQ(chosen.shellOpened, QStringList{written}) << c.typed;
+        QFile file(written);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.written;
+        EXPECT_TRUE(file.read(8).startsWith(c.head)) << c.written;
+        if (QString::fromUtf8(c.typed) != QString::fromUtf8(c.written)) {
+            EXPECT_FALSE(QFile::exists(dir.filePath(QString::fromUtf8(c.typed)))) << "nothing under the bare name";
+        }
+    }
+}
+
+// The sheet's and the opinions' grid prints that went to a PDF file are
+// handed to the desktop, and named in a message where nothing opens them.
+TEST_F(ResultWindowsTest, SingleResultPrintsToAFileAreOpenedOrNamed)
+{
+    QTemporaryDir dir;
+    PdfDialogs pdf;
+    frm考评结果 *w = nullptr;
+    showFirstSheet(w);
+    ASSERT_NE(w, nullptr);
+    pdf.pdf = dir.filePath(QStringLiteral("考评表.pdf"));
+    w->Command2->click();
+    EXPECT_EQ(pdf.shellOpened, QStringList{pdf.pdf});
+    EXPECT_TRUE(pdf.messages.isEmpty()) << pdf.lastText().toStdString();
+
+    pdf.shellOpened.clear();
+    pdf.shellOpenResult = false;
+    pdf.pdf = dir.filePath(QStringLiteral("考评表意见.pdf"));
+    w->Command3->click();
+    EXPECT_EQ(pdf.shellOpened, QStringList{pdf.pdf});
+    EXPECT_EQ(pdf.texts(), QStringList{platform::WrittenFileText(pdf.pdf)});
+    EXPECT_GT(QFile(pdf.pdf).size(), 1000);
 }
 
 TEST_F(ResultWindowsTest, SummariesAreWrittenSavedAndSubmitted)

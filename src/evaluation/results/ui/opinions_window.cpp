@@ -123,8 +123,10 @@ void frm考评意见::Command1_Click()
 {
     if (MSFlexGrid1->Rows() <= 1)
         return;
-    const QString path = ui::dialogs().saveFile(QString(), platform::DocumentsFolder(),
-                                                QStringLiteral("WORD Flie (*.doc *.docx);;All flie (*.*)"));
+    // The document is written as its name says (.docx, else RTF): a bare
+    // name takes the chosen kind's extension.
+    const QString path = ui::SaveFileOfKind(QString(), platform::DocumentsFolder(),
+                                            QStringLiteral("WORD Flie (*.docx *.doc);;RTF 文档 (*.rtf);;All flie (*.*)"));
     if (path.trimmed().isEmpty())
         return;
     OpinionDocument doc;
