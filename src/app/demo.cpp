@@ -508,9 +508,30 @@ QString SetUpFailureText(const db::Db &db, const db::Error &e)
     if (db.engine() != db::Engine::PostgreSQL || e.number() != QLatin1String("42501"))
         return e.description();
     const QSqlDatabase h = db.handle();
-    return QStringLiteral("数据库用户“%1”无权在数据库“%2”中建表：设置文件（[DBConfig] UID）中的用户必须是这个数据库的所有者"
-                          "（CREATE DATABASE %2 OWNER %1），没有写入任何数据。")
-        .arg(h.userName(), h.databaseName());
+    try {
+        // Tables already there that the role may not read or write: the
+        // cause is their rights, whoever owns the database.
+        const db::Rows denied = db.query(QStringLiteral(
+            "SELECT c.relname AS name FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+            " WHERE n.nspname = ANY (current_schemas(false)) AND c.relkind IN ('r', 'p')"
+            " AND NOT (has_table_privilege(c.oid, 'SELECT') AND has_table_privilege(c.oid, 'INSERT')"
+            " AND has_table_privilege(c.oid, 'UPDATE') AND has_table_privilege(c.oid, 'DELETE'))"
+            " ORDER BY c.relname"));
+        if (!denied.isEmpty())
+            return QStringLiteral("数据库用户“%1”无权读写数据库“%2”中已有的表“%3”（共%4张表无权读写），没有写入任何数据："
+                                  "请由这些表的所有者授予该用户权限，或在设置文件（[DBConfig] UID）中改用有权的用户。")
+                .arg(h.userName(), h.databaseName(), denied.first().str(QStringLiteral("name")))
+                .arg(denied.size());
+        // No right to create tables in the schema: since version 15 the
+        // rule for everyone but the database's owner.
+        if (!db.scalar(QStringLiteral("SELECT has_schema_privilege(current_schema(), 'CREATE')")).toBool())
+            return QStringLiteral("数据库用户“%1”无权在数据库“%2”中建表：设置文件（[DBConfig] UID）中的用户必须是这个数据库的所有者"
+                                  "（CREATE DATABASE %2 OWNER %1），没有写入任何数据。")
+                .arg(h.userName(), h.databaseName());
+    } catch (const db::Error &) {
+        // The server gives no answer now: its own words below.
+    }
+    return e.description();
 }
 
 bool CreateDemoInConfiguredDatabase(QString *error)

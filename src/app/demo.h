@@ -34,9 +34,11 @@ bool CreateDemoInConfiguredDatabase(QString *error = nullptr);
 QString DatabasePlace(const db::Db &db);
 
 // The words for a failure while the program creates its tables (or the demo)
-// in a database: the server refusing the right to create them (PostgreSQL
-// 42501, since version 15 the rule for everyone but the database's owner)
-// says that the settings' user must own the database.
+// in a database. A right the server refuses (PostgreSQL 42501) is named as
+// the server's catalogue shows it: tables already there that the settings'
+// user may not read or write are named; else, without the right to create
+// tables (since version 15 the rule for everyone but the database's owner),
+// the settings' user is told it must own the database.
 QString SetUpFailureText(const db::Db &db, const db::Error &e);
 
 // ---- Demo logins (job number and password) --------------------------------

@@ -109,7 +109,8 @@ int createSchema()
     const db::Db d = db::main();
     try {
         if (common::tableExists(d, QStringLiteral("员工档案"))) {
-            std::fprintf(stderr, "tavrin: the database already holds the program's tables\n");
+            std::fprintf(stderr, "tavrin: %s\n",
+                         qPrintable(QStringLiteral("%1中已有本程序的数据表，没有建立或改变任何数据表。").arg(app::DatabasePlace(d))));
             return 1;
         }
         d.transaction([&] { app::CreateFullSchema(d); });

@@ -24,8 +24,12 @@ bool tableExists(const db::Db &db, const QString &table)
     for (QChar &c : folded)
         if (c.unicode() >= u'A' && c.unicode() <= u'Z')
             c = QChar(c.unicode() + (u'a' - u'A'));
-    return db.scalar(QStringLiteral("SELECT count(*) FROM information_schema.tables "
-                                    "WHERE table_schema = current_schema() AND table_name IN (?, ?)"),
+    // The catalogue names every table, also one the role may not use
+    // (information_schema shows only the tables it has rights on).
+    return db.scalar(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_class c"
+                                    " JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+                                    " WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p', 'v', 'm', 'f')"
+                                    " AND c.relname IN (?, ?)"),
                      {table, folded}).toInt() > 0;
 }
 

@@ -5,6 +5,7 @@
 #include "common/schema.h"
 #include "testdb.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -224,6 +225,89 @@ TEST(DemoCommand, TheReadmesServerSetUpWorksAndANonOwnerIsToldWhy)
     EXPECT_EQ(made.output, QStringLiteral("tavrin: 已在服务器 %1:%2 的数据库“tavrin”中建立全部数据表。\n").arg(host, port));
     EXPECT_GT(tables(), 0);
     cleanUp();
+}
+
+// --create-schema on a database that already holds the program's tables
+// says so in Chinese and changes nothing.
+TEST(DemoCommand, CreatingTheSchemaAgainIsRefusedInWordsAndChangesNothing)
+{
+    testsupport::TestDatabase tdb;
+    const Result made = runProgram({QStringLiteral("--create-schema")}, tdb.settingsFile());
+    ASSERT_EQ(made.exitCode, 0) << made.errors.toStdString();
+    const QString prefix = QStringLiteral("tavrin: 已在"), suffix = QStringLiteral("中建立全部数据表。\n");
+    ASSERT_TRUE(made.output.startsWith(prefix) && made.output.endsWith(suffix)) << made.output.toStdString();
+    const QString place = made.output.mid(prefix.size(), made.output.size() - prefix.size() - suffix.size());
+    const db::Db d = tdb.db();
+    d.exec(QStringLiteral("INSERT INTO XZ文件类型 (类型编号, 类型名称) VALUES ('01', '行政公文')"));
+    const QStringList tables = d.handle().tables();
+
+    const Result again = runProgram({QStringLiteral("--create-schema")}, tdb.settingsFile());
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.errors.contains(QStringLiteral("tavrin: %1中已有本程序的数据表，没有建立或改变任何数据表。\n").arg(place)))
+        << again.errors.toStdString();
+    EXPECT_TRUE(again.output.isEmpty()) << again.output.toStdString();
+    EXPECT_EQ(d.handle().tables(), tables);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM XZ文件类型")).toInt(), 1);
+}
+
+// A role without rights on the tables of a filled database is told that it
+// may not use them (not that it must own the database), in Chinese; nothing
+// is written.
+TEST(DemoCommand, ARoleWithoutRightsOnAFilledDatabaseIsToldTheRealCause)
+{
+    testsupport::TestDatabase tdb;
+    if (!testsupport::usingPostgres())
+        GTEST_SKIP() << "roles of a PostgreSQL server";
+    const Result filled = runProgram({QStringLiteral("--create-server-demo")}, tdb.settingsFile());
+    ASSERT_EQ(filled.exitCode, 0) << filled.errors.toStdString();
+    const db::Db d = tdb.db();
+    const int staff = d.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工档案")).toInt();
+    const QStringList tables = d.handle().tables();
+
+    // Roles are the whole server's: this one is named after the process. It
+    // may use the schema, as every role may on a new server, and nothing else.
+    struct Role {
+        db::Db admin;
+        QString name = QStringLiteral("tavrin_norights_%1").arg(QCoreApplication::applicationPid());
+        explicit Role(const db::Db &d) : admin(d)
+        {
+            drop();
+            admin.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'other'").arg(name));
+            admin.exec(QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(name));
+        }
+        ~Role() { drop(); }
+        void drop() const
+        {
+            if (admin.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_roles WHERE rolname = ?"), {name}).toInt() == 0)
+                return;
+            admin.exec(QStringLiteral("DROP OWNED BY %1").arg(name));
+            admin.exec(QStringLiteral("DROP ROLE %1").arg(name));
+        }
+    } role(d);
+    const QString settings = tdb.settingsFile() + QStringLiteral(".norights");
+    QFile::copy(tdb.settingsFile(), settings);
+    {
+        QSettings s(settings, QSettings::IniFormat);
+        s.setValue(QStringLiteral("DBConfig/UID"), role.name);
+        s.setValue(QStringLiteral("DBConfig/PWD"), QStringLiteral("other"));
+    }
+
+    const struct {
+        const char *option;
+        QString said;
+    } cases[] = {
+        {"--create-server-demo", QStringLiteral("数据库用户“%1”无权读写数据库“%2”中已有的表“").arg(role.name, tdb.database())},
+        {"--create-schema", QStringLiteral("中已有本程序的数据表，没有建立或改变任何数据表。")},
+    };
+    for (const auto &c : cases) {
+        const Result r = runProgram({QString::fromLatin1(c.option)}, settings);
+        EXPECT_EQ(r.exitCode, 1) << c.option;
+        EXPECT_TRUE(r.errors.contains(c.said)) << c.option << ": " << r.errors.toStdString();
+        EXPECT_FALSE(r.errors.contains(QStringLiteral("所有者（CREATE DATABASE"))) << r.errors.toStdString();
+        EXPECT_FALSE(r.errors.contains(QStringLiteral("permission denied"))) << r.errors.toStdString();
+        EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工档案")).toInt(), staff) << c.option;
+        EXPECT_EQ(d.handle().tables(), tables) << c.option;
+    }
 }
 
 TEST(DemoCommand, WithoutSettingsNothingIsCreated)
