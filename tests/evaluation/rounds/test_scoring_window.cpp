@@ -163,6 +163,46 @@ TEST_F(ScoringWindowTest, ScorerLoadsASheetScoresAndSaves)
               10);
 }
 
+// A score typed without Enter is taken by 确定 through the checks Enter runs:
+// stored with its row's 说明; a refused one stops the save with the check's
+// message, the box still open, and nothing is stored.
+TEST_F(ScoringWindowTest, ConfirmTakesAScoreTypedWithoutEnter)
+{
+    openAs(QStringLiteral("1012"));
+    const qint64 sheet = loadSheetOf(QStringLiteral("100803"));
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(w->MS3->Rows(), 2);
+    clickCell(w->MS3, 1, 5);
+    ASSERT_TRUE(w->Text4->isVisible());
+    QTest::keyClicks(w->Text4, QStringLiteral("ok"));
+    w->Text2->setPlainText(QStringLiteral("按期完成"));
+    const QString scored = QStringLiteral("SELECT COUNT(*) FROM 考评打分表 WHERE 考评索引ID = ? AND 岗位编号 = 'P006' AND 已打分 = 1");
+    const QString opinions = QStringLiteral("SELECT COUNT(*) FROM 考评意见 WHERE 考评表索引ID = ? AND 考评意见 = '按期完成'");
+    const struct {
+        const char *typed;
+        const char *message; // "" saves
+    } cases[] = {{"9a", "请输入数字！"}, {"10.5", "您输入的分值不能大于满分值！"}, {"8.5", ""}};
+    for (const auto &c : cases) {
+        clickCell(w->MS3, 1, 4);
+        ASSERT_TRUE(w->Text1->isVisible());
+        QTest::keyClicks(w->Text1, QString::fromUtf8(c.typed));
+        dialogs.clear();
+        w->Command3->click();
+        const bool saved = *c.message == 0;
+        EXPECT_EQ(dialogs.texts(), saved ? QStringList() : QStringList{QString::fromUtf8(c.message)}) << c.typed;
+        EXPECT_EQ(w->Text1->isVisible(), !saved) << c.typed;
+        EXPECT_EQ(count(scored, {sheet}), saved ? 1 : 0) << c.typed;
+        EXPECT_EQ(count(opinions, {sheet}), saved ? 1 : 0) << c.typed;
+    }
+    const auto row = d.queryOne(QStringLiteral("SELECT 分值, 打分说明 FROM 考评打分表 WHERE 考评索引ID = ? AND 岗位编号 = 'P006'"
+                                               " AND 项目编号 = '03'"),
+                                {sheet});
+    ASSERT_TRUE(row);
+    EXPECT_DOUBLE_EQ(row->toDouble(QStringLiteral("分值")), 8.5);
+    EXPECT_EQ(row->str(QStringLiteral("打分说明")), QStringLiteral("ok"));
+    EXPECT_EQ(w->MS3->TextMatrix(1, 4), QStringLiteral("8.5"));
+}
+
 // Activation clears the loaded sheet: 确定 then writes nothing; a sheet
 // published while loaded takes nothing and leaves the list.
 TEST_F(ScoringWindowTest, ActivationAndPublishingLeaveNothingToSave)

@@ -6,6 +6,7 @@
 #include "evaluation/rounds/item_score.h"
 #include "evaluation/rounds/scoring.h"
 #include "evaluation/ui/ui_common.h"
+#include "platform/celledit.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
 #include "platform/twips.h"
@@ -517,21 +518,32 @@ void frm考评数据输入::MS3_Click()
     }
 }
 
-void frm考评数据输入::Text1_Enter()
+void frm考评数据输入::Text1_Enter() { takeTypedScore(); }
+
+bool frm考评数据输入::takeTypedScore()
 {
     double value = 0;
     if (!typedNumber(Text1->text(), &value)) {
         ui::MsgBox(QStringLiteral("请输入数字！"), ui::vbInformation);
         Text1->selectAll();
         Text1->setFocus();
-        return;
+        return false;
     }
     if (value > vb::Val(MS3->TextMatrix(MS3->Row(), Ms3FullMarks))) {
         ui::MsgBox(QStringLiteral("您输入的分值不能大于满分值！"), ui::vbOKOnly);
-        return;
+        return false;
     }
     MS3->setTextMatrix(MS3->Row(), ColValue, Text1->text().trimmed());
     Text1->hide();
+    return true;
+}
+
+bool frm考评数据输入::takeOpenScore()
+{
+    const int row = MS3->Row();
+    if (row < 1 || row >= MS3->Rows())
+        return true;
+    return platform::TakeOpenCellEdit(Text1, Text1->text(), MS3->TextMatrix(row, ColValue), [this] { return takeTypedScore(); });
 }
 
 bool frm考评数据输入::eventFilter(QObject *watched, QEvent *event)
@@ -570,6 +582,10 @@ void frm考评数据输入::计算分值(platform::FlexGrid *grid, int row)
 
 void frm考评数据输入::Command3_Click()
 {
+    // A score typed without Enter is taken as Enter takes it, or the save stops
+    // with the check's message.
+    if (!takeOpenScore())
+        return;
     ScoreSave save;
     save.sheetId = m_sheet;
     for (int r = 1; r < MS2->Rows(); ++r)

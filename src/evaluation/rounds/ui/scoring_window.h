@@ -74,6 +74,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The score box Text1: its checks and write (true), or the check's
+    // message (false, the box left open). takeOpenScore takes a score typed
+    // without Enter before a save (true when none is open).
+    bool takeTypedScore();
+    bool takeOpenScore();
     void hideEditors();
     void clearItemGrids();
     // Grows a row to the lines of its texts in the window's font; widths of
