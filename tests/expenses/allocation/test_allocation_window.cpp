@@ -295,6 +295,43 @@ TEST_F(AllocWindowTest, CellsHoldNumbersAndTheTotalsFollowTheGrid)
     EXPECT_EQ(count("SELECT count(*) FROM 分摊单表"), 0);
 }
 
+// A cell typed without Enter is taken by 保存 and 提交 through the check Enter
+// runs, with the cells it fills; a text that is not a number stops them with
+// the check's message.
+TEST_F(AllocWindowTest, SaveAndSubmitTakeACellTypedWithoutEnter)
+{
+    enterSheet();
+    typeCells(3, SAmount, {QStringLiteral("100.00")});
+    EXPECT_EQ(w->Text3->text(), "900.00");
+    const struct {
+        const char *typed;
+        const char *message; // the save's
+        int sheets;          // stored afterwards
+    } cases[] = {{"2O0", "请输入数字！", 0}, {"200.00", "费用分摊单保存成功！", 1}};
+    for (const auto &c : cases) {
+        Q_EMIT w->MSFlexGrid2->Click(3, SAmount);
+        w->Text1->selectAll();
+        typeText(w->Text1, QString::fromUtf8(c.typed));
+        dialogs.clear();
+        w->Command2->click();
+        EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8(c.message)}) << c.typed;
+        EXPECT_EQ(count("SELECT count(*) FROM 分摊单表"), c.sheets) << c.typed;
+    }
+    const auto line = d.queryOne("SELECT 分摊金额, 分摊税额 FROM 分摊单明细表 WHERE 部门编号 = '020301'");
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->money("分摊金额").format(), "200.00");
+    EXPECT_EQ(line->money("分摊税额").format(), "12.00");
+
+    // 提交: the typed cell changes the sheet, which is saved before it goes.
+    Q_EMIT w->MSFlexGrid2->Click(1, STax);
+    w->Text1->selectAll();
+    typeText(w->Text1, QStringLiteral("3O"));
+    dialogs.clear();
+    w->Command8->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("请输入数字！")});
+    EXPECT_EQ(count("SELECT count(*) FROM 分摊单表 WHERE 报销单ID IS NOT NULL"), 0);
+}
+
 // The list ("显示所有单据") shows each sheet as the module reads it, numbered
 // from 1, in the module's order.
 TEST_F(AllocWindowTest, TheListShowsEachSheetAsRead)

@@ -859,6 +859,9 @@ void frm费用分摊::清空分摊单信息()
 
 bool frm费用分摊::Command2_Click()
 {
+    // A cell typed without Enter is taken as Enter takes it, or nothing is saved.
+    if (!takeOpenShareCell())
+        return false;
     Text1->hide();
     const AllocationSheet sheet = sheetFromControls();
     const SaveCheck check = CheckSheet(sheet);
@@ -949,6 +952,9 @@ void frm费用分摊::Command7_Click()
 
 void frm费用分摊::Command8_Click()
 {
+    // A cell typed without Enter is taken first: the sheet is then changed and saved before it is submitted.
+    if (!takeOpenShareCell())
+        return;
     Text1->hide();
     if (Label3->text().isEmpty()) {
         tell(Notice::info(QStringLiteral("请设置分摊单信息！")));

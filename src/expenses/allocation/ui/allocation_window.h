@@ -175,6 +175,11 @@ private:
     void setShareHeader();
     QList<ShareRow> gridShares() const;
     void placeCellEditor(QLineEdit *editor, platform::FlexGrid *grid, int row, int col);
+    // The share grid's box Text1: its check and the cells it fills (true), or
+    // the check's message (false, the box left open). takeOpenShareCell takes
+    // a cell typed without Enter before a save (true when none is open).
+    bool takeShareCell();
+    bool takeOpenShareCell();
     void widenColumn(platform::FlexGrid *grid, int col, const QString &text);
     // Widens a visible column to a text `textTwips` wide, with the cell margins.
     void widenColumnTo(platform::FlexGrid *grid, int col, int textTwips);

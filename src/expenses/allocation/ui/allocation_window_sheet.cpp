@@ -6,6 +6,7 @@
 
 #include "common/session.h"
 #include "expenses/allocation/allocation_files.h"
+#include "platform/celledit.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
 #include "platform/paths.h"
@@ -231,15 +232,30 @@ void frm费用分摊::Text1_Enter()
 {
     const int r = MSFlexGrid2->Row();
     const int c = MSFlexGrid2->Col();
-    if (r < 1 || r >= MSFlexGrid2->Rows())
+    if (r < 1 || r >= MSFlexGrid2->Rows() || !takeShareCell())
         return;
+    // On to the next cell of the row, then the next row's share.
+    if (c == SShare)
+        placeCellEditor(Text1, MSFlexGrid2, r, SAmount);
+    else if (c == SAmount)
+        placeCellEditor(Text1, MSFlexGrid2, r, STax);
+    else if (c == STax && r + 1 < MSFlexGrid2->Rows())
+        placeCellEditor(Text1, MSFlexGrid2, r + 1, SShare);
+    else
+        Text1->hide();
+}
+
+bool frm费用分摊::takeShareCell()
+{
+    const int r = MSFlexGrid2->Row();
+    const int c = MSFlexGrid2->Col();
     const QString text = Text1->text();
     // A cell holds a number or nothing.
     if (!text.trimmed().isEmpty() && !IsPlainNumber(text)) {
         ui::MsgBox(QStringLiteral("请输入数字！"), ui::vbInformation, QStringLiteral("系统提示"));
         Text1->selectAll();
         Text1->setFocus();
-        return;
+        return false;
     }
     MSFlexGrid2->setTextMatrix(r, c, text);
     markDirty();
@@ -247,16 +263,20 @@ void frm费用分摊::Text1_Enter()
         const SplitCells cells = SplitShare(Combo2->currentText(), text, Text15->text(), Text23->text(), Text22->text());
         MSFlexGrid2->setTextMatrix(r, SAmount, cells.amount);
         MSFlexGrid2->setTextMatrix(r, STax, cells.tax);
-        placeCellEditor(Text1, MSFlexGrid2, r, SAmount);
     } else if (c == SAmount) {
         MSFlexGrid2->setTextMatrix(r, STax, TaxOfAmount(text, Text15->text(), Text23->text()));
-        placeCellEditor(Text1, MSFlexGrid2, r, STax);
-    } else if (c == STax && r + 1 < MSFlexGrid2->Rows()) {
-        placeCellEditor(Text1, MSFlexGrid2, r + 1, SShare);
-    } else {
-        Text1->hide();
     }
     recomputeTotals();
+    return true;
+}
+
+bool frm费用分摊::takeOpenShareCell()
+{
+    const int r = MSFlexGrid2->Row();
+    if (r < 1 || r >= MSFlexGrid2->Rows())
+        return true;
+    return platform::TakeOpenCellEdit(Text1, Text1->text(), MSFlexGrid2->TextMatrix(r, MSFlexGrid2->Col()),
+                                      [this] { return takeShareCell(); });
 }
 
 void frm费用分摊::Command6_Click()
