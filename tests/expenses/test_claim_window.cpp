@@ -624,6 +624,32 @@ TEST_F(ClaimWindowTest, PayeeAccountKeptAndChosenForABankTransfer)
     EXPECT_TRUE(claim->isNull(QStringLiteral("银行卡号")));
 }
 
+// An entry typed without Enter is taken by the payee panel's 保存 as Enter
+// takes it.
+TEST_F(ClaimWindowTest, PayeeSaveTakesAnEntryTypedWithoutEnter)
+{
+    open();
+    w->Label1[31]->click();
+    w->Option3[1]->click();
+    w->Command10[2]->click();
+    w->Command11->click();
+    w->Command12->click();
+    for (const QString &t : {QStringLiteral("北京某某物业公司"), QStringLiteral("工商银行朝阳支行"), QStringLiteral("0200001234567")}) {
+        typeText(w->Text12, t);
+        QTest::keyClick(w->Text12, Qt::Key_Return);
+    }
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 银行帐号 WHERE 银行帐号 = '0200001234567'")), 1);
+
+    clickCell(w->MSFlexGrid3, 1, 3);
+    ASSERT_TRUE(w->Text12->isVisible());
+    typeText(w->Text12, QStringLiteral("0200007654321"));
+    dialogs.clear();
+    w->Command13->click();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 银行帐号 WHERE 银行帐号 = '0200007654321'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 银行帐号")), 1);
+}
+
 TEST_F(ClaimWindowTest, CategoryChangeAndDateRuleOnTheSheet)
 {
     open();

@@ -7,6 +7,7 @@
 #include "common/session.h"
 #include "expenses/claim_bank.h"
 #include "expenses/claim_display.h"
+#include "platform/celledit.h"
 #include "platform/flexgrid.h"
 #include "platform/twips.h"
 
@@ -39,6 +40,15 @@ QFrame *floatingPanel(QWidget *parent, const QString &name)
 }
 
 enum PayeeCol { PColNo = 0, PColName = 1, PColBank = 2, PColAccount = 3, PColId = 4 };
+
+// The payee box's text into its cell, the row marked changed ("*"): Enter,
+// and 保存 for an entry typed without Enter.
+void takePayeeCell(FlexGrid *grid, const QLineEdit *box)
+{
+    const int r = grid->Row();
+    grid->setTextMatrix(r, grid->Col(), box->text());
+    grid->setTextMatrix(r, PColNo, QStringLiteral("*"));
+}
 
 } // namespace
 
@@ -352,9 +362,7 @@ bool frm报销单处理::payeeEditorKey(QKeyEvent *e)
 {
     if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
         return false;
-    const int r = MSFlexGrid3->Row();
-    MSFlexGrid3->setTextMatrix(r, MSFlexGrid3->Col(), Text12->text());
-    MSFlexGrid3->setTextMatrix(r, PColNo, QStringLiteral("*"));
+    takePayeeCell(MSFlexGrid3, Text12);
     if (MSFlexGrid3->Col() >= PColAccount) {
         onPayeeSave();
     } else {
@@ -396,6 +404,12 @@ QList<PayeeAccount> frm报销单处理::payeeRows() const
 
 void frm报销单处理::onPayeeSave()
 {
+    // An entry typed without Enter is taken as Enter takes it.
+    if (const int r = MSFlexGrid3->Row(); r >= 1 && r < MSFlexGrid3->Rows())
+        platform::TakeOpenCellEdit(Text12, Text12->text(), MSFlexGrid3->TextMatrix(r, MSFlexGrid3->Col()), [this] {
+            takePayeeCell(MSFlexGrid3, Text12);
+            return true;
+        });
     const QString dept = Text5[6]->text();
     const QString deptCode = dept.section(QLatin1Char(' '), 0, 0);
     if (MSFlexGrid3->Rows() < 2 && !deptCode.isEmpty())
