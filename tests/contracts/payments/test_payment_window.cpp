@@ -192,6 +192,34 @@ TEST_F(PaymentWindowTest, DueRowsAreTickedAndABankPaymentBecomesAClaimWithItsRec
     EXPECT_EQ(count("SELECT COUNT(*) FROM 合同付款记录 WHERE 凭证编号 = ? AND 作废 = 1", {claimNo}), 2);
 }
 
+// An amount typed without Enter is taken by 确定 through the editor's check:
+// one above the row's balance stops it with the check's message and nothing
+// is written; one within it is paid as typed.
+TEST_F(PaymentWindowTest, ConfirmTakesAnAmountTypedWithoutEnter)
+{
+    const QString claims = "SELECT COUNT(*) FROM 报销单表 WHERE 报销单类型 = '合同付款' AND 对方单位名称 = '迅达电梯服务有限公司'";
+    open(elevator(), [&](frm合同付款处理 *w) {
+        w->Text4->setText("FP-2026-119");
+        const struct {
+            const char *typed;
+            const char *message; // "" submits
+        } cases[] = {{"20000", "本次付款金额不能小于0，也不能大于该计划的余额11600.00"}, {"5000", ""}};
+        for (const auto &c : cases) {
+            click(w->MSFlexGrid1, 2, 3);
+            ASSERT_TRUE(w->Text2->isVisible());
+            w->Text2->selectAll();
+            QTest::keyClicks(w->Text2, QString::fromUtf8(c.typed));
+            dialogs.clear();
+            w->Command1->click();
+            const bool submitted = *c.message == 0;
+            EXPECT_EQ(dialogs.texts(), submitted ? QStringList() : QStringList{QString::fromUtf8(c.message)}) << c.typed;
+            EXPECT_EQ(count(claims), submitted ? 1 : 0) << c.typed;
+        }
+        EXPECT_EQ(w->MSFlexGrid1->TextMatrix(2, 6), "5000");
+    });
+    EXPECT_EQ(count(claims + " AND 金额 = 5000"), 1);
+}
+
 TEST_F(PaymentWindowTest, AOneMatterCashPaymentIsBuiltFromDetailLinesWithTheirAccountsAndBudgetFigures)
 {
     platform::RegisterDialog("frm财务科目浏览", [] { return new PickerDouble; });

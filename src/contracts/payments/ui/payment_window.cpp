@@ -12,6 +12,7 @@
 #include "common/layout.h"
 #include "common/lookups.h"
 #include "common/session.h"
+#include "platform/celledit.h"
 #include "platform/clock.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
@@ -471,11 +472,13 @@ void frm合同付款处理::MSFlexGrid1_Click(int row, int col)
     Text2->selectAll();
 }
 
-void frm合同付款处理::Text2_Enter()
+void frm合同付款处理::Text2_Enter() { takePayment(); }
+
+bool frm合同付款处理::takePayment()
 {
     const int row = MSFlexGrid1->Row();
     if (row < 1 || row >= MSFlexGrid1->Rows())
-        return;
+        return true;
     // The amount paid on a row is never negative nor above what is open on it.
     const Money typed = valueOf(Text2->text());
     if (typed < Money() || typed > valueOf(MSFlexGrid1->TextMatrix(row, 5))) {
@@ -483,11 +486,27 @@ void frm合同付款处理::Text2_Enter()
                    ui::vbInformation);
         Text2->setFocus();
         Text2->selectAll();
-        return;
+        return false;
     }
     MSFlexGrid1->setTextMatrix(row, PayCol, Text2->text());
     Text2->hide();
     sumPayments();
+    return true;
+}
+
+bool frm合同付款处理::takeOpenEdits()
+{
+    const int row = MSFlexGrid1->Row();
+    if (row >= 1 && row < MSFlexGrid1->Rows()
+        && !platform::TakeOpenCellEdit(Text2, Text2->text(), MSFlexGrid1->TextMatrix(row, PayCol), [this] { return takePayment(); }))
+        return false;
+    const int line = MSFlexGrid4->Row();
+    if (line >= 1 && line < MSFlexGrid4->Rows() && m_detailCol > 0)
+        platform::TakeOpenCellEdit(Text15, Text15->text(), MSFlexGrid4->TextMatrix(line, m_detailCol), [this] {
+            takeDetailCell();
+            return true;
+        });
+    return true;
 }
 
 // ---- 确定 ---------------------------------------------------------------------------
@@ -532,6 +551,10 @@ ContractPayment frm合同付款处理::collect() const
 
 void frm合同付款处理::Command1_Click()
 {
+    // An amount or detail typed without Enter is taken as Enter takes it, or
+    // nothing is submitted.
+    if (!takeOpenEdits())
+        return;
     const ContractPayment p = collect();
     const int year = ServerToday().year();
     PaymentCheck check;
@@ -743,12 +766,18 @@ void frm合同付款处理::Text15_Enter()
     const int row = MSFlexGrid4->Row();
     if (row < 1 || row >= MSFlexGrid4->Rows())
         return;
-    MSFlexGrid4->setTextMatrix(row, m_detailCol, Text15->text());
+    takeDetailCell();
     if (m_detailCol == 3) {
         MSFlexGrid4->setCol(4);
         MSFlexGrid4_Click();
-        return;
     }
+}
+
+void frm合同付款处理::takeDetailCell()
+{
+    MSFlexGrid4->setTextMatrix(MSFlexGrid4->Row(), m_detailCol, Text15->text());
+    if (m_detailCol == 3)
+        return;
     Text15->hide();
     rebuildReason();
     detailTotal();

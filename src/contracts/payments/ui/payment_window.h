@@ -120,6 +120,14 @@ private:
     void detailTotal();
     void sumDetailTotals();
     void hideDetailTools();
+    // The amount box Text2: its check and write (true), or the check's
+    // message (false, the box left open). The detail box Text15 into its
+    // cell (an amount also into the reason and the total). takeOpenEdits
+    // takes what was typed in either without Enter before 确定 (false when
+    // the amount's check refuses it).
+    bool takePayment();
+    void takeDetailCell();
+    bool takeOpenEdits();
     bool pickAccount(const QString &kind, const QString &code, const QString &name, QString *newCode, QString *newName);
     ContractPayment collect() const;
 
