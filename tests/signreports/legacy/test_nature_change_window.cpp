@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -181,6 +182,53 @@ TEST_F(NatureChangeWindowTest, ConfirmSavesTheNatureChangeAndSendsIt)
     EXPECT_EQ(fresh[0].date(QStringLiteral("调整日期")), today);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 签报流转情况表 WHERE 签报文号 = ? AND 日期 IS NULL"), {number}), 2);
     EXPECT_TRUE(!window || !window->isVisible());
+}
+
+// A fee item typed without Enter is taken by 确定 as Enter takes it, also one
+// the list does not hold.
+TEST_F(NatureChangeWindowTest, ConfirmTakesAFeeItemTypedWithoutEnter)
+{
+    frmQVT房屋性质变更签报 *w = open();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(chooseRoom(w, occupiedRoom()));
+    w->Text10->setPlainText(QStringLiteral("公房出售"));
+    w->Combo2->setCurrentIndex(1);
+    // Two rows walked with Enter; the list opens on a third.
+    w->MSFlexGrid2->setRow(1);
+    w->MSFlexGrid2->setCol(1);
+    w->MSFlexGrid2_Click();
+    for (int item : {0, 1}) {
+        w->Combo5->setCurrentIndex(item);
+        QTest::keyClick(w->Combo5, Qt::Key_Return);
+        for (const char *amount : {"20", "18"}) {
+            QTest::keyClicks(w->Text2, QString::fromLatin1(amount));
+            QTest::keyClick(w->Text2, Qt::Key_Return);
+        }
+    }
+    ASSERT_EQ(w->MSFlexGrid2->Rows(), 4);
+    // The second row's item typed anew, without Enter.
+    w->MSFlexGrid2->setRow(2);
+    w->MSFlexGrid2->setCol(1);
+    w->MSFlexGrid2_Click();
+    ASSERT_TRUE(w->Combo5->isVisible());
+    const QString first = w->Combo5->itemText(0), typed = QStringLiteral("09 临时收费");
+    ASSERT_EQ(w->Combo5->findText(typed), -1);
+    w->Combo5->lineEdit()->selectAll();
+    for (QChar ch : typed) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w->Combo5, &press);
+    }
+    ASSERT_EQ(w->Combo5->currentText(), typed);
+    const QString number = w->Text1->text();
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("已成功拟定签报")});
+    const auto fresh = d.query(QStringLiteral("SELECT n.费用项目代号 FROM 签报新收费标准情况表 n JOIN 签报业主表 o ON o.ID = n.签报业主表ID"
+                                              " WHERE o.签报文号 = ? ORDER BY n.ID"),
+                               {number});
+    ASSERT_EQ(fresh.size(), 2);
+    EXPECT_EQ(fresh[0].str(QStringLiteral("费用项目代号")), first.section(QLatin1Char(' '), 0, 0));
+    EXPECT_EQ(fresh[1].str(QStringLiteral("费用项目代号")), typed.section(QLatin1Char(' '), 0, 0));
 }
 
 } // namespace

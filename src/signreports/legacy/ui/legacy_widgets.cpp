@@ -6,6 +6,7 @@
 #include "common/layout.h"
 #include "common/lookups.h"
 #include "common/session.h"
+#include "platform/celledit.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
@@ -233,6 +234,9 @@ void StandardsEditor::showFeeItems(int row)
     Combo5->addItems(FeeItems(db::main()));
     const QString current = m_grid->TextMatrix(row, 1);
     Combo5->setCurrentIndex(current.isEmpty() ? -1 : Combo5->findText(current));
+    // A typed item that is not in the list shows as it stands.
+    if (Combo5->isEditable())
+        Combo5->setEditText(current);
     Combo5->setFocus();
 }
 
@@ -313,6 +317,24 @@ void StandardsEditor::amountKeyDown(int key)
     } catch (const db::Error &e) {
         ErrorBox(e);
     }
+}
+
+void StandardsEditor::takeOpenEntry()
+{
+    const int row = m_grid->Row(), col = m_grid->Col();
+    if (row < 1 || row >= m_grid->Rows())
+        return;
+    auto take = [&](const QWidget *box, int cell, const QString &text) {
+        platform::TakeOpenCellEdit(box, text, m_grid->TextMatrix(row, cell), [&] {
+            m_grid->setTextMatrix(row, cell, text);
+            return true;
+        });
+    };
+    // A chosen item is in its cell already; a typed one only after Enter.
+    if (Combo5->isEditable())
+        take(Combo5, 1, Combo5->currentText());
+    if (col == 2 || col == 3)
+        take(Text2, col, Amount(Text2->text()));
 }
 
 // ---- Estates, rooms and former standards -----------------------------------

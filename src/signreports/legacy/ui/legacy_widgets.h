@@ -64,6 +64,10 @@ public:
     void comboKeyDown(int key);
     void amountChange();
     void amountKeyDown(int key);
+    // What was typed without Enter into the open editor, into its cell as
+    // Enter puts it (a typed fee item as it stands, an amount as "0.00"):
+    // the windows call it before they save.
+    void takeOpenEntry();
 
 private:
     void place(QWidget *editor, int row, int col);

@@ -193,6 +193,7 @@ void frmQVT房屋性质变更签报::Text2_KeyDown(int key) { m_editor->amountKe
 
 void frmQVT房屋性质变更签报::Command1_Click()
 {
+    m_editor->takeOpenEntry();
     LegacyDraft draft;
     draft.kindCode = NatureChangeCode;
     draft.reason = Text10->toPlainText();

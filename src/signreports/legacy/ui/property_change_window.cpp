@@ -184,6 +184,7 @@ void frmQVT产权变更签报::Text2_KeyDown(int key) { m_editor->amountKeyDown(
 
 void frmQVT产权变更签报::Command1_Click()
 {
+    m_editor->takeOpenEntry();
     LegacyDraft draft;
     draft.kindCode = PropertyChangeCode;
     draft.reason = Text1->toPlainText();
