@@ -4,6 +4,13 @@
 
 namespace worklogs {
 
+namespace {
+
+// A vacant post's job number: empty text, never NULL.
+QString storedJobNo(const QString &no) { return no.isNull() ? QStringLiteral("") : no; }
+
+} // namespace
+
 QString RelationPost::text() const { return name + QStringLiteral(" [") + jobNo + QStringLiteral("] ") + holder; }
 
 ListStatement RelationPostsStatement(const QString &deptCode)
@@ -34,7 +41,7 @@ ListStatement ViewedPostsStatement(const Viewer &viewer)
                            " JOIN 员工档案 E ON R.被查看人工号 = E.工号"
                            " WHERE R.查看人岗位代号 = ? AND R.查看人工号 = ?"
                            " ORDER BY D.职能部门编号, P.岗位代号"),
-            {viewer.postCode, viewer.jobNo}};
+            {viewer.postCode, storedJobNo(viewer.jobNo)}};
 }
 
 QList<ViewedRow> ViewedPosts(const db::Db &db, const Viewer &viewer)
@@ -51,7 +58,7 @@ bool SaveRelations(const db::Db &db, const Viewer &viewer, const QList<Viewer> &
         return false;
     db.transaction([&] {
         db.exec(QStringLiteral("DELETE FROM 工作日志查看关系 WHERE 查看人岗位代号 = ? AND 查看人工号 = ?"),
-                {viewer.postCode, viewer.jobNo});
+                {viewer.postCode, storedJobNo(viewer.jobNo)});
         QSet<QString> seen;
         for (const Viewer &v : viewed) {
             const QString key = v.postCode + QLatin1Char('\x1f') + v.jobNo;
@@ -60,7 +67,7 @@ bool SaveRelations(const db::Db &db, const Viewer &viewer, const QList<Viewer> &
             seen.insert(key);
             db.exec(QStringLiteral("INSERT INTO 工作日志查看关系 (查看人岗位代号, 查看人工号, 被查看人岗位代号, 被查看人工号)"
                                    " VALUES (?, ?, ?, ?)"),
-                    {viewer.postCode, viewer.jobNo, v.postCode, v.jobNo});
+                    {viewer.postCode, storedJobNo(viewer.jobNo), v.postCode, storedJobNo(v.jobNo)});
         }
     });
     return true;

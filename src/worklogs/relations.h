@@ -41,7 +41,8 @@ ListStatement ViewedPostsStatement(const Viewer &viewer);
 inline const char *NoViewerText = "请先在“查阅人选择”中点击一个岗位，再保存被查阅人！";
 
 // Replaces the viewer's rows by the viewed (post code, job number) pairs, each
-// pair once. False (nothing written) when no viewer post is given.
+// pair once; a vacant post's job number is stored as "" (never NULL), and is
+// read back so. False (nothing written) when no viewer post is given.
 bool SaveRelations(const db::Db &db, const Viewer &viewer, const QList<Viewer> &viewed);
 
 } // namespace worklogs

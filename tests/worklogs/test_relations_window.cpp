@@ -66,6 +66,8 @@ TEST_F(WorkLogScreenTest, AViewerIsGivenTheTickedPostsAsAWhole)
     EXPECT_EQ(rows[2].str("被查看人岗位代号"), "P024");
     EXPECT_EQ(rows[2].str("被查看人工号"), "1022");
     EXPECT_EQ(rows[3].str("被查看人工号"), "");
+    // The vacant post's job number is stored as empty text, not NULL.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 工作日志查看关系 WHERE 被查看人岗位代号 = 'P036' AND 被查看人工号 = ''"), 1);
     // The grid lists the rows whose viewed employee exists.
     ASSERT_EQ(w->MSFlexGrid1->Rows(), 4);
     EXPECT_EQ(w->MSFlexGrid1->TextMatrix(3, 2), "客服[前台]");
