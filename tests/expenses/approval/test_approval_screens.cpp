@@ -139,7 +139,7 @@ TEST_F(ScreensTest, TheMainRoadFromTheDeskToTheCashier)
         EXPECT_EQ(w.MSFlexGrid2->RowHeight(1), 0);
         EXPECT_FALSE(w.Picture1->isVisibleTo(&w));
         EXPECT_TRUE(w.Picture4->isEnabled());
-        EXPECT_EQ(w.Label1[48]->text(), QStringLiteral("需要您审批的报销单有 1 份"));
+        EXPECT_EQ(w.Label1[48]->text(), QStringLiteral("需要您审批的报销单有 0 份"));
     }
     EXPECT_EQ(pendingAt(id, QStringLiteral("P02A")), 1);
 

@@ -570,7 +570,16 @@ void Frm报销审批处理::加载需审批报销单()
         m_arrivals.insert(s.claimId, s.lastDecision);
     fillWorklistGrid();
     fitWorklistColumns();
-    Label1[48]->setText(QStringLiteral("需要您审批的报销单有 %1 份").arg(m_steps.size()));
+    showPendingCount();
+}
+
+void Frm报销审批处理::showPendingCount()
+{
+    qsizetype pending = 0;
+    for (const PendingStep &s : std::as_const(m_steps))
+        if (!m_decided.contains(s.stepId))
+            ++pending;
+    Label1[48]->setText(QStringLiteral("需要您审批的报销单有 %1 份").arg(pending));
 }
 
 QString Frm报销审批处理::获取送达时间(const QString &claimId)
@@ -618,12 +627,14 @@ void Frm报销审批处理::fillWorklistGrid()
     platform::FlexGridRows rows(g->Cols());
     rows.reserve(int(m_steps.size()));
     const QString decide = QStringLiteral("审批");
+    // The rows still to decide are numbered 1, 2, …; a decided row is hidden.
+    int serial = 0;
     for (int k = 0; k < m_steps.size(); ++k) {
         const PendingStep &s = m_steps[k];
         rows.addRow(s.claimId);
         detail::TextBuffer no, submitted, amount, step;
         const QString arrival = arrived(s);
-        const QStringView cells[] = {detail::numberText(k + 1, no),
+        const QStringView cells[] = {m_decided.contains(s.stepId) ? QStringView() : detail::numberText(++serial, no),
                                      s.claimNo,
                                      s.deptName,
                                      detail::dayText(s.submitted, submitted),
@@ -882,6 +893,13 @@ void Frm报销审批处理::tidyAfterDecision()
     if (const PendingStep *s = entryOfRow(row)) {
         m_decided.insert(s->stepId);
         MSFlexGrid2->setRowHeight(row, 0);
+        // The rows left are numbered from 1 again, and the count follows.
+        MSFlexGrid2->setTextMatrix(row, 0, QString());
+        int serial = 0;
+        for (int k = 0; k < m_steps.size(); ++k)
+            if (!m_decided.contains(m_steps[k].stepId))
+                MSFlexGrid2->setTextMatrix(k + 1, 0, QString::number(++serial));
+        showPendingCount();
     }
     Picture1->hide();
     Picture2->hide();

@@ -129,6 +129,8 @@ private:
     void fitWorklistColumns();
     QList<int> m_worklistWidths; // the worklist's design widths
     void fillWorklistGrid();
+    // "需要您审批的报销单有 N 份": the worklist's steps not yet decided here.
+    void showPendingCount();
     void worklistClick(int row, int col);
     void worklistDoubleClick();
     void headerSort(int col);
