@@ -7,6 +7,7 @@
 #include "worklogs/worklog_routing.h"
 
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -31,6 +32,7 @@ qint64 logOf(const db::Db &d, const QString &writer, const QDate &day)
 TEST_F(WorkLogScreenTest, TheOperationsManagerAgreesAndTheDeputyDisagrees)
 {
     const qint64 todays = logOf(d, "1022", today);
+    d.exec("UPDATE office工作日志 SET 天气 = '阴雨' WHERE ID = ?", {todays});
     ASSERT_TRUE(session.login("1004", "123456", "P021"));
     auto *w = dynamic_cast<Frm经理日志 *>(session.open("工作日志阅处"));
     ASSERT_TRUE(w);
@@ -47,6 +49,10 @@ TEST_F(WorkLogScreenTest, TheOperationsManagerAgreesAndTheDeputyDisagrees)
     w->clickRow(1);
     EXPECT_EQ(w->Text2->text(), "唐明");
     EXPECT_EQ(w->Text8->text(), "谢文");
+    // The stored weather shows in its text and its boxes.
+    EXPECT_EQ(w->Text6->text(), "阴雨");
+    EXPECT_EQ((QList<bool>{w->Check1->isChecked(), w->Check2->isChecked(), w->Check3->isChecked(), w->Check4->isChecked()}),
+              (QList<bool>{false, true, true, false}));
     EXPECT_TRUE(w->Text3->toPlainText().startsWith("小区东门道闸"));
     EXPECT_TRUE(w->Option1->isChecked());
     EXPECT_TRUE(w->Command1->isEnabled());

@@ -51,6 +51,8 @@ TEST_F(WorkLogScreenTest, AClerkWritesSavesAndSubmitsTodaysLog)
     ASSERT_TRUE(w->clickDay(today));
     EXPECT_EQ(w->Label1->text(), iso(today));
     EXPECT_EQ(w->Text6->text(), "晴");
+    EXPECT_TRUE(w->Check1->isChecked());
+    EXPECT_FALSE(w->Check2->isChecked());
     EXPECT_TRUE(w->Option1->isChecked());
     EXPECT_EQ(w->ChosenTimeOfDay, "上午");
     EXPECT_EQ(w->Combo2->currentText(), "1013 赵鹏");
@@ -60,6 +62,11 @@ TEST_F(WorkLogScreenTest, AClerkWritesSavesAndSubmitsTodaysLog)
     // The user ticks 阴, picks 下午, types and saves.
     QTest::mouseClick(w->Check2, Qt::LeftButton);
     EXPECT_EQ(w->Text6->text(), "晴阴");
+    // 晴 is ticked already: a click takes it off, a second puts it back.
+    QTest::mouseClick(w->Check1, Qt::LeftButton);
+    EXPECT_EQ(w->Text6->text(), "阴");
+    QTest::mouseClick(w->Check1, Qt::LeftButton);
+    EXPECT_EQ(w->Text6->text(), "阴晴");
     QTest::mouseClick(w->Option2, Qt::LeftButton);
     EXPECT_EQ(w->ChosenTimeOfDay, "下午");
     w->Text3->setPlainText("会议室投影仪已修复\n复查正常");
@@ -71,7 +78,7 @@ TEST_F(WorkLogScreenTest, AClerkWritesSavesAndSubmitsTodaysLog)
     EXPECT_EQ(dialogs.messages.last().title, "提示");
     const auto saved = worklogs::FindLog(d, "1012", today);
     ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->sheet.weather, "晴阴");
+    EXPECT_EQ(saved->sheet.weather, "阴晴");
     EXPECT_EQ(saved->sheet.timeOfDay, "下午");
     EXPECT_EQ(saved->sheet.findings, "会议室投影仪已修复\n复查正常");
     EXPECT_TRUE(saved->sheet.rechecker.isEmpty());

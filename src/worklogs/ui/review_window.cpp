@@ -281,8 +281,9 @@ void Frm经理日志::setDecisionButtons(bool on)
 
 void Frm经理日志::clearSheet()
 {
-    for (QLineEdit *e : {Text2, Text8, Text6, Text7})
+    for (QLineEdit *e : {Text2, Text8, Text7})
         e->clear();
+    ShowWeather({Check1, Check2, Check3, Check4}, Text6, QString());
     Text3->clear();
     Text4->clear();
     SelectTimeOfDay(m_times, QString());
@@ -308,7 +309,7 @@ void Frm经理日志::showLog()
                             .scalar(QStringLiteral("SELECT 姓名 FROM 员工档案 WHERE 工号 = ?"), {log->sheet.rechecker})
                             .toString();
         Text8->setText(rechecker);
-        Text6->setText(log->sheet.weather);
+        ShowWeather({Check1, Check2, Check3, Check4}, Text6, log->sheet.weather);
         Text7->setText(log->sheet.temperature);
         Text3->setPlainText(log->sheet.findings);
         Text4->setPlainText(log->sheet.rectification);

@@ -39,6 +39,13 @@ void ConnectWeatherBoxes(QWidget *owner, const QList<QCheckBox *> &boxes, QLineE
         });
 }
 
+void ShowWeather(const QList<QCheckBox *> &boxes, QLineEdit *weather, const QString &text)
+{
+    weather->setText(text);
+    for (QCheckBox *c : boxes)
+        c->setChecked(text.contains(c->text()));
+}
+
 void SelectTimeOfDay(QButtonGroup *options, const QString &caption)
 {
     options->setExclusive(false);

@@ -28,6 +28,9 @@ void CloseScreen(QWidget *w);
 // The weather boxes of a log sheet: ticking one appends its caption to the
 // weather text, unticking removes every occurrence of it.
 void ConnectWeatherBoxes(QWidget *owner, const QList<QCheckBox *> &boxes, QLineEdit *weather);
+// Shows a stored weather: its text, and each box ticked whose caption the
+// text holds (the others unticked).
+void ShowWeather(const QList<QCheckBox *> &boxes, QLineEdit *weather, const QString &text);
 
 // Selects the time-of-day option whose caption is `caption`; none when no
 // caption matches.

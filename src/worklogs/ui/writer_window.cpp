@@ -312,7 +312,7 @@ void Frm小区经理日志::selectTimeOfDay(const QString &caption)
 
 void Frm小区经理日志::clearSheet()
 {
-    Text6->clear();
+    ShowWeather({Check1, Check2, Check3, Check4}, Text6, QString());
     Text7->clear();
     Text3->clear();
     Text4->clear();
@@ -340,7 +340,7 @@ void Frm小区经理日志::List1_Click()
         m_sheetLogId = log->id;
         ShownLogId = QString::number(log->id);
         Label1->setText(log->date.toString(Qt::ISODate));
-        Text6->setText(log->sheet.weather);
+        ShowWeather({Check1, Check2, Check3, Check4}, Text6, log->sheet.weather);
         Text7->setText(log->sheet.temperature);
         Text3->setPlainText(log->sheet.findings);
         Text4->setPlainText(log->sheet.rectification);
