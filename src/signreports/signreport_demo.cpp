@@ -49,7 +49,7 @@ struct Household {
 
 const Building kBuildings[] = {
     {"01", "翠湖苑", nullptr, "9", "栋"},   {"01", "翠湖苑", nullptr, "10", "栋"},
-    {"01", nullptr, nullptr, nullptr, nullptr}, {"02", "金桂园", nullptr, "1", "座"},
+    {"01", "翠湖苑", nullptr, "地下车库", nullptr}, {"02", "金桂园", nullptr, "1", "座"},
     {"03", "丽景湾", nullptr, "A", "栋"},   {"04", "阳光商务大厦", nullptr, nullptr, nullptr},
 };
 const Room kRooms[] = {

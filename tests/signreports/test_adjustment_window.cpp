@@ -57,7 +57,7 @@ TEST_F(AdjustmentWindowTest, HouseholdsAreTickedCalculatedSavedShownAndSavedAgai
     QTest::mouseClick(w->Command6, Qt::LeftButton);
     EXPECT_EQ(dialogs.lastText(), U("请选择业户"));
     // Ticking a building ticks its households.
-    QTreeWidgetItem *b9 = w->TreeView1->topLevelItem(1);
+    QTreeWidgetItem *b9 = w->TreeView1->topLevelItem(0);
     b9->setCheckState(0, Qt::Checked);
     for (int i = 0; i < b9->childCount(); ++i)
         EXPECT_EQ(b9->child(i)->checkState(0), Qt::Checked);

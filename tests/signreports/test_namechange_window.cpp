@@ -64,7 +64,7 @@ TEST_F(NameChangeWindowTest, ANameChangeIsDraftedSavedAndProcessedByClicks)
     w->Combo1->setCurrentIndex(0);
     Q_EMIT w->Combo1->activated(0);
     // Keyed by room: the room with two current households is one node.
-    QTreeWidgetItem *b9 = w->TreeView1->topLevelItem(1);
+    QTreeWidgetItem *b9 = w->TreeView1->topLevelItem(0);
     ASSERT_TRUE(b9);
     EXPECT_EQ(childTexts(b9), (QStringList{U("9号商铺  [周敏]"), U("10号商铺  [刘洋、刘洋（共有人）陈红]"),
                                            U("101室  [王建国]"), U("102室  [李秀英]")}));

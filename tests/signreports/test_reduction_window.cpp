@@ -224,17 +224,19 @@ TEST_F(ReductionWindowTest, 新签报ShowsThePickerAndAClickedHouseholdFillsTheE
     EXPECT_EQ(w->Combo3->currentIndex(), -1);
     EXPECT_EQ(w->Combo2->count(), 2);
 
-    // The tree: the building without address first, then 9栋 before 10栋;
-    // a room without a current household is not listed.
+    // The tree: every building by its address, the shorter part first (9栋
+    // before 10栋 before the garage); a room without a current household is
+    // not listed.
     QTreeWidget *t = w->TreeView1;
     ASSERT_EQ(t->topLevelItemCount(), 3);
-    EXPECT_EQ(t->topLevelItem(0)->text(0), QString());
-    EXPECT_EQ(t->topLevelItem(1)->text(0), U("翠湖苑9栋"));
-    EXPECT_EQ(t->topLevelItem(2)->text(0), U("翠湖苑10栋"));
-    EXPECT_EQ(childTexts(t->topLevelItem(2)), (QStringList{U("101室  []"), U("201室  [赵磊]")}));
+    EXPECT_EQ(t->topLevelItem(0)->text(0), U("翠湖苑9栋"));
+    EXPECT_EQ(t->topLevelItem(1)->text(0), U("翠湖苑10栋"));
+    EXPECT_EQ(t->topLevelItem(2)->text(0), U("翠湖苑地下车库"));
+    EXPECT_EQ(childTexts(t->topLevelItem(1)), (QStringList{U("101室  []"), U("201室  [赵磊]")}));
+    EXPECT_EQ(childTexts(t->topLevelItem(2)), QStringList{U("1号车库  [钱芳]")});
     // A building node changes nothing.
     QTest::mouseClick(w->Command8, Qt::LeftButton);
-    click(t, t->topLevelItem(1));
+    click(t, t->topLevelItem(0));
     EXPECT_TRUE(w->Picture2->isVisible());
     EXPECT_EQ(w->Text13->text(), QString());
 }
