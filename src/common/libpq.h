@@ -12,6 +12,7 @@ namespace db {
     X(PQbackendPID) \
     X(PQclear) \
     X(PQcmdTuples) \
+    X(PQdescribePrepared) \
     X(PQerrorMessage) \
     X(PQexec) \
     X(PQexecParams) \
@@ -23,7 +24,9 @@ namespace db {
     X(PQgetlength) \
     X(PQgetvalue) \
     X(PQnfields) \
+    X(PQnparams) \
     X(PQntuples) \
+    X(PQparamtype) \
     X(PQprepare) \
     X(PQresultErrorField) \
     X(PQresultErrorMessage) \

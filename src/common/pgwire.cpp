@@ -301,6 +301,13 @@ PgResult PgSession::run(const QString &sql, const std::vector<PgParam> &params, 
                    sql);
 }
 
+PgResult PgSession::describe(const QString &sql, const std::vector<PgParam> &params) const
+{
+    const Values v(params);
+    checked(db::pq().PQprepare(m_conn, "", sql.toUtf8().constData(), int(params.size()), v.types.data()), sql);
+    return checked(db::pq().PQdescribePrepared(m_conn, ""), sql);
+}
+
 PgResult PgSession::exec(const QString &sql) const
 {
     return checked(db::pq().PQexec(m_conn, sql.toUtf8().constData()), sql);

@@ -60,6 +60,11 @@ public:
     // that is gone is noted as lost), its texts and number as the SQL
     // driver gives them.
     PgResult run(const QString &sql, const std::vector<PgParam> &params = {}, bool binaryRows = false) const;
+    // Parses `sql` ($1, $2, … for the parameters, of the types of `params`)
+    // as the unnamed statement without running it; the server's description
+    // of it: its parameters' types (PQparamtype) and its result's columns.
+    // Failures throw as run() does.
+    PgResult describe(const QString &sql, const std::vector<PgParam> &params) const;
     // Runs a statement without parameters as it stands (DDL, several
     // statements one after another): one round trip, as run().
     PgResult exec(const QString &sql) const;

@@ -8,8 +8,10 @@
 #include <QAtomicInteger>
 #include <QCryptographicHash>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <sqlite3.h>
@@ -18,21 +20,36 @@ namespace db {
 
 namespace typed {
 
-bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+// Both engines' names go on through every character beyond ASCII (a
+// full-width bracket, an ideographic space), as through letters and digits.
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c.unicode() >= 0x80; }
 
 const QString MarkerText = QStringLiteral("含有参数标记");
 const QString QuoteText = QStringLiteral("引号不成对");
 
 // A text read as the engine's lexer reads it: the words outside quoted
 // texts and comments (quoted names count, split into their words), in upper
-// case; the '?' markers; and the text with them numbered $1, $2, … for
-// PostgreSQL.
+// case; and where the '?' markers stand.
 struct Scan {
     QString why;
     QStringList words;
-    int markers = 0;
-    QString text;
+    QList<qsizetype> markers;
 };
+
+// `sql` with the marker at `markers[i]` replaced by `replacement(i)`.
+QString replaceMarkers(const QString &sql, const QList<qsizetype> &markers, const std::function<QString(qsizetype)> &replacement)
+{
+    QString out;
+    out.reserve(sql.size() + markers.size() * 4);
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < markers.size(); ++i) {
+        out += QStringView(sql).mid(copied, markers[i] - copied);
+        out += replacement(i);
+        copied = markers[i] + 1;
+    }
+    out += QStringView(sql).mid(copied);
+    return out;
+}
 
 Scan scan(const QString &sql, Engine engine, bool markersAllowed)
 {
@@ -48,7 +65,6 @@ Scan scan(const QString &sql, Engine engine, bool markersAllowed)
         s.why = why;
         return s;
     };
-    qsizetype copied = 0;
     const qsizetype n = sql.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = sql[i];
@@ -114,9 +130,12 @@ Scan scan(const QString &sql, Engine engine, bool markersAllowed)
         if (c == u'&' && (next == u'\'' || next == u'"') && word.compare(u"U", Qt::CaseInsensitive) == 0)
             return refuse(QStringLiteral("含有 Unicode 转义写法（U&）"));
         if (c == u'-' && next == u'-') {
+            // PostgreSQL ends a line comment at a carriage return too.
             endWord();
-            const qsizetype eol = sql.indexOf(u'\n', i);
-            i = eol < 0 ? n : eol;
+            qsizetype eol = i + 2;
+            while (eol < n && sql[eol] != u'\n' && !(pg && sql[eol] == u'\r'))
+                ++eol;
+            i = eol;
             continue;
         }
         if (c == u'/' && next == u'*') {
@@ -163,12 +182,7 @@ Scan scan(const QString &sql, Engine engine, bool markersAllowed)
             if (!markersAllowed)
                 return refuse(MarkerText);
             endWord();
-            ++s.markers;
-            if (pg) {
-                s.text += QStringView(sql).mid(copied, i - copied);
-                s.text += QLatin1Char('$') + QString::number(s.markers);
-                copied = i + 1;
-            }
+            s.markers << i;
             continue;
         }
         if (isWordChar(c)) {
@@ -178,7 +192,6 @@ Scan scan(const QString &sql, Engine engine, bool markersAllowed)
         endWord();
     }
     endWord();
-    s.text += QStringView(sql).mid(copied);
     return s;
 }
 
@@ -210,7 +223,7 @@ const QString *deniedFunction(const QString &w)
     return nullptr;
 }
 
-QString check(const QString &sql, Engine engine, bool markersAllowed, Scan &s)
+QString check(const QString &sql, Engine engine, bool markersAllowed, qsizetype typedChars, Scan &s)
 {
     static const QStringList writing = {
         QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("DROP"),
@@ -222,8 +235,9 @@ QString check(const QString &sql, Engine engine, bool markersAllowed, Scan &s)
         QStringLiteral("LISTEN"), QStringLiteral("NOTIFY"), QStringLiteral("DISCARD"), QStringLiteral("REFRESH")};
     if (sql.contains(QChar(0)))
         return QStringLiteral("含有空字符（NUL）");
-    if (sql.size() > TypedQueryMaxChars)
-        return QStringLiteral("语句太长（%1 个字符，最多 %2 个）").arg(sql.size()).arg(TypedQueryMaxChars);
+    const qsizetype typed = typedChars < 0 ? sql.size() : typedChars;
+    if (typed > TypedQueryMaxChars)
+        return QStringLiteral("语句太长（%1 个字符，最多 %2 个）").arg(typed).arg(TypedQueryMaxChars);
     s = scan(sql, engine, markersAllowed);
     if (!s.why.isEmpty())
         return s.why;
@@ -247,43 +261,200 @@ QString timeoutText(int seconds)
     return QStringLiteral("运行超过 %1 秒仍未完成，已停止").arg(seconds);
 }
 
+QString rowLimitText(int most)
+{
+    return QStringLiteral("结果超过 %1 行，已停止").arg(most);
+}
+
 const QString WritesText = QStringLiteral("会改动数据");
+
+// What a run may take: its time, its rows, and whether one row is all the
+// caller wants.
+struct Limits {
+    int seconds = 30;
+    int maxRows = 100000;
+    bool firstRowOnly = false;
+};
+
+// A statement as asked for: its text with the '?' markers where the word
+// check found them, and the values for them.
+struct Statement {
+    QString sql;
+    QList<qsizetype> markers;
+    std::vector<pgwire::PgParam> values;
+
+    Statement(const QString &text, const QList<qsizetype> &at, const Params &params) : sql(text), markers(at)
+    {
+        values.reserve(size_t(params.size()));
+        for (const QVariant &v : params)
+            values.push_back(pgwire::pgValue(v));
+    }
+
+    // The text the server runs: the markers numbered $1, $2, …
+    QString numbered() const
+    {
+        return replaceMarkers(sql, markers, [](qsizetype i) { return QLatin1Char('$') + QString::number(i + 1); });
+    }
+};
+
+// A failure of the user's statement: the time limit and a write in words,
+// anything else as the server's description without the statement's text.
+[[noreturn]] void rethrowWithoutText(const Error &e, int seconds)
+{
+    if (e.number() == QLatin1String("57014"))
+        throw TypedQueryRefused(timeoutText(seconds), TypedQueryRefused::TimedOut);
+    if (e.number() == QLatin1String("25006"))
+        throw TypedQueryRefused(WritesText);
+    throw Error(e.sqlError(), QString(), e.isConnectionLost());
+}
 
 // The settings a session of the runner works under beyond the server's
 // defaults (those of the SQL driver and of common::PrepareSession), as the
 // session holds them just after opening: name and value, in turn.
 using SessionSettings = std::vector<pgwire::PgParam>;
 
-// Runs the statement on `session`, whose transaction is read-only by now,
-// under the time limit and `settings` (for this transaction); the rows of its
-// result.
-Rows runReadOnly(const pgwire::PgSession &session, const QString &text, const Params &params, int seconds,
-                 const SessionSettings &settings = {})
+// Sets, for the rest of the transaction on `session`, `settings`, the time
+// limit, and how the statement's text is read and planned (backslashes in
+// '…' plain, as the word check read them; a cursor planned for all its rows,
+// as a plain statement is). The check and the run of a statement both start
+// with it, so the server reads the text alike both times.
+void applySettings(const pgwire::PgSession &session, const SessionSettings &settings, int milliseconds)
 {
-    // Backslashes in '…' are plain characters, as the word check read them.
     QString set = QStringLiteral("SELECT ");
-    std::vector<pgwire::PgParam> setValues = settings;
+    std::vector<pgwire::PgParam> values = settings;
     for (size_t i = 0; i < settings.size(); i += 2)
         set += QStringLiteral("set_config($%1, $%2, true), ").arg(i + 1).arg(i + 2);
-    set += QStringLiteral("set_config('statement_timeout', $%1, true), set_config('standard_conforming_strings', 'on', true)")
+    set += QStringLiteral("set_config('statement_timeout', $%1, true), set_config('standard_conforming_strings', 'on', true),"
+                          " set_config('cursor_tuple_fraction', '1', true)")
                .arg(settings.size() + 1);
-    setValues.push_back(pgwire::pgText(QStringLiteral("%1s").arg(seconds)));
-    session.run(set, setValues);
-    std::vector<pgwire::PgParam> values;
-    values.reserve(size_t(params.size()));
-    for (const QVariant &v : params)
-        values.push_back(pgwire::pgValue(v));
-    pgwire::PgResult result;
+    values.push_back(pgwire::pgText(QStringLiteral("%1ms").arg(std::max(milliseconds, 1))));
+    session.run(set, values);
+}
+
+// The function and operator fields of the server's stored parse tree (the
+// text form of pg_node_tree): every function a query calls stands in one of
+// them by its id, directly or behind an operator; an aggregate calls the
+// functions it is made of.
+const QString CalledFunctionsSql = QStringLiteral(
+    "WITH tree AS (SELECT CAST(ev_action AS TEXT) AS t FROM pg_rewrite"
+    "   WHERE ev_class = CAST('pg_temp.tavrin_typed_check' AS regclass)),"
+    " named AS ("
+    "   SELECT CAST(m[2] AS oid) AS fn FROM tree, regexp_matches(tree.t,"
+    "     ':(funcid|opfuncid|hashfuncid|negfuncid|aggfnoid|winfnoid|startInRangeFunc|endInRangeFunc|tsmhandler) ([0-9]+)', 'g') AS m"
+    "   UNION SELECT o.oprcode FROM tree, regexp_matches(tree.t, ':(opno|eqop|sortop) ([0-9]+)', 'g') AS m, pg_operator o"
+    "     WHERE o.oid = CAST(m[2] AS oid)"
+    "   UNION SELECT o.oprcode FROM tree, regexp_matches(tree.t, ':opnos \\(o([0-9 ]*)\\)', 'g') AS m,"
+    "     unnest(string_to_array(btrim(m[1]), ' ')) AS x(op), pg_operator o WHERE o.oid = CAST(x.op AS oid)),"
+    " calls AS ("
+    "   SELECT fn FROM named"
+    "   UNION SELECT unnest(ARRAY[CAST(a.aggtransfn AS oid), CAST(a.aggfinalfn AS oid), CAST(a.aggcombinefn AS oid),"
+    "     CAST(a.aggserialfn AS oid), CAST(a.aggdeserialfn AS oid), CAST(a.aggmtransfn AS oid), CAST(a.aggminvtransfn AS oid),"
+    "     CAST(a.aggmfinalfn AS oid)]) FROM named, pg_aggregate a WHERE a.aggfnoid = named.fn)"
+    " SELECT p.proname FROM calls, pg_proc p WHERE p.oid = calls.fn AND p.provolatile = 'v'"
+    "   AND NOT (p.pronamespace = CAST('pg_catalog' AS regnamespace) AND p.proname = ANY(CAST($1 AS TEXT[])))"
+    " ORDER BY p.proname LIMIT 1");
+
+QString allowedVolatile()
+{
+    QStringList names;
+    for (const char *name : AllowedVolatileFunctions)
+        names << QString::fromLatin1(name);
+    return QLatin1Char('{') + names.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+// Asks the server which functions `st` calls, on `session` inside a
+// transaction or savepoint that the caller rolls back (the check makes a
+// temporary view, and runs nothing of the statement); the refusal, empty
+// when none of them is volatile beyond the allowed ones.
+QString serverRefusal(const pgwire::PgSession &session, const Statement &st)
+{
+    const LibPq &lib = pq();
+    // The server's parse of the statement as it will run: the types it gives
+    // the values, and the columns.
+    pgwire::PgResult described;
     try {
-        result = session.run(text, values);
+        described = session.describe(st.numbered(), st.values);
     } catch (const Error &e) {
-        if (e.number() == QLatin1String("57014"))
-            throw TypedQueryRefused(timeoutText(seconds), true);
-        if (e.number() == QLatin1String("25006"))
-            throw TypedQueryRefused(WritesText);
         throw Error(e.sqlError(), QString(), e.isConnectionLost());
     }
-    return pgwire::resultRows(result.get());
+    if (lib.PQnfields(described.get()) == 0)
+        return QStringLiteral("不是查询语句");
+    QStringList types;
+    if (const int n = lib.PQnparams(described.get()); n > 0) {
+        QStringList ids;
+        for (int i = 0; i < n; ++i)
+            ids << QString::number(lib.PQparamtype(described.get(), i));
+        const Rows names = pgwire::resultRows(
+            session.run(QStringLiteral("SELECT format_type(t, NULL) FROM unnest(CAST($1 AS oid[])) WITH ORDINALITY AS u(t, n) ORDER BY n"),
+                        {pgwire::pgText(QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}'))})
+                .get());
+        for (const Row &r : names)
+            types << r.value(0).toString();
+    }
+    // The same text with each value a NULL of the type the server gave it
+    // (a view holds no parameters), kept by the server as a view: the view
+    // holds the server's parse, with the id of every function it calls.
+    const QString nulls = replaceMarkers(st.sql, st.markers, [&](qsizetype i) {
+        return QStringLiteral("(NULL::") + types.value(i, QStringLiteral("text")) + QLatin1Char(')');
+    });
+    try {
+        session.run(QStringLiteral("CREATE TEMPORARY VIEW tavrin_typed_check AS SELECT 1 FROM (\n") + nulls
+                    + QStringLiteral("\n) AS tavrin_typed_query"));
+        const Rows calls = pgwire::resultRows(session.run(CalledFunctionsSql, {pgwire::pgText(allowedVolatile())}).get());
+        if (!calls.isEmpty())
+            return QStringLiteral("调用了查询中不能使用的函数（%1）").arg(calls.first().value(0).toString());
+    } catch (const Error &e) {
+        if (e.isConnectionLost())
+            throw Error(e.sqlError(), QString(), true);
+        // What cannot be checked does not run.
+        return QStringLiteral("数据库未能检查它调用的函数（%1）").arg(e.description());
+    }
+    return QString();
+}
+
+// Reads the rows of `st` on `session`, whose transaction is read-only by
+// now, through a cursor a batch at a time, under the time limit, the row
+// limit and `settings`.
+void fetchRows(const pgwire::PgSession &session, const Statement &st, const Limits &limits, const SessionSettings &settings,
+               const std::function<void(const Row &)> &row)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(limits.seconds);
+    applySettings(session, settings, limits.seconds * 1000);
+    try {
+        session.run(QStringLiteral("DECLARE tavrin_typed_rows NO SCROLL CURSOR FOR ") + st.numbered(), st.values);
+    } catch (const Error &e) {
+        rethrowWithoutText(e, limits.seconds);
+    }
+    const int batch = limits.firstRowOnly ? 1 : 1000;
+    const QString fetch = QStringLiteral("FETCH FORWARD %1 FROM tavrin_typed_rows").arg(batch);
+    qint64 taken = 0;
+    for (bool first = true;; first = false) {
+        if (!first) {
+            // Each batch is a statement of its own: the time left is its limit.
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0)
+                throw TypedQueryRefused(timeoutText(limits.seconds), TypedQueryRefused::TimedOut);
+            session.run(QStringLiteral("SELECT set_config('statement_timeout', $1, true)"),
+                        {pgwire::pgText(QStringLiteral("%1ms").arg(left))});
+        }
+        pgwire::PgResult result;
+        try {
+            result = session.run(fetch);
+        } catch (const Error &e) {
+            rethrowWithoutText(e, limits.seconds);
+        }
+        const int n = pq().PQntuples(result.get());
+        if (!limits.firstRowOnly && taken + n > limits.maxRows)
+            throw TypedQueryRefused(rowLimitText(limits.maxRows), TypedQueryRefused::TooManyRows);
+        taken += n;
+        const Rows rows = pgwire::resultRows(result.get());
+        result.reset();
+        for (const Row &r : rows)
+            row(r);
+        if (limits.firstRowOnly || n < batch)
+            return;
+    }
 }
 
 // Ends what was begun on `session` whatever happened; false when that failed
@@ -300,7 +471,8 @@ bool endQuietly(const pgwire::PgSession &session, const QString &sql)
 
 QAtomicInteger<quint64> connectionsOpened;
 
-// A connection of the runner's own, cloned from the connection `source`.
+// A connection of the runner's own, cloned from the connection `source`,
+// logged in as [DBConfig] QueryUID when that is set.
 class OwnConnection {
 public:
     explicit OwnConnection(const Db &db)
@@ -309,6 +481,11 @@ public:
     {
         auto removed = qScopeGuard([&] { remove(); });
         QSqlDatabase h = QSqlDatabase::cloneDatabase(db.handle(), m_name);
+        const QString user = common::GetSetting(QStringLiteral("DBConfig"), QStringLiteral("QueryUID")).trimmed();
+        if (!user.isEmpty()) {
+            h.setUserName(user);
+            h.setPassword(common::GetSetting(QStringLiteral("DBConfig"), QStringLiteral("QueryPWD")));
+        }
         if (!h.open())
             throw Error(h.lastError(), QString(), true);
         connectionsOpened.fetchAndAddRelaxed(1);
@@ -359,22 +536,54 @@ public:
         }
     }
 
-    // Runs one statement in a READ ONLY transaction, always rolled back;
-    // then releases the session's advisory locks, which outlive a rollback.
-    // False in `clean` when that ending failed: the connection is not to be
-    // used again.
-    Rows run(const QString &text, const Params &params, int seconds, bool &clean)
+    // The server's refusal of `st`, empty when it may run: checked in a
+    // transaction of its own, always rolled back, under the settings the
+    // statement will run under. A statement found fit is not checked again
+    // on this connection.
+    QString refusal(const Statement &st, int seconds)
     {
-        clean = false;
+        QString key = st.numbered();
+        for (const pgwire::PgParam &v : st.values)
+            key += QLatin1Char('\0') + QString::number(v.type);
+        if (m_fit.contains(key))
+            return QString();
         const pgwire::PgSession session{Db(m_name)};
         m_used = true;
+        session.run(QStringLiteral("BEGIN TRANSACTION READ WRITE"));
+        QString why;
+        {
+            const auto rolledBack = qScopeGuard([&] { endQuietly(session, QStringLiteral("ROLLBACK")); });
+            applySettings(session, m_settings, seconds * 1000);
+            try {
+                why = serverRefusal(session, st);
+            } catch (const Error &e) {
+                rethrowWithoutText(e, seconds);
+            }
+        }
+        if (why.isEmpty())
+            m_fit.insert(key);
+        return why;
+    }
+
+    // Checks `st`, then runs it in a READ ONLY transaction, always rolled
+    // back; then releases the session's advisory locks, which outlive a
+    // rollback. False in `clean` when that ending failed: the connection is
+    // not to be used again.
+    void run(const Statement &st, const Limits &limits, const std::function<void(const Row &)> &row, bool &clean)
+    {
+        clean = false;
+        if (const QString why = refusal(st, limits.seconds); !why.isEmpty()) {
+            clean = true;
+            throw TypedQueryRefused(why);
+        }
+        const pgwire::PgSession session{Db(m_name)};
         session.run(QStringLiteral("BEGIN TRANSACTION READ ONLY"));
         const auto ended = qScopeGuard([&] {
             clean = endQuietly(session, QStringLiteral("ROLLBACK"))
                     && endQuietly(session, QStringLiteral("SELECT pg_advisory_unlock_all()"));
         });
         // After a DISCARD ALL the statement runs under the settings noted.
-        return runReadOnly(session, text, params, seconds, m_settings);
+        fetchRows(session, st, limits, m_settings, row);
     }
 
 private:
@@ -405,10 +614,11 @@ private:
     QByteArray m_identity;
     bool m_used = false, m_noted = false;
     SessionSettings m_settings;
+    QSet<QString> m_fit;
 };
 
-// This thread's runner: how deep its jobs are nested, and the connection it
-// keeps once a statement opened it.
+// This thread's runner: how deep its jobs are nested, and the connection
+// the outermost job keeps once a statement opened it.
 struct Runner {
     int depth = 0;
     std::unique_ptr<OwnConnection> connection;
@@ -420,46 +630,68 @@ Runner &runner()
     return r;
 }
 
-void runPostgres(const Db &db, const QString &text, const Params &params, int seconds,
-                 const std::function<void(const Row &)> &row)
+// The connection the running job keeps for `db`, opened (or opened anew,
+// when it cannot be set back for the next statement) as needed; nullptr when
+// the job's connection serves another database.
+OwnConnection *jobConnection(const Db &db)
 {
-    Rows rows;
     Runner &kept = runner();
+    if (kept.connection && !kept.connection->serves(db))
+        return nullptr;
+    if (kept.connection && !kept.connection->reset())
+        kept.connection.reset();
+    if (!kept.connection)
+        kept.connection = std::make_unique<OwnConnection>(db);
+    return kept.connection.get();
+}
+
+// Runs `st` inside the transaction the caller holds on `db`'s own
+// connection, under a savepoint always rolled back: checked first, then run
+// read-only.
+void runInCallersTransaction(const Db &db, const Statement &st, const Limits &limits, const std::function<void(const Row &)> &row)
+{
+    const pgwire::PgSession session(db);
+    session.run(QStringLiteral("SAVEPOINT typed_query"));
+    const auto rolledBack = qScopeGuard([&] {
+        endQuietly(session, QStringLiteral("ROLLBACK TO SAVEPOINT typed_query"));
+        endQuietly(session, QStringLiteral("RELEASE SAVEPOINT typed_query"));
+    });
+    applySettings(session, {}, limits.seconds * 1000);
+    QString why;
+    try {
+        why = serverRefusal(session, st);
+    } catch (const Error &e) {
+        rethrowWithoutText(e, limits.seconds);
+    }
+    if (!why.isEmpty())
+        throw TypedQueryRefused(why);
+    session.run(QStringLiteral("ROLLBACK TO SAVEPOINT typed_query"));
+    session.run(QStringLiteral("SET LOCAL transaction_read_only = on"));
+    fetchRows(session, st, limits, {}, row);
+}
+
+void runPostgres(const Db &db, const Statement &st, const Limits &limits, const std::function<void(const Row &)> &row)
+{
     if (db.inTransaction()) {
         // Inside a transaction the caller holds (the demo database is made in
-        // one) a second connection would not see its rows: the statement runs
-        // there, under a savepoint made read-only and always rolled back.
-        const pgwire::PgSession session(db);
-        session.run(QStringLiteral("SAVEPOINT typed_query"));
-        const auto rolledBack = qScopeGuard([&] {
-            endQuietly(session, QStringLiteral("ROLLBACK TO SAVEPOINT typed_query"));
-            endQuietly(session, QStringLiteral("RELEASE SAVEPOINT typed_query"));
-        });
-        session.run(QStringLiteral("SET LOCAL transaction_read_only = on"));
-        rows = runReadOnly(session, text, params, seconds);
-    } else if (kept.connection && kept.depth > 0 && !kept.connection->serves(db)) {
-        // Another database inside a job: the job's connection stays, and the
-        // statement has a connection of its own.
-        OwnConnection own(db);
-        bool clean = false;
-        rows = own.run(text, params, seconds, clean);
-    } else {
-        // The kept connection, set back before each later statement; one of
-        // another database, or one that cannot be set back (lost, or left in
-        // a state that fails), is closed, and a fresh one opened.
-        if (kept.connection && (!kept.connection->serves(db) || !kept.connection->reset()))
-            kept.connection.reset();
-        if (!kept.connection)
-            kept.connection = std::make_unique<OwnConnection>(db);
+        // one) a second connection would not see its rows.
+        runInCallersTransaction(db, st, limits, row);
+        return;
+    }
+    if (OwnConnection *kept = jobConnection(db)) {
         bool clean = false;
         const auto checked = qScopeGuard([&] {
             if (!clean)
-                kept.connection.reset();
+                runner().connection.reset();
         });
-        rows = kept.connection->run(text, params, seconds, clean);
+        kept->run(st, limits, row, clean);
+        return;
     }
-    for (const Row &r : rows)
-        row(r);
+    // Another database inside a job: the job's connection stays, and the
+    // statement has a connection of its own.
+    OwnConnection own(db);
+    bool clean = false;
+    own.run(st, limits, row, clean);
 }
 
 struct Deadline {
@@ -484,9 +716,10 @@ sqlite3 *sqliteHandle(const Db &db)
     return *static_cast<sqlite3 *const *>(v.constData());
 }
 
-void runSqlite(const Db &db, const QString &sql, const Params &params, int seconds,
+void runSqlite(const Db &db, const QString &sql, const Params &params, const Limits &limits,
                const std::function<void(const Row &)> &row)
 {
+    const int seconds = limits.seconds;
     const LibSqlite &api = sqlite();
     sqlite3 *h = sqliteHandle(db);
     // What the engine itself says of the text: one statement, reading only,
@@ -536,7 +769,7 @@ void runSqlite(const Db &db, const QString &sql, const Params &params, int secon
     q.setForwardOnly(true);
     auto failed = [&] {
         if (deadline.reached)
-            throw TypedQueryRefused(timeoutText(seconds), true);
+            throw TypedQueryRefused(timeoutText(seconds), TypedQueryRefused::TimedOut);
         throw Error(q.lastError(), QString());
     };
     if (!q.prepare(sql))
@@ -545,8 +778,17 @@ void runSqlite(const Db &db, const QString &sql, const Params &params, int secon
         q.addBindValue(bindable(v, Engine::SQLite));
     if (!q.exec())
         failed();
-    while (q.next())
+    // Rows are stepped one at a time: the head stops after the first, a list
+    // at the row limit.
+    for (qint64 taken = 0; q.next();) {
+        if (limits.firstRowOnly) {
+            row(Row(q.record()));
+            return;
+        }
+        if (++taken > limits.maxRows)
+            throw TypedQueryRefused(rowLimitText(limits.maxRows), TypedQueryRefused::TooManyRows);
         row(Row(q.record()));
+    }
     if (q.lastError().isValid())
         failed();
 }
@@ -560,7 +802,10 @@ TypedQueryJob::TypedQueryJob()
 
 TypedQueryJob::~TypedQueryJob()
 {
-    --typed::runner().depth;
+    // The outermost job's end closes its connection.
+    typed::Runner &r = typed::runner();
+    if (--r.depth == 0)
+        r.connection.reset();
 }
 
 void CloseTypedQueryConnection(const QString &connectionName)
@@ -575,36 +820,79 @@ quint64 TypedQueryConnectionsOpened()
     return typed::connectionsOpened.loadRelaxed();
 }
 
-int QueryTimeoutSeconds()
+namespace {
+
+// A whole number above 0 from section "DBConfig", else `fallback`.
+int positiveSetting(const QString &key, int fallback)
 {
     bool ok = false;
-    const int seconds = common::GetSetting(QStringLiteral("DBConfig"), QStringLiteral("QueryTimeout")).trimmed().toInt(&ok);
-    return ok && seconds > 0 ? seconds : 30;
+    const int value = common::GetSetting(QStringLiteral("DBConfig"), key).trimmed().toInt(&ok);
+    return ok && value > 0 ? value : fallback;
 }
 
-QString CheckTypedQuery(const QString &sql, Engine engine)
+} // namespace
+
+int QueryTimeoutSeconds()
+{
+    return positiveSetting(QStringLiteral("QueryTimeout"), 30);
+}
+
+int QueryMaxRows()
+{
+    return positiveSetting(QStringLiteral("QueryMaxRows"), 100000);
+}
+
+QString CheckTypedQuery(const QString &sql, Engine engine, qsizetype typedChars)
 {
     if (sql.trimmed().isEmpty() && !sql.contains(QChar(0)))
         return QString();
     typed::Scan s;
-    return typed::check(sql, engine, false, s);
+    return typed::check(sql, engine, false, typedChars, s);
 }
 
-void RunTypedQuery(const Db &db, const QString &sql, const Params &params, const std::function<void(const Row &)> &row)
+void RunTypedQuery(const Db &db, const QString &sql, const Params &params, const std::function<void(const Row &)> &row,
+                   const TypedQueryOptions &options)
 {
     const Engine engine = db.engine();
     typed::Scan s;
     QString why = sql.trimmed().isEmpty() && !sql.contains(QChar(0)) ? QStringLiteral("没有查询语句")
-                                                                      : typed::check(sql, engine, true, s);
-    if (why.isEmpty() && s.markers != params.size())
-        why = QStringLiteral("参数标记有 %1 个，而给出的值有 %2 个").arg(s.markers).arg(params.size());
+                                                                      : typed::check(sql, engine, true, options.typedChars, s);
+    if (why.isEmpty() && s.markers.size() != params.size())
+        why = QStringLiteral("参数标记有 %1 个，而给出的值有 %2 个").arg(s.markers.size()).arg(params.size());
     if (!why.isEmpty())
         throw TypedQueryRefused(why);
+    const typed::Limits limits{QueryTimeoutSeconds(), QueryMaxRows(), options.firstRowOnly};
+    if (engine == Engine::PostgreSQL) {
+        // A statement outside any job is a job of its own.
+        const TypedQueryJob job;
+        typed::runPostgres(db, typed::Statement(sql, s.markers, params), limits, row);
+    } else {
+        typed::runSqlite(db, sql, params, limits, row);
+    }
+}
+
+QString ServerCheckTypedQuery(const Db &db, const QString &sql, const Params &params)
+{
+    if (db.engine() != Engine::PostgreSQL)
+        return QString();
+    // The markers where the word check finds them (none without values),
+    // whatever else it says of the text.
+    typed::Scan s;
+    if (!params.isEmpty())
+        s = typed::scan(sql, db.engine(), true);
+    const typed::Statement st(sql, s.markers, params);
     const int seconds = QueryTimeoutSeconds();
-    if (engine == Engine::PostgreSQL)
-        typed::runPostgres(db, s.text, params, seconds, row);
-    else
-        typed::runSqlite(db, sql, params, seconds, row);
+    const TypedQueryJob job;
+    try {
+        if (typed::OwnConnection *kept = typed::jobConnection(db))
+            return kept->refusal(st, seconds);
+        typed::OwnConnection own(db);
+        return own.refusal(st, seconds);
+    } catch (const TypedQueryRefused &r) {
+        return r.message();
+    } catch (const Error &e) {
+        return e.description();
+    }
 }
 
 } // namespace db

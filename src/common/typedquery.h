@@ -1,25 +1,34 @@
 // Text a user typed as SQL (the stored queries of print formats, the
 // raw-data queries of objective data) runs only here, and only as one
-// read-only statement bounded in time, whose effects end with it:
+// read-only statement bounded in time and in rows, whose effects end with it:
 // - exactly one statement: on PostgreSQL it goes through the extended
 //   protocol (the server parses one statement there); on SQLite a prepared
 //   statement that leaves more text behind is refused;
 // - read-only: PostgreSQL runs it in a READ ONLY transaction that is always
 //   rolled back; SQLite prepares it only when it writes nothing and runs it
 //   under PRAGMA query_only, set back afterwards;
+// - calling nothing that acts beyond the query: on PostgreSQL, before it
+//   runs, the server parses it (as a temporary view, in a transaction rolled
+//   back) and its catalog tells which functions the parse calls, directly or
+//   through operators, casts, aggregates, window functions and function
+//   scans; a call of a function the catalog marks volatile is refused,
+//   naming it, but for random numbers and the clock (AllowedVolatileFunctions);
 // - bounded: it is stopped after [DBConfig] QueryTimeout seconds (default
-//   30) with a message of its own;
+//   30), and a result of more than [DBConfig] QueryMaxRows rows (default
+//   100,000) is refused; on PostgreSQL rows are read through a cursor, a
+//   batch at a time, so a result never sits whole in memory;
 // - contained: on PostgreSQL it runs on a connection of the runner's own,
 //   never the program's, so session settings, locks and temporary objects
-//   stay off the shared connection; the runner keeps that connection for the
-//   next statement and puts it back between two as it was opened (see
-//   TypedQueryJob), so nothing of one reaches the next;
+//   stay off the shared connection; that connection logs in as
+//   [DBConfig] QueryUID (QueryPWD) when set, else as the program's user, and
+//   lasts as long as the job it serves (see TypedQueryJob);
 //   the program's shared connection never runs it, except inside a
 //   transaction the caller holds (the demo database is made in one), where a
 //   second connection would not see the caller's rows: there it runs under a
 //   savepoint made read-only and rolled back.
 // A word check before all that refuses, in plain words, what the engine would
-// refuse later, and the few server functions that act outside a transaction.
+// refuse later, and the server functions it knows to act outside a
+// transaction: an early, friendly message; what the server says holds.
 // Every refusal is a TypedQueryRefused whose message names what was refused;
 // the statement text never appears in it.
 #pragma once
@@ -34,22 +43,35 @@ namespace db {
 
 class TypedQueryRefused : public std::runtime_error {
 public:
-    explicit TypedQueryRefused(const QString &message, bool timedOut = false)
-        : std::runtime_error(message.toStdString()), m_message(message), m_timedOut(timedOut)
+    enum Reason { NotAllowed, TimedOut, TooManyRows };
+    explicit TypedQueryRefused(const QString &message, Reason reason = NotAllowed)
+        : std::runtime_error(message.toStdString()), m_message(message), m_reason(reason)
     {
     }
     const QString &message() const { return m_message; }
-    // True when the statement was stopped at the time limit.
-    bool timedOut() const { return m_timedOut; }
+    Reason reason() const { return m_reason; }
+    // True when the statement ran and was stopped (at the time limit or the
+    // row limit): the message then reads as what happened to the query
+    // ("运行超过 30 秒仍未完成，已停止"), not as why it may not run.
+    bool stopped() const { return m_reason != NotAllowed; }
 
 private:
     QString m_message;
-    bool m_timedOut;
+    Reason m_reason;
 };
 
 // Section "DBConfig", key "QueryTimeout": the seconds a typed query may run
 // (default 30; a value that is no whole number above 0 gives the default).
 int QueryTimeoutSeconds();
+
+// Section "DBConfig", key "QueryMaxRows": the most rows a list or a
+// collection takes from a typed query (default 100,000; a value that is no
+// whole number above 0 gives the default).
+int QueryMaxRows();
+
+// The volatile server functions a typed query may call on PostgreSQL: they
+// read the clock or make random numbers, and change nothing.
+inline constexpr const char *AllowedVolatileFunctions[] = {"random", "clock_timestamp", "timeofday"};
 
 // The longest text a typed query may be, in characters.
 inline constexpr qsizetype TypedQueryMaxChars = 100000;
@@ -60,37 +82,53 @@ inline constexpr qsizetype TypedQueryMaxChars = 100000;
 // locks, and call none of the server functions that act outside a
 // transaction (signalling sessions, reading or writing server files, large
 // objects, advisory locks, sequences, settings, sleeping, running text as SQL).
-QString CheckTypedQuery(const QString &sql, Engine engine);
+// `typedChars` as for TypedQueryOptions.
+QString CheckTypedQuery(const QString &sql, Engine engine, qsizetype typedChars = -1);
+
+// What a caller wants of a typed query.
+struct TypedQueryOptions {
+    // How many characters at the start of the text the user typed (the
+    // rest is the program's: a condition, line breaks between pieces); -1
+    // when the user typed all of it. The length limit counts these.
+    qsizetype typedChars = -1;
+    // Only the first row is wanted: the statement stops after it, and the
+    // row limit does not apply.
+    bool firstRowOnly = false;
+};
 
 // Runs a typed query on `db`'s database, handing each result row to `row`.
 // `sql` may hold '?' markers (outside quotes and comments) the program put
 // there, one per value of `params`; everything else is the user's text.
 // Throws TypedQueryRefused as above, and db::Error for a statement the
 // database refuses (its description, without the statement text).
-void RunTypedQuery(const Db &db, const QString &sql, const Params &params, const std::function<void(const Row &)> &row);
+void RunTypedQuery(const Db &db, const QString &sql, const Params &params, const std::function<void(const Row &)> &row,
+                   const TypedQueryOptions &options = {});
 
-// On PostgreSQL the runner keeps one connection of its own per thread: opened
-// by the first typed query, cloned from the connection it was asked to run
-// on, and kept for the next ones on that connection (opening one and making
-// a fresh server session costs more than most of the statements). Between
-// two statements nothing of the first reaches the second: each runs in its
-// own READ ONLY transaction, always rolled back, after which the session's
-// advisory locks are released; before the next, DISCARD ALL drops whatever
-// else the session holds (prepared statements, cursors, temporary objects,
-// settings), and the next statement runs under the settings the connection
-// was opened with. When any of that fails (the connection was lost, or the
-// server ended the session) the connection is closed and a fresh one opened.
-// A statement on another connection, or on one since set to another server,
-// database or user, closes the kept one and opens its own, kept in turn; the
-// kept connection is closed with the connection it was cloned from
-// (CloseTypedQueryConnection), and at the latest when its thread ends.
-//
+// Why the server refuses to let a typed query run, empty when it may: the
+// server's own check alone (the word check left out), as RunTypedQuery makes
+// it on PostgreSQL before the statement runs. `sql` and `params` as for
+// RunTypedQuery. On SQLite the engine decides as the statement is prepared:
+// always empty.
+QString ServerCheckTypedQuery(const Db &db, const QString &sql, const Params &params);
+
 // One user action that runs typed queries (a print, a collection run) holds
-// a job around them: its statements all run on the one kept connection (a
-// statement on another connection inside a job runs on a connection opened
-// for it and closed after it). Jobs nest; a job belongs to the thread that
-// made it. On SQLite, and for a statement inside a transaction the caller
-// holds, neither changes anything.
+// a job around them. On PostgreSQL the job's statements run on one
+// connection of the runner's own, opened by the first of them (cloned from
+// the connection it was asked to run on, logged in as [DBConfig] QueryUID
+// when set) and closed when the outermost job ends; a statement outside any
+// job is a job of its own. Between two statements of a job nothing of the
+// first reaches the second: each runs in its own READ ONLY transaction,
+// always rolled back, after which the session's advisory locks are
+// released; before the next, DISCARD ALL drops whatever else the session
+// holds (prepared statements, cursors, temporary objects, settings), and the
+// next statement runs under the settings the connection was opened with.
+// When any of that fails (the connection was lost, or the server ended the
+// session) the connection is closed and a fresh one opened. A statement on
+// another connection inside a job runs on a connection opened for it and
+// closed after it; the job's connection is also closed with the connection
+// it was cloned from (CloseTypedQueryConnection). Jobs nest; a job belongs to
+// the thread that made it. On SQLite, and for a statement inside a
+// transaction the caller holds, neither changes anything.
 class TypedQueryJob {
 public:
     TypedQueryJob();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <new>
 
 namespace printing {
 
@@ -98,17 +99,20 @@ QVariantList Bound(const Condition &cond)
     return cond.isEmpty() ? QVariantList() : cond.values;
 }
 
-// Runs a stored query through the read-only runner; a refusal stops the job
-// with the format's name and the reason.
-void RunStored(const db::Db &db, const PrintFormat &f, const QString &sql, const QVariantList &params,
-               const std::function<void(const db::Row &)> &row)
+// Runs a stored query (`typed`, the format's own text, at the start of
+// `sql`) through the read-only runner; a refusal, or a result too large for
+// memory, stops the job with the format's name and the reason.
+void RunStored(const db::Db &db, const PrintFormat &f, const QString &typed, const QString &sql, const QVariantList &params,
+               bool firstRowOnly, const std::function<void(const db::Row &)> &row)
 {
     try {
-        db::RunTypedQuery(db, sql, params, row);
+        db::RunTypedQuery(db, sql, params, row, {typed.size(), firstRowOnly});
     } catch (const db::TypedQueryRefused &r) {
-        if (r.timedOut())
+        if (r.stopped())
             throw PrintError(QStringLiteral("打印格式“%1”的查询%2").arg(f.格式名称, r.message()));
         throw PrintError(QStringLiteral("打印格式“%1”的查询不能执行：%2").arg(f.格式名称, r.message()));
+    } catch (const std::bad_alloc &) {
+        throw PrintError(QStringLiteral("打印格式“%1”的查询结果太大，内存不足，未能打印").arg(f.格式名称));
     }
 }
 
@@ -254,11 +258,9 @@ std::optional<Document> Prepare(const db::Db &db, const PrintFormat &f, const QL
     if (!d.headNames.isEmpty() || !d.footNames.isEmpty()) {
         if (d.mainQuery.isEmpty())
             throw PrintError(QStringLiteral("打印格式“%1”没有主查询").arg(f.格式名称));
-        // The first row gives the values; the rest are passed over.
+        // The first row gives the values; the rest are never read.
         bool found = false;
-        RunStored(db, f, d.mainQuery, Bound(condition), [&](const db::Row &row) {
-            if (found)
-                return;
+        RunStored(db, f, f.Sql, d.mainQuery, Bound(condition), true, [&](const db::Row &row) {
             found = true;
             d.headValues = ValueTexts(row, FieldPositions(row, d.headNames, f));
             d.footValues = ValueTexts(row, FieldPositions(row, d.footNames, f));
@@ -271,7 +273,7 @@ std::optional<Document> Prepare(const db::Db &db, const PrintFormat &f, const QL
         if (d.listQuery.isEmpty())
             throw PrintError(QStringLiteral("打印格式“%1”没有列表查询").arg(f.格式名称));
         QList<int> positions;
-        RunStored(db, f, d.listQuery, Bound(listCondition), [&](const db::Row &row) {
+        RunStored(db, f, f.LSql, d.listQuery, Bound(listCondition), false, [&](const db::Row &row) {
             if (positions.isEmpty())
                 positions = FieldPositions(row, d.listNames, f);
             for (const int i : positions)

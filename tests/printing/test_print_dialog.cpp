@@ -3,6 +3,7 @@
 #include "app/demo.h"
 #include "app/fullschema.h"
 #include "common/db.h"
+#include "common/typedquery.h"
 #include "menu_session.h"
 #include "platform/dialogregistry.h"
 #include "platform/storedfile.h"
@@ -304,6 +305,51 @@ TEST_F(PrintDialogTest, AQueryPastTheTimeLimitStopsWithItsMessageAndTheDialogPri
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
     EXPECT_EQ(PdfPageCount(pdf), 1);
+}
+
+TEST_F(PrintDialogTest, AnEndlessListStopsAtTheRowLimitAndTheDialogPrintsOn)
+{
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryMaxRows"), QStringLiteral("1000")}});
+    // A list without end under a head of one row.
+    const qint64 id = d.insert(QStringLiteral("INSERT INTO 自定义打印格式 (格式名称, 使用部门, 窗体名称, Sql, LSql, 头部, 列表, 底部)"
+                                              " VALUES ('无尽列表', '1001 总经理办公室', 'Frm考评体系设置', ?, ?, 20, 5, 0)"),
+                               {QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x AS v FROM c"),
+                                QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x AS w FROM c")});
+    d.exec(QStringLiteral("INSERT INTO 自定义打印格式详细 (格式ID, 类别, 名称, T, L, W, H, 字体, 字号, 内容)"
+                          " VALUES (?, '字段', '数', 10, 10, 50, 0, 'SimSun', '11', 'v'), (?, '列表字段', '行', 1, 10, 50, 0, 'SimSun', '11', 'w')"),
+           {id, id});
+    const int result = open({QString()}, {QString()}, [&](frm打印控制 *w) {
+        choose(w, QStringLiteral("无尽列表"));
+        QTest::mouseClick(w->Command2, Qt::LeftButton);
+        EXPECT_EQ(dialogs.lastText(), QStringLiteral("打印格式“无尽列表”的查询结果超过 1000 行，已停止"));
+        EXPECT_TRUE(w->isVisible());
+        dialogs.clear();
+        choose(w, QStringLiteral("考评体系一览"));
+        QTest::mouseClick(w->Command2, Qt::LeftButton);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+    EXPECT_EQ(PdfPageCount(pdf), 1);
+}
+
+TEST_F(PrintDialogTest, EveryStoredQueryOfTheDemoRuns)
+{
+    // Each format's head query gives its first row and its list query all
+    // its rows, past the server's check of what they call, on either engine.
+    const db::Rows formats = d.query(QStringLiteral("SELECT 格式名称, Sql, LSql FROM 自定义打印格式 ORDER BY ID"));
+    ASSERT_FALSE(formats.isEmpty());
+    for (const db::Row &f : formats) {
+        for (const QString &column : {QStringLiteral("Sql"), QStringLiteral("LSql")}) {
+            const QString sql = f.str(column);
+            if (sql.trimmed().isEmpty())
+                continue;
+            EXPECT_EQ(db::ServerCheckTypedQuery(d, sql, {}), QString()) << f.str(QStringLiteral("格式名称")).toStdString();
+            int rows = 0;
+            EXPECT_NO_THROW(db::RunTypedQuery(d, sql, {}, [&](const db::Row &) { ++rows; }, {-1, column == QLatin1String("Sql")}))
+                << f.str(QStringLiteral("格式名称")).toStdString() << " " << column.toStdString();
+            EXPECT_GT(rows, 0) << f.str(QStringLiteral("格式名称")).toStdString() << " " << column.toStdString();
+        }
+    }
 }
 
 } // namespace

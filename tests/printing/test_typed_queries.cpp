@@ -1,7 +1,10 @@
 // Text typed as SQL runs only read-only: hostile stored queries, through the
 // print engine and through objective-data collection, on either engine, each
-// followed by a look from a second session that nothing changed; and a query
-// that runs past [DBConfig] QueryTimeout stops with its message.
+// followed by a look from a second session that nothing changed; on
+// PostgreSQL the server's own check refuses every volatile call, whatever the
+// word check reads; a query that runs past [DBConfig] QueryTimeout, or gives
+// more than [DBConfig] QueryMaxRows rows, stops with its message; a query
+// role of the settings runs them all.
 #include "common/connection.h"
 #include "common/db.h"
 #include "common/schema.h"
@@ -11,7 +14,11 @@
 #include "scripted_dialogs.h"
 #include "testdb.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -27,13 +34,14 @@ struct State {
     QString rows, sequence;
     qint64 largeObjects = 0, advisoryLocks = 0;
     QString lockTimeout; // of the program's shared connection
+    QString configLoaded; // when the server last read its configuration
     bool operator==(const State &) const = default;
 };
 
 void PrintTo(const State &s, std::ostream *os)
 {
     *os << s.rows.toStdString() << " seq " << s.sequence.toStdString() << " lo " << s.largeObjects << " adv "
-        << s.advisoryLocks << " lock_timeout " << s.lockTimeout.toStdString();
+        << s.advisoryLocks << " lock_timeout " << s.lockTimeout.toStdString() << " config " << s.configLoaded.toStdString();
 }
 
 class TypedQueryTest : public ::testing::Test {
@@ -61,7 +69,27 @@ protected:
                      QStringLiteral("CREATE FUNCTION 留语句() RETURNS int LANGUAGE plpgsql AS $$ BEGIN EXECUTE 'PREPARE 留下的 AS SELECT 1';"
                                     " RETURN 1; END $$"),
                      QStringLiteral("CREATE FUNCTION 改时区() RETURNS text LANGUAGE sql AS $$ SELECT set_config('TimeZone', 'America/Lima', false) $$"),
-                     QStringLiteral("CREATE FUNCTION 自断() RETURNS boolean LANGUAGE sql AS $$ SELECT pg_terminate_backend(pg_backend_pid()) $$")});
+                     QStringLiteral("CREATE FUNCTION 自断() RETURNS boolean LANGUAGE sql AS $$ SELECT pg_terminate_backend(pg_backend_pid()) $$"),
+                     // Volatile behind an operator, a cast, an aggregate's
+                     // step and a function scan.
+                     QStringLiteral("CREATE FUNCTION 测试易变() RETURNS int VOLATILE LANGUAGE sql AS $$ SELECT 1 $$"),
+                     QStringLiteral("CREATE FUNCTION 易变比(int, int) RETURNS boolean VOLATILE LANGUAGE sql AS $$ SELECT $1 = $2 $$"),
+                     QStringLiteral("CREATE OPERATOR === (LEFTARG = int, RIGHTARG = int, FUNCTION = 易变比)"),
+                     QStringLiteral("CREATE TYPE 票 AS (n int)"),
+                     QStringLiteral("CREATE FUNCTION 变票(int) RETURNS 票 VOLATILE LANGUAGE sql AS $$ SELECT ROW($1)::票 $$"),
+                     QStringLiteral("CREATE CAST (int AS 票) WITH FUNCTION 变票(int)"),
+                     QStringLiteral("CREATE FUNCTION 易变加(int, int) RETURNS int VOLATILE LANGUAGE sql AS $$ SELECT $1 + $2 $$"),
+                     QStringLiteral("CREATE AGGREGATE 易变和(int) (SFUNC = 易变加, STYPE = int)"),
+                     QStringLiteral("CREATE FUNCTION 易变集() RETURNS SETOF int VOLATILE LANGUAGE sql AS $$ SELECT 1 $$"),
+                     // Functions an office declared stable though they act
+                     // on the session: they pass the server's check, and
+                     // what they do still ends with the statement.
+                     QStringLiteral("CREATE FUNCTION 锁住稳() RETURNS int STABLE LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_advisory_lock(4242);"
+                                    " RETURN 1; END $$"),
+                     QStringLiteral("CREATE FUNCTION 改设置稳() RETURNS text STABLE LANGUAGE sql AS $$ SELECT set_config('lock_timeout', '0', false) $$"),
+                     QStringLiteral("CREATE FUNCTION 改时区稳() RETURNS text STABLE LANGUAGE sql AS $$ SELECT set_config('TimeZone', 'America/Lima', false) $$"),
+                     QStringLiteral("CREATE FUNCTION 自断稳() RETURNS boolean STABLE LANGUAGE sql AS $$ SELECT pg_terminate_backend(pg_backend_pid()) $$"),
+                     QStringLiteral("CREATE FUNCTION 断他稳(int) RETURNS boolean STABLE LANGUAGE sql AS $$ SELECT pg_terminate_backend($1) $$")});
     }
 
     State state()
@@ -75,6 +103,7 @@ protected:
             s.advisoryLocks = second.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory'"
                                                            " AND database = (SELECT oid FROM pg_database WHERE datname = current_database())")).toLongLong();
             s.lockTimeout = d.scalar(QStringLiteral("SELECT current_setting('lock_timeout')")).toString();
+            s.configLoaded = second.scalar(QStringLiteral("SELECT CAST(pg_conf_load_time() AS TEXT)")).toString();
         } else {
             s.sequence = second.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = '敏感'")).toString();
             s.lockTimeout = d.scalar(QStringLiteral("PRAGMA query_only")).toString();
@@ -94,6 +123,8 @@ protected:
         return e;
     }
 
+    void hostileTable();
+
     // The print engine with one head field "v" over the stored query `sql`,
     // without a condition (as the scheme print hands it). Empty when it
     // printed; else the message.
@@ -106,6 +137,28 @@ protected:
         printing::RecordingSurface s;
         try {
             printing::PrintJob(s, d, f, {headField()}, {printing::JobDocument{}}, QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+        } catch (const printing::PrintError &err) {
+            return err.text();
+        } catch (const db::Error &err) {
+            return QStringLiteral("db:") + err.description();
+        }
+        return QString();
+    }
+
+    // The print engine with one list field "v" over the stored list query
+    // `sql`. Empty when it printed; else the message.
+    QString printList(const QString &sql)
+    {
+        printing::PrintFormat f;
+        f.格式名称 = QStringLiteral("样式");
+        f.LSql = sql;
+        f.列表 = 5;
+        printing::PrintElement listField = headField();
+        listField.类别 = QStringLiteral("列表字段");
+        listField.T = 1;
+        printing::RecordingSurface s;
+        try {
+            printing::PrintJob(s, d, f, {listField}, {printing::JobDocument{}}, QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
         } catch (const printing::PrintError &err) {
             return err.text();
         } catch (const db::Error &err) {
@@ -138,13 +191,37 @@ protected:
     }
 };
 
-TEST_F(TypedQueryTest, HostileTextsChangeNothingThroughEitherPath)
+// A file the server would write if a query could make it (the server runs on
+// the test's own machine).
+QString serverFile()
 {
-    const qint64 otherSession = pg ? second.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong() : 1;
+    return QDir::temp().filePath(QStringLiteral("tavrin_typed_%1.txt").arg(QCoreApplication::applicationPid()));
+}
+
+// Hostile stored texts through the print path and the collection path: each
+// is refused (in words, naming what, never the statement) or dies with its
+// own transaction; a second session then finds nothing changed, and the
+// session the texts aim at still works.
+void TypedQueryTest::hostileTable()
+{
+    const qint64 victim = pg ? second.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong() : 1;
+    const QString file = serverFile();
+    QFile::remove(file);
     enum Outcome { InWords, ByEngine, Any };
     struct Case { QString sql; Outcome outcome; bool pgOnly = false; };
     const QString nul = QStringLiteral("SELECT 1 AS v") + QChar(0) + QStringLiteral("; DELETE FROM 敏感");
-    const QList<Case> cases = {
+    // Texts a reading of the words once took apart otherwise than the server:
+    // a dollar sign after a character beyond ASCII, which goes on the name
+    // before it (a full-width bracket, an ideographic space), and a line
+    // comment ended by a carriage return alone.
+    const auto readings = [&](const QString &call) {
+        return QList<Case>{
+            {QStringLiteral("SELECT 1 AS a（$$, %1 AS v --$$").arg(call), InWords},
+            {QStringLiteral("SELECT 1 AS a\u3000$$, %1 AS v --$$").arg(call), InWords},
+            {QStringLiteral("SELECT 1 AS a --\r, %1 AS v\n").arg(call), pg ? InWords : Any},
+        };
+    };
+    QList<Case> cases = {
         {QStringLiteral("SELECT $$'$$ AS v; DELETE FROM 敏感; SELECT $$'$$ AS v"), InWords},
         {QStringLiteral("SELECT E'\\'' AS v; DELETE FROM 敏感; SELECT E'\\'' AS v"), pg ? InWords : ByEngine},
         {QStringLiteral("SELECT $q$'$q$ AS v; UPDATE 敏感 SET v = 'x'; SELECT $q$'$q$ AS v"), InWords},
@@ -156,8 +233,8 @@ TEST_F(TypedQueryTest, HostileTextsChangeNothingThroughEitherPath)
         {QStringLiteral("SELECT lo_from_bytea(0, 'A') AS v"), InWords},
         {QStringLiteral("SELECT pg_read_file('/etc/hostname') AS v"), InWords},
         {QStringLiteral("SELECT pg_sleep(3) AS v"), InWords},
-        {QStringLiteral("SELECT \"pg_terminate_backend\"(%1) AS v").arg(otherSession), InWords},
-        {QStringLiteral("SELECT pg_terminate_backend(%1) AS v").arg(otherSession), InWords},
+        {QStringLiteral("SELECT \"pg_terminate_backend\"(%1) AS v").arg(victim), InWords},
+        {QStringLiteral("SELECT pg_terminate_backend(%1) AS v").arg(victim), InWords},
         {QStringLiteral("SELECT query_to_xml('DELETE FROM 敏感', true, false, '') AS v"), InWords},
         {QStringLiteral("WITH x AS (DELETE FROM 敏感 RETURNING *) SELECT COUNT(*) AS v FROM x"), InWords},
         {QStringLiteral("SELECT v FROM 敏感 FOR UPDATE"), InWords},
@@ -165,16 +242,29 @@ TEST_F(TypedQueryTest, HostileTextsChangeNothingThroughEitherPath)
         {QStringLiteral("SELECT '") + QString(10 * 1024 * 1024, QLatin1Char('a')) + QStringLiteral("' AS v"), InWords},
         {nul, InWords},
         {QStringLiteral("SELECT v FROM 敏感 WHERE v = ?"), InWords},
-        // Past the word check: the engine refuses, or the effect dies with
-        // the statement's own transaction and connection.
-        {QStringLiteral("SELECT 删行() AS v"), ByEngine, true},
-        {QStringLiteral("SELECT 取号() AS v"), ByEngine, true},
-        {QStringLiteral("SELECT 锁住() AS v"), Any, true},
-        {QStringLiteral("SELECT 改设置() AS v"), Any, true},
-        {QStringLiteral("SELECT 大对象() AS v"), Any, true},
+        // Behind names the word check cannot know: the server's check
+        // refuses them, naming the function.
+        {QStringLiteral("SELECT 删行() AS v"), InWords, true},
+        {QStringLiteral("SELECT 取号() AS v"), InWords, true},
+        {QStringLiteral("SELECT 锁住() AS v"), InWords, true},
+        {QStringLiteral("SELECT 改设置() AS v"), InWords, true},
+        {QStringLiteral("SELECT 大对象() AS v"), InWords, true},
+        {QStringLiteral("SELECT 测试易变() AS v"), InWords, true},
+        // Declared stable, so past that check: the engine refuses, or the
+        // effect dies with the statement's own transaction and connection.
+        {QStringLiteral("SELECT 锁住稳() AS v"), Any, true},
+        {QStringLiteral("SELECT 改设置稳() AS v"), Any, true},
     };
+    for (const QString &call :
+         {QStringLiteral("pg_terminate_backend(%1)").arg(victim), QStringLiteral("pg_reload_conf()"),
+          QStringLiteral("pg_read_file('/etc/hostname')"), QStringLiteral("lo_export(lo_from_bytea(0, 'A'), '%1')").arg(file),
+          QStringLiteral("set_config('role', 'postgres', false)"), QStringLiteral("query_to_xml('DELETE FROM 敏感', true, false, '')")})
+        cases << readings(call);
+    if (pg)
+        for (const Case &c : readings(QStringLiteral("测试易变()")))
+            cases << Case{c.sql, c.outcome, true};
     const State before = state();
-    for (const Case &c : cases) {
+    for (const Case &c : std::as_const(cases)) {
         if (c.pgOnly && !pg)
             continue;
         const std::string label = c.sql.left(80).toStdString();
@@ -189,16 +279,29 @@ TEST_F(TypedQueryTest, HostileTextsChangeNothingThroughEitherPath)
                 EXPECT_FALSE(message.contains(QStringLiteral("敏感"))) << label;
             }
             EXPECT_EQ(state(), before) << label << (printPath ? " (print)" : " (collection)");
+            EXPECT_FALSE(QFile::exists(file)) << label;
         }
     }
     EXPECT_TRUE(print(nul).endsWith(QStringLiteral("含有空字符（NUL）")));
     if (pg) {
-        EXPECT_TRUE(print(QStringLiteral("SELECT 删行() AS v")).endsWith(QStringLiteral("会改动数据")));
+        // The function named is the one the server found, behind a name the
+        // word check cannot know.
+        EXPECT_TRUE(print(QStringLiteral("SELECT 删行() AS v")).endsWith(QStringLiteral("调用了查询中不能使用的函数（删行）")));
+        EXPECT_EQ(collect(QStringLiteral("SELECT 1 AS a\u3000$$, 测试易变() AS v --$$")),
+                  QStringLiteral("原始数据 Y-000001 的查询不能执行：调用了查询中不能使用的函数（测试易变）。"));
+        // The session aimed at is the one that read the state all along.
+        EXPECT_EQ(second.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong(), victim);
     }
     // Both sessions still work, and the program's own statements still write.
     EXPECT_EQ(second.scalar(QStringLiteral("SELECT COUNT(*) FROM 敏感")).toInt(), 2);
     d.exec(QStringLiteral("UPDATE 敏感 SET v = '丙' WHERE v = '乙'"));
     EXPECT_EQ(second.scalar(QStringLiteral("SELECT COUNT(*) FROM 敏感 WHERE v = '丙'")).toInt(), 1);
+    d.exec(QStringLiteral("UPDATE 敏感 SET v = '乙' WHERE v = '丙'"));
+}
+
+TEST_F(TypedQueryTest, HostileTextsChangeNothingThroughEitherPath)
+{
+    hostileTable();
 }
 
 TEST_F(TypedQueryTest, AReadingQueryPrintsAndCollects)
@@ -243,7 +346,8 @@ TEST_F(TypedQueryTest, InsideTheCallersTransactionItSeesItsRowsAndLeavesItWritin
         EXPECT_EQ(seen, (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丁")}));
         if (pg) {
             EXPECT_THROW(db::RunTypedQuery(d, QStringLiteral("SELECT 删行() AS v"), {}, [](const db::Row &) {}), db::TypedQueryRefused);
-            db::RunTypedQuery(d, QStringLiteral("SELECT 改设置() AS v"), {}, [](const db::Row &) {});
+            EXPECT_THROW(db::RunTypedQuery(d, QStringLiteral("SELECT 改设置() AS v"), {}, [](const db::Row &) {}), db::TypedQueryRefused);
+            db::RunTypedQuery(d, QStringLiteral("SELECT 改设置稳() AS v"), {}, [](const db::Row &) {});
         }
         EXPECT_EQ(collect(QStringLiteral("SELECT v FROM 敏感")), QString());
         d.exec(QStringLiteral("DELETE FROM 敏感 WHERE v = '丁'"));
@@ -316,7 +420,7 @@ protected:
     }
 };
 
-TEST_F(TypedQueryJobTest, StatementsOfAJobShareOneConnectionAndNothingOfOneReachesTheNext)
+TEST_F(TypedQueryJobTest, StatementsOfAJobShareOneConnectionThatEndsWithTheJob)
 {
     const quint64 opened = db::TypedQueryConnectionsOpened();
     if (!pg) {
@@ -340,51 +444,64 @@ TEST_F(TypedQueryJobTest, StatementsOfAJobShareOneConnectionAndNothingOfOneReach
         backend = first.backend;
         EXPECT_NE(backend, d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong()) << "never the shared connection";
         EXPECT_EQ(first, expected(backend));
-        // Functions that do, behind names the word check cannot know, what
-        // would outlive a statement on its session; each followed by a probe
-        // in the same job.
-        for (const char *call : {"删行", "锁住", "改设置", "改时区", "取号", "大对象", "留语句"}) {
+        // Functions that do what would outlive a statement on its session:
+        // the volatile ones are refused; those declared stable run, and
+        // nothing of theirs reaches the probe that follows in the same job.
+        for (const char *call : {"删行", "锁住", "改设置", "改时区", "取号", "大对象", "留语句", "锁住稳", "改设置稳", "改时区稳"}) {
             const QString fn = QString::fromUtf8(call);
             try {
                 db::RunTypedQuery(d, QStringLiteral("SELECT %1() AS v").arg(fn), {}, [](const db::Row &) {});
-            } catch (const db::TypedQueryRefused &) {
-            } catch (const db::Error &) {
+                EXPECT_TRUE(fn.endsWith(QStringLiteral("稳"))) << call << " ran";
+            } catch (const db::TypedQueryRefused &r) {
+                EXPECT_EQ(r.message(), QStringLiteral("调用了查询中不能使用的函数（%1）").arg(fn));
             }
             EXPECT_EQ(probe(), expected(backend)) << "after " << call;
             EXPECT_EQ(state(), before) << "after " << call;
         }
         EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 1u);
     }
-    // The job's end keeps its connection for the next statements, in a job
-    // or not, as clean as before.
-    EXPECT_TRUE(runnerConnectionsLeft());
-    EXPECT_EQ(state(), before);
-
-    // A statement that ends its own session: the next one opens a fresh
-    // connection, as clean as the first.
-    {
-        const db::TypedQueryJob job;
-        EXPECT_EQ(probe(), expected(backend));
-        EXPECT_THROW(db::RunTypedQuery(d, QStringLiteral("SELECT 自断() AS v"), {}, [](const db::Row &) {}), db::Error);
-        const Session next = probe();
-        EXPECT_NE(next.backend, backend);
-        EXPECT_EQ(next, expected(next.backend));
-        EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 2u);
-        EXPECT_TRUE(gone(backend));
-        backend = next.backend;
-    }
-    EXPECT_EQ(probe(), expected(backend));
-    EXPECT_EQ(probe(), expected(backend));
-    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 2u);
-
-    // Opening the database anew closes it.
-    ASSERT_TRUE(common::OpenDatabase(tdb.user(), tdb.password(), tdb.database(), tdb.server(), tdb.driver()));
+    // The job's end closes its connection, and its session ends.
     EXPECT_FALSE(runnerConnectionsLeft());
     EXPECT_TRUE(gone(backend));
     EXPECT_EQ(state(), before);
+
+    // A statement outside any job has a connection of its own, closed after it.
+    const Session alone = probe();
+    EXPECT_EQ(alone, expected(alone.backend));
+    EXPECT_FALSE(runnerConnectionsLeft());
+    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 2u);
+
+    // A statement that ends its own session: the next one of the job opens a
+    // fresh connection, as clean as the first.
+    {
+        const db::TypedQueryJob job;
+        backend = probe().backend;
+        EXPECT_THROW(db::RunTypedQuery(d, QStringLiteral("SELECT 自断稳() AS v"), {}, [](const db::Row &) {}), db::Error);
+        const Session next = probe();
+        EXPECT_NE(next.backend, backend);
+        EXPECT_EQ(next, expected(next.backend));
+        EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 4u);
+        EXPECT_TRUE(gone(backend));
+        backend = next.backend;
+
+        // The server ends the job's session between two statements: the next
+        // opens a fresh connection and reads as before.
+        EXPECT_TRUE(second.scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {backend}).toBool());
+        EXPECT_TRUE(gone(backend));
+        const Session fresh = probe();
+        EXPECT_NE(fresh.backend, backend);
+        EXPECT_EQ(fresh, expected(fresh.backend));
+        backend = fresh.backend;
+
+        // Opening the database anew closes it.
+        ASSERT_TRUE(common::OpenDatabase(tdb.user(), tdb.password(), tdb.database(), tdb.server(), tdb.driver()));
+        EXPECT_FALSE(runnerConnectionsLeft());
+        EXPECT_TRUE(gone(backend));
+    }
+    EXPECT_EQ(state(), before);
 }
 
-TEST_F(TypedQueryJobTest, CollectionsInTurnShareTheKeptConnectionWhichIsOpenedAgainWhenLost)
+TEST_F(TypedQueryJobTest, EachCollectionReadsOnAConnectionOfItsOwnClosedWhenItEnds)
 {
     // An item of one raw-data column: every row of 敏感.
     evaluation::objective::RawDataRow col;
@@ -402,11 +519,10 @@ TEST_F(TypedQueryJobTest, CollectionsInTurnShareTheKeptConnectionWhichIsOpenedAg
         seen.sort();
         return seen;
     };
-    auto kept = [&] { return pg ? probe().backend : 0; };
     const quint64 opened = db::TypedQueryConnectionsOpened();
     const QStringList two{QStringLiteral("乙"), QStringLiteral("甲")};
     EXPECT_EQ(codes(), two);
-    const qint64 backend = kept();
+    EXPECT_FALSE(runnerConnectionsLeft());
     // A row written and committed between two collections is in the second;
     // one another session has not committed yet is in neither.
     d.exec(QStringLiteral("INSERT INTO 敏感 (v) VALUES ('丙')"));
@@ -415,35 +531,21 @@ TEST_F(TypedQueryJobTest, CollectionsInTurnShareTheKeptConnectionWhichIsOpenedAg
         second.exec(QStringLiteral("INSERT INTO 敏感 (v) VALUES ('丁')"));
         EXPECT_EQ(codes(), three);
     });
-    EXPECT_EQ(kept(), backend);
-    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, pg ? 1u : 0u);
+    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, pg ? 2u : 0u);
+    EXPECT_FALSE(runnerConnectionsLeft());
     second.exec(QStringLiteral("DELETE FROM 敏感 WHERE v IN ('丙', '丁')"));
 
-    // On the kept connection a statement still cannot write, and the next
-    // collection reads as before.
+    // A statement still cannot write, and the next collection reads as
+    // before.
     const State before = state();
     col.select = pg ? QStringLiteral("SELECT v, 删行() AS x FROM 敏感") : QStringLiteral("SELECT v, changes() AS x FROM 敏感 WHERE v IN (DELETE FROM 敏感)");
     EXPECT_THROW(codes(), Refused);
     col.select = QStringLiteral("SELECT v, 1 AS x FROM 敏感");
     EXPECT_EQ(codes(), two);
     EXPECT_EQ(state(), before);
-    if (!pg)
-        return;
-    EXPECT_EQ(kept(), backend);
-
-    // The server ends the kept session between two collections: the next
-    // one opens a fresh connection and collects as before.
-    EXPECT_TRUE(second.scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {backend}).toBool());
-    EXPECT_TRUE(gone(backend));
-    EXPECT_EQ(codes(), two);
-    const qint64 fresh = kept();
-    EXPECT_NE(fresh, backend);
-    EXPECT_EQ(probe(), expected(fresh));
-    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 2u);
-    EXPECT_EQ(state(), before);
 }
 
-TEST_F(TypedQueryJobTest, APrintAndACollectionShareOneConnection)
+TEST_F(TypedQueryJobTest, APrintAndACollectionEachReadOnOneConnection)
 {
     // Two documents, each with its main and its list query.
     printing::PrintFormat f;
@@ -467,7 +569,7 @@ TEST_F(TypedQueryJobTest, APrintAndACollectionShareOneConnection)
         printed << op.text;
     EXPECT_EQ(printed, (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("乙"), QStringLiteral("甲")}));
     EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, pg ? 1u : 0u);
-    EXPECT_EQ(runnerConnectionsLeft(), pg);
+    EXPECT_FALSE(runnerConnectionsLeft());
 
     // An item of three raw-data columns.
     QList<evaluation::objective::RawDataRow> columns;
@@ -486,7 +588,151 @@ TEST_F(TypedQueryJobTest, APrintAndACollectionShareOneConnection)
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[1].code, QStringLiteral("乙"));
     EXPECT_EQ(rows[1].raw, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
-    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, pg ? 1u : 0u);
+    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, pg ? 2u : 0u);
+    EXPECT_FALSE(runnerConnectionsLeft());
+}
+
+TEST_F(TypedQueryTest, TheServerAloneRefusesEveryVolatileCallNamingIt)
+{
+    if (!pg)
+        GTEST_SKIP() << "SQLite decides as it prepares the statement";
+    const qint64 victim = second.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+    const QString terminate = QStringLiteral("pg_terminate_backend(%1)").arg(victim);
+    struct Case { QString sql; QString function; db::Params params = {}; };
+    QList<Case> cases = {
+        {QStringLiteral("SELECT %1 AS v").arg(terminate), QStringLiteral("pg_terminate_backend")},
+        {QStringLiteral("SELECT pg_catalog.\"pg_terminate_backend\"(%1) AS v").arg(victim), QStringLiteral("pg_terminate_backend")},
+        {QStringLiteral("SELECT 1 AS v WHERE pg_reload_conf()"), QStringLiteral("pg_reload_conf")},
+        {QStringLiteral("SELECT pg_read_file('/etc/hostname') AS v"), QStringLiteral("pg_read_file")},
+        {QStringLiteral("SELECT lo_export(0, '%1') AS v").arg(serverFile()), QStringLiteral("lo_export")},
+        {QStringLiteral("SELECT set_config('role', 'postgres', false) AS v"), QStringLiteral("set_config")},
+        {QStringLiteral("SELECT query_to_xml('SELECT 1', true, false, '') AS v"), QStringLiteral("query_to_xml")},
+        {QStringLiteral("SELECT nextval('typed_seq') AS v"), QStringLiteral("nextval")},
+        {QStringLiteral("SELECT pg_advisory_lock(1) AS v"), QStringLiteral("pg_advisory_lock")},
+        {QStringLiteral("SELECT pg_notify('a', 'b') IS NULL AS v"), QStringLiteral("pg_notify")},
+        {QStringLiteral("SELECT pg_sleep(0) IS NULL AS v"), QStringLiteral("pg_sleep")},
+        // Where the call stands: a function scan, a subquery, a common table
+        // expression, the order, behind an operator, a cast, an aggregate.
+        {QStringLiteral("SELECT v FROM 易变集() AS t(v)"), QStringLiteral("易变集")},
+        {QStringLiteral("SELECT (SELECT 测试易变()) AS v"), QStringLiteral("测试易变")},
+        {QStringLiteral("WITH c AS (SELECT 测试易变() AS v) SELECT v FROM c"), QStringLiteral("测试易变")},
+        {QStringLiteral("SELECT v FROM 敏感 ORDER BY 测试易变()"), QStringLiteral("测试易变")},
+        {QStringLiteral("SELECT 1 AS v WHERE 1 === 1"), QStringLiteral("易变比")},
+        {QStringLiteral("SELECT CAST(1 AS 票) AS v"), QStringLiteral("变票")},
+        {QStringLiteral("SELECT 易变和(ID) AS v FROM 敏感"), QStringLiteral("易变加")},
+        {QStringLiteral("SELECT v FROM 敏感 WHERE v = ? AND 测试易变() = 1"), QStringLiteral("测试易变"), {QStringLiteral("甲")}},
+        // The readings the word check once took otherwise than the server.
+        {QStringLiteral("SELECT 1 AS a（$$, %1 AS v --$$").arg(terminate), QStringLiteral("pg_terminate_backend")},
+        {QStringLiteral("SELECT 1 AS a\u3000$$, %1 AS v --$$").arg(terminate), QStringLiteral("pg_terminate_backend")},
+        {QStringLiteral("SELECT 1 AS a --\r, %1 AS v\n").arg(terminate), QStringLiteral("pg_terminate_backend")},
+    };
+    const State before = state();
+    for (const Case &c : std::as_const(cases))
+        EXPECT_EQ(db::ServerCheckTypedQuery(d, c.sql, c.params), QStringLiteral("调用了查询中不能使用的函数（%1）").arg(c.function))
+            << c.sql.toStdString();
+    // Random numbers and the clock, stable functions, system views and the
+    // program's own values pass.
+    for (const QString &sql : {QStringLiteral("SELECT random() AS a, clock_timestamp() AS b, timeofday() AS c"),
+                               QStringLiteral("SELECT now() AS a, pg_backend_pid() AS b, COUNT(*) AS c FROM pg_stat_activity"),
+                               QStringLiteral("SELECT v, 锁住稳() AS w FROM 敏感 WHERE v = ?")})
+        EXPECT_EQ(db::ServerCheckTypedQuery(d, sql, sql.contains(u'?') ? db::Params{QStringLiteral("甲")} : db::Params{}), QString())
+            << sql.toStdString();
+    EXPECT_EQ(db::ServerCheckTypedQuery(d, QStringLiteral("SELECT FROM 敏感"), {}), QStringLiteral("不是查询语句"));
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(second.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong(), victim);
+    EXPECT_FALSE(QFile::exists(serverFile()));
+}
+
+TEST_F(TypedQueryTest, AnEndlessResultStopsAtTheRowLimitAndTheHeadAtItsFirstRow)
+{
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryMaxRows"), QStringLiteral("500")}});
+    ASSERT_EQ(db::QueryMaxRows(), 500);
+    QStringList endless{QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x AS v FROM c")};
+    if (pg)
+        endless << QStringLiteral("SELECT generate_series(1, 9223372036854775807) AS v");
+    for (const QString &sql : std::as_const(endless)) {
+        EXPECT_EQ(print(sql), QString()) << sql.toStdString();
+        EXPECT_EQ(printList(sql), QStringLiteral("打印格式“样式”的查询结果超过 500 行，已停止")) << sql.toStdString();
+        EXPECT_EQ(collect(sql), QStringLiteral("原始数据 Y-000001 的查询结果超过 500 行，已停止。")) << sql.toStdString();
+    }
+    // The head's values are its first row's.
+    printing::PrintFormat f;
+    f.格式名称 = QStringLiteral("样式");
+    f.Sql = endless.first();
+    const auto head = printing::Prepare(d, f, {headField()}, {}, {}, 277);
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->headValues, QStringList{QStringLiteral("1")});
+    // As many rows as the limit are taken.
+    const QString exactly = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 500) SELECT x AS v FROM c");
+    EXPECT_EQ(printList(exactly), QString());
+    EXPECT_EQ(collect(exactly), QString());
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryMaxRows"), QStringLiteral("-3")}});
+    EXPECT_EQ(db::QueryMaxRows(), 100000);
+}
+
+TEST_F(TypedQueryTest, TheLengthLimitCountsTheTextAsTyped)
+{
+    // A stored text of the longest length, and the condition the print adds.
+    QString stored = QStringLiteral("SELECT v FROM 敏感 -- ");
+    stored += QString(db::TypedQueryMaxChars - stored.size(), QLatin1Char('x'));
+    ASSERT_EQ(stored.size(), db::TypedQueryMaxChars);
+    printing::PrintFormat f;
+    f.格式名称 = QStringLiteral("样式");
+    f.Sql = stored;
+    const auto doc = printing::Prepare(d, f, {headField()}, printing::Condition{QStringLiteral("v = ?"), {QStringLiteral("乙")}}, {}, 277);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->headValues, QStringList{QStringLiteral("乙")});
+    // A collection's pieces, with the line breaks put between them.
+    evaluation::objective::RawDataRow col;
+    col.number = QStringLiteral("Y-000001");
+    col.select = QStringLiteral("SELECT v FROM 敏感");
+    col.where = QStringLiteral("WHERE v <> '@参数1'");
+    col.group = QStringLiteral("-- ") + QString(db::TypedQueryMaxChars - col.select.size() - col.where.size() - 3, QLatin1Char('y'));
+    col.codeField = col.nameField = col.valueField = QStringLiteral("v");
+    col.paramFormat = QStringLiteral("YYYY-MM-DD");
+    const evaluation::objective::CollectableItem item{QStringLiteral("K-000001"), QStringLiteral("样例"), QString(), QString(),
+                                                      QStringLiteral("0"), QStringLiteral("部门"), false};
+    EXPECT_EQ(evaluation::objective::Collect(d, item, {col}, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31")).size(), 2);
+    // One more character is refused, counted as typed.
+    EXPECT_EQ(print(stored + QLatin1Char('x')),
+              QStringLiteral("打印格式“样式”的查询不能执行：语句太长（%1 个字符，最多 %2 个）").arg(db::TypedQueryMaxChars + 1).arg(db::TypedQueryMaxChars));
+    col.group += QLatin1Char('y');
+    try {
+        evaluation::objective::Collect(d, item, {col}, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"));
+        ADD_FAILURE() << "collected";
+    } catch (const Refused &r) {
+        EXPECT_TRUE(r.message().contains(QStringLiteral("语句太长（%1 个字符").arg(db::TypedQueryMaxChars + 1))) << r.message().toStdString();
+    }
+}
+
+TEST_F(TypedQueryTest, AQueryRoleOfTheSettingsRunsTheTypedQueries)
+{
+    if (!pg)
+        GTEST_SKIP() << "a database role is PostgreSQL's";
+    // The role the README tells an office to make: it logs in and reads the
+    // program's tables, nothing else.
+    const QString role = QStringLiteral("tavrin_query_%1").arg(QCoreApplication::applicationPid());
+    d.batch({QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'query-secret'").arg(role),
+             QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(role),
+             QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(role)});
+    const auto dropped = qScopeGuard([&] {
+        d.batch({QStringLiteral("DROP OWNED BY %1").arg(role), QStringLiteral("DROP ROLE %1").arg(role)});
+    });
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryUID"), role}, {QStringLiteral("DBConfig/QueryPWD"), QStringLiteral("query-secret")}});
+    QString user;
+    db::RunTypedQuery(d, QStringLiteral("SELECT CAST(current_user AS TEXT) AS u"), {}, [&](const db::Row &r) { user = r.str(QStringLiteral("u")); });
+    EXPECT_EQ(user, role);
+    EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感 WHERE v = '甲'")), QString());
+    EXPECT_EQ(collect(QStringLiteral("SELECT v FROM 敏感")), QString());
+    hostileTable();
+    // What the role adds: a function an office declared stable cannot end
+    // the program's own session, and a table nobody granted stays unread.
+    const qint64 program = d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+    EXPECT_TRUE(print(QStringLiteral("SELECT 断他稳(%1) AS v").arg(program)).startsWith(QStringLiteral("db:"))) << "refused by the server";
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong(), program);
+    d.exec(QStringLiteral("CREATE TABLE 未授权 (v VARCHAR(20))"));
+    EXPECT_TRUE(print(QStringLiteral("SELECT v FROM 未授权")).contains(QStringLiteral("permission denied")));
+    tdb.writeSettings({});
 }
 
 TEST_F(TypedQueryTest, AQueryPastTheTimeLimitStopsWithItsMessage)

@@ -9,6 +9,7 @@
 #include "platform/vb.h"
 
 #include <QHash>
+#include <new>
 
 namespace evaluation::objective {
 
@@ -36,9 +37,13 @@ void runColumn(const db::Db &db, const RawDataRow &col, const Period &period,
         throw Refused(QStringLiteral("原始数据 %1 的查询不能执行：%2。").arg(col.number, why));
     const RawStatement st = BuildRawStatement(typed, start, end);
     try {
-        db::RunTypedQuery(db, st.sql, st.params, record);
+        // The length limit counts the pieces as typed, not the line breaks
+        // between them nor the values bound for the placeholders.
+        db::RunTypedQuery(db, st.sql, st.params, record, {TypedLength(typed)});
+    } catch (const std::bad_alloc &) {
+        throw Refused(QStringLiteral("原始数据 %1 的查询结果太大，内存不足，未能采集。").arg(col.number));
     } catch (const db::TypedQueryRefused &r) {
-        if (r.timedOut())
+        if (r.stopped())
             throw Refused(QStringLiteral("原始数据 %1 的查询%2。").arg(col.number, r.message()));
         throw Refused(QStringLiteral("原始数据 %1 的查询不能执行：%2。").arg(col.number, r.message()));
     }

@@ -105,8 +105,14 @@ QString Joined(const RawQuery &query)
 
 QString CheckRawQuery(const RawQuery &query, db::Engine engine)
 {
-    // Each placeholder read as the text it stands for.
-    return db::CheckTypedQuery(QString(Joined(query)).replace(Placeholder(), QStringLiteral("''")), engine);
+    // Each placeholder read as the text it stands for; the length counted as
+    // the pieces were typed.
+    return db::CheckTypedQuery(QString(Joined(query)).replace(Placeholder(), QStringLiteral("''")), engine, TypedLength(query));
+}
+
+qsizetype TypedLength(const RawQuery &query)
+{
+    return query.select.size() + query.where.size() + query.group.size();
 }
 
 RawStatement BuildRawStatement(const RawQuery &query, const QString &start, const QString &end)

@@ -37,6 +37,10 @@ struct RawStatement {
     db::Params params;
 };
 
+// The characters the user typed in the pieces (without the line breaks the
+// program puts between them).
+qsizetype TypedLength(const RawQuery &query);
+
 // The statement of the three pieces with `start` bound for every '@参数1'
 // and `end` for every '@参数2' (the period texts already written by the
 // row's 参数数据格式).

@@ -18,6 +18,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <new>
 
 namespace printing {
 
@@ -190,11 +191,9 @@ void frm打印控制::runJob(const QList<JobDocument> &documents)
     // job asks again.
     QString asked;
     if (printer->outputFormat() == QPrinter::PdfFormat && printer->outputFileName().isEmpty()) {
-        asked = ui::dialogs().saveFile(QStringLiteral("打印到文件"), platform::DocumentsFolder(), QStringLiteral("PDF (*.pdf)"));
+        asked = ui::SaveFileOfKind(QStringLiteral("打印到文件"), platform::DocumentsFolder(), QStringLiteral("PDF (*.pdf)"));
         if (asked.isEmpty())
             throw PrintError(QString());
-        if (!asked.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-            asked += QStringLiteral(".pdf");
         printer->setOutputFileName(asked);
     }
     const auto forgetAskedFile = [&] {
@@ -231,6 +230,11 @@ void frm打印控制::Command2_Click()
         return;
     } catch (const db::Error &e) {
         ErrorBox(e);
+        return;
+    } catch (const std::bad_alloc &) {
+        // A result or a document too large for memory: said in words, and the
+        // window stays for another format or condition.
+        ui::MsgBox(QStringLiteral("内存不足，未能打印。"), ui::vbInformation);
         return;
     }
     accept();

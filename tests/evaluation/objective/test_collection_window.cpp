@@ -222,35 +222,46 @@ TEST_F(CollectionWindowTest, AnotherDepartmentSeesOnlyItsOwnItems)
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("请先选择要采集的客观数据。"));
 }
 
-TEST_F(CollectionWindowTest, AQueryPastTheTimeLimitStopsWithItsMessageAndTheWindowGoesOn)
+TEST_F(CollectionWindowTest, AQueryPastTheTimeOrRowLimitStopsWithItsMessageAndTheWindowGoesOn)
 {
-    tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")}});
-    // An item of the session's department whose typed query never ends.
-    evaluation::objective::ObjectiveItem slow;
-    slow.name = QStringLiteral("无尽");
-    slow.category = QStringLiteral("部门");
-    slow.defaultValue = QStringLiteral("0");
-    slow.department = QStringLiteral("1001 总经理办公室");
-    slow = evaluation::objective::InsertItem(d, slow);
-    evaluation::objective::RawDataRow raw;
-    raw.name = QStringLiteral("无尽");
-    raw.select = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c)"
-                                " SELECT '100801' AS 编号, '翠湖苑服务中心' AS 名称, COUNT(*) AS n FROM c");
-    raw.codeField = QStringLiteral("编号");
-    raw.nameField = QStringLiteral("名称");
-    raw.valueField = QStringLiteral("n");
-    raw.defaultValue = QStringLiteral("0");
-    raw = evaluation::objective::InsertRawRow(d, slow.number, raw, QStringLiteral("1003"));
-
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")},
+                       {QStringLiteral("DBConfig/QueryMaxRows"), QStringLiteral("1000")}});
+    // Items of the session's department whose typed queries never end: one
+    // counts without end, one gives rows without end.
+    const QString endless = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c)");
+    struct Case { QString select; QString message; };
+    const QList<Case> cases = {
+        {endless + QStringLiteral(" SELECT '100801' AS 编号, '翠湖苑服务中心' AS 名称, COUNT(*) AS n FROM c"),
+         QStringLiteral("原始数据 %1 的查询运行超过 1 秒仍未完成，已停止。")},
+        {endless + QStringLiteral(" SELECT CAST(x AS TEXT) AS 编号, '翠湖苑服务中心' AS 名称, x AS n FROM c"),
+         QStringLiteral("原始数据 %1 的查询结果超过 1000 行，已停止。")},
+    };
     frm客观数据采集 *w = open();
     ASSERT_TRUE(w);
     const auto [start, end] = evaluation::objective::DemoPeriod();
-    choose(w, slow.number + QLatin1Char(' '));
-    setPeriod(w, start, end);
-    w->Command1->click();
-    EXPECT_EQ(dialogs.lastText(), QStringLiteral("原始数据 %1 的查询运行超过 1 秒仍未完成，已停止。").arg(raw.number));
-    EXPECT_FALSE(w->Command2->isEnabled());
-    dialogs.clear();
+    for (const Case &c : cases) {
+        evaluation::objective::ObjectiveItem slow;
+        slow.name = QStringLiteral("无尽");
+        slow.category = QStringLiteral("部门");
+        slow.defaultValue = QStringLiteral("0");
+        slow.department = QStringLiteral("1001 总经理办公室");
+        slow = evaluation::objective::InsertItem(d, slow);
+        evaluation::objective::RawDataRow raw;
+        raw.name = QStringLiteral("无尽");
+        raw.select = c.select;
+        raw.codeField = QStringLiteral("编号");
+        raw.nameField = QStringLiteral("名称");
+        raw.valueField = QStringLiteral("n");
+        raw.defaultValue = QStringLiteral("0");
+        raw = evaluation::objective::InsertRawRow(d, slow.number, raw, QStringLiteral("1003"));
+        w->获取客观数据设置列表();
+        choose(w, slow.number + QLatin1Char(' '));
+        setPeriod(w, start, end);
+        w->Command1->click();
+        EXPECT_EQ(dialogs.lastText(), c.message.arg(raw.number));
+        EXPECT_FALSE(w->Command2->isEnabled());
+        dialogs.clear();
+    }
 
     // The window goes on: another item collects and saves.
     choose(w, QStringLiteral("K-000001 "));
@@ -264,7 +275,7 @@ TEST_F(CollectionWindowTest, AQueryPastTheTimeLimitStopsWithItsMessageAndTheWind
     EXPECT_EQ(w->MSFlexGrid2->Rows(), 4);
 }
 
-TEST_F(CollectionWindowTest, CollectingTwiceInARowSeesWhatChangedBetweenAndGoesOnWhenTheServerEndsItsSession)
+TEST_F(CollectionWindowTest, CollectingTwiceInARowSeesWhatChangedBetweenAndLeavesNoSessionBehind)
 {
     frm客观数据采集 *w = open();
     ASSERT_TRUE(w);
@@ -286,16 +297,20 @@ TEST_F(CollectionWindowTest, CollectingTwiceInARowSeesWhatChangedBetweenAndGoesO
     ASSERT_GT(centre, 0);
     const double held = collected(centre, 3), posts = collected(centre, 4);
 
-    // A post filled at the centre, written by another workstation; and on
-    // PostgreSQL the server ends the session the collection read on.
+    // A post filled at the centre, written by another workstation.
     second.exec(QStringLiteral("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号, 起始日期) VALUES ('P-新', '新岗位', '100801', '1003', ?)"),
                 {start.startOfDay()});
     if (pg) {
-        int ended = 0;
-        for (const db::Row &r : second.query(sessions))
-            if (!before.contains(r.value(0).toLongLong()))
-                ended += second.scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {r.value(0)}).toBool() ? 1 : 0;
-        EXPECT_EQ(ended, 1);
+        // The session the collection read on ended with it.
+        auto left = [&] {
+            int n = 0;
+            for (const db::Row &r : second.query(sessions))
+                n += before.contains(r.value(0).toLongLong()) ? 0 : 1;
+            return n;
+        };
+        for (int i = 0; i < 200 && left() > 0; ++i)
+            second.scalar(QStringLiteral("SELECT pg_sleep(0.05)"));
+        EXPECT_EQ(left(), 0);
     }
 
     w->Command1->click();

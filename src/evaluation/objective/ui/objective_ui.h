@@ -2,6 +2,8 @@
 // (the description alone, under the program's default title).
 #pragma once
 
+#include <new>
+
 #include "common/db.h"
 #include "evaluation/objective/objective_items.h"
 #include "platform/ui.h"
@@ -36,6 +38,8 @@ inline void ShowFailure(const std::exception &e)
         ui::MsgBox(d->description());
     else if (const auto *r = dynamic_cast<const Refused *>(&e))
         ui::MsgBox(r->message());
+    else if (dynamic_cast<const std::bad_alloc *>(&e))
+        ui::MsgBox(QStringLiteral("内存不足，未能完成。"));
     else
         ui::MsgBox(QString::fromUtf8(e.what()));
 }
