@@ -63,16 +63,37 @@ bool RoutingBatch::执行SQL(const db::Db &db) const
     return RunRoutingTransaction(db, [&] { runIn(db); });
 }
 
-QString RoutingErrorText(const std::exception &e)
+namespace {
+QString descriptionOf(const std::exception &e)
+{
+    if (const auto *dbe = dynamic_cast<const db::Error *>(&e))
+        return dbe->description();
+    return QString::fromUtf8(e.what());
+}
+
+QString numberedText(const std::exception &e)
 {
     if (const auto *dbe = dynamic_cast<const db::Error *>(&e))
         return dbe->number() + QStringLiteral("|") + dbe->description();
     return QStringLiteral("0|") + QString::fromUtf8(e.what());
 }
+} // namespace
+
+QString RoutingErrorText(const std::exception &e)
+{
+    return db::ErrorBoxText(descriptionOf(e), numberedText(e));
+}
 
 QString BatchFailureText(const std::exception &e)
 {
-    return RoutingErrorText(e) + QStringLiteral("\r\n") + QStringLiteral("请重新按[同意]或[确定]按钮");
+    return db::ErrorBoxText(descriptionOf(e), numberedText(e) + QStringLiteral("\r\n") + QStringLiteral("请重新按[同意]或[确定]按钮"));
+}
+
+void ShowRoutingFailure(const QString &text)
+{
+    // A lock wait's sentence carries the information icon, as the program's
+    // other lock-wait boxes do; a numbered failure shows as it always has.
+    ui::MsgBox(text, text == db::LockWaitText() ? ui::vbOKOnly | ui::vbInformation : ui::vbOKOnly);
 }
 
 bool RunRoutingTransaction(const db::Db &db, const std::function<void()> &fn,
@@ -82,7 +103,7 @@ bool RunRoutingTransaction(const db::Db &db, const std::function<void()> &fn,
         db.transaction(fn);
         return true;
     } catch (const std::exception &e) {
-        ui::MsgBox(failureText ? failureText(e) : RoutingErrorText(e), ui::vbOKOnly);
+        ShowRoutingFailure(failureText ? failureText(e) : RoutingErrorText(e));
         return false;
     }
 }

@@ -43,9 +43,9 @@ public:
     void runIn(const db::Db &db) const;
 
     // 执行SQL: runs the batch in one transaction. True when committed; on a
-    // failure the transaction is rolled back, the failure is shown (number,
-    // "|", description, a line break and "请重新按[同意]或[确定]按钮") and the
-    // answer is false. The batch keeps its statements.
+    // failure the transaction is rolled back, the failure is shown
+    // (BatchFailureText) and the answer is false. The batch keeps its
+    // statements.
     bool 执行SQL(const db::Db &db) const;
     bool run(const db::Db &db) const { return 执行SQL(db); }
 
@@ -59,10 +59,15 @@ private:
     QList<Slot> m_slots;
 };
 
-// The text shown for a failed routing action: number "|" description.
+// The text shown for a failed routing action: number "|" description; a
+// lock wait (db::LockWaitText) says its sentence alone.
 QString RoutingErrorText(const std::exception &e);
-// The batch's failure text: RoutingErrorText, CR LF, "请重新按[同意]或[确定]按钮".
+// The batch's failure text: number "|" description, CR LF,
+// "请重新按[同意]或[确定]按钮"; a lock wait says its sentence alone.
 QString BatchFailureText(const std::exception &e);
+// Shows a failure text of the routing (OK button, the program's title): the
+// lock-wait sentence with the information icon, any other text without one.
+void ShowRoutingFailure(const QString &text);
 
 // Runs `fn` in one transaction on `db`. A failure rolls everything back,
 // shows `failureText(e)` (OK button, the program's title) and answers false.

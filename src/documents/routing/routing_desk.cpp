@@ -55,7 +55,7 @@ RouteViewer sessionViewer()
 
 void showError(const std::exception &e)
 {
-    ui::MsgBox(RoutingErrorText(e), ui::vbOKOnly);
+    ShowRoutingFailure(RoutingErrorText(e));
 }
 
 class RoutingDeskActions final : public DeskActions {

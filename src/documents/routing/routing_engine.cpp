@@ -133,7 +133,7 @@ std::optional<Outcome> runDecision(const db::Db &db, const std::function<void()>
         show(s);
         return s.outcome;
     } catch (const std::exception &e) {
-        ui::MsgBox(failureText(e), ui::vbOKOnly);
+        ShowRoutingFailure(failureText(e));
         return Outcome::NotDone;
     }
 }

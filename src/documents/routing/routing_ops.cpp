@@ -40,7 +40,7 @@ bool runAction(const db::Db &db, const std::function<void()> &fn)
         ui::MsgBox(s.text, ui::vbOKOnly);
         return false;
     } catch (const std::exception &e) {
-        ui::MsgBox(RoutingErrorText(e), ui::vbOKOnly);
+        ShowRoutingFailure(RoutingErrorText(e));
         return false;
     }
 }

@@ -2,6 +2,8 @@
 
 #include "routing_engine.h"
 
+#include "documents/core/routing_batch.h"
+
 #include "common/depttree.h"
 #include "platform/ui.h"
 
@@ -66,7 +68,7 @@ void FillPostPicker(const db::Db &db, QTreeWidget *tree)
             try {
                 PostPickerClick(db::main(), tree, item);
             } catch (const std::exception &e) {
-                ui::MsgBox(RoutingErrorText(e), ui::vbOKOnly);
+                ShowRoutingFailure(RoutingErrorText(e));
             }
         });
     }

@@ -1,5 +1,6 @@
 #include "drafting_window.h"
 
+#include "documents/core/routing_batch.h"
 #include "documents/drafting/drafting_attachments.h"
 #include "documents/drafting/drafting_body.h"
 #include "documents/drafting/drafting_open.h"
@@ -1034,7 +1035,7 @@ bool frmXZ文件草稿箱New::发送文件()
         ui::MsgBox(QStringLiteral("发送失败！"));
         return false;
     } catch (const db::Error &e) {
-        ui::MsgBox(e.number() + QStringLiteral("|") + e.description() + QStringLiteral("\r\n请重新按[同意]或[确定]按钮"));
+        ShowRoutingFailure(BatchFailureText(e));
         return false;
     }
     ui::MsgBox(QStringLiteral("发送成功！"));
