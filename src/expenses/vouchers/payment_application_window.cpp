@@ -209,13 +209,13 @@ void frm一事一报凭证打印::打印()
     QPrinter &printer = *m_printer;
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         // No printer installed: the page goes to a PDF file.
-        const QString path = ui::dialogs().saveFile(QStringLiteral("打印到PDF文件"),
-                                                    platform::InDocumentsFolder(QStringLiteral("付款申请书.pdf")),
-                                                    QStringLiteral("PDF文件 (*.pdf)"));
+        const QString path = ui::SaveFileOfKind(QStringLiteral("打印到PDF文件"),
+                                                platform::InDocumentsFolder(QStringLiteral("付款申请书.pdf")),
+                                                QStringLiteral("PDF文件 (*.pdf)"));
         if (path.isEmpty())
             return;
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".pdf"));
+        printer.setOutputFileName(path);
     } else if (!ui::dialogs().choosePrinter(&printer)) {
         return; // cancelled: nothing printed, nothing said
     }
@@ -230,8 +230,11 @@ void frm一事一报凭证打印::打印()
         }))
         return;
     QString message;
-    if (!PrintPaymentApplication(m_page, printer, &message))
+    if (!PrintPaymentApplication(m_page, printer, &message)) {
         ui::MsgBox(message, ui::vbInformation, kApplicationTitle);
+        return;
+    }
+    platform::OpenPrintedFile(printer);
 }
 
 void RegisterPaymentApplicationScreens()

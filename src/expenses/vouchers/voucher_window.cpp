@@ -290,13 +290,13 @@ void frm财务凭证打印::打印凭证()
     // Without an installed printer the voucher goes to a PDF file.
     if (QPrinterInfo::availablePrinters().isEmpty() || printer.outputFormat() == QPrinter::PdfFormat) {
         if (printer.outputFileName().isEmpty() || printer.outputFormat() != QPrinter::PdfFormat) {
-            const QString path = ui::dialogs().saveFile(QStringLiteral("打印到PDF文件"),
-                                                        platform::InDocumentsFolder(QStringLiteral("凭证.pdf")),
-                                                        QStringLiteral("PDF文件 (*.pdf)"));
+            const QString path = ui::SaveFileOfKind(QStringLiteral("打印到PDF文件"),
+                                                    platform::InDocumentsFolder(QStringLiteral("凭证.pdf")),
+                                                    QStringLiteral("PDF文件 (*.pdf)"));
             if (path.isEmpty())
                 return;
             printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".pdf"));
+            printer.setOutputFileName(path);
         }
         printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
@@ -308,8 +308,11 @@ void frm财务凭证打印::打印凭证()
         }))
         return;
     QString message;
-    if (!PrintVoucher(m_surface, printer, &message))
+    if (!PrintVoucher(m_surface, printer, &message)) {
         ui::MsgBox(message, ui::vbInformation, kTitle);
+        return;
+    }
+    platform::OpenPrintedFile(printer);
 }
 
 void frm财务凭证打印::查看审批()

@@ -322,7 +322,7 @@ void Frm公司文件上传::load()
 {
     Text2->clear();
     const QString filter = DownLoad->isChecked() ? QStringLiteral("All Files (*.*)") : QStringLiteral("PDF File (*.pdf)");
-    const QString path = ui::dialogs().openFile(QStringLiteral("加载"), platform::programFolder(), filter);
+    const QString path = ui::dialogs().openFile(QStringLiteral("加载"), QString(), filter);
     if (!path.isEmpty())
         Text2->setText(path);
 }
