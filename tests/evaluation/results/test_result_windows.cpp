@@ -89,9 +89,9 @@ protected:
         w->Combo1_Click();
         choose(w->Combo2, quarterRound());
     }
-    // The single result window showing the first published sheet of GW-01's
-    // quarter round, as its owner opens it.
-    void showFirstSheet(frm考评结果 *&w)
+    // The single result window on GW-01's quarter round, as its owner opens
+    // it and chooses them.
+    void openSingleResultOnQuarterRound(frm考评结果 *&w)
     {
         ASSERT_TRUE(session.login(QStringLiteral("1003")));
         w = dynamic_cast<frm考评结果 *>(session.open(QStringLiteral("考评结果显示")));
@@ -101,6 +101,12 @@ protected:
         const auto [first, last] = evaluation::objective::DemoPeriod();
         choose(w->Combo3, ShortDate(last.addDays(1).startOfDay()) + QStringLiteral(" [季度考核]"));
         Q_EMIT w->Combo3->activated(w->Combo3->currentIndex());
+    }
+    // The same window showing the round's first published sheet.
+    void showFirstSheet(frm考评结果 *&w)
+    {
+        openSingleResultOnQuarterRound(w);
+        ASSERT_NE(w, nullptr);
         ASSERT_GT(w->Combo2->count(), 0);
         w->Combo2->setCurrentIndex(0);
         w->Command1->click();
@@ -556,15 +562,10 @@ TEST_F(ResultWindowsTest, SingleResultShowsAPublishedSheetAndPrints)
     QTemporaryDir dir;
     PdfDialogs pdf;
     pdf.pdf = dir.filePath(QStringLiteral("考评表.pdf"));
-    ASSERT_TRUE(session.login(QStringLiteral("1003")));
-    auto *w = dynamic_cast<frm考评结果 *>(session.open(QStringLiteral("考评结果显示")));
+    frm考评结果 *w = nullptr;
+    openSingleResultOnQuarterRound(w);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->subWindow()->isMaximized());
-    choose(w->Combo1, QStringLiteral("GW-01"));
-    Q_EMIT w->Combo1->activated(w->Combo1->currentIndex());
-    const auto [first, last] = evaluation::objective::DemoPeriod();
-    choose(w->Combo3, ShortDate(last.addDays(1).startOfDay()) + QStringLiteral(" [季度考核]"));
-    Q_EMIT w->Combo3->activated(w->Combo3->currentIndex());
     ASSERT_GE(w->Combo2->count(), 20);
     w->Command1->click();
     EXPECT_EQ(w->MS1->Rows(), 2) << "nothing chosen: the heading and one empty row stay";
@@ -586,14 +587,9 @@ TEST_F(ResultWindowsTest, SingleResultShowsAPublishedSheetAndPrints)
 
 TEST_F(ResultWindowsTest, SingleResultShowsTheChosenSchemeRoundAndEvalueeWhole)
 {
-    ASSERT_TRUE(session.login(QStringLiteral("1003")));
-    auto *w = dynamic_cast<frm考评结果 *>(session.open(QStringLiteral("考评结果显示")));
+    frm考评结果 *w = nullptr;
+    openSingleResultOnQuarterRound(w);
     ASSERT_NE(w, nullptr);
-    choose(w->Combo1, QStringLiteral("GW-01"));
-    Q_EMIT w->Combo1->activated(w->Combo1->currentIndex());
-    const auto [first, last] = evaluation::objective::DemoPeriod();
-    choose(w->Combo3, ShortDate(last.addDays(1).startOfDay()) + QStringLiteral(" [季度考核]"));
-    Q_EMIT w->Combo3->activated(w->Combo3->currentIndex());
     ASSERT_GT(w->Combo2->count(), 0);
     QApplication::processEvents();
     for (int i = 0; i < w->Combo2->count(); ++i) {
