@@ -7,6 +7,7 @@
 
 #include <QAtomicInteger>
 #include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSqlDriver>
@@ -331,27 +332,52 @@ void applySettings(const pgwire::PgSession &session, const SessionSettings &sett
     session.run(set, values);
 }
 
-// The function and operator fields of the server's stored parse tree (the
-// text form of pg_node_tree): every function a query calls stands in one of
-// them by its id, directly or behind an operator; an aggregate calls the
-// functions it is made of.
-const QString CalledFunctionsSql = QStringLiteral(
-    "WITH tree AS (SELECT CAST(ev_action AS TEXT) AS t FROM pg_rewrite"
-    "   WHERE ev_class = CAST('pg_temp.tavrin_typed_check' AS regclass)),"
-    " named AS ("
-    "   SELECT CAST(m[2] AS oid) AS fn FROM tree, regexp_matches(tree.t,"
-    "     ':(funcid|opfuncid|hashfuncid|negfuncid|aggfnoid|winfnoid|startInRangeFunc|endInRangeFunc|tsmhandler) ([0-9]+)', 'g') AS m"
-    "   UNION SELECT o.oprcode FROM tree, regexp_matches(tree.t, ':(opno|eqop|sortop) ([0-9]+)', 'g') AS m, pg_operator o"
-    "     WHERE o.oid = CAST(m[2] AS oid)"
-    "   UNION SELECT o.oprcode FROM tree, regexp_matches(tree.t, ':opnos \\(o([0-9 ]*)\\)', 'g') AS m,"
-    "     unnest(string_to_array(btrim(m[1]), ' ')) AS x(op), pg_operator o WHERE o.oid = CAST(x.op AS oid)),"
-    " calls AS ("
-    "   SELECT fn FROM named"
+// The server's stored parse tree of the check's view, in its text form
+// (pg_node_tree).
+const QString ParseTreeSql = QStringLiteral(
+    "SELECT CAST(ev_action AS TEXT) FROM pg_rewrite WHERE ev_class = CAST('pg_temp.tavrin_typed_check' AS regclass)");
+
+// The ids in the fields of a parse tree's text where a function is named,
+// directly or behind an operator (in "{o}", "{o,…}" form for an array of
+// oid). Every function a query calls stands in one of them: in a node's
+// function field (calls, casts, aggregates, window functions, function
+// scans, a window's range test, a table sample's method) or in its operator
+// field (expressions, row comparisons, sorting and grouping).
+struct TreeIds {
+    QString functions, operators;
+};
+
+TreeIds treeIds(const QString &tree)
+{
+    static const QRegularExpression function(QStringLiteral(
+        ":(?:funcid|opfuncid|hashfuncid|negfuncid|aggfnoid|winfnoid|startInRangeFunc|endInRangeFunc|tsmhandler) ([0-9]+)"));
+    static const QRegularExpression operatorId(QStringLiteral(":(?:opno|eqop|sortop) ([0-9]+)"));
+    static const QRegularExpression operatorList(QStringLiteral(":opnos \\(o((?: [0-9]+)*)\\)"));
+    QStringList functions, operators;
+    for (auto it = function.globalMatch(tree); it.hasNext();)
+        functions << it.next().captured(1);
+    for (auto it = operatorId.globalMatch(tree); it.hasNext();)
+        operators << it.next().captured(1);
+    for (auto it = operatorList.globalMatch(tree); it.hasNext();)
+        operators << it.next().captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    functions.removeDuplicates();
+    operators.removeDuplicates();
+    const auto array = [](const QStringList &ids) { return QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}'); };
+    return {array(functions), array(operators)};
+}
+
+// The first volatile function, by name, among the functions named, those
+// behind the operators named, and those an aggregate named is made of, but
+// for the allowed ones of the server's own.
+const QString VolatileCallSql = QStringLiteral(
+    "WITH named AS (SELECT unnest(CAST($1 AS oid[])) AS fn"
+    "   UNION SELECT oprcode FROM pg_operator WHERE oid = ANY(CAST($2 AS oid[]))),"
+    " calls AS (SELECT fn FROM named"
     "   UNION SELECT unnest(ARRAY[CAST(a.aggtransfn AS oid), CAST(a.aggfinalfn AS oid), CAST(a.aggcombinefn AS oid),"
     "     CAST(a.aggserialfn AS oid), CAST(a.aggdeserialfn AS oid), CAST(a.aggmtransfn AS oid), CAST(a.aggminvtransfn AS oid),"
     "     CAST(a.aggmfinalfn AS oid)]) FROM named, pg_aggregate a WHERE a.aggfnoid = named.fn)"
     " SELECT p.proname FROM calls, pg_proc p WHERE p.oid = calls.fn AND p.provolatile = 'v'"
-    "   AND NOT (p.pronamespace = CAST('pg_catalog' AS regnamespace) AND p.proname = ANY(CAST($1 AS TEXT[])))"
+    "   AND NOT (p.pronamespace = CAST('pg_catalog' AS regnamespace) AND p.proname = ANY(CAST($3 AS TEXT[])))"
     " ORDER BY p.proname LIMIT 1");
 
 QString allowedVolatile()
@@ -400,7 +426,11 @@ QString serverRefusal(const pgwire::PgSession &session, const Statement &st)
     try {
         session.run(QStringLiteral("CREATE TEMPORARY VIEW tavrin_typed_check AS SELECT 1 FROM (\n") + nulls
                     + QStringLiteral("\n) AS tavrin_typed_query"));
-        const Rows calls = pgwire::resultRows(session.run(CalledFunctionsSql, {pgwire::pgText(allowedVolatile())}).get());
+        const Rows tree = pgwire::resultRows(session.run(ParseTreeSql).get());
+        const TreeIds ids = treeIds(tree.isEmpty() ? QString() : tree.first().value(0).toString());
+        const Rows calls = pgwire::resultRows(
+            session.run(VolatileCallSql, {pgwire::pgText(ids.functions), pgwire::pgText(ids.operators), pgwire::pgText(allowedVolatile())})
+                .get());
         if (!calls.isEmpty())
             return QStringLiteral("调用了查询中不能使用的函数（%1）").arg(calls.first().value(0).toString());
     } catch (const Error &e) {
