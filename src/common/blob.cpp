@@ -10,9 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QTemporaryFile>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -199,18 +200,6 @@ void onSnapshot(const db::Db &db, const std::function<void()> &fn)
     });
 }
 
-void writeAll(QSaveFile &file, const QByteArray &bytes)
-{
-    if (file.write(bytes) != bytes.size())
-        throw FileError(file.errorString().toStdString());
-}
-
-void commit(QSaveFile &file)
-{
-    if (!file.commit())
-        throw FileError(file.errorString().toStdString());
-}
-
 // The longest file name the disks hold: 255 bytes of the local encoding on
 // Unix file systems, 255 UTF-16 units on Windows.
 constexpr qsizetype MaxFileNameLength = 255;
@@ -224,15 +213,53 @@ qsizetype fileNameLength(const QString &name)
 #endif
 }
 
-void openForWriting(QSaveFile &file)
-{
-    // A name from the database may be longer than any disk holds: say so in
-    // words rather than in the system's.
-    if (fileNameLength(QFileInfo(file.fileName()).fileName()) > MaxFileNameLength)
-        throw FileError(FileNameTooLongText().toStdString());
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError(file.errorString().toStdString());
-}
+QString cannotWriteText(const QString &path) { return QStringLiteral("无法写入文件：%1").arg(path); }
+
+// A file replaced whole: the bytes go into a temporary file of a short name
+// in the same folder, which takes the file's name only once all is written,
+// so a failed write leaves any earlier file, and a name as long as the disk
+// holds still leaves room for the temporary one (a temporary name made by
+// lengthening the file's own would not fit beside it). Failures are said in
+// words (FileError); the temporary file goes with the object.
+class ReplacedFile {
+public:
+    explicit ReplacedFile(const QString &path)
+        : m_path(path), m_temp(QDir(QFileInfo(path).path()).filePath(QStringLiteral(".tavrin-XXXXXX.part")))
+    {
+        // A name from the database may be longer than any disk holds.
+        if (fileNameLength(QFileInfo(path).fileName()) > MaxFileNameLength)
+            throw FileError(FileNameTooLongText().toStdString());
+        if (!m_temp.open())
+            fail();
+        // The file keeps the permissions it had; a new one gets the usual ones.
+        const QFileInfo earlier(path);
+        m_temp.setPermissions(earlier.exists() ? earlier.permissions()
+                                               : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                                     | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    }
+    void write(const QByteArray &bytes)
+    {
+        if (m_temp.write(bytes) != bytes.size())
+            fail();
+    }
+    // The written bytes take the file's name, replacing any earlier file.
+    void commit()
+    {
+        if (!m_temp.flush())
+            fail();
+        m_temp.close();
+        // POSIX rename replaces an earlier file in one step.
+        if (std::rename(QFile::encodeName(m_temp.fileName()).constData(), QFile::encodeName(m_path).constData()) != 0)
+            fail();
+        m_temp.setAutoRemove(false); // it is the file now
+    }
+
+private:
+    [[noreturn]] void fail() const { throw FileError(cannotWriteText(m_path).toStdString()); }
+
+    QString m_path;
+    QTemporaryFile m_temp;
+};
 
 QByteArray readBlock(QFile &file, qint64 len)
 {
@@ -405,10 +432,9 @@ bool WriteBytesToFile(const QByteArray &bytes, const QString &path)
 {
     if (IsArrayUnallocated(bytes))
         return false;
-    QSaveFile file(path);
-    common::openForWriting(file);
-    common::writeAll(file, bytes);
-    common::commit(file);
+    common::ReplacedFile file(path);
+    file.write(bytes);
+    file.commit();
     return true;
 }
 
@@ -420,10 +446,9 @@ bool WriteFieldToFile(const BlobField &field, const QString &path)
             const qint64 size = common::BlobSize(field);
             if (size <= common::kNoFileSize)
                 return;
-            QSaveFile file(path);
-            common::openForWriting(file);
-            common::readPieces(field, size, [&](const QByteArray &piece) { common::writeAll(file, piece); });
-            common::commit(file);
+            common::ReplacedFile file(path);
+            common::readPieces(field, size, [&](const QByteArray &piece) { file.write(piece); });
+            file.commit();
             written = true;
         });
         return written;

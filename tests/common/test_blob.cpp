@@ -252,6 +252,7 @@ TEST_F(BlobTest, FailedFetchTouchesNothingAndSaysWhy)
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("下载文件出错!"));
     EXPECT_EQ(dialogs.messages[0].icon(), ui::Icon::Critical);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("无法写入文件：") + missingFolder);
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(missingFolder).path()));
 
     dialogs.clear();
@@ -337,6 +338,13 @@ TEST_F(BlobTest, ANameTooLongForTheDiskIsSaidInWords)
     const QString longest = QString(251, QLatin1Char('b')) + QStringLiteral(".txt");
     EXPECT_TRUE(WriteFieldToFile(field(id), work, longest));
     EXPECT_EQ(read(QDir(work).filePath(longest)), QByteArray("a stored value"));
+    // Written again over it (a temporary name made longer than the file's
+    // would not fit beside it); no temporary file is left.
+    EXPECT_TRUE(WriteBytesToFile(QByteArray("written again"), work, longest));
+    EXPECT_EQ(read(QDir(work).filePath(longest)), QByteArray("written again"));
+    EXPECT_TRUE(WriteFieldToFile(field(id), work, longest));
+    EXPECT_EQ(read(QDir(work).filePath(longest)), QByteArray("a stored value"));
+    EXPECT_EQ(QDir(work).entryList(QDir::Files | QDir::Hidden), QStringList{longest});
 }
 
 TEST(BlobTempFolder, IsTheWorkFileInTheStandInWindowsFolder)
