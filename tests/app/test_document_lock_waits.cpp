@@ -9,7 +9,7 @@
 #include "app/areascreens.h"
 #include "documents/desk/desk_window.h"
 #include "documents/drafting/ui/drafting_window.h"
-#include "platform/flexgrid.h"
+#include "grid_rows.h"
 #include "platform/richtextbox.h"
 
 #include <QLineEdit>
@@ -50,15 +50,6 @@ protected:
     }
 };
 
-int rowWithText(platform::FlexGrid *list, const QString &text)
-{
-    for (int r = 1; r < list->Rows(); ++r)
-        for (int c = 0; c < list->Cols(); ++c)
-            if (list->TextMatrix(r, c) == text)
-                return r;
-    return -1;
-}
-
 TEST_F(DocumentLockWaits, ADecisionOnTheDeskMeetingALockSaysTheSentenceAlone)
 {
     frmXZTavrin *desk = openDesk();
@@ -71,7 +62,7 @@ TEST_F(DocumentLockWaits, ADecisionOnTheDeskMeetingALockSaysTheSentenceAlone)
     const int rowsBefore = count(routed, {id});
 
     desk->Label1_Click(24);
-    const int row = rowWithText(desk->grid(DeskList::Approvals), title);
+    const int row = testsupport::RowWithText(desk->grid(DeskList::Approvals), title);
     ASSERT_GT(row, 0);
     desk->gridDoubleClick(DeskList::Approvals, row, 3);
     desk->Label1_Click(53);
@@ -93,7 +84,7 @@ TEST_F(DocumentLockWaits, ADecisionOnTheDeskMeetingALockSaysTheSentenceAlone)
     dialogs.clear();
     desk->Label1_Click(79);
     EXPECT_EQ(count(pending, {id}), 0) << dialogs.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(rowWithText(desk->grid(DeskList::Approvals), title), -1);
+    EXPECT_EQ(testsupport::RowWithText(desk->grid(DeskList::Approvals), title), -1);
 }
 
 TEST_F(DocumentLockWaits, ASendFromTheDraftingWindowMeetingALockSaysTheSentenceAlone)

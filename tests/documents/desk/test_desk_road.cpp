@@ -8,6 +8,7 @@
 #include "documents/core/body.h"
 #include "documents/desk/desk_window.h"
 #include "documents/routing/routing_desk.h"
+#include "grid_rows.h"
 #include "platform/flexgrid.h"
 
 #include <QLineEdit>
@@ -23,16 +24,6 @@ using namespace documents;
 using namespace documents::desk;
 
 namespace {
-// The first row of a desk list with a cell reading `text`; -1 when none does.
-int rowWithText(platform::FlexGrid *list, const QString &text)
-{
-    for (int r = 1; r < list->Rows(); ++r)
-        for (int c = 0; c < list->Cols(); ++c)
-            if (list->TextMatrix(r, c) == text)
-                return r;
-    return -1;
-}
-
 // The desk shown at a working size and activated, as a user opens it.
 void showDesk(frmXZTavrin &desk)
 {
@@ -59,7 +50,7 @@ TEST_F(DeskTest, ApprovalRoadWithTheRoutingProcedures)
 
     desk.Label1_Click(24);
     platform::FlexGrid *list = desk.grid(DeskList::Approvals);
-    const int row = rowWithText(list, title);
+    const int row = testsupport::RowWithText(list, title);
     ASSERT_GT(row, 0);
     desk.gridDoubleClick(DeskList::Approvals, row, 3);
     ASSERT_EQ(desk.frontPanel(), desk.panel(QStringLiteral("Picture1")));
@@ -78,7 +69,7 @@ TEST_F(DeskTest, ApprovalRoadWithTheRoutingProcedures)
     const bool ended = db().scalar(u8("SELECT 是否结束 FROM XZ文件记录 WHERE UniqueID = ?"), {id}).toInt() == 1;
     const int rowsAfter = db().scalar(u8("SELECT COUNT(*) FROM XZ文件流转情况 WHERE 文件ID = ?"), {id}).toInt();
     EXPECT_TRUE(ended || rowsAfter > rowsBefore);
-    EXPECT_EQ(rowWithText(list, title), -1);
+    EXPECT_EQ(testsupport::RowWithText(list, title), -1);
     EXPECT_FALSE(desk.panel(QStringLiteral("Picture1"))->isVisible());
     desk.close();
     SetDeskActions(nullptr);
@@ -351,7 +342,7 @@ TEST_F(DeskTest, TheReviewedListAfterADecisionIsTheListReadWhole)
         const int answeredBefore = db().scalar(answered, {documentId(title)}).toInt();
         desk.Label1_Click(112); // the desk's lists read again
         desk.Label1_Click(24);
-        const int row = rowWithText(desk.grid(DeskList::Approvals), title);
+        const int row = testsupport::RowWithText(desk.grid(DeskList::Approvals), title);
         ASSERT_GT(row, 0) << title.toStdString();
         desk.gridDoubleClick(DeskList::Approvals, row, 3);
         desk.Label1_Click(53);

@@ -5,6 +5,7 @@
 
 #include "common/session.h"
 #include "documents/desk/desk_window.h"
+#include "grid_rows.h"
 #include "platform/flexgrid.h"
 #include "platform/richtextbox.h"
 #include "platform/twips.h"
@@ -83,15 +84,7 @@ protected:
     }
     QString counter(int index) const { return desk->label(index)->text(); }
     // The grid row showing a title.
-    int rowOf(DeskList list, const QString &title) const
-    {
-        platform::FlexGrid *g = desk->grid(list);
-        for (int r = 1; r < g->Rows(); ++r)
-            for (int c = 0; c < g->Cols(); ++c)
-                if (g->TextMatrix(r, c) == title)
-                    return r;
-        return -1;
-    }
+    int rowOf(DeskList list, const QString &title) const { return testsupport::RowWithText(desk->grid(list), title); }
 };
 
 TEST_F(DeskWindowTest, FirstActivationLoadsTheListsAndShowsTheFirstWithRows)
