@@ -283,47 +283,41 @@ TEST_F(PrintDialogTest, TheListFormatPrintsEverySchemeWithSerials)
         EXPECT_TRUE(text.contains(schemeNumber(i))) << i;
 }
 
-TEST_F(PrintDialogTest, AQueryPastTheTimeLimitStopsWithItsMessageAndTheDialogPrintsOn)
+TEST_F(PrintDialogTest, AQueryPastTheTimeOrRowLimitStopsWithItsMessageAndTheDialogPrintsOn)
 {
-    tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")}});
-    const qint64 id = d.insert(QStringLiteral("INSERT INTO 自定义打印格式 (格式名称, 使用部门, 窗体名称, Sql, 头部, 列表, 底部)"
-                                              " VALUES ('无尽', '1001 总经理办公室', 'Frm考评体系设置', ?, 20, 0, 0)"),
-                               {QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT COUNT(*) AS v FROM c")});
-    d.exec(QStringLiteral("INSERT INTO 自定义打印格式详细 (格式ID, 类别, 名称, T, L, W, H, 字体, 字号, 内容)"
-                          " VALUES (?, '字段', '数', 10, 10, 50, 0, 'SimSun', '11', 'v')"),
-           {id});
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")},
+                       {QStringLiteral("DBConfig/QueryMaxRows"), QStringLiteral("1000")}});
+    const QString endless = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c)");
+    // A head that counts without end; a list without end under a head of one
+    // row.
+    struct Case { QString name, sql, listSql, message; };
+    const QList<Case> cases = {
+        {QStringLiteral("无尽"), endless + QStringLiteral(" SELECT COUNT(*) AS v FROM c"), QString(),
+         QStringLiteral("打印格式“无尽”的查询运行超过 1 秒仍未完成，已停止")},
+        {QStringLiteral("无尽列表"), endless + QStringLiteral(" SELECT x AS v FROM c"), endless + QStringLiteral(" SELECT x AS w FROM c"),
+         QStringLiteral("打印格式“无尽列表”的查询结果超过 1000 行，已停止")},
+    };
+    for (const Case &c : cases) {
+        const qint64 id = d.insert(QStringLiteral("INSERT INTO 自定义打印格式 (格式名称, 使用部门, 窗体名称, Sql, LSql, 头部, 列表, 底部)"
+                                                  " VALUES (?, '1001 总经理办公室', 'Frm考评体系设置', ?, ?, 20, ?, 0)"),
+                                   {c.name, c.sql, c.listSql.isEmpty() ? QVariant() : QVariant(c.listSql), c.listSql.isEmpty() ? 0 : 5});
+        d.exec(QStringLiteral("INSERT INTO 自定义打印格式详细 (格式ID, 类别, 名称, T, L, W, H, 字体, 字号, 内容)"
+                              " VALUES (?, '字段', '数', 10, 10, 50, 0, 'SimSun', '11', 'v')"),
+               {id});
+        if (!c.listSql.isEmpty())
+            d.exec(QStringLiteral("INSERT INTO 自定义打印格式详细 (格式ID, 类别, 名称, T, L, W, H, 字体, 字号, 内容)"
+                                  " VALUES (?, '列表字段', '行', 1, 10, 50, 0, 'SimSun', '11', 'w')"),
+                   {id});
+    }
     const int result = open({QString()}, {QString()}, [&](frm打印控制 *w) {
-        choose(w, QStringLiteral("无尽"));
-        QTest::mouseClick(w->Command2, Qt::LeftButton);
-        EXPECT_EQ(dialogs.lastText(), QStringLiteral("打印格式“无尽”的查询运行超过 1 秒仍未完成，已停止"));
-        EXPECT_TRUE(w->isVisible());
-        dialogs.clear();
+        for (const Case &c : cases) {
+            choose(w, c.name);
+            QTest::mouseClick(w->Command2, Qt::LeftButton);
+            EXPECT_EQ(dialogs.lastText(), c.message);
+            EXPECT_TRUE(w->isVisible());
+            dialogs.clear();
+        }
         // The dialog goes on: another format prints.
-        choose(w, QStringLiteral("考评体系一览"));
-        QTest::mouseClick(w->Command2, Qt::LeftButton);
-    });
-    EXPECT_EQ(result, QDialog::Accepted);
-    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
-    EXPECT_EQ(PdfPageCount(pdf), 1);
-}
-
-TEST_F(PrintDialogTest, AnEndlessListStopsAtTheRowLimitAndTheDialogPrintsOn)
-{
-    tdb.writeSettings({{QStringLiteral("DBConfig/QueryMaxRows"), QStringLiteral("1000")}});
-    // A list without end under a head of one row.
-    const qint64 id = d.insert(QStringLiteral("INSERT INTO 自定义打印格式 (格式名称, 使用部门, 窗体名称, Sql, LSql, 头部, 列表, 底部)"
-                                              " VALUES ('无尽列表', '1001 总经理办公室', 'Frm考评体系设置', ?, ?, 20, 5, 0)"),
-                               {QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x AS v FROM c"),
-                                QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x AS w FROM c")});
-    d.exec(QStringLiteral("INSERT INTO 自定义打印格式详细 (格式ID, 类别, 名称, T, L, W, H, 字体, 字号, 内容)"
-                          " VALUES (?, '字段', '数', 10, 10, 50, 0, 'SimSun', '11', 'v'), (?, '列表字段', '行', 1, 10, 50, 0, 'SimSun', '11', 'w')"),
-           {id, id});
-    const int result = open({QString()}, {QString()}, [&](frm打印控制 *w) {
-        choose(w, QStringLiteral("无尽列表"));
-        QTest::mouseClick(w->Command2, Qt::LeftButton);
-        EXPECT_EQ(dialogs.lastText(), QStringLiteral("打印格式“无尽列表”的查询结果超过 1000 行，已停止"));
-        EXPECT_TRUE(w->isVisible());
-        dialogs.clear();
         choose(w, QStringLiteral("考评体系一览"));
         QTest::mouseClick(w->Command2, Qt::LeftButton);
     });
