@@ -9,6 +9,7 @@
 #include "documents/core/handover.h"
 #include "platform/flexgrid.h"
 #include "platform/richtextbox.h"
+#include "platform/screens.h"
 #include "platform/storedfile.h"
 #include "platform/ui.h"
 #include "platform/web/webbodyview.h"
@@ -134,7 +135,7 @@ void frmXZTavrin::Label1_Click(int index)
         showPanel(P("Picture6_1"));
         break;
     case 17: hidePanel(P("Picture6_6")); break;
-    case 18: close(); break;
+    case 18: platform::CloseScreen(this); break;
     case 42: {
         Hourglass h;
         documents::OpenDraftingWindow({QString(), 0, QString()});

@@ -129,7 +129,7 @@ Frm考评体系名称设置::Frm考评体系名称设置(QWidget *parent) : QDia
     Option1[0]->setChecked(true);
 
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(Command2, &QPushButton::clicked, this, [this] { close(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { platform::CloseScreen(this); });
 
     // Loading: the lookups come with the first showing, a frame's widgets when
     // the frame is first shown, the department tree (widget and nodes) when a

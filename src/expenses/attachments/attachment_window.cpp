@@ -4,6 +4,7 @@
 #include "expenses/claim_display.h"
 #include "platform/dialogregistry.h"
 #include "platform/paths.h"
+#include "platform/screens.h"
 #include "platform/ui.h"
 #include "picker_windows.h"
 #include "purchase_window.h"
@@ -173,8 +174,8 @@ frm报销单附件::frm报销单附件(QWidget *parent)
     connect(Command2, &QPushButton::clicked, this, [this] { 下一份(); });
     connect(Command3, &QPushButton::clicked, this, [this] { 保存(); });
     connect(Command5, &QPushButton::clicked, this, [this] { 删除(); });
-    connect(Command4, &QPushButton::clicked, this, [this] { reject(); });
-    connect(Command7, &QPushButton::clicked, this, [this] { reject(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { platform::CloseScreen(this); });
+    connect(Command7, &QPushButton::clicked, this, [this] { platform::CloseScreen(this); });
     connect(Label1[1], &QPushButton::clicked, this, [this] { 添加本地图片附件(); });
     connect(Label1[6], &QPushButton::clicked, this, [this] { 添加附件文件(); });
     connect(Label1[2], &QPushButton::clicked, this, [this] { 删除选定附件(); });

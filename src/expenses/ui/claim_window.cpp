@@ -447,7 +447,7 @@ void frm报销单处理::onLabelClick(int index)
         if (作废报销单())
             setSheetOpen(false);
         break;
-    case 35: close(); break;
+    case 35: platform::CloseScreen(this); break;
     case 36:
         hideSheetPanels();
         Picture7->hide();

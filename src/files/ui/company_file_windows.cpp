@@ -82,7 +82,7 @@ Frm公司文件浏览::Frm公司文件浏览(QWidget *parent) : QDialog(parent)
     h->addStretch(1);
     h->addWidget(Command1);
     v->addLayout(h);
-    QObject::connect(Command1, &QPushButton::clicked, this, [this] { close(); });
+    QObject::connect(Command1, &QPushButton::clicked, this, [this] { platform::CloseScreen(this); });
 }
 
 Frm公司文件浏览::~Frm公司文件浏览() { removeWorkingCopy(); }

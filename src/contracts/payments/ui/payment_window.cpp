@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
+#include "platform/screens.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
 
@@ -263,7 +264,7 @@ frm合同付款处理::frm合同付款处理(QWidget *parent) : QDialog(parent)
     connect(Text1, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Check1, &QCheckBox::clicked, this, [this] { Check1_Click(); });
-    connect(Command2, &QPushButton::clicked, this, [this] { reject(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { platform::CloseScreen(this); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
     connect(Command6, &QPushButton::clicked, this, [this] { Picture1->hide(); });
     connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });

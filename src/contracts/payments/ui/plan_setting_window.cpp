@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
+#include "platform/screens.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
 
@@ -231,7 +232,7 @@ frm合同收付款计划设置::frm合同收付款计划设置(QWidget *parent) 
     connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
     connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
     connect(Command7, &QPushButton::clicked, this, [this] { Picture1->hide(); });
-    connect(Command4, &QPushButton::clicked, this, [this] { reject(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { platform::CloseScreen(this); });
 }
 
 bool frm合同收付款计划设置::adding() const { return Command2->text() == CancelAddCaption; }
