@@ -37,7 +37,12 @@ QStringList ScreenRegistry::names() const
     return all;
 }
 void ScreenRegistry::remove(const QString &name) { d->infos.remove(name); }
-void ScreenRegistry::setMdiArea(QMdiArea *area) { d->area = area; }
+void ScreenRegistry::setMdiArea(QMdiArea *area)
+{
+    d->area = area;
+    if (area)
+        KeepFocusInSubWindows();
+}
 QMdiArea *ScreenRegistry::mdiArea() const { return d->area; }
 
 QWidget *ScreenRegistry::instanceOf(const QString &name) const
@@ -117,6 +122,59 @@ void CloseScreen(QWidget *screen)
 }
 
 namespace {
+
+// The MDI sub-window a widget lies in, or nullptr.
+QMdiSubWindow *subWindowOf(QWidget *w)
+{
+    for (QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(p))
+            return sub;
+    return nullptr;
+}
+
+// Sees every widget hidden in the application. Qt moves the focus off a
+// hidden control only when its window is the active one, and then within the
+// sub-window; a control hidden while the main window is inactive keeps the
+// window's focus, and when the window is active again Qt passes that focus
+// on along the whole main window, into whichever child window comes next.
+// Here the focus is moved before Qt looks, active window or not.
+class HiddenFocusGuard : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Hide && !e->spontaneous() && o->isWidgetType())
+            keepFocusIn(static_cast<QWidget *>(o));
+        return false;
+    }
+
+private:
+    static void keepFocusIn(QWidget *hidden)
+    {
+        // Only the control hide() was called on (its children are hidden
+        // with it), and only a control inside a screen that stays: a screen
+        // or sub-window closing leaves the choice of the next child window
+        // to the area.
+        if (hidden->isWindow() || !hidden->isHidden())
+            return;
+        QWidget *focus = hidden->window()->focusWidget();
+        if (!focus || (focus != hidden && !hidden->isAncestorOf(focus)))
+            return;
+        QMdiSubWindow *sub = subWindowOf(hidden);
+        QWidget *screen = sub ? sub->widget() : nullptr;
+        if (!screen || screen == hidden || !screen->isAncestorOf(hidden) || !sub->isVisible() || screen->isHidden())
+            return;
+        for (QWidget *next = focus->nextInFocusChain(); next && next != focus; next = next->nextInFocusChain()) {
+            if (sub->isAncestorOf(next) && !hidden->isAncestorOf(next) && next->isVisibleTo(sub)
+                && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)) {
+                next->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+        sub->setFocus(Qt::OtherFocusReason);
+    }
+};
 
 constexpr char kActivationCount[] = "tavrinMdiActivations";
 
@@ -238,5 +296,14 @@ void OnMdiActivation(QWidget *w, std::function<void()> activate, FirstActivation
 }
 
 int MdiActivationCount(const QWidget *w) { return w->property(kActivationCount).toInt(); }
+
+void KeepFocusInSubWindows()
+{
+    static QPointer<HiddenFocusGuard> guard;
+    if (guard || !qApp)
+        return;
+    guard = new HiddenFocusGuard(qApp);
+    qApp->installEventFilter(guard);
+}
 
 } // namespace platform

@@ -32,7 +32,9 @@ public:
     QStringList names() const;
     void remove(const QString &name);
 
-    // The MDI area that child screens open in (set by the main window).
+    // The MDI area that child screens open in (set by the main window); it
+    // also keeps the focus of hidden controls in their sub-windows
+    // (KeepFocusInSubWindows).
     void setMdiArea(QMdiArea *area);
     QMdiArea *mdiArea() const;
 
@@ -59,6 +61,16 @@ QWidget *ShowScreen(const QString &name);
 // A screen's own 退出: closes its MDI sub-window (or the screen itself when it
 // is a window of its own), never the main window around it.
 void CloseScreen(QWidget *screen);
+
+// Focus that leaves a hidden control stays in its own MDI sub-window: when a
+// control holding its window's keyboard focus (or a panel around it) is
+// hidden inside a sub-window, the focus moves to the next control of that
+// sub-window that can take it (else to the sub-window itself), never into
+// another child window. So hiding a panel never activates another child,
+// also when the main window is not active at that moment (a message box was
+// just answered) and Qt hands it its focus back later. Installed once for
+// the whole application; ScreenRegistry::setMdiArea installs it.
+void KeepFocusInSubWindows();
 
 // When a window's first activation runs, if its MDI sub-window is already
 // the active one when the watch starts.
