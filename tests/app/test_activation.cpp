@@ -46,6 +46,22 @@ QString openingMenuItem(const QString &screen)
     return QString();
 }
 
+// Opens the screen or window `name` as a user does: through its menu item (the
+// post's permissions aside), else by its name.
+QWidget *openAsAUser(testsupport::MenuSession &s, const QString &name)
+{
+    const QString item = openingMenuItem(name);
+    if (QAction *a = item.isEmpty() ? nullptr : s.item(item)) {
+        app::SetMenuEnabled(a, true);
+        return s.open(item);
+    }
+    if (platform::ScreenRegistry::instance().contains(name))
+        return s.openByName(name);
+    QWidget *w = platform::ShowRegisteredWindow(name, {});
+    QApplication::processEvents();
+    return w;
+}
+
 // What a user sees in a window: the text of every box and the current row of
 // every list, grid and tree.
 QStringList shown(QWidget *screen)
@@ -105,17 +121,7 @@ TEST_F(ActivationTest, ComingBackFromAnotherApplicationIsNoActivationAndSwitchin
     names.removeAll(QStringLiteral("另一个子窗口"));
     QStringList activated, typed;
     for (const QString &name : std::as_const(names)) {
-        const QString item = openingMenuItem(name);
-        QWidget *screen = nullptr;
-        if (QAction *a = item.isEmpty() ? nullptr : s.item(item)) {
-            app::SetMenuEnabled(a, true); // the post's permissions aside
-            screen = s.open(item);
-        } else if (platform::ScreenRegistry::instance().contains(name)) {
-            screen = s.openByName(name);
-        } else {
-            screen = platform::ShowRegisteredWindow(name, {});
-            QApplication::processEvents();
-        }
+        QWidget *screen = openAsAUser(s, name);
         if (!screen || !s.mdi()->isAncestorOf(screen))
             continue; // windows of their own have no main window to lose
         QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow *>(screen->parentWidget());
@@ -400,17 +406,7 @@ TEST_F(ActivationTest, HidingAFocusedPanelOfAnyScreenKeepsThatScreenActive)
 
     // Every other screen, over the desk.
     for (const QString &name : std::as_const(names)) {
-        const QString item = openingMenuItem(name);
-        QWidget *screen = nullptr;
-        if (QAction *a = item.isEmpty() ? nullptr : s.item(item)) {
-            app::SetMenuEnabled(a, true); // the post's permissions aside
-            screen = s.open(item);
-        } else if (platform::ScreenRegistry::instance().contains(name)) {
-            screen = s.openByName(name);
-        } else {
-            screen = platform::ShowRegisteredWindow(name, {});
-            QApplication::processEvents();
-        }
+        QWidget *screen = openAsAUser(s, name);
         if (!screen || !s.mdi()->isAncestorOf(screen))
             continue; // windows of their own have no other child window to lose to
         hidePanelsOf(name, screen);
