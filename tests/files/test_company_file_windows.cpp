@@ -170,6 +170,16 @@ TEST_F(CompanyFiles, QueryWindowListsDownloadsAndOpens)
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("文件下载成功!"));
     ASSERT_TRUE(t.open(QIODevice::ReadOnly));
     EXPECT_EQ(t.readAll(), QByteArray("word-bytes"));
+    t.close();
+    // A name typed without the file's extension takes it.
+    const QString bare = QFileInfo(target).absolutePath() + QStringLiteral("/范本下载");
+    dialogs.files << bare;
+    w.comDownLoad->click();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("文件下载成功!"));
+    EXPECT_FALSE(QFileInfo::exists(bare));
+    QFile named(bare + QStringLiteral(".doc"));
+    ASSERT_TRUE(named.open(QIODevice::ReadOnly));
+    EXPECT_EQ(named.readAll(), QByteArray("word-bytes"));
 
     // "下载" on a row the keyboard moved to, not marked for download.
     w.MSFlexGrid1->setRow(a);
