@@ -86,10 +86,7 @@ frmAbout::frmAbout(QWidget *parent) : QWidget(parent)
 
 void frmAbout::cmdOK_Click()
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
+    platform::CloseScreen(this);
 }
 
 void frmAbout::cmdSysInfo_Click() { StartSysInfo(); }

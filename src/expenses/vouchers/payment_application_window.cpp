@@ -4,6 +4,7 @@
 #include "platform/storedfile.h"
 #include "platform/dialogregistry.h"
 #include "platform/ui.h"
+#include "platform/screens.h"
 #include "print_preview.h"
 
 #include <QDialog>
@@ -132,10 +133,7 @@ frm一事一报凭证打印::frm一事一报凭证打印(QWidget *parent)
     m_viewport->resized = [this] { 居中(); };
     connect(Command1, &QPushButton::clicked, this, [this] { 打印(); });
     connect(Command2, &QPushButton::clicked, this, [this] {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->close();
-        else
-            close();
+        platform::CloseScreen(this);
     });
     connect(Command3[0], &QPushButton::clicked, this, [this] { stepFont(kReasonField, -1); });
     connect(Command3[1], &QPushButton::clicked, this, [this] { stepFont(kReasonField, +1); });

@@ -254,10 +254,7 @@ frmXZ已发文件箱::frmXZ已发文件箱(QWidget *parent) : QWidget(parent)
     m_sheet->adjustSize();
 
     QObject::connect(cmdExit, &QPushButton::clicked, this, [this] {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->close();
-        else
-            close();
+        platform::CloseScreen(this);
     });
     QObject::connect(lstAccessory, &QListWidget::itemDoubleClicked, this, [this] { openAttachment(); });
     QObject::connect(lstSuggest, &QListWidget::itemDoubleClicked, this, [this] { showReply(); });

@@ -129,7 +129,7 @@ void frmXZ文件草稿箱New::buildUi()
             case 1: Label4[1]->setEnabled(false); runGuarded([this] { return 保存草稿(); }); Label4[1]->setEnabled(true); break;
             case 2: runGuarded([this] { return 发送文件(); }); break;
             case 3: 打印正文(); break;
-            case 4: if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) sub->close(); else close(); break;
+            case 4: platform::CloseScreen(this); break;
             }
         });
         Label4[i]->setObjectName(QStringLiteral("Label4_%1").arg(i));

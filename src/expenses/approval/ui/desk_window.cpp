@@ -9,6 +9,7 @@
 #include "platform/flexgrid.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
+#include "platform/screens.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -857,10 +858,7 @@ void Frm报销审批处理::clickLink(int index)
     case 61: runSearch(); break;                      // 查询 (search panel)
     case 62: 审批件查询(m_resume); break;             // 下一份
     case 49:                                          // 退出
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->close();
-        else
-            close();
+        platform::CloseScreen(this);
         break;
     default: break;
     }

@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
+#include "platform/screens.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -158,10 +159,7 @@ frm报销支付确认::frm报销支付确认(QWidget *parent) : QWidget(parent)
     });
     connect(Command12, &QPushButton::clicked, this, [this] { refresh(); });
     connect(Command13, &QPushButton::clicked, this, [this] {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->close();
-        else
-            close();
+        platform::CloseScreen(this);
     });
 
     // The return panel.

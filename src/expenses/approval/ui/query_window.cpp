@@ -8,6 +8,7 @@
 #include "platform/flexgrid.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
+#include "platform/screens.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -136,10 +137,7 @@ Frm报销审批查询::Frm报销审批查询(QWidget *parent) : QWidget(parent)
     });
     connect(Command3, &QPushButton::clicked, this, [this] { runQuery(); });
     connect(Command4, &QPushButton::clicked, this, [this] {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->close();
-        else
-            close();
+        platform::CloseScreen(this);
     });
     connect(ListView1, &QueriedClaimsList::currentRowChanged, this, [this](int row) {
         if (row >= 0)

@@ -13,6 +13,7 @@
 #include "common/session.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
+#include "platform/screens.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -265,10 +266,7 @@ void frmQVT签报审批::build()
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
     connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
     connect(Command5, &QPushButton::clicked, this, [this] {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->close();
-        else
-            close();
+        platform::CloseScreen(this);
     });
 
     StatusBar1 = new QStatusBar(this);

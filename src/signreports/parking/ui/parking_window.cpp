@@ -9,6 +9,7 @@
 #include "common/session.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
+#include "platform/screens.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -145,10 +146,7 @@ void frm停车费优惠签报审批::build()
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
     connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->close();
-        else
-            close();
+        platform::CloseScreen(this);
     });
 
     buildDecidedPanel(60, leftW, H - 60);
