@@ -5,6 +5,7 @@
 // Switching to another child window and back still runs the activation of
 // every window that has one.
 #include "shell_fixture.h"
+#include "screen_opening.h"
 
 #include "app/areascreens.h"
 #include "app/choose.h"
@@ -36,31 +37,6 @@ protected:
         fakeScreen(QStringLiteral("另一个子窗口"));
     }
 };
-
-// The menu item that opens a screen, or empty when none does.
-QString openingMenuItem(const QString &screen)
-{
-    for (const app::ScreenCommand &c : app::ScreenCommands())
-        if (c.screen == screen)
-            return c.item;
-    return QString();
-}
-
-// Opens the screen or window `name` as a user does: through its menu item (the
-// post's permissions aside), else by its name.
-QWidget *openAsAUser(testsupport::MenuSession &s, const QString &name)
-{
-    const QString item = openingMenuItem(name);
-    if (QAction *a = item.isEmpty() ? nullptr : s.item(item)) {
-        app::SetMenuEnabled(a, true);
-        return s.open(item);
-    }
-    if (platform::ScreenRegistry::instance().contains(name))
-        return s.openByName(name);
-    QWidget *w = platform::ShowRegisteredWindow(name, {});
-    QApplication::processEvents();
-    return w;
-}
 
 // What a user sees in a window: the text of every box and the current row of
 // every list, grid and tree.
@@ -121,7 +97,7 @@ TEST_F(ActivationTest, ComingBackFromAnotherApplicationIsNoActivationAndSwitchin
     names.removeAll(QStringLiteral("另一个子窗口"));
     QStringList activated, typed;
     for (const QString &name : std::as_const(names)) {
-        QWidget *screen = openAsAUser(s, name);
+        QWidget *screen = openAsAUserDoes(s, name);
         if (!screen || !s.mdi()->isAncestorOf(screen))
             continue; // windows of their own have no main window to lose
         QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow *>(screen->parentWidget());
@@ -406,7 +382,7 @@ TEST_F(ActivationTest, HidingAFocusedPanelOfAnyScreenKeepsThatScreenActive)
 
     // Every other screen, over the desk.
     for (const QString &name : std::as_const(names)) {
-        QWidget *screen = openAsAUser(s, name);
+        QWidget *screen = openAsAUserDoes(s, name);
         if (!screen || !s.mdi()->isAncestorOf(screen))
             continue; // windows of their own have no other child window to lose to
         hidePanelsOf(name, screen);

@@ -4,6 +4,7 @@
 // never the main window and never the program; a screen that ends takes its
 // MDI sub-window with it.
 #include "shell_fixture.h"
+#include "screen_opening.h"
 
 #include "app/areascreens.h"
 #include "menu_session.h"
@@ -43,15 +44,6 @@ QList<QAbstractButton *> leavingButtons(QWidget *screen)
     return out;
 }
 
-// The menu item that opens a screen, or empty when none does.
-QString menuItemFor(const QString &screen)
-{
-    for (const app::ScreenCommand &c : app::ScreenCommands())
-        if (c.screen == screen)
-            return c.item;
-    return QString();
-}
-
 // Every registered screen and modeless window, by name.
 QStringList allScreenNames()
 {
@@ -60,24 +52,6 @@ QStringList allScreenNames()
         if (!names.contains(w))
             names << w;
     return names;
-}
-
-// Opens the screen as a user does: through its menu item (the post's
-// permissions aside), else by its name.
-QWidget *openAsAUserDoes(testsupport::MenuSession &s, const QString &name)
-{
-    const QString item = menuItemFor(name);
-    if (!item.isEmpty()) {
-        if (QAction *a = s.item(item)) {
-            app::SetMenuEnabled(a, true);
-            return s.open(item);
-        }
-    }
-    if (platform::ScreenRegistry::instance().contains(name))
-        return s.openByName(name);
-    QWidget *w = platform::ShowRegisteredWindow(name, {});
-    QApplication::processEvents();
-    return w;
 }
 
 TEST_F(AllScreensTest, LeavingButtonsOfEveryScreenCloseOnlyThatScreen)
