@@ -332,17 +332,23 @@ void applySettings(const pgwire::PgSession &session, const SessionSettings &sett
     session.run(set, values);
 }
 
+// An array value as the server reads it from text: "{a,b,…}".
+QString arrayText(const QStringList &items)
+{
+    return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
 // The server's stored parse tree of the check's view, in its text form
 // (pg_node_tree).
 const QString ParseTreeSql = QStringLiteral(
     "SELECT CAST(ev_action AS TEXT) FROM pg_rewrite WHERE ev_class = CAST('pg_temp.tavrin_typed_check' AS regclass)");
 
 // The ids in the fields of a parse tree's text where a function is named,
-// directly or behind an operator (in "{o}", "{o,…}" form for an array of
-// oid). Every function a query calls stands in one of them: in a node's
-// function field (calls, casts, aggregates, window functions, function
-// scans, a window's range test, a table sample's method) or in its operator
-// field (expressions, row comparisons, sorting and grouping).
+// directly or behind an operator, each kind as an array of oid. Every
+// function a query calls stands in one of them: in a node's function field
+// (calls, casts, aggregates, window functions, function scans, a window's
+// range test, a table sample's method) or in its operator field
+// (expressions, row comparisons, sorting and grouping).
 struct TreeIds {
     QString functions, operators;
 };
@@ -362,8 +368,7 @@ TreeIds treeIds(const QString &tree)
         operators << it.next().captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     functions.removeDuplicates();
     operators.removeDuplicates();
-    const auto array = [](const QStringList &ids) { return QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}'); };
-    return {array(functions), array(operators)};
+    return {arrayText(functions), arrayText(operators)};
 }
 
 // The first volatile function, by name, among the functions named, those
@@ -385,24 +390,20 @@ QString allowedVolatile()
     QStringList names;
     for (const char *name : AllowedVolatileFunctions)
         names << QString::fromLatin1(name);
-    return QLatin1Char('{') + names.join(QLatin1Char(',')) + QLatin1Char('}');
+    return arrayText(names);
 }
 
 // Asks the server which functions `st` calls, on `session` inside a
 // transaction or savepoint that the caller rolls back (the check makes a
 // temporary view, and runs nothing of the statement); the refusal, empty
-// when none of them is volatile beyond the allowed ones.
+// when none of them is volatile beyond the allowed ones. Failures throw as
+// the server gave them (checkedRefusal words them).
 QString serverRefusal(const pgwire::PgSession &session, const Statement &st)
 {
     const LibPq &lib = pq();
     // The server's parse of the statement as it will run: the types it gives
     // the values, and the columns.
-    pgwire::PgResult described;
-    try {
-        described = session.describe(st.numbered(), st.values);
-    } catch (const Error &e) {
-        throw Error(e.sqlError(), QString(), e.isConnectionLost());
-    }
+    const pgwire::PgResult described = session.describe(st.numbered(), st.values);
     if (lib.PQnfields(described.get()) == 0)
         return QStringLiteral("不是查询语句");
     QStringList types;
@@ -412,7 +413,7 @@ QString serverRefusal(const pgwire::PgSession &session, const Statement &st)
             ids << QString::number(lib.PQparamtype(described.get(), i));
         const Rows names = pgwire::resultRows(
             session.run(QStringLiteral("SELECT format_type(t, NULL) FROM unnest(CAST($1 AS oid[])) WITH ORDINALITY AS u(t, n) ORDER BY n"),
-                        {pgwire::pgText(QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}'))})
+                        {pgwire::pgText(arrayText(ids))})
                 .get());
         for (const Row &r : names)
             types << r.value(0).toString();
@@ -440,6 +441,19 @@ QString serverRefusal(const pgwire::PgSession &session, const Statement &st)
         return QStringLiteral("数据库未能检查它调用的函数（%1）").arg(e.description());
     }
     return QString();
+}
+
+// The server's refusal of `st` (serverRefusal), asked under `settings` and
+// the time limit the statement will run under, so that the server reads its
+// text alike both times; a failure as a failure of the statement.
+QString checkedRefusal(const pgwire::PgSession &session, const Statement &st, const SessionSettings &settings, int seconds)
+{
+    applySettings(session, settings, seconds * 1000);
+    try {
+        return serverRefusal(session, st);
+    } catch (const Error &e) {
+        rethrowWithoutText(e, seconds);
+    }
 }
 
 // Reads the rows of `st` on `session`, whose transaction is read-only by
@@ -583,12 +597,7 @@ public:
         QString why;
         {
             const auto rolledBack = qScopeGuard([&] { endQuietly(session, QStringLiteral("ROLLBACK")); });
-            applySettings(session, m_settings, seconds * 1000);
-            try {
-                why = serverRefusal(session, st);
-            } catch (const Error &e) {
-                rethrowWithoutText(e, seconds);
-            }
+            why = checkedRefusal(session, st, m_settings, seconds);
         }
         if (why.isEmpty())
             m_fit.insert(key);
@@ -686,14 +695,7 @@ void runInCallersTransaction(const Db &db, const Statement &st, const Limits &li
         endQuietly(session, QStringLiteral("ROLLBACK TO SAVEPOINT typed_query"));
         endQuietly(session, QStringLiteral("RELEASE SAVEPOINT typed_query"));
     });
-    applySettings(session, {}, limits.seconds * 1000);
-    QString why;
-    try {
-        why = serverRefusal(session, st);
-    } catch (const Error &e) {
-        rethrowWithoutText(e, limits.seconds);
-    }
-    if (!why.isEmpty())
+    if (const QString why = checkedRefusal(session, st, {}, limits.seconds); !why.isEmpty())
         throw TypedQueryRefused(why);
     session.run(QStringLiteral("ROLLBACK TO SAVEPOINT typed_query"));
     session.run(QStringLiteral("SET LOCAL transaction_read_only = on"));

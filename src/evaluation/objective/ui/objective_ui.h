@@ -2,14 +2,13 @@
 // (the description alone, under the program's default title).
 #pragma once
 
-#include <new>
-
 #include "common/db.h"
 #include "evaluation/objective/objective_items.h"
 #include "platform/ui.h"
 
 #include <QApplication>
 #include <exception>
+#include <new>
 
 namespace evaluation::objective::gui {
 
