@@ -189,7 +189,8 @@ bool frmLogin::startFromCommandLine()
 void frmLogin::showError(const std::exception &e)
 {
     const ErrorInfo info = DescribeError(e);
-    ui::MsgBox(info.number + QLatin1Char(' ') + info.description, ui::vbInformation, ui::applicationTitle());
+    ui::MsgBox(db::ErrorBoxText(info.description, info.number + QLatin1Char(' ') + info.description), ui::vbInformation,
+               ui::applicationTitle());
 }
 
 void frmLogin::cmdOK_Click()

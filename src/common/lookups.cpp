@@ -41,7 +41,7 @@ QDateTime GetServerDateTime()
         return common::ServerDateTime(db::main());
     } catch (const std::exception &e) {
         const Failure f = describe(e);
-        ui::MsgBox(f.number + QLatin1Char(' ') + f.description, ui::vbInformation);
+        ui::MsgBox(db::ErrorBoxText(f.description, f.number + QLatin1Char(' ') + f.description), ui::vbInformation);
         return QDateTime();
     }
 }

@@ -303,7 +303,7 @@ frm员工考勤情况::frm员工考勤情况(QWidget *parent) : QWidget(parent)
                 }
         }
     } catch (const db::Error &e) {
-        ui::MsgBox(e.number() + QLatin1Char(' ') + e.description(), ui::vbInformation);
+        ui::MsgBox(db::ErrorBoxText(e.description(), e.number() + QLatin1Char(' ') + e.description()), ui::vbInformation);
     }
     const QDate today = GetServerDate();
     DTPicker1->setDate(today.isValid() ? today : QDate::currentDate());
@@ -477,7 +477,7 @@ void frm员工考勤情况::MSFlexGrid1_Click()
             return;
         }
     } catch (const db::Error &e) {
-        ui::MsgBox(e.number() + QLatin1Char(' ') + e.description(), ui::vbInformation);
+        ui::MsgBox(db::ErrorBoxText(e.description(), e.number() + QLatin1Char(' ') + e.description()), ui::vbInformation);
         return;
     }
     Label1_3->setText(line + QStringLiteral(" 当天考勤记录 ") + QString::number(Axis->punches().size())

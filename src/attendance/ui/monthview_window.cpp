@@ -35,7 +35,7 @@ const int kFixedColumns = 6;
 
 void failure(const db::Error &e)
 {
-    ui::MsgBox(e.number() + QLatin1Char(' ') + e.description(), ui::vbInformation);
+    ui::MsgBox(db::ErrorBoxText(e.description(), e.number() + QLatin1Char(' ') + e.description()), ui::vbInformation);
 }
 
 } // namespace

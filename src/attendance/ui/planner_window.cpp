@@ -44,7 +44,7 @@ QString yearMonthDayCaption(const QDate &d)
 
 void reportError(const db::Error &e)
 {
-    ui::MsgBox(e.number() + QLatin1Char(' ') + e.description(), ui::vbInformation);
+    ui::MsgBox(db::ErrorBoxText(e.description(), e.number() + QLatin1Char(' ') + e.description()), ui::vbInformation);
 }
 
 void setUpListGrid(platform::FlexGrid *g, const QString &second)

@@ -449,7 +449,7 @@ void Frm合同会签::显示合同信息(const QString &contractNo)
         审批列表(s->contractNo);
         setDecisionButtons(true);
     } catch (const db::Error &e) {
-        ErrorBox(e.number() + QLatin1Char(' ') + e.description());
+        ErrorBox(db::ErrorBoxText(e.description(), e.number() + QLatin1Char(' ') + e.description()));
     }
 }
 

@@ -273,7 +273,7 @@ void frm报销单处理::ReadStateLists()
         lists = LoadStateLists(db::main(), ClaimDeptScope);
     } catch (const db::Error &e) {
         // Every list and count stays as it was.
-        ui::MsgBox(e.number() + QStringLiteral("|") + e.description());
+        ui::MsgBox(db::ErrorBoxText(e.description(), e.number() + QStringLiteral("|") + e.description()));
         return;
     }
     updateCountLabels();

@@ -56,7 +56,7 @@ void SelectTimeOfDay(QButtonGroup *options, const QString &caption)
 
 QString ErrorText(const QString &number, const QString &description)
 {
-    return number + QLatin1Char(' ') + description;
+    return db::ErrorBoxText(description, number + QLatin1Char(' ') + description);
 }
 
 QString ProgramFileTitle() { return ui::applicationTitle(); }

@@ -359,7 +359,8 @@ void Frm小区经理日志::List1_Click()
         Command3->setEnabled(!log->isSubmitted());
         Command1->setText(log->isSubmitted() ? QStringLiteral("流转信息") : QStringLiteral("提交"));
     } catch (const db::Error &e) {
-        ui::MsgBox(QStringLiteral("出现错误(") + e.number() + QStringLiteral(") ") + e.description(), ui::vbInformation);
+        ui::MsgBox(db::ErrorBoxText(e.description(), QStringLiteral("出现错误(") + e.number() + QStringLiteral(") ") + e.description()),
+                   ui::vbInformation);
     }
 }
 

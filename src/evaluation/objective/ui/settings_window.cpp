@@ -546,7 +546,7 @@ QString frm客观数据设置::新增原始数据(int row)
         MSFlexGrid2->setTextMatrix(row, RNumber, saved.number);
         return QString::number(saved.id);
     } catch (const db::Error &e) {
-        ui::MsgBox(e.number() + QLatin1Char('|') + e.description() + QStringLiteral("新增原始数据失败"));
+        ui::MsgBox(db::ErrorBoxText(e.description(), e.number() + QLatin1Char('|') + e.description() + QStringLiteral("新增原始数据失败")));
     } catch (const Refused &r) {
         ui::MsgBox(r.message() + QStringLiteral("新增原始数据失败"));
     }

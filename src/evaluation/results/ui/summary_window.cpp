@@ -497,7 +497,7 @@ bool frm考评小结输入::保存()
         SaveSummaries(db::main(), texts);
         return true;
     } catch (const db::Error &e) {
-        ui::MsgBox(e.number() + QStringLiteral(" | ") + e.description());
+        ui::MsgBox(db::ErrorBoxText(e.description(), e.number() + QStringLiteral(" | ") + e.description()));
     } catch (const std::exception &e) {
         ui::MsgBox(QString::fromUtf8(e.what()));
     }

@@ -895,7 +895,8 @@ bool frm费用分摊::Command2_Click()
         tell(SavedNotice());
         return true;
     } catch (const db::Error &e) {
-        tell(Notice::info(QStringLiteral("错误代码：") + e.number() + QStringLiteral(" 错误描述：") + e.description()));
+        tell(Notice::info(db::ErrorBoxText(e.description(), QStringLiteral("错误代码：") + e.number() + QStringLiteral(" 错误描述：")
+                                                                + e.description())));
     } catch (const std::exception &e) {
         showError(e);
     }

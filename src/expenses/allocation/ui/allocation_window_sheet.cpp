@@ -478,7 +478,8 @@ void frm费用分摊::Command5_Click()
                                           serverNow());
         tell(r.notice);
     } catch (const db::Error &e) {
-        tell(Notice::info(QStringLiteral("您取消了附件上传操作！\n或者附件上传错误！\n错误描述：") + e.description()));
+        tell(Notice::info(db::ErrorBoxText(e.description(), QStringLiteral("您取消了附件上传操作！\n或者附件上传错误！\n错误描述：")
+                                                                + e.description())));
     }
     附件列表(number);
 }

@@ -563,7 +563,7 @@ void Frm报销审批处理::加载需审批报销单()
                                    Option1[0]->isChecked() ? WorklistOrder::ByDepartment : WorklistOrder::BySubmissionDate);
     } catch (const db::Error &e) {
         MSFlexGrid2->setRows(1);
-        ui::MsgBox(e.number() + QLatin1Char('|') + e.description());
+        ui::MsgBox(db::ErrorBoxText(e.description(), e.number() + QLatin1Char('|') + e.description()));
         return;
     }
     m_arrivals.clear();
