@@ -4,6 +4,7 @@
 #include "pgwire.h"
 
 #include "platform/paths.h"
+#include "platform/replacedfile.h"
 #include "platform/ui.h"
 
 #include <QDir>
@@ -12,8 +13,6 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QTemporaryFile>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -200,65 +199,36 @@ void onSnapshot(const db::Db &db, const std::function<void()> &fn)
     });
 }
 
-// The longest file name the disks hold: 255 bytes of the local encoding on
-// Unix file systems, 255 UTF-16 units on Windows.
-constexpr qsizetype MaxFileNameLength = 255;
-
-qsizetype fileNameLength(const QString &name)
-{
-#ifdef Q_OS_WIN
-    return name.size();
-#else
-    return QFile::encodeName(name).size();
-#endif
-}
-
 QString cannotWriteText(const QString &path) { return QStringLiteral("无法写入文件：%1").arg(path); }
 
-// A file replaced whole: the bytes go into a temporary file of a short name
-// in the same folder, which takes the file's name only once all is written,
-// so a failed write leaves any earlier file, and a name as long as the disk
-// holds still leaves room for the temporary one (a temporary name made by
-// lengthening the file's own would not fit beside it). Failures are said in
-// words (FileError); the temporary file goes with the object.
+// A stored file replaced whole through the one writer (platform::ReplacedFile:
+// on the disk before it takes the file's name). Failures are said in words
+// (FileError); without commit() the earlier file stays.
 class ReplacedFile {
 public:
-    explicit ReplacedFile(const QString &path)
-        : m_path(path), m_temp(QDir(QFileInfo(path).path()).filePath(QStringLiteral(".tavrin-XXXXXX.part")))
+    explicit ReplacedFile(const QString &path) : m_path(path), m_file(path)
     {
-        // A name from the database may be longer than any disk holds.
-        if (fileNameLength(QFileInfo(path).fileName()) > MaxFileNameLength)
+        if (m_file.nameTooLong())
             throw FileError(FileNameTooLongText().toStdString());
-        if (!m_temp.open())
+        if (m_file.failed())
             fail();
-        // The file keeps the permissions it had; a new one gets the usual ones.
-        const QFileInfo earlier(path);
-        m_temp.setPermissions(earlier.exists() ? earlier.permissions()
-                                               : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                                                     | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     }
     void write(const QByteArray &bytes)
     {
-        if (m_temp.write(bytes) != bytes.size())
+        if (!m_file.write(bytes))
             fail();
     }
-    // The written bytes take the file's name, replacing any earlier file.
     void commit()
     {
-        if (!m_temp.flush())
+        if (!m_file.commit())
             fail();
-        m_temp.close();
-        // POSIX rename replaces an earlier file in one step.
-        if (std::rename(QFile::encodeName(m_temp.fileName()).constData(), QFile::encodeName(m_path).constData()) != 0)
-            fail();
-        m_temp.setAutoRemove(false); // it is the file now
     }
 
 private:
     [[noreturn]] void fail() const { throw FileError(cannotWriteText(m_path).toStdString()); }
 
     QString m_path;
-    QTemporaryFile m_temp;
+    platform::ReplacedFile m_file;
 };
 
 QByteArray readBlock(QFile &file, qint64 len)

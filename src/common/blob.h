@@ -7,8 +7,9 @@
 //
 // Stored values are read in pieces of 2048 bytes (the short piece first) and
 // streamed, so values of any size are handled without holding them twice.
-// Files are replaced whole: a failed write leaves the previous file; a failed
-// store leaves the previous value.
+// Files are replaced whole through the one writer (platform/replacedfile.h):
+// a failed write leaves the previous file, a written one is on the disk
+// before it replaces it; a failed store leaves the previous value.
 #pragma once
 
 #include "db.h"

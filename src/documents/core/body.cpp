@@ -1,11 +1,7 @@
 #include "body.h"
 
 #include "platform/htmltags.h"
-
-#include <QCoreApplication>
-#include <QFile>
-
-#include <cstdio>
+#include "platform/replacedfile.h"
 
 namespace documents {
 
@@ -37,18 +33,8 @@ bool IsHtmlKind(const QString &templateKind)
 
 bool WriteWorkingCopy(const QString &path, const QByteArray &bytes)
 {
-    const QString part = path + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
-    QFile f(part);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool written = f.write(bytes) == bytes.size() && f.flush();
-    f.close();
-    // rename(2) puts the new copy in the old one's place in one step.
-    if (!written || std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(part);
-        return false;
-    }
-    return true;
+    platform::ReplacedFile file(path, platform::ReplacedFile::Sync::None);
+    return file.write(bytes) && file.commit();
 }
 
 bool WriteBodyPage(const QString &path, const QString &html)

@@ -15,10 +15,12 @@ QString DecodeBody(const QByteArray &bytes);
 bool IsHtmlKind(const QString &templateKind);
 
 // A working copy the program writes for a view (a body's page, its
-// pictures): written beside the old one and put in its place whole, so a view
-// still reading the old copy never meets half of the new one. It is not
-// forced to the disk (a flush per file was what an opening waited for):
-// every opening writes it again. False when it cannot be written.
+// pictures), through the one writer of files (platform::ReplacedFile):
+// written beside the old one under a short temporary name and put in its
+// place whole, so a view still reading the old copy never meets half of the
+// new one, and a name as long as the disk holds is written as any other. It
+// is not synced to the disk (a sync per file was what an opening waited
+// for): every opening writes it again. False when it cannot be written.
 bool WriteWorkingCopy(const QString &path, const QByteArray &bytes);
 // The page of an HTML body for the document view, as a working copy: UTF-8
 // with a byte-order mark, utf-8 declared as its character set.

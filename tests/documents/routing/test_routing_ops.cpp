@@ -173,6 +173,27 @@ TEST_F(Ops, ResultChangeToDisagreementEndsTheDocument)
     EXPECT_FALSE(ChangeResult(db, userB, a, ResultChange::Agree, QStringLiteral("x")));
 }
 
+// A picture whose name is as long as the disk holds is written, and written
+// again over itself, with nothing left beside it.
+TEST_F(Ops, APictureOfALongNameIsWrittenTwice)
+{
+    const qint64 doc = makeDocument({});
+    const QString longest = QString(80, QChar(0x56FE)) + QStringLiteral("abcdef.png"); // 80 × 3 + 10 bytes
+    ASSERT_EQ(QFile::encodeName(longest).size(), 250);
+    const qint64 picture = db.insert(QStringLiteral("INSERT INTO XZ文件记录图片 (FileID, ImageName, Image) VALUES (?, ?, ?)"),
+                                     {doc, QStringLiteral("fileimg\\") + longest, QByteArray("first picture")}, QStringLiteral("ID"));
+    const QString folder = tdb.scratchDir() + QStringLiteral("/HTMLTemplate");
+    const QString written = folder + QStringLiteral("/fileimg/") + longest;
+    for (const QByteArray &bytes : {QByteArray("first picture"), QByteArray("second picture")}) {
+        db.exec(QStringLiteral("UPDATE XZ文件记录图片 SET Image = ? WHERE ID = ?"), {bytes, picture});
+        EXPECT_EQ(WriteDocumentPictures(db, doc, folder), 1);
+        QFile f(written);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), bytes);
+    }
+    EXPECT_EQ(QDir(folder + QStringLiteral("/fileimg")).entryList(QDir::Files | QDir::Hidden), QStringList{longest});
+}
+
 TEST_F(Ops, PicturesStayInsideTheTemplateFolder)
 {
     const qint64 doc = makeDocument({});
