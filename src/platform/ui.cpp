@@ -152,26 +152,56 @@ QString WithKindExtension(const QString &path, const QString &entry, const QStri
 {
     if (path.isEmpty())
         return path;
+    // "name." is a bare name: its dot does not stay before the extension.
+    QString name = path;
+    while (name.endsWith(QLatin1Char('.')) && !QFileInfo(name.chopped(1)).fileName().isEmpty())
+        name.chop(1);
     // A name ending in a kind the filter offers stays as typed.
     const QStringList entries = filter.split(QStringLiteral(";;"));
     for (const QString &offered : entries)
         for (const QString &extension : entryExtensions(offered))
-            if (path.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive))
-                return path;
+            if (name.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive))
+                return name;
     QStringList extensions = entryExtensions(entry);
     if (extensions.isEmpty()) {
-        if (!QFileInfo(path).suffix().isEmpty())
-            return path;
+        if (!QFileInfo(name).suffix().isEmpty())
+            return name;
         extensions = entryExtensions(entries.value(0));
     }
-    return extensions.isEmpty() ? path : path + QLatin1Char('.') + extensions.first();
+    return extensions.isEmpty() ? path : name + QLatin1Char('.') + extensions.first();
 }
 
-QString SaveFileOfKind(const QString &caption, const QString &dir, const QString &filter)
+QString ReplaceFileQuestion(const QString &path)
 {
-    QString entry;
-    const QString path = dialogs().saveFileAs(caption, dir, filter, &entry);
-    return WithKindExtension(path, entry, filter);
+    return QStringLiteral("“") + QFileInfo(path).fileName() + QStringLiteral("”已存在。\n要替换它吗？");
+}
+
+QString SaveFileOfKind(const QString &caption, const QString &dir, const QString &filter, ExistingFile existing)
+{
+    QString start = dir;
+    for (;;) {
+        QString entry;
+        const QString typed = dialogs().saveFileAs(caption, start, filter, &entry);
+        const QString path = WithKindExtension(typed, entry, filter);
+        // The dialog itself asked about the name as it was typed.
+        if (existing == ExistingFile::CallerAsks || path == typed || !QFileInfo::exists(path))
+            return path;
+        if (MsgBox(ReplaceFileQuestion(path), vbYesNo | vbExclamation | vbDefaultButton2,
+                   caption.isEmpty() ? QStringLiteral("另存为") : caption) == vbYes)
+            return path;
+        start = path; // back to the dialog, at the name it would have replaced
+    }
+}
+
+bool AskPdfFile(QPrinter &printer, const QString &caption, const QString &proposedName)
+{
+    const QString path =
+        SaveFileOfKind(caption, platform::InDocumentsFolder(proposedName), QStringLiteral("PDF文件 (*.pdf)"));
+    if (path.isEmpty())
+        return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    return true;
 }
 
 void FitTitle(QMessageBox &box)

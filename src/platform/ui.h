@@ -101,15 +101,33 @@ std::optional<QString> InputBox(const QString &prompt, const QString &title = QS
                                 const QString &defaultText = QString());
 int ExecModal(QDialog *dialog);
 
+// Who asks before a name SaveFileOfKind completed replaces a file there.
+enum class ExistingFile {
+    AskToReplace, // SaveFileOfKind, as the save dialog would
+    CallerAsks,   // the caller, in words of its own, before it writes
+};
+
 // Asks where to save a file the program writes in a kind of its own (a PDF,
 // a Word or RTF document). A name ending in an extension the filter offers
 // stays as typed; any other gets the first extension of the chosen entry
-// ("yijian" with "RTF 文档 (*.rtf)" chosen → "yijian.rtf"). Under an entry
-// naming no extension ("所有文件 (*.*)") a name with an extension of its own
-// stays, and a bare name gets the first entry's. Empty when cancelled.
-QString SaveFileOfKind(const QString &caption, const QString &dir, const QString &filter);
+// ("yijian" with "RTF 文档 (*.rtf)" chosen → "yijian.rtf", "yijian." the
+// same). Under an entry naming no extension ("所有文件 (*.*)") a name with an
+// extension of its own stays, and a bare name gets the first entry's.
+// The dialog asked about the name as typed; where the completed name is
+// another file that exists, the user is asked (ReplaceFileQuestion, Yes or
+// No, No the default) before it is handed back, and No goes back to the
+// dialog at that name. Empty when cancelled.
+QString SaveFileOfKind(const QString &caption, const QString &dir, const QString &filter,
+                       ExistingFile existing = ExistingFile::AskToReplace);
 // The completion SaveFileOfKind makes: `path` for the chosen `entry` of `filter`.
 QString WithKindExtension(const QString &path, const QString &entry, const QString &filter);
+// "“yijian.docx”已存在。\n要替换它吗？"
+QString ReplaceFileQuestion(const QString &path);
+// Where a print goes to a PDF file the user names (no printer installed):
+// asks through SaveFileOfKind, starting at `proposedName` in the documents
+// folder (the folder alone when empty), and makes `printer` write a PDF
+// there. False when cancelled: the printer is left as it was.
+bool AskPdfFile(QPrinter &printer, const QString &caption, const QString &proposedName = QString());
 
 // The real dialogs (used by the program).
 class QtDialogs : public Dialogs {

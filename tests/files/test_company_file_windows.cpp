@@ -180,6 +180,20 @@ TEST_F(CompanyFiles, QueryWindowListsDownloadsAndOpens)
     QFile named(bare + QStringLiteral(".doc"));
     ASSERT_TRUE(named.open(QIODevice::ReadOnly));
     EXPECT_EQ(named.readAll(), QByteArray("word-bytes"));
+    named.close();
+    // The same bare name again: the completed name is there now, so the
+    // window's own question is asked of it, once; No leaves it as it was.
+    ASSERT_TRUE(named.open(QIODevice::WriteOnly));
+    named.write("kept as it was");
+    named.close();
+    dialogs.clear();
+    dialogs.files << bare;
+    dialogs.answers << ui::vbNo;
+    w.comDownLoad->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("该文件已存在，要覆盖吗？")});
+    EXPECT_EQ(dialogs.saveDialogs.size(), 1);
+    ASSERT_TRUE(named.open(QIODevice::ReadOnly));
+    EXPECT_EQ(named.readAll(), QByteArray("kept as it was"));
 
     // "下载" on a row the keyboard moved to, not marked for download.
     w.MSFlexGrid1->setRow(a);

@@ -22,6 +22,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <vector>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -189,6 +190,8 @@ TEST(KindExtension, ANameTakesTheChosenKindsExtension)
         {"/d/yijian", all, "/d/yijian.docx"},    {"/d/yijian.DOCX", rtf, "/d/yijian.DOCX"},
         {"/d/yijian.doc", word, "/d/yijian.doc"}, {"/d/意见.rtf", word, "/d/意见.rtf"},
         {"/d/notes.txt", all, "/d/notes.txt"},   {"/d/v1.2 意见", word, "/d/v1.2 意见.docx"},
+        {"/d/yijian.", word, "/d/yijian.docx"},  {"/d/yijian..", rtf, "/d/yijian.rtf"},
+        {"/d/yijian.", all, "/d/yijian.docx"},   {"/d/意见.rtf.", word, "/d/意见.rtf"},
         {"", word, ""},
     };
     for (const auto &c : cases)
@@ -205,6 +208,73 @@ TEST(KindExtension, ANameTakesTheChosenKindsExtension)
     dialogs.files = {QStringLiteral("/d/yijian")};
     EXPECT_EQ(ui::SaveFileOfKind(QString(), QString(), filter), QStringLiteral("/d/yijian.docx"));
     EXPECT_TRUE(ui::SaveFileOfKind(QString(), QString(), filter).isEmpty());
+}
+
+// A completed name that is a file already is not replaced unasked: the dialog
+// only saw the name as typed. No goes back to the dialog at the completed
+// name; a name the dialog saw whole, or one that is free, is not asked about.
+TEST(KindExtension, ACompletedNameOfAnExistingFileIsAskedAbout)
+{
+    QTemporaryDir dir;
+    const auto at = [&](const char *name) { return name[0] ? dir.filePath(QString::fromUtf8(name)) : QString(); };
+    QFile existing(at("yijian.docx"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    const QString filter = QStringLiteral("WORD Flie (*.docx *.doc);;RTF 文档 (*.rtf)");
+    const struct {
+        std::vector<const char *> typed; // each dialog's answer
+        QList<int> answers;              // to the questions; none: the default button
+        ui::ExistingFile existing;
+        const char *named;
+        int questions;
+    } cases[] = {
+        {{"yijian"}, {ui::vbYes}, ui::ExistingFile::AskToReplace, "yijian.docx", 1},
+        {{"yijian"}, {}, ui::ExistingFile::AskToReplace, "", 1},
+        {{"yijian", "yijian2"}, {ui::vbNo}, ui::ExistingFile::AskToReplace, "yijian2.docx", 1},
+        {{"yijian."}, {ui::vbNo}, ui::ExistingFile::AskToReplace, "", 1},
+        {{"yijian.docx"}, {}, ui::ExistingFile::AskToReplace, "yijian.docx", 0},
+        {{"yijian3"}, {}, ui::ExistingFile::AskToReplace, "yijian3.docx", 0},
+        {{"yijian"}, {}, ui::ExistingFile::CallerAsks, "yijian.docx", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.front());
+        ScriptedDialogs dialogs;
+        for (const char *typed : c.typed)
+            dialogs.files << at(typed);
+        dialogs.answers = c.answers;
+        EXPECT_EQ(ui::SaveFileOfKind(QStringLiteral("导出"), dir.path(), filter, c.existing), at(c.named));
+        ASSERT_EQ(dialogs.messages.size(), c.questions);
+        if (c.questions == 0)
+            continue;
+        const ui::Message &asked = dialogs.messages[0];
+        EXPECT_EQ(asked.text, QStringLiteral("“yijian.docx”已存在。\n要替换它吗？"));
+        EXPECT_EQ(asked.title, QStringLiteral("导出"));
+        EXPECT_EQ(asked.buttons(), ui::vbYesNo);
+        EXPECT_EQ(asked.icon(), ui::Icon::Exclamation);
+        EXPECT_TRUE(asked.flags & ui::vbDefaultButton2) << "No is the default";
+        // Yes hands the name back; No opens the dialog again at it.
+        const QList<QStringList> opened = {{QStringLiteral("导出"), dir.path()}, {QStringLiteral("导出"), at("yijian.docx")}};
+        EXPECT_EQ(dialogs.saveDialogs, c.answers.value(0, ui::vbNo) == ui::vbYes ? opened.mid(0, 1) : opened);
+    }
+}
+
+// A print with no printer goes to the PDF the user names, proposed in the
+// documents folder; cancelled, the printer stays as it was.
+TEST_F(WrittenFiles, APrintsPdfIsNamedAsAPdf)
+{
+    QPrinter printer;
+    const QString earlier = QDir(platform::DocumentsFolder()).filePath(QStringLiteral("上次.pdf"));
+    printer.setOutputFileName(earlier);
+    EXPECT_FALSE(ui::AskPdfFile(printer, QStringLiteral("打印到PDF文件"), QStringLiteral("凭证.pdf")));
+    EXPECT_EQ(printer.outputFileName(), earlier);
+    const QString bare = QDir(platform::DocumentsFolder()).filePath(QStringLiteral("凭证二"));
+    dialogs.files = {bare};
+    EXPECT_TRUE(ui::AskPdfFile(printer, QStringLiteral("打印到PDF文件"), QStringLiteral("凭证.pdf")));
+    EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(printer.outputFileName(), bare + QStringLiteral(".pdf"));
+    EXPECT_EQ(dialogs.saveDialogs,
+              (QList<QStringList>{{QStringLiteral("打印到PDF文件"), platform::InDocumentsFolder(QStringLiteral("凭证.pdf"))},
+                                  {QStringLiteral("打印到PDF文件"), platform::InDocumentsFolder(QStringLiteral("凭证.pdf"))}}));
 }
 
 TEST(MessageBoxTitle, TheBoxIsWideEnoughForItsTitle)

@@ -12,6 +12,7 @@
 #include "printing/ui/printing_screens.h"
 #include "scripted_dialogs.h"
 #include "prepared.h"
+#include "replace_question.h"
 #include "testdb.h"
 
 #include <QApplication>
@@ -150,6 +151,7 @@ TEST_F(PrintDialogTest, TheDemoUserPrintsASchemeCardInLandscapeAndTheOrientation
     });
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+    EXPECT_EQ(dialogs.shellOpened, QStringList{pdf}) << "the file the printer set-up named is opened";
     EXPECT_EQ(PdfPageCount(pdf), 1);
     const QString text = PdfText(pdf);
     EXPECT_TRUE(text.contains(name)) << text.toStdString();
@@ -169,9 +171,10 @@ TEST_F(PrintDialogTest, TheDemoUserPrintsASchemeCardInLandscapeAndTheOrientation
 }
 
 // Printing to a file no printer set-up named: the save dialog starts in the
-// documents folder, ".pdf" is added to a name typed without it, the user is
-// told where the file went, and the next print asks again.
-TEST_F(PrintDialogTest, PrintingToAFileAsksInTheDocumentsFolderAddsPdfAndNamesTheFile)
+// documents folder, ".pdf" is added to a name typed without it, the file is
+// handed to the desktop (named in a message where nothing opens it), and the
+// next print asks again.
+TEST_F(PrintDialogTest, PrintingToAFileAsksInTheDocumentsFolderAddsPdfAndOpensTheFile)
 {
     QStandardPaths::setTestModeEnabled(true);
     QPrinter *printer = printing::ProgramPrinter();
@@ -182,6 +185,7 @@ TEST_F(PrintDialogTest, PrintingToAFileAsksInTheDocumentsFolderAddsPdfAndNamesTh
     const QString second = dir.filePath(QStringLiteral("second.PDF"));
     for (const QString &answer : {typed, second}) {
         dialogs.clear();
+        dialogs.shellOpenResult = answer == typed;
         dialogs.files = {answer};
         const int result = open({byNumber(number)}, {QString()}, [&](frm打印控制 *w) {
             choose(w, QStringLiteral("考评体系卡片"));
@@ -192,13 +196,35 @@ TEST_F(PrintDialogTest, PrintingToAFileAsksInTheDocumentsFolderAddsPdfAndNamesTh
         EXPECT_EQ(dialogs.saveDialogs[0], (QStringList{QStringLiteral("打印到文件"), platform::DocumentsFolder()}));
         const QString written = answer == typed ? typed + QStringLiteral(".pdf") : second;
         EXPECT_EQ(PdfPageCount(written), 1) << written.toStdString();
-        EXPECT_EQ(dialogs.texts(), QStringList{platform::WrittenFileText(written)});
+        EXPECT_EQ(dialogs.shellOpened, QStringList{written});
+        EXPECT_EQ(dialogs.texts(), dialogs.shellOpenResult ? QStringList() : QStringList{platform::WrittenFileText(written)});
     }
     EXPECT_FALSE(QFile::exists(typed));
     EXPECT_TRUE(printer->outputFileName().isEmpty());
     EXPECT_EQ(printer->outputFormat(), QPrinter::PdfFormat);
     QDir(platform::DocumentsFolder()).removeRecursively();
     QStandardPaths::setTestModeEnabled(false);
+}
+
+// A bare name whose completed name is a PDF already: the user is asked
+// first. No leaves the earlier file and the print dialog stays; Yes prints
+// over it and opens it.
+TEST_F(PrintDialogTest, PrintingToAFileAsksBeforeReplacingAPdfOfTheCompletedName)
+{
+    QPrinter *printer = printing::ProgramPrinter();
+    printer->setOutputFileName(QString());
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    const QString number = schemeNumber();
+    const int result = open({byNumber(number)}, {QString()}, [&](frm打印控制 *w) {
+        choose(w, QStringLiteral("考评体系卡片"));
+        testsupport::ExpectReplacedOnlyOnYes(dialogs, dir.filePath(QStringLiteral("体系卡片")), QStringLiteral("pdf"), "%PDF", [&] {
+            EXPECT_TRUE(w->isVisible());
+            QTest::mouseClick(w->Command2, Qt::LeftButton);
+        });
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(PdfPageCount(dir.filePath(QStringLiteral("体系卡片.pdf"))), 1);
+    EXPECT_TRUE(printer->outputFileName().isEmpty());
 }
 
 TEST_F(PrintDialogTest, PrinterSetUpShowsTheChosenPrinterAndItsOrientation)

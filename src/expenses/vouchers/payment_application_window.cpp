@@ -207,13 +207,8 @@ void frm一事一报凭证打印::打印()
     QPrinter &printer = *m_printer;
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         // No printer installed: the page goes to a PDF file.
-        const QString path = ui::SaveFileOfKind(QStringLiteral("打印到PDF文件"),
-                                                platform::InDocumentsFolder(QStringLiteral("付款申请书.pdf")),
-                                                QStringLiteral("PDF文件 (*.pdf)"));
-        if (path.isEmpty())
+        if (!ui::AskPdfFile(printer, QStringLiteral("打印到PDF文件"), QStringLiteral("付款申请书.pdf")))
             return;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
     } else if (!ui::dialogs().choosePrinter(&printer)) {
         return; // cancelled: nothing printed, nothing said
     }

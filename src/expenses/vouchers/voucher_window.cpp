@@ -289,15 +289,9 @@ void frm财务凭证打印::打印凭证()
     QPrinter &printer = *m_printer;
     // Without an installed printer the voucher goes to a PDF file.
     if (QPrinterInfo::availablePrinters().isEmpty() || printer.outputFormat() == QPrinter::PdfFormat) {
-        if (printer.outputFileName().isEmpty() || printer.outputFormat() != QPrinter::PdfFormat) {
-            const QString path = ui::SaveFileOfKind(QStringLiteral("打印到PDF文件"),
-                                                    platform::InDocumentsFolder(QStringLiteral("凭证.pdf")),
-                                                    QStringLiteral("PDF文件 (*.pdf)"));
-            if (path.isEmpty())
-                return;
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(path);
-        }
+        if ((printer.outputFileName().isEmpty() || printer.outputFormat() != QPrinter::PdfFormat) &&
+            !ui::AskPdfFile(printer, QStringLiteral("打印到PDF文件"), QStringLiteral("凭证.pdf")))
+            return;
         printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     }

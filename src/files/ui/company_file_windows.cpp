@@ -590,9 +590,11 @@ void Frm公司文件查询::下载文件()
         const QString filter = QStringLiteral("指定文件 (*.") + file->extension + QStringLiteral(")");
         const QString proposed = platform::InDocumentsFolder(
             QString(file->title).replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_')));
-        // A name typed without the file's extension takes it.
-        const QString path = file->extension.isEmpty() ? ui::dialogs().saveFile(QStringLiteral("下载"), proposed, filter)
-                                                       : ui::SaveFileOfKind(QStringLiteral("下载"), proposed, filter);
+        // A name typed without the file's extension takes it; the question
+        // below is asked of the name so completed.
+        const QString path = file->extension.isEmpty()
+                                 ? ui::dialogs().saveFile(QStringLiteral("下载"), proposed, filter)
+                                 : ui::SaveFileOfKind(QStringLiteral("下载"), proposed, filter, ui::ExistingFile::CallerAsks);
         if (path.isEmpty())
             return;
         if (QFileInfo::exists(path) &&

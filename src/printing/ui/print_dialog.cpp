@@ -187,17 +187,15 @@ void frm打印控制::runJob(const QList<JobDocument> &documents)
         throw PrintError(QStringLiteral("请选择打印格式"));
     QPrinter *printer = ProgramPrinter();
     // Printing to a file that no printer set-up named: the user names it,
-    // starting in the documents folder, and is told where it went. The next
-    // job asks again.
-    QString asked;
+    // starting in the documents folder. The next job asks again.
+    bool asked = false;
     if (printer->outputFormat() == QPrinter::PdfFormat && printer->outputFileName().isEmpty()) {
-        asked = ui::SaveFileOfKind(QStringLiteral("打印到文件"), platform::DocumentsFolder(), QStringLiteral("PDF (*.pdf)"));
-        if (asked.isEmpty())
+        if (!ui::AskPdfFile(*printer, QStringLiteral("打印到文件")))
             throw PrintError(QString());
-        printer->setOutputFileName(asked);
+        asked = true;
     }
     const auto forgetAskedFile = [&] {
-        if (asked.isEmpty())
+        if (!asked)
             return;
         printer->setOutputFileName(QString());
         printer->setOutputFormat(QPrinter::PdfFormat);
@@ -212,9 +210,9 @@ void frm打印控制::runJob(const QList<JobDocument> &documents)
             throw;
         }
     }
+    // A PDF is handed to the desktop, or named where nothing opens it.
+    platform::OpenPrintedFile(*printer);
     forgetAskedFile();
-    if (!asked.isEmpty())
-        ui::MsgBox(platform::WrittenFileText(asked), ui::vbOKOnly | ui::vbInformation, QStringLiteral("系统提示"));
 }
 
 void frm打印控制::Command2_Click()

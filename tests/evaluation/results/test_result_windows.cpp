@@ -20,6 +20,7 @@
 #include "platform/storedfile.h"
 #include "platform/twips.h"
 #include "platform/vb.h"
+#include "replace_question.h"
 
 #include <QFile>
 #include <QFontMetrics>
@@ -666,6 +667,18 @@ TEST_F(ResultWindowsTest, OpinionsExportIsNamedAsTheChosenKind)
             EXPECT_FALSE(QFile::exists(dir.filePath(QString::fromUtf8(c.typed)))) << "nothing under the bare name";
         }
     }
+}
+
+// 导出到Word under a bare name whose completed name is a document already:
+// the user is asked first, and only Yes writes over it.
+TEST_F(ResultWindowsTest, OpinionsExportAsksBeforeReplacingADocumentOfTheCompletedName)
+{
+    QTemporaryDir dir;
+    frm考评意见 *w = nullptr;
+    listOpinions(w);
+    ASSERT_NE(w, nullptr);
+    testsupport::ExpectReplacedOnlyOnYes(dialogs, dir.filePath(QStringLiteral("yijian")), QStringLiteral("docx"), "PK",
+                                         [&] { w->Command1->click(); });
 }
 
 // The sheet's and the opinions' grid prints that went to a PDF file are
