@@ -78,8 +78,11 @@ Options takeOptions(QStringList &args)
             const qsizetype eq = pair.indexOf(QLatin1Char('='));
             o.context.insert(pair.left(eq), pair.mid(eq + 1));
 
+        } else if (app::TakesValue(option)) {
+            app::SayError(app::MissingValueText(option));
+            o.bad = true;
         } else {
-            std::fprintf(stderr, "tavrin: unknown option %s\n", qPrintable(option));
+            app::SayError(app::UnknownOptionText(option));
             o.bad = true;
         }
     }
@@ -109,13 +112,12 @@ int createSchema()
     const db::Db d = db::main();
     try {
         if (common::tableExists(d, QStringLiteral("员工档案"))) {
-            std::fprintf(stderr, "tavrin: %s\n",
-                         qPrintable(QStringLiteral("%1中已有本程序的数据表，没有建立或改变任何数据表。").arg(app::DatabasePlace(d))));
+            app::SayError(QStringLiteral("%1中已有本程序的数据表，没有建立或改变任何数据表。").arg(app::DatabasePlace(d)));
             return 1;
         }
         d.transaction([&] { app::CreateFullSchema(d); });
     } catch (const db::Error &e) {
-        std::fprintf(stderr, "tavrin: %s\n", qPrintable(app::SetUpFailureText(d, e)));
+        app::SayError(app::SetUpFailureText(d, e));
         return 1;
     }
     std::printf("tavrin: %s\n", qPrintable(QStringLiteral("已在%1中建立全部数据表。").arg(app::DatabasePlace(d))));
@@ -129,7 +131,7 @@ int createServerDemo()
     app::ConsoleDialogs console;
     QString error;
     if (!app::CreateDemoInConfiguredDatabase(&error)) {
-        std::fprintf(stderr, "tavrin: %s\n", qPrintable(error));
+        app::SayError(error);
         return 1;
     }
     std::printf("tavrin: %s\n",
@@ -141,7 +143,7 @@ int createDemo(const QString &file)
 {
     QString error;
     if (!app::CreateDemoDatabase(file, &error)) {
-        std::fprintf(stderr, "tavrin: %s\n", qPrintable(error));
+        app::SayError(error);
         return 1;
     }
     return 0;
@@ -151,9 +153,7 @@ int createDemo(const QString &file)
 // the picture; what stops it is written to the standard error.
 void choose(const QString &name, const QVariantMap &context)
 {
-    app::OpenChosenWindow(name, context, [](const QString &text) {
-        std::fprintf(stderr, "tavrin: %s\n", qPrintable(text));
-    });
+    app::OpenChosenWindow(name, context, [](const QString &text) { app::SayError(text); });
 }
 
 // Before the picture is taken, the pages in view finish loading (as the user
@@ -214,6 +214,13 @@ int main(int argc, char **argv)
             std::fputs(app::UsageText().toLocal8Bit().constData(), stdout);
             return 0;
         }
+    // A file the program is to write whose name it cannot use, or whose
+    // folder is missing, is refused before anything starts.
+    const QString refusal = app::FileArgumentRefusal(argc, argv);
+    if (!refusal.isEmpty()) {
+        app::SayError(refusal);
+        return 1;
+    }
     app::TurnOffWebSandboxForRoot(geteuid());
     // Creating the demo database or the schema needs no display.
     if (argc == 3 && qstrcmp(argv[1], "--create-demo") == 0) {
@@ -234,7 +241,8 @@ int main(int argc, char **argv)
     }
 
     QApplication application(argc, argv);
-    // Chinese dates, calendars and numbers whatever the system's LANG.
+    // Chinese dates, calendars, numbers and Qt's own dialog texts whatever
+    // the system's LANG.
     platform::UseProgramLocale();
     // The web engine, loaded later as a module, shares its drawing contexts
     // with the program's. Set once the application is made, the attribute
@@ -261,7 +269,6 @@ int main(int argc, char **argv)
 
     app::setProgramCommandLine(app::JoinArguments(args));
     useChineseCapableFont();
-    app::LoadQtTranslations();
     app::RegisterAreaScreens();
 
     // Without a picture to take, the chosen window opens once the session
@@ -302,8 +309,11 @@ int main(int argc, char **argv)
             if (w && shot.isNull())
                 shot = w->grab();
             reportDrawnPages(w, shot);
-            if (!w || !shot.save(file))
-                std::fprintf(stderr, "tavrin: no screenshot written\n");
+            if (!w || !shot.save(file)) {
+                app::SayError(app::ScreenshotNotWrittenText(file));
+                QCoreApplication::exit(1);
+                return;
+            }
             QCoreApplication::exit(0);
         });
     }

@@ -5,12 +5,10 @@
 #include "richtext/gbk.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
-#include <QLibraryInfo>
 #include <QImage>
-#include <QLocale>
 #include <QPixmap>
-#include <QTranslator>
 #include <cstdio>
 
 #ifndef TAVRIN_VERSION_MAJOR
@@ -46,22 +44,6 @@ void TurnOffWebSandboxForRoot(unsigned effectiveUser)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
-bool LoadQtTranslations()
-{
-    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    bool any = false;
-    for (const char *catalogue : {"qtbase", "qtwebengine", "qtmultimedia"}) {
-        auto *t = new QTranslator(QCoreApplication::instance());
-        if (t->load(QLocale(QLocale::Chinese, QLocale::China), QString::fromLatin1(catalogue), QStringLiteral("_"), folder)) {
-            QCoreApplication::installTranslator(t);
-            any = true;
-        } else {
-            delete t;
-        }
-    }
-    return any;
-}
-
 QIcon ProgramIcon()
 {
     const QImage pixels(reinterpret_cast<const uchar *>(kIconPixels), kIconWidth, kIconHeight, kIconWidth * 4,
@@ -91,6 +73,63 @@ QString UsageText()
         "  tavrin --help                   this list\n"
         "  tavrin [OPTIONS] -- SESSION     \"--\" ends the program's own options\n"
         "Settings: ~/.config/Morvessa2011.ini ([DBConfig], [CompanyName], [Program], [BankFiles]).\n");
+}
+
+void SayError(const QString &text)
+{
+    std::fprintf(stderr, "tavrin: %s\n", text.toUtf8().constData());
+    std::fflush(stderr);
+}
+
+bool TakesValue(const QString &option)
+{
+    for (const char *o : {"--create-demo", "--screenshot", "--choose", "--context"})
+        if (option == QLatin1String(o))
+            return true;
+    return false;
+}
+
+QString UnknownOptionText(const QString &option)
+{
+    return QStringLiteral("没有选项“%1”（tavrin --help 列出全部选项）。").arg(option);
+}
+
+QString MissingValueText(const QString &option)
+{
+    if (option == QLatin1String("--context"))
+        return QStringLiteral("选项 --context 后面应是“名称=值”（tavrin --help 列出全部选项）。");
+    return QStringLiteral("选项 %1 后面缺少它的值（tavrin --help 列出全部选项）。").arg(option);
+}
+
+QString FileArgumentRefusal(int argc, const char *const *argv)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], "--") == 0)
+            break;
+        const bool demo = qstrcmp(argv[i], "--create-demo") == 0;
+        const bool shot = qstrcmp(argv[i], "--screenshot") == 0;
+        if (!demo && !shot) {
+            if (TakesValue(QString::fromUtf8(argv[i])))
+                ++i;
+            continue;
+        }
+        const QByteArray raw(argv[++i]);
+        const QString name = QString::fromUtf8(raw);
+        const QString nothingDone = demo ? QStringLiteral("没有建立演示数据库。") : QStringLiteral("没有保存截图。");
+        if (name.toUtf8() != raw)
+            return QStringLiteral("文件名“%1”不是有效的 UTF-8 文字，这个名字无法使用，%2").arg(name, nothingDone);
+        if (name.isEmpty())
+            continue;
+        const QString folder = QFileInfo(name).absolutePath();
+        if (!QFileInfo(folder).isDir())
+            return QStringLiteral("文件夹“%1”不存在，%2").arg(QDir::toNativeSeparators(folder), nothingDone);
+    }
+    return QString();
+}
+
+QString ScreenshotNotWrittenText(const QString &file)
+{
+    return QStringLiteral("截图没有保存到“%1”。").arg(QDir::toNativeSeparators(file));
 }
 
 void EndProgram()
@@ -142,7 +181,7 @@ ConsoleDialogs::~ConsoleDialogs() { ui::setDialogs(nullptr); }
 int ConsoleDialogs::message(const ui::Message &m)
 {
     messages << m.text;
-    std::fprintf(stderr, "tavrin: %s\n", qPrintable(m.text));
+    SayError(m.text);
     return m.buttons() == ui::vbOKOnly ? ui::vbOK : ui::vbCancel;
 }
 

@@ -33,11 +33,6 @@ QString JoinArguments(const QStringList &arguments);
 // user keeps it.
 void TurnOffWebSandboxForRoot(unsigned effectiveUser);
 
-// Qt's own dialogs (file, print, colour, the standard buttons) in Chinese:
-// loads Qt's simplified-Chinese translations (Debian's qt6-translations-l10n)
-// into the application. False when they are not installed.
-bool LoadQtTranslations();
-
 // The program's icon (images/icon.png), from its pixels compiled into the
 // program: no image file is read, so the login window shows without Qt's
 // image readers, which first look through every image-format plugin.
@@ -45,6 +40,21 @@ QIcon ProgramIcon();
 
 // What `tavrin --help` prints: the program's options, one a line.
 QString UsageText();
+
+// The command line's answers, written to the standard error as
+// "tavrin: " + text.
+void SayError(const QString &text);
+// True for the program's options that take the argument after them.
+bool TakesValue(const QString &option);
+QString UnknownOptionText(const QString &option);
+QString MissingValueText(const QString &option);
+// The refusal of a file the program was asked to write (--create-demo,
+// --screenshot, before "--"): a name that is not UTF-8 text (the file would
+// be made under another name) or a folder that does not exist; empty when
+// the names can be used.
+QString FileArgumentRefusal(int argc, const char *const *argv);
+// The picture could not be saved under `file`.
+QString ScreenshotNotWrittenText(const QString &file);
 
 // Ends the program at once. The default leaves the event loops (the main
 // one and any modal one); tests install their own to stay alive. Callers

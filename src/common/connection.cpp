@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimeZone>
+#include <algorithm>
 
 QString DbConnectionString;
 QString CompanyName;
@@ -86,6 +87,50 @@ QString tryOpen(QSqlDatabase &h)
         h.close();
     return err;
 }
+
+// A PostgreSQL server setting, host[:port] ("[::1]:5433" for an IPv6
+// address with a port): the port, when given, is a whole number from 1 to
+// 65535, else the setting is refused in words.
+struct ServerAddress {
+    QString host;
+    int port = -1;
+    QString refusal;
+};
+
+ServerAddress parseServer(const QString &setting)
+{
+    const QString server = setting.trimmed();
+    ServerAddress a;
+    a.host = server;
+    QString port;
+    bool hasPort = false;
+    if (server.startsWith(QLatin1Char('['))) {
+        const qsizetype close = server.indexOf(QLatin1Char(']'));
+        if (close > 0) {
+            a.host = server.mid(1, close - 1);
+            hasPort = close + 1 < server.size();
+            port = server.mid(close + 1);
+            if (port.startsWith(QLatin1Char(':')))
+                port.remove(0, 1);
+        }
+    } else if (server.count(QLatin1Char(':')) == 1) { // more: a bare IPv6 address
+        const qsizetype colon = server.indexOf(QLatin1Char(':'));
+        a.host = server.left(colon);
+        port = server.mid(colon + 1);
+        hasPort = true;
+    }
+    if (!hasPort)
+        return a;
+    const bool digits = !port.isEmpty() && port.size() <= 5
+                        && std::all_of(port.cbegin(), port.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const int p = digits ? port.toInt() : 0;
+    if (p < 1 || p > 65535)
+        a.refusal = QStringLiteral("数据库服务器“%1”的端口“%2”无效：端口应是 1 到 65535 之间的整数。").arg(server, port);
+    else
+        a.port = p;
+    return a;
+}
+
 } // namespace
 
 QString PrepareSession(QSqlDatabase &h)
@@ -151,8 +196,11 @@ bool OpenDatabase(const QString &userId, const QString &password, const QString 
             QSqlDatabase::database(kConn, false).close();
             QSqlDatabase::removeDatabase(kConn);
         }
+        const ServerAddress address = parseServer(server);
         if (driver != QLatin1String("QSQLITE") && driver != QLatin1String("QPSQL")) {
             failure = QStringLiteral("不支持的数据库驱动“%1”。").arg(driver);
+        } else if (driver == QLatin1String("QPSQL") && !address.refusal.isEmpty()) {
+            failure = address.refusal;
         } else if (!QSqlDatabase::isDriverAvailable(driver)) {
             failure = QStringLiteral("数据库驱动“%1”未安装。").arg(driver);
         } else {
@@ -161,20 +209,9 @@ bool OpenDatabase(const QString &userId, const QString &password, const QString 
                 h.setDatabaseName(database);
                 h.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
             } else {
-                QString host = server;
-                int port = -1;
-                const int colon = server.lastIndexOf(QLatin1Char(':'));
-                if (colon > 0) {
-                    bool ok = false;
-                    int p = server.mid(colon + 1).toInt(&ok);
-                    if (ok) {
-                        host = server.left(colon);
-                        port = p;
-                    }
-                }
-                h.setHostName(host);
-                if (port > 0)
-                    h.setPort(port);
+                h.setHostName(address.host);
+                if (address.port > 0)
+                    h.setPort(address.port);
                 h.setDatabaseName(database);
                 h.setUserName(userId);
                 h.setPassword(password);

@@ -50,22 +50,29 @@ QWidget *dialogParent()
     return found;
 }
 
-// The file dialogs' date column in the program's language: Qt's file model
-// writes modification times in the system's locale ("17 Dec" under
-// LANG=C.UTF-8), not in the program's default locale.
+// The file dialogs' size and date columns in the program's language: Qt's
+// file model writes sizes and modification times in the system's locale
+// ("12 bytes", "17 Dec" under LANG=C.UTF-8), not in the program's default
+// locale.
 class ProgramLocaleDates : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (role == Qt::DisplayRole && index.column() == kDateColumn)
-            if (const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel()))
-                return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        if (role == Qt::DisplayRole && (index.column() == kSizeColumn || index.column() == kDateColumn))
+            if (const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel())) {
+                const QModelIndex source = mapToSource(index);
+                if (index.column() == kDateColumn)
+                    return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+                if (!files->isDir(source))
+                    return QLocale().formattedDataSize(files->size(source));
+            }
         return QIdentityProxyModel::data(index, role);
     }
 
 private:
-    static constexpr int kDateColumn = 3; // name, size, type, date modified
+    static constexpr int kSizeColumn = 1; // name, size, type, date modified
+    static constexpr int kDateColumn = 3;
 };
 
 // Every file and folder dialog of the program: over the window it belongs

@@ -6,14 +6,21 @@
 #include "shell_fixture.h"
 
 #include "app/areascreens.h"
+#include "file_dialog_probe.h"
 #include "menu_session.h"
 #include "platform/programlocale.h"
+#include "platform/storedfile.h"
+#include "platform/ui.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QPushButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,6 +137,39 @@ TEST_F(LocaleScreensTest, EveryMenuScreenShowsDatesAndCalendarsInChineseUnderThe
     // The menu's screens with calendars were among them (the work-log review).
     EXPECT_TRUE(calendars.contains(QStringLiteral("工作日志阅处"))) << calendars.join(QLatin1Char(',')).toStdString();
     EXPECT_TRUE(seen.contains(QStringLiteral("frmQVT减免签报")));
+}
+
+// Qt's own texts speak the program's language too: the standard buttons,
+// the file dialog's labels, and the sizes and dates of the files it lists.
+TEST(QtTexts, QtsOwnDialogTextsAreChineseUnderTheCLocale)
+{
+    ASSERT_EQ(QLocale::system().language(), QLocale::C) << "ctest runs this program with LANG=C.UTF-8";
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(folder + QStringLiteral("/qtbase_zh_CN.qm")))
+        GTEST_SKIP() << "Qt's translations are not installed (qt6-translations-l10n)";
+    EXPECT_TRUE(platform::QtTranslationsLoaded());
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text(), QStringLiteral("确定"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
+
+    // A file of 12 bytes in the documents folder, as the open dialog lists it.
+    const QString name = QStringLiteral("十二字节.txt");
+    QFile file(QDir(platform::DocumentsFolder()).filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("twelve bytes");
+    file.close();
+    ui::QtDialogs real;
+    ui::setDialogs(&real);
+    FileDialogSeen seen;
+    ProbeNextFileDialog(seen, name);
+    ui::dialogs().openFile(QStringLiteral("打开"), QString(), QStringLiteral("文本文件 (*.txt)"));
+    ui::setDialogs(nullptr);
+    file.remove();
+    EXPECT_EQ(seen.size, QStringLiteral("12 字节"));
+    EXPECT_EQ(seen.size, platform::ProgramLocale().formattedDataSize(12));
+    EXPECT_FALSE(seen.date.isEmpty());
+    EXPECT_TRUE(LatinDateNames({seen.date}).isEmpty()) << seen.date.toStdString();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "common/db.h"
 #include "common/org.h"
+#include "platform/programlocale.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -338,7 +339,7 @@ TEST(ProgramProcess, TheLoginWindowShowsWithoutTheLibrariesOfLaterScreens)
 // Qt's own dialogs speak Chinese once the translations are loaded.
 TEST(ProgramProcess, QtsOwnDialogsAreInChinese)
 {
-    ASSERT_TRUE(app::LoadQtTranslations()) << "qt6-translations-l10n is not installed (tools/setup installs it)";
+    ASSERT_TRUE(platform::QtTranslationsLoaded()) << "qt6-translations-l10n is not installed (tools/setup installs it)";
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
 }

@@ -1,5 +1,6 @@
 // Looks at the real file dialog the program opens next, as the user sees
-// it: the folder it starts in and the date column's text on one file's row;
+// it: the folder it starts in and the size and date columns' texts on one
+// file's row;
 // then cancels it. Used with ui::QtDialogs installed as the dialog seam.
 //
 //   FileDialogSeen seen;
@@ -20,6 +21,7 @@
 struct FileDialogSeen {
     QString folder; // canonical; "no file dialog" when none opened
     QString date;   // the date column on the file's row, empty when not listed
+    QString size;   // the size column on the file's row, empty when not listed
 };
 
 // Waits (up to five seconds) for the file's row to be listed.
@@ -38,8 +40,10 @@ inline void ProbeNextFileDialog(FileDialogSeen &seen, const QString &fileName = 
             const QAbstractItemModel *model = view->model();
             const QModelIndex root = view->rootIndex();
             for (int r = 0; r < model->rowCount(root); ++r)
-                if (model->index(r, 0, root).data().toString() == fileName)
+                if (model->index(r, 0, root).data().toString() == fileName) {
+                    seen.size = model->index(r, 1, root).data().toString();
                     seen.date = model->index(r, 3, root).data().toString();
+                }
         }
         box->reject();
     });
