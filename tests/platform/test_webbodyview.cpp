@@ -6,6 +6,7 @@
 #include "platform/twips.h"
 #include "platform/web/webbodyview.h"
 #include "scripted_dialogs.h"
+#include "standin_web_engine.h"
 
 #include "body_test_util.h"
 #include <QCoreApplication>
@@ -77,6 +78,13 @@ protected:
         delete view;
         delete dir;
     }
+    // The body the view reads; a test failure when it reads nothing.
+    static QString readBody()
+    {
+        const std::optional<QString> body = view->BodyHtml();
+        EXPECT_TRUE(body.has_value());
+        return body.value_or(QString());
+    }
     // Writes the body beside its pictures and loads it.
     static bool load(const QString &body)
     {
@@ -108,7 +116,7 @@ TEST_F(WebBodyViewTest, LoadsWorkingFileWithItsPicturesAndTellsWhenLoaded)
     const QByteArray bytes = f.readAll();
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     EXPECT_TRUE(bytes.contains("charset=utf-8"));
-    const QString body = view->BodyHtml();
+    const QString body = readBody();
     EXPECT_TRUE(body.contains(u("申请人："))) << body.toStdString();
     // The page's own script (which would replace the body) did not run.
     EXPECT_TRUE(body.contains(u"<script>"));
@@ -132,7 +140,7 @@ TEST_F(WebBodyViewTest, BodyCarriesTheLiveStateOfItsFields)
                        "document.getElementById('other').checked = false;"
                        "document.getElementById('kind').selectedIndex = 1;"
                        "document.getElementById('note').value = 'a b\\nc & <d>';"));
-    const QString body = view->BodyHtml();
+    const QString body = readBody();
     const html::Tag name = html::findTag(body, u"input");
     ASSERT_TRUE(name.valid());
     EXPECT_EQ(html::unescape(*html::attribute(html::tagText(body, name), u"value")), u("张 \"三\""));
@@ -156,21 +164,64 @@ TEST_F(WebBodyViewTest, ReplacingTheBody)
     ASSERT_TRUE(load(u(kForm)));
     const QString replacement = u("<p id=\"x\">新的 \"正文\" \\ </script><script>document.title='ran'</script></p>");
     ASSERT_TRUE(view->setBodyHtml(replacement));
-    const QString body = view->BodyHtml();
+    const QString body = readBody();
     EXPECT_TRUE(body.contains(u("新的 \"正文\" \\ "))) << body.toStdString();
     EXPECT_FALSE(body.contains(u"申请人"));
     EXPECT_NE(runScript(*view, QStringLiteral("document.title")).toString(), u"ran");
     // The asynchronous form gives the same.
-    auto delivered = std::make_shared<std::optional<QString>>();
-    view->bodyHtml([delivered](const QString &h) { *delivered = h; });
+    auto delivered = std::make_shared<std::optional<std::optional<QString>>>();
+    view->bodyHtml([delivered](const std::optional<QString> &h) { *delivered = h; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return delivered->has_value(); }, 20000));
-    EXPECT_EQ(**delivered, body);
+    EXPECT_EQ(**delivered, std::optional<QString>(body));
+}
+
+// An empty body is read as an empty text: only a body that could not be read
+// is nothing.
+TEST_F(WebBodyViewTest, AnEmptyBodyIsAnEmptyText)
+{
+    ASSERT_TRUE(load(QString()));
+    const std::optional<QString> body = view->BodyHtml();
+    ASSERT_TRUE(body.has_value());
+    EXPECT_TRUE(body->trimmed().isEmpty()) << body->toStdString();
+}
+
+// What a page gives decides what the view reads: a page that did not load, a
+// script answering no body, or none at all within the time is nothing; a
+// text, even empty, is the body.
+TEST(WebBodyViewStandIn, ABodyThatCouldNotBeReadIsNothing)
+{
+    const struct {
+        const char *what;
+        testsupport::StandInBehaviour page;
+        std::optional<QString> read;
+    } cases[] = {
+        {"the page does not load", {false, QVariant(QStringLiteral("<p>old</p>"))}, std::nullopt},
+        {"the script answers no body", {true, QVariant()}, std::nullopt},
+        {"the script never answers", {true, std::nullopt}, std::nullopt},
+        {"the body is empty", {true, QVariant(QStringLiteral(""))}, QStringLiteral("")},
+        {"the body has text", {true, QVariant(QStringLiteral("<p>正文</p>"))}, QStringLiteral("<p>正文</p>")},
+    };
+    for (const auto &c : cases) {
+        const testsupport::StandInWebEngines engines(c.page);
+        WebBodyView view;
+        view.Navigate(QStringLiteral("/nowhere/page.Html"));
+        EXPECT_EQ(view.BodyHtml(50), c.read) << c.what;
+        auto delivered = std::make_shared<std::optional<std::optional<QString>>>();
+        view.bodyHtml([delivered](const std::optional<QString> &h) { *delivered = h; });
+        if (c.page.answer && c.page.loads) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return delivered->has_value(); }, 5000)) << c.what;
+            EXPECT_EQ(**delivered, c.read) << c.what;
+        } else if (!c.page.loads) {
+            ASSERT_TRUE(delivered->has_value()) << c.what;
+            EXPECT_EQ(**delivered, std::nullopt) << c.what;
+        }
+    }
 }
 
 TEST_F(WebBodyViewTest, MarkupThatIsNotWellFormed)
 {
     ASSERT_TRUE(load(u("<div><p>未闭合 <b>bold <INPUT value=x <table><td>cell</div></i></p>")));
-    const QString body = view->BodyHtml();
+    const QString body = readBody();
     EXPECT_TRUE(body.contains(u("未闭合")) && body.contains(u"cell")) << body.toStdString();
     const html::Tag input = html::findTag(body, u"input");
     ASSERT_TRUE(input.valid());
@@ -212,7 +263,7 @@ TEST_F(WebBodyViewTest, PrintsOnlyAPageThatLoaded)
     view->Navigate(dir->filePath(QStringLiteral("missing.Html")));
     EXPECT_FALSE(view->waitLoaded());
     EXPECT_FALSE(view->isLoaded());
-    EXPECT_EQ(view->BodyHtml(), QString());
+    EXPECT_EQ(view->BodyHtml(), std::nullopt);
     auto p4 = printer();
     EXPECT_FALSE(view->Print(false, p4.get()));
     EXPECT_FALSE(view->setBodyHtml(QStringLiteral("<p>x</p>")));

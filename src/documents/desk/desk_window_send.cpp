@@ -83,7 +83,8 @@ void frmXZTavrin::获取名称(QString &department, QString &post, QString &hold
 QString frmXZTavrin::获取网页内容()
 {
     platform::WebBodyView *w = webView(DeskView::Main);
-    return w ? w->BodyHtml() : QString();
+    // Empty when the page gives nothing: an empty body is never stored.
+    return w ? w->BodyHtml().value_or(QString()) : QString();
 }
 
 QString frmXZTavrin::发送网页内容(QString &html)

@@ -571,7 +571,7 @@ private:
     {
         if (!IsHtmlBody(parts.bodyKind))
             return parts.rtf ? richtext::ConvertRtfToHtml(parts.rtf->TextRTF()) : QString();
-        QString html = parts.web ? parts.web->BodyHtml() : QString();
+        QString html = parts.web ? parts.web->BodyHtml().value_or(QString()) : QString();
         if (!html.trimmed().isEmpty())
             return html;
         const auto r = db::main().queryOne(QStringLiteral("SELECT 文件内容 FROM XZ文件记录 WHERE UniqueID = ?"), {parts.documentId});
@@ -597,7 +597,7 @@ private:
             // Stamping takes the live body of the view (typed values included).
             const DeskViewParts parts = host.viewParts(DeskView::Main);
             if (IsHtmlBody(doc.bodyKind) && parts.web)
-                r.liveBody = parts.web->BodyHtml();
+                r.liveBody = parts.web->BodyHtml().value_or(QString()); // nothing read: the stored body
             else if (!IsHtmlBody(doc.bodyKind) && parts.rtf)
                 r.liveBody = parts.rtf->TextRTF();
         }

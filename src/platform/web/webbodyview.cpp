@@ -2,6 +2,7 @@
 
 #include "platform/htmltags.h"
 #include "platform/modules.h"
+#include "platform/replacedfile.h"
 #include "platform/web/webbodyengine.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
@@ -14,7 +15,6 @@
 #include <QOpenGLContext>
 #include <QPointer>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -29,6 +29,21 @@ namespace platform {
 namespace {
 
 QOpenGLContext *g_sharedContext = nullptr;
+
+WebBodyView::EngineFactory &engineFactory()
+{
+    static WebBodyView::EngineFactory factory;
+    return factory;
+}
+
+// The body as the script answered it: a text, or nothing (no body, no
+// answer).
+std::optional<QString> bodyAnswer(const QVariant &answer)
+{
+    if (answer.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return answer.toString();
+}
 
 // The web engine draws through OpenGL contexts shared with the program's
 // (Qt::AA_ShareOpenGLContexts and Qt's global shared context). Qt makes the
@@ -117,14 +132,18 @@ WebBodyView::WebBodyView(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    QString why;
-    shareOpenGlContexts();
-    const auto create = reinterpret_cast<TavrinWebCreate>(ModuleFunction(QStringLiteral("tavrin_web"), "tavrin_web_create", &why));
-    if (!create) {
-        qWarning("HTML body view without a web engine: %s", qPrintable(why));
-        return;
+    if (engineFactory()) {
+        engine_ = engineFactory()(this);
+    } else {
+        QString why;
+        shareOpenGlContexts();
+        const auto create = reinterpret_cast<TavrinWebCreate>(ModuleFunction(QStringLiteral("tavrin_web"), "tavrin_web_create", &why));
+        if (!create) {
+            qWarning("HTML body view without a web engine: %s", qPrintable(why));
+            return;
+        }
+        engine_ = create(this);
     }
-    engine_ = create(this);
     layout->addWidget(engine_->widget());
     setFocusProxy(engine_->widget());
     engine_->setHandlers(
@@ -151,14 +170,12 @@ WebBodyView::~WebBodyView()
 
 QUrl WebBodyView::url() const { return engine_ ? engine_->url() : QUrl(); }
 
+void WebBodyView::setEngineFactory(EngineFactory factory) { engineFactory() = std::move(factory); }
+
 bool WebBodyView::writeWorkingFile(const QString &path, const QString &html)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write("\xEF\xBB\xBF");
-    file.write(html::withUtf8Charset(html).toUtf8());
-    return file.commit();
+    ReplacedFile file(path, ReplacedFile::Sync::None);
+    return file.write("\xEF\xBB\xBF" + html::withUtf8Charset(html).toUtf8()) && file.commit();
 }
 
 void WebBodyView::Navigate(const QString &path)
@@ -217,20 +234,24 @@ QVariant WebBodyView::runScript(const QString &script, int timeoutMs, bool *answ
     return state->result;
 }
 
-QString WebBodyView::BodyHtml(int timeoutMs)
+std::optional<QString> WebBodyView::BodyHtml(int timeoutMs)
 {
-    if (!waitLoaded(timeoutMs))
-        return QString();
-    return runScript(QString::fromLatin1(kBodyScript), timeoutMs, nullptr).toString();
+    if (!engine_ || !waitLoaded(timeoutMs))
+        return std::nullopt;
+    bool answered = false;
+    const QVariant answer = runScript(QString::fromLatin1(kBodyScript), timeoutMs, &answered);
+    if (!answered)
+        return std::nullopt;
+    return bodyAnswer(answer);
 }
 
-void WebBodyView::bodyHtml(std::function<void(const QString &)> done)
+void WebBodyView::bodyHtml(std::function<void(const std::optional<QString> &)> done)
 {
     if (!loaded_ || !engine_) {
-        done(QString());
+        done(std::nullopt);
         return;
     }
-    engine_->runScript(QString::fromLatin1(kBodyScript), [done = std::move(done)](const QVariant &v) { done(v.toString()); });
+    engine_->runScript(QString::fromLatin1(kBodyScript), [done = std::move(done)](const QVariant &v) { done(bodyAnswer(v)); });
 }
 
 bool WebBodyView::setBodyHtml(const QString &html, int timeoutMs)

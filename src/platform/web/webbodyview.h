@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QPrinter;
 
@@ -33,9 +34,10 @@ public:
     ~WebBodyView() override;
 
     // Writes a working file for the view: UTF-8 with a byte-order mark and
-    // the character set declared as utf-8 (see html::withUtf8Charset).
-    // Pictures named relative to it are read from beside it. False when the
-    // file cannot be written.
+    // the character set declared as utf-8 (see html::withUtf8Charset),
+    // through the one writer of files (platform::ReplacedFile, not synced:
+    // every opening writes it again). Pictures named relative to it are read
+    // from beside it. False when the file cannot be written.
     static bool writeWorkingFile(const QString &path, const QString &html);
 
     // Loads a local file (its pictures relative to its folder).
@@ -50,11 +52,13 @@ public:
 
     // The markup of the body, with the live state of its form fields
     // written into it: typed values as value="...", ticks as checked, the
-    // chosen options as selected, text areas with their text. Empty when no
-    // page is loaded (or the answer did not come in time).
-    QString BodyHtml(int timeoutMs = DefaultTimeoutMs);
+    // chosen options as selected, text areas with their text. Nothing
+    // (std::nullopt) when the body could not be read: no page loaded, no
+    // engine, no body in the page, or no answer within timeoutMs. A body
+    // that is there but empty is an empty text.
+    std::optional<QString> BodyHtml(int timeoutMs = DefaultTimeoutMs);
     // The same, delivered to `done` when it is there.
-    void bodyHtml(std::function<void(const QString &)> done);
+    void bodyHtml(std::function<void(const std::optional<QString> &)> done);
     // Replaces the body's markup (its scripts do not run). False when no
     // page is loaded.
     bool setBodyHtml(const QString &html, int timeoutMs = DefaultTimeoutMs);
@@ -72,6 +76,12 @@ public:
     QVariant runScript(const QString &script, int timeoutMs = DefaultTimeoutMs, bool *answered = nullptr);
     // Whether the web engine could be loaded (its reason in the log if not).
     bool hasEngine() const { return engine_ != nullptr; }
+
+    // The engine of every view made afterwards, in place of the web engine
+    // module's: tests stand in an engine that fails to load or never answers.
+    // An empty function goes back to the module.
+    using EngineFactory = std::function<WebBodyEngine *(QWidget *parent)>;
+    static void setEngineFactory(EngineFactory factory);
 
     // Fixes the view's width to the page width.
     void setPageWidth(PageWidth width);

@@ -655,7 +655,7 @@ void frmXZ文件草稿箱New::插入行列表()
     Combo4->clear();
     if (!WebBrowser1)
         return;
-    可插入行 = NamedRows(WebBrowser1->BodyHtml());
+    可插入行 = NamedRows(WebBrowser1->BodyHtml().value_or(QString()));
     for (const NamedRow &r : 可插入行)
         Combo4->addItem(r.name);
     Command2->setEnabled(false);
@@ -666,9 +666,11 @@ void frmXZ文件草稿箱New::insertNamedRow()
     const int i = Combo4->currentIndex();
     if (!WebBrowser1 || i < 0 || i >= 可插入行.size())
         return;
-    const QString body = WebBrowser1->BodyHtml();
-    const QString changed = InsertNamedRow(body, 可插入行[i]);
-    if (changed != body)
+    const std::optional<QString> body = WebBrowser1->BodyHtml();
+    if (!body) // nothing read: nothing replaced
+        return;
+    const QString changed = InsertNamedRow(*body, 可插入行[i]);
+    if (changed != *body)
         WebBrowser1->setBodyHtml(changed);
 }
 
@@ -920,9 +922,21 @@ bool frmXZ文件草稿箱New::保存草稿()
     return saveDraft(false);
 }
 
+bool frmXZ文件草稿箱New::bodyPageReady(const QString &verb)
+{
+    if (bodyFormat != QLatin1String("HTML") || (WebBrowser1 && WebBrowser1->waitLoaded()))
+        return true;
+    info(BodyNotReadText(verb));
+    return false;
+}
+
 bool frmXZ文件草稿箱New::saveDraft(bool forSend)
 {
     const db::Db db = db::main();
+    // The body is read from its page inside the save; a page that is not
+    // there stops the save before any question (a send has asked already).
+    if (!forSend && !bodyPageReady(QStringLiteral("保存")))
+        return false;
     DraftInput in = draftInput();
     const QDate today = common::ServerDateTime(db).date();
     if (const auto r = CheckDraftFields(in, today)) {
@@ -960,6 +974,9 @@ bool frmXZ文件草稿箱New::saveDraft(bool forSend)
     SaveResult result;
     try {
         result = SaveDraft(db, in);
+    } catch (const BodyNotReadError &) {
+        info(BodyNotReadText(forSend ? QStringLiteral("发送") : QStringLiteral("保存")));
+        return false;
     } catch (const SaveError &e) {
         if (!rtfBefore.isEmpty())
             Text3->setTextRTF(rtfBefore);
@@ -989,6 +1006,8 @@ bool frmXZ文件草稿箱New::saveDraft(bool forSend)
 
 bool frmXZ文件草稿箱New::发送文件()
 {
+    if (!bodyPageReady(QStringLiteral("发送")))
+        return false;
     DraftInput in = draftInput();
     if (!已设流转路径标志) {
         ui::MsgBox(QStringLiteral("您没有确定发送对象，请定义流转路径"));

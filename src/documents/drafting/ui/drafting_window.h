@@ -62,6 +62,16 @@ protected:
     void leaveEvent(QEvent *e) override;
 };
 
+// A save or send stopped because the HTML body's page could not be read (not
+// loaded, or its script gave no answer): nothing of it is written, and the
+// stored body stays as it was.
+class BodyNotReadError : public SaveError {
+public:
+    BodyNotReadError();
+};
+// Its message for the command the user gave ("保存" or "发送").
+QString BodyNotReadText(const QString &verb);
+
 // The body panels' least height (pixels): at the main window's first size the
 // editor shows with room to write, and the column beside the kinds scrolls.
 constexpr int kBodyMinimumHeight = 360;
@@ -202,7 +212,8 @@ public:
     // The replace dialog: the chosen path, or `current` when none is chosen.
     QString 更新附件(const QString &current);
     void 添加单个附件();                         // one file through the open dialog
-    // The HTML body as the page holds it, with the number filled in.
+    // The HTML body as the page holds it, with the number filled in; throws
+    // BodyNotReadError when the page could not be read.
     QString 获取网页内容(const QString &number);
     // The send's body: the placeholders filled from the header and the
     // recipient fields, then every form field but check boxes frozen.
@@ -240,6 +251,9 @@ private:
     void buildBodyPanels(QWidget *right, QVBoxLayout *rl);
     void placeParagraphPanel();
     bool saveDraft(bool forSend);
+    // True when the HTML body's page is there to be read (or the body is
+    // RTF); else says so for the command ("保存" or "发送") and is false.
+    bool bodyPageReady(const QString &verb);
     void load();
     void fillAttachmentGrid();
     void setCommandsEnabled(bool on);

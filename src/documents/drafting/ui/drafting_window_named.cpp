@@ -97,11 +97,24 @@ void frmXZ文件草稿箱New::添加单个附件()
     fillAttachmentGrid();
 }
 
+BodyNotReadError::BodyNotReadError() : SaveError(BodyNotReadText(QStringLiteral("保存"))) {}
+
+QString BodyNotReadText(const QString &verb)
+{
+    return QStringLiteral("无法读取正文网页的内容（网页没有打开或没有响应），文件没有%1，已保存的正文不变。"
+                          "请关闭本窗口，重新打开该文件后再%1。")
+        .arg(verb);
+}
+
 QString frmXZ文件草稿箱New::获取网页内容(const QString &number)
 {
     // The page with its live values and the number filled in, kept as a
-    // working file.
-    const QString body = FillNumberPlaceholder(WebBrowser1 ? WebBrowser1->BodyHtml() : QString(), number);
+    // working file. A page that gives no body is never taken for an empty
+    // one: the save that asked stops and writes nothing.
+    const std::optional<QString> page = WebBrowser1 ? WebBrowser1->BodyHtml() : std::nullopt;
+    if (!page)
+        throw BodyNotReadError();
+    const QString body = FillNumberPlaceholder(*page, number);
     const QString file = QStringLiteral("草稿") + SafeFileName(number) + QStringLiteral(".Html");
     WriteHtmlWorkingFile(HtmlFolder(), file, body);
     return body;
