@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <cerrno>
 #include <ctime>
@@ -42,6 +44,28 @@ QByteArray randomName()
     return name + kSuffix;
 }
 
+// The temporary files this process is writing now. The sweep passes them
+// over without touching their locks: where locks are emulated by POSIX record
+// locks (NFS), a second descriptor of the same process would neither see the
+// lock nor leave it in place when closed.
+QMutex g_ownMutex;
+QSet<QByteArray> g_own;
+
+bool isOwn(const QByteArray &path)
+{
+    const QMutexLocker lock(&g_ownMutex);
+    return g_own.contains(path);
+}
+
+void setOwn(const QByteArray &path, bool own)
+{
+    const QMutexLocker lock(&g_ownMutex);
+    if (own)
+        g_own.insert(path);
+    else
+        g_own.remove(path);
+}
+
 // A new temporary file in the folder, made with 0666 so that the umask (and
 // the folder's default permissions) apply as to any new file.
 int createTemporary(const QByteArray &folder, QByteArray *path)
@@ -73,7 +97,12 @@ void removeLeftovers(const QByteArray &folder)
         if (!isTemporaryName(name))
             continue;
         const QByteArray path = folder + '/' + name;
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (isOwn(path))
+            continue;
+        // Read and write where allowed: an emulated lock (NFS) wants it.
+        int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
             continue;
         struct stat held = {};
@@ -102,6 +131,7 @@ ReplacedFile::ReplacedFile(const QString &path, Sync sync) : m_path(path), m_syn
     m_fd = createTemporary(folderOf(path), &m_temp);
     if (m_fd < 0)
         return;
+    setOwn(m_temp, true);
     // Held until the file has its name: no other write takes it for a leftover.
     while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
     }
@@ -120,6 +150,7 @@ void ReplacedFile::discard()
     ::close(m_fd);
     m_fd = -1;
     ::unlink(m_temp.constData());
+    setOwn(m_temp, false);
 }
 
 bool ReplacedFile::write(const QByteArray &bytes)
@@ -159,6 +190,7 @@ bool ReplacedFile::commit()
     }
     ::close(m_fd);
     m_fd = -1;
+    setOwn(m_temp, false);
     const QByteArray folder = folderOf(m_path);
     // 3. The folder on the disk, so that the new name survives a power loss.
     if (m_sync == Sync::ToDisk) {
