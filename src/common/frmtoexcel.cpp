@@ -176,8 +176,8 @@ void frmToExcel::Command1_Click()
     QString dir = QFileInfo(platform::InDocumentsFolder(typed)).absolutePath();
     if (typed.isEmpty() || !QDir(dir).exists())
         dir = platform::DocumentsFolder();
-    const QString file = ui::dialogs().saveFile(QStringLiteral("Excel文件路径和名称"), dir,
-                                                 QStringLiteral("Excel工作簿 (*.xlsx);;所有文件 (*)"));
+    const QString file = ui::SaveFileOfKind(QStringLiteral("Excel文件路径和名称"), dir,
+                                            QStringLiteral("Excel工作簿 (*.xlsx);;所有文件 (*)"));
     if (!file.isEmpty())
         Text1[0]->setText(QDir::toNativeSeparators(file));
 }
@@ -196,13 +196,14 @@ void frmToExcel::Command2_Click()
     }
     if (written)
         close();
-    else
+    else if (!m_notReplaced)
         ui::MsgBox(QStringLiteral("输出到Execl失败: ") + m_lastError, ui::vbInformation);
 }
 
 bool frmToExcel::To_Execl(platform::FlexGrid &grid)
 {
     m_lastError.clear();
+    m_notReplaced = false;
     QString path = Text1[0]->text().trimmed();
     if (path.isEmpty()) {
         ui::MsgBox(QStringLiteral("请确定输出的文件名"), ui::vbOKOnly, ui::applicationTitle());
@@ -216,8 +217,16 @@ bool frmToExcel::To_Execl(platform::FlexGrid &grid)
         Text1[0]->setText(path);
     }
     if (QFileInfo(path).suffix().isEmpty()) {
+        // A name typed without its extension is not written over another
+        // file's unasked; No writes nothing (and says nothing more).
         path += QStringLiteral(".xlsx");
         Text1[0]->setText(path);
+        if (QFileInfo::exists(path)
+            && ui::MsgBox(ui::ReplaceFileQuestion(path), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2,
+                          ui::applicationTitle()) != ui::vbYes) {
+            m_notReplaced = true;
+            return false;
+        }
     }
     if (grid.Rows() < 1 || grid.Cols() < 1) {
         m_lastError = QStringLiteral("表格中没有可输出的内容");

@@ -69,4 +69,6 @@ private:
 
     QPointer<platform::FlexGrid> m_source;
     QString m_lastError;
+    // The user chose not to write over the file of the completed name.
+    bool m_notReplaced = false;
 };

@@ -185,11 +185,22 @@ QString ReplaceFileQuestion(const QString &path)
 
 QString SaveFileOfKind(const QString &caption, const QString &dir, const QString &filter, ExistingFile existing)
 {
+    return SaveFileCompleted(
+        caption, dir, filter, [&](const QString &typed, const QString &entry) { return WithKindExtension(typed, entry, filter); },
+        existing);
+}
+
+QString SaveFileCompleted(const QString &caption, const QString &dir, const QString &filter,
+                          const std::function<QString(const QString &typed, const QString &entry)> &complete,
+                          ExistingFile existing)
+{
     QString start = dir;
     for (;;) {
         QString entry;
         const QString typed = dialogs().saveFileAs(caption, start, filter, &entry);
-        const QString path = WithKindExtension(typed, entry, filter);
+        if (typed.isEmpty())
+            return typed;
+        const QString path = complete(typed, entry);
         // The dialog itself asked about the name as it was typed.
         if (existing == ExistingFile::CallerAsks || path == typed || !QFileInfo::exists(path))
             return path;

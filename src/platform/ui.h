@@ -119,6 +119,12 @@ enum class ExistingFile {
 // dialog at that name. Empty when cancelled.
 QString SaveFileOfKind(const QString &caption, const QString &dir, const QString &filter,
                        ExistingFile existing = ExistingFile::AskToReplace);
+// The same, where the window completes the chosen name in a way of its own
+// (`complete` is given the name as typed and the chosen entry of `filter`):
+// the completed name is asked about as above.
+QString SaveFileCompleted(const QString &caption, const QString &dir, const QString &filter,
+                          const std::function<QString(const QString &typed, const QString &entry)> &complete,
+                          ExistingFile existing = ExistingFile::AskToReplace);
 // The completion SaveFileOfKind makes: `path` for the chosen `entry` of `filter`.
 QString WithKindExtension(const QString &path, const QString &entry, const QString &filter);
 // "“yijian.docx”已存在。\n要替换它吗？"

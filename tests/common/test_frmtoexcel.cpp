@@ -193,6 +193,76 @@ TEST_F(ToExcel, TheChooserStartsInTheDocumentsFolderWhereABareNameIsWritten)
     QStandardPaths::setTestModeEnabled(false);
 }
 
+// A name without its extension, typed or chosen, is asked about before the
+// workbook of that name is written over: No leaves its bytes.
+TEST_F(ToExcel, ANameCompletedToAnExistingWorkbookIsAskedAbout)
+{
+    // A workbook there before (the writer replaces workbooks only).
+    {
+        frmToExcel *d = show();
+        d->Text1[0]->setText(file);
+        d->Check1->setChecked(false);
+        d->Command2->click();
+        processDeletes();
+    }
+    QByteArray earlier;
+    {
+        QFile there(file);
+        ASSERT_TRUE(there.open(QIODevice::ReadOnly));
+        earlier = there.readAll();
+    }
+    earlier += "earlier";
+    const auto putBack = [&] {
+        QFile there(file);
+        ASSERT_TRUE(there.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        there.write(earlier);
+    };
+    const auto bytes = [&] {
+        QFile there(file);
+        return there.open(QIODevice::ReadOnly) ? there.readAll() : QByteArray();
+    };
+    const QString question = QStringLiteral("“排序.xlsx”已存在。\n要替换它吗？");
+    const QString bare = dir.filePath(QStringLiteral("排序"));
+    for (const int answer : {ui::vbNo, ui::vbYes}) {
+        SCOPED_TRACE(answer);
+        putBack();
+        // Typed into the box.
+        dialogs.clear();
+        dialogs.answers = {answer};
+        frmToExcel *d = show();
+        d->Text1[0]->setText(bare);
+        d->Check1->setChecked(false);
+        d->Command2->click();
+        processDeletes();
+        EXPECT_EQ(dialogs.texts(), QStringList{question});
+        if (answer == ui::vbNo) {
+            EXPECT_EQ(bytes(), earlier);
+            EXPECT_EQ(frmToExcel::openInstance(), d) << "the window stays";
+        } else {
+            EXPECT_TRUE(xlsxtest::read(file).ok);
+            EXPECT_EQ(frmToExcel::openInstance(), nullptr);
+        }
+    }
+    // Chosen in the file chooser: No goes back to it, and cancelling it
+    // leaves the path as it was.
+    putBack();
+    dialogs.clear();
+    frmToExcel *d = show();
+    d->Text1[0]->setText(QStringLiteral("别的"));
+    dialogs.files = {bare};
+    dialogs.answers = {ui::vbNo};
+    d->Command1->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{question});
+    EXPECT_EQ(dialogs.saveDialogs.size(), 2);
+    EXPECT_EQ(d->Text1[0]->text(), QStringLiteral("别的"));
+    dialogs.clear();
+    dialogs.files = {bare};
+    dialogs.answers = {ui::vbYes};
+    d->Command1->click();
+    EXPECT_EQ(QDir::fromNativeSeparators(d->Text1[0]->text()), file);
+    EXPECT_EQ(bytes(), earlier) << "nothing written before 确定";
+}
+
 TEST_F(ToExcel, RefusalsKeepTheDialogOpenAndWriteNothing)
 {
     struct Case {

@@ -303,16 +303,18 @@ void Frm物资采购报销详细信息::导出Excel()
     if (m_payments.rows.isEmpty())
         return;
     const QDate today = GetServerDate();
-    const QString path = ui::dialogs().saveFile(QStringLiteral("导出Excel"),
-                                                platform::InDocumentsFolder(QStringLiteral("物资采购报销表_") +
-                                                                            today.toString(QStringLiteral("yyyyMMdd")) +
-                                                                            QStringLiteral(".xlsx")),
-                                                QStringLiteral("电子表 (*.xlsx)"));
+    // The workbook's name always ends in .xlsx: a name that becomes another
+    // file's is asked about before it is written over.
+    const QString path = ui::SaveFileCompleted(
+        QStringLiteral("导出Excel"),
+        platform::InDocumentsFolder(QStringLiteral("物资采购报销表_") + today.toString(QStringLiteral("yyyyMMdd")) +
+                                    QStringLiteral(".xlsx")),
+        QStringLiteral("电子表 (*.xlsx)"), [](const QString &typed, const QString &) { return PurchaseWorkbookPath(typed); });
     if (path.isEmpty()) {
         ui::MsgBox(QStringLiteral("您取消了导出操作！"), ui::vbInformation, QStringLiteral("系统提示"));
         return;
     }
-    导出采购报销表(PurchaseWorkbookPath(path), today);
+    导出采购报销表(path, today);
 }
 
 void Frm物资采购报销详细信息::导出采购报销表(const QString &target, const QDate &today)

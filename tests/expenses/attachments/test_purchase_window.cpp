@@ -150,9 +150,41 @@ TEST_F(PurchaseTest, ExportNamesTheWorkbookAndLaysOutTheTitleBlock)
         const QString chosen = dir.filePath(QString::fromUtf8(c.chosen));
         EXPECT_EQ(PurchaseWorkbookPath(chosen), dir.filePath(QString::fromUtf8(c.written))) << c.chosen;
         dialogs.files = {chosen};
+        dialogs.answers = {ui::vbYes}; // a.b.xls: a.b.xlsx is there by now
         w.Command4->click();
         EXPECT_EQ(dialogs.lastText(), QStringLiteral("物资采购报销表导出成功!")) << c.chosen;
         EXPECT_TRUE(QFileInfo::exists(dir.filePath(QString::fromUtf8(c.written)))) << c.chosen;
+    }
+    // A name that becomes a workbook there already is asked about first:
+    // No leaves it as it was and goes back to the chooser.
+    QByteArray earlier;
+    {
+        QFile workbook(dir.filePath(QStringLiteral("报表.xlsx")));
+        ASSERT_TRUE(workbook.open(QIODevice::ReadOnly));
+        earlier = workbook.readAll();
+    }
+    for (const char *chosen : {"报表3", "报表3.txt"}) {
+        QFile there(dir.filePath(QStringLiteral("报表3.xlsx")));
+        ASSERT_TRUE(there.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        there.write(earlier);
+        there.close();
+        dialogs.clear();
+        dialogs.files = {dir.filePath(QString::fromUtf8(chosen))};
+        dialogs.answers = {ui::vbNo};
+        w.Command4->click();
+        EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("“报表3.xlsx”已存在。\n要替换它吗？"),
+                                                QStringLiteral("您取消了导出操作！")}))
+            << chosen;
+        EXPECT_EQ(dialogs.saveDialogs.size(), 2) << chosen;
+        ASSERT_TRUE(there.open(QIODevice::ReadOnly));
+        EXPECT_EQ(there.readAll(), earlier) << chosen;
+        there.close();
+        dialogs.clear();
+        dialogs.files = {dir.filePath(QString::fromUtf8(chosen))};
+        dialogs.answers = {ui::vbYes};
+        w.Command4->click();
+        EXPECT_EQ(dialogs.lastText(), QStringLiteral("物资采购报销表导出成功!")) << chosen;
+        EXPECT_TRUE(xlsxtest::read(dir.filePath(QStringLiteral("报表3.xlsx"))).ok) << chosen;
     }
     // Only the workbooks named above were written.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
