@@ -553,7 +553,7 @@ TEST(DraftingBody, AWorkingCopyWrittenAgainLeavesAReaderOfTheOldOneWhole)
     QFile again(page);
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), QByteArray("<p>b</p>"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("RTFToHtml.Html")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("RTFToHtml.Html")});
     // A folder that is not there: false, not a crash.
     EXPECT_FALSE(documents::WriteWorkingCopy(dir.filePath(QStringLiteral("gone/x.html")), first));
 }
