@@ -2,7 +2,9 @@
 
 #include "platform/ui.h"
 
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -13,17 +15,23 @@ constexpr int kBackspace = 8;
 constexpr int kEnter = 13;
 constexpr int kMinus = 45;
 constexpr int kPoint = 46;
+constexpr int kPaste = 22; // Ctrl+V
 
 bool isDigitCode(int c) { return c >= '0' && c <= '9'; }
 
-// The key, or 0 (after saying why) for a point typed into a box that holds one.
-int refuseSecondPoint(int keyAscii, const QLineEdit *box)
+// The key, or 0 (after saying why) for a point typed where the text holds one.
+int refuseSecondPoint(int keyAscii, const QString &text)
 {
-    if (keyAscii == kPoint && box && box->text().contains(QLatin1Char('.'))) {
+    if (keyAscii == kPoint && text.contains(QLatin1Char('.'))) {
         ui::MsgBox(QStringLiteral("小数点已经存在"), ui::vbOKOnly);
         return 0;
     }
     return keyAscii;
+}
+
+int refuseSecondPoint(int keyAscii, const QLineEdit *box)
+{
+    return refuseSecondPoint(keyAscii, box ? box->text() : QString());
 }
 
 class NumberKeyFilter : public QObject {
@@ -36,21 +44,33 @@ protected:
         if (watched != m_box)
             return false;
         if (event->type() == QEvent::KeyPress) {
-            const int code = common::KeyAsciiOf(static_cast<QKeyEvent *>(event));
+            const auto *key = static_cast<QKeyEvent *>(event);
+            // What a paste would put in goes through the filter as typed.
+            if (key->matches(QKeySequence::Paste))
+                return !takes(QGuiApplication::clipboard()->text());
+            const int code = common::KeyAsciiOf(key);
             return code != 0 && filter(code) == 0;
         }
-        if (event->type() == QEvent::InputMethod) {
-            // Text committed by an input method goes through the same filter,
-            // character by character; one refused character drops it all.
-            const QString text = static_cast<QInputMethodEvent *>(event)->commitString();
-            for (QChar c : text)
-                if (filter(c.unicode()) == 0)
-                    return true;
-        }
+        // Text committed by an input method goes through the same filter.
+        if (event->type() == QEvent::InputMethod)
+            return !takes(static_cast<QInputMethodEvent *>(event)->commitString());
         return false;
     }
 
 private:
+    // Whether `text` may go into the box: each character through the filter,
+    // a point refused after one in the box or earlier in the text; one refused
+    // character (said as its key would be) drops it all.
+    bool takes(const QString &text) const
+    {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const int code = text.at(i).unicode();
+            if (refuseSecondPoint(code, text.left(i)) == 0 || filter(code) == 0)
+                return false;
+        }
+        return true;
+    }
+
     int filter(int code) const
     {
         return m_keys == common::NumberKeys::Signed ? FilterSignedNumberKey(code, m_box)
@@ -107,6 +127,15 @@ bool IdCardCheckDigitOk(const QString &idCardNo)
 
 int KeyAsciiOf(const QKeyEvent *event)
 {
+    // A paste is Ctrl+V's character, whichever keys ask for it; any other key
+    // with Ctrl held (Shift aside) is a shortcut (select all, copy, undo), no
+    // character typed, as the box itself takes it. Alt and Meta keys that a
+    // menu or shortcut does not take type their text into the box, so they
+    // are filtered as typed; without a text (Alt+Left) they pass.
+    if (event->matches(QKeySequence::Paste))
+        return kPaste;
+    if ((event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::ControlModifier)
+        return 0;
     switch (event->key()) {
     case Qt::Key_Backspace:
         return kBackspace;

@@ -4,7 +4,8 @@
 // Ctrl+C 3, Ctrl+V 22, Escape 27, '.' 46, '-' 45, digits 48–57) and the box
 // typed in, and return the code to keep or 0 to drop the key. Screens install
 // them on a QLineEdit with InstallNumberKeyFilter; keys that type no
-// character (arrows, Delete, Home, …) never reach them.
+// character (arrows, Delete, Home, …) and shortcuts (Ctrl+A, Ctrl+C, …)
+// never reach them.
 #pragma once
 
 #include <QString>
@@ -34,14 +35,18 @@ namespace common {
 bool IdCardCheckDigitOk(const QString &idCardNo);
 
 // The character code a key event types, as the filters take it; 0 for a key
-// that types no character (navigation and editing keys, function keys).
+// that types no character (navigation and editing keys, function keys, Alt
+// or Meta with one of those) and for a shortcut (a key with Ctrl held: select
+// all, copy, cut, undo), which the box handles as always; a paste (Ctrl+V,
+// Shift+Insert) is Ctrl+V's code 22.
 int KeyAsciiOf(const QKeyEvent *event);
 
 enum class NumberKeys { Unsigned, Signed };
 
 // Filters the key presses (and input-method text) typed into `box` through
 // FilterNumberKey or FilterSignedNumberKey: a dropped key never reaches the
-// box. The filter object is owned by the box.
+// box; shortcuts pass; a paste's text is filtered as if typed. The filter
+// object is owned by the box.
 QObject *InstallNumberKeyFilter(QLineEdit *box, NumberKeys keys = NumberKeys::Unsigned);
 
 } // namespace common

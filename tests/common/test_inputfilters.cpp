@@ -3,6 +3,7 @@
 #include "services_fixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -119,6 +120,78 @@ TEST(KeyFilters, InstalledFilterKeepsRefusedKeysOutOfTheBox)
     QApplication::sendEvent(&plain, &digits);
     EXPECT_EQ(plain.text(), QStringLiteral("145"));
     EXPECT_EQ(dialogs.texts(), QStringList({kOnlyDigits}));
+}
+
+// Shortcuts are no typed characters: select all, copy, cut, undo and Alt
+// or Meta with a key that types nothing reach the box without a word; a
+// paste's text goes through the filter as if typed, all or nothing.
+TEST(KeyFilters, ShortcutsPassAndAPasteIsFilteredAsTyped)
+{
+    ScriptedDialogs dialogs;
+    for (const common::NumberKeys keys : {common::NumberKeys::Unsigned, common::NumberKeys::Signed}) {
+        dialogs.clear();
+        QLineEdit box;
+        common::InstallNumberKeyFilter(&box, keys);
+        box.setText(QStringLiteral("12.5"));
+        const struct {
+            const char *what;
+            int key;
+            QString text; // as the keyboard gives it
+            Qt::KeyboardModifiers mods;
+            const char *boxAfter;
+            const char *selected;
+        } shortcuts[] = {
+            {"Ctrl+A", Qt::Key_A, QStringLiteral("\x01"), Qt::ControlModifier, "12.5", "12.5"},
+            {"Ctrl+C", Qt::Key_C, QStringLiteral("\x03"), Qt::ControlModifier, "12.5", "12.5"},
+            {"Ctrl+X", Qt::Key_X, QStringLiteral("\x18"), Qt::ControlModifier, "", ""},
+            {"Ctrl+Z", Qt::Key_Z, QStringLiteral("\x1a"), Qt::ControlModifier, "12.5", nullptr},
+            {"Ctrl+Shift+Left", Qt::Key_Left, QString(), Qt::ControlModifier | Qt::ShiftModifier, "12.5", nullptr},
+            {"Alt+Left", Qt::Key_Left, QString(), Qt::AltModifier, "12.5", nullptr},
+            {"Meta+Home", Qt::Key_Home, QString(), Qt::MetaModifier, "12.5", nullptr},
+            {"Shift+End", Qt::Key_End, QString(), Qt::ShiftModifier, "12.5", "12.5"},
+        };
+        for (const auto &k : shortcuts) {
+            type(box, k.key, k.text, k.mods);
+            EXPECT_EQ(box.text(), QString::fromUtf8(k.boxAfter)) << k.what;
+            if (k.selected) {
+                EXPECT_EQ(box.selectedText(), QString::fromUtf8(k.selected)) << k.what;
+            }
+        }
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(u'|').toStdString();
+        // Alt with a letter that no menu takes would type the letter: filtered.
+        box.end(false);
+        type(box, Qt::Key_F, QStringLiteral("f"), Qt::AltModifier);
+        EXPECT_EQ(box.text(), QStringLiteral("12.5"));
+        EXPECT_EQ(dialogs.texts().join(u'|'), keys == common::NumberKeys::Signed ? QString() : kOnlyDigits);
+
+        const struct {
+            const char *clipboard;
+            Qt::Key key;
+            Qt::KeyboardModifiers mods;
+            const char *boxAfter;
+            const char *message;
+        } pastes[] = {
+            {"3", Qt::Key_V, Qt::ControlModifier, "12.53", ""},
+            {"4", Qt::Key_Insert, Qt::ShiftModifier, "12.534", ""},
+            {"5a", Qt::Key_V, Qt::ControlModifier, "12.534", keys == common::NumberKeys::Signed ? "" : "只能输入数字和小数点"},
+            {".6", Qt::Key_V, Qt::ControlModifier, "12.534", "小数点已经存在"},
+        };
+        for (const auto &p : pastes) {
+            dialogs.clear();
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(p.clipboard));
+            box.end(false);
+            type(box, p.key, p.key == Qt::Key_V ? QStringLiteral("\x16") : QString(), p.mods);
+            EXPECT_EQ(box.text(), QString::fromUtf8(p.boxAfter)) << p.clipboard;
+            EXPECT_EQ(dialogs.texts().join(u'|'), QString::fromUtf8(p.message)) << p.clipboard;
+        }
+        // Two points in the pasted text alone.
+        dialogs.clear();
+        box.clear();
+        QGuiApplication::clipboard()->setText(QStringLiteral("1.2.3"));
+        type(box, Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
+        EXPECT_EQ(box.text(), QString());
+        EXPECT_EQ(dialogs.texts(), QStringList{kPointExists});
+    }
 }
 
 TEST(IdCard, FormOnlyChecksLengthDigitsAndLastCharacter)
