@@ -19,13 +19,4 @@ void MaximiseOnActivation(QWidget *w)
             self->showMaximized();
     });
 }
-
-void CloseScreen(QWidget *w)
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
-        sub->close();
-    else
-        w->close();
-}
-
 } // namespace approvals::gui

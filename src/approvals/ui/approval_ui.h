@@ -9,7 +9,4 @@ namespace approvals::gui {
 // one (the first time too). Call once, from the window's first showEvent.
 void MaximiseOnActivation(QWidget *w);
 
-// Closes the window: its MDI sub-window, or itself when it has none.
-void CloseScreen(QWidget *w);
-
 } // namespace approvals::gui

@@ -1,18 +1,9 @@
 #include "attendance_ui.h"
 
-#include <QMdiSubWindow>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
 namespace attendance::gui {
-
-void CloseScreen(QWidget *w)
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
-        sub->close();
-    else
-        w->close();
-}
 
 int NodeIndex(QTreeWidget *tree, QTreeWidgetItem *node)
 {

@@ -7,9 +7,6 @@ class QWidget;
 
 namespace attendance::gui {
 
-// Closes the window: its MDI sub-window, or itself when it has none.
-void CloseScreen(QWidget *w);
-
 // A department tree's nodes are counted from 1 in the order they were added
 // (top to bottom, each node before the nodes below it), as the windows'
 // procedures name them.

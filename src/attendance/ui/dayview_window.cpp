@@ -7,6 +7,7 @@
 #include "common/lookups.h"
 #include "common/session.h"
 #include "platform/flexgrid.h"
+#include "platform/screens.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
 
@@ -274,7 +275,7 @@ frm员工考勤情况::frm员工考勤情况(QWidget *parent) : QWidget(parent)
     QObject::connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *n) { TreeView1_NodeClick(n); });
     QObject::connect(MSFlexGrid1, &platform::FlexGrid::Click, this, [this](int, int) { MSFlexGrid1_Click(); });
     Axis->onPunchClicked = [this](int k) { choosePunch(k); };
-    QObject::connect(Command1, &QPushButton::clicked, this, [this] { CloseScreen(this); });
+    QObject::connect(Command1, &QPushButton::clicked, this, [this] { platform::CloseScreen(this); });
     QObject::connect(Command2, &QPushButton::clicked, this, [this] {
         const int w = qMin(width() - 20, platform::TwipsToPixelsX(12345));
         const int h = qMin(height() / 2, platform::TwipsToPixelsY(6975));

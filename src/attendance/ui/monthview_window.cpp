@@ -9,6 +9,7 @@
 #include "common/lookups.h"
 #include "common/session.h"
 #include "platform/flexgrid.h"
+#include "platform/screens.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
 
@@ -148,7 +149,7 @@ frm员工排班及出勤情况::frm员工排班及出勤情况(QWidget *parent) 
     QObject::connect(List2, &QListWidget::itemClicked, this, [this](QListWidgetItem *it) {
         chooseMonth(it->text().toInt());
     });
-    QObject::connect(Command1, &QPushButton::clicked, this, [this] { CloseScreen(this); });
+    QObject::connect(Command1, &QPushButton::clicked, this, [this] { platform::CloseScreen(this); });
 
     resize(1000, 640);
 

@@ -6,6 +6,7 @@
 #include "common/lookups.h"
 #include "common/session.h"
 #include "platform/flexgrid.h"
+#include "platform/screens.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
 
@@ -301,7 +302,7 @@ frm留言板::frm留言板(QWidget *parent) : QWidget(parent)
     });
     QObject::connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     QObject::connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    QObject::connect(Command3, &QPushButton::clicked, this, [this] { CloseScreen(this); });
+    QObject::connect(Command3, &QPushButton::clicked, this, [this] { platform::CloseScreen(this); });
 
     resize(1000, 660);
 

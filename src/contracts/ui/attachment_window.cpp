@@ -8,6 +8,7 @@
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
 #include "platform/paths.h"
+#include "platform/screens.h"
 #include "platform/storedfile.h"
 #include "platform/ui.h"
 
@@ -15,7 +16,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QMdiSubWindow>
 #include <QVBoxLayout>
 
 namespace contracts::gui {
@@ -77,13 +77,8 @@ frm合同附件处理::frm合同附件处理(QWidget *parent) : QDialog(parent)
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
-    connect(Command4, &QPushButton::clicked, this, [this] {
-        // Opened by name inside the main window, its frame closes with it.
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->close();
-        else
-            reject();
-    });
+    // Opened by name inside the main window, its frame closes with it.
+    connect(Command4, &QPushButton::clicked, this, [this] { platform::CloseScreen(this); });
     m_folder = platform::workFolder(QStringLiteral("Temp"));
 }
 

@@ -6,6 +6,7 @@
 #include "common/depttree.h"
 #include "common/layout.h"
 #include "platform/flexgrid.h"
+#include "platform/screens.h"
 #include "platform/ui.h"
 #include "worklogs/relations.h"
 
@@ -82,7 +83,7 @@ Frm工作日志查看关系设置::Frm工作日志查看关系设置(QWidget *pa
     QObject::connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *n) { nodeClick(TreeView1, n); });
     QObject::connect(TreeView2, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *n) { nodeClick(TreeView2, n); });
     QObject::connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    QObject::connect(Command1, &QPushButton::clicked, this, [this] { CloseScreen(this); });
+    QObject::connect(Command1, &QPushButton::clicked, this, [this] { platform::CloseScreen(this); });
 
     初始化选择树();
 }

@@ -6,6 +6,7 @@
 #include "common/lookups.h"
 #include "common/session.h"
 #include "platform/flexgrid.h"
+#include "platform/screens.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
 #include "worklogs/worklog_records.h"
@@ -217,7 +218,7 @@ Frm经理日志::Frm经理日志(QWidget *parent) : QWidget(parent)
     QObject::connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
     QObject::connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
     QObject::connect(Command27, &QPushButton::clicked, Picture7, &QWidget::hide);
-    QObject::connect(Command5, &QPushButton::clicked, this, [this] { CloseScreen(this); });
+    QObject::connect(Command5, &QPushButton::clicked, this, [this] { platform::CloseScreen(this); });
 
     resize(1000, 660);
     const QDate today = GetServerDate();

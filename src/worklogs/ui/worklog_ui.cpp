@@ -23,14 +23,6 @@ QMdiSubWindow *SubWindowOf(const QWidget *w)
     return w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr;
 }
 
-void CloseScreen(QWidget *w)
-{
-    if (QMdiSubWindow *sub = SubWindowOf(w))
-        sub->close();
-    else
-        w->close();
-}
-
 void ConnectWeatherBoxes(QWidget *owner, const QList<QCheckBox *> &boxes, QLineEdit *weather)
 {
     for (QCheckBox *c : boxes)

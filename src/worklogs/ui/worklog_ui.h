@@ -22,8 +22,6 @@ using platform::OnMdiActivation;
 // The sub-window holding `w`, or nullptr.
 QMdiSubWindow *SubWindowOf(const QWidget *w);
 
-// Closes the window: its MDI sub-window, or itself when it has none.
-void CloseScreen(QWidget *w);
 
 // The weather boxes of a log sheet: ticking one appends its caption to the
 // weather text, unticking removes every occurrence of it.

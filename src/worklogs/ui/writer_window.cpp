@@ -6,6 +6,7 @@
 #include "common/lookups.h"
 #include "common/session.h"
 #include "platform/flexgrid.h"
+#include "platform/screens.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
 #include "worklogs/worklog_records.h"
@@ -202,7 +203,7 @@ Frm小区经理日志::Frm小区经理日志(QWidget *parent) : QWidget(parent)
     QObject::connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
     QObject::connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     QObject::connect(Command27, &QPushButton::clicked, Picture1, &QWidget::hide);
-    QObject::connect(Command5, &QPushButton::clicked, this, [this] { CloseScreen(this); });
+    QObject::connect(Command5, &QPushButton::clicked, this, [this] { platform::CloseScreen(this); });
 
     resize(980, 640);
     load();

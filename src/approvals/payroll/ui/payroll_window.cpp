@@ -5,6 +5,7 @@
 #include "common/session.h"
 #include "approvals/ui/approval_ui.h"
 #include "platform/flexgrid.h"
+#include "platform/screens.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
 
@@ -135,7 +136,7 @@ frm工资单审批::frm工资单审批(QWidget *parent) : QWidget(parent)
     QObject::connect(Command1, &QPushButton::clicked, this, [this] { decide(true); });
     QObject::connect(Command2, &QPushButton::clicked, this, [this] { decide(false); });
     QObject::connect(Command5, &QPushButton::clicked, this, [this] {
-        CloseScreen(this);
+        platform::CloseScreen(this);
     });
 
     LoadWorklist();

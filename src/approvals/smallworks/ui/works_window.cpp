@@ -8,6 +8,7 @@
 #include "common/session.h"
 #include "approvals/ui/approval_ui.h"
 #include "platform/flexgrid.h"
+#include "platform/screens.h"
 #include "platform/storedfile.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
@@ -607,7 +608,7 @@ void frm工程立项审批::Label1_Click(int index)
 {
     switch (index) {
     case 2:
-        CloseScreen(this);
+        platform::CloseScreen(this);
         break;
     case 4:
         审批情况列表(m_projectNumber);
