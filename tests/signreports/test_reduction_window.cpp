@@ -241,6 +241,39 @@ TEST_F(ReductionWindowTest, 新签报ShowsThePickerAndAClickedHouseholdFillsTheE
     EXPECT_EQ(w->Text13->text(), QString());
 }
 
+// A building of the estate without any address part (as older data has)
+// comes first in the picker, as a node without text, before 9栋, 10栋 and
+// the garage; its household is picked as any other.
+TEST_F(ReductionWindowTest, ABuildingWithoutAnAddressIsListedFirst)
+{
+    openWindow();
+    const QString estate = signreports::CodeOf(w->Combo1->itemText(0));
+    const QVariant none(QMetaType::fromType<QString>());
+    const qint64 bare = d.insert(QStringLiteral("INSERT INTO 楼表 (管理处, 地址1, 字1, 地址2, 字2, 地址3, 字3, 地址4, 字4)"
+                                                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                 {estate, none, none, none, none, none, none, none, none}, QStringLiteral("L_ID"));
+    const qint64 room = d.insert(QStringLiteral("INSERT INTO 室表 (L_ID, 室, 字) VALUES (?, ?, ?)"), {bare, U("1"), U("室")},
+                                 QStringLiteral("S_ID"));
+    d.exec(QStringLiteral("INSERT INTO 业主表 (S_ID, 姓名, 说明) VALUES (?, ?, ?)"), {room, U("孙丽"), U("新进户")});
+
+    QTest::mouseClick(w->Command8, Qt::LeftButton);
+    w->Combo1->setCurrentIndex(0);
+    Q_EMIT w->Combo1->activated(0);
+    QTreeWidget *t = w->TreeView1;
+    ASSERT_EQ(t->topLevelItemCount(), 4);
+    EXPECT_EQ(t->topLevelItem(0)->text(0), QString());
+    EXPECT_EQ(t->topLevelItem(0)->data(0, Qt::UserRole).toString(), QStringLiteral("L%1").arg(bare));
+    EXPECT_EQ(childTexts(t->topLevelItem(0)), QStringList{U("1室  [孙丽]")});
+    EXPECT_EQ(t->topLevelItem(1)->text(0), U("翠湖苑9栋"));
+    EXPECT_EQ(t->topLevelItem(2)->text(0), U("翠湖苑10栋"));
+    EXPECT_EQ(t->topLevelItem(3)->text(0), U("翠湖苑地下车库"));
+    expectPickerShows(t, estate, false);
+
+    pickHousehold(U("1室  [孙丽]"));
+    EXPECT_EQ(w->Label2->text(), U("1室  [孙丽]"));
+    EXPECT_EQ(w->Text13->text(), U("孙丽"));
+}
+
 TEST_F(ReductionWindowTest, ThePickerListsEachCurrentHouseholdAndIsMadeAfreshEachTimeTheEstateIsChosen)
 {
     openWindow();
