@@ -12,6 +12,8 @@
 #include "common/session.h"
 #include "common/settings.h"
 #include "platform/codepage.h"
+#include "platform/glcontexts.h"
+#include "platform/modules.h"
 #include "platform/paths.h"
 #include "platform/screens.h"
 #include "platform/twips.h"
@@ -21,6 +23,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +31,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QOpenGLWidget>
 #include <QPainter>
 #include <QPointer>
 #include <QSaveFile>
@@ -42,6 +46,30 @@ namespace {
 MDIForm1 *g_instance = nullptr;
 
 const QString kLauncherTitle = QStringLiteral("Morvessa系统2011版");
+
+// The web engine draws its pages through OpenGL, and Qt gives a window an
+// OpenGL surface when the first page joins it by making the window's native
+// window anew: the main window would jump from where it stands and change
+// its frame at the first page shown. Where pages can be shown (the web
+// module installed, a desktop display with OpenGL), the window has that
+// surface from its first show: Qt makes it so for a window holding an OpenGL
+// child, here a hidden one. The shared context comes first, so that the
+// window's own context shares with the web engine's. The web module itself
+// is loaded only by the first page.
+void prepareSurfaceForWebPages(QWidget *window)
+{
+    const QString display = QGuiApplication::platformName();
+    if (display != QLatin1String("xcb") && !display.startsWith(QLatin1String("wayland")))
+        return;
+    bool webInstalled = false;
+    for (const QString &folder : platform::ModuleFolders())
+        webInstalled = webInstalled || QFileInfo::exists(folder + QStringLiteral("/libtavrin_web.so"));
+    if (!webInstalled || !platform::ShareOpenGlContexts())
+        return;
+    auto *surface = new QOpenGLWidget(window);
+    surface->setObjectName(QStringLiteral("WebPageSurface"));
+    surface->hide();
+}
 
 // Banner measures, in twips of the design.
 constexpr int kBannerHeightTwips = 810;
@@ -174,6 +202,8 @@ MDIForm1::MDIForm1()
     Picture1 = new BannerPicture(central);
     m_mdi = new QMdiArea(central);
     m_mdi->setObjectName(QStringLiteral("MDIClient"));
+    // Closing a child window brings back the one the user was in before it.
+    m_mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     m_mdi->viewport()->installEventFilter(this);
     // A child window without an icon of its own shows the program's.
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
@@ -184,6 +214,7 @@ MDIForm1::MDIForm1()
     layout->addWidget(m_mdi, 1);
     setCentralWidget(central);
     resize(1024, 720);
+    prepareSurfaceForWebPages(this);
     platform::ScreenRegistry::instance().setMdiArea(m_mdi);
 
     load();
@@ -224,8 +255,28 @@ void MDIForm1::load()
 void MDIForm1::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        focusActiveChild();
         formActivate();
+    }
+}
+
+void MDIForm1::focusActiveChild()
+{
+    // The area has made its current child window active again by now; Qt
+    // hands the window's focus out next, and when the window has no focused
+    // control (it was hidden while a window of its own was in front) it
+    // takes the first control of the whole window, the desk's, which brings
+    // the desk forward.
+    QMdiSubWindow *sub = m_mdi->activeSubWindow();
+    QWidget *focus = focusWidget();
+    if (!sub || (focus && focus->isVisible() && sub->isAncestorOf(focus)))
+        return;
+    QWidget *last = sub->focusWidget();
+    if (last && last != sub && last->isVisible() && sub->isAncestorOf(last))
+        last->setFocus(Qt::ActiveWindowFocusReason);
+    else
+        sub->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void MDIForm1::formActivate()

@@ -78,6 +78,9 @@ protected:
 private:
     void load();
     void formActivate();
+    // The window active again: the keyboard goes back to the active child
+    // window, which stays the active one.
+    void focusActiveChild();
     void logout();
     void signalLauncher();
     void switchUser();

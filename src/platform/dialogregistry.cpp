@@ -3,6 +3,7 @@
 #include "screens.h"
 #include "ui.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QHash>
 #include <QMdiArea>
@@ -35,6 +36,25 @@ void applyContext(QObject *window, const QVariantMap &context)
 void sayNotAvailable()
 {
     ui::MsgBox(NotAvailableText(), ui::vbOKOnly | ui::vbInformation, QStringLiteral("系统提示"));
+}
+
+// The window of its own that a window opened from `opener` belongs to, or
+// nullptr when it belongs in the main window's MDI area: the opener's window
+// when that is not the main window, else a modal window that is up (the main
+// window takes no clicks while it is).
+QWidget *owningWindow(QWidget *opener, const QMdiArea *area)
+{
+    QWidget *main = area ? area->window() : nullptr;
+    QWidget *owner = opener ? opener->window() : nullptr;
+    if (!owner || owner == main)
+        owner = QApplication::activeModalWidget();
+    return owner == main ? nullptr : owner;
+}
+
+void bringToFront(QWidget *window)
+{
+    window->raise();
+    window->activateWindow();
 }
 } // namespace
 
@@ -85,13 +105,15 @@ int ExecRegisteredDialog(const QString &name, const QVariantMap &context, QVaria
     return rc;
 }
 
-QWidget *ShowRegisteredWindow(const QString &name, const QVariantMap &context)
+QWidget *ShowRegisteredWindow(const QString &name, const QVariantMap &context, QWidget *opener)
 {
     auto it = registeredDialogs().find(name);
     if (it == registeredDialogs().end() || !it->modeless) {
         sayNotAvailable();
         return nullptr;
     }
+    QMdiArea *area = ScreenRegistry::instance().mdiArea();
+    QWidget *owner = owningWindow(opener, area);
     QWidget *window = it->single ? it->open.data() : nullptr;
     if (!window) {
         window = it->modeless();
@@ -102,7 +124,13 @@ QWidget *ShowRegisteredWindow(const QString &name, const QVariantMap &context)
         window->setAttribute(Qt::WA_DeleteOnClose);
         it->open = window;
         applyContext(window, context);
-        if (QMdiArea *area = ScreenRegistry::instance().mdiArea()) {
+        if (owner) {
+            window->setParent(owner, window->windowFlags() | Qt::Window);
+            window->show();
+            bringToFront(window);
+            return window;
+        }
+        if (area) {
             QMdiSubWindow *sub = area->addSubWindow(window);
             sub->setAttribute(Qt::WA_DeleteOnClose);
             sub->show();
@@ -117,10 +145,12 @@ QWidget *ShowRegisteredWindow(const QString &name, const QVariantMap &context)
         if (QMdiArea *area = sub->mdiArea())
             area->setActiveSubWindow(sub);
         sub->showNormal();
+        // Opened from a window of its own: the main window comes forward.
+        if (owner)
+            bringToFront(sub->window());
     } else {
         window->showNormal();
-        window->raise();
-        window->activateWindow();
+        bringToFront(window);
     }
     return window;
 }

@@ -40,6 +40,12 @@ int ExecRegisteredDialog(const QString &name, const QVariantMap &context, QVaria
 // and returns it, or nullptr after saying NotAvailableText(). A window that
 // wants to react to a new context of its single instance reads its
 // properties on the QEvent::DynamicPropertyChange events it receives.
-QWidget *ShowRegisteredWindow(const QString &name, const QVariantMap &context);
+// The window opens in front of the window the user opened it from: inside
+// the main window's MDI area when `opener` lies there (or none is given); a
+// window of its own, owned by the opener's window (in front of it, taking
+// the clicks a modal opener lets through, closed with it), when `opener` is
+// a window of its own, or owned by the modal window that is up, if one is
+// (the main window takes no clicks then).
+QWidget *ShowRegisteredWindow(const QString &name, const QVariantMap &context, QWidget *opener = nullptr);
 
 } // namespace platform

@@ -345,8 +345,10 @@ void frm财务凭证打印::付款申请书()
 {
     if (m_page < 1 || m_page > VoucherClaimIds.size())
         return;
+    // In front of this window (a window of its own, often modal), not in the
+    // main window behind it.
     platform::ShowRegisteredWindow(PaymentApplicationWindowName,
-                                   {{QStringLiteral("Tag"), QString::number(VoucherClaimIds.at(m_page - 1))}});
+                                   {{QStringLiteral("Tag"), QString::number(VoucherClaimIds.at(m_page - 1))}}, this);
 }
 
 void RegisterVoucherScreens()
