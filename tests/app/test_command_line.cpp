@@ -3,10 +3,10 @@
 // Chinese on the standard error and ends with a non-zero status, leaving
 // nothing written.
 #include "app/demo.h"
+#include "program_run.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -16,43 +16,26 @@
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QString errors;
-};
+using testsupport::ProgramResult;
 
 // Runs `program` with `args` in the home `home` (its settings file holds
 // `settings`), drawing offscreen.
-Result run(const QString &home, const QString &program, const QStringList &args, const QString &settings)
+ProgramResult run(const QString &home, const QString &program, const QStringList &args, const QString &settings)
 {
     QDir(home).mkpath(QStringLiteral(".config"));
     QFile ini(QDir(home).filePath(QStringLiteral(".config/Morvessa2011.ini")));
     if (ini.open(QIODevice::WriteOnly))
         ini.write(settings.toUtf8());
     ini.close();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "TAVRIN_DATA_DIR"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    Result r;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.errors = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return testsupport::RunProgram(program, args,
+                                   testsupport::ProgramEnvironment(home, {QStringLiteral("QT_QPA_PLATFORM=offscreen")}),
+                                   120000);
 }
 
 // The program with `args`, in which "%W" stands for the case's empty
 // working folder and "%X" for a file name in it that is not UTF-8 (byte
 // 0xFF), which only a shell can hand over.
-Result runProgram(const QString &home, const QString &work, QStringList args, const QString &settings)
+ProgramResult runProgram(const QString &home, const QString &work, QStringList args, const QString &settings)
 {
     const bool rawName = args.join(QLatin1Char(' ')).contains(QStringLiteral("%X"));
     for (QString &a : args)
@@ -115,7 +98,7 @@ TEST(CommandLine, WhatCannotBeDoneIsSaidInChineseWithANonZeroStatus)
         SCOPED_TRACE(c.what);
         QTemporaryDir home;
         QTemporaryDir work;
-        const Result r = runProgram(home.path(), work.path(), c.args, c.settings);
+        const ProgramResult r = runProgram(home.path(), work.path(), c.args, c.settings);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.errors.toStdString();
         QString message = c.message;
         message.replace(QStringLiteral("%W"), work.path());
@@ -139,7 +122,7 @@ TEST(CommandLine, APictureThatCannotBeSavedIsSaid)
     ASSERT_TRUE(app::CreateDemoDatabase(database, &error)) << error.toStdString();
     const QString taken = QDir(work.path()).filePath(QStringLiteral("shot.png"));
     ASSERT_TRUE(QDir().mkpath(taken));
-    const Result r = run(home.path(), QStringLiteral(TAVRIN_PROGRAM), {QStringLiteral("--screenshot"), taken},
+    const ProgramResult r = run(home.path(), QStringLiteral(TAVRIN_PROGRAM), {QStringLiteral("--screenshot"), taken},
                          QStringLiteral("[DBConfig]\nDriver=QSQLITE\nDBname=") + database + QLatin1Char('\n'));
     EXPECT_EQ(r.exitCode, 1) << r.errors.toStdString();
     EXPECT_TRUE(r.errors.contains(QStringLiteral("tavrin: 截图没有保存到“%1”。\n").arg(taken))) << r.errors.toStdString();

@@ -3,6 +3,7 @@
 // --create-server-demo fills the database of the settings (the PostgreSQL
 // server on the PostgreSQL run) and refuses it once it holds data.
 #include "common/schema.h"
+#include "program_run.h"
 #include "testdb.h"
 
 #include <QCoreApplication>
@@ -22,37 +23,15 @@
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QString errors;
-    QString output;
-};
+using Result = testsupport::ProgramResult;
 
 // Runs the program with `args` in a home of its own whose settings file is
 // `settings` (none when empty), with no display.
 Result runProgram(const QStringList &args, const QString &settings = QString())
 {
     QTemporaryDir home;
-    QDir(home.path()).mkpath(QStringLiteral(".config"));
-    if (!settings.isEmpty())
-        QFile::copy(settings, home.filePath(QStringLiteral(".config/Morvessa2011.ini")));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("HOME"), home.path());
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TAVRIN_PROGRAM), args);
-    Result r;
-    if (!p.waitForFinished(180000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.errors = QString::fromLocal8Bit(p.readAllStandardError());
-    r.output = QString::fromLocal8Bit(p.readAllStandardOutput());
-    return r;
+    testsupport::CopySettings(home.path(), settings);
+    return testsupport::RunProgram(QStringLiteral(TAVRIN_PROGRAM), args, testsupport::ProgramEnvironment(home.path()));
 }
 
 // A program started and not yet waited for, in a home of its own.
@@ -62,29 +41,12 @@ struct Started {
 
     Started(const QStringList &args, const QString &settings)
     {
-        QDir(home.path()).mkpath(QStringLiteral(".config"));
-        QFile::copy(settings, home.filePath(QStringLiteral(".config/Morvessa2011.ini")));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-            env.remove(QString::fromLatin1(name));
-        env.insert(QStringLiteral("HOME"), home.path());
-        process.setProcessEnvironment(env);
+        testsupport::CopySettings(home.path(), settings);
+        process.setProcessEnvironment(testsupport::ProgramEnvironment(home.path()));
         process.start(QStringLiteral(TAVRIN_PROGRAM), args);
     }
 
-    Result finish()
-    {
-        Result r;
-        if (!process.waitForFinished(300000)) {
-            process.kill();
-            process.waitForFinished();
-            return r;
-        }
-        r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        r.errors = QString::fromLocal8Bit(process.readAllStandardError());
-        r.output = QString::fromLocal8Bit(process.readAllStandardOutput());
-        return r;
-    }
+    Result finish() { return testsupport::FinishProgram(process, 300000); }
 };
 
 TEST(DemoCommand, CreatesTheSqliteDemoWithoutADisplay)
