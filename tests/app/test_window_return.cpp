@@ -22,9 +22,9 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -47,12 +47,13 @@ QMdiSubWindow *subOf(QWidget *w) { return w ? qobject_cast<QMdiSubWindow *>(w->p
 
 QWidget *desk() { return platform::ScreenRegistry::instance().instanceOf(QStringLiteral("frmXZTavrin")); }
 
-// The row of a list whose cells hold `text` in some column, or 0.
+// The row of a list (a FlexGrid or the file list) whose cells hold `text`
+// in some column, or 0.
 template <class Grid>
 int rowHolding(Grid *g, const QString &text)
 {
     for (int r = 1; r < g->Rows(); ++r)
-        for (int c = 0; c < 12; ++c)
+        for (int c = 0; c < g->model()->columnCount(); ++c)
             if (g->TextMatrix(r, c) == text)
                 return r;
     return 0;
@@ -169,9 +170,7 @@ TEST_F(WindowReturnTest, ClosingAWindowReturnsToTheWindowItWasOpenedFrom)
             EXPECT_TRUE(QTest::qWaitFor([&] { return !childSub; })) << "closed";
             EXPECT_EQ(s.mdi()->activeSubWindow(), openerSub.data()) << "back in " << c.opener;
             EXPECT_NE(s.mdi()->activeSubWindow(), subOf(desk())) << "not the desk";
-            EXPECT_EQ(s.mdi()->subWindowList(QMdiArea::StackingOrder).value(s.mdi()->subWindowList().size() - 1),
-                      openerSub.data())
-                << "in front";
+            EXPECT_EQ(s.mdi()->subWindowList(QMdiArea::StackingOrder).constLast(), openerSub.data()) << "in front";
             const QWidget *focus = QApplication::focusWidget();
             EXPECT_TRUE(focus && openerSub && openerSub->isAncestorOf(focus)) << "the keyboard in it";
 
