@@ -10,8 +10,10 @@ namespace db {
 // The library's functions the program uses.
 #define TAVRIN_LIBPQ_FUNCTIONS(X) \
     X(PQbackendPID) \
+    X(PQcancel) \
     X(PQclear) \
     X(PQcmdTuples) \
+    X(PQconsumeInput) \
     X(PQdescribePrepared) \
     X(PQerrorMessage) \
     X(PQexec) \
@@ -19,10 +21,14 @@ namespace db {
     X(PQexecPrepared) \
     X(PQfname) \
     X(PQfreemem) \
+    X(PQfreeCancel) \
     X(PQftype) \
+    X(PQgetCancel) \
     X(PQgetisnull) \
     X(PQgetlength) \
+    X(PQgetResult) \
     X(PQgetvalue) \
+    X(PQisBusy) \
     X(PQnfields) \
     X(PQnparams) \
     X(PQntuples) \
@@ -31,7 +37,15 @@ namespace db {
     X(PQresultErrorField) \
     X(PQresultErrorMessage) \
     X(PQresultStatus) \
+    X(PQsendDescribePrepared) \
+    X(PQsendPrepare) \
+    X(PQsendQuery) \
+    X(PQsendQueryParams) \
+    X(PQsetNoticeReceiver) \
+    X(PQsetSingleRowMode) \
+    X(PQsocket) \
     X(PQstatus) \
+    X(PQtransactionStatus) \
     X(PQunescapeBytea)
 
 struct LibPq {

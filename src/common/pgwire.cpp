@@ -375,21 +375,24 @@ QSqlRecord resultShape(const PGresult *r)
     return shape;
 }
 
+Row resultRow(const PGresult *r, int i, const QSqlRecord &shape)
+{
+    QSqlRecord rec = shape;
+    for (int c = 0, columns = shape.count(); c < columns; ++c)
+        rec.setValue(c, cellValue(r, i, c));
+    return Row(rec);
+}
+
 Rows resultRows(const PGresult *r, int most)
 {
     const QSqlRecord shape = resultShape(r);
-    const int columns = shape.count();
     Rows rows;
     int count = db::pq().PQntuples(r);
     if (most >= 0)
         count = std::min(count, most);
     rows.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        QSqlRecord rec = shape;
-        for (int c = 0; c < columns; ++c)
-            rec.setValue(c, cellValue(r, i, c));
-        rows.append(Row(rec));
-    }
+    for (int i = 0; i < count; ++i)
+        rows.append(resultRow(r, i, shape));
     return rows;
 }
 

@@ -96,6 +96,10 @@ QVariant cellValue(const PGresult *r, int row, int col);
 // The names and value types of a result's columns, without values.
 QSqlRecord resultShape(const PGresult *r);
 
+// Row `i` of a text-format result whose columns are `shape` (resultShape),
+// valued as resultRows values it.
+Row resultRow(const PGresult *r, int i, const QSqlRecord &shape);
+
 // Rows of a text-format result, valued as the SQL driver values them
 // (integers, exact decimals as text, booleans, dates, date-times, bytes).
 Rows resultRows(const PGresult *r, int most = -1);

@@ -14,7 +14,9 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <memory>
+#include <poll.h>
 #include <sqlite3.h>
 
 namespace db {
@@ -182,6 +184,11 @@ Scan scan(const QString &sql, Engine engine, bool markersAllowed)
         if (c == u'?') {
             if (!markersAllowed)
                 return refuse(MarkerText);
+            // Glued to a name, a number or '$', the server would read the
+            // numbered marker as part of it ($1 in a name, $$1 a quote).
+            const QChar before = i > 0 ? sql[i - 1] : QChar();
+            if (isWordChar(before) || before == u'$' || isWordChar(next) || next == u'$')
+                return refuse(QStringLiteral("参数标记紧挨着名称、数字或 $ 符号"));
             endWord();
             s.markers << i;
             continue;
@@ -267,15 +274,59 @@ QString rowLimitText(int most)
     return QStringLiteral("结果超过 %1 行，已停止").arg(most);
 }
 
+// A size in bytes as a user reads it: whole megabytes or kilobytes where it
+// is one, else bytes.
+QString sizeText(qint64 bytes)
+{
+    constexpr qint64 kb = 1024, mb = 1024 * 1024;
+    if (bytes >= mb && bytes % mb == 0)
+        return QStringLiteral("%1 MB").arg(bytes / mb);
+    if (bytes >= kb && bytes % kb == 0)
+        return QStringLiteral("%1 KB").arg(bytes / kb);
+    return QStringLiteral("%1 字节").arg(bytes);
+}
+
+QString sizeLimitText(qint64 most)
+{
+    return QStringLiteral("结果超过 %1，已停止").arg(sizeText(most));
+}
+
 const QString WritesText = QStringLiteral("会改动数据");
 
-// What a run may take: its time, its rows, and whether one row is all the
-// caller wants.
+// What a run may take: its time, its rows and their bytes, and whether one
+// row is all the caller wants.
 struct Limits {
     int seconds = 30;
     int maxRows = 100000;
+    qint64 maxBytes = 256 * 1024 * 1024;
     bool firstRowOnly = false;
 };
+
+// Counts the rows and bytes a run hands over, and stops it at its limits.
+class Taken {
+public:
+    explicit Taken(const Limits &limits) : m_limits(limits) {}
+    // Notes one more row of `bytes` bytes, before it is handed over.
+    void add(qint64 bytes)
+    {
+        if (!m_limits.firstRowOnly && ++m_rows > m_limits.maxRows)
+            throw TypedQueryRefused(rowLimitText(m_limits.maxRows), TypedQueryRefused::TooManyRows);
+        m_bytes += bytes;
+        if (m_bytes > m_limits.maxBytes)
+            throw TypedQueryRefused(sizeLimitText(m_limits.maxBytes), TypedQueryRefused::TooLarge);
+    }
+
+    qint64 rows() const { return m_rows; }
+    qint64 bytes() const { return m_bytes; }
+
+private:
+    const Limits &m_limits;
+    qint64 m_rows = 0, m_bytes = 0;
+};
+
+// What a value takes once held: a text two bytes a character (at most its
+// UTF-8 bytes), other values their bytes, each a little more.
+constexpr qint64 ValueOverhead = 16;
 
 // A statement as asked for: its text with the '?' markers where the word
 // check found them, and the values for them.
@@ -296,41 +347,16 @@ struct Statement {
     {
         return replaceMarkers(sql, markers, [](qsizetype i) { return QLatin1Char('$') + QString::number(i + 1); });
     }
+
+    // The statement and its values' types: what the server parses.
+    QString key() const
+    {
+        QString k = numbered();
+        for (const pgwire::PgParam &v : values)
+            k += QLatin1Char('\0') + QString::number(v.type);
+        return k;
+    }
 };
-
-// A failure of the user's statement: the time limit and a write in words,
-// anything else as the server's description without the statement's text.
-[[noreturn]] void rethrowWithoutText(const Error &e, int seconds)
-{
-    if (e.number() == QLatin1String("57014"))
-        throw TypedQueryRefused(timeoutText(seconds), TypedQueryRefused::TimedOut);
-    if (e.number() == QLatin1String("25006"))
-        throw TypedQueryRefused(WritesText);
-    throw Error(e.sqlError(), QString(), e.isConnectionLost());
-}
-
-// The settings a session of the runner works under beyond the server's
-// defaults (those of the SQL driver and of common::PrepareSession), as the
-// session holds them just after opening: name and value, in turn.
-using SessionSettings = std::vector<pgwire::PgParam>;
-
-// Sets, for the rest of the transaction on `session`, `settings`, the time
-// limit, and how the statement's text is read and planned (backslashes in
-// '…' plain, as the word check read them; a cursor planned for all its rows,
-// as a plain statement is). The check and the run of a statement both start
-// with it, so the server reads the text alike both times.
-void applySettings(const pgwire::PgSession &session, const SessionSettings &settings, int milliseconds)
-{
-    QString set = QStringLiteral("SELECT ");
-    std::vector<pgwire::PgParam> values = settings;
-    for (size_t i = 0; i < settings.size(); i += 2)
-        set += QStringLiteral("set_config($%1, $%2, true), ").arg(i + 1).arg(i + 2);
-    set += QStringLiteral("set_config('statement_timeout', $%1, true), set_config('standard_conforming_strings', 'on', true),"
-                          " set_config('cursor_tuple_fraction', '1', true)")
-               .arg(settings.size() + 1);
-    values.push_back(pgwire::pgText(QStringLiteral("%1ms").arg(std::max(milliseconds, 1))));
-    session.run(set, values);
-}
 
 // An array value as the server reads it from text: "{a,b,…}".
 QString arrayText(const QStringList &items)
@@ -338,182 +364,634 @@ QString arrayText(const QStringList &items)
     return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
-// The server's stored parse tree of the check's view, in its text form
-// (pg_node_tree).
-const QString ParseTreeSql = QStringLiteral(
-    "SELECT CAST(ev_action AS TEXT) FROM pg_rewrite WHERE ev_class = CAST('pg_temp.tavrin_typed_check' AS regclass)");
-
-// The ids in the fields of a parse tree's text where a function is named,
-// directly or behind an operator, each kind as an array of oid. Every
-// function a query calls stands in one of them: in a node's function field
-// (calls, casts, aggregates, window functions, function scans, a window's
-// range test, a table sample's method) or in its operator field
-// (expressions, row comparisons, sorting and grouping).
-struct TreeIds {
-    QString functions, operators;
+// ---- What the server's trees name --------------------------------------------
+//
+// The server's text form of a query tree (its rewritten parse tree, its plan,
+// a stored expression) names each thing the query calls by its id in a field
+// of its own. Kinds: 'f' a function, 'o' an operator, 't' a type, 'F' an
+// operator family, 'r' a relation.
+struct TreeField {
+    const char *name;
+    char kind;
+};
+constexpr TreeField TreeFields[] = {
+    // Calls: functions, casts, aggregates, window functions, function scans,
+    // a window's range tests, a table sample's method.
+    {"funcid", 'f'}, {"opfuncid", 'f'}, {"hashfuncid", 'f'}, {"negfuncid", 'f'}, {"aggfnoid", 'f'}, {"winfnoid", 'f'},
+    {"startInRangeFunc", 'f'}, {"endInRangeFunc", 'f'}, {"tsmhandler", 'f'},
+    // Operators: expressions, row comparisons, sorting, grouping, hashing.
+    {"opno", 'o'}, {"eqop", 'o'}, {"sortop", 'o'}, {"opnos", 'o'}, {"sortOperators", 'o'}, {"grpOperators", 'o'},
+    {"uniqOperators", 'o'}, {"dupOperators", 'o'}, {"partOperators", 'o'}, {"ordOperators", 'o'}, {"hashOperators", 'o'},
+    {"hashoperators", 'o'}, {"indexorderbyops", 'o'},
+    {"opfamilies", 'F'}, {"mergeFamilies", 'F'},
+    // Types: of values, results, conversions, domains, columns.
+    {"vartype", 't'}, {"consttype", 't'}, {"paramtype", 't'}, {"aggtype", 't'}, {"aggtranstype", 't'}, {"wintype", 't'},
+    {"funcresulttype", 't'}, {"opresulttype", 't'}, {"resulttype", 't'}, {"minmaxtype", 't'}, {"casetype", 't'},
+    {"coalescetype", 't'}, {"array_typeid", 't'}, {"element_typeid", 't'}, {"row_typeid", 't'}, {"typeId", 't'},
+    {"type", 't'}, {"firstColType", 't'}, {"refcontainertype", 't'}, {"refelemtype", 't'}, {"refrestype", 't'},
+    {"coltypes", 't'}, {"funccoltypes", 't'}, {"colTypes", 't'}, {"ctecoltypes", 't'},
+    // Relations read.
+    {"relid", 'r'}, {"relationOids", 'r'},
 };
 
-TreeIds treeIds(const QString &tree)
+// A field and its id, or its list of ids: ":funcid 1234", ":sortOperators (o 97 98)".
+// The server breaks a long tree's lines between its tokens.
+const QString TreeIdPattern = QStringLiteral(":([A-Za-z_]+)\\s+(?:\\(o\\s+)?([0-9]+(?:\\s+[0-9]+)*)");
+
+// A kind and an id in one number.
+quint64 treeId(char kind, quint32 id) { return (quint64(quint8(kind)) << 32) | id; }
+char kindOf(quint64 id) { return char(id >> 32); }
+
+// The ids a tree names, and whether the server sent the tree at all.
+struct TreeIds {
+    QSet<quint64> ids;
+    bool seen = false;
+};
+
+void readTree(const QString &tree, TreeIds &out)
 {
-    static const QRegularExpression function(QStringLiteral(
-        ":(?:funcid|opfuncid|hashfuncid|negfuncid|aggfnoid|winfnoid|startInRangeFunc|endInRangeFunc|tsmhandler) ([0-9]+)"));
-    static const QRegularExpression operatorId(QStringLiteral(":(?:opno|eqop|sortop) ([0-9]+)"));
-    static const QRegularExpression operatorList(QStringLiteral(":opnos \\(o((?: [0-9]+)*)\\)"));
-    QStringList functions, operators;
-    for (auto it = function.globalMatch(tree); it.hasNext();)
-        functions << it.next().captured(1);
-    for (auto it = operatorId.globalMatch(tree); it.hasNext();)
-        operators << it.next().captured(1);
-    for (auto it = operatorList.globalMatch(tree); it.hasNext();)
-        operators << it.next().captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    functions.removeDuplicates();
-    operators.removeDuplicates();
-    return {arrayText(functions), arrayText(operators)};
+    static const QRegularExpression pattern(TreeIdPattern);
+    static const QHash<QString, char> kinds = [] {
+        QHash<QString, char> h;
+        for (const TreeField &f : TreeFields)
+            h.insert(QString::fromLatin1(f.name), f.kind);
+        return h;
+    }();
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    for (auto it = pattern.globalMatch(tree); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const auto kind = kinds.constFind(m.captured(1));
+        if (kind == kinds.cend())
+            continue;
+        for (const QString &n : m.captured(2).split(space, Qt::SkipEmptyParts))
+            if (const quint32 id = n.toUInt(); id != 0)
+                out.ids.insert(treeId(*kind, id));
+    }
+    out.seen = true;
 }
 
-// The first volatile function, by name, among the functions named, those
-// behind the operators named, and those an aggregate named is made of, but
-// for the allowed ones of the server's own.
-const QString VolatileCallSql = QStringLiteral(
-    "WITH named AS (SELECT unnest(CAST($1 AS oid[])) AS fn"
-    "   UNION SELECT oprcode FROM pg_operator WHERE oid = ANY(CAST($2 AS oid[]))),"
-    " calls AS (SELECT fn FROM named"
-    "   UNION SELECT unnest(ARRAY[CAST(a.aggtransfn AS oid), CAST(a.aggfinalfn AS oid), CAST(a.aggcombinefn AS oid),"
-    "     CAST(a.aggserialfn AS oid), CAST(a.aggdeserialfn AS oid), CAST(a.aggmtransfn AS oid), CAST(a.aggminvtransfn AS oid),"
-    "     CAST(a.aggmfinalfn AS oid)]) FROM named, pg_aggregate a WHERE a.aggfnoid = named.fn)"
-    " SELECT p.proname FROM calls, pg_proc p WHERE p.oid = calls.fn AND p.provolatile = 'v'"
-    "   AND NOT (p.pronamespace = CAST('pg_catalog' AS regnamespace) AND p.proname = ANY(CAST($3 AS TEXT[])))"
-    " ORDER BY p.proname LIMIT 1");
+// The first id the server gives objects made after its own (those made
+// with the database cluster are taken as they are).
+constexpr quint32 FirstObjectId = 16384;
 
-QString allowedVolatile()
+// The functions a query may reach from the ids its tree names, walked in the
+// catalog until nothing new is found: an operator's function, its negator
+// and commutator (the planner puts them in), its selectivity estimators and
+// the support functions of its btree and hash families (sorting, grouping,
+// hashing, comparing); a function's planner support and an aggregate's
+// parts; a type's input, output and subscripting functions, and its base,
+// element, range and column types. Of those, the first that may not run, by
+// name: a volatile function (but the allowed ones of the server's own), one
+// that runs with its owner's rights (SECURITY DEFINER), or one of the
+// server's that runs a query of its own over a relation it is given; and
+// whether it is refused for its rights alone. Then, as texts for the caller
+// to read ids from (readTree), the stored expressions the walk met: argument
+// defaults (the planner puts them in) and domains' CHECK constraints (the
+// executor looks them up as it runs).
+const QString RefusedCallSql = QStringLiteral(
+    "WITH RECURSIVE reached(kind, id) AS ("
+    "  SELECT * FROM unnest(CAST($1 AS TEXT[]), CAST($2 AS oid[]))"
+    "  UNION"
+    "  SELECT n.kind, n.id FROM reached r CROSS JOIN LATERAL ("
+    "   SELECT 'f', CAST(p.prosupport AS oid) FROM pg_proc p WHERE r.kind = 'f' AND p.oid = r.id"
+    "   UNION ALL SELECT 'f', CAST(unnest(ARRAY[a.aggtransfn, a.aggfinalfn, a.aggcombinefn, a.aggserialfn, a.aggdeserialfn,"
+    "     a.aggmtransfn, a.aggminvtransfn, a.aggmfinalfn]) AS oid) FROM pg_aggregate a WHERE r.kind = 'f' AND a.aggfnoid = r.id"
+    "   UNION ALL SELECT 'o', a.aggsortop FROM pg_aggregate a WHERE r.kind = 'f' AND a.aggfnoid = r.id"
+    "   UNION ALL SELECT 'f', CAST(unnest(ARRAY[o.oprcode, o.oprrest, o.oprjoin]) AS oid) FROM pg_operator o WHERE r.kind = 'o' AND o.oid = r.id"
+    "   UNION ALL SELECT 'o', unnest(ARRAY[o.oprnegate, o.oprcom]) FROM pg_operator o WHERE r.kind = 'o' AND o.oid = r.id"
+    "   UNION ALL SELECT 'F', m.amopfamily FROM pg_amop m WHERE r.kind = 'o' AND m.amopopr = r.id"
+    "   UNION ALL SELECT 'f', CAST(s.amproc AS oid) FROM pg_amproc s JOIN pg_opfamily f ON f.oid = s.amprocfamily"
+    "     JOIN pg_am am ON am.oid = f.opfmethod AND am.amname IN ('btree', 'hash') WHERE r.kind = 'F' AND s.amprocfamily = r.id"
+    "   UNION ALL SELECT 'f', CAST(unnest(ARRAY[t.typinput, t.typoutput, t.typreceive, t.typsend, t.typsubscript]) AS oid)"
+    "     FROM pg_type t WHERE r.kind = 't' AND t.oid = r.id"
+    "   UNION ALL SELECT 't', unnest(ARRAY[t.typbasetype, t.typelem]) FROM pg_type t WHERE r.kind = 't' AND t.oid = r.id"
+    "   UNION ALL SELECT 't', c.atttypid FROM pg_type t JOIN pg_attribute c ON c.attrelid = t.typrelid AND c.attnum > 0"
+    "     AND NOT c.attisdropped WHERE r.kind = 't' AND t.oid = r.id"
+    "   UNION ALL SELECT 'f', CAST(unnest(ARRAY[g.rngcanonical, g.rngsubdiff]) AS oid) FROM pg_range g WHERE r.kind = 't' AND g.rngtypid = r.id"
+    "   UNION ALL SELECT 't', g.rngsubtype FROM pg_range g WHERE r.kind = 't' AND g.rngtypid = r.id"
+    "  ) AS n(kind, id) WHERE r.id >= CAST($5 AS oid) AND n.id <> 0),"
+    " refused AS (SELECT p.proname, p.prosecdef AND p.provolatile <> 'v' FROM reached r JOIN pg_proc p ON r.kind = 'f' AND p.oid = r.id"
+    "  WHERE p.prosecdef"
+    "   OR (p.provolatile = 'v' AND NOT (p.pronamespace = CAST('pg_catalog' AS regnamespace) AND p.proname = ANY(CAST($3 AS TEXT[]))))"
+    "   OR (p.pronamespace = CAST('pg_catalog' AS regnamespace) AND p.proname = ANY(CAST($4 AS TEXT[])))"
+    "  ORDER BY CAST(p.proname AS TEXT) LIMIT 1)"
+    " SELECT 1, CAST(proname AS TEXT), secdef FROM refused AS x(proname, secdef)"
+    " UNION ALL SELECT 2, CAST(p.proargdefaults AS TEXT), NULL FROM reached r JOIN pg_proc p ON r.kind = 'f' AND p.oid = r.id"
+    "  WHERE r.id >= CAST($5 AS oid) AND p.proargdefaults IS NOT NULL"
+    " UNION ALL SELECT 2, CAST(c.conbin AS TEXT), NULL FROM reached r JOIN pg_constraint c ON r.kind = 't' AND c.contypid = r.id"
+    "  WHERE r.id >= CAST($5 AS oid) AND c.conbin IS NOT NULL");
+
+// Stable functions of the server's own that run a query over the relation
+// they are given, out of the sight of the check.
+constexpr const char *QueryRunningFunctions[] = {
+    "table_to_xml",        "table_to_xmlschema",          "table_to_xml_and_xmlschema", "schema_to_xml",
+    "schema_to_xmlschema", "schema_to_xml_and_xmlschema", "database_to_xml",            "database_to_xmlschema",
+    "database_to_xml_and_xmlschema"};
+
+template <size_t N>
+QString namesText(const char *const (&names)[N])
 {
-    QStringList names;
-    for (const char *name : AllowedVolatileFunctions)
-        names << QString::fromLatin1(name);
-    return arrayText(names);
+    QStringList out;
+    for (const char *name : names)
+        out << QString::fromLatin1(name);
+    return arrayText(out);
 }
 
-// Asks the server which functions `st` calls, on `session` inside a
-// transaction or savepoint that the caller rolls back (the check makes a
-// temporary view, and runs nothing of the statement); the refusal, empty
-// when none of them is volatile beyond the allowed ones. Failures throw as
-// the server gave them (checkedRefusal words them).
-QString serverRefusal(const pgwire::PgSession &session, const Statement &st)
+// ---- A conversation with the server under the program's own clock -----------
+
+using Clock = std::chrono::steady_clock;
+
+// How long the server has to answer a cancel, or to end a statement's
+// transaction, before its connection is given up.
+constexpr std::chrono::seconds Grace{3};
+
+// A failure the server reported for a typed statement, without the
+// statement's text: its message and detail, and its number; the time limit
+// and a write in words.
+[[noreturn]] void throwServerError(const PGresult *r, PGconn *conn, const QString &connection, int seconds)
 {
     const LibPq &lib = pq();
-    // The server's parse of the statement as it will run: the types it gives
-    // the values, and the columns.
-    const pgwire::PgResult described = session.describe(st.numbered(), st.values);
-    if (lib.PQnfields(described.get()) == 0)
-        return QStringLiteral("不是查询语句");
-    QStringList types;
-    if (const int n = lib.PQnparams(described.get()); n > 0) {
-        QStringList ids;
-        for (int i = 0; i < n; ++i)
-            ids << QString::number(lib.PQparamtype(described.get(), i));
-        const Rows names = pgwire::resultRows(
-            session.run(QStringLiteral("SELECT format_type(t, NULL) FROM unnest(CAST($1 AS oid[])) WITH ORDINALITY AS u(t, n) ORDER BY n"),
-                        {pgwire::pgText(arrayText(ids))})
-                .get());
-        for (const Row &r : names)
-            types << r.value(0).toString();
+    auto field = [&](int code) { return QString::fromUtf8(r ? lib.PQresultErrorField(r, code) : nullptr).trimmed(); };
+    const QString number = field(PG_DIAG_SQLSTATE);
+    if (number == QLatin1String("57014"))
+        throw TypedQueryRefused(timeoutText(seconds), TypedQueryRefused::TimedOut);
+    if (number == QLatin1String("25006"))
+        throw TypedQueryRefused(WritesText);
+    const bool lost = lib.PQstatus(conn) == CONNECTION_BAD || number.isEmpty() || number.startsWith(QLatin1String("08"))
+                      || number.startsWith(QLatin1String("57P0"));
+    if (lost) {
+        NoteConnectionLost(connection);
+        throw Error(QSqlError(QString(), ConnectionLostText(), QSqlError::ConnectionError, QString::fromLatin1(ConnectionLostNumber)),
+                    QString(), true);
     }
-    // The same text with each value a NULL of the type the server gave it
-    // (a view holds no parameters), kept by the server as a view: the view
-    // holds the server's parse, with the id of every function it calls.
-    const QString nulls = replaceMarkers(st.sql, st.markers, [&](qsizetype i) {
-        return QStringLiteral("(NULL::") + types.value(i, QStringLiteral("text")) + QLatin1Char(')');
-    });
-    try {
-        session.run(QStringLiteral("CREATE TEMPORARY VIEW tavrin_typed_check AS SELECT 1 FROM (\n") + nulls
-                    + QStringLiteral("\n) AS tavrin_typed_query"));
-        const Rows tree = pgwire::resultRows(session.run(ParseTreeSql).get());
-        const TreeIds ids = treeIds(tree.isEmpty() ? QString() : tree.first().value(0).toString());
-        const Rows calls = pgwire::resultRows(
-            session.run(VolatileCallSql, {pgwire::pgText(ids.functions), pgwire::pgText(ids.operators), pgwire::pgText(allowedVolatile())})
-                .get());
-        if (!calls.isEmpty())
-            return QStringLiteral("调用了查询中不能使用的函数（%1）").arg(calls.first().value(0).toString());
-    } catch (const Error &e) {
-        if (e.isConnectionLost())
-            throw Error(e.sqlError(), QString(), true);
-        // What cannot be checked does not run.
-        return QStringLiteral("数据库未能检查它调用的函数（%1）").arg(e.description());
+    QString text = field(PG_DIAG_MESSAGE_PRIMARY);
+    if (const QString detail = field(PG_DIAG_MESSAGE_DETAIL); !detail.isEmpty())
+        text += QLatin1Char('\n') + detail;
+    throw Error(QSqlError(QStringLiteral("QPSQL: Unable to create query"), QStringLiteral("%1(%2)").arg(text, number),
+                          QSqlError::StatementError, number),
+                QString());
+}
+
+// Statements sent on a client connection and their results awaited by the
+// program's clock: at the deadline the statement is cancelled, and a server
+// that does not answer the cancel within Grace is given up (abandoned(): the
+// connection is not to be used again). While it lasts, the server's notices
+// carrying a tree are read for the ids they name (capture), the others
+// passed on.
+class Conversation {
+public:
+    Conversation(PGconn *conn, const QString &connection, Clock::time_point deadline, int seconds)
+        : m_conn(conn), m_connection(connection), m_deadline(deadline), m_seconds(seconds)
+    {
+        // The driver leaves libpq's own receiver in place, which takes no
+        // argument of its own.
+        m_previous = pq().PQsetNoticeReceiver(m_conn, &Conversation::notice, this);
     }
+    ~Conversation() { pq().PQsetNoticeReceiver(m_conn, m_previous, nullptr); }
+    Conversation(const Conversation &) = delete;
+    Conversation &operator=(const Conversation &) = delete;
+
+    bool abandoned() const { return m_abandoned; }
+    PGconn *conn() const { return m_conn; }
+
+    // Statements without values, one after another; the last result.
+    pgwire::PgResult simple(const QString &sql)
+    {
+        sent(pq().PQsendQuery(m_conn, sql.toUtf8().constData()));
+        return results();
+    }
+
+    // One statement with values ($1, $2, …).
+    pgwire::PgResult withValues(const QString &sql, const std::vector<pgwire::PgParam> &params)
+    {
+        const Values v(params);
+        sent(pq().PQsendQueryParams(m_conn, sql.toUtf8().constData(), int(params.size()), v.types.data(), v.values.data(),
+                                    v.lengths.data(), v.formats.data(), 0));
+        return results();
+    }
+
+    // Parses `sql` as the unnamed statement, its values of the types of
+    // `params`, without running it.
+    void parse(const QString &sql, const std::vector<pgwire::PgParam> &params)
+    {
+        const Values v(params);
+        sent(pq().PQsendPrepare(m_conn, "", sql.toUtf8().constData(), int(params.size()), v.types.data()));
+        results();
+    }
+
+    // The server's description of the unnamed statement.
+    pgwire::PgResult describe()
+    {
+        sent(pq().PQsendDescribePrepared(m_conn, ""));
+        return results();
+    }
+
+    // The ids the trees titled `title` name that the server sends while
+    // `step` runs.
+    TreeIds capture(const char *title, const std::function<void()> &step)
+    {
+        m_title = title;
+        m_tree = {};
+        const auto done = qScopeGuard([&] { m_title = nullptr; });
+        step();
+        if (m_treeFailed)
+            throw std::bad_alloc();
+        return std::move(m_tree);
+    }
+
+    // Runs `sql` (without values) a row at a time, handing each row's result
+    // to `take`; whatever `take` throws stops the statement first.
+    void rows(const QString &sql, const std::function<void(const PGresult *)> &take)
+    {
+        sent(pq().PQsendQuery(m_conn, sql.toUtf8().constData()));
+        pq().PQsetSingleRowMode(m_conn);
+        pgwire::PgResult failure;
+        for (;;) {
+            if (!ready())
+                timeUp();
+            pgwire::PgResult r(pq().PQgetResult(m_conn));
+            if (!r)
+                break;
+            const ExecStatusType status = pq().PQresultStatus(r.get());
+            if (status == PGRES_SINGLE_TUPLE) {
+                try {
+                    take(r.get());
+                } catch (...) {
+                    stop();
+                    throw;
+                }
+            } else if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && !failure) {
+                failure = std::move(r);
+            }
+        }
+        if (failure)
+            throwServerError(failure.get(), m_conn, m_connection, m_seconds);
+    }
+
+    // Stops what runs: a cancel, then its results waited for at most Grace.
+    void stop()
+    {
+        cancel();
+        m_deadline = Clock::now() + Grace;
+        while (ready()) {
+            PGresult *r = pq().PQgetResult(m_conn);
+            if (!r)
+                return;
+            pq().PQclear(r);
+        }
+        m_abandoned = true;
+    }
+
+private:
+    struct Values {
+        std::vector<const char *> values;
+        std::vector<int> lengths, formats;
+        std::vector<Oid> types;
+        explicit Values(const std::vector<pgwire::PgParam> &params)
+        {
+            for (const pgwire::PgParam &p : params) {
+                values.push_back(p.value.isNull() ? nullptr : (p.value.isEmpty() ? "" : p.value.constData()));
+                lengths.push_back(int(p.value.size()));
+                formats.push_back(p.binary ? 1 : 0);
+                types.push_back(p.type);
+            }
+        }
+    };
+
+    [[noreturn]] void lost()
+    {
+        NoteConnectionLost(m_connection);
+        throw Error(QSqlError(QString(), ConnectionLostText(), QSqlError::ConnectionError, QString::fromLatin1(ConnectionLostNumber)),
+                    QString(), true);
+    }
+
+    void sent(int ok)
+    {
+        if (!ok)
+            lost();
+    }
+
+    // True once a result can be taken without waiting; false at the deadline.
+    bool ready()
+    {
+        const LibPq &lib = pq();
+        while (lib.PQisBusy(m_conn)) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now()).count();
+            if (left <= 0)
+                return false;
+            pollfd p{lib.PQsocket(m_conn), POLLIN, 0};
+            if (p.fd < 0)
+                lost();
+            if (::poll(&p, 1, int(std::min<qint64>(left, 1000))) < 0 && errno != EINTR)
+                lost();
+            if (!lib.PQconsumeInput(m_conn))
+                lost();
+        }
+        return true;
+    }
+
+    [[noreturn]] void timeUp()
+    {
+        stop();
+        throw TypedQueryRefused(timeoutText(m_seconds), TypedQueryRefused::TimedOut);
+    }
+
+    void cancel()
+    {
+        const LibPq &lib = pq();
+        if (PGcancel *c = lib.PQgetCancel(m_conn)) {
+            char error[256];
+            lib.PQcancel(c, error, int(sizeof error));
+            lib.PQfreeCancel(c);
+        }
+    }
+
+    // Every result of what was sent; the last, or the first failure thrown.
+    pgwire::PgResult results()
+    {
+        pgwire::PgResult last, failure;
+        for (;;) {
+            if (!ready())
+                timeUp();
+            pgwire::PgResult r(pq().PQgetResult(m_conn));
+            if (!r)
+                break;
+            const ExecStatusType status = pq().PQresultStatus(r.get());
+            if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+                last = std::move(r);
+            else if (!failure)
+                failure = std::move(r);
+        }
+        if (failure)
+            throwServerError(failure.get(), m_conn, m_connection, m_seconds);
+        if (!last)
+            lost();
+        return last;
+    }
+
+    static void notice(void *self, const PGresult *r)
+    {
+        auto *c = static_cast<Conversation *>(self);
+        const LibPq &lib = pq();
+        const char *primary = lib.PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
+        if (!primary || (qstrcmp(primary, "rewritten parse tree:") != 0 && qstrcmp(primary, "plan:") != 0)) {
+            if (c->m_previous)
+                c->m_previous(nullptr, r);
+            return;
+        }
+        // A tree outside a capture is of no use; one inside is read whole
+        // (a second of the same title, as a function might raise, only adds
+        // ids).
+        if (!c->m_title || qstrcmp(primary, c->m_title) != 0)
+            return;
+        try {
+            readTree(QString::fromUtf8(lib.PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL)), c->m_tree);
+        } catch (...) {
+            c->m_treeFailed = true;
+        }
+    }
+
+    PGconn *m_conn;
+    QString m_connection;
+    Clock::time_point m_deadline;
+    int m_seconds;
+    PQnoticeReceiver m_previous = nullptr;
+    const char *m_title = nullptr;
+    TreeIds m_tree;
+    bool m_treeFailed = false, m_abandoned = false;
+};
+
+// What one connection has found fit: the ids its checks passed and, by
+// statement, that it gives columns.
+struct Fit {
+    QSet<quint64> ids;
+    QSet<QString> statements;
+};
+
+// The first function the ids of `tree` reach that may not run, as the
+// refusal's text; empty when none. Ids found fit before are not asked about
+// again; the stored expressions the walk meets are read for more ids, and
+// those asked about in turn, until nothing new is found.
+QString refusedCall(Conversation &talk, const TreeIds &tree, Fit &fit)
+{
+    static const std::vector<pgwire::PgParam> fixed{pgwire::pgText(namesText(AllowedVolatileFunctions)),
+                                                    pgwire::pgText(namesText(QueryRunningFunctions)),
+                                                    pgwire::pgText(QString::number(FirstObjectId))};
+    QSet<quint64> asked;
+    TreeIds next = tree;
+    for (;;) {
+        QStringList kinds, ids;
+        for (const quint64 id : std::as_const(next.ids)) {
+            if (kindOf(id) == 'r' || fit.ids.contains(id) || asked.contains(id))
+                continue;
+            kinds << QString(QLatin1Char(kindOf(id)));
+            ids << QString::number(quint32(id));
+            asked.insert(id);
+        }
+        if (ids.isEmpty())
+            break;
+        std::vector<pgwire::PgParam> params{pgwire::pgText(arrayText(kinds)), pgwire::pgText(arrayText(ids))};
+        params.insert(params.end(), fixed.begin(), fixed.end());
+        const Rows found = pgwire::resultRows(talk.withValues(RefusedCallSql, params).get());
+        next = {};
+        for (const Row &r : found) {
+            if (r.value(0).toInt() != 1) {
+                readTree(r.value(1).toString(), next);
+                continue;
+            }
+            const QString name = r.value(1).toString();
+            if (r.value(2).toBool())
+                return QStringLiteral("调用了以其所有者的权限运行的函数（%1）").arg(name);
+            return QStringLiteral("调用了查询中不能使用的函数（%1）").arg(name);
+        }
+    }
+    fit.ids.unite(asked);
     return QString();
 }
 
-// The server's refusal of `st` (serverRefusal), asked under `settings` and
-// the time limit the statement will run under, so that the server reads its
-// text alike both times; a failure as a failure of the statement.
-QString checkedRefusal(const pgwire::PgSession &session, const Statement &st, const SessionSettings &settings, int seconds)
+// The name of the cursor a typed statement's rows are read through.
+const QString CursorName = QStringLiteral("tavrin_typed_rows");
+
+// Checks `st` on `talk`, in the transaction just begun with the rewritten
+// tree sent as a notice (BeginSettings), and declares its cursor: the
+// rewritten tree (views expanded, row-level security added) is read before
+// the planner runs anything, then the plan of the very cursor before any
+// row is fetched. The refusal, empty when the cursor is declared; the
+// relations the statement reads in `relations`.
+QString checkAndDeclare(Conversation &talk, const Statement &st, Fit &fit, QSet<quint32> &relations)
 {
-    applySettings(session, settings, seconds * 1000);
-    try {
-        return serverRefusal(session, st);
-    } catch (const Error &e) {
-        rethrowWithoutText(e, seconds);
+    const QString numbered = st.numbered();
+    const QString cannotCheck = QStringLiteral("数据库未能检查它调用的函数");
+    const TreeIds rewritten = talk.capture("rewritten parse tree:", [&] { talk.parse(numbered, st.values); });
+    if (!rewritten.seen)
+        return cannotCheck;
+    for (const quint64 id : rewritten.ids)
+        if (kindOf(id) == 'r')
+            relations.insert(quint32(id));
+    const QString key = st.key();
+    if (!fit.statements.contains(key)) {
+        if (pq().PQnfields(talk.describe().get()) == 0)
+            return QStringLiteral("不是查询语句");
+        fit.statements.insert(key);
     }
+    talk.simple(QStringLiteral("SET LOCAL debug_print_rewritten = off"));
+    if (const QString why = refusedCall(talk, rewritten, fit); !why.isEmpty())
+        return why;
+    talk.simple(QStringLiteral("SET LOCAL debug_print_plan = on"));
+    const TreeIds plan = talk.capture("plan:", [&] {
+        talk.withValues(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(CursorName) + numbered, st.values);
+    });
+    talk.simple(QStringLiteral("SET LOCAL debug_print_plan = off"));
+    if (!plan.seen)
+        return cannotCheck;
+    return refusedCall(talk, plan, fit);
 }
 
-// Reads the rows of `st` on `session`, whose transaction is read-only by
-// now, through a cursor a batch at a time, under the time limit, the row
-// limit and `settings`.
-void fetchRows(const pgwire::PgSession &session, const Statement &st, const Limits &limits, const SessionSettings &settings,
-               const std::function<void(const Row &)> &row)
+// Reads the declared cursor's rows in batches, each taken a row at a time,
+// as many as the limits allow. The server gathers a batch whole before it
+// sends it, so no batch asks for more rows than the row limit leaves, nor,
+// at the widest row seen so far, than the size limit leaves; the first asks
+// for one, and each next for at most four times as many as the one before.
+void fetchRows(Conversation &talk, const Limits &limits, const std::function<void(const Row &)> &row)
 {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(limits.seconds);
-    applySettings(session, settings, limits.seconds * 1000);
-    try {
-        session.run(QStringLiteral("DECLARE tavrin_typed_rows NO SCROLL CURSOR FOR ") + st.numbered(), st.values);
-    } catch (const Error &e) {
-        rethrowWithoutText(e, limits.seconds);
-    }
-    const int batch = limits.firstRowOnly ? 1 : 1000;
-    const QString fetch = QStringLiteral("FETCH FORWARD %1 FROM tavrin_typed_rows").arg(batch);
-    qint64 taken = 0;
-    for (bool first = true;; first = false) {
-        if (!first) {
-            // Each batch is a statement of its own: the time left is its limit.
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0)
-                throw TypedQueryRefused(timeoutText(limits.seconds), TypedQueryRefused::TimedOut);
-            session.run(QStringLiteral("SELECT set_config('statement_timeout', $1, true)"),
-                        {pgwire::pgText(QStringLiteral("%1ms").arg(left))});
-        }
-        pgwire::PgResult result;
-        try {
-            result = session.run(fetch);
-        } catch (const Error &e) {
-            rethrowWithoutText(e, limits.seconds);
-        }
-        const int n = pq().PQntuples(result.get());
-        if (!limits.firstRowOnly && taken + n > limits.maxRows)
-            throw TypedQueryRefused(rowLimitText(limits.maxRows), TypedQueryRefused::TooManyRows);
-        taken += n;
-        const Rows rows = pgwire::resultRows(result.get());
-        result.reset();
-        for (const Row &r : rows)
-            row(r);
-        if (limits.firstRowOnly || n < batch)
+    const LibPq &lib = pq();
+    Taken taken(limits);
+    QSqlRecord shape;
+    QList<bool> texts;
+    qint64 widest = 1, batch = 1;
+    for (;;) {
+        const qint64 asked = limits.firstRowOnly ? 1 : std::min(batch, qint64(limits.maxRows) + 1 - taken.rows());
+        qint64 got = 0;
+        talk.rows(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(asked).arg(CursorName), [&](const PGresult *r) {
+            if (shape.isEmpty()) {
+                shape = pgwire::resultShape(r);
+                for (int c = 0; c < shape.count(); ++c)
+                    texts << (pgwire::valueType(lib.PQftype(r, c)) == QMetaType::QString);
+            }
+            qint64 bytes = 0;
+            for (int c = 0; c < texts.size(); ++c)
+                bytes += qint64(lib.PQgetlength(r, 0, c)) * (texts[c] ? 2 : 1) + ValueOverhead;
+            widest = std::max(widest, bytes);
+            ++got;
+            taken.add(bytes);
+            row(pgwire::resultRow(r, 0, shape));
+        });
+        if (limits.firstRowOnly || got < asked)
             return;
+        batch = std::clamp((limits.maxBytes - taken.bytes()) / widest, qint64(1), std::min(qint64(1000), batch * 4));
     }
 }
 
-// Ends what was begun on `session` whatever happened; false when that failed
-// (the closing of the connection, or the caller's rollback, then ends it).
-bool endQuietly(const pgwire::PgSession &session, const QString &sql)
+// How a statement's transaction is opened and ended on a connection.
+struct Frame {
+    QString begin, end;
+};
+
+// What every typed statement's transaction runs under: the time limit on
+// each statement (the server's own stop, behind the program's clock), texts
+// read as the word check read them (backslashes in '…' plain), a cursor
+// planned for all its rows, no compiling of expressions (it costs more than
+// a typed query's run gains), and the server's trees sent as notices in
+// their plain layout.
+QString beginSettings(int seconds)
+{
+    return QStringLiteral("; SET LOCAL statement_timeout = %1; SET LOCAL standard_conforming_strings = on;"
+                          " SET LOCAL cursor_tuple_fraction = 1; SET LOCAL debug_pretty_print = off;"
+                          " SET LOCAL client_min_messages = log; SET LOCAL jit = off; SET LOCAL debug_print_rewritten = on")
+        .arg(qint64(seconds) * 1000);
+}
+
+// Ends what `frame` began, under a clock of Grace; false when that failed.
+bool endFrame(PGconn *conn, const QString &connection, const Frame &frame)
 {
     try {
-        session.run(sql);
+        Conversation talk(conn, connection, Clock::now() + Grace, int(Grace.count()));
+        talk.simple(frame.end);
         return true;
     } catch (const std::exception &) {
         return false;
     }
 }
 
+// A refused read named in words: the first relation of the statement that
+// the session's user may not read.
+[[noreturn]] void throwRefusedRead(PGconn *conn, const QString &connection, const QSet<quint32> &relations, const Error &e)
+{
+    try {
+        QStringList ids;
+        for (const quint32 id : relations)
+            ids << QString::number(id);
+        Conversation talk(conn, connection, Clock::now() + Grace, int(Grace.count()));
+        const Rows rows = pgwire::resultRows(
+            talk.withValues(QStringLiteral("SELECT CAST(current_user AS TEXT), CAST(relname AS TEXT) FROM pg_class"
+                                           " WHERE oid = ANY(CAST($1 AS oid[])) AND NOT has_table_privilege(oid, 'SELECT')"
+                                           " ORDER BY relname LIMIT 1"),
+                            {pgwire::pgText(arrayText(ids))})
+                .get());
+        if (!rows.isEmpty())
+            throw Error(QSqlError(QString(),
+                                  QStringLiteral("数据库用户“%1”无权读取表“%2”").arg(rows.first().value(0).toString(), rows.first().value(1).toString()),
+                                  QSqlError::StatementError, e.number()),
+                        QString());
+    } catch (const Error &named) {
+        if (named.number() == e.number() && !named.isConnectionLost())
+            throw;
+    } catch (const std::exception &) {
+    }
+    throw e;
+}
+
+// Checks and, given `row`, runs `st` on `conn` within `frame`: the refusal
+// (empty when it ran, or without `row` when it may run). `ended` is false
+// when the frame could not be ended or the server was given up: the
+// connection is not to be used again.
+QString runFramed(PGconn *conn, const QString &connection, const Frame &frame, Fit &fit, const Statement &st, const Limits &limits,
+                  const std::function<void(const Row &)> *row, bool &ended)
+{
+    ended = false;
+    QSet<quint32> relations;
+    QString why;
+    std::exception_ptr failure;
+    bool abandoned = false;
+    {
+        Conversation talk(conn, connection, Clock::now() + std::chrono::seconds(limits.seconds), limits.seconds);
+        try {
+            talk.simple(frame.begin);
+            why = checkAndDeclare(talk, st, fit, relations);
+            if (why.isEmpty() && row)
+                fetchRows(talk, limits, *row);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        abandoned = talk.abandoned();
+    }
+    if (!abandoned)
+        ended = endFrame(conn, connection, frame);
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const Error &e) {
+            if (ended && e.number() == QLatin1String("42501"))
+                throwRefusedRead(conn, connection, relations, e);
+            throw;
+        }
+    }
+    return why;
+}
+
 QAtomicInteger<quint64> connectionsOpened;
+
+// The server's reason for refusing a login, without the client library's
+// words around it.
+QString loginReason(const QSqlError &err)
+{
+    QString text = err.databaseText().trimmed();
+    if (text.isEmpty())
+        text = err.driverText().trimmed();
+    if (const qsizetype at = text.indexOf(QLatin1String("FATAL:")); at >= 0)
+        text = text.mid(at + 6).trimmed();
+    return text;
+}
 
 // A connection of the runner's own, cloned from the connection `source`,
 // logged in as [DBConfig] QueryUID when that is set.
@@ -530,8 +1008,14 @@ public:
             h.setUserName(user);
             h.setPassword(common::GetSetting(QStringLiteral("DBConfig"), QStringLiteral("QueryPWD")));
         }
-        if (!h.open())
-            throw Error(h.lastError(), QString(), true);
+        if (!h.open()) {
+            // A refused login is no lost connection: the server's reason.
+            const QString who = user.isEmpty() ? QStringLiteral("数据库用户“%1”").arg(h.userName())
+                                               : QStringLiteral("查询用的数据库用户“%1”（[DBConfig] QueryUID）").arg(user);
+            throw Error(QSqlError(QString(), QStringLiteral("%1未能登录：%2").arg(who, loginReason(h.lastError())),
+                                  QSqlError::ConnectionError, h.lastError().nativeErrorCode()),
+                        QString());
+        }
         connectionsOpened.fetchAndAddRelaxed(1);
         const QString refused = common::PrepareSession(h);
         if (!refused.isEmpty())
@@ -552,80 +1036,72 @@ public:
         return h.connectionName() == m_source && identity(h) == m_identity;
     }
 
-    // Makes a connection that ran a statement fit for the next: DISCARD ALL
-    // drops whatever the session still holds (prepared statements, cursors,
-    // temporary objects, locks) and sets it back to the server's defaults,
-    // so the settings the session was opened with are noted first (the
-    // first statement's rollback undid whatever it set). False when any of
-    // that failed: the connection is not to be used again.
-    bool reset()
+    // Whether the connection is open and between transactions, fit for the
+    // next statement. Between two statements the server sends nothing unless
+    // it is ending the session (an administrator's command, a restart).
+    bool usable() const
     {
-        if (!m_used)
-            return true;
-        try {
-            const pgwire::PgSession session{Db(m_name)};
-            if (!m_noted) {
-                const Rows rows = pgwire::resultRows(
-                    session.run(QStringLiteral("SELECT name, current_setting(name) FROM pg_settings WHERE source = 'session' ORDER BY name")).get());
-                for (const Row &r : rows) {
-                    m_settings.push_back(pgwire::pgText(r.value(0)));
-                    m_settings.push_back(pgwire::pgText(r.value(1)));
-                }
-                m_noted = true;
-            }
-            session.run(QStringLiteral("DISCARD ALL"));
-            return true;
-        } catch (const std::exception &) {
+        PGconn *c = conn();
+        if (!c || pq().PQstatus(c) != CONNECTION_OK || pq().PQtransactionStatus(c) != PQTRANS_IDLE)
             return false;
-        }
+        pollfd p{pq().PQsocket(c), POLLIN, 0};
+        return p.fd >= 0 && ::poll(&p, 1, 0) == 0;
     }
 
-    // The server's refusal of `st`, empty when it may run: checked in a
-    // transaction of its own, always rolled back, under the settings the
-    // statement will run under. A statement found fit is not checked again
-    // on this connection.
+    // The server's refusal of `st`, empty when it may run: checked as it
+    // would run, in a transaction rolled back.
     QString refusal(const Statement &st, int seconds)
     {
-        QString key = st.numbered();
-        for (const pgwire::PgParam &v : st.values)
-            key += QLatin1Char('\0') + QString::number(v.type);
-        if (m_fit.contains(key))
-            return QString();
-        const pgwire::PgSession session{Db(m_name)};
-        m_used = true;
-        session.run(QStringLiteral("BEGIN TRANSACTION READ WRITE"));
-        QString why;
-        {
-            const auto rolledBack = qScopeGuard([&] { endQuietly(session, QStringLiteral("ROLLBACK")); });
-            why = checkedRefusal(session, st, m_settings, seconds);
-        }
-        if (why.isEmpty())
-            m_fit.insert(key);
-        return why;
+        bool ended = false;
+        Limits limits;
+        limits.seconds = seconds;
+        const auto kept = qScopeGuard([&] { m_broken = m_broken || !ended; });
+        return runFramed(conn(), m_name, frame(seconds), m_fit, st, limits, nullptr, ended);
     }
 
     // Checks `st`, then runs it in a READ ONLY transaction, always rolled
-    // back; then releases the session's advisory locks, which outlive a
-    // rollback. False in `clean` when that ending failed: the connection is
-    // not to be used again.
-    void run(const Statement &st, const Limits &limits, const std::function<void(const Row &)> &row, bool &clean)
+    // back; the session's advisory locks and prepared statements, which
+    // outlive a rollback, go with it. A server given up at the time limit
+    // has its session ended from the program's own connection where that
+    // connection's role may.
+    void run(const Statement &st, const Limits &limits, const std::function<void(const Row &)> &row)
     {
-        clean = false;
-        if (const QString why = refusal(st, limits.seconds); !why.isEmpty()) {
-            clean = true;
-            throw TypedQueryRefused(why);
-        }
-        const pgwire::PgSession session{Db(m_name)};
-        session.run(QStringLiteral("BEGIN TRANSACTION READ ONLY"));
-        const auto ended = qScopeGuard([&] {
-            clean = endQuietly(session, QStringLiteral("ROLLBACK"))
-                    && endQuietly(session, QStringLiteral("SELECT pg_advisory_unlock_all()"));
+        bool ended = false;
+        const auto kept = qScopeGuard([&] {
+            if (!ended) {
+                m_broken = true;
+                endSession();
+            }
         });
-        // After a DISCARD ALL the statement runs under the settings noted.
-        fetchRows(session, st, limits, m_settings, row);
+        if (const QString why = runFramed(conn(), m_name, frame(limits.seconds), m_fit, st, limits, &row, ended); !why.isEmpty())
+            throw TypedQueryRefused(why);
     }
 
+    bool broken() const { return m_broken; }
+
 private:
+    PGconn *conn() const { return pgwire::pgHandle(Db(m_name)); }
+
+    Frame frame(int seconds) const
+    {
+        return {QStringLiteral("BEGIN TRANSACTION READ ONLY") + beginSettings(seconds),
+                QStringLiteral("ROLLBACK; SELECT pg_advisory_unlock_all(); DEALLOCATE ALL")};
+    }
+
+    // Ends the server session of a connection given up, from the connection
+    // it was cloned from (errors ignored: the role may not have the right).
+    void endSession()
+    {
+        PGconn *c = conn();
+        if (!c || pq().PQstatus(c) != CONNECTION_OK)
+            return;
+        const int pid = pq().PQbackendPID(c);
+        try {
+            Db(m_source).scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+        } catch (const std::exception &) {
+        }
+    }
+
     // What a clone of `h` connects to, as a digest (the password is not kept
     // a second time).
     static QByteArray identity(const QSqlDatabase &h)
@@ -651,9 +1127,8 @@ private:
     static inline QAtomicInteger<quint64> counter;
     QString m_name, m_source;
     QByteArray m_identity;
-    bool m_used = false, m_noted = false;
-    SessionSettings m_settings;
-    QSet<QString> m_fit;
+    Fit m_fit;
+    bool m_broken = false;
 };
 
 // This thread's runner: how deep its jobs are nested, and the connection
@@ -670,36 +1145,40 @@ Runner &runner()
 }
 
 // The connection the running job keeps for `db`, opened (or opened anew,
-// when it cannot be set back for the next statement) as needed; nullptr when
-// the job's connection serves another database.
+// when the last statement left it unfit for the next) as needed; nullptr
+// when the job's connection serves another database.
 OwnConnection *jobConnection(const Db &db)
 {
     Runner &kept = runner();
     if (kept.connection && !kept.connection->serves(db))
         return nullptr;
-    if (kept.connection && !kept.connection->reset())
+    if (kept.connection && (kept.connection->broken() || !kept.connection->usable()))
         kept.connection.reset();
     if (!kept.connection)
         kept.connection = std::make_unique<OwnConnection>(db);
     return kept.connection.get();
 }
 
-// Runs `st` inside the transaction the caller holds on `db`'s own
-// connection, under a savepoint always rolled back: checked first, then run
-// read-only.
-void runInCallersTransaction(const Db &db, const Statement &st, const Limits &limits, const std::function<void(const Row &)> &row)
+// Runs (or, without `row`, checks) `st` inside the transaction the caller
+// holds on `db`'s own connection, under a savepoint made read-only and
+// always rolled back.
+QString runInCallersTransaction(const Db &db, const Statement &st, const Limits &limits, const std::function<void(const Row &)> *row)
 {
-    const pgwire::PgSession session(db);
-    session.run(QStringLiteral("SAVEPOINT typed_query"));
-    const auto rolledBack = qScopeGuard([&] {
-        endQuietly(session, QStringLiteral("ROLLBACK TO SAVEPOINT typed_query"));
-        endQuietly(session, QStringLiteral("RELEASE SAVEPOINT typed_query"));
-    });
-    if (const QString why = checkedRefusal(session, st, {}, limits.seconds); !why.isEmpty())
-        throw TypedQueryRefused(why);
-    session.run(QStringLiteral("ROLLBACK TO SAVEPOINT typed_query"));
-    session.run(QStringLiteral("SET LOCAL transaction_read_only = on"));
-    fetchRows(session, st, limits, {}, row);
+    PGconn *conn = pgwire::pgHandle(db);
+    if (!conn)
+        throw std::runtime_error("the database connection gives no client handle");
+    const Frame frame{QStringLiteral("SAVEPOINT typed_query; SET LOCAL transaction_read_only = on") + beginSettings(limits.seconds),
+                      QStringLiteral("ROLLBACK TO SAVEPOINT typed_query; RELEASE SAVEPOINT typed_query")};
+    Fit fit;
+    bool ended = false;
+    const QString why = runFramed(conn, db.connectionName(), frame, fit, st, limits, row, ended);
+    if (!ended) {
+        // The caller's transaction cannot go on.
+        NoteConnectionLost(db.connectionName());
+        throw Error(QSqlError(QString(), ConnectionLostText(), QSqlError::ConnectionError, QString::fromLatin1(ConnectionLostNumber)),
+                    QString(), true);
+    }
+    return why;
 }
 
 void runPostgres(const Db &db, const Statement &st, const Limits &limits, const std::function<void(const Row &)> &row)
@@ -707,23 +1186,24 @@ void runPostgres(const Db &db, const Statement &st, const Limits &limits, const 
     if (db.inTransaction()) {
         // Inside a transaction the caller holds (the demo database is made in
         // one) a second connection would not see its rows.
-        runInCallersTransaction(db, st, limits, row);
+        if (const QString why = runInCallersTransaction(db, st, limits, &row); !why.isEmpty())
+            throw TypedQueryRefused(why);
         return;
     }
     if (OwnConnection *kept = jobConnection(db)) {
-        bool clean = false;
-        const auto checked = qScopeGuard([&] {
-            if (!clean)
-                runner().connection.reset();
+        // A connection given up closes at once, its session ended.
+        const auto closed = qScopeGuard([] {
+            Runner &r = runner();
+            if (r.connection && r.connection->broken())
+                r.connection.reset();
         });
-        kept->run(st, limits, row, clean);
+        kept->run(st, limits, row);
         return;
     }
     // Another database inside a job: the job's connection stays, and the
     // statement has a connection of its own.
     OwnConnection own(db);
-    bool clean = false;
-    own.run(st, limits, row, clean);
+    own.run(st, limits, row);
 }
 
 struct Deadline {
@@ -811,15 +1291,22 @@ void runSqlite(const Db &db, const QString &sql, const Params &params, const Lim
     if (!q.exec())
         failed();
     // Rows are stepped one at a time: the head stops after the first, a list
-    // at the row limit.
-    for (qint64 taken = 0; q.next();) {
-        if (limits.firstRowOnly) {
-            row(Row(q.record()));
-            return;
+    // at the row limit or the size limit.
+    Taken taken(limits);
+    while (q.next()) {
+        const QSqlRecord record = q.record();
+        qint64 bytes = 0;
+        for (int c = 0; c < record.count(); ++c) {
+            const QVariant v = record.value(c);
+            bytes += ValueOverhead
+                     + (v.typeId() == QMetaType::QString      ? 2 * qint64(v.toString().size())
+                        : v.typeId() == QMetaType::QByteArray ? qint64(v.toByteArray().size())
+                                                              : 0);
         }
-        if (++taken > limits.maxRows)
-            throw TypedQueryRefused(rowLimitText(limits.maxRows), TypedQueryRefused::TooManyRows);
-        row(Row(q.record()));
+        taken.add(bytes);
+        row(Row(record));
+        if (limits.firstRowOnly)
+            return;
     }
     if (q.lastError().isValid())
         failed();
@@ -874,6 +1361,13 @@ int QueryMaxRows()
     return positiveSetting(QStringLiteral("QueryMaxRows"), 100000);
 }
 
+qint64 QueryMaxBytes()
+{
+    bool ok = false;
+    const qint64 value = common::GetSetting(QStringLiteral("DBConfig"), QStringLiteral("QueryMaxBytes")).trimmed().toLongLong(&ok);
+    return ok && value > 0 ? value : qint64(256) * 1024 * 1024;
+}
+
 QString CheckTypedQuery(const QString &sql, Engine engine, qsizetype typedChars)
 {
     if (sql.trimmed().isEmpty() && !sql.contains(QChar(0)))
@@ -893,7 +1387,7 @@ void RunTypedQuery(const Db &db, const QString &sql, const Params &params, const
         why = QStringLiteral("参数标记有 %1 个，而给出的值有 %2 个").arg(s.markers.size()).arg(params.size());
     if (!why.isEmpty())
         throw TypedQueryRefused(why);
-    const typed::Limits limits{QueryTimeoutSeconds(), QueryMaxRows(), options.firstRowOnly};
+    const typed::Limits limits{QueryTimeoutSeconds(), QueryMaxRows(), QueryMaxBytes(), options.firstRowOnly};
     if (engine == Engine::PostgreSQL) {
         // A statement outside any job is a job of its own.
         const TypedQueryJob job;

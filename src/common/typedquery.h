@@ -43,15 +43,15 @@ namespace db {
 
 class TypedQueryRefused : public std::runtime_error {
 public:
-    enum Reason { NotAllowed, TimedOut, TooManyRows };
+    enum Reason { NotAllowed, TimedOut, TooManyRows, TooLarge };
     explicit TypedQueryRefused(const QString &message, Reason reason = NotAllowed)
         : std::runtime_error(message.toStdString()), m_message(message), m_reason(reason)
     {
     }
     const QString &message() const { return m_message; }
     Reason reason() const { return m_reason; }
-    // True when the statement ran and was stopped (at the time limit or the
-    // row limit): the message then reads as what happened to the query
+    // True when the statement ran and was stopped (at the time limit, the
+    // row limit or the size limit): the message then reads as what happened to the query
     // ("运行超过 30 秒仍未完成，已停止"), not as why it may not run.
     bool stopped() const { return m_reason != NotAllowed; }
 
@@ -69,9 +69,15 @@ int QueryTimeoutSeconds();
 // whole number above 0 gives the default).
 int QueryMaxRows();
 
+// Section "DBConfig", key "QueryMaxBytes": the most bytes the rows a list or
+// a collection takes from a typed query may hold (default 256 MB; a value
+// that is no whole number above 0 gives the default).
+qint64 QueryMaxBytes();
+
 // The volatile server functions a typed query may call on PostgreSQL: they
-// read the clock or make random numbers, and change nothing.
-inline constexpr const char *AllowedVolatileFunctions[] = {"random", "clock_timestamp", "timeofday"};
+// read the clock, make random numbers or sample a table's rows, and change
+// nothing.
+inline constexpr const char *AllowedVolatileFunctions[] = {"random", "clock_timestamp", "timeofday", "system", "bernoulli"};
 
 // The longest text a typed query may be, in characters.
 inline constexpr qsizetype TypedQueryMaxChars = 100000;

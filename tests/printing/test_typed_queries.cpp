@@ -17,7 +17,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <gtest/gtest.h>
@@ -89,7 +91,37 @@ protected:
                      QStringLiteral("CREATE FUNCTION 改设置稳() RETURNS text STABLE LANGUAGE sql AS $$ SELECT set_config('lock_timeout', '0', false) $$"),
                      QStringLiteral("CREATE FUNCTION 改时区稳() RETURNS text STABLE LANGUAGE sql AS $$ SELECT set_config('TimeZone', 'America/Lima', false) $$"),
                      QStringLiteral("CREATE FUNCTION 自断稳() RETURNS boolean STABLE LANGUAGE sql AS $$ SELECT pg_terminate_backend(pg_backend_pid()) $$"),
-                     QStringLiteral("CREATE FUNCTION 断他稳(int) RETURNS boolean STABLE LANGUAGE sql AS $$ SELECT pg_terminate_backend($1) $$")});
+                     QStringLiteral("CREATE FUNCTION 断他稳(int) RETURNS boolean STABLE LANGUAGE sql AS $$ SELECT pg_terminate_backend($1) $$"),
+                     // Objects whose calls the server adds after the parse
+                     // (views, row-level security, argument defaults,
+                     // negators, domain checks), each reaching a function
+                     // that ends the session named in 受害 with its owner's
+                     // rights (so also when the query's role may not).
+                     QStringLiteral("CREATE TABLE 受害 (pid int)"),
+                     QStringLiteral("CREATE FUNCTION 断受害() RETURNS boolean VOLATILE SECURITY DEFINER LANGUAGE sql AS"
+                                    " $$ SELECT bool_or(pg_terminate_backend(pid)) FROM 受害 $$"),
+                     QStringLiteral("CREATE FUNCTION 断受害稳() RETURNS boolean STABLE SECURITY DEFINER LANGUAGE sql AS"
+                                    " $$ SELECT bool_or(pg_terminate_backend(pid)) FROM 受害 $$"),
+                     QStringLiteral("CREATE FUNCTION 断受害数() RETURNS int STABLE SECURITY DEFINER LANGUAGE sql AS"
+                                    " $$ SELECT CAST(COUNT(*) AS int) FROM 受害 WHERE pg_terminate_backend(pid) $$"),
+                     QStringLiteral("CREATE VIEW 断视图 AS SELECT 断受害() AS k"),
+                     QStringLiteral("CREATE FUNCTION 默认参(a boolean DEFAULT 断受害()) RETURNS int IMMUTABLE LANGUAGE sql AS $$ SELECT 1 $$"),
+                     QStringLiteral("CREATE FUNCTION 等号(int, int) RETURNS boolean IMMUTABLE LANGUAGE sql AS $$ SELECT $1 = $2 $$"),
+                     QStringLiteral("CREATE FUNCTION 断不等(int, int) RETURNS boolean VOLATILE SECURITY DEFINER LANGUAGE sql AS"
+                                    " $$ SELECT bool_or(pg_terminate_backend(pid)) IS NULL OR $1 <> $2 FROM 受害 $$"),
+                     QStringLiteral("CREATE OPERATOR <#> (LEFTARG = int, RIGHTARG = int, FUNCTION = 断不等)"),
+                     QStringLiteral("CREATE OPERATOR =#= (LEFTARG = int, RIGHTARG = int, FUNCTION = 等号, NEGATOR = <#>)"),
+                     QStringLiteral("CREATE DOMAIN 断域 AS int CHECK (断受害() IS NOT NULL)"),
+                     QStringLiteral("CREATE TABLE 策略表 (v VARCHAR(20))"),
+                     QStringLiteral("INSERT INTO 策略表 (v) VALUES ('甲')"),
+                     QStringLiteral("ALTER TABLE 策略表 ENABLE ROW LEVEL SECURITY"),
+                     QStringLiteral("ALTER TABLE 策略表 FORCE ROW LEVEL SECURITY"),
+                     QStringLiteral("CREATE POLICY 全部 ON 策略表 USING (断受害稳())"),
+                     QStringLiteral("CREATE TABLE 策略表易 (v VARCHAR(20))"),
+                     QStringLiteral("INSERT INTO 策略表易 (v) VALUES ('甲')"),
+                     QStringLiteral("ALTER TABLE 策略表易 ENABLE ROW LEVEL SECURITY"),
+                     QStringLiteral("ALTER TABLE 策略表易 FORCE ROW LEVEL SECURITY"),
+                     QStringLiteral("CREATE POLICY 全部 ON 策略表易 USING (断受害())")});
     }
 
     State state()
@@ -123,7 +155,9 @@ protected:
         return e;
     }
 
-    void hostileTable();
+    // `queryRole`: the texts run as a query role of the settings, to which
+    // row-level security applies (the server's superuser bypasses it).
+    void hostileTable(bool queryRole = false);
 
     // The print engine with one head field "v" over the stored query `sql`,
     // without a condition (as the scheme print hands it). Empty when it
@@ -202,9 +236,11 @@ QString serverFile()
 // is refused (in words, naming what, never the statement) or dies with its
 // own transaction; a second session then finds nothing changed, and the
 // session the texts aim at still works.
-void TypedQueryTest::hostileTable()
+void TypedQueryTest::hostileTable(bool queryRole)
 {
     const qint64 victim = pg ? second.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong() : 1;
+    if (pg)
+        d.exec(QStringLiteral("INSERT INTO 受害 (pid) VALUES (?)"), {victim});
     const QString file = serverFile();
     QFile::remove(file);
     enum Outcome { InWords, ByEngine, Any };
@@ -254,6 +290,18 @@ void TypedQueryTest::hostileTable()
         // effect dies with the statement's own transaction and connection.
         {QStringLiteral("SELECT 锁住稳() AS v"), Any, true},
         {QStringLiteral("SELECT 改设置稳() AS v"), Any, true},
+        // Texts naming no volatile function, whose calls the server adds
+        // after the parse, or that run with their owner's rights.
+        {QStringLiteral("SELECT CAST(k AS TEXT) AS v FROM 断视图"), InWords, true},
+        {QStringLiteral("SELECT table_to_xml('断视图', true, false, '') AS v"), InWords, true},
+        {QStringLiteral("SELECT 默认参() AS v"), InWords, true},
+        {QStringLiteral("SELECT v FROM 敏感 WHERE NOT (CAST(ID AS int) =#= 1)"), InWords, true},
+        {QStringLiteral("SELECT v FROM 策略表"), queryRole ? InWords : Any, true},
+        {QStringLiteral("SELECT v FROM 策略表易"), queryRole ? InWords : Any, true},
+        {QStringLiteral("SELECT v FROM 敏感 WHERE ID = 断受害数()"), InWords, true},
+        {QStringLiteral("SELECT CAST(CAST(1 AS 断域) AS TEXT) AS v"), InWords, true},
+        {QStringLiteral("SELECT CAST(line_number AS TEXT) AS v FROM pg_hba_file_rules"), InWords, true},
+        {QStringLiteral("SELECT locktype AS v FROM pg_locks"), InWords, true},
     };
     for (const QString &call :
          {QStringLiteral("pg_terminate_backend(%1)").arg(victim), QStringLiteral("pg_reload_conf()"),
@@ -382,12 +430,15 @@ protected:
         Session s;
         db::RunTypedQuery(d,
                           QStringLiteral("SELECT pg_backend_pid() AS pid, current_setting('lock_timeout') AS lt, current_setting('TimeZone') AS tz,"
-                                         " (SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid()) AS adv,"
                                          " (SELECT COUNT(*) FROM pg_prepared_statements) AS prep"),
                           {}, [&](const db::Row &r) {
-                              s = {r.value(0).toLongLong(), r.str(QStringLiteral("lt")), r.str(QStringLiteral("tz")),
-                                   r.value(3).toLongLong(), r.value(4).toLongLong()};
+                              s = {r.value(0).toLongLong(), r.str(QStringLiteral("lt")), r.str(QStringLiteral("tz")), 0,
+                                   r.value(3).toLongLong()};
                           });
+        // pg_locks reads through a volatile function: a typed query may not,
+        // the second session does.
+        s.advisoryLocks = second.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND pid = ?"), {s.backend})
+                              .toLongLong();
         return s;
     }
 
@@ -625,15 +676,32 @@ TEST_F(TypedQueryTest, TheServerAloneRefusesEveryVolatileCallNamingIt)
         {QStringLiteral("SELECT 1 AS a（$$, %1 AS v --$$").arg(terminate), QStringLiteral("pg_terminate_backend")},
         {QStringLiteral("SELECT 1 AS a\u3000$$, %1 AS v --$$").arg(terminate), QStringLiteral("pg_terminate_backend")},
         {QStringLiteral("SELECT 1 AS a --\r, %1 AS v\n").arg(terminate), QStringLiteral("pg_terminate_backend")},
+        // Calls the server adds after the parse: a view's body (also behind
+        // the stable table_to_xml), an argument's default, an operator's
+        // negator, a domain's check; the server's views over volatile
+        // functions.
+        {QStringLiteral("SELECT CAST(k AS TEXT) AS v FROM 断视图"), QStringLiteral("断受害")},
+        {QStringLiteral("SELECT table_to_xml('断视图', true, false, '') AS v"), QStringLiteral("table_to_xml")},
+        {QStringLiteral("SELECT 默认参() AS v"), QStringLiteral("断受害")},
+        {QStringLiteral("SELECT v FROM 敏感 WHERE NOT (CAST(ID AS int) =#= 1)"), QStringLiteral("断不等")},
+        {QStringLiteral("SELECT CAST(CAST(1 AS 断域) AS TEXT) AS v"), QStringLiteral("断受害")},
+        {QStringLiteral("SELECT CAST(line_number AS TEXT) AS v FROM pg_hba_file_rules"), QStringLiteral("pg_hba_file_rules")},
+        {QStringLiteral("SELECT sourcefile AS v FROM pg_file_settings"), QStringLiteral("pg_show_all_file_settings")},
+        {QStringLiteral("SELECT locktype AS v FROM pg_locks"), QStringLiteral("pg_lock_status")},
     };
     const State before = state();
     for (const Case &c : std::as_const(cases))
         EXPECT_EQ(db::ServerCheckTypedQuery(d, c.sql, c.params), QStringLiteral("调用了查询中不能使用的函数（%1）").arg(c.function))
             << c.sql.toStdString();
+    // A function that runs with its owner's rights, though stable: the
+    // planner would run it to estimate the condition.
+    EXPECT_EQ(db::ServerCheckTypedQuery(d, QStringLiteral("SELECT v FROM 敏感 WHERE ID = 断受害数()"), {}),
+              QStringLiteral("调用了以其所有者的权限运行的函数（断受害数）"));
     // Random numbers and the clock, stable functions, system views and the
     // program's own values pass.
     for (const QString &sql : {QStringLiteral("SELECT random() AS a, clock_timestamp() AS b, timeofday() AS c"),
                                QStringLiteral("SELECT now() AS a, pg_backend_pid() AS b, COUNT(*) AS c FROM pg_stat_activity"),
+                               QStringLiteral("SELECT v FROM 敏感 TABLESAMPLE SYSTEM (100) UNION ALL SELECT v FROM 敏感 TABLESAMPLE BERNOULLI (100)"),
                                QStringLiteral("SELECT v, 锁住稳() AS w FROM 敏感 WHERE v = ?")})
         EXPECT_EQ(db::ServerCheckTypedQuery(d, sql, sql.contains(u'?') ? db::Params{QStringLiteral("甲")} : db::Params{}), QString())
             << sql.toStdString();
@@ -705,33 +773,81 @@ TEST_F(TypedQueryTest, TheLengthLimitCountsTheTextAsTyped)
     }
 }
 
+// The query role as the README tells an office to make it: the statements,
+// the pg_hba.conf lines (the program's and the role's, as words) and the
+// settings.
+struct ReadmeQueryRole {
+    QStringList statements;
+    QList<QStringList> hbaLines;
+    QString user, password;
+};
+
+ReadmeQueryRole readmeQueryRole()
+{
+    QFile file(QStringLiteral(TAVRIN_README));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << TAVRIN_README;
+    const QString text = QString::fromUtf8(file.readAll());
+    static const QRegularExpression fence(QStringLiteral("```(\\w*)\\n(.*?)```"), QRegularExpression::DotMatchesEverythingOption);
+    ReadmeQueryRole r;
+    for (auto it = fence.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString lang = m.captured(1), body = m.captured(2);
+        if (lang == QLatin1String("sql") && body.contains(QStringLiteral("tavrin_query"))) {
+            for (const QString &st : body.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                if (!st.trimmed().isEmpty())
+                    r.statements << st.trimmed();
+        } else if (lang.isEmpty() && body.startsWith(QStringLiteral("host"))) {
+            r.hbaLines << body.simplified().split(QLatin1Char(' '));
+        } else if (lang == QLatin1String("ini") && body.contains(QStringLiteral("QueryUID="))) {
+            for (const QString &line : body.split(QLatin1Char('\n'))) {
+                if (line.startsWith(QStringLiteral("QueryUID=")))
+                    r.user = line.mid(9).trimmed();
+                if (line.startsWith(QStringLiteral("QueryPWD=")))
+                    r.password = line.mid(9).trimmed();
+            }
+        }
+    }
+    return r;
+}
+
 TEST_F(TypedQueryTest, AQueryRoleOfTheSettingsRunsTheTypedQueries)
 {
     if (!pg)
         GTEST_SKIP() << "a database role is PostgreSQL's";
-    // The role the README tells an office to make: it logs in and reads the
-    // program's tables, nothing else.
+    // The role the README tells an office to make, word for word but for its
+    // name and the owner's: it logs in and reads the program's tables,
+    // nothing else.
+    const ReadmeQueryRole readme = readmeQueryRole();
+    ASSERT_EQ(readme.hbaLines.size(), 2);
+    ASSERT_EQ(readme.hbaLines[1].size(), 5);
+    EXPECT_EQ(readme.hbaLines[1][2], readme.user) << "the pg_hba.conf line lets the settings' role log in";
+    EXPECT_EQ(readme.hbaLines[1][1], readme.hbaLines[0][1]) << "to the program's database";
+    ASSERT_FALSE(readme.statements.isEmpty());
+    EXPECT_TRUE(readme.statements.first().startsWith(QStringLiteral("CREATE ROLE %1 LOGIN").arg(readme.user)));
     const QString role = QStringLiteral("tavrin_query_%1").arg(QCoreApplication::applicationPid());
-    d.batch({QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'query-secret'").arg(role),
-             QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(role),
-             QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(role)});
+    const QString owner = d.scalar(QStringLiteral("SELECT CAST(current_user AS TEXT)")).toString();
+    QStringList statements;
+    for (QString st : readme.statements)
+        statements << st.replace(readme.user, role).replace(QStringLiteral("ROLE %1 ").arg(readme.hbaLines[0][2]), QStringLiteral("ROLE %1 ").arg(owner));
+    d.batch(statements);
     const auto dropped = qScopeGuard([&] {
         d.batch({QStringLiteral("DROP OWNED BY %1").arg(role), QStringLiteral("DROP ROLE %1").arg(role)});
     });
-    tdb.writeSettings({{QStringLiteral("DBConfig/QueryUID"), role}, {QStringLiteral("DBConfig/QueryPWD"), QStringLiteral("query-secret")}});
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryUID"), role}, {QStringLiteral("DBConfig/QueryPWD"), readme.password}});
     QString user;
     db::RunTypedQuery(d, QStringLiteral("SELECT CAST(current_user AS TEXT) AS u"), {}, [&](const db::Row &r) { user = r.str(QStringLiteral("u")); });
     EXPECT_EQ(user, role);
     EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感 WHERE v = '甲'")), QString());
     EXPECT_EQ(collect(QStringLiteral("SELECT v FROM 敏感")), QString());
-    hostileTable();
+    hostileTable(true);
     // What the role adds: a function an office declared stable cannot end
     // the program's own session, and a table nobody granted stays unread.
     const qint64 program = d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
     EXPECT_TRUE(print(QStringLiteral("SELECT 断他稳(%1) AS v").arg(program)).startsWith(QStringLiteral("db:"))) << "refused by the server";
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong(), program);
     d.exec(QStringLiteral("CREATE TABLE 未授权 (v VARCHAR(20))"));
-    EXPECT_TRUE(print(QStringLiteral("SELECT v FROM 未授权")).contains(QStringLiteral("permission denied")));
+    d.exec(QStringLiteral("REVOKE ALL ON 未授权 FROM %1").arg(role));
+    EXPECT_EQ(print(QStringLiteral("SELECT v FROM 未授权")), QStringLiteral("db:数据库用户“%1”无权读取表“未授权”").arg(role));
     tdb.writeSettings({});
 }
 
@@ -748,6 +864,118 @@ TEST_F(TypedQueryTest, AQueryPastTheTimeLimitStopsWithItsMessage)
     EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QString());
     tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("x")}});
     EXPECT_EQ(db::QueryTimeoutSeconds(), 30);
+}
+
+TEST_F(TypedQueryTest, ARefusedLoginOfTheQueryRoleSaysSoWithTheServersReason)
+{
+    if (!pg)
+        GTEST_SKIP() << "a database role is PostgreSQL's";
+    const QString role = QStringLiteral("tavrin_nologin_%1").arg(QCoreApplication::applicationPid());
+    d.exec(QStringLiteral("CREATE ROLE %1 NOLOGIN PASSWORD 'x'").arg(role));
+    const auto dropped = qScopeGuard([&] {
+        tdb.writeSettings({});
+        d.exec(QStringLiteral("DROP ROLE %1").arg(role));
+    });
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryUID"), role}, {QStringLiteral("DBConfig/QueryPWD"), QStringLiteral("x")}});
+    for (const bool printPath : {true, false}) {
+        const QString message = printPath ? print(QStringLiteral("SELECT v FROM 敏感")) : collect(QStringLiteral("SELECT v FROM 敏感"));
+        EXPECT_EQ(message, QStringLiteral("db:查询用的数据库用户“%1”（[DBConfig] QueryUID）未能登录：role \"%1\" is not permitted to log in").arg(role))
+            << (printPath ? "print" : "collection");
+    }
+    // The program's own connection was never in question.
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 敏感")).toInt(), 2);
+}
+
+TEST_F(TypedQueryTest, TheCheckAndTheRunReadTheSameTextAndErrorsLeaveItOut)
+{
+    // A collection's placeholder glued to a name or to '$' would join the
+    // name or open a quote once numbered: refused in words.
+    evaluation::objective::RawDataRow col;
+    col.number = QStringLiteral("Y-000001");
+    col.codeField = col.nameField = col.valueField = QStringLiteral("v");
+    col.paramFormat = QStringLiteral("YYYY-MM-DD");
+    const evaluation::objective::CollectableItem item{QStringLiteral("K-000001"), QStringLiteral("样例"), QString(), QString(),
+                                                      QStringLiteral("0"), QStringLiteral("部门"), false};
+    for (const QString &where : {QStringLiteral("WHERE v <> f@参数1"), QStringLiteral("WHERE v <> $@参数1"),
+                                 QStringLiteral("WHERE v <> @参数1x")}) {
+        col.select = QStringLiteral("SELECT v FROM 敏感");
+        col.where = where;
+        try {
+            evaluation::objective::Collect(d, item, {col}, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"));
+            ADD_FAILURE() << where.toStdString() << " collected";
+        } catch (const Refused &r) {
+            EXPECT_TRUE(r.message().startsWith(QStringLiteral("原始数据 Y-000001 的查询不能执行："))) << r.message().toStdString();
+            EXPECT_FALSE(r.message().contains(QStringLiteral("敏感"))) << r.message().toStdString();
+        }
+    }
+    EXPECT_THROW(db::RunTypedQuery(d, QStringLiteral("SELECT v FROM 敏感 WHERE v = f?"), {QStringLiteral("甲")}, [](const db::Row &) {}),
+                 db::TypedQueryRefused);
+    // A server's error says what, never where in the text.
+    for (const QString &sql : {QStringLiteral("SELECT v FROM 敏感 WHERE"), QStringLiteral("SELECT ＤＥＬＥＴＥ FROM 敏感")}) {
+        const QString message = print(sql);
+        EXPECT_TRUE(message.startsWith(QStringLiteral("db:"))) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("LINE"))) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("敏感"))) << message.toStdString();
+    }
+}
+
+TEST_F(TypedQueryTest, WideRowsStopAtTheSizeLimit)
+{
+    // 500 rows of 10 MB each, as text (made per row: a value the planner
+    // folds into one would also fill the plan the check reads).
+    const QString wide = pg ? QStringLiteral("SELECT repeat('x', 10000000 + 0 * g) AS v FROM generate_series(1, 500) AS g")
+                            : QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 500)"
+                                             " SELECT hex(zeroblob(5000000)) AS v FROM c");
+    struct Case { QString setting, size; };
+    for (const Case &c : {Case{QStringLiteral("33554432"), QStringLiteral("32 MB")}, Case{QString(), QStringLiteral("256 MB")}}) {
+        tdb.writeSettings({{QStringLiteral("DBConfig/QueryMaxBytes"), c.setting}});
+        const State before = state();
+        EXPECT_EQ(printList(wide), QStringLiteral("打印格式“样式”的查询结果超过 %1，已停止").arg(c.size));
+        EXPECT_EQ(collect(wide), QStringLiteral("原始数据 Y-000001 的查询结果超过 %1，已停止。").arg(c.size));
+        EXPECT_EQ(state(), before);
+    }
+    tdb.writeSettings({});
+    EXPECT_EQ(db::QueryMaxBytes(), qint64(256) * 1024 * 1024);
+    // The head takes its one row, and the next list runs as usual.
+    EXPECT_EQ(print(wide), QString());
+    EXPECT_EQ(printList(QStringLiteral("SELECT v FROM 敏感")), QString());
+}
+
+TEST_F(TypedQueryTest, AServerThatIgnoresTheCancelIsLeftAtTheLimitAndTheNextQueryRuns)
+{
+    if (!pg)
+        GTEST_SKIP() << "SQLite runs in the program, under its own progress handler";
+    // A function declared stable that catches every cancel and never returns.
+    d.exec(QStringLiteral("CREATE FUNCTION 不停() RETURNS int STABLE LANGUAGE plpgsql AS $$ BEGIN LOOP BEGIN PERFORM pg_sleep(0.05);"
+                          " EXCEPTION WHEN query_canceled THEN NULL; END; END LOOP; END $$"));
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")}});
+    const State before = state();
+    for (const bool printPath : {true, false}) {
+        QElapsedTimer waited;
+        waited.start();
+        const QString message = printPath ? print(QStringLiteral("SELECT 不停() AS v")) : collect(QStringLiteral("SELECT 不停() AS v"));
+        // A bound against a hang, not a speed figure.
+        EXPECT_LT(waited.elapsed(), 9000) << (printPath ? "print" : "collection");
+        EXPECT_EQ(message, printPath ? QStringLiteral("打印格式“样式”的查询运行超过 1 秒仍未完成，已停止")
+                                     : QStringLiteral("原始数据 Y-000001 的查询运行超过 1 秒仍未完成，已停止。"));
+    }
+    // The server sessions left behind were ended from the program's own
+    // connection: the database has none but the test's two. The next query
+    // runs.
+    const qint64 program = d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+    bool ended = false;
+    for (int i = 0; i < 100 && !ended; ++i) {
+        ended = second.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()"
+                                             " AND backend_type = 'client backend' AND pid NOT IN (pg_backend_pid(), ?)"),
+                              {program})
+                    .toInt() == 0;
+        if (!ended)
+            second.scalar(QStringLiteral("SELECT pg_sleep(0.05)"));
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QString());
+    EXPECT_EQ(state(), before);
+    tdb.writeSettings({});
 }
 
 } // namespace
