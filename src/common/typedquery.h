@@ -1,22 +1,47 @@
-// Text a user typed as SQL (the stored queries of print formats, the
-// raw-data queries of objective data) runs only here, and only as one
-// read-only statement bounded in time and in rows, whose effects end with it:
+// Text a user typed as SQL (the stored queries of print formats, the raw-data
+// queries of objective data) runs only here, and only as one read-only
+// statement bounded in time, rows and bytes, whose effects end with it:
 // - exactly one statement: on PostgreSQL it goes through the extended
 //   protocol (the server parses one statement there); on SQLite a prepared
 //   statement that leaves more text behind is refused;
 // - read-only: PostgreSQL runs it in a READ ONLY transaction that is always
 //   rolled back; SQLite prepares it only when it writes nothing and runs it
 //   under PRAGMA query_only, set back afterwards;
-// - calling nothing that acts beyond the query: on PostgreSQL, before it
-//   runs, the server parses it (as a temporary view, in a transaction rolled
-//   back) and its catalog tells which functions the parse calls, directly or
-//   through operators, casts, aggregates, window functions and function
-//   scans; a call of a function the catalog marks volatile is refused,
-//   naming it, but for random numbers and the clock (AllowedVolatileFunctions);
-// - bounded: it is stopped after [DBConfig] QueryTimeout seconds (default
-//   30), and a result of more than [DBConfig] QueryMaxRows rows (default
-//   100,000) is refused; on PostgreSQL rows are read through a cursor, a
-//   batch at a time, so a result never sits whole in memory;
+// - calling nothing that acts beyond the query: on PostgreSQL the check
+//   reads what will run, on the statement's own connection and in its own
+//   transaction. First the server's rewritten query (views expanded, row
+//   level security policies added), sent as a notice when the statement is
+//   parsed and before the planner runs anything; then the plan of the very
+//   cursor the rows are read through, sent as it is declared and before its
+//   first row is fetched (functions the planner inlined). From the
+//   functions, operators and types those name, the catalog is walked to
+//   what the planner and executor add: operators' functions, negators,
+//   commutators and estimators, the btree and hash support functions behind
+//   them, argument defaults, aggregates' parts, types' input, output and
+//   subscripting functions, domains' CHECK constraints. A volatile function
+//   among them is refused, naming it, but for random numbers, the clock and
+//   the table sampling methods (AllowedVolatileFunctions); so are a SECURITY
+//   DEFINER function (it would run with its owner's rights) and the
+//   server's functions that run a query of their own (table_to_xml and its
+//   kin). A refused cursor is closed unfetched. Not seen: the body of a
+//   function the catalog calls stable or immutable that acts (it runs with
+//   the rights of the query's role, so an office whose typed queries are
+//   written by someone who should not have the owner's rights sets
+//   [DBConfig] QueryUID to a role that can only read), what is attached to
+//   the server's own objects (those made with the database cluster) or
+//   installed in C by a superuser, and the input functions of types named by
+//   a literal, which the server runs as it reads the text. The server also
+//   writes the rewritten query and the plan to its log (level LOG);
+// - bounded: the program keeps its own clock over every statement and every
+//   batch: after [DBConfig] QueryTimeout seconds (default 30) the statement
+//   is cancelled, and a server that has not answered within 3 seconds more
+//   is given up: the connection is closed and, where the program's own role
+//   may, its server session ended. A result of more than [DBConfig]
+//   QueryMaxRows rows (default 100,000), or whose rows hold more than
+//   [DBConfig] QueryMaxBytes bytes (default 256 MB), is refused; on
+//   PostgreSQL rows are read through a cursor, a row at a time, in batches
+//   that never ask for more than the limits leave, so a result never sits
+//   whole in memory;
 // - contained: on PostgreSQL it runs on a connection of the runner's own,
 //   never the program's, so session settings, locks and temporary objects
 //   stay off the shared connection; that connection logs in as
@@ -27,10 +52,12 @@
 //   second connection would not see the caller's rows: there it runs under a
 //   savepoint made read-only and rolled back.
 // A word check before all that refuses, in plain words, what the engine would
-// refuse later, and the server functions it knows to act outside a
-// transaction: an early, friendly message; what the server says holds.
-// Every refusal is a TypedQueryRefused whose message names what was refused;
-// the statement text never appears in it.
+// refuse later, the server functions it knows to act outside a transaction,
+// and a '?' marker glued to a name, a number or '$' (numbered, it would read
+// otherwise than as checked): an early, friendly message; what the server
+// says holds. Every refusal is a TypedQueryRefused whose message names what
+// was refused; a server's error is its message and detail with its number:
+// the statement text appears in neither.
 #pragma once
 
 #include "db.h"
@@ -124,12 +151,12 @@ QString ServerCheckTypedQuery(const Db &db, const QString &sql, const Params &pa
 // when set) and closed when the outermost job ends; a statement outside any
 // job is a job of its own. Between two statements of a job nothing of the
 // first reaches the second: each runs in its own READ ONLY transaction,
-// always rolled back, after which the session's advisory locks are
-// released; before the next, DISCARD ALL drops whatever else the session
-// holds (prepared statements, cursors, temporary objects, settings), and the
-// next statement runs under the settings the connection was opened with.
-// When any of that fails (the connection was lost, or the server ended the
-// session) the connection is closed and a fresh one opened. A statement on
+// always rolled back (settings, cursors, temporary objects go with it),
+// after which the session's advisory locks and prepared statements, which
+// outlive a rollback, are dropped. What the check found fit is not asked
+// about again within the job. When any of that fails (the connection was
+// lost, the server ended the session or was given up at the time limit)
+// the connection is closed and a fresh one opened for the next statement. A statement on
 // another connection inside a job runs on a connection opened for it and
 // closed after it; the job's connection is also closed with the connection
 // it was cloned from (CloseTypedQueryConnection). Jobs nest; a job belongs to
