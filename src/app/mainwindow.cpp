@@ -12,8 +12,6 @@
 #include "common/session.h"
 #include "common/settings.h"
 #include "platform/codepage.h"
-#include "platform/glcontexts.h"
-#include "platform/modules.h"
 #include "platform/paths.h"
 #include "platform/screens.h"
 #include "platform/twips.h"
@@ -23,7 +21,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,7 +28,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QOpenGLWidget>
 #include <QPainter>
 #include <QPointer>
 #include <QSaveFile>
@@ -47,28 +43,19 @@ MDIForm1 *g_instance = nullptr;
 
 const QString kLauncherTitle = QStringLiteral("Morvessa系统2011版");
 
-// The web engine draws its pages through OpenGL, and Qt gives a window an
-// OpenGL surface when the first page joins it by making the window's native
-// window anew: the main window would jump from where it stands and change
-// its frame at the first page shown. Where pages can be shown (the web
-// module installed, a desktop display with OpenGL), the window has that
-// surface from its first show: Qt makes it so for a window holding an OpenGL
-// child, here a hidden one. The shared context comes first, so that the
-// window's own context shares with the web engine's. The web module itself
-// is loaded only by the first page.
-void prepareSurfaceForWebPages(QWidget *window)
+// The web engine's view draws through Qt Quick, which by default composes
+// through OpenGL; Qt then gives the window holding the first page an OpenGL
+// surface by making its native window anew, so that the main window would
+// jump from where it stands and change its frame when the first page opens
+// (and paint through OpenGL from then on, slowly where OpenGL is drawn in
+// software). With Qt Quick's software adaptation the pages are composed
+// into the window's ordinary surface: nothing is made anew, and the pages
+// need no OpenGL. Set before any page is made (the main window comes first);
+// a choice of the user's own (QT_QUICK_BACKEND) is kept.
+void composeWebPagesInSoftware()
 {
-    const QString display = QGuiApplication::platformName();
-    if (display != QLatin1String("xcb") && !display.startsWith(QLatin1String("wayland")))
-        return;
-    bool webInstalled = false;
-    for (const QString &folder : platform::ModuleFolders())
-        webInstalled = webInstalled || QFileInfo::exists(folder + QStringLiteral("/libtavrin_web.so"));
-    if (!webInstalled || !platform::ShareOpenGlContexts())
-        return;
-    auto *surface = new QOpenGLWidget(window);
-    surface->setObjectName(QStringLiteral("WebPageSurface"));
-    surface->hide();
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
 }
 
 // Banner measures, in twips of the design.
@@ -214,7 +201,7 @@ MDIForm1::MDIForm1()
     layout->addWidget(m_mdi, 1);
     setCentralWidget(central);
     resize(1024, 720);
-    prepareSurfaceForWebPages(this);
+    composeWebPagesInSoftware();
     platform::ScreenRegistry::instance().setMdiArea(m_mdi);
 
     load();

@@ -324,6 +324,7 @@ TEST_F(WindowReturnTest, TheFirstWebPageLeavesTheMainWindowWhereItIs)
     QTest::qWait(100); // the desk drawn
     const WId before = s.main()->internalWinId();
     const QRect where = s.main()->geometry();
+    const QSurface::SurfaceType surface = s.main()->windowHandle()->surfaceType();
     ASSERT_NE(before, WId(0));
     ASSERT_TRUE(s.main()->findChildren<platform::WebBodyView *>().isEmpty()) << "no page before";
 
@@ -340,7 +341,7 @@ TEST_F(WindowReturnTest, TheFirstWebPageLeavesTheMainWindowWhereItIs)
 
     EXPECT_EQ(s.main()->internalWinId(), before) << "the same native window";
     EXPECT_EQ(s.main()->geometry(), where);
-    EXPECT_EQ(s.main()->windowHandle()->surfaceType(), QSurface::OpenGLSurface);
+    EXPECT_EQ(s.main()->windowHandle()->surfaceType(), surface);
 }
 #endif
 
