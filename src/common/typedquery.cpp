@@ -481,6 +481,16 @@ const QString RefusedCallSql = QStringLiteral(
     " UNION ALL SELECT 2, CAST(c.conbin AS TEXT), NULL FROM reached r JOIN pg_constraint c ON r.kind = 't' AND c.contypid = r.id"
     "  WHERE r.id >= CAST($5 AS oid) AND c.conbin IS NOT NULL");
 
+// RefusedCallSql for ids all of the server's own objects, whose links lead
+// only to the server's own functions: the functions among them alone ($1 the
+// ids, $2 and $3 as $3 and $4 there).
+const QString RefusedOwnCallSql = QStringLiteral(
+    "SELECT 1, CAST(p.proname AS TEXT), p.prosecdef AND p.provolatile <> 'v' FROM pg_proc p"
+    " WHERE p.oid = ANY(CAST($1 AS oid[])) AND (p.prosecdef"
+    "  OR (p.provolatile = 'v' AND NOT (p.pronamespace = CAST('pg_catalog' AS regnamespace) AND p.proname = ANY(CAST($2 AS TEXT[]))))"
+    "  OR (p.pronamespace = CAST('pg_catalog' AS regnamespace) AND p.proname = ANY(CAST($3 AS TEXT[]))))"
+    " ORDER BY 2 LIMIT 1");
+
 // Stable functions of the server's own that run a query over the relation
 // they are given, out of the sight of the check.
 constexpr const char *QueryRunningFunctions[] = {
@@ -781,18 +791,25 @@ QString refusedCall(Conversation &talk, const TreeIds &tree, Fit &fit)
     TreeIds next = tree;
     for (;;) {
         QStringList kinds, ids;
+        bool ownOnly = true;
         for (const quint64 id : std::as_const(next.ids)) {
             if (kindOf(id) == 'r' || fit.ids.contains(id) || asked.contains(id))
                 continue;
             kinds << QString(QLatin1Char(kindOf(id)));
             ids << QString::number(quint32(id));
             asked.insert(id);
+            ownOnly = ownOnly && quint32(id) < FirstObjectId;
         }
         if (ids.isEmpty())
             break;
-        std::vector<pgwire::PgParam> params{pgwire::pgText(arrayText(kinds)), pgwire::pgText(arrayText(ids))};
-        params.insert(params.end(), fixed.begin(), fixed.end());
-        const Rows found = pgwire::resultRows(talk.withValues(RefusedCallSql, params).get());
+        // The walk costs a fresh session some 15 ms of reading the catalog:
+        // the server's own objects need none.
+        std::vector<pgwire::PgParam> params;
+        if (!ownOnly)
+            params.push_back(pgwire::pgText(arrayText(kinds)));
+        params.push_back(pgwire::pgText(arrayText(ids)));
+        params.insert(params.end(), fixed.begin(), fixed.end() - (ownOnly ? 1 : 0));
+        const Rows found = pgwire::resultRows(talk.withValues(ownOnly ? RefusedOwnCallSql : RefusedCallSql, params).get());
         next = {};
         for (const Row &r : found) {
             if (r.value(0).toInt() != 1) {
