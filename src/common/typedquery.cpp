@@ -778,6 +778,12 @@ struct Fit {
     QSet<QString> statements;
 };
 
+// Whether `tree` names anything the catalog has not been asked about.
+bool asksCatalog(const TreeIds &tree, const Fit &fit)
+{
+    return std::any_of(tree.ids.cbegin(), tree.ids.cend(), [&](quint64 id) { return kindOf(id) != 'r' && !fit.ids.contains(id); });
+}
+
 // The first function the ids of `tree` reach that may not run, as the
 // refusal's text; empty when none. Ids found fit before are not asked about
 // again; the stored expressions the walk meets are read for more ids, and
@@ -851,16 +857,25 @@ QString checkAndDeclare(Conversation &talk, const Statement &st, Fit &fit, QSet<
             return QStringLiteral("不是查询语句");
         fit.statements.insert(key);
     }
-    talk.simple(QStringLiteral("SET LOCAL debug_print_rewritten = off"));
-    if (const QString why = refusedCall(talk, rewritten, fit); !why.isEmpty())
-        return why;
-    talk.simple(QStringLiteral("SET LOCAL debug_print_plan = on"));
+    // The catalog is asked with the trees off (its own statement would send
+    // them), only about what is new.
+    if (asksCatalog(rewritten, fit)) {
+        talk.simple(QStringLiteral("SET LOCAL debug_print_rewritten = off"));
+        if (const QString why = refusedCall(talk, rewritten, fit); !why.isEmpty())
+            return why;
+        talk.simple(QStringLiteral("SET LOCAL debug_print_plan = on"));
+    } else {
+        talk.simple(QStringLiteral("SET LOCAL debug_print_rewritten = off; SET LOCAL debug_print_plan = on"));
+    }
     const TreeIds plan = talk.capture("plan:", [&] {
         talk.withValues(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(CursorName) + numbered, st.values);
     });
-    talk.simple(QStringLiteral("SET LOCAL debug_print_plan = off"));
     if (!plan.seen)
         return cannotCheck;
+    // Fetching plans nothing; the frame's end takes the setting back first.
+    if (!asksCatalog(plan, fit))
+        return QString();
+    talk.simple(QStringLiteral("SET LOCAL debug_print_plan = off"));
     return refusedCall(talk, plan, fit);
 }
 
