@@ -35,6 +35,7 @@
 #include <QAtomicInt>
 #include <QDate>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -564,7 +565,9 @@ bool CreateDemoDatabase(const QString &sqliteFile, QString *error)
         QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
         h.setDatabaseName(sqliteFile);
         if (!h.open()) {
-            failure = h.lastError().text().trimmed();
+            // SQLite says only that it could not open the file.
+            failure = QStringLiteral("不能建立数据库文件“%1”（请检查文件夹的写入权限和磁盘空间），没有建立演示数据库。")
+                          .arg(QDir::toNativeSeparators(sqliteFile));
         } else {
             const db::Db d(conn);
             try {

@@ -28,7 +28,8 @@ ProgramResult run(const QString &home, const QString &program, const QStringList
         ini.write(settings.toUtf8());
     ini.close();
     return testsupport::RunProgram(program, args,
-                                   testsupport::ProgramEnvironment(home, {QStringLiteral("QT_QPA_PLATFORM=offscreen")}),
+                                   testsupport::ProgramEnvironment(home, {QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+                                                                         QStringLiteral("XDG_RUNTIME_DIR=") + home}),
                                    120000);
 }
 
@@ -78,6 +79,8 @@ TEST(CommandLine, WhatCannotBeDoneIsSaidInChineseWithANonZeroStatus)
          QStringLiteral("tavrin: 文件夹“%W/无此文件夹”不存在，没有建立演示数据库。\n")},
         {"a demo whose name is not UTF-8", {demo, QStringLiteral("%X")}, QString(), 1,
          QStringLiteral("tavrin: 文件名“%W/\uFFFD.x”不是有效的 UTF-8 文字，这个名字无法使用，没有建立演示数据库。\n")},
+        {"a demo where no file can be made", {demo, QStringLiteral("/proc/tavrin-demo.db")}, QString(), 1,
+         QStringLiteral("tavrin: 不能建立数据库文件“/proc/tavrin-demo.db”（请检查文件夹的写入权限和磁盘空间），没有建立演示数据库。\n")},
         {"a picture into a missing folder", {shot, QStringLiteral("%W/无此文件夹/shot.png")}, QString(), 1,
          QStringLiteral("tavrin: 文件夹“%W/无此文件夹”不存在，没有保存截图。\n")},
         {"a picture whose name is not UTF-8", {shot, QStringLiteral("%X")}, QString(), 1,
