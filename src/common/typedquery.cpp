@@ -1013,6 +1013,16 @@ QString runFramed(PGconn *conn, const QString &connection, const Frame &frame, F
 
 QAtomicInteger<quint64> connectionsOpened;
 
+// How long a connection kept between jobs may lie idle and still be used,
+// and how much longer the server keeps it before it ends the session itself.
+QAtomicInteger<qint64> idleLimitMs = 60000;
+constexpr std::chrono::milliseconds IdleServerMargin{10000};
+
+std::chrono::milliseconds idleLimit()
+{
+    return std::chrono::milliseconds(idleLimitMs.loadRelaxed());
+}
+
 // The server's reason for refusing a login, without the client library's
 // words around it.
 QString loginReason(const QSqlError &err)
@@ -1035,10 +1045,10 @@ public:
     {
         auto removed = qScopeGuard([&] { remove(); });
         QSqlDatabase h = QSqlDatabase::cloneDatabase(db.handle(), m_name);
-        const QString user = common::GetSetting(QStringLiteral("DBConfig"), QStringLiteral("QueryUID")).trimmed();
+        const QString user = queryUser();
         if (!user.isEmpty()) {
             h.setUserName(user);
-            h.setPassword(common::GetSetting(QStringLiteral("DBConfig"), QStringLiteral("QueryPWD")));
+            h.setPassword(queryPassword());
         }
         if (!h.open()) {
             // A refused login is no lost connection: the server's reason.
@@ -1052,6 +1062,16 @@ public:
         const QString refused = common::PrepareSession(h);
         if (!refused.isEmpty())
             throw Error(QSqlError(refused, QString(), QSqlError::ConnectionError), QString());
+        // Kept idle between jobs, the session ends by itself a little after
+        // the runner stops using it (servers before 14 know no such limit:
+        // there the runner's own limit alone holds).
+        QSqlQuery idle(h);
+        idle.prepare(QStringLiteral("SELECT set_config('idle_session_timeout', CAST(? AS TEXT), false) FROM pg_settings"
+                                    " WHERE name = 'idle_session_timeout'"));
+        idle.addBindValue(QString::number((idleLimit() + IdleServerMargin).count()));
+        idle.exec();
+        idle.finish();
+        m_idleSince = Clock::now();
         removed.dismiss();
     }
     ~OwnConnection() { remove(); }
@@ -1061,7 +1081,8 @@ public:
     const QString &source() const { return m_source; }
 
     // Whether this connection is a clone of `db`'s as it now stands: the same
-    // connection, set to the same server, database and user.
+    // connection, set to the same server, database and user, and logged in
+    // as the query role the settings now name.
     bool serves(const Db &db) const
     {
         const QSqlDatabase h = db.handle();
@@ -1069,10 +1090,13 @@ public:
     }
 
     // Whether the connection is open and between transactions, fit for the
-    // next statement. Between two statements the server sends nothing unless
-    // it is ending the session (an administrator's command, a restart).
+    // next statement, and has not lain idle past the runner's limit. Between
+    // two statements the server sends nothing unless it is ending the
+    // session (its idle limit, an administrator's command, a restart).
     bool usable() const
     {
+        if (Clock::now() - m_idleSince > idleLimit())
+            return false;
         PGconn *c = conn();
         if (!c || pq().PQstatus(c) != CONNECTION_OK || pq().PQtransactionStatus(c) != PQTRANS_IDLE)
             return false;
@@ -1087,7 +1111,10 @@ public:
         bool ended = false;
         Limits limits;
         limits.seconds = seconds;
-        const auto kept = qScopeGuard([&] { m_broken = m_broken || !ended; });
+        const auto kept = qScopeGuard([&] {
+            m_broken = m_broken || !ended;
+            m_idleSince = Clock::now();
+        });
         return runFramed(conn(), m_name, frame(seconds), m_fit, st, limits, nullptr, ended);
     }
 
@@ -1100,6 +1127,7 @@ public:
     {
         bool ended = false;
         const auto kept = qScopeGuard([&] {
+            m_idleSince = Clock::now();
             if (!ended) {
                 m_broken = true;
                 endSession();
@@ -1111,13 +1139,18 @@ public:
 
     bool broken() const { return m_broken; }
 
+    // A new job begins on this connection: what the catalog said of the ids
+    // found fit is asked again (an object may have been replaced since,
+    // under the same id).
+    void beginJob() { m_fit.ids.clear(); }
+
 private:
     PGconn *conn() const { return pgwire::pgHandle(Db(m_name)); }
 
     Frame frame(int seconds) const
     {
         return {QStringLiteral("BEGIN TRANSACTION READ ONLY") + beginSettings(seconds),
-                QStringLiteral("ROLLBACK; SELECT pg_advisory_unlock_all(); DEALLOCATE ALL")};
+                QStringLiteral("ROLLBACK; SELECT pg_advisory_unlock_all(); DEALLOCATE ALL; DISCARD SEQUENCES")};
     }
 
     // Ends the server session of a connection given up, from the connection
@@ -1134,13 +1167,16 @@ private:
         }
     }
 
-    // What a clone of `h` connects to, as a digest (the password is not kept
-    // a second time).
+    static QString queryUser() { return common::GetSetting(QStringLiteral("DBConfig"), QStringLiteral("QueryUID")).trimmed(); }
+    static QString queryPassword() { return common::GetSetting(QStringLiteral("DBConfig"), QStringLiteral("QueryPWD")); }
+
+    // What a clone of `h` connects to, with the query role the settings name,
+    // as a digest (the passwords are not kept a second time).
     static QByteArray identity(const QSqlDatabase &h)
     {
         QCryptographicHash hash(QCryptographicHash::Sha256);
         for (const QString &part : {h.driverName(), h.hostName(), QString::number(h.port()), h.databaseName(), h.userName(),
-                                    h.password(), h.connectOptions()}) {
+                                    h.password(), h.connectOptions(), queryUser(), queryPassword()}) {
             hash.addData(part.toUtf8());
             hash.addData(QByteArrayView("\0", 1));
         }
@@ -1161,12 +1197,15 @@ private:
     QByteArray m_identity;
     Fit m_fit;
     bool m_broken = false;
+    Clock::time_point m_idleSince;
 };
 
-// This thread's runner: how deep its jobs are nested, and the connection
-// the outermost job keeps once a statement opened it.
+// This thread's runner: how deep its jobs are nested, the connection it
+// keeps once a statement opened it (from job to job, while it stays fit),
+// and whether the running outermost job has used that connection yet.
 struct Runner {
     int depth = 0;
+    bool used = false;
     std::unique_ptr<OwnConnection> connection;
 };
 
@@ -1176,18 +1215,25 @@ Runner &runner()
     return r;
 }
 
-// The connection the running job keeps for `db`, opened (or opened anew,
-// when the last statement left it unfit for the next) as needed; nullptr
-// when the job's connection serves another database.
+// The connection the running job keeps for `db`: the one kept from an
+// earlier job when it serves `db` as the settings now stand and is still fit,
+// else opened anew; nullptr when the running job already reads on a
+// connection for another database.
 OwnConnection *jobConnection(const Db &db)
 {
     Runner &kept = runner();
-    if (kept.connection && !kept.connection->serves(db))
-        return nullptr;
+    if (kept.connection && !kept.connection->serves(db)) {
+        if (kept.used)
+            return nullptr;
+        kept.connection.reset();
+    }
     if (kept.connection && (kept.connection->broken() || !kept.connection->usable()))
         kept.connection.reset();
     if (!kept.connection)
         kept.connection = std::make_unique<OwnConnection>(db);
+    else if (!kept.used)
+        kept.connection->beginJob();
+    kept.used = true;
     return kept.connection.get();
 }
 
@@ -1348,15 +1394,16 @@ void runSqlite(const Db &db, const QString &sql, const Params &params, const Lim
 
 TypedQueryJob::TypedQueryJob()
 {
-    ++typed::runner().depth;
+    typed::Runner &r = typed::runner();
+    if (r.depth++ == 0)
+        r.used = false;
 }
 
 TypedQueryJob::~TypedQueryJob()
 {
-    // The outermost job's end closes its connection.
-    typed::Runner &r = typed::runner();
-    if (--r.depth == 0)
-        r.connection.reset();
+    // The connection stays for the next job (unfit ones are closed as they
+    // are found so).
+    --typed::runner().depth;
 }
 
 void CloseTypedQueryConnection(const QString &connectionName)
@@ -1369,6 +1416,16 @@ void CloseTypedQueryConnection(const QString &connectionName)
 quint64 TypedQueryConnectionsOpened()
 {
     return typed::connectionsOpened.loadRelaxed();
+}
+
+std::chrono::milliseconds TypedQueryIdleLimit()
+{
+    return typed::idleLimit();
+}
+
+void SetTypedQueryIdleLimit(std::chrono::milliseconds limit)
+{
+    typed::idleLimitMs.storeRelaxed(limit.count());
 }
 
 namespace {

@@ -46,7 +46,8 @@
 //   never the program's, so session settings, locks and temporary objects
 //   stay off the shared connection; that connection logs in as
 //   [DBConfig] QueryUID (QueryPWD) when set, else as the program's user, and
-//   lasts as long as the job it serves (see TypedQueryJob);
+//   is kept from job to job while nothing of a statement outlives it and it
+//   stays fit (see TypedQueryJob);
 //   the program's shared connection never runs it, except inside a
 //   transaction the caller holds (the demo database is made in one), where a
 //   second connection would not see the caller's rows: there it runs under a
@@ -63,6 +64,7 @@
 #include "db.h"
 
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 
@@ -146,22 +148,28 @@ QString ServerCheckTypedQuery(const Db &db, const QString &sql, const Params &pa
 
 // One user action that runs typed queries (a print, a collection run) holds
 // a job around them. On PostgreSQL the job's statements run on one
-// connection of the runner's own, opened by the first of them (cloned from
-// the connection it was asked to run on, logged in as [DBConfig] QueryUID
-// when set) and closed when the outermost job ends; a statement outside any
-// job is a job of its own. Between two statements of a job nothing of the
-// first reaches the second: each runs in its own READ ONLY transaction,
-// always rolled back (settings, cursors, temporary objects go with it),
-// after which the session's advisory locks and prepared statements, which
-// outlive a rollback, are dropped. What the check found fit is not asked
-// about again within the job. When any of that fails (the connection was
-// lost, the server ended the session or was given up at the time limit)
-// the connection is closed and a fresh one opened for the next statement. A statement on
-// another connection inside a job runs on a connection opened for it and
-// closed after it; the job's connection is also closed with the connection
-// it was cloned from (CloseTypedQueryConnection). Jobs nest; a job belongs to
-// the thread that made it. On SQLite, and for a statement inside a
-// transaction the caller holds, neither changes anything.
+// connection of the runner's own (cloned from the connection it was asked to
+// run on, logged in as [DBConfig] QueryUID when set), and the next job reads
+// on the same connection: a fresh server session would read the catalog
+// cold on every print. A statement outside any job is a job of its own.
+// Between two statements, of one job or of two, nothing of the first
+// reaches the second: each runs in its own READ ONLY transaction, always
+// rolled back (settings, set_config(…, false) included, cursors, temporary
+// objects, LISTEN, a changed role go with it), after which the session's
+// advisory locks, prepared statements and sequence values, which outlive a
+// rollback, are dropped. What the check found fit is not asked about again
+// within the job; the next job asks again. The connection is closed, and a
+// fresh one opened for the next statement, when any of that fails (the
+// connection was lost, the server ended the session or was given up at the
+// time limit), when it has lain idle longer than TypedQueryIdleLimit() (the
+// server ends such a session by itself a little later, on servers from 14
+// on), when [DBConfig] QueryUID or QueryPWD changed, and with the connection
+// it was cloned from (CloseTypedQueryConnection, a new login); a server that
+// ended it while idle is no error. A job whose statements ask for another
+// database reads there on a connection opened for each statement and closed
+// after it. Jobs nest; a job, and the connection kept, belong to the thread
+// that made them. On SQLite, and for a statement inside a transaction the
+// caller holds, neither changes anything.
 class TypedQueryJob {
 public:
     TypedQueryJob();
@@ -178,5 +186,10 @@ void CloseTypedQueryConnection(const QString &connectionName);
 // How many connections of its own the runner has opened in this process (the
 // tests count them).
 quint64 TypedQueryConnectionsOpened();
+
+// How long the runner's connection may lie idle between jobs and still be
+// used (60 seconds; the tests shorten it).
+std::chrono::milliseconds TypedQueryIdleLimit();
+void SetTypedQueryIdleLimit(std::chrono::milliseconds limit);
 
 } // namespace db

@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -412,15 +413,16 @@ TEST_F(TypedQueryTest, InsideTheCallersTransactionItSeesItsRowsAndLeavesItWritin
 // could have left behind.
 struct Session {
     qint64 backend = 0;
-    QString lockTimeout, zone;
-    qint64 advisoryLocks = 0, prepared = 0;
+    QString lockTimeout, zone, user;
+    qint64 advisoryLocks = 0, prepared = 0, temporary = 0;
     bool operator==(const Session &) const = default;
 };
 
 void PrintTo(const Session &s, std::ostream *os)
 {
     *os << "backend " << s.backend << " lock_timeout " << s.lockTimeout.toStdString() << " zone " << s.zone.toStdString()
-        << " adv " << s.advisoryLocks << " prepared " << s.prepared;
+        << " user " << s.user.toStdString() << " adv " << s.advisoryLocks << " prepared " << s.prepared << " temporary "
+        << s.temporary;
 }
 
 class TypedQueryJobTest : public TypedQueryTest {
@@ -430,10 +432,11 @@ protected:
         Session s;
         db::RunTypedQuery(d,
                           QStringLiteral("SELECT pg_backend_pid() AS pid, current_setting('lock_timeout') AS lt, current_setting('TimeZone') AS tz,"
-                                         " (SELECT COUNT(*) FROM pg_prepared_statements) AS prep"),
+                                         " CAST(current_user AS TEXT) AS who, (SELECT COUNT(*) FROM pg_prepared_statements) AS prep,"
+                                         " (SELECT COUNT(*) FROM pg_class WHERE relnamespace = pg_my_temp_schema()) AS tmp"),
                           {}, [&](const db::Row &r) {
-                              s = {r.value(0).toLongLong(), r.str(QStringLiteral("lt")), r.str(QStringLiteral("tz")), 0,
-                                   r.value(3).toLongLong()};
+                              s = {r.value(0).toLongLong(), r.str(QStringLiteral("lt")), r.str(QStringLiteral("tz")),
+                                   r.str(QStringLiteral("who")), 0, r.value(4).toLongLong(), r.value(5).toLongLong()};
                           });
         // pg_locks reads through a volatile function: a typed query may not,
         // the second session does.
@@ -447,7 +450,8 @@ protected:
     Session expected(qint64 backend)
     {
         return {backend, d.scalar(QStringLiteral("SELECT current_setting('lock_timeout')")).toString(),
-                d.scalar(QStringLiteral("SELECT current_setting('TimeZone')")).toString(), 0, 0};
+                d.scalar(QStringLiteral("SELECT current_setting('TimeZone')")).toString(),
+                d.scalar(QStringLiteral("SELECT CAST(current_user AS TEXT)")).toString(), 0, 0, 0};
     }
 
     // True once the server no longer has the session `backend` (its ending
@@ -471,12 +475,12 @@ protected:
     }
 };
 
-TEST_F(TypedQueryJobTest, StatementsOfAJobShareOneConnectionThatEndsWithTheJob)
+TEST_F(TypedQueryJobTest, JobsReadOnOneKeptConnectionAndNothingOfAStatementReachesTheNext)
 {
     const quint64 opened = db::TypedQueryConnectionsOpened();
     if (!pg) {
-        {
-            const db::TypedQueryJob job;
+        for (int job = 0; job < 2; ++job) {
+            const db::TypedQueryJob typedQueries;
             for (int i = 0; i < 3; ++i) {
                 int n = 0;
                 db::RunTypedQuery(d, QStringLiteral("SELECT v FROM 敏感"), {}, [&](const db::Row &) { ++n; });
@@ -487,72 +491,127 @@ TEST_F(TypedQueryJobTest, StatementsOfAJobShareOneConnectionThatEndsWithTheJob)
         EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA query_only")).toInt(), 0);
         return;
     }
+    // Declared stable, they reach what outlives a rollback (a prepared
+    // statement) and what a read-only transaction refuses (a temporary table)
+    // through a volatile function the check cannot see.
+    d.batch({QStringLiteral("CREATE FUNCTION 留语句稳() RETURNS int STABLE LANGUAGE plpgsql AS $$ BEGIN RETURN 留语句(); END $$"),
+             QStringLiteral("CREATE FUNCTION 留表() RETURNS int VOLATILE LANGUAGE plpgsql AS"
+                            " $$ BEGIN EXECUTE 'CREATE TEMPORARY TABLE 留下的表 (x int)'; RETURN 1; END $$"),
+             QStringLiteral("CREATE FUNCTION 留表稳() RETURNS int STABLE LANGUAGE plpgsql AS $$ BEGIN RETURN 留表(); END $$")});
     const State before = state();
-    qint64 backend = 0;
-    {
-        const db::TypedQueryJob job;
-        const Session first = probe();
-        backend = first.backend;
-        EXPECT_NE(backend, d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong()) << "never the shared connection";
-        EXPECT_EQ(first, expected(backend));
-        // Functions that do what would outlive a statement on its session:
-        // the volatile ones are refused; those declared stable run, and
-        // nothing of theirs reaches the probe that follows in the same job.
-        for (const char *call : {"删行", "锁住", "改设置", "改时区", "取号", "大对象", "留语句", "锁住稳", "改设置稳", "改时区稳"}) {
-            const QString fn = QString::fromUtf8(call);
+    // A statement outside any job is a job of its own.
+    const Session first = probe();
+    const qint64 backend = first.backend;
+    EXPECT_NE(backend, d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong()) << "never the shared connection";
+    EXPECT_EQ(first, expected(backend));
+    // Functions that do what would outlive a statement on its session: the
+    // volatile ones are refused; those declared stable run (or are refused
+    // by the read-only transaction), and nothing of theirs reaches the next
+    // statement, of the same job or of the next.
+    struct Call {
+        const char *name;
+        QString refusal; // empty when it runs
+    };
+    const QString volatileCall = QStringLiteral("调用了查询中不能使用的函数（%1）");
+    const Call calls[] = {{"删行", volatileCall}, {"锁住", volatileCall},    {"改设置", volatileCall}, {"改时区", volatileCall},
+                          {"取号", volatileCall}, {"大对象", volatileCall},  {"留语句", volatileCall}, {"锁住稳", {}},
+                          {"改设置稳", {}},       {"改时区稳", {}},          {"留语句稳", {}},         {"留表稳", QStringLiteral("会改动数据")}};
+    for (const Call &call : calls) {
+        const QString fn = QString::fromUtf8(call.name);
+        {
+            const db::TypedQueryJob job;
+            QString refusal;
             try {
                 db::RunTypedQuery(d, QStringLiteral("SELECT %1() AS v").arg(fn), {}, [](const db::Row &) {});
-                EXPECT_TRUE(fn.endsWith(QStringLiteral("稳"))) << call << " ran";
             } catch (const db::TypedQueryRefused &r) {
-                EXPECT_EQ(r.message(), QStringLiteral("调用了查询中不能使用的函数（%1）").arg(fn));
+                refusal = r.message();
             }
-            EXPECT_EQ(probe(), expected(backend)) << "after " << call;
-            EXPECT_EQ(state(), before) << "after " << call;
+            EXPECT_EQ(refusal, call.refusal.contains(u'%') ? call.refusal.arg(fn) : call.refusal) << call.name;
+            EXPECT_EQ(probe(), expected(backend)) << "in the job of " << call.name;
         }
-        EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 1u);
+        EXPECT_EQ(probe(), expected(backend)) << "in the job after " << call.name;
+        EXPECT_EQ(state(), before) << "after " << call.name;
     }
-    // The job's end closes its connection, and its session ends.
-    EXPECT_FALSE(runnerConnectionsLeft());
-    EXPECT_TRUE(gone(backend));
-    EXPECT_EQ(state(), before);
-
-    // A statement outside any job has a connection of its own, closed after it.
-    const Session alone = probe();
-    EXPECT_EQ(alone, expected(alone.backend));
-    EXPECT_FALSE(runnerConnectionsLeft());
-    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 2u);
+    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 1u);
+    EXPECT_TRUE(runnerConnectionsLeft());
 
     // A statement that ends its own session: the next one of the job opens a
     // fresh connection, as clean as the first.
     {
         const db::TypedQueryJob job;
-        backend = probe().backend;
         EXPECT_THROW(db::RunTypedQuery(d, QStringLiteral("SELECT 自断稳() AS v"), {}, [](const db::Row &) {}), db::Error);
         const Session next = probe();
         EXPECT_NE(next.backend, backend);
         EXPECT_EQ(next, expected(next.backend));
-        EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 4u);
+        EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 2u);
         EXPECT_TRUE(gone(backend));
-        backend = next.backend;
 
         // The server ends the job's session between two statements: the next
         // opens a fresh connection and reads as before.
-        EXPECT_TRUE(second.scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {backend}).toBool());
-        EXPECT_TRUE(gone(backend));
+        EXPECT_TRUE(second.scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {next.backend}).toBool());
+        EXPECT_TRUE(gone(next.backend));
         const Session fresh = probe();
-        EXPECT_NE(fresh.backend, backend);
+        EXPECT_NE(fresh.backend, next.backend);
         EXPECT_EQ(fresh, expected(fresh.backend));
-        backend = fresh.backend;
 
         // Opening the database anew closes it.
         ASSERT_TRUE(common::OpenDatabase(tdb.user(), tdb.password(), tdb.database(), tdb.server(), tdb.driver()));
         EXPECT_FALSE(runnerConnectionsLeft());
-        EXPECT_TRUE(gone(backend));
+        EXPECT_TRUE(gone(fresh.backend));
     }
     EXPECT_EQ(state(), before);
 }
 
-TEST_F(TypedQueryJobTest, EachCollectionReadsOnAConnectionOfItsOwnClosedWhenItEnds)
+TEST_F(TypedQueryJobTest, AKeptConnectionIdleTooLongEndedByTheServerOrOfAnotherQueryRoleIsReplacedWithoutAnError)
+{
+    if (!pg)
+        GTEST_SKIP() << "SQLite reads on the program's own connection";
+    const auto limit = db::TypedQueryIdleLimit();
+    const auto restored = qScopeGuard([&] { db::SetTypedQueryIdleLimit(limit); });
+    db::SetTypedQueryIdleLimit(std::chrono::milliseconds(1000));
+    const quint64 opened = db::TypedQueryConnectionsOpened();
+    const qint64 backend = probe().backend;
+    // The server ends the session by itself a little after the runner's
+    // limit (servers from 14 on).
+    if (d.scalar(QStringLiteral("SELECT CAST(current_setting('server_version_num') AS int)")).toInt() >= 140000) {
+        QString serverLimit;
+        db::RunTypedQuery(d, QStringLiteral("SELECT current_setting('idle_session_timeout') AS v"), {},
+                          [&](const db::Row &r) { serverLimit = r.str(QStringLiteral("v")); });
+        EXPECT_EQ(serverLimit, QStringLiteral("11s"));
+    }
+    EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QString());
+    EXPECT_EQ(probe().backend, backend);
+    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 1u);
+
+    // Idle past the limit: not used again; the next print reads on a fresh
+    // connection.
+    QThread::msleep(1500);
+    EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QString());
+    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 2u);
+    EXPECT_TRUE(gone(backend));
+    const Session fresh = probe();
+    EXPECT_EQ(fresh, expected(fresh.backend));
+
+    // Ended by the server while idle: the next print and collection read on
+    // a fresh connection, no connection is reported lost.
+    EXPECT_TRUE(second.scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {fresh.backend}).toBool());
+    EXPECT_TRUE(gone(fresh.backend));
+    EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QString());
+    EXPECT_EQ(collect(QStringLiteral("SELECT v FROM 敏感")), QString());
+    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 3u);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    const Session replaced = probe();
+    EXPECT_NE(replaced.backend, fresh.backend);
+
+    // Another query role in the settings: the kept connection goes.
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryUID"), tdb.user()}, {QStringLiteral("DBConfig/QueryPWD"), tdb.password()}});
+    EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QString());
+    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 4u);
+    EXPECT_TRUE(gone(replaced.backend));
+    EXPECT_TRUE(runnerConnectionsLeft());
+}
+
+TEST_F(TypedQueryJobTest, CollectionsReadOnOneKeptConnectionWhatWasCommittedBeforeEach)
 {
     // An item of one raw-data column: every row of 敏感.
     evaluation::objective::RawDataRow col;
@@ -573,7 +632,7 @@ TEST_F(TypedQueryJobTest, EachCollectionReadsOnAConnectionOfItsOwnClosedWhenItEn
     const quint64 opened = db::TypedQueryConnectionsOpened();
     const QStringList two{QStringLiteral("乙"), QStringLiteral("甲")};
     EXPECT_EQ(codes(), two);
-    EXPECT_FALSE(runnerConnectionsLeft());
+    EXPECT_EQ(runnerConnectionsLeft(), pg);
     // A row written and committed between two collections is in the second;
     // one another session has not committed yet is in neither.
     d.exec(QStringLiteral("INSERT INTO 敏感 (v) VALUES ('丙')"));
@@ -582,8 +641,8 @@ TEST_F(TypedQueryJobTest, EachCollectionReadsOnAConnectionOfItsOwnClosedWhenItEn
         second.exec(QStringLiteral("INSERT INTO 敏感 (v) VALUES ('丁')"));
         EXPECT_EQ(codes(), three);
     });
-    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, pg ? 2u : 0u);
-    EXPECT_FALSE(runnerConnectionsLeft());
+    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, pg ? 1u : 0u);
+    EXPECT_EQ(runnerConnectionsLeft(), pg);
     second.exec(QStringLiteral("DELETE FROM 敏感 WHERE v IN ('丙', '丁')"));
 
     // A statement still cannot write, and the next collection reads as
@@ -594,9 +653,10 @@ TEST_F(TypedQueryJobTest, EachCollectionReadsOnAConnectionOfItsOwnClosedWhenItEn
     col.select = QStringLiteral("SELECT v, 1 AS x FROM 敏感");
     EXPECT_EQ(codes(), two);
     EXPECT_EQ(state(), before);
+    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, pg ? 1u : 0u);
 }
 
-TEST_F(TypedQueryJobTest, APrintAndACollectionEachReadOnOneConnection)
+TEST_F(TypedQueryJobTest, APrintAndTheCollectionAfterItReadOnOneKeptConnection)
 {
     // Two documents, each with its main and its list query.
     printing::PrintFormat f;
@@ -620,7 +680,7 @@ TEST_F(TypedQueryJobTest, APrintAndACollectionEachReadOnOneConnection)
         printed << op.text;
     EXPECT_EQ(printed, (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("乙"), QStringLiteral("甲")}));
     EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, pg ? 1u : 0u);
-    EXPECT_FALSE(runnerConnectionsLeft());
+    EXPECT_EQ(runnerConnectionsLeft(), pg);
 
     // An item of three raw-data columns.
     QList<evaluation::objective::RawDataRow> columns;
@@ -639,8 +699,8 @@ TEST_F(TypedQueryJobTest, APrintAndACollectionEachReadOnOneConnection)
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[1].code, QStringLiteral("乙"));
     EXPECT_EQ(rows[1].raw, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
-    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, pg ? 2u : 0u);
-    EXPECT_FALSE(runnerConnectionsLeft());
+    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, pg ? 1u : 0u);
+    EXPECT_EQ(runnerConnectionsLeft(), pg);
 }
 
 TEST_F(TypedQueryTest, TheServerAloneRefusesEveryVolatileCallNamingIt)
