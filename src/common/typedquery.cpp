@@ -1139,10 +1139,14 @@ public:
 
     bool broken() const { return m_broken; }
 
-    // A new job begins on this connection: what the catalog said of the ids
-    // found fit is asked again (an object may have been replaced since,
-    // under the same id).
-    void beginJob() { m_fit.ids.clear(); }
+    // A new job begins on this connection: what the catalog said of the
+    // office's objects found fit is asked again (one may have been replaced
+    // since, under the same id); the server's own objects stay as they were
+    // found, as the check takes them.
+    void beginJob()
+    {
+        m_fit.ids.removeIf([](quint64 id) { return quint32(id) >= FirstObjectId; });
+    }
 
 private:
     PGconn *conn() const { return pgwire::pgHandle(Db(m_name)); }

@@ -158,7 +158,9 @@ QString ServerCheckTypedQuery(const Db &db, const QString &sql, const Params &pa
 // objects, LISTEN, a changed role go with it), after which the session's
 // advisory locks, prepared statements and sequence values, which outlive a
 // rollback, are dropped. What the check found fit is not asked about again
-// within the job; the next job asks again. The connection is closed, and a
+// within the job; the next job asks again about the office's own objects
+// (one may have been replaced under the same id), not about the server's
+// own (those made with the database cluster). The connection is closed, and a
 // fresh one opened for the next statement, when any of that fails (the
 // connection was lost, the server ended the session or was given up at the
 // time limit), when it has lain idle longer than TypedQueryIdleLimit() (the

@@ -492,12 +492,14 @@ TEST_F(TypedQueryJobTest, JobsReadOnOneKeptConnectionAndNothingOfAStatementReach
         return;
     }
     // Declared stable, they reach what outlives a rollback (a prepared
-    // statement) and what a read-only transaction refuses (a temporary table)
-    // through a volatile function the check cannot see.
+    // statement), what a read-only transaction refuses (a temporary table)
+    // through a volatile function the check cannot see, and the session's
+    // role.
     d.batch({QStringLiteral("CREATE FUNCTION 留语句稳() RETURNS int STABLE LANGUAGE plpgsql AS $$ BEGIN RETURN 留语句(); END $$"),
              QStringLiteral("CREATE FUNCTION 留表() RETURNS int VOLATILE LANGUAGE plpgsql AS"
                             " $$ BEGIN EXECUTE 'CREATE TEMPORARY TABLE 留下的表 (x int)'; RETURN 1; END $$"),
-             QStringLiteral("CREATE FUNCTION 留表稳() RETURNS int STABLE LANGUAGE plpgsql AS $$ BEGIN RETURN 留表(); END $$")});
+             QStringLiteral("CREATE FUNCTION 留表稳() RETURNS int STABLE LANGUAGE plpgsql AS $$ BEGIN RETURN 留表(); END $$"),
+             QStringLiteral("CREATE FUNCTION 改角色稳() RETURNS text STABLE LANGUAGE sql AS $$ SELECT set_config('role', 'pg_monitor', false) $$")});
     const State before = state();
     // A statement outside any job is a job of its own.
     const Session first = probe();
@@ -515,7 +517,8 @@ TEST_F(TypedQueryJobTest, JobsReadOnOneKeptConnectionAndNothingOfAStatementReach
     const QString volatileCall = QStringLiteral("调用了查询中不能使用的函数（%1）");
     const Call calls[] = {{"删行", volatileCall}, {"锁住", volatileCall},    {"改设置", volatileCall}, {"改时区", volatileCall},
                           {"取号", volatileCall}, {"大对象", volatileCall},  {"留语句", volatileCall}, {"锁住稳", {}},
-                          {"改设置稳", {}},       {"改时区稳", {}},          {"留语句稳", {}},         {"留表稳", QStringLiteral("会改动数据")}};
+                          {"改设置稳", {}},       {"改时区稳", {}},          {"留语句稳", {}},         {"留表稳", QStringLiteral("会改动数据")},
+                          {"改角色稳", {}}};
     for (const Call &call : calls) {
         const QString fn = QString::fromUtf8(call.name);
         {
@@ -531,6 +534,17 @@ TEST_F(TypedQueryJobTest, JobsReadOnOneKeptConnectionAndNothingOfAStatementReach
         }
         EXPECT_EQ(probe(), expected(backend)) << "in the job after " << call.name;
         EXPECT_EQ(state(), before) << "after " << call.name;
+    }
+    // A function found fit in one job and made volatile under the same id
+    // before the next is refused there.
+    d.exec(QStringLiteral("CREATE FUNCTION 后变() RETURNS int STABLE LANGUAGE sql AS $$ SELECT 1 $$"));
+    EXPECT_NO_THROW(db::RunTypedQuery(d, QStringLiteral("SELECT 后变() AS v"), {}, [](const db::Row &) {}));
+    d.exec(QStringLiteral("CREATE OR REPLACE FUNCTION 后变() RETURNS int VOLATILE LANGUAGE sql AS $$ SELECT 1 $$"));
+    try {
+        db::RunTypedQuery(d, QStringLiteral("SELECT 后变() AS v"), {}, [](const db::Row &) {});
+        ADD_FAILURE() << "a function made volatile ran";
+    } catch (const db::TypedQueryRefused &r) {
+        EXPECT_EQ(r.message(), volatileCall.arg(QStringLiteral("后变")));
     }
     EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 1u);
     EXPECT_TRUE(runnerConnectionsLeft());
