@@ -1142,10 +1142,13 @@ public:
     // A new job begins on this connection: what the catalog said of the
     // office's objects found fit is asked again (one may have been replaced
     // since, under the same id); the server's own objects stay as they were
-    // found, as the check takes them.
+    // found, as the check takes them. The statements known to give columns
+    // are kept, up to a bound.
     void beginJob()
     {
         m_fit.ids.removeIf([](quint64 id) { return quint32(id) >= FirstObjectId; });
+        if (m_fit.statements.size() > 1000)
+            m_fit.statements.clear();
     }
 
 private:
