@@ -275,7 +275,7 @@ TEST_F(CollectionWindowTest, AQueryPastTheTimeOrRowLimitStopsWithItsMessageAndTh
     EXPECT_EQ(w->MSFlexGrid2->Rows(), 4);
 }
 
-TEST_F(CollectionWindowTest, CollectingTwiceInARowSeesWhatChangedBetweenAndLeavesNoSessionBehind)
+TEST_F(CollectionWindowTest, CollectingTwiceInARowSeesWhatChangedBetweenOnOneKeptIdleSession)
 {
     frm客观数据采集 *w = open();
     ASSERT_TRUE(w);
@@ -284,11 +284,19 @@ TEST_F(CollectionWindowTest, CollectingTwiceInARowSeesWhatChangedBetweenAndLeave
     setPeriod(w, start, end);
     const bool pg = testsupport::usingPostgres();
     db::Db second = tdb.openSecond();
-    const QString sessions = QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database()");
+    const QString sessions = QStringLiteral("SELECT pid, state FROM pg_stat_activity WHERE datname = current_database()");
     QList<qint64> before;
     if (pg)
         for (const db::Row &r : second.query(sessions))
             before << r.value(0).toLongLong();
+    // The sessions opened since, each as "pid state".
+    auto opened = [&] {
+        QStringList found;
+        for (const db::Row &r : second.query(sessions))
+            if (!before.contains(r.value(0).toLongLong()))
+                found << r.str(QStringLiteral("pid")) + QLatin1Char(' ') + r.str(QStringLiteral("state"));
+        return found;
+    };
     auto collected = [&](int centre, int column) { return w->MSFlexGrid1->TextMatrix(centre, column).toDouble(); };
 
     w->Command1->click();
@@ -300,17 +308,13 @@ TEST_F(CollectionWindowTest, CollectingTwiceInARowSeesWhatChangedBetweenAndLeave
     // A post filled at the centre, written by another workstation.
     second.exec(QStringLiteral("INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 工号, 起始日期) VALUES ('P-新', '新岗位', '100801', '1003', ?)"),
                 {start.startOfDay()});
+    QStringList kept;
     if (pg) {
-        // The session the collection read on ended with it.
-        auto left = [&] {
-            int n = 0;
-            for (const db::Row &r : second.query(sessions))
-                n += before.contains(r.value(0).toLongLong()) ? 0 : 1;
-            return n;
-        };
-        for (int i = 0; i < 200 && left() > 0; ++i)
-            second.scalar(QStringLiteral("SELECT pg_sleep(0.05)"));
-        EXPECT_EQ(left(), 0);
+        // The collection read on one session of the runner's own, kept for
+        // the next with its transaction ended.
+        kept = opened();
+        ASSERT_EQ(kept.size(), 1) << kept.join(u',').toStdString();
+        EXPECT_TRUE(kept.first().endsWith(QStringLiteral(" idle"))) << kept.first().toStdString();
     }
 
     w->Command1->click();
@@ -321,6 +325,9 @@ TEST_F(CollectionWindowTest, CollectingTwiceInARowSeesWhatChangedBetweenAndLeave
     EXPECT_EQ(collected(centre, 3), held + 1);
     EXPECT_EQ(collected(centre, 4), posts + 1);
     EXPECT_EQ(w->MSFlexGrid1->TextMatrix(centre, 5), QString::number((held + 1) / (posts + 1), 'f', 2));
+    if (pg) {
+        EXPECT_EQ(opened(), kept) << "the second collection read on the same session";
+    }
 }
 
 } // namespace
