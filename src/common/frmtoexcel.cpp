@@ -221,9 +221,7 @@ bool frmToExcel::To_Execl(platform::FlexGrid &grid)
         // file's unasked; No writes nothing (and says nothing more).
         path += QStringLiteral(".xlsx");
         Text1[0]->setText(path);
-        if (QFileInfo::exists(path)
-            && ui::MsgBox(ui::ReplaceFileQuestion(path), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2,
-                          ui::applicationTitle()) != ui::vbYes) {
+        if (QFileInfo::exists(path) && !ui::AskToReplace(path, ui::applicationTitle())) {
             m_notReplaced = true;
             return false;
         }

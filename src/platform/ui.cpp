@@ -183,6 +183,11 @@ QString ReplaceFileQuestion(const QString &path)
     return QStringLiteral("“") + QFileInfo(path).fileName() + QStringLiteral("”已存在。\n要替换它吗？");
 }
 
+bool AskToReplace(const QString &path, const QString &title)
+{
+    return MsgBox(ReplaceFileQuestion(path), vbYesNo | vbExclamation | vbDefaultButton2, title) == vbYes;
+}
+
 QString SaveFileOfKind(const QString &caption, const QString &dir, const QString &filter, ExistingFile existing)
 {
     return SaveFileCompleted(
@@ -204,8 +209,7 @@ QString SaveFileCompleted(const QString &caption, const QString &dir, const QStr
         // The dialog itself asked about the name as it was typed.
         if (existing == ExistingFile::CallerAsks || path == typed || !QFileInfo::exists(path))
             return path;
-        if (MsgBox(ReplaceFileQuestion(path), vbYesNo | vbExclamation | vbDefaultButton2,
-                   caption.isEmpty() ? QStringLiteral("另存为") : caption) == vbYes)
+        if (AskToReplace(path, caption.isEmpty() ? QStringLiteral("另存为") : caption))
             return path;
         start = path; // back to the dialog, at the name it would have replaced
     }

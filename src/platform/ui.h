@@ -129,6 +129,9 @@ QString SaveFileCompleted(const QString &caption, const QString &dir, const QStr
 QString WithKindExtension(const QString &path, const QString &entry, const QString &filter);
 // "“yijian.docx”已存在。\n要替换它吗？"
 QString ReplaceFileQuestion(const QString &path);
+// Asks that question of `path` under `title` (Yes or No, No the default):
+// true for Yes.
+bool AskToReplace(const QString &path, const QString &title);
 // Where a print goes to a PDF file the user names (no printer installed):
 // asks through SaveFileOfKind, starting at `proposedName` in the documents
 // folder (the folder alone when empty), and makes `printer` write a PDF
