@@ -1,5 +1,8 @@
 #include "attendance_ui.h"
 
+#include "common/db.h"
+#include "platform/ui.h"
+
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -31,6 +34,11 @@ void ExpandAncestors(QTreeWidget *tree, int index)
     if (QTreeWidgetItem *node = NodeAtIndex(tree, index))
         for (QTreeWidgetItem *p = node->parent(); p; p = p->parent())
             p->setExpanded(true);
+}
+
+void DatabaseErrorBox(const db::Error &e)
+{
+    ui::MsgBox(db::ErrorBoxText(e.description(), e.number() + QLatin1Char(' ') + e.description()), ui::vbInformation);
 }
 
 } // namespace attendance::gui

@@ -5,6 +5,10 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 
+namespace db {
+class Error;
+}
+
 namespace attendance::gui {
 
 // A department tree's nodes are counted from 1 in the order they were added
@@ -15,5 +19,8 @@ QTreeWidgetItem *NodeAtIndex(QTreeWidget *tree, int index); // nullptr when none
 // Expands every node above the node of that index, from its parent up to
 // the top node.
 void ExpandAncestors(QTreeWidget *tree, int index);
+// A failed read or write as the attendance windows say it: its number and
+// description, or the lock-wait sentence alone.
+void DatabaseErrorBox(const db::Error &e);
 
 } // namespace attendance::gui

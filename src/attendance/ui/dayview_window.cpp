@@ -304,7 +304,7 @@ frm员工考勤情况::frm员工考勤情况(QWidget *parent) : QWidget(parent)
                 }
         }
     } catch (const db::Error &e) {
-        ui::MsgBox(db::ErrorBoxText(e.description(), e.number() + QLatin1Char(' ') + e.description()), ui::vbInformation);
+        DatabaseErrorBox(e);
     }
     const QDate today = GetServerDate();
     DTPicker1->setDate(today.isValid() ? today : QDate::currentDate());
@@ -478,7 +478,7 @@ void frm员工考勤情况::MSFlexGrid1_Click()
             return;
         }
     } catch (const db::Error &e) {
-        ui::MsgBox(db::ErrorBoxText(e.description(), e.number() + QLatin1Char(' ') + e.description()), ui::vbInformation);
+        DatabaseErrorBox(e);
         return;
     }
     Label1_3->setText(line + QStringLiteral(" 当天考勤记录 ") + QString::number(Axis->punches().size())

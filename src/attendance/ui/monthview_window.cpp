@@ -34,11 +34,6 @@ namespace {
 
 const int kFixedColumns = 6;
 
-void failure(const db::Error &e)
-{
-    ui::MsgBox(db::ErrorBoxText(e.description(), e.number() + QLatin1Char(' ') + e.description()), ui::vbInformation);
-}
-
 } // namespace
 
 QColor frm员工排班及出勤情况::DayColour() { return QColor(255, 224, 192); }
@@ -158,7 +153,7 @@ frm员工排班及出勤情况::frm员工排班及出勤情况(QWidget *parent) 
         db::main().scalar(QStringLiteral("SELECT 1"));
     } catch (const db::Error &e) {
         if (!e.isConnectionLost() || !common::ReopenConnection())
-            failure(e);
+            DatabaseErrorBox(e);
     }
     try {
         刷新考勤表考勤项目();
@@ -181,7 +176,7 @@ frm员工排班及出勤情况::frm员工排班及出勤情况(QWidget *parent) 
             }
         }
     } catch (const db::Error &e) {
-        failure(e);
+        DatabaseErrorBox(e);
     }
     const QDate today = GetServerDate().isValid() ? GetServerDate() : QDate::currentDate();
     Text1[0]->setText(today.toString(QStringLiteral("yyyy")));
@@ -274,7 +269,7 @@ void frm员工排班及出勤情况::monthChange()
         for (int d = 1; d <= days; ++d)
             MSFlexGrid1->setColData(kFixedColumns - 1 + d, kinds[d]);
     } catch (const db::Error &e) {
-        failure(e);
+        DatabaseErrorBox(e);
     }
     员工列表();
 }
@@ -313,7 +308,7 @@ void frm员工排班及出勤情况::员工列表()
     } catch (const db::Error &e) {
         QApplication::restoreOverrideCursor();
         StatusText->setText(QStringLiteral("就绪"));
-        failure(e);
+        DatabaseErrorBox(e);
         return;
     }
     QApplication::restoreOverrideCursor();
@@ -596,7 +591,7 @@ void frm员工排班及出勤情况::MSFlexGrid1_Click()
             Picture5->raise();
         }
     } catch (const db::Error &e) {
-        failure(e);
+        DatabaseErrorBox(e);
     }
     MSFlexGrid1->setCol(0);
     MSFlexGrid1->setColSel(kFixedColumns - 1);

@@ -43,11 +43,6 @@ QString yearMonthDayCaption(const QDate &d)
     return QStringLiteral("%1 年 %2 月 %3 日").arg(d.year()).arg(d.month()).arg(d.day());
 }
 
-void reportError(const db::Error &e)
-{
-    ui::MsgBox(db::ErrorBoxText(e.description(), e.number() + QLatin1Char(' ') + e.description()), ui::vbInformation);
-}
-
 void setUpListGrid(platform::FlexGrid *g, const QString &second)
 {
     g->setCols(3);
@@ -362,7 +357,7 @@ void frm留言板::获取今日安排()
     try {
         rows = DayEntries(db::main(), SessionEmployeeNo, serverNow().date(), false);
     } catch (const db::Error &e) {
-        reportError(e);
+        DatabaseErrorBox(e);
         return;
     }
     MSFlexGrid2->setRedraw(false);
@@ -397,7 +392,7 @@ void frm留言板::fillList(const QString &day, bool outOfOffice)
     try {
         rows = DayEntries(db::main(), SessionEmployeeNo, DateOfTag(day), outOfOffice);
     } catch (const db::Error &e) {
-        reportError(e);
+        DatabaseErrorBox(e);
         return;
     }
     const bool newRow = DateOfTag(Label1_14Tag) >= serverNow().date();
@@ -651,7 +646,7 @@ void frm留言板::Command1_Click()
             return;
         }
     } catch (const db::Error &e) {
-        reportError(e);
+        DatabaseErrorBox(e);
         return;
     }
     if (OutOfOfficeMode)
@@ -676,7 +671,7 @@ void frm留言板::Command2_Click()
         if (!DeleteEntry(db::main(), SessionEmployeeNo, idText.toLongLong()))
             ui::MsgBox(QString::fromUtf8(EntryGoneText));
     } catch (const db::Error &e) {
-        reportError(e);
+        DatabaseErrorBox(e);
         return;
     }
     if (MSFlexGrid1->Rows() > 2) {
