@@ -616,12 +616,7 @@ public:
         sent(pq().PQsendQuery(m_conn, sql.toUtf8().constData()));
         pq().PQsetSingleRowMode(m_conn);
         pgwire::PgResult failure;
-        for (;;) {
-            if (!ready())
-                timeUp();
-            pgwire::PgResult r(pq().PQgetResult(m_conn));
-            if (!r)
-                break;
+        for (pgwire::PgResult r = next(); r; r = next()) {
             const ExecStatusType status = pq().PQresultStatus(r.get());
             if (status == PGRES_SINGLE_TUPLE) {
                 try {
@@ -716,16 +711,20 @@ private:
         }
     }
 
+    // The next result of what was sent, null after the last; the statement
+    // stopped at the deadline.
+    pgwire::PgResult next()
+    {
+        if (!ready())
+            timeUp();
+        return pgwire::PgResult(pq().PQgetResult(m_conn));
+    }
+
     // Every result of what was sent; the last, or the first failure thrown.
     pgwire::PgResult results()
     {
         pgwire::PgResult last, failure;
-        for (;;) {
-            if (!ready())
-                timeUp();
-            pgwire::PgResult r(pq().PQgetResult(m_conn));
-            if (!r)
-                break;
+        for (pgwire::PgResult r = next(); r; r = next()) {
             const ExecStatusType status = pq().PQresultStatus(r.get());
             if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
                 last = std::move(r);
