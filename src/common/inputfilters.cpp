@@ -29,9 +29,23 @@ int refuseSecondPoint(int keyAscii, const QString &text)
     return keyAscii;
 }
 
-int refuseSecondPoint(int keyAscii, const QLineEdit *box)
+// FilterNumberKey and FilterSignedNumberKey against `text`, the text the key
+// goes into.
+int filterUnsigned(int keyAscii, const QString &text)
 {
-    return refuseSecondPoint(keyAscii, box ? box->text() : QString());
+    if (!isDigitCode(keyAscii) && keyAscii != kBackspace && keyAscii != kPoint && keyAscii != kEnter) {
+        ui::MsgBox(QStringLiteral("只能输入数字和小数点"), ui::vbOKOnly);
+        return 0;
+    }
+    return refuseSecondPoint(keyAscii, text);
+}
+
+int filterSigned(int keyAscii, const QString &text)
+{
+    if (!isDigitCode(keyAscii) && keyAscii != kBackspace && keyAscii != kPoint && keyAscii != kEnter
+        && keyAscii != kMinus)
+        return 0;
+    return refuseSecondPoint(keyAscii, text);
 }
 
 class NumberKeyFilter : public QObject {
@@ -49,7 +63,7 @@ protected:
             if (key->matches(QKeySequence::Paste))
                 return !takes(QGuiApplication::clipboard()->text());
             const int code = common::KeyAsciiOf(key);
-            return code != 0 && filter(code) == 0;
+            return code != 0 && filter(code, m_box->text()) == 0;
         }
         // Text committed by an input method goes through the same filter.
         if (event->type() == QEvent::InputMethod)
@@ -58,23 +72,25 @@ protected:
     }
 
 private:
-    // Whether `text` may go into the box: each character through the filter,
-    // a point refused after one in the box or earlier in the text; one refused
-    // character (said as its key would be) drops it all.
+    // Whether `text` may go into the box in place of its selection: each
+    // character through the filter against what stays of the box and the
+    // text before it (a point refused where one stays outside the selection
+    // or came earlier in the text); one refused character (said as its key
+    // would be) drops it all.
     bool takes(const QString &text) const
     {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const int code = text.at(i).unicode();
-            if (refuseSecondPoint(code, text.left(i)) == 0 || filter(code) == 0)
+        QString staying = m_box->text();
+        if (m_box->hasSelectedText())
+            staying.remove(m_box->selectionStart(), m_box->selectedText().size());
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (filter(text.at(i).unicode(), staying + text.left(i)) == 0)
                 return false;
-        }
         return true;
     }
 
-    int filter(int code) const
+    int filter(int code, const QString &into) const
     {
-        return m_keys == common::NumberKeys::Signed ? FilterSignedNumberKey(code, m_box)
-                                                    : FilterNumberKey(code, m_box);
+        return m_keys == common::NumberKeys::Signed ? filterSigned(code, into) : filterUnsigned(code, into);
     }
     QLineEdit *m_box;
     common::NumberKeys m_keys;
@@ -84,19 +100,12 @@ private:
 
 int FilterNumberKey(int keyAscii, const QLineEdit *box)
 {
-    if (!isDigitCode(keyAscii) && keyAscii != kBackspace && keyAscii != kPoint && keyAscii != kEnter) {
-        ui::MsgBox(QStringLiteral("只能输入数字和小数点"), ui::vbOKOnly);
-        return 0;
-    }
-    return refuseSecondPoint(keyAscii, box);
+    return filterUnsigned(keyAscii, box ? box->text() : QString());
 }
 
 int FilterSignedNumberKey(int keyAscii, const QLineEdit *box)
 {
-    if (!isDigitCode(keyAscii) && keyAscii != kBackspace && keyAscii != kPoint && keyAscii != kEnter
-        && keyAscii != kMinus)
-        return 0;
-    return refuseSecondPoint(keyAscii, box);
+    return filterSigned(keyAscii, box ? box->text() : QString());
 }
 
 bool CheckIdCardNo(const QString &idCardNo)

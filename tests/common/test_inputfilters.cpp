@@ -120,6 +120,16 @@ TEST(KeyFilters, InstalledFilterKeepsRefusedKeysOutOfTheBox)
     QApplication::sendEvent(&plain, &digits);
     EXPECT_EQ(plain.text(), QStringLiteral("145"));
     EXPECT_EQ(dialogs.texts(), QStringList({kOnlyDigits}));
+
+    // Committed over a selection, the text takes its place.
+    dialogs.clear();
+    plain.setText(QStringLiteral("1.5"));
+    plain.selectAll();
+    QInputMethodEvent over(QString(), {});
+    over.setCommitString(QStringLiteral("2.5"));
+    QApplication::sendEvent(&plain, &over);
+    EXPECT_EQ(plain.text(), QStringLiteral("2.5"));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(u'|').toStdString();
 }
 
 // Shortcuts are no typed characters: select all, copy, cut, undo and Alt
@@ -182,6 +192,29 @@ TEST(KeyFilters, ShortcutsPassAndAPasteIsFilteredAsTyped)
             box.end(false);
             type(box, p.key, p.key == Qt::Key_V ? QStringLiteral("\x16") : QString(), p.mods);
             EXPECT_EQ(box.text(), QString::fromUtf8(p.boxAfter)) << p.clipboard;
+            EXPECT_EQ(dialogs.texts().join(u'|'), QString::fromUtf8(p.message)) << p.clipboard;
+        }
+        // A paste takes the place of the selection: it is judged against
+        // what stays of the box around it.
+        const struct {
+            const char *box;
+            int from, length; // the selection
+            const char *clipboard;
+            const char *boxAfter;
+            const char *message;
+        } overSelections[] = {
+            {"12.5", 0, 4, "1.2", "1.2", ""},
+            {"12.5", 1, 3, "3.4", "13.4", ""},
+            {"12.5", 0, 2, "3.4", "12.5", "小数点已经存在"},
+            {"12.5", 3, 1, ".7", "12.5", "小数点已经存在"},
+        };
+        for (const auto &p : overSelections) {
+            dialogs.clear();
+            box.setText(QString::fromUtf8(p.box));
+            box.setSelection(p.from, p.length);
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(p.clipboard));
+            type(box, Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
+            EXPECT_EQ(box.text(), QString::fromUtf8(p.boxAfter)) << p.clipboard << " over " << p.from << "+" << p.length;
             EXPECT_EQ(dialogs.texts().join(u'|'), QString::fromUtf8(p.message)) << p.clipboard;
         }
         // Two points in the pasted text alone.
