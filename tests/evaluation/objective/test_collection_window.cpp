@@ -239,6 +239,9 @@ TEST_F(CollectionWindowTest, AQueryPastTheTimeOrRowLimitStopsWithItsMessageAndTh
     frm客观数据采集 *w = open();
     ASSERT_TRUE(w);
     const auto [start, end] = evaluation::objective::DemoPeriod();
+    // Where the grid and the buttons are, as the window opened.
+    QApplication::processEvents();
+    const QRect grid = w->MSFlexGrid1->geometry(), buttons = w->Picture1->geometry();
     for (const Case &c : cases) {
         evaluation::objective::ObjectiveItem slow;
         slow.name = QStringLiteral("无尽");
@@ -257,9 +260,35 @@ TEST_F(CollectionWindowTest, AQueryPastTheTimeOrRowLimitStopsWithItsMessageAndTh
         w->获取客观数据设置列表();
         choose(w, slow.number + QLatin1Char(' '));
         setPeriod(w, start, end);
-        w->Command1->click();
+        // The refusal box comes over the window as it stands: the grid in
+        // view, the buttons where they were.
+        struct Watching : ScriptedDialogs {
+            std::function<void()> look;
+            int message(const ui::Message &m) override
+            {
+                look();
+                return ScriptedDialogs::message(m);
+            }
+        };
+        bool keptWhileSaid = false;
+        {
+            Watching watching;
+            watching.look = [&] {
+                QApplication::processEvents();
+                keptWhileSaid = w->MSFlexGrid1->isVisible() && w->MSFlexGrid1->geometry() == grid
+                                && w->Picture1->geometry() == buttons;
+            };
+            w->Command1->click();
+            dialogs.messages = watching.messages;
+        }
+        ui::setDialogs(&dialogs);
         EXPECT_EQ(dialogs.lastText(), c.message.arg(raw.number));
         EXPECT_FALSE(w->Command2->isEnabled());
+        EXPECT_TRUE(keptWhileSaid);
+        QApplication::processEvents();
+        EXPECT_TRUE(w->MSFlexGrid1->isVisible());
+        EXPECT_EQ(w->MSFlexGrid1->geometry(), grid);
+        EXPECT_EQ(w->Picture1->geometry(), buttons);
         dialogs.clear();
     }
 

@@ -62,6 +62,11 @@ frm客观数据采集::frm客观数据采集(QWidget *parent) : QWidget(parent)
     v->addLayout(top);
     v->addWidget(Label1[3]);
     MSFlexGrid1 = new platform::FlexGrid(this);
+    // Out of sight while a collection runs, the grid keeps its place: the
+    // buttons below it stay where they are, a refusal box over it included.
+    QSizePolicy keepPlace = MSFlexGrid1->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    MSFlexGrid1->setSizePolicy(keepPlace);
     v->addWidget(MSFlexGrid1, 1);
     Picture1 = new QWidget(this);
     auto *bar = new QHBoxLayout(Picture1);
@@ -329,6 +334,8 @@ void frm客观数据采集::Command1_Click()
     } catch (const std::exception &e) {
         busy.release();
         m_rows.clear();
+        // The emptied grid is back before the refusal is said.
+        MSFlexGrid1->show();
         ShowFailure(e);
         return;
     }
