@@ -450,7 +450,7 @@ struct HoldsData {
 };
 } // namespace
 
-bool FillEmptyDatabaseWithDemo(const db::Db &db, QString *error)
+bool FillEmptyDatabaseWithDemo(const db::Db &db, QString *error, bool *madeTables)
 {
     auto fail = [&](const QString &why) {
         if (error)
@@ -465,6 +465,7 @@ bool FillEmptyDatabaseWithDemo(const db::Db &db, QString *error)
         struct RestoreClock {
             ~RestoreClock() { platform::setClock({}); }
         } restore;
+        bool made = false;
         db.transaction([&] {
             // Two workstations setting up one server at once: the second
             // waits here (however long the first takes) and then finds the
@@ -481,10 +482,13 @@ bool FillEmptyDatabaseWithDemo(const db::Db &db, QString *error)
                 if (db.queryOne(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(name)))
                     throw HoldsData{table};
             }
-            if (!common::tableExists(db, QStringLiteral("员工档案")))
+            made = !common::tableExists(db, QStringLiteral("员工档案"));
+            if (made)
                 CreateFullSchema(db);
             FillDemoData(db);
         });
+        if (madeTables)
+            *madeTables = made;
         return true;
     } catch (const HoldsData &held) {
         return fail(QStringLiteral("数据库中已有数据（表“%1”），演示数据没有写入。").arg(held.table));
@@ -502,6 +506,18 @@ QString DatabasePlace(const db::Db &db)
         return QStringLiteral("数据库文件“%1”").arg(h.databaseName());
     const QString server = h.port() > 0 ? h.hostName() + QLatin1Char(':') + QString::number(h.port()) : h.hostName();
     return QStringLiteral("服务器 %1 的数据库“%2”").arg(server, h.databaseName());
+}
+
+QString ProgramTablesThereText(const db::Db &db)
+{
+    return QStringLiteral("%1中已有本程序的数据表，没有建立或改变任何数据表").arg(DatabasePlace(db));
+}
+
+QString ServerDemoDoneText(const db::Db &db, bool madeTables)
+{
+    if (madeTables)
+        return QStringLiteral("已在%1中建立全部数据表并写入演示数据。").arg(DatabasePlace(db));
+    return ProgramTablesThereText(db) + QStringLiteral("，已写入演示数据。");
 }
 
 QString SetUpFailureText(const db::Db &db, const db::Error &e)
@@ -535,14 +551,14 @@ QString SetUpFailureText(const db::Db &db, const db::Error &e)
     return e.description();
 }
 
-bool CreateDemoInConfiguredDatabase(QString *error)
+bool CreateDemoInConfiguredDatabase(QString *error, bool *madeTables)
 {
     if (!common::LoadSettingsAndConnect()) {
         if (error)
             *error = QStringLiteral("数据库连接失败，演示数据没有写入。");
         return false;
     }
-    return FillEmptyDatabaseWithDemo(db::main(), error);
+    return FillEmptyDatabaseWithDemo(db::main(), error, madeTables);
 }
 
 bool CreateDemoDatabase(const QString &sqliteFile, QString *error)

@@ -20,18 +20,28 @@ void FillDemoData(const db::Db &db);
 
 // The demo in an existing empty database (a shared PostgreSQL server): the
 // schema, where the database has none of the program's tables yet, and the
-// demo data, in one transaction, dated from the server's clock. Refuses a
-// database any of whose tables holds a row, and writes nothing then; on any
-// failure nothing is written and *error says why.
-bool FillEmptyDatabaseWithDemo(const db::Db &db, QString *error = nullptr);
+// demo data, in one transaction, dated from the server's clock; where the
+// program's tables are there (all empty), the demo data goes into them and
+// no table is made or changed (*madeTables, on success, says which).
+// Refuses a database any of whose tables holds a row, and writes nothing
+// then; on any failure nothing is written and *error says why.
+bool FillEmptyDatabaseWithDemo(const db::Db &db, QString *error = nullptr, bool *madeTables = nullptr);
 
 // The same in the database the settings name, connected to first (a failed
 // connection has said so in its message boxes).
-bool CreateDemoInConfiguredDatabase(QString *error = nullptr);
+bool CreateDemoInConfiguredDatabase(QString *error = nullptr, bool *madeTables = nullptr);
 
 // Where the database of `db` is, as the set-up options name it on success:
 // the database and its server (PostgreSQL) or the database file (SQLite).
 QString DatabasePlace(const db::Db &db);
+
+// "<place>中已有本程序的数据表，没有建立或改变任何数据表" (no full stop): the
+// set-up options' words for a database that has the program's tables.
+QString ProgramTablesThereText(const db::Db &db);
+
+// The line --create-server-demo prints when done: every table made and the
+// demo written, or (the program's tables already there) the demo alone.
+QString ServerDemoDoneText(const db::Db &db, bool madeTables);
 
 // The words for a failure while the program creates its tables (or the demo)
 // in a database. A right the server refuses (PostgreSQL 42501) is named as

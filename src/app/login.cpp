@@ -208,7 +208,7 @@ void frmLogin::cmdOK_Click()
     try {
         common::clearSession();
         if (!common::LoadSettingsAndConnect()) {
-            EndProgram();
+            EndProgram(1);
             return;
         }
         if (IsBuiltInSuperUser(user, password)) {

@@ -4,7 +4,10 @@
 //   --create-schema        creates every table in the empty database that
 //                          the settings name, and ends
 //   --create-server-demo   creates every table and the demo data in the empty
-//                          database that the settings name, and ends
+//                          database that the settings name (the demo data
+//                          alone where its tables are there, empty), and ends
+// The three set-up options stand alone: with anything else on the command
+// line the program refuses it, naming the first surplus word.
 //   --screenshot <file>    saves the window in front once start-up settled
 //   --choose <name>        after the login, the menu item chosen, or the
 //                          screen or window of that name opened in the main
@@ -48,7 +51,6 @@
 namespace {
 
 struct Options {
-    QString createDemo;
     QString screenshot;
     QString choose;
     QVariantMap context;
@@ -56,7 +58,8 @@ struct Options {
     bool bad = false;
 };
 
-// Takes the program's own options from the front of `args`.
+// Takes the program's own options from the front of `args` (the set-up
+// options, which stand alone, were taken before).
 Options takeOptions(QStringList &args)
 {
     Options o;
@@ -66,8 +69,6 @@ Options takeOptions(QStringList &args)
             break;
         if (option == QLatin1String("--benchmark-startup")) {
             o.benchmarkStartup = true;
-        } else if (option == QLatin1String("--create-demo") && !args.isEmpty()) {
-            o.createDemo = args.takeFirst();
         } else if (option == QLatin1String("--screenshot") && !args.isEmpty()) {
             o.screenshot = args.takeFirst();
         } else if (option == QLatin1String("--choose") && !args.isEmpty()) {
@@ -87,6 +88,13 @@ Options takeOptions(QStringList &args)
         }
     }
     return o;
+}
+
+// A command line that cannot be used: the options follow its refusal.
+int refuseCommandLine()
+{
+    std::fputs(app::UsageText().toUtf8().constData(), stderr);
+    return 2;
 }
 
 // Chinese text in one face where the system has one; Qt falls back per
@@ -112,7 +120,7 @@ int createSchema()
     const db::Db d = db::main();
     try {
         if (common::tableExists(d, QStringLiteral("员工档案"))) {
-            app::SayError(QStringLiteral("%1中已有本程序的数据表，没有建立或改变任何数据表。").arg(app::DatabasePlace(d)));
+            app::SayError(app::ProgramTablesThereText(d) + QStringLiteral("。"));
             return 1;
         }
         d.transaction([&] { app::CreateFullSchema(d); });
@@ -125,17 +133,18 @@ int createSchema()
 }
 
 // The demo in the database of the settings (the shared server), which must
-// hold no data yet.
+// hold no data yet: into the program's tables where they are there (empty),
+// with every table otherwise.
 int createServerDemo()
 {
     app::ConsoleDialogs console;
     QString error;
-    if (!app::CreateDemoInConfiguredDatabase(&error)) {
+    bool madeTables = false;
+    if (!app::CreateDemoInConfiguredDatabase(&error, &madeTables)) {
         app::SayError(error);
         return 1;
     }
-    std::printf("tavrin: %s\n",
-                qPrintable(QStringLiteral("已在%1中建立全部数据表并写入演示数据。").arg(app::DatabasePlace(db::main()))));
+    std::printf("tavrin: %s\n", qPrintable(app::ServerDemoDoneText(db::main(), madeTables)));
     return 0;
 }
 
@@ -211,9 +220,17 @@ int main(int argc, char **argv)
     platform::KeepFreedMemoryForReuse();
     for (int i = 1; i < argc && qstrcmp(argv[i], "--") != 0; ++i)
         if (qstrcmp(argv[i], "--help") == 0) {
-            std::fputs(app::UsageText().toLocal8Bit().constData(), stdout);
+            std::fputs(app::UsageText().toUtf8().constData(), stdout);
             return 0;
         }
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
+    const app::SetUpCommand setUp = app::FindSetUpCommand(words);
+    if (!setUp.refusal.isEmpty()) {
+        app::SayError(setUp.refusal);
+        return refuseCommandLine();
+    }
     // A file the program is to write whose name it cannot use, or whose
     // folder is missing, is refused before anything starts.
     const QString refusal = app::FileArgumentRefusal(argc, argv);
@@ -223,20 +240,16 @@ int main(int argc, char **argv)
     }
     app::TurnOffWebSandboxForRoot(geteuid());
     // Creating the demo database or the schema needs no display.
-    if (argc == 3 && qstrcmp(argv[1], "--create-demo") == 0) {
-        // The demo draws its pictures with fonts: Qt's GUI part, no display.
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        QGuiApplication gui(argc, argv);
-        return createDemo(QCoreApplication::arguments().value(2));
-    }
-    if (argc == 2 && qstrcmp(argv[1], "--create-schema") == 0) {
+    if (setUp.option == QLatin1String("--create-schema")) {
         QCoreApplication core(argc, argv);
         return createSchema();
     }
-    if (argc == 2 && qstrcmp(argv[1], "--create-server-demo") == 0) {
+    if (!setUp.option.isEmpty()) {
         // The demo draws its pictures with fonts: Qt's GUI part, no display.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication gui(argc, argv);
+        if (setUp.option == QLatin1String("--create-demo"))
+            return createDemo(setUp.file);
         return createServerDemo();
     }
 
@@ -260,12 +273,8 @@ int main(int argc, char **argv)
 
     QStringList args = QApplication::arguments().mid(1);
     const Options options = takeOptions(args);
-    if (options.bad) {
-        std::fputs(app::UsageText().toLocal8Bit().constData(), stderr);
-        return 2;
-    }
-    if (!options.createDemo.isEmpty())
-        return createDemo(options.createDemo);
+    if (options.bad)
+        return refuseCommandLine();
 
     app::setProgramCommandLine(app::JoinArguments(args));
     useChineseCapableFont();

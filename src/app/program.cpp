@@ -22,6 +22,7 @@ namespace app {
 namespace {
 QString g_commandLine;
 std::function<void()> g_end;
+int g_endStatus = 0;
 } // namespace
 
 int VersionMajor() { return TAVRIN_VERSION_MAJOR; }
@@ -54,25 +55,24 @@ QIcon ProgramIcon()
 QString UsageText()
 {
     return QStringLiteral(
-        "Usage:\n"
-        "  tavrin                          the login window\n"
-        "  tavrin 1012,李晓梅,1002,…       a launcher's session: ten values joined by \",\"\n"
-        "  tavrin --create-schema          every table, in the empty database of the settings\n"
-        "  tavrin --create-demo FILE.db    a new SQLite demo database\n"
-        "  tavrin --create-server-demo     every table and the demo data, in the empty database\n"
-        "                                  of the settings (a PostgreSQL server)\n"
+        "用法：\n"
+        "  tavrin                          登录窗口\n"
+        "  tavrin 1012,李晓梅,1002,…       启动器交来的会话：以“,”相连的十个值\n"
+        "  tavrin --create-schema          在设置文件所指的空数据库中建立全部数据表\n"
+        "  tavrin --create-demo FILE.db    建立一个新的 SQLite 演示数据库\n"
+        "  tavrin --create-server-demo     在设置文件所指的空数据库（PostgreSQL 服务器）中\n"
+        "                                  建立全部数据表并写入演示数据\n"
         "  tavrin --choose NAME [--context KEY=VALUE]… [SESSION]\n"
-        "                                  after the login, opens the menu item, screen or\n"
-        "                                  window NAME in the main window, with the context\n"
-        "                                  values given\n"
+        "                                  登录后在主窗口中打开名为 NAME 的菜单项、屏幕或\n"
+        "                                  窗口，带上所给的上下文值\n"
         "  tavrin --screenshot FILE.png [--choose NAME [--context KEY=VALUE]…] [SESSION]\n"
-        "                                  saves the window in front once start-up settled\n"
-        "                                  (NAME opened before)\n"
-        "  tavrin --benchmark-startup [SESSION]   prints the start-up time once the login window\n"
-        "                                  shows, and ends\n"
-        "  tavrin --help                   this list\n"
-        "  tavrin [OPTIONS] -- SESSION     \"--\" ends the program's own options\n"
-        "Settings: ~/.config/Morvessa2011.ini ([DBConfig], [CompanyName], [Program], [BankFiles]).\n");
+        "                                  启动完毕后保存最前面的窗口的截图（先打开 NAME）\n"
+        "  tavrin --benchmark-startup [SESSION]\n"
+        "                                  登录窗口出现时打印启动用时，然后结束\n"
+        "  tavrin --help                   列出这些选项\n"
+        "  tavrin [OPTIONS] -- SESSION     “--”结束程序自己的选项\n"
+        "--create-schema、--create-demo 和 --create-server-demo 只能单独使用。\n"
+        "设置文件：~/.config/Morvessa2011.ini（[DBConfig]、[CompanyName]、[Program]、[BankFiles]）。\n");
 }
 
 void SayError(const QString &text)
@@ -92,6 +92,58 @@ bool TakesValue(const QString &option)
 QString UnknownOptionText(const QString &option)
 {
     return QStringLiteral("没有选项“%1”（tavrin --help 列出全部选项）。").arg(option);
+}
+
+namespace {
+
+bool isSetUpOption(const QString &word)
+{
+    for (const char *o : {"--create-demo", "--create-schema", "--create-server-demo"})
+        if (word == QLatin1String(o))
+            return true;
+    return false;
+}
+
+} // namespace
+
+SetUpCommand FindSetUpCommand(const QStringList &words)
+{
+    SetUpCommand c;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (words[i] == QLatin1String("--"))
+            break;
+        if (isSetUpOption(words[i])) {
+            at = i;
+            break;
+        }
+        if (TakesValue(words[i]))
+            ++i;
+    }
+    if (at < 0)
+        return c;
+    c.option = words[at];
+    qsizetype next = at + 1;
+    if (c.option == QLatin1String("--create-demo")) {
+        if (next >= words.size()) {
+            c.refusal = MissingValueText(c.option);
+            return c;
+        }
+        c.file = words[next++];
+    }
+    // The first word that is not the set-up option's own.
+    const qsizetype surplus = at > 0 ? 0 : next;
+    if (surplus < words.size())
+        c.refusal = SurplusArgumentText(c.option, words[surplus]);
+    return c;
+}
+
+QString SurplusArgumentText(const QString &option, const QString &word)
+{
+    const QString rule = option == QLatin1String("--create-demo")
+                             ? QStringLiteral("--create-demo 后面只跟一个文件名，不能再有其他参数")
+                             : QStringLiteral("%1 只能单独使用，不能再有其他参数").arg(option);
+    return QStringLiteral("多余的参数“%1”：%2（tavrin --help 列出全部选项）。").arg(word, rule);
 }
 
 QString MissingValueText(const QString &option)
@@ -132,18 +184,21 @@ QString ScreenshotNotWrittenText(const QString &file)
     return QStringLiteral("截图没有保存到“%1”。").arg(QDir::toNativeSeparators(file));
 }
 
-void EndProgram()
+void EndProgram(int status)
 {
+    g_endStatus = status;
     if (g_end) {
         g_end();
         return;
     }
     // Leaves every running event loop, the modal ones included; main()
-    // then returns.
-    QCoreApplication::exit(0);
+    // then returns the status.
+    QCoreApplication::exit(status);
 }
 
 void setEndProgram(std::function<void()> end) { g_end = std::move(end); }
+
+int EndProgramStatus() { return g_endStatus; }
 
 ProgramError::ProgramError(int number, const QString &description)
     : std::runtime_error(description.toStdString()), m_number(number), m_description(description)

@@ -48,6 +48,20 @@ void SayError(const QString &text);
 bool TakesValue(const QString &option);
 QString UnknownOptionText(const QString &option);
 QString MissingValueText(const QString &option);
+// The set-up options (--create-demo FILE, --create-schema,
+// --create-server-demo) stand alone on the command line. `words` are the
+// arguments after the program's name: `option` is the set-up option among
+// the program's own options (empty when there is none), `file` the value of
+// --create-demo, and `refusal` the words for a command line that also holds
+// something else (naming the first surplus word) or lacks the file.
+struct SetUpCommand {
+    QString option;
+    QString file;
+    QString refusal;
+};
+SetUpCommand FindSetUpCommand(const QStringList &words);
+// "多余的参数“word”：…": `word` came with the set-up option `option`.
+QString SurplusArgumentText(const QString &option, const QString &word);
 // The refusal of a file the program was asked to write (--create-demo,
 // --screenshot, before "--"): a name that is not UTF-8 text (the file would
 // be made under another name) or a folder that does not exist; empty when
@@ -56,12 +70,16 @@ QString FileArgumentRefusal(int argc, const char *const *argv);
 // The picture could not be saved under `file`.
 QString ScreenshotNotWrittenText(const QString &file);
 
-// Ends the program at once. The default leaves the event loops (the main
-// one and any modal one); tests install their own to stay alive. Callers
-// return straight after it.
-void EndProgram();
+// Ends the program at once with the exit status `status` (0: the user ended
+// it; 1: it could not start, such as a failed connection). The default
+// leaves the event loops (the main one and any modal one) and main() returns
+// the status; tests install their own to stay alive. Callers return straight
+// after it.
+void EndProgram(int status = 0);
 // Installs how the program ends; an empty function restores the default.
 void setEndProgram(std::function<void()> end);
+// The status of the latest EndProgram call.
+int EndProgramStatus();
 
 // A failure of the program's own, numbered like the runtime errors of the
 // old client (6 overflow, 94 invalid use of Null).

@@ -12,6 +12,8 @@
 #include <QSqlQuery>
 #include <QTimeZone>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 QString DbConnectionString;
 QString CompanyName;
@@ -20,6 +22,11 @@ namespace common {
 
 namespace {
 const QString kConn = QStringLiteral("DbConnection");
+// How long libpq waits for a server's answer when it connects.
+constexpr int kConnectSeconds = 30;
+// The port of a server setting that names none: PostgreSQL's own, never one
+// from libpq's environment (PGPORT).
+constexpr int kDefaultPort = 5432;
 
 QString buildConnectionString(const QString &userId, const QString &password, const QString &database,
                               const QString &server)
@@ -60,16 +67,54 @@ QString setSessionZone(QSqlDatabase &h)
     return apply(posix);
 }
 
+// libpq's text on one line: its line breaks and indents as single blanks.
+QString oneLine(const QString &text) { return text.simplified(); }
+
+// The words for a PostgreSQL server that did not take the connection (the
+// server as the settings name it): where nothing answers at that address (no
+// server runs there, or the address or port is wrong), the host is unknown or
+// no answer came in time, the program's own; where the server itself refused
+// (a wrong password, a database or role it does not have), the server's own
+// reason after them. libpq's words come in the workstation's language (its
+// system error texts too) or in English; Qt's "QPSQL: Unable to connect"
+// is never shown.
+QString serverFailureText(const QSqlError &e, const QString &server, const QString &host)
+{
+    const QString said = e.databaseText();
+    const auto says = [&said](const char *english, int systemError) {
+        return said.contains(QLatin1String(english))
+               || (systemError != 0 && said.contains(QString::fromLocal8Bit(std::strerror(systemError))));
+    };
+    const QString where = QStringLiteral("数据库服务器“%1”").arg(server);
+    if (const qsizetype at = said.indexOf(QLatin1String("FATAL:")); at >= 0) {
+        const qsizetype end = said.indexOf(QLatin1Char('\n'), at);
+        return QStringLiteral("%1没有接受连接：%2").arg(where, oneLine(said.mid(at + 6, end < 0 ? -1 : end - at - 6)));
+    }
+    if (says("Connection refused", ECONNREFUSED) || says("No such file or directory", ENOENT))
+        return QStringLiteral("无法连接%1：那里没有数据库服务器在接受连接（服务器没有启动，"
+                              "或设置文件中的地址、端口（[DBConfig] Svr）不对）。")
+            .arg(where);
+    if (says("could not translate host name", 0))
+        return QStringLiteral("无法连接%1：找不到主机“%2”（请检查设置文件中的服务器名（[DBConfig] Svr））。").arg(where, host);
+    if (says("timeout expired", 0))
+        return QStringLiteral("无法连接%1：%2 秒内没有应答。").arg(where).arg(kConnectSeconds);
+    const QString reason = oneLine(said);
+    return reason.isEmpty() ? QStringLiteral("无法连接%1。").arg(where) : QStringLiteral("无法连接%1：%2").arg(where, reason);
+}
+
 // Opens `h`; on failure returns the description to show.
-QString tryOpen(QSqlDatabase &h)
+QString tryOpen(QSqlDatabase &h, const QString &server = QString())
 {
     if (h.driverName() == QLatin1String("QSQLITE")) {
         const QString file = h.databaseName();
         if (file.isEmpty() || !QFileInfo(file).isFile())
             return QStringLiteral("找不到数据库文件“%1”。").arg(file);
     }
-    if (!h.open())
+    if (!h.open()) {
+        if (h.driverName() == QLatin1String("QPSQL"))
+            return serverFailureText(h.lastError(), server.isEmpty() ? h.hostName() : server, h.hostName());
         return h.lastError().text().trimmed();
+    }
     QSqlQuery probe(h);
     // SQLite opens lazily: read the schema once so a file that is not a
     // database fails here and not at the first screen.
@@ -199,8 +244,15 @@ bool OpenDatabase(const QString &userId, const QString &password, const QString 
         const ServerAddress address = parseServer(server);
         if (driver != QLatin1String("QSQLITE") && driver != QLatin1String("QPSQL")) {
             failure = QStringLiteral("不支持的数据库驱动“%1”。").arg(driver);
+        } else if (driver == QLatin1String("QPSQL") && address.host.isEmpty()) {
+            // libpq would take the server from its environment (PGHOST) or
+            // the workstation's own socket: the settings name none.
+            failure = QStringLiteral("设置文件中没有数据库服务器（[DBConfig] Svr 是空的），没有连接任何服务器："
+                                     "请填写服务器的主机名或地址，需要时加上端口（如 db.example.local:5432）。");
         } else if (driver == QLatin1String("QPSQL") && !address.refusal.isEmpty()) {
             failure = address.refusal;
+        } else if (driver == QLatin1String("QPSQL") && database.trimmed().isEmpty()) {
+            failure = QStringLiteral("设置文件中没有数据库名（[DBConfig] DBname 是空的），没有连接任何数据库。");
         } else if (!QSqlDatabase::isDriverAvailable(driver)) {
             failure = QStringLiteral("数据库驱动“%1”未安装。").arg(driver);
         } else {
@@ -209,15 +261,17 @@ bool OpenDatabase(const QString &userId, const QString &password, const QString 
                 h.setDatabaseName(database);
                 h.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
             } else {
+                // The server, its port and the database are the settings'
+                // own, never libpq's environment's; the session says on the
+                // server which program it is (pg_stat_activity).
                 h.setHostName(address.host);
-                if (address.port > 0)
-                    h.setPort(address.port);
+                h.setPort(address.port > 0 ? address.port : kDefaultPort);
                 h.setDatabaseName(database);
                 h.setUserName(userId);
                 h.setPassword(password);
-                h.setConnectOptions(QStringLiteral("connect_timeout=30"));
+                h.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=tavrin").arg(kConnectSeconds));
             }
-            failure = tryOpen(h);
+            failure = tryOpen(h, server.trimmed());
         }
     }
     if (failure.isEmpty()) {

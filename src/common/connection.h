@@ -29,8 +29,13 @@ QString PrepareSession(QSqlDatabase &h);
 
 // Opens a new shared connection (DbConnection) in place of the previous one.
 // For SQLite `database` is the database file, which must exist; for
-// PostgreSQL `server` is host[:port]. Shows "错误信息：…" and returns false on
-// failure.
+// PostgreSQL `server` is host[:port] (port 5432 when none is given) and
+// `database` the database's name: an empty server or name is refused, never
+// taken from libpq's environment (PGHOST, PGPORT, PGDATABASE), and the
+// session shows on the server as application_name "tavrin". Shows
+// "错误信息：…" and returns false on failure: the reason in the program's
+// words (a server where nothing listens, an unknown host, no answer in
+// time), or the server's own reason for refusing the login.
 bool OpenDatabase(const QString &userId, const QString &password, const QString &database,
                   const QString &server, const QString &driver = configuredDriver());
 

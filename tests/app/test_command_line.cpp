@@ -27,10 +27,14 @@ ProgramResult run(const QString &home, const QString &program, const QStringList
     if (ini.open(QIODevice::WriteOnly))
         ini.write(settings.toUtf8());
     ini.close();
-    return testsupport::RunProgram(program, args,
-                                   testsupport::ProgramEnvironment(home, {QStringLiteral("QT_QPA_PLATFORM=offscreen"),
-                                                                         QStringLiteral("XDG_RUNTIME_DIR=") + home}),
-                                   120000);
+    QStringList environment = {QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("XDG_RUNTIME_DIR=") + home};
+    // libpq's own environment names the test's server where there is one:
+    // the program goes only where its settings say.
+    const QString host = qEnvironmentVariable("TAVRIN_TEST_PG_HOST"), port = qEnvironmentVariable("TAVRIN_TEST_PG_PORT");
+    if (!host.isEmpty() && !port.isEmpty())
+        environment << QStringLiteral("PGHOST=") + host << QStringLiteral("PGPORT=") + port
+                    << QStringLiteral("PGUSER=") + qEnvironmentVariable("TAVRIN_TEST_PG_USER", QStringLiteral("postgres"));
+    return testsupport::RunProgram(program, args, testsupport::ProgramEnvironment(home, environment), 120000);
 }
 
 // The program with `args`, in which "%W" stands for the case's empty
@@ -62,11 +66,29 @@ struct Case {
 
 const QString kServer = QStringLiteral("[DBConfig]\nDriver=QPSQL\nUID=tavrin\nDBname=tavrin\nSvr=");
 
+// The connection's refusal as the program says it: the reason, then that
+// the connection failed.
+QString connectionRefusal(const QString &reason)
+{
+    return QStringLiteral("tavrin: 错误信息：%1\ntavrin: 数据库连接失败!\n").arg(reason);
+}
+
 QString portRefusal(const QString &server, const QString &port)
 {
-    return QStringLiteral("tavrin: 错误信息：数据库服务器“%1”的端口“%2”无效：端口应是 1 到 65535 之间的整数。\n"
-                          "tavrin: 数据库连接失败!\n")
-        .arg(server, port);
+    return connectionRefusal(
+        QStringLiteral("数据库服务器“%1”的端口“%2”无效：端口应是 1 到 65535 之间的整数。").arg(server, port));
+}
+
+QString nobodyListens(const QString &server)
+{
+    return connectionRefusal(QStringLiteral("无法连接数据库服务器“%1”：那里没有数据库服务器在接受连接（服务器没有启动，"
+                                            "或设置文件中的地址、端口（[DBConfig] Svr）不对）。")
+                                 .arg(server));
+}
+
+QString surplus(const QString &word, const QString &rule)
+{
+    return QStringLiteral("tavrin: 多余的参数“%1”：%2（tavrin --help 列出全部选项）。\n").arg(word, rule);
 }
 
 TEST(CommandLine, WhatCannotBeDoneIsSaidInChineseWithANonZeroStatus)
@@ -96,6 +118,33 @@ TEST(CommandLine, WhatCannotBeDoneIsSaidInChineseWithANonZeroStatus)
         {"a colon without a port", {schema}, kServer + QStringLiteral("dbhost:\n"), 1, portRefusal("dbhost:", "")},
         {"a bracketed address with a bad port", {schema}, kServer + QStringLiteral("[::1]:99999\n"), 1,
          portRefusal("[::1]:99999", "99999")},
+        // libpq's environment points at the test's server (PostgreSQL run):
+        // an empty setting never goes there.
+        {"an empty server", {schema}, kServer + QStringLiteral("\n"), 1,
+         connectionRefusal(QStringLiteral("设置文件中没有数据库服务器（[DBConfig] Svr 是空的），没有连接任何服务器："
+                                          "请填写服务器的主机名或地址，需要时加上端口（如 db.example.local:5432）。"))},
+        {"a server of blanks", {QStringLiteral("--create-server-demo")}, kServer + QStringLiteral("\"  \"\n"), 1,
+         connectionRefusal(QStringLiteral("设置文件中没有数据库服务器（[DBConfig] Svr 是空的），没有连接任何服务器："
+                                          "请填写服务器的主机名或地址，需要时加上端口（如 db.example.local:5432）。"))
+             + QStringLiteral("tavrin: 数据库连接失败，演示数据没有写入。\n")},
+        {"a server where nothing listens", {schema}, kServer + QStringLiteral("127.0.0.1:1\n"), 1,
+         nobodyListens(QStringLiteral("127.0.0.1:1"))},
+        {"a named server where nothing listens", {schema}, kServer + QStringLiteral("localhost:1\n"), 1,
+         nobodyListens(QStringLiteral("localhost:1"))},
+        {"no database name", {schema}, QStringLiteral("[DBConfig]\nDriver=QPSQL\nSvr=127.0.0.1:1\nDBname=\n"), 1,
+         connectionRefusal(QStringLiteral("设置文件中没有数据库名（[DBConfig] DBname 是空的），没有连接任何数据库。"))},
+        // The set-up options stand alone: the first surplus word is named.
+        {"a word after --create-schema", {schema, QStringLiteral("extra")}, QString(), 2,
+         surplus(QStringLiteral("extra"), QStringLiteral("--create-schema 只能单独使用，不能再有其他参数"))},
+        {"a word after the demo's file", {demo, QStringLiteral("%W/demo.db"), QStringLiteral("extra")}, QString(), 2,
+         surplus(QStringLiteral("extra"), QStringLiteral("--create-demo 后面只跟一个文件名，不能再有其他参数"))},
+        {"an option before --create-server-demo",
+         {shot, QStringLiteral("%W/shot.png"), QStringLiteral("--create-server-demo")}, QString(), 2,
+         surplus(QStringLiteral("--screenshot"), QStringLiteral("--create-server-demo 只能单独使用，不能再有其他参数"))},
+        {"a session after --create-schema", {schema, QStringLiteral("--"), QStringLiteral("1012,李晓梅")}, QString(), 2,
+         surplus(QStringLiteral("--"), QStringLiteral("--create-schema 只能单独使用，不能再有其他参数"))},
+        {"a demo without its file", {demo}, QString(), 2,
+         QStringLiteral("tavrin: 选项 --create-demo 后面缺少它的值（tavrin --help 列出全部选项）。\n")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -106,11 +155,23 @@ TEST(CommandLine, WhatCannotBeDoneIsSaidInChineseWithANonZeroStatus)
         QString message = c.message;
         message.replace(QStringLiteral("%W"), work.path());
         if (c.exitCode == 2) // the options follow the refusal
-            EXPECT_TRUE(r.errors.contains(message + QStringLiteral("Usage:\n"))) << r.errors.toStdString();
+            EXPECT_TRUE(r.errors.startsWith(message + QStringLiteral("用法：\n"))) << r.errors.toStdString();
         else
             EXPECT_EQ(r.errors, message);
         EXPECT_TRUE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     }
+}
+
+// The options are listed in Chinese, each as the README lists it.
+TEST(CommandLine, TheOptionsAreListedInChinese)
+{
+    QTemporaryDir home;
+    const ProgramResult r = run(home.path(), QStringLiteral(TAVRIN_PROGRAM), {QStringLiteral("--help")}, QString());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.output.startsWith(QStringLiteral("用法：\n  tavrin                          登录窗口\n"))) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QStringLiteral("只能单独使用"))) << r.output.toStdString();
+    EXPECT_FALSE(r.output.contains(QStringLiteral("Usage"))) << r.output.toStdString();
+    EXPECT_TRUE(r.errors.isEmpty()) << r.errors.toStdString();
 }
 
 // The picture cannot be saved under the name given (a folder has it): the

@@ -212,6 +212,29 @@ TEST(DemoCommand, CreatingTheSchemaAgainIsRefusedInWordsAndChangesNothing)
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM XZ文件类型")).toInt(), 1);
 }
 
+// --create-server-demo on the program's tables, all empty (--create-schema
+// made them): the demo goes into them, and the line says that the tables
+// were there and none was made or changed.
+TEST(DemoCommand, TheDemoGoesIntoTheProgramsEmptyTablesAndSaysNoTableWasMade)
+{
+    testsupport::TestDatabase tdb;
+    const Result made = runProgram({QStringLiteral("--create-schema")}, tdb.settingsFile());
+    ASSERT_EQ(made.exitCode, 0) << made.errors.toStdString();
+    const QString prefix = QStringLiteral("tavrin: 已在"), suffix = QStringLiteral("中建立全部数据表。\n");
+    ASSERT_TRUE(made.output.startsWith(prefix) && made.output.endsWith(suffix)) << made.output.toStdString();
+    const QString place = made.output.mid(prefix.size(), made.output.size() - prefix.size() - suffix.size());
+    const db::Db d = tdb.db();
+    const QStringList tables = d.handle().tables();
+
+    const Result filled = runProgram({QStringLiteral("--create-server-demo")}, tdb.settingsFile());
+    EXPECT_EQ(filled.exitCode, 0) << filled.errors.toStdString();
+    EXPECT_EQ(filled.output,
+              QStringLiteral("tavrin: %1中已有本程序的数据表，没有建立或改变任何数据表，已写入演示数据。\n").arg(place));
+    EXPECT_EQ(d.handle().tables(), tables);
+    EXPECT_GT(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工档案")).toInt(), 0);
+    EXPECT_GT(d.scalar(QStringLiteral("SELECT COUNT(*) FROM XZ文件记录")).toInt(), 0);
+}
+
 // A role without rights on the tables of a filled database is told that it
 // may not use them (not that it must own the database), in Chinese; nothing
 // is written.

@@ -342,6 +342,7 @@ TEST_F(LoginTest, CancelAndEscEndTheProgram)
     open();
     QTest::mouseClick(login->cmdCancel, Qt::LeftButton);
     EXPECT_EQ(programEnded, 1);
+    EXPECT_EQ(app::EndProgramStatus(), 0);
     EXPECT_TRUE(dialogs.messages.isEmpty());
 
     open();
@@ -359,6 +360,8 @@ TEST_F(LoginTest, AFailedConnectionAfterOkEndsTheProgram)
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("错误信息：")));
     EXPECT_EQ(dialogs.messages[1].text, QStringLiteral("数据库连接失败!"));
     EXPECT_EQ(programEnded, 1);
+    // A start that failed: the program's exit status says so.
+    EXPECT_EQ(app::EndProgramStatus(), 1);
     EXPECT_FALSE(mainWindowOpen());
     tdb.writeSettings();
 }

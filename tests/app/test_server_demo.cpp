@@ -50,7 +50,11 @@ protected:
 TEST_F(ServerDemo, AnEmptyDatabaseGetsTheDemoAndADemoUserLogsIn)
 {
     QString error;
-    ASSERT_TRUE(app::CreateDemoInConfiguredDatabase(&error)) << error.toStdString();
+    bool madeTables = false;
+    ASSERT_TRUE(app::CreateDemoInConfiguredDatabase(&error, &madeTables)) << error.toStdString();
+    EXPECT_TRUE(madeTables);
+    EXPECT_EQ(app::ServerDemoDoneText(db::main(), madeTables),
+              QStringLiteral("已在%1中建立全部数据表并写入演示数据。").arg(app::DatabasePlace(db::main())));
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
     EXPECT_GT(count(QStringLiteral("XZ文件记录")), 0);
     EXPECT_GT(count(QStringLiteral("报销单表")), 0);
@@ -71,7 +75,12 @@ TEST_F(ServerDemo, AnEmptySchemaIsFilledADatabaseWithDataIsLeftAlone)
 {
     db::main().transaction([] { app::CreateFullSchema(db::main()); });
     QString error;
-    ASSERT_TRUE(app::CreateDemoInConfiguredDatabase(&error)) << error.toStdString();
+    bool madeTables = true;
+    ASSERT_TRUE(app::CreateDemoInConfiguredDatabase(&error, &madeTables)) << error.toStdString();
+    // The tables were there: none is said to be made.
+    EXPECT_FALSE(madeTables);
+    EXPECT_EQ(app::ServerDemoDoneText(db::main(), madeTables),
+              app::DatabasePlace(db::main()) + QStringLiteral("中已有本程序的数据表，没有建立或改变任何数据表，已写入演示数据。"));
     const int staff = count(QStringLiteral("员工档案"));
     const int documents = count(QStringLiteral("XZ文件记录"));
     ASSERT_GT(staff, 0);

@@ -90,8 +90,39 @@ TEST(Connection, SettingsOpenTheDatabaseAndReopenKeepsItUsable)
     EXPECT_TRUE(dlg.messages.isEmpty());
     EXPECT_EQ(CompanyName, QStringLiteral("示例物业"));
     db::main().exec(QStringLiteral("CREATE TABLE r (x INTEGER)"));
+    const auto programName = [] {
+        return db::main().scalar(QStringLiteral("SELECT application_name FROM pg_stat_activity WHERE pid = pg_backend_pid()")).toString();
+    };
+    // On the server the session says which program it is.
+    if (testsupport::usingPostgres()) {
+        EXPECT_EQ(programName(), QStringLiteral("tavrin"));
+    }
     ASSERT_TRUE(common::ReopenConnection());
     EXPECT_EQ(db::main().scalar(QStringLiteral("SELECT count(*) FROM r")).toInt(), 0);
+    if (testsupport::usingPostgres()) {
+        EXPECT_EQ(programName(), QStringLiteral("tavrin"));
+    }
+}
+
+// A server that does not take the connection is said in the program's words
+// with the server's own reason, never Qt's "QPSQL: Unable to connect".
+TEST(Connection, AServerThatRefusesTheLoginIsSaidWithItsReason)
+{
+    testsupport::TestDatabase tdb;
+    if (!testsupport::usingPostgres())
+        GTEST_SKIP() << "a PostgreSQL server's refusal";
+    tdb.writeSettings({{QStringLiteral("DBConfig/DBname"), QStringLiteral("无此数据库")}});
+    ScriptedDialogs dlg;
+    EXPECT_FALSE(common::LoadSettingsAndConnect());
+    ASSERT_EQ(dlg.messages.size(), 2);
+    const QString said = dlg.messages[0].text;
+    EXPECT_TRUE(said.startsWith(QStringLiteral("错误信息：数据库服务器“%1”没有接受连接：").arg(tdb.server()))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("\"无此数据库\""))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("QPSQL"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(u'\n')) << said.toStdString();
+    EXPECT_EQ(dlg.messages[1].text, QStringLiteral("数据库连接失败!"));
+    tdb.writeSettings();
+    ASSERT_TRUE(common::LoadSettingsAndConnect());
 }
 
 // Another workstation holds a row lock: the statement waits as long as the
