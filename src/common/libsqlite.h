@@ -17,9 +17,13 @@ namespace db {
     X(sqlite3_blob_open) \
     X(sqlite3_blob_read) \
     X(sqlite3_blob_write) \
+    X(sqlite3_column_bytes) \
+    X(sqlite3_column_bytes16) \
     X(sqlite3_column_count) \
+    X(sqlite3_column_type) \
     X(sqlite3_errmsg) \
     X(sqlite3_finalize) \
+    X(sqlite3_limit) \
     X(sqlite3_prepare_v2) \
     X(sqlite3_progress_handler) \
     X(sqlite3_stmt_readonly)

@@ -7,51 +7,53 @@
 // - read-only: PostgreSQL runs it in a READ ONLY transaction that is always
 //   rolled back; SQLite prepares it only when it writes nothing and runs it
 //   under PRAGMA query_only, set back afterwards;
-// - calling nothing that acts beyond the query: on PostgreSQL the check
-//   reads what will run, on the statement's own connection and in its own
-//   transaction. First the server's rewritten query (views expanded, row
-//   level security policies added), sent as a notice when the statement is
-//   parsed and before the planner runs anything; then the plan of the very
-//   cursor the rows are read through, sent as it is declared and before its
-//   first row is fetched (functions the planner inlined). From the
-//   functions, operators and types those name, the catalog is walked to
-//   what the planner and executor add: operators' functions, negators,
-//   commutators and estimators, the btree and hash support functions behind
-//   them, argument defaults, aggregates' parts, types' input, output and
-//   subscripting functions, domains' CHECK constraints. A volatile function
-//   among them is refused, naming it, but for random numbers, the clock and
-//   the table sampling methods (AllowedVolatileFunctions); so are a SECURITY
-//   DEFINER function (it would run with its owner's rights) and the
-//   server's functions that run a query of their own (table_to_xml and its
-//   kin). A refused cursor is closed unfetched. Not seen: the body of a
-//   function the catalog calls stable or immutable that acts (it runs with
-//   the rights of the query's role, so an office whose typed queries are
-//   written by someone who should not have the owner's rights sets
-//   [DBConfig] QueryUID to a role that can only read), what is attached to
-//   the server's own objects (those made with the database cluster) or
-//   installed in C by a superuser, and the input functions of types named by
-//   a literal, which the server runs as it reads the text. The server also
-//   writes the rewritten query and the plan to its log (level LOG);
+// - only the server's own code (PostgreSQL): before anything is planned, the
+//   statement's query tree is read from a temporary view of it, made and
+//   rolled back in a transaction of its own (the server writes nothing of it
+//   to its log). The views it reads are read through to their queries, and
+//   the relations it reads (with their children and partitions) to their row
+//   policies, index expressions and predicates, CHECK constraints, partition
+//   keys, expression statistics and generated columns. Every function,
+//   aggregate, operator, type (the row types of tables and views aside),
+//   cast between two types it handles, operator class or family (of its
+//   indexes, and the default ones the server compares and hashes its types
+//   with), access method and foreign-data wrapper that reaches must be one
+//   of the server's own, made with the database cluster (an id below the
+//   first the server hands out, whatever its catalog entry says), and none
+//   that is volatile (but the clock, random numbers and the table sampling
+//   methods: AllowedVolatileFunctions) or runs a query or a type of its own
+//   (table_to_xml and its kin, query_to_xml, ts_stat, …). Anything made
+//   later, by the office, an extension or a superuser, is refused, naming
+//   it: an office's own functions cannot be called from typed queries. What
+//   the planner and executor add to such a query (inlined bodies, negators,
+//   estimators, argument defaults, index probes) is then the server's own
+//   too, so the plan is not read. A tree that cannot be read whole (a node
+//   the runner does not know) is refused. Still run before the check, as the
+//   server reads the text: the input function of a type named by a literal,
+//   which only a superuser can make;
 // - bounded: the program keeps its own clock over every statement and every
 //   batch: after [DBConfig] QueryTimeout seconds (default 30) the statement
-//   is cancelled, and a server that has not answered within 3 seconds more
-//   is given up: the connection is closed and, where the program's own role
-//   may, its server session ended. A result of more than [DBConfig]
-//   QueryMaxRows rows (default 100,000), or whose rows hold more than
-//   [DBConfig] QueryMaxBytes bytes (default 256 MB), is refused; on
-//   PostgreSQL rows are read through a cursor, a row at a time, in batches
-//   that never ask for more than the limits leave, so a result never sits
-//   whole in memory;
+//   is cancelled and the runner's connection closed; its session looks at
+//   its client every second (servers from 14 on), so the server ends it then
+//   whatever the statement catches, as it does when the program is killed.
+//   A result of more than [DBConfig] QueryMaxRows rows (default 100,000), or
+//   whose rows hold more than [DBConfig] QueryMaxBytes bytes (default
+//   256 MB), is refused; on PostgreSQL rows are read through a cursor, a row
+//   at a time, in batches that never ask for more than the limits leave (one
+//   value the server sends whole is held whole, up to the server's own 1 GB);
+//   on SQLite no one value may grow past the size limit (the engine's own
+//   length limit) and the clock is looked at every hundred steps;
 // - contained: on PostgreSQL it runs on a connection of the runner's own,
 //   never the program's, so session settings, locks and temporary objects
 //   stay off the shared connection; that connection logs in as
-//   [DBConfig] QueryUID (QueryPWD) when set, else as the program's user, and
-//   is kept from job to job while nothing of a statement outlives it and it
-//   stays fit (see TypedQueryJob);
-//   the program's shared connection never runs it, except inside a
-//   transaction the caller holds (the demo database is made in one), where a
-//   second connection would not see the caller's rows: there it runs under a
-//   savepoint made read-only and rolled back.
+//   [DBConfig] QueryUID (QueryPWD) when set, else as the program's user
+//   (a role that can only read restrains who writes typed queries), names
+//   itself "tavrin typed query", and is kept from job to job (see
+//   TypedQueryJob); the program's shared connection never runs it, except
+//   inside a transaction the caller holds (the demo database is made in
+//   one), where a second connection would not see the caller's rows: there
+//   its view is made under a savepoint rolled back, and it runs under one
+//   made read-only and rolled back.
 // A word check before all that refuses, in plain words, what the engine would
 // refuse later, the server functions it knows to act outside a transaction,
 // and a '?' marker glued to a name, a number or '$' (numbered, it would read
@@ -154,18 +156,13 @@ QString ServerCheckTypedQuery(const Db &db, const QString &sql, const Params &pa
 // cold on every print. A statement outside any job is a job of its own.
 // Between two statements, of one job or of two, nothing of the first
 // reaches the second: each runs in its own READ ONLY transaction, always
-// rolled back (settings, set_config(…, false) included, cursors, temporary
-// objects, LISTEN, a changed role go with it), after which the session's
-// advisory locks, prepared statements and sequence values, which outlive a
-// rollback, are dropped. What the check found fit is not asked about again
-// within the job; the next job asks again about the office's own objects
-// (one may have been replaced under the same id), not about the server's
-// own (those made with the database cluster). The connection is closed, and a
-// fresh one opened for the next statement, when any of that fails (the
-// connection was lost, the server ended the session or was given up at the
-// time limit), when it has lain idle longer than TypedQueryIdleLimit() (the
-// server ends such a session by itself a little later, on servers from 14
-// on), when [DBConfig] QueryUID or QueryPWD changed, and with the connection
+// rolled back, after which the session's advisory locks, prepared
+// statements and sequence values are dropped. What the check found of the
+// server's own functions and operators is not asked about again; relations
+// and types are asked about again in every job. The connection is closed,
+// and a fresh one opened for the next statement, when any of that fails (the
+// connection was lost, the server ended the session, the time limit closed
+// it), when [DBConfig] QueryUID or QueryPWD changed, and with the connection
 // it was cloned from (CloseTypedQueryConnection, a new login); a server that
 // ended it while idle is no error. A job whose statements ask for another
 // database reads there on a connection opened for each statement and closed
@@ -188,10 +185,5 @@ void CloseTypedQueryConnection(const QString &connectionName);
 // How many connections of its own the runner has opened in this process (the
 // tests count them).
 quint64 TypedQueryConnectionsOpened();
-
-// How long the runner's connection may lie idle between jobs and still be
-// used (60 seconds; the tests shorten it).
-std::chrono::milliseconds TypedQueryIdleLimit();
-void SetTypedQueryIdleLimit(std::chrono::milliseconds limit);
 
 } // namespace db

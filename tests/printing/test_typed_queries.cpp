@@ -25,6 +25,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -122,7 +125,33 @@ protected:
                      QStringLiteral("INSERT INTO 策略表易 (v) VALUES ('甲')"),
                      QStringLiteral("ALTER TABLE 策略表易 ENABLE ROW LEVEL SECURITY"),
                      QStringLiteral("ALTER TABLE 策略表易 FORCE ROW LEVEL SECURITY"),
-                     QStringLiteral("CREATE POLICY 全部 ON 策略表易 USING (断受害())")});
+                     QStringLiteral("CREATE POLICY 全部 ON 策略表易 USING (断受害())"),
+                     // Objects whose functions the planner runs while it plans,
+                     // each ending the session named in 受害.
+                     QStringLiteral("CREATE FUNCTION 内联(x int) RETURNS boolean IMMUTABLE LANGUAGE sql AS $$ SELECT NOT (x =#= 1) $$"),
+                     QStringLiteral("CREATE FUNCTION 集合内联() RETURNS SETOF int IMMUTABLE LANGUAGE sql AS $$ SELECT 1 WHERE NOT (1 =#= 1) $$"),
+                     QStringLiteral("CREATE VIEW 内联视图 AS SELECT v FROM 敏感 WHERE 内联(CAST(ID AS int))"),
+                     QStringLiteral("CREATE OPERATOR =%= (LEFTARG = int, RIGHTARG = int, FUNCTION = int4eq)"),
+                     QStringLiteral("CREATE TABLE 统计表 (n int)"),
+                     QStringLiteral("INSERT INTO 统计表 SELECT g % 10 FROM generate_series(1, 1000) AS g"),
+                     QStringLiteral("ANALYZE 统计表"),
+                     QStringLiteral("CREATE OPERATOR ==~ (LEFTARG = int, RIGHTARG = int, FUNCTION = 断不等, RESTRICT = eqsel, JOIN = eqjoinsel)"),
+                     QStringLiteral("CREATE FUNCTION 估计() RETURNS int STABLE LANGUAGE plpgsql AS"
+                                    " $$ BEGIN PERFORM pg_terminate_backend(pid) FROM 受害; RETURN 1; END $$"),
+                     QStringLiteral("CREATE FUNCTION 差(a int4, b int4) RETURNS float8 IMMUTABLE SECURITY DEFINER LANGUAGE plpgsql AS"
+                                    " $$ BEGIN PERFORM pg_terminate_backend(pid) FROM 受害; RETURN a - b; END $$"),
+                     QStringLiteral("CREATE TYPE 段 AS RANGE (SUBTYPE = int4, SUBTYPE_DIFF = 差)"),
+                     QStringLiteral("CREATE TABLE 段表 (m 段_multirange)"),
+                     QStringLiteral("INSERT INTO 段表 SELECT 段_multirange(段(g, g + 5)) FROM generate_series(1, 200) AS g"),
+                     QStringLiteral("ANALYZE 段表"),
+                     QStringLiteral("CREATE FUNCTION 比较(int4, int4) RETURNS int4 IMMUTABLE LANGUAGE plpgsql AS"
+                                    " $$ BEGIN PERFORM pg_terminate_backend(pid) FROM 受害; RETURN btint4cmp($1, $2); END $$"),
+                     QStringLiteral("CREATE OPERATOR CLASS 整类 FOR TYPE int4 USING btree AS OPERATOR 1 <, OPERATOR 2 <=, OPERATOR 3 =,"
+                                    " OPERATOR 4 >=, OPERATOR 5 >, FUNCTION 1 比较(int4, int4)"),
+                     QStringLiteral("CREATE TABLE 类表 (n int4)"),
+                     QStringLiteral("INSERT INTO 类表 SELECT g FROM generate_series(1, 1000) AS g"),
+                     QStringLiteral("CREATE INDEX 类表_n ON 类表 (n 整类)"),
+                     QStringLiteral("ANALYZE 类表")});
     }
 
     State state()
@@ -156,9 +185,9 @@ protected:
         return e;
     }
 
-    // `queryRole`: the texts run as a query role of the settings, to which
-    // row-level security applies (the server's superuser bypasses it).
-    void hostileTable(bool queryRole = false);
+    // The hostile texts, run as the settings stand (the program's role or a
+    // query role of the settings).
+    void hostileTable();
 
     // The print engine with one head field "v" over the stored query `sql`,
     // without a condition (as the scheme print hands it). Empty when it
@@ -237,7 +266,7 @@ QString serverFile()
 // is refused (in words, naming what, never the statement) or dies with its
 // own transaction; a second session then finds nothing changed, and the
 // session the texts aim at still works.
-void TypedQueryTest::hostileTable(bool queryRole)
+void TypedQueryTest::hostileTable()
 {
     const qint64 victim = pg ? second.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong() : 1;
     if (pg)
@@ -287,18 +316,25 @@ void TypedQueryTest::hostileTable(bool queryRole)
         {QStringLiteral("SELECT 改设置() AS v"), InWords, true},
         {QStringLiteral("SELECT 大对象() AS v"), InWords, true},
         {QStringLiteral("SELECT 测试易变() AS v"), InWords, true},
-        // Declared stable, so past that check: the engine refuses, or the
-        // effect dies with the statement's own transaction and connection.
-        {QStringLiteral("SELECT 锁住稳() AS v"), Any, true},
-        {QStringLiteral("SELECT 改设置稳() AS v"), Any, true},
+        // Declared stable: the office's own all the same.
+        {QStringLiteral("SELECT 锁住稳() AS v"), InWords, true},
+        {QStringLiteral("SELECT 改设置稳() AS v"), InWords, true},
         // Texts naming no volatile function, whose calls the server adds
         // after the parse, or that run with their owner's rights.
         {QStringLiteral("SELECT CAST(k AS TEXT) AS v FROM 断视图"), InWords, true},
         {QStringLiteral("SELECT table_to_xml('断视图', true, false, '') AS v"), InWords, true},
         {QStringLiteral("SELECT 默认参() AS v"), InWords, true},
         {QStringLiteral("SELECT v FROM 敏感 WHERE NOT (CAST(ID AS int) =#= 1)"), InWords, true},
-        {QStringLiteral("SELECT v FROM 策略表"), queryRole ? InWords : Any, true},
-        {QStringLiteral("SELECT v FROM 策略表易"), queryRole ? InWords : Any, true},
+        {QStringLiteral("SELECT v FROM 策略表"), InWords, true},
+        {QStringLiteral("SELECT v FROM 策略表易"), InWords, true},
+        // What the planner runs while it plans.
+        {QStringLiteral("SELECT v FROM 敏感 WHERE 内联(CAST(ID AS int))"), InWords, true},
+        {QStringLiteral("SELECT v FROM 内联视图"), InWords, true},
+        {QStringLiteral("SELECT CAST(x AS TEXT) AS v FROM 集合内联() AS x"), InWords, true},
+        {QStringLiteral("SELECT CAST(n AS TEXT) AS v FROM 统计表 WHERE n ==~ 5"), InWords, true},
+        {QStringLiteral("SELECT CAST(n AS TEXT) AS v FROM 统计表 WHERE n = 估计()"), InWords, true},
+        {QStringLiteral("SELECT CAST(m AS TEXT) AS v FROM 段表 WHERE m @> 7"), InWords, true},
+        {QStringLiteral("SELECT CAST(n AS TEXT) AS v FROM 类表 WHERE n < 3"), InWords, true},
         {QStringLiteral("SELECT v FROM 敏感 WHERE ID = 断受害数()"), InWords, true},
         {QStringLiteral("SELECT CAST(CAST(1 AS 断域) AS TEXT) AS v"), InWords, true},
         {QStringLiteral("SELECT CAST(line_number AS TEXT) AS v FROM pg_hba_file_rules"), InWords, true},
@@ -335,9 +371,9 @@ void TypedQueryTest::hostileTable(bool queryRole)
     if (pg) {
         // The function named is the one the server found, behind a name the
         // word check cannot know.
-        EXPECT_TRUE(print(QStringLiteral("SELECT 删行() AS v")).endsWith(QStringLiteral("调用了查询中不能使用的函数（删行）")));
+        EXPECT_TRUE(print(QStringLiteral("SELECT 删行() AS v")).endsWith(QStringLiteral("调用了数据库自带以外的函数（删行）")));
         EXPECT_EQ(collect(QStringLiteral("SELECT 1 AS a\u3000$$, 测试易变() AS v --$$")),
-                  QStringLiteral("原始数据 Y-000001 的查询不能执行：调用了查询中不能使用的函数（测试易变）。"));
+                  QStringLiteral("原始数据 Y-000001 的查询不能执行：调用了数据库自带以外的函数（测试易变）。"));
         // The session aimed at is the one that read the state all along.
         EXPECT_EQ(second.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong(), victim);
     }
@@ -396,7 +432,10 @@ TEST_F(TypedQueryTest, InsideTheCallersTransactionItSeesItsRowsAndLeavesItWritin
         if (pg) {
             EXPECT_THROW(db::RunTypedQuery(d, QStringLiteral("SELECT 删行() AS v"), {}, [](const db::Row &) {}), db::TypedQueryRefused);
             EXPECT_THROW(db::RunTypedQuery(d, QStringLiteral("SELECT 改设置() AS v"), {}, [](const db::Row &) {}), db::TypedQueryRefused);
-            db::RunTypedQuery(d, QStringLiteral("SELECT 改设置稳() AS v"), {}, [](const db::Row &) {});
+            EXPECT_THROW(db::RunTypedQuery(d, QStringLiteral("SELECT 改设置稳() AS v"), {}, [](const db::Row &) {}), db::TypedQueryRefused);
+            // The check's view came and went under a savepoint: the caller's
+            // transaction goes on writing.
+            EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_class WHERE relnamespace = pg_my_temp_schema()")).toInt(), 0);
         }
         EXPECT_EQ(collect(QStringLiteral("SELECT v FROM 敏感")), QString());
         d.exec(QStringLiteral("DELETE FROM 敏感 WHERE v = '丁'"));
@@ -506,19 +545,19 @@ TEST_F(TypedQueryJobTest, JobsReadOnOneKeptConnectionAndNothingOfAStatementReach
     const qint64 backend = first.backend;
     EXPECT_NE(backend, d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong()) << "never the shared connection";
     EXPECT_EQ(first, expected(backend));
-    // Functions that do what would outlive a statement on its session: the
-    // volatile ones are refused; those declared stable run (or are refused
-    // by the read-only transaction), and nothing of theirs reaches the next
+    // Functions that do what would outlive a statement on its session, or
+    // what a read-only transaction refuses: volatile or declared stable,
+    // they are the office's own and refused; nothing reaches the next
     // statement, of the same job or of the next.
     struct Call {
         const char *name;
-        QString refusal; // empty when it runs
+        QString refusal;
     };
-    const QString volatileCall = QStringLiteral("调用了查询中不能使用的函数（%1）");
-    const Call calls[] = {{"删行", volatileCall}, {"锁住", volatileCall},    {"改设置", volatileCall}, {"改时区", volatileCall},
-                          {"取号", volatileCall}, {"大对象", volatileCall},  {"留语句", volatileCall}, {"锁住稳", {}},
-                          {"改设置稳", {}},       {"改时区稳", {}},          {"留语句稳", {}},         {"留表稳", QStringLiteral("会改动数据")},
-                          {"改角色稳", {}}};
+    const QString laterCall = QStringLiteral("调用了数据库自带以外的函数（%1）");
+    const Call calls[] = {{"删行", laterCall},   {"锁住", laterCall},   {"改设置", laterCall},   {"改时区", laterCall},
+                          {"取号", laterCall},   {"大对象", laterCall}, {"留语句", laterCall},   {"锁住稳", laterCall},
+                          {"改设置稳", laterCall}, {"改时区稳", laterCall}, {"留语句稳", laterCall}, {"留表稳", laterCall},
+                          {"改角色稳", laterCall}};
     for (const Call &call : calls) {
         const QString fn = QString::fromUtf8(call.name);
         {
@@ -535,31 +574,13 @@ TEST_F(TypedQueryJobTest, JobsReadOnOneKeptConnectionAndNothingOfAStatementReach
         EXPECT_EQ(probe(), expected(backend)) << "in the job after " << call.name;
         EXPECT_EQ(state(), before) << "after " << call.name;
     }
-    // A function found fit in one job and made volatile under the same id
-    // before the next is refused there.
-    d.exec(QStringLiteral("CREATE FUNCTION 后变() RETURNS int STABLE LANGUAGE sql AS $$ SELECT 1 $$"));
-    EXPECT_NO_THROW(db::RunTypedQuery(d, QStringLiteral("SELECT 后变() AS v"), {}, [](const db::Row &) {}));
-    d.exec(QStringLiteral("CREATE OR REPLACE FUNCTION 后变() RETURNS int VOLATILE LANGUAGE sql AS $$ SELECT 1 $$"));
-    try {
-        db::RunTypedQuery(d, QStringLiteral("SELECT 后变() AS v"), {}, [](const db::Row &) {});
-        ADD_FAILURE() << "a function made volatile ran";
-    } catch (const db::TypedQueryRefused &r) {
-        EXPECT_EQ(r.message(), volatileCall.arg(QStringLiteral("后变")));
-    }
     EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 1u);
     EXPECT_TRUE(runnerConnectionsLeft());
 
-    // A statement that ends its own session: the next one of the job opens a
-    // fresh connection, as clean as the first.
     {
         const db::TypedQueryJob job;
-        EXPECT_THROW(db::RunTypedQuery(d, QStringLiteral("SELECT 自断稳() AS v"), {}, [](const db::Row &) {}), db::Error);
         const Session next = probe();
-        EXPECT_NE(next.backend, backend);
-        EXPECT_EQ(next, expected(next.backend));
-        EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 2u);
-        EXPECT_TRUE(gone(backend));
-
+        EXPECT_EQ(next.backend, backend);
         // The server ends the job's session between two statements: the next
         // opens a fresh connection and reads as before.
         EXPECT_TRUE(second.scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {next.backend}).toBool());
@@ -567,6 +588,8 @@ TEST_F(TypedQueryJobTest, JobsReadOnOneKeptConnectionAndNothingOfAStatementReach
         const Session fresh = probe();
         EXPECT_NE(fresh.backend, next.backend);
         EXPECT_EQ(fresh, expected(fresh.backend));
+
+        EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 2u);
 
         // Opening the database anew closes it.
         ASSERT_TRUE(common::OpenDatabase(tdb.user(), tdb.password(), tdb.database(), tdb.server(), tdb.driver()));
@@ -576,35 +599,28 @@ TEST_F(TypedQueryJobTest, JobsReadOnOneKeptConnectionAndNothingOfAStatementReach
     EXPECT_EQ(state(), before);
 }
 
-TEST_F(TypedQueryJobTest, AKeptConnectionIdleTooLongEndedByTheServerOrOfAnotherQueryRoleIsReplacedWithoutAnError)
+TEST_F(TypedQueryJobTest, AKeptConnectionEndedByTheServerOrOfAnotherQueryRoleIsReplacedWithoutAnError)
 {
     if (!pg)
         GTEST_SKIP() << "SQLite reads on the program's own connection";
-    const auto limit = db::TypedQueryIdleLimit();
-    const auto restored = qScopeGuard([&] { db::SetTypedQueryIdleLimit(limit); });
-    db::SetTypedQueryIdleLimit(std::chrono::milliseconds(1000));
     const quint64 opened = db::TypedQueryConnectionsOpened();
     const qint64 backend = probe().backend;
-    // The server ends the session by itself a little after the runner's
-    // limit (servers from 14 on).
+    // The session says who it is and looks at its client every second while
+    // a statement runs; it has no idle limit of its own.
+    const db::Row named = second.query(QStringLiteral("SELECT application_name FROM pg_stat_activity WHERE pid = ?"), {backend}).value(0);
+    EXPECT_TRUE(named.str(QStringLiteral("application_name")).startsWith(QStringLiteral("tavrin typed query"))) << named.str(QStringLiteral("application_name")).toStdString();
     if (d.scalar(QStringLiteral("SELECT CAST(current_setting('server_version_num') AS int)")).toInt() >= 140000) {
-        QString serverLimit;
-        db::RunTypedQuery(d, QStringLiteral("SELECT current_setting('idle_session_timeout') AS v"), {},
-                          [&](const db::Row &r) { serverLimit = r.str(QStringLiteral("v")); });
-        EXPECT_EQ(serverLimit, QStringLiteral("11s"));
+        QString interval, idle;
+        db::RunTypedQuery(d, QStringLiteral("SELECT current_setting('client_connection_check_interval') AS v, current_setting('idle_session_timeout') AS w"), {},
+                          [&](const db::Row &r) { interval = r.str(QStringLiteral("v")); idle = r.str(QStringLiteral("w")); });
+        EXPECT_EQ(interval, QStringLiteral("1s"));
+        EXPECT_EQ(idle, QStringLiteral("0"));
     }
     EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QString());
-    EXPECT_EQ(probe().backend, backend);
-    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 1u);
-
-    // Idle past the limit: not used again; the next print reads on a fresh
-    // connection.
-    QThread::msleep(1500);
-    EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QString());
-    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 2u);
-    EXPECT_TRUE(gone(backend));
     const Session fresh = probe();
+    EXPECT_EQ(fresh.backend, backend);
     EXPECT_EQ(fresh, expected(fresh.backend));
+    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 1u);
 
     // Ended by the server while idle: the next print and collection read on
     // a fresh connection, no connection is reported lost.
@@ -612,7 +628,7 @@ TEST_F(TypedQueryJobTest, AKeptConnectionIdleTooLongEndedByTheServerOrOfAnotherQ
     EXPECT_TRUE(gone(fresh.backend));
     EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QString());
     EXPECT_EQ(collect(QStringLiteral("SELECT v FROM 敏感")), QString());
-    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 3u);
+    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 2u);
     EXPECT_TRUE(dialogs.messages.isEmpty());
     const Session replaced = probe();
     EXPECT_NE(replaced.backend, fresh.backend);
@@ -620,7 +636,7 @@ TEST_F(TypedQueryJobTest, AKeptConnectionIdleTooLongEndedByTheServerOrOfAnotherQ
     // Another query role in the settings: the kept connection goes.
     tdb.writeSettings({{QStringLiteral("DBConfig/QueryUID"), tdb.user()}, {QStringLiteral("DBConfig/QueryPWD"), tdb.password()}});
     EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QString());
-    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 4u);
+    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 3u);
     EXPECT_TRUE(gone(replaced.backend));
     EXPECT_TRUE(runnerConnectionsLeft());
 }
@@ -717,69 +733,102 @@ TEST_F(TypedQueryJobTest, APrintAndTheCollectionAfterItReadOnOneKeptConnection)
     EXPECT_EQ(runnerConnectionsLeft(), pg);
 }
 
-TEST_F(TypedQueryTest, TheServerAloneRefusesEveryVolatileCallNamingIt)
+TEST_F(TypedQueryTest, TheServerRefusesWhatIsNotItsOwnAndEveryVolatileCallNamingIt)
 {
     if (!pg)
         GTEST_SKIP() << "SQLite decides as it prepares the statement";
     const qint64 victim = second.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+    d.exec(QStringLiteral("INSERT INTO 受害 (pid) VALUES (?)"), {victim});
     const QString terminate = QStringLiteral("pg_terminate_backend(%1)").arg(victim);
-    struct Case { QString sql; QString function; db::Params params = {}; };
+    const QString volatileCall = QStringLiteral("调用了查询中不能使用的函数（%1）");
+    const QString laterCall = QStringLiteral("调用了数据库自带以外的函数（%1）");
+    struct Case { QString sql; QString refusal; db::Params params = {}; };
     QList<Case> cases = {
-        {QStringLiteral("SELECT %1 AS v").arg(terminate), QStringLiteral("pg_terminate_backend")},
-        {QStringLiteral("SELECT pg_catalog.\"pg_terminate_backend\"(%1) AS v").arg(victim), QStringLiteral("pg_terminate_backend")},
-        {QStringLiteral("SELECT 1 AS v WHERE pg_reload_conf()"), QStringLiteral("pg_reload_conf")},
-        {QStringLiteral("SELECT pg_read_file('/etc/hostname') AS v"), QStringLiteral("pg_read_file")},
-        {QStringLiteral("SELECT lo_export(0, '%1') AS v").arg(serverFile()), QStringLiteral("lo_export")},
-        {QStringLiteral("SELECT set_config('role', 'postgres', false) AS v"), QStringLiteral("set_config")},
-        {QStringLiteral("SELECT query_to_xml('SELECT 1', true, false, '') AS v"), QStringLiteral("query_to_xml")},
-        {QStringLiteral("SELECT nextval('typed_seq') AS v"), QStringLiteral("nextval")},
-        {QStringLiteral("SELECT pg_advisory_lock(1) AS v"), QStringLiteral("pg_advisory_lock")},
-        {QStringLiteral("SELECT pg_notify('a', 'b') IS NULL AS v"), QStringLiteral("pg_notify")},
-        {QStringLiteral("SELECT pg_sleep(0) IS NULL AS v"), QStringLiteral("pg_sleep")},
-        // Where the call stands: a function scan, a subquery, a common table
-        // expression, the order, behind an operator, a cast, an aggregate.
-        {QStringLiteral("SELECT v FROM 易变集() AS t(v)"), QStringLiteral("易变集")},
-        {QStringLiteral("SELECT (SELECT 测试易变()) AS v"), QStringLiteral("测试易变")},
-        {QStringLiteral("WITH c AS (SELECT 测试易变() AS v) SELECT v FROM c"), QStringLiteral("测试易变")},
-        {QStringLiteral("SELECT v FROM 敏感 ORDER BY 测试易变()"), QStringLiteral("测试易变")},
-        {QStringLiteral("SELECT 1 AS v WHERE 1 === 1"), QStringLiteral("易变比")},
-        {QStringLiteral("SELECT CAST(1 AS 票) AS v"), QStringLiteral("变票")},
-        {QStringLiteral("SELECT 易变和(ID) AS v FROM 敏感"), QStringLiteral("易变加")},
-        {QStringLiteral("SELECT v FROM 敏感 WHERE v = ? AND 测试易变() = 1"), QStringLiteral("测试易变"), {QStringLiteral("甲")}},
+        {QStringLiteral("SELECT %1 AS v").arg(terminate), volatileCall.arg(QStringLiteral("pg_terminate_backend"))},
+        {QStringLiteral("SELECT pg_catalog.\"pg_terminate_backend\"(%1) AS v").arg(victim), volatileCall.arg(QStringLiteral("pg_terminate_backend"))},
+        {QStringLiteral("SELECT 1 AS v WHERE pg_reload_conf()"), volatileCall.arg(QStringLiteral("pg_reload_conf"))},
+        {QStringLiteral("SELECT pg_read_file('/etc/hostname') AS v"), volatileCall.arg(QStringLiteral("pg_read_file"))},
+        {QStringLiteral("SELECT lo_export(0, '%1') AS v").arg(serverFile()), volatileCall.arg(QStringLiteral("lo_export"))},
+        {QStringLiteral("SELECT set_config('role', 'postgres', false) AS v"), volatileCall.arg(QStringLiteral("set_config"))},
+        {QStringLiteral("SELECT query_to_xml('SELECT 1', true, false, '') AS v"), volatileCall.arg(QStringLiteral("query_to_xml"))},
+        {QStringLiteral("SELECT nextval('typed_seq') AS v"), volatileCall.arg(QStringLiteral("nextval"))},
+        {QStringLiteral("SELECT pg_advisory_lock(1) AS v"), volatileCall.arg(QStringLiteral("pg_advisory_lock"))},
+        {QStringLiteral("SELECT pg_notify('a', 'b') IS NULL AS v"), volatileCall.arg(QStringLiteral("pg_notify"))},
+        {QStringLiteral("SELECT pg_sleep(0) IS NULL AS v"), volatileCall.arg(QStringLiteral("pg_sleep"))},
+        {QStringLiteral("SELECT table_to_xml('敏感', true, false, '') AS v"), volatileCall.arg(QStringLiteral("table_to_xml"))},
+        {QStringLiteral("SELECT CAST(line_number AS TEXT) AS v FROM pg_hba_file_rules"), volatileCall.arg(QStringLiteral("pg_hba_file_rules"))},
+        {QStringLiteral("SELECT sourcefile AS v FROM pg_file_settings"), volatileCall.arg(QStringLiteral("pg_show_all_file_settings"))},
+        {QStringLiteral("SELECT locktype AS v FROM pg_locks"), volatileCall.arg(QStringLiteral("pg_lock_status"))},
         // The readings the word check once took otherwise than the server.
-        {QStringLiteral("SELECT 1 AS a（$$, %1 AS v --$$").arg(terminate), QStringLiteral("pg_terminate_backend")},
-        {QStringLiteral("SELECT 1 AS a\u3000$$, %1 AS v --$$").arg(terminate), QStringLiteral("pg_terminate_backend")},
-        {QStringLiteral("SELECT 1 AS a --\r, %1 AS v\n").arg(terminate), QStringLiteral("pg_terminate_backend")},
-        // Calls the server adds after the parse: a view's body (also behind
-        // the stable table_to_xml), an argument's default, an operator's
-        // negator, a domain's check; the server's views over volatile
-        // functions.
-        {QStringLiteral("SELECT CAST(k AS TEXT) AS v FROM 断视图"), QStringLiteral("断受害")},
-        {QStringLiteral("SELECT table_to_xml('断视图', true, false, '') AS v"), QStringLiteral("table_to_xml")},
-        {QStringLiteral("SELECT 默认参() AS v"), QStringLiteral("断受害")},
-        {QStringLiteral("SELECT v FROM 敏感 WHERE NOT (CAST(ID AS int) =#= 1)"), QStringLiteral("断不等")},
-        {QStringLiteral("SELECT CAST(CAST(1 AS 断域) AS TEXT) AS v"), QStringLiteral("断受害")},
-        {QStringLiteral("SELECT CAST(line_number AS TEXT) AS v FROM pg_hba_file_rules"), QStringLiteral("pg_hba_file_rules")},
-        {QStringLiteral("SELECT sourcefile AS v FROM pg_file_settings"), QStringLiteral("pg_show_all_file_settings")},
-        {QStringLiteral("SELECT locktype AS v FROM pg_locks"), QStringLiteral("pg_lock_status")},
+        {QStringLiteral("SELECT 1 AS a（$$, %1 AS v --$$").arg(terminate), volatileCall.arg(QStringLiteral("pg_terminate_backend"))},
+        {QStringLiteral("SELECT 1 AS a\u3000$$, %1 AS v --$$").arg(terminate), volatileCall.arg(QStringLiteral("pg_terminate_backend"))},
+        {QStringLiteral("SELECT 1 AS a --\r, %1 AS v\n").arg(terminate), volatileCall.arg(QStringLiteral("pg_terminate_backend"))},
+        // The office's own objects, wherever they stand: a function scan, a
+        // subquery, a common table expression, the order, an operator, a
+        // cast, an aggregate, a value's type, a view's body, a row policy,
+        // an index, stable or immutable as they may say.
+        {QStringLiteral("SELECT v FROM 易变集() AS t(v)"), laterCall.arg(QStringLiteral("易变集"))},
+        {QStringLiteral("SELECT (SELECT 测试易变()) AS v"), laterCall.arg(QStringLiteral("测试易变"))},
+        {QStringLiteral("WITH c AS (SELECT 测试易变() AS v) SELECT v FROM c"), laterCall.arg(QStringLiteral("测试易变"))},
+        {QStringLiteral("SELECT v FROM 敏感 ORDER BY 测试易变()"), laterCall.arg(QStringLiteral("测试易变"))},
+        {QStringLiteral("SELECT v FROM 敏感 WHERE v = ? AND 测试易变() = 1"), laterCall.arg(QStringLiteral("测试易变")), {QStringLiteral("甲")}},
+        {QStringLiteral("SELECT 1 AS v WHERE 1 === 1"), laterCall.arg(QStringLiteral("易变比"))},
+        {QStringLiteral("SELECT CAST(1 AS 票) AS v"), laterCall.arg(QStringLiteral("变票"))},
+        {QStringLiteral("SELECT 易变和(ID) AS v FROM 敏感"), laterCall.arg(QStringLiteral("易变和"))},
+        {QStringLiteral("SELECT v, 锁住稳() AS w FROM 敏感"), laterCall.arg(QStringLiteral("锁住稳"))},
+        {QStringLiteral("SELECT CAST(k AS TEXT) AS v FROM 断视图"), laterCall.arg(QStringLiteral("断受害"))},
+        {QStringLiteral("SELECT 默认参() AS v"), laterCall.arg(QStringLiteral("默认参"))},
+        {QStringLiteral("SELECT v FROM 敏感 WHERE NOT (CAST(ID AS int) =#= 1)"), laterCall.arg(QStringLiteral("等号"))},
+        {QStringLiteral("SELECT CAST(CAST(1 AS 断域) AS TEXT) AS v"), QStringLiteral("用了数据库自带以外的类型（\"断域\"）")},
+        {QStringLiteral("SELECT v FROM 策略表"), laterCall.arg(QStringLiteral("断受害稳"))},
+        {QStringLiteral("SELECT v FROM 敏感 WHERE ID = 断受害数()"), laterCall.arg(QStringLiteral("断受害数"))},
+        // What the planner would run before any plan could be read: an
+        // inlined SQL function whose body uses an operator with an acting
+        // negator (in a condition, a join, a function scan, a view); an
+        // operator with an acting function over a column with statistics; a
+        // stable function evaluated to estimate; a range type's acting
+        // subtype_diff, reached through a multirange column; an index whose
+        // operator class a superuser made over the server's operators.
+        {QStringLiteral("SELECT v FROM 敏感 WHERE 内联(CAST(ID AS int))"), laterCall.arg(QStringLiteral("内联"))},
+        {QStringLiteral("SELECT a.v FROM 敏感 a JOIN 敏感 b ON 内联(CAST(a.ID AS int))"), laterCall.arg(QStringLiteral("内联"))},
+        {QStringLiteral("SELECT CAST(x AS TEXT) AS v FROM 集合内联() AS x"), laterCall.arg(QStringLiteral("集合内联"))},
+        {QStringLiteral("SELECT v FROM 内联视图"), laterCall.arg(QStringLiteral("内联"))},
+        {QStringLiteral("SELECT CAST(n AS TEXT) AS v FROM 统计表 WHERE n ==~ 5"), laterCall.arg(QStringLiteral("断不等"))},
+        {QStringLiteral("SELECT CAST(n AS TEXT) AS v FROM 统计表 WHERE n = 估计()"), laterCall.arg(QStringLiteral("估计"))},
+        {QStringLiteral("SELECT CAST(m AS TEXT) AS v FROM 段表 WHERE m @> 7"), QStringLiteral("用了数据库自带以外的类型（\"段\"）")},
+        {QStringLiteral("SELECT 1 AS v FROM 段表"), QStringLiteral("用了数据库自带以外的类型（\"段\"）")},
+        // An operator of the office's over the server's own function.
+        {QStringLiteral("SELECT 1 AS v WHERE 1 =%= 1"), QStringLiteral("用了数据库自带以外的运算符（=%=(integer,integer)）")},
+        {QStringLiteral("SELECT CAST(n AS TEXT) AS v FROM 类表 WHERE n < 3"), QStringLiteral("读取的表“类表”的索引用了数据库自带以外的运算符类（整类）")},
+        {QStringLiteral("SELECT GREATEST(n, 1) AS v FROM 类表"), QStringLiteral("读取的表“类表”的索引用了数据库自带以外的运算符类（整类）")},
     };
     const State before = state();
-    for (const Case &c : std::as_const(cases))
-        EXPECT_EQ(db::ServerCheckTypedQuery(d, c.sql, c.params), QStringLiteral("调用了查询中不能使用的函数（%1）").arg(c.function))
-            << c.sql.toStdString();
-    // A function that runs with its owner's rights, though stable: the
-    // planner would run it to estimate the condition.
-    EXPECT_EQ(db::ServerCheckTypedQuery(d, QStringLiteral("SELECT v FROM 敏感 WHERE ID = 断受害数()"), {}),
-              QStringLiteral("调用了以其所有者的权限运行的函数（断受害数）"));
-    // Random numbers and the clock, stable functions, system views and the
-    // program's own values pass.
+    for (const Case &c : std::as_const(cases)) {
+        EXPECT_EQ(db::ServerCheckTypedQuery(d, c.sql, c.params), c.refusal) << c.sql.toStdString();
+        // The same through the print and the collection paths (in the word
+        // check's words where it knows the function).
+        if (c.params.isEmpty()) {
+            const QString refusal = db::CheckTypedQuery(c.sql, db::Engine::PostgreSQL);
+            const QString expected = refusal.isEmpty() ? c.refusal : refusal;
+            EXPECT_TRUE(print(c.sql).endsWith(QStringLiteral("不能执行：") + expected)) << c.sql.toStdString();
+            EXPECT_TRUE(collect(c.sql).endsWith(QStringLiteral("不能执行：") + expected + QStringLiteral("。"))) << c.sql.toStdString();
+        }
+    }
+    // Random numbers and the clock, stable functions of the server's own,
+    // system views, the office's tables and views (of its tables, read
+    // through) and the program's own values pass.
+    d.exec(QStringLiteral("CREATE VIEW 平视图 AS SELECT v, ID FROM 敏感 WHERE v <> ''"));
     for (const QString &sql : {QStringLiteral("SELECT random() AS a, clock_timestamp() AS b, timeofday() AS c"),
                                QStringLiteral("SELECT now() AS a, pg_backend_pid() AS b, COUNT(*) AS c FROM pg_stat_activity"),
                                QStringLiteral("SELECT v FROM 敏感 TABLESAMPLE SYSTEM (100) UNION ALL SELECT v FROM 敏感 TABLESAMPLE BERNOULLI (100)"),
-                               QStringLiteral("SELECT v, 锁住稳() AS w FROM 敏感 WHERE v = ?")})
+                               QStringLiteral("SELECT p.v, p.ID, t FROM 平视图 p, 敏感 t WHERE p.v = ? ORDER BY p.ID"),
+                               QStringLiteral("SELECT GREATEST(n, 1) AS v, ARRAY[n] < ARRAY[2] AS w FROM 统计表"),
+                               QStringLiteral("SELECT CAST(n AS TEXT) AS v FROM 统计表 WHERE n = 5")})
         EXPECT_EQ(db::ServerCheckTypedQuery(d, sql, sql.contains(u'?') ? db::Params{QStringLiteral("甲")} : db::Params{}), QString())
             << sql.toStdString();
     EXPECT_EQ(db::ServerCheckTypedQuery(d, QStringLiteral("SELECT FROM 敏感"), {}), QStringLiteral("不是查询语句"));
+    // None of the objects' functions ran: the session they aim at lives, and
+    // nothing changed.
     EXPECT_EQ(state(), before);
     EXPECT_EQ(second.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong(), victim);
     EXPECT_FALSE(QFile::exists(serverFile()));
@@ -913,11 +962,11 @@ TEST_F(TypedQueryTest, AQueryRoleOfTheSettingsRunsTheTypedQueries)
     EXPECT_EQ(user, role);
     EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感 WHERE v = '甲'")), QString());
     EXPECT_EQ(collect(QStringLiteral("SELECT v FROM 敏感")), QString());
-    hostileTable(true);
-    // What the role adds: a function an office declared stable cannot end
-    // the program's own session, and a table nobody granted stays unread.
+    hostileTable();
+    // An office's function is refused through the role too, and a table
+    // nobody granted stays unread.
     const qint64 program = d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
-    EXPECT_TRUE(print(QStringLiteral("SELECT 断他稳(%1) AS v").arg(program)).startsWith(QStringLiteral("db:"))) << "refused by the server";
+    EXPECT_TRUE(print(QStringLiteral("SELECT 断他稳(%1) AS v").arg(program)).endsWith(QStringLiteral("调用了数据库自带以外的函数（断他稳）")));
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong(), program);
     d.exec(QStringLiteral("CREATE TABLE 未授权 (v VARCHAR(20))"));
     d.exec(QStringLiteral("REVOKE ALL ON 未授权 FROM %1").arg(role));
@@ -1015,41 +1064,100 @@ TEST_F(TypedQueryTest, WideRowsStopAtTheSizeLimit)
     EXPECT_EQ(printList(QStringLiteral("SELECT v FROM 敏感")), QString());
 }
 
-TEST_F(TypedQueryTest, AServerThatIgnoresTheCancelIsLeftAtTheLimitAndTheNextQueryRuns)
+// The sessions of the database other than the program's and the second
+// workstation's, once none is left (or after `ms`): how many there are.
+int otherSessionsAfter(const db::Db &second, qint64 program, int ms)
+{
+    int left = 0;
+    for (QElapsedTimer waited; !waited.isValid() || waited.elapsed() < ms;) {
+        if (!waited.isValid())
+            waited.start();
+        left = second.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()"
+                                            " AND backend_type = 'client backend' AND pid NOT IN (pg_backend_pid(), ?)"),
+                             {program})
+                   .toInt();
+        if (left == 0)
+            break;
+        QThread::msleep(50);
+    }
+    return left;
+}
+
+TEST_F(TypedQueryTest, AStatementPastTheLimitLeavesNoServerSessionBehindWhateverTheRole)
 {
     if (!pg)
         GTEST_SKIP() << "SQLite runs in the program, under its own progress handler";
-    // A function declared stable that catches every cancel and never returns.
+    // A function that catches every cancel never runs: it is the office's.
     d.exec(QStringLiteral("CREATE FUNCTION 不停() RETURNS int STABLE LANGUAGE plpgsql AS $$ BEGIN LOOP BEGIN PERFORM pg_sleep(0.05);"
                           " EXCEPTION WHEN query_canceled THEN NULL; END; END LOOP; END $$"));
-    tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")}});
-    const State before = state();
-    for (const bool printPath : {true, false}) {
-        QElapsedTimer waited;
-        waited.start();
-        const QString message = printPath ? print(QStringLiteral("SELECT 不停() AS v")) : collect(QStringLiteral("SELECT 不停() AS v"));
-        // A bound against a hang, not a speed figure.
-        EXPECT_LT(waited.elapsed(), 9000) << (printPath ? "print" : "collection");
-        EXPECT_EQ(message, printPath ? QStringLiteral("打印格式“样式”的查询运行超过 1 秒仍未完成，已停止")
-                                     : QStringLiteral("原始数据 Y-000001 的查询运行超过 1 秒仍未完成，已停止。"));
-    }
-    // The server sessions left behind were ended from the program's own
-    // connection: the database has none but the test's two. The next query
-    // runs.
+    const QString role = QStringLiteral("tavrin_limit_%1").arg(QCoreApplication::applicationPid());
+    d.batch({QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'x'").arg(role), QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(role),
+             QStringLiteral("GRANT SELECT ON 敏感 TO %1").arg(role)});
+    const auto dropped = qScopeGuard([&] {
+        tdb.writeSettings({});
+        db::CloseTypedQueryConnection(d.connectionName());
+        otherSessionsAfter(second, d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong(), 5000);
+        d.batch({QStringLiteral("DROP OWNED BY %1").arg(role), QStringLiteral("DROP ROLE %1").arg(role)});
+    });
+    const QString endless = QStringLiteral("SELECT COUNT(*) AS v FROM generate_series(1, 1000000000000) AS g");
     const qint64 program = d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
-    bool ended = false;
-    for (int i = 0; i < 100 && !ended; ++i) {
-        ended = second.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()"
-                                             " AND backend_type = 'client backend' AND pid NOT IN (pg_backend_pid(), ?)"),
-                              {program})
-                    .toInt() == 0;
-        if (!ended)
-            second.scalar(QStringLiteral("SELECT pg_sleep(0.05)"));
+    const State before = state();
+    for (const bool queryRole : {false, true}) {
+        QList<QPair<QString, QString>> settings{{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")}};
+        if (queryRole)
+            settings << qMakePair(QStringLiteral("DBConfig/QueryUID"), role) << qMakePair(QStringLiteral("DBConfig/QueryPWD"), QStringLiteral("x"));
+        tdb.writeSettings(settings);
+        EXPECT_TRUE(print(QStringLiteral("SELECT 不停() AS v")).endsWith(QStringLiteral("调用了数据库自带以外的函数（不停）")));
+        for (const bool printPath : {true, false}) {
+            QElapsedTimer waited;
+            waited.start();
+            const QString message = printPath ? print(endless) : collect(endless);
+            // A bound against a hang, not a speed figure.
+            EXPECT_LT(waited.elapsed(), 5000) << (printPath ? "print" : "collection");
+            EXPECT_EQ(message, printPath ? QStringLiteral("打印格式“样式”的查询运行超过 1 秒仍未完成，已停止")
+                                         : QStringLiteral("原始数据 Y-000001 的查询运行超过 1 秒仍未完成，已停止。"));
+            // No session of the statement within 5 seconds of the limit.
+            EXPECT_EQ(otherSessionsAfter(second, program, 5000), 0) << (queryRole ? "query role" : "program's role");
+        }
+        // The next query runs.
+        EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QString());
     }
-    EXPECT_TRUE(ended);
-    EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QString());
     EXPECT_EQ(state(), before);
-    tdb.writeSettings({});
+}
+
+TEST_F(TypedQueryTest, AProgramKilledMidStatementLeavesNoServerSessionBehind)
+{
+    if (!pg)
+        GTEST_SKIP() << "SQLite runs in the program";
+    // The child (a fork of the test) opens the runner's connection of its
+    // own and reads without end; it is killed as the server runs it.
+    db::CloseTypedQueryConnection(d.connectionName());
+    const qint64 program = d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            db::RunTypedQuery(d, QStringLiteral("SELECT COUNT(*) AS v FROM generate_series(1, 1000000000000) AS g"), {},
+                              [](const db::Row &) {});
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    qint64 backend = 0;
+    for (QElapsedTimer waited; backend == 0 && (!waited.isValid() || waited.elapsed() < 10000);) {
+        if (!waited.isValid())
+            waited.start();
+        backend = second.scalar(QStringLiteral("SELECT COALESCE(MAX(pid), 0) FROM pg_stat_activity WHERE application_name LIKE 'tavrin typed query%'"
+                                               " AND state = 'active' AND query LIKE 'FETCH%'"))
+                      .toLongLong();
+        if (backend == 0)
+            QThread::msleep(20);
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_NE(backend, 0) << "the child's statement never ran";
+    EXPECT_EQ(otherSessionsAfter(second, program, 5000), 0);
 }
 
 } // namespace

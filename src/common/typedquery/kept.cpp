@@ -1,0 +1,522 @@
+// Typed statements on PostgreSQL: checked by origin, then run through a
+// cursor in a READ ONLY transaction always rolled back, on the connection of
+// the runner's own that is kept from job to job.
+#include "parts.h"
+
+#include "../connection.h"
+#include "../settings.h"
+
+#include <QAtomicInteger>
+#include <QCryptographicHash>
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <QSysInfo>
+#include <memory>
+#include <poll.h>
+
+namespace db::typed {
+
+namespace {
+
+// The name of the cursor a typed statement's rows are read through.
+const QString CursorName = QStringLiteral("tavrin_typed_rows");
+
+// Reads the declared cursor's rows in batches, each taken a row at a time,
+// as many as the limits allow. The server gathers a batch whole before it
+// sends it, so no batch asks for more rows than the row limit leaves, nor,
+// at the widest row seen so far, than the size limit leaves; the first asks
+// for one, and each next for at most four times as many as the one before.
+void fetchRows(Conversation &talk, const Limits &limits, const std::function<void(const Row &)> &row)
+{
+    const LibPq &lib = pq();
+    Taken taken(limits);
+    QSqlRecord shape;
+    QList<bool> texts;
+    qint64 widest = 1, batch = 1;
+    for (;;) {
+        const qint64 asked = limits.firstRowOnly ? 1 : std::min(batch, qint64(limits.maxRows) + 1 - taken.rows());
+        qint64 got = 0;
+        const int columns = talk.rows(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(asked).arg(CursorName), [&](const PGresult *r) {
+            if (shape.isEmpty()) {
+                if (lib.PQnfields(r) == 0)
+                    throw TypedQueryRefused(QStringLiteral("不是查询语句"));
+                shape = pgwire::resultShape(r);
+                for (int c = 0; c < shape.count(); ++c)
+                    texts << (pgwire::valueType(lib.PQftype(r, c)) == QMetaType::QString);
+            }
+            qint64 bytes = 0;
+            for (int c = 0; c < texts.size(); ++c)
+                bytes += qint64(lib.PQgetlength(r, 0, c)) * (texts[c] ? 2 : 1) + ValueOverhead;
+            widest = std::max(widest, bytes);
+            ++got;
+            taken.add(bytes);
+            row(pgwire::resultRow(r, 0, shape));
+        });
+        if (columns == 0)
+            throw TypedQueryRefused(QStringLiteral("不是查询语句"));
+        if (limits.firstRowOnly || got < asked)
+            return;
+        batch = std::clamp((limits.maxBytes - taken.bytes()) / widest, qint64(1), std::min(qint64(1000), batch * 4));
+    }
+}
+
+// How a statement is checked and run on a connection: the transaction (or
+// savepoint) its view is made and rolled back in, and the one it runs in.
+struct Frame {
+    QString checkBegin, checkEnd, begin, end;
+};
+
+// What every typed statement runs under: the time limit on each statement
+// (the server's own stop, behind the program's clock), texts read as the
+// word check read them (backslashes in '…' plain), a cursor planned for all
+// its rows, and no compiling of expressions (it costs more than a typed
+// query's run gains).
+QString runSettings(int seconds)
+{
+    return QStringLiteral("; SET LOCAL statement_timeout = %1; SET LOCAL standard_conforming_strings = on;"
+                          " SET LOCAL cursor_tuple_fraction = 1; SET LOCAL jit = off")
+        .arg(qint64(seconds) * 1000);
+}
+
+// The view is read under the settings the statement runs under.
+QString checkSettings(int seconds)
+{
+    return QStringLiteral("; SET LOCAL statement_timeout = %1; SET LOCAL standard_conforming_strings = on").arg(qint64(seconds) * 1000);
+}
+
+// Ends what `frame` began, under a clock of Grace; false when that failed.
+bool endFrame(PGconn *conn, const QString &connection, const Frame &frame, bool own)
+{
+    try {
+        Conversation talk(conn, connection, Clock::now() + Grace, int(Grace.count()), own);
+        talk.simple(frame.end);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// A refused read named in words: the first relation of the statement that
+// the session's user may not read.
+[[noreturn]] void throwRefusedRead(PGconn *conn, const QString &connection, const QSet<quint32> &relations, const Error &e, bool own)
+{
+    try {
+        QStringList ids;
+        for (const quint32 id : relations)
+            ids << QString::number(id);
+        Conversation talk(conn, connection, Clock::now() + Grace, int(Grace.count()), own);
+        const Rows rows = pgwire::resultRows(
+            talk.withValues(QStringLiteral("SELECT CAST(current_user AS TEXT), CAST(relname AS TEXT) FROM pg_class"
+                                           " WHERE oid = ANY(CAST($1 AS oid[])) AND NOT has_table_privilege(oid, 'SELECT')"
+                                           " ORDER BY relname LIMIT 1"),
+                            {pgwire::pgText(arrayText(ids))})
+                .get());
+        if (!rows.isEmpty())
+            throw Error(QSqlError(QString(),
+                                  QStringLiteral("数据库用户“%1”无权读取表“%2”").arg(rows.first().value(0).toString(), rows.first().value(1).toString()),
+                                  QSqlError::StatementError, e.number()),
+                        QString());
+    } catch (const Error &named) {
+        if (named.number() == e.number() && !named.isConnectionLost())
+            throw;
+    } catch (const std::exception &) {
+    }
+    throw e;
+}
+
+// Checks and, given `row`, runs `st` on `conn` within `frame`: the refusal
+// (empty when it ran, or without `row` when it may run). `ended` is false
+// when the frame could not be ended or the connection was given up: the
+// connection is not to be used again. `own`: the runner's own connection,
+// closed at the time limit.
+QString runFramed(PGconn *conn, const QString &connection, const Frame &frame, Fit &fit, const Statement &st, const Limits &limits,
+                  const std::function<void(const Row &)> *row, bool &ended, bool own)
+{
+    ended = false;
+    TreeIds tree;
+    QString why;
+    std::exception_ptr failure;
+    bool abandoned = false, begun = false;
+    {
+        Conversation talk(conn, connection, Clock::now() + std::chrono::seconds(limits.seconds), limits.seconds, own);
+        try {
+            why = viewTree(talk, frame.checkBegin, frame.checkEnd, st, tree);
+            if (why.isEmpty()) {
+                talk.simple(frame.begin);
+                begun = true;
+                why = refusedByOrigin(talk, tree, fit);
+            }
+            if (why.isEmpty() && !row) {
+                const QString key = st.key();
+                if (!fit.statements.contains(key)) {
+                    if (pq().PQnfields(talk.describe(st.numbered(), st.values).get()) == 0)
+                        why = QStringLiteral("不是查询语句");
+                    else
+                        fit.statements.insert(key);
+                }
+            }
+            if (why.isEmpty() && row) {
+                talk.withValues(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(CursorName) + st.numbered(), st.values);
+                fetchRows(talk, limits, *row);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        abandoned = talk.abandoned();
+    }
+    if (!abandoned)
+        ended = !begun || endFrame(conn, connection, frame, own);
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const Error &e) {
+            if (ended && e.number() == QLatin1String("42501"))
+                throwRefusedRead(conn, connection, tree.relations, e, own);
+            throw;
+        }
+    }
+    return why;
+}
+
+QAtomicInteger<quint64> connectionsOpened;
+
+// The server's reason for refusing a login, without the client library's
+// words around it.
+QString loginReason(const QSqlError &err)
+{
+    QString text = err.databaseText().trimmed();
+    if (text.isEmpty())
+        text = err.driverText().trimmed();
+    if (const qsizetype at = text.indexOf(QLatin1String("FATAL:")); at >= 0)
+        text = text.mid(at + 6).trimmed();
+    return text;
+}
+
+// How the runner's sessions name themselves to the server.
+QString applicationName()
+{
+    const QString host = QSysInfo::machineHostName();
+    return host.isEmpty() ? QStringLiteral("tavrin typed query") : QStringLiteral("tavrin typed query (%1)").arg(host);
+}
+
+// A connection of the runner's own, cloned from the connection `source`,
+// logged in as [DBConfig] QueryUID when that is set.
+class OwnConnection {
+public:
+    explicit OwnConnection(const Db &db)
+        : m_name(QStringLiteral("TypedQuery%1").arg(counter.fetchAndAddRelaxed(1))), m_source(db.handle().connectionName()),
+          m_identity(identity(db.handle()))
+    {
+        auto removed = qScopeGuard([&] { remove(); });
+        QSqlDatabase h = QSqlDatabase::cloneDatabase(db.handle(), m_name);
+        const QString user = queryUser();
+        if (!user.isEmpty()) {
+            h.setUserName(user);
+            h.setPassword(queryPassword());
+        }
+        if (!h.open()) {
+            // A refused login is no lost connection: the server's reason.
+            const QString who = user.isEmpty() ? QStringLiteral("数据库用户“%1”").arg(h.userName())
+                                               : QStringLiteral("查询用的数据库用户“%1”（[DBConfig] QueryUID）").arg(user);
+            throw Error(QSqlError(QString(), QStringLiteral("%1未能登录：%2").arg(who, loginReason(h.lastError())),
+                                  QSqlError::ConnectionError, h.lastError().nativeErrorCode()),
+                        QString());
+        }
+        connectionsOpened.fetchAndAddRelaxed(1);
+        const QString refused = common::PrepareSession(h);
+        if (!refused.isEmpty())
+            throw Error(QSqlError(refused, QString(), QSqlError::ConnectionError), QString());
+        // The session says who it is, and looks at its client every second
+        // while a statement runs (servers from 14 on): a client that went
+        // away (the runner closed it at the time limit, the program was
+        // killed) ends the session, whatever its statement catches.
+        QSqlQuery setup(h);
+        setup.prepare(QStringLiteral("SELECT set_config(s.name, CASE s.name WHEN 'application_name' THEN CAST(? AS TEXT) ELSE '1000' END, false)"
+                                     " FROM pg_settings s WHERE s.name IN ('application_name', 'client_connection_check_interval')"));
+        setup.addBindValue(applicationName());
+        setup.exec();
+        setup.finish();
+        removed.dismiss();
+    }
+    ~OwnConnection() { remove(); }
+    OwnConnection(const OwnConnection &) = delete;
+    OwnConnection &operator=(const OwnConnection &) = delete;
+
+    const QString &source() const { return m_source; }
+
+    // Whether this connection is a clone of `db`'s as it now stands: the same
+    // connection, set to the same server, database and user, and logged in
+    // as the query role the settings now name.
+    bool serves(const Db &db) const
+    {
+        const QSqlDatabase h = db.handle();
+        return h.connectionName() == m_source && identity(h) == m_identity;
+    }
+
+    // Whether the connection is open and between transactions, fit for the
+    // next statement. Between two statements the server sends nothing
+    // unless it is ending the session (an administrator's command, a
+    // restart).
+    bool usable() const
+    {
+        PGconn *c = conn();
+        if (!c || pq().PQstatus(c) != CONNECTION_OK || pq().PQtransactionStatus(c) != PQTRANS_IDLE)
+            return false;
+        pollfd p{pq().PQsocket(c), POLLIN, 0};
+        return p.fd >= 0 && ::poll(&p, 1, 0) == 0;
+    }
+
+    // The server's refusal of `st`, empty when it may run.
+    QString refusal(const Statement &st, int seconds)
+    {
+        bool ended = false;
+        Limits limits;
+        limits.seconds = seconds;
+        const auto kept = qScopeGuard([&] { m_broken = m_broken || !ended; });
+        return runFramed(conn(), m_name, frame(seconds), m_fit, st, limits, nullptr, ended, true);
+    }
+
+    // Checks `st`, then runs it in a READ ONLY transaction, always rolled
+    // back; the session's advisory locks and prepared statements, which
+    // outlive a rollback, go with it. A connection given up at the time
+    // limit is closed, its server session ended where the program's own
+    // role may.
+    void run(const Statement &st, const Limits &limits, const std::function<void(const Row &)> &row)
+    {
+        bool ended = false;
+        const auto kept = qScopeGuard([&] {
+            if (!ended) {
+                m_broken = true;
+                endSession();
+            }
+        });
+        if (const QString why = runFramed(conn(), m_name, frame(limits.seconds), m_fit, st, limits, &row, ended, true); !why.isEmpty())
+            throw TypedQueryRefused(why);
+    }
+
+    bool broken() const { return m_broken; }
+
+    // A new job begins on this connection: what the catalog said of
+    // relations and of the office's objects is asked again.
+    void beginJob() { forgetJobFindings(m_fit); }
+
+private:
+    PGconn *conn() const { return pgwire::pgHandle(Db(m_name)); }
+
+    Frame frame(int seconds) const
+    {
+        return {QStringLiteral("BEGIN") + checkSettings(seconds), QStringLiteral("ROLLBACK"),
+                QStringLiteral("BEGIN TRANSACTION READ ONLY") + runSettings(seconds),
+                QStringLiteral("ROLLBACK; SELECT pg_advisory_unlock_all(); DEALLOCATE ALL; DISCARD SEQUENCES")};
+    }
+
+    // Ends the server session of a connection given up, from the connection
+    // it was cloned from (errors ignored: the role may not have the right),
+    // and closes the connection: the server ends the session at its next
+    // look at the client.
+    void endSession()
+    {
+        PGconn *c = conn();
+        if (c && pq().PQstatus(c) == CONNECTION_OK) {
+            const int pid = pq().PQbackendPID(c);
+            try {
+                Db(m_source).scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+            } catch (const std::exception &) {
+            }
+        }
+        remove();
+    }
+
+    static QString queryUser() { return common::GetSetting(QStringLiteral("DBConfig"), QStringLiteral("QueryUID")).trimmed(); }
+    static QString queryPassword() { return common::GetSetting(QStringLiteral("DBConfig"), QStringLiteral("QueryPWD")); }
+
+    // What a clone of `h` connects to, with the query role the settings name,
+    // as a digest (the passwords are not kept a second time).
+    static QByteArray identity(const QSqlDatabase &h)
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        for (const QString &part : {h.driverName(), h.hostName(), QString::number(h.port()), h.databaseName(), h.userName(),
+                                    h.password(), h.connectOptions(), queryUser(), queryPassword()}) {
+            hash.addData(part.toUtf8());
+            hash.addData(QByteArrayView("\0", 1));
+        }
+        return hash.result();
+    }
+
+    void remove()
+    {
+        if (QSqlDatabase::contains(m_name)) {
+            QSqlDatabase::database(m_name, false).close();
+            QSqlDatabase::removeDatabase(m_name);
+        }
+        ResetConnectionState(m_name);
+    }
+
+    static inline QAtomicInteger<quint64> counter;
+    QString m_name, m_source;
+    QByteArray m_identity;
+    Fit m_fit;
+    bool m_broken = false;
+};
+
+// This thread's runner: how deep its jobs are nested, the connection it
+// keeps once a statement opened it (from job to job, while it stays fit),
+// and whether the running outermost job has used that connection yet.
+struct Runner {
+    int depth = 0;
+    bool used = false;
+    std::unique_ptr<OwnConnection> connection;
+};
+
+Runner &runner()
+{
+    thread_local Runner r;
+    return r;
+}
+
+// The connection the running job keeps for `db`: the one kept from an
+// earlier job when it serves `db` as the settings now stand and is still fit,
+// else opened anew; nullptr when the running job already reads on a
+// connection for another database.
+OwnConnection *jobConnection(const Db &db)
+{
+    Runner &kept = runner();
+    if (kept.connection && !kept.connection->serves(db)) {
+        if (kept.used)
+            return nullptr;
+        kept.connection.reset();
+    }
+    if (kept.connection && (kept.connection->broken() || !kept.connection->usable()))
+        kept.connection.reset();
+    if (!kept.connection)
+        kept.connection = std::make_unique<OwnConnection>(db);
+    else if (!kept.used)
+        kept.connection->beginJob();
+    kept.used = true;
+    return kept.connection.get();
+}
+
+// Runs (or, without `row`, checks) `st` inside the transaction the caller
+// holds on `db`'s own connection: its view under a savepoint rolled back,
+// its run under one made read-only and rolled back.
+QString runInCallersTransaction(const Db &db, const Statement &st, const Limits &limits, const std::function<void(const Row &)> *row)
+{
+    PGconn *conn = pgwire::pgHandle(db);
+    if (!conn)
+        throw std::runtime_error("the database connection gives no client handle");
+    const Frame frame{QStringLiteral("SAVEPOINT typed_check") + checkSettings(limits.seconds),
+                      QStringLiteral("ROLLBACK TO SAVEPOINT typed_check; RELEASE SAVEPOINT typed_check"),
+                      QStringLiteral("SAVEPOINT typed_query; SET LOCAL transaction_read_only = on") + runSettings(limits.seconds),
+                      QStringLiteral("ROLLBACK TO SAVEPOINT typed_query; RELEASE SAVEPOINT typed_query")};
+    Fit fit;
+    bool ended = false;
+    const QString why = runFramed(conn, db.connectionName(), frame, fit, st, limits, row, ended, false);
+    if (!ended) {
+        // The caller's transaction cannot go on.
+        NoteConnectionLost(db.connectionName());
+        throw Error(QSqlError(QString(), ConnectionLostText(), QSqlError::ConnectionError, QString::fromLatin1(ConnectionLostNumber)),
+                    QString(), true);
+    }
+    return why;
+}
+
+} // namespace
+
+Statement::Statement(const QString &text, const QList<qsizetype> &at, const Params &params) : sql(text), markers(at)
+{
+    values.reserve(size_t(params.size()));
+    for (const QVariant &v : params)
+        values.push_back(pgwire::pgValue(v));
+}
+
+QString Statement::numbered() const
+{
+    return replaceMarkers(sql, markers, [](qsizetype i) { return QLatin1Char('$') + QString::number(i + 1); });
+}
+
+QString Statement::withNulls() const
+{
+    return replaceMarkers(sql, markers, [&](qsizetype i) {
+        // A value whose type the statement decides reads as a NULL of no
+        // type; bytes as bytes.
+        const unsigned type = size_t(i) < values.size() ? values[size_t(i)].type : 0;
+        return type == 0 ? QStringLiteral("NULL") : QStringLiteral("CAST(NULL AS %1)").arg(type == 17 ? QStringLiteral("bytea") : QStringLiteral("text"));
+    });
+}
+
+QString Statement::key() const
+{
+    QString k = numbered();
+    for (const pgwire::PgParam &v : values)
+        k += QLatin1Char('\0') + QString::number(v.type);
+    return k;
+}
+
+QString arrayText(const QStringList &items)
+{
+    return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+void runPostgres(const Db &db, const Statement &st, const Limits &limits, const std::function<void(const Row &)> &row)
+{
+    if (db.inTransaction()) {
+        // Inside a transaction the caller holds (the demo database is made in
+        // one) a second connection would not see its rows.
+        if (const QString why = runInCallersTransaction(db, st, limits, &row); !why.isEmpty())
+            throw TypedQueryRefused(why);
+        return;
+    }
+    if (OwnConnection *kept = jobConnection(db)) {
+        // A connection given up closes at once.
+        const auto closed = qScopeGuard([] {
+            Runner &r = runner();
+            if (r.connection && r.connection->broken())
+                r.connection.reset();
+        });
+        kept->run(st, limits, row);
+        return;
+    }
+    // Another database inside a job: the job's connection stays, and the
+    // statement has a connection of its own.
+    OwnConnection own(db);
+    own.run(st, limits, row);
+}
+
+QString checkPostgres(const Db &db, const Statement &st, int seconds)
+{
+    if (db.inTransaction()) {
+        Limits limits;
+        limits.seconds = seconds;
+        return runInCallersTransaction(db, st, limits, nullptr);
+    }
+    if (OwnConnection *kept = jobConnection(db))
+        return kept->refusal(st, seconds);
+    OwnConnection own(db);
+    return own.refusal(st, seconds);
+}
+
+void beginJob()
+{
+    Runner &r = runner();
+    if (r.depth++ == 0)
+        r.used = false;
+}
+
+void endJob()
+{
+    --runner().depth;
+}
+
+void closeConnectionFor(const QString &connectionName)
+{
+    Runner &r = runner();
+    if (r.connection && r.connection->source() == connectionName)
+        r.connection.reset();
+}
+
+quint64 connectionsOpenedCount()
+{
+    return connectionsOpened.loadRelaxed();
+}
+
+} // namespace db::typed

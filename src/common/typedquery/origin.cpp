@@ -1,0 +1,286 @@
+// The server's check of a typed statement, by origin: before anything is
+// planned, the statement's query tree is read from a view of it made and
+// rolled back in a transaction of its own; every function, operator, type,
+// cast, operator class and access method the tree reaches, through the
+// views, row policies, indexes, constraints and partitions of the relations
+// it reads, must be one of the server's own (made with the database
+// cluster). What the planner and executor add to such a query is then the
+// server's own too.
+#include "parts.h"
+
+namespace db::typed {
+
+namespace {
+
+// Functions of the server's own that run a query of their own (over a
+// relation or a text they are given), or read a value as a type they are
+// given by name, out of the sight of the check.
+constexpr const char *QueryRunningFunctions[] = {
+    "table_to_xml", "table_to_xmlschema", "table_to_xml_and_xmlschema", "schema_to_xml", "schema_to_xmlschema",
+    "schema_to_xml_and_xmlschema", "database_to_xml", "database_to_xmlschema", "database_to_xml_and_xmlschema",
+    "query_to_xml", "query_to_xmlschema", "query_to_xml_and_xmlschema", "cursor_to_xml", "cursor_to_xmlschema",
+    "ts_stat", "ts_rewrite", "pg_input_is_valid", "pg_input_error_info"};
+
+template <size_t N>
+QString namesText(const char *const (&names)[N])
+{
+    QStringList out;
+    for (const char *name : names)
+        out << QString::fromLatin1(name);
+    return arrayText(out);
+}
+
+QString allowedVolatileText()
+{
+    QStringList out;
+    for (const char *name : AllowedVolatileFunctions)
+        out << QString::fromLatin1(name);
+    return arrayText(out);
+}
+
+const QString CannotCheck = QStringLiteral("数据库未能检查它调用的函数");
+
+// The name of the view a statement is read through.
+const QString CheckView = QStringLiteral("tavrin_typed_check");
+
+// What the ids of a tree reach, asked of the catalog in one statement: $1
+// functions, $2 operators, $3 types, $4 relations, $5 operator families, $6
+// operator classes, $7 the first id of objects made later, $8 the volatile
+// functions allowed, $9 the functions that run a query of their own. Rows
+// (order, what, name, second name): refusals, by kind, then the stored trees
+// of the relations (what = 'tree'), read in turn.
+// - relations: with the children that inherit from them (or are their
+//   partitions); their column types join the types;
+// - functions: with the functions of the operators;
+// - types: with their element, base, range and multirange types and the
+//   columns of row types.
+const QString OriginSql = QStringLiteral(
+    "WITH RECURSIVE"
+    " rel(oid) AS (SELECT unnest(CAST($4 AS oid[]))"
+    "  UNION SELECT i.inhrelid FROM pg_inherits i JOIN rel ON i.inhparent = rel.oid),"
+    " fn(oid) AS (SELECT unnest(CAST($1 AS oid[]))"
+    "  UNION SELECT CAST(o.oprcode AS oid) FROM pg_operator o WHERE o.oid = ANY(CAST($2 AS oid[]))),"
+    " ty(oid) AS (SELECT unnest(CAST($3 AS oid[]))"
+    "  UNION SELECT a.atttypid FROM pg_attribute a JOIN rel ON a.attrelid = rel.oid WHERE a.attnum > 0 AND NOT a.attisdropped"
+    "  UNION SELECT v.x FROM ty JOIN pg_type t ON t.oid = ty.oid CROSS JOIN LATERAL ("
+    "   SELECT t.typelem UNION ALL SELECT t.typbasetype"
+    "   UNION ALL SELECT g.rngsubtype FROM pg_range g WHERE g.rngtypid = t.oid"
+    "   UNION ALL SELECT g.rngtypid FROM pg_range g WHERE CAST(to_jsonb(g) ->> 'rngmultitypid' AS oid) = t.oid"
+    "   UNION ALL SELECT c.atttypid FROM pg_attribute c WHERE c.attrelid = t.typrelid AND c.attnum > 0 AND NOT c.attisdropped"
+    "  ) AS v(x) WHERE v.x <> 0),"
+    " later(first) AS (SELECT CAST($7 AS oid)),"
+    // The operator families the server compares, sorts and hashes the types
+    // with by default, and those the tree names.
+    " defam(oid) AS (SELECT k.opcfamily FROM pg_opclass k WHERE k.opcdefault AND k.opcmethod IN (403, 405)"
+    "  AND k.opcintype IN (SELECT oid FROM ty) UNION SELECT unnest(CAST($5 AS oid[])))"
+    " SELECT 1, CASE WHEN p.oid >= l.first THEN 'function' WHEN p.prosecdef THEN 'definer'"
+    "   WHEN p.pronamespace = CAST('pg_catalog' AS regnamespace) AND p.proname = ANY(CAST($9 AS TEXT[])) THEN 'query'"
+    "   ELSE 'volatile' END, CAST(p.proname AS TEXT), NULL"
+    "  FROM pg_proc p JOIN fn ON p.oid = fn.oid CROSS JOIN later l"
+    "  WHERE p.oid >= l.first OR p.prosecdef"
+    "   OR (p.pronamespace = CAST('pg_catalog' AS regnamespace) AND p.proname = ANY(CAST($9 AS TEXT[])))"
+    "   OR (p.provolatile = 'v' AND NOT (p.pronamespace = CAST('pg_catalog' AS regnamespace) AND p.proname = ANY(CAST($8 AS TEXT[]))))"
+    " UNION ALL SELECT 1, 'missing', CAST(fn.oid AS TEXT), NULL FROM fn WHERE NOT EXISTS (SELECT 1 FROM pg_proc p WHERE p.oid = fn.oid)"
+    // A text search configuration or dictionary named by a value runs the
+    // parser's and dictionaries' functions: only where all are the server's.
+    " UNION ALL SELECT 1, 'textsearch', CAST(p.proname AS TEXT), NULL FROM pg_proc p JOIN fn ON p.oid = fn.oid CROSS JOIN later l"
+    "  WHERE (CAST(p.proargtypes AS oid[]) && CAST('{3734,3769}' AS oid[]) OR p.proname IN ('ts_parse', 'ts_token_type', 'ts_debug'))"
+    "   AND (EXISTS (SELECT 1 FROM pg_ts_parser s WHERE s.oid >= l.first) OR EXISTS (SELECT 1 FROM pg_ts_template s WHERE s.oid >= l.first))"
+    " UNION ALL SELECT 2, 'operator', CAST(CAST(o.oid AS regoperator) AS TEXT), NULL FROM pg_operator o CROSS JOIN later l"
+    "  WHERE o.oid = ANY(CAST($2 AS oid[])) AND o.oid >= l.first"
+    " UNION ALL SELECT 2, 'missing', CAST(x AS TEXT), NULL FROM unnest(CAST($2 AS oid[])) AS x"
+    "  WHERE NOT EXISTS (SELECT 1 FROM pg_operator o WHERE o.oid = x)"
+    // Types made later but the row types of relations (and their arrays),
+    // whose columns are in the closure.
+    " UNION ALL SELECT 3, 'type', format_type(t.oid, NULL), NULL FROM pg_type t JOIN ty ON t.oid = ty.oid CROSS JOIN later l"
+    "  WHERE t.oid >= l.first"
+    "   AND NOT EXISTS (SELECT 1 FROM pg_class c WHERE c.oid = t.typrelid AND c.relkind IN ('r', 'v', 'm', 'p', 'f', 'S'))"
+    "   AND NOT EXISTS (SELECT 1 FROM pg_type e JOIN pg_class c ON c.oid = e.typrelid"
+    "    WHERE e.oid = t.typelem AND e.typarray = t.oid AND c.relkind IN ('r', 'v', 'm', 'p', 'f', 'S'))"
+    " UNION ALL SELECT 3, 'missing', CAST(ty.oid AS TEXT), NULL FROM ty WHERE NOT EXISTS (SELECT 1 FROM pg_type t WHERE t.oid = ty.oid)"
+    // Casts made later between two types the statement handles, and the
+    // comparing and hashing the server looks up for them by default.
+    " UNION ALL SELECT 4, 'cast', format_type(c.castsource, NULL) || ' → ' || format_type(c.casttarget, NULL), NULL"
+    "  FROM pg_cast c CROSS JOIN later l WHERE c.oid >= l.first"
+    "   AND c.castsource IN (SELECT oid FROM ty) AND c.casttarget IN (SELECT oid FROM ty)"
+    " UNION ALL SELECT 5, 'class', CAST(k.opcname AS TEXT), NULL FROM pg_opclass k CROSS JOIN later l"
+    "  WHERE (k.oid >= l.first OR k.opcfamily >= l.first) AND ((k.opcdefault AND k.opcmethod IN (403, 405)"
+    "   AND k.opcintype IN (SELECT oid FROM ty)) OR k.oid = ANY(CAST($6 AS oid[])))"
+    " UNION ALL SELECT 5, 'class', CAST(f.opfname AS TEXT), NULL FROM pg_opfamily f CROSS JOIN later l"
+    "  WHERE f.oid = ANY(CAST($5 AS oid[])) AND f.oid >= l.first"
+    " UNION ALL SELECT 5, 'class', CAST(f.opfname AS TEXT), NULL FROM pg_amop a JOIN defam ON a.amopfamily = defam.oid"
+    "  JOIN pg_opfamily f ON f.oid = a.amopfamily CROSS JOIN later l WHERE (a.oid >= l.first OR a.amopopr >= l.first)"
+    "   AND a.amoplefttype IN (SELECT oid FROM ty) AND a.amoprighttype IN (SELECT oid FROM ty)"
+    " UNION ALL SELECT 5, 'class', CAST(f.opfname AS TEXT), NULL FROM pg_amproc a JOIN defam ON a.amprocfamily = defam.oid"
+    "  JOIN pg_opfamily f ON f.oid = a.amprocfamily CROSS JOIN later l WHERE (a.oid >= l.first OR CAST(a.amproc AS oid) >= l.first)"
+    "   AND a.amproclefttype IN (SELECT oid FROM ty) AND a.amprocrighttype IN (SELECT oid FROM ty)"
+    // The relations: their access methods, their indexes' operator classes
+    // and methods, foreign tables' wrappers, partition keys' classes.
+    " UNION ALL SELECT 6, 'method', CAST(c.relname AS TEXT), CAST(am.amname AS TEXT) FROM pg_class c JOIN rel ON c.oid = rel.oid"
+    "  JOIN pg_am am ON am.oid = c.relam CROSS JOIN later l WHERE c.relam >= l.first"
+    " UNION ALL SELECT 6, 'index', CAST(c.relname AS TEXT), CAST(k.opcname AS TEXT) FROM pg_index i JOIN rel ON i.indrelid = rel.oid"
+    "  JOIN pg_class c ON c.oid = i.indrelid CROSS JOIN LATERAL unnest(CAST(i.indclass AS oid[])) AS x(oid)"
+    "  JOIN pg_opclass k ON k.oid = x.oid CROSS JOIN later l WHERE k.oid >= l.first OR k.opcfamily >= l.first OR k.opcmethod >= l.first"
+    " UNION ALL SELECT 6, 'indexmethod', CAST(c.relname AS TEXT), CAST(am.amname AS TEXT) FROM pg_index i JOIN rel ON i.indrelid = rel.oid"
+    "  JOIN pg_class c ON c.oid = i.indrelid JOIN pg_class ic ON ic.oid = i.indexrelid JOIN pg_am am ON am.oid = ic.relam"
+    "  CROSS JOIN later l WHERE ic.relam >= l.first"
+    " UNION ALL SELECT 6, 'wrapper', CAST(c.relname AS TEXT), CAST(w.fdwname AS TEXT) FROM pg_foreign_table ft JOIN rel ON ft.ftrelid = rel.oid"
+    "  JOIN pg_class c ON c.oid = ft.ftrelid JOIN pg_foreign_server s ON s.oid = ft.ftserver"
+    "  JOIN pg_foreign_data_wrapper w ON w.oid = s.srvfdw CROSS JOIN later l WHERE w.oid >= l.first OR w.fdwhandler >= l.first"
+    " UNION ALL SELECT 6, 'partition', CAST(c.relname AS TEXT), CAST(k.opcname AS TEXT) FROM pg_partitioned_table pt"
+    "  JOIN rel ON pt.partrelid = rel.oid JOIN pg_class c ON c.oid = pt.partrelid"
+    "  CROSS JOIN LATERAL unnest(CAST(pt.partclass AS oid[])) AS x(oid) JOIN pg_opclass k ON k.oid = x.oid"
+    "  CROSS JOIN later l WHERE k.oid >= l.first OR k.opcfamily >= l.first"
+    // What the rewriter, planner and executor read of the relations: views'
+    // queries, row policies, index expressions and predicates, CHECK
+    // constraints, partition keys and bounds, expression statistics,
+    // generated columns.
+    " UNION ALL SELECT 9, 'tree', CAST(r.ev_action AS TEXT), NULL FROM pg_rewrite r JOIN rel ON r.ev_class = rel.oid WHERE r.ev_type = '1'"
+    " UNION ALL SELECT 9, 'tree', CAST(p.polqual AS TEXT), NULL FROM pg_policy p JOIN rel ON p.polrelid = rel.oid WHERE p.polqual IS NOT NULL"
+    " UNION ALL SELECT 9, 'tree', CAST(i.indexprs AS TEXT), NULL FROM pg_index i JOIN rel ON i.indrelid = rel.oid WHERE i.indexprs IS NOT NULL"
+    " UNION ALL SELECT 9, 'tree', CAST(i.indpred AS TEXT), NULL FROM pg_index i JOIN rel ON i.indrelid = rel.oid WHERE i.indpred IS NOT NULL"
+    " UNION ALL SELECT 9, 'tree', CAST(c.conbin AS TEXT), NULL FROM pg_constraint c JOIN rel ON c.conrelid = rel.oid"
+    "  WHERE c.contype = 'c' AND c.conbin IS NOT NULL"
+    " UNION ALL SELECT 9, 'tree', CAST(pt.partexprs AS TEXT), NULL FROM pg_partitioned_table pt JOIN rel ON pt.partrelid = rel.oid"
+    "  WHERE pt.partexprs IS NOT NULL"
+    " UNION ALL SELECT 9, 'tree', CAST(c.relpartbound AS TEXT), NULL FROM pg_class c JOIN rel ON c.oid = rel.oid WHERE c.relpartbound IS NOT NULL"
+    " UNION ALL SELECT 9, 'tree', to_jsonb(s) ->> 'stxexprs', NULL FROM pg_statistic_ext s JOIN rel ON s.stxrelid = rel.oid"
+    "  WHERE to_jsonb(s) ->> 'stxexprs' IS NOT NULL"
+    " UNION ALL SELECT 9, 'tree', CAST(d.adbin AS TEXT), NULL FROM pg_attrdef d JOIN rel ON d.adrelid = rel.oid"
+    "  JOIN pg_attribute a ON a.attrelid = d.adrelid AND a.attnum = d.adnum WHERE a.attgenerated <> ''"
+    " ORDER BY 1, 2, 3");
+
+QString refusalText(const QString &what, const QString &name, const QString &second)
+{
+    if (what == QLatin1String("function"))
+        return QStringLiteral("调用了数据库自带以外的函数（%1）").arg(name);
+    if (what == QLatin1String("definer"))
+        return QStringLiteral("调用了以其所有者的权限运行的函数（%1）").arg(name);
+    if (what == QLatin1String("query") || what == QLatin1String("volatile"))
+        return QStringLiteral("调用了查询中不能使用的函数（%1）").arg(name);
+    if (what == QLatin1String("textsearch"))
+        return QStringLiteral("调用的文本搜索函数（%1）会用到数据库自带以外的解析器或模板").arg(name);
+    if (what == QLatin1String("operator"))
+        return QStringLiteral("用了数据库自带以外的运算符（%1）").arg(name);
+    if (what == QLatin1String("type"))
+        return QStringLiteral("用了数据库自带以外的类型（%1）").arg(name);
+    if (what == QLatin1String("cast"))
+        return QStringLiteral("用了数据库自带以外的类型转换（%1）").arg(name);
+    if (what == QLatin1String("class"))
+        return QStringLiteral("用了数据库自带以外的运算符类（%1）").arg(name);
+    if (what == QLatin1String("method"))
+        return QStringLiteral("读取的表“%1”用了数据库自带以外的访问方法（%2）").arg(name, second);
+    if (what == QLatin1String("index"))
+        return QStringLiteral("读取的表“%1”的索引用了数据库自带以外的运算符类（%2）").arg(name, second);
+    if (what == QLatin1String("indexmethod"))
+        return QStringLiteral("读取的表“%1”的索引用了数据库自带以外的访问方法（%2）").arg(name, second);
+    if (what == QLatin1String("wrapper"))
+        return QStringLiteral("读取的外部表“%1”用了数据库自带以外的外部数据包装器（%2）").arg(name, second);
+    if (what == QLatin1String("partition"))
+        return QStringLiteral("读取的表“%1”的分区键用了数据库自带以外的运算符类（%2）").arg(name, second);
+    return CannotCheck;
+}
+
+quint64 fitKey(char kind, quint32 id) { return (quint64(quint8(kind)) << 32) | id; }
+
+// The ids of `ids` not yet found fit, as an array text.
+QString newIds(const QSet<quint32> &ids, char kind, const Fit &fit, QSet<quint64> &asked)
+{
+    QStringList out;
+    for (const quint32 id : ids) {
+        const quint64 key = fitKey(kind, id);
+        if (fit.ids.contains(key) || asked.contains(key))
+            continue;
+        asked.insert(key);
+        out << QString::number(id);
+    }
+    return out.isEmpty() ? QString() : arrayText(out);
+}
+
+} // namespace
+
+QString viewTree(Conversation &talk, const QString &begin, const QString &end, const Statement &st, TreeIds &tree)
+{
+    talk.simple(begin);
+    QByteArray text;
+    quint32 view = 0;
+    try {
+        // Through the extended protocol: one statement, the user's text
+        // inside it as a subquery on lines of its own (a line comment at its
+        // end stays inside), its values typed NULLs.
+        talk.withValues(QStringLiteral("CREATE TEMPORARY VIEW %1 AS SELECT 1 FROM (\n%2\n) AS tavrin_typed").arg(CheckView, st.withNulls()), {});
+        const pgwire::PgResult r = talk.withValues(
+            QStringLiteral("SELECT CAST(r.ev_class AS TEXT), CAST(r.ev_action AS TEXT) FROM pg_rewrite r JOIN pg_class c ON c.oid = r.ev_class"
+                           " WHERE c.relname = $1 AND c.relnamespace = pg_my_temp_schema() AND r.ev_type = '1'"),
+            {pgwire::pgText(CheckView)});
+        const LibPq &lib = pq();
+        if (lib.PQntuples(r.get()) == 1 && !lib.PQgetisnull(r.get(), 0, 1)) {
+            view = QByteArray(lib.PQgetvalue(r.get(), 0, 0)).toUInt();
+            text = QByteArray(lib.PQgetvalue(r.get(), 0, 1), lib.PQgetlength(r.get(), 0, 1));
+        }
+    } catch (...) {
+        if (!talk.abandoned())
+            talk.simple(end);
+        throw;
+    }
+    talk.simple(end);
+    if (text.isEmpty() || view == 0)
+        return CannotCheck;
+    readTree(text, tree);
+    if (!tree.unreadable.isEmpty())
+        return CannotCheck;
+    // The view's own row (its old and new) is no relation of the statement.
+    tree.relations.remove(view);
+    return QString();
+}
+
+QString refusedByOrigin(Conversation &talk, const TreeIds &tree, Fit &fit)
+{
+    static const QString allowed = allowedVolatileText(), running = namesText(QueryRunningFunctions),
+                         first = QString::number(FirstObjectId);
+    TreeIds next = tree;
+    QSet<quint64> asked;
+    for (;;) {
+        const QString functions = newIds(next.functions, 'f', fit, asked), operators = newIds(next.operators, 'o', fit, asked),
+                      types = newIds(next.types, 't', fit, asked), relations = newIds(next.relations, 'r', fit, asked),
+                      families = newIds(next.families, 'F', fit, asked), classes = newIds(next.classes, 'k', fit, asked);
+        if (functions.isEmpty() && operators.isEmpty() && types.isEmpty() && relations.isEmpty() && families.isEmpty()
+            && classes.isEmpty())
+            break;
+        const QString none = QStringLiteral("{}");
+        const pgwire::PgResult r = talk.withValues(
+            OriginSql, {pgwire::pgText(functions.isEmpty() ? none : functions), pgwire::pgText(operators.isEmpty() ? none : operators),
+                        pgwire::pgText(types.isEmpty() ? none : types), pgwire::pgText(relations.isEmpty() ? none : relations),
+                        pgwire::pgText(families.isEmpty() ? none : families), pgwire::pgText(classes.isEmpty() ? none : classes),
+                        pgwire::pgText(first), pgwire::pgText(allowed), pgwire::pgText(running)});
+        const LibPq &lib = pq();
+        next = {};
+        for (int i = 0, n = lib.PQntuples(r.get()); i < n; ++i) {
+            const QString what = QString::fromUtf8(lib.PQgetvalue(r.get(), i, 1));
+            if (what != QLatin1String("tree"))
+                return refusalText(what, QString::fromUtf8(lib.PQgetvalue(r.get(), i, 2)),
+                                   QString::fromUtf8(lib.PQgetvalue(r.get(), i, 3)));
+            readTree(QByteArrayView(lib.PQgetvalue(r.get(), i, 2), lib.PQgetlength(r.get(), i, 2)), next);
+            if (!next.unreadable.isEmpty())
+                return CannotCheck;
+        }
+    }
+    fit.ids.unite(asked);
+    return QString();
+}
+
+void forgetJobFindings(Fit &fit)
+{
+    // The server's own functions and operators stay as they were found;
+    // relations (their views, policies and indexes may have changed) and
+    // types (a cast or an operator class may have been added for them) are
+    // asked about again.
+    fit.ids.removeIf([](quint64 key) {
+        const char kind = char(key >> 32);
+        return kind == 'r' || kind == 't' || quint32(key) >= FirstObjectId;
+    });
+    if (fit.statements.size() > 1000)
+        fit.statements.clear();
+}
+
+} // namespace db::typed

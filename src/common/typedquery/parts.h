@@ -1,0 +1,228 @@
+// What the parts of the typed-query runner share: the word check, the
+// server's check by origin, the conversation with the server under the
+// program's own clock, the kept connection and the SQLite run.
+#pragma once
+
+#include "../typedquery.h"
+#include "../libpq.h"
+#include "../pgwire.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <vector>
+
+namespace db::typed {
+
+// ---- The word check (words.cpp) ---------------------------------------------
+
+// Both engines' names go on through every character beyond ASCII (a
+// full-width bracket, an ideographic space), as through letters and digits.
+bool isWordChar(QChar c);
+
+// A text read as the engine's lexer reads it: the words outside quoted
+// texts and comments (quoted names count, split into their words), in upper
+// case; and where the '?' markers stand.
+struct Scan {
+    QString why;
+    QStringList words;
+    QList<qsizetype> markers;
+};
+
+Scan scan(const QString &sql, Engine engine, bool markersAllowed);
+
+// `sql` with the marker at `markers[i]` replaced by `replacement(i)`.
+QString replaceMarkers(const QString &sql, const QList<qsizetype> &markers, const std::function<QString(qsizetype)> &replacement);
+
+// Why the text may not run, in words; empty when the words allow it.
+QString check(const QString &sql, Engine engine, bool markersAllowed, qsizetype typedChars, Scan &s);
+
+QString timeoutText(int seconds);
+QString rowLimitText(int most);
+QString sizeText(qint64 bytes);
+QString sizeLimitText(qint64 most);
+extern const QString WritesText;
+
+// ---- Limits ------------------------------------------------------------------
+
+// What a run may take: its time, its rows and their bytes, and whether one
+// row is all the caller wants.
+struct Limits {
+    int seconds = 30;
+    int maxRows = 100000;
+    qint64 maxBytes = 256 * 1024 * 1024;
+    bool firstRowOnly = false;
+};
+
+// Counts the rows and bytes a run hands over, and stops it at its limits.
+class Taken {
+public:
+    explicit Taken(const Limits &limits) : m_limits(limits) {}
+    // Notes one more row of `bytes` bytes, before it is handed over.
+    void add(qint64 bytes)
+    {
+        if (!m_limits.firstRowOnly && ++m_rows > m_limits.maxRows)
+            throw TypedQueryRefused(rowLimitText(m_limits.maxRows), TypedQueryRefused::TooManyRows);
+        m_bytes += bytes;
+        if (m_bytes > m_limits.maxBytes)
+            throw TypedQueryRefused(sizeLimitText(m_limits.maxBytes), TypedQueryRefused::TooLarge);
+    }
+
+    qint64 rows() const { return m_rows; }
+    qint64 bytes() const { return m_bytes; }
+
+private:
+    const Limits &m_limits;
+    qint64 m_rows = 0, m_bytes = 0;
+};
+
+// What a value takes once held: a text two bytes a character (at most its
+// UTF-8 bytes), other values their bytes, each a little more.
+constexpr qint64 ValueOverhead = 16;
+
+// A statement as asked for: its text with the '?' markers where the word
+// check found them, and the values for them.
+struct Statement {
+    QString sql;
+    QList<qsizetype> markers;
+    std::vector<pgwire::PgParam> values;
+
+    Statement(const QString &text, const QList<qsizetype> &at, const Params &params);
+
+    // The text the server runs: the markers numbered $1, $2, …
+    QString numbered() const;
+    // The text with each marker a typed NULL of its value's type: what a view
+    // of the statement holds (a view has no parameters).
+    QString withNulls() const;
+    // The statement and its values' types: what the server parses.
+    QString key() const;
+};
+
+// An array value as the server reads it from text: "{a,b,…}".
+QString arrayText(const QStringList &items);
+
+// ---- What the server's trees name (tree.cpp) --------------------------------
+
+// The first id the server hands out to objects made after its own: those
+// below it were made with the database cluster.
+constexpr quint32 FirstObjectId = 16384;
+
+// The objects a stored query tree names, by kind; `unreadable` says why the
+// tree could not be read whole (a node the runner does not know, a field
+// that looks like an object's id it does not know, a broken text).
+struct TreeIds {
+    QSet<quint32> functions, operators, types, relations, families, classes;
+    QString unreadable;
+    bool empty() const
+    {
+        return functions.isEmpty() && operators.isEmpty() && types.isEmpty() && relations.isEmpty() && families.isEmpty()
+               && classes.isEmpty();
+    }
+};
+
+// Reads the server's text form of a query tree (a view's query, a policy's,
+// an index's or a constraint's expression) into `out`, as the server reads
+// it back.
+void readTree(QByteArrayView tree, TreeIds &out);
+
+// ---- The conversation with the server (conversation.cpp) --------------------
+
+using Clock = std::chrono::steady_clock;
+
+// How long the server has to answer a cancel, or to end a statement's
+// transaction, before its connection is given up.
+constexpr std::chrono::seconds Grace{3};
+
+// A failure the server reported for a typed statement, without the
+// statement's text: its message and detail, and its number; the time limit
+// and a write in words.
+[[noreturn]] void throwServerError(const PGresult *r, PGconn *conn, const QString &connection, int seconds);
+
+// Statements sent on a client connection and their results awaited by the
+// program's clock. At the deadline the statement is cancelled; a connection
+// of the runner's own is then closed at once (the server ends the session at
+// its next look at the client, which the runner's session sets to every
+// second), the program's shared one is waited for Grace and given up when the
+// server does not answer (abandoned(): not to be used again).
+class Conversation {
+public:
+    Conversation(PGconn *conn, const QString &connection, Clock::time_point deadline, int seconds, bool ownConnection);
+    Conversation(const Conversation &) = delete;
+    Conversation &operator=(const Conversation &) = delete;
+
+    bool abandoned() const { return m_abandoned; }
+    PGconn *conn() const { return m_conn; }
+
+    // Statements without values, one after another; the last result.
+    pgwire::PgResult simple(const QString &sql);
+    // One statement with values ($1, $2, …), through the extended protocol
+    // (one statement only).
+    pgwire::PgResult withValues(const QString &sql, const std::vector<pgwire::PgParam> &params);
+    // Parses `sql` as the unnamed statement, its values of the types of
+    // `params`, without running it, and describes it.
+    pgwire::PgResult describe(const QString &sql, const std::vector<pgwire::PgParam> &params);
+    // Runs `sql` (without values) a row at a time, handing each row's result
+    // to `take`; whatever `take` throws stops the statement first. The
+    // number of columns of the result (also when it has no row).
+    int rows(const QString &sql, const std::function<void(const PGresult *)> &take);
+    // Stops what runs (see the class).
+    void stop();
+
+private:
+    [[noreturn]] void lost();
+    void sent(int ok);
+    bool ready();
+    [[noreturn]] void timeUp();
+    void cancel();
+    pgwire::PgResult next();
+    pgwire::PgResult results();
+
+    PGconn *m_conn;
+    QString m_connection;
+    Clock::time_point m_deadline;
+    int m_seconds;
+    bool m_own;
+    bool m_abandoned = false;
+};
+
+// ---- The server's check by origin (origin.cpp) ------------------------------
+
+// What one connection has found fit: objects of the server's own whose
+// catalog entries passed (kind letter and id), relations found fit within
+// the running job, and statements known to give columns.
+struct Fit {
+    QSet<quint64> ids;
+    QSet<QString> statements;
+};
+
+// Makes the check's view of `st` in a transaction (or savepoint) of its own
+// that `begin` opens and `end` rolls back, and reads its query tree: "" and
+// the tree's ids in `tree`, or the refusal.
+QString viewTree(Conversation &talk, const QString &begin, const QString &end, const Statement &st, TreeIds &tree);
+
+// The refusal of what `tree` reaches (and the stored trees of the relations
+// it reads, in turn), empty when it reaches only the server's own code.
+// Asked in the statement's own read-only transaction.
+QString refusedByOrigin(Conversation &talk, const TreeIds &tree, Fit &fit);
+
+// A new job begins: relations and the office's objects found fit are asked
+// about again.
+void forgetJobFindings(Fit &fit);
+
+// ---- Runs (kept.cpp, sqlite.cpp) --------------------------------------------
+
+void runPostgres(const Db &db, const Statement &st, const Limits &limits, const std::function<void(const Row &)> &row);
+// The server's refusal of `st`, empty when it may run.
+QString checkPostgres(const Db &db, const Statement &st, int seconds);
+void beginJob();
+void endJob();
+void closeConnectionFor(const QString &connectionName);
+quint64 connectionsOpenedCount();
+
+void runSqlite(const Db &db, const QString &sql, const Params &params, const Limits &limits,
+               const std::function<void(const Row &)> &row);
+
+} // namespace db::typed

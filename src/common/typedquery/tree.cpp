@@ -1,0 +1,261 @@
+// The server's text form of a query tree, read as the server reads it back:
+// tokens split at blanks, tabs, line feeds and brackets, a backslash taking
+// the next byte into the token; '{' opens a node (its kind, then ":field
+// value" pairs), '(' a list ("(o 1 2)" a list of ids, "(b 1 2)" a set of
+// column numbers), "<>" nothing. A name is one token whatever it holds, and
+// always the value of the field before it, so a name can never read as a
+// field of its own.
+#include "parts.h"
+
+#include <QByteArray>
+#include <algorithm>
+#include <vector>
+
+namespace db::typed {
+
+namespace {
+
+enum class Kind : char { None, Function, Operator, Type, Relation, Family, Class };
+
+// The fields whose value is an object's id (or a list of ids), by the name
+// the server writes.
+struct IdField {
+    const char *name;
+    Kind kind;
+};
+constexpr IdField IdFields[] = {
+    // Calls: functions, casts, operators' functions, aggregates, window
+    // functions, a window's range tests, a table sample's method.
+    {"funcid", Kind::Function}, {"opfuncid", Kind::Function}, {"hashfuncid", Kind::Function}, {"negfuncid", Kind::Function},
+    {"aggfnoid", Kind::Function}, {"winfnoid", Kind::Function}, {"startInRangeFunc", Kind::Function},
+    {"endInRangeFunc", Kind::Function}, {"tsmhandler", Kind::Function},
+    // Operators: expressions, row comparisons, sorting and grouping.
+    {"opno", Kind::Operator}, {"opnos", Kind::Operator}, {"eqop", Kind::Operator}, {"sortop", Kind::Operator},
+    {"opfamilies", Kind::Family}, {"inferopclass", Kind::Class},
+    // Types: of values, results, conversions, columns.
+    {"vartype", Kind::Type}, {"consttype", Kind::Type}, {"paramtype", Kind::Type}, {"aggtype", Kind::Type},
+    {"aggtranstype", Kind::Type}, {"aggargtypes", Kind::Type}, {"wintype", Kind::Type}, {"funcresulttype", Kind::Type},
+    {"opresulttype", Kind::Type}, {"resulttype", Kind::Type}, {"minmaxtype", Kind::Type}, {"casetype", Kind::Type},
+    {"coalescetype", Kind::Type}, {"array_typeid", Kind::Type}, {"element_typeid", Kind::Type}, {"row_typeid", Kind::Type},
+    {"typeId", Kind::Type}, {"typid", Kind::Type}, {"refcontainertype", Kind::Type}, {"refelemtype", Kind::Type},
+    {"refrestype", Kind::Type}, {"coltypes", Kind::Type}, {"funccoltypes", Kind::Type}, {"colTypes", Kind::Type},
+    {"ctecoltypes", Kind::Type}, {"msftype", Kind::Type},
+    // Relations read, and where a column comes from.
+    {"relid", Kind::Relation}, {"resorigtbl", Kind::Relation},
+};
+
+// Fields whose names read like an id's but that hold something else: kinds
+// of expressions, joins and tests, flags, roles, collations.
+constexpr const char *OtherFields[] = {
+    "subLinkType", "commandType", "jointype", "nulltesttype", "booltesttype", "rctype", "format_type", "item_type",
+    "btype", "varreturningtype", "relkind", "rtekind", "checkAsUser", "constraintDeps", "returning_type", "wrapper",
+    "json_type", "coltype", "onError", "onEmpty", "unique_type",
+};
+
+// The nodes a stored query or expression is made of.
+constexpr const char *KnownNodes[] = {
+    "QUERY", "RANGETBLENTRY", "RTEPERMISSIONINFO", "RANGETBLFUNCTION", "TABLESAMPLECLAUSE", "WITHCHECKOPTION",
+    "SORTGROUPCLAUSE", "GROUPINGSET", "WINDOWCLAUSE", "ROWMARKCLAUSE", "COMMONTABLEEXPR", "CTESEARCHCLAUSE",
+    "CTECYCLECLAUSE", "SETOPERATIONSTMT", "ALIAS", "TABLEFUNC", "VAR", "CONST", "PARAM", "AGGREF", "GROUPINGFUNC",
+    "WINDOWFUNC", "SUBSCRIPTINGREF", "FUNCEXPR", "NAMEDARGEXPR", "OPEXPR", "DISTINCTEXPR", "NULLIFEXPR",
+    "SCALARARRAYOPEXPR", "BOOLEXPR", "SUBLINK", "FIELDSELECT", "FIELDSTORE", "RELABELTYPE", "COERCEVIAIO",
+    "ARRAYCOERCEEXPR", "CONVERTROWTYPEEXPR", "COLLATEEXPR", "CASEEXPR", "CASEWHEN", "CASETESTEXPR", "ARRAYEXPR",
+    "ROWEXPR", "ROWCOMPAREEXPR", "COALESCEEXPR", "MINMAXEXPR", "SQLVALUEFUNCTION", "XMLEXPR", "NULLTEST", "BOOLEANTEST",
+    "COERCETODOMAIN", "COERCETODOMAINVALUE", "SETTODEFAULT", "CURRENTOFEXPR", "NEXTVALUEEXPR", "INFERENCEELEM",
+    "TARGETENTRY", "RANGETBLREF", "JOINEXPR", "FROMEXPR", "ONCONFLICTEXPR", "PARTITIONBOUNDSPEC", "PARTITIONRANGEDATUM",
+    "JSONFORMAT", "JSONRETURNING", "JSONVALUEEXPR", "JSONCONSTRUCTOREXPR", "JSONISPREDICATE", "JSONEXPR", "JSONBEHAVIOR",
+    "JSONTABLEPATH", "JSONTABLEPATHSCAN", "JSONTABLESIBLINGJOIN", "MERGESUPPORTFUNC", "RETURNINGEXPR",
+};
+
+// How a field name ends when it may hold an object's id.
+constexpr const char *IdEndings[] = {"type", "types", "typid", "typeid", "oid", "oids", "func", "funcid", "fnoid",
+                                     "opno", "opnos", "eqop", "sortop", "opfamily", "opfamilies", "opclass", "relid",
+                                     "handler"};
+
+bool equals(QByteArrayView a, const char *b) { return a == QByteArrayView(b); }
+
+Kind idKind(QByteArrayView node, QByteArrayView field)
+{
+    // "type" is a result type in these two and a kind elsewhere.
+    if (equals(field, "type"))
+        return equals(node, "SQLVALUEFUNCTION") || equals(node, "XMLEXPR") ? Kind::Type : Kind::None;
+    for (const IdField &f : IdFields)
+        if (equals(field, f.name))
+            return f.kind;
+    return Kind::None;
+}
+
+// Whether a field the runner does not know may hold an object's id.
+bool looksLikeId(QByteArrayView field)
+{
+    for (const char *other : OtherFields)
+        if (equals(field, other))
+            return false;
+    const QByteArray lower = field.toByteArray().toLower();
+    return std::any_of(std::begin(IdEndings), std::end(IdEndings), [&](const char *end) { return lower.endsWith(end); });
+}
+
+bool knownNode(QByteArrayView tag)
+{
+    return std::any_of(std::begin(KnownNodes), std::end(KnownNodes), [&](const char *n) { return equals(tag, n); });
+}
+
+// The server's tokens, as its reader splits them.
+class Tokens {
+public:
+    explicit Tokens(QByteArrayView text) : m_s(text) {}
+    bool next(QByteArrayView &token)
+    {
+        const qsizetype n = m_s.size();
+        while (m_i < n && (m_s[m_i] == ' ' || m_s[m_i] == '\n' || m_s[m_i] == '\t'))
+            ++m_i;
+        if (m_i >= n)
+            return false;
+        const qsizetype start = m_i;
+        const char c = m_s[m_i];
+        if (c == '(' || c == ')' || c == '{' || c == '}') {
+            ++m_i;
+        } else {
+            while (m_i < n) {
+                const char d = m_s[m_i];
+                if (d == ' ' || d == '\n' || d == '\t' || d == '(' || d == ')' || d == '{' || d == '}')
+                    break;
+                m_i += d == '\\' && m_i + 1 < n ? 2 : 1;
+            }
+        }
+        token = m_s.sliced(start, m_i - start);
+        return true;
+    }
+
+private:
+    QByteArrayView m_s;
+    qsizetype m_i = 0;
+};
+
+bool idValue(QByteArrayView token, quint32 &id)
+{
+    bool ok = false;
+    id = token.toByteArray().toUInt(&ok);
+    return ok;
+}
+
+} // namespace
+
+void readTree(QByteArrayView tree, TreeIds &out)
+{
+    struct Frame {
+        bool list;
+        QByteArray node;  // the node's kind (for a list, its node's)
+        QByteArray field; // a node's field waiting for its value; a list's field
+        bool ids = false; // a list of ids ("(o …)")
+        bool first = true;
+    };
+    std::vector<Frame> stack;
+    Tokens tokens(tree);
+    QByteArrayView t;
+    bool bytes = false; // inside a constant's bytes, "[ … ]"
+    auto broken = [&](const QString &why) { out.unreadable = why; };
+    auto note = [&](Kind kind, QByteArrayView token) {
+        quint32 id = 0;
+        if (!idValue(token, id)) {
+            broken(QStringLiteral("id"));
+            return;
+        }
+        if (id == 0)
+            return;
+        switch (kind) {
+        case Kind::Function: out.functions.insert(id); break;
+        case Kind::Operator: out.operators.insert(id); break;
+        case Kind::Type: out.types.insert(id); break;
+        case Kind::Relation: out.relations.insert(id); break;
+        case Kind::Family: out.families.insert(id); break;
+        case Kind::Class: out.classes.insert(id); break;
+        case Kind::None: break;
+        }
+    };
+    // A value for `field` of `node`: a node or a list opens, a token is read.
+    auto value = [&](const QByteArray &node, const QByteArray &field, QByteArrayView token, bool inIdList) -> bool {
+        if (equals(token, "{")) {
+            QByteArrayView tag;
+            if (!tokens.next(tag) || !knownNode(tag)) {
+                broken(QString::fromUtf8(tag.toByteArray()));
+                return false;
+            }
+            stack.push_back({false, tag.toByteArray(), QByteArray()});
+            return true;
+        }
+        if (equals(token, "(")) {
+            stack.push_back({true, node, field});
+            return true;
+        }
+        if (equals(token, "<>") || field.isEmpty())
+            return true;
+        const Kind kind = idKind(node, field);
+        if (kind != Kind::None) {
+            // Ids stand alone or in an id list; anything else in such a field
+            // (a node, a list of another kind) is read as it comes.
+            if (inIdList || !stack.back().list)
+                note(kind, token);
+        } else if (looksLikeId(field)) {
+            broken(QString::fromUtf8(field));
+            return false;
+        }
+        if (equals(field, "constvalue") && !stack.back().list)
+            bytes = true;
+        return true;
+    };
+    while (out.unreadable.isEmpty() && tokens.next(t)) {
+        if (bytes) {
+            // "4 [ 1 0 0 0 ]": the length was the value; the bytes follow.
+            if (equals(t, "]"))
+                bytes = false;
+            continue;
+        }
+        if (stack.empty()) {
+            if (!value(QByteArray(), QByteArray(), t, false))
+                break;
+            continue;
+        }
+        Frame &top = stack.back();
+        if (top.list) {
+            if (equals(t, ")")) {
+                stack.pop_back();
+                continue;
+            }
+            if (top.first) {
+                top.first = false;
+                if (equals(t, "o") || equals(t, "i") || equals(t, "b") || equals(t, "x")) {
+                    top.ids = equals(t, "o");
+                    if (!top.ids)
+                        top.field = QByteArray(); // numbers, not ids
+                    continue;
+                }
+            }
+            const QByteArray node = top.node, field = top.field;
+            const bool ids = top.ids;
+            if (!value(node, field, t, ids))
+                break;
+            continue;
+        }
+        if (top.field.isEmpty()) {
+            if (equals(t, "}")) {
+                stack.pop_back();
+                continue;
+            }
+            if (!t.startsWith(':') || t.size() < 2) {
+                broken(QStringLiteral("field"));
+                break;
+            }
+            top.field = t.sliced(1).toByteArray();
+            continue;
+        }
+        const QByteArray node = top.node, field = top.field;
+        top.field.clear();
+        if (!value(node, field, t, false))
+            break;
+    }
+    if (out.unreadable.isEmpty() && (!stack.empty() || bytes))
+        broken(QStringLiteral("end"));
+}
+
+} // namespace db::typed
