@@ -9,7 +9,11 @@
 #include "common/db.h"
 #include "common/schema.h"
 #include "common/typedquery.h"
+#include "common/typedquery/parts.h"
 #include "evaluation/objective/collection.h"
+#include "evaluation/objective/objective_demo.h"
+#include "evaluation/objective/objective_items.h"
+#include "prepared.h"
 #include "printing/print_engine.h"
 #include "scripted_dialogs.h"
 #include "testdb.h"
@@ -19,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -26,6 +31,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -387,6 +393,80 @@ void TypedQueryTest::hostileTable()
 TEST_F(TypedQueryTest, HostileTextsChangeNothingThroughEitherPath)
 {
     hostileTable();
+}
+
+// The server's text form of a tree, read as the server reads it back: names
+// are values whatever they hold, ids are read from the fields that hold
+// them, and a tree the runner does not know whole is unreadable.
+TEST(TypedQueryTree, IdsAreReadFromTheirFieldsAndNamesNeverReadAsFields)
+{
+    struct Case {
+        const char *tree;
+        QSet<quint32> functions, operators, types, relations, families;
+        bool readable = true;
+    };
+    const Case cases[] = {
+        {"({QUERY :rtable ({RANGETBLENTRY :relid 1259 :relkind r :selectedCols (b 8 9)}) :targetList ({TARGETENTRY :expr"
+         " {FUNCEXPR :funcid 1067 :args ({CONST :consttype 23 :constlen 4 :constvalue 4 [ 1 0 0 0 ]} {CONST :consttype 25"
+         " :constvalue <>})} :resname :funcid :ressortgroupref 0})})",
+         {1067}, {}, {23, 25}, {1259}, {}},
+        // A name holding what reads like a field: a carriage return (no blank
+        // for the server's reader), an escaped blank, brackets.
+        {"{TARGETENTRY :expr <> :resname x\r:funcid\r2626 :resno 1}", {}, {}, {}, {}, {}},
+        {"{TARGETENTRY :expr <> :resname x\\ :funcid\\ 2626 :resno 1}", {}, {}, {}, {}, {}},
+        {"{TARGETENTRY :expr <> :resname a\\(\\{:funcid\\ 2626\\}\\) :resno 1}", {}, {}, {}, {}, {}},
+        {"{ALIAS :aliasname :opno :colnames (\":funcid 2626\" \"b\")}", {}, {}, {}, {}, {}},
+        // Lists of ids; a kind, not a type, where the field says so.
+        {"{ROWCOMPAREEXPR :rctype 1 :opnos (o 97 521) :opfamilies (o 1976) :inputcollids (o 0 0)}", {}, {97, 521}, {}, {}, {1976}},
+        {"({SQLVALUEFUNCTION :op 0 :type 1082 :typmod -1} {JSONCONSTRUCTOREXPR :type 1})", {}, {}, {1082}, {}, {}},
+        // What the runner cannot read whole.
+        {"({PLANNEDSTMT :commandType 1})", {}, {}, {}, {}, {}, false},
+        {"({QUERY :rtable ({RANGETBLENTRY :relid 1259", {}, {}, {}, {1259}, {}, false},
+        {"{FUNCEXPR :funcid 1067 :newfuncid 5}", {1067}, {}, {}, {}, {}, false},
+        {"{FUNCEXPR :funcid x}", {}, {}, {}, {}, {}, false},
+    };
+    for (const Case &c : cases) {
+        db::typed::TreeIds ids;
+        db::typed::readTree(QByteArrayView(c.tree), ids);
+        EXPECT_EQ(ids.unreadable.isEmpty(), c.readable) << c.tree;
+        if (!c.readable)
+            continue;
+        EXPECT_EQ(ids.functions, c.functions) << c.tree;
+        EXPECT_EQ(ids.operators, c.operators) << c.tree;
+        EXPECT_EQ(ids.types, c.types) << c.tree;
+        EXPECT_EQ(ids.relations, c.relations) << c.tree;
+        EXPECT_EQ(ids.families, c.families) << c.tree;
+    }
+}
+
+TEST_F(TypedQueryTest, NamesWithAnyCharacterInThemRunAsTyped)
+{
+    for (const QString &name : {QStringLiteral("x\r:funcid\r2626"), QStringLiteral("a :opno 1 (b)"), QStringLiteral("{c} \\ :relid 1")}) {
+        QString seen;
+        db::RunTypedQuery(d, QStringLiteral("SELECT v AS \"%1\" FROM 敏感 ORDER BY ID").arg(name), {},
+                          [&](const db::Row &r) { seen += r.value(0).toString(); });
+        EXPECT_EQ(seen, QStringLiteral("甲乙")) << name.toStdString();
+    }
+}
+
+TEST_F(TypedQueryTest, OneValueStaysWithinTheSizeLimit)
+{
+    // The engine's own length limit is the size limit while a typed query
+    // runs: a value built past it stops, though the row handed over would
+    // be small; the program's own statements keep the engine's limit.
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryMaxBytes"), QStringLiteral("1048576")}});
+    const QString built = pg ? QStringLiteral("SELECT length(repeat('x', 2000000)) AS v")
+                             : QStringLiteral("SELECT length(zeroblob(2000000)) AS v");
+    if (!pg) {
+        EXPECT_EQ(printList(built), QStringLiteral("打印格式“样式”的查询结果超过 1 MB，已停止"));
+        EXPECT_EQ(collect(built), QStringLiteral("原始数据 Y-000001 的查询结果超过 1 MB，已停止。"));
+        EXPECT_EQ(d.scalar(built).toInt(), 2000000);
+    }
+    // A value handed over whole counts against the limit on either engine.
+    const QString whole = pg ? QStringLiteral("SELECT repeat('x', 2000000) AS v") : QStringLiteral("SELECT zeroblob(2000000) AS v");
+    EXPECT_EQ(printList(whole), QStringLiteral("打印格式“样式”的查询结果超过 1 MB，已停止"));
+    tdb.writeSettings({});
+    EXPECT_EQ(printList(QStringLiteral("SELECT v FROM 敏感")), QString());
 }
 
 TEST_F(TypedQueryTest, AReadingQueryPrintsAndCollects)
@@ -916,7 +996,10 @@ ReadmeQueryRole readmeQueryRole()
         const QRegularExpressionMatch m = it.next();
         const QString lang = m.captured(1), body = m.captured(2);
         if (lang == QLatin1String("sql") && body.contains(QStringLiteral("tavrin_query"))) {
-            for (const QString &st : body.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            // A statement ends with ';' at the end of its line (a block's
+            // own statements stand within the line).
+            static const QRegularExpression end(QStringLiteral(";[ \t]*(\n|$)"));
+            for (const QString &st : body.split(end, Qt::SkipEmptyParts))
                 if (!st.trimmed().isEmpty())
                     r.statements << st.trimmed();
         } else if (lang.isEmpty() && body.startsWith(QStringLiteral("host"))) {
@@ -949,6 +1032,8 @@ TEST_F(TypedQueryTest, AQueryRoleOfTheSettingsRunsTheTypedQueries)
     EXPECT_TRUE(readme.statements.first().startsWith(QStringLiteral("CREATE ROLE %1 LOGIN").arg(readme.user)));
     const QString role = QStringLiteral("tavrin_query_%1").arg(QCoreApplication::applicationPid());
     const QString owner = d.scalar(QStringLiteral("SELECT CAST(current_user AS TEXT)")).toString();
+    // The staff table the statements name, as the program makes it in part.
+    d.exec(QStringLiteral("CREATE TABLE 员工档案 (工号 VARCHAR(20), 姓名 VARCHAR(20), 帐号密码 VARCHAR(50))"));
     QStringList statements;
     for (QString st : readme.statements)
         statements << st.replace(readme.user, role).replace(QStringLiteral("ROLE %1 ").arg(readme.hbaLines[0][2]), QStringLiteral("ROLE %1 ").arg(owner));
@@ -1011,24 +1096,29 @@ TEST_F(TypedQueryTest, ARefusedLoginOfTheQueryRoleSaysSoWithTheServersReason)
 
 TEST_F(TypedQueryTest, TheCheckAndTheRunReadTheSameTextAndErrorsLeaveItOut)
 {
-    // A collection's placeholder glued to a name or to '$' would join the
-    // name or open a quote once numbered: refused in words.
+    // A collection's placeholder stands apart from what the user typed
+    // around it: glued to a keyword it reads as typed, glued to a name or
+    // to '$' it is an error (in words or the server's), never another text.
     evaluation::objective::RawDataRow col;
     col.number = QStringLiteral("Y-000001");
     col.codeField = col.nameField = col.valueField = QStringLiteral("v");
     col.paramFormat = QStringLiteral("YYYY-MM-DD");
     const evaluation::objective::CollectableItem item{QStringLiteral("K-000001"), QStringLiteral("样例"), QString(), QString(),
                                                       QStringLiteral("0"), QStringLiteral("部门"), false};
+    col.select = QStringLiteral("SELECT v FROM 敏感");
+    col.where = QStringLiteral("WHERE v <> '@参数1'and v <>'@参数2'");
+    EXPECT_EQ(evaluation::objective::Collect(d, item, {col}, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31")).size(), 2);
     for (const QString &where : {QStringLiteral("WHERE v <> f@参数1"), QStringLiteral("WHERE v <> $@参数1"),
                                  QStringLiteral("WHERE v <> @参数1x")}) {
-        col.select = QStringLiteral("SELECT v FROM 敏感");
         col.where = where;
         try {
             evaluation::objective::Collect(d, item, {col}, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"));
             ADD_FAILURE() << where.toStdString() << " collected";
         } catch (const Refused &r) {
-            EXPECT_TRUE(r.message().startsWith(QStringLiteral("原始数据 Y-000001 的查询不能执行："))) << r.message().toStdString();
-            EXPECT_FALSE(r.message().contains(QStringLiteral("敏感"))) << r.message().toStdString();
+            EXPECT_TRUE(r.message().startsWith(QStringLiteral("原始数据 Y-000001 的查询"))) << r.message().toStdString();
+            EXPECT_FALSE(r.message().contains(QStringLiteral("参数标记"))) << r.message().toStdString();
+        } catch (const db::Error &e) {
+            EXPECT_FALSE(e.description().contains(QStringLiteral("敏感"))) << e.description().toStdString();
         }
     }
     EXPECT_THROW(db::RunTypedQuery(d, QStringLiteral("SELECT v FROM 敏感 WHERE v = f?"), {QStringLiteral("甲")}, [](const db::Row &) {}),
@@ -1062,6 +1152,138 @@ TEST_F(TypedQueryTest, WideRowsStopAtTheSizeLimit)
     // The head takes its one row, and the next list runs as usual.
     EXPECT_EQ(print(wide), QString());
     EXPECT_EQ(printList(QStringLiteral("SELECT v FROM 敏感")), QString());
+}
+
+// The demo's typed queries: every stored print format's queries and every
+// objective item's collection.
+struct DemoTypedQueries {
+    const db::Db &d;
+    // The first failure, empty when all ran.
+    QString runAll() const
+    {
+        for (const db::Row &f : d.query(QStringLiteral("SELECT 格式名称, Sql, LSql FROM 自定义打印格式 ORDER BY ID"))) {
+            for (const QString &column : {QStringLiteral("Sql"), QStringLiteral("LSql")}) {
+                const QString sql = f.str(column);
+                if (sql.trimmed().isEmpty())
+                    continue;
+                try {
+                    int rows = 0;
+                    db::RunTypedQuery(d, sql, {}, [&](const db::Row &) { ++rows; }, {-1, column == QLatin1String("Sql")});
+                    if (rows == 0)
+                        return f.str(QStringLiteral("格式名称")) + QStringLiteral(": no row");
+                } catch (const std::exception &e) {
+                    return f.str(QStringLiteral("格式名称")) + QStringLiteral(": ") + QString::fromUtf8(e.what());
+                }
+            }
+        }
+        const auto [start, end] = evaluation::objective::DemoPeriod();
+        for (const evaluation::objective::ObjectiveItem &item : evaluation::objective::ListActiveItems(d)) {
+            const evaluation::objective::CollectableItem collectable{item.number, item.name,         item.formula, item.format,
+                                                                     item.defaultValue, item.category, item.shared};
+            try {
+                evaluation::objective::Collect(d, collectable, evaluation::objective::ListRawRows(d, item.number),
+                                               start.toString(Qt::ISODate), end.toString(Qt::ISODate));
+            } catch (const evaluation::objective::Refused &r) {
+                return item.number + QStringLiteral(": ") + r.message();
+            } catch (const std::exception &e) {
+                return item.number + QStringLiteral(": ") + QString::fromUtf8(e.what());
+            }
+        }
+        return QString();
+    }
+};
+
+class TypedQueryDemoTest : public ::testing::Test {
+protected:
+    testsupport::TestDatabase tdb{testsupport::DemoData()};
+    db::Db d = db::main();
+    ScriptedDialogs dialogs;
+    bool pg = testsupport::usingPostgres();
+};
+
+TEST_F(TypedQueryDemoTest, TheReadmesQueryRoleRunsTheDemosTypedQueriesAndReadsNoPassword)
+{
+    EXPECT_EQ(DemoTypedQueries{d}.runAll(), QString());
+    if (!pg)
+        return;
+    const ReadmeQueryRole readme = readmeQueryRole();
+    const QString role = QStringLiteral("tavrin_demo_query_%1").arg(QCoreApplication::applicationPid());
+    const QString owner = d.scalar(QStringLiteral("SELECT CAST(current_user AS TEXT)")).toString();
+    QStringList statements;
+    for (QString st : readme.statements)
+        statements << st.replace(readme.user, role).replace(QStringLiteral("ROLE %1 ").arg(readme.hbaLines.value(0).value(2)), QStringLiteral("ROLE %1 ").arg(owner));
+    d.batch(statements);
+    const auto dropped = qScopeGuard([&] {
+        tdb.writeSettings({});
+        db::CloseTypedQueryConnection(d.connectionName());
+        d.batch({QStringLiteral("DROP OWNED BY %1").arg(role), QStringLiteral("DROP ROLE %1").arg(role)});
+    });
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryUID"), role}, {QStringLiteral("DBConfig/QueryPWD"), readme.password}});
+    EXPECT_EQ(DemoTypedQueries{d}.runAll(), QString());
+    // The staff's login passwords stay out of the role's reach; the rest of
+    // the staff records do not.
+    try {
+        db::RunTypedQuery(d, QStringLiteral("SELECT 帐号密码 FROM 员工档案"), {}, [](const db::Row &) {});
+        ADD_FAILURE() << "the query role read the passwords";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.number(), QStringLiteral("42501")) << e.description().toStdString();
+    }
+    EXPECT_THROW(db::RunTypedQuery(d, QStringLiteral("SELECT * FROM 员工档案"), {}, [](const db::Row &) {}), db::Error);
+    int staff = 0;
+    db::RunTypedQuery(d, QStringLiteral("SELECT 工号, 姓名 FROM 员工档案"), {}, [&](const db::Row &) { ++staff; });
+    EXPECT_GT(staff, 0);
+}
+
+TEST_F(TypedQueryDemoTest, NothingOfATypedQueryReachesTheServersLog)
+{
+    // The server the tests run on writes its log to the file named here.
+    const QString log = qEnvironmentVariable("TAVRIN_TEST_PG_LOG");
+    if (!pg || log.isEmpty())
+        GTEST_SKIP() << "the test server's log is not known";
+    // Other test programs share the server: only the lines of this test's
+    // sessions (the log's prefix names each line's process) count.
+    auto size = [&] { return QFileInfo(log).size(); };
+    QSet<qint64> sessions{d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong()};
+    auto noteRunner = [&] {
+        db::RunTypedQuery(d, QStringLiteral("SELECT pg_backend_pid() AS p"), {}, [&](const db::Row &r) { sessions.insert(r.toLong(QStringLiteral("p"))); });
+    };
+    auto written = [&](qint64 from) {
+        QFile f(log);
+        if (!f.open(QIODevice::ReadOnly) || !f.seek(from))
+            return qint64(-1);
+        qint64 bytes = 0;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            for (const qint64 pid : std::as_const(sessions))
+                if (line.contains("[" + QByteArray::number(pid) + "]"))
+                    bytes += line.size() + 1;
+        return bytes;
+    };
+    // A print and a collection of the demo, warm and cold.
+    DemoTypedQueries demo{d};
+    ASSERT_EQ(demo.runAll(), QString());
+    noteRunner();
+    qint64 before = size();
+    ASSERT_EQ(demo.runAll(), QString());
+    db::CloseTypedQueryConnection(d.connectionName());
+    ASSERT_EQ(demo.runAll(), QString());
+    noteRunner();
+    QThread::msleep(200);
+    EXPECT_LE(written(before), 300) << "bytes written to the server's log";
+    // A constant the planner folds: nothing of it reaches the log, and the
+    // program holds the one value the server sends (100 MB, as a text).
+    before = size();
+    qint64 length = 0;
+    db::RunTypedQuery(d, QStringLiteral("SELECT length(repeat('x', 100000000)) AS v"), {}, [&](const db::Row &r) { length = r.toLong(QStringLiteral("v")); });
+    EXPECT_EQ(length, 100000000);
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const long peakBefore = usage.ru_maxrss;
+    db::RunTypedQuery(d, QStringLiteral("SELECT repeat('x', 100000000) AS v"), {}, [&](const db::Row &r) { length = r.str(QStringLiteral("v")).size(); });
+    EXPECT_EQ(length, 100000000);
+    ::getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss - peakBefore, 1024L * 1024) << "kilobytes more at the program's peak";
+    QThread::msleep(200);
+    EXPECT_LE(written(before), 300) << "bytes written to the server's log";
 }
 
 // The sessions of the database other than the program's and the second

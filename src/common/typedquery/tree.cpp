@@ -49,7 +49,7 @@ constexpr IdField IdFields[] = {
 constexpr const char *OtherFields[] = {
     "subLinkType", "commandType", "jointype", "nulltesttype", "booltesttype", "rctype", "format_type", "item_type",
     "btype", "varreturningtype", "relkind", "rtekind", "checkAsUser", "constraintDeps", "returning_type", "wrapper",
-    "json_type", "coltype", "onError", "onEmpty", "unique_type",
+    "json_type", "coltype", "onError", "onEmpty", "unique_type", "type",
 };
 
 // The nodes a stored query or expression is made of.

@@ -118,14 +118,15 @@ qsizetype TypedLength(const RawQuery &query)
 RawStatement BuildRawStatement(const RawQuery &query, const QString &start, const QString &end)
 {
     // The placeholders, with the quotes the pieces write around them, become
-    // bound values.
+    // bound values, each marker set apart by a blank on either side: the
+    // text around it reads as the user typed it ('@参数1'and, x<'@参数2').
     const QString text = Joined(query);
     const QRegularExpression &placeholder = Placeholder();
     RawStatement st;
     qsizetype last = 0;
     for (auto it = placeholder.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        st.sql += text.mid(last, m.capturedStart() - last) + QLatin1Char('?');
+        st.sql += text.mid(last, m.capturedStart() - last) + QStringLiteral(" ? ");
         st.params << (m.captured(1) == QLatin1String("1") ? start : end);
         last = m.capturedEnd();
     }
