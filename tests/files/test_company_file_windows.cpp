@@ -153,21 +153,15 @@ TEST_F(CompanyFiles, QueryWindowListsDownloadsAndOpens)
     clickRow(w.MSFlexGrid1, a);
     EXPECT_FALSE(w.comDownLoad->isEnabled());
 
-    // Download: save dialog, overwrite question, exact bytes.
+    // Download: a name the save dialog saw whole was asked about there (as
+    // the user said Yes to it), and the window does not ask again.
     clickRow(w.MSFlexGrid1, b);
     const QString target = writeFile(QStringLiteral("existing.doc"), "a longer file that is there already");
+    dialogs.clear();
     dialogs.files << target;
-    dialogs.answers << ui::vbNo;
     w.comDownLoad->click();
-    EXPECT_EQ(dialogs.lastText(), QStringLiteral("该文件已存在，要覆盖吗？"));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("文件下载成功!")});
     QFile t(target);
-    ASSERT_TRUE(t.open(QIODevice::ReadOnly));
-    EXPECT_EQ(t.readAll(), QByteArray("a longer file that is there already"));
-    t.close();
-    dialogs.files << target;
-    dialogs.answers << ui::vbYes;
-    w.comDownLoad->click();
-    EXPECT_EQ(dialogs.lastText(), QStringLiteral("文件下载成功!"));
     ASSERT_TRUE(t.open(QIODevice::ReadOnly));
     EXPECT_EQ(t.readAll(), QByteArray("word-bytes"));
     t.close();
@@ -181,19 +175,31 @@ TEST_F(CompanyFiles, QueryWindowListsDownloadsAndOpens)
     ASSERT_TRUE(named.open(QIODevice::ReadOnly));
     EXPECT_EQ(named.readAll(), QByteArray("word-bytes"));
     named.close();
-    // The same bare name again: the completed name is there now, so the
-    // window's own question is asked of it, once; No leaves it as it was.
+    // The same bare name again: the completed name is there now, so the one
+    // replace question is asked of it, once. Enter (its default, No) keeps
+    // the old bytes and goes back to the dialog, here cancelled; Yes writes.
     ASSERT_TRUE(named.open(QIODevice::WriteOnly));
     named.write("kept as it was");
     named.close();
-    dialogs.clear();
-    dialogs.files << bare;
-    dialogs.answers << ui::vbNo;
-    w.comDownLoad->click();
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("该文件已存在，要覆盖吗？")});
-    EXPECT_EQ(dialogs.saveDialogs.size(), 1);
-    ASSERT_TRUE(named.open(QIODevice::ReadOnly));
-    EXPECT_EQ(named.readAll(), QByteArray("kept as it was"));
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "Enter");
+        dialogs.clear();
+        dialogs.files << bare;
+        if (yes)
+            dialogs.answers << ui::vbYes;
+        w.comDownLoad->click();
+        ASSERT_FALSE(dialogs.messages.isEmpty());
+        const ui::Message &asked = dialogs.messages[0];
+        EXPECT_EQ(asked.text, ui::ReplaceFileQuestion(named.fileName()));
+        EXPECT_EQ(asked.buttons(), ui::vbYesNo);
+        EXPECT_TRUE(asked.flags & ui::vbDefaultButton2) << "No is the default";
+        EXPECT_EQ(dialogs.texts().count(ui::ReplaceFileQuestion(named.fileName())), 1) << "asked once";
+        EXPECT_EQ(dialogs.saveDialogs.size(), yes ? 1 : 2);
+        EXPECT_EQ(dialogs.lastText(), yes ? QStringLiteral("文件下载成功!") : asked.text);
+        ASSERT_TRUE(named.open(QIODevice::ReadOnly));
+        EXPECT_EQ(named.readAll(), yes ? QByteArray("word-bytes") : QByteArray("kept as it was"));
+        named.close();
+    }
 
     // "下载" on a row the keyboard moved to, not marked for download.
     w.MSFlexGrid1->setRow(a);

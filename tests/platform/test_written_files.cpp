@@ -16,7 +16,9 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -256,6 +258,32 @@ TEST(KindExtension, ACompletedNameOfAnExistingFileIsAskedAbout)
         const QList<QStringList> opened = {{QStringLiteral("导出"), dir.path()}, {QStringLiteral("导出"), at("yijian.docx")}};
         EXPECT_EQ(dialogs.saveDialogs, c.answers.value(0, ui::vbNo) == ui::vbYes ? opened.mid(0, 1) : opened);
     }
+}
+
+// The replace question on the program's real message box: No is its
+// default, so Enter keeps the file; Yes must be chosen.
+TEST_F(WrittenFiles, EnterOnTheRealReplaceQuestionAnswersNo)
+{
+    ui::QtDialogs real;
+    ui::setDialogs(&real);
+    const QString path = QStringLiteral("/d/yijian.docx");
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        QString asked;
+        QTimer::singleShot(0, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                asked = box->text();
+                QTest::keyClick(box, Qt::Key(key));
+            }
+        });
+        EXPECT_FALSE(ui::AskToReplace(path, QStringLiteral("下载"))) << key;
+        EXPECT_EQ(asked, ui::ReplaceFileQuestion(path)) << key;
+    }
+    QTimer::singleShot(0, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_TRUE(ui::AskToReplace(path, QStringLiteral("下载")));
+    ui::setDialogs(&dialogs);
 }
 
 // A print with no printer goes to the PDF the user names, proposed in the

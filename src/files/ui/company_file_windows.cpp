@@ -590,15 +590,13 @@ void Frm公司文件查询::下载文件()
         const QString filter = QStringLiteral("指定文件 (*.") + file->extension + QStringLiteral(")");
         const QString proposed = platform::InDocumentsFolder(
             QString(file->title).replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_')));
-        // A name typed without the file's extension takes it; the question
-        // below is asked of the name so completed.
+        // One replace question, No its default: the save dialog asks of a
+        // name as typed; a name typed without the file's extension takes it,
+        // and ui::AskToReplace asks of the name so completed.
         const QString path = file->extension.isEmpty()
                                  ? ui::dialogs().saveFile(QStringLiteral("下载"), proposed, filter)
-                                 : ui::SaveFileOfKind(QStringLiteral("下载"), proposed, filter, ui::ExistingFile::CallerAsks);
+                                 : ui::SaveFileOfKind(QStringLiteral("下载"), proposed, filter);
         if (path.isEmpty())
-            return;
-        if (QFileInfo::exists(path) &&
-            ui::MsgBox(QStringLiteral("该文件已存在，要覆盖吗？"), ui::vbYesNo, QStringLiteral("警告")) != ui::vbYes)
             return;
         ::WriteBytesToFile(file->bytes, path);
         ui::MsgBox(QStringLiteral("文件下载成功!"), ui::vbOKOnly | ui::vbInformation);
