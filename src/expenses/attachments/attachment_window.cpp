@@ -1,5 +1,6 @@
 #include "attachment_window.h"
 
+#include "common/blob.h"
 #include "common/db.h"
 #include "expenses/claim_display.h"
 #include "platform/dialogregistry.h"
@@ -13,7 +14,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -745,13 +745,13 @@ void frm报销单附件::openAllocationFile(int row)
             ui::MsgBox(QStringLiteral("【分摊单表附件】表中没有分摊附件数据（附件字段为空）！"), ui::vbInformation, kTitle);
             return;
         }
+        // Through the one writer of stored files: the earlier copy stays
+        // whole until the new one is on the disk (FileError when it fails).
         const QString path = platform::safeChildPath(platform::workFolder(QStringLiteral("附件")), name);
-        QFile file(path);
-        if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+        if (path.isEmpty() || !WriteBytesToFile(bytes, path)) {
             ui::MsgBox(QStringLiteral("分摊单附件打开出错，请稍候再试！"), ui::vbInformation, kTitle);
             return;
         }
-        file.close();
         OpenAttachmentCopy(path);
     } catch (const std::exception &) {
         ui::MsgBox(QStringLiteral("分摊单附件打开出错，请稍候再试！"), ui::vbInformation, kTitle);

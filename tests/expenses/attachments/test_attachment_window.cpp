@@ -4,11 +4,15 @@
 
 #include "common/session.h"
 #include "expenses/attachments/attachment_window.h"
+#include "killed_write.h"
 #include "platform/dialogregistry.h"
+#include "platform/paths.h"
 #include "scripted_dialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -281,6 +285,53 @@ TEST_F(AttachmentWindowTest, AllocationPanelCoversTheRecords)
     EXPECT_EQ(w->MSFlexGrid2->item(0, 3)->text(), QStringLiteral("60.00"));
     w->Command7->click();
     EXPECT_FALSE(w->isVisible());
+}
+
+// 查看 on an allocation file writes its copy through the one writer of
+// stored files: a write killed on its way leaves the earlier copy whole
+// (never an empty or short file), or the new one whole.
+TEST_F(AttachmentWindowTest, AKilledAllocationFileWriteLeavesTheEarlierCopyWhole)
+{
+    QByteArray stored(24 << 20, '\0');
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        stored[i] = char('a' + i % 26);
+    d.exec(QStringLiteral("INSERT INTO 分摊单表 (分摊单编号, 报销单ID, 分摊方式, 分摊说明, 分摊摘要) VALUES ('FT-1', ?, '按比例分摊', '说明', '摘要')"),
+           {claim});
+    d.exec(QStringLiteral("INSERT INTO 分摊单表附件 (分摊单编号, 附件类型, 附件文件名, 附件, 报销单ID) VALUES ('FT-1', '合同', '分摊依据.pdf', ?, ?)"),
+           {stored, claim});
+    w = std::make_unique<frm报销单附件>();
+    w->setProperty("Tag", QStringLiteral("审批"));
+    w->setProperty("Command1.Tag", QString::number(line));
+    w->setProperty("Picture1.Tag", QString::number(claim));
+    w->setProperty("Allocation", true);
+    w->show();
+    QApplication::processEvents();
+    ASSERT_EQ(w->MSFlexGrid4->rowCount(), 1);
+    ASSERT_EQ(w->MSFlexGrid4->item(0, 2)->text(), QStringLiteral("分摊依据.pdf"));
+    const QString folder = platform::workFolder(QStringLiteral("附件"));
+    const QString copy = QDir(folder).filePath(QStringLiteral("分摊依据.pdf"));
+    const QByteArray earlier("the copy an earlier 查看 wrote");
+    int earlierKept = 0;
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        SCOPED_TRACE(attempt);
+        QFile there(copy);
+        ASSERT_TRUE(there.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        there.write(earlier);
+        there.close();
+        const bool killed = testsupport::KillWhileWriting(folder, [&] { Q_EMIT w->MSFlexGrid4->cellClicked(0, 5); });
+        ASSERT_TRUE(there.open(QIODevice::ReadOnly));
+        const QByteArray now = there.readAll();
+        there.close();
+        EXPECT_TRUE(now == earlier || now == stored) << now.size() << " bytes: " << (killed ? "killed" : "not killed");
+        earlierKept += killed && now == earlier;
+    }
+    EXPECT_GT(earlierKept, 0) << "no write was killed on its way";
+    // Once written whole, the copy is what was stored, and it is opened.
+    Q_EMIT w->MSFlexGrid4->cellClicked(0, 5);
+    QFile written(copy);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), stored);
+    EXPECT_EQ(dialogs.shellOpened.value(0), copy);
 }
 
 TEST_F(AttachmentWindowTest, RegisteredUnderItsName)
