@@ -31,6 +31,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSaveFile>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -197,6 +198,18 @@ MDIForm1::MDIForm1()
         if (sub && sub->windowIcon().isNull())
             sub->setWindowIcon(windowIcon());
     });
+    // Ctrl+F4 closes the active child window as its 退出 does. Qt's child
+    // windows take it themselves only where the desktop's close keys hold
+    // it (Windows' do; an X11 desktop's are Ctrl+W alone); elsewhere the
+    // main window takes it (both at once would leave it to neither).
+    const QKeySequence closeChildKey(Qt::CTRL | Qt::Key_F4);
+    if (!QKeySequence::keyBindings(QKeySequence::Close).contains(closeChildKey)) {
+        auto *closeChild = new QShortcut(closeChildKey, this);
+        connect(closeChild, &QShortcut::activated, this, [this] {
+            if (QMdiSubWindow *sub = m_mdi->activeSubWindow(); sub && sub->widget())
+                platform::CloseScreen(sub->widget());
+        });
+    }
     layout->addWidget(Picture1);
     layout->addWidget(m_mdi, 1);
     setCentralWidget(central);

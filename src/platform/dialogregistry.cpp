@@ -149,7 +149,9 @@ QWidget *ShowRegisteredWindow(const QString &name, const QVariantMap &context, Q
         if (owner)
             bringToFront(sub->window());
     } else {
-        window->showNormal();
+        // Back from the task bar when minimised, maximised if it was.
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->show();
         bringToFront(window);
     }
     return window;

@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -30,15 +31,39 @@ namespace {
 QtDialogs g_qtDialogs;
 Dialogs *g_dialogs = nullptr;
 
-// The window a message or picker belongs to, which it opens centred over: the
-// open modal window, else the active one, else (the program not in front, or
-// no window manager) the program's visible main window.
+// True when `window` is `owner` or a window owned by it (opened over it).
+bool ownedBy(const QWidget *window, const QWidget *owner)
+{
+    for (const QWidget *w = window; w; w = w->parentWidget())
+        if (w == owner)
+            return true;
+    return false;
+}
+
+// The windows whose actions are under way (DialogsOver), innermost last.
+QList<QPointer<QWidget>> g_over;
+
+// The window a message or picker belongs to, which it opens centred over:
+// the window of the action under way (DialogsOver) unless the open modal
+// window blocks it; else the active window when it is the open modal window
+// or one opened over it (a window of its own that the modal window owns,
+// which the user is in); else the open modal window, else the active one,
+// else (the program not in front, or no window manager) the program's
+// visible main window.
 QWidget *dialogParent()
 {
-    if (QWidget *w = QApplication::activeModalWidget())
-        return w;
-    if (QWidget *w = QApplication::activeWindow())
-        return w;
+    QWidget *modal = QApplication::activeModalWidget();
+    for (qsizetype i = g_over.size() - 1; i >= 0; --i)
+        if (QWidget *over = g_over.at(i); over && over->isVisible()) {
+            if (!modal || ownedBy(over, modal))
+                return over;
+            break;
+        }
+    QWidget *active = QApplication::activeWindow();
+    if (modal)
+        return active && ownedBy(active, modal) ? active : modal;
+    if (active)
+        return active;
     QWidget *found = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (!w->isVisible() || w->isMinimized() || (w->windowFlags() & Qt::Popup) == Qt::Popup
@@ -114,6 +139,24 @@ QString applicationTitle()
     if (name.isEmpty())
         name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     return name;
+}
+
+DialogsOver::DialogsOver(QWidget *window) : m_window(window ? window->window() : nullptr)
+{
+    g_over.append(m_window);
+}
+
+DialogsOver::~DialogsOver()
+{
+    g_over.removeLast();
+    // The dialogs closed, Qt hands the keyboard to the modal window (or the
+    // main window) behind: the user is back in the window they acted in.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (m_window && m_window->isVisible() && QApplication::activeWindow() != m_window
+        && (!modal || ownedBy(m_window, modal))) {
+        m_window->raise();
+        m_window->activateWindow();
+    }
 }
 
 Dialogs &dialogs() { return g_dialogs ? *g_dialogs : g_qtDialogs; }

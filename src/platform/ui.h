@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -85,6 +86,24 @@ public:
     virtual bool shellOpen(const QString &pathOrUrl) = 0;
     // Starts a program detached; false when it could not be started.
     virtual bool startProgram(const QString &program, const QStringList &args) = 0;
+};
+
+// While it lives, the program's dialogs, messages and pickers come up over
+// `window` (its window), the window whose action is under way, unless a
+// modal window that blocks it is up: a window of its own opened over a
+// modal one (付款申请书 over 财务凭证打印) keeps its dialogs over itself, not
+// over the modal window behind. When it ends, the user is back in that
+// window, in front of the modal window that owns it. Nests: the innermost
+// counts.
+class DialogsOver {
+public:
+    explicit DialogsOver(QWidget *window);
+    ~DialogsOver();
+    DialogsOver(const DialogsOver &) = delete;
+    DialogsOver &operator=(const DialogsOver &) = delete;
+
+private:
+    QPointer<QWidget> m_window;
 };
 
 // The active seam (the real Qt dialogs unless a test installed another).

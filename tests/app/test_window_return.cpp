@@ -13,14 +13,20 @@
 #include "expenses/vouchers/voucher_window.h"
 #include "files/ui/company_file_windows.h"
 #include "platform/flexgrid.h"
+#include "platform/storedfile.h"
+#include "platform/ui.h"
 #ifdef TAVRIN_HAVE_WEB
 #include "platform/web/webbodyview.h"
 #endif
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -126,9 +132,9 @@ TEST_F(WindowReturnTest, ClosingAWindowReturnsToTheWindowItWasOpenedFrom)
     for (const auto &c : cases) {
         const QString item = QString::fromUtf8(c.opener);
         SCOPED_TRACE(c.opener);
-        // Three ways of leaving: the window's own 退出, its frame's close
-        // button (the sub-window closed), and the shared close path.
-        for (int way = 0; way < 3; ++way) {
+        // Four ways of leaving: the window's own 退出, its frame's close
+        // button (the sub-window closed), the shared close path, and Ctrl+F4.
+        for (int way = 0; way < 4; ++way) {
             SCOPED_TRACE(way);
             app::SetMenuEnabled(s.item(item), true);
             QWidget *opener = s.open(item);
@@ -164,8 +170,11 @@ TEST_F(WindowReturnTest, ClosingAWindowReturnsToTheWindowItWasOpenedFrom)
                 QTest::mouseClick(exit, Qt::LeftButton);
             } else if (way == 1) {
                 childSub->close();
-            } else {
+            } else if (way == 2) {
                 platform::CloseScreen(child);
+            } else {
+                ASSERT_TRUE(QApplication::focusWidget());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
             }
             EXPECT_TRUE(QTest::qWaitFor([&] { return !childSub; })) << "closed";
             EXPECT_EQ(s.mdi()->activeSubWindow(), openerSub.data()) << "back in " << c.opener;
@@ -198,6 +207,86 @@ void clickThroughTheWindow(QWidget *button)
     QWidget *window = button->window();
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
                       button->mapTo(window, button->rect().center()));
+}
+
+// The real dialogs of the program, as a user answers them: each modal
+// window that comes up is given to the next step, and the window it came up
+// over (its parent) is recorded. The desktop opens no file.
+class AnsweredDialogs : public ui::QtDialogs {
+public:
+    using Step = std::function<void(QWidget *dialog)>;
+    AnsweredDialogs(QWidget *alreadyUp, QList<Step> steps) : m_steps(std::move(steps)), m_before(&ui::dialogs())
+    {
+        alreadyUp->setProperty(kAnswered, true);
+        ui::setDialogs(this);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
+        m_timer.start(10);
+    }
+    ~AnsweredDialogs() override { ui::setDialogs(m_before); }
+    bool shellOpen(const QString &) override { return false; }
+
+    QList<QPointer<QWidget>> over; // each dialog's parent
+    QStringList kinds;             // each dialog's class
+    bool allAnswered() const { return m_next == m_steps.size(); }
+
+private:
+    static constexpr char kAnswered[] = "answeredByTheTest";
+    void answer()
+    {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible() || dialog->property(kAnswered).toBool() || allAnswered())
+            return;
+        dialog->setProperty(kAnswered, true);
+        over << dialog->parentWidget();
+        kinds << QString::fromLatin1(dialog->metaObject()->className());
+        m_steps[m_next++](dialog);
+    }
+    QList<Step> m_steps;
+    ui::Dialogs *m_before;
+    qsizetype m_next = 0;
+    QTimer m_timer;
+};
+
+// 打印 in the payment application, without a printer: its PDF dialog, the
+// replace question (a bare name whose PDF is there, Enter: No keeps it), the
+// dialog again, the preview and the written file's message come up over the
+// payment application, and the user is back in it afterwards, in front of the
+// voucher window.
+void printThePaymentApplication(QWidget *application, QWidget *voucher, QAbstractButton *print)
+{
+    const QDir documents(platform::DocumentsFolder());
+    const QString there = documents.filePath(QStringLiteral("付款申请书.pdf"));
+    QFile earlier(there);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("an earlier print");
+    earlier.close();
+    const QString fresh = documents.filePath(QStringLiteral("付款申请书二"));
+    const auto name = [](const QString &path) {
+        return [path](QWidget *d) {
+            auto *files = qobject_cast<QFileDialog *>(d);
+            ASSERT_TRUE(files);
+            files->selectFile(path);
+            static_cast<QDialog *>(files)->accept(); // as the dialog's own button does
+        };
+    };
+    const auto enter = [](QWidget *d) { QTest::keyClick(d, Qt::Key_Return); };
+    AnsweredDialogs answered(voucher, {name(documents.filePath(QStringLiteral("付款申请书"))), enter, name(fresh),
+                                       [](QWidget *d) { static_cast<QDialog *>(d)->accept(); }, enter});
+    clickThroughTheWindow(print);
+    EXPECT_TRUE(answered.allAnswered()) << answered.kinds.join(u'|').toStdString();
+    EXPECT_EQ(answered.kinds, (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("QMessageBox"),
+                                           QStringLiteral("QFileDialog"), QStringLiteral("QDialog"),
+                                           QStringLiteral("QMessageBox")}));
+    for (qsizetype i = 0; i < answered.over.size(); ++i)
+        EXPECT_EQ(answered.over[i].data(), application) << answered.kinds[i].toStdString() << " over the payment application";
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("an earlier print")) << "Enter keeps the old file";
+    QFile written(fresh + QStringLiteral(".pdf"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.read(5).startsWith("%PDF"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == application; }))
+        << "back in the payment application";
+    EXPECT_EQ(application->windowHandle()->transientParent(), voucher->windowHandle()) << "in front of the voucher window";
 }
 
 // 报销单填报 → a one-matter claim's 凭证打印 → 财务凭证打印 (modal) →
@@ -242,6 +331,19 @@ TEST_F(WindowReturnTest, ThePaymentApplicationComesInFrontOfTheVoucherWindow)
                 EXPECT_FALSE(s.mdi()->isAncestorOf(application)) << "not in the main window behind";
                 inFront = QTest::qWaitForWindowActive(application) && application->windowHandle()
                           && application->windowHandle()->transientParent() == voucher->windowHandle();
+                // 付款申请书 again, from the voucher window: the same window
+                // comes forward, none is made beside it.
+                voucher->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(voucher));
+                clickThroughTheWindow(voucher->Command7);
+                QList<QWidget *> shown;
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (dynamic_cast<frm一事一报凭证打印 *>(top) && top->isVisible())
+                        shown << top;
+                EXPECT_EQ(shown, QList<QWidget *>{application.data()}) << "brought forward, not made twice";
+                EXPECT_TRUE(QTest::qWaitForWindowActive(application)) << "in front again";
+                if (QPrinterInfo::availablePrinters().isEmpty())
+                    printThePaymentApplication(application, voucher, application->Command1);
                 clickThroughTheWindow(application->Command2); // 关闭
                 clicked = QTest::qWaitFor([&] { return !application; });
             }
@@ -263,7 +365,38 @@ TEST_F(WindowReturnTest, ThePaymentApplicationComesInFrontOfTheVoucherWindow)
     EXPECT_NE(s.mdi()->activeSubWindow(), subOf(desk())) << "not the desk";
 }
 
-#ifdef TAVRIN_HAVE_WEB
+// 公共流转路径设置, a window of its own, is owned by the main window: it
+// stands in front of it (a click on the main window leaves it there), and
+// the menu brings the same window forward again.
+TEST_F(WindowReturnTest, ThePublicPathWindowStaysInFrontOfTheMainWindow)
+{
+    testsupport::MenuSession s;
+    ASSERT_TRUE(s.login(QStringLiteral("1012")));
+    QAction *item = s.item(QStringLiteral("公共流转路径设置"));
+    ASSERT_TRUE(item);
+    app::SetMenuEnabled(item, true);
+    const auto openIt = [&] {
+        item->trigger();
+        QApplication::processEvents();
+        return platform::ScreenRegistry::instance().instanceOf(QStringLiteral("frm公共流转路径设置"));
+    };
+    QPointer<QWidget> paths = openIt();
+    ASSERT_TRUE(paths);
+    EXPECT_TRUE(paths->isWindow());
+    EXPECT_FALSE(s.mdi()->isAncestorOf(paths)) << "not inside the main window";
+    EXPECT_EQ(paths->parentWidget(), s.main()) << "owned by the main window";
+    ASSERT_TRUE(QTest::qWaitForWindowActive(paths));
+    EXPECT_EQ(paths->windowHandle()->transientParent(), s.main()->windowHandle()) << "kept in front of it";
+
+    clickThroughTheWindow(s.mdi());
+    EXPECT_TRUE(paths && paths->isVisible());
+    EXPECT_EQ(paths->windowHandle()->transientParent(), s.main()->windowHandle());
+    EXPECT_EQ(openIt(), paths.data()) << "brought forward, not made twice";
+    EXPECT_TRUE(QTest::qWaitForWindowActive(paths));
+    paths->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !paths; }));
+}
+
 // Runs this test program's test `name` under a real X server (xvfb-run), as
 // the program runs on a desktop; true when it passed. Skips when the X
 // server cannot be had.
@@ -293,6 +426,20 @@ bool passesUnderX(const char *name, QString *output)
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && output->contains(QStringLiteral("[  PASSED  ] 1 test"));
 }
 
+// Under an X server, as on a Linux desktop, whose close keys are Ctrl+W
+// alone (Qt's child windows take no Ctrl+F4 there): every way of leaving
+// above, Ctrl+F4 too, returns the user to the window they came from.
+TEST_F(WindowReturnTest, UnderXClosingAWindowReturnsToTheWindowItWasOpenedFrom)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        GTEST_SKIP() << "the test above runs under X itself";
+    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed (tools/setup installs it)";
+    QString output;
+    EXPECT_TRUE(passesUnderX("ClosingAWindowReturnsToTheWindowItWasOpenedFrom", &output)) << output.toStdString();
+}
+
+#ifdef TAVRIN_HAVE_WEB
 // A web page drawn: the view's part of the screen is not one plain colour.
 bool drawn(QWidget *view)
 {

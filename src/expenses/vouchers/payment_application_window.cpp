@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDynamicPropertyChangeEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -204,6 +205,10 @@ void frm一事一报凭证打印::stepFont(int field, int delta)
 
 void frm一事一报凭证打印::打印()
 {
+    // The printer or PDF dialog, the replace question, the preview and the
+    // written file's message come up over this window, not over the voucher
+    // window that owns it, and the user is back in it afterwards.
+    const ui::DialogsOver over(this);
     QPrinter &printer = *m_printer;
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         // No printer installed: the page goes to a PDF file.
@@ -230,9 +235,21 @@ void frm一事一报凭证打印::打印()
     platform::OpenPrintedFile(printer);
 }
 
+bool frm一事一报凭证打印::event(QEvent *e)
+{
+    // 付款申请书 pressed again brings this window forward with the claim of
+    // the voucher page shown then: another claim fills the page anew.
+    if (e->type() == QEvent::DynamicPropertyChange && PageFilled
+        && static_cast<QDynamicPropertyChangeEvent *>(e)->propertyName() == "Tag"
+        && property("Tag").toString().trimmed().toLongLong() != m_page.claimId)
+        填充();
+    return QWidget::event(e);
+}
+
 void RegisterPaymentApplicationScreens()
 {
-    platform::RegisterWindow(PaymentApplicationWindowName, [] { return new frm一事一报凭证打印; }, false);
+    // One window: opened again, it is brought forward, not made twice.
+    platform::RegisterWindow(PaymentApplicationWindowName, [] { return new frm一事一报凭证打印; });
 }
 
 } // namespace expenses::vouchers

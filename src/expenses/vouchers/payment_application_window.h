@@ -2,8 +2,10 @@
 // A4 page of a one-matter claim, which the user may drag inside its viewport,
 // with font buttons for the invoice numbers and the payment reason, "打印"
 // (printer dialog, preview, print; a PDF file where no printer is installed)
-// and "关闭". Context: "Tag" = the claim's 报销单ID. The page is filled once,
-// when the window is first shown; it reads the database and writes nothing.
+// and "关闭". Context: "Tag" = the claim's 报销单ID. The page is filled when
+// the window is first shown, and again when a new "Tag" names another claim
+// (the one window opened again); it reads the database and writes nothing.
+// Its dialogs, the preview and its messages come up over it.
 #pragma once
 
 #include "payment_application.h"
@@ -48,6 +50,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    bool event(QEvent *e) override;
 
 private:
     void stepFont(int field, int delta);

@@ -8,6 +8,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMdiArea>
 #include <QVBoxLayout>
 
 namespace documents::paths {
@@ -15,7 +16,11 @@ namespace documents::paths {
 void RegisterPathScreens()
 {
     platform::ScreenInfo info;
-    info.create = [] { return new gui::frm公共流转路径设置; };
+    // A window of its own owned by the main window: it stays in front of it.
+    info.create = [] {
+        QMdiArea *area = platform::ScreenRegistry::instance().mdiArea();
+        return new gui::frm公共流转路径设置(area ? area->window() : nullptr);
+    };
     info.ownWindow = true;
     platform::ScreenRegistry::instance().add(gui::PublicPathScreen, info);
 }
