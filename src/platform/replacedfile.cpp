@@ -204,4 +204,18 @@ bool ReplacedFile::commit()
     return true;
 }
 
+bool TakeNewFilePermissions(const QString &path)
+{
+    // A file made as this writer makes its own shows what a new one gets.
+    QByteArray probe;
+    const int fd = createTemporary(folderOf(path), &probe);
+    if (fd < 0)
+        return false;
+    struct stat made = {};
+    const bool seen = ::fstat(fd, &made) == 0;
+    ::close(fd);
+    ::unlink(probe.constData());
+    return seen && ::chmod(QFile::encodeName(path).constData(), made.st_mode & 07777) == 0;
+}
+
 } // namespace platform

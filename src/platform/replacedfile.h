@@ -65,4 +65,10 @@ private:
     bool m_nameTooLong = false;
 };
 
+// Gives `path`, a new file another writer has just made, the permissions a
+// new file of this writer gets in its folder (0666 under the umask and the
+// folder's defaults): the web engine makes its PDFs for their owner alone.
+// False when it could not.
+bool TakeNewFilePermissions(const QString &path);
+
 } // namespace platform

@@ -3,10 +3,13 @@
 
 #include "attendance/ui/monthview_window.h"
 #include "platform/flexgrid.h"
+#include "platform/twips.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 
 using attendance::gui::frm员工排班及出勤情况;
 
@@ -25,6 +28,10 @@ TEST_F(AttendanceScreenTest, ADayCellOpensItsPlanMatchingAndPunches)
     d.exec("INSERT INTO 考勤机数据匹配信息详细 (匹配ID, 考勤项目代号, 数量, 情况说明) VALUES (?, '101', '10', '晚到')", {id});
     d.exec("INSERT INTO 考勤机数据匹配信息详细 (匹配ID, 考勤项目代号, 数量, 情况说明) VALUES (?, 'ZZ', NULL, NULL)", {id});
 
+    // A Chinese desktop's font, whose spaces are narrow beside its digits.
+    const QFont desktopFont = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), desktopFont.pointSize()));
+    const auto restoreFont = qScopeGuard([&] { QApplication::setFont(desktopFont); });
     ASSERT_TRUE(session.login("1010"));
     auto *w = dynamic_cast<frm员工排班及出勤情况 *>(session.open("员工排班及出勤情况"));
     ASSERT_TRUE(w);
@@ -73,6 +80,16 @@ TEST_F(AttendanceScreenTest, ADayCellOpensItsPlanMatchingAndPunches)
     EXPECT_EQ(w->MSFlexGrid2->TextMatrix(3, 5), "09:03");
     EXPECT_EQ(w->MSFlexGrid2->TextMatrix(3, 6), "更多");
     EXPECT_EQ(w->MSFlexGrid2->TextMatrix(2, 6), "");
+    // At the opening size 上下班时间 shows its times whole, and the list
+    // still shows every column without scrolling sideways.
+    QApplication::processEvents();
+    // (the text and the cell's margins on both sides, as format widths allow)
+    EXPECT_GE(w->MSFlexGrid2->ColWidth(1), w->MSFlexGrid2->widestText(1, 1) + platform::PixelsToTwipsX(2 * 4))
+        << "上下班时间 not cut";
+    int columns = 0;
+    for (int c = 0; c < w->MSFlexGrid2->Cols(); ++c)
+        columns += platform::TwipsToPixelsX(w->MSFlexGrid2->ColWidth(c));
+    EXPECT_LE(columns, w->MSFlexGrid2->viewport()->width()) << "every column in view";
     w->clickPunchList(3, 6);
     ASSERT_TRUE(w->Picture4->isVisible());
     ASSERT_EQ(w->MSFlexGrid3->Rows(), 7);

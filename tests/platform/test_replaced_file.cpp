@@ -122,6 +122,13 @@ TEST(ReplacedFile, NewFilesTakeTheUmaskAndAReplacedFileKeepsItsPermissions)
         const QString path = dir.filePath(QStringLiteral("new-%1.txt").arg(mask, 3, 8, QLatin1Char('0')));
         ASSERT_TRUE(writeWhole(path, "new"));
         EXPECT_EQ(modeOf(path), mode_t(0666 & ~mask)) << "umask " << std::oct << mask;
+        // A file another writer made for its owner alone takes the same.
+        const QString theirs = dir.filePath(QStringLiteral("theirs-%1.pdf").arg(mask, 3, 8, QLatin1Char('0')));
+        const int fd = ::open(QFile::encodeName(theirs).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        ASSERT_TRUE(platform::TakeNewFilePermissions(theirs));
+        EXPECT_EQ(modeOf(theirs), mode_t(0666 & ~mask)) << "umask " << std::oct << mask;
     }
     ::umask(022);
     // A replaced file keeps the permissions it had, with the new bytes.

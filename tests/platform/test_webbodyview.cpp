@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace bodytest;
 #include <memory>
@@ -243,8 +244,15 @@ TEST_F(WebBodyViewTest, PrintsOnlyAPageThatLoaded)
                                   u("<p>打印正文 print body</p>"));
     view->Navigate(dir->filePath(QStringLiteral("print.Html")));
     auto p1 = printer();
+    const mode_t umaskBefore = ::umask(022);
     ASSERT_TRUE(view->Print(false, p1.get()));
+    ::umask(umaskBefore);
     EXPECT_TRUE(pdfText(pdf).contains(u"print body"));
+    // A new PDF has the permissions of the program's other new files (0666
+    // under the umask), not the engine's own (the owner's alone).
+    struct stat made = {};
+    ASSERT_EQ(::stat(QFile::encodeName(pdf).constData(), &made), 0);
+    EXPECT_EQ(made.st_mode & 0777, mode_t(0644)) << std::oct << (made.st_mode & 0777);
 
     // With the dialog: cancelled prints nothing, accepted prints.
     QFile::remove(pdf);

@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -488,6 +489,8 @@ void frm员工排班及出勤情况::buildPanels()
                                  + QStringLiteral("|^") + punch + QStringLiteral("|^") + punch + QStringLiteral("|^") + punch
                                  + QStringLiteral("|^更多    |^"));
     MSFlexGrid2->setColWidth(7, 0);
+    m_designedTimesWidth = MSFlexGrid2->ColWidth(1);
+    m_designedPunchWidth = MSFlexGrid2->ColWidth(2);
     for (int c = 0; c < 8; ++c) {
         MSFlexGrid2->setColAlignment(c, platform::FlexGrid::flexAlignCenterCenter);
         MSFlexGrid2->setColAlignmentFixed(c, platform::FlexGrid::flexAlignCenterCenter);
@@ -667,12 +670,31 @@ void frm员工排班及出勤情况::考勤记录信息(const QString &jobNo, co
     }
     MSFlexGrid2->Fill(rows);
     MSFlexGrid2->setColWidth(7, 0);
+    fitPunchListColumns();
     MSFlexGrid2->setRedraw(true);
     Picture4->hide();
     Picture2->move((MSFlexGrid1->x() + (MSFlexGrid1->width() - Picture2->width()) / 2),
                    MSFlexGrid1->y() + qMax(0, (MSFlexGrid1->height() - Picture2->height()) / 2));
     Picture2->show();
     Picture2->raise();
+}
+
+void frm员工排班及出勤情况::fitPunchListColumns()
+{
+    // 上下班时间 as wide as its longest times in the list's font (the
+    // heading's spaces are narrower than digits in a Chinese font), never
+    // narrower than designed; the four punch columns share the room left
+    // beside a vertical scroll bar, never narrower than their times.
+    platform::FlexGrid *g = MSFlexGrid2;
+    if (QLayout *l = Picture2->layout())
+        l->activate(); // the list its width before the panel first shows
+    constexpr int padding = 180;
+    g->setColWidth(1, std::max(m_designedTimesWidth, g->widestText(1) + padding));
+    const int scrollBar = g->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, g);
+    const int room = platform::PixelsToTwipsX(g->width() - 2 * g->frameWidth() - scrollBar)
+                     - g->ColWidth(0) - g->ColWidth(1) - g->ColWidth(6);
+    for (int c = 2; c <= 5; ++c)
+        g->setColWidth(c, std::max(g->widestText(c) + padding, std::min(m_designedPunchWidth, room / 4)));
 }
 
 void frm员工排班及出勤情况::MSFlexGrid2_Click()

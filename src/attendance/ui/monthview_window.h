@@ -132,11 +132,15 @@ private:
     void fillGrid(const MonthGrid &grid);
     QPixmap dotOn(const QColor &background) const;
     void buildPanels();
+    // The month punch list's columns fitted to its times and its width.
+    void fitPunchListColumns();
 
     std::unique_ptr<common::DepartmentTree> m_tree;
     bool m_loading = true;
     bool m_allowed = false; // the selected department may be opened
     std::array<QPixmap, 4> m_dots; // the punch marks on each day colour
+    int m_designedTimesWidth = 0;  // twips: 上下班时间 and a punch column as designed
+    int m_designedPunchWidth = 0;
 };
 
 } // namespace attendance::gui

@@ -232,8 +232,9 @@ BankFileResult WriteBankFile(const BankFile &file, const QString &folder, const 
         if (QFileInfo::exists(path))
             continue;
         QFile out(path);
-        // A new file only (never one that appeared meanwhile), the owner's alone.
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        // A new file only (never one that appeared meanwhile), with the
+        // permissions of the program's other new files (0666 under the umask).
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (QFileInfo::exists(path))
                 continue;
             result.refusal = Notice::info(QStringLiteral("文件 ") + path + QStringLiteral(" 无法写入：") + out.errorString());

@@ -324,7 +324,9 @@ void Frm物资采购报销详细信息::导出采购报销表(const QString &tar
         ui::MsgBox(QStringLiteral("错误码: 1 错误描述: ") + error, ui::vbInformation, QStringLiteral("系统提示"));
         return;
     }
-    ui::MsgBox(QStringLiteral("物资采购报销表导出成功!"), ui::vbInformation, QStringLiteral("系统提示"));
+    // The file it wrote is named, as after every other written file.
+    ui::MsgBox(QStringLiteral("物资采购报销表导出成功!\n") + platform::WrittenFileText(target), ui::vbInformation,
+               QStringLiteral("系统提示"));
 }
 
 } // namespace expenses::attachments

@@ -133,6 +133,26 @@ QString valueText(const db::Row &r, const Field &f)
 
 double lineHeightOf(const QFont &font) { return TextHeightMm(font); }
 
+// The amounts' cells: from the caption rule (42.333) to the middle rule, and
+// from the right captions' rule (132.821) to the frame; an amount keeps this
+// much room from a rule.
+constexpr double kAmountLeftCell = 42.333, kMiddleRule = 104.775, kRightCaptionRule = 132.821, kCellPadding = 1;
+
+// An amount too long for the room right of its designed left edge starts
+// further left, so that it ends inside its cell (never before the cell).
+void fitAmounts(PaymentApplicationPage &page)
+{
+    for (int i = 0; i < int(std::size(kFields)); ++i) {
+        if (kFields[i].shown != Shown::Currency && kFields[i].shown != Shown::Plain)
+            continue;
+        PageText &t = page.Label2[i];
+        const bool leftColumn = t.left < kMiddleRule;
+        const double cellLeft = (leftColumn ? kAmountLeftCell : kRightCaptionRule) + kCellPadding;
+        const double cellRight = (leftColumn ? kMiddleRule : kRightRule) - kCellPadding;
+        t.left = std::max(cellLeft, std::min(t.left, cellRight - TextWidthMm(t.font(), t.text)));
+    }
+}
+
 } // namespace
 
 QFont PageText::font() const { return VoucherFont(face, size, bold); }
@@ -267,6 +287,7 @@ bool FillPaymentApplication(const db::Db &db, qint64 claimId, PaymentApplication
     // The claim number beside the title stays on the sheet, however long.
     PageText &number = page.Label2[21];
     number.left = std::min(number.left, kApplicationWidth - 5 - TextWidthMm(number.font(), number.text));
+    fitAmounts(page);
     PlaceInvoiceNumbers(page);
 
     // The approval chain: a group per run of steps with one tier, entries

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QOpenGLContext>
@@ -290,7 +291,9 @@ bool WebBodyView::Print(bool withDialog, QPrinter *printer, int timeoutMs)
         if (state->first)
             state->first->finish();
     };
-    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
+    const bool toPdf = printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty();
+    const bool newPdf = toPdf && !QFileInfo::exists(printer->outputFileName());
+    if (toPdf)
         // To a PDF file: the engine writes it itself, text kept as text.
         engine_->printToPdf(printer->outputFileName(), printer->pageLayout(), printer->pageRanges(), done);
     else
@@ -302,6 +305,10 @@ bool WebBodyView::Print(bool withDialog, QPrinter *printer, int timeoutMs)
         wait.run(timeoutMs);
     state->first = nullptr;
     const bool success = state->second;
+    // The engine makes its files for their owner alone; a PDF it made gets
+    // the permissions of the program's other new files.
+    if (success && newPdf)
+        TakeNewFilePermissions(printer->outputFileName());
     return success;
 }
 

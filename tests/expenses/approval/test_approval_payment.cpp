@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using namespace expenses;
 using namespace expenses::approval;
 
@@ -261,15 +263,18 @@ TEST_F(PaymentTest, BankFilesAreWrittenWholeOrNotAtAll)
                         2};
     const QDate day(2011, 5, 20);
     const QTime at(14, 3, 9);
+    // Made as the program's other new files are: 0666 under the umask.
+    const mode_t umaskBefore = ::umask(027);
     const BankFileResult first = WriteBankFile(file, folder.path(), day, at);
+    ::umask(umaskBefore);
     ASSERT_FALSE(first.path.isEmpty()) << first.refusal.text.toStdString();
     EXPECT_EQ(QFileInfo(first.path).fileName(), QStringLiteral("现金_20110520140309.TXT"));
     QFile in(first.path);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     EXPECT_EQ(in.readAll(), platform::toAnsi(QStringLiteral("1.00|A|B|张三|浦东支行|GRHH00310\r\n2.00|A|B|李四|浦东支行|GRHH00310\r\n")));
-    EXPECT_EQ(QFileInfo(first.path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
-                                                     | QFileDevice::WriteOther),
-              QFileDevice::Permissions());
+    struct stat made = {};
+    ASSERT_EQ(::stat(QFile::encodeName(first.path).constData(), &made), 0);
+    EXPECT_EQ(made.st_mode & 0777, mode_t(0640)) << std::oct << (made.st_mode & 0777);
     // The same moment again: a file of its own beside the first.
     const BankFileResult second = WriteBankFile(file, folder.path(), day, at);
     EXPECT_EQ(QFileInfo(second.path).fileName(), QStringLiteral("现金_20110520140309_2.TXT"));

@@ -7,6 +7,7 @@
 #include "../../common/xlsx_reader.h"
 #include "scripted_dialogs.h"
 #include "common/lookups.h"
+#include "platform/storedfile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,6 +21,12 @@ using namespace expenses;
 using namespace expenses::attachments;
 
 namespace {
+
+// What 导出Excel says once the workbook is written: it names the file.
+QString ExportedText(const QString &workbook)
+{
+    return QStringLiteral("物资采购报销表导出成功!\n") + platform::WrittenFileText(workbook);
+}
 
 // The claim tables with the purchase tables.
 const testsupport::Prepared &PurchaseTables()
@@ -105,7 +112,7 @@ TEST_F(PurchaseTest, WindowFindsTheClaimFromTheLineAndExports)
     const QString path = dir.filePath(QStringLiteral("采购.xlsx"));
     dialogs.files = {path};
     w.Command4->click();
-    EXPECT_EQ(dialogs.lastText(), QStringLiteral("物资采购报销表导出成功!"));
+    EXPECT_EQ(dialogs.lastText(), ExportedText(path));
     const xlsxtest::Workbook book = xlsxtest::read(path);
     ASSERT_TRUE(book.ok) << book.error.toStdString();
     const xlsxtest::Sheet *sheet = book.sheet(QStringLiteral("采购报销表"));
@@ -152,7 +159,8 @@ TEST_F(PurchaseTest, ExportNamesTheWorkbookAndLaysOutTheTitleBlock)
         dialogs.files = {chosen};
         dialogs.answers = {ui::vbYes}; // a.b.xls: a.b.xlsx is there by now
         w.Command4->click();
-        EXPECT_EQ(dialogs.lastText(), QStringLiteral("物资采购报销表导出成功!")) << c.chosen;
+        // The message names the workbook written, not the name typed.
+        EXPECT_EQ(dialogs.lastText(), ExportedText(dir.filePath(QString::fromUtf8(c.written)))) << c.chosen;
         EXPECT_TRUE(QFileInfo::exists(dir.filePath(QString::fromUtf8(c.written)))) << c.chosen;
     }
     // A name that becomes a workbook there already is asked about first:
@@ -183,7 +191,7 @@ TEST_F(PurchaseTest, ExportNamesTheWorkbookAndLaysOutTheTitleBlock)
         dialogs.files = {dir.filePath(QString::fromUtf8(chosen))};
         dialogs.answers = {ui::vbYes};
         w.Command4->click();
-        EXPECT_EQ(dialogs.lastText(), QStringLiteral("物资采购报销表导出成功!")) << chosen;
+        EXPECT_EQ(dialogs.lastText(), ExportedText(dir.filePath(QStringLiteral("报表3.xlsx")))) << chosen;
         EXPECT_TRUE(xlsxtest::read(dir.filePath(QStringLiteral("报表3.xlsx"))).ok) << chosen;
     }
     // Only the workbooks named above were written.

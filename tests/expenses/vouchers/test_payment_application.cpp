@@ -92,6 +92,37 @@ TEST_F(PaymentApplicationTest, ValuesInTheirForms)
     EXPECT_TRUE(none.Label2[0].text.isEmpty());
 }
 
+// Every amount stands inside its cell, between the rules around it, the
+// largest ones too; a short one stays at its designed left edge.
+TEST_F(PaymentApplicationTest, AmountsStayInsideTheirCells)
+{
+    const qint64 large = oneMatter();
+    d.exec(QStringLiteral("UPDATE 报销单表 SET 合同总金额 = ?, 合同已付金额 = ?, 预算 = ?, 预算余额 = ?, 本次请款金额 = ?,"
+                          " 合同累计付款 = ?, 累计余额 = ?, 合同剩余金额 = ?, 剩余预算余额 = ? WHERE 报销单ID = ?"),
+           {99999999.99, -99999999.99, 99999999.99, 99999999.99, 99999999.99, 99999999.99, -99999999.99, 99999999.99,
+            99999999.99, large});
+    const PaymentApplicationPage page = fill(large);
+    const struct {
+        int field;
+        double cellLeft, cellRight; // the rules around it
+    } cells[] = {
+        {8, 42.333, 104.775},  {9, 132.821, 191.029},  {10, 42.333, 104.775}, {11, 132.821, 191.029},
+        {12, 42.333, 191.029}, {13, 42.333, 104.775}, {14, 132.821, 191.029}, {15, 42.333, 104.775},
+        {16, 132.821, 191.029},
+    };
+    for (const auto &c : cells) {
+        const PageText &t = page.Label2[c.field];
+        SCOPED_TRACE(t.text.toStdString());
+        ASSERT_GE(t.text.size(), 11) << c.field; // "99999999.99" or longer
+        EXPECT_GT(t.left, c.cellLeft) << c.field;
+        EXPECT_LT(t.left + TextWidthMm(t.font(), t.text), c.cellRight) << c.field;
+    }
+    // A short amount keeps its place.
+    const PaymentApplicationPage usual = fill(oneMatter());
+    ASSERT_EQ(usual.Label2[10].text, QStringLiteral("0.00"));
+    EXPECT_DOUBLE_EQ(usual.Label2[10].left, 86.783);
+}
+
 TEST_F(PaymentApplicationTest, ApprovalChainInTierGroups)
 {
     const qint64 id = oneMatter();
