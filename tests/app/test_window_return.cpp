@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -234,11 +236,17 @@ private:
     void answer()
     {
         QWidget *dialog = QApplication::activeModalWidget();
-        if (!dialog || !dialog->isVisible() || dialog->property(kAnswered).toBool() || allAnswered())
+        if (!dialog || !dialog->isVisible() || dialog->property(kAnswered).toBool())
             return;
         dialog->setProperty(kAnswered, true);
         over << dialog->parentWidget();
         kinds << QString::fromLatin1(dialog->metaObject()->className());
+        if (allAnswered()) {
+            // One more than expected: recorded, and closed, never waited on.
+            if (auto *box = qobject_cast<QDialog *>(dialog))
+                box->reject();
+            return;
+        }
         m_steps[m_next++](dialog);
     }
     QList<Step> m_steps;
@@ -261,11 +269,22 @@ void printThePaymentApplication(QWidget *application, QWidget *voucher, QAbstrac
     earlier.write("an earlier print");
     earlier.close();
     const QString fresh = documents.filePath(QStringLiteral("付款申请书二"));
+    // A name typed in the save dialog once it has read its folder (its own
+    // selection of the proposed file, made then, would replace what was
+    // typed); Qt's question about a name as typed is left out, so that a
+    // name it would ask about fails the test instead of waiting on it.
     const auto name = [](const QString &path) {
         return [path](QWidget *d) {
             auto *files = qobject_cast<QFileDialog *>(d);
             ASSERT_TRUE(files);
-            files->selectFile(path);
+            auto *edit = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            auto *listed = files->findChild<QListView *>(QStringLiteral("listView"));
+            ASSERT_TRUE(edit && listed);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return listed->model()->rowCount(listed->rootIndex()) > 0; }, 5000));
+            QApplication::processEvents();
+            files->setOption(QFileDialog::DontConfirmOverwrite);
+            edit->setFocus();
+            edit->setText(path);
             static_cast<QDialog *>(files)->accept(); // as the dialog's own button does
         };
     };
