@@ -131,8 +131,8 @@ void BannerPicture::resizeEvent(QResizeEvent *event)
         m_image = RenderBanner(m_stored, platform::programFile(QStringLiteral("企业logo.jpg")), size());
     } catch (const std::exception &e) {
         const ErrorInfo info = DescribeError(e);
-        ui::MsgBox(QStringLiteral("Picture1_Resize ") + info.number + QLatin1Char('\n') + QStringLiteral("错误描述：")
-                       + info.description,
+        ui::MsgBox(db::ErrorBoxText(info.description, QStringLiteral("Picture1_Resize ") + info.number + QLatin1Char('\n')
+                                                          + QStringLiteral("错误描述：") + info.description),
                    ui::vbInformation, QStringLiteral("提示"));
     }
     update();
@@ -248,7 +248,7 @@ void MDIForm1::load()
             login->unload();
     } catch (const std::exception &e) {
         const ErrorInfo info = DescribeError(e);
-        ui::MsgBox(QStringLiteral("Load ") + info.number + QLatin1Char(' ') + info.description);
+        ui::MsgBox(db::ErrorBoxText(info.description, QStringLiteral("Load ") + info.number + QLatin1Char(' ') + info.description));
     }
 }
 
@@ -294,7 +294,7 @@ void MDIForm1::formActivate()
             QTimer::singleShot(0, this, [choice = *choice] { OpenChosenWindow(choice.name, choice.context); });
     } catch (const std::exception &e) {
         const ErrorInfo info = DescribeError(e);
-        ui::MsgBox(QStringLiteral("Activate ") + info.number + QLatin1Char(' ') + info.description);
+        ui::MsgBox(db::ErrorBoxText(info.description, QStringLiteral("Activate ") + info.number + QLatin1Char(' ') + info.description));
     }
 }
 

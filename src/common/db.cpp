@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMetaType>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -152,7 +153,7 @@ QString LockWaitText() { return QStringLiteral("其他用户正在修改这些�
 
 QString ErrorBoxText(const QString &description, const QString &numbered)
 {
-    return description == LockWaitText() ? description : numbered;
+    return description == LockWaitText() || description.startsWith(ConnectionLostText()) ? description : numbered;
 }
 
 namespace {
@@ -443,9 +444,23 @@ void ensureConnected(const Db &db)
     }
     if (!reopen(db)) {
         lostConnections()[name] = true;
-        throw Error(lostError(ConnectionLostText() + QStringLiteral("，重新连接失败。")), QString(), true);
+        throw Error(lostError(ConnectionLostText()), QString(), true);
     }
     lostConnections().remove(name);
+}
+
+// A statement that only reads: it begins with SELECT, WITH or VALUES and
+// names nothing that writes, takes a lock or a number, or changes the
+// session. Only such a statement is run again after its connection was lost.
+bool isPlainRead(const QString &sql)
+{
+    static const QRegularExpression reads(QStringLiteral("^\\s*(SELECT|WITH|VALUES)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression writes(
+        QStringLiteral("\\b(INSERT|UPDATE|DELETE|MERGE|INTO|LOCK|NEXTVAL|SETVAL|SET_CONFIG|TXID_CURRENT|LO_\\w+|PG_\\w*LOCK\\w*"
+                       "|PG_TERMINATE_BACKEND|PG_CANCEL_BACKEND|PG_RELOAD_CONF)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return reads.match(sql).hasMatch() && !writes.match(sql).hasMatch();
 }
 
 [[noreturn]] void fail(const Db &db, QSqlQuery &q, const QString &sql)
@@ -459,6 +474,24 @@ void ensureConnected(const Db &db)
 }
 
 } // namespace
+
+// Runs a statement (`run`) that may be a read outside any transaction: when
+// the connection was lost under it, the read runs once more on a new session
+// before anything is said. A write, or any statement inside a transaction,
+// is never sent twice: its failure is the caller's.
+template <class Run>
+static auto readAgainOnNewSession(const Db &db, const QString &sql, Run &&run) -> decltype(run())
+{
+    if (db.inTransaction())
+        return run();
+    try {
+        return run();
+    } catch (const Error &e) {
+        if (!e.isConnectionLost() || !isPlainRead(sql))
+            throw;
+    }
+    return run();
+}
 
 static QSqlQuery run(const Db &db, const QString &sql, const Params &params, bool forwardOnly = true)
 {
@@ -535,6 +568,19 @@ std::optional<pgwire::PgResult> runPg(const Db &db, const QString &sql, const Pa
     } catch (const Error &e) {
         rethrowAs(e, sql);
     }
+}
+
+// A statement whose rows are read (query, queryOne, scalar, read, forEach):
+// the whole statement, never a row handed on, runs again on a new session
+// when it was a read and the connection was lost under it.
+std::optional<pgwire::PgResult> readPg(const Db &db, const QString &sql, const Params &params)
+{
+    return readAgainOnNewSession(db, sql, [&] { return runPg(db, sql, params); });
+}
+
+QSqlQuery readLite(const Db &db, const QString &sql, const Params &params)
+{
+    return readAgainOnNewSession(db, sql, [&] { return run(db, sql, params); });
 }
 
 } // namespace
@@ -793,7 +839,7 @@ QDate Cursor::date(int i) const
 
 void Db::read(const QString &sql, const Params &params, const std::function<void(const Cursor &)> &row) const
 {
-    if (auto r = runPg(*this, sql, params)) {
+    if (auto r = readPg(*this, sql, params)) {
         // The whole result is at hand: each row is read where it lies.
         Cursor cursor(static_cast<const void *>(r->get()));
         const int rows = pq().PQntuples(r->get());
@@ -801,7 +847,7 @@ void Db::read(const QString &sql, const Params &params, const std::function<void
             row(cursor);
         return;
     }
-    QSqlQuery q = run(*this, sql, params);
+    QSqlQuery q = readLite(*this, sql, params);
     Cursor cursor(q);
     while (q.next())
         row(cursor);
@@ -809,9 +855,9 @@ void Db::read(const QString &sql, const Params &params, const std::function<void
 
 Rows Db::query(const QString &sql, const Params &params) const
 {
-    if (auto r = runPg(*this, sql, params))
+    if (auto r = readPg(*this, sql, params))
         return pgwire::resultRows(r->get());
-    QSqlQuery q = run(*this, sql, params);
+    QSqlQuery q = readLite(*this, sql, params);
     Rows rows;
     while (q.next())
         rows.append(Row(q.record()));
@@ -820,23 +866,23 @@ Rows Db::query(const QString &sql, const Params &params) const
 
 void Db::forEach(const QString &sql, const Params &params, const std::function<void(const Row &)> &fn) const
 {
-    if (auto r = runPg(*this, sql, params)) {
+    if (auto r = readPg(*this, sql, params)) {
         for (const Row &row : pgwire::resultRows(r->get()))
             fn(row);
         return;
     }
-    QSqlQuery q = run(*this, sql, params);
+    QSqlQuery q = readLite(*this, sql, params);
     while (q.next())
         fn(Row(q.record()));
 }
 
 std::optional<Row> Db::queryOne(const QString &sql, const Params &params) const
 {
-    if (auto r = runPg(*this, sql, params)) {
+    if (auto r = readPg(*this, sql, params)) {
         const Rows rows = pgwire::resultRows(r->get(), 1);
         return rows.isEmpty() ? std::nullopt : std::optional<Row>(rows.first());
     }
-    QSqlQuery q = run(*this, sql, params);
+    QSqlQuery q = readLite(*this, sql, params);
     if (!q.next())
         return std::nullopt;
     return Row(q.record());
@@ -844,12 +890,12 @@ std::optional<Row> Db::queryOne(const QString &sql, const Params &params) const
 
 QVariant Db::scalar(const QString &sql, const Params &params) const
 {
-    if (auto r = runPg(*this, sql, params)) {
+    if (auto r = readPg(*this, sql, params)) {
         if (pq().PQntuples(r->get()) < 1 || pq().PQnfields(r->get()) < 1)
             return QVariant();
         return pgwire::cellValue(r->get(), 0, 0);
     }
-    QSqlQuery q = run(*this, sql, params);
+    QSqlQuery q = readLite(*this, sql, params);
     if (!q.next())
         return QVariant();
     return q.value(0);
@@ -974,10 +1020,10 @@ void Db::transaction(const std::function<void()> &fn) const
 void Db::transactionOnce(const std::function<void()> &fn) const
 {
     int &depth = transactionDepth()[m_name];
-    ensureConnected(*this);
-    QSqlDatabase h = handle();
+    const QString notSaved = ConnectionLostText() + QStringLiteral("，本次修改没有保存。");
     const bool lite = engine() == Engine::SQLite;
     const QString name = m_name;
+    QSqlDatabase h = handle();
     auto control = [&](const QString &sql) {
         QSqlQuery q(h);
         if (!q.exec(sql))
@@ -985,14 +1031,23 @@ void Db::transactionOnce(const std::function<void()> &fn) const
         return q;
     };
     // SQLite: take the write lock at the start, so two workstations saving at
-    // once queue up instead of failing on a stale snapshot.
-    control(lite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    // once queue up instead of failing on a stale snapshot. A connection
+    // that is gone before anything was written says so, and that nothing
+    // was saved.
+    try {
+        ensureConnected(*this);
+        h = handle();
+        control(lite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    } catch (const Error &e) {
+        if (!e.isConnectionLost())
+            throw;
+        throw Error(lostError(notSaved), e.sql(), true);
+    }
     depth = 1;
     auto rollback = [&] {
         transactionDepth()[name] = 0;
         QSqlQuery(h).exec(QStringLiteral("ROLLBACK"));
     };
-    const QString notSaved = ConnectionLostText() + QStringLiteral("，本次修改没有保存。");
     try {
         fn();
         // PostgreSQL: the transaction id (none when nothing was written), to
@@ -1004,9 +1059,7 @@ void Db::transactionOnce(const std::function<void()> &fn) const
     } catch (const Error &e) {
         rollback();
         if (e.isConnectionLost() || lostConnections().value(name))
-            throw Error(lostError(e.description() == ConnectionLostText() ? notSaved
-                                                                           : e.description() + QLatin1Char('\n') + notSaved),
-                        e.sql(), true);
+            throw Error(lostError(notSaved), e.sql(), true);
         throw;
     } catch (...) {
         rollback();

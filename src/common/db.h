@@ -39,7 +39,9 @@ QString ConnectionLostText();
 // for each other (PostgreSQL's deadlock, error 40P01).
 QString LockWaitText();
 // The text of a failure's box: `numbered` (the window's "错误号…错误描述…"
-// text), except for a lock wait, whose box says its sentence alone.
+// text), except for a lock wait and a lost connection, whose boxes say their
+// sentence alone ("数据库连接已断开", or with "，本次修改没有保存。" where a
+// write was refused).
 QString ErrorBoxText(const QString &description, const QString &numbered);
 
 // A failed statement. what() carries the driver's description; the SQL text
@@ -192,6 +194,14 @@ private:
 // client library on the driver's session (the same transaction), in one
 // round trip, its values apart from the statement text; rows, errors and lost
 // connections read as the driver gives them.
+//
+// A lost connection (the server ended the session, the server or the
+// database file went away): a read (query, queryOne, scalar, read, forEach
+// of a statement that only reads) outside any transaction runs once more on
+// a new session before anything is said; it fails only when that cannot be
+// opened. A write, or any statement inside a transaction, is never sent
+// twice: it fails with ConnectionLostText() (a transaction with
+// "，本次修改没有保存。"), and the next action opens the connection again.
 class Db {
 public:
     explicit Db(const QString &connectionName = QString());

@@ -12,12 +12,16 @@
 #include <optional>
 
 // The server's present date (time of day midnight). On failure shows
-// "错误号：…\n错误描述：…" titled "提示" and returns an invalid date.
-QDate GetServerDate();
+// "错误号：…\n错误描述：…" titled "提示" (a lost connection or a lock wait:
+// its sentence alone) and returns an invalid date: the caller stops there.
+[[nodiscard]] QDate GetServerDate();
 // The server's present date and time to the second. On failure shows
-// "number description" titled with the program's name and returns an
-// invalid date-time.
-QDateTime GetServerDateTime();
+// "number description" titled with the program's name (a lost connection or
+// a lock wait: its sentence alone) and returns an invalid date-time: the
+// caller stops there, and never goes on with an empty time. Code that runs
+// inside a transaction, or whose failures a caller boxes, reads
+// common::ServerDateTime instead, which throws.
+[[nodiscard]] QDateTime GetServerDateTime();
 
 // The posts whose authority of `kind` (权限委托设置.委托类型) is delegated,
 // at the server's present moment (start inclusive, end exclusive), to one of

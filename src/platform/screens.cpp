@@ -1,4 +1,5 @@
 #include "screens.h"
+#include "ui.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -180,6 +181,9 @@ constexpr char kActivationCount[] = "tavrinMdiActivations";
 
 void runActivation(QWidget *w, const std::function<void()> &activate)
 {
+    // A window whose loading failed reads nothing more: it is closing.
+    if (ui::LoadFailed(w))
+        return;
     w->setProperty(kActivationCount, w->property(kActivationCount).toInt() + 1);
     activate();
 }

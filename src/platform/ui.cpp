@@ -1,5 +1,6 @@
 #include "ui.h"
 
+#include "screens.h"
 #include "storedfile.h"
 
 #include <QAbstractButton>
@@ -412,5 +413,67 @@ bool QtDialogs::startProgram(const QString &program, const QStringList &args)
 {
     return QProcess::startDetached(program, args);
 }
+
+// ---- Windows that did not load ----------------------------------------------
+
+namespace {
+
+constexpr const char *kLoadFailed = "tavrinLoadFailed";
+
+void closeLater(QWidget *window)
+{
+    QMetaObject::invokeMethod(
+        window, [w = QPointer<QWidget>(window)] {
+            if (w)
+                platform::CloseScreen(w);
+        },
+        Qt::QueuedConnection);
+}
+
+// Closes the window at its first show (the registry shows a screen after
+// making it, and its loading runs while it is made).
+class CloseAtShow : public QObject {
+public:
+    explicit CloseAtShow(QWidget *w) : QObject(w) { w->installEventFilter(this); }
+
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && o == parent()) {
+            o->removeEventFilter(this);
+            closeLater(static_cast<QWidget *>(o));
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+bool LoadWindow(QWidget *window, const std::function<void()> &load,
+                const std::function<void(const std::exception &)> &report)
+{
+    try {
+        load();
+        return true;
+    } catch (const std::exception &e) {
+        report(e);
+    }
+    CloseUnloadedWindow(window);
+    return false;
+}
+
+void CloseUnloadedWindow(QWidget *window)
+{
+    if (!window || LoadFailed(window))
+        return;
+    window->setProperty(kLoadFailed, true);
+    window->setEnabled(false);
+    if (window->isVisible())
+        closeLater(window);
+    else
+        new CloseAtShow(window);
+}
+
+bool LoadFailed(const QWidget *window) { return window && window->property(kLoadFailed).toBool(); }
 
 } // namespace ui

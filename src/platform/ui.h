@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -156,6 +157,21 @@ bool AskToReplace(const QString &path, const QString &title);
 // folder (the folder alone when empty), and makes `printer` write a PDF
 // there. False when cancelled: the printer is left as it was.
 bool AskPdfFile(QPrinter &printer, const QString &caption, const QString &proposedName = QString());
+
+// A window's loading: the lists and choices it reads when it is made, which
+// its saves write back. When `load` throws, `report` says why (the window's
+// own box) and the window goes no further (CloseUnloadedWindow). True when
+// the window loaded.
+bool LoadWindow(QWidget *window, const std::function<void()> &load,
+                const std::function<void(const std::exception &)> &report);
+// A window whose loading failed (its box has said why): its controls are
+// disabled at once, so nothing is typed into it or saved from it, and it
+// closes as soon as it is shown (on the next turn of the event loop when it
+// is shown already): an MDI child with its sub-window.
+void CloseUnloadedWindow(QWidget *window);
+// Whether the loading of `window` failed (LoadWindow, CloseUnloadedWindow):
+// it saves nothing.
+bool LoadFailed(const QWidget *window);
 
 // The real dialogs (used by the program).
 class QtDialogs : public Dialogs {

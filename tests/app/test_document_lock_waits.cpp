@@ -1,10 +1,14 @@
-// Another workstation holds what a document's decision or send writes: the
-// user opens the 办公 desk from the menu, decides, or drafts and sends from
-// the drafting window the desk opens; the action waits for the lock time-out
-// and is refused with the lock-wait sentence alone (with the information
-// icon); nothing of it is written, and once the other workstation is done
-// the same action goes through.
+// Another workstation holds what a document's decision or send writes, or
+// the server ends the program's session while the action writes (SQLite:
+// the database file is moved away): the user opens the 办公 desk from the
+// menu, decides, or drafts and sends from the drafting window the desk
+// opens; the action is refused with its sentence alone (the lock-wait
+// sentence, or "数据库连接已断开" with "，本次修改没有保存。" where a write was
+// cut short) with the information icon; nothing of it is written, and once
+// the other workstation is done (the server takes the session again) the
+// same action goes through.
 #include "demo_screen_fixture.h"
+#include "lost_session.h"
 
 #include "app/areascreens.h"
 #include "documents/desk/desk_window.h"
@@ -16,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <memory>
 
 using documents::desk::DeskList;
 using documents::desk::frmXZTavrin;
@@ -23,9 +28,47 @@ using documents::drafting::gui::frmXZ文件草稿箱New;
 
 namespace {
 
-class DocumentLockWaits : public testsupport::DemoScreenTest {
+// What keeps the action from writing.
+enum class Blocker { OtherWorkstationsLock, EndedSession };
+
+class DocumentLockWaits : public testsupport::DemoScreenTest, public ::testing::WithParamInterface<Blocker> {
 protected:
     void registerScreens() override { app::RegisterAreaScreens(); }
+
+    // Keeps the action's writes to `table` from going through: the other
+    // workstation's transaction holds them (`hold`), or the session ends
+    // while it writes the table.
+    void block(const QString &table, const std::function<void(db::Db &)> &hold)
+    {
+        other = tdb.openSecond();
+        if (GetParam() == Blocker::EndedSession) {
+            cutShort = std::make_unique<testsupport::WriteCutShort>(tdb, other, table);
+            return;
+        }
+        ASSERT_TRUE(other.handle().transaction());
+        hold(other);
+    }
+    // The other workstation is done, or the session is had again.
+    void release()
+    {
+        if (cutShort)
+            cutShort->restore();
+        else
+            ASSERT_TRUE(other.handle().rollback());
+    }
+
+    // What was said since the last clear is the blocker's sentence alone,
+    // with the information icon.
+    void expectSentenceAlone() const
+    {
+        if (GetParam() == Blocker::OtherWorkstationsLock)
+            expectLockWaitAlone();
+        else
+            testsupport::WriteCutShort::expectSaidAlone(dialogs.messages);
+    }
+
+    db::Db other;
+    std::unique_ptr<testsupport::WriteCutShort> cutShort;
 
     // The demo's office employee (行政专员 P006) at the desk; statements give
     // up waiting for a lock soon.
@@ -50,7 +93,7 @@ protected:
     }
 };
 
-TEST_F(DocumentLockWaits, ADecisionOnTheDeskMeetingALockSaysTheSentenceAlone)
+TEST_P(DocumentLockWaits, ADecisionOnTheDeskThatCannotWriteSaysItsSentenceAlone)
 {
     frmXZTavrin *desk = openDesk();
     ASSERT_TRUE(desk);
@@ -68,13 +111,13 @@ TEST_F(DocumentLockWaits, ADecisionOnTheDeskMeetingALockSaysTheSentenceAlone)
     desk->Label1_Click(53);
     desk->text1()->setPlainText(QStringLiteral("同意采购"));
 
-    db::Db other = tdb.openSecond();
-    ASSERT_TRUE(other.handle().transaction());
-    other.exec(QStringLiteral("UPDATE XZ文件流转情况 SET 岗位 = 岗位 WHERE 文件ID = ? AND 岗位 = 'P006'"), {id});
+    block(QStringLiteral("XZ文件流转情况"), [&](db::Db &holder) {
+        holder.exec(QStringLiteral("UPDATE XZ文件流转情况 SET 岗位 = 岗位 WHERE 文件ID = ? AND 岗位 = 'P006'"), {id});
+    });
     dialogs.clear();
     desk->Label1_Click(79); // 同意
-    expectLockWaitAlone();
-    ASSERT_TRUE(other.handle().rollback());
+    expectSentenceAlone();
+    release();
     EXPECT_EQ(count(pending, {id}), 1);
     EXPECT_EQ(count(routed, {id}), rowsBefore);
     EXPECT_FALSE(db::main().inTransaction());
@@ -87,7 +130,7 @@ TEST_F(DocumentLockWaits, ADecisionOnTheDeskMeetingALockSaysTheSentenceAlone)
     EXPECT_EQ(testsupport::RowWithText(desk->grid(DeskList::Approvals), title), -1);
 }
 
-TEST_F(DocumentLockWaits, ASendFromTheDraftingWindowMeetingALockSaysTheSentenceAlone)
+TEST_P(DocumentLockWaits, ASendFromTheDraftingWindowThatCannotWriteSaysItsSentenceAlone)
 {
     frmXZTavrin *desk = openDesk();
     ASSERT_TRUE(desk);
@@ -110,17 +153,18 @@ TEST_F(DocumentLockWaits, ASendFromTheDraftingWindowMeetingALockSaysTheSentenceA
                                           " WHERE r.文件标题 = ?");
 
     // PostgreSQL: the other workstation holds the routing rows the send
-    // writes (the save before it goes through); SQLite: the database file.
-    db::Db other = tdb.openSecond();
-    ASSERT_TRUE(other.handle().transaction());
-    if (testsupport::usingPostgres())
-        other.exec(QStringLiteral("LOCK TABLE XZ文件流转情况 IN SHARE MODE"));
-    else
-        other.exec(QStringLiteral("UPDATE XZ文件类型 SET 类型名称 = 类型名称"));
+    // writes (the save before it goes through), or the server ends the
+    // session that writes them; SQLite: the database file is held or gone.
+    block(QStringLiteral("XZ文件流转情况"), [](db::Db &holder) {
+        if (testsupport::usingPostgres())
+            holder.exec(QStringLiteral("LOCK TABLE XZ文件流转情况 IN SHARE MODE"));
+        else
+            holder.exec(QStringLiteral("UPDATE XZ文件类型 SET 类型名称 = 类型名称"));
+    });
     dialogs.clear();
     QTest::mouseClick(w->Label4[2], Qt::LeftButton); // 发送
-    expectLockWaitAlone();
-    ASSERT_TRUE(other.handle().rollback());
+    expectSentenceAlone();
+    release();
     EXPECT_EQ(count(sent, {title}), 0);
     EXPECT_EQ(count(routed, {title}), 0);
     EXPECT_FALSE(db::main().inTransaction());
@@ -132,5 +176,11 @@ TEST_F(DocumentLockWaits, ASendFromTheDraftingWindowMeetingALockSaysTheSentenceA
     EXPECT_EQ(count(sent, {title}), 1);
     EXPECT_GT(count(routed, {title}), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Blockers, DocumentLockWaits,
+                         ::testing::Values(Blocker::OtherWorkstationsLock, Blocker::EndedSession),
+                         [](const ::testing::TestParamInfo<Blocker> &p) {
+                             return p.param == Blocker::OtherWorkstationsLock ? "OtherWorkstationsLock" : "EndedSession";
+                         });
 
 } // namespace

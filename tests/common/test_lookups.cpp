@@ -2,6 +2,7 @@
 
 #include "common/dialect.h"
 #include "platform/clock.h"
+#include "lost_session.h"
 #include "services_fixture.h"
 
 #include <QSqlDatabase>
@@ -26,24 +27,35 @@ TEST_F(LookupsTest, ServerDateComesFromTheServerNotTheWorkstationClock)
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
-TEST_F(LookupsTest, ServerTimeFailureShowsItsBoxAndGivesAnEmptyDate)
+// The connection lost (the server ended its session, or it was closed): the
+// server's time is read again on a new session, without a box. Out of reach:
+// each call says the sentence alone, with its icon and title, and gives an
+// empty time; once the database is back the next call reads it.
+TEST_F(LookupsTest, ServerTimeIsReadAgainOnANewSessionOrSaysTheSentenceAlone)
 {
-    // A closed connection: the failure is reported, the next call opens the
-    // connection again.
-    d.handle().close();
-    EXPECT_FALSE(GetServerDate().isValid());
-    EXPECT_TRUE(GetServerDate().isValid());
-    d.handle().close();
-    EXPECT_FALSE(GetServerDateTime().isValid());
-    EXPECT_TRUE(GetServerDateTime().isValid());
-    ASSERT_EQ(dialogs.messages.size(), 2);
-    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("错误号：") + QString::fromLatin1(db::ConnectionLostNumber)
-                                            + QStringLiteral("\n错误描述：") + db::ConnectionLostText());
-    EXPECT_EQ(dialogs.messages[0].icon(), ui::Icon::Information);
-    EXPECT_EQ(dialogs.messages[1].title, ui::applicationTitle());
-    EXPECT_EQ(dialogs.messages[1].text, QString::fromLatin1(db::ConnectionLostNumber) + u' ' + db::ConnectionLostText());
-    EXPECT_EQ(dialogs.messages[1].icon(), ui::Icon::Information);
+    for (const testsupport::Lost lost : {testsupport::Lost::Session, testsupport::Lost::Unreachable}) {
+        SCOPED_TRACE(testsupport::LostName(lost));
+        dialogs.clear();
+        const bool reachable = lost == testsupport::Lost::Session;
+        testsupport::LostDatabase gone(tdb, lost);
+        EXPECT_EQ(GetServerDate().isValid(), reachable);
+        EXPECT_EQ(GetServerDateTime().isValid(), reachable);
+        if (reachable) {
+            EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(u'|').toStdString();
+            continue;
+        }
+        ASSERT_EQ(dialogs.messages.size(), 2);
+        EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+        EXPECT_EQ(dialogs.messages[1].title, ui::applicationTitle());
+        for (const ui::Message &m : dialogs.messages) {
+            EXPECT_EQ(m.text, db::ConnectionLostText());
+            EXPECT_EQ(m.icon(), ui::Icon::Information);
+        }
+        gone.restore();
+        EXPECT_TRUE(GetServerDate().isValid());
+        EXPECT_TRUE(GetServerDateTime().isValid());
+        EXPECT_EQ(dialogs.messages.size(), 2);
+    }
 }
 
 class DelegationTest : public ServicesTest {

@@ -4,12 +4,14 @@
 #include "common/db.h"
 #include "common/lookups.h"
 #include "platform/ui.h"
+#include "lost_session.h"
 #include "scripted_dialogs.h"
 #include "testdb.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,26 +59,84 @@ TEST_F(LostConnection, AClosedConnectionIsReportedThenOpenedAgainByTheNextAction
     EXPECT_EQ(rows(), 1);
 }
 
-TEST_F(LostConnection, AnEndedServerSessionIsReportedOnceThenReopened)
+// A read outside any transaction that meets a lost connection runs once more
+// on a new session, before anything is said; a write (or any statement inside
+// a transaction) is never sent twice: it fails, and the next action goes on.
+TEST_F(LostConnection, AReadRunsAgainOnANewSessionAndAWriteIsNeverSentTwice)
 {
-    if (!testsupport::usingPostgres())
-        GTEST_SKIP() << "a server session";
-    ScriptedDialogs dlg;
-    endServerSession();
-    EXPECT_FALSE(GetServerDate().isValid());
-    ASSERT_EQ(dlg.messages.size(), 1);
-    expectNamed(dlg.messages[0]);
-    EXPECT_EQ(dlg.messages[0].title, QStringLiteral("提示"));
-    // The next action goes on.
-    EXPECT_TRUE(GetServerDateTime().isValid());
-    EXPECT_EQ(dlg.messages.size(), 1);
+    d.exec(QStringLiteral("INSERT INTO r VALUES (1)"));
+    using Run = std::function<void()>;
+    int calls = 0;
+    const struct {
+        const char *what;
+        Run run;
+        bool goesOn;
+    } cases[] = {
+        {"scalar", [&] { EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM r")).toInt(), 1); }, true},
+        {"query", [&] { EXPECT_EQ(d.query(QStringLiteral("SELECT x FROM r WHERE x = ?"), {1}).size(), 1); }, true},
+        {"queryOne", [&] { EXPECT_TRUE(d.queryOne(QStringLiteral("  select x FROM r")).has_value()); }, true},
+        {"forEach", [&] { d.forEach(QStringLiteral("SELECT x FROM r"), {}, [&](const db::Row &) { ++calls; }); }, true},
+        {"read", [&] { d.read(QStringLiteral("WITH t AS (SELECT x FROM r) SELECT x FROM t"), {}, [&](const db::Cursor &) { ++calls; }); }, true},
+        {"exec INSERT", [&] { d.exec(QStringLiteral("INSERT INTO r VALUES (?)"), {2}); }, false},
+        {"query INSERT … RETURNING", [&] { d.query(QStringLiteral("INSERT INTO r VALUES (?) RETURNING x"), {3}); }, false},
+        {"query WITH … INSERT", [&] { d.query(QStringLiteral("WITH n AS (INSERT INTO r VALUES (4) RETURNING x) SELECT x FROM n")); }, false},
+        {"read in a transaction", [&] { d.transaction([&] { d.scalar(QStringLiteral("SELECT count(*) FROM r")); }); }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        calls = 0;
+        {
+            testsupport::LostDatabase lost(tdb, testsupport::Lost::Session);
+        }
+        if (c.goesOn) {
+            EXPECT_NO_THROW(c.run());
+        } else {
+            try {
+                c.run();
+                ADD_FAILURE() << "sent again on the new session";
+            } catch (const db::Error &e) {
+                EXPECT_TRUE(e.isConnectionLost());
+                EXPECT_TRUE(e.description().startsWith(db::ConnectionLostText())) << e.description().toStdString();
+                EXPECT_EQ(db::ErrorBoxText(e.description(), e.number() + QLatin1Char(' ') + e.description()), e.description());
+            }
+        }
+        EXPECT_LE(calls, 1) << "a row handed on twice";
+        EXPECT_FALSE(d.inTransaction());
+        // Nothing was written, and the next action goes on.
+        EXPECT_EQ(rows(), 1);
+    }
+}
 
-    endServerSession();
+// No new session can be had (the server takes none, or the database file is
+// gone): the server's time says the sentence alone, once per call, and gives
+// an empty time the caller stops on; a save says nothing was saved; once the
+// database is back the next action goes on.
+TEST_F(LostConnection, ADatabaseOutOfReachSaysTheSentenceAloneUntilItIsBack)
+{
+    d.exec(QStringLiteral("INSERT INTO r VALUES (1)"));
+    ScriptedDialogs dlg;
+    testsupport::LostDatabase lost(tdb, testsupport::Lost::Unreachable);
+    EXPECT_FALSE(GetServerDate().isValid());
     EXPECT_FALSE(GetServerDateTime().isValid());
     ASSERT_EQ(dlg.messages.size(), 2);
-    expectNamed(dlg.messages[1]);
+    for (const ui::Message &m : dlg.messages) {
+        expectNamed(m);
+        EXPECT_EQ(m.text, db::ConnectionLostText());
+        EXPECT_EQ(m.icon(), ui::Icon::Information);
+    }
+    EXPECT_EQ(dlg.messages[0].title, QStringLiteral("提示"));
     EXPECT_EQ(dlg.messages[1].title, ui::applicationTitle());
-    EXPECT_TRUE(GetServerDate().isValid());
+    try {
+        d.transaction([&] { d.exec(QStringLiteral("INSERT INTO r VALUES (2)")); });
+        FAIL() << "written on a database out of reach";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.isConnectionLost());
+        EXPECT_EQ(e.description(), db::ConnectionLostText() + QStringLiteral("，本次修改没有保存。"));
+    }
+    lost.restore();
+    EXPECT_TRUE(GetServerDateTime().isValid());
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(dlg.messages.size(), 2);
 }
 
 TEST_F(LostConnection, AWriteCutShortIsNotSavedAndSaysSo)
@@ -114,8 +174,7 @@ TEST_F(LostConnection, ADatabaseFileThatWentAwayIsReportedUntilItIsBack)
     EXPECT_FALSE(GetServerDate().isValid());
     ASSERT_EQ(dlg.messages.size(), 1);
     expectNamed(dlg.messages[0]);
-    EXPECT_TRUE(dlg.messages[0].text.contains(db::ConnectionLostText())) << dlg.messages[0].text.toStdString();
-    EXPECT_TRUE(dlg.messages[0].text.contains(QString::fromLatin1(db::ConnectionLostNumber)));
+    EXPECT_EQ(dlg.messages[0].text, db::ConnectionLostText());
     EXPECT_FALSE(GetServerDateTime().isValid());
     ASSERT_EQ(dlg.messages.size(), 2);
     expectNamed(dlg.messages[1]);

@@ -154,7 +154,8 @@ TEST_F(PgSessionTest, OneShotStatementsLeaveNothingPreparedAndRepeatedOnesArePre
     const qint64 pid = d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
     Db other = tdb.openSecond(QStringLiteral("admin"));
     other.scalar(QStringLiteral("SELECT pg_terminate_backend(CAST(? AS INTEGER), 10000)"), {pid});
-    EXPECT_THROW(d.scalar(QStringLiteral("SELECT 1")), Error);
+    // A read runs again on the new session.
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT 1")).toInt(), 1);
     EXPECT_EQ(d.execEach(sql, {{QStringLiteral("己"), 7}}), 1);
     EXPECT_EQ(prepared(QStringLiteral("%")), 1);
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM 值表")).toInt(), 5);

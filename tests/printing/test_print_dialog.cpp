@@ -4,6 +4,7 @@
 #include "app/fullschema.h"
 #include "common/db.h"
 #include "common/typedquery.h"
+#include "lost_session.h"
 #include "menu_session.h"
 #include "platform/dialogregistry.h"
 #include "platform/storedfile.h"
@@ -202,6 +203,40 @@ TEST_F(PrintDialogTest, PrintingToAFileAsksInTheDocumentsFolderAddsPdfAndOpensTh
     EXPECT_FALSE(QFile::exists(typed));
     EXPECT_TRUE(printer->outputFileName().isEmpty());
     EXPECT_EQ(printer->outputFormat(), QPrinter::PdfFormat);
+    QDir(platform::DocumentsFolder()).removeRecursively();
+    QStandardPaths::setTestModeEnabled(false);
+}
+
+// The server's clock unread (the database out of reach) stops the print
+// before a file is asked for: the box says the lost connection's sentence
+// alone, nothing is written or handed to the desktop, and the dialog stays
+// for the print once the database is back.
+TEST_F(PrintDialogTest, APrintWithoutTheServersClockStopsBeforeAnyFile)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QPrinter *printer = printing::ProgramPrinter();
+    printer->setOutputFileName(QString());
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    const QString number = schemeNumber();
+    const QString typed = dir.filePath(QStringLiteral("体系卡片.pdf"));
+    dialogs.files = {typed};
+    const int result = open({byNumber(number)}, {QString()}, [&](frm打印控制 *w) {
+        choose(w, QStringLiteral("考评体系卡片"));
+        testsupport::LostDatabase lost(tdb, testsupport::Lost::Unreachable);
+        dialogs.clear();
+        QTest::mouseClick(w->Command2, Qt::LeftButton);
+        EXPECT_EQ(dialogs.texts(), QStringList{db::ConnectionLostText()});
+        EXPECT_TRUE(dialogs.saveDialogs.isEmpty()) << "no file asked for";
+        EXPECT_TRUE(dialogs.shellOpened.isEmpty());
+        EXPECT_FALSE(QFile::exists(typed));
+        EXPECT_TRUE(w->isVisible());
+        lost.restore();
+        dialogs.clear();
+        dialogs.files = {typed};
+        QTest::mouseClick(w->Command2, Qt::LeftButton);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(PdfPageCount(typed), 1);
     QDir(platform::DocumentsFolder()).removeRecursively();
     QStandardPaths::setTestModeEnabled(false);
 }

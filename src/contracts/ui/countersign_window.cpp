@@ -196,12 +196,14 @@ Frm合同会签::Frm合同会签(QWidget *parent) : QWidget(parent)
         p5->addWidget(b);
     Command6 = new QPushButton(QStringLiteral("退出"), Picture1);
     StatusBar1 = new QStatusBar(this);
-    // The user's department and post, and the server's date and time.
-    const QDateTime now = GetServerDateTime();
-    for (const QString &t : {QStringLiteral("部门"), SessionDeptName, QStringLiteral("岗位"), SessionPostName,
-                             now.isValid() ? now.date().toString(QStringLiteral("yyyy-MM-dd")) : QString(),
-                             now.isValid() ? now.time().toString(QStringLiteral("HH:mm")) : QString()})
+    // The user's department and post, and the server's date and time (read
+    // by the loading).
+    for (const QString &t : {QStringLiteral("部门"), SessionDeptName, QStringLiteral("岗位"), SessionPostName})
         StatusBar1->addWidget(new QLabel(t, StatusBar1));
+    auto *serverDate = new QLabel(StatusBar1);
+    auto *serverTime = new QLabel(StatusBar1);
+    StatusBar1->addWidget(serverDate);
+    StatusBar1->addWidget(serverTime);
 
     Picture1->installEventFilter(this);
     Picture2->installEventFilter(this);
@@ -232,9 +234,19 @@ Frm合同会签::Frm合同会签(QWidget *parent) : QWidget(parent)
                 Label1_17->setText(*days);
         });
 
-    // Form_Load.
+    // Form_Load: a server that does not answer is said, and the window
+    // closes.
     setDecisionButtons(false);
     m_workFolder = platform::workFolder(QStringLiteral("Temp"));
+    ui::LoadWindow(this, [&] {
+        const QDateTime now = common::ServerDateTime(db::main());
+        serverDate->setText(now.date().toString(QStringLiteral("yyyy-MM-dd")));
+        serverTime->setText(now.time().toString(QStringLiteral("HH:mm")));
+    }, [](const std::exception &e) {
+        const auto *dbe = dynamic_cast<const db::Error *>(&e);
+        ErrorBox(dbe ? db::ErrorBoxText(dbe->description(), dbe->number() + QLatin1Char(' ') + dbe->description())
+                     : QString::fromUtf8(e.what()));
+    });
 }
 
 FileItem *Frm合同会签::newItem(bool picture)
@@ -662,7 +674,7 @@ void Frm合同会签::单级流转处理()
     try {
         db::main().transaction([&] {
             LockContractRouting(db::main(), no);
-            SettleSingleStage(db::main(), no, GetServerDateTime());
+            SettleSingleStage(db::main(), no, common::ServerDateTime(db::main()));
         });
     } catch (const db::Error &e) {
         ErrorBox(e.description());
@@ -677,7 +689,7 @@ void Frm合同会签::多级流转处理()
             LockContractRouting(db::main(), no);
             const int decided = LastDecidedStep(db::main(), no, Actor{SessionDeptNo, SessionPostNo, SessionEmployeeName});
             if (decided >= 0)
-                AdvanceMultiStage(db::main(), no, decided, GetServerDateTime());
+                AdvanceMultiStage(db::main(), no, decided, common::ServerDateTime(db::main()));
         });
     } catch (const db::Error &e) {
         ErrorBox(e.description());

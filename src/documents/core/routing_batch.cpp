@@ -91,9 +91,11 @@ QString BatchFailureText(const std::exception &e)
 
 void ShowRoutingFailure(const QString &text)
 {
-    // A lock wait's sentence carries the information icon, as the program's
-    // other lock-wait boxes do; a numbered failure shows as it always has.
-    ui::MsgBox(text, text == db::LockWaitText() ? ui::vbOKOnly | ui::vbInformation : ui::vbOKOnly);
+    // A lock wait's or a lost connection's sentence carries the information
+    // icon, as the program's other boxes of those sentences do; a numbered
+    // failure shows as it always has.
+    const bool sentence = text == db::LockWaitText() || text.startsWith(db::ConnectionLostText());
+    ui::MsgBox(text, sentence ? ui::vbOKOnly | ui::vbInformation : ui::vbOKOnly);
 }
 
 bool RunRoutingTransaction(const db::Db &db, const std::function<void()> &fn,

@@ -133,8 +133,9 @@ public:
             host.showPrintPreview(true);
         } catch (const std::exception &e) {
             const db::Error *dbe = dynamic_cast<const db::Error *>(&e);
-            ui::MsgBox(QString::number(stage) + QLatin1Char('(') + (dbe ? dbe->number() : QStringLiteral("0")) + QLatin1Char(')')
-                           + (dbe ? dbe->description() : QString::fromUtf8(e.what())),
+            const QString description = dbe ? dbe->description() : QString::fromUtf8(e.what());
+            ui::MsgBox(db::ErrorBoxText(description, QString::number(stage) + QLatin1Char('(')
+                                                         + (dbe ? dbe->number() : QStringLiteral("0")) + QLatin1Char(')') + description),
                        ui::vbOKOnly);
         }
     }
@@ -340,7 +341,8 @@ public:
             FillRouteStepsGrid(grid, RouteStepRows(db::main(), documentId, sessionViewer()));
         } catch (const std::exception &e) {
             const db::Error *dbe = dynamic_cast<const db::Error *>(&e);
-            ui::MsgBox((dbe ? dbe->number() : QStringLiteral("0")) + QLatin1Char(' ') + (dbe ? dbe->description() : QString::fromUtf8(e.what())),
+            const QString description = dbe ? dbe->description() : QString::fromUtf8(e.what());
+            ui::MsgBox(db::ErrorBoxText(description, (dbe ? dbe->number() : QStringLiteral("0")) + QLatin1Char(' ') + description),
                        ui::vbOKOnly);
         }
     }

@@ -246,18 +246,20 @@ void frm报销单处理::load()
     statusPanel(6)->setText(SessionPostName);
     Label1[55]->setText(QStringLiteral("你好 ") + SessionEmployeeName);
 
-    try {
+    // Every list and choice a save writes back, or none: a window that did
+    // not load says why and closes.
+    const bool loaded = ui::LoadWindow(this, [this] {
         加载授权部门();
         加载部门树();
         科目类别列表();
         loadPaymentData();
         报销人列表();
-    } catch (const std::exception &e) {
-        showError(e);
-    }
+    }, [this](const std::exception &e) { showError(e); });
     Picture5->hide();
     Text5[0]->setReadOnly(true);
     Text5[1]->setReadOnly(true);
+    if (!loaded)
+        return;
 
     QApplication::processEvents();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);

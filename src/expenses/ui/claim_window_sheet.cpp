@@ -761,14 +761,9 @@ void frm报销单处理::setLinkShown(int index, bool shown, bool enabled)
 
 // ---- Save --------------------------------------------------------------------------------
 
-QDateTime frm报销单处理::serverNow() const
-{
-    try {
-        return common::ServerDateTime(db::main());
-    } catch (const db::Error &) {
-        return platform::now();
-    }
-}
+// The server's clock; a failure to read it stops the action (its caller
+// boxes it), never goes on with the workstation's.
+QDateTime frm报销单处理::serverNow() const { return common::ServerDateTime(db::main()); }
 
 void frm报销单处理::保存报销单()
 {

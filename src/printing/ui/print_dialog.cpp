@@ -185,6 +185,9 @@ void frm打印控制::runJob(const QList<JobDocument> &documents)
     const int i = Combo1->currentIndex();
     if (i < 0 || i >= m_formats.size())
         throw PrintError(QStringLiteral("请选择打印格式"));
+    // The server's clock first: a server that does not answer stops the
+    // print before any file is asked for or written.
+    const QDateTime now = common::ServerDateTime(db::main());
     QPrinter *printer = ProgramPrinter();
     // Printing to a file that no printer set-up named: the user names it,
     // starting in the documents folder. The next job asks again.
@@ -203,7 +206,7 @@ void frm打印控制::runJob(const QList<JobDocument> &documents)
     {
         PrinterSurface surface(printer);
         try {
-            PrintJob(surface, db::main(), m_formats[i], m_elements, documents, ::GetServerDateTime());
+            PrintJob(surface, db::main(), m_formats[i], m_elements, documents, now);
         } catch (...) {
             surface.abort();
             forgetAskedFile();

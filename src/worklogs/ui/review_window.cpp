@@ -288,9 +288,10 @@ void Frm经理日志::clearSheet()
     Text3->clear();
     Text4->clear();
     SelectTimeOfDay(m_times, QString());
-    const QDateTime now = GetServerDateTime();
-    DTPicker1->setTime(now.isValid() ? now.time() : QTime(0, 0));
-    DTPicker2->setDate(now.isValid() ? now.date() : QDate::currentDate());
+    if (const QDateTime now = GetServerDateTime(); now.isValid()) {
+        DTPicker1->setTime(now.time());
+        DTPicker2->setDate(now.date());
+    }
     setDecisionButtons(true);
 }
 

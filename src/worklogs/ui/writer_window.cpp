@@ -174,9 +174,8 @@ Frm小区经理日志::Frm小区经理日志(QWidget *parent) : QWidget(parent)
     // The user's department and post, and the server's date and time.
     for (const QString &t : {QStringLiteral("部门"), SessionDeptName, QStringLiteral("岗位"), SessionPostName})
         StatusBar1->addWidget(label(t, StatusBar1));
-    const QDateTime opened = GetServerDateTime();
-    StatusBar1->addPermanentWidget(
-        label(opened.isValid() ? opened.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString(), StatusBar1));
+    m_openedAt = label(QString(), StatusBar1);
+    StatusBar1->addPermanentWidget(m_openedAt);
     outer->addWidget(StatusBar1);
 
     // The routing panel, laid over the rectification text when asked for.
@@ -217,15 +216,24 @@ QDate Frm小区经理日志::serverToday()
 
 void Frm小区经理日志::load()
 {
-    try {
+    // The recheckers a save chooses among and the server's clock, or
+    // neither: a window that did not load says why and closes.
+    QDateTime now;
+    const bool loaded = ui::LoadWindow(this, [&] {
         Combo2->addItems(RecheckerEntries(db::main(), SessionDeptNo));
-    } catch (const db::Error &e) {
-        reportError(e);
-    }
+        now = common::ServerDateTime(db::main());
+    }, [](const std::exception &e) {
+        if (const auto *dbe = dynamic_cast<const db::Error *>(&e))
+            reportError(*dbe);
+        else
+            ui::MsgBox(QString::fromUtf8(e.what()), ui::vbInformation, ProgramFileTitle());
+    });
+    if (!loaded)
+        return;
+    m_openedAt->setText(now.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     Combo2->setCurrentIndex(-1);
-    const QDateTime now = GetServerDateTime();
-    DTPicker1->setTime(now.isValid() ? now.time() : QTime(0, 0));
-    DTPicker2->setDate(now.isValid() ? now.date() : QDate::currentDate());
+    DTPicker1->setTime(now.time());
+    DTPicker2->setDate(now.date());
     Text1->setText(SessionEmployeeName);
     Text1Tag = SessionEmployeeNo;
     Combo3->setCurrentIndex(0);
@@ -318,11 +326,15 @@ void Frm小区经理日志::clearSheet()
     Text3->clear();
     Text4->clear();
     selectTimeOfDay(QString());
-    const QDateTime now = GetServerDateTime();
-    DTPicker1->setTime(now.isValid() ? now.time() : QTime(0, 0));
-    DTPicker2->setDate(now.isValid() ? now.date() : QDate::currentDate());
     Combo2->setCurrentIndex(-1);
-    Command3->setEnabled(true);
+    // A blank sheet takes the server's present time; without it nothing is
+    // saved from the sheet.
+    const QDateTime now = GetServerDateTime();
+    if (now.isValid()) {
+        DTPicker1->setTime(now.time());
+        DTPicker2->setDate(now.date());
+    }
+    Command3->setEnabled(now.isValid());
 }
 
 void Frm小区经理日志::List1_Click()

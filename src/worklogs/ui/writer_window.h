@@ -57,6 +57,7 @@ public:
     QPushButton *Command5 = nullptr;  // 退出
     QPushButton *Command1 = nullptr;  // 提交 / 流转信息
     QStatusBar *StatusBar1 = nullptr;
+    QLabel *m_openedAt = nullptr; // the server's date and time at the loading
 
     // The log last shown from the list ("" until one is shown).
     QString ShownLogId;

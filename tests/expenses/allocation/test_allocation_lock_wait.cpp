@@ -1,9 +1,13 @@
-// Another workstation holds what 费用分摊 writes: the user opens the window
-// from the menu on the demo database, copies a sheet and saves it, or gives a
-// saved sheet a file; the action waits for the lock time-out and is refused
-// with the lock-wait sentence alone (no error code), nothing of it is written,
-// and once the other workstation is done the same action goes through.
+// Another workstation holds what 费用分摊 writes, or the program's session
+// ends while it writes (SQLite: the database file is moved away): the user
+// opens the window from the menu on the demo database, copies a sheet and
+// saves it, or gives a saved sheet a file; the action is refused with its
+// sentence alone (the lock-wait sentence, or "数据库连接已断开" with
+// "，本次修改没有保存。"; no error code), nothing of it is written, and once
+// the other workstation is done (the session is had again) the same action
+// goes through.
 #include "demo_screen_fixture.h"
+#include "lost_session.h"
 
 #include "expenses/allocation/ui/allocation_screens.h"
 #include "expenses/allocation/ui/allocation_window.h"
@@ -13,12 +17,16 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <memory>
 
 using expenses::allocation::gui::frm费用分摊;
 
 namespace {
 
-class AllocationLockWait : public testsupport::DemoScreenTest {
+// What keeps the action from writing.
+enum class Blocker { OtherWorkstationsLock, EndedSession };
+
+class AllocationLockWait : public testsupport::DemoScreenTest, public ::testing::WithParamInterface<Blocker> {
 protected:
     void registerScreens() override { expenses::allocation::RegisterAllocationScreens(); }
 
@@ -53,28 +61,52 @@ protected:
         return w;
     }
 
-    // The other workstation's transaction holds `table` against writers
-    // (PostgreSQL), or the database file (SQLite).
-    void holdLock(db::Db &other, const QString &table)
+    // Keeps the action's writes to `table` from going through: the other
+    // workstation's transaction holds `table` against writers (PostgreSQL),
+    // or the database file (SQLite); or the session ends while it writes.
+    void block(const QString &table)
     {
+        other = tdb.openSecond();
+        if (GetParam() == Blocker::EndedSession) {
+            cutShort = std::make_unique<testsupport::WriteCutShort>(tdb, other, table);
+            return;
+        }
         ASSERT_TRUE(other.handle().transaction());
         if (testsupport::usingPostgres())
             other.exec(QStringLiteral("LOCK TABLE ") + table + QStringLiteral(" IN SHARE MODE"));
         else
             other.exec(QStringLiteral("UPDATE 分摊单表附件 SET 附件类型 = 附件类型"));
     }
-
-    // The only message shown since the last clear is the lock-wait sentence.
-    void expectLockWaitAlone() const
+    // The other workstation is done, or the session is had again.
+    void release()
     {
+        if (cutShort)
+            cutShort->restore();
+        else
+            ASSERT_TRUE(other.handle().rollback());
+    }
+
+    // What was shown since the last clear is the blocker's sentence alone,
+    // titled as the window's boxes.
+    void expectSentenceAlone() const
+    {
+        ASSERT_FALSE(dialogs.messages.isEmpty());
+        for (const ui::Message &m : dialogs.messages)
+            EXPECT_EQ(m.title, QStringLiteral("系统提示"));
+        if (GetParam() == Blocker::EndedSession) {
+            testsupport::WriteCutShort::expectSaidAlone(dialogs.messages);
+            return;
+        }
         ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("其他用户正在修改这些数据，请稍后再试。"));
         EXPECT_EQ(dialogs.messages[0].icon(), ui::Icon::Information);
-        EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("系统提示"));
     }
+
+    db::Db other;
+    std::unique_ptr<testsupport::WriteCutShort> cutShort;
 };
 
-TEST_F(AllocationLockWait, ASaveMeetingALockSaysTheSentenceAlone)
+TEST_P(AllocationLockWait, ASaveThatCannotWriteSaysItsSentenceAlone)
 {
     frm费用分摊 *w = openWithCopy();
     ASSERT_TRUE(w);
@@ -83,12 +115,11 @@ TEST_F(AllocationLockWait, ASaveMeetingALockSaysTheSentenceAlone)
     const int sheetsBefore = count(sheets);
     const int sharesBefore = count(shares);
 
-    db::Db other = tdb.openSecond();
-    holdLock(other, QStringLiteral("分摊单表"));
+    block(QStringLiteral("分摊单表"));
     dialogs.clear();
     w->Command2->click(); // 保存
-    expectLockWaitAlone();
-    ASSERT_TRUE(other.handle().rollback());
+    expectSentenceAlone();
+    release();
     EXPECT_EQ(count(sheets), sheetsBefore);
     EXPECT_EQ(count(shares), sharesBefore);
     EXPECT_FALSE(db::main().inTransaction());
@@ -101,7 +132,7 @@ TEST_F(AllocationLockWait, ASaveMeetingALockSaysTheSentenceAlone)
     EXPECT_FALSE(w->Label3->text().isEmpty());
 }
 
-TEST_F(AllocationLockWait, AnUploadMeetingALockSaysTheSentenceAlone)
+TEST_P(AllocationLockWait, AnUploadThatCannotWriteSaysItsSentenceAlone)
 {
     frm费用分摊 *w = openWithCopy();
     ASSERT_TRUE(w);
@@ -115,13 +146,12 @@ TEST_F(AllocationLockWait, AnUploadMeetingALockSaysTheSentenceAlone)
     f.close();
     const QString files = QStringLiteral("SELECT COUNT(*) FROM 分摊单表附件 WHERE 分摊单编号 = ?");
 
-    db::Db other = tdb.openSecond();
-    holdLock(other, QStringLiteral("分摊单表附件"));
+    block(QStringLiteral("分摊单表附件"));
     dialogs.clear();
     dialogs.files = {bill};
     w->Command5->click(); // 上传附件
-    expectLockWaitAlone();
-    ASSERT_TRUE(other.handle().rollback());
+    expectSentenceAlone();
+    release();
     EXPECT_EQ(count(files, {number}), 0);
     EXPECT_EQ(w->MSFlexGrid4->Rows(), 1);
 
@@ -132,5 +162,11 @@ TEST_F(AllocationLockWait, AnUploadMeetingALockSaysTheSentenceAlone)
     EXPECT_EQ(count(files, {number}), 1);
     EXPECT_EQ(w->MSFlexGrid4->Rows(), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Blockers, AllocationLockWait,
+                         ::testing::Values(Blocker::OtherWorkstationsLock, Blocker::EndedSession),
+                         [](const ::testing::TestParamInfo<Blocker> &p) {
+                             return p.param == Blocker::OtherWorkstationsLock ? "OtherWorkstationsLock" : "EndedSession";
+                         });
 
 } // namespace

@@ -204,7 +204,8 @@ frmXZ文件流转统计::frmXZ文件流转统计(QWidget *parent) : QWidget(pare
     try {
         加载部门树();
     } catch (const db::Error &e) {
-        ui::MsgBox(e.number() + QStringLiteral(" ") + e.description(), ui::vbOKOnly | ui::vbInformation);
+        ui::MsgBox(db::ErrorBoxText(e.description(), e.number() + QStringLiteral(" ") + e.description()),
+                   ui::vbOKOnly | ui::vbInformation);
     }
 }
 
@@ -273,7 +274,8 @@ void frmXZ文件流转统计::统计()
                                         grid.setText(c, texts[c]);
                                 });
     } catch (const db::Error &e) {
-        ui::MsgBox(e.number() + QStringLiteral(" ") + e.description(), ui::vbOKOnly | ui::vbInformation);
+        ui::MsgBox(db::ErrorBoxText(e.description(), e.number() + QStringLiteral(" ") + e.description()),
+                   ui::vbOKOnly | ui::vbInformation);
         return;
     }
     MSFlexGrid1->Fill(grid);

@@ -331,7 +331,9 @@ void frmXZ文件草稿箱New::load()
 {
     const db::Db db = db::main();
     StatusBar1->showMessage(SessionEmployeeName + QStringLiteral("    ") + SessionDeptName + QStringLiteral("    ") + SessionPostName);
-    try {
+    // The kinds, departments, urgencies and seals a save chooses among, or
+    // none: a window that did not load says why and closes.
+    ui::LoadWindow(this, [&] {
         加载文件类型树();
         拟稿人英文名 = 获取英文名(SessionEmployeeNo);
         for (auto *t : Text2)
@@ -363,9 +365,7 @@ void frmXZ文件草稿箱New::load()
             auto *n = new QTreeWidgetItem(TreeView3, {s.name});
             n->setData(0, Qt::UserRole, QStringLiteral("Z") + QString::number(s.id));
         }
-    } catch (const std::exception &e) {
-        info(QString::fromUtf8(e.what()));
-    }
+    }, [](const std::exception &e) { info(QString::fromUtf8(e.what())); });
     MSFlexGrid1->setColWidth(0, 165);
     MSFlexGrid1->setColWidth(1, 5000);
     for (int c : {2, 3, 4}) {
@@ -1083,6 +1083,8 @@ void frmXZ文件草稿箱New::打印正文()
 
 void frmXZ文件草稿箱New::openHandOver(const QString &mode, qint64 id, const QString &titleLine)
 {
+    if (ui::LoadFailed(this))
+        return; // said by the loading; the window is closing
     Tag = mode.isEmpty() ? QString() : MakeOpeningTag(mode, id);
     if (!titleLine.isEmpty())
         Label1[1]->setText(titleLine);
@@ -1226,6 +1228,8 @@ void frmXZ文件草稿箱New::关联文件内容显示()
             MSFlexGrid2->setRows(0);
         }
     } catch (const std::exception &e) {
+        // A document opened in part is neither saved nor sent over the stored one.
+        setCommandsEnabled(false);
         info(QString::fromUtf8(e.what()));
     }
 }

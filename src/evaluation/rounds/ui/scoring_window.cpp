@@ -9,6 +9,7 @@
 #include "platform/celledit.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
+#include "platform/ui.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
@@ -240,9 +241,13 @@ void frm考评数据输入::Form_Activate()
     try {
         MyPosts = 获取我的岗位信息();
         刷新考评对象列表();
+        m_listed = true;
     } catch (const db::Error &e) {
         MS1->setRedraw(true);
         InfoBox(e.description());
+        // The window's loading: one that never listed its sheets closes.
+        if (!m_listed)
+            ui::CloseUnloadedWindow(this);
     }
     // The item grids, the caption and the opinion belong to the loaded sheet.
     clearItemGrids();
@@ -425,6 +430,8 @@ void frm考评数据输入::MS1_Click()
         MS1->setCol(0);
         MS1->setColSel(4);
     } catch (const db::Error &e) {
+        // A sheet read in part is no sheet: nothing of it is saved.
+        m_sheet = 0;
         MS2->setRows(1);
         MS3->setRows(1);
         MS2->setRedraw(true);

@@ -91,6 +91,7 @@ private:
 
     qint64 m_sheet = 0;
     bool m_firstShow = true;
+    bool m_listed = false; // the posts and the list were read once
     QFont m_measuredFont;
     int m_lineHeight = 0;
     QHash<QString, int> m_lineWidths;

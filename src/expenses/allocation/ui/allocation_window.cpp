@@ -608,7 +608,9 @@ void frm费用分摊::MSFlexGrid4_DblClick(int row) { OpenFileOfRow(row); }
 
 void frm费用分摊::load()
 {
-    try {
+    // Every list and choice a save writes back, or none: a window that did
+    // not load says why and closes.
+    ui::LoadWindow(this, [this] {
         Panels[1]->setText(SessionEmployeeName);
         Panels[3]->setText(SessionDeptName);
         Panels[5]->setText(SessionPostName);
@@ -643,9 +645,7 @@ void frm费用分摊::load()
                            [&](const db::Row &r) { Combo4->addItem(r.str(QStringLiteral("类别"))); });
         Combo4->setCurrentIndex(-1);
         加载科目树();
-    } catch (const std::exception &e) {
-        showError(e);
-    }
+    }, [this](const std::exception &e) { showError(e); });
 }
 
 void frm费用分摊::加载部门树()

@@ -87,19 +87,22 @@ Frm报销审批处理::Frm报销审批处理(QWidget *parent) : QWidget(parent)
     for (const QString &t : {QStringLiteral("操作员"), SessionEmployeeName, QStringLiteral("部门"), SessionDeptName,
                              QStringLiteral("岗位"), SessionPostName})
         StatusBar2->addWidget(new QLabel(t, StatusBar2));
-    try {
+    // The posts whose claims are decided here, the phrases and the department
+    // tree, or none: a window that did not load says why and closes.
+    ui::LoadWindow(this, [this] {
         m_posts = 获取岗位();
-    } catch (const db::Error &) {
-        m_posts.clear();
-    }
-    try {
         loadPhraseList();
-    } catch (const db::Error &) {
-    }
-    try {
         加载部门树();
-    } catch (const db::Error &) {
-    }
+        // The search range: from the server's today, a month on.
+        const QDate today = now().date();
+        DTPicker1[0]->setDate(today);
+        DTPicker1[1]->setDate(today.addMonths(1));
+    }, [](const std::exception &e) {
+        if (const auto *dbe = dynamic_cast<const db::Error *>(&e))
+            say(errorNotice(*dbe));
+        else
+            ui::MsgBox(QString::fromUtf8(e.what()), ui::vbInformation, QStringLiteral("系统提示"));
+    });
     Label1[62]->hide();
     Label1[62]->setEnabled(false);
     Picture1->hide();
@@ -418,11 +421,6 @@ void Frm报销审批处理::buildSearchPanel()
         g->addWidget(DTPicker1[i], 5, 1 + i);
     }
     Check3->setEnabled(false);
-    QDate today = GetServerDate();
-    if (!today.isValid())
-        today = QDate::currentDate();
-    DTPicker1[0]->setDate(today);
-    DTPicker1[1]->setDate(today.addMonths(1));
     auto *links = new QHBoxLayout;
     links->addStretch();
     links->addWidget(link(61, QStringLiteral("查询"), Picture6));
@@ -518,7 +516,7 @@ void Frm报销审批处理::showEvent(QShowEvent *e)
 
 void Frm报销审批处理::activateDesk()
 {
-    if (m_activated)
+    if (m_activated || ui::LoadFailed(this))
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {

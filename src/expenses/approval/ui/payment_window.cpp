@@ -180,19 +180,20 @@ frm报销支付确认::frm报销支付确认(QWidget *parent) : QWidget(parent)
     connect(Command18, &QPushButton::clicked, this, [this] { carryOutReturn(); });
     connect(Command19, &QPushButton::clicked, Picture1, &QWidget::hide);
 
-    // Start: the tree, today's dates; lists wait for 刷新.
-    try {
+    // Start: the tree, the server's today; lists wait for 刷新. A window
+    // that did not load says why and closes.
+    ui::LoadWindow(this, [this] {
         common::DepartmentTreeOptions options;
         options.employeeNo = SessionEmployeeNo;
         common::DepartmentTree(TreeView1, options).LoadDepartmentTree(db::main());
-    } catch (const db::Error &) {
-    }
-    QDate today = GetServerDate();
-    if (!today.isValid())
-        today = QDate::currentDate();
-    DTPicker4->setDate(today);
-    for (Panel &p : panels)
-        p.payDate->setDate(today);
+        const QDate today = common::ServerDateTime(db::main()).date();
+        DTPicker4->setDate(today);
+        for (Panel &p : panels)
+            p.payDate->setDate(today);
+    }, [](const std::exception &e) {
+        const auto *dbe = dynamic_cast<const db::Error *>(&e);
+        ui::MsgBox(dbe ? dbe->description() : QString::fromUtf8(e.what()), ui::vbInformation, QStringLiteral("系统提示"));
+    });
 }
 
 void frm报销支付确认::buildPanel(int index, const QString &title)
@@ -401,14 +402,16 @@ void frm报销支付确认::assignVoucherNumbers(int index)
         if (ui::MsgBox(q.text, q.flags, q.title) != ui::vbYes)
             return;
         try {
-            const QMap<qint64, QString> numbers = AssignVoucherNumbers(db::main(), ticked, GetServerDate());
+            const QMap<qint64, QString> numbers
+                = AssignVoucherNumbers(db::main(), ticked, common::ServerDateTime(db::main()).date());
             for (int i = 0; i < p.claims.size(); ++i)
                 if (numbers.contains(p.claims[i].claimId)) {
                     p.claims[i].voucherNo = numbers.value(p.claims[i].claimId);
                     p.grid->setTextMatrix(i + 1, 3, p.claims[i].voucherNo);
                 }
         } catch (const db::Error &e) {
-            ui::MsgBox(QStringLiteral("凭证编号生成失败：") + e.description(), ui::vbInformation, QStringLiteral("系统提示"));
+            ui::MsgBox(db::ErrorBoxText(e.description(), QStringLiteral("凭证编号生成失败：") + e.description()),
+                       ui::vbInformation, QStringLiteral("系统提示"));
             return;
         }
     }
@@ -430,9 +433,11 @@ void frm报销支付确认::confirmPayment(int index)
             ticked << p.claims[i].claimId;
     SlipResult r;
     try {
-        r = ConfirmPaymentSlip(db::main(), p.kind, ticked, p.payDate->date(), Approver::fromSession(), GetServerDate());
+        r = ConfirmPaymentSlip(db::main(), p.kind, ticked, p.payDate->date(), Approver::fromSession(),
+                               common::ServerDateTime(db::main()).date());
     } catch (const db::Error &e) {
-        ui::MsgBox(QStringLiteral("支付确认失败：") + e.description(), ui::vbInformation, QStringLiteral("系统提示"));
+        ui::MsgBox(db::ErrorBoxText(e.description(), QStringLiteral("支付确认失败：") + e.description()),
+                   ui::vbInformation, QStringLiteral("系统提示"));
         return;
     }
     if (!r.done) {
@@ -480,7 +485,7 @@ void frm报销支付确认::carryOutReturn()
     Notice n;
     try {
         n = ReturnClaim(db::main(), p.claims[row - 1].claimId, Text4->toPlainText(), Approver::fromSession(),
-                        GetServerDate());
+                        common::ServerDateTime(db::main()).date());
     } catch (const db::Error &e) {
         n = Notice::info(e.description());
     }

@@ -295,9 +295,13 @@ void SignReportFrame::build()
         place(StatusBar1, 0, H - statusH, W, statusH);
         // The server's date and time, kept current from the workstation's
         // clock by the offset found at loading.
-        const QDateTime server = GetServerDateTime();
-        if (server.isValid())
-            m_clockOffsetMs = platform::now().msecsTo(server);
+        // A server that does not answer is said once, by the loading.
+        try {
+            const QDateTime server = common::ServerDateTime(db::main());
+            if (server.isValid())
+                m_clockOffsetMs = platform::now().msecsTo(server);
+        } catch (const db::Error &) {
+        }
         m_clock = new QTimer(this);
         auto tick = [this] {
             const QDateTime t = platform::now().addMSecs(m_clockOffsetMs);
@@ -436,23 +440,28 @@ void SignReportFrame::buildPanels()
     ProgressPanel->hide();
 }
 
-void SignReportFrame::finishLoading()
+void SignReportFrame::finishLoading(const std::function<void()> &kindLookups)
 {
-    // Loading: estates, trees, drafter, custom month, lists, list range.
-    try {
+    // Loading: the kind's choices, estates, trees, drafter, custom month,
+    // lists, list range; all of them or none (a window that did not load
+    // says why and closes).
+    ui::LoadWindow(this, [&] {
+        if (kindLookups)
+            kindLookups();
         Combo1->addItems(EstateEntries(db::main(), SessionDeptNo));
         Combo1->setCurrentIndex(-1);
         TreeView1->clear();
         DrafterBox->setText(SessionEmployeeName);
-        const QDate today = GetServerDate();
+        const QDate today = common::ServerDateTime(db::main()).date();
         Text14->setText(today.toString(QStringLiteral("yyyyMM")));
         resetEntry(today);
         签报列表();
         Combo4->setCurrentIndex(0);
         Combo4_Click();
-    } catch (const db::Error &e) {
-        ui::MsgBox(errorText(e), ui::vbInformation, QApplication::applicationName());
-    }
+    }, [](const std::exception &e) {
+        const auto *dbe = dynamic_cast<const db::Error *>(&e);
+        ui::MsgBox(dbe ? errorText(*dbe) : QString::fromUtf8(e.what()), ui::vbInformation, QApplication::applicationName());
+    });
 }
 
 void SignReportFrame::showEvent(QShowEvent *e)
@@ -631,6 +640,10 @@ void SignReportFrame::TreeView2_NodeClick(QTreeWidgetItem *item)
     VoidMarkLabel->hide();
     // One read of the server's date serves the reset and the list range.
     const QDate today = GetServerDate();
+    if (!today.isValid()) {
+        setStateButtons(false, false, false, false);
+        return;
+    }
     resetEntry(today);
     if (key == QLatin1String("CG") || key == QLatin1String("SP") || key == QLatin1String("WCL"))
         return;
@@ -657,6 +670,8 @@ void SignReportFrame::TreeView2_NodeClick(QTreeWidgetItem *item)
         }
         显示签报单(key);
     } catch (const db::Error &e) {
+        // A report shown in part is never saved or sent over the stored one.
+        setStateButtons(false, false, false, false);
         showError(errorText(e));
     }
 }
@@ -797,7 +812,8 @@ void SignReportFrame::submit()
     if (!from || id <= 0)
         return;
     try {
-        const SubmitResult r = SubmitReport(db::main(), id, kindInfo(m_cfg.kind).typeValue, GetServerDate());
+        const SubmitResult r
+            = SubmitReport(db::main(), id, kindInfo(m_cfg.kind).typeValue, common::ServerDateTime(db::main()).date());
         if (!r.submitted) {
             ui::MsgBox(r.message);
             return;

@@ -31,6 +31,7 @@
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QMdiSubWindow;
@@ -167,9 +168,10 @@ public:
     const FrameConfig &config() const { return m_cfg; }
 
 protected:
-    // Builds the kind's fields into the entry area (called by the window's
-    // constructor after the frame is built), then loads the window.
-    void finishLoading();
+    // Loads the window (called by the window's constructor after the frame
+    // and the kind's fields are built): the kind's own choices
+    // (`kindLookups`, when given) with the frame's lists, all or none.
+    void finishLoading(const std::function<void()> &kindLookups = {});
     QWidget *entryBody() const { return m_body; }
     void showEvent(QShowEvent *e) override;
 

@@ -89,7 +89,9 @@ frmQVT减免签报::frmQVT减免签报(QWidget *parent) : SignReportFrame(reduct
     buildFields();
     connect(SaveButton, &QPushButton::clicked, this, [this] { save(); });
     connect(ProcessButton, &QPushButton::clicked, this, [this] { process(); });
-    finishLoading();
+    // The reduction natures are loaded with the frame's lists: a re-save
+    // writes the nature chosen among them.
+    finishLoading([this] { loadNatures(); });
     // A report is begun with 新签报, which shows the household picker: until
     // then (or a report of the tree is shown) there is nothing to save.
     SaveButton->setEnabled(false);
@@ -231,13 +233,13 @@ void frmQVT减免签报::buildFields()
     connect(Command5, &QPushButton::clicked, this, [this] { arrears(); });
     connect(Command6, &QPushButton::clicked, Frame1, &QWidget::hide);
 
-    // The reduction natures.
-    try {
-        db::main().read(QStringLiteral("SELECT 值 FROM 系统设置表 WHERE 名称 = ? ORDER BY ID"), {t8("减免性质")},
-                        [this](const db::Cursor &r) { Combo5->addItem(r.str(0)); });
-    } catch (const db::Error &e) {
-        ui::MsgBox(errorBox(e), ui::vbInformation, QApplication::applicationName());
-    }
+}
+
+void frmQVT减免签报::loadNatures()
+{
+    Combo5->clear();
+    db::main().read(QStringLiteral("SELECT 值 FROM 系统设置表 WHERE 名称 = ? ORDER BY ID"), {t8("减免性质")},
+                    [this](const db::Cursor &r) { Combo5->addItem(r.str(0)); });
     Combo5->setCurrentIndex(-1);
 }
 
@@ -415,9 +417,11 @@ void frmQVT减免签报::save()
         return;
     }
     const bool firstSave = !SubmitButton->isEnabled();
+    const QDate today = GetServerDate();
+    if (!today.isValid())
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const SaveOutcome r = SaveReduction(db::main(), e, firstSave ? QString() : Text3->text(), attachments(),
-                                        GetServerDate());
+    const SaveOutcome r = SaveReduction(db::main(), e, firstSave ? QString() : Text3->text(), attachments(), today);
     QApplication::restoreOverrideCursor();
     if (!r.saved) {
         ui::MsgBox(r.message, r.icon, r.title);
@@ -481,8 +485,11 @@ void frmQVT减免签报::process()
     const qint64 id = shownId();
     if (!from || id <= 0)
         return;
+    const QDate today = GetServerDate();
+    if (!today.isValid())
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ProcessOutcome r = ApplyReduction(db::main(), id, SessionEmployeeName, GetServerDate());
+    const ProcessOutcome r = ApplyReduction(db::main(), id, SessionEmployeeName, today);
     QApplication::restoreOverrideCursor();
     if (!r.done) {
         ui::MsgBox(r.message);

@@ -84,6 +84,7 @@ protected:
 
 private:
     void buildFields();
+    void loadNatures();
     void setMode(bool longTerm);
     void Text6_Typed();
     qint64 m_householdId = 0;
