@@ -8,6 +8,7 @@
 #include "evaluation_world.h"
 
 #include "common/dialect.h"
+#include "common/typedquery.h"
 #include "common/session.h"
 #include "evaluation/objective/collection.h"
 #include "evaluation/objective/formula.h"
@@ -120,6 +121,19 @@ void BM_Collect(benchmark::State &state)
         benchmark::DoNotOptimize(Collect(w.db, w.item, w.columns, Start, End).size());
 }
 BENCHMARK(BM_Collect)->Unit(benchmark::kMillisecond);
+
+// The same on a fresh connection of the typed-query runner's.
+void BM_Collect_Cold(benchmark::State &state)
+{
+    World &w = world();
+    for (auto _ : Runs(state)) {
+        state.PauseTiming();
+        db::CloseTypedQueryConnection(w.db.connectionName());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(Collect(w.db, w.item, w.columns, Start, End).size());
+    }
+}
+BENCHMARK(BM_Collect_Cold)->Unit(benchmark::kMillisecond);
 
 void BM_Collect_Raw(benchmark::State &state)
 {

@@ -9,6 +9,7 @@
 #include "cold_cache.h"
 
 #include "common/db.h"
+#include "common/typedquery.h"
 #include "common/schema.h"
 #include "common/session.h"
 #include "printing/print_engine.h"
@@ -122,6 +123,24 @@ void BM_PrepareDocument(benchmark::State &state)
     state.counters["rows"] = w.rows;
 }
 
+// The same on a fresh connection of the typed-query runner's (the first
+// print after a login, or after its connection was closed): a new server
+// session that reads the catalog cold.
+void BM_PrepareDocument_Cold(benchmark::State &state)
+{
+    World &w = world();
+    const auto format = w.theFormat();
+    const auto elements = printing::LoadElements(w.db, w.format);
+    for (auto _ : Runs(state)) {
+        state.PauseTiming();
+        db::CloseTypedQueryConnection(w.db.connectionName());
+        state.ResumeTiming();
+        auto doc = printing::Prepare(w.db, format, elements, {}, {}, 277);
+        benchmark::DoNotOptimize(doc->pageCount);
+    }
+    state.counters["rows"] = w.rows;
+}
+
 void BM_PrintPdf(benchmark::State &state)
 {
     World &w = world();
@@ -159,5 +178,6 @@ BENCHMARK(BM_FormatList_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormatList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareDocument_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareDocument_Cold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintPdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodePixelText)->Unit(benchmark::kMillisecond);

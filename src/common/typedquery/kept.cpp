@@ -140,12 +140,10 @@ QString runFramed(PGconn *conn, const QString &connection, const Frame &frame, F
     {
         Conversation talk(conn, connection, Clock::now() + std::chrono::seconds(limits.seconds), limits.seconds, own);
         try {
-            why = viewTree(talk, frame.checkBegin, frame.checkEnd, st, tree);
-            if (why.isEmpty()) {
-                talk.simple(frame.begin);
-                begun = true;
+            why = viewTree(talk, frame.checkBegin, frame.checkEnd, frame.checkEnd + QStringLiteral("; ") + frame.begin, st, tree);
+            begun = true;
+            if (why.isEmpty())
                 why = refusedByOrigin(talk, tree, fit);
-            }
             if (why.isEmpty() && !row) {
                 const QString key = st.key();
                 if (!fit.statements.contains(key)) {
@@ -277,8 +275,8 @@ public:
     }
 
     // Checks `st`, then runs it in a READ ONLY transaction, always rolled
-    // back; the session's advisory locks and prepared statements, which
-    // outlive a rollback, go with it. A connection given up at the time
+    // back; the session's advisory locks, prepared statements and sequence
+    // values, which outlive a rollback, go with it. A connection given up at the time
     // limit is closed, its server session ended where the program's own
     // role may.
     void run(const Statement &st, const Limits &limits, const std::function<void(const Row &)> &row)

@@ -43,57 +43,126 @@ const QString CannotCheck = QStringLiteral("数据库未能检查它调用的函
 // The name of the view a statement is read through.
 const QString CheckView = QStringLiteral("tavrin_typed_check");
 
-// What the ids of a tree reach, asked of the catalog in one statement: $1
-// functions, $2 operators, $3 types, $4 relations, $5 operator families, $6
-// operator classes, $7 the first id of objects made later, $8 the volatile
-// functions allowed, $9 the functions that run a query of their own. Rows
-// (order, what, name, second name): refusals, by kind, then the stored trees
-// of the relations (what = 'tree'), read in turn.
-// - relations: with the children that inherit from them (or are their
-//   partitions); their column types join the types;
-// - functions: with the functions of the operators;
-// - types: with their element, base, range and multirange types and the
-//   columns of row types.
-const QString OriginSql = QStringLiteral(
+// Whether the database holds, made later, objects of the kinds that only
+// such objects can make a refusal of ($1 the first id of objects made
+// later): types (but the row types of relations and their arrays), operator
+// classes and families (and their members), casts, access methods,
+// foreign-data wrappers, text search parsers and templates (%1 the first id
+// of objects made later). One look at each catalog's newest ids; asked once
+// a job, with the first functions and relations.
+const QString LaterKindsSql = QStringLiteral(
+    "SELECT EXISTS (SELECT 1 FROM pg_type t WHERE t.oid >= f.first"
+    "   AND NOT EXISTS (SELECT 1 FROM pg_class c WHERE c.oid = t.typrelid AND c.relkind IN ('r', 'v', 'm', 'p', 'f', 'S'))"
+    "   AND NOT EXISTS (SELECT 1 FROM pg_type e JOIN pg_class c ON c.oid = e.typrelid"
+    "    WHERE e.oid = t.typelem AND e.typarray = t.oid AND c.relkind IN ('r', 'v', 'm', 'p', 'f', 'S'))) AS types,"
+    "  EXISTS (SELECT 1 FROM pg_opclass x WHERE x.oid >= f.first) OR EXISTS (SELECT 1 FROM pg_opfamily x WHERE x.oid >= f.first)"
+    "   OR EXISTS (SELECT 1 FROM pg_amop x WHERE x.oid >= f.first) OR EXISTS (SELECT 1 FROM pg_amproc x WHERE x.oid >= f.first) AS classes,"
+    "  EXISTS (SELECT 1 FROM pg_cast x WHERE x.oid >= f.first) AS casts,"
+    "  EXISTS (SELECT 1 FROM pg_am x WHERE x.oid >= f.first) AS methods,"
+    "  EXISTS (SELECT 1 FROM pg_foreign_data_wrapper x WHERE x.oid >= f.first) AS wrappers,"
+    "  EXISTS (SELECT 1 FROM pg_ts_parser x WHERE x.oid >= f.first) OR EXISTS (SELECT 1 FROM pg_ts_template x WHERE x.oid >= f.first) AS textsearch"
+    " FROM (SELECT CAST(%1 AS oid) AS first) AS f");
+
+// What the functions, operators and relations of a tree reach: $1
+// functions, $2 operators, $3 relations, $4 the first id of objects made
+// later, $5 the volatile functions allowed, $6 the functions that run a
+// query of their own, $7 whether the kinds of objects made later are wanted.
+// Rows (order, what, name, second name): those kinds (what = 'later');
+// refusals by kind; the
+// relations with the children that inherit from them or are their
+// partitions (what = 'relation'); then what the rewriter, planner and
+// executor read of those relations, as trees to read in turn (what =
+// 'tree'): views' queries, row policies, index expressions and predicates,
+// CHECK constraints, partition keys and bounds, expression statistics,
+// generated columns. Every lookup by id goes through the catalog's own
+// index (a subquery per row, not flattened).
+const QString ReachedSql = QStringLiteral(
     "WITH RECURSIVE"
-    " rel(oid) AS (SELECT unnest(CAST($4 AS oid[]))"
-    "  UNION SELECT i.inhrelid FROM pg_inherits i JOIN rel ON i.inhparent = rel.oid),"
+    " rel(oid) AS (SELECT unnest(CAST($3 AS oid[]))"
+    "  UNION SELECT i.inhrelid FROM rel CROSS JOIN LATERAL (SELECT i.inhrelid FROM pg_inherits i WHERE i.inhparent = rel.oid OFFSET 0) AS i),"
     " fn(oid) AS (SELECT unnest(CAST($1 AS oid[]))"
-    "  UNION SELECT CAST(o.oprcode AS oid) FROM pg_operator o WHERE o.oid = ANY(CAST($2 AS oid[]))),"
-    " ty(oid) AS (SELECT unnest(CAST($3 AS oid[]))"
-    "  UNION SELECT a.atttypid FROM pg_attribute a JOIN rel ON a.attrelid = rel.oid WHERE a.attnum > 0 AND NOT a.attisdropped"
-    "  UNION SELECT v.x FROM ty JOIN pg_type t ON t.oid = ty.oid CROSS JOIN LATERAL ("
-    "   SELECT t.typelem UNION ALL SELECT t.typbasetype"
-    "   UNION ALL SELECT g.rngsubtype FROM pg_range g WHERE g.rngtypid = t.oid"
-    "   UNION ALL SELECT g.rngtypid FROM pg_range g WHERE CAST(to_jsonb(g) ->> 'rngmultitypid' AS oid) = t.oid"
-    "   UNION ALL SELECT c.atttypid FROM pg_attribute c WHERE c.attrelid = t.typrelid AND c.attnum > 0 AND NOT c.attisdropped"
-    "  ) AS v(x) WHERE v.x <> 0),"
-    " later(first) AS (SELECT CAST($7 AS oid)),"
-    // The operator families the server compares, sorts and hashes the types
-    // with by default, and those the tree names.
-    " defam(oid) AS (SELECT k.opcfamily FROM pg_opclass k WHERE k.opcdefault AND k.opcmethod IN (403, 405)"
-    "  AND k.opcintype IN (SELECT oid FROM ty) UNION SELECT unnest(CAST($5 AS oid[])))"
-    " SELECT 1, CASE WHEN p.oid >= l.first THEN 'function' WHEN p.prosecdef THEN 'definer'"
-    "   WHEN p.pronamespace = CAST('pg_catalog' AS regnamespace) AND p.proname = ANY(CAST($9 AS TEXT[])) THEN 'query'"
+    "  UNION SELECT CAST(o.oprcode AS oid) FROM unnest(CAST($2 AS oid[])) AS x(oid)"
+    "   CROSS JOIN LATERAL (SELECT o.oprcode FROM pg_operator o WHERE o.oid = x.oid OFFSET 0) AS o),"
+    " later(first) AS (SELECT CAST($4 AS oid))"
+    // Asked for ($7), which kinds of objects made later the database holds
+    // (LaterKindsSql), as one text of t and f.
+    " SELECT 0, 'later', concat_ws(',', k.types, k.classes, k.casts, k.methods, k.wrappers, k.textsearch), NULL FROM (") + LaterKindsSql.arg(QStringLiteral("$4")) + QStringLiteral(
+    ") AS k WHERE CAST($7 AS boolean)"
+    " UNION ALL SELECT 1, CASE WHEN p.oid >= l.first THEN 'function' WHEN p.prosecdef THEN 'definer'"
+    "   WHEN p.pronamespace = CAST('pg_catalog' AS regnamespace) AND p.proname = ANY(CAST($6 AS TEXT[])) THEN 'query'"
     "   ELSE 'volatile' END, CAST(p.proname AS TEXT), NULL"
-    "  FROM pg_proc p JOIN fn ON p.oid = fn.oid CROSS JOIN later l"
+    "  FROM fn CROSS JOIN LATERAL (SELECT * FROM pg_proc p WHERE p.oid = fn.oid OFFSET 0) AS p CROSS JOIN later l"
     "  WHERE p.oid >= l.first OR p.prosecdef"
-    "   OR (p.pronamespace = CAST('pg_catalog' AS regnamespace) AND p.proname = ANY(CAST($9 AS TEXT[])))"
-    "   OR (p.provolatile = 'v' AND NOT (p.pronamespace = CAST('pg_catalog' AS regnamespace) AND p.proname = ANY(CAST($8 AS TEXT[]))))"
+    "   OR (p.pronamespace = CAST('pg_catalog' AS regnamespace) AND p.proname = ANY(CAST($6 AS TEXT[])))"
+    "   OR (p.provolatile = 'v' AND NOT (p.pronamespace = CAST('pg_catalog' AS regnamespace) AND p.proname = ANY(CAST($5 AS TEXT[]))))"
     " UNION ALL SELECT 1, 'missing', CAST(fn.oid AS TEXT), NULL FROM fn WHERE NOT EXISTS (SELECT 1 FROM pg_proc p WHERE p.oid = fn.oid)"
     // A text search configuration or dictionary named by a value runs the
     // parser's and dictionaries' functions: only where all are the server's.
-    " UNION ALL SELECT 1, 'textsearch', CAST(p.proname AS TEXT), NULL FROM pg_proc p JOIN fn ON p.oid = fn.oid CROSS JOIN later l"
+    " UNION ALL SELECT 1, 'textsearch', CAST(p.proname AS TEXT), NULL"
+    "  FROM fn CROSS JOIN LATERAL (SELECT * FROM pg_proc p WHERE p.oid = fn.oid OFFSET 0) AS p CROSS JOIN later l"
     "  WHERE (CAST(p.proargtypes AS oid[]) && CAST('{3734,3769}' AS oid[]) OR p.proname IN ('ts_parse', 'ts_token_type', 'ts_debug'))"
-    "   AND (EXISTS (SELECT 1 FROM pg_ts_parser s WHERE s.oid >= l.first) OR EXISTS (SELECT 1 FROM pg_ts_template s WHERE s.oid >= l.first))"
-    " UNION ALL SELECT 2, 'operator', CAST(CAST(o.oid AS regoperator) AS TEXT), NULL FROM pg_operator o CROSS JOIN later l"
-    "  WHERE o.oid = ANY(CAST($2 AS oid[])) AND o.oid >= l.first"
+    "   AND (EXISTS (SELECT 1 FROM pg_ts_parser x WHERE x.oid >= l.first) OR EXISTS (SELECT 1 FROM pg_ts_template x WHERE x.oid >= l.first))"
+    " UNION ALL SELECT 2, 'operator', CAST(CAST(x.oid AS regoperator) AS TEXT), NULL FROM unnest(CAST($2 AS oid[])) AS x(oid), later l"
+    "  WHERE x.oid >= l.first"
     " UNION ALL SELECT 2, 'missing', CAST(x AS TEXT), NULL FROM unnest(CAST($2 AS oid[])) AS x"
     "  WHERE NOT EXISTS (SELECT 1 FROM pg_operator o WHERE o.oid = x)"
+    " UNION ALL SELECT 8, 'relation', CAST(rel.oid AS TEXT), NULL FROM rel"
+    " UNION ALL SELECT 9, 'tree', CAST(r.ev_action AS TEXT), NULL"
+    "  FROM rel CROSS JOIN LATERAL (SELECT r.ev_action FROM pg_rewrite r WHERE r.ev_class = rel.oid AND r.ev_type = '1' OFFSET 0) AS r"
+    " UNION ALL SELECT 9, 'tree', CAST(p.polqual AS TEXT), NULL"
+    "  FROM rel CROSS JOIN LATERAL (SELECT p.polqual FROM pg_policy p WHERE p.polrelid = rel.oid AND p.polqual IS NOT NULL OFFSET 0) AS p"
+    " UNION ALL SELECT 9, 'tree', CAST(x.e AS TEXT), NULL"
+    "  FROM rel CROSS JOIN LATERAL (SELECT i.indexprs, i.indpred FROM pg_index i WHERE i.indrelid = rel.oid OFFSET 0) AS i"
+    "  CROSS JOIN LATERAL (VALUES (i.indexprs), (i.indpred)) AS x(e) WHERE x.e IS NOT NULL"
+    " UNION ALL SELECT 9, 'tree', CAST(c.conbin AS TEXT), NULL"
+    "  FROM rel CROSS JOIN LATERAL (SELECT c.conbin FROM pg_constraint c WHERE c.conrelid = rel.oid AND c.contype = 'c'"
+    "   AND c.conbin IS NOT NULL OFFSET 0) AS c"
+    " UNION ALL SELECT 9, 'tree', CAST(pt.partexprs AS TEXT), NULL"
+    "  FROM rel CROSS JOIN LATERAL (SELECT pt.partexprs FROM pg_partitioned_table pt WHERE pt.partrelid = rel.oid"
+    "   AND pt.partexprs IS NOT NULL OFFSET 0) AS pt"
+    " UNION ALL SELECT 9, 'tree', CAST(c.relpartbound AS TEXT), NULL"
+    "  FROM rel CROSS JOIN LATERAL (SELECT c.relpartbound FROM pg_class c WHERE c.oid = rel.oid AND c.relpartbound IS NOT NULL OFFSET 0) AS c"
+    " UNION ALL SELECT 9, 'tree', s.e, NULL"
+    "  FROM rel CROSS JOIN LATERAL (SELECT to_jsonb(s) ->> 'stxexprs' AS e FROM pg_statistic_ext s WHERE s.stxrelid = rel.oid OFFSET 0) AS s"
+    "  WHERE s.e IS NOT NULL"
+    " UNION ALL SELECT 9, 'tree', CAST(d.adbin AS TEXT), NULL"
+    "  FROM rel CROSS JOIN LATERAL (SELECT d.adbin FROM pg_attrdef d JOIN pg_attribute a ON a.attrelid = d.adrelid AND a.attnum = d.adnum"
+    "   WHERE d.adrelid = rel.oid AND a.attgenerated <> '' OFFSET 0) AS d"
+    " ORDER BY 1, 2, 3");
+
+// What the types and relations reach where the database holds objects of
+// those kinds made later: $1 types, $2 relations (with their children), $3
+// operator families and $4 operator classes the tree names, $5 the first id
+// of objects made later, $6 … $10 whether types, operator classes or
+// families, casts, access methods and foreign-data wrappers were made later.
+// The types are those named with the relations' column types, and with
+// their element, base, range and multirange types and the columns of row
+// types. Rows as ReachedSql's refusals.
+const QString LaterSql = QStringLiteral(
+    "WITH RECURSIVE"
+    " later(first, types, classes, casts, methods, wrappers) AS (SELECT CAST($5 AS oid), CAST($6 AS boolean), CAST($7 AS boolean),"
+    "  CAST($8 AS boolean), CAST($9 AS boolean), CAST($10 AS boolean)),"
+    " rel(oid) AS (SELECT unnest(CAST($2 AS oid[]))),"
+    " ty(oid) AS (SELECT t.oid FROM (SELECT unnest(CAST($1 AS oid[])) AS oid"
+    "   UNION SELECT a.atttypid FROM rel CROSS JOIN LATERAL (SELECT a.atttypid FROM pg_attribute a"
+    "    WHERE a.attrelid = rel.oid AND a.attnum > 0 AND NOT a.attisdropped OFFSET 0) AS a) AS t, later l"
+    "   WHERE l.types OR l.classes OR l.casts"
+    "  UNION SELECT v.x FROM ty CROSS JOIN LATERAL (SELECT t.typelem, t.typbasetype, t.typrelid FROM pg_type t WHERE t.oid = ty.oid OFFSET 0) AS t"
+    "   CROSS JOIN LATERAL ("
+    "   SELECT t.typelem UNION ALL SELECT t.typbasetype"
+    "   UNION ALL SELECT g.rngsubtype FROM pg_range g WHERE g.rngtypid = ty.oid"
+    "   UNION ALL SELECT g.rngtypid FROM pg_range g WHERE CAST(to_jsonb(g) ->> 'rngmultitypid' AS oid) = ty.oid"
+    "   UNION ALL SELECT c.atttypid FROM pg_attribute c WHERE c.attrelid = t.typrelid AND c.attnum > 0 AND NOT c.attisdropped"
+    "  ) AS v(x) WHERE v.x <> 0),"
+    // The operator families the server compares, sorts and hashes the types
+    // with by default, and those the tree names.
+    " defam(oid) AS (SELECT k.opcfamily FROM pg_opclass k, later l WHERE l.classes AND k.opcdefault AND k.opcmethod IN (403, 405)"
+    "  AND k.opcintype IN (SELECT oid FROM ty) UNION SELECT unnest(CAST($3 AS oid[])))"
     // Types made later but the row types of relations (and their arrays),
     // whose columns are in the closure.
-    " UNION ALL SELECT 3, 'type', format_type(t.oid, NULL), NULL FROM pg_type t JOIN ty ON t.oid = ty.oid CROSS JOIN later l"
-    "  WHERE t.oid >= l.first"
+    " SELECT 3, 'type', format_type(t.oid, NULL), NULL"
+    "  FROM ty CROSS JOIN LATERAL (SELECT * FROM pg_type t WHERE t.oid = ty.oid OFFSET 0) AS t CROSS JOIN later l"
+    "  WHERE l.types AND t.oid >= l.first"
     "   AND NOT EXISTS (SELECT 1 FROM pg_class c WHERE c.oid = t.typrelid AND c.relkind IN ('r', 'v', 'm', 'p', 'f', 'S'))"
     "   AND NOT EXISTS (SELECT 1 FROM pg_type e JOIN pg_class c ON c.oid = e.typrelid"
     "    WHERE e.oid = t.typelem AND e.typarray = t.oid AND c.relkind IN ('r', 'v', 'm', 'p', 'f', 'S'))"
@@ -101,53 +170,43 @@ const QString OriginSql = QStringLiteral(
     // Casts made later between two types the statement handles, and the
     // comparing and hashing the server looks up for them by default.
     " UNION ALL SELECT 4, 'cast', format_type(c.castsource, NULL) || ' → ' || format_type(c.casttarget, NULL), NULL"
-    "  FROM pg_cast c CROSS JOIN later l WHERE c.oid >= l.first"
+    "  FROM pg_cast c CROSS JOIN later l WHERE l.casts AND c.oid >= l.first"
     "   AND c.castsource IN (SELECT oid FROM ty) AND c.casttarget IN (SELECT oid FROM ty)"
     " UNION ALL SELECT 5, 'class', CAST(k.opcname AS TEXT), NULL FROM pg_opclass k CROSS JOIN later l"
-    "  WHERE (k.oid >= l.first OR k.opcfamily >= l.first) AND ((k.opcdefault AND k.opcmethod IN (403, 405)"
-    "   AND k.opcintype IN (SELECT oid FROM ty)) OR k.oid = ANY(CAST($6 AS oid[])))"
+    "  WHERE l.classes AND (k.oid >= l.first OR k.opcfamily >= l.first) AND ((k.opcdefault AND k.opcmethod IN (403, 405)"
+    "   AND k.opcintype IN (SELECT oid FROM ty)) OR k.oid = ANY(CAST($4 AS oid[])))"
     " UNION ALL SELECT 5, 'class', CAST(f.opfname AS TEXT), NULL FROM pg_opfamily f CROSS JOIN later l"
-    "  WHERE f.oid = ANY(CAST($5 AS oid[])) AND f.oid >= l.first"
+    "  WHERE l.classes AND f.oid = ANY(CAST($3 AS oid[])) AND f.oid >= l.first"
     " UNION ALL SELECT 5, 'class', CAST(f.opfname AS TEXT), NULL FROM pg_amop a JOIN defam ON a.amopfamily = defam.oid"
-    "  JOIN pg_opfamily f ON f.oid = a.amopfamily CROSS JOIN later l WHERE (a.oid >= l.first OR a.amopopr >= l.first)"
+    "  JOIN pg_opfamily f ON f.oid = a.amopfamily CROSS JOIN later l WHERE l.classes AND (a.oid >= l.first OR a.amopopr >= l.first)"
     "   AND a.amoplefttype IN (SELECT oid FROM ty) AND a.amoprighttype IN (SELECT oid FROM ty)"
     " UNION ALL SELECT 5, 'class', CAST(f.opfname AS TEXT), NULL FROM pg_amproc a JOIN defam ON a.amprocfamily = defam.oid"
-    "  JOIN pg_opfamily f ON f.oid = a.amprocfamily CROSS JOIN later l WHERE (a.oid >= l.first OR CAST(a.amproc AS oid) >= l.first)"
+    "  JOIN pg_opfamily f ON f.oid = a.amprocfamily CROSS JOIN later l"
+    "  WHERE l.classes AND (a.oid >= l.first OR CAST(a.amproc AS oid) >= l.first)"
     "   AND a.amproclefttype IN (SELECT oid FROM ty) AND a.amprocrighttype IN (SELECT oid FROM ty)"
     // The relations: their access methods, their indexes' operator classes
     // and methods, foreign tables' wrappers, partition keys' classes.
-    " UNION ALL SELECT 6, 'method', CAST(c.relname AS TEXT), CAST(am.amname AS TEXT) FROM pg_class c JOIN rel ON c.oid = rel.oid"
-    "  JOIN pg_am am ON am.oid = c.relam CROSS JOIN later l WHERE c.relam >= l.first"
-    " UNION ALL SELECT 6, 'index', CAST(c.relname AS TEXT), CAST(k.opcname AS TEXT) FROM pg_index i JOIN rel ON i.indrelid = rel.oid"
+    " UNION ALL SELECT 6, 'method', CAST(c.relname AS TEXT), CAST(am.amname AS TEXT)"
+    "  FROM rel CROSS JOIN LATERAL (SELECT * FROM pg_class c WHERE c.oid = rel.oid OFFSET 0) AS c"
+    "  JOIN pg_am am ON am.oid = c.relam CROSS JOIN later l WHERE l.methods AND c.relam >= l.first"
+    " UNION ALL SELECT 6, 'index', CAST(c.relname AS TEXT), CAST(k.opcname AS TEXT)"
+    "  FROM rel CROSS JOIN LATERAL (SELECT * FROM pg_index i WHERE i.indrelid = rel.oid OFFSET 0) AS i"
     "  JOIN pg_class c ON c.oid = i.indrelid CROSS JOIN LATERAL unnest(CAST(i.indclass AS oid[])) AS x(oid)"
-    "  JOIN pg_opclass k ON k.oid = x.oid CROSS JOIN later l WHERE k.oid >= l.first OR k.opcfamily >= l.first OR k.opcmethod >= l.first"
-    " UNION ALL SELECT 6, 'indexmethod', CAST(c.relname AS TEXT), CAST(am.amname AS TEXT) FROM pg_index i JOIN rel ON i.indrelid = rel.oid"
+    "  JOIN pg_opclass k ON k.oid = x.oid CROSS JOIN later l"
+    "  WHERE l.classes AND (k.oid >= l.first OR k.opcfamily >= l.first OR k.opcmethod >= l.first)"
+    " UNION ALL SELECT 6, 'indexmethod', CAST(c.relname AS TEXT), CAST(am.amname AS TEXT)"
+    "  FROM rel CROSS JOIN LATERAL (SELECT * FROM pg_index i WHERE i.indrelid = rel.oid OFFSET 0) AS i"
     "  JOIN pg_class c ON c.oid = i.indrelid JOIN pg_class ic ON ic.oid = i.indexrelid JOIN pg_am am ON am.oid = ic.relam"
-    "  CROSS JOIN later l WHERE ic.relam >= l.first"
-    " UNION ALL SELECT 6, 'wrapper', CAST(c.relname AS TEXT), CAST(w.fdwname AS TEXT) FROM pg_foreign_table ft JOIN rel ON ft.ftrelid = rel.oid"
+    "  CROSS JOIN later l WHERE l.methods AND ic.relam >= l.first"
+    " UNION ALL SELECT 6, 'wrapper', CAST(c.relname AS TEXT), CAST(w.fdwname AS TEXT)"
+    "  FROM rel CROSS JOIN LATERAL (SELECT * FROM pg_foreign_table ft WHERE ft.ftrelid = rel.oid OFFSET 0) AS ft"
     "  JOIN pg_class c ON c.oid = ft.ftrelid JOIN pg_foreign_server s ON s.oid = ft.ftserver"
-    "  JOIN pg_foreign_data_wrapper w ON w.oid = s.srvfdw CROSS JOIN later l WHERE w.oid >= l.first OR w.fdwhandler >= l.first"
-    " UNION ALL SELECT 6, 'partition', CAST(c.relname AS TEXT), CAST(k.opcname AS TEXT) FROM pg_partitioned_table pt"
-    "  JOIN rel ON pt.partrelid = rel.oid JOIN pg_class c ON c.oid = pt.partrelid"
+    "  JOIN pg_foreign_data_wrapper w ON w.oid = s.srvfdw CROSS JOIN later l WHERE l.wrappers AND (w.oid >= l.first OR w.fdwhandler >= l.first)"
+    " UNION ALL SELECT 6, 'partition', CAST(c.relname AS TEXT), CAST(k.opcname AS TEXT)"
+    "  FROM rel CROSS JOIN LATERAL (SELECT * FROM pg_partitioned_table pt WHERE pt.partrelid = rel.oid OFFSET 0) AS pt"
+    "  JOIN pg_class c ON c.oid = pt.partrelid"
     "  CROSS JOIN LATERAL unnest(CAST(pt.partclass AS oid[])) AS x(oid) JOIN pg_opclass k ON k.oid = x.oid"
-    "  CROSS JOIN later l WHERE k.oid >= l.first OR k.opcfamily >= l.first"
-    // What the rewriter, planner and executor read of the relations: views'
-    // queries, row policies, index expressions and predicates, CHECK
-    // constraints, partition keys and bounds, expression statistics,
-    // generated columns.
-    " UNION ALL SELECT 9, 'tree', CAST(r.ev_action AS TEXT), NULL FROM pg_rewrite r JOIN rel ON r.ev_class = rel.oid WHERE r.ev_type = '1'"
-    " UNION ALL SELECT 9, 'tree', CAST(p.polqual AS TEXT), NULL FROM pg_policy p JOIN rel ON p.polrelid = rel.oid WHERE p.polqual IS NOT NULL"
-    " UNION ALL SELECT 9, 'tree', CAST(i.indexprs AS TEXT), NULL FROM pg_index i JOIN rel ON i.indrelid = rel.oid WHERE i.indexprs IS NOT NULL"
-    " UNION ALL SELECT 9, 'tree', CAST(i.indpred AS TEXT), NULL FROM pg_index i JOIN rel ON i.indrelid = rel.oid WHERE i.indpred IS NOT NULL"
-    " UNION ALL SELECT 9, 'tree', CAST(c.conbin AS TEXT), NULL FROM pg_constraint c JOIN rel ON c.conrelid = rel.oid"
-    "  WHERE c.contype = 'c' AND c.conbin IS NOT NULL"
-    " UNION ALL SELECT 9, 'tree', CAST(pt.partexprs AS TEXT), NULL FROM pg_partitioned_table pt JOIN rel ON pt.partrelid = rel.oid"
-    "  WHERE pt.partexprs IS NOT NULL"
-    " UNION ALL SELECT 9, 'tree', CAST(c.relpartbound AS TEXT), NULL FROM pg_class c JOIN rel ON c.oid = rel.oid WHERE c.relpartbound IS NOT NULL"
-    " UNION ALL SELECT 9, 'tree', to_jsonb(s) ->> 'stxexprs', NULL FROM pg_statistic_ext s JOIN rel ON s.stxrelid = rel.oid"
-    "  WHERE to_jsonb(s) ->> 'stxexprs' IS NOT NULL"
-    " UNION ALL SELECT 9, 'tree', CAST(d.adbin AS TEXT), NULL FROM pg_attrdef d JOIN rel ON d.adrelid = rel.oid"
-    "  JOIN pg_attribute a ON a.attrelid = d.adrelid AND a.attnum = d.adnum WHERE a.attgenerated <> ''"
+    "  CROSS JOIN later l WHERE l.classes AND (k.oid >= l.first OR k.opcfamily >= l.first)"
     " ORDER BY 1, 2, 3");
 
 QString refusalText(const QString &what, const QString &name, const QString &second)
@@ -199,7 +258,8 @@ QString newIds(const QSet<quint32> &ids, char kind, const Fit &fit, QSet<quint64
 
 } // namespace
 
-QString viewTree(Conversation &talk, const QString &begin, const QString &end, const Statement &st, TreeIds &tree)
+QString viewTree(Conversation &talk, const QString &begin, const QString &end, const QString &endThenRun, const Statement &st,
+                 TreeIds &tree)
 {
     talk.simple(begin);
     QByteArray text;
@@ -223,7 +283,7 @@ QString viewTree(Conversation &talk, const QString &begin, const QString &end, c
             talk.simple(end);
         throw;
     }
-    talk.simple(end);
+    talk.simple(endThenRun);
     if (text.isEmpty() || view == 0)
         return CannotCheck;
     readTree(text, tree);
@@ -234,10 +294,43 @@ QString viewTree(Conversation &talk, const QString &begin, const QString &end, c
     return QString();
 }
 
+namespace {
+
+QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+
+// The first refusal among the rows of `r` (order, what, name, second name),
+// empty when none; the relations and trees among them go to `relations` and
+// `next`.
+QString refusalIn(const PGresult *r, QStringList *relations, TreeIds *next)
+{
+    const LibPq &lib = pq();
+    for (int i = 0, n = lib.PQntuples(r); i < n; ++i) {
+        const QByteArray what(lib.PQgetvalue(r, i, 1));
+        if (what == "later") {
+            continue;
+        } else if (what == "relation") {
+            if (relations)
+                *relations << QString::fromLatin1(lib.PQgetvalue(r, i, 2));
+        } else if (what == "tree") {
+            if (next) {
+                readTree(QByteArrayView(lib.PQgetvalue(r, i, 2), lib.PQgetlength(r, i, 2)), *next);
+                if (!next->unreadable.isEmpty())
+                    return CannotCheck;
+            }
+        } else {
+            return refusalText(QString::fromUtf8(what), QString::fromUtf8(lib.PQgetvalue(r, i, 2)),
+                               QString::fromUtf8(lib.PQgetvalue(r, i, 3)));
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
 QString refusedByOrigin(Conversation &talk, const TreeIds &tree, Fit &fit)
 {
     static const QString allowed = allowedVolatileText(), running = namesText(QueryRunningFunctions),
-                         first = QString::number(FirstObjectId);
+                         first = QString::number(FirstObjectId), none = QStringLiteral("{}");
     TreeIds next = tree;
     QSet<quint64> asked;
     for (;;) {
@@ -247,22 +340,45 @@ QString refusedByOrigin(Conversation &talk, const TreeIds &tree, Fit &fit)
         if (functions.isEmpty() && operators.isEmpty() && types.isEmpty() && relations.isEmpty() && families.isEmpty()
             && classes.isEmpty())
             break;
-        const QString none = QStringLiteral("{}");
-        const pgwire::PgResult r = talk.withValues(
-            OriginSql, {pgwire::pgText(functions.isEmpty() ? none : functions), pgwire::pgText(operators.isEmpty() ? none : operators),
-                        pgwire::pgText(types.isEmpty() ? none : types), pgwire::pgText(relations.isEmpty() ? none : relations),
-                        pgwire::pgText(families.isEmpty() ? none : families), pgwire::pgText(classes.isEmpty() ? none : classes),
-                        pgwire::pgText(first), pgwire::pgText(allowed), pgwire::pgText(running)});
-        const LibPq &lib = pq();
         next = {};
-        for (int i = 0, n = lib.PQntuples(r.get()); i < n; ++i) {
-            const QString what = QString::fromUtf8(lib.PQgetvalue(r.get(), i, 1));
-            if (what != QLatin1String("tree"))
-                return refusalText(what, QString::fromUtf8(lib.PQgetvalue(r.get(), i, 2)),
-                                   QString::fromUtf8(lib.PQgetvalue(r.get(), i, 3)));
-            readTree(QByteArrayView(lib.PQgetvalue(r.get(), i, 2), lib.PQgetlength(r.get(), i, 2)), next);
-            if (!next.unreadable.isEmpty())
-                return CannotCheck;
+        QStringList reached;
+        // The kinds of objects made later come with the job's first
+        // functions and relations.
+        if (!functions.isEmpty() || !operators.isEmpty() || !relations.isEmpty() || !fit.later) {
+            const bool askKinds = !fit.later;
+            const pgwire::PgResult r = talk.withValues(
+                ReachedSql, {pgwire::pgText(functions.isEmpty() ? none : functions), pgwire::pgText(operators.isEmpty() ? none : operators),
+                             pgwire::pgText(relations.isEmpty() ? none : relations), pgwire::pgText(first), pgwire::pgText(allowed),
+                             pgwire::pgText(running), pgwire::pgText(boolText(askKinds))});
+            if (askKinds) {
+                // The first row: the flags in LaterKindsSql's order.
+                const LibPq &lib = pq();
+                const bool there = lib.PQntuples(r.get()) > 0 && QByteArrayView(lib.PQgetvalue(r.get(), 0, 1)) == "later";
+                const QList<QByteArray> flags = there ? QByteArray(lib.PQgetvalue(r.get(), 0, 2)).split(',') : QList<QByteArray>();
+                if (flags.size() != 6)
+                    return CannotCheck;
+                LaterKinds later;
+                bool *into[] = {&later.types, &later.classes, &later.casts, &later.methods, &later.wrappers, &later.textSearch};
+                for (int c = 0; c < 6; ++c)
+                    *into[c] = flags[c] == "t" || flags[c] == "true";
+                fit.later = later;
+            }
+            if (const QString why = refusalIn(r.get(), &reached, &next); !why.isEmpty())
+                return why;
+        }
+        const LaterKinds &later = *fit.later;
+        const bool typesMatter = later.types || later.classes || later.casts;
+        const bool relationsMatter = typesMatter || later.methods || later.wrappers;
+        const bool askTypes = typesMatter && (!types.isEmpty() || !reached.isEmpty() || !families.isEmpty() || !classes.isEmpty());
+        if (askTypes || (relationsMatter && !reached.isEmpty())) {
+            const pgwire::PgResult r = talk.withValues(
+                LaterSql, {pgwire::pgText(types.isEmpty() ? none : types), pgwire::pgText(arrayText(reached)),
+                           pgwire::pgText(families.isEmpty() ? none : families), pgwire::pgText(classes.isEmpty() ? none : classes),
+                           pgwire::pgText(first), pgwire::pgText(boolText(later.types)), pgwire::pgText(boolText(later.classes)),
+                           pgwire::pgText(boolText(later.casts)), pgwire::pgText(boolText(later.methods)),
+                           pgwire::pgText(boolText(later.wrappers))});
+            if (const QString why = refusalIn(r.get(), nullptr, nullptr); !why.isEmpty())
+                return why;
         }
     }
     fit.ids.unite(asked);
@@ -279,6 +395,7 @@ void forgetJobFindings(Fit &fit)
         const char kind = char(key >> 32);
         return kind == 'r' || kind == 't' || quint32(key) >= FirstObjectId;
     });
+    fit.later.reset();
     if (fit.statements.size() > 1000)
         fit.statements.clear();
 }

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace db::typed {
@@ -193,15 +194,24 @@ private:
 // What one connection has found fit: objects of the server's own whose
 // catalog entries passed (kind letter and id), relations found fit within
 // the running job, and statements known to give columns.
+struct LaterKinds {
+    bool types = false, classes = false, casts = false, methods = false, wrappers = false, textSearch = false;
+};
 struct Fit {
     QSet<quint64> ids;
     QSet<QString> statements;
+    // Which kinds of objects made later the database holds, as the running
+    // job found.
+    std::optional<LaterKinds> later;
 };
 
 // Makes the check's view of `st` in a transaction (or savepoint) of its own
 // that `begin` opens and `end` rolls back, and reads its query tree: "" and
-// the tree's ids in `tree`, or the refusal.
-QString viewTree(Conversation &talk, const QString &begin, const QString &end, const Statement &st, TreeIds &tree);
+// the tree's ids in `tree`, or the refusal. Once the tree is read, the
+// transaction ends with `endThenRun`, which also begins the statement's own
+// (one round trip): when it returns, that has begun.
+QString viewTree(Conversation &talk, const QString &begin, const QString &end, const QString &endThenRun, const Statement &st,
+                 TreeIds &tree);
 
 // The refusal of what `tree` reaches (and the stored trees of the relations
 // it reads, in turn), empty when it reaches only the server's own code.
