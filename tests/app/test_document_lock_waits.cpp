@@ -40,22 +40,9 @@ protected:
     // while it writes the table.
     void block(const QString &table, const std::function<void(db::Db &)> &hold)
     {
-        other = tdb.openSecond();
-        if (GetParam() == Blocker::EndedSession) {
-            cutShort = std::make_unique<testsupport::WriteCutShort>(tdb, other, table);
-            return;
-        }
-        ASSERT_TRUE(other.handle().transaction());
-        hold(other);
+        blocker.block(tdb, GetParam() == Blocker::EndedSession, table, hold);
     }
-    // The other workstation is done, or the session is had again.
-    void release()
-    {
-        if (cutShort)
-            cutShort->restore();
-        else
-            ASSERT_TRUE(other.handle().rollback());
-    }
+    void release() { blocker.release(); }
 
     // What was said since the last clear is the blocker's sentence alone,
     // with the information icon.
@@ -67,8 +54,7 @@ protected:
             testsupport::WriteCutShort::expectSaidAlone(dialogs.messages);
     }
 
-    db::Db other;
-    std::unique_ptr<testsupport::WriteCutShort> cutShort;
+    testsupport::WriteBlocker blocker;
 
     // The demo's office employee (行政专员 P006) at the desk; statements give
     // up waiting for a lock soon.

@@ -21,6 +21,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace testsupport {
@@ -152,6 +153,37 @@ private:
     db::Db m_other;
     std::unique_ptr<LostDatabase> m_file;
     bool m_restored = false;
+};
+
+// What keeps an action's writes from going through, as a blocker of the
+// tests' sets it up: another workstation whose open transaction `hold`
+// makes hold them (a lock on the table, or the SQLite database file), or
+// the program's session ended while it writes `table` (WriteCutShort).
+class WriteBlocker {
+public:
+    void block(TestDatabase &tdb, bool endSession, const QString &table, const std::function<void(db::Db &)> &hold)
+    {
+        m_other = tdb.openSecond();
+        if (endSession) {
+            m_cutShort = std::make_unique<WriteCutShort>(tdb, m_other, table);
+            return;
+        }
+        ASSERT_TRUE(m_other.handle().transaction());
+        hold(m_other);
+    }
+    // The other workstation is done, or the session is had again.
+    void release()
+    {
+        if (m_cutShort)
+            m_cutShort->restore();
+        else
+            ASSERT_TRUE(m_other.handle().rollback());
+    }
+    db::Db &other() { return m_other; }
+
+private:
+    db::Db m_other;
+    std::unique_ptr<WriteCutShort> m_cutShort;
 };
 
 } // namespace testsupport

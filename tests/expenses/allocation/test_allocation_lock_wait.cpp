@@ -66,25 +66,14 @@ protected:
     // or the database file (SQLite); or the session ends while it writes.
     void block(const QString &table)
     {
-        other = tdb.openSecond();
-        if (GetParam() == Blocker::EndedSession) {
-            cutShort = std::make_unique<testsupport::WriteCutShort>(tdb, other, table);
-            return;
-        }
-        ASSERT_TRUE(other.handle().transaction());
-        if (testsupport::usingPostgres())
-            other.exec(QStringLiteral("LOCK TABLE ") + table + QStringLiteral(" IN SHARE MODE"));
-        else
-            other.exec(QStringLiteral("UPDATE 分摊单表附件 SET 附件类型 = 附件类型"));
+        blocker.block(tdb, GetParam() == Blocker::EndedSession, table, [&](db::Db &other) {
+            if (testsupport::usingPostgres())
+                other.exec(QStringLiteral("LOCK TABLE ") + table + QStringLiteral(" IN SHARE MODE"));
+            else
+                other.exec(QStringLiteral("UPDATE 分摊单表附件 SET 附件类型 = 附件类型"));
+        });
     }
-    // The other workstation is done, or the session is had again.
-    void release()
-    {
-        if (cutShort)
-            cutShort->restore();
-        else
-            ASSERT_TRUE(other.handle().rollback());
-    }
+    void release() { blocker.release(); }
 
     // What was shown since the last clear is the blocker's sentence alone,
     // titled as the window's boxes.
@@ -102,8 +91,7 @@ protected:
         EXPECT_EQ(dialogs.messages[0].icon(), ui::Icon::Information);
     }
 
-    db::Db other;
-    std::unique_ptr<testsupport::WriteCutShort> cutShort;
+    testsupport::WriteBlocker blocker;
 };
 
 TEST_P(AllocationLockWait, ASaveThatCannotWriteSaysItsSentenceAlone)

@@ -49,24 +49,14 @@ protected:
     // (SQLite); or the session ends while it writes 报销单表.
     void block()
     {
-        other = tdb.openSecond();
-        if (GetParam() == Blocker::EndedSession) {
-            cutShort = std::make_unique<testsupport::WriteCutShort>(tdb, other, QStringLiteral("报销单表"));
-            return;
-        }
-        ASSERT_TRUE(other.handle().transaction());
-        if (testsupport::usingPostgres())
-            other.exec(QStringLiteral("LOCK TABLE 报销单表 IN SHARE MODE"));
-        else
-            other.exec(QStringLiteral("UPDATE 报销单表 SET 备注 = 备注 WHERE 报销单ID = 0"));
+        blocker.block(tdb, GetParam() == Blocker::EndedSession, QStringLiteral("报销单表"), [](db::Db &other) {
+            if (testsupport::usingPostgres())
+                other.exec(QStringLiteral("LOCK TABLE 报销单表 IN SHARE MODE"));
+            else
+                other.exec(QStringLiteral("UPDATE 报销单表 SET 备注 = 备注 WHERE 报销单ID = 0"));
+        });
     }
-    void release()
-    {
-        if (cutShort)
-            cutShort->restore();
-        else
-            ASSERT_TRUE(other.handle().rollback());
-    }
+    void release() { blocker.release(); }
 
     void expectSentenceAlone() const
     {
@@ -82,8 +72,7 @@ protected:
         EXPECT_EQ(dialogs.messages[0].icon(), ui::Icon::Information);
     }
 
-    db::Db other;
-    std::unique_ptr<testsupport::WriteCutShort> cutShort;
+    testsupport::WriteBlocker blocker;
 };
 
 TEST_P(PaymentLockWait, NumberingVouchersThatCannotWriteSaysItsSentenceAlone)
