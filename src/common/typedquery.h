@@ -42,7 +42,7 @@
 //   at a time, in batches that never ask for more than the limits leave (one
 //   value the server sends whole is held whole, up to the server's own 1 GB);
 //   on SQLite no one value may grow past the size limit (the engine's own
-//   length limit) and the clock is looked at every hundred steps;
+//   length limit) and the clock is looked at every ten steps;
 // - contained: on PostgreSQL it runs on a connection of the runner's own,
 //   never the program's, so session settings, locks and temporary objects
 //   stay off the shared connection; that connection logs in as

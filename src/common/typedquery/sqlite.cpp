@@ -1,6 +1,6 @@
 // Typed statements on SQLite: the engine decides as it prepares the text
 // (one statement, reading only, giving rows); the run is under PRAGMA
-// query_only, the program's clock, looked at every hundred steps of the
+// query_only, the program's clock, looked at every ten steps of the
 // engine, and a length limit of the engine's own no larger than the size
 // limit, so no one value grows past it.
 #include "parts.h"
@@ -33,7 +33,7 @@ int onProgress(void *p)
 
 // How many steps of the engine run between two looks at the clock: one
 // step may build a value of many megabytes.
-constexpr int ProgressSteps = 100;
+constexpr int ProgressSteps = 10;
 
 sqlite3 *sqliteHandle(const Db &db)
 {
