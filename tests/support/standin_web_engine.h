@@ -1,11 +1,12 @@
 // A web engine standing in for the real one behind every HTML body view made
-// while a StandInWebEngines lives: its pages load or fail as the test says,
-// and its scripts answer a given value, or never. With it a test shows a
-// window whose page does not load, or loads and never gives its body,
-// without the web engine.
+// while a StandInWebEngines lives: its pages load, fail or never end loading
+// as the test says, and its scripts answer a given value, or never. With it
+// a test shows a window whose page does not load, or loads and never gives
+// its body, without the web engine.
 //
 //   testsupport::StandInWebEngines failing({/*loads*/ false});
 //   testsupport::StandInWebEngines silent({true, std::nullopt});
+//   testsupport::StandInWebEngines endless({false, std::nullopt, /*ends*/ false});
 //
 // Header-only: a test that includes it links platform_web.
 #pragma once
@@ -24,6 +25,7 @@ namespace testsupport {
 struct StandInBehaviour {
     bool loads = false;                    // a load ends well (else it fails)
     std::optional<QVariant> answer = {};   // what every script answers; nullopt: never
+    bool ends = true;                      // a load ends at all (else it never does)
 };
 
 // The engine's view is the engine itself, so the body view's deleting the
@@ -43,6 +45,8 @@ public:
         m_url = url;
         if (m_started)
             m_started();
+        if (!m_behaviour.ends)
+            return;
         // As the engine does: the load ends later, from the event loop.
         QTimer::singleShot(0, this, [this] {
             if (m_finished)

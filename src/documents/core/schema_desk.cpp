@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QPainter>
+#include <tuple>
 
 namespace documents {
 
@@ -220,8 +221,12 @@ void FillDeskDemo(const db::Db &db)
          {"100801", "P022", 0, 0, 1, 0, -1, nullptr, nullptr, false, 0}});
 
     // ---- Drafts ---------------------------------------------------------------
-    add({nullptr, "XZ02", "关于办公区域节能降耗的函（草稿）", "1002", "P006", "1012", 0, 0, 0, "单级", true, -1, 0, 0, false, 0}, {});
-    add({nullptr, "XZ05", "关于服务中心人员增补的请示（草稿）", "1008", "P021", "1004", 1, 0, 0, "多级", false, -1, 0, 0, false, 0}, {});
+    // Saved drafts, so numbered as the drafting window's first save numbers
+    // them (with the numbering columns of that save).
+    const qint64 letter = add({"函行政2025-0002", "XZ02", "关于办公区域节能降耗的函（草稿）", "1002", "P006", "1012", 0, 0, 0, "单级", true, -1, 0, 0, false, 0}, {});
+    const qint64 request = add({"请运营2025-0003", "XZ05", "关于服务中心人员增补的请示（草稿）", "1008", "P021", "1004", 1, 0, 0, "多级", false, -1, 0, 0, false, 0}, {});
+    for (const auto &[id, head, serial] : {std::tuple{letter, "函", 2}, std::tuple{request, "请", 3}})
+        db.exec(dk("UPDATE XZ文件记录 SET 文头 = ?, 年 = 2025, 月 = 12, 日 = 15, 流水号 = ? WHERE UniqueID = ?"), {dk(head), serial, id});
 }
 
 } // namespace documents

@@ -146,25 +146,49 @@ SaveResult SaveDraft(const db::Db &db, const DraftInput &in)
         result.savedAt = now;
         qint64 id = 0;
         QString number;
-        if (in.existingNumber.isEmpty()) {
+        QString existingNumber = in.existingNumber;
+        if (existingNumber.isEmpty() && in.numberlessDraftId > 0) {
+            const auto row = db.queryOne(QStringLiteral("SELECT 编号, 发送日期 FROM XZ文件记录 WHERE UniqueID = ?"), {in.numberlessDraftId});
+            if (!row)
+                throw SaveError(QStringLiteral("文件“%1”已被删除，不能再保存").arg(in.title.trimmed()));
+            if (!row->isNull(QStringLiteral("发送日期")))
+                throw SaveError(QStringLiteral("文件“%1”已经发送，不能再作为草稿保存").arg(in.title.trimmed()));
+            // Numbered meanwhile (another save of the same draft): that number.
+            existingNumber = row->str(QStringLiteral("编号"));
+        }
+        if (existingNumber.isEmpty()) {
             const QString prefix = ComposeNumberPrefix(in.kind, in.deptShortName, now.date());
             const DocumentNumber n = NextDocumentNumber(db, in.kind, prefix);
             number = n.编号;
-            id = db.insert(QStringLiteral("INSERT INTO XZ文件记录 (编号, 文头, 年, 月, 日, 流水号, 文件类型, 审批文件, 是否通知, 是否公告, 关联文件ID,"
-                                          " 是否发送, 是否回复, 是否作废, 是否结束)"
-                                          " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0)"),
-                           {number, in.kind.文头, now.date().year(), now.date().month(), now.date().day(), n.流水号,
-                            in.kind.文件编号, in.approval ? 1 : 0, in.kind.是否通知 ? 1 : 0, in.kind.是否公告 ? 1 : 0,
-                            in.linked && in.linkedId > 0 ? QVariant(in.linkedId) : QVariant(QMetaType(QMetaType::LongLong))},
-                           QStringLiteral("UniqueID"));
+            const db::Params numbering{number, in.kind.文头, now.date().year(), now.date().month(), now.date().day(), n.流水号,
+                                       in.kind.文件编号, in.approval ? 1 : 0, in.kind.是否通知 ? 1 : 0, in.kind.是否公告 ? 1 : 0};
+            if (in.numberlessDraftId > 0) {
+                // The draft takes its number on its own row, as a new one
+                // gets it at its first save; its link stays.
+                id = in.numberlessDraftId;
+                const int numbered = db.exec(QStringLiteral("UPDATE XZ文件记录 SET 编号 = ?, 文头 = ?, 年 = ?, 月 = ?, 日 = ?, 流水号 = ?,"
+                                                            " 文件类型 = ?, 审批文件 = ?, 是否通知 = ?, 是否公告 = ?"
+                                                            " WHERE UniqueID = ? AND (编号 IS NULL OR 编号 = '')"),
+                                             numbering + db::Params{id});
+                if (numbered == 0) // another save of this draft numbered it just now: its number
+                    number = db.scalar(QStringLiteral("SELECT 编号 FROM XZ文件记录 WHERE UniqueID = ?"), {id}).toString();
+                if (number.isEmpty())
+                    throw SaveError(QStringLiteral("文件“%1”已被删除，不能再保存").arg(in.title.trimmed()));
+            } else {
+                id = db.insert(QStringLiteral("INSERT INTO XZ文件记录 (编号, 文头, 年, 月, 日, 流水号, 文件类型, 审批文件, 是否通知, 是否公告, 关联文件ID,"
+                                              " 是否发送, 是否回复, 是否作废, 是否结束)"
+                                              " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0)"),
+                               numbering + db::Params{in.linked && in.linkedId > 0 ? QVariant(in.linkedId) : QVariant(QMetaType(QMetaType::LongLong))},
+                               QStringLiteral("UniqueID"));
+            }
         } else {
-            const auto row = db.queryOne(QStringLiteral("SELECT UniqueID, 发送日期 FROM XZ文件记录 WHERE 编号 = ?"), {in.existingNumber});
+            const auto row = db.queryOne(QStringLiteral("SELECT UniqueID, 发送日期 FROM XZ文件记录 WHERE 编号 = ?"), {existingNumber});
             if (!row)
-                throw SaveError(QStringLiteral("文件“%1”已被删除，不能再保存").arg(in.existingNumber));
+                throw SaveError(QStringLiteral("文件“%1”已被删除，不能再保存").arg(existingNumber));
             if (!row->isNull(QStringLiteral("发送日期")))
-                throw SaveError(QStringLiteral("文件“%1”已经发送，不能再作为草稿保存").arg(in.existingNumber));
+                throw SaveError(QStringLiteral("文件“%1”已经发送，不能再作为草稿保存").arg(existingNumber));
             id = row->toLong(QStringLiteral("UniqueID"));
-            number = in.existingNumber;
+            number = existingNumber;
         }
 
         const QString body = in.body ? in.body(number) : QString();

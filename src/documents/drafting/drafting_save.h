@@ -60,6 +60,10 @@ struct DraftInput {
     bool pathSet = false;         // 已设流转路径标志
     QList<PathStep> path;
     QString existingNumber;       // the number label's tag; empty for a new document
+    // A reopened draft ("草稿") stored without a number: it takes its number
+    // on its own row (its pictures, attachments and path stay with it), so
+    // that the draft stays one draft. 0 for a new document.
+    qint64 numberlessDraftId = 0;
     QString htmlFolder;           // the HTML working folder (pictures)
 };
 
@@ -104,9 +108,10 @@ private:
     bool m_shown;
 };
 
-// Writes the draft in one transaction (numbering a new document under its
-// series lock, retried on a unique-key clash). Throws SaveError,
-// NumberingError or db::Error; nothing is written then.
+// Writes the draft in one transaction (numbering a new document, or a
+// reopened draft stored without a number, under its series lock, retried on
+// a unique-key clash). Throws SaveError, NumberingError or db::Error; nothing
+// is written then.
 SaveResult SaveDraft(const db::Db &db, const DraftInput &in);
 
 // The body pictures of a saved draft, inside the save's transaction.

@@ -8,6 +8,7 @@
 #include "platform/ui.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -237,10 +238,12 @@ QVariant WebBodyView::runScript(const QString &script, int timeoutMs, bool *answ
 
 std::optional<QString> WebBodyView::BodyHtml(int timeoutMs)
 {
+    // One time limit for the load and the answer.
+    const QDeadlineTimer deadline(timeoutMs);
     if (!engine_ || !waitLoaded(timeoutMs))
         return std::nullopt;
     bool answered = false;
-    const QVariant answer = runScript(QString::fromLatin1(kBodyScript), timeoutMs, &answered);
+    const QVariant answer = runScript(QString::fromLatin1(kBodyScript), int(qMax<qint64>(1, deadline.remainingTime())), &answered);
     if (!answered)
         return std::nullopt;
     return bodyAnswer(answer);

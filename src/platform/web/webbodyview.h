@@ -29,6 +29,9 @@ public:
     static constexpr int A4PortraitWidthTwips = 10200;
     static constexpr int A4LandscapeWidthTwips = 15880;
     static constexpr int DefaultTimeoutMs = 20000;
+    // A page that is there answers a script at once: one that gives no
+    // answer within this time is taken for dead.
+    static constexpr int AnswerTimeoutMs = 5000;
 
     explicit WebBodyView(QWidget *parent = nullptr);
     ~WebBodyView() override;
@@ -46,6 +49,8 @@ public:
     void Refresh();
     // The last load has finished successfully.
     bool isLoaded() const { return loaded_; }
+    // A load has started and not finished yet.
+    bool isLoading() const { return loading_; }
     // Waits until the page has loaded; false when loading failed or took
     // longer than timeoutMs.
     bool waitLoaded(int timeoutMs = DefaultTimeoutMs);
@@ -54,8 +59,9 @@ public:
     // written into it: typed values as value="...", ticks as checked, the
     // chosen options as selected, text areas with their text. Nothing
     // (std::nullopt) when the body could not be read: no page loaded, no
-    // engine, no body in the page, or no answer within timeoutMs. A body
-    // that is there but empty is an empty text.
+    // engine, no body in the page, or no answer within timeoutMs (the wait
+    // for a page still loading and for its answer together). A body that is
+    // there but empty is an empty text.
     std::optional<QString> BodyHtml(int timeoutMs = DefaultTimeoutMs);
     // The same, delivered to `done` when it is there.
     void bodyHtml(std::function<void(const std::optional<QString> &)> done);
@@ -88,7 +94,8 @@ public:
     static int pageWidthTwips(PageWidth width);
 
 Q_SIGNALS:
-    // A load has finished (ok: the page is there).
+    // A load has finished (ok: the page is there). A page whose renderer
+    // ended is gone: the view says so as a load that failed.
     void bodyLoaded(bool ok);
 
 private:

@@ -30,6 +30,12 @@ public:
             if (m_finished)
                 m_finished(ok);
         });
+        // A renderer that ended takes its page with it: nothing of it can be
+        // read any more, as after a load that failed.
+        connect(page(), &QWebEnginePage::renderProcessTerminated, this, [this] {
+            if (m_finished)
+                m_finished(false);
+        });
         connect(this, &QWebEngineView::printFinished, this, [this](bool ok) {
             if (auto done = std::exchange(m_printed, {}))
                 done(ok);
@@ -39,7 +45,11 @@ public:
                 done(ok);
         });
     }
-    ~EngineView() override { disconnect(this, nullptr, this, nullptr); }
+    ~EngineView() override
+    {
+        disconnect(this, nullptr, this, nullptr);
+        disconnect(page(), nullptr, this, nullptr);
+    }
 
     QWidget *widget() override { return this; }
     void setHandlers(std::function<void()> started, std::function<void(bool)> finished) override

@@ -26,6 +26,8 @@ const char *const kDeskDemoNumbers[] = {
     "请运营2025-0002",
     "华庭发2025-001",
     "函2025-0005",
+    "函行政2025-0002", // the drafts
+    "请运营2025-0003",
 };
 const char *const kDeskDemoDrafts[] = {
     "关于办公区域节能降耗的函（草稿）",

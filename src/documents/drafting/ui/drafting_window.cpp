@@ -35,8 +35,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace documents::drafting::gui {
 
@@ -639,23 +641,93 @@ void frmXZ文件草稿箱New::showHtmlBody(const QString &fileName, const QStrin
     if (!WebBrowser1) {
         WebBrowser1 = new platform::WebBodyView(webPageArea);
         connect(HScroll2, &QScrollBar::valueChanged, this, [this] { HScroll2_Change(); });
+        connect(WebBrowser1, &platform::WebBodyView::bodyLoaded, this, [this](bool ok) { bodyPageLoaded(ok); });
     }
     Label24->setText(QStringLiteral("模板格式：HTML格式"));
     bodyFormat = QStringLiteral("HTML");
     Picture6->hide();
     Picture9->show();
     网页布局(false);
+    Combo4->clear();
+    可插入行.clear();
+    Command2->setEnabled(false);
+    if (pageNote)
+        pageNote->hide();
     WebBrowser1->Navigate(path);
-    WebBrowser1->waitLoaded();
-    插入行列表();
+    // The page is there in a moment; one that is not within the wait is said
+    // to be missing, and the opening goes on without it (a page that loads
+    // later is taken then).
+    m_pageWaiting = true;
+    waitForPage(BodyPageLoadingText(), [this] { WebBrowser1->waitLoaded(kBodyPageWaitMs); });
+    m_pageWaiting = false;
+    if (WebBrowser1->isLoaded())
+        插入行列表();
+}
+
+void frmXZ文件草稿箱New::waitForPage(const QString &what, const std::function<void()> &wait)
+{
+    Hourglass busy;
+    QTimer later;
+    later.setSingleShot(true);
+    connect(&later, &QTimer::timeout, this, [this, &what] { showPageNote(what); });
+    later.start(kPageWaitWordsAfterMs);
+    wait();
+    later.stop();
+    // The words over the page say what it is now.
+    if (WebBrowser1 && WebBrowser1->isLoaded()) {
+        if (pageNote)
+            pageNote->hide();
+    } else {
+        showPageNote(BodyPageNotShownText(WebBrowser1 && WebBrowser1->hasEngine()));
+    }
+}
+
+void frmXZ文件草稿箱New::bodyPageLoaded(bool ok)
+{
+    if (!ok) {
+        showPageNote(BodyPageNotShownText(true));
+        return;
+    }
+    if (pageNote)
+        pageNote->hide();
+    if (!m_pageWaiting) // a page that came after the opening's wait
+        插入行列表();
+}
+
+void frmXZ文件草稿箱New::showPageNote(const QString &text)
+{
+    if (!pageNote) {
+        pageNote = new QLabel(webPageArea);
+        pageNote->setObjectName(QStringLiteral("pageNote"));
+        pageNote->setWordWrap(true);
+        pageNote->setMargin(8);
+        pageNote->setFrameShape(QFrame::Box);
+        pageNote->setAutoFillBackground(true);
+        QPalette p = pageNote->palette();
+        p.setColor(QPalette::Window, QColor(255, 255, 225));
+        pageNote->setPalette(p);
+    }
+    pageNote->setText(text);
+    placePageNote();
+    pageNote->show();
+    pageNote->raise();
+}
+
+void frmXZ文件草稿箱New::placePageNote()
+{
+    if (!pageNote)
+        return;
+    const int width = std::max(120, webPageArea->width() - 16);
+    pageNote->setGeometry(8, 8, width, pageNote->heightForWidth(width));
 }
 
 void frmXZ文件草稿箱New::插入行列表()
 {
     Combo4->clear();
-    if (!WebBrowser1)
+    可插入行.clear();
+    if (!WebBrowser1 || !WebBrowser1->isLoaded())
         return;
-    可插入行 = NamedRows(WebBrowser1->BodyHtml().value_or(QString()));
+    waitForPage(BodyPageReadingText(), [this] { 可插入行 = NamedRows(WebBrowser1->BodyHtml(kBodyPageWaitMs).value_or(QString())); });
     for (const NamedRow &r : 可插入行)
         Combo4->addItem(r.name);
     Command2->setEnabled(false);
@@ -666,12 +738,15 @@ void frmXZ文件草稿箱New::insertNamedRow()
     const int i = Combo4->currentIndex();
     if (!WebBrowser1 || i < 0 || i >= 可插入行.size())
         return;
-    const std::optional<QString> body = WebBrowser1->BodyHtml();
-    if (!body) // nothing read: nothing replaced
-        return;
-    const QString changed = InsertNamedRow(*body, 可插入行[i]);
-    if (changed != *body)
-        WebBrowser1->setBodyHtml(changed);
+    bool replaced = false;
+    waitForPage(BodyPageReadingText(), [&] {
+        if (const std::optional<QString> body = WebBrowser1->BodyHtml(kBodyPageWaitMs)) {
+            const QString changed = InsertNamedRow(*body, 可插入行[i]);
+            replaced = changed == *body || WebBrowser1->setBodyHtml(changed, kBodyPageWaitMs);
+        }
+    });
+    if (!replaced) // nothing read or replaced: the body stays as it was
+        info(QStringLiteral("无法读取正文网页的内容（网页没有打开或没有响应），没有插入行。"));
 }
 
 QString frmXZ文件草稿箱New::currentBodyText(const QString &number)
@@ -893,6 +968,8 @@ DraftInput frmXZ文件草稿箱New::draftInput()
     in.pathSet = 已设流转路径标志;
     in.path = 流转路径环节;
     in.existingNumber = numberTag;
+    if (in.mode == ModeDraft && numberTag.isEmpty())
+        in.numberlessDraftId = currentDocumentId;
     in.htmlFolder = HtmlFolder();
     return in;
 }
@@ -924,10 +1001,23 @@ bool frmXZ文件草稿箱New::保存草稿()
 
 bool frmXZ文件草稿箱New::bodyPageReady(const QString &verb)
 {
-    if (bodyFormat != QLatin1String("HTML") || (WebBrowser1 && WebBrowser1->waitLoaded()))
+    if (bodyFormat != QLatin1String("HTML"))
+        return true;
+    if (WebBrowser1 && WebBrowser1->isLoading())
+        waitForPage(BodyPageLoadingText(), [this] { WebBrowser1->waitLoaded(kBodyPageWaitMs); });
+    if (WebBrowser1 && WebBrowser1->isLoaded())
         return true;
     info(BodyNotReadText(verb));
     return false;
+}
+
+std::optional<QString> frmXZ文件草稿箱New::readBodyPage()
+{
+    if (!WebBrowser1)
+        return std::nullopt;
+    std::optional<QString> body;
+    waitForPage(BodyPageReadingText(), [&] { body = WebBrowser1->BodyHtml(kBodyPageWaitMs); });
+    return body;
 }
 
 bool frmXZ文件草稿箱New::saveDraft(bool forSend)
@@ -967,16 +1057,33 @@ bool frmXZ文件草稿箱New::saveDraft(bool forSend)
                 return false;
     }
 
+    // An HTML body is read from its page before anything is written, so
+    // that the save's transaction never waits for a page; a page that gives
+    // nothing stops the save.
+    const bool html = bodyFormat == QLatin1String("HTML");
+    std::optional<QString> page;
+    if (html) {
+        page = readBodyPage();
+        if (!page) {
+            info(BodyNotReadText(forSend ? QStringLiteral("发送") : QStringLiteral("保存")));
+            return false;
+        }
+    }
     Hourglass wait;
     // The rich-text box is filled while the body is taken; keep its text so
-    // that a failed save leaves the draft as it was on screen.
-    const QString rtfBefore = bodyFormat == QLatin1String("HTML") ? QString() : Text3->TextRTF();
+    // that a failed save leaves the draft as it was on screen, and that a
+    // save tried again under another number fills the placeholders anew.
+    const QString rtfBefore = html ? QString() : Text3->TextRTF();
+    in.body = [this, page, rtfBefore, taken = false](const QString &number) mutable {
+        if (page)
+            return numberedPageBody(*page, number);
+        if (std::exchange(taken, true))
+            Text3->setTextRTF(rtfBefore);
+        return currentBodyText(number);
+    };
     SaveResult result;
     try {
         result = SaveDraft(db, in);
-    } catch (const BodyNotReadError &) {
-        info(BodyNotReadText(forSend ? QStringLiteral("发送") : QStringLiteral("保存")));
-        return false;
     } catch (const SaveError &e) {
         if (!rtfBefore.isEmpty())
             Text3->setTextRTF(rtfBefore);
@@ -1206,7 +1313,9 @@ void frmXZ文件草稿箱New::关联文件内容显示()
                 获取收件岗位(doc->收件岗位);
             if (mode == ModeDraft) {
                 TreeView2->setEnabled(false);
-                Label13[1]->setText(QStringLiteral("文号：") + doc->编号);
+                // A draft stored without a number takes one at its next save,
+                // on its own row.
+                Label13[1]->setText(doc->编号.isEmpty() ? kNoNumber : QStringLiteral("文号：") + doc->编号);
                 numberTag = doc->编号;
                 文件附件列表(id, true);
                 获取流转路径(QString::number(id));

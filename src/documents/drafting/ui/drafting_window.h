@@ -31,6 +31,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCalendarWidget;
 class QPrinter;
@@ -72,6 +73,20 @@ public:
 // Its message for the command the user gave ("保存" or "发送").
 QString BodyNotReadText(const QString &verb);
 
+// The longest the window waits for the HTML body's page, under the
+// hourglass: for its load when it is shown or its body is asked for, and for
+// its answer when its body is read. A page that is not there by then is
+// said to be so in words.
+constexpr int kBodyPageWaitMs = 5000;
+// A wait for the page that lasts this long is said in words over the page.
+constexpr int kPageWaitWordsAfterMs = 500;
+// The words over the body while the window waits for its page to load or
+// to give its body, and when the page is not there (it did not load within
+// the wait or failed, or the web engine cannot be used on this workstation).
+QString BodyPageLoadingText();
+QString BodyPageReadingText();
+QString BodyPageNotShownText(bool engine);
+
 // The body panels' least height (pixels): at the main window's first size the
 // editor shows with room to write, and the column beside the kinds scrolls.
 constexpr int kBodyMinimumHeight = 360;
@@ -111,6 +126,7 @@ public:
     QFrame *Picture1 = nullptr;            // seal panel
     platform::RichTextBox *Text3 = nullptr;
     platform::WebBodyView *WebBrowser1 = nullptr; // made when an HTML body is first shown
+    QLabel *pageNote = nullptr;            // words over the HTML body while its page is not there
     QScrollBar *HScroll2 = nullptr;
     QCalendarWidget *MonthView1 = nullptr;
     QStatusBar *StatusBar1 = nullptr;
@@ -253,7 +269,20 @@ private:
     bool saveDraft(bool forSend);
     // True when the HTML body's page is there to be read (or the body is
     // RTF); else says so for the command ("保存" or "发送") and is false.
+    // A page still loading is waited for (kBodyPageWaitMs at most).
     bool bodyPageReady(const QString &verb);
+    // The HTML body as its page holds it, read under the hourglass within
+    // kBodyPageWaitMs; nothing when the page could not be read.
+    std::optional<QString> readBodyPage();
+    // The page's body with the number filled in, kept as a working file.
+    QString numberedPageBody(const QString &page, const QString &number);
+    // The page's load ended (ok: it is there), or its renderer did.
+    void bodyPageLoaded(bool ok);
+    // Runs `wait` (a wait for the page) under the hourglass; one that lasts
+    // says `what` over the page. Afterwards the words say what the page is.
+    void waitForPage(const QString &what, const std::function<void()> &wait);
+    void showPageNote(const QString &text);
+    void placePageNote();
     void load();
     void fillAttachmentGrid();
     void setCommandsEnabled(bool on);
@@ -270,6 +299,7 @@ private:
     std::unique_ptr<QPrinter> m_rtfPrinter;
     QString m_savedBody;                   // the body the last save wrote
     QString m_sendTime;                    // the moment of the send under way
+    bool m_pageWaiting = false;            // showHtmlBody is waiting for its page
 };
 
 } // namespace documents::drafting::gui

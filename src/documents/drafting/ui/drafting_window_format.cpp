@@ -255,6 +255,7 @@ void frmXZ文件草稿箱New::网页布局(bool pageWidthClicked)
         HScroll2->setValue(0);
         HScroll2->hide();
     }
+    placePageNote();
     if (WebBrowser1) {
         WebBrowser1->setFixedWidth(px(pageWidth));
         WebBrowser1->setGeometry(px(l.left) - (l.scroll ? HScroll2->value() : 0), platform::TwipsToPixelsY(l.top), px(pageWidth),

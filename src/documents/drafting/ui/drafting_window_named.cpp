@@ -106,15 +106,31 @@ QString BodyNotReadText(const QString &verb)
         .arg(verb);
 }
 
+QString BodyPageLoadingText() { return QStringLiteral("正在打开正文网页，请稍候……"); }
+
+QString BodyPageReadingText() { return QStringLiteral("正在读取正文网页的内容，请稍候……"); }
+
+QString BodyPageNotShownText(bool engine)
+{
+    return engine ? QStringLiteral("正文网页没有打开（网页引擎没有显示它），正文不能编辑，文件不能保存或发送。"
+                                   "请关闭本窗口，重新打开该文件。")
+                  : QStringLiteral("本机的网页引擎不能使用，HTML格式的正文无法显示，文件不能保存或发送。请与管理员联系。");
+}
+
 QString frmXZ文件草稿箱New::获取网页内容(const QString &number)
 {
-    // The page with its live values and the number filled in, kept as a
-    // working file. A page that gives no body is never taken for an empty
-    // one: the save that asked stops and writes nothing.
-    const std::optional<QString> page = WebBrowser1 ? WebBrowser1->BodyHtml() : std::nullopt;
+    // The page with its live values and the number filled in. A page that
+    // gives no body is never taken for an empty one: the save that asked
+    // stops and writes nothing.
+    const std::optional<QString> page = readBodyPage();
     if (!page)
         throw BodyNotReadError();
-    const QString body = FillNumberPlaceholder(*page, number);
+    return numberedPageBody(*page, number);
+}
+
+QString frmXZ文件草稿箱New::numberedPageBody(const QString &page, const QString &number)
+{
+    const QString body = FillNumberPlaceholder(page, number);
     const QString file = QStringLiteral("草稿") + SafeFileName(number) + QStringLiteral(".Html");
     WriteHtmlWorkingFile(HtmlFolder(), file, body);
     return body;
