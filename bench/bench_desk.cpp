@@ -9,9 +9,11 @@
 // (records, counter, pager, first page drawn). Besides: the first activation
 // (every list), a page turn, the cabinet query, and the opening of a document
 // whose 1 MB HTML body carries 20 pictures. What the user waits for
-// (BM_Wait…): the desk opened from the menu, a document opened, the reviewed
-// list refreshed, each drawn. SQLite by default; PostgreSQL when
-// TAVRIN_BENCH_PG_PORT names a server.
+// (BM_Wait…): the desk opened from the menu, a document opened until its
+// body's first frame is drawn, the reviewed list refreshed, each drawn.
+// SQLite by default; PostgreSQL when TAVRIN_BENCH_PG_PORT names a server.
+// Offscreen by default; on an X display (QT_QPA_PLATFORM=xcb, e.g. under
+// xvfb-run -a) the pages are drawn as on a user's screen.
 #include "bench_database.h"
 #include "bench_quiet.h"
 #include "cold_cache.h"
@@ -29,12 +31,20 @@
 #include "documents/desk/desk_window.h"
 #include "documents/routing/routing_desk.h"
 #include "platform/ui.h"
+#include "platform/web/webbodyview.h"
 #include "user_waits.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -68,6 +78,10 @@ struct World {
         // The document view's browser runs unsandboxed and without a GPU here.
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        // Its pages composed as the program's main window has them composed:
+        // by Qt Quick's software adaptation, unless chosen otherwise.
+        if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+            qputenv("QT_QUICK_BACKEND", "software");
         ui::setDialogs(&silent);
         app::CreateFullSchema(db);
         const double s = BenchScale();
@@ -172,7 +186,8 @@ struct World {
         });
     }
 
-    // A document with a 1 MB HTML body and twenty pictures, pending at M1.
+    // A document with a 1 MB HTML body and twenty pictures, pending at M1,
+    // the first of the desk's approval list (its oldest row).
     void buildBigDocument()
     {
         QString html = u("<html><head><meta charset=\"utf-8\"></head><body>");
@@ -197,7 +212,7 @@ struct World {
                 db.exec(u("INSERT INTO XZ文件附件 (行政文件ID, 附件标题, 扩展名) VALUES (?, ?, '.docx')"),
                         {bigDocument, u("附件") + QString::number(i)});
             db.exec(u("INSERT INTO XZ文件流转情况 (文件ID, 部门, 岗位, 顺序, 是否主送, 送达时间) VALUES (?, '1001', 'M1', 1, 1, ?)"),
-                    {bigDocument, kSent});
+                    {bigDocument, kSent.addSecs(-3600)});
         });
     }
 };
@@ -457,18 +472,114 @@ frmXZTavrin &openedDesk()
     return *static_cast<frmXZTavrin *>(w);
 }
 
-// A document opened from the desk (1 MB HTML body, 20 pictures), drawn.
+// ---- The body's first frame ---------------------------------------------------
+// The view's page is drawn by the web engine after the opening has returned:
+// what the user waits for ends with the first frame of the body in the view.
+// The view's frame is what it draws on the screen (grab()). An empty page is
+// drawn in one colour; the body's frame is one with its text over its
+// background: at least 1 % of the pixels (every fourth of every fourth row)
+// of another colour than the corner's, which a frame with only the scroll
+// bar, or the page drawn at the view's size before its layout, is not.
+enum class Frame { Empty, Partial, Body };
+
+Frame frameOf(const QImage &frame)
+{
+    if (frame.isNull())
+        return Frame::Empty;
+    const QRgb background = frame.pixel(0, 0);
+    qint64 samples = 0, drawn = 0;
+    for (int y = 0; y < frame.height(); y += 4)
+        for (int x = 0; x < frame.width(); x += 4) {
+            ++samples;
+            drawn += frame.pixel(x, y) != background ? 1 : 0;
+        }
+    if (drawn == 0)
+        return Frame::Empty;
+    return drawn * 100 >= samples ? Frame::Body : Frame::Partial;
+}
+
+// Runs the event loop, looking at each frame the view draws, until one is
+// `wanted`; false when none came within timeoutMs.
+bool WaitForFrame(platform::WebBodyView *view, Frame wanted, int timeoutMs = 10000)
+{
+    QTimer tick; // wakes the loop when no event comes
+    tick.start(2);
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (frameOf(view->grab().toImage()) == wanted)
+            return true;
+    }
+    return false;
+}
+
+// Shows an empty page in the view and waits until it is drawn; false when
+// the view never drew it.
+bool ShowEmptyPage(platform::WebBodyView *view)
+{
+    const QString file = QDir(world().programFolder.path()).filePath(QStringLiteral("empty.Html"));
+    if (!platform::WebBodyView::writeWorkingFile(file, QStringLiteral("<html><body></body></html>")))
+        return false;
+    view->Navigate(file);
+    return view->waitLoaded() && WaitForFrame(view, Frame::Empty);
+}
+
+// The user's double click on the document's row of the approval list: the
+// document opens in the main view.
+void OpenBigDocument(frmXZTavrin &d) { d.gridDoubleClick(DeskList::Approvals, 1, 3); }
+
+// A document opened from the desk (1 MB HTML body, 20 pictures), timed from
+// the double click to the first frame of its body in the view; the view
+// shows an empty page before each run (untimed), as it shows the document
+// before when the user opens the next. Counters: `first_ms`, the first
+// opening in the desk, whose view is made then and starts the web engine
+// (unless a figure before it started it; not in the figure); `call_ms`, the
+// part of each run until the opening has returned and the window is drawn,
+// the engine still at the page.
 void BM_WaitDocument(benchmark::State &s)
 {
     frmXZTavrin &d = openedDesk();
-    // Once untimed: the web engine starts with the first document of the
-    // program's life.
-    d.文件显示(world().bigDocument, 0, QStringLiteral("HTML"), 0, 0, u("审批"), 1);
-    WaitsSettleAndPaint(&d);
-    for (auto _ : Runs(s)) {
-        d.文件显示(world().bigDocument, 0, QStringLiteral("HTML"), 0, 0, u("审批"), 1);
-        WaitsSettleAndPaint(&d);
+    const DeskFileList &approvals = d.records(DeskList::Approvals);
+    if (approvals.isEmpty() || approvals.first().UniqueID != world().bigDocument) {
+        s.SkipWithError("the document is not the first of the approval list");
+        return;
     }
+    QElapsedTimer clock;
+    static const std::optional<double> firstMs = [&]() -> std::optional<double> {
+        clock.start();
+        OpenBigDocument(d);
+        platform::WebBodyView *view = d.webView(DeskView::Main);
+        if (!view || !WaitForFrame(view, Frame::Body))
+            return std::nullopt;
+        return double(clock.nsecsElapsed()) / 1e6;
+    }();
+    platform::WebBodyView *view = d.webView(DeskView::Main);
+    if (!firstMs || !view) {
+        s.SkipWithError("the body was never drawn");
+        return;
+    }
+    double callMs = 0;
+    int runs = 0;
+    for (auto _ : Runs(s)) {
+        s.PauseTiming();
+        const bool empty = ShowEmptyPage(view);
+        s.ResumeTiming();
+        if (!empty) {
+            s.SkipWithError("the view never drew the empty page");
+            break;
+        }
+        clock.restart();
+        OpenBigDocument(d);
+        WaitsSettleAndPaint(&d);
+        callMs += double(clock.nsecsElapsed()) / 1e6;
+        ++runs;
+        if (!WaitForFrame(view, Frame::Body)) {
+            s.SkipWithError("the body was never drawn");
+            break;
+        }
+    }
+    s.counters["first_ms"] = *firstMs;
+    s.counters["call_ms"] = runs ? callMs / runs : 0;
 }
 // The body with its department and drafter, and the pictures: the reads of
 // the opening that carry its bytes (the small lists of attachments, steps
