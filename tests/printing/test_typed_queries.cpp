@@ -1287,18 +1287,22 @@ TEST_F(TypedQueryDemoTest, NothingOfATypedQueryReachesTheServersLog)
 }
 
 // The sessions of the database other than the program's and the second
-// workstation's, once none is left (or after `ms`): how many there are.
-int otherSessionsAfter(const db::Db &second, qint64 program, int ms)
+// workstation's, once none is left (or after `ms`): what they run, empty
+// when none is left.
+QString otherSessionsAfter(const db::Db &second, qint64 program, int ms)
 {
-    int left = 0;
+    QString left;
     for (QElapsedTimer waited; !waited.isValid() || waited.elapsed() < ms;) {
         if (!waited.isValid())
             waited.start();
-        left = second.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()"
-                                            " AND backend_type = 'client backend' AND pid NOT IN (pg_backend_pid(), ?)"),
-                             {program})
-                   .toInt();
-        if (left == 0)
+        left.clear();
+        for (const db::Row &r : second.query(QStringLiteral("SELECT pid, application_name, state, query FROM pg_stat_activity"
+                                                            " WHERE datname = current_database() AND backend_type = 'client backend'"
+                                                            " AND pid NOT IN (pg_backend_pid(), ?)"),
+                                             {program}))
+            left += QStringLiteral("%1 %2 %3: %4\n").arg(r.str(QStringLiteral("pid")), r.str(QStringLiteral("application_name")),
+                                                        r.str(QStringLiteral("state")), r.str(QStringLiteral("query")).left(80));
+        if (left.isEmpty())
             break;
         QThread::msleep(50);
     }
@@ -1321,7 +1325,7 @@ TEST_F(TypedQueryTest, AStatementPastTheLimitLeavesNoServerSessionBehindWhatever
         otherSessionsAfter(second, d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong(), 5000);
         d.batch({QStringLiteral("DROP OWNED BY %1").arg(role), QStringLiteral("DROP ROLE %1").arg(role)});
     });
-    const QString endless = QStringLiteral("SELECT COUNT(*) AS v FROM generate_series(1, 1000000000000) AS g");
+    const QString endless = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT COUNT(*) AS v FROM c");
     const qint64 program = d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
     const State before = state();
     for (const bool queryRole : {false, true}) {
@@ -1339,7 +1343,7 @@ TEST_F(TypedQueryTest, AStatementPastTheLimitLeavesNoServerSessionBehindWhatever
             EXPECT_EQ(message, printPath ? QStringLiteral("打印格式“样式”的查询运行超过 1 秒仍未完成，已停止")
                                          : QStringLiteral("原始数据 Y-000001 的查询运行超过 1 秒仍未完成，已停止。"));
             // No session of the statement within 5 seconds of the limit.
-            EXPECT_EQ(otherSessionsAfter(second, program, 5000), 0) << (queryRole ? "query role" : "program's role");
+            EXPECT_EQ(otherSessionsAfter(second, program, 5000), QString()) << (queryRole ? "query role" : "program's role");
         }
         // The next query runs.
         EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QString());
@@ -1359,7 +1363,7 @@ TEST_F(TypedQueryTest, AProgramKilledMidStatementLeavesNoServerSessionBehind)
     ASSERT_GE(child, 0);
     if (child == 0) {
         try {
-            db::RunTypedQuery(d, QStringLiteral("SELECT COUNT(*) AS v FROM generate_series(1, 1000000000000) AS g"), {},
+            db::RunTypedQuery(d, QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT COUNT(*) AS v FROM c"), {},
                               [](const db::Row &) {});
         } catch (...) {
         }
@@ -1379,7 +1383,7 @@ TEST_F(TypedQueryTest, AProgramKilledMidStatementLeavesNoServerSessionBehind)
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_NE(backend, 0) << "the child's statement never ran";
-    EXPECT_EQ(otherSessionsAfter(second, program, 5000), 0);
+    EXPECT_EQ(otherSessionsAfter(second, program, 5000), QString());
 }
 
 } // namespace

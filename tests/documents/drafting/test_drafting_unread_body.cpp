@@ -77,7 +77,9 @@ TEST_F(UnreadDraftBody, SaveAndSendStopAndTheStoredBodyStays)
             if (const QByteArray dir = qgetenv("TAVRIN_SCREENSHOT_DIR"); !dir.isEmpty())
                 session.main()->grab().save(QDir(QString::fromUtf8(dir)).filePath(QStringLiteral("drafting_page_not_shown.png")));
         }
-        for (const auto &[link, verb] : {std::pair{Save, QStringLiteral("保存")}, std::pair{Send, QStringLiteral("发送")}}) {
+        for (const auto &[link, verbText] : {std::pair{Save, QStringLiteral("保存")}, std::pair{Send, QStringLiteral("发送")}}) {
+            // A name of its own: a lambda may not capture a structured binding.
+            const QString verb = verbText;
             SCOPED_TRACE(verb.toStdString());
             dialogs.clear();
             dialogs.answers = {ui::vbYes, ui::vbYes, ui::vbYes}; // any question on the way
