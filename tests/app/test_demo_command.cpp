@@ -189,16 +189,24 @@ TEST(DemoCommand, TheReadmesServerSetUpWorksAndANonOwnerIsToldWhy)
     cleanUp();
 }
 
+// --create-schema on the empty database of `tdb`: `place` is where its line
+// says it made the tables ("服务器 … 的数据库“…”", or the file).
+void createSchema(const testsupport::TestDatabase &tdb, QString &place)
+{
+    const Result made = runProgram({QStringLiteral("--create-schema")}, tdb.settingsFile());
+    ASSERT_EQ(made.exitCode, 0) << made.errors.toStdString();
+    const QString prefix = QStringLiteral("tavrin: 已在"), suffix = QStringLiteral("中建立全部数据表。\n");
+    ASSERT_TRUE(made.output.startsWith(prefix) && made.output.endsWith(suffix)) << made.output.toStdString();
+    place = made.output.mid(prefix.size(), made.output.size() - prefix.size() - suffix.size());
+}
+
 // --create-schema on a database that already holds the program's tables
 // says so in Chinese and changes nothing.
 TEST(DemoCommand, CreatingTheSchemaAgainIsRefusedInWordsAndChangesNothing)
 {
     testsupport::TestDatabase tdb;
-    const Result made = runProgram({QStringLiteral("--create-schema")}, tdb.settingsFile());
-    ASSERT_EQ(made.exitCode, 0) << made.errors.toStdString();
-    const QString prefix = QStringLiteral("tavrin: 已在"), suffix = QStringLiteral("中建立全部数据表。\n");
-    ASSERT_TRUE(made.output.startsWith(prefix) && made.output.endsWith(suffix)) << made.output.toStdString();
-    const QString place = made.output.mid(prefix.size(), made.output.size() - prefix.size() - suffix.size());
+    QString place;
+    ASSERT_NO_FATAL_FAILURE(createSchema(tdb, place));
     const db::Db d = tdb.db();
     d.exec(QStringLiteral("INSERT INTO XZ文件类型 (类型编号, 类型名称) VALUES ('01', '行政公文')"));
     const QStringList tables = d.handle().tables();
@@ -218,11 +226,8 @@ TEST(DemoCommand, CreatingTheSchemaAgainIsRefusedInWordsAndChangesNothing)
 TEST(DemoCommand, TheDemoGoesIntoTheProgramsEmptyTablesAndSaysNoTableWasMade)
 {
     testsupport::TestDatabase tdb;
-    const Result made = runProgram({QStringLiteral("--create-schema")}, tdb.settingsFile());
-    ASSERT_EQ(made.exitCode, 0) << made.errors.toStdString();
-    const QString prefix = QStringLiteral("tavrin: 已在"), suffix = QStringLiteral("中建立全部数据表。\n");
-    ASSERT_TRUE(made.output.startsWith(prefix) && made.output.endsWith(suffix)) << made.output.toStdString();
-    const QString place = made.output.mid(prefix.size(), made.output.size() - prefix.size() - suffix.size());
+    QString place;
+    ASSERT_NO_FATAL_FAILURE(createSchema(tdb, place));
     const db::Db d = tdb.db();
     const QStringList tables = d.handle().tables();
 

@@ -51,12 +51,15 @@ protected:
         w.reset();
         common::clearSession();
     }
-    void open(const QString &mode = QString())
+    // `allocation`: opened on the claim's allocation sheet, as 报销单审批 opens it.
+    void open(const QString &mode = QString(), bool allocation = false)
     {
         w = std::make_unique<frm报销单附件>();
         w->setProperty("Tag", mode);
         w->setProperty("Command1.Tag", QString::number(line));
         w->setProperty("Picture1.Tag", QString::number(claim));
+        if (allocation)
+            w->setProperty("Allocation", true);
         w->show();
         QApplication::processEvents();
     }
@@ -271,13 +274,7 @@ TEST_F(AttachmentWindowTest, AllocationPanelCoversTheRecords)
     d.exec(QStringLiteral("INSERT INTO 分摊单表 (分摊单编号, 报销单ID, 分摊方式, 分摊说明, 分摊摘要) VALUES ('FT-1', ?, '按比例分摊', '说明', '摘要')"),
            {claim});
     d.exec(QStringLiteral("INSERT INTO 分摊单明细表 (分摊单编号, 部门编号, 分摊比例, 分摊金额, 分摊税额) VALUES ('FT-1', '0101', 60, 60, 6)"));
-    w = std::make_unique<frm报销单附件>();
-    w->setProperty("Tag", QStringLiteral("审批"));
-    w->setProperty("Command1.Tag", QString::number(line));
-    w->setProperty("Picture1.Tag", QString::number(claim));
-    w->setProperty("Allocation", true);
-    w->show();
-    QApplication::processEvents();
+    open(QStringLiteral("审批"), true);
     EXPECT_TRUE(w->Frame2->isVisible());
     EXPECT_EQ(w->Text2->text(), QStringLiteral("说明"));
     ASSERT_EQ(w->MSFlexGrid2->rowCount(), 1);
@@ -299,13 +296,7 @@ TEST_F(AttachmentWindowTest, AKilledAllocationFileWriteLeavesTheEarlierCopyWhole
            {claim});
     d.exec(QStringLiteral("INSERT INTO 分摊单表附件 (分摊单编号, 附件类型, 附件文件名, 附件, 报销单ID) VALUES ('FT-1', '合同', '分摊依据.pdf', ?, ?)"),
            {stored, claim});
-    w = std::make_unique<frm报销单附件>();
-    w->setProperty("Tag", QStringLiteral("审批"));
-    w->setProperty("Command1.Tag", QString::number(line));
-    w->setProperty("Picture1.Tag", QString::number(claim));
-    w->setProperty("Allocation", true);
-    w->show();
-    QApplication::processEvents();
+    open(QStringLiteral("审批"), true);
     ASSERT_EQ(w->MSFlexGrid4->rowCount(), 1);
     ASSERT_EQ(w->MSFlexGrid4->item(0, 2)->text(), QStringLiteral("分摊依据.pdf"));
     const QString folder = platform::workFolder(QStringLiteral("附件"));
