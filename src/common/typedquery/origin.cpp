@@ -51,10 +51,14 @@ const QString CheckView = QStringLiteral("tavrin_typed_check");
 // of objects made later). One look at each catalog's newest ids; asked once
 // a job, with the first functions and relations.
 const QString LaterKindsSql = QStringLiteral(
-    "SELECT EXISTS (SELECT 1 FROM pg_type t WHERE t.oid >= f.first"
-    "   AND NOT EXISTS (SELECT 1 FROM pg_class c WHERE c.oid = t.typrelid AND c.relkind IN ('r', 'v', 'm', 'p', 'f', 'S'))"
-    "   AND NOT EXISTS (SELECT 1 FROM pg_type e JOIN pg_class c ON c.oid = e.typrelid"
-    "    WHERE e.oid = t.typelem AND e.typarray = t.oid AND c.relkind IN ('r', 'v', 'm', 'p', 'f', 'S'))) AS types,"
+    // A type made later that is no row type and no array of its element
+    // (such an array has an element made later, itself a row type or caught
+    // here), or the row type of a composite type of its own (CREATE TYPE …
+    // AS).
+    "SELECT EXISTS (SELECT 1 FROM pg_type t WHERE t.oid >= f.first AND t.typtype <> 'c'"
+    "   AND NOT (t.typelem >= f.first AND EXISTS (SELECT 1 FROM pg_type e WHERE e.oid = t.typelem AND e.typarray = t.oid)))"
+    "  OR EXISTS (SELECT 1 FROM pg_type t JOIN pg_class c ON c.oid = t.typrelid WHERE t.oid >= f.first AND t.typtype = 'c'"
+    "   AND c.relkind NOT IN ('r', 'v', 'm', 'p', 'f', 'S')) AS types,"
     "  EXISTS (SELECT 1 FROM pg_opclass x WHERE x.oid >= f.first) OR EXISTS (SELECT 1 FROM pg_opfamily x WHERE x.oid >= f.first)"
     "   OR EXISTS (SELECT 1 FROM pg_amop x WHERE x.oid >= f.first) OR EXISTS (SELECT 1 FROM pg_amproc x WHERE x.oid >= f.first) AS classes,"
     "  EXISTS (SELECT 1 FROM pg_cast x WHERE x.oid >= f.first) AS casts,"
