@@ -30,14 +30,6 @@ QString namesText(const char *const (&names)[N])
     return arrayText(out);
 }
 
-QString allowedVolatileText()
-{
-    QStringList out;
-    for (const char *name : AllowedVolatileFunctions)
-        out << QString::fromLatin1(name);
-    return arrayText(out);
-}
-
 const QString CannotCheck = QStringLiteral("数据库未能检查它调用的函数");
 
 // The name of the view a statement is read through.
@@ -213,34 +205,39 @@ const QString LaterSql = QStringLiteral(
     "  CROSS JOIN later l WHERE l.classes AND (k.oid >= l.first OR k.opcfamily >= l.first)"
     " ORDER BY 1, 2, 3");
 
-QString refusalText(const QString &what, const QString &name, const QString &second)
+// What a refusal row of the catalog's statements says, by its kind: %1 the
+// name, %2 the second name (the relation's object).
+struct RefusalWords {
+    const char *what;
+    const char16_t *text;
+};
+constexpr RefusalWords Refusals[] = {
+    {"function", u"调用了数据库自带以外的函数（%1）"},
+    {"definer", u"调用了以其所有者的权限运行的函数（%1）"},
+    {"query", u"调用了查询中不能使用的函数（%1）"},
+    {"volatile", u"调用了查询中不能使用的函数（%1）"},
+    {"textsearch", u"调用的文本搜索函数（%1）会用到数据库自带以外的解析器或模板"},
+    {"operator", u"用了数据库自带以外的运算符（%1）"},
+    {"type", u"用了数据库自带以外的类型（%1）"},
+    {"cast", u"用了数据库自带以外的类型转换（%1）"},
+    {"class", u"用了数据库自带以外的运算符类（%1）"},
+    {"method", u"读取的表“%1”用了数据库自带以外的访问方法（%2）"},
+    {"index", u"读取的表“%1”的索引用了数据库自带以外的运算符类（%2）"},
+    {"indexmethod", u"读取的表“%1”的索引用了数据库自带以外的访问方法（%2）"},
+    {"wrapper", u"读取的外部表“%1”用了数据库自带以外的外部数据包装器（%2）"},
+    {"partition", u"读取的表“%1”的分区键用了数据库自带以外的运算符类（%2）"},
+};
+
+// The refusal's text; a kind it does not know (an object missing from the
+// catalog among them) cannot be checked.
+QString refusalText(const QByteArray &what, const QString &name, const QString &second)
 {
-    if (what == QLatin1String("function"))
-        return QStringLiteral("调用了数据库自带以外的函数（%1）").arg(name);
-    if (what == QLatin1String("definer"))
-        return QStringLiteral("调用了以其所有者的权限运行的函数（%1）").arg(name);
-    if (what == QLatin1String("query") || what == QLatin1String("volatile"))
-        return QStringLiteral("调用了查询中不能使用的函数（%1）").arg(name);
-    if (what == QLatin1String("textsearch"))
-        return QStringLiteral("调用的文本搜索函数（%1）会用到数据库自带以外的解析器或模板").arg(name);
-    if (what == QLatin1String("operator"))
-        return QStringLiteral("用了数据库自带以外的运算符（%1）").arg(name);
-    if (what == QLatin1String("type"))
-        return QStringLiteral("用了数据库自带以外的类型（%1）").arg(name);
-    if (what == QLatin1String("cast"))
-        return QStringLiteral("用了数据库自带以外的类型转换（%1）").arg(name);
-    if (what == QLatin1String("class"))
-        return QStringLiteral("用了数据库自带以外的运算符类（%1）").arg(name);
-    if (what == QLatin1String("method"))
-        return QStringLiteral("读取的表“%1”用了数据库自带以外的访问方法（%2）").arg(name, second);
-    if (what == QLatin1String("index"))
-        return QStringLiteral("读取的表“%1”的索引用了数据库自带以外的运算符类（%2）").arg(name, second);
-    if (what == QLatin1String("indexmethod"))
-        return QStringLiteral("读取的表“%1”的索引用了数据库自带以外的访问方法（%2）").arg(name, second);
-    if (what == QLatin1String("wrapper"))
-        return QStringLiteral("读取的外部表“%1”用了数据库自带以外的外部数据包装器（%2）").arg(name, second);
-    if (what == QLatin1String("partition"))
-        return QStringLiteral("读取的表“%1”的分区键用了数据库自带以外的运算符类（%2）").arg(name, second);
+    for (const RefusalWords &r : Refusals) {
+        if (what != r.what)
+            continue;
+        const QString text = QString::fromUtf16(r.text);
+        return text.contains(QLatin1String("%2")) ? text.arg(name, second) : text.arg(name);
+    }
     return CannotCheck;
 }
 
@@ -322,7 +319,7 @@ QString refusalIn(const PGresult *r, QStringList *relations, TreeIds *next)
                     return CannotCheck;
             }
         } else {
-            return refusalText(QString::fromUtf8(what), QString::fromUtf8(lib.PQgetvalue(r, i, 2)),
+            return refusalText(what, QString::fromUtf8(lib.PQgetvalue(r, i, 2)),
                                QString::fromUtf8(lib.PQgetvalue(r, i, 3)));
         }
     }
@@ -333,7 +330,7 @@ QString refusalIn(const PGresult *r, QStringList *relations, TreeIds *next)
 
 QString refusedByOrigin(Conversation &talk, const TreeIds &tree, Fit &fit)
 {
-    static const QString allowed = allowedVolatileText(), running = namesText(QueryRunningFunctions),
+    static const QString allowed = namesText(AllowedVolatileFunctions), running = namesText(QueryRunningFunctions),
                          first = QString::number(FirstObjectId), none = QStringLiteral("{}");
     TreeIds next = tree;
     QSet<quint64> asked;

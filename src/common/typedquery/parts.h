@@ -117,11 +117,6 @@ constexpr quint32 FirstObjectId = 16384;
 struct TreeIds {
     QSet<quint32> functions, operators, types, relations, families, classes;
     QString unreadable;
-    bool empty() const
-    {
-        return functions.isEmpty() && operators.isEmpty() && types.isEmpty() && relations.isEmpty() && families.isEmpty()
-               && classes.isEmpty();
-    }
 };
 
 // Reads the server's text form of a query tree (a view's query, a policy's,
