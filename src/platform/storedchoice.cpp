@@ -1,0 +1,80 @@
+#include "storedchoice.h"
+
+#include <QComboBox>
+
+namespace platform {
+
+namespace {
+
+// The stored value an added entry stands for; the list's own entries carry
+// none under this role.
+constexpr int StoredValueRole = Qt::UserRole + 0x5c0;
+
+QString valueOfEntry(const QComboBox *box, int index, const ChoiceValueOf &valueOf)
+{
+    const QString text = box->itemText(index);
+    return valueOf ? valueOf(text) : text;
+}
+
+int addedEntry(const QComboBox *box)
+{
+    for (int i = box->count() - 1; i >= 0; --i)
+        if (box->itemData(i, StoredValueRole).isValid())
+            return i;
+    return -1;
+}
+
+} // namespace
+
+QString NotInListMark() { return QStringLiteral("（已不在列表中）"); }
+
+void ClearStoredChoice(QComboBox *box)
+{
+    box->setCurrentIndex(-1);
+    for (int i = addedEntry(box); i >= 0; i = addedEntry(box))
+        box->removeItem(i);
+    if (box->isEditable())
+        box->setEditText(QString());
+}
+
+void ShowStoredChoice(QComboBox *box, const QString &value, const ChoiceValueOf &valueOf, const QString &shown,
+                      const QString &mark)
+{
+    ClearStoredChoice(box);
+    if (value.isEmpty())
+        return;
+    for (int i = 0; i < box->count(); ++i)
+        if (valueOfEntry(box, i, valueOf) == value) {
+            box->setCurrentIndex(i);
+            return;
+        }
+    if (box->isEditable()) {
+        box->setEditText(value);
+        return;
+    }
+    box->addItem((shown.isEmpty() ? value : shown) + mark);
+    const int at = box->count() - 1;
+    box->setItemData(at, value, StoredValueRole);
+    box->setItemData(at, mark, Qt::ToolTipRole);
+    box->setCurrentIndex(at);
+}
+
+QString StoredChoice(const QComboBox *box, const ChoiceValueOf &valueOf)
+{
+    if (box->isEditable())
+        return box->currentText();
+    const int i = box->currentIndex();
+    if (i < 0)
+        return QString();
+    if (const QVariant stored = box->itemData(i, StoredValueRole); stored.isValid())
+        return stored.toString();
+    return valueOfEntry(box, i, valueOf);
+}
+
+bool StoredChoiceIsOutsideList(const QComboBox *box)
+{
+    const int i = box->currentIndex();
+    return i >= 0 && box->itemData(i, StoredValueRole).isValid();
+}
+
+} // namespace platform
