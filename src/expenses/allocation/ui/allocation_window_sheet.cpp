@@ -10,6 +10,7 @@
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
 #include "platform/paths.h"
+#include "platform/storedchoice.h"
 #include "platform/storedfile.h"
 
 #include <QDialog>
@@ -52,14 +53,14 @@ AllocationSheet frm费用分摊::sheetFromControls() const
     s.stateLabel = Label13->text();
     s.method = Combo2->currentText();
     s.kind = checkedCaption(Option2);
-    s.category = Combo4->currentText();
+    s.category = platform::StoredChoice(Combo4);
     s.payment = checkedCaption(Option3);
     s.payee = Text8->text();
     s.payeeBank = Text9->text();
     s.payeeAccount = Text10->text();
     s.accountCode = Text5->text();
     s.accountName = Text6->text();
-    s.billType = Combo1->currentText();
+    s.billType = platform::StoredChoice(Combo1);
     s.issuer = Text16->text();
     s.project = Text17->text();
     s.signNo = Text18->text();
@@ -91,8 +92,7 @@ void frm费用分摊::sheetToControls(const AllocationSheet &s)
     Label5->setText(s.date.isValid() ? s.date.toString(QStringLiteral("yyyy-MM-dd")) : QString());
     Label13->setText(s.stateLabel);
     check(Option2, s.kind, 0);
-    if (const int i = Combo4->findText(s.category); i >= 0)
-        Combo4->setCurrentIndex(i);
+    platform::ShowStoredChoice(Combo4, s.category);
     Text5->setText(s.accountCode);
     Text6->setText(s.accountName);
     Label11.value(0)->setText(s.preparer);
@@ -110,9 +110,7 @@ void frm费用分摊::sheetToControls(const AllocationSheet &s)
     Text8->setText(s.payee);
     Text9->setText(s.payeeBank);
     Text10->setText(s.payeeAccount);
-    Combo1->setCurrentIndex(Combo1->findText(s.billType));
-    if (Combo1->currentIndex() < 0 && !s.billType.isEmpty())
-        Combo1->setEditText(s.billType);
+    platform::ShowStoredChoice(Combo1, s.billType);
     Combo2->setCurrentIndex(std::max(0, int(Combo2->findText(s.method))));
     setShareHeader();
     Text11->setText(s.billNo);
@@ -378,7 +376,8 @@ void frm费用分摊::获取银行卡信息()
 
 void frm费用分摊::Command9_Click()
 {
-    if (Combo4->currentIndex() < 0 || Combo4->currentText().isEmpty()) {
+    const QString category = platform::StoredChoice(Combo4);
+    if (category.isEmpty()) {
         ui::MsgBox(QStringLiteral("请选择费用类别"));
         return;
     }
@@ -388,7 +387,7 @@ void frm费用分摊::Command9_Click()
                                                    {QStringLiteral("Command1.Tag"), PickerMode},
                                                    {QStringLiteral("Command2.Tag"), PickerMode},
                                                    {QStringLiteral("Text1(0).Tag"), checkedCaption(Option2)},
-                                                   {QStringLiteral("Text1(1).Tag"), Combo4->currentText()}},
+                                                   {QStringLiteral("Text1(1).Tag"), category}},
                                                   &result);
     if (rc == QDialog::Accepted && result.contains(QStringLiteral("AccountCode"))) {
         Text5->setText(result.value(QStringLiteral("AccountCode")).toString());
