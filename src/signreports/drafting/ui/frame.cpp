@@ -719,8 +719,9 @@ qint64 SignReportFrame::shownId() const
 
 QString SignReportFrame::estateCode() const
 {
-    const QString chosen = CodeOf(Combo1->currentText());
-    return chosen.isEmpty() ? m_shownEstate : chosen;
+    // A shown report keeps its own estate; an estate chosen since would have
+    // emptied the entry area.
+    return m_shownEstate.isEmpty() ? CodeOf(Combo1->currentText()) : m_shownEstate;
 }
 
 // ---- Reset, new report, save ----------------------------------------------------

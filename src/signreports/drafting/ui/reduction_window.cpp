@@ -9,6 +9,7 @@
 #include "common/lookups.h"
 #include "common/session.h"
 #include "platform/flexgrid.h"
+#include "platform/storedchoice.h"
 #include "platform/ui.h"
 
 #include <QApplication>
@@ -265,6 +266,7 @@ void frmQVT减免签报::resetKindFields(const QDate &today)
         e->clear();
     Combo2->setCurrentIndex(-1);
     Combo3->setCurrentIndex(-1);
+    platform::ClearStoredChoice(Combo5);
     for (QDateEdit *d : {DTPicker2, DTPicker3, DTPicker4, DTPicker5})
         d->setDate(today);
     Text15->hide();
@@ -393,8 +395,8 @@ void frmQVT减免签报::save()
     e.drafter = Text7->text();
     e.userNo = SessionEmployeeNo;
     e.deptCategory = SessionDeptCategoryCode;
-    e.natureChosen = Combo5->currentIndex() >= 0;
-    e.nature = e.natureChosen ? Combo5->currentText() : QString();
+    e.nature = platform::StoredChoice(Combo5);
+    e.natureChosen = !e.nature.isEmpty();
     e.householdId = m_householdId;
     e.householdName = e.longTerm ? Text4->text() : Text13->text();
     QLineEdit *overlay = e.longTerm ? Text16 : Text15;
@@ -441,10 +443,8 @@ bool frmQVT减免签报::showKindDetails(const HeaderRecord &header)
     Option2->setEnabled(false);
     const bool oneTime = header.detail == QString::fromUtf8(OneTimeDetail);
     setMode(!oneTime);
-    // The stored nature is selected in both modes, so a re-save keeps it.
-    for (int i = 0; i < Combo5->count(); ++i)
-        if (Combo5->itemText(i) == header.nature && !header.natureNull)
-            Combo5->setCurrentIndex(i);
+    // The stored nature is shown in both modes, so a re-save keeps it.
+    platform::ShowStoredChoice(Combo5, header.natureNull ? QString() : header.nature);
     if (!header.title.isEmpty())
         (oneTime ? Text13 : Text4)->setText(NameFromTitle(header.title));
     QLineEdit *overlay = oneTime ? Text15 : Text16;
