@@ -7,6 +7,7 @@
 #include "common/session.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
+#include "platform/storedchoice.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
 #include "worklogs/worklog_records.h"
@@ -326,7 +327,7 @@ void Frm小区经理日志::clearSheet()
     Text3->clear();
     Text4->clear();
     selectTimeOfDay(QString());
-    Combo2->setCurrentIndex(-1);
+    platform::ClearStoredChoice(Combo2);
     // A blank sheet takes the server's present time; without it nothing is
     // saved from the sheet.
     const QDateTime now = GetServerDateTime();
@@ -361,14 +362,7 @@ void Frm小区经理日志::List1_Click()
         DTPicker1->setTime(log->checkTime.isValid() ? log->checkTime : QTime(0, 0));
         if (log->sheet.recheckDate.isValid())
             DTPicker2->setDate(log->sheet.recheckDate);
-        int pick = -1;
-        if (!log->sheet.rechecker.isEmpty())
-            for (int i = 0; i < Combo2->count(); ++i)
-                if (EntryJobNo(Combo2->itemText(i)) == log->sheet.rechecker) {
-                    pick = i;
-                    break;
-                }
-        Combo2->setCurrentIndex(pick);
+        platform::ShowStoredChoice(Combo2, log->sheet.rechecker, EntryJobNo);
         Command3->setEnabled(!log->isSubmitted());
         Command1->setText(log->isSubmitted() ? QStringLiteral("流转信息") : QStringLiteral("提交"));
     } catch (const db::Error &e) {
@@ -392,7 +386,7 @@ void Frm小区经理日志::Command3_Click()
     sheet.timeOfDay = ChosenTimeOfDay;
     sheet.rectification = Text4->toPlainText();
     sheet.recheckDate = DTPicker2->date();
-    sheet.rechecker = Combo2->currentIndex() >= 0 ? EntryJobNo(Combo2->currentText()) : QString();
+    sheet.rechecker = platform::StoredChoice(Combo2, EntryJobNo);
     const Writer writer{Text1Tag, SessionDeptNo, SessionPostNo};
     SaveResult r;
     try {
