@@ -6,6 +6,7 @@
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
+#include "platform/storedchoice.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
 
@@ -478,7 +479,7 @@ void Frm考评体系设置::refillFullMarks(qint64 itemId, const QString &select
 {
     Combo3->clear();
     Combo3->addItems(FullMarksChoices(db::main(), itemId, Option2->isChecked()));
-    Combo3->setCurrentIndex(Combo3->findText(selected, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    platform::ShowStoredChoice(Combo3, selected);
 }
 
 void Frm考评体系设置::MS1_Click()
@@ -545,7 +546,7 @@ ItemInput Frm考评体系设置::editorInput() const
     in.dataType = Combo1->currentText();
     in.dataCode = Combo2->currentText();
     in.mode = Option3->isChecked() ? ScoringMode::Direct : Option2->isChecked() ? ScoringMode::Grade : ScoringMode::ValueRange;
-    in.fullMarks = in.mode == ScoringMode::Direct ? Text1[5]->text() : Combo3->currentIndex() >= 0 ? Combo3->currentText() : QString();
+    in.fullMarks = in.mode == ScoringMode::Direct ? Text1[5]->text() : platform::StoredChoice(Combo3);
     in.summary = Check1->isChecked();
     return in;
 }
