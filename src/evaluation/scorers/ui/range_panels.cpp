@@ -503,7 +503,7 @@ void frm考评数据输入部门设置::rangeOkClick(RangePanel &p)
     save.group = p.group;
     save.rowId = rowId;
     save.deptCode = CodeOf(dept);
-    save.postCode = CodeOf(p.posts->currentText());
+    save.postCode = CodeOf(PostOf(p.posts));
     save.range = range;
     save.weight = *weight;
     save.areaId = areaId;
@@ -522,7 +522,7 @@ void frm考评数据输入部门设置::rangeOkClick(RangePanel &p)
             p.grid->setTextMatrix(r, RcRange, range);
             p.grid->setTextMatrix(r, RcId, QString::number(saved.rowId));
         }
-        p.grid->setTextMatrix(r, RcPost, p.posts->currentText());
+        p.grid->setTextMatrix(r, RcPost, PostOf(p.posts));
         p.grid->setTextMatrix(r, RcWeight, PlainNumber(*weight));
         if (p.grid->TextMatrix(r, RcRange) == RangeArea) {
             p.grid->setTextMatrix(r, RcObjects, save.areaObjects);
@@ -552,7 +552,7 @@ void frm考评数据输入部门设置::rangeDelClick(RangePanel &p)
     const qint64 id = p.grid->TextMatrix(row, RcId).toLongLong();
     if (!id)
         return;
-    if (!AskYesNo(QStringLiteral("确认要删除 ") + p.posts->currentText() + QLatin1Char(' ') + p.range->text()
+    if (!AskYesNo(QStringLiteral("确认要删除 ") + PostOf(p.posts) + QLatin1Char(' ') + p.range->text()
                   + QStringLiteral(" 的考评人?")))
         return;
     std::array<double, 3> shown = compositionShown(p);

@@ -6,6 +6,7 @@
 #include "evaluation/grid_fill.h"
 #include "evaluation/scheme_setup.h"
 #include "platform/flexgrid.h"
+#include "platform/storedchoice.h"
 #include "platform/ui.h"
 
 #include <QApplication>
@@ -71,19 +72,17 @@ public:
 
 // Chooses a grid row's post again in a post list: the entry equal to the cell
 // when the cell has the holder in brackets, else the first entry whose text
-// before "[" equals it; no match leaves no post chosen.
+// before "[" equals it; a post the list no longer holds so is shown by an
+// entry of its own, and PostOf gives the cell back for it.
 inline void SelectPostOf(QComboBox *posts, const QString &cell)
 {
-    posts->setCurrentIndex(-1);
-    if (cell.isEmpty())
-        return;
-    for (int i = 0; i < posts->count(); ++i) {
-        const QString item = posts->itemText(i);
-        if (cell.contains(QLatin1Char('[')) ? item == cell : item.section(QLatin1Char('['), 0, 0) == cell) {
-            posts->setCurrentIndex(i);
-            return;
-        }
-    }
+    platform::ChoiceValueOf valueOf;
+    if (!cell.contains(QLatin1Char('[')))
+        valueOf = [](const QString &item) { return item.section(QLatin1Char('['), 0, 0); };
+    platform::ShowStoredChoice(posts, cell, valueOf);
 }
+
+// The post chosen in a post list, as a grid row shows it.
+inline QString PostOf(const QComboBox *posts) { return platform::StoredChoice(posts); }
 
 } // namespace evaluation::scorers::gui

@@ -198,7 +198,7 @@ void frm考评数据输入部门设置::Command9_Click()
         return;
     try {
         const IndependentSaved saved = SaveIndependentScorer(db::main(), itemId(), rowId, CodeOf(Text8->text()),
-                                                             CodeOf(Combo2->currentText()), *weight, SessionEmployeeNo,
+                                                             CodeOf(PostOf(Combo2)), *weight, SessionEmployeeNo,
                                                              twoGroup(), weightCells());
         int r = row;
         if (add) {
@@ -209,7 +209,7 @@ void frm考评数据输入部门设置::Command9_Click()
             MSFlexGrid3->setTextMatrix(r, IcId, QString::number(saved.rowId));
             MSFlexGrid3->setRow(r);
         }
-        MSFlexGrid3->setTextMatrix(r, IcPost, Combo2->currentText());
+        MSFlexGrid3->setTextMatrix(r, IcPost, PostOf(Combo2));
         MSFlexGrid3->setTextMatrix(r, IcWeight, PlainNumber(*weight));
         refreshIndependentWeightCell(saved.groupWeight);
         Command8->setText(QStringLiteral("新增"));
@@ -232,7 +232,7 @@ void frm考评数据输入部门设置::Command10_Click()
     const qint64 id = MSFlexGrid3->TextMatrix(row, IcId).toLongLong();
     if (!id)
         return;
-    if (!AskYesNo(QStringLiteral("确认要删除 ") + Combo2->currentText() + QStringLiteral(" 的独立考评人?")))
+    if (!AskYesNo(QStringLiteral("确认要删除 ") + PostOf(Combo2) + QStringLiteral(" 的独立考评人?")))
         return;
     if (!Attempt([&] { DeleteScorerRow(db::main(), id); }))
         return;
