@@ -1,0 +1,271 @@
+// A record whose stored choice its window's list no longer holds (the entry
+// taken out of the table the list is read from), opened from the main
+// window's menu on the demo database and saved as it stands, right after the
+// window opened and after another record was opened first: the window shows
+// the stored value, and the save writes it back as it was, never blank and
+// never the other record's.
+#include "demo_screen_fixture.h"
+#include "grid_rows.h"
+
+#include "app/areascreens.h"
+#include "evaluation/ui/scheme_hub.h"
+#include "expenses/allocation/ui/allocation_window.h"
+#include "signreports/drafting/ui/reduction_window.h"
+#include "worklogs/ui/writer_window.h"
+
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <functional>
+
+namespace {
+
+class StoredChoices : public testsupport::DemoScreenTest {
+protected:
+    void registerScreens() override { app::RegisterAreaScreens(); }
+
+    struct Window {
+        const char *name;  // window and field
+        const char *job;   // the demo user who opens it
+        const char *item;  // the menu item
+        // Whether a widget is this window.
+        std::function<bool(const QWidget *)> is;
+        // Takes the stored value out of the list and gives the other record
+        // a value the list holds.
+        std::function<void()> prepare;
+        // Opens the other record in the window.
+        std::function<void(QWidget *)> openOther;
+        // Opens the record (nothing, where the window opens with it).
+        std::function<void(QWidget *)> openRecord;
+        // The box that shows the stored value, and that value.
+        std::function<QComboBox *(QWidget *)> box;
+        QString value;
+        // Presses the save.
+        std::function<void(QWidget *)> save;
+        // The record's rows but what a save sets.
+        QList<db::Statement> stored;
+        // The message of the save (empty: none).
+        QString saved;
+    };
+
+    template <class W>
+    static std::function<bool(const QWidget *)> kind()
+    {
+        return [](const QWidget *w) { return dynamic_cast<const W *>(w) != nullptr; };
+    }
+
+    // The window of the table's row among the main window's (the desk the
+    // login opens may come in front of it), or nullptr.
+    QWidget *shown(const Window &window) const
+    {
+        for (QMdiSubWindow *sub : session.mdi()->subWindowList())
+            if (window.is(sub->widget()) && sub->isVisible())
+                return sub->widget();
+        return nullptr;
+    }
+
+    QStringList storedRows(const QList<db::Statement> &statements)
+    {
+        QStringList rows;
+        for (const db::Statement &s : statements)
+            d.forEach(s.sql, s.params, [&](const db::Row &r) {
+                QStringList cells;
+                for (int c = 0; c < r.count(); ++c)
+                    cells << (r.value(c).isNull() ? QStringLiteral("NULL") : r.str(r.columnName(c)));
+                rows << cells.join(QLatin1Char('|'));
+            });
+        return rows;
+    }
+
+    static void clickNode(QTreeWidget *tree, QTreeWidgetItem *item)
+    {
+        ASSERT_TRUE(item);
+        for (QTreeWidgetItem *p = item->parent(); p; p = p->parent())
+            p->setExpanded(true);
+        tree->scrollToItem(item);
+        QApplication::processEvents();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    }
+
+    static void clickCell(platform::FlexGrid *grid, int row, int col)
+    {
+        grid->setTopRow(row);
+        const QRect cell = grid->cellRectPixels(row, col);
+        ASSERT_FALSE(cell.isNull()) << row << "," << col;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->viewport()->mapFrom(grid, cell.center()));
+    }
+
+    QList<Window> windows();
+};
+
+QList<StoredChoices::Window> StoredChoices::windows()
+{
+    using expenses::allocation::gui::frm费用分摊;
+    using signreports::gui::frmQVT减免签报;
+    using worklogs::gui::Frm小区经理日志;
+    using evaluation::gui::Frm考评体系设置;
+
+    const QString sheet = text(QStringLiteral("SELECT 分摊单编号 FROM 分摊单表 WHERE 状态 = '未提交' AND 作废日期 IS NULL"));
+    const QString otherSheet = text(QStringLiteral("SELECT MIN(分摊单编号) FROM 分摊单表 WHERE 分摊单编号 <> ?"), {sheet});
+    const qint64 reduction = d.scalar(QStringLiteral("SELECT MIN(ID) FROM 签报情况表 WHERE 签报类型 = '减免签报' AND 作废 = 0"
+                                                     " AND 提交日期 IS NULL AND 签报性质 IS NOT NULL")).toLongLong();
+    const QString reductionNo = text(QStringLiteral("SELECT 文号字 FROM 签报情况表 WHERE ID = ?"), {reduction});
+    const QString nature = text(QStringLiteral("SELECT 签报性质 FROM 签报情况表 WHERE ID = ?"), {reduction});
+    const QString estate = text(QStringLiteral("SELECT 管理处 FROM 签报情况表 WHERE ID = ?"), {reduction});
+    const qint64 otherReduction = d.scalar(QStringLiteral("SELECT MIN(ID) FROM 签报情况表 WHERE 签报类型 = '减免签报' AND 作废 = 0"
+                                                          " AND 提交日期 IS NOT NULL AND 审批日期 IS NULL")).toLongLong();
+    const QString rechecker = text(QStringLiteral("SELECT 复查人 FROM office工作日志 WHERE 操作员工号 = '1012' AND 日期 >= ? AND 日期 < ?"),
+                                   {today, today.addDays(1)});
+    const qint64 item = d.scalar(QStringLiteral("SELECT i.项目ID FROM 考评项目 i JOIN 考评体系标识 s ON s.标识ID = i.标识ID"
+                                                " WHERE s.体系编号 = 'BM-01' AND i.项目编号 = '01'")).toLongLong();
+    const qint64 otherItem = d.scalar(QStringLiteral("SELECT i.项目ID FROM 考评项目 i JOIN 考评体系标识 s ON s.标识ID = i.标识ID"
+                                                     " WHERE s.体系编号 = 'BM-01' AND i.项目编号 = '02'")).toLongLong();
+    const QString fullMarks = text(QStringLiteral("SELECT 满分值 FROM 考评项目 WHERE 项目ID = ?"), {item});
+
+    auto openSheet = [](QWidget *w, const QString &number) {
+        auto *a = static_cast<frm费用分摊 *>(w);
+        const int row = testsupport::RowWithText(a->MSFlexGrid5, number);
+        ASSERT_GT(row, 0) << number.toStdString();
+        a->MSFlexGrid5->setRow(row);
+        Q_EMIT a->MSFlexGrid5->DblClick(row, 1);
+        ASSERT_EQ(a->Label3->text(), number);
+    };
+    auto openItem = [](QWidget *w, qint64 id) {
+        auto *h = static_cast<Frm考评体系设置 *>(w);
+        for (int i = 0; i < h->List1->count(); ++i)
+            if (h->List1->item(i)->text().startsWith(QStringLiteral("BM-01 ")) && h->List1->currentRow() != i)
+                h->List1->setCurrentRow(i);
+        int row = -1;
+        for (int r = 1; r < h->MS1->Rows() && row < 0; ++r)
+            if (h->MS1->TextMatrix(r, evaluation::gui::ColId).toLongLong() == id)
+                row = r;
+        ASSERT_GT(row, 0) << id;
+        clickCell(h->MS1, row, evaluation::gui::ColName);
+    };
+
+    return {
+        {"费用分摊 分摊类别", "1014", "费用分摊", kind<frm费用分摊>(),
+         [this, otherSheet] {
+             d.exec(QStringLiteral("DELETE FROM 科目类别 WHERE 类别 = '办公费'"));
+             d.exec(QStringLiteral("UPDATE 分摊单表 SET 分摊费用类别 = '差旅费' WHERE 分摊单编号 = ?"), {otherSheet});
+         },
+         [openSheet, otherSheet](QWidget *w) { openSheet(w, otherSheet); },
+         [openSheet, sheet](QWidget *w) { openSheet(w, sheet); },
+         [](QWidget *w) { return static_cast<frm费用分摊 *>(w)->Combo4; }, QStringLiteral("办公费"),
+         [](QWidget *w) { static_cast<frm费用分摊 *>(w)->Command2->click(); },
+         {{QStringLiteral("SELECT 分摊方式, 分摊类型, 分摊费用类别, 付款方式, 对方单位名称, 分摊部门, 报销人, 对应科目, 附件类型, 金额,"
+                          " 税额, 分摊说明, 分摊摘要, 应税科目 FROM 分摊单表 WHERE 分摊单编号 = ?"),
+           {sheet}},
+          {QStringLiteral("SELECT 部门编号, 分摊比例, 分摊金额, 分摊税额 FROM 分摊单明细表 WHERE 分摊单编号 = ? ORDER BY 部门编号"),
+           {sheet}}},
+         QStringLiteral("费用分摊单保存成功！")},
+
+        {"减免签报 签报性质 and 管理处", "1021", "减免签报", kind<frmQVT减免签报>(),
+         [this, nature, otherReduction, estate] {
+             d.exec(QStringLiteral("DELETE FROM 系统设置表 WHERE 名称 = '减免性质' AND 值 = ?"), {nature});
+             d.exec(QStringLiteral("UPDATE 签报情况表 SET 签报性质 = '空置房减免' WHERE ID = ?"), {otherReduction});
+             // A second estate of the drafter's department.
+             d.exec(QStringLiteral("UPDATE 设置管理处 SET 对应部门代号 = (SELECT s.对应部门代号 FROM 设置管理处 s WHERE s.GYD_DH = ?)"
+                                   " WHERE GYD_DH <> ?"),
+                    {estate, estate});
+         },
+         [otherReduction, estate](QWidget *w) {
+             auto *r = static_cast<frmQVT减免签报 *>(w);
+             // A new report begun in another estate, then another report.
+             QTest::mouseClick(r->NewButton, Qt::LeftButton);
+             int other = 0;
+             while (other < r->Combo1->count() && r->Combo1->itemText(other).section(QLatin1Char(' '), 0, 0) == estate)
+                 ++other;
+             ASSERT_LT(other, r->Combo1->count());
+             r->Combo1->setCurrentIndex(other);
+             Q_EMIT r->Combo1->activated(other);
+             clickNode(r->TreeView2, r->node(QStringLiteral("S%1").arg(otherReduction)));
+             ASSERT_EQ(r->Combo5->currentText(), QStringLiteral("空置房减免"));
+         },
+         [reduction](QWidget *w) {
+             auto *r = static_cast<frmQVT减免签报 *>(w);
+             clickNode(r->TreeView2, r->node(QStringLiteral("C%1").arg(reduction)));
+             ASSERT_TRUE(r->Command1->isEnabled());
+         },
+         [](QWidget *w) { return static_cast<frmQVT减免签报 *>(w)->Combo5; }, nature,
+         [](QWidget *w) { QTest::mouseClick(static_cast<frmQVT减免签报 *>(w)->Command1, Qt::LeftButton); }, // 确定
+         {{QStringLiteral("SELECT 文号字, 签报标题, 类型详细, 管理处, 签报事由, 签报性质, ZH_ID FROM 签报情况表 WHERE ID = ?"), {reduction}},
+          {QStringLiteral("SELECT ZH_ID, 项目代号, 项目名称, 标准金额, OLD应收金额, 应收金额, 减免方式, 减免开始日期, 减免结束日期,"
+                          " 减免金额 FROM 签报减免信息 WHERE 文号 = ? ORDER BY ID"),
+           {reductionNo}}},
+         QString()},
+
+        {"工作日志 复查人", "1012", "工作日志", kind<Frm小区经理日志>(),
+         [this, rechecker] {
+             // The rechecker has left; an older log names one who stays.
+             d.exec(QStringLiteral("UPDATE 员工档案 SET 离职日期 = ? WHERE 工号 = ?"), {today.addDays(-1), rechecker});
+             d.exec(QStringLiteral("UPDATE office工作日志 SET 复查人 = '1012' WHERE 操作员工号 = '1012' AND 日期 >= ? AND 日期 < ?"),
+                    {today.addDays(-3), today.addDays(-2)});
+         },
+         [this](QWidget *w) {
+             auto *log = static_cast<Frm小区经理日志 *>(w);
+             log->choosePeriod(QStringLiteral("全部"));
+             ASSERT_TRUE(log->clickDay(today.addDays(-3)));
+             ASSERT_EQ(log->Combo2->currentText().section(QLatin1Char(' '), 0, 0), QStringLiteral("1012"));
+         },
+         [this](QWidget *w) { ASSERT_TRUE(static_cast<Frm小区经理日志 *>(w)->clickDay(today)); },
+         [](QWidget *w) { return static_cast<Frm小区经理日志 *>(w)->Combo2; }, rechecker,
+         [](QWidget *w) { static_cast<Frm小区经理日志 *>(w)->Command3->click(); }, // 存盘
+         {{QStringLiteral("SELECT 日期, 天气, 温度, 自查情况, 自查时间, 整改情况, 复查时间, 复查人, 部门, 岗位 FROM office工作日志"
+                          " WHERE 操作员工号 = '1012' ORDER BY 日期"),
+           {}}},
+         QStringLiteral("工作日志已经保存！")},
+
+        {"设置考评体系 满分值", "1003", "设置考评体系", kind<Frm考评体系设置>(),
+         [this, item, fullMarks] {
+             d.exec(QStringLiteral("DELETE FROM 项目考评标准 WHERE 项目ID = ? AND 等级 = ?"), {item, fullMarks});
+         },
+         [openItem, otherItem](QWidget *w) {
+             openItem(w, otherItem);
+             ASSERT_EQ(static_cast<Frm考评体系设置 *>(w)->Combo3->currentText(), QStringLiteral("100"));
+         },
+         [openItem, item](QWidget *w) { openItem(w, item); },
+         [](QWidget *w) { return static_cast<Frm考评体系设置 *>(w)->Combo3; }, fullMarks,
+         [](QWidget *w) { static_cast<Frm考评体系设置 *>(w)->Cmd_Save->click(); }, // 保存考评项目
+         {{QStringLiteral("SELECT 项目编号, 项目名称, 数据类型, 数据名称代号, 标准描述, 权重, 备注, 直接打分, 等级分值, 满分值, 有小结"
+                          " FROM 考评项目 WHERE 项目ID = ?"),
+           {item}}},
+         QString()},
+    };
+}
+
+TEST_F(StoredChoices, AStoredValueTheListNoLongerHoldsIsShownAndSavedAsStored)
+{
+    const QList<Window> table = windows();
+    for (const Window &window : table)
+        window.prepare();
+    for (const Window &window : table) {
+        const QStringList before = storedRows(window.stored);
+        ASSERT_FALSE(before.isEmpty()) << window.name;
+        for (const bool otherFirst : {false, true}) {
+            SCOPED_TRACE(std::string(window.name) + (otherFirst ? ", another record opened first" : ""));
+            ASSERT_FALSE(window.value.isEmpty());
+            ASSERT_TRUE(session.login(QString::fromLatin1(window.job)));
+            session.open(QString::fromUtf8(window.item));
+            QApplication::processEvents();
+            QWidget *w = shown(window);
+            ASSERT_TRUE(w);
+            if (otherFirst)
+                window.openOther(w);
+            window.openRecord(w);
+            QComboBox *box = window.box(w);
+            EXPECT_TRUE(box->currentText().startsWith(window.value)) << box->currentText().toStdString();
+            dialogs.clear();
+            window.save(w);
+            if (window.saved.isEmpty())
+                EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(u'|').toStdString();
+            else
+                EXPECT_EQ(dialogs.texts(), QStringList{window.saved});
+            EXPECT_EQ(storedRows(window.stored), before);
+            session.end();
+        }
+    }
+}
+
+} // namespace
