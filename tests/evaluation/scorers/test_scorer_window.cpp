@@ -8,6 +8,7 @@
 #include "evaluation/scorers/ui/scorer_screens.h"
 #include "evaluation/scorers/ui/scorer_window.h"
 #include "platform/flexgrid.h"
+#include "platform/storedchoice.h"
 #include "platform/twips.h"
 
 #include <QFontMetrics>
@@ -531,6 +532,46 @@ TEST_F(ScorerWindowTest, TheLowerSplitTheIndependentDeleteAndTheAreaDeleteAndApp
     });
     const qint64 other = d.scalar(QStringLiteral("SELECT 项目ID FROM 考评项目 WHERE 标识ID = ? AND 项目ID <> ?"), {scheme, item}).toLongLong();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 考评项目区域对象 WHERE 项目ID = ?"), {other}), 2);
+}
+
+TEST_F(ScorerWindowTest, AScorersPostItsDepartmentNoLongerListsIsShownAndSavedAsStored)
+{
+    qint64 item = 0;
+    deptScheme(&item);
+    const qint64 moved = addScorer(item, IndependentGroup, QStringLiteral("1007"), QStringLiteral("P019"), 40);
+    addScorer(item, IndependentGroup, QStringLiteral("1007"), QStringLiteral("P020"), 60);
+    // P019 has since moved to another department.
+    d.exec(QStringLiteral("UPDATE 岗位信息new SET 职能部门代号 = '1002' WHERE 岗位代号 = 'P019'"));
+    const QString row = QStringLiteral("SELECT 组别, 考评打分部门代号, 考评打分岗位代号, 权重 FROM 项目考评打分部门或岗位 WHERE ID = ?");
+    auto stored = [&] {
+        const auto r = d.queryOne(row, {moved});
+        return r ? QStringList{r->str(QStringLiteral("组别")), r->str(QStringLiteral("考评打分部门代号")),
+                               r->str(QStringLiteral("考评打分岗位代号")), QString::number(r->toDouble(QStringLiteral("权重")))}
+                 : QStringList();
+    };
+    const QStringList before = stored();
+    ASSERT_EQ(before, (QStringList{IndependentGroup, QStringLiteral("1007"), QStringLiteral("P019"), QStringLiteral("40")}));
+    openScorers(2, [&](ScorerWindow *w) {
+        goTo(w, 2);
+        ASSERT_EQ(w->MSFlexGrid3->Rows(), 3);
+        for (const bool otherFirst : {false, true}) {
+            SCOPED_TRACE(otherFirst ? "the other scorer shown first" : "shown first");
+            if (otherFirst) {
+                w->MSFlexGrid3->setRow(2);
+                w->MSFlexGrid3_Click();
+                ASSERT_TRUE(w->Combo2->currentText().startsWith(QStringLiteral("P020 ")));
+            }
+            w->MSFlexGrid3->setRow(1);
+            w->MSFlexGrid3_Click();
+            EXPECT_TRUE(w->Combo2->currentText().startsWith(QStringLiteral("P019 "))) << w->Combo2->currentText().toStdString();
+            dialogs.clear();
+            w->Command9->click(); // 确定
+            EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(u'|').toStdString();
+            EXPECT_EQ(stored(), before);
+            EXPECT_TRUE(w->MSFlexGrid3->TextMatrix(1, 2).startsWith(QStringLiteral("P019 ")));
+            EXPECT_FALSE(w->MSFlexGrid3->TextMatrix(1, 2).contains(platform::NotInListMark()));
+        }
+    });
 }
 
 TEST_F(ScorerWindowTest, ASupplierSchemeHasTwoGroupsAndPicksFromItsServingDepartments)
