@@ -1,6 +1,7 @@
 #include "storedchoice.h"
 
 #include <QComboBox>
+#include <QListWidget>
 
 namespace platform {
 
@@ -75,6 +76,45 @@ bool StoredChoiceIsOutsideList(const QComboBox *box)
 {
     const int i = box->currentIndex();
     return i >= 0 && box->itemData(i, StoredValueRole).isValid();
+}
+
+void ShowStoredChecks(QListWidget *list, const QStringList &values, const ChoiceValueOf &valueOf, const QString &mark)
+{
+    for (int i = list->count() - 1; i >= 0; --i)
+        if (list->item(i)->data(StoredValueRole).isValid())
+            delete list->takeItem(i);
+    QStringList missing = values;
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem *item = list->item(i);
+        const QString value = valueOf ? valueOf(item->text()) : item->text();
+        const bool stored = values.contains(value);
+        item->setCheckState(stored ? Qt::Checked : Qt::Unchecked);
+        missing.removeAll(value);
+    }
+    for (const QString &value : std::as_const(missing)) {
+        if (value.isEmpty())
+            continue;
+        auto *item = new QListWidgetItem(value + mark, list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setData(StoredValueRole, value);
+        item->setToolTip(mark);
+        item->setCheckState(Qt::Checked);
+    }
+}
+
+QStringList StoredChecks(const QListWidget *list, const ChoiceValueOf &valueOf)
+{
+    QStringList values;
+    for (int i = 0; i < list->count(); ++i) {
+        const QListWidgetItem *item = list->item(i);
+        if (item->checkState() != Qt::Checked)
+            continue;
+        if (const QVariant stored = item->data(StoredValueRole); stored.isValid())
+            values << stored.toString();
+        else
+            values << (valueOf ? valueOf(item->text()) : item->text());
+    }
+    return values;
 }
 
 } // namespace platform

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 class QComboBox;
+class QListWidget;
 
 namespace platform {
 
@@ -41,5 +43,16 @@ QString StoredChoice(const QComboBox *box, const ChoiceValueOf &valueOf = {});
 // True when the chosen entry is the one added for a stored value the list
 // lacks.
 bool StoredChoiceIsOutsideList(const QComboBox *box);
+
+// Shows the stored `values` in a checklist: the entries that stand for them
+// checked, the others unchecked, and for each value the list lacks an entry
+// added at its end, checked, showing the value followed by `mark`. The
+// entries added before go first. Signals are the caller's to block.
+void ShowStoredChecks(QListWidget *list, const QStringList &values, const ChoiceValueOf &valueOf = {},
+                      const QString &mark = NotInListMark());
+
+// The values of the checked entries in list order (an added entry's stored
+// value for it).
+QStringList StoredChecks(const QListWidget *list, const ChoiceValueOf &valueOf = {});
 
 } // namespace platform
