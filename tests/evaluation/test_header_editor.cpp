@@ -191,6 +191,29 @@ TEST_F(HeaderEditorTest, ViewingASchemeShowsItsHeaderCategoriesAndEvaluees)
     EXPECT_EQ(hub->List1->count(), 4);
 }
 
+TEST_F(HeaderEditorTest, AStaffCategoryTheListNoLongerHoldsStaysTickedAndStoredUntilUnticked)
+{
+    const qint64 s = addScheme(QStringLiteral("GW-01"), QStringLiteral("岗位"), PostSchemeType);
+    // 09 was a staff category once.
+    d.exec(QStringLiteral("UPDATE 考评体系标识 SET 被考核岗位类别代号 = '02,09' WHERE 标识ID = ?"), {s});
+    auto stored = [&] { return text(QStringLiteral("SELECT 被考核岗位类别代号 FROM 考评体系标识 WHERE 标识ID = ?"), {s}); };
+    Frm考评体系设置 *hub = openHub();
+    ASSERT_TRUE(hub);
+    view(hub, 0, [&](Frm考评体系名称设置 *w) {
+        ASSERT_EQ(w->List2->count(), 3);
+        EXPECT_EQ(w->List2->item(0)->checkState(), Qt::Unchecked);
+        EXPECT_EQ(w->List2->item(1)->checkState(), Qt::Checked);
+        EXPECT_TRUE(w->List2->item(2)->text().startsWith(QStringLiteral("09")));
+        EXPECT_EQ(w->List2->item(2)->checkState(), Qt::Checked);
+        // Another tick stores the choice with 09 kept.
+        w->List2->item(0)->setCheckState(Qt::Checked);
+        EXPECT_EQ(stored(), QStringLiteral("01,02,09"));
+        // Unticked by the user, it goes.
+        w->List2->item(2)->setCheckState(Qt::Unchecked);
+        EXPECT_EQ(stored(), QStringLiteral("01,02"));
+    });
+}
+
 TEST_F(HeaderEditorTest, LoadingASchemeAgainShowsTheSameEvalueesAndButtonStates)
 {
     const qint64 post = addScheme(QStringLiteral("GW-01"), QStringLiteral("岗位"), PostSchemeType);

@@ -10,6 +10,7 @@
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
+#include "platform/storedchoice.h"
 #include "platform/twips.h"
 
 #include <QGridLayout>
@@ -450,8 +451,7 @@ void Frm考评体系名称设置::tickStaffCategories()
     if (!List2)
         return;
     const QSignalBlocker b(List2);
-    for (int i = 0; i < List2->count(); ++i)
-        List2->item(i)->setCheckState(m_tickedCodes.contains(CodeOf(List2->item(i)->text())) ? Qt::Checked : Qt::Unchecked);
+    platform::ShowStoredChecks(List2, m_tickedCodes, [](const QString &entry) { return CodeOf(entry); });
 }
 
 void Frm考评体系名称设置::fillEvalueeGrid(platform::FlexGrid *grid, EvalueeList list)

@@ -5,6 +5,7 @@
 #include "ui_common.h"
 
 #include "platform/flexgrid.h"
+#include "platform/storedchoice.h"
 #include "platform/ui.h"
 
 #include <QApplication>
@@ -44,11 +45,7 @@ bool Frm考评体系名称设置::postAdding() const { return Command8->text() =
 
 QStringList Frm考评体系名称设置::tickedCategoryCodes() const
 {
-    QStringList codes;
-    for (int i = 0; i < List2->count(); ++i)
-        if (List2->item(i)->checkState() == Qt::Checked)
-            codes << CodeOf(List2->item(i)->text());
-    return codes;
+    return platform::StoredChecks(List2, [](const QString &entry) { return CodeOf(entry); });
 }
 
 void Frm考评体系名称设置::placePostPicker()
