@@ -4,6 +4,7 @@
 
 #include "common/db.h"
 #include "common/lookups.h"
+#include "common/org.h"
 #include "common/session.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
@@ -363,6 +364,11 @@ void Frm小区经理日志::List1_Click()
         if (log->sheet.recheckDate.isValid())
             DTPicker2->setDate(log->sheet.recheckDate);
         platform::ShowStoredChoice(Combo2, log->sheet.rechecker, EntryJobNo);
+        // A rechecker no longer listed (left, moved) is shown with the name.
+        if (platform::StoredChoiceIsOutsideList(Combo2))
+            if (const QString name = common::EmployeeName(db::main(), log->sheet.rechecker); !name.isEmpty())
+                platform::ShowStoredChoice(Combo2, log->sheet.rechecker, EntryJobNo,
+                                           log->sheet.rechecker + QLatin1Char(' ') + name);
         Command3->setEnabled(!log->isSubmitted());
         Command1->setText(log->isSubmitted() ? QStringLiteral("流转信息") : QStringLiteral("提交"));
     } catch (const db::Error &e) {
