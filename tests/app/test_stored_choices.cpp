@@ -10,6 +10,7 @@
 #include "app/areascreens.h"
 #include "evaluation/ui/scheme_hub.h"
 #include "expenses/allocation/ui/allocation_window.h"
+#include "platform/storedchoice.h"
 #include "signreports/drafting/ui/reduction_window.h"
 #include "worklogs/ui/writer_window.h"
 
@@ -38,9 +39,9 @@ protected:
         std::function<void(QWidget *)> openOther;
         // Opens the record (nothing, where the window opens with it).
         std::function<void(QWidget *)> openRecord;
-        // The box that shows the stored value, and that value.
+        // The box that shows the stored value, and what it shows.
         std::function<QComboBox *(QWidget *)> box;
-        QString value;
+        QString shown;
         // Presses the save.
         std::function<void(QWidget *)> save;
         // The record's rows but what a save sets.
@@ -57,7 +58,7 @@ protected:
 
     // The window of the table's row among the main window's (the desk the
     // login opens may come in front of it), or nullptr.
-    QWidget *shown(const Window &window) const
+    QWidget *windowOf(const Window &window) const
     {
         for (QMdiSubWindow *sub : session.mdi()->subWindowList())
             if (window.is(sub->widget()) && sub->isVisible())
@@ -122,6 +123,7 @@ QList<StoredChoices::Window> StoredChoices::windows()
     const qint64 otherItem = d.scalar(QStringLiteral("SELECT i.项目ID FROM 考评项目 i JOIN 考评体系标识 s ON s.标识ID = i.标识ID"
                                                      " WHERE s.体系编号 = 'BM-01' AND i.项目编号 = '02'")).toLongLong();
     const QString fullMarks = text(QStringLiteral("SELECT 满分值 FROM 考评项目 WHERE 项目ID = ?"), {item});
+    const QString mark = platform::NotInListMark();
 
     auto openSheet = [](QWidget *w, const QString &number) {
         auto *a = static_cast<frm费用分摊 *>(w);
@@ -152,7 +154,7 @@ QList<StoredChoices::Window> StoredChoices::windows()
          },
          [openSheet, otherSheet](QWidget *w) { openSheet(w, otherSheet); },
          [openSheet, sheet](QWidget *w) { openSheet(w, sheet); },
-         [](QWidget *w) { return static_cast<frm费用分摊 *>(w)->Combo4; }, QStringLiteral("办公费"),
+         [](QWidget *w) { return static_cast<frm费用分摊 *>(w)->Combo4; }, QStringLiteral("办公费") + mark,
          [](QWidget *w) { static_cast<frm费用分摊 *>(w)->Command2->click(); },
          {{QStringLiteral("SELECT 分摊方式, 分摊类型, 分摊费用类别, 付款方式, 对方单位名称, 分摊部门, 报销人, 对应科目, 附件类型, 金额,"
                           " 税额, 分摊说明, 分摊摘要, 应税科目 FROM 分摊单表 WHERE 分摊单编号 = ?"),
@@ -188,7 +190,7 @@ QList<StoredChoices::Window> StoredChoices::windows()
              clickNode(r->TreeView2, r->node(QStringLiteral("C%1").arg(reduction)));
              ASSERT_TRUE(r->Command1->isEnabled());
          },
-         [](QWidget *w) { return static_cast<frmQVT减免签报 *>(w)->Combo5; }, nature,
+         [](QWidget *w) { return static_cast<frmQVT减免签报 *>(w)->Combo5; }, nature + mark,
          [](QWidget *w) { QTest::mouseClick(static_cast<frmQVT减免签报 *>(w)->Command1, Qt::LeftButton); }, // 确定
          {{QStringLiteral("SELECT 文号字, 签报标题, 类型详细, 管理处, 签报事由, 签报性质, ZH_ID FROM 签报情况表 WHERE ID = ?"), {reduction}},
           {QStringLiteral("SELECT ZH_ID, 项目代号, 项目名称, 标准金额, OLD应收金额, 应收金额, 减免方式, 减免开始日期, 减免结束日期,"
@@ -210,7 +212,8 @@ QList<StoredChoices::Window> StoredChoices::windows()
              ASSERT_EQ(log->Combo2->currentText().section(QLatin1Char(' '), 0, 0), QStringLiteral("1012"));
          },
          [this](QWidget *w) { ASSERT_TRUE(static_cast<Frm小区经理日志 *>(w)->clickDay(today)); },
-         [](QWidget *w) { return static_cast<Frm小区经理日志 *>(w)->Combo2; }, rechecker,
+         [](QWidget *w) { return static_cast<Frm小区经理日志 *>(w)->Combo2; },
+         rechecker + QLatin1Char(' ') + text(QStringLiteral("SELECT 姓名 FROM 员工档案 WHERE 工号 = ?"), {rechecker}) + mark,
          [](QWidget *w) { static_cast<Frm小区经理日志 *>(w)->Command3->click(); }, // 存盘
          {{QStringLiteral("SELECT 日期, 天气, 温度, 自查情况, 自查时间, 整改情况, 复查时间, 复查人, 部门, 岗位 FROM office工作日志"
                           " WHERE 操作员工号 = '1012' ORDER BY 日期"),
@@ -226,7 +229,7 @@ QList<StoredChoices::Window> StoredChoices::windows()
              ASSERT_EQ(static_cast<Frm考评体系设置 *>(w)->Combo3->currentText(), QStringLiteral("100"));
          },
          [openItem, item](QWidget *w) { openItem(w, item); },
-         [](QWidget *w) { return static_cast<Frm考评体系设置 *>(w)->Combo3; }, fullMarks,
+         [](QWidget *w) { return static_cast<Frm考评体系设置 *>(w)->Combo3; }, fullMarks + mark,
          [](QWidget *w) { static_cast<Frm考评体系设置 *>(w)->Cmd_Save->click(); }, // 保存考评项目
          {{QStringLiteral("SELECT 项目编号, 项目名称, 数据类型, 数据名称代号, 标准描述, 权重, 备注, 直接打分, 等级分值, 满分值, 有小结"
                           " FROM 考评项目 WHERE 项目ID = ?"),
@@ -245,17 +248,15 @@ TEST_F(StoredChoices, AStoredValueTheListNoLongerHoldsIsShownAndSavedAsStored)
         ASSERT_FALSE(before.isEmpty()) << window.name;
         for (const bool otherFirst : {false, true}) {
             SCOPED_TRACE(std::string(window.name) + (otherFirst ? ", another record opened first" : ""));
-            ASSERT_FALSE(window.value.isEmpty());
             ASSERT_TRUE(session.login(QString::fromLatin1(window.job)));
             session.open(QString::fromUtf8(window.item));
             QApplication::processEvents();
-            QWidget *w = shown(window);
+            QWidget *w = windowOf(window);
             ASSERT_TRUE(w);
             if (otherFirst)
                 window.openOther(w);
             window.openRecord(w);
-            QComboBox *box = window.box(w);
-            EXPECT_TRUE(box->currentText().startsWith(window.value)) << box->currentText().toStdString();
+            EXPECT_EQ(window.box(w)->currentText(), window.shown);
             dialogs.clear();
             window.save(w);
             if (window.saved.isEmpty())
