@@ -23,6 +23,8 @@
 #include "documents/archive/ui/statistics_window.h"
 #include "documents/paths/ui/public_paths_window.h"
 #include "expenses/approval/ui/payment_window.h"
+#include "expenses/approval/ui/phrase_book.h"
+#include "expenses/attachments/attachment_window.h"
 #include "expenses/approval/ui/query_window.h"
 #include "files/ui/company_file_windows.h"
 #include "contracts/ui/countersign_window.h"
@@ -407,6 +409,8 @@ protected:
     }
 
     QPointer<documents::desk::frmXZTavrin> desk;
+    QPointer<expenses::gui::frm报销单处理> claimWindow;
+    QPointer<expenses::approval::gui::Frm报销审批处理> approvalDesk;
 };
 
 QList<LostConnectionMenuWindows::OutOfReach> LostConnectionMenuWindows::rows()
@@ -418,7 +422,34 @@ QList<LostConnectionMenuWindows::OutOfReach> LostConnectionMenuWindows::rows()
         EXPECT_GT(filledRows(desk->grid(DeskList::Approvals)), 0) << "the approvals waiting";
         EXPECT_GT(filledRows(desk->grid(DeskList::Drafts)), 0) << "the drafts";
     };
+    const QString claim = text(QStringLiteral("SELECT 报销单编号 FROM 报销单表 WHERE CzyDH = '1012' AND 报批日期 IS NULL"
+                                              " AND 作废日期 IS NULL AND 报销费用类别 = '办公费'"));
+    auto openClaim = [this, claim] {
+        auto *c = dynamic_cast<expenses::gui::frm报销单处理 *>(session.open(QStringLiteral("报销单填报")));
+        ASSERT_TRUE(c);
+        const int row = testsupport::RowWithText(c->MSFlexGrid1, claim);
+        ASSERT_GT(row, 0);
+        Q_EMIT c->MSFlexGrid1->DblClick(row, 1);
+        ASSERT_EQ(c->Text5[0]->text(), claim);
+        claimWindow = c;
+    };
+    auto openApprovalDesk = [this] {
+        approvalDesk = dynamic_cast<expenses::approval::gui::Frm报销审批处理 *>(session.open(QStringLiteral("报销单审批")));
+        ASSERT_TRUE(approvalDesk);
+    };
     return {
+        {"报销单填报 → 明细附件", "1012", "", {}, openClaim,
+         [this] {
+             ASSERT_TRUE(claimWindow);
+             Q_EMIT claimWindow->MSFlexGrid5->Click(1, 6);
+         },
+         kind<expenses::attachments::frm报销单附件>()},
+        {"报销单审批 → 常用审批用语设置", "1016", "P009", {}, openApprovalDesk,
+         [this] {
+             ASSERT_TRUE(approvalDesk);
+             Q_EMIT approvalDesk->Label3->linkActivated(QString());
+         },
+         kind<expenses::approval::gui::frm常用审批用语设置>()},
         {"办公, 刷新办公桌", "1012", "", {}, closeDesk(), fromMenu("办公"), kind<frmXZTavrin>(), true, {},
          [](QWidget *w) { static_cast<frmXZTavrin *>(w)->Label1_Click(112); }, deskShowsItsLists},
         {"办公, 草稿箱", "1012", "", {}, closeDesk(), fromMenu("办公"), kind<frmXZTavrin>(), true, {},
