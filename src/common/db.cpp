@@ -3,6 +3,8 @@
 #include "connection.h"
 #include "pgwire.h"
 
+#include "platform/ui.h"
+
 #include <QFileInfo>
 #include <QHash>
 #include <QMetaType>
@@ -149,6 +151,21 @@ std::vector<pgwire::PgParam> pgValues(const Params &params, const QString &sql)
 // ---- Error -----------------------------------------------------------------
 
 QString ConnectionLostText() { return QStringLiteral("数据库连接已断开"); }
+
+namespace {
+// How a window's failed loading reads when the failure is the database's:
+// a lock wait's or a lost connection's sentence alone, else its number and
+// description.
+[[maybe_unused]] const bool g_loadFailureText = [] {
+    ui::SetLoadFailureText([](const std::exception &e) {
+        if (const auto *dbe = dynamic_cast<const Error *>(&e))
+            return ErrorBoxText(dbe->description(), QStringLiteral("错误号：") + dbe->number() + QLatin1Char('\n')
+                                                        + QStringLiteral("错误描述：") + dbe->description());
+        return QString::fromUtf8(e.what());
+    });
+    return true;
+}();
+} // namespace
 QString LockWaitText() { return QStringLiteral("其他用户正在修改这些数据，请稍后再试。"); }
 
 QString ErrorBoxText(const QString &description, const QString &numbered)

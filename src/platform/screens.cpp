@@ -181,8 +181,10 @@ constexpr char kActivationCount[] = "tavrinMdiActivations";
 
 void runActivation(QWidget *w, const std::function<void()> &activate)
 {
-    // A window whose loading failed reads nothing more: it is closing.
-    if (ui::LoadFailed(w))
+    // A window whose loading failed reads nothing more (it is closing),
+    // unless it stays open: then its load runs again first, and its own
+    // activation only once that succeeded.
+    if (ui::LoadFailed(w) && !ui::ReloadWindow(w, ui::Say::Quietly))
         return;
     w->setProperty(kActivationCount, w->property(kActivationCount).toInt() + 1);
     activate();

@@ -1,6 +1,9 @@
 // Screen registry: each area registers its screens by name; a menu command
 // shows the screen's single default instance as an MDI child of the main
-// window and brings it to the front.
+// window and brings it to the front. A screen reads what it shows while it
+// is made, through ui::LoadWindow or ui::LoadWindowStaysOpen (ui.h): the
+// registry shows it afterwards, and one whose loading failed either closes at
+// that show or opens saying what it could not read.
 #pragma once
 
 #include <QString>
@@ -80,7 +83,10 @@ enum class FirstActivation {
     ByCaller, // never from here: the caller runs (or skips) it itself
 };
 
-// The one watch on MDI activation every window uses. Calls `activate` when
+// The one watch on MDI activation every window uses. A window whose loading
+// failed runs no activation: one that closes is closing; one that stays open
+// (ui::LoadWindowStaysOpen) has its load run again first, quietly, and its
+// activation runs only once that succeeded. Calls `activate` when
 // the MDI sub-window holding `w` becomes the active child window of the main
 // window: another child was active before, or none has been since the
 // window was shown (its first activation, as `first` says). The program

@@ -17,6 +17,8 @@
 #include <QGridLayout>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLabel>
+#include <QMdiSubWindow>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -174,7 +176,13 @@ std::optional<QString> InputBox(const QString &prompt, const QString &title, con
     return dialogs().input(prompt, title.isEmpty() ? applicationTitle() : title, defaultText);
 }
 
-int ExecModal(QDialog *dialog) { return dialogs().exec(dialog); }
+int ExecModal(QDialog *dialog)
+{
+    // A dialog whose loading failed and that does not stay open is not run.
+    if (LoadFailed(dialog) && !UnloadedStaysOpen(dialog))
+        return QDialog::Rejected;
+    return dialogs().exec(dialog);
+}
 
 QString Dialogs::saveFileAs(const QString &caption, const QString &dir, const QString &filter, QString *chosenFilter)
 {
@@ -419,6 +427,23 @@ bool QtDialogs::startProgram(const QString &program, const QStringList &args)
 namespace {
 
 constexpr const char *kLoadFailed = "tavrinLoadFailed";
+constexpr const char *kUnreadLabel = "tavrinUnread";
+
+// How many loads are running (a load inside another's says nothing).
+int g_loadDepth = 0;
+
+struct LoadDepth {
+    LoadDepth() { ++g_loadDepth; }
+    ~LoadDepth() { --g_loadDepth; }
+    LoadDepth(const LoadDepth &) = delete;
+    LoadDepth &operator=(const LoadDepth &) = delete;
+};
+
+std::function<QString(const std::exception &)> &loadFailureText()
+{
+    static std::function<QString(const std::exception &)> text;
+    return text;
+}
 
 void closeLater(QWidget *window)
 {
@@ -447,19 +472,190 @@ public:
     }
 };
 
+// A window that stays open when its loading failed: its load, kept to be
+// run again, and the words over its top edge while it has not loaded.
+class StaysOpenLoad : public QObject {
+public:
+    StaysOpenLoad(QWidget *w, QString unread, std::function<void()> load,
+                  std::function<void(const std::exception &)> report)
+        : QObject(w), m_window(w), m_unread(std::move(unread)), m_load(std::move(load)), m_report(std::move(report))
+    {
+        setObjectName(QStringLiteral("tavrinStaysOpenLoad"));
+        w->installEventFilter(this);
+    }
+
+    static StaysOpenLoad *of(const QWidget *w)
+    {
+        return w ? w->findChild<StaysOpenLoad *>(QStringLiteral("tavrinStaysOpenLoad"), Qt::FindDirectChildrenOnly)
+                 : nullptr;
+    }
+
+    const QString &unread() const { return m_unread; }
+
+    // Runs the load; on failure marks the window and says why (a box, or
+    // the words over the window alone).
+    bool run(Say say)
+    {
+        try {
+            {
+                const LoadDepth depth;
+                m_load();
+            }
+            loaded();
+            return true;
+        } catch (const std::exception &e) {
+            failed(e, say);
+        }
+        return false;
+    }
+
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == m_window && (e->type() == QEvent::Resize || e->type() == QEvent::Show) && m_label)
+            place();
+        return false;
+    }
+
+private:
+    void loaded()
+    {
+        m_window->setProperty(kLoadFailed, false);
+        if (m_label)
+            m_label->hide();
+    }
+
+    void failed(const std::exception &e, Say say)
+    {
+        m_window->setProperty(kLoadFailed, true);
+        if (say == Say::Box) {
+            if (m_report)
+                m_report(e);
+            else
+                SayLoadFailure(e);
+        }
+        if (!m_label) {
+            m_label = new QLabel(m_window);
+            m_label->setObjectName(QString::fromLatin1(kUnreadLabel));
+            m_label->setWordWrap(true);
+            m_label->setAutoFillBackground(true);
+            m_label->setStyleSheet(QStringLiteral("QLabel { background: #fff4c2; color: #a00000; padding: 4px;"
+                                                  " border-bottom: 1px solid #c0a040; }"));
+            m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+        m_label->setText(UnreadText(m_unread, LoadFailureText(e)));
+        place();
+        m_label->show();
+        m_label->raise();
+    }
+
+    void place()
+    {
+        const int width = m_window->width();
+        m_label->setGeometry(0, 0, width, m_label->heightForWidth(width) > 0 ? m_label->heightForWidth(width)
+                                                                              : m_label->sizeHint().height());
+        m_label->raise();
+    }
+
+    QWidget *m_window;
+    QString m_unread;
+    std::function<void()> m_load;
+    std::function<void(const std::exception &)> m_report;
+    QPointer<QLabel> m_label;
+};
+
+// The window whose loading `w` is part of: the nearest that loaded through
+// LoadWindow, else the window (or MDI child) `w` lies in.
+const QWidget *windowOf(const QWidget *w)
+{
+    for (const QWidget *p = w; p; p = p->parentWidget())
+        if (p->property(kLoadFailed).isValid() || p->isWindow() || qobject_cast<const QMdiSubWindow *>(p->parentWidget()))
+            return p;
+    return w;
+}
+
 } // namespace
+
+QString LoadFailureText(const std::exception &e)
+{
+    if (const auto &text = loadFailureText())
+        return text(e);
+    return QString::fromUtf8(e.what());
+}
+
+void SetLoadFailureText(std::function<QString(const std::exception &)> text) { loadFailureText() = std::move(text); }
+
+void SayLoadFailure(const std::exception &e)
+{
+    MsgBox(LoadFailureText(e), vbOKOnly | vbInformation, QStringLiteral("系统提示"));
+}
 
 bool LoadWindow(QWidget *window, const std::function<void()> &load,
                 const std::function<void(const std::exception &)> &report)
 {
-    try {
+    if (g_loadDepth > 0) {
+        // Inside another window's load: a failure is that load's to say.
+        const LoadDepth depth;
         load();
         return true;
+    }
+    try {
+        {
+            const LoadDepth depth;
+            load();
+        }
+        return true;
     } catch (const std::exception &e) {
-        report(e);
+        if (report)
+            report(e);
+        else
+            SayLoadFailure(e);
     }
     CloseUnloadedWindow(window);
     return false;
+}
+
+bool LoadWindowStaysOpen(QWidget *window, const QString &unread, const std::function<void()> &load,
+                         const std::function<void(const std::exception &)> &report)
+{
+    if (g_loadDepth > 0)
+        return LoadWindow(window, load, report); // the outer load says it
+    auto *kept = new StaysOpenLoad(window, unread, load, report);
+    const bool loaded = kept->run(Say::Box);
+    if (!loaded) {
+        // Read again when the user comes back to it (the window's own
+        // activation, if it has one, runs after the load).
+        platform::OnMdiActivation(window, [] {}, platform::FirstActivation::ByCaller);
+    }
+    return loaded;
+}
+
+bool ReloadWindow(QWidget *window, Say say)
+{
+    if (!LoadFailed(window))
+        return true;
+    StaysOpenLoad *kept = StaysOpenLoad::of(window);
+    return kept && kept->run(say);
+}
+
+bool RefuseUnloaded(QWidget *window)
+{
+    const QWidget *w = windowOf(window);
+    if (!LoadFailed(w))
+        return false;
+    const StaysOpenLoad *kept = StaysOpenLoad::of(w);
+    MsgBox(UnloadedActionText(kept ? kept->unread() : QStringLiteral("本窗口的数据")), vbOKOnly | vbInformation,
+           QStringLiteral("系统提示"));
+    return true;
+}
+
+QString UnreadText(const QString &unread, const QString &reason)
+{
+    return unread + QStringLiteral("没有读出：") + reason + QStringLiteral("。刷新或回到本窗口时再读。");
+}
+
+QString UnloadedActionText(const QString &unread)
+{
+    return unread + QStringLiteral("没有读出，本次操作没有执行。请刷新后再试。");
 }
 
 void CloseUnloadedWindow(QWidget *window)
@@ -474,6 +670,17 @@ void CloseUnloadedWindow(QWidget *window)
         new CloseAtShow(window);
 }
 
-bool LoadFailed(const QWidget *window) { return window && window->property(kLoadFailed).toBool(); }
+bool LoadFailed(const QWidget *window)
+{
+    for (const QWidget *w = window; w; w = w->parentWidget()) {
+        if (w->property(kLoadFailed).toBool())
+            return true;
+        if (w->isWindow() || qobject_cast<const QMdiSubWindow *>(w->parentWidget()))
+            break;
+    }
+    return false;
+}
+
+bool UnloadedStaysOpen(const QWidget *window) { return LoadFailed(window) && StaysOpenLoad::of(windowOf(window)); }
 
 } // namespace ui

@@ -158,20 +158,84 @@ bool AskToReplace(const QString &path, const QString &title);
 // there. False when cancelled: the printer is left as it was.
 bool AskPdfFile(QPrinter &printer, const QString &caption, const QString &proposedName = QString());
 
+// ---- Windows that read when they open ------------------------------------
+//
+// Every window that reads the database when it opens (a menu screen, a
+// window or dialog another window opens, a panel inside one) reads through
+// LoadWindow, from its construction (the registry makes the window, the
+// load runs, then the registry shows it), or at its first show where the
+// opener hands it its context after making it. One path whatever opened it:
+//
+//   - the load succeeds: nothing more;
+//   - it fails: one box says why (the window's own `report`, else
+//     SayLoadFailure: the lost connection's or lock wait's sentence alone),
+//     and the window goes on as it was made to:
+//       Unloaded::Closes     its controls are disabled at once and it closes
+//                            as soon as it is shown (CloseUnloadedWindow); a
+//                            modal dialog is not run at all (ExecModal);
+//       Unloaded::StaysOpen  it opens, and says over its top edge what it
+//                            could not read (UnreadText); it reads again on
+//                            its 刷新 (ReloadWindow) and when it becomes the
+//                            active child window again (OnMdiActivation runs
+//                            the load before the window's own activation);
+//                            until a load succeeds, its saves write nothing
+//                            and say why (RefuseUnloaded);
+//   - a load that runs inside another window's load (a panel inside its
+//     window, a list the window's load fills through a helper that loads
+//     itself) says nothing: its failure is the outer load's, which says it
+//     once. So a window never shows more than one box for one opening.
+//
+// While a window's loading has failed, LoadFailed is true: nothing is saved
+// from it.
+
+enum class Unloaded { Closes, StaysOpen };
+
+// The words of a failed loading's box where the window names none of its
+// own: the lost connection's or the lock wait's sentence alone, else the
+// failure's description. The database layer sets how a failure of its own
+// reads (SetLoadFailureText), once at start.
+QString LoadFailureText(const std::exception &e);
+void SetLoadFailureText(std::function<QString(const std::exception &)> text);
+// The box of a failed loading (information icon, "系统提示").
+void SayLoadFailure(const std::exception &e);
+
 // A window's loading: the lists and choices it reads when it is made, which
 // its saves write back. When `load` throws, `report` says why (the window's
-// own box) and the window goes no further (CloseUnloadedWindow). True when
-// the window loaded.
+// own box; SayLoadFailure when empty) and the window closes
+// (CloseUnloadedWindow). True when the window loaded.
 bool LoadWindow(QWidget *window, const std::function<void()> &load,
-                const std::function<void(const std::exception &)> &report);
+                const std::function<void(const std::exception &)> &report = {});
+// The same for a window that still opens when its loading fails: `unread`
+// names in words what it reads ("办公桌的文件列表"), shown with the reason
+// over the window's top edge; `load` is kept and run again by ReloadWindow
+// and at the window's next activation until it succeeds.
+bool LoadWindowStaysOpen(QWidget *window, const QString &unread, const std::function<void()> &load,
+                         const std::function<void(const std::exception &)> &report = {});
+// How a reload says a failure.
+enum class Say { Box, Quietly };
+// Reads a window whose loading failed again (LoadWindowStaysOpen): true
+// when it is loaded now, or was already. A failure is boxed (Say::Box: the
+// user pressed 刷新) or left to the words over the window (Say::Quietly: its
+// activation). For a window that closes when its load failed: false.
+bool ReloadWindow(QWidget *window, Say say = Say::Box);
+// A save-like action of `window` (or of a window inside it): when the
+// window's loading failed, says so (UnloadedActionText) and returns true,
+// and the action writes nothing.
+bool RefuseUnloaded(QWidget *window);
+// "<unread>没有读出：<reason>。刷新或回到本窗口时再读。"
+QString UnreadText(const QString &unread, const QString &reason);
+// "<unread>没有读出，本次操作没有执行。请刷新后再试。"
+QString UnloadedActionText(const QString &unread);
 // A window whose loading failed (its box has said why): its controls are
 // disabled at once, so nothing is typed into it or saved from it, and it
 // closes as soon as it is shown (on the next turn of the event loop when it
 // is shown already): an MDI child with its sub-window.
 void CloseUnloadedWindow(QWidget *window);
-// Whether the loading of `window` failed (LoadWindow, CloseUnloadedWindow):
-// it saves nothing.
+// Whether the loading of `window` (or of the window it lies in) failed and
+// has not succeeded since: it saves nothing.
 bool LoadFailed(const QWidget *window);
+// Whether `window` failed to load and stays open (LoadWindowStaysOpen).
+bool UnloadedStaysOpen(const QWidget *window);
 
 // The real dialogs (used by the program).
 class QtDialogs : public Dialogs {

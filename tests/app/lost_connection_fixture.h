@@ -1,0 +1,245 @@
+// Windows opened as a user opens them (from the main window's menu, or from
+// a window the menu opened) on the demo database while the program's
+// connection has lost its database and no new session can be had
+// (PostgreSQL: the session ended and the server takes no new one; SQLite:
+// the database file moved away), then the database given back and every
+// save-like button of the window pressed:
+//
+//   - one box, "数据库连接已断开" alone;
+//   - a window that closes when its loading fails is not open afterwards;
+//     one that stays open is open, says over its top edge what it could not
+//     read, and each of its save-like buttons says why it wrote nothing
+//     (ui::RefuseUnloaded's words); its 刷新 (or its activation) then reads
+//     it in full;
+//   - no table of the database changed (a fingerprint of every table's
+//     rows, taken before and after).
+//
+// A test derives from LostConnectionWindowTest, registers the screens it
+// opens and runs each row of its table through runOutOfReach():
+//
+//   for (const OutOfReach &row : rows()) {
+//       SCOPED_TRACE(row.name);
+//       runOutOfReach(row);
+//       session.end();
+//   }
+#pragma once
+
+#include "demo_screen_fixture.h"
+#include "lost_session.h"
+
+#include "platform/ui.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDialog>
+#include <QLabel>
+#include <QMap>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
+#include <functional>
+
+namespace testsupport {
+
+// Every table of the test's database, each as a digest of its rows (sorted,
+// so that the order a table gives them in does not count).
+inline QMap<QString, QByteArray> TableFingerprint(const db::Db &d)
+{
+    QStringList tables;
+    const QString list = d.engine() == db::Engine::SQLite
+                             ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"
+                                              " AND name NOT LIKE 'sqlite_%' ORDER BY name")
+                             : QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema ="
+                                              " current_schema() AND table_type = 'BASE TABLE' ORDER BY table_name");
+    for (const db::Row &r : d.query(list))
+        tables << r.value(0).toString();
+    QMap<QString, QByteArray> out;
+    for (const QString &table : tables) {
+        QStringList rows;
+        // The name comes from the database's own catalogue, quoted.
+        QString quoted = table;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        d.forEach(QStringLiteral("SELECT * FROM \"") + quoted + QLatin1Char('"'), {}, [&](const db::Row &r) {
+            QStringList cells;
+            for (int c = 0; c < r.count(); ++c) {
+                const QVariant v = r.value(c);
+                if (v.isNull())
+                    cells << QStringLiteral("NULL");
+                else if (v.typeId() == QMetaType::QByteArray)
+                    cells << QString::fromLatin1(QCryptographicHash::hash(v.toByteArray(), QCryptographicHash::Sha1).toHex());
+                else
+                    cells << v.toString();
+            }
+            rows << cells.join(QChar(0x1f));
+        });
+        rows.sort();
+        out.insert(table, QCryptographicHash::hash(rows.join(QChar(0x1e)).toUtf8(), QCryptographicHash::Sha1));
+    }
+    return out;
+}
+
+// The tables whose rows differ between two fingerprints.
+inline QStringList ChangedTables(const QMap<QString, QByteArray> &before, const QMap<QString, QByteArray> &after)
+{
+    QStringList changed;
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+        if (after.value(it.key()) != it.value())
+            changed << it.key();
+    for (auto it = after.constBegin(); it != after.constEnd(); ++it)
+        if (!before.contains(it.key()))
+            changed << it.key();
+    return changed;
+}
+
+class LostConnectionWindowTest : public DemoScreenTest {
+protected:
+    // A button, link or other control of the window that writes, pressed
+    // as a user presses it.
+    struct Press {
+        const char *what; // its caption, for the failure's trace
+        std::function<void(QWidget *)> press;
+    };
+
+    // One window of a table.
+    struct OutOfReach {
+        const char *name;
+        const char *job;  // the demo user who opens it
+        const char *post; // their post, where they hold several ("" the first)
+        // Stored data the test gives the database first (within reach).
+        std::function<void()> prepare = {};
+        // The user's way up to the action that opens the window (within
+        // reach): another window opened, a row chosen.
+        std::function<void()> reach = {};
+        // That action, run while the database is out of reach.
+        std::function<void()> open = {};
+        // Whether a widget is this window.
+        std::function<bool(const QWidget *)> is = {};
+        // It stays open when its loading failed (else it does not).
+        bool staysOpen = false;
+        // Its save-like controls, pressed once the database is back (a
+        // window that stays open).
+        QList<Press> saves = {};
+        // Its 刷新, pressed last, and what it then shows (a window that stays
+        // open); empty: the window is activated again instead (another child
+        // window made active, then this one).
+        std::function<void(QWidget *)> refresh = {};
+        std::function<void(QWidget *)> loaded = {};
+    };
+
+    template <class W>
+    static std::function<bool(const QWidget *)> kind()
+    {
+        return [](const QWidget *w) { return dynamic_cast<const W *>(w) != nullptr; };
+    }
+
+    // The menu item's action.
+    std::function<void()> fromMenu(const char *item)
+    {
+        return [this, item] { session.open(QString::fromUtf8(item)); };
+    }
+
+    // The open window of a row: an MDI child, a window of its own or a
+    // modal dialog that is up; nullptr when none is.
+    QWidget *shownWindow(const OutOfReach &row) const
+    {
+        if (session.mdi())
+            for (QMdiSubWindow *sub : session.mdi()->subWindowList())
+                if (row.is(sub->widget()) && sub->isVisible())
+                    return sub->widget();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (row.is(w) && w->isVisible())
+                return w;
+        return nullptr;
+    }
+
+    // The words a window that stays open shows over its top edge, or empty.
+    static QString unreadWords(const QWidget *w)
+    {
+        const auto *label = w ? w->findChild<QLabel *>(QStringLiteral("tavrinUnread")) : nullptr;
+        return label && label->isVisibleTo(w) ? label->text() : QString();
+    }
+
+    // Makes another child window the active one, then `w`'s again: its
+    // activation, as a user clicking into another window and back.
+    void activateAgain(QWidget *w)
+    {
+        auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        ASSERT_TRUE(sub) << "not a child window of the main window";
+        QWidget *other = new QWidget;
+        other->setAttribute(Qt::WA_DeleteOnClose);
+        QMdiSubWindow *otherSub = session.mdi()->addSubWindow(other);
+        otherSub->setAttribute(Qt::WA_DeleteOnClose);
+        otherSub->show();
+        session.mdi()->setActiveSubWindow(otherSub);
+        QApplication::processEvents();
+        session.mdi()->setActiveSubWindow(sub);
+        QApplication::processEvents();
+        otherSub->close();
+        QApplication::processEvents();
+    }
+
+    void runOutOfReach(const OutOfReach &row)
+    {
+        if (row.prepare)
+            row.prepare();
+        ASSERT_TRUE(session.login(QString::fromUtf8(row.job), QStringLiteral("123456"), QString::fromUtf8(row.post)));
+        QApplication::processEvents(); // the desk the main window opens at its first activation
+        if (row.reach)
+            row.reach();
+        QApplication::processEvents();
+        const QMap<QString, QByteArray> before = TableFingerprint(d);
+        ASSERT_FALSE(before.isEmpty());
+
+        dialogs.clear();
+        QPointer<QWidget> w;
+        {
+            LostDatabase gone(tdb, Lost::Unreachable);
+            row.open();
+            QApplication::processEvents();
+            QApplication::processEvents();
+            EXPECT_EQ(dialogs.texts(), QStringList{db::ConnectionLostText()}) << "one box, the sentence alone";
+            w = shownWindow(row);
+            if (row.staysOpen) {
+                EXPECT_TRUE(w) << "the window stays open";
+                if (w) {
+                    EXPECT_TRUE(ui::LoadFailed(w));
+                    EXPECT_TRUE(unreadWords(w).contains(db::ConnectionLostText())) << unreadWords(w).toStdString();
+                }
+            } else {
+                EXPECT_FALSE(w) << "the window does not stay open";
+            }
+        }
+        // The database is back.
+        if (row.staysOpen && w) {
+            for (const Press &p : row.saves) {
+                SCOPED_TRACE(p.what);
+                dialogs.clear();
+                p.press(w);
+                QApplication::processEvents();
+                ASSERT_TRUE(w);
+                // It says that the window did not read, and why nothing was done.
+                const QString refusal = ui::UnloadedActionText(QString());
+                EXPECT_TRUE(!dialogs.messages.isEmpty() && dialogs.lastText().endsWith(refusal))
+                    << "pressed without the refusal: " << dialogs.texts().join(u'|').toStdString();
+                EXPECT_EQ(ChangedTables(before, TableFingerprint(d)), QStringList());
+            }
+            dialogs.clear();
+            if (row.refresh)
+                row.refresh(w);
+            else
+                activateAgain(w);
+            QApplication::processEvents();
+            ASSERT_TRUE(w);
+            EXPECT_FALSE(ui::LoadFailed(w)) << "read again";
+            EXPECT_TRUE(unreadWords(w).isEmpty());
+            EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(u'|').toStdString();
+            if (row.loaded)
+                row.loaded(w);
+        }
+        EXPECT_EQ(ChangedTables(before, TableFingerprint(d)), QStringList()) << "a table changed";
+        EXPECT_FALSE(db::main().inTransaction());
+    }
+};
+
+} // namespace testsupport
