@@ -219,6 +219,7 @@ constexpr RefusalWords Refusals[] = {
     {"textsearch", u"调用的文本搜索函数（%1）会用到数据库自带以外的解析器或模板"},
     {"operator", u"用了数据库自带以外的运算符（%1）"},
     {"type", u"用了数据库自带以外的类型（%1）"},
+    {"collation", u"用了数据库自带以外的排序规则（%1）"},
     {"cast", u"用了数据库自带以外的类型转换（%1）"},
     {"class", u"用了数据库自带以外的运算符类（%1）"},
     {"method", u"读取的表“%1”用了数据库自带以外的访问方法（%2）"},
@@ -326,6 +327,27 @@ QString refusalIn(const PGresult *r, QStringList *relations, TreeIds *next)
     return QString();
 }
 
+// The refusal of the first collation of `ids` made later, empty when all are
+// the server's own: by their ids alone, one look for the name of one made
+// later.
+QString laterCollation(Conversation &talk, const QSet<quint32> &ids)
+{
+    QStringList later;
+    for (const quint32 id : ids)
+        if (id >= FirstObjectId)
+            later << QString::number(id);
+    if (later.isEmpty())
+        return QString();
+    const pgwire::PgResult r = talk.withValues(
+        QStringLiteral("SELECT pg_catalog.quote_ident(CAST(c.collname AS pg_catalog.text)) FROM pg_catalog.pg_collation c"
+                       " WHERE c.oid OPERATOR(pg_catalog.=) ANY (CAST($1 AS pg_catalog.oid[])) ORDER BY 1 LIMIT 1"),
+        {pgwire::pgText(arrayText(later))});
+    const LibPq &lib = pq();
+    if (lib.PQntuples(r.get()) != 1)
+        return CannotCheck;
+    return refusalText("collation", QString::fromUtf8(lib.PQgetvalue(r.get(), 0, 0)), QString());
+}
+
 } // namespace
 
 QString refusedByOrigin(Conversation &talk, const TreeIds &tree, Fit &fit)
@@ -335,6 +357,8 @@ QString refusedByOrigin(Conversation &talk, const TreeIds &tree, Fit &fit)
     TreeIds next = tree;
     QSet<quint64> asked;
     for (;;) {
+        if (const QString why = laterCollation(talk, next.collations); !why.isEmpty())
+            return why;
         const QString functions = newIds(next.functions, 'f', fit, asked), operators = newIds(next.operators, 'o', fit, asked),
                       types = newIds(next.types, 't', fit, asked), relations = newIds(next.relations, 'r', fit, asked),
                       families = newIds(next.families, 'F', fit, asked), classes = newIds(next.classes, 'k', fit, asked);
