@@ -21,12 +21,16 @@ constexpr const char *QueryRunningFunctions[] = {
     "query_to_xml", "query_to_xmlschema", "query_to_xml_and_xmlschema", "cursor_to_xml", "cursor_to_xmlschema",
     "ts_stat", "ts_rewrite", "pg_input_is_valid", "pg_input_error_info"};
 
-template <size_t N>
-QString namesText(const char *const (&names)[N])
+// The names of the lists, as one array text.
+template <typename... Lists>
+QString namesText(const Lists &...lists)
 {
     QStringList out;
-    for (const char *name : names)
-        out << QString::fromLatin1(name);
+    const auto add = [&](const auto &names) {
+        for (const char *name : names)
+            out << QString::fromLatin1(name);
+    };
+    (add(lists), ...);
     return arrayText(out);
 }
 
@@ -327,13 +331,15 @@ QString refusalIn(const PGresult *r, QStringList *relations, TreeIds *next)
     return QString();
 }
 
-// The refusal of the first collation of `ids` made later, empty when all are
-// the server's own: by their ids alone, one look for the name of one made
-// later.
-QString laterCollation(Conversation &talk, const QSet<quint32> &ids)
+// The refusal of what a tree holds that its ids alone decide: a form of the
+// server's own it cannot stop, a collation made later (one look for its
+// name); empty when none.
+QString refusedByForm(Conversation &talk, const TreeIds &tree)
 {
+    if (!tree.unstoppable.isEmpty())
+        return refusalText("query", tree.unstoppable.first(), QString());
     QStringList later;
-    for (const quint32 id : ids)
+    for (const quint32 id : tree.collations)
         if (id >= FirstObjectId)
             later << QString::number(id);
     if (later.isEmpty())
@@ -352,12 +358,12 @@ QString laterCollation(Conversation &talk, const QSet<quint32> &ids)
 
 QString refusedByOrigin(Conversation &talk, const TreeIds &tree, Fit &fit)
 {
-    static const QString allowed = namesText(AllowedVolatileFunctions), running = namesText(QueryRunningFunctions),
+    static const QString allowed = namesText(AllowedVolatileFunctions), running = namesText(QueryRunningFunctions, UnstoppableFunctions),
                          first = QString::number(FirstObjectId), none = QStringLiteral("{}");
     TreeIds next = tree;
     QSet<quint64> asked;
     for (;;) {
-        if (const QString why = laterCollation(talk, next.collations); !why.isEmpty())
+        if (const QString why = refusedByForm(talk, next); !why.isEmpty())
             return why;
         const QString functions = newIds(next.functions, 'f', fit, asked), operators = newIds(next.operators, 'o', fit, asked),
                       types = newIds(next.types, 't', fit, asked), relations = newIds(next.relations, 'r', fit, asked),

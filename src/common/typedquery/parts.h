@@ -116,6 +116,9 @@ constexpr quint32 FirstObjectId = 16384;
 // that looks like an object's id it does not know, a broken text).
 struct TreeIds {
     QSet<quint32> functions, operators, types, relations, families, classes, collations;
+    // Forms of the server's own that it cannot stop (XMLTABLE, XMLPARSE, …),
+    // by the names a refusal gives them.
+    QStringList unstoppable;
     QString unreadable;
 };
 

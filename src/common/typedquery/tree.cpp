@@ -207,6 +207,7 @@ void readTree(QByteArrayView tree, TreeIds &out)
         QByteArray field; // a node's field waiting for its value; a list's field
         bool ids = false; // a list of ids ("(o …)")
         bool first = true;
+        bool serializes = false; // an XMLSERIALIZE
     };
     std::vector<Frame> stack;
     Tokens tokens(tree);
@@ -232,6 +233,27 @@ void readTree(QByteArrayView tree, TreeIds &out)
         case Kind::None: break;
         }
     };
+    auto unstoppable = [&](const QString &form) {
+        if (!out.unstoppable.contains(form))
+            out.unstoppable << form;
+    };
+    // The forms whose work libxml does without looking at interrupts: a
+    // text parsed as XML (XMLPARSE, IS DOCUMENT, XMLSERIALIZE of a
+    // document, a text read as an XML array or value by its input
+    // function); XMLTABLE at the node's opening.
+    auto noteForm = [&](Frame &frame, const QByteArray &field, QByteArrayView token) {
+        if (frame.node == "XMLEXPR" && field == "op") {
+            if (equals(token, "3"))
+                unstoppable(QStringLiteral("XMLPARSE"));
+            else if (equals(token, "7"))
+                unstoppable(QStringLiteral("IS DOCUMENT"));
+            frame.serializes = equals(token, "6");
+        } else if (frame.node == "XMLEXPR" && field == "xmloption" && frame.serializes && equals(token, "0")) {
+            unstoppable(QStringLiteral("XMLSERIALIZE"));
+        } else if (frame.node == "COERCEVIAIO" && field == "resulttype" && (equals(token, "142") || equals(token, "143"))) {
+            unstoppable(QStringLiteral("xml_in"));
+        }
+    };
     // A value for `field` of `node`: a node or a list opens, a token is read.
     auto value = [&](const QByteArray &node, const QByteArray &field, QByteArrayView token, bool inIdList) -> bool {
         if (equals(token, "{")) {
@@ -240,6 +262,8 @@ void readTree(QByteArrayView tree, TreeIds &out)
                 broken(QString::fromUtf8(tag.toByteArray()));
                 return false;
             }
+            if (equals(tag, "TABLEFUNC"))
+                unstoppable(QStringLiteral("XMLTABLE"));
             stack.push_back({false, tag.toByteArray(), QByteArray()});
             return true;
         }
@@ -259,6 +283,8 @@ void readTree(QByteArrayView tree, TreeIds &out)
             broken(QString::fromUtf8(field));
             return false;
         }
+        if (!stack.back().list)
+            noteForm(stack.back(), field, token);
         if (equals(field, "constvalue") && !stack.back().list)
             bytes = true;
         return true;
