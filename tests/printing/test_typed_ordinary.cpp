@@ -6,7 +6,10 @@
 // unused ones. A collation made later is refused, naming it.
 #include "common/db.h"
 #include "common/typedquery.h"
+#include "evaluation/objective/collection.h"
+#include "evaluation/objective/objective_items.h"
 #include "prepared.h"
+#include "printing/print_engine.h"
 #include "readme_query_role.h"
 #include "scripted_dialogs.h"
 #include "testdb.h"
@@ -262,6 +265,49 @@ TEST_F(TypedOrdinaryTest, ACollationMadeLaterIsRefusedNamingIt)
     }
     // The server's own still run beside it.
     EXPECT_EQ(typedRows(QStringLiteral("SELECT 姓名 FROM 人员 WHERE 工号 = 1 ORDER BY 姓名 COLLATE \"C\"")), QStringLiteral("张三"));
+}
+
+TEST_F(TypedOrdinaryTest, JsonbsQuestionMarksRunThroughThePrintAndTheCollection)
+{
+    if (!pg)
+        GTEST_SKIP() << "jsonb is PostgreSQL's";
+    const QString sql = QStringLiteral("SELECT 姓名 AS v, 1 AS x FROM 人员 WHERE 资料 ? 'a' OR 资料 ?| ARRAY['c'] OR 资料 ?& ARRAY['b']");
+    printing::PrintFormat f;
+    f.格式名称 = QStringLiteral("样式");
+    f.Sql = sql + QStringLiteral(" ORDER BY 工号");
+    printing::PrintElement head;
+    head.类别 = QStringLiteral("字段");
+    head.名称 = head.内容 = QStringLiteral("v");
+    head.W = 50;
+    head.H = 5;
+    head.字号 = QStringLiteral("10");
+    EXPECT_EQ(printing::CheckStoredQuery(f.Sql, d.engine()), QString());
+    const auto doc = printing::Prepare(d, f, {head}, {}, {}, 277);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->headValues, QStringList{QStringLiteral("张三")});
+
+    evaluation::objective::RawDataRow col;
+    col.number = QStringLiteral("Y-000001");
+    col.select = sql;
+    col.codeField = col.nameField = QStringLiteral("v");
+    col.valueField = QStringLiteral("x");
+    col.paramFormat = QStringLiteral("YYYY-MM-DD");
+    const evaluation::objective::CollectableItem item{QStringLiteral("K-000001"), QStringLiteral("样例"), QString(), QString(),
+                                                      QStringLiteral("0"), QStringLiteral("部门"), false};
+    QStringList codes;
+    for (const auto &row : evaluation::objective::Collect(d, item, {col}, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31")))
+        codes << row.code;
+    codes.sort();
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")}));
+    // With the period's placeholder the text takes markers, which its '?'
+    // cannot be told from: refused in words.
+    col.where = QStringLiteral("AND 入职 < '@参数2'");
+    try {
+        evaluation::objective::Collect(d, item, {col}, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"));
+        ADD_FAILURE() << "collected";
+    } catch (const evaluation::objective::Refused &r) {
+        EXPECT_TRUE(r.message().contains(QStringLiteral("参数标记"))) << r.message().toStdString();
+    }
 }
 
 } // namespace
