@@ -6,6 +6,7 @@
 // unused ones. A collation made later is refused, naming it.
 #include "common/db.h"
 #include "common/typedquery.h"
+#include "common/typedquery/parts.h"
 #include "evaluation/objective/collection.h"
 #include "evaluation/objective/objective_items.h"
 #include "prepared.h"
@@ -307,6 +308,45 @@ TEST_F(TypedOrdinaryTest, JsonbsQuestionMarksRunThroughThePrintAndTheCollection)
         ADD_FAILURE() << "collected";
     } catch (const evaluation::objective::Refused &r) {
         EXPECT_TRUE(r.message().contains(QStringLiteral("参数标记"))) << r.message().toStdString();
+    }
+}
+
+// What the server writes of a collation, a cycle mark and libxml's forms is
+// read by kind; a field of a later server that reads like a collation's id
+// makes the tree unreadable.
+TEST(TypedQueryTreeKinds, CollationsCycleMarksAndXmlFormsAreReadByKind)
+{
+    struct Case {
+        const char *tree;
+        QSet<quint32> collations, types, operators;
+        QStringList unstoppable;
+        bool readable = true;
+    };
+    const Case cases[] = {
+        {"{COLLATEEXPR :arg {VAR :varno 1 :vartype 25 :varcollid 100 :location 7} :collOid 13136 :location 9}", {100, 13136}, {25}, {}, {}},
+        {"{CTECYCLECLAUSE :cycle_col_list (\"n\") :cycle_mark_column 环 :cycle_mark_value {CONST :consttype 25 :constcollid 100"
+         " :constvalue <>} :cycle_path_column 路径 :location 5 :cycle_mark_type 25 :cycle_mark_typmod -1 :cycle_mark_collation 100"
+         " :cycle_mark_neop 531}",
+         {100}, {25}, {531}, {}},
+        {"{ROWCOMPAREEXPR :rctype 1 :opnos (o 97) :opfamilies (o 1976) :inputcollids (o 0 950) :largs <> :rargs <>}", {950}, {}, {97}, {}},
+        {"{XMLEXPR :op 6 :name <> :args <> :xmloption 0 :type 25 :typmod -1}", {}, {25}, {}, {QStringLiteral("XMLSERIALIZE")}},
+        {"{XMLEXPR :op 6 :name <> :args <> :xmloption 1 :type 25 :typmod -1}", {}, {25}, {}, {}},
+        {"{XMLEXPR :op 3 :xmloption 0 :type 142}", {}, {142}, {}, {QStringLiteral("XMLPARSE")}},
+        {"{COERCEVIAIO :arg <> :resulttype 143 :resultcollid 0}", {}, {143}, {}, {QStringLiteral("xml_in")}},
+        {"{RANGETBLENTRY :rtekind 4 :tablefunc {TABLEFUNC :coltypes (o 25) :colcollations (o 100)}}", {100}, {25}, {},
+         {QStringLiteral("XMLTABLE")}},
+        {"{VAR :varno 1 :vartype 25 :varcollid 100 :varnewcollation 5}", {}, {}, {}, {}, false},
+    };
+    for (const Case &c : cases) {
+        db::typed::TreeIds ids;
+        db::typed::readTree(QByteArrayView(c.tree), ids);
+        EXPECT_EQ(ids.unreadable.isEmpty(), c.readable) << c.tree;
+        if (!c.readable)
+            continue;
+        EXPECT_EQ(ids.collations, c.collations) << c.tree;
+        EXPECT_EQ(ids.types, c.types) << c.tree;
+        EXPECT_EQ(ids.operators, c.operators) << c.tree;
+        EXPECT_EQ(ids.unstoppable, c.unstoppable) << c.tree;
     }
 }
 
