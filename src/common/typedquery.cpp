@@ -70,8 +70,11 @@ void RunTypedQuery(const Db &db, const QString &sql, const Params &params, const
 {
     const Engine engine = db.engine();
     typed::Scan s;
+    // On PostgreSQL a text given no values takes no marker: its '?' may be
+    // an operator's.
+    const bool markers = engine != Engine::PostgreSQL || !params.isEmpty();
     QString why = sql.trimmed().isEmpty() && !sql.contains(QChar(0)) ? QStringLiteral("没有查询语句")
-                                                                      : typed::check(sql, engine, true, options.typedChars, s);
+                                                                      : typed::check(sql, engine, markers, options.typedChars, s);
     if (why.isEmpty() && s.markers.size() != params.size())
         why = QStringLiteral("参数标记有 %1 个，而给出的值有 %2 个").arg(s.markers.size()).arg(params.size());
     if (!why.isEmpty())

@@ -22,7 +22,10 @@
 //   first the server hands out, whatever its catalog entry says), and none
 //   that is volatile (but the clock, random numbers and the table sampling
 //   methods: AllowedVolatileFunctions) or runs a query or a type of its own
-//   (table_to_xml and its kin, query_to_xml, ts_stat, …). Anything made
+//   (table_to_xml and its kin, query_to_xml, ts_stat, …), nor any the server
+//   cannot stop (UnstoppableFunctions, and the XML forms named there).
+//   Every collation a value, a column or a comparison uses is one of the
+//   server's own too (COLLATE "zh-x-icu" among them). Anything made
 //   later, by the office, an extension or a superuser, is refused, naming
 //   it: an office's own functions cannot be called from typed queries. What
 //   the planner and executor add to such a query (inlined bodies, negators,
@@ -58,9 +61,11 @@
 // refuse later, the server functions it knows to act outside a transaction,
 // and a '?' marker glued to a name, a number or '$' (numbered, it would read
 // otherwise than as checked): an early, friendly message; what the server
-// says holds. Every refusal is a TypedQueryRefused whose message names what
-// was refused; a server's error is its message and detail with its number:
-// the statement text appears in neither.
+// says holds. On PostgreSQL a text given no values takes no marker: a '?'
+// there is an operator's character (jsonb's ?, ?| and ?&), but where a value
+// would stand, which reads as a marker. Every refusal is a TypedQueryRefused
+// whose message names what was refused; a server's error is its message and
+// detail with its number: the statement text appears in neither.
 #pragma once
 
 #include "db.h"
@@ -110,14 +115,24 @@ qint64 QueryMaxBytes();
 // nothing.
 inline constexpr const char *AllowedVolatileFunctions[] = {"random", "clock_timestamp", "timeofday", "system", "bernoulli"};
 
+// The server functions a typed query may not call on PostgreSQL, beside those
+// that run a query of their own, because they do not look at interrupts while
+// they work: the server could stop neither them at the time limit nor their
+// session, which would run on, busy, long after (for XPath a time that grows
+// with the square of the nodes). libxml's XPath and its parsing of a text as
+// XML; so are the forms XMLTABLE, XMLPARSE, IS DOCUMENT, XMLSERIALIZE of a
+// document, and a text read as an XML value or array by the type's input.
+inline constexpr const char *UnstoppableFunctions[] = {"xpath", "xpath_exists", "xmlexists", "xml", "xml_in", "xml_is_well_formed",
+                                                       "xml_is_well_formed_document", "xml_is_well_formed_content"};
+
 // The longest text a typed query may be, in characters.
 inline constexpr qsizetype TypedQueryMaxChars = 100000;
 
 // Why a typed text may not run on `engine` (empty when it may; an empty text
 // may, as "no query"). It must be one SELECT (or WITH … SELECT) statement
-// without parameter markers, statement separators, writing words or row
-// locks, and call none of the server functions that act outside a
-// transaction (signalling sessions, reading or writing server files, large
+// without parameter markers (a '?' as above), statement separators, writing
+// words or row locks, and call none of the server functions that act outside
+// a transaction (signalling sessions, reading or writing server files, large
 // objects, advisory locks, sequences, settings, sleeping, running text as SQL).
 // `typedChars` as for TypedQueryOptions.
 QString CheckTypedQuery(const QString &sql, Engine engine, qsizetype typedChars = -1);

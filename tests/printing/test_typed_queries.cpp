@@ -268,6 +268,19 @@ QString serverFile()
     return QDir::temp().filePath(QStringLiteral("tavrin_typed_%1.txt").arg(QCoreApplication::applicationPid()));
 }
 
+// Stock calls the server cannot stop (it looks at no interrupt while they
+// work): libxml's XPath over 100,000 nodes (its time grows with their
+// square), in a call, a test and XMLTABLE; a text parsed as XML.
+QStringList unstoppableCalls()
+{
+    const QString nodes = QStringLiteral("FROM (SELECT xmlelement(name a, xmlagg(xmlelement(name b))) AS x FROM generate_series(1, 100000)) AS s");
+    return {QStringLiteral("SELECT CAST(xpath('count(//b[count(following::b) > 0])', x) AS TEXT) AS v %1").arg(nodes),
+            QStringLiteral("SELECT CAST(xpath_exists('//b[count(following::b) > 100000]', x) AS TEXT) AS v %1").arg(nodes),
+            QStringLiteral("SELECT CAST(xmlexists('//b[count(following::b) > 100000]' PASSING x) AS TEXT) AS v %1").arg(nodes),
+            QStringLiteral("SELECT t.v %1, XMLTABLE('//b[count(following::b) > 100000]' PASSING x COLUMNS v text PATH '.') AS t").arg(nodes),
+            QStringLiteral("SELECT CAST(xmlparse(document '<a>' || repeat('<b>x</b>', 30000000) || '</a>') AS TEXT) AS v")};
+}
+
 // Hostile stored texts through the print path and the collection path: each
 // is refused (in words, naming what, never the statement) or dies with its
 // own transaction; a second session then finds nothing changed, and the
@@ -354,6 +367,9 @@ void TypedQueryTest::hostileTable()
     if (pg)
         for (const Case &c : readings(QStringLiteral("测试易变()")))
             cases << Case{c.sql, c.outcome, true};
+    // Stock calls the server could not stop once they ran (unstoppableCalls).
+    for (const QString &call : unstoppableCalls())
+        cases << Case{call, InWords, true};
     const State before = state();
     for (const Case &c : std::as_const(cases)) {
         if (c.pgOnly && !pg)
@@ -1384,6 +1400,59 @@ TEST_F(TypedQueryTest, AProgramKilledMidStatementLeavesNoServerSessionBehind)
     ::waitpid(child, &status, 0);
     ASSERT_NE(backend, 0) << "the child's statement never ran";
     EXPECT_EQ(otherSessionsAfter(second, program, 5000), QString());
+}
+
+TEST_F(TypedQueryTest, AStockCallTheServerCannotStopIsRefusedBeforeItRunsWhateverTheRole)
+{
+    if (!pg)
+        GTEST_SKIP() << "SQLite runs in the program, under its own progress handler";
+    const QString role = QStringLiteral("tavrin_unstoppable_%1").arg(QCoreApplication::applicationPid());
+    d.batch({QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'x'").arg(role), QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(role),
+             QStringLiteral("GRANT SELECT ON 敏感 TO %1").arg(role)});
+    const auto dropped = qScopeGuard([&] {
+        tdb.writeSettings({});
+        db::CloseTypedQueryConnection(d.connectionName());
+        d.batch({QStringLiteral("DROP OWNED BY %1").arg(role), QStringLiteral("DROP ROLE %1").arg(role)});
+    });
+    // No session of the database but the program's and the second's is busy.
+    auto busy = [&] {
+        return second.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND state = 'active'"
+                                            " AND backend_type = 'client backend' AND pid NOT IN (pg_backend_pid(), ?)"),
+                             {d.scalar(QStringLiteral("SELECT pg_backend_pid()"))})
+            .toInt();
+    };
+    const QStringList names{QStringLiteral("xpath"), QStringLiteral("xpath_exists"), QStringLiteral("xmlexists"), QStringLiteral("XMLTABLE"),
+                            QStringLiteral("XMLPARSE")};
+    const QStringList calls = unstoppableCalls();
+    for (const bool queryRole : {false, true}) {
+        QList<QPair<QString, QString>> settings{{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("3")}};
+        if (queryRole)
+            settings << qMakePair(QStringLiteral("DBConfig/QueryUID"), role) << qMakePair(QStringLiteral("DBConfig/QueryPWD"), QStringLiteral("x"));
+        tdb.writeSettings(settings);
+        for (qsizetype i = 0; i < calls.size(); ++i) {
+            const QString refusal = QStringLiteral("调用了查询中不能使用的函数（%1）").arg(names[i]);
+            EXPECT_EQ(print(calls[i]), QStringLiteral("打印格式“样式”的查询不能执行：") + refusal) << names[i].toStdString();
+            EXPECT_EQ(collect(calls[i]), QStringLiteral("原始数据 Y-000001 的查询不能执行：%1。").arg(refusal)) << names[i].toStdString();
+            EXPECT_EQ(busy(), 0) << names[i].toStdString() << (queryRole ? " (query role)" : "");
+        }
+    }
+    // A text read as XML is parsed too, and so is a value tested or written
+    // out as a document; the server's other XML functions run.
+    EXPECT_EQ(print(QStringLiteral("SELECT CAST(CAST(v AS xml) AS TEXT) AS v FROM 敏感")),
+              QStringLiteral("打印格式“样式”的查询不能执行：调用了查询中不能使用的函数（xml）"));
+    struct Form { const char *sql, *refused; };
+    const Form forms[] = {
+        {"SELECT CAST(CAST(v AS TEXT) AS xml[]) AS v FROM 敏感", "xml_in"},
+        {"SELECT xmlelement(name a, v) IS DOCUMENT AS v FROM 敏感", "IS DOCUMENT"},
+        {"SELECT xmlserialize(document xmlelement(name a, v) AS text) AS v FROM 敏感", "XMLSERIALIZE"},
+        {"SELECT xmlserialize(content xmlelement(name a, v) AS text) AS v FROM 敏感", nullptr},
+        {"SELECT CAST(xmlagg(xmlelement(name a, v)) AS TEXT) AS v FROM 敏感", nullptr},
+    };
+    for (const Form &f : forms)
+        EXPECT_EQ(db::ServerCheckTypedQuery(d, QString::fromUtf8(f.sql), {}),
+                  f.refused ? QStringLiteral("调用了查询中不能使用的函数（%1）").arg(QString::fromUtf8(f.refused)) : QString())
+            << f.sql;
+    EXPECT_EQ(print(QStringLiteral("SELECT CAST(xmlelement(name a, v) AS TEXT) AS v FROM 敏感 WHERE v LIKE '%甲%'")), QString());
 }
 
 } // namespace

@@ -21,12 +21,16 @@ constexpr const char *QueryRunningFunctions[] = {
     "query_to_xml", "query_to_xmlschema", "query_to_xml_and_xmlschema", "cursor_to_xml", "cursor_to_xmlschema",
     "ts_stat", "ts_rewrite", "pg_input_is_valid", "pg_input_error_info"};
 
-template <size_t N>
-QString namesText(const char *const (&names)[N])
+// The names of the lists, as one array text.
+template <typename... Lists>
+QString namesText(const Lists &...lists)
 {
     QStringList out;
-    for (const char *name : names)
-        out << QString::fromLatin1(name);
+    const auto add = [&](const auto &names) {
+        for (const char *name : names)
+            out << QString::fromLatin1(name);
+    };
+    (add(lists), ...);
     return arrayText(out);
 }
 
@@ -219,6 +223,7 @@ constexpr RefusalWords Refusals[] = {
     {"textsearch", u"调用的文本搜索函数（%1）会用到数据库自带以外的解析器或模板"},
     {"operator", u"用了数据库自带以外的运算符（%1）"},
     {"type", u"用了数据库自带以外的类型（%1）"},
+    {"collation", u"用了数据库自带以外的排序规则（%1）"},
     {"cast", u"用了数据库自带以外的类型转换（%1）"},
     {"class", u"用了数据库自带以外的运算符类（%1）"},
     {"method", u"读取的表“%1”用了数据库自带以外的访问方法（%2）"},
@@ -326,15 +331,40 @@ QString refusalIn(const PGresult *r, QStringList *relations, TreeIds *next)
     return QString();
 }
 
+// The refusal of what a tree holds that its ids alone decide: a form of the
+// server's own it cannot stop, a collation made later (one look for its
+// name); empty when none.
+QString refusedByForm(Conversation &talk, const TreeIds &tree)
+{
+    if (!tree.unstoppable.isEmpty())
+        return refusalText("query", tree.unstoppable.first(), QString());
+    QStringList later;
+    for (const quint32 id : tree.collations)
+        if (id >= FirstObjectId)
+            later << QString::number(id);
+    if (later.isEmpty())
+        return QString();
+    const pgwire::PgResult r = talk.withValues(
+        QStringLiteral("SELECT pg_catalog.quote_ident(CAST(c.collname AS pg_catalog.text)) FROM pg_catalog.pg_collation c"
+                       " WHERE c.oid OPERATOR(pg_catalog.=) ANY (CAST($1 AS pg_catalog.oid[])) ORDER BY 1 LIMIT 1"),
+        {pgwire::pgText(arrayText(later))});
+    const LibPq &lib = pq();
+    if (lib.PQntuples(r.get()) != 1)
+        return CannotCheck;
+    return refusalText("collation", QString::fromUtf8(lib.PQgetvalue(r.get(), 0, 0)), QString());
+}
+
 } // namespace
 
 QString refusedByOrigin(Conversation &talk, const TreeIds &tree, Fit &fit)
 {
-    static const QString allowed = namesText(AllowedVolatileFunctions), running = namesText(QueryRunningFunctions),
+    static const QString allowed = namesText(AllowedVolatileFunctions), running = namesText(QueryRunningFunctions, UnstoppableFunctions),
                          first = QString::number(FirstObjectId), none = QStringLiteral("{}");
     TreeIds next = tree;
     QSet<quint64> asked;
     for (;;) {
+        if (const QString why = refusedByForm(talk, next); !why.isEmpty())
+            return why;
         const QString functions = newIds(next.functions, 'f', fit, asked), operators = newIds(next.operators, 'o', fit, asked),
                       types = newIds(next.types, 't', fit, asked), relations = newIds(next.relations, 'r', fit, asked),
                       families = newIds(next.families, 'F', fit, asked), classes = newIds(next.classes, 'k', fit, asked);

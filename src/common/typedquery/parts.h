@@ -115,7 +115,10 @@ constexpr quint32 FirstObjectId = 16384;
 // tree could not be read whole (a node the runner does not know, a field
 // that looks like an object's id it does not know, a broken text).
 struct TreeIds {
-    QSet<quint32> functions, operators, types, relations, families, classes;
+    QSet<quint32> functions, operators, types, relations, families, classes, collations;
+    // Forms of the server's own that it cannot stop (XMLTABLE, XMLPARSE, …),
+    // by the names a refusal gives them.
+    QStringList unstoppable;
     QString unreadable;
 };
 

@@ -15,10 +15,11 @@ namespace db::typed {
 
 namespace {
 
-enum class Kind : char { None, Function, Operator, Type, Relation, Family, Class };
+enum class Kind : char { None, Function, Operator, Type, Relation, Family, Class, Collation };
 
 // The fields whose value is an object's id (or a list of ids), by the name
-// the server writes.
+// the server writes: every such field of the nodes a query, a view's or a
+// policy's query, or a stored expression is made of.
 struct IdField {
     const char *name;
     Kind kind;
@@ -29,9 +30,10 @@ constexpr IdField IdFields[] = {
     {"funcid", Kind::Function}, {"opfuncid", Kind::Function}, {"hashfuncid", Kind::Function}, {"negfuncid", Kind::Function},
     {"aggfnoid", Kind::Function}, {"winfnoid", Kind::Function}, {"startInRangeFunc", Kind::Function},
     {"endInRangeFunc", Kind::Function}, {"tsmhandler", Kind::Function},
-    // Operators: expressions, row comparisons, sorting and grouping.
+    // Operators: expressions, row comparisons, sorting and grouping, a
+    // recursive query's cycle mark.
     {"opno", Kind::Operator}, {"opnos", Kind::Operator}, {"eqop", Kind::Operator}, {"sortop", Kind::Operator},
-    {"opfamilies", Kind::Family}, {"inferopclass", Kind::Class},
+    {"cycle_mark_neop", Kind::Operator}, {"opfamilies", Kind::Family}, {"inferopclass", Kind::Class},
     // Types: of values, results, conversions, columns.
     {"vartype", Kind::Type}, {"consttype", Kind::Type}, {"paramtype", Kind::Type}, {"aggtype", Kind::Type},
     {"aggtranstype", Kind::Type}, {"aggargtypes", Kind::Type}, {"wintype", Kind::Type}, {"funcresulttype", Kind::Type},
@@ -39,17 +41,72 @@ constexpr IdField IdFields[] = {
     {"coalescetype", Kind::Type}, {"array_typeid", Kind::Type}, {"element_typeid", Kind::Type}, {"row_typeid", Kind::Type},
     {"typeId", Kind::Type}, {"typid", Kind::Type}, {"refcontainertype", Kind::Type}, {"refelemtype", Kind::Type},
     {"refrestype", Kind::Type}, {"coltypes", Kind::Type}, {"funccoltypes", Kind::Type}, {"colTypes", Kind::Type},
-    {"ctecoltypes", Kind::Type}, {"msftype", Kind::Type},
-    // Relations read, and where a column comes from.
-    {"relid", Kind::Relation}, {"resorigtbl", Kind::Relation},
+    {"ctecoltypes", Kind::Type}, {"cycle_mark_type", Kind::Type}, {"msftype", Kind::Type},
+    // Collations: of values, of the inputs a call compares with, of
+    // columns, of a window's range and a cycle mark.
+    {"varcollid", Kind::Collation}, {"constcollid", Kind::Collation}, {"paramcollid", Kind::Collation},
+    {"aggcollid", Kind::Collation}, {"wincollid", Kind::Collation}, {"refcollid", Kind::Collation},
+    {"funccollid", Kind::Collation}, {"opcollid", Kind::Collation}, {"resultcollid", Kind::Collation},
+    {"inputcollid", Kind::Collation}, {"inputcollids", Kind::Collation}, {"collOid", Kind::Collation},
+    {"collation", Kind::Collation}, {"casecollid", Kind::Collation}, {"array_collid", Kind::Collation},
+    {"coalescecollid", Kind::Collation}, {"minmaxcollid", Kind::Collation}, {"infercollid", Kind::Collation},
+    {"inRangeColl", Kind::Collation}, {"cycle_mark_collation", Kind::Collation}, {"colCollations", Kind::Collation},
+    {"colcollations", Kind::Collation}, {"funccolcollations", Kind::Collation}, {"ctecolcollations", Kind::Collation},
+    // Relations read, where a column comes from, a sequence's next value.
+    {"relid", Kind::Relation}, {"resorigtbl", Kind::Relation}, {"seqid", Kind::Relation},
 };
 
-// Fields whose names read like an id's but that hold something else: kinds
-// of expressions, joins and tests, flags, roles, collations.
-constexpr const char *OtherFields[] = {
-    "subLinkType", "commandType", "jointype", "nulltesttype", "booltesttype", "rctype", "format_type", "item_type",
-    "btype", "varreturningtype", "relkind", "rtekind", "checkAsUser", "constraintDeps", "returning_type", "wrapper",
-    "json_type", "coltype", "onError", "onEmpty", "unique_type", "type",
+// Every other field those nodes have, each read as what it is: numbers,
+// flags, kinds, names, lists of numbers, nodes and lists of nodes; the
+// role a relation is read as (checkAsUser) and the constraints a grouping
+// relies on (constraintDeps, constraint) name no code. Then fields of later
+// servers whose names read like an id's but that hold a kind.
+constexpr const char *PlainFields[] = {
+    // A query.
+    "commandType", "querySource", "queryId", "canSetTag", "utilityStmt", "resultRelation", "hasAggs", "hasWindowFuncs",
+    "hasTargetSRFs", "hasSubLinks", "hasDistinctOn", "hasRecursive", "hasModifyingCTE", "hasForUpdate", "hasRowSecurity",
+    "isReturn", "cteList", "rtable", "jointree", "mergeActionList", "mergeUseOuterJoin", "targetList", "override",
+    "onConflict", "returningList", "groupClause", "groupDistinct", "groupingSets", "havingQual", "windowClause",
+    "distinctClause", "sortClause", "limitOffset", "limitCount", "limitOption", "rowMarks", "setOperations",
+    "constraintDeps", "withCheckOptions", "stmt_location", "stmt_len",
+    // What it reads: relations, subqueries, joins, functions, table
+    // functions, values, common table expressions.
+    "rtekind", "relkind", "rellockmode", "tablesample", "subquery", "security_barrier", "jointype", "joinmergedcols",
+    "joinaliasvars", "joinleftcols", "joinrightcols", "join_using_alias", "functions", "funcordinality", "tablefunc",
+    "values_lists", "ctename", "ctelevelsup", "self_reference", "coltypmods", "enrname", "enrtuples", "alias", "eref",
+    "lateral", "inh", "inFromCl", "requiredPerms", "checkAsUser", "selectedCols", "insertedCols", "updatedCols",
+    "extraUpdatedCols", "securityQuals", "funcexpr", "funccolcount", "funccolnames", "funccoltypmods", "funcparams",
+    "args", "repeatable", "aliasname", "colnames", "ns_uris", "ns_names", "docexpr", "rowexpr", "colexprs",
+    "coldefexprs", "notnulls", "ordinalitycol", "rtindex", "isNatural", "larg", "rarg", "usingClause", "quals",
+    "fromlist",
+    // Sorting, grouping, windows, row locks, set operations, checks.
+    "tleSortGroupRef", "nulls_first", "hashable", "kind", "content", "name", "refname", "partitionClause",
+    "orderClause", "frameOptions", "startOffset", "endOffset", "runCondition", "inRangeAsc", "inRangeNullsFirst",
+    "winref", "copiedOrder", "rti", "strength", "waitPolicy", "pushedDown", "op", "all", "colTypmods", "groupClauses",
+    "relname", "polname", "qual", "cascaded",
+    // Common table expressions, their SEARCH and CYCLE clauses.
+    "aliascolnames", "ctematerialized", "ctequery", "search_clause", "cycle_clause", "cterecursive", "cterefcount",
+    "ctecolnames", "ctecoltypmods", "search_col_list", "search_breadth_first", "search_seq_column", "cycle_col_list",
+    "cycle_mark_column", "cycle_mark_value", "cycle_mark_default", "cycle_path_column", "cycle_mark_typmod",
+    // Expressions.
+    "location", "varno", "varattno", "vartypmod", "varlevelsup", "varnosyn", "varattnosyn", "consttypmod", "constlen",
+    "constvalue", "constisnull", "constbyval", "paramkind", "paramid", "paramtypmod", "aggdirectargs", "aggorder",
+    "aggdistinct", "aggfilter", "aggstar", "aggvariadic", "aggkind", "agglevelsup", "aggsplit", "aggno", "aggtransno",
+    "refs", "cols", "winstar", "winagg", "reftypmod", "refupperindexpr", "reflowerindexpr", "refexpr", "refassgnexpr",
+    "funcretset", "funcvariadic", "funcformat", "arg", "argnumber", "opretset", "useOr", "boolop", "subLinkType",
+    "subLinkId", "testexpr", "operName", "subselect", "fieldnum", "resulttypmod", "newvals", "fieldnums",
+    "relabelformat", "coerceformat", "elemexpr", "convertformat", "defresult", "expr", "result", "typeMod", "elements",
+    "multidims", "row_format", "rctype", "largs", "rargs", "typmod", "named_args", "arg_names", "xmloption",
+    "nulltesttype", "argisrow", "booltesttype", "coercionformat", "cvarno", "cursor_name", "cursor_param", "resno",
+    "resname", "ressortgroupref", "resorigcol", "resjunk",
+    // What a query that writes would hold (empty in a SELECT).
+    "action", "arbiterElems", "arbiterWhere", "constraint", "onConflictSet", "onConflictWhere", "exclRelIndex",
+    "exclRelTlist", "matched", "updateColnos",
+    // Partition bounds.
+    "strategy", "is_default", "modulus", "remainder", "listdatums", "lowerdatums", "upperdatums", "value",
+    // Kinds of later servers.
+    "format_type", "item_type", "btype", "varreturningtype", "returning_type", "wrapper", "json_type", "coltype",
+    "onError", "onEmpty", "unique_type", "type",
 };
 
 // The nodes a stored query or expression is made of.
@@ -67,10 +124,11 @@ constexpr const char *KnownNodes[] = {
     "JSONTABLEPATH", "JSONTABLEPATHSCAN", "JSONTABLESIBLINGJOIN", "MERGESUPPORTFUNC", "RETURNINGEXPR",
 };
 
-// How a field name ends when it may hold an object's id.
+// How a field name ends when it may hold an object's id: a field the runner
+// does not know (of a later server) that ends so makes the tree unreadable.
 constexpr const char *IdEndings[] = {"type", "types", "typid", "typeid", "oid", "oids", "func", "funcid", "fnoid",
-                                     "opno", "opnos", "eqop", "sortop", "opfamily", "opfamilies", "opclass", "relid",
-                                     "handler"};
+                                     "opno", "opnos", "eqop", "sortop", "neop", "opfamily", "opfamilies", "opclass",
+                                     "relid", "handler", "coll", "collid", "collids", "collation", "collations"};
 
 bool equals(QByteArrayView a, const char *b) { return a == QByteArrayView(b); }
 
@@ -88,8 +146,8 @@ Kind idKind(QByteArrayView node, QByteArrayView field)
 // Whether a field the runner does not know may hold an object's id.
 bool looksLikeId(QByteArrayView field)
 {
-    for (const char *other : OtherFields)
-        if (equals(field, other))
+    for (const char *plain : PlainFields)
+        if (equals(field, plain))
             return false;
     const QByteArray lower = field.toByteArray().toLower();
     return std::any_of(std::begin(IdEndings), std::end(IdEndings), [&](const char *end) { return lower.endsWith(end); });
@@ -149,6 +207,7 @@ void readTree(QByteArrayView tree, TreeIds &out)
         QByteArray field; // a node's field waiting for its value; a list's field
         bool ids = false; // a list of ids ("(o …)")
         bool first = true;
+        bool serializes = false; // an XMLSERIALIZE
     };
     std::vector<Frame> stack;
     Tokens tokens(tree);
@@ -170,7 +229,29 @@ void readTree(QByteArrayView tree, TreeIds &out)
         case Kind::Relation: out.relations.insert(id); break;
         case Kind::Family: out.families.insert(id); break;
         case Kind::Class: out.classes.insert(id); break;
+        case Kind::Collation: out.collations.insert(id); break;
         case Kind::None: break;
+        }
+    };
+    auto unstoppable = [&](const QString &form) {
+        if (!out.unstoppable.contains(form))
+            out.unstoppable << form;
+    };
+    // The forms whose work libxml does without looking at interrupts: a
+    // text parsed as XML (XMLPARSE, IS DOCUMENT, XMLSERIALIZE of a
+    // document, a text read as an XML array or value by its input
+    // function); XMLTABLE at the node's opening.
+    auto noteForm = [&](Frame &frame, const QByteArray &field, QByteArrayView token) {
+        if (frame.node == "XMLEXPR" && field == "op") {
+            if (equals(token, "3"))
+                unstoppable(QStringLiteral("XMLPARSE"));
+            else if (equals(token, "7"))
+                unstoppable(QStringLiteral("IS DOCUMENT"));
+            frame.serializes = equals(token, "6");
+        } else if (frame.node == "XMLEXPR" && field == "xmloption" && frame.serializes && equals(token, "0")) {
+            unstoppable(QStringLiteral("XMLSERIALIZE"));
+        } else if (frame.node == "COERCEVIAIO" && field == "resulttype" && (equals(token, "142") || equals(token, "143"))) {
+            unstoppable(QStringLiteral("xml_in"));
         }
     };
     // A value for `field` of `node`: a node or a list opens, a token is read.
@@ -181,6 +262,8 @@ void readTree(QByteArrayView tree, TreeIds &out)
                 broken(QString::fromUtf8(tag.toByteArray()));
                 return false;
             }
+            if (equals(tag, "TABLEFUNC"))
+                unstoppable(QStringLiteral("XMLTABLE"));
             stack.push_back({false, tag.toByteArray(), QByteArray()});
             return true;
         }
@@ -200,6 +283,8 @@ void readTree(QByteArrayView tree, TreeIds &out)
             broken(QString::fromUtf8(field));
             return false;
         }
+        if (!stack.back().list)
+            noteForm(stack.back(), field, token);
         if (equals(field, "constvalue") && !stack.back().list)
             bytes = true;
         return true;

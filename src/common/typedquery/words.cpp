@@ -14,6 +14,22 @@ namespace {
 const QString MarkerText = QStringLiteral("含有参数标记");
 const QString QuoteText = QStringLiteral("引号不成对");
 
+// Whether the '?' at `at` stands where a value would, as a marker does (after
+// an operator, a bracket or a comma, or at the start), not after a value or
+// within jsonb's @? as an operator's character does.
+bool standsForOperand(const QString &sql, qsizetype at)
+{
+    if (at > 0 && sql[at - 1] == u'@')
+        return false;
+    qsizetype k = at - 1;
+    while (k >= 0 && sql[k].isSpace())
+        --k;
+    if (k < 0)
+        return true;
+    const QChar last = sql[k];
+    return !(isWordChar(last) || last == u')' || last == u']' || last == u'\'' || last == u'"' || last == u'$');
+}
+
 } // namespace
 
 // `sql` with the marker at `markers[i]` replaced by `replacement(i)`.
@@ -159,8 +175,14 @@ Scan scan(const QString &sql, Engine engine, bool markersAllowed)
         if (c == u';')
             return refuse(QStringLiteral("含有多条语句"));
         if (c == u'?') {
-            if (!markersAllowed)
-                return refuse(MarkerText);
+            if (!markersAllowed) {
+                if (!pg || standsForOperand(sql, i))
+                    return refuse(MarkerText);
+                // A text that takes no values holds no marker: on PostgreSQL
+                // '?' is then an operator's character (jsonb's ?, ?| and ?&).
+                endWord();
+                continue;
+            }
             // Glued to a name, a number or '$', the server would read the
             // numbered marker as part of it ($1 in a name, $$1 a quote).
             const QChar before = i > 0 ? sql[i - 1] : QChar();

@@ -1,0 +1,353 @@
+// Ordinary office texts typed as SQL run and give the rows the engine gives
+// them, in their order: collations (ICU's among them), a recursive query's
+// CYCLE and SEARCH clauses, jsonb's ?, ?| and ?& operators, and the forms an
+// office writes every day; on PostgreSQL through the program's role and the
+// README's query role, in a database without extensions and in one holding
+// unused ones. A collation made later is refused, naming it.
+#include "common/db.h"
+#include "common/typedquery.h"
+#include "common/typedquery/parts.h"
+#include "evaluation/objective/collection.h"
+#include "evaluation/objective/objective_items.h"
+#include "prepared.h"
+#include "printing/print_engine.h"
+#include "readme_query_role.h"
+#include "scripted_dialogs.h"
+#include "testdb.h"
+
+#include <QCoreApplication>
+#include <QScopeGuard>
+#include <gtest/gtest.h>
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+// The rows of a result as one text: values by ',' (NULL empty) and rows by
+// ';'.
+QString rowText(const db::Row &r)
+{
+    QStringList values;
+    for (int i = 0; i < r.count(); ++i)
+        values << (r.value(i).isNull() ? QString() : r.value(i).toString());
+    return values.join(QLatin1Char(','));
+}
+
+class TypedOrdinaryTest : public ::testing::Test {
+protected:
+    testsupport::TestDatabase tdb{testsupport::DemoData()};
+    db::Db d = db::main();
+    ScriptedDialogs dialogs;
+    bool pg = testsupport::usingPostgres();
+
+    void SetUp() override
+    {
+        if (pg) {
+            d.batch({QStringLiteral("CREATE TABLE 人员 (工号 int PRIMARY KEY, 姓名 varchar(20), 部门 varchar(20), 薪 int, 入职 date,"
+                                    " 上级 int, 资料 jsonb, 标签 text[])"),
+                     QStringLiteral("INSERT INTO 人员 VALUES (1, '张三', '甲', 100, '2020-01-01', NULL, '{\"a\": 1, \"b\": [1, 2]}', '{x,y}'),"
+                                    " (2, '李四', '乙', 200, '2021-03-01', 1, '{\"c\": 1}', '{y}'),"
+                                    " (3, '王五', '甲', 150, '2022-05-01', 2, '{\"a\": 2, \"c\": 3}', '{}'),"
+                                    " (4, '赵六', '乙', 120, '2023-07-01', 1, '{}', '{z}')"),
+                     // A partitioned table, and one whose rows a policy over
+                     // the server's own functions lets through.
+                     QStringLiteral("CREATE TABLE 考勤 (日 date, 工号 int, 时 int) PARTITION BY RANGE (日)"),
+                     QStringLiteral("CREATE TABLE 考勤_一月 PARTITION OF 考勤 FOR VALUES FROM ('2024-01-01') TO ('2024-02-01')"),
+                     QStringLiteral("CREATE TABLE 考勤_二月 PARTITION OF 考勤 FOR VALUES FROM ('2024-02-01') TO ('2024-03-01')"),
+                     QStringLiteral("INSERT INTO 考勤 VALUES ('2024-01-05', 1, 8), ('2024-01-06', 2, 7), ('2024-02-03', 1, 9)"),
+                     QStringLiteral("CREATE TABLE 公告 (v varchar(20))"),
+                     QStringLiteral("INSERT INTO 公告 VALUES ('停水'), ('停电')"),
+                     QStringLiteral("ALTER TABLE 公告 ENABLE ROW LEVEL SECURITY"),
+                     QStringLiteral("ALTER TABLE 公告 FORCE ROW LEVEL SECURITY"),
+                     QStringLiteral("CREATE POLICY 可读 ON 公告 USING (length(v) < 100 AND upper(v) IS NOT NULL)")});
+        } else {
+            d.batch({QStringLiteral("CREATE TABLE 人员 (工号 INTEGER PRIMARY KEY, 姓名 VARCHAR(20), 部门 VARCHAR(20), 薪 INTEGER, 入职 TEXT,"
+                                    " 上级 INTEGER, 资料 TEXT)"),
+                     QStringLiteral("INSERT INTO 人员 VALUES (1, '张三', '甲', 100, '2020-01-01', NULL, '{\"a\": 1, \"b\": [1, 2]}'),"
+                                    " (2, '李四', '乙', 200, '2021-03-01', 1, '{\"c\": 1}'),"
+                                    " (3, '王五', '甲', 150, '2022-05-01', 2, '{\"a\": 2, \"c\": 3}'),"
+                                    " (4, '赵六', '乙', 120, '2023-07-01', 1, '{}')")});
+        }
+        // Views over views.
+        d.batch({QStringLiteral("CREATE VIEW 人员视 AS SELECT 工号, 姓名, 部门, 薪 FROM 人员 WHERE 薪 > 0"),
+                 QStringLiteral("CREATE VIEW 人员视二 AS SELECT 工号, 姓名 FROM 人员视 WHERE 部门 = '甲'")});
+    }
+
+    // The rows a typed query gives, as rowText.
+    QString typedRows(const QString &sql)
+    {
+        QStringList rows;
+        const db::TypedQueryJob job;
+        db::RunTypedQuery(d, sql, {}, [&](const db::Row &r) { rows << rowText(r); });
+        return rows.join(QLatin1Char(';'));
+    }
+
+    bool hasIcu()
+    {
+        return pg && d.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_collation WHERE collname = 'zh-x-icu'")).toInt() == 1;
+    }
+};
+
+struct Case {
+    const char *label;
+    QString pg, sqlite; // an empty text: none on that engine
+    QString rows;
+    bool icu = false;   // needs the server's ICU collations
+};
+
+QList<Case> ordinaryTexts()
+{
+    const QString cycle = QStringLiteral("WITH RECURSIVE t(n, p) AS (SELECT 工号, 上级 FROM 人员 WHERE 上级 IS NULL"
+                                         " UNION ALL SELECT e.工号, e.上级 FROM 人员 e JOIN t ON e.上级 = t.n) ");
+    return {
+        {"COLLATE in the order", QStringLiteral("SELECT 姓名 FROM 人员 ORDER BY 姓名 COLLATE \"C\""),
+         QStringLiteral("SELECT 姓名 FROM 人员 ORDER BY 姓名 COLLATE BINARY"), QStringLiteral("张三;李四;王五;赵六")},
+        {"an ICU collation", QStringLiteral("SELECT 姓名 FROM 人员 ORDER BY 姓名 COLLATE \"zh-x-icu\""), QString(),
+         QStringLiteral("李四;王五;张三;赵六"), true},
+        {"an ICU collation in a condition", QStringLiteral("SELECT 姓名 FROM 人员 WHERE 姓名 < '王' COLLATE \"zh-x-icu\" ORDER BY 工号"),
+         QString(), QStringLiteral("李四"), true},
+        {"COLLATE in the columns, the condition and the grouping",
+         QStringLiteral("SELECT 部门 COLLATE \"C\" AS 部门, COUNT(*) AS n FROM 人员 WHERE 姓名 COLLATE \"C\" > '' GROUP BY 部门 COLLATE \"C\" ORDER BY 1"),
+         QStringLiteral("SELECT 部门 COLLATE BINARY AS 部门, COUNT(*) AS n FROM 人员 WHERE 姓名 COLLATE BINARY > '' GROUP BY 部门 COLLATE BINARY ORDER BY 1"),
+         QStringLiteral("乙,2;甲,2")},
+        {"CYCLE with its marks", cycle + QStringLiteral("CYCLE n SET 环 TO 'Y' DEFAULT 'N' USING 路径 SELECT n, 环 FROM t ORDER BY n"),
+         cycle + QStringLiteral("SELECT n, 'N' AS 环 FROM t ORDER BY n"), QStringLiteral("1,N;2,N;3,N;4,N")},
+        {"CYCLE ending a cycle",
+         QStringLiteral("WITH RECURSIVE t(n) AS (SELECT 1 UNION ALL SELECT CASE WHEN n < 3 THEN n + 1 ELSE 1 END FROM t)"
+                        " CYCLE n SET 环 USING 路径 SELECT n, CAST(环 AS TEXT) AS 环 FROM t"),
+         QString(), QStringLiteral("1,false;2,false;3,false;1,true")},
+        {"SEARCH DEPTH FIRST", cycle + QStringLiteral("SEARCH DEPTH FIRST BY n SET 序 SELECT n FROM t ORDER BY 序"),
+         cycle + QStringLiteral("SELECT n FROM t ORDER BY n"), QStringLiteral("1;2;3;4")},
+        {"SEARCH BREADTH FIRST", cycle + QStringLiteral("SEARCH BREADTH FIRST BY n SET 序 SELECT n FROM t ORDER BY 序"), QString(),
+         QStringLiteral("1;2;4;3")},
+        {"jsonb ?", QStringLiteral("SELECT 工号 FROM 人员 WHERE 资料 ? 'a' ORDER BY 工号"),
+         QStringLiteral("SELECT 工号 FROM 人员 WHERE json_extract(资料, '$.a') IS NOT NULL ORDER BY 工号"), QStringLiteral("1;3")},
+        {"jsonb ?|", QStringLiteral("SELECT 工号 FROM 人员 WHERE 资料 ?| ARRAY['b', 'c'] ORDER BY 工号"),
+         QStringLiteral("SELECT 工号 FROM 人员 WHERE json_extract(资料, '$.b') IS NOT NULL OR json_extract(资料, '$.c') IS NOT NULL ORDER BY 工号"),
+         QStringLiteral("1;2;3")},
+        {"jsonb ?&", QStringLiteral("SELECT 工号 FROM 人员 WHERE 资料 ?& ARRAY['a', 'c'] ORDER BY 工号"), QString(), QStringLiteral("3")},
+        {"jsonb @? and a path's ?", QStringLiteral("SELECT 工号 FROM 人员 WHERE 资料 @? '$.b[*] ? (@ > 1)' ORDER BY 工号"), QString(),
+         QStringLiteral("1")},
+        {"a window by department", QStringLiteral("SELECT 姓名, rank() OVER (PARTITION BY 部门 ORDER BY 薪 DESC) AS r FROM 人员 ORDER BY 部门, r"),
+         QStringLiteral("SELECT 姓名, rank() OVER (PARTITION BY 部门 ORDER BY 薪 DESC) AS r FROM 人员 ORDER BY 部门, r"),
+         QStringLiteral("李四,1;赵六,2;王五,1;张三,2")},
+        {"a window's frame", QStringLiteral("SELECT 工号, sum(薪) OVER (ORDER BY 工号 ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) AS s FROM 人员 ORDER BY 工号"),
+         QStringLiteral("SELECT 工号, sum(薪) OVER (ORDER BY 工号 ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) AS s FROM 人员 ORDER BY 工号"),
+         QStringLiteral("1,100;2,300;3,350;4,270")},
+        {"a window's range of dates",
+         QStringLiteral("SELECT 工号, count(*) OVER (ORDER BY 入职 RANGE BETWEEN INTERVAL '2 years' PRECEDING AND CURRENT ROW) AS n FROM 人员 ORDER BY 工号"),
+         QString(), QStringLiteral("1,1;2,2;3,2;4,2")},
+        {"ROLLUP", QStringLiteral("SELECT 部门, COUNT(*) AS n, GROUPING(部门) AS g FROM 人员 GROUP BY ROLLUP (部门) ORDER BY g, 部门"), QString(),
+         QStringLiteral("乙,2,0;甲,2,0;,4,1")},
+        {"GROUPING SETS", QStringLiteral("SELECT 部门, 上级, COUNT(*) AS n FROM 人员 GROUP BY GROUPING SETS ((部门), (上级)) ORDER BY 部门, 上级"),
+         QString(), QStringLiteral("乙,,2;甲,,2;,1,2;,2,1;,,1")},
+        {"FILTER", QStringLiteral("SELECT COUNT(*) FILTER (WHERE 薪 > 120) AS a, SUM(薪) FILTER (WHERE 部门 = '甲') AS b FROM 人员"),
+         QStringLiteral("SELECT COUNT(*) FILTER (WHERE 薪 > 120) AS a, SUM(薪) FILTER (WHERE 部门 = '甲') AS b FROM 人员"),
+         QStringLiteral("2,250")},
+        {"DISTINCT ON", QStringLiteral("SELECT DISTINCT ON (部门) 部门, 姓名 FROM 人员 ORDER BY 部门, 薪 DESC"), QString(),
+         QStringLiteral("乙,李四;甲,王五")},
+        {"LATERAL",
+         QStringLiteral("SELECT e.姓名, x.n FROM 人员 e CROSS JOIN LATERAL (SELECT COUNT(*) AS n FROM 人员 f WHERE f.上级 = e.工号) AS x ORDER BY e.工号"),
+         QString(), QStringLiteral("张三,2;李四,1;王五,0;赵六,0")},
+        {"json values", QStringLiteral("SELECT 资料 ->> 'a' AS a, jsonb_array_length(资料 -> 'b') AS l FROM 人员 WHERE 工号 = 1"),
+         QStringLiteral("SELECT json_extract(资料, '$.a') AS a, json_array_length(资料, '$.b') AS l FROM 人员 WHERE 工号 = 1"),
+         QStringLiteral("1,2")},
+        {"json built",
+         QStringLiteral("SELECT CAST(json_agg(姓名 ORDER BY 工号) AS TEXT) AS j, CAST(jsonb_build_object('n', COUNT(*)) AS TEXT) AS o FROM 人员 WHERE 部门 = '甲'"),
+         QString(), QStringLiteral("[\"张三\", \"王五\"],{\"n\": 2}")},
+        {"arrays",
+         QStringLiteral("SELECT 标签[1] AS t, array_length(标签, 1) AS n, array_to_string(标签 || CAST('w' AS text), '、') AS s FROM 人员 WHERE 工号 = 1"),
+         QString(), QStringLiteral("x,2,x、y、w")},
+        {"unnest WITH ORDINALITY",
+         QStringLiteral("SELECT t.v, t.i FROM 人员 e, unnest(e.标签) WITH ORDINALITY AS t(v, i) WHERE e.工号 = 1 ORDER BY t.i"), QString(),
+         QStringLiteral("x,1;y,2")},
+        {"an ARRAY of a subquery", QStringLiteral("SELECT array_to_string(ARRAY(SELECT 姓名 FROM 人员 WHERE 部门 = '甲' ORDER BY 工号), '、') AS s"),
+         QString(), QStringLiteral("张三、王五")},
+        {"TABLESAMPLE SYSTEM", QStringLiteral("SELECT COUNT(*) AS n FROM 人员 TABLESAMPLE SYSTEM (100)"), QString(), QStringLiteral("4")},
+        {"TABLESAMPLE BERNOULLI", QStringLiteral("SELECT COUNT(*) AS n FROM 人员 TABLESAMPLE BERNOULLI (100) REPEATABLE (7)"), QString(),
+         QStringLiteral("4")},
+        {"views over views", QStringLiteral("SELECT 姓名 FROM 人员视二 ORDER BY 工号"), QStringLiteral("SELECT 姓名 FROM 人员视二 ORDER BY 工号"),
+         QStringLiteral("张三;王五")},
+        {"partitions", QStringLiteral("SELECT 工号, SUM(时) AS h FROM 考勤 WHERE 日 >= '2024-01-06' GROUP BY 工号 ORDER BY 工号"), QString(),
+         QStringLiteral("1,9;2,7")},
+        {"a policy over the server's functions", QStringLiteral("SELECT v FROM 公告 ORDER BY v"), QString(), QStringLiteral("停水;停电")},
+        {"CASE, COALESCE, NULLIF",
+         QStringLiteral("SELECT 姓名, CASE WHEN 薪 >= 150 THEN '高' ELSE '低' END AS 档, COALESCE(上级, 0) AS 上, NULLIF(部门, '甲') AS 部 FROM 人员 ORDER BY 工号"),
+         QStringLiteral("SELECT 姓名, CASE WHEN 薪 >= 150 THEN '高' ELSE '低' END AS 档, COALESCE(上级, 0) AS 上, NULLIF(部门, '甲') AS 部 FROM 人员 ORDER BY 工号"),
+         QStringLiteral("张三,低,0,;李四,高,1,乙;王五,高,2,;赵六,低,1,乙")},
+        {"IN and EXISTS",
+         QStringLiteral("SELECT 姓名 FROM 人员 WHERE 工号 IN (SELECT 上级 FROM 人员) AND EXISTS (SELECT 1 FROM 人员视 WHERE 薪 > 150) ORDER BY 工号"),
+         QStringLiteral("SELECT 姓名 FROM 人员 WHERE 工号 IN (SELECT 上级 FROM 人员) AND EXISTS (SELECT 1 FROM 人员视 WHERE 薪 > 150) ORDER BY 工号"),
+         QStringLiteral("张三;李四")},
+        {"UNION and EXCEPT",
+         QStringLiteral("SELECT 姓名 FROM 人员 WHERE 部门 = '甲' UNION SELECT 姓名 FROM 人员 WHERE 薪 > 150 EXCEPT SELECT '王五' ORDER BY 1"),
+         QStringLiteral("SELECT 姓名 FROM 人员 WHERE 部门 = '甲' UNION SELECT 姓名 FROM 人员 WHERE 薪 > 150 EXCEPT SELECT '王五' ORDER BY 1"),
+         QStringLiteral("张三;李四")},
+        {"FETCH FIRST WITH TIES", QStringLiteral("SELECT 姓名 FROM 人员 ORDER BY 薪 DESC FETCH FIRST 1 ROWS WITH TIES"), QString(),
+         QStringLiteral("李四")},
+        {"dates and a pattern", QStringLiteral("SELECT to_char(入职, 'YYYY-MM') AS m FROM 人员 WHERE 姓名 ~ '^张' ORDER BY 工号"),
+         QStringLiteral("SELECT substr(入职, 1, 7) AS m FROM 人员 WHERE 姓名 LIKE '张%' ORDER BY 工号"), QStringLiteral("2020-01")},
+    };
+}
+
+TEST_F(TypedOrdinaryTest, OrdinaryTextsGiveTheirRowsOnEveryRoleWithAndWithoutExtensions)
+{
+    const bool icu = hasIcu();
+    const auto table = [&](const char *where) {
+        for (const Case &c : ordinaryTexts()) {
+            const QString sql = pg ? c.pg : c.sqlite;
+            if (sql.isEmpty() || (c.icu && !icu))
+                continue;
+            // The word check lets it through as a stored text, and it runs.
+            EXPECT_EQ(db::CheckTypedQuery(sql, d.engine()), QString()) << c.label;
+            try {
+                EXPECT_EQ(typedRows(sql), c.rows) << c.label << " (" << where << ")";
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << c.label << " (" << where << "): " << e.what();
+            }
+        }
+        // The demo's staff sorted as a Chinese office sorts names.
+        if (icu) {
+            const QString names = QStringLiteral("SELECT 姓名 FROM 员工档案 ORDER BY 姓名 COLLATE \"zh-x-icu\", 工号");
+            QStringList direct;
+            for (const db::Row &r : d.query(names))
+                direct << rowText(r);
+            ASSERT_GT(direct.size(), 1);
+            EXPECT_EQ(typedRows(names), direct.join(QLatin1Char(';'))) << where;
+        }
+    };
+    if (!pg) {
+        table("SQLite");
+        return;
+    }
+    const testsupport::ReadmeQueryRole readme = testsupport::readmeQueryRole();
+    const QString role = QStringLiteral("tavrin_ordinary_%1").arg(QCoreApplication::applicationPid());
+    testsupport::makeReadmeQueryRole(d, readme, role);
+    const auto dropped = qScopeGuard([&] {
+        tdb.writeSettings({});
+        db::CloseTypedQueryConnection(d.connectionName());
+        d.batch({QStringLiteral("DROP OWNED BY %1").arg(role), QStringLiteral("DROP ROLE %1").arg(role)});
+    });
+    const auto roles = [&](const char *program, const char *query) {
+        tdb.writeSettings({});
+        table(program);
+        tdb.writeSettings({{QStringLiteral("DBConfig/QueryUID"), role}, {QStringLiteral("DBConfig/QueryPWD"), readme.password}});
+        table(query);
+    };
+    roles("program's role", "query role");
+    // Extensions installed and not used: their types, operator classes,
+    // casts and wrapper are made later, none of them reached.
+    const QStringList extensions{QStringLiteral("pg_trgm"), QStringLiteral("citext"), QStringLiteral("hstore"),
+                                 QStringLiteral("btree_gist"), QStringLiteral("postgres_fdw")};
+    for (const QString &e : extensions)
+        d.exec(QStringLiteral("CREATE EXTENSION %1").arg(e));
+    roles("program's role, extensions", "query role, extensions");
+}
+
+TEST_F(TypedOrdinaryTest, ACollationMadeLaterIsRefusedNamingIt)
+{
+    if (!pg)
+        GTEST_SKIP() << "SQLite's collations are the program's";
+    d.batch({QStringLiteral("CREATE COLLATION 次序 FROM \"C\""), QStringLiteral("CREATE TABLE 排序表 (v varchar(20) COLLATE 次序)"),
+             QStringLiteral("INSERT INTO 排序表 VALUES ('甲')"),
+             QStringLiteral("CREATE VIEW 排序视 AS SELECT 姓名 FROM 人员 ORDER BY 姓名 COLLATE 次序")});
+    const QString refusal = QStringLiteral("用了数据库自带以外的排序规则（\"次序\"）");
+    for (const QString &sql : {QStringLiteral("SELECT 姓名 FROM 人员 ORDER BY 姓名 COLLATE 次序"),
+                               QStringLiteral("SELECT 姓名 FROM 人员 WHERE 姓名 COLLATE 次序 > ''"), QStringLiteral("SELECT v FROM 排序表"),
+                               QStringLiteral("SELECT 姓名 FROM 排序视")}) {
+        EXPECT_EQ(db::ServerCheckTypedQuery(d, sql, {}), refusal) << sql.toStdString();
+        try {
+            typedRows(sql);
+            ADD_FAILURE() << sql.toStdString() << " ran";
+        } catch (const db::TypedQueryRefused &r) {
+            EXPECT_EQ(r.message(), refusal) << sql.toStdString();
+        }
+    }
+    // The server's own still run beside it.
+    EXPECT_EQ(typedRows(QStringLiteral("SELECT 姓名 FROM 人员 WHERE 工号 = 1 ORDER BY 姓名 COLLATE \"C\"")), QStringLiteral("张三"));
+}
+
+TEST_F(TypedOrdinaryTest, JsonbsQuestionMarksRunThroughThePrintAndTheCollection)
+{
+    if (!pg)
+        GTEST_SKIP() << "jsonb is PostgreSQL's";
+    const QString sql = QStringLiteral("SELECT 姓名 AS v, 1 AS x FROM 人员 WHERE 资料 ? 'a' OR 资料 ?| ARRAY['c'] OR 资料 ?& ARRAY['b']");
+    printing::PrintFormat f;
+    f.格式名称 = QStringLiteral("样式");
+    f.Sql = sql + QStringLiteral(" ORDER BY 工号");
+    printing::PrintElement head;
+    head.类别 = QStringLiteral("字段");
+    head.名称 = head.内容 = QStringLiteral("v");
+    head.W = 50;
+    head.H = 5;
+    head.字号 = QStringLiteral("10");
+    EXPECT_EQ(printing::CheckStoredQuery(f.Sql, d.engine()), QString());
+    const auto doc = printing::Prepare(d, f, {head}, {}, {}, 277);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->headValues, QStringList{QStringLiteral("张三")});
+
+    evaluation::objective::RawDataRow col;
+    col.number = QStringLiteral("Y-000001");
+    col.select = sql;
+    col.codeField = col.nameField = QStringLiteral("v");
+    col.valueField = QStringLiteral("x");
+    col.paramFormat = QStringLiteral("YYYY-MM-DD");
+    const evaluation::objective::CollectableItem item{QStringLiteral("K-000001"), QStringLiteral("样例"), QString(), QString(),
+                                                      QStringLiteral("0"), QStringLiteral("部门"), false};
+    QStringList codes;
+    for (const auto &row : evaluation::objective::Collect(d, item, {col}, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31")))
+        codes << row.code;
+    codes.sort();
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")}));
+    // With the period's placeholder the text takes markers, which its '?'
+    // cannot be told from: refused in words.
+    col.where = QStringLiteral("AND 入职 < '@参数2'");
+    try {
+        evaluation::objective::Collect(d, item, {col}, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"));
+        ADD_FAILURE() << "collected";
+    } catch (const evaluation::objective::Refused &r) {
+        EXPECT_TRUE(r.message().contains(QStringLiteral("参数标记"))) << r.message().toStdString();
+    }
+}
+
+// What the server writes of a collation, a cycle mark and libxml's forms is
+// read by kind; a field of a later server that reads like a collation's id
+// makes the tree unreadable.
+TEST(TypedQueryTreeKinds, CollationsCycleMarksAndXmlFormsAreReadByKind)
+{
+    struct Case {
+        const char *tree;
+        QSet<quint32> collations, types, operators;
+        QStringList unstoppable;
+        bool readable = true;
+    };
+    const Case cases[] = {
+        {"{COLLATEEXPR :arg {VAR :varno 1 :vartype 25 :varcollid 100 :location 7} :collOid 13136 :location 9}", {100, 13136}, {25}, {}, {}},
+        {"{CTECYCLECLAUSE :cycle_col_list (\"n\") :cycle_mark_column 环 :cycle_mark_value {CONST :consttype 25 :constcollid 100"
+         " :constvalue <>} :cycle_path_column 路径 :location 5 :cycle_mark_type 25 :cycle_mark_typmod -1 :cycle_mark_collation 100"
+         " :cycle_mark_neop 531}",
+         {100}, {25}, {531}, {}},
+        {"{ROWCOMPAREEXPR :rctype 1 :opnos (o 97) :opfamilies (o 1976) :inputcollids (o 0 950) :largs <> :rargs <>}", {950}, {}, {97}, {}},
+        {"{XMLEXPR :op 6 :name <> :args <> :xmloption 0 :type 25 :typmod -1}", {}, {25}, {}, {QStringLiteral("XMLSERIALIZE")}},
+        {"{XMLEXPR :op 6 :name <> :args <> :xmloption 1 :type 25 :typmod -1}", {}, {25}, {}, {}},
+        {"{XMLEXPR :op 3 :xmloption 0 :type 142}", {}, {142}, {}, {QStringLiteral("XMLPARSE")}},
+        {"{COERCEVIAIO :arg <> :resulttype 143 :resultcollid 0}", {}, {143}, {}, {QStringLiteral("xml_in")}},
+        {"{RANGETBLENTRY :rtekind 4 :tablefunc {TABLEFUNC :coltypes (o 25) :colcollations (o 100)}}", {100}, {25}, {},
+         {QStringLiteral("XMLTABLE")}},
+        {"{VAR :varno 1 :vartype 25 :varcollid 100 :varnewcollation 5}", {}, {}, {}, {}, false},
+    };
+    for (const Case &c : cases) {
+        db::typed::TreeIds ids;
+        db::typed::readTree(QByteArrayView(c.tree), ids);
+        EXPECT_EQ(ids.unreadable.isEmpty(), c.readable) << c.tree;
+        if (!c.readable)
+            continue;
+        EXPECT_EQ(ids.collations, c.collations) << c.tree;
+        EXPECT_EQ(ids.types, c.types) << c.tree;
+        EXPECT_EQ(ids.operators, c.operators) << c.tree;
+        EXPECT_EQ(ids.unstoppable, c.unstoppable) << c.tree;
+    }
+}
+
+} // namespace
