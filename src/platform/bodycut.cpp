@@ -61,7 +61,10 @@ struct Scanner {
     void popTo(qsizetype to, const QString &target)
     {
         while (open.size() > to) {
-            if (open.last() != target && isFormatting(open.last()))
+            // A formatting element or a form closed without its end tag
+            // still shapes what follows (it is opened again; a later form is
+            // ignored).
+            if (open.last() != target && (isFormatting(open.last()) || open.last() == u"form"))
                 lost = true;
             open.removeLast();
         }
@@ -115,6 +118,9 @@ BodyCut cutBody(QStringView page, qsizetype firstChars)
             const qsizetype at = s.find(t.name);
             if (at >= 0)
                 s.popTo(at, t.name);
+        } else if (t.name == u"plaintext") {
+            s.lost = true; // the rest of the page is its text
+            break;
         } else if (isRawTextElement(t.name)) {
             const Tag end = findEndTag(page, t);
             if (!end.valid())
