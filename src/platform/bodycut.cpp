@@ -26,7 +26,10 @@ bool isVoidElement(QStringView name)
                           "source", "track", "wbr", "keygen"});
 }
 
-bool isRawTextElement(QStringView name) { return isOneOf(name, {"textarea", "script", "style", "title", "xmp", "noembed", "noframes", "iframe"}); }
+bool isRawTextElement(QStringView name)
+{
+    return isOneOf(name, {"textarea", "script", "style", "title", "xmp", "noembed", "noframes", "iframe"});
+}
 
 // Start tags that close an open paragraph (a table does not in quirks mode,
 // which bodies without a doctype are in: it is left out).
@@ -53,8 +56,8 @@ bool isScopeBoundary(QStringView name)
 }
 
 struct Scanner {
-    QList<QString> open;     // the elements open inside the body, outermost first
-    bool lost = false;       // the browser's tree can no longer be told from the tags
+    QList<QString> open; // the elements open inside the body, outermost first
+    bool lost = false;   // the browser's tree can no longer be told from the tags
 
     // Closes the open elements from index `to` on, `target` the one an end
     // tag or a new block names.

@@ -106,9 +106,9 @@ const char *kBodyScript = R"JS(
 // Takes the rest of a body shown in two steps (WebBodyView::showBody): it
 // stays in the isolated world until the first part has been drawn, then goes
 // into the page at the start of the frame after (an isolated world's timers
-// do not run while the page's scripts are off; its animation frames do). A read
-// calls tavrinBodyRest() first: it appends the rest at once if that has not
-// happened yet, and says whether the body is whole.
+// do not run while the page's scripts are off; its animation frames do). A
+// read calls tavrinBodyRest() first: it appends the rest at once if that has
+// not happened yet, and says whether the body is whole.
 const char *kRestScript = R"JS(
 (function (rest) {
   var done = false, whole = false;
@@ -317,7 +317,8 @@ std::optional<QString> WebBodyView::BodyHtml(int timeoutMs)
     if (!engine_ || !waitLoaded(timeoutMs))
         return std::nullopt;
     bool answered = false;
-    const QVariant answer = runScript(bodyScript(QString::fromLatin1(kBodyScript)), int(qMax<qint64>(1, deadline.remainingTime())), &answered);
+    const QVariant answer = runScript(bodyScript(QString::fromLatin1(kBodyScript)),
+                                      int(qMax<qint64>(1, deadline.remainingTime())), &answered);
     if (!answered)
         return std::nullopt;
     return bodyAnswer(answer);
@@ -329,7 +330,8 @@ void WebBodyView::bodyHtml(std::function<void(const std::optional<QString> &)> d
         done(std::nullopt);
         return;
     }
-    engine_->runScript(bodyScript(QString::fromLatin1(kBodyScript)), [done = std::move(done)](const QVariant &v) { done(bodyAnswer(v)); });
+    engine_->runScript(bodyScript(QString::fromLatin1(kBodyScript)),
+                       [done = std::move(done)](const QVariant &v) { done(bodyAnswer(v)); });
 }
 
 bool WebBodyView::setBodyHtml(const QString &html, int timeoutMs)
