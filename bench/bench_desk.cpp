@@ -42,9 +42,12 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
+#include <utility>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -498,16 +501,52 @@ Frame frameOf(const QImage &frame)
     return drawn * 100 >= samples ? Frame::Body : Frame::Partial;
 }
 
+// Tells when the view or a widget inside it has painted since it was last
+// asked: the web engine's frames reach the screen as paint events of its
+// widgets.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget *view)
+    {
+        view->installEventFilter(this);
+        for (QWidget *w : view->findChildren<QWidget *>())
+            w->installEventFilter(this);
+    }
+    bool painted() { return std::exchange(m_painted, false); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            m_painted = true;
+        return false;
+    }
+
+private:
+    bool m_painted = true; // the frame there now is looked at first
+};
+
 // Runs the event loop, looking at each frame the view draws, until one is
-// `wanted`; false when none came within timeoutMs.
+// `wanted`; false when none came within timeoutMs. A frame is taken (grab())
+// after each paint of the view, and every 50 ms besides: taking one paints
+// the view anew on the main thread, where the web engine's own work runs as
+// well, which a figure must not wait for.
 bool WaitForFrame(platform::WebBodyView *view, Frame wanted, int timeoutMs = 10000)
 {
+    PaintWatch paints(view);
     QTimer tick; // wakes the loop when no event comes
     tick.start(2);
     const QDeadlineTimer deadline(timeoutMs);
+    QElapsedTimer sinceLook;
+    sinceLook.start();
     while (!deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (frameOf(view->grab().toImage()) == wanted)
+        if (!paints.painted() && sinceLook.elapsed() < 50)
+            continue;
+        sinceLook.restart();
+        const QImage frame = view->grab().toImage();
+        paints.painted(); // the paint of the grab itself
+        if (frameOf(frame) == wanted)
             return true;
     }
     return false;
@@ -531,11 +570,14 @@ void OpenBigDocument(frmXZTavrin &d) { d.gridDoubleClick(DeskList::Approvals, 1,
 // A document opened from the desk (1 MB HTML body, 20 pictures), timed from
 // the double click to the first frame of its body in the view; the view
 // shows an empty page before each run (untimed), as it shows the document
-// before when the user opens the next. Counters: `first_ms`, the first
-// opening in the desk, whose view is made then and starts the web engine
-// (unless a figure before it started it; not in the figure); `call_ms`, the
-// part of each run until the opening has returned and the window is drawn,
-// the engine still at the page.
+// before when the user opens the next. Counters: `median_ms` and
+// `slowest_ms`, the median and the slowest opening of the run (each must be
+// short, not only their mean); `first_ms`, the first opening in a desk,
+// whose view is made then and starts the web engine (unless a figure before
+// it started it; not in the figure), taken again for each desk the figure
+// meets (another figure, BM_WaitDesk, closes the desk and the menu opens a
+// new one); `call_ms`, the part of each run until the opening has returned
+// and the window is drawn, the engine still at the page.
 void BM_WaitDocument(benchmark::State &s)
 {
     frmXZTavrin &d = openedDesk();
@@ -545,21 +587,22 @@ void BM_WaitDocument(benchmark::State &s)
         return;
     }
     QElapsedTimer clock;
-    static const std::optional<double> firstMs = [&]() -> std::optional<double> {
+    static std::optional<double> firstMs;
+    if (!d.webView(DeskView::Main)) {
+        // A desk whose view is not made yet: its first opening makes it.
         clock.start();
         OpenBigDocument(d);
         platform::WebBodyView *view = d.webView(DeskView::Main);
-        if (!view || !WaitForFrame(view, Frame::Body))
-            return std::nullopt;
-        return double(clock.nsecsElapsed()) / 1e6;
-    }();
+        firstMs = view && WaitForFrame(view, Frame::Body) ? std::optional<double>(double(clock.nsecsElapsed()) / 1e6)
+                                                          : std::nullopt;
+    }
     platform::WebBodyView *view = d.webView(DeskView::Main);
     if (!firstMs || !view) {
         s.SkipWithError("the body was never drawn");
         return;
     }
     double callMs = 0;
-    int runs = 0;
+    std::vector<double> openings;
     for (auto _ : Runs(s)) {
         s.PauseTiming();
         const bool empty = ShowEmptyPage(view);
@@ -572,14 +615,18 @@ void BM_WaitDocument(benchmark::State &s)
         OpenBigDocument(d);
         WaitsSettleAndPaint(&d);
         callMs += double(clock.nsecsElapsed()) / 1e6;
-        ++runs;
         if (!WaitForFrame(view, Frame::Body)) {
             s.SkipWithError("the body was never drawn");
             break;
         }
+        openings.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
+    const size_t runs = openings.size();
+    std::sort(openings.begin(), openings.end());
     s.counters["first_ms"] = *firstMs;
-    s.counters["call_ms"] = runs ? callMs / runs : 0;
+    s.counters["call_ms"] = runs ? callMs / double(runs) : 0;
+    s.counters["median_ms"] = runs ? (openings[(runs - 1) / 2] + openings[runs / 2]) / 2 : 0;
+    s.counters["slowest_ms"] = runs ? openings.back() : 0;
 }
 // The body with its department and drafter, and the pictures: the reads of
 // the opening that carry its bytes (the small lists of attachments, steps

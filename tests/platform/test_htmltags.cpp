@@ -1,9 +1,12 @@
 // The HTML tag scanner on the two serialisations of a body (the old
-// upper-case one and the web view's) and on markup that is not well-formed.
+// upper-case one and the web view's) and on markup that is not well-formed;
+// a large body cut in two for its view.
+#include "platform/bodycut.h"
 #include "platform/htmltags.h"
 
 #include "body_test_util.h"
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace bodytest;
 
@@ -145,4 +148,55 @@ TEST(HtmlTags, EscapeAndUnescape)
     EXPECT_EQ(html::escape(u("a<b>&\"c\"")), u("a&lt;b&gt;&amp;&quot;c&quot;"));
     EXPECT_EQ(html::unescape(u("a&lt;b&GT;&amp;&quot;&#20013;&#x6587;&nbsp;&bogus;&")), u("a<b>&\"中文\xc2\xa0&bogus;&"));
     EXPECT_EQ(html::unescape(html::escape(u("<x y=\"1&2\">"))), u("<x y=\"1&2\">"));
+}
+
+// A body cut for drawing its first part at once: where the cut falls, and
+// what goes into which element afterwards (the body first, then each
+// container open at the cut, outermost first).
+TEST(HtmlTags, CutsABodyBetweenChildrenOfItsContainers)
+{
+    struct Case {
+        const char *what;
+        const char *page;
+        int firstChars;
+        const char *first;              // nullptr: not cut
+        std::vector<const char *> rest;
+    };
+    const Case cases[] = {
+        {"no body", "<p>aa</p><p>bb</p>", 1, nullptr, {}},
+        {"between children of the body", "<html><body><p>aa</p><p>bb</p><p>cc</p></body></html>", 5,
+         "<html><body><p>aa</p>", {"<p>bb</p><p>cc</p></body></html>"}},
+        {"inside two containers", "<body><div id=a><center><p>aa</p><p>bb</p></center><p>cc</p></div><p>dd</p></body>", 20,
+         "<body><div id=a><center><p>aa</p>", {"<p>dd</p></body>", "<p>cc</p>", "<p>bb</p>"}},
+        {"never inside a table", "<body><table><tr><td>aa</td></tr><tr><td>bb</td></tr></table></body>", 5, nullptr, {}},
+        {"never inside a paragraph or a list", "<body><p>aa<span>bb</span>cc</p><ul><li>dd<li>ee</ul></body>", 2,
+         "<body><p>aa<span>bb</span>cc</p>", {"<ul><li>dd<li>ee</ul></body>"}},
+        {"a formatting element closed by its paragraph is opened again after it",
+         "<body><p><b>aa</p><p>bb</p><p>cc</p></body>", 5, nullptr, {}},
+        {"a form closed by its container still holds what follows", "<body><div><form><p>aa</p></div><p>bb</p><p>cc</p></body>", 3,
+         nullptr, {}},
+        {"the rest of the page is the text of a plaintext", "<body><p>aa</p><plaintext><p>bb</p><p>cc</p></body>", 12, nullptr, {}},
+        {"a text area's markup is text", "<body><textarea><p>aa</p><p>bb</p></textarea><p>cc</p></body>", 5,
+         "<body><textarea><p>aa</p><p>bb</p></textarea>", {"<p>cc</p></body>"}},
+        {"an end tag inside a cell does not close the container outside the table",
+         "<body><div><table><tr><td></div>aa</td></tr></table><p>bb</p></div><p>cc</p></body>", 40,
+         "<body><div><table><tr><td></div>aa</td></tr></table>", {"<p>cc</p></body>", "<p>bb</p>"}},
+        {"a block closes the paragraph it starts in", "<body><p>aa<div>bb</div><p>cc</p></body>", 3,
+         "<body><p>aa<div>bb", {"<p>cc</p></body>", ""}},
+        {"upper-case tags of the old serialisation", "<BODY><DIV><P>aa</P><P>bb</P></DIV></BODY>", 8,
+         "<BODY><DIV><P>aa</P>", {"</BODY>", "<P>bb</P>"}},
+    };
+    for (const Case &c : cases) {
+        const html::BodyCut cut = html::cutBody(u(c.page), c.firstChars);
+        if (!c.first) {
+            EXPECT_FALSE(cut.cut()) << c.what;
+            EXPECT_EQ(cut.first, u(c.page)) << c.what;
+            continue;
+        }
+        EXPECT_EQ(cut.first, u(c.first)) << c.what;
+        QStringList rest;
+        for (const char *r : c.rest)
+            rest << u(r);
+        EXPECT_EQ(cut.rest, rest) << c.what;
+    }
 }

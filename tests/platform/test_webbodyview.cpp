@@ -1,7 +1,8 @@
 // The HTML body view: one view for all cases (Chromium starts once). Working
 // files with their pictures, the body with the live state of its form
 // fields, replacing the body, page scripts off, printing with and without
-// the dialog.
+// the dialog; a large body drawn in two steps and read, changed and
+// printed whole.
 #include "platform/htmltags.h"
 #include "platform/twips.h"
 #include "platform/web/webbodyview.h"
@@ -277,6 +278,92 @@ TEST_F(WebBodyViewTest, PrintsOnlyAPageThatLoaded)
     EXPECT_FALSE(view->setBodyHtml(QStringLiteral("<p>x</p>")));
     ASSERT_GE(spy.count(), 1);
     EXPECT_FALSE(spy.last().first().toBool());
+}
+
+// A large body (over four times what is drawn first: its markup inflated by
+// long titles) in a container, with a field in its first part and its last
+// paragraphs after the container.
+QString largeBody()
+{
+    QString page = u("<html><head><style>p { margin: 0 }</style></head><body><div id=\"sheet\" style=\"width: 15cm\">"
+                     "<p>申请人：<input id=\"name\" value=\"旧\"></p>");
+    const QString title(200, QLatin1Char('t'));
+    for (int i = 0; page.size() < 5 * WebBodyView::FirstPartChars; ++i)
+        page += QStringLiteral("<p title=\"%1\">段落 %2</p>").arg(title).arg(i);
+    return page + u("<p id=\"last\">末段 last paragraph</p></div><p id=\"after\">附言</p></body></html>");
+}
+
+// Shown in two steps: the working file holds the first part only, what is
+// read at once after the load is the whole body (as the page loaded whole
+// gives it), and the rest arrives by itself once the first part is drawn.
+TEST_F(WebBodyViewTest, ALargeBodyIsDrawnInTwoStepsAndReadWhole)
+{
+    const QString page = largeBody();
+    ASSERT_TRUE(load(page));
+    const QString whole = readBody();
+    ASSERT_TRUE(whole.contains(u"id=\"after\"")) << whole.size();
+
+    const QString file = dir->filePath(QStringLiteral("NR.Html"));
+    ASSERT_TRUE(view->showBody(file, page));
+    ASSERT_TRUE(view->waitLoaded());
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QString firstPart = QString::fromUtf8(written.readAll());
+    EXPECT_TRUE(firstPart.contains(u("申请人："))) << firstPart.size();
+    EXPECT_FALSE(firstPart.contains(u"id=\"last\""));
+    EXPECT_LT(firstPart.size(), page.size() / 4);
+    EXPECT_EQ(readBody(), whole);
+
+    // Not read this time: the page completes itself, once.
+    ASSERT_TRUE(view->showBody(file, page));
+    ASSERT_TRUE(view->waitLoaded());
+    const auto arrived = [] {
+        return runScript(*view, QStringLiteral("document.getElementById('after') !== null")).toBool();
+    };
+    EXPECT_TRUE(QTest::qWaitFor(arrived, 20000));
+    EXPECT_EQ(readBody(), whole);
+    // Loaded again, it is whole again.
+    view->Refresh();
+    ASSERT_TRUE(view->waitLoaded());
+    EXPECT_EQ(readBody(), whole);
+    // A small body is written and drawn whole.
+    ASSERT_TRUE(view->showBody(file, u(kForm)));
+    ASSERT_TRUE(view->waitLoaded());
+    written.close();
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(written.readAll()).contains(u"TEXTAREA"));
+}
+
+// What is typed into the first part, a replaced body and a print at once
+// after the load are those of the whole body.
+TEST_F(WebBodyViewTest, ABodyShownInTwoStepsIsChangedAndPrintedWhole)
+{
+    const QString page = largeBody();
+    const QString file = dir->filePath(QStringLiteral("NR.Html"));
+    ASSERT_TRUE(view->showBody(file, page));
+    ASSERT_TRUE(view->waitLoaded());
+    runScript(*view, QStringLiteral("document.getElementById('name').value = '新'"));
+    const QString body = readBody();
+    EXPECT_TRUE(body.contains(u("value=\"新\""))) << body.left(400).toStdString();
+    EXPECT_TRUE(body.contains(u"id=\"after\""));
+
+    // Replaced at once: the rest never follows into the new body.
+    ASSERT_TRUE(view->showBody(file, page));
+    ASSERT_TRUE(view->setBodyHtml(u("<p>新的正文</p>")));
+    QTest::qWait(300);
+    EXPECT_EQ(readBody(), u("<p>新的正文</p>"));
+
+    // Printed at once: the last paragraph is on paper.
+    ScriptedDialogs dialogs;
+    const QString pdf = dir->filePath(QStringLiteral("large.pdf"));
+    QFile::remove(pdf);
+    ASSERT_TRUE(view->showBody(file, page));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    ASSERT_TRUE(view->Print(false, &printer));
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(u"last paragraph")) << text.right(200).toStdString();
 }
 
 TEST_F(WebBodyViewTest, PageWidthsOfA4)

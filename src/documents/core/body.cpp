@@ -1,7 +1,10 @@
 #include "body.h"
 
-#include "platform/htmltags.h"
 #include "platform/replacedfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
 
 namespace documents {
 
@@ -21,8 +24,7 @@ QString DecodeBody(const QByteArray &bytes)
 {
     QString text;
     text.resize(bytes.size() / 2);
-    for (qsizetype i = 0; i < text.size(); ++i)
-        text[i] = QChar(char16_t(uchar(bytes[2 * i]) | (uchar(bytes[2 * i + 1]) << 8)));
+    qFromLittleEndian<char16_t>(bytes.constData(), text.size(), text.data());
     return text;
 }
 
@@ -33,13 +35,13 @@ bool IsHtmlKind(const QString &templateKind)
 
 bool WriteWorkingCopy(const QString &path, const QByteArray &bytes)
 {
+    if (QFileInfo(path).size() == bytes.size()) {
+        QFile old(path);
+        if (old.open(QIODevice::ReadOnly) && old.readAll() == bytes)
+            return true;
+    }
     platform::ReplacedFile file(path, platform::ReplacedFile::Sync::None);
     return file.write(bytes) && file.commit();
-}
-
-bool WriteBodyPage(const QString &path, const QString &html)
-{
-    return WriteWorkingCopy(path, QByteArray("\xEF\xBB\xBF") + platform::html::withUtf8Charset(html).toUtf8());
 }
 
 } // namespace documents

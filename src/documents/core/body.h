@@ -20,10 +20,9 @@ bool IsHtmlKind(const QString &templateKind);
 // place whole, so a view still reading the old copy never meets half of the
 // new one, and a name as long as the disk holds is written as any other. It
 // is not synced to the disk (a sync per file was what an opening waited
-// for): every opening writes it again. False when it cannot be written.
+// for): every opening writes it again, unless the file there holds those
+// bytes already (a body's pictures, opened again). False when it cannot be
+// written.
 bool WriteWorkingCopy(const QString &path, const QByteArray &bytes);
-// The page of an HTML body for the document view, as a working copy: UTF-8
-// with a byte-order mark, utf-8 declared as its character set.
-bool WriteBodyPage(const QString &path, const QString &html);
 
 } // namespace documents

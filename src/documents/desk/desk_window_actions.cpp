@@ -651,13 +651,12 @@ void frmXZTavrin::showBody(DeskView view, qint64 id, const QString &bodyKind, co
         const QString folder = QDir(m_programFolder).filePath(QStringLiteral("HTMLTemplate"));
         QDir().mkpath(folder);
         const QString page = QDir(folder).filePath(QStringLiteral("NR.Html"));
-        WriteBodyPage(page, SafeBodyHtml(html));
         WriteBodyPictures(database(), id, folder);
         deskActions().下载文件图片(id, folder);
         box->hide();
         platform::WebBodyView *w = webView(view, true);
         w->show();
-        w->Navigate(page);
+        w->showBody(page, SafeBodyHtml(html));
     } else {
         if (platform::WebBodyView *w = webView(view))
             w->hide();

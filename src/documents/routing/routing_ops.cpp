@@ -94,6 +94,14 @@ QString PicturePath(const QString &templateFolder, const QString &imageName)
 int WriteDocumentPictures(const db::Db &db, qint64 documentId, const QString &templateFolder, const QString &bodyHtml)
 {
     QDir().mkpath(templateFolder + QStringLiteral("/fileimg"));
+    // The names are looked for in the body folded once, position for
+    // position (unless folding changes its length: then each search folds).
+    const QString folded = bodyHtml.toCaseFolded();
+    const bool sameLength = folded.size() == bodyHtml.size();
+    const auto find = [&](const QString &name, const QString &foldedName, qsizetype from) {
+        return sameLength && foldedName.size() == name.size() ? folded.indexOf(foldedName, from)
+                                                              : bodyHtml.indexOf(name, from, Qt::CaseInsensitive);
+    };
     int written = 0;
     const auto rows = db.query(QStringLiteral("SELECT ID, ImageName, Image FROM XZ文件记录图片 WHERE FileID = ? ORDER BY ID"),
                                {documentId});
@@ -106,8 +114,8 @@ int WriteDocumentPictures(const db::Db &db, qint64 documentId, const QString &te
         // The body may spell the name in another letter case ("fileimg/x.For"
         // for the stored "fileimg\x.for"): Linux file names are case-sensitive.
         const QString slashed = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
-        for (qsizetype at = bodyHtml.indexOf(slashed, 0, Qt::CaseInsensitive); at >= 0;
-             at = bodyHtml.indexOf(slashed, at + 1, Qt::CaseInsensitive)) {
+        const QString foldedName = slashed.toCaseFolded();
+        for (qsizetype at = find(slashed, foldedName, 0); at >= 0; at = find(slashed, foldedName, at + 1)) {
             const QString spelt = bodyHtml.mid(at, slashed.size());
             if (!spellings.contains(spelt))
                 spellings << spelt;

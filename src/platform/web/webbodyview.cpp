@@ -1,5 +1,6 @@
 #include "platform/web/webbodyview.h"
 
+#include "platform/bodycut.h"
 #include "platform/htmltags.h"
 #include "platform/modules.h"
 #include "platform/replacedfile.h"
@@ -102,6 +103,44 @@ const char *kBodyScript = R"JS(
 })()
 )JS";
 
+// Takes the rest of a body shown in two steps (WebBodyView::showBody): it
+// stays in the isolated world until the first part has been drawn, then goes
+// into the page at the start of the frame after (an isolated world's timers
+// do not run while the page's scripts are off; its animation frames do). A
+// read calls tavrinBodyRest() first: it appends the rest at once if that has
+// not happened yet, and says whether the body is whole.
+const char *kRestScript = R"JS(
+(function (rest) {
+  var done = false, whole = false;
+  window.tavrinBodyRest = function () {
+    if (!done) {
+      done = true;
+      try {
+        var into = [document.body];
+        for (var i = 1; i < rest.length; i++)
+          into.push(into[i - 1] ? into[i - 1].lastElementChild : null);
+        whole = into.every(function (e) { return !!e; });
+        for (var j = rest.length - 1; whole && j >= 0; j--)
+          if (rest[j]) into[j].insertAdjacentHTML('beforeend', rest[j]);
+      } catch (e) {
+        whole = false;
+      }
+      rest = null;
+    }
+    return whole;
+  };
+  requestAnimationFrame(function () { requestAnimationFrame(window.tavrinBodyRest); });
+  return true;
+})
+)JS";
+
+// A value as a script literal (a JSON text), so that no character of it can
+// end the script.
+QString scriptLiteral(const QJsonArray &values)
+{
+    return QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact));
+}
+
 // Runs the event loop until `done` is set or the time is up.
 struct Wait {
     QEventLoop loop;
@@ -154,6 +193,8 @@ WebBodyView::WebBodyView(QWidget *parent) : QWidget(parent)
             loading_ = true;
         },
         [this](bool ok) {
+            if (ok && !rest_.isEmpty() && engine_->url() == splitPage_)
+                sendRest();
             loaded_ = ok;
             loading_ = false;
             Q_EMIT bodyLoaded(ok);
@@ -184,9 +225,42 @@ void WebBodyView::Navigate(const QString &path)
 {
     if (!engine_)
         return;
+    splitPage_.clear();
+    rest_.clear();
     loaded_ = false;
     loading_ = true;
     engine_->load(QUrl::fromLocalFile(path));
+}
+
+bool WebBodyView::showBody(const QString &path, const QString &html)
+{
+    html::BodyCut cut;
+    if (html.size() > 4 * FirstPartChars)
+        cut = html::cutBody(html, FirstPartChars);
+    if (!writeWorkingFile(path, cut.cut() ? cut.first : html))
+        return false;
+    Navigate(path);
+    if (engine_ && cut.cut()) {
+        splitPage_ = QUrl::fromLocalFile(path);
+        rest_ = cut.rest;
+    }
+    return true;
+}
+
+void WebBodyView::sendRest()
+{
+    engine_->runScript(QString::fromLatin1(kRestScript) + QLatin1Char('(') + scriptLiteral(QJsonArray::fromStringList(rest_))
+                           + QLatin1Char(')'),
+                       [](const QVariant &) {});
+}
+
+QString WebBodyView::bodyScript(const QString &script) const
+{
+    if (rest_.isEmpty() || !engine_ || engine_->url() != splitPage_)
+        return script;
+    return QStringLiteral("(function () { if (typeof window.tavrinBodyRest !== 'function' || !window.tavrinBodyRest())"
+                          " return null; return (")
+        + script + QStringLiteral("); })()");
 }
 
 void WebBodyView::Refresh()
@@ -243,7 +317,8 @@ std::optional<QString> WebBodyView::BodyHtml(int timeoutMs)
     if (!engine_ || !waitLoaded(timeoutMs))
         return std::nullopt;
     bool answered = false;
-    const QVariant answer = runScript(QString::fromLatin1(kBodyScript), int(qMax<qint64>(1, deadline.remainingTime())), &answered);
+    const QVariant answer = runScript(bodyScript(QString::fromLatin1(kBodyScript)),
+                                      int(qMax<qint64>(1, deadline.remainingTime())), &answered);
     if (!answered)
         return std::nullopt;
     return bodyAnswer(answer);
@@ -255,21 +330,22 @@ void WebBodyView::bodyHtml(std::function<void(const std::optional<QString> &)> d
         done(std::nullopt);
         return;
     }
-    engine_->runScript(QString::fromLatin1(kBodyScript), [done = std::move(done)](const QVariant &v) { done(bodyAnswer(v)); });
+    engine_->runScript(bodyScript(QString::fromLatin1(kBodyScript)),
+                       [done = std::move(done)](const QVariant &v) { done(bodyAnswer(v)); });
 }
 
 bool WebBodyView::setBodyHtml(const QString &html, int timeoutMs)
 {
     if (!waitLoaded(timeoutMs))
         return false;
-    // The markup goes in as a JSON string, so that no character of it can
-    // end the script.
-    const QByteArray literal = QJsonDocument(QJsonArray{html}).toJson(QJsonDocument::Compact);
+    // The markup goes in as a script literal. A body shown in two steps is
+    // whole before it is replaced, so that its rest is not appended to the
+    // new one afterwards.
     const QString script = QStringLiteral("(function (h) { if (!document.body) return false; "
                                           "document.body.innerHTML = h[0]; return true; })(")
-        + QString::fromUtf8(literal) + QStringLiteral(")");
+        + scriptLiteral(QJsonArray{html}) + QStringLiteral(")");
     bool answered = false;
-    const QVariant r = runScript(script, timeoutMs, &answered);
+    const QVariant r = runScript(bodyScript(script), timeoutMs, &answered);
     return answered && r.toBool();
 }
 
@@ -277,6 +353,13 @@ bool WebBodyView::Print(bool withDialog, QPrinter *printer, int timeoutMs)
 {
     if (!engine_ || !waitLoaded(timeoutMs))
         return false;
+    // Only a whole body is printed.
+    const QString whole = bodyScript(QStringLiteral("true"));
+    if (whole != QLatin1String("true")) {
+        bool answered = false;
+        if (!runScript(whole, timeoutMs, &answered).toBool() || !answered)
+            return false;
+    }
     std::unique_ptr<QPrinter> own;
     if (!printer) {
         own = std::make_unique<QPrinter>(QPrinter::HighResolution);

@@ -45,6 +45,18 @@ public:
 
     // Loads a local file (its pictures relative to its folder).
     void Navigate(const QString &path);
+    // Shows a body: writes its working file at `path` (as writeWorkingFile)
+    // and loads it. A large body is drawn in two steps: the file holds its
+    // page up to a first screenful (html::cutBody), which the engine lays
+    // out and draws at once, and the rest is appended to it once that is
+    // drawn. Whatever is read back (BodyHtml, bodyHtml, setBodyHtml, Print)
+    // is the whole body: a read first appends what has not arrived yet, and
+    // reads nothing when that cannot be done. False when the file cannot be
+    // written (nothing is loaded then).
+    bool showBody(const QString &path, const QString &html);
+    // Markup characters of a body drawn in the first step; a body up to
+    // four times as long is drawn whole at once.
+    static constexpr qsizetype FirstPartChars = 32 * 1024;
     // Loads the current page again.
     void Refresh();
     // The last load has finished successfully.
@@ -99,9 +111,18 @@ Q_SIGNALS:
     void bodyLoaded(bool ok);
 
 private:
+    // The script that reads or changes the body, with what completes a body
+    // shown in two steps put first.
+    QString bodyScript(const QString &script) const;
+    void sendRest();
+
     WebBodyEngine *engine_ = nullptr;
     bool loaded_ = false;
     bool loading_ = false;
+    // The page of the body shown in two steps and the rest to append to it
+    // (see showBody); empty when the page shown is whole.
+    QUrl splitPage_;
+    QStringList rest_;
 };
 
 } // namespace platform

@@ -10,7 +10,10 @@
 #include "documents/routing/routing_desk.h"
 #include "grid_rows.h"
 #include "platform/flexgrid.h"
+#include "platform/web/webbodyview.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -412,6 +415,49 @@ TEST_F(DeskTest, TheReviewedListAfterADecisionIsTheListReadWhole)
     EXPECT_GE(position(ranged, u8("范围内的请示")), 0);
     EXPECT_LT(position(ranged, u8("早先的请示")), 0);
 
+    desk.close();
+    SetDeskActions(nullptr);
+}
+
+// A large HTML body the main addressee may change, approved at once after
+// the double click: the view draws its first part first (the page written
+// for it ends before the last paragraphs), and the body stored with the
+// decision is the whole one.
+TEST_F(DeskTest, ABodySavedAtOnceAfterItsOpeningIsWhole)
+{
+    const QString title = u8("关于采购办公设备的请示");
+    const qint64 id = documentId(title);
+    QString body = u8("<html><head></head><body><div id=\"sheet\"><p>申请人：<input id=\"name\" value=\"甲\"></p>");
+    int paragraphs = 0;
+    while (body.size() < 6 * platform::WebBodyView::FirstPartChars)
+        body += u8("<p>第%1段：为进一步规范物业服务工作，提高服务质量，现就有关事项通知如下。</p>").arg(++paragraphs);
+    body += u8("<p id=\"last\">末段</p></div><p id=\"after\">附言</p></body></html>");
+    db().exec(u8("UPDATE XZ文件记录 SET 模板类型 = 'HTML', 文件内容 = ?, 文件修改内容 = NULL, 允许修改 = 1 WHERE UniqueID = ?"),
+              {EncodeBody(body), id});
+
+    SetDeskActions(routing::MakeRoutingDeskActions());
+    frmXZTavrin desk;
+    showDesk(desk);
+    desk.Label1_Click(24);
+    const int row = testsupport::RowWithText(desk.grid(DeskList::Approvals), title);
+    ASSERT_GT(row, 0);
+    desk.gridDoubleClick(DeskList::Approvals, row, 3);
+    desk.Label1_Click(53);
+    desk.text1()->setPlainText(u8("同意"));
+    desk.Label1_Click(79);
+
+    QFile page(QDir(desk.programFolder()).filePath(QStringLiteral("HTMLTemplate/NR.Html")));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString firstPart = QString::fromUtf8(page.readAll());
+    EXPECT_TRUE(firstPart.contains(u8("申请人："))) << firstPart.size();
+    EXPECT_FALSE(firstPart.contains(u8("id=\"last\"")));
+    const auto stored = db().queryOne(u8("SELECT 文件修改内容, 文件内容 FROM XZ文件记录 WHERE UniqueID = ?"), {id});
+    ASSERT_TRUE(stored);
+    const QString saved = stored->str(u8("文件修改内容"));
+    EXPECT_EQ(saved.count(u8("<p")), paragraphs + 3) << saved.size();
+    EXPECT_TRUE(saved.contains(u8("<p id=\"last\">末段</p></div><p id=\"after\">附言</p>"))) << saved.right(200).toStdString();
+    EXPECT_TRUE(saved.contains(u8("value=\"甲\"")));
+    EXPECT_EQ(DecodeBody(stored->bytes(u8("文件内容"))), saved);
     desk.close();
     SetDeskActions(nullptr);
 }
