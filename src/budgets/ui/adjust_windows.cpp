@@ -241,9 +241,15 @@ frm预算调整单审批::frm预算调整单审批(QWidget *parent) : QWidget(pa
     CenterFormInMdi(this);
     centreHeads(MSFlexGrid1);
     MSFlexGrid1->setColWidth(9, 0);
+    // The delegations in force are the server's moment's: without it the
+    // window does not open.
     const QDateTime now = GetServerDateTime();
+    if (!now.isValid()) {
+        ui::CloseUnloadedWindow(this);
+        return;
+    }
     try {
-        ApproverPosts = AdjustmentApproverPosts(db::main(), SessionPostNo, now.isValid() ? now : platform::now());
+        ApproverPosts = AdjustmentApproverPosts(db::main(), SessionPostNo, now);
     } catch (const std::exception &e) {
         ApproverPosts = QStringList{SessionPostNo};
         showNumbered(e);

@@ -686,21 +686,22 @@ void frmXZTavrin::Form_Load()
 
 void frmXZTavrin::初始化()
 {
-    m_dtPicker[0]->setDate(GetServerDate());
-    m_dtPicker[1]->setDate(m_dtPicker[0]->date());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_posts.clear();
     guarded([&] {
         const db::Db db = database();
-        m_posts = ApproverPosts(db, SessionEmployeeNo, common::ServerDateTime(db));
+        const QDateTime now = common::ServerDateTime(db);
+        m_dtPicker[0]->setDate(now.date());
+        m_dtPicker[1]->setDate(now.date());
+        m_posts = ApproverPosts(db, SessionEmployeeNo, now);
     });
     QApplication::restoreOverrideCursor();
 }
 
 QString frmXZTavrin::日期显示()
 {
-    const QDate today = GetServerDate();
-    return DateCaption(today.isValid() ? today : platform::today());
+    // The server's day (its failure is the loading's, said once).
+    return DateCaption(common::ServerDateTime(database()).date());
 }
 
 void frmXZTavrin::读取紧急程度()

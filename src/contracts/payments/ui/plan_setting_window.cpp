@@ -354,7 +354,8 @@ void frm合同收付款计划设置::加载控制节点()
 
 void frm合同收付款计划设置::清空计划编辑()
 {
-    DTPicker1->setDate(ServerToday());
+    if (const QDate today = ServerToday(); today.isValid())
+        DTPicker1->setDate(today);
     Text1->clear();
     Text2->clear();
     Text3->clear();
