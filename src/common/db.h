@@ -240,12 +240,20 @@ public:
     // the connection breaks on the way, the Error says whether the
     // transaction was committed (then it returns normally) or not. A
     // transaction the server ended to break a deadlock runs once more (twice
-    // at most), after a short pause.
+    // at most), after a short pause. On PostgreSQL the whole call (its runs
+    // again included) waits for other workstations' locks LockTimeout seconds
+    // in all, however many locks it meets: each statement runs under what is
+    // left; then it fails with LockWaitText().
     void transaction(const std::function<void()> &fn) const;
     bool inTransaction() const;
+    // Inside a transaction: its statements from here on wait for locks
+    // without end (two workstations setting up one server: the second waits
+    // for the first however long it takes). Nothing outside one, or on SQLite.
+    void waitForLocksWithoutLimit() const;
 
     // Runs fn in a transaction, retrying (up to `attempts` times) when it fails
-    // on a unique-key violation: for numbers handed out as "largest + 1".
+    // on a unique-key violation: for numbers handed out as "largest + 1". The
+    // runs wait for locks LockTimeout seconds in all, as one transaction.
     void transactionWithUniqueRetry(const std::function<void()> &fn, int attempts = 5) const;
 
     QString connectionName() const { return m_name; }
