@@ -247,6 +247,15 @@ Error::Error(const QSqlError &err, const QString &sql, bool connectionLost)
 {
 }
 
+QString EngineReason(const Error &e)
+{
+    QString reason = e.description().simplified();
+    const QString code = QLatin1Char('(') + e.number() + QLatin1Char(')');
+    if (reason.endsWith(code))
+        reason.chop(code.size());
+    return reason.trimmed();
+}
+
 bool Error::isLockTimeout() const { return m_err.nativeErrorCode() == kLockNotAvailable || isBusyFile(m_err); }
 
 bool Error::isDeadlock() const { return m_err.nativeErrorCode() == kDeadlock; }

@@ -44,6 +44,11 @@ QString LockWaitText();
 // write was refused).
 QString ErrorBoxText(const QString &description, const QString &numbered);
 
+class Error;
+// The engine's own reason for refusing a statement, on one line, without the
+// error number the driver puts after it (syntax error at or near "Fro").
+QString EngineReason(const Error &e);
+
 // A failed statement. what() carries the driver's description; the SQL text
 // is kept apart (it never holds bound values or secrets).
 class Error : public std::runtime_error {
