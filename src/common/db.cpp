@@ -231,15 +231,30 @@ bool isLockWait(const QSqlError &err)
 // connection say so in words (the client library's English about a broken
 // connection is no help to a user); any other failure keeps the driver's
 // text.
+int &savesUnderWay()
+{
+    static int saves = 0;
+    return saves;
+}
+
 QSqlError explained(const QSqlError &err, bool connectionLost)
 {
     if (isLockWait(err))
         return QSqlError(QString(), LockWaitText(), err.type(), err.nativeErrorCode());
-    if (connectionLost && !err.driverText().startsWith(ConnectionLostText()) && !err.databaseText().startsWith(ConnectionLostText()))
-        return QSqlError(QString(), ConnectionLostText(), QSqlError::ConnectionError, err.nativeErrorCode());
-    return err;
+    if (!connectionLost)
+        return err;
+    const QString said = err.databaseText().trimmed().isEmpty() ? err.driverText() : err.databaseText();
+    if (said.startsWith(ConnectionLostText()) && (said != ConnectionLostText() || savesUnderWay() == 0))
+        return err;
+    // A save says that nothing of it was written.
+    return QSqlError(QString(),
+                     savesUnderWay() > 0 ? ConnectionLostText() + QStringLiteral("，本次修改没有保存。") : ConnectionLostText(),
+                     QSqlError::ConnectionError, err.nativeErrorCode());
 }
 } // namespace
+
+SaveAction::SaveAction() { ++savesUnderWay(); }
+SaveAction::~SaveAction() { --savesUnderWay(); }
 
 Error::Error(const QSqlError &err, const QString &sql, bool connectionLost)
     : std::runtime_error(explained(err, connectionLost).text().toStdString()), m_err(explained(err, connectionLost)),

@@ -44,6 +44,18 @@ QString LockWaitText();
 // write was refused).
 QString ErrorBoxText(const QString &description, const QString &numbered);
 
+// A user's save, for as long as it lives (on the stack of the button's
+// handler, before anything it reads): a connection found lost by any of its
+// statements, the reads before its transaction too (the server's clock, the
+// row it checks), says "，本次修改没有保存。" after ConnectionLostText().
+class SaveAction {
+public:
+    SaveAction();
+    ~SaveAction();
+    SaveAction(const SaveAction &) = delete;
+    SaveAction &operator=(const SaveAction &) = delete;
+};
+
 class Error;
 // The engine's own reason for refusing a statement, on one line, without the
 // error number the driver puts after it (syntax error at or near "Fro").

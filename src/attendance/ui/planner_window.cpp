@@ -641,6 +641,7 @@ void frm留言板::enterPressed()
 
 void frm留言板::Command1_Click()
 {
+    const db::SaveAction saving;
     hideEditors();
     const int row = MSFlexGrid1->Row();
     if (row < 1 || row >= MSFlexGrid1->Rows())

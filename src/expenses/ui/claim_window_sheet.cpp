@@ -771,6 +771,7 @@ QDateTime frm报销单处理::serverNow() const { return common::ServerDateTime(
 
 void frm报销单处理::保存报销单()
 {
+    const db::SaveAction saving;
     ClaimSaved = false;
     hideLineEditors();
     const ClaimSheet sheet = sheetFromControls();
@@ -816,6 +817,7 @@ void frm报销单处理::保存报销单()
 
 bool frm报销单处理::提交报销单(qint64 claimId)
 {
+    const db::SaveAction saving;
     if (!claimId)
         return false;
     const QDate day = today();

@@ -356,6 +356,7 @@ void Frm经理日志::Command7_Click()
 
 void Frm经理日志::Command6_Click()
 {
+    const db::SaveAction saving;
     const QString id = selectedId();
     if (id.isEmpty())
         return;
@@ -372,6 +373,7 @@ void Frm经理日志::Command6_Click()
 
 void Frm经理日志::decide(bool agree)
 {
+    const db::SaveAction saving;
     const QString id = selectedId();
     if (id.isEmpty())
         return;

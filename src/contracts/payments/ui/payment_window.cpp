@@ -558,6 +558,7 @@ ContractPayment frm合同付款处理::collect() const
 
 void frm合同付款处理::Command1_Click()
 {
+    const db::SaveAction saving;
     // An amount or detail typed without Enter is taken as Enter takes it, or
     // nothing is submitted.
     if (!takeOpenEdits())

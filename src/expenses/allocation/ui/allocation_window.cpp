@@ -862,6 +862,7 @@ void frm费用分摊::清空分摊单信息()
 
 bool frm费用分摊::Command2_Click()
 {
+    const db::SaveAction saving;
     // A cell typed without Enter is taken as Enter takes it, or nothing is saved.
     if (!takeOpenShareCell())
         return false;
@@ -956,6 +957,7 @@ void frm费用分摊::Command7_Click()
 
 void frm费用分摊::Command8_Click()
 {
+    const db::SaveAction saving;
     // A cell typed without Enter is taken first: the sheet is then changed and saved before it is submitted.
     if (!takeOpenShareCell())
         return;
