@@ -271,6 +271,12 @@ QString EngineReason(const Error &e)
     return reason.trimmed();
 }
 
+bool IsRejectedStatement(const Error &e)
+{
+    return !e.isConnectionLost() && !e.isLockTimeout() && !e.isDeadlock() && e.sqlError().type() == QSqlError::StatementError
+           && e.number() != QLatin1String("42501");
+}
+
 bool Error::isLockTimeout() const { return m_err.nativeErrorCode() == kLockNotAvailable || isBusyFile(m_err); }
 
 bool Error::isDeadlock() const { return m_err.nativeErrorCode() == kDeadlock; }

@@ -60,6 +60,10 @@ class Error;
 // The engine's own reason for refusing a statement, on one line, without the
 // error number the driver puts after it (syntax error at or near "Fro").
 QString EngineReason(const Error &e);
+// Whether the engine refused the statement as it was written (its syntax, a
+// name it does not have, a value of the wrong type): not a lost connection, a
+// lock wait, a login or a right the session lacks.
+bool IsRejectedStatement(const Error &e);
 
 // A failed statement. what() carries the driver's description; the SQL text
 // is kept apart (it never holds bound values or secrets).

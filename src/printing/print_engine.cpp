@@ -113,8 +113,9 @@ void RunStored(const db::Db &db, const PrintFormat &f, const QString &typed, con
         throw PrintError(QStringLiteral("打印格式“%1”的查询不能执行：%2").arg(f.格式名称, r.message()));
     } catch (const db::Error &e) {
         // The engine refused the statement as typed: said as the other
-        // refusals are. A lost connection or a lock wait keeps its sentence.
-        if (e.isConnectionLost() || e.isLockTimeout() || e.isDeadlock())
+        // refusals are. A lost connection or a lock wait keeps its sentence,
+        // a refused login or read its words.
+        if (!db::IsRejectedStatement(e))
             throw;
         throw PrintError(QStringLiteral("打印格式“%1”的查询不能执行：%2").arg(f.格式名称, db::EngineReason(e)));
     } catch (const std::bad_alloc &) {

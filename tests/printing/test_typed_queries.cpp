@@ -1145,7 +1145,7 @@ TEST_F(TypedQueryTest, TheCheckAndTheRunReadTheSameTextAndErrorsLeaveItOut)
     // A server's error says what, never where in the text.
     for (const QString &sql : {QStringLiteral("SELECT v FROM 敏感 WHERE"), QStringLiteral("SELECT ＤＥＬＥＴＥ FROM 敏感")}) {
         const QString message = print(sql);
-        EXPECT_TRUE(message.startsWith(QStringLiteral("db:"))) << message.toStdString();
+        EXPECT_TRUE(message.startsWith(QStringLiteral("打印格式“样式”的查询不能执行："))) << message.toStdString();
         EXPECT_FALSE(message.contains(QStringLiteral("LINE"))) << message.toStdString();
         EXPECT_FALSE(message.contains(QStringLiteral("敏感"))) << message.toStdString();
     }
