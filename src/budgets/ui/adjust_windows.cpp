@@ -6,7 +6,6 @@
 #include "common/layout.h"
 #include "common/lookups.h"
 #include "common/session.h"
-#include "platform/clock.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
 #include "platform/ui.h"

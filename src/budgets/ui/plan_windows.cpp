@@ -8,7 +8,6 @@
 #include "common/layout.h"
 #include "common/lookups.h"
 #include "common/session.h"
-#include "platform/clock.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
 #include "platform/twips.h"
@@ -585,8 +584,9 @@ void frm预算计划查询::Combo1_Click()
     const QString dept = m_data.GetNumByName(QStringLiteral("职能部门new"), QStringLiteral("职能部门名称"), Combo1->currentText(),
                                              QStringLiteral("职能部门编号"));
     const QDate today = GetServerDate();
-    const int year = (today.isValid() ? today : platform::today()).year();
-    LoadPlanList(year, year + 1, dept);
+    if (!today.isValid())
+        return;
+    LoadPlanList(today.year(), today.year() + 1, dept);
 }
 
 void frm预算计划查询::LoadPlanList(int fromYear, int toYear, const QString &deptNo)

@@ -13,7 +13,6 @@
 #include "common/lookups.h"
 #include "common/session.h"
 #include "platform/celledit.h"
-#include "platform/clock.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
@@ -256,7 +255,6 @@ frm合同付款处理::frm合同付款处理(QWidget *parent) : QDialog(parent)
     }
     Combo3->setCurrentIndex(-1);
     MSFlexGrid1->setColWidth(PlanRowIdCol, 0);
-    DTPicker1->setDate(platform::today());
 
     connect(MSFlexGrid1, &platform::FlexGrid::Click, this, [this](int r, int c) { MSFlexGrid1_Click(r, c); });
     connect(MSFlexGrid1, &platform::FlexGrid::Scroll, this, [this] { Text2->hide(); });

@@ -145,9 +145,12 @@ Frm报销审批查询::Frm报销审批查询(QWidget *parent) : QWidget(parent)
     });
     connect(MSFlexGrid2, &platform::FlexGrid::Click, this, [this](int r, int c) { sheetClick(r, c); });
 
-    QDate today = GetServerDate();
-    if (!today.isValid())
-        today = QDate::currentDate();
+    // The month shown is the server's: without it the window does not open.
+    const QDate today = GetServerDate();
+    if (!today.isValid()) {
+        ui::CloseUnloadedWindow(this);
+        return;
+    }
     DTPicker1->setDate(QDate(today.year(), today.month(), 1));
     DTPicker2->setDate(QDate(today.year(), today.month(), 1).addMonths(1).addDays(-1));
     bool holdsRight = false;
