@@ -531,9 +531,11 @@ frmXZ文件柜::frmXZ文件柜(QWidget *parent) : QWidget(parent)
     });
 
     fillList({});
-    const QDate today = GetServerDate().isValid() ? GetServerDate() : QDate::currentDate();
-    for (QDateEdit *d : {DTPicker1, DTPicker2, DTPicker3})
-        d->setDate(today);
+    // The server's day, never the workstation's (its box has said why when
+    // it cannot be read).
+    if (const QDate today = GetServerDate(); today.isValid())
+        for (QDateEdit *d : {DTPicker1, DTPicker2, DTPicker3})
+            d->setDate(today);
     chkDay->setChecked(true);
     chkWeek->setChecked(true);
     if (!guarded([&] { 加载类型树(); }))

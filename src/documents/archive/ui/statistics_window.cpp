@@ -198,9 +198,12 @@ frmXZ文件流转统计::frmXZ文件流转统计(QWidget *parent) : QWidget(pare
     });
     QObject::connect(Label14, &QPushButton::clicked, Picture2, &QWidget::hide);
 
-    const QDate today = GetServerDate().isValid() ? GetServerDate() : QDate::currentDate();
-    DTPicker1->setDate(QDate(today.year(), today.month(), 1));
-    DTPicker2->setDate(today);
+    // The server's day, never the workstation's (its box has said why when
+    // it cannot be read).
+    if (const QDate today = GetServerDate(); today.isValid()) {
+        DTPicker1->setDate(QDate(today.year(), today.month(), 1));
+        DTPicker2->setDate(today);
+    }
     try {
         加载部门树();
     } catch (const db::Error &e) {
