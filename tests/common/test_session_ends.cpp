@@ -82,16 +82,16 @@ TEST_F(SessionEnds, EverySessionOfTheProgramEndsWhenItsWorkstationGoesSilent)
 }
 
 // Two other workstations hold the save's two rows: the first lets go after
-// a while, the second never. The save waits LockTimeout (2 s) in all, not
+// a while, the second never. The save waits LockTimeout (3 s) in all, not
 // at each, then says the sentence; nothing of it is written, and the
 // session's own time-out is as before.
 TEST_F(SessionEnds, ASaveWaitsLockTimeoutInAllHoweverManyLocksItMeets)
 {
-    ASSERT_NO_FATAL_FAILURE(lockTimeout(2));
+    ASSERT_NO_FATAL_FAILURE(lockTimeout(3));
     const db::Db first = tdb.openSecond(QStringLiteral("first-holder"));
-    // The server ends this one's session (and lets its row go) 1.5 s after
-    // it last spoke.
-    first.exec(QStringLiteral("SET idle_in_transaction_session_timeout = '1500ms'"));
+    // The server ends this one's session (and lets its row go) 2 s after it
+    // last spoke.
+    first.exec(QStringLiteral("SET idle_in_transaction_session_timeout = '2s'"));
     ASSERT_TRUE(first.handle().transaction());
     first.exec(QStringLiteral("UPDATE 锁测试 SET 名称 = '第一' WHERE ID = 1"));
     const db::Db second = tdb.openSecond(QStringLiteral("second-holder"));
@@ -108,12 +108,12 @@ TEST_F(SessionEnds, ASaveWaitsLockTimeoutInAllHoweverManyLocksItMeets)
         EXPECT_EQ(e.description(), db::LockWaitText());
     }
     const qint64 ms = waited.elapsed();
-    // The first lock alone held it about 1.5 s: the second one was waited
-    // for only what was left (a wait at each lock would be 3.5 s).
-    EXPECT_GE(ms, 1900);
-    EXPECT_LT(ms, 2700);
+    // The first lock alone held it about 2 s: the second one was waited for
+    // only what was left (a wait at each lock would be 5 s).
+    EXPECT_GE(ms, 2900);
+    EXPECT_LT(ms, 4000);
     EXPECT_FALSE(d.inTransaction());
-    EXPECT_EQ(d.scalar(QStringLiteral("SHOW lock_timeout")).toString(), QStringLiteral("2s"));
+    EXPECT_EQ(d.scalar(QStringLiteral("SHOW lock_timeout")).toString(), QStringLiteral("3s"));
     ASSERT_TRUE(second.handle().rollback());
     EXPECT_EQ(names(), QStringList({QStringLiteral("原值"), QStringLiteral("原值")})) << "nothing of the refused save";
 
