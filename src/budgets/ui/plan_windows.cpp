@@ -385,6 +385,7 @@ bool frm预算计划审批::planSelected()
 
 void frm预算计划审批::decide(bool agree)
 {
+    const db::SaveAction saving;
     if (!planSelected())
         return;
     if (ui::MsgBox(agree ? QStringLiteral("确定通过审批吗？") : QStringLiteral("确定不通过审批吗？"),
@@ -442,6 +443,7 @@ void frm预算计划审批::Command2_Click() { decide(false); }
 
 void frm预算计划审批::Command6_Click()
 {
+    const db::SaveAction saving;
     if (!planSelected())
         return;
     const QString typed = Text1->toPlainText();

@@ -467,6 +467,7 @@ void frm合同收付款计划设置::Command3_Click()
 
 void frm合同收付款计划设置::Command8_Click()
 {
+    const db::SaveAction saving;
     if (MSFlexGrid1->Rows() < 2)
         return;
     QList<PlanEntry> entries;
