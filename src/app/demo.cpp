@@ -471,7 +471,7 @@ bool FillEmptyDatabaseWithDemo(const db::Db &db, QString *error, bool *madeTable
             // waits here (however long the first takes) and then finds the
             // first one's data. SQLite's writers already queue at BEGIN.
             if (db.engine() == db::Engine::PostgreSQL) {
-                db.batch({QStringLiteral("SET LOCAL lock_timeout = 0")});
+                db.waitForLocksWithoutLimit();
                 db.queryOne(QStringLiteral("SELECT pg_advisory_xact_lock(7406119532)"));
             }
             // Every table the database has, named by its own catalogue; one
@@ -485,6 +485,8 @@ bool FillEmptyDatabaseWithDemo(const db::Db &db, QString *error, bool *madeTable
             made = !common::tableExists(db, QStringLiteral("员工档案"));
             if (made)
                 CreateFullSchema(db);
+            else
+                GrantQueryRole(db);
             FillDemoData(db);
         });
         if (madeTables)

@@ -123,7 +123,28 @@ int createSchema()
             app::SayError(app::ProgramTablesThereText(d) + QStringLiteral("。"));
             return 1;
         }
-        d.transaction([&] { app::CreateFullSchema(d); });
+        QStringList made;
+        d.transaction([&] {
+            const QStringList before = app::StoredTables(d);
+            app::CreateFullSchema(d);
+            made = app::StoredTables(d);
+            for (const QString &t : before)
+                made.removeAll(t);
+        });
+        // What was made is there for every session (never only this one's
+        // temporary tables): seen again from a new session.
+        QStringList missing{QStringLiteral("员工档案")};
+        if (made.contains(missing.first()) && common::ReopenConnection()) {
+            const QStringList stored = app::StoredTables(d);
+            missing.clear();
+            for (const QString &t : made)
+                if (!stored.contains(t))
+                    missing << t;
+        }
+        if (!missing.isEmpty()) {
+            app::SayError(QStringLiteral("%1中没有建成数据表：建立之后找不到表“%2”。").arg(app::DatabasePlace(d), missing.first()));
+            return 1;
+        }
     } catch (const db::Error &e) {
         app::SayError(app::SetUpFailureText(d, e));
         return 1;

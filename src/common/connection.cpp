@@ -28,6 +28,19 @@ constexpr int kConnectSeconds = 30;
 // from libpq's environment (PGPORT).
 constexpr int kDefaultPort = 5432;
 
+// A workstation gone silent (a laptop closed, a cable pulled, the program
+// stopped) has its session ended and its locks released within about a
+// minute. The program never waits for a person inside a transaction, so a
+// session idle in one for longer is ended by the server; a connection whose
+// other end stops answering is given up on both sides: first looked at after
+// kQuietSeconds without traffic, then every kProbeSeconds, kProbes times; data
+// sent and not acknowledged for kUnacknowledgedSeconds ends it too.
+constexpr int kIdleInTransactionSeconds = 30;
+constexpr int kQuietSeconds = 20;
+constexpr int kProbeSeconds = 5;
+constexpr int kProbes = 4;
+constexpr int kUnacknowledgedSeconds = 40;
+
 QString buildConnectionString(const QString &userId, const QString &password, const QString &database,
                               const QString &server)
 {
@@ -178,14 +191,52 @@ ServerAddress parseServer(const QString &setting)
 
 } // namespace
 
+void SetConnectOptions(QSqlDatabase &h)
+{
+    if (h.driverName() != QLatin1String("QPSQL"))
+        return;
+    // The driver names the server, port, database, user and password only
+    // where they are set; what it leaves out is given here empty, so libpq
+    // never takes it from its environment (PGHOSTADDR, PGOPTIONS, PGUSER,
+    // PGPASSWORD) or from a password file. An empty user is refused before
+    // this (libpq would take the operating system's).
+    QStringList options{QStringLiteral("connect_timeout=%1").arg(kConnectSeconds), QStringLiteral("application_name=tavrin"),
+                        QStringLiteral("hostaddr=''"), QStringLiteral("options=''"),
+                        // A path below a device, which no file can have.
+                        QStringLiteral("passfile=/dev/null/none"), QStringLiteral("keepalives=1"),
+                        QStringLiteral("keepalives_idle=%1").arg(kQuietSeconds),
+                        QStringLiteral("keepalives_interval=%1").arg(kProbeSeconds),
+                        QStringLiteral("keepalives_count=%1").arg(kProbes),
+                        QStringLiteral("tcp_user_timeout=%1").arg(kUnacknowledgedSeconds * 1000)};
+    if (h.password().isEmpty())
+        options << QStringLiteral("password=''");
+    if (h.userName().isEmpty())
+        options << QStringLiteral("user=''");
+    if (h.databaseName().isEmpty())
+        options << QStringLiteral("dbname=''");
+    h.setConnectOptions(options.join(QLatin1Char(';')));
+}
+
 QString PrepareSession(QSqlDatabase &h)
 {
     if (h.driverName() == QLatin1String("QPSQL")) {
         // A statement waits for another workstation's lock only so long, then
         // fails (and its action is refused) instead of freezing the window.
+        // The server ends a session left idle inside a transaction, and
+        // gives up a client that stopped answering, on its side as libpq
+        // does on the program's (SetConnectOptions); a setting this server
+        // does not have is left out.
         QSqlQuery set(h);
-        set.prepare(QStringLiteral("SELECT set_config('lock_timeout', CAST(? AS TEXT), false)"));
-        set.addBindValue(QStringLiteral("%1s").arg(LockTimeoutSeconds()));
+        set.prepare(QStringLiteral(
+            "SELECT pg_catalog.set_config(v.name, v.value, false)"
+            " FROM (VALUES ('lock_timeout', CAST(? AS TEXT)), ('idle_in_transaction_session_timeout', CAST(? AS TEXT)),"
+            " ('tcp_keepalives_idle', CAST(? AS TEXT)), ('tcp_keepalives_interval', CAST(? AS TEXT)),"
+            " ('tcp_keepalives_count', CAST(? AS TEXT)), ('tcp_user_timeout', CAST(? AS TEXT))) AS v(name, value)"
+            " WHERE v.name = 'lock_timeout' OR v.name IN (SELECT s.name FROM pg_catalog.pg_settings s)"));
+        for (const QString &value : {QStringLiteral("%1s").arg(LockTimeoutSeconds()), QStringLiteral("%1s").arg(kIdleInTransactionSeconds),
+                                     QString::number(kQuietSeconds), QString::number(kProbeSeconds), QString::number(kProbes),
+                                     QString::number(kUnacknowledgedSeconds * 1000)})
+            set.addBindValue(value);
         if (!set.exec()) {
             QString err = set.lastError().text().trimmed();
             set.finish();
@@ -253,6 +304,10 @@ bool OpenDatabase(const QString &userId, const QString &password, const QString 
             failure = address.refusal;
         } else if (driver == QLatin1String("QPSQL") && database.trimmed().isEmpty()) {
             failure = QStringLiteral("设置文件中没有数据库名（[DBConfig] DBname 是空的），没有连接任何数据库。");
+        } else if (driver == QLatin1String("QPSQL") && userId.trimmed().isEmpty()) {
+            // libpq would log in as the workstation's own user name.
+            failure = QStringLiteral("设置文件中没有数据库用户名（[DBConfig] UID 是空的），没有连接任何服务器："
+                                     "请填写登录数据库服务器用的用户名。");
         } else if (!QSqlDatabase::isDriverAvailable(driver)) {
             failure = QStringLiteral("数据库驱动“%1”未安装。").arg(driver);
         } else {
@@ -269,7 +324,7 @@ bool OpenDatabase(const QString &userId, const QString &password, const QString 
                 h.setDatabaseName(database);
                 h.setUserName(userId);
                 h.setPassword(password);
-                h.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=tavrin").arg(kConnectSeconds));
+                SetConnectOptions(h);
             }
             failure = tryOpen(h, server.trimmed());
         }

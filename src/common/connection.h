@@ -21,17 +21,36 @@ QString configuredDriver();
 // db::LockWaitText() (default 10; 0 waits without end).
 int LockTimeoutSeconds();
 
+// Every session of the program (the shared connection and the typed-query
+// runner's) is opened with SetConnectOptions and prepared with PrepareSession:
+// these two are the one place its connect options and settings are made.
+//
+// The connect options of a PostgreSQL connection whose server, port,
+// database, user and password are set on `h` (call it again after changing
+// them): those come from the settings alone, never from libpq's environment
+// or password file (what the settings leave empty is given empty); the
+// time the server has to answer; the program's name on the server; TCP
+// keepalives, so that a server gone silent is given up within about a
+// minute. libpq's SSL and GSS variables (PGSSLMODE, PGSSLROOTCERT, …) still
+// apply. Nothing on SQLite.
+void SetConnectOptions(QSqlDatabase &h);
+
 // The settings every session of the program works under, for a connection
-// just opened (the shared one, or another one a test opens): on PostgreSQL the
-// lock time-out, the workstation's time zone, memory for sorting, no JIT; on
-// SQLite the journal and cache. Returns the server's refusal, empty when set.
+// just opened (the shared one, the typed-query runner's, or another one a
+// test opens): on PostgreSQL the lock time-out, an end to a session idle
+// inside a transaction and the server's keepalives (a workstation gone
+// silent mid-save has its session ended and its locks released within
+// about a minute), the workstation's time zone, memory for sorting, no JIT;
+// on SQLite the journal and cache. Returns the server's refusal, empty when
+// set.
 QString PrepareSession(QSqlDatabase &h);
 
 // Opens a new shared connection (DbConnection) in place of the previous one.
 // For SQLite `database` is the database file, which must exist; for
 // PostgreSQL `server` is host[:port] (port 5432 when none is given) and
-// `database` the database's name: an empty server or name is refused, never
-// taken from libpq's environment (PGHOST, PGPORT, PGDATABASE), and the
+// `database` the database's name: an empty server, name or user is refused,
+// never taken from libpq's environment (PGHOST, PGPORT, PGDATABASE, PGUSER;
+// SetConnectOptions), and the
 // session shows on the server as application_name "tavrin". Shows
 // "错误信息：…" and returns false on failure: the reason in the program's
 // words (a server where nothing listens, an unknown host, no answer in

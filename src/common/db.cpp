@@ -5,6 +5,7 @@
 
 #include "platform/ui.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QMetaType>
@@ -40,6 +41,57 @@ QHash<QString, bool> &lostConnections()
     static QHash<QString, bool> lost;
     return lost;
 }
+
+// PostgreSQL: a save waits for other workstations' locks LockTimeout seconds
+// in all, however many it meets. The save (the outermost transaction, with
+// the runs again after a deadlock or a taken number) starts its clock; each
+// statement in it runs under what is left, set for the transaction alone
+// when it has become shorter than the time-out in force.
+struct LockBudget {
+    QElapsedTimer since;
+    qint64 budgetMs = 0;   // 0: waits without end
+    qint64 inForceMs = 0;  // the transaction's lock time-out now
+    int saves = 0;         // the save and the calls nested in it
+    bool unlimited = false;
+};
+
+QHash<QString, LockBudget> &lockBudgets()
+{
+    static QHash<QString, LockBudget> budgets;
+    return budgets;
+}
+
+// What a save may still wait is set again only when it has become this much
+// shorter than the time-out in force: at most this much more in all, and a
+// quick save's statements run without a word more.
+constexpr qint64 kLockBudgetSlackMs = 100;
+
+// The save on connection `name` for as long as it lives (nested: the
+// outermost's).
+class SaveLockBudget {
+public:
+    SaveLockBudget(const QString &name, Engine engine) : m_name(name)
+    {
+        LockBudget &b = lockBudgets()[name];
+        if (b.saves++ > 0)
+            return;
+        b.since.start();
+        b.unlimited = false;
+        b.budgetMs = engine == Engine::PostgreSQL ? qint64(common::LockTimeoutSeconds()) * 1000 : 0;
+        b.inForceMs = b.budgetMs;
+    }
+    ~SaveLockBudget()
+    {
+        auto it = lockBudgets().find(m_name);
+        if (it != lockBudgets().end() && --it->saves <= 0)
+            lockBudgets().erase(it);
+    }
+    SaveLockBudget(const SaveLockBudget &) = delete;
+    SaveLockBudget &operator=(const SaveLockBudget &) = delete;
+
+private:
+    QString m_name;
+};
 
 // PostgreSQL: the transaction id of the open transaction, to learn after a
 // connection broke during COMMIT whether the transaction was committed.
@@ -196,20 +248,50 @@ bool isLockWait(const QSqlError &err)
 // connection say so in words (the client library's English about a broken
 // connection is no help to a user); any other failure keeps the driver's
 // text.
+int &savesUnderWay()
+{
+    static int saves = 0;
+    return saves;
+}
+
 QSqlError explained(const QSqlError &err, bool connectionLost)
 {
     if (isLockWait(err))
         return QSqlError(QString(), LockWaitText(), err.type(), err.nativeErrorCode());
-    if (connectionLost && !err.driverText().startsWith(ConnectionLostText()) && !err.databaseText().startsWith(ConnectionLostText()))
-        return QSqlError(QString(), ConnectionLostText(), QSqlError::ConnectionError, err.nativeErrorCode());
-    return err;
+    if (!connectionLost)
+        return err;
+    const QString said = err.databaseText().trimmed().isEmpty() ? err.driverText() : err.databaseText();
+    if (said.startsWith(ConnectionLostText()) && (said != ConnectionLostText() || savesUnderWay() == 0))
+        return err;
+    // A save says that nothing of it was written.
+    return QSqlError(QString(),
+                     savesUnderWay() > 0 ? ConnectionLostText() + QStringLiteral("，本次修改没有保存。") : ConnectionLostText(),
+                     QSqlError::ConnectionError, err.nativeErrorCode());
 }
 } // namespace
+
+SaveAction::SaveAction() { ++savesUnderWay(); }
+SaveAction::~SaveAction() { --savesUnderWay(); }
 
 Error::Error(const QSqlError &err, const QString &sql, bool connectionLost)
     : std::runtime_error(explained(err, connectionLost).text().toStdString()), m_err(explained(err, connectionLost)),
       m_sql(sql), m_lost(connectionLost)
 {
+}
+
+QString EngineReason(const Error &e)
+{
+    QString reason = e.description().simplified();
+    const QString code = QLatin1Char('(') + e.number() + QLatin1Char(')');
+    if (reason.endsWith(code))
+        reason.chop(code.size());
+    return reason.trimmed();
+}
+
+bool IsRejectedStatement(const Error &e)
+{
+    return !e.isConnectionLost() && !e.isLockTimeout() && !e.isDeadlock() && e.sqlError().type() == QSqlError::StatementError
+           && e.number() != QLatin1String("42501");
 }
 
 bool Error::isLockTimeout() const { return m_err.nativeErrorCode() == kLockNotAvailable || isBusyFile(m_err); }
@@ -566,12 +648,34 @@ std::optional<PgRun> pgSession(const Db &db, const QString &sql)
 // The failure of the statement as the caller wrote it, like the driver's.
 [[noreturn]] void rethrowAs(const Error &e, const QString &sql) { throw Error(e.sqlError(), sql, e.isConnectionLost()); }
 
+// Before a statement of a save: its lock time-out is what the save has left
+// to wait (a millisecond at least: none would wait without end).
+void keepWithinLockBudget(const PgRun &s, const pgwire::PgSession &session, const QString &sql)
+{
+    if (!s.db.inTransaction())
+        return;
+    const auto it = lockBudgets().find(s.db.connectionName());
+    if (it == lockBudgets().end() || it->unlimited || it->budgetMs <= 0)
+        return;
+    const qint64 left = std::max<qint64>(1, it->budgetMs - it->since.elapsed());
+    if (it->inForceMs - left < kLockBudgetSlackMs)
+        return;
+    try {
+        session.run(QStringLiteral("SELECT pg_catalog.set_config('lock_timeout', $1, true)"),
+                    {pgwire::pgValue(QStringLiteral("%1ms").arg(left))});
+    } catch (const Error &e) {
+        rethrowAs(e, sql);
+    }
+    it->inForceMs = left;
+}
+
 std::optional<pgwire::PgResult> runPg(const Db &db, const QString &sql, const Params &params)
 {
     const std::optional<PgRun> s = pgSession(db, sql);
     if (!s)
         return std::nullopt;
     const pgwire::PgSession session(s->db, s->conn);
+    keepWithinLockBudget(*s, session, sql);
     if (params.isEmpty()) {
         try {
             return session.exec(sql);
@@ -949,6 +1053,7 @@ int Db::execEach(const QString &sql, const QList<Params> &each, const std::funct
         try {
             const QByteArray name = session.prepared(numbered);
             for (qsizetype i = 0; i < each.size(); ++i) {
+                keepWithinLockBudget(*s, session, sql);
                 const std::vector<pgwire::PgParam> values = pgValues(each[i], sql);
                 const pgwire::PgResult r = name.isEmpty() ? session.run(numbered, values)
                                                           : session.runPrepared(name, numbered, values);
@@ -1011,12 +1116,22 @@ void Db::batch(const QStringList &statements) const
 
 bool Db::inTransaction() const { return transactionDepth().value(m_name) > 0; }
 
+void Db::waitForLocksWithoutLimit() const
+{
+    if (!inTransaction() || engine() != Engine::PostgreSQL)
+        return;
+    batch({QStringLiteral("SET LOCAL lock_timeout = 0")});
+    if (const auto it = lockBudgets().find(m_name); it != lockBudgets().end())
+        it->unlimited = true;
+}
+
 void Db::transaction(const std::function<void()> &fn) const
 {
     if (transactionDepth().value(m_name) > 0) {
         fn();
         return;
     }
+    const SaveLockBudget budget(m_name, engine());
     // The server rolled the whole action back to let another workstation's go
     // on: it runs once more, now behind that one. The pause lets the other
     // one, woken by the rollback, take the rows first; a busy server may still
@@ -1061,6 +1176,9 @@ void Db::transactionOnce(const std::function<void()> &fn) const
         throw Error(lostError(notSaved), e.sql(), true);
     }
     depth = 1;
+    // The transaction begins under the session's lock time-out.
+    if (const auto it = lockBudgets().find(name); it != lockBudgets().end())
+        it->inForceMs = it->unlimited ? 0 : it->budgetMs;
     auto rollback = [&] {
         transactionDepth()[name] = 0;
         QSqlQuery(h).exec(QStringLiteral("ROLLBACK"));
@@ -1113,6 +1231,7 @@ void Db::transactionOnce(const std::function<void()> &fn) const
 
 void Db::transactionWithUniqueRetry(const std::function<void()> &fn, int attempts) const
 {
+    const SaveLockBudget budget(m_name, engine());
     for (int i = 1;; ++i) {
         try {
             transaction(fn);

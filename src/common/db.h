@@ -44,6 +44,27 @@ QString LockWaitText();
 // write was refused).
 QString ErrorBoxText(const QString &description, const QString &numbered);
 
+// A user's save, for as long as it lives (on the stack of the button's
+// handler, before anything it reads): a connection found lost by any of its
+// statements, the reads before its transaction too (the server's clock, the
+// row it checks), says "，本次修改没有保存。" after ConnectionLostText().
+class SaveAction {
+public:
+    SaveAction();
+    ~SaveAction();
+    SaveAction(const SaveAction &) = delete;
+    SaveAction &operator=(const SaveAction &) = delete;
+};
+
+class Error;
+// The engine's own reason for refusing a statement, on one line, without the
+// error number the driver puts after it (syntax error at or near "Fro").
+QString EngineReason(const Error &e);
+// Whether the engine refused the statement as it was written (its syntax, a
+// name it does not have, a value of the wrong type): not a lost connection, a
+// lock wait, a login or a right the session lacks.
+bool IsRejectedStatement(const Error &e);
+
 // A failed statement. what() carries the driver's description; the SQL text
 // is kept apart (it never holds bound values or secrets).
 class Error : public std::runtime_error {
@@ -240,12 +261,20 @@ public:
     // the connection breaks on the way, the Error says whether the
     // transaction was committed (then it returns normally) or not. A
     // transaction the server ended to break a deadlock runs once more (twice
-    // at most), after a short pause.
+    // at most), after a short pause. On PostgreSQL the whole call (its runs
+    // again included) waits for other workstations' locks LockTimeout seconds
+    // in all, however many locks it meets: each statement runs under what is
+    // left; then it fails with LockWaitText().
     void transaction(const std::function<void()> &fn) const;
     bool inTransaction() const;
+    // Inside a transaction: its statements from here on wait for locks
+    // without end (two workstations setting up one server: the second waits
+    // for the first however long it takes). Nothing outside one, or on SQLite.
+    void waitForLocksWithoutLimit() const;
 
     // Runs fn in a transaction, retrying (up to `attempts` times) when it fails
-    // on a unique-key violation: for numbers handed out as "largest + 1".
+    // on a unique-key violation: for numbers handed out as "largest + 1". The
+    // runs wait for locks LockTimeout seconds in all, as one transaction.
     void transactionWithUniqueRetry(const std::function<void()> &fn, int attempts = 5) const;
 
     QString connectionName() const { return m_name; }

@@ -111,6 +111,13 @@ void RunStored(const db::Db &db, const PrintFormat &f, const QString &typed, con
         if (r.stopped())
             throw PrintError(QStringLiteral("打印格式“%1”的查询%2").arg(f.格式名称, r.message()));
         throw PrintError(QStringLiteral("打印格式“%1”的查询不能执行：%2").arg(f.格式名称, r.message()));
+    } catch (const db::Error &e) {
+        // The engine refused the statement as typed: said as the other
+        // refusals are. A lost connection or a lock wait keeps its sentence,
+        // a refused login or read its words.
+        if (!db::IsRejectedStatement(e))
+            throw;
+        throw PrintError(QStringLiteral("打印格式“%1”的查询不能执行：%2").arg(f.格式名称, db::EngineReason(e)));
     } catch (const std::bad_alloc &) {
         throw PrintError(QStringLiteral("打印格式“%1”的查询结果太大，内存不足，未能打印").arg(f.格式名称));
     }

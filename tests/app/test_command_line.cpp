@@ -3,6 +3,7 @@
 // Chinese on the standard error and ends with a non-zero status, leaving
 // nothing written.
 #include "app/demo.h"
+#include "prepared.h"
 #include "program_run.h"
 
 #include <QDir>
@@ -19,8 +20,9 @@ namespace {
 using testsupport::ProgramResult;
 
 // Runs `program` with `args` in the home `home` (its settings file holds
-// `settings`), drawing offscreen.
-ProgramResult run(const QString &home, const QString &program, const QStringList &args, const QString &settings)
+// `settings`), drawing offscreen, with `extra` in its environment.
+ProgramResult run(const QString &home, const QString &program, const QStringList &args, const QString &settings,
+                  const QStringList &extra = {})
 {
     QDir(home).mkpath(QStringLiteral(".config"));
     QFile ini(QDir(home).filePath(QStringLiteral(".config/Morvessa2011.ini")));
@@ -34,34 +36,36 @@ ProgramResult run(const QString &home, const QString &program, const QStringList
     if (!host.isEmpty() && !port.isEmpty())
         environment << QStringLiteral("PGHOST=") + host << QStringLiteral("PGPORT=") + port
                     << QStringLiteral("PGUSER=") + qEnvironmentVariable("TAVRIN_TEST_PG_USER", QStringLiteral("postgres"));
-    return testsupport::RunProgram(program, args, testsupport::ProgramEnvironment(home, environment), 120000);
+    return testsupport::RunProgram(program, args, testsupport::ProgramEnvironment(home, environment + extra), 120000);
 }
 
 // The program with `args`, in which "%W" stands for the case's empty
 // working folder and "%X" for a file name in it that is not UTF-8 (byte
 // 0xFF), which only a shell can hand over.
-ProgramResult runProgram(const QString &home, const QString &work, QStringList args, const QString &settings)
+ProgramResult runProgram(const QString &home, const QString &work, QStringList args, const QString &settings,
+                         const QStringList &extra)
 {
     const bool rawName = args.join(QLatin1Char(' ')).contains(QStringLiteral("%X"));
     for (QString &a : args)
         a.replace(QStringLiteral("%W"), work);
     if (!rawName)
-        return run(home, QStringLiteral(TAVRIN_PROGRAM), args, settings);
+        return run(home, QStringLiteral(TAVRIN_PROGRAM), args, settings, extra);
     QString script = QStringLiteral("exec \"$0\"");
     for (int i = 0; i < args.size(); ++i)
         script += args[i] == QLatin1String("%X") ? QStringLiteral(" \"$(printf '%s/\\377.x' \"$1\")\"")
                                                 : QStringLiteral(" \"$%1\"").arg(i + 2);
     QStringList shellArgs{QStringLiteral("-c"), script, QStringLiteral(TAVRIN_PROGRAM), work};
     shellArgs += args;
-    return run(home, QStringLiteral("/bin/sh"), shellArgs, settings);
+    return run(home, QStringLiteral("/bin/sh"), shellArgs, settings, extra);
 }
 
 struct Case {
     const char *what;
     QStringList args;
-    QString settings;
+    QString settings; // "%S" the settings of the test's database, which holds the program's tables
     int exitCode;
-    QString message; // "%W" the working folder
+    QString message;  // "%W" the working folder, "%P" the test database's place
+    QStringList environment = {};
 };
 
 const QString kServer = QStringLiteral("[DBConfig]\nDriver=QPSQL\nUID=tavrin\nDBname=tavrin\nSvr=");
@@ -93,6 +97,16 @@ QString surplus(const QString &word, const QString &rule)
 
 TEST(CommandLine, WhatCannotBeDoneIsSaidInChineseWithANonZeroStatus)
 {
+    testsupport::TestDatabase tdb(testsupport::FullSchema());
+    QString tablesSettings;
+    if (QFile f(tdb.settingsFile()); f.open(QIODevice::ReadOnly))
+        tablesSettings = QString::fromUtf8(f.readAll());
+    const QString place = app::DatabasePlace(tdb.db());
+    // The server of a setting whose name no host has, on the test's port:
+    // libpq's PGHOSTADDR would take the connection to the test's server.
+    const QString unknownHost = QStringLiteral("nosuch.invalid:%1").arg(qEnvironmentVariable("TAVRIN_TEST_PG_PORT", QStringLiteral("5432")));
+    const QString emptyUser = QStringLiteral("设置文件中没有数据库用户名（[DBConfig] UID 是空的），没有连接任何服务器："
+                                             "请填写登录数据库服务器用的用户名。");
     const QString demo = QStringLiteral("--create-demo");
     const QString shot = QStringLiteral("--screenshot");
     const QString schema = QStringLiteral("--create-schema");
@@ -133,6 +147,22 @@ TEST(CommandLine, WhatCannotBeDoneIsSaidInChineseWithANonZeroStatus)
          nobodyListens(QStringLiteral("localhost:1"))},
         {"no database name", {schema}, QStringLiteral("[DBConfig]\nDriver=QPSQL\nSvr=127.0.0.1:1\nDBname=\n"), 1,
          connectionRefusal(QStringLiteral("设置文件中没有数据库名（[DBConfig] DBname 是空的），没有连接任何数据库。"))},
+        // The connection is the settings' alone, whatever libpq's environment says.
+        {"an empty user", {schema}, QStringLiteral("[DBConfig]\nDriver=QPSQL\nSvr=127.0.0.1:1\nDBname=tavrin\nUID=\n"), 1,
+         connectionRefusal(emptyUser)},
+        {"an empty user with PGUSER set", {schema}, QStringLiteral("[DBConfig]\nDriver=QPSQL\nSvr=127.0.0.1:1\nDBname=tavrin\nUID=\n"),
+         1, connectionRefusal(emptyUser), {QStringLiteral("PGUSER=postgres")}},
+        {"PGHOSTADDR naming a server", {schema}, kServer + unknownHost + QLatin1Char('\n'), 1,
+         connectionRefusal(QStringLiteral("无法连接数据库服务器“%1”：找不到主机“nosuch.invalid”（请检查设置文件中的服务器名（[DBConfig] Svr））。")
+                               .arg(unknownHost)),
+         {QStringLiteral("PGHOSTADDR=127.0.0.1")}},
+        {"PGOPTIONS putting the tables among the session's temporary ones", {schema}, QStringLiteral("%S"), 1,
+         QStringLiteral("tavrin: %P中已有本程序的数据表，没有建立或改变任何数据表。\n"), {QStringLiteral("PGOPTIONS=-c search_path=pg_temp")}},
+        {"PGOPTIONS naming a schema there is none of", {schema}, QStringLiteral("%S"), 1,
+         QStringLiteral("tavrin: %P中已有本程序的数据表，没有建立或改变任何数据表。\n"), {QStringLiteral("PGOPTIONS=-c search_path=nosuch")}},
+        {"PGPASSWORD and PGDATABASE set", {schema}, QStringLiteral("%S"), 1,
+         QStringLiteral("tavrin: %P中已有本程序的数据表，没有建立或改变任何数据表。\n"),
+         {QStringLiteral("PGPASSWORD=wrong"), QStringLiteral("PGDATABASE=postgres"), QStringLiteral("PGAPPNAME=other")}},
         // The set-up options stand alone: the first surplus word is named.
         {"a word after --create-schema", {schema, QStringLiteral("extra")}, QString(), 2,
          surplus(QStringLiteral("extra"), QStringLiteral("--create-schema 只能单独使用，不能再有其他参数"))},
@@ -150,10 +180,12 @@ TEST(CommandLine, WhatCannotBeDoneIsSaidInChineseWithANonZeroStatus)
         SCOPED_TRACE(c.what);
         QTemporaryDir home;
         QTemporaryDir work;
-        const ProgramResult r = runProgram(home.path(), work.path(), c.args, c.settings);
+        QString settings = c.settings;
+        settings.replace(QStringLiteral("%S"), tablesSettings);
+        const ProgramResult r = runProgram(home.path(), work.path(), c.args, settings, c.environment);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.errors.toStdString();
         QString message = c.message;
-        message.replace(QStringLiteral("%W"), work.path());
+        message.replace(QStringLiteral("%W"), work.path()).replace(QStringLiteral("%P"), place);
         if (c.exitCode == 2) // the options follow the refusal
             EXPECT_TRUE(r.errors.startsWith(message + QStringLiteral("用法：\n"))) << r.errors.toStdString();
         else

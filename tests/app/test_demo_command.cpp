@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -187,6 +189,117 @@ TEST(DemoCommand, TheReadmesServerSetUpWorksAndANonOwnerIsToldWhy)
     EXPECT_EQ(made.output, QStringLiteral("tavrin: 已在服务器 %1:%2 的数据库“tavrin”中建立全部数据表。\n").arg(host, port));
     EXPECT_GT(tables(), 0);
     cleanUp();
+}
+
+// The statements of the README's ```sql block that holds `marker`, each
+// as it stands (a statement ends with ';' at the end of its line).
+QStringList readmeStatements(const QString &marker)
+{
+    QFile readme(QStringLiteral(TAVRIN_SOURCE_DIR "/README.md"));
+    EXPECT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    static const QRegularExpression fence(QStringLiteral("```sql\\n(.*?)```"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression end(QStringLiteral(";[ \t]*(\n|$)"));
+    for (auto it = fence.globalMatch(text); it.hasNext();) {
+        const QString body = it.next().captured(1);
+        if (!body.contains(marker))
+            continue;
+        QStringList statements;
+        for (const QString &st : body.split(end, Qt::SkipEmptyParts))
+            if (!st.trimmed().isEmpty())
+                statements << st.trimmed();
+        return statements;
+    }
+    ADD_FAILURE() << "no statements with " << marker.toStdString();
+    return {};
+}
+
+// The README's server set-up done in the order an office may well take: the
+// program's role and database, the query role's statements on the empty
+// database, then --create-server-demo as the program's role (with the query
+// role in its settings, and without). The query role reads the tables and
+// every column of 员工档案 but 帐号密码; the statements run again afterwards
+// change nothing of that.
+TEST(DemoCommand, TheQueryRoleMadeBeforeTheTablesNeverReadsThePasswords)
+{
+    testsupport::TestDatabase tdb;
+    if (!testsupport::usingPostgres())
+        GTEST_SKIP() << "a PostgreSQL server's roles";
+    const QStringList server = readmeStatements(QStringLiteral("CREATE DATABASE tavrin"));
+    const QStringList queryRole = readmeStatements(QStringLiteral("tavrin_query"));
+    ASSERT_FALSE(server.isEmpty());
+    ASSERT_FALSE(queryRole.isEmpty());
+    ASSERT_TRUE(queryRole.first().startsWith(QStringLiteral("CREATE ROLE tavrin_query ")));
+    const QString host = qEnvironmentVariable("TAVRIN_TEST_PG_HOST", QStringLiteral("127.0.0.1"));
+    const QString port = qEnvironmentVariable("TAVRIN_TEST_PG_PORT", QStringLiteral("5432"));
+    // `sql` on `database` as `user` (the server's superuser when empty):
+    // the first value, or the server's error code after "!".
+    const auto as = [&](const QString &user, const QString &database, const QString &sql) {
+        const QString name = QStringLiteral("readme-query-role");
+        QString said;
+        {
+            QSqlDatabase a = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            a.setHostName(host);
+            a.setPort(port.toInt());
+            a.setUserName(user.isEmpty() ? qEnvironmentVariable("TAVRIN_TEST_PG_USER", QStringLiteral("postgres")) : user);
+            a.setDatabaseName(database);
+            if (!a.open()) {
+                said = QStringLiteral("!login ") + a.lastError().text();
+            } else {
+                QSqlQuery q(a);
+                if (!q.exec(sql))
+                    said = QStringLiteral("!") + q.lastError().nativeErrorCode();
+                else if (q.next())
+                    said = q.value(0).toString();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return said;
+    };
+    const auto cleanUp = [&] {
+        as(QString(), QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS tavrin WITH (FORCE)"));
+        as(QString(), QStringLiteral("postgres"), QStringLiteral("DROP ROLE IF EXISTS tavrin_query"));
+        as(QString(), QStringLiteral("postgres"), QStringLiteral("DROP ROLE IF EXISTS tavrin"));
+    };
+    const auto cleaned = qScopeGuard(cleanUp);
+    for (const bool inSettings : {true, false}) {
+        SCOPED_TRACE(inSettings ? "QueryUID in the settings" : "no QueryUID");
+        cleanUp();
+        for (const QString &st : server)
+            ASSERT_FALSE(as(QString(), QStringLiteral("postgres"), st).startsWith(u'!')) << st.toStdString();
+        for (const QString &st : queryRole)
+            ASSERT_FALSE(as(QString(), QStringLiteral("tavrin"), st).startsWith(u'!')) << st.toStdString();
+
+        const QString settings = tdb.settingsFile() + QStringLiteral(".tavrin");
+        {
+            QFile::remove(settings);
+            QSettings s(settings, QSettings::IniFormat);
+            s.setValue(QStringLiteral("DBConfig/Driver"), QStringLiteral("QPSQL"));
+            s.setValue(QStringLiteral("DBConfig/Svr"), host + QLatin1Char(':') + port);
+            s.setValue(QStringLiteral("DBConfig/UID"), QStringLiteral("tavrin"));
+            s.setValue(QStringLiteral("DBConfig/PWD"), QStringLiteral("secret"));
+            s.setValue(QStringLiteral("DBConfig/DBname"), QStringLiteral("tavrin"));
+            if (inSettings)
+                s.setValue(QStringLiteral("DBConfig/QueryUID"), QStringLiteral("tavrin_query"));
+        }
+        const Result made = runProgram({QStringLiteral("--create-server-demo")}, settings);
+        ASSERT_EQ(made.exitCode, 0) << made.errors.toStdString();
+
+        for (const bool again : {false, true}) {
+            SCOPED_TRACE(again ? "the statements run again" : "as set up");
+            if (again) {
+                for (const QString &st : queryRole.mid(1))
+                    ASSERT_FALSE(as(QString(), QStringLiteral("tavrin"), st).startsWith(u'!')) << st.toStdString();
+            }
+            const QString role = QStringLiteral("tavrin_query");
+            EXPECT_EQ(as(role, QStringLiteral("tavrin"), QStringLiteral("SELECT 帐号密码 FROM 员工档案 LIMIT 1")), QStringLiteral("!42501"));
+            EXPECT_EQ(as(role, QStringLiteral("tavrin"), QStringLiteral("SELECT * FROM 员工档案 LIMIT 1")), QStringLiteral("!42501"));
+            EXPECT_FALSE(as(role, QStringLiteral("tavrin"), QStringLiteral("SELECT 姓名 FROM 员工档案 WHERE 工号 = '1012'")).isEmpty());
+            EXPECT_GT(as(role, QStringLiteral("tavrin"), QStringLiteral("SELECT COUNT(*) FROM XZ文件记录")).toInt(), 0);
+            // The program's own role reads them all.
+            EXPECT_FALSE(as(QStringLiteral("tavrin"), QStringLiteral("tavrin"), QStringLiteral("SELECT COUNT(帐号密码) FROM 员工档案")).startsWith(u'!'));
+        }
+    }
 }
 
 // --create-schema on the empty database of `tdb`: `place` is where its line

@@ -139,6 +139,36 @@ TEST_F(LostConnection, ADatabaseOutOfReachSaysTheSentenceAloneUntilItIsBack)
     EXPECT_EQ(dlg.messages.size(), 2);
 }
 
+// A save that finds the database out of reach at its first read (the
+// server's clock, before its transaction) says that nothing was saved; a
+// read of no save says the sentence alone.
+TEST_F(LostConnection, ASaveThatFindsTheDatabaseOutOfReachSaysNothingWasSaved)
+{
+    const QString notSaved = db::ConnectionLostText() + QStringLiteral("，本次修改没有保存。");
+    ScriptedDialogs dlg;
+    testsupport::LostDatabase lost(tdb, testsupport::Lost::Unreachable);
+    {
+        const db::SaveAction saving;
+        EXPECT_FALSE(GetServerDateTime().isValid());
+        try {
+            d.scalar(QStringLiteral("SELECT count(*) FROM r"));
+            ADD_FAILURE() << "read a database out of reach";
+        } catch (const db::Error &e) {
+            EXPECT_TRUE(e.isConnectionLost());
+            EXPECT_EQ(e.description(), notSaved);
+        }
+    }
+    ASSERT_EQ(dlg.messages.size(), 1);
+    EXPECT_EQ(dlg.messages[0].text, notSaved);
+    EXPECT_FALSE(GetServerDate().isValid());
+    ASSERT_EQ(dlg.messages.size(), 2);
+    EXPECT_EQ(dlg.messages[1].text, db::ConnectionLostText());
+    lost.restore();
+    const db::SaveAction saving;
+    EXPECT_TRUE(GetServerDateTime().isValid());
+    EXPECT_EQ(dlg.messages.size(), 2);
+}
+
 TEST_F(LostConnection, AWriteCutShortIsNotSavedAndSaysSo)
 {
     if (!testsupport::usingPostgres())

@@ -443,7 +443,7 @@ TEST_F(PrintEngineTest, BadFormatsStopTheJobBeforeAnythingIsDrawn)
     const qint64 f = addFormat(QStringLiteral("缺字段"), QStringLiteral("SELECT 编号 FROM 打印样例"), QString(), 40, 0, 20);
     addElement(f, {QStringLiteral("字段"), 10, 10, 40, 0, QStringLiteral("编号")});
     RecordingSurface s;
-    EXPECT_THROW(print(s, f, {doc(QStringLiteral("A1")), {{QStringLiteral("没有的列 = ?"), {1}}, {}}}), db::Error);
+    EXPECT_THROW(print(s, f, {doc(QStringLiteral("A1")), {{QStringLiteral("没有的列 = ?"), {1}}, {}}}), printing::PrintError);
     EXPECT_TRUE(s.ops.isEmpty());
 }
 

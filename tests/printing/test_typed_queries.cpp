@@ -406,6 +406,25 @@ void TypedQueryTest::hostileTable()
     d.exec(QStringLiteral("UPDATE 敏感 SET v = '乙' WHERE v = '丙'"));
 }
 
+// A statement the engine itself rejects (a syntax error, a table it does
+// not have) is said in the frame of the other refusals, with the engine's
+// reason and without its error code, through both paths.
+TEST_F(TypedQueryTest, AStatementTheEngineRejectsIsSaidInTheRefusalsFrame)
+{
+    for (const char *sql : {"SELECT v Fro 敏感", "SELECT v FROM 无此表"}) {
+        const QString text = QString::fromUtf8(sql);
+        const QString collected = collect(text), printed = print(text);
+        EXPECT_TRUE(collected.startsWith(QStringLiteral("原始数据 Y-000001 的查询不能执行："))) << collected.toStdString();
+        EXPECT_TRUE(collected.endsWith(QStringLiteral("。"))) << collected.toStdString();
+        EXPECT_TRUE(printed.startsWith(QStringLiteral("打印格式“样式”的查询不能执行："))) << printed.toStdString();
+        for (const QString &said : {collected, printed}) {
+            EXPECT_GT(said.size(), said.indexOf(u'：') + 2) << said.toStdString() << ": the engine's reason";
+            EXPECT_FALSE(said.contains(QStringLiteral("42601")) || said.contains(QStringLiteral("42P01"))) << said.toStdString();
+            EXPECT_FALSE(said.contains(u'\n')) << said.toStdString();
+        }
+    }
+}
+
 TEST_F(TypedQueryTest, HostileTextsChangeNothingThroughEitherPath)
 {
     hostileTable();
@@ -1142,7 +1161,7 @@ TEST_F(TypedQueryTest, TheCheckAndTheRunReadTheSameTextAndErrorsLeaveItOut)
     // A server's error says what, never where in the text.
     for (const QString &sql : {QStringLiteral("SELECT v FROM 敏感 WHERE"), QStringLiteral("SELECT ＤＥＬＥＴＥ FROM 敏感")}) {
         const QString message = print(sql);
-        EXPECT_TRUE(message.startsWith(QStringLiteral("db:"))) << message.toStdString();
+        EXPECT_TRUE(message.startsWith(QStringLiteral("打印格式“样式”的查询不能执行："))) << message.toStdString();
         EXPECT_FALSE(message.contains(QStringLiteral("LINE"))) << message.toStdString();
         EXPECT_FALSE(message.contains(QStringLiteral("敏感"))) << message.toStdString();
     }

@@ -306,8 +306,13 @@ frm员工考勤情况::frm员工考勤情况(QWidget *parent) : QWidget(parent)
     } catch (const db::Error &e) {
         DatabaseErrorBox(e);
     }
+    // The day shown is the server's: without it the window does not open.
     const QDate today = GetServerDate();
-    DTPicker1->setDate(today.isValid() ? today : QDate::currentDate());
+    if (!today.isValid()) {
+        ui::CloseUnloadedWindow(this);
+        return;
+    }
+    DTPicker1->setDate(today);
     QObject::connect(DTPicker1, &QDateEdit::dateChanged, this, [this] { DTPicker1_Change(); });
     // The window opens with the selected department's staff listed and
     // coloured for today.

@@ -179,7 +179,12 @@ frm员工排班及出勤情况::frm员工排班及出勤情况(QWidget *parent) 
     } catch (const db::Error &e) {
         DatabaseErrorBox(e);
     }
-    const QDate today = GetServerDate().isValid() ? GetServerDate() : QDate::currentDate();
+    // The month shown is the server's: without it the window does not open.
+    const QDate today = GetServerDate();
+    if (!today.isValid()) {
+        ui::CloseUnloadedWindow(this);
+        return;
+    }
     Text1[0]->setText(today.toString(QStringLiteral("yyyy")));
     Text1[1]->setText(today.toString(QStringLiteral("MM")));
     for (int y = today.year() - 10; y <= today.year() + 10; ++y)

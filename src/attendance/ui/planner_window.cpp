@@ -304,6 +304,11 @@ frm留言板::frm留言板(QWidget *parent) : QWidget(parent)
     // Load, with the server's time read once.
     m_actionNow = serverNow();
     const auto opened = qScopeGuard([this] { m_actionNow = QDateTime(); });
+    if (!m_actionNow.isValid()) {
+        // Its days are the server's: without its clock the window does not open.
+        ui::CloseUnloadedWindow(this);
+        return;
+    }
     const QDate today = m_actionNow.date();
     Label4->setText(QStringLiteral("今天: ") + yearMonthDayCaption(today));
     Label3->setText(yearMonthDayCaption(today));
@@ -323,8 +328,7 @@ QDateTime frm留言板::serverNow() const
 {
     if (m_actionNow.isValid())
         return m_actionNow;
-    const QDateTime now = GetServerDateTime();
-    return now.isValid() ? now : QDateTime::currentDateTime();
+    return GetServerDateTime();
 }
 
 bool frm留言板::eventFilter(QObject *watched, QEvent *event)
@@ -395,7 +399,8 @@ void frm留言板::fillList(const QString &day, bool outOfOffice)
         DatabaseErrorBox(e);
         return;
     }
-    const bool newRow = DateOfTag(Label1_14Tag) >= serverNow().date();
+    const QDate today = serverNow().date();
+    const bool newRow = today.isValid() && DateOfTag(Label1_14Tag) >= today;
     MSFlexGrid1->setRedraw(false);
     MSFlexGrid1->setTextMatrix(0, 1, outOfOffice ? QStringLiteral("留言") : QStringLiteral("内容"));
     // The entries, and an empty row for a new one on a day not yet past.
@@ -468,6 +473,8 @@ void frm留言板::Picture3_Click(int index)
         return;
     m_actionNow = serverNow();
     const auto clicked = qScopeGuard([this] { m_actionNow = QDateTime(); });
+    if (!m_actionNow.isValid())
+        return;
     hideEditors();
     Command2->setEnabled(false);
     auto &cell = Calendar->cells[index - 7];
@@ -492,7 +499,11 @@ void frm留言板::Picture3_Click(int index)
     updateSaveButton();
 }
 
-void frm留言板::updateSaveButton() { Command1->setEnabled(DateOfTag(Label1_14Tag) >= serverNow().date()); }
+void frm留言板::updateSaveButton()
+{
+    const QDate today = serverNow().date();
+    Command1->setEnabled(today.isValid() && DateOfTag(Label1_14Tag) >= today);
+}
 
 void frm留言板::Image1_MouseUp(int index)
 {
@@ -506,6 +517,8 @@ void frm留言板::Image1_MouseUp(int index)
 void frm留言板::Label4_Click()
 {
     const QDate today = serverNow().date();
+    if (!today.isValid())
+        return;
     日历表(QString::number(today.year()), QString::number(today.month()));
 }
 
@@ -550,7 +563,7 @@ void frm留言板::MSFlexGrid1_Click()
 {
     hideEditors();
     const QDateTime now = serverNow();
-    if (DateOfTag(Label1_14Tag) < now.date())
+    if (!now.isValid() || DateOfTag(Label1_14Tag) < now.date())
         return;
     const int row = MSFlexGrid1->Row();
     if (row < 1)
@@ -628,6 +641,7 @@ void frm留言板::enterPressed()
 
 void frm留言板::Command1_Click()
 {
+    const db::SaveAction saving;
     hideEditors();
     const int row = MSFlexGrid1->Row();
     if (row < 1 || row >= MSFlexGrid1->Rows())

@@ -6,7 +6,6 @@
 #include "common/layout.h"
 #include "common/lookups.h"
 #include "common/session.h"
-#include "platform/clock.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
@@ -480,6 +479,7 @@ void frm预算调整单审批::FillApproverOpinions()
 
 void frm预算调整单审批::decide(bool agree)
 {
+    const db::SaveAction saving;
     const PendingSheet *s = selected();
     if (!s) {
         ui::MsgBox(QStringLiteral("请选择预算调整审批单!"), ui::vbInformation);
@@ -522,6 +522,7 @@ void frm预算调整单审批::Command2_Click() { decide(false); }
 
 void frm预算调整单审批::Command6_Click()
 {
+    const db::SaveAction saving;
     if (List1->count() == 0) {
         ui::MsgBox(QStringLiteral("没有可以审批的调整单!"), ui::vbInformation);
         return;

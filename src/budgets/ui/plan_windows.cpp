@@ -8,7 +8,6 @@
 #include "common/layout.h"
 #include "common/lookups.h"
 #include "common/session.h"
-#include "platform/clock.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
 #include "platform/twips.h"
@@ -405,6 +404,7 @@ void frm预算计划审批::decide(bool agree)
 {
     if (ui::RefuseUnloaded(this))
         return;
+    const db::SaveAction saving;
     if (!planSelected())
         return;
     if (ui::MsgBox(agree ? QStringLiteral("确定通过审批吗？") : QStringLiteral("确定不通过审批吗？"),
@@ -464,6 +464,7 @@ void frm预算计划审批::Command6_Click()
 {
     if (ui::RefuseUnloaded(this))
         return;
+    const db::SaveAction saving;
     if (!planSelected())
         return;
     const QString typed = Text1->toPlainText();
@@ -610,8 +611,9 @@ void frm预算计划查询::Combo1_Click()
     const QString dept = m_data.GetNumByName(QStringLiteral("职能部门new"), QStringLiteral("职能部门名称"), Combo1->currentText(),
                                              QStringLiteral("职能部门编号"));
     const QDate today = GetServerDate();
-    const int year = (today.isValid() ? today : platform::today()).year();
-    LoadPlanList(year, year + 1, dept);
+    if (!today.isValid())
+        return;
+    LoadPlanList(today.year(), today.year() + 1, dept);
 }
 
 void frm预算计划查询::LoadPlanList(int fromYear, int toYear, const QString &deptNo)

@@ -212,6 +212,7 @@ public:
             h.setUserName(user);
             h.setPassword(queryPassword());
         }
+        common::SetConnectOptions(h);
         if (!h.open()) {
             // A refused login is no lost connection: the server's reason.
             const QString who = user.isEmpty() ? QStringLiteral("数据库用户“%1”").arg(h.userName())

@@ -169,6 +169,7 @@ void frm合同附件处理::Command5_Click()
 
 void frm合同附件处理::Command2_Click()
 {
+    const db::SaveAction saving;
     const QString problem = CheckUpload(Text1->text(), Text2->text(), Combo1->currentText());
     if (!problem.isEmpty()) {
         ui::MsgBox(problem, ui::vbInformation);

@@ -621,6 +621,7 @@ void Frm合同会签::Command1_Click() { decide(false); }
 
 void Frm合同会签::decide(bool agree)
 {
+    const db::SaveAction saving;
     const QString no = Text1[1]->text().trimmed();
     if (no.isEmpty())
         return;

@@ -4,7 +4,6 @@
 
 #include "common/lookups.h"
 #include "contracts/performance_plan.h"
-#include "platform/clock.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
@@ -209,8 +208,8 @@ void frm合同履行计划::load()
         ErrorBox(e.description());
     }
     if (!edit) {
-        QDate today = GetServerDate();
-        DTPicker1->setDate(today.isValid() ? today : platform::today());
+        if (const QDate today = GetServerDate(); today.isValid())
+            DTPicker1->setDate(today);
     }
 }
 

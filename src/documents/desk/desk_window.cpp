@@ -704,8 +704,8 @@ void frmXZTavrin::初始化()
 
 QString frmXZTavrin::日期显示()
 {
-    const QDate today = GetServerDate();
-    return DateCaption(today.isValid() ? today : platform::today());
+    // The server's day (its failure is the loading's, said once).
+    return DateCaption(common::ServerDateTime(database()).date());
 }
 
 void frmXZTavrin::读取紧急程度()

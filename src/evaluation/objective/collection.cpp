@@ -46,6 +46,13 @@ void runColumn(const db::Db &db, const RawDataRow &col, const Period &period,
         if (r.stopped())
             throw Refused(QStringLiteral("原始数据 %1 的查询%2。").arg(col.number, r.message()));
         throw Refused(QStringLiteral("原始数据 %1 的查询不能执行：%2。").arg(col.number, r.message()));
+    } catch (const db::Error &e) {
+        // The engine refused the statement as typed (its syntax, a name it
+        // does not have): said as the other refusals are. A lost connection
+        // or a lock wait keeps its sentence, a refused login or read its words.
+        if (!db::IsRejectedStatement(e))
+            throw;
+        throw Refused(QStringLiteral("原始数据 %1 的查询不能执行：%2。").arg(col.number, db::EngineReason(e)));
     }
 }
 

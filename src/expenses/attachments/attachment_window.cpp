@@ -762,6 +762,11 @@ void frm报销单附件::openAllocationFile(int row)
             return;
         }
         OpenAttachmentCopy(path);
+    } catch (const common::FileError &e) {
+        // A name longer than the disk holds is said as for every stored file.
+        ui::MsgBox(e.description() == common::FileNameTooLongText() ? e.description()
+                                                                    : QStringLiteral("分摊单附件打开出错，请稍候再试！"),
+                   ui::vbInformation, kTitle);
     } catch (const std::exception &) {
         ui::MsgBox(QStringLiteral("分摊单附件打开出错，请稍候再试！"), ui::vbInformation, kTitle);
     }

@@ -267,7 +267,7 @@ void frm报销单处理::load()
     QGuiApplication::restoreOverrideCursor();
 }
 
-QDate frm报销单处理::today() const { return m_serverDate.isValid() ? m_serverDate : platform::today(); }
+QDate frm报销单处理::today() const { return m_serverDate.isValid() ? m_serverDate : GetServerDate(); }
 
 void frm报销单处理::ReadStateLists()
 {

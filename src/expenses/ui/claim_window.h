@@ -128,7 +128,9 @@ public:
     int pageCount() const { return m_pages; }
     // Claims a page shows (grid rows less the header).
     int pageSize() const { return std::max(1, m_gridRows - 1); }
-    // The business date (the server's, read at every activation).
+    // The business date: the server's, read at every activation, or read now
+    // when no activation could. Invalid when the server cannot say (its box
+    // has said why): the action stops there.
     QDate today() const;
 
     // ---- Procedures ----------------------------------------------------------------

@@ -217,9 +217,12 @@ bool frm报销单处理::作废报销单()
     }
     if (ask(VoidQuestion(claimNo)) != ui::vbYes)
         return false;
+    const QDate day = today();
+    if (!day.isValid())
+        return false;
     VoidResult r;
     try {
-        r = VoidClaim(db::main(), claimId, ClaimUser::fromSession(), today());
+        r = VoidClaim(db::main(), claimId, ClaimUser::fromSession(), day);
     } catch (const std::exception &e) {
         showError(e);
         return false;
@@ -234,9 +237,12 @@ bool frm报销单处理::作废报销单()
 
 void frm报销单处理::重新填报()
 {
+    const QDate day = today();
+    if (!day.isValid())
+        return;
     RefillResult r;
     try {
-        r = PrepareRefill(db::main(), m_sheetClaimId, ClaimUser::fromSession(), today(), ExpenseCategories);
+        r = PrepareRefill(db::main(), m_sheetClaimId, ClaimUser::fromSession(), day, ExpenseCategories);
     } catch (const std::exception &e) {
         showError(e);
         return;
@@ -259,7 +265,7 @@ void frm报销单处理::重新填报()
     setLinkShown(34, true, false);
     Label1[41]->hide();
     MonthView1->hide();
-    MonthView1->setSelectedDate(today());
+    MonthView1->setSelectedDate(day);
     for (int i : {0, 1, 2})
         Command10[size_t(i)]->show();
     Command10[4]->hide();

@@ -570,7 +570,8 @@ void frm报销单处理::onBudgetTypeClicked()
 
 void frm报销单处理::onDateClicked(const QDate &date)
 {
-    if (tell(CheckClaimDate(date, today())))
+    const QDate day = today();
+    if (!day.isValid() || tell(CheckClaimDate(date, day)))
         return;
     Text5[2]->setText(date.toString(QStringLiteral("yyyy-MM-dd")));
     MonthView1->hide();
@@ -710,13 +711,16 @@ ClaimSheet frm报销单处理::sheetFromControls() const
 
 void frm报销单处理::新建报销单()
 {
+    const QDate day = today();
+    if (!day.isValid())
+        return;
     MSFlexGrid5->setRows(1);
     MSFlexGrid5->setRows(2);
     MSFlexGrid5->setRowData(1, 0);
     List1->hide();
     List3->hide();
     MonthView1->hide();
-    MonthView1->setSelectedDate(today());
+    MonthView1->setSelectedDate(day);
     Command10[4]->show();
     for (QLineEdit *t : Text5) {
         t->clear();
@@ -725,7 +729,7 @@ void frm报销单处理::新建报销单()
     Text5[6]->setText(SessionDeptNo + QLatin1Char(' ') + SessionDeptName);
     SetTag(Text5[6], SessionDeptCategoryCode);
     Text5[0]->setText(texts::NumberPlaceholder);
-    Text5[2]->setText(today().toString(QStringLiteral("yyyy-MM-dd")));
+    Text5[2]->setText(day.toString(QStringLiteral("yyyy-MM-dd")));
     Text5[4]->setText(SessionEmployeeName);
     Text6[0]->setText(Tag(Text6[0]));
     Text6[1]->setText(Tag(Text6[1]));
@@ -767,6 +771,7 @@ QDateTime frm报销单处理::serverNow() const { return common::ServerDateTime(
 
 void frm报销单处理::保存报销单()
 {
+    const db::SaveAction saving;
     ClaimSaved = false;
     hideLineEditors();
     const ClaimSheet sheet = sheetFromControls();
@@ -812,11 +817,15 @@ void frm报销单处理::保存报销单()
 
 bool frm报销单处理::提交报销单(qint64 claimId)
 {
+    const db::SaveAction saving;
     if (!claimId)
+        return false;
+    const QDate day = today();
+    if (!day.isValid())
         return false;
     SubmitResult r;
     try {
-        r = SubmitClaim(db::main(), claimId, ClaimUser::fromSession(), today(), serverNow());
+        r = SubmitClaim(db::main(), claimId, ClaimUser::fromSession(), day, serverNow());
     } catch (const std::exception &e) {
         showError(e);
         return false;

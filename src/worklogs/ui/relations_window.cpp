@@ -191,6 +191,7 @@ void Frm工作日志查看关系设置::DispBCYR(const QString &postCode, const 
 
 void Frm工作日志查看关系设置::Command2_Click()
 {
+    const db::SaveAction saving;
     if (!TreeView2->currentItem())
         return;
     if (ViewerPost.isEmpty()) {

@@ -221,12 +221,15 @@ Frm经理日志::Frm经理日志(QWidget *parent) : QWidget(parent)
     QObject::connect(Command5, &QPushButton::clicked, this, [this] { platform::CloseScreen(this); });
 
     resize(1000, 660);
+    // The day shown is the server's: without it the window does not open.
     const QDate today = GetServerDate();
-    DTPicker2->setDate(today.isValid() ? today : QDate::currentDate());
-    if (today.isValid()) {
-        MonthView1->setSelectedDate(today);
-        阅处日志列表(today);
+    if (!today.isValid()) {
+        ui::CloseUnloadedWindow(this);
+        return;
     }
+    DTPicker2->setDate(today);
+    MonthView1->setSelectedDate(today);
+    阅处日志列表(today);
 }
 
 void Frm经理日志::showEvent(QShowEvent *e)
@@ -353,6 +356,7 @@ void Frm经理日志::Command7_Click()
 
 void Frm经理日志::Command6_Click()
 {
+    const db::SaveAction saving;
     const QString id = selectedId();
     if (id.isEmpty())
         return;
@@ -369,6 +373,7 @@ void Frm经理日志::Command6_Click()
 
 void Frm经理日志::decide(bool agree)
 {
+    const db::SaveAction saving;
     const QString id = selectedId();
     if (id.isEmpty())
         return;

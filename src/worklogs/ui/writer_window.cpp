@@ -379,6 +379,7 @@ void Frm小区经理日志::List1_Click()
 
 void Frm小区经理日志::Command3_Click()
 {
+    const db::SaveAction saving;
     const QDateTime now = GetServerDateTime();
     if (!now.isValid())
         return;

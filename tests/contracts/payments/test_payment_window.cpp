@@ -6,6 +6,7 @@
 #include "payment_screen_fixture.h"
 
 #include "contract_dialogs.h"
+#include "lost_session.h"
 #include "contracts/payments/ui/payment_window.h"
 #include "expenses/approval/payment.h"
 #include "expenses/claim_linked.h"
@@ -419,5 +420,30 @@ TEST_F(PaymentWindowTest, NoBoxRunsOverACaptionOfThePaymentFrame)
                 EXPECT_FALSE(text.intersects(b->geometry())) << l->text().toStdString();
         }
         EXPECT_EQ(w->Text7->text(), "4405 0110 0099 8877 6655");
+    });
+}
+
+// 确定 pressed with the database out of reach: the day it reads first is
+// never the workstation's; one box says that nothing was saved, nothing is
+// written, and once the database is back the same press goes through.
+TEST_F(PaymentWindowTest, AConfirmWithTheDatabaseOutOfReachSaysNothingWasSaved)
+{
+    const QString claims = "SELECT COUNT(*) FROM 报销单表 WHERE 报销单类型 = '合同付款' AND 对方单位名称 = '迅达电梯服务有限公司'";
+    open(elevator(), [&](frm合同付款处理 *w) {
+        w->Text4->setText("FP-2026-120");
+        click(w->MSFlexGrid1, 2, 3);
+        w->Text2->selectAll();
+        QTest::keyClicks(w->Text2, "5000");
+        QTest::keyClick(w->Text2, Qt::Key_Return);
+        dialogs.clear();
+        {
+            testsupport::LostDatabase gone(tdb, testsupport::Lost::Unreachable);
+            w->Command1->click();
+            EXPECT_EQ(dialogs.texts(), QStringList{db::ConnectionLostText() + "，本次修改没有保存。"});
+        }
+        EXPECT_EQ(count(claims), 0);
+        dialogs.clear();
+        w->Command1->click();
+        EXPECT_EQ(count(claims), 1) << dialogs.texts().join(u'|').toStdString();
     });
 }

@@ -325,6 +325,27 @@ TEST_F(AttachmentWindowTest, AKilledAllocationFileWriteLeavesTheEarlierCopyWhole
     EXPECT_EQ(dialogs.shellOpened.value(0), copy);
 }
 
+// 查看 on an allocation file whose name is longer than the disk holds (300
+// bytes of UTF-8) says so as every stored file does, and writes and opens
+// nothing.
+TEST_F(AttachmentWindowTest, AnAllocationFileWhoseNameIsTooLongIsSaid)
+{
+    d.exec(QStringLiteral("INSERT INTO 分摊单表 (分摊单编号, 报销单ID, 分摊方式, 分摊说明, 分摊摘要) VALUES ('FT-1', ?, '按比例分摊', '说明', '摘要')"),
+           {claim});
+    const QString name = QString(100, QChar(0x5206)) + QStringLiteral(".pdf");
+    d.exec(QStringLiteral("INSERT INTO 分摊单表附件 (分摊单编号, 附件类型, 附件文件名, 附件, 报销单ID) VALUES ('FT-1', '合同', ?, ?, ?)"),
+           {name, QByteArray("stored"), claim});
+    open(QStringLiteral("审批"), true);
+    ASSERT_EQ(w->MSFlexGrid4->rowCount(), 1);
+    const QDir folder(platform::workFolder(QStringLiteral("附件")));
+    const QStringList before = folder.entryList(QDir::Files | QDir::Hidden);
+    dialogs.clear();
+    Q_EMIT w->MSFlexGrid4->cellClicked(0, 5);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("文件名过长，本机无法保存该文件。")});
+    EXPECT_TRUE(dialogs.shellOpened.isEmpty());
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), before);
+}
+
 TEST_F(AttachmentWindowTest, RegisteredUnderItsName)
 {
     RegisterAttachmentScreens();

@@ -1,22 +1,12 @@
 #include "payment_ui.h"
 
 #include "common/lookups.h"
-#include "platform/clock.h"
 
 #include <QPushButton>
 
 namespace contracts::payments::gui {
 
-QDate ServerToday()
-{
-    try {
-        const QDate d = common::ServerDateTime(db::main()).date();
-        if (d.isValid())
-            return d;
-    } catch (const db::Error &) {
-    }
-    return platform::today();
-}
+QDate ServerToday() { return GetServerDate(); }
 
 void NoDefaultButtons(QWidget *window)
 {

@@ -7,7 +7,8 @@ class QWidget;
 
 namespace contracts::payments::gui {
 
-// The server's today; the workstation's when the server cannot say.
+// The server's today. When the server cannot say, the box says why and the
+// date is invalid: the caller stops there (never the workstation's clock).
 QDate ServerToday();
 
 // No button of the window is pressed by Enter: Enter belongs to the boxes

@@ -13,7 +13,6 @@
 #include "common/lookups.h"
 #include "common/session.h"
 #include "platform/celledit.h"
-#include "platform/clock.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
@@ -256,7 +255,6 @@ frm合同付款处理::frm合同付款处理(QWidget *parent) : QDialog(parent)
     }
     Combo3->setCurrentIndex(-1);
     MSFlexGrid1->setColWidth(PlanRowIdCol, 0);
-    DTPicker1->setDate(platform::today());
 
     connect(MSFlexGrid1, &platform::FlexGrid::Click, this, [this](int r, int c) { MSFlexGrid1_Click(r, c); });
     connect(MSFlexGrid1, &platform::FlexGrid::Scroll, this, [this] { Text2->hide(); });
@@ -325,6 +323,10 @@ void frm合同付款处理::activate()
         ErrorBox(e.description());
     }
     const QDate today = ServerToday();
+    if (!today.isValid()) {
+        ui::CloseUnloadedWindow(this);
+        return;
+    }
     DTPicker1->setDate(today);
 
     Frame1->hide();
@@ -379,6 +381,8 @@ void frm合同付款处理::loadPlanRows()
 {
     const QList<PaymentPlanRow> rows = ReadPaymentPlanRows(db::main(), Text3[0]->text());
     const QDate today = ServerToday();
+    if (!today.isValid())
+        return;
     Text1->setText(QStringLiteral("0"));
     MSFlexGrid1->setRedraw(false);
     // One fill; a due row is ticked (RowData true, the tick shown) and pays its balance.
@@ -552,12 +556,16 @@ ContractPayment frm合同付款处理::collect() const
 
 void frm合同付款处理::Command1_Click()
 {
+    const db::SaveAction saving;
     // An amount or detail typed without Enter is taken as Enter takes it, or
     // nothing is submitted.
     if (!takeOpenEdits())
         return;
     const ContractPayment p = collect();
-    const int year = ServerToday().year();
+    const QDate today = ServerToday();
+    if (!today.isValid())
+        return;
+    const int year = today.year();
     PaymentCheck check;
     try {
         check = CheckPayment(db::main(), p, year, false);
@@ -664,9 +672,12 @@ void frm合同付款处理::Command3_Click()
 
 void frm合同付款处理::Command7_Click()
 {
+    const QDate today = ServerToday();
+    if (!today.isValid())
+        return;
     common::PrintGrid(*MSFlexGrid2, 1, QStringLiteral("合同付款清单"),
                       QStringLiteral("合同编号") + Text3[0]->text() + QStringLiteral(" 截至日期")
-                          + ServerToday().toString(QStringLiteral("yyyy-MM-dd")),
+                          + today.toString(QStringLiteral("yyyy-MM-dd")),
                       true, 0);
 }
 
@@ -874,6 +885,8 @@ bool frm合同付款处理::填写预算情况数据(int row)
 void frm合同付款处理::Command21_Click()
 {
     const int row = MSFlexGrid4->Row();
+    if (row >= 1 && row < MSFlexGrid4->Rows() && !ServerToday().isValid())
+        return;
     if (row < 1 || row >= MSFlexGrid4->Rows() || !填写预算情况数据(row)) {
         ui::MsgBox(QStringLiteral("没有找到对应的预算"));
         return;

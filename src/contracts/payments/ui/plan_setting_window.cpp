@@ -4,7 +4,6 @@
 #include "common/lookups.h"
 #include "contracts/performance_plan.h"
 #include "contracts/ui/ui_common.h"
-#include "platform/clock.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
@@ -217,10 +216,6 @@ frm合同收付款计划设置::frm合同收付款计划设置(QWidget *parent) 
     Option4_Click(1);
 
     NoDefaultButtons(this);
-    // Loading: today in the edit frame's and the long-term plan's dates.
-    const QDate today = platform::today();
-    DTPicker1->setDate(today);
-    DTPicker4->setDate(today);
 
     connect(Text1, &QLineEdit::textChanged, this, [this](const QString &t) { Text2->setText(t); });
     connect(MSFlexGrid1, &platform::FlexGrid::Click, this, [this](int, int) { MSFlexGrid1_Click(); });
@@ -269,6 +264,15 @@ void frm合同收付款计划设置::activate()
     Label4->setText(QStringLiteral("余额"));
     Label5->setText(t.conditionColumn);
     MSFlexGrid1->setFormatString(receipt ? ReceiptFormat : PaymentFormat);
+    // The server's today in the edit frame's and the long-term plan's dates:
+    // without it the window does not open.
+    const QDate today = ServerToday();
+    if (!today.isValid()) {
+        ui::CloseUnloadedWindow(this);
+        return;
+    }
+    DTPicker1->setDate(today);
+    DTPicker4->setDate(today);
     加载计划列表();
     加载控制节点();
     MSFlexGrid1->setColWidth(PlanIdCol, 0);
@@ -323,7 +327,8 @@ void frm合同收付款计划设置::加载计划列表()
     // The last row stays current, and the edit frame shows it with its own
     // date.
     const StoredPlanRow &last = rows.last();
-    DTPicker1->setDate(last.date.isValid() ? last.date : platform::today());
+    if (const QDate shown = last.date.isValid() ? last.date : ServerToday(); shown.isValid())
+        DTPicker1->setDate(shown);
     Text1->setText(last.amount ? vb::Format(last.amount->toDouble(), QStringLiteral("#.00")) : QString());
     Text2->setText(moneyText(last.balance));
     Text3->setPlainText(last.condition);
@@ -354,7 +359,8 @@ void frm合同收付款计划设置::加载控制节点()
 
 void frm合同收付款计划设置::清空计划编辑()
 {
-    DTPicker1->setDate(ServerToday());
+    if (const QDate today = ServerToday(); today.isValid())
+        DTPicker1->setDate(today);
     Text1->clear();
     Text2->clear();
     Text3->clear();
@@ -461,6 +467,7 @@ void frm合同收付款计划设置::Command3_Click()
 
 void frm合同收付款计划设置::Command8_Click()
 {
+    const db::SaveAction saving;
     if (MSFlexGrid1->Rows() < 2)
         return;
     QList<PlanEntry> entries;

@@ -689,7 +689,7 @@ void frm费用分摊::Form_Activate()
     const QDate d = GetServerDate();
     if (d.isValid())
         m_serverDate = d;
-    Panels[7]->setText(today().toString(QStringLiteral("yyyy-MM-dd")));
+    Panels[7]->setText(m_serverDate.toString(QStringLiteral("yyyy-MM-dd")));
     Panels[8]->setText(platform::now().toString(QStringLiteral("HH:mm")));
     加载分摊单列表();
 }
@@ -819,6 +819,9 @@ void frm费用分摊::Command1_Click()
 {
     if (ui::RefuseUnloaded(this))
         return;
+    const QDate day = newSheetMode() ? QDate() : today();
+    if (!newSheetMode() && !day.isValid())
+        return;
     清空分摊单信息();
     if (!newSheetMode()) {
         Command1->setText(QStringLiteral("取消新增"));
@@ -829,7 +832,7 @@ void frm费用分摊::Command1_Click()
         for (QPushButton *b : {Command8, Command10, Command3, Command5, Command16, Command17})
             b->setEnabled(false);
         Frame5->setEnabled(true);
-        Label5->setText(today().toString(QStringLiteral("yyyy-MM-dd")));
+        Label5->setText(day.toString(QStringLiteral("yyyy-MM-dd")));
         Label13->setText(texts::NotSubmitted);
         m_claimTag.clear();
         MSFlexGrid4->setRows(1);
@@ -868,6 +871,7 @@ bool frm费用分摊::Command2_Click()
 {
     if (ui::RefuseUnloaded(this))
         return false;
+    const db::SaveAction saving;
     // A cell typed without Enter is taken as Enter takes it, or nothing is saved.
     if (!takeOpenShareCell())
         return false;
@@ -962,6 +966,7 @@ void frm费用分摊::Command7_Click()
 
 void frm费用分摊::Command8_Click()
 {
+    const db::SaveAction saving;
     // A cell typed without Enter is taken first: the sheet is then changed and saved before it is submitted.
     if (!takeOpenShareCell())
         return;
@@ -977,8 +982,11 @@ void frm费用分摊::Command8_Click()
         if (ask(q) != ui::vbYes || !Command2_Click())
             return;
     }
+    const QDate day = today();
+    if (!day.isValid())
+        return;
     try {
-        const SubmitResult r = SubmitSheet(db::main(), Label3->text(), ClaimUser::fromSession(), today(), serverNow());
+        const SubmitResult r = SubmitSheet(db::main(), Label3->text(), ClaimUser::fromSession(), day, serverNow());
         if (tell(r.refusal)) {
             if (r.refusal.text.contains(QStringLiteral("应税科目")))
                 Text24->setFocus();
@@ -1009,6 +1017,9 @@ void frm费用分摊::Command10_Click()
     const QString number = Label3->text();
     if (number.isEmpty() || ask(VoidQuestion(number)) != ui::vbYes)
         return;
+    const QDate day = today();
+    if (!day.isValid())
+        return;
     try {
         if (tell(VoidSheet(db::main(), number, serverNow())))
             return;
@@ -1016,7 +1027,7 @@ void frm费用分摊::Command10_Click()
         applyCommands(CommandsFor(true, false, texts::Void));
         const int row = listRowOf(number);
         if (row > 0) {
-            const QString text = QStringLiteral("【已作废】作废日期：") + today().toString(QStringLiteral("yyyy-MM-dd"));
+            const QString text = QStringLiteral("【已作废】作废日期：") + day.toString(QStringLiteral("yyyy-MM-dd"));
             MSFlexGrid5->setTextMatrix(row, LState, text);
             MSFlexGrid5->setTextMatrix(row, LClaim, QString());
             widenColumn(MSFlexGrid5, LState, text);
@@ -1031,7 +1042,10 @@ void frm费用分摊::Command17_Click()
 {
     if (ask(CopyQuestion()) != ui::vbYes)
         return;
-    sheetToControls(CopyOf(sheetFromControls(), today()));
+    const QDate day = today();
+    if (!day.isValid())
+        return;
+    sheetToControls(CopyOf(sheetFromControls(), day));
     Text5->setText(Text5->text()); // account code and name stay
     MSFlexGrid4->setRows(1);
     Command17->setEnabled(false);

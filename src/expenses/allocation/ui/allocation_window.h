@@ -156,6 +156,9 @@ public:
     void sheetToControls(const AllocationSheet &sheet);
     bool newSheetMode() const;
     bool sheetDirty() const { return m_dirty; }
+    // The business date: the server's, read at every activation, or read now
+    // when no activation could. Invalid when the server cannot say (its box
+    // has said why): the action stops there.
     QDate today() const;
 
 protected:

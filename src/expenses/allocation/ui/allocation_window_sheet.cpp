@@ -312,7 +312,8 @@ void frm费用分摊::Command4_Click()
 
 void frm费用分摊::MonthView1_DateClick(const QDate &date)
 {
-    if (tell(CheckSheetDate(date, today())))
+    const QDate day = today();
+    if (!day.isValid() || tell(CheckSheetDate(date, day)))
         return;
     Label5->setText(date.toString(QStringLiteral("yyyy-MM-dd")));
     MonthView1->hide();

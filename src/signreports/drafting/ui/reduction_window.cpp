@@ -387,6 +387,7 @@ void frmQVT减免签报::arrears()
 
 void frmQVT减免签报::save()
 {
+    const db::SaveAction saving;
     ReductionEntry e;
     e.longTerm = Option2->isChecked();
     e.reason = Text1->toPlainText();
@@ -481,6 +482,7 @@ bool frmQVT减免签报::showKindDetails(const HeaderRecord &header)
 
 void frmQVT减免签报::process()
 {
+    const db::SaveAction saving;
     QTreeWidgetItem *from = TreeView2->currentItem();
     const qint64 id = shownId();
     if (!from || id <= 0)

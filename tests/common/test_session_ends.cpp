@@ -1,0 +1,203 @@
+// PostgreSQL: a workstation that goes silent inside a save holds no lock for
+// long (the server ends its session; nothing of its save stays), and a save
+// that meets other workstations' locks waits LockTimeout seconds in all,
+// however many it meets.
+#include "common/connection.h"
+#include "common/db.h"
+#include "common/typedquery.h"
+#include "testdb.h"
+
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <poll.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class SessionEnds : public ::testing::Test {
+protected:
+    testsupport::TestDatabase tdb;
+    db::Db d = db::main();
+
+    void SetUp() override
+    {
+        if (!testsupport::usingPostgres())
+            GTEST_SKIP() << "a server's sessions and lock time-out";
+        d.exec(QStringLiteral("CREATE TABLE 锁测试 (ID INTEGER PRIMARY KEY, 名称 VARCHAR(20))"));
+        d.exec(QStringLiteral("INSERT INTO 锁测试 (ID, 名称) VALUES (1, '原值'), (2, '原值')"));
+    }
+    // Statements give up waiting for a lock after `seconds`.
+    void lockTimeout(int seconds)
+    {
+        tdb.writeSettings({{QStringLiteral("DBConfig/LockTimeout"), QString::number(seconds)}});
+        ASSERT_TRUE(common::ReopenConnection());
+    }
+    // The save both workstations make: the two rows, one after the other.
+    static void save(const db::Db &on, const QString &name)
+    {
+        on.transaction([&] {
+            on.exec(QStringLiteral("UPDATE 锁测试 SET 名称 = ? WHERE ID = 1"), {name});
+            on.exec(QStringLiteral("UPDATE 锁测试 SET 名称 = ? WHERE ID = 2"), {name});
+        });
+    }
+    QStringList names() const
+    {
+        QStringList n;
+        for (const db::Row &r : d.query(QStringLiteral("SELECT 名称 FROM 锁测试 ORDER BY ID")))
+            n << r.str(QStringLiteral("名称"));
+        return n;
+    }
+};
+
+// Every session of the program, its own and the typed queries', is ended by
+// the server when it idles inside a transaction, and gives up a client that
+// stopped answering.
+TEST_F(SessionEnds, EverySessionOfTheProgramEndsWhenItsWorkstationGoesSilent)
+{
+    const QString settings = QStringLiteral(
+        "SELECT current_setting('idle_in_transaction_session_timeout') AS idle, current_setting('tcp_keepalives_idle') AS quiet,"
+        " current_setting('tcp_keepalives_interval') AS probe, current_setting('tcp_keepalives_count') AS probes,"
+        " current_setting('tcp_user_timeout') AS unacknowledged, current_setting('lock_timeout') AS locks");
+    const QStringList expected{QStringLiteral("30s"), QStringLiteral("20"), QStringLiteral("5"), QStringLiteral("4"),
+                               QStringLiteral("40000"), QStringLiteral("10s")};
+    const auto read = [](const db::Row &r) {
+        QStringList values;
+        for (const char *c : {"idle", "quiet", "probe", "probes", "unacknowledged", "locks"})
+            values << r.str(QString::fromLatin1(c));
+        return values;
+    };
+    EXPECT_EQ(read(*d.queryOne(settings)), expected) << "the program's session";
+    QStringList typed;
+    db::RunTypedQuery(d, settings, {}, [&](const db::Row &r) { typed = read(r); });
+    EXPECT_EQ(typed, expected) << "the typed queries' session";
+}
+
+// Two other workstations hold the save's two rows: the first lets go after
+// a while, the second never. The save waits LockTimeout (3 s) in all, not
+// at each, then says the sentence; nothing of it is written, and the
+// session's own time-out is as before.
+TEST_F(SessionEnds, ASaveWaitsLockTimeoutInAllHoweverManyLocksItMeets)
+{
+    ASSERT_NO_FATAL_FAILURE(lockTimeout(3));
+    const db::Db first = tdb.openSecond(QStringLiteral("first-holder"));
+    // The server ends this one's session (and lets its row go) 2 s after it
+    // last spoke.
+    first.exec(QStringLiteral("SET idle_in_transaction_session_timeout = '2s'"));
+    ASSERT_TRUE(first.handle().transaction());
+    first.exec(QStringLiteral("UPDATE 锁测试 SET 名称 = '第一' WHERE ID = 1"));
+    const db::Db second = tdb.openSecond(QStringLiteral("second-holder"));
+    ASSERT_TRUE(second.handle().transaction());
+    second.exec(QStringLiteral("UPDATE 锁测试 SET 名称 = '第二' WHERE ID = 2"));
+
+    QElapsedTimer waited;
+    waited.start();
+    try {
+        save(d, QStringLiteral("我的"));
+        ADD_FAILURE() << "the save did not wait for the second lock";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.isLockTimeout()) << e.what();
+        EXPECT_EQ(e.description(), db::LockWaitText());
+    }
+    const qint64 ms = waited.elapsed();
+    // The first lock alone held it about 2 s: the second one was waited for
+    // only what was left (a wait at each lock would be 5 s).
+    EXPECT_GE(ms, 2900);
+    EXPECT_LT(ms, 4000);
+    EXPECT_FALSE(d.inTransaction());
+    EXPECT_EQ(d.scalar(QStringLiteral("SHOW lock_timeout")).toString(), QStringLiteral("3s"));
+    ASSERT_TRUE(second.handle().rollback());
+    EXPECT_EQ(names(), QStringList({QStringLiteral("原值"), QStringLiteral("原值")})) << "nothing of the refused save";
+
+    // The rows free, the same save goes through.
+    save(d, QStringLiteral("我的"));
+    EXPECT_EQ(names(), QStringList({QStringLiteral("我的"), QStringLiteral("我的")}));
+}
+
+// A workstation stopped (SIGSTOP, as a laptop closed mid-save) inside its
+// save's transaction, the first row written: another workstation's save of
+// the same rows goes through within about a minute plus LockTimeout; once
+// the stopped one goes on, its save is refused as a lost connection's and
+// nothing of it is stored.
+TEST_F(SessionEnds, AWorkstationStoppedInsideASaveHoldsItsLocksNoLongerThanAMinute)
+{
+    ASSERT_NO_FATAL_FAILURE(lockTimeout(1));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A workstation of its own: a session of its own, never the test's.
+        ::close(ready[0]);
+        int status = 1;
+        QSqlDatabase h = QSqlDatabase::cloneDatabase(d.handle(), QStringLiteral("stopped-workstation"));
+        if (h.open() && common::PrepareSession(h).isEmpty()) {
+            const db::Db mine(QStringLiteral("stopped-workstation"));
+            try {
+                mine.transaction([&] {
+                    mine.exec(QStringLiteral("UPDATE 锁测试 SET 名称 = '停下的' WHERE ID = 1"));
+                    if (::write(ready[1], "x", 1) != 1)
+                        ::_exit(1);
+                    ::raise(SIGSTOP);
+                    mine.exec(QStringLiteral("UPDATE 锁测试 SET 名称 = '停下的' WHERE ID = 2"));
+                });
+                status = 0;
+            } catch (const db::Error &e) {
+                status = e.isConnectionLost() && e.description() == db::ConnectionLostText() + QStringLiteral("，本次修改没有保存。")
+                             ? 3
+                             : 2;
+            }
+        }
+        ::_exit(status); // no destructors: the test's connection is the parent's
+    }
+    ::close(ready[1]);
+    bool reaped = false;
+    const auto killed = qScopeGuard([&] {
+        if (!reaped) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+    });
+    pollfd p{ready[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 20000), 1) << "the stopped workstation never wrote its first row";
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status));
+
+    QElapsedTimer waited;
+    waited.start();
+    bool saved = false;
+    while (!saved && waited.elapsed() < 90000) {
+        try {
+            save(d, QStringLiteral("他人"));
+            saved = true;
+        } catch (const db::Error &e) {
+            ASSERT_TRUE(e.isLockTimeout()) << e.what();
+            QThread::msleep(200);
+        }
+    }
+    ASSERT_TRUE(saved) << "the stopped workstation's locks were still held after 90 s";
+    EXPECT_LT(waited.elapsed(), 60000 + 1000);
+
+    ::kill(child, SIGCONT);
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    reaped = true;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3) << "the stopped workstation's save is refused as a lost connection's";
+    EXPECT_EQ(names(), QStringList({QStringLiteral("他人"), QStringLiteral("他人")}));
+}
+
+} // namespace
