@@ -11,6 +11,7 @@
 #include "app/choose.h"
 #include "evaluation/ui/scheme_hub.h"
 #include "expenses/allocation/ui/allocation_window.h"
+#include "platform/optionaldate.h"
 #include "platform/storedchoice.h"
 #include "signreports/drafting/ui/adjustment_window.h"
 #include "signreports/drafting/ui/reduction_window.h"
@@ -44,8 +45,9 @@ protected:
         std::function<void(QWidget *)> openOther;
         // Opens the record (nothing, where the window opens with it).
         std::function<void(QWidget *)> openRecord;
-        // The boxes that show the stored values, and what each shows.
-        std::function<QList<QComboBox *>(QWidget *)> boxes;
+        // What the boxes that show the stored values show, and what they
+        // are to show.
+        std::function<QStringList(QWidget *)> shownIn;
         QStringList shown;
         // Presses the save.
         std::function<void(QWidget *)> save;
@@ -173,7 +175,8 @@ QList<StoredChoices::Window> StoredChoices::windows()
          },
          [openSheet, otherSheet](QWidget *w) { openSheet(w, otherSheet); },
          [openSheet, sheet](QWidget *w) { openSheet(w, sheet); },
-         [](QWidget *w) { return QList<QComboBox *>{static_cast<frm费用分摊 *>(w)->Combo4}; }, {QStringLiteral("办公费") + mark},
+         [](QWidget *w) { return QStringList{static_cast<frm费用分摊 *>(w)->Combo4->currentText()}; },
+         {QStringLiteral("办公费") + mark},
          [](QWidget *w) { static_cast<frm费用分摊 *>(w)->Command2->click(); },
          {{QStringLiteral("SELECT 分摊方式, 分摊类型, 分摊费用类别, 付款方式, 对方单位名称, 分摊部门, 报销人, 对应科目, 附件类型, 金额,"
                           " 税额, 分摊说明, 分摊摘要, 应税科目 FROM 分摊单表 WHERE 分摊单编号 = ?"),
@@ -209,7 +212,7 @@ QList<StoredChoices::Window> StoredChoices::windows()
              clickNode(r->TreeView2, r->node(QStringLiteral("C%1").arg(reduction)));
              ASSERT_TRUE(r->Command1->isEnabled());
          },
-         [](QWidget *w) { return QList<QComboBox *>{static_cast<frmQVT减免签报 *>(w)->Combo5}; }, {nature + mark},
+         [](QWidget *w) { return QStringList{static_cast<frmQVT减免签报 *>(w)->Combo5->currentText()}; }, {nature + mark},
          [](QWidget *w) { QTest::mouseClick(static_cast<frmQVT减免签报 *>(w)->Command1, Qt::LeftButton); }, // 确定
          {{QStringLiteral("SELECT 文号字, 签报标题, 类型详细, 管理处, 签报事由, 签报性质, ZH_ID FROM 签报情况表 WHERE ID = ?"), {reduction}},
           {QStringLiteral("SELECT ZH_ID, 项目代号, 项目名称, 标准金额, OLD应收金额, 应收金额, 减免方式, 减免开始日期, 减免结束日期,"
@@ -217,10 +220,13 @@ QList<StoredChoices::Window> StoredChoices::windows()
            {reductionNo}}},
          QString()},
 
-        {"工作日志 复查人", "1012", "工作日志", kind<Frm小区经理日志>(),
+        {"工作日志 复查人 and 复查时间", "1012", "工作日志", kind<Frm小区经理日志>(),
          [this, rechecker] {
-             // The rechecker has left; an older log names one who stays.
+             // The rechecker has left and the log has no re-check date; an
+             // older log names one who stays, and its date.
              d.exec(QStringLiteral("UPDATE 员工档案 SET 离职日期 = ? WHERE 工号 = ?"), {today.addDays(-1), rechecker});
+             d.exec(QStringLiteral("UPDATE office工作日志 SET 复查时间 = NULL WHERE 操作员工号 = '1012' AND 日期 >= ? AND 日期 < ?"),
+                    {today, today.addDays(1)});
              d.exec(QStringLiteral("UPDATE office工作日志 SET 复查人 = '1012' WHERE 操作员工号 = '1012' AND 日期 >= ? AND 日期 < ?"),
                     {today.addDays(-3), today.addDays(-2)});
          },
@@ -229,10 +235,15 @@ QList<StoredChoices::Window> StoredChoices::windows()
              log->choosePeriod(QStringLiteral("全部"));
              ASSERT_TRUE(log->clickDay(today.addDays(-3)));
              ASSERT_EQ(log->Combo2->currentText().section(QLatin1Char(' '), 0, 0), QStringLiteral("1012"));
+             ASSERT_TRUE(log->DTPicker2->chosenDate().isValid());
          },
          [this](QWidget *w) { ASSERT_TRUE(static_cast<Frm小区经理日志 *>(w)->clickDay(today)); },
-         [](QWidget *w) { return QList<QComboBox *>{static_cast<Frm小区经理日志 *>(w)->Combo2}; },
-         {rechecker + QLatin1Char(' ') + text(QStringLiteral("SELECT 姓名 FROM 员工档案 WHERE 工号 = ?"), {rechecker}) + mark},
+         [](QWidget *w) {
+             auto *log = static_cast<Frm小区经理日志 *>(w);
+             return QStringList{log->Combo2->currentText(), log->DTPicker2->text().trimmed()};
+         },
+         {rechecker + QLatin1Char(' ') + text(QStringLiteral("SELECT 姓名 FROM 员工档案 WHERE 工号 = ?"), {rechecker}) + mark,
+          QString()},
          [](QWidget *w) { static_cast<Frm小区经理日志 *>(w)->Command3->click(); }, // 存盘
          {{QStringLiteral("SELECT 日期, 天气, 温度, 自查情况, 自查时间, 整改情况, 复查时间, 复查人, 部门, 岗位 FROM office工作日志"
                           " WHERE 操作员工号 = '1012' ORDER BY 日期"),
@@ -248,7 +259,7 @@ QList<StoredChoices::Window> StoredChoices::windows()
              ASSERT_EQ(static_cast<Frm考评体系设置 *>(w)->Combo3->currentText(), QStringLiteral("100"));
          },
          [openItem, item](QWidget *w) { openItem(w, item); },
-         [](QWidget *w) { return QList<QComboBox *>{static_cast<Frm考评体系设置 *>(w)->Combo3}; }, {fullMarks + mark},
+         [](QWidget *w) { return QStringList{static_cast<Frm考评体系设置 *>(w)->Combo3->currentText()}; }, {fullMarks + mark},
          [](QWidget *w) { static_cast<Frm考评体系设置 *>(w)->Cmd_Save->click(); }, // 保存考评项目
          {{QStringLiteral("SELECT 项目编号, 项目名称, 数据类型, 数据名称代号, 标准描述, 权重, 备注, 直接打分, 等级分值, 满分值, 有小结"
                           " FROM 考评项目 WHERE 项目ID = ?"),
@@ -283,7 +294,7 @@ QList<StoredChoices::Window> StoredChoices::windows()
          [openAdjustment, adjustment](QWidget *w) { openAdjustment(w, adjustment); },
          [](QWidget *w) {
              auto *a = static_cast<frmQVT收费标准调整签报 *>(w);
-             return QList<QComboBox *>{a->Combo1, a->Combo3};
+             return QStringList{a->Combo1->currentText(), a->Combo3->currentText()};
          },
          {QStringLiteral("02 金桂园") + mark, QStringLiteral("0.01") + mark},
          [](QWidget *w) { QTest::mouseClick(static_cast<frmQVT收费标准调整签报 *>(w)->Command1, Qt::LeftButton); }, // 确定
@@ -319,10 +330,7 @@ TEST_F(StoredChoices, AStoredValueTheListNoLongerHoldsIsShownAndSavedAsStored)
             if (otherFirst)
                 window.openOther(w);
             window.openRecord(w);
-            QStringList shown;
-            for (const QComboBox *box : window.boxes(w))
-                shown << box->currentText();
-            EXPECT_EQ(shown, window.shown);
+            EXPECT_EQ(window.shownIn(w), window.shown);
             dialogs.clear();
             window.save(w);
             if (window.saved.isEmpty())
