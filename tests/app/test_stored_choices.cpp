@@ -9,6 +9,8 @@
 
 #include "app/areascreens.h"
 #include "app/choose.h"
+#include "documents/desk/desk_window.h"
+#include "documents/drafting/ui/drafting_window.h"
 #include "evaluation/ui/scheme_hub.h"
 #include "expenses/allocation/ui/allocation_window.h"
 #include "platform/optionaldate.h"
@@ -104,6 +106,28 @@ protected:
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->viewport()->mapFrom(grid, cell.center()));
     }
 
+    // The drafting window, once a draft was opened from the desk.
+    static documents::drafting::gui::frmXZ文件草稿箱New *draftingWindow()
+    {
+        return dynamic_cast<documents::drafting::gui::frmXZ文件草稿箱New *>(
+            platform::ScreenRegistry::instance().instanceOf(documents::drafting::gui::DraftingWindowScreen));
+    }
+
+    // Opens the draft of that title from the desk's 草稿箱.
+    static void openDraft(QWidget *desk, const QString &title)
+    {
+        using documents::desk::DeskList;
+        auto *k = static_cast<documents::desk::frmXZTavrin *>(desk);
+        k->Label1_Click(32); // 草稿箱
+        const int row = testsupport::RowWithText(k->grid(DeskList::Drafts), title);
+        ASSERT_GT(row, 0) << title.toStdString();
+        k->gridDoubleClick(DeskList::Drafts, row, 3);
+        QApplication::processEvents();
+        auto *w = draftingWindow();
+        ASSERT_TRUE(w);
+        ASSERT_EQ(w->Text2[0]->text(), title);
+    }
+
     QList<Window> windows();
 };
 
@@ -158,6 +182,11 @@ QList<StoredChoices::Window> StoredChoices::windows()
         ASSERT_GT(row, 0) << id;
         clickCell(h->MS1, row, evaluation::gui::ColName);
     };
+
+    // 1012 drafted one draft in 品质管理部 as 品质专员 and has since moved to
+    // 行政人事部; the other is his present department's.
+    const QString draft = text(QStringLiteral("SELECT 文件标题 FROM XZ文件记录 WHERE UniqueID = 2"));
+    const QString otherDraft = text(QStringLiteral("SELECT 文件标题 FROM XZ文件记录 WHERE UniqueID = 1"));
 
     auto openAdjustment = [this](QWidget *w, const QString &number) {
         auto *a = static_cast<frmQVT收费标准调整签报 *>(w);
@@ -305,6 +334,33 @@ QList<StoredChoices::Window> StoredChoices::windows()
                           " FROM 签报收费标准情况表 WHERE 签报文号 = ? ORDER BY ID"),
            {adjustment}}},
          QString()},
+
+        {"文件起草 部门 and 岗位", "1012", "办公", kind<documents::desk::frmXZTavrin>(),
+         [this, draft] {
+             d.exec(QStringLiteral("UPDATE XZ文件记录 SET 部门 = '1005', 岗位 = 'P016' WHERE 文件标题 = ?"), {draft});
+         },
+         [otherDraft](QWidget *w) {
+             openDraft(w, otherDraft);
+             ASSERT_EQ(draftingWindow()->Combo3->currentText(), QStringLiteral("1002 行政人事部"));
+         },
+         [draft](QWidget *w) { openDraft(w, draft); },
+         [](QWidget *) {
+             auto *k = draftingWindow();
+             return QStringList{k->Combo3->currentText(), k->Combo2->currentText(), k->Text2[3]->text(), k->Text2[4]->text()};
+         },
+         {QStringLiteral("1005 品质管理部") + mark, QStringLiteral("P016 品质专员") + mark, QStringLiteral("品质管理部"),
+          QStringLiteral("品质专员")},
+         [this](QWidget *) {
+             dialogs.answers = {ui::vbYes, ui::vbYes, ui::vbYes}; // any question on the way
+             QTest::mouseClick(draftingWindow()->Label4[1], Qt::LeftButton); // 保存草稿
+         },
+         {{QStringLiteral("SELECT 编号, 文件类型, 审批文件, 文件标题, 模板类型, 部门, 岗位, 拟稿人, 到期日期, 紧急程度, 印章名称,"
+                          " 流转类型, 允许修改, 收件岗位, 是否发送 FROM XZ文件记录 WHERE 文件标题 = ?"),
+           {draft}},
+          {QStringLiteral("SELECT p.部门, p.岗位, p.顺序, p.是否主送, p.显示收件人, p.部门主管审批 FROM XZ文件流转路径 p"
+                          " JOIN XZ文件记录 r ON r.UniqueID = p.文件ID WHERE r.文件标题 = ? ORDER BY p.顺序, p.部门, p.岗位"),
+           {draft}}},
+         QString()},
     };
 }
 
@@ -341,6 +397,68 @@ TEST_F(StoredChoices, AStoredValueTheListNoLongerHoldsIsShownAndSavedAsStored)
             session.end();
         }
     }
+}
+
+// A draft saved under a department its drafter no longer holds is numbered
+// with that department's short name and checked against its own head step;
+// one whose department is gone altogether is refused in words, never saved
+// under another, until the user picks a department; a new document after
+// either is the user's own department's.
+TEST_F(StoredChoices, ADraftKeepsItsDepartmentForItsNumberAndHeadStepAndOneGoneIsRefused)
+{
+    const QString numberless = text(QStringLiteral("SELECT 文件标题 FROM XZ文件记录 WHERE UniqueID = 2"));
+    const QString gone = text(QStringLiteral("SELECT 文件标题 FROM XZ文件记录 WHERE UniqueID = 1"));
+    d.exec(QStringLiteral("UPDATE XZ文件记录 SET 编号 = NULL, 部门 = '1005', 岗位 = 'P016' WHERE UniqueID = 2"));
+    d.exec(QStringLiteral("UPDATE XZ文件流转路径 SET 部门 = '1005', 岗位 = 'P015', 部门主管审批 = 1 WHERE 文件ID = 2 AND 岗位 = 'P003'"));
+    d.exec(QStringLiteral("UPDATE XZ文件记录 SET 部门 = '1099', 岗位 = 'P016' WHERE UniqueID = 1"));
+    const QString record = QStringLiteral("SELECT 编号, 部门, 岗位 FROM XZ文件记录 WHERE 文件标题 = ?");
+    auto row = [&](const QString &title) { return storedRows({{record, {title}}}); };
+
+    ASSERT_TRUE(session.login(QStringLiteral("1012")));
+    QWidget *desk = session.open(QStringLiteral("办公"));
+    ASSERT_TRUE(dynamic_cast<documents::desk::frmXZTavrin *>(desk));
+    auto save = [this] {
+        dialogs.clear();
+        dialogs.answers = {ui::vbYes, ui::vbYes, ui::vbYes};
+        QTest::mouseClick(draftingWindow()->Label4[1], Qt::LeftButton); // 保存草稿
+    };
+
+    openDraft(desk, numberless);
+    save();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(u'|').toStdString();
+    const QStringList numbered = row(numberless);
+    ASSERT_EQ(numbered.size(), 1);
+    EXPECT_TRUE(numbered[0].startsWith(QStringLiteral("函品质"))) << numbered[0].toStdString();
+    EXPECT_TRUE(numbered[0].endsWith(QStringLiteral("|1005|P016"))) << numbered[0].toStdString();
+
+    const QStringList before = row(gone);
+    openDraft(desk, gone);
+    auto *w = draftingWindow();
+    EXPECT_EQ(w->Combo3->currentText(), QStringLiteral("1099") + platform::NotInListMark());
+    save();
+    EXPECT_EQ(dialogs.texts(), QStringList{documents::drafting::DeptGoneText(QStringLiteral("1099"))});
+    EXPECT_EQ(row(gone), before);
+
+    // The user's own department picked: saved under it.
+    const int own = w->Combo3->findText(QStringLiteral("1002 行政人事部"));
+    ASSERT_GE(own, 0);
+    w->Combo3->setCurrentIndex(own);
+    Q_EMIT w->Combo3->activated(own);
+    save(); // its kind's seal asked about, and answered
+    const QStringList after = row(gone);
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_TRUE(after[0].endsWith(QStringLiteral("|1002|P006"))) << after[0].toStdString();
+
+    // A new document after such a draft: the user's own department and post.
+    openDraft(desk, numberless);
+    ASSERT_TRUE(platform::StoredChoiceIsOutsideList(w->Combo3));
+    static_cast<documents::desk::frmXZTavrin *>(desk)->Label1_Click(42); // 起草
+    QApplication::processEvents();
+    ASSERT_EQ(draftingWindow(), w);
+    EXPECT_EQ(w->Combo3->currentText(), QStringLiteral("1002 行政人事部"));
+    EXPECT_EQ(w->Combo2->currentText(), QStringLiteral("P006 行政专员"));
+    EXPECT_EQ(w->Combo3->count(), 1);
+    EXPECT_EQ(w->Text2[3]->property("Tag").toString(), QStringLiteral("1002"));
 }
 
 } // namespace
