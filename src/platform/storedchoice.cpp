@@ -38,6 +38,14 @@ void ClearStoredChoice(QComboBox *box)
         box->setEditText(QString());
 }
 
+void DropStoredChoice(QComboBox *box)
+{
+    if (StoredChoiceIsOutsideList(box))
+        ClearStoredChoice(box);
+    for (int i = addedEntry(box); i >= 0; i = addedEntry(box))
+        box->removeItem(i);
+}
+
 void ShowStoredChoice(QComboBox *box, const QString &value, const ChoiceValueOf &valueOf, const QString &shown,
                       const QString &mark)
 {

@@ -35,6 +35,11 @@ void ShowStoredChoice(QComboBox *box, const QString &value, const ChoiceValueOf 
 // blank record, another record about to be shown).
 void ClearStoredChoice(QComboBox *box);
 
+// Takes away the entry added for a stored value and keeps a choice of the
+// list's own entries (no entry chosen when the added one was): a window's
+// reset that keeps its lists' choices.
+void DropStoredChoice(QComboBox *box);
+
 // The value the box's choice saves: the stored value for its added entry,
 // the value the chosen entry stands for, an editable box's typed text, or
 // empty when nothing is chosen.

@@ -10,6 +10,14 @@ QStringList EstateEntries(const db::Db &db, const QString &deptNo)
     return out;
 }
 
+QString EstateEntry(const db::Db &db, const QString &code)
+{
+    QString entry;
+    db.read(QStringLiteral("SELECT GYD_DH, GYD_Name FROM 设置管理处 WHERE GYD_DH = ?"), {code},
+            [&](const db::Cursor &r) { entry = r.str(0) + QLatin1Char(' ') + r.str(1); });
+    return entry;
+}
+
 QString BuildingAddressOrder()
 {
     return QStringLiteral("length(COALESCE(地址1, '')), COALESCE(地址1, ''), length(COALESCE(地址2, '')), COALESCE(地址2, ''),"

@@ -15,6 +15,9 @@ namespace signreports {
 
 // "GYD_DH GYD_Name" of the estates whose 对应部门代号 is `deptNo`, by code.
 QStringList EstateEntries(const db::Db &db, const QString &deptNo);
+// "GYD_DH GYD_Name" of the estate `code`, whatever its department; empty
+// when there is no such estate.
+QString EstateEntry(const db::Db &db, const QString &code);
 
 enum class PickerKey { Household, Room };
 struct PickerHousehold {

@@ -43,6 +43,24 @@ TEST(StoredChoice, AValueTheListLacksIsShownMarkedReadBackAndGoneWithTheNextReco
     EXPECT_EQ(box.currentIndex(), -1);
 }
 
+TEST(StoredChoice, DroppingTheAddedEntryKeepsAChoiceOfTheList)
+{
+    QComboBox box;
+    box.addItems({QStringLiteral("元"), QStringLiteral("角"), QStringLiteral("分")});
+    // The added entry chosen: dropped, nothing chosen.
+    platform::ShowStoredChoice(&box, QStringLiteral("0.01"));
+    platform::DropStoredChoice(&box);
+    EXPECT_EQ(box.count(), 3);
+    EXPECT_EQ(box.currentIndex(), -1);
+    // A listed entry picked over it: the entry stays chosen.
+    platform::ShowStoredChoice(&box, QStringLiteral("0.01"));
+    box.setCurrentIndex(1);
+    platform::DropStoredChoice(&box);
+    EXPECT_EQ(box.count(), 3);
+    EXPECT_EQ(box.currentText(), QStringLiteral("角"));
+    EXPECT_EQ(platform::StoredChoice(&box), QStringLiteral("角"));
+}
+
 TEST(StoredChoice, AnEditableBoxTypesAValueItsListLacks)
 {
     QComboBox box;

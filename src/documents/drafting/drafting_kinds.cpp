@@ -265,6 +265,22 @@ QStringList UserPostsIn(const db::Db &db, const QString &jobNo, const QString &d
     return out;
 }
 
+std::optional<DeptEntry> DepartmentEntry(const db::Db &db, const QString &deptCode)
+{
+    const auto r = db.queryOne(QStringLiteral("SELECT 职能部门编号, 职能部门名称, 简称 FROM 职能部门new WHERE 职能部门编号 = ?"),
+                               {deptCode});
+    if (!r)
+        return std::nullopt;
+    return DeptEntry{r->str(QStringLiteral("职能部门编号")) + QLatin1Char(' ') + r->str(QStringLiteral("职能部门名称")),
+                     r->str(QStringLiteral("简称"))};
+}
+
+QString PostEntry(const db::Db &db, const QString &postCode)
+{
+    const auto r = db.queryOne(QStringLiteral("SELECT 岗位代号, 岗位名称 FROM 岗位信息new WHERE 岗位代号 = ?"), {postCode});
+    return r ? r->str(QStringLiteral("岗位代号")) + QLatin1Char(' ') + r->str(QStringLiteral("岗位名称")) : QString();
+}
+
 QStringList UrgencyLevels(const db::Db &db)
 {
     QStringList out;

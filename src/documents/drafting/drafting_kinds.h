@@ -100,6 +100,12 @@ struct DeptEntry {
 };
 QList<DeptEntry> UserDepartments(const db::Db &db, const QString &jobNo);
 QStringList UserPostsIn(const db::Db &db, const QString &jobNo, const QString &deptCode);
+// The department `deptCode` as the department list shows it ("code name",
+// its 简称), whoever holds its posts; nothing when there is no such
+// department.
+std::optional<DeptEntry> DepartmentEntry(const db::Db &db, const QString &deptCode);
+// "code name" of the post `postCode`, or empty when there is no such post.
+QString PostEntry(const db::Db &db, const QString &postCode);
 QStringList UrgencyLevels(const db::Db &db);
 struct SealEntry {
     qint64 id = 0;

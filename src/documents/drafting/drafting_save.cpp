@@ -55,6 +55,8 @@ std::optional<Refusal> CheckDraftFields(const DraftInput &in, const QDate &today
     } else if (in.kind.是否通知 || in.kind.是否公告) {
         return Refusal{QStringLiteral("必须输入到期日期")};
     }
+    if (in.deptGone)
+        return Refusal{DeptGoneText(in.deptCode)};
     if (in.deptName.isEmpty())
         return Refusal{QStringLiteral("请选择所属部门！")};
     if (in.postName.isEmpty())
@@ -62,6 +64,11 @@ std::optional<Refusal> CheckDraftFields(const DraftInput &in, const QDate &today
     if (in.urgency.isEmpty())
         return Refusal{QStringLiteral("请选择紧急程度")};
     return std::nullopt;
+}
+
+QString DeptGoneText(const QString &deptCode)
+{
+    return QStringLiteral("该草稿所属的部门（%1）已不存在，不能按原部门保存，请重新选择所属部门！").arg(deptCode);
 }
 
 std::optional<Refusal> CheckHeadStep(const DraftInput &in)

@@ -44,6 +44,9 @@ struct DraftInput {
     QString draftDate;            // text of the drafting-date box
     QString deptCode, deptName, deptShortName, deptEntry; // deptEntry: the Combo3 item "code name"
     QString postCode, postName;
+    // A reopened draft's department (deptCode) that no department row holds
+    // any more: never saved over with another.
+    bool deptGone = false;
     QString dueDate;              // text of the due-date box
     QString urgency;
     QString seal;                 // empty: no seal
@@ -78,6 +81,8 @@ struct Refusal {
 // The field checks the save and the send share, in their order; `today` is
 // the server's date.
 std::optional<Refusal> CheckDraftFields(const DraftInput &in, const QDate &today);
+// The refusal of a draft whose department is gone.
+QString DeptGoneText(const QString &deptCode);
 // The path checks of the save (department-head step).
 std::optional<Refusal> CheckHeadStep(const DraftInput &in);
 // The seal questions (Yes/No) a save or send of a new or reopened draft asks;

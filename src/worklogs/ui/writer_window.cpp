@@ -7,6 +7,7 @@
 #include "common/org.h"
 #include "common/session.h"
 #include "platform/flexgrid.h"
+#include "platform/optionaldate.h"
 #include "platform/screens.h"
 #include "platform/storedchoice.h"
 #include "platform/twips.h"
@@ -148,9 +149,8 @@ Frm小区经理日志::Frm小区经理日志(QWidget *parent) : QWidget(parent)
 
     auto *recheck = new QHBoxLayout;
     recheck->addWidget(label(QStringLiteral("复查时间："), sheet));
-    DTPicker2 = new QDateEdit(sheet);
+    DTPicker2 = new platform::OptionalDateEdit(sheet);
     DTPicker2->setDisplayFormat(QStringLiteral("yyyy年MM月dd日"));
-    DTPicker2->setCalendarPopup(true);
     recheck->addWidget(DTPicker2);
     recheck->addStretch(1);
     recheck->addWidget(label(QStringLiteral("复查人签名："), sheet));
@@ -236,6 +236,7 @@ void Frm小区经理日志::load()
     Combo2->setCurrentIndex(-1);
     DTPicker1->setTime(now.time());
     DTPicker2->setDate(now.date());
+    DTPicker2->setStartDate(now.date());
     Text1->setText(SessionEmployeeName);
     Text1Tag = SessionEmployeeNo;
     Combo3->setCurrentIndex(0);
@@ -361,8 +362,9 @@ void Frm小区经理日志::List1_Click()
         Text4->setPlainText(log->sheet.rectification);
         selectTimeOfDay(log->sheet.timeOfDay);
         DTPicker1->setTime(log->checkTime.isValid() ? log->checkTime : QTime(0, 0));
-        if (log->sheet.recheckDate.isValid())
-            DTPicker2->setDate(log->sheet.recheckDate);
+        // A log without a re-check date shows the box blank and keeps none
+        // until the user sets one.
+        DTPicker2->showDate(log->sheet.recheckDate);
         platform::ShowStoredChoice(Combo2, log->sheet.rechecker, EntryJobNo);
         // A rechecker no longer listed (left, moved) is shown with the name.
         if (platform::StoredChoiceIsOutsideList(Combo2))
@@ -392,7 +394,7 @@ void Frm小区经理日志::Command3_Click()
     sheet.findings = Text3->toPlainText();
     sheet.timeOfDay = ChosenTimeOfDay;
     sheet.rectification = Text4->toPlainText();
-    sheet.recheckDate = DTPicker2->date();
+    sheet.recheckDate = DTPicker2->chosenDate();
     sheet.rechecker = platform::StoredChoice(Combo2, EntryJobNo);
     const Writer writer{Text1Tag, SessionDeptNo, SessionPostNo};
     SaveResult r;

@@ -10,7 +10,6 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -18,6 +17,10 @@ class QListView;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+
+namespace platform {
+class OptionalDateEdit;
+}
 class QStatusBar;
 class QStringListModel;
 class QTimeEdit;
@@ -49,7 +52,7 @@ public:
     QPlainTextEdit *Text3 = nullptr; // findings
     QPlainTextEdit *Text4 = nullptr; // rectification
     QComboBox *Combo2 = nullptr;     // re-checker
-    QDateEdit *DTPicker2 = nullptr;  // re-check date
+    platform::OptionalDateEdit *DTPicker2 = nullptr; // re-check date, blank for none
     QFrame *Picture1 = nullptr;      // routing panel
     platform::FlexGrid *MSFlexGrid1 = nullptr;
     QPushButton *Command27 = nullptr; // 关闭

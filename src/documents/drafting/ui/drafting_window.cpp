@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/richtextbox.h"
 #include "platform/screens.h"
+#include "platform/storedchoice.h"
 #include "platform/storedfile.h"
 #include "platform/ui.h"
 #include "platform/web/webbodyview.h"
@@ -556,6 +557,10 @@ void frmXZ文件草稿箱New::部门选择(int index)
     if (index < 0 || index >= Combo3->count())
         return;
     try {
+        if (platform::StoredChoiceIsOutsideList(Combo3)) { // the draft's own, picked again
+            showDraftPlace(m_draftPlace.dept, m_draftPlace.post);
+            return;
+        }
         const QString entry = Combo3->itemText(index);
         const QString code = CodeOfEntry(entry);
         Text2[3]->setText(NameOfEntry(entry));
@@ -587,9 +592,57 @@ void frmXZ文件草稿箱New::岗位选择(int index)
 {
     if (index < 0 || index >= Combo2->count())
         return;
+    if (platform::StoredChoiceIsOutsideList(Combo2)) { // the draft's own post
+        Text2[4]->setText(m_draftPlace.postEntry.isEmpty() ? m_draftPlace.post : NameOfEntry(m_draftPlace.postEntry));
+        Text2[4]->setProperty("Tag", m_draftPlace.post);
+        return;
+    }
     const QString entry = Combo2->itemText(index);
     Text2[4]->setText(NameOfEntry(entry));
     Text2[4]->setProperty("Tag", CodeOfEntry(entry));
+}
+
+void frmXZ文件草稿箱New::showDraftPlace(const QString &dept, const QString &post)
+{
+    const db::Db db = db::main();
+    m_draftPlace = {dept, post, dept.isEmpty() ? std::nullopt : DepartmentEntry(db, dept),
+                    post.isEmpty() ? QString() : PostEntry(db, post)};
+    platform::ShowStoredChoice(Combo3, dept, CodeOfEntry, m_draftPlace.deptEntry ? m_draftPlace.deptEntry->entry : QString());
+    if (Combo3->currentIndex() >= 0 && !platform::StoredChoiceIsOutsideList(Combo3)) {
+        部门选择(Combo3->currentIndex()); // its name and the user's posts there
+    } else {
+        Text2[3]->setText(m_draftPlace.deptEntry ? NameOfEntry(m_draftPlace.deptEntry->entry) : QString());
+        Text2[3]->setProperty("Tag", dept);
+        Combo2->clear();
+        if (!dept.isEmpty())
+            Combo2->addItems(UserPostsIn(db, SessionEmployeeNo, dept));
+    }
+    platform::ShowStoredChoice(Combo2, post, CodeOfEntry, m_draftPlace.postEntry);
+    if (Combo2->currentIndex() >= 0) {
+        岗位选择(Combo2->currentIndex());
+    } else {
+        Text2[4]->clear();
+        Text2[4]->setProperty("Tag", QString());
+    }
+}
+
+void frmXZ文件草稿箱New::leaveDraftPlace()
+{
+    if (!platform::StoredChoiceIsOutsideList(Combo3) && !platform::StoredChoiceIsOutsideList(Combo2))
+        return;
+    platform::DropStoredChoice(Combo2);
+    if (platform::StoredChoiceIsOutsideList(Combo3)) {
+        platform::DropStoredChoice(Combo3);
+        int chosen = Combo3->count() > 0 ? 0 : -1;
+        for (int i = 0; i < Combo3->count(); ++i)
+            if (CodeOfEntry(Combo3->itemText(i)) == SessionDeptNo) {
+                chosen = i;
+                break;
+            }
+        Combo3->setCurrentIndex(chosen);
+    }
+    if (Combo3->currentIndex() >= 0)
+        部门选择(Combo3->currentIndex());
 }
 
 void frmXZ文件草稿箱New::获取收件岗位(const QString &postCode)
@@ -953,6 +1006,12 @@ DraftInput frmXZ文件草稿箱New::draftInput()
     in.deptCode = Text2[3]->property("Tag").toString();
     in.deptName = Text2[3]->text();
     in.deptShortName = Combo3->currentIndex() >= 0 && Combo3->currentIndex() < 部门简称列表.size() ? 部门简称列表[Combo3->currentIndex()] : QString();
+    if (platform::StoredChoiceIsOutsideList(Combo3)) { // a reopened draft's own department
+        const std::optional<DeptEntry> &d = m_draftPlace.deptEntry;
+        in.deptEntry = d ? d->entry : QString();
+        in.deptShortName = d ? d->shortName : QString();
+        in.deptGone = !d;
+    }
     in.postCode = Text2[4]->property("Tag").toString();
     in.postName = Text2[4]->text();
     in.dueDate = Text2[5]->text();
@@ -1194,6 +1253,7 @@ void frmXZ文件草稿箱New::openHandOver(const QString &mode, qint64 id, const
     if (ui::LoadFailed(this))
         return; // said by the loading; the window is closing
     Tag = mode.isEmpty() ? QString() : MakeOpeningTag(mode, id);
+    leaveDraftPlace();
     if (!titleLine.isEmpty())
         Label1[1]->setText(titleLine);
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
@@ -1268,20 +1328,8 @@ void frmXZ文件草稿箱New::关联文件内容显示()
         }
 
         if (mode == ModeDraft || mode == ModeRedraft) {
-            if (mode == ModeDraft) {
-                for (int i = 0; i < Combo3->count(); ++i)
-                    if (CodeOfEntry(Combo3->itemText(i)) == doc->部门) {
-                        Combo3->setCurrentIndex(i);
-                        部门选择(i);
-                        break;
-                    }
-                for (int i = 0; i < Combo2->count(); ++i)
-                    if (CodeOfEntry(Combo2->itemText(i)) == doc->岗位) {
-                        Combo2->setCurrentIndex(i);
-                        岗位选择(i);
-                        break;
-                    }
-            }
+            if (mode == ModeDraft)
+                showDraftPlace(doc->部门, doc->岗位);
             Check5->setChecked(doc->审批文件);
             审批文件标志 = doc->审批文件 ? 1 : 0;
             if (mode == ModeRedraft)

@@ -192,6 +192,10 @@ public:
     void 获取收件岗位(const QString &postCode);
     void 部门选择(int index);               // Combo3 click
     void 岗位选择(int index);               // Combo2 click
+    // Shows the department and post a reopened draft was saved under; one
+    // its drafter no longer holds is shown as stored (an added, marked
+    // entry) and saved so.
+    void showDraftPlace(const QString &dept, const QString &post);
     void 新建草稿();
     bool 保存草稿();                        // true when the draft was written
     bool 发送文件();                        // true when sent (the window then closes)
@@ -293,7 +297,18 @@ private:
     void showError(const QString &text);
     BodyPlaceholderValues placeholderValues() const; // from the header and recipient fields
 
+    // Back to the user's own department and post when the lists show a
+    // draft's stored ones that the user no longer holds.
+    void leaveDraftPlace();
+
     QList<KindSettings> m_kinds;           // 文件名称设置: one per kind node (item data indexes it)
+    // The reopened draft's department and post as stored, and what the
+    // tables say of them (no entry: the department is gone).
+    struct DraftPlace {
+        QString dept, post;
+        std::optional<DeptEntry> deptEntry;
+        QString postEntry;
+    } m_draftPlace;
     bool m_busy = false;
     int m_webPageTwips = 0;                // 0: the stored width
     std::unique_ptr<QPrinter> m_rtfPrinter;

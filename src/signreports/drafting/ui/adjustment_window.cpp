@@ -5,6 +5,7 @@
 #include "common/lookups.h"
 #include "common/session.h"
 #include "platform/flexgrid.h"
+#include "platform/storedchoice.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
 
@@ -288,7 +289,7 @@ void frmQVT收费标准调整签报::pickerFilled()
 void frmQVT收费标准调整签报::chooseHouseholds()
 {
     AdjustmentInput in;
-    in.estate = CodeOf(Combo1->currentText());
+    in.estate = platform::StoredChoice(Combo1, CodeOf);
     in.feeItem = Combo2->currentIndex() >= 0 ? CodeOf(Combo2->currentText()) : QString();
     in.nature = Combo5->currentIndex() >= 0 ? CodeOf(Combo5->currentText()) : QString();
     in.amount = Text4->text();
@@ -323,12 +324,14 @@ void frmQVT收费标准调整签报::calculate()
         return;
     }
     AdjustmentInput in;
-    in.estate = CodeOf(Combo1->currentText());
+    in.estate = platform::StoredChoice(Combo1, CodeOf);
     in.feeItem = CodeOf(Combo2->currentText());
     in.nature = CodeOf(Combo5->currentText());
     in.unitPrice = Option1->isChecked();
     in.amount = Text4->text();
-    in.precision = qMax(0, Combo3->currentIndex());
+    // A stored precision the list lacks rounds to 分, the finest: nothing
+    // of an amount is lost.
+    in.precision = platform::StoredChoiceIsOutsideList(Combo3) ? 2 : qMax(0, Combo3->currentIndex());
     in.date = DTPicker1->date();
     // The grid's rows are made as the lines are read, and shown once the
     // calculation has succeeded.
@@ -368,6 +371,12 @@ void frmQVT收费标准调整签报::resetKindFields(const QDate &today)
         return;
     Placeholder->setText(k8("<保存时自动获取>"));
     DTPicker1->setDate(today);
+    // The choices stay, but not a shown report's estate or precision that
+    // the lists lack.
+    platform::DropStoredChoice(Combo1);
+    platform::DropStoredChoice(Combo3);
+    if (Combo3->currentIndex() < 0)
+        Combo3->setCurrentIndex(0);
     m_lines.clear();
     fillGrid();
     Text5->hide();
@@ -406,7 +415,7 @@ void frmQVT收费标准调整签报::save()
     e.amount = Text4->text();
     e.method = Option1->isChecked() ? Option1->text() : Option2->text();
     e.feeItemText = Text5->isHidden() ? Combo2->currentText() : Text5->text();
-    e.precision = Combo3->currentText();
+    e.precision = platform::StoredChoice(Combo3);
     const bool firstSave = Text1->text().isEmpty();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const SaveOutcome r = SaveAdjustment(db::main(), e, m_lines, firstSave ? QString() : Text1->text(), attachments(),
@@ -446,13 +455,12 @@ bool frmQVT收费标准调整签报::showKindDetails(const HeaderRecord &header)
             break;
         }
     (e.method == Option1->text() ? Option1 : Option2)->setChecked(true);
-    for (int i = 0; i < Combo1->count(); ++i)
-        if (CodeOf(Combo1->itemText(i)) == e.estate) {
-            const QSignalBlocker b(Combo1);
-            Combo1->setCurrentIndex(i);
-            fillPicker(false);
-            break;
-        }
+    // The report's own estate and precision, listed or not.
+    {
+        const QSignalBlocker b(Combo1);
+        platform::ShowStoredChoice(Combo1, e.estate, CodeOf, EstateEntry(db::main(), e.estate));
+    }
+    fillPicker(false);
     Text5->setText(e.feeItemText);
     Combo2->setCurrentIndex(Combo2->findText(e.feeItemText));
     Text6->setText(e.natureText);
@@ -463,8 +471,7 @@ bool frmQVT收费标准调整签报::showKindDetails(const HeaderRecord &header)
     Combo5->hide();
     if (e.date.isValid())
         DTPicker1->setDate(e.date);
-    if (const int p = Combo3->findText(e.precision); p >= 0)
-        Combo3->setCurrentIndex(p);
+    platform::ShowStoredChoice(Combo3, e.precision);
     Text4->setText(e.amount);
     m_lines = rec->lines;
     fillGrid();

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
+#include "platform/storedchoice.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
 
@@ -997,7 +998,7 @@ void SignReportFrame::fillPicker(bool reset)
     try {
         if (reset)
             resetEntry();
-        auto buildings = PickerTree(db::main(), CodeOf(Combo1->currentText()), pickerKey());
+        auto buildings = PickerTree(db::main(), platform::StoredChoice(Combo1, CodeOf), pickerKey());
         TreeView1->clear();
         QList<QTreeWidgetItem *> tops;
         tops.reserve(buildings.size());
