@@ -504,7 +504,7 @@ void SqliteRunner::work(SqliteRun &r)
         const int length = int(std::min<qint64>({limits.maxBytes, qint64(engineLength), qint64(INT_MAX)}));
         api.sqlite3_limit(c, SQLITE_LIMIT_LENGTH, length);
         printerLength = length < INT_MAX ? length + 1 : length;
-        api.sqlite3_busy_timeout(c, limits.seconds * 1000);
+        api.sqlite3_busy_timeout(c, int(std::min<qint64>(qint64(limits.seconds) * 1000, INT_MAX)));
         {
             const std::lock_guard lock(m);
             if (r.givenUp)
