@@ -291,7 +291,7 @@ private:
 };
 
 void SqliteRunner::run(const Db &db, const QString &sql, const Params &params, const Limits &limits,
-                 const std::function<void(const Row &)> &take)
+                       const std::function<void(const Row &)> &take)
 {
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(limits.seconds);
     const auto r = std::make_shared<SqliteRun>();
