@@ -11,7 +11,9 @@
 // time limit the statement is interrupted and let go, the caller told at
 // once; a call of the engine that does not look at the interruption (one
 // long instr(), replace(), LIKE) runs on in the background until it ends,
-// and nothing of it reaches anyone. The thread takes one statement at a time.
+// and nothing of it reaches anyone (the program keeps its database in WAL
+// mode, where such a reader holds nothing the program's writes wait for).
+// The thread takes one statement at a time.
 #include "parts.h"
 
 #include "../libsqlite.h"
