@@ -739,7 +739,7 @@ TEST_F(TypedQueryJobTest, JobsReadOnOneKeptConnectionAndNothingOfAStatementReach
 TEST_F(TypedQueryJobTest, AKeptConnectionEndedByTheServerOrOfAnotherQueryRoleIsReplacedWithoutAnError)
 {
     if (!pg)
-        GTEST_SKIP() << "a server's session is PostgreSQL's";
+        GTEST_SKIP() << "a server session is PostgreSQL's";
     const quint64 opened = db::TypedQueryConnectionsOpened();
     const qint64 backend = probe().backend;
     // The session says who it is and looks at its client every second while
