@@ -21,11 +21,12 @@ TypedQueryJob::~TypedQueryJob()
 void CloseTypedQueryConnection(const QString &connectionName)
 {
     typed::closeConnectionFor(connectionName);
+    typed::closeSqliteConnection();
 }
 
 quint64 TypedQueryConnectionsOpened()
 {
-    return typed::connectionsOpenedCount();
+    return typed::connectionsOpenedCount() + typed::sqliteConnectionsOpened();
 }
 
 namespace {

@@ -6,7 +6,7 @@
 //   statement that leaves more text behind is refused;
 // - read-only: PostgreSQL runs it in a READ ONLY transaction that is always
 //   rolled back; SQLite prepares it only when it writes nothing and runs it
-//   under PRAGMA query_only, set back afterwards;
+//   on a read-only connection under PRAGMA query_only;
 // - only the server's own code (PostgreSQL): before anything is planned, the
 //   statement's query tree is read from a temporary view of it, made and
 //   rolled back in a transaction of its own (the server writes nothing of it
@@ -45,7 +45,9 @@
 //   at a time, in batches that never ask for more than the limits leave (one
 //   value the server sends whole is held whole, up to the server's own 1 GB);
 //   on SQLite no one value may grow past the size limit (the engine's own
-//   length limit) and the clock is looked at every ten steps;
+//   length limit), a row's values are counted off the engine's own before
+//   any is read out, and a text printf or format cannot build within the
+//   limit is the size message, never NULL;
 // - contained: on PostgreSQL it runs on a connection of the runner's own,
 //   never the program's, so session settings, locks and temporary objects
 //   stay off the shared connection; that connection logs in as
@@ -56,7 +58,19 @@
 //   inside a transaction the caller holds (the demo database is made in
 //   one), where a second connection would not see the caller's rows: there
 //   its view is made under a savepoint rolled back, and it runs under one
-//   made read-only and rolled back.
+//   made read-only and rolled back. On SQLite it runs on a thread of the
+//   runner's own, on a read-only connection of its own to the database file
+//   (inside a transaction the caller holds, and for a database in memory, to
+//   a copy of the database as the caller's connection reads it), under
+//   PRAGMA query_only; the caller waits by the program's clock, its thread's
+//   events turning (user input left for later). At the time limit the
+//   statement is interrupted and let go: the caller is told at once, and
+//   nothing more of it reaches anyone. One call of the engine that does not
+//   stop when interrupted (a long instr(), replace(), LIKE) may run on in the
+//   background until it ends, without holding the window or the program's
+//   own statements; the thread takes one statement at a time, so a typed
+//   query asked for meanwhile waits for it, within its own time limit, then
+//   is refused as stopped ("没有运行：上一个查询仍未结束，请稍后再试").
 // A word check before all that refuses, in plain words, what the engine would
 // refuse later, the server functions it knows to act outside a transaction,
 // and a '?' marker glued to a name, a number or '$' (numbered, it would read
@@ -182,8 +196,10 @@ QString ServerCheckTypedQuery(const Db &db, const QString &sql, const Params &pa
 // ended it while idle is no error. A job whose statements ask for another
 // database reads there on a connection opened for each statement and closed
 // after it. Jobs nest; a job, and the connection kept, belong to the thread
-// that made them. On SQLite, and for a statement inside a transaction the
-// caller holds, neither changes anything.
+// that made them. On SQLite the runner keeps one read-only connection to the
+// database file from statement to statement, jobs or not
+// (CloseTypedQueryConnection closes it); there, and for a statement inside a
+// transaction the caller holds, a job changes nothing.
 class TypedQueryJob {
 public:
     TypedQueryJob();
@@ -193,8 +209,9 @@ public:
 };
 
 // Closes the connection this thread's runner keeps for the connection
-// `connectionName`, if any (called when that connection is closed or opened
-// anew).
+// `connectionName`, if any, and the one the SQLite runner keeps (once a
+// statement still ending on it ends) (called when that connection is closed
+// or opened anew).
 void CloseTypedQueryConnection(const QString &connectionName);
 
 // How many connections of its own the runner has opened in this process (the

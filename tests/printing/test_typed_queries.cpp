@@ -504,6 +504,62 @@ TEST_F(TypedQueryTest, OneValueStaysWithinTheSizeLimit)
     EXPECT_EQ(printList(QStringLiteral("SELECT v FROM 敏感")), QString());
 }
 
+// The process's peak resident memory, in bytes, since the last
+// resetResidentPeak() (which sets it to what is resident then).
+qint64 residentPeak()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression hwm(QStringLiteral("VmHWM:\\s+(\\d+) kB"));
+    return hwm.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong() * 1024;
+}
+
+bool resetResidentPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+TEST_F(TypedQueryTest, EveryValueIsCountedBeforeItIsHeld)
+{
+    if (pg)
+        GTEST_SKIP() << "the server sends a row whole, within its own 1 GB";
+    // Six values each under the limit: the row is refused once their bytes
+    // are counted, before any of them is built or read out.
+    const qint64 limit = db::QueryMaxBytes();
+    const QString six = QStringLiteral("SELECT zeroblob(250000000) AS a, zeroblob(250000000) AS b, zeroblob(250000000) AS c,"
+                                       " zeroblob(250000000) AS d, zeroblob(250000000) AS e, zeroblob(250000000) AS v");
+    ASSERT_TRUE(resetResidentPeak());
+    const qint64 resident = residentPeak();
+    EXPECT_EQ(printList(six), QStringLiteral("打印格式“样式”的查询结果超过 256 MB，已停止"));
+    EXPECT_EQ(collect(six), QStringLiteral("原始数据 Y-000001 的查询结果超过 256 MB，已停止。"));
+    EXPECT_LT(residentPeak() - resident, limit * 13 / 10);
+
+    // A text printf or format cannot build within the engine's length limit
+    // is the size message, never NULL; within it, and for the program's own
+    // statements, they are the engine's own.
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryMaxBytes"), QStringLiteral("1048576")}});
+    for (const QString &sql : {QStringLiteral("SELECT CAST(length(printf('%.*c', 2000000, 'x')) AS TEXT) AS v"),
+                               QStringLiteral("SELECT v FROM 敏感 WHERE length(format('%.*c', 2000000, 'x')) IS NULL")}) {
+        EXPECT_EQ(printList(sql), QStringLiteral("打印格式“样式”的查询结果超过 1 MB，已停止")) << sql.toStdString();
+        EXPECT_EQ(collect(sql), QStringLiteral("原始数据 Y-000001 的查询结果超过 1 MB，已停止。")) << sql.toStdString();
+    }
+    QStringList seen;
+    db::RunTypedQuery(d,
+                      QStringLiteral("SELECT printf('%05d|%s|%.2f', ID, v, 1.5) AS a, length(printf('%.*c', 1048576, 'y')) AS b,"
+                                     " printf('') IS NULL AS c, format(NULL) IS NULL AS d, printf('%s', x'41') AS e FROM 敏感 ORDER BY ID"),
+                      {}, [&](const db::Row &r) {
+                          for (int c = 0; c < r.count(); ++c)
+                              seen << r.value(c).toString();
+                      });
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("00001|甲|1.50"), QStringLiteral("1048576"), QStringLiteral("1"), QStringLiteral("1"),
+                                 QStringLiteral("A"), QStringLiteral("00002|乙|1.50"), QStringLiteral("1048576"), QStringLiteral("1"),
+                                 QStringLiteral("1"), QStringLiteral("A")}));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT length(printf('%.*c', 2000000, 'x'))")).toInt(), 2000000);
+    tdb.writeSettings({});
+}
+
 TEST_F(TypedQueryTest, AReadingQueryPrintsAndCollects)
 {
     EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感 WHERE v = '甲'")), QString());
@@ -641,7 +697,8 @@ TEST_F(TypedQueryJobTest, JobsReadOnOneKeptConnectionAndNothingOfAStatementReach
                 EXPECT_EQ(n, 2);
             }
         }
-        EXPECT_EQ(db::TypedQueryConnectionsOpened(), opened);
+        // One read-only connection of the runner's own, kept.
+        EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 1u);
         EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA query_only")).toInt(), 0);
         return;
     }
@@ -717,7 +774,7 @@ TEST_F(TypedQueryJobTest, JobsReadOnOneKeptConnectionAndNothingOfAStatementReach
 TEST_F(TypedQueryJobTest, AKeptConnectionEndedByTheServerOrOfAnotherQueryRoleIsReplacedWithoutAnError)
 {
     if (!pg)
-        GTEST_SKIP() << "SQLite reads on the program's own connection";
+        GTEST_SKIP() << "a server session is PostgreSQL's";
     const quint64 opened = db::TypedQueryConnectionsOpened();
     const qint64 backend = probe().backend;
     // The session says who it is and looks at its client every second while
@@ -786,7 +843,7 @@ TEST_F(TypedQueryJobTest, CollectionsReadOnOneKeptConnectionWhatWasCommittedBefo
         second.exec(QStringLiteral("INSERT INTO 敏感 (v) VALUES ('丁')"));
         EXPECT_EQ(codes(), three);
     });
-    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, pg ? 1u : 0u);
+    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 1u);
     EXPECT_EQ(runnerConnectionsLeft(), pg);
     second.exec(QStringLiteral("DELETE FROM 敏感 WHERE v IN ('丙', '丁')"));
 
@@ -798,7 +855,7 @@ TEST_F(TypedQueryJobTest, CollectionsReadOnOneKeptConnectionWhatWasCommittedBefo
     col.select = QStringLiteral("SELECT v, 1 AS x FROM 敏感");
     EXPECT_EQ(codes(), two);
     EXPECT_EQ(state(), before);
-    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, pg ? 1u : 0u);
+    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 1u);
 }
 
 TEST_F(TypedQueryJobTest, APrintAndTheCollectionAfterItReadOnOneKeptConnection)
@@ -824,7 +881,7 @@ TEST_F(TypedQueryJobTest, APrintAndTheCollectionAfterItReadOnOneKeptConnection)
     for (const auto &op : surface.texts())
         printed << op.text;
     EXPECT_EQ(printed, (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("乙"), QStringLiteral("甲")}));
-    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, pg ? 1u : 0u);
+    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 1u);
     EXPECT_EQ(runnerConnectionsLeft(), pg);
 
     // An item of three raw-data columns.
@@ -844,7 +901,7 @@ TEST_F(TypedQueryJobTest, APrintAndTheCollectionAfterItReadOnOneKeptConnection)
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[1].code, QStringLiteral("乙"));
     EXPECT_EQ(rows[1].raw, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
-    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, pg ? 1u : 0u);
+    EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, 1u);
     EXPECT_EQ(runnerConnectionsLeft(), pg);
 }
 
@@ -1347,7 +1404,7 @@ QString otherSessionsAfter(const db::Db &second, qint64 program, int ms)
 TEST_F(TypedQueryTest, AStatementPastTheLimitLeavesNoServerSessionBehindWhateverTheRole)
 {
     if (!pg)
-        GTEST_SKIP() << "SQLite runs in the program, under its own progress handler";
+        GTEST_SKIP() << "a server session is PostgreSQL's";
     // A function that catches every cancel never runs: it is the office's.
     d.exec(QStringLiteral("CREATE FUNCTION 不停() RETURNS int STABLE LANGUAGE plpgsql AS $$ BEGIN LOOP BEGIN PERFORM pg_sleep(0.05);"
                           " EXCEPTION WHEN query_canceled THEN NULL; END; END LOOP; END $$"));

@@ -232,5 +232,9 @@ quint64 connectionsOpenedCount();
 
 void runSqlite(const Db &db, const QString &sql, const Params &params, const Limits &limits,
                const std::function<void(const Row &)> &row);
+// Closes the read-only connection the SQLite runner keeps to the program's
+// database file (once its statement ends, when one is still ending).
+void closeSqliteConnection();
+quint64 sqliteConnectionsOpened();
 
 } // namespace db::typed
