@@ -9,7 +9,8 @@
 //   opened and saved at once is stored as it was;
 //   the database out of reach (PostgreSQL: the session ended and the server
 //   takes no new one; SQLite: the database file moved away): the window says
-//   "数据库连接已断开" alone and does not stay open, and nothing is written.
+//   "数据库连接已断开" alone and does not stay open (or, made to open anyway,
+//   stays open saying what it could not read), and nothing is written.
 #include "demo_screen_fixture.h"
 #include "grid_rows.h"
 #include "lost_session.h"
@@ -61,6 +62,9 @@ protected:
         QList<db::Statement> stored;
         // The message of a save that went through (empty: none).
         QString saved;
+        // Out of reach, it stays open saying what it could not read (else it
+        // does not stay open).
+        bool staysOpen = false;
     };
 
     template <class W>
@@ -252,7 +256,7 @@ QList<LostConnectionWindows::Window> LostConnectionWindows::windows()
           {QStringLiteral("SELECT ZH_ID, 项目代号, 项目名称, 标准金额, OLD应收金额, 应收金额, 减免方式, 减免开始日期, 减免结束日期,"
                           " 减免金额 FROM 签报减免信息 WHERE 文号 = ? ORDER BY ID"),
            {reductionNo}}},
-         QString()},
+         QString(), true},
 
         {"合同会签", "1004", "",
          [this] {
@@ -309,7 +313,7 @@ QList<LostConnectionWindows::Window> LostConnectionWindows::windows()
          {{QStringLiteral("SELECT 考评表ID, 岗位编号, 等级, 分值, 已打分, 打分说明 FROM 考评打分表 WHERE 考评索引ID = ? ORDER BY 打分表ID"),
            {scoreSheet}},
           {QStringLiteral("SELECT 部门编号, 岗位编号, 考评意见, 评分人 FROM 考评意见 WHERE 考评表索引ID = ? ORDER BY ID"), {scoreSheet}}},
-         QString()},
+         QString(), true},
     };
 }
 
@@ -339,11 +343,15 @@ void LostConnectionWindows::run(const Window &window, Lost lost)
         else
             EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(u'|').toStdString();
     } else {
-        // The sentence alone, and no window of that kind open for editing.
+        // The sentence alone, and no window of that kind open for editing
+        // (one that stays open saves nothing).
         EXPECT_FALSE(dialogs.messages.isEmpty());
         for (const QString &t : dialogs.texts())
             EXPECT_EQ(t, db::ConnectionLostText());
-        EXPECT_EQ(shown(window), nullptr);
+        if (window.staysOpen)
+            EXPECT_TRUE(w && ui::LoadFailed(w));
+        else
+            EXPECT_EQ(shown(window), nullptr);
         gone.restore();
     }
     EXPECT_EQ(storedRows(window.stored), before);

@@ -149,14 +149,13 @@ frm员工排班及出勤情况::frm员工排班及出勤情况(QWidget *parent) 
 
     resize(1000, 640);
 
-    // Start-up. The shared connection is opened again only when it is broken.
-    try {
+    // Start-up. The shared connection is opened again only when it is broken
+    // (a read that finds it lost runs once more on a new session). The
+    // attendance items, hours, shifts, right, department tree and the
+    // server's month: a window that could not read them closes.
+    QDate today;
+    const bool loaded = ui::LoadWindow(this, [&] {
         db::main().scalar(QStringLiteral("SELECT 1"));
-    } catch (const db::Error &e) {
-        if (!e.isConnectionLost() || !common::ReopenConnection())
-            DatabaseErrorBox(e);
-    }
-    try {
         刷新考勤表考勤项目();
         const RegularHours hours = ReadRegularHours(db::main());
         RegularStartTime = hours.start;
@@ -176,10 +175,10 @@ frm员工排班及出勤情况::frm员工排班及出勤情况(QWidget *parent) 
                 m_allowed = true;
             }
         }
-    } catch (const db::Error &e) {
-        DatabaseErrorBox(e);
-    }
-    const QDate today = GetServerDate().isValid() ? GetServerDate() : QDate::currentDate();
+        today = common::ServerDateTime(db::main()).date();
+    });
+    if (!loaded)
+        return;
     Text1[0]->setText(today.toString(QStringLiteral("yyyy")));
     Text1[1]->setText(today.toString(QStringLiteral("MM")));
     for (int y = today.year() - 10; y <= today.year() + 10; ++y)

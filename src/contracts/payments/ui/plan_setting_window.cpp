@@ -269,8 +269,14 @@ void frm合同收付款计划设置::activate()
     Label4->setText(QStringLiteral("余额"));
     Label5->setText(t.conditionColumn);
     MSFlexGrid1->setFormatString(receipt ? ReceiptFormat : PaymentFormat);
-    加载计划列表();
-    加载控制节点();
+    // The plan's rows are what 计划保存 writes back: a window that could not
+    // read them, or the contract's stages, closes.
+    const bool loaded = ui::LoadWindow(this, [this] {
+        加载计划列表();
+        加载控制节点();
+    });
+    if (!loaded)
+        return;
     MSFlexGrid1->setColWidth(PlanIdCol, 0);
     Combo1->setCurrentIndex(0);
 }
@@ -289,13 +295,7 @@ int frm合同收付款计划设置::appendRow()
 
 void frm合同收付款计划设置::加载计划列表()
 {
-    QList<StoredPlanRow> rows;
-    try {
-        rows = ReadPlanRows(db::main(), m_kind, m_contractNo);
-    } catch (const db::Error &e) {
-        ErrorBox(e.description());
-        return;
-    }
+    const QList<StoredPlanRow> rows = ReadPlanRows(db::main(), m_kind, m_contractNo);
     MSFlexGrid1->setRedraw(false);
     platform::FlexGridRows list(MSFlexGrid1->Cols());
     list.reserve(int(rows.size()), 10);
@@ -333,13 +333,7 @@ void frm合同收付款计划设置::加载控制节点()
 {
     List1->clear();
     m_nodeDates.clear();
-    QList<contracts::PlanNode> nodes;
-    try {
-        nodes = contracts::ReadPlanNodes(db::main(), m_contractNo);
-    } catch (const db::Error &e) {
-        ErrorBox(e.description());
-        return;
-    }
+    const QList<contracts::PlanNode> nodes = contracts::ReadPlanNodes(db::main(), m_contractNo);
     if (nodes.isEmpty()) {
         List1->setEnabled(false);
         Option1[3]->setEnabled(false);
@@ -509,7 +503,11 @@ void frm合同收付款计划设置::Command9_Click()
     }
     if (!kept.isEmpty()) {
         ui::MsgBox(BookedRowsText(m_kind, kept), ui::vbInformation);
-        加载计划列表();
+        try {
+            加载计划列表();
+        } catch (const db::Error &e) {
+            ErrorBox(e.description());
+        }
         setAdding(false);
         return;
     }

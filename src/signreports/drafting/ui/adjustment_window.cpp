@@ -287,6 +287,8 @@ void frmQVT收费标准调整签报::pickerFilled()
 
 void frmQVT收费标准调整签报::chooseHouseholds()
 {
+    if (ui::RefuseUnloaded(this))
+        return;
     AdjustmentInput in;
     in.estate = CodeOf(Combo1->currentText());
     in.feeItem = Combo2->currentIndex() >= 0 ? CodeOf(Combo2->currentText()) : QString();
@@ -314,6 +316,8 @@ void frmQVT收费标准调整签报::chooseHouseholds()
 
 void frmQVT收费标准调整签报::calculate()
 {
+    if (ui::RefuseUnloaded(this))
+        return;
     QRadioButton *chosen = Option1->isChecked() ? Option1 : Option2;
     if (ui::MsgBox(k8("请确认采用") + chosen->text() + k8("方式调整?"), ui::vbYesNo) != ui::vbYes)
         (chosen == Option1 ? Option2 : Option1)->setChecked(true);
@@ -387,6 +391,8 @@ void frmQVT收费标准调整签报::newKindReport()
 
 void frmQVT收费标准调整签报::save()
 {
+    if (ui::RefuseUnloaded(this))
+        return;
     if (const EntryCheck c = CheckAdjustmentSave(Text2->toPlainText(), int(m_lines.size()))) {
         ui::MsgBox(c.message);
         if (!c.focus.isEmpty())

@@ -348,6 +348,8 @@ void frmQVT减免签报::Text6_Typed()
 
 void frmQVT减免签报::arrears()
 {
+    if (ui::RefuseUnloaded(this))
+        return;
     if (Combo3->currentIndex() < 0) {
         ui::MsgBox(t8("请选择减免的项目"));
         return;
@@ -385,6 +387,8 @@ void frmQVT减免签报::arrears()
 
 void frmQVT减免签报::save()
 {
+    if (ui::RefuseUnloaded(this))
+        return;
     ReductionEntry e;
     e.longTerm = Option2->isChecked();
     e.reason = Text1->toPlainText();
@@ -481,6 +485,8 @@ bool frmQVT减免签报::showKindDetails(const HeaderRecord &header)
 
 void frmQVT减免签报::process()
 {
+    if (ui::RefuseUnloaded(this))
+        return;
     QTreeWidgetItem *from = TreeView2->currentItem();
     const qint64 id = shownId();
     if (!from || id <= 0)
