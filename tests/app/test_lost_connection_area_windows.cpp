@@ -17,9 +17,15 @@
 #include "app/areascreens.h"
 #include "contracts/payments/ui/payment_window.h"
 #include "contracts/payments/ui/plan_setting_window.h"
+#include "contracts/ui/attachment_window.h"
 #include "contracts/ui/countersign_window.h"
+#include "contracts/ui/path_window.h"
+#include "contracts/ui/plan_window.h"
+#include "evaluation/objective/ui/settings_window.h"
+#include "evaluation/rounds/ui/organiser_window.h"
 #include "evaluation/rounds/ui/scoring_window.h"
 #include "evaluation/scorers/ui/scorer_window.h"
+#include "evaluation/ui/bands_window.h"
 #include "evaluation/ui/header_editor.h"
 #include "evaluation/ui/scheme_hub.h"
 #include "evaluation/ui/standards_window.h"
@@ -168,6 +174,10 @@ QList<AreaWindowsOutOfReach::OutOfReach> AreaWindowsOutOfReach::windows()
         {"签报审批", "1021", "", {}, {}, fromMenu("签报审批"), named("frmQVT签报审批"), false, {}, {}, {}},
         {"工资单审批", "1016", "P009", {}, {}, fromMenu("工资单审批"), named("frm工资单审批"), false, {}, {}, {}},
         {"工程立项审批", "1003", "", {}, {}, fromMenu("工程立项审批"), named("frm工程立项审批"), false, {}, {}, {}},
+        {"被考评者小结输入", "1003", "", {}, {}, fromMenu("被考评者小结输入"), named("frm考评小结输入"), false, {}, {}, {}},
+        {"考评结果排序", "1001", "", {}, {}, fromMenu("考评结果排序"), named("frm考评结果排序"), false, {}, {}, {}},
+        {"考评平均分统计", "1001", "", {}, {}, fromMenu("考评平均分统计"), named("frm考评平均分统计"), false, {}, {}, {}},
+        {"客观数据采集", "1003", "", {}, {}, fromMenu("客观数据采集"), named("frm客观数据采集"), false, {}, {}, {}},
         // A screen no menu opens.
         {"工作日志查看关系设置", "1003", "", {}, {},
          [this] { session.openByName(worklogs::gui::RelationsScreen); }, named("Frm工作日志查看关系设置"), false, {}, {}, {}},
@@ -178,6 +188,19 @@ QList<AreaWindowsOutOfReach::OutOfReach> AreaWindowsOutOfReach::windows()
                                             {{QStringLiteral("合同编号"), QStringLiteral("HT-2025-001")}});
          },
          kind<contracts::payments::gui::frm合同付款处理>(), false, {}, {}, {}},
+        {"合同附件处理", "1004", "", {}, {},
+         [] {
+             platform::ShowRegisteredWindow(contracts::gui::AttachmentWindowName,
+                                            {{QStringLiteral("合同编号"), QStringLiteral("HT-2025-001")},
+                                             {QStringLiteral("合同名称"), QStringLiteral("电梯维保合同")}});
+         },
+         kind<contracts::gui::frm合同附件处理>(), false, {}, {}, {}},
+        {"合同流转路径修改", "1004", "", {}, {},
+         [] {
+             platform::ShowRegisteredWindow(contracts::gui::PathWindowName,
+                                            {{QStringLiteral("合同编号"), QStringLiteral("HT-2025-001")}});
+         },
+         kind<contracts::gui::frm合同流转路径修改>(), false, {}, {}, {}},
         {"设置考评体系 → 新增体系", "1003", "", {},
          [this] { hubAtItem(); },
          [this] {
@@ -210,6 +233,15 @@ QList<AreaWindowsOutOfReach::OutOfReach> AreaWindowsOutOfReach::windows()
           press("设置考评结果评判标准", &Frm考评体系设置::Command10)},
          {},
          [](QWidget *w) { EXPECT_GT(static_cast<Frm考评体系设置 *>(w)->List1->count(), 0); }},
+        // Its 开始考评 waits for a scheme chosen from the list.
+        {"组织考评", "1003", "", {}, {}, fromMenu("组织考评"), kind<evaluation::rounds::gui::frm考评>(), true, {}, {},
+         [](QWidget *w) { EXPECT_GT(static_cast<evaluation::rounds::gui::frm考评 *>(w)->List1->count(), 0); }},
+        {"考评意见", "1003", "", {}, {}, fromMenu("考评意见"), named("frm考评意见"), true, {}, {}, {}},
+        {"客观数据设置", "1003", "", {}, {}, fromMenu("客观数据设置"), kind<evaluation::objective::gui::frm客观数据设置>(), true,
+         // 修改, 终止 and 删除 wait for an item chosen from the list.
+         {press("新增", &evaluation::objective::gui::frm客观数据设置::Command1)},
+         {},
+         [](QWidget *w) { EXPECT_GT(static_cast<evaluation::objective::gui::frm客观数据设置 *>(w)->MSFlexGrid1->Rows(), 1); }},
         {"考评数据输入", "1012", "", {}, {}, fromMenu("考评数据输入"), kind<frm考评数据输入>(), true,
          {press("确定", &frm考评数据输入::Command3)},
          {},
@@ -240,6 +272,34 @@ QList<AreaWindowsOutOfReach::Dialog> AreaWindowsOutOfReach::dialogRows()
               s->Text1[1]->setText(QStringLiteral("95"));
               QTest::mouseClick(s->CMD_SAVE, Qt::LeftButton);
           }}}},
+        {"设置考评体系 → 设置考评结果评判标准", "1003", "", [this] { hubAtItem(); },
+         [hub] { QTest::mouseClick(hub()->Command10, Qt::LeftButton); },
+         [](const QWidget *w) { return dynamic_cast<const evaluation::gui::frm考评结果评判标准设置 *>(w) != nullptr; },
+         {{"新增, 确定", [](QWidget *w) {
+              auto *b = static_cast<evaluation::gui::frm考评结果评判标准设置 *>(w);
+              QTest::mouseClick(b->Cmd_Add, Qt::LeftButton);
+              const QStringList values = {QStringLiteral("60"), QStringLiteral("50"), QStringLiteral("待改进"),
+                                          QStringLiteral("5"), QString()};
+              for (int i = 0; i < 5; ++i)
+                  b->Text1[i]->setText(values[i]);
+              QTest::mouseClick(b->Cmd_Ok, Qt::LeftButton);
+          }}}},
+        {"合同会签 → 履行计划", "1004", "",
+         [this] {
+             auto *c = dynamic_cast<contracts::gui::Frm合同会签 *>(session.open(QStringLiteral("合同会签")));
+             ASSERT_TRUE(c);
+             QTreeWidgetItem *n = c->node(QStringLiteral("HHT-2025-001"));
+             ASSERT_TRUE(n);
+             c->TreeView1->setCurrentItem(n);
+             c->TreeView1_NodeClick(n);
+         },
+         [this] {
+             auto *c = dynamic_cast<contracts::gui::Frm合同会签 *>(session.activeScreen());
+             ASSERT_TRUE(c);
+             QTest::mouseClick(c->Command16, Qt::LeftButton);
+         },
+         [](const QWidget *w) { return dynamic_cast<const contracts::gui::frm合同履行计划 *>(w) != nullptr; },
+         {{"确定", [](QWidget *w) { QTest::mouseClick(static_cast<contracts::gui::frm合同履行计划 *>(w)->Command5, Qt::LeftButton); }}}},
         {"合同会签 → 付款计划", "1004", "",
          [this] {
              auto *c = dynamic_cast<contracts::gui::Frm合同会签 *>(session.open(QStringLiteral("合同会签")));
