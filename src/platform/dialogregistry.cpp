@@ -96,6 +96,9 @@ int ExecRegisteredDialog(const QString &name, const QVariantMap &context, QVaria
         return -1;
     }
     applyContext(dialog.get(), context);
+    // A dialog that could not read what it shows said why; it is not run.
+    if (ui::LoadFailed(dialog.get()) && !ui::UnloadedStaysOpen(dialog.get()))
+        return -1;
     const int rc = ui::ExecModal(dialog.get());
     if (result) {
         result->clear();

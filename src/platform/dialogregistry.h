@@ -33,7 +33,9 @@ QStringList RegisteredWindowNames();
 // "Command1.Tag", …). The window is run through ui::ExecModal and deleted
 // afterwards. `result` receives the window's dynamic properties after it
 // closed (what it hands back, e.g. "AccountCode"). Returns the exec result,
-// or -1 after saying NotAvailableText() when no such window is registered.
+// or -1 after saying NotAvailableText() when no such window is registered,
+// or when the window could not read what it shows (its loading said why,
+// ui::LoadWindow): it is not run.
 int ExecRegisteredDialog(const QString &name, const QVariantMap &context, QVariantMap *result = nullptr);
 
 // Opens a registered modeless window with its context (properties as above)

@@ -163,7 +163,8 @@ bool AskPdfFile(QPrinter &printer, const QString &caption, const QString &propos
 // Every window that reads the database when it opens (a menu screen, a
 // window or dialog another window opens, a panel inside one) reads through
 // LoadWindow, from its construction (the registry makes the window, the
-// load runs, then the registry shows it). One path whatever opened it:
+// load runs, then the registry shows it), or at its first show where the
+// opener hands it its context after making it. One path whatever opened it:
 //
 //   - the load succeeds: nothing more;
 //   - it fails: one box says why (the window's own `report`, else

@@ -107,24 +107,24 @@ protected:
         const char *job;  // the demo user who opens it
         const char *post; // their post, where they hold several ("" the first)
         // Stored data the test gives the database first (within reach).
-        std::function<void()> prepare;
+        std::function<void()> prepare = {};
         // The user's way up to the action that opens the window (within
         // reach): another window opened, a row chosen.
-        std::function<void()> reach;
+        std::function<void()> reach = {};
         // That action, run while the database is out of reach.
-        std::function<void()> open;
+        std::function<void()> open = {};
         // Whether a widget is this window.
-        std::function<bool(const QWidget *)> is;
+        std::function<bool(const QWidget *)> is = {};
         // It stays open when its loading failed (else it does not).
         bool staysOpen = false;
         // Its save-like controls, pressed once the database is back (a
         // window that stays open).
-        QList<Press> saves;
+        QList<Press> saves = {};
         // Its 刷新, pressed last, and what it then shows (a window that stays
         // open); empty: the window is activated again instead (another child
         // window made active, then this one).
-        std::function<void(QWidget *)> refresh;
-        std::function<void(QWidget *)> loaded;
+        std::function<void(QWidget *)> refresh = {};
+        std::function<void(QWidget *)> loaded = {};
     };
 
     template <class W>
@@ -184,6 +184,7 @@ protected:
         if (row.prepare)
             row.prepare();
         ASSERT_TRUE(session.login(QString::fromUtf8(row.job), QStringLiteral("123456"), QString::fromUtf8(row.post)));
+        QApplication::processEvents(); // the desk the main window opens at its first activation
         if (row.reach)
             row.reach();
         QApplication::processEvents();

@@ -9,14 +9,24 @@
 //   opened and saved at once is stored as it was;
 //   the database out of reach (PostgreSQL: the session ended and the server
 //   takes no new one; SQLite: the database file moved away): the window says
-//   "数据库连接已断开" alone and does not stay open (or, made to open anyway,
-//   stays open saying what it could not read), and nothing is written.
+//   "数据库连接已断开" alone and does not stay open, and nothing is written.
 #include "demo_screen_fixture.h"
 #include "grid_rows.h"
+#include "lost_connection_fixture.h"
 #include "lost_session.h"
 #include "standin_web_engine.h"
 
 #include "app/areascreens.h"
+#include "budgets/ui/adjust_windows.h"
+#include "budgets/ui/plan_windows.h"
+#include "documents/archive/ui/archive_windows.h"
+#include "documents/archive/ui/statistics_window.h"
+#include "documents/paths/ui/public_paths_window.h"
+#include "expenses/approval/ui/payment_window.h"
+#include "expenses/approval/ui/phrase_book.h"
+#include "expenses/attachments/attachment_window.h"
+#include "expenses/approval/ui/query_window.h"
+#include "files/ui/company_file_windows.h"
 #include "contracts/ui/countersign_window.h"
 #include "documents/core/body.h"
 #include "documents/desk/desk_window.h"
@@ -62,9 +72,6 @@ protected:
         QList<db::Statement> stored;
         // The message of a save that went through (empty: none).
         QString saved;
-        // Out of reach, it stays open saying what it could not read (else it
-        // does not stay open).
-        bool staysOpen = false;
     };
 
     template <class W>
@@ -256,7 +263,7 @@ QList<LostConnectionWindows::Window> LostConnectionWindows::windows()
           {QStringLiteral("SELECT ZH_ID, 项目代号, 项目名称, 标准金额, OLD应收金额, 应收金额, 减免方式, 减免开始日期, 减免结束日期,"
                           " 减免金额 FROM 签报减免信息 WHERE 文号 = ? ORDER BY ID"),
            {reductionNo}}},
-         QString(), true},
+         QString()},
 
         {"合同会签", "1004", "",
          [this] {
@@ -313,7 +320,7 @@ QList<LostConnectionWindows::Window> LostConnectionWindows::windows()
          {{QStringLiteral("SELECT 考评表ID, 岗位编号, 等级, 分值, 已打分, 打分说明 FROM 考评打分表 WHERE 考评索引ID = ? ORDER BY 打分表ID"),
            {scoreSheet}},
           {QStringLiteral("SELECT 部门编号, 岗位编号, 考评意见, 评分人 FROM 考评意见 WHERE 考评表索引ID = ? ORDER BY ID"), {scoreSheet}}},
-         QString(), true},
+         QString()},
     };
 }
 
@@ -322,6 +329,7 @@ void LostConnectionWindows::run(const Window &window, Lost lost)
     if (window.prepare)
         window.prepare();
     ASSERT_TRUE(session.login(QString::fromLatin1(window.job), QStringLiteral("123456"), QString::fromLatin1(window.post)));
+    QApplication::processEvents(); // the desk the main window opens at its first activation
     if (window.reach)
         window.reach();
     const QStringList before = storedRows(window.stored);
@@ -343,15 +351,12 @@ void LostConnectionWindows::run(const Window &window, Lost lost)
         else
             EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(u'|').toStdString();
     } else {
-        // The sentence alone, and no window of that kind open for editing
-        // (one that stays open saves nothing).
-        EXPECT_FALSE(dialogs.messages.isEmpty());
-        for (const QString &t : dialogs.texts())
-            EXPECT_EQ(t, db::ConnectionLostText());
-        if (window.staysOpen)
-            EXPECT_TRUE(w && ui::LoadFailed(w));
-        else
-            EXPECT_EQ(shown(window), nullptr);
+        // The sentence alone, and no window of that kind open for editing:
+        // none open, or one that says it could not read and saves nothing.
+        EXPECT_EQ(dialogs.texts(), QStringList{db::ConnectionLostText()});
+        if (QWidget *open = shown(window)) {
+            EXPECT_TRUE(ui::UnloadedStaysOpen(open));
+        }
         gone.restore();
     }
     EXPECT_EQ(storedRows(window.stored), before);
@@ -368,6 +373,142 @@ TEST_F(LostConnectionWindows, AWindowOpenedAfterTheConnectionWasLostLoadsInFullO
             run(window, lost);
             session.end();
         }
+}
+
+// ---- Every window of the menus, out of reach ---------------------------------------
+
+class LostConnectionMenuWindows : public testsupport::LostConnectionWindowTest {
+protected:
+    void registerScreens() override { app::RegisterAreaScreens(); }
+
+    QList<OutOfReach> rows();
+
+    // The rows of a grid holding text.
+    static int filledRows(const platform::FlexGrid *grid)
+    {
+        int n = 0;
+        for (int r = grid->FixedRows(); r < grid->Rows(); ++r)
+            for (int c = 0; c < grid->Cols(); ++c)
+                if (!grid->TextMatrix(r, c).isEmpty()) {
+                    ++n;
+                    break;
+                }
+        return n;
+    }
+
+    // The desk the login opened closed, so that the menu opens it anew.
+    std::function<void()> closeDesk()
+    {
+        return [this] {
+            if (QWidget *open = platform::ScreenRegistry::instance().instanceOf(QStringLiteral("frmXZTavrin")))
+                platform::CloseScreen(open);
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+        };
+    }
+
+    QPointer<documents::desk::frmXZTavrin> desk;
+    QPointer<expenses::gui::frm报销单处理> claimWindow;
+    QPointer<expenses::approval::gui::Frm报销审批处理> approvalDesk;
+};
+
+QList<LostConnectionMenuWindows::OutOfReach> LostConnectionMenuWindows::rows()
+{
+    using documents::desk::DeskList;
+    using documents::desk::frmXZTavrin;
+    auto deskShowsItsLists = [](QWidget *w) {
+        auto *desk = static_cast<frmXZTavrin *>(w);
+        EXPECT_GT(filledRows(desk->grid(DeskList::Approvals)), 0) << "the approvals waiting";
+        EXPECT_GT(filledRows(desk->grid(DeskList::Drafts)), 0) << "the drafts";
+    };
+    const QString claim = text(QStringLiteral("SELECT 报销单编号 FROM 报销单表 WHERE CzyDH = '1012' AND 报批日期 IS NULL"
+                                              " AND 作废日期 IS NULL AND 报销费用类别 = '办公费'"));
+    auto openClaim = [this, claim] {
+        auto *c = dynamic_cast<expenses::gui::frm报销单处理 *>(session.open(QStringLiteral("报销单填报")));
+        ASSERT_TRUE(c);
+        const int row = testsupport::RowWithText(c->MSFlexGrid1, claim);
+        ASSERT_GT(row, 0);
+        Q_EMIT c->MSFlexGrid1->DblClick(row, 1);
+        ASSERT_EQ(c->Text5[0]->text(), claim);
+        claimWindow = c;
+    };
+    auto openApprovalDesk = [this] {
+        approvalDesk = dynamic_cast<expenses::approval::gui::Frm报销审批处理 *>(session.open(QStringLiteral("报销单审批")));
+        ASSERT_TRUE(approvalDesk);
+    };
+    return {
+        {"报销单填报 → 明细附件", "1012", "", {}, openClaim,
+         [this] {
+             ASSERT_TRUE(claimWindow);
+             Q_EMIT claimWindow->MSFlexGrid5->Click(1, 6);
+         },
+         kind<expenses::attachments::frm报销单附件>()},
+        {"报销单审批 → 常用审批用语设置", "1016", "P009", {}, openApprovalDesk,
+         [this] {
+             ASSERT_TRUE(approvalDesk);
+             Q_EMIT approvalDesk->Label3->linkActivated(QString());
+         },
+         kind<expenses::approval::gui::frm常用审批用语设置>()},
+        {"办公, 刷新办公桌", "1012", "", {}, closeDesk(), fromMenu("办公"), kind<frmXZTavrin>(), true, {},
+         [](QWidget *w) { static_cast<frmXZTavrin *>(w)->Label1_Click(112); }, deskShowsItsLists},
+        {"办公, 草稿箱", "1012", "", {}, closeDesk(), fromMenu("办公"), kind<frmXZTavrin>(), true, {},
+         [](QWidget *w) { static_cast<frmXZTavrin *>(w)->Label1_Click(32); }, deskShowsItsLists},
+        {"办公, activated again", "1012", "", {}, closeDesk(), fromMenu("办公"), kind<frmXZTavrin>(), true, {}, {},
+         deskShowsItsLists},
+        {"办公 → 文件起草", "1012", "", {},
+         [this] { desk = dynamic_cast<frmXZTavrin *>(platform::ScreenRegistry::instance().instanceOf(QStringLiteral("frmXZTavrin"))); },
+         [this] {
+             ASSERT_TRUE(desk);
+             desk->Label1_Click(42);
+         },
+         kind<documents::drafting::gui::frmXZ文件草稿箱New>()},
+        {"文件柜", "1003", "", {}, {}, fromMenu("文件柜"), kind<documents::archive::gui::frmXZ文件柜>(), true, {},
+         [](QWidget *w) { static_cast<documents::archive::gui::frmXZ文件柜 *>(w)->Command1->click(); },
+         [](QWidget *w) {
+             EXPECT_GT(static_cast<documents::archive::gui::frmXZ文件柜 *>(w)->TreeView1->topLevelItemCount(), 0);
+         }},
+        {"文件流转情况统计", "1003", "", {}, {}, fromMenu("文件流转情况统计"), kind<documents::archive::gui::frmXZ文件流转统计>(),
+         true, {}, {},
+         [](QWidget *w) {
+             EXPECT_GT(static_cast<documents::archive::gui::frmXZ文件流转统计 *>(w)->TreeView1->topLevelItemCount(), 0);
+         }},
+        {"公司文件上传", "1003", "", {}, {}, fromMenu("公司文件上传"), kind<files::gui::Frm公司文件上传>(), true,
+         {{"确定", [](QWidget *w) { static_cast<files::gui::Frm公司文件上传 *>(w)->Command2->click(); }},
+          {"删除", [](QWidget *w) { static_cast<files::gui::Frm公司文件上传 *>(w)->Command3->click(); }}},
+         {},
+         [](QWidget *w) { EXPECT_GT(static_cast<files::gui::Frm公司文件上传 *>(w)->Combo1->count(), 0); }},
+        {"公司文件查询", "1003", "", {}, {}, fromMenu("公司文件查询"), kind<files::gui::Frm公司文件查询>()},
+        {"公共流转路径设置", "1003", "", {}, {}, fromMenu("公共流转路径设置"), kind<documents::paths::gui::frm公共流转路径设置>()},
+        {"费用分摊", "1014", "", {}, {}, fromMenu("费用分摊"), kind<expenses::allocation::gui::frm费用分摊>(), true,
+         {{"新增", [](QWidget *w) { static_cast<expenses::allocation::gui::frm费用分摊 *>(w)->Command1->click(); }}},
+         {},
+         [](QWidget *w) { EXPECT_GT(static_cast<expenses::allocation::gui::frm费用分摊 *>(w)->Combo4->count(), 0); }},
+        {"报销单填报", "1012", "", {}, {}, fromMenu("报销单填报"), kind<expenses::gui::frm报销单处理>()},
+        {"报销单审批", "1016", "P009", {}, {}, fromMenu("报销单审批"), kind<expenses::approval::gui::Frm报销审批处理>()},
+        {"报销审批查询", "1003", "", {}, {}, fromMenu("报销审批查询"), kind<expenses::approval::gui::Frm报销审批查询>()},
+        {"报销支付确认", "1015", "", {}, {}, fromMenu("报销支付确认"), kind<expenses::approval::gui::frm报销支付确认>()},
+        {"预算调整审批", "1016", "P009", {}, {}, fromMenu("预算调整审批"), kind<budgets::gui::frm预算调整单审批>()},
+        {"预算计划审批", "1004", "P021", {}, {}, fromMenu("预算计划审批"), kind<budgets::gui::frm预算计划审批>(), true,
+         // 同意, 不同意 and 保存审批意见 wait for a plan chosen in the list.
+         {}, {},
+         [](QWidget *w) {
+             auto *plans = static_cast<budgets::gui::frm预算计划审批 *>(w);
+             EXPECT_GT(plans->List1->count(), 0);
+             for (QPushButton *b : {plans->Command1, plans->Command2, plans->Command6})
+                 EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+         }},
+    };
+}
+
+TEST_F(LostConnectionMenuWindows, AWindowOpenedOutOfReachSaysItOnceAndWritesNothingOnceTheDatabaseIsBack)
+{
+    const testsupport::StandInWebEngines engines({true, QVariant(QStringLiteral("<p>节能降耗，人人有责</p>"))});
+    for (const OutOfReach &row : rows()) {
+        SCOPED_TRACE(row.name);
+        runOutOfReach(row);
+        session.end();
+    }
 }
 
 } // namespace

@@ -241,26 +241,25 @@ frm预算调整单审批::frm预算调整单审批(QWidget *parent) : QWidget(pa
     CenterFormInMdi(this);
     centreHeads(MSFlexGrid1);
     MSFlexGrid1->setColWidth(9, 0);
-    const QDateTime now = GetServerDateTime();
-    try {
-        ApproverPosts = AdjustmentApproverPosts(db::main(), SessionPostNo, now.isValid() ? now : platform::now());
-    } catch (const std::exception &e) {
-        ApproverPosts = QStringList{SessionPostNo};
-        showNumbered(e);
-    }
-    SetSheetFieldsMode(2);
-    LoadPendingSheets();
-    // Showing the first sheet laid the step grid out; without one it is laid
-    // out empty here.
-    if (!m_stepGridLaidOut)
-        layoutStepGrid();
+    // The posts whose sheets are decided here and the sheets waiting, or
+    // nothing: a screen that could not read them says why once and closes.
+    ui::LoadWindow(this, [this] {
+        ApproverPosts = AdjustmentApproverPosts(db::main(), SessionPostNo, common::ServerDateTime(db::main()));
+        SetSheetFieldsMode(2);
+        读取待审批调整单();
+        // Showing the first sheet laid the step grid out; without one it is
+        // laid out empty here.
+        if (!m_stepGridLaidOut)
+            layoutStepGrid();
+    }, [](const std::exception &e) { showNumbered(e); });
     Combo1->clear();
-    try {
-        for (const QString &p : ApprovalPhrases(db::main(), SessionEmployeeNo))
-            Combo1->addItem(p);
-    } catch (const std::exception &) {
-        // Without a phrase table the list stays empty.
-    }
+    if (!ui::LoadFailed(this))
+        try {
+            for (const QString &p : ApprovalPhrases(db::main(), SessionEmployeeNo))
+                Combo1->addItem(p);
+        } catch (const std::exception &) {
+            // Without a phrase table the list stays empty.
+        }
     Combo1->setCurrentIndex(-1);
     statusPanel(StatusBar1, 2)->setText(QLatin1Char(' ') + SessionDeptName);
     statusPanel(StatusBar1, 4)->setText(QLatin1Char(' ') + SessionPostName);
@@ -297,13 +296,18 @@ const PendingSheet *frm预算调整单审批::selected() const
 
 void frm预算调整单审批::LoadPendingSheets()
 {
-    List1->clear();
-    PendingSheets.clear();
     try {
-        PendingSheets = budgets::LoadPendingSheets(db::main(), ApproverPosts);
+        读取待审批调整单();
     } catch (const std::exception &e) {
         showNumbered(e);
     }
+}
+
+void frm预算调整单审批::读取待审批调整单()
+{
+    List1->clear();
+    PendingSheets.clear();
+    PendingSheets = budgets::LoadPendingSheets(db::main(), ApproverPosts);
     // Each entry gets its sheet ID before it joins the list.
     for (const PendingSheet &p : PendingSheets) {
         auto *item = new QListWidgetItem(p.itemText());

@@ -76,6 +76,7 @@ public:
     QList<PendingSheet> PendingSheets;
 
     void LoadPendingSheets();
+    void 读取待审批调整单();
     void ShowSheet(); // the sheet display of the selected entry
     void FillApproverOpinions();
     void ClearSheetDisplay();

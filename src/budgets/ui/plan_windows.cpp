@@ -15,6 +15,7 @@
 #include "platform/ui.h"
 
 #include <QApplication>
+#include <utility>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -202,6 +203,12 @@ frm预算计划审批::frm预算计划审批(QWidget *parent) : QWidget(parent)
         MSFlexGrid2->setCol(0);
         MSFlexGrid2->setColSel(MSFlexGrid2->Cols() - 1);
     });
+    // The plans waiting, read as the screen opens: one that could not read
+    // them opens saying so and reads them when it is activated again.
+    ui::LoadWindowStaysOpen(this, QStringLiteral("待审批的预算计划"), [this] {
+        读取计划列表();
+        m_listRead = true;
+    }, [](const std::exception &e) { showDescription(e); });
     hookActivation(this, [this] { Form_Activate(); });
 }
 
@@ -224,15 +231,27 @@ void frm预算计划审批::Form_Activate()
 {
     if (auto *sub = qobject_cast<QWidget *>(parentWidget()); sub && sub->inherits("QMdiSubWindow") && !sub->isMaximized())
         sub->showMaximized();
+    // The opening read the list just now.
+    if (std::exchange(m_listRead, false))
+        return;
     FillPlanList();
 }
 
 void frm预算计划审批::FillPlanList()
 {
+    try {
+        读取计划列表();
+    } catch (const std::exception &e) {
+        showDescription(e);
+    }
+}
+
+void frm预算计划审批::读取计划列表()
+{
     Hourglass busy;
     List1->clear();
     m_decidedItems.clear();
-    try {
+    {
         const QList<PlanItem> pending = PendingPlans(db::main(), SessionDeptNo, SessionPostNo);
         for (const PlanItem &p : pending)
             List1->addItem(p.itemText());
@@ -247,8 +266,6 @@ void frm预算计划审批::FillPlanList()
             ui::MsgBox(QStringLiteral("没有需要您审批的预算计划！"), ui::vbInformation, SystemTitle);
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         }
-    } catch (const std::exception &e) {
-        showDescription(e);
     }
 }
 
@@ -386,6 +403,8 @@ bool frm预算计划审批::planSelected()
 
 void frm预算计划审批::decide(bool agree)
 {
+    if (ui::RefuseUnloaded(this))
+        return;
     if (!planSelected())
         return;
     if (ui::MsgBox(agree ? QStringLiteral("确定通过审批吗？") : QStringLiteral("确定不通过审批吗？"),
@@ -443,6 +462,8 @@ void frm预算计划审批::Command2_Click() { decide(false); }
 
 void frm预算计划审批::Command6_Click()
 {
+    if (ui::RefuseUnloaded(this))
+        return;
     if (!planSelected())
         return;
     const QString typed = Text1->toPlainText();

@@ -54,6 +54,7 @@ public:
 
     void Form_Activate();
     void FillPlanList();
+    void 读取计划列表();
     void FillPlanGrid();
     void FillStepGrid();
     QString FindName(const QDateTime &on, const QString &postCode);
@@ -77,6 +78,7 @@ private:
 
     cmdlYSSP m_data;
     bool m_selected = false;      // a plan chosen since the last decision
+    bool m_listRead = false;      // the list read by the opening, not yet by an activation
     bool m_readOnly = false;      // the chosen plan is a decided one (Check1)
     bool m_schemeKnown = false;   // IsParallel was read for the current plan
     QSet<QString> m_decidedItems; // worklist items added by Check1

@@ -662,7 +662,11 @@ bool frmXZTavrin::guarded(const std::function<void()> &fn, bool silent)
 void frmXZTavrin::Form_Load()
 {
     DeskActivated = false;
-    guarded([&] {
+    // The desk opens even when it cannot read: it says so over its lists and
+    // reads again (the approver posts with the lists) on a click of its
+    // links or when it is activated once the database is back.
+    ui::LoadWindowStaysOpen(this, u("办公桌的文件和审批岗位"), [this] {
+        DeskActivated = false;
         MakeWorkingFolders(m_programFolder);
         deskActions().加载文件类型树(m_treeView1);
         读取时间范围();
@@ -686,15 +690,16 @@ void frmXZTavrin::Form_Load()
 
 void frmXZTavrin::初始化()
 {
-    m_dtPicker[0]->setDate(GetServerDate());
-    m_dtPicker[1]->setDate(m_dtPicker[0]->date());
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
     m_posts.clear();
-    guarded([&] {
-        const db::Db db = database();
-        m_posts = ApproverPosts(db, SessionEmployeeNo, common::ServerDateTime(db));
-    });
-    QApplication::restoreOverrideCursor();
+    const db::Db db = database();
+    const QDateTime now = common::ServerDateTime(db);
+    m_dtPicker[0]->setDate(now.date());
+    m_dtPicker[1]->setDate(m_dtPicker[0]->date());
+    m_posts = ApproverPosts(db, SessionEmployeeNo, now);
 }
 
 QString frmXZTavrin::日期显示()
@@ -745,6 +750,12 @@ void frmXZTavrin::Timer1_Timer()
 {
     if (m_panels[QStringLiteral("Picture1")]->isVisible())
         return;
+    // A desk that could not read reads again, quietly, and then its lists.
+    if (ui::LoadFailed(this)) {
+        if (ui::ReloadWindow(this, ui::Say::Quietly))
+            Form_Activate();
+        return;
+    }
     // A failing automatic refresh says nothing; the next tick tries again.
     guarded([&] { 桌面刷新(); }, true);
 }

@@ -83,7 +83,7 @@ void frmXZTavrin::applyList(DeskList list, DeskFileList rows, bool keepPage)
 void frmXZTavrin::桌面刷新()
 {
     // Loaded whole first: a failure leaves every list as it was.
-    DeskLists lists = LoadDeskLists(database(), scopeOf(m_posts), GetServerDate(), SortOrderClause);
+    DeskLists lists = LoadDeskLists(database(), scopeOf(m_posts), common::ServerDateTime(database()).date(), SortOrderClause);
     applyList(DeskList::Notices, std::move(lists.notices));
     applyList(DeskList::Announcements, std::move(lists.announcements));
     applyList(DeskList::Approvals, std::move(lists.approvals));
@@ -98,12 +98,12 @@ void frmXZTavrin::桌面刷新()
 
 void frmXZTavrin::通知刷新()
 {
-    applyList(DeskList::Notices, LoadNoticeList(database(), scopeOf(m_posts), GetServerDate(), false), true);
+    applyList(DeskList::Notices, LoadNoticeList(database(), scopeOf(m_posts), common::ServerDateTime(database()).date(), false), true);
 }
 
 void frmXZTavrin::公告刷新()
 {
-    applyList(DeskList::Announcements, LoadNoticeList(database(), scopeOf(m_posts), GetServerDate(), true), true);
+    applyList(DeskList::Announcements, LoadNoticeList(database(), scopeOf(m_posts), common::ServerDateTime(database()).date(), true), true);
 }
 
 void frmXZTavrin::文件审批结束处理(const QString &listKind, int index, qint64 documentId)
@@ -148,7 +148,7 @@ std::optional<int> frmXZTavrin::reviewedDays() const
 void frmXZTavrin::已审阅文件刷新()
 {
     const std::optional<int> days = reviewedDays();
-    const QDate today = GetServerDate();
+    const QDate today = common::ServerDateTime(database()).date();
     m_reviewedRead.reset();
     applyList(DeskList::Reviewed, LoadReviewed(database(), scopeOf(m_posts), today, days, SortOrderClause));
     m_reviewedRead = ReviewedRead{SortOrderClause.isEmpty(), days, today, m_posts};
@@ -163,7 +163,7 @@ void frmXZTavrin::已审阅文件更新(qint64 documentId)
     const std::optional<int> days = reviewedDays();
     const bool same = documentId > 0 && m_reviewedRead && m_reviewedRead->ownOrder && m_reviewedRead->days == days
                       && m_reviewedRead->posts == m_posts && SortOrderClause.isEmpty()
-                      && (!days || GetServerDate() == m_reviewedRead->today);
+                      && (!days || common::ServerDateTime(database()).date() == m_reviewedRead->today);
     if (!same) {
         已审阅文件刷新();
         return;

@@ -24,36 +24,32 @@ void LoadFileKindTree(const db::Db &db, QTreeWidget *tree)
     if (!tree)
         return;
     tree->clear();
-    try {
-        for (const auto &t : db.query(QStringLiteral("SELECT ID, 类型编号, 类型名称 FROM XZ文件类型 ORDER BY 类型编号, ID"))) {
-            auto *type = new QTreeWidgetItem(tree, {t.str(QStringLiteral("类型名称"))});
-            type->setData(0, KindCodeRole, QString());
-            type->setData(0, NodeKindRole, QStringLiteral("type"));
-            // A kind without its numbering rule is listed all the same.
-            for (const auto &k : db.query(QStringLiteral("SELECT n.ID, n.文件编号, n.文件名称, n.流程类型 FROM XZ文件名称 n"
-                                                         " LEFT OUTER JOIN 编码规则 r ON n.文件编号 = r.编号"
-                                                         " WHERE n.文件类型 = ? ORDER BY n.文件编号, n.ID"),
-                                          {t.str(QStringLiteral("类型编号"))})) {
-                auto *kind = new QTreeWidgetItem(type, {k.str(QStringLiteral("文件名称")) + QLatin1Char('(') + k.str(QStringLiteral("流程类型")) + QLatin1Char(')')});
-                kind->setData(0, KindCodeRole, k.str(QStringLiteral("文件编号")));
-                kind->setData(0, KindNameRole, k.str(QStringLiteral("文件名称")));
-                kind->setData(0, NodeKindRole, QStringLiteral("kind"));
-            }
-        }
-        const auto custom = db.queryOne(QStringLiteral("SELECT Value FROM SystemSetup WHERE Code = ?"), {QStringLiteral("自定义文件")});
-        if (custom && custom->str(QStringLiteral("Value")) == QStringLiteral("否"))
-            return;
-        auto *type = new QTreeWidgetItem(tree, {QStringLiteral("自定义")});
+    for (const auto &t : db.query(QStringLiteral("SELECT ID, 类型编号, 类型名称 FROM XZ文件类型 ORDER BY 类型编号, ID"))) {
+        auto *type = new QTreeWidgetItem(tree, {t.str(QStringLiteral("类型名称"))});
+        type->setData(0, KindCodeRole, QString());
         type->setData(0, NodeKindRole, QStringLiteral("type"));
-        auto *kind = new QTreeWidgetItem(type, {QStringLiteral("自定义文件")});
-        kind->setData(0, KindCodeRole, QStringLiteral("自定义文件"));
-        kind->setData(0, KindNameRole, QString());
-        kind->setData(0, NodeKindRole, QStringLiteral("kind"));
-        type->setExpanded(true);
-        tree->setCurrentItem(kind);
-    } catch (const std::exception &e) {
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbInformation);
+        // A kind without its numbering rule is listed all the same.
+        for (const auto &k : db.query(QStringLiteral("SELECT n.ID, n.文件编号, n.文件名称, n.流程类型 FROM XZ文件名称 n"
+                                                     " LEFT OUTER JOIN 编码规则 r ON n.文件编号 = r.编号"
+                                                     " WHERE n.文件类型 = ? ORDER BY n.文件编号, n.ID"),
+                                      {t.str(QStringLiteral("类型编号"))})) {
+            auto *kind = new QTreeWidgetItem(type, {k.str(QStringLiteral("文件名称")) + QLatin1Char('(') + k.str(QStringLiteral("流程类型")) + QLatin1Char(')')});
+            kind->setData(0, KindCodeRole, k.str(QStringLiteral("文件编号")));
+            kind->setData(0, KindNameRole, k.str(QStringLiteral("文件名称")));
+            kind->setData(0, NodeKindRole, QStringLiteral("kind"));
+        }
     }
+    const auto custom = db.queryOne(QStringLiteral("SELECT Value FROM SystemSetup WHERE Code = ?"), {QStringLiteral("自定义文件")});
+    if (custom && custom->str(QStringLiteral("Value")) == QStringLiteral("否"))
+        return;
+    auto *type = new QTreeWidgetItem(tree, {QStringLiteral("自定义")});
+    type->setData(0, NodeKindRole, QStringLiteral("type"));
+    auto *kind = new QTreeWidgetItem(type, {QStringLiteral("自定义文件")});
+    kind->setData(0, KindCodeRole, QStringLiteral("自定义文件"));
+    kind->setData(0, KindNameRole, QString());
+    kind->setData(0, NodeKindRole, QStringLiteral("kind"));
+    type->setExpanded(true);
+    tree->setCurrentItem(kind);
 }
 
 QString PickedKindText(const QTreeWidget *tree)

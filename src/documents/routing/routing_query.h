@@ -19,7 +19,8 @@ inline constexpr int KindNameRole = Qt::UserRole + 1; // 文件名称
 inline constexpr int NodeKindRole = Qt::UserRole + 2; // "type" or "kind"
 
 // 加载文件类型树: types, their kinds (with or without a numbering rule), and
-// the custom kind unless SystemSetup 自定义文件 is "否".
+// the custom kind unless SystemSetup 自定义文件 is "否". Throws: the desk's
+// loading says a failure.
 void LoadFileKindTree(const db::Db &db, QTreeWidget *tree);
 
 // The kind picker's text for a node: code, a blank and the name (a type node

@@ -287,9 +287,16 @@ void frm报销单附件::Form_Activate()
     m_lineId = property("Command1.Tag").toString().trimmed().toLongLong();
     m_claimId = property("Picture1.Tag").toString().trimmed().toLongLong();
     applyMode();
-    if (property("Allocation").toBool())
-        fillAllocation();
-    加载附件记录();
+    // The line's records (and the allocation shown beside them), or
+    // nothing: a sheet that could not read them says why once and closes,
+    // so no record is added beside ones it never read.
+    const bool loaded = ui::LoadWindow(this, [this] {
+        if (property("Allocation").toBool())
+            读取分摊信息();
+        读取附件记录();
+    }, [](const std::exception &e) { ui::MsgBox(QString::fromUtf8(e.what()), ui::vbInformation, kTitle); });
+    if (!loaded)
+        return;
     清空附件内容();
     当前附件序号 = 1;
     if (!m_records.isEmpty()) {
@@ -305,13 +312,21 @@ void frm报销单附件::Form_Activate()
 
 void frm报销单附件::加载附件记录()
 {
-    platform::workFolder(QStringLiteral("MyPictureFile"));
     try {
-        m_records = LoadAttachmentRecords(db::main(), m_lineId);
+        读取附件记录();
     } catch (const std::exception &e) {
         m_records.clear();
+        m_billTotal = BillCountTotal(m_records);
         ui::MsgBox(QString::fromUtf8(e.what()), ui::vbInformation, kTitle);
     }
+}
+
+void frm报销单附件::读取附件记录()
+{
+    platform::workFolder(QStringLiteral("MyPictureFile"));
+    m_records.clear();
+    m_billTotal = BillCountTotal(m_records);
+    m_records = LoadAttachmentRecords(db::main(), m_lineId);
     m_billTotal = BillCountTotal(m_records);
 }
 
@@ -696,15 +711,9 @@ void frm报销单附件::上传高拍仪图片()
         显示附件缩略图(recordId);
 }
 
-void frm报销单附件::fillAllocation()
+void frm报销单附件::读取分摊信息()
 {
-    AllocationView view;
-    try {
-        view = LoadAllocationView(db::main(), m_claimId);
-    } catch (const std::exception &e) {
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbInformation, kTitle);
-        return;
-    }
+    const AllocationView view = LoadAllocationView(db::main(), m_claimId);
     Text2->setText(view.description);
     Text3->setText(view.summary);
     MSFlexGrid2->setHorizontalHeaderItem(2, new QTableWidgetItem(view.shareHeader));

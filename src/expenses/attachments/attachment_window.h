@@ -66,6 +66,7 @@ public:
     void Form_Activate();
     void Text1_LostFocus(int Index); // the amount box formatted "0.00"
     void 加载附件记录();
+    void 读取附件记录(); // throws
     void 显示附件记录(int n);
     void 清空附件内容();
     void 显示附件缩略图(qint64 recordId);
@@ -96,7 +97,7 @@ private:
     bool changed() const;
     bool unsavedChangeCheck(); // false: stay
     qint64 currentRecordId() const;
-    void fillAllocation();
+    void 读取分摊信息(); // the allocation shown beside the records (throws)
     void applyMode();
     void openAllocationFile(int row);
     void tell(const Notice &n);

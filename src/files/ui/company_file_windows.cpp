@@ -55,6 +55,19 @@ bool guarded(Fn &&fn, const QString &title = kBoxTitle)
     return false;
 }
 
+// The box of a window's loading that failed, as guarded() words it.
+std::function<void(const std::exception &)> loadFailureBox(const QString &title = kBoxTitle)
+{
+    return [title](const std::exception &e) {
+        if (const auto *d = dynamic_cast<const db::Error *>(&e))
+            info(errorText(d->number(), d->description()), title);
+        else if (const auto *f = dynamic_cast<const common::FileError *>(&e))
+            info(errorText(QStringLiteral("0"), f->description()), title);
+        else
+            ui::SayLoadFailure(e);
+    };
+}
+
 QLineEdit *lineEdit(QWidget *parent) { return new QLineEdit(parent); }
 
 const QString kNoRow = QStringLiteral("没有可以显示的信息,请重新选择或新增项目!");
@@ -110,7 +123,9 @@ void Frm公司文件浏览::LoadChosenFile()
     const qint64 id = ChooseViewerFile(UploadWindowFileId, QueryWindowFileId);
     if (id == 0)
         return;
-    guarded([&] {
+    // The chosen file or nothing: a viewer that could not read it says why
+    // once and closes.
+    ui::LoadWindow(this, [&] {
         const auto row = db::main().queryOne(
             QStringLiteral("SELECT 编号, 文件类别, 文件名称 FROM 公司文件信息 WHERE ID = ?"), {id});
         if (!row)
@@ -134,7 +149,7 @@ void Frm公司文件浏览::LoadChosenFile()
         m_status = PDFView1->load(m_workPath);
         if (m_status < 0)
             info(QStringLiteral("该文件不是可以显示的PDF文件，无法打开!"));
-    });
+    }, loadFailureBox());
 }
 
 void Frm公司文件浏览::closeEvent(QCloseEvent *e)
@@ -223,7 +238,10 @@ Frm公司文件上传::Frm公司文件上传(QWidget *parent) : QWidget(parent)
     QObject::connect(MSFlexGrid1, &FileListGrid::Click, this, [this](int, int) { gridClick(); });
     QObject::connect(MSFlexGrid1, &FileListGrid::DblClick, this, [this](int, int) { gridDblClick(); });
 
-    加载文件类别();
+    // The screen opens even when it cannot read its categories; its 查询
+    // reads them again, as does its activation once the database is back,
+    // and until then its saves write nothing.
+    ui::LoadWindowStaysOpen(this, QStringLiteral("文件类别"), [this] { 读取文件类别(); }, loadFailureBox());
     DownLoad->setChecked(false);
 }
 
@@ -233,17 +251,20 @@ void Frm公司文件上传::errorBox(const QString &description) { info(errorTex
 
 void Frm公司文件上传::加载文件类别()
 {
-    guarded([&] {
-        Combo1->clear();
-        Combo2->clear();
-        const QStringList cats = Categories(db::main());
-        Combo1->addItems(cats);
-        if (!cats.isEmpty())
-            Combo1->setCurrentIndex(0);
-        Combo2->addItem(QStringLiteral("全部"));
-        Combo2->addItems(cats);
-        Combo2->setCurrentIndex(cats.isEmpty() ? -1 : 0);
-    });
+    guarded([&] { 读取文件类别(); });
+}
+
+void Frm公司文件上传::读取文件类别()
+{
+    Combo1->clear();
+    Combo2->clear();
+    const QStringList cats = Categories(db::main());
+    Combo1->addItems(cats);
+    if (!cats.isEmpty())
+        Combo1->setCurrentIndex(0);
+    Combo2->addItem(QStringLiteral("全部"));
+    Combo2->addItems(cats);
+    Combo2->setCurrentIndex(cats.isEmpty() ? -1 : 0);
 }
 
 void Frm公司文件上传::刷新文件列表()
@@ -254,6 +275,8 @@ void Frm公司文件上传::刷新文件列表()
 
 void Frm公司文件上传::查询文件()
 {
+    if (!ui::ReloadWindow(this))
+        return;
     MSFlexGrid1->Reset(false);
     guarded([&] {
         Criteria c{txtBH->text(), Combo2->currentIndex() > 0 ? Combo2->currentText() : QString(), txtMC->text(),
@@ -335,6 +358,8 @@ FileInput Frm公司文件上传::input() const
 
 void Frm公司文件上传::confirm()
 {
+    if (ui::RefuseUnloaded(this))
+        return;
     const FileInput in = input();
     if (const QString missing = MissingFieldMessage(in); !missing.isEmpty()) {
         info(missing);
@@ -395,6 +420,8 @@ void Frm公司文件上传::修改文件()
 
 void Frm公司文件上传::remove()
 {
+    if (ui::RefuseUnloaded(this))
+        return;
     if (MSFlexGrid1->Rows() <= 1 || !currentRowHoldsFile())
         return;
     const QString number = MSFlexGrid1->TextMatrix(MSFlexGrid1->Row(), 1);
@@ -500,16 +527,24 @@ Frm公司文件查询::Frm公司文件查询(QWidget *parent) : QWidget(parent)
     QObject::connect(MSFlexGrid1, &FileListGrid::Click, this, [this](int, int) { click(); });
     QObject::connect(MSFlexGrid1, &FileListGrid::DblClick, this, [this](int, int) { dblClick(); });
 
-    加载文件类别();
+    // Its categories or nothing: a screen that could not read them says why
+    // once and closes.
+    ui::LoadWindow(this, [this] { 读取文件类别(); }, loadFailureBox(QString()));
     comDownLoad->setEnabled(false);
     Label2->setText(QStringLiteral("* 注意事项：当双击列表信息时显示文件浏览。"));
 }
 
 void Frm公司文件查询::加载文件类别()
 {
+    guarded([&] { 读取文件类别(); }, QString());
+}
+
+void Frm公司文件查询::读取文件类别()
+{
     Combo1->clear();
     Combo1->addItem(QStringLiteral("全部"));
-    guarded([&] { Combo1->addItems(Categories(db::main())); }, QString());
+    Combo1->setCurrentIndex(0);
+    Combo1->addItems(Categories(db::main()));
     Combo1->setCurrentIndex(0);
 }
 

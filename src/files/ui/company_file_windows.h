@@ -77,6 +77,7 @@ public:
 
     bool AddMode() const;
     void 加载文件类别();
+    void 读取文件类别();
     void 刷新文件列表();
     void 查询文件();
     // "确定" once its checks passed: stores the input as a new file, or
@@ -111,6 +112,7 @@ public:
     QStatusBar *StatusBar1;
 
     void 加载文件类别();
+    void 读取文件类别();
     void 查询文件();
     void 下载文件();
     void 打开文件();

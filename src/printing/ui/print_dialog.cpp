@@ -98,11 +98,14 @@ void frm打印控制::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     takeContext();
-    try {
-        获取自定义打印格式();
-    } catch (const db::Error &e) {
-        ErrorBox(e);
-    }
+    // The formats the print chooses among, or nothing: a dialog that could
+    // not read them says why once and closes.
+    ui::LoadWindow(this, [this] { 获取自定义打印格式(); }, [](const std::exception &e) {
+        if (const auto *d = dynamic_cast<const db::Error *>(&e))
+            ErrorBox(*d);
+        else
+            ui::SayLoadFailure(e);
+    });
 }
 
 void frm打印控制::takeContext()

@@ -276,15 +276,26 @@ void frmXZ已发文件箱::LoadDocument(qint64 fileId)
     lstAccessory->clear();
     Label1->setText(QStringLiteral("审批列表"));
     Text2->clear();
-    文件信息显示();
-    附件列表(fileId);
+    // The document or nothing: a viewer that could not read it says why
+    // once and closes.
+    ui::LoadWindow(this, [&] {
+        文件信息显示();
+        附件列表(fileId);
+    }, [](const std::exception &e) {
+        if (const auto *d = dynamic_cast<const db::Error *>(&e))
+            errorBox(d->number(), d->description());
+        else if (const auto *f = dynamic_cast<const common::FileError *>(&e))
+            errorBox(QStringLiteral("0"), f->description());
+        else
+            ui::SayLoadFailure(e);
+    });
     m_sheet->adjustSize();
 }
 
 void frmXZ已发文件箱::文件信息显示()
 {
     const qint64 fileId = m_fileId;
-    guarded([&] {
+    [&] {
         const ViewedDocument v = LoadViewedDocument(db::main(), fileId);
         if (v.found) {
             lblTitle->setText(v.titleLine);
@@ -337,17 +348,17 @@ void frmXZ已发文件箱::文件信息显示()
             item->setData(Qt::UserRole, r.routingId);
             m_replyTexts << r.reply;
         }
-    });
+    }();
 }
 
 void frmXZ已发文件箱::附件列表(qint64 fileId)
 {
-    guarded([&] {
+    [&] {
         for (const ViewedAttachment &a : ListAttachments(db::main(), fileId)) {
             auto *item = new QListWidgetItem(a.item, lstAccessory);
             item->setData(Qt::UserRole, a.id);
         }
-    });
+    }();
 }
 
 void frmXZ已发文件箱::openAttachment()
@@ -531,18 +542,15 @@ frmXZ文件柜::frmXZ文件柜(QWidget *parent) : QWidget(parent)
     });
 
     fillList({});
-    const QDate today = GetServerDate().isValid() ? GetServerDate() : QDate::currentDate();
-    for (QDateEdit *d : {DTPicker1, DTPicker2, DTPicker3})
-        d->setDate(today);
     chkDay->setChecked(true);
     chkWeek->setChecked(true);
-    if (!guarded([&] { 加载类型树(); }))
-        return;
-    if (TreeView1->topLevelItemCount() > 0) {
-        TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
-        show_();
-    }
-    guarded([&] {
+    // The cabinet opens even when it cannot read; its 显示 and 查询 read it
+    // again, as does its activation once the database is back.
+    ui::LoadWindowStaysOpen(this, QStringLiteral("文件柜的文件类型和文件"), [this] {
+        const QDate today = common::ServerDateTime(db::main()).date();
+        for (QDateEdit *d : {DTPicker1, DTPicker2, DTPicker3})
+            d->setDate(today);
+        加载类型树();
         Combo2->clear();
         m_deptKeys.clear();
         for (const Choice &c : SearchDepartments(db::main())) {
@@ -550,6 +558,12 @@ frmXZ文件柜::frmXZ文件柜(QWidget *parent) : QWidget(parent)
             m_deptKeys << c.key;
         }
         Combo2->setCurrentIndex(-1);
+        if (TreeView1->topLevelItemCount() > 0) {
+            TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
+            WaitCursor wait;
+            文件柜刷新(TreeView1->currentItem()->data(0, Qt::UserRole).toString(),
+                       PeriodOf(chkDay->isChecked(), chkWeek->isChecked()), DTPicker1->date());
+        }
     });
 }
 
@@ -608,6 +622,10 @@ void frmXZ文件柜::文件柜刷新(const QString &nodeKey, Period period, cons
 
 void frmXZ文件柜::show_()
 {
+    if (ui::LoadFailed(this)) {
+        ui::ReloadWindow(this);
+        return;
+    }
     if (TreeView1->topLevelItemCount() == 0)
         return;
     QTreeWidgetItem *node = TreeView1->currentItem();
@@ -695,6 +713,8 @@ void frmXZ文件柜::departmentEnter()
 
 void frmXZ文件柜::search()
 {
+    if (!ui::ReloadWindow(this))
+        return;
     SearchCriteria c;
     if (chkBH->isChecked())
         c.number = Text1->text();

@@ -198,15 +198,20 @@ frmXZ文件流转统计::frmXZ文件流转统计(QWidget *parent) : QWidget(pare
     });
     QObject::connect(Label14, &QPushButton::clicked, Picture2, &QWidget::hide);
 
-    const QDate today = GetServerDate().isValid() ? GetServerDate() : QDate::currentDate();
-    DTPicker1->setDate(QDate(today.year(), today.month(), 1));
-    DTPicker2->setDate(today);
-    try {
+    // The screen opens even when it cannot read; its 统计 reads it again, as
+    // does its activation once the database is back.
+    ui::LoadWindowStaysOpen(this, QStringLiteral("部门和统计日期"), [this] {
+        const QDate today = common::ServerDateTime(db::main()).date();
+        DTPicker1->setDate(QDate(today.year(), today.month(), 1));
+        DTPicker2->setDate(today);
         加载部门树();
-    } catch (const db::Error &e) {
-        ui::MsgBox(db::ErrorBoxText(e.description(), e.number() + QStringLiteral(" ") + e.description()),
-                   ui::vbOKOnly | ui::vbInformation);
-    }
+    }, [](const std::exception &e) {
+        if (const auto *d = dynamic_cast<const db::Error *>(&e))
+            ui::MsgBox(db::ErrorBoxText(d->description(), d->number() + QStringLiteral(" ") + d->description()),
+                       ui::vbOKOnly | ui::vbInformation);
+        else
+            ui::SayLoadFailure(e);
+    });
 }
 
 void frmXZ文件流转统计::加载部门树()
@@ -251,6 +256,8 @@ QStringList frmXZ文件流转统计::TickedDepartments() const
 
 void frmXZ文件流转统计::统计()
 {
+    if (!ui::ReloadWindow(this))
+        return;
     const QStringList codes = TickedDepartments();
     const QString refusal = StatisticsRefusal(codes, DTPicker1->date(), DTPicker2->date());
     if (!refusal.isEmpty()) {

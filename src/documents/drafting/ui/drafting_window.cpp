@@ -336,6 +336,7 @@ void frmXZ文件草稿箱New::load()
     // The kinds, departments, urgencies and seals a save chooses among, or
     // none: a window that did not load says why and closes.
     ui::LoadWindow(this, [&] {
+        pathEditor->load();
         加载文件类型树();
         拟稿人英文名 = 获取英文名(SessionEmployeeNo);
         for (auto *t : Text2)

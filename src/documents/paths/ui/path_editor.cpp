@@ -174,14 +174,15 @@ PathEditor::PathEditor(const PathHost &host, QWidget *parent) : QWidget(parent),
 
     m_trees = std::make_unique<common::DepartmentTree>(
         QList<common::DeptTreeTarget>{{TreeView4}, {TreeView5}, {TreeView6}});
-    try {
-        m_trees->LoadDepartmentTree();
-    } catch (const std::exception &e) {
-        showFailure(e);
-    }
-    刷新自定义流转路径();
     applyRoutingMode();
     layoutGrid();
+}
+
+void PathEditor::load()
+{
+    m_trees->LoadDepartmentTree();
+    读取自定义流转路径();
+    Picture14->load();
 }
 
 PathEditor::~PathEditor() = default;
@@ -724,13 +725,18 @@ void PathEditor::查找流转环节()
 
 void PathEditor::刷新自定义流转路径()
 {
-    List1->clear();
     try {
-        m_allPaths = ListPaths(db::main(), SessionEmployeeNo, true);
+        读取自定义流转路径();
     } catch (const std::exception &e) {
-        m_allPaths.clear();
         showFailure(e);
     }
+}
+
+void PathEditor::读取自定义流转路径()
+{
+    List1->clear();
+    m_allPaths.clear();
+    m_allPaths = ListPaths(db::main(), SessionEmployeeNo, true);
     for (const CustomPath &p : m_allPaths) {
         auto *item = new QListWidgetItem(p.name, List1);
         item->setData(Qt::UserRole, p.id);

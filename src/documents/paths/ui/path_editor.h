@@ -85,6 +85,9 @@ public:
     QTreeWidget *TreeView6 = nullptr;    // recipient post picker
 
     // ---- Procedures ----------------------------------------------------------------
+    // Reads the department trees and the paths the editor chooses among
+    // (throws): the host window runs it within its loading.
+    void load();
     void Label1_Click(int index);
     void 刷新Grid2();
     void 指定Grid2(int index);
@@ -96,6 +99,7 @@ public:
     void 查找流转环节();
     void 修改按钮();                      // Picture17(0): fills the step panel
     void 刷新自定义流转路径();
+    void 读取自定义流转路径();
     void ChooseCustomPath(int listRow);  // List1_Click
     // A node click of the designated-step tree, the step and recipient pickers.
     void TreeView4Click(QTreeWidgetItem *node);

@@ -173,29 +173,36 @@ frm公共流转路径设置::frm公共流转路径设置(QWidget *parent, PathEd
     });
     QObject::connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *n) { TreeDoubleClick(n); });
 
-    刷新流转路径();
     m_tree = std::make_unique<common::DepartmentTree>(TreeView1);
-    try {
-        m_tree->LoadDepartmentTree();
-    } catch (const std::exception &e) {
-        failure(e);
-    }
+    if (!m_options.embedded)
+        ui::LoadWindow(this, [this] { load(); });
+}
+
+void frm公共流转路径设置::load()
+{
+    读取流转路径();
+    m_tree->LoadDepartmentTree();
+}
+
+void frm公共流转路径设置::读取流转路径()
+{
+    List2->clear();
+    m_paths.clear();
+    Text5->clear();
+    m_paths = ListPaths(db::main(), m_options.owner, false);
+    for (const CustomPath &p : m_paths)
+        List2->addItem(p.name);
 }
 
 frm公共流转路径设置::~frm公共流转路径设置() = default;
 
 void frm公共流转路径设置::刷新流转路径()
 {
-    List2->clear();
     try {
-        m_paths = ListPaths(db::main(), m_options.owner, false);
+        读取流转路径();
     } catch (const std::exception &e) {
-        m_paths.clear();
         failure(e);
     }
-    for (const CustomPath &p : m_paths)
-        List2->addItem(p.name);
-    Text5->clear();
 }
 
 void frm公共流转路径设置::showNameBox(bool rename)

@@ -55,6 +55,10 @@ public:
     QCheckBox *Check2;
     QPushButton *Label1_19, *Label1_20; // 确定, 取消
 
+    // Reads the path list and the department tree (throws). The window of
+    // its own reads them while it is made; the editor inside the drafting
+    // window reads them within that window's loading.
+    void load();
     void 刷新流转路径();
     bool 添加流转路径();
     bool 流转路径更名();
@@ -77,6 +81,7 @@ public:
     std::function<void()> pathsChanged;
 
 private:
+    void 读取流转路径();
     void loadSteps();
     void showNameBox(bool rename);
     void confirmName();

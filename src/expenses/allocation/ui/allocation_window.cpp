@@ -608,14 +608,19 @@ void frm费用分摊::MSFlexGrid4_DblClick(int row) { OpenFileOfRow(row); }
 
 void frm费用分摊::load()
 {
-    // Every list and choice a save writes back, or none: a window that did
-    // not load says why and closes.
-    ui::LoadWindow(this, [this] {
+    // Every list and choice a save writes back: a window that could not read
+    // them opens saying so, reads them again when it is activated, and saves
+    // nothing until it has.
+    ui::LoadWindowStaysOpen(this, QStringLiteral("分摊单的部门、收款单位、报销人和科目"), [this] {
         Panels[1]->setText(SessionEmployeeName);
         Panels[3]->setText(SessionDeptName);
         Panels[5]->setText(SessionPostName);
         for (QPushButton *b : {Command2, Command8, Command10, Command17, Command3})
             b->setEnabled(false);
+        MSFlexGrid3->setRows(1);
+        Combo3->clear();
+        ClaimantJobNos.clear();
+        Combo4->clear();
         加载部门树();
         // The payee grid, once.
         for (const Payee &p : ListPayees(db::main(), SessionDeptNo)) {
@@ -812,6 +817,8 @@ bool frm费用分摊::newSheetMode() const { return Command1->text() == QStringL
 
 void frm费用分摊::Command1_Click()
 {
+    if (ui::RefuseUnloaded(this))
+        return;
     清空分摊单信息();
     if (!newSheetMode()) {
         Command1->setText(QStringLiteral("取消新增"));
@@ -859,6 +866,8 @@ void frm费用分摊::清空分摊单信息()
 
 bool frm费用分摊::Command2_Click()
 {
+    if (ui::RefuseUnloaded(this))
+        return false;
     // A cell typed without Enter is taken as Enter takes it, or nothing is saved.
     if (!takeOpenShareCell())
         return false;

@@ -982,7 +982,8 @@ void Frm报销审批处理::loadPhraseList()
 
 void Frm报销审批处理::editPhrases()
 {
-    platform::ExecRegisteredDialog(PhraseBookDialog, {});
+    if (platform::ExecRegisteredDialog(PhraseBookDialog, {}) < 0)
+        return; // it could not read the phrases, and said so
     try {
         loadPhraseList();
     } catch (const db::Error &e) {

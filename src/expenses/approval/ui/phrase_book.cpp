@@ -51,7 +51,9 @@ frm常用审批用语设置::frm常用审批用语设置(QWidget *parent) : QDia
 
 void frm常用审批用语设置::LoadPhrases()
 {
-    try {
+    // The user's phrases or nothing: a dialog that could not read them says
+    // why once and is not shown.
+    ui::LoadWindow(this, [this] {
         const QList<Phrase> phrases = approval::LoadPhrases(db::main(), SessionEmployeeNo);
         MSFlexGrid1->setRows(1);
         MSFlexGrid1->setRows(int(phrases.size()) + 1);
@@ -63,9 +65,10 @@ void frm常用审批用语设置::LoadPhrases()
         }
         if (!phrases.isEmpty())
             MSFlexGrid1->setRow(int(phrases.size()));
-    } catch (const db::Error &e) {
-        ui::MsgBox(e.description(), ui::vbInformation, QStringLiteral("系统提示"));
-    }
+    }, [](const std::exception &e) {
+        const auto *d = dynamic_cast<const db::Error *>(&e);
+        ui::MsgBox(d ? d->description() : QString::fromUtf8(e.what()), ui::vbInformation, QStringLiteral("系统提示"));
+    });
     // The last row is current, but no phrase is chosen yet: "确定" right
     // after opening overwrites nothing.
     m_chosen = false;

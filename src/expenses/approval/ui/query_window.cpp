@@ -145,28 +145,31 @@ Frm报销审批查询::Frm报销审批查询(QWidget *parent) : QWidget(parent)
     });
     connect(MSFlexGrid2, &platform::FlexGrid::Click, this, [this](int r, int c) { sheetClick(r, c); });
 
-    QDate today = GetServerDate();
-    if (!today.isValid())
-        today = QDate::currentDate();
-    DTPicker1->setDate(QDate(today.year(), today.month(), 1));
-    DTPicker2->setDate(QDate(today.year(), today.month(), 1).addMonths(1).addDays(-1));
-    bool holdsRight = false;
-    try {
+    // The departments, the right and the first list, or nothing: a screen
+    // that could not read them says why once and closes.
+    ui::LoadWindow(this, [this] {
+        const QDate today = common::ServerDateTime(db::main()).date();
+        DTPicker1->setDate(QDate(today.year(), today.month(), 1));
+        DTPicker2->setDate(QDate(today.year(), today.month(), 1).addMonths(1).addDays(-1));
         common::DepartmentTreeOptions options;
         options.employeeNo = SessionEmployeeNo;
         common::DepartmentTree(TreeView1, options).LoadDepartmentTree(db::main());
         if (TreeView1->topLevelItemCount() > 0)
             TreeView1->topLevelItem(0)->setExpanded(true);
-        holdsRight = HoldsClaimQueryRight(db::main(), SessionDeptNo, SessionPostNo);
-    } catch (const db::Error &) {
-    }
-    Command2->setEnabled(holdsRight);
-    if (!holdsRight) {
-        TreeView1->hide();
-        chooseDepartment(SessionDeptNo, SessionDeptNo + QLatin1Char(' ') + SessionDeptName);
-    } else {
-        ListView1->hide();
-    }
+        const bool holdsRight = HoldsClaimQueryRight(db::main(), SessionDeptNo, SessionPostNo);
+        Command2->setEnabled(holdsRight);
+        if (!holdsRight) {
+            showDepartment(SessionDeptNo, SessionDeptNo + QLatin1Char(' ') + SessionDeptName);
+            readQuery();
+        } else {
+            ListView1->hide();
+        }
+    }, [](const std::exception &e) {
+        if (const auto *d = dynamic_cast<const db::Error *>(&e))
+            ui::MsgBox(d->description(), ui::vbInformation, QStringLiteral("系统提示"));
+        else
+            ui::SayLoadFailure(e);
+    });
 }
 
 void Frm报销审批查询::showEvent(QShowEvent *e)
@@ -176,16 +179,30 @@ void Frm报销审批查询::showEvent(QShowEvent *e)
         sub->showMaximized();
 }
 
-void Frm报销审批查询::chooseDepartment(const QString &code, const QString &text)
+void Frm报销审批查询::showDepartment(const QString &code, const QString &text)
 {
     Text5->setText(text);
     Text5->setProperty("Tag", code);
     TreeView1->hide();
     ListView1->show();
+}
+
+void Frm报销审批查询::chooseDepartment(const QString &code, const QString &text)
+{
+    showDepartment(code, text);
     runQuery();
 }
 
 void Frm报销审批查询::runQuery()
+{
+    try {
+        readQuery();
+    } catch (const db::Error &e) {
+        ui::MsgBox(e.description(), ui::vbInformation, QStringLiteral("系统提示"));
+    }
+}
+
+void Frm报销审批查询::readQuery()
 {
     m_claimId = 0;
     m_sheet.reset();
@@ -200,13 +217,7 @@ void Frm报销审批查询::runQuery()
     f.to = DTPicker2->date();
     if (f.deptCode.isEmpty())
         return;
-    QList<QueriedClaim> claims;
-    try {
-        claims = LoadQueriedClaims(db::main(), f, GetServerDate());
-    } catch (const db::Error &e) {
-        ui::MsgBox(e.description(), ui::vbInformation, QStringLiteral("系统提示"));
-        return;
-    }
+    QList<QueriedClaim> claims = LoadQueriedClaims(db::main(), f, common::ServerDateTime(db::main()).date());
     // The list keeps the claims as read and writes a row's texts when it is
     // drawn.
     ListView1->claims()->setClaims(std::move(claims), Text5->text().section(QLatin1Char(' '), 1).trimmed());

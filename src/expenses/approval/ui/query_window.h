@@ -41,6 +41,9 @@ public:
     QStatusBar *StatusBar2 = nullptr;
 
     void runQuery();
+    // The list read for the chosen department (throws).
+    void readQuery();
+    void showDepartment(const QString &code, const QString &text);
     void chooseDepartment(const QString &code, const QString &text);
     void showClaim(qint64 claimId);
     // A click in a sheet line's cell: the account cells open the account

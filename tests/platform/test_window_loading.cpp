@@ -1,0 +1,172 @@
+// A window's loading through the one path of every window that reads when
+// it opens: one box, then the window closes or stays open saying what it
+// could not read, reads again on 刷新 and on activation, and refuses its
+// saves in words until it has read.
+#include "platform/screens.h"
+#include "platform/ui.h"
+#include "scripted_dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+const QString kGone = QStringLiteral("数据库连接已断开");
+
+// What a window reads, failing while `reachable` is false.
+struct Source {
+    bool reachable = false;
+    int reads = 0;
+    void read()
+    {
+        ++reads;
+        if (!reachable)
+            throw std::runtime_error(kGone.toStdString());
+    }
+};
+
+QString unreadWords(const QWidget *w)
+{
+    const auto *label = w->findChild<QLabel *>(QStringLiteral("tavrinUnread"));
+    return label && label->isVisibleTo(w) ? label->text() : QString();
+}
+
+void settle()
+{
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+}
+
+TEST(WindowLoading, APanelThatLoadsInsideItsWindowsLoadingSaysNothingOfItsOwn)
+{
+    ScriptedDialogs dialogs;
+    Source source;
+    QPointer<QWidget> window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    auto *panel = new QWidget(window);
+    const bool loaded = ui::LoadWindow(window, [&] {
+        // The panel's own loading, as its constructor or load() runs it.
+        ui::LoadWindow(panel, [&] { source.read(); }, [](const std::exception &) {
+            ui::MsgBox(QStringLiteral("the panel's own box"));
+        });
+    });
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(dialogs.texts(), QStringList{kGone});
+    EXPECT_TRUE(ui::LoadFailed(window));
+    EXPECT_TRUE(ui::LoadFailed(panel)) << "a control inside a window that did not load";
+    EXPECT_FALSE(window->isEnabled());
+    window->show();
+    settle();
+    EXPECT_TRUE(window.isNull()) << "closed at its show";
+}
+
+TEST(WindowLoading, ADialogThatDidNotLoadIsNotRun)
+{
+    ScriptedDialogs dialogs;
+    int runs = 0;
+    dialogs.onExec = [&](QDialog *) {
+        ++runs;
+        return int(QDialog::Accepted);
+    };
+    Source source;
+    QDialog dialog;
+    ui::LoadWindow(&dialog, [&] { source.read(); });
+    EXPECT_EQ(ui::ExecModal(&dialog), int(QDialog::Rejected));
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(dialogs.texts(), QStringList{kGone});
+}
+
+TEST(WindowLoading, AWindowThatStaysOpenSaysWhatItCouldNotReadAndReadsAgainOnRefreshAndActivation)
+{
+    ScriptedDialogs dialogs;
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    Source source;
+    const QString what = QStringLiteral("待办文件");
+
+    auto *w = new QWidget;
+    ui::LoadWindowStaysOpen(w, what, [&] { source.read(); });
+    int activations = 0;
+    platform::OnMdiActivation(w, [&] { ++activations; });
+    QMdiSubWindow *sub = area.addSubWindow(w);
+    sub->show();
+    area.setActiveSubWindow(sub);
+    settle();
+
+    EXPECT_EQ(dialogs.texts(), QStringList{kGone}) << "one box";
+    EXPECT_TRUE(sub->isVisible() && w->isEnabled()) << "it stays open";
+    EXPECT_TRUE(ui::LoadFailed(w));
+    EXPECT_TRUE(ui::UnloadedStaysOpen(w));
+    EXPECT_EQ(unreadWords(w), ui::UnreadText(what, kGone));
+    EXPECT_EQ(activations, 0) << "its own activation waits for a load that succeeded";
+
+    // A save refused in words.
+    dialogs.clear();
+    EXPECT_TRUE(ui::RefuseUnloaded(w));
+    EXPECT_EQ(dialogs.texts(), QStringList{ui::UnloadedActionText(what)});
+
+    // Activated again while the database is still away: read again, quietly.
+    auto *other = new QWidget;
+    QMdiSubWindow *otherSub = area.addSubWindow(other);
+    otherSub->show();
+    auto activateAgain = [&] {
+        area.setActiveSubWindow(otherSub);
+        settle();
+        area.setActiveSubWindow(sub);
+        settle();
+    };
+    dialogs.clear();
+    const int readsBefore = source.reads;
+    activateAgain();
+    EXPECT_GT(source.reads, readsBefore);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(ui::LoadFailed(w));
+    EXPECT_EQ(activations, 0);
+
+    // 刷新 while away: the box again.
+    EXPECT_FALSE(ui::ReloadWindow(w));
+    EXPECT_EQ(dialogs.texts(), QStringList{kGone});
+
+    // The database is back: the next activation reads it, then runs the
+    // window's own activation.
+    source.reachable = true;
+    dialogs.clear();
+    activateAgain();
+    EXPECT_FALSE(ui::LoadFailed(w));
+    EXPECT_TRUE(unreadWords(w).isEmpty());
+    EXPECT_EQ(activations, 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_FALSE(ui::RefuseUnloaded(w));
+    const int readsLoaded = source.reads;
+    EXPECT_TRUE(ui::ReloadWindow(w)) << "a loaded window needs no reading again";
+    EXPECT_EQ(source.reads, readsLoaded);
+}
+
+TEST(WindowLoading, AWindowThatStaysOpenReadsAgainOnItsRefresh)
+{
+    ScriptedDialogs dialogs;
+    Source source;
+    QWidget w;
+    ui::LoadWindowStaysOpen(&w, QStringLiteral("文件类别"), [&] { source.read(); });
+    w.show();
+    settle();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(unreadWords(&w).isEmpty());
+    source.reachable = true;
+    dialogs.clear();
+    EXPECT_TRUE(ui::ReloadWindow(&w));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_FALSE(ui::LoadFailed(&w));
+    EXPECT_TRUE(unreadWords(&w).isEmpty());
+}
+
+} // namespace
