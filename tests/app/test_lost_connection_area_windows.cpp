@@ -31,6 +31,7 @@
 #include "evaluation/ui/standards_window.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
+#include "signreports/drafting/ui/adjustment_window.h"
 #include "signreports/drafting/ui/namechange_window.h"
 #include "signreports/drafting/ui/reduction_window.h"
 #include "signreports/parking/ui/parking_window.h"
@@ -181,6 +182,10 @@ QList<AreaWindowsOutOfReach::OutOfReach> AreaWindowsOutOfReach::windows()
         // A screen no menu opens.
         {"工作日志查看关系设置", "1003", "", {}, {},
          [this] { session.openByName(worklogs::gui::RelationsScreen); }, named("Frm工作日志查看关系设置"), false, {}, {}, {}},
+        {"产权变更签报", "1021", "", {}, {}, [this] { session.openByName(QStringLiteral("frmQVT产权变更签报")); },
+         named("frmQVT产权变更签报"), false, {}, {}, {}},
+        {"房屋性质变更签报", "1021", "", {}, {}, [this] { session.openByName(QStringLiteral("frmQVT房屋性质变更签报")); },
+         named("frmQVT房屋性质变更签报"), false, {}, {}, {}},
         // Windows another window opens.
         {"合同付款处理", "1004", "", {}, {},
          [] {
@@ -222,6 +227,15 @@ QList<AreaWindowsOutOfReach::OutOfReach> AreaWindowsOutOfReach::windows()
          {},
          [](QWidget *w) { EXPECT_GT(static_cast<frm业户更名签报 *>(w)->TreeView2->topLevelItemCount(), 0); }},
         // Its 同意 and 不同意 wait for a report chosen from the list.
+        // Its menu item is hidden: opened by its name.
+        {"收费标准调整签报", "1021", "", {}, {},
+         [this] { session.openByName(signreports::gui::AdjustmentWindowScreen); },
+         kind<signreports::gui::frmQVT收费标准调整签报>(), true,
+         {press("新签报", &signreports::gui::frmQVT收费标准调整签报::NewButton),
+          press("添加附件", &signreports::gui::frmQVT收费标准调整签报::AddAttachment),
+          press("删除附件", &signreports::gui::frmQVT收费标准调整签报::DeleteAttachment)},
+         [](QWidget *w) { QTest::mouseClick(static_cast<signreports::gui::frmQVT收费标准调整签报 *>(w)->Command13, Qt::LeftButton); },
+         {}},
         {"停车费优惠签报审批", "1021", "", {}, {}, fromMenu("停车费优惠签报审批"), kind<frm停车费优惠签报审批>(), true,
          {}, {},
          [](QWidget *w) { EXPECT_FALSE(static_cast<frm停车费优惠签报审批 *>(w)->Command3->isEnabled()); }},

@@ -227,14 +227,12 @@ frmQVT收费标准调整签报::frmQVT收费标准调整签报(QWidget *parent) 
     });
     connect(SaveButton, &QPushButton::clicked, this, [this] { save(); });
 
-    try {
+    Combo3->setCurrentIndex(0);
+    // The fee items and house natures load with the rest of the window.
+    finishLoading([this] {
         收费项目列表();
         房屋性质列表();
-    } catch (const db::Error &e) {
-        ui::MsgBox(DatabaseErrorText(e), ui::vbInformation, QApplication::applicationName());
-    }
-    Combo3->setCurrentIndex(0);
-    finishLoading();
+    });
 }
 
 void frmQVT收费标准调整签报::收费项目列表()
