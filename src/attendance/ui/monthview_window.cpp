@@ -3,7 +3,6 @@
 #include "attendance_ui.h"
 #include "attendance/daydetails.h"
 #include "attendance/dayview.h"
-#include "common/connection.h"
 #include "common/db.h"
 #include "common/depttree.h"
 #include "common/lookups.h"
