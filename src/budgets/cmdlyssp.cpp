@@ -331,26 +331,32 @@ void cmdlYSSP::SetChecked(const QString &planNo, const QString &deptNo, const QS
 void cmdlYSSP::FillComboBoxFromSQL(QComboBox &combo, const QString &table, const QString &displayColumn,
                                    const QString &orderColumn, const QString &indexText) const
 {
-    combo.clear();
     try {
-        requireKnown(table, displayColumn);
-        requireKnown(table, orderColumn);
-        // Names from the fixed list; the index text is bound.
-        QString sql = QStringLiteral("SELECT %1 FROM %2").arg(displayColumn, table);
-        db::Params params;
-        if (!indexText.isEmpty()) {
-            sql += QStringLiteral(" WHERE %1 = ?").arg(orderColumn);
-            params << indexText;
-        }
-        sql += QStringLiteral(" ORDER BY %1").arg(orderColumn);
-        m_db.forEach(sql, params, [&](const db::Row &r) {
-            if (r.isNull(displayColumn))
-                throw std::invalid_argument("无效使用 Null");
-            combo.addItem(r.value(displayColumn).toString());
-        });
+        ReadComboBoxFromSQL(combo, table, displayColumn, orderColumn, indexText);
     } catch (const std::exception &e) {
         showError(e);
     }
+}
+
+void cmdlYSSP::ReadComboBoxFromSQL(QComboBox &combo, const QString &table, const QString &displayColumn,
+                                   const QString &orderColumn, const QString &indexText) const
+{
+    combo.clear();
+    requireKnown(table, displayColumn);
+    requireKnown(table, orderColumn);
+    // Names from the fixed list; the index text is bound.
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(displayColumn, table);
+    db::Params params;
+    if (!indexText.isEmpty()) {
+        sql += QStringLiteral(" WHERE %1 = ?").arg(orderColumn);
+        params << indexText;
+    }
+    sql += QStringLiteral(" ORDER BY %1").arg(orderColumn);
+    m_db.forEach(sql, params, [&](const db::Row &r) {
+        if (r.isNull(displayColumn))
+            throw std::invalid_argument("无效使用 Null");
+        combo.addItem(r.value(displayColumn).toString());
+    });
 }
 
 std::optional<db::Rows> cmdlYSSP::GetJHBJJGInfo() const

@@ -67,6 +67,10 @@ public:
     // `orderColumn` equals it.
     void FillComboBoxFromSQL(QComboBox &combo, const QString &table, const QString &displayColumn,
                              const QString &orderColumn, const QString &indexText) const;
+    // The same, where a failure is the caller's to say (throws): a window's
+    // loading.
+    void ReadComboBoxFromSQL(QComboBox &combo, const QString &table, const QString &displayColumn,
+                             const QString &orderColumn, const QString &indexText) const;
     // The latest comparison's rows with 科目名称 from 财务科目.
     std::optional<db::Rows> GetJHBJJGInfo() const;
 

@@ -432,6 +432,13 @@ constexpr const char *kUnreadLabel = "tavrinUnread";
 // How many loads are running (a load inside another's says nothing).
 int g_loadDepth = 0;
 
+struct LoadDepth {
+    LoadDepth() { ++g_loadDepth; }
+    ~LoadDepth() { --g_loadDepth; }
+    LoadDepth(const LoadDepth &) = delete;
+    LoadDepth &operator=(const LoadDepth &) = delete;
+};
+
 std::function<QString(const std::exception &)> &loadFailureText()
 {
     static std::function<QString(const std::exception &)> text;
@@ -489,14 +496,14 @@ public:
     // the words over the window alone).
     bool run(Say say)
     {
-        ++g_loadDepth;
         try {
-            m_load();
-            --g_loadDepth;
+            {
+                const LoadDepth depth;
+                m_load();
+            }
             loaded();
             return true;
         } catch (const std::exception &e) {
-            --g_loadDepth;
             failed(e, say);
         }
         return false;
@@ -587,23 +594,17 @@ bool LoadWindow(QWidget *window, const std::function<void()> &load,
 {
     if (g_loadDepth > 0) {
         // Inside another window's load: a failure is that load's to say.
-        ++g_loadDepth;
-        try {
-            load();
-        } catch (...) {
-            --g_loadDepth;
-            throw;
-        }
-        --g_loadDepth;
+        const LoadDepth depth;
+        load();
         return true;
     }
-    ++g_loadDepth;
     try {
-        load();
-        --g_loadDepth;
+        {
+            const LoadDepth depth;
+            load();
+        }
         return true;
     } catch (const std::exception &e) {
-        --g_loadDepth;
         if (report)
             report(e);
         else

@@ -7,10 +7,10 @@
 //
 //   - one box, "数据库连接已断开" alone;
 //   - a window that closes when its loading fails is not open afterwards;
-//     one that stays open is open, says over
-//     its top edge what it could not read, and each of its save-like
-//     buttons says why it wrote nothing; its 刷新 (or its activation) then
-//     reads it in full;
+//     one that stays open is open, says over its top edge what it could not
+//     read, and each of its save-like buttons says why it wrote nothing
+//     (ui::RefuseUnloaded's words); its 刷新 (or its activation) then reads
+//     it in full;
 //   - no table of the database changed (a fingerprint of every table's
 //     rows, taken before and after).
 //
@@ -218,7 +218,10 @@ protected:
                 p.press(w);
                 QApplication::processEvents();
                 ASSERT_TRUE(w);
-                EXPECT_FALSE(dialogs.messages.isEmpty()) << "pressed without a word";
+                // It says that the window did not read, and why nothing was done.
+                const QString refusal = ui::UnloadedActionText(QString());
+                EXPECT_TRUE(!dialogs.messages.isEmpty() && dialogs.lastText().endsWith(refusal))
+                    << "pressed without the refusal: " << dialogs.texts().join(u'|').toStdString();
                 EXPECT_EQ(ChangedTables(before, TableFingerprint(d)), QStringList());
             }
             dialogs.clear();

@@ -8,8 +8,14 @@
 //   session, the window loads in full and says nothing; the stored record
 //   opened and saved at once is stored as it was;
 //   the database out of reach (PostgreSQL: the session ended and the server
-//   takes no new one; SQLite: the database file moved away): the window says
-//   "数据库连接已断开" alone and does not stay open, and nothing is written.
+//   takes no new one; SQLite: the database file moved away): one box,
+//   "数据库连接已断开" alone, and the window does not stay open for editing
+//   (closed, or open saying what it could not read), and nothing is written.
+//
+// Then every window of the menus (and the dialogs reached from them that
+// write) opened out of reach, the database given back and its saves
+// pressed, through lost_connection_fixture.h: nothing written in any table,
+// and the windows that stay open read in full on their 刷新 or activation.
 #include "demo_screen_fixture.h"
 #include "grid_rows.h"
 #include "lost_connection_fixture.h"

@@ -702,12 +702,13 @@ QList<QLineEdit *> frm预算调整单查询::boxes() const
 void frm预算调整单查询::LoadSheetList()
 {
     List1->clear();
-    try {
-        // The texts go into the list's model in one piece.
-        List1->setTexts(ApprovedSheetTexts(db::main()));
-    } catch (const std::exception &e) {
-        showNumbered(e);
-    }
+    // The sheets or nothing: a window that could not read them says why
+    // once and closes.
+    if (!ui::LoadWindow(this, [this] {
+            // The texts go into the list's model in one piece.
+            List1->setTexts(ApprovedSheetTexts(db::main()));
+        }, [](const std::exception &e) { showNumbered(e); }))
+        return;
     if (List1->count() > 0) {
         List1->setCurrentRow(0);
         ShowSheet();

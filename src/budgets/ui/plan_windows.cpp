@@ -596,8 +596,12 @@ frm预算计划查询::frm预算计划查询(QWidget *parent) : QWidget(parent)
 
 void frm预算计划查询::FillDeptCombo()
 {
-    m_data.FillComboBoxFromSQL(*Combo1, QStringLiteral("职能部门new"), QStringLiteral("职能部门名称"),
-                               QStringLiteral("职能部门编号"), QString());
+    // The departments or nothing: a window that could not read them says
+    // why once and closes.
+    ui::LoadWindow(this, [this] {
+        m_data.ReadComboBoxFromSQL(*Combo1, QStringLiteral("职能部门new"), QStringLiteral("职能部门名称"),
+                                   QStringLiteral("职能部门编号"), QString());
+    }, [](const std::exception &e) { showDescription(e); });
     Combo1->setCurrentIndex(-1);
 }
 

@@ -50,7 +50,13 @@ void AccountPickerWindow::showEvent(QShowEvent *e)
     m_built = true;
     Text1[0]->setText(property("Text1(0)").toString());
     Text1[1]->setText(property("Text1(1)").toString());
-    刷新科目列表();
+    // The accounts or nothing: a picker that could not read them says why
+    // once and closes.
+    if (!ui::LoadWindow(this, [this] { 刷新科目列表(); },
+                        [](const std::exception &e) {
+                            ui::MsgBox(QString::fromUtf8(e.what()), ui::vbInformation, QStringLiteral("系统提示"));
+                        }))
+        return;
     const QString code = property("Preselect").toString().trimmed();
     if (property("Command1.Tag").toString().isEmpty() && !code.isEmpty())
         selectAccount(code);
@@ -59,17 +65,12 @@ void AccountPickerWindow::showEvent(QShowEvent *e)
 void AccountPickerWindow::刷新科目列表()
 {
     TreeView1->clear();
-    QList<PickerNode> nodes;
-    try {
-        const QString dept = property("Tag").toString();
-        const QString typeWord = property("Text1(0).Tag").toString();
-        const QString category = property("Text1(1).Tag").toString();
-        nodes = m_claim ? BuildClaimPickerTree(db::main(), dept, property("Command2.Tag").toString(), typeWord, category)
-                        : BuildGeneralPickerTree(db::main(), dept, property("Command2.Tag").toString(), typeWord, category);
-    } catch (const std::exception &e) {
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbInformation, QStringLiteral("系统提示"));
-        return;
-    }
+    const QString dept = property("Tag").toString();
+    const QString typeWord = property("Text1(0).Tag").toString();
+    const QString category = property("Text1(1).Tag").toString();
+    const QList<PickerNode> nodes =
+        m_claim ? BuildClaimPickerTree(db::main(), dept, property("Command2.Tag").toString(), typeWord, category)
+                : BuildGeneralPickerTree(db::main(), dept, property("Command2.Tag").toString(), typeWord, category);
     QHash<QString, QTreeWidgetItem *> items;
     const QIcon icon = style()->standardIcon(QStyle::SP_FileDialogDetailedView);
     for (const PickerNode &n : nodes) {

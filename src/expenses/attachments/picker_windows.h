@@ -35,7 +35,7 @@ public:
     QPushButton *Command1 = nullptr; // 选择
     QPushButton *Command2 = nullptr; // 退出
 
-    void 刷新科目列表();
+    void 刷新科目列表(); // throws
     // Selects the node of an account code (preselection); false when absent.
     bool selectAccount(const QString &code);
     QTreeWidgetItem *itemOfKey(const QString &key) const;

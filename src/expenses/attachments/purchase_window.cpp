@@ -245,15 +245,18 @@ void Frm物资采购报销详细信息::Form_Activate()
 {
     m_loaded = true;
     qint64 claimId = property("Label1.Tag").toString().trimmed().toLongLong();
-    try {
-        const qint64 lineId = property("LineId").toString().trimmed().toLongLong();
-        if (claimId <= 0 && lineId > 0)
-            claimId = db::main().scalar(QStringLiteral("SELECT 报销单ID FROM 报销单明细 WHERE ID = ?"), {lineId}).toLongLong();
-        m_payments = LoadPurchasePayments(db::main(), claimId);
-    } catch (const std::exception &e) {
-        m_payments = {};
-        ui::MsgBox(QString::fromUtf8(e.what()), ui::vbInformation, QStringLiteral("系统提示"));
-    }
+    m_payments = {};
+    // The purchases or nothing: a window that could not read them says why
+    // once and closes.
+    if (!ui::LoadWindow(this, [&] {
+            const qint64 lineId = property("LineId").toString().trimmed().toLongLong();
+            if (claimId <= 0 && lineId > 0)
+                claimId = db::main().scalar(QStringLiteral("SELECT 报销单ID FROM 报销单明细 WHERE ID = ?"), {lineId}).toLongLong();
+            m_payments = LoadPurchasePayments(db::main(), claimId);
+        }, [](const std::exception &e) {
+            ui::MsgBox(QString::fromUtf8(e.what()), ui::vbInformation, QStringLiteral("系统提示"));
+        }))
+        return;
     MSFlexGrid1->setRowCount(m_payments.rows.size());
     for (int r = 0; r < m_payments.rows.size(); ++r)
         for (int c = 0; c < 14; ++c) {

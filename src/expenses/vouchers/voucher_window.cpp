@@ -169,16 +169,21 @@ void frm财务凭证打印::showEvent(QShowEvent *e)
 bool frm财务凭证打印::加载凭证格式()
 {
     QString message;
-    try {
-        if (!LoadVoucherLayout(db::main(), m_layout, &message)) {
-            ui::MsgBox(message, ui::vbInformation, kTitle);
-            // Closed once the opening event has run.
-            QTimer::singleShot(0, this, [this] { reject(); });
-            return false;
-        }
-    } catch (const db::Error &e) {
-        ui::MsgBox(db::ErrorBoxText(e.description(), QStringLiteral("错误号:%1 错误描述: %2").arg(e.number(), e.description())),
-                   ui::vbInformation, kTitle);
+    bool found = false;
+    // The layout or nothing: a window that could not read it says why once
+    // and closes.
+    if (!ui::LoadWindow(this, [&] { found = LoadVoucherLayout(db::main(), m_layout, &message); },
+                        [](const std::exception &e) {
+                            const auto *d = dynamic_cast<const db::Error *>(&e);
+                            ui::MsgBox(d ? db::ErrorBoxText(d->description(), QStringLiteral("错误号:%1 错误描述: %2")
+                                                                                   .arg(d->number(), d->description()))
+                                         : QString::fromUtf8(e.what()),
+                                       ui::vbInformation, kTitle);
+                        }))
+        return false;
+    if (!found) {
+        ui::MsgBox(message, ui::vbInformation, kTitle);
+        // Closed once the opening event has run.
         QTimer::singleShot(0, this, [this] { reject(); });
         return false;
     }
