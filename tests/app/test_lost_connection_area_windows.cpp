@@ -206,6 +206,13 @@ QList<AreaWindowsOutOfReach::OutOfReach> AreaWindowsOutOfReach::windows()
                                             {{QStringLiteral("合同编号"), QStringLiteral("HT-2025-001")}});
          },
          kind<contracts::gui::frm合同流转路径修改>(), false, {}, {}, {}},
+        {"组织考评 → 考评结果察看", "1003", "", {}, [this] { session.open(QStringLiteral("组织考评")); },
+         [this] {
+             auto *o = dynamic_cast<evaluation::rounds::gui::frm考评 *>(session.activeScreen());
+             ASSERT_TRUE(o);
+             QTest::mouseClick(o->Command1, Qt::LeftButton);
+         },
+         named("frm考评结果察看"), false, {}, {}, {}},
         {"设置考评体系 → 新增体系", "1003", "", {},
          [this] { hubAtItem(); },
          [this] {
