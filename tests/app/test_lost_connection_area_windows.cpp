@@ -186,6 +186,10 @@ QList<AreaWindowsOutOfReach::OutOfReach> AreaWindowsOutOfReach::windows()
          named("frmQVT产权变更签报"), false, {}, {}, {}},
         {"房屋性质变更签报", "1021", "", {}, {}, [this] { session.openByName(QStringLiteral("frmQVT房屋性质变更签报")); },
          named("frmQVT房屋性质变更签报"), false, {}, {}, {}},
+        {"签报信息汇总", "1021", "", {}, {}, [this] { session.openByName(QStringLiteral("frmQVT签报信息汇总")); },
+         named("frmQVT签报信息汇总"), false, {}, {}, {}},
+        {"考核统计", "1021", "", {}, {}, [this] { session.openByName(QStringLiteral("frm考核统计")); },
+         named("frm考核统计"), false, {}, {}, {}},
         // Windows another window opens.
         {"合同付款处理", "1004", "", {}, {},
          [] {
