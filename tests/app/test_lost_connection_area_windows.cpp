@@ -21,6 +21,7 @@
 #include "contracts/ui/countersign_window.h"
 #include "contracts/ui/path_window.h"
 #include "contracts/ui/plan_window.h"
+#include "contracts/ui/viewer_window.h"
 #include "evaluation/objective/ui/settings_window.h"
 #include "evaluation/rounds/ui/organiser_window.h"
 #include "evaluation/rounds/ui/scoring_window.h"
@@ -310,6 +311,12 @@ QList<AreaWindowsOutOfReach::Dialog> AreaWindowsOutOfReach::dialogRows()
                   b->Text1[i]->setText(values[i]);
               QTest::mouseClick(b->Cmd_Ok, Qt::LeftButton);
           }}}},
+        {"合同信息浏览", "1004", "", {},
+         [] {
+             platform::ExecRegisteredDialog(contracts::gui::ViewerWindowName,
+                                            {{QStringLiteral("Text1"), QStringLiteral("HT-2025-001")}});
+         },
+         [](const QWidget *w) { return dynamic_cast<const contracts::gui::frm合同信息浏览 *>(w) != nullptr; }, {}},
         {"合同会签 → 履行计划", "1004", "",
          [this] {
              auto *c = dynamic_cast<contracts::gui::Frm合同会签 *>(session.open(QStringLiteral("合同会签")));
