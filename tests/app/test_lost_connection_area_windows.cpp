@@ -42,7 +42,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <optional>
 
 namespace {
 
@@ -105,9 +104,9 @@ protected:
         QApplication::processEvents();
         const QMap<QString, QByteArray> before = testsupport::TableFingerprint(d);
         dialogs.clear();
-        std::optional<LostDatabase> gone;
-        gone.emplace(tdb, Lost::Unreachable);
+        LostDatabase gone(tdb, Lost::Unreachable);
         bool ran = false;
+        bool stayedUp = false;
         QStringList said;
         dialogs.onExec = [&](QDialog *dlg) {
             if (!row.is(dlg))
@@ -117,7 +116,8 @@ protected:
             QApplication::processEvents();
             QApplication::processEvents();
             said = dialogs.texts();
-            gone->restore();
+            stayedUp = dlg->isVisible() && dlg->isEnabled();
+            gone.restore();
             for (const Press &p : row.saves) {
                 SCOPED_TRACE(p.what);
                 p.press(dlg);
@@ -128,9 +128,10 @@ protected:
         row.open();
         QApplication::processEvents();
         dialogs.onExec = nullptr;
-        gone->restore();
+        gone.restore();
         EXPECT_TRUE(ran) << "the dialog was run";
         EXPECT_EQ(said, QStringList{db::ConnectionLostText()}) << "one box, the sentence alone";
+        EXPECT_FALSE(stayedUp) << "the dialog closes";
         EXPECT_EQ(testsupport::ChangedTables(before, testsupport::TableFingerprint(d)), QStringList()) << "a table changed";
         EXPECT_FALSE(db::main().inTransaction());
     }
