@@ -287,8 +287,9 @@ frm员工考勤情况::frm员工考勤情况(QWidget *parent) : QWidget(parent)
 
     resize(1000, 640);
 
-    // Load.
-    try {
+    // Load: the right, the department tree and the server's day; a window
+    // that could not read them closes.
+    const bool loaded = ui::LoadWindow(this, [this] {
         RightLevel = PersonnelRightLevel(db::main(), SessionDeptNo, SessionPostNo);
         common::DepartmentTreeOptions options;
         options.order = common::DeptTreeOrder::DisplayPositionOnly;
@@ -303,16 +304,10 @@ frm员工考勤情况::frm员工考勤情况(QWidget *parent) : QWidget(parent)
                     TreeView1->scrollToItem(own);
                 }
         }
-    } catch (const db::Error &e) {
-        DatabaseErrorBox(e);
-    }
-    // The day shown is the server's: without it the window does not open.
-    const QDate today = GetServerDate();
-    if (!today.isValid()) {
-        ui::CloseUnloadedWindow(this);
+        DTPicker1->setDate(common::ServerDateTime(db::main()).date());
+    });
+    if (!loaded)
         return;
-    }
-    DTPicker1->setDate(today);
     QObject::connect(DTPicker1, &QDateEdit::dateChanged, this, [this] { DTPicker1_Change(); });
     // The window opens with the selected department's staff listed and
     // coloured for today.

@@ -3,7 +3,6 @@
 #include "attendance_ui.h"
 #include "attendance/daydetails.h"
 #include "attendance/dayview.h"
-#include "common/connection.h"
 #include "common/db.h"
 #include "common/depttree.h"
 #include "common/lookups.h"
@@ -149,14 +148,13 @@ frm员工排班及出勤情况::frm员工排班及出勤情况(QWidget *parent) 
 
     resize(1000, 640);
 
-    // Start-up. The shared connection is opened again only when it is broken.
-    try {
+    // Start-up. The shared connection is opened again only when it is broken
+    // (a read that finds it lost runs once more on a new session). The
+    // attendance items, hours, shifts, right, department tree and the
+    // server's month: a window that could not read them closes.
+    QDate today;
+    const bool loaded = ui::LoadWindow(this, [&] {
         db::main().scalar(QStringLiteral("SELECT 1"));
-    } catch (const db::Error &e) {
-        if (!e.isConnectionLost() || !common::ReopenConnection())
-            DatabaseErrorBox(e);
-    }
-    try {
         刷新考勤表考勤项目();
         const RegularHours hours = ReadRegularHours(db::main());
         RegularStartTime = hours.start;
@@ -176,15 +174,10 @@ frm员工排班及出勤情况::frm员工排班及出勤情况(QWidget *parent) 
                 m_allowed = true;
             }
         }
-    } catch (const db::Error &e) {
-        DatabaseErrorBox(e);
-    }
-    // The month shown is the server's: without it the window does not open.
-    const QDate today = GetServerDate();
-    if (!today.isValid()) {
-        ui::CloseUnloadedWindow(this);
+        today = common::ServerDateTime(db::main()).date();
+    });
+    if (!loaded)
         return;
-    }
     Text1[0]->setText(today.toString(QStringLiteral("yyyy")));
     Text1[1]->setText(today.toString(QStringLiteral("MM")));
     for (int y = today.year() - 10; y <= today.year() + 10; ++y)

@@ -301,27 +301,25 @@ frm留言板::frm留言板(QWidget *parent) : QWidget(parent)
 
     resize(1000, 660);
 
-    // Load, with the server's time read once.
-    m_actionNow = serverNow();
-    const auto opened = qScopeGuard([this] { m_actionNow = QDateTime(); });
-    if (!m_actionNow.isValid()) {
-        // Its days are the server's: without its clock the window does not open.
-        ui::CloseUnloadedWindow(this);
-        return;
-    }
-    const QDate today = m_actionNow.date();
-    Label4->setText(QStringLiteral("今天: ") + yearMonthDayCaption(today));
-    Label3->setText(yearMonthDayCaption(today));
-    Label3Tag = today.toString(QStringLiteral("yyyy-MM-dd"));
-    日历表(QString::number(today.year()), QString::number(today.month()));
-    Label1_14->setText(QStringLiteral("日期：") + Label3->text());
-    Label1_14Tag = today.toString(QStringLiteral("yyyy-MM-dd"));
-    Label5_0->setChecked(true);
-    外出留言刷新(Label3Tag);
-    招呼();
-    获取今日安排();
-    OutOfOfficeMode = true;
-    updateSaveButton();
+    // Load, with the server's time read once: a window that could not read
+    // it or its lists closes.
+    ui::LoadWindow(this, [this] {
+        m_actionNow = common::ServerDateTime(db::main());
+        const auto opened = qScopeGuard([this] { m_actionNow = QDateTime(); });
+        const QDate today = m_actionNow.date();
+        Label4->setText(QStringLiteral("今天: ") + yearMonthDayCaption(today));
+        Label3->setText(yearMonthDayCaption(today));
+        Label3Tag = today.toString(QStringLiteral("yyyy-MM-dd"));
+        日历表(QString::number(today.year()), QString::number(today.month()));
+        Label1_14->setText(QStringLiteral("日期：") + Label3->text());
+        Label1_14Tag = today.toString(QStringLiteral("yyyy-MM-dd"));
+        Label5_0->setChecked(true);
+        readList(Label3Tag, true);
+        招呼();
+        readTodayPlan();
+        OutOfOfficeMode = true;
+        updateSaveButton();
+    });
 }
 
 QDateTime frm留言板::serverNow() const
@@ -357,13 +355,16 @@ void frm留言板::招呼() { Label6->setText(Greeting(serverNow().time().hour()
 
 void frm留言板::获取今日安排()
 {
-    QList<PlannerEntry> rows;
     try {
-        rows = DayEntries(db::main(), SessionEmployeeNo, serverNow().date(), false);
+        readTodayPlan();
     } catch (const db::Error &e) {
         DatabaseErrorBox(e);
-        return;
     }
+}
+
+void frm留言板::readTodayPlan()
+{
+    const QList<PlannerEntry> rows = DayEntries(db::main(), SessionEmployeeNo, serverNow().date(), false);
     MSFlexGrid2->setRedraw(false);
     // At least two rows below the heading, empty where there are no entries.
     platform::FlexGridRows list(MSFlexGrid2->Cols());
@@ -392,13 +393,16 @@ void frm留言板::获取今日安排()
 
 void frm留言板::fillList(const QString &day, bool outOfOffice)
 {
-    QList<PlannerEntry> rows;
     try {
-        rows = DayEntries(db::main(), SessionEmployeeNo, DateOfTag(day), outOfOffice);
+        readList(day, outOfOffice);
     } catch (const db::Error &e) {
         DatabaseErrorBox(e);
-        return;
     }
+}
+
+void frm留言板::readList(const QString &day, bool outOfOffice)
+{
+    const QList<PlannerEntry> rows = DayEntries(db::main(), SessionEmployeeNo, DateOfTag(day), outOfOffice);
     const QDate today = serverNow().date();
     const bool newRow = today.isValid() && DateOfTag(Label1_14Tag) >= today;
     MSFlexGrid1->setRedraw(false);

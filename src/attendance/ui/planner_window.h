@@ -80,6 +80,9 @@ public:
 
     void 招呼();
     void 获取今日安排();
+    // The same reads, their failure thrown (the window's loading).
+    void readTodayPlan();
+    void readList(const QString &day, bool outOfOffice);
     void 外出留言刷新(const QString &day);
     void 备忘录刷新(const QString &day);
     void 日历表(const QString &year, const QString &month);

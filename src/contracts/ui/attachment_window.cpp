@@ -89,7 +89,9 @@ void frm合同附件处理::showEvent(QShowEvent *e)
         Label1->setText(property("Label1").toString());
     else if (property("合同编号").isValid())
         Label1->setText(property("合同编号").toString() + QLatin1Char(' ') + property("合同名称").toString());
-    Form_Activate();
+    // A window whose loading failed is closing: it reads no more.
+    if (!ui::LoadFailed(this))
+        Form_Activate();
 }
 
 void frm合同附件处理::fillRow(int row, qint64 id, const QString &no, const QString &name, const QString &type)
@@ -110,7 +112,9 @@ void frm合同附件处理::Form_Activate()
         ErrorBox(CaptionWithoutNumberText());
         return;
     }
-    try {
+    // The attachments listed are what the window changes: one that could not
+    // read them closes.
+    ui::LoadWindow(this, [&] {
         const QList<AttachmentRow> rows = ReadAttachments(db::main(), *no);
         MSFlexGrid1->setRedraw(false);
         platform::FlexGridRows list(MSFlexGrid1->Cols());
@@ -129,10 +133,11 @@ void frm合同附件处理::Form_Activate()
         MSFlexGrid1->setRedraw(true);
         if (row > 0)
             MSFlexGrid1->setRow(row);
-    } catch (const db::Error &e) {
+    }, [this](const std::exception &e) {
         MSFlexGrid1->setRedraw(true);
-        ErrorBox(e.description());
-    }
+        const auto *dbe = dynamic_cast<const db::Error *>(&e);
+        ErrorBox(dbe ? dbe->description() : QString::fromUtf8(e.what()));
+    });
     MSFlexGrid1->setColWidth(4, 0);
 }
 

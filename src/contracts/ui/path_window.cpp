@@ -99,20 +99,25 @@ int frm合同流转路径修改::routedCount() const { return Text13->property("
 void frm合同流转路径修改::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    Form_Activate();
+    // A window whose loading failed is closing: it reads no more.
+    if (!ui::LoadFailed(this))
+        Form_Activate();
 }
 
 void frm合同流转路径修改::Form_Activate()
 {
-    try {
+    // The tree and the routed count: a window that could not read them closes.
+    const bool loaded = ui::LoadWindow(this, [this] {
         加载部门树();
         // The opener hands over only the contract: the routed count is the
         // number of leading steps that already have their routing step.
         Text13->setProperty("Tag", QString::number(RoutedCount(db::main(), contractNo())));
-    } catch (const db::Error &e) {
-        ErrorBox(e.description());
+    }, [](const std::exception &e) {
+        const auto *dbe = dynamic_cast<const db::Error *>(&e);
+        ErrorBox(dbe ? dbe->description() : QString::fromUtf8(e.what()));
+    });
+    if (!loaded)
         return;
-    }
     刷新流转路径();
     try {
         // No path rows yet: an empty multi-stage path.

@@ -140,7 +140,9 @@ void frm合同履行计划::setAdding(bool on)
 void frm合同履行计划::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    load();
+    // A window whose loading failed is closing: it reads no more.
+    if (!ui::LoadFailed(this))
+        load();
 }
 
 void frm合同履行计划::writeNode(platform::FlexGrid *grid, int row, const PlanNode &n)
@@ -168,7 +170,9 @@ void frm合同履行计划::load()
         Picture1->show();
         m_stack->setCurrentWidget(Picture1);
     }
-    try {
+    // The plan's nodes (and, to check them, the server's day) are what the
+    // window writes back: one that could not read them closes.
+    ui::LoadWindow(this, [&] {
         const QList<PlanNode> nodes = ReadPlanNodes(db::main(), Text4[0]->text());
         grid->setRedraw(false);
         grid->setColWidth(grid->Cols() - 1, 0);
@@ -203,14 +207,13 @@ void frm合同履行计划::load()
             setAdding(true);
             Text1->setFocus();
         }
-    } catch (const db::Error &e) {
+        if (!edit)
+            DTPicker1->setDate(common::ServerDateTime(db::main()).date());
+    }, [grid](const std::exception &e) {
         grid->setRedraw(true);
-        ErrorBox(e.description());
-    }
-    if (!edit) {
-        if (const QDate today = GetServerDate(); today.isValid())
-            DTPicker1->setDate(today);
-    }
+        const auto *dbe = dynamic_cast<const db::Error *>(&e);
+        ErrorBox(dbe ? dbe->description() : QString::fromUtf8(e.what()));
+    });
 }
 
 qint64 frm合同履行计划::currentId(platform::FlexGrid *grid) const

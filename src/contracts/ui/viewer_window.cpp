@@ -178,132 +178,134 @@ void frm合同信息浏览::showEvent(QShowEvent *e)
     if (property("Text1").isValid())
         Text1->setText(property("Text1").toString());
     Text1->setReadOnly(true);
-    加载下拉列表();
-    加载合同信息();
+    // A window whose loading failed is closing: it reads no more. Otherwise
+    // the lists and the contract load within one box; one that could not read
+    // them closes.
+    if (ui::LoadFailed(this))
+        return;
+    ui::LoadWindow(this, [this] {
+        加载下拉列表();
+        加载合同信息();
+    }, [this](const std::exception &e) {
+        MSFlexGrid1->setRedraw(true);
+        MSFlexGrid2->setRedraw(true);
+        const auto *dbe = dynamic_cast<const db::Error *>(&e);
+        ErrorBox(dbe ? dbe->description() : QString::fromUtf8(e.what()));
+    });
 }
 
 void frm合同信息浏览::加载下拉列表()
 {
-    try {
-        Combo1->clear();
-        Combo1->addItems(ContractTypeItems(db::main()));
-        // The suppliers of the contract's own department.
-        Combo4->clear();
-        Combo4->addItem(QStringLiteral("无"));
-        Combo4->addItems(ContractSupplierItems(db::main(), Text1->text()));
-    } catch (const db::Error &e) {
-        ErrorBox(e.description());
-    }
+    Combo1->clear();
+    Combo1->addItems(ContractTypeItems(db::main()));
+    // The suppliers of the contract's own department.
+    Combo4->clear();
+    Combo4->addItem(QStringLiteral("无"));
+    Combo4->addItems(ContractSupplierItems(db::main(), Text1->text()));
 }
 
 void frm合同信息浏览::加载合同信息()
 {
-    try {
-        const auto c = ReadViewerContract(db::main(), Text1->text());
-        if (!c) {
-            ui::MsgBox(ContractNotFoundText(Text1->text()));
-            return;
-        }
-        const db::Row &r = *c;
-        // Everything is read before anything is shown.
-        const PlanKind kind = PlanKindOf(r.str(QStringLiteral("合同类别")));
-        const QList<PlanLine> lines = ReadPlanLines(db::main(), Text1->text(), kind);
-        const QList<PlanNode> nodes = ReadPlanNodes(db::main(), Text1->text().trimmed());
-        Text2->setText(r.str(QStringLiteral("合同名称")));
-        Combo1->setCurrentIndex(-1);
-        if (!r.isNull(QStringLiteral("合同类型")))
-            for (int i = 0; i < Combo1->count(); ++i)
-                if (Combo1->itemText(i).section(QLatin1Char(' '), 0, 0) == r.str(QStringLiteral("合同类型"))) {
-                    Combo1->setCurrentIndex(i);
-                    break;
-                }
-        setPicker(DTPicker[0], r.date(QStringLiteral("合同签订日期")));
-        setPicker(DTPicker[1], r.date(QStringLiteral("合同生效日期")));
-        Text3->setText(r.isNull(QStringLiteral("合同期限")) ? QString()
-                                                            : QString::number(r.toDouble(QStringLiteral("合同期限"))));
-        Combo2->setEditText(r.str(QStringLiteral("字")));
-        setPicker(DTPicker[2], r.date(QStringLiteral("合同终止日期")));
-        setPicker(DTPicker[3], r.date(QStringLiteral("合同中止日期")));
-        Combo3->setCurrentIndex(Combo3->findText(r.str(QStringLiteral("合同状态")), Qt::MatchExactly));
-        Check1->setChecked(r.flag(QStringLiteral("是否是合格供方")));
-        Combo4->setCurrentIndex(0);
-        if (Check1->isChecked() && !r.isNull(QStringLiteral("合格供方代码")))
-            for (int i = 1; i < Combo4->count(); ++i)
-                if (Combo4->itemText(i).section(QLatin1Char(' '), 0, 0) == r.str(QStringLiteral("合格供方代码"))) {
-                    Combo4->setCurrentIndex(i);
-                    break;
-                }
-        Text4->setText(r.str(QStringLiteral("对方单位")));
-        Text5->setText(r.str(QStringLiteral("对方开户行")));
-        Text6->setText(r.str(QStringLiteral("对方帐号")));
-        Text8->setText(r.str(QStringLiteral("签约人")));
-        Text9->setText(r.str(QStringLiteral("对方签约人")));
-        Text10->setText(r.isNull(QStringLiteral("合同金额")) ? QStringLiteral("0.00")
-                                                             : ViewerAmountText(r.money(QStringLiteral("合同金额"))));
-        Text11->setPlainText(r.str(QStringLiteral("主要条款")));
-        Text13->setText(r.isNull(QStringLiteral("约定税率"))
-                            ? QString()
-                            : Money::fromVariant(r.value(QStringLiteral("约定税率"))).format(2));
-        Text14->setText(r.flag(QStringLiteral("是否含税")) ? QStringLiteral("含税合同") : QStringLiteral("不含税合同"));
-        Text15->setText(r.flag(QStringLiteral("开口合同")) ? QStringLiteral("开口合同") : QStringLiteral("闭口合同"));
-
-        // The plan lines.
-        if (kind != PlanKind::None) {
-            MSFlexGrid1->setFormatString(PlanFormatString(kind));
-            QDate today = r.date(QStringLiteral("服务器日期"));
-            if (!today.isValid())
-                today = platform::today();
-            MSFlexGrid1->setRedraw(false);
-            platform::FlexGridRows list(MSFlexGrid1->Cols());
-            list.reserve(int(lines.size()), 10);
-            QList<int> pastDue;
-            int row = 0;
-            for (const PlanLine &l : lines) {
-                list.addRow();
-                list.setText(0, QString::number(++row));
-                list.setText(1, common::IsoDateText(l.date));
-                list.setText(2, l.amount.format(2));
-                list.setText(3, l.done().format(2));
-                list.setText(4, l.balance.value_or(Money()).format(2));
-                list.setText(5, l.accounts);
-                list.setText(6, QString::number(l.id));
-                if (l.pastDue(today))
-                    pastDue << row;
-            }
-            MSFlexGrid1->Fill(list);
-            const QColor buttonFace = QApplication::palette().color(QPalette::Button);
-            for (int r : std::as_const(pastDue))
-                MSFlexGrid1->setCellBackColor(r, 1, buttonFace);
-            FitRows(MSFlexGrid1, 1, 1, 5, font(), false);
-            MSFlexGrid1->setColAlignment(1, platform::FlexGrid::flexAlignLeftBottom);
-            MSFlexGrid1->setColWidth(6, 0);
-            MSFlexGrid1->setRedraw(true);
-            Label20->setText(PlanTotalsText(kind, lines));
-        }
-
-        // The performance nodes.
-        MSFlexGrid2->setRedraw(false);
-        MSFlexGrid2->setColWidth(7, 0);
-        platform::FlexGridRows list(MSFlexGrid2->Cols());
-        list.reserve(int(nodes.size()), 10);
-        int row = 0;
-        for (const PlanNode &n : nodes) {
-            const QString cells[] = {QString::number(++row), n.stage,   n.requirement,             PlanDateText(n.due),
-                                     n.result,               n.checker, PlanDateText(n.checkDate), QString::number(n.id)};
-            list.addRow();
-            for (int c = 0; c < int(std::size(cells)); ++c)
-                list.setText(c, cells[c]);
-        }
-        MSFlexGrid2->Fill(list);
-        FitRows(MSFlexGrid2, 1, 0, 6, font(), true);
-        for (int c = 1; c <= 6; ++c)
-            MSFlexGrid2->setColAlignment(c, platform::FlexGrid::flexAlignLeftCenter);
-        MSFlexGrid2->setRedraw(true);
-    } catch (const db::Error &e) {
-        MSFlexGrid1->setRedraw(true);
-        MSFlexGrid2->setRedraw(true);
-        ErrorBox(e.description());
+    const auto c = ReadViewerContract(db::main(), Text1->text());
+    if (!c) {
+        ui::MsgBox(ContractNotFoundText(Text1->text()));
+        return;
     }
+    const db::Row &r = *c;
+    // Everything is read before anything is shown.
+    const PlanKind kind = PlanKindOf(r.str(QStringLiteral("合同类别")));
+    const QList<PlanLine> lines = ReadPlanLines(db::main(), Text1->text(), kind);
+    const QList<PlanNode> nodes = ReadPlanNodes(db::main(), Text1->text().trimmed());
+    Text2->setText(r.str(QStringLiteral("合同名称")));
+    Combo1->setCurrentIndex(-1);
+    if (!r.isNull(QStringLiteral("合同类型")))
+        for (int i = 0; i < Combo1->count(); ++i)
+            if (Combo1->itemText(i).section(QLatin1Char(' '), 0, 0) == r.str(QStringLiteral("合同类型"))) {
+                Combo1->setCurrentIndex(i);
+                break;
+            }
+    setPicker(DTPicker[0], r.date(QStringLiteral("合同签订日期")));
+    setPicker(DTPicker[1], r.date(QStringLiteral("合同生效日期")));
+    Text3->setText(r.isNull(QStringLiteral("合同期限")) ? QString()
+                                                        : QString::number(r.toDouble(QStringLiteral("合同期限"))));
+    Combo2->setEditText(r.str(QStringLiteral("字")));
+    setPicker(DTPicker[2], r.date(QStringLiteral("合同终止日期")));
+    setPicker(DTPicker[3], r.date(QStringLiteral("合同中止日期")));
+    Combo3->setCurrentIndex(Combo3->findText(r.str(QStringLiteral("合同状态")), Qt::MatchExactly));
+    Check1->setChecked(r.flag(QStringLiteral("是否是合格供方")));
+    Combo4->setCurrentIndex(0);
+    if (Check1->isChecked() && !r.isNull(QStringLiteral("合格供方代码")))
+        for (int i = 1; i < Combo4->count(); ++i)
+            if (Combo4->itemText(i).section(QLatin1Char(' '), 0, 0) == r.str(QStringLiteral("合格供方代码"))) {
+                Combo4->setCurrentIndex(i);
+                break;
+            }
+    Text4->setText(r.str(QStringLiteral("对方单位")));
+    Text5->setText(r.str(QStringLiteral("对方开户行")));
+    Text6->setText(r.str(QStringLiteral("对方帐号")));
+    Text8->setText(r.str(QStringLiteral("签约人")));
+    Text9->setText(r.str(QStringLiteral("对方签约人")));
+    Text10->setText(r.isNull(QStringLiteral("合同金额")) ? QStringLiteral("0.00")
+                                                         : ViewerAmountText(r.money(QStringLiteral("合同金额"))));
+    Text11->setPlainText(r.str(QStringLiteral("主要条款")));
+    Text13->setText(r.isNull(QStringLiteral("约定税率"))
+                        ? QString()
+                        : Money::fromVariant(r.value(QStringLiteral("约定税率"))).format(2));
+    Text14->setText(r.flag(QStringLiteral("是否含税")) ? QStringLiteral("含税合同") : QStringLiteral("不含税合同"));
+    Text15->setText(r.flag(QStringLiteral("开口合同")) ? QStringLiteral("开口合同") : QStringLiteral("闭口合同"));
+
+    // The plan lines.
+    if (kind != PlanKind::None) {
+        MSFlexGrid1->setFormatString(PlanFormatString(kind));
+        QDate today = r.date(QStringLiteral("服务器日期"));
+        if (!today.isValid())
+            today = platform::today();
+        MSFlexGrid1->setRedraw(false);
+        platform::FlexGridRows list(MSFlexGrid1->Cols());
+        list.reserve(int(lines.size()), 10);
+        QList<int> pastDue;
+        int row = 0;
+        for (const PlanLine &l : lines) {
+            list.addRow();
+            list.setText(0, QString::number(++row));
+            list.setText(1, common::IsoDateText(l.date));
+            list.setText(2, l.amount.format(2));
+            list.setText(3, l.done().format(2));
+            list.setText(4, l.balance.value_or(Money()).format(2));
+            list.setText(5, l.accounts);
+            list.setText(6, QString::number(l.id));
+            if (l.pastDue(today))
+                pastDue << row;
+        }
+        MSFlexGrid1->Fill(list);
+        const QColor buttonFace = QApplication::palette().color(QPalette::Button);
+        for (int r : std::as_const(pastDue))
+            MSFlexGrid1->setCellBackColor(r, 1, buttonFace);
+        FitRows(MSFlexGrid1, 1, 1, 5, font(), false);
+        MSFlexGrid1->setColAlignment(1, platform::FlexGrid::flexAlignLeftBottom);
+        MSFlexGrid1->setColWidth(6, 0);
+        MSFlexGrid1->setRedraw(true);
+        Label20->setText(PlanTotalsText(kind, lines));
+    }
+
+    // The performance nodes.
+    MSFlexGrid2->setRedraw(false);
+    MSFlexGrid2->setColWidth(7, 0);
+    platform::FlexGridRows list(MSFlexGrid2->Cols());
+    list.reserve(int(nodes.size()), 10);
+    int row = 0;
+    for (const PlanNode &n : nodes) {
+        const QString cells[] = {QString::number(++row), n.stage,   n.requirement,             PlanDateText(n.due),
+                                 n.result,               n.checker, PlanDateText(n.checkDate), QString::number(n.id)};
+        list.addRow();
+        for (int c = 0; c < int(std::size(cells)); ++c)
+            list.setText(c, cells[c]);
+    }
+    MSFlexGrid2->Fill(list);
+    FitRows(MSFlexGrid2, 1, 0, 6, font(), true);
+    for (int c = 1; c <= 6; ++c)
+        MSFlexGrid2->setColAlignment(c, platform::FlexGrid::flexAlignLeftCenter);
+    MSFlexGrid2->setRedraw(true);
 }
 
 void frm合同信息浏览::Combo2_Click()

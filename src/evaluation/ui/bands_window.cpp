@@ -85,7 +85,12 @@ void frm考评结果评判标准设置::Form_Activate()
     CenterFormInMdi(this);
     MS1->setColWidth(MS1->Cols() - 1, 0);
     MS1->setColWidth(MS1->Cols() - 2, 0);
-    加载评判标准();
+    // The bands listed are what the window changes: one that could not read
+    // them closes.
+    ui::LoadWindow(this, [this] { readBands(); }, [](const std::exception &e) {
+        const auto *dbe = dynamic_cast<const db::Error *>(&e);
+        InfoBox(dbe ? dbe->description() : QString::fromUtf8(e.what()));
+    });
 }
 
 void frm考评结果评判标准设置::writeRow(int row, const QStringList &cells, qint64 id)
@@ -99,20 +104,25 @@ void frm考评结果评判标准设置::writeRow(int row, const QStringList &cel
 void frm考评结果评判标准设置::加载评判标准()
 {
     try {
-        const QList<Band> bands = ReadBands(db::main(), schemeId());
-        const int last = MS1->Cols() - 1;
-        FillBody(MS1, int(bands.size()), [&](platform::FlexGridRows &rows, int r) {
-            const Band &b = bands[r];
-            const QStringList cells{b.below, b.from, b.grade, b.order, b.remark};
-            rows.setText(0, QString::number(r + 1));
-            for (int c = 0; c < cells.size(); ++c)
-                rows.setText(c + 1, cells[c]);
-            rows.setText(last, QString::number(b.id));
-        });
-        WidenToBody(MS1, {1, 2, 3, 4, 5}, font());
+        readBands();
     } catch (const db::Error &e) {
         InfoBox(e.description());
     }
+}
+
+void frm考评结果评判标准设置::readBands()
+{
+    const QList<Band> bands = ReadBands(db::main(), schemeId());
+    const int last = MS1->Cols() - 1;
+    FillBody(MS1, int(bands.size()), [&](platform::FlexGridRows &rows, int r) {
+        const Band &b = bands[r];
+        const QStringList cells{b.below, b.from, b.grade, b.order, b.remark};
+        rows.setText(0, QString::number(r + 1));
+        for (int c = 0; c < cells.size(); ++c)
+            rows.setText(c + 1, cells[c]);
+        rows.setText(last, QString::number(b.id));
+    });
+    WidenToBody(MS1, {1, 2, 3, 4, 5}, font());
 }
 
 void frm考评结果评判标准设置::clearBoxes()

@@ -21,6 +21,8 @@ public:
                 *cmd_canel = nullptr;
 
     void 加载评判标准();
+    // The scheme's bands read and listed (throws).
+    void readBands();
     bool 检查评判标准输入();
     void Form_Activate();
     void MS1_Click();

@@ -287,8 +287,10 @@ void Frm考评体系名称设置::showEvent(QShowEvent *e)
 
 void Frm考评体系名称设置::Form_Activate()
 {
-    try {
-        DTP1->setDate(GetServerDate());
+    // The server's date starts a new scheme and the lists give its choices:
+    // a window that could not read them closes.
+    ui::LoadWindow(this, [&] {
+        DTP1->setDate(common::ServerDateTime(db::main()).date());
         加载供方类别和合同类型();
         if (schemeId()) {
             加载体系();
@@ -301,9 +303,7 @@ void Frm考评体系名称设置::Form_Activate()
             setFramesEnabled(false);
             清空输入框();
         }
-    } catch (const db::Error &e) {
-        InfoBox(e.description());
-    }
+    });
 }
 
 void Frm考评体系名称设置::setFramesEnabled(bool on)
@@ -353,19 +353,15 @@ void Frm考评体系名称设置::ensureDepartmentTree()
 
 void Frm考评体系名称设置::加载供方类别和合同类型()
 {
-    try {
-        const QStringList categories = SupplierCategoryEntries(db::main());
-        const QStringList types = ContractTypeEntries(db::main());
-        const QSignalBlocker b6(Combo6), b8(Combo8);
-        Combo6->clear();
-        Combo6->addItems(categories);
-        Combo6->setCurrentIndex(-1);
-        Combo8->clear();
-        Combo8->addItems(types);
-        Combo8->setCurrentIndex(-1);
-    } catch (const db::Error &e) {
-        InfoBox(e.description());
-    }
+    const QStringList categories = SupplierCategoryEntries(db::main());
+    const QStringList types = ContractTypeEntries(db::main());
+    const QSignalBlocker b6(Combo6), b8(Combo8);
+    Combo6->clear();
+    Combo6->addItems(categories);
+    Combo6->setCurrentIndex(-1);
+    Combo8->clear();
+    Combo8->addItems(types);
+    Combo8->setCurrentIndex(-1);
 }
 
 void Frm考评体系名称设置::清空输入框()
@@ -399,7 +395,7 @@ void Frm考评体系名称设置::加载体系()
         InfoBox(QStringLiteral("该考评体系已经不存在！"));
         return;
     }
-    DTP1->setDate(h->start.isValid() ? h->start.date() : GetServerDate());
+    DTP1->setDate(h->start.isValid() ? h->start.date() : common::ServerDateTime(db).date());
     Text1[0]->setText(h->number);
     Text1[1]->setText(h->name);
     Text4->setPlainText(h->cycle);

@@ -226,17 +226,47 @@ Frm考评体系设置::Frm考评体系设置(QWidget *parent) : QWidget(parent)
         if (List1->currentItem() && !List1->signalsBlocked())
             List1_Click();
     });
-    connect(List1, &QListWidget::itemDoubleClicked, this, [this] { Command5_Click(); });
+    connect(List1, &QListWidget::itemDoubleClicked, this, [this] {
+        if (!ui::RefuseUnloaded(this))
+            Command5_Click();
+    });
     connect(MS1, &platform::FlexGrid::Click, this, [this](int, int) { MS1_Click(); });
-    connect(Cmd_Add, &QPushButton::clicked, this, [this] { Cmd_Add_Click(); });
-    connect(Cmd_Save, &QPushButton::clicked, this, [this] { Cmd_Save_Click(); });
-    connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
-    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
-    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
-    connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
+    connect(Cmd_Add, &QPushButton::clicked, this, [this] {
+        if (!ui::RefuseUnloaded(this))
+            Cmd_Add_Click();
+    });
+    connect(Cmd_Save, &QPushButton::clicked, this, [this] {
+        if (!ui::RefuseUnloaded(this))
+            Cmd_Save_Click();
+    });
+    connect(Command7, &QPushButton::clicked, this, [this] {
+        if (!ui::RefuseUnloaded(this))
+            Command7_Click();
+    });
+    connect(Command2, &QPushButton::clicked, this, [this] {
+        if (!ui::RefuseUnloaded(this))
+            Command2_Click();
+    });
+    connect(Command4, &QPushButton::clicked, this, [this] {
+        if (!ui::RefuseUnloaded(this))
+            Command4_Click();
+    });
+    connect(Command3, &QPushButton::clicked, this, [this] {
+        if (!ui::RefuseUnloaded(this))
+            Command3_Click();
+    });
+    connect(Command10, &QPushButton::clicked, this, [this] {
+        if (!ui::RefuseUnloaded(this))
+            Command10_Click();
+    });
+    connect(Command1, &QPushButton::clicked, this, [this] {
+        if (!ui::RefuseUnloaded(this))
+            Command1_Click();
+    });
+    connect(Command5, &QPushButton::clicked, this, [this] {
+        if (!ui::RefuseUnloaded(this))
+            Command5_Click();
+    });
     connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
     connect(Command6, &QPushButton::clicked, this, [this] { platform::CloseScreen(this); });
     connect(Combo1, qOverload<int>(&QComboBox::activated), this, [this](int) { Combo1_Click(); });
@@ -266,14 +296,35 @@ void Frm考评体系设置::Form_Activate()
         m_sub->showMaximized();
     if (property("Tag").toString().isEmpty()) {
         setProperty("Tag", QStringLiteral("OK"));
-        FillListBox();
-        if (List1->count() > 0) {
-            List1->setCurrentRow(0);
-        } else {
-            显示体系表头();
-            加载考评项目();
-        }
+        // The window opens also when its schemes cannot be read: it says so,
+        // reads them again when the user comes back to it, and until then
+        // changes nothing.
+        ui::LoadWindowStaysOpen(this, QStringLiteral("考评体系列表"), [this] {
+            try {
+                loadSchemes();
+            } catch (...) {
+                MS1->setRedraw(true);
+                throw;
+            }
+        }, [](const std::exception &e) {
+            const auto *dbe = dynamic_cast<const db::Error *>(&e);
+            InfoBox(dbe ? dbe->description() : QString::fromUtf8(e.what()));
+        });
     }
+}
+
+void Frm考评体系设置::loadSchemes()
+{
+    FillListBox();
+    if (List1->count() > 0) {
+        const QSignalBlocker block(List1);
+        List1->setCurrentRow(0);
+        显示体系表头();
+        获取客观数据设置列表(Label3->text());
+    } else {
+        显示体系表头();
+    }
+    加载考评项目();
 }
 
 void Frm考评体系设置::resizeEvent(QResizeEvent *e)
@@ -295,15 +346,12 @@ void Frm考评体系设置::fitDescriptionColumn()
 
 void Frm考评体系设置::FillListBox()
 {
+    const QList<SchemeLine> lines = ReadOwnedSchemes(db::main(), SessionPostNo);
     const QSignalBlocker block(List1);
     List1->clear();
-    try {
-        for (const SchemeLine &line : ReadOwnedSchemes(db::main(), SessionPostNo)) {
-            auto *item = new QListWidgetItem(line.text, List1);
-            item->setData(Qt::UserRole, line.id);
-        }
-    } catch (const db::Error &e) {
-        InfoBox(e.description());
+    for (const SchemeLine &line : lines) {
+        auto *item = new QListWidgetItem(line.text, List1);
+        item->setData(Qt::UserRole, line.id);
     }
 }
 

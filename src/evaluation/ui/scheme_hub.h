@@ -81,6 +81,8 @@ public:
 
     // Procedures.
     void FillListBox();
+    // The schemes listed, the first one shown with its items (throws).
+    void loadSchemes();
     void 显示体系表头();
     void 加载考评项目();
     void 获取客观数据设置列表(const QString &schemeType);

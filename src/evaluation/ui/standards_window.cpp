@@ -270,12 +270,12 @@ void frm考评标准设置::Form_Activate()
     }
     for (int i : {0, 1, 6})
         Text1[i]->clear();
-    try {
+    // The standards listed number the one added next: a dialog that could
+    // not read them closes.
+    ui::LoadWindow(this, [&] {
         加载考评标准();
         ShouSystem();
-    } catch (const db::Error &e) {
-        InfoBox(e.description());
-    }
+    });
 }
 
 void frm考评标准设置::writeRow(platform::FlexGrid *grid, int row, const QStringList &cells, qint64 id)

@@ -85,7 +85,8 @@ Frm工作日志查看关系设置::Frm工作日志查看关系设置(QWidget *pa
     QObject::connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     QObject::connect(Command1, &QPushButton::clicked, this, [this] { platform::CloseScreen(this); });
 
-    初始化选择树();
+    // The two department trees: a window that could not read them closes.
+    ui::LoadWindow(this, [this] { 初始化选择树(); });
 }
 
 Frm工作日志查看关系设置::~Frm工作日志查看关系设置() = default;
@@ -102,15 +103,10 @@ void Frm工作日志查看关系设置::showEvent(QShowEvent *e)
 
 void Frm工作日志查看关系设置::初始化选择树()
 {
-    try {
-        common::DepartmentTreeOptions options;
-        options.order = common::DeptTreeOrder::CodeOnly;
-        m_tree = std::make_unique<common::DepartmentTree>(
-            QList<common::DeptTreeTarget>{{TreeView1}, {TreeView2}}, options);
-        m_tree->LoadDepartmentTree();
-    } catch (const db::Error &e) {
-        ui::MsgBox(ErrorText(e.number(), e.description()), ui::vbInformation, ProgramFileTitle());
-    }
+    common::DepartmentTreeOptions options;
+    options.order = common::DeptTreeOrder::CodeOnly;
+    m_tree = std::make_unique<common::DepartmentTree>(QList<common::DeptTreeTarget>{{TreeView1}, {TreeView2}}, options);
+    m_tree->LoadDepartmentTree();
     for (QTreeWidgetItemIterator it(TreeView1); *it; ++it)
         setCheckable(*it);
     if (TreeView1->topLevelItemCount() > 0)

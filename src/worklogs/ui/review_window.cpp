@@ -221,15 +221,14 @@ Frm经理日志::Frm经理日志(QWidget *parent) : QWidget(parent)
     QObject::connect(Command5, &QPushButton::clicked, this, [this] { platform::CloseScreen(this); });
 
     resize(1000, 660);
-    // The day shown is the server's: without it the window does not open.
-    const QDate today = GetServerDate();
-    if (!today.isValid()) {
-        ui::CloseUnloadedWindow(this);
-        return;
-    }
-    DTPicker2->setDate(today);
-    MonthView1->setSelectedDate(today);
-    阅处日志列表(today);
+    // The server's day and its worklist: a window that could not read them
+    // closes.
+    ui::LoadWindow(this, [this] {
+        const QDate today = common::ServerDateTime(db::main()).date();
+        DTPicker2->setDate(today);
+        MonthView1->setSelectedDate(today);
+        fillWorklist(today);
+    });
 }
 
 void Frm经理日志::showEvent(QShowEvent *e)
@@ -244,6 +243,20 @@ void Frm经理日志::showEvent(QShowEvent *e)
     });
 }
 
+namespace {
+
+void showWorklist(platform::FlexGrid *grid, const QList<WorklistRow> &rows)
+{
+    FillNumbered(grid, rows, [](const WorklistRow &r) {
+        return std::array<QString, 3>{r.deptPost, r.writerName, QString::number(r.logId)};
+    });
+    grid->setColWidth(3, 0);
+    // No data row is current until the reviewer clicks one.
+    grid->setRow(0);
+}
+
+} // namespace
+
 void Frm经理日志::阅处日志列表(const QDate &day)
 {
     QList<WorklistRow> rows;
@@ -252,12 +265,12 @@ void Frm经理日志::阅处日志列表(const QDate &day)
     } catch (const db::Error &e) {
         report(e);
     }
-    FillNumbered(RenYuanGrid, rows, [](const WorklistRow &r) {
-        return std::array<QString, 3>{r.deptPost, r.writerName, QString::number(r.logId)};
-    });
-    RenYuanGrid->setColWidth(3, 0);
-    // No data row is current until the reviewer clicks one.
-    RenYuanGrid->setRow(0);
+    showWorklist(RenYuanGrid, rows);
+}
+
+void Frm经理日志::fillWorklist(const QDate &day)
+{
+    showWorklist(RenYuanGrid, Worklist(db::main(), sessionReviewer(), day, Option4_0->isChecked()));
 }
 
 QString Frm经理日志::selectedId() const

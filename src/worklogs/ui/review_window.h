@@ -57,6 +57,8 @@ public:
     QStatusBar *StatusBar1 = nullptr;
 
     void 阅处日志列表(const QDate &day);
+    // The worklist of `day` read (throws) and shown.
+    void fillWorklist(const QDate &day);
     void 流转情况列表(const QString &logId);
     void 单级流转处理(const QString &logId);
     void 多级流转处理(const QString &logId);

@@ -139,7 +139,8 @@ frm工资单审批::frm工资单审批(QWidget *parent) : QWidget(parent)
         platform::CloseScreen(this);
     });
 
-    LoadWorklist();
+    // A window that could not read its worklist closes.
+    ui::LoadWindow(this, [this] { LoadWorklist(); });
     layOut();
 }
 

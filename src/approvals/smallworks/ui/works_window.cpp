@@ -240,11 +240,13 @@ frm工程立项审批::frm工程立项审批(QWidget *parent) : QWidget(parent)
     });
     QObject::connect(MSFlexGrid2, &platform::FlexGrid::DblClick, this, [this](int row, int) { OpenFileRow(row); });
 
-    // Loading.
-    获取审批岗位();
-    获取管理处();
-    获取工程类别();
-    审批表列表();
+    // Loading: a window that could not read its posts and lists closes.
+    ui::LoadWindow(this, [this] {
+        获取审批岗位();
+        获取管理处();
+        获取工程类别();
+        审批表列表();
+    });
     MSFlexGrid2->setColWidth(2, 600);
     MSFlexGrid2->setColWidth(1, 900);
     MSFlexGrid2->setColWidth(3, 0);
@@ -280,14 +282,7 @@ QString frm工程立项审批::获取审批岗位名称(const QString &dept, con
     return m_identity.caption;
 }
 
-void frm工程立项审批::获取管理处()
-{
-    try {
-        m_offices = smallworks::Offices(db::main());
-    } catch (const db::Error &e) {
-        ui::MsgBox(errorText(e), ui::vbInformation);
-    }
-}
+void frm工程立项审批::获取管理处() { m_offices = smallworks::Offices(db::main()); }
 
 void frm工程立项审批::审批表列表()
 {

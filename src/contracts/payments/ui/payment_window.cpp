@@ -247,12 +247,10 @@ frm合同付款处理::frm合同付款处理(QWidget *parent) : QDialog(parent)
     NoDefaultButtons(this);
     // Loading.
     CenterFormInMdi(this);
-    try {
+    ui::LoadWindow(this, [this] {
         for (const ExpenseCategory &c : ReadExpenseCategories(db::main()))
             Combo3->addItem(c.name, c.id);
-    } catch (const db::Error &e) {
-        ErrorBox(e.description());
-    }
+    });
     Combo3->setCurrentIndex(-1);
     MSFlexGrid1->setColWidth(PlanRowIdCol, 0);
 
@@ -283,7 +281,9 @@ void frm合同付款处理::showEvent(QShowEvent *e)
     if (m_activated)
         return; // a dialog closing over the window changes nothing
     m_activated = true;
-    activate();
+    // A window whose categories could not be read is closing: it reads no more.
+    if (!ui::LoadFailed(this))
+        activate();
 }
 
 bool frm合同付款处理::isTicked(int row) const { return MSFlexGrid1->RowData(row).toBool(); }
@@ -300,7 +300,12 @@ void frm合同付款处理::activate()
     db::Db db = db::main();
     const QString no = property("合同编号").toString().trimmed();
     Text3[0]->setText(no);
-    try {
+    Frame1->hide();
+    Frame2->hide();
+    Frame3->hide();
+    // The contract, its plan rows, the account's defaults and the handlers
+    // are what 确定 writes from: a window that could not read them closes.
+    ui::LoadWindow(this, [&] {
         // What the opener did not hand over comes from the contract.
         const auto contract = db.queryOne(QStringLiteral("SELECT c.合同名称, c.合同金额, c.对方单位, c.对应部门, d.职能部门名称"
                                                          " FROM 合同信息 c LEFT JOIN 职能部门new d ON d.职能部门编号 = c.对应部门"
@@ -319,20 +324,8 @@ void frm合同付款处理::activate()
         Text8->setText(given("经办部门", contract ? contract->str(QStringLiteral("职能部门名称")) : QString()));
         Text8->setProperty("Tag", m_deptCode);
         Text10->setText(given("科目代号", QString()));
-    } catch (const db::Error &e) {
-        ErrorBox(e.description());
-    }
-    const QDate today = ServerToday();
-    if (!today.isValid()) {
-        ui::CloseUnloadedWindow(this);
-        return;
-    }
-    DTPicker1->setDate(today);
-
-    Frame1->hide();
-    Frame2->hide();
-    Frame3->hide();
-    try {
+        const QDate today = common::ServerDateTime(db).date();
+        DTPicker1->setDate(today);
         loadPlanRows();
         const QString account = Text10->text();
         if (!account.isEmpty()) {
@@ -365,13 +358,7 @@ void frm合同付款处理::activate()
             Combo4->setCurrentIndex(-1);
         m_deptCategory = GetDeptCategory(m_deptCode);
         DTPicker1->setProperty("Tag", m_deptCategory);
-    } catch (const db::Error &e) {
-        Frame1->show();
-        Frame2->show();
-        Frame3->show();
-        ui::MsgBox(e.description());
-        return;
-    }
+    });
     Frame1->show();
     Frame2->show();
     Frame3->show();

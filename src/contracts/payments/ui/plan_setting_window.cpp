@@ -264,17 +264,18 @@ void frm合同收付款计划设置::activate()
     Label4->setText(QStringLiteral("余额"));
     Label5->setText(t.conditionColumn);
     MSFlexGrid1->setFormatString(receipt ? ReceiptFormat : PaymentFormat);
-    // The server's today in the edit frame's and the long-term plan's dates:
-    // without it the window does not open.
-    const QDate today = ServerToday();
-    if (!today.isValid()) {
-        ui::CloseUnloadedWindow(this);
+    // The plan's rows are what 计划保存 writes back, the dates of the edit
+    // frame and the long-term plan the server's today: a window that could
+    // not read them, or the contract's stages, closes.
+    const bool loaded = ui::LoadWindow(this, [this] {
+        const QDate today = common::ServerDateTime(db::main()).date();
+        DTPicker1->setDate(today);
+        DTPicker4->setDate(today);
+        加载计划列表();
+        加载控制节点();
+    });
+    if (!loaded)
         return;
-    }
-    DTPicker1->setDate(today);
-    DTPicker4->setDate(today);
-    加载计划列表();
-    加载控制节点();
     MSFlexGrid1->setColWidth(PlanIdCol, 0);
     Combo1->setCurrentIndex(0);
 }
@@ -293,13 +294,7 @@ int frm合同收付款计划设置::appendRow()
 
 void frm合同收付款计划设置::加载计划列表()
 {
-    QList<StoredPlanRow> rows;
-    try {
-        rows = ReadPlanRows(db::main(), m_kind, m_contractNo);
-    } catch (const db::Error &e) {
-        ErrorBox(e.description());
-        return;
-    }
+    const QList<StoredPlanRow> rows = ReadPlanRows(db::main(), m_kind, m_contractNo);
     MSFlexGrid1->setRedraw(false);
     platform::FlexGridRows list(MSFlexGrid1->Cols());
     list.reserve(int(rows.size()), 10);
@@ -338,13 +333,7 @@ void frm合同收付款计划设置::加载控制节点()
 {
     List1->clear();
     m_nodeDates.clear();
-    QList<contracts::PlanNode> nodes;
-    try {
-        nodes = contracts::ReadPlanNodes(db::main(), m_contractNo);
-    } catch (const db::Error &e) {
-        ErrorBox(e.description());
-        return;
-    }
+    const QList<contracts::PlanNode> nodes = contracts::ReadPlanNodes(db::main(), m_contractNo);
     if (nodes.isEmpty()) {
         List1->setEnabled(false);
         Option1[3]->setEnabled(false);
@@ -516,7 +505,11 @@ void frm合同收付款计划设置::Command9_Click()
     }
     if (!kept.isEmpty()) {
         ui::MsgBox(BookedRowsText(m_kind, kept), ui::vbInformation);
-        加载计划列表();
+        try {
+            加载计划列表();
+        } catch (const db::Error &e) {
+            ErrorBox(e.description());
+        }
         setAdding(false);
         return;
     }

@@ -151,15 +151,15 @@ void frm客观数据采集::Form_Load()
     MSFlexGrid2->setColWidth(RecPeriod, 3000);
     MSFlexGrid2->setColWidth(RecCollected, 2500);
     MSFlexGrid2->setColWidth(RecId, 0);
-    try {
+    // The items and the server's day: a window that could not read them
+    // closes.
+    ui::LoadWindow(this, [this] {
         获取客观数据设置列表();
         // Today's date, the server's.
         const QDate today = db::toDateTime(db::main().scalar(QStringLiteral("SELECT ") + db::sql::serverToday(db::main().engine()))).date();
         Text1->setText(dateText(today));
         Text2->setText(dateText(today));
-    } catch (const std::exception &e) {
-        ShowFailure(e);
-    }
+    }, [](const std::exception &e) { ShowFailure(e); });
 }
 
 void frm客观数据采集::获取客观数据设置列表()

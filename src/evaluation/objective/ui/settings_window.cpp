@@ -76,10 +76,22 @@ void frm客观数据设置::buildListPage()
     Pages->addWidget(ListPage);
 
     connect(MSFlexGrid1, &platform::FlexGrid::Click, this, [this](int, int) { MSFlexGrid1_Click(); });
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
-    connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
+    connect(Command1, &QPushButton::clicked, this, [this] {
+        if (!ui::RefuseUnloaded(this))
+            Command1_Click();
+    });
+    connect(Command2, &QPushButton::clicked, this, [this] {
+        if (!ui::RefuseUnloaded(this))
+            Command2_Click();
+    });
+    connect(Command4, &QPushButton::clicked, this, [this] {
+        if (!ui::RefuseUnloaded(this))
+            Command4_Click();
+    });
+    connect(Command5, &QPushButton::clicked, this, [this] {
+        if (!ui::RefuseUnloaded(this))
+            Command5_Click();
+    });
     connect(Command3, &QPushButton::clicked, this, [this] { platform::CloseScreen(this); });
 }
 
@@ -168,14 +180,29 @@ void frm客观数据设置::buildPanel()
     TreeView1->setHeaderHidden(true);
     TreeView1->hide();
 
-    connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
+    connect(Command7, &QPushButton::clicked, this, [this] {
+        if (!ui::RefuseUnloaded(this))
+            Command7_Click();
+    });
     connect(Command8, &QPushButton::clicked, this, [this] { Command8_Click(); });
     connect(Command14, &QPushButton::clicked, this, [this] { Command14_Click(); });
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *n, int) { TreeView1_NodeClick(n); });
-    connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
-    connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
-    connect(Command11, &QPushButton::clicked, this, [this] { Command11_Click(); });
-    connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
+    connect(Command9, &QPushButton::clicked, this, [this] {
+        if (!ui::RefuseUnloaded(this))
+            Command9_Click();
+    });
+    connect(Command10, &QPushButton::clicked, this, [this] {
+        if (!ui::RefuseUnloaded(this))
+            Command10_Click();
+    });
+    connect(Command11, &QPushButton::clicked, this, [this] {
+        if (!ui::RefuseUnloaded(this))
+            Command11_Click();
+    });
+    connect(Command6, &QPushButton::clicked, this, [this] {
+        if (!ui::RefuseUnloaded(this))
+            Command6_Click();
+    });
 }
 
 void frm客观数据设置::showEvent(QShowEvent *e)
@@ -225,21 +252,21 @@ void frm客观数据设置::layoutPanel()
 
 void frm客观数据设置::Form_Load()
 {
-    BusyCursor busy;
-    try {
+    for (platform::FlexGrid *g : {MSFlexGrid1, MSFlexGrid2}) {
+        g->setColWidth(g->Cols() - 1, 0);
+        for (int c = 0; c < g->Cols(); ++c)
+            g->setColAlignmentFixed(c, platform::FlexGrid::flexAlignCenterCenter);
+        g->setRows(1);
+    }
+    // The window opens also when its tree and items cannot be read: it says
+    // so, reads them again when the user comes back to it, and changes
+    // nothing until then.
+    ui::LoadWindowStaysOpen(this, QStringLiteral("客观数据列表"), [this] {
+        BusyCursor busy;
         加载部门树();
-        for (platform::FlexGrid *g : {MSFlexGrid1, MSFlexGrid2}) {
-            g->setColWidth(g->Cols() - 1, 0);
-            for (int c = 0; c < g->Cols(); ++c)
-                g->setColAlignmentFixed(c, platform::FlexGrid::flexAlignCenterCenter);
-            g->setRows(1);
-        }
         客观数据列表();
         layoutPanel();
-    } catch (const std::exception &e) {
-        busy.release();
-        ShowFailure(e);
-    }
+    }, [](const std::exception &e) { ShowFailure(e); });
 }
 
 namespace {

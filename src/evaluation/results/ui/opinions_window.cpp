@@ -56,8 +56,13 @@ frm考评意见::frm考评意见(QWidget *parent) : ResultWindow(parent)
     StatusBar1 = new QStatusBar(this);
     outer->addWidget(StatusBar1);
 
-    // Loading: the department's schemes and the periods of their sheets.
-    Guarded([&] {
+    // Loading: the department's schemes and the periods of their sheets. The
+    // window opens also when they cannot be read, says so, and reads them
+    // again when the user comes back to it.
+    ui::LoadWindowStaysOpen(this, QStringLiteral("考评体系和考评期间"), [this] {
+        List1->clear();
+        Combo1[0]->clear();
+        Combo1[1]->clear();
         for (const SchemeEntry &s : DepartmentSchemes(db::main(), SessionDeptNo)) {
             auto *item = new QListWidgetItem(s.text(), List1);
             item->setData(Qt::UserRole, s.id);
@@ -69,9 +74,12 @@ frm考评意见::frm考评意见(QWidget *parent) : ResultWindow(parent)
             Combo1[0]->addItem(ShortDate(p.start));
             Combo1[1]->addItem(ShortDate(p.end));
         }
+        Combo1[0]->setCurrentIndex(-1);
+        Combo1[1]->setCurrentIndex(-1);
+    }, [](const std::exception &e) {
+        const auto *dbe = dynamic_cast<const db::Error *>(&e);
+        ErrorBox(dbe ? dbe->description() : QString::fromUtf8(e.what()));
     });
-    Combo1[0]->setCurrentIndex(-1);
-    Combo1[1]->setCurrentIndex(-1);
 
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });

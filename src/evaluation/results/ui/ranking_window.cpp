@@ -5,6 +5,7 @@
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
 #include "platform/twips.h"
+#include "platform/ui.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -199,8 +200,9 @@ frm考评结果排序::frm考评结果排序(QWidget *parent) : ResultWindow(par
     StatusBar1 = new QStatusBar(this);
     outer->addWidget(StatusBar1);
 
-    // Loading: the scheme list, then the labels cleared.
-    Guarded([&] { FillSchemeCombo(Combo1, AllSchemes(db::main())); });
+    // Loading: the scheme list, then the labels cleared; a window that could
+    // not read its schemes closes.
+    ui::LoadWindow(this, [this] { FillSchemeCombo(Combo1, AllSchemes(db::main())); });
     ClearLabel();
 
     connect(Combo1, qOverload<int>(&QComboBox::activated), this, [this](int) { Combo1_Click(); });

@@ -5,6 +5,7 @@
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
 #include "platform/twips.h"
+#include "platform/ui.h"
 #include "platform/vb.h"
 
 #include <QApplication>
@@ -169,8 +170,17 @@ frm考评结果察看::frm考评结果察看(QWidget *parent) : ResultWindow(par
     outer->addLayout(body, 1);
 
     StatusBar1 = new QStatusBar(this);
+    // The server's time and the schemes the session's post owns: a window
+    // that could not read them closes.
     QDateTime now;
-    Guarded([&] { now = common::ServerDateTime(db::main()); });
+    ui::LoadWindow(this, [&] {
+        now = common::ServerDateTime(db::main());
+        FillSchemeCombo(Combo1, OwnedActiveSchemes(db::main(), SessionDeptNo, SessionPostNo));
+        SchemesLoaded = true;
+    }, [](const std::exception &e) {
+        const auto *dbe = dynamic_cast<const db::Error *>(&e);
+        ErrorBox(dbe ? dbe->description() : QString::fromUtf8(e.what()));
+    });
     for (const QString &t : QStringList{QStringLiteral("部门"), SessionDeptName, QStringLiteral("岗位"), SessionPostName,
                              QString(), now.date().toString(QStringLiteral("yyyy-MM-dd")),
                              now.time().toString(QStringLiteral("HH:mm"))})

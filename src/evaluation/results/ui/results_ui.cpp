@@ -25,7 +25,9 @@ void ResultWindow::showEvent(QShowEvent *e)
     auto activate = [this] {
         if (m_maximise && m_sub && !m_sub->isMaximized())
             m_sub->showMaximized();
-        onActivate();
+        // A window whose loading failed reads nothing more at its first show.
+        if (!ui::LoadFailed(this))
+            onActivate();
     };
     if (sub && area)
         m_sub = sub;

@@ -5,6 +5,7 @@
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
 #include "platform/twips.h"
+#include "platform/ui.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -109,7 +110,24 @@ frm考评结果::frm考评结果(QWidget *parent) : ResultWindow(parent)
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
 }
 
-void frm考评结果::onActivate() { 考评体系刷新(); }
+void frm考评结果::onActivate()
+{
+    if (!m_loadStarted) {
+        // The first activation is the window's loading: it opens also when
+        // the schemes cannot be read, says so, and reads them again when the
+        // user comes back to it.
+        m_loadStarted = true;
+        ui::LoadWindowStaysOpen(this, QStringLiteral("考评体系列表"), [this] {
+            Combo1->clear();
+            FillSchemeCombo(Combo1, SchemesInForce(db::main()));
+        }, [](const std::exception &e) {
+            const auto *dbe = dynamic_cast<const db::Error *>(&e);
+            ErrorBox(dbe ? dbe->description() : QString::fromUtf8(e.what()));
+        });
+        return;
+    }
+    考评体系刷新();
+}
 
 void frm考评结果::考评体系刷新()
 {

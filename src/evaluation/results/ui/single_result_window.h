@@ -50,6 +50,7 @@ protected:
 
 private:
     QList<DatedRound> m_rounds;
+    bool m_loadStarted = false; // the first activation ran the window's loading
 };
 
 void RegisterSingleResult();

@@ -4,6 +4,7 @@
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
 #include "platform/twips.h"
+#include "platform/ui.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -60,7 +61,8 @@ frm考评平均分统计::frm考评平均分统计(QWidget *parent) : ResultWind
     StatusBar1 = new QStatusBar(this);
     outer->addWidget(StatusBar1);
 
-    Guarded([&] { FillSchemeCombo(Combo1, AllSchemes(db::main())); });
+    // A window that could not read its schemes closes.
+    ui::LoadWindow(this, [this] { FillSchemeCombo(Combo1, AllSchemes(db::main())); });
 
     connect(Combo1, qOverload<int>(&QComboBox::activated), this, [this](int) { Combo1_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });

@@ -205,7 +205,9 @@ frm考评小结输入::frm考评小结输入(QWidget *parent) : ResultWindow(par
     connect(MSFlexGrid2, &platform::FlexGrid::Scroll, Text1, &QWidget::hide);
     connect(Text1, &QPlainTextEdit::textChanged, this, [this] { Text1_Change(); });
 
-    Guarded([&] {
+    // The evaluees' summaries to write and those handed in: a window that
+    // could not read them closes.
+    ui::LoadWindow(this, [this] {
         新小结刷新();
         已提交小结刷新();
     });

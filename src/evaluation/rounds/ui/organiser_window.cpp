@@ -158,17 +158,20 @@ frm考评::frm考评(QWidget *parent) : QWidget(parent)
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
 
-    // Loading.
-    try {
+    // Loading. The window opens also when the server's time or the schemes
+    // cannot be read: it says so, reads them again when the user comes back
+    // to it, and starts no round until then.
+    MS1->setColWidth(ColSummaryPost, 0);
+    ui::LoadWindowStaysOpen(this, QStringLiteral("考评体系列表"), [this] {
         const QDateTime server = common::ServerDateTime(db::main());
         m_clockOffset = platform::now().secsTo(server);
         DTP1[0]->setDate(server.date());
         DTP1[1]->setDate(server.date());
-        MS1->setColWidth(ColSummaryPost, 0);
         装载考评体系列表();
-    } catch (const db::Error &e) {
-        InfoBox(e.description());
-    }
+    }, [](const std::exception &e) {
+        const auto *dbe = dynamic_cast<const db::Error *>(&e);
+        InfoBox(dbe ? dbe->description() : QString::fromUtf8(e.what()));
+    });
     tick();
     auto *clock = new QTimer(this);
     connect(clock, &QTimer::timeout, this, [this] { tick(); });
@@ -411,6 +414,8 @@ QList<Evaluee> frm考评::获取考评对象(int typeCode, const QString &catego
 
 void frm考评::Command2_Click()
 {
+    if (ui::RefuseUnloaded(this))
+        return;
     const qint64 schemeId = selectedSchemeId();
     if (!schemeId)
         return;

@@ -231,7 +231,28 @@ void frm考评数据输入::showEvent(QShowEvent *e)
     if (sub && sub->mdiArea())
         m_sub = sub;
     platform::OnMdiActivation(this, [this] { Form_Activate(); }, platform::FirstActivation::ByCaller);
-    Form_Activate();
+    if (m_sub && !m_sub->isMaximized())
+        m_sub->showMaximized();
+    // The window's loading: one that could not list its sheets stays open
+    // saying so, and lists them when the user comes back to it.
+    ui::LoadWindowStaysOpen(this, QStringLiteral("考评表列表"), [this] {
+        try {
+            readSheets();
+        } catch (...) {
+            MS1->setRedraw(true);
+            throw;
+        }
+    }, [](const std::exception &e) {
+        const auto *dbe = dynamic_cast<const db::Error *>(&e);
+        InfoBox(dbe ? dbe->description() : QString::fromUtf8(e.what()));
+    });
+    clearSheet();
+}
+
+void frm考评数据输入::readSheets()
+{
+    MyPosts = 获取我的岗位信息();
+    刷新考评对象列表();
 }
 
 void frm考评数据输入::Form_Activate()
@@ -239,16 +260,16 @@ void frm考评数据输入::Form_Activate()
     if (m_sub && !m_sub->isMaximized())
         m_sub->showMaximized();
     try {
-        MyPosts = 获取我的岗位信息();
-        刷新考评对象列表();
-        m_listed = true;
+        readSheets();
     } catch (const db::Error &e) {
         MS1->setRedraw(true);
         InfoBox(e.description());
-        // The window's loading: one that never listed its sheets closes.
-        if (!m_listed)
-            ui::CloseUnloadedWindow(this);
     }
+    clearSheet();
+}
+
+void frm考评数据输入::clearSheet()
+{
     // The item grids, the caption and the opinion belong to the loaded sheet.
     clearItemGrids();
     Label2->clear();
@@ -589,6 +610,8 @@ void frm考评数据输入::计算分值(platform::FlexGrid *grid, int row)
 
 void frm考评数据输入::Command3_Click()
 {
+    if (ui::RefuseUnloaded(this))
+        return;
     // A score typed without Enter is taken as Enter takes it, or the save stops
     // with the check's message.
     if (!takeOpenScore())

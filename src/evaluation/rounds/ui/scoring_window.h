@@ -56,6 +56,10 @@ public:
     void 计算分值(platform::FlexGrid *grid, int row);
 
     void Form_Activate();
+    // The posts of the session's employee and the sheets they score (throws).
+    void readSheets();
+    // No sheet loaded: the item grids, the caption and the opinion emptied.
+    void clearSheet();
     void Label6_Click();
     void MS1_Click();
     void com1_Click();
@@ -91,7 +95,6 @@ private:
 
     qint64 m_sheet = 0;
     bool m_firstShow = true;
-    bool m_listed = false; // the posts and the list were read once
     QFont m_measuredFont;
     int m_lineHeight = 0;
     QHash<QString, int> m_lineWidths;

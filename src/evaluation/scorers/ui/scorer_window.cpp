@@ -213,7 +213,9 @@ void frm考评数据输入部门设置::Form_Activate()
     if (m_activating)
         return;
     m_activating = true;
-    try {
+    // The weights, the departments and the areas are what the saves write
+    // back: a dialog that could not read them closes.
+    ui::LoadWindow(this, [&] {
         获取组别权重();
         获取对象部门();
         // The department tree is read again when a picker first shows it.
@@ -232,11 +234,7 @@ void frm考评数据输入部门设置::Form_Activate()
             // The total is that of the two weights shown.
             Text1->setText(PlainNumber(组别权重合计()));
         }
-    } catch (const Refused &r) {
-        ErrorBox(r.message());
-    } catch (const db::Error &e) {
-        ErrorBox(e.description());
-    }
+    });
     m_activating = false;
 }
 

@@ -136,7 +136,8 @@ frmQVT签报审批::frmQVT签报审批(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     build();
     清空签报显示();
-    审批列表();
+    // A window that could not read its worklist closes.
+    ui::LoadWindow(this, [this] { buildList(false); });
 }
 
 frmQVT签报审批::~frmQVT签报审批() = default;
@@ -596,9 +597,18 @@ void frmQVT签报审批::Command11_Click()
     Picture3Tag = QString::number(result.adderOrder);
 }
 
-void frmQVT签报审批::审批列表() { buildList(false); }
+void frmQVT签报审批::审批列表() { showList(false); }
 
-void frmQVT签报审批::已审批列表() { buildList(true); }
+void frmQVT签报审批::已审批列表() { showList(true); }
+
+void frmQVT签报审批::showList(bool decided)
+{
+    try {
+        buildList(decided);
+    } catch (const db::Error &e) {
+        errorBox(e);
+    }
+}
 
 void frmQVT签报审批::buildList(bool decided)
 {
@@ -624,10 +634,9 @@ void frmQVT签报审批::buildList(bool decided)
             }
             new WorklistStepNode(estate, s, reportIcon);
         });
-    } catch (const db::Error &e) {
+    } catch (...) {
         qDeleteAll(roots);
-        errorBox(e);
-        return;
+        throw;
     }
     for (QTreeWidgetItem *r : std::as_const(roots))
         r->setText(0, approval::EstateCaption(r->data(0, NodeTagRole).toString(), r->childCount()));

@@ -147,7 +147,10 @@ public:
 
 private:
     void build();
+    // The worklist (decided: the reports decided) read and shown (throws);
+    // showList says a failure in its box.
     void buildList(bool decided);
+    void showList(bool decided);
     void 清空签报显示();
     void setButtons(bool agree, bool disagree, bool opinions, bool addStep);
     void removeDecidedNode(QTreeWidgetItem *node);

@@ -228,14 +228,12 @@ frmQVT收费标准调整签报::frmQVT收费标准调整签报(QWidget *parent) 
     });
     connect(SaveButton, &QPushButton::clicked, this, [this] { save(); });
 
-    try {
+    Combo3->setCurrentIndex(0);
+    // The fee items and house natures load with the rest of the window.
+    finishLoading([this] {
         收费项目列表();
         房屋性质列表();
-    } catch (const db::Error &e) {
-        ui::MsgBox(DatabaseErrorText(e), ui::vbInformation, QApplication::applicationName());
-    }
-    Combo3->setCurrentIndex(0);
-    finishLoading();
+    });
 }
 
 void frmQVT收费标准调整签报::收费项目列表()
@@ -288,6 +286,8 @@ void frmQVT收费标准调整签报::pickerFilled()
 
 void frmQVT收费标准调整签报::chooseHouseholds()
 {
+    if (ui::RefuseUnloaded(this))
+        return;
     AdjustmentInput in;
     in.estate = platform::StoredChoice(Combo1, CodeOf);
     in.feeItem = Combo2->currentIndex() >= 0 ? CodeOf(Combo2->currentText()) : QString();
@@ -315,6 +315,8 @@ void frmQVT收费标准调整签报::chooseHouseholds()
 
 void frmQVT收费标准调整签报::calculate()
 {
+    if (ui::RefuseUnloaded(this))
+        return;
     QRadioButton *chosen = Option1->isChecked() ? Option1 : Option2;
     if (ui::MsgBox(k8("请确认采用") + chosen->text() + k8("方式调整?"), ui::vbYesNo) != ui::vbYes)
         (chosen == Option1 ? Option2 : Option1)->setChecked(true);
@@ -396,6 +398,8 @@ void frmQVT收费标准调整签报::newKindReport()
 
 void frmQVT收费标准调整签报::save()
 {
+    if (ui::RefuseUnloaded(this))
+        return;
     if (const EntryCheck c = CheckAdjustmentSave(Text2->toPlainText(), int(m_lines.size()))) {
         ui::MsgBox(c.message);
         if (!c.focus.isEmpty())

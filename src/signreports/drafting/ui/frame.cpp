@@ -444,11 +444,13 @@ void SignReportFrame::buildPanels()
 void SignReportFrame::finishLoading(const std::function<void()> &kindLookups)
 {
     // Loading: the kind's choices, estates, trees, drafter, custom month,
-    // lists, list range; all of them or none (a window that did not load
-    // says why and closes).
-    ui::LoadWindow(this, [&] {
+    // lists, list range; all of them or none. A window that did not load
+    // says why and stays open saying what it could not read; its 刷新 and
+    // its activation read it all again, and until then it saves nothing.
+    ui::LoadWindowStaysOpen(this, u8("签报列表和选择项"), [this, kindLookups] {
         if (kindLookups)
             kindLookups();
+        Combo1->clear();
         Combo1->addItems(EstateEntries(db::main(), SessionDeptNo));
         Combo1->setCurrentIndex(-1);
         TreeView1->clear();
@@ -613,6 +615,9 @@ void SignReportFrame::Combo4_Click()
 
 void SignReportFrame::refresh()
 {
+    // A window whose loading failed reads all of it again first.
+    if (!ui::ReloadWindow(this))
+        return;
     try {
         签报列表();
     } catch (const db::Error &e) {
@@ -744,6 +749,8 @@ void SignReportFrame::resetEntry(const QDate &today)
 
 void SignReportFrame::newReport()
 {
+    if (ui::RefuseUnloaded(this))
+        return;
     setStateButtons(false, false, true, false);
     Placeholder->setText(u8("<保存时自动获取>"));
     TreeView2->setCurrentItem(nullptr);
@@ -809,6 +816,8 @@ void SignReportFrame::showError(const QString &message, const QString &title, in
 
 void SignReportFrame::submit()
 {
+    if (ui::RefuseUnloaded(this))
+        return;
     QTreeWidgetItem *from = TreeView2->currentItem();
     const qint64 id = shownId();
     if (!from || id <= 0)
@@ -830,6 +839,8 @@ void SignReportFrame::submit()
 
 void SignReportFrame::voidReport()
 {
+    if (ui::RefuseUnloaded(this))
+        return;
     QTreeWidgetItem *from = TreeView2->currentItem();
     const qint64 id = shownId();
     if (!from || id <= 0)
@@ -933,6 +944,8 @@ void SignReportFrame::fillAttachmentList()
 
 void SignReportFrame::addAttachment()
 {
+    if (ui::RefuseUnloaded(this))
+        return;
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString path = ui::dialogs().openFile(QString(), docs, u8("所有文件 (*)"));
     if (path.isEmpty())
@@ -948,6 +961,8 @@ void SignReportFrame::addAttachment()
 
 void SignReportFrame::deleteAttachment()
 {
+    if (ui::RefuseUnloaded(this))
+        return;
     const int row = ListView1->currentRow();
     if (row < 0 || row >= m_attachments.size())
         return;

@@ -93,6 +93,8 @@ void frm业户更名签报::householdClicked(QTreeWidgetItem *node)
 
 void frm业户更名签报::save()
 {
+    if (ui::RefuseUnloaded(this))
+        return;
     NameChangeEntry e;
     e.reason = Text4->toPlainText();
     e.title = Label6->text();
@@ -135,6 +137,8 @@ bool frm业户更名签报::showKindDetails(const HeaderRecord &header)
 
 void frm业户更名签报::process()
 {
+    if (ui::RefuseUnloaded(this))
+        return;
     QTreeWidgetItem *from = TreeView2->currentItem();
     const qint64 id = shownId();
     if (m_roomId == 0 || !from || id <= 0)

@@ -350,6 +350,8 @@ void frmQVT减免签报::Text6_Typed()
 
 void frmQVT减免签报::arrears()
 {
+    if (ui::RefuseUnloaded(this))
+        return;
     if (Combo3->currentIndex() < 0) {
         ui::MsgBox(t8("请选择减免的项目"));
         return;
@@ -387,6 +389,8 @@ void frmQVT减免签报::arrears()
 
 void frmQVT减免签报::save()
 {
+    if (ui::RefuseUnloaded(this))
+        return;
     const db::SaveAction saving;
     ReductionEntry e;
     e.longTerm = Option2->isChecked();
@@ -482,6 +486,8 @@ bool frmQVT减免签报::showKindDetails(const HeaderRecord &header)
 
 void frmQVT减免签报::process()
 {
+    if (ui::RefuseUnloaded(this))
+        return;
     const db::SaveAction saving;
     QTreeWidgetItem *from = TreeView2->currentItem();
     const qint64 id = shownId();

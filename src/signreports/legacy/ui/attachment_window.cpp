@@ -55,14 +55,21 @@ void frmQVT签报附件::showEvent(QShowEvent *event)
     m_loaded = true;
     const QString kind = KindName(property("签报类型代号").toString());
     setWindowTitle(QStringLiteral("签报附件 ") + number() + (kind.isEmpty() ? QString() : QStringLiteral("（") + kind + QStringLiteral("）")));
-    try {
-        m_items = LoadAttachments(db::main(), number());
-    } catch (const db::Error &e) {
-        ui::MsgBox(db::ErrorBoxText(e.description(),
-                                    QStringLiteral("错误号：") + e.number() + QStringLiteral("\r\n错误描述：") + e.description()),
+    // The attachments listed are what the window changes: one that could not
+    // read them closes.
+    const bool loaded = ui::LoadWindow(this, [this] { m_items = LoadAttachments(db::main(), number()); },
+                                       [](const std::exception &e) {
+        const auto *dbe = dynamic_cast<const db::Error *>(&e);
+        if (!dbe) {
+            ui::SayLoadFailure(e);
+            return;
+        }
+        ui::MsgBox(db::ErrorBoxText(dbe->description(), QStringLiteral("错误号：") + dbe->number()
+                                                            + QStringLiteral("\r\n错误描述：") + dbe->description()),
                    ui::vbInformation, QCoreApplication::applicationName());
-    }
-    refresh();
+    });
+    if (loaded)
+        refresh();
 }
 
 void frmQVT签报附件::refresh()

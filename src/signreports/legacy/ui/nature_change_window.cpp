@@ -7,6 +7,7 @@
 #include "common/session.h"
 #include "platform/flexgrid.h"
 #include "platform/twips.h"
+#include "platform/ui.h"
 #include "signreports/legacy/legacy_form.h"
 #include "signreports/legacy/legacy_records.h"
 #include "signreports/legacy/legacy_save.h"
@@ -114,7 +115,9 @@ frmQVT房屋性质变更签报::frmQVT房屋性质变更签报(QWidget *parent) 
 
 void frmQVT房屋性质变更签报::load()
 {
-    try {
+    // The estates, the opening number, the dates and the drafter: a window
+    // that could not read them closes.
+    ui::LoadWindow(this, [this] {
         const db::Db d = db::main();
         FillEstates(Combo1, TreeView1);
         const QDate today = common::ServerDateTime(d).date();
@@ -125,9 +128,12 @@ void frmQVT房屋性质变更签报::load()
         Combo2->clear();
         Combo2->addItems(HouseNatures(d));
         Combo2->setCurrentIndex(-1);
-    } catch (const db::Error &e) {
-        ErrorBox(e);
-    }
+    }, [](const std::exception &e) {
+        if (const auto *dbe = dynamic_cast<const db::Error *>(&e))
+            ErrorBox(*dbe);
+        else
+            ui::SayLoadFailure(e);
+    });
 }
 
 void frmQVT房屋性质变更签报::showEvent(QShowEvent *event)

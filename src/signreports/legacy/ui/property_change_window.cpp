@@ -130,16 +130,21 @@ frmQVT产权变更签报::frmQVT产权变更签报(QWidget *parent) : QWidget(pa
 
 void frmQVT产权变更签报::load()
 {
-    try {
+    // The estates, the opening number, the dates and the drafter: a window
+    // that could not read them closes.
+    ui::LoadWindow(this, [this] {
         FillEstates(Combo1, TreeView1);
         const QDate today = common::ServerDateTime(db::main()).date();
         Text5->setText(OpeningNumber(PropertyChangeCode, today));
         for (QDateEdit *p : {DTPicker1, DTPicker2, DTPicker3, DTPicker4, DTPicker5})
             p->setDate(today);
         Text6->setText(DrafterName(db::main(), SessionEmployeeNo));
-    } catch (const db::Error &e) {
-        ErrorBox(e);
-    }
+    }, [](const std::exception &e) {
+        if (const auto *dbe = dynamic_cast<const db::Error *>(&e))
+            ErrorBox(*dbe);
+        else
+            ui::SayLoadFailure(e);
+    });
 }
 
 void frmQVT产权变更签报::showEvent(QShowEvent *event)

@@ -73,18 +73,14 @@ frm停车费优惠签报审批::frm停车费优惠签报审批(QWidget *parent) 
     setWindowTitle(u8("停车费优惠签报审批"));
     setAttribute(Qt::WA_DeleteOnClose);
     build();
-    try {
+    // The window opens also when its list cannot be read: it says so, and
+    // reads it again on 刷新 and when the user comes back to it.
+    ui::LoadWindowStaysOpen(this, u8("待审批的停车费优惠签报"), [this] {
         签报列表();
-    } catch (const std::exception &e) {
-        // The load stops here: the default approval dates stay empty.
-        errorBox(e);
-        return;
-    }
-    const QDate today = GetServerDate();
-    if (today.isValid()) {
+        const QDate today = common::ServerDateTime(db::main()).date();
         Text6[3]->setText(today.addMonths(-1).toString(kDateFormat));
         Text6[4]->setText(today.addMonths(1).toString(kDateFormat));
-    }
+    }, [](const std::exception &e) { errorBox(e); });
 }
 
 frm停车费优惠签报审批::~frm停车费优惠签报审批() = default;
@@ -293,6 +289,8 @@ void frm停车费优惠签报审批::buildDecidedPanel(int left, int width, int 
     Command6 = button(Frame4, QStringLiteral("Command6"), u8("刷新"));
     place(Command6, inner - 1200 - 120, frameH - 540, 1200, 420);
     connect(Command6, &QPushButton::clicked, this, [this] {
+        if (!ui::ReloadWindow(this))
+            return;
         try {
             已审批的签报列表();
         } catch (const std::exception &e) {
@@ -622,6 +620,8 @@ void frm停车费优惠签报审批::MonthView1_DateClick(const QDate &date)
 
 void frm停车费优惠签报审批::Command3_Click()
 {
+    if (ui::RefuseUnloaded(this))
+        return;
     QTreeWidgetItem *node = TreeView2->currentItem();
     if (!m_shownNode || node != m_shownNode)
         return;
@@ -632,6 +632,8 @@ void frm停车费优惠签报审批::Command3_Click()
 
 void frm停车费优惠签报审批::Command4_Click()
 {
+    if (ui::RefuseUnloaded(this))
+        return;
     QTreeWidgetItem *node = TreeView2->currentItem();
     if (!m_shownNode || node != m_shownNode)
         return;

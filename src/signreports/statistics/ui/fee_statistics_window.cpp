@@ -119,34 +119,35 @@ frm考核统计::frm考核统计(QWidget *parent) : QWidget(parent)
 
     // Loading: the year-month from the server's date, tab 预收, the lists, the heads.
     CenterFormInMdi(this);
-    Text1->setText(GetServerDate().toString(QStringLiteral("yyyyMM")));
     SSTab1->setCurrentIndex(0);
-    loadLists();
-    WriteAdvanceHeads(Text1->text().left(4));
+    // The server's month, the departments and the fee items: a window that
+    // could not read them closes.
+    const bool loaded = ui::LoadWindow(this, [this] {
+        Text1->setText(common::ServerDateTime(db::main()).toString(QStringLiteral("yyyyMM")));
+        loadLists();
+    }, [](const std::exception &e) { inform(ui::LoadFailureText(e)); });
+    if (loaded)
+        WriteAdvanceHeads(Text1->text().left(4));
 }
 
 QSize frm考核统计::sizeHint() const { return {pxX(11235), pxY(5355)}; }
 
 void frm考核统计::loadLists()
 {
-    try {
-        Combo1->clear();
-        db::main().forEach(QStringLiteral("SELECT 职能部门编号, 职能部门名称 FROM 职能部门new WHERE 终止日期 IS NULL"
-                                          " ORDER BY 职能部门编号"),
-                           {}, [&](const db::Row &r) {
-                               Combo1->addItem(r.str(QStringLiteral("职能部门编号")) + QLatin1Char(' ')
-                                               + r.str(QStringLiteral("职能部门名称")));
-                           });
-        Combo1->setCurrentIndex(-1);
-        Combo2->clear();
-        db::main().forEach(QStringLiteral("SELECT DH, XM FROM SETUPSFXM ORDER BY DH"), {}, [&](const db::Row &r) {
-            auto *item = new QListWidgetItem(r.str(QStringLiteral("DH")) + QLatin1Char(' ') + r.str(QStringLiteral("XM")), Combo2);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(Qt::Unchecked);
-        });
-    } catch (const std::exception &e) {
-        inform(QString::fromUtf8(e.what()));
-    }
+    Combo1->clear();
+    db::main().forEach(QStringLiteral("SELECT 职能部门编号, 职能部门名称 FROM 职能部门new WHERE 终止日期 IS NULL"
+                                      " ORDER BY 职能部门编号"),
+                       {}, [&](const db::Row &r) {
+                           Combo1->addItem(r.str(QStringLiteral("职能部门编号")) + QLatin1Char(' ')
+                                           + r.str(QStringLiteral("职能部门名称")));
+                       });
+    Combo1->setCurrentIndex(-1);
+    Combo2->clear();
+    db::main().forEach(QStringLiteral("SELECT DH, XM FROM SETUPSFXM ORDER BY DH"), {}, [&](const db::Row &r) {
+        auto *item = new QListWidgetItem(r.str(QStringLiteral("DH")) + QLatin1Char(' ') + r.str(QStringLiteral("XM")), Combo2);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    });
 }
 
 void frm考核统计::ClearGridCells(platform::FlexGrid *grid, int firstRow, int firstCol)

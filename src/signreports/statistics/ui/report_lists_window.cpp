@@ -80,28 +80,26 @@ frmQVT签报信息汇总::frmQVT签报信息汇总(QWidget *parent) : QWidget(pa
     m_buttonOffset = kFormHeight - kButtonTop - kButtonHeight + 300;
     resize(platform::TwipsToPixelsX(kFormWidth), platform::TwipsToPixelsY(kFormHeight));
     CenterFormInMdi(this);
-    loadCombos();
+    // The estates and the kinds of report: a window that could not read
+    // them closes.
+    ui::LoadWindow(this, [this] { loadCombos(); }, [](const std::exception &e) { errorBox(e); });
 }
 
 void frmQVT签报信息汇总::loadCombos()
 {
-    try {
-        Combo1->addItem(QStringLiteral("全部"));
-        db::main().forEach(QStringLiteral("SELECT GYD_DH, GYD_Name FROM 设置管理处 WHERE GYD_DH IN"
-                                          " (SELECT gyddh FROM 操作员小区对照表 WHERE czyid = ?) ORDER BY GYD_DH"),
-                           {::SessionEmployeeNo}, [&](const db::Row &r) {
-                               Combo1->addItem(r.str(QStringLiteral("GYD_DH")) + QLatin1Char(' ')
-                                               + r.str(QStringLiteral("GYD_Name")));
-                           });
-        Combo2->addItem(QStringLiteral("全部"));
-        db::main().forEach(QStringLiteral("SELECT 类型代号, 类型名称 FROM 签报类型列表 ORDER BY 类型代号"), {},
-                           [&](const db::Row &r) {
-                               Combo2->addItem(r.str(QStringLiteral("类型代号")) + QLatin1Char(' ')
-                                               + r.str(QStringLiteral("类型名称")));
-                           });
-    } catch (const std::exception &e) {
-        errorBox(e);
-    }
+    Combo1->addItem(QStringLiteral("全部"));
+    db::main().forEach(QStringLiteral("SELECT GYD_DH, GYD_Name FROM 设置管理处 WHERE GYD_DH IN"
+                                      " (SELECT gyddh FROM 操作员小区对照表 WHERE czyid = ?) ORDER BY GYD_DH"),
+                       {::SessionEmployeeNo}, [&](const db::Row &r) {
+                           Combo1->addItem(r.str(QStringLiteral("GYD_DH")) + QLatin1Char(' ')
+                                           + r.str(QStringLiteral("GYD_Name")));
+                       });
+    Combo2->addItem(QStringLiteral("全部"));
+    db::main().forEach(QStringLiteral("SELECT 类型代号, 类型名称 FROM 签报类型列表 ORDER BY 类型代号"), {},
+                       [&](const db::Row &r) {
+                           Combo2->addItem(r.str(QStringLiteral("类型代号")) + QLatin1Char(' ')
+                                           + r.str(QStringLiteral("类型名称")));
+                       });
     Combo1->setCurrentIndex(-1);
     Combo2->setCurrentIndex(-1);
 }
