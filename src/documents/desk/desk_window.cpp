@@ -727,7 +727,13 @@ void frmXZTavrin::Form_Activate()
         return;
     }
     DeskActivated = true;
+    // The desk shows itself before it reads; it may be closed meanwhile.
+    const QPointer<frmXZTavrin> self(this);
     QApplication::processEvents();
+    if (!self) {
+        QApplication::restoreOverrideCursor();
+        return;
+    }
     guarded([&] { WithdrawalAllowed = deskActions().查询撤销设置(); }, true);
     guarded([&] { 发件箱刷新(); }, true);
     guarded([&] { 草稿箱刷新(); }, true);

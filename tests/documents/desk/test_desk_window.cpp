@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTimer>
 #include <optional>
 
 using namespace documents;
@@ -116,6 +117,22 @@ TEST_F(DeskWindowTest, FirstActivationLoadsTheListsAndShowsTheFirstWithRows)
     EXPECT_EQ(g->cellForeColor(1, 9), QColor(0, 0, 255));
     EXPECT_EQ(g->ColWidth(10), 0);
     EXPECT_EQ(desk->pageLabel(DeskList::Notices)->text(), u8("第 1 页 共 1 页"));
+}
+
+// The desk lets the screen draw before its first reading: closed meanwhile,
+// it reads nothing and leaves no hourglass.
+TEST_F(DeskWindowTest, ADeskClosedAsItFirstShowsReadsNothing)
+{
+    SetDeskActions(std::make_unique<RecordingActions>());
+    desk = std::make_unique<frmXZTavrin>();
+    desk->setAttribute(Qt::WA_DeleteOnClose, false);
+    desk->show();
+    frmXZTavrin *shown = desk.get();
+    QTimer::singleShot(0, [this] { desk.reset(); });
+    shown->Form_Activate();
+    EXPECT_FALSE(desk);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
 }
 
 TEST_F(DeskWindowTest, ApprovalRoadOpenAgreeRowGoneViewClosed)

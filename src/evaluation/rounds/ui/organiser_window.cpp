@@ -167,6 +167,7 @@ frm考评::frm考评(QWidget *parent) : QWidget(parent)
         m_clockOffset = platform::now().secsTo(server);
         DTP1[0]->setDate(server.date());
         DTP1[1]->setDate(server.date());
+        tick();
         装载考评体系列表();
     }, [](const std::exception &e) {
         const auto *dbe = dynamic_cast<const db::Error *>(&e);
@@ -201,7 +202,13 @@ void frm考评::showEvent(QShowEvent *e)
 
 void frm考评::tick()
 {
-    const QDateTime now = platform::now().addSecs(m_clockOffset);
+    // The server's clock or none: the workstation's is never shown for it.
+    if (!m_clockOffset) {
+        Panel[5]->clear();
+        Panel[6]->clear();
+        return;
+    }
+    const QDateTime now = platform::now().addSecs(*m_clockOffset);
     Panel[5]->setText(now.toString(QStringLiteral("yyyy-MM-dd")));
     Panel[6]->setText(now.toString(QStringLiteral("HH:mm:ss")));
 }

@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 namespace platform { class FlexGrid; }
 
@@ -87,7 +88,8 @@ private:
     int m_typeCode = 0;
     QStringList m_categoryFilter;
     std::unique_ptr<RoundBuilder> m_builder;
-    qint64 m_clockOffset = 0; // server minus workstation, seconds
+    // Server minus workstation, seconds; none until the server's time is read.
+    std::optional<qint64> m_clockOffset;
     bool m_firstShow = true;
     QElapsedTimer m_barDrawn; // since the bar was last drawn during a build
 };
