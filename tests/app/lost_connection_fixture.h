@@ -125,6 +125,8 @@ protected:
         // window made active, then this one).
         std::function<void(QWidget *)> refresh = {};
         std::function<void(QWidget *)> loaded = {};
+        // What it shows while it has not read (a window that stays open).
+        std::function<void(QWidget *)> unloaded = {};
     };
 
     template <class W>
@@ -205,6 +207,8 @@ protected:
                 if (w) {
                     EXPECT_TRUE(ui::LoadFailed(w));
                     EXPECT_TRUE(unreadWords(w).contains(db::ConnectionLostText())) << unreadWords(w).toStdString();
+                    if (row.unloaded)
+                        row.unloaded(w);
                 }
             } else {
                 EXPECT_FALSE(w) << "the window does not stay open";

@@ -263,17 +263,16 @@ QList<AreaWindowsOutOfReach::OutOfReach> AreaWindowsOutOfReach::windows()
         // Its 开始考评 waits for a scheme chosen from the list.
         // Its clock shows nothing until the server's time is read, never the
         // workstation's.
-        {"组织考评", "1003", "", {}, {}, fromMenu("组织考评"), kind<evaluation::rounds::gui::frm考评>(), true,
-         {{"(时钟)", [](QWidget *w) {
-              auto *o = static_cast<evaluation::rounds::gui::frm考评 *>(w);
-              EXPECT_EQ(o->Panel[5]->text(), QString());
-              EXPECT_EQ(o->Panel[6]->text(), QString());
-          }}},
-         {},
+        {"组织考评", "1003", "", {}, {}, fromMenu("组织考评"), kind<evaluation::rounds::gui::frm考评>(), true, {}, {},
          [](QWidget *w) {
              auto *o = static_cast<evaluation::rounds::gui::frm考评 *>(w);
              EXPECT_GT(o->List1->count(), 0);
              EXPECT_NE(o->Panel[6]->text(), QString());
+         },
+         [](QWidget *w) {
+             auto *o = static_cast<evaluation::rounds::gui::frm考评 *>(w);
+             EXPECT_EQ(o->Panel[5]->text(), QString());
+             EXPECT_EQ(o->Panel[6]->text(), QString());
          }},
         {"考评结果显示", "1003", "", {}, {}, fromMenu("考评结果显示"), named("frm考评结果"), true, {}, {}, {}},
         {"考评意见", "1003", "", {}, {}, fromMenu("考评意见"), named("frm考评意见"), true, {}, {}, {}},
