@@ -172,7 +172,9 @@ frmQVT签报查阅::frmQVT签报查阅(QWidget *parent) : QWidget(parent)
     connect(List1, &QListWidget::itemDoubleClicked, this, [this] { List1_DblClick(); });
     connect(List3, &QListWidget::itemDoubleClicked, this, [this] { List3_DblClick(); });
 
-    loadTree();
+    // The tree of the reports the user may see, or nothing: a window that
+    // could not read it says why once and closes.
+    ui::LoadWindow(this, [this] { readTree(); }, [](const std::exception &e) { lookupErrorBox(e, false); });
 }
 
 QSize frmQVT签报查阅::sizeHint() const
@@ -263,40 +265,44 @@ void frmQVT签报查阅::clearTree()
 
 void frmQVT签报查阅::loadTree()
 {
+    try {
+        readTree();
+    } catch (const std::exception &e) {
+        lookupErrorBox(e, false);
+    }
+}
+
+void frmQVT签报查阅::readTree()
+{
     CenterFormInMdi(this);
     清空签报内容();
     clearTree();
-    try {
-        m_tree = LoadReportTree(db::main(), ::SessionEmployeeNo);
-        QTreeWidgetItem *root = makeNode(TreeRootKey, TreeRootText, QString(), 1);
-        TreeView1->addTopLevelItem(root);
-        QList<QTreeWidgetItem *> estates;
-        for (const TreeNode &n : std::as_const(m_tree.estates))
-            estates << makeNode(n.key, n.text, QString(), 1);
-        root->addChildren(estates);
-        // The parents that have reports; each builds them when first
-        // expanded, the root at once. An estate's reports share one key
-        // string, so a key seen before is known by its text's address (the
-        // first few addresses kept; any other key is looked up).
-        QVarLengthArray<const QChar *, 64> seen;
-        for (const TreeNode &n : std::as_const(m_tree.reports)) {
-            if (std::find(seen.cbegin(), seen.cend(), n.parentKey.constData()) != seen.cend())
-                continue;
-            if (seen.size() < 64)
-                seen.append(n.parentKey.constData());
-            QTreeWidgetItem *parent = m_nodes.value(n.parentKey);
-            if (parent && !m_unbuilt.contains(parent)) {
-                m_unbuilt.insert(parent, n.parentKey);
-                if (parent != root)
-                    parent->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-            }
+    m_tree = LoadReportTree(db::main(), ::SessionEmployeeNo);
+    QTreeWidgetItem *root = makeNode(TreeRootKey, TreeRootText, QString(), 1);
+    TreeView1->addTopLevelItem(root);
+    QList<QTreeWidgetItem *> estates;
+    for (const TreeNode &n : std::as_const(m_tree.estates))
+        estates << makeNode(n.key, n.text, QString(), 1);
+    root->addChildren(estates);
+    // The parents that have reports; each builds them when first
+    // expanded, the root at once. An estate's reports share one key
+    // string, so a key seen before is known by its text's address (the
+    // first few addresses kept; any other key is looked up).
+    QVarLengthArray<const QChar *, 64> seen;
+    for (const TreeNode &n : std::as_const(m_tree.reports)) {
+        if (std::find(seen.cbegin(), seen.cend(), n.parentKey.constData()) != seen.cend())
+            continue;
+        if (seen.size() < 64)
+            seen.append(n.parentKey.constData());
+        QTreeWidgetItem *parent = m_nodes.value(n.parentKey);
+        if (parent && !m_unbuilt.contains(parent)) {
+            m_unbuilt.insert(parent, n.parentKey);
+            if (parent != root)
+                parent->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         }
-        buildChildren(root);
-        root->setExpanded(true);
-    } catch (const std::exception &e) {
-        lookupErrorBox(e, false);
-        return;
     }
+    buildChildren(root);
+    root->setExpanded(true);
     Command3->setEnabled(false);
     Command1->setEnabled(false);
 }

@@ -77,6 +77,7 @@ protected:
 private:
     bool m_shown = false;
     void loadTree();
+    void readTree(); // throws what it could not read
     void clearTree();
     QTreeWidgetItem *makeNode(const QString &key, const QString &text, const QString &number, int picture);
     // Builds the report nodes of `parent` on its first expansion.
