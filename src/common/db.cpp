@@ -298,6 +298,13 @@ bool Error::isLockTimeout() const { return m_err.nativeErrorCode() == kLockNotAv
 
 bool Error::isDeadlock() const { return m_err.nativeErrorCode() == kDeadlock; }
 
+QString DescriptionOf(const std::exception &e)
+{
+    if (const auto *d = dynamic_cast<const Error *>(&e))
+        return d->description();
+    return QString::fromUtf8(e.what());
+}
+
 QString Error::description() const
 {
     QString d = m_err.databaseText().trimmed();

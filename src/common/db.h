@@ -93,6 +93,10 @@ private:
     bool m_lost = false;
 };
 
+// What a failure says to users: a failed statement's description, any other
+// failure's own text.
+QString DescriptionOf(const std::exception &e);
+
 // One row of a result, addressed by column name (case-insensitive).
 class Row {
 public:

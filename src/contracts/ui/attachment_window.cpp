@@ -135,8 +135,7 @@ void frm合同附件处理::Form_Activate()
             MSFlexGrid1->setRow(row);
     }, [this](const std::exception &e) {
         MSFlexGrid1->setRedraw(true);
-        const auto *dbe = dynamic_cast<const db::Error *>(&e);
-        ErrorBox(dbe ? dbe->description() : QString::fromUtf8(e.what()));
+        ErrorBox(db::DescriptionOf(e));
     });
     MSFlexGrid1->setColWidth(4, 0);
 }

@@ -113,8 +113,7 @@ void frm合同流转路径修改::Form_Activate()
         // number of leading steps that already have their routing step.
         Text13->setProperty("Tag", QString::number(RoutedCount(db::main(), contractNo())));
     }, [](const std::exception &e) {
-        const auto *dbe = dynamic_cast<const db::Error *>(&e);
-        ErrorBox(dbe ? dbe->description() : QString::fromUtf8(e.what()));
+        ErrorBox(db::DescriptionOf(e));
     });
     if (!loaded)
         return;

@@ -211,8 +211,7 @@ void frm合同履行计划::load()
             DTPicker1->setDate(common::ServerDateTime(db::main()).date());
     }, [grid](const std::exception &e) {
         grid->setRedraw(true);
-        const auto *dbe = dynamic_cast<const db::Error *>(&e);
-        ErrorBox(dbe ? dbe->description() : QString::fromUtf8(e.what()));
+        ErrorBox(db::DescriptionOf(e));
     });
 }
 

@@ -189,8 +189,7 @@ void frm合同信息浏览::showEvent(QShowEvent *e)
     }, [this](const std::exception &e) {
         MSFlexGrid1->setRedraw(true);
         MSFlexGrid2->setRedraw(true);
-        const auto *dbe = dynamic_cast<const db::Error *>(&e);
-        ErrorBox(dbe ? dbe->description() : QString::fromUtf8(e.what()));
+        ErrorBox(db::DescriptionOf(e));
     });
 }
 

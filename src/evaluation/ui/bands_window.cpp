@@ -88,8 +88,7 @@ void frm考评结果评判标准设置::Form_Activate()
     // The bands listed are what the window changes: one that could not read
     // them closes.
     ui::LoadWindow(this, [this] { readBands(); }, [](const std::exception &e) {
-        const auto *dbe = dynamic_cast<const db::Error *>(&e);
-        InfoBox(dbe ? dbe->description() : QString::fromUtf8(e.what()));
+        InfoBox(db::DescriptionOf(e));
     });
 }
 

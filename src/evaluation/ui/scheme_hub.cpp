@@ -307,8 +307,7 @@ void Frm考评体系设置::Form_Activate()
                 throw;
             }
         }, [](const std::exception &e) {
-            const auto *dbe = dynamic_cast<const db::Error *>(&e);
-            InfoBox(dbe ? dbe->description() : QString::fromUtf8(e.what()));
+            InfoBox(db::DescriptionOf(e));
         });
     }
 }

@@ -77,8 +77,7 @@ frm考评意见::frm考评意见(QWidget *parent) : ResultWindow(parent)
         Combo1[0]->setCurrentIndex(-1);
         Combo1[1]->setCurrentIndex(-1);
     }, [](const std::exception &e) {
-        const auto *dbe = dynamic_cast<const db::Error *>(&e);
-        ErrorBox(dbe ? dbe->description() : QString::fromUtf8(e.what()));
+        ErrorBox(db::DescriptionOf(e));
     });
 
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });

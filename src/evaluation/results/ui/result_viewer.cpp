@@ -178,8 +178,7 @@ frm考评结果察看::frm考评结果察看(QWidget *parent) : ResultWindow(par
         FillSchemeCombo(Combo1, OwnedActiveSchemes(db::main(), SessionDeptNo, SessionPostNo));
         SchemesLoaded = true;
     }, [](const std::exception &e) {
-        const auto *dbe = dynamic_cast<const db::Error *>(&e);
-        ErrorBox(dbe ? dbe->description() : QString::fromUtf8(e.what()));
+        ErrorBox(db::DescriptionOf(e));
     });
     for (const QString &t : QStringList{QStringLiteral("部门"), SessionDeptName, QStringLiteral("岗位"), SessionPostName,
                              QString(), now.date().toString(QStringLiteral("yyyy-MM-dd")),

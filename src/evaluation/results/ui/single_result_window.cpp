@@ -121,8 +121,7 @@ void frm考评结果::onActivate()
             Combo1->clear();
             FillSchemeCombo(Combo1, SchemesInForce(db::main()));
         }, [](const std::exception &e) {
-            const auto *dbe = dynamic_cast<const db::Error *>(&e);
-            ErrorBox(dbe ? dbe->description() : QString::fromUtf8(e.what()));
+            ErrorBox(db::DescriptionOf(e));
         });
         return;
     }

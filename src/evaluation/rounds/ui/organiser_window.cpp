@@ -170,8 +170,7 @@ frm考评::frm考评(QWidget *parent) : QWidget(parent)
         tick();
         装载考评体系列表();
     }, [](const std::exception &e) {
-        const auto *dbe = dynamic_cast<const db::Error *>(&e);
-        InfoBox(dbe ? dbe->description() : QString::fromUtf8(e.what()));
+        InfoBox(db::DescriptionOf(e));
     });
     tick();
     auto *clock = new QTimer(this);

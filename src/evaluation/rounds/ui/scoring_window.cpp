@@ -243,8 +243,7 @@ void frm考评数据输入::showEvent(QShowEvent *e)
             throw;
         }
     }, [](const std::exception &e) {
-        const auto *dbe = dynamic_cast<const db::Error *>(&e);
-        InfoBox(dbe ? dbe->description() : QString::fromUtf8(e.what()));
+        InfoBox(db::DescriptionOf(e));
     });
     clearSheet();
 }
