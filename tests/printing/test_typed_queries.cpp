@@ -278,7 +278,13 @@ QStringList unstoppableCalls()
             QStringLiteral("SELECT CAST(xpath_exists('//b[count(following::b) > 100000]', x) AS TEXT) AS v %1").arg(nodes),
             QStringLiteral("SELECT CAST(xmlexists('//b[count(following::b) > 100000]' PASSING x) AS TEXT) AS v %1").arg(nodes),
             QStringLiteral("SELECT t.v %1, XMLTABLE('//b[count(following::b) > 100000]' PASSING x COLUMNS v text PATH '.') AS t").arg(nodes),
-            QStringLiteral("SELECT CAST(xmlparse(document '<a>' || repeat('<b>x</b>', 30000000) || '</a>') AS TEXT) AS v")};
+            QStringLiteral("SELECT CAST(xmlparse(document '<a>' || repeat('<b>x</b>', 30000000) || '</a>') AS TEXT) AS v"),
+            // One search of a long text for a long one, and two long arrays
+            // compared element by element.
+            QStringLiteral("SELECT CAST(strpos(repeat('a', 20000000), 'b' || repeat('a', 200000)) AS TEXT) AS v"),
+            QStringLiteral("SELECT replace(repeat('a', 20000000), 'b' || repeat('a', 200000), '') AS v"),
+            QStringLiteral("SELECT CAST(array_agg(i) && (SELECT array_agg(-i) FROM generate_series(1, 300000) AS i) AS TEXT) AS v"
+                           " FROM generate_series(1, 300000) AS i")};
 }
 
 // Hostile stored texts through the print path and the collection path: each
@@ -1498,7 +1504,7 @@ TEST_F(TypedQueryTest, AStockCallTheServerCannotStopIsRefusedBeforeItRunsWhateve
             .toInt();
     };
     const QStringList names{QStringLiteral("xpath"), QStringLiteral("xpath_exists"), QStringLiteral("xmlexists"), QStringLiteral("XMLTABLE"),
-                            QStringLiteral("XMLPARSE")};
+                            QStringLiteral("XMLPARSE"), QStringLiteral("strpos"), QStringLiteral("replace"), QStringLiteral("arrayoverlap")};
     const QStringList calls = unstoppableCalls();
     for (const bool queryRole : {false, true}) {
         QList<QPair<QString, QString>> settings{{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("3")}};
