@@ -403,9 +403,9 @@ protected:
     }
 
     // The desk the login opened closed, so that the menu opens it anew.
-    std::function<void()> closeDesk()
+    static std::function<void()> closeDesk()
     {
-        return [this] {
+        return [] {
             if (QWidget *open = platform::ScreenRegistry::instance().instanceOf(QStringLiteral("frmXZTavrin")))
                 platform::CloseScreen(open);
             QApplication::processEvents();
