@@ -207,9 +207,9 @@ public:
     QString numberCaption() const { return Label13[1]->text(); }
     // The input of a save or send as the controls hold it.
     DraftInput draftInput();
-    // Shows an RTF or HTML body.
-    // Shows an RTF body; `stored` when it is a record's 文件内容, which a
-    // save then writes back as read while the user leaves the body alone.
+    // Shows an RTF or HTML body; `stored` when the RTF is a record's
+    // 文件内容, which a save then writes back as read while the user leaves
+    // the body alone.
     void showRtfBody(const QString &rtf, const QString &caption, bool stored = false);
     void showHtmlBody(const QString &fileName, const QString &html);
     void 插入行列表();
