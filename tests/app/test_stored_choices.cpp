@@ -82,7 +82,9 @@ protected:
             d.forEach(s.sql, s.params, [&](const db::Row &r) {
                 QStringList cells;
                 for (int c = 0; c < r.count(); ++c)
-                    cells << (r.value(c).isNull() ? QStringLiteral("NULL") : r.str(r.columnName(c)));
+                    cells << (r.value(c).isNull()                              ? QStringLiteral("NULL")
+                              : r.value(c).typeId() == QMetaType::QByteArray ? QString::fromLatin1(r.value(c).toByteArray().toHex())
+                                                                             : r.str(r.columnName(c)));
                 rows << cells.join(QLatin1Char('|'));
             });
         return rows;
@@ -355,7 +357,7 @@ QList<StoredChoices::Window> StoredChoices::windows()
              QTest::mouseClick(draftingWindow()->Label4[1], Qt::LeftButton); // 保存草稿
          },
          {{QStringLiteral("SELECT 编号, 文件类型, 审批文件, 文件标题, 模板类型, 部门, 岗位, 拟稿人, 到期日期, 紧急程度, 印章名称,"
-                          " 流转类型, 允许修改, 收件岗位, 是否发送 FROM XZ文件记录 WHERE 文件标题 = ?"),
+                          " 流转类型, 允许修改, 收件岗位, 是否发送, 文件内容 FROM XZ文件记录 WHERE 文件标题 = ?"),
            {draft}},
           {QStringLiteral("SELECT p.部门, p.岗位, p.顺序, p.是否主送, p.显示收件人, p.部门主管审批 FROM XZ文件流转路径 p"
                           " JOIN XZ文件记录 r ON r.UniqueID = p.文件ID WHERE r.文件标题 = ? ORDER BY p.顺序, p.部门, p.岗位"),

@@ -3,6 +3,7 @@
 #include "worklog_screen_fixture.h"
 
 #include "platform/flexgrid.h"
+#include "platform/optionaldate.h"
 #include "worklogs/ui/review_window.h"
 #include "worklogs/worklog_routing.h"
 
@@ -196,4 +197,31 @@ TEST_F(WorkLogScreenTest, TheWorklistNumbersItsRowsInLogOrderWithTheirIdsHidden)
     check();
     w->clickRow(3);
     EXPECT_EQ(w->Text2->text(), "唐明");
+}
+
+// A log without a re-check date shows the box blank, whichever log was shown
+// before it; a stored date shows as stored.
+TEST_F(WorkLogScreenTest, TheRecheckDateShowsTheClickedLogsOwnOrNone)
+{
+    const qint64 clerks = logOf(d, "1012", today);
+    const qint64 todays = logOf(d, "1022", today);
+    d.exec("INSERT INTO 工作日志流转情况 (日志ID, 环节序号, 部门代号, 岗位代号) VALUES (?, 1, '1008', 'P021')", {clerks});
+    const QDate stored = today.addDays(-3);
+    d.exec("UPDATE office工作日志 SET 复查时间 = NULL WHERE ID = ?", {clerks});
+    d.exec("UPDATE office工作日志 SET 复查时间 = ? WHERE ID = ?", {QDateTime(stored, QTime(0, 0)), todays});
+    ASSERT_TRUE(session.login("1004", "123456", "P021"));
+    auto *w = dynamic_cast<Frm经理日志 *>(session.open("工作日志阅处"));
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->RenYuanGrid->Rows(), 3);
+    ASSERT_EQ(w->RenYuanGrid->TextMatrix(1, 3), QString::number(clerks));
+    ASSERT_EQ(w->RenYuanGrid->TextMatrix(2, 3), QString::number(todays));
+    const QString shown = stored.toString(QStringLiteral("yyyy年MM月dd日"));
+    struct Click { int row; QDate date; QString text; } clicks[] = {
+        {2, stored, shown}, {1, {}, QStringLiteral(" ")}, {2, stored, shown}, {1, {}, QStringLiteral(" ")},
+    };
+    for (const Click &c : clicks) {
+        w->clickRow(c.row);
+        EXPECT_EQ(w->DTPicker2->chosenDate(), c.date) << c.row;
+        EXPECT_EQ(w->DTPicker2->text(), c.text) << c.row;
+    }
 }

@@ -6,6 +6,7 @@
 #include "common/lookups.h"
 #include "common/session.h"
 #include "platform/flexgrid.h"
+#include "platform/optionaldate.h"
 #include "platform/screens.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
@@ -15,7 +16,6 @@
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -162,7 +162,7 @@ Frm经理日志::Frm经理日志(QWidget *parent) : QWidget(parent)
     s->addWidget(Text4, 2);
     auto *recheck = new QHBoxLayout;
     recheck->addWidget(caption(QStringLiteral("复查时间："), sheet));
-    DTPicker2 = new QDateEdit(sheet);
+    DTPicker2 = new platform::OptionalDateEdit(sheet);
     DTPicker2->setDisplayFormat(QStringLiteral("yyyy年MM月dd日"));
     recheck->addWidget(DTPicker2);
     recheck->addStretch(1);
@@ -226,6 +226,7 @@ Frm经理日志::Frm经理日志(QWidget *parent) : QWidget(parent)
     ui::LoadWindow(this, [this] {
         const QDate today = common::ServerDateTime(db::main()).date();
         DTPicker2->setDate(today);
+        DTPicker2->setStartDate(today);
         MonthView1->setSelectedDate(today);
         fillWorklist(today);
     });
@@ -333,8 +334,9 @@ void Frm经理日志::showLog()
         Text4->setPlainText(log->sheet.rectification);
         SelectTimeOfDay(m_times, log->sheet.timeOfDay);
         DTPicker1->setTime(log->checkTime.isValid() ? log->checkTime : QTime(0, 0));
-        if (log->sheet.recheckDate.isValid())
-            DTPicker2->setDate(log->sheet.recheckDate);
+        // A log without a re-check date shows the box blank, never the
+        // date of the log shown before it.
+        DTPicker2->showDate(log->sheet.recheckDate);
         // The reviewer's own stored opinion, else the log's.
         const ReviewerStep step = StepOfReviewer(db::main(), log->id, sessionReviewer());
         Text1->setPlainText(step.hasOpinion ? step.opinion : log->opinion);

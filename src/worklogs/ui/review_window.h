@@ -10,7 +10,6 @@
 class QButtonGroup;
 class QCalendarWidget;
 class QCheckBox;
-class QDateEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -22,6 +21,7 @@ class QTimeEdit;
 
 namespace platform {
 class FlexGrid;
+class OptionalDateEdit;
 }
 
 namespace worklogs::gui {
@@ -42,7 +42,7 @@ public:
     QPlainTextEdit *Text3 = nullptr, *Text4 = nullptr;
     QRadioButton *Option1 = nullptr, *Option2 = nullptr, *Option3 = nullptr;
     QTimeEdit *DTPicker1 = nullptr;
-    QDateEdit *DTPicker2 = nullptr;
+    platform::OptionalDateEdit *DTPicker2 = nullptr;
     QLineEdit *Text2 = nullptr; // the writer
     QLineEdit *Text8 = nullptr; // the re-checker
     QPlainTextEdit *Text1 = nullptr; // the opinion

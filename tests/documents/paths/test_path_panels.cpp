@@ -18,7 +18,10 @@
 #include "platform/richtextbox.h"
 #include "scripted_dialogs.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QHash>
+#include <QTest>
 #include <QTreeWidgetItemIterator>
 
 using namespace documents::drafting::gui;
@@ -431,6 +434,77 @@ TEST_F(PathPanels, LinkHoverPaintsOneMemberRed)
     links[46]->setProperty("Tag", QString());
     links.hover(46);
     EXPECT_NE(links[46]->textColour(), QColor(Qt::red));
+}
+
+// The back of a label as drawn (its commonest colour) and its text (the
+// commonest of the rest).
+static std::pair<QColor, QColor> drawnColours(QWidget *label)
+{
+    const QImage im = label->grab().toImage();
+    QHash<QRgb, int> count;
+    for (int y = 0; y < im.height(); ++y)
+        for (int x = 0; x < im.width(); ++x)
+            ++count[im.pixel(x, y) | 0xff000000u];
+    QList<std::pair<int, QRgb>> byCount;
+    for (auto it = count.cbegin(); it != count.cend(); ++it)
+        byCount.append({it.value(), it.key()});
+    std::sort(byCount.begin(), byCount.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    if (byCount.size() < 2)
+        return {};
+    return {QColor(byCount[0].second), QColor(byCount[1].second)};
+}
+
+// The add-step panel's buttons pressed with the mouse: while held down each
+// reads clearly on its back; let go, the one under the mouse is painted red
+// again as on hover.
+TEST_F(PathPanels, APressedLinkReadsOnItsBack)
+{
+    ScriptedDialogs dialogs;
+    frmXZ文件草稿箱New w;
+    w.resize(1024, 720);
+    w.show();
+    fill(w, kApproval);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    PathEditor &e = *w.pathEditor;
+    auto press = [&](int index) {
+        SCOPED_TRACE(index);
+        LinkLabel *l = e.Label1[index];
+        ASSERT_TRUE(l && l->isVisible());
+        const QPoint at = l->rect().center();
+        // Through the window, as the mouse comes: the label is entered.
+        QTest::mouseMove(l->window()->windowHandle(), l->mapTo(l->window(), at));
+        QApplication::processEvents();
+        EXPECT_EQ(l->textColour(), QColor(Qt::red));
+        QTest::mousePress(l, Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        if (l->isVisible()) {
+            const auto [back, text] = drawnColours(l);
+            EXPECT_EQ(back, l->backColour());
+            EXPECT_GE(LinkLabel::Contrast(back, text), 4.5) << back.name().toStdString() << " " << text.name().toStdString();
+        }
+        QTest::mouseRelease(l, Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        EXPECT_FALSE(l->isPressed());
+        if (l->isVisible()) {
+            EXPECT_EQ(l->textColour(), QColor(Qt::red));
+            EXPECT_EQ(drawnColours(l).first, l->backColour());
+        }
+    };
+    press(21);
+    ASSERT_TRUE(e.Picture13->isVisible());
+    press(29);
+    EXPECT_EQ(e.Picture18->currentWidget(), e.Picture18_1);
+    // Nothing chosen: the click says so while the button is down.
+    press(30);
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("请确定流转环节的信息"));
+    press(28);
+    EXPECT_EQ(e.Picture18->currentWidget(), e.Picture18_0);
+    press(26);
+    EXPECT_FALSE(e.Picture13->isVisible());
+    press(21);
+    press(28);
+    press(9); // light blue: the custom path editor opens over the panel
+    EXPECT_TRUE(e.Picture14->isVisible());
 }
 
 TEST(FormatBar, PaletteColoursTheSelectionAndSelectionsShowTheirAttributes)

@@ -664,9 +664,11 @@ QString frmXZ文件草稿箱New::HtmlFolder() const
     return platform::workFolder(QStringLiteral("HTMLTemplate"));
 }
 
-void frmXZ文件草稿箱New::showRtfBody(const QString &rtf, const QString &caption)
+void frmXZ文件草稿箱New::showRtfBody(const QString &rtf, const QString &caption, bool stored)
 {
     Text3->setTextRTF(rtf);
+    Text3->document()->setModified(false);
+    m_storedRtf = stored ? std::optional<QString>(rtf) : std::nullopt;
     Label24->setText(caption);
     Picture9->hide();
     Picture6->show();
@@ -676,6 +678,7 @@ void frmXZ文件草稿箱New::showRtfBody(const QString &rtf, const QString &cap
 
 void frmXZ文件草稿箱New::showHtmlBody(const QString &fileName, const QString &html)
 {
+    m_storedRtf.reset();
     const QString folder = HtmlFolder();
     const QString path = platform::safeChildPath(folder, fileName);
     if (path.isEmpty())
@@ -822,6 +825,10 @@ QString frmXZ文件草稿箱New::currentBodyText(const QString &number)
             Text3->setSelAlignment(2);
         }
     }
+    // A stored body the user has not touched (nor a placeholder filled) is
+    // written back as it was read.
+    if (m_storedRtf && !Text3->document()->isModified())
+        return *m_storedRtf;
     return Text3->TextRTF();
 }
 
@@ -1134,30 +1141,34 @@ bool frmXZ文件草稿箱New::saveDraft(bool forSend)
     // that a failed save leaves the draft as it was on screen, and that a
     // save tried again under another number fills the placeholders anew.
     const QString rtfBefore = html ? QString() : Text3->TextRTF();
-    in.body = [this, page, rtfBefore, taken = false](const QString &number) mutable {
+    const bool touchedBefore = Text3->document()->isModified();
+    const auto restoreBox = [this, rtfBefore, touchedBefore] {
+        if (rtfBefore.isEmpty())
+            return;
+        Text3->setTextRTF(rtfBefore);
+        Text3->document()->setModified(touchedBefore);
+    };
+    in.body = [this, page, restoreBox, taken = false](const QString &number) mutable {
         if (page)
             return numberedPageBody(*page, number);
         if (std::exchange(taken, true))
-            Text3->setTextRTF(rtfBefore);
+            restoreBox();
         return currentBodyText(number);
     };
     SaveResult result;
     try {
         result = SaveDraft(db, in);
     } catch (const SaveError &e) {
-        if (!rtfBefore.isEmpty())
-            Text3->setTextRTF(rtfBefore);
+        restoreBox();
         if (!e.shown())
             info(e.message());
         return false;
     } catch (const NumberingError &e) {
-        if (!rtfBefore.isEmpty())
-            Text3->setTextRTF(rtfBefore);
+        restoreBox();
         info(e.message());
         return false;
     } catch (const std::exception &e) {
-        if (!rtfBefore.isEmpty())
-            Text3->setTextRTF(rtfBefore);
+        restoreBox();
         info(QString::fromUtf8(e.what()));
         return false;
     }
@@ -1311,7 +1322,7 @@ void frmXZ文件草稿箱New::关联文件内容显示()
                 showHtmlBody(QStringLiteral("关联拟稿.Html"), body);
                 bodyPictureSource = id;
             } else {
-                showRtfBody(doc->body, QStringLiteral("模板格式：RTF格式"));
+                showRtfBody(doc->body, QStringLiteral("模板格式：RTF格式"), true);
                 bodyFormat = QStringLiteral("RTF");
             }
             关联起草标志 = false;

@@ -207,8 +207,10 @@ public:
     QString numberCaption() const { return Label13[1]->text(); }
     // The input of a save or send as the controls hold it.
     DraftInput draftInput();
-    // Shows an RTF or HTML body.
-    void showRtfBody(const QString &rtf, const QString &caption);
+    // Shows an RTF or HTML body; `stored` when the RTF is a record's
+    // 文件内容, which a save then writes back as read while the user leaves
+    // the body alone.
+    void showRtfBody(const QString &rtf, const QString &caption, bool stored = false);
     void showHtmlBody(const QString &fileName, const QString &html);
     void 插入行列表();
     void insertNamedRow();
@@ -313,6 +315,10 @@ private:
     int m_webPageTwips = 0;                // 0: the stored width
     std::unique_ptr<QPrinter> m_rtfPrinter;
     QString m_savedBody;                   // the body the last save wrote
+    // The record's RTF body as read, kept while the box shows it untouched:
+    // the box would write the same document in its own words (its code
+    // page, its tables, only what it can show).
+    std::optional<QString> m_storedRtf;
     QString m_sendTime;                    // the moment of the send under way
     bool m_pageWaiting = false;            // showHtmlBody is waiting for its page
 };

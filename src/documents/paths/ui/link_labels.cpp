@@ -3,10 +3,14 @@
 #include "platform/handcursor.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace documents::paths::gui {
 
@@ -20,11 +24,53 @@ LinkLabel::LinkLabel(LinkArray *array, int index, const QString &text, QWidget *
     paintText(m_text);
 }
 
+namespace {
+
+// The relative luminance of a colour on the sRGB screen.
+double luminance(const QColor &c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+double LinkLabel::Contrast(const QColor &a, const QColor &b) { return contrast(a, b); }
+
 void LinkLabel::paintText(const QColor &colour)
 {
     m_text = colour;
-    setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; } QLabel:disabled { color: #b0b0b0; }")
-                      .arg(m_back.name(), colour.name()));
+    applyStyle();
+}
+
+QColor LinkLabel::pressedTextColour() const
+{
+    const QColor white(Qt::white), black(Qt::black);
+    return contrast(white, m_back) >= contrast(black, m_back) ? white : black;
+}
+
+void LinkLabel::applyStyle()
+{
+    const QString text = shownTextColour().name();
+    // The border is there in both states (transparent when up), so that the
+    // caption does not move when the label is pressed.
+    setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border: 1px solid %3; }"
+                                 " QLabel:disabled { color: #b0b0b0; }")
+                      .arg(m_back.name(), text, m_pressed ? text : m_back.name()));
+}
+
+void LinkLabel::setPressed(bool on)
+{
+    if (m_pressed == on)
+        return;
+    m_pressed = on;
+    applyStyle();
 }
 
 void LinkLabel::click()
@@ -36,8 +82,28 @@ void LinkLabel::click()
 void LinkLabel::mousePressEvent(QMouseEvent *e)
 {
     QLabel::mousePressEvent(e);
+    if (e->button() != Qt::LeftButton)
+        return;
+    setPressed(true);
+    QPointer<LinkLabel> self(this);
+    click();
+    // A message box shown by the click takes the release: the label is up
+    // again once the button is.
+    if (self && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+        setPressed(false);
+}
+
+void LinkLabel::mouseReleaseEvent(QMouseEvent *e)
+{
+    QLabel::mouseReleaseEvent(e);
     if (e->button() == Qt::LeftButton)
-        click();
+        setPressed(false);
+}
+
+void LinkLabel::hideEvent(QHideEvent *e)
+{
+    QLabel::hideEvent(e);
+    setPressed(false);
 }
 
 void LinkLabel::enterEvent(QEnterEvent *e)
@@ -89,8 +155,18 @@ void LinkArray::watchBackground(QWidget *panel)
 
 bool LinkArray::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
+    if (event->type() == QEvent::MouseMove) {
+        // A move over a member that does not track the mouse comes on to its
+        // panel: only the panel's own background restores the member.
+        auto *panel = qobject_cast<QWidget *>(watched);
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        for (QWidget *under = panel ? panel->childAt(at) : nullptr; under && under != panel; under = under->parentWidget())
+            if (auto *l = dynamic_cast<LinkLabel *>(under); l && m_members.value(l->index()) == l)
+                return QObject::eventFilter(watched, event);
         leaveToBackground();
+    } else if (event->type() == QEvent::Enter) {
+        leaveToBackground();
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -3,7 +3,9 @@
 // painted red with the hand cursor; the one painted before it, and the last
 // one when the mouse moves onto a panel's background, return to the window
 // background colour of the desktop colour scheme. Each array remembers its own
-// hovered member.
+// hovered member. While the mouse button holds a member down it shows a
+// single-line border and its text in the colour that reads best on its back
+// (the hover red is hardly told from the teal or the light blue).
 #pragma once
 
 #include <QColor>
@@ -24,17 +26,31 @@ public:
     // Paints the text in `colour` (the back colour stays).
     void paintText(const QColor &colour);
     QColor textColour() const { return m_text; }
+    // The colour the text is drawn in now (the pressed colour while pressed).
+    QColor shownTextColour() const { return m_pressed ? pressedTextColour() : m_text; }
+    QColor backColour() const { return m_back; }
+    bool isPressed() const { return m_pressed; }
+    // The contrast ratio of two colours (1 for the same, 21 for black on white).
+    static double Contrast(const QColor &a, const QColor &b);
     // Clicks the label as the mouse does (when enabled).
     void click();
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
     void enterEvent(QEnterEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
 
 private:
+    void setPressed(bool on);
+    void applyStyle();
+    // White or black, whichever stands out more from the back.
+    QColor pressedTextColour() const;
+
     QPointer<LinkArray> m_array; // the labels may outlive their array while a window closes
     int m_index;
     QColor m_back, m_text;
+    bool m_pressed = false;
 };
 
 class LinkArray : public QObject {
