@@ -178,6 +178,11 @@ ServerAddress parseServer(const QString &setting)
 
 } // namespace
 
+QString ServerFailureText(const QSqlError &e, const QString &server, const QString &host)
+{
+    return serverFailureText(e, server, host);
+}
+
 QString PrepareSession(QSqlDatabase &h)
 {
     if (h.driverName() == QLatin1String("QPSQL")) {

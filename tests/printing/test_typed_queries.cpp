@@ -65,6 +65,18 @@ struct ReadmeQueryRole {
     QStringList statements;
     QList<QStringList> hbaLines;
     QString user, password;
+
+    // The statements word for word but for the role's name, the owner's and
+    // the database's.
+    QStringList statementsFor(const QString &role, const QString &owner, const QString &database) const
+    {
+        QStringList out;
+        for (QString st : statements)
+            out << st.replace(user, role)
+                       .replace(QStringLiteral("ROLE %1 ").arg(hbaLines.value(0).value(2)), QStringLiteral("ROLE %1 ").arg(owner))
+                       .replace(QStringLiteral("DATABASE %1 ").arg(hbaLines.value(0).value(1)), QStringLiteral("DATABASE %1 ").arg(database));
+        return out;
+    }
 };
 
 ReadmeQueryRole readmeQueryRole()
@@ -609,11 +621,10 @@ void TypedQueryTest::asReadmeRole(const std::function<void(const QString &role)>
     if (!d.scalar(QStringLiteral("SELECT to_regclass('员工档案') IS NOT NULL")).toBool())
         d.exec(QStringLiteral("CREATE TABLE 员工档案 (工号 VARCHAR(20), 姓名 VARCHAR(20), 帐号密码 VARCHAR(50))"));
     QStringList statements;
-    for (QString st : readme.statements)
-        statements << st.replace(readme.user, role).replace(QStringLiteral("ROLE %1 ").arg(readme.hbaLines.value(0).value(2)), QStringLiteral("ROLE %1 ").arg(owner));
+    statements = readme.statementsFor(role, owner, d.scalar(QStringLiteral("SELECT CAST(current_database() AS TEXT)")).toString());
     d.batch(statements);
     const auto dropped = qScopeGuard([&] {
-        tdb.writeSettings({});
+        tdb.writeSettings({{QStringLiteral("DBConfig/QueryUID"), QString()}, {QStringLiteral("DBConfig/QueryPWD"), QString()}});
         db::CloseTypedQueryConnection(d.connectionName());
         d.batch({QStringLiteral("DROP OWNED BY %1").arg(role), QStringLiteral("DROP ROLE %1").arg(role)});
     });
@@ -1300,8 +1311,7 @@ TEST_F(TypedQueryTest, AQueryRoleOfTheSettingsRunsTheTypedQueries)
     // The staff table the statements name, as the program makes it in part.
     d.exec(QStringLiteral("CREATE TABLE 员工档案 (工号 VARCHAR(20), 姓名 VARCHAR(20), 帐号密码 VARCHAR(50))"));
     QStringList statements;
-    for (QString st : readme.statements)
-        statements << st.replace(readme.user, role).replace(QStringLiteral("ROLE %1 ").arg(readme.hbaLines[0][2]), QStringLiteral("ROLE %1 ").arg(owner));
+    statements = readme.statementsFor(role, owner, d.scalar(QStringLiteral("SELECT CAST(current_database() AS TEXT)")).toString());
     d.batch(statements);
     const auto dropped = qScopeGuard([&] {
         d.batch({QStringLiteral("DROP OWNED BY %1").arg(role), QStringLiteral("DROP ROLE %1").arg(role)});
@@ -1357,6 +1367,58 @@ TEST_F(TypedQueryTest, ARefusedLoginOfTheQueryRoleSaysSoWithTheServersReason)
     }
     // The program's own connection was never in question.
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 敏感")).toInt(), 2);
+}
+
+// What the check's view needs of the query role is said in one sentence
+// where the server refuses it, and a server the runner cannot reach is said
+// as the program's own connection says it.
+TEST_F(TypedQueryTest, SetUpsThatKeepTheCheckFromRunningSaySoInWords)
+{
+    if (!pg)
+        GTEST_SKIP() << "the server's check is PostgreSQL's";
+    const QString sql = QStringLiteral("SELECT v FROM 敏感");
+    const QString printed = QStringLiteral("打印格式“样式”的查询不能执行："), collected = QStringLiteral("原始数据 Y-000001 的查询不能执行：");
+    asReadmeRole([&](const QString &role) {
+        EXPECT_EQ(print(sql), QString());
+        d.exec(QStringLiteral("ALTER ROLE %1 SET default_transaction_read_only = on").arg(role));
+        db::CloseTypedQueryConnection(d.connectionName());
+        const QString readOnly = QStringLiteral("数据库用户“%1”的事务默认只读（default_transaction_read_only），程序无法检查输入的查询，"
+                                                "请为该用户关闭这一设置").arg(role);
+        EXPECT_EQ(print(sql), printed + readOnly);
+        EXPECT_EQ(collect(sql), collected + readOnly + QStringLiteral("。"));
+        d.exec(QStringLiteral("ALTER ROLE %1 RESET default_transaction_read_only").arg(role));
+        d.exec(QStringLiteral("DO $$ BEGIN EXECUTE format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC, %1', current_database()); END $$").arg(role));
+        const auto granted = qScopeGuard([&] {
+            d.exec(QStringLiteral("DO $$ BEGIN EXECUTE format('GRANT TEMPORARY ON DATABASE %I TO PUBLIC', current_database()); END $$"));
+        });
+        db::CloseTypedQueryConnection(d.connectionName());
+        const QString temporary = QStringLiteral("数据库用户“%1”没有在数据库中建立临时对象的权限（TEMPORARY），程序无法检查输入的查询").arg(role);
+        EXPECT_EQ(print(sql), printed + temporary);
+        EXPECT_EQ(collect(sql), collected + temporary + QStringLiteral("。"));
+        d.exec(QStringLiteral("DO $$ BEGIN EXECUTE format('GRANT TEMPORARY ON DATABASE %I TO %1', current_database()); END $$").arg(role));
+        db::CloseTypedQueryConnection(d.connectionName());
+        EXPECT_EQ(print(sql), QString());
+    });
+    // The runner's connection is a clone of the program's: where that points
+    // to where nothing listens, or to a host no one knows, the words are the
+    // program's own.
+    QSqlDatabase h = d.handle();
+    const QString host = h.hostName();
+    const int port = h.port();
+    const auto restored = qScopeGuard([&] {
+        h.setHostName(host);
+        h.setPort(port);
+        db::CloseTypedQueryConnection(d.connectionName());
+    });
+    h.setPort(1);
+    EXPECT_EQ(print(sql), QStringLiteral("db:无法连接数据库服务器“%1:1”：那里没有数据库服务器在接受连接（服务器没有启动，"
+                                         "或设置文件中的地址、端口（[DBConfig] Svr）不对）。").arg(host));
+    h.setHostName(QStringLiteral("no-such-host.invalid"));
+    EXPECT_EQ(collect(sql), QStringLiteral("db:无法连接数据库服务器“no-such-host.invalid:1”：找不到主机“no-such-host.invalid”"
+                                           "（请检查设置文件中的服务器名（[DBConfig] Svr））。"));
+    h.setHostName(host);
+    h.setPort(port);
+    EXPECT_EQ(print(sql), QString());
 }
 
 TEST_F(TypedQueryTest, TheCheckAndTheRunReadTheSameTextAndErrorsLeaveItOut)
@@ -1475,8 +1537,7 @@ TEST_F(TypedQueryDemoTest, TheReadmesQueryRoleRunsTheDemosTypedQueriesAndReadsNo
     const QString role = QStringLiteral("tavrin_demo_query_%1").arg(QCoreApplication::applicationPid());
     const QString owner = d.scalar(QStringLiteral("SELECT CAST(current_user AS TEXT)")).toString();
     QStringList statements;
-    for (QString st : readme.statements)
-        statements << st.replace(readme.user, role).replace(QStringLiteral("ROLE %1 ").arg(readme.hbaLines.value(0).value(2)), QStringLiteral("ROLE %1 ").arg(owner));
+    statements = readme.statementsFor(role, owner, d.scalar(QStringLiteral("SELECT CAST(current_database() AS TEXT)")).toString());
     d.batch(statements);
     const auto dropped = qScopeGuard([&] {
         tdb.writeSettings({});

@@ -221,12 +221,20 @@ public:
             h.setPassword(queryPassword());
         }
         if (!h.open()) {
-            // A refused login is no lost connection: the server's reason.
-            const QString who = user.isEmpty() ? QStringLiteral("数据库用户“%1”").arg(h.userName())
-                                               : QStringLiteral("查询用的数据库用户“%1”（[DBConfig] QueryUID）").arg(user);
-            throw Error(QSqlError(QString(), QStringLiteral("%1未能登录：%2").arg(who, loginReason(h.lastError())),
-                                  QSqlError::ConnectionError, h.lastError().nativeErrorCode()),
-                        QString());
+            // A login the server refused is no lost connection: the server's
+            // reason; a server that could not be reached is said as the
+            // program's own connection says it.
+            const QSqlError failed = h.lastError();
+            QString text;
+            if (failed.databaseText().contains(QLatin1String("FATAL:"))) {
+                const QString who = user.isEmpty() ? QStringLiteral("数据库用户“%1”").arg(h.userName())
+                                                   : QStringLiteral("查询用的数据库用户“%1”（[DBConfig] QueryUID）").arg(user);
+                text = QStringLiteral("%1未能登录：%2").arg(who, loginReason(failed));
+            } else {
+                const QString server = h.port() > 0 ? QStringLiteral("%1:%2").arg(h.hostName()).arg(h.port()) : h.hostName();
+                text = common::ServerFailureText(failed, server, h.hostName());
+            }
+            throw Error(QSqlError(QString(), text, QSqlError::ConnectionError, failed.nativeErrorCode()), QString());
         }
         connectionsOpened.fetchAndAddRelaxed(1);
         const QString refused = common::PrepareSession(h);
