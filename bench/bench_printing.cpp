@@ -141,6 +141,26 @@ void BM_PrepareDocument_Cold(benchmark::State &state)
     state.counters["rows"] = w.rows;
 }
 
+// The two above in a database with an extension the program does not use
+// (run after the others: it stays installed).
+void BM_PrepareDocument_Extension(benchmark::State &state)
+{
+    if (!InstallUnusedExtension(world().db)) {
+        state.SkipWithError("an extension is PostgreSQL's");
+        return;
+    }
+    BM_PrepareDocument(state);
+}
+
+void BM_PrepareDocument_Extension_Cold(benchmark::State &state)
+{
+    if (!InstallUnusedExtension(world().db)) {
+        state.SkipWithError("an extension is PostgreSQL's");
+        return;
+    }
+    BM_PrepareDocument_Cold(state);
+}
+
 void BM_PrintPdf(benchmark::State &state)
 {
     World &w = world();
@@ -181,3 +201,5 @@ BENCHMARK(BM_PrepareDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareDocument_Cold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintPdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodePixelText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareDocument_Extension)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareDocument_Extension_Cold)->Unit(benchmark::kMillisecond);
