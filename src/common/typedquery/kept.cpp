@@ -446,16 +446,6 @@ QString Statement::numbered() const
     return replaceMarkers(sql, markers, [](qsizetype i) { return QLatin1Char('$') + QString::number(i + 1); });
 }
 
-QString Statement::withSettings(const QStringList &types) const
-{
-    return replaceMarkers(sql, markers, [&](qsizetype i) {
-        const QString type = types.value(i, QStringLiteral("pg_catalog.\"text\""));
-        if (size_t(i) >= values.size() || values[size_t(i)].value.isNull())
-            return QStringLiteral("CAST(NULL AS %1)").arg(type);
-        return QStringLiteral("CAST(pg_catalog.current_setting('tavrin.p%1') AS %2)").arg(i + 1).arg(type);
-    });
-}
-
 QString arrayText(const QStringList &items)
 {
     return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}');

@@ -387,26 +387,17 @@ const QString CheckViewName = QStringLiteral("tavrin_typed_check");
 
 QString checkSettings(int seconds)
 {
+    // The runner's own statements are planned once a session, for any
+    // values (the server keeps their plans: the session's temporary schema
+    // outlives the jobs).
     return QStringLiteral("; SET LOCAL statement_timeout = %1; SET LOCAL standard_conforming_strings = on;"
-                          " SET LOCAL search_path = pg_catalog, pg_temp")
+                          " SET LOCAL search_path = pg_catalog, pg_temp; SET LOCAL plan_cache_mode = force_generic_plan")
         .arg(qint64(seconds) * 1000);
 }
 
 QString viewTree(Conversation &talk, const Statement &st, Fit &fit, Checked &out)
 {
-    // The values, each in a setting of the transaction, bound; the text is
-    // read on the session's own search path.
-    QString sets = QStringLiteral("SELECT 1");
-    std::vector<pgwire::PgParam> values;
-    for (size_t i = 0; i < st.values.size(); ++i) {
-        const pgwire::PgParam &v = st.values[i];
-        if (v.value.isNull())
-            continue;
-        values.push_back(pgwire::pgText(v.binary ? QString::fromLatin1("\\x" + v.value.toHex()) : QString::fromUtf8(v.value)));
-        sets += QStringLiteral(", set_config('tavrin.p%1', $%2, true)").arg(i + 1).arg(values.size());
-    }
-    if (!values.empty())
-        talk.withValues(sets, values);
+    // The text is read on the session's own search path.
     talk.simple(QStringLiteral("SET LOCAL search_path TO DEFAULT"));
     // Its columns and the types its values are read as. The first reading
     // of the text: nothing of it runs, and nothing of the database's runs
@@ -436,20 +427,61 @@ QString viewTree(Conversation &talk, const Statement &st, Fit &fit, Checked &out
     // The view runs as checked: the statement a subquery of it on lines of
     // its own (a line comment at its end stays inside; the text was read
     // whole on its own just before), its columns named by their places, so
-    // that any names the statement gives them will do, and its values read
-    // from the settings. Through the extended protocol: one statement.
+    // that any names the statement gives them will do. Through the extended
+    // protocol: one statement.
     QStringList names;
     for (qsizetype c = 1; c <= out.columns.size(); ++c)
         names << QStringLiteral("c%1").arg(c);
     const QString columns = names.join(QStringLiteral(", "));
-    talk.withValues(QStringLiteral("CREATE TEMPORARY VIEW pg_temp.%1 (%2) AS SELECT %3 FROM (\n%4\n) AS tavrin_typed (%2)")
-                        .arg(CheckViewName, columns, outer.join(QStringLiteral(", ")), st.withSettings(types)),
-                    {});
-    const pgwire::PgResult r = talk.simple(
-        QStringLiteral("SET LOCAL search_path = pg_catalog, pg_temp;"
-                       " SELECT CAST(r.ev_class AS TEXT), CAST(r.ev_action AS TEXT) FROM pg_rewrite r JOIN pg_class c ON c.oid = r.ev_class"
-                       " WHERE c.relname = '%1' AND c.relnamespace = pg_my_temp_schema() AND r.ev_type = '1'")
-            .arg(CheckViewName));
+    const QString head = QStringLiteral("CREATE TEMPORARY VIEW pg_temp.%1 (%2) AS SELECT %3 FROM (\n")
+                             .arg(CheckViewName, columns, outer.join(QStringLiteral(", "))),
+                  tail = QStringLiteral("\n) AS tavrin_typed (%1)").arg(columns);
+    if (st.markers.isEmpty()) {
+        talk.withValues(head + st.sql + tail, {});
+    } else {
+        // The view holds its values as constants of their types (planned
+        // with them, read once), each written by the server's own quoting:
+        // the text between the markers and the values are bound, joined by
+        // the server, and the view made from that (the text was read whole
+        // on its own with its markers: the constants stand where they
+        // stood).
+        std::vector<pgwire::PgParam> parts;
+        QStringList joined;
+        QString pending = head;
+        auto piece = [&](const QString &text, bool quoted) {
+            parts.push_back(pgwire::pgText(text));
+            joined << (quoted ? QStringLiteral("pg_catalog.quote_literal(CAST($%1 AS pg_catalog.text))")
+                              : QStringLiteral("CAST($%1 AS pg_catalog.text)"))
+                          .arg(parts.size());
+        };
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < st.markers.size(); ++i) {
+            pending += QStringView(st.sql).mid(from, st.markers[i] - from);
+            from = st.markers[i] + 1;
+            const QString type = types.value(i);
+            const pgwire::PgParam v = size_t(i) < st.values.size() ? st.values[size_t(i)] : pgwire::PgParam{};
+            if (v.value.isNull()) {
+                pending += QStringLiteral("CAST(NULL AS %1)").arg(type);
+                continue;
+            }
+            pending += QStringLiteral("CAST(");
+            piece(pending, false);
+            piece(v.binary ? QString::fromLatin1("\\x" + v.value.toHex()) : QString::fromUtf8(v.value), true);
+            pending = QStringLiteral(" AS %1)").arg(type);
+        }
+        pending += QStringView(st.sql).mid(from);
+        pending += tail;
+        piece(pending, false);
+        talk.withValues(QStringLiteral("SELECT pg_catalog.set_config('tavrin.view', pg_catalog.concat(%1), true)").arg(joined.join(QStringLiteral(", "))),
+                        parts);
+        talk.simple(QStringLiteral("DO $$ BEGIN EXECUTE pg_catalog.current_setting('tavrin.view'); END $$"));
+    }
+    talk.simple(QStringLiteral("SET LOCAL search_path = pg_catalog, pg_temp"));
+    const pgwire::PgResult r = talk.prepared(
+        "tavrin_view_tree",
+        QStringLiteral("SELECT CAST(r.ev_class AS TEXT), CAST(r.ev_action AS TEXT) FROM pg_rewrite r JOIN pg_class c ON c.oid = r.ev_class"
+                       " WHERE c.relname = CAST($1 AS name) AND c.relnamespace = pg_my_temp_schema() AND r.ev_type = '1'"),
+        {pgwire::pgText(CheckViewName)}, preparedOn(fit));
     const LibPq &lib = pq();
     if (lib.PQntuples(r.get()) != 1 || lib.PQgetisnull(r.get(), 0, 1))
         return CannotCheck;

@@ -97,11 +97,6 @@ struct Statement {
     // The text the server parses to describe it: the markers numbered $1,
     // $2, …
     QString numbered() const;
-    // The text of the check's view: each marker the value the transaction's
-    // setting tavrin.pN holds (set from the values, bound), read as the type
-    // `types[i]` names (a NULL of it for a NULL value): the view that runs
-    // holds its values.
-    QString withSettings(const QStringList &types) const;
 };
 // An array value as the server reads it from text: "{a,b,…}".
 QString arrayText(const QStringList &items);
