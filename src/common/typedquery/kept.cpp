@@ -173,10 +173,14 @@ QString runFramed(PGconn *conn, const QString &connection, const Frame &frame, F
         // view, made once the database was found to let the check's view be
         // made): the server keeps the plans of the runner's statements,
         // which a schema made and dropped with each check would reset.
+        // The statements prepared before it was there read another path
+        // (the schema to come): prepared again, they keep their plans.
         fit.temporarySchema = true;
         try {
             Conversation talk(conn, connection, Clock::now() + Grace, int(Grace.count()), own);
-            talk.simple(QStringLiteral("CREATE TEMPORARY VIEW pg_temp.tavrin_typed_session AS SELECT 1 AS kept"));
+            talk.simple(QStringLiteral("CREATE TEMPORARY VIEW pg_temp.tavrin_typed_session AS SELECT 1 AS kept; DEALLOCATE ALL"));
+            if (fit.prepared)
+                fit.prepared->clear();
         } catch (const std::exception &) {
         }
     }

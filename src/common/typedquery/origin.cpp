@@ -389,7 +389,7 @@ QString checkSettings(int seconds)
 {
     // The runner's own statements are planned once a session, for any
     // values (the server keeps their plans: the session's temporary schema
-    // outlives the jobs).
+    // outlives the jobs); LaterSql aside.
     return QStringLiteral("; SET LOCAL statement_timeout = %1; SET LOCAL standard_conforming_strings = on;"
                           " SET LOCAL search_path = pg_catalog, pg_temp; SET LOCAL plan_cache_mode = force_generic_plan")
         .arg(qint64(seconds) * 1000);
@@ -654,14 +654,17 @@ QString refusedByOrigin(Conversation &talk, const TreeIds &tree, Fit &fit)
         const bool relationsMatter = typesMatter || later.methods || later.wrappers;
         const bool askTypes = typesMatter && (!types.isEmpty() || !reached.isEmpty() || !families.isEmpty() || !classes.isEmpty());
         if (askTypes || (relationsMatter && !reached.isEmpty())) {
-            const pgwire::PgResult r = talk.prepared(
-                "tavrin_later", LaterSql,
+            // Planned for its values each time: a plan for any values can
+            // take seconds where these take milliseconds.
+            talk.simple(QStringLiteral("SET LOCAL plan_cache_mode = auto"));
+            const pgwire::PgResult r = talk.withValues(
+                LaterSql,
                 {pgwire::pgText(types.isEmpty() ? none : types), pgwire::pgText(arrayText(reached)),
                  pgwire::pgText(families.isEmpty() ? none : families), pgwire::pgText(classes.isEmpty() ? none : classes),
                  pgwire::pgText(first), pgwire::pgText(boolText(later.types)), pgwire::pgText(boolText(later.classes)),
                  pgwire::pgText(boolText(later.casts)), pgwire::pgText(boolText(later.methods)),
-                 pgwire::pgText(boolText(later.wrappers))},
-                preparedOn(fit));
+                 pgwire::pgText(boolText(later.wrappers))});
+            talk.simple(QStringLiteral("SET LOCAL plan_cache_mode = force_generic_plan"));
             if (const QString why = refusalIn(r.get(), nullptr); !why.isEmpty())
                 return why;
         }
