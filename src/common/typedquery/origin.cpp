@@ -654,16 +654,18 @@ QString refusedByOrigin(Conversation &talk, const TreeIds &tree, Fit &fit)
         const bool relationsMatter = typesMatter || later.methods || later.wrappers;
         const bool askTypes = typesMatter && (!types.isEmpty() || !reached.isEmpty() || !families.isEmpty() || !classes.isEmpty());
         if (askTypes || (relationsMatter && !reached.isEmpty())) {
-            // Planned for its values each time: a plan for any values can
-            // take seconds where these take milliseconds.
-            talk.simple(QStringLiteral("SET LOCAL plan_cache_mode = auto"));
-            const pgwire::PgResult r = talk.withValues(
-                LaterSql,
+            // Planned for its values each time (read once a session): a
+            // plan for any values can take seconds where these take
+            // milliseconds.
+            talk.simple(QStringLiteral("SET LOCAL plan_cache_mode = force_custom_plan"));
+            const pgwire::PgResult r = talk.prepared(
+                "tavrin_later", LaterSql,
                 {pgwire::pgText(types.isEmpty() ? none : types), pgwire::pgText(arrayText(reached)),
                  pgwire::pgText(families.isEmpty() ? none : families), pgwire::pgText(classes.isEmpty() ? none : classes),
                  pgwire::pgText(first), pgwire::pgText(boolText(later.types)), pgwire::pgText(boolText(later.classes)),
                  pgwire::pgText(boolText(later.casts)), pgwire::pgText(boolText(later.methods)),
-                 pgwire::pgText(boolText(later.wrappers))});
+                 pgwire::pgText(boolText(later.wrappers))},
+                preparedOn(fit));
             talk.simple(QStringLiteral("SET LOCAL plan_cache_mode = force_generic_plan"));
             if (const QString why = refusalIn(r.get(), nullptr); !why.isEmpty())
                 return why;
