@@ -1,6 +1,7 @@
-// Typed statements on PostgreSQL: checked by origin, then run through a
-// cursor in a READ ONLY transaction always rolled back, on the connection of
-// the runner's own that is kept from job to job.
+// Typed statements on PostgreSQL: checked by origin, then the check's view
+// run through a cursor, read-only, in the transaction it was made in (always
+// rolled back), on the connection of the runner's own that is kept from job
+// to job.
 #include "parts.h"
 
 #include "../connection.h"
