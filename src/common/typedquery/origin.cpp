@@ -585,6 +585,7 @@ QString blockedBeforeParse(Conversation &talk, Fit &fit)
             // What was found of the catalog before holds no more.
             fit.ids.clear();
             fit.typeNames.clear();
+            fit.relationsFit.clear();
             fit.newest.clear();
             const pgwire::PgResult k = talk.prepared("tavrin_later_kinds", LaterKindsSql.arg(QStringLiteral("$1")), {pgwire::pgText(first)},
                                                      preparedOn(fit));
@@ -612,6 +613,7 @@ QString refusedByOrigin(Conversation &talk, const TreeIds &tree, Fit &fit)
     const LaterKinds later = *fit.later;
     TreeIds next = tree;
     QSet<quint64> asked;
+    QSet<quint32> laterFit;
     for (;;) {
         const QString functions = newIds(next.functions, 'f', fit, asked), operators = newIds(next.operators, 'o', fit, asked),
                       types = newIds(next.types, 't', fit, asked), relations = newIds(next.relations, 'r', fit, asked),
@@ -652,6 +654,11 @@ QString refusedByOrigin(Conversation &talk, const TreeIds &tree, Fit &fit)
         }
         const bool typesMatter = later.types || later.classes || later.casts;
         const bool relationsMatter = typesMatter || later.methods || later.wrappers;
+        QStringList unchecked;
+        for (const QString &id : std::as_const(reached))
+            if (!fit.relationsFit.contains(id.toUInt()))
+                unchecked << id;
+        reached = unchecked;
         const bool askTypes = typesMatter && (!types.isEmpty() || !reached.isEmpty() || !families.isEmpty() || !classes.isEmpty());
         if (askTypes || (relationsMatter && !reached.isEmpty())) {
             // Planned for its values each time (read once a session): a
@@ -670,12 +677,15 @@ QString refusedByOrigin(Conversation &talk, const TreeIds &tree, Fit &fit)
             if (const QString why = refusalIn(r.get(), nullptr); !why.isEmpty())
                 return why;
         }
+        for (const QString &id : std::as_const(reached))
+            laterFit.insert(id.toUInt());
     }
     // Relations are asked (and locked) in every statement; what else was
     // found fit stays so.
     for (const quint64 key : std::as_const(asked))
         if (char(key >> 32) != 'r')
             fit.ids.insert(key);
+    fit.relationsFit.unite(laterFit);
     return QString();
 }
 
@@ -690,6 +700,7 @@ void forgetJobFindings(Fit &fit)
         return kind == 't' || quint32(key) >= FirstObjectId;
     });
     fit.typeNames.removeIf([](const QHash<quint32, QString>::iterator &it) { return it.key() >= FirstObjectId; });
+    fit.relationsFit.clear();
     fit.looked = false;
 }
 

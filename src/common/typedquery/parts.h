@@ -212,6 +212,10 @@ struct Fit {
     bool temporarySchema = false;
     // Qualified names of the types of values, by id.
     QHash<quint32, QString> typeNames;
+    // Relations whose column types, access methods, indexes, wrappers and
+    // partition keys the running job found fit (their trees are read, and
+    // they are locked, in every statement).
+    QSet<quint32> relationsFit;
 };
 
 // What the check and the run of a statement hold: the statement's column
