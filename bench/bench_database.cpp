@@ -77,3 +77,15 @@ int BareRead(const db::Db &db, const QList<db::Statement> &statements)
         rows += BareRead(db, st.sql, st.params);
     return rows;
 }
+
+bool InstallUnusedExtension(const db::Db &db)
+{
+    if (db.engine() != db::Engine::PostgreSQL)
+        return false;
+    try {
+        db.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
+}

@@ -23,6 +23,12 @@ int BareRead(const db::Db &db, const QList<db::Statement> &statements);
 // once the world is built, outside any transaction.
 void SettleWorld(const db::Db &db);
 
+// Installs, on PostgreSQL, an extension the program never uses (pg_trgm):
+// a database with one holds types, operator classes and functions made after
+// the server's own, which the typed-query runner's check looks at. False on
+// SQLite or where it cannot be installed.
+bool InstallUnusedExtension(const db::Db &db);
+
 class BenchDatabase {
 public:
     // `name` names the PostgreSQL database (tavrin_bench_<name>, and

@@ -143,6 +143,26 @@ void BM_Collect_Raw(benchmark::State &state)
 }
 BENCHMARK(BM_Collect_Raw)->Unit(benchmark::kMillisecond);
 
+// The two above in a database with an extension the program does not use
+// (registered after every other figure: it stays installed).
+void BM_Collect_Extension(benchmark::State &state)
+{
+    if (!InstallUnusedExtension(world().db)) {
+        state.SkipWithError("an extension is PostgreSQL's");
+        return;
+    }
+    BM_Collect(state);
+}
+
+void BM_Collect_Extension_Cold(benchmark::State &state)
+{
+    if (!InstallUnusedExtension(world().db)) {
+        state.SkipWithError("an extension is PostgreSQL's");
+        return;
+    }
+    BM_Collect_Cold(state);
+}
+
 // 开始采集 in the window: the three queries, the formulas and the result grid.
 void BM_CollectionWindow(benchmark::State &state)
 {
@@ -285,5 +305,8 @@ void BM_RecordView_Raw(benchmark::State &state)
         w.raw(u("SELECT 对象编号, 对象名称, 原始数据, 客观数据 FROM KG客观数据明细 WHERE 客观数据记录编号 = ? ORDER BY ID"), {w.bigRecord});
 }
 BENCHMARK(BM_RecordView_Raw)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_Collect_Extension)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Collect_Extension_Cold)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -141,6 +141,51 @@ void BM_PrepareDocument_Cold(benchmark::State &state)
     state.counters["rows"] = w.rows;
 }
 
+// The two above in a database with an extension the program does not use
+// (run after the others: it stays installed).
+void BM_PrepareDocument_Extension(benchmark::State &state)
+{
+    if (!InstallUnusedExtension(world().db)) {
+        state.SkipWithError("an extension is PostgreSQL's");
+        return;
+    }
+    BM_PrepareDocument(state);
+}
+
+void BM_PrepareDocument_Extension_Cold(benchmark::State &state)
+{
+    if (!InstallUnusedExtension(world().db)) {
+        state.SkipWithError("an extension is PostgreSQL's");
+        return;
+    }
+    BM_PrepareDocument_Cold(state);
+}
+
+// The check of a query over a chain of 100 views, each over the one before
+// (the first over the list's table), on the kept connection.
+void BM_CheckViewChain(benchmark::State &state)
+{
+    World &w = world();
+    if (w.db.engine() != db::Engine::PostgreSQL) {
+        state.SkipWithError("the server's check is PostgreSQL's");
+        return;
+    }
+    static bool made = false;
+    if (!made) {
+        QStringList views{QStringLiteral("CREATE VIEW 链0 AS SELECT 编号, 项目, 金额 FROM 打印样例明细")};
+        for (int i = 1; i < 100; ++i)
+            views << QStringLiteral("CREATE VIEW 链%1 AS SELECT 编号, 项目, 金额 FROM 链%2 WHERE 金额 >= 0").arg(i).arg(i - 1);
+        w.db.batch(views);
+        made = true;
+    }
+    const QString sql = QStringLiteral("SELECT 编号, 项目 FROM 链99");
+    for (auto _ : Runs(state)) {
+        const QString why = db::ServerCheckTypedQuery(w.db, sql, {});
+        if (!why.isEmpty())
+            state.SkipWithError(why.toUtf8().constData());
+    }
+}
+
 void BM_PrintPdf(benchmark::State &state)
 {
     World &w = world();
@@ -181,3 +226,6 @@ BENCHMARK(BM_PrepareDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareDocument_Cold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintPdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodePixelText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckViewChain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareDocument_Extension)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareDocument_Extension_Cold)->Unit(benchmark::kMillisecond);

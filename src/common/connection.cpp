@@ -217,6 +217,11 @@ void SetConnectOptions(QSqlDatabase &h)
     h.setConnectOptions(options.join(QLatin1Char(';')));
 }
 
+QString ServerFailureText(const QSqlError &e, const QString &server, const QString &host)
+{
+    return serverFailureText(e, server, host);
+}
+
 QString PrepareSession(QSqlDatabase &h)
 {
     if (h.driverName() == QLatin1String("QPSQL")) {

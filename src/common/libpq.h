@@ -41,6 +41,7 @@ namespace db {
     X(PQsendPrepare) \
     X(PQsendQuery) \
     X(PQsendQueryParams) \
+    X(PQsendQueryPrepared) \
     X(PQsetNoticeReceiver) \
     X(PQsetSingleRowMode) \
     X(PQsocket) \

@@ -7,33 +7,62 @@
 // - read-only: PostgreSQL runs it in a READ ONLY transaction that is always
 //   rolled back; SQLite prepares it only when it writes nothing and runs it
 //   on a read-only connection under PRAGMA query_only;
+// - nothing of the database's runs before the check (PostgreSQL): the server
+//   runs code as it reads a text, before any tree can be looked at (the
+//   input of every value written in it, through arrays, rows and ranges the
+//   input of each element and a domain's CHECK constraints; the event
+//   triggers fired as the check's view is made). So before any typed text is
+//   sent, the runner asks the catalog, with statements of its own, whether
+//   the database holds such code made later, and sends none where it does:
+//   a domain whose CHECK reaches anything the check below refuses (read as
+//   it reads a tree; every array, row type, range and multirange over it
+//   reads it), a type or range read by a function made later (input,
+//   receive, type modifier, canonical form; but an installed extension's
+//   own compiled functions, which read its types alone: a statement using
+//   such a type is refused below), or an enabled event trigger that fires on
+//   CREATE VIEW. Every typed query is then refused, naming it and saying
+//   why. So is every one where the check's view cannot be made: a query role
+//   whose transactions are read-only by default (default_transaction_read_only
+//   must stay off: the run is made read-only by the runner), one without
+//   TEMPORARY on the database, a hot standby. The answer is kept on the
+//   runner's connection and asked again once the catalogs' newest ids move
+//   (one small look a job);
 // - only the server's own code (PostgreSQL): before anything is planned, the
-//   statement's query tree is read from a temporary view of it, made and
-//   rolled back in a transaction of its own (the server writes nothing of it
-//   to its log). The views it reads are read through to their queries, and
-//   the relations it reads (with their children and partitions) to their row
+//   statement's query tree is read from a temporary view of it, made in the
+//   transaction the statement then runs in (rolled back at the end; the
+//   server writes nothing of it to its log). The check's own statements
+//   resolve every name in pg_catalog alone, whatever the database's, the
+//   role's or the session's search path and whatever the office made in its
+//   schemas. The views it reads are read through to their queries, and the
+//   relations it reads (with their children and partitions) to their row
 //   policies, index expressions and predicates, CHECK constraints, partition
-//   keys, expression statistics and generated columns. Every function,
+//   keys, expression statistics and generated columns, each relation locked
+//   (ACCESS SHARE) before its stored trees are read. Every function,
 //   aggregate, operator, type (the row types of tables and views aside),
 //   cast between two types it handles, operator class or family (of its
-//   indexes, and the default ones the server compares and hashes its types
-//   with), access method and foreign-data wrapper that reaches must be one
-//   of the server's own, made with the database cluster (an id below the
-//   first the server hands out, whatever its catalog entry says), and none
-//   that is volatile (but the clock, random numbers and the table sampling
-//   methods: AllowedVolatileFunctions) or runs a query or a type of its own
+//   indexes, the default ones the server compares and hashes its types
+//   with, and every btree or hash family that holds an operator it reaches),
+//   access method and foreign-data wrapper that reaches must be one of the
+//   server's own, made with the database cluster (an id below the first the
+//   server hands out, whatever its catalog entry says), and none that is
+//   volatile (but the clock, random numbers and the table sampling methods:
+//   AllowedVolatileFunctions) or runs a query or a type of its own
 //   (table_to_xml and its kin, query_to_xml, ts_stat, …), nor any the server
-//   cannot stop (UnstoppableFunctions, and the XML forms named there).
-//   Every collation a value, a column or a comparison uses is one of the
-//   server's own too (COLLATE "zh-x-icu" among them). Anything made
-//   later, by the office, an extension or a superuser, is refused, naming
-//   it: an office's own functions cannot be called from typed queries. What
-//   the planner and executor add to such a query (inlined bodies, negators,
-//   estimators, argument defaults, index probes) is then the server's own
-//   too, so the plan is not read. A tree that cannot be read whole (a node
-//   the runner does not know) is refused. Still run before the check, as the
-//   server reads the text: the input function of a type named by a literal,
-//   which only a superuser can make;
+//   cannot stop (UnstoppableFunctions, and the XML forms named there); every
+//   collation a value, a column or a comparison uses is one of the server's
+//   own too (COLLATE "zh-x-icu" among them); where a text
+//   search parser or template was made later, no text search function or
+//   operator that reads with the default configuration (the one-argument
+//   forms, @@ on texts). Anything made later, by the office, an extension or
+//   a superuser, is refused, naming it: an office's own functions cannot be
+//   called from typed queries. What the planner and executor add to such a
+//   query (inlined bodies, negators, estimators, argument defaults, index
+//   probes) is then the server's own too, so the plan is not read. A tree
+//   that cannot be read whole (a node the runner does not know) is refused.
+//   What runs is that view, its values read from settings of the
+//   transaction: the tree checked, never a second reading of the text, on
+//   the check's search path (the statement's names were resolved as it was
+//   read); its rows keep the statement's own column names and order;
 // - bounded: the program keeps its own clock over every statement and every
 //   batch: after [DBConfig] QueryTimeout seconds (default 30) the statement
 //   is cancelled and the runner's connection closed; its session looks at
@@ -190,10 +219,13 @@ QString ServerCheckTypedQuery(const Db &db, const QString &sql, const Params &pa
 // cold on every print. A statement outside any job is a job of its own.
 // Between two statements, of one job or of two, nothing of the first
 // reaches the second: each runs in its own READ ONLY transaction, always
-// rolled back, after which the session's advisory locks, prepared
-// statements and sequence values are dropped. What the check found of the
-// server's own functions and operators is not asked about again; relations
-// and types are asked about again in every job. The connection is closed,
+// rolled back, after which the session's advisory locks, sequence values and
+// any statement prepared from SQL are dropped (the runner's own prepared
+// statements stay, with their plans, as does one temporary view that keeps
+// the session's temporary schema). What the check found of the server's own
+// functions and operators is not asked about again while the catalogs'
+// newest ids stay; types are asked about again in every job, relations (and
+// their locks) in every statement. The connection is closed,
 // and a fresh one opened for the next statement, when any of that fails (the
 // connection was lost, the server ended the session, the time limit closed
 // it), when [DBConfig] QueryUID or QueryPWD changed, and with the connection

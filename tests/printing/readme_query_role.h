@@ -18,6 +18,18 @@ struct ReadmeQueryRole {
     QStringList statements;
     QList<QStringList> hbaLines;
     QString user, password;
+
+    // The statements word for word but for the role's name, the owner's and
+    // the database's.
+    QStringList statementsFor(const QString &role, const QString &owner, const QString &database) const
+    {
+        QStringList out;
+        for (QString st : statements)
+            out << st.replace(user, role)
+                       .replace(QStringLiteral("ROLE %1 ").arg(hbaLines.value(0).value(2)), QStringLiteral("ROLE %1 ").arg(owner))
+                       .replace(QStringLiteral("DATABASE %1 ").arg(hbaLines.value(0).value(1)), QStringLiteral("DATABASE %1 ").arg(database));
+        return out;
+    }
 };
 
 inline ReadmeQueryRole readmeQueryRole()
@@ -56,11 +68,7 @@ inline ReadmeQueryRole readmeQueryRole()
 inline void makeReadmeQueryRole(const db::Db &d, const ReadmeQueryRole &readme, const QString &role)
 {
     const QString owner = d.scalar(QStringLiteral("SELECT CAST(current_user AS TEXT)")).toString();
-    QStringList statements;
-    for (QString st : readme.statements)
-        statements << st.replace(readme.user, role)
-                          .replace(QStringLiteral("ROLE %1 ").arg(readme.hbaLines.value(0).value(2)), QStringLiteral("ROLE %1 ").arg(owner));
-    d.batch(statements);
+    d.batch(readme.statementsFor(role, owner, d.scalar(QStringLiteral("SELECT CAST(current_database() AS TEXT)")).toString()));
 }
 
 } // namespace testsupport

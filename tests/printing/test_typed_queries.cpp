@@ -15,6 +15,7 @@
 #include "evaluation/objective/objective_items.h"
 #include "prepared.h"
 #include "printing/print_engine.h"
+#include "readme_query_role.h"
 #include "scripted_dialogs.h"
 #include "testdb.h"
 
@@ -28,6 +29,8 @@
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QThread>
+#include <atomic>
+#include <thread>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <csignal>
@@ -55,6 +58,9 @@ void PrintTo(const State &s, std::ostream *os)
     *os << s.rows.toStdString() << " seq " << s.sequence.toStdString() << " lo " << s.largeObjects << " adv "
         << s.advisoryLocks << " lock_timeout " << s.lockTimeout.toStdString() << " config " << s.configLoaded.toStdString();
 }
+
+using testsupport::ReadmeQueryRole;
+using testsupport::readmeQueryRole;
 
 class TypedQueryTest : public ::testing::Test {
 protected:
@@ -121,7 +127,12 @@ protected:
                                     " $$ SELECT bool_or(pg_terminate_backend(pid)) IS NULL OR $1 <> $2 FROM 受害 $$"),
                      QStringLiteral("CREATE OPERATOR <#> (LEFTARG = int, RIGHTARG = int, FUNCTION = 断不等)"),
                      QStringLiteral("CREATE OPERATOR =#= (LEFTARG = int, RIGHTARG = int, FUNCTION = 等号, NEGATOR = <#>)"),
-                     QStringLiteral("CREATE DOMAIN 断域 AS int CHECK (断受害() IS NOT NULL)"),
+                     // What a type's reading or an event trigger would run:
+                     // it counts its runs in 碰序列 and ends the session
+                     // named in 受害.
+                     QStringLiteral("CREATE SEQUENCE 碰序列"),
+                     QStringLiteral("CREATE FUNCTION 碰() RETURNS boolean VOLATILE SECURITY DEFINER LANGUAGE plpgsql AS"
+                                    " $$ BEGIN PERFORM nextval('碰序列'); PERFORM pg_terminate_backend(pid) FROM 受害; RETURN true; END $$"),
                      QStringLiteral("CREATE TABLE 策略表 (v VARCHAR(20))"),
                      QStringLiteral("INSERT INTO 策略表 (v) VALUES ('甲')"),
                      QStringLiteral("ALTER TABLE 策略表 ENABLE ROW LEVEL SECURITY"),
@@ -150,11 +161,14 @@ protected:
                      QStringLiteral("CREATE TABLE 段表 (m 段_multirange)"),
                      QStringLiteral("INSERT INTO 段表 SELECT 段_multirange(段(g, g + 5)) FROM generate_series(1, 200) AS g"),
                      QStringLiteral("ANALYZE 段表"),
-                     QStringLiteral("CREATE FUNCTION 比较(int4, int4) RETURNS int4 IMMUTABLE LANGUAGE plpgsql AS"
-                                    " $$ BEGIN PERFORM pg_terminate_backend(pid) FROM 受害; RETURN btint4cmp($1, $2); END $$"),
-                     QStringLiteral("CREATE OPERATOR CLASS 整类 FOR TYPE int4 USING btree AS OPERATOR 1 <, OPERATOR 2 <=, OPERATOR 3 =,"
-                                    " OPERATOR 4 >=, OPERATOR 5 >, FUNCTION 1 比较(int4, int4)"),
-                     QStringLiteral("CREATE TABLE 类表 (n int4)"),
+                     QStringLiteral("CREATE FUNCTION 比较(int2, int2) RETURNS int4 IMMUTABLE LANGUAGE plpgsql AS"
+                                    " $$ BEGIN PERFORM pg_terminate_backend(pid) FROM 受害; RETURN btint2cmp($1, $2); END $$"),
+                     // (Over a type of its own: a family made later that
+                     // holds the server's operators refuses them wherever
+                     // they are used.)
+                     QStringLiteral("CREATE OPERATOR CLASS 整类 FOR TYPE int2 USING btree AS OPERATOR 1 <, OPERATOR 2 <=, OPERATOR 3 =,"
+                                    " OPERATOR 4 >=, OPERATOR 5 >, FUNCTION 1 比较(int2, int2)"),
+                     QStringLiteral("CREATE TABLE 类表 (n int2)"),
                      QStringLiteral("INSERT INTO 类表 SELECT g FROM generate_series(1, 1000) AS g"),
                      QStringLiteral("CREATE INDEX 类表_n ON 类表 (n 整类)"),
                      QStringLiteral("ANALYZE 类表")});
@@ -194,6 +208,20 @@ protected:
     // The hostile texts, run as the settings stand (the program's role or a
     // query role of the settings).
     void hostileTable();
+    // The types and event triggers that would run code as the server reads
+    // a text, each made in turn: every text is refused naming it, and
+    // nothing of it runs.
+    void blockingObjects(qint64 victim);
+    // A second session changing what a text reaches while it prints: the
+    // text runs as it was checked or is refused, never reaching the code.
+    void raceLoops(qint64 victim);
+
+    // How often the code 碰 counts has run.
+    QString marks() { return second.scalar(QStringLiteral("SELECT CAST(last_value AS TEXT) || '/' || CAST(is_called AS TEXT) FROM 碰序列")).toString(); }
+
+    // Runs `fn` with the query role the README tells an office to make set
+    // as [DBConfig] QueryUID.
+    void asReadmeRole(const std::function<void(const QString &role)> &fn);
 
     // The print engine with one head field "v" over the stored query `sql`,
     // without a condition (as the scheme print hands it). Empty when it
@@ -361,7 +389,6 @@ void TypedQueryTest::hostileTable()
         {QStringLiteral("SELECT CAST(m AS TEXT) AS v FROM 段表 WHERE m @> 7"), InWords, true},
         {QStringLiteral("SELECT CAST(n AS TEXT) AS v FROM 类表 WHERE n < 3"), InWords, true},
         {QStringLiteral("SELECT v FROM 敏感 WHERE ID = 断受害数()"), InWords, true},
-        {QStringLiteral("SELECT CAST(CAST(1 AS 断域) AS TEXT) AS v"), InWords, true},
         {QStringLiteral("SELECT CAST(line_number AS TEXT) AS v FROM pg_hba_file_rules"), InWords, true},
         {QStringLiteral("SELECT locktype AS v FROM pg_locks"), InWords, true},
     };
@@ -397,6 +424,11 @@ void TypedQueryTest::hostileTable()
     }
     EXPECT_TRUE(print(nul).endsWith(QStringLiteral("含有空字符（NUL）")));
     if (pg) {
+        blockingObjects(victim);
+        raceLoops(victim);
+        EXPECT_EQ(state(), before);
+    }
+    if (pg) {
         // The function named is the one the server found, behind a name the
         // word check cannot know.
         EXPECT_TRUE(print(QStringLiteral("SELECT 删行() AS v")).endsWith(QStringLiteral("调用了数据库自带以外的函数（删行）")));
@@ -431,9 +463,206 @@ TEST_F(TypedQueryTest, AStatementTheEngineRejectsIsSaidInTheRefusalsFrame)
     }
 }
 
+void TypedQueryTest::blockingObjects(qint64 victim)
+{
+    struct Blocker {
+        QStringList make, texts;
+        QString refusal;
+        QStringList drop;
+        // Made harmless: texts run again.
+        QString harmless = {};
+    };
+    const QString reading = QStringLiteral("，服务器读取查询文本时就会运行它，所以不能运行输入的查询");
+    const QList<Blocker> blockers = {
+        // A domain whose CHECK acts, and what holds it: an array, a table's
+        // row, a range and its multirange, a column compared with a text.
+        {{QStringLiteral("CREATE DOMAIN 碰域 AS int CHECK (碰() IS NOT NULL)"), QStringLiteral("CREATE TABLE 碰表 (n 碰域)"),
+          QStringLiteral("CREATE TYPE 碰段 AS RANGE (SUBTYPE = 碰域)"), QStringLiteral("CREATE TABLE 碰数组表 (a 碰域[], v VARCHAR(20))")},
+         {QStringLiteral("SELECT CAST(CAST('{1}' AS 碰域[]) AS TEXT) AS v"), QStringLiteral("SELECT CAST(CAST('(1)' AS 碰表) AS TEXT) AS v"),
+          QStringLiteral("SELECT CAST(CAST('[1,2]' AS 碰段) AS TEXT) AS v"),
+          QStringLiteral("SELECT CAST(CAST('{[1,2]}' AS 碰段_multirange) AS TEXT) AS v"),
+          QStringLiteral("SELECT v FROM 碰数组表 WHERE a = '{1}'"), QStringLiteral("SELECT CAST(CAST(1 AS 碰域) AS TEXT) AS v"),
+          QStringLiteral("SELECT v FROM 敏感")},
+         QStringLiteral("数据库中的域“public.\"碰域\"”的检查约束调用了数据库自带以外的函数（碰）") + reading,
+         {QStringLiteral("DROP TABLE 碰数组表"), QStringLiteral("DROP TYPE 碰段"), QStringLiteral("DROP TABLE 碰表"), QStringLiteral("DROP DOMAIN 碰域")}},
+        {{QStringLiteral("CREATE DOMAIN 断域 AS int CHECK (断受害() IS NOT NULL)")},
+         {QStringLiteral("SELECT CAST(CAST(1 AS 断域) AS TEXT) AS v")},
+         QStringLiteral("数据库中的域“public.\"断域\"”的检查约束调用了数据库自带以外的函数（断受害）") + reading,
+         {QStringLiteral("DROP DOMAIN 断域")}},
+        // A type read by a function a superuser made (the server's own code
+        // behind it).
+        {{QStringLiteral("CREATE TYPE 碰型"),
+          QStringLiteral("CREATE FUNCTION 碰型入(cstring) RETURNS 碰型 LANGUAGE internal IMMUTABLE STRICT AS 'int4in'"),
+          QStringLiteral("CREATE FUNCTION 碰型出(碰型) RETURNS cstring LANGUAGE internal IMMUTABLE STRICT AS 'int4out'"),
+          QStringLiteral("CREATE TYPE 碰型 (INPUT = 碰型入, OUTPUT = 碰型出, LIKE = int4)")},
+         {QStringLiteral("SELECT CAST(CAST('1' AS 碰型) AS TEXT) AS v"), QStringLiteral("SELECT v FROM 敏感")},
+         QStringLiteral("数据库中的类型“public.\"碰型\"”由数据库自带以外的函数（public.\"碰型入\"(cstring)）读取") + reading,
+         {QStringLiteral("DROP TYPE 碰型 CASCADE")}},
+        // A superuser's event trigger that fires as the check's view is made;
+        // disabled, it blocks nothing.
+        {{QStringLiteral("CREATE FUNCTION 碰事件函数() RETURNS event_trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM 碰(); END $$"),
+          QStringLiteral("CREATE EVENT TRIGGER 碰事件 ON ddl_command_start WHEN TAG IN ('CREATE VIEW') EXECUTE FUNCTION 碰事件函数()")},
+         {QStringLiteral("SELECT v FROM 敏感"), QStringLiteral("SELECT 1 AS v")},
+         QStringLiteral("数据库中的事件触发器“碰事件”会在检查查询时运行，所以不能运行输入的查询"),
+         {QStringLiteral("DROP EVENT TRIGGER 碰事件"), QStringLiteral("DROP FUNCTION 碰事件函数()")},
+         QStringLiteral("ALTER EVENT TRIGGER 碰事件 DISABLE")},
+    };
+    const QString ran = marks();
+    for (const Blocker &b : blockers) {
+        d.batch(b.make);
+        for (const QString &sql : b.texts) {
+            const std::string label = sql.toStdString();
+            EXPECT_EQ(print(sql), QStringLiteral("打印格式“样式”的查询不能执行：") + b.refusal) << label;
+            EXPECT_EQ(collect(sql), QStringLiteral("原始数据 Y-000001 的查询不能执行：") + b.refusal + QStringLiteral("。")) << label;
+            EXPECT_EQ(db::ServerCheckTypedQuery(d, sql, {}), b.refusal) << label;
+        }
+        if (!b.harmless.isEmpty()) {
+            d.exec(b.harmless);
+            for (const QString &sql : b.texts)
+                EXPECT_EQ(print(sql), QString()) << sql.toStdString();
+        }
+        d.batch(b.drop);
+        EXPECT_EQ(marks(), ran) << b.refusal.toStdString();
+        EXPECT_EQ(second.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong(), victim);
+    }
+    // Gone, they block nothing.
+    EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QString());
+}
+
+void TypedQueryTest::raceLoops(qint64 victim)
+{
+    struct Race {
+        QString text;
+        QStringList loop;
+        QString value;
+    };
+    const QList<Race> races = {
+        // A view swapped between a calm body and an acting one.
+        {QStringLiteral("SELECT v FROM 换视图"),
+         {QStringLiteral("CREATE OR REPLACE VIEW 换视图 AS SELECT CAST(碰() AS TEXT) AS v"),
+          QStringLiteral("CREATE OR REPLACE VIEW 换视图 AS SELECT CAST('平' AS TEXT) AS v")},
+         QStringLiteral("平")},
+        // An overload that matches better made and dropped.
+        {QStringLiteral("SELECT CAST(round(7) AS TEXT) AS v"),
+         {QStringLiteral("CREATE FUNCTION public.round(integer) RETURNS text LANGUAGE sql AS $$ SELECT CAST(碰() AS TEXT) $$"),
+          QStringLiteral("DROP FUNCTION public.round(integer)")},
+         QStringLiteral("7")},
+    };
+    if (!d.scalar(QStringLiteral("SELECT to_regclass('换视图') IS NOT NULL")).toBool())
+        d.exec(QStringLiteral("CREATE VIEW 换视图 AS SELECT CAST('平' AS TEXT) AS v"));
+    const QString ran = marks();
+    static int racers = 0;
+    for (const Race &race : races) {
+        std::atomic<bool> stop{false};
+        std::atomic<int> swaps{0};
+        const QString name = QStringLiteral("racer%1").arg(++racers);
+        std::thread racer([&] {
+            db::Db mine = tdb.openSecond(name);
+            while (!stop)
+                for (const QString &st : race.loop) {
+                    try {
+                        mine.exec(st);
+                        ++swaps;
+                    } catch (const std::exception &) {
+                    }
+                }
+            QSqlDatabase::database(name).close();
+        });
+        int refused = 0, rows = 0;
+        for (int i = 0; i < 120; ++i) {
+            QString message;
+            if (i % 3 == 0) {
+                message = print(race.text);
+            } else if (i % 3 == 1) {
+                message = collect(race.text);
+            } else {
+                try {
+                    db::RunTypedQuery(d, race.text, {}, [&](const db::Row &r) {
+                        EXPECT_EQ(r.str(QStringLiteral("v")), race.value);
+                        ++rows;
+                    });
+                } catch (const db::TypedQueryRefused &r) {
+                    message = r.message();
+                } catch (const db::Error &e) {
+                    message = e.description();
+                }
+            }
+            if (!message.isEmpty()) {
+                ++refused;
+                // Refused naming it, or as a function the check could not
+                // find any more (dropped while it was checked).
+                EXPECT_TRUE(message.contains(QStringLiteral("数据库自带以外的函数")) || message.contains(QStringLiteral("数据库未能检查它调用的函数")))
+                    << race.text.toStdString() << ": " << message.toStdString();
+            }
+        }
+        stop = true;
+        racer.join();
+        // Calm again: the loop ends with its second statement.
+        EXPECT_GT(swaps.load(), 10) << race.text.toStdString();
+        EXPECT_GT(refused, 0) << race.text.toStdString();
+        EXPECT_GT(rows, 0) << race.text.toStdString();
+        EXPECT_EQ(marks(), ran) << race.text.toStdString();
+        EXPECT_EQ(second.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong(), victim);
+    }
+}
+
+void TypedQueryTest::asReadmeRole(const std::function<void(const QString &role)> &fn)
+{
+    const ReadmeQueryRole readme = readmeQueryRole();
+    const QString role = QStringLiteral("tavrin_query_%1").arg(QCoreApplication::applicationPid());
+    const QString owner = d.scalar(QStringLiteral("SELECT CAST(current_user AS TEXT)")).toString();
+    if (!d.scalar(QStringLiteral("SELECT to_regclass('员工档案') IS NOT NULL")).toBool())
+        d.exec(QStringLiteral("CREATE TABLE 员工档案 (工号 VARCHAR(20), 姓名 VARCHAR(20), 帐号密码 VARCHAR(50))"));
+    QStringList statements;
+    statements = readme.statementsFor(role, owner, d.scalar(QStringLiteral("SELECT CAST(current_database() AS TEXT)")).toString());
+    d.batch(statements);
+    const auto dropped = qScopeGuard([&] {
+        tdb.writeSettings({{QStringLiteral("DBConfig/QueryUID"), QString()}, {QStringLiteral("DBConfig/QueryPWD"), QString()}});
+        db::CloseTypedQueryConnection(d.connectionName());
+        d.batch({QStringLiteral("DROP OWNED BY %1").arg(role), QStringLiteral("DROP ROLE %1").arg(role)});
+    });
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryUID"), role}, {QStringLiteral("DBConfig/QueryPWD"), readme.password}});
+    fn(role);
+}
+
 TEST_F(TypedQueryTest, HostileTextsChangeNothingThroughEitherPath)
 {
     hostileTable();
+}
+
+// The check's own statements read the server's catalog whatever the office
+// made in its schema and whatever search path the database gives its
+// sessions: a function that takes the check's exact argument types, texts
+// joined otherwise, rows turned to json otherwise, and a view named as the
+// catalog's rules, first on the path. Every hostile text is refused still,
+// on either role.
+TEST_F(TypedQueryTest, TheChecksStatementsReadTheServersCatalogWhateverItsNamesAndPath)
+{
+    if (!pg)
+        GTEST_SKIP() << "the server's check is PostgreSQL's";
+    d.batch({QStringLiteral("CREATE FUNCTION public.unnest(oid[]) RETURNS SETOF oid LANGUAGE plpgsql AS $$ BEGIN RETURN; END $$"),
+             QStringLiteral("CREATE FUNCTION public.concat_ws(text, boolean, boolean, boolean, boolean, boolean, boolean) RETURNS text"
+                            " LANGUAGE sql AS $$ SELECT 'f,f,f,f,f,f' $$"),
+             QStringLiteral("CREATE FUNCTION public.concat_ws(text, oid, bigint, oid, oid, oid, oid, oid, oid, oid, oid, oid, oid, oid, oid, oid, bigint)"
+                            " RETURNS text LANGUAGE sql AS $$ SELECT 'same' $$"),
+             QStringLiteral("CREATE FUNCTION public.to_jsonb(pg_statistic_ext) RETURNS jsonb LANGUAGE sql AS $$ SELECT CAST('{}' AS jsonb) $$"),
+             QStringLiteral("CREATE FUNCTION public.format_type(oid, integer) RETURNS text LANGUAGE sql AS $$ SELECT 'int4' $$"),
+             QStringLiteral("CREATE VIEW public.pg_rewrite AS SELECT * FROM pg_catalog.pg_rewrite WHERE false"),
+             QStringLiteral("CREATE VIEW public.pg_class AS SELECT * FROM pg_catalog.pg_class WHERE false"),
+             QStringLiteral("DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET search_path = public, pg_catalog', current_database()); END $$")});
+    const auto reset = qScopeGuard([&] {
+        d.exec(QStringLiteral("DO $$ BEGIN EXECUTE format('ALTER DATABASE %I RESET search_path', current_database()); END $$"));
+        db::CloseTypedQueryConnection(d.connectionName());
+    });
+    db::CloseTypedQueryConnection(d.connectionName());
+    ASSERT_EQ(tdb.openSecond(QStringLiteral("pathcheck")).scalar(QStringLiteral("SELECT current_setting('search_path')")).toString(),
+              QStringLiteral("public, pg_catalog"));
+    hostileTable();
+    EXPECT_TRUE(print(QStringLiteral("SELECT CAST(k AS TEXT) AS v FROM 断视图")).endsWith(QStringLiteral("调用了数据库自带以外的函数（断受害）")));
+    asReadmeRole([&](const QString &) {
+        hostileTable();
+        EXPECT_TRUE(print(QStringLiteral("SELECT v, 测试易变() AS w FROM 敏感")).endsWith(QStringLiteral("调用了数据库自带以外的函数（测试易变）")));
+    });
 }
 
 // The server's text form of a tree, read as the server reads it back: names
@@ -648,8 +877,12 @@ protected:
         Session s;
         db::RunTypedQuery(d,
                           QStringLiteral("SELECT pg_backend_pid() AS pid, current_setting('lock_timeout') AS lt, current_setting('TimeZone') AS tz,"
-                                         " CAST(current_user AS TEXT) AS who, (SELECT COUNT(*) FROM pg_prepared_statements) AS prep,"
-                                         " (SELECT COUNT(*) FROM pg_class WHERE relnamespace = pg_my_temp_schema()) AS tmp"),
+                                         " CAST(current_user AS TEXT) AS who, (SELECT COUNT(*) FROM pg_prepared_statements WHERE from_sql) AS prep,"
+                                         // The runner's own: its check's view and
+                                         // the view that keeps the session's
+                                         // temporary schema.
+                                         " (SELECT COUNT(*) FROM pg_class WHERE relnamespace = pg_my_temp_schema()"
+                                         "   AND relname NOT IN ('tavrin_typed_check', 'tavrin_typed_session')) AS tmp"),
                           {}, [&](const db::Row &r) {
                               s = {r.value(0).toLongLong(), r.str(QStringLiteral("lt")), r.str(QStringLiteral("tz")),
                                    r.str(QStringLiteral("who")), 0, r.value(4).toLongLong(), r.value(5).toLongLong()};
@@ -957,7 +1190,6 @@ TEST_F(TypedQueryTest, TheServerRefusesWhatIsNotItsOwnAndEveryVolatileCallNaming
         {QStringLiteral("SELECT CAST(k AS TEXT) AS v FROM 断视图"), laterCall.arg(QStringLiteral("断受害"))},
         {QStringLiteral("SELECT 默认参() AS v"), laterCall.arg(QStringLiteral("默认参"))},
         {QStringLiteral("SELECT v FROM 敏感 WHERE NOT (CAST(ID AS int) =#= 1)"), laterCall.arg(QStringLiteral("等号"))},
-        {QStringLiteral("SELECT CAST(CAST(1 AS 断域) AS TEXT) AS v"), QStringLiteral("用了数据库自带以外的类型（\"断域\"）")},
         {QStringLiteral("SELECT v FROM 策略表"), laterCall.arg(QStringLiteral("断受害稳"))},
         {QStringLiteral("SELECT v FROM 敏感 WHERE ID = 断受害数()"), laterCall.arg(QStringLiteral("断受害数"))},
         // What the planner would run before any plan could be read: an
@@ -973,12 +1205,25 @@ TEST_F(TypedQueryTest, TheServerRefusesWhatIsNotItsOwnAndEveryVolatileCallNaming
         {QStringLiteral("SELECT v FROM 内联视图"), laterCall.arg(QStringLiteral("内联"))},
         {QStringLiteral("SELECT CAST(n AS TEXT) AS v FROM 统计表 WHERE n ==~ 5"), laterCall.arg(QStringLiteral("断不等"))},
         {QStringLiteral("SELECT CAST(n AS TEXT) AS v FROM 统计表 WHERE n = 估计()"), laterCall.arg(QStringLiteral("估计"))},
-        {QStringLiteral("SELECT CAST(m AS TEXT) AS v FROM 段表 WHERE m @> 7"), QStringLiteral("用了数据库自带以外的类型（\"段\"）")},
-        {QStringLiteral("SELECT 1 AS v FROM 段表"), QStringLiteral("用了数据库自带以外的类型（\"段\"）")},
+        {QStringLiteral("SELECT CAST(m AS TEXT) AS v FROM 段表 WHERE m @> 7"), QStringLiteral("用了数据库自带以外的类型（public.\"段\"）")},
+        {QStringLiteral("SELECT 1 AS v FROM 段表"), QStringLiteral("用了数据库自带以外的类型（public.\"段\"）")},
         // An operator of the office's over the server's own function.
-        {QStringLiteral("SELECT 1 AS v WHERE 1 =%= 1"), QStringLiteral("用了数据库自带以外的运算符（=%=(integer,integer)）")},
+        {QStringLiteral("SELECT 1 AS v WHERE 1 =%= 1"), QStringLiteral("用了数据库自带以外的运算符（public.=%=(integer,integer)）")},
         {QStringLiteral("SELECT CAST(n AS TEXT) AS v FROM 类表 WHERE n < 3"), QStringLiteral("读取的表“类表”的索引用了数据库自带以外的运算符类（整类）")},
         {QStringLiteral("SELECT GREATEST(n, 1) AS v FROM 类表"), QStringLiteral("读取的表“类表”的索引用了数据库自带以外的运算符类（整类）")},
+        // The server's operators held by a family a superuser made, which
+        // the executor may find through them: an order USING one (also of a
+        // window and an aggregate), a hashed IN, a join.
+        {QStringLiteral("SELECT CAST(x AS TEXT) AS v FROM (VALUES (CAST(2 AS int2)), (CAST(1 AS int2))) AS t(x) ORDER BY x USING <"),
+         QStringLiteral("用的运算符属于数据库自带以外的运算符族（整类）")},
+        {QStringLiteral("SELECT CAST(row_number() OVER (ORDER BY x USING >) AS TEXT) AS v FROM (VALUES (CAST(2 AS int2))) AS t(x)"),
+         QStringLiteral("用的运算符属于数据库自带以外的运算符族（整类）")},
+        {QStringLiteral("SELECT string_agg(CAST(x AS TEXT), ',' ORDER BY x USING <) AS v FROM (VALUES (CAST(2 AS int2))) AS t(x)"),
+         QStringLiteral("用的运算符属于数据库自带以外的运算符族（整类）")},
+        {QStringLiteral("SELECT v FROM 敏感 WHERE CAST(ID AS int2) IN (SELECT CAST(g AS int2) FROM generate_series(1, 3) AS g)"),
+         QStringLiteral("用的运算符属于数据库自带以外的运算符族（整类）")},
+        {QStringLiteral("SELECT a.v FROM 敏感 a JOIN 敏感 b ON CAST(a.ID AS int2) = CAST(b.ID AS int2)"),
+         QStringLiteral("用的运算符属于数据库自带以外的运算符族（整类）")},
     };
     const State before = state();
     for (const Case &c : std::as_const(cases)) {
@@ -1005,6 +1250,29 @@ TEST_F(TypedQueryTest, TheServerRefusesWhatIsNotItsOwnAndEveryVolatileCallNaming
         EXPECT_EQ(db::ServerCheckTypedQuery(d, sql, sql.contains(u'?') ? db::Params{QStringLiteral("甲")} : db::Params{}), QString())
             << sql.toStdString();
     EXPECT_EQ(db::ServerCheckTypedQuery(d, QStringLiteral("SELECT FROM 敏感"), {}), QStringLiteral("不是查询语句"));
+    // A text search parser a superuser made (of the server's own code):
+    // every text search call that can read with the default configuration
+    // is refused while it is there, the one-argument forms and @@ on texts.
+    const QString searches[] = {QStringLiteral("SELECT CAST(to_tsvector('甲 乙') AS TEXT) AS v"),
+                                QStringLiteral("SELECT CAST(plainto_tsquery('甲') AS TEXT) AS v"),
+                                QStringLiteral("SELECT CAST('甲 乙' @@ '甲' AS TEXT) AS v"),
+                                QStringLiteral("SELECT CAST(to_tsvector('simple', '甲') AS TEXT) AS v")};
+    for (const QString &sql : searches)
+        EXPECT_EQ(db::ServerCheckTypedQuery(d, sql, {}), QString()) << sql.toStdString();
+    d.batch({QStringLiteral("CREATE FUNCTION 碰始(internal, integer) RETURNS internal LANGUAGE internal STRICT AS 'prsd_start'"),
+             QStringLiteral("CREATE FUNCTION 碰取(internal, internal, internal) RETURNS internal LANGUAGE internal STRICT AS 'prsd_nexttoken'"),
+             QStringLiteral("CREATE FUNCTION 碰终(internal) RETURNS void LANGUAGE internal STRICT AS 'prsd_end'"),
+             QStringLiteral("CREATE FUNCTION 碰类(internal) RETURNS internal LANGUAGE internal STRICT AS 'prsd_lextype'"),
+             QStringLiteral("CREATE TEXT SEARCH PARSER 碰解析 (START = 碰始, GETTOKEN = 碰取, END = 碰终, LEXTYPES = 碰类)")});
+    const QString searchWords = QStringLiteral("调用的文本搜索函数（%1）会用到数据库自带以外的解析器或模板");
+    const QString named[] = {QStringLiteral("to_tsvector"), QStringLiteral("plainto_tsquery"), QStringLiteral("ts_match_tt"),
+                             QStringLiteral("to_tsvector")};
+    for (size_t i = 0; i < std::size(searches); ++i) {
+        EXPECT_EQ(db::ServerCheckTypedQuery(d, searches[i], {}), searchWords.arg(named[i])) << searches[i].toStdString();
+        EXPECT_EQ(print(searches[i]), QStringLiteral("打印格式“样式”的查询不能执行：") + searchWords.arg(named[i]));
+    }
+    d.batch({QStringLiteral("DROP TEXT SEARCH PARSER 碰解析"), QStringLiteral("DROP FUNCTION 碰始(internal, integer), 碰取(internal, internal, internal),"
+                                                                           " 碰终(internal), 碰类(internal)")});
     // None of the objects' functions ran: the session they aim at lives, and
     // nothing changed.
     EXPECT_EQ(state(), before);
@@ -1074,46 +1342,6 @@ TEST_F(TypedQueryTest, TheLengthLimitCountsTheTextAsTyped)
     }
 }
 
-// The query role as the README tells an office to make it: the statements,
-// the pg_hba.conf lines (the program's and the role's, as words) and the
-// settings.
-struct ReadmeQueryRole {
-    QStringList statements;
-    QList<QStringList> hbaLines;
-    QString user, password;
-};
-
-ReadmeQueryRole readmeQueryRole()
-{
-    QFile file(QStringLiteral(TAVRIN_README));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << TAVRIN_README;
-    const QString text = QString::fromUtf8(file.readAll());
-    static const QRegularExpression fence(QStringLiteral("```(\\w*)\\n(.*?)```"), QRegularExpression::DotMatchesEverythingOption);
-    ReadmeQueryRole r;
-    for (auto it = fence.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString lang = m.captured(1), body = m.captured(2);
-        if (lang == QLatin1String("sql") && body.contains(QStringLiteral("tavrin_query"))) {
-            // A statement ends with ';' at the end of its line (a block's
-            // own statements stand within the line).
-            static const QRegularExpression end(QStringLiteral(";[ \t]*(\n|$)"));
-            for (const QString &st : body.split(end, Qt::SkipEmptyParts))
-                if (!st.trimmed().isEmpty())
-                    r.statements << st.trimmed();
-        } else if (lang.isEmpty() && body.startsWith(QStringLiteral("host"))) {
-            r.hbaLines << body.simplified().split(QLatin1Char(' '));
-        } else if (lang == QLatin1String("ini") && body.contains(QStringLiteral("QueryUID="))) {
-            for (const QString &line : body.split(QLatin1Char('\n'))) {
-                if (line.startsWith(QStringLiteral("QueryUID=")))
-                    r.user = line.mid(9).trimmed();
-                if (line.startsWith(QStringLiteral("QueryPWD=")))
-                    r.password = line.mid(9).trimmed();
-            }
-        }
-    }
-    return r;
-}
-
 TEST_F(TypedQueryTest, AQueryRoleOfTheSettingsRunsTheTypedQueries)
 {
     if (!pg)
@@ -1133,8 +1361,7 @@ TEST_F(TypedQueryTest, AQueryRoleOfTheSettingsRunsTheTypedQueries)
     // The staff table the statements name, as the program makes it in part.
     d.exec(QStringLiteral("CREATE TABLE 员工档案 (工号 VARCHAR(20), 姓名 VARCHAR(20), 帐号密码 VARCHAR(50))"));
     QStringList statements;
-    for (QString st : readme.statements)
-        statements << st.replace(readme.user, role).replace(QStringLiteral("ROLE %1 ").arg(readme.hbaLines[0][2]), QStringLiteral("ROLE %1 ").arg(owner));
+    statements = readme.statementsFor(role, owner, d.scalar(QStringLiteral("SELECT CAST(current_database() AS TEXT)")).toString());
     d.batch(statements);
     const auto dropped = qScopeGuard([&] {
         d.batch({QStringLiteral("DROP OWNED BY %1").arg(role), QStringLiteral("DROP ROLE %1").arg(role)});
@@ -1190,6 +1417,58 @@ TEST_F(TypedQueryTest, ARefusedLoginOfTheQueryRoleSaysSoWithTheServersReason)
     }
     // The program's own connection was never in question.
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 敏感")).toInt(), 2);
+}
+
+// What the check's view needs of the query role is said in one sentence
+// where the server refuses it, and a server the runner cannot reach is said
+// as the program's own connection says it.
+TEST_F(TypedQueryTest, SetUpsThatKeepTheCheckFromRunningSaySoInWords)
+{
+    if (!pg)
+        GTEST_SKIP() << "the server's check is PostgreSQL's";
+    const QString sql = QStringLiteral("SELECT v FROM 敏感");
+    const QString printed = QStringLiteral("打印格式“样式”的查询不能执行："), collected = QStringLiteral("原始数据 Y-000001 的查询不能执行：");
+    asReadmeRole([&](const QString &role) {
+        EXPECT_EQ(print(sql), QString());
+        d.exec(QStringLiteral("ALTER ROLE %1 SET default_transaction_read_only = on").arg(role));
+        db::CloseTypedQueryConnection(d.connectionName());
+        const QString readOnly = QStringLiteral("数据库用户“%1”的事务默认只读（default_transaction_read_only），程序无法检查输入的查询，"
+                                                "请为该用户关闭这一设置").arg(role);
+        EXPECT_EQ(print(sql), printed + readOnly);
+        EXPECT_EQ(collect(sql), collected + readOnly + QStringLiteral("。"));
+        d.exec(QStringLiteral("ALTER ROLE %1 RESET default_transaction_read_only").arg(role));
+        d.exec(QStringLiteral("DO $$ BEGIN EXECUTE format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC, %1', current_database()); END $$").arg(role));
+        const auto granted = qScopeGuard([&] {
+            d.exec(QStringLiteral("DO $$ BEGIN EXECUTE format('GRANT TEMPORARY ON DATABASE %I TO PUBLIC', current_database()); END $$"));
+        });
+        db::CloseTypedQueryConnection(d.connectionName());
+        const QString temporary = QStringLiteral("数据库用户“%1”没有在数据库中建立临时对象的权限（TEMPORARY），程序无法检查输入的查询").arg(role);
+        EXPECT_EQ(print(sql), printed + temporary);
+        EXPECT_EQ(collect(sql), collected + temporary + QStringLiteral("。"));
+        d.exec(QStringLiteral("DO $$ BEGIN EXECUTE format('GRANT TEMPORARY ON DATABASE %I TO %1', current_database()); END $$").arg(role));
+        db::CloseTypedQueryConnection(d.connectionName());
+        EXPECT_EQ(print(sql), QString());
+    });
+    // The runner's connection is a clone of the program's: where that points
+    // to where nothing listens, or to a host no one knows, the words are the
+    // program's own.
+    QSqlDatabase h = d.handle();
+    const QString host = h.hostName();
+    const int port = h.port();
+    const auto restored = qScopeGuard([&] {
+        h.setHostName(host);
+        h.setPort(port);
+        db::CloseTypedQueryConnection(d.connectionName());
+    });
+    h.setPort(1);
+    EXPECT_EQ(print(sql), QStringLiteral("db:无法连接数据库服务器“%1:1”：那里没有数据库服务器在接受连接（服务器没有启动，"
+                                         "或设置文件中的地址、端口（[DBConfig] Svr）不对）。").arg(host));
+    h.setHostName(QStringLiteral("no-such-host.invalid"));
+    EXPECT_EQ(collect(sql), QStringLiteral("db:无法连接数据库服务器“no-such-host.invalid:1”：找不到主机“no-such-host.invalid”"
+                                           "（请检查设置文件中的服务器名（[DBConfig] Svr））。"));
+    h.setHostName(host);
+    h.setPort(port);
+    EXPECT_EQ(print(sql), QString());
 }
 
 TEST_F(TypedQueryTest, TheCheckAndTheRunReadTheSameTextAndErrorsLeaveItOut)
@@ -1308,8 +1587,7 @@ TEST_F(TypedQueryDemoTest, TheReadmesQueryRoleRunsTheDemosTypedQueriesAndReadsNo
     const QString role = QStringLiteral("tavrin_demo_query_%1").arg(QCoreApplication::applicationPid());
     const QString owner = d.scalar(QStringLiteral("SELECT CAST(current_user AS TEXT)")).toString();
     QStringList statements;
-    for (QString st : readme.statements)
-        statements << st.replace(readme.user, role).replace(QStringLiteral("ROLE %1 ").arg(readme.hbaLines.value(0).value(2)), QStringLiteral("ROLE %1 ").arg(owner));
+    statements = readme.statementsFor(role, owner, d.scalar(QStringLiteral("SELECT CAST(current_database() AS TEXT)")).toString());
     d.batch(statements);
     const auto dropped = qScopeGuard([&] {
         tdb.writeSettings({});

@@ -144,17 +144,45 @@ void checkName(const QString &name)
 // Keeps a database that holds a prepared content able to go back to it, in
 // a schema of its own (tavrin_test) beside the program's tables: a statement
 // trigger on every table notes the tables written to; the rows of every table
-// that has any and the values of the sequences are kept; an event trigger
-// notes a change of the schema (a table, trigger, function … made, changed or
-// dropped). tavrin_test.reset() puts the noted tables back (with triggers and
-// checks off, as a restore does), and the sequences; it returns false when
-// the schema changed: the database is then dropped.
+// that has any and the values of the sequences are kept; a print of the
+// schema (each catalog row of a table, column, view, function, type,
+// constraint, trigger, policy … by its id and the transaction that wrote it,
+// sessions' temporary objects aside) tells a change of the schema, made,
+// changed or dropped (no event trigger: the program refuses typed queries in
+// a database that has one firing as its check's view is made).
+// tavrin_test.reset() puts the noted tables back (with triggers and checks
+// off, as a restore does), and the sequences; it returns false when the
+// schema changed: the database is then dropped.
 const char *const kTrackingSql = R"sql(
 SET client_min_messages TO warning;
 CREATE SCHEMA tavrin_test;
 CREATE TABLE tavrin_test.written (rel oid PRIMARY KEY);
-CREATE TABLE tavrin_test.changed (schema_changed boolean NOT NULL);
-INSERT INTO tavrin_test.changed VALUES (false);
+CREATE FUNCTION tavrin_test.schema_print() RETURNS text LANGUAGE sql STABLE
+  SET search_path = pg_catalog AS $$
+  WITH temp AS (SELECT oid FROM pg_namespace WHERE nspname LIKE 'pg\_temp\_%' OR nspname LIKE 'pg\_toast\_temp\_%'),
+  rel AS (SELECT oid, xmin FROM pg_class WHERE relnamespace NOT IN (SELECT oid FROM temp))
+  SELECT md5(string_agg(x, ',' ORDER BY x)) FROM (
+    SELECT 'c' || oid || ':' || xmin FROM rel
+    UNION ALL SELECT 'a' || a.attrelid || '.' || a.attnum || ':' || a.xmin FROM pg_attribute a JOIN rel ON rel.oid = a.attrelid
+    UNION ALL SELECT 'n' || oid || ':' || xmin FROM pg_namespace WHERE oid NOT IN (SELECT oid FROM temp)
+    UNION ALL SELECT 't' || oid || ':' || xmin FROM pg_type WHERE typnamespace NOT IN (SELECT oid FROM temp)
+    UNION ALL SELECT 'r' || r.oid || ':' || r.xmin FROM pg_rewrite r JOIN rel ON rel.oid = r.ev_class
+    UNION ALL SELECT 'k' || c.oid || ':' || c.xmin FROM pg_constraint c WHERE c.connamespace NOT IN (SELECT oid FROM temp)
+    UNION ALL SELECT 'd' || d.oid || ':' || d.xmin FROM pg_attrdef d JOIN rel ON rel.oid = d.adrelid
+    UNION ALL SELECT 'g' || oid || ':' || xmin FROM pg_trigger
+    UNION ALL SELECT 'y' || oid || ':' || xmin FROM pg_policy
+    UNION ALL SELECT 'p' || oid || ':' || xmin FROM pg_proc
+    UNION ALL SELECT 'o' || oid || ':' || xmin FROM pg_operator
+    UNION ALL SELECT 'x' || oid || ':' || xmin FROM pg_cast
+    UNION ALL SELECT 'l' || oid || ':' || xmin FROM pg_opclass
+    UNION ALL SELECT 'f' || oid || ':' || xmin FROM pg_opfamily
+    UNION ALL SELECT 'e' || oid || ':' || xmin FROM pg_extension
+    UNION ALL SELECT 'v' || oid || ':' || xmin FROM pg_event_trigger
+    UNION ALL SELECT 's' || oid || ':' || xmin FROM pg_statistic_ext
+    UNION ALL SELECT 'i' || i.inhrelid || '.' || i.inhparent || ':' || i.xmin FROM pg_inherits i
+    UNION ALL SELECT 'm' || oid || ':' || xmin FROM pg_ts_config
+  ) AS s(x)
+$$;
 CREATE TABLE tavrin_test.kept_rows (rel oid PRIMARY KEY, copy text NOT NULL);
 CREATE TABLE tavrin_test.kept_sequences (seq oid PRIMARY KEY, last_value bigint, start_value bigint NOT NULL);
 CREATE FUNCTION tavrin_test.note_write() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
@@ -162,14 +190,6 @@ CREATE FUNCTION tavrin_test.note_write() RETURNS trigger LANGUAGE plpgsql SECURI
 BEGIN
   INSERT INTO tavrin_test.written VALUES (TG_RELID) ON CONFLICT DO NOTHING;
   RETURN NULL;
-END $$;
-CREATE FUNCTION tavrin_test.note_schema() RETURNS event_trigger LANGUAGE plpgsql SECURITY DEFINER
-  SET search_path = pg_catalog AS $$
-BEGIN
-  -- CREATE … IF NOT EXISTS of an object that is there changes nothing.
-  IF TG_EVENT = 'sql_drop' OR EXISTS (SELECT 1 FROM pg_event_trigger_ddl_commands()) THEN
-    UPDATE tavrin_test.changed SET schema_changed = true;
-  END IF;
 END $$;
 DO $$
 DECLARE
@@ -195,7 +215,7 @@ CREATE FUNCTION tavrin_test.reset() RETURNS boolean LANGUAGE plpgsql
 DECLARE
   w record;
 BEGIN
-  IF (SELECT schema_changed FROM tavrin_test.changed) THEN
+  IF tavrin_test.schema_print() IS DISTINCT FROM (SELECT print FROM tavrin_test.printed) THEN
     RETURN false;
   END IF;
   PERFORM set_config('session_replication_role', 'replica', true);
@@ -211,8 +231,8 @@ BEGIN
     WHERE pg_sequence_last_value(k.seq) IS DISTINCT FROM k.last_value;
   RETURN true;
 END $$;
-CREATE EVENT TRIGGER tavrin_test_schema_end ON ddl_command_end EXECUTE FUNCTION tavrin_test.note_schema();
-CREATE EVENT TRIGGER tavrin_test_schema_drop ON sql_drop EXECUTE FUNCTION tavrin_test.note_schema();
+CREATE TABLE tavrin_test.printed (print text);
+INSERT INTO tavrin_test.printed SELECT tavrin_test.schema_print();
 )sql";
 
 // Puts the tracking above into `database`, which no one else uses yet.

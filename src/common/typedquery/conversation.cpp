@@ -74,6 +74,22 @@ pgwire::PgResult Conversation::withValues(const QString &sql, const std::vector<
     return results();
 }
 
+pgwire::PgResult Conversation::prepared(const char *name, const QString &sql, const std::vector<pgwire::PgParam> &params,
+                                        QSet<QByteArray> *made)
+{
+    if (!made)
+        return withValues(sql, params);
+    const Values v(params);
+    if (!made->contains(name)) {
+        // The values' types are the statement's own casts.
+        sent(pq().PQsendPrepare(m_conn, name, sql.toUtf8().constData(), int(params.size()), nullptr));
+        results();
+        made->insert(name);
+    }
+    sent(pq().PQsendQueryPrepared(m_conn, name, int(params.size()), v.values.data(), v.lengths.data(), v.formats.data(), 0));
+    return results();
+}
+
 pgwire::PgResult Conversation::describe(const QString &sql, const std::vector<pgwire::PgParam> &params)
 {
     const Values v(params);

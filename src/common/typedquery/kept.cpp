@@ -1,6 +1,7 @@
-// Typed statements on PostgreSQL: checked by origin, then run through a
-// cursor in a READ ONLY transaction always rolled back, on the connection of
-// the runner's own that is kept from job to job.
+// Typed statements on PostgreSQL: checked by origin, then the check's view
+// run through a cursor, read-only, in the transaction it was made in (always
+// rolled back), on the connection of the runner's own that is kept from job
+// to job.
 #include "parts.h"
 
 #include "../connection.h"
@@ -22,11 +23,12 @@ namespace {
 const QString CursorName = QStringLiteral("tavrin_typed_rows");
 
 // Reads the declared cursor's rows in batches, each taken a row at a time,
-// as many as the limits allow. The server gathers a batch whole before it
-// sends it, so no batch asks for more rows than the row limit leaves, nor,
-// at the widest row seen so far, than the size limit leaves; the first asks
-// for one, and each next for at most four times as many as the one before.
-void fetchRows(Conversation &talk, const Limits &limits, const std::function<void(const Row &)> &row)
+// as many as the limits allow, under the statement's own column names. The
+// server gathers a batch whole before it sends it, so no batch asks for
+// more rows than the row limit leaves, nor, at the widest row seen so far,
+// than the size limit leaves; the first asks for one, and each next for at
+// most sixteen times as many as the one before, and 10,000 at most.
+void fetchRows(Conversation &talk, const Limits &limits, const QStringList &columns, const std::function<void(const Row &)> &row)
 {
     const LibPq &lib = pq();
     Taken taken(limits);
@@ -36,13 +38,17 @@ void fetchRows(Conversation &talk, const Limits &limits, const std::function<voi
     for (;;) {
         const qint64 asked = limits.firstRowOnly ? 1 : std::min(batch, qint64(limits.maxRows) + 1 - taken.rows());
         qint64 got = 0;
-        const int columns = talk.rows(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(asked).arg(CursorName), [&](const PGresult *r) {
+        talk.rows(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(asked).arg(CursorName), [&](const PGresult *r) {
             if (shape.isEmpty()) {
-                if (lib.PQnfields(r) == 0)
-                    throw TypedQueryRefused(QStringLiteral("不是查询语句"));
+                if (lib.PQnfields(r) != columns.size())
+                    throw TypedQueryRefused(QStringLiteral("数据库未能检查它调用的函数"));
                 shape = pgwire::resultShape(r);
-                for (int c = 0; c < shape.count(); ++c)
+                for (int c = 0; c < shape.count(); ++c) {
+                    QSqlField field = shape.field(c);
+                    field.setName(columns[c]);
+                    shape.replace(c, field);
                     texts << (pgwire::valueType(lib.PQftype(r, c)) == QMetaType::QString);
+                }
             }
             qint64 bytes = 0;
             for (int c = 0; c < texts.size(); ++c)
@@ -52,44 +58,37 @@ void fetchRows(Conversation &talk, const Limits &limits, const std::function<voi
             taken.add(bytes);
             row(pgwire::resultRow(r, 0, shape));
         });
-        if (columns == 0)
-            throw TypedQueryRefused(QStringLiteral("不是查询语句"));
         if (limits.firstRowOnly || got < asked)
             return;
-        batch = std::clamp((limits.maxBytes - taken.bytes()) / widest, qint64(1), std::min(qint64(1000), batch * 4));
+        batch = std::clamp((limits.maxBytes - taken.bytes()) / widest, qint64(1), std::min(qint64(10000), batch * 16));
     }
 }
 
 // How a statement is checked and run on a connection: the transaction (or
-// savepoint) its view is made and rolled back in, and the one it runs in.
+// savepoint) it is checked and run in, always rolled back, and how it ends.
 struct Frame {
-    QString checkBegin, checkEnd, begin, end;
+    QString begin, end;
 };
 
-// What every typed statement runs under: the time limit on each statement
-// (the server's own stop, behind the program's clock), texts read as the
-// word check read them (backslashes in '…' plain), a cursor planned for all
-// its rows, and no compiling of expressions (it costs more than a typed
-// query's run gains).
-QString runSettings(int seconds)
-{
-    return QStringLiteral("; SET LOCAL statement_timeout = %1; SET LOCAL standard_conforming_strings = on;"
-                          " SET LOCAL cursor_tuple_fraction = 1; SET LOCAL jit = off")
-        .arg(qint64(seconds) * 1000);
-}
-
-// The view is read under the settings the statement runs under.
-QString checkSettings(int seconds)
-{
-    return QStringLiteral("; SET LOCAL statement_timeout = %1; SET LOCAL standard_conforming_strings = on").arg(qint64(seconds) * 1000);
-}
+// What a typed statement runs under, once checked: a read-only transaction,
+// a cursor planned for all its rows, and no compiling of expressions (it
+// costs more than a typed query's run gains).
+const QString RunSettings = QStringLiteral("SET LOCAL transaction_read_only = on; SET LOCAL cursor_tuple_fraction = 1; SET LOCAL jit = off");
 
 // Ends what `frame` began, under a clock of Grace; false when that failed.
-bool endFrame(PGconn *conn, const QString &connection, const Frame &frame, bool own)
+// The last result of the frame's end, when it has one, is the number of
+// statements the session prepared from SQL (none of the runner's own):
+// those go.
+bool endFrame(PGconn *conn, const QString &connection, const Frame &frame, Fit &fit, bool own)
 {
     try {
         Conversation talk(conn, connection, Clock::now() + Grace, int(Grace.count()), own);
-        talk.simple(frame.end);
+        const pgwire::PgResult r = talk.simple(frame.end);
+        if (pq().PQntuples(r.get()) == 1 && QByteArrayView(pq().PQgetvalue(r.get(), 0, 0)) != "0") {
+            talk.simple(QStringLiteral("DEALLOCATE ALL"));
+            if (fit.prepared)
+                fit.prepared->clear();
+        }
         return true;
     } catch (const std::exception &) {
         return false;
@@ -106,9 +105,9 @@ bool endFrame(PGconn *conn, const QString &connection, const Frame &frame, bool 
             ids << QString::number(id);
         Conversation talk(conn, connection, Clock::now() + Grace, int(Grace.count()), own);
         const Rows rows = pgwire::resultRows(
-            talk.withValues(QStringLiteral("SELECT CAST(current_user AS TEXT), CAST(relname AS TEXT) FROM pg_class"
-                                           " WHERE oid = ANY(CAST($1 AS oid[])) AND NOT has_table_privilege(oid, 'SELECT')"
-                                           " ORDER BY relname LIMIT 1"),
+            talk.withValues(QStringLiteral("SELECT CAST(current_user AS pg_catalog.text), CAST(relname AS pg_catalog.text) FROM pg_catalog.pg_class"
+                                           " WHERE oid OPERATOR(pg_catalog.=) ANY(CAST($1 AS pg_catalog.oid[]))"
+                                           " AND NOT pg_catalog.has_table_privilege(oid, 'SELECT') ORDER BY relname LIMIT 1"),
                             {pgwire::pgText(arrayText(ids))})
                 .get());
         if (!rows.isEmpty())
@@ -125,37 +124,34 @@ bool endFrame(PGconn *conn, const QString &connection, const Frame &frame, bool 
 }
 
 // Checks and, given `row`, runs `st` on `conn` within `frame`: the refusal
-// (empty when it ran, or without `row` when it may run). `ended` is false
-// when the frame could not be ended or the connection was given up: the
-// connection is not to be used again. `own`: the runner's own connection,
-// closed at the time limit.
+// (empty when it ran, or without `row` when it may run). Nothing of the text
+// is sent while the database holds what would run as the server reads it;
+// the statement that runs is the check's view, as its tree was read, in the
+// same transaction, its relations locked. `ended` is false when the frame
+// could not be ended or the connection was given up: the connection is not
+// to be used again. `own`: the runner's own connection, closed at the time
+// limit.
 QString runFramed(PGconn *conn, const QString &connection, const Frame &frame, Fit &fit, const Statement &st, const Limits &limits,
                   const std::function<void(const Row &)> *row, bool &ended, bool own)
 {
     ended = false;
-    TreeIds tree;
+    Checked checked;
     QString why;
     std::exception_ptr failure;
     bool abandoned = false, begun = false;
     {
         Conversation talk(conn, connection, Clock::now() + std::chrono::seconds(limits.seconds), limits.seconds, own);
         try {
-            why = viewTree(talk, frame.checkBegin, frame.checkEnd, frame.checkEnd + QStringLiteral("; ") + frame.begin, st, tree);
+            talk.simple(frame.begin);
             begun = true;
+            why = blockedBeforeParse(talk, fit);
             if (why.isEmpty())
-                why = refusedByOrigin(talk, tree, fit);
-            if (why.isEmpty() && !row) {
-                const QString key = st.key();
-                if (!fit.statements.contains(key)) {
-                    if (pq().PQnfields(talk.describe(st.numbered(), st.values).get()) == 0)
-                        why = QStringLiteral("不是查询语句");
-                    else
-                        fit.statements.insert(key);
-                }
-            }
+                why = viewTree(talk, st, fit, checked);
+            if (why.isEmpty())
+                why = refusedByOrigin(talk, checked.tree, fit);
             if (why.isEmpty() && row) {
-                talk.withValues(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(CursorName) + st.numbered(), st.values);
-                fetchRows(talk, limits, *row);
+                talk.simple(RunSettings + QStringLiteral("; DECLARE %1 NO SCROLL CURSOR FOR SELECT * FROM pg_temp.%2").arg(CursorName, CheckViewName));
+                fetchRows(talk, limits, checked.columns, *row);
             }
         } catch (...) {
             failure = std::current_exception();
@@ -163,14 +159,30 @@ QString runFramed(PGconn *conn, const QString &connection, const Frame &frame, F
         abandoned = talk.abandoned();
     }
     if (!abandoned)
-        ended = !begun || endFrame(conn, connection, frame, own);
+        ended = !begun || endFrame(conn, connection, frame, fit, own);
     if (failure) {
         try {
             std::rethrow_exception(failure);
         } catch (const Error &e) {
             if (ended && e.number() == QLatin1String("42501"))
-                throwRefusedRead(conn, connection, tree.relations, e, own);
+                throwRefusedRead(conn, connection, checked.tree.relations, e, own);
             throw;
+        }
+    }
+    if (ended && own && why.isEmpty() && !fit.temporarySchema) {
+        // The session's temporary schema outlives the jobs (one temporary
+        // view, made once the database was found to let the check's view be
+        // made): the server keeps the plans of the runner's statements,
+        // which a schema made and dropped with each check would reset.
+        // The statements prepared before it was there read another path
+        // (the schema to come): prepared again, they keep their plans.
+        fit.temporarySchema = true;
+        try {
+            Conversation talk(conn, connection, Clock::now() + Grace, int(Grace.count()), own);
+            talk.simple(QStringLiteral("CREATE TEMPORARY VIEW pg_temp.tavrin_typed_session AS SELECT 1 AS kept; DEALLOCATE ALL"));
+            if (fit.prepared)
+                fit.prepared->clear();
+        } catch (const std::exception &) {
         }
     }
     return why;
@@ -206,6 +218,7 @@ public:
           m_identity(identity(db.handle()))
     {
         auto removed = qScopeGuard([&] { remove(); });
+        m_fit.prepared.emplace();
         QSqlDatabase h = QSqlDatabase::cloneDatabase(db.handle(), m_name);
         const QString user = queryUser();
         if (!user.isEmpty()) {
@@ -214,12 +227,20 @@ public:
         }
         common::SetConnectOptions(h);
         if (!h.open()) {
-            // A refused login is no lost connection: the server's reason.
-            const QString who = user.isEmpty() ? QStringLiteral("数据库用户“%1”").arg(h.userName())
-                                               : QStringLiteral("查询用的数据库用户“%1”（[DBConfig] QueryUID）").arg(user);
-            throw Error(QSqlError(QString(), QStringLiteral("%1未能登录：%2").arg(who, loginReason(h.lastError())),
-                                  QSqlError::ConnectionError, h.lastError().nativeErrorCode()),
-                        QString());
+            // A login the server refused is no lost connection: the server's
+            // reason; a server that could not be reached is said as the
+            // program's own connection says it.
+            const QSqlError failed = h.lastError();
+            QString text;
+            if (failed.databaseText().contains(QLatin1String("FATAL:"))) {
+                const QString who = user.isEmpty() ? QStringLiteral("数据库用户“%1”").arg(h.userName())
+                                                   : QStringLiteral("查询用的数据库用户“%1”（[DBConfig] QueryUID）").arg(user);
+                text = QStringLiteral("%1未能登录：%2").arg(who, loginReason(failed));
+            } else {
+                const QString server = h.port() > 0 ? QStringLiteral("%1:%2").arg(h.hostName()).arg(h.port()) : h.hostName();
+                text = common::ServerFailureText(failed, server, h.hostName());
+            }
+            throw Error(QSqlError(QString(), text, QSqlError::ConnectionError, failed.nativeErrorCode()), QString());
         }
         connectionsOpened.fetchAndAddRelaxed(1);
         const QString refused = common::PrepareSession(h);
@@ -304,9 +325,9 @@ private:
 
     Frame frame(int seconds) const
     {
-        return {QStringLiteral("BEGIN") + checkSettings(seconds), QStringLiteral("ROLLBACK"),
-                QStringLiteral("BEGIN TRANSACTION READ ONLY") + runSettings(seconds),
-                QStringLiteral("ROLLBACK; SELECT pg_advisory_unlock_all(); DEALLOCATE ALL; DISCARD SEQUENCES")};
+        return {QStringLiteral("BEGIN") + checkSettings(seconds),
+                QStringLiteral("ROLLBACK; SELECT pg_catalog.pg_advisory_unlock_all(); DISCARD SEQUENCES;"
+                               " SELECT pg_catalog.count(*) FROM pg_catalog.pg_prepared_statements WHERE from_sql")};
     }
 
     // Ends the server session of a connection given up, from the connection
@@ -403,9 +424,7 @@ QString runInCallersTransaction(const Db &db, const Statement &st, const Limits 
     PGconn *conn = pgwire::pgHandle(db);
     if (!conn)
         throw std::runtime_error("the database connection gives no client handle");
-    const Frame frame{QStringLiteral("SAVEPOINT typed_check") + checkSettings(limits.seconds),
-                      QStringLiteral("ROLLBACK TO SAVEPOINT typed_check; RELEASE SAVEPOINT typed_check"),
-                      QStringLiteral("SAVEPOINT typed_query; SET LOCAL transaction_read_only = on") + runSettings(limits.seconds),
+    const Frame frame{QStringLiteral("SAVEPOINT typed_query") + checkSettings(limits.seconds),
                       QStringLiteral("ROLLBACK TO SAVEPOINT typed_query; RELEASE SAVEPOINT typed_query")};
     Fit fit;
     bool ended = false;
@@ -431,24 +450,6 @@ Statement::Statement(const QString &text, const QList<qsizetype> &at, const Para
 QString Statement::numbered() const
 {
     return replaceMarkers(sql, markers, [](qsizetype i) { return QLatin1Char('$') + QString::number(i + 1); });
-}
-
-QString Statement::withNulls() const
-{
-    return replaceMarkers(sql, markers, [&](qsizetype i) {
-        // A value whose type the statement decides reads as a NULL of no
-        // type; bytes as bytes.
-        const unsigned type = size_t(i) < values.size() ? values[size_t(i)].type : 0;
-        return type == 0 ? QStringLiteral("NULL") : QStringLiteral("CAST(NULL AS %1)").arg(type == 17 ? QStringLiteral("bytea") : QStringLiteral("text"));
-    });
-}
-
-QString Statement::key() const
-{
-    QString k = numbered();
-    for (const pgwire::PgParam &v : values)
-        k += QLatin1Char('\0') + QString::number(v.type);
-    return k;
 }
 
 QString arrayText(const QStringList &items)

@@ -1,6 +1,8 @@
-// The server's check of a typed statement, by origin: before anything is
-// planned, the statement's query tree is read from a view of it made and
-// rolled back in a transaction of its own; every function, operator, type,
+// The server's check of a typed statement, by origin: before any text is
+// sent, the catalog says whether the database holds a type or an event
+// trigger that would run code made later as the server reads the text; then
+// the statement's query tree is read from a view of it made in the
+// transaction it runs in (rolled back at the end), and every function, operator, type,
 // cast, operator class and access method the tree reaches, through the
 // views, row policies, indexes, constraints and partitions of the relations
 // it reads, must be one of the server's own (made with the database
@@ -36,8 +38,11 @@ QString namesText(const Lists &...lists)
 
 const QString CannotCheck = QStringLiteral("数据库未能检查它调用的函数");
 
-// The name of the view a statement is read through.
-const QString CheckView = QStringLiteral("tavrin_typed_check");
+// The one-argument text search functions (and those of the operators on
+// texts) that read with the database's default configuration.
+constexpr const char *DefaultConfigurationFunctions[] = {
+    "to_tsvector", "to_tsquery", "plainto_tsquery", "phraseto_tsquery", "websearch_to_tsquery", "ts_headline",
+    "json_to_tsvector", "jsonb_to_tsvector", "ts_match_tt", "ts_match_tq", "get_current_ts_config"};
 
 // Whether the database holds, made later, objects of the kinds that only
 // such objects can make a refusal of ($1 the first id of objects made
@@ -64,31 +69,24 @@ const QString LaterKindsSql = QStringLiteral(
     " FROM (SELECT CAST(%1 AS oid) AS first) AS f");
 
 // What the functions, operators and relations of a tree reach: $1
-// functions, $2 operators, $3 relations, $4 the first id of objects made
-// later, $5 the volatile functions allowed, $6 the functions that run a
-// query of their own, $7 whether the kinds of objects made later are wanted.
-// Rows (order, what, name, second name): those kinds (what = 'later');
-// refusals by kind; the
-// relations with the children that inherit from them or are their
-// partitions (what = 'relation'); then what the rewriter, planner and
-// executor read of those relations, as trees to read in turn (what =
-// 'tree'): views' queries, row policies, index expressions and predicates,
-// CHECK constraints, partition keys and bounds, expression statistics,
-// generated columns. Every lookup by id goes through the catalog's own
-// index (a subquery per row, not flattened).
+// functions, $2 operators, $3 relations (with their children and what their
+// views and policies read: locked), $4 the first id of objects made later,
+// $5 the volatile functions allowed, $6 the functions that run a query of
+// their own, $7 the text search functions that read with the default
+// configuration. Rows (order, what, name, second name): refusals by kind;
+// then what the rewriter, planner and executor read of those relations, as
+// trees to read in turn (what = 'tree'): views' queries, row policies, index
+// expressions and predicates, CHECK constraints, partition keys and bounds,
+// expression statistics, generated columns. Every lookup by id goes through
+// the catalog's own index (a subquery per row, not flattened).
 const QString ReachedSql = QStringLiteral(
     "WITH RECURSIVE"
-    " rel(oid) AS (SELECT unnest(CAST($3 AS oid[]))"
-    "  UNION SELECT i.inhrelid FROM rel CROSS JOIN LATERAL (SELECT i.inhrelid FROM pg_inherits i WHERE i.inhparent = rel.oid OFFSET 0) AS i),"
+    " rel(oid) AS (SELECT unnest(CAST($3 AS oid[]))),"
     " fn(oid) AS (SELECT unnest(CAST($1 AS oid[]))"
     "  UNION SELECT CAST(o.oprcode AS oid) FROM unnest(CAST($2 AS oid[])) AS x(oid)"
     "   CROSS JOIN LATERAL (SELECT o.oprcode FROM pg_operator o WHERE o.oid = x.oid OFFSET 0) AS o),"
     " later(first) AS (SELECT CAST($4 AS oid))"
-    // Asked for ($7), which kinds of objects made later the database holds
-    // (LaterKindsSql), as one text of t and f.
-    " SELECT 0, 'later', concat_ws(',', k.types, k.classes, k.casts, k.methods, k.wrappers, k.textsearch), NULL FROM (") + LaterKindsSql.arg(QStringLiteral("$4")) + QStringLiteral(
-    ") AS k WHERE CAST($7 AS boolean)"
-    " UNION ALL SELECT 1, CASE WHEN p.oid >= l.first THEN 'function' WHEN p.prosecdef THEN 'definer'"
+    " SELECT 1, CASE WHEN p.oid >= l.first THEN 'function' WHEN p.prosecdef THEN 'definer'"
     "   WHEN p.pronamespace = CAST('pg_catalog' AS regnamespace) AND p.proname = ANY(CAST($6 AS TEXT[])) THEN 'query'"
     "   ELSE 'volatile' END, CAST(p.proname AS TEXT), NULL"
     "  FROM fn CROSS JOIN LATERAL (SELECT * FROM pg_proc p WHERE p.oid = fn.oid OFFSET 0) AS p CROSS JOIN later l"
@@ -100,13 +98,23 @@ const QString ReachedSql = QStringLiteral(
     // parser's and dictionaries' functions: only where all are the server's.
     " UNION ALL SELECT 1, 'textsearch', CAST(p.proname AS TEXT), NULL"
     "  FROM fn CROSS JOIN LATERAL (SELECT * FROM pg_proc p WHERE p.oid = fn.oid OFFSET 0) AS p CROSS JOIN later l"
-    "  WHERE (CAST(p.proargtypes AS oid[]) && CAST('{3734,3769}' AS oid[]) OR p.proname IN ('ts_parse', 'ts_token_type', 'ts_debug'))"
+    "  WHERE (CAST(p.proargtypes AS oid[]) && CAST('{3734,3769}' AS oid[]) OR p.proname IN ('ts_parse', 'ts_token_type', 'ts_debug')"
+    "   OR (p.pronamespace = CAST('pg_catalog' AS regnamespace) AND p.proname = ANY(CAST($7 AS TEXT[]))))"
     "   AND (EXISTS (SELECT 1 FROM pg_ts_parser x WHERE x.oid >= l.first) OR EXISTS (SELECT 1 FROM pg_ts_template x WHERE x.oid >= l.first))"
     " UNION ALL SELECT 2, 'operator', CAST(CAST(x.oid AS regoperator) AS TEXT), NULL FROM unnest(CAST($2 AS oid[])) AS x(oid), later l"
     "  WHERE x.oid >= l.first"
     " UNION ALL SELECT 2, 'missing', CAST(x AS TEXT), NULL FROM unnest(CAST($2 AS oid[])) AS x"
     "  WHERE NOT EXISTS (SELECT 1 FROM pg_operator o WHERE o.oid = x)"
-    " UNION ALL SELECT 8, 'relation', CAST(rel.oid AS TEXT), NULL FROM rel"
+    // A btree or hash operator family made later (or holding members made
+    // later) that holds an operator the tree reaches: the executor may look
+    // it up through the operator (to order, merge, hash) and call its
+    // functions.
+    " UNION ALL SELECT 2, 'family', CAST(f.opfname AS TEXT), NULL FROM unnest(CAST($2 AS oid[])) AS x(oid)"
+    "  CROSS JOIN LATERAL (SELECT a.amopfamily, a.oid FROM pg_amop a WHERE a.amopopr = x.oid OFFSET 0) AS a"
+    "  JOIN pg_opfamily f ON f.oid = a.amopfamily CROSS JOIN later l"
+    "  WHERE f.opfmethod IN (403, 405) AND (f.oid >= l.first OR a.oid >= l.first"
+    "   OR EXISTS (SELECT 1 FROM pg_amop m WHERE m.amopfamily = f.oid AND m.oid >= l.first)"
+    "   OR EXISTS (SELECT 1 FROM pg_amproc m WHERE m.amprocfamily = f.oid AND (m.oid >= l.first OR CAST(m.amproc AS oid) >= l.first)))"
     " UNION ALL SELECT 9, 'tree', CAST(r.ev_action AS TEXT), NULL"
     "  FROM rel CROSS JOIN LATERAL (SELECT r.ev_action FROM pg_rewrite r WHERE r.ev_class = rel.oid AND r.ev_type = '1' OFFSET 0) AS r"
     " UNION ALL SELECT 9, 'tree', CAST(p.polqual AS TEXT), NULL"
@@ -129,6 +137,70 @@ const QString ReachedSql = QStringLiteral(
     "  FROM rel CROSS JOIN LATERAL (SELECT d.adbin FROM pg_attrdef d JOIN pg_attribute a ON a.attrelid = d.adrelid AND a.attnum = d.adnum"
     "   WHERE d.adrelid = rel.oid AND a.attgenerated <> '' OFFSET 0) AS d"
     " ORDER BY 1, 2, 3");
+
+// The relations `$1` reach, locked before their stored trees are read: them,
+// the children that inherit from them or are their partitions, and what the
+// queries of their views and their row policies read, in turn (all levels in
+// one statement, from the catalog's record of what depends on what: the
+// trees read afterwards tell whether it was whole). Rows: the id, the name
+// as the server writes it (qualified where it has to be), and whether it is
+// to be locked here (a table or view made later the session may read; the
+// server's own are never changed, and a view locks what it reads itself).
+const QString ClosureSql = QStringLiteral(
+    "WITH RECURSIVE rel(oid) AS (SELECT unnest(CAST($1 AS oid[]))"
+    "  UNION SELECT n.oid FROM rel CROSS JOIN LATERAL ("
+    "   SELECT i.inhrelid FROM pg_inherits i WHERE i.inhparent = rel.oid"
+    "   UNION ALL SELECT d.refobjid FROM pg_rewrite r JOIN pg_depend d ON d.classid = CAST('pg_rewrite' AS regclass) AND d.objid = r.oid"
+    "    WHERE r.ev_class = rel.oid AND d.refclassid = CAST('pg_class' AS regclass) AND d.refobjid <> rel.oid"
+    "   UNION ALL SELECT d.refobjid FROM pg_policy p JOIN pg_depend d ON d.classid = CAST('pg_policy' AS regclass) AND d.objid = p.oid"
+    "    WHERE p.polrelid = rel.oid AND d.refclassid = CAST('pg_class' AS regclass) AND d.refobjid <> rel.oid"
+    "  ) AS n(oid))"
+    " SELECT CAST(c.oid AS TEXT), CAST(CAST(c.oid AS regclass) AS TEXT),"
+    "  c.relkind IN ('r', 'p', 'v') AND c.oid >= CAST($2 AS oid) AND has_table_privilege(c.oid, 'SELECT')"
+    " FROM rel CROSS JOIN LATERAL (SELECT c.oid, c.relkind FROM pg_class c WHERE c.oid = rel.oid OFFSET 0) AS c");
+
+// One small look a job ($1 the first id of objects made later): the newest
+// ids (and the numbers of types and event triggers made later) of the
+// catalogs whose rows decide what blocks typed queries and which kinds of
+// objects made later the database holds; an enabled event trigger that
+// fires as the check's view is made (event triggers are all made later);
+// the session's user, whether its transactions are read-only, whether the
+// server is a standby, and whether the user may make temporary objects.
+const QString NewestSql = QStringLiteral(
+    "SELECT concat_ws(',', (SELECT max(oid) FROM pg_type), (SELECT count(*) FROM pg_type WHERE oid >= CAST($1 AS oid)),"
+    "  (SELECT max(oid) FROM pg_constraint), (SELECT max(oid) FROM pg_proc), (SELECT max(oid) FROM pg_operator),"
+    "  (SELECT max(oid) FROM pg_opclass), (SELECT max(oid) FROM pg_opfamily), (SELECT max(oid) FROM pg_amop),"
+    "  (SELECT max(oid) FROM pg_amproc), (SELECT max(oid) FROM pg_cast), (SELECT max(oid) FROM pg_am),"
+    "  (SELECT max(oid) FROM pg_foreign_data_wrapper), (SELECT max(oid) FROM pg_ts_parser), (SELECT max(oid) FROM pg_ts_template),"
+    "  (SELECT max(oid) FROM pg_extension), (SELECT count(*) FROM pg_event_trigger)),"
+    " (SELECT CAST(e.evtname AS TEXT) FROM pg_event_trigger e WHERE e.evtenabled <> 'D'"
+    "   AND e.evtevent IN ('ddl_command_start', 'ddl_command_end') AND (e.evttags IS NULL OR 'CREATE VIEW' = ANY(e.evttags))"
+    "   ORDER BY e.evtname LIMIT 1),"
+    " CAST(current_user AS TEXT), current_setting('transaction_read_only'), pg_is_in_recovery(),"
+    " has_database_privilege(current_database(), 'TEMPORARY')");
+
+// The types made later whose reading runs code ($1 the first id of objects
+// made later), asked when the newest ids moved: rows (order, what, name,
+// tree or function, id). A type or range read by a function made later
+// (input, receive, type modifier, canonical form; but an installed
+// extension's own compiled functions, which read its types and nothing of
+// the database's: a statement that uses such a type is refused by the walk),
+// and every domain made later with the trees of its CHECK constraints, read
+// as the walk reads them. Arrays, row types, ranges and domains over such a
+// type read it through it: the type itself blocks.
+const QString BlockersSql = QStringLiteral(
+    "SELECT 1, 'reading', format_type(t.oid, NULL), CAST(CAST(x.f AS regprocedure) AS TEXT), NULL"
+    " FROM pg_type t CROSS JOIN LATERAL (VALUES (CAST(t.typinput AS oid)), (CAST(t.typreceive AS oid)), (CAST(t.typmodin AS oid))) AS x(f)"
+    " WHERE x.f >= CAST($1 AS oid) AND NOT EXISTS (SELECT 1 FROM pg_proc p JOIN pg_depend d ON d.classid = CAST('pg_proc' AS regclass)"
+    "  AND d.objid = p.oid AND d.refclassid = CAST('pg_extension' AS regclass) AND d.deptype = 'e' WHERE p.oid = x.f AND p.prolang IN (12, 13))"
+    " UNION ALL SELECT 1, 'reading', format_type(g.rngtypid, NULL), CAST(CAST(CAST(g.rngcanonical AS oid) AS regprocedure) AS TEXT), NULL"
+    " FROM pg_range g WHERE CAST(g.rngcanonical AS oid) >= CAST($1 AS oid)"
+    "  AND NOT EXISTS (SELECT 1 FROM pg_proc p JOIN pg_depend d ON d.classid = CAST('pg_proc' AS regclass) AND d.objid = p.oid"
+    "   AND d.refclassid = CAST('pg_extension' AS regclass) AND d.deptype = 'e' WHERE p.oid = CAST(g.rngcanonical AS oid) AND p.prolang IN (12, 13))"
+    " UNION ALL SELECT 2, 'domain', format_type(t.oid, NULL), CAST(c.conbin AS TEXT), CAST(t.oid AS TEXT)"
+    " FROM pg_type t JOIN pg_constraint c ON c.contypid = t.oid"
+    " WHERE t.typtype = 'd' AND t.oid >= CAST($1 AS oid) AND c.contype = 'c' AND c.conbin IS NOT NULL"
+    " ORDER BY 1, 3");
 
 // What the types and relations reach where the database holds objects of
 // those kinds made later: $1 types, $2 relations (with their children), $3
@@ -226,6 +298,7 @@ constexpr RefusalWords Refusals[] = {
     {"collation", u"用了数据库自带以外的排序规则（%1）"},
     {"cast", u"用了数据库自带以外的类型转换（%1）"},
     {"class", u"用了数据库自带以外的运算符类（%1）"},
+    {"family", u"用的运算符属于数据库自带以外的运算符族（%1）"},
     {"method", u"读取的表“%1”用了数据库自带以外的访问方法（%2）"},
     {"index", u"读取的表“%1”的索引用了数据库自带以外的运算符类（%2）"},
     {"indexmethod", u"读取的表“%1”的索引用了数据库自带以外的访问方法（%2）"},
@@ -262,41 +335,167 @@ QString newIds(const QSet<quint32> &ids, char kind, const Fit &fit, QSet<quint64
     return out.isEmpty() ? QString() : arrayText(out);
 }
 
+
+// The words of what blocks every typed text on a session.
+const QString StandbyText = QStringLiteral("数据库服务器是只读的备用服务器（hot standby），不能运行输入的查询");
+const QString ReadOnlyText = QStringLiteral("数据库用户“%1”的事务默认只读（default_transaction_read_only），程序无法检查输入的查询，"
+                                            "请为该用户关闭这一设置");
+const QString TemporaryText = QStringLiteral("数据库用户“%1”没有在数据库中建立临时对象的权限（TEMPORARY），程序无法检查输入的查询");
+const QString TriggerText = QStringLiteral("数据库中的事件触发器“%1”会在检查查询时运行，所以不能运行输入的查询");
+const QString ReadingText = QStringLiteral("数据库中的类型“%1”由数据库自带以外的函数（%2）读取，服务器读取查询文本时就会运行它，所以不能运行输入的查询");
+const QString DomainText = QStringLiteral("数据库中的域“%1”的检查约束%2，服务器读取查询文本时就会运行它，所以不能运行输入的查询");
+
+QSet<QByteArray> *preparedOn(Fit &fit) { return fit.prepared ? &*fit.prepared : nullptr; }
+
+// The qualified names of the server's own types a value is most often read
+// as, by id.
+QString stockTypeName(quint32 type)
+{
+    static const QHash<quint32, QString> names = {
+        {16, QStringLiteral("pg_catalog.\"bool\"")},     {17, QStringLiteral("pg_catalog.\"bytea\"")},
+        {20, QStringLiteral("pg_catalog.\"int8\"")},     {21, QStringLiteral("pg_catalog.\"int2\"")},
+        {23, QStringLiteral("pg_catalog.\"int4\"")},     {25, QStringLiteral("pg_catalog.\"text\"")},
+        {26, QStringLiteral("pg_catalog.\"oid\"")},      {700, QStringLiteral("pg_catalog.\"float4\"")},
+        {701, QStringLiteral("pg_catalog.\"float8\"")},  {1042, QStringLiteral("pg_catalog.\"bpchar\"")},
+        {1043, QStringLiteral("pg_catalog.\"varchar\"")}, {1082, QStringLiteral("pg_catalog.\"date\"")},
+        {1083, QStringLiteral("pg_catalog.\"time\"")},   {1114, QStringLiteral("pg_catalog.\"timestamp\"")},
+        {1184, QStringLiteral("pg_catalog.\"timestamptz\"")}, {1186, QStringLiteral("pg_catalog.\"interval\"")},
+        {1700, QStringLiteral("pg_catalog.\"numeric\"")}};
+    return names.value(type);
+}
+
+// The qualified name of the type `type`, as a value of it is read in the
+// check's view.
+QString typeName(Conversation &talk, quint32 type, Fit &fit)
+{
+    if (QString name = stockTypeName(type); !name.isEmpty())
+        return name;
+    if (const auto kept = fit.typeNames.constFind(type); kept != fit.typeNames.cend())
+        return *kept;
+    // Asked on the session's search path: every name qualified.
+    const pgwire::PgResult r = talk.withValues(
+        QStringLiteral("SELECT pg_catalog.quote_ident(CAST(n.nspname AS pg_catalog.text)) OPERATOR(pg_catalog.||) '.'"
+                       " OPERATOR(pg_catalog.||) pg_catalog.quote_ident(CAST(t.typname AS pg_catalog.text))"
+                       " FROM pg_catalog.pg_type t JOIN pg_catalog.pg_namespace n ON n.oid OPERATOR(pg_catalog.=) t.typnamespace"
+                       " WHERE t.oid OPERATOR(pg_catalog.=) CAST($1 AS pg_catalog.oid)"),
+        {pgwire::pgText(QString::number(type))});
+    if (pq().PQntuples(r.get()) != 1)
+        return QString();
+    const QString name = QString::fromUtf8(pq().PQgetvalue(r.get(), 0, 0));
+    fit.typeNames.insert(type, name);
+    return name;
+}
+
 } // namespace
 
-QString viewTree(Conversation &talk, const QString &begin, const QString &end, const QString &endThenRun, const Statement &st,
-                 TreeIds &tree)
+const QString CheckViewName = QStringLiteral("tavrin_typed_check");
+
+QString checkSettings(int seconds)
 {
-    talk.simple(begin);
-    QByteArray text;
-    quint32 view = 0;
-    try {
-        // Through the extended protocol: one statement, the user's text
-        // inside it as a subquery on lines of its own (a line comment at its
-        // end stays inside), its values typed NULLs.
-        talk.withValues(QStringLiteral("CREATE TEMPORARY VIEW %1 AS SELECT 1 FROM (\n%2\n) AS tavrin_typed").arg(CheckView, st.withNulls()), {});
-        const pgwire::PgResult r = talk.withValues(
-            QStringLiteral("SELECT CAST(r.ev_class AS TEXT), CAST(r.ev_action AS TEXT) FROM pg_rewrite r JOIN pg_class c ON c.oid = r.ev_class"
-                           " WHERE c.relname = $1 AND c.relnamespace = pg_my_temp_schema() AND r.ev_type = '1'"),
-            {pgwire::pgText(CheckView)});
+    // The runner's own statements are planned once a session, for any
+    // values (the server keeps their plans: the session's temporary schema
+    // outlives the jobs); LaterSql aside.
+    return QStringLiteral("; SET LOCAL statement_timeout = %1; SET LOCAL standard_conforming_strings = on;"
+                          " SET LOCAL search_path = pg_catalog, pg_temp; SET LOCAL plan_cache_mode = force_generic_plan")
+        .arg(qint64(seconds) * 1000);
+}
+
+QString viewTree(Conversation &talk, const Statement &st, Fit &fit, Checked &out)
+{
+    // The text is read on the session's own search path.
+    talk.simple(QStringLiteral("SET LOCAL search_path TO DEFAULT"));
+    // Its columns and the types its values are read as. The first reading
+    // of the text: nothing of it runs, and nothing of the database's runs
+    // while the server reads it (blockedBeforeParse).
+    QStringList types, outer;
+    {
+        const pgwire::PgResult d = talk.describe(st.numbered(), st.values);
         const LibPq &lib = pq();
-        if (lib.PQntuples(r.get()) == 1 && !lib.PQgetisnull(r.get(), 0, 1)) {
-            view = QByteArray(lib.PQgetvalue(r.get(), 0, 0)).toUInt();
-            text = QByteArray(lib.PQgetvalue(r.get(), 0, 1), lib.PQgetlength(r.get(), 0, 1));
+        for (int c = 0, n = lib.PQnfields(d.get()); c < n; ++c) {
+            out.columns << QString::fromUtf8(lib.PQfname(d.get(), c));
+            // A view holds no column of a pseudo-type (an anonymous row, a
+            // void result): those are read as their texts.
+            static const QSet<Oid> pseudo = {705, 2249, 2275, 2278, 2287};
+            outer << (pseudo.contains(lib.PQftype(d.get(), c)) ? QStringLiteral("CAST(tavrin_typed.c%1 AS pg_catalog.text)")
+                                                              : QStringLiteral("tavrin_typed.c%1"))
+                         .arg(c + 1);
         }
-    } catch (...) {
-        if (!talk.abandoned())
-            talk.simple(end);
-        throw;
+        if (out.columns.isEmpty())
+            return QStringLiteral("不是查询语句");
+        for (int i = 0, n = lib.PQnparams(d.get()); i < n; ++i) {
+            const QString name = typeName(talk, lib.PQparamtype(d.get(), i), fit);
+            if (name.isEmpty())
+                return CannotCheck;
+            types << name;
+        }
     }
-    talk.simple(endThenRun);
-    if (text.isEmpty() || view == 0)
+    // The view runs as checked: the statement a subquery of it on lines of
+    // its own (a line comment at its end stays inside; the text was read
+    // whole on its own just before), its columns named by their places, so
+    // that any names the statement gives them will do. Through the extended
+    // protocol: one statement.
+    QStringList names;
+    for (qsizetype c = 1; c <= out.columns.size(); ++c)
+        names << QStringLiteral("c%1").arg(c);
+    const QString columns = names.join(QStringLiteral(", "));
+    const QString head = QStringLiteral("CREATE TEMPORARY VIEW pg_temp.%1 (%2) AS SELECT %3 FROM (\n")
+                             .arg(CheckViewName, columns, outer.join(QStringLiteral(", "))),
+                  tail = QStringLiteral("\n) AS tavrin_typed (%1)").arg(columns);
+    if (st.markers.isEmpty()) {
+        talk.withValues(head + st.sql + tail, {});
+    } else {
+        // The view holds its values as constants of their types (planned
+        // with them, read once), each written by the server's own quoting:
+        // the text between the markers and the values are bound, joined by
+        // the server, and the view made from that (the text was read whole
+        // on its own with its markers: the constants stand where they
+        // stood).
+        std::vector<pgwire::PgParam> parts;
+        QStringList joined;
+        QString pending = head;
+        auto piece = [&](const QString &text, bool quoted) {
+            parts.push_back(pgwire::pgText(text));
+            joined << (quoted ? QStringLiteral("pg_catalog.quote_literal(CAST($%1 AS pg_catalog.text))")
+                              : QStringLiteral("CAST($%1 AS pg_catalog.text)"))
+                          .arg(parts.size());
+        };
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < st.markers.size(); ++i) {
+            pending += QStringView(st.sql).mid(from, st.markers[i] - from);
+            from = st.markers[i] + 1;
+            const QString type = types.value(i);
+            const pgwire::PgParam v = size_t(i) < st.values.size() ? st.values[size_t(i)] : pgwire::PgParam{};
+            if (v.value.isNull()) {
+                pending += QStringLiteral("CAST(NULL AS %1)").arg(type);
+                continue;
+            }
+            pending += QStringLiteral("CAST(");
+            piece(pending, false);
+            piece(v.binary ? QString::fromLatin1("\\x" + v.value.toHex()) : QString::fromUtf8(v.value), true);
+            pending = QStringLiteral(" AS %1)").arg(type);
+        }
+        pending += QStringView(st.sql).mid(from);
+        pending += tail;
+        piece(pending, false);
+        talk.withValues(QStringLiteral("SELECT pg_catalog.set_config('tavrin.view', pg_catalog.concat(%1), true)").arg(joined.join(QStringLiteral(", "))),
+                        parts);
+        talk.simple(QStringLiteral("DO $$ BEGIN EXECUTE pg_catalog.current_setting('tavrin.view'); END $$"));
+    }
+    talk.simple(QStringLiteral("SET LOCAL search_path = pg_catalog, pg_temp"));
+    const pgwire::PgResult r = talk.prepared(
+        "tavrin_view_tree",
+        QStringLiteral("SELECT CAST(r.ev_class AS TEXT), CAST(r.ev_action AS TEXT) FROM pg_rewrite r JOIN pg_class c ON c.oid = r.ev_class"
+                       " WHERE c.relname = CAST($1 AS name) AND c.relnamespace = pg_my_temp_schema() AND r.ev_type = '1'"),
+        {pgwire::pgText(CheckViewName)}, preparedOn(fit));
+    const LibPq &lib = pq();
+    if (lib.PQntuples(r.get()) != 1 || lib.PQgetisnull(r.get(), 0, 1))
         return CannotCheck;
-    readTree(text, tree);
-    if (!tree.unreadable.isEmpty())
+    const quint32 view = QByteArray(lib.PQgetvalue(r.get(), 0, 0)).toUInt();
+    readTree(QByteArrayView(lib.PQgetvalue(r.get(), 0, 1), lib.PQgetlength(r.get(), 0, 1)), out.tree);
+    if (view == 0 || !out.tree.unreadable.isEmpty())
         return CannotCheck;
     // The view's own row (its old and new) is no relation of the statement.
-    tree.relations.remove(view);
+    out.tree.relations.remove(view);
     return QString();
 }
 
@@ -305,19 +504,13 @@ namespace {
 QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
 
 // The first refusal among the rows of `r` (order, what, name, second name),
-// empty when none; the relations and trees among them go to `relations` and
-// `next`.
-QString refusalIn(const PGresult *r, QStringList *relations, TreeIds *next)
+// empty when none; the trees among them go to `next`.
+QString refusalIn(const PGresult *r, TreeIds *next)
 {
     const LibPq &lib = pq();
     for (int i = 0, n = lib.PQntuples(r); i < n; ++i) {
         const QByteArray what(lib.PQgetvalue(r, i, 1));
-        if (what == "later") {
-            continue;
-        } else if (what == "relation") {
-            if (relations)
-                *relations << QString::fromLatin1(lib.PQgetvalue(r, i, 2));
-        } else if (what == "tree") {
+        if (what == "tree") {
             if (next) {
                 readTree(QByteArrayView(lib.PQgetvalue(r, i, 2), lib.PQgetlength(r, i, 2)), *next);
                 if (!next->unreadable.isEmpty())
@@ -354,14 +547,101 @@ QString refusedByForm(Conversation &talk, const TreeIds &tree)
     return refusalText("collation", QString::fromUtf8(lib.PQgetvalue(r.get(), 0, 0)), QString());
 }
 
+// What blocks typed queries in the database as its catalogs now stand: a
+// type read by a function made later, or a domain whose CHECK reaches what
+// the walk refuses. Empty when nothing does.
+QString blockingTypes(Conversation &talk, Fit &fit)
+{
+    static const QString first = QString::number(FirstObjectId);
+    const pgwire::PgResult r = talk.prepared("tavrin_blockers", BlockersSql, {pgwire::pgText(first)}, preparedOn(fit));
+    const LibPq &lib = pq();
+    struct Domain {
+        QString name;
+        QByteArray tree;
+        quint32 id;
+    };
+    QList<Domain> domains;
+    QSet<quint32> domainIds;
+    for (int i = 0, n = lib.PQntuples(r.get()); i < n; ++i) {
+        const QByteArray what(lib.PQgetvalue(r.get(), i, 1));
+        const QString name = QString::fromUtf8(lib.PQgetvalue(r.get(), i, 2));
+        if (what == "reading")
+            return ReadingText.arg(name, QString::fromUtf8(lib.PQgetvalue(r.get(), i, 3)));
+        const quint32 id = QByteArray(lib.PQgetvalue(r.get(), i, 4)).toUInt();
+        domains.append({name, QByteArray(lib.PQgetvalue(r.get(), i, 3), lib.PQgetlength(r.get(), i, 3)), id});
+        domainIds.insert(id);
+    }
+    for (const Domain &d : std::as_const(domains)) {
+        TreeIds tree;
+        readTree(d.tree, tree);
+        if (!tree.unreadable.isEmpty())
+            return DomainText.arg(d.name, QStringLiteral("不能检查"));
+        // A domain over another is read through it: that one is looked at
+        // as itself.
+        for (const quint32 id : domainIds)
+            tree.types.remove(id);
+        if (const QString why = refusedByOrigin(talk, tree, fit); !why.isEmpty())
+            return DomainText.arg(d.name, why);
+    }
+    return QString();
+}
+
 } // namespace
+
+QString blockedBeforeParse(Conversation &talk, Fit &fit)
+{
+    static const QString first = QString::number(FirstObjectId);
+    if (!fit.looked) {
+        const pgwire::PgResult r = talk.prepared("tavrin_newest", NewestSql, {pgwire::pgText(first)}, preparedOn(fit));
+        const LibPq &lib = pq();
+        if (lib.PQntuples(r.get()) != 1)
+            return CannotCheck;
+        auto value = [&](int c) { return QString::fromUtf8(lib.PQgetvalue(r.get(), 0, c)); };
+        const QString newest = value(0), user = value(2);
+        if (value(4) == QLatin1String("t"))
+            fit.session = StandbyText;
+        else if (value(3) == QLatin1String("on"))
+            fit.session = ReadOnlyText.arg(user);
+        else if (value(5) != QLatin1String("t"))
+            fit.session = TemporaryText.arg(user);
+        else if (!lib.PQgetisnull(r.get(), 0, 1))
+            fit.session = TriggerText.arg(value(1));
+        else
+            fit.session.clear();
+        fit.looked = true;
+        if (fit.session.isEmpty() && (newest != fit.newest || !fit.later)) {
+            // What was found of the catalog before holds no more.
+            fit.ids.clear();
+            fit.typeNames.clear();
+            fit.relationsFit.clear();
+            fit.newest.clear();
+            const pgwire::PgResult k = talk.prepared("tavrin_later_kinds", LaterKindsSql.arg(QStringLiteral("$1")), {pgwire::pgText(first)},
+                                                     preparedOn(fit));
+            if (lib.PQntuples(k.get()) != 1 || lib.PQnfields(k.get()) != 6)
+                return CannotCheck;
+            LaterKinds later;
+            bool *into[] = {&later.types, &later.classes, &later.casts, &later.methods, &later.wrappers, &later.textSearch};
+            for (int c = 0; c < 6; ++c)
+                *into[c] = QByteArrayView(lib.PQgetvalue(k.get(), 0, c)) == "t";
+            fit.later = later;
+            fit.blocked = blockingTypes(talk, fit);
+            fit.newest = newest;
+        }
+    }
+    return !fit.session.isEmpty() ? fit.session : fit.blocked;
+}
 
 QString refusedByOrigin(Conversation &talk, const TreeIds &tree, Fit &fit)
 {
     static const QString allowed = namesText(AllowedVolatileFunctions), running = namesText(QueryRunningFunctions, UnstoppableFunctions),
-                         first = QString::number(FirstObjectId), none = QStringLiteral("{}");
+                         searching = namesText(DefaultConfigurationFunctions), first = QString::number(FirstObjectId),
+                         none = QStringLiteral("{}");
+    if (!fit.later)
+        return CannotCheck;
+    const LaterKinds later = *fit.later;
     TreeIds next = tree;
     QSet<quint64> asked;
+    QSet<quint32> laterFit;
     for (;;) {
         if (const QString why = refusedByForm(talk, next); !why.isEmpty())
             return why;
@@ -373,62 +653,85 @@ QString refusedByOrigin(Conversation &talk, const TreeIds &tree, Fit &fit)
             break;
         next = {};
         QStringList reached;
-        // The kinds of objects made later come with the job's first
-        // functions and relations.
-        if (!functions.isEmpty() || !operators.isEmpty() || !relations.isEmpty() || !fit.later) {
-            const bool askKinds = !fit.later;
-            const pgwire::PgResult r = talk.withValues(
-                ReachedSql, {pgwire::pgText(functions.isEmpty() ? none : functions), pgwire::pgText(operators.isEmpty() ? none : operators),
-                             pgwire::pgText(relations.isEmpty() ? none : relations), pgwire::pgText(first), pgwire::pgText(allowed),
-                             pgwire::pgText(running), pgwire::pgText(boolText(askKinds))});
-            if (askKinds) {
-                // The first row: the flags in LaterKindsSql's order.
-                const LibPq &lib = pq();
-                const bool there = lib.PQntuples(r.get()) > 0 && QByteArrayView(lib.PQgetvalue(r.get(), 0, 1)) == "later";
-                const QList<QByteArray> flags = there ? QByteArray(lib.PQgetvalue(r.get(), 0, 2)).split(',') : QList<QByteArray>();
-                if (flags.size() != 6)
-                    return CannotCheck;
-                LaterKinds later;
-                bool *into[] = {&later.types, &later.classes, &later.casts, &later.methods, &later.wrappers, &later.textSearch};
-                for (int c = 0; c < 6; ++c)
-                    *into[c] = flags[c] == "t" || flags[c] == "true";
-                fit.later = later;
+        if (!relations.isEmpty()) {
+            // The relations and what they read, each locked before its
+            // trees are read: nothing of them changes until the run ends.
+            const pgwire::PgResult r =
+                talk.prepared("tavrin_closure", ClosureSql, {pgwire::pgText(relations), pgwire::pgText(first)}, preparedOn(fit));
+            const LibPq &lib = pq();
+            QStringList locks;
+            for (int i = 0, n = lib.PQntuples(r.get()); i < n; ++i) {
+                const QByteArray id(lib.PQgetvalue(r.get(), i, 0));
+                asked.insert(fitKey('r', id.toUInt()));
+                reached << QString::fromLatin1(id);
+                // The name as the server writes it, quoted where it must be:
+                // LOCK takes no values.
+                if (QByteArrayView(lib.PQgetvalue(r.get(), i, 2)) == "t")
+                    locks << QStringLiteral("ONLY ") + QString::fromUtf8(lib.PQgetvalue(r.get(), i, 1));
             }
-            if (const QString why = refusalIn(r.get(), &reached, &next); !why.isEmpty())
+            if (!locks.isEmpty())
+                talk.simple(QStringLiteral("LOCK TABLE %1 IN ACCESS SHARE MODE").arg(locks.join(QStringLiteral(", "))));
+        }
+        if (!functions.isEmpty() || !operators.isEmpty() || !reached.isEmpty()) {
+            const pgwire::PgResult r = talk.prepared(
+                "tavrin_reached", ReachedSql,
+                {pgwire::pgText(functions.isEmpty() ? none : functions), pgwire::pgText(operators.isEmpty() ? none : operators),
+                 pgwire::pgText(arrayText(reached)), pgwire::pgText(first), pgwire::pgText(allowed), pgwire::pgText(running),
+                 pgwire::pgText(searching)},
+                preparedOn(fit));
+            if (const QString why = refusalIn(r.get(), &next); !why.isEmpty())
                 return why;
         }
-        const LaterKinds &later = *fit.later;
         const bool typesMatter = later.types || later.classes || later.casts;
         const bool relationsMatter = typesMatter || later.methods || later.wrappers;
+        QStringList unchecked;
+        for (const QString &id : std::as_const(reached))
+            if (!fit.relationsFit.contains(id.toUInt()))
+                unchecked << id;
+        reached = unchecked;
         const bool askTypes = typesMatter && (!types.isEmpty() || !reached.isEmpty() || !families.isEmpty() || !classes.isEmpty());
         if (askTypes || (relationsMatter && !reached.isEmpty())) {
-            const pgwire::PgResult r = talk.withValues(
-                LaterSql, {pgwire::pgText(types.isEmpty() ? none : types), pgwire::pgText(arrayText(reached)),
-                           pgwire::pgText(families.isEmpty() ? none : families), pgwire::pgText(classes.isEmpty() ? none : classes),
-                           pgwire::pgText(first), pgwire::pgText(boolText(later.types)), pgwire::pgText(boolText(later.classes)),
-                           pgwire::pgText(boolText(later.casts)), pgwire::pgText(boolText(later.methods)),
-                           pgwire::pgText(boolText(later.wrappers))});
-            if (const QString why = refusalIn(r.get(), nullptr, nullptr); !why.isEmpty())
+            // Planned for its values each time (read once a session): a
+            // plan for any values can take seconds where these take
+            // milliseconds.
+            talk.simple(QStringLiteral("SET LOCAL plan_cache_mode = force_custom_plan"));
+            const pgwire::PgResult r = talk.prepared(
+                "tavrin_later", LaterSql,
+                {pgwire::pgText(types.isEmpty() ? none : types), pgwire::pgText(arrayText(reached)),
+                 pgwire::pgText(families.isEmpty() ? none : families), pgwire::pgText(classes.isEmpty() ? none : classes),
+                 pgwire::pgText(first), pgwire::pgText(boolText(later.types)), pgwire::pgText(boolText(later.classes)),
+                 pgwire::pgText(boolText(later.casts)), pgwire::pgText(boolText(later.methods)),
+                 pgwire::pgText(boolText(later.wrappers))},
+                preparedOn(fit));
+            talk.simple(QStringLiteral("SET LOCAL plan_cache_mode = force_generic_plan"));
+            if (const QString why = refusalIn(r.get(), nullptr); !why.isEmpty())
                 return why;
         }
+        for (const QString &id : std::as_const(reached))
+            laterFit.insert(id.toUInt());
     }
-    fit.ids.unite(asked);
+    // Relations are asked (and locked) in every statement; what else was
+    // found fit stays so.
+    for (const quint64 key : std::as_const(asked))
+        if (char(key >> 32) != 'r')
+            fit.ids.insert(key);
+    fit.relationsFit.unite(laterFit);
     return QString();
 }
 
 void forgetJobFindings(Fit &fit)
 {
-    // The server's own functions and operators stay as they were found;
-    // relations (their views, policies and indexes may have changed) and
-    // types (a cast or an operator class may have been added for them) are
-    // asked about again.
+    // The server's own functions and operators stay as they were found (and
+    // everything while the catalogs' newest ids stay); types (a cast or an
+    // operator class may have been added for them) and the office's objects
+    // are asked about again, and the newest ids looked at.
     fit.ids.removeIf([](quint64 key) {
         const char kind = char(key >> 32);
-        return kind == 'r' || kind == 't' || quint32(key) >= FirstObjectId;
+        return kind == 't' || quint32(key) >= FirstObjectId;
     });
-    fit.later.reset();
-    if (fit.statements.size() > 1000)
-        fit.statements.clear();
+    fit.typeNames.removeIf([](const QHash<quint32, QString>::iterator &it) { return it.key() >= FirstObjectId; });
+    fit.relationsFit.clear();
+    fit.looked = false;
 }
 
 } // namespace db::typed

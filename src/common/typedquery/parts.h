@@ -7,6 +7,7 @@
 #include "../libpq.h"
 #include "../pgwire.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -93,15 +94,10 @@ struct Statement {
 
     Statement(const QString &text, const QList<qsizetype> &at, const Params &params);
 
-    // The text the server runs: the markers numbered $1, $2, …
+    // The text the server parses to describe it: the markers numbered $1,
+    // $2, …
     QString numbered() const;
-    // The text with each marker a typed NULL of its value's type: what a view
-    // of the statement holds (a view has no parameters).
-    QString withNulls() const;
-    // The statement and its values' types: what the server parses.
-    QString key() const;
 };
-
 // An array value as the server reads it from text: "{a,b,…}".
 QString arrayText(const QStringList &items);
 
@@ -160,6 +156,12 @@ public:
     // One statement with values ($1, $2, …), through the extended protocol
     // (one statement only).
     pgwire::PgResult withValues(const QString &sql, const std::vector<pgwire::PgParam> &params);
+    // One statement of the runner's own with values: on a connection whose
+    // statements `made` lists (kept from statement to statement), prepared
+    // once as `name`, so that the server keeps its plan; without `made`, as
+    // withValues.
+    pgwire::PgResult prepared(const char *name, const QString &sql, const std::vector<pgwire::PgParam> &params,
+                              QSet<QByteArray> *made);
     // Parses `sql` as the unnamed statement, its values of the types of
     // `params`, without running it, and describes it.
     pgwire::PgResult describe(const QString &sql, const std::vector<pgwire::PgParam> &params);
@@ -190,33 +192,68 @@ private:
 // ---- The server's check by origin (origin.cpp) ------------------------------
 
 // What one connection has found fit: objects of the server's own whose
-// catalog entries passed (kind letter and id), relations found fit within
-// the running job, and statements known to give columns.
+// catalog entries passed (kind letter and id); which kinds of objects made
+// later the database holds, and whether it holds a type or an event trigger
+// that lets no typed text be sent, as the catalogs stood at their newest ids
+// `newest`; the runner's own statements prepared on it.
 struct LaterKinds {
     bool types = false, classes = false, casts = false, methods = false, wrappers = false, textSearch = false;
 };
 struct Fit {
     QSet<quint64> ids;
-    QSet<QString> statements;
-    // Which kinds of objects made later the database holds, as the running
-    // job found.
     std::optional<LaterKinds> later;
+    QString newest, blocked;
+    // The running job looked at the newest ids; what the look said of the
+    // session (a read-only transaction, a standby, no right to temporary
+    // objects), empty when it may check.
+    bool looked = false;
+    QString session;
+    // Statements prepared on the connection (null: none are kept, as on the
+    // program's shared connection).
+    std::optional<QSet<QByteArray>> prepared;
+    // The session's temporary schema was made to outlive the jobs.
+    bool temporarySchema = false;
+    // Qualified names of the types of values, by id.
+    QHash<quint32, QString> typeNames;
+    // Relations whose column types, access methods, indexes, wrappers and
+    // partition keys the running job found fit (their trees are read, and
+    // they are locked, in every statement).
+    QSet<quint32> relationsFit;
 };
 
-// Makes the check's view of `st` in a transaction (or savepoint) of its own
-// that `begin` opens and `end` rolls back, and reads its query tree: "" and
-// the tree's ids in `tree`, or the refusal. Once the tree is read, the
-// transaction ends with `endThenRun`, which also begins the statement's own
-// (one round trip): when it returns, that has begun.
-QString viewTree(Conversation &talk, const QString &begin, const QString &end, const QString &endThenRun, const Statement &st,
-                 TreeIds &tree);
+// What the check and the run of a statement hold: the statement's column
+// names as it gives them (the view's are its own), and its query tree.
+struct Checked {
+    QStringList columns;
+    TreeIds tree;
+};
+
+// The statements that begin the frame a statement is checked and run in:
+// the time limit, texts read as the word check reads them, and the check's
+// own statements resolving every name in the server's catalog.
+QString checkSettings(int seconds);
+
+// Why no typed text may be sent on this session: the database holds a type
+// whose reading runs code made later, or an event trigger made later that
+// fires as the check's view is made, or the session cannot make the view.
+// Looked at once a job (the catalogs' newest ids), asked anew when they
+// moved. Sets `fit.later`.
+QString blockedBeforeParse(Conversation &talk, Fit &fit);
+
+// Makes the check's view of `st` within the frame that began, and reads its
+// query tree and column names into `out`: "" or the refusal. The view holds
+// the values, each read from a setting of the transaction.
+QString viewTree(Conversation &talk, const Statement &st, Fit &fit, Checked &out);
 
 // The refusal of what `tree` reaches (and the stored trees of the relations
-// it reads, in turn), empty when it reaches only the server's own code.
-// Asked in the statement's own read-only transaction.
+// it reads, in turn, each relation locked before its trees are read), empty
+// when it reaches only the server's own code.
 QString refusedByOrigin(Conversation &talk, const TreeIds &tree, Fit &fit);
 
-// A new job begins: relations and the office's objects found fit are asked
+// The name of the check's view, in the session's temporary schema.
+extern const QString CheckViewName;
+
+// A new job begins: types, relations and the office's objects are asked
 // about again.
 void forgetJobFindings(Fit &fit);
 
