@@ -144,11 +144,20 @@ QString runFramed(PGconn *conn, const QString &connection, const Frame &frame, F
         try {
             talk.simple(frame.begin);
             begun = true;
-            why = blockedBeforeParse(talk, fit);
-            if (why.isEmpty())
-                why = viewTree(talk, st, fit, checked);
-            if (why.isEmpty())
-                why = refusedByOrigin(talk, checked.tree, fit);
+            try {
+                why = blockedBeforeParse(talk, fit);
+                if (why.isEmpty())
+                    why = viewTree(talk, st, fit, checked);
+                if (why.isEmpty())
+                    why = refusedByOrigin(talk, checked.tree, fit);
+            } catch (const Error &e) {
+                // An object the check was reading dropped meanwhile by
+                // another session ("cache lookup failed"): the server cannot
+                // say what the statement reaches, and nothing of it ran.
+                if (e.number() != QLatin1String("XX000"))
+                    throw;
+                why = cannotCheckText();
+            }
             if (why.isEmpty() && row) {
                 talk.simple(RunSettings + QStringLiteral("; DECLARE %1 NO SCROLL CURSOR FOR SELECT * FROM pg_temp.%2").arg(CursorName, CheckViewName));
                 fetchRows(talk, limits, checked.columns, *row);

@@ -631,6 +631,8 @@ QString blockedBeforeParse(Conversation &talk, Fit &fit)
     return !fit.session.isEmpty() ? fit.session : fit.blocked;
 }
 
+QString cannotCheckText() { return CannotCheck; }
+
 QString refusedByOrigin(Conversation &talk, const TreeIds &tree, Fit &fit)
 {
     static const QString allowed = namesText(AllowedVolatileFunctions), running = namesText(QueryRunningFunctions, UnstoppableFunctions),

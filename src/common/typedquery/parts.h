@@ -250,6 +250,10 @@ QString viewTree(Conversation &talk, const Statement &st, Fit &fit, Checked &out
 // when it reaches only the server's own code.
 QString refusedByOrigin(Conversation &talk, const TreeIds &tree, Fit &fit);
 
+// The refusal where the server could not say what a statement reaches (its
+// tree unreadable, an object dropped while the check read it).
+QString cannotCheckText();
+
 // The name of the check's view, in the session's temporary schema.
 extern const QString CheckViewName;
 
