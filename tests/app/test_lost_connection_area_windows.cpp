@@ -295,6 +295,21 @@ QList<AreaWindowsOutOfReach::Dialog> AreaWindowsOutOfReach::dialogRows()
     using evaluation::scorers::gui::frm考评数据输入部门设置;
     using contracts::payments::gui::frm合同收付款计划设置;
     const auto hub = [this] { return dynamic_cast<Frm考评体系设置 *>(session.activeScreen()); };
+    // 合同会签 opened from the menu at a contract in its countersigning, and
+    // one of its buttons pressed there.
+    const auto atCountersignedContract = [this] {
+        auto *c = dynamic_cast<contracts::gui::Frm合同会签 *>(session.open(QStringLiteral("合同会签")));
+        ASSERT_TRUE(c);
+        QTreeWidgetItem *n = c->node(QStringLiteral("HHT-2025-001"));
+        ASSERT_TRUE(n);
+        c->TreeView1->setCurrentItem(n);
+        c->TreeView1_NodeClick(n);
+    };
+    const auto pressOnCountersign = [this](QPushButton *contracts::gui::Frm合同会签::*button) {
+        auto *c = dynamic_cast<contracts::gui::Frm合同会签 *>(session.activeScreen());
+        ASSERT_TRUE(c);
+        QTest::mouseClick(c->*button, Qt::LeftButton);
+    };
     return {
         {"设置考评体系 → 设置考评数据输入部门", "1003", "", [this] { hubAtItem(); },
          [hub] { QTest::mouseClick(hub()->Command4, Qt::LeftButton); },
@@ -330,35 +345,13 @@ QList<AreaWindowsOutOfReach::Dialog> AreaWindowsOutOfReach::dialogRows()
          },
          [](const QWidget *w) { return dynamic_cast<const contracts::gui::frm合同信息浏览 *>(w) != nullptr; }, {}},
         {"合同会签 → 履行计划", "1004", "",
-         [this] {
-             auto *c = dynamic_cast<contracts::gui::Frm合同会签 *>(session.open(QStringLiteral("合同会签")));
-             ASSERT_TRUE(c);
-             QTreeWidgetItem *n = c->node(QStringLiteral("HHT-2025-001"));
-             ASSERT_TRUE(n);
-             c->TreeView1->setCurrentItem(n);
-             c->TreeView1_NodeClick(n);
-         },
-         [this] {
-             auto *c = dynamic_cast<contracts::gui::Frm合同会签 *>(session.activeScreen());
-             ASSERT_TRUE(c);
-             QTest::mouseClick(c->Command16, Qt::LeftButton);
-         },
+         atCountersignedContract,
+         [pressOnCountersign] { pressOnCountersign(&contracts::gui::Frm合同会签::Command16); },
          [](const QWidget *w) { return dynamic_cast<const contracts::gui::frm合同履行计划 *>(w) != nullptr; },
          {{"确定", [](QWidget *w) { QTest::mouseClick(static_cast<contracts::gui::frm合同履行计划 *>(w)->Command5, Qt::LeftButton); }}}},
         {"合同会签 → 付款计划", "1004", "",
-         [this] {
-             auto *c = dynamic_cast<contracts::gui::Frm合同会签 *>(session.open(QStringLiteral("合同会签")));
-             ASSERT_TRUE(c);
-             QTreeWidgetItem *n = c->node(QStringLiteral("HHT-2025-001"));
-             ASSERT_TRUE(n);
-             c->TreeView1->setCurrentItem(n);
-             c->TreeView1_NodeClick(n);
-         },
-         [this] {
-             auto *c = dynamic_cast<contracts::gui::Frm合同会签 *>(session.activeScreen());
-             ASSERT_TRUE(c);
-             QTest::mouseClick(c->Command7, Qt::LeftButton);
-         },
+         atCountersignedContract,
+         [pressOnCountersign] { pressOnCountersign(&contracts::gui::Frm合同会签::Command7); },
          [](const QWidget *w) { return dynamic_cast<const frm合同收付款计划设置 *>(w) != nullptr; },
          {{"计划保存", [](QWidget *w) { QTest::mouseClick(static_cast<frm合同收付款计划设置 *>(w)->Command8, Qt::LeftButton); }}}},
     };
