@@ -260,8 +260,8 @@ public:
         // away (the runner closed it at the time limit, the program was
         // killed) ends the session, whatever its statement catches.
         QSqlQuery setup(h);
-        setup.prepare(QStringLiteral("SELECT set_config(s.name, CASE s.name WHEN 'application_name' THEN CAST(? AS TEXT) ELSE '1000' END, false)"
-                                     " FROM pg_settings s WHERE s.name IN ('application_name', 'client_connection_check_interval')"));
+        setup.prepare(QStringLiteral("SELECT pg_catalog.set_config(s.name, CASE WHEN s.name OPERATOR(pg_catalog.=) 'application_name' THEN CAST(? AS pg_catalog.text) ELSE '1000' END, false)"
+                                     " FROM pg_catalog.pg_settings s WHERE s.name OPERATOR(pg_catalog.=) ANY (CAST('{application_name,client_connection_check_interval}' AS pg_catalog.text[]))"));
         setup.addBindValue(applicationName());
         setup.exec();
         setup.finish();
@@ -349,7 +349,7 @@ private:
         if (c && pq().PQstatus(c) == CONNECTION_OK) {
             const int pid = pq().PQbackendPID(c);
             try {
-                Db(m_source).scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+                Db(m_source).scalar(QStringLiteral("SELECT pg_catalog.pg_terminate_backend(?)"), {pid});
             } catch (const std::exception &) {
             }
         }

@@ -56,17 +56,17 @@ const QString LaterKindsSql = QStringLiteral(
     // (such an array has an element made later, itself a row type or caught
     // here), or the row type of a composite type of its own (CREATE TYPE …
     // AS).
-    "SELECT EXISTS (SELECT 1 FROM pg_type t WHERE t.oid >= f.first AND t.typtype <> 'c'"
-    "   AND NOT (t.typelem >= f.first AND EXISTS (SELECT 1 FROM pg_type e WHERE e.oid = t.typelem AND e.typarray = t.oid)))"
-    "  OR EXISTS (SELECT 1 FROM pg_type t JOIN pg_class c ON c.oid = t.typrelid WHERE t.oid >= f.first AND t.typtype = 'c'"
-    "   AND c.relkind NOT IN ('r', 'v', 'm', 'p', 'f', 'S')) AS types,"
-    "  EXISTS (SELECT 1 FROM pg_opclass x WHERE x.oid >= f.first) OR EXISTS (SELECT 1 FROM pg_opfamily x WHERE x.oid >= f.first)"
-    "   OR EXISTS (SELECT 1 FROM pg_amop x WHERE x.oid >= f.first) OR EXISTS (SELECT 1 FROM pg_amproc x WHERE x.oid >= f.first) AS classes,"
-    "  EXISTS (SELECT 1 FROM pg_cast x WHERE x.oid >= f.first) AS casts,"
-    "  EXISTS (SELECT 1 FROM pg_am x WHERE x.oid >= f.first) AS methods,"
-    "  EXISTS (SELECT 1 FROM pg_foreign_data_wrapper x WHERE x.oid >= f.first) AS wrappers,"
-    "  EXISTS (SELECT 1 FROM pg_ts_parser x WHERE x.oid >= f.first) OR EXISTS (SELECT 1 FROM pg_ts_template x WHERE x.oid >= f.first) AS textsearch"
-    " FROM (SELECT CAST(%1 AS oid) AS first) AS f");
+    "SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_type t WHERE t.oid OPERATOR(pg_catalog.>=) f.first AND t.typtype OPERATOR(pg_catalog.<>) 'c'"
+    "   AND NOT (t.typelem OPERATOR(pg_catalog.>=) f.first AND EXISTS (SELECT 1 FROM pg_catalog.pg_type e WHERE e.oid OPERATOR(pg_catalog.=) t.typelem AND e.typarray OPERATOR(pg_catalog.=) t.oid)))"
+    "  OR EXISTS (SELECT 1 FROM pg_catalog.pg_type t JOIN pg_catalog.pg_class c ON c.oid OPERATOR(pg_catalog.=) t.typrelid WHERE t.oid OPERATOR(pg_catalog.>=) f.first AND t.typtype OPERATOR(pg_catalog.=) 'c'"
+    "   AND NOT (c.relkind OPERATOR(pg_catalog.=) ANY (CAST('{r,v,m,p,f,S}' AS pg_catalog.\"char\"[])))) AS types,"
+    "  EXISTS (SELECT 1 FROM pg_catalog.pg_opclass x WHERE x.oid OPERATOR(pg_catalog.>=) f.first) OR EXISTS (SELECT 1 FROM pg_catalog.pg_opfamily x WHERE x.oid OPERATOR(pg_catalog.>=) f.first)"
+    "   OR EXISTS (SELECT 1 FROM pg_catalog.pg_amop x WHERE x.oid OPERATOR(pg_catalog.>=) f.first) OR EXISTS (SELECT 1 FROM pg_catalog.pg_amproc x WHERE x.oid OPERATOR(pg_catalog.>=) f.first) AS classes,"
+    "  EXISTS (SELECT 1 FROM pg_catalog.pg_cast x WHERE x.oid OPERATOR(pg_catalog.>=) f.first) AS casts,"
+    "  EXISTS (SELECT 1 FROM pg_catalog.pg_am x WHERE x.oid OPERATOR(pg_catalog.>=) f.first) AS methods,"
+    "  EXISTS (SELECT 1 FROM pg_catalog.pg_foreign_data_wrapper x WHERE x.oid OPERATOR(pg_catalog.>=) f.first) AS wrappers,"
+    "  EXISTS (SELECT 1 FROM pg_catalog.pg_ts_parser x WHERE x.oid OPERATOR(pg_catalog.>=) f.first) OR EXISTS (SELECT 1 FROM pg_catalog.pg_ts_template x WHERE x.oid OPERATOR(pg_catalog.>=) f.first) AS textsearch"
+    " FROM (SELECT CAST(%1 AS pg_catalog.oid) AS first) AS f");
 
 // What the functions, operators and relations of a tree reach: $1
 // functions, $2 operators, $3 relations (with their children and what their
@@ -81,61 +81,61 @@ const QString LaterKindsSql = QStringLiteral(
 // the catalog's own index (a subquery per row, not flattened).
 const QString ReachedSql = QStringLiteral(
     "WITH RECURSIVE"
-    " rel(oid) AS (SELECT unnest(CAST($3 AS oid[]))),"
-    " fn(oid) AS (SELECT unnest(CAST($1 AS oid[]))"
-    "  UNION SELECT CAST(o.oprcode AS oid) FROM unnest(CAST($2 AS oid[])) AS x(oid)"
-    "   CROSS JOIN LATERAL (SELECT o.oprcode FROM pg_operator o WHERE o.oid = x.oid OFFSET 0) AS o),"
-    " later(first) AS (SELECT CAST($4 AS oid))"
-    " SELECT 1, CASE WHEN p.oid >= l.first THEN 'function' WHEN p.prosecdef THEN 'definer'"
-    "   WHEN p.pronamespace = CAST('pg_catalog' AS regnamespace) AND p.proname = ANY(CAST($6 AS TEXT[])) THEN 'query'"
-    "   ELSE 'volatile' END, CAST(p.proname AS TEXT), NULL"
-    "  FROM fn CROSS JOIN LATERAL (SELECT * FROM pg_proc p WHERE p.oid = fn.oid OFFSET 0) AS p CROSS JOIN later l"
-    "  WHERE p.oid >= l.first OR p.prosecdef"
-    "   OR (p.pronamespace = CAST('pg_catalog' AS regnamespace) AND p.proname = ANY(CAST($6 AS TEXT[])))"
-    "   OR (p.provolatile = 'v' AND NOT (p.pronamespace = CAST('pg_catalog' AS regnamespace) AND p.proname = ANY(CAST($5 AS TEXT[]))))"
-    " UNION ALL SELECT 1, 'missing', CAST(fn.oid AS TEXT), NULL FROM fn WHERE NOT EXISTS (SELECT 1 FROM pg_proc p WHERE p.oid = fn.oid)"
+    " rel(oid) AS (SELECT pg_catalog.unnest(CAST($3 AS pg_catalog.oid[]))),"
+    " fn(oid) AS (SELECT pg_catalog.unnest(CAST($1 AS pg_catalog.oid[]))"
+    "  UNION SELECT CAST(o.oprcode AS pg_catalog.oid) FROM pg_catalog.unnest(CAST($2 AS pg_catalog.oid[])) AS x(oid)"
+    "   CROSS JOIN LATERAL (SELECT o.oprcode FROM pg_catalog.pg_operator o WHERE o.oid OPERATOR(pg_catalog.=) x.oid OFFSET 0) AS o),"
+    " later(first) AS (SELECT CAST($4 AS pg_catalog.oid))"
+    " SELECT 1, CASE WHEN p.oid OPERATOR(pg_catalog.>=) l.first THEN 'function' WHEN p.prosecdef THEN 'definer'"
+    "   WHEN p.pronamespace OPERATOR(pg_catalog.=) CAST('pg_catalog' AS pg_catalog.regnamespace) AND p.proname OPERATOR(pg_catalog.=) ANY(CAST($6 AS pg_catalog.text[])) THEN 'query'"
+    "   ELSE 'volatile' END, CAST(p.proname AS pg_catalog.text), NULL"
+    "  FROM fn CROSS JOIN LATERAL (SELECT * FROM pg_catalog.pg_proc p WHERE p.oid OPERATOR(pg_catalog.=) fn.oid OFFSET 0) AS p CROSS JOIN later l"
+    "  WHERE p.oid OPERATOR(pg_catalog.>=) l.first OR p.prosecdef"
+    "   OR (p.pronamespace OPERATOR(pg_catalog.=) CAST('pg_catalog' AS pg_catalog.regnamespace) AND p.proname OPERATOR(pg_catalog.=) ANY(CAST($6 AS pg_catalog.text[])))"
+    "   OR (p.provolatile OPERATOR(pg_catalog.=) 'v' AND NOT (p.pronamespace OPERATOR(pg_catalog.=) CAST('pg_catalog' AS pg_catalog.regnamespace) AND p.proname OPERATOR(pg_catalog.=) ANY(CAST($5 AS pg_catalog.text[]))))"
+    " UNION ALL SELECT 1, 'missing', CAST(fn.oid AS pg_catalog.text), NULL FROM fn WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_proc p WHERE p.oid OPERATOR(pg_catalog.=) fn.oid)"
     // A text search configuration or dictionary named by a value runs the
     // parser's and dictionaries' functions: only where all are the server's.
-    " UNION ALL SELECT 1, 'textsearch', CAST(p.proname AS TEXT), NULL"
-    "  FROM fn CROSS JOIN LATERAL (SELECT * FROM pg_proc p WHERE p.oid = fn.oid OFFSET 0) AS p CROSS JOIN later l"
-    "  WHERE (CAST(p.proargtypes AS oid[]) && CAST('{3734,3769}' AS oid[]) OR p.proname IN ('ts_parse', 'ts_token_type', 'ts_debug')"
-    "   OR (p.pronamespace = CAST('pg_catalog' AS regnamespace) AND p.proname = ANY(CAST($7 AS TEXT[]))))"
-    "   AND (EXISTS (SELECT 1 FROM pg_ts_parser x WHERE x.oid >= l.first) OR EXISTS (SELECT 1 FROM pg_ts_template x WHERE x.oid >= l.first))"
-    " UNION ALL SELECT 2, 'operator', CAST(CAST(x.oid AS regoperator) AS TEXT), NULL FROM unnest(CAST($2 AS oid[])) AS x(oid), later l"
-    "  WHERE x.oid >= l.first"
-    " UNION ALL SELECT 2, 'missing', CAST(x AS TEXT), NULL FROM unnest(CAST($2 AS oid[])) AS x"
-    "  WHERE NOT EXISTS (SELECT 1 FROM pg_operator o WHERE o.oid = x)"
+    " UNION ALL SELECT 1, 'textsearch', CAST(p.proname AS pg_catalog.text), NULL"
+    "  FROM fn CROSS JOIN LATERAL (SELECT * FROM pg_catalog.pg_proc p WHERE p.oid OPERATOR(pg_catalog.=) fn.oid OFFSET 0) AS p CROSS JOIN later l"
+    "  WHERE (CAST(p.proargtypes AS pg_catalog.oid[]) OPERATOR(pg_catalog.&&) CAST('{3734,3769}' AS pg_catalog.oid[]) OR p.proname OPERATOR(pg_catalog.=) ANY (CAST('{ts_parse,ts_token_type,ts_debug}' AS pg_catalog.name[]))"
+    "   OR (p.pronamespace OPERATOR(pg_catalog.=) CAST('pg_catalog' AS pg_catalog.regnamespace) AND p.proname OPERATOR(pg_catalog.=) ANY(CAST($7 AS pg_catalog.text[]))))"
+    "   AND (EXISTS (SELECT 1 FROM pg_catalog.pg_ts_parser x WHERE x.oid OPERATOR(pg_catalog.>=) l.first) OR EXISTS (SELECT 1 FROM pg_catalog.pg_ts_template x WHERE x.oid OPERATOR(pg_catalog.>=) l.first))"
+    " UNION ALL SELECT 2, 'operator', CAST(CAST(x.oid AS pg_catalog.regoperator) AS pg_catalog.text), NULL FROM pg_catalog.unnest(CAST($2 AS pg_catalog.oid[])) AS x(oid), later l"
+    "  WHERE x.oid OPERATOR(pg_catalog.>=) l.first"
+    " UNION ALL SELECT 2, 'missing', CAST(x AS pg_catalog.text), NULL FROM pg_catalog.unnest(CAST($2 AS pg_catalog.oid[])) AS x"
+    "  WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_operator o WHERE o.oid OPERATOR(pg_catalog.=) x)"
     // A btree or hash operator family made later (or holding members made
     // later) that holds an operator the tree reaches: the executor may look
     // it up through the operator (to order, merge, hash) and call its
     // functions.
-    " UNION ALL SELECT 2, 'family', CAST(f.opfname AS TEXT), NULL FROM unnest(CAST($2 AS oid[])) AS x(oid)"
-    "  CROSS JOIN LATERAL (SELECT a.amopfamily, a.oid FROM pg_amop a WHERE a.amopopr = x.oid OFFSET 0) AS a"
-    "  JOIN pg_opfamily f ON f.oid = a.amopfamily CROSS JOIN later l"
-    "  WHERE f.opfmethod IN (403, 405) AND (f.oid >= l.first OR a.oid >= l.first"
-    "   OR EXISTS (SELECT 1 FROM pg_amop m WHERE m.amopfamily = f.oid AND m.oid >= l.first)"
-    "   OR EXISTS (SELECT 1 FROM pg_amproc m WHERE m.amprocfamily = f.oid AND (m.oid >= l.first OR CAST(m.amproc AS oid) >= l.first)))"
-    " UNION ALL SELECT 9, 'tree', CAST(r.ev_action AS TEXT), NULL"
-    "  FROM rel CROSS JOIN LATERAL (SELECT r.ev_action FROM pg_rewrite r WHERE r.ev_class = rel.oid AND r.ev_type = '1' OFFSET 0) AS r"
-    " UNION ALL SELECT 9, 'tree', CAST(p.polqual AS TEXT), NULL"
-    "  FROM rel CROSS JOIN LATERAL (SELECT p.polqual FROM pg_policy p WHERE p.polrelid = rel.oid AND p.polqual IS NOT NULL OFFSET 0) AS p"
-    " UNION ALL SELECT 9, 'tree', CAST(x.e AS TEXT), NULL"
-    "  FROM rel CROSS JOIN LATERAL (SELECT i.indexprs, i.indpred FROM pg_index i WHERE i.indrelid = rel.oid OFFSET 0) AS i"
+    " UNION ALL SELECT 2, 'family', CAST(f.opfname AS pg_catalog.text), NULL FROM pg_catalog.unnest(CAST($2 AS pg_catalog.oid[])) AS x(oid)"
+    "  CROSS JOIN LATERAL (SELECT a.amopfamily, a.oid FROM pg_catalog.pg_amop a WHERE a.amopopr OPERATOR(pg_catalog.=) x.oid OFFSET 0) AS a"
+    "  JOIN pg_catalog.pg_opfamily f ON f.oid OPERATOR(pg_catalog.=) a.amopfamily CROSS JOIN later l"
+    "  WHERE f.opfmethod OPERATOR(pg_catalog.=) ANY (CAST('{403,405}' AS pg_catalog.oid[])) AND (f.oid OPERATOR(pg_catalog.>=) l.first OR a.oid OPERATOR(pg_catalog.>=) l.first"
+    "   OR EXISTS (SELECT 1 FROM pg_catalog.pg_amop m WHERE m.amopfamily OPERATOR(pg_catalog.=) f.oid AND m.oid OPERATOR(pg_catalog.>=) l.first)"
+    "   OR EXISTS (SELECT 1 FROM pg_catalog.pg_amproc m WHERE m.amprocfamily OPERATOR(pg_catalog.=) f.oid AND (m.oid OPERATOR(pg_catalog.>=) l.first OR CAST(m.amproc AS pg_catalog.oid) OPERATOR(pg_catalog.>=) l.first)))"
+    " UNION ALL SELECT 9, 'tree', CAST(r.ev_action AS pg_catalog.text), NULL"
+    "  FROM rel CROSS JOIN LATERAL (SELECT r.ev_action FROM pg_catalog.pg_rewrite r WHERE r.ev_class OPERATOR(pg_catalog.=) rel.oid AND r.ev_type OPERATOR(pg_catalog.=) '1' OFFSET 0) AS r"
+    " UNION ALL SELECT 9, 'tree', CAST(p.polqual AS pg_catalog.text), NULL"
+    "  FROM rel CROSS JOIN LATERAL (SELECT p.polqual FROM pg_catalog.pg_policy p WHERE p.polrelid OPERATOR(pg_catalog.=) rel.oid AND p.polqual IS NOT NULL OFFSET 0) AS p"
+    " UNION ALL SELECT 9, 'tree', CAST(x.e AS pg_catalog.text), NULL"
+    "  FROM rel CROSS JOIN LATERAL (SELECT i.indexprs, i.indpred FROM pg_catalog.pg_index i WHERE i.indrelid OPERATOR(pg_catalog.=) rel.oid OFFSET 0) AS i"
     "  CROSS JOIN LATERAL (VALUES (i.indexprs), (i.indpred)) AS x(e) WHERE x.e IS NOT NULL"
-    " UNION ALL SELECT 9, 'tree', CAST(c.conbin AS TEXT), NULL"
-    "  FROM rel CROSS JOIN LATERAL (SELECT c.conbin FROM pg_constraint c WHERE c.conrelid = rel.oid AND c.contype = 'c'"
+    " UNION ALL SELECT 9, 'tree', CAST(c.conbin AS pg_catalog.text), NULL"
+    "  FROM rel CROSS JOIN LATERAL (SELECT c.conbin FROM pg_catalog.pg_constraint c WHERE c.conrelid OPERATOR(pg_catalog.=) rel.oid AND c.contype OPERATOR(pg_catalog.=) 'c'"
     "   AND c.conbin IS NOT NULL OFFSET 0) AS c"
-    " UNION ALL SELECT 9, 'tree', CAST(pt.partexprs AS TEXT), NULL"
-    "  FROM rel CROSS JOIN LATERAL (SELECT pt.partexprs FROM pg_partitioned_table pt WHERE pt.partrelid = rel.oid"
+    " UNION ALL SELECT 9, 'tree', CAST(pt.partexprs AS pg_catalog.text), NULL"
+    "  FROM rel CROSS JOIN LATERAL (SELECT pt.partexprs FROM pg_catalog.pg_partitioned_table pt WHERE pt.partrelid OPERATOR(pg_catalog.=) rel.oid"
     "   AND pt.partexprs IS NOT NULL OFFSET 0) AS pt"
-    " UNION ALL SELECT 9, 'tree', CAST(c.relpartbound AS TEXT), NULL"
-    "  FROM rel CROSS JOIN LATERAL (SELECT c.relpartbound FROM pg_class c WHERE c.oid = rel.oid AND c.relpartbound IS NOT NULL OFFSET 0) AS c"
+    " UNION ALL SELECT 9, 'tree', CAST(c.relpartbound AS pg_catalog.text), NULL"
+    "  FROM rel CROSS JOIN LATERAL (SELECT c.relpartbound FROM pg_catalog.pg_class c WHERE c.oid OPERATOR(pg_catalog.=) rel.oid AND c.relpartbound IS NOT NULL OFFSET 0) AS c"
     " UNION ALL SELECT 9, 'tree', s.e, NULL"
-    "  FROM rel CROSS JOIN LATERAL (SELECT to_jsonb(s) ->> 'stxexprs' AS e FROM pg_statistic_ext s WHERE s.stxrelid = rel.oid OFFSET 0) AS s"
+    "  FROM rel CROSS JOIN LATERAL (SELECT pg_catalog.to_jsonb(s) OPERATOR(pg_catalog.->>) 'stxexprs' AS e FROM pg_catalog.pg_statistic_ext s WHERE s.stxrelid OPERATOR(pg_catalog.=) rel.oid OFFSET 0) AS s"
     "  WHERE s.e IS NOT NULL"
-    " UNION ALL SELECT 9, 'tree', CAST(d.adbin AS TEXT), NULL"
-    "  FROM rel CROSS JOIN LATERAL (SELECT d.adbin FROM pg_attrdef d JOIN pg_attribute a ON a.attrelid = d.adrelid AND a.attnum = d.adnum"
-    "   WHERE d.adrelid = rel.oid AND a.attgenerated <> '' OFFSET 0) AS d"
+    " UNION ALL SELECT 9, 'tree', CAST(d.adbin AS pg_catalog.text), NULL"
+    "  FROM rel CROSS JOIN LATERAL (SELECT d.adbin FROM pg_catalog.pg_attrdef d JOIN pg_catalog.pg_attribute a ON a.attrelid OPERATOR(pg_catalog.=) d.adrelid AND a.attnum OPERATOR(pg_catalog.=) d.adnum"
+    "   WHERE d.adrelid OPERATOR(pg_catalog.=) rel.oid AND a.attgenerated OPERATOR(pg_catalog.<>) '' OFFSET 0) AS d"
     " ORDER BY 1, 2, 3");
 
 // The relations `$1` reach, locked before their stored trees are read: them,
@@ -143,21 +143,24 @@ const QString ReachedSql = QStringLiteral(
 // queries of their views and their row policies read, in turn (all levels in
 // one statement, from the catalog's record of what depends on what: the
 // trees read afterwards tell whether it was whole). Rows: the id, the name
-// as the server writes it (qualified where it has to be), and whether it is
+// with its schema, quoted as the server quotes names, and whether it is
 // to be locked here (a table or view made later the session may read; the
 // server's own are never changed, and a view locks what it reads itself).
 const QString ClosureSql = QStringLiteral(
-    "WITH RECURSIVE rel(oid) AS (SELECT unnest(CAST($1 AS oid[]))"
+    "WITH RECURSIVE rel(oid) AS (SELECT pg_catalog.unnest(CAST($1 AS pg_catalog.oid[]))"
     "  UNION SELECT n.oid FROM rel CROSS JOIN LATERAL ("
-    "   SELECT i.inhrelid FROM pg_inherits i WHERE i.inhparent = rel.oid"
-    "   UNION ALL SELECT d.refobjid FROM pg_rewrite r JOIN pg_depend d ON d.classid = CAST('pg_rewrite' AS regclass) AND d.objid = r.oid"
-    "    WHERE r.ev_class = rel.oid AND d.refclassid = CAST('pg_class' AS regclass) AND d.refobjid <> rel.oid"
-    "   UNION ALL SELECT d.refobjid FROM pg_policy p JOIN pg_depend d ON d.classid = CAST('pg_policy' AS regclass) AND d.objid = p.oid"
-    "    WHERE p.polrelid = rel.oid AND d.refclassid = CAST('pg_class' AS regclass) AND d.refobjid <> rel.oid"
+    "   SELECT i.inhrelid FROM pg_catalog.pg_inherits i WHERE i.inhparent OPERATOR(pg_catalog.=) rel.oid"
+    "   UNION ALL SELECT d.refobjid FROM pg_catalog.pg_rewrite r JOIN pg_catalog.pg_depend d ON d.classid OPERATOR(pg_catalog.=) CAST('pg_catalog.pg_rewrite' AS pg_catalog.regclass) AND d.objid OPERATOR(pg_catalog.=) r.oid"
+    "    WHERE r.ev_class OPERATOR(pg_catalog.=) rel.oid AND d.refclassid OPERATOR(pg_catalog.=) CAST('pg_catalog.pg_class' AS pg_catalog.regclass) AND d.refobjid OPERATOR(pg_catalog.<>) rel.oid"
+    "   UNION ALL SELECT d.refobjid FROM pg_catalog.pg_policy p JOIN pg_catalog.pg_depend d ON d.classid OPERATOR(pg_catalog.=) CAST('pg_catalog.pg_policy' AS pg_catalog.regclass) AND d.objid OPERATOR(pg_catalog.=) p.oid"
+    "    WHERE p.polrelid OPERATOR(pg_catalog.=) rel.oid AND d.refclassid OPERATOR(pg_catalog.=) CAST('pg_catalog.pg_class' AS pg_catalog.regclass) AND d.refobjid OPERATOR(pg_catalog.<>) rel.oid"
     "  ) AS n(oid))"
-    " SELECT CAST(c.oid AS TEXT), CAST(CAST(c.oid AS regclass) AS TEXT),"
-    "  c.relkind IN ('r', 'p', 'v') AND c.oid >= CAST($2 AS oid) AND has_table_privilege(c.oid, 'SELECT')"
-    " FROM rel CROSS JOIN LATERAL (SELECT c.oid, c.relkind FROM pg_class c WHERE c.oid = rel.oid OFFSET 0) AS c");
+    " SELECT CAST(c.oid AS pg_catalog.text),"
+    "  pg_catalog.quote_ident(CAST(n.nspname AS pg_catalog.text)) OPERATOR(pg_catalog.||) '.'"
+    "   OPERATOR(pg_catalog.||) pg_catalog.quote_ident(CAST(c.relname AS pg_catalog.text)),"
+    "  c.relkind OPERATOR(pg_catalog.=) ANY (CAST('{r,p,v}' AS pg_catalog.\"char\"[])) AND c.oid OPERATOR(pg_catalog.>=) CAST($2 AS pg_catalog.oid) AND pg_catalog.has_table_privilege(c.oid, 'SELECT')"
+    " FROM rel CROSS JOIN LATERAL (SELECT c.oid, c.relkind, c.relname, c.relnamespace FROM pg_catalog.pg_class c WHERE c.oid OPERATOR(pg_catalog.=) rel.oid OFFSET 0) AS c"
+    " JOIN pg_catalog.pg_namespace n ON n.oid OPERATOR(pg_catalog.=) c.relnamespace");
 
 // One small look a job ($1 the first id of objects made later): the newest
 // ids (and the numbers of types and event triggers made later) of the
@@ -167,17 +170,17 @@ const QString ClosureSql = QStringLiteral(
 // the session's user, whether its transactions are read-only, whether the
 // server is a standby, and whether the user may make temporary objects.
 const QString NewestSql = QStringLiteral(
-    "SELECT concat_ws(',', (SELECT max(oid) FROM pg_type), (SELECT count(*) FROM pg_type WHERE oid >= CAST($1 AS oid)),"
-    "  (SELECT max(oid) FROM pg_constraint), (SELECT max(oid) FROM pg_proc), (SELECT max(oid) FROM pg_operator),"
-    "  (SELECT max(oid) FROM pg_opclass), (SELECT max(oid) FROM pg_opfamily), (SELECT max(oid) FROM pg_amop),"
-    "  (SELECT max(oid) FROM pg_amproc), (SELECT max(oid) FROM pg_cast), (SELECT max(oid) FROM pg_am),"
-    "  (SELECT max(oid) FROM pg_foreign_data_wrapper), (SELECT max(oid) FROM pg_ts_parser), (SELECT max(oid) FROM pg_ts_template),"
-    "  (SELECT max(oid) FROM pg_extension), (SELECT count(*) FROM pg_event_trigger)),"
-    " (SELECT CAST(e.evtname AS TEXT) FROM pg_event_trigger e WHERE e.evtenabled <> 'D'"
-    "   AND e.evtevent IN ('ddl_command_start', 'ddl_command_end') AND (e.evttags IS NULL OR 'CREATE VIEW' = ANY(e.evttags))"
+    "SELECT pg_catalog.concat_ws(',', (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_type), (SELECT pg_catalog.count(*) FROM pg_catalog.pg_type WHERE oid OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid)),"
+    "  (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_constraint), (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_proc), (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_operator),"
+    "  (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_opclass), (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_opfamily), (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_amop),"
+    "  (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_amproc), (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_cast), (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_am),"
+    "  (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_foreign_data_wrapper), (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_ts_parser), (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_ts_template),"
+    "  (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_extension), (SELECT pg_catalog.count(*) FROM pg_catalog.pg_event_trigger)),"
+    " (SELECT CAST(e.evtname AS pg_catalog.text) FROM pg_catalog.pg_event_trigger e WHERE e.evtenabled OPERATOR(pg_catalog.<>) 'D'"
+    "   AND e.evtevent OPERATOR(pg_catalog.=) ANY (CAST('{ddl_command_start,ddl_command_end}' AS pg_catalog.name[])) AND (e.evttags IS NULL OR 'CREATE VIEW' OPERATOR(pg_catalog.=) ANY(e.evttags))"
     "   ORDER BY e.evtname LIMIT 1),"
-    " CAST(current_user AS TEXT), current_setting('transaction_read_only'), pg_is_in_recovery(),"
-    " has_database_privilege(current_database(), 'TEMPORARY')");
+    " CAST(current_user AS pg_catalog.text), pg_catalog.current_setting('transaction_read_only'), pg_catalog.pg_is_in_recovery(),"
+    " pg_catalog.has_database_privilege(pg_catalog.current_database(), 'TEMPORARY')");
 
 // The types made later whose reading runs code ($1 the first id of objects
 // made later), asked when the newest ids moved: rows (order, what, name,
@@ -189,17 +192,17 @@ const QString NewestSql = QStringLiteral(
 // as the walk reads them. Arrays, row types, ranges and domains over such a
 // type read it through it: the type itself blocks.
 const QString BlockersSql = QStringLiteral(
-    "SELECT 1, 'reading', format_type(t.oid, NULL), CAST(CAST(x.f AS regprocedure) AS TEXT), NULL"
-    " FROM pg_type t CROSS JOIN LATERAL (VALUES (CAST(t.typinput AS oid)), (CAST(t.typreceive AS oid)), (CAST(t.typmodin AS oid))) AS x(f)"
-    " WHERE x.f >= CAST($1 AS oid) AND NOT EXISTS (SELECT 1 FROM pg_proc p JOIN pg_depend d ON d.classid = CAST('pg_proc' AS regclass)"
-    "  AND d.objid = p.oid AND d.refclassid = CAST('pg_extension' AS regclass) AND d.deptype = 'e' WHERE p.oid = x.f AND p.prolang IN (12, 13))"
-    " UNION ALL SELECT 1, 'reading', format_type(g.rngtypid, NULL), CAST(CAST(CAST(g.rngcanonical AS oid) AS regprocedure) AS TEXT), NULL"
-    " FROM pg_range g WHERE CAST(g.rngcanonical AS oid) >= CAST($1 AS oid)"
-    "  AND NOT EXISTS (SELECT 1 FROM pg_proc p JOIN pg_depend d ON d.classid = CAST('pg_proc' AS regclass) AND d.objid = p.oid"
-    "   AND d.refclassid = CAST('pg_extension' AS regclass) AND d.deptype = 'e' WHERE p.oid = CAST(g.rngcanonical AS oid) AND p.prolang IN (12, 13))"
-    " UNION ALL SELECT 2, 'domain', format_type(t.oid, NULL), CAST(c.conbin AS TEXT), CAST(t.oid AS TEXT)"
-    " FROM pg_type t JOIN pg_constraint c ON c.contypid = t.oid"
-    " WHERE t.typtype = 'd' AND t.oid >= CAST($1 AS oid) AND c.contype = 'c' AND c.conbin IS NOT NULL"
+    "SELECT 1, 'reading', pg_catalog.format_type(t.oid, NULL), CAST(CAST(x.f AS pg_catalog.regprocedure) AS pg_catalog.text), NULL"
+    " FROM pg_catalog.pg_type t CROSS JOIN LATERAL (VALUES (CAST(t.typinput AS pg_catalog.oid)), (CAST(t.typreceive AS pg_catalog.oid)), (CAST(t.typmodin AS pg_catalog.oid))) AS x(f)"
+    " WHERE x.f OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid) AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_depend d ON d.classid OPERATOR(pg_catalog.=) CAST('pg_catalog.pg_proc' AS pg_catalog.regclass)"
+    "  AND d.objid OPERATOR(pg_catalog.=) p.oid AND d.refclassid OPERATOR(pg_catalog.=) CAST('pg_catalog.pg_extension' AS pg_catalog.regclass) AND d.deptype OPERATOR(pg_catalog.=) 'e' WHERE p.oid OPERATOR(pg_catalog.=) x.f AND p.prolang OPERATOR(pg_catalog.=) ANY (CAST('{12,13}' AS pg_catalog.oid[])))"
+    " UNION ALL SELECT 1, 'reading', pg_catalog.format_type(g.rngtypid, NULL), CAST(CAST(CAST(g.rngcanonical AS pg_catalog.oid) AS pg_catalog.regprocedure) AS pg_catalog.text), NULL"
+    " FROM pg_catalog.pg_range g WHERE CAST(g.rngcanonical AS pg_catalog.oid) OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid)"
+    "  AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_depend d ON d.classid OPERATOR(pg_catalog.=) CAST('pg_catalog.pg_proc' AS pg_catalog.regclass) AND d.objid OPERATOR(pg_catalog.=) p.oid"
+    "   AND d.refclassid OPERATOR(pg_catalog.=) CAST('pg_catalog.pg_extension' AS pg_catalog.regclass) AND d.deptype OPERATOR(pg_catalog.=) 'e' WHERE p.oid OPERATOR(pg_catalog.=) CAST(g.rngcanonical AS pg_catalog.oid) AND p.prolang OPERATOR(pg_catalog.=) ANY (CAST('{12,13}' AS pg_catalog.oid[])))"
+    " UNION ALL SELECT 2, 'domain', pg_catalog.format_type(t.oid, NULL), CAST(c.conbin AS pg_catalog.text), CAST(t.oid AS pg_catalog.text)"
+    " FROM pg_catalog.pg_type t JOIN pg_catalog.pg_constraint c ON c.contypid OPERATOR(pg_catalog.=) t.oid"
+    " WHERE t.typtype OPERATOR(pg_catalog.=) 'd' AND t.oid OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid) AND c.contype OPERATOR(pg_catalog.=) 'c' AND c.conbin IS NOT NULL"
     " ORDER BY 1, 3");
 
 // What the types and relations reach where the database holds objects of
@@ -212,73 +215,73 @@ const QString BlockersSql = QStringLiteral(
 // types. Rows as ReachedSql's refusals.
 const QString LaterSql = QStringLiteral(
     "WITH RECURSIVE"
-    " later(first, types, classes, casts, methods, wrappers) AS (SELECT CAST($5 AS oid), CAST($6 AS boolean), CAST($7 AS boolean),"
-    "  CAST($8 AS boolean), CAST($9 AS boolean), CAST($10 AS boolean)),"
-    " rel(oid) AS (SELECT unnest(CAST($2 AS oid[]))),"
-    " ty(oid) AS (SELECT t.oid FROM (SELECT unnest(CAST($1 AS oid[])) AS oid"
-    "   UNION SELECT a.atttypid FROM rel CROSS JOIN LATERAL (SELECT a.atttypid FROM pg_attribute a"
-    "    WHERE a.attrelid = rel.oid AND a.attnum > 0 AND NOT a.attisdropped OFFSET 0) AS a) AS t, later l"
+    " later(first, types, classes, casts, methods, wrappers) AS (SELECT CAST($5 AS pg_catalog.oid), CAST($6 AS pg_catalog.bool), CAST($7 AS pg_catalog.bool),"
+    "  CAST($8 AS pg_catalog.bool), CAST($9 AS pg_catalog.bool), CAST($10 AS pg_catalog.bool)),"
+    " rel(oid) AS (SELECT pg_catalog.unnest(CAST($2 AS pg_catalog.oid[]))),"
+    " ty(oid) AS (SELECT t.oid FROM (SELECT pg_catalog.unnest(CAST($1 AS pg_catalog.oid[])) AS oid"
+    "   UNION SELECT a.atttypid FROM rel CROSS JOIN LATERAL (SELECT a.atttypid FROM pg_catalog.pg_attribute a"
+    "    WHERE a.attrelid OPERATOR(pg_catalog.=) rel.oid AND a.attnum OPERATOR(pg_catalog.>) 0 AND NOT a.attisdropped OFFSET 0) AS a) AS t, later l"
     "   WHERE l.types OR l.classes OR l.casts"
-    "  UNION SELECT v.x FROM ty CROSS JOIN LATERAL (SELECT t.typelem, t.typbasetype, t.typrelid FROM pg_type t WHERE t.oid = ty.oid OFFSET 0) AS t"
+    "  UNION SELECT v.x FROM ty CROSS JOIN LATERAL (SELECT t.typelem, t.typbasetype, t.typrelid FROM pg_catalog.pg_type t WHERE t.oid OPERATOR(pg_catalog.=) ty.oid OFFSET 0) AS t"
     "   CROSS JOIN LATERAL ("
     "   SELECT t.typelem UNION ALL SELECT t.typbasetype"
-    "   UNION ALL SELECT g.rngsubtype FROM pg_range g WHERE g.rngtypid = ty.oid"
-    "   UNION ALL SELECT g.rngtypid FROM pg_range g WHERE CAST(to_jsonb(g) ->> 'rngmultitypid' AS oid) = ty.oid"
-    "   UNION ALL SELECT c.atttypid FROM pg_attribute c WHERE c.attrelid = t.typrelid AND c.attnum > 0 AND NOT c.attisdropped"
-    "  ) AS v(x) WHERE v.x <> 0),"
+    "   UNION ALL SELECT g.rngsubtype FROM pg_catalog.pg_range g WHERE g.rngtypid OPERATOR(pg_catalog.=) ty.oid"
+    "   UNION ALL SELECT g.rngtypid FROM pg_catalog.pg_range g WHERE CAST(pg_catalog.to_jsonb(g) OPERATOR(pg_catalog.->>) 'rngmultitypid' AS pg_catalog.oid) OPERATOR(pg_catalog.=) ty.oid"
+    "   UNION ALL SELECT c.atttypid FROM pg_catalog.pg_attribute c WHERE c.attrelid OPERATOR(pg_catalog.=) t.typrelid AND c.attnum OPERATOR(pg_catalog.>) 0 AND NOT c.attisdropped"
+    "  ) AS v(x) WHERE v.x OPERATOR(pg_catalog.<>) 0),"
     // The operator families the server compares, sorts and hashes the types
     // with by default, and those the tree names.
-    " defam(oid) AS (SELECT k.opcfamily FROM pg_opclass k, later l WHERE l.classes AND k.opcdefault AND k.opcmethod IN (403, 405)"
-    "  AND k.opcintype IN (SELECT oid FROM ty) UNION SELECT unnest(CAST($3 AS oid[])))"
+    " defam(oid) AS (SELECT k.opcfamily FROM pg_catalog.pg_opclass k, later l WHERE l.classes AND k.opcdefault AND k.opcmethod OPERATOR(pg_catalog.=) ANY (CAST('{403,405}' AS pg_catalog.oid[]))"
+    "  AND k.opcintype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty) UNION SELECT pg_catalog.unnest(CAST($3 AS pg_catalog.oid[])))"
     // Types made later but the row types of relations (and their arrays),
     // whose columns are in the closure.
-    " SELECT 3, 'type', format_type(t.oid, NULL), NULL"
-    "  FROM ty CROSS JOIN LATERAL (SELECT * FROM pg_type t WHERE t.oid = ty.oid OFFSET 0) AS t CROSS JOIN later l"
-    "  WHERE l.types AND t.oid >= l.first"
-    "   AND NOT EXISTS (SELECT 1 FROM pg_class c WHERE c.oid = t.typrelid AND c.relkind IN ('r', 'v', 'm', 'p', 'f', 'S'))"
-    "   AND NOT EXISTS (SELECT 1 FROM pg_type e JOIN pg_class c ON c.oid = e.typrelid"
-    "    WHERE e.oid = t.typelem AND e.typarray = t.oid AND c.relkind IN ('r', 'v', 'm', 'p', 'f', 'S'))"
-    " UNION ALL SELECT 3, 'missing', CAST(ty.oid AS TEXT), NULL FROM ty WHERE NOT EXISTS (SELECT 1 FROM pg_type t WHERE t.oid = ty.oid)"
+    " SELECT 3, 'type', pg_catalog.format_type(t.oid, NULL), NULL"
+    "  FROM ty CROSS JOIN LATERAL (SELECT * FROM pg_catalog.pg_type t WHERE t.oid OPERATOR(pg_catalog.=) ty.oid OFFSET 0) AS t CROSS JOIN later l"
+    "  WHERE l.types AND t.oid OPERATOR(pg_catalog.>=) l.first"
+    "   AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_class c WHERE c.oid OPERATOR(pg_catalog.=) t.typrelid AND c.relkind OPERATOR(pg_catalog.=) ANY (CAST('{r,v,m,p,f,S}' AS pg_catalog.\"char\"[])))"
+    "   AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_type e JOIN pg_catalog.pg_class c ON c.oid OPERATOR(pg_catalog.=) e.typrelid"
+    "    WHERE e.oid OPERATOR(pg_catalog.=) t.typelem AND e.typarray OPERATOR(pg_catalog.=) t.oid AND c.relkind OPERATOR(pg_catalog.=) ANY (CAST('{r,v,m,p,f,S}' AS pg_catalog.\"char\"[])))"
+    " UNION ALL SELECT 3, 'missing', CAST(ty.oid AS pg_catalog.text), NULL FROM ty WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_type t WHERE t.oid OPERATOR(pg_catalog.=) ty.oid)"
     // Casts made later between two types the statement handles, and the
     // comparing and hashing the server looks up for them by default.
-    " UNION ALL SELECT 4, 'cast', format_type(c.castsource, NULL) || ' → ' || format_type(c.casttarget, NULL), NULL"
-    "  FROM pg_cast c CROSS JOIN later l WHERE l.casts AND c.oid >= l.first"
-    "   AND c.castsource IN (SELECT oid FROM ty) AND c.casttarget IN (SELECT oid FROM ty)"
-    " UNION ALL SELECT 5, 'class', CAST(k.opcname AS TEXT), NULL FROM pg_opclass k CROSS JOIN later l"
-    "  WHERE l.classes AND (k.oid >= l.first OR k.opcfamily >= l.first) AND ((k.opcdefault AND k.opcmethod IN (403, 405)"
-    "   AND k.opcintype IN (SELECT oid FROM ty)) OR k.oid = ANY(CAST($4 AS oid[])))"
-    " UNION ALL SELECT 5, 'class', CAST(f.opfname AS TEXT), NULL FROM pg_opfamily f CROSS JOIN later l"
-    "  WHERE l.classes AND f.oid = ANY(CAST($3 AS oid[])) AND f.oid >= l.first"
-    " UNION ALL SELECT 5, 'class', CAST(f.opfname AS TEXT), NULL FROM pg_amop a JOIN defam ON a.amopfamily = defam.oid"
-    "  JOIN pg_opfamily f ON f.oid = a.amopfamily CROSS JOIN later l WHERE l.classes AND (a.oid >= l.first OR a.amopopr >= l.first)"
-    "   AND a.amoplefttype IN (SELECT oid FROM ty) AND a.amoprighttype IN (SELECT oid FROM ty)"
-    " UNION ALL SELECT 5, 'class', CAST(f.opfname AS TEXT), NULL FROM pg_amproc a JOIN defam ON a.amprocfamily = defam.oid"
-    "  JOIN pg_opfamily f ON f.oid = a.amprocfamily CROSS JOIN later l"
-    "  WHERE l.classes AND (a.oid >= l.first OR CAST(a.amproc AS oid) >= l.first)"
-    "   AND a.amproclefttype IN (SELECT oid FROM ty) AND a.amprocrighttype IN (SELECT oid FROM ty)"
+    " UNION ALL SELECT 4, 'cast', pg_catalog.format_type(c.castsource, NULL) OPERATOR(pg_catalog.||) ' → ' OPERATOR(pg_catalog.||) pg_catalog.format_type(c.casttarget, NULL), NULL"
+    "  FROM pg_catalog.pg_cast c CROSS JOIN later l WHERE l.casts AND c.oid OPERATOR(pg_catalog.>=) l.first"
+    "   AND c.castsource OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty) AND c.casttarget OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty)"
+    " UNION ALL SELECT 5, 'class', CAST(k.opcname AS pg_catalog.text), NULL FROM pg_catalog.pg_opclass k CROSS JOIN later l"
+    "  WHERE l.classes AND (k.oid OPERATOR(pg_catalog.>=) l.first OR k.opcfamily OPERATOR(pg_catalog.>=) l.first) AND ((k.opcdefault AND k.opcmethod OPERATOR(pg_catalog.=) ANY (CAST('{403,405}' AS pg_catalog.oid[]))"
+    "   AND k.opcintype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty)) OR k.oid OPERATOR(pg_catalog.=) ANY(CAST($4 AS pg_catalog.oid[])))"
+    " UNION ALL SELECT 5, 'class', CAST(f.opfname AS pg_catalog.text), NULL FROM pg_catalog.pg_opfamily f CROSS JOIN later l"
+    "  WHERE l.classes AND f.oid OPERATOR(pg_catalog.=) ANY(CAST($3 AS pg_catalog.oid[])) AND f.oid OPERATOR(pg_catalog.>=) l.first"
+    " UNION ALL SELECT 5, 'class', CAST(f.opfname AS pg_catalog.text), NULL FROM pg_catalog.pg_amop a JOIN defam ON a.amopfamily OPERATOR(pg_catalog.=) defam.oid"
+    "  JOIN pg_catalog.pg_opfamily f ON f.oid OPERATOR(pg_catalog.=) a.amopfamily CROSS JOIN later l WHERE l.classes AND (a.oid OPERATOR(pg_catalog.>=) l.first OR a.amopopr OPERATOR(pg_catalog.>=) l.first)"
+    "   AND a.amoplefttype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty) AND a.amoprighttype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty)"
+    " UNION ALL SELECT 5, 'class', CAST(f.opfname AS pg_catalog.text), NULL FROM pg_catalog.pg_amproc a JOIN defam ON a.amprocfamily OPERATOR(pg_catalog.=) defam.oid"
+    "  JOIN pg_catalog.pg_opfamily f ON f.oid OPERATOR(pg_catalog.=) a.amprocfamily CROSS JOIN later l"
+    "  WHERE l.classes AND (a.oid OPERATOR(pg_catalog.>=) l.first OR CAST(a.amproc AS pg_catalog.oid) OPERATOR(pg_catalog.>=) l.first)"
+    "   AND a.amproclefttype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty) AND a.amprocrighttype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty)"
     // The relations: their access methods, their indexes' operator classes
     // and methods, foreign tables' wrappers, partition keys' classes.
-    " UNION ALL SELECT 6, 'method', CAST(c.relname AS TEXT), CAST(am.amname AS TEXT)"
-    "  FROM rel CROSS JOIN LATERAL (SELECT * FROM pg_class c WHERE c.oid = rel.oid OFFSET 0) AS c"
-    "  JOIN pg_am am ON am.oid = c.relam CROSS JOIN later l WHERE l.methods AND c.relam >= l.first"
-    " UNION ALL SELECT 6, 'index', CAST(c.relname AS TEXT), CAST(k.opcname AS TEXT)"
-    "  FROM rel CROSS JOIN LATERAL (SELECT * FROM pg_index i WHERE i.indrelid = rel.oid OFFSET 0) AS i"
-    "  JOIN pg_class c ON c.oid = i.indrelid CROSS JOIN LATERAL unnest(CAST(i.indclass AS oid[])) AS x(oid)"
-    "  JOIN pg_opclass k ON k.oid = x.oid CROSS JOIN later l"
-    "  WHERE l.classes AND (k.oid >= l.first OR k.opcfamily >= l.first OR k.opcmethod >= l.first)"
-    " UNION ALL SELECT 6, 'indexmethod', CAST(c.relname AS TEXT), CAST(am.amname AS TEXT)"
-    "  FROM rel CROSS JOIN LATERAL (SELECT * FROM pg_index i WHERE i.indrelid = rel.oid OFFSET 0) AS i"
-    "  JOIN pg_class c ON c.oid = i.indrelid JOIN pg_class ic ON ic.oid = i.indexrelid JOIN pg_am am ON am.oid = ic.relam"
-    "  CROSS JOIN later l WHERE l.methods AND ic.relam >= l.first"
-    " UNION ALL SELECT 6, 'wrapper', CAST(c.relname AS TEXT), CAST(w.fdwname AS TEXT)"
-    "  FROM rel CROSS JOIN LATERAL (SELECT * FROM pg_foreign_table ft WHERE ft.ftrelid = rel.oid OFFSET 0) AS ft"
-    "  JOIN pg_class c ON c.oid = ft.ftrelid JOIN pg_foreign_server s ON s.oid = ft.ftserver"
-    "  JOIN pg_foreign_data_wrapper w ON w.oid = s.srvfdw CROSS JOIN later l WHERE l.wrappers AND (w.oid >= l.first OR w.fdwhandler >= l.first)"
-    " UNION ALL SELECT 6, 'partition', CAST(c.relname AS TEXT), CAST(k.opcname AS TEXT)"
-    "  FROM rel CROSS JOIN LATERAL (SELECT * FROM pg_partitioned_table pt WHERE pt.partrelid = rel.oid OFFSET 0) AS pt"
-    "  JOIN pg_class c ON c.oid = pt.partrelid"
-    "  CROSS JOIN LATERAL unnest(CAST(pt.partclass AS oid[])) AS x(oid) JOIN pg_opclass k ON k.oid = x.oid"
-    "  CROSS JOIN later l WHERE l.classes AND (k.oid >= l.first OR k.opcfamily >= l.first)"
+    " UNION ALL SELECT 6, 'method', CAST(c.relname AS pg_catalog.text), CAST(am.amname AS pg_catalog.text)"
+    "  FROM rel CROSS JOIN LATERAL (SELECT * FROM pg_catalog.pg_class c WHERE c.oid OPERATOR(pg_catalog.=) rel.oid OFFSET 0) AS c"
+    "  JOIN pg_catalog.pg_am am ON am.oid OPERATOR(pg_catalog.=) c.relam CROSS JOIN later l WHERE l.methods AND c.relam OPERATOR(pg_catalog.>=) l.first"
+    " UNION ALL SELECT 6, 'index', CAST(c.relname AS pg_catalog.text), CAST(k.opcname AS pg_catalog.text)"
+    "  FROM rel CROSS JOIN LATERAL (SELECT * FROM pg_catalog.pg_index i WHERE i.indrelid OPERATOR(pg_catalog.=) rel.oid OFFSET 0) AS i"
+    "  JOIN pg_catalog.pg_class c ON c.oid OPERATOR(pg_catalog.=) i.indrelid CROSS JOIN LATERAL pg_catalog.unnest(CAST(i.indclass AS pg_catalog.oid[])) AS x(oid)"
+    "  JOIN pg_catalog.pg_opclass k ON k.oid OPERATOR(pg_catalog.=) x.oid CROSS JOIN later l"
+    "  WHERE l.classes AND (k.oid OPERATOR(pg_catalog.>=) l.first OR k.opcfamily OPERATOR(pg_catalog.>=) l.first OR k.opcmethod OPERATOR(pg_catalog.>=) l.first)"
+    " UNION ALL SELECT 6, 'indexmethod', CAST(c.relname AS pg_catalog.text), CAST(am.amname AS pg_catalog.text)"
+    "  FROM rel CROSS JOIN LATERAL (SELECT * FROM pg_catalog.pg_index i WHERE i.indrelid OPERATOR(pg_catalog.=) rel.oid OFFSET 0) AS i"
+    "  JOIN pg_catalog.pg_class c ON c.oid OPERATOR(pg_catalog.=) i.indrelid JOIN pg_catalog.pg_class ic ON ic.oid OPERATOR(pg_catalog.=) i.indexrelid JOIN pg_catalog.pg_am am ON am.oid OPERATOR(pg_catalog.=) ic.relam"
+    "  CROSS JOIN later l WHERE l.methods AND ic.relam OPERATOR(pg_catalog.>=) l.first"
+    " UNION ALL SELECT 6, 'wrapper', CAST(c.relname AS pg_catalog.text), CAST(w.fdwname AS pg_catalog.text)"
+    "  FROM rel CROSS JOIN LATERAL (SELECT * FROM pg_catalog.pg_foreign_table ft WHERE ft.ftrelid OPERATOR(pg_catalog.=) rel.oid OFFSET 0) AS ft"
+    "  JOIN pg_catalog.pg_class c ON c.oid OPERATOR(pg_catalog.=) ft.ftrelid JOIN pg_catalog.pg_foreign_server s ON s.oid OPERATOR(pg_catalog.=) ft.ftserver"
+    "  JOIN pg_catalog.pg_foreign_data_wrapper w ON w.oid OPERATOR(pg_catalog.=) s.srvfdw CROSS JOIN later l WHERE l.wrappers AND (w.oid OPERATOR(pg_catalog.>=) l.first OR w.fdwhandler OPERATOR(pg_catalog.>=) l.first)"
+    " UNION ALL SELECT 6, 'partition', CAST(c.relname AS pg_catalog.text), CAST(k.opcname AS pg_catalog.text)"
+    "  FROM rel CROSS JOIN LATERAL (SELECT * FROM pg_catalog.pg_partitioned_table pt WHERE pt.partrelid OPERATOR(pg_catalog.=) rel.oid OFFSET 0) AS pt"
+    "  JOIN pg_catalog.pg_class c ON c.oid OPERATOR(pg_catalog.=) pt.partrelid"
+    "  CROSS JOIN LATERAL pg_catalog.unnest(CAST(pt.partclass AS pg_catalog.oid[])) AS x(oid) JOIN pg_catalog.pg_opclass k ON k.oid OPERATOR(pg_catalog.=) x.oid"
+    "  CROSS JOIN later l WHERE l.classes AND (k.oid OPERATOR(pg_catalog.>=) l.first OR k.opcfamily OPERATOR(pg_catalog.>=) l.first)"
     " ORDER BY 1, 2, 3");
 
 // What a refusal row of the catalog's statements says, by its kind: %1 the
@@ -484,8 +487,8 @@ QString viewTree(Conversation &talk, const Statement &st, Fit &fit, Checked &out
     talk.simple(QStringLiteral("SET LOCAL search_path = pg_catalog, pg_temp"));
     const pgwire::PgResult r = talk.prepared(
         "tavrin_view_tree",
-        QStringLiteral("SELECT CAST(r.ev_class AS TEXT), CAST(r.ev_action AS TEXT) FROM pg_rewrite r JOIN pg_class c ON c.oid = r.ev_class"
-                       " WHERE c.relname = CAST($1 AS name) AND c.relnamespace = pg_my_temp_schema() AND r.ev_type = '1'"),
+        QStringLiteral("SELECT CAST(r.ev_class AS pg_catalog.text), CAST(r.ev_action AS pg_catalog.text) FROM pg_catalog.pg_rewrite r JOIN pg_catalog.pg_class c ON c.oid OPERATOR(pg_catalog.=) r.ev_class"
+                       " WHERE c.relname OPERATOR(pg_catalog.=) CAST($1 AS pg_catalog.name) AND c.relnamespace OPERATOR(pg_catalog.=) pg_catalog.pg_my_temp_schema() AND r.ev_type OPERATOR(pg_catalog.=) '1'"),
         {pgwire::pgText(CheckViewName)}, preparedOn(fit));
     const LibPq &lib = pq();
     if (lib.PQntuples(r.get()) != 1 || lib.PQgetisnull(r.get(), 0, 1))
