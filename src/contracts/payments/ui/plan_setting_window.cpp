@@ -505,11 +505,10 @@ void frm合同收付款计划设置::Command9_Click()
     }
     if (!kept.isEmpty()) {
         ui::MsgBox(BookedRowsText(m_kind, kept), ui::vbInformation);
-        try {
-            加载计划列表();
-        } catch (const db::Error &e) {
-            ErrorBox(e.description());
-        }
+        // The rows 计划保存 writes back: a window that could not read them
+        // again closes, as at its opening.
+        if (!ui::LoadWindow(this, [this] { 加载计划列表(); }))
+            return;
         setAdding(false);
         return;
     }

@@ -164,12 +164,15 @@ Frm报销审批查询::Frm报销审批查询(QWidget *parent) : QWidget(parent)
         } else {
             ListView1->hide();
         }
-    }, [](const std::exception &e) {
-        if (const auto *d = dynamic_cast<const db::Error *>(&e))
-            ui::MsgBox(d->description(), ui::vbInformation, QStringLiteral("系统提示"));
-        else
-            ui::SayLoadFailure(e);
-    });
+    }, sayReadFailure);
+}
+
+void Frm报销审批查询::sayReadFailure(const std::exception &e)
+{
+    if (const auto *d = dynamic_cast<const db::Error *>(&e))
+        ui::MsgBox(d->description(), ui::vbInformation, QStringLiteral("系统提示"));
+    else
+        ui::SayLoadFailure(e);
 }
 
 void Frm报销审批查询::showEvent(QShowEvent *e)
@@ -195,11 +198,9 @@ void Frm报销审批查询::chooseDepartment(const QString &code, const QString 
 
 void Frm报销审批查询::runQuery()
 {
-    try {
-        readQuery();
-    } catch (const db::Error &e) {
-        ui::MsgBox(e.description(), ui::vbInformation, QStringLiteral("系统提示"));
-    }
+    // The lists are what the window shows and acts on: one that could not
+    // read them closes, as at its opening.
+    ui::LoadWindow(this, [this] { readQuery(); }, sayReadFailure);
 }
 
 void Frm报销审批查询::readQuery()

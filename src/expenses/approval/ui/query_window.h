@@ -43,6 +43,7 @@ public:
     void runQuery();
     // The list read for the chosen department (throws).
     void readQuery();
+    static void sayReadFailure(const std::exception &e);
     void showDepartment(const QString &code, const QString &text);
     void chooseDepartment(const QString &code, const QString &text);
     void showClaim(qint64 claimId);

@@ -603,11 +603,9 @@ void frmQVT签报审批::已审批列表() { showList(true); }
 
 void frmQVT签报审批::showList(bool decided)
 {
-    try {
-        buildList(decided);
-    } catch (const db::Error &e) {
-        errorBox(e);
-    }
+    // The worklist is what the window decides from: one that could not read
+    // it closes, as at its opening.
+    ui::LoadWindow(this, [this, decided] { buildList(decided); });
 }
 
 void frmQVT签报审批::buildList(bool decided)
