@@ -648,6 +648,14 @@ bool RefuseUnloaded(QWidget *window)
     return true;
 }
 
+void ConnectRefusingUnloaded(QAbstractButton *button, QWidget *window, const std::function<void()> &action)
+{
+    QObject::connect(button, &QAbstractButton::clicked, window, [window, action] {
+        if (!RefuseUnloaded(window))
+            action();
+    });
+}
+
 QString UnreadText(const QString &unread, const QString &reason)
 {
     return unread + QStringLiteral("没有读出：") + reason + QStringLiteral("。刷新或回到本窗口时再读。");

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QDialog;
 class QMessageBox;
 class QPrinter;
@@ -222,6 +223,9 @@ bool ReloadWindow(QWidget *window, Say say = Say::Box);
 // window's loading failed, says so (UnloadedActionText) and returns true,
 // and the action writes nothing.
 bool RefuseUnloaded(QWidget *window);
+// Connects a click of `button` to `action`, refused as RefuseUnloaded says
+// while `window`'s loading has failed.
+void ConnectRefusingUnloaded(QAbstractButton *button, QWidget *window, const std::function<void()> &action);
 // "<unread>没有读出：<reason>。刷新或回到本窗口时再读。"
 QString UnreadText(const QString &unread, const QString &reason);
 // "<unread>没有读出，本次操作没有执行。请刷新后再试。"

@@ -231,42 +231,19 @@ Frm考评体系设置::Frm考评体系设置(QWidget *parent) : QWidget(parent)
             Command5_Click();
     });
     connect(MS1, &platform::FlexGrid::Click, this, [this](int, int) { MS1_Click(); });
-    connect(Cmd_Add, &QPushButton::clicked, this, [this] {
-        if (!ui::RefuseUnloaded(this))
-            Cmd_Add_Click();
-    });
-    connect(Cmd_Save, &QPushButton::clicked, this, [this] {
-        if (!ui::RefuseUnloaded(this))
-            Cmd_Save_Click();
-    });
-    connect(Command7, &QPushButton::clicked, this, [this] {
-        if (!ui::RefuseUnloaded(this))
-            Command7_Click();
-    });
-    connect(Command2, &QPushButton::clicked, this, [this] {
-        if (!ui::RefuseUnloaded(this))
-            Command2_Click();
-    });
-    connect(Command4, &QPushButton::clicked, this, [this] {
-        if (!ui::RefuseUnloaded(this))
-            Command4_Click();
-    });
-    connect(Command3, &QPushButton::clicked, this, [this] {
-        if (!ui::RefuseUnloaded(this))
-            Command3_Click();
-    });
-    connect(Command10, &QPushButton::clicked, this, [this] {
-        if (!ui::RefuseUnloaded(this))
-            Command10_Click();
-    });
-    connect(Command1, &QPushButton::clicked, this, [this] {
-        if (!ui::RefuseUnloaded(this))
-            Command1_Click();
-    });
-    connect(Command5, &QPushButton::clicked, this, [this] {
-        if (!ui::RefuseUnloaded(this))
-            Command5_Click();
-    });
+    // What changes a scheme says so instead while the schemes are not read.
+    const std::pair<QPushButton *, void (Frm考评体系设置::*)()> refusing[] = {
+        {Cmd_Add, &Frm考评体系设置::Cmd_Add_Click},
+        {Cmd_Save, &Frm考评体系设置::Cmd_Save_Click},
+        {Command7, &Frm考评体系设置::Command7_Click},
+        {Command2, &Frm考评体系设置::Command2_Click},
+        {Command4, &Frm考评体系设置::Command4_Click},
+        {Command3, &Frm考评体系设置::Command3_Click},
+        {Command10, &Frm考评体系设置::Command10_Click},
+        {Command1, &Frm考评体系设置::Command1_Click},
+        {Command5, &Frm考评体系设置::Command5_Click}};
+    for (const auto &r : refusing)
+        ui::ConnectRefusingUnloaded(r.first, this, [this, action = r.second] { (this->*action)(); });
     connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
     connect(Command6, &QPushButton::clicked, this, [this] { platform::CloseScreen(this); });
     connect(Combo1, qOverload<int>(&QComboBox::activated), this, [this](int) { Combo1_Click(); });

@@ -76,22 +76,14 @@ void frm客观数据设置::buildListPage()
     Pages->addWidget(ListPage);
 
     connect(MSFlexGrid1, &platform::FlexGrid::Click, this, [this](int, int) { MSFlexGrid1_Click(); });
-    connect(Command1, &QPushButton::clicked, this, [this] {
-        if (!ui::RefuseUnloaded(this))
-            Command1_Click();
-    });
-    connect(Command2, &QPushButton::clicked, this, [this] {
-        if (!ui::RefuseUnloaded(this))
-            Command2_Click();
-    });
-    connect(Command4, &QPushButton::clicked, this, [this] {
-        if (!ui::RefuseUnloaded(this))
-            Command4_Click();
-    });
-    connect(Command5, &QPushButton::clicked, this, [this] {
-        if (!ui::RefuseUnloaded(this))
-            Command5_Click();
-    });
+    // What changes an item says so instead while the items are not read.
+    const std::pair<QPushButton *, void (frm客观数据设置::*)()> refusing[] = {
+        {Command1, &frm客观数据设置::Command1_Click},
+        {Command2, &frm客观数据设置::Command2_Click},
+        {Command4, &frm客观数据设置::Command4_Click},
+        {Command5, &frm客观数据设置::Command5_Click}};
+    for (const auto &r : refusing)
+        ui::ConnectRefusingUnloaded(r.first, this, [this, action = r.second] { (this->*action)(); });
     connect(Command3, &QPushButton::clicked, this, [this] { platform::CloseScreen(this); });
 }
 
@@ -180,29 +172,18 @@ void frm客观数据设置::buildPanel()
     TreeView1->setHeaderHidden(true);
     TreeView1->hide();
 
-    connect(Command7, &QPushButton::clicked, this, [this] {
-        if (!ui::RefuseUnloaded(this))
-            Command7_Click();
-    });
+    // What saves an item's panel says so instead while the items are not read.
+    const std::pair<QPushButton *, void (frm客观数据设置::*)()> refusing[] = {
+        {Command7, &frm客观数据设置::Command7_Click},
+        {Command9, &frm客观数据设置::Command9_Click},
+        {Command10, &frm客观数据设置::Command10_Click},
+        {Command11, &frm客观数据设置::Command11_Click},
+        {Command6, &frm客观数据设置::Command6_Click}};
+    for (const auto &r : refusing)
+        ui::ConnectRefusingUnloaded(r.first, this, [this, action = r.second] { (this->*action)(); });
     connect(Command8, &QPushButton::clicked, this, [this] { Command8_Click(); });
     connect(Command14, &QPushButton::clicked, this, [this] { Command14_Click(); });
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *n, int) { TreeView1_NodeClick(n); });
-    connect(Command9, &QPushButton::clicked, this, [this] {
-        if (!ui::RefuseUnloaded(this))
-            Command9_Click();
-    });
-    connect(Command10, &QPushButton::clicked, this, [this] {
-        if (!ui::RefuseUnloaded(this))
-            Command10_Click();
-    });
-    connect(Command11, &QPushButton::clicked, this, [this] {
-        if (!ui::RefuseUnloaded(this))
-            Command11_Click();
-    });
-    connect(Command6, &QPushButton::clicked, this, [this] {
-        if (!ui::RefuseUnloaded(this))
-            Command6_Click();
-    });
 }
 
 void frm客观数据设置::showEvent(QShowEvent *e)
