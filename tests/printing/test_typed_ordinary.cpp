@@ -1,9 +1,11 @@
 // Ordinary office texts typed as SQL run and give the rows the engine gives
 // them, in their order: collations (ICU's among them), a recursive query's
 // CYCLE and SEARCH clauses, jsonb's ?, ?| and ?& operators, and the forms an
-// office writes every day; on PostgreSQL through the program's role and the
-// README's query role, in a database without extensions and in one holding
-// unused ones. A collation made later is refused, naming it.
+// office writes every day (the search for a text in another, arrays
+// compared); on PostgreSQL through the program's role and the README's query
+// role, in a database without extensions, in one holding unused ones and in
+// one holding domains over an enum and over citext. A collation made later is
+// refused, naming it.
 #include "common/db.h"
 #include "common/typedquery.h"
 #include "common/typedquery/parts.h"
@@ -60,7 +62,9 @@ protected:
                      QStringLiteral("INSERT INTO 公告 VALUES ('停水'), ('停电')"),
                      QStringLiteral("ALTER TABLE 公告 ENABLE ROW LEVEL SECURITY"),
                      QStringLiteral("ALTER TABLE 公告 FORCE ROW LEVEL SECURITY"),
-                     QStringLiteral("CREATE POLICY 可读 ON 公告 USING (length(v) < 100 AND upper(v) IS NOT NULL)")});
+                     QStringLiteral("CREATE POLICY 可读 ON 公告 USING (length(v) < 100 AND upper(v) IS NOT NULL)"),
+                     // An array column searched through its GIN index.
+                     QStringLiteral("CREATE INDEX 人员_标签 ON 人员 USING gin (标签)")});
         } else {
             d.batch({QStringLiteral("CREATE TABLE 人员 (工号 INTEGER PRIMARY KEY, 姓名 VARCHAR(20), 部门 VARCHAR(20), 薪 INTEGER, 入职 TEXT,"
                                     " 上级 INTEGER, 资料 TEXT)"),
@@ -186,6 +190,23 @@ QList<Case> ordinaryTexts()
          QStringLiteral("张三;李四")},
         {"FETCH FIRST WITH TIES", QStringLiteral("SELECT 姓名 FROM 人员 ORDER BY 薪 DESC FETCH FIRST 1 ROWS WITH TIES"), QString(),
          QStringLiteral("李四")},
+        // The search for one text in another and arrays compared element
+        // by element, as an office writes them on short values.
+        {"replace", QStringLiteral("SELECT replace(姓名, '三', ' 3 ') AS v, replace(CAST(入职 AS text), '-', '') AS d FROM 人员 WHERE 工号 = 1"),
+         QStringLiteral("SELECT replace(姓名, '三', ' 3 ') AS v, replace(入职, '-', '') AS d FROM 人员 WHERE 工号 = 1"),
+         QStringLiteral("张 3 ,20200101")},
+        {"position and strpos",
+         QStringLiteral("SELECT position('-' IN CAST(入职 AS text)) AS p, strpos(姓名, '四') AS s FROM 人员 WHERE 工号 = 2"),
+         QStringLiteral("SELECT instr(入职, '-') AS p, instr(姓名, '四') AS s FROM 人员 WHERE 工号 = 2"), QStringLiteral("5,2")},
+        {"split_part", QStringLiteral("SELECT split_part(CAST(入职 AS text), '-', 1) AS y FROM 人员 ORDER BY 工号"),
+         QStringLiteral("SELECT substr(入职, 1, instr(入职, '-') - 1) AS y FROM 人员 ORDER BY 工号"), QStringLiteral("2020;2021;2022;2023")},
+        {"string_to_array and string_to_table",
+         QStringLiteral("SELECT array_length(string_to_array(CAST(入职 AS text), '-'), 1) AS n, (SELECT string_agg(t, '/') FROM string_to_table(姓名, '四') AS t) AS s"
+                        " FROM 人员 WHERE 工号 = 2"),
+         QString(), QStringLiteral("3,李/")},
+        {"@>, <@ and && on an array column",
+         QStringLiteral("SELECT 工号, 标签 @> ARRAY['y'] AS c, 标签 <@ ARRAY['x', 'y'] AS d FROM 人员 WHERE 标签 && ARRAY['y', 'z'] ORDER BY 工号"),
+         QString(), QStringLiteral("1,true,true;2,true,true;4,false,false")},
         {"dates and a pattern", QStringLiteral("SELECT to_char(入职, 'YYYY-MM') AS m FROM 人员 WHERE 姓名 ~ '^张' ORDER BY 工号"),
          QStringLiteral("SELECT substr(入职, 1, 7) AS m FROM 人员 WHERE 姓名 LIKE '张%' ORDER BY 工号"), QStringLiteral("2020-01")},
     };
@@ -243,6 +264,16 @@ TEST_F(TypedOrdinaryTest, OrdinaryTextsGiveTheirRowsOnEveryRoleWithAndWithoutExt
     for (const QString &e : extensions)
         d.exec(QStringLiteral("CREATE EXTENSION %1").arg(e));
     roles("program's role, extensions", "query role, extensions");
+    // Domains made later over an enum and over citext, whose CHECKs call
+    // the server's own code and citext's compiled operator: no text that
+    // does not name them is kept from running.
+    d.batch({QStringLiteral("CREATE TYPE 档 AS ENUM ('甲', '乙', '丙')"), QStringLiteral("CREATE DOMAIN 等级 AS 档 CHECK (VALUE <> '丙')"),
+             QStringLiteral("CREATE DOMAIN 邮箱 AS citext CHECK (VALUE ~ '@')")});
+    roles("program's role, domains", "query role, domains");
+    // A text that names them is refused by their types, as any text using a
+    // type made later.
+    EXPECT_EQ(db::ServerCheckTypedQuery(d, QStringLiteral("SELECT CAST(CAST('甲' AS 等级) AS text) AS v"), {}),
+              QStringLiteral("用了数据库自带以外的类型（public.\"档\"）"));
 }
 
 TEST_F(TypedOrdinaryTest, ACollationMadeLaterIsRefusedNamingIt)
