@@ -460,9 +460,11 @@ QString checkSettings(int seconds)
 {
     // The runner's own statements are planned once a session, for any
     // values (the server keeps their plans: the session's temporary schema
-    // outlives the jobs); LaterSql aside.
+    // outlives the jobs), and never compiled: a plan for any values is
+    // costed high enough for the server to compile it at every run, which
+    // takes it seconds where the statement takes milliseconds.
     return QStringLiteral("; SET LOCAL statement_timeout = %1; SET LOCAL standard_conforming_strings = on;"
-                          " SET LOCAL search_path = pg_catalog, pg_temp; SET LOCAL plan_cache_mode = force_generic_plan")
+                          " SET LOCAL search_path = pg_catalog, pg_temp; SET LOCAL plan_cache_mode = force_generic_plan; SET LOCAL jit = off")
         .arg(qint64(seconds) * 1000);
 }
 
@@ -870,10 +872,6 @@ QString refusedByOriginAt(Conversation &talk, const TreeIds &tree, Fit &fit, int
         reached = unchecked;
         const bool askTypes = typesMatter && (!types.isEmpty() || !reached.isEmpty() || !families.isEmpty() || !classes.isEmpty());
         if (askTypes || (relationsMatter && !reached.isEmpty())) {
-            // Planned for its values each time (read once a session): a
-            // plan for any values can take seconds where these take
-            // milliseconds.
-            talk.simple(QStringLiteral("SET LOCAL plan_cache_mode = force_custom_plan"));
             const pgwire::PgResult r = talk.prepared(
                 "tavrin_later", LaterSql,
                 {pgwire::pgText(types.isEmpty() ? none : types), pgwire::pgText(arrayText(reached)),
@@ -882,7 +880,6 @@ QString refusedByOriginAt(Conversation &talk, const TreeIds &tree, Fit &fit, int
                  pgwire::pgText(boolText(later.casts)), pgwire::pgText(boolText(later.methods)),
                  pgwire::pgText(boolText(later.wrappers))},
                 preparedOn(fit));
-            talk.simple(QStringLiteral("SET LOCAL plan_cache_mode = force_generic_plan"));
             if (const QString why = refusalIn(r.get(), nullptr); !why.isEmpty())
                 return where(why);
         }
