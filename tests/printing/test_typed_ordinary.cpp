@@ -250,11 +250,27 @@ TEST_F(TypedOrdinaryTest, OrdinaryTextsGiveTheirRowsOnEveryRoleWithAndWithoutExt
         db::CloseTypedQueryConnection(d.connectionName());
         d.batch({QStringLiteral("DROP OWNED BY %1").arg(role), QStringLiteral("DROP ROLE %1").arg(role)});
     });
+    // A role of its own that owns the tables and views, not a superuser.
+    const QString owner = QStringLiteral("tavrin_owner_%1").arg(QCoreApplication::applicationPid());
+    d.batch({QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'x'").arg(owner), QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(owner),
+             QStringLiteral("GRANT SELECT ON 员工档案 TO %1").arg(owner)});
+    const char *owners[] = {"人员", "考勤", "考勤_一月", "考勤_二月", "公告", "人员视", "人员视二"};
+    for (const char *relation : owners)
+        d.exec(QStringLiteral("ALTER TABLE %1 OWNER TO %2").arg(QString::fromUtf8(relation), owner));
+    const auto owned = qScopeGuard([&] {
+        tdb.writeSettings({});
+        db::CloseTypedQueryConnection(d.connectionName());
+        for (const char *relation : owners)
+            d.exec(QStringLiteral("ALTER TABLE %1 OWNER TO CURRENT_USER").arg(QString::fromUtf8(relation)));
+        d.batch({QStringLiteral("DROP OWNED BY %1").arg(owner), QStringLiteral("DROP ROLE %1").arg(owner)});
+    });
     const auto roles = [&](const char *program, const char *query) {
         tdb.writeSettings({});
         table(program);
         tdb.writeSettings({{QStringLiteral("DBConfig/QueryUID"), role}, {QStringLiteral("DBConfig/QueryPWD"), readme.password}});
         table(query);
+        tdb.writeSettings({{QStringLiteral("DBConfig/QueryUID"), owner}, {QStringLiteral("DBConfig/QueryPWD"), QStringLiteral("x")}});
+        table((QByteArray(query) + " (owner)").constData());
     };
     roles("program's role", "query role");
     // Extensions installed and not used: their types, operator classes,
@@ -342,9 +358,9 @@ TEST_F(TypedOrdinaryTest, JsonbsQuestionMarksRunThroughThePrintAndTheCollection)
     }
 }
 
-// What the server writes of a collation, a cycle mark and libxml's forms is
-// read by kind; a field of a later server that reads like a collation's id
-// makes the tree unreadable.
+// What the server writes of a collation, a cycle mark, libxml's forms and
+// the types values are made into is read by kind; a field of a later server
+// that reads like a collation's id makes the tree unreadable.
 TEST(TypedQueryTreeKinds, CollationsCycleMarksAndXmlFormsAreReadByKind)
 {
     struct Case {
@@ -352,21 +368,30 @@ TEST(TypedQueryTreeKinds, CollationsCycleMarksAndXmlFormsAreReadByKind)
         QSet<quint32> collations, types, operators;
         QStringList unstoppable;
         bool readable = true;
+        QSet<quint32> made = {};
     };
     const Case cases[] = {
         {"{COLLATEEXPR :arg {VAR :varno 1 :vartype 25 :varcollid 100 :location 7} :collOid 13136 :location 9}", {100, 13136}, {25}, {}, {}},
         {"{CTECYCLECLAUSE :cycle_col_list (\"n\") :cycle_mark_column 环 :cycle_mark_value {CONST :consttype 25 :constcollid 100"
          " :constvalue <>} :cycle_path_column 路径 :location 5 :cycle_mark_type 25 :cycle_mark_typmod -1 :cycle_mark_collation 100"
          " :cycle_mark_neop 531}",
-         {100}, {25}, {531}, {}},
+         {100}, {25}, {531}, {}, true, {25}},
         {"{ROWCOMPAREEXPR :rctype 1 :opnos (o 97) :opfamilies (o 1976) :inputcollids (o 0 950) :largs <> :rargs <>}", {950}, {}, {97}, {}},
         {"{XMLEXPR :op 6 :name <> :args <> :xmloption 0 :type 25 :typmod -1}", {}, {25}, {}, {QStringLiteral("XMLSERIALIZE")}},
         {"{XMLEXPR :op 6 :name <> :args <> :xmloption 1 :type 25 :typmod -1}", {}, {25}, {}, {}},
         {"{XMLEXPR :op 3 :xmloption 0 :type 142}", {}, {142}, {}, {QStringLiteral("XMLPARSE")}},
-        {"{COERCEVIAIO :arg <> :resulttype 143 :resultcollid 0}", {}, {143}, {}, {QStringLiteral("xml_in")}},
+        {"{COERCEVIAIO :arg <> :resulttype 143 :resultcollid 0}", {}, {143}, {}, {QStringLiteral("xml_in")}, true, {143}},
         {"{RANGETBLENTRY :rtekind 4 :tablefunc {TABLEFUNC :coltypes (o 25) :colcollations (o 100)}}", {100}, {25}, {},
-         {QStringLiteral("XMLTABLE")}},
+         {QStringLiteral("XMLTABLE")}, true, {25}},
         {"{VAR :varno 1 :vartype 25 :varcollid 100 :varnewcollation 5}", {}, {}, {}, {}, false},
+        // The types values are made into: a column definition list, a
+        // function's result, a literal, a conversion; but a value read or
+        // taken apart, and xml a function builds.
+        {"{RANGETBLFUNCTION :funcexpr {FUNCEXPR :funcid 3490 :funcresulttype 2249 :args <>} :funccoltypes (o 142 23)}", {}, {2249, 142, 23},
+         {}, {}, true, {2249, 142, 23}},
+        {"{FUNCEXPR :funcid 2922 :funcresulttype 142 :args ({CONST :consttype 25 :constvalue <>} {COERCEVIAIO :arg <> :resulttype 16390})}",
+         {}, {142, 25, 16390}, {}, {}, true, {25, 16390}},
+        {"{FIELDSELECT :arg {VAR :varno 1 :vartype 16387} :fieldnum 2 :resulttype 142}", {}, {16387, 142}, {}, {}, true, {}},
     };
     for (const Case &c : cases) {
         db::typed::TreeIds ids;
@@ -378,6 +403,7 @@ TEST(TypedQueryTreeKinds, CollationsCycleMarksAndXmlFormsAreReadByKind)
         EXPECT_EQ(ids.types, c.types) << c.tree;
         EXPECT_EQ(ids.operators, c.operators) << c.tree;
         EXPECT_EQ(ids.unstoppable, c.unstoppable) << c.tree;
+        EXPECT_EQ(ids.made, c.made) << c.tree;
     }
 }
 
