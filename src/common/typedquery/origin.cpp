@@ -192,6 +192,16 @@ const QString NewestSql = QStringLiteral(
     " CAST(current_user AS pg_catalog.text), pg_catalog.current_setting('transaction_read_only'), pg_catalog.pg_is_in_recovery(),"
     " pg_catalog.has_database_privilege(pg_catalog.current_database(), 'TEMPORARY')");
 
+// Whether the function `function` is an installed extension's compiled
+// code (C or the server's internal functions), and `more` of it.
+QString extensionCode(const char *function, const char *more = "")
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_depend d ON d.classid OPERATOR(pg_catalog.=) CAST('pg_catalog.pg_proc' AS pg_catalog.regclass)"
+                          " AND d.objid OPERATOR(pg_catalog.=) p.oid AND d.refclassid OPERATOR(pg_catalog.=) CAST('pg_catalog.pg_extension' AS pg_catalog.regclass)"
+                          " AND d.deptype OPERATOR(pg_catalog.=) 'e' WHERE p.oid OPERATOR(pg_catalog.=) %1 AND p.prolang OPERATOR(pg_catalog.=) ANY (CAST('{12,13}' AS pg_catalog.oid[]))%2)")
+        .arg(QLatin1String(function), QLatin1String(more));
+}
+
 // The types made later whose reading runs code ($1 the first id of objects
 // made later), asked when the newest ids moved: rows (order, what, name,
 // tree or function, id). A type or range read by a function made later
@@ -204,12 +214,11 @@ const QString NewestSql = QStringLiteral(
 const QString BlockersSql = QStringLiteral(
     "SELECT 1, 'reading', pg_catalog.format_type(t.oid, NULL), CAST(CAST(x.f AS pg_catalog.regprocedure) AS pg_catalog.text), NULL"
     " FROM pg_catalog.pg_type t CROSS JOIN LATERAL (VALUES (CAST(t.typinput AS pg_catalog.oid)), (CAST(t.typreceive AS pg_catalog.oid)), (CAST(t.typmodin AS pg_catalog.oid))) AS x(f)"
-    " WHERE x.f OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid) AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_depend d ON d.classid OPERATOR(pg_catalog.=) CAST('pg_catalog.pg_proc' AS pg_catalog.regclass)"
-    "  AND d.objid OPERATOR(pg_catalog.=) p.oid AND d.refclassid OPERATOR(pg_catalog.=) CAST('pg_catalog.pg_extension' AS pg_catalog.regclass) AND d.deptype OPERATOR(pg_catalog.=) 'e' WHERE p.oid OPERATOR(pg_catalog.=) x.f AND p.prolang OPERATOR(pg_catalog.=) ANY (CAST('{12,13}' AS pg_catalog.oid[])))"
+    " WHERE x.f OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid) AND NOT ")
+    + extensionCode("x.f") + QStringLiteral(
     " UNION ALL SELECT 1, 'reading', pg_catalog.format_type(g.rngtypid, NULL), CAST(CAST(CAST(g.rngcanonical AS pg_catalog.oid) AS pg_catalog.regprocedure) AS pg_catalog.text), NULL"
-    " FROM pg_catalog.pg_range g WHERE CAST(g.rngcanonical AS pg_catalog.oid) OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid)"
-    "  AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_depend d ON d.classid OPERATOR(pg_catalog.=) CAST('pg_catalog.pg_proc' AS pg_catalog.regclass) AND d.objid OPERATOR(pg_catalog.=) p.oid"
-    "   AND d.refclassid OPERATOR(pg_catalog.=) CAST('pg_catalog.pg_extension' AS pg_catalog.regclass) AND d.deptype OPERATOR(pg_catalog.=) 'e' WHERE p.oid OPERATOR(pg_catalog.=) CAST(g.rngcanonical AS pg_catalog.oid) AND p.prolang OPERATOR(pg_catalog.=) ANY (CAST('{12,13}' AS pg_catalog.oid[])))"
+    " FROM pg_catalog.pg_range g WHERE CAST(g.rngcanonical AS pg_catalog.oid) OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid) AND NOT ")
+    + extensionCode("CAST(g.rngcanonical AS pg_catalog.oid)") + QStringLiteral(
     // A range whose subtype's operator class (which compares the bounds of
     // every literal of the range, its multirange, and what holds them) has
     // a support function made later for the subtype.
@@ -218,12 +227,23 @@ const QString BlockersSql = QStringLiteral(
     " FROM pg_catalog.pg_range g JOIN pg_catalog.pg_opclass k ON k.oid OPERATOR(pg_catalog.=) g.rngsubopc"
     "  JOIN pg_catalog.pg_amproc a ON a.amprocfamily OPERATOR(pg_catalog.=) k.opcfamily AND a.amproclefttype OPERATOR(pg_catalog.=) g.rngsubtype"
     "   AND a.amprocrighttype OPERATOR(pg_catalog.=) g.rngsubtype"
-    " WHERE CAST(a.amproc AS pg_catalog.oid) OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid)"
-    "  AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_depend d ON d.classid OPERATOR(pg_catalog.=) CAST('pg_catalog.pg_proc' AS pg_catalog.regclass) AND d.objid OPERATOR(pg_catalog.=) p.oid   AND d.refclassid OPERATOR(pg_catalog.=) CAST('pg_catalog.pg_extension' AS pg_catalog.regclass) AND d.deptype OPERATOR(pg_catalog.=) 'e' WHERE p.oid OPERATOR(pg_catalog.=) CAST(a.amproc AS pg_catalog.oid) AND p.prolang OPERATOR(pg_catalog.=) ANY (CAST('{12,13}' AS pg_catalog.oid[])))"
+    " WHERE CAST(a.amproc AS pg_catalog.oid) OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid) AND NOT ")
+    + extensionCode("CAST(a.amproc AS pg_catalog.oid)") + QStringLiteral(
     " UNION ALL SELECT 2, 'domain', pg_catalog.format_type(t.oid, NULL), CAST(c.conbin AS pg_catalog.text), CAST(t.oid AS pg_catalog.text)"
     " FROM pg_catalog.pg_type t JOIN pg_catalog.pg_constraint c ON c.contypid OPERATOR(pg_catalog.=) t.oid"
     " WHERE t.typtype OPERATOR(pg_catalog.=) 'd' AND t.oid OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid) AND c.contype OPERATOR(pg_catalog.=) 'c' AND c.conbin IS NOT NULL"
     " ORDER BY 1, 3");
+
+// The step of a recursive `ty(oid)` that adds the types a type in it holds:
+// its element, its base type, a range's subtype, a multirange's range, the
+// columns of a row (ending in its WHERE, for a caller's further condition).
+const QString HeldTypesSql = QStringLiteral(
+    "  UNION SELECT v.x FROM ty CROSS JOIN LATERAL (SELECT t.typelem, t.typbasetype, t.typrelid FROM pg_catalog.pg_type t WHERE t.oid OPERATOR(pg_catalog.=) ty.oid OFFSET 0) AS t"
+    "   CROSS JOIN LATERAL (SELECT t.typelem UNION ALL SELECT t.typbasetype"
+    "   UNION ALL SELECT g.rngsubtype FROM pg_catalog.pg_range g WHERE g.rngtypid OPERATOR(pg_catalog.=) ty.oid"
+    "   UNION ALL SELECT g.rngtypid FROM pg_catalog.pg_range g WHERE CAST(pg_catalog.to_jsonb(g) OPERATOR(pg_catalog.->>) 'rngmultitypid' AS pg_catalog.oid) OPERATOR(pg_catalog.=) ty.oid"
+    "   UNION ALL SELECT c.atttypid FROM pg_catalog.pg_attribute c WHERE c.attrelid OPERATOR(pg_catalog.=) t.typrelid AND c.attnum OPERATOR(pg_catalog.>) 0 AND NOT c.attisdropped"
+    "  ) AS v(x) WHERE v.x OPERATOR(pg_catalog.<>) 0");
 
 // What of a domain's CHECK made later may run as a literal of the domain is
 // read: $1 functions and $2 operators made later its tree calls, $3 types
@@ -236,12 +256,8 @@ const QString BlockersSql = QStringLiteral(
 // default comparing and hashing operator classes.
 const QString DomainReachSql = QStringLiteral(
     "WITH RECURSIVE later(first) AS (SELECT CAST($4 AS pg_catalog.oid)),"
-    " ty(oid) AS (SELECT pg_catalog.unnest(CAST($3 AS pg_catalog.oid[]))"
-    "  UNION SELECT v.x FROM ty CROSS JOIN LATERAL (SELECT t.typelem, t.typbasetype, t.typrelid FROM pg_catalog.pg_type t WHERE t.oid OPERATOR(pg_catalog.=) ty.oid OFFSET 0) AS t"
-    "   CROSS JOIN LATERAL (SELECT t.typelem UNION ALL SELECT t.typbasetype"
-    "   UNION ALL SELECT g.rngsubtype FROM pg_catalog.pg_range g WHERE g.rngtypid OPERATOR(pg_catalog.=) ty.oid"
-    "   UNION ALL SELECT c.atttypid FROM pg_catalog.pg_attribute c WHERE c.attrelid OPERATOR(pg_catalog.=) t.typrelid AND c.attnum OPERATOR(pg_catalog.>) 0 AND NOT c.attisdropped"
-    "  ) AS v(x), later l WHERE v.x OPERATOR(pg_catalog.>=) l.first),"
+    " ty(oid) AS (SELECT pg_catalog.unnest(CAST($3 AS pg_catalog.oid[]))")
+    + HeldTypesSql + QStringLiteral(" AND v.x OPERATOR(pg_catalog.>=) CAST($4 AS pg_catalog.oid)),"
     " fn(oid, name, what) AS (SELECT p.oid, CAST(p.proname AS pg_catalog.text), 'function' FROM pg_catalog.unnest(CAST($1 AS pg_catalog.oid[])) AS x(f)"
     "   JOIN pg_catalog.pg_proc p ON p.oid OPERATOR(pg_catalog.=) x.f"
     "  UNION ALL SELECT CAST(o.oprcode AS pg_catalog.oid), CAST(CAST(o.oid AS pg_catalog.regoperator) AS pg_catalog.text), 'operator'"
@@ -255,12 +271,8 @@ const QString DomainReachSql = QStringLiteral(
     "  UNION ALL SELECT CAST(o.oprcode AS pg_catalog.oid), pg_catalog.format_type(ty.oid, NULL), 'type' FROM ty"
     "   JOIN pg_catalog.pg_opclass k ON k.opcintype OPERATOR(pg_catalog.=) ty.oid AND k.opcdefault AND k.opcmethod OPERATOR(pg_catalog.=) ANY (CAST('{403,405}' AS pg_catalog.oid[]))"
     "   JOIN pg_catalog.pg_amop a ON a.amopfamily OPERATOR(pg_catalog.=) k.opcfamily JOIN pg_catalog.pg_operator o ON o.oid OPERATOR(pg_catalog.=) a.amopopr)"
-    " SELECT fn.what, fn.name FROM fn, later l WHERE fn.oid OPERATOR(pg_catalog.>=) l.first AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_proc p"
-    "  JOIN pg_catalog.pg_depend d ON d.classid OPERATOR(pg_catalog.=) CAST('pg_catalog.pg_proc' AS pg_catalog.regclass) AND d.objid OPERATOR(pg_catalog.=) p.oid"
-    "   AND d.refclassid OPERATOR(pg_catalog.=) CAST('pg_catalog.pg_extension' AS pg_catalog.regclass) AND d.deptype OPERATOR(pg_catalog.=) 'e'"
-    "  WHERE p.oid OPERATOR(pg_catalog.=) fn.oid AND p.prolang OPERATOR(pg_catalog.=) ANY (CAST('{12,13}' AS pg_catalog.oid[]))"
-    "   AND p.provolatile OPERATOR(pg_catalog.<>) 'v' AND NOT p.prosecdef)"
-    " ORDER BY 1, 2 LIMIT 1");
+    " SELECT fn.what, fn.name FROM fn, later l WHERE fn.oid OPERATOR(pg_catalog.>=) l.first AND NOT ")
+    + extensionCode("fn.oid", " AND p.provolatile OPERATOR(pg_catalog.<>) 'v' AND NOT p.prosecdef") + QStringLiteral(" ORDER BY 1, 2 LIMIT 1");
 
 // What the types and relations reach where the database holds objects of
 // those kinds made later: $1 types, $2 relations (with their children), $3
@@ -278,14 +290,8 @@ const QString LaterSql = QStringLiteral(
     " ty(oid) AS (SELECT t.oid FROM (SELECT pg_catalog.unnest(CAST($1 AS pg_catalog.oid[])) AS oid"
     "   UNION SELECT a.atttypid FROM rel CROSS JOIN LATERAL (SELECT a.atttypid FROM pg_catalog.pg_attribute a"
     "    WHERE a.attrelid OPERATOR(pg_catalog.=) rel.oid AND a.attnum OPERATOR(pg_catalog.>) 0 AND NOT a.attisdropped OFFSET 0) AS a) AS t, later l"
-    "   WHERE l.types OR l.classes OR l.casts"
-    "  UNION SELECT v.x FROM ty CROSS JOIN LATERAL (SELECT t.typelem, t.typbasetype, t.typrelid FROM pg_catalog.pg_type t WHERE t.oid OPERATOR(pg_catalog.=) ty.oid OFFSET 0) AS t"
-    "   CROSS JOIN LATERAL ("
-    "   SELECT t.typelem UNION ALL SELECT t.typbasetype"
-    "   UNION ALL SELECT g.rngsubtype FROM pg_catalog.pg_range g WHERE g.rngtypid OPERATOR(pg_catalog.=) ty.oid"
-    "   UNION ALL SELECT g.rngtypid FROM pg_catalog.pg_range g WHERE CAST(pg_catalog.to_jsonb(g) OPERATOR(pg_catalog.->>) 'rngmultitypid' AS pg_catalog.oid) OPERATOR(pg_catalog.=) ty.oid"
-    "   UNION ALL SELECT c.atttypid FROM pg_catalog.pg_attribute c WHERE c.attrelid OPERATOR(pg_catalog.=) t.typrelid AND c.attnum OPERATOR(pg_catalog.>) 0 AND NOT c.attisdropped"
-    "  ) AS v(x) WHERE v.x OPERATOR(pg_catalog.<>) 0),"
+    "   WHERE l.types OR l.classes OR l.casts")
+    + HeldTypesSql + QStringLiteral("),"
     // The operator families the server compares, sorts and hashes the types
     // with by default, and those the tree names.
     " defam(oid) AS (SELECT k.opcfamily FROM pg_catalog.pg_opclass k, later l WHERE l.classes AND k.opcdefault AND k.opcmethod OPERATOR(pg_catalog.=) ANY (CAST('{403,405}' AS pg_catalog.oid[]))"
@@ -630,13 +636,8 @@ QString refusalIn(const PGresult *r, TreeIds *next, QList<Piece> *pieces = nullp
 // of objects made later): as an element, a base type, a range's subtype, a
 // multirange's range or a column of a row, at any depth.
 const QString HoldsXmlSql = QStringLiteral(
-    "WITH RECURSIVE ty(oid) AS (SELECT pg_catalog.unnest(CAST($1 AS pg_catalog.oid[]))"
-    "  UNION SELECT v.x FROM ty CROSS JOIN LATERAL (SELECT t.typelem, t.typbasetype, t.typrelid FROM pg_catalog.pg_type t WHERE t.oid OPERATOR(pg_catalog.=) ty.oid OFFSET 0) AS t"
-    "   CROSS JOIN LATERAL (SELECT t.typelem UNION ALL SELECT t.typbasetype"
-    "   UNION ALL SELECT g.rngsubtype FROM pg_catalog.pg_range g WHERE g.rngtypid OPERATOR(pg_catalog.=) ty.oid"
-    "   UNION ALL SELECT g.rngtypid FROM pg_catalog.pg_range g WHERE CAST(pg_catalog.to_jsonb(g) OPERATOR(pg_catalog.->>) 'rngmultitypid' AS pg_catalog.oid) OPERATOR(pg_catalog.=) ty.oid"
-    "   UNION ALL SELECT c.atttypid FROM pg_catalog.pg_attribute c WHERE c.attrelid OPERATOR(pg_catalog.=) t.typrelid AND c.attnum OPERATOR(pg_catalog.>) 0 AND NOT c.attisdropped"
-    "  ) AS v(x) WHERE v.x OPERATOR(pg_catalog.<>) 0 AND ty.oid OPERATOR(pg_catalog.>=) CAST($2 AS pg_catalog.oid))"
+    "WITH RECURSIVE ty(oid) AS (SELECT pg_catalog.unnest(CAST($1 AS pg_catalog.oid[]))")
+    + HeldTypesSql + QStringLiteral(" AND ty.oid OPERATOR(pg_catalog.>=) CAST($2 AS pg_catalog.oid))"
     " SELECT EXISTS (SELECT 1 FROM ty WHERE ty.oid OPERATOR(pg_catalog.=) ANY (CAST('{142,143}' AS pg_catalog.oid[])))");
 
 // The refusal of what a tree holds that its ids alone decide: a form of the
