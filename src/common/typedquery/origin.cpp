@@ -579,10 +579,11 @@ QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("f
 
 // A stored tree of a relation read in turn: the words that say where it
 // stands (empty for a view's query, a partition's key or bound, which the
-// refusal of what they reach says alone), and what it names.
+// refusal of what they reach says alone), and its text (read again only
+// when what the trees reach is refused).
 struct Piece {
     QString where;
-    TreeIds ids;
+    QByteArray tree;
 };
 
 // Where a stored tree stands, from its row's label (kind, relation, object).
@@ -615,8 +616,7 @@ QString refusalIn(const PGresult *r, TreeIds *next, QList<Piece> *pieces = nullp
                 if (!next->unreadable.isEmpty())
                     return CannotCheck;
                 if (pieces) {
-                    Piece piece{lib.PQgetisnull(r, i, 3) ? QString() : whereText(QByteArray(lib.PQgetvalue(r, i, 3))), {}};
-                    readTree(tree, piece.ids);
+                    const Piece piece{lib.PQgetisnull(r, i, 3) ? QString() : whereText(QByteArray(lib.PQgetvalue(r, i, 3))), tree.toByteArray()};
                     // Those that say where they stand are asked first.
                     if (piece.where.isEmpty())
                         pieces->append(piece);
@@ -818,9 +818,12 @@ QString refusedByOriginAt(Conversation &talk, const TreeIds &tree, Fit &fit, int
         // refused alone says where it stands. A few levels deep, as far as
         // relations' trees can reach one another.
         if (depth < 3)
-            for (const Piece &p : std::as_const(previous))
-                if (const QString alone = refusedByOriginAt(talk, p.ids, fit, depth + 1); !alone.isEmpty())
+            for (const Piece &p : std::as_const(previous)) {
+                TreeIds ids;
+                readTree(p.tree, ids);
+                if (const QString alone = refusedByOriginAt(talk, ids, fit, depth + 1); !alone.isEmpty())
                     return p.where + alone;
+            }
         return why;
     };
     for (;;) {
