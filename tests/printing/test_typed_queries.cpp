@@ -508,6 +508,18 @@ void TypedQueryTest::blockingObjects(qint64 victim)
          {QStringLiteral("SELECT CAST(CAST(1 AS 断域) AS TEXT) AS v")},
          QStringLiteral("数据库中的域“public.\"断域\"”的检查约束调用了数据库自带以外的函数（断受害）") + reading,
          {QStringLiteral("DROP DOMAIN 断域")}},
+        // Over an enum made later (read by the server's own code) the
+        // domain's CHECK still counts; so does an extension's compiled
+        // function that acts (pg_trgm's set_limit sets the session's
+        // threshold).
+        {{QStringLiteral("CREATE TYPE 碰档 AS ENUM ('甲', '乙')"), QStringLiteral("CREATE DOMAIN 碰档域 AS 碰档 CHECK (VALUE <> '乙' AND 碰())")},
+         {QStringLiteral("SELECT CAST(CAST('甲' AS 碰档域) AS TEXT) AS v"), QStringLiteral("SELECT v FROM 敏感")},
+         QStringLiteral("数据库中的域“public.\"碰档域\"”的检查约束调用了数据库自带以外的函数（碰）") + reading,
+         {QStringLiteral("DROP DOMAIN 碰档域"), QStringLiteral("DROP TYPE 碰档")}},
+        {{QStringLiteral("CREATE EXTENSION pg_trgm"), QStringLiteral("CREATE DOMAIN 碰限 AS text CHECK (set_limit(0.9) > 0)")},
+         {QStringLiteral("SELECT CAST(CAST('甲' AS 碰限) AS TEXT) AS v"), QStringLiteral("SELECT v FROM 敏感")},
+         QStringLiteral("数据库中的域“public.\"碰限\"”的检查约束调用了数据库自带以外的函数（set_limit）") + reading,
+         {QStringLiteral("DROP DOMAIN 碰限"), QStringLiteral("DROP EXTENSION pg_trgm")}},
         // A range whose subtype's operator class a superuser made with a
         // comparison that acts, and everything holding it: its multirange,
         // a domain, an array, a table's row.
