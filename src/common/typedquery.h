@@ -164,14 +164,10 @@ inline constexpr const char *AllowedVolatileFunctions[] = {"random", "clock_time
 // session, which would run on, busy, long after (for XPath a time that grows
 // with the square of the nodes). libxml's XPath and its parsing of a text as
 // XML; so are the forms XMLTABLE, XMLPARSE, IS DOCUMENT, XMLSERIALIZE of a
-// document, and a text read as an XML value or array by the type's input.
-// The search for one text in another (a position, a replacement, a split),
-// whose one search takes the texts' lengths multiplied, and the comparison of
-// two arrays' elements each with each (&&, @>, <@ on arrays) are the same.
+// document, and a text read as an XML value by the type's input (a cast, a
+// literal, a column definition list or a row of a type holding xml).
 inline constexpr const char *UnstoppableFunctions[] = {"xpath", "xpath_exists", "xmlexists", "xml", "xml_in", "xml_is_well_formed",
-                                                       "xml_is_well_formed_document", "xml_is_well_formed_content",
-                                                       "strpos", "position", "replace", "split_part", "string_to_array",
-                                                       "string_to_table", "arrayoverlap", "arraycontains", "arraycontained"};
+                                                       "xml_is_well_formed_document", "xml_is_well_formed_content"};
 
 // The longest text a typed query may be, in characters.
 inline constexpr qsizetype TypedQueryMaxChars = 100000;
