@@ -229,7 +229,7 @@ TEST(DemoCommand, TheQueryRoleMadeBeforeTheTablesNeverReadsThePasswords)
     const QStringList queryRole = readmeStatements(QStringLiteral("tavrin_query"));
     ASSERT_FALSE(server.isEmpty());
     ASSERT_FALSE(queryRole.isEmpty());
-    ASSERT_TRUE(queryRole.first().startsWith(QStringLiteral("CREATE ROLE tavrin_query ")));
+    ASSERT_TRUE(queryRole.first().contains(QStringLiteral("CREATE ROLE tavrin_query ")));
     const QString host = qEnvironmentVariable("TAVRIN_TEST_PG_HOST", QStringLiteral("127.0.0.1"));
     const QString port = qEnvironmentVariable("TAVRIN_TEST_PG_PORT", QStringLiteral("5432"));
     // `sql` on `database` as `user` (the server's superuser when empty):
@@ -288,8 +288,17 @@ TEST(DemoCommand, TheQueryRoleMadeBeforeTheTablesNeverReadsThePasswords)
         for (const bool again : {false, true}) {
             SCOPED_TRACE(again ? "the statements run again" : "as set up");
             if (again) {
-                for (const QString &st : queryRole.mid(1))
+                // Every statement, the role's making too: none fails, and the
+                // server's log holds no password.
+                for (const QString &st : queryRole) {
+                    EXPECT_FALSE(st.contains(QStringLiteral("PASSWORD"), Qt::CaseInsensitive)) << st.toStdString();
                     ASSERT_FALSE(as(QString(), QStringLiteral("tavrin"), st).startsWith(u'!')) << st.toStdString();
+                }
+                if (QFile log(qEnvironmentVariable("TAVRIN_TEST_PG_LOG")); log.open(QIODevice::ReadOnly)) {
+                    const QString logged = QString::fromUtf8(log.readAll());
+                    EXPECT_FALSE(logged.contains(QStringLiteral("\"tavrin_query\" already exists")));
+                    EXPECT_FALSE(logged.contains(QStringLiteral("another-secret")));
+                }
             }
             const QString role = QStringLiteral("tavrin_query");
             EXPECT_EQ(as(role, QStringLiteral("tavrin"), QStringLiteral("SELECT 帐号密码 FROM 员工档案 LIMIT 1")), QStringLiteral("!42501"));
