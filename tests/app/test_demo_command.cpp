@@ -374,7 +374,13 @@ TEST(DemoCommand, ARoleWithoutRightsOnAFilledDatabaseIsToldTheRealCause)
     ASSERT_EQ(filled.exitCode, 0) << filled.errors.toStdString();
     const db::Db d = tdb.db();
     const int staff = d.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工档案")).toInt();
-    const QStringList tables = d.handle().tables();
+    // Sorted: a grant moves the tables in the catalogue's order.
+    const auto sortedTables = [&d] {
+        QStringList t = d.handle().tables();
+        t.sort();
+        return t;
+    };
+    const QStringList tables = sortedTables();
 
     // Roles are the whole server's: this one is named after the process. It
     // may use the schema, as every role may on a new server, and nothing else.
@@ -404,21 +410,33 @@ TEST(DemoCommand, ARoleWithoutRightsOnAFilledDatabaseIsToldTheRealCause)
         s.setValue(QStringLiteral("DBConfig/PWD"), QStringLiteral("other"));
     }
 
+    // Without any right on the tables, then with the right to read them
+    // all: --create-schema names a table the user may not write, never that
+    // the tables are there; the demo, which reads first, names the same or
+    // the data it found.
+    const QString denied = QStringLiteral("数据库用户“%1”无权读写数据库“%2”中已有的表“").arg(role.name, tdb.database());
     const struct {
+        bool reads;
         const char *option;
         QString said;
     } cases[] = {
-        {"--create-server-demo", QStringLiteral("数据库用户“%1”无权读写数据库“%2”中已有的表“").arg(role.name, tdb.database())},
-        {"--create-schema", QStringLiteral("中已有本程序的数据表，没有建立或改变任何数据表。")},
+        {false, "--create-server-demo", denied},
+        {false, "--create-schema", denied},
+        {true, "--create-server-demo", QStringLiteral("数据库中已有数据（表“")},
+        {true, "--create-schema", denied},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.reads ? "the tables readable" : "no right on the tables");
+        if (c.reads)
+            d.exec(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(role.name));
         const Result r = runProgram({QString::fromLatin1(c.option)}, settings);
         EXPECT_EQ(r.exitCode, 1) << c.option;
         EXPECT_TRUE(r.errors.contains(c.said)) << c.option << ": " << r.errors.toStdString();
+        EXPECT_FALSE(r.errors.contains(QStringLiteral("已有本程序的数据表"))) << r.errors.toStdString();
         EXPECT_FALSE(r.errors.contains(QStringLiteral("所有者（CREATE DATABASE"))) << r.errors.toStdString();
         EXPECT_FALSE(r.errors.contains(QStringLiteral("permission denied"))) << r.errors.toStdString();
         EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工档案")).toInt(), staff) << c.option;
-        EXPECT_EQ(d.handle().tables(), tables) << c.option;
+        EXPECT_EQ(sortedTables(), tables) << c.option;
     }
 }
 
