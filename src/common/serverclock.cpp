@@ -16,6 +16,13 @@ ServerClock::ServerClock(QLabel *date, QLabel *time, const QString &timeFormat, 
     tick();
 }
 
+ServerClock::ServerClock(QLabel *date, QLabel *time, QLocale::FormatType format, int intervalMs, QObject *parent)
+    : ServerClock(date, time, QString(), intervalMs, parent)
+{
+    m_localeFormat = format;
+    tick();
+}
+
 void ServerClock::set(const QDateTime &server)
 {
     if (!server.isValid())
@@ -40,10 +47,15 @@ QDateTime ServerClock::now() const { return m_offsetMs ? platform::now().addMSec
 void ServerClock::tick()
 {
     const QDateTime t = now();
+    const QLocale locale;
     if (m_date)
-        m_date->setText(t.isValid() ? t.date().toString(QStringLiteral("yyyy-MM-dd")) : QString());
+        m_date->setText(!t.isValid()       ? QString()
+                        : m_localeFormat ? locale.toString(t.date(), *m_localeFormat)
+                                         : t.date().toString(QStringLiteral("yyyy-MM-dd")));
     if (m_time)
-        m_time->setText(t.isValid() ? t.time().toString(m_timeFormat) : QString());
+        m_time->setText(!t.isValid()       ? QString()
+                        : m_localeFormat ? locale.toString(t.time(), *m_localeFormat)
+                                         : t.time().toString(m_timeFormat));
 }
 
 } // namespace common

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -18,6 +19,8 @@ public:
     // `date` and `time` (either may be null) show the server's date
     // (yyyy-MM-dd) and its time in `timeFormat`, every `intervalMs`.
     ServerClock(QLabel *date, QLabel *time, const QString &timeFormat, int intervalMs, QObject *parent);
+    // The same with the date and the time in the locale's `format`.
+    ServerClock(QLabel *date, QLabel *time, QLocale::FormatType format, int intervalMs, QObject *parent);
 
     // Follows `server`, the server's time just read; an invalid one leaves
     // the panels as they are.
@@ -35,6 +38,7 @@ private:
 
     QPointer<QLabel> m_date, m_time;
     QString m_timeFormat;
+    std::optional<QLocale::FormatType> m_localeFormat;
     std::optional<qint64> m_offsetMs; // server minus workstation
     QTimer m_timer;
 };
