@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <arpa/inet.h>
-#include <atomic>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
