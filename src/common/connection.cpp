@@ -174,11 +174,11 @@ bool serverWantsPassword(const QSqlDatabase &h)
 // program's own; where the server itself refused (a wrong password,
 // a database or role it does not have), the server's own reason after them.
 // The host and the time-out are recognised by the resolver and the time the
-// attempt took (`elapsedMs`, or -1 when not measured), the password by
-// libpq's status (`wantsPassword`, asked only where the settings give none),
-// the service by the service files, never by libpq's words, which come in the workstation's language; Qt's
-// "QPSQL: Unable to connect" is never shown.
-QString serverFailureText(const QSqlError &e, const QString &server, const QString &host, qint64 elapsedMs = -1,
+// attempt took (`elapsedMs`), the password by libpq's status
+// (`wantsPassword`, asked only where the settings give none), the service by
+// the service files: never by libpq's words, which come in the
+// workstation's language. Qt's "QPSQL: Unable to connect" is never shown.
+QString serverFailureText(const QSqlError &e, const QString &server, const QString &host, qint64 elapsedMs,
                           const std::function<bool()> &wantsPassword = {})
 {
     const QString said = e.databaseText();
@@ -319,9 +319,9 @@ void SetConnectOptions(QSqlDatabase &h)
     h.setConnectOptions(options.join(QLatin1Char(';')));
 }
 
-QString ServerFailureText(const QSqlError &e, const QString &server, const QString &host)
+QString ServerFailureText(const QSqlError &e, const QString &server, const QString &host, qint64 elapsedMs)
 {
-    return serverFailureText(e, server, host);
+    return serverFailureText(e, server, host, elapsedMs);
 }
 
 QString PrepareSession(QSqlDatabase &h)
