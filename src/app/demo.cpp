@@ -528,6 +528,26 @@ QString SetUpFailureText(const db::Db &db, const db::Error &e)
         return e.description();
     const QSqlDatabase h = db.handle();
     try {
+        if (const QString denied = UnwritableTablesText(db); !denied.isEmpty())
+            return denied;
+        // No right to create tables in the schema: since version 15 the
+        // rule for everyone but the database's owner.
+        if (!db.scalar(QStringLiteral("SELECT has_schema_privilege(current_schema(), 'CREATE')")).toBool())
+            return QStringLiteral("数据库用户“%1”无权在数据库“%2”中建表：设置文件（[DBConfig] UID）中的用户必须是这个数据库的所有者"
+                                  "（CREATE DATABASE %2 OWNER %1），没有写入任何数据。")
+                .arg(h.userName(), h.databaseName());
+    } catch (const db::Error &) {
+        // The server gives no answer now: its own words below.
+    }
+    return e.description();
+}
+
+QString UnwritableTablesText(const db::Db &db)
+{
+    if (db.engine() != db::Engine::PostgreSQL)
+        return QString();
+    const QSqlDatabase h = db.handle();
+    {
         // Tables already there that the role may not read or write: the
         // cause is their rights, whoever owns the database.
         const db::Rows denied = db.query(QStringLiteral(
@@ -541,16 +561,8 @@ QString SetUpFailureText(const db::Db &db, const db::Error &e)
                                   "请由这些表的所有者授予该用户权限，或在设置文件（[DBConfig] UID）中改用有权的用户。")
                 .arg(h.userName(), h.databaseName(), denied.first().str(QStringLiteral("name")))
                 .arg(denied.size());
-        // No right to create tables in the schema: since version 15 the
-        // rule for everyone but the database's owner.
-        if (!db.scalar(QStringLiteral("SELECT has_schema_privilege(current_schema(), 'CREATE')")).toBool())
-            return QStringLiteral("数据库用户“%1”无权在数据库“%2”中建表：设置文件（[DBConfig] UID）中的用户必须是这个数据库的所有者"
-                                  "（CREATE DATABASE %2 OWNER %1），没有写入任何数据。")
-                .arg(h.userName(), h.databaseName());
-    } catch (const db::Error &) {
-        // The server gives no answer now: its own words below.
     }
-    return e.description();
+    return QString();
 }
 
 bool CreateDemoInConfiguredDatabase(QString *error, bool *madeTables)

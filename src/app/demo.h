@@ -39,6 +39,11 @@ QString DatabasePlace(const db::Db &db);
 // set-up options' words for a database that has the program's tables.
 QString ProgramTablesThereText(const db::Db &db);
 
+// On PostgreSQL, where tables already there may not be read or written by
+// the settings' user (as the server's privileges say): the words naming the
+// first of them and their number; else empty. Throws db::Error.
+QString UnwritableTablesText(const db::Db &db);
+
 // The line --create-server-demo prints when done: every table made and the
 // demo written, or (the program's tables already there) the demo alone.
 QString ServerDemoDoneText(const db::Db &db, bool madeTables);

@@ -48,9 +48,10 @@ QString PrepareSession(QSqlDatabase &h);
 // The words for a PostgreSQL server that did not take a connection (as the
 // program's own connection says them): nothing listening at `server`
 // (host[:port] as the settings name it), the host `host` unknown, no answer
-// in time, in the program's words; a refusal by the server itself with the
-// server's own reason.
-QString ServerFailureText(const QSqlError &e, const QString &server, const QString &host);
+// in time (the attempt took `elapsedMs`), a service of libpq's environment
+// no file defines, in the program's words; a refusal by the server itself
+// with the server's own reason.
+QString ServerFailureText(const QSqlError &e, const QString &server, const QString &host, qint64 elapsedMs);
 
 // Opens a new shared connection (DbConnection) in place of the previous one.
 // For SQLite `database` is the database file, which must exist; for

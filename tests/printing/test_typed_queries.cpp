@@ -1417,7 +1417,12 @@ TEST_F(TypedQueryTest, AQueryRoleOfTheSettingsRunsTheTypedQueries)
     EXPECT_EQ(readme.hbaLines[1][2], readme.user) << "the pg_hba.conf line lets the settings' role log in";
     EXPECT_EQ(readme.hbaLines[1][1], readme.hbaLines[0][1]) << "to the program's database";
     ASSERT_FALSE(readme.statements.isEmpty());
-    EXPECT_TRUE(readme.statements.first().startsWith(QStringLiteral("CREATE ROLE %1 LOGIN").arg(readme.user)));
+    // The role is made only where there is none, and no statement holds a
+    // password (the README sets it apart, hashed by psql).
+    EXPECT_TRUE(readme.statements.first().contains(QStringLiteral("IF NOT EXISTS"))) << readme.statements.first().toStdString();
+    EXPECT_TRUE(readme.statements.first().contains(QStringLiteral("CREATE ROLE %1 LOGIN").arg(readme.user)));
+    for (const QString &st : readme.statements)
+        EXPECT_FALSE(st.contains(QStringLiteral("PASSWORD"), Qt::CaseInsensitive)) << st.toStdString();
     const QString role = QStringLiteral("tavrin_query_%1").arg(QCoreApplication::applicationPid());
     const QString owner = d.scalar(QStringLiteral("SELECT CAST(current_user AS TEXT)")).toString();
     // The staff table the statements name, as the program makes it in part.
