@@ -6,6 +6,7 @@
 #include "platform/ui.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -115,8 +116,9 @@ QString serverFailureText(const QSqlError &e, const QString &server, const QStri
     return reason.isEmpty() ? QStringLiteral("无法连接%1。").arg(where) : QStringLiteral("无法连接%1：%2").arg(where, reason);
 }
 
-// Opens `h`; on failure returns the description to show.
-QString tryOpen(QSqlDatabase &h, const QString &server = QString())
+// Opens `h`; on failure returns the description to show. `notice`, when
+// given, takes what PrepareSession has to say of the file.
+QString tryOpen(QSqlDatabase &h, const QString &server = QString(), QString *notice = nullptr)
 {
     if (h.driverName() == QLatin1String("QSQLITE")) {
         const QString file = h.databaseName();
@@ -140,7 +142,10 @@ QString tryOpen(QSqlDatabase &h, const QString &server = QString())
         h.close();
         return err;
     }
-    const QString err = PrepareSession(h);
+    // Its read ends before the session is set up (SQLite's journal mode
+    // changes only outside a transaction).
+    probe.finish();
+    const QString err = PrepareSession(h, notice);
     if (!err.isEmpty())
         h.close();
     return err;
@@ -189,6 +194,56 @@ ServerAddress parseServer(const QString &setting)
     return a;
 }
 
+// The journal mode the connection reads back, lower case ("wal",
+// "delete", "memory"); empty when the engine does not answer.
+QString sqliteJournalMode(QSqlDatabase &h, const QString &pragma = QStringLiteral("PRAGMA journal_mode"))
+{
+    QSqlQuery q(h);
+    const QString mode = q.exec(pragma) && q.next() ? q.value(0).toString().toLower() : QString();
+    q.finish();
+    return mode;
+}
+
+// Keeps the SQLite file in WAL mode, converting a file in rollback mode; no
+// statement of the connection may be open (the engine does not change the
+// journal mode inside a read transaction). In WAL mode a reader (the typed
+// queries' connection, another program on the file) never holds a lock a
+// save waits for, and synchronous=NORMAL loses no committed save on a
+// power failure. Where the file cannot be in WAL mode (its file system
+// gives no shared memory between processes, its folder takes no new
+// files), it stays in the mode it has, every commit written through to the
+// disk (synchronous=FULL); the sentence that says so is returned, empty in
+// WAL mode and for a database in memory.
+QString keepSqliteJournal(QSqlDatabase &h)
+{
+    QString mode = sqliteJournalMode(h, QStringLiteral("PRAGMA journal_mode=WAL"));
+    if (mode == QLatin1String("wal")) {
+        // The header says WAL from here on: a file system whose shared memory
+        // cannot be mapped refuses every read then. The file goes back to a
+        // rollback journal, which needs no shared memory while the
+        // connection holds the file alone.
+        QSqlQuery read(h);
+        const bool reads = read.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && read.next();
+        read.finish();
+        if (!reads) {
+            QSqlQuery(h).exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+            mode = sqliteJournalMode(h, QStringLiteral("PRAGMA journal_mode=DELETE"));
+            QSqlQuery(h).exec(QStringLiteral("PRAGMA locking_mode=NORMAL"));
+            // The exclusive lock goes at the next read.
+            QSqlQuery(h).exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        }
+    }
+    if (mode.isEmpty())
+        mode = sqliteJournalMode(h);
+    const bool wal = mode == QLatin1String("wal");
+    QSqlQuery(h).exec(wal ? QStringLiteral("PRAGMA synchronous=NORMAL") : QStringLiteral("PRAGMA synchronous=FULL"));
+    if (wal || mode == QLatin1String("memory"))
+        return QString();
+    return QStringLiteral("数据库文件“%1”不能使用 WAL 日志模式（它所在的文件系统不支持进程间共享内存，或它的文件夹不能写入），"
+                          "程序以它现有的“%2”模式打开它，每次保存都直接写入磁盘，一个查询读取时其他的保存要等它读完。")
+        .arg(QDir::toNativeSeparators(h.databaseName()), mode.isEmpty() ? QStringLiteral("?") : mode);
+}
+
 } // namespace
 
 void SetConnectOptions(QSqlDatabase &h)
@@ -222,8 +277,10 @@ QString ServerFailureText(const QSqlError &e, const QString &server, const QStri
     return serverFailureText(e, server, host);
 }
 
-QString PrepareSession(QSqlDatabase &h)
+QString PrepareSession(QSqlDatabase &h, QString *notice)
 {
+    if (notice)
+        notice->clear();
     if (h.driverName() == QLatin1String("QPSQL")) {
         // A statement waits for another workstation's lock only so long, then
         // fails (and its action is refused) instead of freezing the window.
@@ -264,8 +321,9 @@ QString PrepareSession(QSqlDatabase &h)
         QSqlQuery(h).exec(QStringLiteral("SET max_parallel_workers_per_gather = 0"));
     }
     if (h.driverName() == QLatin1String("QSQLITE")) {
-        QSqlQuery(h).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        QSqlQuery(h).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        const QString journal = keepSqliteJournal(h);
+        if (notice)
+            *notice = journal;
         // A larger page cache and memory-mapped reads keep the big lists quick.
         QSqlQuery(h).exec(QStringLiteral("PRAGMA cache_size=-65536"));
         QSqlQuery(h).exec(QStringLiteral("PRAGMA mmap_size=268435456"));
@@ -291,7 +349,7 @@ bool OpenDatabase(const QString &userId, const QString &password, const QString 
 {
     DbConnectionString = buildConnectionString(userId, password, database, server);
     db::CloseTypedQueryConnection(kConn);
-    QString failure;
+    QString failure, notice;
     {
         if (QSqlDatabase::contains(kConn)) {
             QSqlDatabase::database(kConn, false).close();
@@ -331,11 +389,13 @@ bool OpenDatabase(const QString &userId, const QString &password, const QString 
                 h.setPassword(password);
                 SetConnectOptions(h);
             }
-            failure = tryOpen(h, server.trimmed());
+            failure = tryOpen(h, server.trimmed(), &notice);
         }
     }
     if (failure.isEmpty()) {
         db::ResetConnectionState(kConn);
+        if (!notice.isEmpty())
+            ui::MsgBox(notice, ui::vbInformation, QStringLiteral("信息文本"));
         return true;
     }
     ui::MsgBox(QStringLiteral("错误信息：") + failure, ui::vbInformation, QStringLiteral("信息文本"));
