@@ -57,7 +57,8 @@ TEST(DemoCommand, CreatesTheSqliteDemoWithoutADisplay)
     const QString file = dir.filePath(QStringLiteral("demo.db"));
     const Result r = runProgram({QStringLiteral("--create-demo"), file});
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
-    EXPECT_EQ(r.errors, QString());
+    // Nothing said of the file (Qt's own notices aside).
+    EXPECT_FALSE(r.errors.contains(QStringLiteral("tavrin:"))) << r.errors.toStdString();
     {
         // In WAL mode, as the program keeps its files (the header's bytes 18
         // and 19).
