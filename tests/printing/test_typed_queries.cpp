@@ -18,6 +18,7 @@
 #include "readme_query_role.h"
 #include "scripted_dialogs.h"
 #include "testdb.h"
+#include "typed_paths.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -193,17 +194,7 @@ protected:
         return s;
     }
 
-    static printing::PrintElement headField()
-    {
-        printing::PrintElement e;
-        e.类别 = QStringLiteral("字段");
-        e.名称 = QStringLiteral("v");
-        e.内容 = QStringLiteral("v");
-        e.W = 50;
-        e.H = 5;
-        e.字号 = QStringLiteral("10");
-        return e;
-    }
+    static printing::PrintElement headField() { return testsupport::typedHeadField(); }
 
     // The hostile texts, run as the settings stand (the program's role or a
     // query role of the settings).
@@ -226,67 +217,16 @@ protected:
     // The print engine with one head field "v" over the stored query `sql`,
     // without a condition (as the scheme print hands it). Empty when it
     // printed; else the message.
-    QString print(const QString &sql)
-    {
-        printing::PrintFormat f;
-        f.格式名称 = QStringLiteral("样式");
-        f.Sql = sql;
-        f.头部 = 20;
-        printing::RecordingSurface s;
-        try {
-            printing::PrintJob(s, d, f, {headField()}, {printing::JobDocument{}}, QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
-        } catch (const printing::PrintError &err) {
-            return err.text();
-        } catch (const db::Error &err) {
-            return QStringLiteral("db:") + err.description();
-        }
-        return QString();
-    }
+    QString print(const QString &sql) { return testsupport::printTypedHead(d, sql); }
 
     // The print engine with one list field "v" over the stored list query
     // `sql`. Empty when it printed; else the message.
-    QString printList(const QString &sql)
-    {
-        printing::PrintFormat f;
-        f.格式名称 = QStringLiteral("样式");
-        f.LSql = sql;
-        f.列表 = 5;
-        printing::PrintElement listField = headField();
-        listField.类别 = QStringLiteral("列表字段");
-        listField.T = 1;
-        printing::RecordingSurface s;
-        try {
-            printing::PrintJob(s, d, f, {listField}, {printing::JobDocument{}}, QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
-        } catch (const printing::PrintError &err) {
-            return err.text();
-        } catch (const db::Error &err) {
-            return QStringLiteral("db:") + err.description();
-        }
-        return QString();
-    }
+    QString printList(const QString &sql) { return testsupport::printTypedList(d, sql); }
 
     // Collection of an item whose one raw-data column is `sql`, its object
     // code, name and value all read from "v". Empty when it collected; else
     // the message.
-    QString collect(const QString &sql)
-    {
-        evaluation::objective::RawDataRow col;
-        col.number = QStringLiteral("Y-000001");
-        col.select = sql;
-        col.codeField = col.nameField = col.valueField = QStringLiteral("v");
-        col.defaultValue = QStringLiteral("0");
-        col.paramFormat = QStringLiteral("YYYY-MM-DD");
-        const evaluation::objective::CollectableItem item{QStringLiteral("K-000001"), QStringLiteral("样例"), QString(), QString(),
-                                                          QStringLiteral("0"), QStringLiteral("部门"), false};
-        try {
-            evaluation::objective::Collect(d, item, {col}, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"));
-        } catch (const Refused &r) {
-            return r.message();
-        } catch (const db::Error &err) {
-            return QStringLiteral("db:") + err.description();
-        }
-        return QString();
-    }
+    QString collect(const QString &sql) { return testsupport::collectTyped(d, sql); }
 };
 
 // A file the server would write if a query could make it (the server runs on

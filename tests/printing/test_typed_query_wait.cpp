@@ -3,13 +3,16 @@
 // thread's events turn, nothing of the call reaches it, the next typed query
 // says the first has not ended, and the program's own saves, and a second
 // program's at the same moment, go through at once (the file is in WAL mode:
-// the reading call holds nothing they wait for). A program of its own: the
-// call runs on in the background until the program ends.
+// the reading call holds nothing they wait for), whether the text was a
+// print's head or list query or an objective-data collection's. A program of
+// its own for each way in: the call runs on in the background until the
+// program ends.
 #include "common/connection.h"
 #include "common/db.h"
 #include "common/schema.h"
 #include "common/typedquery.h"
 #include "testdb.h"
+#include "typed_paths.h"
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>
@@ -51,65 +54,21 @@ QString saveAsSecondProgram(const QString &file, const QStringList &statements)
     return failure;
 }
 
-TEST(TypedQueryWait, OneCallOfTheEngineRunningForMinutesIsLeftAtTheLimit)
+// The program's own save (a sign-report's rows) and, at the same moment, a
+// second program's (a claim's), while a given-up call reads 敏感: each is
+// written and seen at once, where a lock would keep them 30 s (the busy
+// timeout) and then refuse them.
+void expectSavesGoThrough(const QString &file, const db::Db &d, const db::Db &second)
 {
-    if (testsupport::usingPostgres())
-        GTEST_SKIP() << "the server cancels a statement between any two of its steps";
-    testsupport::TestDatabase tdb;
-    const db::Db d = db::main();
-    const db::Db second = tdb.openSecond();
-    common::createTables(d, {QStringLiteral("CREATE TABLE 敏感 (ID {ID}, v VARCHAR(20))"), QStringLiteral("CREATE TABLE 签报 (ID {ID}, v VARCHAR(20))"),
-                             QStringLiteral("CREATE TABLE 报销 (ID {ID}, v VARCHAR(20))")});
-    d.exec(QStringLiteral("INSERT INTO 敏感 (v) VALUES ('甲'), ('乙')"));
-    tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("2")}});
-
-    int rows = 0;
-    const auto run = [&](const QString &sql) {
-        try {
-            db::RunTypedQuery(d, sql, {}, [&](const db::Row &) { ++rows; });
-        } catch (const db::TypedQueryRefused &r) {
-            return r.message();
-        }
-        return QString();
-    };
-    int ticks = 0;
-    QTimer timer;
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-    timer.start();
-
-    // One call of the engine's naive search for each row of the table:
-    // 100,000,000 × 1,000,000 characters to compare, the table read meanwhile.
-    QElapsedTimer waited;
-    waited.start();
-    EXPECT_EQ(run(QStringLiteral("SELECT CAST(instr(printf('%.*c', 100000000, 'a'), printf('%.*c', 1000000, 'a') || v) AS TEXT) AS v"
-                                 " FROM 敏感")),
-              QStringLiteral("运行超过 2 秒仍未完成，已停止"));
-    // Bounds against a hang, not speed figures.
-    EXPECT_GE(waited.elapsed(), 2000);
-    EXPECT_LT(waited.elapsed(), 3000);
-    // The thread's events turned meanwhile (about a hundred times).
-    EXPECT_GE(ticks, 20);
-
-    // The next typed query, while the call still runs, says so once its own
-    // time is up.
-    waited.restart();
-    EXPECT_EQ(run(QStringLiteral("SELECT v FROM 敏感")), QStringLiteral("没有运行：上一个查询仍未结束，请稍后再试"));
-    EXPECT_LT(waited.elapsed(), 3000);
-    EXPECT_EQ(rows, 0);
-
-    // The program's own save (a sign-report's rows) and, at the same moment,
-    // a second program's (a claim's) do not wait for it: each is written
-    // and seen at once, where a lock would keep them 30 s (the busy
-    // timeout) and then refuse them.
     QString otherFailure = QStringLiteral("not run");
     qint64 otherTook = -1;
-    waited.restart();
+    QElapsedTimer waited;
+    waited.start();
     std::thread other([&] {
         QElapsedTimer took;
         took.start();
-        otherFailure = saveAsSecondProgram(tdb.database(), {QStringLiteral("INSERT INTO 报销 (v) VALUES ('报销单')"),
-                                                            QStringLiteral("UPDATE 敏感 SET v = '丁' WHERE v = '甲'")});
+        otherFailure = saveAsSecondProgram(file, {QStringLiteral("INSERT INTO 报销 (v) VALUES ('报销单')"),
+                                                  QStringLiteral("UPDATE 敏感 SET v = '丁' WHERE v = '甲'")});
         otherTook = took.elapsed();
     });
     QString failure;
@@ -134,7 +93,96 @@ TEST(TypedQueryWait, OneCallOfTheEngineRunningForMinutesIsLeftAtTheLimit)
     EXPECT_EQ(second.scalar(QStringLiteral("SELECT COUNT(*) FROM 签报")).toInt(), 1);
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 报销")).toInt(), 1);
     EXPECT_EQ(d.query(QStringLiteral("SELECT v FROM 敏感 ORDER BY ID")).size(), 2);
+}
+
+// The table a given-up call reads, the two a save writes, and a time limit
+// of 2 s.
+void makeTables(testsupport::TestDatabase &tdb, const db::Db &d)
+{
+    common::createTables(d, {QStringLiteral("CREATE TABLE 敏感 (ID {ID}, v VARCHAR(20))"), QStringLiteral("CREATE TABLE 签报 (ID {ID}, v VARCHAR(20))"),
+                             QStringLiteral("CREATE TABLE 报销 (ID {ID}, v VARCHAR(20))")});
+    d.exec(QStringLiteral("INSERT INTO 敏感 (v) VALUES ('甲'), ('乙')"));
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("2")}});
+}
+
+// One call of the engine's naive search for each row of the table:
+// 100,000,000 × 1,000,000 characters to compare, the table read meanwhile.
+const QString MinutesOverTheTable =
+    QStringLiteral("SELECT CAST(instr(printf('%.*c', 100000000, 'a'), printf('%.*c', 1000000, 'a') || v) AS TEXT) AS v FROM 敏感");
+
+TEST(TypedQueryWait, OneCallOfTheEngineRunningForMinutesIsLeftAtTheLimit)
+{
+    if (testsupport::usingPostgres())
+        GTEST_SKIP() << "the server cancels a statement between any two of its steps";
+    testsupport::TestDatabase tdb;
+    const db::Db d = db::main();
+    const db::Db second = tdb.openSecond();
+    makeTables(tdb, d);
+
+    int rows = 0;
+    const auto run = [&](const QString &sql) {
+        try {
+            db::RunTypedQuery(d, sql, {}, [&](const db::Row &) { ++rows; });
+        } catch (const db::TypedQueryRefused &r) {
+            return r.message();
+        }
+        return QString();
+    };
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_EQ(run(MinutesOverTheTable), QStringLiteral("运行超过 2 秒仍未完成，已停止"));
+    // Bounds against a hang, not speed figures.
+    EXPECT_GE(waited.elapsed(), 2000);
+    EXPECT_LT(waited.elapsed(), 3000);
+    // The thread's events turned meanwhile (about a hundred times).
+    EXPECT_GE(ticks, 20);
+
+    // The next typed query, while the call still runs, says so once its own
+    // time is up.
+    waited.restart();
+    EXPECT_EQ(run(QStringLiteral("SELECT v FROM 敏感")), QStringLiteral("没有运行：上一个查询仍未结束，请稍后再试"));
+    EXPECT_LT(waited.elapsed(), 3000);
+    EXPECT_EQ(rows, 0);
+
+    // The program's own statements do not wait for it.
+    expectSavesGoThrough(tdb.database(), d, second);
     tdb.writeSettings({});
 }
+
+// The same call as a print format's head or list query, or an objective-data
+// item's raw-data query: the window is told at the limit, and no save waits.
+enum class Way { Print, PrintList, Collection };
+
+class GivenUpThroughAWay : public ::testing::TestWithParam<Way> {};
+
+TEST_P(GivenUpThroughAWay, KeepsNoSaveWaiting)
+{
+    if (testsupport::usingPostgres())
+        GTEST_SKIP() << "the server cancels a statement between any two of its steps";
+    testsupport::TestDatabase tdb;
+    const db::Db d = db::main();
+    const db::Db second = tdb.openSecond();
+    makeTables(tdb, d);
+    QElapsedTimer waited;
+    waited.start();
+    const QString said = GetParam() == Way::Print       ? testsupport::printTypedHead(d, MinutesOverTheTable)
+                         : GetParam() == Way::PrintList ? testsupport::printTypedList(d, MinutesOverTheTable)
+                                                        : testsupport::collectTyped(d, MinutesOverTheTable);
+    EXPECT_TRUE(said.contains(QStringLiteral("运行超过 2 秒仍未完成，已停止"))) << said.toStdString();
+    EXPECT_LT(waited.elapsed(), 3000);
+    expectSavesGoThrough(tdb.database(), d, second);
+    tdb.writeSettings({});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, GivenUpThroughAWay, ::testing::Values(Way::Print, Way::PrintList, Way::Collection),
+                         [](const ::testing::TestParamInfo<Way> &p) {
+                             return p.param == Way::Print ? "Print" : p.param == Way::PrintList ? "PrintList" : "Collection";
+                         });
 
 } // namespace
