@@ -220,17 +220,23 @@ QString keepSqliteJournal(QSqlDatabase &h)
     if (mode == QLatin1String("wal")) {
         // The header says WAL from here on: a file system whose shared memory
         // cannot be mapped refuses every read then. The file goes back to a
-        // rollback journal, which needs no shared memory while the
-        // connection holds the file alone.
+        // rollback journal on a connection opened anew that holds the file
+        // alone from its first read (its WAL index then kept in its own
+        // memory, no shared memory needed).
         QSqlQuery read(h);
         const bool reads = read.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && read.next();
         read.finish();
         if (!reads) {
-            QSqlQuery(h).exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
-            mode = sqliteJournalMode(h, QStringLiteral("PRAGMA journal_mode=DELETE"));
-            QSqlQuery(h).exec(QStringLiteral("PRAGMA locking_mode=NORMAL"));
-            // The exclusive lock goes at the next read.
-            QSqlQuery(h).exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            mode.clear();
+            h.close();
+            if (h.open()) {
+                QSqlQuery(h).exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+                mode = sqliteJournalMode(h, QStringLiteral("PRAGMA journal_mode=DELETE"));
+                // The lock goes at the next read.
+                QSqlQuery(h).exec(QStringLiteral("PRAGMA locking_mode=NORMAL"));
+                QSqlQuery probe(h);
+                probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            }
         }
     }
     if (mode.isEmpty())

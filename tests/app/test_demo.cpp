@@ -336,11 +336,14 @@ void makeRollbackFile(const QString &file)
 
 // The engine's view of a file system without shared memory between
 // processes, while it lives: the files of its default file system, made the
-// default, have no shared-memory methods.
+// default, have no shared-memory methods (Lacking), or have them and cannot
+// map it (Unmappable, as on some network shares).
 class NoSharedMemory {
 public:
-    NoSharedMemory()
+    enum Kind { Lacking, Unmappable };
+    explicit NoSharedMemory(Kind kind)
     {
+        s_kind = kind;
         // The library the SQL driver loaded.
         m_library = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
         if (!m_library)
@@ -372,17 +375,22 @@ private:
         const int rc = s_real->xOpen(s_real, name, file, flags, outFlags);
         if (rc == SQLITE_OK && file->pMethods && (flags & SQLITE_OPEN_MAIN_DB)) {
             s_methods = *file->pMethods;
-            s_methods.iVersion = 1;
-            s_methods.xShmMap = nullptr;
-            s_methods.xShmLock = nullptr;
-            s_methods.xShmBarrier = nullptr;
-            s_methods.xShmUnmap = nullptr;
-            s_methods.xFetch = nullptr;
-            s_methods.xUnfetch = nullptr;
+            if (s_kind == Unmappable) {
+                s_methods.xShmMap = [](sqlite3_file *, int, int, int, void volatile **) { return SQLITE_IOERR_SHMMAP; };
+            } else {
+                s_methods.iVersion = 1;
+                s_methods.xShmMap = nullptr;
+                s_methods.xShmLock = nullptr;
+                s_methods.xShmBarrier = nullptr;
+                s_methods.xShmUnmap = nullptr;
+                s_methods.xFetch = nullptr;
+                s_methods.xUnfetch = nullptr;
+            }
             file->pMethods = &s_methods;
         }
         return rc;
     }
+    static inline Kind s_kind = Lacking;
     static inline sqlite3_vfs *s_real = nullptr;
     static inline sqlite3_io_methods s_methods{};
     void *m_library = nullptr;
@@ -417,24 +425,28 @@ TEST(DemoFile, TheProgramKeepsEveryFileItOpensInWalMode)
     }
     EXPECT_EQ(dialogs.texts(), QStringList());
 
-    const QString plain = dir.filePath(s("无共享内存.db"));
-    makeRollbackFile(plain);
-    {
-        const NoSharedMemory noShm;
-        ASSERT_TRUE(noShm.active());
-        ASSERT_TRUE(OpenDatabase(QString(), QString(), plain, QString(), s("QSQLITE")));
-        EXPECT_EQ(programModes(), s("delete/2"));
-        db::main().exec(s("INSERT INTO 旧表 VALUES ('新')"));
-        EXPECT_EQ(db::main().scalar(s("SELECT COUNT(*) FROM 旧表")).toInt(), 2);
-        QSqlDatabase::database(s("DbConnection"), false).close();
-        QSqlDatabase::removeDatabase(s("DbConnection"));
+    for (const NoSharedMemory::Kind kind : {NoSharedMemory::Lacking, NoSharedMemory::Unmappable}) {
+        SCOPED_TRACE(kind == NoSharedMemory::Lacking ? "no shared memory" : "shared memory that cannot be mapped");
+        dialogs.clear();
+        const QString plain = dir.filePath(s("无共享内存%1.db").arg(int(kind)));
+        makeRollbackFile(plain);
+        {
+            const NoSharedMemory noShm(kind);
+            ASSERT_TRUE(noShm.active());
+            ASSERT_TRUE(OpenDatabase(QString(), QString(), plain, QString(), s("QSQLITE"))) << dialogs.texts().join(u'|').toStdString();
+            EXPECT_EQ(programModes(), s("delete/2"));
+            db::main().exec(s("INSERT INTO 旧表 VALUES ('新')"));
+            EXPECT_EQ(db::main().scalar(s("SELECT COUNT(*) FROM 旧表")).toInt(), 2);
+            QSqlDatabase::database(s("DbConnection"), false).close();
+            QSqlDatabase::removeDatabase(s("DbConnection"));
+        }
+        EXPECT_EQ(dialogs.texts(), QStringList{s("数据库文件“%1”不能使用 WAL 日志模式（它所在的文件系统不支持进程间共享内存，或它的文件夹不能写入），"
+                                                  "程序以它现有的“delete”模式打开它，每次保存都直接写入磁盘，一个查询读取时其他的保存要等它读完。")
+                                                   .arg(QDir::toNativeSeparators(plain))});
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages[0].icon(), ui::Icon::Information);
+        EXPECT_EQ(journalBytes(plain), QByteArray("\x01\x01", 2));
     }
-    EXPECT_EQ(dialogs.texts(), QStringList{s("数据库文件“%1”不能使用 WAL 日志模式（它所在的文件系统不支持进程间共享内存，或它的文件夹不能写入），"
-                                              "程序以它现有的“delete”模式打开它，每次保存都直接写入磁盘，一个查询读取时其他的保存要等它读完。")
-                                               .arg(QDir::toNativeSeparators(plain))});
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].icon(), ui::Icon::Information);
-    EXPECT_EQ(journalBytes(plain), QByteArray("\x01\x01", 2));
 }
 
 } // namespace
