@@ -110,15 +110,23 @@ void makeTables(testsupport::TestDatabase &tdb, const db::Db &d)
 const QString MinutesOverTheTable =
     QStringLiteral("SELECT CAST(instr(printf('%.*c', 100000000, 'a'), printf('%.*c', 1000000, 'a') || v) AS TEXT) AS v FROM 敏感");
 
-TEST(TypedQueryWait, OneCallOfTheEngineRunningForMinutesIsLeftAtTheLimit)
-{
-    if (testsupport::usingPostgres())
-        GTEST_SKIP() << "the server cancels a statement between any two of its steps";
-    testsupport::TestDatabase tdb;
-    const db::Db d = db::main();
-    const db::Db second = tdb.openSecond();
-    makeTables(tdb, d);
+class TypedQueryWait : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (testsupport::usingPostgres())
+            GTEST_SKIP() << "the server cancels a statement between any two of its steps";
+        makeTables(tdb, d);
+    }
+    void TearDown() override { tdb.writeSettings({}); }
 
+    testsupport::TestDatabase tdb;
+    db::Db d = db::main();
+    db::Db second = tdb.openSecond();
+};
+
+TEST_F(TypedQueryWait, OneCallOfTheEngineRunningForMinutesIsLeftAtTheLimit)
+{
     int rows = 0;
     const auto run = [&](const QString &sql) {
         try {
@@ -152,23 +160,16 @@ TEST(TypedQueryWait, OneCallOfTheEngineRunningForMinutesIsLeftAtTheLimit)
 
     // The program's own statements do not wait for it.
     expectSavesGoThrough(tdb.database(), d, second);
-    tdb.writeSettings({});
 }
 
 // The same call as a print format's head or list query, or an objective-data
 // item's raw-data query: the window is told at the limit, and no save waits.
 enum class Way { Print, PrintList, Collection };
 
-class GivenUpThroughAWay : public ::testing::TestWithParam<Way> {};
+class GivenUpThroughAWay : public TypedQueryWait, public ::testing::WithParamInterface<Way> {};
 
 TEST_P(GivenUpThroughAWay, KeepsNoSaveWaiting)
 {
-    if (testsupport::usingPostgres())
-        GTEST_SKIP() << "the server cancels a statement between any two of its steps";
-    testsupport::TestDatabase tdb;
-    const db::Db d = db::main();
-    const db::Db second = tdb.openSecond();
-    makeTables(tdb, d);
     QElapsedTimer waited;
     waited.start();
     const QString said = GetParam() == Way::Print       ? testsupport::printTypedHead(d, MinutesOverTheTable)
@@ -177,7 +178,6 @@ TEST_P(GivenUpThroughAWay, KeepsNoSaveWaiting)
     EXPECT_TRUE(said.contains(QStringLiteral("运行超过 2 秒仍未完成，已停止"))) << said.toStdString();
     EXPECT_LT(waited.elapsed(), 3000);
     expectSavesGoThrough(tdb.database(), d, second);
-    tdb.writeSettings({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, GivenUpThroughAWay, ::testing::Values(Way::Print, Way::PrintList, Way::Collection),
