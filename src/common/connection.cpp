@@ -195,14 +195,28 @@ ServerAddress parseServer(const QString &setting)
 }
 
 // The journal mode the connection reads back, lower case ("wal",
-// "delete", "memory"); empty when the engine does not answer.
-QString sqliteJournalMode(QSqlDatabase &h, const QString &pragma = QStringLiteral("PRAGMA journal_mode"))
+// "delete", "memory"); empty when the engine does not answer (`busy` then
+// tells whether another connection's lock kept it from answering).
+QString sqliteJournalMode(QSqlDatabase &h, const QString &pragma = QStringLiteral("PRAGMA journal_mode"), bool *busy = nullptr)
 {
     QSqlQuery q(h);
-    const QString mode = q.exec(pragma) && q.next() ? q.value(0).toString().toLower() : QString();
+    QString mode;
+    if (q.exec(pragma) && q.next())
+        mode = q.value(0).toString().toLower();
+    // The change is committed as the statement ends: it may fail there.
+    while (q.isActive() && q.next()) {
+    }
+    const QString code = q.lastError().nativeErrorCode();
+    if (busy)
+        *busy = code == QLatin1String("5") || code == QLatin1String("6");
     q.finish();
-    return mode;
+    return q.lastError().type() == QSqlError::NoError ? mode : QString();
 }
+
+// How long the conversion of a file in rollback mode waits for programs
+// that read or write it in that mode, in milliseconds: the login goes on
+// without it rather than wait the whole busy timeout.
+constexpr int kJournalChangeWaitMs = 2000;
 
 // Keeps the SQLite file in WAL mode, converting a file in rollback mode; no
 // statement of the connection may be open (the engine does not change the
@@ -212,12 +226,23 @@ QString sqliteJournalMode(QSqlDatabase &h, const QString &pragma = QStringLitera
 // power failure. Where the file cannot be in WAL mode (its file system
 // gives no shared memory between processes, its folder takes no new
 // files), it stays in the mode it has, every commit written through to the
-// disk (synchronous=FULL); the sentence that says so is returned, empty in
-// WAL mode and for a database in memory.
+// disk (synchronous=FULL); so does a file in rollback mode that another
+// program holds open as the program opens it (converted when it is opened
+// next with no other program on it). The sentence that says so is
+// returned, empty in WAL mode and for a database in memory.
 QString keepSqliteJournal(QSqlDatabase &h)
 {
-    QString mode = sqliteJournalMode(h, QStringLiteral("PRAGMA journal_mode=WAL"));
-    if (mode == QLatin1String("wal")) {
+    bool busy = false;
+    QString mode;
+    {
+        QSqlQuery wait(h);
+        const int waits = wait.exec(QStringLiteral("PRAGMA busy_timeout")) && wait.next() ? wait.value(0).toInt() : 0;
+        wait.finish();
+        QSqlQuery(h).exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(std::min(waits, kJournalChangeWaitMs)));
+        mode = sqliteJournalMode(h, QStringLiteral("PRAGMA journal_mode=WAL"), &busy);
+        QSqlQuery(h).exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(waits));
+    }
+    if (mode == QLatin1String("wal") || mode.isEmpty()) {
         // The header says WAL from here on: a file system whose shared memory
         // cannot be mapped refuses every read then. The file goes back to a
         // rollback journal on a connection opened anew that holds the file
@@ -226,12 +251,11 @@ QString keepSqliteJournal(QSqlDatabase &h)
         QSqlQuery read(h);
         const bool reads = read.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && read.next();
         read.finish();
-        if (!reads) {
-            mode.clear();
+        if (!reads && !busy) {
             h.close();
             if (h.open()) {
                 QSqlQuery(h).exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
-                mode = sqliteJournalMode(h, QStringLiteral("PRAGMA journal_mode=DELETE"));
+                sqliteJournalMode(h, QStringLiteral("PRAGMA journal_mode=DELETE"));
                 // The lock goes at the next read.
                 QSqlQuery(h).exec(QStringLiteral("PRAGMA locking_mode=NORMAL"));
                 QSqlQuery probe(h);
@@ -239,12 +263,17 @@ QString keepSqliteJournal(QSqlDatabase &h)
             }
         }
     }
-    if (mode.isEmpty())
-        mode = sqliteJournalMode(h);
+    // What the file is in now (read again after a read: a change that did
+    // not reach the file leaves the connection in the file's mode then).
+    mode = sqliteJournalMode(h);
     const bool wal = mode == QLatin1String("wal");
     QSqlQuery(h).exec(wal ? QStringLiteral("PRAGMA synchronous=NORMAL") : QStringLiteral("PRAGMA synchronous=FULL"));
     if (wal || mode == QLatin1String("memory"))
         return QString();
+    if (busy)
+        return QStringLiteral("数据库文件“%1”正被其他程序以“%2”模式使用，现在不能改用 WAL 日志模式，"
+                              "程序以这个模式打开它，每次保存都直接写入磁盘，一个查询读取时其他的保存要等它读完。")
+            .arg(QDir::toNativeSeparators(h.databaseName()), mode.isEmpty() ? QStringLiteral("?") : mode);
     return QStringLiteral("数据库文件“%1”不能使用 WAL 日志模式（它所在的文件系统不支持进程间共享内存，或它的文件夹不能写入），"
                           "程序以它现有的“%2”模式打开它，每次保存都直接写入磁盘，一个查询读取时其他的保存要等它读完。")
         .arg(QDir::toNativeSeparators(h.databaseName()), mode.isEmpty() ? QStringLiteral("?") : mode);

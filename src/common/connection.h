@@ -43,9 +43,11 @@ void SetConnectOptions(QSqlDatabase &h);
 // about a minute), the workstation's time zone, memory for sorting, no JIT;
 // on SQLite the journal and cache: the file is kept in WAL mode (a file in
 // rollback mode is converted; call it with no statement of `h` open), read
-// back, with synchronous=NORMAL; a file that cannot be in WAL mode stays in
-// the mode it has, with synchronous=FULL, and `notice` (when given) takes
-// the one sentence that says so (empty otherwise). Returns the server's
+// back, with synchronous=NORMAL; a file that cannot be in WAL mode (no
+// shared memory, a folder that takes no new files, or, for now, another
+// program holding it open in rollback mode: waited for 2 s) stays in the
+// mode it has, with synchronous=FULL, and `notice` (when given) takes the
+// one sentence that says so (empty otherwise). Returns the server's
 // refusal, empty when set.
 QString PrepareSession(QSqlDatabase &h, QString *notice = nullptr);
 

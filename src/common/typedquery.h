@@ -108,8 +108,9 @@
 //   loses no committed save on a power failure only in WAL mode. The typed
 //   connection opens the same file read-only, with its shared memory, and
 //   never changes the journal mode. Where the file cannot be in WAL mode (a
-//   file system without shared memory, a folder that takes no new files),
-//   the program says so in one sentence as it opens the database and goes
+//   file system without shared memory, a folder that takes no new files;
+//   for now, a rollback-mode file another program holds open), the program
+//   says so in one sentence as it opens the database and goes
 //   on in the mode the file has, with synchronous=FULL; there a reading
 //   call keeps saves waiting up to the busy timeout (30 s). Bounded on
 //   SQLite: the typed connection's length limit is QueryMaxBytes, so no one

@@ -8,6 +8,7 @@
 #include "testdb.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -403,8 +404,9 @@ private:
 // The program keeps every file it opens in WAL mode: a new demo file (made
 // in it), a file in rollback mode (converted as it opens it), and a copy of
 // each; it reads the mode back and says nothing. Where the file cannot be in
-// WAL mode, the program says so in one sentence, goes on in the mode the
-// file has (its saves written through: synchronous=FULL) and saves.
+// WAL mode now (another program holds it open in rollback mode) or at all
+// (no shared memory), the program says so in one sentence, goes on in the
+// mode the file has (its saves written through: synchronous=FULL) and saves.
 TEST(DemoFile, TheProgramKeepsEveryFileItOpensInWalMode)
 {
     ScriptedDialogs dialogs;
@@ -423,6 +425,37 @@ TEST(DemoFile, TheProgramKeepsEveryFileItOpensInWalMode)
         QSqlDatabase::database(s("DbConnection"), false).close();
         EXPECT_EQ(journalBytes(file), QByteArray("\x02\x02", 2)) << file.toStdString();
     }
+    EXPECT_EQ(dialogs.texts(), QStringList());
+
+    // A file in rollback mode another program holds open (reading it): the
+    // program does not wait for it past a moment, says so and goes on in
+    // that mode; opened next without the other program, it is converted.
+    dialogs.clear();
+    const QString held = dir.filePath(s("他人打开.db"));
+    makeRollbackFile(held);
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(s("QSQLITE"), s("other_program"));
+        other.setDatabaseName(held);
+        ASSERT_TRUE(other.open());
+        ASSERT_TRUE(other.transaction());
+        EXPECT_EQ(db::Db(s("other_program")).scalar(s("SELECT COUNT(*) FROM 旧表")).toInt(), 1);
+        QElapsedTimer opening;
+        opening.start();
+        ASSERT_TRUE(OpenDatabase(QString(), QString(), held, QString(), s("QSQLITE")));
+        EXPECT_LT(opening.elapsed(), 10000) << "far under the 30 s busy timeout";
+        EXPECT_EQ(programModes(), s("delete/2"));
+        EXPECT_EQ(dialogs.texts(), QStringList{s("数据库文件“%1”正被其他程序以“delete”模式使用，现在不能改用 WAL 日志模式，"
+                                                  "程序以这个模式打开它，每次保存都直接写入磁盘，一个查询读取时其他的保存要等它读完。")
+                                                   .arg(QDir::toNativeSeparators(held))});
+        other.rollback();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(s("other_program"));
+    EXPECT_EQ(journalBytes(held), QByteArray("\x01\x01", 2));
+    dialogs.clear();
+    ASSERT_TRUE(OpenDatabase(QString(), QString(), held, QString(), s("QSQLITE")));
+    EXPECT_EQ(programModes(), s("wal/1"));
+    EXPECT_EQ(db::main().scalar(s("SELECT COUNT(*) FROM 旧表")).toInt(), 1);
     EXPECT_EQ(dialogs.texts(), QStringList());
 
     for (const NoSharedMemory::Kind kind : {NoSharedMemory::Lacking, NoSharedMemory::Unmappable}) {
