@@ -286,9 +286,9 @@ private:
     ino_t keptInode = 0;
     int engineLength = 0;
     // printf and format run here, as the engine's own, for the typed
-    // connections' versions of them.
-    // The statements by their number of arguments: the format as given, and
-    // the format after one character.
+    // connections' versions of them: the statements by their number of
+    // arguments, of the format as given and of the format after one
+    // character.
     sqlite3 *printer = nullptr;
     std::vector<sqlite3_stmt *> printStatements[2];
     int printerLength = 0;
@@ -629,9 +629,9 @@ void SqliteRunner::zeroblobPerRow(sqlite3_context *ctx, int, sqlite3_value **arg
         api.sqlite3_result_error_code(ctx, rc);
 }
 
-// printf and format as the engine's own, under the same length limit, but a
-// text they cannot build within it is the engine's too-big error, never
-// NULL. The engine gives NULL for some empty texts too (printf(''), a format
+// printf and format as the engine's own, a text as long as the typed
+// connection's length limit included, but a text they cannot build within
+// it is the engine's too-big error, never NULL. The engine gives NULL for some empty texts too (printf(''), a format
 // of '%.0s' only): a NULL is looked at again with a character before the
 // format, which fits whenever the text is empty.
 void SqliteRunner::printfThroughEngine(sqlite3_context *ctx, int argc, sqlite3_value **argv)
