@@ -16,6 +16,7 @@
 #include "contracts/payments/payment_demo.h"
 #include "common/connection.h"
 #include "common/lookups.h"
+#include "platform/ui.h"
 #include "worklogs/worklog_demo.h"
 #include "approvals/approval_demo.h"
 #include "attendance/attendance_demo.h"
@@ -590,11 +591,13 @@ bool CreateDemoDatabase(const QString &sqliteFile, QString *error)
     static QAtomicInt serial;
     const QString conn = QStringLiteral("demo_create_%1").arg(serial.fetchAndAddRelaxed(1));
     bool ok = false;
-    QString failure;
+    QString failure, notice;
     {
         QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
         h.setDatabaseName(sqliteFile);
-        if (!h.open()) {
+        // Set up as the program's own connection: the new file is in WAL
+        // mode from its first page.
+        if (!h.open() || !common::PrepareSession(h, &notice).isEmpty()) {
             // SQLite says only that it could not open the file.
             failure = QStringLiteral("不能建立数据库文件“%1”（请检查文件夹的写入权限和磁盘空间），没有建立演示数据库。")
                           .arg(QDir::toNativeSeparators(sqliteFile));
@@ -615,8 +618,11 @@ bool CreateDemoDatabase(const QString &sqliteFile, QString *error)
         }
     }
     QSqlDatabase::removeDatabase(conn);
-    if (ok)
+    if (ok) {
+        if (!notice.isEmpty())
+            ui::MsgBox(notice, ui::vbInformation, QStringLiteral("信息文本"));
         return true;
+    }
     QFile::remove(sqliteFile);
     return fail(failure.isEmpty() ? QStringLiteral("无法创建数据库文件。") : failure);
 }

@@ -10,7 +10,9 @@
 namespace app {
 
 // Creates a new SQLite database file holding the whole schema and the demo
-// data, in one transaction. Refuses a file that already exists; on failure
+// data, in one transaction, in WAL mode as the program keeps it (where the
+// file cannot be, it says so as the program does when it opens a file:
+// common::PrepareSession). Refuses a file that already exists; on failure
 // removes what it created, puts the reason into *error and returns false.
 bool CreateDemoDatabase(const QString &sqliteFile, QString *error = nullptr);
 

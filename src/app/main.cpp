@@ -174,6 +174,7 @@ int createServerDemo()
 
 int createDemo(const QString &file)
 {
+    app::ConsoleDialogs console;
     QString error;
     if (!app::CreateDemoDatabase(file, &error)) {
         app::SayError(error);

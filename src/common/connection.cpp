@@ -212,8 +212,9 @@ QString serverFailureText(const QSqlError &e, const QString &server, const QStri
     return reason.isEmpty() ? QStringLiteral("无法连接%1。").arg(where) : QStringLiteral("无法连接%1：%2").arg(where, reason);
 }
 
-// Opens `h`; on failure returns the description to show.
-QString tryOpen(QSqlDatabase &h, const QString &server = QString())
+// Opens `h`; on failure returns the description to show. `notice`, when
+// given, takes what PrepareSession has to say of the file.
+QString tryOpen(QSqlDatabase &h, const QString &server = QString(), QString *notice = nullptr)
 {
     if (h.driverName() == QLatin1String("QSQLITE")) {
         const QString file = h.databaseName();
@@ -242,7 +243,10 @@ QString tryOpen(QSqlDatabase &h, const QString &server = QString())
         h.close();
         return err;
     }
-    const QString err = PrepareSession(h);
+    // Its read ends before the session is set up (SQLite's journal mode
+    // changes only outside a transaction).
+    probe.finish();
+    const QString err = PrepareSession(h, notice);
     if (!err.isEmpty())
         h.close();
     return err;
@@ -291,6 +295,91 @@ ServerAddress parseServer(const QString &setting)
     return a;
 }
 
+// The journal mode the connection reads back, lower case ("wal",
+// "delete", "memory"); empty when the engine does not answer (`busy` then
+// tells whether another connection's lock kept it from answering).
+QString sqliteJournalMode(QSqlDatabase &h, const QString &pragma = QStringLiteral("PRAGMA journal_mode"), bool *busy = nullptr)
+{
+    QSqlQuery q(h);
+    QString mode;
+    if (q.exec(pragma) && q.next())
+        mode = q.value(0).toString().toLower();
+    // The change is committed as the statement ends: it may fail there.
+    while (q.isActive() && q.next()) {
+    }
+    const QString code = q.lastError().nativeErrorCode();
+    if (busy)
+        *busy = code == QLatin1String("5") || code == QLatin1String("6");
+    q.finish();
+    return q.lastError().type() == QSqlError::NoError ? mode : QString();
+}
+
+// How long the conversion of a file in rollback mode waits for programs
+// that read or write it in that mode, in milliseconds: the login goes on
+// without it rather than wait the whole busy timeout.
+constexpr int kJournalChangeWaitMs = 2000;
+
+// Keeps the SQLite file in WAL mode, converting a file in rollback mode; no
+// statement of the connection may be open (the engine does not change the
+// journal mode inside a read transaction). In WAL mode a reader (the typed
+// queries' connection, another program on the file) never holds a lock a
+// save waits for, and synchronous=NORMAL loses no committed save on a
+// power failure. Where the file cannot be in WAL mode (its file system
+// gives no shared memory between processes, its folder takes no new
+// files), it stays in the mode it has, every commit written through to the
+// disk (synchronous=FULL); so does a file in rollback mode that another
+// program holds open as the program opens it (converted when it is opened
+// next with no other program on it). The sentence that says so is
+// returned, empty in WAL mode and for a database in memory.
+QString keepSqliteJournal(QSqlDatabase &h)
+{
+    bool busy = false;
+    QString mode;
+    {
+        QSqlQuery wait(h);
+        const int waits = wait.exec(QStringLiteral("PRAGMA busy_timeout")) && wait.next() ? wait.value(0).toInt() : 0;
+        wait.finish();
+        QSqlQuery(h).exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(std::min(waits, kJournalChangeWaitMs)));
+        mode = sqliteJournalMode(h, QStringLiteral("PRAGMA journal_mode=WAL"), &busy);
+        QSqlQuery(h).exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(waits));
+    }
+    if (mode == QLatin1String("wal") || mode.isEmpty()) {
+        // The header says WAL from here on: a file system whose shared memory
+        // cannot be mapped refuses every read then. The file goes back to a
+        // rollback journal on a connection opened anew that holds the file
+        // alone from its first read (its WAL index then kept in its own
+        // memory, no shared memory needed).
+        QSqlQuery read(h);
+        const bool reads = read.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && read.next();
+        read.finish();
+        if (!reads && !busy) {
+            h.close();
+            if (h.open()) {
+                QSqlQuery(h).exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+                sqliteJournalMode(h, QStringLiteral("PRAGMA journal_mode=DELETE"));
+                // The lock goes at the next read.
+                QSqlQuery(h).exec(QStringLiteral("PRAGMA locking_mode=NORMAL"));
+                QSqlQuery probe(h);
+                probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            }
+        }
+    }
+    // What the file is in now (read again after a read: a change that did
+    // not reach the file leaves the connection in the file's mode then).
+    mode = sqliteJournalMode(h);
+    const bool wal = mode == QLatin1String("wal");
+    QSqlQuery(h).exec(wal ? QStringLiteral("PRAGMA synchronous=NORMAL") : QStringLiteral("PRAGMA synchronous=FULL"));
+    if (wal || mode == QLatin1String("memory"))
+        return QString();
+    if (busy)
+        return QStringLiteral("数据库文件“%1”正被其他程序以“%2”模式使用，现在不能改用 WAL 日志模式，"
+                              "程序以这个模式打开它，每次保存都直接写入磁盘，一个查询读取时其他的保存要等它读完。")
+            .arg(QDir::toNativeSeparators(h.databaseName()), mode.isEmpty() ? QStringLiteral("?") : mode);
+    return QStringLiteral("数据库文件“%1”不能使用 WAL 日志模式（它所在的文件系统不支持进程间共享内存，或它的文件夹不能写入），"
+                          "程序以它现有的“%2”模式打开它，每次保存都直接写入磁盘，一个查询读取时其他的保存要等它读完。")
+        .arg(QDir::toNativeSeparators(h.databaseName()), mode.isEmpty() ? QStringLiteral("?") : mode);
+}
+
 } // namespace
 
 void SetConnectOptions(QSqlDatabase &h)
@@ -324,8 +413,10 @@ QString ServerFailureText(const QSqlError &e, const QString &server, const QStri
     return serverFailureText(e, server, host, elapsedMs);
 }
 
-QString PrepareSession(QSqlDatabase &h)
+QString PrepareSession(QSqlDatabase &h, QString *notice)
 {
+    if (notice)
+        notice->clear();
     if (h.driverName() == QLatin1String("QPSQL")) {
         // A statement waits for another workstation's lock only so long, then
         // fails (and its action is refused) instead of freezing the window.
@@ -366,8 +457,9 @@ QString PrepareSession(QSqlDatabase &h)
         QSqlQuery(h).exec(QStringLiteral("SET max_parallel_workers_per_gather = 0"));
     }
     if (h.driverName() == QLatin1String("QSQLITE")) {
-        QSqlQuery(h).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        QSqlQuery(h).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        const QString journal = keepSqliteJournal(h);
+        if (notice)
+            *notice = journal;
         // A larger page cache and memory-mapped reads keep the big lists quick.
         QSqlQuery(h).exec(QStringLiteral("PRAGMA cache_size=-65536"));
         QSqlQuery(h).exec(QStringLiteral("PRAGMA mmap_size=268435456"));
@@ -393,7 +485,7 @@ bool OpenDatabase(const QString &userId, const QString &password, const QString 
 {
     DbConnectionString = buildConnectionString(userId, password, database, server);
     db::CloseTypedQueryConnection(kConn);
-    QString failure;
+    QString failure, notice;
     {
         if (QSqlDatabase::contains(kConn)) {
             QSqlDatabase::database(kConn, false).close();
@@ -433,11 +525,13 @@ bool OpenDatabase(const QString &userId, const QString &password, const QString 
                 h.setPassword(password);
                 SetConnectOptions(h);
             }
-            failure = tryOpen(h, server.trimmed());
+            failure = tryOpen(h, server.trimmed(), &notice);
         }
     }
     if (failure.isEmpty()) {
         db::ResetConnectionState(kConn);
+        if (!notice.isEmpty())
+            ui::MsgBox(notice, ui::vbInformation, QStringLiteral("信息文本"));
         return true;
     }
     ui::MsgBox(QStringLiteral("错误信息：") + failure, ui::vbInformation, QStringLiteral("信息文本"));

@@ -100,6 +100,24 @@
 //   own statements; the thread takes one statement at a time, so a typed
 //   query asked for meanwhile waits for it, within its own time limit, then
 //   is refused as stopped ("没有运行：上一个查询仍未结束，请稍后再试").
+//   Such a call never keeps a save waiting: the program keeps its file in
+//   WAL mode (common::PrepareSession: set with no statement open, read
+//   back, a rollback-mode file converted), where a reader holds nothing a
+//   writer waits for, so every save of the program and of a second program
+//   on the file goes through while it reads; and synchronous=NORMAL, which
+//   loses no committed save on a power failure only in WAL mode. The typed
+//   connection opens the same file read-only, with its shared memory, and
+//   never changes the journal mode. Where the file cannot be in WAL mode (a
+//   file system without shared memory, a folder that takes no new files;
+//   for now, a rollback-mode file another program holds open), the program
+//   says so in one sentence as it opens the database and goes
+//   on in the mode the file has, with synchronous=FULL; there a reading
+//   call keeps saves waiting up to the busy timeout (30 s). Bounded on
+//   SQLite: the typed connection's length limit is QueryMaxBytes, so no one
+//   value grows past it; a row's values are counted before any is read out;
+//   printf and format, which the connection provides itself (to give the
+//   size message for a text they cannot build within the limit, never
+//   NULL), give the engine's own result for every text within it.
 // A word check before all that refuses, in plain words, what the engine would
 // refuse later, the server functions it knows to act outside a transaction,
 // and a '?' marker glued to a name, a number or '$' (numbered, it would read

@@ -57,6 +57,15 @@ TEST(DemoCommand, CreatesTheSqliteDemoWithoutADisplay)
     const QString file = dir.filePath(QStringLiteral("demo.db"));
     const Result r = runProgram({QStringLiteral("--create-demo"), file});
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    // Nothing said of the file (Qt's own notices aside).
+    EXPECT_FALSE(r.errors.contains(QStringLiteral("tavrin:"))) << r.errors.toStdString();
+    {
+        // In WAL mode, as the program keeps its files (the header's bytes 18
+        // and 19).
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.read(20).mid(18), QByteArray("\x02\x02", 2));
+    }
     {
         QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("demo_command"));
         h.setDatabaseName(file);

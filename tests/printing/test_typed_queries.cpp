@@ -18,6 +18,7 @@
 #include "readme_query_role.h"
 #include "scripted_dialogs.h"
 #include "testdb.h"
+#include "typed_paths.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -198,17 +199,7 @@ protected:
         return s;
     }
 
-    static printing::PrintElement headField()
-    {
-        printing::PrintElement e;
-        e.类别 = QStringLiteral("字段");
-        e.名称 = QStringLiteral("v");
-        e.内容 = QStringLiteral("v");
-        e.W = 50;
-        e.H = 5;
-        e.字号 = QStringLiteral("10");
-        return e;
-    }
+    static printing::PrintElement headField() { return testsupport::typedHeadField(); }
 
     // The hostile texts, run as the settings stand (the program's role or a
     // query role of the settings).
@@ -231,67 +222,16 @@ protected:
     // The print engine with one head field "v" over the stored query `sql`,
     // without a condition (as the scheme print hands it). Empty when it
     // printed; else the message.
-    QString print(const QString &sql)
-    {
-        printing::PrintFormat f;
-        f.格式名称 = QStringLiteral("样式");
-        f.Sql = sql;
-        f.头部 = 20;
-        printing::RecordingSurface s;
-        try {
-            printing::PrintJob(s, d, f, {headField()}, {printing::JobDocument{}}, QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
-        } catch (const printing::PrintError &err) {
-            return err.text();
-        } catch (const db::Error &err) {
-            return QStringLiteral("db:") + err.description();
-        }
-        return QString();
-    }
+    QString print(const QString &sql) { return testsupport::printTypedHead(d, sql); }
 
     // The print engine with one list field "v" over the stored list query
     // `sql`. Empty when it printed; else the message.
-    QString printList(const QString &sql)
-    {
-        printing::PrintFormat f;
-        f.格式名称 = QStringLiteral("样式");
-        f.LSql = sql;
-        f.列表 = 5;
-        printing::PrintElement listField = headField();
-        listField.类别 = QStringLiteral("列表字段");
-        listField.T = 1;
-        printing::RecordingSurface s;
-        try {
-            printing::PrintJob(s, d, f, {listField}, {printing::JobDocument{}}, QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
-        } catch (const printing::PrintError &err) {
-            return err.text();
-        } catch (const db::Error &err) {
-            return QStringLiteral("db:") + err.description();
-        }
-        return QString();
-    }
+    QString printList(const QString &sql) { return testsupport::printTypedList(d, sql); }
 
     // Collection of an item whose one raw-data column is `sql`, its object
     // code, name and value all read from "v". Empty when it collected; else
     // the message.
-    QString collect(const QString &sql)
-    {
-        evaluation::objective::RawDataRow col;
-        col.number = QStringLiteral("Y-000001");
-        col.select = sql;
-        col.codeField = col.nameField = col.valueField = QStringLiteral("v");
-        col.defaultValue = QStringLiteral("0");
-        col.paramFormat = QStringLiteral("YYYY-MM-DD");
-        const evaluation::objective::CollectableItem item{QStringLiteral("K-000001"), QStringLiteral("样例"), QString(), QString(),
-                                                          QStringLiteral("0"), QStringLiteral("部门"), false};
-        try {
-            evaluation::objective::Collect(d, item, {col}, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"));
-        } catch (const Refused &r) {
-            return r.message();
-        } catch (const db::Error &err) {
-            return QStringLiteral("db:") + err.description();
-        }
-        return QString();
-    }
+    QString collect(const QString &sql) { return testsupport::collectTyped(d, sql); }
 };
 
 // A file the server would write if a query could make it (the server runs on
@@ -841,6 +781,66 @@ TEST_F(TypedQueryTest, EveryValueIsCountedBeforeItIsHeld)
                                  QStringLiteral("A"), QStringLiteral("00002|乙|1.50"), QStringLiteral("1048576"), QStringLiteral("1"),
                                  QStringLiteral("1"), QStringLiteral("A")}));
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT length(printf('%.*c', 2000000, 'x'))")).toInt(), 2000000);
+    tdb.writeSettings({});
+}
+
+// printf, format and zeroblob, which the typed connection provides itself,
+// give what the engine gives on the program's own connection for every text
+// within the limit: the value's kind and every byte (the first and last 64
+// of a long one), an empty text apart from NULL.
+TEST_F(TypedQueryTest, TheTypedConnectionsOwnFunctionsGiveTheEnginesResults)
+{
+    if (pg)
+        GTEST_SKIP() << "the server's own functions run on its typed connection";
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryMaxBytes"), QStringLiteral("1048576")}});
+    const QStringList calls{
+        // Empty texts, which the engine gives as '' or (for some) NULL.
+        QStringLiteral("printf('')"), QStringLiteral("format('')"), QStringLiteral("printf('%s', '')"),
+        QStringLiteral("printf('%s', substr(v, 10))"), QStringLiteral("format('%s', substr(v, 10))"),
+        QStringLiteral("printf('%.0s', v)"), QStringLiteral("printf('%s', zeroblob(3))"), QStringLiteral("printf(zeroblob(2))"),
+        QStringLiteral("printf('%w', '')"), QStringLiteral("printf('%q', '')"),
+        // NULL formats and arguments, missing arguments.
+        QStringLiteral("printf(NULL)"), QStringLiteral("format(NULL, 1)"), QStringLiteral("printf()"), QStringLiteral("format()"),
+        QStringLiteral("printf('%s|%d|%f|%c', NULL, NULL, NULL, NULL)"), QStringLiteral("printf('%q|%Q|%w', NULL, NULL, NULL)"),
+        QStringLiteral("printf('%s %s %d', 'one')"),
+        // Quoting.
+        QStringLiteral("printf('%q', 'it''s')"), QStringLiteral("printf('%Q', 'it''s')"), QStringLiteral("printf('%w', 'a\"b')"),
+        QStringLiteral("printf('%Q', v)"), QStringLiteral("printf('%.2q', 'a''bc')"),
+        // Blobs as format and argument, a zero byte inside a text.
+        QStringLiteral("printf('%s', x'41')"), QStringLiteral("printf('%s', x'00')"), QStringLiteral("printf(x'2573', 'b')"),
+        QStringLiteral("printf('%s', x'e794b2ff')"), QStringLiteral("printf('%c', '')"), QStringLiteral("printf('a%cb', char(0))"),
+        // Widths, precision, flags, conversions.
+        QStringLiteral("printf('%5.2f|%-5d|%05d|%+d|% d|%x|%X|%o|%e|%g|%G', 3.14159, 42, 42, 7, 7, 255, 255, 8, 12345.678, 0.0001, 1e20)"),
+        QStringLiteral("printf('%*s|%-*s|%.*s', 6, 'ab', 6, 'ab', 2, 'abcdef')"), QStringLiteral("printf('%.3s|%!.3s|%5s|%!5s', v || '乙丙丁', v || '乙丙丁', v, v)"),
+        QStringLiteral("printf('%c|%c|%.*c|%5c', '甲乙', 'x', 3, 'y', 'z')"), QStringLiteral("printf('%%|%z|%i|%u', 'z', '12abc', -1)"),
+        QStringLiteral("printf('%lld|%d|%d|%s|%s', 9223372036854775807, 1.9, '0x10', 1.5, 12)"),
+        QStringLiteral("printf('%!.20e|%.30f|%,d|%#x|%#o', 1.0 / 3, 0.1, 1234567, 255, 8)"), QStringLiteral("printf(12.5)"),
+        QStringLiteral("format('%d/%s', ID, v)"), QStringLiteral("printf('%n%p%y|%s', 'a')"),
+        // Near the length limit: within it the whole text.
+        QStringLiteral("printf('%.*c', 1048575, 'y')"), QStringLiteral("printf('%.*c', 1048576, 'y')"),
+        QStringLiteral("printf('%s%s', printf('%.*c', 524288, 'a'), printf('%.*c', 524288, 'b'))"),
+        QStringLiteral("printf('%.0s', printf('%.*c', 1048576, 'y'))"),
+        // zeroblob.
+        QStringLiteral("zeroblob(3)"), QStringLiteral("zeroblob(0)"), QStringLiteral("zeroblob(-5)"), QStringLiteral("zeroblob(NULL)"),
+        QStringLiteral("zeroblob('4x')"), QStringLiteral("zeroblob(2.9)")};
+    for (const QString &call : calls) {
+        const QString sql =
+            QStringLiteral("SELECT typeof(x) || ':' || length(CAST(x AS BLOB)) || ':' || hex(substr(CAST(x AS BLOB), 1, 64))"
+                           " || ':' || hex(substr(CAST(x AS BLOB), -64)) AS v FROM (SELECT %1 AS x, ID FROM 敏感) ORDER BY ID")
+                .arg(call);
+        QStringList typed;
+        db::RunTypedQuery(d, sql, {}, [&](const db::Row &r) { typed << r.value(0).toString(); });
+        QStringList engine;
+        for (const db::Row &r : d.query(sql))
+            engine << r.value(0).toString();
+        EXPECT_EQ(typed, engine) << call.toStdString();
+        EXPECT_EQ(typed.size(), 2) << call.toStdString();
+    }
+    // A whole count over the table as the engine makes it.
+    const QString empty = QStringLiteral("SELECT CAST(count(*) AS TEXT) AS v FROM 敏感 WHERE printf('%s', substr(v, 10)) = ''");
+    QStringList counted;
+    db::RunTypedQuery(d, empty, {}, [&](const db::Row &r) { counted << r.value(0).toString(); });
+    EXPECT_EQ(counted, QStringList{QStringLiteral("2")});
     tdb.writeSettings({});
 }
 

@@ -265,7 +265,7 @@ private:
     bool hand(SqliteRun &r, Row &&row);
     static void printfThroughEngine(sqlite3_context *ctx, int argc, sqlite3_value **argv);
     static void zeroblobPerRow(sqlite3_context *ctx, int argc, sqlite3_value **argv);
-    sqlite3_stmt *printStatement(int args);
+    sqlite3_stmt *printStatement(int args, bool marked);
     void closeKeptNow();
 
     std::mutex m;
@@ -286,9 +286,11 @@ private:
     ino_t keptInode = 0;
     int engineLength = 0;
     // printf and format run here, as the engine's own, for the typed
-    // connections' versions of them.
+    // connections' versions of them: the statements by their number of
+    // arguments, of the format as given and of the format after one
+    // character.
     sqlite3 *printer = nullptr;
-    std::vector<sqlite3_stmt *> printStatements;
+    std::vector<sqlite3_stmt *> printStatements[2];
     int printerLength = 0;
 };
 
@@ -505,6 +507,8 @@ void SqliteRunner::work(SqliteRun &r)
         });
         const int length = int(std::min<qint64>({limits.maxBytes, qint64(engineLength), qint64(INT_MAX)}));
         api.sqlite3_limit(c, SQLITE_LIMIT_LENGTH, length);
+        // The engine's printf builds a text one byte shorter than its limit
+        // (room for a terminating zero); a value may have the limit's length.
         printerLength = length < INT_MAX ? length + 1 : length;
         api.sqlite3_busy_timeout(c, int(std::min<qint64>(qint64(limits.seconds) * 1000, INT_MAX)));
         {
@@ -588,7 +592,7 @@ bool SqliteRunner::hand(SqliteRun &r, Row &&row)
     return true;
 }
 
-sqlite3_stmt *SqliteRunner::printStatement(int args)
+sqlite3_stmt *SqliteRunner::printStatement(int args, bool marked)
 {
     const LibSqlite &api = sqlite();
     if (!printer) {
@@ -598,15 +602,14 @@ sqlite3_stmt *SqliteRunner::printStatement(int args)
             return nullptr;
         }
     }
-    api.sqlite3_limit(printer, SQLITE_LIMIT_LENGTH, printerLength);
-    if (printStatements.size() <= size_t(args))
-        printStatements.resize(size_t(args) + 1, nullptr);
-    sqlite3_stmt *&st = printStatements[size_t(args)];
+    // After its one character, a format within the limit still fits.
+    api.sqlite3_limit(printer, SQLITE_LIMIT_LENGTH, marked && printerLength < INT_MAX ? printerLength + 1 : printerLength);
+    std::vector<sqlite3_stmt *> &made = printStatements[marked ? 1 : 0];
+    if (made.size() <= size_t(args))
+        made.resize(size_t(args) + 1, nullptr);
+    sqlite3_stmt *&st = made[size_t(args)];
     if (!st) {
-        // The text is built with a character before it, so that it is never
-        // empty: the engine gives NULL for an empty text as for one past its
-        // length limit.
-        QByteArray sql = "SELECT printf('x' || ?1";
+        QByteArray sql = marked ? "SELECT printf('x' || ?1" : "SELECT printf(?1";
         for (int i = 2; i <= args; ++i)
             sql += ", ?" + QByteArray::number(i);
         sql += ')';
@@ -626,31 +629,51 @@ void SqliteRunner::zeroblobPerRow(sqlite3_context *ctx, int, sqlite3_value **arg
         api.sqlite3_result_error_code(ctx, rc);
 }
 
-// printf and format as the engine's own, but a text they cannot build within
-// the length limit is the engine's too-big error, never NULL.
+// printf and format as the engine's own, a text as long as the typed
+// connection's length limit included, but a text they cannot build within
+// it is the engine's too-big error, never NULL. The engine gives NULL for some empty texts too (printf(''), a format
+// of '%.0s' only): a NULL is looked at again with a character before the
+// format, which fits whenever the text is empty.
 void SqliteRunner::printfThroughEngine(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     const LibSqlite &api = sqlite();
     if (argc < 1 || api.sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return;
     auto &runner = *static_cast<SqliteRunner *>(api.sqlite3_user_data(ctx));
-    sqlite3_stmt *st = runner.printStatement(argc);
-    if (!st) {
-        api.sqlite3_result_error_code(ctx, SQLITE_NOMEM);
+    // Runs the statement on the arguments; hands the result's bytes (null
+    // for NULL) to `use` and gives false when the engine fails.
+    const auto print = [&](bool marked, const auto &use) {
+        sqlite3_stmt *st = runner.printStatement(argc, marked);
+        if (!st) {
+            api.sqlite3_result_error_code(ctx, SQLITE_NOMEM);
+            return false;
+        }
+        const auto done = qScopeGuard([&] {
+            api.sqlite3_reset(st);
+            api.sqlite3_clear_bindings(st);
+        });
+        for (int i = 0; i < argc; ++i)
+            api.sqlite3_bind_value(st, i + 1, argv[i]);
+        if (const int rc = api.sqlite3_step(st); rc != SQLITE_ROW) {
+            api.sqlite3_result_error_code(ctx, rc == SQLITE_DONE ? SQLITE_ERROR : rc);
+            return false;
+        }
+        const bool null = api.sqlite3_column_type(st, 0) == SQLITE_NULL;
+        use(null ? nullptr : reinterpret_cast<const char *>(api.sqlite3_column_text(st, 0)), api.sqlite3_column_bytes(st, 0));
+        return true;
+    };
+    bool null = false;
+    if (!print(false, [&](const char *text, int bytes) {
+            if (text)
+                api.sqlite3_result_text64(ctx, text, sqlite3_uint64(bytes), SQLITE_TRANSIENT, SQLITE_UTF8);
+            null = !text;
+        }))
         return;
-    }
-    for (int i = 0; i < argc; ++i)
-        api.sqlite3_bind_value(st, i + 1, argv[i]);
-    const int rc = api.sqlite3_step(st);
-    if (rc != SQLITE_ROW)
-        api.sqlite3_result_error_code(ctx, rc == SQLITE_DONE ? SQLITE_ERROR : rc);
-    else if (api.sqlite3_column_type(st, 0) == SQLITE_NULL)
-        api.sqlite3_result_error_toobig(ctx);
-    else if (const int bytes = api.sqlite3_column_bytes(st, 0); bytes > 1) // an empty text is NULL, as the engine gives it
-        api.sqlite3_result_text64(ctx, reinterpret_cast<const char *>(api.sqlite3_column_text(st, 0)) + 1, sqlite3_uint64(bytes - 1),
-                                  SQLITE_TRANSIENT, SQLITE_UTF8);
-    api.sqlite3_reset(st);
-    api.sqlite3_clear_bindings(st);
+    if (null)
+        print(true, [&](const char *text, int bytes) {
+            if (!text || bytes != 1)
+                api.sqlite3_result_error_toobig(ctx);
+        });
 }
 
 } // namespace
