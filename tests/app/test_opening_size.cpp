@@ -2,12 +2,16 @@
 // 1024×720, the screen opened through its menu inside the MDI area): titles
 // keep a readable width, links and buttons stay in view, figures show whole.
 #include "shell_fixture.h"
+#include "screen_opening.h"
+#include "value_widths.h"
 
 #include "app/areascreens.h"
 #include "documents/desk/desk_pages.h"
 #include "documents/desk/desk_window.h"
+#include "expenses/allocation/ui/allocation_window.h"
 #include "menu_session.h"
 #include "platform/flexgrid.h"
+#include "platform/programlocale.h"
 #include "platform/twips.h"
 
 #include <QAbstractButton>
@@ -20,6 +24,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include "platform/dialogregistry.h"
+#include <QPointer>
 #include <QTableView>
 
 namespace {
@@ -224,6 +229,83 @@ TEST_F(OpeningSizeTest, DraftingWindowShowsItsBodyEditor)
     const QRect shown = QRect(body->mapTo(column->viewport(), QPoint(0, 0)), body->size());
     EXPECT_TRUE(column->viewport()->rect().intersects(shown));
     EXPECT_GE(column->viewport()->rect().intersected(shown).height(), 200);
+}
+
+} // namespace
+
+namespace {
+
+// Every screen and window, opened as a user opens it at its opening size in
+// the program's locale and in C, shows each number, amount, date and chosen
+// entry whole.
+TEST_F(OpeningSizeTest, EveryScreenShowsItsValuesWhole)
+{
+    const QLocale before;
+    for (const QLocale &locale : {platform::ProgramLocale(), QLocale::c()}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        // The posts that between them see the demo's sheets, claims,
+        // documents and rounds.
+        for (const QString &job : {QStringLiteral("1003"), QStringLiteral("1014"), QStringLiteral("1004")}) {
+            ASSERT_TRUE(s.login(job));
+            int opened = 0;
+            for (const QString &name : allScreenNames()) {
+                QWidget *screen = openAsAUserDoes(s, name);
+                if (!screen || !screen->isVisible())
+                    continue;
+                ++opened;
+                // Let the layouts settle (a box that grew asks its column
+                // to grow in a posted event).
+                for (int i = 0; i < 3; ++i)
+                    QApplication::processEvents();
+                const QStringList cut = testsupport::CutValues(screen);
+                EXPECT_TRUE(cut.isEmpty()) << job.toStdString() << " " << name.toStdString() << ": "
+                                           << cut.join(QStringLiteral("; ")).toStdString();
+                QPointer<QWidget> shown = screen;
+                s.mdi()->closeAllSubWindows();
+                if (shown && shown->isWindow())
+                    shown->close();
+                QApplication::processEvents();
+            }
+            EXPECT_GT(opened, 40) << job.toStdString();
+            s.end();
+        }
+    }
+    QLocale::setDefault(before);
+}
+
+} // namespace
+
+namespace {
+
+// 费用分摊 shows each of the demo's sheets, the largest among them, with its
+// totals, amounts, dates and choices whole, in both locales.
+TEST_F(OpeningSizeTest, AllocationSheetsShowTheirTotalsWhole)
+{
+    using expenses::allocation::gui::frm费用分摊;
+    const QLocale before;
+    for (const QLocale &locale : {platform::ProgramLocale(), QLocale::c()}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        auto *w = dynamic_cast<frm费用分摊 *>(openAs(QStringLiteral("1014"), QStringLiteral("费用分摊")));
+        ASSERT_TRUE(w);
+        w->Check1->click(); // every sheet, whatever its state
+        QApplication::processEvents();
+        ASSERT_GE(w->MSFlexGrid5->Rows(), 3);
+        QStringList totals;
+        for (int row = 1; row < w->MSFlexGrid5->Rows(); ++row) {
+            w->MSFlexGrid5->setRow(row);
+            Q_EMIT w->MSFlexGrid5->DblClick(row, 1);
+            QApplication::processEvents();
+            totals << w->Text3->text();
+            const QStringList cut = testsupport::CutValues(w);
+            EXPECT_TRUE(cut.isEmpty()) << w->Label3->text().toStdString() << ": " << cut.join(QStringLiteral("; ")).toStdString();
+        }
+        // The largest sheet was among them.
+        EXPECT_TRUE(totals.contains(QStringLiteral("3600.00"))) << totals.join(u' ').toStdString();
+        s.end();
+    }
+    QLocale::setDefault(before);
 }
 
 } // namespace
