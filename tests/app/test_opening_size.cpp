@@ -309,3 +309,57 @@ TEST_F(OpeningSizeTest, AllocationSheetsShowTheirTotalsWhole)
 }
 
 } // namespace
+
+namespace {
+
+// Whether `w` lies whole within `window`'s own area.
+bool inside(const QWidget *w, const QWidget *window)
+{
+    return window->rect().contains(QRect(w->mapTo(window, QPoint(0, 0)), w->size()));
+}
+
+// A panel a screen shows over its window on a button lies inside the window,
+// with its own buttons, at the opening size and when the window is made
+// smaller or larger afterwards.
+TEST_F(OpeningSizeTest, FloatingPanelsLieInsideTheirWindow)
+{
+    struct Panel {
+        const char *job, *item, *button, *inner;
+    };
+    const Panel panels[] = {
+        {"1003", "文件流转情况统计", "统计条件", "统计"},
+    };
+    for (const Panel &p : panels) {
+        SCOPED_TRACE(p.item);
+        QWidget *w = openAs(QString::fromLatin1(p.job), QString::fromUtf8(p.item));
+        ASSERT_TRUE(w);
+        auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        ASSERT_TRUE(sub);
+        QAbstractButton *show = buttonCaptioned(w, QString::fromUtf8(p.button));
+        ASSERT_TRUE(show);
+        show->click();
+        QApplication::processEvents();
+        QAbstractButton *inner = nullptr;
+        for (auto *b : w->findChildren<QAbstractButton *>())
+            if (b->text() == QString::fromUtf8(p.inner) && b->isVisible())
+                inner = b;
+        ASSERT_TRUE(inner) << "the panel shows no " << p.inner;
+        QWidget *panel = inner->parentWidget();
+        EXPECT_TRUE(inside(panel, w)) << "at the opening size";
+        EXPECT_TRUE(inside(inner, w)) << "at the opening size";
+        EXPECT_TRUE(s.mdi()->viewport()->rect().contains(sub->geometry())) << "the window out of the area";
+        for (const QSize size : {QSize(300, 260), QSize(900, 600)}) {
+            sub->resize(size);
+            QApplication::processEvents();
+            EXPECT_TRUE(inside(panel, w)) << size.width() << "x" << size.height();
+            EXPECT_TRUE(inside(inner, w)) << size.width() << "x" << size.height();
+        }
+        sub->showMaximized();
+        QApplication::processEvents();
+        EXPECT_TRUE(inside(panel, w)) << "maximized";
+        EXPECT_TRUE(inside(inner, w)) << "maximized";
+        s.end();
+    }
+}
+
+} // namespace
