@@ -10,12 +10,17 @@ namespace platform {
 namespace {
 
 constexpr char kPanelSize[] = "tavrinPanelSize";
+// Where the panel's top left is wanted; none: centred.
+constexpr char kPanelPlace[] = "tavrinPanelPlace";
 
 void placeInside(QWidget *panel)
 {
     const QWidget *window = panel->parentWidget();
     const QSize size = panel->property(kPanelSize).toSize().boundedTo(window->size());
-    panel->setGeometry(qMax(0, (window->width() - size.width()) / 2), qMax(0, (window->height() - size.height()) / 2),
+    const QVariant wanted = panel->property(kPanelPlace);
+    const QPoint at = wanted.isValid() ? wanted.toPoint()
+                                       : QPoint((window->width() - size.width()) / 2, (window->height() - size.height()) / 2);
+    panel->setGeometry(qBound(0, at.x(), window->width() - size.width()), qBound(0, at.y(), window->height() - size.height()),
                        size.width(), size.height());
 }
 
@@ -55,19 +60,28 @@ void growToHold(QWidget *window, QSize size)
 
 } // namespace
 
-void ShowPanelInside(QWidget *panel)
+namespace {
+
+void showInside(QWidget *panel, const QVariant &at)
 {
     QWidget *window = panel ? panel->parentWidget() : nullptr;
     if (!window)
         return;
+    panel->setProperty(kPanelPlace, at);
     if (!panel->property(kPanelSize).isValid()) {
         panel->setProperty(kPanelSize, panel->size());
         window->installEventFilter(new PanelKeeper(panel));
     }
-    growToHold(window, panel->property(kPanelSize).toSize());
+    growToHold(window, panel->property(kPanelSize).toSize() + QSize(qMax(0, at.toPoint().x()), qMax(0, at.toPoint().y())));
     placeInside(panel);
     panel->show();
     panel->raise();
 }
+
+} // namespace
+
+void ShowPanelInside(QWidget *panel) { showInside(panel, QVariant()); }
+
+void ShowPanelInside(QWidget *panel, QPoint at) { showInside(panel, at); }
 
 } // namespace platform

@@ -2,6 +2,8 @@
 // by hand rather than by the window's layout).
 #pragma once
 
+#include <QPoint>
+
 class QWidget;
 
 namespace platform {
@@ -12,5 +14,8 @@ namespace platform {
 // window still cannot hold it. The panel stays within the window as the
 // window is resized.
 void ShowPanelInside(QWidget *panel);
+// The same with the panel's top left at `at` (in its window) where the
+// window holds it there, else moved up and left as far as it must.
+void ShowPanelInside(QWidget *panel, QPoint at);
 
 } // namespace platform

@@ -26,6 +26,7 @@
 #include "platform/dialogregistry.h"
 #include <QPointer>
 #include <QTableView>
+#include <functional>
 
 namespace {
 
@@ -318,16 +319,36 @@ bool inside(const QWidget *w, const QWidget *window)
     return window->rect().contains(QRect(w->mapTo(window, QPoint(0, 0)), w->size()));
 }
 
+// A button of `screen` a user can see, by its caption or its name.
+QAbstractButton *visibleButton(QWidget *screen, const QString &captionOrName)
+{
+    for (auto *b : screen->findChildren<QAbstractButton *>())
+        if ((b->text() == captionOrName || b->objectName() == captionOrName) && b->isVisible())
+            return b;
+    return nullptr;
+}
+
 // A panel a screen shows over its window on a button lies inside the window,
 // with its own buttons, at the opening size and when the window is made
 // smaller or larger afterwards.
 TEST_F(OpeningSizeTest, FloatingPanelsLieInsideTheirWindow)
 {
+    using expenses::allocation::gui::frm费用分摊;
     struct Panel {
-        const char *job, *item, *button, *inner;
+        const char *job, *item;
+        std::function<void(QWidget *)> prepare; // what the user does first
+        const char *button, *inner;              // by caption or name
     };
     const Panel panels[] = {
-        {"1003", "文件流转情况统计", "统计条件", "统计"},
+        {"1003", "文件流转情况统计", [](QWidget *) {}, "统计条件", "统计"},
+        // The taxable subjects under 应税科目, of the first sheet.
+        {"1014", "费用分摊",
+         [](QWidget *w) {
+             auto *a = static_cast<frm费用分摊 *>(w);
+             a->MSFlexGrid5->setRow(1);
+             Q_EMIT a->MSFlexGrid5->DblClick(1, 1);
+         },
+         "Command18", "Command19"},
     };
     for (const Panel &p : panels) {
         SCOPED_TRACE(p.item);
@@ -335,14 +356,13 @@ TEST_F(OpeningSizeTest, FloatingPanelsLieInsideTheirWindow)
         ASSERT_TRUE(w);
         auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
         ASSERT_TRUE(sub);
-        QAbstractButton *show = buttonCaptioned(w, QString::fromUtf8(p.button));
+        p.prepare(w);
+        QApplication::processEvents();
+        QAbstractButton *show = visibleButton(w, QString::fromUtf8(p.button));
         ASSERT_TRUE(show);
         show->click();
         QApplication::processEvents();
-        QAbstractButton *inner = nullptr;
-        for (auto *b : w->findChildren<QAbstractButton *>())
-            if (b->text() == QString::fromUtf8(p.inner) && b->isVisible())
-                inner = b;
+        QAbstractButton *inner = visibleButton(w, QString::fromUtf8(p.inner));
         ASSERT_TRUE(inner) << "the panel shows no " << p.inner;
         QWidget *panel = inner->parentWidget();
         EXPECT_TRUE(inside(panel, w)) << "at the opening size";
