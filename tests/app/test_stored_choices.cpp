@@ -3,9 +3,10 @@
 // window's menu on the demo database and saved as it stands, right after the
 // window opened and after another record was opened first: the window shows
 // the stored value, and the save writes it back as it was, never blank and
-// never the other record's.
+// never the other record's, and the box shows it whole with its mark.
 #include "demo_screen_fixture.h"
 #include "grid_rows.h"
+#include "value_widths.h"
 
 #include "app/areascreens.h"
 #include "app/choose.h"
@@ -389,6 +390,10 @@ TEST_F(StoredChoices, AStoredValueTheListNoLongerHoldsIsShownAndSavedAsStored)
                 window.openOther(w);
             window.openRecord(w);
             EXPECT_EQ(window.shownIn(w), window.shown);
+            // The choice shows whole, its mark included, whatever the
+            // record shown before.
+            const QStringList cut = testsupport::CutChoices(w);
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(u';').toStdString();
             dialogs.clear();
             window.save(w);
             if (window.saved.isEmpty())

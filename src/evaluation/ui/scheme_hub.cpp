@@ -9,6 +9,7 @@
 #include "platform/storedchoice.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
+#include "platform/valueboxes.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -95,6 +96,7 @@ Frm考评体系设置::Frm考评体系设置(QWidget *parent) : QWidget(parent)
         Text2[i]->setReadOnly(true);
         f3->addWidget(Text2[i], i == 1 ? 3 : 1);
     }
+    platform::KeepValueWhole(Text2[2], platform::WidestDate());
     Label3 = new QLabel(QStringLiteral("启用日期"), Frame3);
     Label3->setStyleSheet(QStringLiteral("color: red;"));
     f3->addWidget(Label3);

@@ -159,7 +159,7 @@ frmXZ已发文件箱::frmXZ已发文件箱(QWidget *parent) : QWidget(parent)
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     outer->addWidget(m_scroll);
     m_sheet = new QWidget;
-    m_sheet->setFixedWidth(platform::TwipsToPixelsX(12195));
+    m_sheet->setFixedWidth(platform::TwipsToPixelsX(kSheetWidthTwips));
     auto *g = new QGridLayout(m_sheet);
     lblTitle = new QLabel(QStringLiteral("文件名称"), m_sheet);
     QFont tf = lblTitle->font();
@@ -292,6 +292,16 @@ void frmXZ已发文件箱::LoadDocument(qint64 fileId)
     m_sheet->adjustSize();
 }
 
+#ifdef TAVRIN_HAVE_WEB
+void frmXZ已发文件箱::holdBodyPage(int pagePixels)
+{
+    const int margins = m_sheet->layout()->contentsMargins().left() + m_sheet->layout()->contentsMargins().right();
+    WebBrowser1->setMinimumWidth(pagePixels);
+    m_sheet->setFixedWidth(qMax(platform::TwipsToPixelsX(kSheetWidthTwips), pagePixels + margins));
+    m_sheet->adjustSize();
+}
+#endif
+
 void frmXZ已发文件箱::文件信息显示()
 {
     const qint64 fileId = m_fileId;
@@ -319,6 +329,9 @@ void frmXZ已发文件箱::文件信息显示()
                         static_cast<QGridLayout *>(m_sheet->layout())->addWidget(WebBrowser1, 7, 0, 1, 4);
                     }
                     WebBrowser1->setMinimumHeight(txtContent->minimumHeight());
+                    // The page drawn whole, its seal at its right edge
+                    // included: the sheet grows to hold it and scrolls.
+                    holdBodyPage(platform::WebBodyView::pageWidthPixels(v.body));
                     WebBrowser1->Navigate(page);
                     txtContent->hide();
                     WebBrowser1->show();

@@ -4,6 +4,7 @@
 #include "allocation_columns.h"
 
 #include "common/depttree.h"
+#include "common/layout.h"
 #include "common/lookups.h"
 #include "common/session.h"
 #include "expenses/allocation/allocation_files.h"
@@ -14,6 +15,7 @@
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
 #include "platform/twips.h"
+#include "platform/valueboxes.h"
 
 #include <QDialog>
 #include <QGridLayout>
@@ -379,6 +381,8 @@ void frm费用分摊::buildSheetPanel()
     Command11->setFixedWidth(28);
     Text9 = makeBox(Picture5, QStringLiteral("Text9"));
     Text10 = makeBox(Picture5, QStringLiteral("Text10"));
+    // A bank account's digits in groups of four.
+    platform::KeepValueWhole(Text10, QStringLiteral("0000 0000 0000 0000 0000"));
     p5->addWidget(caption(Picture5, QStringLiteral("对方单位")), 0, 0);
     p5->addWidget(Text8, 0, 1);
     p5->addWidget(Command11, 0, 2);
@@ -425,6 +429,8 @@ void frm费用分摊::buildSheetPanel()
     Text3 = makeBox(Frame5, QStringLiteral("Text3"), true);
     Text13 = makeBox(Frame5, QStringLiteral("Text13"), true);
     Command6 = makeButton(Frame5, QStringLiteral("Command6"), QStringLiteral("删除行"));
+    for (QLineEdit *total : {Text4, Text3, Text13})
+        platform::KeepValueWhole(total, platform::WidestAmount());
     totals->addWidget(caption(Frame5, QStringLiteral("分摊数合计")));
     totals->addWidget(Text4);
     totals->addWidget(caption(Frame5, QStringLiteral("分摊金额合计")));

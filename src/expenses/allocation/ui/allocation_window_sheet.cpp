@@ -6,6 +6,7 @@
 
 #include "common/session.h"
 #include "expenses/allocation/allocation_files.h"
+#include "platform/panels.h"
 #include "platform/celledit.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
@@ -403,10 +404,7 @@ void frm费用分摊::Command18_Click()
         closeTaxPanel();
         return;
     }
-    const QPoint at = Text24->mapTo(this, QPoint(0, Text24->height() + 1));
-    Picture3->move(at);
-    Picture3->show();
-    Picture3->raise();
+    platform::ShowPanelInside(Picture3, Text24->mapTo(this, QPoint(0, Text24->height() + 1)));
     Picture1->setEnabled(false);
     MSFlexGrid5->setEnabled(false);
 }
