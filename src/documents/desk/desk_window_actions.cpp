@@ -221,6 +221,8 @@ void frmXZTavrin::Label1_Click(int index)
         bool ok = false;
         {
             Hourglass h;
+            // The decision's reads before its transaction are part of it.
+            const db::SaveAction saving;
             guarded([&] { ok = a.审批同意(*this, doc, m_text1->toPlainText()); });
             if (ok && doc.editableCopy)
                 guarded([&] { a.正文修改内容保存(doc.documentId, doc.bodyKind, body); });

@@ -647,6 +647,7 @@ void Frm考评体系设置::Command7_Click()
     if (!AskYesNo(QStringLiteral("你确定要删除项目名称为  ") + MS1->TextMatrix(row, ColName) + QStringLiteral("  这条数据吗？"),
                   ui::vbExclamation))
         return;
+    const db::SaveAction saving;
     try {
         DeleteItem(db::main(), id);
         if (m_loadedItem == id)

@@ -913,6 +913,7 @@ void Frm报销审批处理::approve()
         return;
     if (Text5->toPlainText().trimmed().isEmpty())
         Text5->setPlainText(QStringLiteral("同意"));
+    const db::SaveAction saving;
     try {
         const DecisionResult r = Approve(db::main(), DecisionTarget::of(*s), Text5->toPlainText(), m_identity,
                                          Approver::fromSession(), now());
