@@ -14,6 +14,7 @@
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
+#include "platform/storedchoice.h"
 #include "platform/twips.h"
 
 #include <QDialog>
@@ -860,6 +861,7 @@ void frm费用分摊::清空分摊单信息()
                          Text20, Text21, Text22, Text3, Text7, Text13, Text23})
         b->clear();
     Combo1->setCurrentIndex(-1);
+    platform::ClearStoredChoice(Combo2);
     Combo2->setCurrentIndex(0);
     setShareHeader();
     MSFlexGrid2->setRows(1);
