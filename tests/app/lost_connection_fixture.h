@@ -9,7 +9,7 @@
 //   - a window that closes when its loading fails is not open afterwards;
 //     one that stays open is open, says over its top edge what it could not
 //     read, and each of its save-like buttons says why it wrote nothing
-//     (ui::RefuseUnloaded's words); its 刷新 (or its activation) then reads
+//     (ui::RefuseUnloaded's words) in one box; its 刷新 (or its activation) then reads
 //     it in full;
 //   - no table of the database changed (a fingerprint of every table's
 //     rows, taken before and after).
@@ -226,6 +226,7 @@ protected:
                 const QString refusal = ui::UnloadedActionText(QString());
                 EXPECT_TRUE(!dialogs.messages.isEmpty() && dialogs.lastText().endsWith(refusal))
                     << "pressed without the refusal: " << dialogs.texts().join(u'|').toStdString();
+                EXPECT_LE(dialogs.messages.size(), 1) << "one box for the click: " << dialogs.texts().join(u'|').toStdString();
                 EXPECT_EQ(ChangedTables(before, TableFingerprint(d)), QStringList());
             }
             dialogs.clear();

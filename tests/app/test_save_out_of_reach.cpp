@@ -5,11 +5,15 @@
 // and writes nothing; once the database is back the same save goes through.
 //
 // One row a save-like button, its window opened from the menu and brought
-// to the record the button writes while the database is within reach.
+// to the record the button writes while the database is within reach. A
+// button that reads (a list read again, a window opened from it) says
+// "数据库连接已断开" once for its click, and nothing more.
 #include "grid_rows.h"
 #include "lost_connection_fixture.h"
 
 #include "app/areascreens.h"
+#include "attendance/ui/planner_window.h"
+#include "budgets/ui/plan_windows.h"
 #include "documents/desk/desk_window.h"
 #include "evaluation/ui/scheme_hub.h"
 #include "expenses/allocation/ui/allocation_window.h"
@@ -39,6 +43,8 @@ protected:
         // What a user reads once the same save went through (a part of its
         // last box), empty where the save says nothing.
         QString done;
+        // It writes (else it reads: nothing is written when it goes through).
+        bool writes = true;
     };
 
     template <class W>
@@ -159,13 +165,21 @@ QList<SaveOutOfReach::Save> SaveOutOfReach::saves()
              return a;
          },
          [](QWidget *w) { static_cast<frm费用分摊 *>(w)->Command2->click(); }, QStringLiteral("费用分摊单保存成功！")},
+
+        // Buttons that read.
+        {"留言板, ↻", "1012", "", [this]() -> QWidget * { return fromMenu<attendance::gui::frm留言板>("留言板"); },
+         [](QWidget *w) { static_cast<attendance::gui::frm留言板 *>(w)->Picture6->click(); }, QString(), false},
+        {"预算计划审批, 调阅已审批过的预算", "1004", "P021",
+         [this]() -> QWidget * { return fromMenu<budgets::gui::frm预算计划审批>("预算计划审批"); },
+         [](QWidget *w) { static_cast<budgets::gui::frm预算计划审批 *>(w)->Command3->click(); }, QString(), false},
     };
 }
 
 TEST_F(SaveOutOfReach, ASaveWhoseFirstReadFindsTheConnectionLostSaysNothingOfItWasSaved)
 {
-    const QString sentence = db::ConnectionLostText() + QStringLiteral("，本次修改没有保存。");
+    const QString notSaved = db::ConnectionLostText() + QStringLiteral("，本次修改没有保存。");
     for (const Save &save : saves()) {
+        const QString sentence = save.writes ? notSaved : db::ConnectionLostText();
         SCOPED_TRACE(save.name);
         ASSERT_TRUE(session.login(QString::fromUtf8(save.job), QStringLiteral("123456"), QString::fromUtf8(save.post)));
         QApplication::processEvents(); // the desk the login opens shows its lists first
@@ -179,6 +193,7 @@ TEST_F(SaveOutOfReach, ASaveWhoseFirstReadFindsTheConnectionLostSaysNothingOfItW
             testsupport::LostDatabase gone(tdb, testsupport::Lost::Unreachable);
             dialogs.answers = {ui::vbYes, ui::vbYes, ui::vbYes};
             save.press(w);
+            QApplication::processEvents();
             QApplication::processEvents();
             EXPECT_EQ(boxesButQuestions(), QStringList{sentence}) << "one box, the sentence alone";
             for (const ui::Message &m : dialogs.messages)
@@ -199,7 +214,9 @@ TEST_F(SaveOutOfReach, ASaveWhoseFirstReadFindsTheConnectionLostSaysNothingOfItW
         if (!save.done.isEmpty()) {
             EXPECT_TRUE(dialogs.texts().join(u'|').contains(save.done)) << dialogs.texts().join(u'|').toStdString();
         }
-        EXPECT_NE(testsupport::ChangedTables(before, testsupport::TableFingerprint(d)), QStringList()) << "saved";
+        if (save.writes) {
+            EXPECT_NE(testsupport::ChangedTables(before, testsupport::TableFingerprint(d)), QStringList()) << "saved";
+        }
         session.end();
     }
 }
