@@ -263,7 +263,7 @@ QList<AreaWindowsOutOfReach::OutOfReach> AreaWindowsOutOfReach::windows()
         // Its 开始考评 waits for a scheme chosen from the list.
         // Its clock shows nothing until the server's time is read, never the
         // workstation's.
-        {"组织考评", "1003", "", {}, {}, fromMenu("组织考评"), kind<evaluation::rounds::gui::frm考评>(), true, {}, {},
+        {"组织考评", "1003", "", {}, {}, fromMenu("组织考评"), kind<evaluation::rounds::gui::frm考评>(), true, {}, pressBandRefresh,
          [](QWidget *w) {
              auto *o = static_cast<evaluation::rounds::gui::frm考评 *>(w);
              EXPECT_GT(o->List1->count(), 0);
@@ -275,7 +275,7 @@ QList<AreaWindowsOutOfReach::OutOfReach> AreaWindowsOutOfReach::windows()
              EXPECT_EQ(o->Panel[6]->text(), QString());
          }},
         {"考评结果显示", "1003", "", {}, {}, fromMenu("考评结果显示"), named("frm考评结果"), true, {}, {}, {}},
-        {"考评意见", "1003", "", {}, {}, fromMenu("考评意见"), named("frm考评意见"), true, {}, {}, {}},
+        {"考评意见", "1003", "", {}, {}, fromMenu("考评意见"), named("frm考评意见"), true, {}, pressBandRefresh, {}},
         {"客观数据设置", "1003", "", {}, {}, fromMenu("客观数据设置"), kind<evaluation::objective::gui::frm客观数据设置>(), true,
          // 修改, 终止 and 删除 wait for an item chosen from the list.
          {press("新增", &evaluation::objective::gui::frm客观数据设置::Command1)},

@@ -474,8 +474,10 @@ QList<LostConnectionMenuWindows::OutOfReach> LostConnectionMenuWindows::rows()
          [](QWidget *w) {
              EXPECT_GT(static_cast<documents::archive::gui::frmXZ文件柜 *>(w)->TreeView1->topLevelItemCount(), 0);
          }},
+        // 文件流转情况统计 and 费用分摊 have no 刷新 of their own: the band's
+        // reads them, and so does a click into them.
         {"文件流转情况统计", "1003", "", {}, {}, fromMenu("文件流转情况统计"), kind<documents::archive::gui::frmXZ文件流转统计>(),
-         true, {}, {},
+         true, {}, pressBandRefresh,
          [](QWidget *w) {
              EXPECT_GT(static_cast<documents::archive::gui::frmXZ文件流转统计 *>(w)->TreeView1->topLevelItemCount(), 0);
          }},
@@ -488,7 +490,10 @@ QList<LostConnectionMenuWindows::OutOfReach> LostConnectionMenuWindows::rows()
         {"公共流转路径设置", "1003", "", {}, {}, fromMenu("公共流转路径设置"), kind<documents::paths::gui::frm公共流转路径设置>()},
         {"费用分摊", "1014", "", {}, {}, fromMenu("费用分摊"), kind<expenses::allocation::gui::frm费用分摊>(), true,
          {{"新增", [](QWidget *w) { static_cast<expenses::allocation::gui::frm费用分摊 *>(w)->Command1->click(); }}},
-         {},
+         pressBandRefresh,
+         [](QWidget *w) { EXPECT_GT(static_cast<expenses::allocation::gui::frm费用分摊 *>(w)->Combo4->count(), 0); }},
+        {"费用分摊, a click into it", "1014", "", {}, {}, fromMenu("费用分摊"), kind<expenses::allocation::gui::frm费用分摊>(),
+         true, {}, clickInto,
          [](QWidget *w) { EXPECT_GT(static_cast<expenses::allocation::gui::frm费用分摊 *>(w)->Combo4->count(), 0); }},
         {"报销单填报", "1012", "", {}, {}, fromMenu("报销单填报"), kind<expenses::gui::frm报销单处理>()},
         {"报销单审批", "1016", "P009", {}, {}, fromMenu("报销单审批"), kind<expenses::approval::gui::Frm报销审批处理>()},
