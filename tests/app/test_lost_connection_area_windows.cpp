@@ -268,14 +268,25 @@ QList<AreaWindowsOutOfReach::OutOfReach> AreaWindowsOutOfReach::windows()
              auto *o = static_cast<evaluation::rounds::gui::frm考评 *>(w);
              EXPECT_GT(o->List1->count(), 0);
              EXPECT_NE(o->Panel[6]->text(), QString());
+             EXPECT_NE(o->DTP1[0]->text().trimmed(), QString()) << "the server's date";
          },
          [](QWidget *w) {
              auto *o = static_cast<evaluation::rounds::gui::frm考评 *>(w);
              EXPECT_EQ(o->Panel[5]->text(), QString());
              EXPECT_EQ(o->Panel[6]->text(), QString());
+             // No made-up date range.
+             EXPECT_EQ(o->DTP1[0]->text().trimmed(), QString());
+             EXPECT_EQ(o->DTP1[1]->text().trimmed(), QString());
          }},
         {"考评结果显示", "1003", "", {}, {}, fromMenu("考评结果显示"), named("frm考评结果"), true, {}, {}, {}},
-        {"考评意见", "1003", "", {}, {}, fromMenu("考评意见"), named("frm考评意见"), true, {}, pressBandRefresh, {}},
+        {"考评意见", "1003", "", {}, {}, fromMenu("考评意见"), named("frm考评意见"), true,
+         {{"查询",
+           [](QWidget *w) {
+               for (QPushButton *b : w->findChildren<QPushButton *>())
+                   if (b->text() == QStringLiteral("查询"))
+                       QTest::mouseClick(b, Qt::LeftButton);
+           }}},
+         pressBandRefresh, {}},
         {"客观数据设置", "1003", "", {}, {}, fromMenu("客观数据设置"), kind<evaluation::objective::gui::frm客观数据设置>(), true,
          // 修改, 终止 and 删除 wait for an item chosen from the list.
          {press("新增", &evaluation::objective::gui::frm客观数据设置::Command1)},
