@@ -12,6 +12,10 @@
 #include "lost_connection_fixture.h"
 
 #include "app/areascreens.h"
+#include "contracts/ui/countersign_window.h"
+#include "evaluation/rounds/round_demo.h"
+#include "evaluation/rounds/ui/scoring_window.h"
+#include "expenses/ui/claim_window.h"
 #include "attendance/ui/planner_window.h"
 #include "budgets/ui/plan_windows.h"
 #include "documents/desk/desk_window.h"
@@ -77,6 +81,54 @@ QList<SaveOutOfReach::Save> SaveOutOfReach::saves()
     using expenses::approval::gui::Frm报销审批处理;
     using expenses::approval::gui::frm报销支付确认;
     using worklogs::gui::Frm小区经理日志;
+    // Each row's save goes through in the end: a row that decides or takes
+    // away a record comes after the rows that save it.
+    // The desk at the demo's document waiting for 1012's decision.
+    auto deskAtApproval = [this]() -> QWidget * {
+        auto *desk = fromMenu<frmXZTavrin>("办公");
+        if (!desk)
+            return nullptr;
+        desk->Label1_Click(24); // 待审批
+        const int row = testsupport::RowWithText(desk->grid(DeskList::Approvals), QStringLiteral("关于采购办公设备的请示"));
+        EXPECT_GT(row, 0);
+        desk->gridDoubleClick(DeskList::Approvals, row, 3);
+        desk->Label1_Click(53); // 审批
+        desk->text1()->setPlainText(QStringLiteral("同意采购"));
+        return desk;
+    };
+    // 报销单审批 at the first claim waiting for the finance supervisor.
+    auto approvalAtClaim = [this]() -> QWidget * {
+        auto *a = fromMenu<Frm报销审批处理>("报销单审批");
+        if (!a)
+            return nullptr;
+        const QString claimNo = d.scalar(QStringLiteral("SELECT b.报销单编号 FROM 报销单审批 s JOIN 报销单表 b ON b.报销单ID = s.报销单ID"
+                                                        " WHERE s.ID = (SELECT MIN(ID) FROM 报销单审批 WHERE 岗位代号 = 'P009'"
+                                                        " AND 审批日期 IS NULL)")).toString();
+        const int row = testsupport::RowWithText(a->MSFlexGrid2, claimNo);
+        EXPECT_GT(row, 0) << claimNo.toStdString();
+        a->MSFlexGrid2->setRow(row);
+        Q_EMIT a->MSFlexGrid2->Click(row, 12);
+        a->clickLink(55); // 审批
+        a->Text5->setPlainText(QStringLiteral("同意报销"));
+        return a;
+    };
+    // 设置考评体系 at the department scheme's item 业主满意度.
+    auto hubAtItem = [this]() -> QWidget * {
+        auto *hub = fromMenu<Frm考评体系设置>("设置考评体系");
+        if (!hub)
+            return nullptr;
+        for (int i = 0; i < hub->List1->count(); ++i)
+            if (hub->List1->item(i)->text().startsWith(QStringLiteral("BM-01")))
+                hub->List1->setCurrentRow(i);
+        const int row = testsupport::RowWithText(hub->MS1, QStringLiteral("业主满意度"));
+        EXPECT_GT(row, 0);
+        hub->MS1->setRow(row);
+        hub->MS1_Click();
+        return hub;
+    };
+    const QString claim = d.scalar(QStringLiteral("SELECT 报销单编号 FROM 报销单表 WHERE CzyDH = '1012' AND 报批日期 IS NULL"
+                                                  " AND 作废日期 IS NULL AND 报销费用类别 = '办公费'")).toString();
+    const QString round = QString::fromUtf8(evaluation::rounds::DemoRoundName);
     return {
         {"工作日志, 存盘", "1012", "",
          [this]() -> QWidget * {
@@ -87,53 +139,72 @@ QList<SaveOutOfReach::Save> SaveOutOfReach::saves()
          },
          [](QWidget *w) { static_cast<Frm小区经理日志 *>(w)->Command3->click(); }, QStringLiteral("工作日志已经保存！")},
 
-        {"办公, 同意", "1012", "",
-         [this]() -> QWidget * {
-             auto *desk = fromMenu<frmXZTavrin>("办公");
-             if (!desk)
-                 return nullptr;
-             desk->Label1_Click(24); // 待审批
-             const int row = testsupport::RowWithText(desk->grid(DeskList::Approvals), QStringLiteral("关于采购办公设备的请示"));
-             EXPECT_GT(row, 0);
-             desk->gridDoubleClick(DeskList::Approvals, row, 3);
-             desk->Label1_Click(53); // 审批
-             desk->text1()->setPlainText(QStringLiteral("同意采购"));
-             return desk;
-         },
-         [](QWidget *w) { static_cast<frmXZTavrin *>(w)->Label1_Click(79); }, QString()},
+        {"办公, 保存意见", "1012", "", deskAtApproval,
+         [](QWidget *w) { static_cast<frmXZTavrin *>(w)->Label1_Click(80); }, QString()},
+        {"办公, 同意", "1012", "", deskAtApproval, [](QWidget *w) { static_cast<frmXZTavrin *>(w)->Label1_Click(79); },
+         QString()},
 
-        {"报销单审批, 同意", "1016", "P009",
-         [this]() -> QWidget * {
-             auto *a = fromMenu<Frm报销审批处理>("报销单审批");
-             if (!a)
-                 return nullptr;
-             int row = 1;
-             while (row < a->MSFlexGrid2->Rows() && a->MSFlexGrid2->RowHeight(row) == 0)
-                 ++row;
-             EXPECT_LT(row, a->MSFlexGrid2->Rows());
-             a->MSFlexGrid2->setRow(row);
-             Q_EMIT a->MSFlexGrid2->Click(row, 12);
-             a->clickLink(55); // 审批
-             a->Text5->setPlainText(QStringLiteral("同意报销"));
-             return a;
-         },
+        {"报销单审批, 保存审批意见", "1016", "P009", approvalAtClaim,
+         [](QWidget *w) { static_cast<Frm报销审批处理 *>(w)->Command2->click(); }, QStringLiteral("数据已保存！")},
+        {"报销单审批, 同意", "1016", "P009", approvalAtClaim,
          [](QWidget *w) { static_cast<Frm报销审批处理 *>(w)->Command3->click(); }, QString()},
 
-        {"设置考评体系, 删除考评项目", "1003", "",
-         [this]() -> QWidget * {
-             auto *hub = fromMenu<Frm考评体系设置>("设置考评体系");
-             if (!hub)
-                 return nullptr;
-             for (int i = 0; i < hub->List1->count(); ++i)
-                 if (hub->List1->item(i)->text().startsWith(QStringLiteral("BM-01")))
-                     hub->List1->setCurrentRow(i);
-             const int row = testsupport::RowWithText(hub->MS1, QStringLiteral("业主满意度"));
-             EXPECT_GT(row, 0);
-             hub->MS1->setRow(row);
-             hub->MS1_Click();
-             return hub;
+        {"设置考评体系, 保存考评项目", "1003", "", hubAtItem,
+         [](QWidget *w) {
+             auto *hub = static_cast<Frm考评体系设置 *>(w);
+             hub->Text1[4]->setText(QStringLiteral("按季度回访统计"));
+             hub->Cmd_Save->click();
          },
+         QString()},
+        {"设置考评体系, 删除考评项目", "1003", "", hubAtItem,
          [](QWidget *w) { static_cast<Frm考评体系设置 *>(w)->Command7->click(); }, QString()},
+
+        {"报销单填报, 保存", "1012", "",
+         [this, claim]() -> QWidget * {
+             auto *c = fromMenu<expenses::gui::frm报销单处理>("报销单填报");
+             if (!c)
+                 return nullptr;
+             const int row = testsupport::RowWithText(c->MSFlexGrid1, claim);
+             EXPECT_GT(row, 0);
+             Q_EMIT c->MSFlexGrid1->DblClick(row, 1);
+             return c;
+         },
+         [](QWidget *w) { static_cast<expenses::gui::frm报销单处理 *>(w)->Label1[32]->click(); },
+         QStringLiteral("报销单保存成功！")},
+
+        {"合同会签, 保存审批意见", "1004", "",
+         [this]() -> QWidget * {
+             auto *c = fromMenu<contracts::gui::Frm合同会签>("合同会签");
+             if (!c)
+                 return nullptr;
+             QTreeWidgetItem *n = c->node(QStringLiteral("HHT-2025-001"));
+             EXPECT_TRUE(n);
+             if (!n)
+                 return nullptr;
+             c->TreeView1->setCurrentItem(n);
+             c->TreeView1_NodeClick(n);
+             c->Text1_10->setPlainText(QStringLiteral("请补充维保记录"));
+             return c;
+         },
+         [](QWidget *w) { static_cast<contracts::gui::Frm合同会签 *>(w)->Command3->click(); },
+         QStringLiteral("意见保存操作完成！")},
+
+        {"考评数据输入, 保存", "1012", "",
+         [this, round]() -> QWidget * {
+             auto *s = fromMenu<evaluation::rounds::gui::frm考评数据输入>("考评数据输入");
+             if (!s)
+                 return nullptr;
+             int row = -1;
+             for (int r = 1; r < s->MS1->Rows() && row < 0; ++r)
+                 if (s->MS1->TextMatrix(r, 1) == round && s->MS1->TextMatrix(r, 4) == QStringLiteral("100802"))
+                     row = r;
+             EXPECT_GT(row, 0);
+             s->MS1->setRow(row);
+             Q_EMIT s->MS1->Click(row, 2);
+             EXPECT_GT(s->loadedSheet(), 0);
+             return s;
+         },
+         [](QWidget *w) { static_cast<evaluation::rounds::gui::frm考评数据输入 *>(w)->Command3->click(); }, QString()},
 
         {"报销支付确认, 支付确认", "1015", "",
          [this]() -> QWidget * {

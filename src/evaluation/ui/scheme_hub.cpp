@@ -602,6 +602,7 @@ void Frm考评体系设置::Cmd_Save_Click()
         focusField(fault->field);
         return;
     }
+    const db::SaveAction saving;
     try {
         if (adding()) {
             const qint64 id = InsertItem(db::main(), scheme, in, SessionEmployeeNo);
