@@ -577,12 +577,12 @@ private:
             m_label->setCursor(Qt::PointingHandCursor);
             m_label->setStyleSheet(QStringLiteral("QLabel { background: #fff4c2; color: #a00000; padding: 4px;"
                                                   " border-bottom: 1px solid #c0a040; }"));
+            // Its press is the band's (eventFilter): it reads, and the
+            // button itself does nothing more.
             m_refresh = new QToolButton(m_label);
             m_refresh->setObjectName(QStringLiteral("tavrinUnreadRefresh"));
             m_refresh->setText(QStringLiteral("刷新"));
             m_refresh->setCursor(Qt::PointingHandCursor);
-            // Pressed, it reads (the press into the band); its click is
-            // the same read, so nothing more is done on it.
         }
         m_label->setText(UnreadText(m_unread, LoadFailureText(e)));
         m_label->show();
@@ -601,7 +601,7 @@ private:
         m_refresh->setGeometry(width - button, (height - m_refresh->sizeHint().height()) / 2, button - 4,
                                m_refresh->sizeHint().height());
         m_label->raise();
-        if (m_label->isVisible())
+        if (m_label->isVisibleTo(m_window))
             makeRoom(height);
     }
 

@@ -27,8 +27,10 @@
 #pragma once
 
 #include "demo_screen_fixture.h"
+#include "grid_rows.h"
 #include "lost_session.h"
 
+#include "evaluation/ui/scheme_hub.h"
 #include "platform/ui.h"
 
 #include <QAbstractButton>
@@ -136,6 +138,24 @@ protected:
     static std::function<bool(const QWidget *)> kind()
     {
         return [](const QWidget *w) { return dynamic_cast<const W *>(w) != nullptr; };
+    }
+
+    // The evaluation set-up hub, the demo's department scheme chosen and its
+    // item 业主满意度 (graded, its scorers weighted 40/20/15/10/15) clicked.
+    evaluation::gui::Frm考评体系设置 *hubAtItem()
+    {
+        auto *hub = dynamic_cast<evaluation::gui::Frm考评体系设置 *>(session.open(QStringLiteral("设置考评体系")));
+        EXPECT_TRUE(hub);
+        if (!hub)
+            return nullptr;
+        for (int i = 0; i < hub->List1->count(); ++i)
+            if (hub->List1->item(i)->text().startsWith(QStringLiteral("BM-01")))
+                hub->List1->setCurrentRow(i);
+        const int row = testsupport::RowWithText(hub->MS1, QStringLiteral("业主满意度"));
+        EXPECT_GT(row, 0);
+        hub->MS1->setRow(row);
+        hub->MS1_Click();
+        return hub;
     }
 
     // The menu item's action.

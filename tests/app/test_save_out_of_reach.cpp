@@ -112,20 +112,6 @@ QList<SaveOutOfReach::Save> SaveOutOfReach::saves()
         a->Text5->setPlainText(QStringLiteral("同意报销"));
         return a;
     };
-    // 设置考评体系 at the department scheme's item 业主满意度.
-    auto hubAtItem = [this]() -> QWidget * {
-        auto *hub = fromMenu<Frm考评体系设置>("设置考评体系");
-        if (!hub)
-            return nullptr;
-        for (int i = 0; i < hub->List1->count(); ++i)
-            if (hub->List1->item(i)->text().startsWith(QStringLiteral("BM-01")))
-                hub->List1->setCurrentRow(i);
-        const int row = testsupport::RowWithText(hub->MS1, QStringLiteral("业主满意度"));
-        EXPECT_GT(row, 0);
-        hub->MS1->setRow(row);
-        hub->MS1_Click();
-        return hub;
-    };
     const QString claim = d.scalar(QStringLiteral("SELECT 报销单编号 FROM 报销单表 WHERE CzyDH = '1012' AND 报批日期 IS NULL"
                                                   " AND 作废日期 IS NULL AND 报销费用类别 = '办公费'")).toString();
     const QString round = QString::fromUtf8(evaluation::rounds::DemoRoundName);
@@ -149,14 +135,14 @@ QList<SaveOutOfReach::Save> SaveOutOfReach::saves()
         {"报销单审批, 同意", "1016", "P009", approvalAtClaim,
          [](QWidget *w) { static_cast<Frm报销审批处理 *>(w)->Command3->click(); }, QString()},
 
-        {"设置考评体系, 保存考评项目", "1003", "", hubAtItem,
+        {"设置考评体系, 保存考评项目", "1003", "", [this]() -> QWidget * { return hubAtItem(); },
          [](QWidget *w) {
              auto *hub = static_cast<Frm考评体系设置 *>(w);
              hub->Text1[4]->setText(QStringLiteral("按季度回访统计"));
              hub->Cmd_Save->click();
          },
          QString()},
-        {"设置考评体系, 删除考评项目", "1003", "", hubAtItem,
+        {"设置考评体系, 删除考评项目", "1003", "", [this]() -> QWidget * { return hubAtItem(); },
          [](QWidget *w) { static_cast<Frm考评体系设置 *>(w)->Command7->click(); }, QString()},
 
         {"报销单填报, 保存", "1012", "",

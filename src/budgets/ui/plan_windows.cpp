@@ -393,6 +393,8 @@ void frm预算计划审批::updateButtons()
     const bool can = m_selected && !m_readOnly;
     for (QPushButton *b : {Command1, Command2, Command6})
         b->setEnabled(can);
+    // A decided plan's opinion cannot be saved: it takes no typing.
+    Text1->setReadOnly(m_selected && m_readOnly);
 }
 
 bool frm预算计划审批::planSelected()
