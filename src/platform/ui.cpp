@@ -493,6 +493,13 @@ public:
         setObjectName(QStringLiteral("tavrinStaysOpenLoad"));
         w->installEventFilter(this);
     }
+    ~StaysOpenLoad() override
+    {
+        if (qApp)
+            qApp->removeEventFilter(this);
+    }
+    StaysOpenLoad(const StaysOpenLoad &) = delete;
+    StaysOpenLoad &operator=(const StaysOpenLoad &) = delete;
 
     static StaysOpenLoad *of(const QWidget *w)
     {
