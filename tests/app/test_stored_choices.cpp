@@ -200,15 +200,21 @@ QList<StoredChoices::Window> StoredChoices::windows()
     };
 
     return {
-        {"费用分摊 分摊类别", "1014", "费用分摊", kind<frm费用分摊>(),
-         [this, otherSheet] {
+        {"费用分摊 分摊类别 and 分摊方式", "1014", "费用分摊", kind<frm费用分摊>(),
+         [this, sheet, otherSheet] {
              d.exec(QStringLiteral("DELETE FROM 科目类别 WHERE 类别 = '办公费'"));
-             d.exec(QStringLiteral("UPDATE 分摊单表 SET 分摊费用类别 = '差旅费' WHERE 分摊单编号 = ?"), {otherSheet});
+             d.exec(QStringLiteral("UPDATE 分摊单表 SET 分摊费用类别 = '差旅费', 分摊方式 = '按数量分摊' WHERE 分摊单编号 = ?"),
+                    {otherSheet});
+             // A method of an older version of the fixed list.
+             d.exec(QStringLiteral("UPDATE 分摊单表 SET 分摊方式 = '按面积分摊' WHERE 分摊单编号 = ?"), {sheet});
          },
          [openSheet, otherSheet](QWidget *w) { openSheet(w, otherSheet); },
          [openSheet, sheet](QWidget *w) { openSheet(w, sheet); },
-         [](QWidget *w) { return QStringList{static_cast<frm费用分摊 *>(w)->Combo4->currentText()}; },
-         {QStringLiteral("办公费") + mark},
+         [](QWidget *w) {
+             auto *a = static_cast<frm费用分摊 *>(w);
+             return QStringList{a->Combo4->currentText(), a->Combo2->currentText()};
+         },
+         {QStringLiteral("办公费") + mark, QStringLiteral("按面积分摊") + mark},
          [](QWidget *w) { static_cast<frm费用分摊 *>(w)->Command2->click(); },
          {{QStringLiteral("SELECT 分摊方式, 分摊类型, 分摊费用类别, 付款方式, 对方单位名称, 分摊部门, 报销人, 对应科目, 附件类型, 金额,"
                           " 税额, 分摊说明, 分摊摘要, 应税科目 FROM 分摊单表 WHERE 分摊单编号 = ?"),

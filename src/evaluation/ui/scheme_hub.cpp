@@ -604,6 +604,7 @@ void Frm考评体系设置::Cmd_Save_Click()
         focusField(fault->field);
         return;
     }
+    const db::SaveAction saving;
     try {
         if (adding()) {
             const qint64 id = InsertItem(db::main(), scheme, in, SessionEmployeeNo);
@@ -649,6 +650,7 @@ void Frm考评体系设置::Command7_Click()
     if (!AskYesNo(QStringLiteral("你确定要删除项目名称为  ") + MS1->TextMatrix(row, ColName) + QStringLiteral("  这条数据吗？"),
                   ui::vbExclamation))
         return;
+    const db::SaveAction saving;
     try {
         DeleteItem(db::main(), id);
         if (m_loadedItem == id)

@@ -424,10 +424,9 @@ void frm报销单处理::onLabelClick(int index)
         break;
     case 33:
         保存报销单();
-        if (ClaimSaved && 提交报销单(m_sheetClaimId)) {
-            tell(SubmittedFromSheetNotice());
+        // The submission says it went through ("提交成功"): one box for the click.
+        if (ClaimSaved && 提交报销单(m_sheetClaimId))
             报销单列表(ClaimState::New);
-        }
         break;
     case 34:
         if (作废报销单())

@@ -9,6 +9,7 @@
 #include "platform/richtextbox.h"
 #include "platform/storedfile.h"
 #include "platform/paths.h"
+#include "platform/optionaldate.h"
 #include "platform/twips.h"
 #include "platform/screens.h"
 #include "platform/ui.h"
@@ -457,7 +458,8 @@ frmXZ文件柜::frmXZ文件柜(QWidget *parent) : QWidget(parent)
     TreeView1 = new QTreeWidget(browsePanel);
     TreeView1->setHeaderHidden(true);
     b->addWidget(TreeView1, 1);
-    DTPicker1 = new QDateEdit(browsePanel);
+    // The dates are blank until the window read the server's date.
+    DTPicker1 = new platform::OptionalDateEdit(browsePanel);
     DTPicker1->setCalendarPopup(true);
     DTPicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     b->addWidget(DTPicker1);
@@ -490,9 +492,9 @@ frmXZ文件柜::frmXZ文件柜(QWidget *parent) : QWidget(parent)
     chkNGPerson = new QCheckBox(QStringLiteral("拟 稿 人"), searchPanel);
     Combo1 = new QComboBox(searchPanel);
     chkNGDate = new QCheckBox(QStringLiteral("拟稿日期"), searchPanel);
-    DTPicker2 = new QDateEdit(searchPanel);
+    DTPicker2 = new platform::OptionalDateEdit(searchPanel);
     chkFSDate = new QCheckBox(QStringLiteral("发送日期"), searchPanel);
-    DTPicker3 = new QDateEdit(searchPanel);
+    DTPicker3 = new platform::OptionalDateEdit(searchPanel);
     chkNGDepartment = new QCheckBox(QStringLiteral("拟稿部门"), searchPanel);
     Combo2 = new QComboBox(searchPanel);
     for (QComboBox *c : {Combo1, Combo2}) {
@@ -503,6 +505,8 @@ frmXZ文件柜::frmXZ文件柜(QWidget *parent) : QWidget(parent)
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     }
+    for (QDateEdit *d : {DTPicker1, DTPicker2, DTPicker3})
+        static_cast<platform::OptionalDateEdit *>(d)->showDate(QDate());
     int r = 0;
     s->addWidget(chkBH, r, 0);
     s->addWidget(Text1, r++, 1);

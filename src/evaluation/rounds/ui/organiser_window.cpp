@@ -9,6 +9,7 @@
 #include "evaluation/scheme_setup.h"
 #include "evaluation/ui/ui_common.h"
 #include "platform/flexgrid.h"
+#include "platform/optionaldate.h"
 #include "platform/screens.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
@@ -114,9 +115,11 @@ frm考评::frm考评(QWidget *parent) : QWidget(parent)
     run->addWidget(new QLabel(QStringLiteral("从"), this), 1, 0);
     run->addWidget(new QLabel(QStringLiteral("至"), this), 1, 2);
     for (int i = 0; i < 2; ++i) {
-        DTP1[i] = new QDateEdit(this);
-        DTP1[i]->setCalendarPopup(true);
-        DTP1[i]->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        // Blank until the window read the server's date.
+        auto *date = new platform::OptionalDateEdit(this);
+        date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        date->showDate(QDate());
+        DTP1[i] = date;
         run->addWidget(DTP1[i], 1, 1 + 2 * i);
     }
     run->addWidget(new QLabel(QStringLiteral("请您输入本次考评的名称"), this), 2, 0, 1, 4);

@@ -14,6 +14,7 @@
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
+#include "platform/storedchoice.h"
 #include "platform/twips.h"
 #include "platform/valueboxes.h"
 
@@ -599,7 +600,8 @@ void frm费用分摊::TreeView3_DblClick() { Command19_Click(); }
 
 void frm费用分摊::Label11_Click(int index)
 {
-    if (index == 1)
+    // The claimant is the sheet's: chosen only where the sheet can be saved.
+    if (index == 1 && m_sheetEditable)
         Combo3->setVisible(true);
 }
 
@@ -838,6 +840,7 @@ void frm费用分摊::Command1_Click()
         for (QPushButton *b : {Command8, Command10, Command3, Command5, Command16, Command17})
             b->setEnabled(false);
         Frame5->setEnabled(true);
+        setSheetEditable(true);
         Label5->setText(day.toString(QStringLiteral("yyyy-MM-dd")));
         Label13->setText(texts::NotSubmitted);
         m_claimTag.clear();
@@ -866,6 +869,7 @@ void frm费用分摊::清空分摊单信息()
                          Text20, Text21, Text22, Text3, Text7, Text13, Text23})
         b->clear();
     Combo1->setCurrentIndex(-1);
+    platform::ClearStoredChoice(Combo2);
     Combo2->setCurrentIndex(0);
     setShareHeader();
     MSFlexGrid2->setRows(1);
@@ -960,6 +964,29 @@ void frm费用分摊::applyCommands(const SheetCommands &c)
     Command16->setEnabled(c.deleteFile);
     Command17->setEnabled(c.copy);
     Frame5->setEnabled(true);
+    setSheetEditable(c.save);
+}
+
+void frm费用分摊::setSheetEditable(bool editable)
+{
+    m_sheetEditable = editable;
+    for (QLineEdit *box : Picture2->findChildren<QLineEdit *>()) {
+        // A box that never takes typing (filled by its picker) stays so.
+        const char *fixed = "tavrinFixedReadOnly";
+        if (!box->property(fixed).isValid())
+            box->setProperty(fixed, box->isReadOnly());
+        box->setReadOnly(!editable || box->property(fixed).toBool());
+    }
+    for (QWidget *choice : std::initializer_list<QWidget *>{Combo1, Combo2, Combo4, Command4, Command9, Command11, Command18})
+        choice->setEnabled(editable);
+    for (QRadioButton *o : Option2)
+        o->setEnabled(editable);
+    for (QRadioButton *o : Option3)
+        o->setEnabled(editable);
+    if (!editable) {
+        Text1->hide();
+        Combo3->hide();
+    }
 }
 
 void frm费用分摊::Command7_Click()
@@ -1004,6 +1031,7 @@ void frm费用分摊::Command8_Click()
         Frame5->setEnabled(false);
         for (QPushButton *b : {Command2, Command8, Command10})
             b->setEnabled(false);
+        setSheetEditable(false);
         审批情况列表(m_claimTag);
         const int row = listRowOf(Label3->text());
         if (row > 0) {
@@ -1063,6 +1091,7 @@ void frm费用分摊::Command17_Click()
     for (QPushButton *b : {Command8, Command10, Command3, Command5, Command16})
         b->setEnabled(false);
     Frame5->setEnabled(true);
+    setSheetEditable(true);
     m_dirty = true;
 }
 
