@@ -772,8 +772,9 @@ TEST_F(TypedQueryTest, EveryValueIsCountedBeforeItIsHeld)
         GTEST_SKIP() << "the server sends a row whole, within its own 1 GB";
     // Whatever a text builds (values each under the limit, a row of them,
     // copies of one, large texts counted away to a number), the program and
-    // the worker that runs it hold no more than about the limit and its
-    // tenth more, and each says the size message; nothing stays held.
+    // the worker that runs it hold no more than about the limit and
+    // less than a third more, and each says the size message; nothing stays
+    // held.
     const qint64 limit = db::QueryMaxBytes();
     const auto columns = [](int n, const QString &value) {
         QStringList list;

@@ -10,7 +10,7 @@
 // as it prepares the text (one statement, reading only, giving rows); the
 // run is under PRAGMA query_only and a length limit of the engine's own no
 // larger than the size limit, so no one value grows past it; the engine's
-// heap in the worker is bounded at the size limit and a fifth more (less
+// heap in the worker is bounded at the size limit and a quarter more (less
 // what the rows handed over hold), and so is the worker's data (its address
 // space, where no sanitizer reserves its own): whatever a text computes, a
 // value, a row of them or a copy of one, the engine's out of memory there is
@@ -604,7 +604,8 @@ sqlite3 *SqliteRunner::connectionFor(SqliteSource &s, bool &copy, Out &out)
 }
 
 // The most the engine's heap may hold beyond what it held as the statement
-// began: the size limit and a fifth, less what the rows handed over hold.
+// began: the size limit and a quarter (room for a printf text and its copy
+// well within the limit), less what the rows handed over hold.
 // The worker's data is bounded to the same and a little of its own, where
 // no sanitizer reserves address space of its own.
 void SqliteRunner::bound(const Limits &limits, qint64 handed)
@@ -865,9 +866,10 @@ QByteArray workerPath()
 {
     const QString name = QStringLiteral("tavrin_sqlite_worker");
     if (QCoreApplication::instance()) {
-        const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
-        if (QFileInfo(beside).isExecutable())
-            return QFile::encodeName(beside);
+        const QString app = QCoreApplication::applicationDirPath();
+        for (const QString &folder : {app, app + QStringLiteral("/../lib/tavrin")})
+            if (const QString beside = folder + QLatin1Char('/') + name; QFileInfo(beside).isExecutable())
+                return QFile::encodeName(beside);
     }
 #ifdef TAVRIN_SQLITE_WORKER
     return QByteArrayLiteral(TAVRIN_SQLITE_WORKER);
