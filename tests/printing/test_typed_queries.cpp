@@ -801,8 +801,9 @@ TEST_F(TypedQueryTest, EveryValueIsCountedBeforeItIsHeld)
     // The worker gave back what the last of them held.
     const qint64 process = db::typed::sqliteWorkerProcess();
     ASSERT_GT(process, 0);
-    if (!db::typed::SanitizedBuild)
+    if (!db::typed::SanitizedBuild) {
         EXPECT_LT(workerResident(process), 64 * 1024 * 1024);
+    }
 
     // A text printf or format cannot build within the engine's length limit
     // is the size message, never NULL; within it, and for the program's own

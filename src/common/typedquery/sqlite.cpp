@@ -113,23 +113,31 @@ struct StreamEnded {};
 
 class Out {
 public:
-    explicit Out(int fd) : m_fd(fd) { m_buf.reserve(SendBytes + 64); }
-    void byte(char c) { m_buf.append(c); }
+    explicit Out(int fd) : m_fd(fd), m_buf(new char[Size]) {}
+    void byte(char c)
+    {
+        room(1);
+        m_buf[m_used++] = c;
+    }
     template <typename T>
     void number(T v)
     {
-        m_buf.append(reinterpret_cast<const char *>(&v), sizeof v);
+        room(sizeof v);
+        memcpy(m_buf.get() + m_used, &v, sizeof v);
+        m_used += sizeof v;
     }
     // A length and its bytes; large ones go from where they are.
     void bytes(const void *p, qint64 n)
     {
         number(quint32(n));
         if (n < 4096) {
-            m_buf.append(static_cast<const char *>(p), qsizetype(n));
+            room(size_t(n));
+            if (n > 0)
+                memcpy(m_buf.get() + m_used, p, size_t(n));
+            m_used += size_t(n);
             return;
         }
-        flush();
-        writeAll(static_cast<const char *>(p), size_t(n));
+        raw(p, size_t(n));
     }
     void text(const QByteArray &b) { bytes(b.constData(), b.size()); }
     // Bytes without their length.
@@ -138,14 +146,21 @@ public:
         flush();
         writeAll(static_cast<const char *>(p), n);
     }
-    qsizetype pending() const { return m_buf.size(); }
+    qsizetype pending() const { return qsizetype(m_used); }
     void flush()
     {
-        writeAll(m_buf.constData(), size_t(m_buf.size()));
-        m_buf.clear();
+        writeAll(m_buf.get(), m_used);
+        m_used = 0;
     }
 
 private:
+    // Room for SendBytes and the largest value kept with them.
+    static constexpr size_t Size = SendBytes + 8192;
+    void room(size_t n)
+    {
+        if (m_used + n > Size)
+            flush();
+    }
     void writeAll(const char *p, size_t n)
     {
         while (n > 0) {
@@ -160,7 +175,8 @@ private:
     }
 
     int m_fd;
-    QByteArray m_buf;
+    std::unique_ptr<char[]> m_buf;
+    size_t m_used = 0;
 };
 
 class In {
@@ -554,7 +570,9 @@ sqlite3 *SqliteRunner::open(const char *file, int flags, Out &out)
 {
     const LibSqlite &api = sqlite();
     sqlite3 *c = nullptr;
-    const int rc = api.sqlite3_open_v2(file, &c, flags, nullptr);
+    // The worker has one thread: its connections take no lock of their own
+    // on every call.
+    const int rc = api.sqlite3_open_v2(file, &c, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString why = QString::fromUtf8(c ? api.sqlite3_errmsg(c) : "out of memory");
         if (c)
@@ -740,7 +758,7 @@ void SqliteRunner::work(SqliteJob &job, Out &out)
                 bounded = taken.bytes();
                 bound(limits, bounded);
             }
-            if (out.pending() >= SendBytes || Clock::now() - sent >= SendWait) {
+            if (out.pending() >= SendBytes || (taken.rows() % 64 == 0 && Clock::now() - sent >= SendWait)) {
                 out.flush();
                 sent = Clock::now();
             }
