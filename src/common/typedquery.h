@@ -78,8 +78,8 @@
 //   any is read out, a text printf or format cannot build within the
 //   limit is the size message, never NULL, and whatever the text computes
 //   (values, rows of them, copies) the engine's heap in the worker below
-//   holds at most the size limit and a quarter (less the rows already
-//   handed over), the worker's data as much (where no sanitizer reserves
+//   holds at most the size limit and a quarter (at least 64 MB more), less
+//   the rows already handed over, the worker's data as much (where no sanitizer reserves
 //   address space): beyond it the size message;
 // - contained: on PostgreSQL it runs on a connection of the runner's own,
 //   never the program's, so session settings, locks and temporary objects
@@ -106,6 +106,25 @@
 //   statement at a time: a typed query asked while one runs (from a timer
 //   of the waiting window) is refused as stopped
 //   ("没有运行：上一个查询仍未结束，请稍后再试").
+//   A typed statement never keeps a save waiting: the program keeps its file in
+//   WAL mode (common::PrepareSession: set with no statement open, read
+//   back, a rollback-mode file converted), where a reader holds nothing a
+//   writer waits for, so every save of the program and of a second program
+//   on the file goes through while it reads; and synchronous=NORMAL, which
+//   loses no committed save on a power failure only in WAL mode. The typed
+//   connection opens the same file read-only, with its shared memory, and
+//   never changes the journal mode. Where the file cannot be in WAL mode (a
+//   file system without shared memory, a folder that takes no new files;
+//   for now, a rollback-mode file another program holds open), the program
+//   says so in one sentence as it opens the database and goes
+//   on in the mode the file has, with synchronous=FULL; there a reading
+//   statement keeps saves waiting (up to the busy timeout) until it ends or
+//   its worker is killed at the time limit. Bounded on
+//   SQLite: the typed connection's length limit is QueryMaxBytes, so no one
+//   value grows past it; a row's values are counted before any is read out;
+//   printf and format, which the connection provides itself (to give the
+//   size message for a text they cannot build within the limit, never
+//   NULL), give the engine's own result for every text within it.
 // A word check before all that refuses, in plain words, what the engine would
 // refuse later, the server functions it knows to act outside a transaction,
 // and a '?' marker glued to a name, a number or '$' (numbered, it would read
@@ -170,14 +189,10 @@ inline constexpr const char *AllowedVolatileFunctions[] = {"random", "clock_time
 // session, which would run on, busy, long after (for XPath a time that grows
 // with the square of the nodes). libxml's XPath and its parsing of a text as
 // XML; so are the forms XMLTABLE, XMLPARSE, IS DOCUMENT, XMLSERIALIZE of a
-// document, and a text read as an XML value or array by the type's input.
-// The search for one text in another (a position, a replacement, a split),
-// whose one search takes the texts' lengths multiplied, and the comparison of
-// two arrays' elements each with each (&&, @>, <@ on arrays) are the same.
+// document, and a text read as an XML value by the type's input (a cast, a
+// literal, a column definition list or a row of a type holding xml).
 inline constexpr const char *UnstoppableFunctions[] = {"xpath", "xpath_exists", "xmlexists", "xml", "xml_in", "xml_is_well_formed",
-                                                       "xml_is_well_formed_document", "xml_is_well_formed_content",
-                                                       "strpos", "position", "replace", "split_part", "string_to_array",
-                                                       "string_to_table", "arrayoverlap", "arraycontains", "arraycontained"};
+                                                       "xml_is_well_formed_document", "xml_is_well_formed_content"};
 
 // The longest text a typed query may be, in characters.
 inline constexpr qsizetype TypedQueryMaxChars = 100000;

@@ -115,6 +115,10 @@ struct TreeIds {
     // Forms of the server's own that it cannot stop (XMLTABLE, XMLPARSE, …),
     // by the names a refusal gives them.
     QStringList unstoppable;
+    // The types of the values the tree makes out of others (a cast, a
+    // literal, a column definition list, a function's result): one that
+    // holds xml reads a text as XML.
+    QSet<quint32> made;
     QString unreadable;
 };
 

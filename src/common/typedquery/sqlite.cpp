@@ -10,8 +10,8 @@
 // as it prepares the text (one statement, reading only, giving rows); the
 // run is under PRAGMA query_only and a length limit of the engine's own no
 // larger than the size limit, so no one value grows past it; the engine's
-// heap in the worker is bounded at the size limit and a quarter more (less
-// what the rows handed over hold), and so is the worker's data (its address
+// heap in the worker is bounded at the size limit and a quarter more (at
+// least 64 MB more; less what the rows handed over hold), and so is the worker's data (its address
 // space, where no sanitizer reserves its own): whatever a text computes, a
 // value, a row of them or a copy of one, the engine's out of memory there is
 // the size message. Rows come back in batches over a socket, as plain
@@ -489,7 +489,7 @@ private:
     sqlite3 *open(const char *file, int flags, Out &out);
     static void printfThroughEngine(sqlite3_context *ctx, int argc, sqlite3_value **argv);
     static void zeroblobPerRow(sqlite3_context *ctx, int argc, sqlite3_value **argv);
-    sqlite3_stmt *printStatement(int args);
+    sqlite3_stmt *printStatement(int args, bool marked);
     void closeKeptNow();
 
     sqlite3 *kept = nullptr;
@@ -500,9 +500,11 @@ private:
     // What the engine's heap held as the statement began.
     sqlite3_int64 heapBase = 0;
     // printf and format run here, as the engine's own, for the typed
-    // connections' versions of them.
+    // connections' versions of them: the statements by their number of
+    // arguments, of the format as given and of the format after one
+    // character.
     sqlite3 *printer = nullptr;
-    std::vector<sqlite3_stmt *> printStatements;
+    std::vector<sqlite3_stmt *> printStatements[2];
     int printerLength = 0;
 };
 
@@ -526,9 +528,10 @@ int SqliteRunner::serve(int fd)
         }
     } catch (const StreamEnded &) {
     }
-    for (sqlite3_stmt *st : printStatements)
-        if (st)
-            sqlite().sqlite3_finalize(st);
+    for (const std::vector<sqlite3_stmt *> &made : printStatements)
+        for (sqlite3_stmt *st : made)
+            if (st)
+                sqlite().sqlite3_finalize(st);
     if (printer)
         sqlite().sqlite3_close_v2(printer);
     closeKeptNow();
@@ -622,13 +625,14 @@ sqlite3 *SqliteRunner::connectionFor(SqliteSource &s, bool &copy, Out &out)
 }
 
 // The most the engine's heap may hold beyond what it held as the statement
-// began: the size limit and a quarter (room for a printf text and its copy
-// well within the limit), less what the rows handed over hold.
+// began: the size limit and a quarter of it, or 64 MB where that is more
+// (room for a printf text and its copy well within the limit), less what
+// the rows handed over hold.
 // The worker's data is bounded to the same and a little of its own, where
 // no sanitizer reserves address space of its own.
 void SqliteRunner::bound(const Limits &limits, qint64 handed)
 {
-    const qint64 budget = limits.maxBytes + limits.maxBytes / 4;
+    const qint64 budget = limits.maxBytes + std::max<qint64>(limits.maxBytes / 4, 64 * 1024 * 1024);
     const qint64 left = std::max<qint64>(budget - handed, 4 * 1024 * 1024);
     sqlite().sqlite3_hard_heap_limit64(heapBase + left);
     if (!SanitizedBuild && handed == 0) {
@@ -664,6 +668,8 @@ void SqliteRunner::work(SqliteJob &job, Out &out)
         bound(limits, 0);
         const int length = int(std::min<qint64>({limits.maxBytes, qint64(engineLength), qint64(INT_MAX)}));
         api.sqlite3_limit(c, SQLITE_LIMIT_LENGTH, length);
+        // The engine's printf builds a text one byte shorter than its limit
+        // (room for a terminating zero); a value may have the limit's length.
         printerLength = length < INT_MAX ? length + 1 : length;
         api.sqlite3_busy_timeout(c, int(std::min<qint64>(qint64(limits.seconds) * 1000, INT_MAX)));
         Prepared st;
@@ -1221,7 +1227,7 @@ void SqliteWorker::answer(SqliteRun &r, In &in)
     }
 }
 
-sqlite3_stmt *SqliteRunner::printStatement(int args)
+sqlite3_stmt *SqliteRunner::printStatement(int args, bool marked)
 {
     const LibSqlite &api = sqlite();
     if (!printer) {
@@ -1231,15 +1237,14 @@ sqlite3_stmt *SqliteRunner::printStatement(int args)
             return nullptr;
         }
     }
-    api.sqlite3_limit(printer, SQLITE_LIMIT_LENGTH, printerLength);
-    if (printStatements.size() <= size_t(args))
-        printStatements.resize(size_t(args) + 1, nullptr);
-    sqlite3_stmt *&st = printStatements[size_t(args)];
+    // After its one character, a format within the limit still fits.
+    api.sqlite3_limit(printer, SQLITE_LIMIT_LENGTH, marked && printerLength < INT_MAX ? printerLength + 1 : printerLength);
+    std::vector<sqlite3_stmt *> &made = printStatements[marked ? 1 : 0];
+    if (made.size() <= size_t(args))
+        made.resize(size_t(args) + 1, nullptr);
+    sqlite3_stmt *&st = made[size_t(args)];
     if (!st) {
-        // The text is built with a character before it, so that it is never
-        // empty: the engine gives NULL for an empty text as for one past its
-        // length limit.
-        QByteArray sql = "SELECT printf('x' || ?1";
+        QByteArray sql = marked ? "SELECT printf('x' || ?1" : "SELECT printf(?1";
         for (int i = 2; i <= args; ++i)
             sql += ", ?" + QByteArray::number(i);
         sql += ')';
@@ -1259,31 +1264,51 @@ void SqliteRunner::zeroblobPerRow(sqlite3_context *ctx, int, sqlite3_value **arg
         api.sqlite3_result_error_code(ctx, rc);
 }
 
-// printf and format as the engine's own, but a text they cannot build within
-// the length limit is the engine's too-big error, never NULL.
+// printf and format as the engine's own, a text as long as the typed
+// connection's length limit included, but a text they cannot build within
+// it is the engine's too-big error, never NULL. The engine gives NULL for some empty texts too (printf(''), a format
+// of '%.0s' only): a NULL is looked at again with a character before the
+// format, which fits whenever the text is empty.
 void SqliteRunner::printfThroughEngine(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     const LibSqlite &api = sqlite();
     if (argc < 1 || api.sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return;
     auto &runner = *static_cast<SqliteRunner *>(api.sqlite3_user_data(ctx));
-    sqlite3_stmt *st = runner.printStatement(argc);
-    if (!st) {
-        api.sqlite3_result_error_code(ctx, SQLITE_NOMEM);
+    // Runs the statement on the arguments; hands the result's bytes (null
+    // for NULL) to `use` and gives false when the engine fails.
+    const auto print = [&](bool marked, const auto &use) {
+        sqlite3_stmt *st = runner.printStatement(argc, marked);
+        if (!st) {
+            api.sqlite3_result_error_code(ctx, SQLITE_NOMEM);
+            return false;
+        }
+        const auto done = qScopeGuard([&] {
+            api.sqlite3_reset(st);
+            api.sqlite3_clear_bindings(st);
+        });
+        for (int i = 0; i < argc; ++i)
+            api.sqlite3_bind_value(st, i + 1, argv[i]);
+        if (const int rc = api.sqlite3_step(st); rc != SQLITE_ROW) {
+            api.sqlite3_result_error_code(ctx, rc == SQLITE_DONE ? SQLITE_ERROR : rc);
+            return false;
+        }
+        const bool null = api.sqlite3_column_type(st, 0) == SQLITE_NULL;
+        use(null ? nullptr : reinterpret_cast<const char *>(api.sqlite3_column_text(st, 0)), api.sqlite3_column_bytes(st, 0));
+        return true;
+    };
+    bool null = false;
+    if (!print(false, [&](const char *text, int bytes) {
+            if (text)
+                api.sqlite3_result_text64(ctx, text, sqlite3_uint64(bytes), SQLITE_TRANSIENT, SQLITE_UTF8);
+            null = !text;
+        }))
         return;
-    }
-    for (int i = 0; i < argc; ++i)
-        api.sqlite3_bind_value(st, i + 1, argv[i]);
-    const int rc = api.sqlite3_step(st);
-    if (rc != SQLITE_ROW)
-        api.sqlite3_result_error_code(ctx, rc == SQLITE_DONE ? SQLITE_ERROR : rc);
-    else if (api.sqlite3_column_type(st, 0) == SQLITE_NULL)
-        api.sqlite3_result_error_toobig(ctx);
-    else if (const int bytes = api.sqlite3_column_bytes(st, 0); bytes > 1) // an empty text is NULL, as the engine gives it
-        api.sqlite3_result_text64(ctx, reinterpret_cast<const char *>(api.sqlite3_column_text(st, 0)) + 1, sqlite3_uint64(bytes - 1),
-                                  SQLITE_TRANSIENT, SQLITE_UTF8);
-    api.sqlite3_reset(st);
-    api.sqlite3_clear_bindings(st);
+    if (null)
+        print(true, [&](const char *text, int bytes) {
+            if (!text || bytes != 1)
+                api.sqlite3_result_error_toobig(ctx);
+        });
 }
 
 } // namespace

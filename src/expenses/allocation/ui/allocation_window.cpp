@@ -10,7 +10,6 @@
 #include "expenses/allocation/allocation_submit.h"
 #include "expenses/allocation/allocation_trees.h"
 #include "expenses/claim_internal.h"
-#include "platform/clock.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
@@ -199,6 +198,8 @@ void frm费用分摊::buildToolbar()
         else
             StatusBar1->addWidget(Panels[i], i == 6 ? 1 : 0);
     }
+    // Blank until the activation reads the server's time.
+    m_clock = new common::ServerClock(Panels[7], Panels[8], QStringLiteral("HH:mm"), 30000, this);
     layout()->addWidget(StatusBar1);
 
     QObject::connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
@@ -685,12 +686,11 @@ void frm费用分摊::Form_Activate()
 {
     if (m_subWindow && !m_subWindow->isMaximized())
         m_subWindow->showMaximized();
-    // The business date is the server's; the workstation's clock is left alone.
-    const QDate d = GetServerDate();
+    // The business date is the server's; the workstation's clock is left
+    // alone. A server that does not answer is said by GetServerDate.
+    const QDate d = m_clock->read() ? m_clock->now().date() : GetServerDate();
     if (d.isValid())
         m_serverDate = d;
-    Panels[7]->setText(m_serverDate.toString(QStringLiteral("yyyy-MM-dd")));
-    Panels[8]->setText(platform::now().toString(QStringLiteral("HH:mm")));
     加载分摊单列表();
 }
 

@@ -11,6 +11,7 @@
 
 #include "expenses/allocation/allocation_people.h"
 #include "expenses/allocation/allocation_sheet.h"
+#include "common/serverclock.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -196,6 +197,8 @@ private:
     QDateTime serverNow() const;
 
     QDate m_serverDate;
+    // The server's date and time in Panels[7] and Panels[8].
+    common::ServerClock *m_clock = nullptr;
     bool m_dirty = false;
     bool m_firstShow = true;
     QString m_claimTag; // Label3's Tag: the 报销单ID of the loaded sheet
