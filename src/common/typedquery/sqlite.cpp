@@ -521,10 +521,13 @@ int SqliteRunner::serve(int fd)
             // The peak the program reads back is this statement's own.
             if (QFile refs(QStringLiteral("/proc/self/clear_refs")); refs.open(QIODevice::WriteOnly))
                 refs.write("5");
+            const qint64 resident = statusFigure(QStringLiteral("self"), "VmRSS");
             work(job, out);
             out.flush();
-            // What the statement held goes back to the system.
-            malloc_trim(0);
+            // What a statement that held much leaves free goes back to the
+            // system (what an ordinary one used stays for the next).
+            if (statusFigure(QStringLiteral("self"), "VmRSS") - resident > 64 * 1024 * 1024)
+                malloc_trim(0);
         }
     } catch (const StreamEnded &) {
     }
