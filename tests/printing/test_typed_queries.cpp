@@ -739,6 +739,16 @@ qint64 residentPeak()
     return hwm.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong() * 1024;
 }
 
+// What the process `pid` holds resident now, in bytes.
+qint64 workerResident(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression rss(QStringLiteral("VmRSS:\\s+(\\d+) kB"));
+    return rss.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong() * 1024;
+}
+
 bool resetResidentPeak()
 {
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
@@ -749,16 +759,40 @@ TEST_F(TypedQueryTest, EveryValueIsCountedBeforeItIsHeld)
 {
     if (pg)
         GTEST_SKIP() << "the server sends a row whole, within its own 1 GB";
-    // Six values each under the limit: the row is refused once their bytes
-    // are counted, before any of them is built or read out.
+    // Whatever a text builds (values each under the limit, a row of them,
+    // copies of one, large texts counted away to a number), the program and
+    // the worker that runs it hold no more than about the limit and
+    // less than a third more, and each says the size message; nothing stays
+    // held.
     const qint64 limit = db::QueryMaxBytes();
-    const QString six = QStringLiteral("SELECT zeroblob(250000000) AS a, zeroblob(250000000) AS b, zeroblob(250000000) AS c,"
-                                       " zeroblob(250000000) AS d, zeroblob(250000000) AS e, zeroblob(250000000) AS v");
-    ASSERT_TRUE(resetResidentPeak());
-    const qint64 resident = residentPeak();
-    EXPECT_EQ(printList(six), QStringLiteral("打印格式“样式”的查询结果超过 256 MB，已停止"));
-    EXPECT_EQ(collect(six), QStringLiteral("原始数据 Y-000001 的查询结果超过 256 MB，已停止。"));
-    EXPECT_LT(residentPeak() - resident, limit * 13 / 10);
+    const auto columns = [](int n, const QString &value) {
+        QStringList list;
+        for (int i = 1; i < n; ++i)
+            list << QStringLiteral("%1 AS c%2").arg(value).arg(i);
+        return QStringLiteral("SELECT %1, %2 AS v").arg(list.join(QStringLiteral(", ")), value);
+    };
+    const QString blob = QStringLiteral("zeroblob(250000000)");
+    for (const QString &sql : {columns(6, blob), columns(6, QStringLiteral("substr(zeroblob(250000000), 1)")),
+                               columns(6, QStringLiteral("randomblob(250000000)")), columns(20, QStringLiteral("randomblob(250000000)")),
+                               columns(12, QStringLiteral("length(printf('%.*c', 250000000, 'x'))"))}) {
+        ASSERT_TRUE(resetResidentPeak());
+        const qint64 resident = residentPeak();
+        qint64 worker = 0;
+        EXPECT_EQ(printList(sql), QStringLiteral("打印格式“样式”的查询结果超过 256 MB，已停止")) << sql.toStdString();
+        worker = std::max(worker, db::typed::sqliteWorkerPeak());
+        EXPECT_EQ(collect(sql), QStringLiteral("原始数据 Y-000001 的查询结果超过 256 MB，已停止。")) << sql.toStdString();
+        worker = std::max(worker, db::typed::sqliteWorkerPeak());
+        if (db::typed::SanitizedBuild)
+            continue; // the sanitizer's own memory is in every figure
+        EXPECT_GT(worker, 0) << sql.toStdString();
+        EXPECT_LT(residentPeak() - resident + worker, limit * 13 / 10) << sql.toStdString();
+    }
+    // The worker gave back what the last of them held.
+    const qint64 process = db::typed::sqliteWorkerProcess();
+    ASSERT_GT(process, 0);
+    if (!db::typed::SanitizedBuild) {
+        EXPECT_LT(workerResident(process), 64 * 1024 * 1024);
+    }
 
     // A text printf or format cannot build within the engine's length limit
     // is the size message, never NULL; within it, and for the program's own

@@ -1,23 +1,24 @@
 // A typed query on SQLite whose one call of the engine runs for minutes, on
 // the rows of a table: the caller is told at the time limit while its
-// thread's events turn, nothing of the call reaches it, the next typed query
-// says the first has not ended, and the program's own saves, and a second
-// program's at the same moment, go through at once (the file is in WAL mode:
-// the reading call holds nothing they wait for), whether the text was a
-// print's head or list query or an objective-data collection's. A program of
-// its own for each way in: the call runs on in the background until the
-// program ends.
+// thread's events turn, a typed query asked meanwhile says the first has not
+// ended, nothing of the call reaches anyone or runs on afterwards (its
+// worker is killed), and the program's own saves, and a second program's at
+// the same moment, go through at once, whether the text was a print's head
+// or list query or an objective-data collection's.
 #include "common/connection.h"
 #include "common/db.h"
 #include "common/schema.h"
 #include "common/typedquery.h"
+#include "common/typedquery/parts.h"
 #include "testdb.h"
 #include "typed_paths.h"
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QThread>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <thread>
@@ -137,9 +138,17 @@ TEST_F(TypedQueryWait, OneCallOfTheEngineRunningForMinutesIsLeftAtTheLimit)
         return QString();
     };
     int ticks = 0;
+    QString meanwhile;
+    qint64 worker = 0;
     QTimer timer;
     timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        // A typed query asked while the first runs (a window's timer).
+        if (++ticks == 5)
+            worker = db::typed::sqliteWorkerProcess();
+        if (ticks == 10)
+            meanwhile = run(QStringLiteral("SELECT v FROM 敏感"));
+    });
     timer.start();
 
     QElapsedTimer waited;
@@ -150,13 +159,21 @@ TEST_F(TypedQueryWait, OneCallOfTheEngineRunningForMinutesIsLeftAtTheLimit)
     EXPECT_LT(waited.elapsed(), 3000);
     // The thread's events turned meanwhile (about a hundred times).
     EXPECT_GE(ticks, 20);
-
-    // The next typed query, while the call still runs, says so once its own
-    // time is up.
-    waited.restart();
-    EXPECT_EQ(run(QStringLiteral("SELECT v FROM 敏感")), QStringLiteral("没有运行：上一个查询仍未结束，请稍后再试"));
-    EXPECT_LT(waited.elapsed(), 3000);
+    EXPECT_EQ(meanwhile, QStringLiteral("没有运行：上一个查询仍未结束，请稍后再试"));
     EXPECT_EQ(rows, 0);
+
+    // The call was stopped with its process: nothing of it runs on, and the
+    // next typed query runs at once in a worker started anew.
+    ASSERT_GT(worker, 0);
+    waited.restart();
+    while (::kill(pid_t(worker), 0) == 0 && waited.elapsed() < 1000)
+        QThread::msleep(5);
+    EXPECT_NE(::kill(pid_t(worker), 0), 0);
+    waited.restart();
+    EXPECT_EQ(run(QStringLiteral("SELECT v FROM 敏感")), QString());
+    EXPECT_LT(waited.elapsed(), 1000);
+    EXPECT_EQ(rows, 2);
+    EXPECT_NE(db::typed::sqliteWorkerProcess(), worker);
 
     // The program's own statements do not wait for it.
     expectSavesGoThrough(tdb.database(), d, second);
