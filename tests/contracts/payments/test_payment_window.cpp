@@ -417,7 +417,9 @@ TEST_F(PaymentWindowTest, NoBoxRunsOverACaptionOfThePaymentFrame)
                 continue;
             const QRect text(l->pos(), QSize(l->fontMetrics().horizontalAdvance(l->text()), l->height()));
             for (QWidget *b : boxes)
-                EXPECT_FALSE(text.intersects(b->geometry())) << l->text().toStdString();
+                EXPECT_FALSE(text.intersects(b->geometry()))
+                    << l->text().toStdString() << " under " << b->objectName().toStdString() << " at "
+                    << b->x() << "," << b->y() << " " << b->width() << "x" << b->height();
         }
         EXPECT_EQ(w->Text7->text(), "4405 0110 0099 8877 6655");
     });

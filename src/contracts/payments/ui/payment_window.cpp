@@ -132,12 +132,14 @@ frm合同付款处理::frm合同付款处理(QWidget *parent) : QDialog(parent)
     Combo1->addItems({QStringLiteral("银行-网上银行"), QStringLiteral("现金")});
     Combo1->setCurrentIndex(-1);
     place(Combo1, b2, 233, 1650, 315);
-    Label1[4] = caption(QStringLiteral("性质"), Frame3, 5920, 263, 450);
+    // 性质 is as wide as "非预算" needs whole, and its captions no wider
+    // than their two characters: the box never runs over 类别.
+    Label1[4] = caption(QStringLiteral("性质"), Frame3, 5880, 263, 400);
     Combo2 = new QComboBox(Frame3);
     Combo2->addItems({QStringLiteral("预算"), QStringLiteral("非预算"), QStringLiteral("其他")});
     Combo2->setCurrentIndex(-1);
-    place(Combo2, 6370, 233, 900, 315);
-    Label1[5] = caption(QStringLiteral("类别"), Frame3, 7330, 263, 450);
+    place(Combo2, 6280, 233, 1030, 315);
+    Label1[5] = caption(QStringLiteral("类别"), Frame3, 7350, 263, 420);
     Combo3 = new QComboBox(Frame3);
     place(Combo3, 7780, 233, 1620, 315);
 
