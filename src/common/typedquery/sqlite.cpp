@@ -1158,7 +1158,7 @@ void SqliteWorker::serve(SqliteRun &r)
                 r.failure = std::make_exception_ptr(TypedQueryRefused(sizeLimitText(r.limits.maxBytes), TypedQueryRefused::TooLarge));
             else
                 r.failure = std::make_exception_ptr(
-                    Error(QSqlError(QString(), QStringLiteral("the typed query's worker ended (status %1)").arg(status),
+                    Error(QSqlError(QString(), QStringLiteral("运行输入的查询的程序意外结束（状态 %1），查询没有完成").arg(status),
                                     QSqlError::ConnectionError, QString()),
                           QString()));
         }
