@@ -1,6 +1,7 @@
 // Ordinary office texts typed as SQL run and give the rows the engine gives
 // them, in their order: collations (ICU's among them), a recursive query's
-// CYCLE and SEARCH clauses, jsonb's ?, ?| and ?& operators, and the forms an
+// CYCLE and SEARCH clauses, jsonb's ?, ?| and ?& operators, names looked up
+// as the text runs (on the session's own search path), and the forms an
 // office writes every day; on PostgreSQL through the program's role and the
 // README's query role, in a database without extensions and in one holding
 // unused ones. A collation made later is refused, naming it.
@@ -186,6 +187,18 @@ QList<Case> ordinaryTexts()
          QStringLiteral("张三;李四")},
         {"FETCH FIRST WITH TIES", QStringLiteral("SELECT 姓名 FROM 人员 ORDER BY 薪 DESC FETCH FIRST 1 ROWS WITH TIES"), QString(),
          QStringLiteral("李四")},
+        // Names looked up as the text runs are found on the session's own
+        // search path, as the same text finds them in psql (a name written
+        // out bare where the path finds it).
+        {"to_regclass", QStringLiteral("SELECT CAST(to_regclass('人员') AS TEXT) AS r, to_regclass('没有的表') IS NULL AS n"), QString(),
+         QStringLiteral("\"人员\",true")},
+        {"current_schema() and the search path", QStringLiteral("SELECT current_schema() AS s, current_setting('search_path') AS p"), QString(),
+         QStringLiteral("public,\"$user\", public")},
+        {"has_table_privilege", QStringLiteral("SELECT has_table_privilege('人员', 'SELECT') AS r, has_table_privilege('人员视二', 'SELECT') AS v"),
+         QString(), QStringLiteral("true,true")},
+        {"a regclass's text", QStringLiteral("SELECT CAST(CAST('人员' AS regclass) AS TEXT) AS r, CAST(CAST(c.oid AS regclass) AS TEXT) AS o"
+                                            " FROM pg_class c WHERE c.relname = '人员视'"),
+         QString(), QStringLiteral("\"人员\",\"人员视\"")},
         {"dates and a pattern", QStringLiteral("SELECT to_char(入职, 'YYYY-MM') AS m FROM 人员 WHERE 姓名 ~ '^张' ORDER BY 工号"),
          QStringLiteral("SELECT substr(入职, 1, 7) AS m FROM 人员 WHERE 姓名 LIKE '张%' ORDER BY 工号"), QStringLiteral("2020-01")},
     };
