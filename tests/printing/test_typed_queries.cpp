@@ -1804,15 +1804,17 @@ TEST_F(TypedQueryTest, ACallTheServerRunsOnAfterItWasGivenUpHoldsTheWorkstations
     // said otherwise had it been sent.
     const QString never = QStringLiteral("SELECT v FROM 没有这张表_界限");
     const QString log = qEnvironmentVariable("TAVRIN_TEST_PG_LOG");
-    auto logHolds = [&](const QString &text) {
+    // Whether the log holds `text` beyond its first `from` bytes.
+    auto logHolds = [&](qint64 from, const QString &text) {
         QFile f(log);
-        return f.open(QIODevice::ReadOnly) && f.readAll().contains(text.toUtf8());
+        return f.open(QIODevice::ReadOnly) && f.seek(from) && f.readAll().contains(text.toUtf8());
     };
     static const QRegularExpression held(QStringLiteral("^(打印格式“样式”|原始数据 Y-000001 )的查询不能执行："
                                                         "上一个查询仍在数据库服务器上运行（已运行 \\d+ 秒），请稍后再试。?$"));
     auto heldBack = [&](const char *where) {
         const QStringList before = running();
         EXPECT_EQ(before.size(), 1) << where << ": " << before.join(QLatin1Char('\n')).toStdString();
+        const qint64 logged = QFileInfo(log).size();
         for (const QString &message : {print(never), collect(never), printList(never)})
             EXPECT_TRUE(held.match(message).hasMatch()) << where << ": " << message.toStdString();
         EXPECT_EQ(db::ServerCheckTypedQuery(d, never, {}).left(9), QStringLiteral("上一个查询仍在数据")) << where;
@@ -1820,7 +1822,7 @@ TEST_F(TypedQueryTest, ACallTheServerRunsOnAfterItWasGivenUpHoldsTheWorkstations
         EXPECT_EQ(running(), before) << where;
         if (!log.isEmpty()) {
             QThread::msleep(100);
-            EXPECT_FALSE(logHolds(never)) << where;
+            EXPECT_FALSE(logHolds(logged, never)) << where;
         }
         // Once the first session ended, the next print runs.
         ASSERT_TRUE(ended()) << where;
