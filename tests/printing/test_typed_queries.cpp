@@ -28,6 +28,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QThread>
 #include <atomic>
 #include <thread>
@@ -1865,6 +1866,57 @@ TEST_F(TypedQueryTest, ACallTheServerRunsOnAfterItWasGivenUpHoldsTheWorkstations
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(seen) << "the child's statement never ran";
     heldBack("killed and started again");
+}
+
+// Where the program's own role may not end a session of the query role (no
+// superuser, no member of it nor of pg_signal_backend), a statement given up
+// is left to the server (which ends it at its next look at the client): the
+// runner asks nothing the server would refuse into its log.
+TEST_F(TypedQueryTest, AStatementGivenUpIsEndedOnlyWhereTheProgramsRoleMay)
+{
+    const QString log = qEnvironmentVariable("TAVRIN_TEST_PG_LOG");
+    if (!pg || log.isEmpty())
+        GTEST_SKIP() << "the test server's log is not known";
+    const QString owner = QStringLiteral("tavrin_plain_%1").arg(QCoreApplication::applicationPid()),
+                  query = QStringLiteral("tavrin_asked_%1").arg(QCoreApplication::applicationPid());
+    d.batch({QStringLiteral("CREATE ROLE %1 LOGIN").arg(owner), QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'x'").arg(query),
+             QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(query)});
+    const QString program = QStringLiteral("plain_program");
+    QSqlDatabase h = QSqlDatabase::cloneDatabase(d.handle(), program);
+    h.setUserName(owner);
+    ASSERT_TRUE(h.open()) << h.lastError().text().toStdString();
+    const auto dropped = qScopeGuard([&] {
+        tdb.writeSettings({});
+        db::CloseTypedQueryConnection(program);
+        h.close();
+        h = QSqlDatabase();
+        QSqlDatabase::removeDatabase(program);
+        otherSessionsAfter(second, d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong(), 5000);
+        d.batch({QStringLiteral("DROP OWNED BY %1").arg(query), QStringLiteral("DROP ROLE %1").arg(query), QStringLiteral("DROP ROLE %1").arg(owner)});
+    });
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")}, {QStringLiteral("DBConfig/QueryUID"), query},
+                       {QStringLiteral("DBConfig/QueryPWD"), QStringLiteral("x")}});
+    const qint64 from = QFileInfo(log).size();
+    try {
+        db::RunTypedQuery(db::Db(program), QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT COUNT(*) AS v FROM c"),
+                          {}, [](const db::Row &) {});
+        ADD_FAILURE() << "the endless statement ended";
+    } catch (const db::TypedQueryRefused &r) {
+        EXPECT_EQ(r.reason(), db::TypedQueryRefused::TimedOut) << r.message().toStdString();
+    }
+    // The server still ends the session given up.
+    qint64 left = 1;
+    for (QElapsedTimer waited; left > 0 && (!waited.isValid() || waited.elapsed() < 5000); QThread::msleep(50)) {
+        if (!waited.isValid())
+            waited.start();
+        left = second.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()"
+                                            " AND application_name LIKE 'tavrin typed query%'"))
+                   .toLongLong();
+    }
+    EXPECT_EQ(left, 0);
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly) && f.seek(from));
+    EXPECT_FALSE(f.readAll().contains("terminat")) << "a request to end the session was refused";
 }
 
 TEST_F(TypedQueryTest, AStockCallTheServerCannotStopIsRefusedBeforeItRunsWhateverTheRole)

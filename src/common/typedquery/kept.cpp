@@ -472,7 +472,7 @@ private:
                     QStringLiteral("SELECT pg_catalog.pg_terminate_backend(a.pid) FROM pg_catalog.pg_stat_activity a"
                                    " JOIN pg_catalog.pg_roles r ON r.oid OPERATOR(pg_catalog.=) a.usesysid"
                                    " WHERE a.pid OPERATOR(pg_catalog.=) CAST(? AS pg_catalog.int4)"
-                                   " AND (CAST(? AS pg_catalog.int8) OPERATOR(pg_catalog.=) 0 OR %1 OPERATOR(pg_catalog.=) CAST(? AS pg_catalog.int8))"
+                                   " AND (CAST(? AS pg_catalog.int8) OPERATOR(pg_catalog.=) 0 OR a.backend_start IS NULL OR %1 OPERATOR(pg_catalog.=) CAST(? AS pg_catalog.int8))"
                                    " AND CASE WHEN (SELECT u.rolsuper FROM pg_catalog.pg_roles u WHERE u.rolname OPERATOR(pg_catalog.=) CURRENT_USER) THEN true"
                                    " WHEN r.rolsuper THEN false"
                                    " ELSE pg_catalog.pg_has_role(a.usesysid, 'USAGE') OR pg_catalog.pg_has_role('pg_signal_backend', 'USAGE') END")
