@@ -354,22 +354,22 @@ public:
         {
             Conversation talk(conn(), m_name, Clock::now() + Grace, int(Grace.count()), true);
             const pgwire::PgResult r = talk.withValues(
-                QStringLiteral("SELECT %1, (SELECT pg_catalog.count(pg_catalog.set_config(s.name, CASE WHEN s.name OPERATOR(pg_catalog.=) 'application_name'"
-                               " THEN CAST($1 AS pg_catalog.text) ELSE '1000' END, false)) FROM pg_catalog.pg_settings s"
-                               " WHERE s.name OPERATOR(pg_catalog.=) ANY (CAST('{application_name,client_connection_check_interval}' AS pg_catalog.text[]))),"
+                QStringLiteral("SELECT %1, pg_catalog.set_config('application_name', CAST($1 AS pg_catalog.text), false),"
+                               " CASE WHEN pg_catalog.current_setting('client_connection_check_interval', true) IS NOT NULL"
+                               " THEN pg_catalog.set_config('client_connection_check_interval', '1000', false) END,"
                                " b.pid, %2, CAST(pg_catalog.floor(pg_catalog.date_part('epoch', pg_catalog.clock_timestamp() OPERATOR(pg_catalog.-) b.query_start)) AS pg_catalog.int8)"
-                               " FROM pg_catalog.pg_stat_activity a LEFT JOIN pg_catalog.pg_stat_activity b"
+                               " FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a LEFT JOIN pg_catalog.pg_stat_get_activity(NULL) b"
                                " ON b.application_name OPERATOR(pg_catalog.=) CAST($1 AS pg_catalog.text) AND b.usesysid OPERATOR(pg_catalog.=) a.usesysid"
                                " AND b.datid OPERATOR(pg_catalog.=) a.datid AND b.pid OPERATOR(pg_catalog.<>) a.pid AND b.state OPERATOR(pg_catalog.=) 'active'"
-                               " WHERE a.pid OPERATOR(pg_catalog.=) pg_catalog.pg_backend_pid() ORDER BY b.query_start LIMIT 1")
+                               " ORDER BY b.query_start LIMIT 1")
                     .arg(BackendStart.arg(QLatin1Char('a')), BackendStart.arg(QLatin1Char('b'))),
                 {pgwire::pgText(applicationName())});
             const LibPq &lib = pq();
             if (lib.PQntuples(r.get()) == 1) {
                 m_session.start = QByteArray(lib.PQgetvalue(r.get(), 0, 0)).toLongLong();
-                if (!lib.PQgetisnull(r.get(), 0, 2)) {
-                    const qint64 seconds = QByteArray(lib.PQgetvalue(r.get(), 0, 4)).toLongLong();
-                    noteGivenUp(QByteArray(lib.PQgetvalue(r.get(), 0, 2)).toInt(), QByteArray(lib.PQgetvalue(r.get(), 0, 3)).toLongLong(),
+                if (!lib.PQgetisnull(r.get(), 0, 3)) {
+                    const qint64 seconds = QByteArray(lib.PQgetvalue(r.get(), 0, 5)).toLongLong();
+                    noteGivenUp(QByteArray(lib.PQgetvalue(r.get(), 0, 3)).toInt(), QByteArray(lib.PQgetvalue(r.get(), 0, 4)).toLongLong(),
                                 Clock::now() - std::chrono::seconds(seconds));
                     m_session.looked = true;
                 }
