@@ -195,9 +195,9 @@ QString previousStillRuns(Conversation &talk, bool looked, bool inTransaction)
     return QString();
 }
 
-// The server session of a connection: its pid, its start (BackendStart, 0
-// where not known), and whether its opening looked at the sessions just now
-// (its first statement asks nothing more).
+// What the runner knows of a connection's server session: its start
+// (BackendStart, 0 where not known), and whether its opening looked at the
+// sessions just now (its first statement asks nothing more).
 struct Session {
     qint64 start = 0;
     bool looked = false;
