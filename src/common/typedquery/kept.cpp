@@ -13,6 +13,7 @@
 #include <QSysInfo>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <poll.h>
 
 namespace db::typed {
