@@ -1811,13 +1811,17 @@ TEST_F(TypedQueryTest, ACallTheServerRunsOnAfterItWasGivenUpHoldsTheWorkstations
         return f.open(QIODevice::ReadOnly) && f.seek(from) && f.readAll().contains(text.toUtf8());
     };
     static const QRegularExpression held(QStringLiteral("^(打印格式“样式”|原始数据 Y-000001 )的查询不能执行："
-                                                        "上一个查询仍在数据库服务器上运行（已运行 \\d+ 秒），请稍后再试。?$"));
-    auto heldBack = [&](const char *where) {
+                                                        "上一个查询仍在数据库服务器上运行（已运行 (\\d+) 秒），请稍后再试。?$"));
+    // `ran`: the seconds the first statement has run at least.
+    auto heldBack = [&](const char *where, int ran) {
         const QStringList before = running();
         EXPECT_EQ(before.size(), 1) << where << ": " << before.join(QLatin1Char('\n')).toStdString();
         const qint64 logged = QFileInfo(log).size();
-        for (const QString &message : {print(never), collect(never), printList(never)})
-            EXPECT_TRUE(held.match(message).hasMatch()) << where << ": " << message.toStdString();
+        for (const QString &message : {print(never), collect(never), printList(never)}) {
+            const QRegularExpressionMatch m = held.match(message);
+            EXPECT_TRUE(m.hasMatch()) << where << ": " << message.toStdString();
+            EXPECT_GE(m.captured(2).toInt(), ran) << where << ": " << message.toStdString();
+        }
         EXPECT_EQ(db::ServerCheckTypedQuery(d, never, {}).left(9), QStringLiteral("上一个查询仍在数据")) << where;
         // The server saw no second typed statement.
         EXPECT_EQ(running(), before) << where;
@@ -1840,7 +1844,7 @@ TEST_F(TypedQueryTest, ACallTheServerRunsOnAfterItWasGivenUpHoldsTheWorkstations
         EXPECT_EQ(print(slow), QStringLiteral("打印格式“样式”的查询运行超过 1 秒仍未完成，已停止"));
         // A bound against a hang, not a speed figure.
         EXPECT_LT(waited.elapsed(), 4000);
-        heldBack(queryRole ? "given up, query role" : "given up, program's role");
+        heldBack(queryRole ? "given up, query role" : "given up, program's role", 1);
     }
     // The program killed as the server runs the call: started again on the
     // workstation, it finds the session its earlier run left.
@@ -1865,7 +1869,7 @@ TEST_F(TypedQueryTest, ACallTheServerRunsOnAfterItWasGivenUpHoldsTheWorkstations
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(seen) << "the child's statement never ran";
-    heldBack("killed and started again");
+    heldBack("killed and started again", 0);
 }
 
 // Where the program's own role may not end a session of the query role (no

@@ -147,9 +147,13 @@ struct GivenUp {
 std::mutex givenUpLock;
 std::optional<GivenUp> givenUp;
 
+// Keeps the session given up last; one already kept (found again as a
+// connection opens) keeps the time its statement began by the program's clock.
 void noteGivenUp(int pid, qint64 start, Clock::time_point since)
 {
     const std::lock_guard hold(givenUpLock);
+    if (givenUp && givenUp->pid == pid && (givenUp->start == start || givenUp->start == 0))
+        since = std::min(since, givenUp->since);
     givenUp = GivenUp{pid, start, since};
 }
 
@@ -358,7 +362,7 @@ public:
                 QStringLiteral("SELECT %1, pg_catalog.set_config('application_name', CAST($1 AS pg_catalog.text), false),"
                                " CASE WHEN pg_catalog.current_setting('client_connection_check_interval', true) IS NOT NULL"
                                " THEN pg_catalog.set_config('client_connection_check_interval', '1000', false) END,"
-                               " b.pid, %2, CAST(pg_catalog.floor(pg_catalog.date_part('epoch', pg_catalog.clock_timestamp() OPERATOR(pg_catalog.-) b.query_start)) AS pg_catalog.int8)"
+                               " b.pid, %2, CAST(pg_catalog.date_part('epoch', pg_catalog.clock_timestamp() OPERATOR(pg_catalog.-) b.query_start) OPERATOR(pg_catalog.*) 1000 AS pg_catalog.int8)"
                                " FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a LEFT JOIN pg_catalog.pg_stat_get_activity(NULL) b"
                                " ON b.application_name OPERATOR(pg_catalog.=) CAST($1 AS pg_catalog.text) AND b.usesysid OPERATOR(pg_catalog.=) a.usesysid"
                                " AND b.datid OPERATOR(pg_catalog.=) a.datid AND b.pid OPERATOR(pg_catalog.<>) a.pid AND b.state OPERATOR(pg_catalog.=) 'active'"
@@ -369,9 +373,9 @@ public:
             if (lib.PQntuples(r.get()) == 1) {
                 m_session.start = QByteArray(lib.PQgetvalue(r.get(), 0, 0)).toLongLong();
                 if (!lib.PQgetisnull(r.get(), 0, 3)) {
-                    const qint64 seconds = QByteArray(lib.PQgetvalue(r.get(), 0, 5)).toLongLong();
+                    const qint64 ran = QByteArray(lib.PQgetvalue(r.get(), 0, 5)).toLongLong();
                     noteGivenUp(QByteArray(lib.PQgetvalue(r.get(), 0, 3)).toInt(), QByteArray(lib.PQgetvalue(r.get(), 0, 4)).toLongLong(),
-                                Clock::now() - std::chrono::seconds(seconds));
+                                Clock::now() - std::chrono::milliseconds(ran));
                     m_session.looked = true;
                 }
             }
