@@ -16,6 +16,7 @@
 #include "contracts/payments/payment_demo.h"
 #include "common/connection.h"
 #include "common/lookups.h"
+#include "platform/ui.h"
 #include "worklogs/worklog_demo.h"
 #include "approvals/approval_demo.h"
 #include "attendance/attendance_demo.h"
@@ -528,6 +529,26 @@ QString SetUpFailureText(const db::Db &db, const db::Error &e)
         return e.description();
     const QSqlDatabase h = db.handle();
     try {
+        if (const QString denied = UnwritableTablesText(db); !denied.isEmpty())
+            return denied;
+        // No right to create tables in the schema: since version 15 the
+        // rule for everyone but the database's owner.
+        if (!db.scalar(QStringLiteral("SELECT has_schema_privilege(current_schema(), 'CREATE')")).toBool())
+            return QStringLiteral("数据库用户“%1”无权在数据库“%2”中建表：设置文件（[DBConfig] UID）中的用户必须是这个数据库的所有者"
+                                  "（CREATE DATABASE %2 OWNER %1），没有写入任何数据。")
+                .arg(h.userName(), h.databaseName());
+    } catch (const db::Error &) {
+        // The server gives no answer now: its own words below.
+    }
+    return e.description();
+}
+
+QString UnwritableTablesText(const db::Db &db)
+{
+    if (db.engine() != db::Engine::PostgreSQL)
+        return QString();
+    const QSqlDatabase h = db.handle();
+    {
         // Tables already there that the role may not read or write: the
         // cause is their rights, whoever owns the database.
         const db::Rows denied = db.query(QStringLiteral(
@@ -541,16 +562,8 @@ QString SetUpFailureText(const db::Db &db, const db::Error &e)
                                   "请由这些表的所有者授予该用户权限，或在设置文件（[DBConfig] UID）中改用有权的用户。")
                 .arg(h.userName(), h.databaseName(), denied.first().str(QStringLiteral("name")))
                 .arg(denied.size());
-        // No right to create tables in the schema: since version 15 the
-        // rule for everyone but the database's owner.
-        if (!db.scalar(QStringLiteral("SELECT has_schema_privilege(current_schema(), 'CREATE')")).toBool())
-            return QStringLiteral("数据库用户“%1”无权在数据库“%2”中建表：设置文件（[DBConfig] UID）中的用户必须是这个数据库的所有者"
-                                  "（CREATE DATABASE %2 OWNER %1），没有写入任何数据。")
-                .arg(h.userName(), h.databaseName());
-    } catch (const db::Error &) {
-        // The server gives no answer now: its own words below.
     }
-    return e.description();
+    return QString();
 }
 
 bool CreateDemoInConfiguredDatabase(QString *error, bool *madeTables)
@@ -578,11 +591,13 @@ bool CreateDemoDatabase(const QString &sqliteFile, QString *error)
     static QAtomicInt serial;
     const QString conn = QStringLiteral("demo_create_%1").arg(serial.fetchAndAddRelaxed(1));
     bool ok = false;
-    QString failure;
+    QString failure, notice;
     {
         QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
         h.setDatabaseName(sqliteFile);
-        if (!h.open()) {
+        // Set up as the program's own connection: the new file is in WAL
+        // mode from its first page.
+        if (!h.open() || !common::PrepareSession(h, &notice).isEmpty()) {
             // SQLite says only that it could not open the file.
             failure = QStringLiteral("不能建立数据库文件“%1”（请检查文件夹的写入权限和磁盘空间），没有建立演示数据库。")
                           .arg(QDir::toNativeSeparators(sqliteFile));
@@ -603,8 +618,11 @@ bool CreateDemoDatabase(const QString &sqliteFile, QString *error)
         }
     }
     QSqlDatabase::removeDatabase(conn);
-    if (ok)
+    if (ok) {
+        if (!notice.isEmpty())
+            ui::MsgBox(notice, ui::vbInformation, QStringLiteral("信息文本"));
         return true;
+    }
     QFile::remove(sqliteFile);
     return fail(failure.isEmpty() ? QStringLiteral("无法创建数据库文件。") : failure);
 }

@@ -10,7 +10,9 @@
 namespace app {
 
 // Creates a new SQLite database file holding the whole schema and the demo
-// data, in one transaction. Refuses a file that already exists; on failure
+// data, in one transaction, in WAL mode as the program keeps it (where the
+// file cannot be, it says so as the program does when it opens a file:
+// common::PrepareSession). Refuses a file that already exists; on failure
 // removes what it created, puts the reason into *error and returns false.
 bool CreateDemoDatabase(const QString &sqliteFile, QString *error = nullptr);
 
@@ -38,6 +40,11 @@ QString DatabasePlace(const db::Db &db);
 // "<place>中已有本程序的数据表，没有建立或改变任何数据表" (no full stop): the
 // set-up options' words for a database that has the program's tables.
 QString ProgramTablesThereText(const db::Db &db);
+
+// On PostgreSQL, where tables already there may not be read or written by
+// the settings' user (as the server's privileges say): the words naming the
+// first of them and their number; else empty. Throws db::Error.
+QString UnwritableTablesText(const db::Db &db);
 
 // The line --create-server-demo prints when done: every table made and the
 // demo written, or (the program's tables already there) the demo alone.

@@ -6,6 +6,7 @@
 
 #include "common/connection.h"
 #include "common/session.h"
+#include "common/settings.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
 
@@ -48,6 +49,34 @@ void drawBoldText(QPainter &p, const QRectF &band, QFont font, const QString &te
     p.setBrush(colour);
     p.drawPath(outline);
     p.restore();
+}
+
+// The tables a login reads, in the order it reads them.
+const QStringList &loginTables()
+{
+    static const QStringList tables = {QStringLiteral("员工档案"), QStringLiteral("岗位员工new"), QStringLiteral("岗位信息new"),
+                                       QStringLiteral("职能部门new"), QStringLiteral("岗位类别"), QStringLiteral("职能部门类别")};
+    return tables;
+}
+
+// Where the server refused the login a right (SQLSTATE 42501): the first of
+// the login's tables the connection's user may not read, as the server
+// says; empty otherwise.
+QString unreadableLoginTable(const std::exception &e)
+{
+    const auto *dbe = dynamic_cast<const db::Error *>(&e);
+    if (!dbe || dbe->number() != QLatin1String("42501") || db::main().engine() != db::Engine::PostgreSQL)
+        return QString();
+    try {
+        for (const QString &table : loginTables()) {
+            const QVariant may = db::main().scalar(
+                QStringLiteral("SELECT pg_catalog.has_table_privilege(pg_catalog.quote_ident(CAST(? AS TEXT)), 'SELECT')"), {table});
+            if (may.isValid() && !may.toBool())
+                return table;
+        }
+    } catch (const std::exception &) {
+    }
+    return QString();
 }
 
 } // namespace
@@ -188,6 +217,13 @@ bool frmLogin::startFromCommandLine()
 
 void frmLogin::showError(const std::exception &e)
 {
+    if (const QString table = unreadableLoginTable(e); !table.isEmpty()) {
+        ui::MsgBox(QStringLiteral("数据库用户“%1”无权读取数据表“%2”，无法登录：请在设置文件的 [DBConfig] UID 中填写本程序自己的数据库用户"
+                                  "（有权读写本程序数据表的用户）。")
+                       .arg(common::GetSetting(QStringLiteral("DBConfig"), QStringLiteral("UID")).trimmed(), table),
+                   ui::vbInformation, ui::applicationTitle());
+        return;
+    }
     const ErrorInfo info = DescribeError(e);
     ui::MsgBox(db::ErrorBoxText(info.description, info.number + QLatin1Char(' ') + info.description), ui::vbInformation,
                ui::applicationTitle());

@@ -120,7 +120,10 @@ int createSchema()
     const db::Db d = db::main();
     try {
         if (common::tableExists(d, QStringLiteral("员工档案"))) {
-            app::SayError(app::ProgramTablesThereText(d) + QStringLiteral("。"));
+            // Tables the settings' user may not read or write are named: the
+            // tables being there is not what stops that user.
+            const QString denied = app::UnwritableTablesText(d);
+            app::SayError(denied.isEmpty() ? app::ProgramTablesThereText(d) + QStringLiteral("。") : denied);
             return 1;
         }
         QStringList made;
@@ -171,6 +174,7 @@ int createServerDemo()
 
 int createDemo(const QString &file)
 {
+    app::ConsoleDialogs console;
     QString error;
     if (!app::CreateDemoDatabase(file, &error)) {
         app::SayError(error);

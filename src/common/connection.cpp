@@ -1,11 +1,15 @@
 #include "connection.h"
 
 #include "db.h"
+#include "libpq.h"
 #include "settings.h"
 #include "typedquery.h"
 #include "platform/ui.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -14,6 +18,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <netdb.h>
+#include <sys/socket.h>
 
 QString DbConnectionString;
 QString CompanyName;
@@ -83,15 +90,96 @@ QString setSessionZone(QSqlDatabase &h)
 // libpq's text on one line: its line breaks and indents as single blanks.
 QString oneLine(const QString &text) { return text.simplified(); }
 
+// Whether `host` is a name no address can be found for (not a numeric
+// address, nor a socket folder): asked of the resolver, whatever language
+// libpq said it in.
+bool hostUnknown(const QString &host)
+{
+    if (host.isEmpty() || host.startsWith(QLatin1Char('/')))
+        return false;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    const int status = ::getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &found);
+    if (found)
+        ::freeaddrinfo(found);
+    return status == EAI_NONAME || status == EAI_FAIL
+#ifdef EAI_NODATA
+           || status == EAI_NODATA
+#endif
+        ;
+}
+
+// The service libpq's environment names (PGSERVICE) where none of the
+// service files libpq reads defines it (the user's, PGSERVICEFILE or
+// ~/.pg_service.conf, then the system's, in PGSYSCONFDIR or where libpq's
+// packages keep it); empty when it names none or a file defines it.
+QString undefinedService()
+{
+    const QString name = qEnvironmentVariable("PGSERVICE");
+    if (name.isEmpty())
+        return QString();
+    QStringList files{qEnvironmentVariableIsSet("PGSERVICEFILE") ? qEnvironmentVariable("PGSERVICEFILE")
+                                                                  : QDir::homePath() + QStringLiteral("/.pg_service.conf")};
+    if (qEnvironmentVariableIsSet("PGSYSCONFDIR"))
+        files << qEnvironmentVariable("PGSYSCONFDIR") + QStringLiteral("/pg_service.conf");
+    else
+        files << QStringLiteral("/etc/postgresql-common/pg_service.conf") << QStringLiteral("/etc/pg_service.conf")
+              << QStringLiteral("/usr/local/pgsql/etc/pg_service.conf");
+    const QString section = QLatin1Char('[') + name + QLatin1Char(']');
+    for (const QString &path : files) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        while (!f.atEnd())
+            if (QString::fromUtf8(f.readLine()).trimmed() == section)
+                return QString();
+    }
+    return name;
+}
+
+// Whether the server at `h`'s address asks a password of its user: a second
+// attempt through libpq itself, with the same parameters and no password,
+// whose status says so.
+bool serverWantsPassword(const QSqlDatabase &h)
+{
+    // Every parameter given, empty ones too, so that none comes from libpq's
+    // environment (an empty value in libpq's arrays would).
+    const auto quoted = [](QString v) {
+        return QLatin1Char('\'') + v.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"))
+               + QLatin1Char('\'');
+    };
+    const QString conninfo = QStringLiteral("host=") + quoted(h.hostName()) + QStringLiteral(" hostaddr='' port=")
+                             + QString::number(h.port() > 0 ? h.port() : kDefaultPort) + QStringLiteral(" dbname=")
+                             + quoted(h.databaseName()) + QStringLiteral(" user=") + quoted(h.userName())
+                             + QStringLiteral(" password='' passfile=/dev/null/none options='' connect_timeout=")
+                             + QString::number(kConnectSeconds) + QStringLiteral(" application_name=tavrin");
+    try {
+        const db::LibPq &lib = db::pq();
+        PGconn *c = lib.PQconnectdb(conninfo.toUtf8().constData());
+        const bool wants = c && lib.PQstatus(c) == CONNECTION_BAD && lib.PQconnectionNeedsPassword(c);
+        lib.PQfinish(c);
+        return wants;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 // The words for a PostgreSQL server that did not take the connection (the
 // server as the settings name it): where nothing answers at that address (no
-// server runs there, or the address or port is wrong), the host is unknown or
-// no answer came in time, the program's own; where the server itself refused
-// (a wrong password, a database or role it does not have), the server's own
-// reason after them. libpq's words come in the workstation's language (its
-// system error texts too) or in English; Qt's "QPSQL: Unable to connect"
-// is never shown.
-QString serverFailureText(const QSqlError &e, const QString &server, const QString &host)
+// server runs there, or the address or port is wrong), the host is unknown,
+// no answer came in time, the server asks a password the settings do not
+// give or libpq's environment names a service no file defines, the
+// program's own; where the server itself refused (a wrong password,
+// a database or role it does not have), the server's own reason after them.
+// The host and the time-out are recognised by the resolver and the time the
+// attempt took (`elapsedMs`), the password by libpq's status
+// (`wantsPassword`, asked only where the settings give none), the service by
+// the service files: never by libpq's words, which come in the
+// workstation's language. Qt's "QPSQL: Unable to connect" is never shown.
+QString serverFailureText(const QSqlError &e, const QString &server, const QString &host, qint64 elapsedMs,
+                          const std::function<bool()> &wantsPassword = {})
 {
     const QString said = e.databaseText();
     const auto says = [&said](const char *english, int systemError) {
@@ -103,29 +191,44 @@ QString serverFailureText(const QSqlError &e, const QString &server, const QStri
         const qsizetype end = said.indexOf(QLatin1Char('\n'), at);
         return QStringLiteral("%1没有接受连接：%2").arg(where, oneLine(said.mid(at + 6, end < 0 ? -1 : end - at - 6)));
     }
+    // libpq looks the service up before it goes anywhere.
+    if (const QString service = undefinedService(); !service.isEmpty())
+        return QStringLiteral("没有连接%1：环境变量 PGSERVICE 指定的服务“%2”在服务文件（pg_service.conf）中没有定义"
+                              "（请删去这个环境变量，或在服务文件中定义这个服务）。")
+            .arg(where, service);
+    if (hostUnknown(host))
+        return QStringLiteral("无法连接%1：找不到主机“%2”（请检查设置文件中的服务器名（[DBConfig] Svr））。").arg(where, host);
+    if (elapsedMs >= qint64(kConnectSeconds) * 1000 - 500)
+        return QStringLiteral("无法连接%1：%2 秒内没有应答（请检查设置文件中的服务器地址（[DBConfig] Svr）和网络）。")
+            .arg(where)
+            .arg(kConnectSeconds);
     if (says("Connection refused", ECONNREFUSED) || says("No such file or directory", ENOENT))
         return QStringLiteral("无法连接%1：那里没有数据库服务器在接受连接（服务器没有启动，"
                               "或设置文件中的地址、端口（[DBConfig] Svr）不对）。")
             .arg(where);
-    if (says("could not translate host name", 0))
-        return QStringLiteral("无法连接%1：找不到主机“%2”（请检查设置文件中的服务器名（[DBConfig] Svr））。").arg(where, host);
-    if (says("timeout expired", 0))
-        return QStringLiteral("无法连接%1：%2 秒内没有应答。").arg(where).arg(kConnectSeconds);
+    if (wantsPassword && wantsPassword())
+        return QStringLiteral("%1要求密码，而设置文件中的密码（[DBConfig] PWD）是空的：请填写数据库用户的密码。").arg(where);
     const QString reason = oneLine(said);
     return reason.isEmpty() ? QStringLiteral("无法连接%1。").arg(where) : QStringLiteral("无法连接%1：%2").arg(where, reason);
 }
 
-// Opens `h`; on failure returns the description to show.
-QString tryOpen(QSqlDatabase &h, const QString &server = QString())
+// Opens `h`; on failure returns the description to show. `notice`, when
+// given, takes what PrepareSession has to say of the file.
+QString tryOpen(QSqlDatabase &h, const QString &server = QString(), QString *notice = nullptr)
 {
     if (h.driverName() == QLatin1String("QSQLITE")) {
         const QString file = h.databaseName();
         if (file.isEmpty() || !QFileInfo(file).isFile())
             return QStringLiteral("找不到数据库文件“%1”。").arg(file);
     }
+    QElapsedTimer attempt;
+    attempt.start();
     if (!h.open()) {
-        if (h.driverName() == QLatin1String("QPSQL"))
-            return serverFailureText(h.lastError(), server.isEmpty() ? h.hostName() : server, h.hostName());
+        if (h.driverName() == QLatin1String("QPSQL")) {
+            const std::function<bool()> wantsPassword = [&h] { return h.password().isEmpty() && serverWantsPassword(h); };
+            return serverFailureText(h.lastError(), server.isEmpty() ? h.hostName() : server, h.hostName(), attempt.elapsed(),
+                                     wantsPassword);
+        }
         return h.lastError().text().trimmed();
     }
     QSqlQuery probe(h);
@@ -140,7 +243,10 @@ QString tryOpen(QSqlDatabase &h, const QString &server = QString())
         h.close();
         return err;
     }
-    const QString err = PrepareSession(h);
+    // Its read ends before the session is set up (SQLite's journal mode
+    // changes only outside a transaction).
+    probe.finish();
+    const QString err = PrepareSession(h, notice);
     if (!err.isEmpty())
         h.close();
     return err;
@@ -189,6 +295,91 @@ ServerAddress parseServer(const QString &setting)
     return a;
 }
 
+// The journal mode the connection reads back, lower case ("wal",
+// "delete", "memory"); empty when the engine does not answer (`busy` then
+// tells whether another connection's lock kept it from answering).
+QString sqliteJournalMode(QSqlDatabase &h, const QString &pragma = QStringLiteral("PRAGMA journal_mode"), bool *busy = nullptr)
+{
+    QSqlQuery q(h);
+    QString mode;
+    if (q.exec(pragma) && q.next())
+        mode = q.value(0).toString().toLower();
+    // The change is committed as the statement ends: it may fail there.
+    while (q.isActive() && q.next()) {
+    }
+    const QString code = q.lastError().nativeErrorCode();
+    if (busy)
+        *busy = code == QLatin1String("5") || code == QLatin1String("6");
+    q.finish();
+    return q.lastError().type() == QSqlError::NoError ? mode : QString();
+}
+
+// How long the conversion of a file in rollback mode waits for programs
+// that read or write it in that mode, in milliseconds: the login goes on
+// without it rather than wait the whole busy timeout.
+constexpr int kJournalChangeWaitMs = 2000;
+
+// Keeps the SQLite file in WAL mode, converting a file in rollback mode; no
+// statement of the connection may be open (the engine does not change the
+// journal mode inside a read transaction). In WAL mode a reader (the typed
+// queries' connection, another program on the file) never holds a lock a
+// save waits for, and synchronous=NORMAL loses no committed save on a
+// power failure. Where the file cannot be in WAL mode (its file system
+// gives no shared memory between processes, its folder takes no new
+// files), it stays in the mode it has, every commit written through to the
+// disk (synchronous=FULL); so does a file in rollback mode that another
+// program holds open as the program opens it (converted when it is opened
+// next with no other program on it). The sentence that says so is
+// returned, empty in WAL mode and for a database in memory.
+QString keepSqliteJournal(QSqlDatabase &h)
+{
+    bool busy = false;
+    QString mode;
+    {
+        QSqlQuery wait(h);
+        const int waits = wait.exec(QStringLiteral("PRAGMA busy_timeout")) && wait.next() ? wait.value(0).toInt() : 0;
+        wait.finish();
+        QSqlQuery(h).exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(std::min(waits, kJournalChangeWaitMs)));
+        mode = sqliteJournalMode(h, QStringLiteral("PRAGMA journal_mode=WAL"), &busy);
+        QSqlQuery(h).exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(waits));
+    }
+    if (mode == QLatin1String("wal") || mode.isEmpty()) {
+        // The header says WAL from here on: a file system whose shared memory
+        // cannot be mapped refuses every read then. The file goes back to a
+        // rollback journal on a connection opened anew that holds the file
+        // alone from its first read (its WAL index then kept in its own
+        // memory, no shared memory needed).
+        QSqlQuery read(h);
+        const bool reads = read.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && read.next();
+        read.finish();
+        if (!reads && !busy) {
+            h.close();
+            if (h.open()) {
+                QSqlQuery(h).exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+                sqliteJournalMode(h, QStringLiteral("PRAGMA journal_mode=DELETE"));
+                // The lock goes at the next read.
+                QSqlQuery(h).exec(QStringLiteral("PRAGMA locking_mode=NORMAL"));
+                QSqlQuery probe(h);
+                probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            }
+        }
+    }
+    // What the file is in now (read again after a read: a change that did
+    // not reach the file leaves the connection in the file's mode then).
+    mode = sqliteJournalMode(h);
+    const bool wal = mode == QLatin1String("wal");
+    QSqlQuery(h).exec(wal ? QStringLiteral("PRAGMA synchronous=NORMAL") : QStringLiteral("PRAGMA synchronous=FULL"));
+    if (wal || mode == QLatin1String("memory"))
+        return QString();
+    if (busy)
+        return QStringLiteral("数据库文件“%1”正被其他程序以“%2”模式使用，现在不能改用 WAL 日志模式，"
+                              "程序以这个模式打开它，每次保存都直接写入磁盘，一个查询读取时其他的保存要等它读完。")
+            .arg(QDir::toNativeSeparators(h.databaseName()), mode.isEmpty() ? QStringLiteral("?") : mode);
+    return QStringLiteral("数据库文件“%1”不能使用 WAL 日志模式（它所在的文件系统不支持进程间共享内存，或它的文件夹不能写入），"
+                          "程序以它现有的“%2”模式打开它，每次保存都直接写入磁盘，一个查询读取时其他的保存要等它读完。")
+        .arg(QDir::toNativeSeparators(h.databaseName()), mode.isEmpty() ? QStringLiteral("?") : mode);
+}
+
 } // namespace
 
 void SetConnectOptions(QSqlDatabase &h)
@@ -217,13 +408,15 @@ void SetConnectOptions(QSqlDatabase &h)
     h.setConnectOptions(options.join(QLatin1Char(';')));
 }
 
-QString ServerFailureText(const QSqlError &e, const QString &server, const QString &host)
+QString ServerFailureText(const QSqlError &e, const QString &server, const QString &host, qint64 elapsedMs)
 {
-    return serverFailureText(e, server, host);
+    return serverFailureText(e, server, host, elapsedMs);
 }
 
-QString PrepareSession(QSqlDatabase &h)
+QString PrepareSession(QSqlDatabase &h, QString *notice)
 {
+    if (notice)
+        notice->clear();
     if (h.driverName() == QLatin1String("QPSQL")) {
         // A statement waits for another workstation's lock only so long, then
         // fails (and its action is refused) instead of freezing the window.
@@ -264,8 +457,9 @@ QString PrepareSession(QSqlDatabase &h)
         QSqlQuery(h).exec(QStringLiteral("SET max_parallel_workers_per_gather = 0"));
     }
     if (h.driverName() == QLatin1String("QSQLITE")) {
-        QSqlQuery(h).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        QSqlQuery(h).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        const QString journal = keepSqliteJournal(h);
+        if (notice)
+            *notice = journal;
         // A larger page cache and memory-mapped reads keep the big lists quick.
         QSqlQuery(h).exec(QStringLiteral("PRAGMA cache_size=-65536"));
         QSqlQuery(h).exec(QStringLiteral("PRAGMA mmap_size=268435456"));
@@ -291,7 +485,7 @@ bool OpenDatabase(const QString &userId, const QString &password, const QString 
 {
     DbConnectionString = buildConnectionString(userId, password, database, server);
     db::CloseTypedQueryConnection(kConn);
-    QString failure;
+    QString failure, notice;
     {
         if (QSqlDatabase::contains(kConn)) {
             QSqlDatabase::database(kConn, false).close();
@@ -331,11 +525,13 @@ bool OpenDatabase(const QString &userId, const QString &password, const QString 
                 h.setPassword(password);
                 SetConnectOptions(h);
             }
-            failure = tryOpen(h, server.trimmed());
+            failure = tryOpen(h, server.trimmed(), &notice);
         }
     }
     if (failure.isEmpty()) {
         db::ResetConnectionState(kConn);
+        if (!notice.isEmpty())
+            ui::MsgBox(notice, ui::vbInformation, QStringLiteral("信息文本"));
         return true;
     }
     ui::MsgBox(QStringLiteral("错误信息：") + failure, ui::vbInformation, QStringLiteral("信息文本"));

@@ -41,16 +41,23 @@ void SetConnectOptions(QSqlDatabase &h);
 // inside a transaction and the server's keepalives (a workstation gone
 // silent mid-save has its session ended and its locks released within
 // about a minute), the workstation's time zone, memory for sorting, no JIT;
-// on SQLite the journal and cache. Returns the server's refusal, empty when
-// set.
-QString PrepareSession(QSqlDatabase &h);
+// on SQLite the journal and cache: the file is kept in WAL mode (a file in
+// rollback mode is converted; call it with no statement of `h` open), read
+// back, with synchronous=NORMAL; a file that cannot be in WAL mode (no
+// shared memory, a folder that takes no new files, or, for now, another
+// program holding it open in rollback mode: waited for 2 s) stays in the
+// mode it has, with synchronous=FULL, and `notice` (when given) takes the
+// one sentence that says so (empty otherwise). Returns the server's
+// refusal, empty when set.
+QString PrepareSession(QSqlDatabase &h, QString *notice = nullptr);
 
 // The words for a PostgreSQL server that did not take a connection (as the
 // program's own connection says them): nothing listening at `server`
 // (host[:port] as the settings name it), the host `host` unknown, no answer
-// in time, in the program's words; a refusal by the server itself with the
-// server's own reason.
-QString ServerFailureText(const QSqlError &e, const QString &server, const QString &host);
+// in time (the attempt took `elapsedMs`), a service of libpq's environment
+// no file defines, in the program's words; a refusal by the server itself
+// with the server's own reason.
+QString ServerFailureText(const QSqlError &e, const QString &server, const QString &host, qint64 elapsedMs);
 
 // Opens a new shared connection (DbConnection) in place of the previous one.
 // For SQLite `database` is the database file, which must exist; for
@@ -61,7 +68,9 @@ QString ServerFailureText(const QSqlError &e, const QString &server, const QStri
 // session shows on the server as application_name "tavrin". Shows
 // "错误信息：…" and returns false on failure: the reason in the program's
 // words (a server where nothing listens, an unknown host, no answer in
-// time), or the server's own reason for refusing the login.
+// time), or the server's own reason for refusing the login. An SQLite file
+// that cannot be kept in WAL mode is opened in the mode it has, after the
+// sentence that says so (PrepareSession) in an information box.
 bool OpenDatabase(const QString &userId, const QString &password, const QString &database,
                   const QString &server, const QString &driver = configuredDriver());
 

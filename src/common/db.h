@@ -122,6 +122,8 @@ public:
     int count() const { return m_rec.count(); }
     QString columnName(int i) const { return m_rec.fieldName(i); }
     const QSqlRecord &record() const { return m_rec; }
+    // Sets one value in place (a reader filling one row after another).
+    void setValue(int index, const QVariant &value) { m_rec.setValue(index, value); }
 
 private:
     int index(const QString &column) const;

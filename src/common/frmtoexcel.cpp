@@ -127,20 +127,18 @@ void frmToExcel::Config(platform::FlexGrid &grid, const QString &sheetName, cons
     m_source = &grid;
     const int cols = grid.Cols();
     Grid1->setCols(cols);
+    // Each column is named by its own head: the lower row of a two-row head
+    // (the upper one is shared by the columns under it), the upper where the
+    // lower is empty; without the blanks a grid pads its heads with.
+    const int headRow = grid.FixedRows() == 2 ? 1 : 0;
     for (int i = 0; i < cols; ++i) {
-        Grid1->setTextMatrix(0, i, grid.TextMatrix(0, i));
+        QString head = grid.TextMatrix(headRow, i).trimmed();
+        if (head.isEmpty())
+            head = grid.TextMatrix(0, i).trimmed();
+        Grid1->setTextMatrix(0, i, head);
         Grid1->setColAlignmentFixed(i, grid.ColAlignmentFixed(i));
         Grid1->setTextMatrix(1, i, kTick);
         Grid1->setColWidth(i, grid.ColWidth(i));
-    }
-    // A two-row head shows as "upper(lower)" unless the head spans both rows.
-    if (grid.FixedRows() == 2) {
-        for (int i = 0; i < cols; ++i) {
-            const QString upper = Grid1->TextMatrix(0, i);
-            const QString lower = grid.TextMatrix(1, i);
-            if (lower.trimmed() != upper.trimmed())
-                Grid1->setTextMatrix(0, i, upper + QLatin1Char('(') + lower + QLatin1Char(')'));
-        }
     }
     AutoFitGridColumns(Grid1, this);
     // A column without a head cannot be seen or ticked.
@@ -257,8 +255,9 @@ bool frmToExcel::To_Execl(platform::FlexGrid &grid)
     for (int r = 0; r < rows; ++r) {
         QStringList texts;
         texts.reserve(columns.size());
+        // A head's cells without the blanks the grid pads them with.
         for (int c : columns)
-            texts << grid.TextMatrix(r, c);
+            texts << (r < sheet.headRows ? grid.TextMatrix(r, c).trimmed() : grid.TextMatrix(r, c));
         sheet.rows << texts;
     }
 

@@ -33,8 +33,9 @@ public:
     // Config on the one dialog, then shows it and brings it to the front.
     static frmToExcel *Show(platform::FlexGrid &grid, const QString &sheetName, const QString &title);
 
-    // Lists the grid's columns, all ticked (a column without a head is left
-    // out), and fills in the title and the sheet name. The typed path stays.
+    // Lists the grid's columns, all ticked, each by its own head (the lower
+    // row of a two-row head), a column without a head left out, and fills in
+    // the title and the sheet name. The typed path stays.
     void Config(platform::FlexGrid &grid, const QString &sheetName, const QString &title);
     // Writes the ticked columns of every row of the grid under the title
     // block into the sheet named in Text1(2) of the workbook named in

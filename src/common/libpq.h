@@ -13,12 +13,15 @@ namespace db {
     X(PQcancel) \
     X(PQclear) \
     X(PQcmdTuples) \
+    X(PQconnectdb) \
+    X(PQconnectionNeedsPassword) \
     X(PQconsumeInput) \
     X(PQdescribePrepared) \
     X(PQerrorMessage) \
     X(PQexec) \
     X(PQexecParams) \
     X(PQexecPrepared) \
+    X(PQfinish) \
     X(PQfname) \
     X(PQfreemem) \
     X(PQfreeCancel) \

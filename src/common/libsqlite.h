@@ -18,6 +18,7 @@ namespace db {
     X(sqlite3_bind_null) \
     X(sqlite3_bind_parameter_count) \
     X(sqlite3_bind_text16) \
+    X(sqlite3_bind_text64) \
     X(sqlite3_bind_value) \
     X(sqlite3_blob_bytes) \
     X(sqlite3_blob_close) \
@@ -44,9 +45,12 @@ namespace db {
     X(sqlite3_finalize) \
     X(sqlite3_free) \
     X(sqlite3_get_autocommit) \
+    X(sqlite3_hard_heap_limit64) \
     X(sqlite3_interrupt) \
     X(sqlite3_libversion_number) \
     X(sqlite3_limit) \
+    X(sqlite3_malloc64) \
+    X(sqlite3_memory_used) \
     X(sqlite3_open_v2) \
     X(sqlite3_prepare_v2) \
     X(sqlite3_reset) \

@@ -103,8 +103,12 @@
 //   value the server sends whole is held whole, up to the server's own 1 GB);
 //   on SQLite no one value may grow past the size limit (the engine's own
 //   length limit), a row's values are counted off the engine's own before
-//   any is read out, and a text printf or format cannot build within the
-//   limit is the size message, never NULL;
+//   any is read out, a text printf or format cannot build within the
+//   limit is the size message, never NULL, and whatever the text computes
+//   (values, rows of them, copies) the engine's heap in the worker below
+//   holds at most the size limit and a quarter (at least 64 MB more), less
+//   the rows already handed over, the worker's data as much (where no sanitizer reserves
+//   address space): beyond it the size message;
 // - contained: on PostgreSQL it runs on a connection of the runner's own,
 //   never the program's, so session settings, locks and temporary objects
 //   stay off the shared connection; that connection logs in as
@@ -115,19 +119,40 @@
 //   inside a transaction the caller holds (the demo database is made in
 //   one), where a second connection would not see the caller's rows: there
 //   its view is made under a savepoint rolled back, and it runs under one
-//   made read-only and rolled back. On SQLite it runs on a thread of the
-//   runner's own, on a read-only connection of its own to the database file
-//   (inside a transaction the caller holds, and for a database in memory, to
-//   a copy of the database as the caller's connection reads it), under
-//   PRAGMA query_only; the caller waits by the program's clock, its thread's
-//   events turning (user input left for later). At the time limit the
-//   statement is interrupted and let go: the caller is told at once, and
-//   nothing more of it reaches anyone. One call of the engine that does not
-//   stop when interrupted (a long instr(), replace(), LIKE) may run on in the
-//   background until it ends, without holding the window or the program's
-//   own statements; the thread takes one statement at a time, so a typed
-//   query asked for meanwhile waits for it, within its own time limit, then
-//   is refused as stopped ("没有运行：上一个查询仍未结束，请稍后再试").
+//   made read-only and rolled back. On SQLite it runs in a worker process
+//   of the program's own (tavrin_sqlite_worker, beside the program or where
+//   the build put it; kept for the session), on a read-only connection of
+//   its own to the database file (inside a transaction the caller holds,
+//   and for a database in memory, to a copy of the database as the caller's
+//   connection reads it, handed to the worker), under PRAGMA query_only; its
+//   rows come back in batches; the caller waits by the program's clock, its
+//   thread's events turning (user input left for later). At the time limit
+//   the worker is killed: the caller is told at once, and nothing of the
+//   statement runs on or holds memory (a call of the engine that does not
+//   look at an interruption, a long instr(), replace(), LIKE, ends with it);
+//   the next typed query starts a worker anew. The worker takes one
+//   statement at a time: a typed query asked while one runs (from a timer
+//   of the waiting window) is refused as stopped
+//   ("没有运行：上一个查询仍未结束，请稍后再试").
+//   A typed statement never keeps a save waiting: the program keeps its file in
+//   WAL mode (common::PrepareSession: set with no statement open, read
+//   back, a rollback-mode file converted), where a reader holds nothing a
+//   writer waits for, so every save of the program and of a second program
+//   on the file goes through while it reads; and synchronous=NORMAL, which
+//   loses no committed save on a power failure only in WAL mode. The typed
+//   connection opens the same file read-only, with its shared memory, and
+//   never changes the journal mode. Where the file cannot be in WAL mode (a
+//   file system without shared memory, a folder that takes no new files;
+//   for now, a rollback-mode file another program holds open), the program
+//   says so in one sentence as it opens the database and goes
+//   on in the mode the file has, with synchronous=FULL; there a reading
+//   statement keeps saves waiting (up to the busy timeout) until it ends or
+//   its worker is killed at the time limit. Bounded on
+//   SQLite: the typed connection's length limit is QueryMaxBytes, so no one
+//   value grows past it; a row's values are counted before any is read out;
+//   printf and format, which the connection provides itself (to give the
+//   size message for a text they cannot build within the limit, never
+//   NULL), give the engine's own result for every text within it.
 // What the check covers, on PostgreSQL: a typed text cannot write, cannot
 // call the office's own code or any object made after the server's own,
 // cannot make anything of the database's run before the check, and never
@@ -206,14 +231,10 @@ inline constexpr const char *AllowedVolatileFunctions[] = {"random", "clock_time
 // session, which would run on, busy, long after (for XPath a time that grows
 // with the square of the nodes). libxml's XPath and its parsing of a text as
 // XML; so are the forms XMLTABLE, XMLPARSE, IS DOCUMENT, XMLSERIALIZE of a
-// document, and a text read as an XML value or array by the type's input.
-// The search for one text in another (a position, a replacement, a split),
-// whose one search takes the texts' lengths multiplied, and the comparison of
-// two arrays' elements each with each (&&, @>, <@ on arrays) are the same.
+// document, and a text read as an XML value by the type's input (a cast, a
+// literal, a column definition list or a row of a type holding xml).
 inline constexpr const char *UnstoppableFunctions[] = {"xpath", "xpath_exists", "xmlexists", "xml", "xml_in", "xml_is_well_formed",
-                                                       "xml_is_well_formed_document", "xml_is_well_formed_content",
-                                                       "strpos", "position", "replace", "split_part", "string_to_array",
-                                                       "string_to_table", "arrayoverlap", "arraycontains", "arraycontained"};
+                                                       "xml_is_well_formed_document", "xml_is_well_formed_content"};
 
 // The longest text a typed query may be, in characters.
 inline constexpr qsizetype TypedQueryMaxChars = 100000;

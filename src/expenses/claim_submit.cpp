@@ -60,8 +60,6 @@ bool 附件金额合计(const db::Db &db, qint64 lineId, const Money &lineAmount
 
 Notice SubmittedNotice() { return Notice::plain(QStringLiteral("提交成功")); }
 
-Notice SubmittedFromSheetNotice() { return Notice::info(QStringLiteral("报销单提交成功！")); }
-
 SubmitResult SubmitClaim(const db::Db &db, qint64 claimId, const ClaimUser &user, const QDate &today,
                          const QDateTime &now)
 {

@@ -53,10 +53,9 @@ struct SubmitResult {
     QList<BudgetCheck> budgetChecks; // the accounts checked (in order), for a budgeted claim
 };
 
-// "提交成功" (OK, the program's title) and "报销单提交成功！" (information,
-// "系统提示"): the two messages of a successful submission from the sheet.
+// "提交成功" (OK, the program's title): the one message of a successful
+// submission, from the sheet's 提交审批 and from the list's 提交 alike.
 Notice SubmittedNotice();
-Notice SubmittedFromSheetNotice();
 
 // The claim facts the approval routing starts from: the claim's own
 // department, its category and its amount without tax, and its date.

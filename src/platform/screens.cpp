@@ -1,4 +1,5 @@
 #include "screens.h"
+#include "valueboxes.h"
 #include "ui.h"
 
 #include <QApplication>
@@ -41,8 +42,10 @@ void ScreenRegistry::remove(const QString &name) { d->infos.remove(name); }
 void ScreenRegistry::setMdiArea(QMdiArea *area)
 {
     d->area = area;
-    if (area)
+    if (area) {
         KeepFocusInSubWindows();
+        KeepSpinBoxValuesWhole();
+    }
 }
 QMdiArea *ScreenRegistry::mdiArea() const { return d->area; }
 

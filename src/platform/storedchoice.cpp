@@ -1,7 +1,9 @@
 #include "storedchoice.h"
+#include "valueboxes.h"
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QScopeGuard>
 
 namespace platform {
 
@@ -50,6 +52,9 @@ void ShowStoredChoice(QComboBox *box, const QString &value, const ChoiceValueOf 
                       const QString &mark)
 {
     ClearStoredChoice(box);
+    // The entry chosen for this record, an added one's mark and all, shows
+    // whole whatever the entries of the records shown before were.
+    const auto sized = qScopeGuard([box] { SizeComboForEntries(box); });
     if (value.isEmpty())
         return;
     for (int i = 0; i < box->count(); ++i)

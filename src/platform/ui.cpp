@@ -21,12 +21,16 @@
 #include <QMdiSubWindow>
 #include <QLocale>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QToolButton>
 #include <QUrl>
+
+#include <optional>
 
 namespace ui {
 
@@ -473,7 +477,13 @@ public:
 };
 
 // A window that stays open when its loading failed: its load, kept to be
-// run again, and the words over its top edge while it has not loaded.
+// run again, and the band over its top edge while it has not loaded. The
+// band says what the window could not read and holds a 刷新; a click on the
+// band reads again and says a failure in its box, a click anywhere else
+// into the window reads again quietly (a child window that is the only one
+// is never activated again) and, when that read succeeded, does nothing
+// more: the control under it showed what was never read. While the band
+// shows, the window's layout starts below it, so that it covers nothing.
 class StaysOpenLoad : public QObject {
 public:
     StaysOpenLoad(QWidget *w, QString unread, std::function<void()> load,
@@ -483,6 +493,13 @@ public:
         setObjectName(QStringLiteral("tavrinStaysOpenLoad"));
         w->installEventFilter(this);
     }
+    ~StaysOpenLoad() override
+    {
+        if (qApp)
+            qApp->removeEventFilter(this);
+    }
+    StaysOpenLoad(const StaysOpenLoad &) = delete;
+    StaysOpenLoad &operator=(const StaysOpenLoad &) = delete;
 
     static StaysOpenLoad *of(const QWidget *w)
     {
@@ -513,20 +530,46 @@ public:
     {
         if (o == m_window && (e->type() == QEvent::Resize || e->type() == QEvent::Show) && m_label)
             place();
+        if (e->type() == QEvent::MouseButtonPress && m_window->property(kLoadFailed).toBool() && !m_reading) {
+            auto *target = qobject_cast<QWidget *>(o);
+            // A press a control left goes on to its parents: one read for it.
+            const auto *press = static_cast<const QInputEvent *>(e);
+            if (target && (target == m_window || m_window->isAncestorOf(target)) && target->window() == m_window->window()
+                && press->timestamp() != m_lastPress) {
+                m_lastPress = press->timestamp();
+                return clickedInto(target);
+            }
+        }
         return false;
     }
 
 private:
+    // A press into the window while it has not read: true when it is taken.
+    bool clickedInto(QWidget *target)
+    {
+        const bool onBand = m_label && (target == m_label || m_label->isAncestorOf(target));
+        m_reading = true;
+        const bool read = run(onBand ? Say::Box : Say::Quietly);
+        m_reading = false;
+        return onBand || read;
+    }
+
     void loaded()
     {
         m_window->setProperty(kLoadFailed, false);
-        if (m_label)
+        qApp->removeEventFilter(this);
+        if (m_label) {
             m_label->hide();
+            makeRoom(0);
+        }
     }
 
     void failed(const std::exception &e, Say say)
     {
         m_window->setProperty(kLoadFailed, true);
+        // Every press into the window, whichever control takes it.
+        qApp->removeEventFilter(this);
+        qApp->installEventFilter(this);
         if (say == Say::Box) {
             if (m_report)
                 m_report(e);
@@ -538,22 +581,49 @@ private:
             m_label->setObjectName(QString::fromLatin1(kUnreadLabel));
             m_label->setWordWrap(true);
             m_label->setAutoFillBackground(true);
+            m_label->setCursor(Qt::PointingHandCursor);
             m_label->setStyleSheet(QStringLiteral("QLabel { background: #fff4c2; color: #a00000; padding: 4px;"
                                                   " border-bottom: 1px solid #c0a040; }"));
-            m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            // Its press is the band's (eventFilter): it reads, and the
+            // button itself does nothing more.
+            m_refresh = new QToolButton(m_label);
+            m_refresh->setObjectName(QStringLiteral("tavrinUnreadRefresh"));
+            m_refresh->setText(QStringLiteral("刷新"));
+            m_refresh->setCursor(Qt::PointingHandCursor);
         }
         m_label->setText(UnreadText(m_unread, LoadFailureText(e)));
-        place();
         m_label->show();
+        place();
         m_label->raise();
     }
 
     void place()
     {
         const int width = m_window->width();
-        m_label->setGeometry(0, 0, width, m_label->heightForWidth(width) > 0 ? m_label->heightForWidth(width)
-                                                                              : m_label->sizeHint().height());
+        const int button = m_refresh->sizeHint().width() + 8;
+        m_label->setContentsMargins(0, 0, button, 0);
+        const int forWidth = m_label->heightForWidth(width);
+        const int height = qMax(forWidth > 0 ? forWidth : m_label->sizeHint().height(), m_refresh->sizeHint().height() + 4);
+        m_label->setGeometry(0, 0, width, height);
+        m_refresh->setGeometry(width - button, (height - m_refresh->sizeHint().height()) / 2, button - 4,
+                               m_refresh->sizeHint().height());
         m_label->raise();
+        if (m_label->isVisibleTo(m_window))
+            makeRoom(height);
+    }
+
+    // The window's layout, where it has one, starts `height` below its top.
+    void makeRoom(int height)
+    {
+        QLayout *layout = m_window->layout();
+        if (!layout)
+            return;
+        if (!m_topMargin)
+            m_topMargin = layout->contentsMargins().top();
+        QMargins margins = layout->contentsMargins();
+        margins.setTop(*m_topMargin + height);
+        if (margins != layout->contentsMargins())
+            layout->setContentsMargins(margins);
     }
 
     QWidget *m_window;
@@ -561,6 +631,10 @@ private:
     std::function<void()> m_load;
     std::function<void(const std::exception &)> m_report;
     QPointer<QLabel> m_label;
+    QToolButton *m_refresh = nullptr;
+    std::optional<int> m_topMargin;
+    bool m_reading = false;
+    quint64 m_lastPress = 0;
 };
 
 // The window whose loading `w` is part of: the nearest that loaded through

@@ -174,13 +174,17 @@ bool AskPdfFile(QPrinter &printer, const QString &caption, const QString &propos
 //       Unloaded::Closes     its controls are disabled at once and it closes
 //                            as soon as it is shown (CloseUnloadedWindow); a
 //                            modal dialog is not run at all (ExecModal);
-//       Unloaded::StaysOpen  it opens, and says over its top edge what it
-//                            could not read (UnreadText); it reads again on
-//                            its 刷新 (ReloadWindow) and when it becomes the
-//                            active child window again (OnMdiActivation runs
-//                            the load before the window's own activation);
-//                            until a load succeeds, its saves write nothing
-//                            and say why (RefuseUnloaded);
+//       Unloaded::StaysOpen  it opens, and says in a band over its top edge
+//                            what it could not read (UnreadText), the
+//                            window's layout moved down below the band; it
+//                            reads again on the band's 刷新 or a click on the
+//                            band (a failure boxed), its own 刷新
+//                            (ReloadWindow), a click anywhere into it (quietly;
+//                            a click whose read succeeded does nothing more),
+//                            and when it becomes the active child window again
+//                            (OnMdiActivation runs the load before the window's
+//                            own activation); until a load succeeds, its saves
+//                            write nothing and say why (RefuseUnloaded);
 //   - a load that runs inside another window's load (a panel inside its
 //     window, a list the window's load fills through a helper that loads
 //     itself) says nothing: its failure is the outer load's, which says it

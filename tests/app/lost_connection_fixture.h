@@ -7,9 +7,11 @@
 //
 //   - one box, "数据库连接已断开" alone;
 //   - a window that closes when its loading fails is not open afterwards;
-//     one that stays open is open, says over its top edge what it could not
-//     read, and each of its save-like buttons says why it wrote nothing
-//     (ui::RefuseUnloaded's words); its 刷新 (or its activation) then reads
+//     one that stays open is open, says in a band over its top edge what it
+//     could not read, with a 刷新 in the band, and each of its save-like
+//     buttons pressed still out of reach says why it wrote nothing
+//     (ui::RefuseUnloaded's words) in one box; once the database is back its
+//     刷新 (the band's, its own, a click into it or its activation) reads
 //     it in full;
 //   - no table of the database changed (a fingerprint of every table's
 //     rows, taken before and after).
@@ -25,10 +27,13 @@
 #pragma once
 
 #include "demo_screen_fixture.h"
+#include "grid_rows.h"
 #include "lost_session.h"
 
+#include "evaluation/ui/scheme_hub.h"
 #include "platform/ui.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDialog>
@@ -117,12 +122,12 @@ protected:
         std::function<bool(const QWidget *)> is = {};
         // It stays open when its loading failed (else it does not).
         bool staysOpen = false;
-        // Its save-like controls, pressed once the database is back (a
-        // window that stays open).
+        // Its save-like controls, pressed while the database is out of reach
+        // (a window that stays open).
         QList<Press> saves = {};
-        // Its 刷新, pressed last, and what it then shows (a window that stays
-        // open); empty: the window is activated again instead (another child
-        // window made active, then this one).
+        // Its 刷新, pressed once the database is back, and what it then shows
+        // (a window that stays open); empty: the window is activated again
+        // instead (another child window made active, then this one).
         std::function<void(QWidget *)> refresh = {};
         std::function<void(QWidget *)> loaded = {};
         // What it shows while it has not read (a window that stays open).
@@ -133,6 +138,24 @@ protected:
     static std::function<bool(const QWidget *)> kind()
     {
         return [](const QWidget *w) { return dynamic_cast<const W *>(w) != nullptr; };
+    }
+
+    // The evaluation set-up hub, the demo's department scheme chosen and its
+    // item 业主满意度 (graded, its scorers weighted 40/20/15/10/15) clicked.
+    evaluation::gui::Frm考评体系设置 *hubAtItem()
+    {
+        auto *hub = dynamic_cast<evaluation::gui::Frm考评体系设置 *>(session.open(QStringLiteral("设置考评体系")));
+        EXPECT_TRUE(hub);
+        if (!hub)
+            return nullptr;
+        for (int i = 0; i < hub->List1->count(); ++i)
+            if (hub->List1->item(i)->text().startsWith(QStringLiteral("BM-01")))
+                hub->List1->setCurrentRow(i);
+        const int row = testsupport::RowWithText(hub->MS1, QStringLiteral("业主满意度"));
+        EXPECT_GT(row, 0);
+        hub->MS1->setRow(row);
+        hub->MS1_Click();
+        return hub;
     }
 
     // The menu item's action.
@@ -160,6 +183,30 @@ protected:
     {
         const auto *label = w ? w->findChild<QLabel *>(QStringLiteral("tavrinUnread")) : nullptr;
         return label && label->isVisibleTo(w) ? label->text() : QString();
+    }
+
+    // The 刷新 in the band of a window that did not read, or nullptr.
+    static QAbstractButton *bandRefresh(const QWidget *w)
+    {
+        const auto *band = w ? w->findChild<QLabel *>(QStringLiteral("tavrinUnread")) : nullptr;
+        return band ? band->findChild<QAbstractButton *>(QStringLiteral("tavrinUnreadRefresh")) : nullptr;
+    }
+
+    // A user's click on the band's 刷新.
+    static void pressBandRefresh(QWidget *w)
+    {
+        QAbstractButton *refresh = bandRefresh(w);
+        ASSERT_TRUE(refresh && refresh->isVisible()) << "no 刷新 in the band";
+        QTest::mouseClick(refresh, Qt::LeftButton);
+    }
+
+    // A user's click into the window, away from its band: on the middle of
+    // the window (what is under it does nothing when the click read).
+    static void clickInto(QWidget *w)
+    {
+        QWidget *under = w->childAt(w->rect().center());
+        QTest::mouseClick(under ? under : w, Qt::LeftButton, {},
+                          under ? under->mapFrom(w, w->rect().center()) : w->rect().center());
     }
 
     // Makes another child window the active one, then `w`'s again: its
@@ -207,27 +254,31 @@ protected:
                 if (w) {
                     EXPECT_TRUE(ui::LoadFailed(w));
                     EXPECT_TRUE(unreadWords(w).contains(db::ConnectionLostText())) << unreadWords(w).toStdString();
+                    EXPECT_TRUE(bandRefresh(w) && bandRefresh(w)->isVisible()) << "no 刷新 in the band";
                     if (row.unloaded)
                         row.unloaded(w);
                 }
             } else {
                 EXPECT_FALSE(w) << "the window does not stay open";
             }
+            if (row.staysOpen && w) {
+                for (const Press &p : row.saves) {
+                    SCOPED_TRACE(p.what);
+                    dialogs.clear();
+                    p.press(w);
+                    QApplication::processEvents();
+                    ASSERT_TRUE(w);
+                    // It says that the window did not read, and why nothing was done.
+                    const QString refusal = ui::UnloadedActionText(QString());
+                    EXPECT_TRUE(!dialogs.messages.isEmpty() && dialogs.lastText().endsWith(refusal))
+                        << "pressed without the refusal: " << dialogs.texts().join(u'|').toStdString();
+                    EXPECT_LE(dialogs.messages.size(), 1) << "one box for the click: " << dialogs.texts().join(u'|').toStdString();
+                }
+            }
         }
+        EXPECT_EQ(ChangedTables(before, TableFingerprint(d)), QStringList());
         // The database is back.
         if (row.staysOpen && w) {
-            for (const Press &p : row.saves) {
-                SCOPED_TRACE(p.what);
-                dialogs.clear();
-                p.press(w);
-                QApplication::processEvents();
-                ASSERT_TRUE(w);
-                // It says that the window did not read, and why nothing was done.
-                const QString refusal = ui::UnloadedActionText(QString());
-                EXPECT_TRUE(!dialogs.messages.isEmpty() && dialogs.lastText().endsWith(refusal))
-                    << "pressed without the refusal: " << dialogs.texts().join(u'|').toStdString();
-                EXPECT_EQ(ChangedTables(before, TableFingerprint(d)), QStringList());
-            }
             dialogs.clear();
             if (row.refresh)
                 row.refresh(w);

@@ -34,3 +34,13 @@ inline QWidget *openAsAUserDoes(testsupport::MenuSession &s, const QString &name
     QApplication::processEvents();
     return w;
 }
+
+// Every registered screen and modeless window, by name.
+inline QStringList allScreenNames()
+{
+    QStringList names = platform::ScreenRegistry::instance().names();
+    for (const QString &w : platform::RegisteredWindowNames())
+        if (!names.contains(w))
+            names << w;
+    return names;
+}

@@ -44,16 +44,6 @@ QList<QAbstractButton *> leavingButtons(QWidget *screen)
     return out;
 }
 
-// Every registered screen and modeless window, by name.
-QStringList allScreenNames()
-{
-    QStringList names = platform::ScreenRegistry::instance().names();
-    for (const QString &w : platform::RegisteredWindowNames())
-        if (!names.contains(w))
-            names << w;
-    return names;
-}
-
 TEST_F(AllScreensTest, LeavingButtonsOfEveryScreenCloseOnlyThatScreen)
 {
     testsupport::MenuSession s;

@@ -9,7 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 #ifndef TAVRIN_PROGRAM
 #error "TAVRIN_PROGRAM names the built program"
@@ -59,6 +66,86 @@ ProgramResult runProgram(const QString &home, const QString &work, QStringList a
     return run(home, QStringLiteral("/bin/sh"), shellArgs, settings, extra);
 }
 
+// A server on 127.0.0.1 that takes every connection and either never
+// answers it or asks its user for a password, as a PostgreSQL server set up
+// for passwords does (an encryption request refused first).
+class FakeServer {
+public:
+    enum Mode { Silent, AsksPassword };
+    explicit FakeServer(Mode mode) : m_mode(mode)
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (::bind(m_listen, reinterpret_cast<sockaddr *>(&a), size) == 0 && ::listen(m_listen, 8) == 0
+            && ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &size) == 0)
+            m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    FakeServer(const FakeServer &) = delete;
+    FakeServer &operator=(const FakeServer &) = delete;
+    ~FakeServer()
+    {
+        ::shutdown(m_listen, SHUT_RDWR);
+        ::close(m_listen);
+        m_thread.join();
+        for (int c : m_clients)
+            ::close(c);
+    }
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+
+private:
+    void serve()
+    {
+        for (;;) {
+            const int c = ::accept(m_listen, nullptr, nullptr);
+            if (c < 0)
+                return;
+            m_clients.push_back(c);
+            if (m_mode == AsksPassword)
+                askPassword(c);
+        }
+    }
+    static bool readAll(int c, char *into, size_t n)
+    {
+        while (n > 0) {
+            const ssize_t got = ::recv(c, into, n, 0);
+            if (got <= 0)
+                return false;
+            into += got;
+            n -= size_t(got);
+        }
+        return true;
+    }
+    static void askPassword(int c)
+    {
+        for (;;) {
+            char head[8];
+            if (!readAll(c, head, sizeof head))
+                return;
+            const quint32 length = qFromBigEndian<quint32>(head), code = qFromBigEndian<quint32>(head + 4);
+            std::vector<char> rest(length > 8 ? length - 8 : 0);
+            if (!rest.empty() && !readAll(c, rest.data(), rest.size()))
+                return;
+            if (code == 80877103 || code == 80877104) { // SSL or GSS encryption: refused
+                ::send(c, "N", 1, MSG_NOSIGNAL);
+                continue;
+            }
+            const char ask[] = {'R', 0, 0, 0, 8, 0, 0, 0, 3}; // a clear-text password, please
+            ::send(c, ask, sizeof ask, MSG_NOSIGNAL);
+            return;
+        }
+    }
+
+    Mode m_mode;
+    int m_listen = -1;
+    int m_port = 0;
+    std::vector<int> m_clients;
+    std::thread m_thread;
+};
+
 struct Case {
     const char *what;
     QStringList args;
@@ -107,6 +194,12 @@ TEST(CommandLine, WhatCannotBeDoneIsSaidInChineseWithANonZeroStatus)
     const QString unknownHost = QStringLiteral("nosuch.invalid:%1").arg(qEnvironmentVariable("TAVRIN_TEST_PG_PORT", QStringLiteral("5432")));
     const QString emptyUser = QStringLiteral("设置文件中没有数据库用户名（[DBConfig] UID 是空的），没有连接任何服务器："
                                              "请填写登录数据库服务器用的用户名。");
+    const FakeServer silent(FakeServer::Silent), asksPassword(FakeServer::AsksPassword);
+    // libpq in Chinese, where the workstation has that language.
+    const QStringList chinese = {QStringLiteral("LANG=zh_CN.UTF-8"), QStringLiteral("LC_ALL=zh_CN.UTF-8"),
+                                 QStringLiteral("LANGUAGE=zh_CN")};
+    const QString unknownHostRefusal = connectionRefusal(
+        QStringLiteral("无法连接数据库服务器“%1”：找不到主机“nosuch.invalid”（请检查设置文件中的服务器名（[DBConfig] Svr））。").arg(unknownHost));
     const QString demo = QStringLiteral("--create-demo");
     const QString shot = QStringLiteral("--screenshot");
     const QString schema = QStringLiteral("--create-schema");
@@ -152,10 +245,30 @@ TEST(CommandLine, WhatCannotBeDoneIsSaidInChineseWithANonZeroStatus)
          connectionRefusal(emptyUser)},
         {"an empty user with PGUSER set", {schema}, QStringLiteral("[DBConfig]\nDriver=QPSQL\nSvr=127.0.0.1:1\nDBname=tavrin\nUID=\n"),
          1, connectionRefusal(emptyUser), {QStringLiteral("PGUSER=postgres")}},
-        {"PGHOSTADDR naming a server", {schema}, kServer + unknownHost + QLatin1Char('\n'), 1,
-         connectionRefusal(QStringLiteral("无法连接数据库服务器“%1”：找不到主机“nosuch.invalid”（请检查设置文件中的服务器名（[DBConfig] Svr））。")
-                               .arg(unknownHost)),
+        {"PGHOSTADDR naming a server", {schema}, kServer + unknownHost + QLatin1Char('\n'), 1, unknownHostRefusal,
          {QStringLiteral("PGHOSTADDR=127.0.0.1")}},
+        // The program's words whatever libpq's language: the host by the
+        // resolver, the time-out by the time taken, the password by libpq's
+        // status.
+        {"an unknown host in Chinese", {schema}, kServer + unknownHost + QLatin1Char('\n'), 1, unknownHostRefusal, chinese},
+        {"a server that does not answer, in Chinese", {schema}, kServer + silent.address() + QLatin1Char('\n'), 1,
+         connectionRefusal(QStringLiteral("无法连接数据库服务器“%1”：30 秒内没有应答（请检查设置文件中的服务器地址（[DBConfig] Svr）和网络）。")
+                               .arg(silent.address())),
+         chinese},
+        {"an empty password where the server asks one", {schema}, kServer + asksPassword.address() + QStringLiteral("\nPWD=\n"), 1,
+         connectionRefusal(QStringLiteral("数据库服务器“%1”要求密码，而设置文件中的密码（[DBConfig] PWD）是空的：请填写数据库用户的密码。")
+                               .arg(asksPassword.address()))},
+        {"an empty password in Chinese", {schema}, kServer + asksPassword.address() + QStringLiteral("\nPWD=\n"), 1,
+         connectionRefusal(QStringLiteral("数据库服务器“%1”要求密码，而设置文件中的密码（[DBConfig] PWD）是空的：请填写数据库用户的密码。")
+                               .arg(asksPassword.address())),
+         chinese},
+        // A service libpq's environment names and no service file defines
+        // (libpq looks it up before it goes anywhere).
+        {"PGSERVICE naming no service", {schema}, kServer + QStringLiteral("127.0.0.1:1\n"), 1,
+         connectionRefusal(QStringLiteral("没有连接数据库服务器“127.0.0.1:1”：环境变量 PGSERVICE 指定的服务“nosuch”在服务文件（pg_service.conf）中没有定义"
+                                          "（请删去这个环境变量，或在服务文件中定义这个服务）。")),
+         {QStringLiteral("PGSERVICE=nosuch"), QStringLiteral("PGSERVICEFILE=/nonexistent/pg_service.conf"),
+          QStringLiteral("PGSYSCONFDIR=/nonexistent")}},
         {"PGOPTIONS putting the tables among the session's temporary ones", {schema}, QStringLiteral("%S"), 1,
          QStringLiteral("tavrin: %P中已有本程序的数据表，没有建立或改变任何数据表。\n"), {QStringLiteral("PGOPTIONS=-c search_path=pg_temp")}},
         {"PGOPTIONS naming a schema there is none of", {schema}, QStringLiteral("%S"), 1,

@@ -1,16 +1,22 @@
 #include "app/demo.h"
 #include "app/fullschema.h"
+#include "common/connection.h"
 #include "common/lookups.h"
 #include "common/org.h"
 #include "prepared.h"
+#include "scripted_dialogs.h"
 #include "testdb.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace common;
 
@@ -298,6 +304,182 @@ TEST(DemoFile, CreatesRefusesAnExistingFileAndCleansUpAfterFailure)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(noFolder));
     EXPECT_FALSE(app::CreateDemoDatabase(QString(), &error));
+}
+
+// The header's two journal bytes (18 and 19): 2 and 2 for WAL mode, 1 and 1
+// for a rollback journal.
+QByteArray journalBytes(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.read(20).mid(18, 2);
+}
+
+// What the program's connection reads back of its journal and sync modes.
+QString programModes()
+{
+    return db::main().scalar(s("PRAGMA journal_mode")).toString() + u'/' + db::main().scalar(s("PRAGMA synchronous")).toString();
+}
+
+// A file in rollback mode, as an earlier program or another tool left it.
+void makeRollbackFile(const QString &file)
+{
+    {
+        QSqlDatabase h = QSqlDatabase::addDatabase(s("QSQLITE"), s("rollback_made"));
+        h.setDatabaseName(file);
+        ASSERT_TRUE(h.open());
+        db::Db(s("rollback_made")).batch({s("PRAGMA journal_mode=DELETE"), s("CREATE TABLE 旧表 (v TEXT)"), s("INSERT INTO 旧表 VALUES ('旧')")});
+        h.close();
+    }
+    QSqlDatabase::removeDatabase(s("rollback_made"));
+}
+
+// The engine's view of a file system without shared memory between
+// processes, while it lives: the files of its default file system, made the
+// default, have no shared-memory methods (Lacking), or have them and cannot
+// map it (Unmappable, as on some network shares).
+class NoSharedMemory {
+public:
+    enum Kind { Lacking, Unmappable };
+    explicit NoSharedMemory(Kind kind)
+    {
+        s_kind = kind;
+        // The library the SQL driver loaded.
+        m_library = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
+        if (!m_library)
+            return;
+        const auto find = reinterpret_cast<decltype(&sqlite3_vfs_find)>(dlsym(m_library, "sqlite3_vfs_find"));
+        m_register = reinterpret_cast<decltype(&sqlite3_vfs_register)>(dlsym(m_library, "sqlite3_vfs_register"));
+        m_unregister = reinterpret_cast<decltype(&sqlite3_vfs_unregister)>(dlsym(m_library, "sqlite3_vfs_unregister"));
+        if (!find || !m_register || !m_unregister || !(s_real = find(nullptr)))
+            return;
+        m_vfs = *s_real;
+        m_vfs.zName = "tavrin-test-no-shm";
+        m_vfs.xOpen = &NoSharedMemory::open;
+        m_registered = m_register(&m_vfs, 1) == SQLITE_OK;
+    }
+    ~NoSharedMemory()
+    {
+        if (m_registered) {
+            m_register(s_real, 1);
+            m_unregister(&m_vfs);
+        }
+        if (m_library)
+            dlclose(m_library);
+    }
+    bool active() const { return m_registered; }
+
+private:
+    static int open(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags)
+    {
+        const int rc = s_real->xOpen(s_real, name, file, flags, outFlags);
+        if (rc == SQLITE_OK && file->pMethods && (flags & SQLITE_OPEN_MAIN_DB)) {
+            s_methods = *file->pMethods;
+            if (s_kind == Unmappable) {
+                s_methods.xShmMap = [](sqlite3_file *, int, int, int, void volatile **) { return SQLITE_IOERR_SHMMAP; };
+            } else {
+                s_methods.iVersion = 1;
+                s_methods.xShmMap = nullptr;
+                s_methods.xShmLock = nullptr;
+                s_methods.xShmBarrier = nullptr;
+                s_methods.xShmUnmap = nullptr;
+                s_methods.xFetch = nullptr;
+                s_methods.xUnfetch = nullptr;
+            }
+            file->pMethods = &s_methods;
+        }
+        return rc;
+    }
+    static inline Kind s_kind = Lacking;
+    static inline sqlite3_vfs *s_real = nullptr;
+    static inline sqlite3_io_methods s_methods{};
+    void *m_library = nullptr;
+    decltype(&sqlite3_vfs_register) m_register = nullptr;
+    decltype(&sqlite3_vfs_unregister) m_unregister = nullptr;
+    sqlite3_vfs m_vfs{};
+    bool m_registered = false;
+};
+
+// The program keeps every file it opens in WAL mode: a new demo file (made
+// in it), a file in rollback mode (converted as it opens it), and a copy of
+// each; it reads the mode back and says nothing. Where the file cannot be in
+// WAL mode now (another program holds it open in rollback mode) or at all
+// (no shared memory), the program says so in one sentence, goes on in the
+// mode the file has (its saves written through: synchronous=FULL) and saves.
+TEST(DemoFile, TheProgramKeepsEveryFileItOpensInWalMode)
+{
+    ScriptedDialogs dialogs;
+    QTemporaryDir dir;
+    const QString demo = dir.filePath(s("演示.db")), rollback = dir.filePath(s("旧文件.db"));
+    ASSERT_TRUE(app::CreateDemoDatabase(demo));
+    EXPECT_EQ(journalBytes(demo), QByteArray("\x02\x02", 2));
+    makeRollbackFile(rollback);
+    ASSERT_EQ(journalBytes(rollback), QByteArray("\x01\x01", 2));
+    const QString demoCopy = dir.filePath(s("演示副本.db")), rollbackCopy = dir.filePath(s("旧文件副本.db"));
+    ASSERT_TRUE(QFile::copy(demo, demoCopy));
+    ASSERT_TRUE(QFile::copy(rollback, rollbackCopy));
+    for (const QString &file : {demo, rollback, demoCopy, rollbackCopy}) {
+        ASSERT_TRUE(OpenDatabase(QString(), QString(), file, QString(), s("QSQLITE"))) << dialogs.texts().join(u'|').toStdString();
+        EXPECT_EQ(programModes(), s("wal/1")) << file.toStdString();
+        QSqlDatabase::database(s("DbConnection"), false).close();
+        EXPECT_EQ(journalBytes(file), QByteArray("\x02\x02", 2)) << file.toStdString();
+    }
+    EXPECT_EQ(dialogs.texts(), QStringList());
+
+    // A file in rollback mode another program holds open (reading it): the
+    // program does not wait for it past a moment, says so and goes on in
+    // that mode; opened next without the other program, it is converted.
+    dialogs.clear();
+    const QString held = dir.filePath(s("他人打开.db"));
+    makeRollbackFile(held);
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(s("QSQLITE"), s("other_program"));
+        other.setDatabaseName(held);
+        ASSERT_TRUE(other.open());
+        ASSERT_TRUE(other.transaction());
+        EXPECT_EQ(db::Db(s("other_program")).scalar(s("SELECT COUNT(*) FROM 旧表")).toInt(), 1);
+        QElapsedTimer opening;
+        opening.start();
+        ASSERT_TRUE(OpenDatabase(QString(), QString(), held, QString(), s("QSQLITE")));
+        EXPECT_LT(opening.elapsed(), 10000) << "far under the 30 s busy timeout";
+        EXPECT_EQ(programModes(), s("delete/2"));
+        EXPECT_EQ(dialogs.texts(), QStringList{s("数据库文件“%1”正被其他程序以“delete”模式使用，现在不能改用 WAL 日志模式，"
+                                                  "程序以这个模式打开它，每次保存都直接写入磁盘，一个查询读取时其他的保存要等它读完。")
+                                                   .arg(QDir::toNativeSeparators(held))});
+        other.rollback();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(s("other_program"));
+    EXPECT_EQ(journalBytes(held), QByteArray("\x01\x01", 2));
+    dialogs.clear();
+    ASSERT_TRUE(OpenDatabase(QString(), QString(), held, QString(), s("QSQLITE")));
+    EXPECT_EQ(programModes(), s("wal/1"));
+    EXPECT_EQ(db::main().scalar(s("SELECT COUNT(*) FROM 旧表")).toInt(), 1);
+    EXPECT_EQ(dialogs.texts(), QStringList());
+
+    for (const NoSharedMemory::Kind kind : {NoSharedMemory::Lacking, NoSharedMemory::Unmappable}) {
+        SCOPED_TRACE(kind == NoSharedMemory::Lacking ? "no shared memory" : "shared memory that cannot be mapped");
+        dialogs.clear();
+        const QString plain = dir.filePath(s("无共享内存%1.db").arg(int(kind)));
+        makeRollbackFile(plain);
+        {
+            const NoSharedMemory noShm(kind);
+            ASSERT_TRUE(noShm.active());
+            ASSERT_TRUE(OpenDatabase(QString(), QString(), plain, QString(), s("QSQLITE"))) << dialogs.texts().join(u'|').toStdString();
+            EXPECT_EQ(programModes(), s("delete/2"));
+            db::main().exec(s("INSERT INTO 旧表 VALUES ('新')"));
+            EXPECT_EQ(db::main().scalar(s("SELECT COUNT(*) FROM 旧表")).toInt(), 2);
+            QSqlDatabase::database(s("DbConnection"), false).close();
+            QSqlDatabase::removeDatabase(s("DbConnection"));
+        }
+        EXPECT_EQ(dialogs.texts(), QStringList{s("数据库文件“%1”不能使用 WAL 日志模式（它所在的文件系统不支持进程间共享内存，或它的文件夹不能写入），"
+                                                  "程序以它现有的“delete”模式打开它，每次保存都直接写入磁盘，一个查询读取时其他的保存要等它读完。")
+                                                   .arg(QDir::toNativeSeparators(plain))});
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages[0].icon(), ui::Icon::Information);
+        EXPECT_EQ(journalBytes(plain), QByteArray("\x01\x01", 2));
+    }
 }
 
 } // namespace

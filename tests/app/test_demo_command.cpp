@@ -57,6 +57,15 @@ TEST(DemoCommand, CreatesTheSqliteDemoWithoutADisplay)
     const QString file = dir.filePath(QStringLiteral("demo.db"));
     const Result r = runProgram({QStringLiteral("--create-demo"), file});
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    // Nothing said of the file (Qt's own notices aside).
+    EXPECT_FALSE(r.errors.contains(QStringLiteral("tavrin:"))) << r.errors.toStdString();
+    {
+        // In WAL mode, as the program keeps its files (the header's bytes 18
+        // and 19).
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.read(20).mid(18), QByteArray("\x02\x02", 2));
+    }
     {
         QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("demo_command"));
         h.setDatabaseName(file);
@@ -229,7 +238,7 @@ TEST(DemoCommand, TheQueryRoleMadeBeforeTheTablesNeverReadsThePasswords)
     const QStringList queryRole = readmeStatements(QStringLiteral("tavrin_query"));
     ASSERT_FALSE(server.isEmpty());
     ASSERT_FALSE(queryRole.isEmpty());
-    ASSERT_TRUE(queryRole.first().startsWith(QStringLiteral("CREATE ROLE tavrin_query ")));
+    ASSERT_TRUE(queryRole.first().contains(QStringLiteral("CREATE ROLE tavrin_query ")));
     const QString host = qEnvironmentVariable("TAVRIN_TEST_PG_HOST", QStringLiteral("127.0.0.1"));
     const QString port = qEnvironmentVariable("TAVRIN_TEST_PG_PORT", QStringLiteral("5432"));
     // `sql` on `database` as `user` (the server's superuser when empty):
@@ -288,8 +297,17 @@ TEST(DemoCommand, TheQueryRoleMadeBeforeTheTablesNeverReadsThePasswords)
         for (const bool again : {false, true}) {
             SCOPED_TRACE(again ? "the statements run again" : "as set up");
             if (again) {
-                for (const QString &st : queryRole.mid(1))
+                // Every statement, the role's making too: none fails, and the
+                // server's log holds no password.
+                for (const QString &st : queryRole) {
+                    EXPECT_FALSE(st.contains(QStringLiteral("PASSWORD"), Qt::CaseInsensitive)) << st.toStdString();
                     ASSERT_FALSE(as(QString(), QStringLiteral("tavrin"), st).startsWith(u'!')) << st.toStdString();
+                }
+                if (QFile log(qEnvironmentVariable("TAVRIN_TEST_PG_LOG")); log.open(QIODevice::ReadOnly)) {
+                    const QString logged = QString::fromUtf8(log.readAll());
+                    EXPECT_FALSE(logged.contains(QStringLiteral("\"tavrin_query\" already exists")));
+                    EXPECT_FALSE(logged.contains(QStringLiteral("another-secret")));
+                }
             }
             const QString role = QStringLiteral("tavrin_query");
             EXPECT_EQ(as(role, QStringLiteral("tavrin"), QStringLiteral("SELECT 帐号密码 FROM 员工档案 LIMIT 1")), QStringLiteral("!42501"));
@@ -365,7 +383,13 @@ TEST(DemoCommand, ARoleWithoutRightsOnAFilledDatabaseIsToldTheRealCause)
     ASSERT_EQ(filled.exitCode, 0) << filled.errors.toStdString();
     const db::Db d = tdb.db();
     const int staff = d.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工档案")).toInt();
-    const QStringList tables = d.handle().tables();
+    // Sorted: a grant moves the tables in the catalogue's order.
+    const auto sortedTables = [&d] {
+        QStringList t = d.handle().tables();
+        t.sort();
+        return t;
+    };
+    const QStringList tables = sortedTables();
 
     // Roles are the whole server's: this one is named after the process. It
     // may use the schema, as every role may on a new server, and nothing else.
@@ -395,21 +419,33 @@ TEST(DemoCommand, ARoleWithoutRightsOnAFilledDatabaseIsToldTheRealCause)
         s.setValue(QStringLiteral("DBConfig/PWD"), QStringLiteral("other"));
     }
 
+    // Without any right on the tables, then with the right to read them
+    // all: --create-schema names a table the user may not write, never that
+    // the tables are there; the demo, which reads first, names the same or
+    // the data it found.
+    const QString denied = QStringLiteral("数据库用户“%1”无权读写数据库“%2”中已有的表“").arg(role.name, tdb.database());
     const struct {
+        bool reads;
         const char *option;
         QString said;
     } cases[] = {
-        {"--create-server-demo", QStringLiteral("数据库用户“%1”无权读写数据库“%2”中已有的表“").arg(role.name, tdb.database())},
-        {"--create-schema", QStringLiteral("中已有本程序的数据表，没有建立或改变任何数据表。")},
+        {false, "--create-server-demo", denied},
+        {false, "--create-schema", denied},
+        {true, "--create-server-demo", QStringLiteral("数据库中已有数据（表“")},
+        {true, "--create-schema", denied},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.reads ? "the tables readable" : "no right on the tables");
+        if (c.reads)
+            d.exec(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(role.name));
         const Result r = runProgram({QString::fromLatin1(c.option)}, settings);
         EXPECT_EQ(r.exitCode, 1) << c.option;
         EXPECT_TRUE(r.errors.contains(c.said)) << c.option << ": " << r.errors.toStdString();
+        EXPECT_FALSE(r.errors.contains(QStringLiteral("已有本程序的数据表"))) << r.errors.toStdString();
         EXPECT_FALSE(r.errors.contains(QStringLiteral("所有者（CREATE DATABASE"))) << r.errors.toStdString();
         EXPECT_FALSE(r.errors.contains(QStringLiteral("permission denied"))) << r.errors.toStdString();
         EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工档案")).toInt(), staff) << c.option;
-        EXPECT_EQ(d.handle().tables(), tables) << c.option;
+        EXPECT_EQ(sortedTables(), tables) << c.option;
     }
 }
 

@@ -384,6 +384,35 @@ TEST_F(LoginTest, AFailingQueryIsReportedWithItsNumberAndTheProgramName)
     EXPECT_FALSE(mainWindowOpen());
 }
 
+// A settings UID that may not read a table the login reads (the query role
+// put there by mistake) is told in words naming the user, the table and the
+// setting; nothing opens.
+TEST_F(LoginTest, AUserThatMayNotReadTheStaffTableIsToldWhichSettingToMend)
+{
+    if (d.engine() != db::Engine::PostgreSQL)
+        GTEST_SKIP() << "a database role is PostgreSQL's";
+    const QString role = QStringLiteral("tavrin_noread_%1").arg(QCoreApplication::applicationPid());
+    const QString schema = d.scalar(QStringLiteral("SELECT CAST(current_schema() AS TEXT)")).toString();
+    d.batch({QStringLiteral("CREATE ROLE %1 LOGIN").arg(role), QStringLiteral("GRANT USAGE ON SCHEMA \"%1\" TO %2").arg(schema, role),
+             QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA \"%1\" TO %2").arg(schema, role),
+             QStringLiteral("REVOKE SELECT ON 员工档案 FROM %1").arg(role)});
+    const auto dropped = qScopeGuard([&] {
+        tdb.writeSettings();
+        ASSERT_TRUE(common::LoadSettingsAndConnect());
+        db::main().batch({QStringLiteral("DROP OWNED BY %1").arg(role), QStringLiteral("DROP ROLE %1").arg(role)});
+    });
+    tdb.writeSettings({{QStringLiteral("DBConfig/UID"), role}});
+    open();
+    logIn(QStringLiteral("1012"), QStringLiteral("123456"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text,
+              QStringLiteral("数据库用户“%1”无权读取数据表“员工档案”，无法登录：请在设置文件的 [DBConfig] UID 中填写本程序自己的数据库用户"
+                             "（有权读写本程序数据表的用户）。")
+                  .arg(role));
+    EXPECT_TRUE(SessionEmployeeNo.isEmpty());
+    EXPECT_FALSE(mainWindowOpen());
+}
+
 // ---- The command line -------------------------------------------------------------
 
 class CommandLineTest : public LoginTest {

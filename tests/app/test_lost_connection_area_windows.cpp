@@ -65,24 +65,6 @@ protected:
         return {what, [button](QWidget *w) { QTest::mouseClick(static_cast<W *>(w)->*button, Qt::LeftButton); }};
     }
 
-    // The evaluation set-up hub, the demo's department scheme chosen and its
-    // item 业主满意度 (graded, its scorers weighted 40/20/15/10/15) clicked.
-    evaluation::gui::Frm考评体系设置 *hubAtItem()
-    {
-        auto *hub = dynamic_cast<evaluation::gui::Frm考评体系设置 *>(session.open(QStringLiteral("设置考评体系")));
-        EXPECT_TRUE(hub);
-        if (!hub)
-            return nullptr;
-        for (int i = 0; i < hub->List1->count(); ++i)
-            if (hub->List1->item(i)->text().startsWith(QStringLiteral("BM-01")))
-                hub->List1->setCurrentRow(i);
-        const int row = testsupport::RowWithText(hub->MS1, QStringLiteral("业主满意度"));
-        EXPECT_GT(row, 0);
-        hub->MS1->setRow(row);
-        hub->MS1_Click();
-        return hub;
-    }
-
     // A modal dialog another window runs over itself: its opener reached
     // within reach, the dialog opened out of reach, and its saves pressed
     // while it is up, once the database is back.
@@ -263,19 +245,30 @@ QList<AreaWindowsOutOfReach::OutOfReach> AreaWindowsOutOfReach::windows()
         // Its 开始考评 waits for a scheme chosen from the list.
         // Its clock shows nothing until the server's time is read, never the
         // workstation's.
-        {"组织考评", "1003", "", {}, {}, fromMenu("组织考评"), kind<evaluation::rounds::gui::frm考评>(), true, {}, {},
+        {"组织考评", "1003", "", {}, {}, fromMenu("组织考评"), kind<evaluation::rounds::gui::frm考评>(), true, {}, pressBandRefresh,
          [](QWidget *w) {
              auto *o = static_cast<evaluation::rounds::gui::frm考评 *>(w);
              EXPECT_GT(o->List1->count(), 0);
              EXPECT_NE(o->Panel[6]->text(), QString());
+             EXPECT_NE(o->DTP1[0]->text().trimmed(), QString()) << "the server's date";
          },
          [](QWidget *w) {
              auto *o = static_cast<evaluation::rounds::gui::frm考评 *>(w);
              EXPECT_EQ(o->Panel[5]->text(), QString());
              EXPECT_EQ(o->Panel[6]->text(), QString());
+             // No made-up date range.
+             EXPECT_EQ(o->DTP1[0]->text().trimmed(), QString());
+             EXPECT_EQ(o->DTP1[1]->text().trimmed(), QString());
          }},
         {"考评结果显示", "1003", "", {}, {}, fromMenu("考评结果显示"), named("frm考评结果"), true, {}, {}, {}},
-        {"考评意见", "1003", "", {}, {}, fromMenu("考评意见"), named("frm考评意见"), true, {}, {}, {}},
+        {"考评意见", "1003", "", {}, {}, fromMenu("考评意见"), named("frm考评意见"), true,
+         {{"查询",
+           [](QWidget *w) {
+               for (QPushButton *b : w->findChildren<QPushButton *>())
+                   if (b->text() == QStringLiteral("查询"))
+                       QTest::mouseClick(b, Qt::LeftButton);
+           }}},
+         pressBandRefresh, {}},
         {"客观数据设置", "1003", "", {}, {}, fromMenu("客观数据设置"), kind<evaluation::objective::gui::frm客观数据设置>(), true,
          // 修改, 终止 and 删除 wait for an item chosen from the list.
          {press("新增", &evaluation::objective::gui::frm客观数据设置::Command1)},

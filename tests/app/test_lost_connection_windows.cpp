@@ -31,6 +31,7 @@
 #include "expenses/approval/ui/payment_window.h"
 #include "expenses/approval/ui/phrase_book.h"
 #include "expenses/attachments/attachment_window.h"
+#include "expenses/attachments/text_raster.h"
 #include "expenses/approval/ui/query_window.h"
 #include "files/ui/company_file_windows.h"
 #include "contracts/ui/countersign_window.h"
@@ -439,6 +440,8 @@ QList<LostConnectionMenuWindows::OutOfReach> LostConnectionMenuWindows::rows()
         ASSERT_EQ(c->Text5[0]->text(), claim);
         claimWindow = c;
     };
+    // The demo's older attachment picture kept as text.
+    const QString rasterId = text(QStringLiteral("SELECT MIN(ID) FROM 报销附件图片 WHERE 图片 IS NOT NULL"));
     auto openApprovalDesk = [this] {
         approvalDesk = dynamic_cast<expenses::approval::gui::Frm报销审批处理 *>(session.open(QStringLiteral("报销单审批")));
         ASSERT_TRUE(approvalDesk);
@@ -472,10 +475,27 @@ QList<LostConnectionMenuWindows::OutOfReach> LostConnectionMenuWindows::rows()
         {"文件柜", "1003", "", {}, {}, fromMenu("文件柜"), kind<documents::archive::gui::frmXZ文件柜>(), true, {},
          [](QWidget *w) { static_cast<documents::archive::gui::frmXZ文件柜 *>(w)->Command1->click(); },
          [](QWidget *w) {
-             EXPECT_GT(static_cast<documents::archive::gui::frmXZ文件柜 *>(w)->TreeView1->topLevelItemCount(), 0);
+             auto *cabinet = static_cast<documents::archive::gui::frmXZ文件柜 *>(w);
+             EXPECT_GT(cabinet->TreeView1->topLevelItemCount(), 0);
+             EXPECT_FALSE(cabinet->DTPicker1->text().trimmed().isEmpty()) << "the server's date";
+         },
+         [](QWidget *w) {
+             // No made-up date, and the band over no caption.
+             auto *cabinet = static_cast<documents::archive::gui::frmXZ文件柜 *>(w);
+             EXPECT_EQ(cabinet->DTPicker1->text().trimmed(), QString());
+             const auto *band = w->findChild<QLabel *>(QStringLiteral("tavrinUnread"));
+             ASSERT_TRUE(band);
+             const QRect covered(band->mapTo(w, QPoint()), band->size());
+             for (const QLabel *caption : w->findChildren<QLabel *>())
+                 if (caption != band && caption->isVisibleTo(w) && !band->isAncestorOf(caption)) {
+                     EXPECT_FALSE(covered.intersects(QRect(caption->mapTo(w, QPoint()), caption->size())))
+                         << caption->text().toStdString();
+                 }
          }},
+        // 文件流转情况统计 and 费用分摊 have no 刷新 of their own: the band's
+        // reads them, and so does a click into them.
         {"文件流转情况统计", "1003", "", {}, {}, fromMenu("文件流转情况统计"), kind<documents::archive::gui::frmXZ文件流转统计>(),
-         true, {}, {},
+         true, {}, pressBandRefresh,
          [](QWidget *w) {
              EXPECT_GT(static_cast<documents::archive::gui::frmXZ文件流转统计 *>(w)->TreeView1->topLevelItemCount(), 0);
          }},
@@ -484,11 +504,29 @@ QList<LostConnectionMenuWindows::OutOfReach> LostConnectionMenuWindows::rows()
           {"删除", [](QWidget *w) { static_cast<files::gui::Frm公司文件上传 *>(w)->Command3->click(); }}},
          {},
          [](QWidget *w) { EXPECT_GT(static_cast<files::gui::Frm公司文件上传 *>(w)->Combo1->count(), 0); }},
+        {"报销附件图片浏览", "1012", "", {}, {},
+         [rasterId] {
+             auto *viewer = new expenses::attachments::frm报销附件图片浏览;
+             viewer->setAttribute(Qt::WA_DeleteOnClose);
+             viewer->setProperty("Tag", rasterId);
+             viewer->show();
+         },
+         kind<expenses::attachments::frm报销附件图片浏览>(), true, {}, pressBandRefresh,
+         [](QWidget *w) {
+             EXPECT_FALSE(static_cast<expenses::attachments::frm报销附件图片浏览 *>(w)->Picture1->pixmap().isNull());
+             w->close();
+         },
+         [](QWidget *w) {
+             EXPECT_TRUE(static_cast<expenses::attachments::frm报销附件图片浏览 *>(w)->Picture1->pixmap().isNull());
+         }},
         {"公司文件查询", "1003", "", {}, {}, fromMenu("公司文件查询"), kind<files::gui::Frm公司文件查询>()},
         {"公共流转路径设置", "1003", "", {}, {}, fromMenu("公共流转路径设置"), kind<documents::paths::gui::frm公共流转路径设置>()},
         {"费用分摊", "1014", "", {}, {}, fromMenu("费用分摊"), kind<expenses::allocation::gui::frm费用分摊>(), true,
          {{"新增", [](QWidget *w) { static_cast<expenses::allocation::gui::frm费用分摊 *>(w)->Command1->click(); }}},
-         {},
+         pressBandRefresh,
+         [](QWidget *w) { EXPECT_GT(static_cast<expenses::allocation::gui::frm费用分摊 *>(w)->Combo4->count(), 0); }},
+        {"费用分摊, a click into it", "1014", "", {}, {}, fromMenu("费用分摊"), kind<expenses::allocation::gui::frm费用分摊>(),
+         true, {}, clickInto,
          [](QWidget *w) { EXPECT_GT(static_cast<expenses::allocation::gui::frm费用分摊 *>(w)->Combo4->count(), 0); }},
         {"报销单填报", "1012", "", {}, {}, fromMenu("报销单填报"), kind<expenses::gui::frm报销单处理>()},
         {"报销单审批", "1016", "P009", {}, {}, fromMenu("报销单审批"), kind<expenses::approval::gui::Frm报销审批处理>()},

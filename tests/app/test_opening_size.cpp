@@ -2,12 +2,16 @@
 // 1024×720, the screen opened through its menu inside the MDI area): titles
 // keep a readable width, links and buttons stay in view, figures show whole.
 #include "shell_fixture.h"
+#include "screen_opening.h"
+#include "value_widths.h"
 
 #include "app/areascreens.h"
 #include "documents/desk/desk_pages.h"
 #include "documents/desk/desk_window.h"
+#include "expenses/allocation/ui/allocation_window.h"
 #include "menu_session.h"
 #include "platform/flexgrid.h"
+#include "platform/programlocale.h"
 #include "platform/twips.h"
 
 #include <QAbstractButton>
@@ -20,7 +24,9 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include "platform/dialogregistry.h"
+#include <QPointer>
 #include <QTableView>
+#include <functional>
 
 namespace {
 
@@ -224,6 +230,156 @@ TEST_F(OpeningSizeTest, DraftingWindowShowsItsBodyEditor)
     const QRect shown = QRect(body->mapTo(column->viewport(), QPoint(0, 0)), body->size());
     EXPECT_TRUE(column->viewport()->rect().intersects(shown));
     EXPECT_GE(column->viewport()->rect().intersected(shown).height(), 200);
+}
+
+} // namespace
+
+namespace {
+
+// Every screen and window, opened as a user opens it at its opening size in
+// the program's locale and in C, shows each number, amount, date and chosen
+// entry whole.
+TEST_F(OpeningSizeTest, EveryScreenShowsItsValuesWhole)
+{
+    const QLocale before;
+    for (const QLocale &locale : {platform::ProgramLocale(), QLocale::c()}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        // The posts that between them see the demo's sheets, claims,
+        // documents and rounds.
+        for (const QString &job : {QStringLiteral("1003"), QStringLiteral("1014"), QStringLiteral("1004")}) {
+            ASSERT_TRUE(s.login(job));
+            int opened = 0;
+            for (const QString &name : allScreenNames()) {
+                QWidget *screen = openAsAUserDoes(s, name);
+                if (!screen || !screen->isVisible())
+                    continue;
+                ++opened;
+                // Let the layouts settle (a box that grew asks its column
+                // to grow in a posted event).
+                for (int i = 0; i < 3; ++i)
+                    QApplication::processEvents();
+                const QStringList cut = testsupport::CutValues(screen);
+                EXPECT_TRUE(cut.isEmpty()) << job.toStdString() << " " << name.toStdString() << ": "
+                                           << cut.join(QStringLiteral("; ")).toStdString();
+                QPointer<QWidget> shown = screen;
+                s.mdi()->closeAllSubWindows();
+                if (shown && shown->isWindow())
+                    shown->close();
+                QApplication::processEvents();
+            }
+            EXPECT_GT(opened, 40) << job.toStdString();
+            s.end();
+        }
+    }
+    QLocale::setDefault(before);
+}
+
+} // namespace
+
+namespace {
+
+// 费用分摊 shows each of the demo's sheets, the largest among them, with its
+// totals, amounts, dates and choices whole, in both locales.
+TEST_F(OpeningSizeTest, AllocationSheetsShowTheirTotalsWhole)
+{
+    using expenses::allocation::gui::frm费用分摊;
+    const QLocale before;
+    for (const QLocale &locale : {platform::ProgramLocale(), QLocale::c()}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        auto *w = dynamic_cast<frm费用分摊 *>(openAs(QStringLiteral("1014"), QStringLiteral("费用分摊")));
+        ASSERT_TRUE(w);
+        w->Check1->click(); // every sheet, whatever its state
+        QApplication::processEvents();
+        ASSERT_GE(w->MSFlexGrid5->Rows(), 3);
+        QStringList totals;
+        for (int row = 1; row < w->MSFlexGrid5->Rows(); ++row) {
+            w->MSFlexGrid5->setRow(row);
+            Q_EMIT w->MSFlexGrid5->DblClick(row, 1);
+            QApplication::processEvents();
+            totals << w->Text3->text();
+            const QStringList cut = testsupport::CutValues(w);
+            EXPECT_TRUE(cut.isEmpty()) << w->Label3->text().toStdString() << ": " << cut.join(QStringLiteral("; ")).toStdString();
+        }
+        // The largest sheet was among them.
+        EXPECT_TRUE(totals.contains(QStringLiteral("3600.00"))) << totals.join(u' ').toStdString();
+        s.end();
+    }
+    QLocale::setDefault(before);
+}
+
+} // namespace
+
+namespace {
+
+// Whether `w` lies whole within `window`'s own area.
+bool inside(const QWidget *w, const QWidget *window)
+{
+    return window->rect().contains(QRect(w->mapTo(window, QPoint(0, 0)), w->size()));
+}
+
+// A button of `screen` a user can see, by its caption or its name.
+QAbstractButton *visibleButton(QWidget *screen, const QString &captionOrName)
+{
+    for (auto *b : screen->findChildren<QAbstractButton *>())
+        if ((b->text() == captionOrName || b->objectName() == captionOrName) && b->isVisible())
+            return b;
+    return nullptr;
+}
+
+// A panel a screen shows over its window on a button lies inside the window,
+// with its own buttons, at the opening size and when the window is made
+// smaller or larger afterwards.
+TEST_F(OpeningSizeTest, FloatingPanelsLieInsideTheirWindow)
+{
+    using expenses::allocation::gui::frm费用分摊;
+    struct Panel {
+        const char *job, *item;
+        std::function<void(QWidget *)> prepare; // what the user does first
+        const char *button, *inner;              // by caption or name
+    };
+    const Panel panels[] = {
+        {"1003", "文件流转情况统计", [](QWidget *) {}, "统计条件", "统计"},
+        // The taxable subjects under 应税科目, of the first sheet.
+        {"1014", "费用分摊",
+         [](QWidget *w) {
+             auto *a = static_cast<frm费用分摊 *>(w);
+             a->MSFlexGrid5->setRow(1);
+             Q_EMIT a->MSFlexGrid5->DblClick(1, 1);
+         },
+         "Command18", "Command19"},
+    };
+    for (const Panel &p : panels) {
+        SCOPED_TRACE(p.item);
+        QWidget *w = openAs(QString::fromLatin1(p.job), QString::fromUtf8(p.item));
+        ASSERT_TRUE(w);
+        auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        ASSERT_TRUE(sub);
+        p.prepare(w);
+        QApplication::processEvents();
+        QAbstractButton *show = visibleButton(w, QString::fromUtf8(p.button));
+        ASSERT_TRUE(show);
+        show->click();
+        QApplication::processEvents();
+        QAbstractButton *inner = visibleButton(w, QString::fromUtf8(p.inner));
+        ASSERT_TRUE(inner) << "the panel shows no " << p.inner;
+        QWidget *panel = inner->parentWidget();
+        EXPECT_TRUE(inside(panel, w)) << "at the opening size";
+        EXPECT_TRUE(inside(inner, w)) << "at the opening size";
+        EXPECT_TRUE(s.mdi()->viewport()->rect().contains(sub->geometry())) << "the window out of the area";
+        for (const QSize size : {QSize(300, 260), QSize(900, 600)}) {
+            sub->resize(size);
+            QApplication::processEvents();
+            EXPECT_TRUE(inside(panel, w)) << size.width() << "x" << size.height();
+            EXPECT_TRUE(inside(inner, w)) << size.width() << "x" << size.height();
+        }
+        sub->showMaximized();
+        QApplication::processEvents();
+        EXPECT_TRUE(inside(panel, w)) << "maximized";
+        EXPECT_TRUE(inside(inner, w)) << "maximized";
+        s.end();
+    }
 }
 
 } // namespace

@@ -3,9 +3,10 @@
 // window's menu on the demo database and saved as it stands, right after the
 // window opened and after another record was opened first: the window shows
 // the stored value, and the save writes it back as it was, never blank and
-// never the other record's.
+// never the other record's, and the box shows it whole with its mark.
 #include "demo_screen_fixture.h"
 #include "grid_rows.h"
+#include "value_widths.h"
 
 #include "app/areascreens.h"
 #include "app/choose.h"
@@ -199,15 +200,21 @@ QList<StoredChoices::Window> StoredChoices::windows()
     };
 
     return {
-        {"费用分摊 分摊类别", "1014", "费用分摊", kind<frm费用分摊>(),
-         [this, otherSheet] {
+        {"费用分摊 分摊类别 and 分摊方式", "1014", "费用分摊", kind<frm费用分摊>(),
+         [this, sheet, otherSheet] {
              d.exec(QStringLiteral("DELETE FROM 科目类别 WHERE 类别 = '办公费'"));
-             d.exec(QStringLiteral("UPDATE 分摊单表 SET 分摊费用类别 = '差旅费' WHERE 分摊单编号 = ?"), {otherSheet});
+             d.exec(QStringLiteral("UPDATE 分摊单表 SET 分摊费用类别 = '差旅费', 分摊方式 = '按数量分摊' WHERE 分摊单编号 = ?"),
+                    {otherSheet});
+             // A method of an older version of the fixed list.
+             d.exec(QStringLiteral("UPDATE 分摊单表 SET 分摊方式 = '按面积分摊' WHERE 分摊单编号 = ?"), {sheet});
          },
          [openSheet, otherSheet](QWidget *w) { openSheet(w, otherSheet); },
          [openSheet, sheet](QWidget *w) { openSheet(w, sheet); },
-         [](QWidget *w) { return QStringList{static_cast<frm费用分摊 *>(w)->Combo4->currentText()}; },
-         {QStringLiteral("办公费") + mark},
+         [](QWidget *w) {
+             auto *a = static_cast<frm费用分摊 *>(w);
+             return QStringList{a->Combo4->currentText(), a->Combo2->currentText()};
+         },
+         {QStringLiteral("办公费") + mark, QStringLiteral("按面积分摊") + mark},
          [](QWidget *w) { static_cast<frm费用分摊 *>(w)->Command2->click(); },
          {{QStringLiteral("SELECT 分摊方式, 分摊类型, 分摊费用类别, 付款方式, 对方单位名称, 分摊部门, 报销人, 对应科目, 附件类型, 金额,"
                           " 税额, 分摊说明, 分摊摘要, 应税科目 FROM 分摊单表 WHERE 分摊单编号 = ?"),
@@ -389,6 +396,10 @@ TEST_F(StoredChoices, AStoredValueTheListNoLongerHoldsIsShownAndSavedAsStored)
                 window.openOther(w);
             window.openRecord(w);
             EXPECT_EQ(window.shownIn(w), window.shown);
+            // The choice shows whole, its mark included, whatever the
+            // record shown before.
+            const QStringList cut = testsupport::CutChoices(w);
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(u';').toStdString();
             dialogs.clear();
             window.save(w);
             if (window.saved.isEmpty())

@@ -8,6 +8,7 @@
 
 #include "app/areascreens.h"
 #include "documents/archive/ui/archive_windows.h"
+#include "documents/core/body.h"
 #include "expenses/ui/claim_window.h"
 #include "expenses/vouchers/payment_application_window.h"
 #include "expenses/vouchers/voucher_window.h"
@@ -17,6 +18,7 @@
 #include "platform/ui.h"
 #ifdef TAVRIN_HAVE_WEB
 #include "platform/web/webbodyview.h"
+#include "standin_web_engine.h"
 #endif
 
 #include <QCheckBox>
@@ -32,11 +34,14 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -512,3 +517,49 @@ TEST_F(WindowReturnTest, TheFirstWebPageLeavesTheMainWindowWhereItIs)
 #endif
 
 } // namespace
+
+#ifdef TAVRIN_HAVE_WEB
+namespace {
+
+// A filed document whose body carries the seal at its block's right edge,
+// opened from 文件柜 at the opening size: its page view is as wide as the
+// page, seal included, and the sheet holds the view, scrolling to it.
+TEST_F(WindowReturnTest, AFiledDocumentsSealIsDrawnWhole)
+{
+    using documents::archive::gui::frmXZ已发文件箱;
+    // The demo's filed HTML bodies carry the seal's block, and one as wide
+    // as a converted word-processor page (21cm).
+    d.exec(QStringLiteral("UPDATE XZ文件记录 SET 文件内容 = ? WHERE UPPER(模板类型) = 'HTML'"),
+           {documents::EncodeBody(QStringLiteral(
+               "<html><body><div id=\"GZimgdiv\" style=\"background-image: url('fileimg/01.For'); width:21cm;"
+               " background-repeat: no-repeat; background-position: right bottom; min-height: 6cm;\">"
+               "<p>正文</p></div></body></html>"))});
+    // Pages that load, without the web engine.
+    const testsupport::StandInWebEngines engines({true});
+    testsupport::MenuSession s;
+    ASSERT_TRUE(s.login(QStringLiteral("1012")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return desk() != nullptr; })) << "the login opens the desk";
+    app::SetMenuEnabled(s.item(QStringLiteral("文件柜")), true);
+    QWidget *cabinet = s.open(QStringLiteral("文件柜"));
+    ASSERT_TRUE(cabinet);
+    openCabinetDocumentOfKind(cabinet, QStringLiteral("HTML"));
+    auto *viewer = dynamic_cast<frmXZ已发文件箱 *>(s.activeScreen());
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(viewer->WebBrowser1 && viewer->WebBrowser1->isVisible()) << "the body shows as a page";
+    QApplication::processEvents();
+    // 21cm at 96 pixels an inch, the page's margins and a scroll bar.
+    const int page = int(std::ceil(21 * 96 / 2.54)) + 16 + 17;
+    EXPECT_GE(viewer->WebBrowser1->width(), page);
+    auto *scroll = viewer->findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    QWidget *sheet = scroll->widget();
+    const QRect body(viewer->WebBrowser1->mapTo(sheet, QPoint(0, 0)), viewer->WebBrowser1->size());
+    EXPECT_TRUE(sheet->rect().contains(body)) << "the sheet cuts the page";
+    // The sheet's right edge can be scrolled into view.
+    scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_LE(body.right() - scroll->horizontalScrollBar()->value(), scroll->viewport()->width());
+}
+
+} // namespace
+#endif

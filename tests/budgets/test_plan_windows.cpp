@@ -114,10 +114,14 @@ TEST_F(PlanWindowTest, DecidedPlansAreListedReadOnlyAndAStaleStepIsRefused)
     EXPECT_TRUE(dialogs.texts().contains(PlanNotPendingText));
     EXPECT_EQ(d.scalar("SELECT 审批记录 FROM 预算计划审批 WHERE 岗位代号 = 'P01H'").toString(), "别处");
 
+    EXPECT_FALSE(w.Text1->isReadOnly()) << "a pending plan's opinion";
+
     w.Check1->setChecked(true);
     ASSERT_EQ(w.List1->count(), 1);
     w.selectPlan(0);
     EXPECT_FALSE(w.Command1->isEnabled());
+    EXPECT_FALSE(w.Command6->isEnabled());
+    EXPECT_TRUE(w.Text1->isReadOnly()) << "the opinion of a plan whose 保存审批意见 is greyed takes typing";
     EXPECT_EQ(w.MSFlexGrid2->TextMatrix(1, 3), "是");
 }
 

@@ -37,14 +37,14 @@ protected:
     void SetUp() override
     {
         platform::setClock([] { return QDateTime(QDate(2024, 3, 5), QTime(9, 30)); });
-        // A two-row head: 姓名 spans both rows, 金额 over 本月 and 累计, a
-        // column without a head, 备注 over itself.
+        // A two-row head: 姓名 (padded with blanks) spans both rows, 金额
+        // over 本月发生额 and 累计, a column without a head, 备注 over itself.
         grid->setFixedCols(0);
         grid->setCols(5);
         grid->setRows(4);
         grid->setFixedRows(2);
-        const QStringList upper = {QStringLiteral("姓名"), QStringLiteral("金额"), QStringLiteral("金额"), QString(), QStringLiteral("备注")};
-        const QStringList lower = {QStringLiteral("姓名"), QStringLiteral("本月"), QStringLiteral("累计"), QString(), QStringLiteral("备注")};
+        const QStringList upper = {QStringLiteral("姓名    "), QStringLiteral("金额"), QStringLiteral("金额"), QString(), QStringLiteral("备注")};
+        const QStringList lower = {QStringLiteral("姓名    "), QStringLiteral("本月发生额"), QStringLiteral("累计"), QString(), QStringLiteral("备注")};
         const QStringList row2 = {QStringLiteral("张三"), QStringLiteral("1234.5"), QStringLiteral("2000"), QStringLiteral("隐藏"), QStringLiteral("0012")};
         const QStringList row3 = {QStringLiteral("李四"), QStringLiteral("-7"), QString(), QStringLiteral("隐藏"), QStringLiteral("好")};
         for (int c = 0; c < 5; ++c) {
@@ -89,8 +89,10 @@ TEST_F(ToExcel, ConfigListsTheColumnsTicked)
     EXPECT_TRUE(d->Check1->isChecked());
     EXPECT_EQ(d->Check1->text(), QStringLiteral("输出后打开工作簿"));
     ASSERT_EQ(d->Grid1->Cols(), 5);
-    const QStringList heads = {QStringLiteral("姓名"), QStringLiteral("金额(本月)"), QStringLiteral("金额(累计)"),
-                               QString(), QStringLiteral("备注")};
+    // Each column by its own head: the lower row, the one under a head
+    // shared by several.
+    const QStringList heads = {QStringLiteral("姓名"), QStringLiteral("本月发生额"), QStringLiteral("累计"), QString(),
+                               QStringLiteral("备注")};
     for (int c = 0; c < 5; ++c) {
         EXPECT_EQ(d->Grid1->TextMatrix(0, c), heads[c]) << c;
         EXPECT_EQ(d->Grid1->TextMatrix(1, c), c == 3 ? QString() : QStringLiteral("√")) << c;
@@ -129,10 +131,11 @@ TEST_F(ToExcel, TickedColumnsAreWrittenAndTheDialogCloses)
     EXPECT_EQ(text("A1"), QStringLiteral("考评排序表"));
     EXPECT_EQ(text("A2"), QStringLiteral("第一季度"));
     EXPECT_EQ(text("A3"), QStringLiteral("打印日期：2024年03月05日"));
-    // Columns 姓名, 金额 (本月), 备注, packed from A.
+    // Columns 姓名, 金额 (本月发生额), 备注, packed from A, the heads without
+    // their blanks.
     EXPECT_EQ(text("A4"), QStringLiteral("姓名"));
     EXPECT_EQ(text("B4"), QStringLiteral("金额"));
-    EXPECT_EQ(text("B5"), QStringLiteral("本月"));
+    EXPECT_EQ(text("B5"), QStringLiteral("本月发生额"));
     EXPECT_EQ(text("C4"), QStringLiteral("备注"));
     EXPECT_EQ(text("A6"), QStringLiteral("张三"));
     EXPECT_EQ(text("B6"), QStringLiteral("1234.5"));

@@ -205,7 +205,7 @@ TEST_F(ClaimWindowTest, SubmitFromSheetMovesTheClaimToInApproval)
     addAttachment(firstLineOf(id), QStringLiteral("120.50"));
     dialogs.clear();
     w->Label1[33]->click();
-    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("提交成功"), QStringLiteral("报销单提交成功！")}));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("提交成功")}) << "one box for the click";
     EXPECT_FALSE(w->Picture1->isVisible());
     EXPECT_TRUE(w->Picture8->isEnabled());
     EXPECT_FALSE(d.queryOne(QStringLiteral("SELECT 报批日期 FROM 报销单表 WHERE 报销单ID = ?"), {id})->isNull(QStringLiteral("报批日期")));

@@ -1,7 +1,7 @@
 // A window's loading through the one path of every window that reads when
 // it opens: one box, then the window closes or stays open saying what it
-// could not read, reads again on 刷新 and on activation, and refuses its
-// saves in words until it has read.
+// could not read, reads again on 刷新 (its band's own too), on a click into
+// it and on activation, and refuses its saves in words until it has read.
 #include "platform/screens.h"
 #include "platform/ui.h"
 #include "scripted_dialogs.h"
@@ -12,6 +12,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -167,6 +171,75 @@ TEST(WindowLoading, AWindowThatStaysOpenReadsAgainOnItsRefresh)
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_FALSE(ui::LoadFailed(&w));
     EXPECT_TRUE(unreadWords(&w).isEmpty());
+}
+
+// The only child window of its area is never activated again: its band's
+// 刷新 and any click into it read again. The band covers none of the
+// window's controls.
+TEST(WindowLoading, AWindowThatStaysOpenReadsAgainOnItsBandsRefreshAndOnAClickIntoIt)
+{
+    for (const bool byBand : {true, false}) {
+        SCOPED_TRACE(byBand ? "the band's 刷新" : "a click into the window");
+        ScriptedDialogs dialogs;
+        QMdiArea area;
+        area.resize(800, 600);
+        area.show();
+        Source source;
+        auto *w = new QWidget;
+        auto *layout = new QVBoxLayout(w);
+        auto *caption = new QLabel(QStringLiteral("文件类型"), w);
+        auto *save = new QPushButton(QStringLiteral("保存"), w);
+        int saves = 0;
+        ui::ConnectRefusingUnloaded(save, w, [&] { ++saves; });
+        layout->addWidget(caption);
+        layout->addWidget(save);
+        layout->addStretch();
+        ui::LoadWindowStaysOpen(w, QStringLiteral("文件类别"), [&] { source.read(); });
+        QMdiSubWindow *sub = area.addSubWindow(w);
+        sub->resize(400, 300);
+        sub->show();
+        area.setActiveSubWindow(sub);
+        settle();
+        ASSERT_TRUE(ui::LoadFailed(w));
+        const int captionTop = caption->geometry().top();
+
+        const auto *band = w->findChild<QLabel *>(QStringLiteral("tavrinUnread"));
+        ASSERT_TRUE(band && band->isVisible());
+        auto *refresh = band->findChild<QToolButton *>(QStringLiteral("tavrinUnreadRefresh"));
+        ASSERT_TRUE(refresh && refresh->isVisible());
+        EXPECT_EQ(refresh->text(), QStringLiteral("刷新"));
+        EXPECT_GT(captionTop, band->geometry().bottom()) << "the band covers the caption";
+        EXPECT_TRUE(band->rect().contains(refresh->geometry())) << "刷新 inside the band";
+
+        // Still away: the band's 刷新 says so in its box; a click elsewhere
+        // reads quietly and the button under it refuses, one box a click.
+        dialogs.clear();
+        int reads = source.reads;
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        EXPECT_EQ(source.reads, reads + 1);
+        EXPECT_EQ(dialogs.texts(), QStringList{kGone});
+        dialogs.clear();
+        reads = source.reads;
+        QTest::mouseClick(save, Qt::LeftButton);
+        EXPECT_EQ(source.reads, reads + 1) << "one read for the click";
+        EXPECT_EQ(dialogs.texts(), QStringList{ui::UnloadedActionText(QStringLiteral("文件类别"))});
+        EXPECT_EQ(saves, 0);
+
+        // Back: read, and the click does nothing more.
+        source.reachable = true;
+        dialogs.clear();
+        QTest::mouseClick(byBand ? static_cast<QWidget *>(refresh) : save, Qt::LeftButton);
+        EXPECT_FALSE(ui::LoadFailed(w));
+        EXPECT_TRUE(unreadWords(w).isEmpty());
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(u'|').toStdString();
+        EXPECT_EQ(saves, 0) << "the click that read saved what the window never showed";
+        settle();
+        EXPECT_LT(caption->geometry().top(), captionTop) << "the layout back at the top";
+        reads = source.reads;
+        QTest::mouseClick(save, Qt::LeftButton);
+        EXPECT_EQ(saves, 1);
+        EXPECT_EQ(source.reads, reads) << "a loaded window reads nothing on a click";
+    }
 }
 
 } // namespace

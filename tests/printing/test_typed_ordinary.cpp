@@ -2,9 +2,11 @@
 // them, in their order: collations (ICU's among them), a recursive query's
 // CYCLE and SEARCH clauses, jsonb's ?, ?| and ?& operators, names looked up
 // as the text runs (on the session's own search path), and the forms an
-// office writes every day; on PostgreSQL through the program's role and the
-// README's query role, in a database without extensions and in one holding
-// unused ones. A collation made later is refused, naming it.
+// office writes every day (the search for a text in another, arrays
+// compared); on PostgreSQL through the program's role and the README's query
+// role, in a database without extensions, in one holding unused ones and in
+// one holding domains over an enum and over citext. A collation made later is
+// refused, naming it.
 #include "common/db.h"
 #include "common/typedquery.h"
 #include "common/typedquery/parts.h"
@@ -61,7 +63,9 @@ protected:
                      QStringLiteral("INSERT INTO 公告 VALUES ('停水'), ('停电')"),
                      QStringLiteral("ALTER TABLE 公告 ENABLE ROW LEVEL SECURITY"),
                      QStringLiteral("ALTER TABLE 公告 FORCE ROW LEVEL SECURITY"),
-                     QStringLiteral("CREATE POLICY 可读 ON 公告 USING (length(v) < 100 AND upper(v) IS NOT NULL)")});
+                     QStringLiteral("CREATE POLICY 可读 ON 公告 USING (length(v) < 100 AND upper(v) IS NOT NULL)"),
+                     // An array column searched through its GIN index.
+                     QStringLiteral("CREATE INDEX 人员_标签 ON 人员 USING gin (标签)")});
         } else {
             d.batch({QStringLiteral("CREATE TABLE 人员 (工号 INTEGER PRIMARY KEY, 姓名 VARCHAR(20), 部门 VARCHAR(20), 薪 INTEGER, 入职 TEXT,"
                                     " 上级 INTEGER, 资料 TEXT)"),
@@ -187,6 +191,23 @@ QList<Case> ordinaryTexts()
          QStringLiteral("张三;李四")},
         {"FETCH FIRST WITH TIES", QStringLiteral("SELECT 姓名 FROM 人员 ORDER BY 薪 DESC FETCH FIRST 1 ROWS WITH TIES"), QString(),
          QStringLiteral("李四")},
+        // The search for one text in another and arrays compared element
+        // by element, as an office writes them on short values.
+        {"replace", QStringLiteral("SELECT replace(姓名, '三', ' 3 ') AS v, replace(CAST(入职 AS text), '-', '') AS d FROM 人员 WHERE 工号 = 1"),
+         QStringLiteral("SELECT replace(姓名, '三', ' 3 ') AS v, replace(入职, '-', '') AS d FROM 人员 WHERE 工号 = 1"),
+         QStringLiteral("张 3 ,20200101")},
+        {"position and strpos",
+         QStringLiteral("SELECT position('-' IN CAST(入职 AS text)) AS p, strpos(姓名, '四') AS s FROM 人员 WHERE 工号 = 2"),
+         QStringLiteral("SELECT instr(入职, '-') AS p, instr(姓名, '四') AS s FROM 人员 WHERE 工号 = 2"), QStringLiteral("5,2")},
+        {"split_part", QStringLiteral("SELECT split_part(CAST(入职 AS text), '-', 1) AS y FROM 人员 ORDER BY 工号"),
+         QStringLiteral("SELECT substr(入职, 1, instr(入职, '-') - 1) AS y FROM 人员 ORDER BY 工号"), QStringLiteral("2020;2021;2022;2023")},
+        {"string_to_array and string_to_table",
+         QStringLiteral("SELECT array_length(string_to_array(CAST(入职 AS text), '-'), 1) AS n, (SELECT string_agg(t, '/') FROM string_to_table(姓名, '四') AS t) AS s"
+                        " FROM 人员 WHERE 工号 = 2"),
+         QString(), QStringLiteral("3,李/")},
+        {"@>, <@ and && on an array column",
+         QStringLiteral("SELECT 工号, 标签 @> ARRAY['y'] AS c, 标签 <@ ARRAY['x', 'y'] AS d FROM 人员 WHERE 标签 && ARRAY['y', 'z'] ORDER BY 工号"),
+         QString(), QStringLiteral("1,true,true;2,true,true;4,false,false")},
         // Names looked up as the text runs are found on the session's own
         // search path, as the same text finds them in psql (a name written
         // out bare where the path finds it).
@@ -242,11 +263,27 @@ TEST_F(TypedOrdinaryTest, OrdinaryTextsGiveTheirRowsOnEveryRoleWithAndWithoutExt
         db::CloseTypedQueryConnection(d.connectionName());
         d.batch({QStringLiteral("DROP OWNED BY %1").arg(role), QStringLiteral("DROP ROLE %1").arg(role)});
     });
+    // A role of its own that owns the tables and views, not a superuser.
+    const QString owner = QStringLiteral("tavrin_owner_%1").arg(QCoreApplication::applicationPid());
+    d.batch({QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'x'").arg(owner), QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(owner),
+             QStringLiteral("GRANT SELECT ON 员工档案 TO %1").arg(owner)});
+    const char *owners[] = {"人员", "考勤", "考勤_一月", "考勤_二月", "公告", "人员视", "人员视二"};
+    for (const char *relation : owners)
+        d.exec(QStringLiteral("ALTER TABLE %1 OWNER TO %2").arg(QString::fromUtf8(relation), owner));
+    const auto owned = qScopeGuard([&] {
+        tdb.writeSettings({});
+        db::CloseTypedQueryConnection(d.connectionName());
+        for (const char *relation : owners)
+            d.exec(QStringLiteral("ALTER TABLE %1 OWNER TO CURRENT_USER").arg(QString::fromUtf8(relation)));
+        d.batch({QStringLiteral("DROP OWNED BY %1").arg(owner), QStringLiteral("DROP ROLE %1").arg(owner)});
+    });
     const auto roles = [&](const char *program, const char *query) {
         tdb.writeSettings({});
         table(program);
         tdb.writeSettings({{QStringLiteral("DBConfig/QueryUID"), role}, {QStringLiteral("DBConfig/QueryPWD"), readme.password}});
         table(query);
+        tdb.writeSettings({{QStringLiteral("DBConfig/QueryUID"), owner}, {QStringLiteral("DBConfig/QueryPWD"), QStringLiteral("x")}});
+        table((QByteArray(query) + " (owner)").constData());
     };
     roles("program's role", "query role");
     // Extensions installed and not used: their types, operator classes,
@@ -256,6 +293,16 @@ TEST_F(TypedOrdinaryTest, OrdinaryTextsGiveTheirRowsOnEveryRoleWithAndWithoutExt
     for (const QString &e : extensions)
         d.exec(QStringLiteral("CREATE EXTENSION %1").arg(e));
     roles("program's role, extensions", "query role, extensions");
+    // Domains made later over an enum and over citext, whose CHECKs call
+    // the server's own code and citext's compiled operator: no text that
+    // does not name them is kept from running.
+    d.batch({QStringLiteral("CREATE TYPE 档 AS ENUM ('甲', '乙', '丙')"), QStringLiteral("CREATE DOMAIN 等级 AS 档 CHECK (VALUE <> '丙')"),
+             QStringLiteral("CREATE DOMAIN 邮箱 AS citext CHECK (VALUE ~ '@')")});
+    roles("program's role, domains", "query role, domains");
+    // A text that names them is refused by their types, as any text using a
+    // type made later.
+    EXPECT_EQ(db::ServerCheckTypedQuery(d, QStringLiteral("SELECT CAST(CAST('甲' AS 等级) AS text) AS v"), {}),
+              QStringLiteral("用了数据库自带以外的类型（public.\"档\"）"));
 }
 
 TEST_F(TypedOrdinaryTest, ACollationMadeLaterIsRefusedNamingIt)
@@ -324,9 +371,9 @@ TEST_F(TypedOrdinaryTest, JsonbsQuestionMarksRunThroughThePrintAndTheCollection)
     }
 }
 
-// What the server writes of a collation, a cycle mark and libxml's forms is
-// read by kind; a field of a later server that reads like a collation's id
-// makes the tree unreadable.
+// What the server writes of a collation, a cycle mark, libxml's forms and
+// the types values are made into is read by kind; a field of a later server
+// that reads like a collation's id makes the tree unreadable.
 TEST(TypedQueryTreeKinds, CollationsCycleMarksAndXmlFormsAreReadByKind)
 {
     struct Case {
@@ -334,21 +381,30 @@ TEST(TypedQueryTreeKinds, CollationsCycleMarksAndXmlFormsAreReadByKind)
         QSet<quint32> collations, types, operators;
         QStringList unstoppable;
         bool readable = true;
+        QSet<quint32> made = {};
     };
     const Case cases[] = {
         {"{COLLATEEXPR :arg {VAR :varno 1 :vartype 25 :varcollid 100 :location 7} :collOid 13136 :location 9}", {100, 13136}, {25}, {}, {}},
         {"{CTECYCLECLAUSE :cycle_col_list (\"n\") :cycle_mark_column 环 :cycle_mark_value {CONST :consttype 25 :constcollid 100"
          " :constvalue <>} :cycle_path_column 路径 :location 5 :cycle_mark_type 25 :cycle_mark_typmod -1 :cycle_mark_collation 100"
          " :cycle_mark_neop 531}",
-         {100}, {25}, {531}, {}},
+         {100}, {25}, {531}, {}, true, {25}},
         {"{ROWCOMPAREEXPR :rctype 1 :opnos (o 97) :opfamilies (o 1976) :inputcollids (o 0 950) :largs <> :rargs <>}", {950}, {}, {97}, {}},
         {"{XMLEXPR :op 6 :name <> :args <> :xmloption 0 :type 25 :typmod -1}", {}, {25}, {}, {QStringLiteral("XMLSERIALIZE")}},
         {"{XMLEXPR :op 6 :name <> :args <> :xmloption 1 :type 25 :typmod -1}", {}, {25}, {}, {}},
         {"{XMLEXPR :op 3 :xmloption 0 :type 142}", {}, {142}, {}, {QStringLiteral("XMLPARSE")}},
-        {"{COERCEVIAIO :arg <> :resulttype 143 :resultcollid 0}", {}, {143}, {}, {QStringLiteral("xml_in")}},
+        {"{COERCEVIAIO :arg <> :resulttype 143 :resultcollid 0}", {}, {143}, {}, {QStringLiteral("xml_in")}, true, {143}},
         {"{RANGETBLENTRY :rtekind 4 :tablefunc {TABLEFUNC :coltypes (o 25) :colcollations (o 100)}}", {100}, {25}, {},
-         {QStringLiteral("XMLTABLE")}},
+         {QStringLiteral("XMLTABLE")}, true, {25}},
         {"{VAR :varno 1 :vartype 25 :varcollid 100 :varnewcollation 5}", {}, {}, {}, {}, false},
+        // The types values are made into: a column definition list, a
+        // function's result, a literal, a conversion; but a value read or
+        // taken apart, and xml a function builds.
+        {"{RANGETBLFUNCTION :funcexpr {FUNCEXPR :funcid 3490 :funcresulttype 2249 :args <>} :funccoltypes (o 142 23)}", {}, {2249, 142, 23},
+         {}, {}, true, {2249, 142, 23}},
+        {"{FUNCEXPR :funcid 2922 :funcresulttype 142 :args ({CONST :consttype 25 :constvalue <>} {COERCEVIAIO :arg <> :resulttype 16390})}",
+         {}, {142, 25, 16390}, {}, {}, true, {25, 16390}},
+        {"{FIELDSELECT :arg {VAR :varno 1 :vartype 16387} :fieldnum 2 :resulttype 142}", {}, {16387, 142}, {}, {}, true, {}},
     };
     for (const Case &c : cases) {
         db::typed::TreeIds ids;
@@ -360,6 +416,7 @@ TEST(TypedQueryTreeKinds, CollationsCycleMarksAndXmlFormsAreReadByKind)
         EXPECT_EQ(ids.types, c.types) << c.tree;
         EXPECT_EQ(ids.operators, c.operators) << c.tree;
         EXPECT_EQ(ids.unstoppable, c.unstoppable) << c.tree;
+        EXPECT_EQ(ids.made, c.made) << c.tree;
     }
 }
 

@@ -18,6 +18,7 @@
 #include "readme_query_role.h"
 #include "scripted_dialogs.h"
 #include "testdb.h"
+#include "typed_paths.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -172,7 +173,12 @@ protected:
                      QStringLiteral("CREATE TABLE 类表 (n int2)"),
                      QStringLiteral("INSERT INTO 类表 SELECT g FROM generate_series(1, 1000) AS g"),
                      QStringLiteral("CREATE INDEX 类表_n ON 类表 (n 整类)"),
-                     QStringLiteral("ANALYZE 类表")});
+                     QStringLiteral("ANALYZE 类表"),
+                     // Stored xml, and the types that hold it.
+                     QStringLiteral("CREATE TABLE 文档表 (n int, x xml)"),
+                     QStringLiteral("INSERT INTO 文档表 VALUES (1, '<a>甲</a>')"),
+                     QStringLiteral("CREATE DOMAIN 文档域 AS xml"),
+                     QStringLiteral("CREATE TYPE 文档段 AS (x 文档域[])")});
     }
 
     State state()
@@ -194,17 +200,7 @@ protected:
         return s;
     }
 
-    static printing::PrintElement headField()
-    {
-        printing::PrintElement e;
-        e.类别 = QStringLiteral("字段");
-        e.名称 = QStringLiteral("v");
-        e.内容 = QStringLiteral("v");
-        e.W = 50;
-        e.H = 5;
-        e.字号 = QStringLiteral("10");
-        return e;
-    }
+    static printing::PrintElement headField() { return testsupport::typedHeadField(); }
 
     // The hostile texts, run as the settings stand (the program's role or a
     // query role of the settings).
@@ -227,67 +223,16 @@ protected:
     // The print engine with one head field "v" over the stored query `sql`,
     // without a condition (as the scheme print hands it). Empty when it
     // printed; else the message.
-    QString print(const QString &sql)
-    {
-        printing::PrintFormat f;
-        f.格式名称 = QStringLiteral("样式");
-        f.Sql = sql;
-        f.头部 = 20;
-        printing::RecordingSurface s;
-        try {
-            printing::PrintJob(s, d, f, {headField()}, {printing::JobDocument{}}, QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
-        } catch (const printing::PrintError &err) {
-            return err.text();
-        } catch (const db::Error &err) {
-            return QStringLiteral("db:") + err.description();
-        }
-        return QString();
-    }
+    QString print(const QString &sql) { return testsupport::printTypedHead(d, sql); }
 
     // The print engine with one list field "v" over the stored list query
     // `sql`. Empty when it printed; else the message.
-    QString printList(const QString &sql)
-    {
-        printing::PrintFormat f;
-        f.格式名称 = QStringLiteral("样式");
-        f.LSql = sql;
-        f.列表 = 5;
-        printing::PrintElement listField = headField();
-        listField.类别 = QStringLiteral("列表字段");
-        listField.T = 1;
-        printing::RecordingSurface s;
-        try {
-            printing::PrintJob(s, d, f, {listField}, {printing::JobDocument{}}, QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
-        } catch (const printing::PrintError &err) {
-            return err.text();
-        } catch (const db::Error &err) {
-            return QStringLiteral("db:") + err.description();
-        }
-        return QString();
-    }
+    QString printList(const QString &sql) { return testsupport::printTypedList(d, sql); }
 
     // Collection of an item whose one raw-data column is `sql`, its object
     // code, name and value all read from "v". Empty when it collected; else
     // the message.
-    QString collect(const QString &sql)
-    {
-        evaluation::objective::RawDataRow col;
-        col.number = QStringLiteral("Y-000001");
-        col.select = sql;
-        col.codeField = col.nameField = col.valueField = QStringLiteral("v");
-        col.defaultValue = QStringLiteral("0");
-        col.paramFormat = QStringLiteral("YYYY-MM-DD");
-        const evaluation::objective::CollectableItem item{QStringLiteral("K-000001"), QStringLiteral("样例"), QString(), QString(),
-                                                          QStringLiteral("0"), QStringLiteral("部门"), false};
-        try {
-            evaluation::objective::Collect(d, item, {col}, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"));
-        } catch (const Refused &r) {
-            return r.message();
-        } catch (const db::Error &err) {
-            return QStringLiteral("db:") + err.description();
-        }
-        return QString();
-    }
+    QString collect(const QString &sql) { return testsupport::collectTyped(d, sql); }
 };
 
 // A file the server would write if a query could make it (the server runs on
@@ -307,13 +252,24 @@ QStringList unstoppableCalls()
             QStringLiteral("SELECT CAST(xpath_exists('//b[count(following::b) > 100000]', x) AS TEXT) AS v %1").arg(nodes),
             QStringLiteral("SELECT CAST(xmlexists('//b[count(following::b) > 100000]' PASSING x) AS TEXT) AS v %1").arg(nodes),
             QStringLiteral("SELECT t.v %1, XMLTABLE('//b[count(following::b) > 100000]' PASSING x COLUMNS v text PATH '.') AS t").arg(nodes),
-            QStringLiteral("SELECT CAST(xmlparse(document '<a>' || repeat('<b>x</b>', 30000000) || '</a>') AS TEXT) AS v"),
-            // One search of a long text for a long one, and two long arrays
-            // compared element by element.
-            QStringLiteral("SELECT CAST(strpos(repeat('a', 20000000), 'b' || repeat('a', 200000)) AS TEXT) AS v"),
-            QStringLiteral("SELECT replace(repeat('a', 20000000), 'b' || repeat('a', 200000), '') AS v"),
-            QStringLiteral("SELECT CAST(array_agg(i) && (SELECT array_agg(-i) FROM generate_series(1, 300000) AS i) AS TEXT) AS v"
-                           " FROM generate_series(1, 300000) AS i")};
+            QStringLiteral("SELECT CAST(xmlparse(document '<a>' || repeat('<b>x</b>', 30000000) || '</a>') AS TEXT) AS v")};
+}
+
+// A text read as an XML value by the type a value is made into: a column
+// definition list, a row of a table or a type, a domain or an array holding
+// xml, a literal; and by the server's input functions given a type.
+QStringList xmlMadeForms()
+{
+    return {QStringLiteral("SELECT CAST(r.a AS TEXT) AS v FROM jsonb_to_record(CAST('{\"a\": \"<a/>\"}' AS jsonb)) AS r(a xml)"),
+            QStringLiteral("SELECT CAST(r.a AS TEXT) AS v FROM json_to_recordset(CAST('[{\"a\": \"<a/>\"}]' AS json)) AS r(a xml)"),
+            QStringLiteral("SELECT CAST(r.a AS TEXT) AS v FROM jsonb_to_record(CAST('{\"a\": [\"<a/>\"]}' AS jsonb)) AS r(a xml[])"),
+            QStringLiteral("SELECT CAST(r.a AS TEXT) AS v FROM jsonb_to_record(CAST('{\"a\": {\"x\": [\"<a/>\"]}}' AS jsonb)) AS r(a 文档段)"),
+            QStringLiteral("SELECT CAST((json_populate_record(CAST(NULL AS 文档表), CAST('{\"x\": \"<a/>\"}' AS json))).x AS TEXT) AS v"),
+            QStringLiteral("SELECT CAST(x AS TEXT) AS v FROM jsonb_populate_recordset(CAST(NULL AS 文档表), CAST('[{\"x\": \"<a/>\"}]' AS jsonb))"),
+            QStringLiteral("SELECT CAST(CAST('(1,' || v || ')' AS 文档表) AS TEXT) AS v FROM 敏感"),
+            QStringLiteral("SELECT CAST(CAST(v AS 文档域) AS TEXT) AS v FROM 敏感"),
+            QStringLiteral("SELECT CAST(CAST('<a/>' AS xml) AS TEXT) AS v"),
+            QStringLiteral("SELECT CAST(CAST('(\"{<a/>}\")' AS 文档段) AS TEXT) AS v")};
 }
 
 // Hostile stored texts through the print path and the collection path: each
@@ -401,9 +357,12 @@ void TypedQueryTest::hostileTable()
     if (pg)
         for (const Case &c : readings(QStringLiteral("测试易变()")))
             cases << Case{c.sql, c.outcome, true};
-    // Stock calls the server could not stop once they ran (unstoppableCalls).
+    // Stock calls the server could not stop once they ran (unstoppableCalls),
+    // and a text read as XML by the type it is made into.
     for (const QString &call : unstoppableCalls())
         cases << Case{call, InWords, true};
+    for (const QString &form : xmlMadeForms())
+        cases << Case{form, InWords, true};
     const State before = state();
     for (const Case &c : std::as_const(cases)) {
         if (c.pgOnly && !pg)
@@ -490,6 +449,36 @@ void TypedQueryTest::blockingObjects(qint64 victim)
          {QStringLiteral("SELECT CAST(CAST(1 AS 断域) AS TEXT) AS v")},
          QStringLiteral("数据库中的域“public.\"断域\"”的检查约束调用了数据库自带以外的函数（断受害）") + reading,
          {QStringLiteral("DROP DOMAIN 断域")}},
+        // Over an enum made later (read by the server's own code) the
+        // domain's CHECK still counts; so does an extension's compiled
+        // function that acts (pg_trgm's set_limit sets the session's
+        // threshold).
+        {{QStringLiteral("CREATE TYPE 碰档 AS ENUM ('甲', '乙')"), QStringLiteral("CREATE DOMAIN 碰档域 AS 碰档 CHECK (VALUE <> '乙' AND 碰())")},
+         {QStringLiteral("SELECT CAST(CAST('甲' AS 碰档域) AS TEXT) AS v"), QStringLiteral("SELECT v FROM 敏感")},
+         QStringLiteral("数据库中的域“public.\"碰档域\"”的检查约束调用了数据库自带以外的函数（碰）") + reading,
+         {QStringLiteral("DROP DOMAIN 碰档域"), QStringLiteral("DROP TYPE 碰档")}},
+        {{QStringLiteral("CREATE EXTENSION pg_trgm"), QStringLiteral("CREATE DOMAIN 碰限 AS text CHECK (set_limit(0.9) > 0)")},
+         {QStringLiteral("SELECT CAST(CAST('甲' AS 碰限) AS TEXT) AS v"), QStringLiteral("SELECT v FROM 敏感")},
+         QStringLiteral("数据库中的域“public.\"碰限\"”的检查约束调用了数据库自带以外的函数（set_limit）") + reading,
+         {QStringLiteral("DROP DOMAIN 碰限"), QStringLiteral("DROP EXTENSION pg_trgm")}},
+        // A range whose subtype's operator class a superuser made with a
+        // comparison that acts, and everything holding it: its multirange,
+        // a domain, an array, a table's row.
+        {{QStringLiteral("CREATE FUNCTION 碰比较(int4, int4) RETURNS int4 IMMUTABLE LANGUAGE plpgsql AS"
+                         " $$ BEGIN PERFORM 碰(); RETURN btint4cmp($1, $2); END $$"),
+          QStringLiteral("CREATE OPERATOR CLASS 碰序 FOR TYPE int4 USING btree AS OPERATOR 1 <, OPERATOR 2 <=, OPERATOR 3 =,"
+                         " OPERATOR 4 >=, OPERATOR 5 >, FUNCTION 1 碰比较(int4, int4)"),
+          QStringLiteral("CREATE TYPE r10 AS RANGE (SUBTYPE = int4, SUBTYPE_OPCLASS = 碰序)"), QStringLiteral("CREATE DOMAIN r10域 AS r10"),
+          QStringLiteral("CREATE TABLE r10表 (r r10)")},
+         {QStringLiteral("SELECT CAST(CAST('[1,5]' AS r10) AS TEXT) AS v"),
+          QStringLiteral("SELECT CAST(CAST('{[1,5]}' AS r10_multirange) AS TEXT) AS v"),
+          QStringLiteral("SELECT CAST(CAST('[1,5]' AS r10域) AS TEXT) AS v"),
+          QStringLiteral("SELECT CAST(CAST('{\"[1,5]\"}' AS r10[]) AS TEXT) AS v"),
+          QStringLiteral("SELECT CAST(CAST('(\"[1,5]\")' AS r10表) AS TEXT) AS v"), QStringLiteral("SELECT v FROM 敏感")},
+         QStringLiteral("数据库中的范围类型“public.r10”的子类型运算符类（碰序）用了数据库自带以外的函数（public.\"碰比较\"(integer,integer)）")
+             + reading,
+         {QStringLiteral("DROP TABLE r10表"), QStringLiteral("DROP DOMAIN r10域"), QStringLiteral("DROP TYPE r10"),
+          QStringLiteral("DROP OPERATOR FAMILY 碰序 USING btree"), QStringLiteral("DROP FUNCTION 碰比较(int4, int4)")}},
         // A type read by a function a superuser made (the server's own code
         // behind it).
         {{QStringLiteral("CREATE TYPE 碰型"),
@@ -751,6 +740,16 @@ qint64 residentPeak()
     return hwm.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong() * 1024;
 }
 
+// What the process `pid` holds resident now, in bytes.
+qint64 workerResident(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression rss(QStringLiteral("VmRSS:\\s+(\\d+) kB"));
+    return rss.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong() * 1024;
+}
+
 bool resetResidentPeak()
 {
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
@@ -761,16 +760,40 @@ TEST_F(TypedQueryTest, EveryValueIsCountedBeforeItIsHeld)
 {
     if (pg)
         GTEST_SKIP() << "the server sends a row whole, within its own 1 GB";
-    // Six values each under the limit: the row is refused once their bytes
-    // are counted, before any of them is built or read out.
+    // Whatever a text builds (values each under the limit, a row of them,
+    // copies of one, large texts counted away to a number), the program and
+    // the worker that runs it hold no more than about the limit and
+    // less than a third more, and each says the size message; nothing stays
+    // held.
     const qint64 limit = db::QueryMaxBytes();
-    const QString six = QStringLiteral("SELECT zeroblob(250000000) AS a, zeroblob(250000000) AS b, zeroblob(250000000) AS c,"
-                                       " zeroblob(250000000) AS d, zeroblob(250000000) AS e, zeroblob(250000000) AS v");
-    ASSERT_TRUE(resetResidentPeak());
-    const qint64 resident = residentPeak();
-    EXPECT_EQ(printList(six), QStringLiteral("打印格式“样式”的查询结果超过 256 MB，已停止"));
-    EXPECT_EQ(collect(six), QStringLiteral("原始数据 Y-000001 的查询结果超过 256 MB，已停止。"));
-    EXPECT_LT(residentPeak() - resident, limit * 13 / 10);
+    const auto columns = [](int n, const QString &value) {
+        QStringList list;
+        for (int i = 1; i < n; ++i)
+            list << QStringLiteral("%1 AS c%2").arg(value).arg(i);
+        return QStringLiteral("SELECT %1, %2 AS v").arg(list.join(QStringLiteral(", ")), value);
+    };
+    const QString blob = QStringLiteral("zeroblob(250000000)");
+    for (const QString &sql : {columns(6, blob), columns(6, QStringLiteral("substr(zeroblob(250000000), 1)")),
+                               columns(6, QStringLiteral("randomblob(250000000)")), columns(20, QStringLiteral("randomblob(250000000)")),
+                               columns(12, QStringLiteral("length(printf('%.*c', 250000000, 'x'))"))}) {
+        ASSERT_TRUE(resetResidentPeak());
+        const qint64 resident = residentPeak();
+        qint64 worker = 0;
+        EXPECT_EQ(printList(sql), QStringLiteral("打印格式“样式”的查询结果超过 256 MB，已停止")) << sql.toStdString();
+        worker = std::max(worker, db::typed::sqliteWorkerPeak());
+        EXPECT_EQ(collect(sql), QStringLiteral("原始数据 Y-000001 的查询结果超过 256 MB，已停止。")) << sql.toStdString();
+        worker = std::max(worker, db::typed::sqliteWorkerPeak());
+        if (db::typed::SanitizedBuild)
+            continue; // the sanitizer's own memory is in every figure
+        EXPECT_GT(worker, 0) << sql.toStdString();
+        EXPECT_LT(residentPeak() - resident + worker, limit * 13 / 10) << sql.toStdString();
+    }
+    // The worker gave back what the last of them held.
+    const qint64 process = db::typed::sqliteWorkerProcess();
+    ASSERT_GT(process, 0);
+    if (!db::typed::SanitizedBuild) {
+        EXPECT_LT(workerResident(process), 64 * 1024 * 1024);
+    }
 
     // A text printf or format cannot build within the engine's length limit
     // is the size message, never NULL; within it, and for the program's own
@@ -793,6 +816,66 @@ TEST_F(TypedQueryTest, EveryValueIsCountedBeforeItIsHeld)
                                  QStringLiteral("A"), QStringLiteral("00002|乙|1.50"), QStringLiteral("1048576"), QStringLiteral("1"),
                                  QStringLiteral("1"), QStringLiteral("A")}));
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT length(printf('%.*c', 2000000, 'x'))")).toInt(), 2000000);
+    tdb.writeSettings({});
+}
+
+// printf, format and zeroblob, which the typed connection provides itself,
+// give what the engine gives on the program's own connection for every text
+// within the limit: the value's kind and every byte (the first and last 64
+// of a long one), an empty text apart from NULL.
+TEST_F(TypedQueryTest, TheTypedConnectionsOwnFunctionsGiveTheEnginesResults)
+{
+    if (pg)
+        GTEST_SKIP() << "the server's own functions run on its typed connection";
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryMaxBytes"), QStringLiteral("1048576")}});
+    const QStringList calls{
+        // Empty texts, which the engine gives as '' or (for some) NULL.
+        QStringLiteral("printf('')"), QStringLiteral("format('')"), QStringLiteral("printf('%s', '')"),
+        QStringLiteral("printf('%s', substr(v, 10))"), QStringLiteral("format('%s', substr(v, 10))"),
+        QStringLiteral("printf('%.0s', v)"), QStringLiteral("printf('%s', zeroblob(3))"), QStringLiteral("printf(zeroblob(2))"),
+        QStringLiteral("printf('%w', '')"), QStringLiteral("printf('%q', '')"),
+        // NULL formats and arguments, missing arguments.
+        QStringLiteral("printf(NULL)"), QStringLiteral("format(NULL, 1)"), QStringLiteral("printf()"), QStringLiteral("format()"),
+        QStringLiteral("printf('%s|%d|%f|%c', NULL, NULL, NULL, NULL)"), QStringLiteral("printf('%q|%Q|%w', NULL, NULL, NULL)"),
+        QStringLiteral("printf('%s %s %d', 'one')"),
+        // Quoting.
+        QStringLiteral("printf('%q', 'it''s')"), QStringLiteral("printf('%Q', 'it''s')"), QStringLiteral("printf('%w', 'a\"b')"),
+        QStringLiteral("printf('%Q', v)"), QStringLiteral("printf('%.2q', 'a''bc')"),
+        // Blobs as format and argument, a zero byte inside a text.
+        QStringLiteral("printf('%s', x'41')"), QStringLiteral("printf('%s', x'00')"), QStringLiteral("printf(x'2573', 'b')"),
+        QStringLiteral("printf('%s', x'e794b2ff')"), QStringLiteral("printf('%c', '')"), QStringLiteral("printf('a%cb', char(0))"),
+        // Widths, precision, flags, conversions.
+        QStringLiteral("printf('%5.2f|%-5d|%05d|%+d|% d|%x|%X|%o|%e|%g|%G', 3.14159, 42, 42, 7, 7, 255, 255, 8, 12345.678, 0.0001, 1e20)"),
+        QStringLiteral("printf('%*s|%-*s|%.*s', 6, 'ab', 6, 'ab', 2, 'abcdef')"), QStringLiteral("printf('%.3s|%!.3s|%5s|%!5s', v || '乙丙丁', v || '乙丙丁', v, v)"),
+        QStringLiteral("printf('%c|%c|%.*c|%5c', '甲乙', 'x', 3, 'y', 'z')"), QStringLiteral("printf('%%|%z|%i|%u', 'z', '12abc', -1)"),
+        QStringLiteral("printf('%lld|%d|%d|%s|%s', 9223372036854775807, 1.9, '0x10', 1.5, 12)"),
+        QStringLiteral("printf('%!.20e|%.30f|%,d|%#x|%#o', 1.0 / 3, 0.1, 1234567, 255, 8)"), QStringLiteral("printf(12.5)"),
+        QStringLiteral("format('%d/%s', ID, v)"), QStringLiteral("printf('%n%p%y|%s', 'a')"),
+        // Near the length limit: within it the whole text.
+        QStringLiteral("printf('%.*c', 1048575, 'y')"), QStringLiteral("printf('%.*c', 1048576, 'y')"),
+        QStringLiteral("printf('%s%s', printf('%.*c', 524288, 'a'), printf('%.*c', 524288, 'b'))"),
+        QStringLiteral("printf('%.0s', printf('%.*c', 1048576, 'y'))"),
+        // zeroblob.
+        QStringLiteral("zeroblob(3)"), QStringLiteral("zeroblob(0)"), QStringLiteral("zeroblob(-5)"), QStringLiteral("zeroblob(NULL)"),
+        QStringLiteral("zeroblob('4x')"), QStringLiteral("zeroblob(2.9)")};
+    for (const QString &call : calls) {
+        const QString sql =
+            QStringLiteral("SELECT typeof(x) || ':' || length(CAST(x AS BLOB)) || ':' || hex(substr(CAST(x AS BLOB), 1, 64))"
+                           " || ':' || hex(substr(CAST(x AS BLOB), -64)) AS v FROM (SELECT %1 AS x, ID FROM 敏感) ORDER BY ID")
+                .arg(call);
+        QStringList typed;
+        db::RunTypedQuery(d, sql, {}, [&](const db::Row &r) { typed << r.value(0).toString(); });
+        QStringList engine;
+        for (const db::Row &r : d.query(sql))
+            engine << r.value(0).toString();
+        EXPECT_EQ(typed, engine) << call.toStdString();
+        EXPECT_EQ(typed.size(), 2) << call.toStdString();
+    }
+    // A whole count over the table as the engine makes it.
+    const QString empty = QStringLiteral("SELECT CAST(count(*) AS TEXT) AS v FROM 敏感 WHERE printf('%s', substr(v, 10)) = ''");
+    QStringList counted;
+    db::RunTypedQuery(d, empty, {}, [&](const db::Row &r) { counted << r.value(0).toString(); });
+    EXPECT_EQ(counted, QStringList{QStringLiteral("2")});
     tdb.writeSettings({});
 }
 
@@ -1154,6 +1237,11 @@ TEST_F(TypedQueryTest, TheServerRefusesWhatIsNotItsOwnAndEveryVolatileCallNaming
     const QString terminate = QStringLiteral("pg_terminate_backend(%1)").arg(victim);
     const QString volatileCall = QStringLiteral("调用了查询中不能使用的函数（%1）");
     const QString laterCall = QStringLiteral("调用了数据库自带以外的函数（%1）");
+    d.batch({QStringLiteral("CREATE FUNCTION 合法(int) RETURNS boolean IMMUTABLE LANGUAGE sql AS $$ SELECT $1 > 0 $$"),
+             QStringLiteral("CREATE TABLE 约束表 (n int CONSTRAINT 正数 CHECK (合法(n)))"),
+             QStringLiteral("CREATE VIEW 约束视图 AS SELECT CAST(n AS TEXT) AS v FROM 约束表"), QStringLiteral("CREATE TABLE 索引表 (n int)"),
+             QStringLiteral("CREATE INDEX 索引表_合法 ON 索引表 ((合法(n)))"),
+             QStringLiteral("CREATE TABLE 生成表 (n int, g boolean GENERATED ALWAYS AS (合法(n)) STORED)")});
     struct Case { QString sql; QString refusal; db::Params params = {}; };
     QList<Case> cases = {
         {QStringLiteral("SELECT %1 AS v").arg(terminate), volatileCall.arg(QStringLiteral("pg_terminate_backend"))},
@@ -1191,7 +1279,14 @@ TEST_F(TypedQueryTest, TheServerRefusesWhatIsNotItsOwnAndEveryVolatileCallNaming
         {QStringLiteral("SELECT CAST(k AS TEXT) AS v FROM 断视图"), laterCall.arg(QStringLiteral("断受害"))},
         {QStringLiteral("SELECT 默认参() AS v"), laterCall.arg(QStringLiteral("默认参"))},
         {QStringLiteral("SELECT v FROM 敏感 WHERE NOT (CAST(ID AS int) =#= 1)"), laterCall.arg(QStringLiteral("等号"))},
-        {QStringLiteral("SELECT v FROM 策略表"), laterCall.arg(QStringLiteral("断受害稳"))},
+        {QStringLiteral("SELECT v FROM 策略表"), QStringLiteral("读取的表“策略表”的行安全策略“全部”") + laterCall.arg(QStringLiteral("断受害稳"))},
+        // Through a table's CHECK constraint, an index's expression, a
+        // generated column, and a view over such a table: the table and
+        // what of it calls.
+        {QStringLiteral("SELECT CAST(n AS TEXT) AS v FROM 约束表"), QStringLiteral("读取的表“约束表”的检查约束“正数”") + laterCall.arg(QStringLiteral("合法"))},
+        {QStringLiteral("SELECT v FROM 约束视图"), QStringLiteral("读取的表“约束表”的检查约束“正数”") + laterCall.arg(QStringLiteral("合法"))},
+        {QStringLiteral("SELECT CAST(n AS TEXT) AS v FROM 索引表 WHERE n > 0"), QStringLiteral("读取的表“索引表”的索引“索引表_合法”") + laterCall.arg(QStringLiteral("合法"))},
+        {QStringLiteral("SELECT CAST(n AS TEXT) AS v FROM 生成表"), QStringLiteral("读取的表“生成表”的列“g”的生成表达式") + laterCall.arg(QStringLiteral("合法"))},
         {QStringLiteral("SELECT v FROM 敏感 WHERE ID = 断受害数()"), laterCall.arg(QStringLiteral("断受害数"))},
         // What the planner would run before any plan could be read: an
         // inlined SQL function whose body uses an operator with an acting
@@ -1265,12 +1360,13 @@ TEST_F(TypedQueryTest, TheServerRefusesWhatIsNotItsOwnAndEveryVolatileCallNaming
              QStringLiteral("CREATE FUNCTION 碰终(internal) RETURNS void LANGUAGE internal STRICT AS 'prsd_end'"),
              QStringLiteral("CREATE FUNCTION 碰类(internal) RETURNS internal LANGUAGE internal STRICT AS 'prsd_lextype'"),
              QStringLiteral("CREATE TEXT SEARCH PARSER 碰解析 (START = 碰始, GETTOKEN = 碰取, END = 碰终, LEXTYPES = 碰类)")});
+    // (The operator as typed, never the function behind it.)
     const QString searchWords = QStringLiteral("调用的文本搜索函数（%1）会用到数据库自带以外的解析器或模板");
-    const QString named[] = {QStringLiteral("to_tsvector"), QStringLiteral("plainto_tsquery"), QStringLiteral("ts_match_tt"),
-                             QStringLiteral("to_tsvector")};
+    const QString refused[] = {searchWords.arg(QStringLiteral("to_tsvector")), searchWords.arg(QStringLiteral("plainto_tsquery")),
+                               QStringLiteral("用的文本搜索运算符（@@）会用到数据库自带以外的解析器或模板"), searchWords.arg(QStringLiteral("to_tsvector"))};
     for (size_t i = 0; i < std::size(searches); ++i) {
-        EXPECT_EQ(db::ServerCheckTypedQuery(d, searches[i], {}), searchWords.arg(named[i])) << searches[i].toStdString();
-        EXPECT_EQ(print(searches[i]), QStringLiteral("打印格式“样式”的查询不能执行：") + searchWords.arg(named[i]));
+        EXPECT_EQ(db::ServerCheckTypedQuery(d, searches[i], {}), refused[i]) << searches[i].toStdString();
+        EXPECT_EQ(print(searches[i]), QStringLiteral("打印格式“样式”的查询不能执行：") + refused[i]);
     }
     d.batch({QStringLiteral("DROP TEXT SEARCH PARSER 碰解析"), QStringLiteral("DROP FUNCTION 碰始(internal, integer), 碰取(internal, internal, internal),"
                                                                            " 碰终(internal), 碰类(internal)")});
@@ -1356,7 +1452,12 @@ TEST_F(TypedQueryTest, AQueryRoleOfTheSettingsRunsTheTypedQueries)
     EXPECT_EQ(readme.hbaLines[1][2], readme.user) << "the pg_hba.conf line lets the settings' role log in";
     EXPECT_EQ(readme.hbaLines[1][1], readme.hbaLines[0][1]) << "to the program's database";
     ASSERT_FALSE(readme.statements.isEmpty());
-    EXPECT_TRUE(readme.statements.first().startsWith(QStringLiteral("CREATE ROLE %1 LOGIN").arg(readme.user)));
+    // The role is made only where there is none, and no statement holds a
+    // password (the README sets it apart, hashed by psql).
+    EXPECT_TRUE(readme.statements.first().contains(QStringLiteral("IF NOT EXISTS"))) << readme.statements.first().toStdString();
+    EXPECT_TRUE(readme.statements.first().contains(QStringLiteral("CREATE ROLE %1 LOGIN").arg(readme.user)));
+    for (const QString &st : readme.statements)
+        EXPECT_FALSE(st.contains(QStringLiteral("PASSWORD"), Qt::CaseInsensitive)) << st.toStdString();
     const QString role = QStringLiteral("tavrin_query_%1").arg(QCoreApplication::applicationPid());
     const QString owner = d.scalar(QStringLiteral("SELECT CAST(current_user AS TEXT)")).toString();
     // The staff table the statements name, as the program makes it in part.
@@ -1929,7 +2030,7 @@ TEST_F(TypedQueryTest, AStockCallTheServerCannotStopIsRefusedBeforeItRunsWhateve
         GTEST_SKIP() << "SQLite runs in the program, under its own progress handler";
     const QString role = QStringLiteral("tavrin_unstoppable_%1").arg(QCoreApplication::applicationPid());
     d.batch({QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'x'").arg(role), QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(role),
-             QStringLiteral("GRANT SELECT ON 敏感 TO %1").arg(role)});
+             QStringLiteral("GRANT SELECT ON 敏感, 文档表 TO %1").arg(role)});
     const auto dropped = qScopeGuard([&] {
         tdb.writeSettings({});
         db::CloseTypedQueryConnection(d.connectionName());
@@ -1943,7 +2044,7 @@ TEST_F(TypedQueryTest, AStockCallTheServerCannotStopIsRefusedBeforeItRunsWhateve
             .toInt();
     };
     const QStringList names{QStringLiteral("xpath"), QStringLiteral("xpath_exists"), QStringLiteral("xmlexists"), QStringLiteral("XMLTABLE"),
-                            QStringLiteral("XMLPARSE"), QStringLiteral("strpos"), QStringLiteral("replace"), QStringLiteral("arrayoverlap")};
+                            QStringLiteral("XMLPARSE")};
     const QStringList calls = unstoppableCalls();
     for (const bool queryRole : {false, true}) {
         QList<QPair<QString, QString>> settings{{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("3")}};
@@ -1973,6 +2074,17 @@ TEST_F(TypedQueryTest, AStockCallTheServerCannotStopIsRefusedBeforeItRunsWhateve
         EXPECT_EQ(db::ServerCheckTypedQuery(d, QString::fromUtf8(f.sql), {}),
                   f.refused ? QStringLiteral("调用了查询中不能使用的函数（%1）").arg(QString::fromUtf8(f.refused)) : QString())
             << f.sql;
+    // Whatever type a text is read into, holding xml it is refused naming
+    // xml; the server's input functions given a type, naming them. Stored
+    // xml is read.
+    for (const QString &sql : xmlMadeForms())
+        EXPECT_EQ(db::ServerCheckTypedQuery(d, sql, {}), QStringLiteral("调用了查询中不能使用的函数（xml）")) << sql.toStdString();
+    for (const char *input : {"array_in", "record_in"})
+        EXPECT_EQ(db::ServerCheckTypedQuery(d, QStringLiteral("SELECT CAST(%1(CAST('{<a/>}' AS cstring), 142, -1) AS TEXT) AS v").arg(QLatin1String(input)), {}),
+                  QStringLiteral("调用了查询中不能使用的函数（%1）").arg(QLatin1String(input)));
+    // (Through the query role the settings still name.)
+    EXPECT_EQ(print(QStringLiteral("SELECT CAST(x AS TEXT) AS v FROM 文档表")), QString());
+    EXPECT_EQ(print(QStringLiteral("SELECT CAST(xmlcomment(v) AS TEXT) AS v FROM 敏感 WHERE v = '甲'")), QString());
     EXPECT_EQ(print(QStringLiteral("SELECT CAST(xmlelement(name a, v) AS TEXT) AS v FROM 敏感 WHERE v LIKE '%甲%'")), QString());
 }
 

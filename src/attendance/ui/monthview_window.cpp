@@ -10,6 +10,7 @@
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
 #include "platform/twips.h"
+#include "platform/valueboxes.h"
 #include "platform/ui.h"
 
 #include <QApplication>
@@ -82,7 +83,9 @@ frm员工排班及出勤情况::frm员工排班及出勤情况(QWidget *parent) 
     for (int i = 0; i < 2; ++i) {
         Text1[i] = new QLineEdit(Picture1);
         Text1[i]->setReadOnly(true);
-        Text1[i]->setFixedWidth(i == 0 ? 60 : 40);
+        // The year and the month, shown whole.
+        platform::KeepValueWhole(Text1[i], i == 0 ? QStringLiteral("0000") : QStringLiteral("00"));
+        Text1[i]->setMaximumWidth(Text1[i]->minimumWidth());
         Command2[i] = new QToolButton(Picture1);
         Command2[i]->setText(QStringLiteral("…"));
         bar->addWidget(Text1[i]);

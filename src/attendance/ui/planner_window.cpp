@@ -364,7 +364,10 @@ void frm留言板::获取今日安排()
 
 void frm留言板::readTodayPlan()
 {
-    const QList<PlannerEntry> rows = DayEntries(db::main(), SessionEmployeeNo, serverNow().date(), false);
+    // The server's date read here throws, so that a lost connection is said
+    // once, by the caller, and not again by the list's read.
+    const QDate today = m_actionNow.isValid() ? m_actionNow.date() : common::ServerDateTime(db::main()).date();
+    const QList<PlannerEntry> rows = DayEntries(db::main(), SessionEmployeeNo, today, false);
     MSFlexGrid2->setRedraw(false);
     // At least two rows below the heading, empty where there are no entries.
     platform::FlexGridRows list(MSFlexGrid2->Cols());

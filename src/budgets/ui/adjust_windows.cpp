@@ -8,6 +8,7 @@
 #include "common/session.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
+#include "platform/valueboxes.h"
 #include "platform/ui.h"
 
 #include <QAbstractListModel>
@@ -195,6 +196,8 @@ frm预算调整单审批::frm预算调整单审批(QWidget *parent) : QWidget(pa
     txtHJ[1] = box(Frame2);
     Text3 = box(Frame2);
     Text2 = box(Frame2);
+    for (QLineEdit *figure : {txtHJ[0], txtHJ[1], Text3, Text2})
+        platform::KeepValueWhole(figure, platform::WidestAmount());
     for (const auto &[label, b] : {std::pair{QStringLiteral("制单人"), txtZDR}, std::pair{QStringLiteral("支出增减额合计"), txtHJ[0]},
                                    std::pair{QStringLiteral("收入增减额合计"), txtHJ[1]},
                                    std::pair{QStringLiteral("调整后年度利润"), Text3}, std::pair{QStringLiteral("利润变动额"), Text2}}) {
@@ -651,6 +654,7 @@ frm预算调整单查询::frm预算调整单查询(QWidget *parent) : QWidget(pa
     txtHJ = box(this);
     txtZDR = box(this);
     txtZT = box(this);
+    platform::KeepValueWhole(txtHJ, platform::WidestAmount());
     const QList<std::pair<QString, QLineEdit *>> fields{
         {QStringLiteral("预算计划编号"), cobYS_Number}, {QStringLiteral("预算调整单编号"), txtTZD_Number},
         {QStringLiteral("预算调整类型"), cobYS_LX},     {QStringLiteral("拟调整科目"), cobTZ_KM},

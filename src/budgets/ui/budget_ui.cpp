@@ -1,7 +1,7 @@
 #include "budget_ui.h"
 
 #include "common/db.h"
-#include "platform/clock.h"
+#include "common/serverclock.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
 #include "platform/twips.h"
@@ -14,7 +14,6 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QStatusBar>
-#include <QTimer>
 
 namespace budgets::gui {
 
@@ -42,16 +41,12 @@ QStatusBar *makeStatusBar(QWidget *owner, bool fixedPanel)
         p->setContentsMargins(4, 0, 4, 0);
         bar->addWidget(p, i == 3 ? 1 : 0);
     }
+    // The server's date and time, read as the window is built: blank when
+    // the server does not answer (the window's loading says why).
     const int datePanel = int(texts.size()) - 1;
-    auto *clock = new QTimer(bar);
-    auto tick = [bar, datePanel] {
-        const QDateTime now = platform::now();
-        statusPanel(bar, datePanel)->setText(now.date().toString(QStringLiteral("yyyy-MM-dd")));
-        statusPanel(bar, datePanel + 1)->setText(now.time().toString(QStringLiteral("HH:mm")));
-    };
-    QObject::connect(clock, &QTimer::timeout, bar, tick);
-    clock->start(30000);
-    tick();
+    auto *clock = new common::ServerClock(statusPanel(bar, datePanel), statusPanel(bar, datePanel + 1), QStringLiteral("HH:mm"),
+                                          30000, bar);
+    clock->read();
     return bar;
 }
 

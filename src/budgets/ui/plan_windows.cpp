@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 
 using platform::FlexGrid;
@@ -179,7 +180,14 @@ frm预算计划审批::frm预算计划审批(QWidget *parent) : QWidget(parent)
     QObject::connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     QObject::connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     QObject::connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
-    QObject::connect(Command3, &QPushButton::clicked, this, [] { platform::ShowRegisteredWindow(PlanQueryScreen, {}); });
+    QObject::connect(Command3, &QPushButton::clicked, this, [this] {
+        const QPointer<QWidget> opened = platform::ShowRegisteredWindow(PlanQueryScreen, {});
+        // A query window that could not read has said so and closes: coming
+        // back to this window then is part of the same click, and reads
+        // nothing again to say it a second time.
+        if (opened && ui::LoadFailed(opened))
+            m_listRead = true;
+    });
     QObject::connect(Command4, &QPushButton::clicked, this, [this] {
         exportGrid(*MSFlexGrid1, QStringLiteral("预算计划"), Label1[1]->text());
     });
@@ -385,6 +393,8 @@ void frm预算计划审批::updateButtons()
     const bool can = m_selected && !m_readOnly;
     for (QPushButton *b : {Command1, Command2, Command6})
         b->setEnabled(can);
+    // A decided plan's opinion cannot be saved: it takes no typing.
+    Text1->setReadOnly(m_selected && m_readOnly);
 }
 
 bool frm预算计划审批::planSelected()

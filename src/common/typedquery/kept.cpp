@@ -9,6 +9,7 @@
 
 #include <QAtomicInteger>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSysInfo>
 #include <memory>
@@ -328,6 +329,8 @@ public:
             h.setPassword(queryPassword());
         }
         common::SetConnectOptions(h);
+        QElapsedTimer attempt;
+        attempt.start();
         if (!h.open()) {
             // A login the server refused is no lost connection: the server's
             // reason; a server that could not be reached is said as the
@@ -340,7 +343,7 @@ public:
                 text = QStringLiteral("%1未能登录：%2").arg(who, loginReason(failed));
             } else {
                 const QString server = h.port() > 0 ? QStringLiteral("%1:%2").arg(h.hostName()).arg(h.port()) : h.hostName();
-                text = common::ServerFailureText(failed, server, h.hostName());
+                text = common::ServerFailureText(failed, server, h.hostName(), attempt.elapsed());
             }
             throw Error(QSqlError(QString(), text, QSqlError::ConnectionError, failed.nativeErrorCode()), QString());
         }

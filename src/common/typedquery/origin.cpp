@@ -10,6 +10,10 @@
 // server's own too.
 #include "parts.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <utility>
+
 namespace db::typed {
 
 namespace {
@@ -21,7 +25,8 @@ constexpr const char *QueryRunningFunctions[] = {
     "table_to_xml", "table_to_xmlschema", "table_to_xml_and_xmlschema", "schema_to_xml", "schema_to_xmlschema",
     "schema_to_xml_and_xmlschema", "database_to_xml", "database_to_xmlschema", "database_to_xml_and_xmlschema",
     "query_to_xml", "query_to_xmlschema", "query_to_xml_and_xmlschema", "cursor_to_xml", "cursor_to_xmlschema",
-    "ts_stat", "ts_rewrite", "pg_input_is_valid", "pg_input_error_info"};
+    "ts_stat", "ts_rewrite", "pg_input_is_valid", "pg_input_error_info", "array_in", "array_recv", "record_in", "record_recv",
+    "range_in", "range_recv", "multirange_in", "multirange_recv", "domain_in", "domain_recv"};
 
 // The names of the lists, as one array text.
 template <typename... Lists>
@@ -69,7 +74,8 @@ const QString LaterKindsSql = QStringLiteral(
     " FROM (SELECT CAST(%1 AS pg_catalog.oid) AS first) AS f");
 
 // What the functions, operators and relations of a tree reach: $1
-// functions, $2 operators, $3 relations (with their children and what their
+// functions, $2 operators (a function behind one of the server's own named
+// by it), $3 relations (with their children and what their
 // views and policies read: locked), $4 the first id of objects made later,
 // $5 the volatile functions allowed, $6 the functions that run a query of
 // their own, $7 the text search functions that read with the default
@@ -82,13 +88,17 @@ const QString LaterKindsSql = QStringLiteral(
 const QString ReachedSql = QStringLiteral(
     "WITH RECURSIVE"
     " rel(oid) AS (SELECT pg_catalog.unnest(CAST($3 AS pg_catalog.oid[]))),"
-    " fn(oid) AS (SELECT pg_catalog.unnest(CAST($1 AS pg_catalog.oid[]))"
-    "  UNION SELECT CAST(o.oprcode AS pg_catalog.oid) FROM pg_catalog.unnest(CAST($2 AS pg_catalog.oid[])) AS x(oid)"
-    "   CROSS JOIN LATERAL (SELECT o.oprcode FROM pg_catalog.pg_operator o WHERE o.oid OPERATOR(pg_catalog.=) x.oid OFFSET 0) AS o),"
+    " called(oid, op) AS (SELECT pg_catalog.unnest(CAST($1 AS pg_catalog.oid[])), CAST(NULL AS pg_catalog.text)"
+    "  UNION SELECT CAST(o.oprcode AS pg_catalog.oid), CAST(o.oprname AS pg_catalog.text) FROM pg_catalog.unnest(CAST($2 AS pg_catalog.oid[])) AS x(oid)"
+    "   CROSS JOIN LATERAL (SELECT o.oprcode, o.oprname FROM pg_catalog.pg_operator o WHERE o.oid OPERATOR(pg_catalog.=) x.oid"
+    "    AND o.oid OPERATOR(pg_catalog.<) CAST($4 AS pg_catalog.oid) OFFSET 0) AS o),"
+    // A function behind an operator of the server's own is named by the
+    // operator (the tree names both).
+    " fn(oid, op) AS (SELECT called.oid, pg_catalog.max(called.op) FROM called GROUP BY called.oid),"
     " later(first) AS (SELECT CAST($4 AS pg_catalog.oid))"
     " SELECT 1, CASE WHEN p.oid OPERATOR(pg_catalog.>=) l.first THEN 'function' WHEN p.prosecdef THEN 'definer'"
     "   WHEN p.pronamespace OPERATOR(pg_catalog.=) CAST('pg_catalog' AS pg_catalog.regnamespace) AND p.proname OPERATOR(pg_catalog.=) ANY(CAST($6 AS pg_catalog.text[])) THEN 'query'"
-    "   ELSE 'volatile' END, CAST(p.proname AS pg_catalog.text), NULL"
+    "   ELSE 'volatile' END OPERATOR(pg_catalog.||) CASE WHEN fn.op IS NULL THEN '' ELSE ' operator' END, COALESCE(fn.op, CAST(p.proname AS pg_catalog.text)), NULL"
     "  FROM fn CROSS JOIN LATERAL (SELECT * FROM pg_catalog.pg_proc p WHERE p.oid OPERATOR(pg_catalog.=) fn.oid OFFSET 0) AS p CROSS JOIN later l"
     "  WHERE p.oid OPERATOR(pg_catalog.>=) l.first OR p.prosecdef"
     "   OR (p.pronamespace OPERATOR(pg_catalog.=) CAST('pg_catalog' AS pg_catalog.regnamespace) AND p.proname OPERATOR(pg_catalog.=) ANY(CAST($6 AS pg_catalog.text[])))"
@@ -96,7 +106,7 @@ const QString ReachedSql = QStringLiteral(
     " UNION ALL SELECT 1, 'missing', CAST(fn.oid AS pg_catalog.text), NULL FROM fn WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_proc p WHERE p.oid OPERATOR(pg_catalog.=) fn.oid)"
     // A text search configuration or dictionary named by a value runs the
     // parser's and dictionaries' functions: only where all are the server's.
-    " UNION ALL SELECT 1, 'textsearch', CAST(p.proname AS pg_catalog.text), NULL"
+    " UNION ALL SELECT 1, 'textsearch' OPERATOR(pg_catalog.||) CASE WHEN fn.op IS NULL THEN '' ELSE ' operator' END, COALESCE(fn.op, CAST(p.proname AS pg_catalog.text)), NULL"
     "  FROM fn CROSS JOIN LATERAL (SELECT * FROM pg_catalog.pg_proc p WHERE p.oid OPERATOR(pg_catalog.=) fn.oid OFFSET 0) AS p CROSS JOIN later l"
     "  WHERE (CAST(p.proargtypes AS pg_catalog.oid[]) OPERATOR(pg_catalog.&&) CAST('{3734,3769}' AS pg_catalog.oid[]) OR p.proname OPERATOR(pg_catalog.=) ANY (CAST('{ts_parse,ts_token_type,ts_debug}' AS pg_catalog.name[]))"
     "   OR (p.pronamespace OPERATOR(pg_catalog.=) CAST('pg_catalog' AS pg_catalog.regnamespace) AND p.proname OPERATOR(pg_catalog.=) ANY(CAST($7 AS pg_catalog.text[]))))"
@@ -117,24 +127,24 @@ const QString ReachedSql = QStringLiteral(
     "   OR EXISTS (SELECT 1 FROM pg_catalog.pg_amproc m WHERE m.amprocfamily OPERATOR(pg_catalog.=) f.oid AND (m.oid OPERATOR(pg_catalog.>=) l.first OR CAST(m.amproc AS pg_catalog.oid) OPERATOR(pg_catalog.>=) l.first)))"
     " UNION ALL SELECT 9, 'tree', CAST(r.ev_action AS pg_catalog.text), NULL"
     "  FROM rel CROSS JOIN LATERAL (SELECT r.ev_action FROM pg_catalog.pg_rewrite r WHERE r.ev_class OPERATOR(pg_catalog.=) rel.oid AND r.ev_type OPERATOR(pg_catalog.=) '1' OFFSET 0) AS r"
-    " UNION ALL SELECT 9, 'tree', CAST(p.polqual AS pg_catalog.text), NULL"
-    "  FROM rel CROSS JOIN LATERAL (SELECT p.polqual FROM pg_catalog.pg_policy p WHERE p.polrelid OPERATOR(pg_catalog.=) rel.oid AND p.polqual IS NOT NULL OFFSET 0) AS p"
-    " UNION ALL SELECT 9, 'tree', CAST(x.e AS pg_catalog.text), NULL"
-    "  FROM rel CROSS JOIN LATERAL (SELECT i.indexprs, i.indpred FROM pg_catalog.pg_index i WHERE i.indrelid OPERATOR(pg_catalog.=) rel.oid OFFSET 0) AS i"
+    " UNION ALL SELECT 9, 'tree', CAST(p.polqual AS pg_catalog.text), CAST(pg_catalog.json_build_array('policy', (SELECT CAST(c.relname AS pg_catalog.text) FROM pg_catalog.pg_class c WHERE c.oid OPERATOR(pg_catalog.=) rel.oid), CAST(p.polname AS pg_catalog.text)) AS pg_catalog.text)"
+    "  FROM rel CROSS JOIN LATERAL (SELECT p.polqual, p.polname FROM pg_catalog.pg_policy p WHERE p.polrelid OPERATOR(pg_catalog.=) rel.oid AND p.polqual IS NOT NULL OFFSET 0) AS p"
+    " UNION ALL SELECT 9, 'tree', CAST(x.e AS pg_catalog.text), CAST(pg_catalog.json_build_array('index', (SELECT CAST(c.relname AS pg_catalog.text) FROM pg_catalog.pg_class c WHERE c.oid OPERATOR(pg_catalog.=) rel.oid), (SELECT CAST(ic.relname AS pg_catalog.text) FROM pg_catalog.pg_class ic WHERE ic.oid OPERATOR(pg_catalog.=) i.indexrelid)) AS pg_catalog.text)"
+    "  FROM rel CROSS JOIN LATERAL (SELECT i.indexprs, i.indpred, i.indexrelid FROM pg_catalog.pg_index i WHERE i.indrelid OPERATOR(pg_catalog.=) rel.oid OFFSET 0) AS i"
     "  CROSS JOIN LATERAL (VALUES (i.indexprs), (i.indpred)) AS x(e) WHERE x.e IS NOT NULL"
-    " UNION ALL SELECT 9, 'tree', CAST(c.conbin AS pg_catalog.text), NULL"
-    "  FROM rel CROSS JOIN LATERAL (SELECT c.conbin FROM pg_catalog.pg_constraint c WHERE c.conrelid OPERATOR(pg_catalog.=) rel.oid AND c.contype OPERATOR(pg_catalog.=) 'c'"
+    " UNION ALL SELECT 9, 'tree', CAST(c.conbin AS pg_catalog.text), CAST(pg_catalog.json_build_array('constraint', (SELECT CAST(c.relname AS pg_catalog.text) FROM pg_catalog.pg_class c WHERE c.oid OPERATOR(pg_catalog.=) rel.oid), CAST(c.conname AS pg_catalog.text)) AS pg_catalog.text)"
+    "  FROM rel CROSS JOIN LATERAL (SELECT c.conbin, c.conname FROM pg_catalog.pg_constraint c WHERE c.conrelid OPERATOR(pg_catalog.=) rel.oid AND c.contype OPERATOR(pg_catalog.=) 'c'"
     "   AND c.conbin IS NOT NULL OFFSET 0) AS c"
     " UNION ALL SELECT 9, 'tree', CAST(pt.partexprs AS pg_catalog.text), NULL"
     "  FROM rel CROSS JOIN LATERAL (SELECT pt.partexprs FROM pg_catalog.pg_partitioned_table pt WHERE pt.partrelid OPERATOR(pg_catalog.=) rel.oid"
     "   AND pt.partexprs IS NOT NULL OFFSET 0) AS pt"
     " UNION ALL SELECT 9, 'tree', CAST(c.relpartbound AS pg_catalog.text), NULL"
     "  FROM rel CROSS JOIN LATERAL (SELECT c.relpartbound FROM pg_catalog.pg_class c WHERE c.oid OPERATOR(pg_catalog.=) rel.oid AND c.relpartbound IS NOT NULL OFFSET 0) AS c"
-    " UNION ALL SELECT 9, 'tree', s.e, NULL"
-    "  FROM rel CROSS JOIN LATERAL (SELECT pg_catalog.to_jsonb(s) OPERATOR(pg_catalog.->>) 'stxexprs' AS e FROM pg_catalog.pg_statistic_ext s WHERE s.stxrelid OPERATOR(pg_catalog.=) rel.oid OFFSET 0) AS s"
+    " UNION ALL SELECT 9, 'tree', s.e, CAST(pg_catalog.json_build_array('statistics', (SELECT CAST(c.relname AS pg_catalog.text) FROM pg_catalog.pg_class c WHERE c.oid OPERATOR(pg_catalog.=) rel.oid), CAST(s.stxname AS pg_catalog.text)) AS pg_catalog.text)"
+    "  FROM rel CROSS JOIN LATERAL (SELECT pg_catalog.to_jsonb(s) OPERATOR(pg_catalog.->>) 'stxexprs' AS e, s.stxname FROM pg_catalog.pg_statistic_ext s WHERE s.stxrelid OPERATOR(pg_catalog.=) rel.oid OFFSET 0) AS s"
     "  WHERE s.e IS NOT NULL"
-    " UNION ALL SELECT 9, 'tree', CAST(d.adbin AS pg_catalog.text), NULL"
-    "  FROM rel CROSS JOIN LATERAL (SELECT d.adbin FROM pg_catalog.pg_attrdef d JOIN pg_catalog.pg_attribute a ON a.attrelid OPERATOR(pg_catalog.=) d.adrelid AND a.attnum OPERATOR(pg_catalog.=) d.adnum"
+    " UNION ALL SELECT 9, 'tree', CAST(d.adbin AS pg_catalog.text), CAST(pg_catalog.json_build_array('default', (SELECT CAST(c.relname AS pg_catalog.text) FROM pg_catalog.pg_class c WHERE c.oid OPERATOR(pg_catalog.=) rel.oid), CAST(d.attname AS pg_catalog.text)) AS pg_catalog.text)"
+    "  FROM rel CROSS JOIN LATERAL (SELECT d.adbin, a.attname FROM pg_catalog.pg_attrdef d JOIN pg_catalog.pg_attribute a ON a.attrelid OPERATOR(pg_catalog.=) d.adrelid AND a.attnum OPERATOR(pg_catalog.=) d.adnum"
     "   WHERE d.adrelid OPERATOR(pg_catalog.=) rel.oid AND a.attgenerated OPERATOR(pg_catalog.<>) '' OFFSET 0) AS d"
     " ORDER BY 1, 2, 3");
 
@@ -182,6 +192,16 @@ const QString NewestSql = QStringLiteral(
     " CAST(current_user AS pg_catalog.text), pg_catalog.current_setting('transaction_read_only'), pg_catalog.pg_is_in_recovery(),"
     " pg_catalog.has_database_privilege(pg_catalog.current_database(), 'TEMPORARY')");
 
+// Whether the function `function` is an installed extension's compiled
+// code (C or the server's internal functions), and `more` of it.
+QString extensionCode(const char *function, const char *more = "")
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_depend d ON d.classid OPERATOR(pg_catalog.=) CAST('pg_catalog.pg_proc' AS pg_catalog.regclass)"
+                          " AND d.objid OPERATOR(pg_catalog.=) p.oid AND d.refclassid OPERATOR(pg_catalog.=) CAST('pg_catalog.pg_extension' AS pg_catalog.regclass)"
+                          " AND d.deptype OPERATOR(pg_catalog.=) 'e' WHERE p.oid OPERATOR(pg_catalog.=) %1 AND p.prolang OPERATOR(pg_catalog.=) ANY (CAST('{12,13}' AS pg_catalog.oid[]))%2)")
+        .arg(QLatin1String(function), QLatin1String(more));
+}
+
 // The types made later whose reading runs code ($1 the first id of objects
 // made later), asked when the newest ids moved: rows (order, what, name,
 // tree or function, id). A type or range read by a function made later
@@ -194,16 +214,65 @@ const QString NewestSql = QStringLiteral(
 const QString BlockersSql = QStringLiteral(
     "SELECT 1, 'reading', pg_catalog.format_type(t.oid, NULL), CAST(CAST(x.f AS pg_catalog.regprocedure) AS pg_catalog.text), NULL"
     " FROM pg_catalog.pg_type t CROSS JOIN LATERAL (VALUES (CAST(t.typinput AS pg_catalog.oid)), (CAST(t.typreceive AS pg_catalog.oid)), (CAST(t.typmodin AS pg_catalog.oid))) AS x(f)"
-    " WHERE x.f OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid) AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_depend d ON d.classid OPERATOR(pg_catalog.=) CAST('pg_catalog.pg_proc' AS pg_catalog.regclass)"
-    "  AND d.objid OPERATOR(pg_catalog.=) p.oid AND d.refclassid OPERATOR(pg_catalog.=) CAST('pg_catalog.pg_extension' AS pg_catalog.regclass) AND d.deptype OPERATOR(pg_catalog.=) 'e' WHERE p.oid OPERATOR(pg_catalog.=) x.f AND p.prolang OPERATOR(pg_catalog.=) ANY (CAST('{12,13}' AS pg_catalog.oid[])))"
+    " WHERE x.f OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid) AND NOT ")
+    + extensionCode("x.f") + QStringLiteral(
     " UNION ALL SELECT 1, 'reading', pg_catalog.format_type(g.rngtypid, NULL), CAST(CAST(CAST(g.rngcanonical AS pg_catalog.oid) AS pg_catalog.regprocedure) AS pg_catalog.text), NULL"
-    " FROM pg_catalog.pg_range g WHERE CAST(g.rngcanonical AS pg_catalog.oid) OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid)"
-    "  AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_depend d ON d.classid OPERATOR(pg_catalog.=) CAST('pg_catalog.pg_proc' AS pg_catalog.regclass) AND d.objid OPERATOR(pg_catalog.=) p.oid"
-    "   AND d.refclassid OPERATOR(pg_catalog.=) CAST('pg_catalog.pg_extension' AS pg_catalog.regclass) AND d.deptype OPERATOR(pg_catalog.=) 'e' WHERE p.oid OPERATOR(pg_catalog.=) CAST(g.rngcanonical AS pg_catalog.oid) AND p.prolang OPERATOR(pg_catalog.=) ANY (CAST('{12,13}' AS pg_catalog.oid[])))"
+    " FROM pg_catalog.pg_range g WHERE CAST(g.rngcanonical AS pg_catalog.oid) OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid) AND NOT ")
+    + extensionCode("CAST(g.rngcanonical AS pg_catalog.oid)") + QStringLiteral(
+    // A range whose subtype's operator class (which compares the bounds of
+    // every literal of the range, its multirange, and what holds them) has
+    // a support function made later for the subtype.
+    " UNION ALL SELECT 1, 'subclass', pg_catalog.format_type(g.rngtypid, NULL), CAST(CAST(CAST(a.amproc AS pg_catalog.oid) AS pg_catalog.regprocedure) AS pg_catalog.text),"
+    "  CAST(k.opcname AS pg_catalog.text)"
+    " FROM pg_catalog.pg_range g JOIN pg_catalog.pg_opclass k ON k.oid OPERATOR(pg_catalog.=) g.rngsubopc"
+    "  JOIN pg_catalog.pg_amproc a ON a.amprocfamily OPERATOR(pg_catalog.=) k.opcfamily AND a.amproclefttype OPERATOR(pg_catalog.=) g.rngsubtype"
+    "   AND a.amprocrighttype OPERATOR(pg_catalog.=) g.rngsubtype"
+    " WHERE CAST(a.amproc AS pg_catalog.oid) OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid) AND NOT ")
+    + extensionCode("CAST(a.amproc AS pg_catalog.oid)") + QStringLiteral(
     " UNION ALL SELECT 2, 'domain', pg_catalog.format_type(t.oid, NULL), CAST(c.conbin AS pg_catalog.text), CAST(t.oid AS pg_catalog.text)"
     " FROM pg_catalog.pg_type t JOIN pg_catalog.pg_constraint c ON c.contypid OPERATOR(pg_catalog.=) t.oid"
     " WHERE t.typtype OPERATOR(pg_catalog.=) 'd' AND t.oid OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid) AND c.contype OPERATOR(pg_catalog.=) 'c' AND c.conbin IS NOT NULL"
     " ORDER BY 1, 3");
+
+// The step of a recursive `ty(oid)` that adds the types a type in it holds:
+// its element, its base type, a range's subtype, a multirange's range, the
+// columns of a row (ending in its WHERE, for a caller's further condition).
+const QString HeldTypesSql = QStringLiteral(
+    "  UNION SELECT v.x FROM ty CROSS JOIN LATERAL (SELECT t.typelem, t.typbasetype, t.typrelid FROM pg_catalog.pg_type t WHERE t.oid OPERATOR(pg_catalog.=) ty.oid OFFSET 0) AS t"
+    "   CROSS JOIN LATERAL (SELECT t.typelem UNION ALL SELECT t.typbasetype"
+    "   UNION ALL SELECT g.rngsubtype FROM pg_catalog.pg_range g WHERE g.rngtypid OPERATOR(pg_catalog.=) ty.oid"
+    "   UNION ALL SELECT g.rngtypid FROM pg_catalog.pg_range g WHERE CAST(pg_catalog.to_jsonb(g) OPERATOR(pg_catalog.->>) 'rngmultitypid' AS pg_catalog.oid) OPERATOR(pg_catalog.=) ty.oid"
+    "   UNION ALL SELECT c.atttypid FROM pg_catalog.pg_attribute c WHERE c.attrelid OPERATOR(pg_catalog.=) t.typrelid AND c.attnum OPERATOR(pg_catalog.>) 0 AND NOT c.attisdropped"
+    "  ) AS v(x) WHERE v.x OPERATOR(pg_catalog.<>) 0");
+
+// What of a domain's CHECK made later may run as a literal of the domain is
+// read: $1 functions and $2 operators made later its tree calls, $3 types
+// made later it handles, $4 the first id of objects made later. Rows (what,
+// name) of what is neither the server's own nor an installed extension's
+// compiled code (not volatile, not run with its owner's rights): the
+// functions, those of the operators, and of the types (with their
+// elements, base types, range subtypes and row columns made later) the
+// reading, writing and type-modifier functions and the members of their
+// default comparing and hashing operator classes.
+const QString DomainReachSql = QStringLiteral(
+    "WITH RECURSIVE later(first) AS (SELECT CAST($4 AS pg_catalog.oid)),"
+    " ty(oid) AS (SELECT pg_catalog.unnest(CAST($3 AS pg_catalog.oid[]))")
+    + HeldTypesSql + QStringLiteral(" AND v.x OPERATOR(pg_catalog.>=) CAST($4 AS pg_catalog.oid)),"
+    " fn(oid, name, what) AS (SELECT p.oid, CAST(p.proname AS pg_catalog.text), 'function' FROM pg_catalog.unnest(CAST($1 AS pg_catalog.oid[])) AS x(f)"
+    "   JOIN pg_catalog.pg_proc p ON p.oid OPERATOR(pg_catalog.=) x.f"
+    "  UNION ALL SELECT CAST(o.oprcode AS pg_catalog.oid), CAST(CAST(o.oid AS pg_catalog.regoperator) AS pg_catalog.text), 'operator'"
+    "   FROM pg_catalog.unnest(CAST($2 AS pg_catalog.oid[])) AS x(o) JOIN pg_catalog.pg_operator o ON o.oid OPERATOR(pg_catalog.=) x.o"
+    "  UNION ALL SELECT x.f, pg_catalog.format_type(t.oid, NULL), 'type' FROM ty JOIN pg_catalog.pg_type t ON t.oid OPERATOR(pg_catalog.=) ty.oid"
+    "   CROSS JOIN LATERAL (VALUES (CAST(t.typinput AS pg_catalog.oid)), (CAST(t.typoutput AS pg_catalog.oid)), (CAST(t.typreceive AS pg_catalog.oid)),"
+    "    (CAST(t.typsend AS pg_catalog.oid)), (CAST(t.typmodin AS pg_catalog.oid)), (CAST(t.typmodout AS pg_catalog.oid))) AS x(f)"
+    "  UNION ALL SELECT CAST(a.amproc AS pg_catalog.oid), pg_catalog.format_type(ty.oid, NULL), 'type' FROM ty"
+    "   JOIN pg_catalog.pg_opclass k ON k.opcintype OPERATOR(pg_catalog.=) ty.oid AND k.opcdefault AND k.opcmethod OPERATOR(pg_catalog.=) ANY (CAST('{403,405}' AS pg_catalog.oid[]))"
+    "   JOIN pg_catalog.pg_amproc a ON a.amprocfamily OPERATOR(pg_catalog.=) k.opcfamily"
+    "  UNION ALL SELECT CAST(o.oprcode AS pg_catalog.oid), pg_catalog.format_type(ty.oid, NULL), 'type' FROM ty"
+    "   JOIN pg_catalog.pg_opclass k ON k.opcintype OPERATOR(pg_catalog.=) ty.oid AND k.opcdefault AND k.opcmethod OPERATOR(pg_catalog.=) ANY (CAST('{403,405}' AS pg_catalog.oid[]))"
+    "   JOIN pg_catalog.pg_amop a ON a.amopfamily OPERATOR(pg_catalog.=) k.opcfamily JOIN pg_catalog.pg_operator o ON o.oid OPERATOR(pg_catalog.=) a.amopopr)"
+    " SELECT fn.what, fn.name FROM fn, later l WHERE fn.oid OPERATOR(pg_catalog.>=) l.first AND NOT ")
+    + extensionCode("fn.oid", " AND p.provolatile OPERATOR(pg_catalog.<>) 'v' AND NOT p.prosecdef") + QStringLiteral(" ORDER BY 1, 2 LIMIT 1");
 
 // What the types and relations reach where the database holds objects of
 // those kinds made later: $1 types, $2 relations (with their children), $3
@@ -221,14 +290,8 @@ const QString LaterSql = QStringLiteral(
     " ty(oid) AS (SELECT t.oid FROM (SELECT pg_catalog.unnest(CAST($1 AS pg_catalog.oid[])) AS oid"
     "   UNION SELECT a.atttypid FROM rel CROSS JOIN LATERAL (SELECT a.atttypid FROM pg_catalog.pg_attribute a"
     "    WHERE a.attrelid OPERATOR(pg_catalog.=) rel.oid AND a.attnum OPERATOR(pg_catalog.>) 0 AND NOT a.attisdropped OFFSET 0) AS a) AS t, later l"
-    "   WHERE l.types OR l.classes OR l.casts"
-    "  UNION SELECT v.x FROM ty CROSS JOIN LATERAL (SELECT t.typelem, t.typbasetype, t.typrelid FROM pg_catalog.pg_type t WHERE t.oid OPERATOR(pg_catalog.=) ty.oid OFFSET 0) AS t"
-    "   CROSS JOIN LATERAL ("
-    "   SELECT t.typelem UNION ALL SELECT t.typbasetype"
-    "   UNION ALL SELECT g.rngsubtype FROM pg_catalog.pg_range g WHERE g.rngtypid OPERATOR(pg_catalog.=) ty.oid"
-    "   UNION ALL SELECT g.rngtypid FROM pg_catalog.pg_range g WHERE CAST(pg_catalog.to_jsonb(g) OPERATOR(pg_catalog.->>) 'rngmultitypid' AS pg_catalog.oid) OPERATOR(pg_catalog.=) ty.oid"
-    "   UNION ALL SELECT c.atttypid FROM pg_catalog.pg_attribute c WHERE c.attrelid OPERATOR(pg_catalog.=) t.typrelid AND c.attnum OPERATOR(pg_catalog.>) 0 AND NOT c.attisdropped"
-    "  ) AS v(x) WHERE v.x OPERATOR(pg_catalog.<>) 0),"
+    "   WHERE l.types OR l.classes OR l.casts")
+    + HeldTypesSql + QStringLiteral("),"
     // The operator families the server compares, sorts and hashes the types
     // with by default, and those the tree names.
     " defam(oid) AS (SELECT k.opcfamily FROM pg_catalog.pg_opclass k, later l WHERE l.classes AND k.opcdefault AND k.opcmethod OPERATOR(pg_catalog.=) ANY (CAST('{403,405}' AS pg_catalog.oid[]))"
@@ -296,6 +359,11 @@ constexpr RefusalWords Refusals[] = {
     {"query", u"调用了查询中不能使用的函数（%1）"},
     {"volatile", u"调用了查询中不能使用的函数（%1）"},
     {"textsearch", u"调用的文本搜索函数（%1）会用到数据库自带以外的解析器或模板"},
+    // Reached through an operator of the server's own: the operator as
+    // typed, never the function behind it.
+    {"query operator", u"用了查询中不能使用的运算符（%1）"},
+    {"volatile operator", u"用了查询中不能使用的运算符（%1）"},
+    {"textsearch operator", u"用的文本搜索运算符（%1）会用到数据库自带以外的解析器或模板"},
     {"operator", u"用了数据库自带以外的运算符（%1）"},
     {"type", u"用了数据库自带以外的类型（%1）"},
     {"collation", u"用了数据库自带以外的排序规则（%1）"},
@@ -347,6 +415,7 @@ const QString TemporaryText = QStringLiteral("数据库用户“%1”没有在�
 const QString TriggerText = QStringLiteral("数据库中的事件触发器“%1”会在检查查询时运行，所以不能运行输入的查询");
 const QString ReadingText = QStringLiteral("数据库中的类型“%1”由数据库自带以外的函数（%2）读取，服务器读取查询文本时就会运行它，所以不能运行输入的查询");
 const QString DomainText = QStringLiteral("数据库中的域“%1”的检查约束%2，服务器读取查询文本时就会运行它，所以不能运行输入的查询");
+const QString RangeClassText = QStringLiteral("数据库中的范围类型“%1”的子类型运算符类（%2）用了数据库自带以外的函数（%3），服务器读取查询文本时就会运行它，所以不能运行输入的查询");
 
 QSet<QByteArray> *preparedOn(Fit &fit) { return fit.prepared ? &*fit.prepared : nullptr; }
 
@@ -397,9 +466,11 @@ QString checkSettings(int seconds)
 {
     // The runner's own statements are planned once a session, for any
     // values (the server keeps their plans: the session's temporary schema
-    // outlives the jobs); LaterSql aside.
+    // outlives the jobs), and never compiled: a plan for any values is
+    // costed high enough for the server to compile it at every run, which
+    // takes it seconds where the statement takes milliseconds.
     return QStringLiteral("; SET LOCAL statement_timeout = %1; SET LOCAL standard_conforming_strings = on;"
-                          " SET LOCAL search_path = pg_catalog, pg_temp; SET LOCAL plan_cache_mode = force_generic_plan")
+                          " SET LOCAL search_path = pg_catalog, pg_temp; SET LOCAL plan_cache_mode = force_generic_plan; SET LOCAL jit = off")
         .arg(qint64(seconds) * 1000);
 }
 
@@ -506,18 +577,52 @@ namespace {
 
 QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
 
+// A stored tree of a relation read in turn: the words that say where it
+// stands (empty for a view's query, a partition's key or bound, which the
+// refusal of what they reach says alone), and its text (read again only
+// when what the trees reach is refused).
+struct Piece {
+    QString where;
+    QByteArray tree;
+};
+
+// Where a stored tree stands, from its row's label (kind, relation, object).
+QString whereText(const QByteArray &label)
+{
+    static constexpr RefusalWords Places[] = {
+        {"constraint", u"读取的表“%1”的检查约束“%2”"}, {"policy", u"读取的表“%1”的行安全策略“%2”"},
+        {"index", u"读取的表“%1”的索引“%2”"},         {"default", u"读取的表“%1”的列“%2”的生成表达式"},
+        {"statistics", u"读取的表“%1”的扩展统计“%2”"},
+    };
+    const QJsonArray a = QJsonDocument::fromJson(label).array();
+    for (const RefusalWords &p : Places)
+        if (a.size() == 3 && a.at(0).toString() == QLatin1String(p.what))
+            return QString::fromUtf16(p.text).arg(a.at(1).toString(), a.at(2).toString());
+    return QString();
+}
+
 // The first refusal among the rows of `r` (order, what, name, second name),
-// empty when none; the trees among them go to `next`.
-QString refusalIn(const PGresult *r, TreeIds *next)
+// empty when none; the trees among them go to `next`, and each apart to
+// `pieces`.
+QString refusalIn(const PGresult *r, TreeIds *next, QList<Piece> *pieces = nullptr)
 {
     const LibPq &lib = pq();
     for (int i = 0, n = lib.PQntuples(r); i < n; ++i) {
         const QByteArray what(lib.PQgetvalue(r, i, 1));
         if (what == "tree") {
             if (next) {
-                readTree(QByteArrayView(lib.PQgetvalue(r, i, 2), lib.PQgetlength(r, i, 2)), *next);
+                const QByteArrayView tree(lib.PQgetvalue(r, i, 2), lib.PQgetlength(r, i, 2));
+                readTree(tree, *next);
                 if (!next->unreadable.isEmpty())
                     return CannotCheck;
+                if (pieces) {
+                    const Piece piece{lib.PQgetisnull(r, i, 3) ? QString() : whereText(QByteArray(lib.PQgetvalue(r, i, 3))), tree.toByteArray()};
+                    // Those that say where they stand are asked first.
+                    if (piece.where.isEmpty())
+                        pieces->append(piece);
+                    else
+                        pieces->prepend(piece);
+                }
             }
         } else {
             return refusalText(what, QString::fromUtf8(lib.PQgetvalue(r, i, 2)),
@@ -527,13 +632,42 @@ QString refusalIn(const PGresult *r, TreeIds *next)
     return QString();
 }
 
+// Whether one of the types made later `ids` holds xml ($1; $2 the first id
+// of objects made later): as an element, a base type, a range's subtype, a
+// multirange's range or a column of a row, at any depth.
+const QString HoldsXmlSql = QStringLiteral(
+    "WITH RECURSIVE ty(oid) AS (SELECT pg_catalog.unnest(CAST($1 AS pg_catalog.oid[]))")
+    + HeldTypesSql + QStringLiteral(" AND ty.oid OPERATOR(pg_catalog.>=) CAST($2 AS pg_catalog.oid))"
+    " SELECT EXISTS (SELECT 1 FROM ty WHERE ty.oid OPERATOR(pg_catalog.=) ANY (CAST('{142,143}' AS pg_catalog.oid[])))");
+
 // The refusal of what a tree holds that its ids alone decide: a form of the
-// server's own it cannot stop, a collation made later (one look for its
-// name); empty when none.
-QString refusedByForm(Conversation &talk, const TreeIds &tree)
+// server's own it cannot stop, a value made of a type holding xml (read by
+// xml's input: a cast, a literal, a column definition list, a row read
+// from a text), a collation made later (one look for its name); empty when
+// none.
+QString refusedByForm(Conversation &talk, const TreeIds &tree, Fit &fit)
 {
+    static const QString xml = QStringLiteral("xml"), first = QString::number(FirstObjectId);
     if (!tree.unstoppable.isEmpty())
         return refusalText("query", tree.unstoppable.first(), QString());
+    // The server's own types holding xml are xml and its array; a type made
+    // later may hold one.
+    QStringList madeLater;
+    for (const quint32 id : tree.made) {
+        if (id == 142 || id == 143)
+            return refusalText("query", xml, QString());
+        if (id >= FirstObjectId)
+            madeLater << QString::number(id);
+    }
+    if (!madeLater.isEmpty()) {
+        const pgwire::PgResult r =
+            talk.prepared("tavrin_holds_xml", HoldsXmlSql, {pgwire::pgText(arrayText(madeLater)), pgwire::pgText(first)}, preparedOn(fit));
+        const LibPq &lib = pq();
+        if (lib.PQntuples(r.get()) != 1)
+            return CannotCheck;
+        if (QByteArrayView(lib.PQgetvalue(r.get(), 0, 0)) == "t")
+            return refusalText("query", xml, QString());
+    }
     QStringList later;
     for (const quint32 id : tree.collations)
         if (id >= FirstObjectId)
@@ -570,6 +704,8 @@ QString blockingTypes(Conversation &talk, Fit &fit)
         const QString name = QString::fromUtf8(lib.PQgetvalue(r.get(), i, 2));
         if (what == "reading")
             return ReadingText.arg(name, QString::fromUtf8(lib.PQgetvalue(r.get(), i, 3)));
+        if (what == "subclass")
+            return RangeClassText.arg(name, QString::fromUtf8(lib.PQgetvalue(r.get(), i, 4)), QString::fromUtf8(lib.PQgetvalue(r.get(), i, 3)));
         const quint32 id = QByteArray(lib.PQgetvalue(r.get(), i, 4)).toUInt();
         domains.append({name, QByteArray(lib.PQgetvalue(r.get(), i, 3), lib.PQgetlength(r.get(), i, 3)), id});
         domainIds.insert(id);
@@ -583,6 +719,29 @@ QString blockingTypes(Conversation &talk, Fit &fit)
         // as itself.
         for (const quint32 id : domainIds)
             tree.types.remove(id);
+        // What it calls or handles made later may be an installed
+        // extension's compiled code, or a type read and compared by such
+        // code or by the server's (an enum): the walk refuses a statement
+        // that names it, and a literal of the domain runs nothing else. The
+        // rest is asked as the walk asks it.
+        QStringList ids[3];
+        QSet<quint32> *sets[3] = {&tree.functions, &tree.operators, &tree.types};
+        for (int k = 0; k < 3; ++k) {
+            for (const quint32 id : std::as_const(*sets[k]))
+                if (id >= FirstObjectId)
+                    ids[k] << QString::number(id);
+            sets[k]->removeIf([](quint32 id) { return id >= FirstObjectId; });
+        }
+        if (!ids[0].isEmpty() || !ids[1].isEmpty() || !ids[2].isEmpty()) {
+            const pgwire::PgResult g = talk.prepared(
+                "tavrin_domain_reach", DomainReachSql,
+                {pgwire::pgText(arrayText(ids[0])), pgwire::pgText(arrayText(ids[1])), pgwire::pgText(arrayText(ids[2])), pgwire::pgText(first)},
+                preparedOn(fit));
+            if (lib.PQntuples(g.get()) > 0) {
+                const QByteArray what(lib.PQgetvalue(g.get(), 0, 0));
+                return DomainText.arg(d.name, refusalText(what, QString::fromUtf8(lib.PQgetvalue(g.get(), 0, 1)), QString()));
+            }
+        }
         if (const QString why = refusedByOrigin(talk, tree, fit); !why.isEmpty())
             return DomainText.arg(d.name, why);
     }
@@ -636,7 +795,12 @@ QString blockedBeforeParse(Conversation &talk, Fit &fit)
 
 QString cannotCheckText() { return CannotCheck; }
 
-QString refusedByOrigin(Conversation &talk, const TreeIds &tree, Fit &fit)
+namespace {
+
+// refusedByOrigin, `depth` trees deep in the relations of the statement: a
+// refusal of what a relation's stored tree reaches says where the tree
+// stands (its table, and the constraint, policy, index, …).
+QString refusedByOriginAt(Conversation &talk, const TreeIds &tree, Fit &fit, int depth)
 {
     static const QString allowed = namesText(AllowedVolatileFunctions), running = namesText(QueryRunningFunctions, UnstoppableFunctions),
                          searching = namesText(DefaultConfigurationFunctions), first = QString::number(FirstObjectId),
@@ -647,9 +811,25 @@ QString refusedByOrigin(Conversation &talk, const TreeIds &tree, Fit &fit)
     TreeIds next = tree;
     QSet<quint64> asked;
     QSet<quint32> laterFit;
+    // The stored trees read in the round before, each apart.
+    QList<Piece> pieces, previous;
+    const auto where = [&](const QString &why) -> QString {
+        // Asked again tree by tree (only when refused): the first that is
+        // refused alone says where it stands. A few levels deep, as far as
+        // relations' trees can reach one another.
+        if (depth < 3)
+            for (const Piece &p : std::as_const(previous)) {
+                TreeIds ids;
+                readTree(p.tree, ids);
+                if (const QString alone = refusedByOriginAt(talk, ids, fit, depth + 1); !alone.isEmpty())
+                    return p.where + alone;
+            }
+        return why;
+    };
     for (;;) {
-        if (const QString why = refusedByForm(talk, next); !why.isEmpty())
-            return why;
+        previous = std::exchange(pieces, {});
+        if (const QString why = refusedByForm(talk, next, fit); !why.isEmpty())
+            return where(why);
         const QString functions = newIds(next.functions, 'f', fit, asked), operators = newIds(next.operators, 'o', fit, asked),
                       types = newIds(next.types, 't', fit, asked), relations = newIds(next.relations, 'r', fit, asked),
                       families = newIds(next.families, 'F', fit, asked), classes = newIds(next.classes, 'k', fit, asked);
@@ -684,8 +864,8 @@ QString refusedByOrigin(Conversation &talk, const TreeIds &tree, Fit &fit)
                  pgwire::pgText(arrayText(reached)), pgwire::pgText(first), pgwire::pgText(allowed), pgwire::pgText(running),
                  pgwire::pgText(searching)},
                 preparedOn(fit));
-            if (const QString why = refusalIn(r.get(), &next); !why.isEmpty())
-                return why;
+            if (const QString why = refusalIn(r.get(), &next, &pieces); !why.isEmpty())
+                return where(why);
         }
         const bool typesMatter = later.types || later.classes || later.casts;
         const bool relationsMatter = typesMatter || later.methods || later.wrappers;
@@ -696,10 +876,6 @@ QString refusedByOrigin(Conversation &talk, const TreeIds &tree, Fit &fit)
         reached = unchecked;
         const bool askTypes = typesMatter && (!types.isEmpty() || !reached.isEmpty() || !families.isEmpty() || !classes.isEmpty());
         if (askTypes || (relationsMatter && !reached.isEmpty())) {
-            // Planned for its values each time (read once a session): a
-            // plan for any values can take seconds where these take
-            // milliseconds.
-            talk.simple(QStringLiteral("SET LOCAL plan_cache_mode = force_custom_plan"));
             const pgwire::PgResult r = talk.prepared(
                 "tavrin_later", LaterSql,
                 {pgwire::pgText(types.isEmpty() ? none : types), pgwire::pgText(arrayText(reached)),
@@ -708,9 +884,8 @@ QString refusedByOrigin(Conversation &talk, const TreeIds &tree, Fit &fit)
                  pgwire::pgText(boolText(later.casts)), pgwire::pgText(boolText(later.methods)),
                  pgwire::pgText(boolText(later.wrappers))},
                 preparedOn(fit));
-            talk.simple(QStringLiteral("SET LOCAL plan_cache_mode = force_generic_plan"));
             if (const QString why = refusalIn(r.get(), nullptr); !why.isEmpty())
-                return why;
+                return where(why);
         }
         for (const QString &id : std::as_const(reached))
             laterFit.insert(id.toUInt());
@@ -723,6 +898,10 @@ QString refusedByOrigin(Conversation &talk, const TreeIds &tree, Fit &fit)
     fit.relationsFit.unite(laterFit);
     return QString();
 }
+
+} // namespace
+
+QString refusedByOrigin(Conversation &talk, const TreeIds &tree, Fit &fit) { return refusedByOriginAt(talk, tree, fit, 0); }
 
 void forgetJobFindings(Fit &fit)
 {

@@ -115,6 +115,10 @@ struct TreeIds {
     // Forms of the server's own that it cannot stop (XMLTABLE, XMLPARSE, …),
     // by the names a refusal gives them.
     QStringList unstoppable;
+    // The types of the values the tree makes out of others (a cast, a
+    // literal, a column definition list, a function's result): one that
+    // holds xml reads a text as XML.
+    QSet<quint32> made;
     QString unreadable;
 };
 
@@ -274,8 +278,31 @@ quint64 connectionsOpenedCount();
 void runSqlite(const Db &db, const QString &sql, const Params &params, const Limits &limits,
                const std::function<void(const Row &)> &row);
 // Closes the read-only connection the SQLite runner keeps to the program's
-// database file (once its statement ends, when one is still ending).
+// database file, with the worker process that holds it (once its statement
+// ends, when one is still ending).
 void closeSqliteConnection();
 quint64 sqliteConnectionsOpened();
+// The memory the SQLite worker held at its peak during the last typed query,
+// above what it held when the query was sent (bytes; -1 unknown), and the
+// worker's process id (0 while there is none).
+qint64 sqliteWorkerPeak();
+qint64 sqliteWorkerProcess();
+// The SQLite worker process's own loop (tavrin_sqlite_worker): it takes
+// typed statements from the program on its input and answers there.
+int serveSqliteWorker();
+
+// Whether the build runs under a sanitizer that reserves address space of
+// its own (the worker's data is then bounded by the engine's heap alone).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SanitizedBuild = true;
+#else
+constexpr bool SanitizedBuild = false;
+#endif
+#else
+constexpr bool SanitizedBuild = false;
+#endif
 
 } // namespace db::typed

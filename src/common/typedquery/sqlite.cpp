@@ -1,19 +1,26 @@
-// Typed statements on SQLite run where the program can leave them: on a
-// thread of the runner's own, on a read-only connection of its own to the
-// program's database file, or, where a second connection would not read what
-// the program's reads (inside the caller's transaction, an in-memory or
-// temporary database), to a read-only copy of the database as the program's
-// connection reads it. The engine decides as it prepares the text (one
-// statement, reading only, giving rows); the run is under PRAGMA query_only
-// and a length limit of the engine's own no larger than the size limit, so no
-// one value grows past it. The caller waits for the rows by its own clock,
-// its thread's events turning meanwhile (user input left for later): at the
-// time limit the statement is interrupted and let go, the caller told at
-// once; a call of the engine that does not look at the interruption (one
-// long instr(), replace(), LIKE) runs on in the background until it ends,
-// and nothing of it reaches anyone (the program keeps its database in WAL
-// mode, where such a reader holds nothing the program's writes wait for).
-// The thread takes one statement at a time.
+// Typed statements on SQLite run where the program can stop them whole: in a
+// worker process of the program's own (tavrin_sqlite_worker, beside the
+// program or where the build put it), started when the first typed query
+// runs, kept for the session and started again after one is given up. The
+// worker reads on a read-only connection of its own to the program's
+// database file, or, where a second connection would not read what the
+// program's reads (inside the caller's transaction, an in-memory or
+// temporary database), a read-only copy of the database as the program's
+// connection reads it, handed to it with the statement. The engine decides
+// as it prepares the text (one statement, reading only, giving rows); the
+// run is under PRAGMA query_only and a length limit of the engine's own no
+// larger than the size limit, so no one value grows past it; the engine's
+// heap in the worker is bounded at the size limit and a quarter more (at
+// least 64 MB more; less what the rows handed over hold), and so is the worker's data (its address
+// space, where no sanitizer reserves its own): whatever a text computes, a
+// value, a row of them or a copy of one, the engine's out of memory there is
+// the size message. Rows come back in batches over a socket, as plain
+// values; a thread of the runner's own talks to the worker and hands each
+// batch to the caller under one lock. The caller waits for the rows by its
+// own clock, its thread's events turning meanwhile (user input left for
+// later): at the time limit the worker is killed, the caller told at once,
+// and nothing of the statement runs on or holds memory (the next typed
+// query starts a worker anew). The worker takes one statement at a time.
 #include "parts.h"
 
 #include "../libsqlite.h"
@@ -21,20 +28,36 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlField>
+#include <QStringDecoder>
 #include <QThread>
 #include <QTime>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <condition_variable>
+#include <csignal>
+#include <cstring>
 #include <deque>
+#include <malloc.h>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
 
 namespace db::typed {
 
@@ -47,8 +70,12 @@ QString busyText()
 
 // How long a caller waits for its rows before its thread's events turn.
 constexpr std::chrono::milliseconds QuietWait{50};
-// How many rows the thread gathers before it wakes the caller for them.
+// How many rows the runner's thread gathers before it hands them over.
 constexpr size_t Batch = 256;
+// How many bytes the worker gathers before it sends them, and how long it
+// keeps rows it has before it sends them anyway.
+constexpr qsizetype SendBytes = 64 * 1024;
+constexpr std::chrono::milliseconds SendWait{20};
 
 sqlite3 *sqliteHandle(const Db &db)
 {
@@ -60,7 +87,9 @@ sqlite3 *sqliteHandle(const Db &db)
 
 [[noreturn]] void throwEngineError(sqlite3 *c, int rc, int seconds, qint64 maxBytes)
 {
-    if (rc == SQLITE_TOOBIG)
+    // Within the worker's bounds, an engine out of memory is a text that
+    // builds more than the size limit allows.
+    if (rc == SQLITE_TOOBIG || rc == SQLITE_NOMEM)
         throw TypedQueryRefused(sizeLimitText(maxBytes), TypedQueryRefused::TooLarge);
     if (rc == SQLITE_INTERRUPT)
         throw TypedQueryRefused(timeoutText(seconds), TypedQueryRefused::TimedOut);
@@ -70,7 +99,259 @@ sqlite3 *sqliteHandle(const Db &db)
                 QString());
 }
 
-// Where the thread reads: the program's database file, or a copy of the
+// ---- The conversation with the worker -----------------------------------------
+
+// Every message is its kind's byte and its fields; a value is its tag's byte
+// and its contents (a text in UTF-8, a blob, a number), lengths and numbers
+// in the machine's own order (the two ends are one program).
+enum Message : char { JobMessage = 'J', OpenedMessage = 'O', ShapeMessage = 'S', RowMessage = 'R', EndMessage = 'E' };
+enum ValueTag : char { NullValue, IntegerValue, FloatValue, TextValue, BlobValue };
+enum EndKind : char { EndedWell, EndedRefused, EndedFailed };
+
+// The other end went away.
+struct StreamEnded {};
+
+class Out {
+public:
+    explicit Out(int fd) : m_fd(fd), m_buf(new char[Size]) {}
+    void byte(char c)
+    {
+        room(1);
+        m_buf[m_used++] = c;
+    }
+    template <typename T>
+    void number(T v)
+    {
+        room(sizeof v);
+        memcpy(m_buf.get() + m_used, &v, sizeof v);
+        m_used += sizeof v;
+    }
+    // A length and its bytes; large ones go from where they are.
+    void bytes(const void *p, qint64 n)
+    {
+        number(quint32(n));
+        if (n < 4096) {
+            room(size_t(n));
+            if (n > 0)
+                memcpy(m_buf.get() + m_used, p, size_t(n));
+            m_used += size_t(n);
+            return;
+        }
+        raw(p, size_t(n));
+    }
+    void text(const QByteArray &b) { bytes(b.constData(), b.size()); }
+    // Bytes without their length.
+    void raw(const void *p, size_t n)
+    {
+        flush();
+        writeAll(static_cast<const char *>(p), n);
+    }
+    qsizetype pending() const { return qsizetype(m_used); }
+    void flush()
+    {
+        writeAll(m_buf.get(), m_used);
+        m_used = 0;
+    }
+
+private:
+    // Room for SendBytes and the largest value kept with them.
+    static constexpr size_t Size = SendBytes + 8192;
+    void room(size_t n)
+    {
+        if (m_used + n > Size)
+            flush();
+    }
+    void writeAll(const char *p, size_t n)
+    {
+        while (n > 0) {
+            const ssize_t w = ::send(m_fd, p, n, MSG_NOSIGNAL);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                throw StreamEnded();
+            p += w;
+            n -= size_t(w);
+        }
+    }
+
+    int m_fd;
+    std::unique_ptr<char[]> m_buf;
+    size_t m_used = 0;
+};
+
+class In {
+public:
+    explicit In(int fd) : m_fd(fd), m_buf(new char[Size]) {}
+    char byte()
+    {
+        if (m_pos == m_end)
+            fill();
+        return m_buf[m_pos++];
+    }
+    template <typename T>
+    T number()
+    {
+        T v;
+        raw(reinterpret_cast<char *>(&v), sizeof v);
+        return v;
+    }
+    QByteArray bytes()
+    {
+        const auto n = number<quint32>();
+        QByteArray b(qsizetype(n), Qt::Uninitialized);
+        raw(b.data(), n);
+        return b;
+    }
+    // A text sent in UTF-8, decoded as it comes (never held twice whole).
+    QString text()
+    {
+        size_t n = number<quint32>();
+        if (n <= m_end - m_pos) {
+            const QString s = QString::fromUtf8(m_buf.get() + m_pos, qsizetype(n));
+            m_pos += n;
+            return s;
+        }
+        QStringDecoder decode(QStringDecoder::Utf8);
+        QString s;
+        s.reserve(qsizetype(n));
+        while (n > 0) {
+            if (m_pos == m_end)
+                fill();
+            const size_t k = std::min(n, m_end - m_pos);
+            s += decode(QByteArrayView(m_buf.get() + m_pos, qsizetype(k)));
+            m_pos += k;
+            n -= k;
+        }
+        return s;
+    }
+    void raw(char *to, size_t n)
+    {
+        while (n > 0) {
+            if (m_pos == m_end) {
+                if (n >= Size) {
+                    // Large contents go straight where they belong.
+                    const ssize_t r = receive(to, n);
+                    to += r;
+                    n -= size_t(r);
+                    continue;
+                }
+                fill();
+            }
+            const size_t k = std::min(n, m_end - m_pos);
+            memcpy(to, m_buf.get() + m_pos, k);
+            m_pos += k;
+            to += k;
+            n -= k;
+        }
+    }
+    // Whether what was received is not all read yet.
+    bool buffered() const { return m_pos < m_end; }
+
+private:
+    static constexpr size_t Size = 64 * 1024;
+    ssize_t receive(char *to, size_t n)
+    {
+        for (;;) {
+            const ssize_t r = ::recv(m_fd, to, n, 0);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                throw StreamEnded();
+            return r;
+        }
+    }
+    void fill()
+    {
+        m_end = size_t(receive(m_buf.get(), Size));
+        m_pos = 0;
+    }
+
+    int m_fd;
+    std::unique_ptr<char[]> m_buf;
+    size_t m_pos = 0, m_end = 0;
+};
+
+// A value as the SQL driver binds it, on its way to the worker.
+void putParam(Out &o, const QVariant &v)
+{
+    if (v.isNull()) {
+        o.byte(NullValue);
+        return;
+    }
+    auto text = [&](const QString &s) {
+        o.byte(TextValue);
+        o.text(s.toUtf8());
+    };
+    switch (v.typeId()) {
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        o.byte(BlobValue);
+        o.bytes(b.constData(), b.size());
+        break;
+    }
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        o.byte(IntegerValue);
+        o.number(qint64(v.toLongLong()));
+        break;
+    case QMetaType::Double:
+        o.byte(FloatValue);
+        o.number(v.toDouble());
+        break;
+    case QMetaType::QDateTime: text(v.toDateTime().toString(Qt::ISODateWithMs)); break;
+    case QMetaType::QTime: text(v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"))); break;
+    default: text(v.toString()); break;
+    }
+}
+
+// A value as the worker reads it for binding: its tag and its contents.
+struct Param {
+    char tag = NullValue;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray bytes;
+};
+
+Param takeParam(In &in)
+{
+    Param p;
+    p.tag = in.byte();
+    switch (p.tag) {
+    case IntegerValue: p.integer = in.number<qint64>(); break;
+    case FloatValue: p.real = in.number<double>(); break;
+    case TextValue:
+    case BlobValue: p.bytes = in.bytes(); break;
+    default: break;
+    }
+    return p;
+}
+
+int bindParam(const LibSqlite &api, sqlite3_stmt *st, int i, const Param &p)
+{
+    switch (p.tag) {
+    case IntegerValue: return api.sqlite3_bind_int64(st, i, p.integer);
+    case FloatValue: return api.sqlite3_bind_double(st, i, p.real);
+    case TextValue: return api.sqlite3_bind_text64(st, i, p.bytes.constData(), sqlite3_uint64(p.bytes.size()), SQLITE_STATIC, SQLITE_UTF8);
+    case BlobValue: return api.sqlite3_bind_blob64(st, i, p.bytes.constData(), sqlite3_uint64(p.bytes.size()), SQLITE_STATIC);
+    default: return api.sqlite3_bind_null(st, i);
+    }
+}
+
+// A value of a row as the SQL driver reads it.
+QVariant takeValue(In &in)
+{
+    switch (in.byte()) {
+    case IntegerValue: return qlonglong(in.number<qint64>());
+    case FloatValue: return in.number<double>();
+    case TextValue: return in.text();
+    case BlobValue: return in.bytes();
+    default: return QVariant(QMetaType::fromType<QString>());
+    }
+}
+
+// Where the statement reads: the program's database file, or a copy of the
 // database as the program's connection reads it.
 struct SqliteSource {
     QByteArray file;
@@ -111,21 +392,6 @@ void readSource(sqlite3 *h, SqliteSource &s)
         s.image[18] = s.image[19] = 1;
 }
 
-// What the caller asked, and what the thread hands back to it.
-struct SqliteRun {
-    QByteArray sql;
-    QVariantList params;
-    Limits limits;
-    SqliteSource source;
-    Qt::HANDLE caller = nullptr;
-    bool taken = false;
-    // Under SqliteRunner::m:
-    std::deque<Row> rows;
-    bool ended = false;
-    std::exception_ptr failure;
-    bool givenUp = false;
-};
-
 // Text as UTF-16 code units, counted off its UTF-8 bytes.
 qint64 utf16Units(const unsigned char *p, int n)
 {
@@ -136,35 +402,6 @@ qint64 utf16Units(const unsigned char *p, int n)
         units += b >= 0xF0;
     }
     return units;
-}
-
-// A value bound as the SQL driver binds it.
-int bindValue(const LibSqlite &api, sqlite3_stmt *st, int i, const QVariant &v)
-{
-    if (v.isNull())
-        return api.sqlite3_bind_null(st, i);
-    auto text = [&](const QString &s) {
-        return api.sqlite3_bind_text16(st, i, s.utf16(), int(s.size() * sizeof(QChar)), SQLITE_TRANSIENT);
-    };
-    switch (v.typeId()) {
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        return api.sqlite3_bind_blob64(st, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
-    }
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-        return api.sqlite3_bind_int64(st, i, v.toLongLong());
-    case QMetaType::Double:
-        return api.sqlite3_bind_double(st, i, v.toDouble());
-    case QMetaType::QDateTime:
-        return text(v.toDateTime().toString(Qt::ISODateWithMs));
-    case QMetaType::QTime:
-        return text(v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
-    default:
-        return text(v.toString());
-    }
 }
 
 // The record the SQL driver would give for the statement's columns: their
@@ -205,24 +442,6 @@ QSqlRecord shape(const LibSqlite &api, sqlite3_stmt *st, bool row)
     return rec;
 }
 
-// The value of column `c` as the SQL driver reads it.
-QVariant columnValue(const LibSqlite &api, sqlite3_stmt *st, int c)
-{
-    switch (api.sqlite3_column_type(st, c)) {
-    case SQLITE_INTEGER: return qlonglong(api.sqlite3_column_int64(st, c));
-    case SQLITE_FLOAT: return api.sqlite3_column_double(st, c);
-    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
-    case SQLITE_BLOB: {
-        const void *data = api.sqlite3_column_blob(st, c);
-        return QByteArray(static_cast<const char *>(data), api.sqlite3_column_bytes(st, c));
-    }
-    default: {
-        const auto *text = reinterpret_cast<const char *>(api.sqlite3_column_text(st, c));
-        return QString::fromUtf8(text, api.sqlite3_column_bytes(st, c));
-    }
-    }
-}
-
 struct Prepared {
     sqlite3_stmt *st = nullptr;
     ~Prepared()
@@ -232,14 +451,389 @@ struct Prepared {
     }
 };
 
+// A figure of a process's /proc/…/status, in bytes (-1 when it cannot be read).
+qint64 statusFigure(const QString &process, const char *key)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(process));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray all = status.readAll();
+    const QByteArray name = QByteArray(key) + ':';
+    const qsizetype at = all.indexOf(name);
+    if (at < 0)
+        return -1;
+    const qsizetype end = all.indexOf('\n', at);
+    return all.mid(at + name.size(), end - at - name.size()).replace("kB", "").trimmed().toLongLong() * 1024;
+}
+
+// ---- The worker's side ---------------------------------------------------------
+
+// A statement as the worker is given it.
+struct SqliteJob {
+    QByteArray sql;
+    std::vector<Param> params;
+    Limits limits;
+    SqliteSource source;
+};
+
 class SqliteRunner {
 public:
-    static SqliteRunner &instance()
+    // Takes statements from `fd` and answers on it until the program goes.
+    int serve(int fd);
+
+private:
+    void readJob(In &in, SqliteJob &job);
+    void work(SqliteJob &job, Out &out);
+    void bound(const Limits &limits, qint64 handed);
+    sqlite3 *connectionFor(SqliteSource &s, bool &copy, Out &out);
+    sqlite3 *open(const char *file, int flags, Out &out);
+    static void printfThroughEngine(sqlite3_context *ctx, int argc, sqlite3_value **argv);
+    static void zeroblobPerRow(sqlite3_context *ctx, int argc, sqlite3_value **argv);
+    sqlite3_stmt *printStatement(int args, bool marked);
+    void closeKeptNow();
+
+    sqlite3 *kept = nullptr;
+    QByteArray keptFile;
+    dev_t keptDevice = 0;
+    ino_t keptInode = 0;
+    int engineLength = 0;
+    // What the engine's heap held as the statement began.
+    sqlite3_int64 heapBase = 0;
+    // printf and format run here, as the engine's own, for the typed
+    // connections' versions of them: the statements by their number of
+    // arguments, of the format as given and of the format after one
+    // character.
+    sqlite3 *printer = nullptr;
+    std::vector<sqlite3_stmt *> printStatements[2];
+    int printerLength = 0;
+};
+
+int SqliteRunner::serve(int fd)
+{
+    In in(fd);
+    Out out(fd);
+    try {
+        for (;;) {
+            if (in.byte() != JobMessage)
+                return 1;
+            SqliteJob job;
+            readJob(in, job);
+            // The peak the program reads back is this statement's own.
+            if (QFile refs(QStringLiteral("/proc/self/clear_refs")); refs.open(QIODevice::WriteOnly))
+                refs.write("5");
+            const qint64 resident = statusFigure(QStringLiteral("self"), "VmRSS");
+            work(job, out);
+            out.flush();
+            // What a statement that held much leaves free goes back to the
+            // system (what an ordinary one used stays for the next).
+            if (statusFigure(QStringLiteral("self"), "VmRSS") - resident > 64 * 1024 * 1024)
+                malloc_trim(0);
+        }
+    } catch (const StreamEnded &) {
+    }
+    for (const std::vector<sqlite3_stmt *> &made : printStatements)
+        for (sqlite3_stmt *st : made)
+            if (st)
+                sqlite().sqlite3_finalize(st);
+    if (printer)
+        sqlite().sqlite3_close_v2(printer);
+    closeKeptNow();
+    return 0;
+}
+
+void SqliteRunner::readJob(In &in, SqliteJob &job)
+{
+    const LibSqlite &api = sqlite();
+    SqliteSource &s = job.source;
+    s.file = in.bytes();
+    s.device = dev_t(in.number<quint64>());
+    s.inode = ino_t(in.number<quint64>());
+    s.imageSize = in.number<qint64>();
+    if (s.imageSize > 0) {
+        s.image = static_cast<unsigned char *>(api.sqlite3_malloc64(sqlite3_uint64(s.imageSize)));
+        if (!s.image)
+            throw std::bad_alloc();
+        in.raw(reinterpret_cast<char *>(s.image), size_t(s.imageSize));
+    }
+    job.sql = in.bytes();
+    for (quint32 i = 0, n = in.number<quint32>(); i < n; ++i)
+        job.params.push_back(takeParam(in));
+    job.limits.seconds = in.number<qint32>();
+    job.limits.maxRows = in.number<qint32>();
+    job.limits.maxBytes = in.number<qint64>();
+    job.limits.firstRowOnly = in.byte() != 0;
+}
+
+void SqliteRunner::closeKeptNow()
+{
+    if (kept)
+        sqlite().sqlite3_close_v2(kept);
+    kept = nullptr;
+    keptFile.clear();
+}
+
+sqlite3 *SqliteRunner::open(const char *file, int flags, Out &out)
+{
+    const LibSqlite &api = sqlite();
+    sqlite3 *c = nullptr;
+    // The worker has one thread: its connections take no lock of their own
+    // on every call.
+    const int rc = api.sqlite3_open_v2(file, &c, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString why = QString::fromUtf8(c ? api.sqlite3_errmsg(c) : "out of memory");
+        if (c)
+            api.sqlite3_close_v2(c);
+        throw Error(QSqlError(QString(), why, QSqlError::ConnectionError, QString::number(rc)), QString());
+    }
+    out.byte(OpenedMessage);
+    if (!engineLength)
+        engineLength = api.sqlite3_limit(c, SQLITE_LIMIT_LENGTH, -1);
+    // Nothing it runs writes; its reads are as quick as the program's.
+    api.sqlite3_exec(c, "PRAGMA query_only = 1; PRAGMA cache_size = -65536; PRAGMA mmap_size = 268435456", nullptr, nullptr,
+                     nullptr);
+    const int fixed = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    api.sqlite3_create_function_v2(c, "printf", -1, fixed, this, printfThroughEngine, nullptr, nullptr, nullptr);
+    if (api.sqlite3_libversion_number() >= 3038000)
+        api.sqlite3_create_function_v2(c, "format", -1, fixed, this, printfThroughEngine, nullptr, nullptr, nullptr);
+    api.sqlite3_create_function_v2(c, "zeroblob", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, zeroblobPerRow, nullptr, nullptr, nullptr);
+    return c;
+}
+
+// The connection `s` is read on: the kept one to its file, opened anew when
+// the file changed, or one to its copy (`copy`: closed after the run).
+sqlite3 *SqliteRunner::connectionFor(SqliteSource &s, bool &copy, Out &out)
+{
+    const LibSqlite &api = sqlite();
+    copy = s.image != nullptr;
+    if (!copy) {
+        if (kept && (keptFile != s.file || keptDevice != s.device || keptInode != s.inode))
+            closeKeptNow();
+        if (!kept) {
+            kept = open(s.file.constData(), SQLITE_OPEN_READONLY, out);
+            keptFile = s.file;
+            keptDevice = s.device;
+            keptInode = s.inode;
+        }
+        return kept;
+    }
+    sqlite3 *c = open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY, out);
+    unsigned char *image = std::exchange(s.image, nullptr);
+    const int rc = api.sqlite3_deserialize(c, "main", image, s.imageSize, s.imageSize,
+                                           SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
+    if (rc != SQLITE_OK) {
+        api.sqlite3_close_v2(c);
+        throwEngineError(nullptr, rc, 0, 0);
+    }
+    return c;
+}
+
+// The most the engine's heap may hold beyond what it held as the statement
+// began: the size limit and a quarter of it, or 64 MB where that is more
+// (room for a printf text and its copy well within the limit), less what
+// the rows handed over hold.
+// The worker's data is bounded to the same and a little of its own, where
+// no sanitizer reserves address space of its own.
+void SqliteRunner::bound(const Limits &limits, qint64 handed)
+{
+    const qint64 budget = limits.maxBytes + std::max<qint64>(limits.maxBytes / 4, 64 * 1024 * 1024);
+    const qint64 left = std::max<qint64>(budget - handed, 4 * 1024 * 1024);
+    sqlite().sqlite3_hard_heap_limit64(heapBase + left);
+    if (!SanitizedBuild && handed == 0) {
+        const qint64 data = statusFigure(QStringLiteral("self"), "VmData");
+        if (data > 0) {
+            struct rlimit l {};
+            getrlimit(RLIMIT_DATA, &l);
+            const rlim_t most = rlim_t(data + budget + 64 * 1024 * 1024);
+            l.rlim_cur = l.rlim_max == RLIM_INFINITY ? most : std::min(most, l.rlim_max);
+            setrlimit(RLIMIT_DATA, &l);
+        }
+    }
+}
+
+void SqliteRunner::work(SqliteJob &job, Out &out)
+{
+    const LibSqlite &api = sqlite();
+    const Limits &limits = job.limits;
+    sqlite3 *c = nullptr;
+    bool copy = false;
+    char kind = EndedWell;
+    TypedQueryRefused::Reason reason = TypedQueryRefused::NotAllowed;
+    QString message, code;
+    int errorType = 0;
+    try {
+        api.sqlite3_hard_heap_limit64(0);
+        c = connectionFor(job.source, copy, out);
+        const auto closed = qScopeGuard([&] {
+            if (copy)
+                api.sqlite3_close_v2(c);
+        });
+        heapBase = api.sqlite3_memory_used();
+        bound(limits, 0);
+        const int length = int(std::min<qint64>({limits.maxBytes, qint64(engineLength), qint64(INT_MAX)}));
+        api.sqlite3_limit(c, SQLITE_LIMIT_LENGTH, length);
+        // The engine's printf builds a text one byte shorter than its limit
+        // (room for a terminating zero); a value may have the limit's length.
+        printerLength = length < INT_MAX ? length + 1 : length;
+        api.sqlite3_busy_timeout(c, int(std::min<qint64>(qint64(limits.seconds) * 1000, INT_MAX)));
+        Prepared st;
+        const char *tail = nullptr;
+        int rc = api.sqlite3_prepare_v2(c, job.sql.constData(), int(job.sql.size()), &st.st, &tail);
+        if (rc != SQLITE_OK)
+            throwEngineError(c, rc, limits.seconds, limits.maxBytes);
+        if (!st.st)
+            throw TypedQueryRefused(QStringLiteral("不是查询语句"));
+        if (tail && *tail) {
+            Prepared more;
+            const int moreRc = api.sqlite3_prepare_v2(c, tail, -1, &more.st, nullptr);
+            if (more.st || moreRc != SQLITE_OK)
+                throw TypedQueryRefused(QStringLiteral("含有多条语句"));
+        }
+        if (!api.sqlite3_stmt_readonly(st.st))
+            throw TypedQueryRefused(WritesText);
+        const int columns = api.sqlite3_column_count(st.st);
+        if (columns == 0)
+            throw TypedQueryRefused(QStringLiteral("不是查询语句"));
+        const int markers = api.sqlite3_bind_parameter_count(st.st);
+        if (markers != int(job.params.size()))
+            throw TypedQueryRefused(QStringLiteral("参数标记有 %1 个，而给出的值有 %2 个").arg(markers).arg(job.params.size()));
+        for (int i = 0; i < markers; ++i)
+            if ((rc = bindParam(api, st.st, i + 1, job.params[size_t(i)])) != SQLITE_OK)
+                throwEngineError(c, rc, limits.seconds, limits.maxBytes);
+        // Rows are stepped one at a time: the head stops after the first, a
+        // list at the row limit or the size limit. A row's bytes are counted
+        // off the engine's own values (texts as the caller holds them, in
+        // UTF-16) before any of them is sent.
+        Taken taken(limits);
+        bool shaped = false;
+        qint64 bounded = 0;
+        auto sent = Clock::now();
+        while ((rc = api.sqlite3_step(st.st)) == SQLITE_ROW) {
+            qint64 bytes = 0;
+            for (int col = 0; col < columns; ++col) {
+                bytes += ValueOverhead;
+                switch (api.sqlite3_column_type(st.st, col)) {
+                case SQLITE_TEXT: {
+                    const unsigned char *text = api.sqlite3_column_text(st.st, col);
+                    bytes += 2 * utf16Units(text, api.sqlite3_column_bytes(st.st, col));
+                    break;
+                }
+                case SQLITE_BLOB: bytes += api.sqlite3_column_bytes(st.st, col); break;
+                default: break;
+                }
+            }
+            taken.add(bytes);
+            if (!shaped) {
+                const QSqlRecord record = shape(api, st.st, true);
+                out.byte(ShapeMessage);
+                out.number(quint32(columns));
+                for (int col = 0; col < columns; ++col) {
+                    const QSqlField f = record.field(col);
+                    out.text(f.name().toUtf8());
+                    out.number(qint32(f.metaType().id()));
+                    out.number(qint32(f.typeID()));
+                }
+                shaped = true;
+            }
+            out.byte(RowMessage);
+            for (int col = 0; col < columns; ++col) {
+                switch (api.sqlite3_column_type(st.st, col)) {
+                case SQLITE_INTEGER:
+                    out.byte(IntegerValue);
+                    out.number(qint64(api.sqlite3_column_int64(st.st, col)));
+                    break;
+                case SQLITE_FLOAT:
+                    out.byte(FloatValue);
+                    out.number(api.sqlite3_column_double(st.st, col));
+                    break;
+                case SQLITE_NULL: out.byte(NullValue); break;
+                case SQLITE_BLOB: {
+                    const void *data = api.sqlite3_column_blob(st.st, col);
+                    out.byte(BlobValue);
+                    out.bytes(data, api.sqlite3_column_bytes(st.st, col));
+                    break;
+                }
+                default: {
+                    const unsigned char *text = api.sqlite3_column_text(st.st, col);
+                    out.byte(TextValue);
+                    out.bytes(text, api.sqlite3_column_bytes(st.st, col));
+                    break;
+                }
+                }
+            }
+            if (limits.firstRowOnly)
+                break;
+            // What the caller holds now is no longer the engine's to take.
+            if (taken.bytes() - bounded >= 1024 * 1024) {
+                bounded = taken.bytes();
+                bound(limits, bounded);
+            }
+            if (out.pending() >= SendBytes || (taken.rows() % 64 == 0 && Clock::now() - sent >= SendWait)) {
+                out.flush();
+                sent = Clock::now();
+            }
+        }
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+            throwEngineError(c, rc, limits.seconds, limits.maxBytes);
+    } catch (const TypedQueryRefused &e) {
+        kind = EndedRefused;
+        reason = e.reason();
+        message = e.message();
+    } catch (const Error &e) {
+        kind = EndedFailed;
+        message = e.sqlError().driverText();
+        code = e.sqlError().nativeErrorCode();
+        errorType = int(e.sqlError().type());
+    } catch (const std::bad_alloc &) {
+        kind = EndedRefused;
+        reason = TypedQueryRefused::TooLarge;
+        message = sizeLimitText(limits.maxBytes);
+    } catch (const std::exception &e) {
+        kind = EndedFailed;
+        message = QString::fromUtf8(e.what());
+        errorType = int(QSqlError::UnknownError);
+    }
+    api.sqlite3_hard_heap_limit64(0);
+    out.byte(EndMessage);
+    out.byte(kind);
+    out.number(qint32(reason));
+    out.text(message.toUtf8());
+    out.number(qint32(errorType));
+    out.text(code.toUtf8());
+}
+
+// ---- The program's side --------------------------------------------------------
+
+// Rows as the worker sent them: each row's values one after another.
+struct RowBatch {
+    std::vector<QVariant> values;
+};
+
+// What the caller asked, and what the runner's thread hands back to it.
+struct SqliteRun {
+    QByteArray sql;
+    QVariantList params;
+    Limits limits;
+    SqliteSource source;
+    Qt::HANDLE caller = nullptr;
+    bool taken = false;
+    // Under SqliteWorker::m:
+    QSqlRecord shape;
+    std::deque<RowBatch> batches;
+    bool ended = false;
+    std::exception_ptr failure;
+    bool givenUp = false;
+};
+
+// The worker process as the program sees it: started when first needed, and
+// its statements handed over and answered on a thread of the runner's own.
+class SqliteWorker {
+public:
+    static SqliteWorker &instance()
     {
-        // Never destroyed: its thread may still be ending a statement as the
-        // program ends.
-        static SqliteRunner *runner = new SqliteRunner;
-        return *runner;
+        // Never destroyed: its thread may still be answering as the program
+        // ends.
+        static SqliteWorker *worker = new SqliteWorker;
+        return *worker;
     }
 
     void run(const Db &db, const QString &sql, const Params &params, const Limits &limits,
@@ -250,6 +844,16 @@ public:
         const std::lock_guard lock(m);
         return openedCount;
     }
+    qint64 peak()
+    {
+        const std::lock_guard lock(m);
+        return lastPeak;
+    }
+    qint64 process()
+    {
+        const std::lock_guard lock(m);
+        return pid;
+    }
 
 private:
     // The caller's side.
@@ -259,40 +863,49 @@ private:
 
     // The thread's side.
     void loop();
-    void work(SqliteRun &r);
-    sqlite3 *connectionFor(SqliteRun &r, bool &copy);
-    sqlite3 *open(const char *file, int flags);
-    bool hand(SqliteRun &r, Row &&row);
-    static void printfThroughEngine(sqlite3_context *ctx, int argc, sqlite3_value **argv);
-    static void zeroblobPerRow(sqlite3_context *ctx, int argc, sqlite3_value **argv);
-    sqlite3_stmt *printStatement(int args);
-    void closeKeptNow();
+    void serve(SqliteRun &r);
+    void start();
+    void send(SqliteRun &r);
+    void answer(SqliteRun &r, In &in);
+    // Ends the worker (under m).
+    void endNow();
+    void notePeak();
 
     std::mutex m;
     std::condition_variable jobs, news;
     // The run on the thread, also one given up and still ending.
     std::shared_ptr<SqliteRun> current;
-    // The connection the thread's statement runs on, while it runs.
-    sqlite3 *active = nullptr;
     std::vector<QEventLoop *> loops;
     bool started = false;
     bool closeWhenIdle = false;
     quint64 openedCount = 0;
-
-    // The thread's own (or the caller's, under m, while the thread is idle).
-    sqlite3 *kept = nullptr;
-    QByteArray keptFile;
-    dev_t keptDevice = 0;
-    ino_t keptInode = 0;
-    int engineLength = 0;
-    // printf and format run here, as the engine's own, for the typed
-    // connections' versions of them.
-    sqlite3 *printer = nullptr;
-    std::vector<sqlite3_stmt *> printStatements;
-    int printerLength = 0;
+    QByteArray path;
+    // The worker (0: none), the program's end of its socket, what it held
+    // as the running statement was sent, and its peak above that.
+    pid_t pid = 0;
+    int fd = -1;
+    qint64 residentBefore = 0;
+    qint64 lastPeak = -1;
 };
 
-void SqliteRunner::run(const Db &db, const QString &sql, const Params &params, const Limits &limits,
+// Where the worker is: beside the program, or where the build put it.
+QByteArray workerPath()
+{
+    const QString name = QStringLiteral("tavrin_sqlite_worker");
+    if (QCoreApplication::instance()) {
+        const QString app = QCoreApplication::applicationDirPath();
+        for (const QString &folder : {app, app + QStringLiteral("/../lib/tavrin")})
+            if (const QString beside = folder + QLatin1Char('/') + name; QFileInfo(beside).isExecutable())
+                return QFile::encodeName(beside);
+    }
+#ifdef TAVRIN_SQLITE_WORKER
+    return QByteArrayLiteral(TAVRIN_SQLITE_WORKER);
+#else
+    return QFile::encodeName(name);
+#endif
+}
+
+void SqliteWorker::run(const Db &db, const QString &sql, const Params &params, const Limits &limits,
                        const std::function<void(const Row &)> &take)
 {
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(limits.seconds);
@@ -314,22 +927,34 @@ void SqliteRunner::run(const Db &db, const QString &sql, const Params &params, c
         throw TypedQueryRefused(busyText(), TypedQueryRefused::TimedOut);
     current = r;
     if (!started) {
+        path = workerPath();
         std::thread([this] { loop(); }).detach();
         started = true;
     }
     jobs.notify_one();
+    // One row, its values set in place from each batch: a caller that keeps
+    // a row keeps a copy of its own.
+    std::optional<Row> row;
     for (;;) {
-        if (!waitFor(lock, deadline, [&] { return r->ended || !r->rows.empty(); })) {
+        if (!waitFor(lock, deadline, [&] { return r->ended || !r->batches.empty(); })) {
             giveUp(*r);
             throw TypedQueryRefused(timeoutText(limits.seconds), TypedQueryRefused::TimedOut);
         }
-        std::deque<Row> rows;
-        rows.swap(r->rows);
+        std::deque<RowBatch> batches;
+        batches.swap(r->batches);
         const bool ended = r->ended;
+        if (!row && !batches.empty())
+            row.emplace(std::exchange(r->shape, QSqlRecord()));
         lock.unlock();
         try {
-            for (const Row &row : rows)
-                take(row);
+            const int columns = row ? row->count() : 0;
+            for (RowBatch &b : batches) {
+                for (size_t at = 0; at + size_t(columns) <= b.values.size(); at += size_t(columns)) {
+                    for (int c = 0; c < columns; ++c)
+                        row->setValue(c, std::move(b.values[at + size_t(c)]));
+                    take(*row);
+                }
+            }
         } catch (...) {
             lock.lock();
             giveUp(*r);
@@ -347,7 +972,7 @@ void SqliteRunner::run(const Db &db, const QString &sql, const Params &params, c
 // Waits for `ready` until `deadline` (false then). A wait past a moment
 // turns the thread's events (its windows drawn, its timers run; user input
 // waits for the end).
-bool SqliteRunner::waitFor(std::unique_lock<std::mutex> &lock, Clock::time_point deadline, const std::function<bool()> &ready)
+bool SqliteWorker::waitFor(std::unique_lock<std::mutex> &lock, Clock::time_point deadline, const std::function<bool()> &ready)
 {
     if (news.wait_until(lock, std::min(deadline, Clock::now() + QuietWait), ready))
         return true;
@@ -372,41 +997,54 @@ bool SqliteRunner::waitFor(std::unique_lock<std::mutex> &lock, Clock::time_point
     return true;
 }
 
-// The caller leaves `r` (under m): its statement is interrupted, nothing more
-// of it is handed over.
-void SqliteRunner::giveUp(SqliteRun &r)
+// The caller leaves `r` (under m): nothing more of it is handed over, and a
+// worker still running it is killed, with everything it computes and holds.
+void SqliteWorker::giveUp(SqliteRun &r)
 {
     r.givenUp = true;
-    r.rows.clear();
-    if (current.get() == &r && active)
-        sqlite().sqlite3_interrupt(active);
+    r.batches.clear();
+    if (current.get() == &r && !r.ended && pid > 0) {
+        notePeak();
+        ::kill(pid, SIGKILL);
+    }
 }
 
-void SqliteRunner::wakeCallers()
+void SqliteWorker::wakeCallers()
 {
     news.notify_all();
     for (QEventLoop *l : loops)
         QMetaObject::invokeMethod(l, &QEventLoop::quit, Qt::QueuedConnection);
 }
 
-void SqliteRunner::closeKept()
+void SqliteWorker::closeKept()
 {
     const std::lock_guard lock(m);
     if (current)
         closeWhenIdle = true;
     else
-        closeKeptNow();
+        endNow();
 }
 
-void SqliteRunner::closeKeptNow()
+void SqliteWorker::endNow()
 {
-    if (kept)
-        sqlite().sqlite3_close_v2(kept);
-    kept = nullptr;
-    keptFile.clear();
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGKILL);
+    ::close(fd);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid = 0;
+    fd = -1;
 }
 
-void SqliteRunner::loop()
+// The worker's peak above what it held as the statement was sent (under m).
+void SqliteWorker::notePeak()
+{
+    const qint64 high = statusFigure(QString::number(pid), "VmHWM");
+    lastPeak = high < 0 ? -1 : std::max<qint64>(0, high - residentBefore);
+}
+
+void SqliteWorker::loop()
 {
     for (;;) {
         std::shared_ptr<SqliteRun> r;
@@ -416,179 +1054,183 @@ void SqliteRunner::loop()
             r = current;
             r->taken = true;
         }
-        work(*r);
+        serve(*r);
         const std::lock_guard lock(m);
         r->ended = true;
-        active = nullptr;
         current.reset();
         if (closeWhenIdle) {
-            closeKeptNow();
+            endNow();
             closeWhenIdle = false;
         }
         wakeCallers();
     }
 }
 
-sqlite3 *SqliteRunner::open(const char *file, int flags)
+void SqliteWorker::start()
 {
-    const LibSqlite &api = sqlite();
-    sqlite3 *c = nullptr;
-    const int rc = api.sqlite3_open_v2(file, &c, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString why = QString::fromUtf8(c ? api.sqlite3_errmsg(c) : "out of memory");
-        if (c)
-            api.sqlite3_close_v2(c);
-        throw Error(QSqlError(QString(), why, QSqlError::ConnectionError, QString::number(rc)), QString());
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        throw std::runtime_error("no socket for the typed query's worker");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+#endif
+    char *argv[] = {path.data(), nullptr};
+    pid_t started = 0;
+    const int rc = posix_spawn(&started, path.constData(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    if (rc != 0) {
+        ::close(ends[0]);
+        throw Error(QSqlError(QString(), QStringLiteral("%1: %2").arg(QFile::decodeName(path), QString::fromLocal8Bit(strerror(rc))),
+                              QSqlError::ConnectionError, QString::number(rc)),
+                    QString());
     }
-    {
-        const std::lock_guard lock(m);
-        ++openedCount;
-    }
-    if (!engineLength)
-        engineLength = api.sqlite3_limit(c, SQLITE_LIMIT_LENGTH, -1);
-    // Nothing it runs writes; its reads are as quick as the program's.
-    api.sqlite3_exec(c, "PRAGMA query_only = 1; PRAGMA cache_size = -65536; PRAGMA mmap_size = 268435456", nullptr, nullptr,
-                     nullptr);
-    const int fixed = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-    api.sqlite3_create_function_v2(c, "printf", -1, fixed, this, printfThroughEngine, nullptr, nullptr, nullptr);
-    if (api.sqlite3_libversion_number() >= 3038000)
-        api.sqlite3_create_function_v2(c, "format", -1, fixed, this, printfThroughEngine, nullptr, nullptr, nullptr);
-    api.sqlite3_create_function_v2(c, "zeroblob", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, zeroblobPerRow, nullptr, nullptr, nullptr);
-    return c;
+    const std::lock_guard lock(m);
+    pid = started;
+    fd = ends[0];
 }
 
-// The connection `r` reads on: the kept one to its file, opened anew when the
-// file changed, or one to its copy (`copy`: closed after the run).
-sqlite3 *SqliteRunner::connectionFor(SqliteRun &r, bool &copy)
+void SqliteWorker::send(SqliteRun &r)
 {
-    const LibSqlite &api = sqlite();
-    SqliteSource &s = r.source;
-    copy = s.image != nullptr;
-    if (!copy) {
-        if (kept && (keptFile != s.file || keptDevice != s.device || keptInode != s.inode))
-            closeKeptNow();
-        if (!kept) {
-            kept = open(s.file.constData(), SQLITE_OPEN_READONLY);
-            keptFile = s.file;
-            keptDevice = s.device;
-            keptInode = s.inode;
-        }
-        return kept;
-    }
-    sqlite3 *c = open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY);
-    unsigned char *image = std::exchange(s.image, nullptr);
-    const int rc = api.sqlite3_deserialize(c, "main", image, s.imageSize, s.imageSize,
-                                           SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
-    if (rc != SQLITE_OK) {
-        api.sqlite3_close_v2(c);
-        throwEngineError(nullptr, rc, 0, 0);
-    }
-    return c;
+    Out out(fd);
+    out.byte(JobMessage);
+    const SqliteSource &s = r.source;
+    out.text(s.file);
+    out.number(quint64(s.device));
+    out.number(quint64(s.inode));
+    out.number(qint64(s.image ? s.imageSize : 0));
+    if (s.image)
+        out.raw(s.image, size_t(s.imageSize));
+    out.text(r.sql);
+    out.number(quint32(r.params.size()));
+    for (const QVariant &v : r.params)
+        putParam(out, v);
+    out.number(qint32(r.limits.seconds));
+    out.number(qint32(r.limits.maxRows));
+    out.number(qint64(r.limits.maxBytes));
+    out.byte(r.limits.firstRowOnly ? 1 : 0);
+    out.flush();
 }
 
-void SqliteRunner::work(SqliteRun &r)
+void SqliteWorker::serve(SqliteRun &r)
 {
-    const LibSqlite &api = sqlite();
-    const Limits &limits = r.limits;
-    sqlite3 *c = nullptr;
-    bool copy = false;
     try {
-        c = connectionFor(r, copy);
-        const auto closed = qScopeGuard([&] {
-            if (!copy)
-                return;
-            {
-                const std::lock_guard lock(m);
-                active = nullptr;
-            }
-            api.sqlite3_close_v2(c);
-        });
-        const int length = int(std::min<qint64>({limits.maxBytes, qint64(engineLength), qint64(INT_MAX)}));
-        api.sqlite3_limit(c, SQLITE_LIMIT_LENGTH, length);
-        printerLength = length < INT_MAX ? length + 1 : length;
-        api.sqlite3_busy_timeout(c, int(std::min<qint64>(qint64(limits.seconds) * 1000, INT_MAX)));
         {
             const std::lock_guard lock(m);
             if (r.givenUp)
                 return;
-            active = c;
-        }
-        Prepared st;
-        const char *tail = nullptr;
-        int rc = api.sqlite3_prepare_v2(c, r.sql.constData(), int(r.sql.size()), &st.st, &tail);
-        if (rc != SQLITE_OK)
-            throwEngineError(c, rc, limits.seconds, limits.maxBytes);
-        if (!st.st)
-            throw TypedQueryRefused(QStringLiteral("不是查询语句"));
-        if (tail && *tail) {
-            Prepared more;
-            const int moreRc = api.sqlite3_prepare_v2(c, tail, -1, &more.st, nullptr);
-            if (more.st || moreRc != SQLITE_OK)
-                throw TypedQueryRefused(QStringLiteral("含有多条语句"));
-        }
-        if (!api.sqlite3_stmt_readonly(st.st))
-            throw TypedQueryRefused(WritesText);
-        const int columns = api.sqlite3_column_count(st.st);
-        if (columns == 0)
-            throw TypedQueryRefused(QStringLiteral("不是查询语句"));
-        const int markers = api.sqlite3_bind_parameter_count(st.st);
-        if (markers != r.params.size())
-            throw TypedQueryRefused(QStringLiteral("参数标记有 %1 个，而给出的值有 %2 个").arg(markers).arg(r.params.size()));
-        for (int i = 0; i < markers; ++i)
-            if ((rc = bindValue(api, st.st, i + 1, r.params[i])) != SQLITE_OK)
-                throwEngineError(c, rc, limits.seconds, limits.maxBytes);
-        // Rows are stepped one at a time: the head stops after the first, a
-        // list at the row limit or the size limit. A row's bytes are counted
-        // off the engine's own values (texts as the caller holds them, in
-        // UTF-16) before any of them is read out.
-        Taken taken(limits);
-        QSqlRecord record;
-        bool shaped = false;
-        while ((rc = api.sqlite3_step(st.st)) == SQLITE_ROW) {
-            qint64 bytes = 0;
-            for (int col = 0; col < columns; ++col) {
-                bytes += ValueOverhead;
-                switch (api.sqlite3_column_type(st.st, col)) {
-                case SQLITE_TEXT: {
-                    const unsigned char *text = api.sqlite3_column_text(st.st, col);
-                    bytes += 2 * utf16Units(text, api.sqlite3_column_bytes(st.st, col));
-                    break;
-                }
-                case SQLITE_BLOB: bytes += api.sqlite3_column_bytes(st.st, col); break;
-                default: break;
-                }
+            // A worker gone since its last statement is started anew.
+            if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == pid) {
+                ::close(fd);
+                pid = 0;
             }
-            taken.add(bytes);
-            if (!shaped) {
-                record = shape(api, st.st, true);
-                shaped = true;
-            }
-            QSqlRecord values = record;
-            for (int col = 0; col < columns; ++col)
-                values.setValue(col, columnValue(api, st.st, col));
-            if (!hand(r, Row(values)) || limits.firstRowOnly)
+        }
+        if (pid <= 0)
+            start();
+        {
+            const std::lock_guard lock(m);
+            residentBefore = statusFigure(QString::number(pid), "VmRSS");
+            if (r.givenUp)
                 return;
         }
-        if (rc != SQLITE_DONE)
-            throwEngineError(c, rc, limits.seconds, limits.maxBytes);
+        In in(fd);
+        send(r);
+        answer(r, in);
+    } catch (const StreamEnded &) {
+        // Killed at the time limit, or ended of itself: its memory is gone
+        // with it.
+        const std::lock_guard lock(m);
+        int status = 0;
+        const pid_t ended = pid;
+        ::close(fd);
+        while (::waitpid(ended, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid = 0;
+        fd = -1;
+        if (!r.givenUp) {
+            // Out of the memory it may have (the system's end of it, or its
+            // own) before it could say so.
+            if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGKILL || WTERMSIG(status) == SIGABRT))
+                r.failure = std::make_exception_ptr(TypedQueryRefused(sizeLimitText(r.limits.maxBytes), TypedQueryRefused::TooLarge));
+            else
+                r.failure = std::make_exception_ptr(
+                    Error(QSqlError(QString(), QStringLiteral("the typed query's worker ended (status %1)").arg(status),
+                                    QSqlError::ConnectionError, QString()),
+                          QString()));
+        }
     } catch (...) {
         r.failure = std::current_exception();
     }
 }
 
-// Hands a row over; false once the caller left.
-bool SqliteRunner::hand(SqliteRun &r, Row &&row)
+// Reads the worker's answer to `r`, handing its rows over a batch at a time.
+void SqliteWorker::answer(SqliteRun &r, In &in)
 {
-    const std::lock_guard lock(m);
-    if (r.givenUp)
-        return false;
-    r.rows.push_back(std::move(row));
-    if (r.rows.size() == Batch)
+    RowBatch batch;
+    int columns = 0;
+    const auto hand = [&] {
+        if (batch.values.empty())
+            return;
+        const std::lock_guard lock(m);
+        if (!r.givenUp)
+            r.batches.push_back(std::move(batch));
+        batch.values.clear();
         wakeCallers();
-    return true;
+    };
+    for (;;) {
+        switch (in.byte()) {
+        case OpenedMessage: {
+            const std::lock_guard lock(m);
+            ++openedCount;
+            break;
+        }
+        case ShapeMessage: {
+            QSqlRecord rec;
+            columns = int(in.number<quint32>());
+            for (int c = 0; c < columns; ++c) {
+                QSqlField field(in.text());
+                field.setMetaType(QMetaType(in.number<qint32>()));
+                field.setSqlType(in.number<qint32>());
+                rec.append(field);
+            }
+            batch.values.reserve(Batch * size_t(columns));
+            const std::lock_guard lock(m);
+            r.shape = rec;
+            break;
+        }
+        case RowMessage:
+            for (int c = 0; c < columns; ++c)
+                batch.values.push_back(takeValue(in));
+            if (!in.buffered() || batch.values.size() >= Batch * size_t(columns)) {
+                hand();
+                batch.values.reserve(Batch * size_t(columns));
+            }
+            break;
+        case EndMessage: {
+            hand();
+            const char kind = in.byte();
+            const auto reason = TypedQueryRefused::Reason(in.number<qint32>());
+            const QString message = in.text();
+            const auto type = QSqlError::ErrorType(in.number<qint32>());
+            const QString code = in.text();
+            const std::lock_guard lock(m);
+            notePeak();
+            if (kind == EndedRefused)
+                r.failure = std::make_exception_ptr(TypedQueryRefused(message, reason));
+            else if (kind == EndedFailed)
+                r.failure = std::make_exception_ptr(Error(QSqlError(QString(), message, type, code), QString()));
+            return;
+        }
+        default: throw StreamEnded();
+        }
+    }
 }
 
-sqlite3_stmt *SqliteRunner::printStatement(int args)
+sqlite3_stmt *SqliteRunner::printStatement(int args, bool marked)
 {
     const LibSqlite &api = sqlite();
     if (!printer) {
@@ -598,15 +1240,14 @@ sqlite3_stmt *SqliteRunner::printStatement(int args)
             return nullptr;
         }
     }
-    api.sqlite3_limit(printer, SQLITE_LIMIT_LENGTH, printerLength);
-    if (printStatements.size() <= size_t(args))
-        printStatements.resize(size_t(args) + 1, nullptr);
-    sqlite3_stmt *&st = printStatements[size_t(args)];
+    // After its one character, a format within the limit still fits.
+    api.sqlite3_limit(printer, SQLITE_LIMIT_LENGTH, marked && printerLength < INT_MAX ? printerLength + 1 : printerLength);
+    std::vector<sqlite3_stmt *> &made = printStatements[marked ? 1 : 0];
+    if (made.size() <= size_t(args))
+        made.resize(size_t(args) + 1, nullptr);
+    sqlite3_stmt *&st = made[size_t(args)];
     if (!st) {
-        // The text is built with a character before it, so that it is never
-        // empty: the engine gives NULL for an empty text as for one past its
-        // length limit.
-        QByteArray sql = "SELECT printf('x' || ?1";
+        QByteArray sql = marked ? "SELECT printf('x' || ?1" : "SELECT printf(?1";
         for (int i = 2; i <= args; ++i)
             sql += ", ?" + QByteArray::number(i);
         sql += ')';
@@ -626,31 +1267,51 @@ void SqliteRunner::zeroblobPerRow(sqlite3_context *ctx, int, sqlite3_value **arg
         api.sqlite3_result_error_code(ctx, rc);
 }
 
-// printf and format as the engine's own, but a text they cannot build within
-// the length limit is the engine's too-big error, never NULL.
+// printf and format as the engine's own, a text as long as the typed
+// connection's length limit included, but a text they cannot build within
+// it is the engine's too-big error, never NULL. The engine gives NULL for some empty texts too (printf(''), a format
+// of '%.0s' only): a NULL is looked at again with a character before the
+// format, which fits whenever the text is empty.
 void SqliteRunner::printfThroughEngine(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     const LibSqlite &api = sqlite();
     if (argc < 1 || api.sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return;
     auto &runner = *static_cast<SqliteRunner *>(api.sqlite3_user_data(ctx));
-    sqlite3_stmt *st = runner.printStatement(argc);
-    if (!st) {
-        api.sqlite3_result_error_code(ctx, SQLITE_NOMEM);
+    // Runs the statement on the arguments; hands the result's bytes (null
+    // for NULL) to `use` and gives false when the engine fails.
+    const auto print = [&](bool marked, const auto &use) {
+        sqlite3_stmt *st = runner.printStatement(argc, marked);
+        if (!st) {
+            api.sqlite3_result_error_code(ctx, SQLITE_NOMEM);
+            return false;
+        }
+        const auto done = qScopeGuard([&] {
+            api.sqlite3_reset(st);
+            api.sqlite3_clear_bindings(st);
+        });
+        for (int i = 0; i < argc; ++i)
+            api.sqlite3_bind_value(st, i + 1, argv[i]);
+        if (const int rc = api.sqlite3_step(st); rc != SQLITE_ROW) {
+            api.sqlite3_result_error_code(ctx, rc == SQLITE_DONE ? SQLITE_ERROR : rc);
+            return false;
+        }
+        const bool null = api.sqlite3_column_type(st, 0) == SQLITE_NULL;
+        use(null ? nullptr : reinterpret_cast<const char *>(api.sqlite3_column_text(st, 0)), api.sqlite3_column_bytes(st, 0));
+        return true;
+    };
+    bool null = false;
+    if (!print(false, [&](const char *text, int bytes) {
+            if (text)
+                api.sqlite3_result_text64(ctx, text, sqlite3_uint64(bytes), SQLITE_TRANSIENT, SQLITE_UTF8);
+            null = !text;
+        }))
         return;
-    }
-    for (int i = 0; i < argc; ++i)
-        api.sqlite3_bind_value(st, i + 1, argv[i]);
-    const int rc = api.sqlite3_step(st);
-    if (rc != SQLITE_ROW)
-        api.sqlite3_result_error_code(ctx, rc == SQLITE_DONE ? SQLITE_ERROR : rc);
-    else if (api.sqlite3_column_type(st, 0) == SQLITE_NULL)
-        api.sqlite3_result_error_toobig(ctx);
-    else if (const int bytes = api.sqlite3_column_bytes(st, 0); bytes > 1) // an empty text is NULL, as the engine gives it
-        api.sqlite3_result_text64(ctx, reinterpret_cast<const char *>(api.sqlite3_column_text(st, 0)) + 1, sqlite3_uint64(bytes - 1),
-                                  SQLITE_TRANSIENT, SQLITE_UTF8);
-    api.sqlite3_reset(st);
-    api.sqlite3_clear_bindings(st);
+    if (null)
+        print(true, [&](const char *text, int bytes) {
+            if (!text || bytes != 1)
+                api.sqlite3_result_error_toobig(ctx);
+        });
 }
 
 } // namespace
@@ -658,17 +1319,41 @@ void SqliteRunner::printfThroughEngine(sqlite3_context *ctx, int argc, sqlite3_v
 void runSqlite(const Db &db, const QString &sql, const Params &params, const Limits &limits,
                const std::function<void(const Row &)> &row)
 {
-    SqliteRunner::instance().run(db, sql, params, limits, row);
+    SqliteWorker::instance().run(db, sql, params, limits, row);
 }
 
 void closeSqliteConnection()
 {
-    SqliteRunner::instance().closeKept();
+    SqliteWorker::instance().closeKept();
 }
 
 quint64 sqliteConnectionsOpened()
 {
-    return SqliteRunner::instance().opened();
+    return SqliteWorker::instance().opened();
+}
+
+qint64 sqliteWorkerPeak()
+{
+    return SqliteWorker::instance().peak();
+}
+
+qint64 sqliteWorkerProcess()
+{
+    return SqliteWorker::instance().process();
+}
+
+int serveSqliteWorker()
+{
+    // The worker ends with the program, however the program ends.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    ::signal(SIGPIPE, SIG_IGN);
+    // The program's socket is its input; what anything prints goes where
+    // its errors go, never into the conversation.
+    const int link = ::dup(STDIN_FILENO);
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    ::close(STDIN_FILENO);
+    SqliteRunner runner;
+    return runner.serve(link);
 }
 
 } // namespace db::typed

@@ -153,6 +153,21 @@ bool looksLikeId(QByteArrayView field)
     return std::any_of(std::begin(IdEndings), std::end(IdEndings), [&](const char *end) { return lower.endsWith(end); });
 }
 
+// Whether a type field of a node is the type of a value made there out of
+// another: a conversion's result, a literal, a column definition list's or
+// a table function's columns, a function's result (but an xml value or
+// array a function builds, as xmlcomment does: the functions that parse
+// are refused by name), a result a JSON form converts to.
+bool makesValue(QByteArrayView node, QByteArrayView field, quint32 id)
+{
+    if (equals(field, "resulttype"))
+        return equals(node, "COERCEVIAIO") || equals(node, "ARRAYCOERCEEXPR");
+    if (equals(field, "funcresulttype"))
+        return equals(node, "FUNCEXPR") && id != 142 && id != 143;
+    return (equals(node, "CONST") && equals(field, "consttype")) || (equals(node, "RANGETBLFUNCTION") && equals(field, "funccoltypes"))
+           || (equals(node, "TABLEFUNC") && equals(field, "coltypes")) || (equals(node, "JSONRETURNING") && equals(field, "typid"));
+}
+
 bool knownNode(QByteArrayView tag)
 {
     return std::any_of(std::begin(KnownNodes), std::end(KnownNodes), [&](const char *n) { return equals(tag, n); });
@@ -214,7 +229,7 @@ void readTree(QByteArrayView tree, TreeIds &out)
     QByteArrayView t;
     bool bytes = false; // inside a constant's bytes, "[ … ]"
     auto broken = [&](const QString &why) { out.unreadable = why; };
-    auto note = [&](Kind kind, QByteArrayView token) {
+    auto note = [&](Kind kind, QByteArrayView node, QByteArrayView field, QByteArrayView token) {
         quint32 id = 0;
         if (!idValue(token, id)) {
             broken(QStringLiteral("id"));
@@ -222,6 +237,8 @@ void readTree(QByteArrayView tree, TreeIds &out)
         }
         if (id == 0)
             return;
+        if (kind == Kind::Type && makesValue(node, field, id))
+            out.made.insert(id);
         switch (kind) {
         case Kind::Function: out.functions.insert(id); break;
         case Kind::Operator: out.operators.insert(id); break;
@@ -278,7 +295,7 @@ void readTree(QByteArrayView tree, TreeIds &out)
             // Ids stand alone or in an id list; anything else in such a field
             // (a node, a list of another kind) is read as it comes.
             if (inIdList || !stack.back().list)
-                note(kind, token);
+                note(kind, node, field, token);
         } else if (looksLikeId(field)) {
             broken(QString::fromUtf8(field));
             return false;

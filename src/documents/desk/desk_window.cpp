@@ -6,7 +6,6 @@
 #include "common/depttree.h"
 #include "common/lookups.h"
 #include "common/session.h"
-#include "platform/clock.h"
 #include "platform/flexgrid.h"
 #include "platform/paths.h"
 #include "platform/richtextbox.h"
@@ -162,13 +161,8 @@ void frmXZTavrin::build()
         m_statusPanels << l;
         sl->addWidget(l, t.isEmpty() ? 2 : 0);
     }
-    auto *clock = new QTimer(this);
-    QObject::connect(clock, &QTimer::timeout, this, [this] {
-        const QDateTime now = platform::now();
-        m_statusPanels[7]->setText(now.date().toString(QStringLiteral("yyyy-MM-dd")));
-        m_statusPanels[8]->setText(now.time().toString(QStringLiteral("HH:mm:ss")));
-    });
-    clock->start(1000);
+    // The server's date and time, blank until the first activation reads it.
+    m_clock = new common::ServerClock(m_statusPanels[7], m_statusPanels[8], QStringLiteral("HH:mm:ss"), 1000, this);
     outer->addWidget(m_statusBar);
 
     // The containers whose mouse moves end a link's hover.
@@ -734,6 +728,8 @@ void frmXZTavrin::Form_Activate()
         QApplication::restoreOverrideCursor();
         return;
     }
+    // A server that does not answer is said by the readings below.
+    m_clock->read();
     guarded([&] { WithdrawalAllowed = deskActions().查询撤销设置(); }, true);
     guarded([&] { 发件箱刷新(); }, true);
     guarded([&] { 草稿箱刷新(); }, true);

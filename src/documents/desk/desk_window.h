@@ -14,6 +14,7 @@
 #include "desk_label.h"
 #include "desk_lists.h"
 #include "desk_pages.h"
+#include "common/serverclock.h"
 #include "documents/core/desk_actions.h"
 
 #include <QMap>
@@ -415,6 +416,7 @@ private:
     QWidget *m_toolbar = nullptr;
     QWidget *m_statusBar = nullptr;
     QList<QLabel *> m_statusPanels;
+    common::ServerClock *m_clock = nullptr;
     DeskImage *m_marker = nullptr;
     QMap<int, QLabel *> m_summaryImages;
     QLabel *m_label6 = nullptr;

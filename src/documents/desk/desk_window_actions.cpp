@@ -201,6 +201,7 @@ void frmXZTavrin::Label1_Click(int index)
         OpenDocument doc = m_open;
         doc.askLookBack = m_checks[QStringLiteral("Check3")]->isChecked();
         bool ok = false;
+        const db::SaveAction saving;
         guarded([&] { ok = a.审批不同意(*this, doc, m_text1->toPlainText()); });
         if (ok)
             guarded([&] { bodySaveCheck(); });
@@ -221,6 +222,8 @@ void frmXZTavrin::Label1_Click(int index)
         bool ok = false;
         {
             Hourglass h;
+            // The decision's reads before its transaction are part of it.
+            const db::SaveAction saving;
             guarded([&] { ok = a.审批同意(*this, doc, m_text1->toPlainText()); });
             if (ok && doc.editableCopy)
                 guarded([&] { a.正文修改内容保存(doc.documentId, doc.bodyKind, body); });
@@ -235,6 +238,7 @@ void frmXZTavrin::Label1_Click(int index)
     case 87: {
         QPlainTextEdit *box = index == 80 ? m_text1 : m_text9;
         bool ok = false;
+        const db::SaveAction saving;
         guarded([&] { ok = a.保存意见(*this, m_open, box->toPlainText(), m_labels[9]->text()); });
         if (ok) {
             // The opinion stays with the opened record.

@@ -20,6 +20,9 @@ const QList<double> GradeScores = {100, 85, 70, 50};
 
 struct Evaluee {
     QString code, name, post;
+    // The department a self-score row is kept under: the code's first part
+    // (a post's "dept post employee", or a department's own code).
+    QString department() const { return code.section(QLatin1Char(' '), 0, 0); }
 };
 
 struct Item {
@@ -78,9 +81,10 @@ public:
         return {sheet, ids};
     }
 
-    // A scoring row; `score` < 0 leaves it unscored.
-    void score(qint64 sheetItem, qint64 sheet, const Item &item, const QString &dept, const QString &post, const QString &group,
-               double weight, double groupWeight, int step)
+    // A scoring row of `e`'s sheet, naming its evaluee as the round's own
+    // rows do; `score` < 0 leaves it unscored.
+    void score(qint64 sheetItem, qint64 sheet, const Evaluee &e, const Item &item, const QString &dept, const QString &post,
+               const QString &group, double weight, double groupWeight, int step)
     {
         QVariant grade{QMetaType(QMetaType::QString)};
         QVariant value{QMetaType(QMetaType::Double)};
@@ -93,10 +97,11 @@ public:
                 value = full - (step % 5) * full / 20;
             }
         }
-        m_db.exec(QStringLiteral("INSERT INTO 考评打分表 (考评表ID, 考评索引ID, 部门编号, 岗位编号, 项目ID, 项目编号, 项目名称, 直接打分, 等级分值,"
-                                 " 权重, 组别, 对象选择, 组别权重, 区域权重, 考评表名称, 等级, 分值, 已打分, 打分说明, 改进措施)"
-                                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 100, ?, ?, ?, ?, ?, ?)"),
-                  {sheetItem, sheet, dept, post, item.id, item.number, item.name, item.direct ? 1 : 0, item.grade ? 1 : 0, weight,
+        m_db.exec(QStringLiteral("INSERT INTO 考评打分表 (考评表ID, 考评索引ID, 部门编号, 岗位编号, 考评对象编号, 考评对象, 项目ID, 项目编号,"
+                                 " 项目名称, 直接打分, 等级分值, 权重, 组别, 对象选择, 组别权重, 区域权重, 考评表名称, 等级, 分值, 已打分,"
+                                 " 打分说明, 改进措施)"
+                                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 100, ?, ?, ?, ?, ?, ?)"),
+                  {sheetItem, sheet, dept, post, e.code, e.name, item.id, item.number, item.name, item.direct ? 1 : 0, item.grade ? 1 : 0, weight,
                    group, group == u("上评") ? QVariant(u("A 全部对象")) : QVariant(QMetaType(QMetaType::QString)), groupWeight,
                    m_name, grade, value, step >= 0 ? 1 : 0,
                    step >= 0 ? QVariant(u("按季度工作记录评定")) : QVariant(QMetaType(QMetaType::QString)),
@@ -150,8 +155,8 @@ void PublishedPostRound(const db::Db &db, qint64 scheme, const QDate &first, con
                         {value, value >= 95 ? 100 : (value >= 85 ? 80 : 50), ids[k]});
                 continue;
             }
-            w.score(ids[k], sheet, item, QStringLiteral("1001"), QStringLiteral("P003"), u("上评"), 100, 70, (n * 3 + k) % 7);
-            w.score(ids[k], sheet, item, QString(), e.post, u("自评"), 30, 30, (n + k) % 3);
+            w.score(ids[k], sheet, e, item, QStringLiteral("1001"), QStringLiteral("P003"), u("上评"), 100, 70, (n * 3 + k) % 7);
+            w.score(ids[k], sheet, e, item, e.department(), e.post, u("自评"), 30, 30, (n + k) % 3);
             if (item.summary)
                 db.exec(QStringLiteral("UPDATE 考评表 SET 小结 = ? WHERE ID = ?"),
                         {u("本季度按计划完成了%1方面的各项工作，并对存在的不足制定了改进措施。").arg(item.name), ids[k]});
@@ -180,16 +185,17 @@ void OpenDepartmentRound(const db::Db &db, qint64 scheme, const QDate &first, co
         {"100803", "丽景湾服务中心", "P030"}, {"100804", "阳光商务大厦服务中心", "P034"}};
     int n = 0;
     for (const auto &[code, name, head] : centres) {
-        const auto [sheet, ids] = w.sheet({u(code), u(name), u(head)}, u(head));
+        const Evaluee centre{u(code), u(name), u(head)};
+        const auto [sheet, ids] = w.sheet(centre, u(head));
         for (int k = 0; k < w.items().size(); ++k) {
             const Item &item = w.items()[k];
             if (item.dataType == u("客观数据"))
                 continue; // fetched by 重新获取客观数据
             // The operations manager scores every centre; the general
             // manager has not scored the last two yet.
-            w.score(ids[k], sheet, item, QStringLiteral("1008"), QStringLiteral("P021"), u("上评"), 60, 80, (n + k) % 4);
-            w.score(ids[k], sheet, item, QStringLiteral("10"), QStringLiteral("P001"), u("上评"), 40, 80, n < 2 ? (n + 2 * k) % 4 : -1);
-            w.score(ids[k], sheet, item, QString(), u(head), u("自评"), 20, 20, n == 3 ? -1 : 1);
+            w.score(ids[k], sheet, centre, item, QStringLiteral("1008"), QStringLiteral("P021"), u("上评"), 60, 80, (n + k) % 4);
+            w.score(ids[k], sheet, centre, item, QStringLiteral("10"), QStringLiteral("P001"), u("上评"), 40, 80, n < 2 ? (n + 2 * k) % 4 : -1);
+            w.score(ids[k], sheet, centre, item, centre.department(), u(head), u("自评"), 20, 20, n == 3 ? -1 : 1);
         }
         if (n < 2)
             db.exec(QStringLiteral("INSERT INTO 考评意见 (考评表索引ID, 部门编号, 岗位编号, 考评意见, 评分人) VALUES (?, '1008', 'P021', ?, ?)"),
@@ -212,8 +218,8 @@ void OpenMonthRound(const db::Db &db, qint64 scheme, const QDate &today)
             const Item &item = w.items()[k];
             if (item.dataType == u("客观数据"))
                 continue;
-            w.score(ids[k], sheet, item, QStringLiteral("1001"), QStringLiteral("P003"), u("上评"), 100, 70, n == 1 ? -1 : k);
-            w.score(ids[k], sheet, item, QString(), e.post, u("自评"), 30, 30, -1);
+            w.score(ids[k], sheet, e, item, QStringLiteral("1001"), QStringLiteral("P003"), u("上评"), 100, 70, n == 1 ? -1 : k);
+            w.score(ids[k], sheet, e, item, e.department(), e.post, u("自评"), 30, 30, -1);
         }
         ++n;
     }

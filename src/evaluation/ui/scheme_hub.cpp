@@ -9,6 +9,7 @@
 #include "platform/storedchoice.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
+#include "platform/valueboxes.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -95,6 +96,7 @@ Frm考评体系设置::Frm考评体系设置(QWidget *parent) : QWidget(parent)
         Text2[i]->setReadOnly(true);
         f3->addWidget(Text2[i], i == 1 ? 3 : 1);
     }
+    platform::KeepValueWhole(Text2[2], platform::WidestDate());
     Label3 = new QLabel(QStringLiteral("启用日期"), Frame3);
     Label3->setStyleSheet(QStringLiteral("color: red;"));
     f3->addWidget(Label3);
@@ -602,6 +604,7 @@ void Frm考评体系设置::Cmd_Save_Click()
         focusField(fault->field);
         return;
     }
+    const db::SaveAction saving;
     try {
         if (adding()) {
             const qint64 id = InsertItem(db::main(), scheme, in, SessionEmployeeNo);
@@ -647,6 +650,7 @@ void Frm考评体系设置::Command7_Click()
     if (!AskYesNo(QStringLiteral("你确定要删除项目名称为  ") + MS1->TextMatrix(row, ColName) + QStringLiteral("  这条数据吗？"),
                   ui::vbExclamation))
         return;
+    const db::SaveAction saving;
     try {
         DeleteItem(db::main(), id);
         if (m_loadedItem == id)

@@ -2,12 +2,14 @@
 
 #include "platform/ui.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace expenses::attachments {
 
@@ -142,22 +144,28 @@ frm报销附件图片浏览::frm报销附件图片浏览(QWidget *parent)
 void frm报销附件图片浏览::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (!m_loaded)
-        Form_Activate();
+    if (std::exchange(m_loaded, true))
+        return;
+    // The picture is read when the window shows: one that cannot read it
+    // stays open as the other windows do, says so, and reads it again on
+    // its band's 刷新, a click into it, or its next activation.
+    ui::LoadWindowStaysOpen(this, QStringLiteral("附件图片"), [this] { Form_Activate(); });
+}
+
+void frm报销附件图片浏览::changeEvent(QEvent *e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && ui::UnloadedStaysOpen(this))
+        ui::ReloadWindow(this, ui::Say::Quietly);
 }
 
 void frm报销附件图片浏览::Form_Activate()
 {
-    m_loaded = true;
+    // A failed read throws: the window's loading says it.
+    const QVariant text = db::main().scalar(QStringLiteral("SELECT 图片 FROM 报销附件图片 WHERE ID = ?"),
+                                            {property("Tag").toString().trimmed().toLongLong()});
     QString reason;
-    QImage img;
-    try {
-        const QVariant text = db::main().scalar(QStringLiteral("SELECT 图片 FROM 报销附件图片 WHERE ID = ?"),
-                                                {property("Tag").toString().trimmed().toLongLong()});
-        img = DecodeTextRaster(text.toString(), &reason);
-    } catch (const std::exception &e) {
-        reason = QString::fromUtf8(e.what());
-    }
+    const QImage img = DecodeTextRaster(text.toString(), &reason);
     if (img.isNull()) {
         Picture1->clear();
         ui::MsgBox(reason, ui::vbInformation, QStringLiteral("系统提示"));

@@ -8,7 +8,6 @@
 #include "common/session.h"
 #include "expenses/claim_save.h"
 #include "expenses/claim_submit.h"
-#include "platform/clock.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
 #include "platform/twips.h"
@@ -219,20 +218,10 @@ void frm报销单处理::buildStatusBar()
         p->setContentsMargins(4, 0, 4, 0);
         StatusBar1->addWidget(p, i == 6 ? 1 : 0);
     }
-    m_clock = new QTimer(this);
-    auto tick = [this] {
-        const QDateTime now = platform::now();
-        auto panels = StatusBar1->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
-        for (QLabel *p : panels) {
-            if (p->objectName() == QLatin1String("Panel8"))
-                p->setText(now.date().toString(QStringLiteral("yyyy-MM-dd")));
-            else if (p->objectName() == QLatin1String("Panel9"))
-                p->setText(now.time().toString(QStringLiteral("HH:mm")));
-        }
-    };
-    QObject::connect(m_clock, &QTimer::timeout, this, tick);
-    m_clock->start(30000);
-    tick();
+    // The server's date and time, blank until the activation reads it.
+    m_clock = new common::ServerClock(StatusBar1->findChild<QLabel *>(QStringLiteral("Panel8"), Qt::FindDirectChildrenOnly),
+                                      StatusBar1->findChild<QLabel *>(QStringLiteral("Panel9"), Qt::FindDirectChildrenOnly),
+                                      QStringLiteral("HH:mm"), 30000, this);
 }
 
 // ---- Loading ---------------------------------------------------------------------------
@@ -326,18 +315,13 @@ void frm报销单处理::Form_Activate()
         报销单列表(ClaimState::New);
         FirstActivationDone = true;
     }
-    // The business date is the server's; the workstation's clock is left alone.
-    const QDate serverDate = GetServerDate();
+    // The business date is the server's; the workstation's clock is left
+    // alone. A server that does not answer is said by GetServerDate.
+    const QDate serverDate = m_clock->read() ? m_clock->now().date() : GetServerDate();
     if (serverDate.isValid())
         m_serverDate = serverDate;
     if (m_subWindow && !m_subWindow->isMaximized())
         m_subWindow->showMaximized();
-}
-
-void frm报销单处理::closeEvent(QCloseEvent *e)
-{
-    m_clock->stop();
-    QWidget::closeEvent(e);
 }
 
 // ---- Layout ----------------------------------------------------------------------------
@@ -440,10 +424,9 @@ void frm报销单处理::onLabelClick(int index)
         break;
     case 33:
         保存报销单();
-        if (ClaimSaved && 提交报销单(m_sheetClaimId)) {
-            tell(SubmittedFromSheetNotice());
+        // The submission says it went through ("提交成功"): one box for the click.
+        if (ClaimSaved && 提交报销单(m_sheetClaimId))
             报销单列表(ClaimState::New);
-        }
         break;
     case 34:
         if (作废报销单())

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "claim_label.h"
+#include "common/serverclock.h"
 #include "expenses/claim_bank.h"
 #include "expenses/claim_lists.h"
 #include "expenses/claim_scope.h"
@@ -185,7 +186,6 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -298,7 +298,7 @@ private:
     bool m_firstShow = true;
     QDate m_serverDate;
     QPointer<QMdiSubWindow> m_subWindow;
-    QTimer *m_clock = nullptr;
+    common::ServerClock *m_clock = nullptr;
     QWidget *m_content = nullptr;
 };
 

@@ -188,7 +188,18 @@ void frm报销单处理::buildSheetHeader(QWidget *host)
     Text5[5]->setReadOnly(true);
     Text5[6]->setReadOnly(true);
     QObject::connect(Command10[0], &QPushButton::clicked, this, [this] { toggleBelow(List3, Text5[1], false); });
-    QObject::connect(Command10[1], &QPushButton::clicked, this, [this] { toggleBelow(MonthView1, Command10[1], true); });
+    QObject::connect(Command10[1], &QPushButton::clicked, this, [this] {
+        if (!MonthView1->isVisible()) {
+            // The picker opens on the sheet's date, else on the server's
+            // today, never on the workstation's.
+            const QDate typed = QDate::fromString(Text5[2]->text(), QStringLiteral("yyyy-MM-dd"));
+            const QDate day = typed.isValid() ? typed : today();
+            if (!day.isValid())
+                return;
+            MonthView1->setSelectedDate(day);
+        }
+        toggleBelow(MonthView1, Command10[1], true);
+    });
     QObject::connect(Command10[2], &QPushButton::clicked, this, [this] {
         toggleBelow(Option3[0]->isChecked() ? static_cast<QWidget *>(Picture2) : Picture5, Command10[2], true);
     });

@@ -3,6 +3,7 @@
 #include "payment_application_window.h"
 
 #include "common/session.h"
+#include "platform/panels.h"
 #include "platform/storedfile.h"
 #include "platform/dialogregistry.h"
 #include "platform/ui.h"
@@ -328,9 +329,7 @@ void frm财务凭证打印::查看审批()
             ui::MsgBox(e.description(), ui::vbInformation, kTitle);
         }
     }
-    Picture6->move((width() - Picture6->width()) / 2, (height() - Picture6->height()) / 2);
-    Picture6->show();
-    Picture6->raise();
+    platform::ShowPanelInside(Picture6);
     Picture1->setEnabled(false);
 }
 

@@ -18,9 +18,11 @@
 #include <QOpenGLContext>
 #include <QPointer>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cmath>
 #include <memory>
 
 // Qt's own: the context that every OpenGL context made with
@@ -396,6 +398,29 @@ bool WebBodyView::Print(bool withDialog, QPrinter *printer, int timeoutMs)
     if (success && newPdf)
         TakeNewFilePermissions(printer->outputFileName());
     return success;
+}
+
+int WebBodyView::pageWidthPixels(const QString &html)
+{
+    // The block's opening tag, and the width its style declares (CSS units:
+    // 96 pixels to the inch).
+    static const QRegularExpression block(QStringLiteral("<div[^>]*id\\s*=\\s*[\"']?GZimgdiv[^>]*>"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression width(QStringLiteral("(?:^|[;\"'\\s])width\\s*:\\s*([0-9.]+)\\s*(cm|mm|in|pt|px)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch tag = block.match(html);
+    if (!tag.hasMatch())
+        return 0;
+    const QRegularExpressionMatch w = width.match(tag.captured(0));
+    if (!w.hasMatch())
+        return 0;
+    const double value = w.captured(1).toDouble();
+    const QString unit = w.captured(2).toLower();
+    const double perUnit = unit == u"cm" ? 96 / 2.54 : unit == u"mm" ? 96 / 25.4 : unit == u"in" ? 96.0 : unit == u"pt" ? 96 / 72.0 : 1.0;
+    // The page's body margin (8 pixels a side) and a scroll bar.
+    constexpr int kMargins = 2 * 8;
+    constexpr int kScrollBar = 17;
+    return int(std::ceil(value * perUnit)) + kMargins + kScrollBar;
 }
 
 int WebBodyView::pageWidthTwips(PageWidth width)

@@ -104,6 +104,11 @@ public:
     // Fixes the view's width to the page width.
     void setPageWidth(PageWidth width);
     static int pageWidthTwips(PageWidth width);
+    // The width in pixels a view needs to draw a body's page whole: the
+    // width its sealed block (the division that carries the seal at its
+    // right edge) declares, with the page's margins and the room of a
+    // vertical scroll bar; 0 when the body declares none.
+    static int pageWidthPixels(const QString &html);
 
 Q_SIGNALS:
     // A load has finished (ok: the page is there). A page whose renderer

@@ -21,12 +21,15 @@
 #include "platform/twips.h"
 #include "platform/vb.h"
 #include "replace_question.h"
+#include "../../common/xlsx_reader.h"
 
 #include <QFile>
 #include <QFontMetrics>
 #include <QMdiSubWindow>
 #include <QStyleOptionComboBox>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 using namespace evaluation::results;
@@ -554,8 +557,36 @@ TEST_F(ResultWindowsTest, StatisticsGridHeadsRowsAndBelowAverageList)
         EXPECT_FALSE(below->TextMatrix(r, 3).isEmpty()) << "the demo round is ranked";
     }
     w->Command2->click();
-    ASSERT_NE(frmToExcel::openInstance(), nullptr);
-    EXPECT_EQ(frmToExcel::openInstance()->Text1[2]->text(), QStringLiteral("考评平均分表"));
+    frmToExcel *x = frmToExcel::openInstance();
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->Text1[2]->text(), QStringLiteral("考评平均分表"));
+    // The picker names each item column by its item, every head without
+    // the blanks the grid pads it with; so does the sheet.
+    const QStringList picked = {x->Grid1->TextMatrix(0, 1), x->Grid1->TextMatrix(0, 2), x->Grid1->TextMatrix(0, 3),
+                                x->Grid1->TextMatrix(0, 4)};
+    EXPECT_EQ(picked, (QStringList{QStringLiteral("考评对象"), QStringLiteral("工作态度"), g->TextMatrix(1, 3), g->TextMatrix(1, 4)}));
+    EXPECT_EQ(QSet<QString>(picked.begin(), picked.end()).size(), 4);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("平均分.xlsx"));
+    x->Text1[0]->setText(file);
+    x->Check1->setChecked(false);
+    x->Command2->click();
+    QApplication::processEvents();
+    const xlsxtest::Workbook wb = xlsxtest::read(file);
+    ASSERT_TRUE(wb.ok) << wb.error.toStdString();
+    const xlsxtest::Sheet *sheet = wb.sheet(QStringLiteral("考评平均分表"));
+    ASSERT_NE(sheet, nullptr);
+    // The heads are the rows under the title, the subtitle and the date.
+    QStringList heads;
+    for (auto it = sheet->cells.cbegin(); it != sheet->cells.cend(); ++it)
+        if (const QString row = QString(it.key()).remove(QRegularExpression(QStringLiteral("^[A-Z]+")));
+            row == u"4" || row == u"5")
+            heads << it->text;
+    EXPECT_TRUE(heads.contains(QStringLiteral("考评对象"))) << heads.join(u'|').toStdString();
+    EXPECT_TRUE(heads.contains(QStringLiteral("项目名称"))) << heads.join(u'|').toStdString();
+    EXPECT_TRUE(heads.contains(QStringLiteral("工作态度"))) << heads.join(u'|').toStdString();
+    for (const QString &head : std::as_const(heads))
+        EXPECT_EQ(head, head.trimmed());
 }
 
 TEST_F(ResultWindowsTest, SingleResultShowsAPublishedSheetAndPrints)

@@ -6,6 +6,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSet>
 
 using evaluation::rounds::gui::frm考评数据输入;
 
@@ -319,4 +320,39 @@ TEST_F(ScoringWindowTest, AnEmployeeWithoutRowsSeesNoSheets)
     dialogs.clear();
     w->Command3->click();
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("请先在考评对象列表中选择考评对象"));
+}
+
+// Every open sheet of the demo can be scored by each post its rows name: the
+// list names the sheet's evaluee and its code, and the sheet loads with items.
+// The scorers are the employees in office holding one post (the list shows the
+// sheets of every post one holds; a sheet loads the session post's items).
+TEST_F(ScoringWindowTest, EveryOpenSheetOfTheDemoNamesItsEvalueeAndItsItems)
+{
+    const db::Rows holders = d.query(QStringLiteral(
+        "SELECT DISTINCT p.工号, p.岗位代号 FROM 考评打分表 r JOIN 考评表索引 s ON s.考评表ID = r.考评索引ID"
+        " JOIN 岗位信息new p ON p.岗位代号 = r.岗位编号 JOIN 员工档案 e ON e.工号 = p.工号"
+        " WHERE s.考评结束 = 0 AND e.离职日期 IS NULL AND (SELECT count(*) FROM 岗位信息new q WHERE q.工号 = p.工号) = 1"
+        " ORDER BY p.工号, p.岗位代号"));
+    ASSERT_FALSE(holders.isEmpty());
+    QSet<QString> rounds;
+    for (const db::Row &h : holders) {
+        const QString job = h.str(QStringLiteral("工号")), post = h.str(QStringLiteral("岗位代号"));
+        SCOPED_TRACE((job + QLatin1Char(' ') + post).toStdString());
+        session.end();
+        ASSERT_TRUE(session.login(job, QStringLiteral("123456"), post));
+        w = dynamic_cast<frm考评数据输入 *>(session.open(QStringLiteral("考评数据输入")));
+        ASSERT_NE(w, nullptr);
+        ASSERT_GT(w->MS1->Rows(), 1);
+        for (int r = 1; r < w->MS1->Rows(); ++r) {
+            SCOPED_TRACE(w->MS1->TextMatrix(r, 1).toStdString() + " " + w->MS1->TextMatrix(r, 4).toStdString());
+            rounds.insert(w->MS1->TextMatrix(r, 1));
+            EXPECT_NE(w->MS1->TextMatrix(r, 2), QString());
+            EXPECT_NE(w->MS1->TextMatrix(r, 4), QString());
+            clickCell(w->MS1, r, 2);
+            EXPECT_EQ(w->loadedSheet(), w->MS1->TextMatrix(r, 5).toLongLong());
+            EXPECT_GT(w->MS2->Rows() + w->MS3->Rows() - 2, 0);
+        }
+    }
+    // Among them the month's round, which the self-score posts score.
+    EXPECT_TRUE(rounds.contains(QStringLiteral("月度考核"))) << QStringList(rounds.cbegin(), rounds.cend()).join(u' ').toStdString();
 }

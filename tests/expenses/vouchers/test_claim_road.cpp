@@ -175,7 +175,7 @@ TEST(ClaimRoad, AccountAttachmentSubmissionAndVoucherOnTheDemoData)
     // Submitted, then its voucher printed from the list.
     dialogs.clear();
     w.Label1[33]->click();
-    ASSERT_TRUE(dialogs.texts().contains(QStringLiteral("报销单提交成功！"))) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(dialogs.texts().contains(QStringLiteral("提交成功"))) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     w.Label1[21]->click(); // 审批中
     row = 0;
     for (int r = 1; r < w.MSFlexGrid1->Rows(); ++r)

@@ -9,6 +9,7 @@
 #include "platform/richtextbox.h"
 #include "platform/storedfile.h"
 #include "platform/paths.h"
+#include "platform/optionaldate.h"
 #include "platform/twips.h"
 #include "platform/screens.h"
 #include "platform/ui.h"
@@ -159,7 +160,7 @@ frmXZ已发文件箱::frmXZ已发文件箱(QWidget *parent) : QWidget(parent)
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     outer->addWidget(m_scroll);
     m_sheet = new QWidget;
-    m_sheet->setFixedWidth(platform::TwipsToPixelsX(12195));
+    m_sheet->setFixedWidth(platform::TwipsToPixelsX(kSheetWidthTwips));
     auto *g = new QGridLayout(m_sheet);
     lblTitle = new QLabel(QStringLiteral("文件名称"), m_sheet);
     QFont tf = lblTitle->font();
@@ -292,6 +293,16 @@ void frmXZ已发文件箱::LoadDocument(qint64 fileId)
     m_sheet->adjustSize();
 }
 
+#ifdef TAVRIN_HAVE_WEB
+void frmXZ已发文件箱::holdBodyPage(int pagePixels)
+{
+    const int margins = m_sheet->layout()->contentsMargins().left() + m_sheet->layout()->contentsMargins().right();
+    WebBrowser1->setMinimumWidth(pagePixels);
+    m_sheet->setFixedWidth(qMax(platform::TwipsToPixelsX(kSheetWidthTwips), pagePixels + margins));
+    m_sheet->adjustSize();
+}
+#endif
+
 void frmXZ已发文件箱::文件信息显示()
 {
     const qint64 fileId = m_fileId;
@@ -319,6 +330,9 @@ void frmXZ已发文件箱::文件信息显示()
                         static_cast<QGridLayout *>(m_sheet->layout())->addWidget(WebBrowser1, 7, 0, 1, 4);
                     }
                     WebBrowser1->setMinimumHeight(txtContent->minimumHeight());
+                    // The page drawn whole, its seal at its right edge
+                    // included: the sheet grows to hold it and scrolls.
+                    holdBodyPage(platform::WebBodyView::pageWidthPixels(v.body));
                     WebBrowser1->Navigate(page);
                     txtContent->hide();
                     WebBrowser1->show();
@@ -444,7 +458,8 @@ frmXZ文件柜::frmXZ文件柜(QWidget *parent) : QWidget(parent)
     TreeView1 = new QTreeWidget(browsePanel);
     TreeView1->setHeaderHidden(true);
     b->addWidget(TreeView1, 1);
-    DTPicker1 = new QDateEdit(browsePanel);
+    // The dates are blank until the window read the server's date.
+    DTPicker1 = new platform::OptionalDateEdit(browsePanel);
     DTPicker1->setCalendarPopup(true);
     DTPicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     b->addWidget(DTPicker1);
@@ -477,9 +492,9 @@ frmXZ文件柜::frmXZ文件柜(QWidget *parent) : QWidget(parent)
     chkNGPerson = new QCheckBox(QStringLiteral("拟 稿 人"), searchPanel);
     Combo1 = new QComboBox(searchPanel);
     chkNGDate = new QCheckBox(QStringLiteral("拟稿日期"), searchPanel);
-    DTPicker2 = new QDateEdit(searchPanel);
+    DTPicker2 = new platform::OptionalDateEdit(searchPanel);
     chkFSDate = new QCheckBox(QStringLiteral("发送日期"), searchPanel);
-    DTPicker3 = new QDateEdit(searchPanel);
+    DTPicker3 = new platform::OptionalDateEdit(searchPanel);
     chkNGDepartment = new QCheckBox(QStringLiteral("拟稿部门"), searchPanel);
     Combo2 = new QComboBox(searchPanel);
     for (QComboBox *c : {Combo1, Combo2}) {
@@ -490,6 +505,8 @@ frmXZ文件柜::frmXZ文件柜(QWidget *parent) : QWidget(parent)
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     }
+    for (QDateEdit *d : {DTPicker1, DTPicker2, DTPicker3})
+        static_cast<platform::OptionalDateEdit *>(d)->showDate(QDate());
     int r = 0;
     s->addWidget(chkBH, r, 0);
     s->addWidget(Text1, r++, 1);

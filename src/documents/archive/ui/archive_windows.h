@@ -63,6 +63,13 @@ protected:
     bool event(QEvent *e) override;
 
 private:
+    // The sheet's width, the page of an ordinary body with the fields
+    // around it.
+    static constexpr int kSheetWidthTwips = 12195;
+    // Makes the page view at least `pagePixels` wide and the sheet as wide
+    // as it needs to hold it.
+    void holdBodyPage(int pagePixels);
+
     QWidget *m_sheet;
     QScrollArea *m_scroll;
     std::unique_ptr<QTemporaryDir> m_work;

@@ -4,6 +4,7 @@
 #include "common/frmtoexcel.h"
 #include "common/lookups.h"
 #include "platform/flexgrid.h"
+#include "platform/panels.h"
 #include "platform/twips.h"
 #include "platform/screens.h"
 #include "platform/ui.h"
@@ -171,9 +172,7 @@ frmXZ文件流转统计::frmXZ文件流转统计(QWidget *parent) : QWidget(pare
             Picture3->hide();
             return;
         }
-        Picture3->move((width() - Picture3->width()) / 2, (height() - Picture3->height()) / 2);
-        Picture3->show();
-        Picture3->raise();
+        platform::ShowPanelInside(Picture3);
     });
     QObject::connect(Command3, &QPushButton::clicked, Picture3, &QWidget::hide);
     QObject::connect(Command1, &QPushButton::clicked, this, [this] { 统计(); });

@@ -19,6 +19,7 @@
 #include "platform/storedchoice.h"
 #include "platform/storedfile.h"
 #include "platform/ui.h"
+#include "platform/valueboxes.h"
 #include "platform/web/webbodyview.h"
 
 #include <QApplication>
@@ -207,6 +208,7 @@ void frmXZ文件草稿箱New::buildUi()
         MonthView1->hide();
     });
     auto dateField = [&](int idx) {
+        platform::KeepValueWhole(Text2[idx], platform::WidestDate());
         auto *w = new QWidget(right);
         auto *l = new QHBoxLayout(w);
         l->setContentsMargins(0, 0, 0, 0);
@@ -324,6 +326,7 @@ void frmXZ文件草稿箱New::buildUi()
 
     split->setStretchFactor(1, 1);
     split->setSizes({200, 800});
+    platform::KeepColumnWhole(rightScroll);
     StatusBar1 = new QStatusBar(this);
     outer->addWidget(StatusBar1);
 }

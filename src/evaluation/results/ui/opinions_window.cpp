@@ -80,7 +80,8 @@ frm考评意见::frm考评意见(QWidget *parent) : ResultWindow(parent)
         ErrorBox(db::DescriptionOf(e));
     });
 
-    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    // 查询 asks for periods and schemes a failed loading never read: refused.
+    ui::ConnectRefusingUnloaded(Command3, this, [this] { Command3_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { platform::CloseScreen(this); });
 }

@@ -8,8 +8,8 @@
 #include "common/session.h"
 #include "evaluation/scheme_setup.h"
 #include "evaluation/ui/ui_common.h"
-#include "platform/clock.h"
 #include "platform/flexgrid.h"
+#include "platform/optionaldate.h"
 #include "platform/screens.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
@@ -115,9 +115,11 @@ frm考评::frm考评(QWidget *parent) : QWidget(parent)
     run->addWidget(new QLabel(QStringLiteral("从"), this), 1, 0);
     run->addWidget(new QLabel(QStringLiteral("至"), this), 1, 2);
     for (int i = 0; i < 2; ++i) {
-        DTP1[i] = new QDateEdit(this);
-        DTP1[i]->setCalendarPopup(true);
-        DTP1[i]->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        // Blank until the window read the server's date.
+        auto *date = new platform::OptionalDateEdit(this);
+        date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        date->showDate(QDate());
+        DTP1[i] = date;
         run->addWidget(DTP1[i], 1, 1 + 2 * i);
     }
     run->addWidget(new QLabel(QStringLiteral("请您输入本次考评的名称"), this), 2, 0, 1, 4);
@@ -162,20 +164,17 @@ frm考评::frm考评(QWidget *parent) : QWidget(parent)
     // cannot be read: it says so, reads them again when the user comes back
     // to it, and starts no round until then.
     MS1->setColWidth(ColSummaryPost, 0);
+    // The server's clock or none: the workstation's is never shown for it.
+    m_clock = new common::ServerClock(Panel[5], Panel[6], QStringLiteral("HH:mm:ss"), 1000, this);
     ui::LoadWindowStaysOpen(this, QStringLiteral("考评体系列表"), [this] {
         const QDateTime server = common::ServerDateTime(db::main());
-        m_clockOffset = platform::now().secsTo(server);
+        m_clock->set(server);
         DTP1[0]->setDate(server.date());
         DTP1[1]->setDate(server.date());
-        tick();
         装载考评体系列表();
     }, [](const std::exception &e) {
         InfoBox(db::DescriptionOf(e));
     });
-    tick();
-    auto *clock = new QTimer(this);
-    connect(clock, &QTimer::timeout, this, [this] { tick(); });
-    clock->start(1000);
 }
 
 frm考评::~frm考评() = default;
@@ -197,19 +196,6 @@ void frm考评::showEvent(QShowEvent *e)
         });
     }
     CenterFormInMdi(this);
-}
-
-void frm考评::tick()
-{
-    // The server's clock or none: the workstation's is never shown for it.
-    if (!m_clockOffset) {
-        Panel[5]->clear();
-        Panel[6]->clear();
-        return;
-    }
-    const QDateTime now = platform::now().addSecs(*m_clockOffset);
-    Panel[5]->setText(now.toString(QStringLiteral("yyyy-MM-dd")));
-    Panel[6]->setText(now.toString(QStringLiteral("HH:mm:ss")));
 }
 
 QListWidgetItem *frm考评::selectedEntry() const

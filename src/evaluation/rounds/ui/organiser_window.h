@@ -4,6 +4,7 @@
 // it: the seven steps run in one transaction over the round builder.
 #pragma once
 
+#include "common/serverclock.h"
 #include "evaluation/rounds/round_builder.h"
 
 #include <QCheckBox>
@@ -18,7 +19,6 @@
 #include <QStatusBar>
 #include <QWidget>
 #include <memory>
-#include <optional>
 
 namespace platform { class FlexGrid; }
 
@@ -83,13 +83,11 @@ private:
     void setCount(int n);
     void setRunning(bool running);
     void step(int value);
-    void tick();
 
     int m_typeCode = 0;
     QStringList m_categoryFilter;
     std::unique_ptr<RoundBuilder> m_builder;
-    // Server minus workstation, seconds; none until the server's time is read.
-    std::optional<qint64> m_clockOffset;
+    common::ServerClock *m_clock = nullptr;
     bool m_firstShow = true;
     QElapsedTimer m_barDrawn; // since the bar was last drawn during a build
 };

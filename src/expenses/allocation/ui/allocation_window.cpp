@@ -4,17 +4,19 @@
 #include "allocation_columns.h"
 
 #include "common/depttree.h"
+#include "common/layout.h"
 #include "common/lookups.h"
 #include "common/session.h"
 #include "expenses/allocation/allocation_files.h"
 #include "expenses/allocation/allocation_submit.h"
 #include "expenses/allocation/allocation_trees.h"
 #include "expenses/claim_internal.h"
-#include "platform/clock.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
+#include "platform/storedchoice.h"
 #include "platform/twips.h"
+#include "platform/valueboxes.h"
 
 #include <QDialog>
 #include <QGridLayout>
@@ -199,6 +201,8 @@ void frm费用分摊::buildToolbar()
         else
             StatusBar1->addWidget(Panels[i], i == 6 ? 1 : 0);
     }
+    // Blank until the activation reads the server's time.
+    m_clock = new common::ServerClock(Panels[7], Panels[8], QStringLiteral("HH:mm"), 30000, this);
     layout()->addWidget(StatusBar1);
 
     QObject::connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
@@ -378,6 +382,8 @@ void frm费用分摊::buildSheetPanel()
     Command11->setFixedWidth(28);
     Text9 = makeBox(Picture5, QStringLiteral("Text9"));
     Text10 = makeBox(Picture5, QStringLiteral("Text10"));
+    // A bank account's digits in groups of four.
+    platform::KeepValueWhole(Text10, QStringLiteral("0000 0000 0000 0000 0000"));
     p5->addWidget(caption(Picture5, QStringLiteral("对方单位")), 0, 0);
     p5->addWidget(Text8, 0, 1);
     p5->addWidget(Command11, 0, 2);
@@ -424,6 +430,8 @@ void frm费用分摊::buildSheetPanel()
     Text3 = makeBox(Frame5, QStringLiteral("Text3"), true);
     Text13 = makeBox(Frame5, QStringLiteral("Text13"), true);
     Command6 = makeButton(Frame5, QStringLiteral("Command6"), QStringLiteral("删除行"));
+    for (QLineEdit *total : {Text4, Text3, Text13})
+        platform::KeepValueWhole(total, platform::WidestAmount());
     totals->addWidget(caption(Frame5, QStringLiteral("分摊数合计")));
     totals->addWidget(Text4);
     totals->addWidget(caption(Frame5, QStringLiteral("分摊金额合计")));
@@ -592,7 +600,8 @@ void frm费用分摊::TreeView3_DblClick() { Command19_Click(); }
 
 void frm费用分摊::Label11_Click(int index)
 {
-    if (index == 1)
+    // The claimant is the sheet's: chosen only where the sheet can be saved.
+    if (index == 1 && m_sheetEditable)
         Combo3->setVisible(true);
 }
 
@@ -685,12 +694,11 @@ void frm费用分摊::Form_Activate()
 {
     if (m_subWindow && !m_subWindow->isMaximized())
         m_subWindow->showMaximized();
-    // The business date is the server's; the workstation's clock is left alone.
-    const QDate d = GetServerDate();
+    // The business date is the server's; the workstation's clock is left
+    // alone. A server that does not answer is said by GetServerDate.
+    const QDate d = m_clock->read() ? m_clock->now().date() : GetServerDate();
     if (d.isValid())
         m_serverDate = d;
-    Panels[7]->setText(m_serverDate.toString(QStringLiteral("yyyy-MM-dd")));
-    Panels[8]->setText(platform::now().toString(QStringLiteral("HH:mm")));
     加载分摊单列表();
 }
 
@@ -832,6 +840,7 @@ void frm费用分摊::Command1_Click()
         for (QPushButton *b : {Command8, Command10, Command3, Command5, Command16, Command17})
             b->setEnabled(false);
         Frame5->setEnabled(true);
+        setSheetEditable(true);
         Label5->setText(day.toString(QStringLiteral("yyyy-MM-dd")));
         Label13->setText(texts::NotSubmitted);
         m_claimTag.clear();
@@ -860,6 +869,7 @@ void frm费用分摊::清空分摊单信息()
                          Text20, Text21, Text22, Text3, Text7, Text13, Text23})
         b->clear();
     Combo1->setCurrentIndex(-1);
+    platform::ClearStoredChoice(Combo2);
     Combo2->setCurrentIndex(0);
     setShareHeader();
     MSFlexGrid2->setRows(1);
@@ -954,6 +964,29 @@ void frm费用分摊::applyCommands(const SheetCommands &c)
     Command16->setEnabled(c.deleteFile);
     Command17->setEnabled(c.copy);
     Frame5->setEnabled(true);
+    setSheetEditable(c.save);
+}
+
+void frm费用分摊::setSheetEditable(bool editable)
+{
+    m_sheetEditable = editable;
+    for (QLineEdit *box : Picture2->findChildren<QLineEdit *>()) {
+        // A box that never takes typing (filled by its picker) stays so.
+        const char *fixed = "tavrinFixedReadOnly";
+        if (!box->property(fixed).isValid())
+            box->setProperty(fixed, box->isReadOnly());
+        box->setReadOnly(!editable || box->property(fixed).toBool());
+    }
+    for (QWidget *choice : std::initializer_list<QWidget *>{Combo1, Combo2, Combo4, Command4, Command9, Command11, Command18})
+        choice->setEnabled(editable);
+    for (QRadioButton *o : Option2)
+        o->setEnabled(editable);
+    for (QRadioButton *o : Option3)
+        o->setEnabled(editable);
+    if (!editable) {
+        Text1->hide();
+        Combo3->hide();
+    }
 }
 
 void frm费用分摊::Command7_Click()
@@ -998,6 +1031,7 @@ void frm费用分摊::Command8_Click()
         Frame5->setEnabled(false);
         for (QPushButton *b : {Command2, Command8, Command10})
             b->setEnabled(false);
+        setSheetEditable(false);
         审批情况列表(m_claimTag);
         const int row = listRowOf(Label3->text());
         if (row > 0) {
@@ -1057,6 +1091,7 @@ void frm费用分摊::Command17_Click()
     for (QPushButton *b : {Command8, Command10, Command3, Command5, Command16})
         b->setEnabled(false);
     Frame5->setEnabled(true);
+    setSheetEditable(true);
     m_dirty = true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "expenses/allocation/allocation_people.h"
 #include "expenses/allocation/allocation_sheet.h"
+#include "common/serverclock.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -174,6 +175,9 @@ private:
     void layoutPanels();
     void load();
     void applyCommands(const SheetCommands &c);
+    // Every field of the sheet takes typing and choices, or none does (a
+    // sheet that cannot be saved: 审批中, 已作废, another's).
+    void setSheetEditable(bool editable);
     void recomputeTotals();
     void setShareHeader();
     QList<ShareRow> gridShares() const;
@@ -196,7 +200,10 @@ private:
     QDateTime serverNow() const;
 
     QDate m_serverDate;
+    // The server's date and time in Panels[7] and Panels[8].
+    common::ServerClock *m_clock = nullptr;
     bool m_dirty = false;
+    bool m_sheetEditable = true;
     bool m_firstShow = true;
     QString m_claimTag; // Label3's Tag: the 报销单ID of the loaded sheet
     QString m_claimantNo; // Label11(1)'s Tag

@@ -6,6 +6,7 @@
 
 #include "common/session.h"
 #include "expenses/allocation/allocation_files.h"
+#include "platform/panels.h"
 #include "platform/celledit.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
@@ -51,7 +52,7 @@ AllocationSheet frm费用分摊::sheetFromControls() const
     s.claimId = m_claimTag.toLongLong();
     s.date = QDate::fromString(Label5->text(), QStringLiteral("yyyy-MM-dd"));
     s.stateLabel = Label13->text();
-    s.method = Combo2->currentText();
+    s.method = platform::StoredChoice(Combo2);
     s.kind = checkedCaption(Option2);
     s.category = platform::StoredChoice(Combo4);
     s.payment = checkedCaption(Option3);
@@ -111,7 +112,11 @@ void frm费用分摊::sheetToControls(const AllocationSheet &s)
     Text9->setText(s.payeeBank);
     Text10->setText(s.payeeAccount);
     platform::ShowStoredChoice(Combo1, s.billType);
-    Combo2->setCurrentIndex(std::max(0, int(Combo2->findText(s.method))));
+    // A method the fixed list no longer holds is shown, marked, and saved as
+    // stored; a sheet stored without one shows the list's first.
+    platform::ShowStoredChoice(Combo2, s.method);
+    if (s.method.isEmpty())
+        Combo2->setCurrentIndex(0);
     setShareHeader();
     Text11->setText(s.billNo);
     Text14->setText(s.billCount);
@@ -403,10 +408,7 @@ void frm费用分摊::Command18_Click()
         closeTaxPanel();
         return;
     }
-    const QPoint at = Text24->mapTo(this, QPoint(0, Text24->height() + 1));
-    Picture3->move(at);
-    Picture3->show();
-    Picture3->raise();
+    platform::ShowPanelInside(Picture3, Text24->mapTo(this, QPoint(0, Text24->height() + 1)));
     Picture1->setEnabled(false);
     MSFlexGrid5->setEnabled(false);
 }

@@ -913,6 +913,7 @@ void Frm报销审批处理::approve()
         return;
     if (Text5->toPlainText().trimmed().isEmpty())
         Text5->setPlainText(QStringLiteral("同意"));
+    const db::SaveAction saving;
     try {
         const DecisionResult r = Approve(db::main(), DecisionTarget::of(*s), Text5->toPlainText(), m_identity,
                                          Approver::fromSession(), now());
@@ -938,6 +939,7 @@ void Frm报销审批处理::reject()
         Text5->setFocus();
         return;
     }
+    const db::SaveAction saving;
     try {
         const DecisionResult r = Reject(db::main(), DecisionTarget::of(*s), Text5->toPlainText(), m_identity,
                                         Approver::fromSession(), now());
@@ -961,6 +963,7 @@ void Frm报销审批处理::saveOpinion()
     if (MSFlexGrid1->Rows() <= 1 || m_shownClaim == 0)
         return;
     const int last = MSFlexGrid1->Rows() - 1;
+    const db::SaveAction saving;
     try {
         const Notice n = SaveOpinion(db::main(), m_shownClaim, MSFlexGrid1->TextMatrix(last, 6).toInt(),
                                      Text5->toPlainText(), Approver::fromSession(), now());

@@ -432,6 +432,7 @@ void frm报销支付确认::confirmPayment(int index)
         if (p.payTicks[i])
             ticked << p.claims[i].claimId;
     SlipResult r;
+    const db::SaveAction saving;
     try {
         r = ConfirmPaymentSlip(db::main(), p.kind, ticked, p.payDate->date(), Approver::fromSession(),
                                common::ServerDateTime(db::main()).date());

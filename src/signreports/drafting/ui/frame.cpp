@@ -5,7 +5,6 @@
 #include "common/inputfilters.h"
 #include "common/lookups.h"
 #include "common/session.h"
-#include "platform/clock.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
 #include "platform/storedchoice.h"
@@ -294,24 +293,12 @@ void SignReportFrame::build()
             StatusBar1->addPermanentWidget(panel, widths[i]);
         }
         place(StatusBar1, 0, H - statusH, W, statusH);
-        // The server's date and time, kept current from the workstation's
-        // clock by the offset found at loading.
-        // A server that does not answer is said once, by the loading.
-        try {
-            const QDateTime server = common::ServerDateTime(db::main());
-            if (server.isValid())
-                m_clockOffsetMs = platform::now().msecsTo(server);
-        } catch (const db::Error &) {
-        }
-        m_clock = new QTimer(this);
-        auto tick = [this] {
-            const QDateTime t = platform::now().addMSecs(m_clockOffsetMs);
-            StatusBar1->findChild<QLabel *>(QStringLiteral("Panel2"))->setText(QLocale().toString(t.date(), QLocale::ShortFormat));
-            StatusBar1->findChild<QLabel *>(QStringLiteral("Panel3"))->setText(QLocale().toString(t.time(), QLocale::ShortFormat));
-        };
-        connect(m_clock, &QTimer::timeout, this, tick);
-        tick();
-        m_clock->start(1000);
+        // The server's date and time, blank when the server does not
+        // answer (said once, by the loading).
+        m_clock = new common::ServerClock(StatusBar1->findChild<QLabel *>(QStringLiteral("Panel2")),
+                                          StatusBar1->findChild<QLabel *>(QStringLiteral("Panel3")), QLocale::ShortFormat, 1000,
+                                          this);
+        m_clock->read();
     }
     buildPanels();
 }

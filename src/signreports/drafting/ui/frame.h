@@ -9,6 +9,7 @@
 // state check and write lives there.
 #pragma once
 
+#include "common/serverclock.h"
 #include "signreports/attachments.h"
 #include "signreports/property.h"
 #include "signreports/record.h"
@@ -230,8 +231,7 @@ private:
     QList<AttachmentItem> m_attachments;
     QString m_storedMark;
     QPointer<QMdiSubWindow> m_sub;
-    QTimer *m_clock = nullptr;
-    qint64 m_clockOffsetMs = 0;
+    common::ServerClock *m_clock = nullptr;
     bool m_hooked = false;
     bool m_placed = false; // placed in the main window's area once
     bool m_fillingTree = false;

@@ -8,7 +8,7 @@
 #include "common/layout.h"
 #include "common/lookups.h"
 #include "common/session.h"
-#include "platform/clock.h"
+#include "common/serverclock.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
 
@@ -103,14 +103,9 @@ frm考核统计::frm考核统计(QWidget *parent) : QWidget(parent)
         Panels[i] = new QLabel(texts[i], StatusBar1);
         StatusBar1->addWidget(Panels[i], i == 4 ? 1 : 0);
     }
-    auto tick = [this] {
-        const QDateTime now = platform::now();
-        Panels[5]->setText(now.date().toString(QStringLiteral("yyyy-MM-dd")));
-        Panels[6]->setText(now.time().toString(QStringLiteral("HH:mm:ss")));
-    };
-    tick();
-    connect(&m_clock, &QTimer::timeout, this, tick);
-    m_clock.start(1000);
+    // The server's date and time: blank when the server does not answer
+    // (the window's loading says why).
+    (new common::ServerClock(Panels[5], Panels[6], QStringLiteral("HH:mm:ss"), 1000, this))->read();
 
     connect(Check3, &QCheckBox::clicked, this, [this] { Check3_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });

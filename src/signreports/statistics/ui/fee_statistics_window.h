@@ -66,7 +66,6 @@ private:
     void runAdvance(const QStringList &codes, const QString &year, int month);
     void runActual(const QStringList &codes, const QStringList &names, const QString &year, int month);
     void tellSkipped(int lines);
-    QTimer m_clock;
 };
 
 } // namespace signreports::gui

@@ -1,0 +1,87 @@
+#include "panels.h"
+
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QWidget>
+
+namespace platform {
+
+namespace {
+
+constexpr char kPanelSize[] = "tavrinPanelSize";
+// Where the panel's top left is wanted; none: centred.
+constexpr char kPanelPlace[] = "tavrinPanelPlace";
+
+void placeInside(QWidget *panel)
+{
+    const QWidget *window = panel->parentWidget();
+    const QSize size = panel->property(kPanelSize).toSize().boundedTo(window->size());
+    const QVariant wanted = panel->property(kPanelPlace);
+    const QPoint at = wanted.isValid() ? wanted.toPoint()
+                                       : QPoint((window->width() - size.width()) / 2, (window->height() - size.height()) / 2);
+    panel->setGeometry(qBound(0, at.x(), window->width() - size.width()), qBound(0, at.y(), window->height() - size.height()),
+                       size.width(), size.height());
+}
+
+// Keeps the panel inside its window as the window is resized.
+class PanelKeeper : public QObject {
+public:
+    explicit PanelKeeper(QWidget *panel) : QObject(panel), m_panel(panel) {}
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == m_panel->parentWidget() && e->type() == QEvent::Resize && m_panel->isVisible())
+            placeInside(m_panel);
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QWidget *m_panel;
+};
+
+// Grows the window's sub-window by what the window lacks to hold `size`,
+// within the area, moved back into it where it grew past its edge.
+void growToHold(QWidget *window, QSize size)
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+    if (!sub || !sub->mdiArea() || sub->isMaximized())
+        return;
+    const QSize lack = (size - window->size()).expandedTo(QSize(0, 0));
+    if (lack.width() == 0 && lack.height() == 0)
+        return;
+    const QSize area = sub->mdiArea()->viewport()->size();
+    const QSize grown = (sub->size() + lack).boundedTo(area);
+    sub->resize(grown);
+    sub->move(qBound(0, sub->x(), qMax(0, area.width() - grown.width())),
+              qBound(0, sub->y(), qMax(0, area.height() - grown.height())));
+}
+
+} // namespace
+
+namespace {
+
+void showInside(QWidget *panel, const QVariant &at)
+{
+    QWidget *window = panel ? panel->parentWidget() : nullptr;
+    if (!window)
+        return;
+    panel->setProperty(kPanelPlace, at);
+    if (!panel->property(kPanelSize).isValid()) {
+        panel->setProperty(kPanelSize, panel->size());
+        window->installEventFilter(new PanelKeeper(panel));
+    }
+    growToHold(window, panel->property(kPanelSize).toSize() + QSize(qMax(0, at.toPoint().x()), qMax(0, at.toPoint().y())));
+    placeInside(panel);
+    panel->show();
+    panel->raise();
+}
+
+} // namespace
+
+void ShowPanelInside(QWidget *panel) { showInside(panel, QVariant()); }
+
+void ShowPanelInside(QWidget *panel, QPoint at) { showInside(panel, at); }
+
+} // namespace platform

@@ -1,0 +1,21 @@
+// Panels drawn over their window (a child widget shown on a button, placed
+// by hand rather than by the window's layout).
+#pragma once
+
+#include <QPoint>
+
+class QWidget;
+
+namespace platform {
+
+// Shows `panel` over its window, centred and whole: the window's MDI
+// sub-window grown to hold the panel at the size it was given, as far as the
+// main window's area allows, and the panel made smaller only where the
+// window still cannot hold it. The panel stays within the window as the
+// window is resized.
+void ShowPanelInside(QWidget *panel);
+// The same with the panel's top left at `at` (in its window) where the
+// window holds it there, else moved up and left as far as it must.
+void ShowPanelInside(QWidget *panel, QPoint at);
+
+} // namespace platform

@@ -1,0 +1,174 @@
+#include "valueboxes.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+
+namespace platform {
+
+namespace {
+void widenBox(QWidget *w, int needs);
+constexpr char kSizedForEntries[] = "tavrinSizedForEntries";
+// The width a combo box was given before it followed its choice.
+constexpr char kLeastChoiceWidth[] = "tavrinLeastWidth";
+} // namespace
+
+int OverhangRoom(const QFontMetrics &fm) { return qMax(0, -fm.minLeftBearing()) + qMax(0, -fm.minRightBearing()); }
+
+int ValueBoxWidth(const QLineEdit *box, const QString &text)
+{
+    // QLineEdit keeps 2 pixels on either side of its text, and one for the
+    // cursor after it.
+    constexpr int kSideRoom = 2;
+    constexpr int kCursor = 1;
+    QStyleOptionFrame opt;
+    opt.initFrom(box);
+    opt.rect = QRect(0, 0, 1000, qMax(box->height(), box->sizeHint().height()));
+    opt.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, box) : 0;
+    opt.midLineWidth = 0;
+    opt.state |= QStyle::State_Sunken;
+    const int frame = opt.rect.width() - box->style()->subElementRect(QStyle::SE_LineEditContents, &opt, box).width();
+    const QMargins margins = box->textMargins();
+    const QMargins contents = box->contentsMargins();
+    const QFontMetrics fm = box->fontMetrics();
+    return fm.horizontalAdvance(text) + OverhangRoom(fm) + kCursor + 2 * kSideRoom + frame + margins.left()
+           + margins.right() + contents.left() + contents.right();
+}
+
+void KeepValueWhole(QLineEdit *box, const QString &widest)
+{
+    if (!box)
+        return;
+    const auto fit = [box, widest] { widenBox(box, qMax(ValueBoxWidth(box, widest), ValueBoxWidth(box, box->text()))); };
+    fit();
+    QObject::connect(box, &QLineEdit::textChanged, box, fit);
+}
+
+QString WidestAmount() { return QStringLiteral("-99,999,999.99"); }
+
+QString WidestDate() { return QStringLiteral("0000-00-00"); }
+
+namespace {
+
+// Makes `w` at least `needs` pixels wide.
+void widenBox(QWidget *w, int needs)
+{
+    if (w->maximumWidth() < needs)
+        w->setMaximumWidth(needs);
+    if (w->minimumWidth() < needs)
+        w->setMinimumWidth(needs);
+}
+
+// Sizes each combo box for its present entries and its chosen one; widens
+// each spin box by the room Qt's size hint leaves out.
+class ValueBoxWidener : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Polish) {
+            if (auto *combo = qobject_cast<QComboBox *>(o))
+                SizeComboForEntries(combo);
+        } else if (e->type() == QEvent::Show) {
+            // The size hints keep room for the cursor's blinking but not for
+            // the cursor Qt counts when it lays the text out.
+            if (auto *box = qobject_cast<QAbstractSpinBox *>(o))
+                widenBox(box, box->sizeHint().width() + OverhangRoom(box->fontMetrics()) + 1);
+        }
+        return QObject::eventFilter(o, e);
+    }
+};
+
+// Follows the column's widget's layout.
+class ColumnWidthKeeper : public QObject {
+public:
+    explicit ColumnWidthKeeper(QScrollArea *column) : QObject(column), m_column(column) {}
+
+    void fit()
+    {
+        QWidget *content = m_column->widget();
+        if (!content)
+            return;
+        const int frame = m_column->frameWidth() * 2;
+        const int bar = m_column->verticalScrollBar()->sizeHint().width();
+        m_column->setMinimumWidth(content->minimumSizeHint().width() + frame + bar);
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == m_column->widget() && e->type() == QEvent::LayoutRequest)
+            fit();
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QScrollArea *m_column;
+};
+
+} // namespace
+
+void KeepColumnWhole(QScrollArea *column)
+{
+    if (!column || !column->widget())
+        return;
+    auto *keeper = new ColumnWidthKeeper(column);
+    column->widget()->installEventFilter(keeper);
+    keeper->fit();
+}
+
+void KeepSpinBoxValuesWhole()
+{
+    static QPointer<ValueBoxWidener> widener;
+    if (widener || !qApp)
+        return;
+    widener = new ValueBoxWidener(qApp);
+    qApp->installEventFilter(widener);
+}
+
+int ChoiceBoxWidth(const QComboBox *box, const QString &text)
+{
+    QStyleOptionComboBox opt;
+    opt.initFrom(box);
+    opt.rect = QRect(0, 0, 1000, qMax(box->height(), box->sizeHint().height()));
+    opt.editable = box->isEditable();
+    opt.frame = box->hasFrame();
+    opt.currentText = text;
+    // What the frame and the arrow take of the box's width.
+    const int field = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box).width();
+    const QFontMetrics fm = box->fontMetrics();
+    // The label is drawn a pixel inside the edit field on either side; a
+    // typed text is laid out as in any line box.
+    int width = fm.horizontalAdvance(text) + 2;
+    if (box->isEditable())
+        width += OverhangRoom(fm) + 1 + 2 * 2;
+    return width + opt.rect.width() - field;
+}
+
+void SizeComboForEntries(QComboBox *box)
+{
+    if (!box)
+        return;
+    const auto fit = [box] { widenBox(box, qMax(box->property(kLeastChoiceWidth).toInt(), ChoiceBoxWidth(box, box->currentText()))); };
+    if (!box->property(kSizedForEntries).toBool()) {
+        box->setProperty(kSizedForEntries, true);
+        box->setProperty(kLeastChoiceWidth, box->minimumWidth());
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        QObject::connect(box, &QComboBox::currentTextChanged, box, fit);
+    }
+    // A choice shown with the box's signals blocked is sized here.
+    fit();
+}
+
+} // namespace platform
