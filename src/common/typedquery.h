@@ -30,7 +30,12 @@
 // - only the server's own code (PostgreSQL): before anything is planned, the
 //   statement's query tree is read from a temporary view of it, made in the
 //   transaction the statement then runs in (rolled back at the end; the
-//   server writes nothing of it to its log). The check's own statements
+//   check writes nothing to the server's log, but a text the server rejects
+//   is written there by the server: its error and, under its
+//   log_min_error_statement (default error), the statement's whole text;
+//   an administrator who wants none there sets, as superuser,
+//   ALTER ROLE tavrin_query SET log_min_error_statement = panic). The
+//   check's own statements
 //   resolve every name in pg_catalog alone, whatever the database's, the
 //   role's or the session's search path and whatever the office made in its
 //   schemas. The views it reads are read through to their queries, and the
@@ -60,14 +65,37 @@
 //   probes) is then the server's own too, so the plan is not read. A tree
 //   that cannot be read whole (a node the runner does not know) is refused.
 //   What runs is that view, its values read from settings of the
-//   transaction: the tree checked, never a second reading of the text, on
-//   the check's search path (the statement's names were resolved as it was
-//   read); its rows keep the statement's own column names and order;
+//   transaction: the tree checked, never a second reading of the text (its
+//   names were bound as the view was made); its rows keep the statement's
+//   own column names and order. It runs on the session's own search path
+//   (the database's or the role's), the check's statements alone resolving
+//   in pg_catalog: what it looks up by name while it runs (to_regclass,
+//   current_schema(), current_setting('search_path'), has_table_privilege,
+//   a regclass's text) gives what the same text gives in psql as that role;
 // - bounded: the program keeps its own clock over every statement and every
 //   batch: after [DBConfig] QueryTimeout seconds (default 30) the statement
 //   is cancelled and the runner's connection closed; its session looks at
 //   its client every second (servers from 14 on), so the server ends it then
 //   whatever the statement catches, as it does when the program is killed.
+//   A few of the server's own calls look at no interrupt while they work (a
+//   long translate, btrim with a long set, jsonb's ?| and ?& and arrays' @>
+//   and <@ over very long arrays, the distance of two long paths, libxml's
+//   parsing): their session runs on past the cancel, the closed connection
+//   and pg_terminate_backend until the call is done. So a workstation has at
+//   most one typed statement busy on the server: the runner keeps which
+//   session ran a statement it gave up (at its time, row or size limit, or
+//   the program closed or killed meanwhile: its pid and start, and for a
+//   later run of the program the runner's application_name, which names the
+//   workstation), and while that session still runs a statement (the same
+//   role and database) no typed text is sent: the refusal says
+//   "上一个查询仍在数据库服务器上运行（已运行 N 秒），请稍后再试". The look
+//   adds no round trip while nothing was given up: a fresh connection makes
+//   it in the statement that sets up its session. The runner asks the
+//   server to end a session it gave up only where the program's own role
+//   may (a superuser; for a query role that is no superuser, a role with its
+//   rights or pg_signal_backend's), as the catalog says in the same
+//   statement, and never otherwise (no refused request in the server's
+//   log).
 //   A result of more than [DBConfig] QueryMaxRows rows (default 100,000), or
 //   whose rows hold more than [DBConfig] QueryMaxBytes bytes (default
 //   256 MB), is refused; on PostgreSQL rows are read through a cursor, a row
@@ -125,6 +153,20 @@
 //   printf and format, which the connection provides itself (to give the
 //   size message for a text they cannot build within the limit, never
 //   NULL), give the engine's own result for every text within it.
+// What the check covers, on PostgreSQL: a typed text cannot write, cannot
+// call the office's own code or any object made after the server's own,
+// cannot make anything of the database's run before the check, and never
+// keeps the workstation waiting past its limit; a workstation has at most
+// one typed backend busy on the server. What it does not cover: it reads the
+// database's definitions as they stand when it begins; a change made with
+// the owner's or a superuser's rights during the few milliseconds of a check
+// (an index, a statistics object or a partition attached, a domain
+// constraint added, an event trigger enabled) is not excluded. Whoever holds
+// those rights can run any code directly, and every workstation's settings
+// file holds the program's role and password: the check guards against
+// mistakes and against texts alone, not against someone holding the
+// owner's rights. The stock calls the server cannot stop once they run are
+// bounded by the one busy backend a workstation, as above.
 // A word check before all that refuses, in plain words, what the engine would
 // refuse later, the server functions it knows to act outside a transaction,
 // and a '?' marker glued to a name, a number or '$' (numbered, it would read

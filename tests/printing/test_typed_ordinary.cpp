@@ -1,6 +1,7 @@
 // Ordinary office texts typed as SQL run and give the rows the engine gives
 // them, in their order: collations (ICU's among them), a recursive query's
-// CYCLE and SEARCH clauses, jsonb's ?, ?| and ?& operators, and the forms an
+// CYCLE and SEARCH clauses, jsonb's ?, ?| and ?& operators, names looked up
+// as the text runs (on the session's own search path), and the forms an
 // office writes every day (the search for a text in another, arrays
 // compared); on PostgreSQL through the program's role and the README's query
 // role, in a database without extensions, in one holding unused ones and in
@@ -207,6 +208,18 @@ QList<Case> ordinaryTexts()
         {"@>, <@ and && on an array column",
          QStringLiteral("SELECT 工号, 标签 @> ARRAY['y'] AS c, 标签 <@ ARRAY['x', 'y'] AS d FROM 人员 WHERE 标签 && ARRAY['y', 'z'] ORDER BY 工号"),
          QString(), QStringLiteral("1,true,true;2,true,true;4,false,false")},
+        // Names looked up as the text runs are found on the session's own
+        // search path, as the same text finds them in psql (a name written
+        // out bare where the path finds it).
+        {"to_regclass", QStringLiteral("SELECT CAST(to_regclass('人员') AS TEXT) AS r, to_regclass('没有的表') IS NULL AS n"), QString(),
+         QStringLiteral("\"人员\",true")},
+        {"current_schema() and the search path", QStringLiteral("SELECT current_schema() AS s, current_setting('search_path') AS p"), QString(),
+         QStringLiteral("public,\"$user\", public")},
+        {"has_table_privilege", QStringLiteral("SELECT has_table_privilege('人员', 'SELECT') AS r, has_table_privilege('人员视二', 'SELECT') AS v"),
+         QString(), QStringLiteral("true,true")},
+        {"a regclass's text", QStringLiteral("SELECT CAST(CAST('人员' AS regclass) AS TEXT) AS r, CAST(CAST(c.oid AS regclass) AS TEXT) AS o"
+                                            " FROM pg_class c WHERE c.relname = '人员视'"),
+         QString(), QStringLiteral("\"人员\",\"人员视\"")},
         {"dates and a pattern", QStringLiteral("SELECT to_char(入职, 'YYYY-MM') AS m FROM 人员 WHERE 姓名 ~ '^张' ORDER BY 工号"),
          QStringLiteral("SELECT substr(入职, 1, 7) AS m FROM 人员 WHERE 姓名 LIKE '张%' ORDER BY 工号"), QStringLiteral("2020-01")},
     };

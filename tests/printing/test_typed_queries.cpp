@@ -29,6 +29,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QThread>
 #include <atomic>
 #include <thread>
@@ -1861,6 +1862,166 @@ TEST_F(TypedQueryTest, AProgramKilledMidStatementLeavesNoServerSessionBehind)
     ::waitpid(child, &status, 0);
     ASSERT_NE(backend, 0) << "the child's statement never ran";
     EXPECT_EQ(otherSessionsAfter(second, program, 5000), QString());
+}
+
+// A stock call that looks at no interrupt (translate() over two long texts:
+// its time is the product of their lengths, about 5 s here) runs on in its
+// server session after the runner gave it up at the time limit, and after
+// the program that sent it was killed. Until that session ends, the
+// workstation's next typed texts are sent nowhere and the box says so;
+// then they run again. Through the program's role and the README's query
+// role.
+TEST_F(TypedQueryTest, ACallTheServerRunsOnAfterItWasGivenUpHoldsTheWorkstationsNextTextsUntilItEnds)
+{
+    if (!pg)
+        GTEST_SKIP() << "SQLite's own runner says so for its thread";
+    const ReadmeQueryRole readme = readmeQueryRole();
+    const QString role = QStringLiteral("tavrin_bound_%1").arg(QCoreApplication::applicationPid());
+    testsupport::makeReadmeQueryRole(d, readme, role);
+    const auto dropped = qScopeGuard([&] {
+        tdb.writeSettings({});
+        db::CloseTypedQueryConnection(d.connectionName());
+        otherSessionsAfter(second, d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong(), 60000);
+        d.batch({QStringLiteral("DROP OWNED BY %1").arg(role), QStringLiteral("DROP ROLE %1").arg(role)});
+    });
+    const QString slow = QStringLiteral("SELECT CAST(length(translate(repeat('a', 20000), repeat('b', 20000) || 'a', 'x')) AS TEXT) AS v");
+    // The runner's sessions of this database that run a statement.
+    auto running = [&] {
+        QStringList out;
+        for (const db::Row &r : second.query(QStringLiteral("SELECT pid, query FROM pg_stat_activity WHERE datname = current_database()"
+                                                            " AND application_name LIKE 'tavrin typed query%' AND state = 'active' ORDER BY pid")))
+            out << r.str(QStringLiteral("pid")) + QLatin1Char(' ') + r.str(QStringLiteral("query")).left(200);
+        return out;
+    };
+    auto ended = [&] {
+        for (QElapsedTimer waited; !waited.isValid() || waited.elapsed() < 60000; QThread::msleep(50)) {
+            if (!waited.isValid())
+                waited.start();
+            if (running().isEmpty())
+                return true;
+        }
+        return false;
+    };
+    // A text the server would refuse as it reads it (writing it to its log):
+    // said otherwise had it been sent.
+    const QString never = QStringLiteral("SELECT v FROM 没有这张表_界限");
+    const QString log = qEnvironmentVariable("TAVRIN_TEST_PG_LOG");
+    // Whether the log holds `text` beyond its first `from` bytes.
+    auto logHolds = [&](qint64 from, const QString &text) {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) && f.seek(from) && f.readAll().contains(text.toUtf8());
+    };
+    static const QRegularExpression held(QStringLiteral("^(打印格式“样式”|原始数据 Y-000001 )的查询不能执行："
+                                                        "上一个查询仍在数据库服务器上运行（已运行 (\\d+) 秒），请稍后再试。?$"));
+    // `ran`: the seconds the first statement has run at least.
+    auto heldBack = [&](const char *where, int ran) {
+        const QStringList before = running();
+        EXPECT_EQ(before.size(), 1) << where << ": " << before.join(QLatin1Char('\n')).toStdString();
+        const qint64 logged = QFileInfo(log).size();
+        for (const QString &message : {print(never), collect(never), printList(never)}) {
+            const QRegularExpressionMatch m = held.match(message);
+            EXPECT_TRUE(m.hasMatch()) << where << ": " << message.toStdString();
+            EXPECT_GE(m.captured(2).toInt(), ran) << where << ": " << message.toStdString();
+        }
+        EXPECT_EQ(db::ServerCheckTypedQuery(d, never, {}).left(9), QStringLiteral("上一个查询仍在数据")) << where;
+        // The server saw no second typed statement.
+        EXPECT_EQ(running(), before) << where;
+        if (!log.isEmpty()) {
+            QThread::msleep(100);
+            EXPECT_FALSE(logHolds(logged, never)) << where;
+        }
+        // Once the first session ended, the next print runs.
+        ASSERT_TRUE(ended()) << where;
+        EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QString()) << where;
+        EXPECT_EQ(collect(QStringLiteral("SELECT v FROM 敏感")), QString()) << where;
+    };
+    for (const bool queryRole : {false, true}) {
+        QList<QPair<QString, QString>> settings{{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")}};
+        if (queryRole)
+            settings << qMakePair(QStringLiteral("DBConfig/QueryUID"), role) << qMakePair(QStringLiteral("DBConfig/QueryPWD"), readme.password);
+        tdb.writeSettings(settings);
+        QElapsedTimer waited;
+        waited.start();
+        EXPECT_EQ(print(slow), QStringLiteral("打印格式“样式”的查询运行超过 1 秒仍未完成，已停止"));
+        // A bound against a hang, not a speed figure.
+        EXPECT_LT(waited.elapsed(), 4000);
+        heldBack(queryRole ? "given up, query role" : "given up, program's role", 1);
+    }
+    // The program killed as the server runs the call: started again on the
+    // workstation, it finds the session its earlier run left.
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryUID"), role}, {QStringLiteral("DBConfig/QueryPWD"), readme.password}});
+    db::CloseTypedQueryConnection(d.connectionName());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            db::RunTypedQuery(d, slow, {}, [](const db::Row &) {});
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    bool seen = false;
+    for (QElapsedTimer waited; !seen && (!waited.isValid() || waited.elapsed() < 10000); QThread::msleep(20)) {
+        if (!waited.isValid())
+            waited.start();
+        seen = running().join(QLatin1Char('\n')).contains(QStringLiteral("DECLARE"));
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(seen) << "the child's statement never ran";
+    heldBack("killed and started again", 0);
+}
+
+// Where the program's own role may not end a session of the query role (no
+// superuser, no member of it nor of pg_signal_backend), a statement given up
+// is left to the server (which ends it at its next look at the client): the
+// runner asks nothing the server would refuse into its log.
+TEST_F(TypedQueryTest, AStatementGivenUpIsEndedOnlyWhereTheProgramsRoleMay)
+{
+    const QString log = qEnvironmentVariable("TAVRIN_TEST_PG_LOG");
+    if (!pg || log.isEmpty())
+        GTEST_SKIP() << "the test server's log is not known";
+    const QString owner = QStringLiteral("tavrin_plain_%1").arg(QCoreApplication::applicationPid()),
+                  query = QStringLiteral("tavrin_asked_%1").arg(QCoreApplication::applicationPid());
+    d.batch({QStringLiteral("CREATE ROLE %1 LOGIN").arg(owner), QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'x'").arg(query),
+             QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(query)});
+    const QString program = QStringLiteral("plain_program");
+    QSqlDatabase h = QSqlDatabase::cloneDatabase(d.handle(), program);
+    h.setUserName(owner);
+    ASSERT_TRUE(h.open()) << h.lastError().text().toStdString();
+    const auto dropped = qScopeGuard([&] {
+        tdb.writeSettings({});
+        db::CloseTypedQueryConnection(program);
+        h.close();
+        h = QSqlDatabase();
+        QSqlDatabase::removeDatabase(program);
+        otherSessionsAfter(second, d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong(), 5000);
+        d.batch({QStringLiteral("DROP OWNED BY %1").arg(query), QStringLiteral("DROP ROLE %1").arg(query), QStringLiteral("DROP ROLE %1").arg(owner)});
+    });
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")}, {QStringLiteral("DBConfig/QueryUID"), query},
+                       {QStringLiteral("DBConfig/QueryPWD"), QStringLiteral("x")}});
+    const qint64 from = QFileInfo(log).size();
+    try {
+        db::RunTypedQuery(db::Db(program), QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT COUNT(*) AS v FROM c"),
+                          {}, [](const db::Row &) {});
+        ADD_FAILURE() << "the endless statement ended";
+    } catch (const db::TypedQueryRefused &r) {
+        EXPECT_EQ(r.reason(), db::TypedQueryRefused::TimedOut) << r.message().toStdString();
+    }
+    // The server still ends the session given up.
+    qint64 left = 1;
+    for (QElapsedTimer waited; left > 0 && (!waited.isValid() || waited.elapsed() < 5000); QThread::msleep(50)) {
+        if (!waited.isValid())
+            waited.start();
+        left = second.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()"
+                                            " AND application_name LIKE 'tavrin typed query%'"))
+                   .toLongLong();
+    }
+    EXPECT_EQ(left, 0);
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly) && f.seek(from));
+    EXPECT_FALSE(f.readAll().contains("terminat")) << "a request to end the session was refused";
 }
 
 TEST_F(TypedQueryTest, AStockCallTheServerCannotStopIsRefusedBeforeItRunsWhateverTheRole)

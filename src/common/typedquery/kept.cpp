@@ -11,9 +11,10 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QScopeGuard>
-#include <QSqlQuery>
 #include <QSysInfo>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <poll.h>
 
 namespace db::typed {
@@ -72,9 +73,14 @@ struct Frame {
 };
 
 // What a typed statement runs under, once checked: a read-only transaction,
-// a cursor planned for all its rows, and no compiling of expressions (it
-// costs more than a typed query's run gains).
-const QString RunSettings = QStringLiteral("SET LOCAL transaction_read_only = on; SET LOCAL cursor_tuple_fraction = 1; SET LOCAL jit = off");
+// a cursor planned for all its rows, no compiling of expressions (it costs
+// more than a typed query's run gains), and the session's own search path
+// (the check's statements alone resolve in pg_catalog): what the statement
+// looks up by name as it runs (to_regclass, has_table_privilege, a
+// regclass's text, current_schema()) is found as the session finds it. The
+// view's own names were bound as it was made.
+const QString RunSettings = QStringLiteral("SET LOCAL transaction_read_only = on; SET LOCAL cursor_tuple_fraction = 1; SET LOCAL jit = off;"
+                                           " SET LOCAL search_path TO DEFAULT");
 
 // Ends what `frame` began, under a clock of Grace; false when that failed.
 // The last result of the frame's end, when it has one, is the number of
@@ -124,6 +130,85 @@ bool endFrame(PGconn *conn, const QString &connection, const Frame &frame, Fit &
     throw e;
 }
 
+// What names a server session across its pid's reuse: its start, in
+// microseconds since 1970 as the server counts it (0 where not known).
+const QString BackendStart = QStringLiteral("CAST(pg_catalog.date_part('epoch', %1.backend_start) OPERATOR(pg_catalog.*) 1000000 AS pg_catalog.int8)");
+
+// A typed statement the runner gave up (at its time, row or size limit, or
+// found running when the runner's connection was opened) while its server
+// session may still run it: some stock calls look at no interrupt, and run
+// on past the cancel, the closed connection and a request to end the
+// session. One a process: no typed text is sent while that session runs.
+struct GivenUp {
+    int pid = 0;
+    qint64 start = 0;
+    Clock::time_point since;
+};
+
+std::mutex givenUpLock;
+std::optional<GivenUp> givenUp;
+
+// Keeps the session given up last; one already kept (found again as a
+// connection opens) keeps the time its statement began by the program's clock.
+void noteGivenUp(int pid, qint64 start, Clock::time_point since)
+{
+    const std::lock_guard hold(givenUpLock);
+    if (givenUp && givenUp->pid == pid && (givenUp->start == start || givenUp->start == 0))
+        since = std::min(since, givenUp->since);
+    givenUp = GivenUp{pid, start, since};
+}
+
+std::optional<GivenUp> lastGivenUp()
+{
+    const std::lock_guard hold(givenUpLock);
+    return givenUp;
+}
+
+QString stillRunningText(Clock::time_point since)
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - since).count();
+    return QStringLiteral("上一个查询仍在数据库服务器上运行（已运行 %1 秒），请稍后再试").arg(std::max<qint64>(seconds, 0));
+}
+
+// Before a typed text is sent: the refusal while the session of the
+// statement given up last still runs it; empty once it ended, and when none
+// was given up (then nothing is asked). `looked`: the connection's opening
+// looked at the sessions just now. `inTransaction`: the server keeps what it
+// read of its sessions to the transaction's end.
+QString previousStillRuns(Conversation &talk, bool looked, bool inTransaction)
+{
+    const std::optional<GivenUp> up = lastGivenUp();
+    if (!up)
+        return QString();
+    if (looked)
+        return stillRunningText(up->since);
+    if (inTransaction)
+        talk.simple(QStringLiteral("SELECT pg_catalog.pg_stat_clear_snapshot()"));
+    // Of a session of another role the server shows neither what it does
+    // nor when it began: it runs as long as it is there (a session whose
+    // client went away ends once its statement looks).
+    const pgwire::PgResult r = talk.withValues(
+        QStringLiteral("SELECT 1 FROM pg_catalog.pg_stat_activity a WHERE a.pid OPERATOR(pg_catalog.=) CAST($1 AS pg_catalog.int4)"
+                       " AND (a.state IS NULL OR a.state OPERATOR(pg_catalog.=) 'active')"
+                       " AND (CAST($2 AS pg_catalog.int8) OPERATOR(pg_catalog.=) 0 OR a.backend_start IS NULL OR %1 OPERATOR(pg_catalog.=) CAST($2 AS pg_catalog.int8))")
+            .arg(BackendStart.arg(QLatin1Char('a'))),
+        {pgwire::pgText(QString::number(up->pid)), pgwire::pgText(QString::number(up->start))});
+    if (pq().PQntuples(r.get()) > 0)
+        return stillRunningText(up->since);
+    const std::lock_guard hold(givenUpLock);
+    if (givenUp && givenUp->pid == up->pid && givenUp->start == up->start)
+        givenUp.reset();
+    return QString();
+}
+
+// What the runner knows of a connection's server session: its start
+// (BackendStart, 0 where not known), and whether its opening looked at the
+// sessions just now (its first statement asks nothing more).
+struct Session {
+    qint64 start = 0;
+    bool looked = false;
+};
+
 // Checks and, given `row`, runs `st` on `conn` within `frame`: the refusal
 // (empty when it ran, or without `row` when it may run). Nothing of the text
 // is sent while the database holds what would run as the server reads it;
@@ -133,16 +218,22 @@ bool endFrame(PGconn *conn, const QString &connection, const Frame &frame, Fit &
 // to be used again. `own`: the runner's own connection, closed at the time
 // limit.
 QString runFramed(PGconn *conn, const QString &connection, const Frame &frame, Fit &fit, const Statement &st, const Limits &limits,
-                  const std::function<void(const Row &)> *row, bool &ended, bool own)
+                  const std::function<void(const Row &)> *row, bool &ended, bool own, Session &session)
 {
     ended = false;
     Checked checked;
     QString why;
     std::exception_ptr failure;
     bool abandoned = false, begun = false;
+    const Clock::time_point started = Clock::now();
     {
-        Conversation talk(conn, connection, Clock::now() + std::chrono::seconds(limits.seconds), limits.seconds, own);
+        Conversation talk(conn, connection, started + std::chrono::seconds(limits.seconds), limits.seconds, own);
         try {
+            const bool looked = std::exchange(session.looked, false);
+            if (QString busy = previousStillRuns(talk, looked, !own); !busy.isEmpty()) {
+                ended = true;
+                return busy;
+            }
             talk.simple(frame.begin);
             begun = true;
             try {
@@ -168,6 +259,8 @@ QString runFramed(PGconn *conn, const QString &connection, const Frame &frame, F
         }
         abandoned = talk.abandoned();
     }
+    if (abandoned)
+        noteGivenUp(pq().PQbackendPID(conn), session.start, started);
     if (!abandoned)
         ended = !begun || endFrame(conn, connection, frame, fit, own);
     if (failure) {
@@ -261,13 +354,35 @@ public:
         // The session says who it is, and looks at its client every second
         // while a statement runs (servers from 14 on): a client that went
         // away (the runner closed it at the time limit, the program was
-        // killed) ends the session, whatever its statement catches.
-        QSqlQuery setup(h);
-        setup.prepare(QStringLiteral("SELECT pg_catalog.set_config(s.name, CASE WHEN s.name OPERATOR(pg_catalog.=) 'application_name' THEN CAST(? AS pg_catalog.text) ELSE '1000' END, false)"
-                                     " FROM pg_catalog.pg_settings s WHERE s.name OPERATOR(pg_catalog.=) ANY (CAST('{application_name,client_connection_check_interval}' AS pg_catalog.text[]))"));
-        setup.addBindValue(applicationName());
-        setup.exec();
-        setup.finish();
+        // killed) ends the session, whatever its statement catches. In the
+        // same statement: its own start, and the oldest session of this
+        // workstation's runner (its name, the same role and database) that
+        // is running a statement, as one an earlier run of the program gave
+        // up (killed as the server ran a call that does not stop).
+        {
+            Conversation talk(conn(), m_name, Clock::now() + Grace, int(Grace.count()), true);
+            const pgwire::PgResult r = talk.withValues(
+                QStringLiteral("SELECT %1, pg_catalog.set_config('application_name', CAST($1 AS pg_catalog.text), false),"
+                               " CASE WHEN pg_catalog.current_setting('client_connection_check_interval', true) IS NOT NULL"
+                               " THEN pg_catalog.set_config('client_connection_check_interval', '1000', false) END,"
+                               " b.pid, %2, CAST(pg_catalog.date_part('epoch', pg_catalog.clock_timestamp() OPERATOR(pg_catalog.-) b.query_start) OPERATOR(pg_catalog.*) 1000 AS pg_catalog.int8)"
+                               " FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a LEFT JOIN pg_catalog.pg_stat_get_activity(NULL) b"
+                               " ON b.application_name OPERATOR(pg_catalog.=) CAST($1 AS pg_catalog.text) AND b.usesysid OPERATOR(pg_catalog.=) a.usesysid"
+                               " AND b.datid OPERATOR(pg_catalog.=) a.datid AND b.pid OPERATOR(pg_catalog.<>) a.pid AND b.state OPERATOR(pg_catalog.=) 'active'"
+                               " ORDER BY b.query_start LIMIT 1")
+                    .arg(BackendStart.arg(QLatin1Char('a')), BackendStart.arg(QLatin1Char('b'))),
+                {pgwire::pgText(applicationName())});
+            const LibPq &lib = pq();
+            if (lib.PQntuples(r.get()) == 1) {
+                m_session.start = QByteArray(lib.PQgetvalue(r.get(), 0, 0)).toLongLong();
+                if (!lib.PQgetisnull(r.get(), 0, 3)) {
+                    const qint64 ran = QByteArray(lib.PQgetvalue(r.get(), 0, 5)).toLongLong();
+                    noteGivenUp(QByteArray(lib.PQgetvalue(r.get(), 0, 3)).toInt(), QByteArray(lib.PQgetvalue(r.get(), 0, 4)).toLongLong(),
+                                Clock::now() - std::chrono::milliseconds(ran));
+                    m_session.looked = true;
+                }
+            }
+        }
         removed.dismiss();
     }
     ~OwnConnection() { remove(); }
@@ -304,8 +419,13 @@ public:
         bool ended = false;
         Limits limits;
         limits.seconds = seconds;
-        const auto kept = qScopeGuard([&] { m_broken = m_broken || !ended; });
-        return runFramed(conn(), m_name, frame(seconds), m_fit, st, limits, nullptr, ended, true);
+        const auto kept = qScopeGuard([&] {
+            if (!ended) {
+                m_broken = true;
+                endSession();
+            }
+        });
+        return runFramed(conn(), m_name, frame(seconds), m_fit, st, limits, nullptr, ended, true, m_session);
     }
 
     // Checks `st`, then runs it in a READ ONLY transaction, always rolled
@@ -322,7 +442,7 @@ public:
                 endSession();
             }
         });
-        if (const QString why = runFramed(conn(), m_name, frame(limits.seconds), m_fit, st, limits, &row, ended, true); !why.isEmpty())
+        if (const QString why = runFramed(conn(), m_name, frame(limits.seconds), m_fit, st, limits, &row, ended, true, m_session); !why.isEmpty())
             throw TypedQueryRefused(why);
     }
 
@@ -342,17 +462,30 @@ private:
                                " SELECT pg_catalog.count(*) FROM pg_catalog.pg_prepared_statements WHERE from_sql")};
     }
 
-    // Ends the server session of a connection given up, from the connection
-    // it was cloned from (errors ignored: the role may not have the right),
-    // and closes the connection: the server ends the session at its next
-    // look at the client.
+    // Asks the server to end the session of a connection given up, from the
+    // connection it was cloned from, where that connection's role may end a
+    // session of the runner's role (a superuser; else where the runner's role
+    // is no superuser and the role has its rights or those of
+    // pg_signal_backend), as the server's catalog says in the same statement:
+    // where it may not, nothing is asked (a refused request would be written
+    // to the server's log). Then closes the connection: the server ends the
+    // session at its next look at the client.
     void endSession()
     {
         PGconn *c = conn();
         if (c && pq().PQstatus(c) == CONNECTION_OK) {
             const int pid = pq().PQbackendPID(c);
             try {
-                Db(m_source).scalar(QStringLiteral("SELECT pg_catalog.pg_terminate_backend(?)"), {pid});
+                Db(m_source).scalar(
+                    QStringLiteral("SELECT pg_catalog.pg_terminate_backend(a.pid) FROM pg_catalog.pg_stat_activity a"
+                                   " JOIN pg_catalog.pg_roles r ON r.oid OPERATOR(pg_catalog.=) a.usesysid"
+                                   " WHERE a.pid OPERATOR(pg_catalog.=) CAST(? AS pg_catalog.int4)"
+                                   " AND (CAST(? AS pg_catalog.int8) OPERATOR(pg_catalog.=) 0 OR a.backend_start IS NULL OR %1 OPERATOR(pg_catalog.=) CAST(? AS pg_catalog.int8))"
+                                   " AND CASE WHEN (SELECT u.rolsuper FROM pg_catalog.pg_roles u WHERE u.rolname OPERATOR(pg_catalog.=) CURRENT_USER) THEN true"
+                                   " WHEN r.rolsuper THEN false"
+                                   " ELSE pg_catalog.pg_has_role(a.usesysid, 'USAGE') OR pg_catalog.pg_has_role('pg_signal_backend', 'USAGE') END")
+                        .arg(BackendStart.arg(QLatin1Char('a'))),
+                    {pid, m_session.start, m_session.start});
             } catch (const std::exception &) {
             }
         }
@@ -388,6 +521,7 @@ private:
     QString m_name, m_source;
     QByteArray m_identity;
     Fit m_fit;
+    Session m_session;
     bool m_broken = false;
 };
 
@@ -439,8 +573,9 @@ QString runInCallersTransaction(const Db &db, const Statement &st, const Limits 
     const Frame frame{QStringLiteral("SAVEPOINT typed_query") + checkSettings(limits.seconds),
                       QStringLiteral("ROLLBACK TO SAVEPOINT typed_query; RELEASE SAVEPOINT typed_query")};
     Fit fit;
+    Session session;
     bool ended = false;
-    const QString why = runFramed(conn, db.connectionName(), frame, fit, st, limits, row, ended, false);
+    const QString why = runFramed(conn, db.connectionName(), frame, fit, st, limits, row, ended, false, session);
     if (!ended) {
         // The caller's transaction cannot go on.
         NoteConnectionLost(db.connectionName());
