@@ -341,12 +341,13 @@ TEST_F(OpeningSizeTest, FloatingPanelsLieInsideTheirWindow)
     };
     const Panel panels[] = {
         {"1003", "文件流转情况统计", [](QWidget *) {}, "统计条件", "统计"},
-        // The taxable subjects under 应税科目, of the first sheet.
+        // The taxable subjects under 应税科目, of a new sheet (one under
+        // approval takes no choice).
         {"1014", "费用分摊",
          [](QWidget *w) {
              auto *a = static_cast<frm费用分摊 *>(w);
-             a->MSFlexGrid5->setRow(1);
-             Q_EMIT a->MSFlexGrid5->DblClick(1, 1);
+             a->Command1->click();
+             ASSERT_TRUE(a->Command18->isEnabled());
          },
          "Command18", "Command19"},
     };

@@ -2021,7 +2021,13 @@ TEST_F(TypedQueryTest, AStatementGivenUpIsEndedOnlyWhereTheProgramsRoleMay)
     EXPECT_EQ(left, 0);
     QFile f(log);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly) && f.seek(from));
-    EXPECT_FALSE(f.readAll().contains("terminat")) << "a request to end the session was refused";
+    // Sessions ended meanwhile (here or by other programs on the server)
+    // write "terminating connection …" as FATAL; a refused request is an
+    // ERROR, logged with its statement.
+    for (const QByteArray &line : f.readAll().split('\n'))
+        EXPECT_FALSE((line.contains("ERROR:") && line.contains("terminate")) ||
+                     (line.contains("STATEMENT:") && line.contains("pg_terminate_backend")))
+            << "a request to end the session was refused: " << line.toStdString();
 }
 
 TEST_F(TypedQueryTest, AStockCallTheServerCannotStopIsRefusedBeforeItRunsWhateverTheRole)
