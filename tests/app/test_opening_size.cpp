@@ -6,9 +6,12 @@
 #include "value_widths.h"
 
 #include "app/areascreens.h"
+#include "attendance/ui/monthview_window.h"
+#include "contracts/ui/countersign_window.h"
 #include "documents/desk/desk_pages.h"
 #include "documents/desk/desk_window.h"
 #include "expenses/allocation/ui/allocation_window.h"
+#include "expenses/approval/ui/desk_window.h"
 #include "menu_session.h"
 #include "platform/flexgrid.h"
 #include "platform/programlocale.h"
@@ -26,6 +29,7 @@
 #include "platform/dialogregistry.h"
 #include <QPointer>
 #include <QTableView>
+#include <QToolButton>
 #include <functional>
 
 namespace {
@@ -334,10 +338,25 @@ QAbstractButton *visibleButton(QWidget *screen, const QString &captionOrName)
 TEST_F(OpeningSizeTest, FloatingPanelsLieInsideTheirWindow)
 {
     using expenses::allocation::gui::frm费用分摊;
+    using attendance::gui::frm员工排班及出勤情况;
+    using contracts::gui::Frm合同会签;
+    using expenses::approval::gui::Frm报销审批处理;
     struct Panel {
         const char *job, *item;
         std::function<void(QWidget *)> prepare; // what the user does first
-        const char *button, *inner;              // by caption or name
+        const char *button, *inner;              // by caption or name; no button: prepare shows the panel
+        // The panel's own button where its caption is not the window's only one.
+        std::function<QAbstractButton *(QWidget *)> innerOf = {};
+    };
+    // A click on a cell of the month view's grid.
+    const auto clickMonthCell = [](int row, int col) {
+        return [row, col](QWidget *w) {
+            auto *m = static_cast<frm员工排班及出勤情况 *>(w);
+            ASSERT_GT(m->MSFlexGrid1->Rows(), row) << "no employee listed";
+            m->MSFlexGrid1->setRow(row);
+            m->MSFlexGrid1->setCol(col);
+            Q_EMIT m->MSFlexGrid1->Click(row, col);
+        };
     };
     const Panel panels[] = {
         {"1003", "文件流转情况统计", [](QWidget *) {}, "统计条件", "统计"},
@@ -349,6 +368,30 @@ TEST_F(OpeningSizeTest, FloatingPanelsLieInsideTheirWindow)
              Q_EMIT a->MSFlexGrid5->DblClick(1, 1);
          },
          "Command18", "Command19"},
+        // The month's punches under a name, and a day's under a day.
+        {"1003", "员工排班及出勤情况", clickMonthCell(1, 3), nullptr, "",
+         [](QWidget *w) -> QAbstractButton * { return static_cast<frm员工排班及出勤情况 *>(w)->Image1_0; }},
+        {"1003", "员工排班及出勤情况", clickMonthCell(1, 6), nullptr, "",
+         [](QWidget *w) -> QAbstractButton * { return static_cast<frm员工排班及出勤情况 *>(w)->Image1_2; }},
+        // The department picker of the search panel.
+        {"1004", "报销单审批",
+         [](QWidget *w) {
+             auto *d = static_cast<Frm报销审批处理 *>(w);
+             d->clickLink(51); // 查询
+             QTest::mouseClick(d->Check1, Qt::LeftButton);
+             QTest::mouseClick(d->Command1, Qt::LeftButton);
+         },
+         nullptr, "", [](QWidget *w) -> QAbstractButton * { return static_cast<Frm报销审批处理 *>(w)->Command5; }},
+        // The others' decisions on a contract in its countersigning.
+        {"1004", "合同会签",
+         [](QWidget *w) {
+             auto *c = static_cast<Frm合同会签 *>(w);
+             QTreeWidgetItem *n = c->node(QStringLiteral("HHT-2025-001"));
+             ASSERT_TRUE(n);
+             c->TreeView1->setCurrentItem(n);
+             c->TreeView1_NodeClick(n);
+         },
+         "他人审批情况", "", [](QWidget *w) -> QAbstractButton * { return static_cast<Frm合同会签 *>(w)->Command27; }},
     };
     for (const Panel &p : panels) {
         SCOPED_TRACE(p.item);
@@ -358,12 +401,14 @@ TEST_F(OpeningSizeTest, FloatingPanelsLieInsideTheirWindow)
         ASSERT_TRUE(sub);
         p.prepare(w);
         QApplication::processEvents();
-        QAbstractButton *show = visibleButton(w, QString::fromUtf8(p.button));
-        ASSERT_TRUE(show);
-        show->click();
-        QApplication::processEvents();
-        QAbstractButton *inner = visibleButton(w, QString::fromUtf8(p.inner));
-        ASSERT_TRUE(inner) << "the panel shows no " << p.inner;
+        if (p.button) {
+            QAbstractButton *show = visibleButton(w, QString::fromUtf8(p.button));
+            ASSERT_TRUE(show);
+            show->click();
+            QApplication::processEvents();
+        }
+        QAbstractButton *inner = p.innerOf ? p.innerOf(w) : visibleButton(w, QString::fromUtf8(p.inner));
+        ASSERT_TRUE(inner && inner->isVisible()) << "the panel shows no " << p.inner;
         QWidget *panel = inner->parentWidget();
         EXPECT_TRUE(inside(panel, w)) << "at the opening size";
         EXPECT_TRUE(inside(inner, w)) << "at the opening size";

@@ -9,6 +9,7 @@
 #include "expenses/claim_display.h"
 #include "platform/celledit.h"
 #include "platform/flexgrid.h"
+#include "platform/panels.h"
 #include "platform/twips.h"
 
 #include <QFontMetrics>
@@ -103,9 +104,7 @@ void frm报销单处理::buildPayeePanels()
     QObject::connect(Command11, &QPushButton::clicked, this, [this] {
         Text12->hide();
         const QPoint below = Command11->mapTo(this, QPoint(0, Command11->height()));
-        Picture6->move(Picture5->x(), below.y() + platform::TwipsToPixelsY(30));
-        Picture6->show();
-        Picture6->raise();
+        platform::ShowPanelInside(Picture6, QPoint(Picture5->x(), below.y() + platform::TwipsToPixelsY(30)));
     });
 
     Picture6 = floatingPanel(this, QStringLiteral("Picture6"));

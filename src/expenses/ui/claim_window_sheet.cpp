@@ -13,6 +13,7 @@
 #include "expenses/claim_submit.h"
 #include "platform/clock.h"
 #include "platform/flexgrid.h"
+#include "platform/panels.h"
 #include "platform/twips.h"
 #include "platform/vb.h"
 
@@ -683,9 +684,7 @@ void frm报销单处理::显示科目预算(int row)
     }
     const QRect cell = MSFlexGrid5->cellRectPixels(row, ColBudget);
     const QPoint topRight = MSFlexGrid5->mapTo(this, cell.topRight());
-    Frame2->move(std::max(0, topRight.x() - Frame2->width()), topRight.y());
-    Frame2->show();
-    Frame2->raise();
+    platform::ShowPanelInside(Frame2, QPoint(std::max(0, topRight.x() - Frame2->width()), topRight.y()));
 }
 
 // ---- The sheet as data -----------------------------------------------------------------
