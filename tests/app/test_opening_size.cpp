@@ -24,6 +24,9 @@
 #include <QTreeWidgetItemIterator>
 #include "platform/richtextbox.h"
 #include "documents/drafting/ui/drafting_window.h"
+#include "documents/paths/ui/format_bar.h"
+#include "documents/paths/ui/path_editor.h"
+#include "expenses/ui/claim_window.h"
 #include <QLabel>
 #include <QMdiSubWindow>
 #include "platform/dialogregistry.h"
@@ -345,9 +348,21 @@ TEST_F(OpeningSizeTest, FloatingPanelsLieInsideTheirWindow)
         const char *job, *item;
         std::function<void(QWidget *)> prepare; // what the user does first
         const char *button, *inner;              // by caption or name; no button: prepare shows the panel
-        // The panel's own button where its caption is not the window's only one.
-        std::function<QAbstractButton *(QWidget *)> innerOf = {};
+        // The panel's own control where its caption is not the window's only one.
+        std::function<QWidget *(QWidget *)> innerOf = {};
+        // The window the panel is on, opened from the one the menu shows.
+        std::function<QWidget *(QWidget *)> screenOf = {};
     };
+    using documents::drafting::gui::frmXZ文件草稿箱New;
+    using expenses::gui::frm报销单处理;
+    // 办公's 文件起草: a new draft.
+    const auto newDraft = [](QWidget *desk) -> QWidget * {
+        static_cast<documents::desk::frmXZTavrin *>(desk)->Label1_Click(42);
+        QApplication::processEvents();
+        return platform::ScreenRegistry::instance().instanceOf(QStringLiteral("frmXZ文件草稿箱New"));
+    };
+    const auto draft = [](QWidget *w) { return static_cast<frmXZ文件草稿箱New *>(w); };
+    const auto claims = [](QWidget *w) { return static_cast<frm报销单处理 *>(w); };
     // A click on a cell of the month view's grid.
     const auto clickMonthCell = [](int row, int col) {
         return [row, col](QWidget *w) {
@@ -370,9 +385,9 @@ TEST_F(OpeningSizeTest, FloatingPanelsLieInsideTheirWindow)
          "Command18", "Command19"},
         // The month's punches under a name, and a day's under a day.
         {"1003", "员工排班及出勤情况", clickMonthCell(1, 3), nullptr, "",
-         [](QWidget *w) -> QAbstractButton * { return static_cast<frm员工排班及出勤情况 *>(w)->Image1_0; }},
+         [](QWidget *w) -> QWidget * { return static_cast<frm员工排班及出勤情况 *>(w)->Image1_0; }},
         {"1003", "员工排班及出勤情况", clickMonthCell(1, 6), nullptr, "",
-         [](QWidget *w) -> QAbstractButton * { return static_cast<frm员工排班及出勤情况 *>(w)->Image1_2; }},
+         [](QWidget *w) -> QWidget * { return static_cast<frm员工排班及出勤情况 *>(w)->Image1_2; }},
         // The department picker of the search panel.
         {"1004", "报销单审批",
          [](QWidget *w) {
@@ -381,7 +396,7 @@ TEST_F(OpeningSizeTest, FloatingPanelsLieInsideTheirWindow)
              QTest::mouseClick(d->Check1, Qt::LeftButton);
              QTest::mouseClick(d->Command1, Qt::LeftButton);
          },
-         nullptr, "", [](QWidget *w) -> QAbstractButton * { return static_cast<Frm报销审批处理 *>(w)->Command5; }},
+         nullptr, "", [](QWidget *w) -> QWidget * { return static_cast<Frm报销审批处理 *>(w)->Command5; }},
         // The others' decisions on a contract in its countersigning.
         {"1004", "合同会签",
          [](QWidget *w) {
@@ -391,11 +406,39 @@ TEST_F(OpeningSizeTest, FloatingPanelsLieInsideTheirWindow)
              c->TreeView1->setCurrentItem(n);
              c->TreeView1_NodeClick(n);
          },
-         "他人审批情况", "", [](QWidget *w) -> QAbstractButton * { return static_cast<Frm合同会签 *>(w)->Command27; }},
+         "他人审批情况", "", [](QWidget *w) -> QWidget * { return static_cast<Frm合同会签 *>(w)->Command27; }},
+        // A new claim's payee list, by a bank transfer's payee panel.
+        {"1012", "报销单填报",
+         [claims](QWidget *w) {
+             claims(w)->Label1[31]->click(); // 新建
+             QTest::mouseClick(claims(w)->Option3[1], Qt::LeftButton);
+             QTest::mouseClick(claims(w)->Command10[2], Qt::LeftButton);
+             QApplication::processEvents();
+             QTest::mouseClick(claims(w)->Command11, Qt::LeftButton);
+         },
+         nullptr, "", [claims](QWidget *w) -> QWidget * { return claims(w)->Command15; }},
+        // A new draft's paragraph panel, colour palette and path panels.
+        {"1012", "办公", [](QWidget *) {}, "格式调整", "", [draft](QWidget *w) -> QWidget * { return draft(w)->Check4; },
+         newDraft},
+        {"1012", "办公",
+         [draft](QWidget *w) {
+             QLabel *swatch = draft(w)->formatBar->Label20;
+             QTest::mouseClick(swatch, Qt::LeftButton);
+         },
+         nullptr, "", [draft](QWidget *w) -> QWidget * { return draft(w)->formatBar->Label19[0]; }, newDraft},
+        {"1012", "办公", [draft](QWidget *w) { draft(w)->pathEditor->Label1[21]->click(); }, nullptr, "",
+         [draft](QWidget *w) -> QWidget * { return draft(w)->pathEditor->Label1[26]; }, newDraft},
+        {"1012", "办公", [draft](QWidget *w) { draft(w)->pathEditor->Label1[10]->click(); }, nullptr, "",
+         [draft](QWidget *w) -> QWidget * { return draft(w)->pathEditor->Label1[45]; }, newDraft},
+        {"1012", "办公", [draft](QWidget *w) { draft(w)->pathEditor->Label1[48]->click(); }, nullptr, "",
+         [draft](QWidget *w) -> QWidget * { return draft(w)->pathEditor->Label1[52]; }, newDraft},
     };
     for (const Panel &p : panels) {
-        SCOPED_TRACE(p.item);
+        SCOPED_TRACE(std::string(p.item) + " (row " + std::to_string(&p - panels) + ")");
         QWidget *w = openAs(QString::fromLatin1(p.job), QString::fromUtf8(p.item));
+        ASSERT_TRUE(w);
+        if (p.screenOf)
+            w = p.screenOf(w);
         ASSERT_TRUE(w);
         auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
         ASSERT_TRUE(sub);
@@ -407,7 +450,7 @@ TEST_F(OpeningSizeTest, FloatingPanelsLieInsideTheirWindow)
             show->click();
             QApplication::processEvents();
         }
-        QAbstractButton *inner = p.innerOf ? p.innerOf(w) : visibleButton(w, QString::fromUtf8(p.inner));
+        QWidget *inner = p.innerOf ? p.innerOf(w) : visibleButton(w, QString::fromUtf8(p.inner));
         ASSERT_TRUE(inner && inner->isVisible()) << "the panel shows no " << p.inner;
         QWidget *panel = inner->parentWidget();
         EXPECT_TRUE(inside(panel, w)) << "at the opening size";
