@@ -363,6 +363,16 @@ TEST_F(OpeningSizeTest, FloatingPanelsLieInsideTheirWindow)
     };
     const auto draft = [](QWidget *w) { return static_cast<frmXZ文件草稿箱New *>(w); };
     const auto claims = [](QWidget *w) { return static_cast<frm报销单处理 *>(w); };
+    // A claim of a list (by its link) opened by its 查看.
+    const auto viewClaim = [claims](QWidget *w, int list) {
+        claims(w)->Label1[list]->click();
+        QApplication::processEvents();
+        platform::FlexGrid *g = claims(w)->MSFlexGrid1;
+        ASSERT_GT(g->Rows(), 1) << "no claim listed";
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->viewport()->mapFrom(g, g->cellRectPixels(1, 9).center()));
+        QApplication::processEvents();
+        ASSERT_TRUE(claims(w)->Picture1->isVisible());
+    };
     // A click on a cell of the month view's grid.
     const auto clickMonthCell = [](int row, int col) {
         return [row, col](QWidget *w) {
@@ -417,6 +427,21 @@ TEST_F(OpeningSizeTest, FloatingPanelsLieInsideTheirWindow)
              QTest::mouseClick(claims(w)->Command11, Qt::LeftButton);
          },
          nullptr, "", [claims](QWidget *w) -> QWidget * { return claims(w)->Command15; }},
+        // A paid claim's payment, and the budget of a claim's line.
+        {"1012", "报销单填报",
+         [viewClaim, claims](QWidget *w) {
+             viewClaim(w, 29); // 已支付
+             claims(w)->Label1[38]->click(); // 支付情况
+         },
+         nullptr, "", [claims](QWidget *w) -> QWidget * { return claims(w)->Label1[50]; }},
+        {"1012", "报销单填报",
+         [viewClaim, claims](QWidget *w) {
+             viewClaim(w, 21); // 审批中
+             platform::FlexGrid *lines = claims(w)->MSFlexGrid5;
+             QTest::mouseClick(lines->viewport(), Qt::LeftButton, {},
+                               lines->viewport()->mapFrom(lines, lines->cellRectPixels(1, 7).center()));
+         },
+         nullptr, "", [claims](QWidget *w) -> QWidget * { return claims(w)->txtMoney; }},
         // A new draft's paragraph panel, colour palette and path panels.
         {"1012", "办公", [](QWidget *) {}, "格式调整", "", [draft](QWidget *w) -> QWidget * { return draft(w)->Check4; },
          newDraft},
