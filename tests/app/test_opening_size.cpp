@@ -27,6 +27,7 @@
 #include "documents/paths/ui/format_bar.h"
 #include "documents/paths/ui/path_editor.h"
 #include "expenses/ui/claim_window.h"
+#include "expenses/vouchers/voucher_window.h"
 #include <QLabel>
 #include <QMdiSubWindow>
 #include "platform/dialogregistry.h"
@@ -493,6 +494,52 @@ TEST_F(OpeningSizeTest, FloatingPanelsLieInsideTheirWindow)
         EXPECT_TRUE(inside(inner, w)) << "maximized";
         s.end();
     }
+}
+
+// The voucher window (a dialog of its own, over the claim window) shows its
+// approval panel whole at the size it opens at and when it is made smaller
+// or larger afterwards.
+TEST_F(OpeningSizeTest, TheVoucherApprovalPanelLiesInsideItsDialog)
+{
+    using expenses::vouchers::frm财务凭证打印;
+    auto *claims = dynamic_cast<expenses::gui::frm报销单处理 *>(openAs(QStringLiteral("1012"), QStringLiteral("报销单填报")));
+    ASSERT_TRUE(claims);
+    claims->Label1[21]->click(); // 审批中
+    QApplication::processEvents();
+    platform::FlexGrid *g = claims->MSFlexGrid1;
+    ASSERT_GT(g->Rows(), 1) << "no claim listed";
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->viewport()->mapFrom(g, g->cellRectPixels(1, 9).center()));
+    QApplication::processEvents();
+    ASSERT_TRUE(claims->Picture1->isVisible());
+    bool shown = false;
+    dialogs.onExec = [&](QDialog *dlg) {
+        auto *voucher = dynamic_cast<frm财务凭证打印 *>(dlg);
+        if (!voucher)
+            return int(QDialog::Rejected);
+        voucher->show();
+        QApplication::processEvents();
+        QTest::mouseClick(voucher->Command5, Qt::LeftButton); // 查看审批
+        QApplication::processEvents();
+        shown = voucher->Picture6->isVisible();
+        EXPECT_TRUE(inside(voucher->Picture6, voucher)) << "at the opening size";
+        EXPECT_TRUE(inside(voucher->Command6, voucher)) << "at the opening size";
+        for (const QSize size : {QSize(300, 260), QSize(900, 600)}) {
+            voucher->resize(size);
+            QApplication::processEvents();
+            EXPECT_TRUE(inside(voucher->Picture6, voucher)) << size.width() << "x" << size.height();
+            EXPECT_TRUE(inside(voucher->Command6, voucher)) << size.width() << "x" << size.height();
+        }
+        voucher->showMaximized();
+        QApplication::processEvents();
+        EXPECT_TRUE(inside(voucher->Picture6, voucher)) << "maximized";
+        EXPECT_TRUE(inside(voucher->Command6, voucher)) << "maximized";
+        voucher->hide();
+        return int(QDialog::Rejected);
+    };
+    claims->Label1[45]->click(); // 凭证打印
+    EXPECT_TRUE(shown) << "the approval panel shown in the voucher window";
+    dialogs.onExec = {};
+    s.end();
 }
 
 } // namespace
