@@ -428,6 +428,21 @@ TEST_F(OpeningSizeTest, FloatingPanelsLieInsideTheirWindow)
              QTest::mouseClick(claims(w)->Command11, Qt::LeftButton);
          },
          nullptr, "", [claims](QWidget *w) -> QWidget * { return claims(w)->Command15; }},
+        // The payee panel itself, and the bank card panel of a payment in cash.
+        {"1012", "报销单填报",
+         [claims](QWidget *w) {
+             claims(w)->Label1[31]->click(); // 新建
+             QTest::mouseClick(claims(w)->Option3[1], Qt::LeftButton);
+             QTest::mouseClick(claims(w)->Command10[2], Qt::LeftButton);
+         },
+         nullptr, "", [claims](QWidget *w) -> QWidget * { return claims(w)->Command11; }},
+        {"1012", "报销单填报",
+         [claims](QWidget *w) {
+             claims(w)->Label1[31]->click(); // 新建
+             QTest::mouseClick(claims(w)->Option3[0], Qt::LeftButton);
+             QTest::mouseClick(claims(w)->Command10[2], Qt::LeftButton);
+         },
+         nullptr, "", [claims](QWidget *w) -> QWidget * { return claims(w)->Label1[48]; }},
         // A paid claim's payment, and the budget of a claim's line.
         {"1012", "报销单填报",
          [viewClaim, claims](QWidget *w) {

@@ -311,10 +311,8 @@ void frm报销单处理::toggleBelow(QWidget *panel, QWidget *anchor, bool align
     }
     const QPoint bottomLeft = anchor->mapTo(this, QPoint(0, anchor->height()));
     int left = alignRight ? anchor->mapTo(this, QPoint(anchor->width(), 0)).x() - panel->width() : bottomLeft.x();
-    left = std::clamp(left, 0, std::max(0, width() - panel->width()));
-    panel->move(left, bottomLeft.y() + platform::TwipsToPixelsY(30));
-    panel->show();
-    panel->raise();
+    // Below the anchor where the window holds it, else within the window.
+    platform::ShowPanelInside(panel, QPoint(std::max(0, left), bottomLeft.y() + platform::TwipsToPixelsY(30)));
 }
 
 void frm报销单处理::hideSheetPanels()
