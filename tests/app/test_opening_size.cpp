@@ -399,6 +399,27 @@ TEST_F(OpeningSizeTest, FloatingPanelsLieInsideTheirWindow)
          [](QWidget *w) -> QWidget * { return static_cast<frm员工排班及出勤情况 *>(w)->Image1_0; }},
         {"1003", "员工排班及出勤情况", clickMonthCell(1, 6), nullptr, "",
          [](QWidget *w) -> QWidget * { return static_cast<frm员工排班及出勤情况 *>(w)->Image1_2; }},
+        // A day's further punches (更多) in the month's list.
+        {"1003", "员工排班及出勤情况",
+         [this, clickMonthCell](QWidget *w) {
+             // The first employee listed punches six times on the month's first day.
+             auto *m = static_cast<frm员工排班及出勤情况 *>(w);
+             ASSERT_GT(m->MSFlexGrid1->Rows(), 1) << "no employee listed";
+             const QDate first(m->Text1[0]->text().toInt(), m->Text1[1]->text().toInt(), 1);
+             for (int i = 0; i < 6; ++i)
+                 d.exec(QStringLiteral("INSERT INTO 考勤机数据 (CodeNo, 时间, 考勤机编号) VALUES (?, ?, '01')"),
+                        {m->MSFlexGrid1->TextMatrix(1, 3), QDateTime(first, QTime(8 + i, 0))});
+             clickMonthCell(1, 3)(w);
+             platform::FlexGrid *g = m->MSFlexGrid2;
+             int row = 1;
+             while (row < g->Rows() && g->TextMatrix(row, 6).isEmpty())
+                 ++row;
+             ASSERT_LT(row, g->Rows()) << "no day with more than four punches";
+             g->setTopRow(row);
+             QApplication::processEvents();
+             QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->viewport()->mapFrom(g, g->cellRectPixels(row, 6).center()));
+         },
+         nullptr, "", [](QWidget *w) -> QWidget * { return static_cast<frm员工排班及出勤情况 *>(w)->Image1_1; }},
         // The department picker of the search panel.
         {"1004", "报销单审批",
          [](QWidget *w) {

@@ -712,7 +712,6 @@ void frm员工排班及出勤情况::MSFlexGrid2_Click()
     const int top = at.y() + cell.height() + gap + Picture4->height() > Picture2->height()
                         ? at.y() - Picture4->height() - gap
                         : at.y() + cell.height() + gap;
-    Picture4->move(Picture4->x(), top);
     MSFlexGrid2->setCol(0);
     MSFlexGrid2->setColSel(6);
     const QStringList times = MSFlexGrid2->TextMatrix(row, 7).split(QStringLiteral("[]"), Qt::SkipEmptyParts);
@@ -726,8 +725,7 @@ void frm员工排班及出勤情况::MSFlexGrid2_Click()
     }
     MSFlexGrid3->Fill(rows);
     MSFlexGrid3->setRedraw(true);
-    Picture4->show();
-    Picture4->raise();
+    platform::ShowPanelInside(Picture4, QPoint(platform::TwipsToPixelsX(7500), top));
 }
 
 } // namespace attendance::gui
