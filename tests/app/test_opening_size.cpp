@@ -364,6 +364,12 @@ TEST_F(OpeningSizeTest, FloatingPanelsLieInsideTheirWindow)
     };
     const auto draft = [](QWidget *w) { return static_cast<frmXZ文件草稿箱New *>(w); };
     const auto claims = [](QWidget *w) { return static_cast<frm报销单处理 *>(w); };
+    // A new claim paid by `way` (现金, 银行, 支票), its payee's panel opened.
+    const auto payingBy = [claims](QWidget *w, int way) {
+        claims(w)->Label1[31]->click(); // 新建
+        QTest::mouseClick(claims(w)->Option3[way], Qt::LeftButton);
+        QTest::mouseClick(claims(w)->Command10[2], Qt::LeftButton);
+    };
     // A claim of a list (by its link) opened by its 查看.
     const auto viewClaim = [claims](QWidget *w, int list) {
         claims(w)->Label1[list]->click();
@@ -439,31 +445,19 @@ TEST_F(OpeningSizeTest, FloatingPanelsLieInsideTheirWindow)
              c->TreeView1_NodeClick(n);
          },
          "他人审批情况", "", [](QWidget *w) -> QWidget * { return static_cast<Frm合同会签 *>(w)->Command27; }},
-        // A new claim's payee list, by a bank transfer's payee panel.
+        // A new claim's payee list, by a bank transfer's payee panel; the
+        // payee panel itself, and the bank card panel of a payment in cash.
         {"1012", "报销单填报",
-         [claims](QWidget *w) {
-             claims(w)->Label1[31]->click(); // 新建
-             QTest::mouseClick(claims(w)->Option3[1], Qt::LeftButton);
-             QTest::mouseClick(claims(w)->Command10[2], Qt::LeftButton);
+         [claims, payingBy](QWidget *w) {
+             payingBy(w, 1);
              QApplication::processEvents();
              QTest::mouseClick(claims(w)->Command11, Qt::LeftButton);
          },
          nullptr, "", [claims](QWidget *w) -> QWidget * { return claims(w)->Command15; }},
-        // The payee panel itself, and the bank card panel of a payment in cash.
-        {"1012", "报销单填报",
-         [claims](QWidget *w) {
-             claims(w)->Label1[31]->click(); // 新建
-             QTest::mouseClick(claims(w)->Option3[1], Qt::LeftButton);
-             QTest::mouseClick(claims(w)->Command10[2], Qt::LeftButton);
-         },
-         nullptr, "", [claims](QWidget *w) -> QWidget * { return claims(w)->Command11; }},
-        {"1012", "报销单填报",
-         [claims](QWidget *w) {
-             claims(w)->Label1[31]->click(); // 新建
-             QTest::mouseClick(claims(w)->Option3[0], Qt::LeftButton);
-             QTest::mouseClick(claims(w)->Command10[2], Qt::LeftButton);
-         },
-         nullptr, "", [claims](QWidget *w) -> QWidget * { return claims(w)->Label1[48]; }},
+        {"1012", "报销单填报", [payingBy](QWidget *w) { payingBy(w, 1); }, nullptr, "",
+         [claims](QWidget *w) -> QWidget * { return claims(w)->Command11; }},
+        {"1012", "报销单填报", [payingBy](QWidget *w) { payingBy(w, 0); }, nullptr, "",
+         [claims](QWidget *w) -> QWidget * { return claims(w)->Label1[48]; }},
         // A paid claim's payment, and the budget of a claim's line.
         {"1012", "报销单填报",
          [viewClaim, claims](QWidget *w) {
