@@ -41,11 +41,21 @@ private:
     QWidget *m_panel;
 };
 
-// Grows the window's sub-window by what the window lacks to hold `size`,
-// within the area, moved back into it where it grew past its edge.
+// The MDI sub-window `w` lies in, if any.
+QMdiSubWindow *subWindowOf(QWidget *w)
+{
+    for (QWidget *p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(p))
+            return sub;
+    return nullptr;
+}
+
+// Grows the sub-window by what `window` (the panel's parent: the window, or
+// a part of it that grows with it) lacks to hold `size`, within the area,
+// moved back into it where it grew past its edge.
 void growToHold(QWidget *window, QSize size)
 {
-    auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+    QMdiSubWindow *sub = subWindowOf(window);
     if (!sub || !sub->mdiArea() || sub->isMaximized())
         return;
     const QSize lack = (size - window->size()).expandedTo(QSize(0, 0));

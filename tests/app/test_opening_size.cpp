@@ -6,9 +6,12 @@
 #include "value_widths.h"
 
 #include "app/areascreens.h"
+#include "attendance/ui/monthview_window.h"
+#include "contracts/ui/countersign_window.h"
 #include "documents/desk/desk_pages.h"
 #include "documents/desk/desk_window.h"
 #include "expenses/allocation/ui/allocation_window.h"
+#include "expenses/approval/ui/desk_window.h"
 #include "menu_session.h"
 #include "platform/flexgrid.h"
 #include "platform/programlocale.h"
@@ -21,11 +24,16 @@
 #include <QTreeWidgetItemIterator>
 #include "platform/richtextbox.h"
 #include "documents/drafting/ui/drafting_window.h"
+#include "documents/paths/ui/format_bar.h"
+#include "documents/paths/ui/path_editor.h"
+#include "expenses/ui/claim_window.h"
+#include "expenses/vouchers/voucher_window.h"
 #include <QLabel>
 #include <QMdiSubWindow>
 #include "platform/dialogregistry.h"
 #include <QPointer>
 #include <QTableView>
+#include <QToolButton>
 #include <functional>
 
 namespace {
@@ -334,10 +342,53 @@ QAbstractButton *visibleButton(QWidget *screen, const QString &captionOrName)
 TEST_F(OpeningSizeTest, FloatingPanelsLieInsideTheirWindow)
 {
     using expenses::allocation::gui::frm费用分摊;
+    using attendance::gui::frm员工排班及出勤情况;
+    using contracts::gui::Frm合同会签;
+    using expenses::approval::gui::Frm报销审批处理;
     struct Panel {
         const char *job, *item;
         std::function<void(QWidget *)> prepare; // what the user does first
-        const char *button, *inner;              // by caption or name
+        const char *button, *inner;              // by caption or name; no button: prepare shows the panel
+        // The panel's own control where its caption is not the window's only one.
+        std::function<QWidget *(QWidget *)> innerOf = {};
+        // The window the panel is on, opened from the one the menu shows.
+        std::function<QWidget *(QWidget *)> screenOf = {};
+    };
+    using documents::drafting::gui::frmXZ文件草稿箱New;
+    using expenses::gui::frm报销单处理;
+    // 办公's 文件起草: a new draft.
+    const auto newDraft = [](QWidget *desk) -> QWidget * {
+        static_cast<documents::desk::frmXZTavrin *>(desk)->Label1_Click(42);
+        QApplication::processEvents();
+        return platform::ScreenRegistry::instance().instanceOf(QStringLiteral("frmXZ文件草稿箱New"));
+    };
+    const auto draft = [](QWidget *w) { return static_cast<frmXZ文件草稿箱New *>(w); };
+    const auto claims = [](QWidget *w) { return static_cast<frm报销单处理 *>(w); };
+    // A new claim paid by `way` (现金, 银行, 支票), its payee's panel opened.
+    const auto payingBy = [claims](QWidget *w, int way) {
+        claims(w)->Label1[31]->click(); // 新建
+        QTest::mouseClick(claims(w)->Option3[way], Qt::LeftButton);
+        QTest::mouseClick(claims(w)->Command10[2], Qt::LeftButton);
+    };
+    // A claim of a list (by its link) opened by its 查看.
+    const auto viewClaim = [claims](QWidget *w, int list) {
+        claims(w)->Label1[list]->click();
+        QApplication::processEvents();
+        platform::FlexGrid *g = claims(w)->MSFlexGrid1;
+        ASSERT_GT(g->Rows(), 1) << "no claim listed";
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->viewport()->mapFrom(g, g->cellRectPixels(1, 9).center()));
+        QApplication::processEvents();
+        ASSERT_TRUE(claims(w)->Picture1->isVisible());
+    };
+    // A click on a cell of the month view's grid.
+    const auto clickMonthCell = [](int row, int col) {
+        return [row, col](QWidget *w) {
+            auto *m = static_cast<frm员工排班及出勤情况 *>(w);
+            ASSERT_GT(m->MSFlexGrid1->Rows(), row) << "no employee listed";
+            m->MSFlexGrid1->setRow(row);
+            m->MSFlexGrid1->setCol(col);
+            Q_EMIT m->MSFlexGrid1->Click(row, col);
+        };
     };
     const Panel panels[] = {
         {"1003", "文件流转情况统计", [](QWidget *) {}, "统计条件", "统计"},
@@ -350,21 +401,114 @@ TEST_F(OpeningSizeTest, FloatingPanelsLieInsideTheirWindow)
              ASSERT_TRUE(a->Command18->isEnabled());
          },
          "Command18", "Command19"},
+        // The month's punches under a name, and a day's under a day.
+        {"1003", "员工排班及出勤情况", clickMonthCell(1, 3), nullptr, "",
+         [](QWidget *w) -> QWidget * { return static_cast<frm员工排班及出勤情况 *>(w)->Image1_0; }},
+        {"1003", "员工排班及出勤情况", clickMonthCell(1, 6), nullptr, "",
+         [](QWidget *w) -> QWidget * { return static_cast<frm员工排班及出勤情况 *>(w)->Image1_2; }},
+        // A day's further punches (更多) in the month's list.
+        {"1003", "员工排班及出勤情况",
+         [this, clickMonthCell](QWidget *w) {
+             // The first employee listed punches six times on the month's first day.
+             auto *m = static_cast<frm员工排班及出勤情况 *>(w);
+             ASSERT_GT(m->MSFlexGrid1->Rows(), 1) << "no employee listed";
+             const QDate first(m->Text1[0]->text().toInt(), m->Text1[1]->text().toInt(), 1);
+             for (int i = 0; i < 6; ++i)
+                 d.exec(QStringLiteral("INSERT INTO 考勤机数据 (CodeNo, 时间, 考勤机编号) VALUES (?, ?, '01')"),
+                        {m->MSFlexGrid1->TextMatrix(1, 3), QDateTime(first, QTime(8 + i, 0))});
+             clickMonthCell(1, 3)(w);
+             platform::FlexGrid *g = m->MSFlexGrid2;
+             int row = 1;
+             while (row < g->Rows() && g->TextMatrix(row, 6).isEmpty())
+                 ++row;
+             ASSERT_LT(row, g->Rows()) << "no day with more than four punches";
+             g->setTopRow(row);
+             QApplication::processEvents();
+             QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->viewport()->mapFrom(g, g->cellRectPixels(row, 6).center()));
+         },
+         nullptr, "", [](QWidget *w) -> QWidget * { return static_cast<frm员工排班及出勤情况 *>(w)->Image1_1; }},
+        // The department picker of the search panel.
+        {"1004", "报销单审批",
+         [](QWidget *w) {
+             auto *d = static_cast<Frm报销审批处理 *>(w);
+             d->clickLink(51); // 查询
+             QTest::mouseClick(d->Check1, Qt::LeftButton);
+             QTest::mouseClick(d->Command1, Qt::LeftButton);
+         },
+         nullptr, "", [](QWidget *w) -> QWidget * { return static_cast<Frm报销审批处理 *>(w)->Command5; }},
+        // The others' decisions on a contract in its countersigning.
+        {"1004", "合同会签",
+         [](QWidget *w) {
+             auto *c = static_cast<Frm合同会签 *>(w);
+             QTreeWidgetItem *n = c->node(QStringLiteral("HHT-2025-001"));
+             ASSERT_TRUE(n);
+             c->TreeView1->setCurrentItem(n);
+             c->TreeView1_NodeClick(n);
+         },
+         "他人审批情况", "", [](QWidget *w) -> QWidget * { return static_cast<Frm合同会签 *>(w)->Command27; }},
+        // A new claim's payee list, by a bank transfer's payee panel; the
+        // payee panel itself, and the bank card panel of a payment in cash.
+        {"1012", "报销单填报",
+         [claims, payingBy](QWidget *w) {
+             payingBy(w, 1);
+             QApplication::processEvents();
+             QTest::mouseClick(claims(w)->Command11, Qt::LeftButton);
+         },
+         nullptr, "", [claims](QWidget *w) -> QWidget * { return claims(w)->Command15; }},
+        {"1012", "报销单填报", [payingBy](QWidget *w) { payingBy(w, 1); }, nullptr, "",
+         [claims](QWidget *w) -> QWidget * { return claims(w)->Command11; }},
+        {"1012", "报销单填报", [payingBy](QWidget *w) { payingBy(w, 0); }, nullptr, "",
+         [claims](QWidget *w) -> QWidget * { return claims(w)->Label1[48]; }},
+        // A paid claim's payment, and the budget of a claim's line.
+        {"1012", "报销单填报",
+         [viewClaim, claims](QWidget *w) {
+             viewClaim(w, 29); // 已支付
+             claims(w)->Label1[38]->click(); // 支付情况
+         },
+         nullptr, "", [claims](QWidget *w) -> QWidget * { return claims(w)->Label1[50]; }},
+        {"1012", "报销单填报",
+         [viewClaim, claims](QWidget *w) {
+             viewClaim(w, 21); // 审批中
+             platform::FlexGrid *lines = claims(w)->MSFlexGrid5;
+             QTest::mouseClick(lines->viewport(), Qt::LeftButton, {},
+                               lines->viewport()->mapFrom(lines, lines->cellRectPixels(1, 7).center()));
+         },
+         nullptr, "", [claims](QWidget *w) -> QWidget * { return claims(w)->txtMoney; }},
+        // A new draft's paragraph panel, colour palette and path panels.
+        {"1012", "办公", [](QWidget *) {}, "格式调整", "", [draft](QWidget *w) -> QWidget * { return draft(w)->Check4; },
+         newDraft},
+        {"1012", "办公",
+         [draft](QWidget *w) {
+             QLabel *swatch = draft(w)->formatBar->Label20;
+             QTest::mouseClick(swatch, Qt::LeftButton);
+         },
+         nullptr, "", [draft](QWidget *w) -> QWidget * { return draft(w)->formatBar->Label19[0]; }, newDraft},
+        {"1012", "办公", [draft](QWidget *w) { draft(w)->pathEditor->Label1[21]->click(); }, nullptr, "",
+         [draft](QWidget *w) -> QWidget * { return draft(w)->pathEditor->Label1[26]; }, newDraft},
+        {"1012", "办公", [draft](QWidget *w) { draft(w)->pathEditor->Label1[10]->click(); }, nullptr, "",
+         [draft](QWidget *w) -> QWidget * { return draft(w)->pathEditor->Label1[45]; }, newDraft},
+        {"1012", "办公", [draft](QWidget *w) { draft(w)->pathEditor->Label1[48]->click(); }, nullptr, "",
+         [draft](QWidget *w) -> QWidget * { return draft(w)->pathEditor->Label1[52]; }, newDraft},
     };
     for (const Panel &p : panels) {
-        SCOPED_TRACE(p.item);
+        SCOPED_TRACE(std::string(p.item) + " (row " + std::to_string(&p - panels) + ")");
         QWidget *w = openAs(QString::fromLatin1(p.job), QString::fromUtf8(p.item));
+        ASSERT_TRUE(w);
+        if (p.screenOf)
+            w = p.screenOf(w);
         ASSERT_TRUE(w);
         auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
         ASSERT_TRUE(sub);
         p.prepare(w);
         QApplication::processEvents();
-        QAbstractButton *show = visibleButton(w, QString::fromUtf8(p.button));
-        ASSERT_TRUE(show);
-        show->click();
-        QApplication::processEvents();
-        QAbstractButton *inner = visibleButton(w, QString::fromUtf8(p.inner));
-        ASSERT_TRUE(inner) << "the panel shows no " << p.inner;
+        if (p.button) {
+            QAbstractButton *show = visibleButton(w, QString::fromUtf8(p.button));
+            ASSERT_TRUE(show);
+            show->click();
+            QApplication::processEvents();
+        }
+        QWidget *inner = p.innerOf ? p.innerOf(w) : visibleButton(w, QString::fromUtf8(p.inner));
+        ASSERT_TRUE(inner && inner->isVisible()) << "the panel shows no " << p.inner;
         QWidget *panel = inner->parentWidget();
         EXPECT_TRUE(inside(panel, w)) << "at the opening size";
         EXPECT_TRUE(inside(inner, w)) << "at the opening size";
@@ -381,6 +525,52 @@ TEST_F(OpeningSizeTest, FloatingPanelsLieInsideTheirWindow)
         EXPECT_TRUE(inside(inner, w)) << "maximized";
         s.end();
     }
+}
+
+// The voucher window (a dialog of its own, over the claim window) shows its
+// approval panel whole at the size it opens at and when it is made smaller
+// or larger afterwards.
+TEST_F(OpeningSizeTest, TheVoucherApprovalPanelLiesInsideItsDialog)
+{
+    using expenses::vouchers::frm财务凭证打印;
+    auto *claims = dynamic_cast<expenses::gui::frm报销单处理 *>(openAs(QStringLiteral("1012"), QStringLiteral("报销单填报")));
+    ASSERT_TRUE(claims);
+    claims->Label1[21]->click(); // 审批中
+    QApplication::processEvents();
+    platform::FlexGrid *g = claims->MSFlexGrid1;
+    ASSERT_GT(g->Rows(), 1) << "no claim listed";
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->viewport()->mapFrom(g, g->cellRectPixels(1, 9).center()));
+    QApplication::processEvents();
+    ASSERT_TRUE(claims->Picture1->isVisible());
+    bool shown = false;
+    dialogs.onExec = [&](QDialog *dlg) {
+        auto *voucher = dynamic_cast<frm财务凭证打印 *>(dlg);
+        if (!voucher)
+            return int(QDialog::Rejected);
+        voucher->show();
+        QApplication::processEvents();
+        QTest::mouseClick(voucher->Command5, Qt::LeftButton); // 查看审批
+        QApplication::processEvents();
+        shown = voucher->Picture6->isVisible();
+        EXPECT_TRUE(inside(voucher->Picture6, voucher)) << "at the opening size";
+        EXPECT_TRUE(inside(voucher->Command6, voucher)) << "at the opening size";
+        for (const QSize size : {QSize(300, 260), QSize(900, 600)}) {
+            voucher->resize(size);
+            QApplication::processEvents();
+            EXPECT_TRUE(inside(voucher->Picture6, voucher)) << size.width() << "x" << size.height();
+            EXPECT_TRUE(inside(voucher->Command6, voucher)) << size.width() << "x" << size.height();
+        }
+        voucher->showMaximized();
+        QApplication::processEvents();
+        EXPECT_TRUE(inside(voucher->Picture6, voucher)) << "maximized";
+        EXPECT_TRUE(inside(voucher->Command6, voucher)) << "maximized";
+        voucher->hide();
+        return int(QDialog::Rejected);
+    };
+    claims->Label1[45]->click(); // 凭证打印
+    EXPECT_TRUE(shown) << "the approval panel shown in the voucher window";
+    dialogs.onExec = {};
+    s.end();
 }
 
 } // namespace

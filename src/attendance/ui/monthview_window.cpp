@@ -8,6 +8,7 @@
 #include "common/lookups.h"
 #include "common/session.h"
 #include "platform/flexgrid.h"
+#include "platform/panels.h"
 #include "platform/screens.h"
 #include "platform/twips.h"
 #include "platform/valueboxes.h"
@@ -563,7 +564,6 @@ void frm员工排班及出勤情况::MSFlexGrid1_Click()
             const int top = at.y() + cell.height() + Picture5->height() <= bottomLimit ? at.y() + cell.height()
                                                                                       : at.y() - Picture5->height();
             const int left = at.x() + Picture5->width() > width() ? at.x() - Picture5->width() : at.x();
-            Picture5->move(left, top);
             Label1_10->setText(Text1[0]->text() + QStringLiteral("年 ") + Text1[1]->text() + QStringLiteral("月 ") + dd
                                + QStringLiteral("日   【") + jobNo + QLatin1Char(' ') + name + QStringLiteral("】"));
             // The plan recorded for the cell, not its colour read back.
@@ -591,8 +591,7 @@ void frm员工排班及出勤情况::MSFlexGrid1_Click()
             Picture3->setGeometry(QRect(at, cell.size()));
             Picture3->show();
             Picture3->raise();
-            Picture5->show();
-            Picture5->raise();
+            platform::ShowPanelInside(Picture5, QPoint(left, top));
         }
     } catch (const db::Error &e) {
         DatabaseErrorBox(e);
@@ -674,10 +673,9 @@ void frm员工排班及出勤情况::考勤记录信息(const QString &jobNo, co
     fitPunchListColumns();
     MSFlexGrid2->setRedraw(true);
     Picture4->hide();
-    Picture2->move((MSFlexGrid1->x() + (MSFlexGrid1->width() - Picture2->width()) / 2),
-                   MSFlexGrid1->y() + qMax(0, (MSFlexGrid1->height() - Picture2->height()) / 2));
-    Picture2->show();
-    Picture2->raise();
+    platform::ShowPanelInside(Picture2,
+                              QPoint(MSFlexGrid1->x() + (MSFlexGrid1->width() - Picture2->width()) / 2,
+                                     MSFlexGrid1->y() + qMax(0, (MSFlexGrid1->height() - Picture2->height()) / 2)));
 }
 
 void frm员工排班及出勤情况::fitPunchListColumns()
@@ -714,7 +712,6 @@ void frm员工排班及出勤情况::MSFlexGrid2_Click()
     const int top = at.y() + cell.height() + gap + Picture4->height() > Picture2->height()
                         ? at.y() - Picture4->height() - gap
                         : at.y() + cell.height() + gap;
-    Picture4->move(Picture4->x(), top);
     MSFlexGrid2->setCol(0);
     MSFlexGrid2->setColSel(6);
     const QStringList times = MSFlexGrid2->TextMatrix(row, 7).split(QStringLiteral("[]"), Qt::SkipEmptyParts);
@@ -728,8 +725,7 @@ void frm员工排班及出勤情况::MSFlexGrid2_Click()
     }
     MSFlexGrid3->Fill(rows);
     MSFlexGrid3->setRedraw(true);
-    Picture4->show();
-    Picture4->raise();
+    platform::ShowPanelInside(Picture4, QPoint(platform::TwipsToPixelsX(7500), top));
 }
 
 } // namespace attendance::gui

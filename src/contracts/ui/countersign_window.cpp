@@ -6,6 +6,7 @@
 #include "common/session.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
+#include "platform/panels.h"
 #include "platform/paths.h"
 #include "platform/screens.h"
 #include "platform/storedfile.h"
@@ -167,8 +168,10 @@ Frm合同会签::Frm合同会签(QWidget *parent) : QWidget(parent)
     Text1_10 = new QPlainTextEdit(Frame1);
     f1->addWidget(Text1_10);
 
-    // The opinions panel.
-    Picture10 = new QWidget(Picture3);
+    // The opinions panel: over the sheet's lower part, a child of the window
+    // so that it stays whole when the sheet is wider than the window.
+    Picture10 = new QWidget(this);
+    Picture10->setFont(sheetFont);
     Picture10->setAutoFillBackground(true);
     auto *p10 = new QVBoxLayout(Picture10);
     MSFlexGrid1 = new platform::FlexGrid(Picture10);
@@ -214,9 +217,8 @@ Frm合同会签::Frm合同会签(QWidget *parent) : QWidget(parent)
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
     connect(Command9, &QPushButton::clicked, this, [this] {
-        Picture10->move(tx(30), Picture3->contentsRect().height() - Picture10->height() - ty(45));
-        Picture10->show();
-        Picture10->raise();
+        platform::ShowPanelInside(Picture10, Picture3->mapTo(this, QPoint(tx(30), Picture3->contentsRect().height()
+                                                                                       - Picture10->height() - ty(45))));
     });
     connect(Command27, &QPushButton::clicked, this, [this] { Picture10->hide(); });
     connect(Command6, &QPushButton::clicked, this, [this] {
@@ -344,8 +346,6 @@ void Frm合同会签::layOutSheet()
     Command7->setGeometry(tx(8100), rowTop, tx(1400), ty(375));
     const int clausesTop = ty(2460);
     Text1_7->setGeometry(tx(1100), clausesTop, tx(8400), qMax(ty(375), rowTop - ty(120) - clausesTop));
-    if (Picture10->isVisible())
-        Picture10->move(tx(30), h - Picture10->height() - ty(45));
 }
 
 // ---- Worklist ----------------------------------------------------------------

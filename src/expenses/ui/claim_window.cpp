@@ -9,6 +9,7 @@
 #include "expenses/claim_save.h"
 #include "expenses/claim_submit.h"
 #include "platform/flexgrid.h"
+#include "platform/panels.h"
 #include "platform/screens.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
@@ -440,9 +441,8 @@ void frm报销单处理::onLabelClick(int index)
         break;
     case 37: 重新填报(); break;
     case 38:
-        Picture9->move(Picture1->x() + 20, Picture1->y() + std::max(0, Picture1->height() - Picture9->height() - 20));
-        Picture9->show();
-        Picture9->raise();
+        platform::ShowPanelInside(
+            Picture9, QPoint(Picture1->x() + 20, Picture1->y() + std::max(0, Picture1->height() - Picture9->height() - 20)));
         break;
     case 39:
         Picture7->setGeometry(Picture1->geometry().adjusted(0, 0, 0, -Picture1->height() / 3));

@@ -9,6 +9,7 @@
 #include "expenses/claim_display.h"
 #include "platform/celledit.h"
 #include "platform/flexgrid.h"
+#include "platform/panels.h"
 #include "platform/twips.h"
 
 #include <QFontMetrics>
@@ -16,6 +17,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace expenses::gui {
 
@@ -70,8 +73,9 @@ void frm报销单处理::buildBankCardPanel()
     links->addWidget(link(9, QStringLiteral("设置"), Picture2));
     links->addWidget(link(48, QStringLiteral("确定"), Picture2));
     g->addLayout(links, 3, 0, 1, 2);
-    Picture2->setMinimumWidth(320);
     Picture2->adjustSize();
+    // At least this wide where the window holds it, narrower where it does not.
+    Picture2->resize(std::max(320, Picture2->width()), Picture2->height());
 }
 
 void frm报销单处理::buildPayeePanels()
@@ -98,14 +102,13 @@ void frm报销单处理::buildPayeePanels()
     links->addStretch(1);
     links->addWidget(link(44, QStringLiteral("确定"), Picture5));
     g->addLayout(links, 4, 0, 1, 3);
-    Picture5->setMinimumWidth(420);
     Picture5->adjustSize();
+    // At least this wide where the window holds it, narrower where it does not.
+    Picture5->resize(std::max(420, Picture5->width()), Picture5->height());
     QObject::connect(Command11, &QPushButton::clicked, this, [this] {
         Text12->hide();
         const QPoint below = Command11->mapTo(this, QPoint(0, Command11->height()));
-        Picture6->move(Picture5->x(), below.y() + platform::TwipsToPixelsY(30));
-        Picture6->show();
-        Picture6->raise();
+        platform::ShowPanelInside(Picture6, QPoint(Picture5->x(), below.y() + platform::TwipsToPixelsY(30)));
     });
 
     Picture6 = floatingPanel(this, QStringLiteral("Picture6"));

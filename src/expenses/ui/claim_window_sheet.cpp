@@ -13,6 +13,7 @@
 #include "expenses/claim_submit.h"
 #include "platform/clock.h"
 #include "platform/flexgrid.h"
+#include "platform/panels.h"
 #include "platform/twips.h"
 #include "platform/vb.h"
 
@@ -310,10 +311,8 @@ void frm报销单处理::toggleBelow(QWidget *panel, QWidget *anchor, bool align
     }
     const QPoint bottomLeft = anchor->mapTo(this, QPoint(0, anchor->height()));
     int left = alignRight ? anchor->mapTo(this, QPoint(anchor->width(), 0)).x() - panel->width() : bottomLeft.x();
-    left = std::clamp(left, 0, std::max(0, width() - panel->width()));
-    panel->move(left, bottomLeft.y() + platform::TwipsToPixelsY(30));
-    panel->show();
-    panel->raise();
+    // Below the anchor where the window holds it, else within the window.
+    platform::ShowPanelInside(panel, QPoint(std::max(0, left), bottomLeft.y() + platform::TwipsToPixelsY(30)));
 }
 
 void frm报销单处理::hideSheetPanels()
@@ -683,9 +682,7 @@ void frm报销单处理::显示科目预算(int row)
     }
     const QRect cell = MSFlexGrid5->cellRectPixels(row, ColBudget);
     const QPoint topRight = MSFlexGrid5->mapTo(this, cell.topRight());
-    Frame2->move(std::max(0, topRight.x() - Frame2->width()), topRight.y());
-    Frame2->show();
-    Frame2->raise();
+    platform::ShowPanelInside(Frame2, QPoint(std::max(0, topRight.x() - Frame2->width()), topRight.y()));
 }
 
 // ---- The sheet as data -----------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "documents/drafting/drafting_format.h"
 #include "documents/paths/ui/format_bar.h"
 
+#include "platform/panels.h"
 #include "platform/richtextbox.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
@@ -225,8 +226,6 @@ void frmXZ文件草稿箱New::正文布局()
         HScroll1->hide();
         Text3->setGeometry(px(l.left), 0, px(l.width), height);
     }
-    if (Picture7->isVisible())
-        placeParagraphPanel();
 }
 
 void frmXZ文件草稿箱New::HScroll2_Change()
@@ -281,11 +280,12 @@ int frmXZ文件草稿箱New::characterWidthTwips(bool withStyle) const
 
 void frmXZ文件草稿箱New::placeParagraphPanel()
 {
-    // Centred over the body panel, kept inside the window.
+    // Centred over the body panel, kept inside the window (and there as the
+    // window is resized).
     const QPoint centre = Picture6->mapTo(this, QPoint(Picture6->width() / 2, Picture6->height() / 2));
     const int x = std::clamp(centre.x() - Picture7->width() / 2, 0, std::max(0, width() - Picture7->width()));
     const int y = std::clamp(centre.y() - Picture7->height() / 2, 0, std::max(0, height() - Picture7->height()));
-    Picture7->move(x, y);
+    platform::ShowPanelInside(Picture7, QPoint(x, y));
 }
 
 void frmXZ文件草稿箱New::格式调整()
@@ -300,8 +300,6 @@ void frmXZ文件草稿箱New::格式调整()
     }
     Picture7->adjustSize();
     placeParagraphPanel();
-    Picture7->show();
-    Picture7->raise();
 }
 
 void frmXZ文件草稿箱New::调整边距(int box, int index)

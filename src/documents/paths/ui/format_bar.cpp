@@ -1,10 +1,12 @@
 #include "format_bar.h"
 
+#include "platform/panels.h"
 #include "platform/richtextbox.h"
 
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 
@@ -75,7 +77,10 @@ FormatBar::FormatBar(platform::RichTextBox *body, const std::array<QCheckBox *, 
     });
 
     // The palette: five columns of six, filled column by column, and "默认".
-    QWidget *top = parent ? parent->window() : this;
+    // Over the screen the bar stands in (inside its MDI sub-window).
+    QWidget *top = parent ? parent : this;
+    while (top->parentWidget() && !top->isWindow() && !qobject_cast<QMdiSubWindow *>(top->parentWidget()))
+        top = top->parentWidget();
     Picture5 = new QFrame(top);
     Picture5->setObjectName(QStringLiteral("Picture5"));
     Picture5->setFrameShape(QFrame::Box);
@@ -112,9 +117,7 @@ void FormatBar::TogglePalette()
 {
     if (Picture5->isHidden()) {
         const QPoint at = Label20->mapTo(Picture5->parentWidget(), QPoint(0, Label20->height()));
-        Picture5->move(at);
-        Picture5->show();
-        Picture5->raise();
+        platform::ShowPanelInside(Picture5, at);
     } else {
         Picture5->hide();
     }

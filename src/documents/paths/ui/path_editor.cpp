@@ -5,6 +5,7 @@
 #include "common/depttree.h"
 #include "common/session.h"
 #include "platform/flexgrid.h"
+#include "platform/panels.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
 
@@ -395,9 +396,7 @@ void PathEditor::showPanel(QWidget *panel, QWidget *near)
     at.setX(std::clamp(at.x(), 0, std::max(0, w->width() - panel->width())));
     if (at.y() + panel->height() > w->height())
         at.setY(std::max(0, near->mapTo(w, QPoint(0, 0)).y() - panel->height()));
-    panel->move(at);
-    panel->show();
-    panel->raise();
+    platform::ShowPanelInside(panel, at);
 }
 
 
@@ -596,9 +595,7 @@ void PathEditor::修改按钮()
     at.setX(std::clamp(at.x(), 0, std::max(0, w->width() - Picture2->width())));
     if (at.y() + Picture2->height() > w->height())
         at.setY(std::max(0, m_host.grid->mapTo(w, cell.topLeft()).y() - Picture2->height()));
-    Picture2->move(at);
-    Picture2->show();
-    Picture2->raise();
+    platform::ShowPanelInside(Picture2, at);
 }
 
 void PathEditor::删除流转环节()

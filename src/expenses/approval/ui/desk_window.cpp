@@ -7,6 +7,7 @@
 #include "expenses/claim_internal.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
+#include "platform/panels.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
 #include "platform/screens.h"
@@ -1026,12 +1027,8 @@ void Frm报销审批处理::加载下级部门(const QString &parentCode, bool h
 
 void Frm报销审批处理::openDepartmentPicker()
 {
-    const QPoint at = Text1[0]->mapTo(this, QPoint(0, Text1[0]->height() + platform::TwipsToPixelsY(30)));
-    const int x = std::max(0, std::min(at.x(), width() - Picture10->width()));
-    const int y = std::max(0, std::min(at.y(), height() - Picture10->height()));
-    Picture10->move(x, y);
-    Picture10->show();
-    Picture10->raise();
+    platform::ShowPanelInside(Picture10,
+                              Text1[0]->mapTo(this, QPoint(0, Text1[0]->height() + platform::TwipsToPixelsY(30))));
     Picture6->setEnabled(false);
 }
 

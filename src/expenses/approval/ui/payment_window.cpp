@@ -7,6 +7,7 @@
 #include "common/frmtoexcel.h"
 #include "common/lookups.h"
 #include "common/session.h"
+#include "platform/panels.h"
 #include "platform/storedfile.h"
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
@@ -176,6 +177,7 @@ frm报销支付确认::frm报销支付确认(QWidget *parent) : QWidget(parent)
     rb->addWidget(Command18);
     rb->addWidget(Command19);
     rv->addLayout(rb);
+    Picture1->resize(420, 240);
     Picture1->hide();
     connect(Command18, &QPushButton::clicked, this, [this] { carryOutReturn(); });
     connect(Command19, &QPushButton::clicked, Picture1, &QWidget::hide);
@@ -464,9 +466,7 @@ void frm报销支付确认::startReturn(int index)
         return;
     m_returnPanel = index;
     Command18->setProperty("Tag", QString::number(index + 1));
-    Picture1->setGeometry((width() - 420) / 2, (height() - 240) / 2, 420, 240);
-    Picture1->show();
-    Picture1->raise();
+    platform::ShowPanelInside(Picture1);
     Text4->clear();
     Text4->setFocus();
 }
