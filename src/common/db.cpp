@@ -661,6 +661,11 @@ void keepWithinLockBudget(const PgRun &s, const pgwire::PgSession &session, cons
 {
     if (!s.db.inTransaction())
         return;
+    // A transaction a failed statement has aborted takes nothing but its
+    // rollback (to a savepoint): no lock is waited on there, and a setting
+    // sent first would be refused and keep the rollback from being sent.
+    if (db::pq().PQtransactionStatus(s.conn) == PQTRANS_INERROR)
+        return;
     const auto it = lockBudgets().find(s.db.connectionName());
     if (it == lockBudgets().end() || it->unlimited || it->budgetMs <= 0)
         return;
