@@ -1352,7 +1352,7 @@ TEST_F(TypedQueryTest, TheServerRefusesWhatIsNotItsOwnAndEveryVolatileCallNaming
     // reach a parser or a dictionary is refused while one is there, the
     // one-argument forms, @@ on texts, and every form given a configuration
     // or dictionary, a constant or one worked out as the text runs (a cast
-    // of a column, a column of its own, a subquery, a CTE).
+    // of a column, of a number, a column of its own, a subquery, a CTE).
     d.exec(QStringLiteral("CREATE TABLE 检索设置 (配置 regconfig, 词典 regdictionary)"));
     struct Search {
         QString sql;
@@ -1365,6 +1365,7 @@ TEST_F(TypedQueryTest, TheServerRefusesWhatIsNotItsOwnAndEveryVolatileCallNaming
         {QStringLiteral("SELECT CAST(to_tsvector('simple', '甲') AS TEXT) AS v"), "to_tsvector"},
         {QStringLiteral("SELECT CAST(to_tsvector(CAST(v AS regconfig), '甲') AS TEXT) AS v FROM 敏感"), "to_tsvector"},
         {QStringLiteral("SELECT CAST(to_tsquery(配置, '甲') AS TEXT) AS v FROM 检索设置"), "to_tsquery"},
+        {QStringLiteral("SELECT CAST(plainto_tsquery(CAST(ID AS regconfig), '甲') AS TEXT) AS v FROM 敏感"), "plainto_tsquery"},
         {QStringLiteral("SELECT CAST(websearch_to_tsquery((SELECT CAST(v AS regconfig) FROM 敏感 LIMIT 1), '甲') AS TEXT) AS v"),
          "websearch_to_tsquery"},
         {QStringLiteral("WITH c(k) AS (SELECT CAST(lower(v) AS regconfig) FROM 敏感) SELECT ts_headline(k, '甲 乙', CAST('甲' AS tsquery)) AS v FROM c"),
