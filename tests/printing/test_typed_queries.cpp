@@ -1346,30 +1346,62 @@ TEST_F(TypedQueryTest, TheServerRefusesWhatIsNotItsOwnAndEveryVolatileCallNaming
         EXPECT_EQ(db::ServerCheckTypedQuery(d, sql, sql.contains(u'?') ? db::Params{QStringLiteral("甲")} : db::Params{}), QString())
             << sql.toStdString();
     EXPECT_EQ(db::ServerCheckTypedQuery(d, QStringLiteral("SELECT FROM 敏感"), {}), QStringLiteral("不是查询语句"));
-    // A text search parser a superuser made (of the server's own code):
-    // every text search call that can read with the default configuration
-    // is refused while it is there, the one-argument forms and @@ on texts.
-    const QString searches[] = {QStringLiteral("SELECT CAST(to_tsvector('甲 乙') AS TEXT) AS v"),
-                                QStringLiteral("SELECT CAST(plainto_tsquery('甲') AS TEXT) AS v"),
-                                QStringLiteral("SELECT CAST('甲 乙' @@ '甲' AS TEXT) AS v"),
-                                QStringLiteral("SELECT CAST(to_tsvector('simple', '甲') AS TEXT) AS v")};
-    for (const QString &sql : searches)
-        EXPECT_EQ(db::ServerCheckTypedQuery(d, sql, {}), QString()) << sql.toStdString();
+    // A text search parser or template a superuser made (of the server's
+    // own code: their functions take and give `internal`, which only C and
+    // the server's internal functions can): every text search call that can
+    // reach a parser or a dictionary is refused while one is there, the
+    // one-argument forms, @@ on texts, and every form given a configuration
+    // or dictionary, a constant or one worked out as the text runs (a cast
+    // of a column, of a number, a column of its own, a subquery, a CTE).
+    d.exec(QStringLiteral("CREATE TABLE 检索设置 (配置 regconfig, 词典 regdictionary)"));
+    struct Search {
+        QString sql;
+        const char *function; // the call the refusal names
+    };
+    const Search searches[] = {
+        {QStringLiteral("SELECT CAST(to_tsvector('甲 乙') AS TEXT) AS v"), "to_tsvector"},
+        {QStringLiteral("SELECT CAST(plainto_tsquery('甲') AS TEXT) AS v"), "plainto_tsquery"},
+        {QStringLiteral("SELECT CAST('甲 乙' @@ '甲' AS TEXT) AS v"), nullptr},
+        {QStringLiteral("SELECT CAST(to_tsvector('simple', '甲') AS TEXT) AS v"), "to_tsvector"},
+        {QStringLiteral("SELECT CAST(to_tsvector(CAST(v AS regconfig), '甲') AS TEXT) AS v FROM 敏感"), "to_tsvector"},
+        {QStringLiteral("SELECT CAST(to_tsquery(配置, '甲') AS TEXT) AS v FROM 检索设置"), "to_tsquery"},
+        {QStringLiteral("SELECT CAST(plainto_tsquery(CAST(ID AS regconfig), '甲') AS TEXT) AS v FROM 敏感"), "plainto_tsquery"},
+        {QStringLiteral("SELECT CAST(websearch_to_tsquery((SELECT CAST(v AS regconfig) FROM 敏感 LIMIT 1), '甲') AS TEXT) AS v"),
+         "websearch_to_tsquery"},
+        {QStringLiteral("WITH c(k) AS (SELECT CAST(lower(v) AS regconfig) FROM 敏感) SELECT ts_headline(k, '甲 乙', CAST('甲' AS tsquery)) AS v FROM c"),
+         "ts_headline"},
+        {QStringLiteral("SELECT CAST(jsonb_to_tsvector(配置, CAST('{\"a\": \"甲\"}' AS jsonb), CAST('[\"string\"]' AS jsonb)) AS TEXT) AS v FROM 检索设置"),
+         "jsonb_to_tsvector"},
+        {QStringLiteral("SELECT CAST(ts_lexize(词典, '甲') AS TEXT) AS v FROM 检索设置"), "ts_lexize"},
+        {QStringLiteral("SELECT CAST(ts_lexize(CAST(v AS regdictionary), '甲') AS TEXT) AS v FROM 敏感"), "ts_lexize"},
+        {QStringLiteral("SELECT CAST(ts_debug(CAST(v AS regconfig), '甲') AS TEXT) AS v FROM 敏感"), "ts_debug"},
+    };
+    for (const Search &s : searches)
+        EXPECT_EQ(db::ServerCheckTypedQuery(d, s.sql, {}), QString()) << s.sql.toStdString();
+    // (The operator as typed, never the function behind it.)
+    const QString searchWords = QStringLiteral("调用的文本搜索函数（%1）会用到数据库自带以外的解析器或模板");
+    const auto refusedSearches = [&](const char *made) {
+        for (const Search &s : searches) {
+            const QString refusal = s.function ? searchWords.arg(QLatin1String(s.function))
+                                               : QStringLiteral("用的文本搜索运算符（@@）会用到数据库自带以外的解析器或模板");
+            EXPECT_EQ(db::ServerCheckTypedQuery(d, s.sql, {}), refusal) << made << ": " << s.sql.toStdString();
+            EXPECT_EQ(print(s.sql), QStringLiteral("打印格式“样式”的查询不能执行：") + refusal) << made << ": " << s.sql.toStdString();
+        }
+    };
     d.batch({QStringLiteral("CREATE FUNCTION 碰始(internal, integer) RETURNS internal LANGUAGE internal STRICT AS 'prsd_start'"),
              QStringLiteral("CREATE FUNCTION 碰取(internal, internal, internal) RETURNS internal LANGUAGE internal STRICT AS 'prsd_nexttoken'"),
              QStringLiteral("CREATE FUNCTION 碰终(internal) RETURNS void LANGUAGE internal STRICT AS 'prsd_end'"),
              QStringLiteral("CREATE FUNCTION 碰类(internal) RETURNS internal LANGUAGE internal STRICT AS 'prsd_lextype'"),
              QStringLiteral("CREATE TEXT SEARCH PARSER 碰解析 (START = 碰始, GETTOKEN = 碰取, END = 碰终, LEXTYPES = 碰类)")});
-    // (The operator as typed, never the function behind it.)
-    const QString searchWords = QStringLiteral("调用的文本搜索函数（%1）会用到数据库自带以外的解析器或模板");
-    const QString refused[] = {searchWords.arg(QStringLiteral("to_tsvector")), searchWords.arg(QStringLiteral("plainto_tsquery")),
-                               QStringLiteral("用的文本搜索运算符（@@）会用到数据库自带以外的解析器或模板"), searchWords.arg(QStringLiteral("to_tsvector"))};
-    for (size_t i = 0; i < std::size(searches); ++i) {
-        EXPECT_EQ(db::ServerCheckTypedQuery(d, searches[i], {}), refused[i]) << searches[i].toStdString();
-        EXPECT_EQ(print(searches[i]), QStringLiteral("打印格式“样式”的查询不能执行：") + refused[i]);
-    }
+    refusedSearches("parser");
     d.batch({QStringLiteral("DROP TEXT SEARCH PARSER 碰解析"), QStringLiteral("DROP FUNCTION 碰始(internal, integer), 碰取(internal, internal, internal),"
                                                                            " 碰终(internal), 碰类(internal)")});
+    d.batch({QStringLiteral("CREATE FUNCTION 碰词始(internal) RETURNS internal LANGUAGE internal STRICT AS 'dsimple_init'"),
+             QStringLiteral("CREATE FUNCTION 碰词(internal, internal, internal, internal) RETURNS internal LANGUAGE internal STRICT AS 'dsimple_lexize'"),
+             QStringLiteral("CREATE TEXT SEARCH TEMPLATE 碰模板 (INIT = 碰词始, LEXIZE = 碰词)")});
+    refusedSearches("template");
+    d.batch({QStringLiteral("DROP TEXT SEARCH TEMPLATE 碰模板"),
+             QStringLiteral("DROP FUNCTION 碰词始(internal), 碰词(internal, internal, internal, internal)"), QStringLiteral("DROP TABLE 检索设置")});
     // None of the objects' functions ran: the session they aim at lives, and
     // nothing changed.
     EXPECT_EQ(state(), before);
