@@ -14,6 +14,7 @@
 #include <QSysInfo>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <poll.h>
 
@@ -182,19 +183,26 @@ QString previousStillRuns(Conversation &talk, bool looked, bool inTransaction)
         return QString();
     if (looked)
         return stillRunningText(up->since);
-    if (inTransaction)
-        talk.simple(QStringLiteral("SELECT pg_catalog.pg_stat_clear_snapshot()"));
     // Of a session of another role the server shows neither what it does
     // nor when it began: it runs as long as it is there (a session whose
-    // client went away ends once its statement looks).
-    const pgwire::PgResult r = talk.withValues(
-        QStringLiteral("SELECT 1 FROM pg_catalog.pg_stat_activity a WHERE a.pid OPERATOR(pg_catalog.=) CAST($1 AS pg_catalog.int4)"
-                       " AND (a.state IS NULL OR a.state OPERATOR(pg_catalog.=) 'active')"
-                       " AND (CAST($2 AS pg_catalog.int8) OPERATOR(pg_catalog.=) 0 OR a.backend_start IS NULL OR %1 OPERATOR(pg_catalog.=) CAST($2 AS pg_catalog.int8))")
-            .arg(BackendStart.arg(QLatin1Char('a'))),
-        {pgwire::pgText(QString::number(up->pid)), pgwire::pgText(QString::number(up->start))});
-    if (pq().PQntuples(r.get()) > 0)
-        return stillRunningText(up->since);
+    // client went away ends once its statement looks). One cancelled a
+    // moment ago is given half a second to end before the text is refused.
+    const auto patience = Clock::now() + std::chrono::milliseconds(500);
+    for (bool first = true;; first = false) {
+        if (inTransaction || !first)
+            talk.simple(QStringLiteral("SELECT pg_catalog.pg_stat_clear_snapshot()"));
+        const pgwire::PgResult r = talk.withValues(
+            QStringLiteral("SELECT 1 FROM pg_catalog.pg_stat_activity a WHERE a.pid OPERATOR(pg_catalog.=) CAST($1 AS pg_catalog.int4)"
+                           " AND (a.state IS NULL OR a.state OPERATOR(pg_catalog.=) 'active')"
+                           " AND (CAST($2 AS pg_catalog.int8) OPERATOR(pg_catalog.=) 0 OR a.backend_start IS NULL OR %1 OPERATOR(pg_catalog.=) CAST($2 AS pg_catalog.int8))")
+                .arg(BackendStart.arg(QLatin1Char('a'))),
+            {pgwire::pgText(QString::number(up->pid)), pgwire::pgText(QString::number(up->start))});
+        if (pq().PQntuples(r.get()) == 0)
+            break;
+        if (Clock::now() >= patience)
+            return stillRunningText(up->since);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     const std::lock_guard hold(givenUpLock);
     if (givenUp && givenUp->pid == up->pid && givenUp->start == up->start)
         givenUp.reset();
