@@ -2,6 +2,7 @@
 
 #include "db.h"
 #include "libpq.h"
+#include "pgwire.h"
 #include "settings.h"
 #include "typedquery.h"
 #include "platform/ui.h"
@@ -57,34 +58,78 @@ QString buildConnectionString(const QString &userId, const QString &password, co
            + QStringLiteral("'");
 }
 
-// The database keeps wall-clock times without a zone, as the workstations
-// show them. Qt hands a date-time to PostgreSQL as an instant in UTC, which
-// the server turns back into wall-clock time in the session's zone; and the
-// server's "now" (LOCALTIMESTAMP) is wall-clock time in that zone too. So the
-// session works in the workstation's zone: otherwise a workstation ahead of
-// the server's zone stores every date it binds a day early and reads the
-// server's clock hours off. The zone goes by its name; a name the server does
-// not know goes as the workstation's present offset (POSIX form, sign
-// reversed: "<+0800>-08:00" is eight hours east of Greenwich). Returns the
-// server's refusal, empty when the zone is set.
-QString setSessionZone(QSqlDatabase &h)
+// Sets up a PostgreSQL session in one round trip, its values apart from the
+// statement:
+// - a statement waits for another workstation's lock only so long, then
+//   fails (and its action is refused) instead of freezing the window;
+// - the server ends a session left idle inside a transaction, and gives up a
+//   client that stopped answering, on its side as libpq does on the
+//   program's (SetConnectOptions);
+// - the long lists (20,000 documents of the cabinet with their columns) sort
+//   in memory instead of spilling to temporary files;
+// - the program's statements are short lists and single rows: compiling one
+//   to machine code (JIT) costs more than it saves (about 90 ms on a month of
+//   sign-reports of all kinds);
+// - nor does the server start helper processes for one: that costs more than
+//   they share (a post's 20,000 decided parking requests: 57 ms alone, 85 ms
+//   with a helper), and on a shared server they are taken from the other
+//   workstations;
+// - the session works in the workstation's time zone. The database keeps
+//   wall-clock times without a zone, as the workstations show them; Qt hands
+//   a date-time to PostgreSQL as an instant in UTC, which the server turns
+//   back into wall-clock time in the session's zone, and the server's "now"
+//   (LOCALTIMESTAMP) is wall-clock time in that zone too: otherwise a
+//   workstation ahead of the server's zone stores every date it binds a day
+//   early and reads the server's clock hours off. The zone goes by its name;
+//   a name the server does not know goes as the workstation's present offset
+//   (POSIX form, sign reversed: "<+0800>-08:00" is eight hours east of
+//   Greenwich), in the statement made again.
+// A setting this server does not have is left out. Returns the server's
+// refusal, empty when the session is set.
+QString setPostgresSession(QSqlDatabase &h)
 {
-    auto apply = [&h](const QString &zone) {
-        QSqlQuery q(h);
-        q.prepare(QStringLiteral("SELECT set_config('TimeZone', CAST(? AS TEXT), false)"));
-        q.addBindValue(zone);
-        return q.exec() ? QString() : q.lastError().text().trimmed();
-    };
-    const QString name = QString::fromUtf8(QTimeZone::systemTimeZoneId());
-    if (!name.isEmpty() && apply(name).isEmpty())
-        return QString();
+    PGconn *conn = db::pgwire::pgHandle(db::Db(h.connectionName()));
+    if (!conn)
+        return QStringLiteral("数据库连接没有给出客户端句柄");
+    const QByteArray sql = QByteArrayLiteral(
+        "SELECT pg_catalog.set_config(v.name, v.value, false)"
+        " FROM (VALUES ('lock_timeout', CAST($1 AS pg_catalog.text)), ('idle_in_transaction_session_timeout', CAST($2 AS pg_catalog.text)),"
+        " ('tcp_keepalives_idle', CAST($3 AS pg_catalog.text)), ('tcp_keepalives_interval', CAST($4 AS pg_catalog.text)),"
+        " ('tcp_keepalives_count', CAST($5 AS pg_catalog.text)), ('tcp_user_timeout', CAST($6 AS pg_catalog.text)),"
+        " ('work_mem', '32MB'), ('jit', 'off'), ('max_parallel_workers_per_gather', '0'), ('TimeZone', CAST($7 AS pg_catalog.text)))"
+        " AS v(name, value)"
+        " WHERE v.name OPERATOR(pg_catalog.=) 'lock_timeout' OR v.name OPERATOR(pg_catalog.=) 'TimeZone'"
+        " OR pg_catalog.current_setting(v.name, true) IS NOT NULL");
+    QList<QByteArray> values;
+    for (const QString &value : {QStringLiteral("%1s").arg(LockTimeoutSeconds()), QStringLiteral("%1s").arg(kIdleInTransactionSeconds),
+                                 QString::number(kQuietSeconds), QString::number(kProbeSeconds), QString::number(kProbes),
+                                 QString::number(kUnacknowledgedSeconds * 1000)})
+        values << value.toUtf8();
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
     const int offset = QDateTime::currentDateTime().offsetFromUtc();
     const int minutes = qAbs(offset) / 60;
     const QString hh = QStringLiteral("%1").arg(minutes / 60, 2, 10, QLatin1Char('0'));
     const QString mm = QStringLiteral("%1").arg(minutes % 60, 2, 10, QLatin1Char('0'));
     const QChar east = QLatin1Char(offset >= 0 ? '+' : '-'), west = QLatin1Char(offset >= 0 ? '-' : '+');
-    const QString posix = QStringLiteral("<%1%2%3>%4%2:%3").arg(east, hh, mm, west);
-    return apply(posix);
+    const QByteArray posix = QStringLiteral("<%1%2%3>%4%2:%3").arg(east, hh, mm, west).toUtf8();
+    QString err;
+    for (const QByteArray &z : {zone, posix}) {
+        if (z.isEmpty())
+            continue;
+        values << z;
+        const char *params[7];
+        for (int i = 0; i < 7; ++i)
+            params[i] = values[i].constData();
+        const db::LibPq &lib = db::pq();
+        PGresult *r = lib.PQexecParams(conn, sql.constData(), 7, nullptr, params, nullptr, nullptr, 0);
+        const bool ok = r && lib.PQresultStatus(r) == PGRES_TUPLES_OK;
+        err = ok ? QString() : QString::fromUtf8(r ? lib.PQresultErrorMessage(r) : lib.PQerrorMessage(conn)).trimmed();
+        lib.PQclear(r);
+        values.removeLast();
+        if (ok)
+            return QString();
+    }
+    return err;
 }
 
 // libpq's text on one line: its line breaks and indents as single blanks.
@@ -418,43 +463,9 @@ QString PrepareSession(QSqlDatabase &h, QString *notice)
     if (notice)
         notice->clear();
     if (h.driverName() == QLatin1String("QPSQL")) {
-        // A statement waits for another workstation's lock only so long, then
-        // fails (and its action is refused) instead of freezing the window.
-        // The server ends a session left idle inside a transaction, and
-        // gives up a client that stopped answering, on its side as libpq
-        // does on the program's (SetConnectOptions); a setting this server
-        // does not have is left out.
-        QSqlQuery set(h);
-        set.prepare(QStringLiteral(
-            "SELECT pg_catalog.set_config(v.name, v.value, false)"
-            " FROM (VALUES ('lock_timeout', CAST(? AS TEXT)), ('idle_in_transaction_session_timeout', CAST(? AS TEXT)),"
-            " ('tcp_keepalives_idle', CAST(? AS TEXT)), ('tcp_keepalives_interval', CAST(? AS TEXT)),"
-            " ('tcp_keepalives_count', CAST(? AS TEXT)), ('tcp_user_timeout', CAST(? AS TEXT))) AS v(name, value)"
-            " WHERE v.name = 'lock_timeout' OR v.name IN (SELECT s.name FROM pg_catalog.pg_settings s)"));
-        for (const QString &value : {QStringLiteral("%1s").arg(LockTimeoutSeconds()), QStringLiteral("%1s").arg(kIdleInTransactionSeconds),
-                                     QString::number(kQuietSeconds), QString::number(kProbeSeconds), QString::number(kProbes),
-                                     QString::number(kUnacknowledgedSeconds * 1000)})
-            set.addBindValue(value);
-        if (!set.exec()) {
-            QString err = set.lastError().text().trimmed();
-            set.finish();
+        const QString err = setPostgresSession(h);
+        if (!err.isEmpty())
             return err;
-        }
-        const QString zoneErr = setSessionZone(h);
-        if (!zoneErr.isEmpty())
-            return zoneErr;
-        // The long lists (20,000 documents of the cabinet with their columns)
-        // sort in memory instead of spilling to temporary files.
-        QSqlQuery(h).exec(QStringLiteral("SET work_mem = '32MB'"));
-        // The program's statements are short lists and single rows: compiling
-        // one to machine code (JIT) costs more than it saves (about 90 ms on
-        // a month of sign-reports of all kinds).
-        QSqlQuery(h).exec(QStringLiteral("SET jit = off"));
-        // Nor does the server start helper processes for one: that costs more
-        // than they share (a post's 20,000 decided parking requests: 57 ms
-        // alone, 85 ms with a helper), and on a shared server they are taken
-        // from the other workstations.
-        QSqlQuery(h).exec(QStringLiteral("SET max_parallel_workers_per_gather = 0"));
     }
     if (h.driverName() == QLatin1String("QSQLITE")) {
         const QString journal = keepSqliteJournal(h);
