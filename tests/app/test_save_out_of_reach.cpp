@@ -23,11 +23,16 @@
 #include "expenses/allocation/ui/allocation_window.h"
 #include "expenses/approval/ui/desk_window.h"
 #include "expenses/approval/ui/payment_window.h"
+#include "evaluation/objective/objective_demo.h"
+#include "evaluation/objective/ui/collection_window.h"
+#include "files/ui/company_file_windows.h"
+#include "signreports/approval/ui/approval_window.h"
 #include "worklogs/ui/writer_window.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QTreeWidget>
 
 namespace {
 
@@ -115,6 +120,37 @@ QList<SaveOutOfReach::Save> SaveOutOfReach::saves()
     const QString claim = d.scalar(QStringLiteral("SELECT 报销单编号 FROM 报销单表 WHERE CzyDH = '1012' AND 报批日期 IS NULL"
                                                   " AND 作废日期 IS NULL AND 报销费用类别 = '办公费'")).toString();
     const QString round = QString::fromUtf8(evaluation::rounds::DemoRoundName);
+    auto reportAtP021 = [this](const QString &opinion) -> QWidget * {
+        auto *a = fromMenu<signreports::gui::frmQVT签报审批>("签报审批");
+        if (!a)
+            return nullptr;
+        const QString number = d.scalar(QStringLiteral("SELECT MIN(r.文号字) FROM 签报情况表 r JOIN 签报流转情况表 s"
+                                                       " ON s.签报文号 = r.文号字 WHERE s.岗位编号 = 'P021' AND s.日期 IS NULL")).toString();
+        QTreeWidgetItem *node = nullptr;
+        for (int i = 0; i < a->TreeView1->topLevelItemCount() && !node; ++i)
+            for (int j = 0; j < a->TreeView1->topLevelItem(i)->childCount() && !node; ++j)
+                if (a->TreeView1->topLevelItem(i)->child(j)->text(0).startsWith(number + QLatin1Char(' ')))
+                    node = a->TreeView1->topLevelItem(i)->child(j);
+        EXPECT_TRUE(node) << number.toStdString();
+        if (!node)
+            return nullptr;
+        node->parent()->setExpanded(true);
+        a->TreeView1->scrollToItem(node);
+        QApplication::processEvents();
+        QTest::mouseClick(a->TreeView1->viewport(), Qt::LeftButton, {}, a->TreeView1->visualItemRect(node).center());
+        a->Text8->setPlainText(opinion);
+        return a;
+    };
+    auto companyFileAtFirst = [this]() -> QWidget * {
+        auto *f = fromMenu<files::gui::Frm公司文件上传>("公司文件上传");
+        if (!f)
+            return nullptr;
+        f->comLook->click(); // 查询
+        EXPECT_GT(f->MSFlexGrid1->Rows(), 1);
+        f->MSFlexGrid1->setRow(1);
+        Q_EMIT f->MSFlexGrid1->Click(1, 1);
+        return f;
+    };
     return {
         {"工作日志, 存盘", "1012", "",
          [this]() -> QWidget * {
@@ -222,6 +258,57 @@ QList<SaveOutOfReach::Save> SaveOutOfReach::saves()
              return a;
          },
          [](QWidget *w) { static_cast<frm费用分摊 *>(w)->Command2->click(); }, QStringLiteral("费用分摊单保存成功！")},
+
+        {"预算计划审批, 保存审批意见", "1004", "P021",
+         [this]() -> QWidget * {
+             auto *b = fromMenu<budgets::gui::frm预算计划审批>("预算计划审批");
+             if (!b)
+                 return nullptr;
+             EXPECT_GT(b->List1->count(), 0);
+             b->selectPlan(0);
+             b->Text1->setPlainText(QStringLiteral("请压缩办公费"));
+             return b;
+         },
+         [](QWidget *w) { static_cast<budgets::gui::frm预算计划审批 *>(w)->Command6->click(); },
+         QStringLiteral("数据已保存！")},
+
+        {"客观数据采集, 保存数据", "1003", "",
+         [this]() -> QWidget * {
+             auto *c = fromMenu<evaluation::objective::gui::frm客观数据采集>("客观数据采集");
+             if (!c)
+                 return nullptr;
+             int item = -1;
+             for (int i = 0; i < c->Combo1->count() && item < 0; ++i)
+                 if (c->Combo1->itemText(i).startsWith(QStringLiteral("K-000001 ")))
+                     item = i;
+             EXPECT_GE(item, 0);
+             c->Combo1->setCurrentIndex(item);
+             Q_EMIT c->Combo1->activated(item);
+             const auto [start, end] = evaluation::objective::DemoPeriod();
+             c->Text1->setText(start.toString(QStringLiteral("yyyy-MM-dd")));
+             c->Text2->setText(end.toString(QStringLiteral("yyyy-MM-dd")));
+             c->Command1->click(); // 开始采集
+             EXPECT_TRUE(c->Command2->isEnabled());
+             return c;
+         },
+         [](QWidget *w) { static_cast<evaluation::objective::gui::frm客观数据采集 *>(w)->Command2->click(); }, QString()},
+
+        // 签报审批 at the first report waiting at P021.
+        {"签报审批, 不同意", "1004", "P021", [reportAtP021]() -> QWidget * { return reportAtP021(QStringLiteral("请补充减免依据")); },
+         [](QWidget *w) { static_cast<signreports::gui::frmQVT签报审批 *>(w)->Command2->click(); }, QString()},
+        {"签报审批, 同意", "1004", "P021", [reportAtP021]() -> QWidget * { return reportAtP021(QString()); },
+         [](QWidget *w) { static_cast<signreports::gui::frmQVT签报审批 *>(w)->Command1->click(); }, QString()},
+
+        // 公司文件上传 at the first file its list holds.
+        {"公司文件上传, 确定", "1003", "", [companyFileAtFirst]() -> QWidget * { return companyFileAtFirst(); },
+         [](QWidget *w) {
+             auto *f = static_cast<files::gui::Frm公司文件上传 *>(w);
+             f->Text1[3]->setText(QStringLiteral("年度修订"));
+             f->Command2->click();
+         },
+         QString()},
+        {"公司文件上传, 删除", "1003", "", [companyFileAtFirst]() -> QWidget * { return companyFileAtFirst(); },
+         [](QWidget *w) { static_cast<files::gui::Frm公司文件上传 *>(w)->Command3->click(); }, QStringLiteral("删除成功!")},
 
         // Buttons that read.
         {"留言板, ↻", "1012", "", [this]() -> QWidget * { return fromMenu<attendance::gui::frm留言板>("留言板"); },
