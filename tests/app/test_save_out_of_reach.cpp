@@ -12,11 +12,14 @@
 #include "lost_connection_fixture.h"
 
 #include "app/areascreens.h"
+#include "platform/dialogregistry.h"
+#include "contracts/payments/ui/payment_window.h"
 #include "contracts/ui/countersign_window.h"
 #include "evaluation/rounds/round_demo.h"
 #include "evaluation/rounds/ui/scoring_window.h"
 #include "expenses/ui/claim_window.h"
 #include "attendance/ui/planner_window.h"
+#include "budgets/ui/adjust_windows.h"
 #include "budgets/ui/plan_windows.h"
 #include "documents/desk/desk_window.h"
 #include "evaluation/ui/scheme_hub.h"
@@ -271,6 +274,34 @@ QList<SaveOutOfReach::Save> SaveOutOfReach::saves()
          },
          [](QWidget *w) { static_cast<budgets::gui::frm预算计划审批 *>(w)->Command6->click(); },
          QStringLiteral("数据已保存！")},
+
+        {"预算调整审批, 保存审批意见", "1004", "P021",
+         [this]() -> QWidget * {
+             auto *b = fromMenu<budgets::gui::frm预算调整单审批>("预算调整审批");
+             if (!b)
+                 return nullptr;
+             EXPECT_GT(b->List1->count(), 0);
+             if (b->List1->count() == 0)
+                 return b;
+             b->List1->setCurrentRow(0);
+             Q_EMIT b->List1->itemClicked(b->List1->item(0));
+             b->Text1->setPlainText(QStringLiteral("调整依据不足"));
+             return b;
+         },
+         [](QWidget *w) { static_cast<budgets::gui::frm预算调整单审批 *>(w)->Command6->click(); },
+         QStringLiteral("审批意见已保存!")},
+
+        {"合同付款处理, 确定", "1021", "",
+         []() -> QWidget * {
+             auto *p = dynamic_cast<contracts::payments::gui::frm合同付款处理 *>(platform::ShowRegisteredWindow(
+                 contracts::payments::gui::PaymentWindowName,
+                 {{QStringLiteral("合同编号"), QStringLiteral("HT-2025-001")}, {QStringLiteral("科目代号"), QStringLiteral("660201")}}));
+             EXPECT_TRUE(p);
+             if (p)
+                 p->Text4->setText(QStringLiteral("FP-2026-118")); // the invoice, the due row ticked
+             return p;
+         },
+         [](QWidget *w) { static_cast<contracts::payments::gui::frm合同付款处理 *>(w)->Command1->click(); }, QString()},
 
         {"客观数据采集, 保存数据", "1003", "",
          [this]() -> QWidget * {
