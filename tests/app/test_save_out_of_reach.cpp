@@ -30,6 +30,7 @@
 #include "evaluation/objective/ui/collection_window.h"
 #include "files/ui/company_file_windows.h"
 #include "signreports/approval/ui/approval_window.h"
+#include "worklogs/ui/review_window.h"
 #include "worklogs/ui/writer_window.h"
 
 #include <QMdiArea>
@@ -123,6 +124,16 @@ QList<SaveOutOfReach::Save> SaveOutOfReach::saves()
     const QString claim = d.scalar(QStringLiteral("SELECT 报销单编号 FROM 报销单表 WHERE CzyDH = '1012' AND 报批日期 IS NULL"
                                                   " AND 作废日期 IS NULL AND 报销费用类别 = '办公费'")).toString();
     const QString round = QString::fromUtf8(evaluation::rounds::DemoRoundName);
+    // 工作日志阅处 at the first log of its worklist.
+    auto reviewAtFirst = [this]() -> QWidget * {
+        auto *r = fromMenu<worklogs::gui::Frm经理日志>("工作日志阅处");
+        if (!r)
+            return nullptr;
+        EXPECT_GT(r->RenYuanGrid->Rows(), 1);
+        r->clickRow(1);
+        r->Text1->setPlainText(QStringLiteral("道闸尽快修复"));
+        return r;
+    };
     auto reportAtP021 = [this](const QString &opinion) -> QWidget * {
         auto *a = fromMenu<signreports::gui::frmQVT签报审批>("签报审批");
         if (!a)
@@ -163,6 +174,12 @@ QList<SaveOutOfReach::Save> SaveOutOfReach::saves()
              return log;
          },
          [](QWidget *w) { static_cast<Frm小区经理日志 *>(w)->Command3->click(); }, QStringLiteral("工作日志已经保存！")},
+
+        {"工作日志阅处, 保存审批意见", "1004", "P021", reviewAtFirst,
+         [](QWidget *w) { static_cast<worklogs::gui::Frm经理日志 *>(w)->Command6->click(); },
+         QStringLiteral("保存阅处意见完成！")},
+        {"工作日志阅处, 同意", "1004", "P021", reviewAtFirst,
+         [](QWidget *w) { static_cast<worklogs::gui::Frm经理日志 *>(w)->Command1->click(); }, QString()},
 
         {"办公, 保存意见", "1012", "", deskAtApproval,
          [](QWidget *w) { static_cast<frmXZTavrin *>(w)->Label1_Click(80); }, QString()},
