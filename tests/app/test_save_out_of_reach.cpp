@@ -124,6 +124,28 @@ QList<SaveOutOfReach::Save> SaveOutOfReach::saves()
     const QString claim = d.scalar(QStringLiteral("SELECT 报销单编号 FROM 报销单表 WHERE CzyDH = '1012' AND 报批日期 IS NULL"
                                                   " AND 作废日期 IS NULL AND 报销费用类别 = '办公费'")).toString();
     const QString round = QString::fromUtf8(evaluation::rounds::DemoRoundName);
+    // The budget approvals at the first plan or adjustment their list holds.
+    auto planAtFirst = [this]() -> QWidget * {
+        auto *b = fromMenu<budgets::gui::frm预算计划审批>("预算计划审批");
+        if (!b)
+            return nullptr;
+        EXPECT_GT(b->List1->count(), 0);
+        b->selectPlan(0);
+        b->Text1->setPlainText(QStringLiteral("请压缩办公费"));
+        return b;
+    };
+    auto adjustmentAtFirst = [this]() -> QWidget * {
+        auto *b = fromMenu<budgets::gui::frm预算调整单审批>("预算调整审批");
+        if (!b)
+            return nullptr;
+        EXPECT_GT(b->List1->count(), 0);
+        if (b->List1->count() == 0)
+            return b;
+        b->List1->setCurrentRow(0);
+        Q_EMIT b->List1->itemClicked(b->List1->item(0));
+        b->Text1->setPlainText(QStringLiteral("调整依据不足"));
+        return b;
+    };
     // 工作日志阅处 at the first log of its worklist.
     auto reviewAtFirst = [this]() -> QWidget * {
         auto *r = fromMenu<worklogs::gui::Frm经理日志>("工作日志阅处");
@@ -279,34 +301,17 @@ QList<SaveOutOfReach::Save> SaveOutOfReach::saves()
          },
          [](QWidget *w) { static_cast<frm费用分摊 *>(w)->Command2->click(); }, QStringLiteral("费用分摊单保存成功！")},
 
-        {"预算计划审批, 保存审批意见", "1004", "P021",
-         [this]() -> QWidget * {
-             auto *b = fromMenu<budgets::gui::frm预算计划审批>("预算计划审批");
-             if (!b)
-                 return nullptr;
-             EXPECT_GT(b->List1->count(), 0);
-             b->selectPlan(0);
-             b->Text1->setPlainText(QStringLiteral("请压缩办公费"));
-             return b;
-         },
+        {"预算计划审批, 保存审批意见", "1004", "P021", planAtFirst,
          [](QWidget *w) { static_cast<budgets::gui::frm预算计划审批 *>(w)->Command6->click(); },
          QStringLiteral("数据已保存！")},
+        {"预算计划审批, 同意", "1004", "P021", planAtFirst,
+         [](QWidget *w) { static_cast<budgets::gui::frm预算计划审批 *>(w)->Command1->click(); }, QString()},
 
-        {"预算调整审批, 保存审批意见", "1004", "P021",
-         [this]() -> QWidget * {
-             auto *b = fromMenu<budgets::gui::frm预算调整单审批>("预算调整审批");
-             if (!b)
-                 return nullptr;
-             EXPECT_GT(b->List1->count(), 0);
-             if (b->List1->count() == 0)
-                 return b;
-             b->List1->setCurrentRow(0);
-             Q_EMIT b->List1->itemClicked(b->List1->item(0));
-             b->Text1->setPlainText(QStringLiteral("调整依据不足"));
-             return b;
-         },
+        {"预算调整审批, 保存审批意见", "1004", "P021", adjustmentAtFirst,
          [](QWidget *w) { static_cast<budgets::gui::frm预算调整单审批 *>(w)->Command6->click(); },
          QStringLiteral("审批意见已保存!")},
+        {"预算调整审批, 同意", "1004", "P021", adjustmentAtFirst,
+         [](QWidget *w) { static_cast<budgets::gui::frm预算调整单审批 *>(w)->Command1->click(); }, QString()},
 
         {"合同付款处理, 确定", "1021", "",
          []() -> QWidget * {
