@@ -483,7 +483,8 @@ public:
 // into the window reads again quietly (a child window that is the only one
 // is never activated again) and, when that read succeeded, does nothing
 // more: the control under it showed what was never read. While the band
-// shows, the window's layout starts below it, so that it covers nothing.
+// shows, the window's layout starts below it (a window without one has its
+// controls moved down and grows), so that it covers nothing.
 class StaysOpenLoad : public QObject {
 public:
     StaysOpenLoad(QWidget *w, QString unread, std::function<void()> load,
@@ -612,18 +613,42 @@ private:
             makeRoom(height);
     }
 
-    // The window's layout, where it has one, starts `height` below its top.
+    // The window's layout, where it has one, starts `height` below its top;
+    // a window without one has its controls moved down by `height`.
     void makeRoom(int height)
     {
         QLayout *layout = m_window->layout();
-        if (!layout)
+        if (!layout) {
+            moveContents(height);
             return;
+        }
         if (!m_topMargin)
             m_topMargin = layout->contentsMargins().top();
         QMargins margins = layout->contentsMargins();
         margins.setTop(*m_topMargin + height);
         if (margins != layout->contentsMargins())
             layout->setContentsMargins(margins);
+    }
+
+    // The controls of a window placed without a layout go `height` below
+    // its top (back up with 0), and the window (with its MDI frame) grows by
+    // as much, so that nothing at its foot is cut.
+    void moveContents(int height)
+    {
+        const int by = height - m_moved;
+        if (by == 0)
+            return;
+        m_moved = height; // before the resize below, whose event places the band again
+        const QSize size(m_window->width(), m_window->height() + by);
+        if (m_window->minimumSize() == m_window->maximumSize())
+            m_window->setFixedSize(size);
+        else
+            m_window->resize(size);
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(m_window->parentWidget()); sub && !sub->isMaximized())
+            sub->resize(sub->width(), sub->height() + by);
+        for (QWidget *child : m_window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (child != m_label && !child->isWindow())
+                child->move(child->x(), child->y() + by);
     }
 
     QWidget *m_window;
@@ -633,6 +658,7 @@ private:
     QPointer<QLabel> m_label;
     QToolButton *m_refresh = nullptr;
     std::optional<int> m_topMargin;
+    int m_moved = 0; // how far a window without a layout has its controls moved down
     bool m_reading = false;
     quint64 m_lastPress = 0;
 };

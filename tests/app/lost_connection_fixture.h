@@ -8,7 +8,8 @@
 //   - one box, "数据库连接已断开" alone;
 //   - a window that closes when its loading fails is not open afterwards;
 //     one that stays open is open, says in a band over its top edge what it
-//     could not read, with a 刷新 in the band, and each of its save-like
+//     could not read (lying over none of its captions and controls), with a
+//     刷新 in the band, and each of its save-like
 //     buttons pressed still out of reach says why it wrote nothing
 //     (ui::RefuseUnloaded's words) in one box; once the database is back its
 //     刷新 (the band's, its own, a click into it or its activation) reads
@@ -37,6 +38,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMap>
 #include <QMdiArea>
@@ -192,6 +194,38 @@ protected:
         return band ? band->findChild<QAbstractButton *>(QStringLiteral("tavrinUnreadRefresh")) : nullptr;
     }
 
+    // The band of a window that did not read lies over none of its captions
+    // and controls (each as much of it as its parents show), and a window
+    // placed without a layout still holds each of its controls whole.
+    static void expectBandCoversNothing(const QWidget *w)
+    {
+        const auto *band = w->findChild<QLabel *>(QStringLiteral("tavrinUnread"));
+        ASSERT_TRUE(band);
+        const QRect covered(band->mapTo(w, QPoint()), band->size());
+        for (const QWidget *c : w->findChildren<QWidget *>()) {
+            if (c == band || band->isAncestorOf(c) || c->isWindow() || !c->isVisibleTo(w))
+                continue;
+            // A control: no visible widget of its own inside, or a frame's title.
+            bool container = false;
+            for (const QWidget *inner : c->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                container = container || (!inner->isWindow() && inner->isVisibleTo(w));
+            if (container && !qobject_cast<const QGroupBox *>(c))
+                continue;
+            QRect shown(c->mapTo(w, QPoint()), c->size());
+            if (qobject_cast<const QGroupBox *>(c))
+                shown.setHeight(c->fontMetrics().height()); // its title
+            for (const QWidget *p = c->parentWidget(); p && p != w; p = p->parentWidget())
+                shown &= QRect(p->mapTo(w, QPoint()), p->size());
+            if (shown.isEmpty())
+                continue;
+            EXPECT_FALSE(covered.intersects(shown)) << "under the band: " << c->metaObject()->className() << ' '
+                                                    << c->objectName().toStdString();
+            if (!w->layout() && c->parentWidget() == w) {
+                EXPECT_TRUE(w->rect().contains(c->geometry())) << "cut at the window's edge: " << c->objectName().toStdString();
+            }
+        }
+    }
+
     // A user's click on the band's 刷新.
     static void pressBandRefresh(QWidget *w)
     {
@@ -255,6 +289,7 @@ protected:
                     EXPECT_TRUE(ui::LoadFailed(w));
                     EXPECT_TRUE(unreadWords(w).contains(db::ConnectionLostText())) << unreadWords(w).toStdString();
                     EXPECT_TRUE(bandRefresh(w) && bandRefresh(w)->isVisible()) << "no 刷新 in the band";
+                    expectBandCoversNothing(w);
                     if (row.unloaded)
                         row.unloaded(w);
                 }

@@ -480,17 +480,9 @@ QList<LostConnectionMenuWindows::OutOfReach> LostConnectionMenuWindows::rows()
              EXPECT_FALSE(cabinet->DTPicker1->text().trimmed().isEmpty()) << "the server's date";
          },
          [](QWidget *w) {
-             // No made-up date, and the band over no caption.
+             // No made-up date (the band over no caption: every window's).
              auto *cabinet = static_cast<documents::archive::gui::frmXZ文件柜 *>(w);
              EXPECT_EQ(cabinet->DTPicker1->text().trimmed(), QString());
-             const auto *band = w->findChild<QLabel *>(QStringLiteral("tavrinUnread"));
-             ASSERT_TRUE(band);
-             const QRect covered(band->mapTo(w, QPoint()), band->size());
-             for (const QLabel *caption : w->findChildren<QLabel *>())
-                 if (caption != band && caption->isVisibleTo(w) && !band->isAncestorOf(caption)) {
-                     EXPECT_FALSE(covered.intersects(QRect(caption->mapTo(w, QPoint()), caption->size())))
-                         << caption->text().toStdString();
-                 }
          }},
         // 文件流转情况统计 and 费用分摊 have no 刷新 of their own: the band's
         // reads them, and so does a click into them.

@@ -12,22 +12,31 @@
 #include "lost_connection_fixture.h"
 
 #include "app/areascreens.h"
+#include "platform/dialogregistry.h"
+#include "contracts/payments/ui/payment_window.h"
 #include "contracts/ui/countersign_window.h"
 #include "evaluation/rounds/round_demo.h"
 #include "evaluation/rounds/ui/scoring_window.h"
 #include "expenses/ui/claim_window.h"
 #include "attendance/ui/planner_window.h"
+#include "budgets/ui/adjust_windows.h"
 #include "budgets/ui/plan_windows.h"
 #include "documents/desk/desk_window.h"
 #include "evaluation/ui/scheme_hub.h"
 #include "expenses/allocation/ui/allocation_window.h"
 #include "expenses/approval/ui/desk_window.h"
 #include "expenses/approval/ui/payment_window.h"
+#include "evaluation/objective/objective_demo.h"
+#include "evaluation/objective/ui/collection_window.h"
+#include "files/ui/company_file_windows.h"
+#include "signreports/approval/ui/approval_window.h"
+#include "worklogs/ui/review_window.h"
 #include "worklogs/ui/writer_window.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QTreeWidget>
 
 namespace {
 
@@ -115,6 +124,69 @@ QList<SaveOutOfReach::Save> SaveOutOfReach::saves()
     const QString claim = d.scalar(QStringLiteral("SELECT 报销单编号 FROM 报销单表 WHERE CzyDH = '1012' AND 报批日期 IS NULL"
                                                   " AND 作废日期 IS NULL AND 报销费用类别 = '办公费'")).toString();
     const QString round = QString::fromUtf8(evaluation::rounds::DemoRoundName);
+    // The budget approvals at the first plan or adjustment their list holds.
+    auto planAtFirst = [this]() -> QWidget * {
+        auto *b = fromMenu<budgets::gui::frm预算计划审批>("预算计划审批");
+        if (!b)
+            return nullptr;
+        EXPECT_GT(b->List1->count(), 0);
+        b->selectPlan(0);
+        b->Text1->setPlainText(QStringLiteral("请压缩办公费"));
+        return b;
+    };
+    auto adjustmentAtFirst = [this]() -> QWidget * {
+        auto *b = fromMenu<budgets::gui::frm预算调整单审批>("预算调整审批");
+        if (!b)
+            return nullptr;
+        EXPECT_GT(b->List1->count(), 0);
+        if (b->List1->count() == 0)
+            return b;
+        b->List1->setCurrentRow(0);
+        Q_EMIT b->List1->itemClicked(b->List1->item(0));
+        b->Text1->setPlainText(QStringLiteral("调整依据不足"));
+        return b;
+    };
+    // 工作日志阅处 at the first log of its worklist.
+    auto reviewAtFirst = [this]() -> QWidget * {
+        auto *r = fromMenu<worklogs::gui::Frm经理日志>("工作日志阅处");
+        if (!r)
+            return nullptr;
+        EXPECT_GT(r->RenYuanGrid->Rows(), 1);
+        r->clickRow(1);
+        r->Text1->setPlainText(QStringLiteral("道闸尽快修复"));
+        return r;
+    };
+    auto reportAtP021 = [this](const QString &opinion) -> QWidget * {
+        auto *a = fromMenu<signreports::gui::frmQVT签报审批>("签报审批");
+        if (!a)
+            return nullptr;
+        const QString number = d.scalar(QStringLiteral("SELECT MIN(r.文号字) FROM 签报情况表 r JOIN 签报流转情况表 s"
+                                                       " ON s.签报文号 = r.文号字 WHERE s.岗位编号 = 'P021' AND s.日期 IS NULL")).toString();
+        QTreeWidgetItem *node = nullptr;
+        for (int i = 0; i < a->TreeView1->topLevelItemCount() && !node; ++i)
+            for (int j = 0; j < a->TreeView1->topLevelItem(i)->childCount() && !node; ++j)
+                if (a->TreeView1->topLevelItem(i)->child(j)->text(0).startsWith(number + QLatin1Char(' ')))
+                    node = a->TreeView1->topLevelItem(i)->child(j);
+        EXPECT_TRUE(node) << number.toStdString();
+        if (!node)
+            return nullptr;
+        node->parent()->setExpanded(true);
+        a->TreeView1->scrollToItem(node);
+        QApplication::processEvents();
+        QTest::mouseClick(a->TreeView1->viewport(), Qt::LeftButton, {}, a->TreeView1->visualItemRect(node).center());
+        a->Text8->setPlainText(opinion);
+        return a;
+    };
+    auto companyFileAtFirst = [this]() -> QWidget * {
+        auto *f = fromMenu<files::gui::Frm公司文件上传>("公司文件上传");
+        if (!f)
+            return nullptr;
+        f->comLook->click(); // 查询
+        EXPECT_GT(f->MSFlexGrid1->Rows(), 1);
+        f->MSFlexGrid1->setRow(1);
+        Q_EMIT f->MSFlexGrid1->Click(1, 1);
+        return f;
+    };
     return {
         {"工作日志, 存盘", "1012", "",
          [this]() -> QWidget * {
@@ -124,6 +196,12 @@ QList<SaveOutOfReach::Save> SaveOutOfReach::saves()
              return log;
          },
          [](QWidget *w) { static_cast<Frm小区经理日志 *>(w)->Command3->click(); }, QStringLiteral("工作日志已经保存！")},
+
+        {"工作日志阅处, 保存审批意见", "1004", "P021", reviewAtFirst,
+         [](QWidget *w) { static_cast<worklogs::gui::Frm经理日志 *>(w)->Command6->click(); },
+         QStringLiteral("保存阅处意见完成！")},
+        {"工作日志阅处, 同意", "1004", "P021", reviewAtFirst,
+         [](QWidget *w) { static_cast<worklogs::gui::Frm经理日志 *>(w)->Command1->click(); }, QString()},
 
         {"办公, 保存意见", "1012", "", deskAtApproval,
          [](QWidget *w) { static_cast<frmXZTavrin *>(w)->Label1_Click(80); }, QString()},
@@ -222,6 +300,68 @@ QList<SaveOutOfReach::Save> SaveOutOfReach::saves()
              return a;
          },
          [](QWidget *w) { static_cast<frm费用分摊 *>(w)->Command2->click(); }, QStringLiteral("费用分摊单保存成功！")},
+
+        {"预算计划审批, 保存审批意见", "1004", "P021", planAtFirst,
+         [](QWidget *w) { static_cast<budgets::gui::frm预算计划审批 *>(w)->Command6->click(); },
+         QStringLiteral("数据已保存！")},
+        {"预算计划审批, 同意", "1004", "P021", planAtFirst,
+         [](QWidget *w) { static_cast<budgets::gui::frm预算计划审批 *>(w)->Command1->click(); }, QString()},
+
+        {"预算调整审批, 保存审批意见", "1004", "P021", adjustmentAtFirst,
+         [](QWidget *w) { static_cast<budgets::gui::frm预算调整单审批 *>(w)->Command6->click(); },
+         QStringLiteral("审批意见已保存!")},
+        {"预算调整审批, 同意", "1004", "P021", adjustmentAtFirst,
+         [](QWidget *w) { static_cast<budgets::gui::frm预算调整单审批 *>(w)->Command1->click(); }, QString()},
+
+        {"合同付款处理, 确定", "1021", "",
+         []() -> QWidget * {
+             auto *p = dynamic_cast<contracts::payments::gui::frm合同付款处理 *>(platform::ShowRegisteredWindow(
+                 contracts::payments::gui::PaymentWindowName,
+                 {{QStringLiteral("合同编号"), QStringLiteral("HT-2025-001")}, {QStringLiteral("科目代号"), QStringLiteral("660201")}}));
+             EXPECT_TRUE(p);
+             if (p)
+                 p->Text4->setText(QStringLiteral("FP-2026-118")); // the invoice, the due row ticked
+             return p;
+         },
+         [](QWidget *w) { static_cast<contracts::payments::gui::frm合同付款处理 *>(w)->Command1->click(); }, QString()},
+
+        {"客观数据采集, 保存数据", "1003", "",
+         [this]() -> QWidget * {
+             auto *c = fromMenu<evaluation::objective::gui::frm客观数据采集>("客观数据采集");
+             if (!c)
+                 return nullptr;
+             int item = -1;
+             for (int i = 0; i < c->Combo1->count() && item < 0; ++i)
+                 if (c->Combo1->itemText(i).startsWith(QStringLiteral("K-000001 ")))
+                     item = i;
+             EXPECT_GE(item, 0);
+             c->Combo1->setCurrentIndex(item);
+             Q_EMIT c->Combo1->activated(item);
+             const auto [start, end] = evaluation::objective::DemoPeriod();
+             c->Text1->setText(start.toString(QStringLiteral("yyyy-MM-dd")));
+             c->Text2->setText(end.toString(QStringLiteral("yyyy-MM-dd")));
+             c->Command1->click(); // 开始采集
+             EXPECT_TRUE(c->Command2->isEnabled());
+             return c;
+         },
+         [](QWidget *w) { static_cast<evaluation::objective::gui::frm客观数据采集 *>(w)->Command2->click(); }, QString()},
+
+        // 签报审批 at the first report waiting at P021.
+        {"签报审批, 不同意", "1004", "P021", [reportAtP021]() -> QWidget * { return reportAtP021(QStringLiteral("请补充减免依据")); },
+         [](QWidget *w) { static_cast<signreports::gui::frmQVT签报审批 *>(w)->Command2->click(); }, QString()},
+        {"签报审批, 同意", "1004", "P021", [reportAtP021]() -> QWidget * { return reportAtP021(QString()); },
+         [](QWidget *w) { static_cast<signreports::gui::frmQVT签报审批 *>(w)->Command1->click(); }, QString()},
+
+        // 公司文件上传 at the first file its list holds.
+        {"公司文件上传, 确定", "1003", "", [companyFileAtFirst]() -> QWidget * { return companyFileAtFirst(); },
+         [](QWidget *w) {
+             auto *f = static_cast<files::gui::Frm公司文件上传 *>(w);
+             f->Text1[3]->setText(QStringLiteral("年度修订"));
+             f->Command2->click();
+         },
+         QString()},
+        {"公司文件上传, 删除", "1003", "", [companyFileAtFirst]() -> QWidget * { return companyFileAtFirst(); },
+         [](QWidget *w) { static_cast<files::gui::Frm公司文件上传 *>(w)->Command3->click(); }, QStringLiteral("删除成功!")},
 
         // Buttons that read.
         {"留言板, ↻", "1012", "", [this]() -> QWidget * { return fromMenu<attendance::gui::frm留言板>("留言板"); },

@@ -242,4 +242,47 @@ TEST(WindowLoading, AWindowThatStaysOpenReadsAgainOnItsBandsRefreshAndOnAClickIn
     }
 }
 
+// A window placed without a layout, of a fixed size: while the band shows,
+// its controls lie below the band and the window is as much taller, its foot
+// still whole; once it read, they are back where they were.
+TEST(WindowLoading, AWindowWithoutALayoutMakesRoomForItsBand)
+{
+    ScriptedDialogs dialogs;
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    Source source;
+    auto *w = new QWidget;
+    w->setFixedSize(400, 240);
+    auto *caption = new QLabel(QStringLiteral("待审批的签报"), w);
+    caption->setGeometry(8, 4, 200, 20);
+    auto *close = new QPushButton(QStringLiteral("退出"), w);
+    close->setGeometry(300, 200, 90, 32);
+    ui::LoadWindowStaysOpen(w, QStringLiteral("签报列表"), [&] { source.read(); });
+    QMdiSubWindow *sub = area.addSubWindow(w);
+    sub->show();
+    area.setActiveSubWindow(sub);
+    settle();
+    ASSERT_TRUE(ui::LoadFailed(w));
+    const QSize subSize = sub->size();
+
+    const auto *band = w->findChild<QLabel *>(QStringLiteral("tavrinUnread"));
+    ASSERT_TRUE(band && band->isVisible());
+    const int room = band->height();
+    EXPECT_GT(caption->geometry().top(), band->geometry().bottom()) << "the band covers the caption";
+    EXPECT_EQ(caption->geometry().top(), 4 + room);
+    EXPECT_EQ(w->size(), QSize(400, 240 + room));
+    EXPECT_TRUE(w->rect().contains(close->geometry())) << "the foot cut";
+    EXPECT_TRUE(sub->contentsRect().contains(QRect(w->mapTo(sub, QPoint()), w->size()))) << "the frame holds it";
+
+    source.reachable = true;
+    QTest::mouseClick(band->findChild<QToolButton *>(QStringLiteral("tavrinUnreadRefresh")), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(ui::LoadFailed(w));
+    EXPECT_EQ(caption->geometry(), QRect(8, 4, 200, 20));
+    EXPECT_EQ(close->geometry(), QRect(300, 200, 90, 32));
+    EXPECT_EQ(w->size(), QSize(400, 240));
+    EXPECT_EQ(sub->height(), subSize.height() - room);
+}
+
 } // namespace

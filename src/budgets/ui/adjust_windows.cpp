@@ -500,9 +500,16 @@ void frm预算调整单审批::decide(bool agree)
         Text1->setPlainText(QStringLiteral("同意"));
     Command1->setEnabled(false);
     Command2->setEnabled(false);
+    // A decision that wrote nothing can be made again.
+    const auto undecided = [this] {
+        Command1->setEnabled(true);
+        Command2->setEnabled(true);
+    };
     const QDateTime now = GetServerDateTime();
-    if (!now.isValid())
+    if (!now.isValid()) {
+        undecided();
         return;
+    }
     const qint64 stepId = s->stepId;
     try {
         const AdjustActionResult r = DecideAdjustment(db::main(), stepId, Approver::fromSession(), agree, Text1->toPlainText(), now);
@@ -510,6 +517,7 @@ void frm预算调整单审批::decide(bool agree)
             ui::MsgBox(r.message, ui::vbInformation);
     } catch (const std::exception &e) {
         showNumbered(e);
+        undecided();
         return;
     }
     LoadPendingSheets();

@@ -383,8 +383,11 @@ void Frm公司文件上传::confirm()
 void Frm公司文件上传::新增文件()
 {
     WriteResult r;
-    if (!guarded([&] { r = AddFile(db::main(), input(), SessionEmployeeNo); }))
-        return;
+    {
+        const db::SaveAction saving;
+        if (!guarded([&] { r = AddFile(db::main(), input(), SessionEmployeeNo); }))
+            return;
+    }
     if (!r.ok) {
         info(r.message);
         return;
@@ -400,8 +403,11 @@ void Frm公司文件上传::修改文件()
 {
     const qint64 id = currentId();
     WriteResult r;
-    if (!guarded([&] { r = ModifyFile(db::main(), id, input(), SessionEmployeeNo); }))
-        return;
+    {
+        const db::SaveAction saving;
+        if (!guarded([&] { r = ModifyFile(db::main(), id, input(), SessionEmployeeNo); }))
+            return;
+    }
     if (!r.ok) {
         info(r.message);
         return;
@@ -429,8 +435,11 @@ void Frm公司文件上传::remove()
         return;
     const qint64 id = currentId();
     bool deleted = false;
-    if (!guarded([&] { deleted = DeleteFile(db::main(), id); }))
-        return;
+    {
+        const db::SaveAction saving;
+        if (!guarded([&] { deleted = DeleteFile(db::main(), id); }))
+            return;
+    }
     clearInputs();
     Command1->setText(QStringLiteral("新增"));
     加载文件类别();

@@ -2,6 +2,7 @@
 
 #include "objective_ui.h"
 
+#include "common/db.h"
 #include "common/dialect.h"
 #include "common/digits.h"
 #include "common/session.h"
@@ -370,6 +371,7 @@ void frm客观数据采集::Command2_Click()
     if (!item || !Command2->isEnabled())
         return;
     BusyCursor busy;
+    const db::SaveAction saving;
     try {
         appendRecord(SaveCollection(db::main(), *item, Text1->text(), Text2->text(), m_rows, SessionEmployeeNo));
     } catch (const std::exception &e) {

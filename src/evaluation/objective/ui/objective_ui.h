@@ -30,11 +30,12 @@ private:
     bool m_on = true;
 };
 
-// A failure's description alone in a plain box.
+// A failure's description alone in a plain box (a lost connection's as
+// every window says it, an information).
 inline void ShowFailure(const std::exception &e)
 {
     if (const auto *d = dynamic_cast<const db::Error *>(&e))
-        ui::MsgBox(d->description());
+        ui::MsgBox(d->description(), d->isConnectionLost() ? ui::vbInformation : ui::vbOKOnly);
     else if (const auto *r = dynamic_cast<const Refused *>(&e))
         ui::MsgBox(r->message());
     else if (dynamic_cast<const std::bad_alloc *>(&e))

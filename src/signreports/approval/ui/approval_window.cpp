@@ -923,9 +923,15 @@ void frmQVT签报审批::decide(bool agree)
     // everything else from the step's and the report's own rows.
     QTreeWidgetItem *node = m_shownNode;
     const qint64 step = node->data(0, NodeStepIdRole).toLongLong();
+    // The server's date read for it is part of the decision; one that could
+    // not be read has said so.
+    const db::SaveAction saving;
+    const QDate today = ::GetServerDate();
+    if (!today.isValid())
+        return;
     try {
-        const auto r = agree ? approval::Agree(db::main(), step, Text8->toPlainText(), ::GetServerDate())
-                             : approval::Disagree(db::main(), step, Text8->toPlainText(), ::GetServerDate());
+        const auto r = agree ? approval::Agree(db::main(), step, Text8->toPlainText(), today)
+                             : approval::Disagree(db::main(), step, Text8->toPlainText(), today);
         if (!r.done) {
             ui::MsgBox(r.message, ui::vbInformation, QApplication::applicationName());
             if (!r.stale)
