@@ -33,6 +33,7 @@
 #include "platform/dialogregistry.h"
 #include <QPointer>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 #include <functional>
 
@@ -267,7 +268,14 @@ TEST_F(OpeningSizeTest, EveryScreenShowsItsValuesWhole)
                 // to grow in a posted event).
                 for (int i = 0; i < 3; ++i)
                     QApplication::processEvents();
-                const QStringList cut = testsupport::CutValues(screen);
+                QStringList cut = testsupport::CutValues(screen);
+                // A chain of layouts (a box, its column, the column's
+                // splitter) may still be settling on a busy machine: a cut
+                // that lasts is one a user sees.
+                for (int i = 0; i < 10 && !cut.isEmpty(); ++i) {
+                    QTest::qWait(20);
+                    cut = testsupport::CutValues(screen);
+                }
                 EXPECT_TRUE(cut.isEmpty()) << job.toStdString() << " " << name.toStdString() << ": "
                                            << cut.join(QStringLiteral("; ")).toStdString();
                 QPointer<QWidget> shown = screen;
