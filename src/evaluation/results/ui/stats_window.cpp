@@ -167,10 +167,14 @@ void frm考评平均分统计::fill(const AverageStats &s)
     // The numbers column as wide as its head and its last number.
     GrowColumn(MS1, 0, 0, this);
     GrowColumn(MS1, MS1->Rows() - 1, 0, this);
-    for (int r = 2; r < MS1->Rows() - 1; ++r) {
+    for (int r = 2; r < MS1->Rows() - 1; ++r)
         MS1->setCellAlignment(r, 1, platform::FlexGrid::flexAlignLeftBottom);
-        GrowColumn(MS1, r, 1, this);
-    }
+    // The names column as wide as its widest name + 120 twips, as GrowColumn
+    // widens it, the names measured together (the 总计 below them is
+    // narrower than the column's head).
+    const int names = MS1->widestText(1, font(), 2) + 120;
+    if (names > MS1->ColWidth(1))
+        MS1->setColWidth(1, names);
     MS1->setRedraw(true);
 
     platform::FlexGridRows below(4);
