@@ -1305,16 +1305,16 @@ void FlexGrid::fitRowHeights(int from, int to)
             if (t.isEmpty() || width == kHidden) continue;
             const CellFormat *f = s.format(r, c);
             const bool ownFont = f && f->font;
+            const bool oneLine = !t.contains(u'\n');
             // A line whose characters' advances added up fit the room fits
-            // as drawn (its width is at most that sum): one line, no
-            // measuring.
-            {
+            // as drawn (it is never wider than that sum): no measuring.
+            if (oneLine) {
                 TextAdvances &a = ownFont ? d->advancesIn(*f->font, gridFont) : gridAdvances;
-                const qint64 bound = t.contains(u'\n') ? TextAdvances::kUnknown : a.widestLine(t);
+                const qint64 bound = a.widestLine(t);
                 if (bound != TextAdvances::kUnknown && int((bound + 32) >> 6) <= width) continue;
             }
             const QFontMetrics cellFm = ownFont ? QFontMetrics(*f->font) : fm;
-            if (!t.contains(u'\n')) {
+            if (oneLine) {
                 const QString text = t.toString();
                 int advance = 0;
                 if (ownFont) {
