@@ -1283,8 +1283,15 @@ void FlexGrid::ensureRowHeights() const
 void FlexGrid::fitRowHeights(int from, int to)
 {
     const CellStore &s = d->store();
-    const QFontMetrics fm(font());
+    const QFont gridFont = font();
+    const QFontMetrics fm(gridFont);
+    TextAdvances &gridAdvances = d->advancesIn(gridFont, gridFont);
     const int base = verticalHeader()->defaultSectionSize();
+    // The text room of each shown column, read once; hidden ones have none.
+    constexpr int kHidden = std::numeric_limits<int>::min();
+    std::vector<int> widths(size_t(std::max(s.cols, 0)), kHidden);
+    for (int c = 0; c < s.cols; ++c)
+        if (!isColumnHidden(c)) widths[size_t(c)] = columnWidth(c) - 2 * CellMarginPx;
     // Widths in the grid's font, each text measured once: lists repeat
     // their texts (numbers, states) down a column.
     QHash<QString, int> advances;
@@ -1294,12 +1301,20 @@ void FlexGrid::fitRowHeights(int from, int to)
         int h = std::max(info.px >= 0 ? info.px : base, d->rowHeightMinPx);
         for (int c = 0; c < s.cols; ++c) {
             const QStringView t = s.view(r, c);
-            if (t.isEmpty() || isColumnHidden(c)) continue;
-            const int width = columnWidth(c) - 2 * CellMarginPx;
+            const int width = widths[size_t(c)];
+            if (t.isEmpty() || width == kHidden) continue;
             const CellFormat *f = s.format(r, c);
             const bool ownFont = f && f->font;
+            const bool oneLine = !t.contains(u'\n');
+            // A line whose characters' advances added up fit the room fits
+            // as drawn (it is never wider than that sum): no measuring.
+            if (oneLine) {
+                TextAdvances &a = ownFont ? d->advancesIn(*f->font, gridFont) : gridAdvances;
+                const qint64 bound = a.widestLine(t);
+                if (bound != TextAdvances::kUnknown && int((bound + 32) >> 6) <= width) continue;
+            }
             const QFontMetrics cellFm = ownFont ? QFontMetrics(*f->font) : fm;
-            if (!t.contains(u'\n')) {
+            if (oneLine) {
                 const QString text = t.toString();
                 int advance = 0;
                 if (ownFont) {

@@ -1023,6 +1023,30 @@ TEST(FlexGrid, WrappedRowsGrowToTheirText)
     }
 }
 
+// A one-line text exactly as wide as its column's room (the column less
+// 4 pixels a side) stays one line; a pixel less room wraps it. The texts
+// include kerned pairs (AV, WA, To), whose characters' advances add up to
+// more than the text is drawn.
+TEST(FlexGrid, WrappedRowsFitATextAsWideAsItsColumn)
+{
+    for (const QString &text : {QStringLiteral("考评得分 85.00 合格"), QStringLiteral("AVAWAY To WAVE 12.50"),
+                                QStringLiteral("总计 1,234.56 (ok)")}) {
+        SCOPED_TRACE(text.toStdString());
+        FlexGrid g;
+        g.setCols(2);
+        g.setRows(3);
+        g.setTextMatrix(1, 1, text);
+        g.setTextMatrix(2, 1, QStringLiteral("x"));
+        const int advance = g.fontMetrics().horizontalAdvance(text);
+        g.setColumnWidth(1, advance + 8);
+        g.setWordWrap(true);
+        EXPECT_EQ(g.RowHeight(1), g.RowHeight(2)) << "the text fits its room";
+        g.setColumnWidth(1, advance + 7);
+        g.setWordWrap(true);
+        EXPECT_GT(g.RowHeight(1), g.RowHeight(2)) << "a pixel less room wraps it";
+    }
+}
+
 // One text down several rows and columns: each cell wraps by its own
 // column's width and its own font, however often the text was met before.
 TEST(FlexGrid, WrappedRowsRepeatingATextGrowByTheirOwnColumnAndFont)

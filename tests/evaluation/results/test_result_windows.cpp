@@ -529,6 +529,9 @@ TEST_F(ResultWindowsTest, StatisticsGridHeadsRowsAndBelowAverageList)
     w->Combo1_Click();
     w->Command1->click();
     EXPECT_EQ(dialogs.lastText(), QStringLiteral("请选择考评时间！"));
+    // Names wider than the names column's head widen it to the widest.
+    d.exec(QStringLiteral("UPDATE 考评表索引 SET 考评对象 = ? || 考评对象 WHERE 标识ID = ?"),
+           {QStringLiteral("财务部、行政部与工程部兼任的考评对象："), scheme("GW-01")});
     const auto [first, last] = evaluation::objective::DemoPeriod();
     choose(w->Combo2, ShortDate(last.addDays(1).startOfDay()));
     w->Command1->click();
@@ -545,6 +548,7 @@ TEST_F(ResultWindowsTest, StatisticsGridHeadsRowsAndBelowAverageList)
     const int lastRow = g->Rows() - 1;
     EXPECT_EQ(g->TextMatrix(lastRow, 1), QStringLiteral("总计"));
     expectColumnFits(g, 0);
+    expectColumnFits(g, 1);
     EXPECT_GE(lastRow - 2, 20);
     const double average = vb::Val(g->TextMatrix(lastRow, cols - 2));
     platform::FlexGrid *below = w->MSFlexGrid1;

@@ -51,6 +51,14 @@ int GrowColumn(platform::FlexGrid *grid, int row, int col, const QWidget *form)
     return grid->ColWidth(col);
 }
 
+int GrowColumnToTexts(platform::FlexGrid *grid, int col, int fromRow, const QWidget *form)
+{
+    const int w = grid->widestText(col, form->font(), fromRow) + 120;
+    if (w > grid->ColWidth(col))
+        grid->setColWidth(col, w);
+    return grid->ColWidth(col);
+}
+
 int LinesHeight(const QWidget *form, int lines, const QString &sample)
 {
     return lines * platform::PixelsToTwipsY(QFontMetrics(form->font()).boundingRect(sample).height());

@@ -43,6 +43,9 @@ bool AskYesNo(const QString &text);
 // Widens a column to a cell's text in the window's font + 120 twips; never
 // narrows. Returns the column's width.
 int GrowColumn(platform::FlexGrid *grid, int row, int col, const QWidget *form);
+// GrowColumn for every cell of a column from `fromRow` down, the texts
+// measured together.
+int GrowColumnToTexts(platform::FlexGrid *grid, int col, int fromRow, const QWidget *form);
 // The height of `lines` lines of `sample` in the window's font, in twips.
 int LinesHeight(const QWidget *form, int lines, const QString &sample);
 // The width of a text in the window's font, in twips.

@@ -167,10 +167,11 @@ void frm考评平均分统计::fill(const AverageStats &s)
     // The numbers column as wide as its head and its last number.
     GrowColumn(MS1, 0, 0, this);
     GrowColumn(MS1, MS1->Rows() - 1, 0, this);
-    for (int r = 2; r < MS1->Rows() - 1; ++r) {
+    for (int r = 2; r < MS1->Rows() - 1; ++r)
         MS1->setCellAlignment(r, 1, platform::FlexGrid::flexAlignLeftBottom);
-        GrowColumn(MS1, r, 1, this);
-    }
+    // The names column as wide as its widest name (the 总计 below them is
+    // narrower than the column's head).
+    GrowColumnToTexts(MS1, 1, 2, this);
     MS1->setRedraw(true);
 
     platform::FlexGridRows below(4);
@@ -183,9 +184,8 @@ void frm考评平均分统计::fill(const AverageStats &s)
     }
     MSFlexGrid1->setRedraw(false);
     MSFlexGrid1->Fill(below);
-    for (int r = 1; r < MSFlexGrid1->Rows(); ++r)
-        for (int c = 1; c <= 3; ++c)
-            GrowColumn(MSFlexGrid1, r, c, this);
+    for (int c = 1; c <= 3; ++c)
+        GrowColumnToTexts(MSFlexGrid1, c, 1, this);
     MSFlexGrid1->setRedraw(true);
 }
 
