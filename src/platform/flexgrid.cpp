@@ -1118,6 +1118,8 @@ void FlexGrid::fill(const FlexGridRows &rows, std::vector<char16_t> *owned)
         for (int i = 0; i < n; ++i) {
             const int r = fixed + i;
             s.rowInfo[size_t(r)].data = rows.m_rowData[size_t(i)];
+            if (take == 0) // a grid of no columns holds rows without cells
+                continue;
             CellStore::Cell *out = &s.at(r, 0);
             const FlexGridRows::Span *in = rows.m_cells.data() + size_t(i) * size_t(rows.cols());
             for (int c = 0; c < take; ++c)

@@ -90,31 +90,33 @@ protected:
     }
 };
 
-// Follows the column's widget's layout.
+// Follows the column's widget's layout. The widget may still ask for a
+// layout while the column is being destroyed (its scroll area part gone):
+// the keeper then looks the column up as what it still is, and does nothing.
 class ColumnWidthKeeper : public QObject {
 public:
-    explicit ColumnWidthKeeper(QScrollArea *column) : QObject(column), m_column(column) {}
+    ColumnWidthKeeper(QScrollArea *column, QWidget *content) : QObject(column), m_content(content) {}
 
     void fit()
     {
-        QWidget *content = m_column->widget();
-        if (!content)
+        auto *column = qobject_cast<QScrollArea *>(parent());
+        if (!column || !m_content || column->widget() != m_content)
             return;
-        const int frame = m_column->frameWidth() * 2;
-        const int bar = m_column->verticalScrollBar()->sizeHint().width();
-        m_column->setMinimumWidth(content->minimumSizeHint().width() + frame + bar);
+        const int frame = column->frameWidth() * 2;
+        const int bar = column->verticalScrollBar()->sizeHint().width();
+        column->setMinimumWidth(m_content->minimumSizeHint().width() + frame + bar);
     }
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (o == m_column->widget() && e->type() == QEvent::LayoutRequest)
+        if (o == m_content && e->type() == QEvent::LayoutRequest)
             fit();
         return QObject::eventFilter(o, e);
     }
 
 private:
-    QScrollArea *m_column;
+    QPointer<QWidget> m_content;
 };
 
 } // namespace
@@ -123,7 +125,7 @@ void KeepColumnWhole(QScrollArea *column)
 {
     if (!column || !column->widget())
         return;
-    auto *keeper = new ColumnWidthKeeper(column);
+    auto *keeper = new ColumnWidthKeeper(column, column->widget());
     column->widget()->installEventFilter(keeper);
     keeper->fit();
 }
