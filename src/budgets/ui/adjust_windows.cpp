@@ -246,7 +246,9 @@ frm预算调整单审批::frm预算调整单审批(QWidget *parent) : QWidget(pa
     // The posts whose sheets are decided here and the sheets waiting, or
     // nothing: a screen that could not read them says why once and closes.
     ui::LoadWindow(this, [this] {
-        ApproverPosts = AdjustmentApproverPosts(db::main(), SessionPostNo, common::ServerDateTime(db::main()));
+        const QDateTime server = common::ServerDateTime(db::main());
+        readStatusClock(StatusBar1, server);
+        ApproverPosts = AdjustmentApproverPosts(db::main(), SessionPostNo, server);
         SetSheetFieldsMode(2);
         读取待审批调整单();
         // Showing the first sheet laid the step grid out; without one it is
@@ -718,6 +720,7 @@ void frm预算调整单查询::LoadSheetList()
     // The sheets or nothing: a window that could not read them says why
     // once and closes.
     if (!ui::LoadWindow(this, [this] {
+            readStatusClock(StatusBar1);
             // The texts go into the list's model in one piece.
             List1->setTexts(ApprovedSheetTexts(db::main()));
         }, [](const std::exception &e) { showNumbered(e); }))

@@ -17,6 +17,11 @@
 
 namespace budgets::gui {
 
+namespace {
+// The property that holds a status bar's clock.
+const char *const kStatusClock = "tavrinStatusClock";
+} // namespace
+
 void applyWindowFont(QWidget *w)
 {
     QFont f = w->font();
@@ -41,13 +46,19 @@ QStatusBar *makeStatusBar(QWidget *owner, bool fixedPanel)
         p->setContentsMargins(4, 0, 4, 0);
         bar->addWidget(p, i == 3 ? 1 : 0);
     }
-    // The server's date and time, read as the window is built: blank when
-    // the server does not answer (the window's loading says why).
+    // The server's date and time, blank until the window's loading reads
+    // them (readStatusClock).
     const int datePanel = int(texts.size()) - 1;
     auto *clock = new common::ServerClock(statusPanel(bar, datePanel), statusPanel(bar, datePanel + 1), QStringLiteral("HH:mm"),
                                           30000, bar);
-    clock->read();
+    bar->setProperty(kStatusClock, QVariant::fromValue(static_cast<QObject *>(clock)));
     return bar;
+}
+
+void readStatusClock(QStatusBar *bar, const QDateTime &server)
+{
+    auto *clock = static_cast<common::ServerClock *>(bar->property(kStatusClock).value<QObject *>());
+    clock->set(server.isValid() ? server : common::ServerDateTime(db::main()));
 }
 
 QLabel *statusPanel(QStatusBar *bar, int n) { return bar->findChild<QLabel *>(QStringLiteral("Panel%1").arg(n)); }

@@ -2,6 +2,7 @@
 // error boxes.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <exception>
 #include <functional>
@@ -29,6 +30,10 @@ void applyWindowFont(QWidget *w);
 // A status bar with panels "部门", the department, "岗位", the post, [a fixed
 // text,] the date and the time (Panel1 …).
 QStatusBar *makeStatusBar(QWidget *owner, bool fixedPanel);
+// Sets the bar's clock from `server`, the server's time the loading read,
+// or reads it (throws when the server does not answer): called from the
+// window's loading.
+void readStatusClock(QStatusBar *bar, const QDateTime &server = QDateTime());
 QLabel *statusPanel(QStatusBar *bar, int n);
 
 // Widens a column (never narrows) to the text's width in the form's font plus

@@ -213,6 +213,7 @@ frm预算计划审批::frm预算计划审批(QWidget *parent) : QWidget(parent)
     // The plans waiting, read as the screen opens: one that could not read
     // them opens saying so and reads them when it is activated again.
     ui::LoadWindowStaysOpen(this, QStringLiteral("待审批的预算计划"), [this] {
+        readStatusClock(StatusBar1);
         读取计划列表();
         m_listRead = true;
     }, [](const std::exception &e) { showDescription(e); });
@@ -610,6 +611,7 @@ void frm预算计划查询::FillDeptCombo()
     // The departments or nothing: a window that could not read them says
     // why once and closes.
     ui::LoadWindow(this, [this] {
+        readStatusClock(StatusBar1);
         m_data.ReadComboBoxFromSQL(*Combo1, QStringLiteral("职能部门new"), QStringLiteral("职能部门名称"),
                                    QStringLiteral("职能部门编号"), QString());
     }, [](const std::exception &e) { showDescription(e); });

@@ -103,9 +103,8 @@ frm考核统计::frm考核统计(QWidget *parent) : QWidget(parent)
         Panels[i] = new QLabel(texts[i], StatusBar1);
         StatusBar1->addWidget(Panels[i], i == 4 ? 1 : 0);
     }
-    // The server's date and time: blank when the server does not answer
-    // (the window's loading says why).
-    (new common::ServerClock(Panels[5], Panels[6], QStringLiteral("HH:mm:ss"), 1000, this))->read();
+    // The server's date and time, shown once the loading has read them.
+    auto *clock = new common::ServerClock(Panels[5], Panels[6], QStringLiteral("HH:mm:ss"), 1000, this);
 
     connect(Check3, &QCheckBox::clicked, this, [this] { Check3_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
@@ -117,8 +116,10 @@ frm考核统计::frm考核统计(QWidget *parent) : QWidget(parent)
     SSTab1->setCurrentIndex(0);
     // The server's month, the departments and the fee items: a window that
     // could not read them closes.
-    const bool loaded = ui::LoadWindow(this, [this] {
-        Text1->setText(common::ServerDateTime(db::main()).toString(QStringLiteral("yyyyMM")));
+    const bool loaded = ui::LoadWindow(this, [this, clock] {
+        const QDateTime server = common::ServerDateTime(db::main());
+        clock->set(server);
+        Text1->setText(server.toString(QStringLiteral("yyyyMM")));
         loadLists();
     }, [](const std::exception &e) { inform(ui::LoadFailureText(e)); });
     if (loaded)
