@@ -320,6 +320,46 @@ QString applicationName()
     return host.isEmpty() ? QStringLiteral("tavrin typed query") : QStringLiteral("tavrin typed query (%1)").arg(host);
 }
 
+// What the check found of a database as its catalogs stood (their newest
+// ids, which kinds of objects made later it holds, what blocks typed texts,
+// the server's own objects found fit), by the identity of the connections
+// that found it: a connection opened again for it (after its connection
+// was closed or given up) starts from there, and asks again only once its
+// first job's look finds the newest ids moved, as a kept connection does.
+std::mutex findingsLock;
+QHash<QByteArray, Fit> &keptFindings()
+{
+    static QHash<QByteArray, Fit> findings;
+    return findings;
+}
+
+void keepFindings(const QByteArray &identity, const Fit &fit)
+{
+    if (fit.newest.isEmpty() || !fit.later)
+        return;
+    Fit kept;
+    kept.ids = fit.ids;
+    kept.later = fit.later;
+    kept.newest = fit.newest;
+    kept.blocked = fit.blocked;
+    kept.typeNames = fit.typeNames;
+    const std::lock_guard hold(findingsLock);
+    keptFindings().insert(identity, kept);
+}
+
+// A new connection's findings: those kept for its identity, looked at anew
+// in its first job; its own statements none yet.
+Fit carriedFindings(const QByteArray &identity)
+{
+    Fit fit;
+    {
+        const std::lock_guard hold(findingsLock);
+        fit = keptFindings().value(identity);
+    }
+    fit.prepared.emplace();
+    return fit;
+}
+
 // A connection of the runner's own, cloned from the connection `source`,
 // logged in as [DBConfig] QueryUID when that is set.
 class OwnConnection {
@@ -329,7 +369,7 @@ public:
           m_identity(identity(db.handle()))
     {
         auto removed = qScopeGuard([&] { remove(); });
-        m_fit.prepared.emplace();
+        m_fit = carriedFindings(m_identity);
         QSqlDatabase h = QSqlDatabase::cloneDatabase(db.handle(), m_name);
         const QString user = queryUser();
         if (!user.isEmpty()) {
@@ -378,22 +418,40 @@ public:
                                " ON b.application_name OPERATOR(pg_catalog.=) CAST($1 AS pg_catalog.text) AND b.usesysid OPERATOR(pg_catalog.=) a.usesysid"
                                " AND b.datid OPERATOR(pg_catalog.=) a.datid AND b.pid OPERATOR(pg_catalog.<>) a.pid AND b.state OPERATOR(pg_catalog.=) 'active'"
                                " ORDER BY b.query_start LIMIT 1")
-                    .arg(BackendStart.arg(QLatin1Char('a')), BackendStart.arg(QLatin1Char('b'))),
+                    .arg(BackendStart.arg(QLatin1Char('a')) + QLatin1Char(',') + SessionLookColumns, BackendStart.arg(QLatin1Char('b'))),
                 {pgwire::pgText(applicationName())});
             const LibPq &lib = pq();
             if (lib.PQntuples(r.get()) == 1) {
                 m_session.start = QByteArray(lib.PQgetvalue(r.get(), 0, 0)).toLongLong();
-                if (!lib.PQgetisnull(r.get(), 0, 3)) {
-                    const qint64 ran = QByteArray(lib.PQgetvalue(r.get(), 0, 5)).toLongLong();
-                    noteGivenUp(QByteArray(lib.PQgetvalue(r.get(), 0, 3)).toInt(), QByteArray(lib.PQgetvalue(r.get(), 0, 4)).toLongLong(),
+                if (!lib.PQgetisnull(r.get(), 0, 8)) {
+                    const qint64 ran = QByteArray(lib.PQgetvalue(r.get(), 0, 10)).toLongLong();
+                    noteGivenUp(QByteArray(lib.PQgetvalue(r.get(), 0, 8)).toInt(), QByteArray(lib.PQgetvalue(r.get(), 0, 9)).toLongLong(),
                                 Clock::now() - std::chrono::milliseconds(ran));
                     m_session.looked = true;
+                }
+                // The session's temporary schema, made before any of the
+                // runner's statements is prepared (their plans then hold for
+                // the session), where the session may check at all: a
+                // temporary view that outlives the jobs, made without
+                // waiting for the server's disk (it goes with the session).
+                if (sessionRefusal(r.get(), 1).isEmpty()) {
+                    try {
+                        talk.simple(QStringLiteral("BEGIN; SET LOCAL synchronous_commit = off;"
+                                                   " CREATE TEMPORARY VIEW pg_temp.tavrin_typed_session AS SELECT 1 AS kept; COMMIT"));
+                        m_fit.temporarySchema = true;
+                    } catch (const Error &) {
+                        talk.simple(QStringLiteral("ROLLBACK"));
+                    }
                 }
             }
         }
         removed.dismiss();
     }
-    ~OwnConnection() { remove(); }
+    ~OwnConnection()
+    {
+        keepFindings(m_identity, m_fit);
+        remove();
+    }
     OwnConnection(const OwnConnection &) = delete;
     OwnConnection &operator=(const OwnConnection &) = delete;
 

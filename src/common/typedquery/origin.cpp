@@ -172,25 +172,35 @@ const QString ClosureSql = QStringLiteral(
     " FROM rel CROSS JOIN LATERAL (SELECT c.oid, c.relkind, c.relname, c.relnamespace FROM pg_catalog.pg_class c WHERE c.oid OPERATOR(pg_catalog.=) rel.oid OFFSET 0) AS c"
     " JOIN pg_catalog.pg_namespace n ON n.oid OPERATOR(pg_catalog.=) c.relnamespace");
 
+} // namespace
+
+// What decides whether a session may check typed texts at all: an enabled
+// event trigger that fires as a view is made (event triggers are all made
+// later), the session's user, whether its transactions are read-only,
+// whether the server is a standby, and whether the user may make temporary
+// objects. Five columns of a select list.
+const QString SessionLookColumns = QStringLiteral(
+    " (SELECT CAST(e.evtname AS pg_catalog.text) FROM pg_catalog.pg_event_trigger e WHERE e.evtenabled OPERATOR(pg_catalog.<>) 'D'"
+    "   AND e.evtevent OPERATOR(pg_catalog.=) ANY (CAST('{ddl_command_start,ddl_command_end}' AS pg_catalog.name[])) AND (e.evttags IS NULL OR 'CREATE VIEW' OPERATOR(pg_catalog.=) ANY(e.evttags))"
+    "   ORDER BY e.evtname LIMIT 1),"
+    " CAST(current_user AS pg_catalog.text), pg_catalog.current_setting('transaction_read_only'), pg_catalog.pg_is_in_recovery(),"
+    " pg_catalog.has_database_privilege(pg_catalog.current_database(), 'TEMPORARY')");
+
+namespace {
+
 // One small look a job ($1 the first id of objects made later): the newest
 // ids (and the numbers of types and event triggers made later) of the
 // catalogs whose rows decide what blocks typed queries and which kinds of
-// objects made later the database holds; an enabled event trigger that
-// fires as the check's view is made (event triggers are all made later);
-// the session's user, whether its transactions are read-only, whether the
-// server is a standby, and whether the user may make temporary objects.
+// objects made later the database holds; then the session's look.
 const QString NewestSql = QStringLiteral(
     "SELECT pg_catalog.concat_ws(',', (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_type), (SELECT pg_catalog.count(*) FROM pg_catalog.pg_type WHERE oid OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid)),"
     "  (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_constraint), (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_proc), (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_operator),"
     "  (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_opclass), (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_opfamily), (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_amop),"
     "  (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_amproc), (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_cast), (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_am),"
     "  (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_foreign_data_wrapper), (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_ts_parser), (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_ts_template),"
-    "  (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_extension), (SELECT pg_catalog.count(*) FROM pg_catalog.pg_event_trigger)),"
-    " (SELECT CAST(e.evtname AS pg_catalog.text) FROM pg_catalog.pg_event_trigger e WHERE e.evtenabled OPERATOR(pg_catalog.<>) 'D'"
-    "   AND e.evtevent OPERATOR(pg_catalog.=) ANY (CAST('{ddl_command_start,ddl_command_end}' AS pg_catalog.name[])) AND (e.evttags IS NULL OR 'CREATE VIEW' OPERATOR(pg_catalog.=) ANY(e.evttags))"
-    "   ORDER BY e.evtname LIMIT 1),"
-    " CAST(current_user AS pg_catalog.text), pg_catalog.current_setting('transaction_read_only'), pg_catalog.pg_is_in_recovery(),"
-    " pg_catalog.has_database_privilege(pg_catalog.current_database(), 'TEMPORARY')");
+    "  (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_extension), (SELECT pg_catalog.count(*) FROM pg_catalog.pg_event_trigger)),")
+    + SessionLookColumns;
+
 
 // Whether the function `function` is an installed extension's compiled
 // code (C or the server's internal functions), and `more` of it.
@@ -759,18 +769,8 @@ QString blockedBeforeParse(Conversation &talk, Fit &fit)
         const LibPq &lib = pq();
         if (lib.PQntuples(r.get()) != 1)
             return CannotCheck;
-        auto value = [&](int c) { return QString::fromUtf8(lib.PQgetvalue(r.get(), 0, c)); };
-        const QString newest = value(0), user = value(2);
-        if (value(4) == QLatin1String("t"))
-            fit.session = StandbyText;
-        else if (value(3) == QLatin1String("on"))
-            fit.session = ReadOnlyText.arg(user);
-        else if (value(5) != QLatin1String("t"))
-            fit.session = TemporaryText.arg(user);
-        else if (!lib.PQgetisnull(r.get(), 0, 1))
-            fit.session = TriggerText.arg(value(1));
-        else
-            fit.session.clear();
+        const QString newest = QString::fromUtf8(lib.PQgetvalue(r.get(), 0, 0));
+        fit.session = sessionRefusal(r.get(), 1);
         fit.looked = true;
         if (fit.session.isEmpty() && (newest != fit.newest || !fit.later)) {
             // What was found of the catalog before holds no more.
@@ -795,6 +795,22 @@ QString blockedBeforeParse(Conversation &talk, Fit &fit)
 }
 
 QString cannotCheckText() { return CannotCheck; }
+
+QString sessionRefusal(const PGresult *r, int first)
+{
+    const LibPq &lib = pq();
+    auto value = [&](int c) { return QString::fromUtf8(lib.PQgetvalue(r, 0, first + c)); };
+    const QString user = value(1);
+    if (value(3) == QLatin1String("t"))
+        return StandbyText;
+    if (value(2) == QLatin1String("on"))
+        return ReadOnlyText.arg(user);
+    if (value(4) != QLatin1String("t"))
+        return TemporaryText.arg(user);
+    if (!lib.PQgetisnull(r, 0, first))
+        return TriggerText.arg(value(0));
+    return QString();
+}
 
 namespace {
 

@@ -254,6 +254,14 @@ QString viewTree(Conversation &talk, const Statement &st, Fit &fit, Checked &out
 // when it reaches only the server's own code.
 QString refusedByOrigin(Conversation &talk, const TreeIds &tree, Fit &fit);
 
+// The five columns of a select list that say whether a session may check
+// typed texts, and what they say: the refusal of every typed text on the
+// session (a standby, read-only transactions, no right to temporary objects,
+// an event trigger that fires as the check's view is made), empty when it
+// may. `first`: the first of the columns in row 0 of `r`.
+extern const QString SessionLookColumns;
+QString sessionRefusal(const PGresult *r, int first);
+
 // The refusal where the server could not say what a statement reaches (its
 // tree unreadable, an object dropped while the check read it).
 QString cannotCheckText();
