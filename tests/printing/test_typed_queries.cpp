@@ -498,8 +498,15 @@ void TypedQueryTest::blockingObjects(qint64 victim)
          QStringLiteral("ALTER EVENT TRIGGER 碰事件 DISABLE")},
     };
     const QString ran = marks();
-    for (const Blocker &b : blockers) {
+    for (qsizetype i = 0; i < blockers.size(); ++i) {
+        const Blocker &b = blockers[i];
         d.batch(b.make);
+        // Every other one is first met by a connection opened again, which
+        // starts from what the one closed found of the database (nothing
+        // blocked), and must see what was made since before it makes
+        // anything of its own.
+        if (i % 2 == 0)
+            db::CloseTypedQueryConnection(d.connectionName());
         for (const QString &sql : b.texts) {
             const std::string label = sql.toStdString();
             EXPECT_EQ(print(sql), QStringLiteral("打印格式“样式”的查询不能执行：") + b.refusal) << label;
