@@ -73,43 +73,37 @@ const QString LaterKindsSql = QStringLiteral(
     "  EXISTS (SELECT 1 FROM pg_catalog.pg_ts_parser x WHERE x.oid OPERATOR(pg_catalog.>=) f.first) OR EXISTS (SELECT 1 FROM pg_catalog.pg_ts_template x WHERE x.oid OPERATOR(pg_catalog.>=) f.first) AS textsearch"
     " FROM (SELECT CAST(%1 AS pg_catalog.oid) AS first) AS f");
 
-// What the functions, operators and relations of a tree reach: $1
-// functions, $2 operators (a function behind one of the server's own named
-// by it), $3 relations (with their children and what their
-// views and policies read: locked), $4 the first id of objects made later,
-// $5 the volatile functions allowed, $6 the functions that run a query of
-// their own, $7 the text search functions that read with the default
-// configuration. Rows (order, what, name, second name): refusals by kind;
-// then what the rewriter, planner and executor read of those relations, as
-// trees to read in turn (what = 'tree'): views' queries, row policies, index
-// expressions and predicates, CHECK constraints, partition keys and bounds,
-// expression statistics, generated columns. Every lookup by id goes through
-// the catalog's own index (a subquery per row, not flattened).
-const QString ReachedSql = QStringLiteral(
+// What the functions and operators of a tree reach: $1 functions, $2
+// operators (a function behind one of the server's own named by it), $3 the
+// first id of objects made later, $4 the volatile functions allowed, $5 the
+// functions that run a query of their own, $6 the text search functions
+// that read with the default configuration. Rows (order, what, name, second
+// name): refusals by kind. Every lookup by id goes through the catalog's own
+// index (a subquery per row, not flattened).
+const QString ReachedCallsSql = QStringLiteral(
     "WITH RECURSIVE"
-    " rel(oid) AS (SELECT pg_catalog.unnest(CAST($3 AS pg_catalog.oid[]))),"
     " called(oid, op) AS (SELECT pg_catalog.unnest(CAST($1 AS pg_catalog.oid[])), CAST(NULL AS pg_catalog.text)"
     "  UNION SELECT CAST(o.oprcode AS pg_catalog.oid), CAST(o.oprname AS pg_catalog.text) FROM pg_catalog.unnest(CAST($2 AS pg_catalog.oid[])) AS x(oid)"
     "   CROSS JOIN LATERAL (SELECT o.oprcode, o.oprname FROM pg_catalog.pg_operator o WHERE o.oid OPERATOR(pg_catalog.=) x.oid"
-    "    AND o.oid OPERATOR(pg_catalog.<) CAST($4 AS pg_catalog.oid) OFFSET 0) AS o),"
+    "    AND o.oid OPERATOR(pg_catalog.<) CAST($3 AS pg_catalog.oid) OFFSET 0) AS o),"
     // A function behind an operator of the server's own is named by the
     // operator (the tree names both).
     " fn(oid, op) AS (SELECT called.oid, pg_catalog.max(called.op) FROM called GROUP BY called.oid),"
-    " later(first) AS (SELECT CAST($4 AS pg_catalog.oid))"
+    " later(first) AS (SELECT CAST($3 AS pg_catalog.oid))"
     " SELECT 1, CASE WHEN p.oid OPERATOR(pg_catalog.>=) l.first THEN 'function' WHEN p.prosecdef THEN 'definer'"
-    "   WHEN p.pronamespace OPERATOR(pg_catalog.=) CAST('pg_catalog' AS pg_catalog.regnamespace) AND p.proname OPERATOR(pg_catalog.=) ANY(CAST($6 AS pg_catalog.text[])) THEN 'query'"
+    "   WHEN p.pronamespace OPERATOR(pg_catalog.=) CAST('pg_catalog' AS pg_catalog.regnamespace) AND p.proname OPERATOR(pg_catalog.=) ANY(CAST($5 AS pg_catalog.text[])) THEN 'query'"
     "   ELSE 'volatile' END OPERATOR(pg_catalog.||) CASE WHEN fn.op IS NULL THEN '' ELSE ' operator' END, COALESCE(fn.op, CAST(p.proname AS pg_catalog.text)), NULL"
     "  FROM fn CROSS JOIN LATERAL (SELECT * FROM pg_catalog.pg_proc p WHERE p.oid OPERATOR(pg_catalog.=) fn.oid OFFSET 0) AS p CROSS JOIN later l"
     "  WHERE p.oid OPERATOR(pg_catalog.>=) l.first OR p.prosecdef"
-    "   OR (p.pronamespace OPERATOR(pg_catalog.=) CAST('pg_catalog' AS pg_catalog.regnamespace) AND p.proname OPERATOR(pg_catalog.=) ANY(CAST($6 AS pg_catalog.text[])))"
-    "   OR (p.provolatile OPERATOR(pg_catalog.=) 'v' AND NOT (p.pronamespace OPERATOR(pg_catalog.=) CAST('pg_catalog' AS pg_catalog.regnamespace) AND p.proname OPERATOR(pg_catalog.=) ANY(CAST($5 AS pg_catalog.text[]))))"
+    "   OR (p.pronamespace OPERATOR(pg_catalog.=) CAST('pg_catalog' AS pg_catalog.regnamespace) AND p.proname OPERATOR(pg_catalog.=) ANY(CAST($5 AS pg_catalog.text[])))"
+    "   OR (p.provolatile OPERATOR(pg_catalog.=) 'v' AND NOT (p.pronamespace OPERATOR(pg_catalog.=) CAST('pg_catalog' AS pg_catalog.regnamespace) AND p.proname OPERATOR(pg_catalog.=) ANY(CAST($4 AS pg_catalog.text[]))))"
     " UNION ALL SELECT 1, 'missing', CAST(fn.oid AS pg_catalog.text), NULL FROM fn WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_proc p WHERE p.oid OPERATOR(pg_catalog.=) fn.oid)"
     // A text search configuration or dictionary named by a value runs the
     // parser's and dictionaries' functions: only where all are the server's.
     " UNION ALL SELECT 1, 'textsearch' OPERATOR(pg_catalog.||) CASE WHEN fn.op IS NULL THEN '' ELSE ' operator' END, COALESCE(fn.op, CAST(p.proname AS pg_catalog.text)), NULL"
     "  FROM fn CROSS JOIN LATERAL (SELECT * FROM pg_catalog.pg_proc p WHERE p.oid OPERATOR(pg_catalog.=) fn.oid OFFSET 0) AS p CROSS JOIN later l"
     "  WHERE (CAST(p.proargtypes AS pg_catalog.oid[]) OPERATOR(pg_catalog.&&) CAST('{3734,3769}' AS pg_catalog.oid[]) OR p.proname OPERATOR(pg_catalog.=) ANY (CAST('{ts_parse,ts_token_type,ts_debug}' AS pg_catalog.name[]))"
-    "   OR (p.pronamespace OPERATOR(pg_catalog.=) CAST('pg_catalog' AS pg_catalog.regnamespace) AND p.proname OPERATOR(pg_catalog.=) ANY(CAST($7 AS pg_catalog.text[]))))"
+    "   OR (p.pronamespace OPERATOR(pg_catalog.=) CAST('pg_catalog' AS pg_catalog.regnamespace) AND p.proname OPERATOR(pg_catalog.=) ANY(CAST($6 AS pg_catalog.text[]))))"
     "   AND (EXISTS (SELECT 1 FROM pg_catalog.pg_ts_parser x WHERE x.oid OPERATOR(pg_catalog.>=) l.first) OR EXISTS (SELECT 1 FROM pg_catalog.pg_ts_template x WHERE x.oid OPERATOR(pg_catalog.>=) l.first))"
     " UNION ALL SELECT 2, 'operator', CAST(CAST(x.oid AS pg_catalog.regoperator) AS pg_catalog.text), NULL FROM pg_catalog.unnest(CAST($2 AS pg_catalog.oid[])) AS x(oid), later l"
     "  WHERE x.oid OPERATOR(pg_catalog.>=) l.first"
@@ -125,7 +119,19 @@ const QString ReachedSql = QStringLiteral(
     "  WHERE f.opfmethod OPERATOR(pg_catalog.=) ANY (CAST('{403,405}' AS pg_catalog.oid[])) AND (f.oid OPERATOR(pg_catalog.>=) l.first OR a.oid OPERATOR(pg_catalog.>=) l.first"
     "   OR EXISTS (SELECT 1 FROM pg_catalog.pg_amop m WHERE m.amopfamily OPERATOR(pg_catalog.=) f.oid AND m.oid OPERATOR(pg_catalog.>=) l.first)"
     "   OR EXISTS (SELECT 1 FROM pg_catalog.pg_amproc m WHERE m.amprocfamily OPERATOR(pg_catalog.=) f.oid AND (m.oid OPERATOR(pg_catalog.>=) l.first OR CAST(m.amproc AS pg_catalog.oid) OPERATOR(pg_catalog.>=) l.first)))"
-    " UNION ALL SELECT 9, 'tree', CAST(r.ev_action AS pg_catalog.text), NULL"
+    " ORDER BY 1, 2, 3");
+
+// What the rewriter, planner and executor read of the relations $1 (with
+// their children and what their views and policies read: locked), as trees
+// to read in turn: views' queries, row policies, index expressions and
+// predicates, CHECK constraints, partition keys and bounds, expression
+// statistics, generated columns. Rows (9, 'tree', tree, where it stands).
+// Apart from the calls': most statements after a job's first reach no
+// function or operator not yet found fit, and this one alone is planned
+// and run for them.
+const QString ReachedTreesSql = QStringLiteral(
+    "WITH rel(oid) AS (SELECT pg_catalog.unnest(CAST($1 AS pg_catalog.oid[])))"
+    " SELECT 9, 'tree', CAST(r.ev_action AS pg_catalog.text), NULL"
     "  FROM rel CROSS JOIN LATERAL (SELECT r.ev_action FROM pg_catalog.pg_rewrite r WHERE r.ev_class OPERATOR(pg_catalog.=) rel.oid AND r.ev_type OPERATOR(pg_catalog.=) '1' OFFSET 0) AS r"
     " UNION ALL SELECT 9, 'tree', CAST(p.polqual AS pg_catalog.text), CAST(pg_catalog.json_build_array('policy', (SELECT CAST(c.relname AS pg_catalog.text) FROM pg_catalog.pg_class c WHERE c.oid OPERATOR(pg_catalog.=) rel.oid), CAST(p.polname AS pg_catalog.text)) AS pg_catalog.text)"
     "  FROM rel CROSS JOIN LATERAL (SELECT p.polqual, p.polname FROM pg_catalog.pg_policy p WHERE p.polrelid OPERATOR(pg_catalog.=) rel.oid AND p.polqual IS NOT NULL OFFSET 0) AS p"
@@ -297,7 +303,7 @@ const QString DomainReachSql = QStringLiteral(
 // families, casts, access methods and foreign-data wrappers were made later.
 // The types are those named with the relations' column types, and with
 // their element, base, range and multirange types and the columns of row
-// types. Rows as ReachedSql's refusals.
+// types. Rows as ReachedCallsSql's refusals.
 const QString LaterSql = QStringLiteral(
     "WITH RECURSIVE"
     " later(first, types, classes, casts, methods, wrappers) AS (SELECT CAST($5 AS pg_catalog.oid), CAST($6 AS pg_catalog.bool), CAST($7 AS pg_catalog.bool),"
@@ -880,13 +886,17 @@ QString refusedByOriginAt(Conversation &talk, const TreeIds &tree, Fit &fit, int
             if (!locks.isEmpty())
                 talk.simple(QStringLiteral("LOCK TABLE %1 IN ACCESS SHARE MODE").arg(locks.join(QStringLiteral(", "))));
         }
-        if (!functions.isEmpty() || !operators.isEmpty() || !reached.isEmpty()) {
+        if (!functions.isEmpty() || !operators.isEmpty()) {
             const pgwire::PgResult r = talk.prepared(
-                "tavrin_reached", ReachedSql,
+                "tavrin_calls", ReachedCallsSql,
                 {pgwire::pgText(functions.isEmpty() ? none : functions), pgwire::pgText(operators.isEmpty() ? none : operators),
-                 pgwire::pgText(arrayText(reached)), pgwire::pgText(first), pgwire::pgText(allowed), pgwire::pgText(running),
-                 pgwire::pgText(searching)},
+                 pgwire::pgText(first), pgwire::pgText(allowed), pgwire::pgText(running), pgwire::pgText(searching)},
                 preparedOn(fit));
+            if (const QString why = refusalIn(r.get(), &next, &pieces); !why.isEmpty())
+                return where(why);
+        }
+        if (!reached.isEmpty()) {
+            const pgwire::PgResult r = talk.prepared("tavrin_trees", ReachedTreesSql, {pgwire::pgText(arrayText(reached))}, preparedOn(fit));
             if (const QString why = refusalIn(r.get(), &next, &pieces); !why.isEmpty())
                 return where(why);
         }
