@@ -125,7 +125,8 @@ const QString ReachedCallsSql = QStringLiteral(
 // their children and what their views and policies read: locked), as trees
 // to read in turn: views' queries, row policies, index expressions and
 // predicates, CHECK constraints, partition keys and bounds, expression
-// statistics, generated columns. Rows (9, 'tree', tree, where it stands).
+// statistics, generated columns; and the types of their columns. Rows (9,
+// 'tree', tree, where it stands; 9, 'columns', the column types' ids).
 // Apart from the calls': most statements after a job's first reach no
 // function or operator not yet found fit, and this one alone is planned
 // and run for them.
@@ -152,6 +153,10 @@ const QString ReachedTreesSql = QStringLiteral(
     " UNION ALL SELECT 9, 'tree', CAST(d.adbin AS pg_catalog.text), CAST(pg_catalog.json_build_array('default', (SELECT CAST(c.relname AS pg_catalog.text) FROM pg_catalog.pg_class c WHERE c.oid OPERATOR(pg_catalog.=) rel.oid), CAST(d.attname AS pg_catalog.text)) AS pg_catalog.text)"
     "  FROM rel CROSS JOIN LATERAL (SELECT d.adbin, a.attname FROM pg_catalog.pg_attrdef d JOIN pg_catalog.pg_attribute a ON a.attrelid OPERATOR(pg_catalog.=) d.adrelid AND a.attnum OPERATOR(pg_catalog.=) d.adnum"
     "   WHERE d.adrelid OPERATOR(pg_catalog.=) rel.oid AND a.attgenerated OPERATOR(pg_catalog.<>) '' OFFSET 0) AS d"
+    // The types of the relations' columns, as the tree's own.
+    " UNION ALL SELECT 9, 'columns', CAST(pg_catalog.array_agg(a.atttypid) AS pg_catalog.text), NULL"
+    "  FROM rel CROSS JOIN LATERAL (SELECT a.atttypid FROM pg_catalog.pg_attribute a"
+    "   WHERE a.attrelid OPERATOR(pg_catalog.=) rel.oid AND a.attnum OPERATOR(pg_catalog.>) 0 AND NOT a.attisdropped OFFSET 0) AS a"
     " ORDER BY 1, 2, 3");
 
 // The relations `$1` reach, locked before their stored trees are read: them,
@@ -296,28 +301,24 @@ const QString DomainReachSql = QStringLiteral(
     " SELECT fn.what, fn.name FROM fn, later l WHERE fn.oid OPERATOR(pg_catalog.>=) l.first AND NOT ")
     + extensionCode("fn.oid", " AND p.provolatile OPERATOR(pg_catalog.<>) 'v' AND NOT p.prosecdef") + QStringLiteral(" ORDER BY 1, 2 LIMIT 1");
 
-// What the types and relations reach where the database holds objects of
-// those kinds made later: $1 types, $2 relations (with their children), $3
-// operator families and $4 operator classes the tree names, $5 the first id
-// of objects made later, $6 … $10 whether types, operator classes or
-// families, casts, access methods and foreign-data wrappers were made later.
-// The types are those named with the relations' column types, and with
-// their element, base, range and multirange types and the columns of row
-// types. Rows as ReachedCallsSql's refusals.
-const QString LaterSql = QStringLiteral(
+// What the types reach where the database holds objects of those kinds made
+// later: $1 types (with their element, base, range and multirange types and
+// the columns of row types), $2 operator families and $3 operator classes
+// the tree names, $4 the first id of objects made later, $5 … $7 whether
+// types, operator classes or families, and casts were made later. Every
+// one of those is made with an id of its own, so that a type found fit stays
+// so while the catalogs' newest ids stay. Rows as ReachedCallsSql's
+// refusals.
+const QString LaterTypesSql = QStringLiteral(
     "WITH RECURSIVE"
-    " later(first, types, classes, casts, methods, wrappers) AS (SELECT CAST($5 AS pg_catalog.oid), CAST($6 AS pg_catalog.bool), CAST($7 AS pg_catalog.bool),"
-    "  CAST($8 AS pg_catalog.bool), CAST($9 AS pg_catalog.bool), CAST($10 AS pg_catalog.bool)),"
-    " rel(oid) AS (SELECT pg_catalog.unnest(CAST($2 AS pg_catalog.oid[]))),"
-    " ty(oid) AS (SELECT t.oid FROM (SELECT pg_catalog.unnest(CAST($1 AS pg_catalog.oid[])) AS oid"
-    "   UNION SELECT a.atttypid FROM rel CROSS JOIN LATERAL (SELECT a.atttypid FROM pg_catalog.pg_attribute a"
-    "    WHERE a.attrelid OPERATOR(pg_catalog.=) rel.oid AND a.attnum OPERATOR(pg_catalog.>) 0 AND NOT a.attisdropped OFFSET 0) AS a) AS t, later l"
-    "   WHERE l.types OR l.classes OR l.casts")
+    " later(first, types, classes, casts) AS (SELECT CAST($4 AS pg_catalog.oid), CAST($5 AS pg_catalog.bool), CAST($6 AS pg_catalog.bool),"
+    "  CAST($7 AS pg_catalog.bool)),"
+    " ty(oid) AS (SELECT t.oid FROM pg_catalog.unnest(CAST($1 AS pg_catalog.oid[])) AS t(oid)")
     + HeldTypesSql + QStringLiteral("),"
     // The operator families the server compares, sorts and hashes the types
     // with by default, and those the tree names.
     " defam(oid) AS (SELECT k.opcfamily FROM pg_catalog.pg_opclass k, later l WHERE l.classes AND k.opcdefault AND k.opcmethod OPERATOR(pg_catalog.=) ANY (CAST('{403,405}' AS pg_catalog.oid[]))"
-    "  AND k.opcintype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty) UNION SELECT pg_catalog.unnest(CAST($3 AS pg_catalog.oid[])))"
+    "  AND k.opcintype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty) UNION SELECT pg_catalog.unnest(CAST($2 AS pg_catalog.oid[])))"
     // Types made later but the row types of relations (and their arrays),
     // whose columns are in the closure.
     " SELECT 3, 'type', pg_catalog.format_type(t.oid, NULL), NULL"
@@ -334,9 +335,9 @@ const QString LaterSql = QStringLiteral(
     "   AND c.castsource OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty) AND c.casttarget OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty)"
     " UNION ALL SELECT 5, 'class', CAST(k.opcname AS pg_catalog.text), NULL FROM pg_catalog.pg_opclass k CROSS JOIN later l"
     "  WHERE l.classes AND (k.oid OPERATOR(pg_catalog.>=) l.first OR k.opcfamily OPERATOR(pg_catalog.>=) l.first) AND ((k.opcdefault AND k.opcmethod OPERATOR(pg_catalog.=) ANY (CAST('{403,405}' AS pg_catalog.oid[]))"
-    "   AND k.opcintype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty)) OR k.oid OPERATOR(pg_catalog.=) ANY(CAST($4 AS pg_catalog.oid[])))"
+    "   AND k.opcintype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty)) OR k.oid OPERATOR(pg_catalog.=) ANY(CAST($3 AS pg_catalog.oid[])))"
     " UNION ALL SELECT 5, 'class', CAST(f.opfname AS pg_catalog.text), NULL FROM pg_catalog.pg_opfamily f CROSS JOIN later l"
-    "  WHERE l.classes AND f.oid OPERATOR(pg_catalog.=) ANY(CAST($3 AS pg_catalog.oid[])) AND f.oid OPERATOR(pg_catalog.>=) l.first"
+    "  WHERE l.classes AND f.oid OPERATOR(pg_catalog.=) ANY(CAST($2 AS pg_catalog.oid[])) AND f.oid OPERATOR(pg_catalog.>=) l.first"
     " UNION ALL SELECT 5, 'class', CAST(f.opfname AS pg_catalog.text), NULL FROM pg_catalog.pg_amop a JOIN defam ON a.amopfamily OPERATOR(pg_catalog.=) defam.oid"
     "  JOIN pg_catalog.pg_opfamily f ON f.oid OPERATOR(pg_catalog.=) a.amopfamily CROSS JOIN later l WHERE l.classes AND (a.oid OPERATOR(pg_catalog.>=) l.first OR a.amopopr OPERATOR(pg_catalog.>=) l.first)"
     "   AND a.amoplefttype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty) AND a.amoprighttype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty)"
@@ -344,9 +345,20 @@ const QString LaterSql = QStringLiteral(
     "  JOIN pg_catalog.pg_opfamily f ON f.oid OPERATOR(pg_catalog.=) a.amprocfamily CROSS JOIN later l"
     "  WHERE l.classes AND (a.oid OPERATOR(pg_catalog.>=) l.first OR CAST(a.amproc AS pg_catalog.oid) OPERATOR(pg_catalog.>=) l.first)"
     "   AND a.amproclefttype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty) AND a.amprocrighttype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty)"
-    // The relations: their access methods, their indexes' operator classes
-    // and methods, foreign tables' wrappers, partition keys' classes.
-    " UNION ALL SELECT 6, 'method', CAST(c.relname AS pg_catalog.text), CAST(am.amname AS pg_catalog.text)"
+    " ORDER BY 1, 2, 3");
+
+// What the relations $1 (with their children) hold made later: their access
+// methods, their indexes' operator classes and methods, foreign tables'
+// wrappers, partition keys' classes ($2 the first id of objects made later,
+// $3 … $5 whether operator classes or families, access methods and
+// foreign-data wrappers were made later). Their columns' types are asked as
+// the tree's (ReachedTreesSql gives them). Rows as ReachedCallsSql's
+// refusals.
+const QString LaterRelationsSql = QStringLiteral(
+    "WITH later(first, classes, methods, wrappers) AS (SELECT CAST($2 AS pg_catalog.oid), CAST($3 AS pg_catalog.bool), CAST($4 AS pg_catalog.bool),"
+    "  CAST($5 AS pg_catalog.bool)),"
+    " rel(oid) AS (SELECT pg_catalog.unnest(CAST($1 AS pg_catalog.oid[])))"
+    " SELECT 6, 'method', CAST(c.relname AS pg_catalog.text), CAST(am.amname AS pg_catalog.text)"
     "  FROM rel CROSS JOIN LATERAL (SELECT * FROM pg_catalog.pg_class c WHERE c.oid OPERATOR(pg_catalog.=) rel.oid OFFSET 0) AS c"
     "  JOIN pg_catalog.pg_am am ON am.oid OPERATOR(pg_catalog.=) c.relam CROSS JOIN later l WHERE l.methods AND c.relam OPERATOR(pg_catalog.>=) l.first"
     " UNION ALL SELECT 6, 'index', CAST(c.relname AS pg_catalog.text), CAST(k.opcname AS pg_catalog.text)"
@@ -632,7 +644,14 @@ QString refusalIn(const PGresult *r, TreeIds *next, QList<Piece> *pieces = nullp
     const LibPq &lib = pq();
     for (int i = 0, n = lib.PQntuples(r); i < n; ++i) {
         const QByteArray what(lib.PQgetvalue(r, i, 1));
-        if (what == "tree") {
+        if (what == "columns") {
+            if (next && !lib.PQgetisnull(r, i, 2)) {
+                const QByteArrayView ids(lib.PQgetvalue(r, i, 2), lib.PQgetlength(r, i, 2));
+                for (const QByteArrayView id : QByteArrayView(ids).trimmed().sliced(1).chopped(1).toByteArray().split(','))
+                    if (const quint32 type = id.toUInt(); type != 0)
+                        next->types.insert(type);
+            }
+        } else if (what == "tree") {
             if (next) {
                 const QByteArrayView tree(lib.PQgetvalue(r, i, 2), lib.PQgetlength(r, i, 2));
                 readTree(tree, *next);
@@ -900,22 +919,26 @@ QString refusedByOriginAt(Conversation &talk, const TreeIds &tree, Fit &fit, int
             if (const QString why = refusalIn(r.get(), &next, &pieces); !why.isEmpty())
                 return where(why);
         }
-        const bool typesMatter = later.types || later.classes || later.casts;
-        const bool relationsMatter = typesMatter || later.methods || later.wrappers;
         QStringList unchecked;
         for (const QString &id : std::as_const(reached))
             if (!fit.relationsFit.contains(id.toUInt()))
                 unchecked << id;
         reached = unchecked;
-        const bool askTypes = typesMatter && (!types.isEmpty() || !reached.isEmpty() || !families.isEmpty() || !classes.isEmpty());
-        if (askTypes || (relationsMatter && !reached.isEmpty())) {
+        if ((later.types || later.classes || later.casts) && (!types.isEmpty() || !families.isEmpty() || !classes.isEmpty())) {
             const pgwire::PgResult r = talk.prepared(
-                "tavrin_later", LaterSql,
-                {pgwire::pgText(types.isEmpty() ? none : types), pgwire::pgText(arrayText(reached)),
-                 pgwire::pgText(families.isEmpty() ? none : families), pgwire::pgText(classes.isEmpty() ? none : classes),
-                 pgwire::pgText(first), pgwire::pgText(boolText(later.types)), pgwire::pgText(boolText(later.classes)),
-                 pgwire::pgText(boolText(later.casts)), pgwire::pgText(boolText(later.methods)),
-                 pgwire::pgText(boolText(later.wrappers))},
+                "tavrin_later_types", LaterTypesSql,
+                {pgwire::pgText(types.isEmpty() ? none : types), pgwire::pgText(families.isEmpty() ? none : families),
+                 pgwire::pgText(classes.isEmpty() ? none : classes), pgwire::pgText(first), pgwire::pgText(boolText(later.types)),
+                 pgwire::pgText(boolText(later.classes)), pgwire::pgText(boolText(later.casts))},
+                preparedOn(fit));
+            if (const QString why = refusalIn(r.get(), nullptr); !why.isEmpty())
+                return where(why);
+        }
+        if ((later.classes || later.methods || later.wrappers) && !reached.isEmpty()) {
+            const pgwire::PgResult r = talk.prepared(
+                "tavrin_later_relations", LaterRelationsSql,
+                {pgwire::pgText(arrayText(reached)), pgwire::pgText(first), pgwire::pgText(boolText(later.classes)),
+                 pgwire::pgText(boolText(later.methods)), pgwire::pgText(boolText(later.wrappers))},
                 preparedOn(fit));
             if (const QString why = refusalIn(r.get(), nullptr); !why.isEmpty())
                 return where(why);
@@ -938,14 +961,12 @@ QString refusedByOrigin(Conversation &talk, const TreeIds &tree, Fit &fit) { ret
 
 void forgetJobFindings(Fit &fit)
 {
-    // The server's own functions and operators stay as they were found (and
-    // everything while the catalogs' newest ids stay); types (a cast or an
-    // operator class may have been added for them) and the office's objects
-    // are asked about again, and the newest ids looked at.
-    fit.ids.removeIf([](quint64 key) {
-        const char kind = char(key >> 32);
-        return kind == 't' || quint32(key) >= FirstObjectId;
-    });
+    // The server's own functions, operators and types stay as they were
+    // found while the catalogs' newest ids stay (a cast, an operator class or
+    // a member of a family added for a type comes with an id of its own); the
+    // office's objects (a table's row type holds its columns as they now
+    // are) are asked about again, and the newest ids looked at.
+    fit.ids.removeIf([](quint64 key) { return quint32(key) >= FirstObjectId; });
     fit.typeNames.removeIf([](const QHash<quint32, QString>::iterator &it) { return it.key() >= FirstObjectId; });
     fit.relationsFit.clear();
     fit.looked = false;
