@@ -301,6 +301,31 @@ const QString DomainReachSql = QStringLiteral(
     " SELECT fn.what, fn.name FROM fn, later l WHERE fn.oid OPERATOR(pg_catalog.>=) l.first AND NOT ")
     + extensionCode("fn.oid", " AND p.provolatile OPERATOR(pg_catalog.<>) 'v' AND NOT p.prosecdef") + QStringLiteral(" ORDER BY 1, 2 LIMIT 1");
 
+// One part of a statement whose rows are refusals, asked only where the
+// database holds objects of `kind` made later (always where `kind` is null):
+// a statement of the parts that can refuse alone is planned and run.
+struct LaterBranch {
+    bool LaterKinds::*kind;
+    QString sql;
+};
+
+// The statement of `head` and those of `branches` that the kinds made later
+// call for, its rows ordered as refusals are; its prepared name `base` and
+// the parts it holds. Empty when none does.
+template <size_t N>
+QString laterSql(const QString &head, const LaterBranch (&branches)[N], const LaterKinds &later, const char *base, QByteArray &name)
+{
+    name = base;
+    QStringList parts;
+    for (const LaterBranch &b : branches) {
+        const bool asked = !b.kind || later.*b.kind;
+        name += asked ? '1' : '0';
+        if (asked)
+            parts << b.sql;
+    }
+    return parts.isEmpty() ? QString() : head + QLatin1Char(' ') + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2, 3");
+}
+
 // What the types reach where the database holds objects of those kinds made
 // later: $1 types (with their element, base, range and multirange types and
 // the columns of row types), $2 operator families and $3 operator classes
@@ -309,7 +334,7 @@ const QString DomainReachSql = QStringLiteral(
 // one of those is made with an id of its own, so that a type found fit stays
 // so while the catalogs' newest ids stay. Rows as ReachedCallsSql's
 // refusals.
-const QString LaterTypesSql = QStringLiteral(
+const QString LaterTypesHead = QStringLiteral(
     "WITH RECURSIVE"
     " later(first, types, classes, casts) AS (SELECT CAST($4 AS pg_catalog.oid), CAST($5 AS pg_catalog.bool), CAST($6 AS pg_catalog.bool),"
     "  CAST($7 AS pg_catalog.bool)),"
@@ -318,34 +343,42 @@ const QString LaterTypesSql = QStringLiteral(
     // The operator families the server compares, sorts and hashes the types
     // with by default, and those the tree names.
     " defam(oid) AS (SELECT k.opcfamily FROM pg_catalog.pg_opclass k, later l WHERE l.classes AND k.opcdefault AND k.opcmethod OPERATOR(pg_catalog.=) ANY (CAST('{403,405}' AS pg_catalog.oid[]))"
-    "  AND k.opcintype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty) UNION SELECT pg_catalog.unnest(CAST($2 AS pg_catalog.oid[])))"
+    "  AND k.opcintype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty) UNION SELECT pg_catalog.unnest(CAST($2 AS pg_catalog.oid[])))");
+const LaterBranch LaterTypesBranches[] = {
     // Types made later but the row types of relations (and their arrays),
     // whose columns are in the closure.
-    " SELECT 3, 'type', pg_catalog.format_type(t.oid, NULL), NULL"
+    {&LaterKinds::types, QStringLiteral(
+    "SELECT 3, 'type', pg_catalog.format_type(t.oid, NULL), NULL"
     "  FROM ty CROSS JOIN LATERAL (SELECT * FROM pg_catalog.pg_type t WHERE t.oid OPERATOR(pg_catalog.=) ty.oid OFFSET 0) AS t CROSS JOIN later l"
     "  WHERE l.types AND t.oid OPERATOR(pg_catalog.>=) l.first"
     "   AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_class c WHERE c.oid OPERATOR(pg_catalog.=) t.typrelid AND c.relkind OPERATOR(pg_catalog.=) ANY (CAST('{r,v,m,p,f,S}' AS pg_catalog.\"char\"[])))"
     "   AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_type e JOIN pg_catalog.pg_class c ON c.oid OPERATOR(pg_catalog.=) e.typrelid"
-    "    WHERE e.oid OPERATOR(pg_catalog.=) t.typelem AND e.typarray OPERATOR(pg_catalog.=) t.oid AND c.relkind OPERATOR(pg_catalog.=) ANY (CAST('{r,v,m,p,f,S}' AS pg_catalog.\"char\"[])))"
-    " UNION ALL SELECT 3, 'missing', CAST(ty.oid AS pg_catalog.text), NULL FROM ty WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_type t WHERE t.oid OPERATOR(pg_catalog.=) ty.oid)"
+    "    WHERE e.oid OPERATOR(pg_catalog.=) t.typelem AND e.typarray OPERATOR(pg_catalog.=) t.oid AND c.relkind OPERATOR(pg_catalog.=) ANY (CAST('{r,v,m,p,f,S}' AS pg_catalog.\"char\"[])))")},
+    {nullptr, QStringLiteral(
+    "SELECT 3, 'missing', CAST(ty.oid AS pg_catalog.text), NULL FROM ty WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_type t WHERE t.oid OPERATOR(pg_catalog.=) ty.oid)")},
     // Casts made later between two types the statement handles, and the
     // comparing and hashing the server looks up for them by default.
-    " UNION ALL SELECT 4, 'cast', pg_catalog.format_type(c.castsource, NULL) OPERATOR(pg_catalog.||) ' → ' OPERATOR(pg_catalog.||) pg_catalog.format_type(c.casttarget, NULL), NULL"
+    {&LaterKinds::casts, QStringLiteral(
+    "SELECT 4, 'cast', pg_catalog.format_type(c.castsource, NULL) OPERATOR(pg_catalog.||) ' → ' OPERATOR(pg_catalog.||) pg_catalog.format_type(c.casttarget, NULL), NULL"
     "  FROM pg_catalog.pg_cast c CROSS JOIN later l WHERE l.casts AND c.oid OPERATOR(pg_catalog.>=) l.first"
-    "   AND c.castsource OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty) AND c.casttarget OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty)"
-    " UNION ALL SELECT 5, 'class', CAST(k.opcname AS pg_catalog.text), NULL FROM pg_catalog.pg_opclass k CROSS JOIN later l"
+    "   AND c.castsource OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty) AND c.casttarget OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty)")},
+    {&LaterKinds::classes, QStringLiteral(
+    "SELECT 5, 'class', CAST(k.opcname AS pg_catalog.text), NULL FROM pg_catalog.pg_opclass k CROSS JOIN later l"
     "  WHERE l.classes AND (k.oid OPERATOR(pg_catalog.>=) l.first OR k.opcfamily OPERATOR(pg_catalog.>=) l.first) AND ((k.opcdefault AND k.opcmethod OPERATOR(pg_catalog.=) ANY (CAST('{403,405}' AS pg_catalog.oid[]))"
-    "   AND k.opcintype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty)) OR k.oid OPERATOR(pg_catalog.=) ANY(CAST($3 AS pg_catalog.oid[])))"
-    " UNION ALL SELECT 5, 'class', CAST(f.opfname AS pg_catalog.text), NULL FROM pg_catalog.pg_opfamily f CROSS JOIN later l"
-    "  WHERE l.classes AND f.oid OPERATOR(pg_catalog.=) ANY(CAST($2 AS pg_catalog.oid[])) AND f.oid OPERATOR(pg_catalog.>=) l.first"
-    " UNION ALL SELECT 5, 'class', CAST(f.opfname AS pg_catalog.text), NULL FROM pg_catalog.pg_amop a JOIN defam ON a.amopfamily OPERATOR(pg_catalog.=) defam.oid"
+    "   AND k.opcintype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty)) OR k.oid OPERATOR(pg_catalog.=) ANY(CAST($3 AS pg_catalog.oid[])))")},
+    {&LaterKinds::classes, QStringLiteral(
+    "SELECT 5, 'class', CAST(f.opfname AS pg_catalog.text), NULL FROM pg_catalog.pg_opfamily f CROSS JOIN later l"
+    "  WHERE l.classes AND f.oid OPERATOR(pg_catalog.=) ANY(CAST($2 AS pg_catalog.oid[])) AND f.oid OPERATOR(pg_catalog.>=) l.first")},
+    {&LaterKinds::classes, QStringLiteral(
+    "SELECT 5, 'class', CAST(f.opfname AS pg_catalog.text), NULL FROM pg_catalog.pg_amop a JOIN defam ON a.amopfamily OPERATOR(pg_catalog.=) defam.oid"
     "  JOIN pg_catalog.pg_opfamily f ON f.oid OPERATOR(pg_catalog.=) a.amopfamily CROSS JOIN later l WHERE l.classes AND (a.oid OPERATOR(pg_catalog.>=) l.first OR a.amopopr OPERATOR(pg_catalog.>=) l.first)"
-    "   AND a.amoplefttype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty) AND a.amoprighttype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty)"
-    " UNION ALL SELECT 5, 'class', CAST(f.opfname AS pg_catalog.text), NULL FROM pg_catalog.pg_amproc a JOIN defam ON a.amprocfamily OPERATOR(pg_catalog.=) defam.oid"
+    "   AND a.amoplefttype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty) AND a.amoprighttype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty)")},
+    {&LaterKinds::classes, QStringLiteral(
+    "SELECT 5, 'class', CAST(f.opfname AS pg_catalog.text), NULL FROM pg_catalog.pg_amproc a JOIN defam ON a.amprocfamily OPERATOR(pg_catalog.=) defam.oid"
     "  JOIN pg_catalog.pg_opfamily f ON f.oid OPERATOR(pg_catalog.=) a.amprocfamily CROSS JOIN later l"
     "  WHERE l.classes AND (a.oid OPERATOR(pg_catalog.>=) l.first OR CAST(a.amproc AS pg_catalog.oid) OPERATOR(pg_catalog.>=) l.first)"
-    "   AND a.amproclefttype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty) AND a.amprocrighttype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty)"
-    " ORDER BY 1, 2, 3");
+    "   AND a.amproclefttype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty) AND a.amprocrighttype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty)")},
+};
 
 // What the relations $1 (with their children) hold made later: their access
 // methods, their indexes' operator classes and methods, foreign tables'
@@ -354,32 +387,38 @@ const QString LaterTypesSql = QStringLiteral(
 // foreign-data wrappers were made later). Their columns' types are asked as
 // the tree's (ReachedTreesSql gives them). Rows as ReachedCallsSql's
 // refusals.
-const QString LaterRelationsSql = QStringLiteral(
+const QString LaterRelationsHead = QStringLiteral(
     "WITH later(first, classes, methods, wrappers) AS (SELECT CAST($2 AS pg_catalog.oid), CAST($3 AS pg_catalog.bool), CAST($4 AS pg_catalog.bool),"
     "  CAST($5 AS pg_catalog.bool)),"
-    " rel(oid) AS (SELECT pg_catalog.unnest(CAST($1 AS pg_catalog.oid[])))"
-    " SELECT 6, 'method', CAST(c.relname AS pg_catalog.text), CAST(am.amname AS pg_catalog.text)"
+    " rel(oid) AS (SELECT pg_catalog.unnest(CAST($1 AS pg_catalog.oid[])))");
+const LaterBranch LaterRelationsBranches[] = {
+    {&LaterKinds::methods, QStringLiteral(
+    "SELECT 6, 'method', CAST(c.relname AS pg_catalog.text), CAST(am.amname AS pg_catalog.text)"
     "  FROM rel CROSS JOIN LATERAL (SELECT * FROM pg_catalog.pg_class c WHERE c.oid OPERATOR(pg_catalog.=) rel.oid OFFSET 0) AS c"
-    "  JOIN pg_catalog.pg_am am ON am.oid OPERATOR(pg_catalog.=) c.relam CROSS JOIN later l WHERE l.methods AND c.relam OPERATOR(pg_catalog.>=) l.first"
-    " UNION ALL SELECT 6, 'index', CAST(c.relname AS pg_catalog.text), CAST(k.opcname AS pg_catalog.text)"
+    "  JOIN pg_catalog.pg_am am ON am.oid OPERATOR(pg_catalog.=) c.relam CROSS JOIN later l WHERE l.methods AND c.relam OPERATOR(pg_catalog.>=) l.first")},
+    {&LaterKinds::classes, QStringLiteral(
+    "SELECT 6, 'index', CAST(c.relname AS pg_catalog.text), CAST(k.opcname AS pg_catalog.text)"
     "  FROM rel CROSS JOIN LATERAL (SELECT * FROM pg_catalog.pg_index i WHERE i.indrelid OPERATOR(pg_catalog.=) rel.oid OFFSET 0) AS i"
     "  JOIN pg_catalog.pg_class c ON c.oid OPERATOR(pg_catalog.=) i.indrelid CROSS JOIN LATERAL pg_catalog.unnest(CAST(i.indclass AS pg_catalog.oid[])) AS x(oid)"
     "  JOIN pg_catalog.pg_opclass k ON k.oid OPERATOR(pg_catalog.=) x.oid CROSS JOIN later l"
-    "  WHERE l.classes AND (k.oid OPERATOR(pg_catalog.>=) l.first OR k.opcfamily OPERATOR(pg_catalog.>=) l.first OR k.opcmethod OPERATOR(pg_catalog.>=) l.first)"
-    " UNION ALL SELECT 6, 'indexmethod', CAST(c.relname AS pg_catalog.text), CAST(am.amname AS pg_catalog.text)"
+    "  WHERE l.classes AND (k.oid OPERATOR(pg_catalog.>=) l.first OR k.opcfamily OPERATOR(pg_catalog.>=) l.first OR k.opcmethod OPERATOR(pg_catalog.>=) l.first)")},
+    {&LaterKinds::methods, QStringLiteral(
+    "SELECT 6, 'indexmethod', CAST(c.relname AS pg_catalog.text), CAST(am.amname AS pg_catalog.text)"
     "  FROM rel CROSS JOIN LATERAL (SELECT * FROM pg_catalog.pg_index i WHERE i.indrelid OPERATOR(pg_catalog.=) rel.oid OFFSET 0) AS i"
     "  JOIN pg_catalog.pg_class c ON c.oid OPERATOR(pg_catalog.=) i.indrelid JOIN pg_catalog.pg_class ic ON ic.oid OPERATOR(pg_catalog.=) i.indexrelid JOIN pg_catalog.pg_am am ON am.oid OPERATOR(pg_catalog.=) ic.relam"
-    "  CROSS JOIN later l WHERE l.methods AND ic.relam OPERATOR(pg_catalog.>=) l.first"
-    " UNION ALL SELECT 6, 'wrapper', CAST(c.relname AS pg_catalog.text), CAST(w.fdwname AS pg_catalog.text)"
+    "  CROSS JOIN later l WHERE l.methods AND ic.relam OPERATOR(pg_catalog.>=) l.first")},
+    {&LaterKinds::wrappers, QStringLiteral(
+    "SELECT 6, 'wrapper', CAST(c.relname AS pg_catalog.text), CAST(w.fdwname AS pg_catalog.text)"
     "  FROM rel CROSS JOIN LATERAL (SELECT * FROM pg_catalog.pg_foreign_table ft WHERE ft.ftrelid OPERATOR(pg_catalog.=) rel.oid OFFSET 0) AS ft"
     "  JOIN pg_catalog.pg_class c ON c.oid OPERATOR(pg_catalog.=) ft.ftrelid JOIN pg_catalog.pg_foreign_server s ON s.oid OPERATOR(pg_catalog.=) ft.ftserver"
-    "  JOIN pg_catalog.pg_foreign_data_wrapper w ON w.oid OPERATOR(pg_catalog.=) s.srvfdw CROSS JOIN later l WHERE l.wrappers AND (w.oid OPERATOR(pg_catalog.>=) l.first OR w.fdwhandler OPERATOR(pg_catalog.>=) l.first)"
-    " UNION ALL SELECT 6, 'partition', CAST(c.relname AS pg_catalog.text), CAST(k.opcname AS pg_catalog.text)"
+    "  JOIN pg_catalog.pg_foreign_data_wrapper w ON w.oid OPERATOR(pg_catalog.=) s.srvfdw CROSS JOIN later l WHERE l.wrappers AND (w.oid OPERATOR(pg_catalog.>=) l.first OR w.fdwhandler OPERATOR(pg_catalog.>=) l.first)")},
+    {&LaterKinds::classes, QStringLiteral(
+    "SELECT 6, 'partition', CAST(c.relname AS pg_catalog.text), CAST(k.opcname AS pg_catalog.text)"
     "  FROM rel CROSS JOIN LATERAL (SELECT * FROM pg_catalog.pg_partitioned_table pt WHERE pt.partrelid OPERATOR(pg_catalog.=) rel.oid OFFSET 0) AS pt"
     "  JOIN pg_catalog.pg_class c ON c.oid OPERATOR(pg_catalog.=) pt.partrelid"
     "  CROSS JOIN LATERAL pg_catalog.unnest(CAST(pt.partclass AS pg_catalog.oid[])) AS x(oid) JOIN pg_catalog.pg_opclass k ON k.oid OPERATOR(pg_catalog.=) x.oid"
-    "  CROSS JOIN later l WHERE l.classes AND (k.oid OPERATOR(pg_catalog.>=) l.first OR k.opcfamily OPERATOR(pg_catalog.>=) l.first)"
-    " ORDER BY 1, 2, 3");
+    "  CROSS JOIN later l WHERE l.classes AND (k.oid OPERATOR(pg_catalog.>=) l.first OR k.opcfamily OPERATOR(pg_catalog.>=) l.first)")},
+};
 
 // What a refusal row of the catalog's statements says, by its kind: %1 the
 // name, %2 the second name (the relation's object).
@@ -924,9 +963,11 @@ QString refusedByOriginAt(Conversation &talk, const TreeIds &tree, Fit &fit, int
             if (!fit.relationsFit.contains(id.toUInt()))
                 unchecked << id;
         reached = unchecked;
+        QByteArray name;
         if ((later.types || later.classes || later.casts) && (!types.isEmpty() || !families.isEmpty() || !classes.isEmpty())) {
+            const QString sql = laterSql(LaterTypesHead, LaterTypesBranches, later, "tavrin_later_types_", name);
             const pgwire::PgResult r = talk.prepared(
-                "tavrin_later_types", LaterTypesSql,
+                name.constData(), sql,
                 {pgwire::pgText(types.isEmpty() ? none : types), pgwire::pgText(families.isEmpty() ? none : families),
                  pgwire::pgText(classes.isEmpty() ? none : classes), pgwire::pgText(first), pgwire::pgText(boolText(later.types)),
                  pgwire::pgText(boolText(later.classes)), pgwire::pgText(boolText(later.casts))},
@@ -935,8 +976,9 @@ QString refusedByOriginAt(Conversation &talk, const TreeIds &tree, Fit &fit, int
                 return where(why);
         }
         if ((later.classes || later.methods || later.wrappers) && !reached.isEmpty()) {
+            const QString sql = laterSql(LaterRelationsHead, LaterRelationsBranches, later, "tavrin_later_relations_", name);
             const pgwire::PgResult r = talk.prepared(
-                "tavrin_later_relations", LaterRelationsSql,
+                name.constData(), sql,
                 {pgwire::pgText(arrayText(reached)), pgwire::pgText(first), pgwire::pgText(boolText(later.classes)),
                  pgwire::pgText(boolText(later.methods)), pgwire::pgText(boolText(later.wrappers))},
                 preparedOn(fit));
