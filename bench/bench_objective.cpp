@@ -122,18 +122,33 @@ void BM_Collect(benchmark::State &state)
 }
 BENCHMARK(BM_Collect)->Unit(benchmark::kMillisecond);
 
-// The same on a fresh connection of the typed-query runner's.
-void BM_Collect_Cold(benchmark::State &state)
+// The same on a fresh connection of the typed-query runner's, starting from
+// what the check found of the database before; with `first`, as the first
+// collection of a program run, which asks that too.
+void CollectOnFreshConnection(benchmark::State &state, bool first)
 {
     World &w = world();
     for (auto _ : Runs(state)) {
         state.PauseTiming();
         db::CloseTypedQueryConnection(w.db.connectionName());
+        if (first)
+            db::ForgetTypedQueryFindings();
         state.ResumeTiming();
         benchmark::DoNotOptimize(Collect(w.db, w.item, w.columns, Start, End).size());
     }
 }
+
+void BM_Collect_Cold(benchmark::State &state)
+{
+    CollectOnFreshConnection(state, false);
+}
 BENCHMARK(BM_Collect_Cold)->Unit(benchmark::kMillisecond);
+
+void BM_Collect_First(benchmark::State &state)
+{
+    CollectOnFreshConnection(state, true);
+}
+BENCHMARK(BM_Collect_First)->Unit(benchmark::kMillisecond);
 
 void BM_Collect_Raw(benchmark::State &state)
 {

@@ -124,9 +124,11 @@ void BM_PrepareDocument(benchmark::State &state)
 }
 
 // The same on a fresh connection of the typed-query runner's (the first
-// print after a login, or after its connection was closed): a new server
-// session that reads the catalog cold.
-void BM_PrepareDocument_Cold(benchmark::State &state)
+// print after a new login, or after its connection was closed): a new
+// server session that reads the catalog cold, starting from what the check
+// found of the database before; with `first`, as the first print of a
+// program run, which asks that too.
+void PrepareOnFreshConnection(benchmark::State &state, bool first)
 {
     World &w = world();
     const auto format = w.theFormat();
@@ -134,11 +136,23 @@ void BM_PrepareDocument_Cold(benchmark::State &state)
     for (auto _ : Runs(state)) {
         state.PauseTiming();
         db::CloseTypedQueryConnection(w.db.connectionName());
+        if (first)
+            db::ForgetTypedQueryFindings();
         state.ResumeTiming();
         auto doc = printing::Prepare(w.db, format, elements, {}, {}, 277);
         benchmark::DoNotOptimize(doc->pageCount);
     }
     state.counters["rows"] = w.rows;
+}
+
+void BM_PrepareDocument_Cold(benchmark::State &state)
+{
+    PrepareOnFreshConnection(state, false);
+}
+
+void BM_PrepareDocument_First(benchmark::State &state)
+{
+    PrepareOnFreshConnection(state, true);
 }
 
 // The two above in a database with an extension the program does not use
@@ -224,6 +238,7 @@ BENCHMARK(BM_FormatList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareDocument_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareDocument_Cold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareDocument_First)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintPdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodePixelText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckViewChain)->Unit(benchmark::kMillisecond);

@@ -24,6 +24,11 @@ void CloseTypedQueryConnection(const QString &connectionName)
     typed::closeSqliteConnection();
 }
 
+void ForgetTypedQueryFindings()
+{
+    typed::forgetKeptFindings();
+}
+
 quint64 TypedQueryConnectionsOpened()
 {
     return typed::connectionsOpenedCount() + typed::sqliteConnectionsOpened();

@@ -286,9 +286,11 @@ QString ServerCheckTypedQuery(const Db &db, const QString &sql, const Params &pa
 // any statement prepared from SQL are dropped (the runner's own prepared
 // statements stay, with their plans, as does one temporary view that keeps
 // the session's temporary schema). What the check found of the server's own
-// functions and operators is not asked about again while the catalogs'
-// newest ids stay; types are asked about again in every job, relations (and
-// their locks) in every statement. The connection is closed,
+// functions, operators and types is not asked about again while the
+// catalogs' newest ids stay, also on a connection opened again to the same
+// database as the same user in this process; the office's types are asked
+// about again in every job, relations (and their locks) in every statement.
+// The connection is closed,
 // and a fresh one opened for the next statement, when any of that fails (the
 // connection was lost, the server ended the session, the time limit closed
 // it), when [DBConfig] QueryUID or QueryPWD changed, and with the connection
@@ -313,6 +315,11 @@ public:
 // statement still ending on it ends) (called when that connection is closed
 // or opened anew).
 void CloseTypedQueryConnection(const QString &connectionName);
+
+// Forgets what the check found of every database (the benchmarks' first
+// print of a program run): the next connection the runner opens asks it all
+// again.
+void ForgetTypedQueryFindings();
 
 // How many connections of its own the runner has opened in this process (the
 // tests count them).

@@ -727,6 +727,12 @@ void closeConnectionFor(const QString &connectionName)
         r.connection.reset();
 }
 
+void forgetKeptFindings()
+{
+    const std::lock_guard hold(findingsLock);
+    keptFindings().clear();
+}
+
 quint64 connectionsOpenedCount()
 {
     return connectionsOpened.loadRelaxed();

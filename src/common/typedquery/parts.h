@@ -281,6 +281,7 @@ QString checkPostgres(const Db &db, const Statement &st, int seconds);
 void beginJob();
 void endJob();
 void closeConnectionFor(const QString &connectionName);
+void forgetKeptFindings();
 quint64 connectionsOpenedCount();
 
 void runSqlite(const Db &db, const QString &sql, const Params &params, const Limits &limits,
