@@ -20,6 +20,7 @@
 #include <charconv>
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -341,7 +342,29 @@ int Row::index(const QString &column) const
     return i;
 }
 
-QVariant Row::value(const QString &column) const { return m_rec.value(index(column)); }
+QVariant Row::value(const QString &column) const { return value(index(column)); }
+
+void Row::setValue(int index, QVariant value)
+{
+    if (m_values.isEmpty() && index >= 0 && index < m_rec.count()) {
+        // The first value set: the list starts as the record's values, when
+        // every field of it takes one.
+        QVariantList values;
+        values.reserve(m_rec.count());
+        for (int i = 0; i < m_rec.count(); ++i) {
+            const QSqlField field = m_rec.field(i);
+            if (field.isReadOnly()) {
+                m_rec.setValue(index, value);
+                return;
+            }
+            values.append(field.value());
+        }
+        m_values = std::move(values);
+    }
+    m_rec.setValue(index, value);
+    if (index >= 0 && index < m_values.size())
+        m_values[index] = std::move(value);
+}
 bool Row::isNull(const QString &column) const { return m_rec.isNull(index(column)); }
 
 QString Row::str(const QString &column) const

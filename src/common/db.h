@@ -106,7 +106,10 @@ public:
     bool has(const QString &column) const { return m_rec.indexOf(column) >= 0; }
     // The raw value; throws std::out_of_range for an unknown column.
     QVariant value(const QString &column) const;
-    QVariant value(int index) const { return m_rec.value(index); }
+    QVariant value(int index) const
+    {
+        return index >= 0 && index < m_values.size() ? m_values[index] : m_rec.value(index);
+    }
     bool isNull(const QString &column) const;
 
     QString str(const QString &column) const;      // NULL → ""
@@ -123,11 +126,14 @@ public:
     QString columnName(int i) const { return m_rec.fieldName(i); }
     const QSqlRecord &record() const { return m_rec; }
     // Sets one value in place (a reader filling one row after another).
-    void setValue(int index, const QVariant &value) { m_rec.setValue(index, value); }
+    void setValue(int index, QVariant value);
 
 private:
     int index(const QString &column) const;
     QSqlRecord m_rec;
+    // A row valued in place keeps its values here too, the record's own
+    // (empty until then): read by position without copying a field.
+    QVariantList m_values;
 };
 
 using Params = QVariantList;

@@ -7,6 +7,7 @@
 #include <QSqlRecord>
 #include <QTimeZone>
 #include <algorithm>
+#include <charconv>
 #include <stdexcept>
 
 namespace db::pgwire {
@@ -39,6 +40,14 @@ QVariant decimalOrDouble(const char *val, unsigned type)
     // high precision); floating values become doubles.
     if (type == kNumeric)
         return QString::fromLatin1(val);
+    // The server's digits ("-1.25", "1e+100") read in one step, rounded as
+    // the driver's reading rounds them; any other text as the driver reads it.
+    if (const char c = val[val[0] == '-' ? 1 : 0]; c >= '0' && c <= '9') {
+        const char *end = val + qstrlen(val);
+        double d = 0;
+        if (const auto [at, ec] = std::from_chars(val, end, d); ec == std::errc() && at == end)
+            return d;
+    }
     bool ok = false;
     const double d = QByteArray::fromRawData(val, qsizetype(qstrlen(val))).toDouble(&ok);
     if (ok)
@@ -79,20 +88,19 @@ int valueType(unsigned type)
     }
 }
 
-QVariant cellValue(const PGresult *r, int row, int col)
+QVariant cellValue(const LibPq &lib, const PGresult *r, int row, int col, unsigned type)
 {
-    const unsigned type = db::pq().PQftype(r, col);
     const int kind = valueType(type);
-    if (db::pq().PQgetisnull(r, row, col))
+    if (lib.PQgetisnull(r, row, col))
         return QVariant(QMetaType(kind));
-    const char *val = db::pq().PQgetvalue(r, row, col);
+    const char *val = lib.PQgetvalue(r, row, col);
     switch (kind) {
     case QMetaType::Bool:
         return val[0] == 't';
     case QMetaType::QString:
-        return QString::fromUtf8(val, db::pq().PQgetlength(r, row, col));
+        return QString::fromUtf8(val, lib.PQgetlength(r, row, col));
     case QMetaType::LongLong: {
-        const QByteArray digits = QByteArray::fromRawData(val, db::pq().PQgetlength(r, row, col));
+        const QByteArray digits = QByteArray::fromRawData(val, lib.PQgetlength(r, row, col));
         return val[0] == '-' ? QVariant(digits.toLongLong()) : QVariant(digits.toULongLong());
     }
     case QMetaType::Int:
@@ -107,16 +115,22 @@ QVariant cellValue(const PGresult *r, int row, int col)
         return QDateTime::fromString(QString::fromLatin1(val), Qt::ISODate).toLocalTime();
     case QMetaType::QByteArray: {
         size_t n = 0;
-        unsigned char *bytes = db::pq().PQunescapeBytea(reinterpret_cast<const unsigned char *>(val), &n);
+        unsigned char *bytes = lib.PQunescapeBytea(reinterpret_cast<const unsigned char *>(val), &n);
         if (!bytes)
             throw std::bad_alloc();
         QByteArray b(reinterpret_cast<const char *>(bytes), qsizetype(n));
-        db::pq().PQfreemem(bytes);
+        lib.PQfreemem(bytes);
         return b;
     }
     default:
         return QVariant();
     }
+}
+
+QVariant cellValue(const PGresult *r, int row, int col)
+{
+    const LibPq &lib = db::pq();
+    return cellValue(lib, r, row, col, lib.PQftype(r, col));
 }
 
 PGconn *pgHandle(const Db &db)
@@ -377,9 +391,10 @@ QSqlRecord resultShape(const PGresult *r)
 
 Row resultRow(const PGresult *r, int i, const QSqlRecord &shape)
 {
+    const LibPq &lib = db::pq();
     QSqlRecord rec = shape;
     for (int c = 0, columns = shape.count(); c < columns; ++c)
-        rec.setValue(c, cellValue(r, i, c));
+        rec.setValue(c, cellValue(lib, r, i, c, lib.PQftype(r, c)));
     return Row(rec);
 }
 

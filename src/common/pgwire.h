@@ -92,6 +92,9 @@ int valueType(unsigned type);
 // values it with exact decimals (integers, exact decimals as text,
 // booleans, dates, date-times, bytes; a NULL of the column's type).
 QVariant cellValue(const PGresult *r, int row, int col);
+// The same with the library's functions and the column's type (PQftype)
+// given: for a reader that looks them up once for all its rows.
+QVariant cellValue(const LibPq &lib, const PGresult *r, int row, int col, unsigned type);
 
 // The names and value types of a result's columns, without values.
 QSqlRecord resultShape(const PGresult *r);

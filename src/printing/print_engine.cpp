@@ -75,6 +75,39 @@ qsizetype NumberChars(double x, char (&buf)[40])
         buf[0] = '0';
         return 1;
     }
+    // A number of at most 15 digits and 4 decimals (an amount, a count) is
+    // the decimal m / 10^k whose nearest double it is: that decimal is also
+    // its value rounded to 15 digits (its error is far below half the 15th
+    // digit's step), so its digits are what "%.15g" writes, laid out here
+    // for a fraction of the cost.
+    static constexpr double Tens[] = {1, 10, 100, 1000, 10000};
+    for (int k = 0; k < int(std::size(Tens)); ++k) {
+        const double m = std::round(x * Tens[k]);
+        if (!(std::fabs(m) < 1e15))
+            break;
+        if (m / Tens[k] != x)
+            continue;
+        auto whole = quint64(std::fabs(m));
+        int decimals = k;
+        for (; decimals > 0 && whole % 10 == 0; --decimals)
+            whole /= 10;
+        char digits[20];
+        const int n = int(std::to_chars(digits, digits + sizeof digits, whole).ptr - digits);
+        char *out = buf;
+        if (m < 0)
+            *out++ = '-';
+        if (n > decimals) {
+            out = std::copy(digits, digits + n - decimals, out);
+        } else {
+            *out++ = '0';
+        }
+        if (decimals > 0) {
+            *out++ = '.';
+            out = std::fill_n(out, std::max(0, decimals - n), '0');
+            out = std::copy(digits + std::max(0, n - decimals), digits + n, out);
+        }
+        return out - buf;
+    }
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 15);
     if (ec != std::errc())
         return 0;
@@ -152,22 +185,24 @@ void ListValues::add(const char16_t *text, size_t n)
 
 void ListValues::append(const QVariant &value)
 {
-    char buf[40];
-    if (IsNumber(value))
-        if (const qsizetype n = NumberChars(value.toDouble(), buf)) {
+    const int type = value.typeId();
+    if (type == QMetaType::Double && !value.isNull()) {
+        char buf[40];
+        if (const qsizetype n = NumberChars(*static_cast<const double *>(value.constData()), buf)) {
             char16_t wide[40];
             std::copy(buf, buf + n, wide);
             add(wide, size_t(n));
             return;
         }
-    if (value.typeId() == QMetaType::QString) {
+    }
+    if (type == QMetaType::QString) {
         // Text as it is (NULL text is empty), without a copy of the string.
         const QString &text = *static_cast<const QString *>(value.constData());
-        add(reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size()));
+        add(reinterpret_cast<const char16_t *>(text.constData()), size_t(text.size()));
         return;
     }
     const QString text = PrintedText(value);
-    add(reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size()));
+    add(reinterpret_cast<const char16_t *>(text.constData()), size_t(text.size()));
 }
 
 QString ListValues::at(qsizetype i) const

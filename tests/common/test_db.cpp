@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSqlField>
 #include <limits>
 
 using namespace db;
@@ -428,4 +429,49 @@ TEST_F(DbTest, PositionalTextAppendsWhatTheNamedReadGives)
     EXPECT_EQ(named[1].str(QStringLiteral("文字")), rows[1].text.toString());
     EXPECT_EQ(named[4].toLong(QStringLiteral("大数")), std::numeric_limits<qint64>::max());
     EXPECT_EQ(named[1].str(QStringLiteral("日")), QStringLiteral("2024-11-26"));
+}
+
+// A row a reader values in place, one value after another: it reads as its
+// record does, by position and by name; a copy taken keeps the values it
+// had; a read-only field and a position outside the row take no value.
+TEST(RowValuedInPlace, ReadsAsItsRecordAndCopiesKeepTheirValues)
+{
+    for (const bool readOnly : {false, true}) {
+        QSqlRecord shape;
+        shape.append(QSqlField(QStringLiteral("文字"), QMetaType(QMetaType::QString)));
+        shape.append(QSqlField(QStringLiteral("数"), QMetaType(QMetaType::Int)));
+        QSqlField fixed(QStringLiteral("定"), QMetaType(QMetaType::Int));
+        fixed.setValue(7);
+        fixed.setReadOnly(readOnly);
+        shape.append(fixed);
+        Row row(shape);
+        row.setValue(0, QStringLiteral("甲"));
+        row.setValue(1, 1);
+        row.setValue(3, 9);
+        row.setValue(-1, 9);
+        row.setValue(2, 8);
+        const Row first = row;
+        row.setValue(0, QStringLiteral("乙"));
+        row.setValue(1, QVariant(QMetaType(QMetaType::Int)));
+        const QVariant third = readOnly ? 7 : 8;
+        struct Case {
+            const Row &row;
+            QVariantList values;
+        };
+        const Case cases[] = {{first, {QStringLiteral("甲"), 1, third}},
+                              {row, {QStringLiteral("乙"), QVariant(QMetaType(QMetaType::Int)), third}}};
+        for (const Case &c : cases) {
+            ASSERT_EQ(c.row.count(), 3);
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(c.row.value(i), c.values[i]) << readOnly << i;
+                EXPECT_EQ(c.row.value(i).isNull(), c.values[i].isNull()) << readOnly << i;
+                EXPECT_EQ(c.row.record().value(i), c.values[i]) << readOnly << i;
+                EXPECT_EQ(c.row.value(c.row.columnName(i)), c.values[i]) << readOnly << i;
+            }
+            EXPECT_FALSE(c.row.value(3).isValid()) << readOnly;
+            EXPECT_FALSE(c.row.value(-1).isValid()) << readOnly;
+        }
+        EXPECT_TRUE(row.isNull(QStringLiteral("数"))) << readOnly;
+        EXPECT_EQ(first.toInt(QStringLiteral("数")), 1) << readOnly;
+    }
 }

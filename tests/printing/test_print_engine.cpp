@@ -4,6 +4,7 @@
 
 #include "platform/vb.h"
 
+#include <cmath>
 #include <limits>
 
 using printing::RecordingSurface;
@@ -85,6 +86,20 @@ TEST(PrintedValues, NumbersAndOtherValuesReadAsTheOldConversionWroteThem)
                               1234567890123456.0, 1e15, 1e16, 1e20, -1e-5, 1.5e-7, 12345.678901234567,
                               std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min()};
     for (const double x : numbers)
+        EXPECT_EQ(printing::PrintedText(x), vb::CStr(QVariant(x))) << x;
+    // Where the layout turns (a fraction's leading zeros, the exponent at
+    // 1E-05 and 1E+15), 15 and 16 digits, amounts of a few decimals, the
+    // smallest normal number and below, at every power of ten a double has.
+    const double mantissas[] = {1, -1, 1.25, 9.5, 1.0 / 3, 1.0 / 7 * 3, 9.99999999999999, 9.999999999999999,
+                                1.00000000000001, 0.1 + 0.2, 123456789012345.0 / 1e14, 2.2250738585072014, 4.9406564584124654};
+    for (int e = -325; e <= 308; ++e)
+        for (const double m : mantissas) {
+            const double x = m * std::pow(10.0, e);
+            EXPECT_EQ(printing::PrintedText(x), vb::CStr(QVariant(x))) << m << "e" << e;
+        }
+    for (const double x : {std::numeric_limits<double>::min(), std::nextafter(std::numeric_limits<double>::min(), 0.0),
+                           std::numeric_limits<double>::min() * 3.5, 0.0001, 0.00001, 0.00015, 999999999999999.0, 9999999999999998.0,
+                           99999999999999.9, 999999999999999.9, -1234.5, 12345.6789, 1e15 - 0.5, 0.1 * 3})
         EXPECT_EQ(printing::PrintedText(x), vb::CStr(QVariant(x))) << x;
     const QVariant others[] = {QVariant(), QVariant(QMetaType(QMetaType::Double)), QVariant(42), QVariant(qint64(-7)),
                                QVariant(QStringLiteral("文本")), QVariant(true),

@@ -915,6 +915,31 @@ TEST_F(TypedQueryTest, AReadingQueryPrintsAndCollects)
     EXPECT_EQ(doc->headValues, QStringList{QStringLiteral("乙")});
 }
 
+// The rows a caller keeps are its own: each keeps the values of its row,
+// by position, by name and in its record, after the rows read after it.
+TEST_F(TypedQueryTest, RowsTheCallerKeepsKeepTheirOwnValues)
+{
+    const QString sql = QStringLiteral("SELECT v, ID AS n, CASE WHEN v = '乙' THEN NULL ELSE v END AS w FROM 敏感 ORDER BY ID");
+    db::Rows kept;
+    db::RunTypedQuery(d, sql, {}, [&](const db::Row &r) { kept << r; });
+    const db::Rows engine = d.query(sql);
+    ASSERT_EQ(kept.size(), 2);
+    ASSERT_EQ(engine.size(), 2);
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const db::Row &r = kept[i];
+        EXPECT_EQ(r.str(QStringLiteral("v")), engine[i].str(QStringLiteral("v"))) << i;
+        EXPECT_EQ(r.toLong(QStringLiteral("n")), engine[i].toLong(QStringLiteral("n"))) << i;
+        EXPECT_EQ(r.isNull(QStringLiteral("w")), engine[i].isNull(QStringLiteral("w"))) << i;
+        for (int c = 0; c < r.count(); ++c) {
+            EXPECT_EQ(r.value(c).toString(), engine[i].value(c).toString()) << i << ' ' << c;
+            EXPECT_EQ(r.record().value(c), r.value(c)) << i << ' ' << c;
+            EXPECT_EQ(r.value(r.columnName(c)), r.value(c)) << i << ' ' << c;
+        }
+    }
+    EXPECT_EQ(kept[0].str(QStringLiteral("w")), QStringLiteral("甲"));
+    EXPECT_TRUE(kept[1].isNull(QStringLiteral("w")));
+}
+
 TEST_F(TypedQueryTest, InsideTheCallersTransactionItSeesItsRowsAndLeavesItWriting)
 {
     // The demo database is made in one transaction, its objective data

@@ -35,23 +35,30 @@ void fetchRows(Conversation &talk, const Limits &limits, const QStringList &colu
 {
     const LibPq &lib = pq();
     Taken taken(limits);
-    QSqlRecord shape;
+    // One row, shaped by the first result and valued in place for each one
+    // after it: a caller that keeps a row keeps its own copy.
+    Row current;
+    std::vector<unsigned> types; // the server's type of each column
     QList<bool> texts;
+    bool shaped = false;
     qint64 widest = 1, batch = 1;
     for (;;) {
         const qint64 asked = limits.firstRowOnly ? 1 : std::min(batch, qint64(limits.maxRows) + 1 - taken.rows());
         qint64 got = 0;
         talk.rows(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(asked).arg(CursorName), [&](const PGresult *r) {
-            if (shape.isEmpty()) {
+            if (!shaped) {
                 if (lib.PQnfields(r) != columns.size())
                     throw TypedQueryRefused(QStringLiteral("数据库未能检查它调用的函数"));
-                shape = pgwire::resultShape(r);
+                QSqlRecord shape = pgwire::resultShape(r);
                 for (int c = 0; c < shape.count(); ++c) {
                     QSqlField field = shape.field(c);
                     field.setName(columns[c]);
                     shape.replace(c, field);
-                    texts << (pgwire::valueType(lib.PQftype(r, c)) == QMetaType::QString);
+                    types.push_back(lib.PQftype(r, c));
+                    texts << (pgwire::valueType(types.back()) == QMetaType::QString);
                 }
+                current = Row(shape);
+                shaped = true;
             }
             qint64 bytes = 0;
             for (int c = 0; c < texts.size(); ++c)
@@ -59,7 +66,9 @@ void fetchRows(Conversation &talk, const Limits &limits, const QStringList &colu
             widest = std::max(widest, bytes);
             ++got;
             taken.add(bytes);
-            row(pgwire::resultRow(r, 0, shape));
+            for (int c = 0; c < int(types.size()); ++c)
+                current.setValue(c, pgwire::cellValue(lib, r, 0, c, types[size_t(c)]));
+            row(current);
         });
         if (limits.firstRowOnly || got < asked)
             return;

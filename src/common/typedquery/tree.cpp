@@ -8,7 +8,10 @@
 #include "parts.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace db::typed {
@@ -130,27 +133,117 @@ constexpr const char *IdEndings[] = {"type", "types", "typid", "typeid", "oid", 
                                      "opno", "opnos", "eqop", "sortop", "neop", "opfamily", "opfamilies", "opclass",
                                      "relid", "handler", "coll", "collid", "collids", "collation", "collations"};
 
-bool equals(QByteArrayView a, const char *b) { return a == QByteArrayView(b); }
+bool equals(QByteArrayView a, QByteArrayView b) { return a == b; }
 
-Kind idKind(QByteArrayView node, QByteArrayView field)
+// The nodes and fields the reader tells apart, beyond what the tables say of
+// every one.
+enum class TreeNode : char {
+    Other, SqlValueFunction, XmlExpr, CoerceViaIo, ArrayCoerceExpr, FuncExpr, Const, RangeTblFunction, TableFunc, JsonReturning
+};
+enum class FieldTag : char {
+    Other, Type, ResultType, FuncResultType, ConstType, FuncColTypes, ColTypes, Typid, Op, XmlOption, ConstValue
+};
+
+struct FieldInfo {
+    Kind kind = Kind::None;
+    FieldTag tag = FieldTag::Other;
+    bool plain = false; // one of PlainFields
+};
+
+// A field as read: its name, and what the tables say of it (null for a
+// field the runner does not know).
+struct TreeField {
+    QByteArrayView name;
+    const FieldInfo *info = nullptr;
+    bool isEmpty() const { return name.isEmpty(); }
+    FieldTag tag() const { return info ? info->tag : FieldTag::Other; }
+};
+
+// The tables by name, made once: every token is looked up in one step.
+struct TreeNames {
+    QHash<QByteArrayView, FieldInfo> fields;
+    QHash<QByteArrayView, TreeNode> nodes;
+    TreeNames()
+    {
+        fields.reserve(qsizetype(std::size(IdFields) + std::size(PlainFields)));
+        for (const IdField &f : IdFields)
+            fields.insert(QByteArrayView(f.name), FieldInfo{f.kind, FieldTag::Other, false});
+        for (const char *plain : PlainFields)
+            fields.insert(QByteArrayView(plain), FieldInfo{Kind::None, FieldTag::Other, true});
+        const std::pair<const char *, FieldTag> tags[] = {
+            {"type", FieldTag::Type}, {"resulttype", FieldTag::ResultType}, {"funcresulttype", FieldTag::FuncResultType},
+            {"consttype", FieldTag::ConstType}, {"funccoltypes", FieldTag::FuncColTypes}, {"coltypes", FieldTag::ColTypes},
+            {"typid", FieldTag::Typid}, {"op", FieldTag::Op}, {"xmloption", FieldTag::XmlOption},
+            {"constvalue", FieldTag::ConstValue}};
+        for (const auto &[name, tag] : tags) {
+            Q_ASSERT(fields.contains(QByteArrayView(name)));
+            fields[QByteArrayView(name)].tag = tag;
+        }
+        nodes.reserve(qsizetype(std::size(KnownNodes)));
+        for (const char *node : KnownNodes)
+            nodes.insert(QByteArrayView(node), TreeNode::Other);
+        const std::pair<const char *, TreeNode> special[] = {
+            {"SQLVALUEFUNCTION", TreeNode::SqlValueFunction}, {"XMLEXPR", TreeNode::XmlExpr},
+            {"COERCEVIAIO", TreeNode::CoerceViaIo}, {"ARRAYCOERCEEXPR", TreeNode::ArrayCoerceExpr},
+            {"FUNCEXPR", TreeNode::FuncExpr}, {"CONST", TreeNode::Const}, {"RANGETBLFUNCTION", TreeNode::RangeTblFunction},
+            {"TABLEFUNC", TreeNode::TableFunc}, {"JSONRETURNING", TreeNode::JsonReturning}};
+        for (const auto &[name, node] : special) {
+            Q_ASSERT(nodes.contains(QByteArrayView(name)));
+            nodes[QByteArrayView(name)] = node;
+        }
+    }
+};
+
+const TreeNames &treeNames()
+{
+    static const TreeNames n;
+    return n;
+}
+
+TreeField fieldNamed(QByteArrayView name)
+{
+    const auto &fields = treeNames().fields;
+    const auto it = fields.constFind(name);
+    return {name, it == fields.cend() ? nullptr : &*it};
+}
+
+// The node of a known kind; nullopt for a kind the runner does not know.
+std::optional<TreeNode> knownNode(QByteArrayView tag)
+{
+    const auto &nodes = treeNames().nodes;
+    const auto it = nodes.constFind(tag);
+    return it == nodes.cend() ? std::nullopt : std::optional<TreeNode>(*it);
+}
+
+Kind idKind(TreeNode node, const TreeField &field)
 {
     // "type" is a result type in these two and a kind elsewhere.
-    if (equals(field, "type"))
-        return equals(node, "SQLVALUEFUNCTION") || equals(node, "XMLEXPR") ? Kind::Type : Kind::None;
-    for (const IdField &f : IdFields)
-        if (equals(field, f.name))
-            return f.kind;
-    return Kind::None;
+    if (field.tag() == FieldTag::Type)
+        return node == TreeNode::SqlValueFunction || node == TreeNode::XmlExpr ? Kind::Type : Kind::None;
+    return field.info ? field.info->kind : Kind::None;
+}
+
+// Whether `s` ends in `end` (lower case), letter case aside.
+bool endsWithFolded(QByteArrayView s, QByteArrayView end)
+{
+    if (s.size() < end.size())
+        return false;
+    const QByteArrayView tail = s.last(end.size());
+    for (qsizetype i = 0; i < end.size(); ++i) {
+        const char c = tail[i];
+        if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != end[i])
+            return false;
+    }
+    return true;
 }
 
 // Whether a field the runner does not know may hold an object's id.
-bool looksLikeId(QByteArrayView field)
+bool looksLikeId(const TreeField &field)
 {
-    for (const char *plain : PlainFields)
-        if (equals(field, plain))
-            return false;
-    const QByteArray lower = field.toByteArray().toLower();
-    return std::any_of(std::begin(IdEndings), std::end(IdEndings), [&](const char *end) { return lower.endsWith(end); });
+    if (field.info && field.info->plain)
+        return false;
+    return std::any_of(std::begin(IdEndings), std::end(IdEndings),
+                       [&](const char *end) { return endsWithFolded(field.name, QByteArrayView(end)); });
 }
 
 // Whether a type field of a node is the type of a value made there out of
@@ -158,19 +251,17 @@ bool looksLikeId(QByteArrayView field)
 // a table function's columns, a function's result (but an xml value or
 // array a function builds, as xmlcomment does: the functions that parse
 // are refused by name), a result a JSON form converts to.
-bool makesValue(QByteArrayView node, QByteArrayView field, quint32 id)
+bool makesValue(TreeNode node, const TreeField &field, quint32 id)
 {
-    if (equals(field, "resulttype"))
-        return equals(node, "COERCEVIAIO") || equals(node, "ARRAYCOERCEEXPR");
-    if (equals(field, "funcresulttype"))
-        return equals(node, "FUNCEXPR") && id != 142 && id != 143;
-    return (equals(node, "CONST") && equals(field, "consttype")) || (equals(node, "RANGETBLFUNCTION") && equals(field, "funccoltypes"))
-           || (equals(node, "TABLEFUNC") && equals(field, "coltypes")) || (equals(node, "JSONRETURNING") && equals(field, "typid"));
-}
-
-bool knownNode(QByteArrayView tag)
-{
-    return std::any_of(std::begin(KnownNodes), std::end(KnownNodes), [&](const char *n) { return equals(tag, n); });
+    switch (field.tag()) {
+    case FieldTag::ResultType: return node == TreeNode::CoerceViaIo || node == TreeNode::ArrayCoerceExpr;
+    case FieldTag::FuncResultType: return node == TreeNode::FuncExpr && id != 142 && id != 143;
+    case FieldTag::ConstType: return node == TreeNode::Const;
+    case FieldTag::FuncColTypes: return node == TreeNode::RangeTblFunction;
+    case FieldTag::ColTypes: return node == TreeNode::TableFunc;
+    case FieldTag::Typid: return node == TreeNode::JsonReturning;
+    default: return false;
+    }
 }
 
 // The server's tokens, as its reader splits them.
@@ -208,7 +299,7 @@ private:
 bool idValue(QByteArrayView token, quint32 &id)
 {
     bool ok = false;
-    id = token.toByteArray().toUInt(&ok);
+    id = token.toUInt(&ok);
     return ok;
 }
 
@@ -216,20 +307,23 @@ bool idValue(QByteArrayView token, quint32 &id)
 
 void readTree(QByteArrayView tree, TreeIds &out)
 {
+    // Kinds, fields and names are views of `tree`: nothing is copied out
+    // of it token by token.
     struct Frame {
         bool list;
-        QByteArray node;  // the node's kind (for a list, its node's)
-        QByteArray field; // a node's field waiting for its value; a list's field
+        TreeNode node; // the node's kind (for a list, its node's)
+        TreeField field; // a node's field waiting for its value; a list's field
         bool ids = false; // a list of ids ("(o …)")
         bool first = true;
         bool serializes = false; // an XMLSERIALIZE
     };
     std::vector<Frame> stack;
+    stack.reserve(64);
     Tokens tokens(tree);
     QByteArrayView t;
     bool bytes = false; // inside a constant's bytes, "[ … ]"
     auto broken = [&](const QString &why) { out.unreadable = why; };
-    auto note = [&](Kind kind, QByteArrayView node, QByteArrayView field, QByteArrayView token) {
+    auto note = [&](Kind kind, TreeNode node, const TreeField &field, QByteArrayView token) {
         quint32 id = 0;
         if (!idValue(token, id)) {
             broken(QStringLiteral("id"));
@@ -258,30 +352,32 @@ void readTree(QByteArrayView tree, TreeIds &out)
     // text parsed as XML (XMLPARSE, IS DOCUMENT, XMLSERIALIZE of a
     // document, a text read as an XML array or value by its input
     // function); XMLTABLE at the node's opening.
-    auto noteForm = [&](Frame &frame, const QByteArray &field, QByteArrayView token) {
-        if (frame.node == "XMLEXPR" && field == "op") {
+    auto noteForm = [&](Frame &frame, const TreeField &field, QByteArrayView token) {
+        const FieldTag tag = field.tag();
+        if (frame.node == TreeNode::XmlExpr && tag == FieldTag::Op) {
             if (equals(token, "3"))
                 unstoppable(QStringLiteral("XMLPARSE"));
             else if (equals(token, "7"))
                 unstoppable(QStringLiteral("IS DOCUMENT"));
             frame.serializes = equals(token, "6");
-        } else if (frame.node == "XMLEXPR" && field == "xmloption" && frame.serializes && equals(token, "0")) {
+        } else if (frame.node == TreeNode::XmlExpr && tag == FieldTag::XmlOption && frame.serializes && equals(token, "0")) {
             unstoppable(QStringLiteral("XMLSERIALIZE"));
-        } else if (frame.node == "COERCEVIAIO" && field == "resulttype" && (equals(token, "142") || equals(token, "143"))) {
+        } else if (frame.node == TreeNode::CoerceViaIo && tag == FieldTag::ResultType && (equals(token, "142") || equals(token, "143"))) {
             unstoppable(QStringLiteral("xml_in"));
         }
     };
     // A value for `field` of `node`: a node or a list opens, a token is read.
-    auto value = [&](const QByteArray &node, const QByteArray &field, QByteArrayView token, bool inIdList) -> bool {
+    auto value = [&](TreeNode node, const TreeField &field, QByteArrayView token, bool inIdList) -> bool {
         if (equals(token, "{")) {
             QByteArrayView tag;
-            if (!tokens.next(tag) || !knownNode(tag)) {
-                broken(QString::fromUtf8(tag.toByteArray()));
+            std::optional<TreeNode> kind;
+            if (!tokens.next(tag) || !(kind = knownNode(tag))) {
+                broken(QString::fromUtf8(tag));
                 return false;
             }
-            if (equals(tag, "TABLEFUNC"))
+            if (*kind == TreeNode::TableFunc)
                 unstoppable(QStringLiteral("XMLTABLE"));
-            stack.push_back({false, tag.toByteArray(), QByteArray()});
+            stack.push_back({false, *kind, TreeField()});
             return true;
         }
         if (equals(token, "(")) {
@@ -297,12 +393,12 @@ void readTree(QByteArrayView tree, TreeIds &out)
             if (inIdList || !stack.back().list)
                 note(kind, node, field, token);
         } else if (looksLikeId(field)) {
-            broken(QString::fromUtf8(field));
+            broken(QString::fromUtf8(field.name));
             return false;
         }
         if (!stack.back().list)
             noteForm(stack.back(), field, token);
-        if (equals(field, "constvalue") && !stack.back().list)
+        if (field.tag() == FieldTag::ConstValue && !stack.back().list)
             bytes = true;
         return true;
     };
@@ -314,7 +410,7 @@ void readTree(QByteArrayView tree, TreeIds &out)
             continue;
         }
         if (stack.empty()) {
-            if (!value(QByteArray(), QByteArray(), t, false))
+            if (!value(TreeNode::Other, TreeField(), t, false))
                 break;
             continue;
         }
@@ -329,11 +425,12 @@ void readTree(QByteArrayView tree, TreeIds &out)
                 if (equals(t, "o") || equals(t, "i") || equals(t, "b") || equals(t, "x")) {
                     top.ids = equals(t, "o");
                     if (!top.ids)
-                        top.field = QByteArray(); // numbers, not ids
+                        top.field = TreeField(); // numbers, not ids
                     continue;
                 }
             }
-            const QByteArray node = top.node, field = top.field;
+            const TreeNode node = top.node;
+            const TreeField field = top.field;
             const bool ids = top.ids;
             if (!value(node, field, t, ids))
                 break;
@@ -348,11 +445,12 @@ void readTree(QByteArrayView tree, TreeIds &out)
                 broken(QStringLiteral("field"));
                 break;
             }
-            top.field = t.sliced(1).toByteArray();
+            top.field = fieldNamed(t.sliced(1));
             continue;
         }
-        const QByteArray node = top.node, field = top.field;
-        top.field.clear();
+        const TreeNode node = top.node;
+        const TreeField field = top.field;
+        top.field = TreeField();
         if (!value(node, field, t, false))
             break;
     }
