@@ -995,7 +995,7 @@ protected:
                           QStringLiteral("SELECT pg_backend_pid() AS pid, current_setting('lock_timeout') AS lt, current_setting('TimeZone') AS tz,"
                                          " CAST(current_user AS TEXT) AS who, (SELECT COUNT(*) FROM pg_prepared_statements WHERE from_sql) AS prep,"
                                          // The runner's own: its check's view and
-                                         // the view that keeps the session's
+                                         // the sequence that keeps the session's
                                          // temporary schema.
                                          " (SELECT COUNT(*) FROM pg_class WHERE relnamespace = pg_my_temp_schema()"
                                          "   AND relname NOT IN ('tavrin_typed_check', 'tavrin_typed_session')) AS tmp"),

@@ -291,15 +291,15 @@ QString runFramed(PGconn *conn, const QString &connection, const Frame &frame, F
     }
     if (ended && own && why.isEmpty() && !fit.temporarySchema) {
         // The session's temporary schema outlives the jobs (one temporary
-        // view, made once the database was found to let the check's view be
-        // made): the server keeps the plans of the runner's statements,
+        // sequence, made once the database was found to let the check's view
+        // be made): the server keeps the plans of the runner's statements,
         // which a schema made and dropped with each check would reset.
         // The statements prepared before it was there read another path
         // (the schema to come): prepared again, they keep their plans.
         fit.temporarySchema = true;
         try {
             Conversation talk(conn, connection, Clock::now() + Grace, int(Grace.count()), own);
-            talk.simple(QStringLiteral("CREATE TEMPORARY VIEW pg_temp.tavrin_typed_session AS SELECT 1 AS kept; DEALLOCATE ALL"));
+            talk.simple(QStringLiteral("CREATE TEMPORARY SEQUENCE pg_temp.tavrin_typed_session; DEALLOCATE ALL"));
             if (fit.prepared)
                 fit.prepared->clear();
         } catch (const std::exception &) {
@@ -441,12 +441,13 @@ public:
                 // The session's temporary schema, made before any of the
                 // runner's statements is prepared (their plans then hold for
                 // the session), where the session may check at all: a
-                // temporary view that outlives the jobs, made without
-                // waiting for the server's disk (it goes with the session).
+                // temporary sequence that outlives the jobs (it adds no type
+                // to the catalog's newest), made without waiting for the
+                // server's disk (it goes with the session).
                 if (sessionRefusal(r.get(), 1).isEmpty()) {
                     try {
                         talk.simple(QStringLiteral("BEGIN; SET LOCAL synchronous_commit = off;"
-                                                   " CREATE TEMPORARY VIEW pg_temp.tavrin_typed_session AS SELECT 1 AS kept; COMMIT"));
+                                                   " CREATE TEMPORARY SEQUENCE pg_temp.tavrin_typed_session; COMMIT"));
                         m_fit.temporarySchema = true;
                     } catch (const Error &) {
                         talk.simple(QStringLiteral("ROLLBACK"));

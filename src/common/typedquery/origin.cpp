@@ -203,21 +203,14 @@ namespace {
 // ids (and the numbers of types and event triggers made later) of the
 // catalogs whose rows decide what blocks typed queries and which kinds of
 // objects made later the database holds; then the session's look.
-const QString NewestSql = (QStringLiteral(
-    "SELECT pg_catalog.concat_ws(',', (SELECT pg_catalog.max(t.oid) FROM pg_catalog.pg_type t WHERE %1),"
-    "  (SELECT pg_catalog.count(*) FROM pg_catalog.pg_type t WHERE t.oid OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid) AND %1),"
+const QString NewestSql = QStringLiteral(
+    "SELECT pg_catalog.concat_ws(',', (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_type), (SELECT pg_catalog.count(*) FROM pg_catalog.pg_type WHERE oid OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid)),"
     "  (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_constraint), (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_proc), (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_operator),"
     "  (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_opclass), (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_opfamily), (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_amop),"
     "  (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_amproc), (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_cast), (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_am),"
     "  (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_foreign_data_wrapper), (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_ts_parser), (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_ts_template),"
     "  (SELECT pg_catalog.max(oid) FROM pg_catalog.pg_extension), (SELECT pg_catalog.count(*) FROM pg_catalog.pg_event_trigger)),")
-    + SessionLookColumns)
-    .arg(QStringLiteral(
-        // The row types of temporary tables and views, and their arrays
-        // (the runner's own sessions keep a temporary view each): reading
-        // one reads its columns, whose types are counted themselves.
-        "NOT ((t.typnamespace OPERATOR(pg_catalog.=) pg_catalog.pg_my_temp_schema() OR pg_catalog.pg_is_other_temp_schema(t.typnamespace))"
-        " AND (t.typtype OPERATOR(pg_catalog.=) 'c' OR t.typcategory OPERATOR(pg_catalog.=) 'A'))"));
+    + SessionLookColumns;
 
 // Whether the function `function` is an installed extension's compiled
 // code (C or the server's internal functions), and `more` of it.
