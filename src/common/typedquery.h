@@ -24,9 +24,9 @@
 //   why. So is every one where the check's view cannot be made: a query role
 //   whose transactions are read-only by default (default_transaction_read_only
 //   must stay off: the run is made read-only by the runner), one without
-//   TEMPORARY on the database, a hot standby. The answer is kept on the
-//   runner's connection and asked again once the catalogs' newest ids move
-//   (one small look a job);
+//   TEMPORARY on the database, a hot standby. The answer is kept for the
+//   database (also when the runner's connection is opened again) and asked
+//   again once the catalogs' newest ids move (one small look a job);
 // - only the server's own code (PostgreSQL): before anything is planned, the
 //   statement's query tree is read from a temporary view of it, made in the
 //   transaction the statement then runs in (rolled back at the end; the
@@ -284,7 +284,7 @@ QString ServerCheckTypedQuery(const Db &db, const QString &sql, const Params &pa
 // reaches the second: each runs in its own READ ONLY transaction, always
 // rolled back, after which the session's advisory locks, sequence values and
 // any statement prepared from SQL are dropped (the runner's own prepared
-// statements stay, with their plans, as does one temporary view that keeps
+// statements stay, with their plans, as does one temporary sequence that keeps
 // the session's temporary schema). What the check found of the server's own
 // functions, operators and types is not asked about again while the
 // catalogs' newest ids stay, also on a connection opened again to the same
