@@ -1585,6 +1585,27 @@ TEST_F(TypedQueryTest, ARefusedLoginOfTheQueryRoleSaysSoWithTheServersReason)
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 敏感")).toInt(), 2);
 }
 
+// What the check found fit (the server's own types and operators, through
+// one job to the next and on a connection opened again) holds only while the
+// catalogs stay: an operator family a superuser makes over the server's own
+// operators is found at the next print.
+TEST_F(TypedQueryTest, WhatTheCheckFoundFitIsAskedAgainOnceTheCatalogsMove)
+{
+    if (!pg)
+        GTEST_SKIP() << "the server's check is PostgreSQL's";
+    const QString sql = QStringLiteral("SELECT CAST(x AS TEXT) AS v FROM (VALUES (CAST(2 AS int8)), (CAST(1 AS int8))) AS t(x) ORDER BY x USING <");
+    for (const bool reopened : {false, true}) {
+        EXPECT_EQ(print(sql), QString()) << reopened;
+        d.exec(QStringLiteral("CREATE OPERATOR CLASS 后类 FOR TYPE int8 USING btree AS OPERATOR 1 <, OPERATOR 2 <=, OPERATOR 3 =,"
+                              " OPERATOR 4 >=, OPERATOR 5 >, FUNCTION 1 btint8cmp(int8, int8)"));
+        if (reopened)
+            db::CloseTypedQueryConnection(d.connectionName());
+        EXPECT_EQ(print(sql), QStringLiteral("打印格式“样式”的查询不能执行：用的运算符属于数据库自带以外的运算符族（后类）")) << reopened;
+        d.exec(QStringLiteral("DROP OPERATOR FAMILY 后类 USING btree"));
+        EXPECT_EQ(print(sql), QString()) << reopened;
+    }
+}
+
 // What the check's view needs of the query role is said in one sentence
 // where the server refuses it, and a server the runner cannot reach is said
 // as the program's own connection says it.
