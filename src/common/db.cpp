@@ -346,9 +346,11 @@ QVariant Row::value(const QString &column) const { return value(index(column)); 
 
 void Row::setValue(int index, QVariant value)
 {
-    if (m_values.isEmpty() && index >= 0 && index < m_rec.count()) {
-        // The first value set: the list starts as the record's values, when
-        // every field of it takes one.
+    if (index < 0 || index >= m_rec.count())
+        return;
+    if (m_values.isEmpty()) {
+        // The first value set: the values start as the record's, when every
+        // field of it takes one (a read-only field keeps its own).
         QVariantList values;
         values.reserve(m_rec.count());
         for (int i = 0; i < m_rec.count(); ++i) {
@@ -361,11 +363,20 @@ void Row::setValue(int index, QVariant value)
         }
         m_values = std::move(values);
     }
-    m_rec.setValue(index, value);
-    if (index >= 0 && index < m_values.size())
-        m_values[index] = std::move(value);
+    m_values[index] = std::move(value);
 }
-bool Row::isNull(const QString &column) const { return m_rec.isNull(index(column)); }
+
+QSqlRecord Row::record() const
+{
+    if (m_values.isEmpty())
+        return m_rec;
+    QSqlRecord rec = m_rec;
+    for (int i = 0; i < int(m_values.size()); ++i)
+        rec.setValue(i, m_values[i]);
+    return rec;
+}
+
+bool Row::isNull(const QString &column) const { return value(index(column)).isNull(); }
 
 QString Row::str(const QString &column) const
 {

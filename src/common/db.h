@@ -124,15 +124,17 @@ public:
 
     int count() const { return m_rec.count(); }
     QString columnName(int i) const { return m_rec.fieldName(i); }
-    const QSqlRecord &record() const { return m_rec; }
+    // The columns' names and types with the row's values.
+    QSqlRecord record() const;
     // Sets one value in place (a reader filling one row after another).
     void setValue(int index, QVariant value);
 
 private:
     int index(const QString &column) const;
     QSqlRecord m_rec;
-    // A row valued in place keeps its values here too, the record's own
-    // (empty until then): read by position without copying a field.
+    // A row valued in place holds its values here (empty until then), read
+    // by position without copying a field; its record keeps the columns'
+    // names and types, its values set as the record is asked for.
     QVariantList m_values;
 };
 
