@@ -161,7 +161,7 @@ void frmXZTavrin::build()
         m_statusPanels << l;
         sl->addWidget(l, t.isEmpty() ? 2 : 0);
     }
-    // The server's date and time, blank until the first activation reads it.
+    // The server's date and time, blank until the loading reads it.
     m_clock = new common::ServerClock(m_statusPanels[7], m_statusPanels[8], QStringLiteral("HH:mm:ss"), 1000, this);
     outer->addWidget(m_statusBar);
 
@@ -698,8 +698,11 @@ void frmXZTavrin::初始化()
 
 QString frmXZTavrin::日期显示()
 {
-    // The server's day (its failure is the loading's, said once).
-    return DateCaption(common::ServerDateTime(database()).date());
+    // The server's day (its failure is the loading's, said once); the
+    // status bar's clock follows the same reading.
+    const QDateTime server = common::ServerDateTime(database());
+    m_clock->set(server);
+    return DateCaption(server.date());
 }
 
 void frmXZTavrin::读取紧急程度()
@@ -728,8 +731,6 @@ void frmXZTavrin::Form_Activate()
         QApplication::restoreOverrideCursor();
         return;
     }
-    // A server that does not answer is said by the readings below.
-    m_clock->read();
     guarded([&] { WithdrawalAllowed = deskActions().查询撤销设置(); }, true);
     guarded([&] { 发件箱刷新(); }, true);
     guarded([&] { 草稿箱刷新(); }, true);

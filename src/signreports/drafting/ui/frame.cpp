@@ -293,12 +293,11 @@ void SignReportFrame::build()
             StatusBar1->addPermanentWidget(panel, widths[i]);
         }
         place(StatusBar1, 0, H - statusH, W, statusH);
-        // The server's date and time, blank when the server does not
-        // answer (said once, by the loading).
+        // The server's date and time, blank until the loading reads them
+        // (a server that does not answer is said once, by the loading).
         m_clock = new common::ServerClock(StatusBar1->findChild<QLabel *>(QStringLiteral("Panel2")),
                                           StatusBar1->findChild<QLabel *>(QStringLiteral("Panel3")), QLocale::ShortFormat, 1000,
                                           this);
-        m_clock->read();
     }
     buildPanels();
 }
@@ -442,7 +441,10 @@ void SignReportFrame::finishLoading(const std::function<void()> &kindLookups)
         Combo1->setCurrentIndex(-1);
         TreeView1->clear();
         DrafterBox->setText(SessionEmployeeName);
-        const QDate today = common::ServerDateTime(db::main()).date();
+        const QDateTime server = common::ServerDateTime(db::main());
+        if (m_clock)
+            m_clock->set(server);
+        const QDate today = server.date();
         Text14->setText(today.toString(QStringLiteral("yyyyMM")));
         resetEntry(today);
         签报列表();
