@@ -29,9 +29,12 @@ namespace {
 
 const QString kMainConnection = QStringLiteral("DbConnection");
 
+// What the tables below keep is kept by connection name, and a connection
+// belongs to the thread that made it: each thread keeps its own (two
+// workstations' saves run at once in the tests' threads).
 QHash<QString, int> &transactionDepth()
 {
-    static QHash<QString, int> depth;
+    thread_local QHash<QString, int> depth;
     return depth;
 }
 
@@ -39,7 +42,7 @@ QHash<QString, int> &transactionDepth()
 // statement run outside a transaction.
 QHash<QString, bool> &lostConnections()
 {
-    static QHash<QString, bool> lost;
+    thread_local QHash<QString, bool> lost;
     return lost;
 }
 
@@ -58,7 +61,7 @@ struct LockBudget {
 
 QHash<QString, LockBudget> &lockBudgets()
 {
-    static QHash<QString, LockBudget> budgets;
+    thread_local QHash<QString, LockBudget> budgets;
     return budgets;
 }
 
@@ -98,7 +101,7 @@ private:
 // connection broke during COMMIT whether the transaction was committed.
 QHash<QString, qint64> &openTransactionIds()
 {
-    static QHash<QString, qint64> ids;
+    thread_local QHash<QString, qint64> ids;
     return ids;
 }
 
