@@ -29,12 +29,9 @@ namespace {
 
 const QString kMainConnection = QStringLiteral("DbConnection");
 
-// What the tables below keep is kept by connection name, and a connection
-// belongs to the thread that made it: each thread keeps its own (two
-// workstations' saves run at once in the tests' threads).
 QHash<QString, int> &transactionDepth()
 {
-    thread_local QHash<QString, int> depth;
+    static QHash<QString, int> depth;
     return depth;
 }
 
@@ -42,7 +39,7 @@ QHash<QString, int> &transactionDepth()
 // statement run outside a transaction.
 QHash<QString, bool> &lostConnections()
 {
-    thread_local QHash<QString, bool> lost;
+    static QHash<QString, bool> lost;
     return lost;
 }
 
@@ -61,7 +58,7 @@ struct LockBudget {
 
 QHash<QString, LockBudget> &lockBudgets()
 {
-    thread_local QHash<QString, LockBudget> budgets;
+    static QHash<QString, LockBudget> budgets;
     return budgets;
 }
 
@@ -101,7 +98,7 @@ private:
 // connection broke during COMMIT whether the transaction was committed.
 QHash<QString, qint64> &openTransactionIds()
 {
-    thread_local QHash<QString, qint64> ids;
+    static QHash<QString, qint64> ids;
     return ids;
 }
 
