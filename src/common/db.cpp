@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -29,17 +31,77 @@ namespace {
 
 const QString kMainConnection = QStringLiteral("DbConnection");
 
-QHash<QString, int> &transactionDepth()
+// A value kept for each connection by its name. Each thread keeps its own
+// connections, but the tables are the process's: every look and change
+// holds the table's lock for itself alone, and nothing of a table is kept
+// by reference past it.
+template <typename T>
+class ByConnection {
+public:
+    T value(const QString &name) const
+    {
+        const std::lock_guard hold(m_lock);
+        return m_values.value(name);
+    }
+    std::optional<T> find(const QString &name) const
+    {
+        const std::lock_guard hold(m_lock);
+        const auto it = m_values.constFind(name);
+        return it == m_values.cend() ? std::nullopt : std::optional<T>(*it);
+    }
+    void set(const QString &name, const T &value)
+    {
+        const std::lock_guard hold(m_lock);
+        m_values.insert(name, value);
+    }
+    T take(const QString &name)
+    {
+        const std::lock_guard hold(m_lock);
+        return m_values.take(name);
+    }
+    void remove(const QString &name)
+    {
+        const std::lock_guard hold(m_lock);
+        m_values.remove(name);
+    }
+    // Changes the value `name` has (a new one when it has none) under the
+    // lock; `change` returns whether the value stays.
+    template <typename F>
+    void change(const QString &name, F change)
+    {
+        const std::lock_guard hold(m_lock);
+        auto it = m_values.find(name);
+        if (it == m_values.end())
+            it = m_values.insert(name, T{});
+        if (!change(*it))
+            m_values.erase(it);
+    }
+    // Changes the value `name` has, when it has one, under the lock.
+    template <typename F>
+    void changeIfKept(const QString &name, F change)
+    {
+        const std::lock_guard hold(m_lock);
+        if (const auto it = m_values.find(name); it != m_values.end())
+            change(*it);
+    }
+
+private:
+    mutable std::mutex m_lock;
+    QHash<QString, T> m_values;
+};
+
+// The depth of the transaction each connection is in (0: none).
+ByConnection<int> &transactionDepth()
 {
-    static QHash<QString, int> depth;
+    static ByConnection<int> depth;
     return depth;
 }
 
 // Connections that lost their server (or file) and are reopened by the next
 // statement run outside a transaction.
-QHash<QString, bool> &lostConnections()
+ByConnection<bool> &lostConnections()
 {
-    static QHash<QString, bool> lost;
+    static ByConnection<bool> lost;
     return lost;
 }
 
@@ -56,9 +118,9 @@ struct LockBudget {
     bool unlimited = false;
 };
 
-QHash<QString, LockBudget> &lockBudgets()
+ByConnection<LockBudget> &lockBudgets()
 {
-    static QHash<QString, LockBudget> budgets;
+    static ByConnection<LockBudget> budgets;
     return budgets;
 }
 
@@ -73,19 +135,20 @@ class SaveLockBudget {
 public:
     SaveLockBudget(const QString &name, Engine engine) : m_name(name)
     {
-        LockBudget &b = lockBudgets()[name];
-        if (b.saves++ > 0)
-            return;
-        b.since.start();
-        b.unlimited = false;
-        b.budgetMs = engine == Engine::PostgreSQL ? qint64(common::LockTimeoutSeconds()) * 1000 : 0;
-        b.inForceMs = b.budgetMs;
+        const qint64 budgetMs = engine == Engine::PostgreSQL ? qint64(common::LockTimeoutSeconds()) * 1000 : 0;
+        lockBudgets().change(name, [&](LockBudget &b) {
+            if (b.saves++ == 0) {
+                b.since.start();
+                b.unlimited = false;
+                b.budgetMs = budgetMs;
+                b.inForceMs = budgetMs;
+            }
+            return true;
+        });
     }
     ~SaveLockBudget()
     {
-        auto it = lockBudgets().find(m_name);
-        if (it != lockBudgets().end() && --it->saves <= 0)
-            lockBudgets().erase(it);
+        lockBudgets().change(m_name, [](LockBudget &b) { return --b.saves > 0; });
     }
     SaveLockBudget(const SaveLockBudget &) = delete;
     SaveLockBudget &operator=(const SaveLockBudget &) = delete;
@@ -96,9 +159,9 @@ private:
 
 // PostgreSQL: the transaction id of the open transaction, to learn after a
 // connection broke during COMMIT whether the transaction was committed.
-QHash<QString, qint64> &openTransactionIds()
+ByConnection<qint64> &openTransactionIds()
 {
-    static QHash<QString, qint64> ids;
+    static ByConnection<qint64> ids;
     return ids;
 }
 
@@ -514,7 +577,7 @@ void ResetConnectionState(const QString &name)
     transactionDepth().remove(name);
 }
 
-void NoteConnectionLost(const QString &name) { lostConnections()[name] = true; }
+void NoteConnectionLost(const QString &name) { lostConnections().set(name, true); }
 
 QSqlDatabase Db::handle() const { return QSqlDatabase::database(m_name, false); }
 
@@ -579,11 +642,11 @@ void ensureConnected(const Db &db)
         // on would go into a file nobody can open again): this action
         // fails and says so; the next one opens the connection again.
         h.close();
-        lostConnections()[name] = true;
+        lostConnections().set(name, true);
         throw Error(lostError(ConnectionLostText()), QString(), true);
     }
     if (!reopen(db)) {
-        lostConnections()[name] = true;
+        lostConnections().set(name, true);
         throw Error(lostError(ConnectionLostText()), QString(), true);
     }
     lostConnections().remove(name);
@@ -609,7 +672,7 @@ bool isPlainRead(const QString &sql)
     QSqlDatabase h = db.handle();
     const bool lost = isConnectionLoss(h, err);
     if (lost)
-        lostConnections()[db.connectionName()] = true;
+        lostConnections().set(db.connectionName(), true);
     throw Error(err, sql, lost);
 }
 
@@ -680,7 +743,7 @@ std::optional<PgRun> pgSession(const Db &db, const QString &sql)
         ensureConnected(db);
     PGconn *conn = pgwire::pgHandle(db);
     if (!conn || !db.isOpen()) {
-        lostConnections()[db.connectionName()] = true;
+        lostConnections().set(db.connectionName(), true);
         throw Error(lostError(ConnectionLostText()), sql, true);
     }
     return PgRun{db, conn};
@@ -700,11 +763,12 @@ void keepWithinLockBudget(const PgRun &s, const pgwire::PgSession &session, cons
     // sent first would be refused and keep the rollback from being sent.
     if (db::pq().PQtransactionStatus(s.conn) == PQTRANS_INERROR)
         return;
-    const auto it = lockBudgets().find(s.db.connectionName());
-    if (it == lockBudgets().end() || it->unlimited || it->budgetMs <= 0)
+    const QString name = s.db.connectionName();
+    const std::optional<LockBudget> budget = lockBudgets().find(name);
+    if (!budget || budget->unlimited || budget->budgetMs <= 0)
         return;
-    const qint64 left = std::max<qint64>(1, it->budgetMs - it->since.elapsed());
-    if (it->inForceMs - left < kLockBudgetSlackMs)
+    const qint64 left = std::max<qint64>(1, budget->budgetMs - budget->since.elapsed());
+    if (budget->inForceMs - left < kLockBudgetSlackMs)
         return;
     try {
         session.run(QStringLiteral("SELECT pg_catalog.set_config('lock_timeout', $1, true)"),
@@ -712,7 +776,7 @@ void keepWithinLockBudget(const PgRun &s, const pgwire::PgSession &session, cons
     } catch (const Error &e) {
         rethrowAs(e, sql);
     }
-    it->inForceMs = left;
+    lockBudgets().changeIfKept(name, [&](LockBudget &b) { b.inForceMs = left; });
 }
 
 std::optional<pgwire::PgResult> runPg(const Db &db, const QString &sql, const Params &params)
@@ -1167,13 +1231,12 @@ void Db::waitForLocksWithoutLimit() const
     if (!inTransaction() || engine() != Engine::PostgreSQL)
         return;
     batch({QStringLiteral("SET LOCAL lock_timeout = 0")});
-    if (const auto it = lockBudgets().find(m_name); it != lockBudgets().end())
-        it->unlimited = true;
+    lockBudgets().changeIfKept(m_name, [](LockBudget &b) { b.unlimited = true; });
 }
 
 void Db::transaction(const std::function<void()> &fn) const
 {
-    if (transactionDepth().value(m_name) > 0) {
+    if (inTransaction()) {
         fn();
         return;
     }
@@ -1197,7 +1260,6 @@ void Db::transaction(const std::function<void()> &fn) const
 
 void Db::transactionOnce(const std::function<void()> &fn) const
 {
-    int &depth = transactionDepth()[m_name];
     const QString notSaved = ConnectionLostText() + QStringLiteral("，本次修改没有保存。");
     const bool lite = engine() == Engine::SQLite;
     const QString name = m_name;
@@ -1221,12 +1283,11 @@ void Db::transactionOnce(const std::function<void()> &fn) const
             throw;
         throw Error(lostError(notSaved), e.sql(), true);
     }
-    depth = 1;
+    transactionDepth().set(name, 1);
     // The transaction begins under the session's lock time-out.
-    if (const auto it = lockBudgets().find(name); it != lockBudgets().end())
-        it->inForceMs = it->unlimited ? 0 : it->budgetMs;
+    lockBudgets().changeIfKept(name, [](LockBudget &b) { b.inForceMs = b.unlimited ? 0 : b.budgetMs; });
     auto rollback = [&] {
-        transactionDepth()[name] = 0;
+        transactionDepth().set(name, 0);
         QSqlQuery(h).exec(QStringLiteral("ROLLBACK"));
     };
     try {
@@ -1235,7 +1296,7 @@ void Db::transactionOnce(const std::function<void()> &fn) const
         // learn the outcome of a COMMIT the connection breaks under.
         if (!lite) {
             QSqlQuery q = control(QStringLiteral("SELECT txid_current_if_assigned()"));
-            openTransactionIds()[name] = q.next() ? q.value(0).toLongLong() : 0;
+            openTransactionIds().set(name, q.next() ? q.value(0).toLongLong() : 0);
         }
     } catch (const Error &e) {
         rollback();
@@ -1246,7 +1307,7 @@ void Db::transactionOnce(const std::function<void()> &fn) const
         rollback();
         throw;
     }
-    transactionDepth()[name] = 0;
+    transactionDepth().set(name, 0);
     QSqlQuery commit(h);
     if (commit.exec(QStringLiteral("COMMIT")))
         return;
@@ -1257,7 +1318,7 @@ void Db::transactionOnce(const std::function<void()> &fn) const
     }
     // The connection broke under the COMMIT: the server either committed the
     // whole transaction or nothing of it. Ask it on a new connection.
-    lostConnections()[name] = true;
+    lostConnections().set(name, true);
     const qint64 xid = openTransactionIds().take(name);
     if (xid == 0)
         return; // nothing was written

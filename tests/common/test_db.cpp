@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QSqlField>
+#include <barrier>
 #include <limits>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
 
 using namespace db;
 
@@ -429,6 +433,48 @@ TEST_F(DbTest, PositionalTextAppendsWhatTheNamedReadGives)
     EXPECT_EQ(named[1].str(QStringLiteral("文字")), rows[1].text.toString());
     EXPECT_EQ(named[4].toLong(QStringLiteral("大数")), std::numeric_limits<qint64>::max());
     EXPECT_EQ(named[1].str(QStringLiteral("日")), QStringLiteral("2024-11-26"));
+}
+
+// Two workstations saving at once, each on a connection of its own thread:
+// each save's nesting, its rollback and its rows are its own, however the
+// two interleave.
+TEST_F(DbTest, TwoThreadsSavingAtOnceKeepTheirOwnTransactions)
+{
+    constexpr int Saves = 150;
+    std::mutex open;
+    std::barrier start(2);
+    int wrong[2] = {0, 0};
+    auto save = [&](int i) {
+        const QString name = QStringLiteral("saver%1").arg(i);
+        Db mine;
+        {
+            std::lock_guard lock(open);
+            mine = tdb.openSecond(name);
+        }
+        start.arrive_and_wait();
+        for (int n = 0; n < Saves; ++n) {
+            const QString key = QStringLiteral("%1-%2").arg(i).arg(n);
+            try {
+                mine.transaction([&] {
+                    mine.exec(QStringLiteral("INSERT INTO 测试表 (名称) VALUES (?)"), {key});
+                    mine.transaction([&] { wrong[i] += mine.inTransaction() ? 0 : 1; });
+                    if (n % 3 == 0)
+                        throw std::runtime_error("undone");
+                });
+            } catch (const std::runtime_error &) {
+            }
+            wrong[i] += mine.inTransaction() ? 1 : 0;
+        }
+        std::lock_guard lock(open);
+        QSqlDatabase::database(name).close();
+    };
+    std::thread t1(save, 0);
+    std::thread t2(save, 1);
+    t1.join();
+    t2.join();
+    EXPECT_EQ(wrong[0] + wrong[1], 0);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM 测试表")).toInt(), 2 * (Saves - (Saves + 2) / 3));
+    EXPECT_FALSE(d.inTransaction());
 }
 
 // A row a reader values in place, one value after another: it reads as its
