@@ -6,6 +6,7 @@
 // run raw. SQLite by default; PostgreSQL when TAVRIN_BENCH_PG_PORT names a server.
 #include "cold_cache.h"
 #include "evaluation_world.h"
+#include "fresh_runner.h"
 
 #include "common/dialect.h"
 #include "common/typedquery.h"
@@ -122,33 +123,34 @@ void BM_Collect(benchmark::State &state)
 }
 BENCHMARK(BM_Collect)->Unit(benchmark::kMillisecond);
 
-// The same on a fresh connection of the typed-query runner's, starting from
-// what the check found of the database before; with `first`, as the first
-// collection of a program run, which asks that too.
-void CollectOnFreshConnection(benchmark::State &state, bool first)
+// The same on a fresh connection of the typed-query runner's
+// (fresh_runner.h).
+void CollectOnFreshConnection(benchmark::State &state, FreshRunner how)
 {
     World &w = world();
     for (auto _ : Runs(state)) {
-        state.PauseTiming();
-        db::CloseTypedQueryConnection(w.db.connectionName());
-        if (first)
-            db::ForgetTypedQueryFindings();
-        state.ResumeTiming();
+        MeetFreshRunner(state, w.db, how);
         benchmark::DoNotOptimize(Collect(w.db, w.item, w.columns, Start, End).size());
     }
 }
 
 void BM_Collect_Cold(benchmark::State &state)
 {
-    CollectOnFreshConnection(state, false);
+    CollectOnFreshConnection(state, FreshRunner::OpenedAgain);
 }
 BENCHMARK(BM_Collect_Cold)->Unit(benchmark::kMillisecond);
 
 void BM_Collect_First(benchmark::State &state)
 {
-    CollectOnFreshConnection(state, true);
+    CollectOnFreshConnection(state, FreshRunner::First);
 }
 BENCHMARK(BM_Collect_First)->Unit(benchmark::kMillisecond);
+
+void BM_Collect_Ahead(benchmark::State &state)
+{
+    CollectOnFreshConnection(state, FreshRunner::OpenedAhead);
+}
+BENCHMARK(BM_Collect_Ahead)->Unit(benchmark::kMillisecond);
 
 void BM_Collect_Raw(benchmark::State &state)
 {
@@ -176,6 +178,15 @@ void BM_Collect_Extension_Cold(benchmark::State &state)
         return;
     }
     BM_Collect_Cold(state);
+}
+
+void BM_Collect_Extension_Ahead(benchmark::State &state)
+{
+    if (!InstallUnusedExtension(world().db)) {
+        state.SkipWithError("an extension is PostgreSQL's");
+        return;
+    }
+    BM_Collect_Ahead(state);
 }
 
 // 开始采集 in the window: the three queries, the formulas and the result grid.
@@ -323,5 +334,6 @@ BENCHMARK(BM_RecordView_Raw)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_Collect_Extension)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Collect_Extension_Cold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Collect_Extension_Ahead)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "bench_database.h"
 #include "bench_quiet.h"
 #include "cold_cache.h"
+#include "fresh_runner.h"
 
 #include "common/db.h"
 #include "common/typedquery.h"
@@ -123,22 +124,15 @@ void BM_PrepareDocument(benchmark::State &state)
     state.counters["rows"] = w.rows;
 }
 
-// The same on a fresh connection of the typed-query runner's (the first
-// print after a new login, or after its connection was closed): a new
-// server session that reads the catalog cold, starting from what the check
-// found of the database before; with `first`, as the first print of a
-// program run, which asks that too.
-void PrepareOnFreshConnection(benchmark::State &state, bool first)
+// The same on a fresh connection of the typed-query runner's: a new server
+// session that reads the catalog cold (fresh_runner.h).
+void PrepareOnFreshConnection(benchmark::State &state, FreshRunner how)
 {
     World &w = world();
     const auto format = w.theFormat();
     const auto elements = printing::LoadElements(w.db, w.format);
     for (auto _ : Runs(state)) {
-        state.PauseTiming();
-        db::CloseTypedQueryConnection(w.db.connectionName());
-        if (first)
-            db::ForgetTypedQueryFindings();
-        state.ResumeTiming();
+        MeetFreshRunner(state, w.db, how);
         auto doc = printing::Prepare(w.db, format, elements, {}, {}, 277);
         benchmark::DoNotOptimize(doc->pageCount);
     }
@@ -147,12 +141,17 @@ void PrepareOnFreshConnection(benchmark::State &state, bool first)
 
 void BM_PrepareDocument_Cold(benchmark::State &state)
 {
-    PrepareOnFreshConnection(state, false);
+    PrepareOnFreshConnection(state, FreshRunner::OpenedAgain);
 }
 
 void BM_PrepareDocument_First(benchmark::State &state)
 {
-    PrepareOnFreshConnection(state, true);
+    PrepareOnFreshConnection(state, FreshRunner::First);
+}
+
+void BM_PrepareDocument_Ahead(benchmark::State &state)
+{
+    PrepareOnFreshConnection(state, FreshRunner::OpenedAhead);
 }
 
 // The two above in a database with an extension the program does not use
@@ -173,6 +172,15 @@ void BM_PrepareDocument_Extension_Cold(benchmark::State &state)
         return;
     }
     BM_PrepareDocument_Cold(state);
+}
+
+void BM_PrepareDocument_Extension_Ahead(benchmark::State &state)
+{
+    if (!InstallUnusedExtension(world().db)) {
+        state.SkipWithError("an extension is PostgreSQL's");
+        return;
+    }
+    BM_PrepareDocument_Ahead(state);
 }
 
 // The check of a query over a chain of 100 views, each over the one before
@@ -239,8 +247,10 @@ BENCHMARK(BM_PrepareDocument_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareDocument_Cold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareDocument_First)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareDocument_Ahead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintPdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodePixelText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckViewChain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareDocument_Extension)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareDocument_Extension_Cold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareDocument_Extension_Ahead)->Unit(benchmark::kMillisecond);

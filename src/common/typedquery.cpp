@@ -24,6 +24,12 @@ void CloseTypedQueryConnection(const QString &connectionName)
     typed::closeSqliteConnection();
 }
 
+void PrepareTypedQueries(const Db &db)
+{
+    if (db.engine() == Engine::PostgreSQL)
+        typed::openAhead(db);
+}
+
 void ForgetTypedQueryFindings()
 {
     typed::forgetKeptFindings();

@@ -316,6 +316,16 @@ public:
 // or opened anew).
 void CloseTypedQueryConnection(const QString &connectionName);
 
+// A window about to run typed queries on `db` (the print dialog, the
+// collection window) says so as it opens. On PostgreSQL, when this thread's
+// runner keeps no connection fit for `db`, one is opened in the background
+// while the user chooses: it logs in and reads, with a check of its own,
+// what a new server session reads cold. The next job (of this thread) waits
+// for it when it is not ready yet, and reads on it. Nothing is said of a
+// failure: that job opens a connection of its own, and says why it cannot.
+// Nothing is done inside a job, nor on SQLite.
+void PrepareTypedQueries(const Db &db);
+
 // Forgets what the check found of every database (the benchmarks' first
 // print of a program run): the next connection the runner opens asks it all
 // again.

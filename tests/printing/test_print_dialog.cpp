@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -169,6 +171,49 @@ TEST_F(PrintDialogTest, TheDemoUserPrintsASchemeCardInLandscapeAndTheOrientation
     EXPECT_EQ(cancelled, QDialog::Rejected);
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_EQ(printing::ProgramPrinter()->pageLayout().orientation(), QPageLayout::Landscape);
+}
+
+// On PostgreSQL the dialog opens the typed-query runner's connection in
+// the background as it opens, and the print reads on that one; where the
+// query role's settings changed in between, the print opens its own and the
+// one opened ahead goes.
+TEST_F(PrintDialogTest, TheDialogOpensTheQueryConnectionWhileTheUserChooses)
+{
+    if (!testsupport::usingPostgres())
+        GTEST_SKIP() << "the SQLite runner reads the file it opens as the print begins";
+    db::CloseTypedQueryConnection(d.connectionName());
+    const QString number = schemeNumber();
+    db::Db second = tdb.openSecond();
+    auto runnerSessions = [&] {
+        return second
+            .scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"
+                                   " AND application_name LIKE 'tavrin typed query%'"))
+            .toInt();
+    };
+    auto waitFor = [](const std::function<bool()> &done) {
+        const QDeadlineTimer patience(20000);
+        while (!done() && !patience.hasExpired())
+            QThread::msleep(20);
+        return done();
+    };
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "settings changed" : "settings kept");
+        const quint64 opened = db::TypedQueryConnectionsOpened();
+        QFile::remove(pdf);
+        const int result = open({byNumber(number)}, {QString()}, [&](frm打印控制 *w) {
+            EXPECT_TRUE(waitFor([&] { return runnerSessions() == 1; })) << "opened before 打印 is pressed";
+            if (changed)
+                tdb.writeSettings({{QStringLiteral("DBConfig/QueryPWD"), QStringLiteral("another")}});
+            choose(w, QStringLiteral("考评体系卡片"));
+            QTest::mouseClick(w->Command2, Qt::LeftButton);
+        });
+        EXPECT_EQ(result, QDialog::Accepted);
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.lastText().toStdString();
+        EXPECT_EQ(PdfPageCount(pdf), 1);
+        EXPECT_EQ(db::TypedQueryConnectionsOpened() - opened, changed ? 2u : 1u);
+        EXPECT_TRUE(waitFor([&] { return runnerSessions() == 1; })) << runnerSessions();
+        db::CloseTypedQueryConnection(d.connectionName());
+    }
 }
 
 // Printing to a file no printer set-up named: the save dialog starts in the

@@ -11,6 +11,8 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QScopeGuard>
+#include <QSqlDriver>
+#include <QThread>
 #include <QSysInfo>
 #include <memory>
 #include <mutex>
@@ -373,7 +375,10 @@ Fit carriedFindings(const QByteArray &identity)
 // logged in as [DBConfig] QueryUID when that is set.
 class OwnConnection {
 public:
-    explicit OwnConnection(const Db &db)
+    // A connection to be opened (open()) by whichever thread it then
+    // belongs to.
+    struct Unopened {};
+    OwnConnection(const Db &db, Unopened)
         : m_name(QStringLiteral("TypedQuery%1").arg(counter.fetchAndAddRelaxed(1))), m_source(db.handle().connectionName()),
           m_identity(identity(db.handle()))
     {
@@ -386,6 +391,18 @@ public:
             h.setPassword(queryPassword());
         }
         common::SetConnectOptions(h);
+        m_driver = h.driver();
+        m_queryUser = user;
+        removed.dismiss();
+    }
+    explicit OwnConnection(const Db &db) : OwnConnection(db, Unopened{}) { open(); }
+
+    // Logs in, sets the session up and names it to the server; throws what
+    // keeps the connection from being used.
+    void open()
+    {
+        QSqlDatabase h = QSqlDatabase::database(m_name, false);
+        const QString &user = m_queryUser;
         QElapsedTimer attempt;
         attempt.start();
         if (!h.open()) {
@@ -455,7 +472,6 @@ public:
                 }
             }
         }
-        removed.dismiss();
     }
     ~OwnConnection()
     {
@@ -523,6 +539,35 @@ public:
     }
 
     bool broken() const { return m_broken; }
+
+    // The connection's driver, which belongs to the thread that uses it.
+    QSqlDriver *driver() const { return m_driver; }
+
+    // Reads, ahead of the jobs, what their first statement would read cold
+    // in a new server session: the check's own statements over a relation
+    // of the catalog, a call of the server's and a value, and the run of its
+    // view. What the office's own tables cost a new session the first time
+    // (their definitions, their statistics) is left to the jobs.
+    // False when the connection is not to be used (it is not given up: a
+    // warming that fails only closes it).
+    bool warm()
+    {
+        Limits limits;
+        limits.maxRows = 1;
+        limits.seconds = std::max(1, int(Grace.count()));
+        bool ended = false;
+        try {
+            const std::function<void(const Row &)> none = [](const Row &) {};
+            // With a value, as a print's condition and a collection's
+            // period have: its view is made the way theirs is.
+            const QString text = QStringLiteral("SELECT c.relname, length(c.relname) FROM pg_class c WHERE c.oid = ?");
+            const Statement st(text, {text.indexOf(QLatin1Char('?'))}, {0});
+            runFramed(conn(), m_name, frame(limits.seconds), m_fit, st, limits, &none, ended, true, m_session);
+        } catch (const std::exception &) {
+        }
+        m_broken = !ended;
+        return ended;
+    }
 
     // A new job begins on this connection: what the catalog said of
     // relations and of the office's objects is asked again.
@@ -594,20 +639,69 @@ private:
     }
 
     static inline QAtomicInteger<quint64> counter;
-    QString m_name, m_source;
+    QString m_name, m_source, m_queryUser;
     QByteArray m_identity;
+    QSqlDriver *m_driver = nullptr;
     Fit m_fit;
     Session m_session;
     bool m_broken = false;
 };
 
+// A connection opened ahead of the job that will read on it (as a window
+// that runs typed queries opens), in a thread of its own, while the user
+// chooses: it logs in, sets its session up and reads cold what the first
+// statement would. Its driver belongs to that thread until it is done, then
+// to the thread that asked for it again.
+class Ahead {
+public:
+    explicit Ahead(std::unique_ptr<OwnConnection> connection) : m_connection(std::move(connection))
+    {
+        QThread *home = QThread::currentThread();
+        OwnConnection *c = m_connection.get();
+        m_thread.reset(QThread::create([this, c, home] {
+            try {
+                c->open();
+                m_fit = c->warm();
+            } catch (const std::exception &) {
+            }
+            if (c->driver())
+                c->driver()->moveToThread(home);
+        }));
+        if (c->driver())
+            c->driver()->moveToThread(m_thread.get());
+        m_thread->start();
+    }
+    ~Ahead() { m_thread->wait(); }
+    Ahead(const Ahead &) = delete;
+    Ahead &operator=(const Ahead &) = delete;
+
+    const QString &source() const { return m_connection->source(); }
+
+    // The connection once it is ready (waited for), null when it could not
+    // be opened: the job opens one of its own, and says why.
+    std::unique_ptr<OwnConnection> take()
+    {
+        m_thread->wait();
+        if (!m_fit)
+            m_connection.reset();
+        return std::move(m_connection);
+    }
+
+private:
+    std::unique_ptr<OwnConnection> m_connection;
+    std::unique_ptr<QThread> m_thread;
+    bool m_fit = false; // set by the thread before it ends
+};
+
 // This thread's runner: how deep its jobs are nested, the connection it
 // keeps once a statement opened it (from job to job, while it stays fit),
-// and whether the running outermost job has used that connection yet.
+// whether the running outermost job has used that connection yet, and the
+// connection being opened ahead, if any.
 struct Runner {
     int depth = 0;
     bool used = false;
     std::unique_ptr<OwnConnection> connection;
+    std::unique_ptr<Ahead> ahead;
 };
 
 Runner &runner()
@@ -616,13 +710,25 @@ Runner &runner()
     return r;
 }
 
+// The connection opened ahead, once it is ready, becomes the one kept.
+void takeAhead(Runner &r)
+{
+    if (!r.ahead)
+        return;
+    std::unique_ptr<OwnConnection> ready = r.ahead->take();
+    r.ahead.reset();
+    if (ready && !r.connection)
+        r.connection = std::move(ready);
+}
+
 // The connection the running job keeps for `db`: the one kept from an
-// earlier job when it serves `db` as the settings now stand and is still fit,
-// else opened anew; nullptr when the running job already reads on a
-// connection for another database.
+// earlier job (or opened ahead) when it serves `db` as the settings now
+// stand and is still fit, else opened anew; nullptr when the running job
+// already reads on a connection for another database.
 OwnConnection *jobConnection(const Db &db)
 {
     Runner &kept = runner();
+    takeAhead(kept);
     if (kept.connection && !kept.connection->serves(db)) {
         if (kept.used)
             return nullptr;
@@ -733,8 +839,26 @@ void endJob()
 void closeConnectionFor(const QString &connectionName)
 {
     Runner &r = runner();
+    if (r.ahead && r.ahead->source() == connectionName)
+        r.ahead.reset();
     if (r.connection && r.connection->source() == connectionName)
         r.connection.reset();
+}
+
+void openAhead(const Db &db)
+{
+    Runner &r = runner();
+    if (r.depth > 0 || r.ahead || db.inTransaction() || !db.isOpen())
+        return;
+    if (r.connection) {
+        if (r.connection->serves(db) && !r.connection->broken() && r.connection->usable())
+            return;
+        r.connection.reset();
+    }
+    try {
+        r.ahead = std::make_unique<Ahead>(std::make_unique<OwnConnection>(db, OwnConnection::Unopened{}));
+    } catch (const std::exception &) {
+    }
 }
 
 void forgetKeptFindings()

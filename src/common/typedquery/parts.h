@@ -281,6 +281,7 @@ QString checkPostgres(const Db &db, const Statement &st, int seconds);
 void beginJob();
 void endJob();
 void closeConnectionFor(const QString &connectionName);
+void openAhead(const Db &db);
 void forgetKeptFindings();
 quint64 connectionsOpenedCount();
 

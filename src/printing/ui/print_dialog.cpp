@@ -3,6 +3,7 @@
 #include "common/db.h"
 #include "common/lookups.h"
 #include "common/session.h"
+#include "common/typedquery.h"
 #include "platform/storedfile.h"
 #include "platform/ui.h"
 #include "printing/program_printer.h"
@@ -18,6 +19,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <new>
 
 namespace printing {
@@ -137,6 +139,10 @@ void frm打印控制::获取自定义打印格式()
     Combo1->clear();
     Combo1->addItems(names);
     Combo1->setCurrentIndex(-1);
+    // A format's queries read on a connection of the typed-query runner's,
+    // opened while the user chooses.
+    if (std::any_of(m_formats.cbegin(), m_formats.cend(), [](const PrintFormat &f) { return !f.Sql.isEmpty() || !f.LSql.isEmpty(); }))
+        db::PrepareTypedQueries(db::main());
     if (m_formats.size() == 1) {
         Combo1->setCurrentIndex(0);
         Combo1_Click();

@@ -2,6 +2,7 @@
 // typing the period, collecting, saving, and showing stored records.
 #include "window_fixture.h"
 
+#include "common/typedquery.h"
 #include "evaluation/objective/objective_demo.h"
 #include "evaluation/objective/objective_items.h"
 #include "evaluation/objective/ui/collection_window.h"
@@ -306,11 +307,7 @@ TEST_F(CollectionWindowTest, AQueryPastTheTimeOrRowLimitStopsWithItsMessageAndTh
 
 TEST_F(CollectionWindowTest, CollectingTwiceInARowSeesWhatChangedBetweenOnOneKeptIdleSession)
 {
-    frm客观数据采集 *w = open();
-    ASSERT_TRUE(w);
-    const auto [start, end] = evaluation::objective::DemoPeriod();
-    choose(w, QStringLiteral("K-000001 "));
-    setPeriod(w, start, end);
+    // The sessions there before the window opened.
     const bool pg = testsupport::usingPostgres();
     db::Db second = tdb.openSecond();
     const QString sessions = QStringLiteral("SELECT pid, state FROM pg_stat_activity WHERE datname = current_database()");
@@ -318,6 +315,12 @@ TEST_F(CollectionWindowTest, CollectingTwiceInARowSeesWhatChangedBetweenOnOneKep
     if (pg)
         for (const db::Row &r : second.query(sessions))
             before << r.value(0).toLongLong();
+    const quint64 connections = db::TypedQueryConnectionsOpened();
+    frm客观数据采集 *w = open();
+    ASSERT_TRUE(w);
+    const auto [start, end] = evaluation::objective::DemoPeriod();
+    choose(w, QStringLiteral("K-000001 "));
+    setPeriod(w, start, end);
     // The sessions opened since, each as "pid state".
     auto opened = [&] {
         QStringList found;
@@ -339,8 +342,9 @@ TEST_F(CollectionWindowTest, CollectingTwiceInARowSeesWhatChangedBetweenOnOneKep
                 {start.startOfDay()});
     QStringList kept;
     if (pg) {
-        // The collection read on one session of the runner's own, kept for
-        // the next with its transaction ended.
+        // The collection read on one session of the runner's own (opened
+        // as the window opened), kept for the next with its transaction
+        // ended.
         kept = opened();
         ASSERT_EQ(kept.size(), 1) << kept.join(u',').toStdString();
         EXPECT_TRUE(kept.first().endsWith(QStringLiteral(" idle"))) << kept.first().toStdString();
@@ -356,6 +360,7 @@ TEST_F(CollectionWindowTest, CollectingTwiceInARowSeesWhatChangedBetweenOnOneKep
     EXPECT_EQ(w->MSFlexGrid1->TextMatrix(centre, 5), QString::number((held + 1) / (posts + 1), 'f', 2));
     if (pg) {
         EXPECT_EQ(opened(), kept) << "the second collection read on the same session";
+        EXPECT_EQ(db::TypedQueryConnectionsOpened() - connections, 1u) << "the one opened as the window opened";
     }
 }
 

@@ -160,6 +160,10 @@ void frm客观数据采集::Form_Load()
         const QDate today = db::toDateTime(db::main().scalar(QStringLiteral("SELECT ") + db::sql::serverToday(db::main().engine()))).date();
         Text1->setText(dateText(today));
         Text2->setText(dateText(today));
+        // The items' queries read on a connection of the typed-query
+        // runner's, opened while the user chooses.
+        if (!m_items.isEmpty())
+            db::PrepareTypedQueries(db::main());
     }, [](const std::exception &e) { ShowFailure(e); });
 }
 
