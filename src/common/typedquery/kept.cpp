@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QSysInfo>
 #include <memory>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -658,7 +659,12 @@ public:
     {
         QThread *home = QThread::currentThread();
         OwnConnection *c = m_connection.get();
-        m_thread.reset(QThread::create([this, c, home] {
+        std::promise<QThread *> started;
+        std::future<QThread *> worker = started.get_future();
+        std::promise<void> handed;
+        m_thread = std::thread([this, c, home, started = std::move(started), given = handed.get_future()]() mutable {
+            started.set_value(QThread::currentThread());
+            given.wait();
             try {
                 c->open();
                 m_fit = c->warm();
@@ -666,12 +672,12 @@ public:
             }
             if (c->driver())
                 c->driver()->moveToThread(home);
-        }));
+        });
         if (c->driver())
-            c->driver()->moveToThread(m_thread.get());
-        m_thread->start();
+            c->driver()->moveToThread(worker.get());
+        handed.set_value();
     }
-    ~Ahead() { m_thread->wait(); }
+    ~Ahead() { wait(); }
     Ahead(const Ahead &) = delete;
     Ahead &operator=(const Ahead &) = delete;
 
@@ -681,15 +687,21 @@ public:
     // be opened: the job opens one of its own, and says why.
     std::unique_ptr<OwnConnection> take()
     {
-        m_thread->wait();
+        wait();
         if (!m_fit)
             m_connection.reset();
         return std::move(m_connection);
     }
 
 private:
+    void wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
     std::unique_ptr<OwnConnection> m_connection;
-    std::unique_ptr<QThread> m_thread;
+    std::thread m_thread;
     bool m_fit = false; // set by the thread before it ends
 };
 
