@@ -257,6 +257,22 @@ TEST_F(PaymentWindowTest, AOneMatterCashPaymentIsBuiltFromDetailLinesWithTheirAc
             w->Command21->click();
             EXPECT_FALSE(w->Command21->isVisible());
         }
+        // The budget cannot be read: the database's failure is said, once,
+        // and not as a budget not found.
+        d.exec("ALTER TABLE 预算计划 RENAME TO 预算计划暂无");
+        click(w->MSFlexGrid4, 1, 6);
+        ASSERT_TRUE(w->Command21->isVisible());
+        const qsizetype said = dialogs.messages.size();
+        w->Command21->click();
+        ASSERT_EQ(dialogs.messages.size(), said + 1);
+        EXPECT_FALSE(dialogs.lastText().isEmpty());
+        EXPECT_NE(dialogs.lastText(), "没有找到对应的预算");
+        EXPECT_TRUE(w->Command21->isVisible());
+        d.exec("ALTER TABLE 预算计划暂无 RENAME TO 预算计划");
+        w->Command21->click();
+        EXPECT_EQ(dialogs.messages.size(), said + 1);
+        EXPECT_FALSE(w->Command21->isVisible());
+
         EXPECT_EQ(g_pickerContext.value("Command1.Tag").toString(), "合同付款");
         EXPECT_EQ(g_pickerContext.value("Text1(0).Tag").toString(), "预算");
         EXPECT_EQ(g_pickerContext.value("Text1(1).Tag").toString(), "维修费");

@@ -866,7 +866,9 @@ bool frm合同付款处理::填写预算情况数据(int row)
         MSFlexGrid4->setTextMatrix(row, 8, amount(b.remaining));
         contracts::gui::FitRow(MSFlexGrid4, row, 5, 8, font(), false);
         return true;
-    } catch (const db::Error &) {
+    } catch (const db::Error &e) {
+        // A budget not found reads as none; this is the database failing.
+        ErrorBox(e.description());
         return false;
     }
 }
@@ -874,12 +876,12 @@ bool frm合同付款处理::填写预算情况数据(int row)
 void frm合同付款处理::Command21_Click()
 {
     const int row = MSFlexGrid4->Row();
-    if (row >= 1 && row < MSFlexGrid4->Rows() && !ServerToday().isValid())
-        return;
-    if (row < 1 || row >= MSFlexGrid4->Rows() || !填写预算情况数据(row)) {
+    if (row < 1 || row >= MSFlexGrid4->Rows()) {
         ui::MsgBox(QStringLiteral("没有找到对应的预算"));
         return;
     }
+    if (!ServerToday().isValid() || !填写预算情况数据(row))
+        return;
     sumDetailTotals();
     Command21->hide();
 }
