@@ -268,6 +268,8 @@ TEST_F(PaymentWindowTest, AOneMatterCashPaymentIsBuiltFromDetailLinesWithTheirAc
         EXPECT_FALSE(dialogs.lastText().isEmpty());
         EXPECT_NE(dialogs.lastText(), "没有找到对应的预算");
         EXPECT_TRUE(w->Command21->isVisible());
+        for (int c = 5; c <= 8; ++c)
+            EXPECT_TRUE(w->MSFlexGrid4->TextMatrix(1, c).isEmpty()) << c;
         d.exec("ALTER TABLE 预算计划暂无 RENAME TO 预算计划");
         w->Command21->click();
         EXPECT_EQ(dialogs.messages.size(), said + 1);

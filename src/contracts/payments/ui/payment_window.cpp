@@ -868,6 +868,11 @@ bool frm合同付款处理::填写预算情况数据(int row)
         return true;
     } catch (const db::Error &e) {
         // A budget not found reads as none; this is the database failing.
+        // The line keeps no figures read before for another account or
+        // amount: what is saved of it is only what was read for it.
+        for (int c = 5; c <= 8; ++c)
+            MSFlexGrid4->setTextMatrix(row, c, QString());
+        sumDetailTotals();
         ErrorBox(e.description());
         return false;
     }
