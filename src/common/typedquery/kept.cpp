@@ -555,7 +555,7 @@ public:
     {
         Limits limits;
         limits.maxRows = 1;
-        limits.seconds = std::max(1, int(Grace.count()));
+        limits.seconds = int(Grace.count());
         bool ended = false;
         try {
             const std::function<void(const Row &)> none = [](const Row &) {};
