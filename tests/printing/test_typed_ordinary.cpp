@@ -19,9 +19,14 @@
 #include "testdb.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <gtest/gtest.h>
+#include <functional>
+#include <iterator>
 #include <ostream>
+#include <string>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -92,6 +97,18 @@ protected:
     {
         return pg && d.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_collation WHERE collname = 'zh-x-icu'")).toInt() == 1;
     }
+
+    // The ordinary texts as the settings stand.
+    void table(const std::string &where);
+
+    // Makes the README's query role and a role of its own that owns the
+    // tables and views (not a superuser); dropped as the test ends.
+    void makeRoles();
+    void TearDown() override;
+    // Runs `fn` as the program's role, the query role and the owner.
+    void onEveryRole(const std::string &where, const std::function<void(const std::string &where)> &fn);
+    QString queryRole, queryPassword, ownerRole;
+    static constexpr const char *Owned[] = {"人员", "考勤", "考勤_一月", "考勤_二月", "公告", "人员视", "人员视二"};
 };
 
 struct Case {
@@ -225,84 +242,189 @@ QList<Case> ordinaryTexts()
     };
 }
 
-TEST_F(TypedOrdinaryTest, OrdinaryTextsGiveTheirRowsOnEveryRoleWithAndWithoutExtensions)
+// The ordinary texts as the settings stand, each giving its rows; `where`
+// says the database's state and the role in a failure.
+void TypedOrdinaryTest::table(const std::string &where)
 {
     const bool icu = hasIcu();
-    const auto table = [&](const char *where) {
-        for (const Case &c : ordinaryTexts()) {
-            const QString sql = pg ? c.pg : c.sqlite;
-            if (sql.isEmpty() || (c.icu && !icu))
-                continue;
-            // The word check lets it through as a stored text, and it runs.
-            EXPECT_EQ(db::CheckTypedQuery(sql, d.engine()), QString()) << c.label;
-            try {
-                EXPECT_EQ(typedRows(sql), c.rows) << c.label << " (" << where << ")";
-            } catch (const std::exception &e) {
-                ADD_FAILURE() << c.label << " (" << where << "): " << e.what();
-            }
+    for (const Case &c : ordinaryTexts()) {
+        const QString sql = pg ? c.pg : c.sqlite;
+        if (sql.isEmpty() || (c.icu && !icu))
+            continue;
+        // The word check lets it through as a stored text, and it runs.
+        EXPECT_EQ(db::CheckTypedQuery(sql, d.engine()), QString()) << c.label;
+        try {
+            EXPECT_EQ(typedRows(sql), c.rows) << c.label << " (" << where << ")";
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << c.label << " (" << where << "): " << e.what();
         }
-        // The demo's staff sorted as a Chinese office sorts names.
-        if (icu) {
-            const QString names = QStringLiteral("SELECT 姓名 FROM 员工档案 ORDER BY 姓名 COLLATE \"zh-x-icu\", 工号");
-            QStringList direct;
-            for (const db::Row &r : d.query(names))
-                direct << rowText(r);
-            ASSERT_GT(direct.size(), 1);
+    }
+    // The demo's staff sorted as a Chinese office sorts names.
+    if (icu) {
+        const QString names = QStringLiteral("SELECT 姓名 FROM 员工档案 ORDER BY 姓名 COLLATE \"zh-x-icu\", 工号");
+        QStringList direct;
+        for (const db::Row &r : d.query(names))
+            direct << rowText(r);
+        ASSERT_GT(direct.size(), 1);
+        try {
             EXPECT_EQ(typedRows(names), direct.join(QLatin1Char(';'))) << where;
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "the demo's staff (" << where << "): " << e.what();
         }
-    };
+    }
+}
+
+void TypedOrdinaryTest::makeRoles()
+{
+    const testsupport::ReadmeQueryRole readme = testsupport::readmeQueryRole();
+    queryRole = QStringLiteral("tavrin_ordinary_%1").arg(QCoreApplication::applicationPid());
+    queryPassword = readme.password;
+    testsupport::makeReadmeQueryRole(d, readme, queryRole);
+    // A role of its own that owns the tables and views, not a superuser.
+    ownerRole = QStringLiteral("tavrin_owner_%1").arg(QCoreApplication::applicationPid());
+    d.batch({QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'x'").arg(ownerRole), QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(ownerRole),
+             QStringLiteral("GRANT SELECT ON 员工档案 TO %1").arg(ownerRole)});
+    for (const char *relation : Owned)
+        d.exec(QStringLiteral("ALTER TABLE %1 OWNER TO %2").arg(QString::fromUtf8(relation), ownerRole));
+}
+
+void TypedOrdinaryTest::TearDown()
+{
+    if (queryRole.isEmpty())
+        return;
+    tdb.writeSettings({});
+    db::CloseTypedQueryConnection(d.connectionName());
+    for (const char *relation : Owned)
+        d.exec(QStringLiteral("ALTER TABLE %1 OWNER TO CURRENT_USER").arg(QString::fromUtf8(relation)));
+    for (const QString &role : {queryRole, ownerRole})
+        d.batch({QStringLiteral("DROP OWNED BY %1").arg(role), QStringLiteral("DROP ROLE %1").arg(role)});
+}
+
+void TypedOrdinaryTest::onEveryRole(const std::string &where, const std::function<void(const std::string &where)> &fn)
+{
+    const std::string in = where.empty() ? std::string() : where + ", ";
+    tdb.writeSettings({});
+    fn(in + "program's role");
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryUID"), queryRole}, {QStringLiteral("DBConfig/QueryPWD"), queryPassword}});
+    fn(in + "query role");
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryUID"), ownerRole}, {QStringLiteral("DBConfig/QueryPWD"), QStringLiteral("x")}});
+    fn(in + "owner");
+    tdb.writeSettings({});
+}
+
+TEST_F(TypedOrdinaryTest, OrdinaryTextsGiveTheirRowsOnEveryRoleWithAndWithoutExtensions)
+{
     if (!pg) {
         table("SQLite");
         return;
     }
-    const testsupport::ReadmeQueryRole readme = testsupport::readmeQueryRole();
-    const QString role = QStringLiteral("tavrin_ordinary_%1").arg(QCoreApplication::applicationPid());
-    testsupport::makeReadmeQueryRole(d, readme, role);
-    const auto dropped = qScopeGuard([&] {
-        tdb.writeSettings({});
-        db::CloseTypedQueryConnection(d.connectionName());
-        d.batch({QStringLiteral("DROP OWNED BY %1").arg(role), QStringLiteral("DROP ROLE %1").arg(role)});
-    });
-    // A role of its own that owns the tables and views, not a superuser.
-    const QString owner = QStringLiteral("tavrin_owner_%1").arg(QCoreApplication::applicationPid());
-    d.batch({QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'x'").arg(owner), QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(owner),
-             QStringLiteral("GRANT SELECT ON 员工档案 TO %1").arg(owner)});
-    const char *owners[] = {"人员", "考勤", "考勤_一月", "考勤_二月", "公告", "人员视", "人员视二"};
-    for (const char *relation : owners)
-        d.exec(QStringLiteral("ALTER TABLE %1 OWNER TO %2").arg(QString::fromUtf8(relation), owner));
-    const auto owned = qScopeGuard([&] {
-        tdb.writeSettings({});
-        db::CloseTypedQueryConnection(d.connectionName());
-        for (const char *relation : owners)
-            d.exec(QStringLiteral("ALTER TABLE %1 OWNER TO CURRENT_USER").arg(QString::fromUtf8(relation)));
-        d.batch({QStringLiteral("DROP OWNED BY %1").arg(owner), QStringLiteral("DROP ROLE %1").arg(owner)});
-    });
-    const auto roles = [&](const char *program, const char *query) {
-        tdb.writeSettings({});
-        table(program);
-        tdb.writeSettings({{QStringLiteral("DBConfig/QueryUID"), role}, {QStringLiteral("DBConfig/QueryPWD"), readme.password}});
-        table(query);
-        tdb.writeSettings({{QStringLiteral("DBConfig/QueryUID"), owner}, {QStringLiteral("DBConfig/QueryPWD"), QStringLiteral("x")}});
-        table((QByteArray(query) + " (owner)").constData());
-    };
-    roles("program's role", "query role");
+    makeRoles();
+    const auto tables = [&](const std::string &where) { table(where); };
+    onEveryRole("", tables);
     // Extensions installed and not used: their types, operator classes,
     // casts and wrapper are made later, none of them reached.
     const QStringList extensions{QStringLiteral("pg_trgm"), QStringLiteral("citext"), QStringLiteral("hstore"),
                                  QStringLiteral("btree_gist"), QStringLiteral("postgres_fdw")};
     for (const QString &e : extensions)
         d.exec(QStringLiteral("CREATE EXTENSION %1").arg(e));
-    roles("program's role, extensions", "query role, extensions");
+    onEveryRole("extensions", tables);
     // Domains made later over an enum and over citext, whose CHECKs call
     // the server's own code and citext's compiled operator: no text that
     // does not name them is kept from running.
     d.batch({QStringLiteral("CREATE TYPE 档 AS ENUM ('甲', '乙', '丙')"), QStringLiteral("CREATE DOMAIN 等级 AS 档 CHECK (VALUE <> '丙')"),
              QStringLiteral("CREATE DOMAIN 邮箱 AS citext CHECK (VALUE ~ '@')")});
-    roles("program's role, domains", "query role, domains");
+    onEveryRole("domains", tables);
     // A text that names them is refused by their types, as any text using a
     // type made later.
     EXPECT_EQ(db::ServerCheckTypedQuery(d, QStringLiteral("SELECT CAST(CAST('甲' AS 等级) AS text) AS v"), {}),
               QStringLiteral("用了数据库自带以外的类型（public.\"档\"）"));
+}
+
+// Whatever the database holds made later, alone or beside the others of the
+// kinds the check's own statements are put together by, every ordinary text
+// runs on every role, and none of the check's statements fails on the server
+// (the server writes each failed statement to its log).
+TEST_F(TypedOrdinaryTest, OrdinaryTextsRunWhateverKindsOfObjectsTheDatabaseHoldsMadeLater)
+{
+    if (!pg)
+        GTEST_SKIP() << "objects made later are PostgreSQL's";
+    makeRoles();
+    struct State {
+        std::string label;
+        QStringList make, drop;
+    };
+    // One object of each kind the check's own statements take parts by:
+    // types, operator classes and families, casts, access methods and
+    // foreign-data wrappers; none of them reached by a text.
+    const State kinds[] = {
+        {"an enum", {QStringLiteral("CREATE TYPE 态档 AS ENUM ('甲', '乙')")}, {QStringLiteral("DROP TYPE 态档")}},
+        {"an operator family", {QStringLiteral("CREATE OPERATOR FAMILY 态族 USING btree")}, {QStringLiteral("DROP OPERATOR FAMILY 态族 USING btree")}},
+        {"a cast", {QStringLiteral("CREATE CAST (inet AS money) WITH INOUT")}, {QStringLiteral("DROP CAST (inet AS money)")}},
+        {"an access method", {QStringLiteral("CREATE ACCESS METHOD 态法 TYPE TABLE HANDLER heap_tableam_handler")},
+         {QStringLiteral("DROP ACCESS METHOD 态法")}},
+        {"a foreign-data wrapper", {QStringLiteral("CREATE FOREIGN DATA WRAPPER 态包")}, {QStringLiteral("DROP FOREIGN DATA WRAPPER 态包")}},
+    };
+    constexpr int Kinds = int(std::size(kinds));
+    QList<State> states;
+    // Every combination of them, none among them.
+    for (int mask = 0; mask < (1 << Kinds); ++mask) {
+        State s;
+        for (int k = 0; k < Kinds; ++k)
+            if (mask & (1 << k)) {
+                s.label += (s.label.empty() ? "" : ", ") + kinds[k].label;
+                s.make += kinds[k].make;
+                s.drop = kinds[k].drop + s.drop;
+            }
+        if (s.label.empty())
+            s.label = "nothing made later";
+        states << s;
+    }
+    // Objects of the other kinds an office or an extension makes.
+    states << State{"a domain", {QStringLiteral("CREATE DOMAIN 态域 AS int CHECK (VALUE > 0 AND length(CAST(VALUE AS text)) < 9)")},
+                    {QStringLiteral("DROP DOMAIN 态域")}}
+           << State{"a composite type", {QStringLiteral("CREATE TYPE 态行 AS (a int, b text)")}, {QStringLiteral("DROP TYPE 态行")}}
+           << State{"an operator class",
+                    {QStringLiteral("CREATE OPERATOR CLASS 态类 FOR TYPE macaddr USING hash AS OPERATOR 1 =, FUNCTION 1 hashmacaddr(macaddr)")},
+                    {QStringLiteral("DROP OPERATOR FAMILY 态类 USING hash")}}
+           << State{"a collation", {QStringLiteral("CREATE COLLATION 态序 FROM \"C\"")}, {QStringLiteral("DROP COLLATION 态序")}}
+           << State{"text search objects",
+                    {QStringLiteral("CREATE TEXT SEARCH PARSER 态析 (START = prsd_start, GETTOKEN = prsd_nexttoken, END = prsd_end, LEXTYPES = prsd_lextype)"),
+                     QStringLiteral("CREATE TEXT SEARCH TEMPLATE 态模 (INIT = dsimple_init, LEXIZE = dsimple_lexize)"),
+                     QStringLiteral("CREATE TEXT SEARCH DICTIONARY 态典 (TEMPLATE = 态模)"),
+                     QStringLiteral("CREATE TEXT SEARCH CONFIGURATION 态配 (PARSER = 态析)")},
+                    {QStringLiteral("DROP TEXT SEARCH CONFIGURATION 态配"), QStringLiteral("DROP TEXT SEARCH DICTIONARY 态典"),
+                     QStringLiteral("DROP TEXT SEARCH TEMPLATE 态模"), QStringLiteral("DROP TEXT SEARCH PARSER 态析")}};
+    for (const char *extension : {"dblink", "tablefunc", "lo", "citext", "pg_trgm"})
+        states << State{extension, {QStringLiteral("CREATE EXTENSION %1 CASCADE").arg(QLatin1String(extension))},
+                        {QStringLiteral("DROP EXTENSION %1 CASCADE").arg(QLatin1String(extension))}};
+    // The runner's sessions, and where the server's log stood before them.
+    const QString log = qEnvironmentVariable("TAVRIN_TEST_PG_LOG");
+    const qint64 logged = log.isEmpty() ? 0 : QFileInfo(log).size();
+    QSet<QByteArray> sessions;
+    const auto noteSession = [&] {
+        QString pid;
+        try {
+            pid = typedRows(QStringLiteral("SELECT pg_backend_pid() AS p"));
+        } catch (const std::exception &) {
+        }
+        sessions.insert("[" + pid.toUtf8() + "]");
+    };
+    for (const State &s : std::as_const(states)) {
+        d.batch(s.make);
+        onEveryRole(s.label, [&](const std::string &where) {
+            noteSession();
+            table(where);
+            noteSession();
+        });
+        d.batch(s.drop);
+    }
+    if (log.isEmpty())
+        return;
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly) && f.seek(logged)) << log.toStdString();
+    for (const QByteArray &line : f.readAll().split('\n'))
+        for (const QByteArray &session : std::as_const(sessions))
+            EXPECT_FALSE(line.contains(session) && line.contains("ERROR:")) << line.toStdString();
 }
 
 TEST_F(TypedOrdinaryTest, ACollationMadeLaterIsRefusedNamingIt)

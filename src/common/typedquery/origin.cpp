@@ -296,7 +296,8 @@ const QString DomainReachSql = QStringLiteral(
 
 // One part of a statement whose rows are refusals, asked only where the
 // database holds objects of `kind` made later (always where `kind` is null):
-// a statement of the parts that can refuse alone is planned and run.
+// a statement of the parts that can refuse alone is planned and run. A part
+// reads its values as the head types them.
 struct LaterBranch {
     bool LaterKinds::*kind;
     QString sql;
@@ -323,14 +324,17 @@ QString laterSql(const QString &head, const LaterBranch (&branches)[N], const La
 // later: $1 types (with their element, base, range and multirange types and
 // the columns of row types), $2 operator families and $3 operator classes
 // the tree names, $4 the first id of objects made later, $5 … $7 whether
-// types, operator classes or families, and casts were made later. Every
+// types, operator classes or families, and casts were made later. The head
+// gives every value its type, so that a statement of any of the parts is
+// one the server can prepare (a value only a part left out names has none
+// otherwise). Every
 // one of those is made with an id of its own, so that a type found fit stays
 // so while the catalogs' newest ids stay. Rows as ReachedCallsSql's
 // refusals.
 const QString LaterTypesHead = QStringLiteral(
     "WITH RECURSIVE"
-    " later(first, types, classes, casts) AS (SELECT CAST($4 AS pg_catalog.oid), CAST($5 AS pg_catalog.bool), CAST($6 AS pg_catalog.bool),"
-    "  CAST($7 AS pg_catalog.bool)),"
+    " later(first, types, classes, casts, named) AS (SELECT CAST($4 AS pg_catalog.oid), CAST($5 AS pg_catalog.bool), CAST($6 AS pg_catalog.bool),"
+    "  CAST($7 AS pg_catalog.bool), CAST($3 AS pg_catalog.oid[])),"
     " ty(oid) AS (SELECT t.oid FROM pg_catalog.unnest(CAST($1 AS pg_catalog.oid[])) AS t(oid)")
     + HeldTypesSql + QStringLiteral("),"
     // The operator families the server compares, sorts and hashes the types
@@ -358,7 +362,7 @@ const LaterBranch LaterTypesBranches[] = {
     {&LaterKinds::classes, QStringLiteral(
     "SELECT 5, 'class', CAST(k.opcname AS pg_catalog.text), NULL FROM pg_catalog.pg_opclass k CROSS JOIN later l"
     "  WHERE l.classes AND (k.oid OPERATOR(pg_catalog.>=) l.first OR k.opcfamily OPERATOR(pg_catalog.>=) l.first) AND ((k.opcdefault AND k.opcmethod OPERATOR(pg_catalog.=) ANY (CAST('{403,405}' AS pg_catalog.oid[]))"
-    "   AND k.opcintype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty)) OR k.oid OPERATOR(pg_catalog.=) ANY(CAST($3 AS pg_catalog.oid[])))")},
+    "   AND k.opcintype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty)) OR k.oid OPERATOR(pg_catalog.=) ANY(l.named))")},
     {&LaterKinds::classes, QStringLiteral(
     "SELECT 5, 'class', CAST(f.opfname AS pg_catalog.text), NULL FROM pg_catalog.pg_opfamily f CROSS JOIN later l"
     "  WHERE l.classes AND f.oid OPERATOR(pg_catalog.=) ANY(CAST($2 AS pg_catalog.oid[])) AND f.oid OPERATOR(pg_catalog.>=) l.first")},
