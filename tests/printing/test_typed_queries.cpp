@@ -431,9 +431,12 @@ void TypedQueryTest::blockingObjects(qint64 victim)
         QStringList drop;
         // Made harmless: texts run again.
         QString harmless = {};
+        // First met by a connection opened again (what a new connection
+        // makes of its own must not fire it).
+        bool fresh = false;
     };
     const QString reading = QStringLiteral("，服务器读取查询文本时就会运行它，所以不能运行输入的查询");
-    const QList<Blocker> blockers = {
+    QList<Blocker> blockers = {
         // A domain whose CHECK acts, and what holds it: an array, a table's
         // row, a range and its multirange, a column compared with a text.
         {{QStringLiteral("CREATE DOMAIN 碰域 AS int CHECK (碰() IS NOT NULL)"), QStringLiteral("CREATE TABLE 碰表 (n 碰域)"),
@@ -497,6 +500,34 @@ void TypedQueryTest::blockingObjects(qint64 victim)
          {QStringLiteral("DROP EVENT TRIGGER 碰事件"), QStringLiteral("DROP FUNCTION 碰事件函数()")},
          QStringLiteral("ALTER EVENT TRIGGER 碰事件 DISABLE")},
     };
+    // Event triggers that would fire on what the runner itself makes (its
+    // session's temporary sequence as a connection opens, its view), before
+    // or after the command, or on every command: each blocks, met first by a
+    // new connection. Those on what the runner never does (dropping,
+    // rewriting a table) block nothing, and never fire.
+    struct Event {
+        const char *name, *when;
+        bool fires;
+    };
+    const Event events[] = {
+        {"碰序列前", "ddl_command_start WHEN TAG IN ('CREATE SEQUENCE')", true},
+        {"碰序列后", "ddl_command_end WHEN TAG IN ('CREATE SEQUENCE')", true},
+        {"碰视图后", "ddl_command_end WHEN TAG IN ('CREATE VIEW', 'CREATE TABLE')", true},
+        {"碰全部前", "ddl_command_start", true},
+        {"碰全部后", "ddl_command_end", true},
+        {"碰删除", "sql_drop", false},
+        {"碰重写", "table_rewrite", false},
+    };
+    for (const Event &e : events) {
+        const QString name = QString::fromUtf8(e.name);
+        blockers << Blocker{{QStringLiteral("CREATE FUNCTION 碰事件函数() RETURNS event_trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM 碰(); END $$"),
+                             QStringLiteral("CREATE EVENT TRIGGER %1 ON %2 EXECUTE FUNCTION 碰事件函数()").arg(name, QString::fromUtf8(e.when))},
+                            {QStringLiteral("SELECT v FROM 敏感"), QStringLiteral("SELECT 1 AS v")},
+                            e.fires ? QStringLiteral("数据库中的事件触发器“%1”会在检查查询时运行，所以不能运行输入的查询").arg(name) : QString(),
+                            {QStringLiteral("DROP EVENT TRIGGER %1").arg(name), QStringLiteral("DROP FUNCTION 碰事件函数()")},
+                            e.fires ? QStringLiteral("ALTER EVENT TRIGGER %1 DISABLE").arg(name) : QString(),
+                            true};
+    }
     const QString ran = marks();
     for (qsizetype i = 0; i < blockers.size(); ++i) {
         const Blocker &b = blockers[i];
@@ -505,12 +536,17 @@ void TypedQueryTest::blockingObjects(qint64 victim)
         // starts from what the one closed found of the database (nothing
         // blocked), and must see what was made since before it makes
         // anything of its own.
-        if (i % 2 == 0)
+        if (i % 2 == 0 || b.fresh)
             db::CloseTypedQueryConnection(d.connectionName());
         for (const QString &sql : b.texts) {
-            const std::string label = sql.toStdString();
-            EXPECT_EQ(print(sql), QStringLiteral("打印格式“样式”的查询不能执行：") + b.refusal) << label;
-            EXPECT_EQ(collect(sql), QStringLiteral("原始数据 Y-000001 的查询不能执行：") + b.refusal + QStringLiteral("。")) << label;
+            const std::string label = sql.toStdString() + " (" + b.make.last().left(60).toStdString() + ")";
+            if (b.refusal.isEmpty()) {
+                EXPECT_EQ(print(sql), QString()) << label;
+                EXPECT_EQ(collect(sql), QString()) << label;
+            } else {
+                EXPECT_EQ(print(sql), QStringLiteral("打印格式“样式”的查询不能执行：") + b.refusal) << label;
+                EXPECT_EQ(collect(sql), QStringLiteral("原始数据 Y-000001 的查询不能执行：") + b.refusal + QStringLiteral("。")) << label;
+            }
             EXPECT_EQ(db::ServerCheckTypedQuery(d, sql, {}), b.refusal) << label;
         }
         if (!b.harmless.isEmpty()) {
@@ -519,7 +555,7 @@ void TypedQueryTest::blockingObjects(qint64 victim)
                 EXPECT_EQ(print(sql), QString()) << sql.toStdString();
         }
         d.batch(b.drop);
-        EXPECT_EQ(marks(), ran) << b.refusal.toStdString();
+        EXPECT_EQ(marks(), ran) << b.make.last().toStdString();
         EXPECT_EQ(second.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong(), victim);
     }
     // Gone, they block nothing.

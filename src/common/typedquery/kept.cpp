@@ -292,11 +292,12 @@ QString runFramed(PGconn *conn, const QString &connection, const Frame &frame, F
             throw;
         }
     }
-    if (ended && own && why.isEmpty() && !fit.temporarySchema) {
+    if (ended && own && why.isEmpty() && !fit.temporarySchema && fit.looked && fit.session.isEmpty()) {
         // The session's temporary schema outlives the jobs (one temporary
         // sequence, made once the database was found to let the check's view
         // be made): the server keeps the plans of the runner's statements,
         // which a schema made and dropped with each check would reset.
+        // Only after this job's look found no event trigger it would fire.
         // The statements prepared before it was there read another path
         // (the schema to come): prepared again, they keep their plans.
         fit.temporarySchema = true;

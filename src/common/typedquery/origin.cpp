@@ -186,13 +186,21 @@ const QString ClosureSql = QStringLiteral(
 } // namespace
 
 // What decides whether a session may check typed texts at all: an enabled
-// event trigger that fires as a view is made (event triggers are all made
-// later), the session's user, whether its transactions are read-only,
-// whether the server is a standby, and whether the user may make temporary
-// objects. Five columns of a select list.
+// event trigger (event triggers are all made later) that fires on a command
+// the runner itself issues, the session's user, whether its transactions
+// are read-only, whether the server is a standby, and whether the user may
+// make temporary objects. Five columns of a select list.
+//
+// The runner's only commands that fire event triggers make its session's
+// temporary sequence (as a connection opens, or after its first job) and the
+// check's view: a trigger before or after a command, on every command or on
+// one of those. It drops and rewrites nothing (its view goes with the
+// rollback, its sequence with the session): a trigger on dropping
+// (sql_drop) or rewriting (table_rewrite) never fires on what it does.
 const QString SessionLookColumns = QStringLiteral(
     " (SELECT CAST(e.evtname AS pg_catalog.text) FROM pg_catalog.pg_event_trigger e WHERE e.evtenabled OPERATOR(pg_catalog.<>) 'D'"
-    "   AND e.evtevent OPERATOR(pg_catalog.=) ANY (CAST('{ddl_command_start,ddl_command_end}' AS pg_catalog.name[])) AND (e.evttags IS NULL OR 'CREATE VIEW' OPERATOR(pg_catalog.=) ANY(e.evttags))"
+    "   AND e.evtevent OPERATOR(pg_catalog.=) ANY (CAST('{ddl_command_start,ddl_command_end}' AS pg_catalog.name[]))"
+    "   AND (e.evttags IS NULL OR e.evttags OPERATOR(pg_catalog.&&) CAST('{CREATE VIEW,CREATE SEQUENCE}' AS pg_catalog.text[]))"
     "   ORDER BY e.evtname LIMIT 1),"
     " CAST(current_user AS pg_catalog.text), pg_catalog.current_setting('transaction_read_only'), pg_catalog.pg_is_in_recovery(),"
     " pg_catalog.has_database_privilege(pg_catalog.current_database(), 'TEMPORARY')");

@@ -239,7 +239,8 @@ QString checkSettings(int seconds);
 
 // Why no typed text may be sent on this session: the database holds a type
 // whose reading runs code made later, or an event trigger made later that
-// fires as the check's view is made, or the session cannot make the view.
+// fires on a command the runner issues (its view, its session's temporary
+// sequence), or the session cannot make the view.
 // Looked at once a job (the catalogs' newest ids), asked anew when they
 // moved. Sets `fit.later`.
 QString blockedBeforeParse(Conversation &talk, Fit &fit);
@@ -257,8 +258,9 @@ QString refusedByOrigin(Conversation &talk, const TreeIds &tree, Fit &fit);
 // The five columns of a select list that say whether a session may check
 // typed texts, and what they say: the refusal of every typed text on the
 // session (a standby, read-only transactions, no right to temporary objects,
-// an event trigger that fires as the check's view is made), empty when it
-// may. `first`: the first of the columns in row 0 of `r`.
+// an event trigger that fires on a command the runner issues), empty when it
+// may; nothing that could fire a trigger is sent on a session before a look
+// that said it may. `first`: the first of the columns in row 0 of `r`.
 extern const QString SessionLookColumns;
 QString sessionRefusal(const PGresult *r, int first);
 
