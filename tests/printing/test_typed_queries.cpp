@@ -482,6 +482,38 @@ void TypedQueryTest::blockingObjects(qint64 victim)
              + reading,
          {QStringLiteral("DROP TABLE r10表"), QStringLiteral("DROP DOMAIN r10域"), QStringLiteral("DROP TYPE r10"),
           QStringLiteral("DROP OPERATOR FAMILY 碰序 USING btree"), QStringLiteral("DROP FUNCTION 碰比较(int4, int4)")}},
+        // A range over an array of an enum, and one over a row holding it,
+        // whose default class a superuser made with a comparison that acts:
+        // the server's comparisons of arrays and rows call it for every
+        // literal of the ranges, of their multiranges and of what holds
+        // them.
+        {{QStringLiteral("CREATE TYPE e11 AS ENUM ('甲', '乙')"),
+          QStringLiteral("CREATE FUNCTION 碰枚举比较(e11, e11) RETURNS int4 IMMUTABLE LANGUAGE plpgsql AS $$ BEGIN PERFORM 碰(); RETURN enum_cmp($1, $2); END $$"),
+          QStringLiteral("CREATE OPERATOR CLASS e11序 DEFAULT FOR TYPE e11 USING btree AS OPERATOR 1 < (anyenum, anyenum), OPERATOR 2 <= (anyenum, anyenum),"
+                         " OPERATOR 3 = (anyenum, anyenum), OPERATOR 4 >= (anyenum, anyenum), OPERATOR 5 > (anyenum, anyenum), FUNCTION 1 碰枚举比较(e11, e11)"),
+          QStringLiteral("CREATE TYPE r11a AS RANGE (SUBTYPE = e11[])"), QStringLiteral("CREATE DOMAIN r11a域 AS r11a")},
+         {QStringLiteral("SELECT CAST(CAST('[{甲},{乙}]' AS r11a) AS text) AS v"),
+          QStringLiteral("SELECT CAST(CAST('{[{甲},{乙}]}' AS r11a_multirange) AS text) AS v"),
+          QStringLiteral("SELECT CAST(CAST('{\"[{甲},{乙}]\"}' AS r11a[]) AS text) AS v"),
+          QStringLiteral("SELECT CAST(CAST('[{甲},{乙}]' AS r11a域) AS text) AS v"), QStringLiteral("SELECT v FROM 敏感")},
+         QStringLiteral("数据库中的范围类型“public.r11a”比较其值时所用的类型“public.e11”的运算符类（e11序）用了数据库自带以外的函数"
+                        "（public.\"碰枚举比较\"(public.e11,public.e11)）")
+             + reading,
+         {QStringLiteral("DROP DOMAIN r11a域"), QStringLiteral("DROP TYPE r11a"), QStringLiteral("DROP OPERATOR FAMILY e11序 USING btree"), QStringLiteral("DROP TYPE e11 CASCADE")}},
+        {{QStringLiteral("CREATE TYPE e11 AS ENUM ('甲', '乙')"),
+          QStringLiteral("CREATE FUNCTION 碰枚举比较(e11, e11) RETURNS int4 IMMUTABLE LANGUAGE plpgsql AS $$ BEGIN PERFORM 碰(); RETURN enum_cmp($1, $2); END $$"),
+          QStringLiteral("CREATE OPERATOR CLASS e11序 DEFAULT FOR TYPE e11 USING btree AS OPERATOR 1 < (anyenum, anyenum), OPERATOR 2 <= (anyenum, anyenum),"
+                         " OPERATOR 3 = (anyenum, anyenum), OPERATOR 4 >= (anyenum, anyenum), OPERATOR 5 > (anyenum, anyenum), FUNCTION 1 碰枚举比较(e11, e11)"),
+          QStringLiteral("CREATE DOMAIN e11域 AS e11"), QStringLiteral("CREATE TYPE r11行 AS (n int, a e11域[])"),
+          QStringLiteral("CREATE TYPE r11b AS RANGE (SUBTYPE = r11行)"), QStringLiteral("CREATE TABLE r11b表 (r r11b)")},
+         {QStringLiteral("SELECT CAST(CAST('[\"(1,{甲})\",\"(1,{乙})\"]' AS r11b) AS text) AS v"),
+          QStringLiteral("SELECT CAST(CAST('{[\"(1,{甲})\",\"(1,{乙})\"]}' AS r11b_multirange) AS text) AS v"),
+          QStringLiteral("SELECT CAST(CAST('{\"[\\\"(1,{甲})\\\",\\\"(1,{乙})\\\"]\"}' AS r11b[]) AS text) AS v"),
+          QStringLiteral("SELECT CAST(CAST('(\"[\"\"(1,{甲})\"\",\"\"(1,{乙})\"\"]\")' AS r11b表) AS text) AS v"), QStringLiteral("SELECT 1 AS v")},
+         QStringLiteral("数据库中的范围类型“public.r11b”比较其值时所用的类型“public.e11”的运算符类（e11序）用了数据库自带以外的函数"
+                        "（public.\"碰枚举比较\"(public.e11,public.e11)）")
+             + reading,
+         {QStringLiteral("DROP TABLE r11b表"), QStringLiteral("DROP TYPE r11b"), QStringLiteral("DROP TYPE r11行"), QStringLiteral("DROP OPERATOR FAMILY e11序 USING btree"), QStringLiteral("DROP TYPE e11 CASCADE")}},
         // A type read by a function a superuser made (the server's own code
         // behind it).
         {{QStringLiteral("CREATE TYPE 碰型"),

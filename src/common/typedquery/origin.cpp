@@ -232,35 +232,61 @@ QString extensionCode(const char *function, const char *more = "")
 
 // The types made later whose reading runs code ($1 the first id of objects
 // made later), asked when the newest ids moved: rows (order, what, name,
-// tree or function, id). A type or range read by a function made later
-// (input, receive, type modifier, canonical form; but an installed
-// extension's own compiled functions, which read its types and nothing of
-// the database's: a statement that uses such a type is refused by the walk),
-// and every domain made later with the trees of its CHECK constraints, read
-// as the walk reads them. Arrays, row types, ranges and domains over such a
+// tree or function, id or class, held type). A type or range read by a
+// function made later (input, receive, type modifier, canonical form; but an
+// installed extension's own compiled functions, which read its types and
+// nothing of the database's: a statement that uses such a type is refused by
+// the walk), a range whose bounds are compared by a function made later, and
+// every domain made later with the trees of its CHECK constraints, read as
+// the walk reads them. Arrays, row types, ranges and domains over such a
 // type read it through it: the type itself blocks.
+//
+// A range compares the bounds of every literal of it, of its multirange and
+// of what holds them, with its subtype's operator class; the server's
+// classes of arrays, rows and ranges compare their elements, fields and
+// bounds with the default btree class of each (a domain's being its base
+// type's, a type read as another without a function taking that one's): so
+// for every range, `held` is the range and every type its subtype is or
+// holds, at any depth.
 const QString BlockersSql = QStringLiteral(
-    "SELECT 1, 'reading', pg_catalog.format_type(t.oid, NULL), CAST(CAST(x.f AS pg_catalog.regprocedure) AS pg_catalog.text), NULL"
+    "WITH RECURSIVE held(range, oid) AS (SELECT g.rngtypid, g.rngtypid FROM pg_catalog.pg_range g"
+    "  UNION SELECT h.range, v.x FROM held h CROSS JOIN LATERAL (SELECT t.typelem, t.typbasetype, t.typrelid FROM pg_catalog.pg_type t WHERE t.oid OPERATOR(pg_catalog.=) h.oid OFFSET 0) AS t"
+    "   CROSS JOIN LATERAL (SELECT t.typelem UNION ALL SELECT t.typbasetype"
+    "   UNION ALL SELECT g.rngsubtype FROM pg_catalog.pg_range g WHERE g.rngtypid OPERATOR(pg_catalog.=) h.oid"
+    "   UNION ALL SELECT g.rngtypid FROM pg_catalog.pg_range g WHERE CAST(pg_catalog.to_jsonb(g) OPERATOR(pg_catalog.->>) 'rngmultitypid' AS pg_catalog.oid) OPERATOR(pg_catalog.=) h.oid"
+    "   UNION ALL SELECT c.atttypid FROM pg_catalog.pg_attribute c WHERE c.attrelid OPERATOR(pg_catalog.=) t.typrelid AND c.attnum OPERATOR(pg_catalog.>) 0 AND NOT c.attisdropped"
+    "   UNION ALL SELECT c.casttarget FROM pg_catalog.pg_cast c WHERE c.castsource OPERATOR(pg_catalog.=) h.oid AND c.castmethod OPERATOR(pg_catalog.=) 'b'"
+    "  ) AS v(x) WHERE v.x OPERATOR(pg_catalog.<>) 0)"
+    " SELECT 1, 'reading', pg_catalog.format_type(t.oid, NULL), CAST(CAST(x.f AS pg_catalog.regprocedure) AS pg_catalog.text), NULL, NULL"
     " FROM pg_catalog.pg_type t CROSS JOIN LATERAL (VALUES (CAST(t.typinput AS pg_catalog.oid)), (CAST(t.typreceive AS pg_catalog.oid)), (CAST(t.typmodin AS pg_catalog.oid))) AS x(f)"
     " WHERE x.f OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid) AND NOT ")
     + extensionCode("x.f") + QStringLiteral(
-    " UNION ALL SELECT 1, 'reading', pg_catalog.format_type(g.rngtypid, NULL), CAST(CAST(CAST(g.rngcanonical AS pg_catalog.oid) AS pg_catalog.regprocedure) AS pg_catalog.text), NULL"
+    " UNION ALL SELECT 1, 'reading', pg_catalog.format_type(g.rngtypid, NULL), CAST(CAST(CAST(g.rngcanonical AS pg_catalog.oid) AS pg_catalog.regprocedure) AS pg_catalog.text), NULL, NULL"
     " FROM pg_catalog.pg_range g WHERE CAST(g.rngcanonical AS pg_catalog.oid) OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid) AND NOT ")
     + extensionCode("CAST(g.rngcanonical AS pg_catalog.oid)") + QStringLiteral(
-    // A range whose subtype's operator class (which compares the bounds of
-    // every literal of the range, its multirange, and what holds them) has
-    // a support function made later for the subtype.
-    " UNION ALL SELECT 1, 'subclass', pg_catalog.format_type(g.rngtypid, NULL), CAST(CAST(CAST(a.amproc AS pg_catalog.oid) AS pg_catalog.regprocedure) AS pg_catalog.text),"
-    "  CAST(k.opcname AS pg_catalog.text)"
-    " FROM pg_catalog.pg_range g JOIN pg_catalog.pg_opclass k ON k.oid OPERATOR(pg_catalog.=) g.rngsubopc"
+    // The subtype's operator class of the range, or of a range it holds,
+    // with a support function made later for the subtype (the held range
+    // named, where it is another).
+    " UNION ALL SELECT 1, 'subclass', pg_catalog.format_type(h.range, NULL), CAST(CAST(CAST(a.amproc AS pg_catalog.oid) AS pg_catalog.regprocedure) AS pg_catalog.text),"
+    "  CAST(k.opcname AS pg_catalog.text), CASE WHEN h.oid OPERATOR(pg_catalog.<>) h.range THEN pg_catalog.format_type(h.oid, NULL) END"
+    " FROM held h JOIN pg_catalog.pg_range g ON g.rngtypid OPERATOR(pg_catalog.=) h.oid JOIN pg_catalog.pg_opclass k ON k.oid OPERATOR(pg_catalog.=) g.rngsubopc"
     "  JOIN pg_catalog.pg_amproc a ON a.amprocfamily OPERATOR(pg_catalog.=) k.opcfamily AND a.amproclefttype OPERATOR(pg_catalog.=) g.rngsubtype"
     "   AND a.amprocrighttype OPERATOR(pg_catalog.=) g.rngsubtype"
     " WHERE CAST(a.amproc AS pg_catalog.oid) OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid) AND NOT ")
     + extensionCode("CAST(a.amproc AS pg_catalog.oid)") + QStringLiteral(
-    " UNION ALL SELECT 2, 'domain', pg_catalog.format_type(t.oid, NULL), CAST(c.conbin AS pg_catalog.text), CAST(t.oid AS pg_catalog.text)"
+    // The default btree class of a type the subtype is or holds, with a
+    // support function made later for it.
+    " UNION ALL SELECT 1, 'subclass', pg_catalog.format_type(h.range, NULL), CAST(CAST(CAST(a.amproc AS pg_catalog.oid) AS pg_catalog.regprocedure) AS pg_catalog.text),"
+    "  CAST(k.opcname AS pg_catalog.text), pg_catalog.format_type(h.oid, NULL)"
+    " FROM held h JOIN pg_catalog.pg_opclass k ON k.opcintype OPERATOR(pg_catalog.=) h.oid AND k.opcdefault AND k.opcmethod OPERATOR(pg_catalog.=) CAST(403 AS pg_catalog.oid)"
+    "  JOIN pg_catalog.pg_amproc a ON a.amprocfamily OPERATOR(pg_catalog.=) k.opcfamily AND a.amproclefttype OPERATOR(pg_catalog.=) h.oid"
+    "   AND a.amprocrighttype OPERATOR(pg_catalog.=) h.oid"
+    " WHERE h.oid OPERATOR(pg_catalog.<>) h.range AND CAST(a.amproc AS pg_catalog.oid) OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid) AND NOT ")
+    + extensionCode("CAST(a.amproc AS pg_catalog.oid)") + QStringLiteral(
+    " UNION ALL SELECT 2, 'domain', pg_catalog.format_type(t.oid, NULL), CAST(c.conbin AS pg_catalog.text), CAST(t.oid AS pg_catalog.text), NULL"
     " FROM pg_catalog.pg_type t JOIN pg_catalog.pg_constraint c ON c.contypid OPERATOR(pg_catalog.=) t.oid"
     " WHERE t.typtype OPERATOR(pg_catalog.=) 'd' AND t.oid OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid) AND c.contype OPERATOR(pg_catalog.=) 'c' AND c.conbin IS NOT NULL"
-    " ORDER BY 1, 3");
+    " ORDER BY 1, 3, 6 NULLS FIRST");
 
 // The step of a recursive `ty(oid)` that adds the types a type in it holds:
 // its element, its base type, a range's subtype, a multirange's range, the
@@ -494,6 +520,8 @@ const QString TriggerText = QStringLiteral("数据库中的事件触发器“%1�
 const QString ReadingText = QStringLiteral("数据库中的类型“%1”由数据库自带以外的函数（%2）读取，服务器读取查询文本时就会运行它，所以不能运行输入的查询");
 const QString DomainText = QStringLiteral("数据库中的域“%1”的检查约束%2，服务器读取查询文本时就会运行它，所以不能运行输入的查询");
 const QString RangeClassText = QStringLiteral("数据库中的范围类型“%1”的子类型运算符类（%2）用了数据库自带以外的函数（%3），服务器读取查询文本时就会运行它，所以不能运行输入的查询");
+const QString RangeHeldClassText = QStringLiteral("数据库中的范围类型“%1”比较其值时所用的类型“%2”的运算符类（%3）用了数据库自带以外的函数（%4），"
+                                                  "服务器读取查询文本时就会运行它，所以不能运行输入的查询");
 
 QSet<QByteArray> *preparedOn(Fit &fit) { return fit.prepared ? &*fit.prepared : nullptr; }
 
@@ -790,8 +818,12 @@ QString blockingTypes(Conversation &talk, Fit &fit)
         const QString name = QString::fromUtf8(lib.PQgetvalue(r.get(), i, 2));
         if (what == "reading")
             return ReadingText.arg(name, QString::fromUtf8(lib.PQgetvalue(r.get(), i, 3)));
-        if (what == "subclass")
-            return RangeClassText.arg(name, QString::fromUtf8(lib.PQgetvalue(r.get(), i, 4)), QString::fromUtf8(lib.PQgetvalue(r.get(), i, 3)));
+        if (what == "subclass") {
+            const QString function = QString::fromUtf8(lib.PQgetvalue(r.get(), i, 3)), opclass = QString::fromUtf8(lib.PQgetvalue(r.get(), i, 4));
+            if (lib.PQgetisnull(r.get(), i, 5))
+                return RangeClassText.arg(name, opclass, function);
+            return RangeHeldClassText.arg(name, QString::fromUtf8(lib.PQgetvalue(r.get(), i, 5)), opclass, function);
+        }
         const quint32 id = QByteArray(lib.PQgetvalue(r.get(), i, 4)).toUInt();
         domains.append({name, QByteArray(lib.PQgetvalue(r.get(), i, 3), lib.PQgetlength(r.get(), i, 3)), id});
         domainIds.insert(id);
