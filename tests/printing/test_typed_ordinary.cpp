@@ -394,9 +394,16 @@ TEST_F(TypedOrdinaryTest, OrdinaryTextsRunWhateverKindsOfObjectsTheDatabaseHolds
                      QStringLiteral("CREATE TEXT SEARCH CONFIGURATION 态配 (PARSER = 态析)")},
                     {QStringLiteral("DROP TEXT SEARCH CONFIGURATION 态配"), QStringLiteral("DROP TEXT SEARCH DICTIONARY 态典"),
                      QStringLiteral("DROP TEXT SEARCH TEMPLATE 态模"), QStringLiteral("DROP TEXT SEARCH PARSER 态析")}};
-    for (const char *extension : {"dblink", "tablefunc", "lo", "citext", "pg_trgm"})
+    for (const char *extension : {"dblink", "tablefunc", "lo", "citext", "pg_trgm", "earthdistance"})
         states << State{extension, {QStringLiteral("CREATE EXTENSION %1 CASCADE").arg(QLatin1String(extension))},
                         {QStringLiteral("DROP EXTENSION %1 CASCADE").arg(QLatin1String(extension))}};
+    // Domains over citext whose CHECKs call citext's own SQL functions.
+    states << State{"citext's functions in domains",
+                    {QStringLiteral("CREATE EXTENSION citext"), QStringLiteral("CREATE DOMAIN 态邮 AS citext CHECK (strpos(VALUE, '@') > 1)"),
+                     QStringLiteral("CREATE DOMAIN 态名 AS citext CHECK (replace(VALUE, ' ', '') = VALUE AND split_part(VALUE, '.', 1) <> '')"),
+                     QStringLiteral("CREATE DOMAIN 态码 AS citext CHECK (regexp_match(VALUE, '^[a-z]+$') IS NOT NULL"
+                                    " AND regexp_replace(VALUE, 'x', 'y') <> '' AND array_length(regexp_split_to_array(VALUE, 'q'), 1) > 0)")},
+                    {QStringLiteral("DROP EXTENSION citext CASCADE")}};
     // The runner's sessions, and where the server's log stood before them.
     const QString log = qEnvironmentVariable("TAVRIN_TEST_PG_LOG");
     const qint64 logged = log.isEmpty() ? 0 : QFileInfo(log).size();

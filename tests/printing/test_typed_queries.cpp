@@ -514,6 +514,46 @@ void TypedQueryTest::blockingObjects(qint64 victim)
                         "（public.\"碰枚举比较\"(public.e11,public.e11)）")
              + reading,
          {QStringLiteral("DROP TABLE r11b表"), QStringLiteral("DROP TYPE r11b"), QStringLiteral("DROP TYPE r11行"), QStringLiteral("DROP OPERATOR FAMILY e11序 USING btree"), QStringLiteral("DROP TYPE e11 CASCADE")}},
+        // An installed extension's SQL functions are judged by what their
+        // bodies call, as deep as they go: one that reaches an acting
+        // function (made part of citext by a superuser), directly or through
+        // another, blocks; so do one that is volatile and one that runs with
+        // its owner's rights. xml2's compiled XPath is the server's XML.
+        // citext's own functions and earthdistance's domain block nothing.
+        {{QStringLiteral("CREATE EXTENSION citext"),
+          QStringLiteral("CREATE FUNCTION 碰包(citext) RETURNS boolean IMMUTABLE LANGUAGE sql AS $$ SELECT 碰() $$"),
+          QStringLiteral("CREATE FUNCTION 碰包二(citext) RETURNS boolean IMMUTABLE LANGUAGE sql AS $$ SELECT 碰包($1) $$"),
+          QStringLiteral("ALTER EXTENSION citext ADD FUNCTION 碰包(citext)"), QStringLiteral("ALTER EXTENSION citext ADD FUNCTION 碰包二(citext)"),
+          QStringLiteral("CREATE DOMAIN 碰包域 AS citext CHECK (碰包二(VALUE))")},
+         {QStringLiteral("SELECT v FROM 敏感"), QStringLiteral("SELECT 1 AS v")},
+         QStringLiteral("数据库中的域“public.\"碰包域\"”的检查约束调用了数据库自带以外的函数（碰）") + reading,
+         {QStringLiteral("DROP EXTENSION citext CASCADE")}},
+        {{QStringLiteral("CREATE EXTENSION citext"),
+          QStringLiteral("CREATE FUNCTION 碰易(citext) RETURNS boolean VOLATILE LANGUAGE sql AS $$ SELECT true $$"),
+          QStringLiteral("ALTER EXTENSION citext ADD FUNCTION 碰易(citext)"), QStringLiteral("CREATE DOMAIN 碰易域 AS citext CHECK (碰易(VALUE))")},
+         {QStringLiteral("SELECT v FROM 敏感")},
+         QStringLiteral("数据库中的域“public.\"碰易域\"”的检查约束调用了数据库自带以外的函数（碰易）") + reading,
+         {QStringLiteral("DROP EXTENSION citext CASCADE")}},
+        {{QStringLiteral("CREATE EXTENSION citext"),
+          QStringLiteral("CREATE FUNCTION 碰定(citext) RETURNS boolean IMMUTABLE SECURITY DEFINER LANGUAGE sql AS $$ SELECT true $$"),
+          QStringLiteral("ALTER EXTENSION citext ADD FUNCTION 碰定(citext)"), QStringLiteral("CREATE DOMAIN 碰定域 AS citext CHECK (碰定(VALUE))")},
+         {QStringLiteral("SELECT v FROM 敏感")},
+         QStringLiteral("数据库中的域“public.\"碰定域\"”的检查约束调用了数据库自带以外的函数（碰定）") + reading,
+         {QStringLiteral("DROP EXTENSION citext CASCADE")}},
+        {{QStringLiteral("CREATE EXTENSION xml2"), QStringLiteral("CREATE DOMAIN 碰文域 AS text CHECK (xpath_string(VALUE, '/a') IS NOT NULL)")},
+         {QStringLiteral("SELECT v FROM 敏感")},
+         QStringLiteral("数据库中的域“public.\"碰文域\"”的检查约束调用了查询中不能使用的函数（xpath_string）") + reading,
+         {QStringLiteral("DROP DOMAIN 碰文域"), QStringLiteral("DROP EXTENSION xml2")}},
+        {{QStringLiteral("CREATE EXTENSION citext"), QStringLiteral("CREATE DOMAIN 碰邮 AS citext CHECK (strpos(VALUE, '@') > 1)"),
+          QStringLiteral("CREATE DOMAIN 碰名 AS citext CHECK (replace(VALUE, ' ', '') = VALUE AND split_part(VALUE, '.', 1) <> '')"),
+          QStringLiteral("CREATE DOMAIN 碰码 AS citext CHECK (regexp_match(VALUE, '^[a-z]+$') IS NOT NULL AND regexp_replace(VALUE, 'x', 'y') <> '')")},
+         {QStringLiteral("SELECT v FROM 敏感"), QStringLiteral("SELECT 1 AS v")},
+         QString(),
+         {QStringLiteral("DROP EXTENSION citext CASCADE")}},
+        {{QStringLiteral("CREATE EXTENSION earthdistance CASCADE")},
+         {QStringLiteral("SELECT v FROM 敏感"), QStringLiteral("SELECT 1 AS v")},
+         QString(),
+         {QStringLiteral("DROP EXTENSION earthdistance"), QStringLiteral("DROP EXTENSION cube")}},
         // A type read by a function a superuser made (the server's own code
         // behind it).
         {{QStringLiteral("CREATE TYPE 碰型"),

@@ -192,15 +192,17 @@ const QString ClosureSql = QStringLiteral(
 // make temporary objects. Five columns of a select list.
 //
 // The runner's only commands that fire event triggers make its session's
-// temporary sequence (as a connection opens, or after its first job) and the
-// check's view: a trigger before or after a command, on every command or on
-// one of those. It drops and rewrites nothing (its view goes with the
-// rollback, its sequence with the session): a trigger on dropping
+// temporary sequence (as a connection opens, or after its first job), the
+// check's view and the function whose body the server reads for it (an
+// installed extension's SQL function's): a trigger before or after a
+// command, on every command or on one of those. It drops and rewrites
+// nothing (what it makes goes with the rollback, its sequence with the
+// session): a trigger on dropping
 // (sql_drop) or rewriting (table_rewrite) never fires on what it does.
 const QString SessionLookColumns = QStringLiteral(
     " (SELECT CAST(e.evtname AS pg_catalog.text) FROM pg_catalog.pg_event_trigger e WHERE e.evtenabled OPERATOR(pg_catalog.<>) 'D'"
     "   AND e.evtevent OPERATOR(pg_catalog.=) ANY (CAST('{ddl_command_start,ddl_command_end}' AS pg_catalog.name[]))"
-    "   AND (e.evttags IS NULL OR e.evttags OPERATOR(pg_catalog.&&) CAST('{CREATE VIEW,CREATE SEQUENCE}' AS pg_catalog.text[]))"
+    "   AND (e.evttags IS NULL OR e.evttags OPERATOR(pg_catalog.&&) CAST('{CREATE VIEW,CREATE SEQUENCE,CREATE FUNCTION}' AS pg_catalog.text[]))"
     "   ORDER BY e.evtname LIMIT 1),"
     " CAST(current_user AS pg_catalog.text), pg_catalog.current_setting('transaction_read_only'), pg_catalog.pg_is_in_recovery(),"
     " pg_catalog.has_database_privilege(pg_catalog.current_database(), 'TEMPORARY')");
@@ -302,12 +304,16 @@ const QString HeldTypesSql = QStringLiteral(
 // What of a domain's CHECK made later may run as a literal of the domain is
 // read: $1 functions and $2 operators made later its tree calls, $3 types
 // made later it handles, $4 the first id of objects made later. Rows (what,
-// name) of what is neither the server's own nor an installed extension's
+// name, id) of what is neither the server's own nor an installed extension's
 // compiled code (not volatile, not run with its owner's rights): the
 // functions, those of the operators, and of the types (with their
 // elements, base types, range subtypes and row columns made later) the
 // reading, writing and type-modifier functions and the members of their
-// default comparing and hashing operator classes.
+// default comparing and hashing operator classes. An extension's compiled
+// code that parses XML or runs XSLT (xml2's) is refused as the server's XML
+// functions are ('query'); an extension's SQL function (not volatile, not
+// run with its owner's rights) is to be judged by what its body calls
+// ('body', after every refusal).
 const QString DomainReachSql = QStringLiteral(
     "WITH RECURSIVE later(first) AS (SELECT CAST($4 AS pg_catalog.oid)),"
     " ty(oid) AS (SELECT pg_catalog.unnest(CAST($3 AS pg_catalog.oid[]))")
@@ -325,8 +331,19 @@ const QString DomainReachSql = QStringLiteral(
     "  UNION ALL SELECT CAST(o.oprcode AS pg_catalog.oid), pg_catalog.format_type(ty.oid, NULL), 'type' FROM ty"
     "   JOIN pg_catalog.pg_opclass k ON k.opcintype OPERATOR(pg_catalog.=) ty.oid AND k.opcdefault AND k.opcmethod OPERATOR(pg_catalog.=) ANY (CAST('{403,405}' AS pg_catalog.oid[]))"
     "   JOIN pg_catalog.pg_amop a ON a.amopfamily OPERATOR(pg_catalog.=) k.opcfamily JOIN pg_catalog.pg_operator o ON o.oid OPERATOR(pg_catalog.=) a.amopopr)"
-    " SELECT fn.what, fn.name FROM fn, later l WHERE fn.oid OPERATOR(pg_catalog.>=) l.first AND NOT ")
-    + extensionCode("fn.oid", " AND p.provolatile OPERATOR(pg_catalog.<>) 'v' AND NOT p.prosecdef") + QStringLiteral(" ORDER BY 1, 2 LIMIT 1");
+    " SELECT x.what, x.name, x.oid FROM (SELECT CASE WHEN p.xml THEN 'query' WHEN p.body THEN 'body' ELSE fn.what END AS what,"
+    "   CASE WHEN p.xml OR p.body THEN CAST(p.proname AS pg_catalog.text) ELSE fn.name END AS name, CAST(fn.oid AS pg_catalog.text) AS oid"
+    "  FROM fn CROSS JOIN later l LEFT JOIN LATERAL (SELECT p.proname,"
+    "    e.oid IS NOT NULL AND p.prolang OPERATOR(pg_catalog.=) ANY (CAST('{12,13}' AS pg_catalog.oid[])) AND p.provolatile OPERATOR(pg_catalog.<>) 'v' AND NOT p.prosecdef AS compiled,"
+    "    e.oid IS NOT NULL AND p.prolang OPERATOR(pg_catalog.=) ANY (CAST('{12,13}' AS pg_catalog.oid[]))"
+    "     AND (e.extname OPERATOR(pg_catalog.=) 'xml2' OR p.probin OPERATOR(pg_catalog.=) '$libdir/pgxml') AS xml,"
+    "    e.oid IS NOT NULL AND p.prolang OPERATOR(pg_catalog.=) CAST(14 AS pg_catalog.oid) AND p.provolatile OPERATOR(pg_catalog.<>) 'v' AND NOT p.prosecdef AS body"
+    "   FROM pg_catalog.pg_proc p LEFT JOIN pg_catalog.pg_depend d ON d.classid OPERATOR(pg_catalog.=) CAST('pg_catalog.pg_proc' AS pg_catalog.regclass)"
+    "    AND d.objid OPERATOR(pg_catalog.=) p.oid AND d.refclassid OPERATOR(pg_catalog.=) CAST('pg_catalog.pg_extension' AS pg_catalog.regclass) AND d.deptype OPERATOR(pg_catalog.=) 'e'"
+    "   LEFT JOIN pg_catalog.pg_extension e ON e.oid OPERATOR(pg_catalog.=) d.refobjid"
+    "   WHERE p.oid OPERATOR(pg_catalog.=) fn.oid) AS p ON true"
+    "  WHERE fn.oid OPERATOR(pg_catalog.>=) l.first AND (p.compiled IS NOT TRUE OR p.xml)) AS x"
+    " ORDER BY x.what OPERATOR(pg_catalog.=) 'body', 1, 2");
 
 // One part of a statement whose rows are refusals, asked only where the
 // database holds objects of `kind` made later (always where `kind` is null):
@@ -798,6 +815,116 @@ QString refusedByForm(Conversation &talk, const TreeIds &tree, Fit &fit)
     return refusalText("collation", QString::fromUtf8(lib.PQgetvalue(r.get(), 0, 0)), QString());
 }
 
+// How many SQL functions of installed extensions deep a domain's CHECK is
+// read through their bodies; one deeper is refused as made later.
+constexpr int BodyDepth = 4;
+
+// The body of the installed extension's SQL function `function` as the
+// server reads it when the function runs (on the session's own search path,
+// or the function's own), as a tree: read by the server from a function of
+// the session's made with it (in a savepoint given up at once), or as the
+// server keeps it. Empty when it cannot be read so (a polymorphic function,
+// a type the session may not use): the function is then refused.
+QByteArray bodyTree(Conversation &talk, quint32 function, Fit &fit)
+{
+    const pgwire::PgResult r = talk.prepared(
+        "tavrin_body",
+        QStringLiteral("SELECT CAST(p.prosqlbody AS pg_catalog.text),"
+                       " pg_catalog.concat('CREATE FUNCTION pg_temp.tavrin_body(', pg_catalog.pg_get_function_arguments(p.oid), ') RETURNS ',"
+                       "  pg_catalog.pg_get_function_result(p.oid), ' LANGUAGE sql BEGIN ATOMIC ', p.prosrc, E'\n; END'),"
+                       " (SELECT pg_catalog.substr(c, 13) FROM pg_catalog.unnest(p.proconfig) AS c WHERE pg_catalog.starts_with(c, 'search_path=') LIMIT 1)"
+                       " FROM pg_catalog.pg_proc p WHERE p.oid OPERATOR(pg_catalog.=) CAST($1 AS pg_catalog.oid) AND p.prokind OPERATOR(pg_catalog.=) 'f'"
+                       "  AND NOT EXISTS (SELECT 1 FROM pg_catalog.unnest(CAST(p.proargtypes AS pg_catalog.oid[]) OPERATOR(pg_catalog.||) p.prorettype"
+                       "   OPERATOR(pg_catalog.||) COALESCE(p.proallargtypes, CAST('{}' AS pg_catalog.oid[]))) AS a(t)"
+                       "   JOIN pg_catalog.pg_type t ON t.oid OPERATOR(pg_catalog.=) a.t"
+                       "   WHERE t.typtype OPERATOR(pg_catalog.=) 'p' OR NOT pg_catalog.has_type_privilege(t.oid, 'USAGE')"
+                       "    OR NOT pg_catalog.has_schema_privilege(t.typnamespace, 'USAGE'))"),
+        {pgwire::pgText(QString::number(function))}, preparedOn(fit));
+    const LibPq &lib = pq();
+    if (lib.PQntuples(r.get()) != 1)
+        return QByteArray();
+    if (!lib.PQgetisnull(r.get(), 0, 0))
+        return QByteArray(lib.PQgetvalue(r.get(), 0, 0), lib.PQgetlength(r.get(), 0, 0));
+    const QString make = QString::fromUtf8(lib.PQgetvalue(r.get(), 0, 1));
+    talk.simple(QStringLiteral("SAVEPOINT tavrin_body"));
+    QByteArray tree;
+    try {
+        if (lib.PQgetisnull(r.get(), 0, 2))
+            talk.simple(QStringLiteral("SET LOCAL search_path TO DEFAULT"));
+        else
+            talk.withValues(QStringLiteral("SELECT pg_catalog.set_config('search_path', CAST($1 AS pg_catalog.text), true)"),
+                            {pgwire::pgText(QString::fromUtf8(lib.PQgetvalue(r.get(), 0, 2)))});
+        // One statement (the extended protocol): the body cannot end the
+        // function and go on.
+        talk.withValues(make, {});
+        const pgwire::PgResult b = talk.prepared(
+            "tavrin_body_tree",
+            QStringLiteral("SELECT CAST(p.prosqlbody AS pg_catalog.text) FROM pg_catalog.pg_proc p WHERE p.proname OPERATOR(pg_catalog.=) 'tavrin_body'"
+                           " AND p.pronamespace OPERATOR(pg_catalog.=) pg_catalog.pg_my_temp_schema()"),
+            {}, preparedOn(fit));
+        if (lib.PQntuples(b.get()) == 1 && !lib.PQgetisnull(b.get(), 0, 0))
+            tree = QByteArray(lib.PQgetvalue(b.get(), 0, 0), lib.PQgetlength(b.get(), 0, 0));
+    } catch (const Error &) {
+        tree.clear();
+    }
+    // The session's path is the check's again with the savepoint given up.
+    talk.simple(QStringLiteral("ROLLBACK TO SAVEPOINT tavrin_body; RELEASE SAVEPOINT tavrin_body"));
+    return tree;
+}
+
+// What of `tree` (a domain's CHECK, or the body of an extension's SQL
+// function it reaches, `depth` bodies deep) runs as a literal of the domain
+// is read, refused: what the walk refuses, but an installed extension's
+// compiled code, and an extension's SQL functions as their bodies are.
+// Empty when nothing is. `domains`: the domains made later, each looked at
+// as itself.
+QString refusedInCheck(Conversation &talk, TreeIds tree, const QSet<quint32> &domains, Fit &fit, int depth)
+{
+    static const QString first = QString::number(FirstObjectId);
+    if (!tree.unreadable.isEmpty())
+        return QStringLiteral("不能检查");
+    for (const quint32 id : domains)
+        tree.types.remove(id);
+    // What it calls or handles made later may be an installed extension's
+    // compiled code, or a type read and compared by such code or by the
+    // server's (an enum): the walk refuses a statement that names it, and a
+    // literal of the domain runs nothing else. The rest is asked as the walk
+    // asks it.
+    QStringList ids[3];
+    QSet<quint32> *sets[3] = {&tree.functions, &tree.operators, &tree.types};
+    for (int k = 0; k < 3; ++k) {
+        for (const quint32 id : std::as_const(*sets[k]))
+            if (id >= FirstObjectId)
+                ids[k] << QString::number(id);
+        sets[k]->removeIf([](quint32 id) { return id >= FirstObjectId; });
+    }
+    if (!ids[0].isEmpty() || !ids[1].isEmpty() || !ids[2].isEmpty()) {
+        const pgwire::PgResult g = talk.prepared(
+            "tavrin_domain_reach", DomainReachSql,
+            {pgwire::pgText(arrayText(ids[0])), pgwire::pgText(arrayText(ids[1])), pgwire::pgText(arrayText(ids[2])), pgwire::pgText(first)},
+            preparedOn(fit));
+        const LibPq &lib = pq();
+        QList<QPair<quint32, QString>> bodies;
+        for (int i = 0, n = lib.PQntuples(g.get()); i < n; ++i) {
+            const QByteArray what(lib.PQgetvalue(g.get(), i, 0));
+            const QString name = QString::fromUtf8(lib.PQgetvalue(g.get(), i, 1));
+            if (what != "body")
+                return refusalText(what, name, QString());
+            bodies.append({QByteArray(lib.PQgetvalue(g.get(), i, 2)).toUInt(), name});
+        }
+        for (const auto &[function, name] : std::as_const(bodies)) {
+            const QByteArray body = depth < BodyDepth ? bodyTree(talk, function, fit) : QByteArray();
+            if (body.isEmpty())
+                return refusalText("function", name, QString());
+            TreeIds calls;
+            readTree(body, calls);
+            if (const QString why = refusedInCheck(talk, calls, domains, fit, depth + 1); !why.isEmpty())
+                return why;
+        }
+    }
+    return refusedByOrigin(talk, tree, fit);
+}
+
 // What blocks typed queries in the database as its catalogs now stand: a
 // type read by a function made later, or a domain whose CHECK reaches what
 // the walk refuses. Empty when nothing does.
@@ -831,36 +958,9 @@ QString blockingTypes(Conversation &talk, Fit &fit)
     for (const Domain &d : std::as_const(domains)) {
         TreeIds tree;
         readTree(d.tree, tree);
-        if (!tree.unreadable.isEmpty())
-            return DomainText.arg(d.name, QStringLiteral("不能检查"));
         // A domain over another is read through it: that one is looked at
         // as itself.
-        for (const quint32 id : domainIds)
-            tree.types.remove(id);
-        // What it calls or handles made later may be an installed
-        // extension's compiled code, or a type read and compared by such
-        // code or by the server's (an enum): the walk refuses a statement
-        // that names it, and a literal of the domain runs nothing else. The
-        // rest is asked as the walk asks it.
-        QStringList ids[3];
-        QSet<quint32> *sets[3] = {&tree.functions, &tree.operators, &tree.types};
-        for (int k = 0; k < 3; ++k) {
-            for (const quint32 id : std::as_const(*sets[k]))
-                if (id >= FirstObjectId)
-                    ids[k] << QString::number(id);
-            sets[k]->removeIf([](quint32 id) { return id >= FirstObjectId; });
-        }
-        if (!ids[0].isEmpty() || !ids[1].isEmpty() || !ids[2].isEmpty()) {
-            const pgwire::PgResult g = talk.prepared(
-                "tavrin_domain_reach", DomainReachSql,
-                {pgwire::pgText(arrayText(ids[0])), pgwire::pgText(arrayText(ids[1])), pgwire::pgText(arrayText(ids[2])), pgwire::pgText(first)},
-                preparedOn(fit));
-            if (lib.PQntuples(g.get()) > 0) {
-                const QByteArray what(lib.PQgetvalue(g.get(), 0, 0));
-                return DomainText.arg(d.name, refusalText(what, QString::fromUtf8(lib.PQgetvalue(g.get(), 0, 1)), QString()));
-            }
-        }
-        if (const QString why = refusedByOrigin(talk, tree, fit); !why.isEmpty())
+        if (const QString why = refusedInCheck(talk, tree, domainIds, fit, 0); !why.isEmpty())
             return DomainText.arg(d.name, why);
     }
     return QString();
