@@ -436,6 +436,13 @@ void TypedQueryTest::blockingObjects(qint64 victim)
         bool fresh = false;
     };
     const QString reading = QStringLiteral("，服务器读取查询文本时就会运行它，所以不能运行输入的查询");
+    // An enum whose default class a superuser made with a comparison that
+    // acts.
+    const QStringList actingEnum{
+        QStringLiteral("CREATE TYPE e11 AS ENUM ('甲', '乙')"),
+        QStringLiteral("CREATE FUNCTION 碰枚举比较(e11, e11) RETURNS int4 IMMUTABLE LANGUAGE plpgsql AS $$ BEGIN PERFORM 碰(); RETURN enum_cmp($1, $2); END $$"),
+        QStringLiteral("CREATE OPERATOR CLASS e11序 DEFAULT FOR TYPE e11 USING btree AS OPERATOR 1 < (anyenum, anyenum), OPERATOR 2 <= (anyenum, anyenum),"
+                       " OPERATOR 3 = (anyenum, anyenum), OPERATOR 4 >= (anyenum, anyenum), OPERATOR 5 > (anyenum, anyenum), FUNCTION 1 碰枚举比较(e11, e11)")};
     QList<Blocker> blockers = {
         // A domain whose CHECK acts, and what holds it: an array, a table's
         // row, a range and its multirange, a column compared with a text.
@@ -487,11 +494,7 @@ void TypedQueryTest::blockingObjects(qint64 victim)
         // the server's comparisons of arrays and rows call it for every
         // literal of the ranges, of their multiranges and of what holds
         // them.
-        {{QStringLiteral("CREATE TYPE e11 AS ENUM ('甲', '乙')"),
-          QStringLiteral("CREATE FUNCTION 碰枚举比较(e11, e11) RETURNS int4 IMMUTABLE LANGUAGE plpgsql AS $$ BEGIN PERFORM 碰(); RETURN enum_cmp($1, $2); END $$"),
-          QStringLiteral("CREATE OPERATOR CLASS e11序 DEFAULT FOR TYPE e11 USING btree AS OPERATOR 1 < (anyenum, anyenum), OPERATOR 2 <= (anyenum, anyenum),"
-                         " OPERATOR 3 = (anyenum, anyenum), OPERATOR 4 >= (anyenum, anyenum), OPERATOR 5 > (anyenum, anyenum), FUNCTION 1 碰枚举比较(e11, e11)"),
-          QStringLiteral("CREATE TYPE r11a AS RANGE (SUBTYPE = e11[])"), QStringLiteral("CREATE DOMAIN r11a域 AS r11a")},
+        {{actingEnum + QStringList{QStringLiteral("CREATE TYPE r11a AS RANGE (SUBTYPE = e11[])"), QStringLiteral("CREATE DOMAIN r11a域 AS r11a")}},
          {QStringLiteral("SELECT CAST(CAST('[{甲},{乙}]' AS r11a) AS text) AS v"),
           QStringLiteral("SELECT CAST(CAST('{[{甲},{乙}]}' AS r11a_multirange) AS text) AS v"),
           QStringLiteral("SELECT CAST(CAST('{\"[{甲},{乙}]\"}' AS r11a[]) AS text) AS v"),
@@ -500,12 +503,8 @@ void TypedQueryTest::blockingObjects(qint64 victim)
                         "（public.\"碰枚举比较\"(public.e11,public.e11)）")
              + reading,
          {QStringLiteral("DROP DOMAIN r11a域"), QStringLiteral("DROP TYPE r11a"), QStringLiteral("DROP OPERATOR FAMILY e11序 USING btree"), QStringLiteral("DROP TYPE e11 CASCADE")}},
-        {{QStringLiteral("CREATE TYPE e11 AS ENUM ('甲', '乙')"),
-          QStringLiteral("CREATE FUNCTION 碰枚举比较(e11, e11) RETURNS int4 IMMUTABLE LANGUAGE plpgsql AS $$ BEGIN PERFORM 碰(); RETURN enum_cmp($1, $2); END $$"),
-          QStringLiteral("CREATE OPERATOR CLASS e11序 DEFAULT FOR TYPE e11 USING btree AS OPERATOR 1 < (anyenum, anyenum), OPERATOR 2 <= (anyenum, anyenum),"
-                         " OPERATOR 3 = (anyenum, anyenum), OPERATOR 4 >= (anyenum, anyenum), OPERATOR 5 > (anyenum, anyenum), FUNCTION 1 碰枚举比较(e11, e11)"),
-          QStringLiteral("CREATE DOMAIN e11域 AS e11"), QStringLiteral("CREATE TYPE r11行 AS (n int, a e11域[])"),
-          QStringLiteral("CREATE TYPE r11b AS RANGE (SUBTYPE = r11行)"), QStringLiteral("CREATE TABLE r11b表 (r r11b)")},
+        {{actingEnum + QStringList{QStringLiteral("CREATE DOMAIN e11域 AS e11"), QStringLiteral("CREATE TYPE r11行 AS (n int, a e11域[])"),
+          QStringLiteral("CREATE TYPE r11b AS RANGE (SUBTYPE = r11行)"), QStringLiteral("CREATE TABLE r11b表 (r r11b)")}},
          {QStringLiteral("SELECT CAST(CAST('[\"(1,{甲})\",\"(1,{乙})\"]' AS r11b) AS text) AS v"),
           QStringLiteral("SELECT CAST(CAST('{[\"(1,{甲})\",\"(1,{乙})\"]}' AS r11b_multirange) AS text) AS v"),
           QStringLiteral("SELECT CAST(CAST('{\"[\\\"(1,{甲})\\\",\\\"(1,{乙})\\\"]\"}' AS r11b[]) AS text) AS v"),
@@ -527,18 +526,6 @@ void TypedQueryTest::blockingObjects(qint64 victim)
           QStringLiteral("CREATE DOMAIN 碰包域 AS citext CHECK (碰包二(VALUE))")},
          {QStringLiteral("SELECT v FROM 敏感"), QStringLiteral("SELECT 1 AS v")},
          QStringLiteral("数据库中的域“public.\"碰包域\"”的检查约束调用了数据库自带以外的函数（碰）") + reading,
-         {QStringLiteral("DROP EXTENSION citext CASCADE")}},
-        {{QStringLiteral("CREATE EXTENSION citext"),
-          QStringLiteral("CREATE FUNCTION 碰易(citext) RETURNS boolean VOLATILE LANGUAGE sql AS $$ SELECT true $$"),
-          QStringLiteral("ALTER EXTENSION citext ADD FUNCTION 碰易(citext)"), QStringLiteral("CREATE DOMAIN 碰易域 AS citext CHECK (碰易(VALUE))")},
-         {QStringLiteral("SELECT v FROM 敏感")},
-         QStringLiteral("数据库中的域“public.\"碰易域\"”的检查约束调用了数据库自带以外的函数（碰易）") + reading,
-         {QStringLiteral("DROP EXTENSION citext CASCADE")}},
-        {{QStringLiteral("CREATE EXTENSION citext"),
-          QStringLiteral("CREATE FUNCTION 碰定(citext) RETURNS boolean IMMUTABLE SECURITY DEFINER LANGUAGE sql AS $$ SELECT true $$"),
-          QStringLiteral("ALTER EXTENSION citext ADD FUNCTION 碰定(citext)"), QStringLiteral("CREATE DOMAIN 碰定域 AS citext CHECK (碰定(VALUE))")},
-         {QStringLiteral("SELECT v FROM 敏感")},
-         QStringLiteral("数据库中的域“public.\"碰定域\"”的检查约束调用了数据库自带以外的函数（碰定）") + reading,
          {QStringLiteral("DROP EXTENSION citext CASCADE")}},
         {{QStringLiteral("CREATE EXTENSION xml2"), QStringLiteral("CREATE DOMAIN 碰文域 AS text CHECK (xpath_string(VALUE, '/a') IS NOT NULL)")},
          {QStringLiteral("SELECT v FROM 敏感")},
@@ -580,6 +567,8 @@ void TypedQueryTest::blockingObjects(qint64 victim)
     struct Event {
         const char *name, *when;
         bool fires;
+        // Beside an extension whose SQL function the check reads.
+        bool earthdistance = false;
     };
     const Event events[] = {
         {"碰序列前", "ddl_command_start WHEN TAG IN ('CREATE SEQUENCE')", true},
@@ -587,18 +576,34 @@ void TypedQueryTest::blockingObjects(qint64 victim)
         {"碰视图后", "ddl_command_end WHEN TAG IN ('CREATE VIEW', 'CREATE TABLE')", true},
         {"碰全部前", "ddl_command_start", true},
         {"碰全部后", "ddl_command_end", true},
+        {"碰函数前", "ddl_command_start WHEN TAG IN ('CREATE FUNCTION')", true, true},
         {"碰删除", "sql_drop", false},
         {"碰重写", "table_rewrite", false},
     };
+    for (const char *attributes : {"VOLATILE", "IMMUTABLE SECURITY DEFINER"}) {
+        const QString function = attributes[0] == 'V' ? QStringLiteral("碰易") : QStringLiteral("碰定");
+        blockers << Blocker{{QStringLiteral("CREATE EXTENSION citext"),
+                             QStringLiteral("CREATE FUNCTION %1(citext) RETURNS boolean %2 LANGUAGE sql AS $$ SELECT true $$").arg(function, QLatin1String(attributes)),
+                             QStringLiteral("ALTER EXTENSION citext ADD FUNCTION %1(citext)").arg(function),
+                             QStringLiteral("CREATE DOMAIN 碰函域 AS citext CHECK (%1(VALUE))").arg(function)},
+                            {QStringLiteral("SELECT v FROM 敏感")},
+                            QStringLiteral("数据库中的域“public.\"碰函域\"”的检查约束调用了数据库自带以外的函数（%1）").arg(function) + reading,
+                            {QStringLiteral("DROP EXTENSION citext CASCADE")}};
+    }
     for (const Event &e : events) {
         const QString name = QString::fromUtf8(e.name);
-        blockers << Blocker{{QStringLiteral("CREATE FUNCTION 碰事件函数() RETURNS event_trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM 碰(); END $$"),
-                             QStringLiteral("CREATE EVENT TRIGGER %1 ON %2 EXECUTE FUNCTION 碰事件函数()").arg(name, QString::fromUtf8(e.when))},
-                            {QStringLiteral("SELECT v FROM 敏感"), QStringLiteral("SELECT 1 AS v")},
-                            e.fires ? QStringLiteral("数据库中的事件触发器“%1”会在检查查询时运行，所以不能运行输入的查询").arg(name) : QString(),
-                            {QStringLiteral("DROP EVENT TRIGGER %1").arg(name), QStringLiteral("DROP FUNCTION 碰事件函数()")},
-                            e.fires ? QStringLiteral("ALTER EVENT TRIGGER %1 DISABLE").arg(name) : QString(),
-                            true};
+        Blocker b{{QStringLiteral("CREATE FUNCTION 碰事件函数() RETURNS event_trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM 碰(); END $$"),
+                   QStringLiteral("CREATE EVENT TRIGGER %1 ON %2 EXECUTE FUNCTION 碰事件函数()").arg(name, QString::fromUtf8(e.when))},
+                  {QStringLiteral("SELECT v FROM 敏感"), QStringLiteral("SELECT 1 AS v")},
+                  e.fires ? QStringLiteral("数据库中的事件触发器“%1”会在检查查询时运行，所以不能运行输入的查询").arg(name) : QString(),
+                  {QStringLiteral("DROP EVENT TRIGGER %1").arg(name), QStringLiteral("DROP FUNCTION 碰事件函数()")},
+                  e.fires ? QStringLiteral("ALTER EVENT TRIGGER %1 DISABLE").arg(name) : QString(),
+                  true};
+        if (e.earthdistance) {
+            b.make.prepend(QStringLiteral("CREATE EXTENSION earthdistance CASCADE"));
+            b.drop << QStringLiteral("DROP EXTENSION earthdistance") << QStringLiteral("DROP EXTENSION cube");
+        }
+        blockers << b;
     }
     const QString ran = marks();
     for (qsizetype i = 0; i < blockers.size(); ++i) {

@@ -197,8 +197,8 @@ const QString ClosureSql = QStringLiteral(
 // installed extension's SQL function's): a trigger before or after a
 // command, on every command or on one of those. It drops and rewrites
 // nothing (what it makes goes with the rollback, its sequence with the
-// session): a trigger on dropping
-// (sql_drop) or rewriting (table_rewrite) never fires on what it does.
+// session): a trigger on dropping (sql_drop) or rewriting (table_rewrite)
+// never fires on what it does.
 const QString SessionLookColumns = QStringLiteral(
     " (SELECT CAST(e.evtname AS pg_catalog.text) FROM pg_catalog.pg_event_trigger e WHERE e.evtenabled OPERATOR(pg_catalog.<>) 'D'"
     "   AND e.evtevent OPERATOR(pg_catalog.=) ANY (CAST('{ddl_command_start,ddl_command_end}' AS pg_catalog.name[]))"
@@ -875,10 +875,10 @@ QByteArray bodyTree(Conversation &talk, quint32 function, Fit &fit)
 // What of `tree` (a domain's CHECK, or the body of an extension's SQL
 // function it reaches, `depth` bodies deep) runs as a literal of the domain
 // is read, refused: what the walk refuses, but an installed extension's
-// compiled code, and an extension's SQL functions as their bodies are.
-// Empty when nothing is. `domains`: the domains made later, each looked at
-// as itself.
-QString refusedInCheck(Conversation &talk, TreeIds tree, const QSet<quint32> &domains, Fit &fit, int depth)
+// compiled code, and an extension's SQL functions as their bodies are (with
+// `bodies`; else left for later). Empty when nothing is. `domains`: the
+// domains made later, each looked at as itself.
+QString refusedInCheck(Conversation &talk, TreeIds tree, const QSet<quint32> &domains, Fit &fit, int depth, bool bodies)
 {
     static const QString first = QString::number(FirstObjectId);
     if (!tree.unreadable.isEmpty())
@@ -904,21 +904,23 @@ QString refusedInCheck(Conversation &talk, TreeIds tree, const QSet<quint32> &do
             {pgwire::pgText(arrayText(ids[0])), pgwire::pgText(arrayText(ids[1])), pgwire::pgText(arrayText(ids[2])), pgwire::pgText(first)},
             preparedOn(fit));
         const LibPq &lib = pq();
-        QList<QPair<quint32, QString>> bodies;
+        QList<QPair<quint32, QString>> reached;
         for (int i = 0, n = lib.PQntuples(g.get()); i < n; ++i) {
             const QByteArray what(lib.PQgetvalue(g.get(), i, 0));
             const QString name = QString::fromUtf8(lib.PQgetvalue(g.get(), i, 1));
             if (what != "body")
                 return refusalText(what, name, QString());
-            bodies.append({QByteArray(lib.PQgetvalue(g.get(), i, 2)).toUInt(), name});
+            reached.append({QByteArray(lib.PQgetvalue(g.get(), i, 2)).toUInt(), name});
         }
-        for (const auto &[function, name] : std::as_const(bodies)) {
+        for (const auto &[function, name] : std::as_const(reached)) {
+            if (!bodies)
+                break;
             const QByteArray body = depth < BodyDepth ? bodyTree(talk, function, fit) : QByteArray();
             if (body.isEmpty())
                 return refusalText("function", name, QString());
             TreeIds calls;
             readTree(body, calls);
-            if (const QString why = refusedInCheck(talk, calls, domains, fit, depth + 1); !why.isEmpty())
+            if (const QString why = refusedInCheck(talk, calls, domains, fit, depth + 1, true); !why.isEmpty())
                 return why;
         }
     }
@@ -955,14 +957,19 @@ QString blockingTypes(Conversation &talk, Fit &fit)
         domains.append({name, QByteArray(lib.PQgetvalue(r.get(), i, 3), lib.PQgetlength(r.get(), i, 3)), id});
         domainIds.insert(id);
     }
-    for (const Domain &d : std::as_const(domains)) {
-        TreeIds tree;
-        readTree(d.tree, tree);
-        // A domain over another is read through it: that one is looked at
-        // as itself.
-        if (const QString why = refusedInCheck(talk, tree, domainIds, fit, 0); !why.isEmpty())
-            return DomainText.arg(d.name, why);
-    }
+    // Every domain is judged but for the bodies of extensions' SQL functions
+    // before any body is read: the server reads a body's literals as it
+    // reads it, and a literal of an array or a row of a domain runs the
+    // domain's CHECK.
+    for (const bool bodies : {false, true})
+        for (const Domain &d : std::as_const(domains)) {
+            TreeIds tree;
+            readTree(d.tree, tree);
+            // A domain over another is read through it: that one is looked
+            // at as itself.
+            if (const QString why = refusedInCheck(talk, tree, domainIds, fit, 0, bodies); !why.isEmpty())
+                return DomainText.arg(d.name, why);
+        }
     return QString();
 }
 
