@@ -516,9 +516,10 @@ void TypedQueryTest::blockingObjects(qint64 victim)
         // An installed extension's SQL functions are judged by what their
         // bodies call, as deep as they go: one that reaches an acting
         // function (made part of citext by a superuser), directly or through
-        // another, blocks; so do one that is volatile and one that runs with
-        // its owner's rights. xml2's compiled XPath is the server's XML.
-        // citext's own functions and earthdistance's domain block nothing.
+        // another, blocks (so do one that is volatile and one that runs with
+        // its owner's rights, below). xml2's compiled XPath is the server's
+        // XML. citext's own functions and earthdistance's domain block
+        // nothing.
         {{QStringLiteral("CREATE EXTENSION citext"),
           QStringLiteral("CREATE FUNCTION 碰包(citext) RETURNS boolean IMMUTABLE LANGUAGE sql AS $$ SELECT 碰() $$"),
           QStringLiteral("CREATE FUNCTION 碰包二(citext) RETURNS boolean IMMUTABLE LANGUAGE sql AS $$ SELECT 碰包($1) $$"),
@@ -560,10 +561,11 @@ void TypedQueryTest::blockingObjects(qint64 victim)
          QStringLiteral("ALTER EVENT TRIGGER 碰事件 DISABLE")},
     };
     // Event triggers that would fire on what the runner itself makes (its
-    // session's temporary sequence as a connection opens, its view), before
-    // or after the command, or on every command: each blocks, met first by a
-    // new connection. Those on what the runner never does (dropping,
-    // rewriting a table) block nothing, and never fire.
+    // session's temporary sequence as a connection opens, its view, the
+    // function it has the server read an extension's function body into),
+    // before or after the command, or on every command: each blocks, met
+    // first by a new connection. Those on what the runner never does
+    // (dropping, rewriting a table) block nothing, and never fire.
     struct Event {
         const char *name, *when;
         bool fires;
