@@ -1550,6 +1550,44 @@ TEST_F(TypedQueryTest, AQueryRoleOfTheSettingsRunsTheTypedQueries)
     tdb.writeSettings({});
 }
 
+// Texts with values on every path that gives them: the runner with values,
+// a print's head with its condition and a collection's period; on
+// PostgreSQL also through a query role that may not use PL/pgSQL (an
+// administrator revoked it from PUBLIC).
+TEST_F(TypedQueryTest, TextsWithValuesRunWhereTheQueryRoleMayNotUsePlpgsql)
+{
+    const auto withValues = [&](const std::string &who) {
+        QStringList seen;
+        db::RunTypedQuery(d, QStringLiteral("SELECT v FROM 敏感 WHERE v <> ? AND v <> ? ORDER BY ID"),
+                          {QStringLiteral("甲"), QStringLiteral("it's")}, [&](const db::Row &r) { seen << r.str(QStringLiteral("v")); });
+        EXPECT_EQ(seen, QStringList{QStringLiteral("乙")}) << who;
+        printing::PrintFormat f;
+        f.格式名称 = QStringLiteral("样式");
+        f.Sql = QStringLiteral("SELECT v FROM 敏感");
+        const auto doc = printing::Prepare(d, f, {headField()}, printing::Condition{QStringLiteral("v = ?"), {QStringLiteral("乙")}}, {}, 277);
+        ASSERT_TRUE(doc) << who;
+        EXPECT_EQ(doc->headValues, QStringList{QStringLiteral("乙")}) << who;
+        evaluation::objective::RawDataRow col;
+        col.number = QStringLiteral("Y-000001");
+        col.select = QStringLiteral("SELECT v FROM 敏感");
+        col.where = QStringLiteral("WHERE '@参数1' < '2024-03-02' AND v <> '@参数2'");
+        col.codeField = col.nameField = col.valueField = QStringLiteral("v");
+        col.paramFormat = QStringLiteral("YYYY-MM-DD");
+        const evaluation::objective::CollectableItem item{QStringLiteral("K-000001"), QStringLiteral("样例"), QString(), QString(),
+                                                          QStringLiteral("0"), QStringLiteral("部门"), false};
+        EXPECT_EQ(evaluation::objective::Collect(d, item, {col}, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31")).size(), 2) << who;
+    };
+    withValues("the program's role");
+    if (!pg)
+        return;
+    d.exec(QStringLiteral("REVOKE USAGE ON LANGUAGE plpgsql FROM PUBLIC"));
+    const auto granted = qScopeGuard([&] { d.exec(QStringLiteral("GRANT USAGE ON LANGUAGE plpgsql TO PUBLIC")); });
+    asReadmeRole([&](const QString &role) {
+        ASSERT_FALSE(d.scalar(QStringLiteral("SELECT has_language_privilege(CAST(? AS TEXT), 'plpgsql', 'USAGE')"), {role}).toBool());
+        withValues("a query role without PL/pgSQL");
+    });
+}
+
 TEST_F(TypedQueryTest, AQueryPastTheTimeLimitStopsWithItsMessage)
 {
     tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")}});

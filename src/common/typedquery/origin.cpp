@@ -583,7 +583,6 @@ QString viewTree(Conversation &talk, const Statement &st, Fit &fit, Checked &out
                   tail = QStringLiteral("\n) AS tavrin_typed (%1)").arg(columns);
     if (st.markers.isEmpty()) {
         talk.withValues(head + st.sql + tail, {});
-        talk.simple(QStringLiteral("SET LOCAL search_path = pg_catalog, pg_temp"));
     } else {
         // The view holds its values as constants of their types (planned
         // with them, read once), each written by the server's own quoting:
@@ -618,11 +617,17 @@ QString viewTree(Conversation &talk, const Statement &st, Fit &fit, Checked &out
         pending += QStringView(st.sql).mid(from);
         pending += tail;
         piece(pending, false);
-        talk.withValues(QStringLiteral("SELECT pg_catalog.set_config('tavrin.view', pg_catalog.concat(%1), true)").arg(joined.join(QStringLiteral(", "))),
-                        parts);
-        // The check's own path again in the same round trip.
-        talk.simple(QStringLiteral("DO $$ BEGIN EXECUTE pg_catalog.current_setting('tavrin.view'); END $$; SET LOCAL search_path = pg_catalog, pg_temp"));
+        // The server's text sent back as it is, one statement: no procedural
+        // language is needed, which a query role may not be granted.
+        const pgwire::PgResult made =
+            talk.withValues(QStringLiteral("SELECT pg_catalog.concat(%1)").arg(joined.join(QStringLiteral(", "))), parts);
+        const LibPq &lib = pq();
+        if (lib.PQntuples(made.get()) != 1 || lib.PQgetisnull(made.get(), 0, 0))
+            return CannotCheck;
+        talk.withValues(QString::fromUtf8(lib.PQgetvalue(made.get(), 0, 0), lib.PQgetlength(made.get(), 0, 0)), {});
     }
+    // The check's own path again.
+    talk.simple(QStringLiteral("SET LOCAL search_path = pg_catalog, pg_temp"));
     const pgwire::PgResult r = talk.prepared(
         "tavrin_view_tree",
         QStringLiteral("SELECT CAST(r.ev_class AS pg_catalog.text), CAST(r.ev_action AS pg_catalog.text) FROM pg_catalog.pg_rewrite r JOIN pg_catalog.pg_class c ON c.oid OPERATOR(pg_catalog.=) r.ev_class"
