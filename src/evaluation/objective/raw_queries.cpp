@@ -226,7 +226,7 @@ QString CheckRawQuery(const RawQuery &query, db::Engine engine)
     // itself (on PostgreSQL an operator's, jsonb's ? among them) would be
     // taken for one of them.
     if (why.isEmpty() && read.questionMark && !read.placeholders.isEmpty())
-        return QStringLiteral("含有问号（?），它不能与 @参数1、@参数2 同用");
+        return QStringLiteral("含有问号（?），有 @参数1 或 @参数2 的查询中问号会被当作参数标记");
     return why;
 }
 
