@@ -13,6 +13,7 @@
 #include "evaluation/objective/collection.h"
 #include "evaluation/objective/objective_demo.h"
 #include "evaluation/objective/objective_items.h"
+#include "fake_pg_server.h"
 #include "prepared.h"
 #include "printing/print_engine.h"
 #include "readme_query_role.h"
@@ -1703,6 +1704,13 @@ TEST_F(TypedQueryTest, SetUpsThatKeepTheCheckFromRunningSaySoInWords)
     h.setHostName(QStringLiteral("no-such-host.invalid"));
     EXPECT_EQ(collect(sql), QStringLiteral("db:无法连接数据库服务器“no-such-host.invalid:1”：找不到主机“no-such-host.invalid”"
                                            "（请检查设置文件中的服务器名（[DBConfig] Svr））。"));
+    // A server starting, stopping or in recovery refused no login.
+    const testsupport::FakeServer stopping(testsupport::FakeServer::NotAcceptingNow);
+    h.setHostName(QStringLiteral("127.0.0.1"));
+    h.setPort(stopping.port());
+    const QString now = QStringLiteral("数据库服务器“%1”现在不接受连接（它正在启动、关闭或恢复），请稍后再试。").arg(stopping.address());
+    EXPECT_EQ(print(sql), QStringLiteral("db:") + now);
+    EXPECT_EQ(collect(sql), QStringLiteral("db:") + now);
     h.setHostName(host);
     h.setPort(port);
     EXPECT_EQ(print(sql), QString());
