@@ -1279,6 +1279,7 @@ TEST_F(TypedQueryTest, TheServerRefusesWhatIsNotItsOwnAndEveryVolatileCallNaming
              QStringLiteral("CREATE VIEW 约束视图 AS SELECT CAST(n AS TEXT) AS v FROM 约束表"), QStringLiteral("CREATE TABLE 索引表 (n int)"),
              QStringLiteral("CREATE INDEX 索引表_合法 ON 索引表 ((合法(n)))"),
              QStringLiteral("CREATE TABLE 生成表 (n int, g boolean GENERATED ALWAYS AS (合法(n)) STORED)"),
+             QStringLiteral("CREATE VIEW 锁视图 AS SELECT locktype FROM pg_locks"),
              QStringLiteral("CREATE FUNCTION textcat(text, int) RETURNS text IMMUTABLE LANGUAGE sql AS $$ SELECT $1 $$"),
              QStringLiteral("CREATE OPERATOR || (LEFTARG = text, RIGHTARG = int, FUNCTION = textcat)"),
              QStringLiteral("CREATE OPERATOR public.|| (LEFTARG = text, RIGHTARG = text, FUNCTION = pg_catalog.textcat)")});
@@ -1300,6 +1301,7 @@ TEST_F(TypedQueryTest, TheServerRefusesWhatIsNotItsOwnAndEveryVolatileCallNaming
         {QStringLiteral("SELECT sourcefile AS v FROM pg_file_settings"), view.arg(QStringLiteral("pg_file_settings"))},
         {QStringLiteral("SELECT locktype AS v FROM pg_locks"), view.arg(QStringLiteral("pg_locks"))},
         {QStringLiteral("SELECT locktype AS v FROM pg_catalog.pg_locks WHERE pid = pg_backend_pid()"), view.arg(QStringLiteral("pg_locks"))},
+        {QStringLiteral("SELECT locktype AS v FROM 锁视图"), view.arg(QStringLiteral("pg_locks"))},
         // The readings the word check once took otherwise than the server.
         {QStringLiteral("SELECT 1 AS a（$$, %1 AS v --$$").arg(terminate), volatileCall.arg(QStringLiteral("pg_terminate_backend"))},
         {QStringLiteral("SELECT 1 AS a\u3000$$, %1 AS v --$$").arg(terminate), volatileCall.arg(QStringLiteral("pg_terminate_backend"))},
