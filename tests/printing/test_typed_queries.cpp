@@ -234,6 +234,22 @@ protected:
     // code, name and value all read from "v". Empty when it collected; else
     // the message.
     QString collect(const QString &sql) { return testsupport::collectTyped(d, sql); }
+
+    // Collection over March 2024 of an item whose one raw-data column is
+    // `select` with `where`, its object code, name and value all read from
+    // "v": the rows, or what Collect throws.
+    QList<evaluation::objective::CollectedRow> collectRows(const QString &select, const QString &where)
+    {
+        evaluation::objective::RawDataRow col;
+        col.number = QStringLiteral("Y-000001");
+        col.select = select;
+        col.where = where;
+        col.codeField = col.nameField = col.valueField = QStringLiteral("v");
+        col.paramFormat = QStringLiteral("YYYY-MM-DD");
+        const evaluation::objective::CollectableItem item{QStringLiteral("K-000001"), QStringLiteral("样例"), QString(), QString(),
+                                                          QStringLiteral("0"), QStringLiteral("部门"), false};
+        return evaluation::objective::Collect(d, item, {col}, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"));
+    }
 };
 
 // A file the server would write if a query could make it (the server runs on
@@ -891,17 +907,8 @@ TEST_F(TypedQueryTest, AReadingQueryPrintsAndCollects)
 {
     EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感 WHERE v = '甲'")), QString());
     EXPECT_EQ(collect(QStringLiteral("SELECT v FROM 敏感 -- every row\n ORDER BY ID")), QString());
-    {
-        // A piece that ends in a line comment leaves the next one standing.
-        evaluation::objective::RawDataRow col;
-        col.select = QStringLiteral("SELECT v FROM 敏感 -- 每一行");
-        col.where = QStringLiteral("WHERE v <> '@参数1'");
-        col.codeField = col.nameField = col.valueField = QStringLiteral("v");
-        col.paramFormat = QStringLiteral("YYYY-MM-DD");
-        const evaluation::objective::CollectableItem item{QStringLiteral("K-000001"), QStringLiteral("样例"), QString(), QString(),
-                                                          QStringLiteral("0"), QStringLiteral("部门"), false};
-        EXPECT_EQ(evaluation::objective::Collect(d, item, {col}, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31")).size(), 2);
-    }
+    // A piece that ends in a line comment leaves the next one standing.
+    EXPECT_EQ(collectRows(QStringLiteral("SELECT v FROM 敏感 -- 每一行"), QStringLiteral("WHERE v <> '@参数1'")).size(), 2);
     QStringList seen;
     db::RunTypedQuery(d, QStringLiteral("SELECT v FROM 敏感 WHERE v <> ? ORDER BY ID"), {QStringLiteral("甲")},
                       [&](const db::Row &r) { seen << r.str(QStringLiteral("v")); });
@@ -1582,15 +1589,8 @@ TEST_F(TypedQueryTest, TextsWithValuesRunWhereTheQueryRoleMayNotUsePlpgsql)
         const auto doc = printing::Prepare(d, f, {headField()}, printing::Condition{QStringLiteral("v = ?"), {QStringLiteral("乙")}}, {}, 277);
         ASSERT_TRUE(doc) << who;
         EXPECT_EQ(doc->headValues, QStringList{QStringLiteral("乙")}) << who;
-        evaluation::objective::RawDataRow col;
-        col.number = QStringLiteral("Y-000001");
-        col.select = QStringLiteral("SELECT v FROM 敏感");
-        col.where = QStringLiteral("WHERE '@参数1' < '2024-03-02' AND v <> '@参数2'");
-        col.codeField = col.nameField = col.valueField = QStringLiteral("v");
-        col.paramFormat = QStringLiteral("YYYY-MM-DD");
-        const evaluation::objective::CollectableItem item{QStringLiteral("K-000001"), QStringLiteral("样例"), QString(), QString(),
-                                                          QStringLiteral("0"), QStringLiteral("部门"), false};
-        EXPECT_EQ(evaluation::objective::Collect(d, item, {col}, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31")).size(), 2) << who;
+        EXPECT_EQ(collectRows(QStringLiteral("SELECT v FROM 敏感"), QStringLiteral("WHERE '@参数1' < '2024-03-02' AND v <> '@参数2'")).size(), 2)
+            << who;
     };
     withValues("the program's role");
     if (!pg)

@@ -39,6 +39,25 @@ protected:
     }
 
     static double num(const QString &t) { return vb::Val(t); }
+
+    // Typed, not provided: the largest claim of each department in the
+    // period, a join over two office tables, the period compared with the
+    // claim's date itself.
+    static RawDataRow largestClaim()
+    {
+        RawDataRow largest;
+        largest.name = QStringLiteral("最大一笔");
+        largest.select = QStringLiteral("Select b.职能部门编号 As 编号, b.职能部门名称 As 名称, Max(a.金额) As 最大\r\n"
+                                        "From 报销单表 a Inner Join 职能部门new b On a.部门代号 = b.职能部门编号");
+        largest.where = QStringLiteral("Where a.作废日期 Is Null And a.报销日期 Between '@参数1' And '@参数2'");
+        largest.group = QStringLiteral("Group By b.职能部门编号, b.职能部门名称 Order By b.职能部门编号");
+        largest.codeField = QStringLiteral("编号");
+        largest.nameField = QStringLiteral("名称");
+        largest.valueField = QStringLiteral("最大");
+        largest.defaultValue = QStringLiteral("0");
+        largest.paramFormat = QStringLiteral("YYYY-MM-DD HH:MM:SS");
+        return largest;
+    }
 };
 
 TEST_F(CollectionTest, PeriodTextsWrittenByEachPattern)
@@ -157,21 +176,9 @@ TEST_F(CollectionTest, WritingSqlIsRefusedAndMissingFieldsToo)
 
 TEST_F(CollectionTest, AnAdministratorsOwnQueryRunsWithThePeriodBound)
 {
-    // Typed, not provided: the largest claim and the number of claims of each
-    // department, a join over two office tables, the period compared with the
-    // claim's date itself.
+    // The largest claim and the number of claims of each department.
     const ObjectiveItem own = saveItem(QStringLiteral("最大报销"), QString(), false, QStringLiteral("0.00"));
-    RawDataRow largest;
-    largest.name = QStringLiteral("最大一笔");
-    largest.select = QStringLiteral("Select b.职能部门编号 As 编号, b.职能部门名称 As 名称, Max(a.金额) As 最大\r\n"
-                                    "From 报销单表 a Inner Join 职能部门new b On a.部门代号 = b.职能部门编号");
-    largest.where = QStringLiteral("Where a.作废日期 Is Null And a.报销日期 Between '@参数1' And '@参数2'");
-    largest.group = QStringLiteral("Group By b.职能部门编号, b.职能部门名称 Order By b.职能部门编号");
-    largest.codeField = QStringLiteral("编号");
-    largest.nameField = QStringLiteral("名称");
-    largest.valueField = QStringLiteral("最大");
-    largest.defaultValue = QStringLiteral("0");
-    largest.paramFormat = QStringLiteral("YYYY-MM-DD HH:MM:SS");
+    const RawDataRow largest = largestClaim();
     RawDataRow claims = largest;
     claims.name = QStringLiteral("笔数");
     claims.select = QStringLiteral("Select b.职能部门编号 As 编号, b.职能部门名称 As 名称, Count(*) As 笔数 From 报销单表 a, 职能部门new b");
@@ -259,17 +266,10 @@ TEST_F(CollectionTest, APlaceholderIsReplacedOnlyWhereItStandsAsOne)
 TEST_F(CollectionTest, APlaceholderInACommentOrAQuotedTextIsLeftAndTheRefusalCountsNothingItAdded)
 {
     const ObjectiveItem own = saveItem(QStringLiteral("最大报销"), QString(), false, QStringLiteral("0.00"));
-    RawDataRow largest;
-    largest.name = QStringLiteral("最大一笔");
+    RawDataRow largest = largestClaim();
     largest.select = QStringLiteral("Select b.职能部门编号 As 编号, b.职能部门名称 As 名称, Max(a.金额) As 最大, '自 @参数1 起' As 说明"
                                     " From 报销单表 a Inner Join 职能部门new b On a.部门代号 = b.职能部门编号 -- 时段 @参数1 至 @参数2");
     largest.where = QStringLiteral("Where a.作废日期 Is Null /* '@参数1' */ And a.报销日期 Between '@参数1' And '@参数2'");
-    largest.group = QStringLiteral("Group By b.职能部门编号, b.职能部门名称 Order By b.职能部门编号");
-    largest.codeField = QStringLiteral("编号");
-    largest.nameField = QStringLiteral("名称");
-    largest.valueField = QStringLiteral("最大");
-    largest.defaultValue = QStringLiteral("0");
-    largest.paramFormat = QStringLiteral("YYYY-MM-DD HH:MM:SS");
     const ObjectiveItem shown = saveItem(QStringLiteral("说明"), QString(), false, QString());
     RawDataRow said = largest;
     said.valueField = QStringLiteral("说明");
