@@ -425,8 +425,8 @@ constexpr RefusalWords Refusals[] = {
     {"query", u"调用了查询中不能使用的函数（%1）"},
     {"volatile", u"调用了查询中不能使用的函数（%1）"},
     {"textsearch", u"调用的文本搜索函数（%1）会用到数据库自带以外的解析器或模板"},
-    // Reached through an operator of the server's own: the operator as
-    // typed, never the function behind it.
+    // Reached through an operator, the server's or one made later: the
+    // operator as typed, never the function behind it.
     {"function operator", u"用了数据库自带以外的运算符（%1）"},
     {"definer operator", u"用了以其所有者的权限运行的运算符（%1）"},
     {"query operator", u"用了查询中不能使用的运算符（%1）"},
