@@ -184,6 +184,12 @@ QString undefinedService()
     return name;
 }
 
+// The words for the server `server` names taking no login now.
+QString notAcceptingNowSentence(const QString &server)
+{
+    return QStringLiteral("数据库服务器“%1”现在不接受连接（它正在启动、关闭或恢复），请稍后再试。").arg(server);
+}
+
 // `h`'s server, port, database and user as libpq's parameters, with no
 // password: every parameter given, empty ones too, so that none comes from
 // libpq's environment (an empty value in libpq's arrays would).
@@ -475,7 +481,7 @@ QString NotAcceptingNowText(const QSqlDatabase &h, const QString &server)
     }
     if (ping != PQPING_REJECT && ping != PQPING_NO_RESPONSE)
         return QString();
-    return QStringLiteral("数据库服务器“%1”现在不接受连接（它正在启动、关闭或恢复），请稍后再试。").arg(server);
+    return notAcceptingNowSentence(server);
 }
 
 QString ServerFailureText(const QSqlError &e, const QString &server, const QString &host, qint64 elapsedMs)
@@ -587,14 +593,17 @@ bool LoadSettingsAndConnect()
     return false;
 }
 
-bool ReopenConnection()
+bool ReopenConnection(QString *notAcceptingNow)
 {
     if (!QSqlDatabase::contains(kConn))
         return false;
     db::CloseTypedQueryConnection(kConn);
     QSqlDatabase h = QSqlDatabase::database(kConn, false);
     h.close();
-    return tryOpen(h).isEmpty();
+    const QString failure = tryOpen(h);
+    if (notAcceptingNow && h.driverName() == QLatin1String("QPSQL") && failure == notAcceptingNowSentence(h.hostName()))
+        *notAcceptingNow = failure;
+    return failure.isEmpty();
 }
 
 } // namespace common

@@ -85,6 +85,9 @@ bool LoadSettingsAndConnect();
 
 // Connection reopen: closes the shared connection and opens it again with the
 // same parameters (the time-out stays). False when the open fails.
-bool ReopenConnection();
+// `notAcceptingNow`, when given, takes the words for a server that takes no
+// login now (it is starting, stopping or in recovery), where that is what
+// kept the connection from opening.
+bool ReopenConnection(QString *notAcceptingNow = nullptr);
 
 } // namespace common
