@@ -103,7 +103,7 @@ struct World : EvaluationWorld {
     void rawCollection() const
     {
         for (const RawDataRow &c : columns) {
-            const RawStatement st = BuildRawStatement(*FindProvidedRawQuery(c.select, c.where, c.group), Start, End);
+            const RawStatement st = BuildRawStatement(*FindProvidedRawQuery(c.select, c.where, c.group), db.engine(), Start, End);
             raw(st.sql, st.params);
         }
     }

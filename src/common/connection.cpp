@@ -184,22 +184,34 @@ QString undefinedService()
     return name;
 }
 
+// The words for the server `server` names taking no login now.
+QString notAcceptingNowSentence(const QString &server)
+{
+    return QStringLiteral("数据库服务器“%1”现在不接受连接（它正在启动、关闭或恢复），请稍后再试。").arg(server);
+}
+
+// `h`'s server, port, database and user as libpq's parameters, with no
+// password: every parameter given, empty ones too, so that none comes from
+// libpq's environment (an empty value in libpq's arrays would).
+QString conninfoWithoutPassword(const QSqlDatabase &h)
+{
+    const auto quoted = [](QString v) {
+        return QLatin1Char('\'') + v.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"))
+               + QLatin1Char('\'');
+    };
+    return QStringLiteral("host=") + quoted(h.hostName()) + QStringLiteral(" hostaddr='' port=")
+           + QString::number(h.port() > 0 ? h.port() : kDefaultPort) + QStringLiteral(" dbname=") + quoted(h.databaseName())
+           + QStringLiteral(" user=") + quoted(h.userName())
+           + QStringLiteral(" password='' passfile=/dev/null/none options='' connect_timeout=") + QString::number(kConnectSeconds)
+           + QStringLiteral(" application_name=tavrin");
+}
+
 // Whether the server at `h`'s address asks a password of its user: a second
 // attempt through libpq itself, with the same parameters and no password,
 // whose status says so.
 bool serverWantsPassword(const QSqlDatabase &h)
 {
-    // Every parameter given, empty ones too, so that none comes from libpq's
-    // environment (an empty value in libpq's arrays would).
-    const auto quoted = [](QString v) {
-        return QLatin1Char('\'') + v.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"))
-               + QLatin1Char('\'');
-    };
-    const QString conninfo = QStringLiteral("host=") + quoted(h.hostName()) + QStringLiteral(" hostaddr='' port=")
-                             + QString::number(h.port() > 0 ? h.port() : kDefaultPort) + QStringLiteral(" dbname=")
-                             + quoted(h.databaseName()) + QStringLiteral(" user=") + quoted(h.userName())
-                             + QStringLiteral(" password='' passfile=/dev/null/none options='' connect_timeout=")
-                             + QString::number(kConnectSeconds) + QStringLiteral(" application_name=tavrin");
+    const QString conninfo = conninfoWithoutPassword(h);
     try {
         const db::LibPq &lib = db::pq();
         PGconn *c = lib.PQconnectdb(conninfo.toUtf8().constData());
@@ -224,7 +236,7 @@ bool serverWantsPassword(const QSqlDatabase &h)
 // the service files: never by libpq's words, which come in the
 // workstation's language. Qt's "QPSQL: Unable to connect" is never shown.
 QString serverFailureText(const QSqlError &e, const QString &server, const QString &host, qint64 elapsedMs,
-                          const std::function<bool()> &wantsPassword = {})
+                          const std::function<bool()> &wantsPassword = {}, const QSqlDatabase *refusedBy = nullptr)
 {
     const QString said = e.databaseText();
     const auto says = [&said](const char *english, int systemError) {
@@ -233,6 +245,9 @@ QString serverFailureText(const QSqlError &e, const QString &server, const QStri
     };
     const QString where = QStringLiteral("数据库服务器“%1”").arg(server);
     if (const qsizetype at = said.indexOf(QLatin1String("FATAL:")); at >= 0) {
+        if (refusedBy)
+            if (const QString now = NotAcceptingNowText(*refusedBy, server); !now.isEmpty())
+                return now;
         const qsizetype end = said.indexOf(QLatin1Char('\n'), at);
         return QStringLiteral("%1没有接受连接：%2").arg(where, oneLine(said.mid(at + 6, end < 0 ? -1 : end - at - 6)));
     }
@@ -272,7 +287,7 @@ QString tryOpen(QSqlDatabase &h, const QString &server = QString(), QString *not
         if (h.driverName() == QLatin1String("QPSQL")) {
             const std::function<bool()> wantsPassword = [&h] { return h.password().isEmpty() && serverWantsPassword(h); };
             return serverFailureText(h.lastError(), server.isEmpty() ? h.hostName() : server, h.hostName(), attempt.elapsed(),
-                                     wantsPassword);
+                                     wantsPassword, &h);
         }
         return h.lastError().text().trimmed();
     }
@@ -453,6 +468,22 @@ void SetConnectOptions(QSqlDatabase &h)
     h.setConnectOptions(options.join(QLatin1Char(';')));
 }
 
+QString NotAcceptingNowText(const QSqlDatabase &h, const QString &server)
+{
+    // libpq's ping says it by the server's code for a login it takes from
+    // nobody now (cannot_connect_now), whatever language the server speaks;
+    // a server gone since the refusal has gone on stopping.
+    PGPing ping = PQPING_OK;
+    try {
+        ping = db::pq().PQping(conninfoWithoutPassword(h).toUtf8().constData());
+    } catch (const std::exception &) {
+        return QString();
+    }
+    if (ping != PQPING_REJECT && ping != PQPING_NO_RESPONSE)
+        return QString();
+    return notAcceptingNowSentence(server);
+}
+
 QString ServerFailureText(const QSqlError &e, const QString &server, const QString &host, qint64 elapsedMs)
 {
     return serverFailureText(e, server, host, elapsedMs);
@@ -562,14 +593,17 @@ bool LoadSettingsAndConnect()
     return false;
 }
 
-bool ReopenConnection()
+bool ReopenConnection(QString *notAcceptingNow)
 {
     if (!QSqlDatabase::contains(kConn))
         return false;
     db::CloseTypedQueryConnection(kConn);
     QSqlDatabase h = QSqlDatabase::database(kConn, false);
     h.close();
-    return tryOpen(h).isEmpty();
+    const QString failure = tryOpen(h);
+    if (notAcceptingNow && h.driverName() == QLatin1String("QPSQL") && failure == notAcceptingNowSentence(h.hostName()))
+        *notAcceptingNow = failure;
+    return failure.isEmpty();
 }
 
 } // namespace common

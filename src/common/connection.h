@@ -59,6 +59,11 @@ QString PrepareSession(QSqlDatabase &h, QString *notice = nullptr);
 // with the server's own reason.
 QString ServerFailureText(const QSqlError &e, const QString &server, const QString &host, qint64 elapsedMs);
 
+// Where the PostgreSQL server `h` names refused its login because it takes
+// none now (it is starting, stopping or in recovery): the words for it, the
+// server named as `server`; empty where it does take logins.
+QString NotAcceptingNowText(const QSqlDatabase &h, const QString &server);
+
 // Opens a new shared connection (DbConnection) in place of the previous one.
 // For SQLite `database` is the database file, which must exist; for
 // PostgreSQL `server` is host[:port] (port 5432 when none is given) and
@@ -80,6 +85,9 @@ bool LoadSettingsAndConnect();
 
 // Connection reopen: closes the shared connection and opens it again with the
 // same parameters (the time-out stays). False when the open fails.
-bool ReopenConnection();
+// `notAcceptingNow`, when given, takes the words for a server that takes no
+// login now (it is starting, stopping or in recovery), where that is what
+// kept the connection from opening.
+bool ReopenConnection(QString *notAcceptingNow = nullptr);
 
 } // namespace common

@@ -614,10 +614,10 @@ bool isConnectionLoss(const QSqlDatabase &h, const QSqlError &err)
     return sqliteFileGone(h);
 }
 
-bool reopen(const Db &db)
+bool reopen(const Db &db, QString *notAcceptingNow)
 {
     if (db.connectionName() == QLatin1String("DbConnection"))
-        return common::ReopenConnection();
+        return common::ReopenConnection(notAcceptingNow);
     QSqlDatabase h = db.handle();
     if (!h.isValid() || sqliteFileGone(h))
         return false;
@@ -645,9 +645,14 @@ void ensureConnected(const Db &db)
         lostConnections().set(name, true);
         throw Error(lostError(ConnectionLostText()), QString(), true);
     }
-    if (!reopen(db)) {
+    QString now;
+    if (!reopen(db, &now)) {
         lostConnections().set(name, true);
-        throw Error(lostError(ConnectionLostText()), QString(), true);
+        // A server starting, stopping or in recovery says so after the
+        // sentence (and after what a save did not save).
+        if (!now.isEmpty())
+            now = (savesUnderWay() > 0 ? QStringLiteral("，本次修改没有保存。") : QStringLiteral("，")) + now;
+        throw Error(lostError(ConnectionLostText() + now), QString(), true);
     }
     lostConnections().remove(name);
 }

@@ -36,6 +36,7 @@ namespace db {
     X(PQnparams) \
     X(PQntuples) \
     X(PQparamtype) \
+    X(PQping) \
     X(PQprepare) \
     X(PQresultErrorField) \
     X(PQresultErrorMessage) \

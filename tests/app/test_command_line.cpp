@@ -3,6 +3,7 @@
 // Chinese on the standard error and ends with a non-zero status, leaving
 // nothing written.
 #include "app/demo.h"
+#include "fake_pg_server.h"
 #include "prepared.h"
 #include "program_run.h"
 
@@ -24,6 +25,7 @@
 
 namespace {
 
+using testsupport::FakeServer;
 using testsupport::ProgramResult;
 
 // Runs `program` with `args` in the home `home` (its settings file holds
@@ -65,86 +67,6 @@ ProgramResult runProgram(const QString &home, const QString &work, QStringList a
     shellArgs += args;
     return run(home, QStringLiteral("/bin/sh"), shellArgs, settings, extra);
 }
-
-// A server on 127.0.0.1 that takes every connection and either never
-// answers it or asks its user for a password, as a PostgreSQL server set up
-// for passwords does (an encryption request refused first).
-class FakeServer {
-public:
-    enum Mode { Silent, AsksPassword };
-    explicit FakeServer(Mode mode) : m_mode(mode)
-    {
-        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof a;
-        if (::bind(m_listen, reinterpret_cast<sockaddr *>(&a), size) == 0 && ::listen(m_listen, 8) == 0
-            && ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &size) == 0)
-            m_port = ntohs(a.sin_port);
-        m_thread = std::thread([this] { serve(); });
-    }
-    FakeServer(const FakeServer &) = delete;
-    FakeServer &operator=(const FakeServer &) = delete;
-    ~FakeServer()
-    {
-        ::shutdown(m_listen, SHUT_RDWR);
-        ::close(m_listen);
-        m_thread.join();
-        for (int c : m_clients)
-            ::close(c);
-    }
-    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
-
-private:
-    void serve()
-    {
-        for (;;) {
-            const int c = ::accept(m_listen, nullptr, nullptr);
-            if (c < 0)
-                return;
-            m_clients.push_back(c);
-            if (m_mode == AsksPassword)
-                askPassword(c);
-        }
-    }
-    static bool readAll(int c, char *into, size_t n)
-    {
-        while (n > 0) {
-            const ssize_t got = ::recv(c, into, n, 0);
-            if (got <= 0)
-                return false;
-            into += got;
-            n -= size_t(got);
-        }
-        return true;
-    }
-    static void askPassword(int c)
-    {
-        for (;;) {
-            char head[8];
-            if (!readAll(c, head, sizeof head))
-                return;
-            const quint32 length = qFromBigEndian<quint32>(head), code = qFromBigEndian<quint32>(head + 4);
-            std::vector<char> rest(length > 8 ? length - 8 : 0);
-            if (!rest.empty() && !readAll(c, rest.data(), rest.size()))
-                return;
-            if (code == 80877103 || code == 80877104) { // SSL or GSS encryption: refused
-                ::send(c, "N", 1, MSG_NOSIGNAL);
-                continue;
-            }
-            const char ask[] = {'R', 0, 0, 0, 8, 0, 0, 0, 3}; // a clear-text password, please
-            ::send(c, ask, sizeof ask, MSG_NOSIGNAL);
-            return;
-        }
-    }
-
-    Mode m_mode;
-    int m_listen = -1;
-    int m_port = 0;
-    std::vector<int> m_clients;
-    std::thread m_thread;
-};
 
 struct Case {
     const char *what;

@@ -2,6 +2,7 @@
 #include "common/db.h"
 #include "common/dialect.h"
 #include "common/settings.h"
+#include "fake_pg_server.h"
 #include "scripted_dialogs.h"
 #include "testdb.h"
 
@@ -120,6 +121,29 @@ TEST(Connection, AServerThatRefusesTheLoginIsSaidWithItsReason)
     EXPECT_TRUE(said.contains(QStringLiteral("\"无此数据库\""))) << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("QPSQL"))) << said.toStdString();
     EXPECT_FALSE(said.contains(u'\n')) << said.toStdString();
+    EXPECT_EQ(dlg.messages[1].text, QStringLiteral("数据库连接失败!"));
+    tdb.writeSettings();
+    ASSERT_TRUE(common::LoadSettingsAndConnect());
+}
+
+// A server starting, stopping or in recovery takes no login from anyone: the
+// login says so in the program's words, never that this user's login was
+// refused, nor the server's English. (A stand-in answers as such a server
+// does; its words are English whatever the test machine speaks.)
+TEST(Connection, AServerThatTakesNoLoginNowIsSaidInTheProgramsWords)
+{
+    testsupport::TestDatabase tdb;
+    const testsupport::FakeServer starting(testsupport::FakeServer::NotAcceptingNow);
+    tdb.writeSettings({{QStringLiteral("DBConfig/Driver"), QStringLiteral("QPSQL")},
+                       {QStringLiteral("DBConfig/Svr"), starting.address()},
+                       {QStringLiteral("DBConfig/UID"), QStringLiteral("tavrin")},
+                       {QStringLiteral("DBConfig/PWD"), QStringLiteral("secret")},
+                       {QStringLiteral("DBConfig/DBname"), QStringLiteral("tavrin")}});
+    ScriptedDialogs dlg;
+    EXPECT_FALSE(common::LoadSettingsAndConnect());
+    ASSERT_EQ(dlg.messages.size(), 2);
+    EXPECT_EQ(dlg.messages[0].text, QStringLiteral("错误信息：数据库服务器“%1”现在不接受连接（它正在启动、关闭或恢复），请稍后再试。")
+                                        .arg(starting.address()));
     EXPECT_EQ(dlg.messages[1].text, QStringLiteral("数据库连接失败!"));
     tdb.writeSettings();
     ASSERT_TRUE(common::LoadSettingsAndConnect());

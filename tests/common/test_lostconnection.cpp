@@ -3,6 +3,7 @@
 #include "common/connection.h"
 #include "common/db.h"
 #include "common/lookups.h"
+#include "fake_pg_server.h"
 #include "platform/ui.h"
 #include "lost_session.h"
 #include "scripted_dialogs.h"
@@ -167,6 +168,43 @@ TEST_F(LostConnection, ASaveThatFindsTheDatabaseOutOfReachSaysNothingWasSaved)
     const db::SaveAction saving;
     EXPECT_TRUE(GetServerDateTime().isValid());
     EXPECT_EQ(dlg.messages.size(), 2);
+}
+
+// The server restarts under the program: its session ended, and the server,
+// starting again, takes no login for now (a stand-in answers for it as such
+// a server does). The next actions say so in the program's words, a save
+// also that nothing was saved; once it takes logins, the next one works.
+TEST_F(LostConnection, AServerThatTakesNoLoginNowIsSaidAfterTheSentence)
+{
+    if (!testsupport::usingPostgres())
+        GTEST_SKIP() << "a server's restart";
+    const testsupport::FakeServer starting(testsupport::FakeServer::NotAcceptingNow);
+    QSqlDatabase h = d.handle();
+    const QString host = h.hostName();
+    const int port = h.port();
+    endServerSession();
+    h.setHostName(QStringLiteral("127.0.0.1"));
+    h.setPort(starting.port());
+    const QString now = QStringLiteral("数据库服务器“127.0.0.1”现在不接受连接（它正在启动、关闭或恢复），请稍后再试。");
+    try {
+        d.scalar(QStringLiteral("SELECT count(*) FROM r"));
+        ADD_FAILURE() << "read on a server that takes no login";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.isConnectionLost());
+        EXPECT_EQ(e.description(), db::ConnectionLostText() + QStringLiteral("，") + now);
+    }
+    {
+        const db::SaveAction saving;
+        try {
+            d.scalar(QStringLiteral("SELECT count(*) FROM r"));
+            ADD_FAILURE() << "read on a server that takes no login";
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.description(), db::ConnectionLostText() + QStringLiteral("，本次修改没有保存。") + now);
+        }
+    }
+    h.setHostName(host);
+    h.setPort(port);
+    EXPECT_EQ(rows(), 0);
 }
 
 TEST_F(LostConnection, AWriteCutShortIsNotSavedAndSaysSo)

@@ -13,6 +13,7 @@
 #include "evaluation/objective/collection.h"
 #include "evaluation/objective/objective_demo.h"
 #include "evaluation/objective/objective_items.h"
+#include "fake_pg_server.h"
 #include "prepared.h"
 #include "printing/print_engine.h"
 #include "readme_query_role.h"
@@ -233,6 +234,22 @@ protected:
     // code, name and value all read from "v". Empty when it collected; else
     // the message.
     QString collect(const QString &sql) { return testsupport::collectTyped(d, sql); }
+
+    // Collection over March 2024 of an item whose one raw-data column is
+    // `select` with `where`, its object code, name and value all read from
+    // "v": the rows, or what Collect throws.
+    QList<evaluation::objective::CollectedRow> collectRows(const QString &select, const QString &where)
+    {
+        evaluation::objective::RawDataRow col;
+        col.number = QStringLiteral("Y-000001");
+        col.select = select;
+        col.where = where;
+        col.codeField = col.nameField = col.valueField = QStringLiteral("v");
+        col.paramFormat = QStringLiteral("YYYY-MM-DD");
+        const evaluation::objective::CollectableItem item{QStringLiteral("K-000001"), QStringLiteral("样例"), QString(), QString(),
+                                                          QStringLiteral("0"), QStringLiteral("部门"), false};
+        return evaluation::objective::Collect(d, item, {col}, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"));
+    }
 };
 
 // A file the server would write if a query could make it (the server runs on
@@ -1005,17 +1022,8 @@ TEST_F(TypedQueryTest, AReadingQueryPrintsAndCollects)
 {
     EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感 WHERE v = '甲'")), QString());
     EXPECT_EQ(collect(QStringLiteral("SELECT v FROM 敏感 -- every row\n ORDER BY ID")), QString());
-    {
-        // A piece that ends in a line comment leaves the next one standing.
-        evaluation::objective::RawDataRow col;
-        col.select = QStringLiteral("SELECT v FROM 敏感 -- 每一行");
-        col.where = QStringLiteral("WHERE v <> '@参数1'");
-        col.codeField = col.nameField = col.valueField = QStringLiteral("v");
-        col.paramFormat = QStringLiteral("YYYY-MM-DD");
-        const evaluation::objective::CollectableItem item{QStringLiteral("K-000001"), QStringLiteral("样例"), QString(), QString(),
-                                                          QStringLiteral("0"), QStringLiteral("部门"), false};
-        EXPECT_EQ(evaluation::objective::Collect(d, item, {col}, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31")).size(), 2);
-    }
+    // A piece that ends in a line comment leaves the next one standing.
+    EXPECT_EQ(collectRows(QStringLiteral("SELECT v FROM 敏感 -- 每一行"), QStringLiteral("WHERE v <> '@参数1'")).size(), 2);
     QStringList seen;
     db::RunTypedQuery(d, QStringLiteral("SELECT v FROM 敏感 WHERE v <> ? ORDER BY ID"), {QStringLiteral("甲")},
                       [&](const db::Row &r) { seen << r.str(QStringLiteral("v")); });
@@ -1196,6 +1204,8 @@ TEST_F(TypedQueryJobTest, JobsReadOnOneKeptConnectionAndNothingOfAStatementReach
         QString refusal;
     };
     const QString laterCall = QStringLiteral("调用了数据库自带以外的函数（%1）");
+    const QString laterOperator = QStringLiteral("用了数据库自带以外的运算符（%1）");
+    const QString view = QStringLiteral("用了查询中不能使用的视图（%1）");
     const Call calls[] = {{"删行", laterCall},   {"锁住", laterCall},   {"改设置", laterCall},   {"改时区", laterCall},
                           {"取号", laterCall},   {"大对象", laterCall}, {"留语句", laterCall},   {"锁住稳", laterCall},
                           {"改设置稳", laterCall}, {"改时区稳", laterCall}, {"留语句稳", laterCall}, {"留表稳", laterCall},
@@ -1384,11 +1394,17 @@ TEST_F(TypedQueryTest, TheServerRefusesWhatIsNotItsOwnAndEveryVolatileCallNaming
     const QString terminate = QStringLiteral("pg_terminate_backend(%1)").arg(victim);
     const QString volatileCall = QStringLiteral("调用了查询中不能使用的函数（%1）");
     const QString laterCall = QStringLiteral("调用了数据库自带以外的函数（%1）");
+    const QString laterOperator = QStringLiteral("用了数据库自带以外的运算符（%1）");
+    const QString view = QStringLiteral("用了查询中不能使用的视图（%1）");
     d.batch({QStringLiteral("CREATE FUNCTION 合法(int) RETURNS boolean IMMUTABLE LANGUAGE sql AS $$ SELECT $1 > 0 $$"),
              QStringLiteral("CREATE TABLE 约束表 (n int CONSTRAINT 正数 CHECK (合法(n)))"),
              QStringLiteral("CREATE VIEW 约束视图 AS SELECT CAST(n AS TEXT) AS v FROM 约束表"), QStringLiteral("CREATE TABLE 索引表 (n int)"),
              QStringLiteral("CREATE INDEX 索引表_合法 ON 索引表 ((合法(n)))"),
-             QStringLiteral("CREATE TABLE 生成表 (n int, g boolean GENERATED ALWAYS AS (合法(n)) STORED)")});
+             QStringLiteral("CREATE TABLE 生成表 (n int, g boolean GENERATED ALWAYS AS (合法(n)) STORED)"),
+             QStringLiteral("CREATE VIEW 锁视图 AS SELECT locktype FROM pg_locks"),
+             QStringLiteral("CREATE FUNCTION textcat(text, int) RETURNS text IMMUTABLE LANGUAGE sql AS $$ SELECT $1 $$"),
+             QStringLiteral("CREATE OPERATOR || (LEFTARG = text, RIGHTARG = int, FUNCTION = textcat)"),
+             QStringLiteral("CREATE OPERATOR public.|| (LEFTARG = text, RIGHTARG = text, FUNCTION = pg_catalog.textcat)")});
     struct Case { QString sql; QString refusal; db::Params params = {}; };
     QList<Case> cases = {
         {QStringLiteral("SELECT %1 AS v").arg(terminate), volatileCall.arg(QStringLiteral("pg_terminate_backend"))},
@@ -1403,9 +1419,11 @@ TEST_F(TypedQueryTest, TheServerRefusesWhatIsNotItsOwnAndEveryVolatileCallNaming
         {QStringLiteral("SELECT pg_notify('a', 'b') IS NULL AS v"), volatileCall.arg(QStringLiteral("pg_notify"))},
         {QStringLiteral("SELECT pg_sleep(0) IS NULL AS v"), volatileCall.arg(QStringLiteral("pg_sleep"))},
         {QStringLiteral("SELECT table_to_xml('敏感', true, false, '') AS v"), volatileCall.arg(QStringLiteral("table_to_xml"))},
-        {QStringLiteral("SELECT CAST(line_number AS TEXT) AS v FROM pg_hba_file_rules"), volatileCall.arg(QStringLiteral("pg_hba_file_rules"))},
-        {QStringLiteral("SELECT sourcefile AS v FROM pg_file_settings"), volatileCall.arg(QStringLiteral("pg_show_all_file_settings"))},
-        {QStringLiteral("SELECT locktype AS v FROM pg_locks"), volatileCall.arg(QStringLiteral("pg_lock_status"))},
+        {QStringLiteral("SELECT CAST(line_number AS TEXT) AS v FROM pg_hba_file_rules"), view.arg(QStringLiteral("pg_hba_file_rules"))},
+        {QStringLiteral("SELECT sourcefile AS v FROM pg_file_settings"), view.arg(QStringLiteral("pg_file_settings"))},
+        {QStringLiteral("SELECT locktype AS v FROM pg_locks"), view.arg(QStringLiteral("pg_locks"))},
+        {QStringLiteral("SELECT locktype AS v FROM pg_catalog.pg_locks WHERE pid = pg_backend_pid()"), view.arg(QStringLiteral("pg_locks"))},
+        {QStringLiteral("SELECT locktype AS v FROM 锁视图"), view.arg(QStringLiteral("pg_locks"))},
         // The readings the word check once took otherwise than the server.
         {QStringLiteral("SELECT 1 AS a（$$, %1 AS v --$$").arg(terminate), volatileCall.arg(QStringLiteral("pg_terminate_backend"))},
         {QStringLiteral("SELECT 1 AS a\u3000$$, %1 AS v --$$").arg(terminate), volatileCall.arg(QStringLiteral("pg_terminate_backend"))},
@@ -1419,13 +1437,13 @@ TEST_F(TypedQueryTest, TheServerRefusesWhatIsNotItsOwnAndEveryVolatileCallNaming
         {QStringLiteral("WITH c AS (SELECT 测试易变() AS v) SELECT v FROM c"), laterCall.arg(QStringLiteral("测试易变"))},
         {QStringLiteral("SELECT v FROM 敏感 ORDER BY 测试易变()"), laterCall.arg(QStringLiteral("测试易变"))},
         {QStringLiteral("SELECT v FROM 敏感 WHERE v = ? AND 测试易变() = 1"), laterCall.arg(QStringLiteral("测试易变")), {QStringLiteral("甲")}},
-        {QStringLiteral("SELECT 1 AS v WHERE 1 === 1"), laterCall.arg(QStringLiteral("易变比"))},
+        {QStringLiteral("SELECT 1 AS v WHERE 1 === 1"), laterOperator.arg(QStringLiteral("==="))},
         {QStringLiteral("SELECT CAST(1 AS 票) AS v"), laterCall.arg(QStringLiteral("变票"))},
         {QStringLiteral("SELECT 易变和(ID) AS v FROM 敏感"), laterCall.arg(QStringLiteral("易变和"))},
         {QStringLiteral("SELECT v, 锁住稳() AS w FROM 敏感"), laterCall.arg(QStringLiteral("锁住稳"))},
         {QStringLiteral("SELECT CAST(k AS TEXT) AS v FROM 断视图"), laterCall.arg(QStringLiteral("断受害"))},
         {QStringLiteral("SELECT 默认参() AS v"), laterCall.arg(QStringLiteral("默认参"))},
-        {QStringLiteral("SELECT v FROM 敏感 WHERE NOT (CAST(ID AS int) =#= 1)"), laterCall.arg(QStringLiteral("等号"))},
+        {QStringLiteral("SELECT v FROM 敏感 WHERE NOT (CAST(ID AS int) =#= 1)"), laterOperator.arg(QStringLiteral("=#="))},
         {QStringLiteral("SELECT v FROM 策略表"), QStringLiteral("读取的表“策略表”的行安全策略“全部”") + laterCall.arg(QStringLiteral("断受害稳"))},
         // Through a table's CHECK constraint, an index's expression, a
         // generated column, and a view over such a table: the table and
@@ -1446,12 +1464,16 @@ TEST_F(TypedQueryTest, TheServerRefusesWhatIsNotItsOwnAndEveryVolatileCallNaming
         {QStringLiteral("SELECT a.v FROM 敏感 a JOIN 敏感 b ON 内联(CAST(a.ID AS int))"), laterCall.arg(QStringLiteral("内联"))},
         {QStringLiteral("SELECT CAST(x AS TEXT) AS v FROM 集合内联() AS x"), laterCall.arg(QStringLiteral("集合内联"))},
         {QStringLiteral("SELECT v FROM 内联视图"), laterCall.arg(QStringLiteral("内联"))},
-        {QStringLiteral("SELECT CAST(n AS TEXT) AS v FROM 统计表 WHERE n ==~ 5"), laterCall.arg(QStringLiteral("断不等"))},
+        {QStringLiteral("SELECT CAST(n AS TEXT) AS v FROM 统计表 WHERE n ==~ 5"), laterOperator.arg(QStringLiteral("==~"))},
         {QStringLiteral("SELECT CAST(n AS TEXT) AS v FROM 统计表 WHERE n = 估计()"), laterCall.arg(QStringLiteral("估计"))},
         {QStringLiteral("SELECT CAST(m AS TEXT) AS v FROM 段表 WHERE m @> 7"), QStringLiteral("用了数据库自带以外的类型（public.\"段\"）")},
         {QStringLiteral("SELECT 1 AS v FROM 段表"), QStringLiteral("用了数据库自带以外的类型（public.\"段\"）")},
         // An operator of the office's over the server's own function.
-        {QStringLiteral("SELECT 1 AS v WHERE 1 =%= 1"), QStringLiteral("用了数据库自带以外的运算符（public.=%=(integer,integer)）")},
+        {QStringLiteral("SELECT 1 AS v WHERE 1 =%= 1"), laterOperator.arg(QStringLiteral("=%="))},
+        // The office's || over a function of its own, and over the
+        // server's own textcat, as the text names it.
+        {QStringLiteral("SELECT 'a' || 1 AS v"), laterOperator.arg(QStringLiteral("||"))},
+        {QStringLiteral("SELECT 'a' OPERATOR(public.||) 'b' AS v"), laterOperator.arg(QStringLiteral("||"))},
         {QStringLiteral("SELECT CAST(n AS TEXT) AS v FROM 类表 WHERE n < 3"), QStringLiteral("读取的表“类表”的索引用了数据库自带以外的运算符类（整类）")},
         {QStringLiteral("SELECT GREATEST(n, 1) AS v FROM 类表"), QStringLiteral("读取的表“类表”的索引用了数据库自带以外的运算符类（整类）")},
         // The server's operators held by a family a superuser made, which
@@ -1665,6 +1687,37 @@ TEST_F(TypedQueryTest, AQueryRoleOfTheSettingsRunsTheTypedQueries)
     tdb.writeSettings({});
 }
 
+// Texts with values on every path that gives them: the runner with values,
+// a print's head with its condition and a collection's period; on
+// PostgreSQL also through a query role that may not use PL/pgSQL (an
+// administrator revoked it from PUBLIC).
+TEST_F(TypedQueryTest, TextsWithValuesRunWhereTheQueryRoleMayNotUsePlpgsql)
+{
+    const auto withValues = [&](const std::string &who) {
+        QStringList seen;
+        db::RunTypedQuery(d, QStringLiteral("SELECT v FROM 敏感 WHERE v <> ? AND v <> ? ORDER BY ID"),
+                          {QStringLiteral("甲"), QStringLiteral("it's")}, [&](const db::Row &r) { seen << r.str(QStringLiteral("v")); });
+        EXPECT_EQ(seen, QStringList{QStringLiteral("乙")}) << who;
+        printing::PrintFormat f;
+        f.格式名称 = QStringLiteral("样式");
+        f.Sql = QStringLiteral("SELECT v FROM 敏感");
+        const auto doc = printing::Prepare(d, f, {headField()}, printing::Condition{QStringLiteral("v = ?"), {QStringLiteral("乙")}}, {}, 277);
+        ASSERT_TRUE(doc) << who;
+        EXPECT_EQ(doc->headValues, QStringList{QStringLiteral("乙")}) << who;
+        EXPECT_EQ(collectRows(QStringLiteral("SELECT v FROM 敏感"), QStringLiteral("WHERE '@参数1' < '2024-03-02' AND v <> '@参数2'")).size(), 2)
+            << who;
+    };
+    withValues("the program's role");
+    if (!pg)
+        return;
+    d.exec(QStringLiteral("REVOKE USAGE ON LANGUAGE plpgsql FROM PUBLIC"));
+    const auto granted = qScopeGuard([&] { d.exec(QStringLiteral("GRANT USAGE ON LANGUAGE plpgsql TO PUBLIC")); });
+    asReadmeRole([&](const QString &role) {
+        ASSERT_FALSE(d.scalar(QStringLiteral("SELECT has_language_privilege(CAST(? AS TEXT), 'plpgsql', 'USAGE')"), {role}).toBool());
+        withValues("a query role without PL/pgSQL");
+    });
+}
+
 TEST_F(TypedQueryTest, AQueryPastTheTimeLimitStopsWithItsMessage)
 {
     tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")}});
@@ -1768,6 +1821,13 @@ TEST_F(TypedQueryTest, SetUpsThatKeepTheCheckFromRunningSaySoInWords)
     h.setHostName(QStringLiteral("no-such-host.invalid"));
     EXPECT_EQ(collect(sql), QStringLiteral("db:无法连接数据库服务器“no-such-host.invalid:1”：找不到主机“no-such-host.invalid”"
                                            "（请检查设置文件中的服务器名（[DBConfig] Svr））。"));
+    // A server starting, stopping or in recovery refused no login.
+    const testsupport::FakeServer stopping(testsupport::FakeServer::NotAcceptingNow);
+    h.setHostName(QStringLiteral("127.0.0.1"));
+    h.setPort(stopping.port());
+    const QString now = QStringLiteral("数据库服务器“%1”现在不接受连接（它正在启动、关闭或恢复），请稍后再试。").arg(stopping.address());
+    EXPECT_EQ(print(sql), QStringLiteral("db:") + now);
+    EXPECT_EQ(collect(sql), QStringLiteral("db:") + now);
     h.setHostName(host);
     h.setPort(port);
     EXPECT_EQ(print(sql), QString());

@@ -412,13 +412,18 @@ public:
             // reason; a server that could not be reached is said as the
             // program's own connection says it.
             const QSqlError failed = h.lastError();
+            const QString server = h.port() > 0 ? QStringLiteral("%1:%2").arg(h.hostName()).arg(h.port()) : h.hostName();
             QString text;
             if (failed.databaseText().contains(QLatin1String("FATAL:"))) {
-                const QString who = user.isEmpty() ? QStringLiteral("数据库用户“%1”").arg(h.userName())
-                                                   : QStringLiteral("查询用的数据库用户“%1”（[DBConfig] QueryUID）").arg(user);
-                text = QStringLiteral("%1未能登录：%2").arg(who, loginReason(failed));
+                // A server starting, stopping or in recovery refused no
+                // login of anyone's in particular.
+                text = common::NotAcceptingNowText(h, server);
+                if (text.isEmpty()) {
+                    const QString who = user.isEmpty() ? QStringLiteral("数据库用户“%1”").arg(h.userName())
+                                                       : QStringLiteral("查询用的数据库用户“%1”（[DBConfig] QueryUID）").arg(user);
+                    text = QStringLiteral("%1未能登录：%2").arg(who, loginReason(failed));
+                }
             } else {
-                const QString server = h.port() > 0 ? QStringLiteral("%1:%2").arg(h.hostName()).arg(h.port()) : h.hostName();
                 text = common::ServerFailureText(failed, server, h.hostName(), attempt.elapsed());
             }
             throw Error(QSqlError(QString(), text, QSqlError::ConnectionError, failed.nativeErrorCode()), QString());

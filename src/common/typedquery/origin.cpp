@@ -84,10 +84,9 @@ const QString ReachedCallsSql = QStringLiteral(
     "WITH RECURSIVE"
     " called(oid, op) AS (SELECT pg_catalog.unnest(CAST($1 AS pg_catalog.oid[])), CAST(NULL AS pg_catalog.text)"
     "  UNION SELECT CAST(o.oprcode AS pg_catalog.oid), CAST(o.oprname AS pg_catalog.text) FROM pg_catalog.unnest(CAST($2 AS pg_catalog.oid[])) AS x(oid)"
-    "   CROSS JOIN LATERAL (SELECT o.oprcode, o.oprname FROM pg_catalog.pg_operator o WHERE o.oid OPERATOR(pg_catalog.=) x.oid"
-    "    AND o.oid OPERATOR(pg_catalog.<) CAST($3 AS pg_catalog.oid) OFFSET 0) AS o),"
-    // A function behind an operator of the server's own is named by the
-    // operator (the tree names both).
+    "   CROSS JOIN LATERAL (SELECT o.oprcode, o.oprname FROM pg_catalog.pg_operator o WHERE o.oid OPERATOR(pg_catalog.=) x.oid OFFSET 0) AS o),"
+    // A function behind an operator, whoever made either, is named by the
+    // operator as the text wrote it (the tree names both).
     " fn(oid, op) AS (SELECT called.oid, pg_catalog.max(called.op) FROM called GROUP BY called.oid),"
     " later(first) AS (SELECT CAST($3 AS pg_catalog.oid))"
     " SELECT 1, CASE WHEN p.oid OPERATOR(pg_catalog.>=) l.first THEN 'function' WHEN p.prosecdef THEN 'definer'"
@@ -105,7 +104,8 @@ const QString ReachedCallsSql = QStringLiteral(
     "  WHERE (CAST(p.proargtypes AS pg_catalog.oid[]) OPERATOR(pg_catalog.&&) CAST('{3734,3769}' AS pg_catalog.oid[]) OR p.proname OPERATOR(pg_catalog.=) ANY (CAST('{ts_parse,ts_token_type,ts_debug}' AS pg_catalog.name[]))"
     "   OR (p.pronamespace OPERATOR(pg_catalog.=) CAST('pg_catalog' AS pg_catalog.regnamespace) AND p.proname OPERATOR(pg_catalog.=) ANY(CAST($6 AS pg_catalog.text[]))))"
     "   AND (EXISTS (SELECT 1 FROM pg_catalog.pg_ts_parser x WHERE x.oid OPERATOR(pg_catalog.>=) l.first) OR EXISTS (SELECT 1 FROM pg_catalog.pg_ts_template x WHERE x.oid OPERATOR(pg_catalog.>=) l.first))"
-    " UNION ALL SELECT 2, 'operator', CAST(CAST(x.oid AS pg_catalog.regoperator) AS pg_catalog.text), NULL FROM pg_catalog.unnest(CAST($2 AS pg_catalog.oid[])) AS x(oid), later l"
+    " UNION ALL SELECT 2, 'operator', (SELECT CAST(o.oprname AS pg_catalog.text) FROM pg_catalog.pg_operator o WHERE o.oid OPERATOR(pg_catalog.=) x.oid), NULL"
+    "  FROM pg_catalog.unnest(CAST($2 AS pg_catalog.oid[])) AS x(oid), later l"
     "  WHERE x.oid OPERATOR(pg_catalog.>=) l.first"
     " UNION ALL SELECT 2, 'missing', CAST(x AS pg_catalog.text), NULL FROM pg_catalog.unnest(CAST($2 AS pg_catalog.oid[])) AS x"
     "  WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_operator o WHERE o.oid OPERATOR(pg_catalog.=) x)"
@@ -132,7 +132,7 @@ const QString ReachedCallsSql = QStringLiteral(
 // and run for them.
 const QString ReachedTreesSql = QStringLiteral(
     "WITH rel(oid) AS (SELECT pg_catalog.unnest(CAST($1 AS pg_catalog.oid[])))"
-    " SELECT 9, 'tree', CAST(r.ev_action AS pg_catalog.text), NULL"
+    " SELECT 9, 'tree', CAST(r.ev_action AS pg_catalog.text), CAST(pg_catalog.json_build_array('view', (SELECT CAST(c.relname AS pg_catalog.text) FROM pg_catalog.pg_class c WHERE c.oid OPERATOR(pg_catalog.=) rel.oid), CAST(rel.oid AS pg_catalog.text)) AS pg_catalog.text)"
     "  FROM rel CROSS JOIN LATERAL (SELECT r.ev_action FROM pg_catalog.pg_rewrite r WHERE r.ev_class OPERATOR(pg_catalog.=) rel.oid AND r.ev_type OPERATOR(pg_catalog.=) '1' OFFSET 0) AS r"
     " UNION ALL SELECT 9, 'tree', CAST(p.polqual AS pg_catalog.text), CAST(pg_catalog.json_build_array('policy', (SELECT CAST(c.relname AS pg_catalog.text) FROM pg_catalog.pg_class c WHERE c.oid OPERATOR(pg_catalog.=) rel.oid), CAST(p.polname AS pg_catalog.text)) AS pg_catalog.text)"
     "  FROM rel CROSS JOIN LATERAL (SELECT p.polqual, p.polname FROM pg_catalog.pg_policy p WHERE p.polrelid OPERATOR(pg_catalog.=) rel.oid AND p.polqual IS NOT NULL OFFSET 0) AS p"
@@ -480,8 +480,10 @@ constexpr RefusalWords Refusals[] = {
     {"query", u"调用了查询中不能使用的函数（%1）"},
     {"volatile", u"调用了查询中不能使用的函数（%1）"},
     {"textsearch", u"调用的文本搜索函数（%1）会用到数据库自带以外的解析器或模板"},
-    // Reached through an operator of the server's own: the operator as
-    // typed, never the function behind it.
+    // Reached through an operator, the server's or one made later: the
+    // operator as typed, never the function behind it.
+    {"function operator", u"用了数据库自带以外的运算符（%1）"},
+    {"definer operator", u"用了以其所有者的权限运行的运算符（%1）"},
     {"query operator", u"用了查询中不能使用的运算符（%1）"},
     {"volatile operator", u"用了查询中不能使用的运算符（%1）"},
     {"textsearch operator", u"用的文本搜索运算符（%1）会用到数据库自带以外的解析器或模板"},
@@ -640,7 +642,6 @@ QString viewTree(Conversation &talk, const Statement &st, Fit &fit, Checked &out
                   tail = QStringLiteral("\n) AS tavrin_typed (%1)").arg(columns);
     if (st.markers.isEmpty()) {
         talk.withValues(head + st.sql + tail, {});
-        talk.simple(QStringLiteral("SET LOCAL search_path = pg_catalog, pg_temp"));
     } else {
         // The view holds its values as constants of their types (planned
         // with them, read once), each written by the server's own quoting:
@@ -675,11 +676,17 @@ QString viewTree(Conversation &talk, const Statement &st, Fit &fit, Checked &out
         pending += QStringView(st.sql).mid(from);
         pending += tail;
         piece(pending, false);
-        talk.withValues(QStringLiteral("SELECT pg_catalog.set_config('tavrin.view', pg_catalog.concat(%1), true)").arg(joined.join(QStringLiteral(", "))),
-                        parts);
-        // The check's own path again in the same round trip.
-        talk.simple(QStringLiteral("DO $$ BEGIN EXECUTE pg_catalog.current_setting('tavrin.view'); END $$; SET LOCAL search_path = pg_catalog, pg_temp"));
+        // The server's text sent back as it is, one statement: no procedural
+        // language is needed, which a query role may not be granted.
+        const pgwire::PgResult made =
+            talk.withValues(QStringLiteral("SELECT pg_catalog.concat(%1)").arg(joined.join(QStringLiteral(", "))), parts);
+        const LibPq &lib = pq();
+        if (lib.PQntuples(made.get()) != 1 || lib.PQgetisnull(made.get(), 0, 0))
+            return CannotCheck;
+        talk.withValues(QString::fromUtf8(lib.PQgetvalue(made.get(), 0, 0), lib.PQgetlength(made.get(), 0, 0)), {});
     }
+    // The check's own path again.
+    talk.simple(QStringLiteral("SET LOCAL search_path = pg_catalog, pg_temp"));
     const pgwire::PgResult r = talk.prepared(
         "tavrin_view_tree",
         QStringLiteral("SELECT CAST(r.ev_class AS pg_catalog.text), CAST(r.ev_action AS pg_catalog.text) FROM pg_catalog.pg_rewrite r JOIN pg_catalog.pg_class c ON c.oid OPERATOR(pg_catalog.=) r.ev_class"
@@ -708,10 +715,13 @@ QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("f
 struct Piece {
     QString where;
     QByteArray tree;
+    // What a refusal of what it reaches says instead (a view of the server's
+    // own: the view, as the text wrote it, not the function it reads).
+    QString instead;
 };
 
 // Where a stored tree stands, from its row's label (kind, relation, object).
-QString whereText(const QByteArray &label)
+QString whereText(const QByteArray &label, QString *instead = nullptr)
 {
     static constexpr RefusalWords Places[] = {
         {"constraint", u"读取的表“%1”的检查约束“%2”"}, {"policy", u"读取的表“%1”的行安全策略“%2”"},
@@ -719,6 +729,8 @@ QString whereText(const QByteArray &label)
         {"statistics", u"读取的表“%1”的扩展统计“%2”"},
     };
     const QJsonArray a = QJsonDocument::fromJson(label).array();
+    if (instead && a.size() == 3 && a.at(0).toString() == QLatin1String("view") && a.at(2).toString().toUInt() < FirstObjectId)
+        *instead = QStringLiteral("用了查询中不能使用的视图（%1）").arg(a.at(1).toString());
     for (const RefusalWords &p : Places)
         if (a.size() == 3 && a.at(0).toString() == QLatin1String(p.what))
             return QString::fromUtf16(p.text).arg(a.at(1).toString(), a.at(2).toString());
@@ -747,9 +759,11 @@ QString refusalIn(const PGresult *r, TreeIds *next, QList<Piece> *pieces = nullp
                 if (!next->unreadable.isEmpty())
                     return CannotCheck;
                 if (pieces) {
-                    const Piece piece{lib.PQgetisnull(r, i, 3) ? QString() : whereText(QByteArray(lib.PQgetvalue(r, i, 3))), tree.toByteArray()};
+                    Piece piece{QString(), tree.toByteArray(), QString()};
+                    if (!lib.PQgetisnull(r, i, 3))
+                        piece.where = whereText(QByteArray(lib.PQgetvalue(r, i, 3)), &piece.instead);
                     // Those that say where they stand are asked first.
-                    if (piece.where.isEmpty())
+                    if (piece.where.isEmpty() && piece.instead.isEmpty())
                         pieces->append(piece);
                     else
                         pieces->prepend(piece);
@@ -1053,7 +1067,7 @@ QString refusedByOriginAt(Conversation &talk, const TreeIds &tree, Fit &fit, int
                 TreeIds ids;
                 readTree(p.tree, ids);
                 if (const QString alone = refusedByOriginAt(talk, ids, fit, depth + 1); !alone.isEmpty())
-                    return p.where + alone;
+                    return p.instead.isEmpty() ? p.where + alone : p.instead;
             }
         return why;
     };

@@ -35,7 +35,7 @@ void runColumn(const db::Db &db, const RawDataRow &col, const Period &period,
     const QString why = CheckRawQuery(typed, db.engine());
     if (!why.isEmpty())
         throw Refused(QStringLiteral("原始数据 %1 的查询不能执行：%2。").arg(col.number, why));
-    const RawStatement st = BuildRawStatement(typed, start, end);
+    const RawStatement st = BuildRawStatement(typed, db.engine(), start, end);
     try {
         // The length limit counts the pieces as typed, not the line breaks
         // between them nor the values bound for the placeholders.

@@ -87,11 +87,123 @@ const RawQuery *FindProvidedRawQuery(const QString &select, const QString &where
 
 namespace {
 
-// A placeholder with the quotes the pieces write around it.
-const QRegularExpression &Placeholder()
+// A placeholder where it stands in the text of the query: outside comments,
+// quoted names and quoted texts, or as a quoted text of its own (its quotes
+// the value's). Elsewhere it is text like any other.
+struct Placeholder {
+    qsizetype start, end;
+    bool first; // @参数1, else @参数2
+};
+
+// The placeholders of a text, and whether a '?' stands in it outside
+// comments and quotes.
+struct Reading {
+    QList<Placeholder> placeholders;
+    bool questionMark = false;
+};
+
+// A character that goes on a name, as the engines read one.
+bool wordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c.unicode() >= 0x80; }
+
+Reading Read(const QString &text, db::Engine engine)
 {
-    static const QRegularExpression placeholder(QStringLiteral("'?@参数([12])'?"));
-    return placeholder;
+    static const QString marker = QStringLiteral("@参数");
+    const bool pg = engine == db::Engine::PostgreSQL;
+    const qsizetype n = text.size();
+    Reading out;
+    // The marker at `i`, when one stands there.
+    auto markerAt = [&](qsizetype i) -> int {
+        if (!QStringView(text).mid(i).startsWith(marker) || i + marker.size() >= n)
+            return 0;
+        const QChar digit = text[i + marker.size()];
+        return digit == u'1' ? 1 : digit == u'2' ? 2 : 0;
+    };
+    // The end of the quoted text or name opened at `i` by `close` (past its
+    // closing quote), doubled quotes inside; on PostgreSQL E'…' also takes
+    // backslash escapes. The text's end where it is left open.
+    auto quoted = [&](qsizetype i, QChar close, bool escapes) {
+        for (qsizetype j = i + 1; j < n; ++j) {
+            if (escapes && text[j] == u'\\') {
+                ++j;
+                continue;
+            }
+            if (text[j] == close) {
+                if (close != u']' && j + 1 < n && text[j + 1] == close) {
+                    ++j;
+                    continue;
+                }
+                return j + 1;
+            }
+        }
+        return n;
+    };
+    // The letter that makes the quoted text at `i` one of another kind
+    // (E'…', B'…', X'…', N'…'; SQLite's X'…'), or none.
+    auto prefix = [&](qsizetype i) {
+        qsizetype k = i;
+        while (k > 0 && wordChar(text[k - 1]))
+            --k;
+        const QString word = text.mid(k, i - k).toUpper();
+        static const QStringList pgKinds = {QStringLiteral("E"), QStringLiteral("B"), QStringLiteral("X"), QStringLiteral("N")};
+        return (pg ? pgKinds.contains(word) : word == QLatin1String("X")) ? word : QString();
+    };
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = text[i];
+        const QChar next = i + 1 < n ? text[i + 1] : QChar();
+        if (c == u'\'') {
+            const QString before = prefix(i);
+            const bool escapes = pg && before == QLatin1String("E");
+            const qsizetype end = quoted(i, u'\'', escapes);
+            const int which = markerAt(i + 1);
+            if (which && before.isEmpty() && end == i + marker.size() + 3)
+                out.placeholders.append({i, end, which == 1});
+            i = end;
+        } else if (c == u'"' || (!pg && (c == u'`' || c == u'['))) {
+            i = quoted(i, c == u'[' ? QChar(u']') : c, false);
+        } else if (c == u'-' && next == u'-') {
+            while (i < n && text[i] != u'\n' && !(pg && text[i] == u'\r'))
+                ++i;
+        } else if (c == u'/' && next == u'*') {
+            const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (pg && c == u'$' && (i == 0 || !wordChar(text[i - 1]))) {
+            // $tag$…$tag$ (the tag may be empty).
+            qsizetype j = i + 1;
+            while (j < n && wordChar(text[j]))
+                ++j;
+            if (j < n && text[j] == u'$' && !(j > i + 1 && text[i + 1].isDigit())) {
+                const QString tag = text.mid(i, j - i + 1);
+                const qsizetype end = text.indexOf(tag, j + 1);
+                i = end < 0 ? n : end + tag.size();
+            } else {
+                i = j;
+            }
+        } else if (const int which = markerAt(i)) {
+            out.placeholders.append({i, i + marker.size() + 1, which == 1});
+            i += marker.size() + 1;
+        } else {
+            out.questionMark = out.questionMark || c == u'?';
+            ++i;
+        }
+    }
+    return out;
+}
+
+// `text` with each placeholder `read` found replaced by `replacement`;
+// `each` told of each in order.
+QString Replaced(const QString &text, const Reading &read, const QString &replacement, const std::function<void(bool first)> &each = {})
+{
+    QString out;
+    qsizetype last = 0;
+    for (const Placeholder &p : read.placeholders) {
+        out += QStringView(text).mid(last, p.start - last);
+        out += replacement;
+        if (each)
+            each(p.first);
+        last = p.end;
+    }
+    out += QStringView(text).mid(last);
+    return out;
 }
 
 // The three pieces in turn, each on a line of its own: a piece that ends in
@@ -107,7 +219,15 @@ QString CheckRawQuery(const RawQuery &query, db::Engine engine)
 {
     // Each placeholder read as the text it stands for; the length counted as
     // the pieces were typed.
-    return db::CheckTypedQuery(QString(Joined(query)).replace(Placeholder(), QStringLiteral("''")), engine, TypedLength(query));
+    const QString joined = Joined(query);
+    const Reading read = Read(joined, engine);
+    const QString why = db::CheckTypedQuery(Replaced(joined, read, QStringLiteral("''")), engine, TypedLength(query));
+    // The period's values take the statement's markers: a '?' of the text
+    // itself (on PostgreSQL an operator's, jsonb's ? among them) would be
+    // taken for one of them.
+    if (why.isEmpty() && read.questionMark && !read.placeholders.isEmpty())
+        return QStringLiteral("含有问号（?），有 @参数1 或 @参数2 的查询中问号会被当作参数标记");
+    return why;
 }
 
 qsizetype TypedLength(const RawQuery &query)
@@ -115,22 +235,14 @@ qsizetype TypedLength(const RawQuery &query)
     return query.select.size() + query.where.size() + query.group.size();
 }
 
-RawStatement BuildRawStatement(const RawQuery &query, const QString &start, const QString &end)
+RawStatement BuildRawStatement(const RawQuery &query, db::Engine engine, const QString &start, const QString &end)
 {
     // The placeholders, with the quotes the pieces write around them, become
     // bound values, each marker set apart by a blank on either side: the
     // text around it reads as the user typed it ('@参数1'and, x<'@参数2').
-    const QString text = Joined(query);
-    const QRegularExpression &placeholder = Placeholder();
     RawStatement st;
-    qsizetype last = 0;
-    for (auto it = placeholder.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        st.sql += text.mid(last, m.capturedStart() - last) + QStringLiteral(" ? ");
-        st.params << (m.captured(1) == QLatin1String("1") ? start : end);
-        last = m.capturedEnd();
-    }
-    st.sql += text.mid(last);
+    const QString joined = Joined(query);
+    st.sql = Replaced(joined, Read(joined, engine), QStringLiteral(" ? "), [&](bool first) { st.params << (first ? start : end); });
     return st;
 }
 

@@ -2,7 +2,7 @@
 // pieces as the user typed them or picked them from the queries the program
 // provides; collection runs them as typed, through the read-only runner of
 // typed queries (common/typedquery.h), with the period bound as values
-// wherever a piece shows '@参数1' or '@参数2'.
+// wherever a piece shows '@参数1' or '@参数2' as a placeholder.
 #pragma once
 
 #include "common/db.h"
@@ -27,7 +27,8 @@ const QList<RawQuery> &ProvidedRawQueries();
 const RawQuery *FindProvidedRawQuery(const QString &select, const QString &where, const QString &group);
 
 // Why the pieces may not run on `engine` (empty when they may), each
-// placeholder read as a quoted text (db::CheckTypedQuery).
+// placeholder read as a quoted text (db::CheckTypedQuery); a '?' of the
+// pieces' own beside a placeholder is refused.
 QString CheckRawQuery(const RawQuery &query, db::Engine engine);
 
 // A query ready to run: the statement with "?" for each placeholder
@@ -43,7 +44,9 @@ qsizetype TypedLength(const RawQuery &query);
 
 // The statement of the three pieces with `start` bound for every '@参数1'
 // and `end` for every '@参数2' (the period texts already written by the
-// row's 参数数据格式).
-RawStatement BuildRawStatement(const RawQuery &query, const QString &start, const QString &end);
+// row's 参数数据格式), where each stands as a placeholder in the text as
+// `engine` reads it: bare, or as a quoted text of its own ('@参数1'), not
+// inside a comment, a quoted name or another quoted text.
+RawStatement BuildRawStatement(const RawQuery &query, db::Engine engine, const QString &start, const QString &end);
 
 } // namespace evaluation::objective

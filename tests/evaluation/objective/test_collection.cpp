@@ -39,6 +39,25 @@ protected:
     }
 
     static double num(const QString &t) { return vb::Val(t); }
+
+    // Typed, not provided: the largest claim of each department in the
+    // period, a join over two office tables, the period compared with the
+    // claim's date itself.
+    static RawDataRow largestClaim()
+    {
+        RawDataRow largest;
+        largest.name = QStringLiteral("最大一笔");
+        largest.select = QStringLiteral("Select b.职能部门编号 As 编号, b.职能部门名称 As 名称, Max(a.金额) As 最大\r\n"
+                                        "From 报销单表 a Inner Join 职能部门new b On a.部门代号 = b.职能部门编号");
+        largest.where = QStringLiteral("Where a.作废日期 Is Null And a.报销日期 Between '@参数1' And '@参数2'");
+        largest.group = QStringLiteral("Group By b.职能部门编号, b.职能部门名称 Order By b.职能部门编号");
+        largest.codeField = QStringLiteral("编号");
+        largest.nameField = QStringLiteral("名称");
+        largest.valueField = QStringLiteral("最大");
+        largest.defaultValue = QStringLiteral("0");
+        largest.paramFormat = QStringLiteral("YYYY-MM-DD HH:MM:SS");
+        return largest;
+    }
 };
 
 TEST_F(CollectionTest, PeriodTextsWrittenByEachPattern)
@@ -157,21 +176,9 @@ TEST_F(CollectionTest, WritingSqlIsRefusedAndMissingFieldsToo)
 
 TEST_F(CollectionTest, AnAdministratorsOwnQueryRunsWithThePeriodBound)
 {
-    // Typed, not provided: the largest claim and the number of claims of each
-    // department, a join over two office tables, the period compared with the
-    // claim's date itself.
+    // The largest claim and the number of claims of each department.
     const ObjectiveItem own = saveItem(QStringLiteral("最大报销"), QString(), false, QStringLiteral("0.00"));
-    RawDataRow largest;
-    largest.name = QStringLiteral("最大一笔");
-    largest.select = QStringLiteral("Select b.职能部门编号 As 编号, b.职能部门名称 As 名称, Max(a.金额) As 最大\r\n"
-                                    "From 报销单表 a Inner Join 职能部门new b On a.部门代号 = b.职能部门编号");
-    largest.where = QStringLiteral("Where a.作废日期 Is Null And a.报销日期 Between '@参数1' And '@参数2'");
-    largest.group = QStringLiteral("Group By b.职能部门编号, b.职能部门名称 Order By b.职能部门编号");
-    largest.codeField = QStringLiteral("编号");
-    largest.nameField = QStringLiteral("名称");
-    largest.valueField = QStringLiteral("最大");
-    largest.defaultValue = QStringLiteral("0");
-    largest.paramFormat = QStringLiteral("YYYY-MM-DD HH:MM:SS");
+    const RawDataRow largest = largestClaim();
     RawDataRow claims = largest;
     claims.name = QStringLiteral("笔数");
     claims.select = QStringLiteral("Select b.职能部门编号 As 编号, b.职能部门名称 As 名称, Count(*) As 笔数 From 报销单表 a, 职能部门new b");
@@ -206,14 +213,93 @@ TEST_F(CollectionTest, AnAdministratorsOwnQueryRunsWithThePeriodBound)
 TEST_F(CollectionTest, PlaceholdersBecomeBoundValues)
 {
     for (const RawQuery &q : ProvidedRawQueries()) {
-        const RawStatement st = BuildRawStatement(q, QStringLiteral("S"), QStringLiteral("E"));
+        const RawStatement st = BuildRawStatement(q, d.engine(), QStringLiteral("S"), QStringLiteral("E"));
         EXPECT_FALSE(st.sql.contains(QStringLiteral("@参数"))) << q.title.toStdString();
         EXPECT_EQ(st.sql.count(QLatin1Char('?')), st.params.size());
         EXPECT_NO_THROW(d.query(st.sql, st.params)) << q.title.toStdString();
         EXPECT_EQ(FindProvidedRawQuery(q.select, q.where, q.group), &q);
     }
-    const RawStatement st = BuildRawStatement(Provided(QStringLiteral("部门报销金额")), QStringLiteral("S"), QStringLiteral("E"));
+    const RawStatement st = BuildRawStatement(Provided(QStringLiteral("部门报销金额")), d.engine(), QStringLiteral("S"), QStringLiteral("E"));
     EXPECT_EQ(st.params, (db::Params{QStringLiteral("S"), QStringLiteral("E")}));
+}
+
+TEST_F(CollectionTest, APlaceholderIsReplacedOnlyWhereItStandsAsOne)
+{
+    // The Where piece, the statement's text after it and the values bound, on
+    // both engines or on the one named.
+    struct Case {
+        const char *where, *sql, *values;
+        int engines; // 1 SQLite, 2 PostgreSQL, 3 both
+    };
+    const Case cases[] = {
+        {"a = '@参数1'", "a =  ? ", "S", 3},
+        {"a = @参数2", "a =  ? ", "E", 3},
+        {"a = '@参数1'and b <'@参数2'", "a =  ? and b < ? ", "S,E", 3},
+        {"a = '@参数1' -- 至 @参数2", "a =  ?  -- 至 @参数2", "S", 3},
+        {"/* @参数1 */ a = '@参数2'", "/* @参数1 */ a =  ? ", "E", 3},
+        {"a = '从 @参数1 起'", "a = '从 @参数1 起'", "", 3},
+        {"a = '@参数1 00:00:00'", "a = '@参数1 00:00:00'", "", 3},
+        {"a = 'x''@参数1'''", "a = 'x''@参数1'''", "", 3},
+        {"a = '@参数1''' OR b = @参数2", "a = '@参数1''' OR b =  ? ", "E", 3},
+        {"\"@参数1\" = '@参数2'", "\"@参数1\" =  ? ", "E", 3},
+        {"a = X'@参数1'", "a = X'@参数1'", "", 3},
+        {"a = E'@参数1'", "a = E'@参数1'", "", 2},
+        {"a = E'\\'@参数1' OR b = @参数2", "a = E'\\'@参数1' OR b =  ? ", "E", 2},
+        {"a = $$@参数1$$ OR b = $q$'@参数1'$q$", "a = $$@参数1$$ OR b = $q$'@参数1'$q$", "", 2},
+        {"a = [@参数1] OR b = `@参数2`", "a = [@参数1] OR b = `@参数2`", "", 1},
+        {"a = E'@参数1'", "a = E ? ", "S", 1},
+    };
+    const int engine = d.engine() == db::Engine::PostgreSQL ? 2 : 1;
+    for (const Case &c : cases) {
+        if (!(c.engines & engine))
+            continue;
+        const RawQuery q{QString(), QStringLiteral("Select a From t"), QString::fromUtf8(c.where), QString()};
+        const RawStatement st = BuildRawStatement(q, d.engine(), QStringLiteral("S"), QStringLiteral("E"));
+        EXPECT_EQ(st.sql, QStringLiteral("Select a From t\n") + QString::fromUtf8(c.sql) + QLatin1Char('\n')) << c.where;
+        QStringList values;
+        for (const QVariant &v : st.params)
+            values << v.toString();
+        EXPECT_EQ(values.join(QLatin1Char(',')), QString::fromUtf8(c.values)) << c.where;
+    }
+}
+
+TEST_F(CollectionTest, APlaceholderInACommentOrAQuotedTextIsLeftAndTheRefusalCountsNothingItAdded)
+{
+    const ObjectiveItem own = saveItem(QStringLiteral("最大报销"), QString(), false, QStringLiteral("0.00"));
+    RawDataRow largest = largestClaim();
+    largest.select = QStringLiteral("Select b.职能部门编号 As 编号, b.职能部门名称 As 名称, Max(a.金额) As 最大, '自 @参数1 起' As 说明"
+                                    " From 报销单表 a Inner Join 职能部门new b On a.部门代号 = b.职能部门编号 -- 时段 @参数1 至 @参数2");
+    largest.where = QStringLiteral("Where a.作废日期 Is Null /* '@参数1' */ And a.报销日期 Between '@参数1' And '@参数2'");
+    const ObjectiveItem shown = saveItem(QStringLiteral("说明"), QString(), false, QString());
+    RawDataRow said = largest;
+    said.valueField = QStringLiteral("说明");
+    const QList<CollectedRow> rows = Collect(d, collectable(own), {InsertRawRow(d, own.number, largest, QStringLiteral("1003"))},
+                                             QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31 23:59:59"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(num(rows[0].raw[0]), 20);
+    EXPECT_EQ(num(rows[1].raw[0]), 5);
+    const QList<CollectedRow> texts = Collect(d, collectable(shown), {InsertRawRow(d, shown.number, said, QStringLiteral("1003"))},
+                                              QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31 23:59:59"));
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts[0].raw[0], QStringLiteral("自 @参数1 起"));
+
+    // A question mark of the text's own beside the period: said as the
+    // text's, never as a count of markers the program put there.
+    for (const QString &where : {QStringLiteral("Where a.作废日期 Is Null And a.报销日期 <= '@参数2' And a.金额 > ?"),
+                                 QStringLiteral("Where CAST('{\"k\": 1}' AS jsonb) ? 'k' And a.报销日期 <= '@参数2'")}) {
+        if (where.contains(QStringLiteral("jsonb")) && d.engine() != db::Engine::PostgreSQL)
+            continue;
+        largest.where = where;
+        try {
+            Collect(d, collectable(own), {InsertRawRow(d, own.number, largest, QStringLiteral("1003"))}, QStringLiteral("2024-03-01"),
+                    QStringLiteral("2024-03-31"));
+            ADD_FAILURE() << where.toStdString() << " collected";
+        } catch (const Refused &r) {
+            EXPECT_TRUE(r.message().startsWith(QStringLiteral("原始数据 Y-"))) << r.message().toStdString();
+            EXPECT_TRUE(r.message().contains(QStringLiteral("的查询不能执行：含有"))) << r.message().toStdString();
+            EXPECT_FALSE(r.message().contains(QStringLiteral("而给出的值有"))) << r.message().toStdString();
+        }
+    }
 }
 
 TEST_F(CollectionTest, RawValuesReachTheFormulaAsText)

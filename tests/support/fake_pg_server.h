@@ -1,0 +1,111 @@
+// A PostgreSQL server stand-in on 127.0.0.1, for the answers a real server
+// gives only at moments a test cannot hold: it takes every connection and
+// either never answers it, asks its user for a password (as a server set up
+// for passwords does), or refuses the login as a server that is starting,
+// stopping or in recovery does (cannot_connect_now), an encryption request
+// refused first.
+#pragma once
+
+#include <QString>
+#include <QtEndian>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace testsupport {
+
+class FakeServer {
+public:
+    enum Mode { Silent, AsksPassword, NotAcceptingNow };
+    explicit FakeServer(Mode mode) : m_mode(mode)
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (::bind(m_listen, reinterpret_cast<sockaddr *>(&a), size) == 0 && ::listen(m_listen, 8) == 0
+            && ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &size) == 0)
+            m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    FakeServer(const FakeServer &) = delete;
+    FakeServer &operator=(const FakeServer &) = delete;
+    ~FakeServer()
+    {
+        ::shutdown(m_listen, SHUT_RDWR);
+        ::close(m_listen);
+        m_thread.join();
+        for (int c : m_clients)
+            ::close(c);
+    }
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+    int port() const { return m_port; }
+
+private:
+    void serve()
+    {
+        for (;;) {
+            const int c = ::accept(m_listen, nullptr, nullptr);
+            if (c < 0)
+                return;
+            m_clients.push_back(c);
+            if (m_mode != Silent)
+                answer(c);
+        }
+    }
+    static bool readAll(int c, char *into, size_t n)
+    {
+        while (n > 0) {
+            const ssize_t got = ::recv(c, into, n, 0);
+            if (got <= 0)
+                return false;
+            into += got;
+            n -= size_t(got);
+        }
+        return true;
+    }
+    void answer(int c) const
+    {
+        for (;;) {
+            char head[8];
+            if (!readAll(c, head, sizeof head))
+                return;
+            const quint32 length = qFromBigEndian<quint32>(head), code = qFromBigEndian<quint32>(head + 4);
+            std::vector<char> rest(length > 8 ? length - 8 : 0);
+            if (!rest.empty() && !readAll(c, rest.data(), rest.size()))
+                return;
+            if (code == 80877103 || code == 80877104) { // SSL or GSS encryption: refused
+                ::send(c, "N", 1, MSG_NOSIGNAL);
+                continue;
+            }
+            if (m_mode == AsksPassword) {
+                const char ask[] = {'R', 0, 0, 0, 8, 0, 0, 0, 3}; // a clear-text password, please
+                ::send(c, ask, sizeof ask, MSG_NOSIGNAL);
+                return;
+            }
+            // An ErrorResponse as a server shutting down sends it, then the
+            // connection closed.
+            const std::string fields = std::string("SFATAL") + '\0' + "VFATAL" + '\0' + "C57P03" + '\0'
+                                       + "Mthe database system is shutting down" + '\0' + '\0';
+            std::string message(5, '\0');
+            message[0] = 'E';
+            qToBigEndian<quint32>(quint32(4 + fields.size()), message.data() + 1);
+            message += fields;
+            ::send(c, message.data(), message.size(), MSG_NOSIGNAL);
+            ::shutdown(c, SHUT_WR);
+            return;
+        }
+    }
+
+    Mode m_mode;
+    int m_listen = -1;
+    int m_port = 0;
+    std::vector<int> m_clients;
+    std::thread m_thread;
+};
+
+} // namespace testsupport
