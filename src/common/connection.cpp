@@ -30,8 +30,6 @@ namespace common {
 
 namespace {
 const QString kConn = QStringLiteral("DbConnection");
-// How long libpq waits for a server's answer when it connects.
-constexpr int kConnectSeconds = 30;
 // The port of a server setting that names none: PostgreSQL's own, never one
 // from libpq's environment (PGPORT).
 constexpr int kDefaultPort = 5432;
@@ -86,9 +84,8 @@ QString buildConnectionString(const QString &userId, const QString &password, co
 //   Greenwich), in the statement made again.
 // A setting this server does not have is left out. Returns the server's
 // refusal, empty when the session is set.
-QString setPostgresSession(QSqlDatabase &h)
+QString setPostgresSession(PGconn *conn)
 {
-    PGconn *conn = db::pgwire::pgHandle(db::Db(h.connectionName()));
     if (!conn)
         return QStringLiteral("数据库连接没有给出客户端句柄");
     const QByteArray sql = QByteArrayLiteral(
@@ -199,7 +196,7 @@ bool serverWantsPassword(const QSqlDatabase &h)
                              + QString::number(h.port() > 0 ? h.port() : kDefaultPort) + QStringLiteral(" dbname=")
                              + quoted(h.databaseName()) + QStringLiteral(" user=") + quoted(h.userName())
                              + QStringLiteral(" password='' passfile=/dev/null/none options='' connect_timeout=")
-                             + QString::number(kConnectSeconds) + QStringLiteral(" application_name=tavrin");
+                             + QString::number(ConnectTimeoutSeconds()) + QStringLiteral(" application_name=tavrin");
     try {
         const db::LibPq &lib = db::pq();
         PGconn *c = lib.PQconnectdb(conninfo.toUtf8().constData());
@@ -243,10 +240,10 @@ QString serverFailureText(const QSqlError &e, const QString &server, const QStri
             .arg(where, service);
     if (hostUnknown(host))
         return QStringLiteral("无法连接%1：找不到主机“%2”（请检查设置文件中的服务器名（[DBConfig] Svr））。").arg(where, host);
-    if (elapsedMs >= qint64(kConnectSeconds) * 1000 - 500)
+    if (const int seconds = ConnectTimeoutSeconds(); elapsedMs >= qint64(seconds) * 1000 - 500)
         return QStringLiteral("无法连接%1：%2 秒内没有应答（请检查设置文件中的服务器地址（[DBConfig] Svr）和网络）。")
             .arg(where)
-            .arg(kConnectSeconds);
+            .arg(seconds);
     if (says("Connection refused", ECONNREFUSED) || says("No such file or directory", ENOENT))
         return QStringLiteral("无法连接%1：那里没有数据库服务器在接受连接（服务器没有启动，"
                               "或设置文件中的地址、端口（[DBConfig] Svr）不对）。")
@@ -436,7 +433,7 @@ void SetConnectOptions(QSqlDatabase &h)
     // never takes it from its environment (PGHOSTADDR, PGOPTIONS, PGUSER,
     // PGPASSWORD) or from a password file. An empty user is refused before
     // this (libpq would take the operating system's).
-    QStringList options{QStringLiteral("connect_timeout=%1").arg(kConnectSeconds), QStringLiteral("application_name=tavrin"),
+    QStringList options{QStringLiteral("connect_timeout=%1").arg(ConnectTimeoutSeconds()), QStringLiteral("application_name=tavrin"),
                         QStringLiteral("hostaddr=''"), QStringLiteral("options=''"),
                         // A path below a device, which no file can have.
                         QStringLiteral("passfile=/dev/null/none"), QStringLiteral("keepalives=1"),
@@ -463,7 +460,7 @@ QString PrepareSession(QSqlDatabase &h, QString *notice)
     if (notice)
         notice->clear();
     if (h.driverName() == QLatin1String("QPSQL")) {
-        const QString err = setPostgresSession(h);
+        const QString err = setPostgresSession(db::pgwire::pgHandle(db::Db(h.connectionName())));
         if (!err.isEmpty())
             return err;
     }
@@ -476,6 +473,18 @@ QString PrepareSession(QSqlDatabase &h, QString *notice)
         QSqlQuery(h).exec(QStringLiteral("PRAGMA mmap_size=268435456"));
     }
     return QString();
+}
+
+int ConnectTimeoutSeconds()
+{
+    bool ok = false;
+    const int seconds = GetSetting(QStringLiteral("DBConfig"), QStringLiteral("ConnectTimeout")).trimmed().toInt(&ok);
+    return ok && seconds > 0 ? seconds : 30;
+}
+
+QString PreparePostgresSession(PGconn *conn)
+{
+    return setPostgresSession(conn);
 }
 
 int LockTimeoutSeconds()

@@ -14,6 +14,8 @@ namespace db {
     X(PQclear) \
     X(PQcmdTuples) \
     X(PQconnectdb) \
+    X(PQconnectPoll) \
+    X(PQconnectStart) \
     X(PQconnectionNeedsPassword) \
     X(PQconsumeInput) \
     X(PQdescribePrepared) \

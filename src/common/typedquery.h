@@ -323,8 +323,29 @@ void CloseTypedQueryConnection(const QString &connectionName);
 // what a new server session reads cold. The next job (of this thread) waits
 // for it when it is not ready yet, and reads on it. Nothing is said of a
 // failure: that job opens a connection of its own, and says why it cannot.
-// Nothing is done inside a job, nor on SQLite.
+// Nothing is done inside a job, nor on SQLite. A job that finds the opening
+// still logging in takes it over: it waits for that login alone (the
+// server's [DBConfig] ConnectTimeout in all, from the window's opening) and
+// says why it failed, without a login of its own after it. The opening can
+// be given up at any moment, its socket closed and its thread joined at
+// once: by StopPreparingTypedQueries, CloseTypedQueryConnection (a new
+// login) and EndTypedQueries.
 void PrepareTypedQueries(const Db &db);
+
+// A window that prepared typed queries closes: a connection this thread's
+// runner is still opening ahead is given up (one already open stays for the
+// next job).
+void StopPreparingTypedQueries();
+
+// The program quits (and before the application object goes): this
+// thread's runner ends, its connection being opened ahead given up and its
+// thread joined, the connection it keeps closed; nothing of it is left for
+// the end of the thread.
+void EndTypedQueries();
+
+// How many connections of its own the runner holds open now, over all
+// threads (the tests look).
+int TypedQueryConnectionsHeld();
 
 // Forgets what the check found of every database (the benchmarks' first
 // print of a program run): the next connection the runner opens asks it all

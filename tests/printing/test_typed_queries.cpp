@@ -1031,13 +1031,7 @@ protected:
         return false;
     }
 
-    static bool runnerConnectionsLeft()
-    {
-        for (const QString &name : QSqlDatabase::connectionNames())
-            if (name.startsWith(QStringLiteral("TypedQuery")))
-                return true;
-        return false;
-    }
+    static bool runnerConnectionsLeft() { return db::TypedQueryConnectionsHeld() > 0; }
 };
 
 TEST_F(TypedQueryJobTest, JobsReadOnOneKeptConnectionAndNothingOfAStatementReachesTheNext)

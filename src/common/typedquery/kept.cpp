@@ -11,15 +11,17 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QScopeGuard>
-#include <QSqlDriver>
-#include <QThread>
 #include <QSysInfo>
+#include <cerrno>
 #include <memory>
-#include <future>
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace db::typed {
 
@@ -372,60 +374,142 @@ Fit carriedFindings(const QByteArray &identity)
     return fit;
 }
 
-// A connection of the runner's own, cloned from the connection `source`,
-// logged in as [DBConfig] QueryUID when that is set.
+// What ends the opening of a connection before it is done: set by the thread
+// that asked for it (the program quits, the window that wanted it closes, a
+// new login), watched by the thread that opens it. Until the server took the
+// login, the opening waits on this too; from then on the connection's socket
+// is shut down here, so whatever the opening waits for on it ends at once.
+class Stop {
+public:
+    Stop() : m_event(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~Stop()
+    {
+        watch(-1);
+        if (m_event >= 0)
+            ::close(m_event);
+    }
+    Stop(const Stop &) = delete;
+    Stop &operator=(const Stop &) = delete;
+
+    // Readable once the opening is to end (-1 where none could be made).
+    int event() const { return m_event; }
+
+    void stop()
+    {
+        const std::lock_guard hold(m_lock);
+        m_stopped = true;
+        if (m_event >= 0) {
+            const quint64 one = 1;
+            [[maybe_unused]] const ssize_t written = ::write(m_event, &one, sizeof one);
+        }
+        if (m_socket >= 0)
+            ::shutdown(m_socket, SHUT_RDWR);
+    }
+
+    // The connection's socket from now on (-1: none), kept as a socket of
+    // its own (the client library may close its one first); false once
+    // the opening is to end.
+    bool watch(int socket)
+    {
+        const std::lock_guard hold(m_lock);
+        if (m_socket >= 0)
+            ::close(m_socket);
+        m_socket = socket >= 0 && !m_stopped ? ::fcntl(socket, F_DUPFD_CLOEXEC, 0) : -1;
+        return !m_stopped;
+    }
+
+    bool stopped() const
+    {
+        const std::lock_guard hold(m_lock);
+        return m_stopped;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    int m_event = -1;
+    int m_socket = -1;
+    bool m_stopped = false;
+};
+
+QAtomicInteger<int> connectionsHeld;
+
+// A connection of the runner's own to what the connection `source` connects
+// to, logged in as [DBConfig] QueryUID when that is set, through the client
+// library alone (no SQL driver of its own: it belongs to no thread, and its
+// login can be given up at any moment).
 class OwnConnection {
 public:
-    // A connection to be opened (open()) by whichever thread it then
-    // belongs to.
+    // A connection to be opened (open()), on whichever thread then uses it.
     struct Unopened {};
     OwnConnection(const Db &db, Unopened)
         : m_name(QStringLiteral("TypedQuery%1").arg(counter.fetchAndAddRelaxed(1))), m_source(db.handle().connectionName()),
-          m_identity(identity(db.handle()))
+          m_identity(identity(db.handle())), m_connectSeconds(common::ConnectTimeoutSeconds())
     {
-        auto removed = qScopeGuard([&] { remove(); });
         m_fit = carriedFindings(m_identity);
-        QSqlDatabase h = QSqlDatabase::cloneDatabase(db.handle(), m_name);
-        const QString user = queryUser();
-        if (!user.isEmpty()) {
-            h.setUserName(user);
-            h.setPassword(queryPassword());
+        // The connect options every session of the program has, on a clone
+        // of the source's settings with the query role's login.
+        const QString settings = m_name + QStringLiteral("Settings");
+        {
+            QSqlDatabase h = QSqlDatabase::cloneDatabase(db.handle(), settings);
+            const QString user = queryUser();
+            if (!user.isEmpty()) {
+                h.setUserName(user);
+                h.setPassword(queryPassword());
+            }
+            common::SetConnectOptions(h);
+            m_queryUser = user;
+            m_userName = h.userName();
+            m_hostName = h.hostName();
+            m_port = h.port();
+            m_connectInfo = connectInfo(h);
         }
-        common::SetConnectOptions(h);
-        m_driver = h.driver();
-        m_queryUser = user;
-        removed.dismiss();
+        QSqlDatabase::removeDatabase(settings);
     }
-    explicit OwnConnection(const Db &db) : OwnConnection(db, Unopened{}) { open(); }
+    explicit OwnConnection(const Db &db) : OwnConnection(db, Unopened{}) { open(nullptr); }
 
     // Logs in, sets the session up and names it to the server; throws what
-    // keeps the connection from being used.
-    void open()
+    // keeps the connection from being used. The server has
+    // [DBConfig] ConnectTimeout seconds to take the login; `stop`, when
+    // given, ends the opening at once (a lost connection).
+    void open(Stop *stop)
     {
-        QSqlDatabase h = QSqlDatabase::database(m_name, false);
-        const QString &user = m_queryUser;
+        const LibPq &lib = pq();
         QElapsedTimer attempt;
         attempt.start();
-        if (!h.open()) {
+        m_conn = lib.PQconnectStart(m_connectInfo.constData());
+        if (!m_conn)
+            throw std::bad_alloc();
+        const Login status = login(attempt, stop);
+        if (status == Login::Failed || status == Login::TimedOut) {
             // A login the server refused is no lost connection: the server's
             // reason; a server that could not be reached is said as the
-            // program's own connection says it.
-            const QSqlError failed = h.lastError();
+            // program's own connection says it (a time-out known by the time
+            // the attempt took).
+            const QSqlError failed(QStringLiteral("QPSQL: Unable to connect"),
+                                   status == Login::TimedOut ? QStringLiteral("timeout expired") : QString::fromLocal8Bit(lib.PQerrorMessage(m_conn)),
+                                   QSqlError::ConnectionError);
             QString text;
             if (failed.databaseText().contains(QLatin1String("FATAL:"))) {
-                const QString who = user.isEmpty() ? QStringLiteral("数据库用户“%1”").arg(h.userName())
-                                                   : QStringLiteral("查询用的数据库用户“%1”（[DBConfig] QueryUID）").arg(user);
+                const QString who = m_queryUser.isEmpty() ? QStringLiteral("数据库用户“%1”").arg(m_userName)
+                                                          : QStringLiteral("查询用的数据库用户“%1”（[DBConfig] QueryUID）").arg(m_queryUser);
                 text = QStringLiteral("%1未能登录：%2").arg(who, loginReason(failed));
             } else {
-                const QString server = h.port() > 0 ? QStringLiteral("%1:%2").arg(h.hostName()).arg(h.port()) : h.hostName();
-                text = common::ServerFailureText(failed, server, h.hostName(), attempt.elapsed());
+                const QString server = m_port > 0 ? QStringLiteral("%1:%2").arg(m_hostName).arg(m_port) : m_hostName;
+                text = common::ServerFailureText(failed, server, m_hostName, attempt.elapsed());
             }
             throw Error(QSqlError(QString(), text, QSqlError::ConnectionError, failed.nativeErrorCode()), QString());
         }
+        if (status != Login::Taken || (stop && !stop->watch(lib.PQsocket(m_conn))))
+            throwLost();
+        m_held = true;
+        connectionsHeld.fetchAndAddRelaxed(1);
         connectionsOpened.fetchAndAddRelaxed(1);
-        const QString refused = common::PrepareSession(h);
-        if (!refused.isEmpty())
+        const QString refused = common::PreparePostgresSession(m_conn);
+        if (!refused.isEmpty()) {
+            if (lib.PQstatus(m_conn) != CONNECTION_OK)
+                throwLost();
             throw Error(QSqlError(refused, QString(), QSqlError::ConnectionError), QString());
+        }
         // The session says who it is, and looks at its client every second
         // while a statement runs (servers from 14 on): a client that went
         // away (the runner closed it at the time limit, the program was
@@ -447,7 +531,6 @@ public:
                                " ORDER BY b.query_start LIMIT 1")
                     .arg(BackendStart.arg(QLatin1Char('a')) + QLatin1Char(',') + SessionLookColumns, BackendStart.arg(QLatin1Char('b'))),
                 {pgwire::pgText(applicationName())});
-            const LibPq &lib = pq();
             if (lib.PQntuples(r.get()) == 1) {
                 m_session.start = QByteArray(lib.PQgetvalue(r.get(), 0, 0)).toLongLong();
                 if (!lib.PQgetisnull(r.get(), 0, 8)) {
@@ -541,9 +624,6 @@ public:
 
     bool broken() const { return m_broken; }
 
-    // The connection's driver, which belongs to the thread that uses it.
-    QSqlDriver *driver() const { return m_driver; }
-
     // Reads, ahead of the jobs, what their first statement would read cold
     // in a new server session: the check's own statements over a relation
     // of the catalog, a call of the server's and a value, and the run of its
@@ -575,7 +655,68 @@ public:
     void beginJob() { forgetJobFindings(m_fit); }
 
 private:
-    PGconn *conn() const { return pgwire::pgHandle(Db(m_name)); }
+    PGconn *conn() const { return m_conn; }
+
+    // How a login ended.
+    enum class Login { Taken, Failed, TimedOut, Stopped };
+
+    // Waits for the server to take the login begun, by the program's clock,
+    // until the connect time-out from `attempt` or `stop`.
+    Login login(const QElapsedTimer &attempt, const Stop *stop)
+    {
+        const LibPq &lib = pq();
+        if (lib.PQstatus(m_conn) == CONNECTION_BAD)
+            return Login::Failed;
+        const qint64 limit = qint64(m_connectSeconds) * 1000;
+        for (PostgresPollingStatusType polled = PGRES_POLLING_WRITING;;) {
+            if (polled == PGRES_POLLING_OK)
+                return Login::Taken;
+            if (polled == PGRES_POLLING_FAILED)
+                return Login::Failed;
+            const qint64 left = limit - attempt.elapsed();
+            if (left <= 0)
+                return Login::TimedOut;
+            pollfd p[2] = {{lib.PQsocket(m_conn), short(polled == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0},
+                           {stop ? stop->event() : -1, POLLIN, 0}};
+            const int ready = ::poll(p, 2, int(std::min<qint64>(left, 1000)));
+            if (ready < 0 && errno != EINTR)
+                return Login::Failed;
+            if (p[1].revents != 0)
+                return Login::Stopped;
+            if (ready > 0)
+                polled = lib.PQconnectPoll(m_conn);
+        }
+    }
+
+    [[noreturn]] void throwLost()
+    {
+        NoteConnectionLost(m_name);
+        throw Error(QSqlError(QString(), ConnectionLostText(), QSqlError::ConnectionError, QString::fromLatin1(ConnectionLostNumber)),
+                    QString(), true);
+    }
+
+    // The client library's connection string for the settings of `h`, as
+    // the SQL driver makes it of them, with the session's encoding and the
+    // forms of dates and binary values the driver sets on its own sessions.
+    static QByteArray connectInfo(const QSqlDatabase &h)
+    {
+        const auto quoted = [](QString v) {
+            return QLatin1Char('\'') + v.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"))
+                   + QLatin1Char('\'');
+        };
+        QStringList parts;
+        for (const auto &[key, value] : {std::pair{"host", h.hostName()}, std::pair{"dbname", h.databaseName()},
+                                         std::pair{"user", h.userName()}, std::pair{"password", h.password()}})
+            if (!value.isEmpty())
+                parts << QLatin1String(key) + QLatin1Char('=') + quoted(value);
+        if (h.port() != -1)
+            parts << QStringLiteral("port=") + quoted(QString::number(h.port()));
+        parts << QString(h.connectOptions()).replace(QLatin1Char(';'), QLatin1Char(' '));
+        // After the program's options, whose empty `options` keeps libpq's
+        // environment out: these take its place.
+        parts << QStringLiteral("client_encoding=UTF8 options='-c DateStyle=ISO -c bytea_output=escape'");
+        return parts.join(QLatin1Char(' ')).toUtf8();
+    }
 
     Frame frame(int seconds) const
     {
@@ -632,17 +773,21 @@ private:
 
     void remove()
     {
-        if (QSqlDatabase::contains(m_name)) {
-            QSqlDatabase::database(m_name, false).close();
-            QSqlDatabase::removeDatabase(m_name);
-        }
+        if (m_conn)
+            pq().PQfinish(m_conn);
+        m_conn = nullptr;
+        if (std::exchange(m_held, false))
+            connectionsHeld.fetchAndAddRelaxed(-1);
         ResetConnectionState(m_name);
     }
 
     static inline QAtomicInteger<quint64> counter;
-    QString m_name, m_source, m_queryUser;
-    QByteArray m_identity;
-    QSqlDriver *m_driver = nullptr;
+    QString m_name, m_source, m_queryUser, m_userName, m_hostName;
+    int m_port = -1;
+    QByteArray m_identity, m_connectInfo;
+    int m_connectSeconds = 30;
+    PGconn *m_conn = nullptr;
+    bool m_held = false;
     Fit m_fit;
     Session m_session;
     bool m_broken = false;
@@ -651,64 +796,73 @@ private:
 // A connection opened ahead of the job that will read on it (as a window
 // that runs typed queries opens), in a thread of its own, while the user
 // chooses: it logs in, sets its session up and reads cold what the first
-// statement would. Its driver belongs to that thread until it is done, then
-// to the thread that asked for it again.
+// statement would. Ended (stop()) at any moment, it gives up at once: its
+// socket closed, its thread joined.
 class Ahead {
 public:
     explicit Ahead(std::unique_ptr<OwnConnection> connection) : m_connection(std::move(connection))
     {
-        QThread *home = QThread::currentThread();
         OwnConnection *c = m_connection.get();
-        std::promise<QThread *> started;
-        std::future<QThread *> worker = started.get_future();
-        std::promise<void> handed;
-        m_thread = std::thread([this, c, home, started = std::move(started), given = handed.get_future()]() mutable {
-            started.set_value(QThread::currentThread());
-            given.wait();
+        m_thread = std::thread([this, c] {
             try {
-                c->open();
-                m_fit = c->warm();
-            } catch (const std::exception &) {
+                c->open(&m_stop);
+                m_fit = !m_stop.stopped() && c->warm();
+            } catch (...) {
+                m_failure = std::current_exception();
             }
-            if (c->driver())
-                c->driver()->moveToThread(home);
+            m_done.storeRelease(1);
         });
-        if (c->driver())
-            c->driver()->moveToThread(worker.get());
-        handed.set_value();
     }
-    ~Ahead() { wait(); }
+    ~Ahead() { end(); }
     Ahead(const Ahead &) = delete;
     Ahead &operator=(const Ahead &) = delete;
 
     const QString &source() const { return m_connection->source(); }
+    bool serves(const Db &db) const { return m_connection->serves(db); }
+    bool done() const { return m_done.loadAcquire() != 0; }
 
-    // The connection once it is ready (waited for), null when it could not
-    // be opened: the job opens one of its own, and says why.
-    std::unique_ptr<OwnConnection> take()
+    // Gives the opening up at once and joins its thread.
+    void end()
     {
-        wait();
+        m_stop.stop();
+        join();
+        m_connection.reset();
+    }
+
+    // The connection once it is ready (waited for: the opening's own time
+    // to log in, no more), null when it could not be opened; `failure`
+    // then takes why, when it could not log in.
+    std::unique_ptr<OwnConnection> take(std::exception_ptr &failure)
+    {
+        join();
+        failure = m_failure;
         if (!m_fit)
             m_connection.reset();
         return std::move(m_connection);
     }
 
 private:
-    void wait()
+    void join()
     {
         if (m_thread.joinable())
             m_thread.join();
+        // The socket kept to be shut down goes.
+        m_stop.watch(-1);
     }
 
     std::unique_ptr<OwnConnection> m_connection;
+    Stop m_stop;
     std::thread m_thread;
+    QAtomicInteger<int> m_done;
     bool m_fit = false; // set by the thread before it ends
+    std::exception_ptr m_failure; // likewise
 };
 
 // This thread's runner: how deep its jobs are nested, the connection it
 // keeps once a statement opened it (from job to job, while it stays fit),
 // whether the running outermost job has used that connection yet, and the
-// connection being opened ahead, if any.
+// connection being opened ahead, if any. It lives from its first use to
+// endRunner() (the program's quit), or to its thread's end.
 struct Runner {
     int depth = 0;
     bool used = false;
@@ -716,21 +870,36 @@ struct Runner {
     std::unique_ptr<Ahead> ahead;
 };
 
-Runner &runner()
+std::unique_ptr<Runner> &runnerSlot()
 {
-    thread_local Runner r;
+    thread_local std::unique_ptr<Runner> r;
     return r;
 }
 
-// The connection opened ahead, once it is ready, becomes the one kept.
-void takeAhead(Runner &r)
+Runner &runner()
+{
+    std::unique_ptr<Runner> &r = runnerSlot();
+    if (!r)
+        r = std::make_unique<Runner>();
+    return *r;
+}
+
+// The connection opened ahead, once it is ready, becomes the one kept. A
+// job that finds it still opening for `db` takes the opening over: it
+// waits for that login alone, and says why it failed (no second login
+// after it).
+void takeAhead(Runner &r, const Db &db)
 {
     if (!r.ahead)
         return;
-    std::unique_ptr<OwnConnection> ready = r.ahead->take();
-    r.ahead.reset();
+    const std::unique_ptr<Ahead> ahead = std::move(r.ahead);
+    const bool takenOver = !ahead->done() && ahead->serves(db);
+    std::exception_ptr failure;
+    std::unique_ptr<OwnConnection> ready = ahead->take(failure);
     if (ready && !r.connection)
         r.connection = std::move(ready);
+    else if (takenOver && failure && !r.connection)
+        std::rethrow_exception(failure);
 }
 
 // The connection the running job keeps for `db`: the one kept from an
@@ -740,7 +909,7 @@ void takeAhead(Runner &r)
 OwnConnection *jobConnection(const Db &db)
 {
     Runner &kept = runner();
-    takeAhead(kept);
+    takeAhead(kept, db);
     if (kept.connection && !kept.connection->serves(db)) {
         if (kept.used)
             return nullptr;
@@ -855,6 +1024,29 @@ void closeConnectionFor(const QString &connectionName)
         r.ahead.reset();
     if (r.connection && r.connection->source() == connectionName)
         r.connection.reset();
+}
+
+void stopOpeningAhead()
+{
+    Runner &r = runner();
+    if (r.ahead && !r.ahead->done())
+        r.ahead.reset();
+}
+
+void endRunner()
+{
+    std::unique_ptr<Runner> &r = runnerSlot();
+    if (!r)
+        return;
+    r->ahead.reset();
+    r->connection.reset();
+    if (r->depth == 0)
+        r.reset();
+}
+
+int connectionsHeldCount()
+{
+    return connectionsHeld.loadRelaxed();
 }
 
 void openAhead(const Db &db)
