@@ -18,6 +18,7 @@ namespace db {
     X(PQconnectStart) \
     X(PQconnectionNeedsPassword) \
     X(PQconsumeInput) \
+    X(PQdb) \
     X(PQdescribePrepared) \
     X(PQerrorMessage) \
     X(PQexec) \
@@ -33,11 +34,13 @@ namespace db {
     X(PQgetlength) \
     X(PQgetResult) \
     X(PQgetvalue) \
+    X(PQhost) \
     X(PQisBusy) \
     X(PQnfields) \
     X(PQnparams) \
     X(PQntuples) \
     X(PQparamtype) \
+    X(PQport) \
     X(PQprepare) \
     X(PQresultErrorField) \
     X(PQresultErrorMessage) \

@@ -6,13 +6,23 @@
 
 #include "../connection.h"
 #include "../settings.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QSaveFile>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSysInfo>
 #include <cerrno>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -149,86 +159,207 @@ bool endFrame(PGconn *conn, const QString &connection, const Frame &frame, Fit &
 // microseconds since 1970 as the server counts it (0 where not known).
 const QString BackendStart = QStringLiteral("CAST(pg_catalog.date_part('epoch', %1.backend_start) OPERATOR(pg_catalog.*) 1000000 AS pg_catalog.int8)");
 
-// A typed statement the runner gave up (at its time, row or size limit, or
-// found running when the runner's connection was opened) while its server
-// session may still run it: some stock calls look at no interrupt, and run
-// on past the cancel, the closed connection and a request to end the
-// session. One a process: no typed text is sent while that session runs.
-struct GivenUp {
+// The typed statements sent to a server, as every copy of the program run
+// by this user on this workstation records them: some stock calls look at
+// no interrupt, and their server session runs on past the cancel, the
+// closed connection and a request to end it. Before a statement is sent its
+// session (pid and start) and the copy that sends it (its pid and start)
+// are recorded, with the server and database; the record goes once the
+// statement ended, and is marked given up the moment the runner gives it
+// up. A record whose copy is gone (killed) counts as given up. No typed
+// text is sent, by any copy and any role, while a session recorded as
+// given up is still active on that server. The record is a small file in
+// the user's program folder, read and written whole under a lock the
+// copies share.
+struct Sent {
+    QString server;
     int pid = 0;
-    qint64 start = 0;
-    Clock::time_point since;
+    qint64 start = 0; // BackendStart; 0 where not known
+    qint64 program = 0, programStart = 0;
+    qint64 since = 0; // ms since 1970, by the workstation's clock
+    bool givenUp = false;
 };
 
-std::mutex givenUpLock;
-std::optional<GivenUp> givenUp;
-
-// Keeps the session given up last; one already kept (found again as a
-// connection opens) keeps the time its statement began by the program's clock.
-void noteGivenUp(int pid, qint64 start, Clock::time_point since)
+// When the process `pid` started (clock ticks since the system's start);
+// -1 when there is none.
+qint64 processStart(qint64 pid)
 {
-    const std::lock_guard hold(givenUpLock);
-    if (givenUp && givenUp->pid == pid && (givenUp->start == start || givenUp->start == 0))
-        since = std::min(since, givenUp->since);
-    givenUp = GivenUp{pid, start, since};
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = f.readAll();
+    // The fields after the name (which may hold blanks), from the third on.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 19 ? fields[19].toLongLong() : -1;
 }
 
-std::optional<GivenUp> lastGivenUp()
+qint64 ownStart()
 {
-    const std::lock_guard hold(givenUpLock);
-    return givenUp;
+    static const qint64 start = processStart(QCoreApplication::applicationPid());
+    return start;
 }
 
-QString stillRunningText(Clock::time_point since)
+// The record, locked while it lives.
+class SentRecord {
+public:
+    SentRecord() : m_path(platform::programFile(QStringLiteral("typed-queries.json"))), m_lock(m_path + QStringLiteral(".lock"))
+    {
+        m_locked = m_lock.lock();
+        QFile f(m_path);
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        for (const QJsonValue &v : QJsonDocument::fromJson(f.readAll()).array()) {
+            const QJsonObject o = v.toObject();
+            entries.append({o.value(QLatin1String("server")).toString(), o.value(QLatin1String("pid")).toInt(),
+                            qint64(o.value(QLatin1String("start")).toDouble()), qint64(o.value(QLatin1String("program")).toDouble()),
+                            qint64(o.value(QLatin1String("programStart")).toDouble()), qint64(o.value(QLatin1String("since")).toDouble()),
+                            o.value(QLatin1String("givenUp")).toBool()});
+        }
+    }
+    ~SentRecord()
+    {
+        if (m_locked)
+            m_lock.unlock();
+    }
+    SentRecord(const SentRecord &) = delete;
+    SentRecord &operator=(const SentRecord &) = delete;
+
+    QList<Sent> entries;
+
+    // Writes the record whole.
+    void save() const
+    {
+        QJsonArray all;
+        for (const Sent &e : entries)
+            all.append(QJsonObject{{QLatin1String("server"), e.server}, {QLatin1String("pid"), e.pid},
+                                   {QLatin1String("start"), double(e.start)}, {QLatin1String("program"), double(e.program)},
+                                   {QLatin1String("programStart"), double(e.programStart)}, {QLatin1String("since"), double(e.since)},
+                                   {QLatin1String("givenUp"), e.givenUp}});
+        QSaveFile f(m_path);
+        if (f.open(QIODevice::WriteOnly) && f.write(QJsonDocument(all).toJson(QJsonDocument::Compact)) >= 0)
+            f.commit();
+    }
+
+    // The entry of this copy for the session `pid` of `server`, or -1.
+    qsizetype own(const QString &server, int pid) const
+    {
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            if (entries[i].server == server && entries[i].pid == pid && entries[i].program == QCoreApplication::applicationPid()
+                && entries[i].programStart == ownStart())
+                return i;
+        return -1;
+    }
+
+private:
+    QString m_path;
+    QLockFile m_lock;
+    bool m_locked = false;
+};
+
+// What names the server of a connection in the record: host, port and
+// database.
+QString serverOf(PGconn *conn)
 {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - since).count();
+    const LibPq &lib = pq();
+    return QStringLiteral("%1:%2/%3").arg(QString::fromUtf8(lib.PQhost(conn)), QString::fromUtf8(lib.PQport(conn)), QString::fromUtf8(lib.PQdb(conn)));
+}
+
+QString stillRunningText(qint64 since)
+{
+    const qint64 seconds = (platform::now().toMSecsSinceEpoch() - since) / 1000;
     return QStringLiteral("上一个查询仍在数据库服务器上运行（已运行 %1 秒），请稍后再试").arg(std::max<qint64>(seconds, 0));
 }
 
-// Before a typed text is sent: the refusal while the session of the
-// statement given up last still runs it; empty once it ended, and when none
-// was given up (then nothing is asked). `looked`: the connection's opening
-// looked at the sessions just now. `inTransaction`: the server keeps what it
-// read of its sessions to the transaction's end.
-QString previousStillRuns(Conversation &talk, bool looked, bool inTransaction)
+// Before a typed text is sent on `talk`'s session (`start`: its
+// BackendStart): the refusal while a session recorded as given up on this
+// server (or of a copy that is gone) is still active there; else this
+// statement is recorded, under the same lock, and the refusal is empty.
+// Nothing is asked of the server while nothing is given up.
+// `inTransaction`: the server keeps what it read of its sessions to the
+// transaction's end.
+QString holdOrRecord(Conversation &talk, qint64 start, bool inTransaction)
 {
-    const std::optional<GivenUp> up = lastGivenUp();
-    if (!up)
-        return QString();
-    if (looked)
-        return stillRunningText(up->since);
-    // Of a session of another role the server shows neither what it does
-    // nor when it began: it runs as long as it is there (a session whose
-    // client went away ends once its statement looks). One cancelled a
-    // moment ago is given half a second to end before the text is refused.
-    const auto patience = Clock::now() + std::chrono::milliseconds(500);
-    for (bool first = true;; first = false) {
-        if (inTransaction || !first)
-            talk.simple(QStringLiteral("SELECT pg_catalog.pg_stat_clear_snapshot()"));
-        const pgwire::PgResult r = talk.withValues(
-            QStringLiteral("SELECT 1 FROM pg_catalog.pg_stat_activity a WHERE a.pid OPERATOR(pg_catalog.=) CAST($1 AS pg_catalog.int4)"
-                           " AND (a.state IS NULL OR a.state OPERATOR(pg_catalog.=) 'active')"
-                           " AND (CAST($2 AS pg_catalog.int8) OPERATOR(pg_catalog.=) 0 OR a.backend_start IS NULL OR %1 OPERATOR(pg_catalog.=) CAST($2 AS pg_catalog.int8))")
-                .arg(BackendStart.arg(QLatin1Char('a'))),
-            {pgwire::pgText(QString::number(up->pid)), pgwire::pgText(QString::number(up->start))});
-        if (pq().PQntuples(r.get()) == 0)
-            break;
-        if (Clock::now() >= patience)
-            return stillRunningText(up->since);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    PGconn *conn = talk.conn();
+    const QString server = serverOf(conn);
+    SentRecord record;
+    const qsizetype held = record.entries.size();
+    QList<qsizetype> doubtful;
+    for (qsizetype i = 0; i < record.entries.size(); ++i) {
+        const Sent &e = record.entries[i];
+        if (e.server == server && (e.givenUp || processStart(e.program) != e.programStart))
+            doubtful << i;
     }
-    const std::lock_guard hold(givenUpLock);
-    if (givenUp && givenUp->pid == up->pid && givenUp->start == up->start)
-        givenUp.reset();
-    return QString();
+    QString busy;
+    if (!doubtful.isEmpty()) {
+        // Of a session of another role the server shows neither what it
+        // does nor when it began: it runs as long as it is there (a session
+        // whose client went away ends once its statement looks). One
+        // cancelled a moment ago is given half a second to end before the
+        // text is refused.
+        QStringList pids, starts;
+        for (const qsizetype i : doubtful) {
+            pids << QString::number(record.entries[i].pid);
+            starts << QString::number(record.entries[i].start);
+        }
+        const auto patience = Clock::now() + std::chrono::milliseconds(500);
+        QSet<int> active;
+        for (bool first = true;; first = false) {
+            if (inTransaction || !first)
+                talk.simple(QStringLiteral("SELECT pg_catalog.pg_stat_clear_snapshot()"));
+            const pgwire::PgResult r = talk.withValues(
+                QStringLiteral("SELECT s.pid FROM ROWS FROM (pg_catalog.unnest(CAST($1 AS pg_catalog.int4[])), pg_catalog.unnest(CAST($2 AS pg_catalog.int8[]))) AS s(pid, start)"
+                               " JOIN pg_catalog.pg_stat_activity a ON a.pid OPERATOR(pg_catalog.=) s.pid"
+                               " AND (a.state IS NULL OR a.state OPERATOR(pg_catalog.=) 'active')"
+                               " AND (s.start OPERATOR(pg_catalog.=) 0 OR a.backend_start IS NULL OR %1 OPERATOR(pg_catalog.=) s.start)")
+                    .arg(BackendStart.arg(QLatin1Char('a'))),
+                {pgwire::pgText(arrayText(pids)), pgwire::pgText(arrayText(starts))});
+            active.clear();
+            for (int row = 0; row < pq().PQntuples(r.get()); ++row)
+                active.insert(QByteArray(pq().PQgetvalue(r.get(), row, 0)).toInt());
+            if (active.isEmpty() || Clock::now() >= patience)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        // What ended goes from the record; the oldest still active holds.
+        qint64 since = std::numeric_limits<qint64>::max();
+        for (qsizetype k = doubtful.size(); k-- > 0;) {
+            const Sent &e = record.entries[doubtful[k]];
+            if (active.contains(e.pid))
+                since = std::min(since, e.since);
+            else
+                record.entries.removeAt(doubtful[k]);
+        }
+        if (!active.isEmpty())
+            busy = stillRunningText(since);
+    }
+    const bool removed = record.entries.size() != held;
+    if (busy.isEmpty())
+        record.entries.append({server, pq().PQbackendPID(conn), start, QCoreApplication::applicationPid(), ownStart(),
+                               platform::now().toMSecsSinceEpoch(), false});
+    if (busy.isEmpty() || removed)
+        record.save();
+    return busy;
+}
+
+// The statement recorded for the session of `conn` ended (its record goes)
+// or was given up (marked so).
+void noteEnded(PGconn *conn, bool givenUp)
+{
+    SentRecord record;
+    const qsizetype i = record.own(serverOf(conn), pq().PQbackendPID(conn));
+    if (i < 0)
+        return;
+    if (givenUp)
+        record.entries[i].givenUp = true;
+    else
+        record.entries.removeAt(i);
+    record.save();
 }
 
 // What the runner knows of a connection's server session: its start
-// (BackendStart, 0 where not known), and whether its opening looked at the
-// sessions just now (its first statement asks nothing more).
+// (BackendStart, 0 where not known).
 struct Session {
     qint64 start = 0;
-    bool looked = false;
 };
 
 // Checks and, given `row`, runs `st` on `conn` within `frame`: the refusal
@@ -246,16 +377,16 @@ QString runFramed(PGconn *conn, const QString &connection, const Frame &frame, F
     Checked checked;
     QString why;
     std::exception_ptr failure;
-    bool abandoned = false, begun = false;
+    bool abandoned = false, begun = false, recorded = false;
     const Clock::time_point started = Clock::now();
     {
         Conversation talk(conn, connection, started + std::chrono::seconds(limits.seconds), limits.seconds, own);
         try {
-            const bool looked = std::exchange(session.looked, false);
-            if (QString busy = previousStillRuns(talk, looked, !own); !busy.isEmpty()) {
+            if (QString busy = holdOrRecord(talk, session.start, !own); !busy.isEmpty()) {
                 ended = true;
                 return busy;
             }
+            recorded = true;
             talk.simple(frame.begin);
             begun = true;
             try {
@@ -281,10 +412,10 @@ QString runFramed(PGconn *conn, const QString &connection, const Frame &frame, F
         }
         abandoned = talk.abandoned();
     }
-    if (abandoned)
-        noteGivenUp(pq().PQbackendPID(conn), session.start, started);
     if (!abandoned)
         ended = !begun || endFrame(conn, connection, frame, fit, own);
+    if (recorded)
+        noteEnded(conn, !ended);
     if (failure) {
         try {
             std::rethrow_exception(failure);
@@ -514,31 +645,18 @@ public:
         // while a statement runs (servers from 14 on): a client that went
         // away (the runner closed it at the time limit, the program was
         // killed) ends the session, whatever its statement catches. In the
-        // same statement: its own start, and the oldest session of this
-        // workstation's runner (its name, the same role and database) that
-        // is running a statement, as one an earlier run of the program gave
-        // up (killed as the server ran a call that does not stop).
+        // same statement: its own start.
         {
             Conversation talk(conn(), m_name, Clock::now() + Grace, int(Grace.count()), true);
             const pgwire::PgResult r = talk.withValues(
                 QStringLiteral("SELECT %1, pg_catalog.set_config('application_name', CAST($1 AS pg_catalog.text), false),"
                                " CASE WHEN pg_catalog.current_setting('client_connection_check_interval', true) IS NOT NULL"
-                               " THEN pg_catalog.set_config('client_connection_check_interval', '1000', false) END,"
-                               " b.pid, %2, CAST(pg_catalog.date_part('epoch', pg_catalog.clock_timestamp() OPERATOR(pg_catalog.-) b.query_start) OPERATOR(pg_catalog.*) 1000 AS pg_catalog.int8)"
-                               " FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a LEFT JOIN pg_catalog.pg_stat_get_activity(NULL) b"
-                               " ON b.application_name OPERATOR(pg_catalog.=) CAST($1 AS pg_catalog.text) AND b.usesysid OPERATOR(pg_catalog.=) a.usesysid"
-                               " AND b.datid OPERATOR(pg_catalog.=) a.datid AND b.pid OPERATOR(pg_catalog.<>) a.pid AND b.state OPERATOR(pg_catalog.=) 'active'"
-                               " ORDER BY b.query_start LIMIT 1")
-                    .arg(BackendStart.arg(QLatin1Char('a')) + QLatin1Char(',') + SessionLookColumns, BackendStart.arg(QLatin1Char('b'))),
+                               " THEN pg_catalog.set_config('client_connection_check_interval', '1000', false) END"
+                               " FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a")
+                    .arg(BackendStart.arg(QLatin1Char('a')) + QLatin1Char(',') + SessionLookColumns),
                 {pgwire::pgText(applicationName())});
             if (lib.PQntuples(r.get()) == 1) {
                 m_session.start = QByteArray(lib.PQgetvalue(r.get(), 0, 0)).toLongLong();
-                if (!lib.PQgetisnull(r.get(), 0, 8)) {
-                    const qint64 ran = QByteArray(lib.PQgetvalue(r.get(), 0, 10)).toLongLong();
-                    noteGivenUp(QByteArray(lib.PQgetvalue(r.get(), 0, 8)).toInt(), QByteArray(lib.PQgetvalue(r.get(), 0, 9)).toLongLong(),
-                                Clock::now() - std::chrono::milliseconds(ran));
-                    m_session.looked = true;
-                }
                 // The session's temporary schema, made before any of the
                 // runner's statements is prepared (their plans then hold for
                 // the session), where the session may check at all: a
