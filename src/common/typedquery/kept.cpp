@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 
 #include <QAtomicInteger>
+#include <atomic>
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -193,9 +194,14 @@ qint64 processStart(qint64 pid)
     return fields.size() > 19 ? fields[19].toLongLong() : -1;
 }
 
+// This process's start (asked again in a process forked from it).
 qint64 ownStart()
 {
-    static const qint64 start = processStart(QCoreApplication::applicationPid());
+    static std::atomic<qint64> pid{0}, start{-1};
+    if (const qint64 now = QCoreApplication::applicationPid(); pid.load() != now) {
+        start = processStart(now);
+        pid = now;
+    }
     return start;
 }
 
