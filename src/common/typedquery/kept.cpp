@@ -10,18 +10,18 @@
 #include "platform/paths.h"
 
 #include <QAtomicInteger>
-#include <atomic>
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
 #include <QSaveFile>
-#include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSysInfo>
+#include <atomic>
 #include <cerrno>
 #include <limits>
 #include <memory>
