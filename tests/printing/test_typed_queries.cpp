@@ -2050,7 +2050,8 @@ TEST_F(TypedQueryTest, ACallTheServerRunsOnAfterItWasGivenUpHoldsTheWorkstations
     const QList<QPair<QString, QString>> owner{{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")}};
     QList<QPair<QString, QString>> queryRole = owner;
     queryRole << qMakePair(QStringLiteral("DBConfig/QueryUID"), role) << qMakePair(QStringLiteral("DBConfig/QueryPWD"), readme.password);
-    // Another copy of the program (a fork of the test) runs `body`, with
+    // Another copy of the program (a fork of the test: it reads on the
+    // runner's connections alone, never on the program's) runs `body`, with
     // `settings` and the state folder `folder` (empty: this one's); `kill`:
     // it is killed once its statement runs, else waited for.
     auto otherCopy = [&](const QList<QPair<QString, QString>> &settings, const QString &folder, bool kill, const std::function<void()> &body) {
@@ -2092,7 +2093,7 @@ TEST_F(TypedQueryTest, ACallTheServerRunsOnAfterItWasGivenUpHoldsTheWorkstations
     // Given up by another copy, which ends; and by one killed as the call
     // runs (this copy started again after it).
     heldBack("given up by another copy", [&](qint64 n) {
-        otherCopy(queryRole, QString(), false, [&] { print(slow(n)); });
+        otherCopy(queryRole, QString(), false, [&] { db::RunTypedQuery(d, slow(n), {}, [](const db::Row &) {}); });
     }, owner);
     heldBack("another copy killed", [&](qint64 n) {
         otherCopy(owner, QString(), true, [&] { db::RunTypedQuery(d, slow(n), {}, [](const db::Row &) {}); });
@@ -2102,7 +2103,7 @@ TEST_F(TypedQueryTest, ACallTheServerRunsOnAfterItWasGivenUpHoldsTheWorkstations
     // texts run meanwhile; so do they while another copy runs a long
     // ordinary statement.
     QTemporaryDir otherUser;
-    otherCopy(owner, otherUser.path(), false, [&] { print(slow(size)); });
+    otherCopy(owner, otherUser.path(), false, [&] { db::RunTypedQuery(d, slow(size), {}, [](const db::Row &) {}); });
     ASSERT_EQ(running().size(), 1) << "the other user's call ended before it was looked at";
     tdb.writeSettings(owner);
     EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QString());

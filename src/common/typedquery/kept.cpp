@@ -383,16 +383,19 @@ QString runFramed(PGconn *conn, const QString &connection, const Frame &frame, F
     Checked checked;
     QString why;
     std::exception_ptr failure;
-    bool abandoned = false, begun = false, recorded = false;
+    bool abandoned = false, begun = false;
+    {
+        // The look at what was given up is no part of the statement's time.
+        Conversation look(conn, connection, Clock::now() + Grace, int(Grace.count()), own);
+        if (QString busy = holdOrRecord(look, session.start, !own); !busy.isEmpty()) {
+            ended = true;
+            return busy;
+        }
+    }
     const Clock::time_point started = Clock::now();
     {
         Conversation talk(conn, connection, started + std::chrono::seconds(limits.seconds), limits.seconds, own);
         try {
-            if (QString busy = holdOrRecord(talk, session.start, !own); !busy.isEmpty()) {
-                ended = true;
-                return busy;
-            }
-            recorded = true;
             talk.simple(frame.begin);
             begun = true;
             try {
@@ -420,8 +423,7 @@ QString runFramed(PGconn *conn, const QString &connection, const Frame &frame, F
     }
     if (!abandoned)
         ended = !begun || endFrame(conn, connection, frame, fit, own);
-    if (recorded)
-        noteEnded(conn, !ended);
+    noteEnded(conn, !ended);
     if (failure) {
         try {
             std::rethrow_exception(failure);
