@@ -25,6 +25,7 @@
 
 #include "common/connection.h"
 #include "common/schema.h"
+#include "common/typedquery.h"
 #include "platform/allocator.h"
 #include "platform/programlocale.h"
 #include "platform/screens.h"
@@ -41,6 +42,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QEventLoop>
 #include <QTimer>
@@ -279,6 +281,9 @@ int main(int argc, char **argv)
     }
 
     QApplication application(argc, argv);
+    // The typed-query runner ends before the application object goes,
+    // whatever it is doing (a connection being opened ahead included).
+    const auto typedQueriesEnded = qScopeGuard([] { db::EndTypedQueries(); });
     // Chinese dates, calendars, numbers and Qt's own dialog texts whatever
     // the system's LANG.
     platform::UseProgramLocale();

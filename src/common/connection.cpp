@@ -30,8 +30,6 @@ namespace common {
 
 namespace {
 const QString kConn = QStringLiteral("DbConnection");
-// How long libpq waits for a server's answer when it connects.
-constexpr int kConnectSeconds = 30;
 // The port of a server setting that names none: PostgreSQL's own, never one
 // from libpq's environment (PGPORT).
 constexpr int kDefaultPort = 5432;
@@ -86,9 +84,8 @@ QString buildConnectionString(const QString &userId, const QString &password, co
 //   Greenwich), in the statement made again.
 // A setting this server does not have is left out. Returns the server's
 // refusal, empty when the session is set.
-QString setPostgresSession(QSqlDatabase &h)
+QString setPostgresSession(PGconn *conn)
 {
-    PGconn *conn = db::pgwire::pgHandle(db::Db(h.connectionName()));
     if (!conn)
         return QStringLiteral("数据库连接没有给出客户端句柄");
     const QByteArray sql = QByteArrayLiteral(
@@ -202,7 +199,7 @@ QString conninfoWithoutPassword(const QSqlDatabase &h)
     return QStringLiteral("host=") + quoted(h.hostName()) + QStringLiteral(" hostaddr='' port=")
            + QString::number(h.port() > 0 ? h.port() : kDefaultPort) + QStringLiteral(" dbname=") + quoted(h.databaseName())
            + QStringLiteral(" user=") + quoted(h.userName())
-           + QStringLiteral(" password='' passfile=/dev/null/none options='' connect_timeout=") + QString::number(kConnectSeconds)
+           + QStringLiteral(" password='' passfile=/dev/null/none options='' connect_timeout=") + QString::number(ConnectTimeoutSeconds())
            + QStringLiteral(" application_name=tavrin");
 }
 
@@ -258,10 +255,10 @@ QString serverFailureText(const QSqlError &e, const QString &server, const QStri
             .arg(where, service);
     if (hostUnknown(host))
         return QStringLiteral("无法连接%1：找不到主机“%2”（请检查设置文件中的服务器名（[DBConfig] Svr））。").arg(where, host);
-    if (elapsedMs >= qint64(kConnectSeconds) * 1000 - 500)
+    if (const int seconds = ConnectTimeoutSeconds(); elapsedMs >= qint64(seconds) * 1000 - 500)
         return QStringLiteral("无法连接%1：%2 秒内没有应答（请检查设置文件中的服务器地址（[DBConfig] Svr）和网络）。")
             .arg(where)
-            .arg(kConnectSeconds);
+            .arg(seconds);
     if (says("Connection refused", ECONNREFUSED) || says("No such file or directory", ENOENT))
         return QStringLiteral("无法连接%1：那里没有数据库服务器在接受连接（服务器没有启动，"
                               "或设置文件中的地址、端口（[DBConfig] Svr）不对）。")
@@ -451,7 +448,7 @@ void SetConnectOptions(QSqlDatabase &h)
     // never takes it from its environment (PGHOSTADDR, PGOPTIONS, PGUSER,
     // PGPASSWORD) or from a password file. An empty user is refused before
     // this (libpq would take the operating system's).
-    QStringList options{QStringLiteral("connect_timeout=%1").arg(kConnectSeconds), QStringLiteral("application_name=tavrin"),
+    QStringList options{QStringLiteral("connect_timeout=%1").arg(ConnectTimeoutSeconds()), QStringLiteral("application_name=tavrin"),
                         QStringLiteral("hostaddr=''"), QStringLiteral("options=''"),
                         // A path below a device, which no file can have.
                         QStringLiteral("passfile=/dev/null/none"), QStringLiteral("keepalives=1"),
@@ -470,12 +467,17 @@ void SetConnectOptions(QSqlDatabase &h)
 
 QString NotAcceptingNowText(const QSqlDatabase &h, const QString &server)
 {
+    return NotAcceptingNowText(conninfoWithoutPassword(h).toUtf8(), server);
+}
+
+QString NotAcceptingNowText(const QByteArray &conninfo, const QString &server)
+{
     // libpq's ping says it by the server's code for a login it takes from
     // nobody now (cannot_connect_now), whatever language the server speaks;
     // a server gone since the refusal has gone on stopping.
     PGPing ping = PQPING_OK;
     try {
-        ping = db::pq().PQping(conninfoWithoutPassword(h).toUtf8().constData());
+        ping = db::pq().PQping(conninfo.constData());
     } catch (const std::exception &) {
         return QString();
     }
@@ -494,7 +496,7 @@ QString PrepareSession(QSqlDatabase &h, QString *notice)
     if (notice)
         notice->clear();
     if (h.driverName() == QLatin1String("QPSQL")) {
-        const QString err = setPostgresSession(h);
+        const QString err = setPostgresSession(db::pgwire::pgHandle(db::Db(h.connectionName())));
         if (!err.isEmpty())
             return err;
     }
@@ -507,6 +509,18 @@ QString PrepareSession(QSqlDatabase &h, QString *notice)
         QSqlQuery(h).exec(QStringLiteral("PRAGMA mmap_size=268435456"));
     }
     return QString();
+}
+
+int ConnectTimeoutSeconds()
+{
+    bool ok = false;
+    const int seconds = GetSetting(QStringLiteral("DBConfig"), QStringLiteral("ConnectTimeout")).trimmed().toInt(&ok);
+    return ok && seconds > 0 ? seconds : 30;
+}
+
+QString PreparePostgresSession(PGconn *conn)
+{
+    return setPostgresSession(conn);
 }
 
 int LockTimeoutSeconds()

@@ -5,6 +5,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+struct pg_conn;
+
 // The connection string of the last OpenDatabase call. It holds the password:
 // never log it, never show it.
 extern QString DbConnectionString;
@@ -20,6 +22,11 @@ QString configuredDriver();
 // statement waits for a lock another workstation holds before it fails with
 // db::LockWaitText() (default 10; 0 waits without end).
 int LockTimeoutSeconds();
+
+// Section "DBConfig", key "ConnectTimeout": how many seconds a PostgreSQL
+// server has to answer a new connection of the program's (default 30; a
+// value that is no whole number above 0 gives the default).
+int ConnectTimeoutSeconds();
 
 // Every session of the program (the shared connection and the typed-query
 // runner's) is opened with SetConnectOptions and prepared with PrepareSession:
@@ -50,6 +57,9 @@ void SetConnectOptions(QSqlDatabase &h);
 // one sentence that says so (empty otherwise). Returns the server's
 // refusal, empty when set.
 QString PrepareSession(QSqlDatabase &h, QString *notice = nullptr);
+// The same for a PostgreSQL session opened through the client library alone
+// (the typed-query runner's).
+QString PreparePostgresSession(pg_conn *conn);
 
 // The words for a PostgreSQL server that did not take a connection (as the
 // program's own connection says them): nothing listening at `server`
@@ -63,6 +73,8 @@ QString ServerFailureText(const QSqlError &e, const QString &server, const QStri
 // none now (it is starting, stopping or in recovery): the words for it, the
 // server named as `server`; empty where it does take logins.
 QString NotAcceptingNowText(const QSqlDatabase &h, const QString &server);
+// The same for the server libpq's connection string `conninfo` names.
+QString NotAcceptingNowText(const QByteArray &conninfo, const QString &server);
 
 // Opens a new shared connection (DbConnection) in place of the previous one.
 // For SQLite `database` is the database file, which must exist; for

@@ -14,8 +14,11 @@ namespace db {
     X(PQclear) \
     X(PQcmdTuples) \
     X(PQconnectdb) \
+    X(PQconnectPoll) \
+    X(PQconnectStart) \
     X(PQconnectionNeedsPassword) \
     X(PQconsumeInput) \
+    X(PQdb) \
     X(PQdescribePrepared) \
     X(PQerrorMessage) \
     X(PQexec) \
@@ -31,12 +34,14 @@ namespace db {
     X(PQgetlength) \
     X(PQgetResult) \
     X(PQgetvalue) \
+    X(PQhost) \
     X(PQisBusy) \
     X(PQnfields) \
     X(PQnparams) \
     X(PQntuples) \
     X(PQparamtype) \
     X(PQping) \
+    X(PQport) \
     X(PQprepare) \
     X(PQresultErrorField) \
     X(PQresultErrorMessage) \

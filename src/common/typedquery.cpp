@@ -30,6 +30,21 @@ void PrepareTypedQueries(const Db &db)
         typed::openAhead(db);
 }
 
+void StopPreparingTypedQueries()
+{
+    typed::stopOpeningAhead();
+}
+
+void EndTypedQueries()
+{
+    typed::endRunner();
+}
+
+int TypedQueryConnectionsHeld()
+{
+    return typed::connectionsHeldCount();
+}
+
 void ForgetTypedQueryFindings()
 {
     typed::forgetKeptFindings();

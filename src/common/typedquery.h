@@ -81,17 +81,25 @@
 //   long translate, btrim with a long set, jsonb's ?| and ?& and arrays' @>
 //   and <@ over very long arrays, the distance of two long paths, libxml's
 //   parsing): their session runs on past the cancel, the closed connection
-//   and pg_terminate_backend until the call is done. So a workstation has at
-//   most one typed statement busy on the server: the runner keeps which
-//   session ran a statement it gave up (at its time, row or size limit, or
-//   the program closed or killed meanwhile: its pid and start, and for a
-//   later run of the program the runner's application_name, which names the
-//   workstation), and while that session still runs a statement (the same
-//   role and database) no typed text is sent: the refusal says
-//   "上一个查询仍在数据库服务器上运行（已运行 N 秒），请稍后再试". The look
-//   adds no round trip while nothing was given up: a fresh connection makes
-//   it in the statement that sets up its session. The runner asks the
-//   server to end a session it gave up only where the program's own role
+//   and pg_terminate_backend until the call is done. So no typed text is
+//   sent while a server session given up by any copy of the program of
+//   this user on this workstation still runs, whatever role each copy
+//   logs in as and across restarts. Before a typed statement is sent, its
+//   session (pid and start) and the copy that sends it (its pid and start)
+//   are recorded, with the server and database, in a small file of the
+//   user's program folder (typed-queries.json, written whole, read and
+//   written under a lock the copies share); the record goes once the
+//   statement ended and is marked given up the moment the runner gives it
+//   up (at its time, row or size limit); a record whose copy is gone
+//   (killed) counts as given up. Before each typed text, a session recorded
+//   as given up that is still active on that server (the same pid and
+//   start in pg_stat_activity) keeps it from being sent: the refusal says
+//   "上一个查询仍在数据库服务器上运行（已运行 N 秒），请稍后再试".
+//   Nothing else does: a live statement of another copy, of another user
+//   of the same host or of another workstation never refuses a text. The
+//   look adds no round trip while nothing is recorded as given up. The
+//   runner asks the server to end a session it gave up only where the
+//   program's own role
 //   may (a superuser; for a query role that is no superuser, a role with its
 //   rights or pg_signal_backend's), as the catalog says in the same
 //   statement, and never otherwise (no refused request in the server's
@@ -156,8 +164,9 @@
 // What the check covers, on PostgreSQL: a typed text cannot write, cannot
 // call the office's own code or any object made after the server's own,
 // cannot make anything of the database's run before the check, and never
-// keeps the workstation waiting past its limit; a workstation has at most
-// one typed backend busy on the server. What it does not cover: it reads the
+// keeps the workstation waiting past its limit; while a typed backend given
+// up by a copy of the program of a user runs on, no copy of that user sends
+// another. What it does not cover: it reads the
 // database's definitions as they stand when it begins; a change made with
 // the owner's or a superuser's rights during the few milliseconds of a check
 // (an index, a statistics object or a partition attached, a domain
@@ -166,7 +175,7 @@
 // file holds the program's role and password: the check guards against
 // mistakes and against texts alone, not against someone holding the
 // owner's rights. The stock calls the server cannot stop once they run are
-// bounded by the one busy backend a workstation, as above.
+// bounded by the given-up backend of a user's copies, as above.
 // A word check before all that refuses, in plain words, what the engine would
 // refuse later, the server functions it knows to act outside a transaction,
 // and a '?' marker glued to a name, a number or '$' (numbered, it would read
@@ -323,8 +332,29 @@ void CloseTypedQueryConnection(const QString &connectionName);
 // what a new server session reads cold. The next job (of this thread) waits
 // for it when it is not ready yet, and reads on it. Nothing is said of a
 // failure: that job opens a connection of its own, and says why it cannot.
-// Nothing is done inside a job, nor on SQLite.
+// Nothing is done inside a job, nor on SQLite. A job that finds the opening
+// still logging in takes it over: it waits for that login alone (the
+// server's [DBConfig] ConnectTimeout in all, from the window's opening) and
+// says why it failed, without a login of its own after it. The opening can
+// be given up at any moment, its socket closed and its thread joined at
+// once: by StopPreparingTypedQueries, CloseTypedQueryConnection (a new
+// login) and EndTypedQueries.
 void PrepareTypedQueries(const Db &db);
+
+// A window that prepared typed queries closes: a connection this thread's
+// runner is still opening ahead is given up (one already open stays for the
+// next job).
+void StopPreparingTypedQueries();
+
+// The program quits (and before the application object goes): this
+// thread's runner ends, its connection being opened ahead given up and its
+// thread joined, the connection it keeps closed; nothing of it is left for
+// the end of the thread.
+void EndTypedQueries();
+
+// How many connections of its own the runner holds open now, over all
+// threads (the tests look).
+int TypedQueryConnectionsHeld();
 
 // Forgets what the check found of every database (the benchmarks' first
 // print of a program run): the next connection the runner opens asks it all

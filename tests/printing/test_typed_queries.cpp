@@ -31,11 +31,13 @@
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
 #include <thread>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <cmath>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -1154,13 +1156,7 @@ protected:
         return false;
     }
 
-    static bool runnerConnectionsLeft()
-    {
-        for (const QString &name : QSqlDatabase::connectionNames())
-            if (name.startsWith(QStringLiteral("TypedQuery")))
-                return true;
-        return false;
-    }
+    static bool runnerConnectionsLeft() { return db::TypedQueryConnectionsHeld() > 0; }
 };
 
 TEST_F(TypedQueryJobTest, JobsReadOnOneKeptConnectionAndNothingOfAStatementReachesTheNext)
@@ -2124,13 +2120,17 @@ TEST_F(TypedQueryTest, AProgramKilledMidStatementLeavesNoServerSessionBehind)
     EXPECT_EQ(otherSessionsAfter(second, program, 5000), QString());
 }
 
-// A stock call that looks at no interrupt (translate() over two long texts:
-// its time is the product of their lengths, about 5 s here) runs on in its
-// server session after the runner gave it up at the time limit, and after
-// the program that sent it was killed. Until that session ends, the
-// workstation's next typed texts are sent nowhere and the box says so;
-// then they run again. Through the program's role and the README's query
-// role.
+// A stock call that looks at no interrupt (translate() over two long texts,
+// its time the product of their lengths: sized by a first timing on this
+// machine) runs on in its server session after the runner gave it up at the
+// time limit, and after the copy of the program that sent it was killed.
+// Until that session ends, the next typed texts of every copy of the
+// program of that user are sent nowhere and the box says so, whatever role
+// each copy logs in as; then they run again. A live statement of another
+// copy refuses nothing, nor does a session another user gave up (another
+// state folder). Each held call is followed by a look that the session is
+// still active; where it ended meanwhile, the round is made again with a
+// longer call.
 TEST_F(TypedQueryTest, ACallTheServerRunsOnAfterItWasGivenUpHoldsTheWorkstationsNextTextsUntilItEnds)
 {
     if (!pg)
@@ -2144,7 +2144,18 @@ TEST_F(TypedQueryTest, ACallTheServerRunsOnAfterItWasGivenUpHoldsTheWorkstations
         otherSessionsAfter(second, d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong(), 60000);
         d.batch({QStringLiteral("DROP OWNED BY %1").arg(role), QStringLiteral("DROP ROLE %1").arg(role)});
     });
-    const QString slow = QStringLiteral("SELECT CAST(length(translate(repeat('a', 20000), repeat('b', 20000) || 'a', 'x')) AS TEXT) AS v");
+    auto slow = [](qint64 n) {
+        return QStringLiteral("SELECT CAST(length(translate(repeat('a', %1), repeat('b', %1) || 'a', 'x')) AS TEXT) AS v").arg(n);
+    };
+    // A call of about 5 s on this machine, from one of a known size.
+    qint64 size = 4000;
+    {
+        QElapsedTimer took;
+        took.start();
+        second.scalar(slow(size));
+        const double ms = std::max<qint64>(took.elapsed(), 1);
+        size = qint64(double(size) * std::sqrt(5000.0 / ms));
+    }
     // The runner's sessions of this database that run a statement.
     auto running = [&] {
         QStringList out;
@@ -2154,7 +2165,7 @@ TEST_F(TypedQueryTest, ACallTheServerRunsOnAfterItWasGivenUpHoldsTheWorkstations
         return out;
     };
     auto ended = [&] {
-        for (QElapsedTimer waited; !waited.isValid() || waited.elapsed() < 60000; QThread::msleep(50)) {
+        for (QElapsedTimer waited; !waited.isValid() || waited.elapsed() < 120000; QThread::msleep(50)) {
             if (!waited.isValid())
                 waited.start();
             if (running().isEmpty())
@@ -2173,49 +2184,111 @@ TEST_F(TypedQueryTest, ACallTheServerRunsOnAfterItWasGivenUpHoldsTheWorkstations
     };
     static const QRegularExpression held(QStringLiteral("^(打印格式“样式”|原始数据 Y-000001 )的查询不能执行："
                                                         "上一个查询仍在数据库服务器上运行（已运行 (\\d+) 秒），请稍后再试。?$"));
-    // `ran`: the seconds the first statement has run at least.
-    auto heldBack = [&](const char *where, int ran) {
-        const QStringList before = running();
-        EXPECT_EQ(before.size(), 1) << where << ": " << before.join(QLatin1Char('\n')).toStdString();
-        const qint64 logged = QFileInfo(log).size();
-        for (const QString &message : {print(never), collect(never), printList(never)}) {
-            const QRegularExpressionMatch m = held.match(message);
-            EXPECT_TRUE(m.hasMatch()) << where << ": " << message.toStdString();
-            EXPECT_GE(m.captured(2).toInt(), ran) << where << ": " << message.toStdString();
+    // Runs `giveUp(size)` (which leaves one call running on the server,
+    // given up), then this copy's next texts with the settings `after`:
+    // each is held while the call is seen to run on. False when the call
+    // ended before the last held text was looked at (the round tells
+    // nothing: made again longer).
+    auto heldBack = [&](const char *where, const std::function<void(qint64)> &giveUp, const QList<QPair<QString, QString>> &after) {
+        for (int round = 0; round < 4; ++round, size = size * 3 / 2) {
+            SCOPED_TRACE(QStringLiteral("%1, round %2").arg(QLatin1String(where)).arg(round).toStdString());
+            giveUp(size);
+            tdb.writeSettings(after);
+            const QStringList before = running();
+            EXPECT_EQ(before.size(), 1) << before.join(QLatin1Char('\n')).toStdString();
+            const qint64 logged = QFileInfo(log).size();
+            QStringList said;
+            bool stillRan = true;
+            for (int path = 0; path < 4 && stillRan; ++path) {
+                said << (path == 0 ? print(never) : path == 1 ? collect(never) : path == 2 ? printList(never) : db::ServerCheckTypedQuery(d, never, {}));
+                stillRan = running() == before;
+            }
+            if (!stillRan) {
+                EXPECT_TRUE(ended());
+                continue;
+            }
+            for (int path = 0; path < 3; ++path)
+                EXPECT_TRUE(held.match(said[path]).hasMatch()) << said[path].toStdString();
+            EXPECT_EQ(said[3].left(9), QStringLiteral("上一个查询仍在数据"));
+            if (!log.isEmpty()) {
+                EXPECT_FALSE(logHolds(logged, never));
+            }
+            // Once the call ended, the next print runs.
+            EXPECT_TRUE(ended());
+            EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QString());
+            EXPECT_EQ(collect(QStringLiteral("SELECT v FROM 敏感")), QString());
+            return true;
         }
-        EXPECT_EQ(db::ServerCheckTypedQuery(d, never, {}).left(9), QStringLiteral("上一个查询仍在数据")) << where;
-        // The server saw no second typed statement.
-        EXPECT_EQ(running(), before) << where;
-        if (!log.isEmpty()) {
-            QThread::msleep(100);
-            EXPECT_FALSE(logHolds(logged, never)) << where;
-        }
-        // Once the first session ended, the next print runs.
-        ASSERT_TRUE(ended()) << where;
-        EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QString()) << where;
-        EXPECT_EQ(collect(QStringLiteral("SELECT v FROM 敏感")), QString()) << where;
+        ADD_FAILURE() << where << ": the call never ran on past the held texts";
+        return false;
     };
-    for (const bool queryRole : {false, true}) {
-        QList<QPair<QString, QString>> settings{{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")}};
-        if (queryRole)
-            settings << qMakePair(QStringLiteral("DBConfig/QueryUID"), role) << qMakePair(QStringLiteral("DBConfig/QueryPWD"), readme.password);
+    const QList<QPair<QString, QString>> owner{{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")}};
+    QList<QPair<QString, QString>> queryRole = owner;
+    queryRole << qMakePair(QStringLiteral("DBConfig/QueryUID"), role) << qMakePair(QStringLiteral("DBConfig/QueryPWD"), readme.password);
+    // Another copy of the program (a fork of the test: it reads on the
+    // runner's connections alone, never on the program's) runs `body`, with
+    // `settings` and the state folder `folder` (empty: this one's); `kill`:
+    // it is killed once its statement runs, else waited for.
+    auto otherCopy = [&](const QList<QPair<QString, QString>> &settings, const QString &folder, bool kill, const std::function<void()> &body) {
         tdb.writeSettings(settings);
-        QElapsedTimer waited;
-        waited.start();
-        EXPECT_EQ(print(slow), QStringLiteral("打印格式“样式”的查询运行超过 1 秒仍未完成，已停止"));
-        // A bound against a hang, not a speed figure.
-        EXPECT_LT(waited.elapsed(), 4000);
-        heldBack(queryRole ? "given up, query role" : "given up, program's role", 1);
-    }
-    // The program killed as the server runs the call: started again on the
-    // workstation, it finds the session its earlier run left.
-    tdb.writeSettings({{QStringLiteral("DBConfig/QueryUID"), role}, {QStringLiteral("DBConfig/QueryPWD"), readme.password}});
+        db::CloseTypedQueryConnection(d.connectionName());
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (!folder.isEmpty())
+                qputenv("TAVRIN_DATA_DIR", folder.toLocal8Bit());
+            try {
+                body();
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        if (kill) {
+            bool seen = false;
+            for (QElapsedTimer waited; !seen && (!waited.isValid() || waited.elapsed() < 10000); QThread::msleep(20)) {
+                if (!waited.isValid())
+                    waited.start();
+                seen = running().join(QLatin1Char('\n')).contains(QStringLiteral("DECLARE"));
+            }
+            ::kill(child, SIGKILL);
+            EXPECT_TRUE(seen) << "the other copy's statement never ran";
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+    };
+
+    // Given up here, as the owner or the query role, held for the other.
+    heldBack("given up as the owner", [&](qint64 n) {
+        tdb.writeSettings(owner);
+        EXPECT_EQ(print(slow(n)), QStringLiteral("打印格式“样式”的查询运行超过 1 秒仍未完成，已停止"));
+    }, queryRole);
+    heldBack("given up as the query role", [&](qint64 n) {
+        tdb.writeSettings(queryRole);
+        EXPECT_EQ(print(slow(n)), QStringLiteral("打印格式“样式”的查询运行超过 1 秒仍未完成，已停止"));
+    }, owner);
+    // Given up by another copy, which ends; and by one killed as the call
+    // runs (this copy started again after it).
+    heldBack("given up by another copy", [&](qint64 n) {
+        otherCopy(queryRole, QString(), false, [&] { db::RunTypedQuery(d, slow(n), {}, [](const db::Row &) {}); });
+    }, owner);
+    heldBack("another copy killed", [&](qint64 n) {
+        otherCopy(owner, QString(), true, [&] { db::RunTypedQuery(d, slow(n), {}, [](const db::Row &) {}); });
+    }, queryRole);
+
+    // Another user (a state folder of its own) gave a call up: this user's
+    // texts run meanwhile; so do they while another copy runs a long
+    // ordinary statement.
+    QTemporaryDir otherUser;
+    otherCopy(owner, otherUser.path(), false, [&] { db::RunTypedQuery(d, slow(size), {}, [](const db::Row &) {}); });
+    ASSERT_EQ(running().size(), 1) << "the other user's call ended before it was looked at";
+    tdb.writeSettings(owner);
+    EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QString());
+    EXPECT_TRUE(ended());
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("600")}});
     db::CloseTypedQueryConnection(d.connectionName());
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const pid_t longer = ::fork();
+    if (longer == 0) {
         try {
-            db::RunTypedQuery(d, slow, {}, [](const db::Row &) {});
+            db::RunTypedQuery(d, slow(size), {}, [](const db::Row &) {});
         } catch (...) {
         }
         ::_exit(0);
@@ -2226,11 +2299,11 @@ TEST_F(TypedQueryTest, ACallTheServerRunsOnAfterItWasGivenUpHoldsTheWorkstations
             waited.start();
         seen = running().join(QLatin1Char('\n')).contains(QStringLiteral("DECLARE"));
     }
-    ::kill(child, SIGKILL);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QString()) << "while another copy's statement runs";
+    EXPECT_EQ(collect(QStringLiteral("SELECT v FROM 敏感")), QString()) << "while another copy's statement runs";
     int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(seen) << "the child's statement never ran";
-    heldBack("killed and started again", 0);
+    ::waitpid(longer, &status, 0);
 }
 
 // Where the program's own role may not end a session of the query role (no

@@ -6,20 +6,33 @@
 
 #include "../connection.h"
 #include "../settings.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QSaveFile>
 #include <QScopeGuard>
-#include <QSqlDriver>
-#include <QThread>
 #include <QSysInfo>
+#include <atomic>
+#include <cerrno>
+#include <limits>
 #include <memory>
-#include <future>
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace db::typed {
 
@@ -147,86 +160,212 @@ bool endFrame(PGconn *conn, const QString &connection, const Frame &frame, Fit &
 // microseconds since 1970 as the server counts it (0 where not known).
 const QString BackendStart = QStringLiteral("CAST(pg_catalog.date_part('epoch', %1.backend_start) OPERATOR(pg_catalog.*) 1000000 AS pg_catalog.int8)");
 
-// A typed statement the runner gave up (at its time, row or size limit, or
-// found running when the runner's connection was opened) while its server
-// session may still run it: some stock calls look at no interrupt, and run
-// on past the cancel, the closed connection and a request to end the
-// session. One a process: no typed text is sent while that session runs.
-struct GivenUp {
+// The typed statements sent to a server, as every copy of the program run
+// by this user on this workstation records them: some stock calls look at
+// no interrupt, and their server session runs on past the cancel, the
+// closed connection and a request to end it. Before a statement is sent its
+// session (pid and start) and the copy that sends it (its pid and start)
+// are recorded, with the server and database; the record goes once the
+// statement ended, and is marked given up the moment the runner gives it
+// up. A record whose copy is gone (killed) counts as given up. No typed
+// text is sent, by any copy and any role, while a session recorded as
+// given up is still active on that server. The record is a small file in
+// the user's program folder, read and written whole under a lock the
+// copies share.
+struct Sent {
+    QString server;
     int pid = 0;
-    qint64 start = 0;
-    Clock::time_point since;
+    qint64 start = 0; // BackendStart; 0 where not known
+    qint64 program = 0, programStart = 0;
+    qint64 since = 0; // ms since 1970, by the workstation's clock
+    bool givenUp = false;
 };
 
-std::mutex givenUpLock;
-std::optional<GivenUp> givenUp;
-
-// Keeps the session given up last; one already kept (found again as a
-// connection opens) keeps the time its statement began by the program's clock.
-void noteGivenUp(int pid, qint64 start, Clock::time_point since)
+// When the process `pid` started (clock ticks since the system's start);
+// -1 when there is none.
+qint64 processStart(qint64 pid)
 {
-    const std::lock_guard hold(givenUpLock);
-    if (givenUp && givenUp->pid == pid && (givenUp->start == start || givenUp->start == 0))
-        since = std::min(since, givenUp->since);
-    givenUp = GivenUp{pid, start, since};
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = f.readAll();
+    // The fields after the name (which may hold blanks), from the third on.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 19 ? fields[19].toLongLong() : -1;
 }
 
-std::optional<GivenUp> lastGivenUp()
+// This process's start (asked again in a process forked from it).
+qint64 ownStart()
 {
-    const std::lock_guard hold(givenUpLock);
-    return givenUp;
+    static std::atomic<qint64> pid{0}, start{-1};
+    if (const qint64 now = QCoreApplication::applicationPid(); pid.load() != now) {
+        start = processStart(now);
+        pid = now;
+    }
+    return start;
 }
 
-QString stillRunningText(Clock::time_point since)
+// The record, locked while it lives.
+class SentRecord {
+public:
+    SentRecord() : m_path(platform::programFile(QStringLiteral("typed-queries.json"))), m_lock(m_path + QStringLiteral(".lock"))
+    {
+        m_locked = m_lock.lock();
+        QFile f(m_path);
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        for (const QJsonValue &v : QJsonDocument::fromJson(f.readAll()).array()) {
+            const QJsonObject o = v.toObject();
+            entries.append({o.value(QLatin1String("server")).toString(), o.value(QLatin1String("pid")).toInt(),
+                            qint64(o.value(QLatin1String("start")).toDouble()), qint64(o.value(QLatin1String("program")).toDouble()),
+                            qint64(o.value(QLatin1String("programStart")).toDouble()), qint64(o.value(QLatin1String("since")).toDouble()),
+                            o.value(QLatin1String("givenUp")).toBool()});
+        }
+    }
+    ~SentRecord()
+    {
+        if (m_locked)
+            m_lock.unlock();
+    }
+    SentRecord(const SentRecord &) = delete;
+    SentRecord &operator=(const SentRecord &) = delete;
+
+    QList<Sent> entries;
+
+    // Writes the record whole.
+    void save() const
+    {
+        QJsonArray all;
+        for (const Sent &e : entries)
+            all.append(QJsonObject{{QLatin1String("server"), e.server}, {QLatin1String("pid"), e.pid},
+                                   {QLatin1String("start"), double(e.start)}, {QLatin1String("program"), double(e.program)},
+                                   {QLatin1String("programStart"), double(e.programStart)}, {QLatin1String("since"), double(e.since)},
+                                   {QLatin1String("givenUp"), e.givenUp}});
+        QSaveFile f(m_path);
+        if (f.open(QIODevice::WriteOnly) && f.write(QJsonDocument(all).toJson(QJsonDocument::Compact)) >= 0)
+            f.commit();
+    }
+
+    // The entry of this copy for the session `pid` of `server`, or -1.
+    qsizetype own(const QString &server, int pid) const
+    {
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            if (entries[i].server == server && entries[i].pid == pid && entries[i].program == QCoreApplication::applicationPid()
+                && entries[i].programStart == ownStart())
+                return i;
+        return -1;
+    }
+
+private:
+    QString m_path;
+    QLockFile m_lock;
+    bool m_locked = false;
+};
+
+// What names the server of a connection in the record: host, port and
+// database.
+QString serverOf(PGconn *conn)
 {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - since).count();
+    const LibPq &lib = pq();
+    return QStringLiteral("%1:%2/%3").arg(QString::fromUtf8(lib.PQhost(conn)), QString::fromUtf8(lib.PQport(conn)), QString::fromUtf8(lib.PQdb(conn)));
+}
+
+QString stillRunningText(qint64 since)
+{
+    const qint64 seconds = (platform::now().toMSecsSinceEpoch() - since) / 1000;
     return QStringLiteral("上一个查询仍在数据库服务器上运行（已运行 %1 秒），请稍后再试").arg(std::max<qint64>(seconds, 0));
 }
 
-// Before a typed text is sent: the refusal while the session of the
-// statement given up last still runs it; empty once it ended, and when none
-// was given up (then nothing is asked). `looked`: the connection's opening
-// looked at the sessions just now. `inTransaction`: the server keeps what it
-// read of its sessions to the transaction's end.
-QString previousStillRuns(Conversation &talk, bool looked, bool inTransaction)
+// Before a typed text is sent on `talk`'s session (`start`: its
+// BackendStart): the refusal while a session recorded as given up on this
+// server (or of a copy that is gone) is still active there; else this
+// statement is recorded, under the same lock, and the refusal is empty.
+// Nothing is asked of the server while nothing is given up.
+// `inTransaction`: the server keeps what it read of its sessions to the
+// transaction's end.
+QString holdOrRecord(Conversation &talk, qint64 start, bool inTransaction)
 {
-    const std::optional<GivenUp> up = lastGivenUp();
-    if (!up)
-        return QString();
-    if (looked)
-        return stillRunningText(up->since);
-    // Of a session of another role the server shows neither what it does
-    // nor when it began: it runs as long as it is there (a session whose
-    // client went away ends once its statement looks). One cancelled a
-    // moment ago is given half a second to end before the text is refused.
-    const auto patience = Clock::now() + std::chrono::milliseconds(500);
-    for (bool first = true;; first = false) {
-        if (inTransaction || !first)
-            talk.simple(QStringLiteral("SELECT pg_catalog.pg_stat_clear_snapshot()"));
-        const pgwire::PgResult r = talk.withValues(
-            QStringLiteral("SELECT 1 FROM pg_catalog.pg_stat_activity a WHERE a.pid OPERATOR(pg_catalog.=) CAST($1 AS pg_catalog.int4)"
-                           " AND (a.state IS NULL OR a.state OPERATOR(pg_catalog.=) 'active')"
-                           " AND (CAST($2 AS pg_catalog.int8) OPERATOR(pg_catalog.=) 0 OR a.backend_start IS NULL OR %1 OPERATOR(pg_catalog.=) CAST($2 AS pg_catalog.int8))")
-                .arg(BackendStart.arg(QLatin1Char('a'))),
-            {pgwire::pgText(QString::number(up->pid)), pgwire::pgText(QString::number(up->start))});
-        if (pq().PQntuples(r.get()) == 0)
-            break;
-        if (Clock::now() >= patience)
-            return stillRunningText(up->since);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    PGconn *conn = talk.conn();
+    const QString server = serverOf(conn);
+    SentRecord record;
+    const qsizetype held = record.entries.size();
+    QList<qsizetype> doubtful;
+    for (qsizetype i = 0; i < record.entries.size(); ++i) {
+        const Sent &e = record.entries[i];
+        if (e.server == server && (e.givenUp || processStart(e.program) != e.programStart))
+            doubtful << i;
     }
-    const std::lock_guard hold(givenUpLock);
-    if (givenUp && givenUp->pid == up->pid && givenUp->start == up->start)
-        givenUp.reset();
-    return QString();
+    QString busy;
+    if (!doubtful.isEmpty()) {
+        // Of a session of another role the server shows neither what it
+        // does nor when it began: it runs as long as it is there (a session
+        // whose client went away ends once its statement looks). One
+        // cancelled a moment ago is given half a second to end before the
+        // text is refused.
+        QStringList pids, starts;
+        for (const qsizetype i : doubtful) {
+            pids << QString::number(record.entries[i].pid);
+            starts << QString::number(record.entries[i].start);
+        }
+        const auto patience = Clock::now() + std::chrono::milliseconds(500);
+        QSet<int> active;
+        for (bool first = true;; first = false) {
+            if (inTransaction || !first)
+                talk.simple(QStringLiteral("SELECT pg_catalog.pg_stat_clear_snapshot()"));
+            const pgwire::PgResult r = talk.withValues(
+                QStringLiteral("SELECT s.pid FROM ROWS FROM (pg_catalog.unnest(CAST($1 AS pg_catalog.int4[])), pg_catalog.unnest(CAST($2 AS pg_catalog.int8[]))) AS s(pid, start)"
+                               " JOIN pg_catalog.pg_stat_activity a ON a.pid OPERATOR(pg_catalog.=) s.pid"
+                               " AND (a.state IS NULL OR a.state OPERATOR(pg_catalog.=) 'active')"
+                               " AND (s.start OPERATOR(pg_catalog.=) 0 OR a.backend_start IS NULL OR %1 OPERATOR(pg_catalog.=) s.start)")
+                    .arg(BackendStart.arg(QLatin1Char('a'))),
+                {pgwire::pgText(arrayText(pids)), pgwire::pgText(arrayText(starts))});
+            active.clear();
+            for (int row = 0; row < pq().PQntuples(r.get()); ++row)
+                active.insert(QByteArray(pq().PQgetvalue(r.get(), row, 0)).toInt());
+            if (active.isEmpty() || Clock::now() >= patience)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        // What ended goes from the record; the oldest still active holds.
+        qint64 since = std::numeric_limits<qint64>::max();
+        for (qsizetype k = doubtful.size(); k-- > 0;) {
+            const Sent &e = record.entries[doubtful[k]];
+            if (active.contains(e.pid))
+                since = std::min(since, e.since);
+            else
+                record.entries.removeAt(doubtful[k]);
+        }
+        if (!active.isEmpty())
+            busy = stillRunningText(since);
+    }
+    const bool removed = record.entries.size() != held;
+    if (busy.isEmpty())
+        record.entries.append({server, pq().PQbackendPID(conn), start, QCoreApplication::applicationPid(), ownStart(),
+                               platform::now().toMSecsSinceEpoch(), false});
+    if (busy.isEmpty() || removed)
+        record.save();
+    return busy;
+}
+
+// The statement recorded for the session of `conn` ended (its record goes)
+// or was given up (marked so).
+void noteEnded(PGconn *conn, bool givenUp)
+{
+    SentRecord record;
+    const qsizetype i = record.own(serverOf(conn), pq().PQbackendPID(conn));
+    if (i < 0)
+        return;
+    if (givenUp)
+        record.entries[i].givenUp = true;
+    else
+        record.entries.removeAt(i);
+    record.save();
 }
 
 // What the runner knows of a connection's server session: its start
-// (BackendStart, 0 where not known), and whether its opening looked at the
-// sessions just now (its first statement asks nothing more).
+// (BackendStart, 0 where not known).
 struct Session {
     qint64 start = 0;
-    bool looked = false;
 };
 
 // Checks and, given `row`, runs `st` on `conn` within `frame`: the refusal
@@ -245,15 +384,18 @@ QString runFramed(PGconn *conn, const QString &connection, const Frame &frame, F
     QString why;
     std::exception_ptr failure;
     bool abandoned = false, begun = false;
+    {
+        // The look at what was given up is no part of the statement's time.
+        Conversation look(conn, connection, Clock::now() + Grace, int(Grace.count()), own);
+        if (QString busy = holdOrRecord(look, session.start, !own); !busy.isEmpty()) {
+            ended = true;
+            return busy;
+        }
+    }
     const Clock::time_point started = Clock::now();
     {
         Conversation talk(conn, connection, started + std::chrono::seconds(limits.seconds), limits.seconds, own);
         try {
-            const bool looked = std::exchange(session.looked, false);
-            if (QString busy = previousStillRuns(talk, looked, !own); !busy.isEmpty()) {
-                ended = true;
-                return busy;
-            }
             talk.simple(frame.begin);
             begun = true;
             try {
@@ -279,10 +421,9 @@ QString runFramed(PGconn *conn, const QString &connection, const Frame &frame, F
         }
         abandoned = talk.abandoned();
     }
-    if (abandoned)
-        noteGivenUp(pq().PQbackendPID(conn), session.start, started);
     if (!abandoned)
         ended = !begun || endFrame(conn, connection, frame, fit, own);
+    noteEnded(conn, !ended);
     if (failure) {
         try {
             std::rethrow_exception(failure);
@@ -373,95 +514,163 @@ Fit carriedFindings(const QByteArray &identity)
     return fit;
 }
 
-// A connection of the runner's own, cloned from the connection `source`,
-// logged in as [DBConfig] QueryUID when that is set.
+// What ends the opening of a connection before it is done: set by the thread
+// that asked for it (the program quits, the window that wanted it closes, a
+// new login), watched by the thread that opens it. Until the server took the
+// login, the opening waits on this too; from then on the connection's socket
+// is shut down here, so whatever the opening waits for on it ends at once.
+class Stop {
+public:
+    Stop() : m_event(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~Stop()
+    {
+        watch(-1);
+        if (m_event >= 0)
+            ::close(m_event);
+    }
+    Stop(const Stop &) = delete;
+    Stop &operator=(const Stop &) = delete;
+
+    // Readable once the opening is to end (-1 where none could be made).
+    int event() const { return m_event; }
+
+    void stop()
+    {
+        const std::lock_guard hold(m_lock);
+        m_stopped = true;
+        if (m_event >= 0) {
+            const quint64 one = 1;
+            [[maybe_unused]] const ssize_t written = ::write(m_event, &one, sizeof one);
+        }
+        if (m_socket >= 0)
+            ::shutdown(m_socket, SHUT_RDWR);
+    }
+
+    // The connection's socket from now on (-1: none), kept as a socket of
+    // its own (the client library may close its one first); false once
+    // the opening is to end.
+    bool watch(int socket)
+    {
+        const std::lock_guard hold(m_lock);
+        if (m_socket >= 0)
+            ::close(m_socket);
+        m_socket = socket >= 0 && !m_stopped ? ::fcntl(socket, F_DUPFD_CLOEXEC, 0) : -1;
+        return !m_stopped;
+    }
+
+    bool stopped() const
+    {
+        const std::lock_guard hold(m_lock);
+        return m_stopped;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    int m_event = -1;
+    int m_socket = -1;
+    bool m_stopped = false;
+};
+
+QAtomicInteger<int> connectionsHeld;
+
+// A connection of the runner's own to what the connection `source` connects
+// to, logged in as [DBConfig] QueryUID when that is set, through the client
+// library alone (no SQL driver of its own: it belongs to no thread, and its
+// login can be given up at any moment).
 class OwnConnection {
 public:
-    // A connection to be opened (open()) by whichever thread it then
-    // belongs to.
+    // A connection to be opened (open()), on whichever thread then uses it.
     struct Unopened {};
     OwnConnection(const Db &db, Unopened)
         : m_name(QStringLiteral("TypedQuery%1").arg(counter.fetchAndAddRelaxed(1))), m_source(db.handle().connectionName()),
-          m_identity(identity(db.handle()))
+          m_identity(identity(db.handle())), m_connectSeconds(common::ConnectTimeoutSeconds())
     {
-        auto removed = qScopeGuard([&] { remove(); });
         m_fit = carriedFindings(m_identity);
-        QSqlDatabase h = QSqlDatabase::cloneDatabase(db.handle(), m_name);
-        const QString user = queryUser();
-        if (!user.isEmpty()) {
-            h.setUserName(user);
-            h.setPassword(queryPassword());
+        // The connect options every session of the program has, on a clone
+        // of the source's settings with the query role's login.
+        const QString settings = m_name + QStringLiteral("Settings");
+        {
+            QSqlDatabase h = QSqlDatabase::cloneDatabase(db.handle(), settings);
+            const QString user = queryUser();
+            if (!user.isEmpty()) {
+                h.setUserName(user);
+                h.setPassword(queryPassword());
+            }
+            common::SetConnectOptions(h);
+            m_queryUser = user;
+            m_userName = h.userName();
+            m_hostName = h.hostName();
+            m_port = h.port();
+            m_connectInfo = connectInfo(h);
         }
-        common::SetConnectOptions(h);
-        m_driver = h.driver();
-        m_queryUser = user;
-        removed.dismiss();
+        QSqlDatabase::removeDatabase(settings);
     }
-    explicit OwnConnection(const Db &db) : OwnConnection(db, Unopened{}) { open(); }
+    explicit OwnConnection(const Db &db) : OwnConnection(db, Unopened{}) { open(nullptr); }
 
     // Logs in, sets the session up and names it to the server; throws what
-    // keeps the connection from being used.
-    void open()
+    // keeps the connection from being used. The server has
+    // [DBConfig] ConnectTimeout seconds to take the login; `stop`, when
+    // given, ends the opening at once (a lost connection).
+    void open(Stop *stop)
     {
-        QSqlDatabase h = QSqlDatabase::database(m_name, false);
-        const QString &user = m_queryUser;
+        const LibPq &lib = pq();
         QElapsedTimer attempt;
         attempt.start();
-        if (!h.open()) {
+        m_conn = lib.PQconnectStart(m_connectInfo.constData());
+        if (!m_conn)
+            throw std::bad_alloc();
+        const Login status = login(attempt, stop);
+        if (status == Login::Failed || status == Login::TimedOut) {
             // A login the server refused is no lost connection: the server's
             // reason; a server that could not be reached is said as the
-            // program's own connection says it.
-            const QSqlError failed = h.lastError();
-            const QString server = h.port() > 0 ? QStringLiteral("%1:%2").arg(h.hostName()).arg(h.port()) : h.hostName();
+            // program's own connection says it (a time-out known by the time
+            // the attempt took).
+            const QSqlError failed(QStringLiteral("QPSQL: Unable to connect"),
+                                   status == Login::TimedOut ? QStringLiteral("timeout expired") : QString::fromLocal8Bit(lib.PQerrorMessage(m_conn)),
+                                   QSqlError::ConnectionError);
+            const QString server = m_port > 0 ? QStringLiteral("%1:%2").arg(m_hostName).arg(m_port) : m_hostName;
             QString text;
             if (failed.databaseText().contains(QLatin1String("FATAL:"))) {
                 // A server starting, stopping or in recovery refused no
                 // login of anyone's in particular.
-                text = common::NotAcceptingNowText(h, server);
+                text = common::NotAcceptingNowText(m_connectInfo, server);
                 if (text.isEmpty()) {
-                    const QString who = user.isEmpty() ? QStringLiteral("数据库用户“%1”").arg(h.userName())
-                                                       : QStringLiteral("查询用的数据库用户“%1”（[DBConfig] QueryUID）").arg(user);
+                    const QString who = m_queryUser.isEmpty() ? QStringLiteral("数据库用户“%1”").arg(m_userName)
+                                                              : QStringLiteral("查询用的数据库用户“%1”（[DBConfig] QueryUID）").arg(m_queryUser);
                     text = QStringLiteral("%1未能登录：%2").arg(who, loginReason(failed));
                 }
             } else {
-                text = common::ServerFailureText(failed, server, h.hostName(), attempt.elapsed());
+                text = common::ServerFailureText(failed, server, m_hostName, attempt.elapsed());
             }
             throw Error(QSqlError(QString(), text, QSqlError::ConnectionError, failed.nativeErrorCode()), QString());
         }
+        if (status != Login::Taken || (stop && !stop->watch(lib.PQsocket(m_conn))))
+            throwLost();
+        m_held = true;
+        connectionsHeld.fetchAndAddRelaxed(1);
         connectionsOpened.fetchAndAddRelaxed(1);
-        const QString refused = common::PrepareSession(h);
-        if (!refused.isEmpty())
+        const QString refused = common::PreparePostgresSession(m_conn);
+        if (!refused.isEmpty()) {
+            if (lib.PQstatus(m_conn) != CONNECTION_OK)
+                throwLost();
             throw Error(QSqlError(refused, QString(), QSqlError::ConnectionError), QString());
+        }
         // The session says who it is, and looks at its client every second
         // while a statement runs (servers from 14 on): a client that went
         // away (the runner closed it at the time limit, the program was
         // killed) ends the session, whatever its statement catches. In the
-        // same statement: its own start, and the oldest session of this
-        // workstation's runner (its name, the same role and database) that
-        // is running a statement, as one an earlier run of the program gave
-        // up (killed as the server ran a call that does not stop).
+        // same statement: its own start.
         {
             Conversation talk(conn(), m_name, Clock::now() + Grace, int(Grace.count()), true);
             const pgwire::PgResult r = talk.withValues(
                 QStringLiteral("SELECT %1, pg_catalog.set_config('application_name', CAST($1 AS pg_catalog.text), false),"
                                " CASE WHEN pg_catalog.current_setting('client_connection_check_interval', true) IS NOT NULL"
-                               " THEN pg_catalog.set_config('client_connection_check_interval', '1000', false) END,"
-                               " b.pid, %2, CAST(pg_catalog.date_part('epoch', pg_catalog.clock_timestamp() OPERATOR(pg_catalog.-) b.query_start) OPERATOR(pg_catalog.*) 1000 AS pg_catalog.int8)"
-                               " FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a LEFT JOIN pg_catalog.pg_stat_get_activity(NULL) b"
-                               " ON b.application_name OPERATOR(pg_catalog.=) CAST($1 AS pg_catalog.text) AND b.usesysid OPERATOR(pg_catalog.=) a.usesysid"
-                               " AND b.datid OPERATOR(pg_catalog.=) a.datid AND b.pid OPERATOR(pg_catalog.<>) a.pid AND b.state OPERATOR(pg_catalog.=) 'active'"
-                               " ORDER BY b.query_start LIMIT 1")
-                    .arg(BackendStart.arg(QLatin1Char('a')) + QLatin1Char(',') + SessionLookColumns, BackendStart.arg(QLatin1Char('b'))),
+                               " THEN pg_catalog.set_config('client_connection_check_interval', '1000', false) END"
+                               " FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a")
+                    .arg(BackendStart.arg(QLatin1Char('a')) + QLatin1Char(',') + SessionLookColumns),
                 {pgwire::pgText(applicationName())});
-            const LibPq &lib = pq();
             if (lib.PQntuples(r.get()) == 1) {
                 m_session.start = QByteArray(lib.PQgetvalue(r.get(), 0, 0)).toLongLong();
-                if (!lib.PQgetisnull(r.get(), 0, 8)) {
-                    const qint64 ran = QByteArray(lib.PQgetvalue(r.get(), 0, 10)).toLongLong();
-                    noteGivenUp(QByteArray(lib.PQgetvalue(r.get(), 0, 8)).toInt(), QByteArray(lib.PQgetvalue(r.get(), 0, 9)).toLongLong(),
-                                Clock::now() - std::chrono::milliseconds(ran));
-                    m_session.looked = true;
-                }
                 // The session's temporary schema, made before any of the
                 // runner's statements is prepared (their plans then hold for
                 // the session), where the session may check at all: a
@@ -547,9 +756,6 @@ public:
 
     bool broken() const { return m_broken; }
 
-    // The connection's driver, which belongs to the thread that uses it.
-    QSqlDriver *driver() const { return m_driver; }
-
     // Reads, ahead of the jobs, what their first statement would read cold
     // in a new server session: the check's own statements over a relation
     // of the catalog, a call of the server's and a value, and the run of its
@@ -581,7 +787,68 @@ public:
     void beginJob() { forgetJobFindings(m_fit); }
 
 private:
-    PGconn *conn() const { return pgwire::pgHandle(Db(m_name)); }
+    PGconn *conn() const { return m_conn; }
+
+    // How a login ended.
+    enum class Login { Taken, Failed, TimedOut, Stopped };
+
+    // Waits for the server to take the login begun, by the program's clock,
+    // until the connect time-out from `attempt` or `stop`.
+    Login login(const QElapsedTimer &attempt, const Stop *stop)
+    {
+        const LibPq &lib = pq();
+        if (lib.PQstatus(m_conn) == CONNECTION_BAD)
+            return Login::Failed;
+        const qint64 limit = qint64(m_connectSeconds) * 1000;
+        for (PostgresPollingStatusType polled = PGRES_POLLING_WRITING;;) {
+            if (polled == PGRES_POLLING_OK)
+                return Login::Taken;
+            if (polled == PGRES_POLLING_FAILED)
+                return Login::Failed;
+            const qint64 left = limit - attempt.elapsed();
+            if (left <= 0)
+                return Login::TimedOut;
+            pollfd p[2] = {{lib.PQsocket(m_conn), short(polled == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0},
+                           {stop ? stop->event() : -1, POLLIN, 0}};
+            const int ready = ::poll(p, 2, int(std::min<qint64>(left, 1000)));
+            if (ready < 0 && errno != EINTR)
+                return Login::Failed;
+            if (p[1].revents != 0)
+                return Login::Stopped;
+            if (ready > 0)
+                polled = lib.PQconnectPoll(m_conn);
+        }
+    }
+
+    [[noreturn]] void throwLost()
+    {
+        NoteConnectionLost(m_name);
+        throw Error(QSqlError(QString(), ConnectionLostText(), QSqlError::ConnectionError, QString::fromLatin1(ConnectionLostNumber)),
+                    QString(), true);
+    }
+
+    // The client library's connection string for the settings of `h`, as
+    // the SQL driver makes it of them, with the session's encoding and the
+    // forms of dates and binary values the driver sets on its own sessions.
+    static QByteArray connectInfo(const QSqlDatabase &h)
+    {
+        const auto quoted = [](QString v) {
+            return QLatin1Char('\'') + v.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"))
+                   + QLatin1Char('\'');
+        };
+        QStringList parts;
+        for (const auto &[key, value] : {std::pair{"host", h.hostName()}, std::pair{"dbname", h.databaseName()},
+                                         std::pair{"user", h.userName()}, std::pair{"password", h.password()}})
+            if (!value.isEmpty())
+                parts << QLatin1String(key) + QLatin1Char('=') + quoted(value);
+        if (h.port() != -1)
+            parts << QStringLiteral("port=") + quoted(QString::number(h.port()));
+        parts << QString(h.connectOptions()).replace(QLatin1Char(';'), QLatin1Char(' '));
+        // After the program's options, whose empty `options` keeps libpq's
+        // environment out: these take its place.
+        parts << QStringLiteral("client_encoding=UTF8 options='-c DateStyle=ISO -c bytea_output=escape'");
+        return parts.join(QLatin1Char(' ')).toUtf8();
+    }
 
     Frame frame(int seconds) const
     {
@@ -638,17 +905,21 @@ private:
 
     void remove()
     {
-        if (QSqlDatabase::contains(m_name)) {
-            QSqlDatabase::database(m_name, false).close();
-            QSqlDatabase::removeDatabase(m_name);
-        }
+        if (m_conn)
+            pq().PQfinish(m_conn);
+        m_conn = nullptr;
+        if (std::exchange(m_held, false))
+            connectionsHeld.fetchAndAddRelaxed(-1);
         ResetConnectionState(m_name);
     }
 
     static inline QAtomicInteger<quint64> counter;
-    QString m_name, m_source, m_queryUser;
-    QByteArray m_identity;
-    QSqlDriver *m_driver = nullptr;
+    QString m_name, m_source, m_queryUser, m_userName, m_hostName;
+    int m_port = -1;
+    QByteArray m_identity, m_connectInfo;
+    int m_connectSeconds = 30;
+    PGconn *m_conn = nullptr;
+    bool m_held = false;
     Fit m_fit;
     Session m_session;
     bool m_broken = false;
@@ -657,64 +928,73 @@ private:
 // A connection opened ahead of the job that will read on it (as a window
 // that runs typed queries opens), in a thread of its own, while the user
 // chooses: it logs in, sets its session up and reads cold what the first
-// statement would. Its driver belongs to that thread until it is done, then
-// to the thread that asked for it again.
+// statement would. Ended (stop()) at any moment, it gives up at once: its
+// socket closed, its thread joined.
 class Ahead {
 public:
     explicit Ahead(std::unique_ptr<OwnConnection> connection) : m_connection(std::move(connection))
     {
-        QThread *home = QThread::currentThread();
         OwnConnection *c = m_connection.get();
-        std::promise<QThread *> started;
-        std::future<QThread *> worker = started.get_future();
-        std::promise<void> handed;
-        m_thread = std::thread([this, c, home, started = std::move(started), given = handed.get_future()]() mutable {
-            started.set_value(QThread::currentThread());
-            given.wait();
+        m_thread = std::thread([this, c] {
             try {
-                c->open();
-                m_fit = c->warm();
-            } catch (const std::exception &) {
+                c->open(&m_stop);
+                m_fit = !m_stop.stopped() && c->warm();
+            } catch (...) {
+                m_failure = std::current_exception();
             }
-            if (c->driver())
-                c->driver()->moveToThread(home);
+            m_done.storeRelease(1);
         });
-        if (c->driver())
-            c->driver()->moveToThread(worker.get());
-        handed.set_value();
     }
-    ~Ahead() { wait(); }
+    ~Ahead() { end(); }
     Ahead(const Ahead &) = delete;
     Ahead &operator=(const Ahead &) = delete;
 
     const QString &source() const { return m_connection->source(); }
+    bool serves(const Db &db) const { return m_connection->serves(db); }
+    bool done() const { return m_done.loadAcquire() != 0; }
 
-    // The connection once it is ready (waited for), null when it could not
-    // be opened: the job opens one of its own, and says why.
-    std::unique_ptr<OwnConnection> take()
+    // Gives the opening up at once and joins its thread.
+    void end()
     {
-        wait();
+        m_stop.stop();
+        join();
+        m_connection.reset();
+    }
+
+    // The connection once it is ready (waited for: the opening's own time
+    // to log in, no more), null when it could not be opened; `failure`
+    // then takes why, when it could not log in.
+    std::unique_ptr<OwnConnection> take(std::exception_ptr &failure)
+    {
+        join();
+        failure = m_failure;
         if (!m_fit)
             m_connection.reset();
         return std::move(m_connection);
     }
 
 private:
-    void wait()
+    void join()
     {
         if (m_thread.joinable())
             m_thread.join();
+        // The socket kept to be shut down goes.
+        m_stop.watch(-1);
     }
 
     std::unique_ptr<OwnConnection> m_connection;
+    Stop m_stop;
     std::thread m_thread;
+    QAtomicInteger<int> m_done;
     bool m_fit = false; // set by the thread before it ends
+    std::exception_ptr m_failure; // likewise
 };
 
 // This thread's runner: how deep its jobs are nested, the connection it
 // keeps once a statement opened it (from job to job, while it stays fit),
 // whether the running outermost job has used that connection yet, and the
-// connection being opened ahead, if any.
+// connection being opened ahead, if any. It lives from its first use to
+// endRunner() (the program's quit), or to its thread's end.
 struct Runner {
     int depth = 0;
     bool used = false;
@@ -722,21 +1002,36 @@ struct Runner {
     std::unique_ptr<Ahead> ahead;
 };
 
-Runner &runner()
+std::unique_ptr<Runner> &runnerSlot()
 {
-    thread_local Runner r;
+    thread_local std::unique_ptr<Runner> r;
     return r;
 }
 
-// The connection opened ahead, once it is ready, becomes the one kept.
-void takeAhead(Runner &r)
+Runner &runner()
+{
+    std::unique_ptr<Runner> &r = runnerSlot();
+    if (!r)
+        r = std::make_unique<Runner>();
+    return *r;
+}
+
+// The connection opened ahead, once it is ready, becomes the one kept. A
+// job that finds it still opening for `db` takes the opening over: it
+// waits for that login alone, and says why it failed (no second login
+// after it).
+void takeAhead(Runner &r, const Db &db)
 {
     if (!r.ahead)
         return;
-    std::unique_ptr<OwnConnection> ready = r.ahead->take();
-    r.ahead.reset();
+    const std::unique_ptr<Ahead> ahead = std::move(r.ahead);
+    const bool takenOver = !ahead->done() && ahead->serves(db);
+    std::exception_ptr failure;
+    std::unique_ptr<OwnConnection> ready = ahead->take(failure);
     if (ready && !r.connection)
         r.connection = std::move(ready);
+    else if (takenOver && failure && !r.connection)
+        std::rethrow_exception(failure);
 }
 
 // The connection the running job keeps for `db`: the one kept from an
@@ -746,7 +1041,7 @@ void takeAhead(Runner &r)
 OwnConnection *jobConnection(const Db &db)
 {
     Runner &kept = runner();
-    takeAhead(kept);
+    takeAhead(kept, db);
     if (kept.connection && !kept.connection->serves(db)) {
         if (kept.used)
             return nullptr;
@@ -861,6 +1156,29 @@ void closeConnectionFor(const QString &connectionName)
         r.ahead.reset();
     if (r.connection && r.connection->source() == connectionName)
         r.connection.reset();
+}
+
+void stopOpeningAhead()
+{
+    Runner &r = runner();
+    if (r.ahead && !r.ahead->done())
+        r.ahead.reset();
+}
+
+void endRunner()
+{
+    std::unique_ptr<Runner> &r = runnerSlot();
+    if (!r)
+        return;
+    r->ahead.reset();
+    r->connection.reset();
+    if (r->depth == 0)
+        r.reset();
+}
+
+int connectionsHeldCount()
+{
+    return connectionsHeld.loadRelaxed();
 }
 
 void openAhead(const Db &db)

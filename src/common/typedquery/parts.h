@@ -284,6 +284,12 @@ void beginJob();
 void endJob();
 void closeConnectionFor(const QString &connectionName);
 void openAhead(const Db &db);
+// Gives up this thread's connection being opened ahead, if it is not ready.
+void stopOpeningAhead();
+// Ends this thread's runner: the opening ahead given up and joined, the kept
+// connection closed.
+void endRunner();
+int connectionsHeldCount();
 void forgetKeptFindings();
 quint64 connectionsOpenedCount();
 

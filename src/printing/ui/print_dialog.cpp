@@ -96,6 +96,12 @@ void frm打印控制::showPrinter()
     Option1[portrait ? 0 : 1]->setChecked(true);
 }
 
+void frm打印控制::done(int result)
+{
+    db::StopPreparingTypedQueries();
+    QDialog::done(result);
+}
+
 void frm打印控制::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);

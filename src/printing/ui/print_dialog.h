@@ -49,6 +49,10 @@ public:
     void Command3_Click();
     void Option1_Click(int index);
 
+    // Closed: a connection of the typed-query runner's still being opened
+    // for the formats' queries is given up.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 

@@ -12,6 +12,7 @@
 #include "platform/screens.h"
 #include "platform/twips.h"
 
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMdiArea>
@@ -117,6 +118,12 @@ frm客观数据采集::frm客观数据采集(QWidget *parent) : QWidget(parent)
     });
     connect(MSFlexGrid2, &platform::FlexGrid::DblClick, this, [this](int, int) { MSFlexGrid2_DblClick(); });
     MSFlexGrid1->viewport()->installEventFilter(this);
+}
+
+void frm客观数据采集::closeEvent(QCloseEvent *e)
+{
+    db::StopPreparingTypedQueries();
+    QWidget::closeEvent(e);
 }
 
 void frm客观数据采集::showEvent(QShowEvent *e)

@@ -63,6 +63,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    // Closed: a connection of the typed-query runner's still being opened
+    // for the items' queries is given up.
+    void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
