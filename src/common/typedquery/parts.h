@@ -297,6 +297,9 @@ quint64 sqliteConnectionsOpened();
 // worker's process id (0 while there is none).
 qint64 sqliteWorkerPeak();
 qint64 sqliteWorkerProcess();
+// The worker the runner starts next is the program `path` (empty: the one
+// beside the program, or where the build put it).
+void setSqliteWorkerPath(const QByteArray &path);
 // The SQLite worker process's own loop (tavrin_sqlite_worker): it takes
 // typed statements from the program on its input and answers there.
 int serveSqliteWorker();

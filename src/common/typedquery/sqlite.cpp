@@ -45,10 +45,10 @@
 #include <csignal>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <malloc.h>
 #include <memory>
 #include <mutex>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -66,6 +66,63 @@ namespace {
 QString busyText()
 {
     return QStringLiteral("没有运行：上一个查询仍未结束，请稍后再试");
+}
+
+// The worker's own end, in words: its file is named, never the folder the
+// build put it in nor the system's text of the failure.
+QString workerName(const QByteArray &path)
+{
+    return QFileInfo(QFile::decodeName(path)).fileName();
+}
+
+QString workerMissingText(const QByteArray &path)
+{
+    return QStringLiteral("找不到运行查询的程序 %1（它应在本程序所在的文件夹中），查询没有运行，请重新安装本程序").arg(workerName(path));
+}
+
+QString workerNotExecutableText(const QByteArray &path)
+{
+    return QStringLiteral("运行查询的程序 %1 不能启动（它不是可以运行的文件），查询没有运行，请重新安装本程序").arg(workerName(path));
+}
+
+QString workerNotStartedText(const QByteArray &path)
+{
+    return QStringLiteral("运行查询的程序 %1 没能启动，查询没有运行，请稍后再试").arg(workerName(path));
+}
+
+// The status the worker ends with when it could not get the memory a
+// statement needed at a moment it could not say so.
+constexpr int OutOfMemoryExit = 3;
+
+// The worker ended while it ran a statement the caller still waits for:
+// out of its memory, killed from outside (another program, the system short
+// of memory), or crashed.
+TypedQueryRefused workerEnded(int status, qint64 maxBytes, const QByteArray &path)
+{
+    if (WIFEXITED(status) && WEXITSTATUS(status) == OutOfMemoryExit)
+        return TypedQueryRefused(sizeLimitText(maxBytes), TypedQueryRefused::TooLarge);
+    if (WIFSIGNALED(status)) {
+        switch (WTERMSIG(status)) {
+        case SIGSEGV:
+        case SIGBUS:
+        case SIGFPE:
+        case SIGILL:
+        case SIGABRT:
+        case SIGTRAP:
+        case SIGSYS: break;
+        default:
+            return TypedQueryRefused(QStringLiteral("运行查询的程序 %1 被结束了（其他程序结束了它，或系统内存不足），查询没有完成，请再试一次")
+                                         .arg(workerName(path)));
+        }
+    }
+    return TypedQueryRefused(QStringLiteral("运行查询的程序 %1 出错退出了，查询没有完成，请再试一次").arg(workerName(path)));
+}
+
+// The program closed its database while the statement ran.
+Error closedError()
+{
+    return Error(QSqlError(QString(), ConnectionLostText(), QSqlError::ConnectionError, QString::fromLatin1(ConnectionLostNumber)),
+                 QString(), true);
 }
 
 // How long a caller waits for its rows before its thread's events turn.
@@ -779,8 +836,10 @@ void SqliteRunner::work(SqliteJob &job, Out &out)
         reason = e.reason();
         message = e.message();
     } catch (const Error &e) {
+        // The engine's words (an Error of the engine's keeps them as the
+        // database's text).
         kind = EndedFailed;
-        message = e.sqlError().driverText();
+        message = e.sqlError().databaseText().isEmpty() ? e.sqlError().driverText() : e.sqlError().databaseText();
         code = e.sqlError().nativeErrorCode();
         errorType = int(e.sqlError().type());
     } catch (const std::bad_alloc &) {
@@ -824,6 +883,8 @@ struct SqliteRun {
     bool givenUp = false;
 };
 
+QByteArray workerPath();
+
 // The worker process as the program sees it: started when first needed, and
 // its statements handed over and answered on a thread of the runner's own.
 class SqliteWorker {
@@ -854,6 +915,12 @@ public:
         const std::lock_guard lock(m);
         return pid;
     }
+    // The next worker is started from `file` (empty: where it is found).
+    void setPath(const QByteArray &file)
+    {
+        const std::lock_guard lock(m);
+        path = file.isEmpty() ? workerPath() : file;
+    }
 
 private:
     // The caller's side.
@@ -877,7 +944,9 @@ private:
     std::shared_ptr<SqliteRun> current;
     std::vector<QEventLoop *> loops;
     bool started = false;
-    bool closeWhenIdle = false;
+    // The program is closing its database: no worker is started, and one
+    // that ends is not taken for a failure of its own.
+    bool closing = false;
     quint64 openedCount = 0;
     QByteArray path;
     // The worker (0: none), the program's end of its socket, what it held
@@ -927,7 +996,8 @@ void SqliteWorker::run(const Db &db, const QString &sql, const Params &params, c
         throw TypedQueryRefused(busyText(), TypedQueryRefused::TimedOut);
     current = r;
     if (!started) {
-        path = workerPath();
+        if (path.isEmpty())
+            path = workerPath();
         std::thread([this] { loop(); }).detach();
         started = true;
     }
@@ -1016,13 +1086,19 @@ void SqliteWorker::wakeCallers()
         QMetaObject::invokeMethod(l, &QEventLoop::quit, Qt::QueuedConnection);
 }
 
+// The worker ends before the program closes its own connection, so that the
+// program's close is the last on the file (which checkpoints it and removes
+// its -wal): a statement still running, or one given up and still ending,
+// ends with it, and its caller is told the connection is gone.
 void SqliteWorker::closeKept()
 {
-    const std::lock_guard lock(m);
-    if (current)
-        closeWhenIdle = true;
-    else
-        endNow();
+    std::unique_lock lock(m);
+    closing = true;
+    if (current && pid > 0)
+        ::kill(pid, SIGKILL);
+    news.wait(lock, [&] { return !current; });
+    endNow();
+    closing = false;
 }
 
 void SqliteWorker::endNow()
@@ -1058,10 +1134,6 @@ void SqliteWorker::loop()
         const std::lock_guard lock(m);
         r->ended = true;
         current.reset();
-        if (closeWhenIdle) {
-            endNow();
-            closeWhenIdle = false;
-        }
         wakeCallers();
     }
 }
@@ -1071,23 +1143,38 @@ void SqliteWorker::start()
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
         throw std::runtime_error("no socket for the typed query's worker");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-#endif
     char *argv[] = {path.data(), nullptr};
-    pid_t started = 0;
-    const int rc = posix_spawn(&started, path.constData(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = ::getpid();
+    // What the child's exec said (it shares this memory until it runs the
+    // worker or ends).
+    volatile int failed = 0;
+    const pid_t started = ::vfork();
+    if (started == 0) {
+        // Before anything of the worker runs: it ends with this thread,
+        // which lives as long as the program; a program that ended in the
+        // instant before has left it to another parent.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+        ::dup2(ends[1], STDIN_FILENO);
+        ::dup2(ends[1], STDOUT_FILENO);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
+        ::close_range(STDERR_FILENO + 1, ~0U, 0);
+#endif
+        ::execve(argv[0], argv, environ);
+        failed = errno ? errno : ENOEXEC;
+        ::_exit(127);
+    }
+    const int rc = started < 0 ? errno : failed;
     ::close(ends[1]);
     if (rc != 0) {
         ::close(ends[0]);
-        throw Error(QSqlError(QString(), QStringLiteral("%1: %2").arg(QFile::decodeName(path), QString::fromLocal8Bit(strerror(rc))),
-                              QSqlError::ConnectionError, QString::number(rc)),
-                    QString());
+        if (started > 0)
+            while (::waitpid(started, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        throw TypedQueryRefused(rc == ENOENT ? workerMissingText(path)
+                                : rc == EACCES || rc == ENOEXEC || rc == EPERM || rc == EISDIR ? workerNotExecutableText(path)
+                                                                                                 : workerNotStartedText(path));
     }
     const std::lock_guard lock(m);
     pid = started;
@@ -1123,6 +1210,8 @@ void SqliteWorker::serve(SqliteRun &r)
             const std::lock_guard lock(m);
             if (r.givenUp)
                 return;
+            if (closing)
+                throw closedError();
             // A worker gone since its last statement is started anew.
             if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == pid) {
                 ::close(fd);
@@ -1151,17 +1240,10 @@ void SqliteWorker::serve(SqliteRun &r)
         }
         pid = 0;
         fd = -1;
-        if (!r.givenUp) {
-            // Out of the memory it may have (the system's end of it, or its
-            // own) before it could say so.
-            if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGKILL || WTERMSIG(status) == SIGABRT))
-                r.failure = std::make_exception_ptr(TypedQueryRefused(sizeLimitText(r.limits.maxBytes), TypedQueryRefused::TooLarge));
-            else
-                r.failure = std::make_exception_ptr(
-                    Error(QSqlError(QString(), QStringLiteral("运行输入的查询的程序意外结束（状态 %1），查询没有完成").arg(status),
-                                    QSqlError::ConnectionError, QString()),
-                          QString()));
-        }
+        if (closing)
+            r.failure = std::make_exception_ptr(closedError());
+        else if (!r.givenUp)
+            r.failure = std::make_exception_ptr(workerEnded(status, r.limits.maxBytes, path));
     } catch (...) {
         r.failure = std::current_exception();
     }
@@ -1342,10 +1424,28 @@ qint64 sqliteWorkerProcess()
     return SqliteWorker::instance().process();
 }
 
+void setSqliteWorkerPath(const QByteArray &path)
+{
+    SqliteWorker::instance().setPath(path);
+}
+
 int serveSqliteWorker()
 {
-    // The worker ends with the program, however the program ends.
+    // The worker ends with the program, however the program ends (also set
+    // before the program ran it).
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // Memory it could not get where nothing could say so ends it with a
+    // status of its own, which the program reads as the size message.
+    std::set_terminate([] {
+        try {
+            if (const std::exception_ptr e = std::current_exception())
+                std::rethrow_exception(e);
+        } catch (const std::bad_alloc &) {
+            ::_exit(OutOfMemoryExit);
+        } catch (...) {
+        }
+        std::abort();
+    });
     ::signal(SIGPIPE, SIG_IGN);
     // The program's socket is its input; what anything prints goes where
     // its errors go, never into the conversation.
