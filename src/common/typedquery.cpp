@@ -28,6 +28,8 @@ void PrepareTypedQueries(const Db &db)
 {
     if (db.engine() == Engine::PostgreSQL)
         typed::openAhead(db);
+    else
+        typed::prepareSqlite(db);
 }
 
 void ForgetTypedQueryFindings()

@@ -323,7 +323,8 @@ void CloseTypedQueryConnection(const QString &connectionName);
 // what a new server session reads cold. The next job (of this thread) waits
 // for it when it is not ready yet, and reads on it. Nothing is said of a
 // failure: that job opens a connection of its own, and says why it cannot.
-// Nothing is done inside a job, nor on SQLite.
+// Nothing is done inside a job. On SQLite the worker is started ahead, and
+// its connection opened to the database file, the same way.
 void PrepareTypedQueries(const Db &db);
 
 // Forgets what the check found of every database (the benchmarks' first

@@ -16,16 +16,20 @@
 #include "typed_paths.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <sys/stat.h>
@@ -275,6 +279,68 @@ TEST_F(TypedEdges, TheFileAloneHoldsEverySaveOnceTheProgramClosedIt)
     EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-shm")));
     EXPECT_EQ(rowsInFileAlone(file, tdb.scratchDir()), 5);
     ASSERT_TRUE(login());
+}
+
+// Whether the process `pid` has ended (gone, or ended and not yet reaped by
+// whoever inherited it).
+bool ended(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 2, 1) == "Z";
+}
+
+// Waits for `done`, at most `ms` (a bound against a hang, not a figure).
+bool waitUntil(const std::function<bool()> &done, int ms = 10000)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > ms)
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+TEST_F(TypedEdges, TheWorkerStartsAheadAndNeverOutlivesTheProgram)
+{
+    if (pg)
+        GTEST_SKIP() << "on PostgreSQL typed queries run on the server";
+    // As the print dialog or the collection window opens: the worker starts
+    // and opens its connection to the file before any typed query; the
+    // first one runs on them.
+    db::CloseTypedQueryConnection(d.connectionName());
+    const quint64 opened = db::TypedQueryConnectionsOpened();
+    db::PrepareTypedQueries(d);
+    ASSERT_TRUE(waitUntil([&] { return db::TypedQueryConnectionsOpened() == opened + 1; }));
+    const qint64 worker = db::typed::sqliteWorkerProcess();
+    ASSERT_GT(worker, 0);
+    EXPECT_EQ(testsupport::printTypedList(d, QStringLiteral("SELECT v FROM 敏感")), QString());
+    EXPECT_EQ(db::typed::sqliteWorkerProcess(), worker);
+    EXPECT_EQ(db::TypedQueryConnectionsOpened(), opened + 1);
+    // Opened again while its worker reads the file: nothing more is done.
+    db::PrepareTypedQueries(d);
+    EXPECT_EQ(testsupport::printTypedList(d, QStringLiteral("SELECT v FROM 敏感")), QString());
+    EXPECT_EQ(db::TypedQueryConnectionsOpened(), opened + 1);
+
+    // A program killed the instant its worker started, before the worker
+    // ran anything of its own (it is stopped there): the worker ends with it.
+    QProcess program;
+    program.start(QStringLiteral(TAVRIN_AHEAD_PROGRAM), {tdb.database()});
+    ASSERT_TRUE(program.waitForReadyRead(30000)) << program.readAllStandardError().toStdString();
+    const qint64 started = program.readLine().trimmed().toLongLong();
+    if (started > 0)
+        ::kill(pid_t(started), SIGSTOP);
+    program.kill();
+    program.waitForFinished();
+    ASSERT_GT(started, 0);
+    EXPECT_TRUE(waitUntil([&] { return ended(started); })) << "the worker outlived its program";
+    if (!ended(started))
+        ::kill(pid_t(started), SIGKILL);
 }
 
 // The most bytes the -wal of a file in WAL mode holds while programs save:

@@ -291,6 +291,8 @@ void runSqlite(const Db &db, const QString &sql, const Params &params, const Lim
 // database file, with the worker process that holds it (once its statement
 // ends, when one is still ending).
 void closeSqliteConnection();
+// Starts the worker ahead and has it read `db`'s file (PrepareTypedQueries).
+void prepareSqlite(const Db &db);
 quint64 sqliteConnectionsOpened();
 // The memory the SQLite worker held at its peak during the last typed query,
 // above what it held when the query was sent (bytes; -1 unknown), and the

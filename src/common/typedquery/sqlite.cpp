@@ -1,7 +1,8 @@
 // Typed statements on SQLite run where the program can stop them whole: in a
 // worker process of the program's own (tavrin_sqlite_worker, beside the
-// program or where the build put it), started when the first typed query
-// runs, kept for the session and started again after one is given up. The
+// program or where the build put it), started as a window that runs typed
+// queries opens (or by the first one), kept for the session and started
+// again after one is given up; it ends with the program. The
 // worker reads on a read-only connection of its own to the program's
 // database file, or, where a second connection would not read what the
 // program's reads (inside the caller's transaction, an in-memory or
@@ -883,6 +884,10 @@ struct SqliteRun {
     bool givenUp = false;
 };
 
+// What a statement run ahead reads: the file's schema, which the worker's
+// connection then keeps.
+const QByteArray AheadStatement = QByteArrayLiteral("SELECT count(*) FROM sqlite_master");
+
 QByteArray workerPath();
 
 // The worker process as the program sees it: started when first needed, and
@@ -900,6 +905,7 @@ public:
     void run(const Db &db, const QString &sql, const Params &params, const Limits &limits,
              const std::function<void(const Row &)> &take);
     void closeKept();
+    void prepare(const Db &db);
     quint64 opened()
     {
         const std::lock_guard lock(m);
@@ -955,6 +961,12 @@ private:
     int fd = -1;
     qint64 residentBefore = 0;
     qint64 lastPeak = -1;
+    // The worker that has read the file (device and inode) named, with the
+    // schema its connection keeps.
+    pid_t readerOf = 0;
+    QByteArray readFile;
+    dev_t readDevice = 0;
+    ino_t readInode = 0;
 };
 
 // Where the worker is: beside the program, or where the build put it.
@@ -1084,6 +1096,40 @@ void SqliteWorker::wakeCallers()
     news.notify_all();
     for (QEventLoop *l : loops)
         QMetaObject::invokeMethod(l, &QEventLoop::quit, Qt::QueuedConnection);
+}
+
+// A window about to run typed queries opens: the worker is started, its
+// connection to the program's file opened and the file's schema read, while
+// the user chooses, so that the first typed query waits no longer than a
+// later one (it waits for this to end). Nothing is said of a failure: the
+// first query meets it again and says it. Where the worker would read a
+// copy of the database (inside the caller's transaction, a database in
+// memory), nothing is done ahead.
+void SqliteWorker::prepare(const Db &db)
+{
+    const LibSqlite &api = sqlite();
+    sqlite3 *h = sqliteHandle(db);
+    const char *file = api.sqlite3_db_filename(h, "main");
+    if (!file || !*file || !api.sqlite3_get_autocommit(h))
+        return;
+    const auto r = std::make_shared<SqliteRun>();
+    readSource(h, r->source);
+    if (r->source.image)
+        return;
+    r->sql = AheadStatement;
+    r->limits = {QueryTimeoutSeconds(), 1, QueryMaxBytes(), true};
+    const std::lock_guard lock(m);
+    if (current || closing
+        || (pid > 0 && readerOf == pid && readFile == r->source.file && readDevice == r->source.device && readInode == r->source.inode))
+        return;
+    current = r;
+    if (!started) {
+        if (path.isEmpty())
+            path = workerPath();
+        std::thread([this] { loop(); }).detach();
+        started = true;
+    }
+    jobs.notify_one();
 }
 
 // The worker ends before the program closes its own connection, so that the
@@ -1229,6 +1275,13 @@ void SqliteWorker::serve(SqliteRun &r)
         In in(fd);
         send(r);
         answer(r, in);
+        if (!r.failure && !r.source.image) {
+            const std::lock_guard lock(m);
+            readerOf = pid;
+            readFile = r.source.file;
+            readDevice = r.source.device;
+            readInode = r.source.inode;
+        }
     } catch (const StreamEnded &) {
         // Killed at the time limit, or ended of itself: its memory is gone
         // with it.
@@ -1402,6 +1455,11 @@ void runSqlite(const Db &db, const QString &sql, const Params &params, const Lim
                const std::function<void(const Row &)> &row)
 {
     SqliteWorker::instance().run(db, sql, params, limits, row);
+}
+
+void prepareSqlite(const Db &db)
+{
+    SqliteWorker::instance().prepare(db);
 }
 
 void closeSqliteConnection()
