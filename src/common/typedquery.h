@@ -267,6 +267,27 @@ struct TypedQueryOptions {
 void RunTypedQuery(const Db &db, const QString &sql, const Params &params, const std::function<void(const Row &)> &row,
                    const TypedQueryOptions &options = {});
 
+// What a caller keeps of a typed query's rows on SQLite, as it keeps it (a
+// print's list and head, a collection's rows, as text): counted before each
+// copy is made, and past [DBConfig] QueryMaxBytes the query stops with the
+// size message (a TypedQueryRefused, TooLarge), as it does when the rows
+// handed over pass it. Thrown from the row function, it ends the query
+// there. (On PostgreSQL the rows handed over alone are counted.)
+class TypedQueryKept {
+public:
+    // `rowsFollow`: the caller takes more than the first row (a list, a
+    // collection), the next made while it keeps one.
+    explicit TypedQueryKept(const Db &db, bool rowsFollow = true);
+    // Counts the text of `value` as about to be kept.
+    void addText(const QVariant &value);
+
+private:
+    qint64 m_most;
+    qint64 m_kept = 0;
+    bool m_rowsFollow;
+    bool m_counts;
+};
+
 // Why the server refuses to let a typed query run, empty when it may: the
 // server's own check alone (the word check left out), as RunTypedQuery makes
 // it on PostgreSQL before the statement runs. `sql` and `params` as for

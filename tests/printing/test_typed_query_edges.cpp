@@ -343,6 +343,80 @@ TEST_F(TypedEdges, TheWorkerStartsAheadAndNeverOutlivesTheProgram)
         ::kill(pid_t(started), SIGKILL);
 }
 
+// The process's peak resident memory since the last resetPeak() (which sets
+// it to what is resident then), in bytes.
+qint64 residentPeak()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray all = status.readAll();
+    const qsizetype at = all.indexOf("VmHWM:");
+    return at < 0 ? -1 : all.mid(at + 6, all.indexOf('\n', at) - at - 6).replace("kB", "").trimmed().toLongLong() * 1024;
+}
+
+bool resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+// Rows of large values, each within the size limit, as many as would hold
+// several times over it: what the program and the worker hold together at
+// their peaks, above what they held before, stays under 1.3 times the limit,
+// on every way, and each says the size message.
+TEST_F(TypedEdges, RowsThatEachFitAreHeldOnceWithinTheSizeLimit)
+{
+    if (pg)
+        GTEST_SKIP() << "the server sends a row whole, within its own 1 GB";
+    const auto rows = [](int n, const QString &value) {
+        return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) SELECT %2 AS v FROM n")
+            .arg(n)
+            .arg(value);
+    };
+    const qint64 MB = 1024 * 1024;
+    // Whether the head (one row) prints: a row is held twice as it goes
+    // over, and both copies stay within the limit and a quarter.
+    struct Case {
+        qint64 limit;
+        QString value;
+        bool headPrints;
+        QString sql = {};
+    };
+    Case cases[] = {
+        {256 * MB, QStringLiteral("randomblob(250000000)"), false},
+        {256 * MB, QStringLiteral("randomblob(50000000)"), true},
+        {256 * MB, QStringLiteral("printf('%.*c', 50000000, 'x')"), true},
+        // The heaviest case: about 1.3 GB held at its peak.
+        {1024 * MB, QStringLiteral("randomblob(250000000)"), true},
+    };
+    for (Case &c : cases)
+        c.sql = rows(20, c.value);
+    for (const auto &c : cases) {
+        tdb.writeSettings({{QStringLiteral("DBConfig/QueryMaxBytes"), QString::number(c.limit)}});
+        const QString size = QStringLiteral("%1 MB").arg(c.limit / MB);
+        const QString ways[] = {QStringLiteral("head"), QStringLiteral("list"), QStringLiteral("collection")};
+        for (int way = 0; way < 3; ++way) {
+            ASSERT_TRUE(resetPeak());
+            const qint64 before = residentPeak();
+            const QString said = way == 0   ? testsupport::printTypedHead(d, c.sql)
+                                 : way == 1 ? testsupport::printTypedList(d, c.sql)
+                                            : testsupport::collectTyped(d, c.sql);
+            const qint64 program = residentPeak() - before, worker = db::typed::sqliteWorkerPeak();
+            std::printf("20 rows of %s, limit %s, %s: program %lld MB, worker %lld MB\n", qPrintable(c.value), qPrintable(size),
+                        qPrintable(ways[way]), program / MB, worker / MB);
+            const QString refused = way < 2 ? QStringLiteral("打印格式“样式”的查询结果超过 %1，已停止").arg(size)
+                                            : QStringLiteral("原始数据 Y-000001 的查询结果超过 %1，已停止。").arg(size);
+            EXPECT_EQ(said, way == 0 && c.headPrints ? QString() : refused) << c.sql.toStdString();
+            if (db::typed::SanitizedBuild)
+                continue; // the sanitizer's own memory is in every figure
+            EXPECT_GT(worker, 0);
+            EXPECT_LT(program + worker, c.limit * 13 / 10) << c.sql.toStdString() << " " << ways[way].toStdString();
+        }
+    }
+    tdb.writeSettings({});
+}
+
 // The most bytes the -wal of a file in WAL mode holds while programs save:
 // the 16 MB past which a save starts it anew, and what the others write
 // before one finds a moment without readers of older snapshots.

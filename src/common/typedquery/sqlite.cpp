@@ -685,24 +685,30 @@ sqlite3 *SqliteRunner::connectionFor(SqliteSource &s, bool &copy, Out &out)
     return c;
 }
 
+// What the worker and the program may hold of a statement together: the
+// size limit and a quarter of it, or 64 MB more where that is more (room for
+// a printf text and its copy well within the limit).
+qint64 budget(const Limits &limits)
+{
+    return limits.maxBytes + std::max<qint64>(limits.maxBytes / 4, 64 * 1024 * 1024);
+}
+
 // The most the engine's heap may hold beyond what it held as the statement
-// began: the size limit and a quarter of it, or 64 MB where that is more
-// (room for a printf text and its copy well within the limit), less what
-// the rows handed over hold.
+// began: the budget, less what the rows handed over hold.
 // The worker's data is bounded to the same and a little of its own, where
 // no sanitizer reserves address space of its own.
 void SqliteRunner::bound(const Limits &limits, qint64 handed)
 {
-    const qint64 budget = limits.maxBytes + std::max<qint64>(limits.maxBytes / 4, 64 * 1024 * 1024);
-    const qint64 left = std::max<qint64>(budget - handed, 4 * 1024 * 1024);
+    const qint64 most = budget(limits);
+    const qint64 left = std::max<qint64>(most - handed, 4 * 1024 * 1024);
     sqlite().sqlite3_hard_heap_limit64(heapBase + left);
     if (!SanitizedBuild && handed == 0) {
         const qint64 data = statusFigure(QStringLiteral("self"), "VmData");
         if (data > 0) {
             struct rlimit l {};
             getrlimit(RLIMIT_DATA, &l);
-            const rlim_t most = rlim_t(data + budget + 64 * 1024 * 1024);
-            l.rlim_cur = l.rlim_max == RLIM_INFINITY ? most : std::min(most, l.rlim_max);
+            const rlim_t room = rlim_t(data + most + 64 * 1024 * 1024);
+            l.rlim_cur = l.rlim_max == RLIM_INFINITY ? room : std::min(room, l.rlim_max);
             setrlimit(RLIMIT_DATA, &l);
         }
     }
@@ -779,6 +785,11 @@ void SqliteRunner::work(SqliteJob &job, Out &out)
                 default: break;
                 }
             }
+            // While it goes over, the row is held twice, the worker's copy
+            // and the program's: with the rows handed over, within the
+            // budget.
+            if (2 * bytes + taken.bytes() > budget(limits))
+                throw TypedQueryRefused(sizeLimitText(limits.maxBytes), TypedQueryRefused::TooLarge);
             taken.add(bytes);
             if (!shaped) {
                 const QSqlRecord record = shape(api, st.st, true);
@@ -793,6 +804,7 @@ void SqliteRunner::work(SqliteJob &job, Out &out)
                 shaped = true;
             }
             out.byte(RowMessage);
+            out.number(bytes);
             for (int col = 0; col < columns; ++col) {
                 switch (api.sqlite3_column_type(st.st, col)) {
                 case SQLITE_INTEGER:
@@ -863,10 +875,16 @@ void SqliteRunner::work(SqliteJob &job, Out &out)
 
 // ---- The program's side --------------------------------------------------------
 
-// Rows as the worker sent them: each row's values one after another.
+// Rows as the worker sent them: each row's values one after another, and
+// what they hold as the worker counted them.
 struct RowBatch {
     std::vector<QVariant> values;
+    qint64 bytes = 0;
 };
+
+// How many bytes of rows the program reads ahead of its caller: a row that
+// would pass them is read once the caller has taken the rows before it.
+constexpr qint64 ReadAhead = 4 * 1024 * 1024;
 
 // What the caller asked, and what the runner's thread hands back to it.
 struct SqliteRun {
@@ -882,6 +900,8 @@ struct SqliteRun {
     bool ended = false;
     std::exception_ptr failure;
     bool givenUp = false;
+    // The bytes of the rows read and not yet taken by the caller.
+    qint64 pending = 0;
 };
 
 // What a statement run ahead reads: the file's schema, which the worker's
@@ -942,10 +962,12 @@ private:
     void answer(SqliteRun &r, In &in);
     // Ends the worker (under m).
     void endNow();
+    void drop();
     void notePeak();
 
     std::mutex m;
-    std::condition_variable jobs, news;
+    // A job for the thread; news for the caller; the caller took rows.
+    std::condition_variable jobs, news, taken;
     // The run on the thread, also one given up and still ending.
     std::shared_ptr<SqliteRun> current;
     std::vector<QEventLoop *> loops;
@@ -1028,6 +1050,7 @@ void SqliteWorker::run(const Db &db, const QString &sql, const Params &params, c
         if (!row && !batches.empty())
             row.emplace(std::exchange(r->shape, QSqlRecord()));
         lock.unlock();
+        qint64 took = 0;
         try {
             const int columns = row ? row->count() : 0;
             for (RowBatch &b : batches) {
@@ -1036,11 +1059,21 @@ void SqliteWorker::run(const Db &db, const QString &sql, const Params &params, c
                         row->setValue(c, std::move(b.values[at + size_t(c)]));
                     take(*row);
                 }
+                took += b.bytes;
+                b.values = {};
             }
+            if (row)
+                for (int c = 0; c < row->count(); ++c)
+                    row->setValue(c, QVariant());
         } catch (...) {
             lock.lock();
             giveUp(*r);
             throw;
+        }
+        if (took > 0) {
+            const std::lock_guard held(m);
+            r->pending -= took;
+            taken.notify_all();
         }
         if (ended) {
             if (r->failure)
@@ -1085,6 +1118,7 @@ void SqliteWorker::giveUp(SqliteRun &r)
 {
     r.givenUp = true;
     r.batches.clear();
+    taken.notify_all();
     if (current.get() == &r && !r.ended && pid > 0) {
         notePeak();
         ::kill(pid, SIGKILL);
@@ -1145,6 +1179,13 @@ void SqliteWorker::closeKept()
     news.wait(lock, [&] { return !current; });
     endNow();
     closing = false;
+}
+
+// The worker's answer is left unread: it is ended (not under m).
+void SqliteWorker::drop()
+{
+    const std::lock_guard lock(m);
+    endNow();
 }
 
 void SqliteWorker::endNow()
@@ -1307,13 +1348,18 @@ void SqliteWorker::answer(SqliteRun &r, In &in)
 {
     RowBatch batch;
     int columns = 0;
+    // The rows counted as the worker announces them, before they are read.
+    Taken counted(r.limits);
     const auto hand = [&] {
         if (batch.values.empty())
             return;
         const std::lock_guard lock(m);
-        if (!r.givenUp)
+        if (!r.givenUp) {
+            r.pending += batch.bytes;
             r.batches.push_back(std::move(batch));
+        }
         batch.values.clear();
+        batch.bytes = 0;
         wakeCallers();
     };
     for (;;) {
@@ -1337,7 +1383,26 @@ void SqliteWorker::answer(SqliteRun &r, In &in)
             r.shape = rec;
             break;
         }
-        case RowMessage:
+        case RowMessage: {
+            const auto bytes = in.number<qint64>();
+            try {
+                counted.add(bytes);
+            } catch (const TypedQueryRefused &) {
+                drop();
+                throw;
+            }
+            {
+                // A row that would pass what is read ahead waits for the
+                // caller to take the rows before it.
+                std::unique_lock lock(m);
+                if (r.pending + batch.bytes + bytes > ReadAhead && r.pending + batch.bytes > 0) {
+                    lock.unlock();
+                    hand();
+                    lock.lock();
+                    taken.wait(lock, [&] { return r.pending == 0 || r.givenUp; });
+                }
+            }
+            batch.bytes += bytes;
             for (int c = 0; c < columns; ++c)
                 batch.values.push_back(takeValue(in));
             if (!in.buffered() || batch.values.size() >= Batch * size_t(columns)) {
@@ -1345,6 +1410,7 @@ void SqliteWorker::answer(SqliteRun &r, In &in)
                 batch.values.reserve(Batch * size_t(columns));
             }
             break;
+        }
         case EndMessage: {
             hand();
             const char kind = in.byte();
