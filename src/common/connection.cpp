@@ -18,6 +18,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimeZone>
+#include <QUrl>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -261,10 +262,60 @@ QString serverFailureText(const QSqlError &e, const QString &server, const QStri
 
 // Opens `h`; on failure returns the description to show. `notice`, when
 // given, takes what PrepareSession has to say of the file.
+// Whether `file` is in WAL mode (its header says so) where the program may
+// not write it or its folder: the engine cannot make the files beside it
+// that a read-write connection needs.
+bool walOnReadOnlyMedium(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = f.read(20);
+    return header.size() == 20 && header[18] == 2 && header[19] == 2
+           && (!QFileInfo(file).isWritable() || !QFileInfo(QFileInfo(file).absolutePath()).isWritable());
+}
+
+// Opens an SQLite file in WAL mode on a medium the program may not write, as
+// the engine allows: read-only with the files beside it, where they are;
+// without them, as a file nothing changes (no -wal there holds saves it
+// lacks). The sentence that says so, in `notice`; the failure's, returned.
+QString openReadOnly(QSqlDatabase &h, QString *notice)
+{
+    const QString file = h.databaseName();
+    const QString shown = QDir::toNativeSeparators(file);
+    const QString uri = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    QStringList ways{uri + QStringLiteral("?mode=ro")};
+    if (!QFileInfo::exists(file + QStringLiteral("-wal")))
+        ways << uri + QStringLiteral("?immutable=1");
+    h.close();
+    h.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=30000"));
+    for (const QString &way : ways) {
+        h.setDatabaseName(way);
+        if (h.open()) {
+            QSqlQuery probe(h);
+            const bool reads = probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && probe.next();
+            probe.finish();
+            if (reads) {
+                if (notice)
+                    *notice = QStringLiteral("数据库文件“%1”使用 WAL 日志模式，而程序不能写入它或它所在的文件夹，"
+                                             "程序以只读方式打开它：可以查看，不能保存。")
+                                  .arg(shown);
+                return QString();
+            }
+            h.close();
+        }
+    }
+    h.setDatabaseName(file);
+    return QStringLiteral("数据库文件“%1”使用 WAL 日志模式，而程序不能写入它或它所在的文件夹，无法打开它："
+                          "请把它复制到可以写入的文件夹中再打开。")
+        .arg(shown);
+}
+
 QString tryOpen(QSqlDatabase &h, const QString &server = QString(), QString *notice = nullptr)
 {
     if (h.driverName() == QLatin1String("QSQLITE")) {
-        const QString file = h.databaseName();
+        // A file opened read-only is named by its URI.
+        const QString file = h.databaseName().startsWith(QLatin1String("file:")) ? QUrl(h.databaseName()).toLocalFile() : h.databaseName();
         if (file.isEmpty() || !QFileInfo(file).isFile())
             return QStringLiteral("找不到数据库文件“%1”。").arg(file);
     }
@@ -287,6 +338,8 @@ QString tryOpen(QSqlDatabase &h, const QString &server = QString(), QString *not
     if (!probe.exec(sql)) {
         QString err = probe.lastError().text().trimmed();
         probe.finish();
+        if (h.driverName() == QLatin1String("QSQLITE") && walOnReadOnlyMedium(h.databaseName()))
+            return openReadOnly(h, notice);
         h.close();
         return err;
     }

@@ -24,6 +24,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -415,6 +416,70 @@ TEST_F(TypedEdges, RowsThatEachFitAreHeldOnceWithinTheSizeLimit)
         }
     }
     tdb.writeSettings({});
+}
+
+// A database file in WAL mode on a medium the program may not write (a
+// folder and a file it may only read; the test drops the superuser's rights
+// in a child process, for whom nothing is read-only): it opens read-only,
+// said in words, and reads what the file holds.
+TEST_F(TypedEdges, AFileInWalModeOnAMediumTheProgramMayNotWriteOpensReadOnlyInWords)
+{
+    if (pg)
+        GTEST_SKIP() << "a server's database is no file of the workstation's";
+    QTemporaryDir medium(QDir::tempPath() + QStringLiteral("/medium-XXXXXX"));
+    ASSERT_TRUE(medium.isValid());
+    const QString folder = medium.filePath(QStringLiteral("只读"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/档案.db");
+    {
+        QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("medium_maker"));
+        h.setDatabaseName(file);
+        ASSERT_TRUE(h.open());
+        EXPECT_EQ(common::PrepareSession(h), QString());
+        EXPECT_TRUE(QSqlQuery(h).exec(QStringLiteral("CREATE TABLE 档 (v TEXT)")));
+        EXPECT_TRUE(QSqlQuery(h).exec(QStringLiteral("INSERT INTO 档 (v) VALUES ('甲'), ('乙'), ('丙')")));
+        h.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("medium_maker"));
+    ASSERT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));
+    const auto back = qScopeGuard([&] { ::chmod(QFile::encodeName(folder).constData(), 0755); });
+    ASSERT_EQ(::chmod(QFile::encodeName(medium.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ends[0]);
+        QString said;
+        if (::geteuid() != 0 || (::setresgid(65534, 65534, 65534) == 0 && ::setresuid(65534, 65534, 65534) == 0)) {
+            try {
+                ScriptedDialogs boxes;
+                const bool opened = common::OpenDatabase(QString(), QString(), file, QString(), QStringLiteral("QSQLITE"));
+                said = boxes.texts().join(u'|') + QStringLiteral("|opened=%1").arg(opened);
+                if (opened)
+                    said += QStringLiteral("|rows=%1").arg(db::main().scalar(QStringLiteral("SELECT COUNT(*) FROM 档")).toInt());
+            } catch (const std::exception &e) {
+                said += QString::fromUtf8(e.what());
+            }
+        }
+        const QByteArray out = said.toUtf8();
+        (void)!::write(ends[1], out.constData(), size_t(out.size()));
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    QByteArray out;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(ends[0], buf, sizeof buf)) > 0;)
+        out.append(buf, n);
+    ::close(ends[0]);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(QString::fromUtf8(out),
+              QStringLiteral("数据库文件“%1”使用 WAL 日志模式，而程序不能写入它或它所在的文件夹，程序以只读方式打开它：可以查看，不能保存。"
+                             "|opened=1|rows=3")
+                  .arg(QDir::toNativeSeparators(file)));
 }
 
 // The most bytes the -wal of a file in WAL mode holds while programs save:
