@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -223,6 +224,40 @@ TEST_F(TypedEdges, TheWorkersOwnEndIsSaidInTheProgramsWords)
             EXPECT_FALSE(text.contains(folder) || text.contains(QStringLiteral("No such")) || text.contains(QStringLiteral("denied")))
                 << text.toStdString();
     }
+}
+
+// A child process (a fork of the test) that runs `run` and ends; its pid, and
+// the test's end of a pipe on which it wrote what `run` gave.
+struct Child {
+    pid_t pid = -1;
+    int fd = -1;
+    // What the child wrote, once it ended.
+    QByteArray finish()
+    {
+        QByteArray out;
+        char buf[4096];
+        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+            out.append(buf, n);
+        ::close(fd);
+        ::waitpid(pid, nullptr, 0);
+        return out;
+    }
+};
+
+Child forkChild(const std::function<QByteArray()> &run)
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ends[0]);
+        const QByteArray out = run();
+        (void)!::write(ends[1], out.constData(), size_t(out.size()));
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    return {pid, ends[0]};
 }
 
 // Rows in 存档 as a second program reads the database file `file` alone.
@@ -447,12 +482,7 @@ TEST_F(TypedEdges, AFileInWalModeOnAMediumTheProgramMayNotWriteOpensReadOnlyInWo
     ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
 
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(ends[0]);
+    Child child = forkChild([&] {
         QString said;
         if (::geteuid() != 0 || (::setresgid(65534, 65534, 65534) == 0 && ::setresuid(65534, 65534, 65534) == 0)) {
             try {
@@ -465,17 +495,10 @@ TEST_F(TypedEdges, AFileInWalModeOnAMediumTheProgramMayNotWriteOpensReadOnlyInWo
                 said += QString::fromUtf8(e.what());
             }
         }
-        const QByteArray out = said.toUtf8();
-        (void)!::write(ends[1], out.constData(), size_t(out.size()));
-        ::_exit(0);
-    }
-    ::close(ends[1]);
-    QByteArray out;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(ends[0], buf, sizeof buf)) > 0;)
-        out.append(buf, n);
-    ::close(ends[0]);
-    ::waitpid(child, nullptr, 0);
+        return said.toUtf8();
+    });
+    ASSERT_GT(child.pid, 0);
+    const QByteArray out = child.finish();
     EXPECT_EQ(QString::fromUtf8(out),
               QStringLiteral("数据库文件“%1”使用 WAL 日志模式，而程序不能写入它或它所在的文件夹，程序以只读方式打开它：可以查看，不能保存。"
                              "|opened=1|rows=3")
@@ -528,32 +551,23 @@ TEST_F(TypedEdges, EightProgramsSavingKeepTheLogUnderItsBound)
     common::createTables(d, {QStringLiteral("CREATE TABLE 负载 (ID {ID}, 程序 INTEGER, 次 INTEGER, v {BLOB})")});
     // 8 × 200 saves of 64 KB: 100 MB through the log, three times the bound.
     constexpr int Programs = 8, Saves = 200;
-    std::vector<pid_t> children;
-    std::vector<int> reads;
+    std::vector<Child> children;
     for (int p = 0; p < Programs; ++p) {
-        int ends[2];
-        ASSERT_EQ(::pipe(ends), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(ends[0]);
+        children.push_back(forkChild([&, p] {
             const qint64 largest = saveAsAProgram(tdb.database(), p, Saves);
-            (void)!::write(ends[1], &largest, sizeof largest);
-            ::_exit(0);
-        }
-        ::close(ends[1]);
-        children.push_back(child);
-        reads.push_back(ends[0]);
+            return QByteArray(reinterpret_cast<const char *>(&largest), sizeof largest);
+        }));
+        ASSERT_GT(children.back().pid, 0);
     }
     // The typed queries' worker reads meanwhile, as a print does.
     EXPECT_EQ(testsupport::printTypedList(d, QStringLiteral("SELECT 程序 AS v FROM 负载")), QString());
     qint64 largest = 0;
     for (int p = 0; p < Programs; ++p) {
+        const QByteArray out = children[size_t(p)].finish();
         qint64 seen = -1;
-        EXPECT_EQ(::read(reads[size_t(p)], &seen, sizeof seen), ssize_t(sizeof seen));
-        ::close(reads[size_t(p)]);
-        int status = 0;
-        ::waitpid(children[size_t(p)], &status, 0);
+        EXPECT_EQ(out.size(), qsizetype(sizeof seen));
+        if (out.size() == qsizetype(sizeof seen))
+            memcpy(&seen, out.constData(), sizeof seen);
         EXPECT_GE(seen, 0) << "program " << p << " saved and read";
         largest = std::max(largest, seen);
     }

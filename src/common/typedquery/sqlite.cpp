@@ -950,6 +950,7 @@ public:
 
 private:
     // The caller's side.
+    void hand(const std::shared_ptr<SqliteRun> &r);
     bool waitFor(std::unique_lock<std::mutex> &lock, Clock::time_point deadline, const std::function<bool()> &ready);
     void giveUp(SqliteRun &r);
     void wakeCallers();
@@ -1028,14 +1029,7 @@ void SqliteWorker::run(const Db &db, const QString &sql, const Params &params, c
         throw TypedQueryRefused(busyText(), TypedQueryRefused::TimedOut);
     if (!waitFor(lock, deadline, [&] { return !current; }))
         throw TypedQueryRefused(busyText(), TypedQueryRefused::TimedOut);
-    current = r;
-    if (!started) {
-        if (path.isEmpty())
-            path = workerPath();
-        std::thread([this] { loop(); }).detach();
-        started = true;
-    }
-    jobs.notify_one();
+    hand(r);
     // One row, its values set in place from each batch: a caller that keeps
     // a row keeps a copy of its own.
     std::optional<Row> row;
@@ -1132,6 +1126,19 @@ void SqliteWorker::wakeCallers()
         QMetaObject::invokeMethod(l, &QEventLoop::quit, Qt::QueuedConnection);
 }
 
+// Hands `r` to the runner's thread, started when first needed (under m).
+void SqliteWorker::hand(const std::shared_ptr<SqliteRun> &r)
+{
+    current = r;
+    if (!started) {
+        if (path.isEmpty())
+            path = workerPath();
+        std::thread([this] { loop(); }).detach();
+        started = true;
+    }
+    jobs.notify_one();
+}
+
 // A window about to run typed queries opens: the worker is started, its
 // connection to the program's file opened and the file's schema read, while
 // the user chooses, so that the first typed query waits no longer than a
@@ -1156,14 +1163,7 @@ void SqliteWorker::prepare(const Db &db)
     if (current || closing
         || (pid > 0 && readerOf == pid && readFile == r->source.file && readDevice == r->source.device && readInode == r->source.inode))
         return;
-    current = r;
-    if (!started) {
-        if (path.isEmpty())
-            path = workerPath();
-        std::thread([this] { loop(); }).detach();
-        started = true;
-    }
-    jobs.notify_one();
+    hand(r);
 }
 
 // The worker ends before the program closes its own connection, so that the
