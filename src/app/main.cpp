@@ -356,5 +356,7 @@ int main(int argc, char **argv)
             QCoreApplication::exit(0);
         });
     }
-    return application.exec();
+    const int status = application.exec();
+    common::CloseProgramDatabase();
+    return status;
 }

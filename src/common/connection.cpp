@@ -2,6 +2,7 @@
 
 #include "db.h"
 #include "libpq.h"
+#include "libsqlite.h"
 #include "pgwire.h"
 #include "settings.h"
 #include "typedquery.h"
@@ -13,9 +14,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimeZone>
+#include <QUrl>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -269,12 +272,62 @@ QString serverFailureText(const QSqlError &e, const QString &server, const QStri
     return reason.isEmpty() ? QStringLiteral("无法连接%1。").arg(where) : QStringLiteral("无法连接%1：%2").arg(where, reason);
 }
 
+// Whether `file` is in WAL mode (its header says so) where the program may
+// not write it or its folder: the engine cannot make the files beside it
+// that a read-write connection needs.
+bool walOnReadOnlyMedium(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = f.read(20);
+    return header.size() == 20 && header[18] == 2 && header[19] == 2
+           && (!QFileInfo(file).isWritable() || !QFileInfo(QFileInfo(file).absolutePath()).isWritable());
+}
+
+// Opens an SQLite file in WAL mode on a medium the program may not write, as
+// the engine allows: read-only with the files beside it, where they are;
+// without them, as a file nothing changes (no -wal there holds saves it
+// lacks). The sentence that says so, in `notice`; the failure's, returned.
+QString openReadOnly(QSqlDatabase &h, QString *notice)
+{
+    const QString file = h.databaseName();
+    const QString shown = QDir::toNativeSeparators(file);
+    const QString uri = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    QStringList ways{uri + QStringLiteral("?mode=ro")};
+    if (!QFileInfo::exists(file + QStringLiteral("-wal")))
+        ways << uri + QStringLiteral("?immutable=1");
+    h.close();
+    h.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=30000"));
+    for (const QString &way : ways) {
+        h.setDatabaseName(way);
+        if (h.open()) {
+            QSqlQuery probe(h);
+            const bool reads = probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && probe.next();
+            probe.finish();
+            if (reads) {
+                if (notice)
+                    *notice = QStringLiteral("数据库文件“%1”使用 WAL 日志模式，而程序不能写入它或它所在的文件夹，"
+                                             "程序以只读方式打开它：可以查看，不能保存。")
+                                  .arg(shown);
+                return QString();
+            }
+            h.close();
+        }
+    }
+    h.setDatabaseName(file);
+    return QStringLiteral("数据库文件“%1”使用 WAL 日志模式，而程序不能写入它或它所在的文件夹，无法打开它："
+                          "请把它复制到可以写入的文件夹中再打开。")
+        .arg(shown);
+}
+
 // Opens `h`; on failure returns the description to show. `notice`, when
 // given, takes what PrepareSession has to say of the file.
 QString tryOpen(QSqlDatabase &h, const QString &server = QString(), QString *notice = nullptr)
 {
     if (h.driverName() == QLatin1String("QSQLITE")) {
-        const QString file = h.databaseName();
+        // A file opened read-only is named by its URI.
+        const QString file = h.databaseName().startsWith(QLatin1String("file:")) ? QUrl(h.databaseName()).toLocalFile() : h.databaseName();
         if (file.isEmpty() || !QFileInfo(file).isFile())
             return QStringLiteral("找不到数据库文件“%1”。").arg(file);
     }
@@ -297,6 +350,8 @@ QString tryOpen(QSqlDatabase &h, const QString &server = QString(), QString *not
     if (!probe.exec(sql)) {
         QString err = probe.lastError().text().trimmed();
         probe.finish();
+        if (h.driverName() == QLatin1String("QSQLITE") && walOnReadOnlyMedium(h.databaseName()))
+            return openReadOnly(h, notice);
         h.close();
         return err;
     }
@@ -371,6 +426,69 @@ QString sqliteJournalMode(QSqlDatabase &h, const QString &pragma = QStringLitera
     return q.lastError().type() == QSqlError::NoError ? mode : QString();
 }
 
+// A journal mode as the open sentence names it.
+QString journalModeWords(const QString &mode)
+{
+    if (mode == QLatin1String("delete"))
+        return QStringLiteral("删除日志");
+    if (mode == QLatin1String("truncate"))
+        return QStringLiteral("截断日志");
+    if (mode == QLatin1String("persist"))
+        return QStringLiteral("保留日志");
+    if (mode == QLatin1String("off"))
+        return QStringLiteral("不用日志");
+    if (mode == QLatin1String("memory"))
+        return QStringLiteral("内存日志");
+    return mode.isEmpty() ? QStringLiteral("未知") : mode;
+}
+
+// The log of a file in WAL mode is written into the file by a passive
+// checkpoint once it holds kWalCheckpointPages pages, as the engine does of
+// itself, up to what the oldest reader still reads; past kWalRestartPages
+// a commit instead writes the whole log into the file and starts it anew from
+// its beginning, waiting at most kWalRestartWaitMs for the readers of older
+// snapshots to end (new readers then read the file, and other programs'
+// saves wait as long), and a log started anew is cut back to kWalKeptBytes
+// (journal_size_limit). So the -wal stays near kWalKeptBytes while programs
+// save, beyond what a reader running longer than that holds back.
+constexpr int kWalCheckpointPages = 1000;
+constexpr int kWalRestartPages = 4096;
+constexpr int kWalRestartWaitMs = 100;
+constexpr qint64 kWalKeptBytes = 16 * 1024 * 1024;
+
+int afterSqliteCommit(void *busyMs, sqlite3 *c, const char *name, int pages)
+{
+    if (pages < kWalCheckpointPages)
+        return SQLITE_OK;
+    const db::LibSqlite &api = db::sqlite();
+    if (pages < kWalRestartPages) {
+        api.sqlite3_wal_checkpoint_v2(c, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        return SQLITE_OK;
+    }
+    api.sqlite3_busy_timeout(c, kWalRestartWaitMs);
+    api.sqlite3_wal_checkpoint_v2(c, name, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    api.sqlite3_busy_timeout(c, int(reinterpret_cast<intptr_t>(busyMs)));
+    return SQLITE_OK;
+}
+
+void keepSqliteLogBounded(QSqlDatabase &h)
+{
+    const QVariant v = h.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return;
+    sqlite3 *c = *static_cast<sqlite3 *const *>(v.constData());
+    QSqlQuery wait(h);
+    const int waits = wait.exec(QStringLiteral("PRAGMA busy_timeout")) && wait.next() ? wait.value(0).toInt() : 0;
+    wait.finish();
+    QSqlQuery(h).exec(QStringLiteral("PRAGMA journal_size_limit=%1").arg(kWalKeptBytes));
+    try {
+        db::sqlite().sqlite3_wal_hook(c, afterSqliteCommit, reinterpret_cast<void *>(intptr_t(waits)));
+    } catch (const std::runtime_error &) {
+        // Without the library's own functions the engine's checkpoints alone
+        // keep the log.
+    }
+}
+
 // How long the conversion of a file in rollback mode waits for programs
 // that read or write it in that mode, in milliseconds: the login goes on
 // without it rather than wait the whole busy timeout.
@@ -426,15 +544,17 @@ QString keepSqliteJournal(QSqlDatabase &h)
     mode = sqliteJournalMode(h);
     const bool wal = mode == QLatin1String("wal");
     QSqlQuery(h).exec(wal ? QStringLiteral("PRAGMA synchronous=NORMAL") : QStringLiteral("PRAGMA synchronous=FULL"));
+    if (wal)
+        keepSqliteLogBounded(h);
     if (wal || mode == QLatin1String("memory"))
         return QString();
     if (busy)
         return QStringLiteral("数据库文件“%1”正被其他程序以“%2”模式使用，现在不能改用 WAL 日志模式，"
                               "程序以这个模式打开它，每次保存都直接写入磁盘，一个查询读取时其他的保存要等它读完。")
-            .arg(QDir::toNativeSeparators(h.databaseName()), mode.isEmpty() ? QStringLiteral("?") : mode);
+            .arg(QDir::toNativeSeparators(h.databaseName()), journalModeWords(mode));
     return QStringLiteral("数据库文件“%1”不能使用 WAL 日志模式（它所在的文件系统不支持进程间共享内存，或它的文件夹不能写入），"
                           "程序以它现有的“%2”模式打开它，每次保存都直接写入磁盘，一个查询读取时其他的保存要等它读完。")
-        .arg(QDir::toNativeSeparators(h.databaseName()), mode.isEmpty() ? QStringLiteral("?") : mode);
+        .arg(QDir::toNativeSeparators(h.databaseName()), journalModeWords(mode));
 }
 
 } // namespace
@@ -605,6 +725,13 @@ bool LoadSettingsAndConnect()
         return true;
     ui::MsgBox(QStringLiteral("数据库连接失败!"), ui::vbInformation, QStringLiteral("连接提示"));
     return false;
+}
+
+void CloseProgramDatabase()
+{
+    db::CloseTypedQueryConnection(kConn);
+    if (QSqlDatabase::contains(kConn))
+        QSqlDatabase::database(kConn, false).close();
 }
 
 bool ReopenConnection(QString *notAcceptingNow)

@@ -102,4 +102,11 @@ bool LoadSettingsAndConnect();
 // kept the connection from opening.
 bool ReopenConnection(QString *notAcceptingNow = nullptr);
 
+// Closes the program's database as the program quits: the typed-query
+// runners' connections first (on SQLite the worker ended and waited for),
+// then the program's own, whose close is then the last on an SQLite file:
+// the engine writes the log into the file and removes its -wal, so the file
+// alone holds every save.
+void CloseProgramDatabase();
+
 } // namespace common

@@ -374,9 +374,14 @@ QString Error::description() const
     QString d = m_err.databaseText().trimmed();
     if (d.isEmpty())
         d = m_err.driverText().trimmed();
+    if (!d.isEmpty())
+        return d;
     // Never an empty box: a failure without a text of the driver's is one of
-    // a connection that is not there.
-    return d.isEmpty() ? ConnectionLostText() : d;
+    // a connection that is not there, but where the engine refused a
+    // statement, which is said with its number.
+    if (m_lost || m_err.type() != QSqlError::StatementError || m_err.nativeErrorCode().isEmpty())
+        return ConnectionLostText();
+    return QStringLiteral("数据库没有执行这条语句（错误号 %1）").arg(m_err.nativeErrorCode());
 }
 
 QString Error::number() const

@@ -63,7 +63,9 @@ namespace db {
     X(sqlite3_stmt_readonly) \
     X(sqlite3_user_data) \
     X(sqlite3_value_int64) \
-    X(sqlite3_value_type)
+    X(sqlite3_value_type) \
+    X(sqlite3_wal_checkpoint_v2) \
+    X(sqlite3_wal_hook)
 
 struct LibSqlite {
 #define TAVRIN_SQLITE(name) decltype(&::name) name = nullptr;

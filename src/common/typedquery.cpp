@@ -28,6 +28,31 @@ void PrepareTypedQueries(const Db &db)
 {
     if (db.engine() == Engine::PostgreSQL)
         typed::openAhead(db);
+    else
+        typed::prepareSqlite(db);
+}
+
+TypedQueryKept::TypedQueryKept(const Db &db, bool rowsFollow)
+    : m_most(QueryMaxBytes()), m_rowsFollow(rowsFollow), m_counts(db.engine() == Engine::SQLite)
+{
+}
+
+void TypedQueryKept::addText(const QVariant &value)
+{
+    if (!m_counts)
+        return;
+    // A text two bytes a character; a blob read as text at most as many
+    // characters as bytes; a number or a date a short text. The value
+    // itself is held while its text is made, and where rows follow the
+    // worker makes the next meanwhile, as large.
+    qint64 text = typed::ValueOverhead + 64, held = 0;
+    if (value.typeId() == QMetaType::QString)
+        text = held = typed::ValueOverhead + 2 * qint64(static_cast<const QString *>(value.constData())->size());
+    else if (value.typeId() == QMetaType::QByteArray)
+        text = typed::ValueOverhead + 2 * (held = qint64(static_cast<const QByteArray *>(value.constData())->size()));
+    if (m_kept + text + (m_rowsFollow ? 2 : 1) * held > m_most)
+        throw TypedQueryRefused(typed::sizeLimitText(m_most), TypedQueryRefused::TooLarge);
+    m_kept += text;
 }
 
 void StopPreparingTypedQueries()

@@ -276,6 +276,27 @@ struct TypedQueryOptions {
 void RunTypedQuery(const Db &db, const QString &sql, const Params &params, const std::function<void(const Row &)> &row,
                    const TypedQueryOptions &options = {});
 
+// What a caller keeps of a typed query's rows on SQLite, as it keeps it (a
+// print's list and head, a collection's rows, as text): counted before each
+// copy is made, and past [DBConfig] QueryMaxBytes the query stops with the
+// size message (a TypedQueryRefused, TooLarge), as it does when the rows
+// handed over pass it. Thrown from the row function, it ends the query
+// there. (On PostgreSQL the rows handed over alone are counted.)
+class TypedQueryKept {
+public:
+    // `rowsFollow`: the caller takes more than the first row (a list, a
+    // collection), the next made while it keeps one.
+    explicit TypedQueryKept(const Db &db, bool rowsFollow = true);
+    // Counts the text of `value` as about to be kept.
+    void addText(const QVariant &value);
+
+private:
+    qint64 m_most;
+    qint64 m_kept = 0;
+    bool m_rowsFollow;
+    bool m_counts;
+};
+
 // Why the server refuses to let a typed query run, empty when it may: the
 // server's own check alone (the word check left out), as RunTypedQuery makes
 // it on PostgreSQL before the statement runs. `sql` and `params` as for
@@ -332,13 +353,14 @@ void CloseTypedQueryConnection(const QString &connectionName);
 // what a new server session reads cold. The next job (of this thread) waits
 // for it when it is not ready yet, and reads on it. Nothing is said of a
 // failure: that job opens a connection of its own, and says why it cannot.
-// Nothing is done inside a job, nor on SQLite. A job that finds the opening
-// still logging in takes it over: it waits for that login alone (the
-// server's [DBConfig] ConnectTimeout in all, from the window's opening) and
-// says why it failed, without a login of its own after it. The opening can
-// be given up at any moment, its socket closed and its thread joined at
-// once: by StopPreparingTypedQueries, CloseTypedQueryConnection (a new
-// login) and EndTypedQueries.
+// Nothing is done inside a job. On SQLite the worker is started ahead, and
+// its connection opened to the database file, the same way. A job that
+// finds the opening still logging in takes it over: it waits for that login
+// alone (the server's [DBConfig] ConnectTimeout in all, from the window's
+// opening) and says why it failed, without a login of its own after it. The
+// opening can be given up at any moment, its socket closed and its thread
+// joined at once: by StopPreparingTypedQueries, CloseTypedQueryConnection (a
+// new login) and EndTypedQueries.
 void PrepareTypedQueries(const Db &db);
 
 // A window that prepared typed queries closes: a connection this thread's

@@ -1,10 +1,13 @@
 #include "print_engine.h"
 
+#include <QStringDecoder>
+
 #include "common/db.h"
 #include "common/typedquery.h"
 #include "platform/vb.h"
 
 #include <QSet>
+#include <QStringDecoder>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -201,6 +204,25 @@ void ListValues::append(const QVariant &value)
         add(reinterpret_cast<const char16_t *>(text.constData()), size_t(text.size()));
         return;
     }
+    if (type == QMetaType::QByteArray) {
+        // Bytes read as UTF-8, as PrintedText reads them, straight into the
+        // block (a large value is never held twice as text).
+        const QByteArray &bytes = *static_cast<const QByteArray *>(value.constData());
+        QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const size_t most = size_t(decode.requiredSpace(bytes.size()));
+        if (m_blocks.empty() || m_blocks.back().size() + most > m_blocks.back().capacity()) {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(std::max(BlockChars, most));
+        }
+        std::vector<char16_t> &block = m_blocks.back();
+        const size_t off = block.size();
+        block.resize(off + most);
+        QChar *end = decode.appendToBuffer(reinterpret_cast<QChar *>(block.data() + off), bytes);
+        const size_t n = size_t(reinterpret_cast<char16_t *>(end) - (block.data() + off));
+        block.resize(off + n);
+        m_spans.push_back(Span{quint32(m_blocks.size() - 1), quint32(off), quint32(n)});
+        return;
+    }
     const QString text = PrintedText(value);
     add(reinterpret_cast<const char16_t *>(text.constData()), size_t(text.size()));
 }
@@ -302,10 +324,15 @@ std::optional<Document> Prepare(const db::Db &db, const PrintFormat &f, const QL
             throw PrintError(QStringLiteral("打印格式“%1”没有主查询").arg(f.格式名称));
         // The first row gives the values; the rest are never read.
         bool found = false;
+        db::TypedQueryKept kept(db, false);
         RunStored(db, f, f.Sql, d.mainQuery, Bound(condition), true, [&](const db::Row &row) {
             found = true;
-            d.headValues = ValueTexts(row, FieldPositions(row, d.headNames, f));
-            d.footValues = ValueTexts(row, FieldPositions(row, d.footNames, f));
+            const QList<int> head = FieldPositions(row, d.headNames, f), foot = FieldPositions(row, d.footNames, f);
+            for (const QList<int> &positions : {head, foot})
+                for (const int i : positions)
+                    kept.addText(row.value(i));
+            d.headValues = ValueTexts(row, head);
+            d.footValues = ValueTexts(row, foot);
         });
         if (!found)
             return std::nullopt;
@@ -315,9 +342,12 @@ std::optional<Document> Prepare(const db::Db &db, const PrintFormat &f, const QL
         if (d.listQuery.isEmpty())
             throw PrintError(QStringLiteral("打印格式“%1”没有列表查询").arg(f.格式名称));
         QList<int> positions;
+        db::TypedQueryKept kept(db);
         RunStored(db, f, f.LSql, d.listQuery, Bound(listCondition), false, [&](const db::Row &row) {
             if (positions.isEmpty())
                 positions = FieldPositions(row, d.listNames, f);
+            for (const int i : positions)
+                kept.addText(row.value(i));
             for (const int i : positions)
                 d.listValues.append(row.value(i));
             ++d.listRowCount;

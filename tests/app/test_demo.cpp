@@ -444,7 +444,7 @@ TEST(DemoFile, TheProgramKeepsEveryFileItOpensInWalMode)
         ASSERT_TRUE(OpenDatabase(QString(), QString(), held, QString(), s("QSQLITE")));
         EXPECT_LT(opening.elapsed(), 10000) << "far under the 30 s busy timeout";
         EXPECT_EQ(programModes(), s("delete/2"));
-        EXPECT_EQ(dialogs.texts(), QStringList{s("数据库文件“%1”正被其他程序以“delete”模式使用，现在不能改用 WAL 日志模式，"
+        EXPECT_EQ(dialogs.texts(), QStringList{s("数据库文件“%1”正被其他程序以“删除日志”模式使用，现在不能改用 WAL 日志模式，"
                                                   "程序以这个模式打开它，每次保存都直接写入磁盘，一个查询读取时其他的保存要等它读完。")
                                                    .arg(QDir::toNativeSeparators(held))});
         other.rollback();
@@ -474,7 +474,7 @@ TEST(DemoFile, TheProgramKeepsEveryFileItOpensInWalMode)
             QSqlDatabase::removeDatabase(s("DbConnection"));
         }
         EXPECT_EQ(dialogs.texts(), QStringList{s("数据库文件“%1”不能使用 WAL 日志模式（它所在的文件系统不支持进程间共享内存，或它的文件夹不能写入），"
-                                                  "程序以它现有的“delete”模式打开它，每次保存都直接写入磁盘，一个查询读取时其他的保存要等它读完。")
+                                                  "程序以它现有的“删除日志”模式打开它，每次保存都直接写入磁盘，一个查询读取时其他的保存要等它读完。")
                                                    .arg(QDir::toNativeSeparators(plain))});
         ASSERT_EQ(dialogs.messages.size(), 1);
         EXPECT_EQ(dialogs.messages[0].icon(), ui::Icon::Information);

@@ -299,12 +299,17 @@ void runSqlite(const Db &db, const QString &sql, const Params &params, const Lim
 // database file, with the worker process that holds it (once its statement
 // ends, when one is still ending).
 void closeSqliteConnection();
+// Starts the worker ahead and has it read `db`'s file (PrepareTypedQueries).
+void prepareSqlite(const Db &db);
 quint64 sqliteConnectionsOpened();
 // The memory the SQLite worker held at its peak during the last typed query,
 // above what it held when the query was sent (bytes; -1 unknown), and the
 // worker's process id (0 while there is none).
 qint64 sqliteWorkerPeak();
 qint64 sqliteWorkerProcess();
+// The worker the runner starts next is the program `path` (empty: the one
+// beside the program, or where the build put it).
+void setSqliteWorkerPath(const QByteArray &path);
 // The SQLite worker process's own loop (tavrin_sqlite_worker): it takes
 // typed statements from the program on its input and answers there.
 int serveSqliteWorker();

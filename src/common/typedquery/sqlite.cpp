@@ -1,7 +1,8 @@
 // Typed statements on SQLite run where the program can stop them whole: in a
 // worker process of the program's own (tavrin_sqlite_worker, beside the
-// program or where the build put it), started when the first typed query
-// runs, kept for the session and started again after one is given up. The
+// program or where the build put it), started as a window that runs typed
+// queries opens (or by the first one), kept for the session and started
+// again after one is given up; it ends with the program. The
 // worker reads on a read-only connection of its own to the program's
 // database file, or, where a second connection would not read what the
 // program's reads (inside the caller's transaction, an in-memory or
@@ -45,10 +46,10 @@
 #include <csignal>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <malloc.h>
 #include <memory>
 #include <mutex>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -66,6 +67,63 @@ namespace {
 QString busyText()
 {
     return QStringLiteral("没有运行：上一个查询仍未结束，请稍后再试");
+}
+
+// The worker's own end, in words: its file is named, never the folder the
+// build put it in nor the system's text of the failure.
+QString workerName(const QByteArray &path)
+{
+    return QFileInfo(QFile::decodeName(path)).fileName();
+}
+
+QString workerMissingText(const QByteArray &path)
+{
+    return QStringLiteral("找不到运行查询的程序 %1（它应在本程序所在的文件夹中），查询没有运行，请重新安装本程序").arg(workerName(path));
+}
+
+QString workerNotExecutableText(const QByteArray &path)
+{
+    return QStringLiteral("运行查询的程序 %1 不能启动（它不是可以运行的文件），查询没有运行，请重新安装本程序").arg(workerName(path));
+}
+
+QString workerNotStartedText(const QByteArray &path)
+{
+    return QStringLiteral("运行查询的程序 %1 没能启动，查询没有运行，请稍后再试").arg(workerName(path));
+}
+
+// The status the worker ends with when it could not get the memory a
+// statement needed at a moment it could not say so.
+constexpr int OutOfMemoryExit = 3;
+
+// The worker ended while it ran a statement the caller still waits for:
+// out of its memory, killed from outside (another program, the system short
+// of memory), or crashed.
+TypedQueryRefused workerEnded(int status, qint64 maxBytes, const QByteArray &path)
+{
+    if (WIFEXITED(status) && WEXITSTATUS(status) == OutOfMemoryExit)
+        return TypedQueryRefused(sizeLimitText(maxBytes), TypedQueryRefused::TooLarge);
+    if (WIFSIGNALED(status)) {
+        switch (WTERMSIG(status)) {
+        case SIGSEGV:
+        case SIGBUS:
+        case SIGFPE:
+        case SIGILL:
+        case SIGABRT:
+        case SIGTRAP:
+        case SIGSYS: break;
+        default:
+            return TypedQueryRefused(QStringLiteral("运行查询的程序 %1 被结束了（其他程序结束了它，或系统内存不足），查询没有完成，请再试一次")
+                                         .arg(workerName(path)));
+        }
+    }
+    return TypedQueryRefused(QStringLiteral("运行查询的程序 %1 出错退出了，查询没有完成，请再试一次").arg(workerName(path)));
+}
+
+// The program closed its database while the statement ran.
+Error closedError()
+{
+    return Error(QSqlError(QString(), ConnectionLostText(), QSqlError::ConnectionError, QString::fromLatin1(ConnectionLostNumber)),
+                 QString(), true);
 }
 
 // How long a caller waits for its rows before its thread's events turn.
@@ -627,24 +685,30 @@ sqlite3 *SqliteRunner::connectionFor(SqliteSource &s, bool &copy, Out &out)
     return c;
 }
 
+// What the worker and the program may hold of a statement together: the
+// size limit and a quarter of it, or 64 MB more where that is more (room for
+// a printf text and its copy well within the limit).
+qint64 budget(const Limits &limits)
+{
+    return limits.maxBytes + std::max<qint64>(limits.maxBytes / 4, 64 * 1024 * 1024);
+}
+
 // The most the engine's heap may hold beyond what it held as the statement
-// began: the size limit and a quarter of it, or 64 MB where that is more
-// (room for a printf text and its copy well within the limit), less what
-// the rows handed over hold.
+// began: the budget, less what the rows handed over hold.
 // The worker's data is bounded to the same and a little of its own, where
 // no sanitizer reserves address space of its own.
 void SqliteRunner::bound(const Limits &limits, qint64 handed)
 {
-    const qint64 budget = limits.maxBytes + std::max<qint64>(limits.maxBytes / 4, 64 * 1024 * 1024);
-    const qint64 left = std::max<qint64>(budget - handed, 4 * 1024 * 1024);
+    const qint64 most = budget(limits);
+    const qint64 left = std::max<qint64>(most - handed, 4 * 1024 * 1024);
     sqlite().sqlite3_hard_heap_limit64(heapBase + left);
     if (!SanitizedBuild && handed == 0) {
         const qint64 data = statusFigure(QStringLiteral("self"), "VmData");
         if (data > 0) {
             struct rlimit l {};
             getrlimit(RLIMIT_DATA, &l);
-            const rlim_t most = rlim_t(data + budget + 64 * 1024 * 1024);
-            l.rlim_cur = l.rlim_max == RLIM_INFINITY ? most : std::min(most, l.rlim_max);
+            const rlim_t room = rlim_t(data + most + 64 * 1024 * 1024);
+            l.rlim_cur = l.rlim_max == RLIM_INFINITY ? room : std::min(room, l.rlim_max);
             setrlimit(RLIMIT_DATA, &l);
         }
     }
@@ -721,6 +785,11 @@ void SqliteRunner::work(SqliteJob &job, Out &out)
                 default: break;
                 }
             }
+            // While it goes over, the row is held twice, the worker's copy
+            // and the program's: with the rows handed over, within the
+            // budget.
+            if (2 * bytes + taken.bytes() > budget(limits))
+                throw TypedQueryRefused(sizeLimitText(limits.maxBytes), TypedQueryRefused::TooLarge);
             taken.add(bytes);
             if (!shaped) {
                 const QSqlRecord record = shape(api, st.st, true);
@@ -735,6 +804,7 @@ void SqliteRunner::work(SqliteJob &job, Out &out)
                 shaped = true;
             }
             out.byte(RowMessage);
+            out.number(bytes);
             for (int col = 0; col < columns; ++col) {
                 switch (api.sqlite3_column_type(st.st, col)) {
                 case SQLITE_INTEGER:
@@ -779,8 +849,10 @@ void SqliteRunner::work(SqliteJob &job, Out &out)
         reason = e.reason();
         message = e.message();
     } catch (const Error &e) {
+        // The engine's words (an Error of the engine's keeps them as the
+        // database's text).
         kind = EndedFailed;
-        message = e.sqlError().driverText();
+        message = e.sqlError().databaseText().isEmpty() ? e.sqlError().driverText() : e.sqlError().databaseText();
         code = e.sqlError().nativeErrorCode();
         errorType = int(e.sqlError().type());
     } catch (const std::bad_alloc &) {
@@ -803,10 +875,16 @@ void SqliteRunner::work(SqliteJob &job, Out &out)
 
 // ---- The program's side --------------------------------------------------------
 
-// Rows as the worker sent them: each row's values one after another.
+// Rows as the worker sent them: each row's values one after another, and
+// what they hold as the worker counted them.
 struct RowBatch {
     std::vector<QVariant> values;
+    qint64 bytes = 0;
 };
+
+// How many bytes of rows the program reads ahead of its caller: a row that
+// would pass them is read once the caller has taken the rows before it.
+constexpr qint64 ReadAhead = 4 * 1024 * 1024;
 
 // What the caller asked, and what the runner's thread hands back to it.
 struct SqliteRun {
@@ -822,7 +900,15 @@ struct SqliteRun {
     bool ended = false;
     std::exception_ptr failure;
     bool givenUp = false;
+    // The bytes of the rows read and not yet taken by the caller.
+    qint64 pending = 0;
 };
+
+// What a statement run ahead reads: the file's schema, which the worker's
+// connection then keeps.
+const QByteArray AheadStatement = QByteArrayLiteral("SELECT count(*) FROM sqlite_master");
+
+QByteArray workerPath();
 
 // The worker process as the program sees it: started when first needed, and
 // its statements handed over and answered on a thread of the runner's own.
@@ -839,6 +925,7 @@ public:
     void run(const Db &db, const QString &sql, const Params &params, const Limits &limits,
              const std::function<void(const Row &)> &take);
     void closeKept();
+    void prepare(const Db &db);
     quint64 opened()
     {
         const std::lock_guard lock(m);
@@ -854,9 +941,16 @@ public:
         const std::lock_guard lock(m);
         return pid;
     }
+    // The next worker is started from `file` (empty: where it is found).
+    void setPath(const QByteArray &file)
+    {
+        const std::lock_guard lock(m);
+        path = file.isEmpty() ? workerPath() : file;
+    }
 
 private:
     // The caller's side.
+    void hand(const std::shared_ptr<SqliteRun> &r);
     bool waitFor(std::unique_lock<std::mutex> &lock, Clock::time_point deadline, const std::function<bool()> &ready);
     void giveUp(SqliteRun &r);
     void wakeCallers();
@@ -869,15 +963,19 @@ private:
     void answer(SqliteRun &r, In &in);
     // Ends the worker (under m).
     void endNow();
+    void drop();
     void notePeak();
 
     std::mutex m;
-    std::condition_variable jobs, news;
+    // A job for the thread; news for the caller; the caller took rows.
+    std::condition_variable jobs, news, taken;
     // The run on the thread, also one given up and still ending.
     std::shared_ptr<SqliteRun> current;
     std::vector<QEventLoop *> loops;
     bool started = false;
-    bool closeWhenIdle = false;
+    // The program is closing its database: no worker is started, and one
+    // that ends is not taken for a failure of its own.
+    bool closing = false;
     quint64 openedCount = 0;
     QByteArray path;
     // The worker (0: none), the program's end of its socket, what it held
@@ -886,6 +984,12 @@ private:
     int fd = -1;
     qint64 residentBefore = 0;
     qint64 lastPeak = -1;
+    // The worker that has read the file (device and inode) named, with the
+    // schema its connection keeps.
+    pid_t readerOf = 0;
+    QByteArray readFile;
+    dev_t readDevice = 0;
+    ino_t readInode = 0;
 };
 
 // Where the worker is: beside the program, or where the build put it.
@@ -925,13 +1029,7 @@ void SqliteWorker::run(const Db &db, const QString &sql, const Params &params, c
         throw TypedQueryRefused(busyText(), TypedQueryRefused::TimedOut);
     if (!waitFor(lock, deadline, [&] { return !current; }))
         throw TypedQueryRefused(busyText(), TypedQueryRefused::TimedOut);
-    current = r;
-    if (!started) {
-        path = workerPath();
-        std::thread([this] { loop(); }).detach();
-        started = true;
-    }
-    jobs.notify_one();
+    hand(r);
     // One row, its values set in place from each batch: a caller that keeps
     // a row keeps a copy of its own.
     std::optional<Row> row;
@@ -946,6 +1044,7 @@ void SqliteWorker::run(const Db &db, const QString &sql, const Params &params, c
         if (!row && !batches.empty())
             row.emplace(std::exchange(r->shape, QSqlRecord()));
         lock.unlock();
+        qint64 took = 0;
         try {
             const int columns = row ? row->count() : 0;
             for (RowBatch &b : batches) {
@@ -954,11 +1053,21 @@ void SqliteWorker::run(const Db &db, const QString &sql, const Params &params, c
                         row->setValue(c, std::move(b.values[at + size_t(c)]));
                     take(*row);
                 }
+                took += b.bytes;
+                b.values = {};
             }
+            if (row)
+                for (int c = 0; c < row->count(); ++c)
+                    row->setValue(c, QVariant());
         } catch (...) {
             lock.lock();
             giveUp(*r);
             throw;
+        }
+        if (took > 0) {
+            const std::lock_guard held(m);
+            r->pending -= took;
+            taken.notify_all();
         }
         if (ended) {
             if (r->failure)
@@ -1003,6 +1112,7 @@ void SqliteWorker::giveUp(SqliteRun &r)
 {
     r.givenUp = true;
     r.batches.clear();
+    taken.notify_all();
     if (current.get() == &r && !r.ended && pid > 0) {
         notePeak();
         ::kill(pid, SIGKILL);
@@ -1016,13 +1126,66 @@ void SqliteWorker::wakeCallers()
         QMetaObject::invokeMethod(l, &QEventLoop::quit, Qt::QueuedConnection);
 }
 
+// Hands `r` to the runner's thread, started when first needed (under m).
+void SqliteWorker::hand(const std::shared_ptr<SqliteRun> &r)
+{
+    current = r;
+    if (!started) {
+        if (path.isEmpty())
+            path = workerPath();
+        std::thread([this] { loop(); }).detach();
+        started = true;
+    }
+    jobs.notify_one();
+}
+
+// A window about to run typed queries opens: the worker is started, its
+// connection to the program's file opened and the file's schema read, while
+// the user chooses, so that the first typed query waits no longer than a
+// later one (it waits for this to end). Nothing is said of a failure: the
+// first query meets it again and says it. Where the worker would read a
+// copy of the database (inside the caller's transaction, a database in
+// memory), nothing is done ahead.
+void SqliteWorker::prepare(const Db &db)
+{
+    const LibSqlite &api = sqlite();
+    sqlite3 *h = sqliteHandle(db);
+    const char *file = api.sqlite3_db_filename(h, "main");
+    if (!file || !*file || !api.sqlite3_get_autocommit(h))
+        return;
+    const auto r = std::make_shared<SqliteRun>();
+    readSource(h, r->source);
+    if (r->source.image)
+        return;
+    r->sql = AheadStatement;
+    r->limits = {QueryTimeoutSeconds(), 1, QueryMaxBytes(), true};
+    const std::lock_guard lock(m);
+    if (current || closing
+        || (pid > 0 && readerOf == pid && readFile == r->source.file && readDevice == r->source.device && readInode == r->source.inode))
+        return;
+    hand(r);
+}
+
+// The worker ends before the program closes its own connection, so that the
+// program's close is the last on the file (which checkpoints it and removes
+// its -wal): a statement still running, or one given up and still ending,
+// ends with it, and its caller is told the connection is gone.
 void SqliteWorker::closeKept()
 {
+    std::unique_lock lock(m);
+    closing = true;
+    if (current && pid > 0)
+        ::kill(pid, SIGKILL);
+    news.wait(lock, [&] { return !current; });
+    endNow();
+    closing = false;
+}
+
+// The worker's answer is left unread: it is ended (not under m).
+void SqliteWorker::drop()
+{
     const std::lock_guard lock(m);
-    if (current)
-        closeWhenIdle = true;
-    else
-        endNow();
+    endNow();
 }
 
 void SqliteWorker::endNow()
@@ -1058,10 +1221,6 @@ void SqliteWorker::loop()
         const std::lock_guard lock(m);
         r->ended = true;
         current.reset();
-        if (closeWhenIdle) {
-            endNow();
-            closeWhenIdle = false;
-        }
         wakeCallers();
     }
 }
@@ -1071,23 +1230,38 @@ void SqliteWorker::start()
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
         throw std::runtime_error("no socket for the typed query's worker");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-#endif
     char *argv[] = {path.data(), nullptr};
-    pid_t started = 0;
-    const int rc = posix_spawn(&started, path.constData(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = ::getpid();
+    // What the child's exec said (it shares this memory until it runs the
+    // worker or ends).
+    volatile int failed = 0;
+    const pid_t started = ::vfork();
+    if (started == 0) {
+        // Before anything of the worker runs: it ends with this thread,
+        // which lives as long as the program; a program that ended in the
+        // instant before has left it to another parent.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+        ::dup2(ends[1], STDIN_FILENO);
+        ::dup2(ends[1], STDOUT_FILENO);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
+        ::close_range(STDERR_FILENO + 1, ~0U, 0);
+#endif
+        ::execve(argv[0], argv, environ);
+        failed = errno ? errno : ENOEXEC;
+        ::_exit(127);
+    }
+    const int rc = started < 0 ? errno : failed;
     ::close(ends[1]);
     if (rc != 0) {
         ::close(ends[0]);
-        throw Error(QSqlError(QString(), QStringLiteral("%1: %2").arg(QFile::decodeName(path), QString::fromLocal8Bit(strerror(rc))),
-                              QSqlError::ConnectionError, QString::number(rc)),
-                    QString());
+        if (started > 0)
+            while (::waitpid(started, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        throw TypedQueryRefused(rc == ENOENT ? workerMissingText(path)
+                                : rc == EACCES || rc == ENOEXEC || rc == EPERM || rc == EISDIR ? workerNotExecutableText(path)
+                                                                                                 : workerNotStartedText(path));
     }
     const std::lock_guard lock(m);
     pid = started;
@@ -1123,6 +1297,8 @@ void SqliteWorker::serve(SqliteRun &r)
             const std::lock_guard lock(m);
             if (r.givenUp)
                 return;
+            if (closing)
+                throw closedError();
             // A worker gone since its last statement is started anew.
             if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == pid) {
                 ::close(fd);
@@ -1140,6 +1316,13 @@ void SqliteWorker::serve(SqliteRun &r)
         In in(fd);
         send(r);
         answer(r, in);
+        if (!r.failure && !r.source.image) {
+            const std::lock_guard lock(m);
+            readerOf = pid;
+            readFile = r.source.file;
+            readDevice = r.source.device;
+            readInode = r.source.inode;
+        }
     } catch (const StreamEnded &) {
         // Killed at the time limit, or ended of itself: its memory is gone
         // with it.
@@ -1151,17 +1334,10 @@ void SqliteWorker::serve(SqliteRun &r)
         }
         pid = 0;
         fd = -1;
-        if (!r.givenUp) {
-            // Out of the memory it may have (the system's end of it, or its
-            // own) before it could say so.
-            if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGKILL || WTERMSIG(status) == SIGABRT))
-                r.failure = std::make_exception_ptr(TypedQueryRefused(sizeLimitText(r.limits.maxBytes), TypedQueryRefused::TooLarge));
-            else
-                r.failure = std::make_exception_ptr(
-                    Error(QSqlError(QString(), QStringLiteral("运行输入的查询的程序意外结束（状态 %1），查询没有完成").arg(status),
-                                    QSqlError::ConnectionError, QString()),
-                          QString()));
-        }
+        if (closing)
+            r.failure = std::make_exception_ptr(closedError());
+        else if (!r.givenUp)
+            r.failure = std::make_exception_ptr(workerEnded(status, r.limits.maxBytes, path));
     } catch (...) {
         r.failure = std::current_exception();
     }
@@ -1172,13 +1348,18 @@ void SqliteWorker::answer(SqliteRun &r, In &in)
 {
     RowBatch batch;
     int columns = 0;
+    // The rows counted as the worker announces them, before they are read.
+    Taken counted(r.limits);
     const auto hand = [&] {
         if (batch.values.empty())
             return;
         const std::lock_guard lock(m);
-        if (!r.givenUp)
+        if (!r.givenUp) {
+            r.pending += batch.bytes;
             r.batches.push_back(std::move(batch));
+        }
         batch.values.clear();
+        batch.bytes = 0;
         wakeCallers();
     };
     for (;;) {
@@ -1202,7 +1383,26 @@ void SqliteWorker::answer(SqliteRun &r, In &in)
             r.shape = rec;
             break;
         }
-        case RowMessage:
+        case RowMessage: {
+            const auto bytes = in.number<qint64>();
+            try {
+                counted.add(bytes);
+            } catch (const TypedQueryRefused &) {
+                drop();
+                throw;
+            }
+            {
+                // A row that would pass what is read ahead waits for the
+                // caller to take the rows before it.
+                std::unique_lock lock(m);
+                if (r.pending + batch.bytes + bytes > ReadAhead && r.pending + batch.bytes > 0) {
+                    lock.unlock();
+                    hand();
+                    lock.lock();
+                    taken.wait(lock, [&] { return r.pending == 0 || r.givenUp; });
+                }
+            }
+            batch.bytes += bytes;
             for (int c = 0; c < columns; ++c)
                 batch.values.push_back(takeValue(in));
             if (!in.buffered() || batch.values.size() >= Batch * size_t(columns)) {
@@ -1210,6 +1410,7 @@ void SqliteWorker::answer(SqliteRun &r, In &in)
                 batch.values.reserve(Batch * size_t(columns));
             }
             break;
+        }
         case EndMessage: {
             hand();
             const char kind = in.byte();
@@ -1322,6 +1523,11 @@ void runSqlite(const Db &db, const QString &sql, const Params &params, const Lim
     SqliteWorker::instance().run(db, sql, params, limits, row);
 }
 
+void prepareSqlite(const Db &db)
+{
+    SqliteWorker::instance().prepare(db);
+}
+
 void closeSqliteConnection()
 {
     SqliteWorker::instance().closeKept();
@@ -1342,10 +1548,28 @@ qint64 sqliteWorkerProcess()
     return SqliteWorker::instance().process();
 }
 
+void setSqliteWorkerPath(const QByteArray &path)
+{
+    SqliteWorker::instance().setPath(path);
+}
+
 int serveSqliteWorker()
 {
-    // The worker ends with the program, however the program ends.
+    // The worker ends with the program, however the program ends (also set
+    // before the program ran it).
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // Memory it could not get where nothing could say so ends it with a
+    // status of its own, which the program reads as the size message.
+    std::set_terminate([] {
+        try {
+            if (const std::exception_ptr e = std::current_exception())
+                std::rethrow_exception(e);
+        } catch (const std::bad_alloc &) {
+            ::_exit(OutOfMemoryExit);
+        } catch (...) {
+        }
+        std::abort();
+    });
     ::signal(SIGPIPE, SIG_IGN);
     // The program's socket is its input; what anything prints goes where
     // its errors go, never into the conversation.

@@ -171,10 +171,17 @@ void FillObjectColumn(const db::Db &db, const QList<RawDataRow> &columns, int c,
     for (int i = int(rows.size()) - 1; i >= 0; --i)
         byCode.insert(rows[i].code, i);
     Field codeField(col, col.codeField), nameField(col, col.nameField), valueField(col, col.valueField);
+    db::TypedQueryKept kept(db);
     runColumn(db, col, period, [&](const db::Row &r) {
         const QVariant code = codeField(r);
         if (code.isNull())
             throw Refused(QStringLiteral("原始数据 %1 的查询结果中有空的对象编号。").arg(col.number));
+        // Each value is kept as text of its own: all are counted before any
+        // is made.
+        const QVariant name = nameField(r), value = valueField(r);
+        kept.addText(code);
+        kept.addText(name);
+        kept.addText(value);
         const QString key = cellText(code);
         auto it = byCode.find(key);
         if (it == byCode.end()) {
@@ -188,8 +195,8 @@ void FillObjectColumn(const db::Db &db, const QList<RawDataRow> &columns, int c,
         if (row.code.isEmpty())
             row.code = key;
         if (row.name.isEmpty())
-            row.name = cellText(nameField(r));
-        row.raw[c] = valueOrDefault(valueField(r), col);
+            row.name = cellText(name);
+        row.raw[c] = valueOrDefault(value, col);
     });
 }
 
@@ -200,8 +207,11 @@ void FillSharedColumn(const db::Db &db, const QList<RawDataRow> &columns, int c,
     if (col.select.isEmpty())
         return;
     Field valueField(col, col.valueField);
+    db::TypedQueryKept kept(db);
     runColumn(db, col, period, [&](const db::Row &r) {
-        const QString v = valueOrDefault(valueField(r), col);
+        const QVariant value = valueField(r);
+        kept.addText(value);
+        const QString v = valueOrDefault(value, col);
         for (CollectedRow &row : rows)
             row.raw[c] = v;
     });

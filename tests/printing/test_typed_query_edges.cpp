@@ -1,0 +1,580 @@
+// Typed queries at the program's edges: a statement the engine refuses is
+// said in the engine's own words through every way a typed text runs (a
+// print's head, its head under a condition, its list, a collection), never
+// as a lost connection; on SQLite the worker's own end (killed, crashed,
+// missing, not a program) is said in the program's words; the database file
+// holds every save once the program has closed it (quitting, logging in
+// again), and its -wal stays bounded while eight programs save.
+#include "common/connection.h"
+#include "common/db.h"
+#include "common/schema.h"
+#include "common/typedquery.h"
+#include "common/typedquery/parts.h"
+#include "printing/print_engine.h"
+#include "scripted_dialogs.h"
+#include "testdb.h"
+#include "typed_paths.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+class TypedEdges : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        common::createTables(d, {QStringLiteral("CREATE TABLE 敏感 (ID {ID}, v VARCHAR(20))")});
+        d.exec(QStringLiteral("INSERT INTO 敏感 (v) VALUES ('甲'), ('乙')"));
+    }
+
+    // The head field "v" over `sql` under the condition "v = ?" ('甲').
+    QString printHeadUnderCondition(const QString &sql)
+    {
+        printing::PrintFormat f;
+        f.Sql = sql;
+        f.头部 = 20;
+        f.格式名称 = QStringLiteral("样式");
+        printing::RecordingSurface s;
+        printing::JobDocument doc;
+        doc.condition = {QStringLiteral("v = ?"), {QStringLiteral("甲")}};
+        try {
+            printing::PrintJob(s, d, f, {testsupport::typedHeadField()}, {doc}, QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+        } catch (const printing::PrintError &err) {
+            return err.text();
+        } catch (const db::Error &err) {
+            return QStringLiteral("db:") + err.description();
+        }
+        return QString();
+    }
+
+    // What each way says of `sql`: the head, the head under a condition,
+    // the list, the collection.
+    QStringList everyWay(const QString &sql)
+    {
+        return {testsupport::printTypedHead(d, sql), printHeadUnderCondition(sql), testsupport::printTypedList(d, sql),
+                testsupport::collectTyped(d, sql)};
+    }
+
+    // What every way says of a refusal in `words`.
+    static QStringList refusedEveryWay(const QString &words)
+    {
+        const QString printed = QStringLiteral("打印格式“样式”的查询不能执行：") + words;
+        return {printed, printed, printed, QStringLiteral("原始数据 Y-000001 的查询不能执行：") + words + QStringLiteral("。")};
+    }
+
+    testsupport::TestDatabase tdb;
+    db::Db d = db::main();
+    ScriptedDialogs dialogs;
+    bool pg = testsupport::usingPostgres();
+};
+
+TEST_F(TypedEdges, AStatementTheEngineRefusesIsSaidInItsWordsOnEveryWay)
+{
+    QString deep = QStringLiteral("1");
+    for (int i = 0; i < 1100; ++i)
+        deep += QStringLiteral(" + 1");
+    struct Case {
+        const char *what;
+        QString sql, words;
+    };
+    const QList<Case> cases =
+        pg ? QList<Case>{
+                 {"syntax error", QStringLiteral("SELECT v FORM 敏感"), QStringLiteral("syntax error at or near \"敏感\"")},
+                 {"missing table", QStringLiteral("SELECT v FROM 压测靶子"), QStringLiteral("relation \"压测靶子\" does not exist")},
+                 {"missing column", QStringLiteral("SELECT 无此列 AS v FROM 敏感"), QStringLiteral("column \"无此列\" does not exist")},
+                 {"malformed JSON", QStringLiteral("SELECT CAST(CAST('{x' AS json) AS TEXT) AS v FROM 敏感"),
+                  QStringLiteral("invalid input syntax for type json")},
+             }
+           : QList<Case>{
+                 {"syntax error", QStringLiteral("SELECT v FORM 敏感"), QStringLiteral("near \"敏感\": syntax error")},
+                 {"missing table", QStringLiteral("SELECT v FROM 压测靶子"), QStringLiteral("no such table: 压测靶子")},
+                 {"missing column", QStringLiteral("SELECT 无此列 AS v FROM 敏感"), QStringLiteral("no such column: 无此列")},
+                 {"malformed JSON", QStringLiteral("SELECT json_extract('{x', '$.a') AS v FROM 敏感"), QStringLiteral("malformed JSON")},
+                 {"too deep an expression", QStringLiteral("SELECT %1 AS v FROM 敏感").arg(deep),
+                  QStringLiteral("Expression tree is too large (maximum depth 1000)")},
+             };
+    for (const Case &c : cases) {
+        const QStringList said = everyWay(c.sql);
+        const QStringList expected = refusedEveryWay(c.words);
+        for (int way = 0; way < said.size(); ++way) {
+            // The server adds its detail after the reason (the line of a
+            // broken JSON text).
+            EXPECT_TRUE(said[way].startsWith(pg ? expected[way].chopped(way == 3 ? 1 : 0) : expected[way]))
+                << c.what << " way " << way << ": " << said[way].toStdString();
+            if (!pg) {
+                EXPECT_EQ(said[way], expected[way]) << c.what << " way " << way;
+            }
+            EXPECT_FALSE(said[way].contains(db::ConnectionLostText())) << c.what << " way " << way;
+        }
+    }
+    // The engine's refusals leave the next typed query running.
+    EXPECT_EQ(testsupport::printTypedList(d, QStringLiteral("SELECT v FROM 敏感")), QString());
+}
+
+// A statement that runs until its worker ends: it counts for ever.
+const QString Endless = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) AS v FROM n");
+
+TEST_F(TypedEdges, TheWorkersOwnEndIsSaidInTheProgramsWords)
+{
+    if (pg)
+        GTEST_SKIP() << "on PostgreSQL typed queries run on the server";
+    const QString name = QStringLiteral("tavrin_sqlite_worker");
+    // Ends the worker while `sql` runs in it, with `signal`, as soon as the
+    // worker runs it (from the caller's own timer: its events turn while it
+    // waits); what the print's list says.
+    const auto endedWith = [&](int signal) {
+        QTimer timer;
+        timer.setInterval(5);
+        bool sent = false;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (const qint64 pid = db::typed::sqliteWorkerProcess(); pid > 0 && !sent) {
+                sent = true;
+                ::kill(pid_t(pid), signal);
+            }
+        });
+        timer.start();
+        return testsupport::printTypedList(d, Endless);
+    };
+    const QString killed =
+        QStringLiteral("运行查询的程序 %1 被结束了（其他程序结束了它，或系统内存不足），查询没有完成，请再试一次").arg(name);
+    const QString crashed = QStringLiteral("运行查询的程序 %1 出错退出了，查询没有完成，请再试一次").arg(name);
+    const struct {
+        int signal;
+        QString words;
+    } ends[] = {{SIGKILL, killed}, {SIGTERM, killed}, {SIGSEGV, crashed}, {SIGABRT, crashed}};
+    for (const auto &e : ends) {
+        EXPECT_EQ(endedWith(e.signal), QStringLiteral("打印格式“样式”的查询不能执行：") + e.words) << strsignal(e.signal);
+        // The next typed query starts a worker anew.
+        EXPECT_EQ(testsupport::printTypedList(d, QStringLiteral("SELECT v FROM 敏感")), QString());
+    }
+
+    // The program closing its database meanwhile (a new login) ends the
+    // statement with its worker: its connection is gone.
+    {
+        QTimer timer;
+        timer.setInterval(5);
+        qint64 worker = 0;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (const qint64 pid = db::typed::sqliteWorkerProcess(); pid > 0 && !worker) {
+                worker = pid;
+                db::CloseTypedQueryConnection(QStringLiteral("DbConnection"));
+            }
+        });
+        timer.start();
+        EXPECT_EQ(testsupport::printTypedList(d, Endless), QStringLiteral("db:") + db::ConnectionLostText());
+        ASSERT_GT(worker, 0);
+        EXPECT_NE(::kill(pid_t(worker), 0), 0) << "the worker was ended and waited for";
+        EXPECT_EQ(db::typed::sqliteWorkerProcess(), 0);
+    }
+
+    // A worker that is not there, or not a program: named by its file alone,
+    // in words, without the folder nor the system's text.
+    const QString folder = tdb.scratchDir() + QStringLiteral("/bin");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString missing = folder + QLatin1Char('/') + name;
+    const QString textFile = folder + QStringLiteral("/text/") + name;
+    const QString notAProgram = folder + QStringLiteral("/garbage/") + name;
+    for (const QString &file : {textFile, notAProgram}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\x01\x02 not a program\n");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(notAProgram).constData(), 0755), 0);
+    const QString notRunnable = QStringLiteral("运行查询的程序 %1 不能启动（它不是可以运行的文件），查询没有运行，请重新安装本程序").arg(name);
+    const struct {
+        QString file, words;
+    } starts[] = {{missing, QStringLiteral("找不到运行查询的程序 %1（它应在本程序所在的文件夹中），查询没有运行，请重新安装本程序").arg(name)},
+                  {textFile, notRunnable},
+                  {notAProgram, notRunnable}};
+    const auto restore = qScopeGuard([] {
+        db::CloseTypedQueryConnection(QStringLiteral("DbConnection"));
+        db::typed::setSqliteWorkerPath(QByteArray());
+    });
+    for (const auto &s : starts) {
+        db::CloseTypedQueryConnection(QStringLiteral("DbConnection"));
+        db::typed::setSqliteWorkerPath(QFile::encodeName(s.file));
+        const QStringList said = everyWay(QStringLiteral("SELECT v FROM 敏感"));
+        EXPECT_EQ(said, refusedEveryWay(s.words)) << s.file.toStdString();
+        for (const QString &text : said)
+            EXPECT_FALSE(text.contains(folder) || text.contains(QStringLiteral("No such")) || text.contains(QStringLiteral("denied")))
+                << text.toStdString();
+    }
+}
+
+// A child process (a fork of the test) that runs `run` and ends; its pid, and
+// the test's end of a pipe on which it wrote what `run` gave.
+struct Child {
+    pid_t pid = -1;
+    int fd = -1;
+    // What the child wrote, once it ended.
+    QByteArray finish()
+    {
+        QByteArray out;
+        char buf[4096];
+        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+            out.append(buf, n);
+        ::close(fd);
+        ::waitpid(pid, nullptr, 0);
+        return out;
+    }
+};
+
+Child forkChild(const std::function<QByteArray()> &run)
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ends[0]);
+        const QByteArray out = run();
+        (void)!::write(ends[1], out.constData(), size_t(out.size()));
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    return {pid, ends[0]};
+}
+
+// Rows in 存档 as a second program reads the database file `file` alone.
+int rowsInFileAlone(const QString &file, const QString &scratch)
+{
+    const QString copy = scratch + QStringLiteral("/copy-%1.db").arg(QFileInfo(file).size());
+    QFile::remove(copy);
+    if (!QFile::copy(file, copy))
+        return -1;
+    int rows = -1;
+    {
+        QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy_reader"));
+        h.setDatabaseName(copy);
+        if (h.open()) {
+            QSqlQuery q(h);
+            if (q.exec(QStringLiteral("SELECT COUNT(*) FROM 存档")) && q.next())
+                rows = q.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("copy_reader"));
+    return rows;
+}
+
+TEST_F(TypedEdges, TheFileAloneHoldsEverySaveOnceTheProgramClosedIt)
+{
+    if (pg)
+        GTEST_SKIP() << "a server's database is no file of the workstation's";
+    const QString file = tdb.database();
+    const QString log = file + QStringLiteral("-wal");
+    const auto login = [&] { return common::OpenDatabase(tdb.user(), tdb.password(), file, tdb.server(), tdb.driver()); };
+    // A session as the program has it: logged in, saves, a print and a
+    // collection (whose worker reads the file meanwhile).
+    const auto session = [&](int saves) {
+        const db::Db main = db::main();
+        for (int i = 0; i < saves; ++i)
+            main.transaction([&] { main.exec(QStringLiteral("INSERT INTO 存档 (v) VALUES (?)"), {QStringLiteral("第%1次").arg(i)}); });
+        EXPECT_EQ(testsupport::printTypedList(main, QStringLiteral("SELECT v FROM 存档")), QString());
+        EXPECT_EQ(testsupport::collectTyped(main, QStringLiteral("SELECT v FROM 存档")), QString());
+        EXPECT_GT(db::typed::sqliteWorkerProcess(), 0);
+    };
+    common::createTables(d, {QStringLiteral("CREATE TABLE 存档 (ID {ID}, v VARCHAR(20))")});
+    ASSERT_TRUE(login());
+    session(3);
+    ASSERT_TRUE(QFileInfo::exists(log)) << "the saves are in the log while the program has the file";
+
+    // Logging in again closes the file first: the file alone holds them.
+    ASSERT_TRUE(login());
+    EXPECT_EQ(rowsInFileAlone(file, tdb.scratchDir()), 3);
+
+    // Quitting: no -wal is left, and the file alone holds every save.
+    session(2);
+    common::CloseProgramDatabase();
+    EXPECT_EQ(db::typed::sqliteWorkerProcess(), 0);
+    EXPECT_FALSE(QFileInfo::exists(log));
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-shm")));
+    EXPECT_EQ(rowsInFileAlone(file, tdb.scratchDir()), 5);
+    ASSERT_TRUE(login());
+}
+
+// Whether the process `pid` has ended (gone, or ended and not yet reaped by
+// whoever inherited it).
+bool ended(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 2, 1) == "Z";
+}
+
+// Waits for `done`, at most `ms` (a bound against a hang, not a figure).
+bool waitUntil(const std::function<bool()> &done, int ms = 10000)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > ms)
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+TEST_F(TypedEdges, TheWorkerStartsAheadAndNeverOutlivesTheProgram)
+{
+    if (pg)
+        GTEST_SKIP() << "on PostgreSQL typed queries run on the server";
+    // As the print dialog or the collection window opens: the worker starts
+    // and opens its connection to the file before any typed query; the
+    // first one runs on them.
+    db::CloseTypedQueryConnection(d.connectionName());
+    const quint64 opened = db::TypedQueryConnectionsOpened();
+    db::PrepareTypedQueries(d);
+    ASSERT_TRUE(waitUntil([&] { return db::TypedQueryConnectionsOpened() == opened + 1; }));
+    const qint64 worker = db::typed::sqliteWorkerProcess();
+    ASSERT_GT(worker, 0);
+    EXPECT_EQ(testsupport::printTypedList(d, QStringLiteral("SELECT v FROM 敏感")), QString());
+    EXPECT_EQ(db::typed::sqliteWorkerProcess(), worker);
+    EXPECT_EQ(db::TypedQueryConnectionsOpened(), opened + 1);
+    // Opened again while its worker reads the file: nothing more is done.
+    db::PrepareTypedQueries(d);
+    EXPECT_EQ(testsupport::printTypedList(d, QStringLiteral("SELECT v FROM 敏感")), QString());
+    EXPECT_EQ(db::TypedQueryConnectionsOpened(), opened + 1);
+
+    // A program killed the instant its worker started, before the worker
+    // ran anything of its own (it is stopped there): the worker ends with it.
+    QProcess program;
+    program.start(QStringLiteral(TAVRIN_AHEAD_PROGRAM), {tdb.database()});
+    ASSERT_TRUE(program.waitForReadyRead(30000)) << program.readAllStandardError().toStdString();
+    const qint64 started = program.readLine().trimmed().toLongLong();
+    if (started > 0)
+        ::kill(pid_t(started), SIGSTOP);
+    program.kill();
+    program.waitForFinished();
+    ASSERT_GT(started, 0);
+    EXPECT_TRUE(waitUntil([&] { return ended(started); })) << "the worker outlived its program";
+    if (!ended(started))
+        ::kill(pid_t(started), SIGKILL);
+}
+
+// The process's peak resident memory since the last resetPeak() (which sets
+// it to what is resident then), in bytes.
+qint64 residentPeak()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray all = status.readAll();
+    const qsizetype at = all.indexOf("VmHWM:");
+    return at < 0 ? -1 : all.mid(at + 6, all.indexOf('\n', at) - at - 6).replace("kB", "").trimmed().toLongLong() * 1024;
+}
+
+bool resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+// Rows of large values, each within the size limit, as many as would hold
+// several times over it: what the program and the worker hold together at
+// their peaks, above what they held before, stays under 1.3 times the limit,
+// on every way, and each says the size message.
+TEST_F(TypedEdges, RowsThatEachFitAreHeldOnceWithinTheSizeLimit)
+{
+    if (pg)
+        GTEST_SKIP() << "the server sends a row whole, within its own 1 GB";
+    const auto rows = [](int n, const QString &value) {
+        return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) SELECT %2 AS v FROM n")
+            .arg(n)
+            .arg(value);
+    };
+    const qint64 MB = 1024 * 1024;
+    // Whether the head (one row) prints: a row is held twice as it goes
+    // over, and both copies stay within the limit and a quarter.
+    struct Case {
+        qint64 limit;
+        QString value;
+        bool headPrints;
+        QString sql = {};
+    };
+    Case cases[] = {
+        {256 * MB, QStringLiteral("randomblob(250000000)"), false},
+        {256 * MB, QStringLiteral("randomblob(50000000)"), true},
+        {256 * MB, QStringLiteral("printf('%.*c', 50000000, 'x')"), true},
+        // The heaviest case: about 1.3 GB held at its peak.
+        {1024 * MB, QStringLiteral("randomblob(250000000)"), true},
+    };
+    for (Case &c : cases)
+        c.sql = rows(20, c.value);
+    for (const auto &c : cases) {
+        tdb.writeSettings({{QStringLiteral("DBConfig/QueryMaxBytes"), QString::number(c.limit)}});
+        const QString size = QStringLiteral("%1 MB").arg(c.limit / MB);
+        const QString ways[] = {QStringLiteral("head"), QStringLiteral("list"), QStringLiteral("collection")};
+        for (int way = 0; way < 3; ++way) {
+            ASSERT_TRUE(resetPeak());
+            const qint64 before = residentPeak();
+            const QString said = way == 0   ? testsupport::printTypedHead(d, c.sql)
+                                 : way == 1 ? testsupport::printTypedList(d, c.sql)
+                                            : testsupport::collectTyped(d, c.sql);
+            const qint64 program = residentPeak() - before, worker = db::typed::sqliteWorkerPeak();
+            std::printf("20 rows of %s, limit %s, %s: program %lld MB, worker %lld MB\n", qPrintable(c.value), qPrintable(size),
+                        qPrintable(ways[way]), program / MB, worker / MB);
+            const QString refused = way < 2 ? QStringLiteral("打印格式“样式”的查询结果超过 %1，已停止").arg(size)
+                                            : QStringLiteral("原始数据 Y-000001 的查询结果超过 %1，已停止。").arg(size);
+            EXPECT_EQ(said, way == 0 && c.headPrints ? QString() : refused) << c.sql.toStdString();
+            if (db::typed::SanitizedBuild)
+                continue; // the sanitizer's own memory is in every figure
+            EXPECT_GT(worker, 0);
+            EXPECT_LT(program + worker, c.limit * 13 / 10) << c.sql.toStdString() << " " << ways[way].toStdString();
+        }
+    }
+    tdb.writeSettings({});
+}
+
+// A database file in WAL mode on a medium the program may not write (a
+// folder and a file it may only read; the test drops the superuser's rights
+// in a child process, for whom nothing is read-only): it opens read-only,
+// said in words, and reads what the file holds.
+TEST_F(TypedEdges, AFileInWalModeOnAMediumTheProgramMayNotWriteOpensReadOnlyInWords)
+{
+    if (pg)
+        GTEST_SKIP() << "a server's database is no file of the workstation's";
+    QTemporaryDir medium(QDir::tempPath() + QStringLiteral("/medium-XXXXXX"));
+    ASSERT_TRUE(medium.isValid());
+    const QString folder = medium.filePath(QStringLiteral("只读"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/档案.db");
+    {
+        QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("medium_maker"));
+        h.setDatabaseName(file);
+        ASSERT_TRUE(h.open());
+        EXPECT_EQ(common::PrepareSession(h), QString());
+        EXPECT_TRUE(QSqlQuery(h).exec(QStringLiteral("CREATE TABLE 档 (v TEXT)")));
+        EXPECT_TRUE(QSqlQuery(h).exec(QStringLiteral("INSERT INTO 档 (v) VALUES ('甲'), ('乙'), ('丙')")));
+        h.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("medium_maker"));
+    ASSERT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));
+    const auto back = qScopeGuard([&] { ::chmod(QFile::encodeName(folder).constData(), 0755); });
+    ASSERT_EQ(::chmod(QFile::encodeName(medium.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+
+    Child child = forkChild([&] {
+        QString said;
+        if (::geteuid() != 0 || (::setresgid(65534, 65534, 65534) == 0 && ::setresuid(65534, 65534, 65534) == 0)) {
+            try {
+                ScriptedDialogs boxes;
+                const bool opened = common::OpenDatabase(QString(), QString(), file, QString(), QStringLiteral("QSQLITE"));
+                said = boxes.texts().join(u'|') + QStringLiteral("|opened=%1").arg(opened);
+                if (opened)
+                    said += QStringLiteral("|rows=%1").arg(db::main().scalar(QStringLiteral("SELECT COUNT(*) FROM 档")).toInt());
+            } catch (const std::exception &e) {
+                said += QString::fromUtf8(e.what());
+            }
+        }
+        return said.toUtf8();
+    });
+    ASSERT_GT(child.pid, 0);
+    const QByteArray out = child.finish();
+    EXPECT_EQ(QString::fromUtf8(out),
+              QStringLiteral("数据库文件“%1”使用 WAL 日志模式，而程序不能写入它或它所在的文件夹，程序以只读方式打开它：可以查看，不能保存。"
+                             "|opened=1|rows=3")
+                  .arg(QDir::toNativeSeparators(file)));
+}
+
+// The most bytes the -wal of a file in WAL mode holds while programs save:
+// the 16 MB past which a save starts it anew, and what the others write
+// before one finds a moment without readers of older snapshots.
+constexpr qint64 LogBound = 32 * 1024 * 1024;
+
+// A program on `file`, opened and set up as the program opens its own,
+// makes `saves` saves of 64 KB each (a row added, its older ones removed),
+// reading the table between them; the largest -wal it saw after a save.
+qint64 saveAsAProgram(const QString &file, int program, int saves)
+{
+    const QString name = QStringLiteral("saver%1").arg(program);
+    qint64 largest = -1;
+    {
+        QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        h.setDatabaseName(file);
+        h.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+        if (h.open() && common::PrepareSession(h).isEmpty()) {
+            const db::Db d(name);
+            const QByteArray value(64 * 1024, char('a' + program));
+            const QByteArray log = QFile::encodeName(file + QStringLiteral("-wal"));
+            largest = 0;
+            for (int i = 0; i < saves; ++i) {
+                d.transaction([&] {
+                    d.exec(QStringLiteral("INSERT INTO 负载 (程序, 次, v) VALUES (?, ?, ?)"), {program, i, value});
+                    d.exec(QStringLiteral("DELETE FROM 负载 WHERE 程序 = ? AND 次 < ?"), {program, i - 4});
+                });
+                if (d.scalar(QStringLiteral("SELECT COUNT(*) FROM 负载 WHERE 程序 = ?"), {program}).toInt() < 1)
+                    return -1;
+                struct stat st {};
+                if (::stat(log.constData(), &st) == 0)
+                    largest = std::max<qint64>(largest, st.st_size);
+            }
+        }
+        h.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return largest;
+}
+
+TEST_F(TypedEdges, EightProgramsSavingKeepTheLogUnderItsBound)
+{
+    if (pg)
+        GTEST_SKIP() << "a server's database is no file of the workstation's";
+    common::createTables(d, {QStringLiteral("CREATE TABLE 负载 (ID {ID}, 程序 INTEGER, 次 INTEGER, v {BLOB})")});
+    // 8 × 200 saves of 64 KB: 100 MB through the log, three times the bound.
+    constexpr int Programs = 8, Saves = 200;
+    std::vector<Child> children;
+    for (int p = 0; p < Programs; ++p) {
+        children.push_back(forkChild([&, p] {
+            const qint64 largest = saveAsAProgram(tdb.database(), p, Saves);
+            return QByteArray(reinterpret_cast<const char *>(&largest), sizeof largest);
+        }));
+        ASSERT_GT(children.back().pid, 0);
+    }
+    // The typed queries' worker reads meanwhile, as a print does.
+    EXPECT_EQ(testsupport::printTypedList(d, QStringLiteral("SELECT 程序 AS v FROM 负载")), QString());
+    qint64 largest = 0;
+    for (int p = 0; p < Programs; ++p) {
+        const QByteArray out = children[size_t(p)].finish();
+        qint64 seen = -1;
+        EXPECT_EQ(out.size(), qsizetype(sizeof seen));
+        if (out.size() == qsizetype(sizeof seen))
+            memcpy(&seen, out.constData(), sizeof seen);
+        EXPECT_GE(seen, 0) << "program " << p << " saved and read";
+        largest = std::max(largest, seen);
+    }
+    std::printf("the largest -wal seen after a save: %.1f MB (bound %.0f MB)\n", double(largest) / 1048576, double(LogBound) / 1048576);
+    EXPECT_GT(largest, 0);
+    EXPECT_LT(largest, LogBound);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(DISTINCT 程序) FROM 负载")).toInt(), Programs);
+}
+
+} // namespace
