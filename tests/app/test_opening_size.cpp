@@ -48,6 +48,8 @@ protected:
     }
     testsupport::MenuSession s;
 
+    void everyScreen(const std::function<QStringList(QWidget *)> &cutOf);
+
     QWidget *openAs(const QString &job, const QString &item)
     {
         if (!s.login(job))
@@ -245,17 +247,16 @@ TEST_F(OpeningSizeTest, DraftingWindowShowsItsBodyEditor)
 
 namespace {
 
-// Every screen and window, opened as a user opens it at its opening size in
-// the program's locale and in C, shows each number, amount, date and chosen
-// entry whole.
-TEST_F(OpeningSizeTest, EveryScreenShowsItsValuesWhole)
+// Opens every screen and window as a user opens it at its opening size, in
+// the program's locale and in C, as the posts that between them see the
+// demo's sheets, claims, documents and rounds, and gives `cutOf` each one
+// settled: what it returns is what the screen shows cut.
+void OpeningSizeTest::everyScreen(const std::function<QStringList(QWidget *)> &cutOf)
 {
     const QLocale before;
     for (const QLocale &locale : {platform::ProgramLocale(), QLocale::c()}) {
         SCOPED_TRACE(locale.name().toStdString());
         QLocale::setDefault(locale);
-        // The posts that between them see the demo's sheets, claims,
-        // documents and rounds.
         for (const QString &job : {QStringLiteral("1003"), QStringLiteral("1014"), QStringLiteral("1004")}) {
             ASSERT_TRUE(s.login(job));
             int opened = 0;
@@ -268,13 +269,13 @@ TEST_F(OpeningSizeTest, EveryScreenShowsItsValuesWhole)
                 // to grow in a posted event).
                 for (int i = 0; i < 3; ++i)
                     QApplication::processEvents();
-                QStringList cut = testsupport::CutValues(screen);
+                QStringList cut = cutOf(screen);
                 // A chain of layouts (a box, its column, the column's
                 // splitter) may still be settling on a busy machine: a cut
                 // that lasts is one a user sees.
                 for (int i = 0; i < 10 && !cut.isEmpty(); ++i) {
                     QTest::qWait(20);
-                    cut = testsupport::CutValues(screen);
+                    cut = cutOf(screen);
                 }
                 EXPECT_TRUE(cut.isEmpty()) << job.toStdString() << " " << name.toStdString() << ": "
                                            << cut.join(QStringLiteral("; ")).toStdString();
@@ -289,6 +290,49 @@ TEST_F(OpeningSizeTest, EveryScreenShowsItsValuesWhole)
         }
     }
     QLocale::setDefault(before);
+}
+
+// Every screen shows each number, amount, date and chosen entry of its
+// boxes whole, and each value of its grids.
+TEST_F(OpeningSizeTest, EveryScreenShowsItsValuesWhole)
+{
+    everyScreen([](QWidget *screen) { return testsupport::CutValues(screen) + testsupport::CutCells(screen); });
+}
+
+// Every amount the demo stores made the program's widest, "-99,999,999.99",
+// and every time of day with one made "hh:58:58" (two-digit minutes and
+// seconds), in every table, read from the database's own catalog.
+void WriteWidestValues(db::Db &d)
+{
+    const bool lite = d.engine() == db::Engine::SQLite;
+    const db::Rows columns = lite
+        ? d.query(QStringLiteral("SELECT m.name AS t, p.name AS c, lower(p.type) AS ty FROM sqlite_master m, "
+                                 "pragma_table_info(m.name) p WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite%'"))
+        : d.query(QStringLiteral("SELECT table_name AS t, column_name AS c, CASE WHEN data_type = 'numeric' AND "
+                                 "numeric_scale = 4 THEN 'numeric' WHEN data_type LIKE 'timestamp%' THEN 'datetime' "
+                                 "ELSE data_type END AS ty FROM information_schema.columns WHERE table_schema = "
+                                 "current_schema() AND table_name IN (SELECT table_name FROM information_schema.tables "
+                                 "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE')"));
+    const QVariant amount = QVariant::fromValue(Money::fromCents(-9999999999));
+    for (const db::Row &col : columns) {
+        const QString t = QLatin1Char('"') + col.str(QStringLiteral("t")) + QLatin1Char('"');
+        const QString c = QLatin1Char('"') + col.str(QStringLiteral("c")) + QLatin1Char('"');
+        const QString type = col.str(QStringLiteral("ty"));
+        if (type == QLatin1String("numeric"))
+            d.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 <> 0").arg(t, c), {amount});
+        else if (type == QLatin1String("datetime"))
+            d.exec(lite ? QStringLiteral("UPDATE %1 SET %2 = substr(%2, 1, 14) || '58:58' WHERE length(%2) >= 19 "
+                                         "AND substr(%2, 12, 8) <> '00:00:00'").arg(t, c)
+                        : QStringLiteral("UPDATE %1 SET %2 = date_trunc('hour', %2) + interval '58 minutes 58 seconds' "
+                                         "WHERE %2 <> date_trunc('day', %2)").arg(t, c));
+    }
+}
+
+// The widest amounts and times in the demo's rows: every grid shows them whole.
+TEST_F(OpeningSizeTest, EveryGridShowsTheWidestValuesWhole)
+{
+    WriteWidestValues(d);
+    everyScreen([](QWidget *screen) { return testsupport::CutCells(screen); });
 }
 
 } // namespace

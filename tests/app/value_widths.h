@@ -2,8 +2,11 @@
 // the box shows it in, as Qt's own drawing measures it.
 #pragma once
 
+#include <QAbstractItemModel>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTableView>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -12,6 +15,8 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QWidget>
+
+#include "platform/flexgrid.h"
 
 namespace testsupport {
 
@@ -110,6 +115,71 @@ inline QStringList CutValues(QWidget *root)
                        .arg(NameOf(w), NameOf(w->parentWidget()))
                        .arg(shown.width())
                        .arg(w->width());
+    }
+    return cut;
+}
+
+// The cells of the visible grids of `root` that show a value cut (a number,
+// amount, count, date or time not drawn whole in its cell, as the view
+// draws a cell's text: inside the style's margins on either side and the
+// grid line), or a text cut without an ellipsis. A cell merged with its
+// neighbours is measured in the room of all of them.
+inline QStringList CutCells(QWidget *root)
+{
+    QStringList cut;
+    const QChar ellipsis(0x2026);
+    for (QTableView *view : root->findChildren<QTableView *>()) {
+        if (!view->isVisibleTo(root) || !view->model())
+            continue;
+        const QFontMetrics fm = view->fontMetrics();
+        const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1)
+                            + (view->showGrid() ? 1 : 0);
+        const auto cell = [&](int r, int c, const QString &text) {
+            return QStringLiteral("%1 row %2 column %3: \"%4\"").arg(NameOf(view)).arg(r).arg(c).arg(text);
+        };
+        if (auto *g = qobject_cast<platform::FlexGrid *>(view)) {
+            for (int r = 0; r < g->Rows(); ++r) {
+                if (g->isRowHidden(r))
+                    continue;
+                for (int c = 0; c < g->Cols(); ++c) {
+                    const QString text = g->TextMatrix(r, c);
+                    const QRect range = g->mergedRange(r, c);
+                    if (text.isEmpty() || g->isColumnHidden(c) || range.topLeft() != QPoint(c, r))
+                        continue;
+                    const QString shown = g->shownText(r, c);
+                    const int room = g->cellRectPixels(r, c).width() - margins;
+                    int needs = 0;
+                    for (const QString &line : text.split(QLatin1Char('\n')))
+                        needs = qMax(needs, QFontMetrics(g->cellFont(r, c)).horizontalAdvance(line));
+                    if (IsValueText(text) && !text.contains(QLatin1Char('\n'))) {
+                        if (shown != text || (!g->WordWrap() && needs > room))
+                            cut << cell(r, c, text) + QStringLiteral(" (needs %1, shows %2 as \"%3\")").arg(needs).arg(room).arg(shown);
+                    } else if (!g->WordWrap() && needs > room && !shown.contains(ellipsis)) {
+                        cut << cell(r, c, text) + QStringLiteral(" cut without an ellipsis (needs %1, shows %2 as \"%3\")").arg(needs).arg(room).arg(shown);
+                    }
+                }
+            }
+            continue;
+        }
+        // Another table view draws its values as the style's item delegate does.
+        QAbstractItemModel *m = view->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            if (view->isRowHidden(r))
+                continue;
+            for (int c = 0; c < m->columnCount(); ++c) {
+                const QString text = m->index(r, c).data().toString();
+                if (text.isEmpty() || view->isColumnHidden(c) || view->columnSpan(r, c) != 1)
+                    continue;
+                const int needs = fm.horizontalAdvance(text);
+                const int room = view->columnWidth(c) - margins;
+                if (needs <= room)
+                    continue;
+                if (IsValueText(text))
+                    cut << cell(r, c, text) + QStringLiteral(" (needs %1, shows %2)").arg(needs).arg(room);
+                else if (view->textElideMode() == Qt::ElideNone && !view->wordWrap())
+                    cut << cell(r, c, text) + QStringLiteral(" cut without an ellipsis");
+            }
+        }
     }
     return cut;
 }
