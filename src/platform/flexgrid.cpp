@@ -1371,6 +1371,12 @@ int FlexGrid::valueRoomPx(int widestPx) const
     return widestPx == 0 ? 0 : widestPx + 2 * d->delegate->margin() + (showGrid() ? 1 : 0);
 }
 
+int FlexGrid::ValueWidth(int col) const
+{
+    if (col < 0 || col >= Cols() || isColumnHidden(col)) return 0;
+    return PixelsToTwipsX(d->store().colInfo[size_t(col)].valuePx);
+}
+
 int FlexGrid::cellPaddingTwips() const { return PixelsToTwipsX(valueRoomPx(1) - 1); }
 
 // The pixels one cell's value needs, in its own font, after its picture.

@@ -155,6 +155,9 @@ public:
     // for the cell (and the grid does not wrap), that line cut at its end
     // with an ellipsis.
     QString shownText(int row, int col) const;
+    // The width (twips) the column's widest value needs, as measured last;
+    // 0 for a column without values or hidden.
+    int ValueWidth(int col) const;
     // The twips a cell needs beside its text to show it whole: the margins
     // on either side and the grid line.
     int cellPaddingTwips() const;

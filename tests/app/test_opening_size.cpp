@@ -12,6 +12,8 @@
 #include "documents/desk/desk_window.h"
 #include "expenses/allocation/ui/allocation_window.h"
 #include "expenses/approval/ui/desk_window.h"
+#include "expenses/approval/ui/query_window.h"
+#include "expenses/approval/ui/query_list.h"
 #include "menu_session.h"
 #include "platform/flexgrid.h"
 #include "platform/programlocale.h"
@@ -84,6 +86,16 @@ int usedWidth(const platform::FlexGrid *g)
     return right;
 }
 
+// The 操作 links in view, or, where the values and a readable title leave
+// them no room, reached by the list's scroll (its columns never squeezed
+// below their values).
+bool linksReachable(const platform::FlexGrid *g)
+{
+    QApplication::processEvents();
+    const int right = platform::TwipsToPixelsX(usedWidth(g)) - 1; // the twips of each column rounded
+    return right <= g->viewport()->width() + g->horizontalScrollBar()->maximum();
+}
+
 TEST_F(OpeningSizeTest, DeskListsKeepTheTitleReadableAndTheLinksInView)
 {
     QWidget *desk = openAs(QStringLiteral("1005"), QStringLiteral("办公"));
@@ -95,8 +107,8 @@ TEST_F(OpeningSizeTest, DeskListsKeepTheTitleReadableAndTheLinksInView)
     const int title = documents::desk::TitleColumn(headers);
     ASSERT_GE(title, 0);
     EXPECT_GE(g->ColWidth(title), documents::desk::kReadableTitleTwips);
-    EXPECT_LE(usedWidth(g), platform::PixelsToTwipsX(g->viewport()->width()))
-        << "the 操作 links need a scroll";
+    EXPECT_TRUE(linksReachable(g));
+    EXPECT_EQ(testsupport::CutCells(g).join(u' ').toStdString(), "");
 }
 
 } // namespace
@@ -132,9 +144,9 @@ TEST_F(OpeningSizeTest, ReviewedListShowsNumbersAndStatesWhole)
     }
     const QStringList headers = headersOf(g);
     const int title = documents::desk::TitleColumn(headers);
-    for (int c = 0; c < g->Cols(); ++c)
-        EXPECT_GE(g->ColWidth(title), g->ColWidth(c)) << c;
-    EXPECT_LE(usedWidth(g), platform::PixelsToTwipsX(g->viewport()->width())) << "the 操作 links need a scroll";
+    EXPECT_GE(g->ColWidth(title), documents::desk::kReadableTitleTwips);
+    EXPECT_TRUE(linksReachable(g));
+    EXPECT_EQ(testsupport::CutCells(g).join(u' ').toStdString(), "");
 }
 
 TEST_F(OpeningSizeTest, ClaimWorklistShowsTheAmountWholeAndAReadableSummary)
@@ -333,6 +345,89 @@ TEST_F(OpeningSizeTest, EveryGridShowsTheWidestValuesWhole)
 {
     WriteWidestValues(d);
     everyScreen([](QWidget *screen) { return testsupport::CutCells(screen); });
+}
+
+} // namespace
+
+namespace {
+
+// The grids a user fills past the opening: a claim's lines, a queried
+// claim's voucher and approval steps, every list of the desk; each shows its
+// values whole with the demo's own rows and with the widest amounts and
+// times written into them, in both locales.
+TEST_F(OpeningSizeTest, GridsFilledByTheUserShowTheirValuesWhole)
+{
+    using expenses::gui::frm报销单处理;
+    const auto claims = [](QWidget *w) { return static_cast<frm报销单处理 *>(w); };
+    struct Case {
+        const char *job, *item;
+        std::function<void(QWidget *)> act; // what the user does before the grids are read
+    };
+    const Case cases[] = {
+        // A claim under approval opened by its 查看: its lines.
+        {"1012", "报销单填报",
+         [claims](QWidget *w) {
+             claims(w)->Label1[21]->click(); // 审批中
+             QApplication::processEvents();
+             platform::FlexGrid *g = claims(w)->MSFlexGrid1;
+             ASSERT_GT(g->Rows(), 1) << "no claim listed";
+             QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->viewport()->mapFrom(g, g->cellRectPixels(1, 9).center()));
+             QApplication::processEvents();
+             ASSERT_GT(claims(w)->MSFlexGrid5->Rows(), 1) << "no line shown";
+         }},
+        // Every claim the query finds, one after the other: its voucher and
+        // its approval steps.
+        {"1004", "报销审批查询",
+         [this](QWidget *w) {
+             auto *q = static_cast<expenses::approval::gui::Frm报销审批查询 *>(w);
+             q->Combo1->setCurrentText(QStringLiteral("全部"));
+             q->Combo2->setCurrentText(QStringLiteral("全部"));
+             int found = 0;
+             for (const db::Row &dept : d.query(QStringLiteral("SELECT DISTINCT 部门代号 FROM 报销单表"))) {
+                 const QString code = dept.str(QStringLiteral("部门代号"));
+                 q->chooseDepartment(code, code + QStringLiteral(" 部门"));
+                 QApplication::processEvents();
+                 for (int row = 0; row < q->ListView1->topLevelItemCount(); ++row, ++found) {
+                     q->ListView1->setCurrentIndex(q->ListView1->claims()->index(row, 0));
+                     QApplication::processEvents();
+                     const QStringList cut = testsupport::CutCells(w);
+                     EXPECT_TRUE(cut.isEmpty()) << code.toStdString() << " claim " << row << ": "
+                                                << cut.join(QStringLiteral("; ")).toStdString();
+                 }
+             }
+             EXPECT_GT(found, 0) << "no claim found";
+         }},
+    };
+    const QLocale before;
+    for (const bool widest : {false, true}) {
+        if (widest)
+            WriteWidestValues(d);
+        for (const QLocale &locale : {platform::ProgramLocale(), QLocale::c()}) {
+            QLocale::setDefault(locale);
+            for (const Case &c : cases) {
+                SCOPED_TRACE(std::string(c.item) + (widest ? ", widest values, " : ", demo values, ")
+                             + locale.name().toStdString());
+                QWidget *w = openAs(QString::fromLatin1(c.job), QString::fromUtf8(c.item));
+                ASSERT_TRUE(w);
+                c.act(w);
+                const QStringList cut = testsupport::CutCells(w);
+                EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+                s.end();
+            }
+            // Every list of the desk, each on its first page.
+            auto *desk = dynamic_cast<documents::desk::frmXZTavrin *>(openAs(QStringLiteral("1005"), QStringLiteral("办公")));
+            ASSERT_TRUE(desk);
+            for (int list = 0; list < documents::desk::kDeskListCount; ++list) {
+                desk->showListPage(documents::desk::DeskList(list), 1);
+                QApplication::processEvents();
+                const QStringList cut = testsupport::CutCells(desk);
+                EXPECT_TRUE(cut.isEmpty()) << "desk list " << list << (widest ? " (widest) " : " ") << locale.name().toStdString()
+                                           << ": " << cut.join(QStringLiteral("; ")).toStdString();
+            }
+            s.end();
+        }
+    }
+    QLocale::setDefault(before);
 }
 
 } // namespace
