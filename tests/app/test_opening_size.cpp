@@ -308,7 +308,9 @@ void OpeningSizeTest::everyScreen(const std::function<QStringList(QWidget *)> &c
 // boxes whole, and each value of its grids.
 TEST_F(OpeningSizeTest, EveryScreenShowsItsValuesWhole)
 {
-    everyScreen([](QWidget *screen) { return testsupport::CutValues(screen) + testsupport::CutCells(screen); });
+    everyScreen([](QWidget *screen) {
+        return testsupport::CutValues(screen) + testsupport::CutCells(screen) + testsupport::CaptionsOverBoxes(screen);
+    });
 }
 
 // Every amount the demo stores made the program's widest, "-99,999,999.99",
@@ -454,7 +456,7 @@ TEST_F(OpeningSizeTest, AllocationSheetsShowTheirTotalsWhole)
             Q_EMIT w->MSFlexGrid5->DblClick(row, 1);
             QApplication::processEvents();
             totals << w->Text3->text();
-            const QStringList cut = testsupport::CutValues(w);
+            const QStringList cut = testsupport::CutValues(w) + testsupport::CaptionsOverBoxes(w);
             EXPECT_TRUE(cut.isEmpty()) << w->Label3->text().toStdString() << ": " << cut.join(QStringLiteral("; ")).toStdString();
         }
         // The largest sheet was among them.

@@ -6,6 +6,7 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTableView>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -83,9 +84,10 @@ inline QStringList CutChoices(QWidget *root)
     return cut;
 }
 
-// The values `root` shows cut: every visible box that shows a value (spin
-// and date boxes and the typed text of combo boxes included) and every
-// chosen entry (CutChoices).
+// The values `root` shows cut: every visible box that shows a text (a
+// value, a name, a bank, an account, a caption: what a window puts into its
+// boxes; spin and date boxes and the typed text of combo boxes included) and
+// every chosen entry (CutChoices).
 inline QStringList CutValues(QWidget *root)
 {
     QStringList cut;
@@ -93,8 +95,6 @@ inline QStringList CutValues(QWidget *root)
         if (!e->isVisibleTo(root) || e->text().isEmpty() || e->echoMode() != QLineEdit::Normal)
             continue;
         const bool chosen = qobject_cast<QComboBox *>(e->parentWidget()) != nullptr;
-        if (!chosen && !IsValueText(e->text()))
-            continue;
         // Qt draws the text in place only when it fits with the cursor after
         // it and the font's overhang on either side; else it scrolls it.
         const QFontMetrics fm = e->fontMetrics();
@@ -117,6 +117,36 @@ inline QStringList CutValues(QWidget *root)
                        .arg(w->width());
     }
     return cut;
+}
+
+// The captions of `root` drawn over one of its boxes: a visible label whose
+// text overlaps a visible line box or combo box (a layout squeezed below
+// what its widgets need lays them over each other).
+inline QStringList CaptionsOverBoxes(QWidget *root)
+{
+    QStringList over;
+    const auto shownRect = [root](const QWidget *w) { return QRect(w->mapTo(root, QPoint(0, 0)), w->size()); };
+    QList<QWidget *> boxes;
+    for (QWidget *w : root->findChildren<QWidget *>())
+        if ((qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)) && w->isVisible()
+            && !qobject_cast<QComboBox *>(w->parentWidget()) && !qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
+            boxes << w;
+    for (QLabel *l : root->findChildren<QLabel *>()) {
+        if (!l->isVisible() || l->text().isEmpty() || !l->pixmap().isNull())
+            continue;
+        // Where the label draws its text: its contents, as wide as the text.
+        QRect text = QStyle::alignedRect(l->layoutDirection(), l->alignment(),
+                                         QSize(qMin(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width()),
+                                               l->contentsRect().height()),
+                                         l->contentsRect());
+        if (l->wordWrap())
+            text = l->contentsRect();
+        text.translate(l->mapTo(root, QPoint(0, 0)));
+        for (QWidget *b : boxes)
+            if (b->parentWidget() != l && !l->isAncestorOf(b) && shownRect(b).intersects(text))
+                over << QStringLiteral("\"%1\" over %2").arg(l->text(), NameOf(b));
+    }
+    return over;
 }
 
 // The cells of the visible grids of `root` that show a value cut (a number,
