@@ -5,6 +5,7 @@
 #include "platform/pdftext.h"
 #include "platform/storedfile.h"
 #include "platform/ui.h"
+#include "body_test_util.h"
 #include "file_dialog_probe.h"
 #include "scripted_dialogs.h"
 
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
-#include <QProcess>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -30,7 +30,6 @@
 #include <ostream>
 #include <vector>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -328,15 +327,6 @@ TEST(MessageBoxTitle, TheBoxIsWideEnoughForItsTitle)
 
 namespace {
 
-// The text of a PDF file as poppler's pdftotext reads it.
-QString extractedText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 bool holdsRadicals(const QString &text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF; });
@@ -377,11 +367,11 @@ TEST(PrintedPdfs, ReadAsTheCharactersDrawn)
         const QByteArray before = written.readAll();
         written.close();
         if (c.mended) {
-            ASSERT_TRUE(holdsRadicals(extractedText(pdf))) << "the face no longer shares the glyphs: " << extractedText(pdf).toStdString();
+            ASSERT_TRUE(holdsRadicals(bodytest::pdfText(pdf))) << "the face no longer shares the glyphs: " << bodytest::pdfText(pdf).toStdString();
         }
         ScriptedDialogs dialogs;
         platform::OpenPrintedFile(printer);
-        const QString text = extractedText(pdf);
+        const QString text = bodytest::pdfText(pdf);
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.text).section(u' ', 0, 0))) << text.toStdString();
         EXPECT_TRUE(text.simplified().contains(QString::fromUtf8(c.text))) << text.toStdString();
         EXPECT_FALSE(holdsRadicals(text)) << text.toStdString();
@@ -392,6 +382,6 @@ TEST(PrintedPdfs, ReadAsTheCharactersDrawn)
         EXPECT_EQ(after.size() > before.size(), c.mended);
         // Once more: the text reads the same.
         EXPECT_TRUE(platform::MendPdfText(pdf));
-        EXPECT_EQ(extractedText(pdf), text);
+        EXPECT_EQ(bodytest::pdfText(pdf), text);
     }
 }
