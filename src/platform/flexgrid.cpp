@@ -103,26 +103,36 @@ struct ColInfo {
     bool merge = false;
 };
 
-// Whether a cell's text is a value that a cut would turn into another: a
-// number, amount, count, date or time, or a range of them (digits and the
-// characters they are written with, at least one digit).
+// What a character is to a value (a number, amount, count, date or time,
+// or a range of them): 2 a digit, 1 another character values are written
+// with, 0 none.
+inline int valueCharKind(char16_t u)
+{
+    static constexpr auto ascii = [] {
+        std::array<quint8, 128> t{};
+        for (char c = '0'; c <= '9'; ++c) t[size_t(c)] = 2;
+        for (char c : {' ', ',', '.', ':', '-', '+', '/', '%', '(', ')', '~', '\n'}) t[size_t(c)] = 1;
+        return t;
+    }();
+    if (u < 128) return ascii[u];
+    switch (u) {
+    case u'\u00A5': case u'\uFFE5':
+    case u'年': case u'月': case u'日': case u'时': case u'分': case u'秒': case u'至':
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// Whether a cell's text is a value that a cut would turn into another:
+// digits and the characters values are written with, at least one digit.
 bool isValueText(QStringView text)
 {
     bool digit = false;
     for (QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u >= u'0' && u <= u'9') {
-            digit = true;
-            continue;
-        }
-        switch (u) {
-        case u' ': case u',': case u'.': case u':': case u'-': case u'+': case u'/': case u'%':
-        case u'(': case u')': case u'~': case u'\n': case u'\u00A5': case u'\uFFE5':
-        case u'年': case u'月': case u'日': case u'时': case u'分': case u'秒': case u'至':
-            continue;
-        default:
-            return false;
-        }
+        const int k = valueCharKind(ch.unicode());
+        if (k == 0) return false;
+        digit = digit || k == 2;
     }
     return digit;
 }
@@ -159,6 +169,30 @@ public:
             line += a;
         }
         return std::max(widest, line);
+    }
+    // The same for a value's text (isValueText); kNotValue for another text.
+    static constexpr qint64 kNotValue = -2;
+    qint64 widestValueLine(QStringView text)
+    {
+        qint64 widest = 0, line = 0;
+        bool digit = false, known = true;
+        for (QChar ch : text) {
+            const char16_t u = ch.unicode();
+            const int k = valueCharKind(u);
+            if (k == 0) return kNotValue;
+            digit = digit || k == 2;
+            if (u == u'\n') {
+                widest = std::max(widest, line);
+                line = 0;
+                continue;
+            }
+            if (!known) continue;
+            const qint32 a = advance(u);
+            if (a < 0) known = false;
+            else line += a;
+        }
+        if (!digit) return kNotValue;
+        return known ? std::max(widest, line) : kUnknown;
     }
     // The widest line of `text` measured whole, in pixels.
     int measure(QStringView text) const
@@ -1313,11 +1347,6 @@ int FlexGrid::widestText(int col, int fromRow) const { return widestText(col, fo
 
 int FlexGrid::widestText(int col, const QFont &font, int fromRow) const
 {
-    return PixelsToTwipsX(widestPx(col, font, fromRow, false));
-}
-
-int FlexGrid::widestPx(int col, const QFont &font, int fromRow, bool valuesOnly) const
-{
     const CellStore &s = d->store();
     if (col < 0 || col >= s.cols) return 0;
     TextAdvances &advances = d->advancesIn(font, this->font());
@@ -1329,12 +1358,7 @@ int FlexGrid::widestPx(int col, const QFont &font, int fromRow, bool valuesOnly)
     qint64 top = 0;
     int topRow = -1;
     for (int r = first; r < s.rows; ++r) {
-        const QStringView t = s.view(r, col);
-        if (valuesOnly && !measuredAsValue(r, col, t)) {
-            bounds[size_t(r - first)] = 0;
-            continue;
-        }
-        const qint64 b = advances.widestLine(t);
+        const qint64 b = advances.widestLine(s.view(r, col));
         bounds[size_t(r - first)] = b;
         if (b > top) { top = b; topRow = r; }
     }
@@ -1350,7 +1374,7 @@ int FlexGrid::widestPx(int col, const QFont &font, int fromRow, bool valuesOnly)
         const qint64 b = bounds[size_t(r - first)];
         if (b == TextAdvances::kUnknown || pixels(b) > widest) widest = std::max(widest, advances.measure(s.view(r, col)));
     }
-    return widest;
+    return PixelsToTwipsX(widest);
 }
 
 // ---- Values shown whole ---------------------------------------------------------
@@ -1366,9 +1390,9 @@ bool FlexGrid::measuredAsValue(int row, int col, QStringView text) const
     return true;
 }
 
-int FlexGrid::valueRoomPx(int widestPx) const
+int FlexGrid::valueRoomPx(int px) const
 {
-    return widestPx == 0 ? 0 : widestPx + 2 * d->delegate->margin() + (showGrid() ? 1 : 0);
+    return px == 0 ? 0 : px + 2 * d->delegate->margin() + (showGrid() ? 1 : 0);
 }
 
 int FlexGrid::ValueWidth(int col) const
@@ -1415,15 +1439,46 @@ void FlexGrid::applyColWidth(int col)
 void FlexGrid::fitValueWidths(int col)
 {
     CellStore &s = d->store();
-    forIndex(col, s.cols, [&](int c) {
+    const int first = col < 0 ? 0 : col, last = col < 0 ? s.cols - 1 : std::min(col, s.cols - 1);
+    if (first > last) return;
+    TextAdvances &advances = d->advancesIn(font(), font());
+    const bool merging = d->mergeMode != flexMergeNever;
+    // Per column: the largest of its values' advances added up and the row
+    // holding it, and the width of those measured whole (texts whose
+    // advances do not add up, cells of a font or a picture of their own).
+    struct Widest { qint64 bound = 0; int row = -1; int measured = 0; bool shown = false; };
+    std::vector<Widest> widest(size_t(last - first + 1));
+    for (int c = first; c <= last; ++c) widest[size_t(c - first)].shown = !isColumnHidden(c);
+    // Row by row, as the texts lie in the store: one pass over them.
+    for (int r = 0; r < s.rows; ++r)
+        for (int c = first; c <= last; ++c) {
+            Widest &w = widest[size_t(c - first)];
+            const CellStore::Cell &cell = s.at(r, c);
+            if (!w.shown || cell.len == 0) continue;
+            const QStringView t = s.view(r, c);
+            const qint64 b = advances.widestValueLine(t);
+            if (b == TextAdvances::kNotValue || (merging && !measuredAsValue(r, c, t))) continue;
+            if (const CellFormat *f = cell.fmt ? s.format(r, c) : nullptr; f && (f->font || !f->picture.isNull())) {
+                w.measured = std::max(w.measured, cellValuePx(r, c));
+                continue;
+            }
+            if (b == TextAdvances::kUnknown) w.measured = std::max(w.measured, valueRoomPx(advances.measure(t)));
+            else if (b > w.bound) w.bound = b, w.row = r;
+        }
+    for (int c = first; c <= last; ++c) {
+        const Widest &w = widest[size_t(c - first)];
         ColInfo &info = s.colInfo[size_t(c)];
-        info.valuePx = isColumnHidden(c) ? 0 : valueRoomPx(widestPx(c, font(), 0, true));
-        // Cells of a font or with a picture of their own need their own room.
-        for (int r = 0; r < s.rows && !isColumnHidden(c); ++r)
-            if (const CellFormat *f = s.format(r, c); f && (f->font || !f->picture.isNull()))
-                info.valuePx = std::max(info.valuePx, cellValuePx(r, c));
+        if (!w.shown) {
+            info.valuePx = 0;
+            continue;
+        }
+        // The widest by its advances, as drawn, or by the advances rounded up
+        // where that is more (a value whose advances add up to a little more
+        // is never drawn wider than they are).
+        const int px = w.row < 0 ? 0 : std::max(advances.measure(s.view(w.row, c)), int((w.bound + 63) >> 6));
+        info.valuePx = std::max(valueRoomPx(px), w.measured);
         applyColWidth(c);
-    });
+    }
 }
 
 void FlexGrid::growForValue(int row, int col)

@@ -317,13 +317,10 @@ private:
     // Fill: `owned`, when given, is the rows' text buffer, taken over.
     void fill(const FlexGridRows &rows, std::vector<char16_t> *owned);
     void clampCurrent();
-    // The widest text of a column in pixels, rows `fromRow` on; with
-    // `valuesOnly` of the value texts alone.
-    int widestPx(int col, const QFont &font, int fromRow, bool valuesOnly) const;
     // Whether a cell's text counts among its column's values.
     bool measuredAsValue(int row, int col, QStringView text) const;
-    // The column width a value `widestPx` wide needs (0 for none).
-    int valueRoomPx(int widestPx) const;
+    // The column width a value `px` wide needs (0 for none).
+    int valueRoomPx(int px) const;
     int cellValuePx(int row, int col) const;
     // The column drawn as wide as it was given, or as its values need.
     void applyColWidth(int col);
