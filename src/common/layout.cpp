@@ -5,6 +5,7 @@
 #include "platform/twips.h"
 
 #include <QFont>
+#include <algorithm>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -14,14 +15,15 @@
 namespace {
 
 // The width in twips of the widest cell of a column (each line of a cell on
-// its own), plus the margin; 0 when the column is not fitted or the grid has
-// no rows.
+// its own), plus the margin (wider where the grid draws its texts further
+// from the cell's sides, so that the widest shows whole); 0 when the column
+// is not fitted or the grid has no rows.
 int fittedWidth(const platform::FlexGrid *grid, int col, const QFont &font)
 {
     constexpr int kMarginTwips = 90;
     if (grid->ColAlignmentFixed(col) == platform::FlexGrid::flexAlignGeneral || grid->Rows() == 0)
         return 0;
-    return grid->widestText(col, font) + kMarginTwips;
+    return grid->widestText(col, font) + std::max(kMarginTwips, grid->cellPaddingTwips());
 }
 
 void fit(platform::FlexGrid *grid, const QWidget *form, bool always)

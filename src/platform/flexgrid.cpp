@@ -97,8 +97,45 @@ struct ColInfo {
     int align = FlexGrid::flexAlignGeneral;
     int fixedAlign = -1;
     int twips = -1, px = -1;
+    // The pixels the column's widest value needs: the column is drawn at
+    // least that wide, whatever width it was given.
+    int valuePx = 0;
     bool merge = false;
 };
+
+// What a character is to a value (a number, amount, count, date or time,
+// or a range of them): 2 a digit, 1 another character values are written
+// with, 0 none.
+inline int valueCharKind(char16_t u)
+{
+    static constexpr auto ascii = [] {
+        std::array<quint8, 128> t{};
+        for (char c = '0'; c <= '9'; ++c) t[size_t(c)] = 2;
+        for (char c : {' ', ',', '.', ':', '-', '+', '/', '%', '(', ')', '~', '\n'}) t[size_t(c)] = 1;
+        return t;
+    }();
+    if (u < 128) return ascii[u];
+    switch (u) {
+    case u'\u00A5': case u'\uFFE5':
+    case u'年': case u'月': case u'日': case u'时': case u'分': case u'秒': case u'至':
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// Whether a cell's text is a value that a cut would turn into another:
+// digits and the characters values are written with, at least one digit.
+bool isValueText(QStringView text)
+{
+    bool digit = false;
+    for (QChar ch : text) {
+        const int k = valueCharKind(ch.unicode());
+        if (k == 0) return false;
+        digit = digit || k == 2;
+    }
+    return digit;
+}
 
 // Character advances of one font in 1/64 pixel (the units text layout adds
 // them up in), measured once each, in pages of 256 characters made on first
@@ -132,6 +169,30 @@ public:
             line += a;
         }
         return std::max(widest, line);
+    }
+    // The same for a value's text (isValueText); kNotValue for another text.
+    static constexpr qint64 kNotValue = -2;
+    qint64 widestValueLine(QStringView text)
+    {
+        qint64 widest = 0, line = 0;
+        bool digit = false, known = true;
+        for (QChar ch : text) {
+            const char16_t u = ch.unicode();
+            const int k = valueCharKind(u);
+            if (k == 0) return kNotValue;
+            digit = digit || k == 2;
+            if (u == u'\n') {
+                widest = std::max(widest, line);
+                line = 0;
+                continue;
+            }
+            if (!known) continue;
+            const qint32 a = advance(u);
+            if (a < 0) known = false;
+            else line += a;
+        }
+        if (!digit) return kNotValue;
+        return known ? std::max(widest, line) : kUnknown;
     }
     // The widest line of `text` measured whole, in pixels.
     int measure(QStringView text) const
@@ -177,6 +238,32 @@ private:
     bool m_adds;
     std::array<std::unique_ptr<qint32[]>, 256> m_pages;
 };
+
+// `text` as a cell `room` pixels wide shows it where it does not fit: each
+// line too wide cut at its end with an ellipsis (never cut silently);
+// nothing where it fits whole. The characters' advances added up bound a
+// line from above: only a line whose bound passes the room is measured.
+std::optional<QString> cutToRoom(QStringView text, TextAdvances &advances, int room)
+{
+    const qint64 bound = advances.widestLine(text);
+    if (bound != TextAdvances::kUnknown && int((bound + 63) >> 6) <= room)
+        return std::nullopt;
+    const QFontMetrics fm(advances.font());
+    QStringList lines;
+    bool cut = false;
+    for (QStringView line : text.split(QLatin1Char('\n'))) {
+        const QString whole = line.toString();
+        if (fm.horizontalAdvance(whole) <= room) {
+            lines << whole;
+        } else {
+            lines << fm.elidedText(whole, Qt::ElideRight, std::max(room, 0));
+            cut = true;
+        }
+    }
+    if (!cut)
+        return std::nullopt;
+    return lines.join(QLatin1Char('\n'));
+}
 
 // The glyphs of the characters numbers, dates and amounts are written with
 // (digits, blank, ". , : - + / % ( )"), taken once per font from the text
@@ -695,6 +782,27 @@ public:
     // While the view paints the scrolled cells, the fixed ones are left to
     // the grid, which draws them over at their unscrolled places.
     bool skipFixed = false;
+    // The text's distance from each side of its cell.
+    int margin() const { return m_margin; }
+    // The room a cell's text has, in the rectangle the view gives the cell:
+    // the cell less the margins and the picture drawn before the text.
+    QRect textRoom(const QRect &rect, const CellFormat *f, bool hasText) const
+    {
+        QRect textRect = rect;
+        if (f && !f->picture.isNull() && hasText) {
+            QSize size = f->picture.deviceIndependentSize().toSize();
+            if (size.width() > rect.width() || size.height() > rect.height())
+                size.scale(rect.size(), Qt::KeepAspectRatio);
+            textRect.setLeft(textRect.left() + size.width() + m_margin);
+        }
+        return textRect.adjusted(m_margin, 0, -m_margin, 0);
+    }
+    // What a text too wide for a room that wide, in `font`, shows instead.
+    std::optional<QString> cut(QStringView text, const QFont &font, int room) const
+    {
+        if (!m_advances || m_advances->font() != font) m_advances = std::make_unique<TextAdvances>(font);
+        return cutToRoom(text, *m_advances, room);
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem *opt, const QModelIndex &index) const override
@@ -733,7 +841,6 @@ protected:
         else if (fixed)
             p->fillRect(rect, m_grid->BackColorFixed());
         const Qt::Alignment align = alignment(r, c, view);
-        QRect textRect = rect;
         if (f && !f->picture.isNull()) {
             const QPixmap &pm = f->picture;
             QSize size = pm.deviceIndependentSize().toSize();
@@ -747,7 +854,6 @@ protected:
             // With text: the picture on the left, the text after it.
             const QRect inner = rect.adjusted(m_margin, 0, -m_margin, 0);
             p->drawPixmap(QStyle::alignedRect(option.direction, Qt::AlignLeft | Qt::AlignVCenter, size, inner), pm);
-            textRect.setLeft(textRect.left() + size.width() + m_margin);
         }
         if (text.isEmpty())
             return;
@@ -761,7 +867,7 @@ protected:
         int flags = int(align);
         if (option.features & QStyleOptionViewItem::WrapText)
             flags |= Qt::TextWordWrap;
-        const QRect inner = textRect.adjusted(m_margin, 0, -m_margin, 0);
+        const QRect inner = textRoom(rect, f, true);
         if (!m_glyphsKnown || font != m_glyphsFont) {
             m_glyphsFont = font;
             m_glyphs = PlainGlyphs::of(font);
@@ -771,10 +877,15 @@ protected:
         p->setPen(pen);
         if (glyphs && glyphs->draw(p, inner, flags, view))
             return;
+        // A text too wide for its cell ends in an ellipsis.
+        std::optional<QString> shorter;
+        if (!(flags & Qt::TextWordWrap))
+            shorter = cut(view, font, inner.width());
+        QString drawn = shorter ? *shorter : text;
         p->save();
         p->setFont(font);
         // Line breaks as the item views show them.
-        p->drawText(inner, flags, view.contains(u'\n') ? QString(text).replace(u'\n', QChar::LineSeparator) : text);
+        p->drawText(inner, flags, drawn.contains(u'\n') ? drawn.replace(u'\n', QChar::LineSeparator) : drawn);
         p->restore();
     }
 
@@ -802,6 +913,8 @@ private:
     mutable QFont m_glyphsFont;
     mutable const PlainGlyphs *m_glyphs = nullptr;
     mutable bool m_glyphsKnown = false;
+    // The advances of the font a text was last fitted in.
+    mutable std::unique_ptr<TextAdvances> m_advances;
     int m_margin;   // the text's distance from the cell's sides, as the style keeps it
 };
 
@@ -1019,6 +1132,7 @@ void FlexGrid::setTextMatrix(int row, int col, const QString &text)
     if (!s.contains(row, col)) return;
     if (s.view(row, col) == text) return;
     s.setText(row, col, text);
+    growForValue(row, col);
     textsChanged(row, col, row, col);
 }
 
@@ -1031,7 +1145,10 @@ void FlexGrid::AddItem(const QString &tabSeparated, int index)
     insertRowAt(index);
     const QStringList parts = tabSeparated.split(u'\t');
     for (int c = 0; c < std::min<int>(int(parts.size()), Cols()); ++c)
-        if (!parts[c].isEmpty()) d->store().setText(index, c, parts[c]);
+        if (!parts[c].isEmpty()) {
+            d->store().setText(index, c, parts[c]);
+            growForValue(index, c);
+        }
     textsChanged(index, 0, index, Cols() - 1);
     clampCurrent();
 }
@@ -1052,6 +1169,7 @@ void FlexGrid::RemoveItem(int row)
 void FlexGrid::Clear()
 {
     d->store().clearCells();
+    fitValueWidths(-1);
     textsChanged(0, 0, Rows() - 1, Cols() - 1);
     syncSelection();
 }
@@ -1128,6 +1246,8 @@ void FlexGrid::fill(const FlexGridRows &rows, std::vector<char16_t> *owned)
         d->model->endRows(true);
     });
     markMergesDirty();
+    // The columns as wide as the values they hold now.
+    fitValueWidths(-1);
     clampCurrent();
     if (d->redraw) viewport()->update();
 }
@@ -1146,12 +1266,15 @@ void FlexGrid::setColWidth(int col, int twips)
     twips = std::max(twips, 0);
     const int px = std::max(TwipsToPixelsX(twips), 1);
     forIndex(col, Cols(), [&](int i) {
+        const bool wasHidden = isColumnHidden(i);
         setColumnHidden(i, twips == 0);
         if (twips == 0) return;
         ColInfo &info = d->store().colInfo[size_t(i)];
         info.twips = twips;
         info.px = px;
-        setColumnWidth(i, px);
+        // A column shown again has its values measured again.
+        if (wasHidden) fitValueWidths(i);
+        else applyColWidth(i);
     });
     if (d->wordWrap) markMergesDirty();
 }
@@ -1252,6 +1375,136 @@ int FlexGrid::widestText(int col, const QFont &font, int fromRow) const
         if (b == TextAdvances::kUnknown || pixels(b) > widest) widest = std::max(widest, advances.measure(s.view(r, col)));
     }
     return PixelsToTwipsX(widest);
+}
+
+// ---- Values shown whole ---------------------------------------------------------
+
+bool FlexGrid::measuredAsValue(int row, int col, QStringView text) const
+{
+    if (text.isEmpty() || !isValueText(text)) return false;
+    // A text merged across its row's cells has the room of all of them.
+    const CellStore &s = d->store();
+    if (d->mergeMode != flexMergeNever && s.rowInfo[size_t(row)].merge
+        && ((col > 0 && s.view(row, col - 1) == text) || (col + 1 < s.cols && s.view(row, col + 1) == text)))
+        return false;
+    return true;
+}
+
+int FlexGrid::valueRoomPx(int px) const
+{
+    return px == 0 ? 0 : px + 2 * d->delegate->margin() + (showGrid() ? 1 : 0);
+}
+
+int FlexGrid::ValueWidth(int col) const
+{
+    if (col < 0 || col >= Cols() || isColumnHidden(col)) return 0;
+    return PixelsToTwipsX(d->store().colInfo[size_t(col)].valuePx);
+}
+
+int FlexGrid::cellPaddingTwips() const { return PixelsToTwipsX(valueRoomPx(1) - 1); }
+
+// The pixels one cell's value needs, in its own font, after its picture.
+int FlexGrid::cellValuePx(int row, int col) const
+{
+    const CellStore &s = d->store();
+    const QStringView t = s.view(row, col);
+    if (!measuredAsValue(row, col, t)) return 0;
+    const CellFormat *f = s.format(row, col);
+    const bool picture = f && !f->picture.isNull();
+    int px = 0;
+    if (f && f->font) {
+        px = TextAdvances(f->font->resolve(font())).measure(t);
+    } else {
+        // A text whose advances added up already fit needs no measuring.
+        TextAdvances &a = d->advancesIn(font(), font());
+        const qint64 bound = a.widestLine(t);
+        if (!picture && bound != TextAdvances::kUnknown
+            && valueRoomPx(int((bound + 32) >> 6)) <= s.colInfo[size_t(col)].valuePx)
+            return 0;
+        px = a.measure(t);
+    }
+    if (picture) px += f->picture.deviceIndependentSize().toSize().width() + d->delegate->margin();
+    return valueRoomPx(px);
+}
+
+void FlexGrid::applyColWidth(int col)
+{
+    if (isColumnHidden(col)) return;
+    const ColInfo &info = d->store().colInfo[size_t(col)];
+    const int given = info.px >= 0 ? info.px : horizontalHeader()->defaultSectionSize();
+    const int px = std::max(given, info.valuePx);
+    if (columnWidth(col) != px) setColumnWidth(col, px);
+}
+
+void FlexGrid::fitValueWidths(int col)
+{
+    CellStore &s = d->store();
+    const int first = col < 0 ? 0 : col, last = col < 0 ? s.cols - 1 : std::min(col, s.cols - 1);
+    if (first > last) return;
+    TextAdvances &advances = d->advancesIn(font(), font());
+    const bool merging = d->mergeMode != flexMergeNever;
+    // Per column: the largest of its values' advances added up and the row
+    // holding it, and the width of those measured whole (texts whose
+    // advances do not add up, cells of a font or a picture of their own).
+    struct Widest { qint64 bound = 0; int row = -1; int measured = 0; bool shown = false; };
+    std::vector<Widest> widest(size_t(last - first + 1));
+    for (int c = first; c <= last; ++c) widest[size_t(c - first)].shown = !isColumnHidden(c);
+    // Row by row, as the texts lie in the store: one pass over them.
+    for (int r = 0; r < s.rows; ++r)
+        for (int c = first; c <= last; ++c) {
+            Widest &w = widest[size_t(c - first)];
+            const CellStore::Cell &cell = s.at(r, c);
+            if (!w.shown || cell.len == 0) continue;
+            const QStringView t = s.view(r, c);
+            const qint64 b = advances.widestValueLine(t);
+            if (b == TextAdvances::kNotValue || (merging && !measuredAsValue(r, c, t))) continue;
+            if (const CellFormat *f = cell.fmt ? s.format(r, c) : nullptr; f && (f->font || !f->picture.isNull())) {
+                w.measured = std::max(w.measured, cellValuePx(r, c));
+                continue;
+            }
+            if (b == TextAdvances::kUnknown) w.measured = std::max(w.measured, valueRoomPx(advances.measure(t)));
+            else if (b > w.bound) w.bound = b, w.row = r;
+        }
+    for (int c = first; c <= last; ++c) {
+        const Widest &w = widest[size_t(c - first)];
+        ColInfo &info = s.colInfo[size_t(c)];
+        if (!w.shown) {
+            info.valuePx = 0;
+            continue;
+        }
+        // The widest by its advances, as drawn, or by the advances rounded up
+        // where that is more (a value whose advances add up to a little more
+        // is never drawn wider than they are).
+        const int px = w.row < 0 ? 0 : std::max(advances.measure(s.view(w.row, c)), int((w.bound + 63) >> 6));
+        info.valuePx = std::max(valueRoomPx(px), w.measured);
+        applyColWidth(c);
+    }
+}
+
+void FlexGrid::growForValue(int row, int col)
+{
+    if (!d->store().contains(row, col) || isColumnHidden(col)) return;
+    ColInfo &info = d->store().colInfo[size_t(col)];
+    const int px = cellValuePx(row, col);
+    if (px <= info.valuePx) return;
+    info.valuePx = px;
+    applyColWidth(col);
+}
+
+QString FlexGrid::shownText(int row, int col) const
+{
+    if (!d->store().contains(row, col)) return QString();
+    const QRect range = mergedRange(row, col);
+    const CellStore &s = d->store();
+    const QStringView text = s.view(range.y(), range.x());
+    if (text.isEmpty() || d->wordWrap) return text.toString();
+    QRect rect = cellRectViewport(range.y(), range.x());
+    if (showGrid()) rect.adjust(0, 0, -1, -1);
+    const CellFormat *f = s.format(range.y(), range.x());
+    const QRect room = d->delegate->textRoom(rect, f, true);
+    const QFont cellFont = f && f->font ? f->font->resolve(font()) : font();
+    const std::optional<QString> cut = d->delegate->cut(text, cellFont, room.width());
+    return cut ? *cut : text.toString();
 }
 
 void FlexGrid::fitColumnWidth(int col, int paddingTwips, int minTwips, int fromRow)
@@ -1681,6 +1934,7 @@ void FlexGrid::setCellFont(int row, int col, const QFont &font)
     d->store().editFormat(row, col, [&](CellFormat &f) {
         f.font = font;
     });
+    growForValue(row, col);
     textsChanged(row, col, row, col);
 }
 
@@ -1708,6 +1962,7 @@ void FlexGrid::setCellPicture(int row, int col, const QPixmap &picture)
 {
     if (!d->store().contains(row, col)) return;
     d->store().editFormat(row, col, [&](CellFormat &f) { f.picture = picture; });
+    growForValue(row, col);
     textsChanged(row, col, row, col);
 }
 
@@ -1814,16 +2069,31 @@ int FlexGrid::MergeCellsMode() const { return d->mergeMode; }
 
 void FlexGrid::setMergeCells(int mode)
 {
+    const bool changed = mode != d->mergeMode;
     d->mergeMode = mode;
     markMergesDirty();
+    // Texts merged across a row measure no column of their own.
+    if (changed) fitValueWidths(-1);
 }
 
 bool FlexGrid::MergeRow(int row) const { return row >= 0 && row < Rows() && d->store().rowInfo[size_t(row)].merge; }
 
 void FlexGrid::setMergeRow(int row, bool on)
 {
-    forIndex(row, Rows(), [&](int i) { d->store().rowInfo[size_t(i)].merge = on; });
+    CellStore &s = d->store();
+    std::vector<bool> remeasure(size_t(s.cols), false);
+    forIndex(row, Rows(), [&](int i) {
+        if (s.rowInfo[size_t(i)].merge == on) return;
+        s.rowInfo[size_t(i)].merge = on;
+        // The columns whose cell of the row merges with a neighbour measure again.
+        for (int c = 0; c + 1 < s.cols; ++c)
+            if (!s.view(i, c).isEmpty() && s.view(i, c) == s.view(i, c + 1))
+                remeasure[size_t(c)] = remeasure[size_t(c + 1)] = true;
+    });
     markMergesDirty();
+    if (d->mergeMode == flexMergeNever) return;
+    for (int c = 0; c < s.cols; ++c)
+        if (remeasure[size_t(c)]) fitValueWidths(c);
 }
 
 bool FlexGrid::MergeCol(int col) const { return col >= 0 && col < Cols() && d->store().colInfo[size_t(col)].merge; }
@@ -2088,6 +2358,7 @@ void FlexGrid::changeEvent(QEvent *e)
         d->advances.reset();
     }
     QTableView::changeEvent(e);
+    if (e->type() == QEvent::FontChange) fitValueWidths(-1);
 }
 
 // ---- Mouse and keyboard -------------------------------------------------------------------
@@ -2179,7 +2450,13 @@ void FlexGrid::mouseMoveEvent(QMouseEvent *e)
     if (d->resizeCol >= 0 || d->resizeRow >= 0) {
         const int now = d->resizeCol >= 0 ? int(e->position().x()) : int(e->position().y());
         const int size = std::max(1, d->resizeStartSize + now - d->resizeFrom);
-        if (d->resizeCol >= 0) setColumnWidth(d->resizeCol, size);
+        if (d->resizeCol >= 0) {
+            // The user's width, never below the column's values.
+            ColInfo &info = d->store().colInfo[size_t(d->resizeCol)];
+            info.px = size;
+            info.twips = PixelsToTwipsX(size);
+            applyColWidth(d->resizeCol);
+        }
         else QTableView::setRowHeight(d->resizeRow, size);
         if (d->wordWrap && d->resizeCol >= 0) markMergesDirty();
         return;

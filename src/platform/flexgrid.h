@@ -144,6 +144,23 @@ public:
     // the texts that could be the widest are measured whole.
     int widestText(int col, int fromRow = 0) const;
     int widestText(int col, const QFont &font, int fromRow = 0) const;
+    // A column holding values (numbers, amounts, counts, dates, times) is
+    // drawn at least as wide as its widest value, whatever width it was
+    // given (ColWidth says the width drawn): the values are measured when
+    // the grid is filled, cleared or its font changes, and as a cell gets
+    // a text, a font or a picture. Hidden columns stay hidden; the grid
+    // scrolls where its columns do not fit.
+    //
+    // The text a cell shows: its text, or where a line of it is too wide
+    // for the cell (and the grid does not wrap), that line cut at its end
+    // with an ellipsis.
+    QString shownText(int row, int col) const;
+    // The width (twips) the column's widest value needs, as measured last;
+    // 0 for a column without values or hidden.
+    int ValueWidth(int col) const;
+    // The twips a cell needs beside its text to show it whole: the margins
+    // on either side and the grid line.
+    int cellPaddingTwips() const;
     // Sets the column as wide as its widest text plus `paddingTwips`, at
     // least `minTwips`; a hidden column stays hidden.
     void fitColumnWidth(int col, int paddingTwips = 90, int minTwips = 0, int fromRow = 0);
@@ -300,6 +317,17 @@ private:
     // Fill: `owned`, when given, is the rows' text buffer, taken over.
     void fill(const FlexGridRows &rows, std::vector<char16_t> *owned);
     void clampCurrent();
+    // Whether a cell's text counts among its column's values.
+    bool measuredAsValue(int row, int col, QStringView text) const;
+    // The column width a value `px` wide needs (0 for none).
+    int valueRoomPx(int px) const;
+    int cellValuePx(int row, int col) const;
+    // The column drawn as wide as it was given, or as its values need.
+    void applyColWidth(int col);
+    // Measures the values of column `col` (-1: every column) anew.
+    void fitValueWidths(int col);
+    // Widens the column for one cell's value.
+    void growForValue(int row, int col);
     void textsChanged(int row0, int col0, int row1, int col1);
     void ensureRowHeights() const;
     void fitRowHeights(int from, int to);

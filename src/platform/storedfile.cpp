@@ -1,5 +1,6 @@
 #include "storedfile.h"
 
+#include "pdftext.h"
 #include "ui.h"
 
 #include <QDir>
@@ -114,8 +115,11 @@ void OpenWrittenFile(const QString &path)
 
 void OpenPrintedFile(const QPrinter &printer)
 {
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        OpenWrittenFile(printer.outputFileName());
+    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
+        return;
+    // The print is whole here: its text is made to read as the characters drawn.
+    MendPdfText(printer.outputFileName());
+    OpenWrittenFile(printer.outputFileName());
 }
 
 } // namespace platform

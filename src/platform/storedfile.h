@@ -42,7 +42,8 @@ QString NewDocumentPath(const QString &fileName);
 void OpenWrittenFile(const QString &path);
 QString WrittenFileText(const QString &path);
 // After a print: when it went to a file (a PDF where no printer is
-// installed), hands that file over as OpenWrittenFile does; a print on paper
+// installed), makes its text read as drawn (MendPdfText) and hands it over
+// as OpenWrittenFile does; a print on paper
 // is left alone.
 void OpenPrintedFile(const QPrinter &printer);
 

@@ -12,6 +12,8 @@
 #include "documents/desk/desk_window.h"
 #include "expenses/allocation/ui/allocation_window.h"
 #include "expenses/approval/ui/desk_window.h"
+#include "expenses/approval/ui/query_window.h"
+#include "expenses/approval/ui/query_list.h"
 #include "menu_session.h"
 #include "platform/flexgrid.h"
 #include "platform/programlocale.h"
@@ -48,6 +50,8 @@ protected:
     }
     testsupport::MenuSession s;
 
+    void everyScreen(const std::function<QStringList(QWidget *)> &cutOf);
+
     QWidget *openAs(const QString &job, const QString &item)
     {
         if (!s.login(job))
@@ -82,6 +86,16 @@ int usedWidth(const platform::FlexGrid *g)
     return right;
 }
 
+// The 操作 links in view, or, where the values and a readable title leave
+// them no room, reached by the list's scroll (its columns never squeezed
+// below their values).
+bool linksReachable(const platform::FlexGrid *g)
+{
+    QApplication::processEvents();
+    const int right = platform::TwipsToPixelsX(usedWidth(g)) - 1; // the twips of each column rounded
+    return right <= g->viewport()->width() + g->horizontalScrollBar()->maximum();
+}
+
 TEST_F(OpeningSizeTest, DeskListsKeepTheTitleReadableAndTheLinksInView)
 {
     QWidget *desk = openAs(QStringLiteral("1005"), QStringLiteral("办公"));
@@ -93,8 +107,8 @@ TEST_F(OpeningSizeTest, DeskListsKeepTheTitleReadableAndTheLinksInView)
     const int title = documents::desk::TitleColumn(headers);
     ASSERT_GE(title, 0);
     EXPECT_GE(g->ColWidth(title), documents::desk::kReadableTitleTwips);
-    EXPECT_LE(usedWidth(g), platform::PixelsToTwipsX(g->viewport()->width()))
-        << "the 操作 links need a scroll";
+    EXPECT_TRUE(linksReachable(g));
+    EXPECT_EQ(testsupport::CutCells(g).join(u' ').toStdString(), "");
 }
 
 } // namespace
@@ -130,9 +144,9 @@ TEST_F(OpeningSizeTest, ReviewedListShowsNumbersAndStatesWhole)
     }
     const QStringList headers = headersOf(g);
     const int title = documents::desk::TitleColumn(headers);
-    for (int c = 0; c < g->Cols(); ++c)
-        EXPECT_GE(g->ColWidth(title), g->ColWidth(c)) << c;
-    EXPECT_LE(usedWidth(g), platform::PixelsToTwipsX(g->viewport()->width())) << "the 操作 links need a scroll";
+    EXPECT_GE(g->ColWidth(title), documents::desk::kReadableTitleTwips);
+    EXPECT_TRUE(linksReachable(g));
+    EXPECT_EQ(testsupport::CutCells(g).join(u' ').toStdString(), "");
 }
 
 TEST_F(OpeningSizeTest, ClaimWorklistShowsTheAmountWholeAndAReadableSummary)
@@ -245,17 +259,16 @@ TEST_F(OpeningSizeTest, DraftingWindowShowsItsBodyEditor)
 
 namespace {
 
-// Every screen and window, opened as a user opens it at its opening size in
-// the program's locale and in C, shows each number, amount, date and chosen
-// entry whole.
-TEST_F(OpeningSizeTest, EveryScreenShowsItsValuesWhole)
+// Opens every screen and window as a user opens it at its opening size, in
+// the program's locale and in C, as the posts that between them see the
+// demo's sheets, claims, documents and rounds, and gives `cutOf` each one
+// settled: what it returns is what the screen shows cut.
+void OpeningSizeTest::everyScreen(const std::function<QStringList(QWidget *)> &cutOf)
 {
     const QLocale before;
     for (const QLocale &locale : {platform::ProgramLocale(), QLocale::c()}) {
         SCOPED_TRACE(locale.name().toStdString());
         QLocale::setDefault(locale);
-        // The posts that between them see the demo's sheets, claims,
-        // documents and rounds.
         for (const QString &job : {QStringLiteral("1003"), QStringLiteral("1014"), QStringLiteral("1004")}) {
             ASSERT_TRUE(s.login(job));
             int opened = 0;
@@ -268,13 +281,13 @@ TEST_F(OpeningSizeTest, EveryScreenShowsItsValuesWhole)
                 // to grow in a posted event).
                 for (int i = 0; i < 3; ++i)
                     QApplication::processEvents();
-                QStringList cut = testsupport::CutValues(screen);
+                QStringList cut = cutOf(screen);
                 // A chain of layouts (a box, its column, the column's
                 // splitter) may still be settling on a busy machine: a cut
                 // that lasts is one a user sees.
                 for (int i = 0; i < 10 && !cut.isEmpty(); ++i) {
                     QTest::qWait(20);
-                    cut = testsupport::CutValues(screen);
+                    cut = cutOf(screen);
                 }
                 EXPECT_TRUE(cut.isEmpty()) << job.toStdString() << " " << name.toStdString() << ": "
                                            << cut.join(QStringLiteral("; ")).toStdString();
@@ -285,6 +298,134 @@ TEST_F(OpeningSizeTest, EveryScreenShowsItsValuesWhole)
                 QApplication::processEvents();
             }
             EXPECT_GT(opened, 40) << job.toStdString();
+            s.end();
+        }
+    }
+    QLocale::setDefault(before);
+}
+
+// Every screen shows each number, amount, date and chosen entry of its
+// boxes whole, and each value of its grids.
+TEST_F(OpeningSizeTest, EveryScreenShowsItsValuesWhole)
+{
+    everyScreen([](QWidget *screen) {
+        return testsupport::CutValues(screen) + testsupport::CutCells(screen) + testsupport::CaptionsOverBoxes(screen);
+    });
+}
+
+// Every amount the demo stores made the program's widest, "-99,999,999.99",
+// and every time of day with one made "hh:58:58" (two-digit minutes and
+// seconds), in every table, read from the database's own catalog.
+void WriteWidestValues(db::Db &d)
+{
+    const bool lite = d.engine() == db::Engine::SQLite;
+    const db::Rows columns = lite
+        ? d.query(QStringLiteral("SELECT m.name AS t, p.name AS c, lower(p.type) AS ty FROM sqlite_master m, "
+                                 "pragma_table_info(m.name) p WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite%'"))
+        : d.query(QStringLiteral("SELECT table_name AS t, column_name AS c, CASE WHEN data_type = 'numeric' AND "
+                                 "numeric_scale = 4 THEN 'numeric' WHEN data_type LIKE 'timestamp%' THEN 'datetime' "
+                                 "ELSE data_type END AS ty FROM information_schema.columns WHERE table_schema = "
+                                 "current_schema() AND table_name IN (SELECT table_name FROM information_schema.tables "
+                                 "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE')"));
+    const QVariant amount = QVariant::fromValue(Money::fromCents(-9999999999));
+    for (const db::Row &col : columns) {
+        const QString t = QLatin1Char('"') + col.str(QStringLiteral("t")) + QLatin1Char('"');
+        const QString c = QLatin1Char('"') + col.str(QStringLiteral("c")) + QLatin1Char('"');
+        const QString type = col.str(QStringLiteral("ty"));
+        if (type == QLatin1String("numeric"))
+            d.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 <> 0").arg(t, c), {amount});
+        else if (type == QLatin1String("datetime"))
+            d.exec(lite ? QStringLiteral("UPDATE %1 SET %2 = substr(%2, 1, 14) || '58:58' WHERE length(%2) >= 19 "
+                                         "AND substr(%2, 12, 8) <> '00:00:00'").arg(t, c)
+                        : QStringLiteral("UPDATE %1 SET %2 = date_trunc('hour', %2) + interval '58 minutes 58 seconds' "
+                                         "WHERE %2 <> date_trunc('day', %2)").arg(t, c));
+    }
+}
+
+// The widest amounts and times in the demo's rows: every grid shows them whole.
+TEST_F(OpeningSizeTest, EveryGridShowsTheWidestValuesWhole)
+{
+    WriteWidestValues(d);
+    everyScreen([](QWidget *screen) { return testsupport::CutCells(screen); });
+}
+
+} // namespace
+
+namespace {
+
+// The grids a user fills past the opening: a claim's lines, a queried
+// claim's voucher and approval steps, every list of the desk; each shows its
+// values whole with the demo's own rows and with the widest amounts and
+// times written into them, in both locales.
+TEST_F(OpeningSizeTest, GridsFilledByTheUserShowTheirValuesWhole)
+{
+    using expenses::gui::frm报销单处理;
+    const auto claims = [](QWidget *w) { return static_cast<frm报销单处理 *>(w); };
+    struct Case {
+        const char *job, *item;
+        std::function<void(QWidget *)> act; // what the user does before the grids are read
+    };
+    const Case cases[] = {
+        // A claim under approval opened by its 查看: its lines.
+        {"1012", "报销单填报",
+         [claims](QWidget *w) {
+             claims(w)->Label1[21]->click(); // 审批中
+             QApplication::processEvents();
+             platform::FlexGrid *g = claims(w)->MSFlexGrid1;
+             ASSERT_GT(g->Rows(), 1) << "no claim listed";
+             QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->viewport()->mapFrom(g, g->cellRectPixels(1, 9).center()));
+             QApplication::processEvents();
+             ASSERT_GT(claims(w)->MSFlexGrid5->Rows(), 1) << "no line shown";
+         }},
+        // Every claim the query finds, one after the other: its voucher and
+        // its approval steps.
+        {"1004", "报销审批查询",
+         [this](QWidget *w) {
+             auto *q = static_cast<expenses::approval::gui::Frm报销审批查询 *>(w);
+             q->Combo1->setCurrentText(QStringLiteral("全部"));
+             q->Combo2->setCurrentText(QStringLiteral("全部"));
+             int found = 0;
+             for (const db::Row &dept : d.query(QStringLiteral("SELECT DISTINCT 部门代号 FROM 报销单表"))) {
+                 const QString code = dept.str(QStringLiteral("部门代号"));
+                 q->chooseDepartment(code, code + QStringLiteral(" 部门"));
+                 QApplication::processEvents();
+                 for (int row = 0; row < q->ListView1->topLevelItemCount(); ++row, ++found) {
+                     q->ListView1->setCurrentIndex(q->ListView1->claims()->index(row, 0));
+                     QApplication::processEvents();
+                     const QStringList cut = testsupport::CutCells(w);
+                     EXPECT_TRUE(cut.isEmpty()) << code.toStdString() << " claim " << row << ": "
+                                                << cut.join(QStringLiteral("; ")).toStdString();
+                 }
+             }
+             EXPECT_GT(found, 0) << "no claim found";
+         }},
+    };
+    const QLocale before;
+    for (const bool widest : {false, true}) {
+        if (widest)
+            WriteWidestValues(d);
+        for (const QLocale &locale : {platform::ProgramLocale(), QLocale::c()}) {
+            QLocale::setDefault(locale);
+            for (const Case &c : cases) {
+                SCOPED_TRACE(std::string(c.item) + (widest ? ", widest values, " : ", demo values, ")
+                             + locale.name().toStdString());
+                QWidget *w = openAs(QString::fromLatin1(c.job), QString::fromUtf8(c.item));
+                ASSERT_TRUE(w);
+                c.act(w);
+                const QStringList cut = testsupport::CutCells(w);
+                EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+                s.end();
+            }
+            // Every list of the desk, each on its first page.
+            auto *desk = dynamic_cast<documents::desk::frmXZTavrin *>(openAs(QStringLiteral("1005"), QStringLiteral("办公")));
+            ASSERT_TRUE(desk);
+            for (int list = 0; list < documents::desk::kDeskListCount; ++list) {
+                desk->showListPage(documents::desk::DeskList(list), 1);
+                QApplication::processEvents();
+                const QStringList cut = testsupport::CutCells(desk);
+                EXPECT_TRUE(cut.isEmpty()) << "desk list " << list << (widest ? " (widest) " : " ") << locale.name().toStdString()
+                                           << ": " << cut.join(QStringLiteral("; ")).toStdString();
+            }
             s.end();
         }
     }
@@ -315,7 +456,7 @@ TEST_F(OpeningSizeTest, AllocationSheetsShowTheirTotalsWhole)
             Q_EMIT w->MSFlexGrid5->DblClick(row, 1);
             QApplication::processEvents();
             totals << w->Text3->text();
-            const QStringList cut = testsupport::CutValues(w);
+            const QStringList cut = testsupport::CutValues(w) + testsupport::CaptionsOverBoxes(w);
             EXPECT_TRUE(cut.isEmpty()) << w->Label3->text().toStdString() << ": " << cut.join(QStringLiteral("; ")).toStdString();
         }
         // The largest sheet was among them.

@@ -2,8 +2,12 @@
 // the box shows it in, as Qt's own drawing measures it.
 #pragma once
 
+#include <QAbstractItemModel>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -12,6 +16,8 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QWidget>
+
+#include "platform/flexgrid.h"
 
 namespace testsupport {
 
@@ -78,9 +84,10 @@ inline QStringList CutChoices(QWidget *root)
     return cut;
 }
 
-// The values `root` shows cut: every visible box that shows a value (spin
-// and date boxes and the typed text of combo boxes included) and every
-// chosen entry (CutChoices).
+// The values `root` shows cut: every visible box that shows a text (a
+// value, a name, a bank, an account, a caption: what a window puts into its
+// boxes; spin and date boxes and the typed text of combo boxes included) and
+// every chosen entry (CutChoices).
 inline QStringList CutValues(QWidget *root)
 {
     QStringList cut;
@@ -88,8 +95,6 @@ inline QStringList CutValues(QWidget *root)
         if (!e->isVisibleTo(root) || e->text().isEmpty() || e->echoMode() != QLineEdit::Normal)
             continue;
         const bool chosen = qobject_cast<QComboBox *>(e->parentWidget()) != nullptr;
-        if (!chosen && !IsValueText(e->text()))
-            continue;
         // Qt draws the text in place only when it fits with the cursor after
         // it and the font's overhang on either side; else it scrolls it.
         const QFontMetrics fm = e->fontMetrics();
@@ -110,6 +115,101 @@ inline QStringList CutValues(QWidget *root)
                        .arg(NameOf(w), NameOf(w->parentWidget()))
                        .arg(shown.width())
                        .arg(w->width());
+    }
+    return cut;
+}
+
+// The captions of `root` drawn over one of its boxes: a visible label whose
+// text overlaps a visible line box or combo box (a layout squeezed below
+// what its widgets need lays them over each other).
+inline QStringList CaptionsOverBoxes(QWidget *root)
+{
+    QStringList over;
+    const auto shownRect = [root](const QWidget *w) { return QRect(w->mapTo(root, QPoint(0, 0)), w->size()); };
+    QList<QWidget *> boxes;
+    for (QWidget *w : root->findChildren<QWidget *>())
+        if ((qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)) && w->isVisible()
+            && !qobject_cast<QComboBox *>(w->parentWidget()) && !qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
+            boxes << w;
+    for (QLabel *l : root->findChildren<QLabel *>()) {
+        if (!l->isVisible() || l->text().isEmpty() || !l->pixmap().isNull())
+            continue;
+        // Where the label draws its text: its contents, as wide as the text.
+        QRect text = QStyle::alignedRect(l->layoutDirection(), l->alignment(),
+                                         QSize(qMin(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width()),
+                                               l->contentsRect().height()),
+                                         l->contentsRect());
+        if (l->wordWrap())
+            text = l->contentsRect();
+        text.translate(l->mapTo(root, QPoint(0, 0)));
+        for (QWidget *b : boxes)
+            if (b->parentWidget() != l && !l->isAncestorOf(b) && shownRect(b).intersects(text))
+                over << QStringLiteral("\"%1\" over %2").arg(l->text(), NameOf(b));
+    }
+    return over;
+}
+
+// The cells of the visible grids of `root` that show a value cut (a number,
+// amount, count, date or time not drawn whole in its cell, as the view
+// draws a cell's text: inside the style's margins on either side and the
+// grid line), or a text cut without an ellipsis. A cell merged with its
+// neighbours is measured in the room of all of them.
+inline QStringList CutCells(QWidget *root)
+{
+    QStringList cut;
+    const QChar ellipsis(0x2026);
+    for (QTableView *view : root->findChildren<QTableView *>()) {
+        if (!view->isVisibleTo(root) || !view->model())
+            continue;
+        const QFontMetrics fm = view->fontMetrics();
+        const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1)
+                            + (view->showGrid() ? 1 : 0);
+        const auto cell = [&](int r, int c, const QString &text) {
+            return QStringLiteral("%1 row %2 column %3: \"%4\"").arg(NameOf(view)).arg(r).arg(c).arg(text);
+        };
+        if (auto *g = qobject_cast<platform::FlexGrid *>(view)) {
+            for (int r = 0; r < g->Rows(); ++r) {
+                if (g->isRowHidden(r))
+                    continue;
+                for (int c = 0; c < g->Cols(); ++c) {
+                    const QString text = g->TextMatrix(r, c);
+                    const QRect range = g->mergedRange(r, c);
+                    if (text.isEmpty() || g->isColumnHidden(c) || range.topLeft() != QPoint(c, r))
+                        continue;
+                    const QString shown = g->shownText(r, c);
+                    const int room = g->cellRectPixels(r, c).width() - margins;
+                    int needs = 0;
+                    for (const QString &line : text.split(QLatin1Char('\n')))
+                        needs = qMax(needs, QFontMetrics(g->cellFont(r, c)).horizontalAdvance(line));
+                    if (IsValueText(text) && !text.contains(QLatin1Char('\n'))) {
+                        if (shown != text || (!g->WordWrap() && needs > room))
+                            cut << cell(r, c, text) + QStringLiteral(" (needs %1, shows %2 as \"%3\")").arg(needs).arg(room).arg(shown);
+                    } else if (!g->WordWrap() && needs > room && !shown.contains(ellipsis)) {
+                        cut << cell(r, c, text) + QStringLiteral(" cut without an ellipsis (needs %1, shows %2 as \"%3\")").arg(needs).arg(room).arg(shown);
+                    }
+                }
+            }
+            continue;
+        }
+        // Another table view draws its values as the style's item delegate does.
+        QAbstractItemModel *m = view->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            if (view->isRowHidden(r))
+                continue;
+            for (int c = 0; c < m->columnCount(); ++c) {
+                const QString text = m->index(r, c).data().toString();
+                if (text.isEmpty() || view->isColumnHidden(c) || view->columnSpan(r, c) != 1)
+                    continue;
+                const int needs = fm.horizontalAdvance(text);
+                const int room = view->columnWidth(c) - margins;
+                if (needs <= room)
+                    continue;
+                if (IsValueText(text))
+                    cut << cell(r, c, text) + QStringLiteral(" (needs %1, shows %2)").arg(needs).arg(room);
+                else if (view->textElideMode() == Qt::ElideNone && !view->wordWrap())
+                    cut << cell(r, c, text) + QStringLiteral(" cut without an ellipsis");
+            }
+        }
     }
     return cut;
 }

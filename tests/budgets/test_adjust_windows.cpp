@@ -486,7 +486,9 @@ TEST_F(AdjustWindowTest, QueryRefillsItsGridsForEachSheetShown)
         EXPECT_EQ(w->MSFlexGrid1->ColWidth(8), 0);
         EXPECT_EQ(w->MSFlexGrid1->ColWidth(1), 1200);
         EXPECT_EQ(w->MSFlexGrid1->ColWidth(2), 1200);
-        EXPECT_EQ(w->MSFlexGrid1->ColWidth(6), w->MSFlexGrid1->widestText(6, w->font()) + 90);
+        // The widest text and the room the grid draws beside it.
+        EXPECT_EQ(w->MSFlexGrid1->ColWidth(6),
+                  w->MSFlexGrid1->widestText(6, w->font()) + std::max(90, w->MSFlexGrid1->cellPaddingTwips()));
 
         ASSERT_EQ(w->MSFlexGrid2->Rows(), s.opinions.size() + 1) << what.toStdString();
         for (int r = 0; r < s.opinions.size(); ++r) {

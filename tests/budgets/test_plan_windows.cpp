@@ -224,8 +224,9 @@ TEST_F(PlanWindowTest, PlanGridColumnsTakeTheWidestTextAfterTheLastAnnualLine)
         for (int col : {5, 16}) {
             if (c.monthText.isEmpty())
                 EXPECT_EQ(w.MSFlexGrid1->ColWidth(col), 0);
-            else if (c.exact)
-                EXPECT_EQ(w.MSFlexGrid1->ColWidth(col), textWidthTwips(&w, c.monthText) + 90);
+            else if (c.exact) // the rows after the last annual line, never narrower than a value shown above them
+                EXPECT_EQ(w.MSFlexGrid1->ColWidth(col),
+                          std::max(textWidthTwips(&w, c.monthText) + 90, w.MSFlexGrid1->ValueWidth(col)));
             else
                 EXPECT_GE(w.MSFlexGrid1->ColWidth(col), textWidthTwips(&w, c.monthText) + 90);
         }

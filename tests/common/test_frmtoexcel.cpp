@@ -97,6 +97,8 @@ TEST_F(ToExcel, ConfigListsTheColumnsTicked)
         EXPECT_EQ(d->Grid1->TextMatrix(0, c), heads[c]) << c;
         EXPECT_EQ(d->Grid1->TextMatrix(1, c), c == 3 ? QString() : QStringLiteral("√")) << c;
         EXPECT_EQ(d->Grid1->ColWidth(c) == 0, c == 3) << c;
+        // Each head the user picks by is shown whole, not cut.
+        EXPECT_EQ(d->Grid1->shownText(0, c), heads[c]) << c;
     }
     // Fitted to the heads (the longer head gives the wider column), except
     // where the head's alignment is general: that column keeps its width.

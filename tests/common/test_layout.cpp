@@ -103,7 +103,8 @@ TEST_F(AutoFitTest, GridWithoutRows)
 }
 
 // Every cell measured on its own, line by line, in `font`: the width each
-// column had before the grid measured whole columns.
+// column had before the grid measured whole columns (the margin the grid's
+// own where that is wider than 90 twips).
 int widthCellByCell(const platform::FlexGrid &grid, int col, const QFont &font)
 {
     const QFontMetrics fm(font);
@@ -112,7 +113,7 @@ int widthCellByCell(const platform::FlexGrid &grid, int col, const QFont &font)
         int pixels = 0;
         for (const QString &line : grid.TextMatrix(r, col).split(QLatin1Char('\n')))
             pixels = std::max(pixels, fm.horizontalAdvance(line));
-        width = std::max(width, platform::PixelsToTwipsX(pixels) + 90);
+        width = std::max(width, platform::PixelsToTwipsX(pixels) + std::max(90, grid.cellPaddingTwips()));
     }
     return width;
 }

@@ -159,11 +159,15 @@ TEST_F(ClaimWindowTest, NewSheetSavedAndListed)
     EXPECT_EQ(w->Label1[54]->text(), QStringLiteral("￥140.50"));
     EXPECT_EQ(w->Label1[13]->text(), QStringLiteral("￥3.50"));
     EXPECT_TRUE(w->Label1[53]->text().startsWith(QStringLiteral("总计：人民币（壹佰肆拾肆圆")));
+    const QString totalLine = w->Label1[53]->text();
+    EXPECT_TRUE(totalLine.endsWith(QStringLiteral("   ￥144.00）"))) << totalLine.toStdString();
 
     dialogs.clear();
     w->Label1[32]->click();
     ASSERT_TRUE(w->ClaimSaved) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("报销单保存成功！")});
+    // The saved sheet's total line reads as it did before the save, its figure kept.
+    EXPECT_EQ(w->Label1[53]->text(), totalLine);
     const qint64 id = w->sheetClaimId();
     const auto header = d.queryOne(QStringLiteral("SELECT * FROM 报销单表 WHERE 报销单ID = ?"), {id});
     ASSERT_TRUE(header);

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QHeaderView>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QStyle>
 #include <QSignalSpy>
 #include <QTest>
@@ -159,7 +161,12 @@ TEST(FlexGrid, ShapeAndTextFollowRowsAndCols)
 TEST(FlexGrid, SizesAreTwipsAndZeroHides)
 {
     FlexGrid g;
-    fill(g, 4, 5);
+    // Texts, not values: a column of values is never narrower than they are.
+    g.setRows(4);
+    g.setCols(5);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 5; ++c)
+            g.setTextMatrix(r, c, QStringLiteral("r%1c%2").arg(r).arg(c));
     struct Case { int twips; int expected; };
     const Case widths[] = {{1000, 1000}, {1440, 1440}, {255, 255}, {15, 15}, {0, 0}, {-30, 0}};
     for (const Case &c : widths) {
@@ -188,7 +195,7 @@ TEST(FlexGrid, SizesAreTwipsAndZeroHides)
     EXPECT_TRUE(g.isRowHidden(1));
     EXPECT_EQ(g.RowHeight(1), 0);
     // The hidden row keeps its text.
-    EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("1,1"));
+    EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("r1c1"));
 
     g.setRowHeightMin(600);
     g.setRowHeight(2, 150);
@@ -889,7 +896,11 @@ TEST(FlexGrid, BulkFillCases)
              int widest = 0;
              for (const char *t : {"姓名", "AVAV Wave To", "Hello, World", "LT Yo Ta Te", "2024-12-31 23:59"})
                  widest = std::max(widest, g.fontMetrics().horizontalAdvance(QString::fromUtf8(t)));
-             EXPECT_EQ(g.ColWidth(1), platform::PixelsToTwipsX(widest) + 90);
+             // The date, the widest, shows whole (a pixel more than the
+             // padding where its cell needs it).
+             EXPECT_GE(g.ColWidth(1), platform::PixelsToTwipsX(widest) + 90);
+             EXPECT_LE(g.ColWidth(1), platform::PixelsToTwipsX(widest + 1) + 90);
+             EXPECT_EQ(g.shownText(4, 1), QStringLiteral("2024-12-31 23:59"));
          }},
     };
     // Each case with the rows copied in, and with their texts taken over.
@@ -1165,4 +1176,128 @@ TEST(FlexGrid, CellTextsDrawExactlyAsDrawText)
     }
     EXPECT_EQ(differing.join(u'\n').toStdString(), "");
     EXPECT_EQ(shot.grid, shot.reference);
+}
+
+namespace {
+
+// Whether every value of a column is drawn whole: its text shown as it is,
+// in a cell at least as wide as the text with the cell's margins.
+QStringList cutValuesOf(const FlexGrid &g, int col)
+{
+    QStringList cut;
+    for (int r = 0; r < g.Rows(); ++r) {
+        const QString t = g.TextMatrix(r, col);
+        if (t.isEmpty() || t.contains(QRegularExpression(QStringLiteral("[^\\d ,.:/+%()\\-]"))))
+            continue;
+        if (g.shownText(r, col) != t || g.fontMetrics().horizontalAdvance(t) + 2 > g.columnWidth(col))
+            cut << t;
+    }
+    return cut;
+}
+
+} // namespace
+
+// A column of amounts, counts, dates or times is drawn at least as wide as
+// its widest value however it was filled and whatever width it was given;
+// a text too wide shows an ellipsis; a grid too narrow for its columns
+// scrolls instead of squeezing them.
+TEST(FlexGrid, ValuesShowWholeAndTextsTooWideEndInAnEllipsis)
+{
+    const QString widest = QStringLiteral("-99,999,999.99");
+    const QString dateTime = QStringLiteral("2026-12-23 23:59:59");
+    struct Case {
+        const char *name;
+        std::function<void(FlexGrid &)> act;
+        int col;              // the column looked at
+        QString cell;         // a cell of it (row 1) that must read so
+        bool narrow = false;  // the column keeps the narrow width it was given
+    };
+    const Case cases[] = {
+        {"a narrow amount column, then a fill", [&](FlexGrid &g) {
+             g.setColWidth(2, 300);
+             g.Fill(rowsOf(4, {"1|a|" + widest, "2|b|12,345,678.90"}));
+         }, 2, widest},
+        {"a fill, then a narrow width", [&](FlexGrid &g) {
+             g.Fill(rowsOf(4, {"1|a|" + widest}));
+             g.setColWidth(2, 300);
+         }, 2, widest},
+        {"a date and time typed into a cell", [&](FlexGrid &g) {
+             g.setColWidth(3, 300);
+             g.setTextMatrix(1, 3, dateTime);
+         }, 3, dateTime},
+        {"a row added", [&](FlexGrid &g) {
+             g.setColWidth(3, 300);
+             g.AddItem(QStringLiteral("3\tc\t1\t") + dateTime, 1);
+         }, 3, dateTime},
+        {"a bold total", [&](FlexGrid &g) {
+             g.Fill(rowsOf(4, {"1|合计|12,345,678.90"}));
+             g.setColWidth(2, 300);
+             QFont bold = g.font();
+             bold.setBold(true);
+             bold.setPointSize(bold.pointSize() + 4);
+             g.setCellFont(1, 2, bold);
+         }, 2, QStringLiteral("12,345,678.90")},
+        {"a hidden column shown again", [&](FlexGrid &g) {
+             g.setColWidth(2, 0);
+             g.Fill(rowsOf(4, {"1|a|" + widest}));
+             EXPECT_TRUE(g.isColumnHidden(2));
+             g.setColWidth(2, 300);
+         }, 2, widest},
+        {"a fill of narrower values after wide ones", [&](FlexGrid &g) {
+             g.setColWidth(2, 300);
+             g.Fill(rowsOf(4, {"1|a|" + widest}));
+             g.Fill(rowsOf(4, {"1|a|7"}));
+         }, 2, QStringLiteral("7"), true},
+        {"values cleared", [&](FlexGrid &g) {
+             g.setColWidth(2, 300);
+             g.Fill(rowsOf(4, {"1|a|" + widest}));
+             g.Clear();
+         }, 2, QString(), true},
+        {"a text merged across its row takes no column's width", [&](FlexGrid &g) {
+             g.setColWidth(2, 300);
+             g.setColWidth(3, 300);
+             g.setMergeCells(FlexGrid::flexMergeFree);
+             g.Fill(rowsOf(4, {"1|a|2026-12-23 至 2027-01-31|2026-12-23 至 2027-01-31"}));
+             g.setMergeRow(1, true);
+         }, 2, QStringLiteral("2026-12-23 至 2027-01-31"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FlexGrid g;
+        g.setCols(4);
+        g.setRows(2);
+        g.setFormatString(QStringLiteral("序|名称|金额|日期"));
+        c.act(g);
+        EXPECT_EQ(g.TextMatrix(1, c.col), c.cell);
+        EXPECT_EQ(cutValuesOf(g, c.col).join(u' ').toStdString(), "");
+        if (c.narrow)
+            EXPECT_EQ(g.ColWidth(c.col), 300);
+        else
+            EXPECT_GT(g.ColWidth(c.col), 300);
+        EXPECT_EQ(g.ColWidth(c.col), platform::PixelsToTwipsX(g.columnWidth(c.col))) << "ColWidth says the width drawn";
+    }
+
+    // A text too wide for its column ends in an ellipsis; one that fits is whole.
+    FlexGrid g;
+    g.setCols(3);
+    g.setRows(3);
+    g.setColWidth(1, 600);
+    g.setTextMatrix(1, 1, QStringLiteral("深圳市某某物业设备有限公司"));
+    g.setTextMatrix(2, 1, QStringLiteral("甲"));
+    const QString seen = g.shownText(1, 1);
+    EXPECT_TRUE(seen.endsWith(QChar(0x2026))) << seen.toStdString();
+    EXPECT_TRUE(QStringLiteral("深圳市某某物业设备有限公司").startsWith(seen.chopped(1))) << seen.toStdString();
+    EXPECT_EQ(g.ColWidth(1), 600) << "a text does not widen its column";
+    EXPECT_EQ(g.shownText(2, 1), QStringLiteral("甲"));
+
+    // Too narrow a window for its columns: the grid scrolls, the columns keep their widths.
+    FlexGrid wide;
+    wide.setCols(6);
+    wide.setRows(2);
+    for (int c = 0; c < 6; ++c)
+        wide.setTextMatrix(1, c, widest);
+    ASSERT_TRUE(shown(wide, {200, 120}));
+    QApplication::processEvents();
+    EXPECT_EQ(cutValuesOf(wide, 3).join(u' ').toStdString(), "");
+    EXPECT_GT(wide.horizontalScrollBar()->maximum(), 0);
 }

@@ -2,8 +2,10 @@
 // documents folder and are never handed over silently; message boxes show
 // their whole title.
 #include "platform/programlocale.h"
+#include "platform/pdftext.h"
 #include "platform/storedfile.h"
 #include "platform/ui.h"
+#include "body_test_util.h"
 #include "file_dialog_probe.h"
 #include "scripted_dialogs.h"
 
@@ -14,6 +16,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -21,12 +24,12 @@
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <vector>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -321,3 +324,64 @@ TEST(MessageBoxTitle, TheBoxIsWideEnoughForItsTitle)
 }
 
 } // namespace
+
+namespace {
+
+bool holdsRadicals(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF; });
+}
+
+} // namespace
+
+// A printed PDF's text reads as the characters drawn (the CJK face gives
+// 行, 日 and 角 the glyphs of their radicals ⾏, ⽇ and ⻆ too): "银行" and
+// "报销日期" are found in it once the print is handed over, and mending it
+// again changes nothing a reader sees; a PDF without such glyphs is left as
+// written.
+TEST(PrintedPdfs, ReadAsTheCharactersDrawn)
+{
+    QTemporaryDir dir;
+    const struct Case {
+        const char *name, *text;
+        bool mended;
+    } cases[] = {
+        {"ideographs sharing their radicals' glyphs", "银行 报销日期 方式 一 二 高 伍角 人民币 长", true},
+        {"letters only", "Voucher", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pdf = dir.filePath(QString::fromLatin1(c.name).replace(u' ', u'_') + QStringLiteral(".pdf"));
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        {
+            QPainter p(&printer);
+            QFont f(QStringLiteral("Noto Sans CJK SC"));
+            f.setPointSize(14);
+            p.setFont(f);
+            p.drawText(QPointF(100, 200), QString::fromUtf8(c.text));
+        }
+        QFile written(pdf);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray before = written.readAll();
+        written.close();
+        if (c.mended) {
+            ASSERT_TRUE(holdsRadicals(bodytest::pdfText(pdf))) << "the face no longer shares the glyphs: " << bodytest::pdfText(pdf).toStdString();
+        }
+        ScriptedDialogs dialogs;
+        platform::OpenPrintedFile(printer);
+        const QString text = bodytest::pdfText(pdf);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.text).section(u' ', 0, 0))) << text.toStdString();
+        EXPECT_TRUE(text.simplified().contains(QString::fromUtf8(c.text))) << text.toStdString();
+        EXPECT_FALSE(holdsRadicals(text)) << text.toStdString();
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray after = written.readAll();
+        written.close();
+        EXPECT_TRUE(after.startsWith(before)) << "the bytes written stay";
+        EXPECT_EQ(after.size() > before.size(), c.mended);
+        // Once more: the text reads the same.
+        EXPECT_TRUE(platform::MendPdfText(pdf));
+        EXPECT_EQ(bodytest::pdfText(pdf), text);
+    }
+}

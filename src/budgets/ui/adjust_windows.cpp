@@ -198,6 +198,7 @@ frm预算调整单审批::frm预算调整单审批(QWidget *parent) : QWidget(pa
     Text2 = box(Frame2);
     for (QLineEdit *figure : {txtHJ[0], txtHJ[1], Text3, Text2})
         platform::KeepValueWhole(figure, platform::WidestAmount());
+    platform::KeepValueWhole(txtZDR, QString());
     for (const auto &[label, b] : {std::pair{QStringLiteral("制单人"), txtZDR}, std::pair{QStringLiteral("支出增减额合计"), txtHJ[0]},
                                    std::pair{QStringLiteral("收入增减额合计"), txtHJ[1]},
                                    std::pair{QStringLiteral("调整后年度利润"), Text3}, std::pair{QStringLiteral("利润变动额"), Text2}}) {
@@ -665,6 +666,9 @@ frm预算调整单查询::frm预算调整单查询(QWidget *parent) : QWidget(pa
     txtZDR = box(this);
     txtZT = box(this);
     platform::KeepValueWhole(txtHJ, platform::WidestAmount());
+    // The stored sheet's numbers, kinds, writer and state whole.
+    for (QLineEdit *stored : {cobYS_Number, txtTZD_Number, cobYS_LX, cobTZ_KM, cobTZ_YF, txtZDR, txtZT})
+        platform::KeepValueWhole(stored, QString());
     const QList<std::pair<QString, QLineEdit *>> fields{
         {QStringLiteral("预算计划编号"), cobYS_Number}, {QStringLiteral("预算调整单编号"), txtTZD_Number},
         {QStringLiteral("预算调整类型"), cobYS_LX},     {QStringLiteral("拟调整科目"), cobTZ_KM},

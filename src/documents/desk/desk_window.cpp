@@ -573,10 +573,11 @@ void frmXZTavrin::fitListColumns(DeskList list)
         if (c >= (layout.clip ? 2 : 1) && c < layout.firstAction && c != title)
             shrinkable << c;
         const QString &h = layout.headers.value(c);
-        if (h == QStringLiteral("编号") || h == QStringLiteral("审阅状态")) {
+        if (h == QStringLiteral("编号") || h == QStringLiteral("审阅状态"))
             floors[c] = g->widestText(c) + 120;
-            widths[c] = qMax(widths[c], floors[c]);
-        }
+        // Dates, times and numbers are never narrowed below their values.
+        floors[c] = qMax(floors[c], g->ValueWidth(c));
+        widths[c] = qMax(widths[c], floors[c]);
     }
     widths = FitColumnsBesideTitle(widths, shrinkable, PixelsToTwipsX(g->width()), title, floors);
     for (int c = 0; c < g->Cols() - 1; ++c)
@@ -588,8 +589,10 @@ void frmXZTavrin::fitListColumns(DeskList list)
         if (c != title)
             others += g->ColWidth(c);
     }
+    // Where the values leave the title less than a readable width, the
+    // title keeps that width and the list scrolls.
     if (title >= 0)
-        g->setColWidth(title, TitleColumnWidth(PixelsToTwipsX(g->width()), others));
+        g->setColWidth(title, qMax(TitleColumnWidth(PixelsToTwipsX(g->width()), others), kReadableTitleTwips));
 }
 
 void frmXZTavrin::layoutListPanel(DeskList list)

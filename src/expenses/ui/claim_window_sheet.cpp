@@ -528,7 +528,8 @@ void frm报销单处理::刷新报销单详细(qint64 claimId)
     try {
         const QList<ClaimLine> lines = ToSheetLines(LoadClaimLines(db::main(), claimId));
         fillLines(lines);
-        showTotals(ComputeTotals(lines, false));
+        // Read again after a save: the total line keeps the figure it showed.
+        showTotals(ComputeTotals(lines, true));
     } catch (const std::exception &e) {
         showError(e);
     }

@@ -640,7 +640,8 @@ TEST_F(DeskWindowTest, PanelsFollowTheDesignGeometry)
             int others = 0;
             for (int c = 0; c <= g->Cols() - 2; ++c)
                 others += c == title ? 0 : g->ColWidth(c);
-            EXPECT_EQ(g->ColWidth(title), TitleColumnWidth(PixelsToTwipsX(g->width()), others)) << i;
+            // What the others leave, never below a readable title (the list scrolls then).
+            EXPECT_EQ(g->ColWidth(title), std::max(TitleColumnWidth(PixelsToTwipsX(g->width()), others), kReadableTitleTwips)) << i;
         }
     };
     check("opened");

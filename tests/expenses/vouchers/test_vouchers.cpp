@@ -8,6 +8,7 @@
 #include "platform/dialogregistry.h"
 #include "scripted_dialogs.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QLabel>
 #include <QProcess>
@@ -214,8 +215,13 @@ TEST_F(VoucherTest, WindowPagesTheTickedClaimsAndPrintsToPdf)
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(p.waitForFinished(30000));
-    // The CJK face maps some ideographs to their radicals in the text layer: NFKC folds them back.
-    const QString html = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    // The text layer reads as the characters drawn, never their radicals (the
+    // CJK face gives 行 and ⾏ one glyph): a search finds the captions.
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    for (const QString &caption : {QStringLiteral("报销日期"), QStringLiteral("行政部"), QStringLiteral("壹仟贰佰肆拾肆圆伍角")})
+        EXPECT_TRUE(html.contains(caption)) << caption.toStdString() << " in " << html.toStdString();
+    EXPECT_FALSE(std::any_of(html.begin(), html.end(), [](QChar c) { return c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF; }))
+        << "radicals in the text";
     // Each text at its place: 1 mm = 2.835 pt from the page's corner.
     auto wordAt = [&](const QString &word) -> QPointF {
         const QRegularExpression re(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>%1<").arg(QRegularExpression::escape(word)));

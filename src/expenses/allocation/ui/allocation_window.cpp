@@ -281,6 +281,9 @@ void frm费用分摊::buildSheetPanel()
     Combo1->addItems(BillTypeValues());
     Combo1->setCurrentIndex(-1);
     Text16 = makeBox(Picture2, QStringLiteral("Text16"));
+    // The account's name and the issuer as stored, whole.
+    for (QLineEdit *name : {Text6, Text16})
+        platform::KeepValueWhole(name, QString());
     g->addWidget(caption(Picture2, QStringLiteral("科目代号")), 1, 0);
     g->addLayout(acc, 1, 1);
     g->addWidget(caption(Picture2, QStringLiteral("科目名称")), 1, 2);
@@ -317,6 +320,7 @@ void frm费用分摊::buildSheetPanel()
     g->addWidget(Text23, 3, 7);
 
     Text24 = makeBox(Picture2, QStringLiteral("Text24"), true);
+    platform::KeepValueWhole(Text24, QString());
     Command18 = makeButton(Picture2, QStringLiteral("Command18"), QStringLiteral("…"));
     Command18->setFixedWidth(28);
     auto *taxBox = new QHBoxLayout;
@@ -384,16 +388,23 @@ void frm费用分摊::buildSheetPanel()
     Text10 = makeBox(Picture5, QStringLiteral("Text10"));
     // A bank account's digits in groups of four.
     platform::KeepValueWhole(Text10, QStringLiteral("0000 0000 0000 0000 0000"));
+    // The payee's name and bank whole, as stored: the account on a row of
+    // its own beside the hint.
+    for (QLineEdit *name : {Text8, Text9})
+        platform::KeepValueWhole(name, QString());
     p5->addWidget(caption(Picture5, QStringLiteral("对方单位")), 0, 0);
     p5->addWidget(Text8, 0, 1);
     p5->addWidget(Command11, 0, 2);
     p5->addWidget(caption(Picture5, QStringLiteral("开户银行")), 0, 3);
     p5->addWidget(Text9, 0, 4);
-    p5->addWidget(caption(Picture5, QStringLiteral("银行帐号")), 0, 5);
-    p5->addWidget(Text10, 0, 6);
+    p5->addWidget(caption(Picture5, QStringLiteral("银行帐号")), 1, 0);
+    p5->addWidget(Text10, 1, 1, 1, 2);
     auto *hint = new QLabel(texts::ChequeHint, Picture5);
     hint->setStyleSheet(QStringLiteral("color: #a00000"));
-    p5->addWidget(hint, 1, 1, 1, 6);
+    hint->setWordWrap(true);
+    p5->addWidget(hint, 1, 3, 1, 2);
+    p5->setColumnStretch(1, 1);
+    p5->setColumnStretch(4, 1);
     Picture5->hide();
     f4->addWidget(Picture5);
     Label8 = new QLabel(texts::CashNote, Frame4);
@@ -425,20 +436,22 @@ void frm费用分摊::buildSheetPanel()
     MSFlexGrid2->setColWidth(SId, 0);
     Text1 = makeBox(MSFlexGrid2, QStringLiteral("Text1"));
     Text1->hide();
-    auto *totals = new QHBoxLayout;
+    // The totals in two rows, each caption before its box.
+    auto *totals = new QGridLayout;
     Text4 = makeBox(Frame5, QStringLiteral("Text4"), true);
     Text3 = makeBox(Frame5, QStringLiteral("Text3"), true);
     Text13 = makeBox(Frame5, QStringLiteral("Text13"), true);
     Command6 = makeButton(Frame5, QStringLiteral("Command6"), QStringLiteral("删除行"));
     for (QLineEdit *total : {Text4, Text3, Text13})
         platform::KeepValueWhole(total, platform::WidestAmount());
-    totals->addWidget(caption(Frame5, QStringLiteral("分摊数合计")));
-    totals->addWidget(Text4);
-    totals->addWidget(caption(Frame5, QStringLiteral("分摊金额合计")));
-    totals->addWidget(Text3);
-    totals->addWidget(caption(Frame5, QStringLiteral("分摊税额合计")));
-    totals->addWidget(Text13);
-    totals->addWidget(Command6);
+    totals->addWidget(caption(Frame5, QStringLiteral("分摊数合计")), 0, 0);
+    totals->addWidget(Text4, 0, 1);
+    totals->addWidget(Command6, 0, 3);
+    totals->addWidget(caption(Frame5, QStringLiteral("分摊金额合计")), 1, 0);
+    totals->addWidget(Text3, 1, 1);
+    totals->addWidget(caption(Frame5, QStringLiteral("分摊税额合计")), 1, 2);
+    totals->addWidget(Text13, 1, 3);
+    totals->setColumnStretch(4, 1);
     f5->addWidget(MSFlexGrid2, 0, 0);
     f5->addWidget(TreeView1, 0, 1);
     f5->addLayout(totals, 1, 0);
@@ -705,6 +718,8 @@ void frm费用分摊::Form_Activate()
 QDate frm费用分摊::today() const { return m_serverDate.isValid() ? m_serverDate : GetServerDate(); }
 
 QDateTime frm费用分摊::serverNow() const { return common::ServerDateTime(db::main()); }
+
+QSize frm费用分摊::sizeHint() const { return QSize(1000, 640); }
 
 void frm费用分摊::resizeEvent(QResizeEvent *e)
 {

@@ -165,6 +165,9 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    // Opens wide enough for the sheet panel's boxes to show their values
+    // whole, within the main window's area.
+    QSize sizeHint() const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -7,6 +7,7 @@
 #include "common/session.h"
 #include "platform/flexgrid.h"
 #include "platform/twips.h"
+#include "platform/valueboxes.h"
 #include "platform/ui.h"
 #include "signreports/legacy/legacy_form.h"
 #include "signreports/legacy/legacy_records.h"
@@ -64,6 +65,9 @@ frmQVT房屋性质变更签报::frmQVT房屋性质变更签报(QWidget *parent) 
     g->addWidget(Caption(QStringLiteral("新房屋性质"), frame), row, 2);
     Combo2 = new QComboBox(frame);
     g->addWidget(Combo2, row++, 3);
+    // The stored report's number, names and kinds whole.
+    for (QLineEdit *stored : {Text1, Text3, Text6, Text4})
+        platform::KeepValueWhole(stored, QString());
     MSFlexGrid1 = new platform::FlexGrid(frame);
     MSFlexGrid1->setFixedHeight(platform::TwipsToPixelsY(2000));
     g->addWidget(MSFlexGrid1, row, 0, 1, 2);
