@@ -1048,12 +1048,9 @@ void Frm报销审批处理::openSearchPanel()
     // Under the link, kept inside the window.
     QLabel *l = Label1[51];
     const QPoint at = m_body->mapFrom(this, l->mapTo(this, QPoint(0, l->height() + platform::TwipsToPixelsY(15))));
-    const QSize size = Picture6->sizeHint();
-    const int x = std::max(0, std::min(at.x(), m_body->width() - size.width() - 8));
-    Picture6->setGeometry(x, std::max(0, at.y()), size.width(), size.height());
+    Picture6->resize(Picture6->sizeHint());
     Picture6->setEnabled(true);
-    Picture6->show();
-    Picture6->raise();
+    platform::ShowPanelInside(Picture6, at);
     Picture10->hide();
     Picture1->hide();
     Picture2->hide();
