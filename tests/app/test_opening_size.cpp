@@ -423,7 +423,15 @@ TEST_F(OpeningSizeTest, FloatingPanelsLieInsideTheirWindow)
         // 报销支付确认's department tree.
         {"1015", "报销支付确认", [](QWidget *w) { static_cast<frm报销支付确认 *>(w)->Command11->click(); }, nullptr, "", {}, {},
          [](QWidget *w) -> QWidget * { return static_cast<frm报销支付确认 *>(w)->TreeView1; }},
-        // 报销单审批's search panel.
+        // A claim opened from 报销单审批's worklist, and its search panel.
+        {"1004", "报销单审批",
+         [](QWidget *w) {
+             auto *d = static_cast<Frm报销审批处理 *>(w);
+             ASSERT_GT(d->MSFlexGrid2->Rows(), 1) << "no claim waiting";
+             d->MSFlexGrid2->setRow(1);
+             Q_EMIT d->MSFlexGrid2->DblClick(1, 1);
+         },
+         nullptr, "", {}, {}, [](QWidget *w) -> QWidget * { return static_cast<Frm报销审批处理 *>(w)->Picture1; }},
         {"1004", "报销单审批", [](QWidget *w) { static_cast<Frm报销审批处理 *>(w)->clickLink(51); }, nullptr, "",
          [](QWidget *w) -> QWidget * { return static_cast<Frm报销审批处理 *>(w)->Check1; }},
         // The taxable subjects under 应税科目, of a new sheet (one under
