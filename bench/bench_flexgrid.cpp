@@ -1,8 +1,12 @@
-// The shared grid filled the way list screens fill it.
+// The shared grid filled the way list screens fill it, and a choice box
+// refilled.
 #include "cold_cache.h"
 #include "platform/flexgrid.h"
+#include "platform/valueboxes.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -91,6 +95,35 @@ void BM_Clear(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Clear)->Unit(benchmark::kMillisecond);
+
+// A choice box on screen (sized for its entries as every box of the
+// program is) refilled with 10,000 names, as 文件柜's 拟稿人 is for a large
+// department: from the clear to the box laid out again with its new
+// entries (the events the fill leaves turned).
+void BM_RefillCombo(benchmark::State &state)
+{
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *box = new QComboBox(&window);
+    layout->addWidget(box);
+    layout->addStretch();
+    platform::SizeComboForEntries(box);
+    window.show();
+    QStringList names[2];
+    for (int i = 0; i < 10000; ++i) {
+        names[0] << QStringLiteral("%1 员工%2").arg(100000 + i).arg(i);
+        names[1] << QStringLiteral("%1 职员%2").arg(200000 + i).arg(i);
+    }
+    int fill = 0;
+    for (auto _ : Runs(state)) {
+        box->clear();
+        box->addItems(names[fill ^= 1]);
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(box->minimumWidth());
+    }
+    state.counters["entries"] = box->count();
+}
+BENCHMARK(BM_RefillCombo)->Unit(benchmark::kMillisecond);
 
 // Merging a filled grid: one merged column with runs of five equal texts.
 void BM_MergeColumn(benchmark::State &state)

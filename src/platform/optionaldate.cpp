@@ -1,6 +1,7 @@
 #include "optionaldate.h"
 
 #include <QCalendarWidget>
+#include <QChildEvent>
 #include <QEvent>
 
 namespace platform {
@@ -17,8 +18,23 @@ OptionalDateEdit::OptionalDateEdit(QWidget *parent) : QDateEdit(parent)
     setMinimumDate(NoDate);
     // One blank: an empty text would turn the special value off.
     setSpecialValueText(QStringLiteral(" "));
+    // Qt makes the calendar when it first opens (a click on the arrow, or
+    // the keyboard); asking for it here would make it for every box.
     setCalendarPopup(true);
-    calendarWidget()->installEventFilter(this);
+}
+
+bool OptionalDateEdit::event(QEvent *event)
+{
+    // The calendar's window, just made, is polished as it first shows,
+    // before the calendar in it shows: watched from then on.
+    if (event->type() == QEvent::ChildPolished && !m_calendarWatched) {
+        QObject *child = static_cast<QChildEvent *>(event)->child();
+        if (child->isWidgetType() && static_cast<QWidget *>(child)->isWindow() && child->findChild<QCalendarWidget *>()) {
+            m_calendarWatched = true;
+            calendarWidget()->installEventFilter(this);
+        }
+    }
+    return QDateEdit::event(event);
 }
 
 bool OptionalDateEdit::isBlank() const { return date() == NoDate; }

@@ -26,9 +26,11 @@ protected:
     void stepBy(int steps) override;
     StepEnabled stepEnabled() const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     QDate m_start;
+    bool m_calendarWatched = false;
 };
 
 } // namespace platform

@@ -13,7 +13,8 @@ namespace platform {
 // to hold the panel at the size it was given, as far as the main window's
 // area allows, and the panel made smaller only where the window still cannot
 // hold it (a panel must then have no least size wider than the window). The
-// panel stays within its parent as the parent is resized.
+// panel stays within its parent, as far as the window shows the parent, as
+// either is resized, and is placed so again whenever it shows.
 void ShowPanelInside(QWidget *panel);
 // The same with the panel's top left at `at` (in its window) where the
 // window holds it there, else moved up and left as far as it must.

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -182,16 +184,56 @@ private:
 
 constexpr char kActivationCount[] = "tavrinMdiActivations";
 
-void runActivation(QWidget *w, const std::function<void()> &activate)
+// The activations of a window that stays open when its loading failed,
+// skipped while it had not read (each hook's last), run once a read again
+// outside an activation (its 刷新, a click into it) succeeds: the window
+// then shows what an opening shows.
+class SkippedActivations : public QObject {
+public:
+    static SkippedActivations *of(QWidget *w, bool make)
+    {
+        for (QObject *o : w->children())
+            if (auto *s = dynamic_cast<SkippedActivations *>(o))
+                return s;
+        return make ? new SkippedActivations(w) : nullptr;
+    }
+    void skip(int hook, const std::function<void()> &activate) { m_skipped[hook] = activate; }
+    void forget(int hook) { m_skipped.erase(hook); }
+    std::map<int, std::function<void()>> take() { return std::exchange(m_skipped, {}); }
+
+private:
+    explicit SkippedActivations(QWidget *w) : QObject(w) {}
+    std::map<int, std::function<void()>> m_skipped;
+};
+
+// The window whose activation is reading it again (its skipped activations
+// are that activation's round to run, not the read's).
+QPointer<QWidget> g_activating;
+
+void countActivation(QWidget *w) { w->setProperty(kActivationCount, w->property(kActivationCount).toInt() + 1); }
+
+void runActivation(QWidget *w, int hook, const std::function<void()> &activate)
 {
     // A window whose loading failed reads nothing more (it is closing),
     // unless it stays open: then its load runs again first, and its own
     // activation only once that succeeded.
-    if (ui::LoadFailed(w) && !ui::ReloadWindow(w, ui::Say::Quietly))
-        return;
-    w->setProperty(kActivationCount, w->property(kActivationCount).toInt() + 1);
+    if (ui::LoadFailed(w)) {
+        const QPointer<QWidget> before = std::exchange(g_activating, w);
+        const bool read = ui::ReloadWindow(w, ui::Say::Quietly);
+        g_activating = before;
+        if (!read) {
+            if (ui::UnloadedStaysOpen(w))
+                SkippedActivations::of(w, true)->skip(hook, activate);
+            return;
+        }
+    }
+    if (SkippedActivations *skipped = SkippedActivations::of(w, false))
+        skipped->forget(hook);
+    countActivation(w);
     activate();
 }
+
+int g_nextHook = 0;
 
 // One per MDI area: the only listener to the area's activation signal. It
 // remembers the child window that was active last, so that the area's
@@ -209,9 +251,9 @@ public:
 
     QMdiSubWindow *current() const { return m_current; }
 
-    void add(QWidget *w, QMdiSubWindow *sub, std::function<void()> activate)
+    void add(QWidget *w, QMdiSubWindow *sub, std::function<void()> activate, int id)
     {
-        m_hooks.push_back({w, sub, std::move(activate)});
+        m_hooks.push_back({w, sub, std::move(activate), id});
     }
 
 private:
@@ -219,6 +261,7 @@ private:
         QPointer<QWidget> window;
         QPointer<QMdiSubWindow> sub;
         std::function<void()> activate;
+        int id;
     };
 
     explicit MdiActivationWatch(QMdiArea *area) : QObject(area), m_current(area->currentSubWindow())
@@ -236,7 +279,7 @@ private:
         const std::vector<Hook> hooks = m_hooks;
         for (const Hook &h : hooks)
             if (h.sub == s && h.window && m_current == s)
-                runActivation(h.window, h.activate);
+                runActivation(h.window, h.id, h.activate);
     }
 
     QPointer<QMdiSubWindow> m_current;
@@ -248,9 +291,10 @@ void startWatch(QWidget *w, const std::function<void()> &activate, FirstActivati
     auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
     QMdiArea *area = sub ? sub->mdiArea() : nullptr;
     QPointer<QWidget> self(w);
-    auto runFirst = [self, activate] {
+    const int id = ++g_nextHook;
+    auto runFirst = [self, id, activate] {
         if (self)
-            runActivation(self, activate);
+            runActivation(self, id, activate);
     };
     if (!area) {
         if (first == FirstActivation::Now)
@@ -260,7 +304,7 @@ void startWatch(QWidget *w, const std::function<void()> &activate, FirstActivati
         return;
     }
     MdiActivationWatch *watch = MdiActivationWatch::of(area);
-    watch->add(w, sub, activate);
+    watch->add(w, sub, activate, id);
     if (watch->current() != sub)
         return;
     if (first == FirstActivation::Now)
@@ -305,6 +349,20 @@ void OnMdiActivation(QWidget *w, std::function<void()> activate, FirstActivation
 }
 
 int MdiActivationCount(const QWidget *w) { return w->property(kActivationCount).toInt(); }
+
+void RunSkippedActivations(QWidget *w)
+{
+    SkippedActivations *skipped = w && w != g_activating ? SkippedActivations::of(w, false) : nullptr;
+    if (!skipped)
+        return;
+    const QPointer<QWidget> self(w);
+    for (const auto &[hook, activate] : skipped->take()) {
+        if (!self || ui::LoadFailed(self))
+            return;
+        countActivation(self);
+        activate();
+    }
+}
 
 void KeepFocusInSubWindows()
 {

@@ -86,7 +86,8 @@ enum class FirstActivation {
 // The one watch on MDI activation every window uses. A window whose loading
 // failed runs no activation: one that closes is closing; one that stays open
 // (ui::LoadWindowStaysOpen) has its load run again first, quietly, and its
-// activation runs only once that succeeded. Calls `activate` when
+// activation runs only once that succeeded (an activation skipped meanwhile
+// runs when a read again succeeds: RunSkippedActivations). Calls `activate` when
 // the MDI sub-window holding `w` becomes the active child window of the main
 // window: another child was active before, or none has been since the
 // window was shown (its first activation, as `first` says). The program
@@ -100,5 +101,12 @@ void OnMdiActivation(QWidget *w, std::function<void()> activate, FirstActivation
 
 // How many times OnMdiActivation has run `w`'s activation.
 int MdiActivationCount(const QWidget *w);
+
+// Runs the activations of `w` that OnMdiActivation skipped while its
+// loading had failed (each watch's once, in the order they were made), now
+// that a read again outside an activation succeeded (ui::ReloadWindow, the
+// band's 刷新, a click into the window): the window shows what an opening
+// shows. An activation that reads again runs its own round instead.
+void RunSkippedActivations(QWidget *w);
 
 } // namespace platform

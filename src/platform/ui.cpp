@@ -520,11 +520,13 @@ public:
                 m_load();
             }
             loaded();
-            return true;
         } catch (const std::exception &e) {
             failed(e, say);
+            return false;
         }
-        return false;
+        // What the window's activation reads, where it was skipped meanwhile.
+        platform::RunSkippedActivations(m_window);
+        return true;
     }
 
     bool eventFilter(QObject *o, QEvent *e) override

@@ -183,8 +183,11 @@ bool AskPdfFile(QPrinter &printer, const QString &caption, const QString &propos
 //                            a click whose read succeeded does nothing more),
 //                            and when it becomes the active child window again
 //                            (OnMdiActivation runs the load before the window's
-//                            own activation); until a load succeeds, its saves
-//                            write nothing and say why (RefuseUnloaded);
+//                            own activation); a read again that succeeds runs
+//                            the activation skipped meanwhile, so the window
+//                            shows what an opening shows; until a load
+//                            succeeds, its saves write nothing and say why
+//                            (RefuseUnloaded);
 //   - a load that runs inside another window's load (a panel inside its
 //     window, a list the window's load fills through a helper that loads
 //     itself) says nothing: its failure is the outer load's, which says it

@@ -1,10 +1,12 @@
 #include "valueboxes.h"
 
 #include <QAbstractSpinBox>
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -12,6 +14,8 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
+
+#include <utility>
 
 namespace platform {
 
@@ -158,19 +162,124 @@ int ChoiceBoxWidth(const QComboBox *box, const QString &text)
     return width + opt.rect.width() - field;
 }
 
+namespace {
+
+// The width `box` needs for its widest entry. Laying out a text costs a
+// few microseconds (thousands of names would take tens of milliseconds), so
+// each entry is reckoned by its characters' advances instead, each
+// character measured once: a text is drawn no wider than its characters'
+// advances together (kerning only narrows it). The widest so reckoned is
+// also laid out as drawn, and the box takes the wider of the two.
+int WidestEntryWidth(const QComboBox *box)
+{
+    const int n = box->count();
+    if (n == 0)
+        return 0;
+    const QFontMetrics fm = box->fontMetrics();
+    QHash<char16_t, int> advance;
+    int most = -1;
+    int widestEntry = 0;
+    for (int i = 0; i < n; ++i) {
+        const QString text = box->itemText(i);
+        int w = 0;
+        for (const QChar c : text) {
+            if (c.isSurrogate()) { // a character of two: the text laid out
+                w = fm.horizontalAdvance(text);
+                break;
+            }
+            auto it = advance.constFind(c.unicode());
+            if (it == advance.constEnd())
+                it = advance.insert(c.unicode(), fm.horizontalAdvance(c));
+            w += *it;
+        }
+        if (w > most) {
+            most = w;
+            widestEntry = i;
+        }
+    }
+    const QString widest = box->itemText(widestEntry);
+    const int drawn = ChoiceBoxWidth(box, widest);
+    return qMax(drawn, drawn - fm.horizontalAdvance(widest) + most);
+}
+
+// Sizes a combo box for its entries once for each fill: a change of its
+// entries marks it, and it is measured when the fill is done (on the next
+// turn of the event loop), not again for every entry added.
+class ComboEntriesSizer : public QObject {
+public:
+    explicit ComboEntriesSizer(QComboBox *box) : QObject(box), m_box(box)
+    {
+        // The chosen entry (an added entry's mark included) at once.
+        QObject::connect(box, &QComboBox::currentTextChanged, this, [this] { fitChoice(); });
+    }
+
+    void fit()
+    {
+        watch(m_box->model());
+        m_pending = false;
+        widenBox(m_box, qMax(WidestEntryWidth(m_box), m_box->property(kLeastChoiceWidth).toInt()));
+        fitChoice();
+    }
+
+private:
+    void fitChoice()
+    {
+        widenBox(m_box, qMax(m_box->property(kLeastChoiceWidth).toInt(), ChoiceBoxWidth(m_box, m_box->currentText())));
+    }
+
+    // The entries' changes of `model` (the box's own, or one it was given).
+    void watch(QAbstractItemModel *model)
+    {
+        if (model == m_model)
+            return;
+        if (m_model)
+            QObject::disconnect(m_model, nullptr, this, nullptr);
+        m_model = model;
+        if (!model)
+            return;
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            QObject::connect(model, signal, this, [this] { later(); });
+        QObject::connect(model, &QAbstractItemModel::modelReset, this, [this] { later(); });
+        QObject::connect(model, &QAbstractItemModel::dataChanged, this, [this] { later(); });
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, this, [this] { later(); });
+    }
+
+    void later()
+    {
+        if (std::exchange(m_pending, true))
+            return;
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_pending)
+                fit();
+        }, Qt::QueuedConnection);
+    }
+
+    QComboBox *m_box;
+    QPointer<QAbstractItemModel> m_model;
+    bool m_pending = false;
+};
+
+} // namespace
+
 void SizeComboForEntries(QComboBox *box)
 {
     if (!box)
         return;
-    const auto fit = [box] { widenBox(box, qMax(box->property(kLeastChoiceWidth).toInt(), ChoiceBoxWidth(box, box->currentText()))); };
+    ComboEntriesSizer *sizer = nullptr;
+    for (QObject *child : box->children())
+        if (auto *s = dynamic_cast<ComboEntriesSizer *>(child))
+            sizer = s;
     if (!box->property(kSizedForEntries).toBool()) {
         box->setProperty(kSizedForEntries, true);
         box->setProperty(kLeastChoiceWidth, box->minimumWidth());
-        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        QObject::connect(box, &QComboBox::currentTextChanged, box, fit);
+        // The box is sized here, not by Qt measuring every entry at each change.
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        sizer = new ComboEntriesSizer(box);
     }
-    // A choice shown with the box's signals blocked is sized here.
-    fit();
+    // A fill just done, a model given, or a choice shown with the box's
+    // signals blocked.
+    if (sizer)
+        sizer->fit();
 }
 
 } // namespace platform

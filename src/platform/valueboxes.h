@@ -46,9 +46,11 @@ void KeepSpinBoxValuesWhole();
 // text laid out as in a line box).
 int ChoiceBoxWidth(const QComboBox *box, const QString &text);
 
-// Sizes `box` for its present entries every time they change (Qt sizes a
-// combo for the entries it had when first shown), and keeps it never
-// narrower than its chosen entry, an added entry's mark included, needs.
+// Sizes `box` for its present entries (Qt sizes a combo for the entries it
+// had when first shown): now, and again once for each fill that changes
+// them (when the fill is done, on the next turn of the event loop: its
+// widest entry measured once, not every entry at every change); and keeps it
+// never narrower than its chosen entry, an added entry's mark included, needs.
 void SizeComboForEntries(QComboBox *box);
 
 // Keeps a column that scrolls up and down only (its widget resized to it)

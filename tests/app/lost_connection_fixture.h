@@ -32,19 +32,27 @@
 #include "lost_session.h"
 
 #include "evaluation/ui/scheme_hub.h"
+#include "platform/screens.h"
 #include "platform/ui.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTextEdit>
 #include <functional>
 
 namespace testsupport {
@@ -97,6 +105,97 @@ inline QStringList ChangedTables(const QMap<QString, QByteArray> &before, const 
         if (!before.contains(it.key()))
             changed << it.key();
     return changed;
+}
+
+// What a window shows, control by control (each named by its path of
+// names, or classes where it has none, from the window down): the rows of
+// every list, grid and tree, each choice's entries and the one chosen, the
+// text of every box, caption and date, whether each tick is set. The band
+// of a window that did not read is left out, and so is a clock's time (it
+// moves between two readings).
+inline QMap<QString, QString> WindowContents(const QWidget *window)
+{
+    const auto pathOf = [window](const QWidget *c) {
+        QStringList parts;
+        for (const QWidget *p = c; p && p != window; p = p->parentWidget()) {
+            QString part = p->objectName();
+            if (part.isEmpty()) {
+                int index = 0;
+                if (const QWidget *parent = p->parentWidget())
+                    for (const QObject *sibling : parent->children()) {
+                        if (sibling == p)
+                            break;
+                        index += sibling->metaObject() == p->metaObject();
+                    }
+                part = QString::fromLatin1(p->metaObject()->className()) + u'#' + QString::number(index);
+            }
+            parts.prepend(part);
+        }
+        return parts.join(u'/');
+    };
+    const auto rowsOf = [](const QAbstractItemModel *m) {
+        int n = 0;
+        std::function<void(const QModelIndex &)> count = [&](const QModelIndex &parent) {
+            const int rows = m->rowCount(parent);
+            n += rows;
+            for (int r = 0; r < rows; ++r)
+                if (m->hasChildren(m->index(r, 0, parent)))
+                    count(m->index(r, 0, parent));
+        };
+        count(QModelIndex());
+        return n;
+    };
+    static const QRegularExpression clockTime(QStringLiteral("^\\s*\\d{1,2}:\\d{2}(:\\d{2})?\\s*$"));
+    const QWidget *band = window->findChild<QLabel *>(QStringLiteral("tavrinUnread"));
+    QMap<QString, QString> shown;
+    for (const QWidget *c : window->findChildren<QWidget *>()) {
+        if (c->window() != window->window() || (band && (c == band || band->isAncestorOf(c))))
+            continue;
+        const QWidget *parent = c->parentWidget();
+        if (qobject_cast<const QComboBox *>(parent) || qobject_cast<const QAbstractSpinBox *>(parent))
+            continue; // the box's own editor
+        QString value;
+        if (qobject_cast<const QHeaderView *>(c)) {
+            continue; // its grid's rows are the grid's
+        } else if (const auto *view = qobject_cast<const QAbstractItemView *>(c)) {
+            if (view->model())
+                value = QStringLiteral("rows ") + QString::number(rowsOf(view->model()));
+        } else if (const auto *combo = qobject_cast<const QComboBox *>(c)) {
+            value = QStringLiteral("entries %1, chosen \"%2\"").arg(combo->count()).arg(combo->currentText());
+        } else if (const auto *edit = qobject_cast<const QLineEdit *>(c)) {
+            value = edit->text();
+        } else if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(c)) {
+            value = spin->text();
+        } else if (const auto *text = qobject_cast<const QTextEdit *>(c)) {
+            value = text->toPlainText();
+        } else if (const auto *plain = qobject_cast<const QPlainTextEdit *>(c)) {
+            value = plain->toPlainText();
+        } else if (const auto *label = qobject_cast<const QLabel *>(c)) {
+            if (clockTime.match(label->text()).hasMatch())
+                continue;
+            value = label->text();
+        } else if (const auto *button = qobject_cast<const QAbstractButton *>(c); button && button->isCheckable()) {
+            value = button->isChecked() ? QStringLiteral("ticked") : QStringLiteral("not ticked");
+        } else {
+            continue;
+        }
+        shown.insert(pathOf(c), value);
+    }
+    return shown;
+}
+
+// Where two readings of WindowContents differ: "path: first ≠ second".
+inline QStringList ContentsDiffer(const QMap<QString, QString> &a, const QMap<QString, QString> &b)
+{
+    QStringList differ;
+    QStringList keys = a.keys() + b.keys();
+    keys.removeDuplicates();
+    keys.sort();
+    for (const QString &key : keys)
+        if (a.value(key, QStringLiteral("(none)")) != b.value(key, QStringLiteral("(none)")))
+            differ << key + QStringLiteral(": ") + a.value(key, QStringLiteral("(none)")) + QStringLiteral(" ≠ ")
+                          + b.value(key, QStringLiteral("(none)"));
+    return differ;
 }
 
 class LostConnectionWindowTest : public DemoScreenTest {
@@ -324,11 +423,40 @@ protected:
             EXPECT_FALSE(ui::LoadFailed(w)) << "read again";
             EXPECT_TRUE(unreadWords(w).isEmpty());
             EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(u'|').toStdString();
+            const QMap<QString, QString> reread = WindowContents(w);
             if (row.loaded)
                 row.loaded(w);
+            expectAsAFreshOpening(row, w, reread);
         }
         EXPECT_EQ(ChangedTables(before, TableFingerprint(d)), QStringList()) << "a table changed";
         EXPECT_FALSE(db::main().inTransaction());
+    }
+
+    // The window read again shows what the same window opened afresh
+    // shows: it is closed and opened again as the user opened it.
+    void expectAsAFreshOpening(const OutOfReach &row, QPointer<QWidget> &w, const QMap<QString, QString> &reread)
+    {
+        if (w)
+            platform::CloseScreen(w);
+        settleEvents();
+        ASSERT_FALSE(w && w->isVisible()) << "the window read again did not close";
+        dialogs.clear();
+        row.open();
+        settleEvents();
+        QWidget *fresh = shownWindow(row);
+        ASSERT_TRUE(fresh) << "opened afresh";
+        EXPECT_FALSE(ui::LoadFailed(fresh));
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(u'|').toStdString();
+        EXPECT_EQ(ContentsDiffer(reread, WindowContents(fresh)), QStringList()) << "read again ≠ opened afresh";
+    }
+
+    static void settleEvents()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QApplication::processEvents();
     }
 };
 

@@ -12,6 +12,7 @@
 #include "documents/desk/desk_window.h"
 #include "expenses/allocation/ui/allocation_window.h"
 #include "expenses/approval/ui/desk_window.h"
+#include "expenses/approval/ui/payment_window.h"
 #include "expenses/approval/ui/query_window.h"
 #include "expenses/approval/ui/query_list.h"
 #include "menu_session.h"
@@ -20,6 +21,9 @@
 #include "platform/twips.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QCalendarWidget>
+#include <QComboBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -486,8 +490,9 @@ QAbstractButton *visibleButton(QWidget *screen, const QString &captionOrName)
 }
 
 // A panel a screen shows over its window on a button lies inside the window,
-// with its own buttons, at the opening size and when the window is made
-// smaller or larger afterwards.
+// with every control of its own whole inside the panel, at the opening size,
+// when the window is made smaller or larger afterwards, maximised and made
+// small again, and when it is shown in a window made small before.
 TEST_F(OpeningSizeTest, FloatingPanelsLieInsideTheirWindow)
 {
     using expenses::allocation::gui::frm费用分摊;
@@ -502,6 +507,9 @@ TEST_F(OpeningSizeTest, FloatingPanelsLieInsideTheirWindow)
         std::function<QWidget *(QWidget *)> innerOf = {};
         // The window the panel is on, opened from the one the menu shows.
         std::function<QWidget *(QWidget *)> screenOf = {};
+        // The panel, where it is not the parent of its inner control (a
+        // list or tree dropped down on its own: the panel is its inner too).
+        std::function<QWidget *(QWidget *)> panelOf = {};
     };
     using documents::drafting::gui::frmXZ文件草稿箱New;
     using expenses::gui::frm报销单处理;
@@ -539,8 +547,34 @@ TEST_F(OpeningSizeTest, FloatingPanelsLieInsideTheirWindow)
             Q_EMIT m->MSFlexGrid1->Click(row, col);
         };
     };
+    using expenses::approval::gui::frm报销支付确认;
+    const auto allocation = [](QWidget *w) { return static_cast<frm费用分摊 *>(w); };
+    // A new sheet paid by bank transfer (its payee boxes shown).
+    const auto newTransferSheet = [allocation](QWidget *w) {
+        allocation(w)->Command1->click();
+        QTest::mouseClick(allocation(w)->Option3[1], Qt::LeftButton);
+        QApplication::processEvents();
+    };
     const Panel panels[] = {
         {"1003", "文件流转情况统计", [](QWidget *) {}, "统计条件", "统计"},
+        // 费用分摊's payee list and its sheet's date calendar.
+        {"1014", "费用分摊", newTransferSheet, "Command11", "Command15"},
+        {"1014", "费用分摊", newTransferSheet, "Command4", "", {}, {},
+         [allocation](QWidget *w) -> QWidget * { return allocation(w)->MonthView1; }},
+        // 报销支付确认's department tree.
+        {"1015", "报销支付确认", [](QWidget *w) { static_cast<frm报销支付确认 *>(w)->Command11->click(); }, nullptr, "", {}, {},
+         [](QWidget *w) -> QWidget * { return static_cast<frm报销支付确认 *>(w)->TreeView1; }},
+        // A claim opened from 报销单审批's worklist, and its search panel.
+        {"1004", "报销单审批",
+         [](QWidget *w) {
+             auto *d = static_cast<Frm报销审批处理 *>(w);
+             ASSERT_GT(d->MSFlexGrid2->Rows(), 1) << "no claim waiting";
+             d->MSFlexGrid2->setRow(1);
+             Q_EMIT d->MSFlexGrid2->DblClick(1, 1);
+         },
+         nullptr, "", {}, {}, [](QWidget *w) -> QWidget * { return static_cast<Frm报销审批处理 *>(w)->Picture1; }},
+        {"1004", "报销单审批", [](QWidget *w) { static_cast<Frm报销审批处理 *>(w)->clickLink(51); }, nullptr, "",
+         [](QWidget *w) -> QWidget * { return static_cast<Frm报销审批处理 *>(w)->Check1; }},
         // The taxable subjects under 应税科目, of a new sheet (one under
         // approval takes no choice).
         {"1014", "费用分摊",
@@ -638,42 +672,89 @@ TEST_F(OpeningSizeTest, FloatingPanelsLieInsideTheirWindow)
          [draft](QWidget *w) -> QWidget * { return draft(w)->pathEditor->Label1[45]; }, newDraft},
         {"1012", "办公", [draft](QWidget *w) { draft(w)->pathEditor->Label1[48]->click(); }, nullptr, "",
          [draft](QWidget *w) -> QWidget * { return draft(w)->pathEditor->Label1[52]; }, newDraft},
+        // The path editor's lists dropped down in its panels: the paths of
+        // the path panel and the recipients' posts.
+        {"1012", "办公",
+         [draft](QWidget *w) {
+             draft(w)->pathEditor->Label1[21]->click();
+             QApplication::processEvents();
+             draft(w)->pathEditor->Picture8_5->click();
+         },
+         nullptr, "", {}, newDraft, [draft](QWidget *w) -> QWidget * { return draft(w)->pathEditor->List1; }},
+        {"1012", "办公",
+         [draft](QWidget *w) {
+             draft(w)->pathEditor->Label1[48]->click();
+             QApplication::processEvents();
+             draft(w)->pathEditor->Picture8_9->click();
+         },
+         nullptr, "", {}, newDraft, [draft](QWidget *w) -> QWidget * { return draft(w)->pathEditor->TreeView6; }},
     };
-    for (const Panel &p : panels) {
-        SCOPED_TRACE(std::string(p.item) + " (row " + std::to_string(&p - panels) + ")");
-        QWidget *w = openAs(QString::fromLatin1(p.job), QString::fromUtf8(p.item));
-        ASSERT_TRUE(w);
-        if (p.screenOf)
-            w = p.screenOf(w);
-        ASSERT_TRUE(w);
-        auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
-        ASSERT_TRUE(sub);
-        p.prepare(w);
-        QApplication::processEvents();
-        if (p.button) {
-            QAbstractButton *show = visibleButton(w, QString::fromUtf8(p.button));
-            ASSERT_TRUE(show);
-            show->click();
-            QApplication::processEvents();
+    // Every control of the panel a user can see lies whole inside it (a
+    // list's or tree's own parts are the list's), and the panel inside the
+    // window.
+    const auto whole = [](QWidget *panel, QWidget *w, const std::string &when) {
+        EXPECT_TRUE(inside(panel, w)) << when;
+        for (QWidget *c : panel->findChildren<QWidget *>()) {
+            bool ownPart = false;
+            for (QWidget *p = c->parentWidget(); p && p != panel; p = p->parentWidget())
+                ownPart = ownPart || qobject_cast<QAbstractScrollArea *>(p) || qobject_cast<QAbstractSpinBox *>(p)
+                          || qobject_cast<QComboBox *>(p) || qobject_cast<QCalendarWidget *>(p);
+            if (ownPart || c->isWindow() || !c->isVisibleTo(panel))
+                continue;
+            EXPECT_TRUE(inside(c, panel)) << when << ": " << c->metaObject()->className() << ' '
+                                          << c->objectName().toStdString();
         }
-        QWidget *inner = p.innerOf ? p.innerOf(w) : visibleButton(w, QString::fromUtf8(p.inner));
-        ASSERT_TRUE(inner && inner->isVisible()) << "the panel shows no " << p.inner;
-        QWidget *panel = inner->parentWidget();
-        EXPECT_TRUE(inside(panel, w)) << "at the opening size";
-        EXPECT_TRUE(inside(inner, w)) << "at the opening size";
-        EXPECT_TRUE(s.mdi()->viewport()->rect().contains(sub->geometry())) << "the window out of the area";
-        for (const QSize size : {QSize(300, 260), QSize(900, 600)}) {
-            sub->resize(size);
+    };
+    for (const Panel &p : panels)
+        for (const bool shownSmall : {false, true}) {
+            SCOPED_TRACE(std::string(p.item) + " (row " + std::to_string(&p - panels) + ")"
+                         + (shownSmall ? ", shown in a window made small" : ""));
+            QWidget *w = openAs(QString::fromLatin1(p.job), QString::fromUtf8(p.item));
+            ASSERT_TRUE(w);
+            if (p.screenOf)
+                w = p.screenOf(w);
+            ASSERT_TRUE(w);
+            auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+            ASSERT_TRUE(sub);
+            if (shownSmall) {
+                sub->showNormal();
+                sub->resize(300, 260);
+                QApplication::processEvents();
+            }
+            p.prepare(w);
             QApplication::processEvents();
-            EXPECT_TRUE(inside(panel, w)) << size.width() << "x" << size.height();
-            EXPECT_TRUE(inside(inner, w)) << size.width() << "x" << size.height();
+            if (p.button) {
+                QAbstractButton *show = visibleButton(w, QString::fromUtf8(p.button));
+                ASSERT_TRUE(show);
+                show->click();
+                QApplication::processEvents();
+            }
+            QWidget *panel = p.panelOf ? p.panelOf(w) : nullptr;
+            QWidget *inner = p.innerOf ? p.innerOf(w) : panel ? panel : visibleButton(w, QString::fromUtf8(p.inner));
+            ASSERT_TRUE(inner && inner->isVisible()) << "the panel shows no " << p.inner;
+            if (!panel)
+                panel = inner->parentWidget();
+            const auto check = [&](const std::string &when) {
+                whole(panel, w, when);
+                EXPECT_TRUE(inside(inner, w)) << when;
+            };
+            check(shownSmall ? "shown at 300x260" : "at the opening size");
+            EXPECT_TRUE(s.mdi()->viewport()->rect().contains(sub->geometry())) << "the window out of the area";
+            for (const QSize size : {QSize(300, 260), QSize(900, 600)}) {
+                sub->resize(size);
+                QApplication::processEvents();
+                check(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+            }
+            sub->showMaximized();
+            QApplication::processEvents();
+            check("maximized");
+            // Made small again.
+            sub->showNormal();
+            sub->resize(300, 260);
+            QApplication::processEvents();
+            check("maximized, then made 300x260");
+            s.end();
         }
-        sub->showMaximized();
-        QApplication::processEvents();
-        EXPECT_TRUE(inside(panel, w)) << "maximized";
-        EXPECT_TRUE(inside(inner, w)) << "maximized";
-        s.end();
-    }
 }
 
 // The voucher window (a dialog of its own, over the claim window) shows its

@@ -32,6 +32,9 @@ TEST(OptionalDate, ABlankBoxReadsAsNoDateUntilTheUserSetsOne)
     QTest::keyClick(&box, Qt::Key_Up);
     EXPECT_EQ(box.chosenDate(), start);
 
+    // The calendar is made when it first opens, not with the box.
+    EXPECT_TRUE(box.findChildren<QCalendarWidget *>().isEmpty());
+
     // The calendar opened on the blank box shows the starting month, and
     // opening it sets nothing.
     box.showDate(QDate());

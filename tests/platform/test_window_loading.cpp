@@ -174,8 +174,8 @@ TEST(WindowLoading, AWindowThatStaysOpenReadsAgainOnItsRefresh)
 }
 
 // The only child window of its area is never activated again: its band's
-// 刷新 and any click into it read again. The band covers none of the
-// window's controls.
+// 刷新 and any click into it read again, and then run the activation it
+// skipped. The band covers none of the window's controls.
 TEST(WindowLoading, AWindowThatStaysOpenReadsAgainOnItsBandsRefreshAndOnAClickIntoIt)
 {
     for (const bool byBand : {true, false}) {
@@ -195,12 +195,16 @@ TEST(WindowLoading, AWindowThatStaysOpenReadsAgainOnItsBandsRefreshAndOnAClickIn
         layout->addWidget(save);
         layout->addStretch();
         ui::LoadWindowStaysOpen(w, QStringLiteral("文件类别"), [&] { source.read(); });
+        // What the window reads when it is activated (its lists).
+        int activations = 0;
+        platform::OnMdiActivation(w, [&] { ++activations; });
         QMdiSubWindow *sub = area.addSubWindow(w);
         sub->resize(400, 300);
         sub->show();
         area.setActiveSubWindow(sub);
         settle();
         ASSERT_TRUE(ui::LoadFailed(w));
+        EXPECT_EQ(activations, 0) << "its activation waits for a load that succeeded";
         const int captionTop = caption->geometry().top();
 
         const auto *band = w->findChild<QLabel *>(QStringLiteral("tavrinUnread"));
@@ -233,12 +237,14 @@ TEST(WindowLoading, AWindowThatStaysOpenReadsAgainOnItsBandsRefreshAndOnAClickIn
         EXPECT_TRUE(unreadWords(w).isEmpty());
         EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(u'|').toStdString();
         EXPECT_EQ(saves, 0) << "the click that read saved what the window never showed";
+        EXPECT_EQ(activations, 1) << "the activation skipped while it had not read runs with the read, as at an opening";
         settle();
         EXPECT_LT(caption->geometry().top(), captionTop) << "the layout back at the top";
         reads = source.reads;
         QTest::mouseClick(save, Qt::LeftButton);
         EXPECT_EQ(saves, 1);
         EXPECT_EQ(source.reads, reads) << "a loaded window reads nothing on a click";
+        EXPECT_EQ(activations, 1);
     }
 }
 

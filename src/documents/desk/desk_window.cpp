@@ -756,10 +756,10 @@ void frmXZTavrin::Timer1_Timer()
 {
     if (m_panels[QStringLiteral("Picture1")]->isVisible())
         return;
-    // A desk that could not read reads again, quietly, and then its lists.
+    // A desk that could not read reads again, quietly, and then its lists
+    // (its activation, skipped until then).
     if (ui::LoadFailed(this)) {
-        if (ui::ReloadWindow(this, ui::Say::Quietly))
-            Form_Activate();
+        ui::ReloadWindow(this, ui::Say::Quietly);
         return;
     }
     // A failing automatic refresh says nothing; the next tick tries again.

@@ -105,12 +105,9 @@ QString frmXZTavrin::bodyFromMainView()
 void frmXZTavrin::Label1_Click(int index)
 {
     // A desk that could not read reads again first (its box says why when
-    // it still cannot), then shows its lists.
-    if (index != 18 && ui::LoadFailed(this)) {
-        if (!ui::ReloadWindow(this))
-            return;
-        Form_Activate();
-    }
+    // it still cannot), its lists with it (its activation, skipped until then).
+    if (index != 18 && ui::LoadFailed(this) && !ui::ReloadWindow(this))
+        return;
     auto P = [this](const char *name) { return m_panels.value(QString::fromUtf8(name)); };
     for (const Entry &e : kEntries)
         if (e.index == index) {

@@ -10,6 +10,7 @@
 #include "platform/dialogregistry.h"
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
+#include "platform/valueboxes.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -515,6 +516,8 @@ void frm考评标准设置::offerSchemes()
     const QVariant own(property("Picture1.Tag").toString().toLongLong());
     const int at = Combo2->findData(own);
     Combo2->setCurrentIndex(at >= 0 ? at : (Combo2->count() > 0 ? 0 : -1));
+    // Sized for the entries of the list it was given.
+    platform::SizeComboForEntries(Combo2);
 }
 
 void frm考评标准设置::Combo2_Click()

@@ -108,12 +108,14 @@ frmXZ文件流转统计::frmXZ文件流转统计(QWidget *parent) : QWidget(pare
     c->addWidget(TreeView1, 1, 0, 1, 4);
     Check1 = new QCheckBox(QStringLiteral("全选"), Picture3);
     c->addWidget(Check1, 2, 0);
+    // One date a row, the buttons in a row of their own: the panel holds
+    // its controls whole in a window made as small as 300×260.
     c->addWidget(new QLabel(QStringLiteral("发送日期  从"), Picture3), 3, 0);
     DTPicker1 = new QDateEdit(Picture3);
-    c->addWidget(DTPicker1, 3, 1);
-    c->addWidget(new QLabel(QStringLiteral("至"), Picture3), 3, 2);
+    c->addWidget(DTPicker1, 3, 1, 1, 3, Qt::AlignLeft);
+    c->addWidget(new QLabel(QStringLiteral("至"), Picture3), 4, 0, Qt::AlignRight);
     DTPicker2 = new QDateEdit(Picture3);
-    c->addWidget(DTPicker2, 3, 3);
+    c->addWidget(DTPicker2, 4, 1, 1, 3, Qt::AlignLeft);
     for (QDateEdit *d : {DTPicker1, DTPicker2}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -121,12 +123,15 @@ frmXZ文件流转统计::frmXZ文件流转统计(QWidget *parent) : QWidget(pare
     Option1 = new QRadioButton(QStringLiteral("已完成"), Picture3);
     Option2 = new QRadioButton(QStringLiteral("未完成"), Picture3);
     Option2->setChecked(true);
-    c->addWidget(Option1, 4, 0);
-    c->addWidget(Option2, 4, 1);
+    c->addWidget(Option1, 5, 0);
+    c->addWidget(Option2, 5, 1);
     Command1 = new QPushButton(QStringLiteral("统计"), Picture3);
     Command3 = new QPushButton(QStringLiteral("关闭"), Picture3);
-    c->addWidget(Command1, 5, 2);
-    c->addWidget(Command3, 5, 3);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Command1);
+    buttons->addWidget(Command3);
+    c->addLayout(buttons, 6, 0, 1, 4);
     Picture3->hide();
 
     Command9 = new QPushButton(QStringLiteral("…"), MSFlexGrid1->viewport());

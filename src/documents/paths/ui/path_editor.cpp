@@ -229,9 +229,13 @@ void PathEditor::buildPanels()
     List1 = new QListWidget(Picture18_0);
     List1->hide();
     QObject::connect(Picture8_5, &QPushButton::clicked, this, [this] {
-        List1->setGeometry(Text4->x(), Text4->y() + Text4->height(), Text4->width(), 120);
-        List1->setVisible(List1->isHidden());
-        List1->raise();
+        if (List1->isVisible()) {
+            List1->hide();
+            return;
+        }
+        // Under the path's box, as wide as it, inside its panel.
+        List1->resize(Text4->width(), 120);
+        platform::ShowPanelInside(List1, Text4->mapTo(Picture18_0, QPoint(0, Text4->height())));
     });
     QObject::connect(List1, &QListWidget::itemClicked, this, [this](QListWidgetItem *i) { ChooseCustomPath(List1->row(i)); });
     Picture18->addWidget(Picture18_0);
@@ -298,12 +302,14 @@ void PathEditor::buildPanels()
     TreeView5 = new QTreeWidget(w);
     TreeView5->setObjectName(QStringLiteral("TreeView5"));
     TreeView5->setHeaderHidden(true);
+    TreeView5->resize(300, 240);
     TreeView5->hide();
     QObject::connect(Picture8_8, &QPushButton::clicked, this, [this] {
-        const QPoint at = Picture2->pos() + QPoint(Text1[0]->x(), Text1[0]->y() + Text1[0]->height());
-        TreeView5->setGeometry(at.x(), at.y(), 300, 240);
-        TreeView5->setVisible(TreeView5->isHidden());
-        TreeView5->raise();
+        if (TreeView5->isVisible()) {
+            TreeView5->hide();
+            return;
+        }
+        platform::ShowPanelInside(TreeView5, Text1[0]->mapTo(m_host.window, QPoint(0, Text1[0]->height())));
     });
     QObject::connect(TreeView5, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *n) { TreeView5Click(n); });
 
@@ -349,11 +355,15 @@ void PathEditor::buildPanels()
     TreeView6 = new QTreeWidget(w);
     TreeView6->setObjectName(QStringLiteral("TreeView6"));
     TreeView6->setHeaderHidden(true);
+    TreeView6->resize(320, 260);
     TreeView6->hide();
     QObject::connect(Picture8_9, &QPushButton::clicked, this, [this] {
-        TreeView6->setGeometry(Picture21->x(), std::max(0, Picture21->y() - 260), 320, 260);
-        TreeView6->setVisible(TreeView6->isHidden());
-        TreeView6->raise();
+        if (TreeView6->isVisible()) {
+            TreeView6->hide();
+            return;
+        }
+        // Above the recipients panel, where the window holds it there.
+        platform::ShowPanelInside(TreeView6, QPoint(Picture21->x(), std::max(0, Picture21->y() - 260)));
     });
     QObject::connect(TreeView6, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *n) { TreeView6Click(n); });
 

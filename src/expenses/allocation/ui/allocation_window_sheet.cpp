@@ -303,16 +303,16 @@ void frm费用分摊::Command6_Click()
 
 void frm费用分摊::Command4_Click()
 {
-    MonthView1->setVisible(!MonthView1->isVisible());
     if (MonthView1->isVisible()) {
-        const QPoint at = Label5->mapTo(Picture2, QPoint(0, Label5->height()));
-        MonthView1->move(at);
-        MonthView1->adjustSize();
-        MonthView1->raise();
-        const QDate d = QDate::fromString(Label5->text(), QStringLiteral("yyyy-MM-dd"));
-        if (d.isValid())
-            MonthView1->setSelectedDate(d);
+        MonthView1->hide();
+        return;
     }
+    const QDate d = QDate::fromString(Label5->text(), QStringLiteral("yyyy-MM-dd"));
+    if (d.isValid())
+        MonthView1->setSelectedDate(d);
+    // Under the date, inside the sheet, at the calendar's own size.
+    MonthView1->resize(MonthView1->sizeHint());
+    platform::ShowPanelInside(MonthView1, Label5->mapTo(Picture2, QPoint(0, Label5->height())));
 }
 
 void frm费用分摊::MonthView1_DateClick(const QDate &date)
@@ -539,9 +539,8 @@ void frm费用分摊::Command11_Click()
         Picture6->hide();
         return;
     }
-    Picture6->move(Text8->mapTo(this, QPoint(2, Text8->height() + 4)));
-    Picture6->show();
-    Picture6->raise();
+    // Under the payee's box, inside the window.
+    platform::ShowPanelInside(Picture6, Text8->mapTo(this, QPoint(2, Text8->height() + 4)));
 }
 
 void frm费用分摊::MSFlexGrid3_Click(int row, int col)

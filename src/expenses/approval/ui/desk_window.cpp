@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMdiSubWindow>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -213,9 +214,19 @@ void Frm报销审批处理::buildClaimSheet()
     Picture1->setAutoFillBackground(true);
     Picture1->setStyleSheet(QStringLiteral("QWidget#sheet { background: #fffdf5; border: 1px solid #a0a0a0; }"));
     Picture1->setObjectName(QStringLiteral("sheet"));
-    auto *v = new QVBoxLayout(Picture1);
+    // The sheet scrolls where the window is too small to hold it whole.
+    auto *frame = new QVBoxLayout(Picture1);
+    frame->setContentsMargins(1, 1, 1, 1);
+    auto *scroll = new QScrollArea(Picture1);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *sheet = new QWidget(scroll);
+    scroll->setWidget(sheet);
+    frame->addWidget(scroll);
+    auto *v = new QVBoxLayout(sheet);
     auto *title = new QHBoxLayout;
-    Label1[56] = new QLabel(QStringLiteral("报销单"), Picture1);
+    Label1[56] = new QLabel(QStringLiteral("报销单"), sheet);
     QFont big = Label1[56]->font();
     big.setPointSizeF(big.pointSizeF() * 1.6);
     big.setBold(true);
@@ -223,9 +234,9 @@ void Frm报销审批处理::buildClaimSheet()
     title->addStretch();
     title->addWidget(Label1[56]);
     title->addStretch();
-    title->addWidget(link(55, QStringLiteral("审批"), Picture1));
-    title->addWidget(link(57, QStringLiteral("查看审批情况"), Picture1));
-    title->addWidget(link(52, QStringLiteral("取消"), Picture1));
+    title->addWidget(link(55, QStringLiteral("审批"), sheet));
+    title->addWidget(link(57, QStringLiteral("查看审批情况"), sheet));
+    title->addWidget(link(52, QStringLiteral("取消"), sheet));
     v->addLayout(title);
 
     auto *info = new QGridLayout;
@@ -234,12 +245,12 @@ void Frm报销审批处理::buildClaimSheet()
                                                {11, QStringLiteral("报销性质：")}, {12, QStringLiteral("支付方式：")},
                                                {13, QStringLiteral("报批日期：")}};
     for (int i = 0; i < fields.size(); ++i) {
-        info->addWidget(new QLabel(fields[i].second, Picture1), i / 4, (i % 4) * 2);
-        Label1[fields[i].first] = new QLabel(Picture1);
+        info->addWidget(new QLabel(fields[i].second, sheet), i / 4, (i % 4) * 2);
+        Label1[fields[i].first] = new QLabel(sheet);
         info->addWidget(Label1[fields[i].first], i / 4, (i % 4) * 2 + 1);
     }
     v->addLayout(info);
-    MSFlexGrid3 = new platform::FlexGrid(Picture1);
+    MSFlexGrid3 = new platform::FlexGrid(sheet);
     setupGrid(MSFlexGrid3, {{QStringLiteral("序"), 4},
                             {QStringLiteral("摘要"), 40},
                             {QStringLiteral("科目代码"), 12},
@@ -263,7 +274,7 @@ void Frm报销审批处理::buildClaimSheet()
     // The total line, then the amount and tax sums towards their columns.
     auto *totals = new QHBoxLayout;
     for (int i : {53, 54, 66}) {
-        Label1[i] = new QLabel(Picture1);
+        Label1[i] = new QLabel(sheet);
         QFont bold = Label1[i]->font();
         bold.setBold(true);
         Label1[i]->setFont(bold);
@@ -276,17 +287,17 @@ void Frm报销审批处理::buildClaimSheet()
     totals->addWidget(Label1[66]);
     v->addLayout(totals);
     auto *people = new QHBoxLayout;
-    Label5 = new QLabel(Picture1);
-    Label4 = new QLabel(Picture1);
-    people->addWidget(new QLabel(QStringLiteral("报销人："), Picture1));
+    Label5 = new QLabel(sheet);
+    Label4 = new QLabel(sheet);
+    people->addWidget(new QLabel(QStringLiteral("报销人："), sheet));
     people->addWidget(Label5);
     people->addStretch();
-    people->addWidget(new QLabel(QStringLiteral("制单人："), Picture1));
+    people->addWidget(new QLabel(QStringLiteral("制单人："), sheet));
     people->addWidget(Label4);
     v->addLayout(people);
 
     // Opinion panel.
-    Picture2 = new QWidget(Picture1);
+    Picture2 = new QWidget(sheet);
     auto *o = new QGridLayout(Picture2);
     Label1[17] = new QLabel(QStringLiteral("请输入您的审批意见"), Picture2);
     o->addWidget(Label1[17], 0, 0);
@@ -323,7 +334,7 @@ void Frm报销审批处理::buildClaimSheet()
     connect(Command4, &QPushButton::clicked, this, [this] { reject(); });
 
     // Routing history.
-    Picture5 = new QWidget(Picture1);
+    Picture5 = new QWidget(sheet);
     auto *hv = new QVBoxLayout(Picture5);
     auto *ht = new QHBoxLayout;
     Label1[60] = new QLabel(QStringLiteral("审批情况"), Picture5);
@@ -351,7 +362,7 @@ void Frm报销审批处理::buildClaimSheet()
     Picture5->hide();
 
     // One-matter claim fields.
-    Picture8 = new QWidget(Picture1);
+    Picture8 = new QWidget(sheet);
     auto *om = new QGridLayout(Picture8);
     const QStringList oneMatter = {QStringLiteral("票据编号"), QStringLiteral("出票单位"), QStringLiteral("合同名称"),
                                    QStringLiteral("甲方"),     QStringLiteral("乙方"),     QStringLiteral("合同总金额"),
@@ -1048,12 +1059,9 @@ void Frm报销审批处理::openSearchPanel()
     // Under the link, kept inside the window.
     QLabel *l = Label1[51];
     const QPoint at = m_body->mapFrom(this, l->mapTo(this, QPoint(0, l->height() + platform::TwipsToPixelsY(15))));
-    const QSize size = Picture6->sizeHint();
-    const int x = std::max(0, std::min(at.x(), m_body->width() - size.width() - 8));
-    Picture6->setGeometry(x, std::max(0, at.y()), size.width(), size.height());
+    Picture6->resize(Picture6->sizeHint());
     Picture6->setEnabled(true);
-    Picture6->show();
-    Picture6->raise();
+    platform::ShowPanelInside(Picture6, at);
     Picture10->hide();
     Picture1->hide();
     Picture2->hide();

@@ -132,19 +132,17 @@ frm报销支付确认::frm报销支付确认(QWidget *parent) : QWidget(parent)
         StatusBar1->addWidget(new QLabel(t, StatusBar1));
     v->addWidget(StatusBar1);
 
-    // The department tree drops under the department box.
+    // The department tree drops under the department box, inside the window.
     TreeView1 = new QTreeWidget(this);
     TreeView1->setHeaderHidden(true);
+    TreeView1->resize(360, 360);
     TreeView1->hide();
     connect(Command11, &QPushButton::clicked, this, [this] {
         if (TreeView1->isVisible()) {
             TreeView1->hide();
             return;
         }
-        const QPoint at = Text10->mapTo(this, QPoint(0, Text10->height()));
-        TreeView1->setGeometry(at.x(), at.y(), 360, 360);
-        TreeView1->show();
-        TreeView1->raise();
+        platform::ShowPanelInside(TreeView1, Text10->mapTo(this, QPoint(0, Text10->height())));
     });
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
         chooseDepartment(item->data(0, common::NodeKeyRole).toString().mid(1), item->text(0));
