@@ -312,8 +312,17 @@ void OpeningSizeTest::everyScreen(const std::function<QStringList(QWidget *)> &c
 // boxes whole, and each value of its grids.
 TEST_F(OpeningSizeTest, EveryScreenShowsItsValuesWhole)
 {
-    everyScreen([](QWidget *screen) {
-        return testsupport::CutValues(screen) + testsupport::CutCells(screen) + testsupport::CaptionsOverBoxes(screen);
+    everyScreen([this](QWidget *screen) {
+        QStringList cut = testsupport::CutValues(screen) + testsupport::CutCells(screen) + testsupport::CaptionsOverBoxes(screen);
+        // The window lies inside the main window's area, as wide as it is
+        // at most (no part of it past the right edge of a 1024-wide screen).
+        for (QWidget *w = screen; w; w = w->parentWidget())
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(w); sub && sub->mdiArea() == s.mdi()) {
+                if (sub->geometry().right() >= s.mdi()->viewport()->width())
+                    cut << QStringLiteral("the window %1 px wide in an area of %2").arg(sub->width()).arg(s.mdi()->viewport()->width());
+                break;
+            }
+        return cut;
     });
 }
 

@@ -146,9 +146,11 @@ Frm考评体系设置::Frm考评体系设置(QWidget *parent) : QWidget(parent)
     kinds->addWidget(new QLabel(QStringLiteral("满分值"), Frame1));
     kinds->addWidget(fullMarks);
     kinds->addWidget(Check1);
-    g->addLayout(kinds, 0, 4);
-    g->addWidget(new QLabel(QStringLiteral("标准描述"), Frame1), 1, 0);
-    g->addWidget(Text1Desc, 1, 1, 1, 3);
+    // The kinds on a row of their own: beside the number and the name they
+    // would take the editor past a 1024-wide screen.
+    g->addLayout(kinds, 1, 0, 1, 5);
+    g->addWidget(new QLabel(QStringLiteral("标准描述"), Frame1), 2, 0);
+    g->addWidget(Text1Desc, 2, 1, 1, 3);
     auto *picture1 = new QGroupBox(Frame1);
     auto *p1 = new QGridLayout(picture1);
     p1->setContentsMargins(4, 2, 4, 2);
@@ -169,11 +171,11 @@ Frm考评体系设置::Frm考评体系设置(QWidget *parent) : QWidget(parent)
         e->setMinimumWidth(platform::TwipsToPixelsX(1800));
         p1->addWidget(e, i, 1);
     }
-    g->addWidget(picture1, 1, 4);
-    g->addWidget(new QLabel(QStringLiteral("权重分值"), Frame1), 2, 0);
-    g->addWidget(Text1[3], 2, 1);
-    g->addWidget(new QLabel(QStringLiteral("备注"), Frame1), 2, 2);
-    g->addWidget(Text1[4], 2, 3, 1, 2);
+    g->addWidget(picture1, 2, 4);
+    g->addWidget(new QLabel(QStringLiteral("权重分值"), Frame1), 3, 0);
+    g->addWidget(Text1[3], 3, 1);
+    g->addWidget(new QLabel(QStringLiteral("备注"), Frame1), 3, 2);
+    g->addWidget(Text1[4], 3, 3, 1, 2);
     auto *totals = new QHBoxLayout;
     totals->addWidget(new QLabel(QStringLiteral("权重合计"), Frame1));
     Text3 = new QLineEdit(Frame1);
@@ -191,7 +193,7 @@ Frm考评体系设置::Frm考评体系设置(QWidget *parent) : QWidget(parent)
     Command10 = new QPushButton(QStringLiteral("设置考评结果评判标准"), Frame1);
     for (QPushButton *b : {Command3, Command4, Command10})
         totals->addWidget(b);
-    g->addLayout(totals, 3, 0, 1, 5);
+    g->addLayout(totals, 4, 0, 1, 5);
     Text1[0]->setMinimumWidth(platform::TwipsToPixelsX(900));
     Text1[1]->setMinimumWidth(platform::TwipsToPixelsX(1500));
     Text1[3]->setMinimumWidth(platform::TwipsToPixelsX(900));
