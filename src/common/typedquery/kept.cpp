@@ -17,12 +17,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLockFile>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QSysInfo>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -31,6 +30,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -208,9 +208,14 @@ qint64 ownStart()
 // The record, locked while it lives.
 class SentRecord {
 public:
-    SentRecord() : m_path(platform::programFile(QStringLiteral("typed-queries.json"))), m_lock(m_path + QStringLiteral(".lock"))
+    SentRecord() : m_path(platform::programFile(QStringLiteral("typed-queries.json")))
     {
-        m_locked = m_lock.lock();
+        // The system's lock on a file beside it: let go when the copy holding
+        // it ends, however it ends, and nothing written to the disk for it.
+        m_lock = ::open(QFile::encodeName(m_path + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_lock >= 0)
+            while (::flock(m_lock, LOCK_EX) != 0 && errno == EINTR) {
+            }
         QFile f(m_path);
         if (!f.open(QIODevice::ReadOnly))
             return;
@@ -224,8 +229,8 @@ public:
     }
     ~SentRecord()
     {
-        if (m_locked)
-            m_lock.unlock();
+        if (m_lock >= 0)
+            ::close(m_lock);
     }
     SentRecord(const SentRecord &) = delete;
     SentRecord &operator=(const SentRecord &) = delete;
@@ -241,9 +246,17 @@ public:
                                    {QLatin1String("start"), double(e.start)}, {QLatin1String("program"), double(e.program)},
                                    {QLatin1String("programStart"), double(e.programStart)}, {QLatin1String("since"), double(e.since)},
                                    {QLatin1String("givenUp"), e.givenUp}});
-        QSaveFile f(m_path);
-        if (f.open(QIODevice::WriteOnly) && f.write(QJsonDocument(all).toJson(QJsonDocument::Compact)) >= 0)
-            f.commit();
+        // Written whole beside it, then put in its place, so that no copy
+        // reads a part of it. Not flushed to the disk: the record matters
+        // only while the copies that read it run (a flush would cost each
+        // print milliseconds).
+        const QByteArray text = QJsonDocument(all).toJson(QJsonDocument::Compact);
+        const QString part = m_path + QStringLiteral(".part");
+        QFile f(part);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size()) {
+            f.close();
+            ::rename(QFile::encodeName(part).constData(), QFile::encodeName(m_path).constData());
+        }
     }
 
     // The entry of this copy for the session `pid` of `server`, or -1.
@@ -258,8 +271,7 @@ public:
 
 private:
     QString m_path;
-    QLockFile m_lock;
-    bool m_locked = false;
+    int m_lock = -1;
 };
 
 // What names the server of a connection in the record: host, port and
