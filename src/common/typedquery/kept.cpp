@@ -208,18 +208,28 @@ qint64 ownStart()
 // The record, locked while it lives.
 class SentRecord {
 public:
-    SentRecord() : m_path(platform::programFile(QStringLiteral("typed-queries.json")))
+    SentRecord()
     {
-        // The system's lock on a file beside it: let go when the copy holding
-        // it ends, however it ends, and nothing written to the disk for it.
-        m_lock = ::open(QFile::encodeName(m_path + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_lock >= 0)
-            while (::flock(m_lock, LOCK_EX) != 0 && errno == EINTR) {
-            }
-        QFile f(m_path);
-        if (!f.open(QIODevice::ReadOnly))
+        // The system's lock on the file itself: every copy reads and writes
+        // it only while it holds the lock, and the lock goes with the copy
+        // however it ends.
+        m_file = ::open(QFile::encodeName(platform::programFile(QStringLiteral("typed-queries.json"))).constData(),
+                        O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_file < 0)
             return;
-        for (const QJsonValue &v : QJsonDocument::fromJson(f.readAll()).array()) {
+        while (::flock(m_file, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        QByteArray text;
+        char buf[4096];
+        for (ssize_t n; (n = ::read(m_file, buf, sizeof buf)) != 0;) {
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                break;
+            }
+            text.append(buf, n);
+        }
+        for (const QJsonValue &v : QJsonDocument::fromJson(text).array()) {
             const QJsonObject o = v.toObject();
             entries.append({o.value(QLatin1String("server")).toString(), o.value(QLatin1String("pid")).toInt(),
                             qint64(o.value(QLatin1String("start")).toDouble()), qint64(o.value(QLatin1String("program")).toDouble()),
@@ -229,34 +239,42 @@ public:
     }
     ~SentRecord()
     {
-        if (m_lock >= 0)
-            ::close(m_lock);
+        if (m_file >= 0)
+            ::close(m_file);
     }
     SentRecord(const SentRecord &) = delete;
     SentRecord &operator=(const SentRecord &) = delete;
 
     QList<Sent> entries;
 
-    // Writes the record whole.
+    // Writes the record whole, in place (under the lock no copy reads a
+    // part of it). Neither flushed to the disk nor put in place by a
+    // rename, which the file system would flush: the record matters only
+    // while the copies that read it run, and either would cost each print a
+    // wait for the disk. A copy killed as it writes leaves a record that
+    // does not read, taken for an empty one.
     void save() const
     {
+        if (m_file < 0)
+            return;
         QJsonArray all;
         for (const Sent &e : entries)
             all.append(QJsonObject{{QLatin1String("server"), e.server}, {QLatin1String("pid"), e.pid},
                                    {QLatin1String("start"), double(e.start)}, {QLatin1String("program"), double(e.program)},
                                    {QLatin1String("programStart"), double(e.programStart)}, {QLatin1String("since"), double(e.since)},
                                    {QLatin1String("givenUp"), e.givenUp}});
-        // Written whole beside it, then put in its place, so that no copy
-        // reads a part of it. Not flushed to the disk: the record matters
-        // only while the copies that read it run (a flush would cost each
-        // print milliseconds).
         const QByteArray text = QJsonDocument(all).toJson(QJsonDocument::Compact);
-        const QString part = m_path + QStringLiteral(".part");
-        QFile f(part);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size()) {
-            f.close();
-            ::rename(QFile::encodeName(part).constData(), QFile::encodeName(m_path).constData());
+        qsizetype done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::pwrite(m_file, text.constData() + done, size_t(text.size() - done), off_t(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += n;
         }
+        // What is left of a longer record goes.
+        (void)!::ftruncate(m_file, off_t(done));
     }
 
     // The entry of this copy for the session `pid` of `server`, or -1.
@@ -270,8 +288,7 @@ public:
     }
 
 private:
-    QString m_path;
-    int m_lock = -1;
+    int m_file = -1;
 };
 
 // What names the server of a connection in the record: host, port and
