@@ -10,6 +10,7 @@
 #include "platform/dialogregistry.h"
 #include "common/db.h"
 #include "common/typedquery.h"
+#include "fake_pg_server.h"
 #include "evaluation/objective/ui/collection_window.h"
 #include "evaluation/objective/ui/objective_screens.h"
 #include "menu_session.h"
@@ -113,31 +114,19 @@ private:
         }
     }
 
-    static bool readAll(int s, char *to, size_t n)
-    {
-        while (n > 0) {
-            const ssize_t got = ::recv(s, to, n, 0);
-            if (got <= 0)
-                return false;
-            to += got;
-            n -= size_t(got);
-        }
-        return true;
-    }
-
     // The client's first packet that is no request for SSL or GSS.
     static QByteArray startup(int client)
     {
         for (;;) {
             char head[4];
-            if (!readAll(client, head, 4))
+            if (!testsupport::RecvAll(client, head, 4))
                 return {};
             const quint32 length = ntohl(*reinterpret_cast<quint32 *>(head));
             if (length < 8 || length > 10000)
                 return {};
             QByteArray packet(head, 4);
             packet.resize(qsizetype(length));
-            if (!readAll(client, packet.data() + 4, length - 4))
+            if (!testsupport::RecvAll(client, packet.data() + 4, length - 4))
                 return {};
             const quint32 code = ntohl(*reinterpret_cast<const quint32 *>(packet.constData() + 4));
             if (code != 80877103 && code != 80877104)

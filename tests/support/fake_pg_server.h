@@ -17,6 +17,20 @@
 
 namespace testsupport {
 
+// Reads `n` bytes of the socket `c` into `into`; false where it closed or
+// failed first.
+inline bool RecvAll(int c, char *into, size_t n)
+{
+    while (n > 0) {
+        const ssize_t got = ::recv(c, into, n, 0);
+        if (got <= 0)
+            return false;
+        into += got;
+        n -= size_t(got);
+    }
+    return true;
+}
+
 class FakeServer {
 public:
     enum Mode { Silent, AsksPassword, NotAcceptingNow };
@@ -57,26 +71,15 @@ private:
                 answer(c);
         }
     }
-    static bool readAll(int c, char *into, size_t n)
-    {
-        while (n > 0) {
-            const ssize_t got = ::recv(c, into, n, 0);
-            if (got <= 0)
-                return false;
-            into += got;
-            n -= size_t(got);
-        }
-        return true;
-    }
     void answer(int c) const
     {
         for (;;) {
             char head[8];
-            if (!readAll(c, head, sizeof head))
+            if (!RecvAll(c, head, sizeof head))
                 return;
             const quint32 length = qFromBigEndian<quint32>(head), code = qFromBigEndian<quint32>(head + 4);
             std::vector<char> rest(length > 8 ? length - 8 : 0);
-            if (!rest.empty() && !readAll(c, rest.data(), rest.size()))
+            if (!rest.empty() && !RecvAll(c, rest.data(), rest.size()))
                 return;
             if (code == 80877103 || code == 80877104) { // SSL or GSS encryption: refused
                 ::send(c, "N", 1, MSG_NOSIGNAL);
