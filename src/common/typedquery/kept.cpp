@@ -1031,6 +1031,10 @@ struct Runner {
     std::unique_ptr<Ahead> ahead;
 };
 
+// The slot is thread-local, and so is destroyed after main returns: the
+// program empties it first (endRunner, before the application object
+// goes), so that what is destroyed then holds no thread, connection or
+// driver. Only the program's own thread opens connections ahead.
 std::unique_ptr<Runner> &runnerSlot()
 {
     thread_local std::unique_ptr<Runner> r;
@@ -1180,7 +1184,11 @@ void endJob()
 
 void closeConnectionFor(const QString &connectionName)
 {
-    Runner &r = runner();
+    // A thread that never ran a typed query has nothing to close, and gets
+    // no runner for it (none made at the program's quit, after endRunner).
+    if (!runnerSlot())
+        return;
+    Runner &r = *runnerSlot();
     if (r.ahead && r.ahead->source() == connectionName)
         r.ahead.reset();
     if (r.connection && r.connection->source() == connectionName)
@@ -1189,7 +1197,9 @@ void closeConnectionFor(const QString &connectionName)
 
 void stopOpeningAhead()
 {
-    Runner &r = runner();
+    if (!runnerSlot())
+        return;
+    Runner &r = *runnerSlot();
     if (r.ahead && !r.ahead->done())
         r.ahead.reset();
 }
