@@ -31,6 +31,7 @@
 #include "platform/screens.h"
 #include "platform/ui.h"
 #include "program.h"
+#include "programend.h"
 #ifdef TAVRIN_HAVE_WEB
 #include "platform/web/webbodyview.h"
 #endif
@@ -281,6 +282,9 @@ int main(int argc, char **argv)
     }
 
     QApplication application(argc, argv);
+    // SIGTERM, SIGHUP and SIGINT end the program as 退出 does, and a lost
+    // display closes its database before the process ends.
+    app::WatchProgramEnds();
     // The typed-query runner ends before the application object goes,
     // whatever it is doing (a connection being opened ahead included).
     const auto typedQueriesEnded = qScopeGuard([] { db::EndTypedQueries(); });
@@ -356,7 +360,5 @@ int main(int argc, char **argv)
             QCoreApplication::exit(0);
         });
     }
-    const int status = application.exec();
-    common::CloseProgramDatabase();
-    return status;
+    return app::RunUntilEnded();
 }

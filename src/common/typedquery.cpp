@@ -65,6 +65,11 @@ void EndTypedQueries()
     typed::endRunner();
 }
 
+void EndTypedQueriesForQuit()
+{
+    typed::endSqliteForQuit();
+}
+
 int TypedQueryConnectionsHeld()
 {
     return typed::connectionsHeldCount();

@@ -374,6 +374,13 @@ void StopPreparingTypedQueries();
 // the end of the thread.
 void EndTypedQueries();
 
+// The program ends from inside an event loop that a typed query's wait may
+// be turning (a signal, a lost display): on SQLite the worker ends at once,
+// a statement still running ending with it (its caller told the connection
+// is gone), and none starts again until the program closes its connection;
+// nothing waits for that statement. (A wait on the server turns no events.)
+void EndTypedQueriesForQuit();
+
 // How many connections of its own the runner holds open now, over all
 // threads (the tests look).
 int TypedQueryConnectionsHeld();

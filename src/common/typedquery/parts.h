@@ -299,6 +299,10 @@ void runSqlite(const Db &db, const QString &sql, const Params &params, const Lim
 // database file, with the worker process that holds it (once its statement
 // ends, when one is still ending).
 void closeSqliteConnection();
+// The program ends from inside a statement's wait: the worker is ended at
+// once (only its end waited for) and none is started until
+// closeSqliteConnection.
+void endSqliteForQuit();
 // Starts the worker ahead and has it read `db`'s file (PrepareTypedQueries).
 void prepareSqlite(const Db &db);
 quint64 sqliteConnectionsOpened();

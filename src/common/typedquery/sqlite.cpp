@@ -925,6 +925,7 @@ public:
     void run(const Db &db, const QString &sql, const Params &params, const Limits &limits,
              const std::function<void(const Row &)> &take);
     void closeKept();
+    void endForQuit();
     void prepare(const Db &db);
     quint64 opened()
     {
@@ -1179,6 +1180,24 @@ void SqliteWorker::closeKept()
     news.wait(lock, [&] { return !current; });
     endNow();
     closing = false;
+}
+
+// The program ends from inside the wait of a statement of its own (a signal,
+// a lost display), whose caller may be this very thread: nothing is waited
+// for but the worker's end, so that the program's close is the last on the
+// file. The statement still running is told the connection is gone, and no
+// worker starts again until the program closes its connection (closeKept).
+void SqliteWorker::endForQuit()
+{
+    // Under m the worker is not reaped, so its id is still its own.
+    const std::lock_guard lock(m);
+    closing = true;
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGKILL);
+    siginfo_t info;
+    while (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
 }
 
 // The worker's answer is left unread: it is ended (not under m).
@@ -1531,6 +1550,11 @@ void prepareSqlite(const Db &db)
 void closeSqliteConnection()
 {
     SqliteWorker::instance().closeKept();
+}
+
+void endSqliteForQuit()
+{
+    SqliteWorker::instance().endForQuit();
 }
 
 quint64 sqliteConnectionsOpened()
