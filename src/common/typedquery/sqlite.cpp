@@ -1331,6 +1331,10 @@ void SqliteWorker::serve(SqliteRun &r)
             residentBefore = statusFigure(QString::number(pid), "VmRSS");
             if (r.givenUp)
                 return;
+            // The program began to end while the worker started: the
+            // statement is not sent (the worker ends with the program's close).
+            if (closing)
+                throw closedError();
         }
         In in(fd);
         send(r);
