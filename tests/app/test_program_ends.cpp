@@ -371,7 +371,9 @@ TEST_P(ProgramEnds, TheFileAloneHoldsEverySave)
     ASSERT_TRUE(QFileInfo::exists(file + QStringLiteral("-wal"))) << "the saves are in the -wal while the program has the file";
 
     if (const int signal = signalOf(c.end)) {
-        ASSERT_EQ(::kill(pid_t(program.processId()), signal), 0);
+        const qint64 pid = program.processId();
+        ASSERT_GT(pid, 1) << "the program ended before its signal" << output();
+        ASSERT_EQ(::kill(pid_t(pid), signal), 0);
     } else if (x) {
         ASSERT_TRUE(server.stop());
     }
@@ -525,7 +527,9 @@ TEST_P(BuiltProgramEnds, WithThePrintDialogOpenTheFileAloneHoldsEverySave)
     if (x) {
         ASSERT_TRUE(server.stop());
     } else {
-        ASSERT_EQ(::kill(pid_t(program.processId()), signalOf(end)), 0);
+        const qint64 pid = program.processId();
+        ASSERT_GT(pid, 1) << "the program ended before its signal\n" << said();
+        ASSERT_EQ(::kill(pid_t(pid), signalOf(end)), 0);
     }
     if (!program.waitForFinished(180000)) {
         program.kill();
