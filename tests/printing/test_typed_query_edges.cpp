@@ -226,6 +226,75 @@ TEST_F(TypedEdges, TheWorkersOwnEndIsSaidInTheProgramsWords)
     }
 }
 
+// Whether the process `pid` has ended (gone, or ended and not yet reaped by
+// whoever inherited it).
+bool ended(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 2, 1) == "Z";
+}
+
+// A caller that gives up on a statement (its row function throws, as a
+// print whose list lacks a field does): after the worker's end, in the
+// moment before the runner has marked the statement ended, the worker is
+// kept; while the worker still runs, it is killed and waited for. Either
+// way the next print runs on a worker that is alive.
+TEST_F(TypedEdges, AStatementGivenUpAtAnyMomentLeavesTheNextPrintRunning)
+{
+    if (pg)
+        GTEST_SKIP() << "on PostgreSQL typed queries run on the server";
+    struct Stop {};
+    // The rows never end within the limits: the worker runs as the caller
+    // gives up on the first row.
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryMaxRows"), QStringLiteral("1000000000")}});
+    const auto restore = qScopeGuard([&] { tdb.writeSettings({}); });
+    const QString endless = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i AS v FROM n");
+    const struct {
+        const char *what;
+        QString sql;
+        // The row the caller gives up on (from 1).
+        int stopAt;
+        bool workerKept;
+        int rounds;
+    } cases[] = {
+        // The worker's end comes with the rows: the caller gives up after it.
+        {"the last row of a short result", QStringLiteral("SELECT v FROM 敏感 ORDER BY v"), 2, true, 1000},
+        {"the first row of endless rows", endless, 1, false, 20},
+    };
+    ASSERT_EQ(testsupport::printTypedList(d, QStringLiteral("SELECT v FROM 敏感")), QString());
+    for (const auto &c : cases) {
+        int kept = 0, printed = 0;
+        for (int round = 0; round < c.rounds; ++round) {
+            const qint64 worker = db::typed::sqliteWorkerProcess();
+            ASSERT_GT(worker, 0) << c.what;
+            int rows = 0;
+            EXPECT_THROW(db::RunTypedQuery(d, c.sql, {},
+                                           [&](const db::Row &) {
+                                               if (++rows == c.stopAt)
+                                                   throw Stop();
+                                           }),
+                         Stop)
+                << c.what;
+            const QString said = testsupport::printTypedList(d, QStringLiteral("SELECT v FROM 敏感"));
+            printed += said.isEmpty();
+            EXPECT_EQ(said, QString()) << c.what << " round " << round;
+            // A worker killed was waited for before the print was handed over.
+            const bool same = db::typed::sqliteWorkerProcess() == worker;
+            kept += same;
+            if (!same) {
+                EXPECT_NE(::kill(pid_t(worker), 0), 0) << c.what << ": the killed worker was not waited for";
+            }
+        }
+        std::printf("%s: %d of %d rounds kept the worker, %d printed after\n", c.what, kept, c.rounds, printed);
+        EXPECT_EQ(kept, c.workerKept ? c.rounds : 0) << c.what;
+        EXPECT_EQ(printed, c.rounds) << c.what;
+    }
+}
+
 // A child process (a fork of the test) that runs `run` and ends; its pid, and
 // the test's end of a pipe on which it wrote what `run` gave.
 struct Child {
@@ -315,18 +384,6 @@ TEST_F(TypedEdges, TheFileAloneHoldsEverySaveOnceTheProgramClosedIt)
     EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-shm")));
     EXPECT_EQ(rowsInFileAlone(file, tdb.scratchDir()), 5);
     ASSERT_TRUE(login());
-}
-
-// Whether the process `pid` has ended (gone, or ended and not yet reaped by
-// whoever inherited it).
-bool ended(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close < 0 || line.mid(close + 2, 1) == "Z";
 }
 
 // Waits for `done`, at most `ms` (a bound against a hang, not a figure).

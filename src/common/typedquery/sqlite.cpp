@@ -898,6 +898,9 @@ struct SqliteRun {
     QSqlRecord shape;
     std::deque<RowBatch> batches;
     bool ended = false;
+    // The worker sent its end of the statement: it waits for the next one,
+    // and a caller that gives up now ends nothing of it.
+    bool answered = false;
     std::exception_ptr failure;
     bool givenUp = false;
     // The bytes of the rows read and not yet taken by the caller.
@@ -982,6 +985,9 @@ private:
     // as the running statement was sent, and its peak above that.
     pid_t pid = 0;
     int fd = -1;
+    // The caller killed the worker as it gave up: it is waited for before
+    // the thread takes another statement.
+    bool killed = false;
     qint64 residentBefore = 0;
     qint64 lastPeak = -1;
     // The worker that has read the file (device and inode) named, with the
@@ -1107,15 +1113,18 @@ bool SqliteWorker::waitFor(std::unique_lock<std::mutex> &lock, Clock::time_point
 }
 
 // The caller leaves `r` (under m): nothing more of it is handed over, and a
-// worker still running it is killed, with everything it computes and holds.
+// worker still running it is killed, with everything it computes and holds
+// (the runner's thread waits for its end before it takes the next
+// statement); one that has sent its end is left as it is.
 void SqliteWorker::giveUp(SqliteRun &r)
 {
     r.givenUp = true;
     r.batches.clear();
     taken.notify_all();
-    if (current.get() == &r && !r.ended && pid > 0) {
+    if (current.get() == &r && !r.ended && !r.answered && pid > 0) {
         notePeak();
         ::kill(pid, SIGKILL);
+        killed = true;
     }
 }
 
@@ -1219,6 +1228,12 @@ void SqliteWorker::loop()
         }
         serve(*r);
         const std::lock_guard lock(m);
+        // A worker its caller killed may have answered whole before it
+        // ended: it is gone before the next statement is handed over.
+        if (killed) {
+            endNow();
+            killed = false;
+        }
         r->ended = true;
         current.reset();
         wakeCallers();
@@ -1412,12 +1427,18 @@ void SqliteWorker::answer(SqliteRun &r, In &in)
             break;
         }
         case EndMessage: {
-            hand();
+            // The end is read whole before the last rows are handed over:
+            // a caller that gives up on them finds the worker idle.
             const char kind = in.byte();
             const auto reason = TypedQueryRefused::Reason(in.number<qint32>());
             const QString message = in.text();
             const auto type = QSqlError::ErrorType(in.number<qint32>());
             const QString code = in.text();
+            {
+                const std::lock_guard lock(m);
+                r.answered = true;
+            }
+            hand();
             const std::lock_guard lock(m);
             notePeak();
             if (kind == EndedRefused)
