@@ -511,55 +511,105 @@ TEST_F(TypedEdges, RowsThatEachFitAreHeldOnceWithinTheSizeLimit)
 }
 
 // A database file in WAL mode on a medium the program may not write (a
-// folder and a file it may only read; the test drops the superuser's rights
-// in a child process, for whom nothing is read-only): it opens read-only,
-// said in words, and reads what the file holds.
+// folder, and a file or the files beside it, it may only read; the program
+// that opens it is a user who is not the superuser, for whom nothing is
+// read-only): it opens read-only, said in words, and reads what the file
+// holds, its -wal included; prints and collections run on it; a save says in
+// words that it cannot be saved there. Where it cannot be read without
+// writing, it says so and does not open; where the files beside it may be
+// written, it opens and saves as any other.
 TEST_F(TypedEdges, AFileInWalModeOnAMediumTheProgramMayNotWriteOpensReadOnlyInWords)
 {
     if (pg)
         GTEST_SKIP() << "a server's database is no file of the workstation's";
     QTemporaryDir medium(QDir::tempPath() + QStringLiteral("/medium-XXXXXX"));
     ASSERT_TRUE(medium.isValid());
-    const QString folder = medium.filePath(QStringLiteral("只读"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString file = folder + QStringLiteral("/档案.db");
-    {
-        QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("medium_maker"));
-        h.setDatabaseName(file);
-        ASSERT_TRUE(h.open());
-        EXPECT_EQ(common::PrepareSession(h), QString());
-        EXPECT_TRUE(QSqlQuery(h).exec(QStringLiteral("CREATE TABLE 档 (v TEXT)")));
-        EXPECT_TRUE(QSqlQuery(h).exec(QStringLiteral("INSERT INTO 档 (v) VALUES ('甲'), ('乙'), ('丙')")));
-        h.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("medium_maker"));
-    ASSERT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));
-    const auto back = qScopeGuard([&] { ::chmod(QFile::encodeName(folder).constData(), 0755); });
     ASSERT_EQ(::chmod(QFile::encodeName(medium.path()).constData(), 0755), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
-
-    Child child = forkChild([&] {
-        QString said;
-        if (::geteuid() != 0 || (::setresgid(65534, 65534, 65534) == 0 && ::setresuid(65534, 65534, 65534) == 0)) {
-            try {
-                ScriptedDialogs boxes;
-                const bool opened = common::OpenDatabase(QString(), QString(), file, QString(), QStringLiteral("QSQLITE"));
-                said = boxes.texts().join(u'|') + QStringLiteral("|opened=%1").arg(opened);
-                if (opened)
-                    said += QStringLiteral("|rows=%1").arg(db::main().scalar(QStringLiteral("SELECT COUNT(*) FROM 档")).toInt());
-            } catch (const std::exception &e) {
-                said += QString::fromUtf8(e.what());
+    // The file as the program leaves it: three rows written back; `inLog`:
+    // a fourth left in its -wal, with its -shm, as a program ended by a kill
+    // leaves them.
+    const QString made = medium.filePath(QStringLiteral("made.db"));
+    const auto make = [&](bool inLog) {
+        for (const QString &end : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(made + end);
+        const QString name = QStringLiteral("medium_maker");
+        {
+            QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            h.setDatabaseName(made);
+            EXPECT_TRUE(h.open());
+            EXPECT_EQ(common::PrepareSession(h), QString());
+            EXPECT_TRUE(QSqlQuery(h).exec(QStringLiteral("CREATE TABLE 档 (v TEXT)")));
+            EXPECT_TRUE(QSqlQuery(h).exec(QStringLiteral("INSERT INTO 档 (v) VALUES ('甲'), ('乙'), ('丙')")));
+            if (inLog) {
+                EXPECT_TRUE(QSqlQuery(h).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+                EXPECT_TRUE(QSqlQuery(h).exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
+                EXPECT_TRUE(QSqlQuery(h).exec(QStringLiteral("INSERT INTO 档 (v) VALUES ('戊')")));
+                // Copied while the program still has them.
+                for (const QString &end : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                    EXPECT_TRUE(QFile::copy(made + end, made + end + QStringLiteral(".kept")));
             }
+            h.close();
         }
-        return said.toUtf8();
-    });
-    ASSERT_GT(child.pid, 0);
-    const QByteArray out = child.finish();
-    EXPECT_EQ(QString::fromUtf8(out),
-              QStringLiteral("数据库文件“%1”使用 WAL 日志模式，而程序不能写入它或它所在的文件夹，程序以只读方式打开它：可以查看，不能保存。"
-                             "|opened=1|rows=3")
-                  .arg(QDir::toNativeSeparators(file)));
+        QSqlDatabase::removeDatabase(name);
+        if (inLog)
+            for (const QString &end : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+                QFile::remove(made + end);
+                EXPECT_TRUE(QFile::rename(made + end + QStringLiteral(".kept"), made + end));
+            }
+    };
+    const QString readOnly = QStringLiteral("数据库文件“%1”使用 WAL 日志模式，而程序不能写入它或它所在的文件夹，程序以只读方式打开它：可以查看，不能保存。");
+    const QString cannotOpen = QStringLiteral("错误信息：数据库文件“%1”使用 WAL 日志模式，而程序不能写入它或它所在的文件夹，无法打开它："
+                                              "请把它复制到可以写入的文件夹中再打开。");
+    struct Case {
+        const char *what;
+        bool inLog;
+        // The modes of the file, its -wal and its -shm (0: not there).
+        int file, log, shm;
+        // What the program says as it opens it ("%1": the file), the rows
+        // it reads and what a save says.
+        QString opening;
+        int rows;
+        QString saved;
+    };
+    const Case cases[] = {
+        {"a file and its folder it may only read", false, 0444, 0, 0, readOnly + QStringLiteral("|opened=1"), 3, db::ReadOnlyFileText()},
+        {"a file it may write in a folder it may only read", false, 0666, 0, 0, readOnly + QStringLiteral("|opened=1"), 3,
+         db::ReadOnlyFileText()},
+        {"its -wal and -shm left beside it", true, 0444, 0444, 0444, readOnly + QStringLiteral("|opened=1"), 4, db::ReadOnlyFileText()},
+        {"its -wal left beside it without its -shm", true, 0444, 0444, 0, cannotOpen + QStringLiteral("|opened=0"), 0, QString()},
+        {"its -wal and -shm it may write in a folder it may only read", true, 0666, 0666, 0666, QStringLiteral("|opened=1"), 4,
+         QString()},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        make(c.inLog);
+        const QString folder = medium.filePath(QStringLiteral("只读%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/档案.db");
+        const struct {
+            QString end;
+            int mode;
+        } parts[] = {{QString(), c.file}, {QStringLiteral("-wal"), c.log}, {QStringLiteral("-shm"), c.shm}};
+        for (const auto &part : parts) {
+            if (part.mode == 0)
+                continue;
+            ASSERT_TRUE(QFile::copy(made + part.end, file + part.end)) << c.what << " " << part.end.toStdString();
+            ASSERT_EQ(::chmod(QFile::encodeName(file + part.end).constData(), mode_t(part.mode)), 0);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        const auto back = qScopeGuard([&] { ::chmod(QFile::encodeName(folder).constData(), 0755); });
+
+        QProcess program;
+        program.start(QStringLiteral(TAVRIN_READONLY_PROGRAM), {file});
+        ASSERT_TRUE(program.waitForFinished(120000)) << c.what;
+        EXPECT_EQ(program.exitCode(), 0) << c.what << ": " << program.readAllStandardError().toStdString();
+        const QStringList said = QString::fromUtf8(program.readAllStandardOutput()).split(u'\n');
+        const QString opening = c.opening.contains(QStringLiteral("%1")) ? c.opening.arg(QDir::toNativeSeparators(file)) : c.opening;
+        const QStringList expected = c.rows == 0 ? QStringList{opening}
+                                                 : QStringList{opening, QStringLiteral("rows=%1").arg(c.rows), QString(), QString(),
+                                                               QString(), c.saved};
+        EXPECT_EQ(said, expected) << c.what;
+    }
 }
 
 // The most bytes the -wal of a file in WAL mode holds while programs save:
