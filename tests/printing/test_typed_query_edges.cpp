@@ -455,9 +455,10 @@ bool resetPeak()
 }
 
 // Rows of large values, each within the size limit, as many as would hold
-// several times over it: what the program and the worker hold together at
-// their peaks, above what they held before, stays under 1.3 times the limit,
-// on every way, and each says the size message.
+// several times over it, and results that fit: what the program and the
+// worker hold together at their peaks, above what they held before, stays
+// under 1.3 times the limit, on every way; a result whose rows and the texts
+// made of them fit runs, any other says the size message.
 TEST_F(TypedEdges, RowsThatEachFitAreHeldOnceWithinTheSizeLimit)
 {
     if (pg)
@@ -468,27 +469,38 @@ TEST_F(TypedEdges, RowsThatEachFitAreHeldOnceWithinTheSizeLimit)
             .arg(value);
     };
     const qint64 MB = 1024 * 1024;
-    // Whether the head (one row) prints: a row is held twice as it goes
-    // over, and both copies stay within the limit and a quarter.
+    // Whether each way runs (the head takes the first row; the list and the
+    // collection keep a text of each row, a blob's two bytes a byte, and the
+    // list draws a copy of it): the texts kept stay within the limit; with
+    // the value as its text is made, the worker's copies of it (of the next
+    // row beside it where rows follow, of a printf text as it is built) and
+    // the next row's value, within the limit and a quarter.
     struct Case {
         qint64 limit;
+        int rows;
         QString value;
-        bool headPrints;
+        bool head, list, collection;
         QString sql = {};
     };
     Case cases[] = {
-        {256 * MB, QStringLiteral("randomblob(250000000)"), false},
-        {256 * MB, QStringLiteral("randomblob(50000000)"), true},
-        {256 * MB, QStringLiteral("printf('%.*c', 50000000, 'x')"), true},
-        // The heaviest case: about 1.3 GB held at its peak.
-        {1024 * MB, QStringLiteral("randomblob(250000000)"), true},
+        {256 * MB, 20, QStringLiteral("randomblob(250000000)"), false, false, false},
+        {256 * MB, 20, QStringLiteral("randomblob(50000000)"), true, false, false},
+        {256 * MB, 20, QStringLiteral("printf('%.*c', 50000000, 'x')"), true, false, false},
+        {256 * MB, 1, QStringLiteral("printf('%.*c', 45000000, 'x')"), true, true, true},
+        {256 * MB, 1, QStringLiteral("randomblob(64000000)"), true, false, true},
+        {256 * MB, 1, QStringLiteral("randomblob(80000000)"), true, false, false},
+        {256 * MB, 1, QStringLiteral("randomblob(100000000)"), false, false, false},
+        // The heaviest cases: about 1.3 GB held at their peaks.
+        {1024 * MB, 20, QStringLiteral("randomblob(250000000)"), true, false, false},
+        {1024 * MB, 20, QStringLiteral("randomblob(50000000)"), true, false, false},
     };
     for (Case &c : cases)
-        c.sql = rows(20, c.value);
+        c.sql = rows(c.rows, c.value);
     for (const auto &c : cases) {
         tdb.writeSettings({{QStringLiteral("DBConfig/QueryMaxBytes"), QString::number(c.limit)}});
         const QString size = QStringLiteral("%1 MB").arg(c.limit / MB);
         const QString ways[] = {QStringLiteral("head"), QStringLiteral("list"), QStringLiteral("collection")};
+        const bool runs[] = {c.head, c.list, c.collection};
         for (int way = 0; way < 3; ++way) {
             ASSERT_TRUE(resetPeak());
             const qint64 before = residentPeak();
@@ -496,11 +508,12 @@ TEST_F(TypedEdges, RowsThatEachFitAreHeldOnceWithinTheSizeLimit)
                                  : way == 1 ? testsupport::printTypedList(d, c.sql)
                                             : testsupport::collectTyped(d, c.sql);
             const qint64 program = residentPeak() - before, worker = db::typed::sqliteWorkerPeak();
-            std::printf("20 rows of %s, limit %s, %s: program %lld MB, worker %lld MB\n", qPrintable(c.value), qPrintable(size),
-                        qPrintable(ways[way]), program / MB, worker / MB);
+            std::printf("%d rows of %s, limit %s, %s: %s, program %lld MB, worker %lld MB, together %.2f of the limit\n", c.rows,
+                        qPrintable(c.value), qPrintable(size), qPrintable(ways[way]), said.isEmpty() ? "runs" : "refused",
+                        program / MB, worker / MB, double(program + worker) / double(c.limit));
             const QString refused = way < 2 ? QStringLiteral("打印格式“样式”的查询结果超过 %1，已停止").arg(size)
                                             : QStringLiteral("原始数据 Y-000001 的查询结果超过 %1，已停止。").arg(size);
-            EXPECT_EQ(said, way == 0 && c.headPrints ? QString() : refused) << c.sql.toStdString();
+            EXPECT_EQ(said, runs[way] ? QString() : refused) << c.sql.toStdString() << " " << ways[way].toStdString();
             if (db::typed::SanitizedBuild)
                 continue; // the sanitizer's own memory is in every figure
             EXPECT_GT(worker, 0);

@@ -711,12 +711,10 @@ sqlite3 *SqliteRunner::connectionFor(SqliteSource &s, bool &copy, Out &out)
     return c;
 }
 
-// What the worker and the program may hold of a statement together: the
-// size limit and a quarter of it, or 64 MB more where that is more (room for
-// a printf text and its copy well within the limit).
+// What the worker and the program may hold of a statement together.
 qint64 budget(const Limits &limits)
 {
-    return limits.maxBytes + std::max<qint64>(limits.maxBytes / 4, 64 * 1024 * 1024);
+    return heldBudget(limits.maxBytes);
 }
 
 // The most the engine's heap may hold beyond what it held as the statement
