@@ -272,17 +272,27 @@ QString serverFailureText(const QSqlError &e, const QString &server, const QStri
     return reason.isEmpty() ? QStringLiteral("无法连接%1。").arg(where) : QStringLiteral("无法连接%1：%2").arg(where, reason);
 }
 
+// Whether the program may write `path`, or make it in `folder` where it is
+// not there.
+bool mayWriteOrMake(const QString &path, const QString &folder)
+{
+    const QFileInfo f(path);
+    return f.exists() ? f.isWritable() : QFileInfo(folder).isWritable();
+}
+
 // Whether `file` is in WAL mode (its header says so) where the program may
-// not write it or its folder: the engine cannot make the files beside it
-// that a read-write connection needs.
+// not write it, or the -wal or -shm beside it (nor make them in its folder):
+// a read-write connection cannot save there.
 bool walOnReadOnlyMedium(const QString &file)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return false;
     const QByteArray header = f.read(20);
+    const QString folder = QFileInfo(file).absolutePath();
     return header.size() == 20 && header[18] == 2 && header[19] == 2
-           && (!QFileInfo(file).isWritable() || !QFileInfo(QFileInfo(file).absolutePath()).isWritable());
+           && (!QFileInfo(file).isWritable() || !mayWriteOrMake(file + QStringLiteral("-wal"), folder)
+               || !mayWriteOrMake(file + QStringLiteral("-shm"), folder));
 }
 
 // Opens an SQLite file in WAL mode on a medium the program may not write, as
@@ -358,6 +368,11 @@ QString tryOpen(QSqlDatabase &h, const QString &server = QString(), QString *not
     // Its read ends before the session is set up (SQLite's journal mode
     // changes only outside a transaction).
     probe.finish();
+    // A file that reads with the -wal and -shm left beside it on a medium the
+    // program may not write: opened read-only and said so, rather than every
+    // save failing.
+    if (h.driverName() == QLatin1String("QSQLITE") && walOnReadOnlyMedium(h.databaseName()))
+        return openReadOnly(h, notice);
     const QString err = PrepareSession(h, notice);
     if (!err.isEmpty())
         h.close();

@@ -283,6 +283,10 @@ namespace {
 }();
 } // namespace
 QString LockWaitText() { return QStringLiteral("其他用户正在修改这些数据，请稍后再试。"); }
+QString ReadOnlyFileText()
+{
+    return QStringLiteral("数据库文件只能读（程序不能写入它或它所在的文件夹），修改不能保存在那里。");
+}
 
 QString ErrorBoxText(const QString &description, const QString &numbered)
 {
@@ -301,6 +305,16 @@ bool isBusyFile(const QSqlError &err)
     bool number = false;
     const int n = code.size() < 5 ? code.toInt(&number) : 0;
     return number && ((n & 0xff) == 5 || (n & 0xff) == 6);
+}
+
+// SQLite: the file may only be read (a connection opened read-only, a file
+// or its folder the program may not write), primary or extended result codes.
+bool isReadOnlyFile(const QSqlError &err)
+{
+    const QString code = err.nativeErrorCode();
+    bool number = false;
+    const int n = code.size() < 5 ? code.toInt(&number) : 0;
+    return number && (n & 0xff) == 8;
 }
 
 bool isLockWait(const QSqlError &err)
@@ -322,6 +336,8 @@ QSqlError explained(const QSqlError &err, bool connectionLost)
 {
     if (isLockWait(err))
         return QSqlError(QString(), LockWaitText(), err.type(), err.nativeErrorCode());
+    if (!connectionLost && isReadOnlyFile(err))
+        return QSqlError(QString(), ReadOnlyFileText(), err.type(), err.nativeErrorCode());
     if (!connectionLost)
         return err;
     const QString said = err.databaseText().trimmed().isEmpty() ? err.driverText() : err.databaseText();

@@ -38,6 +38,9 @@ QString ConnectionLostText();
 // database file) or that the server ended because two workstations waited
 // for each other (PostgreSQL's deadlock, error 40P01).
 QString LockWaitText();
+// The description of a write to an SQLite file the program may only read
+// (opened read-only: on a medium or in a folder it may not write).
+QString ReadOnlyFileText();
 // The text of a failure's box: `numbered` (the window's "错误号…错误描述…"
 // text), except for a lock wait and a lost connection, whose boxes say their
 // sentence alone ("数据库连接已断开", or with "，本次修改没有保存。" where a

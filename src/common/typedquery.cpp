@@ -32,27 +32,60 @@ void PrepareTypedQueries(const Db &db)
         typed::prepareSqlite(db);
 }
 
-TypedQueryKept::TypedQueryKept(const Db &db, bool rowsFollow)
-    : m_most(QueryMaxBytes()), m_rowsFollow(rowsFollow), m_counts(db.engine() == Engine::SQLite)
+TypedQueryKept::TypedQueryKept(const Db &db, Way way)
+    : m_most(QueryMaxBytes()), m_way(way), m_counts(db.engine() == Engine::SQLite)
 {
 }
+
+namespace {
+
+// The bytes of `s` in UTF-8, as the worker holds it.
+qint64 utf8Bytes(const QString &s)
+{
+    qint64 bytes = 0;
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        bytes += u < 0x80 ? 1 : u < 0x800 || QChar::isSurrogate(u) ? 2 : 3;
+    }
+    return bytes;
+}
+
+} // namespace
 
 void TypedQueryKept::addText(const QVariant &value)
 {
     if (!m_counts)
         return;
-    // A text two bytes a character; a blob read as text at most as many
-    // characters as bytes; a number or a date a short text. The value
-    // itself is held while its text is made, and where rows follow the
-    // worker makes the next meanwhile, as large.
-    qint64 text = typed::ValueOverhead + 64, held = 0;
-    if (value.typeId() == QMetaType::QString)
-        text = held = typed::ValueOverhead + 2 * qint64(static_cast<const QString *>(value.constData())->size());
-    else if (value.typeId() == QMetaType::QByteArray)
-        text = typed::ValueOverhead + 2 * (held = qint64(static_cast<const QByteArray *>(value.constData())->size()));
-    if (m_kept + text + (m_rowsFollow ? 2 : 1) * held > m_most)
+    // What is kept: a text two bytes a character (the value itself, where
+    // the caller keeps it as it is), a blob read as text at most as many
+    // characters as bytes, a number or a date a short text; within the
+    // limit.
+    qint64 text = typed::ValueOverhead + 64, held = 0, worker = 0;
+    const bool isText = value.typeId() == QMetaType::QString;
+    if (isText) {
+        const QString &s = *static_cast<const QString *>(value.constData());
+        text = held = typed::ValueOverhead + 2 * qint64(s.size());
+        worker = utf8Bytes(s);
+    } else if (value.typeId() == QMetaType::QByteArray) {
+        held = worker = qint64(static_cast<const QByteArray *>(value.constData())->size());
+        text = typed::ValueOverhead + 2 * held;
+    }
+    // What the worker holds meanwhile: a text in UTF-8, three times as a
+    // printf builds it; a blob once, twice where it makes the next row
+    // beside it.
+    worker *= isText ? 3 : m_way == FirstRow ? 1 : 2;
+    // With the texts kept, within what the program and the worker may hold
+    // together: the value as its text is made (a text kept as it is makes
+    // none); where rows follow, the next as large beside the texts; a
+    // print's list draws a copy of each text it keeps.
+    const qint64 kept = m_kept + text;
+    const qint64 made = m_way != DrawnRows && isText ? 0 : text;
+    const qint64 most = m_way == FirstRow ? m_kept + held + made + worker
+                        : m_way == Rows   ? kept + held + worker
+                                          : 2 * kept + worker;
+    if (kept > m_most || most > typed::heldBudget(m_most))
         throw TypedQueryRefused(typed::sizeLimitText(m_most), TypedQueryRefused::TooLarge);
-    m_kept += text;
+    m_kept = kept;
 }
 
 void StopPreparingTypedQueries()

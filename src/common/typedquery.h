@@ -280,20 +280,26 @@ void RunTypedQuery(const Db &db, const QString &sql, const Params &params, const
 // print's list and head, a collection's rows, as text): counted before each
 // copy is made, and past [DBConfig] QueryMaxBytes the query stops with the
 // size message (a TypedQueryRefused, TooLarge), as it does when the rows
-// handed over pass it. Thrown from the row function, it ends the query
-// there. (On PostgreSQL the rows handed over alone are counted.)
+// handed over pass it; so it does where a value, its copy in the worker and
+// its text would pass what the program and the worker may hold together
+// (the limit and a quarter, at least 64 MB more). Thrown from the row
+// function, it ends the query there. (On PostgreSQL the rows handed over
+// alone are counted.)
 class TypedQueryKept {
 public:
-    // `rowsFollow`: the caller takes more than the first row (a list, a
-    // collection), the next made while it keeps one.
-    explicit TypedQueryKept(const Db &db, bool rowsFollow = true);
-    // Counts the text of `value` as about to be kept.
+    // How the caller keeps the rows: the first row alone, a text kept as it
+    // is (a print's head); rows, a text kept as it is (a collection); rows,
+    // each text copied and a copy of it drawn (a print's list).
+    enum Way { FirstRow, Rows, DrawnRows };
+    TypedQueryKept(const Db &db, Way way);
+    // Counts the text of `value` as about to be kept (once for a value
+    // whose one text is kept in several places).
     void addText(const QVariant &value);
 
 private:
     qint64 m_most;
     qint64 m_kept = 0;
-    bool m_rowsFollow;
+    Way m_way;
     bool m_counts;
 };
 

@@ -324,7 +324,7 @@ std::optional<Document> Prepare(const db::Db &db, const PrintFormat &f, const QL
             throw PrintError(QStringLiteral("打印格式“%1”没有主查询").arg(f.格式名称));
         // The first row gives the values; the rest are never read.
         bool found = false;
-        db::TypedQueryKept kept(db, false);
+        db::TypedQueryKept kept(db, db::TypedQueryKept::FirstRow);
         RunStored(db, f, f.Sql, d.mainQuery, Bound(condition), true, [&](const db::Row &row) {
             found = true;
             const QList<int> head = FieldPositions(row, d.headNames, f), foot = FieldPositions(row, d.footNames, f);
@@ -342,7 +342,7 @@ std::optional<Document> Prepare(const db::Db &db, const PrintFormat &f, const QL
         if (d.listQuery.isEmpty())
             throw PrintError(QStringLiteral("打印格式“%1”没有列表查询").arg(f.格式名称));
         QList<int> positions;
-        db::TypedQueryKept kept(db);
+        db::TypedQueryKept kept(db, db::TypedQueryKept::DrawnRows);
         RunStored(db, f, f.LSql, d.listQuery, Bound(listCondition), false, [&](const db::Row &row) {
             if (positions.isEmpty())
                 positions = FieldPositions(row, d.listNames, f);

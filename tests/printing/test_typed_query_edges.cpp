@@ -226,6 +226,75 @@ TEST_F(TypedEdges, TheWorkersOwnEndIsSaidInTheProgramsWords)
     }
 }
 
+// Whether the process `pid` has ended (gone, or ended and not yet reaped by
+// whoever inherited it).
+bool ended(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 2, 1) == "Z";
+}
+
+// A caller that gives up on a statement (its row function throws, as a
+// print whose list lacks a field does): after the worker's end, in the
+// moment before the runner has marked the statement ended, the worker is
+// kept; while the worker still runs, it is killed and waited for. Either
+// way the next print runs on a worker that is alive.
+TEST_F(TypedEdges, AStatementGivenUpAtAnyMomentLeavesTheNextPrintRunning)
+{
+    if (pg)
+        GTEST_SKIP() << "on PostgreSQL typed queries run on the server";
+    struct Stop {};
+    // The rows never end within the limits: the worker runs as the caller
+    // gives up on the first row.
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryMaxRows"), QStringLiteral("1000000000")}});
+    const auto restore = qScopeGuard([&] { tdb.writeSettings({}); });
+    const QString endless = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i AS v FROM n");
+    const struct {
+        const char *what;
+        QString sql;
+        // The row the caller gives up on (from 1).
+        int stopAt;
+        bool workerKept;
+        int rounds;
+    } cases[] = {
+        // The worker's end comes with the rows: the caller gives up after it.
+        {"the last row of a short result", QStringLiteral("SELECT v FROM 敏感 ORDER BY v"), 2, true, 1000},
+        {"the first row of endless rows", endless, 1, false, 20},
+    };
+    ASSERT_EQ(testsupport::printTypedList(d, QStringLiteral("SELECT v FROM 敏感")), QString());
+    for (const auto &c : cases) {
+        int kept = 0, printed = 0;
+        for (int round = 0; round < c.rounds; ++round) {
+            const qint64 worker = db::typed::sqliteWorkerProcess();
+            ASSERT_GT(worker, 0) << c.what;
+            int rows = 0;
+            EXPECT_THROW(db::RunTypedQuery(d, c.sql, {},
+                                           [&](const db::Row &) {
+                                               if (++rows == c.stopAt)
+                                                   throw Stop();
+                                           }),
+                         Stop)
+                << c.what;
+            const QString said = testsupport::printTypedList(d, QStringLiteral("SELECT v FROM 敏感"));
+            printed += said.isEmpty();
+            EXPECT_EQ(said, QString()) << c.what << " round " << round;
+            // A worker killed was waited for before the print was handed over.
+            const bool same = db::typed::sqliteWorkerProcess() == worker;
+            kept += same;
+            if (!same) {
+                EXPECT_NE(::kill(pid_t(worker), 0), 0) << c.what << ": the killed worker was not waited for";
+            }
+        }
+        std::printf("%s: %d of %d rounds kept the worker, %d printed after\n", c.what, kept, c.rounds, printed);
+        EXPECT_EQ(kept, c.workerKept ? c.rounds : 0) << c.what;
+        EXPECT_EQ(printed, c.rounds) << c.what;
+    }
+}
+
 // A child process (a fork of the test) that runs `run` and ends; its pid, and
 // the test's end of a pipe on which it wrote what `run` gave.
 struct Child {
@@ -317,18 +386,6 @@ TEST_F(TypedEdges, TheFileAloneHoldsEverySaveOnceTheProgramClosedIt)
     ASSERT_TRUE(login());
 }
 
-// Whether the process `pid` has ended (gone, or ended and not yet reaped by
-// whoever inherited it).
-bool ended(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close < 0 || line.mid(close + 2, 1) == "Z";
-}
-
 // Waits for `done`, at most `ms` (a bound against a hang, not a figure).
 bool waitUntil(const std::function<bool()> &done, int ms = 10000)
 {
@@ -398,9 +455,10 @@ bool resetPeak()
 }
 
 // Rows of large values, each within the size limit, as many as would hold
-// several times over it: what the program and the worker hold together at
-// their peaks, above what they held before, stays under 1.3 times the limit,
-// on every way, and each says the size message.
+// several times over it, and results that fit: what the program and the
+// worker hold together at their peaks, above what they held before, stays
+// under 1.3 times the limit, on every way; a result whose rows and the texts
+// made of them fit runs, any other says the size message.
 TEST_F(TypedEdges, RowsThatEachFitAreHeldOnceWithinTheSizeLimit)
 {
     if (pg)
@@ -411,27 +469,38 @@ TEST_F(TypedEdges, RowsThatEachFitAreHeldOnceWithinTheSizeLimit)
             .arg(value);
     };
     const qint64 MB = 1024 * 1024;
-    // Whether the head (one row) prints: a row is held twice as it goes
-    // over, and both copies stay within the limit and a quarter.
+    // Whether each way runs (the head takes the first row; the list and the
+    // collection keep a text of each row, a blob's two bytes a byte, and the
+    // list draws a copy of it): the texts kept stay within the limit; with
+    // the value as its text is made, the worker's copies of it (of the next
+    // row beside it where rows follow, of a printf text as it is built) and
+    // the next row's value, within the limit and a quarter.
     struct Case {
         qint64 limit;
+        int rows;
         QString value;
-        bool headPrints;
+        bool head, list, collection;
         QString sql = {};
     };
     Case cases[] = {
-        {256 * MB, QStringLiteral("randomblob(250000000)"), false},
-        {256 * MB, QStringLiteral("randomblob(50000000)"), true},
-        {256 * MB, QStringLiteral("printf('%.*c', 50000000, 'x')"), true},
-        // The heaviest case: about 1.3 GB held at its peak.
-        {1024 * MB, QStringLiteral("randomblob(250000000)"), true},
+        {256 * MB, 20, QStringLiteral("randomblob(250000000)"), false, false, false},
+        {256 * MB, 20, QStringLiteral("randomblob(50000000)"), true, false, false},
+        {256 * MB, 20, QStringLiteral("printf('%.*c', 50000000, 'x')"), true, false, false},
+        {256 * MB, 1, QStringLiteral("printf('%.*c', 45000000, 'x')"), true, true, true},
+        {256 * MB, 1, QStringLiteral("randomblob(64000000)"), true, false, true},
+        {256 * MB, 1, QStringLiteral("randomblob(80000000)"), true, false, false},
+        {256 * MB, 1, QStringLiteral("randomblob(100000000)"), false, false, false},
+        // The heaviest cases: about 1.3 GB held at their peaks.
+        {1024 * MB, 20, QStringLiteral("randomblob(250000000)"), true, false, false},
+        {1024 * MB, 20, QStringLiteral("randomblob(50000000)"), true, false, false},
     };
     for (Case &c : cases)
-        c.sql = rows(20, c.value);
+        c.sql = rows(c.rows, c.value);
     for (const auto &c : cases) {
         tdb.writeSettings({{QStringLiteral("DBConfig/QueryMaxBytes"), QString::number(c.limit)}});
         const QString size = QStringLiteral("%1 MB").arg(c.limit / MB);
         const QString ways[] = {QStringLiteral("head"), QStringLiteral("list"), QStringLiteral("collection")};
+        const bool runs[] = {c.head, c.list, c.collection};
         for (int way = 0; way < 3; ++way) {
             ASSERT_TRUE(resetPeak());
             const qint64 before = residentPeak();
@@ -439,11 +508,12 @@ TEST_F(TypedEdges, RowsThatEachFitAreHeldOnceWithinTheSizeLimit)
                                  : way == 1 ? testsupport::printTypedList(d, c.sql)
                                             : testsupport::collectTyped(d, c.sql);
             const qint64 program = residentPeak() - before, worker = db::typed::sqliteWorkerPeak();
-            std::printf("20 rows of %s, limit %s, %s: program %lld MB, worker %lld MB\n", qPrintable(c.value), qPrintable(size),
-                        qPrintable(ways[way]), program / MB, worker / MB);
+            std::printf("%d rows of %s, limit %s, %s: %s, program %lld MB, worker %lld MB, together %.2f of the limit\n", c.rows,
+                        qPrintable(c.value), qPrintable(size), qPrintable(ways[way]), said.isEmpty() ? "runs" : "refused",
+                        program / MB, worker / MB, double(program + worker) / double(c.limit));
             const QString refused = way < 2 ? QStringLiteral("打印格式“样式”的查询结果超过 %1，已停止").arg(size)
                                             : QStringLiteral("原始数据 Y-000001 的查询结果超过 %1，已停止。").arg(size);
-            EXPECT_EQ(said, way == 0 && c.headPrints ? QString() : refused) << c.sql.toStdString();
+            EXPECT_EQ(said, runs[way] ? QString() : refused) << c.sql.toStdString() << " " << ways[way].toStdString();
             if (db::typed::SanitizedBuild)
                 continue; // the sanitizer's own memory is in every figure
             EXPECT_GT(worker, 0);
@@ -454,55 +524,105 @@ TEST_F(TypedEdges, RowsThatEachFitAreHeldOnceWithinTheSizeLimit)
 }
 
 // A database file in WAL mode on a medium the program may not write (a
-// folder and a file it may only read; the test drops the superuser's rights
-// in a child process, for whom nothing is read-only): it opens read-only,
-// said in words, and reads what the file holds.
+// folder, and a file or the files beside it, it may only read; the program
+// that opens it is a user who is not the superuser, for whom nothing is
+// read-only): it opens read-only, said in words, and reads what the file
+// holds, its -wal included; prints and collections run on it; a save says in
+// words that it cannot be saved there. Where it cannot be read without
+// writing, it says so and does not open; where the files beside it may be
+// written, it opens and saves as any other.
 TEST_F(TypedEdges, AFileInWalModeOnAMediumTheProgramMayNotWriteOpensReadOnlyInWords)
 {
     if (pg)
         GTEST_SKIP() << "a server's database is no file of the workstation's";
     QTemporaryDir medium(QDir::tempPath() + QStringLiteral("/medium-XXXXXX"));
     ASSERT_TRUE(medium.isValid());
-    const QString folder = medium.filePath(QStringLiteral("只读"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString file = folder + QStringLiteral("/档案.db");
-    {
-        QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("medium_maker"));
-        h.setDatabaseName(file);
-        ASSERT_TRUE(h.open());
-        EXPECT_EQ(common::PrepareSession(h), QString());
-        EXPECT_TRUE(QSqlQuery(h).exec(QStringLiteral("CREATE TABLE 档 (v TEXT)")));
-        EXPECT_TRUE(QSqlQuery(h).exec(QStringLiteral("INSERT INTO 档 (v) VALUES ('甲'), ('乙'), ('丙')")));
-        h.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("medium_maker"));
-    ASSERT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));
-    const auto back = qScopeGuard([&] { ::chmod(QFile::encodeName(folder).constData(), 0755); });
     ASSERT_EQ(::chmod(QFile::encodeName(medium.path()).constData(), 0755), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
-
-    Child child = forkChild([&] {
-        QString said;
-        if (::geteuid() != 0 || (::setresgid(65534, 65534, 65534) == 0 && ::setresuid(65534, 65534, 65534) == 0)) {
-            try {
-                ScriptedDialogs boxes;
-                const bool opened = common::OpenDatabase(QString(), QString(), file, QString(), QStringLiteral("QSQLITE"));
-                said = boxes.texts().join(u'|') + QStringLiteral("|opened=%1").arg(opened);
-                if (opened)
-                    said += QStringLiteral("|rows=%1").arg(db::main().scalar(QStringLiteral("SELECT COUNT(*) FROM 档")).toInt());
-            } catch (const std::exception &e) {
-                said += QString::fromUtf8(e.what());
+    // The file as the program leaves it: three rows written back; `inLog`:
+    // a fourth left in its -wal, with its -shm, as a program ended by a kill
+    // leaves them.
+    const QString made = medium.filePath(QStringLiteral("made.db"));
+    const auto make = [&](bool inLog) {
+        for (const QString &end : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(made + end);
+        const QString name = QStringLiteral("medium_maker");
+        {
+            QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            h.setDatabaseName(made);
+            EXPECT_TRUE(h.open());
+            EXPECT_EQ(common::PrepareSession(h), QString());
+            EXPECT_TRUE(QSqlQuery(h).exec(QStringLiteral("CREATE TABLE 档 (v TEXT)")));
+            EXPECT_TRUE(QSqlQuery(h).exec(QStringLiteral("INSERT INTO 档 (v) VALUES ('甲'), ('乙'), ('丙')")));
+            if (inLog) {
+                EXPECT_TRUE(QSqlQuery(h).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+                EXPECT_TRUE(QSqlQuery(h).exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
+                EXPECT_TRUE(QSqlQuery(h).exec(QStringLiteral("INSERT INTO 档 (v) VALUES ('戊')")));
+                // Copied while the program still has them.
+                for (const QString &end : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                    EXPECT_TRUE(QFile::copy(made + end, made + end + QStringLiteral(".kept")));
             }
+            h.close();
         }
-        return said.toUtf8();
-    });
-    ASSERT_GT(child.pid, 0);
-    const QByteArray out = child.finish();
-    EXPECT_EQ(QString::fromUtf8(out),
-              QStringLiteral("数据库文件“%1”使用 WAL 日志模式，而程序不能写入它或它所在的文件夹，程序以只读方式打开它：可以查看，不能保存。"
-                             "|opened=1|rows=3")
-                  .arg(QDir::toNativeSeparators(file)));
+        QSqlDatabase::removeDatabase(name);
+        if (inLog)
+            for (const QString &end : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+                QFile::remove(made + end);
+                EXPECT_TRUE(QFile::rename(made + end + QStringLiteral(".kept"), made + end));
+            }
+    };
+    const QString readOnly = QStringLiteral("数据库文件“%1”使用 WAL 日志模式，而程序不能写入它或它所在的文件夹，程序以只读方式打开它：可以查看，不能保存。");
+    const QString cannotOpen = QStringLiteral("错误信息：数据库文件“%1”使用 WAL 日志模式，而程序不能写入它或它所在的文件夹，无法打开它："
+                                              "请把它复制到可以写入的文件夹中再打开。");
+    struct Case {
+        const char *what;
+        bool inLog;
+        // The modes of the file, its -wal and its -shm (0: not there).
+        int file, log, shm;
+        // What the program says as it opens it ("%1": the file), the rows
+        // it reads and what a save says.
+        QString opening;
+        int rows;
+        QString saved;
+    };
+    const Case cases[] = {
+        {"a file and its folder it may only read", false, 0444, 0, 0, readOnly + QStringLiteral("|opened=1"), 3, db::ReadOnlyFileText()},
+        {"a file it may write in a folder it may only read", false, 0666, 0, 0, readOnly + QStringLiteral("|opened=1"), 3,
+         db::ReadOnlyFileText()},
+        {"its -wal and -shm left beside it", true, 0444, 0444, 0444, readOnly + QStringLiteral("|opened=1"), 4, db::ReadOnlyFileText()},
+        {"its -wal left beside it without its -shm", true, 0444, 0444, 0, cannotOpen + QStringLiteral("|opened=0"), 0, QString()},
+        {"its -wal and -shm it may write in a folder it may only read", true, 0666, 0666, 0666, QStringLiteral("|opened=1"), 4,
+         QString()},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        make(c.inLog);
+        const QString folder = medium.filePath(QStringLiteral("只读%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/档案.db");
+        const struct {
+            QString end;
+            int mode;
+        } parts[] = {{QString(), c.file}, {QStringLiteral("-wal"), c.log}, {QStringLiteral("-shm"), c.shm}};
+        for (const auto &part : parts) {
+            if (part.mode == 0)
+                continue;
+            ASSERT_TRUE(QFile::copy(made + part.end, file + part.end)) << c.what << " " << part.end.toStdString();
+            ASSERT_EQ(::chmod(QFile::encodeName(file + part.end).constData(), mode_t(part.mode)), 0);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        const auto back = qScopeGuard([&] { ::chmod(QFile::encodeName(folder).constData(), 0755); });
+
+        QProcess program;
+        program.start(QStringLiteral(TAVRIN_READONLY_PROGRAM), {file});
+        ASSERT_TRUE(program.waitForFinished(120000)) << c.what;
+        EXPECT_EQ(program.exitCode(), 0) << c.what << ": " << program.readAllStandardError().toStdString();
+        const QStringList said = QString::fromUtf8(program.readAllStandardOutput()).split(u'\n');
+        const QString opening = c.opening.contains(QStringLiteral("%1")) ? c.opening.arg(QDir::toNativeSeparators(file)) : c.opening;
+        const QStringList expected = c.rows == 0 ? QStringList{opening}
+                                                 : QStringList{opening, QStringLiteral("rows=%1").arg(c.rows), QString(), QString(),
+                                                               QString(), c.saved};
+        EXPECT_EQ(said, expected) << c.what;
+    }
 }
 
 // The most bytes the -wal of a file in WAL mode holds while programs save:

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -58,6 +59,15 @@ struct Limits {
     qint64 maxBytes = 256 * 1024 * 1024;
     bool firstRowOnly = false;
 };
+
+// What the worker and the program may hold of a statement together on
+// SQLite: the size limit and a quarter of it, or 64 MB more where that is
+// more (room for a printf text and its copy well within the limit, and for
+// a value as it goes over and as its text is made).
+inline qint64 heldBudget(qint64 maxBytes)
+{
+    return maxBytes + std::max<qint64>(maxBytes / 4, 64 * 1024 * 1024);
+}
 
 // Counts the rows and bytes a run hands over, and stops it at its limits.
 class Taken {

@@ -39,6 +39,8 @@
 #include <QThread>
 #include <QTime>
 #include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -415,6 +417,9 @@ struct SqliteSource {
     QByteArray file;
     dev_t device = 0;
     ino_t inode = 0;
+    // The program opened the file as one nothing changes (on a medium it
+    // may not write, without a -wal beside it): the worker opens it so too.
+    bool immutable = false;
     unsigned char *image = nullptr; // the library's memory, handed to the copy's connection
     sqlite3_int64 imageSize = 0;
 
@@ -428,15 +433,29 @@ struct SqliteSource {
     }
 };
 
-void readSource(sqlite3 *h, SqliteSource &s)
+// Whether the program's connection `db` reads its file as one nothing
+// changes (named by its URI, with immutable=1).
+bool openedImmutable(const Db &db)
+{
+    const QString name = db.handle().databaseName();
+    if (!name.startsWith(QLatin1String("file:")))
+        return false;
+    const QString value = QUrlQuery(QUrl(name)).queryItemValue(QStringLiteral("immutable"));
+    return value == QLatin1String("1") || value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+           || value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 || value.compare(QLatin1String("on"), Qt::CaseInsensitive) == 0;
+}
+
+void readSource(const Db &db, SqliteSource &s)
 {
     const LibSqlite &api = sqlite();
+    sqlite3 *h = sqliteHandle(db);
     const char *file = api.sqlite3_db_filename(h, "main");
     struct stat st {};
     if (file && *file && api.sqlite3_get_autocommit(h) && ::stat(file, &st) == 0) {
         s.file = file;
         s.device = st.st_dev;
         s.inode = st.st_ino;
+        s.immutable = openedImmutable(db);
         return;
     }
     // The caller's transaction's rows, an in-memory or a temporary database:
@@ -554,6 +573,7 @@ private:
     QByteArray keptFile;
     dev_t keptDevice = 0;
     ino_t keptInode = 0;
+    bool keptImmutable = false;
     int engineLength = 0;
     // What the engine's heap held as the statement began.
     sqlite3_int64 heapBase = 0;
@@ -606,6 +626,7 @@ void SqliteRunner::readJob(In &in, SqliteJob &job)
     s.file = in.bytes();
     s.device = dev_t(in.number<quint64>());
     s.inode = ino_t(in.number<quint64>());
+    s.immutable = in.byte() != 0;
     s.imageSize = in.number<qint64>();
     if (s.imageSize > 0) {
         s.image = static_cast<unsigned char *>(api.sqlite3_malloc64(sqlite3_uint64(s.imageSize)));
@@ -664,13 +685,18 @@ sqlite3 *SqliteRunner::connectionFor(SqliteSource &s, bool &copy, Out &out)
     const LibSqlite &api = sqlite();
     copy = s.image != nullptr;
     if (!copy) {
-        if (kept && (keptFile != s.file || keptDevice != s.device || keptInode != s.inode))
+        if (kept && (keptFile != s.file || keptDevice != s.device || keptInode != s.inode || keptImmutable != s.immutable))
             closeKeptNow();
         if (!kept) {
-            kept = open(s.file.constData(), SQLITE_OPEN_READONLY, out);
+            if (s.immutable) {
+                const QByteArray uri = QUrl::fromLocalFile(QFile::decodeName(s.file)).toEncoded() + "?immutable=1";
+                kept = open(uri.constData(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, out);
+            } else
+                kept = open(s.file.constData(), SQLITE_OPEN_READONLY, out);
             keptFile = s.file;
             keptDevice = s.device;
             keptInode = s.inode;
+            keptImmutable = s.immutable;
         }
         return kept;
     }
@@ -685,12 +711,10 @@ sqlite3 *SqliteRunner::connectionFor(SqliteSource &s, bool &copy, Out &out)
     return c;
 }
 
-// What the worker and the program may hold of a statement together: the
-// size limit and a quarter of it, or 64 MB more where that is more (room for
-// a printf text and its copy well within the limit).
+// What the worker and the program may hold of a statement together.
 qint64 budget(const Limits &limits)
 {
-    return limits.maxBytes + std::max<qint64>(limits.maxBytes / 4, 64 * 1024 * 1024);
+    return heldBudget(limits.maxBytes);
 }
 
 // The most the engine's heap may hold beyond what it held as the statement
@@ -898,6 +922,9 @@ struct SqliteRun {
     QSqlRecord shape;
     std::deque<RowBatch> batches;
     bool ended = false;
+    // The worker sent its end of the statement: it waits for the next one,
+    // and a caller that gives up now ends nothing of it.
+    bool answered = false;
     std::exception_ptr failure;
     bool givenUp = false;
     // The bytes of the rows read and not yet taken by the caller.
@@ -983,6 +1010,9 @@ private:
     // as the running statement was sent, and its peak above that.
     pid_t pid = 0;
     int fd = -1;
+    // The caller killed the worker as it gave up: it is waited for before
+    // the thread takes another statement.
+    bool killed = false;
     qint64 residentBefore = 0;
     qint64 lastPeak = -1;
     // The worker that has read the file (device and inode) named, with the
@@ -1020,7 +1050,7 @@ void SqliteWorker::run(const Db &db, const QString &sql, const Params &params, c
         r->params << bindable(v, Engine::SQLite);
     r->limits = limits;
     r->caller = QThread::currentThreadId();
-    readSource(sqliteHandle(db), r->source);
+    readSource(db, r->source);
 
     std::unique_lock lock(m);
     // One statement at a time: one given up may still be ending, and one of
@@ -1108,15 +1138,18 @@ bool SqliteWorker::waitFor(std::unique_lock<std::mutex> &lock, Clock::time_point
 }
 
 // The caller leaves `r` (under m): nothing more of it is handed over, and a
-// worker still running it is killed, with everything it computes and holds.
+// worker still running it is killed, with everything it computes and holds
+// (the runner's thread waits for its end before it takes the next
+// statement); one that has sent its end is left as it is.
 void SqliteWorker::giveUp(SqliteRun &r)
 {
     r.givenUp = true;
     r.batches.clear();
     taken.notify_all();
-    if (current.get() == &r && !r.ended && pid > 0) {
+    if (current.get() == &r && !r.ended && !r.answered && pid > 0) {
         notePeak();
         ::kill(pid, SIGKILL);
+        killed = true;
     }
 }
 
@@ -1155,7 +1188,7 @@ void SqliteWorker::prepare(const Db &db)
     if (!file || !*file || !api.sqlite3_get_autocommit(h))
         return;
     const auto r = std::make_shared<SqliteRun>();
-    readSource(h, r->source);
+    readSource(db, r->source);
     if (r->source.image)
         return;
     r->sql = AheadStatement;
@@ -1238,6 +1271,12 @@ void SqliteWorker::loop()
         }
         serve(*r);
         const std::lock_guard lock(m);
+        // A worker its caller killed may have answered whole before it
+        // ended: it is gone before the next statement is handed over.
+        if (killed) {
+            endNow();
+            killed = false;
+        }
         r->ended = true;
         current.reset();
         wakeCallers();
@@ -1295,6 +1334,7 @@ void SqliteWorker::send(SqliteRun &r)
     out.text(s.file);
     out.number(quint64(s.device));
     out.number(quint64(s.inode));
+    out.byte(s.immutable ? 1 : 0);
     out.number(qint64(s.image ? s.imageSize : 0));
     if (s.image)
         out.raw(s.image, size_t(s.imageSize));
@@ -1435,12 +1475,18 @@ void SqliteWorker::answer(SqliteRun &r, In &in)
             break;
         }
         case EndMessage: {
-            hand();
+            // The end is read whole before the last rows are handed over:
+            // a caller that gives up on them finds the worker idle.
             const char kind = in.byte();
             const auto reason = TypedQueryRefused::Reason(in.number<qint32>());
             const QString message = in.text();
             const auto type = QSqlError::ErrorType(in.number<qint32>());
             const QString code = in.text();
+            {
+                const std::lock_guard lock(m);
+                r.answered = true;
+            }
+            hand();
             const std::lock_guard lock(m);
             notePeak();
             if (kind == EndedRefused)

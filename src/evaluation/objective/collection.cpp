@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <new>
+#include <optional>
 
 namespace evaluation::objective {
 
@@ -71,6 +72,8 @@ public:
         }
         return c.value(m_pos);
     }
+    // The column it reads (-1 before the first row).
+    int position() const { return m_pos; }
 
 private:
     const RawDataRow &m_col;
@@ -171,18 +174,29 @@ void FillObjectColumn(const db::Db &db, const QList<RawDataRow> &columns, int c,
     for (int i = int(rows.size()) - 1; i >= 0; --i)
         byCode.insert(rows[i].code, i);
     Field codeField(col, col.codeField), nameField(col, col.nameField), valueField(col, col.valueField);
-    db::TypedQueryKept kept(db);
+    db::TypedQueryKept kept(db, db::TypedQueryKept::Rows);
     runColumn(db, col, period, [&](const db::Row &r) {
         const QVariant code = codeField(r);
         if (code.isNull())
             throw Refused(QStringLiteral("原始数据 %1 的查询结果中有空的对象编号。").arg(col.number));
-        // Each value is kept as text of its own: all are counted before any
-        // is made.
+        // Each value is kept as text of its own, made once for a column read
+        // by more than one field: all are counted before any is made.
         const QVariant name = nameField(r), value = valueField(r);
+        const bool nameIsCode = nameField.position() == codeField.position();
+        const bool valueIsCode = valueField.position() == codeField.position();
+        const bool valueIsName = valueField.position() == nameField.position();
         kept.addText(code);
-        kept.addText(name);
-        kept.addText(value);
+        if (!nameIsCode)
+            kept.addText(name);
+        if (!valueIsCode && !valueIsName)
+            kept.addText(value);
         const QString key = cellText(code);
+        std::optional<QString> nameText;
+        const auto nameOf = [&] {
+            if (!nameText)
+                nameText = nameIsCode ? key : cellText(name);
+            return *nameText;
+        };
         auto it = byCode.find(key);
         if (it == byCode.end()) {
             CollectedRow row;
@@ -195,8 +209,9 @@ void FillObjectColumn(const db::Db &db, const QList<RawDataRow> &columns, int c,
         if (row.code.isEmpty())
             row.code = key;
         if (row.name.isEmpty())
-            row.name = cellText(name);
-        row.raw[c] = valueOrDefault(value, col);
+            row.name = nameOf();
+        const QString valueText = valueIsCode ? key : valueIsName ? nameOf() : cellText(value);
+        row.raw[c] = valueText.isEmpty() ? col.defaultValue : valueText;
     });
 }
 
@@ -207,7 +222,7 @@ void FillSharedColumn(const db::Db &db, const QList<RawDataRow> &columns, int c,
     if (col.select.isEmpty())
         return;
     Field valueField(col, col.valueField);
-    db::TypedQueryKept kept(db);
+    db::TypedQueryKept kept(db, db::TypedQueryKept::Rows);
     runColumn(db, col, period, [&](const db::Row &r) {
         const QVariant value = valueField(r);
         kept.addText(value);
