@@ -560,6 +560,7 @@ int saveAsAProgram(const QString &file, int program, int saves)
 struct HeldReader {
     int held[2] = {-1, -1}, go[2] = {-1, -1};
     Child child;
+    bool ended = false;
 
     explicit HeldReader(const QString &file)
     {
@@ -570,7 +571,7 @@ struct HeldReader {
             ::close(go[1]);
             QByteArray said = "not opened";
             if (openAsTheProgram(QStringLiteral("reader"), file)) {
-                QSqlDatabase h = QSqlDatabase::database(QStringLiteral("reader"));
+                QSqlDatabase h = QSqlDatabase::database(QStringLiteral("reader"), false);
                 const auto rows = [&] {
                     QSqlQuery q(h);
                     return q.exec(QStringLiteral("SELECT COUNT(*) FROM 负载")) && q.next() ? q.value(0).toInt() : -1;
@@ -589,6 +590,13 @@ struct HeldReader {
         ::close(held[1]);
         ::close(go[0]);
     }
+    ~HeldReader()
+    {
+        if (child.pid > 0 && !ended)
+            end();
+    }
+    HeldReader(const HeldReader &) = delete;
+    HeldReader &operator=(const HeldReader &) = delete;
     // Once the reader holds its snapshot: true.
     bool holds()
     {
@@ -599,6 +607,7 @@ struct HeldReader {
     // ended ("before after").
     QByteArray end()
     {
+        ended = true;
         (void)!::write(go[1], "g", 1);
         ::close(go[1]);
         ::close(held[0]);
