@@ -136,6 +136,13 @@ void BM_BlobFetchFile(benchmark::State &state) { run(state, Way::Fetch); }
 // 20 MB file was stored, so its snapshot keeps the log past 16 MB for as long
 // as it reads. Arg 1: the reader holds its snapshot through every save; 0:
 // it ended before them (the same log, no reader).
+//
+// Figures (Release, medians of 6 runs taken in turn on the loaded machine),
+// per save, with the reader / without it:
+//   the engine's own passive checkpoints (now, as before the log was bounded)
+//                                                   0.07 / 1.6 ms
+//   a truncating checkpoint on every commit past 16 MB, waiting up to 100 ms
+//   for readers                                   102    / 2.1 ms
 void BM_SaveBesideLongReader(benchmark::State &state)
 {
     BenchDatabase bdb(QStringLiteral("reader"));
