@@ -29,6 +29,7 @@
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -128,10 +129,81 @@ void BM_BlobStoreBoundValue(benchmark::State &state) { run(state, Way::BoundValu
 void BM_BlobStoreRawStatement(benchmark::State &state) { run(state, Way::Raw); }
 void BM_BlobFetchFile(benchmark::State &state) { run(state, Way::Fetch); }
 
+// A save as a user makes it (a claim: a row of values of 20 to 40
+// characters, its number taken from a counter row, one transaction) on an
+// SQLite file whose -wal another program's long read holds: the reader (a
+// connection of its own, as another program's print or list) began before a
+// 20 MB file was stored, so its snapshot keeps the log past 16 MB for as long
+// as it reads. Arg 1: the reader holds its snapshot through every save; 0:
+// it ended before them (the same log, no reader).
+//
+// Figures (Release, medians of 6 runs taken in turn on the loaded machine),
+// per save, with the reader / without it:
+//   the engine's own passive checkpoints (now, as before the log was bounded)
+//                                                   0.07 / 1.6 ms
+//   a truncating checkpoint on every commit past 16 MB, waiting up to 100 ms
+//   for readers                                   102    / 2.1 ms
+void BM_SaveBesideLongReader(benchmark::State &state)
+{
+    BenchDatabase bdb(QStringLiteral("reader"));
+    if (!bdb.ok()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const db::Db db = db::main();
+    if (db.engine() != db::Engine::SQLite) {
+        state.SkipWithError("a server's readers hold no log of the workstation's");
+        return;
+    }
+    try {
+        common::createTables(db, {QStringLiteral("CREATE TABLE 大文件 (ID {ID}, 内容 {BLOB})"),
+                                  QStringLiteral("CREATE TABLE 计数 (ID {ID}, n INTEGER)"),
+                                  QStringLiteral("CREATE TABLE 单据 (ID {ID}, 编号 INTEGER, 报销人 VARCHAR(40), 部门 VARCHAR(40), "
+                                                 "收款人 VARCHAR(40), 开户银行 VARCHAR(40), 事由 VARCHAR(200))")});
+        db.exec(QStringLiteral("INSERT INTO 计数 (n) VALUES (0)"));
+        const QString reader = QStringLiteral("long_reader");
+        {
+            QSqlDatabase r = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), reader);
+            r.setDatabaseName(db.handle().databaseName());
+            r.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+            if (!r.open()) {
+                state.SkipWithError("no reader");
+                return;
+            }
+            r.transaction();
+            QSqlQuery q(r);
+            q.exec(QStringLiteral("SELECT COUNT(*) FROM 单据"));
+            q.next();
+        }
+        db.exec(QStringLiteral("INSERT INTO 大文件 (内容) VALUES (randomblob(20000000))"));
+        if (state.range(0) == 0)
+            QSqlDatabase::database(reader).commit();
+        const db::Params values{QStringLiteral("王建国（行政部驻外办事处临时负责人）"), QStringLiteral("物业管理一部第三项目组综合办公室"),
+                                QStringLiteral("上海浦东新区某某物业管理有限公司第二分公司"),
+                                QStringLiteral("中国工商银行股份有限公司上海市浦东新区张江支行"),
+                                QStringLiteral("二〇二四年三月项目现场设备维修所需零配件的采购费用报销")};
+        for (auto _ : Runs(state)) {
+            db.transaction([&] {
+                db.exec(QStringLiteral("UPDATE 计数 SET n = n + 1"));
+                db::Params row{db.scalar(QStringLiteral("SELECT n FROM 计数"))};
+                row.append(values);
+                db.exec(QStringLiteral("INSERT INTO 单据 (编号, 报销人, 部门, 收款人, 开户银行, 事由) VALUES (?, ?, ?, ?, ?, ?)"), row);
+            });
+        }
+        QSqlDatabase::database(reader).commit();
+        QSqlDatabase::database(reader).close();
+        QSqlDatabase::removeDatabase(reader);
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+    QSqlDatabase::database(QStringLiteral("DbConnection")).close();
+}
+
 #define SIZES ->Arg(20)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()
 BENCHMARK(BM_BlobStoreFile) SIZES;
 BENCHMARK(BM_BlobStoreBoundValue) SIZES;
 BENCHMARK(BM_BlobStoreRawStatement) SIZES;
 BENCHMARK(BM_BlobFetchFile) SIZES;
+BENCHMARK(BM_SaveBesideLongReader)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
 
 } // namespace

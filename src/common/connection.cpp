@@ -2,7 +2,6 @@
 
 #include "db.h"
 #include "libpq.h"
-#include "libsqlite.h"
 #include "pgwire.h"
 #include "settings.h"
 #include "typedquery.h"
@@ -14,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimeZone>
@@ -457,51 +455,22 @@ QString journalModeWords(const QString &mode)
     return mode.isEmpty() ? QStringLiteral("未知") : mode;
 }
 
-// The log of a file in WAL mode is written into the file by a passive
-// checkpoint once it holds kWalCheckpointPages pages, as the engine does of
-// itself, up to what the oldest reader still reads; past kWalRestartPages
-// a commit instead writes the whole log into the file and starts it anew from
-// its beginning, waiting at most kWalRestartWaitMs for the readers of older
-// snapshots to end (new readers then read the file, and other programs'
-// saves wait as long), and a log started anew is cut back to kWalKeptBytes
-// (journal_size_limit). So the -wal stays near kWalKeptBytes while programs
-// save, beyond what a reader running longer than that holds back.
-constexpr int kWalCheckpointPages = 1000;
-constexpr int kWalRestartPages = 4096;
-constexpr int kWalRestartWaitMs = 100;
+// The log of a file in WAL mode is written into the file by the engine's own
+// passive checkpoint, run by the commit that takes it past 1000 pages: it
+// copies what no reader of an older snapshot still reads, waits for no reader
+// and holds no other program's save. Once every frame is in the file, the
+// next save starts the log anew from its beginning, where no reader holds it
+// (the engine tries that without waiting and leaves it to a later save when a
+// reader does), and cuts the file back to kWalKeptBytes
+// (journal_size_limit). So the -wal holds at most what the longest reader
+// still reads beyond kWalKeptBytes (or one save larger than that), and a save
+// never waits for a reader, however long it reads (a typed print, another
+// program's list).
 constexpr qint64 kWalKeptBytes = 16 * 1024 * 1024;
-
-int afterSqliteCommit(void *busyMs, sqlite3 *c, const char *name, int pages)
-{
-    if (pages < kWalCheckpointPages)
-        return SQLITE_OK;
-    const db::LibSqlite &api = db::sqlite();
-    if (pages < kWalRestartPages) {
-        api.sqlite3_wal_checkpoint_v2(c, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        return SQLITE_OK;
-    }
-    api.sqlite3_busy_timeout(c, kWalRestartWaitMs);
-    api.sqlite3_wal_checkpoint_v2(c, name, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    api.sqlite3_busy_timeout(c, int(reinterpret_cast<intptr_t>(busyMs)));
-    return SQLITE_OK;
-}
 
 void keepSqliteLogBounded(QSqlDatabase &h)
 {
-    const QVariant v = h.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return;
-    sqlite3 *c = *static_cast<sqlite3 *const *>(v.constData());
-    QSqlQuery wait(h);
-    const int waits = wait.exec(QStringLiteral("PRAGMA busy_timeout")) && wait.next() ? wait.value(0).toInt() : 0;
-    wait.finish();
     QSqlQuery(h).exec(QStringLiteral("PRAGMA journal_size_limit=%1").arg(kWalKeptBytes));
-    try {
-        db::sqlite().sqlite3_wal_hook(c, afterSqliteCommit, reinterpret_cast<void *>(intptr_t(waits)));
-    } catch (const std::runtime_error &) {
-        // Without the library's own functions the engine's checkpoints alone
-        // keep the log.
-    }
 }
 
 // How long the conversion of a file in rollback mode waits for programs

@@ -625,76 +625,176 @@ TEST_F(TypedEdges, AFileInWalModeOnAMediumTheProgramMayNotWriteOpensReadOnlyInWo
     }
 }
 
-// The most bytes the -wal of a file in WAL mode holds while programs save:
-// the 16 MB past which a save starts it anew, and what the others write
-// before one finds a moment without readers of older snapshots.
-constexpr qint64 LogBound = 32 * 1024 * 1024;
+// The size of the -wal beside `file`, in bytes (-1 without one).
+qint64 logBytes(const QString &file)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(file + QStringLiteral("-wal")).constData(), &st) == 0 ? qint64(st.st_size) : -1;
+}
 
-// A program on `file`, opened and set up as the program opens its own,
-// makes `saves` saves of 64 KB each (a row added, its older ones removed),
-// reading the table between them; the largest -wal it saw after a save.
-qint64 saveAsAProgram(const QString &file, int program, int saves)
+// A connection named `name` to `file`, opened and set up as the program opens
+// its own; false when it does not open.
+bool openAsTheProgram(const QString &name, const QString &file)
+{
+    QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    h.setDatabaseName(file);
+    h.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+    return h.open() && common::PrepareSession(h).isEmpty();
+}
+
+void closeAsTheProgram(const QString &name)
+{
+    QSqlDatabase::database(name, false).close();
+    QSqlDatabase::removeDatabase(name);
+}
+
+// A program on `file` makes `saves` saves of 256 KB each (a row added, its
+// older ones removed), reading its rows back after each; the saves made and
+// read back.
+int saveAsAProgram(const QString &file, int program, int saves)
 {
     const QString name = QStringLiteral("saver%1").arg(program);
-    qint64 largest = -1;
-    {
-        QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        h.setDatabaseName(file);
-        h.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
-        if (h.open() && common::PrepareSession(h).isEmpty()) {
+    int made = 0;
+    try {
+        if (openAsTheProgram(name, file)) {
             const db::Db d(name);
-            const QByteArray value(64 * 1024, char('a' + program));
-            const QByteArray log = QFile::encodeName(file + QStringLiteral("-wal"));
-            largest = 0;
+            const QByteArray value(256 * 1024, char('a' + program));
             for (int i = 0; i < saves; ++i) {
                 d.transaction([&] {
                     d.exec(QStringLiteral("INSERT INTO 负载 (程序, 次, v) VALUES (?, ?, ?)"), {program, i, value});
                     d.exec(QStringLiteral("DELETE FROM 负载 WHERE 程序 = ? AND 次 < ?"), {program, i - 4});
                 });
-                if (d.scalar(QStringLiteral("SELECT COUNT(*) FROM 负载 WHERE 程序 = ?"), {program}).toInt() < 1)
-                    return -1;
-                struct stat st {};
-                if (::stat(log.constData(), &st) == 0)
-                    largest = std::max<qint64>(largest, st.st_size);
+                if (d.scalar(QStringLiteral("SELECT MAX(次) FROM 负载 WHERE 程序 = ?"), {program}).toInt() != i)
+                    break;
+                ++made;
             }
         }
-        h.close();
+    } catch (const std::exception &) {
     }
-    QSqlDatabase::removeDatabase(name);
-    return largest;
+    closeAsTheProgram(name);
+    return made;
 }
+
+// Another program reading 负载 in one transaction, which holds its snapshot
+// (and so the part of the log it reads) until it is told to end it.
+struct HeldReader {
+    int held[2] = {-1, -1}, go[2] = {-1, -1};
+    Child child;
+    bool ended = false;
+
+    explicit HeldReader(const QString &file)
+    {
+        if (::pipe(held) != 0 || ::pipe(go) != 0)
+            return;
+        child = forkChild([&] {
+            ::close(held[0]);
+            ::close(go[1]);
+            QByteArray said = "not opened";
+            if (openAsTheProgram(QStringLiteral("reader"), file)) {
+                QSqlDatabase h = QSqlDatabase::database(QStringLiteral("reader"), false);
+                const auto rows = [&] {
+                    QSqlQuery q(h);
+                    return q.exec(QStringLiteral("SELECT COUNT(*) FROM 负载")) && q.next() ? q.value(0).toInt() : -1;
+                };
+                h.transaction();
+                const int before = rows();
+                (void)!::write(held[1], "held", 4);
+                char c = 0;
+                (void)!::read(go[0], &c, 1);
+                said = QByteArray::number(before) + ' ' + QByteArray::number(rows());
+                h.commit();
+            }
+            closeAsTheProgram(QStringLiteral("reader"));
+            return said;
+        });
+        ::close(held[1]);
+        ::close(go[0]);
+    }
+    ~HeldReader()
+    {
+        if (child.pid > 0 && !ended)
+            end();
+    }
+    HeldReader(const HeldReader &) = delete;
+    HeldReader &operator=(const HeldReader &) = delete;
+    // Once the reader holds its snapshot: true.
+    bool holds()
+    {
+        char said[4] = {};
+        return ::read(held[0], said, sizeof said) == 4 && memcmp(said, "held", 4) == 0;
+    }
+    // Ends the reader's transaction; the rows it read as it began and as it
+    // ended ("before after").
+    QByteArray end()
+    {
+        ended = true;
+        (void)!::write(go[1], "g", 1);
+        ::close(go[1]);
+        ::close(held[0]);
+        return child.finish();
+    }
+};
 
 TEST_F(TypedEdges, EightProgramsSavingKeepTheLogUnderItsBound)
 {
     if (pg)
         GTEST_SKIP() << "a server's database is no file of the workstation's";
+    const QString file = tdb.database();
     common::createTables(d, {QStringLiteral("CREATE TABLE 负载 (ID {ID}, 程序 INTEGER, 次 INTEGER, v {BLOB})")});
-    // 8 × 200 saves of 64 KB: 100 MB through the log, three times the bound.
-    constexpr int Programs = 8, Saves = 200;
-    std::vector<Child> children;
+    d.exec(QStringLiteral("INSERT INTO 负载 (程序, 次) VALUES (-1, 0)"));
+    const qint64 kept = d.scalar(QStringLiteral("PRAGMA journal_size_limit")).toLongLong();
+    ASSERT_GT(kept, 0) << "the program cuts the log back to a size of its own";
+
+    // Another program holds a snapshot of the file while eight save 32 MB
+    // through the log, twice what the log keeps: every save goes through
+    // with the reader still on its snapshot (it reads the row count it began
+    // with once they all ended), none waits for it to end.
+    constexpr int Programs = 8, Saves = 16;
+    HeldReader reader(file);
+    ASSERT_GT(reader.child.pid, 0);
+    ASSERT_TRUE(reader.holds());
+    std::vector<Child> savers;
     for (int p = 0; p < Programs; ++p) {
-        children.push_back(forkChild([&, p] {
-            const qint64 largest = saveAsAProgram(tdb.database(), p, Saves);
-            return QByteArray(reinterpret_cast<const char *>(&largest), sizeof largest);
-        }));
-        ASSERT_GT(children.back().pid, 0);
+        savers.push_back(forkChild([&, p] { return QByteArray::number(saveAsAProgram(file, p, Saves)); }));
+        ASSERT_GT(savers.back().pid, 0);
     }
     // The typed queries' worker reads meanwhile, as a print does.
     EXPECT_EQ(testsupport::printTypedList(d, QStringLiteral("SELECT 程序 AS v FROM 负载")), QString());
-    qint64 largest = 0;
-    for (int p = 0; p < Programs; ++p) {
-        const QByteArray out = children[size_t(p)].finish();
-        qint64 seen = -1;
-        EXPECT_EQ(out.size(), qsizetype(sizeof seen));
-        if (out.size() == qsizetype(sizeof seen))
-            memcpy(&seen, out.constData(), sizeof seen);
-        EXPECT_GE(seen, 0) << "program " << p << " saved and read";
-        largest = std::max(largest, seen);
+    for (int p = 0; p < Programs; ++p)
+        EXPECT_EQ(savers[size_t(p)].finish(), QByteArray::number(Saves)) << "program " << p << " saved and read back";
+    const int rows = d.scalar(QStringLiteral("SELECT COUNT(*) FROM 负载")).toInt();
+    EXPECT_EQ(rows, 1 + Programs * 5);
+    // Beneath the reader the log holds every save since its snapshot.
+    const qint64 held = logBytes(file);
+    EXPECT_GT(held, kept);
+    EXPECT_EQ(reader.end(), QByteArray("1 1")) << "the reader kept its snapshot while every save went through";
+
+    // No reader holds the log now: the next save writes all of it into the
+    // file (a copy of the file alone holds every row), and the one after
+    // starts it anew, cut back to the size it keeps.
+    const auto save = [&](int i) {
+        d.transaction([&] { d.exec(QStringLiteral("INSERT INTO 负载 (程序, 次) VALUES (-1, ?)"), {i}); });
+    };
+    save(1);
+    const QString copy = tdb.scratchDir() + QStringLiteral("/alone.db");
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::copy(file, copy));
+    {
+        QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("alone"));
+        h.setDatabaseName(copy);
+        ASSERT_TRUE(h.open());
+        QSqlQuery q(h);
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM 负载")) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), rows + 1) << "the file alone holds every save";
     }
-    std::printf("the largest -wal seen after a save: %.1f MB (bound %.0f MB)\n", double(largest) / 1048576, double(LogBound) / 1048576);
-    EXPECT_GT(largest, 0);
-    EXPECT_LT(largest, LogBound);
-    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(DISTINCT 程序) FROM 负载")).toInt(), Programs);
+    QSqlDatabase::removeDatabase(QStringLiteral("alone"));
+    save(2);
+    const qint64 after = logBytes(file);
+    std::printf("the -wal: %.1f MB beneath the reader, %.1f MB once it ended and two saves went by (kept %.0f MB)\n",
+                double(held) / 1048576, double(after) / 1048576, double(kept) / 1048576);
+    EXPECT_GE(after, 0);
+    EXPECT_LE(after, kept);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 负载")).toInt(), rows + 2);
 }
 
 } // namespace
