@@ -24,6 +24,8 @@
 #include <QAbstractSpinBox>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QMdiArea>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -54,7 +56,10 @@ protected:
     }
     testsupport::MenuSession s;
 
-    void everyScreen(const std::function<QStringList(QWidget *)> &cutOf);
+    // The posts that between them see the demo's sheets, claims, documents
+    // and rounds.
+    static QStringList demoUsers() { return {QStringLiteral("1003"), QStringLiteral("1014"), QStringLiteral("1004")}; }
+    void everyScreen(const std::function<QStringList(QWidget *)> &cutOf, const QStringList &users = demoUsers());
 
     QWidget *openAs(const QString &job, const QString &item)
     {
@@ -263,17 +268,58 @@ TEST_F(OpeningSizeTest, DraftingWindowShowsItsBodyEditor)
 
 namespace {
 
+// What of `screen` a user cannot reach: its window past either edge of the
+// main window's area (a 1024-wide screen), or a button or box of it past
+// its window's edges (one in a list or a column that scrolls is reached by
+// its scroll).
+QStringList OutOfReach(QWidget *screen, QMdiArea *area)
+{
+    QStringList out;
+    auto *sub = qobject_cast<QMdiSubWindow *>(screen->parentWidget());
+    if (!sub || sub->mdiArea() != area)
+        return out;
+    const QRect room = area->viewport()->rect();
+    const QRect at = sub->geometry();
+    if (at.left() < room.left() || at.right() > room.right() || at.top() < room.top())
+        out << QStringLiteral("the window at x %1–%2, y %3 in an area of %4×%5")
+                   .arg(at.left()).arg(at.right()).arg(at.top()).arg(room.width()).arg(room.height());
+    if (qEnvironmentVariableIsSet("WIDEDEBUG") && !out.isEmpty())
+        for (QWidget *w : screen->findChildren<QWidget *>())
+            if (w->isVisible() && !qobject_cast<QAbstractScrollArea *>(w) && w->findChildren<QWidget *>().isEmpty() && qMax(w->minimumWidth(), w->minimumSizeHint().width()) > 200)
+                out << QStringLiteral("DBG %1 %2 min %3 hint %4 '%5'").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName()).arg(w->minimumWidth()).arg(w->minimumSizeHint().width()).arg(qobject_cast<QLabel*>(w) ? qobject_cast<QLabel*>(w)->text().left(30) : qobject_cast<QLineEdit*>(w) ? qobject_cast<QLineEdit*>(w)->text().left(30) : qobject_cast<QComboBox*>(w) ? qobject_cast<QComboBox*>(w)->currentText().left(30) : QString());
+    const QRect inner = screen->rect();
+    for (QWidget *w : screen->findChildren<QWidget *>()) {
+        if (!(qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)
+              || qobject_cast<QAbstractSpinBox *>(w))
+            || !w->isVisible() || w->isWindow())
+            continue;
+        bool scrolled = false;
+        for (QWidget *p = w->parentWidget(); p && p != screen && !scrolled; p = p->parentWidget())
+            scrolled = qobject_cast<QAbstractScrollArea *>(p) || qobject_cast<QComboBox *>(p)
+                       || qobject_cast<QAbstractSpinBox *>(p) || p->inherits("QCalendarWidget");
+        if (scrolled)
+            continue;
+        const QRect r(w->mapTo(screen, QPoint(0, 0)), w->size());
+        if (!inner.contains(r))
+            out << QStringLiteral("%1 at x %2–%3, y %4–%5 past its window's %6×%7")
+                       .arg(testsupport::NameOf(w))
+                       .arg(r.left()).arg(r.right()).arg(r.top()).arg(r.bottom())
+                       .arg(inner.width()).arg(inner.height());
+    }
+    return out;
+}
+
 // Opens every screen and window as a user opens it at its opening size, in
 // the program's locale and in C, as the posts that between them see the
 // demo's sheets, claims, documents and rounds, and gives `cutOf` each one
 // settled: what it returns is what the screen shows cut.
-void OpeningSizeTest::everyScreen(const std::function<QStringList(QWidget *)> &cutOf)
+void OpeningSizeTest::everyScreen(const std::function<QStringList(QWidget *)> &cutOf, const QStringList &users)
 {
     const QLocale before;
     for (const QLocale &locale : {platform::ProgramLocale(), QLocale::c()}) {
         SCOPED_TRACE(locale.name().toStdString());
         QLocale::setDefault(locale);
-        for (const QString &job : {QStringLiteral("1003"), QStringLiteral("1014"), QStringLiteral("1004")}) {
+        for (const QString &job : users) {
             ASSERT_TRUE(s.login(job));
             int opened = 0;
             for (const QString &name : allScreenNames()) {
@@ -313,16 +359,8 @@ void OpeningSizeTest::everyScreen(const std::function<QStringList(QWidget *)> &c
 TEST_F(OpeningSizeTest, EveryScreenShowsItsValuesWhole)
 {
     everyScreen([this](QWidget *screen) {
-        QStringList cut = testsupport::CutValues(screen) + testsupport::CutCells(screen) + testsupport::CaptionsOverBoxes(screen);
-        // The window lies inside the main window's area, as wide as it is
-        // at most (no part of it past the right edge of a 1024-wide screen).
-        for (QWidget *w = screen; w; w = w->parentWidget())
-            if (auto *sub = qobject_cast<QMdiSubWindow *>(w); sub && sub->mdiArea() == s.mdi()) {
-                if (sub->geometry().right() >= s.mdi()->viewport()->width())
-                    cut << QStringLiteral("the window %1 px wide in an area of %2").arg(sub->width()).arg(s.mdi()->viewport()->width());
-                break;
-            }
-        return cut;
+        return testsupport::CutValues(screen) + testsupport::CutCells(screen) + testsupport::CaptionsOverBoxes(screen)
+               + testsupport::OverdrawnBoxes(screen) + OutOfReach(screen, s.mdi());
     });
 }
 
@@ -361,6 +399,93 @@ TEST_F(OpeningSizeTest, EveryGridShowsTheWidestValuesWhole)
     WriteWidestValues(d);
     everyScreen([](QWidget *screen) { return testsupport::CutCells(screen); });
 }
+
+// The text columns of the demo's tables that hold the names of things (a
+// scheme, a department, a post, an item, a path), payees and banks, and the
+// accounts beside them, with the length each declares (0: a text that
+// declares none), read from the database's own catalog. A setting's or a
+// layout's key named 名称 and a window's name are no names a user stores.
+struct NameColumn {
+    QString table, column;
+    int declared = 0;
+    bool account = false;
+};
+
+std::vector<NameColumn> NameColumns(db::Db &d)
+{
+    const bool lite = d.engine() == db::Engine::SQLite;
+    const db::Rows columns = lite
+        ? d.query(QStringLiteral("SELECT m.name AS t, p.name AS c, lower(p.type) AS ty FROM sqlite_master m, "
+                                 "pragma_table_info(m.name) p WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite%'"))
+        : d.query(QStringLiteral("SELECT table_name AS t, column_name AS c, CASE WHEN data_type = 'text' THEN 'text' "
+                                 "WHEN data_type IN ('character varying', 'character') THEN 'varchar(' || "
+                                 "character_maximum_length || ')' ELSE data_type END AS ty FROM information_schema.columns "
+                                 "WHERE table_schema = current_schema() AND table_name IN (SELECT table_name FROM "
+                                 "information_schema.tables WHERE table_schema = current_schema() AND table_type = 'BASE TABLE')"));
+    static const QRegularExpression text(QStringLiteral("^(?:n?varchar|n?char|text)(?:\\((\\d+)\\))?$"));
+    static const QRegularExpression name(QStringLiteral("(名称|银行|开户行)$|^(对方单位|出票单位|供应商|甲方$|乙方$|GYD_Name$)"));
+    static const QRegularExpression account(QStringLiteral("(帐号|账号|卡号)$"));
+    std::vector<NameColumn> found;
+    for (const db::Row &col : columns) {
+        const QString t = col.str(QStringLiteral("t")), c = col.str(QStringLiteral("c"));
+        const QRegularExpressionMatch type = text.match(col.str(QStringLiteral("ty")).trimmed().toLower());
+        if (!type.hasMatch() || c == QLatin1String("窗体名称")
+            || (c == QLatin1String("名称") && (t == QLatin1String("系统设置表") || t == QLatin1String("自定义打印格式详细"))))
+            continue;
+        const bool isAccount = account.match(c).hasMatch();
+        if (isAccount || name.match(c).hasMatch())
+            found.push_back({t, c, type.captured(1).toInt(), isAccount});
+    }
+    return found;
+}
+
+// Every name, payee, bank and account the demo stores made `length`
+// characters long (0: as long as its column declares, 100 where it declares
+// none), each the same for the same stored text, so that the rows naming it
+// in other tables still match it: a name goes on as a branch's or a bank's
+// full name does, an account in digits. Values already as long are kept.
+void WriteLongNames(db::Db &d, int length)
+{
+    const QString names = QStringLiteral("深圳市某某物业管理有限公司城南分公司中国工商银行股份有限公司深圳高新技术园支行").repeated(10);
+    const QString digits = QStringLiteral("62220210011234567890").repeated(20);
+    const std::vector<NameColumn> columns = NameColumns(d);
+    ASSERT_GT(columns.size(), 20u);
+    for (const NameColumn &col : columns) {
+        const int declared = col.declared > 0 ? col.declared : 100;
+        const int n = length > 0 ? qMin(length, declared) : declared;
+        const QString t = QLatin1Char('"') + col.table + QLatin1Char('"');
+        const QString c = QLatin1Char('"') + col.column + QLatin1Char('"');
+        d.exec(QStringLiteral("UPDATE %1 SET %2 = %2 || substr(CAST(? AS TEXT), 1, CAST(? AS INTEGER) - length(%2)) "
+                              "WHERE %2 IS NOT NULL AND %2 <> '' AND length(%2) < CAST(? AS INTEGER)").arg(t, c),
+               {col.account ? digits : names, n, n});
+    }
+}
+
+// Every screen with the demo's names, payees, banks and accounts as long as
+// offices store them (a branch's or a bank's full name, a department's
+// name of 24 characters, a scheme's of 40) and as long as their columns
+// allow, as the four posts that between them open every screen: each
+// window lies within the main window's area with every button and box in
+// reach, each box shows its value whole (or, where its window holds no
+// wider box, its start with the whole on hover), and nothing is drawn over
+// a box's text.
+class LongNamesTest : public OpeningSizeTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LongNamesTest, EveryScreenLiesWithinTheScreenWithItsBoxesWhole)
+{
+    WriteLongNames(d, GetParam());
+    everyScreen(
+        [this](QWidget *screen) {
+            return testsupport::CutValues(screen, true) + testsupport::CaptionsOverBoxes(screen)
+                   + testsupport::OverdrawnBoxes(screen) + OutOfReach(screen, s.mdi());
+        },
+        {QStringLiteral("1003"), QStringLiteral("1014"), QStringLiteral("1004"), QStringLiteral("1012")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongNamesTest, ::testing::Values(21, 26, 40, 0),
+                         [](const ::testing::TestParamInfo<int> &i) {
+                             return i.param > 0 ? std::to_string(i.param) + "Characters" : std::string("DeclaredLength");
+                         });
 
 } // namespace
 
