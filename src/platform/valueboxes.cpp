@@ -19,6 +19,8 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QStylePainter>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include <utility>
 
@@ -33,8 +35,6 @@ constexpr char kGrownFrom[] = "tavrinGrownFrom";
 // A caption or box made narrower than its text to keep its window within
 // the area: it shows the text's start and an ellipsis.
 constexpr char kNarrowed[] = "tavrinNarrowed";
-// The tool tip set to a text shown elided.
-constexpr char kElidedTip[] = "tavrinElidedTip";
 constexpr char kFitPending[] = "tavrinFitPending";
 // The widest value of a box of numbers or dates: it keeps that width.
 constexpr char kKeepsValue[] = "tavrinKeepsValue";
@@ -99,6 +99,13 @@ void widenBox(QWidget *w, int needs)
 {
     if (!w->property(kGrownFrom).isValid())
         w->setProperty(kGrownFrom, w->minimumWidth());
+    // A box placed by its own position, not by a layout, grows no further
+    // than its parent's right edge.
+    if (QWidget *parent = w->parentWidget();
+        parent && (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)) && !w->isWindow()
+        && !(parent->layout() && parent->layout()->indexOf(w) >= 0) && !qobject_cast<QMdiSubWindow *>(parent)
+        && parent->testAttribute(Qt::WA_Resized))
+        needs = qMax(w->property(kGrownFrom).toInt(), qMin(needs, parent->width() - w->x()));
     if (w->maximumWidth() < needs)
         w->setMaximumWidth(needs);
     if (w->minimumWidth() < needs) {
@@ -211,7 +218,9 @@ void fitLater(QWidget *screen)
 bool drawnText(QWidget *w, QString *text, QRect *room)
 {
     if (auto *e = qobject_cast<QLineEdit *>(w)) {
-        if (e->echoMode() != QLineEdit::Normal || e->hasFocus() || e->text().isEmpty()
+        // A box the user types in shows its text as Qt lays it out, around
+        // the cursor.
+        if (e->echoMode() != QLineEdit::Normal || (e->hasFocus() && !e->isReadOnly()) || e->text().isEmpty()
             || qobject_cast<QAbstractSpinBox *>(e->parentWidget()) || qobject_cast<QComboBox *>(e->parentWidget()))
             return false;
         QStyleOptionFrame opt;
@@ -256,26 +265,27 @@ bool fits(const QWidget *w, const QString &text, const QRect &room)
 }
 
 // Draws a box or caption whose text its width cannot hold: the frame as
-// Qt draws it, then the text's start and an ellipsis; the whole text is its
-// tool tip (where the window gave it none of its own).
+// Qt draws it, then the text's start and an ellipsis.
+// Shows the whole text of a box or caption drawn elided where the user
+// holds the pointer over it (before the window's own tip, if it has one).
+bool showWholeText(QWidget *w, const QHelpEvent *e)
+{
+    QString text;
+    QRect room;
+    if (!drawnText(w, &text, &room) || fits(w, text, room))
+        return false;
+    QToolTip::showText(e->globalPos(), w->toolTip().isEmpty() ? text : text + QLatin1Char('\n') + w->toolTip(), w);
+    return true;
+}
+
 bool drawElided(QWidget *w)
 {
     QString text;
     QRect room;
     if (!drawnText(w, &text, &room))
         return false;
-    const bool cut = !fits(w, text, room);
-    if (w->property(kElidedTip).isValid() && (!cut || w->toolTip() != w->property(kElidedTip).toString())) {
-        if (w->toolTip() == w->property(kElidedTip).toString())
-            w->setToolTip(QString());
-        w->setProperty(kElidedTip, QVariant());
-    }
-    if (!cut)
+    if (fits(w, text, room))
         return false;
-    if (w->toolTip().isEmpty() || w->property(kElidedTip).isValid()) {
-        w->setToolTip(text);
-        w->setProperty(kElidedTip, text);
-    }
     const QString shown = ElidedValue(w, text, room.width());
     if (auto *c = qobject_cast<QComboBox *>(w)) {
         QStylePainter p(c);
@@ -340,6 +350,8 @@ protected:
     {
         if (e->type() == QEvent::Paint && o->isWidgetType())
             return drawElided(static_cast<QWidget *>(o)) || QObject::eventFilter(o, e);
+        if (e->type() == QEvent::ToolTip && o->isWidgetType())
+            return showWholeText(static_cast<QWidget *>(o), static_cast<QHelpEvent *>(e)) || QObject::eventFilter(o, e);
         // A screen shown, or its layout changed (a caption given a longer
         // text, a box grown): it is fitted within its area again.
         if ((e->type() == QEvent::Show || e->type() == QEvent::LayoutRequest) && o->isWidgetType()

@@ -7,6 +7,7 @@
 
 #include "app/areascreens.h"
 #include "attendance/ui/monthview_window.h"
+#include "budgets/ui/adjust_windows.h"
 #include "contracts/ui/countersign_window.h"
 #include "documents/desk/desk_pages.h"
 #include "documents/desk/desk_window.h"
@@ -37,6 +38,7 @@
 #include "expenses/ui/claim_window.h"
 #include "expenses/vouchers/voucher_window.h"
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include "platform/dialogregistry.h"
 #include <QPointer>
@@ -612,6 +614,70 @@ namespace {
 bool inside(const QWidget *w, const QWidget *window)
 {
     return window->rect().contains(QRect(w->mapTo(window, QPoint(0, 0)), w->size()));
+}
+
+// Whether `w` lies whole inside each of its parents up to `window` (none
+// cuts it at its side).
+bool shownWhole(const QWidget *w, const QWidget *window)
+{
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (!p->rect().contains(QRect(w->mapTo(p, QPoint(0, 0)), w->size())))
+            return false;
+        if (p == window)
+            return true;
+    }
+    return false;
+}
+
+// 预算调整审批 with the demo's sheet TZ2026-002 shown, as its approver and
+// as the other posts that may open it, in both locales: the window lies
+// within the main window's area, every box shows its value whole with
+// nothing drawn over it, both colour legends show whole, and the other
+// approvers' steps lie whole inside the window.
+TEST_F(OpeningSizeTest, AdjustmentApprovalLiesWithinTheScreenWithItsSheetWhole)
+{
+    using budgets::gui::frm预算调整单审批;
+    const QLocale before;
+    for (const QLocale &locale : {platform::ProgramLocale(), QLocale::c()}) {
+        QLocale::setDefault(locale);
+        for (const char *job : {"1004", "1003", "1014"}) {
+            SCOPED_TRACE(std::string(job) + " " + locale.name().toStdString());
+            auto *w = dynamic_cast<frm预算调整单审批 *>(openAs(QString::fromLatin1(job), QStringLiteral("预算调整审批")));
+            ASSERT_TRUE(w);
+            bool shown = false;
+            for (int i = 0; i < w->List1->count(); ++i)
+                if (w->List1->item(i)->text().startsWith(QStringLiteral("TZ2026-002"))) {
+                    QListWidgetItem *item = w->List1->item(i);
+                    w->List1->scrollToItem(item);
+                    QTest::mouseClick(w->List1->viewport(), Qt::LeftButton, {}, w->List1->visualItemRect(item).center());
+                    shown = true;
+                }
+            if (QString::fromLatin1(job) == QLatin1String("1004")) {
+                ASSERT_TRUE(shown) << "TZ2026-002 waits for its approver";
+            }
+            for (int i = 0; i < 3; ++i)
+                QApplication::processEvents();
+            if (shown) {
+                EXPECT_EQ(w->txtTZD_Number->text(), QStringLiteral("TZ2026-002"));
+            }
+            const QStringList cut = testsupport::CutValues(w) + testsupport::CaptionsOverBoxes(w) + testsupport::OverdrawnBoxes(w)
+                                    + OutOfReach(w, s.mdi());
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+            int legends = 0;
+            for (QLabel *l : w->findChildren<QLabel *>())
+                if (l->text().startsWith(QStringLiteral("此颜色的行表示"))) {
+                    ++legends;
+                    EXPECT_TRUE(l->isVisible() && inside(l, w)) << l->text().toStdString();
+                    EXPECT_GE(l->contentsRect().width(), l->fontMetrics().horizontalAdvance(l->text())) << l->text().toStdString();
+                    EXPECT_TRUE(shownWhole(l, w)) << l->text().toStdString();
+                }
+            EXPECT_EQ(legends, 2);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_TRUE(shownWhole(w->MSFlexGrid2, w));
+            s.end();
+        }
+    }
+    QLocale::setDefault(before);
 }
 
 // A button of `screen` a user can see, by its caption or its name.

@@ -17,6 +17,9 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QWidget>
 
 #include "platform/flexgrid.h"
@@ -72,11 +75,18 @@ inline QString CutValue(const QWidget *w, const QString &text, int needs, int sh
 }
 
 // Whether a box too narrow for `text` shows it elided with the whole text
-// on hover: its tool tip is the whole text and it draws no more of it than
-// its start and an ellipsis (not while the user types in it).
-inline bool ShowsWholeOnHover(const QWidget *box, const QString &text)
+// on hover: held over, it shows the whole text as its tip (a box the user
+// types in shows it as typed).
+inline bool ShowsWholeOnHover(QWidget *box, const QString &text)
 {
-    return box->toolTip() == text && !box->hasFocus();
+    if (auto *e = qobject_cast<QLineEdit *>(box); e && e->hasFocus() && !e->isReadOnly())
+        return false;
+    const QPoint at = box->rect().center();
+    QHelpEvent hover(QEvent::ToolTip, at, box->mapToGlobal(at));
+    QApplication::sendEvent(box, &hover);
+    const bool whole = QToolTip::isVisible() && QToolTip::text().split(QLatin1Char('\n')).value(0) == text;
+    QToolTip::hideText();
+    return whole;
 }
 
 // The chosen entries, marks included, that the visible combo boxes of
