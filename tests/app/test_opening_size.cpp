@@ -606,6 +606,54 @@ TEST_F(OpeningSizeTest, AllocationSheetsShowTheirTotalsWhole)
     QLocale::setDefault(before);
 }
 
+
+// 费用分摊's sheet 2026-1003-000002 paid to a payee with a branch's full
+// name, at a bank named as banks name their branches, into a long account
+// (21, 26 and 40 characters each), in both locales: the payee, the bank and
+// the account show whole, nothing is drawn over them, and the window lies
+// within the main window's area.
+TEST_F(OpeningSizeTest, AllocationSheetShowsLongPayeesAndBanksWhole)
+{
+    using expenses::allocation::gui::frm费用分摊;
+    const QString number = QStringLiteral("2026-1003-000002");
+    const QString payee = QStringLiteral("深圳市某某物业管理有限公司城南分公司第一管理处客户服务中心综合办公室财务组");
+    const QString bank = QStringLiteral("中国工商银行股份有限公司深圳高新技术园支行南山科技园分理处营业部对公业务柜台");
+    const QString account = QStringLiteral("6222021001123456789062220210011234567890");
+    const QLocale before;
+    for (const int length : {21, 26, 40}) {
+        ASSERT_GT(d.exec(QStringLiteral("UPDATE 分摊单表 SET 对方单位名称 = ?, 对方银行 = ?, 对方帐号 = ? WHERE 分摊单编号 = ?"),
+                         {payee.left(length), bank.left(length), account.left(length), number}),
+                  0);
+        for (const QLocale &locale : {platform::ProgramLocale(), QLocale::c()}) {
+            SCOPED_TRACE(std::to_string(length) + " characters, " + locale.name().toStdString());
+            QLocale::setDefault(locale);
+            auto *w = dynamic_cast<frm费用分摊 *>(openAs(QStringLiteral("1014"), QStringLiteral("费用分摊")));
+            ASSERT_TRUE(w);
+            w->Check1->click(); // 显示所有单据
+            QApplication::processEvents();
+            int row = -1;
+            for (int r = 1; r < w->MSFlexGrid5->Rows() && row < 0; ++r)
+                for (int c = 0; c < w->MSFlexGrid5->Cols(); ++c)
+                    if (w->MSFlexGrid5->TextMatrix(r, c) == number)
+                        row = r;
+            ASSERT_GT(row, 0) << "the sheet is listed";
+            w->MSFlexGrid5->setRow(row);
+            Q_EMIT w->MSFlexGrid5->DblClick(row, 1);
+            for (int i = 0; i < 3; ++i)
+                QApplication::processEvents();
+            EXPECT_EQ(w->Text8->text(), payee.left(length));
+            EXPECT_EQ(w->Text9->text(), bank.left(length));
+            EXPECT_EQ(w->Text10->text(), account.left(length));
+            EXPECT_TRUE(w->Text8->isVisible() && w->Text9->isVisible() && w->Text10->isVisible());
+            const QStringList cut = testsupport::CutValues(w) + testsupport::CaptionsOverBoxes(w) + testsupport::OverdrawnBoxes(w)
+                                    + OutOfReach(w, s.mdi());
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+            s.end();
+        }
+    }
+    QLocale::setDefault(before);
+}
+
 } // namespace
 
 namespace {
