@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -93,6 +94,19 @@ namespace {
 void fitLater(QWidget *screen);
 QWidget *screenOf(QWidget *w);
 
+// Whether `layout` or a layout inside it places `w`.
+bool placedBy(const QLayout *layout, const QWidget *w)
+{
+    if (!layout)
+        return false;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->widget() == w || placedBy(item->layout(), w))
+            return true;
+    }
+    return false;
+}
+
 // Makes `w` at least `needs` pixels wide, as far as its window holds it
 // within the area it is shown in (fitWithinArea gives back the rest).
 void widenBox(QWidget *w, int needs)
@@ -103,7 +117,7 @@ void widenBox(QWidget *w, int needs)
     // than its parent's right edge.
     if (QWidget *parent = w->parentWidget();
         parent && (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)) && !w->isWindow()
-        && !(parent->layout() && parent->layout()->indexOf(w) >= 0) && !qobject_cast<QMdiSubWindow *>(parent)
+        && !placedBy(parent->layout(), w) && !qobject_cast<QMdiSubWindow *>(parent)
         && parent->testAttribute(Qt::WA_Resized))
         needs = qMax(w->property(kGrownFrom).toInt(), qMin(needs, parent->width() - w->x()));
     if (w->maximumWidth() < needs)
@@ -187,6 +201,15 @@ void fitWithinArea(QWidget *screen)
         widest->setMinimumWidth(least - qMin(excess, most));
         widest->setProperty(kNarrowed, true);
         widest->update();
+    }
+    // A window of a fixed size its layout has come to need more than (a
+    // box grown to show its value whole) is made as wide as the layout
+    // needs, within the area.
+    if (screen->minimumWidth() == screen->maximumWidth()) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const int needs = qMin(limit, screen->layout()->totalMinimumSize().width());
+        if (needs > screen->width())
+            screen->setFixedWidth(needs);
     }
     const QSize room = area->viewport()->size();
     if (maximized) {

@@ -140,15 +140,15 @@ inline QStringList CutValues(QWidget *root, bool elidedIsWhole = false)
 }
 
 // The captions of `root` drawn over one of its boxes: a visible label whose
-// text overlaps a visible line box or combo box (a layout squeezed below
-// what its widgets need lays them over each other).
+// text overlaps a visible line, combo, spin or date box (a layout squeezed
+// below what its widgets need lays them over each other).
 inline QStringList CaptionsOverBoxes(QWidget *root)
 {
     QStringList over;
     const auto shownRect = [root](const QWidget *w) { return QRect(w->mapTo(root, QPoint(0, 0)), w->size()); };
     QList<QWidget *> boxes;
     for (QWidget *w : root->findChildren<QWidget *>())
-        if ((qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)) && w->isVisible()
+        if ((qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w)) && w->isVisible()
             && !qobject_cast<QComboBox *>(w->parentWidget()) && !qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
             boxes << w;
     for (QLabel *l : root->findChildren<QLabel *>()) {
@@ -164,7 +164,7 @@ inline QStringList CaptionsOverBoxes(QWidget *root)
         text.translate(l->mapTo(root, QPoint(0, 0)));
         for (QWidget *b : boxes)
             if (b->parentWidget() != l && !l->isAncestorOf(b) && shownRect(b).intersects(text))
-                over << QStringLiteral("\"%1\" over %2").arg(l->text(), NameOf(b));
+                over << QStringLiteral("\"%1\" over %2 (%3 px)").arg(l->text(), NameOf(b)).arg(shownRect(b).intersected(text).width());
     }
     return over;
 }
