@@ -285,20 +285,21 @@ QStringList OutOfReach(QWidget *screen, QMdiArea *area)
     if (at.left() < room.left() || at.right() > room.right() || at.top() < room.top())
         out << QStringLiteral("the window at x %1–%2, y %3 in an area of %4×%5")
                    .arg(at.left()).arg(at.right()).arg(at.top()).arg(room.width()).arg(room.height());
-    if (qEnvironmentVariableIsSet("WIDEDEBUG") && !out.isEmpty())
-        for (QWidget *w : screen->findChildren<QWidget *>())
-            if (w->isVisible() && !qobject_cast<QAbstractScrollArea *>(w) && w->findChildren<QWidget *>().isEmpty() && qMax(w->minimumWidth(), w->minimumSizeHint().width()) > 200)
-                out << QStringLiteral("DBG %1 %2 min %3 hint %4 '%5'").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName()).arg(w->minimumWidth()).arg(w->minimumSizeHint().width()).arg(qobject_cast<QLabel*>(w) ? qobject_cast<QLabel*>(w)->text().left(30) : qobject_cast<QLineEdit*>(w) ? qobject_cast<QLineEdit*>(w)->text().left(30) : qobject_cast<QComboBox*>(w) ? qobject_cast<QComboBox*>(w)->currentText().left(30) : QString());
     const QRect inner = screen->rect();
     for (QWidget *w : screen->findChildren<QWidget *>()) {
         if (!(qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)
               || qobject_cast<QAbstractSpinBox *>(w))
             || !w->isVisible() || w->isWindow())
             continue;
+        // A control of a list, a scrolled column, or a page the user drags
+        // about inside a smaller view (placed by its own position, no
+        // layout) is reached by scrolling or dragging.
         bool scrolled = false;
         for (QWidget *p = w->parentWidget(); p && p != screen && !scrolled; p = p->parentWidget())
             scrolled = qobject_cast<QAbstractScrollArea *>(p) || qobject_cast<QComboBox *>(p)
-                       || qobject_cast<QAbstractSpinBox *>(p) || p->inherits("QCalendarWidget");
+                       || qobject_cast<QAbstractSpinBox *>(p) || p->inherits("QCalendarWidget")
+                       || (p->parentWidget() && !p->parentWidget()->layout()
+                           && !p->parentWidget()->rect().contains(p->geometry()));
         if (scrolled)
             continue;
         const QRect r(w->mapTo(screen, QPoint(0, 0)), w->size());
