@@ -217,6 +217,10 @@ void fitWithinArea(QWidget *screen)
             sub->setGeometry(QRect(QPoint(0, 0), room));
         return;
     }
+    // The sub-window holds what its screen's layout needs (Qt grows only a
+    // window of its own to its layout), within the area.
+    if (const int lack = screen->minimumSizeHint().width() - screen->width(); lack > 0)
+        sub->resize(qMin(sub->width() + lack, room.width()), sub->height());
     if (sub->width() > room.width())
         sub->resize(qMax(sub->minimumWidth(), room.width()), sub->height());
     if (sub->x() < 0 || sub->geometry().right() >= room.width())
