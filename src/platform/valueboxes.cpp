@@ -91,7 +91,7 @@ QString WidestDate() { return QStringLiteral("0000-00-00"); }
 
 namespace {
 
-void fitLater(QWidget *screen);
+void fitLater(QWidget *screen, bool grow);
 QWidget *screenOf(QWidget *w);
 
 // Whether `layout` or a layout inside it places `w`.
@@ -125,7 +125,7 @@ void widenBox(QWidget *w, int needs)
     if (w->minimumWidth() < needs) {
         w->setMinimumWidth(needs);
         if (QWidget *screen = screenOf(w))
-            fitLater(screen);
+            fitLater(screen, true);
     }
 }
 
@@ -167,8 +167,11 @@ int spareWidth(QWidget *w)
 // Keeps `screen` no wider than its MDI area holds: while the screen's
 // layout needs more, the box or caption with the most to give gives what
 // is lacking (it then shows its text's start with an ellipsis, the whole
-// on hover), and the sub-window is moved and sized back inside the area.
-void fitWithinArea(QWidget *screen)
+// on hover), and the sub-window is moved and sized back inside the area;
+// where `grow` (a box grew, the screen was shown) it is also grown to hold
+// what its screen's layout needs, within the area (a sub-window the user
+// made smaller is not grown back for a change of its layout alone).
+void fitWithinArea(QWidget *screen, bool grow)
 {
     auto *sub = qobject_cast<QMdiSubWindow *>(screen->parentWidget());
     QMdiArea *area = sub ? sub->mdiArea() : nullptr;
@@ -219,7 +222,7 @@ void fitWithinArea(QWidget *screen)
     }
     // The sub-window holds what its screen's layout needs (Qt grows only a
     // window of its own to its layout), within the area.
-    if (const int lack = screen->minimumSizeHint().width() - screen->width(); lack > 0)
+    if (const int lack = screen->minimumSizeHint().width() - screen->width(); grow && lack > 0)
         sub->resize(qMin(sub->width() + lack, room.width()), sub->height());
     if (sub->width() > room.width())
         sub->resize(qMax(sub->minimumWidth(), room.width()), sub->height());
@@ -228,15 +231,17 @@ void fitWithinArea(QWidget *screen)
 }
 
 // Fits `screen` within its area once its layout has settled, once for all
-// the changes of one turn of the event loop.
-void fitLater(QWidget *screen)
+// the changes of one turn of the event loop (growing it where any asked).
+void fitLater(QWidget *screen, bool grow)
 {
-    if (screen->property(kFitPending).toBool())
+    const QVariant pending = screen->property(kFitPending);
+    screen->setProperty(kFitPending, grow || pending.toBool());
+    if (pending.isValid())
         return;
-    screen->setProperty(kFitPending, true);
     QMetaObject::invokeMethod(screen, [screen] {
-        screen->setProperty(kFitPending, false);
-        fitWithinArea(screen);
+        const bool grow = screen->property(kFitPending).toBool();
+        screen->setProperty(kFitPending, QVariant());
+        fitWithinArea(screen, grow);
     }, Qt::QueuedConnection);
 }
 
@@ -383,7 +388,7 @@ protected:
         // text, a box grown): it is fitted within its area again.
         if ((e->type() == QEvent::Show || e->type() == QEvent::LayoutRequest) && o->isWidgetType()
             && qobject_cast<QMdiSubWindow *>(static_cast<QWidget *>(o)->parentWidget()))
-            fitLater(static_cast<QWidget *>(o));
+            fitLater(static_cast<QWidget *>(o), e->type() == QEvent::Show);
         if (e->type() == QEvent::Polish) {
             if (auto *combo = qobject_cast<QComboBox *>(o))
                 SizeComboForEntries(combo);

@@ -26,6 +26,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QMdiArea>
+#include <QPaintEngine>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -483,6 +484,95 @@ TEST_P(LongNamesTest, EveryScreenLiesWithinTheScreenWithItsBoxesWhole)
                    + testsupport::OverdrawnBoxes(screen) + OutOfReach(screen, s.mdi());
         },
         {QStringLiteral("1003"), QStringLiteral("1014"), QStringLiteral("1004"), QStringLiteral("1012")});
+}
+
+// The texts a widget draws, as its painting hands them to the paint engine.
+class DrawnTexts : public QPaintDevice {
+public:
+    explicit DrawnTexts(const QWidget *like) : m_like(like) {}
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    QStringList texts() const { return m_engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return m_like->width();
+        case PdmHeight: return m_like->height();
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        case PdmDpiX: case PdmPhysicalDpiX: return m_like->logicalDpiX();
+        case PdmDpiY: case PdmPhysicalDpiY: return m_like->logicalDpiY();
+        case PdmWidthMM: return m_like->widthMM();
+        case PdmHeightMM: return m_like->heightMM();
+        default: return 0;
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawPolygon(const QPoint *, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
+        Type type() const override { return User; }
+        QStringList texts;
+    };
+    const QWidget *m_like;
+    mutable Engine m_engine;
+};
+
+// A scheme's name as long as its column allows (200 characters) in the
+// windows that choose a scheme: each lies within the main window's area,
+// and its scheme box draws the name's start and an ellipsis within its
+// width, the whole name shown where the pointer rests on it.
+TEST_F(OpeningSizeTest, ASchemeNameLongerThanItsWindowHoldsShowsItsStartAndTheWholeOnHover)
+{
+    WriteLongNames(d, 0);
+    ASSERT_TRUE(s.login(QStringLiteral("1003")));
+    for (const QString &name : {QStringLiteral("frm考评结果察看"), QStringLiteral("frm考评结果排序"), QStringLiteral("frm考评平均分统计")}) {
+        SCOPED_TRACE(name.toStdString());
+        QWidget *w = openAsAUserDoes(s, name);
+        ASSERT_TRUE(w && w->isVisible());
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(OutOfReach(w, s.mdi()).join(QStringLiteral("; ")).toStdString(), "");
+        // The scheme box: the visible box listing the longest entry, which
+        // the user picks.
+        QComboBox *scheme = nullptr;
+        int entry = -1;
+        for (QComboBox *c : w->findChildren<QComboBox *>())
+            for (int i = 0; c->isVisible() && i < c->count(); ++i)
+                if (!scheme || c->itemText(i).size() > scheme->itemText(entry).size()) {
+                    scheme = c;
+                    entry = i;
+                }
+        ASSERT_TRUE(scheme);
+        scheme->setCurrentIndex(entry);
+        Q_EMIT scheme->activated(entry);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(OutOfReach(w, s.mdi()).join(QStringLiteral("; ")).toStdString(), "") << "with the scheme chosen";
+        const QString text = scheme->currentText();
+        ASSERT_GE(text.size(), 200);
+        const int room = testsupport::ShownChoiceWidth(scheme);
+        ASSERT_GT(scheme->fontMetrics().horizontalAdvance(text), room) << "a 200-character name fits no box of a 1024-wide screen";
+        DrawnTexts drawn(scheme);
+        scheme->render(&drawn);
+        // One line, drawn in runs of one script each.
+        const QString shown = drawn.texts().join(QString());
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(text.startsWith(shown.chopped(1))) << shown.toStdString();
+        EXPECT_LE(scheme->fontMetrics().horizontalAdvance(shown), room + 2);
+        EXPECT_TRUE(testsupport::ShowsWholeOnHover(scheme, text));
+        s.mdi()->closeAllSubWindows();
+        QApplication::processEvents();
+    }
+    s.end();
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, LongNamesTest, ::testing::Values(21, 26, 40, 0),
