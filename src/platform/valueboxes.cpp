@@ -1,4 +1,5 @@
 #include "valueboxes.h"
+#include "ui.h"
 
 #include <QAbstractSpinBox>
 #include <QAbstractItemModel>
@@ -164,6 +165,17 @@ int spareWidth(QWidget *w)
     return qMax(0, least - floor);
 }
 
+// Lays out now what of `screen` waits to be laid out (its layouts' sizes
+// then hold its boxes' present widths).
+void settleLayouts(QWidget *screen)
+{
+    // The innermost first: each one laid out asks its parent to be.
+    const QList<QWidget *> inner = screen->findChildren<QWidget *>();
+    for (auto it = inner.crbegin(); it != inner.crend(); ++it)
+        QCoreApplication::sendPostedEvents(*it, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(screen, QEvent::LayoutRequest);
+}
+
 // Keeps `screen` no wider than its MDI area holds: while the screen's
 // layout needs more, the box or caption with the most to give gives what
 // is lacking (it then shows its text's start with an ellipsis, the whole
@@ -175,7 +187,8 @@ void fitWithinArea(QWidget *screen, bool grow)
 {
     auto *sub = qobject_cast<QMdiSubWindow *>(screen->parentWidget());
     QMdiArea *area = sub ? sub->mdiArea() : nullptr;
-    if (!area || !screen->layout())
+    // A window that could not read closes; its layout is left as it is.
+    if (!area || !screen->layout() || ui::LoadFailed(screen))
         return;
     const bool maximized = sub->isMaximized();
     const int frame = maximized ? 0
@@ -184,7 +197,7 @@ void fitWithinArea(QWidget *screen, bool grow)
                           : 2 * sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
     const int limit = area->viewport()->width() - frame;
     for (int round = 0; round < 64; ++round) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        settleLayouts(screen);
         const int excess = screen->minimumSizeHint().width() - limit;
         if (excess <= 0)
             break;
@@ -209,7 +222,7 @@ void fitWithinArea(QWidget *screen, bool grow)
     // box grown to show its value whole) is made as wide as the layout
     // needs, within the area.
     if (screen->minimumWidth() == screen->maximumWidth()) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        settleLayouts(screen);
         const int needs = qMin(limit, screen->layout()->totalMinimumSize().width());
         if (needs > screen->width())
             screen->setFixedWidth(needs);
