@@ -309,8 +309,6 @@ bool fits(const QWidget *w, const QString &text, const QRect &room)
     return needs <= room.width();
 }
 
-// Draws a box or caption whose text its width cannot hold: the frame as
-// Qt draws it, then the text's start and an ellipsis.
 // Shows the whole text of a box or caption drawn elided where the user
 // holds the pointer over it (before the window's own tip, if it has one).
 bool showWholeText(QWidget *w, const QHelpEvent *e)
@@ -323,6 +321,8 @@ bool showWholeText(QWidget *w, const QHelpEvent *e)
     return true;
 }
 
+// Draws a box or caption whose text its width cannot hold: the frame as
+// Qt draws it, then the text's start and an ellipsis.
 bool drawElided(QWidget *w)
 {
     QString text;
