@@ -1,4 +1,5 @@
 #include "valueboxes.h"
+#include "ui.h"
 
 #include <QAbstractSpinBox>
 #include <QAbstractItemModel>
@@ -7,13 +8,21 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHash>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
+#include <QStylePainter>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include <utility>
 
@@ -22,6 +31,15 @@ namespace platform {
 namespace {
 void widenBox(QWidget *w, int needs);
 constexpr char kSizedForEntries[] = "tavrinSizedForEntries";
+// The least width a box had before it followed its value: it gives back
+// what it grew by beyond that when its window cannot hold it.
+constexpr char kGrownFrom[] = "tavrinGrownFrom";
+// A caption or box made narrower than its text to keep its window within
+// the area: it shows the text's start and an ellipsis.
+constexpr char kNarrowed[] = "tavrinNarrowed";
+constexpr char kFitPending[] = "tavrinFitPending";
+// The widest value of a box of numbers or dates: it keeps that width.
+constexpr char kKeepsValue[] = "tavrinKeepsValue";
 // The width a combo box was given before it followed its choice.
 constexpr char kLeastChoiceWidth[] = "tavrinLeastWidth";
 } // namespace
@@ -52,9 +70,20 @@ void KeepValueWhole(QLineEdit *box, const QString &widest)
 {
     if (!box)
         return;
+    if (!widest.isEmpty())
+        box->setProperty(kKeepsValue, widest);
     const auto fit = [box, widest] { widenBox(box, qMax(ValueBoxWidth(box, widest), ValueBoxWidth(box, box->text()))); };
     fit();
     QObject::connect(box, &QLineEdit::textChanged, box, fit);
+}
+
+QString ElidedValue(const QWidget *box, const QString &text, int room)
+{
+    const QFontMetrics fm = box->fontMetrics();
+    int width = room;
+    if (qobject_cast<const QLineEdit *>(box))
+        width -= OverhangRoom(fm) + 1;
+    return fm.elidedText(text, Qt::ElideRight, qMax(0, width));
 }
 
 QString WidestAmount() { return QStringLiteral("-99,999,999.99"); }
@@ -63,13 +92,296 @@ QString WidestDate() { return QStringLiteral("0000-00-00"); }
 
 namespace {
 
-// Makes `w` at least `needs` pixels wide.
+void fitLater(QWidget *screen, bool grow);
+QWidget *screenOf(QWidget *w);
+
+// Whether `layout` or a layout inside it places `w`.
+bool placedBy(const QLayout *layout, const QWidget *w)
+{
+    if (!layout)
+        return false;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->widget() == w || placedBy(item->layout(), w))
+            return true;
+    }
+    return false;
+}
+
+// Makes `w` at least `needs` pixels wide, as far as its window holds it
+// within the area it is shown in (fitWithinArea gives back the rest).
 void widenBox(QWidget *w, int needs)
 {
+    if (!w->property(kGrownFrom).isValid())
+        w->setProperty(kGrownFrom, w->minimumWidth());
+    // A box placed by its own position, not by a layout, grows no further
+    // than its parent's right edge.
+    if (QWidget *parent = w->parentWidget();
+        parent && (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)) && !w->isWindow()
+        && !placedBy(parent->layout(), w) && !qobject_cast<QMdiSubWindow *>(parent)
+        && parent->testAttribute(Qt::WA_Resized))
+        needs = qMax(w->property(kGrownFrom).toInt(), qMin(needs, parent->width() - w->x()));
     if (w->maximumWidth() < needs)
         w->setMaximumWidth(needs);
-    if (w->minimumWidth() < needs)
+    if (w->minimumWidth() < needs) {
         w->setMinimumWidth(needs);
+        if (QWidget *screen = screenOf(w))
+            fitLater(screen, true);
+    }
+}
+
+// The screen `w` is shown in inside an MDI area (the widget its sub-window
+// holds), or nullptr.
+QWidget *screenOf(QWidget *w)
+{
+    for (QWidget *p = w; p && !p->isWindow(); p = p->parentWidget())
+        if (qobject_cast<QMdiSubWindow *>(p->parentWidget()))
+            return p;
+    return nullptr;
+}
+
+// What `w` can give of its width to keep its window within the area: a box
+// what it grew by to follow its value, a caption without breaks what its
+// text takes beyond six characters. The number and date boxes keep theirs.
+int spareWidth(QWidget *w)
+{
+    if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)) {
+        const QVariant from = w->property(kGrownFrom);
+        if (!from.isValid())
+            return 0;
+        int least = from.toInt();
+        if (auto *e = qobject_cast<QLineEdit *>(w); e && w->property(kKeepsValue).isValid())
+            least = qMax(least, ValueBoxWidth(e, w->property(kKeepsValue).toString()));
+        return qMax(0, w->minimumWidth() - least);
+    }
+    auto *label = qobject_cast<QLabel *>(w);
+    if (!label || label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull()
+        || label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+        return 0;
+    const int least = label->minimumWidth() > 0 ? label->minimumWidth() : label->minimumSizeHint().width();
+    const QMargins m = label->contentsMargins();
+    const int floor = label->fontMetrics().horizontalAdvance(QString(6, QChar(0x4e2d))) + m.left() + m.right()
+                      + 2 * label->frameWidth();
+    return qMax(0, least - floor);
+}
+
+// Lays out now what of `screen` waits to be laid out (its layouts' sizes
+// then hold its boxes' present widths).
+void settleLayouts(QWidget *screen)
+{
+    // The innermost first: each one laid out asks its parent to be.
+    const QList<QWidget *> inner = screen->findChildren<QWidget *>();
+    for (auto it = inner.crbegin(); it != inner.crend(); ++it)
+        QCoreApplication::sendPostedEvents(*it, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(screen, QEvent::LayoutRequest);
+}
+
+// Keeps `screen` no wider than its MDI area holds: while the screen's
+// layout needs more, the box or caption with the most to give gives what
+// is lacking (it then shows its text's start with an ellipsis, the whole
+// on hover), and the sub-window is moved and sized back inside the area;
+// where `grow` (a box grew, the screen was shown) it is also grown to hold
+// what its screen's layout needs, within the area (a sub-window the user
+// made smaller is not grown back for a change of its layout alone).
+void fitWithinArea(QWidget *screen, bool grow)
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(screen->parentWidget());
+    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
+    // A window that could not read closes; its layout is left as it is.
+    if (!area || !screen->layout() || ui::LoadFailed(screen))
+        return;
+    const bool maximized = sub->isMaximized();
+    const int frame = maximized ? 0
+                      : sub->width() > screen->width() && screen->width() > 0
+                          ? sub->width() - screen->width()
+                          : 2 * sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+    const int limit = area->viewport()->width() - frame;
+    for (int round = 0; round < 64; ++round) {
+        settleLayouts(screen);
+        const int excess = screen->minimumSizeHint().width() - limit;
+        if (excess <= 0)
+            break;
+        QWidget *widest = nullptr;
+        int most = 0;
+        for (QWidget *w : screen->findChildren<QWidget *>()) {
+            if (!w->isVisibleTo(screen))
+                continue;
+            if (const int spare = spareWidth(w); spare > most) {
+                most = spare;
+                widest = w;
+            }
+        }
+        if (!widest)
+            break;
+        const int least = widest->minimumWidth() > 0 ? widest->minimumWidth() : widest->minimumSizeHint().width();
+        widest->setMinimumWidth(least - qMin(excess, most));
+        widest->setProperty(kNarrowed, true);
+        widest->update();
+    }
+    // A window of a fixed size its layout has come to need more than (a
+    // box grown to show its value whole) is made as wide as the layout
+    // needs, within the area.
+    if (screen->minimumWidth() == screen->maximumWidth()) {
+        settleLayouts(screen);
+        const int needs = qMin(limit, screen->layout()->totalMinimumSize().width());
+        if (needs > screen->width())
+            screen->setFixedWidth(needs);
+    }
+    const QSize room = area->viewport()->size();
+    if (maximized) {
+        if (sub->width() > room.width())
+            sub->setGeometry(QRect(QPoint(0, 0), room));
+        return;
+    }
+    // The sub-window holds what its screen's layout needs (Qt grows only a
+    // window of its own to its layout), within the area.
+    if (const int lack = screen->minimumSizeHint().width() - screen->width(); grow && lack > 0)
+        sub->resize(qMin(sub->width() + lack, room.width()), sub->height());
+    if (sub->width() > room.width())
+        sub->resize(qMax(sub->minimumWidth(), room.width()), sub->height());
+    if (sub->x() < 0 || sub->geometry().right() >= room.width())
+        sub->move(qBound(0, sub->x(), qMax(0, room.width() - sub->width())), sub->y());
+}
+
+// Fits `screen` within its area once its layout has settled, once for all
+// the changes of one turn of the event loop (growing it where any asked).
+void fitLater(QWidget *screen, bool grow)
+{
+    const QVariant pending = screen->property(kFitPending);
+    screen->setProperty(kFitPending, grow || pending.toBool());
+    if (pending.isValid())
+        return;
+    QMetaObject::invokeMethod(screen, [screen] {
+        const bool grow = screen->property(kFitPending).toBool();
+        screen->setProperty(kFitPending, QVariant());
+        fitWithinArea(screen, grow);
+    }, Qt::QueuedConnection);
+}
+
+// The text `w` shows and the rectangle it draws it in, where it is a box
+// or a narrowed caption drawn here; false for any other widget.
+bool drawnText(QWidget *w, QString *text, QRect *room)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(w)) {
+        // A box the user types in shows its text as Qt lays it out, around
+        // the cursor.
+        if (e->echoMode() != QLineEdit::Normal || (e->hasFocus() && !e->isReadOnly()) || e->text().isEmpty()
+            || qobject_cast<QAbstractSpinBox *>(e->parentWidget()) || qobject_cast<QComboBox *>(e->parentWidget()))
+            return false;
+        QStyleOptionFrame opt;
+        opt.initFrom(e);
+        opt.rect = e->contentsRect();
+        opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+        opt.midLineWidth = 0;
+        opt.state |= QStyle::State_Sunken;
+        *room = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).marginsRemoved(e->textMargins()).adjusted(2, 0, -2, 0);
+        *text = e->text();
+        return true;
+    }
+    if (auto *c = qobject_cast<QComboBox *>(w)) {
+        if (c->isEditable() || c->currentText().isEmpty())
+            return false;
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.editable = false;
+        opt.frame = c->hasFrame();
+        opt.currentText = c->currentText();
+        *room = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).adjusted(1, 0, -1, 0);
+        *text = c->currentText();
+        return true;
+    }
+    if (auto *l = qobject_cast<QLabel *>(w); l && l->property(kNarrowed).toBool() && !l->wordWrap()) {
+        *room = l->contentsRect();
+        *text = l->text();
+        return true;
+    }
+    return false;
+}
+
+// Whether `text` fits `room` as Qt draws it in `w` (a line box keeps room
+// for the cursor and the font's overhang).
+bool fits(const QWidget *w, const QString &text, const QRect &room)
+{
+    const QFontMetrics fm = w->fontMetrics();
+    int needs = fm.horizontalAdvance(text);
+    if (qobject_cast<const QLineEdit *>(w))
+        needs += OverhangRoom(fm) + 1;
+    return needs <= room.width();
+}
+
+// Shows the whole text of a box or caption drawn elided where the user
+// holds the pointer over it (before the window's own tip, if it has one).
+bool showWholeText(QWidget *w, const QHelpEvent *e)
+{
+    QString text;
+    QRect room;
+    if (!drawnText(w, &text, &room) || fits(w, text, room))
+        return false;
+    QToolTip::showText(e->globalPos(), w->toolTip().isEmpty() ? text : text + QLatin1Char('\n') + w->toolTip(), w);
+    return true;
+}
+
+// Draws a box or caption whose text its width cannot hold: the frame as
+// Qt draws it, then the text's start and an ellipsis.
+bool drawElided(QWidget *w)
+{
+    QString text;
+    QRect room;
+    if (!drawnText(w, &text, &room))
+        return false;
+    if (fits(w, text, room))
+        return false;
+    const QString shown = ElidedValue(w, text, room.width());
+    if (auto *c = qobject_cast<QComboBox *>(w)) {
+        QStylePainter p(c);
+        p.setPen(c->palette().color(QPalette::Text));
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.editable = false;
+        opt.frame = c->hasFrame();
+        opt.currentText = shown;
+        opt.currentIcon = c->itemIcon(c->currentIndex());
+        opt.iconSize = c->iconSize();
+        if (c->view() && c->view()->isVisible())
+            opt.state |= QStyle::State_On;
+        p.drawComplexControl(QStyle::CC_ComboBox, opt);
+        p.drawControl(QStyle::CE_ComboBoxLabel, opt);
+        return true;
+    }
+    QPainter p(w);
+    if (auto *e = qobject_cast<QLineEdit *>(w)) {
+        QStyleOptionFrame opt;
+        opt.initFrom(e);
+        opt.rect = e->rect();
+        opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+        opt.midLineWidth = 0;
+        opt.state |= QStyle::State_Sunken;
+        if (e->isReadOnly())
+            opt.state |= QStyle::State_ReadOnly;
+        opt.features = QStyleOptionFrame::None;
+        e->style()->drawPrimitive(QStyle::PE_PanelLineEdit, &opt, &p, e);
+        p.setPen(e->palette().color(e->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+        p.setFont(e->font());
+        p.drawText(room.adjusted(qMax(0, -e->fontMetrics().minLeftBearing()), 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        return true;
+    }
+    auto *l = static_cast<QLabel *>(w);
+    QStyleOptionFrame opt;
+    opt.initFrom(l);
+    opt.frameShape = QFrame::Shape(l->frameShape());
+    opt.rect = l->frameRect();
+    opt.lineWidth = l->lineWidth();
+    opt.midLineWidth = l->midLineWidth();
+    if (l->frameShadow() == QFrame::Sunken)
+        opt.state |= QStyle::State_Sunken;
+    else if (l->frameShadow() == QFrame::Raised)
+        opt.state |= QStyle::State_Raised;
+    if (l->autoFillBackground())
+        p.fillRect(l->rect(), l->palette().brush(l->backgroundRole()));
+    l->style()->drawControl(QStyle::CE_ShapedFrame, &opt, &p, l);
+    l->style()->drawItemText(&p, room, QStyle::visualAlignment(l->layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter),
+                             l->palette(), l->isEnabled(), shown, l->foregroundRole());
+    return true;
 }
 
 // Sizes each combo box for its present entries and its chosen one; widens
@@ -81,6 +393,15 @@ public:
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
+        if (e->type() == QEvent::Paint && o->isWidgetType())
+            return drawElided(static_cast<QWidget *>(o)) || QObject::eventFilter(o, e);
+        if (e->type() == QEvent::ToolTip && o->isWidgetType())
+            return showWholeText(static_cast<QWidget *>(o), static_cast<QHelpEvent *>(e)) || QObject::eventFilter(o, e);
+        // A screen shown, or its layout changed (a caption given a longer
+        // text, a box grown): it is fitted within its area again.
+        if ((e->type() == QEvent::Show || e->type() == QEvent::LayoutRequest) && o->isWidgetType()
+            && qobject_cast<QMdiSubWindow *>(static_cast<QWidget *>(o)->parentWidget()))
+            fitLater(static_cast<QWidget *>(o), e->type() == QEvent::Show);
         if (e->type() == QEvent::Polish) {
             if (auto *combo = qobject_cast<QComboBox *>(o))
                 SizeComboForEntries(combo);

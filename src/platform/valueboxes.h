@@ -14,6 +14,7 @@ class QComboBox;
 class QFontMetrics;
 class QLineEdit;
 class QScrollArea;
+class QWidget;
 
 namespace platform {
 
@@ -27,8 +28,16 @@ int OverhangRoom(const QFontMetrics &fm);
 int ValueBoxWidth(const QLineEdit *box, const QString &text);
 
 // Keeps `box` never narrower than `widest` (the largest value it can hold)
-// needs, nor than any longer text it is given.
+// needs, nor than any longer text it is given as far as its window holds
+// within the MDI area (see ElidedValue); `widest` itself is always kept.
 void KeepValueWhole(QLineEdit *box, const QString &widest);
+
+// What a box or caption whose text is wider than its `room` pixels shows of
+// it: its start and an ellipsis, as drawn in `box`'s font. A box grows
+// with its value only as far as its window holds within the MDI area it
+// is shown in; beyond that it draws its text so, with the whole text as its
+// tool tip, and so does a caption narrowed to keep its window inside.
+QString ElidedValue(const QWidget *box, const QString &text, int room);
 
 // The largest amount a box of the office's figures holds: "-99,999,999.99".
 QString WidestAmount();
@@ -50,7 +59,8 @@ int ChoiceBoxWidth(const QComboBox *box, const QString &text);
 // had when first shown): now, and again once for each fill that changes
 // them (when the fill is done, on the next turn of the event loop: its
 // widest entry measured once, not every entry at every change); and keeps it
-// never narrower than its chosen entry, an added entry's mark included, needs.
+// never narrower than its chosen entry, an added entry's mark included, needs
+// as far as its window holds within the MDI area (see ElidedValue).
 void SizeComboForEntries(QComboBox *box);
 
 // Keeps a column that scrolls up and down only (its widget resized to it)

@@ -7,6 +7,7 @@
 
 #include "app/areascreens.h"
 #include "attendance/ui/monthview_window.h"
+#include "budgets/ui/adjust_windows.h"
 #include "contracts/ui/countersign_window.h"
 #include "documents/desk/desk_pages.h"
 #include "documents/desk/desk_window.h"
@@ -24,6 +25,9 @@
 #include <QAbstractSpinBox>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QMdiArea>
+#include <QPaintEngine>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -35,6 +39,7 @@
 #include "expenses/ui/claim_window.h"
 #include "expenses/vouchers/voucher_window.h"
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include "platform/dialogregistry.h"
 #include <QPointer>
@@ -54,7 +59,10 @@ protected:
     }
     testsupport::MenuSession s;
 
-    void everyScreen(const std::function<QStringList(QWidget *)> &cutOf);
+    // The posts that between them see the demo's sheets, claims, documents
+    // and rounds.
+    static QStringList demoUsers() { return {QStringLiteral("1003"), QStringLiteral("1014"), QStringLiteral("1004")}; }
+    void everyScreen(const std::function<QStringList(QWidget *)> &cutOf, const QStringList &users = demoUsers());
 
     QWidget *openAs(const QString &job, const QString &item)
     {
@@ -263,17 +271,59 @@ TEST_F(OpeningSizeTest, DraftingWindowShowsItsBodyEditor)
 
 namespace {
 
+// What of `screen` a user cannot reach: its window past either edge of the
+// main window's area (a 1024-wide screen), or a button or box of it past
+// its window's edges (one in a list or a column that scrolls is reached by
+// its scroll).
+QStringList OutOfReach(QWidget *screen, QMdiArea *area)
+{
+    QStringList out;
+    auto *sub = qobject_cast<QMdiSubWindow *>(screen->parentWidget());
+    if (!sub || sub->mdiArea() != area)
+        return out;
+    const QRect room = area->viewport()->rect();
+    const QRect at = sub->geometry();
+    if (at.left() < room.left() || at.right() > room.right() || at.top() < room.top())
+        out << QStringLiteral("the window at x %1–%2, y %3 in an area of %4×%5")
+                   .arg(at.left()).arg(at.right()).arg(at.top()).arg(room.width()).arg(room.height());
+    const QRect inner = screen->rect();
+    for (QWidget *w : screen->findChildren<QWidget *>()) {
+        if (!(qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)
+              || qobject_cast<QAbstractSpinBox *>(w))
+            || !w->isVisible() || w->isWindow())
+            continue;
+        // A control of a list, a scrolled column, or a page the user drags
+        // about inside a smaller view (placed by its own position, no
+        // layout) is reached by scrolling or dragging.
+        bool scrolled = false;
+        for (QWidget *p = w->parentWidget(); p && p != screen && !scrolled; p = p->parentWidget())
+            scrolled = qobject_cast<QAbstractScrollArea *>(p) || qobject_cast<QComboBox *>(p)
+                       || qobject_cast<QAbstractSpinBox *>(p) || p->inherits("QCalendarWidget")
+                       || (p->parentWidget() && !p->parentWidget()->layout()
+                           && !p->parentWidget()->rect().contains(p->geometry()));
+        if (scrolled)
+            continue;
+        const QRect r(w->mapTo(screen, QPoint(0, 0)), w->size());
+        if (!inner.contains(r))
+            out << QStringLiteral("%1 at x %2–%3, y %4–%5 past its window's %6×%7")
+                       .arg(testsupport::NameOf(w))
+                       .arg(r.left()).arg(r.right()).arg(r.top()).arg(r.bottom())
+                       .arg(inner.width()).arg(inner.height());
+    }
+    return out;
+}
+
 // Opens every screen and window as a user opens it at its opening size, in
 // the program's locale and in C, as the posts that between them see the
 // demo's sheets, claims, documents and rounds, and gives `cutOf` each one
 // settled: what it returns is what the screen shows cut.
-void OpeningSizeTest::everyScreen(const std::function<QStringList(QWidget *)> &cutOf)
+void OpeningSizeTest::everyScreen(const std::function<QStringList(QWidget *)> &cutOf, const QStringList &users)
 {
     const QLocale before;
     for (const QLocale &locale : {platform::ProgramLocale(), QLocale::c()}) {
         SCOPED_TRACE(locale.name().toStdString());
         QLocale::setDefault(locale);
-        for (const QString &job : {QStringLiteral("1003"), QStringLiteral("1014"), QStringLiteral("1004")}) {
+        for (const QString &job : users) {
             ASSERT_TRUE(s.login(job));
             int opened = 0;
             for (const QString &name : allScreenNames()) {
@@ -313,16 +363,8 @@ void OpeningSizeTest::everyScreen(const std::function<QStringList(QWidget *)> &c
 TEST_F(OpeningSizeTest, EveryScreenShowsItsValuesWhole)
 {
     everyScreen([this](QWidget *screen) {
-        QStringList cut = testsupport::CutValues(screen) + testsupport::CutCells(screen) + testsupport::CaptionsOverBoxes(screen);
-        // The window lies inside the main window's area, as wide as it is
-        // at most (no part of it past the right edge of a 1024-wide screen).
-        for (QWidget *w = screen; w; w = w->parentWidget())
-            if (auto *sub = qobject_cast<QMdiSubWindow *>(w); sub && sub->mdiArea() == s.mdi()) {
-                if (sub->geometry().right() >= s.mdi()->viewport()->width())
-                    cut << QStringLiteral("the window %1 px wide in an area of %2").arg(sub->width()).arg(s.mdi()->viewport()->width());
-                break;
-            }
-        return cut;
+        return testsupport::CutValues(screen) + testsupport::CutCells(screen) + testsupport::CaptionsOverBoxes(screen)
+               + testsupport::OverdrawnBoxes(screen) + OutOfReach(screen, s.mdi());
     });
 }
 
@@ -361,6 +403,182 @@ TEST_F(OpeningSizeTest, EveryGridShowsTheWidestValuesWhole)
     WriteWidestValues(d);
     everyScreen([](QWidget *screen) { return testsupport::CutCells(screen); });
 }
+
+// The text columns of the demo's tables that hold the names of things (a
+// scheme, a department, a post, an item, a path), payees and banks, and the
+// accounts beside them, with the length each declares (0: a text that
+// declares none), read from the database's own catalog. A setting's or a
+// layout's key named 名称 and a window's name are no names a user stores.
+struct NameColumn {
+    QString table, column;
+    int declared = 0;
+    bool account = false;
+};
+
+std::vector<NameColumn> NameColumns(db::Db &d)
+{
+    const bool lite = d.engine() == db::Engine::SQLite;
+    const db::Rows columns = lite
+        ? d.query(QStringLiteral("SELECT m.name AS t, p.name AS c, lower(p.type) AS ty FROM sqlite_master m, "
+                                 "pragma_table_info(m.name) p WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite%'"))
+        : d.query(QStringLiteral("SELECT table_name AS t, column_name AS c, CASE WHEN data_type = 'text' THEN 'text' "
+                                 "WHEN data_type IN ('character varying', 'character') THEN 'varchar(' || "
+                                 "character_maximum_length || ')' ELSE data_type END AS ty FROM information_schema.columns "
+                                 "WHERE table_schema = current_schema() AND table_name IN (SELECT table_name FROM "
+                                 "information_schema.tables WHERE table_schema = current_schema() AND table_type = 'BASE TABLE')"));
+    static const QRegularExpression text(QStringLiteral("^(?:n?varchar|n?char|text)(?:\\((\\d+)\\))?$"));
+    static const QRegularExpression name(QStringLiteral("(名称|银行|开户行)$|^(对方单位|出票单位|供应商|甲方$|乙方$|GYD_Name$)"));
+    static const QRegularExpression account(QStringLiteral("(帐号|账号|卡号)$"));
+    std::vector<NameColumn> found;
+    for (const db::Row &col : columns) {
+        const QString t = col.str(QStringLiteral("t")), c = col.str(QStringLiteral("c"));
+        const QRegularExpressionMatch type = text.match(col.str(QStringLiteral("ty")).trimmed().toLower());
+        if (!type.hasMatch() || c == QLatin1String("窗体名称")
+            || (c == QLatin1String("名称") && (t == QLatin1String("系统设置表") || t == QLatin1String("自定义打印格式详细"))))
+            continue;
+        const bool isAccount = account.match(c).hasMatch();
+        if (isAccount || name.match(c).hasMatch())
+            found.push_back({t, c, type.captured(1).toInt(), isAccount});
+    }
+    return found;
+}
+
+// Every name, payee, bank and account the demo stores made `length`
+// characters long (0: as long as its column declares, 100 where it declares
+// none), each the same for the same stored text, so that the rows naming it
+// in other tables still match it: a name goes on as a branch's or a bank's
+// full name does, an account in digits. Values already as long are kept.
+void WriteLongNames(db::Db &d, int length)
+{
+    const QString names = QStringLiteral("深圳市某某物业管理有限公司城南分公司中国工商银行股份有限公司深圳高新技术园支行").repeated(10);
+    const QString digits = QStringLiteral("62220210011234567890").repeated(20);
+    const std::vector<NameColumn> columns = NameColumns(d);
+    ASSERT_GT(columns.size(), 20u);
+    for (const NameColumn &col : columns) {
+        const int declared = col.declared > 0 ? col.declared : 100;
+        const int n = length > 0 ? qMin(length, declared) : declared;
+        const QString t = QLatin1Char('"') + col.table + QLatin1Char('"');
+        const QString c = QLatin1Char('"') + col.column + QLatin1Char('"');
+        d.exec(QStringLiteral("UPDATE %1 SET %2 = %2 || substr(CAST(? AS TEXT), 1, CAST(? AS INTEGER) - length(%2)) "
+                              "WHERE %2 IS NOT NULL AND %2 <> '' AND length(%2) < CAST(? AS INTEGER)").arg(t, c),
+               {col.account ? digits : names, n, n});
+    }
+}
+
+// Every screen with the demo's names, payees, banks and accounts as long as
+// offices store them (a branch's or a bank's full name, a department's
+// name of 24 characters, a scheme's of 40) and as long as their columns
+// allow, as the four posts that between them open every screen: each
+// window lies within the main window's area with every button and box in
+// reach, each box shows its value whole (or, where its window holds no
+// wider box, its start with the whole on hover), and nothing is drawn over
+// a box's text.
+class LongNamesTest : public OpeningSizeTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LongNamesTest, EveryScreenLiesWithinTheScreenWithItsBoxesWhole)
+{
+    WriteLongNames(d, GetParam());
+    everyScreen(
+        [this](QWidget *screen) {
+            return testsupport::CutValues(screen, true) + testsupport::CaptionsOverBoxes(screen)
+                   + testsupport::OverdrawnBoxes(screen) + OutOfReach(screen, s.mdi());
+        },
+        {QStringLiteral("1003"), QStringLiteral("1014"), QStringLiteral("1004"), QStringLiteral("1012")});
+}
+
+// The texts a widget draws, as its painting hands them to the paint engine.
+class DrawnTexts : public QPaintDevice {
+public:
+    explicit DrawnTexts(const QWidget *like) : m_like(like) {}
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    QStringList texts() const { return m_engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return m_like->width();
+        case PdmHeight: return m_like->height();
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        case PdmDpiX: case PdmPhysicalDpiX: return m_like->logicalDpiX();
+        case PdmDpiY: case PdmPhysicalDpiY: return m_like->logicalDpiY();
+        case PdmWidthMM: return m_like->widthMM();
+        case PdmHeightMM: return m_like->heightMM();
+        default: return 0;
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawPolygon(const QPoint *, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
+        Type type() const override { return User; }
+        QStringList texts;
+    };
+    const QWidget *m_like;
+    mutable Engine m_engine;
+};
+
+// A scheme's name as long as its column allows (200 characters) in the
+// windows that choose a scheme: each lies within the main window's area,
+// and its scheme box draws the name's start and an ellipsis within its
+// width, the whole name shown where the pointer rests on it.
+TEST_F(OpeningSizeTest, ASchemeNameLongerThanItsWindowHoldsShowsItsStartAndTheWholeOnHover)
+{
+    WriteLongNames(d, 0);
+    ASSERT_TRUE(s.login(QStringLiteral("1003")));
+    for (const QString &name : {QStringLiteral("frm考评结果察看"), QStringLiteral("frm考评结果排序"), QStringLiteral("frm考评平均分统计")}) {
+        SCOPED_TRACE(name.toStdString());
+        QWidget *w = openAsAUserDoes(s, name);
+        ASSERT_TRUE(w && w->isVisible());
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(OutOfReach(w, s.mdi()).join(QStringLiteral("; ")).toStdString(), "");
+        // The scheme box: the visible box listing the longest entry, which
+        // the user picks.
+        QComboBox *scheme = nullptr;
+        int entry = -1;
+        for (QComboBox *c : w->findChildren<QComboBox *>())
+            for (int i = 0; c->isVisible() && i < c->count(); ++i)
+                if (!scheme || c->itemText(i).size() > scheme->itemText(entry).size()) {
+                    scheme = c;
+                    entry = i;
+                }
+        ASSERT_TRUE(scheme);
+        scheme->setCurrentIndex(entry);
+        Q_EMIT scheme->activated(entry);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(OutOfReach(w, s.mdi()).join(QStringLiteral("; ")).toStdString(), "") << "with the scheme chosen";
+        const QString text = scheme->currentText();
+        ASSERT_GE(text.size(), 200);
+        const int room = testsupport::ShownChoiceWidth(scheme);
+        ASSERT_GT(scheme->fontMetrics().horizontalAdvance(text), room) << "a 200-character name fits no box of a 1024-wide screen";
+        DrawnTexts drawn(scheme);
+        scheme->render(&drawn);
+        // One line, drawn in runs of one script each.
+        const QString shown = drawn.texts().join(QString());
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(text.startsWith(shown.chopped(1))) << shown.toStdString();
+        EXPECT_LE(scheme->fontMetrics().horizontalAdvance(shown), room + 2);
+        EXPECT_TRUE(testsupport::ShowsWholeOnHover(scheme, text));
+        s.mdi()->closeAllSubWindows();
+        QApplication::processEvents();
+    }
+    s.end();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongNamesTest, ::testing::Values(21, 26, 40, 0),
+                         [](const ::testing::TestParamInfo<int> &i) {
+                             return i.param > 0 ? std::to_string(i.param) + "Characters" : std::string("DeclaredLength");
+                         });
 
 } // namespace
 
@@ -479,6 +697,54 @@ TEST_F(OpeningSizeTest, AllocationSheetsShowTheirTotalsWhole)
     QLocale::setDefault(before);
 }
 
+
+// 费用分摊's sheet 2026-1003-000002 paid to a payee with a branch's full
+// name, at a bank named as banks name their branches, into a long account
+// (21, 26 and 40 characters each), in both locales: the payee, the bank and
+// the account show whole, nothing is drawn over them, and the window lies
+// within the main window's area.
+TEST_F(OpeningSizeTest, AllocationSheetShowsLongPayeesAndBanksWhole)
+{
+    using expenses::allocation::gui::frm费用分摊;
+    const QString number = QStringLiteral("2026-1003-000002");
+    const QString payee = QStringLiteral("深圳市某某物业管理有限公司城南分公司第一管理处客户服务中心综合办公室财务组");
+    const QString bank = QStringLiteral("中国工商银行股份有限公司深圳高新技术园支行南山科技园分理处营业部对公业务柜台");
+    const QString account = QStringLiteral("6222021001123456789062220210011234567890");
+    const QLocale before;
+    for (const int length : {21, 26, 40}) {
+        ASSERT_GT(d.exec(QStringLiteral("UPDATE 分摊单表 SET 对方单位名称 = ?, 对方银行 = ?, 对方帐号 = ? WHERE 分摊单编号 = ?"),
+                         {payee.left(length), bank.left(length), account.left(length), number}),
+                  0);
+        for (const QLocale &locale : {platform::ProgramLocale(), QLocale::c()}) {
+            SCOPED_TRACE(std::to_string(length) + " characters, " + locale.name().toStdString());
+            QLocale::setDefault(locale);
+            auto *w = dynamic_cast<frm费用分摊 *>(openAs(QStringLiteral("1014"), QStringLiteral("费用分摊")));
+            ASSERT_TRUE(w);
+            w->Check1->click(); // 显示所有单据
+            QApplication::processEvents();
+            int row = -1;
+            for (int r = 1; r < w->MSFlexGrid5->Rows() && row < 0; ++r)
+                for (int c = 0; c < w->MSFlexGrid5->Cols(); ++c)
+                    if (w->MSFlexGrid5->TextMatrix(r, c) == number)
+                        row = r;
+            ASSERT_GT(row, 0) << "the sheet is listed";
+            w->MSFlexGrid5->setRow(row);
+            Q_EMIT w->MSFlexGrid5->DblClick(row, 1);
+            for (int i = 0; i < 3; ++i)
+                QApplication::processEvents();
+            EXPECT_EQ(w->Text8->text(), payee.left(length));
+            EXPECT_EQ(w->Text9->text(), bank.left(length));
+            EXPECT_EQ(w->Text10->text(), account.left(length));
+            EXPECT_TRUE(w->Text8->isVisible() && w->Text9->isVisible() && w->Text10->isVisible());
+            const QStringList cut = testsupport::CutValues(w) + testsupport::CaptionsOverBoxes(w) + testsupport::OverdrawnBoxes(w)
+                                    + OutOfReach(w, s.mdi());
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+            s.end();
+        }
+    }
+    QLocale::setDefault(before);
+}
+
 } // namespace
 
 namespace {
@@ -487,6 +753,70 @@ namespace {
 bool inside(const QWidget *w, const QWidget *window)
 {
     return window->rect().contains(QRect(w->mapTo(window, QPoint(0, 0)), w->size()));
+}
+
+// Whether `w` lies whole inside each of its parents up to `window` (none
+// cuts it at its side).
+bool shownWhole(const QWidget *w, const QWidget *window)
+{
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (!p->rect().contains(QRect(w->mapTo(p, QPoint(0, 0)), w->size())))
+            return false;
+        if (p == window)
+            return true;
+    }
+    return false;
+}
+
+// 预算调整审批 with the demo's sheet TZ2026-002 shown, as its approver and
+// as the other posts that may open it, in both locales: the window lies
+// within the main window's area, every box shows its value whole with
+// nothing drawn over it, both colour legends show whole, and the other
+// approvers' steps lie whole inside the window.
+TEST_F(OpeningSizeTest, AdjustmentApprovalLiesWithinTheScreenWithItsSheetWhole)
+{
+    using budgets::gui::frm预算调整单审批;
+    const QLocale before;
+    for (const QLocale &locale : {platform::ProgramLocale(), QLocale::c()}) {
+        QLocale::setDefault(locale);
+        for (const char *job : {"1004", "1003", "1014"}) {
+            SCOPED_TRACE(std::string(job) + " " + locale.name().toStdString());
+            auto *w = dynamic_cast<frm预算调整单审批 *>(openAs(QString::fromLatin1(job), QStringLiteral("预算调整审批")));
+            ASSERT_TRUE(w);
+            bool shown = false;
+            for (int i = 0; i < w->List1->count(); ++i)
+                if (w->List1->item(i)->text().startsWith(QStringLiteral("TZ2026-002"))) {
+                    QListWidgetItem *item = w->List1->item(i);
+                    w->List1->scrollToItem(item);
+                    QTest::mouseClick(w->List1->viewport(), Qt::LeftButton, {}, w->List1->visualItemRect(item).center());
+                    shown = true;
+                }
+            if (QString::fromLatin1(job) == QLatin1String("1004")) {
+                ASSERT_TRUE(shown) << "TZ2026-002 waits for its approver";
+            }
+            for (int i = 0; i < 3; ++i)
+                QApplication::processEvents();
+            if (shown) {
+                EXPECT_EQ(w->txtTZD_Number->text(), QStringLiteral("TZ2026-002"));
+            }
+            const QStringList cut = testsupport::CutValues(w) + testsupport::CaptionsOverBoxes(w) + testsupport::OverdrawnBoxes(w)
+                                    + OutOfReach(w, s.mdi());
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+            int legends = 0;
+            for (QLabel *l : w->findChildren<QLabel *>())
+                if (l->text().startsWith(QStringLiteral("此颜色的行表示"))) {
+                    ++legends;
+                    EXPECT_TRUE(l->isVisible() && inside(l, w)) << l->text().toStdString();
+                    EXPECT_GE(l->contentsRect().width(), l->fontMetrics().horizontalAdvance(l->text())) << l->text().toStdString();
+                    EXPECT_TRUE(shownWhole(l, w)) << l->text().toStdString();
+                }
+            EXPECT_EQ(legends, 2);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_TRUE(shownWhole(w->MSFlexGrid2, w));
+            s.end();
+        }
+    }
+    QLocale::setDefault(before);
 }
 
 // A button of `screen` a user can see, by its caption or its name.

@@ -2,7 +2,9 @@
 // the box shows it in, as Qt's own drawing measures it.
 #pragma once
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -15,6 +17,9 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QWidget>
 
 #include "platform/flexgrid.h"
@@ -69,16 +74,31 @@ inline QString CutValue(const QWidget *w, const QString &text, int needs, int sh
         .arg(shows);
 }
 
+// Whether a box too narrow for `text` shows it elided with the whole text
+// on hover: held over, it shows the whole text as its tip (a box the user
+// types in shows it as typed).
+inline bool ShowsWholeOnHover(QWidget *box, const QString &text)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(box); e && e->hasFocus() && !e->isReadOnly())
+        return false;
+    const QPoint at = box->rect().center();
+    QHelpEvent hover(QEvent::ToolTip, at, box->mapToGlobal(at));
+    QApplication::sendEvent(box, &hover);
+    const bool whole = QToolTip::isVisible() && QToolTip::text().split(QLatin1Char('\n')).value(0) == text;
+    QToolTip::hideText();
+    return whole;
+}
+
 // The chosen entries, marks included, that the visible combo boxes of
 // `root` without a typed text show cut.
-inline QStringList CutChoices(QWidget *root)
+inline QStringList CutChoices(QWidget *root, bool elidedIsWhole = false)
 {
     QStringList cut;
     for (QComboBox *c : root->findChildren<QComboBox *>()) {
         if (!c->isVisibleTo(root) || c->isEditable() || c->currentText().isEmpty())
             continue;
         const int needs = c->fontMetrics().horizontalAdvance(c->currentText());
-        if (needs > ShownChoiceWidth(c))
+        if (needs > ShownChoiceWidth(c) && !(elidedIsWhole && ShowsWholeOnHover(c, c->currentText())))
             cut << CutValue(c, c->currentText(), needs, ShownChoiceWidth(c));
     }
     return cut;
@@ -88,7 +108,7 @@ inline QStringList CutChoices(QWidget *root)
 // value, a name, a bank, an account, a caption: what a window puts into its
 // boxes; spin and date boxes and the typed text of combo boxes included) and
 // every chosen entry (CutChoices).
-inline QStringList CutValues(QWidget *root)
+inline QStringList CutValues(QWidget *root, bool elidedIsWhole = false)
 {
     QStringList cut;
     for (QLineEdit *e : root->findChildren<QLineEdit *>()) {
@@ -99,10 +119,10 @@ inline QStringList CutValues(QWidget *root)
         // it and the font's overhang on either side; else it scrolls it.
         const QFontMetrics fm = e->fontMetrics();
         const int needs = qMax(0, -fm.minLeftBearing()) + fm.horizontalAdvance(e->text()) + 1 + qMax(0, -fm.minRightBearing());
-        if (needs > ShownTextWidth(e))
+        if (needs > ShownTextWidth(e) && !(elidedIsWhole && !chosen && ShowsWholeOnHover(e, e->text())))
             cut << CutValue(chosen ? e->parentWidget() : e, e->text(), needs, ShownTextWidth(e));
     }
-    cut += CutChoices(root);
+    cut += CutChoices(root, elidedIsWhole);
     // A box its window or a panel cuts at its side (a box out of a column
     // that scrolls up and down is whole once scrolled to).
     for (QWidget *w : root->findChildren<QWidget *>()) {
@@ -120,15 +140,15 @@ inline QStringList CutValues(QWidget *root)
 }
 
 // The captions of `root` drawn over one of its boxes: a visible label whose
-// text overlaps a visible line box or combo box (a layout squeezed below
-// what its widgets need lays them over each other).
+// text overlaps a visible line, combo, spin or date box (a layout squeezed
+// below what its widgets need lays them over each other).
 inline QStringList CaptionsOverBoxes(QWidget *root)
 {
     QStringList over;
     const auto shownRect = [root](const QWidget *w) { return QRect(w->mapTo(root, QPoint(0, 0)), w->size()); };
     QList<QWidget *> boxes;
     for (QWidget *w : root->findChildren<QWidget *>())
-        if ((qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)) && w->isVisible()
+        if ((qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w)) && w->isVisible()
             && !qobject_cast<QComboBox *>(w->parentWidget()) && !qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
             boxes << w;
     for (QLabel *l : root->findChildren<QLabel *>()) {
@@ -144,7 +164,136 @@ inline QStringList CaptionsOverBoxes(QWidget *root)
         text.translate(l->mapTo(root, QPoint(0, 0)));
         for (QWidget *b : boxes)
             if (b->parentWidget() != l && !l->isAncestorOf(b) && shownRect(b).intersects(text))
-                over << QStringLiteral("\"%1\" over %2").arg(l->text(), NameOf(b));
+                over << QStringLiteral("\"%1\" over %2 (%3 px)").arg(l->text(), NameOf(b)).arg(shownRect(b).intersected(text).width());
+    }
+    return over;
+}
+
+// Where a line box draws its text, in `root`'s coordinates: its contents
+// less the style's frame, its margins and the 2 pixels Qt keeps on either
+// side, as wide as the text (placed by its alignment), and no more of it
+// than its parents show.
+inline QRect ShownTextRect(const QLineEdit *e, const QWidget *root)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.rect = e->contentsRect();
+    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+    opt.midLineWidth = 0;
+    opt.state |= QStyle::State_Sunken;
+    const QRect room = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).marginsRemoved(e->textMargins())
+                           .adjusted(2, 0, -2, 0);
+    const QFontMetrics fm = e->fontMetrics();
+    const int width = qMin(room.width(), fm.horizontalAdvance(e->text()) + 1);
+    const QRect text = QStyle::alignedRect(e->layoutDirection(), QStyle::visualAlignment(e->layoutDirection(), e->alignment()),
+                                           QSize(width, room.height()), room);
+    return text.intersected(e->visibleRegion().boundingRect()).translated(e->mapTo(root, QPoint(0, 0)));
+}
+
+// Where a combo box without a typed text draws its chosen entry, in
+// `root`'s coordinates.
+inline QRect ShownChoiceRect(const QComboBox *c, const QWidget *root)
+{
+    QStyleOptionComboBox opt;
+    opt.initFrom(c);
+    opt.editable = c->isEditable();
+    opt.frame = c->hasFrame();
+    opt.currentText = c->currentText();
+    const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).adjusted(1, 0, -1, 0);
+    const QRect text(field.topLeft(), QSize(qMin(field.width(), c->fontMetrics().horizontalAdvance(c->currentText())), field.height()));
+    return text.intersected(c->visibleRegion().boundingRect()).translated(c->mapTo(root, QPoint(0, 0)));
+}
+
+// The boxes of `root` whose text another visible widget is drawn over: a
+// caption, a button, another box, a list or grid, or a panel that paints its
+// background, wherever it lies in the window (its rectangle and the box's
+// text rectangle mapped to `root`). A box's own parts (a combo box's arrow,
+// a spin box's buttons) and the widgets it lies in are not its neighbours.
+inline QStringList OverdrawnBoxes(QWidget *root)
+{
+    // The widget a box's text belongs to: a combo or spin box for its line box.
+    const auto ownerOf = [](QWidget *w) {
+        for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+            if (qobject_cast<QComboBox *>(p) || qobject_cast<QAbstractSpinBox *>(p))
+                w = p;
+            else
+                break;
+        return w;
+    };
+    struct Box {
+        QWidget *owner;
+        QRect text;
+        QString shows;
+    };
+    QList<Box> boxes;
+    for (QLineEdit *e : root->findChildren<QLineEdit *>())
+        if (e->isVisible() && !e->text().isEmpty() && e->echoMode() == QLineEdit::Normal)
+            boxes.append({ownerOf(e), ShownTextRect(e, root), e->text()});
+    for (QComboBox *c : root->findChildren<QComboBox *>())
+        if (c->isVisible() && !c->isEditable() && !c->currentText().isEmpty())
+            boxes.append({c, ShownChoiceRect(c, root), c->currentText()});
+    // A part of a widget drawn as one (a list's viewport, a calendar's
+    // buttons) is its widget's.
+    const auto partOfAnother = [root](const QWidget *w) {
+        for (QWidget *p = w->parentWidget(); p && p != root; p = p->parentWidget())
+            if (qobject_cast<QAbstractScrollArea *>(p) || qobject_cast<QComboBox *>(p) || qobject_cast<QAbstractSpinBox *>(p)
+                || p->inherits("QCalendarWidget") || p->inherits("QDateTimeEdit"))
+                return true;
+        return false;
+    };
+    // Whether `w` is drawn after (over) `box`: the child of their nearest
+    // common parent that holds `w` comes later in its stacking order.
+    const auto drawnOver = [](const QWidget *w, const QWidget *box) {
+        const QWidget *a = w;
+        while (a && !a->isAncestorOf(box))
+            a = a->parentWidget();
+        if (!a)
+            return false;
+        const QWidget *cw = w, *cb = box;
+        while (cw->parentWidget() != a)
+            cw = cw->parentWidget();
+        while (cb->parentWidget() != a)
+            cb = cb->parentWidget();
+        const QObjectList &order = a->children();
+        return order.indexOf(cw) > order.indexOf(cb);
+    };
+    QStringList over;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisible() || w->isWindow() || partOfAnother(w))
+            continue;
+        QRect drawn = w->visibleRegion().boundingRect();
+        const auto *label = qobject_cast<QLabel *>(w);
+        const bool paints = label || qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)
+                            || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w)
+                            || qobject_cast<QAbstractScrollArea *>(w);
+        if (label) {
+            if (label->text().isEmpty() && label->pixmap().isNull())
+                continue;
+            if (!label->text().isEmpty() && !label->wordWrap()) {
+                // A caption draws no further than its text.
+                const QRect c = label->contentsRect();
+                drawn &= QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                                             QSize(qMin(label->fontMetrics().horizontalAdvance(label->text()), c.width()),
+                                                   c.height()), c);
+            }
+        }
+        if (drawn.isEmpty())
+            continue;
+        drawn.translate(w->mapTo(root, QPoint(0, 0)));
+        for (const Box &b : std::as_const(boxes)) {
+            if (b.text.isEmpty() || w == b.owner || w->isAncestorOf(b.owner) || b.owner->isAncestorOf(w))
+                continue;
+            // Another widget is a neighbour when it draws something of its
+            // own: a caption, a button, a box or list, or a panel whose
+            // background covers what lies under it.
+            if (!paints && !(drawnOver(w, b.owner) && w->autoFillBackground()))
+                continue;
+            if (drawn.intersects(b.text))
+                over << QStringLiteral("%1 drawn over %2's \"%3\" (%4 px)")
+                            .arg(label && !label->text().isEmpty() ? QLatin1Char('"') + label->text() + QLatin1Char('"') : NameOf(w),
+                                 NameOf(b.owner), b.shows)
+                            .arg(drawn.intersected(b.text).width());
+        }
     }
     return over;
 }

@@ -158,16 +158,21 @@ frm预算调整单审批::frm预算调整单审批(QWidget *parent) : QWidget(pa
     Text4 = box(Frame2);
     txtZT = box(Frame2);
     txtTZD_SY = box(Frame2);
+    // The sheet's numbers on one row, its kind and date on the next beside
+    // its reason: each box as wide as its value within a 1024-wide screen.
+    platform::KeepValueWhole(txtZT, platform::WidestDate());
     head->addWidget(new QLabel(QStringLiteral("预算调整单编号"), Frame2), 0, 0);
     head->addWidget(txtTZD_Number, 0, 1);
     head->addWidget(new QLabel(QStringLiteral("预算计划编号"), Frame2), 0, 2);
     head->addWidget(Label13, 0, 3);
     head->addWidget(new QLabel(QStringLiteral("调整类型"), Frame2), 0, 4);
     head->addWidget(Text4, 0, 5);
-    head->addWidget(new QLabel(QStringLiteral("提交审批日期"), Frame2), 0, 6);
-    head->addWidget(txtZT, 0, 7);
+    head->addWidget(new QLabel(QStringLiteral("提交审批日期"), Frame2), 1, 4);
+    head->addWidget(txtZT, 1, 5);
     head->addWidget(new QLabel(QStringLiteral("调整事由"), Frame2), 1, 0);
-    head->addWidget(txtTZD_SY, 1, 1, 1, 7);
+    head->addWidget(txtTZD_SY, 1, 1, 1, 3);
+    head->setColumnStretch(1, 1);
+    head->setColumnStretch(3, 1);
     f2->addLayout(head);
     auto *legend = new QHBoxLayout;
     legend->addWidget(new QLabel(QStringLiteral("调整方案"), Frame2));
@@ -190,7 +195,9 @@ frm预算调整单审批::frm预算调整单审批(QWidget *parent) : QWidget(pa
     MSFlexGrid1->setCols(10);
     MSFlexGrid1->setRows(1);
     f2->addWidget(MSFlexGrid1, 1);
-    auto *totals = new QHBoxLayout;
+    // The drafter and the two totals on one row, the profit figures on the
+    // next, each caption before its box.
+    auto *totals = new QGridLayout;
     txtZDR = box(Frame2);
     txtHJ[0] = box(Frame2);
     txtHJ[1] = box(Frame2);
@@ -199,12 +206,16 @@ frm预算调整单审批::frm预算调整单审批(QWidget *parent) : QWidget(pa
     for (QLineEdit *figure : {txtHJ[0], txtHJ[1], Text3, Text2})
         platform::KeepValueWhole(figure, platform::WidestAmount());
     platform::KeepValueWhole(txtZDR, QString());
+    int at = 0;
     for (const auto &[label, b] : {std::pair{QStringLiteral("制单人"), txtZDR}, std::pair{QStringLiteral("支出增减额合计"), txtHJ[0]},
                                    std::pair{QStringLiteral("收入增减额合计"), txtHJ[1]},
                                    std::pair{QStringLiteral("调整后年度利润"), Text3}, std::pair{QStringLiteral("利润变动额"), Text2}}) {
-        totals->addWidget(new QLabel(label, Frame2));
-        totals->addWidget(b);
+        totals->addWidget(new QLabel(label, Frame2), at / 3, 2 * (at % 3));
+        totals->addWidget(b, at / 3, 2 * (at % 3) + 1);
+        ++at;
     }
+    for (int c : {1, 3, 5})
+        totals->setColumnStretch(c, 1);
     f2->addLayout(totals);
     right->addWidget(Frame2, 3);
 

@@ -388,23 +388,23 @@ void frm费用分摊::buildSheetPanel()
     Text10 = makeBox(Picture5, QStringLiteral("Text10"));
     // A bank account's digits in groups of four.
     platform::KeepValueWhole(Text10, QStringLiteral("0000 0000 0000 0000 0000"));
-    // The payee's name and bank whole, as stored: the account on a row of
-    // its own beside the hint.
+    // The payee's name, its bank and its account whole, as stored, each on
+    // a row of its own (a branch's and a bank's full names take half the
+    // window each), the hint under them.
     for (QLineEdit *name : {Text8, Text9})
         platform::KeepValueWhole(name, QString());
     p5->addWidget(caption(Picture5, QStringLiteral("对方单位")), 0, 0);
     p5->addWidget(Text8, 0, 1);
     p5->addWidget(Command11, 0, 2);
-    p5->addWidget(caption(Picture5, QStringLiteral("开户银行")), 0, 3);
-    p5->addWidget(Text9, 0, 4);
-    p5->addWidget(caption(Picture5, QStringLiteral("银行帐号")), 1, 0);
-    p5->addWidget(Text10, 1, 1, 1, 2);
+    p5->addWidget(caption(Picture5, QStringLiteral("开户银行")), 1, 0);
+    p5->addWidget(Text9, 1, 1, 1, 2);
+    p5->addWidget(caption(Picture5, QStringLiteral("银行帐号")), 2, 0);
+    p5->addWidget(Text10, 2, 1, 1, 2);
     auto *hint = new QLabel(texts::ChequeHint, Picture5);
     hint->setStyleSheet(QStringLiteral("color: #a00000"));
     hint->setWordWrap(true);
-    p5->addWidget(hint, 1, 3, 1, 2);
+    p5->addWidget(hint, 3, 0, 1, 3);
     p5->setColumnStretch(1, 1);
-    p5->setColumnStretch(4, 1);
     Picture5->hide();
     f4->addWidget(Picture5);
     Label8 = new QLabel(texts::CashNote, Frame4);
