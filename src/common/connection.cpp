@@ -333,11 +333,18 @@ QString openReadOnly(QSqlDatabase &h, QString *notice)
 // given, takes what PrepareSession has to say of the file.
 QString tryOpen(QSqlDatabase &h, const QString &server = QString(), QString *notice = nullptr)
 {
+    // Looked at before the connection opens the file: the system's locks on
+    // a file belong to the process, and closing any other handle on it drops
+    // those the engine holds, so that another program closing the file
+    // would take itself for the last one and remove the -wal this
+    // connection still writes to.
+    bool readOnlyWal = false;
     if (h.driverName() == QLatin1String("QSQLITE")) {
         // A file opened read-only is named by its URI.
         const QString file = h.databaseName().startsWith(QLatin1String("file:")) ? QUrl(h.databaseName()).toLocalFile() : h.databaseName();
         if (file.isEmpty() || !QFileInfo(file).isFile())
             return QStringLiteral("找不到数据库文件“%1”。").arg(file);
+        readOnlyWal = walOnReadOnlyMedium(h.databaseName());
     }
     QElapsedTimer attempt;
     attempt.start();
@@ -358,7 +365,7 @@ QString tryOpen(QSqlDatabase &h, const QString &server = QString(), QString *not
     if (!probe.exec(sql)) {
         QString err = probe.lastError().text().trimmed();
         probe.finish();
-        if (h.driverName() == QLatin1String("QSQLITE") && walOnReadOnlyMedium(h.databaseName()))
+        if (readOnlyWal)
             return openReadOnly(h, notice);
         h.close();
         return err;
@@ -369,7 +376,7 @@ QString tryOpen(QSqlDatabase &h, const QString &server = QString(), QString *not
     // A file that reads with the -wal and -shm left beside it on a medium the
     // program may not write: opened read-only and said so, rather than every
     // save failing.
-    if (h.driverName() == QLatin1String("QSQLITE") && walOnReadOnlyMedium(h.databaseName()))
+    if (readOnlyWal)
         return openReadOnly(h, notice);
     const QString err = PrepareSession(h, notice);
     if (!err.isEmpty())

@@ -47,6 +47,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sys/types.h>
+#include <unistd.h>
 
 #ifndef TAVRIN_PROGRAM
 #error "TAVRIN_PROGRAM names the built program"
@@ -433,6 +434,19 @@ qint64 workerOf(qint64 pid)
     return 0;
 }
 
+// The signals a process ignores, as the system reports them (bit n-1 for
+// signal n).
+quint64 ignoredSignals(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("SigIgn:"))
+            return line.mid(7).trimmed().toULongLong(nullptr, 16);
+    return 0;
+}
+
 class BuiltProgramEnds : public ::testing::TestWithParam<End> {};
 
 // The built program, logged in from its command line as a launcher hands a
@@ -491,6 +505,10 @@ TEST_P(BuiltProgramEnds, WithThePrintDialogOpenTheFileAloneHoldsEverySave)
     }
     QProcess program;
     program.setProcessEnvironment(testsupport::ProgramEnvironment(home.path(), extra));
+    // An interrupt is typed at the program's terminal: it reaches the whole
+    // group, the worker too.
+    if (end == End::Int)
+        program.setChildProcessModifier([] { ::setpgid(0, 0); });
     program.start(QStringLiteral(TAVRIN_PROGRAM), {QStringLiteral("--choose"), QStringLiteral("frm打印控制"), QStringLiteral("--context"),
                                                    QStringLiteral("Tag=") + kForm, QStringLiteral("--"), session});
     ASSERT_TRUE(program.waitForStarted(30000));
@@ -529,7 +547,16 @@ TEST_P(BuiltProgramEnds, WithThePrintDialogOpenTheFileAloneHoldsEverySave)
     } else {
         const qint64 pid = program.processId();
         ASSERT_GT(pid, 1) << "the program ended before its signal\n" << said();
-        ASSERT_EQ(::kill(pid_t(pid), signalOf(end)), 0);
+        if (end == End::Int) {
+            // The worker leaves the terminal's signals to the program, which
+            // ends it once it has closed what it reads.
+            const quint64 ignored = ignoredSignals(worker);
+            EXPECT_TRUE(ignored & (quint64(1) << (SIGINT - 1))) << "the worker would end at the terminal's interrupt";
+            EXPECT_TRUE(ignored & (quint64(1) << (SIGHUP - 1))) << "the worker would end at the terminal's hang-up";
+            ASSERT_EQ(::kill(-pid_t(pid), SIGINT), 0);
+        } else {
+            ASSERT_EQ(::kill(pid_t(pid), signalOf(end)), 0);
+        }
     }
     if (!program.waitForFinished(180000)) {
         program.kill();
@@ -544,7 +571,7 @@ TEST_P(BuiltProgramEnds, WithThePrintDialogOpenTheFileAloneHoldsEverySave)
     EXPECT_EQ(readCopyAlone(file, home.path()).saves, kSaves) << errors;
 }
 
-INSTANTIATE_TEST_SUITE_P(Every, BuiltProgramEnds, ::testing::Values(End::Term, End::LostDisplay),
+INSTANTIATE_TEST_SUITE_P(Every, BuiltProgramEnds, ::testing::Values(End::Term, End::Int, End::LostDisplay),
                          [](const ::testing::TestParamInfo<End> &i) { return std::string(endName(i.param)); });
 
 } // namespace

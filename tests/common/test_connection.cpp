@@ -7,6 +7,7 @@
 #include "testdb.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QThread>
 #include <QSettings>
@@ -103,6 +104,42 @@ TEST(Connection, SettingsOpenTheDatabaseAndReopenKeepsItUsable)
     if (testsupport::usingPostgres()) {
         EXPECT_EQ(programName(), QStringLiteral("tavrin"));
     }
+}
+
+// Another program that closes the file while this one has it open leaves
+// the -wal in place: the program's connection keeps the system's locks that
+// tell the engine it is not the last one, whatever the opening looked at,
+// so that no later save of this program goes to a log removed under it.
+TEST(Connection, AnotherProgramClosingTheFileLeavesTheProgramsSavesInPlace)
+{
+    if (testsupport::usingPostgres())
+        GTEST_SKIP() << "the SQLite file's -wal";
+    testsupport::TestDatabase tdb;
+    tdb.writeSettings();
+    ScriptedDialogs dlg;
+    ASSERT_TRUE(common::LoadSettingsAndConnect());
+    const QString file = tdb.database();
+    db::main().exec(QStringLiteral("CREATE TABLE 留存 (x INTEGER)"));
+    db::main().exec(QStringLiteral("INSERT INTO 留存 (x) VALUES (1)"));
+    ASSERT_TRUE(QFile::exists(file + QStringLiteral("-wal")));
+    // Another program: the system's locks are the process's, so the other
+    // connection has to be in a process of its own.
+    const auto countElsewhere = [&file] {
+        QProcess other;
+        other.start(QStringLiteral("sqlite3"), {file, QStringLiteral("SELECT count(*) FROM 留存;")});
+        if (!other.waitForFinished(60000) || other.exitStatus() != QProcess::NormalExit || other.exitCode() != 0)
+            return -1;
+        return other.readAllStandardOutput().trimmed().toInt();
+    };
+    EXPECT_EQ(countElsewhere(), 1);
+    EXPECT_TRUE(QFile::exists(file + QStringLiteral("-wal"))) << "the other program's close took itself for the last one";
+    db::main().exec(QStringLiteral("INSERT INTO 留存 (x) VALUES (2)"));
+    EXPECT_EQ(countElsewhere(), 2) << "a save of the program went to a log another program removed";
+    // Reopened, likewise.
+    ASSERT_TRUE(common::ReopenConnection());
+    EXPECT_EQ(countElsewhere(), 2);
+    db::main().exec(QStringLiteral("INSERT INTO 留存 (x) VALUES (3)"));
+    EXPECT_EQ(countElsewhere(), 3);
 }
 
 // A server that does not take the connection is said in the program's words

@@ -1645,6 +1645,11 @@ int serveSqliteWorker()
         std::abort();
     });
     ::signal(SIGPIPE, SIG_IGN);
+    // A terminal's interrupt or hang-up reaches every process of its group:
+    // the program ends its worker itself once it has closed what it reads,
+    // so the worker leaves those signals to the program.
+    ::signal(SIGINT, SIG_IGN);
+    ::signal(SIGHUP, SIG_IGN);
     // The program's socket is its input; what anything prints goes where
     // its errors go, never into the conversation.
     const int link = ::dup(STDIN_FILENO);
