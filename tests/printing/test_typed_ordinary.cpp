@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <ostream>
@@ -432,6 +433,134 @@ TEST_F(TypedOrdinaryTest, OrdinaryTextsRunWhateverKindsOfObjectsTheDatabaseHolds
     for (const QByteArray &line : f.readAll().split('\n'))
         for (const QByteArray &session : std::as_const(sessions))
             EXPECT_FALSE(line.contains(session) && line.contains("ERROR:")) << line.toStdString();
+}
+
+// In a database holding one cast, operator class or family made later, the
+// texts whose own trees use it are refused naming it and every other text
+// runs; a class or family whose members run only the server's own code
+// refuses nothing. The answer of each text is the same whatever ran before
+// it: in two orders, on one kept connection and on a new connection for
+// each text (carrying what the program found before).
+TEST_F(TypedOrdinaryTest, AnObjectMadeLaterRefusesOnlyTheTextsThatUseItWhateverRanBefore)
+{
+    if (!pg)
+        GTEST_SKIP() << "objects made later are PostgreSQL's";
+    struct Text {
+        std::string label;
+        QString sql;
+        QString answer; // the rows, or the refusal
+    };
+    // The office's everyday texts, with the texts above.
+    QList<Text> office = {
+        {"lpad", QStringLiteral("SELECT lpad(姓名, 6, '*') AS v, lpad(CAST(工号 AS text), 4, '0') AS n FROM 人员 WHERE 工号 = 1"),
+         QStringLiteral("****张三,0001")},
+        {"to_char of an amount", QStringLiteral("SELECT to_char(薪, 'FM9999.00') AS s FROM 人员 WHERE 工号 = 2"), QStringLiteral("200.00")},
+        {"a grouping by month",
+         QStringLiteral("SELECT to_char(入职, 'YYYY-MM') AS m, SUM(薪) AS s FROM 人员 GROUP BY to_char(入职, 'YYYY-MM') ORDER BY m"),
+         QStringLiteral("2020-01,100;2021-03,200;2022-05,150;2023-07,120")},
+        {"a grouping by date_trunc",
+         QStringLiteral("SELECT to_char(date_trunc('month', 入职), 'YYYY-MM-DD') AS m, COUNT(*) AS n FROM 人员 GROUP BY date_trunc('month', 入职) ORDER BY 1"),
+         QStringLiteral("2020-01-01,1;2021-03-01,1;2022-05-01,1;2023-07-01,1")},
+        {"position and split_part", QStringLiteral("SELECT position('-' IN to_char(入职, 'YYYY-MM')) AS p, split_part(to_char(入职, 'YYYY-MM'), '-', 2) AS m"
+                                                   " FROM 人员 WHERE 工号 = 3"),
+         QStringLiteral("5,05")},
+        {"names joined", QStringLiteral("SELECT 姓名 || '（' || 部门 || '）' AS v FROM 人员 WHERE 工号 = 3"), QStringLiteral("王五（甲）")},
+        {"an amount against a decimal", QStringLiteral("SELECT 工号 FROM 人员 WHERE 薪 > 120.5 ORDER BY 工号"), QStringLiteral("2;3")},
+        {"a number as text", QStringLiteral("SELECT 工号 FROM 人员 WHERE CAST(工号 AS text) = '1'"), QStringLiteral("1")},
+    };
+    const bool icu = hasIcu();
+    for (const Case &c : ordinaryTexts())
+        if (!c.pg.isEmpty() && (!c.icu || icu))
+            office << Text{c.label, c.pg, c.rows};
+    struct State {
+        std::string label;
+        QStringList make, drop;
+        QList<Text> using_; // the texts that use the object, and their answers
+    };
+    const QString castWords = QStringLiteral("用了数据库自带以外的类型转换（%1）");
+    const QString familyWords = QStringLiteral("用的运算符属于数据库自带以外的运算符族（%1）");
+    const QString textToInteger = QStringLiteral("SELECT CAST(CAST(工号 AS text) AS integer) AS v FROM 人员 WHERE 工号 = 1");
+    const State states[] = {
+        {"a cast with a function",
+         {QStringLiteral("CREATE FUNCTION 态转整(text) RETURNS integer IMMUTABLE LANGUAGE sql AS $$ SELECT length($1) $$"),
+          QStringLiteral("CREATE CAST (text AS integer) WITH FUNCTION 态转整(text)")},
+         {QStringLiteral("DROP CAST (text AS integer)"), QStringLiteral("DROP FUNCTION 态转整(text)")},
+         {{"text to integer", textToInteger, castWords.arg(QStringLiteral("text → integer"))},
+          {"text to integer in a condition", QStringLiteral("SELECT 工号 FROM 人员 WHERE 工号 = CAST(split_part('1-2', '-', 1) AS integer)"),
+           castWords.arg(QStringLiteral("text → integer"))}}},
+        {"a cast through the texts, on assignment",
+         {QStringLiteral("CREATE CAST (text AS numeric) WITH INOUT AS ASSIGNMENT"),
+          QStringLiteral("CREATE VIEW 态视 AS SELECT 工号, CAST(CAST(薪 AS text) AS numeric) AS v FROM 人员")},
+         {QStringLiteral("DROP VIEW 态视"), QStringLiteral("DROP CAST (text AS numeric)")},
+         {{"text to numeric", QStringLiteral("SELECT CAST(CAST(薪 AS text) AS numeric) AS v FROM 人员 WHERE 工号 = 1"),
+           castWords.arg(QStringLiteral("text → numeric"))},
+          {"a view casting", QStringLiteral("SELECT v FROM 态视 WHERE 工号 = 1"), castWords.arg(QStringLiteral("text → numeric"))},
+          {"varchar to numeric", QStringLiteral("SELECT CAST(CAST(薪 AS varchar) AS numeric) AS v FROM 人员 WHERE 工号 = 1"), QStringLiteral("100")}}},
+        {"a cast without a function",
+         {QStringLiteral("CREATE CAST (integer AS date) WITHOUT FUNCTION")}, {QStringLiteral("DROP CAST (integer AS date)")},
+         {{"integer to date", QStringLiteral("SELECT CAST(工号 AS date) AS v FROM 人员 WHERE 工号 = 1"),
+           castWords.arg(QStringLiteral("integer → date"))}}},
+        {"a class of the server's own functions, indexing a table",
+         {QStringLiteral("CREATE OPERATOR CLASS 态整类 FOR TYPE int4 USING btree AS OPERATOR 1 <, OPERATOR 2 <=, OPERATOR 3 =,"
+                         " OPERATOR 4 >=, OPERATOR 5 >, FUNCTION 1 btint4cmp(int4, int4)"),
+          QStringLiteral("CREATE INDEX 人员_薪 ON 人员 (薪 态整类)")},
+         {QStringLiteral("DROP INDEX 人员_薪"), QStringLiteral("DROP OPERATOR FAMILY 态整类 USING btree")},
+         {{"its order", QStringLiteral("SELECT 工号 FROM 人员 WHERE 薪 > 110 ORDER BY 薪 USING <"), QStringLiteral("4;3;2")}}},
+        {"a class with a function made later",
+         {QStringLiteral("CREATE FUNCTION 态比较(int2, int2) RETURNS int4 IMMUTABLE LANGUAGE sql AS $$ SELECT btint2cmp($1, $2) $$"),
+          QStringLiteral("CREATE OPERATOR CLASS 态短类 FOR TYPE int2 USING btree AS OPERATOR 1 <, OPERATOR 2 <=, OPERATOR 3 =,"
+                         " OPERATOR 4 >=, OPERATOR 5 >, FUNCTION 1 态比较(int2, int2)")},
+         {QStringLiteral("DROP OPERATOR FAMILY 态短类 USING btree"), QStringLiteral("DROP FUNCTION 态比较(int2, int2)")},
+         {{"an order by its operator", QStringLiteral("SELECT 工号 FROM 人员 ORDER BY CAST(薪 AS int2)"), familyWords.arg(QStringLiteral("态短类"))},
+          {"an operator of another family", QStringLiteral("SELECT 工号 FROM 人员 WHERE CAST(薪 AS int2) = 100"), QStringLiteral("1")}}},
+        {"a family of the server's own functions",
+         {QStringLiteral("CREATE OPERATOR FAMILY 态族 USING hash"),
+          QStringLiteral("ALTER OPERATOR FAMILY 态族 USING hash ADD OPERATOR 1 = (int4, int4), FUNCTION 1 hashint4(int4)")},
+         {QStringLiteral("DROP OPERATOR FAMILY 态族 USING hash")},
+         {{"a hashed IN", QStringLiteral("SELECT 姓名 FROM 人员 WHERE 工号 IN (SELECT 上级 FROM 人员) ORDER BY 工号"), QStringLiteral("张三;李四")}}},
+        {"a family with a function made later",
+         {QStringLiteral("CREATE FUNCTION 态散(float4) RETURNS int4 IMMUTABLE LANGUAGE sql AS $$ SELECT hashfloat4($1) $$"),
+          QStringLiteral("CREATE OPERATOR FAMILY 态散族 USING hash"),
+          QStringLiteral("ALTER OPERATOR FAMILY 态散族 USING hash ADD OPERATOR 1 = (float4, float4), FUNCTION 1 态散(float4)")},
+         {QStringLiteral("DROP OPERATOR FAMILY 态散族 USING hash"), QStringLiteral("DROP FUNCTION 态散(float4)")},
+         {{"a comparison by its operator",
+           QStringLiteral("SELECT 工号 FROM 人员 WHERE CAST(薪 AS float4) IN (SELECT CAST(薪 AS float4) FROM 人员 WHERE 部门 = '甲') ORDER BY 工号"),
+           familyWords.arg(QStringLiteral("态散族"))}}},
+        {"a cast and a domain",
+         {QStringLiteral("CREATE CAST (text AS integer) WITH INOUT"), QStringLiteral("CREATE DOMAIN 态正 AS int CHECK (VALUE > 0)")},
+         {QStringLiteral("DROP DOMAIN 态正"), QStringLiteral("DROP CAST (text AS integer)")},
+         {{"text to integer", textToInteger, castWords.arg(QStringLiteral("text → integer"))},
+          {"the domain", QStringLiteral("SELECT CAST(CAST(1 AS 态正) AS text) AS v"), QStringLiteral("用了数据库自带以外的类型（public.\"态正\"）")}}},
+    };
+    // The answer of a text: its rows, or its refusal.
+    const auto answer = [&](const QString &sql) {
+        try {
+            return typedRows(sql);
+        } catch (const db::TypedQueryRefused &r) {
+            return r.message();
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+    };
+    for (const State &s : states) {
+        d.batch(s.make);
+        // The texts that use the object first, then the others; then the
+        // other way round.
+        QList<Text> texts = s.using_ + office;
+        for (const bool fresh : {false, true}) {
+            // What the program found before is forgotten once, as at its
+            // start; after that a new connection carries what it found.
+            db::CloseTypedQueryConnection(d.connectionName());
+            db::ForgetTypedQueryFindings();
+            for (const Text &t : std::as_const(texts)) {
+                if (fresh)
+                    db::CloseTypedQueryConnection(d.connectionName());
+                EXPECT_EQ(answer(t.sql), t.answer) << s.label << ": " << t.label << (fresh ? " (a new connection each)" : " (one connection)");
+            }
+            std::reverse(texts.begin(), texts.end());
+        }
+        d.batch(s.drop);
+    }
 }
 
 TEST_F(TypedOrdinaryTest, ACollationMadeLaterIsRefusedNamingIt)

@@ -1434,7 +1434,8 @@ TEST_F(TypedQueryTest, TheServerRefusesWhatIsNotItsOwnAndEveryVolatileCallNaming
         {QStringLiteral("SELECT v FROM 敏感 ORDER BY 测试易变()"), laterCall.arg(QStringLiteral("测试易变"))},
         {QStringLiteral("SELECT v FROM 敏感 WHERE v = ? AND 测试易变() = 1"), laterCall.arg(QStringLiteral("测试易变")), {QStringLiteral("甲")}},
         {QStringLiteral("SELECT 1 AS v WHERE 1 === 1"), laterOperator.arg(QStringLiteral("==="))},
-        {QStringLiteral("SELECT CAST(1 AS 票) AS v"), laterCall.arg(QStringLiteral("变票"))},
+        // A cast, as the text wrote it, not the function behind it.
+        {QStringLiteral("SELECT CAST(1 AS 票) AS v"), QStringLiteral("用了数据库自带以外的类型转换（integer → public.\"票\"）")},
         {QStringLiteral("SELECT 易变和(ID) AS v FROM 敏感"), laterCall.arg(QStringLiteral("易变和"))},
         {QStringLiteral("SELECT v, 锁住稳() AS w FROM 敏感"), laterCall.arg(QStringLiteral("锁住稳"))},
         {QStringLiteral("SELECT CAST(k AS TEXT) AS v FROM 断视图"), laterCall.arg(QStringLiteral("断受害"))},
@@ -1758,15 +1759,24 @@ TEST_F(TypedQueryTest, WhatTheCheckFoundFitIsAskedAgainOnceTheCatalogsMove)
     if (!pg)
         GTEST_SKIP() << "the server's check is PostgreSQL's";
     const QString sql = QStringLiteral("SELECT CAST(x AS TEXT) AS v FROM (VALUES (CAST(2 AS int8)), (CAST(1 AS int8))) AS t(x) ORDER BY x USING <");
+    d.exec(QStringLiteral("CREATE FUNCTION 后比较(int8, int8) RETURNS int4 IMMUTABLE LANGUAGE sql AS $$ SELECT btint8cmp($1, $2) $$"));
     for (const bool reopened : {false, true}) {
         EXPECT_EQ(print(sql), QString()) << reopened;
-        d.exec(QStringLiteral("CREATE OPERATOR CLASS 后类 FOR TYPE int8 USING btree AS OPERATOR 1 <, OPERATOR 2 <=, OPERATOR 3 =,"
+        // A class of the server's own code alone, whoever made it, reaches
+        // nothing else; one with a function made later is refused.
+        d.exec(QStringLiteral("CREATE OPERATOR CLASS 自类 FOR TYPE int8 USING btree AS OPERATOR 1 <, OPERATOR 2 <=, OPERATOR 3 =,"
                               " OPERATOR 4 >=, OPERATOR 5 >, FUNCTION 1 btint8cmp(int8, int8)"));
+        if (reopened)
+            db::CloseTypedQueryConnection(d.connectionName());
+        EXPECT_EQ(print(sql), QString()) << reopened;
+        d.exec(QStringLiteral("CREATE OPERATOR CLASS 后类 FOR TYPE int8 USING btree AS OPERATOR 1 <, OPERATOR 2 <=, OPERATOR 3 =,"
+                              " OPERATOR 4 >=, OPERATOR 5 >, FUNCTION 1 后比较(int8, int8)"));
         if (reopened)
             db::CloseTypedQueryConnection(d.connectionName());
         EXPECT_EQ(print(sql), QStringLiteral("打印格式“样式”的查询不能执行：用的运算符属于数据库自带以外的运算符族（后类）")) << reopened;
         d.exec(QStringLiteral("DROP OPERATOR FAMILY 后类 USING btree"));
         EXPECT_EQ(print(sql), QString()) << reopened;
+        d.exec(QStringLiteral("DROP OPERATOR FAMILY 自类 USING btree"));
     }
 }
 
