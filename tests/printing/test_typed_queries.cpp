@@ -1853,8 +1853,7 @@ TEST_F(TypedQueryTest, TheCheckAndTheRunReadTheSameTextAndErrorsLeaveItOut)
     col.select = QStringLiteral("SELECT v FROM 敏感");
     col.where = QStringLiteral("WHERE v <> '@参数1'and v <>'@参数2'");
     EXPECT_EQ(evaluation::objective::Collect(d, item, {col}, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31")).size(), 2);
-    for (const QString &where : {QStringLiteral("WHERE v <> f@参数1"), QStringLiteral("WHERE v <> $@参数1"),
-                                 QStringLiteral("WHERE v <> @参数1x")}) {
+    for (const QString &where : {QStringLiteral("WHERE v <> f@参数1"), QStringLiteral("WHERE v <> $@参数1")}) {
         col.where = where;
         try {
             evaluation::objective::Collect(d, item, {col}, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"));
@@ -1875,6 +1874,70 @@ TEST_F(TypedQueryTest, TheCheckAndTheRunReadTheSameTextAndErrorsLeaveItOut)
         EXPECT_FALSE(message.contains(QStringLiteral("LINE"))) << message.toStdString();
         EXPECT_FALSE(message.contains(QStringLiteral("敏感"))) << message.toStdString();
     }
+}
+
+// What the engine would say in its own words, or do otherwise than the text
+// asks, is said in the program's before anything is sent: more markers than
+// the program takes (the server reads a long chain of them deeper than it
+// may go), a marker that is neither @参数1 nor @参数2, a value PostgreSQL's
+// texts cannot hold (it is never sent cut at its U+0000).
+TEST_F(TypedQueryTest, TooManyMarkersAnUnknownMarkerAndAValueHoldingNulAreSaidInWords)
+{
+    const auto markers = [](qsizetype n, const QString &between) {
+        QStringList all;
+        for (qsizetype i = 0; i < n; ++i)
+            all << QStringLiteral("'@参数1'");
+        return all.join(between);
+    };
+    const QString tooMany = QStringLiteral("原始数据 Y-000001 的查询不能执行：参数标记太多（%1 个，最多 %2 个）。");
+    const QString unknown = QStringLiteral("原始数据 Y-000001 的查询不能执行：含有不认识的参数标记（%1），参数标记只有 @参数1 和 @参数2。");
+    struct Case {
+        std::string label;
+        QString where;
+        QString refusal; // empty: it collects both rows
+    };
+    const Case cases[] = {
+        {"8,000 markers in a list", QStringLiteral("WHERE v NOT IN (%1)").arg(markers(8000, QStringLiteral(", "))),
+         tooMany.arg(8000).arg(db::TypedQueryMaxMarkers)},
+        {"8,000 markers in a chain", QStringLiteral("WHERE v <> %1").arg(markers(8000, QStringLiteral(" || "))),
+         tooMany.arg(8000).arg(db::TypedQueryMaxMarkers)},
+        {"one marker past the most", QStringLiteral("WHERE v NOT IN (%1)").arg(markers(db::TypedQueryMaxMarkers + 1, QStringLiteral(", "))),
+         tooMany.arg(db::TypedQueryMaxMarkers + 1).arg(db::TypedQueryMaxMarkers)},
+        {"the most markers", QStringLiteral("WHERE v NOT IN (%1)").arg(markers(db::TypedQueryMaxMarkers, QStringLiteral(", "))), QString()},
+        {"the most markers in a chain", QStringLiteral("WHERE v <> %1").arg(markers(db::TypedQueryMaxMarkers, QStringLiteral(" || "))), QString()},
+        {"@参数10", QStringLiteral("WHERE v <> @参数10"), unknown.arg(QStringLiteral("@参数10"))},
+        {"@参数10 beside @参数1", QStringLiteral("WHERE v <> @参数1 AND v <> @参数10"), unknown.arg(QStringLiteral("@参数10"))},
+        {"@参数3", QStringLiteral("WHERE v <> '@参数2' AND v <> @参数3"), unknown.arg(QStringLiteral("@参数3"))},
+        {"@参数1 glued to a name", QStringLiteral("WHERE v <> @参数1x"), unknown.arg(QStringLiteral("@参数1x"))},
+        {"@参数 alone", QStringLiteral("WHERE v <> @参数"), unknown.arg(QStringLiteral("@参数"))},
+        // Within a quoted text of its own making, or a comment, it is text.
+        {"@参数10 in a text", QStringLiteral("WHERE v <> '@参数10' -- @参数3"), QString()},
+    };
+    for (const Case &c : cases) {
+        try {
+            const auto rows = collectRows(QStringLiteral("SELECT v FROM 敏感"), c.where);
+            EXPECT_TRUE(c.refusal.isEmpty()) << c.label << " collected";
+            EXPECT_EQ(rows.size(), 2) << c.label;
+        } catch (const Refused &r) {
+            EXPECT_EQ(r.message(), c.refusal) << c.label;
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << c.label << ": " << e.what();
+        }
+    }
+    // A value holding U+0000: refused on PostgreSQL, whose texts cannot hold
+    // it; SQLite's take it whole.
+    const QString nul = QStringLiteral("甲") + QChar(0) + QStringLiteral("乙");
+    QStringList bytes;
+    try {
+        db::RunTypedQuery(d, QStringLiteral("SELECT hex(?) AS n FROM 敏感 WHERE v = '甲'"), {nul},
+                          [&](const db::Row &r) { bytes << r.str(QStringLiteral("n")); });
+        EXPECT_FALSE(pg) << "ran";
+        EXPECT_EQ(bytes, QStringList{QString::fromLatin1(nul.toUtf8().toHex().toUpper())});
+    } catch (const db::TypedQueryRefused &r) {
+        EXPECT_TRUE(pg);
+        EXPECT_EQ(r.message(), QStringLiteral("给出的值含有空字符（NUL），PostgreSQL 数据库的文本中不能有这个字符"));
+    }
+    EXPECT_TRUE(bytes.isEmpty() || !pg);
 }
 
 TEST_F(TypedQueryTest, WideRowsStopAtTheSizeLimit)

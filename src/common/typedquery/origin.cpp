@@ -716,9 +716,10 @@ QString viewTree(Conversation &talk, const Statement &st, Fit &fit, Checked &out
         pending += tail;
         piece(pending, false);
         // The server's text sent back as it is, one statement: no procedural
-        // language is needed, which a query role may not be granted.
-        const pgwire::PgResult made =
-            talk.withValues(QStringLiteral("SELECT pg_catalog.concat(%1)").arg(joined.join(QStringLiteral(", "))), parts);
+        // language is needed, which a query role may not be granted. The
+        // pieces an array's elements (a call takes at most 100 arguments).
+        const pgwire::PgResult made = talk.withValues(
+            QStringLiteral("SELECT pg_catalog.array_to_string(ARRAY[%1], '')").arg(joined.join(QStringLiteral(", "))), parts);
         const LibPq &lib = pq();
         if (lib.PQntuples(made.get()) != 1 || lib.PQgetisnull(made.get(), 0, 0))
             return CannotCheck;
