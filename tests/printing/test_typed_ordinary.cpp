@@ -678,4 +678,56 @@ TEST(TypedQueryTreeKinds, CollationsCycleMarksAndXmlFormsAreReadByKind)
     }
 }
 
+// The conversions a tree makes, each with the types it converts between, as
+// the server writes them: through the types' texts, a relabelling, a
+// function called as a cast (not one called by name), an array's elements;
+// the source read from the value converted, whatever node gives it, and
+// unknown (0) where the tree does not say it.
+TEST(TypedQueryTreeKinds, ConversionsAreReadWithTheTypesTheyConvertBetween)
+{
+    using db::typed::Coercion;
+    struct Case {
+        const char *tree;
+        QSet<Coercion> coercions;
+    };
+    const Case cases[] = {
+        {"{COERCEVIAIO :arg {CONST :consttype 25 :constvalue 6 [ 24 0 0 0 49 50 ]} :resulttype 23 :resultcollid 0 :coerceformat 1}",
+         {{'i', 0, 25, 23}}},
+        {"{RELABELTYPE :arg {VAR :varno 1 :vartype 1043 :varcollid 100} :resulttype 25 :relabelformat 2}", {{'b', 0, 1043, 25}}},
+        {"{FUNCEXPR :funcid 1740 :funcresulttype 1700 :funcretset false :funcformat 2 :args ({VAR :varno 1 :vartype 23})}",
+         {{'f', 1740, 23, 1700}}},
+        {"{FUNCEXPR :funcid 1740 :funcresulttype 1700 :funcformat 1 :args ({CONST :consttype 23 :constvalue 4 [ 1 0 0 0 ]})}",
+         {{'f', 1740, 23, 1700}}},
+        // A call by name, and a length coercion of a cast's (its first
+        // argument the value).
+        {"{FUNCEXPR :funcid 870 :funcresulttype 25 :funcformat 0 :args ({VAR :vartype 25})}", {}},
+        {"{FUNCEXPR :funcid 669 :funcresulttype 1043 :funcformat 2 :args ({VAR :vartype 1043} {CONST :consttype 23} {CONST :consttype 16})}",
+         {{'f', 669, 1043, 1043}}},
+        {"{ARRAYCOERCEEXPR :arg {VAR :vartype 1009} :elemexpr {COERCEVIAIO :arg {CASETESTEXPR :typeId 25 :typeMod -1} :resulttype 23}"
+         " :resulttype 1007}",
+         {{'i', 0, 25, 23}}},
+        // The value of a subquery, through a collation, of an operator (not
+        // of its argument), of a truth.
+        {"{COERCEVIAIO :arg {SUBLINK :subLinkType 4 :subselect {QUERY :commandType 1 :targetList ({TARGETENTRY :expr {AGGREF :aggfnoid 2129"
+         " :aggtype 25 :args ({TARGETENTRY :expr {VAR :vartype 1043} :resno 1})} :resno 1})}} :resulttype 1700}",
+         {{'i', 0, 25, 1700}}},
+        {"{COERCEVIAIO :arg {COLLATEEXPR :arg {VAR :vartype 25} :collOid 950} :resulttype 23}", {{'i', 0, 25, 23}}},
+        {"{COERCEVIAIO :arg {OPEXPR :opno 654 :opresulttype 25 :args ({VAR :vartype 1043} {CONST :consttype 25})} :resulttype 1700}",
+         {{'i', 0, 25, 1700}}},
+        {"{COERCEVIAIO :arg {BOOLEXPR :boolop 0 :args ({CONST :consttype 16} {CONST :consttype 16})} :resulttype 25}", {{'i', 0, 16, 25}}},
+        // An array subquery's type the tree does not write.
+        {"{COERCEVIAIO :arg {SUBLINK :subLinkType 5 :subselect {QUERY :targetList ({TARGETENTRY :expr {VAR :vartype 25} :resno 1})}}"
+         " :resulttype 25}",
+         {{'i', 0, 0, 25}}},
+        // Conversions within conversions.
+        {"{COERCEVIAIO :arg {RELABELTYPE :arg {VAR :vartype 1043} :resulttype 25} :resulttype 23}", {{'b', 0, 1043, 25}, {'i', 0, 25, 23}}},
+    };
+    for (const Case &c : cases) {
+        db::typed::TreeIds ids;
+        db::typed::readTree(QByteArrayView(c.tree), ids);
+        EXPECT_TRUE(ids.unreadable.isEmpty()) << c.tree << ": " << ids.unreadable.toStdString();
+        EXPECT_EQ(ids.coercions, c.coercions) << c.tree;
+    }
+}
+
 } // namespace
