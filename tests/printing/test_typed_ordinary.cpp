@@ -716,7 +716,7 @@ TEST(TypedQueryTreeKinds, ConversionsAreReadWithTheTypesTheyConvertBetween)
          {{'i', 0, 25, 1700}}},
         {"{COERCEVIAIO :arg {BOOLEXPR :boolop 0 :args ({CONST :consttype 16} {CONST :consttype 16})} :resulttype 25}", {{'i', 0, 16, 25}}},
         // An array subquery's type the tree does not write.
-        {"{COERCEVIAIO :arg {SUBLINK :subLinkType 5 :subselect {QUERY :targetList ({TARGETENTRY :expr {VAR :vartype 25} :resno 1})}}"
+        {"{COERCEVIAIO :arg {SUBLINK :subLinkType 6 :subselect {QUERY :targetList ({TARGETENTRY :expr {VAR :vartype 25} :resno 1})}}"
          " :resulttype 25}",
          {{'i', 0, 0, 25}}},
         // Conversions within conversions.
