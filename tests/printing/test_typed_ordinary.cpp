@@ -496,6 +496,20 @@ TEST_F(TypedOrdinaryTest, AnObjectMadeLaterRefusesOnlyTheTextsThatUseItWhateverR
            castWords.arg(QStringLiteral("text → numeric"))},
           {"a view casting", QStringLiteral("SELECT v FROM 态视 WHERE 工号 = 1"), castWords.arg(QStringLiteral("text → numeric"))},
           {"varchar to numeric", QStringLiteral("SELECT CAST(CAST(薪 AS varchar) AS numeric) AS v FROM 人员 WHERE 工号 = 1"), QStringLiteral("100")}}},
+        // The server converts a value to text as it runs a few functions
+        // of its own (quote_literal, the || of a text and a value): with the
+        // cast, whose function then runs.
+        {"a cast to text with a function",
+         {QStringLiteral("CREATE FUNCTION 态码文(uuid) RETURNS text IMMUTABLE LANGUAGE sql AS $$ SELECT 'x' $$"),
+          QStringLiteral("CREATE CAST (uuid AS text) WITH FUNCTION 态码文(uuid)")},
+         {QStringLiteral("DROP CAST (uuid AS text)"), QStringLiteral("DROP FUNCTION 态码文(uuid)")},
+         {{"uuid to text", QStringLiteral("SELECT CAST(CAST(md5(姓名) AS uuid) AS text) AS v FROM 人员 WHERE 工号 = 1"),
+           castWords.arg(QStringLiteral("uuid → text"))},
+          {"a text and a uuid joined", QStringLiteral("SELECT '码' || CAST(md5(姓名) AS uuid) AS v FROM 人员 WHERE 工号 = 1"),
+           castWords.arg(QStringLiteral("uuid → text"))},
+          {"a uuid quoted", QStringLiteral("SELECT quote_literal(CAST(md5(姓名) AS uuid)) AS v FROM 人员 WHERE 工号 = 1"),
+           castWords.arg(QStringLiteral("uuid → text"))},
+          {"a number quoted", QStringLiteral("SELECT quote_literal(工号) AS v FROM 人员 WHERE 工号 = 1"), QStringLiteral("'1'")}}},
         {"a cast without a function",
          {QStringLiteral("CREATE CAST (integer AS date) WITHOUT FUNCTION")}, {QStringLiteral("DROP CAST (integer AS date)")},
          {{"integer to date", QStringLiteral("SELECT CAST(工号 AS date) AS v FROM 人员 WHERE 工号 = 1"),
@@ -719,6 +733,11 @@ TEST(TypedQueryTreeKinds, ConversionsAreReadWithTheTypesTheyConvertBetween)
         {"{COERCEVIAIO :arg {SUBLINK :subLinkType 6 :subselect {QUERY :targetList ({TARGETENTRY :expr {VAR :vartype 25} :resno 1})}}"
          " :resulttype 25}",
          {{'i', 0, 0, 25}}},
+        // The server's own functions that convert an argument to text as
+        // they run, called and as an operator.
+        {"{FUNCEXPR :funcid 1285 :funcresulttype 25 :funcformat 0 :args ({VAR :vartype 23})}", {{'*', 0, 23, 25}}},
+        {"{OPEXPR :opno 2779 :opfuncid 2003 :opresulttype 25 :args ({CONST :consttype 25} {VAR :vartype 2950})}", {{'*', 0, 2950, 25}}},
+        {"{OPEXPR :opno 2780 :opfuncid 2004 :opresulttype 25 :args ({VAR :vartype 2950} {CONST :consttype 25})}", {{'*', 0, 2950, 25}}},
         // Conversions within conversions.
         {"{COERCEVIAIO :arg {RELABELTYPE :arg {VAR :vartype 1043} :resulttype 25} :resulttype 23}", {{'b', 0, 1043, 25}, {'i', 0, 25, 23}}},
     };

@@ -152,7 +152,8 @@ const QString CodeFamiliesSql = QStringLiteral(
 // between the two types, which the server looks up before any other way of
 // converting; where the tree does not say the source, a cast to the type
 // through the conversion's function or of the conversion's kind (through
-// the types' texts, or a relabelling). Rows as ReachedCallsSql's refusals.
+// the types' texts, or a relabelling; any, for a conversion the server
+// looks up as it runs). Rows as ReachedCallsSql's refusals.
 const QString CastsSql = QStringLiteral(
     "SELECT 0, 'cast', pg_catalog.format_type(c.castsource, NULL) OPERATOR(pg_catalog.||) ' → ' OPERATOR(pg_catalog.||) pg_catalog.format_type(c.casttarget, NULL), NULL"
     " FROM ROWS FROM (pg_catalog.unnest(CAST($1 AS pg_catalog.\"char\"[])), pg_catalog.unnest(CAST($2 AS pg_catalog.oid[])),"
@@ -162,7 +163,7 @@ const QString CastsSql = QStringLiteral(
     "  AND c.oid OPERATOR(pg_catalog.>=) CAST($5 AS pg_catalog.oid)"
     "  AND ((n.source OPERATOR(pg_catalog.<>) CAST(0 AS pg_catalog.oid) AND c.castsource OPERATOR(pg_catalog.=) n.source)"
     "   OR (n.kind OPERATOR(pg_catalog.=) 'f' AND c.castfunc OPERATOR(pg_catalog.=) n.function)"
-    "   OR (n.source OPERATOR(pg_catalog.=) CAST(0 AS pg_catalog.oid) AND c.castmethod OPERATOR(pg_catalog.=) n.kind)) OFFSET 0) AS c"
+    "   OR (n.source OPERATOR(pg_catalog.=) CAST(0 AS pg_catalog.oid) AND (c.castmethod OPERATOR(pg_catalog.=) n.kind OR n.kind OPERATOR(pg_catalog.=) '*'))) OFFSET 0) AS c"
     " ORDER BY 3 LIMIT 1");
 
 // What the rewriter, planner and executor read of the relations $1 (with

@@ -109,8 +109,9 @@ constexpr quint32 FirstObjectId = 16384;
 
 // A conversion a query tree makes of a value: through a function the call
 // is written or added as a cast with ('f'), through the types' texts ('i'),
-// or by taking the value as of the other type ('b'); from the type `source`
-// (0 where the tree does not say it) to `target`.
+// by taking the value as of the other type ('b'), or of whatever kind the
+// server finds as it runs ('*', in a body of the server's it reads then);
+// from the type `source` (0 where the tree does not say it) to `target`.
 struct Coercion {
     char kind;
     quint32 function, source, target;

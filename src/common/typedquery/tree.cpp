@@ -127,6 +127,21 @@ constexpr const char *KnownNodes[] = {
     "JSONTABLEPATH", "JSONTABLEPATHSCAN", "JSONTABLESIBLINGJOIN", "MERGESUPPORTFUNC", "RETURNINGEXPR",
 };
 
+// The server's own functions whose bodies it reads as text as they run,
+// converting one of their arguments (of any type) to text: the conversion
+// it then looks up is one the tree does not hold. By id, and the argument's
+// place.
+struct TextBody {
+    quint32 function;
+    int argument;
+};
+constexpr TextBody TextBodies[] = {
+    {1285, 0}, // quote_literal(anyelement)
+    {1290, 0}, // quote_nullable(anyelement)
+    {2003, 1}, // textanycat(text, anynonarray), the || of a text and a value
+    {2004, 0}, // anytextcat(anynonarray, text)
+};
+
 // How a field name ends when it may hold an object's id: a field the runner
 // does not know (of a later server) that ends so makes the tree unreadable.
 constexpr const char *IdEndings[] = {"type", "types", "typid", "typeid", "oid", "oids", "func", "funcid", "fnoid",
@@ -143,7 +158,7 @@ enum class TreeNode : char {
     // conversion of the server's (RelabelType); the value a node takes
     // (a target entry's, a query's first column, a collation's or a named
     // argument's); a subquery's, by its kind; a truth value; a number.
-    RelabelType, TargetEntry, Query, PassArg, SubLink, Truth, Integer
+    RelabelType, TargetEntry, Query, PassArg, SubLink, Truth, Integer, OpExpr
 };
 enum class FieldTag : char {
     Other, Type, ResultType, FuncResultType, ConstType, FuncColTypes, ColTypes, Typid, Op, XmlOption, ConstValue,
@@ -190,7 +205,7 @@ struct TreeNames {
             {"typid", FieldTag::Typid}, {"op", FieldTag::Op}, {"xmloption", FieldTag::XmlOption},
             {"constvalue", FieldTag::ConstValue}, {"arg", FieldTag::Arg}, {"args", FieldTag::Args}, {"expr", FieldTag::Expr},
             {"subselect", FieldTag::Subselect}, {"targetList", FieldTag::TargetList}, {"funcid", FieldTag::FuncId},
-            {"funcformat", FieldTag::FuncFormat}, {"subLinkType", FieldTag::SubLinkType}};
+            {"opfuncid", FieldTag::FuncId}, {"funcformat", FieldTag::FuncFormat}, {"subLinkType", FieldTag::SubLinkType}};
         for (const auto &[name, tag] : tags) {
             Q_ASSERT(fields.contains(QByteArrayView(name)));
             fields[QByteArrayView(name)].tag = tag;
@@ -210,7 +225,8 @@ struct TreeNames {
             {"TARGETENTRY", TreeNode::TargetEntry}, {"QUERY", TreeNode::Query}, {"COLLATEEXPR", TreeNode::PassArg},
             {"NAMEDARGEXPR", TreeNode::PassArg}, {"SUBLINK", TreeNode::SubLink}, {"BOOLEXPR", TreeNode::Truth},
             {"SCALARARRAYOPEXPR", TreeNode::Truth}, {"NULLTEST", TreeNode::Truth}, {"BOOLEANTEST", TreeNode::Truth},
-            {"ROWCOMPAREEXPR", TreeNode::Truth}, {"CURRENTOFEXPR", TreeNode::Truth}, {"GROUPINGFUNC", TreeNode::Integer}};
+            {"ROWCOMPAREEXPR", TreeNode::Truth}, {"CURRENTOFEXPR", TreeNode::Truth}, {"GROUPINGFUNC", TreeNode::Integer},
+            {"OPEXPR", TreeNode::OpExpr}};
         for (const auto &[name, node] : special) {
             Q_ASSERT(nodes.contains(QByteArrayView(name)));
             nodes[QByteArrayView(name)] = node;
@@ -351,8 +367,8 @@ void readTree(QByteArrayView tree, TreeIds &out)
         // target entry's expression, a query's first column, a
         // subquery's query), once a node gave it; a call's function and
         // form, a subquery's kind.
-        quint32 result = 0, taken = 0;
-        bool took = false;
+        quint32 result = 0, taken = 0, second = 0;
+        bool took = false, tookSecond = false;
         quint32 function = 0;
         int format = -1, subLink = -1;
     };
@@ -413,7 +429,7 @@ void readTree(QByteArrayView tree, TreeIds &out)
         const FieldTag tag = field.tag();
         if (field.info->result || (tag == FieldTag::Type && idKind(frame.node, field) == Kind::Type))
             frame.result = token.toUInt();
-        else if (tag == FieldTag::FuncId && frame.node == TreeNode::FuncExpr)
+        else if (tag == FieldTag::FuncId && (frame.node == TreeNode::FuncExpr || frame.node == TreeNode::OpExpr))
             frame.function = token.toUInt();
         else if (tag == FieldTag::FuncFormat)
             frame.format = token.toInt();
@@ -446,6 +462,15 @@ void readTree(QByteArrayView tree, TreeIds &out)
             out.coercions.insert({'i', 0, source, done.result});
         else if (done.node == TreeNode::RelabelType && done.result != 0)
             out.coercions.insert({'b', 0, source, done.result});
+        // A function of the server's whose body converts an argument to
+        // text as it runs: that conversion, of whatever kind the server then
+        // finds.
+        if (done.node == TreeNode::FuncExpr || done.node == TreeNode::OpExpr)
+            for (const TextBody &b : TextBodies)
+                if (done.function == b.function) {
+                    const bool known = b.argument == 0 ? done.took : done.tookSecond;
+                    out.coercions.insert({'*', 0, known ? (b.argument == 0 ? done.taken : done.second) : 0, 25});
+                }
         return type;
     };
     // The node `done`, read whole, gives its value's type to the node it is
@@ -458,12 +483,17 @@ void readTree(QByteArrayView tree, TreeIds &out)
             const FieldTag tag = done.of.tag();
             if (tag == FieldTag::Arg || tag == FieldTag::Expr || tag == FieldTag::Subselect)
                 to = &stack.back();
-        } else if (done.place == 0 && stack.size() >= 2) {
+        } else if (done.place <= 1 && stack.size() >= 2) {
             const FieldTag tag = done.of.tag();
-            if (tag == FieldTag::Args || tag == FieldTag::TargetList)
+            if (tag == FieldTag::Args || (tag == FieldTag::TargetList && done.place == 0))
                 to = &stack[stack.size() - 2];
         }
-        if (to && !to->list && !to->took) {
+        if (!to || to->list)
+            return;
+        if (done.place == 1) {
+            to->tookSecond = true;
+            to->second = type;
+        } else if (!to->took) {
             to->took = true;
             to->taken = type;
         }
