@@ -208,6 +208,30 @@ void BM_CheckViewChain(benchmark::State &state)
     }
 }
 
+// The check of a query that converts values (texts joined, an amount as
+// text) in a database holding a cast made later that the query does not
+// use, on the kept connection (run after the others: the cast stays).
+void BM_CheckConversionsBesideACast(benchmark::State &state)
+{
+    World &w = world();
+    if (w.db.engine() != db::Engine::PostgreSQL) {
+        state.SkipWithError("the server's check is PostgreSQL's");
+        return;
+    }
+    static bool made = false;
+    if (!made) {
+        w.db.exec(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_cast WHERE castsource = 'text'::regtype AND casttarget = 'numeric'::regtype)"
+                                 " THEN CREATE CAST (text AS numeric) WITH INOUT AS ASSIGNMENT; END IF; END $$"));
+        made = true;
+    }
+    const QString sql = QStringLiteral("SELECT 编号 || '-' || 项目 AS v, CAST(金额 AS text) AS t FROM 打印样例明细 LIMIT 1");
+    for (auto _ : Runs(state)) {
+        const QString why = db::ServerCheckTypedQuery(w.db, sql, {});
+        if (!why.isEmpty())
+            state.SkipWithError(why.toUtf8().constData());
+    }
+}
+
 void BM_PrintPdf(benchmark::State &state)
 {
     World &w = world();
@@ -254,3 +278,4 @@ BENCHMARK(BM_CheckViewChain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareDocument_Extension)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareDocument_Extension_Cold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareDocument_Extension_Ahead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckConversionsBesideACast)->Unit(benchmark::kMillisecond);

@@ -165,8 +165,18 @@ void RunTypedQuery(const Db &db, const QString &sql, const Params &params, const
     const bool markers = engine != Engine::PostgreSQL || !params.isEmpty();
     QString why = sql.trimmed().isEmpty() && !sql.contains(QChar(0)) ? QStringLiteral("没有查询语句")
                                                                       : typed::check(sql, engine, markers, options.typedChars, s);
+    if (why.isEmpty() && s.markers.size() > TypedQueryMaxMarkers)
+        why = QStringLiteral("参数标记太多（%1 个，最多 %2 个）").arg(s.markers.size()).arg(TypedQueryMaxMarkers);
     if (why.isEmpty() && s.markers.size() != params.size())
         why = QStringLiteral("参数标记有 %1 个，而给出的值有 %2 个").arg(s.markers.size()).arg(params.size());
+    // A text of PostgreSQL's cannot hold U+0000: such a value is refused,
+    // never sent cut at it.
+    if (why.isEmpty() && engine == Engine::PostgreSQL)
+        for (const QVariant &v : params)
+            if (v.typeId() == QMetaType::QString && static_cast<const QString *>(v.constData())->contains(QChar(0))) {
+                why = QStringLiteral("给出的值含有空字符（NUL），PostgreSQL 数据库的文本中不能有这个字符");
+                break;
+            }
     if (!why.isEmpty())
         throw TypedQueryRefused(why);
     const typed::Limits limits{QueryTimeoutSeconds(), QueryMaxRows(), QueryMaxBytes(), options.firstRowOnly};

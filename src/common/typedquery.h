@@ -248,6 +248,11 @@ inline constexpr const char *UnstoppableFunctions[] = {"xpath", "xpath_exists", 
 // The longest text a typed query may be, in characters.
 inline constexpr qsizetype TypedQueryMaxChars = 100000;
 
+// The most values a typed query may take (its '?' markers; a raw-data
+// query's @参数1 and @参数2): more are refused in words before anything is
+// sent (the server reads a long chain of them deeper than it may go).
+inline constexpr qsizetype TypedQueryMaxMarkers = 100;
+
 // Why a typed text may not run on `engine` (empty when it may; an empty text
 // may, as "no query"). It must be one SELECT (or WITH … SELECT) statement
 // without parameter markers (a '?' as above), statement separators, writing

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <ostream>
@@ -434,6 +435,148 @@ TEST_F(TypedOrdinaryTest, OrdinaryTextsRunWhateverKindsOfObjectsTheDatabaseHolds
             EXPECT_FALSE(line.contains(session) && line.contains("ERROR:")) << line.toStdString();
 }
 
+// In a database holding one cast, operator class or family made later, the
+// texts whose own trees use it are refused naming it and every other text
+// runs; a class or family whose members run only the server's own code
+// refuses nothing. The answer of each text is the same whatever ran before
+// it: in two orders, on one kept connection and on a new connection for
+// each text (carrying what the program found before).
+TEST_F(TypedOrdinaryTest, AnObjectMadeLaterRefusesOnlyTheTextsThatUseItWhateverRanBefore)
+{
+    if (!pg)
+        GTEST_SKIP() << "objects made later are PostgreSQL's";
+    struct Text {
+        std::string label;
+        QString sql;
+        QString answer; // the rows, or the refusal
+    };
+    // The office's everyday texts, with the texts above.
+    QList<Text> office = {
+        {"lpad", QStringLiteral("SELECT lpad(姓名, 6, '*') AS v, lpad(CAST(工号 AS text), 4, '0') AS n FROM 人员 WHERE 工号 = 1"),
+         QStringLiteral("****张三,0001")},
+        {"to_char of an amount", QStringLiteral("SELECT to_char(薪, 'FM9999.00') AS s FROM 人员 WHERE 工号 = 2"), QStringLiteral("200.00")},
+        {"a grouping by month",
+         QStringLiteral("SELECT to_char(入职, 'YYYY-MM') AS m, SUM(薪) AS s FROM 人员 GROUP BY to_char(入职, 'YYYY-MM') ORDER BY m"),
+         QStringLiteral("2020-01,100;2021-03,200;2022-05,150;2023-07,120")},
+        {"a grouping by date_trunc",
+         QStringLiteral("SELECT to_char(date_trunc('month', 入职), 'YYYY-MM-DD') AS m, COUNT(*) AS n FROM 人员 GROUP BY date_trunc('month', 入职) ORDER BY 1"),
+         QStringLiteral("2020-01-01,1;2021-03-01,1;2022-05-01,1;2023-07-01,1")},
+        {"position and split_part", QStringLiteral("SELECT position('-' IN to_char(入职, 'YYYY-MM')) AS p, split_part(to_char(入职, 'YYYY-MM'), '-', 2) AS m"
+                                                   " FROM 人员 WHERE 工号 = 3"),
+         QStringLiteral("5,05")},
+        {"names joined", QStringLiteral("SELECT 姓名 || '（' || 部门 || '）' AS v FROM 人员 WHERE 工号 = 3"), QStringLiteral("王五（甲）")},
+        {"an amount against a decimal", QStringLiteral("SELECT 工号 FROM 人员 WHERE 薪 > 120.5 ORDER BY 工号"), QStringLiteral("2;3")},
+        {"a number as text", QStringLiteral("SELECT 工号 FROM 人员 WHERE CAST(工号 AS text) = '1'"), QStringLiteral("1")},
+    };
+    const bool icu = hasIcu();
+    for (const Case &c : ordinaryTexts())
+        if (!c.pg.isEmpty() && (!c.icu || icu))
+            office << Text{c.label, c.pg, c.rows};
+    struct State {
+        std::string label;
+        QStringList make, drop;
+        QList<Text> using_; // the texts that use the object, and their answers
+    };
+    const QString castWords = QStringLiteral("用了数据库自带以外的类型转换（%1）");
+    const QString familyWords = QStringLiteral("用的运算符属于数据库自带以外的运算符族（%1）");
+    const QString textToInteger = QStringLiteral("SELECT CAST(CAST(工号 AS text) AS integer) AS v FROM 人员 WHERE 工号 = 1");
+    const State states[] = {
+        {"a cast with a function",
+         {QStringLiteral("CREATE FUNCTION 态转整(text) RETURNS integer IMMUTABLE LANGUAGE sql AS $$ SELECT length($1) $$"),
+          QStringLiteral("CREATE CAST (text AS integer) WITH FUNCTION 态转整(text)")},
+         {QStringLiteral("DROP CAST (text AS integer)"), QStringLiteral("DROP FUNCTION 态转整(text)")},
+         {{"text to integer", textToInteger, castWords.arg(QStringLiteral("text → integer"))},
+          {"text to integer in a condition", QStringLiteral("SELECT 工号 FROM 人员 WHERE 工号 = CAST(split_part('1-2', '-', 1) AS integer)"),
+           castWords.arg(QStringLiteral("text → integer"))}}},
+        {"a cast through the texts, on assignment",
+         {QStringLiteral("CREATE CAST (text AS numeric) WITH INOUT AS ASSIGNMENT"),
+          QStringLiteral("CREATE VIEW 态视 AS SELECT 工号, CAST(CAST(薪 AS text) AS numeric) AS v FROM 人员")},
+         {QStringLiteral("DROP VIEW 态视"), QStringLiteral("DROP CAST (text AS numeric)")},
+         {{"text to numeric", QStringLiteral("SELECT CAST(CAST(薪 AS text) AS numeric) AS v FROM 人员 WHERE 工号 = 1"),
+           castWords.arg(QStringLiteral("text → numeric"))},
+          {"a view casting", QStringLiteral("SELECT v FROM 态视 WHERE 工号 = 1"), castWords.arg(QStringLiteral("text → numeric"))},
+          {"varchar to numeric", QStringLiteral("SELECT CAST(CAST(薪 AS varchar) AS numeric) AS v FROM 人员 WHERE 工号 = 1"), QStringLiteral("100")}}},
+        // The server converts a value to text as it runs a few functions
+        // of its own (quote_literal, the || of a text and a value): with the
+        // cast, whose function then runs.
+        {"a cast to text with a function",
+         {QStringLiteral("CREATE FUNCTION 态码文(uuid) RETURNS text IMMUTABLE LANGUAGE sql AS $$ SELECT 'x' $$"),
+          QStringLiteral("CREATE CAST (uuid AS text) WITH FUNCTION 态码文(uuid)")},
+         {QStringLiteral("DROP CAST (uuid AS text)"), QStringLiteral("DROP FUNCTION 态码文(uuid)")},
+         {{"uuid to text", QStringLiteral("SELECT CAST(CAST(md5(姓名) AS uuid) AS text) AS v FROM 人员 WHERE 工号 = 1"),
+           castWords.arg(QStringLiteral("uuid → text"))},
+          {"a text and a uuid joined", QStringLiteral("SELECT '码' || CAST(md5(姓名) AS uuid) AS v FROM 人员 WHERE 工号 = 1"),
+           castWords.arg(QStringLiteral("uuid → text"))},
+          {"a uuid quoted", QStringLiteral("SELECT quote_literal(CAST(md5(姓名) AS uuid)) AS v FROM 人员 WHERE 工号 = 1"),
+           castWords.arg(QStringLiteral("uuid → text"))},
+          {"a number quoted", QStringLiteral("SELECT quote_literal(工号) AS v FROM 人员 WHERE 工号 = 1"), QStringLiteral("'1'")}}},
+        {"a cast without a function",
+         {QStringLiteral("CREATE CAST (integer AS date) WITHOUT FUNCTION")}, {QStringLiteral("DROP CAST (integer AS date)")},
+         {{"integer to date", QStringLiteral("SELECT CAST(工号 AS date) AS v FROM 人员 WHERE 工号 = 1"),
+           castWords.arg(QStringLiteral("integer → date"))}}},
+        {"a class of the server's own functions, indexing a table",
+         {QStringLiteral("CREATE OPERATOR CLASS 态整类 FOR TYPE int4 USING btree AS OPERATOR 1 <, OPERATOR 2 <=, OPERATOR 3 =,"
+                         " OPERATOR 4 >=, OPERATOR 5 >, FUNCTION 1 btint4cmp(int4, int4)"),
+          QStringLiteral("CREATE INDEX 人员_薪 ON 人员 (薪 态整类)")},
+         {QStringLiteral("DROP INDEX 人员_薪"), QStringLiteral("DROP OPERATOR FAMILY 态整类 USING btree")},
+         {{"its order", QStringLiteral("SELECT 工号 FROM 人员 WHERE 薪 > 110 ORDER BY 薪 USING <"), QStringLiteral("4;3;2")}}},
+        {"a class with a function made later",
+         {QStringLiteral("CREATE FUNCTION 态比较(int2, int2) RETURNS int4 IMMUTABLE LANGUAGE sql AS $$ SELECT btint2cmp($1, $2) $$"),
+          QStringLiteral("CREATE OPERATOR CLASS 态短类 FOR TYPE int2 USING btree AS OPERATOR 1 <, OPERATOR 2 <=, OPERATOR 3 =,"
+                         " OPERATOR 4 >=, OPERATOR 5 >, FUNCTION 1 态比较(int2, int2)")},
+         {QStringLiteral("DROP OPERATOR FAMILY 态短类 USING btree"), QStringLiteral("DROP FUNCTION 态比较(int2, int2)")},
+         {{"an order by its operator", QStringLiteral("SELECT 工号 FROM 人员 ORDER BY CAST(薪 AS int2)"), familyWords.arg(QStringLiteral("态短类"))},
+          {"an operator of another family", QStringLiteral("SELECT 工号 FROM 人员 WHERE CAST(薪 AS int2) = 100"), QStringLiteral("1")}}},
+        {"a family of the server's own functions",
+         {QStringLiteral("CREATE OPERATOR FAMILY 态族 USING hash"),
+          QStringLiteral("ALTER OPERATOR FAMILY 态族 USING hash ADD OPERATOR 1 = (int4, int4), FUNCTION 1 hashint4(int4)")},
+         {QStringLiteral("DROP OPERATOR FAMILY 态族 USING hash")},
+         {{"a hashed IN", QStringLiteral("SELECT 姓名 FROM 人员 WHERE 工号 IN (SELECT 上级 FROM 人员) ORDER BY 工号"), QStringLiteral("张三;李四")}}},
+        {"a family with a function made later",
+         {QStringLiteral("CREATE FUNCTION 态散(float4) RETURNS int4 IMMUTABLE LANGUAGE sql AS $$ SELECT hashfloat4($1) $$"),
+          QStringLiteral("CREATE OPERATOR FAMILY 态散族 USING hash"),
+          QStringLiteral("ALTER OPERATOR FAMILY 态散族 USING hash ADD OPERATOR 1 = (float4, float4), FUNCTION 1 态散(float4)")},
+         {QStringLiteral("DROP OPERATOR FAMILY 态散族 USING hash"), QStringLiteral("DROP FUNCTION 态散(float4)")},
+         {{"a comparison by its operator",
+           QStringLiteral("SELECT 工号 FROM 人员 WHERE CAST(薪 AS float4) IN (SELECT CAST(薪 AS float4) FROM 人员 WHERE 部门 = '甲') ORDER BY 工号"),
+           familyWords.arg(QStringLiteral("态散族"))}}},
+        {"a cast and a domain",
+         {QStringLiteral("CREATE CAST (text AS integer) WITH INOUT"), QStringLiteral("CREATE DOMAIN 态正 AS int CHECK (VALUE > 0)")},
+         {QStringLiteral("DROP DOMAIN 态正"), QStringLiteral("DROP CAST (text AS integer)")},
+         {{"text to integer", textToInteger, castWords.arg(QStringLiteral("text → integer"))},
+          {"the domain", QStringLiteral("SELECT CAST(CAST(1 AS 态正) AS text) AS v"), QStringLiteral("用了数据库自带以外的类型（public.\"态正\"）")}}},
+    };
+    // The answer of a text: its rows, or its refusal.
+    const auto answer = [&](const QString &sql) {
+        try {
+            return typedRows(sql);
+        } catch (const db::TypedQueryRefused &r) {
+            return r.message();
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+    };
+    for (const State &s : states) {
+        d.batch(s.make);
+        // The texts that use the object first, then the others; then the
+        // other way round.
+        QList<Text> texts = s.using_ + office;
+        for (const bool fresh : {false, true}) {
+            // What the program found before is forgotten once, as at its
+            // start; after that a new connection carries what it found.
+            db::CloseTypedQueryConnection(d.connectionName());
+            db::ForgetTypedQueryFindings();
+            for (const Text &t : std::as_const(texts)) {
+                if (fresh)
+                    db::CloseTypedQueryConnection(d.connectionName());
+                EXPECT_EQ(answer(t.sql), t.answer) << s.label << ": " << t.label << (fresh ? " (a new connection each)" : " (one connection)");
+            }
+            std::reverse(texts.begin(), texts.end());
+        }
+        d.batch(s.drop);
+    }
+}
+
 TEST_F(TypedOrdinaryTest, ACollationMadeLaterIsRefusedNamingIt)
 {
     if (!pg)
@@ -546,6 +689,63 @@ TEST(TypedQueryTreeKinds, CollationsCycleMarksAndXmlFormsAreReadByKind)
         EXPECT_EQ(ids.operators, c.operators) << c.tree;
         EXPECT_EQ(ids.unstoppable, c.unstoppable) << c.tree;
         EXPECT_EQ(ids.made, c.made) << c.tree;
+    }
+}
+
+// The conversions a tree makes, each with the types it converts between, as
+// the server writes them: through the types' texts, a relabelling, a
+// function called as a cast (not one called by name), an array's elements;
+// the source read from the value converted, whatever node gives it, and
+// unknown (0) where the tree does not say it.
+TEST(TypedQueryTreeKinds, ConversionsAreReadWithTheTypesTheyConvertBetween)
+{
+    using db::typed::Coercion;
+    struct Case {
+        const char *tree;
+        QSet<Coercion> coercions;
+    };
+    const Case cases[] = {
+        {"{COERCEVIAIO :arg {CONST :consttype 25 :constvalue 6 [ 24 0 0 0 49 50 ]} :resulttype 23 :resultcollid 0 :coerceformat 1}",
+         {{'i', 0, 25, 23}}},
+        {"{RELABELTYPE :arg {VAR :varno 1 :vartype 1043 :varcollid 100} :resulttype 25 :relabelformat 2}", {{'b', 0, 1043, 25}}},
+        {"{FUNCEXPR :funcid 1740 :funcresulttype 1700 :funcretset false :funcformat 2 :args ({VAR :varno 1 :vartype 23})}",
+         {{'f', 1740, 23, 1700}}},
+        {"{FUNCEXPR :funcid 1740 :funcresulttype 1700 :funcformat 1 :args ({CONST :consttype 23 :constvalue 4 [ 1 0 0 0 ]})}",
+         {{'f', 1740, 23, 1700}}},
+        // A call by name, and a length coercion of a cast's (its first
+        // argument the value).
+        {"{FUNCEXPR :funcid 870 :funcresulttype 25 :funcformat 0 :args ({VAR :vartype 25})}", {}},
+        {"{FUNCEXPR :funcid 669 :funcresulttype 1043 :funcformat 2 :args ({VAR :vartype 1043} {CONST :consttype 23} {CONST :consttype 16})}",
+         {{'f', 669, 1043, 1043}}},
+        {"{ARRAYCOERCEEXPR :arg {VAR :vartype 1009} :elemexpr {COERCEVIAIO :arg {CASETESTEXPR :typeId 25 :typeMod -1} :resulttype 23}"
+         " :resulttype 1007}",
+         {{'i', 0, 25, 23}}},
+        // The value of a subquery, through a collation, of an operator (not
+        // of its argument), of a truth.
+        {"{COERCEVIAIO :arg {SUBLINK :subLinkType 4 :subselect {QUERY :commandType 1 :targetList ({TARGETENTRY :expr {AGGREF :aggfnoid 2129"
+         " :aggtype 25 :args ({TARGETENTRY :expr {VAR :vartype 1043} :resno 1})} :resno 1})}} :resulttype 1700}",
+         {{'i', 0, 25, 1700}}},
+        {"{COERCEVIAIO :arg {COLLATEEXPR :arg {VAR :vartype 25} :collOid 950} :resulttype 23}", {{'i', 0, 25, 23}}},
+        {"{COERCEVIAIO :arg {OPEXPR :opno 654 :opresulttype 25 :args ({VAR :vartype 1043} {CONST :consttype 25})} :resulttype 1700}",
+         {{'i', 0, 25, 1700}}},
+        {"{COERCEVIAIO :arg {BOOLEXPR :boolop 0 :args ({CONST :consttype 16} {CONST :consttype 16})} :resulttype 25}", {{'i', 0, 16, 25}}},
+        // An array subquery's type the tree does not write.
+        {"{COERCEVIAIO :arg {SUBLINK :subLinkType 6 :subselect {QUERY :targetList ({TARGETENTRY :expr {VAR :vartype 25} :resno 1})}}"
+         " :resulttype 25}",
+         {{'i', 0, 0, 25}}},
+        // The server's own functions that convert an argument to text as
+        // they run, called and as an operator.
+        {"{FUNCEXPR :funcid 1285 :funcresulttype 25 :funcformat 0 :args ({VAR :vartype 23})}", {{'*', 0, 23, 25}}},
+        {"{OPEXPR :opno 2779 :opfuncid 2003 :opresulttype 25 :args ({CONST :consttype 25} {VAR :vartype 2950})}", {{'*', 0, 2950, 25}}},
+        {"{OPEXPR :opno 2780 :opfuncid 2004 :opresulttype 25 :args ({VAR :vartype 2950} {CONST :consttype 25})}", {{'*', 0, 2950, 25}}},
+        // Conversions within conversions.
+        {"{COERCEVIAIO :arg {RELABELTYPE :arg {VAR :vartype 1043} :resulttype 25} :resulttype 23}", {{'b', 0, 1043, 25}, {'i', 0, 25, 23}}},
+    };
+    for (const Case &c : cases) {
+        db::typed::TreeIds ids;
+        db::typed::readTree(QByteArrayView(c.tree), ids);
+        EXPECT_TRUE(ids.unreadable.isEmpty()) << c.tree << ": " << ids.unreadable.toStdString();
+        EXPECT_EQ(ids.coercions, c.coercions) << c.tree;
     }
 }
 

@@ -1434,7 +1434,8 @@ TEST_F(TypedQueryTest, TheServerRefusesWhatIsNotItsOwnAndEveryVolatileCallNaming
         {QStringLiteral("SELECT v FROM 敏感 ORDER BY 测试易变()"), laterCall.arg(QStringLiteral("测试易变"))},
         {QStringLiteral("SELECT v FROM 敏感 WHERE v = ? AND 测试易变() = 1"), laterCall.arg(QStringLiteral("测试易变")), {QStringLiteral("甲")}},
         {QStringLiteral("SELECT 1 AS v WHERE 1 === 1"), laterOperator.arg(QStringLiteral("==="))},
-        {QStringLiteral("SELECT CAST(1 AS 票) AS v"), laterCall.arg(QStringLiteral("变票"))},
+        // A cast, as the text wrote it, not the function behind it.
+        {QStringLiteral("SELECT CAST(1 AS 票) AS v"), QStringLiteral("用了数据库自带以外的类型转换（integer → public.\"票\"）")},
         {QStringLiteral("SELECT 易变和(ID) AS v FROM 敏感"), laterCall.arg(QStringLiteral("易变和"))},
         {QStringLiteral("SELECT v, 锁住稳() AS w FROM 敏感"), laterCall.arg(QStringLiteral("锁住稳"))},
         {QStringLiteral("SELECT CAST(k AS TEXT) AS v FROM 断视图"), laterCall.arg(QStringLiteral("断受害"))},
@@ -1758,15 +1759,24 @@ TEST_F(TypedQueryTest, WhatTheCheckFoundFitIsAskedAgainOnceTheCatalogsMove)
     if (!pg)
         GTEST_SKIP() << "the server's check is PostgreSQL's";
     const QString sql = QStringLiteral("SELECT CAST(x AS TEXT) AS v FROM (VALUES (CAST(2 AS int8)), (CAST(1 AS int8))) AS t(x) ORDER BY x USING <");
+    d.exec(QStringLiteral("CREATE FUNCTION 后比较(int8, int8) RETURNS int4 IMMUTABLE LANGUAGE sql AS $$ SELECT btint8cmp($1, $2) $$"));
     for (const bool reopened : {false, true}) {
         EXPECT_EQ(print(sql), QString()) << reopened;
-        d.exec(QStringLiteral("CREATE OPERATOR CLASS 后类 FOR TYPE int8 USING btree AS OPERATOR 1 <, OPERATOR 2 <=, OPERATOR 3 =,"
+        // A class of the server's own code alone, whoever made it, reaches
+        // nothing else; one with a function made later is refused.
+        d.exec(QStringLiteral("CREATE OPERATOR CLASS 自类 FOR TYPE int8 USING btree AS OPERATOR 1 <, OPERATOR 2 <=, OPERATOR 3 =,"
                               " OPERATOR 4 >=, OPERATOR 5 >, FUNCTION 1 btint8cmp(int8, int8)"));
+        if (reopened)
+            db::CloseTypedQueryConnection(d.connectionName());
+        EXPECT_EQ(print(sql), QString()) << reopened;
+        d.exec(QStringLiteral("CREATE OPERATOR CLASS 后类 FOR TYPE int8 USING btree AS OPERATOR 1 <, OPERATOR 2 <=, OPERATOR 3 =,"
+                              " OPERATOR 4 >=, OPERATOR 5 >, FUNCTION 1 后比较(int8, int8)"));
         if (reopened)
             db::CloseTypedQueryConnection(d.connectionName());
         EXPECT_EQ(print(sql), QStringLiteral("打印格式“样式”的查询不能执行：用的运算符属于数据库自带以外的运算符族（后类）")) << reopened;
         d.exec(QStringLiteral("DROP OPERATOR FAMILY 后类 USING btree"));
         EXPECT_EQ(print(sql), QString()) << reopened;
+        d.exec(QStringLiteral("DROP OPERATOR FAMILY 自类 USING btree"));
     }
 }
 
@@ -1843,8 +1853,7 @@ TEST_F(TypedQueryTest, TheCheckAndTheRunReadTheSameTextAndErrorsLeaveItOut)
     col.select = QStringLiteral("SELECT v FROM 敏感");
     col.where = QStringLiteral("WHERE v <> '@参数1'and v <>'@参数2'");
     EXPECT_EQ(evaluation::objective::Collect(d, item, {col}, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31")).size(), 2);
-    for (const QString &where : {QStringLiteral("WHERE v <> f@参数1"), QStringLiteral("WHERE v <> $@参数1"),
-                                 QStringLiteral("WHERE v <> @参数1x")}) {
+    for (const QString &where : {QStringLiteral("WHERE v <> f@参数1"), QStringLiteral("WHERE v <> $@参数1")}) {
         col.where = where;
         try {
             evaluation::objective::Collect(d, item, {col}, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"));
@@ -1865,6 +1874,70 @@ TEST_F(TypedQueryTest, TheCheckAndTheRunReadTheSameTextAndErrorsLeaveItOut)
         EXPECT_FALSE(message.contains(QStringLiteral("LINE"))) << message.toStdString();
         EXPECT_FALSE(message.contains(QStringLiteral("敏感"))) << message.toStdString();
     }
+}
+
+// What the engine would say in its own words, or do otherwise than the text
+// asks, is said in the program's before anything is sent: more markers than
+// the program takes (the server reads a long chain of them deeper than it
+// may go), a marker that is neither @参数1 nor @参数2, a value PostgreSQL's
+// texts cannot hold (it is never sent cut at its U+0000).
+TEST_F(TypedQueryTest, TooManyMarkersAnUnknownMarkerAndAValueHoldingNulAreSaidInWords)
+{
+    const auto markers = [](qsizetype n, const QString &between) {
+        QStringList all;
+        for (qsizetype i = 0; i < n; ++i)
+            all << QStringLiteral("'@参数1'");
+        return all.join(between);
+    };
+    const QString tooMany = QStringLiteral("原始数据 Y-000001 的查询不能执行：参数标记太多（%1 个，最多 %2 个）。");
+    const QString unknown = QStringLiteral("原始数据 Y-000001 的查询不能执行：含有不认识的参数标记（%1），参数标记只有 @参数1 和 @参数2。");
+    struct Case {
+        std::string label;
+        QString where;
+        QString refusal; // empty: it collects both rows
+    };
+    const Case cases[] = {
+        {"8,000 markers in a list", QStringLiteral("WHERE v NOT IN (%1)").arg(markers(8000, QStringLiteral(", "))),
+         tooMany.arg(8000).arg(db::TypedQueryMaxMarkers)},
+        {"8,000 markers in a chain", QStringLiteral("WHERE v <> %1").arg(markers(8000, QStringLiteral(" || "))),
+         tooMany.arg(8000).arg(db::TypedQueryMaxMarkers)},
+        {"one marker past the most", QStringLiteral("WHERE v NOT IN (%1)").arg(markers(db::TypedQueryMaxMarkers + 1, QStringLiteral(", "))),
+         tooMany.arg(db::TypedQueryMaxMarkers + 1).arg(db::TypedQueryMaxMarkers)},
+        {"the most markers", QStringLiteral("WHERE v NOT IN (%1)").arg(markers(db::TypedQueryMaxMarkers, QStringLiteral(", "))), QString()},
+        {"the most markers in a chain", QStringLiteral("WHERE v <> %1").arg(markers(db::TypedQueryMaxMarkers, QStringLiteral(" || "))), QString()},
+        {"@参数10", QStringLiteral("WHERE v <> @参数10"), unknown.arg(QStringLiteral("@参数10"))},
+        {"@参数10 beside @参数1", QStringLiteral("WHERE v <> @参数1 AND v <> @参数10"), unknown.arg(QStringLiteral("@参数10"))},
+        {"@参数3", QStringLiteral("WHERE v <> '@参数2' AND v <> @参数3"), unknown.arg(QStringLiteral("@参数3"))},
+        {"@参数1 glued to a name", QStringLiteral("WHERE v <> @参数1x"), unknown.arg(QStringLiteral("@参数1x"))},
+        {"@参数 alone", QStringLiteral("WHERE v <> @参数"), unknown.arg(QStringLiteral("@参数"))},
+        // Within a quoted text of its own making, or a comment, it is text.
+        {"@参数10 in a text", QStringLiteral("WHERE v <> '@参数10' -- @参数3"), QString()},
+    };
+    for (const Case &c : cases) {
+        try {
+            const auto rows = collectRows(QStringLiteral("SELECT v FROM 敏感"), c.where);
+            EXPECT_TRUE(c.refusal.isEmpty()) << c.label << " collected";
+            EXPECT_EQ(rows.size(), 2) << c.label;
+        } catch (const Refused &r) {
+            EXPECT_EQ(r.message(), c.refusal) << c.label;
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << c.label << ": " << e.what();
+        }
+    }
+    // A value holding U+0000: refused on PostgreSQL, whose texts cannot hold
+    // it; SQLite's take it whole.
+    const QString nul = QStringLiteral("甲") + QChar(0) + QStringLiteral("乙");
+    QStringList bytes;
+    try {
+        db::RunTypedQuery(d, QStringLiteral("SELECT hex(?) AS n FROM 敏感 WHERE v = '甲'"), {nul},
+                          [&](const db::Row &r) { bytes << r.str(QStringLiteral("n")); });
+        EXPECT_FALSE(pg) << "ran";
+        EXPECT_EQ(bytes, QStringList{QString::fromLatin1(nul.toUtf8().toHex().toUpper())});
+    } catch (const db::TypedQueryRefused &r) {
+        EXPECT_TRUE(pg);
+        EXPECT_EQ(r.message(), QStringLiteral("给出的值含有空字符（NUL），PostgreSQL 数据库的文本中不能有这个字符"));
+    }
+    EXPECT_TRUE(bytes.isEmpty() || !pg);
 }
 
 TEST_F(TypedQueryTest, WideRowsStopAtTheSizeLimit)

@@ -525,6 +525,7 @@ void keepFindings(const QByteArray &identity, const Fit &fit)
     kept.later = fit.later;
     kept.newest = fit.newest;
     kept.blocked = fit.blocked;
+    kept.codeFamilies = fit.codeFamilies;
     kept.typeNames = fit.typeNames;
     const std::lock_guard hold(findingsLock);
     keptFindings().insert(identity, kept);

@@ -77,7 +77,8 @@ const QString LaterKindsSql = QStringLiteral(
 // operators (a function behind one of the server's own named by it), $3 the
 // first id of objects made later, $4 the volatile functions allowed, $5 the
 // functions that run a query of their own, $6 the text search functions
-// that read with the default configuration. Rows (order, what, name, second
+// that read with the default configuration, $7 the operator families that
+// run code made later (CodeFamiliesSql). Rows (order, what, name, second
 // name): refusals by kind. Every lookup by id goes through the catalog's own
 // index (a subquery per row, not flattened).
 const QString ReachedCallsSql = QStringLiteral(
@@ -109,17 +110,61 @@ const QString ReachedCallsSql = QStringLiteral(
     "  WHERE x.oid OPERATOR(pg_catalog.>=) l.first"
     " UNION ALL SELECT 2, 'missing', CAST(x AS pg_catalog.text), NULL FROM pg_catalog.unnest(CAST($2 AS pg_catalog.oid[])) AS x"
     "  WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_operator o WHERE o.oid OPERATOR(pg_catalog.=) x)"
-    // A btree or hash operator family made later (or holding members made
-    // later) that holds an operator the tree reaches: the executor may look
-    // it up through the operator (to order, merge, hash) and call its
-    // functions.
+    // A btree or hash operator family that runs code made later and holds
+    // an operator the tree reaches: the executor may look it up through the
+    // operator (to order, merge, hash) and call its functions. One whose
+    // members all run the server's own code, whoever made it, reaches
+    // nothing else.
     " UNION ALL SELECT 2, 'family', CAST(f.opfname AS pg_catalog.text), NULL FROM pg_catalog.unnest(CAST($2 AS pg_catalog.oid[])) AS x(oid)"
-    "  CROSS JOIN LATERAL (SELECT a.amopfamily, a.oid FROM pg_catalog.pg_amop a WHERE a.amopopr OPERATOR(pg_catalog.=) x.oid OFFSET 0) AS a"
-    "  JOIN pg_catalog.pg_opfamily f ON f.oid OPERATOR(pg_catalog.=) a.amopfamily CROSS JOIN later l"
-    "  WHERE f.opfmethod OPERATOR(pg_catalog.=) ANY (CAST('{403,405}' AS pg_catalog.oid[])) AND (f.oid OPERATOR(pg_catalog.>=) l.first OR a.oid OPERATOR(pg_catalog.>=) l.first"
-    "   OR EXISTS (SELECT 1 FROM pg_catalog.pg_amop m WHERE m.amopfamily OPERATOR(pg_catalog.=) f.oid AND m.oid OPERATOR(pg_catalog.>=) l.first)"
-    "   OR EXISTS (SELECT 1 FROM pg_catalog.pg_amproc m WHERE m.amprocfamily OPERATOR(pg_catalog.=) f.oid AND (m.oid OPERATOR(pg_catalog.>=) l.first OR CAST(m.amproc AS pg_catalog.oid) OPERATOR(pg_catalog.>=) l.first)))"
+    "  CROSS JOIN LATERAL (SELECT a.amopfamily FROM pg_catalog.pg_amop a WHERE a.amopopr OPERATOR(pg_catalog.=) x.oid OFFSET 0) AS a"
+    "  JOIN pg_catalog.pg_opfamily f ON f.oid OPERATOR(pg_catalog.=) a.amopfamily"
+    "  WHERE f.opfmethod OPERATOR(pg_catalog.=) ANY (CAST('{403,405}' AS pg_catalog.oid[])) AND f.oid OPERATOR(pg_catalog.=) ANY (CAST($7 AS pg_catalog.oid[]))"
     " ORDER BY 1, 2, 3");
+
+// The operator families, of any access method, whose members run code made
+// later ($1 the first id of objects made later): a support function made
+// later; an operator whose function, or whose estimator of what it selects
+// or joins, is made later, or whose commutator or negator (in turn) is such
+// an operator (the planner may use them in its place); an ordering operator
+// whose sort family holds a support function made later. A member of the
+// server's own runs its own code: only members made later are looked at.
+// One row: the families, as an array text. Asked when the catalogs' newest
+// ids moved.
+const QString CodeFamiliesSql = QStringLiteral(
+    "WITH RECURSIVE later(first) AS (SELECT CAST($1 AS pg_catalog.oid)),"
+    " op(family, oid) AS (SELECT a.amopfamily, a.amopopr FROM pg_catalog.pg_amop a CROSS JOIN later l WHERE a.oid OPERATOR(pg_catalog.>=) l.first"
+    "  UNION SELECT op.family, v.x FROM op CROSS JOIN later l"
+    "   CROSS JOIN LATERAL (SELECT o.oprcom, o.oprnegate FROM pg_catalog.pg_operator o WHERE o.oid OPERATOR(pg_catalog.=) op.oid OFFSET 0) AS o"
+    "   CROSS JOIN LATERAL (VALUES (CAST(o.oprcom AS pg_catalog.oid)), (CAST(o.oprnegate AS pg_catalog.oid))) AS v(x) WHERE v.x OPERATOR(pg_catalog.>=) l.first),"
+    " sorting(family) AS (SELECT p.amprocfamily FROM pg_catalog.pg_amproc p CROSS JOIN later l WHERE CAST(p.amproc AS pg_catalog.oid) OPERATOR(pg_catalog.>=) l.first)"
+    " SELECT CAST(COALESCE(pg_catalog.array_agg(DISTINCT f.family ORDER BY f.family), CAST('{}' AS pg_catalog.oid[])) AS pg_catalog.text) FROM ("
+    "  SELECT op.family FROM op CROSS JOIN later l"
+    "   CROSS JOIN LATERAL (SELECT o.oprcode, o.oprrest, o.oprjoin FROM pg_catalog.pg_operator o WHERE o.oid OPERATOR(pg_catalog.=) op.oid OFFSET 0) AS o"
+    "   WHERE CAST(o.oprcode AS pg_catalog.oid) OPERATOR(pg_catalog.>=) l.first OR CAST(o.oprrest AS pg_catalog.oid) OPERATOR(pg_catalog.>=) l.first"
+    "    OR CAST(o.oprjoin AS pg_catalog.oid) OPERATOR(pg_catalog.>=) l.first"
+    "  UNION ALL SELECT sorting.family FROM sorting"
+    "  UNION ALL SELECT a.amopfamily FROM pg_catalog.pg_amop a CROSS JOIN later l WHERE a.oid OPERATOR(pg_catalog.>=) l.first"
+    "   AND a.amopsortfamily OPERATOR(pg_catalog.=) ANY (SELECT sorting.family FROM sorting)) AS f(family)");
+
+// The casts made later that the conversions of a tree may be made by ($1 …
+// $4 the conversions' kinds, functions, source and target types, as
+// Coercion has them; $5 the first id of objects made later): the cast
+// between the two types, which the server looks up before any other way of
+// converting; where the tree does not say the source, a cast to the type
+// through the conversion's function or of the conversion's kind (through
+// the types' texts, or a relabelling; any, for a conversion the server
+// looks up as it runs). Rows as ReachedCallsSql's refusals.
+const QString CastsSql = QStringLiteral(
+    "SELECT 0, 'cast', pg_catalog.format_type(c.castsource, NULL) OPERATOR(pg_catalog.||) ' → ' OPERATOR(pg_catalog.||) pg_catalog.format_type(c.casttarget, NULL), NULL"
+    " FROM ROWS FROM (pg_catalog.unnest(CAST($1 AS pg_catalog.\"char\"[])), pg_catalog.unnest(CAST($2 AS pg_catalog.oid[])),"
+    "  pg_catalog.unnest(CAST($3 AS pg_catalog.oid[])), pg_catalog.unnest(CAST($4 AS pg_catalog.oid[])))"
+    "  AS n(kind, function, source, target)"
+    " CROSS JOIN LATERAL (SELECT c.castsource, c.casttarget FROM pg_catalog.pg_cast c WHERE c.casttarget OPERATOR(pg_catalog.=) n.target"
+    "  AND c.oid OPERATOR(pg_catalog.>=) CAST($5 AS pg_catalog.oid)"
+    "  AND ((n.source OPERATOR(pg_catalog.<>) CAST(0 AS pg_catalog.oid) AND c.castsource OPERATOR(pg_catalog.=) n.source)"
+    "   OR (n.kind OPERATOR(pg_catalog.=) 'f' AND c.castfunc OPERATOR(pg_catalog.=) n.function)"
+    "   OR (n.source OPERATOR(pg_catalog.=) CAST(0 AS pg_catalog.oid) AND (c.castmethod OPERATOR(pg_catalog.=) n.kind OR n.kind OPERATOR(pg_catalog.=) '*'))) OFFSET 0) AS c"
+    " ORDER BY 3 LIMIT 1");
 
 // What the rewriter, planner and executor read of the relations $1 (with
 // their children and what their views and policies read: locked), as trees
@@ -374,18 +419,19 @@ QString laterSql(const QString &head, const LaterBranch (&branches)[N], const La
 // What the types reach where the database holds objects of those kinds made
 // later: $1 types (with their element, base, range and multirange types and
 // the columns of row types), $2 operator families and $3 operator classes
-// the tree names, $4 the first id of objects made later, $5 … $7 whether
-// types, operator classes or families, and casts were made later. The head
-// gives every value its type, so that a statement of any of the parts is
-// one the server can prepare (a value only a part left out names has none
-// otherwise). Every
-// one of those is made with an id of its own, so that a type found fit stays
-// so while the catalogs' newest ids stay. Rows as ReachedCallsSql's
-// refusals.
+// the tree names, $4 the first id of objects made later, $5 and $6 whether
+// types and operator classes or families were made later, $7 the operator
+// families that run code made later (CodeFamiliesSql). The head gives every
+// value its type, so that a statement of any of the parts is one the server
+// can prepare (a value only a part left out names has none otherwise). What
+// a part says of a type it says of that type alone, and every one of those
+// objects is made with an id of its own, so that a type found fit stays so
+// while the catalogs' newest ids stay, whatever other types a statement
+// handles beside it. Rows as ReachedCallsSql's refusals.
 const QString LaterTypesHead = QStringLiteral(
     "WITH RECURSIVE"
-    " later(first, types, classes, casts, named) AS (SELECT CAST($4 AS pg_catalog.oid), CAST($5 AS pg_catalog.bool), CAST($6 AS pg_catalog.bool),"
-    "  CAST($7 AS pg_catalog.bool), CAST($3 AS pg_catalog.oid[])),"
+    " later(first, types, classes, named, code) AS (SELECT CAST($4 AS pg_catalog.oid), CAST($5 AS pg_catalog.bool), CAST($6 AS pg_catalog.bool),"
+    "  CAST($3 AS pg_catalog.oid[]), CAST($7 AS pg_catalog.oid[])),"
     " ty(oid) AS (SELECT t.oid FROM pg_catalog.unnest(CAST($1 AS pg_catalog.oid[])) AS t(oid)")
     + HeldTypesSql + QStringLiteral("),"
     // The operator families the server compares, sorts and hashes the types
@@ -404,40 +450,34 @@ const LaterBranch LaterTypesBranches[] = {
     "    WHERE e.oid OPERATOR(pg_catalog.=) t.typelem AND e.typarray OPERATOR(pg_catalog.=) t.oid AND c.relkind OPERATOR(pg_catalog.=) ANY (CAST('{r,v,m,p,f,S}' AS pg_catalog.\"char\"[])))")},
     {nullptr, QStringLiteral(
     "SELECT 3, 'missing', CAST(ty.oid AS pg_catalog.text), NULL FROM ty WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_type t WHERE t.oid OPERATOR(pg_catalog.=) ty.oid)")},
-    // Casts made later between two types the statement handles, and the
-    // comparing and hashing the server looks up for them by default.
-    {&LaterKinds::casts, QStringLiteral(
-    "SELECT 4, 'cast', pg_catalog.format_type(c.castsource, NULL) OPERATOR(pg_catalog.||) ' → ' OPERATOR(pg_catalog.||) pg_catalog.format_type(c.casttarget, NULL), NULL"
-    "  FROM pg_catalog.pg_cast c CROSS JOIN later l WHERE l.casts AND c.oid OPERATOR(pg_catalog.>=) l.first"
-    "   AND c.castsource OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty) AND c.casttarget OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty)")},
+    // An operator class made later that the server compares or hashes a
+    // type with by default, or that the tree names, whose family runs code
+    // made later; a family the server compares, sorts or hashes a type with
+    // by default, or that the tree names, that runs such code (members made
+    // later added to one of the server's own families among them). A class
+    // or family of the server's own code alone reaches nothing else, whoever
+    // made it.
     {&LaterKinds::classes, QStringLiteral(
     "SELECT 5, 'class', CAST(k.opcname AS pg_catalog.text), NULL FROM pg_catalog.pg_opclass k CROSS JOIN later l"
-    "  WHERE l.classes AND (k.oid OPERATOR(pg_catalog.>=) l.first OR k.opcfamily OPERATOR(pg_catalog.>=) l.first) AND ((k.opcdefault AND k.opcmethod OPERATOR(pg_catalog.=) ANY (CAST('{403,405}' AS pg_catalog.oid[]))"
-    "   AND k.opcintype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty)) OR k.oid OPERATOR(pg_catalog.=) ANY(l.named))")},
+    "  WHERE l.classes AND k.opcfamily OPERATOR(pg_catalog.=) ANY (l.code) AND ((k.oid OPERATOR(pg_catalog.>=) l.first AND k.opcdefault"
+    "   AND k.opcmethod OPERATOR(pg_catalog.=) ANY (CAST('{403,405}' AS pg_catalog.oid[])) AND k.opcintype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty))"
+    "   OR k.oid OPERATOR(pg_catalog.=) ANY (l.named))")},
     {&LaterKinds::classes, QStringLiteral(
-    "SELECT 5, 'class', CAST(f.opfname AS pg_catalog.text), NULL FROM pg_catalog.pg_opfamily f CROSS JOIN later l"
-    "  WHERE l.classes AND f.oid OPERATOR(pg_catalog.=) ANY(CAST($2 AS pg_catalog.oid[])) AND f.oid OPERATOR(pg_catalog.>=) l.first")},
-    {&LaterKinds::classes, QStringLiteral(
-    "SELECT 5, 'class', CAST(f.opfname AS pg_catalog.text), NULL FROM pg_catalog.pg_amop a JOIN defam ON a.amopfamily OPERATOR(pg_catalog.=) defam.oid"
-    "  JOIN pg_catalog.pg_opfamily f ON f.oid OPERATOR(pg_catalog.=) a.amopfamily CROSS JOIN later l WHERE l.classes AND (a.oid OPERATOR(pg_catalog.>=) l.first OR a.amopopr OPERATOR(pg_catalog.>=) l.first)"
-    "   AND a.amoplefttype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty) AND a.amoprighttype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty)")},
-    {&LaterKinds::classes, QStringLiteral(
-    "SELECT 5, 'class', CAST(f.opfname AS pg_catalog.text), NULL FROM pg_catalog.pg_amproc a JOIN defam ON a.amprocfamily OPERATOR(pg_catalog.=) defam.oid"
-    "  JOIN pg_catalog.pg_opfamily f ON f.oid OPERATOR(pg_catalog.=) a.amprocfamily CROSS JOIN later l"
-    "  WHERE l.classes AND (a.oid OPERATOR(pg_catalog.>=) l.first OR CAST(a.amproc AS pg_catalog.oid) OPERATOR(pg_catalog.>=) l.first)"
-    "   AND a.amproclefttype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty) AND a.amprocrighttype OPERATOR(pg_catalog.=) ANY (SELECT oid FROM ty)")},
+    "SELECT 5, 'class', CAST(f.opfname AS pg_catalog.text), NULL FROM defam JOIN pg_catalog.pg_opfamily f ON f.oid OPERATOR(pg_catalog.=) defam.oid"
+    "  CROSS JOIN later l WHERE l.classes AND f.oid OPERATOR(pg_catalog.=) ANY (l.code)")},
 };
 
 // What the relations $1 (with their children) hold made later: their access
-// methods, their indexes' operator classes and methods, foreign tables'
-// wrappers, partition keys' classes ($2 the first id of objects made later,
-// $3 … $5 whether operator classes or families, access methods and
-// foreign-data wrappers were made later). Their columns' types are asked as
-// the tree's (ReachedTreesSql gives them). Rows as ReachedCallsSql's
-// refusals.
+// methods, their indexes' operator classes (whose families run code made
+// later) and methods, foreign tables' wrappers, partition keys' classes ($2
+// the first id of objects made later, $3 … $5 whether operator classes or
+// families, access methods and foreign-data wrappers were made later, $6
+// the operator families that run code made later). Their columns' types are
+// asked as the tree's (ReachedTreesSql gives them). Rows as
+// ReachedCallsSql's refusals.
 const QString LaterRelationsHead = QStringLiteral(
-    "WITH later(first, classes, methods, wrappers) AS (SELECT CAST($2 AS pg_catalog.oid), CAST($3 AS pg_catalog.bool), CAST($4 AS pg_catalog.bool),"
-    "  CAST($5 AS pg_catalog.bool)),"
+    "WITH later(first, classes, methods, wrappers, code) AS (SELECT CAST($2 AS pg_catalog.oid), CAST($3 AS pg_catalog.bool), CAST($4 AS pg_catalog.bool),"
+    "  CAST($5 AS pg_catalog.bool), CAST($6 AS pg_catalog.oid[])),"
     " rel(oid) AS (SELECT pg_catalog.unnest(CAST($1 AS pg_catalog.oid[])))");
 const LaterBranch LaterRelationsBranches[] = {
     {&LaterKinds::methods, QStringLiteral(
@@ -449,7 +489,7 @@ const LaterBranch LaterRelationsBranches[] = {
     "  FROM rel CROSS JOIN LATERAL (SELECT * FROM pg_catalog.pg_index i WHERE i.indrelid OPERATOR(pg_catalog.=) rel.oid OFFSET 0) AS i"
     "  JOIN pg_catalog.pg_class c ON c.oid OPERATOR(pg_catalog.=) i.indrelid CROSS JOIN LATERAL pg_catalog.unnest(CAST(i.indclass AS pg_catalog.oid[])) AS x(oid)"
     "  JOIN pg_catalog.pg_opclass k ON k.oid OPERATOR(pg_catalog.=) x.oid CROSS JOIN later l"
-    "  WHERE l.classes AND (k.oid OPERATOR(pg_catalog.>=) l.first OR k.opcfamily OPERATOR(pg_catalog.>=) l.first OR k.opcmethod OPERATOR(pg_catalog.>=) l.first)")},
+    "  WHERE l.classes AND (k.opcfamily OPERATOR(pg_catalog.=) ANY (l.code) OR k.opcmethod OPERATOR(pg_catalog.>=) l.first)")},
     {&LaterKinds::methods, QStringLiteral(
     "SELECT 6, 'indexmethod', CAST(c.relname AS pg_catalog.text), CAST(am.amname AS pg_catalog.text)"
     "  FROM rel CROSS JOIN LATERAL (SELECT * FROM pg_catalog.pg_index i WHERE i.indrelid OPERATOR(pg_catalog.=) rel.oid OFFSET 0) AS i"
@@ -465,7 +505,7 @@ const LaterBranch LaterRelationsBranches[] = {
     "  FROM rel CROSS JOIN LATERAL (SELECT * FROM pg_catalog.pg_partitioned_table pt WHERE pt.partrelid OPERATOR(pg_catalog.=) rel.oid OFFSET 0) AS pt"
     "  JOIN pg_catalog.pg_class c ON c.oid OPERATOR(pg_catalog.=) pt.partrelid"
     "  CROSS JOIN LATERAL pg_catalog.unnest(CAST(pt.partclass AS pg_catalog.oid[])) AS x(oid) JOIN pg_catalog.pg_opclass k ON k.oid OPERATOR(pg_catalog.=) x.oid"
-    "  CROSS JOIN later l WHERE l.classes AND (k.oid OPERATOR(pg_catalog.>=) l.first OR k.opcfamily OPERATOR(pg_catalog.>=) l.first)")},
+    "  CROSS JOIN later l WHERE l.classes AND k.opcfamily OPERATOR(pg_catalog.=) ANY (l.code)")},
 };
 
 // What a refusal row of the catalog's statements says, by its kind: %1 the
@@ -677,9 +717,10 @@ QString viewTree(Conversation &talk, const Statement &st, Fit &fit, Checked &out
         pending += tail;
         piece(pending, false);
         // The server's text sent back as it is, one statement: no procedural
-        // language is needed, which a query role may not be granted.
-        const pgwire::PgResult made =
-            talk.withValues(QStringLiteral("SELECT pg_catalog.concat(%1)").arg(joined.join(QStringLiteral(", "))), parts);
+        // language is needed, which a query role may not be granted. The
+        // pieces an array's elements (a call takes at most 100 arguments).
+        const pgwire::PgResult made = talk.withValues(
+            QStringLiteral("SELECT pg_catalog.array_to_string(ARRAY[%1], '')").arg(joined.join(QStringLiteral(", "))), parts);
         const LibPq &lib = pq();
         if (lib.PQntuples(made.get()) != 1 || lib.PQgetisnull(made.get(), 0, 0))
             return CannotCheck;
@@ -912,6 +953,10 @@ QString refusedInCheck(Conversation &talk, TreeIds tree, const QSet<quint32> &do
                 ids[k] << QString::number(id);
         sets[k]->removeIf([](quint32 id) { return id >= FirstObjectId; });
     }
+    // A conversion to or from a type made later runs that type's reading or
+    // writing, or the function it names (both asked as above), or nothing
+    // (an extension's citext read as text).
+    tree.coercions.removeIf([](const Coercion &c) { return c.source >= FirstObjectId || c.target >= FirstObjectId; });
     if (!ids[0].isEmpty() || !ids[1].isEmpty() || !ids[2].isEmpty()) {
         const pgwire::PgResult g = talk.prepared(
             "tavrin_domain_reach", DomainReachSql,
@@ -1015,6 +1060,13 @@ QString blockedBeforeParse(Conversation &talk, Fit &fit)
             for (int c = 0; c < 6; ++c)
                 *into[c] = QByteArrayView(lib.PQgetvalue(k.get(), 0, c)) == "t";
             fit.later = later;
+            fit.codeFamilies = QStringLiteral("{}");
+            if (later.classes) {
+                const pgwire::PgResult f = talk.prepared("tavrin_code_families", CodeFamiliesSql, {pgwire::pgText(first)}, preparedOn(fit));
+                if (lib.PQntuples(f.get()) != 1 || lib.PQgetisnull(f.get(), 0, 0))
+                    return CannotCheck;
+                fit.codeFamilies = QString::fromUtf8(lib.PQgetvalue(f.get(), 0, 0));
+            }
             fit.blocked = blockingTypes(talk, fit);
             fit.newest = newest;
         }
@@ -1075,6 +1127,24 @@ QString refusedByOriginAt(Conversation &talk, const TreeIds &tree, Fit &fit, int
         previous = std::exchange(pieces, {});
         if (const QString why = refusedByForm(talk, next, fit); !why.isEmpty())
             return where(why);
+        // A conversion a cast made later may make is refused naming the
+        // cast, as the text wrote it, before the function behind it.
+        if (later.casts && !next.coercions.isEmpty()) {
+            QStringList kinds, functions, sources, targets;
+            for (const Coercion &c : std::as_const(next.coercions)) {
+                kinds << QString(QLatin1Char(c.kind));
+                functions << QString::number(c.function);
+                sources << QString::number(c.source);
+                targets << QString::number(c.target);
+            }
+            const pgwire::PgResult r = talk.prepared(
+                "tavrin_casts", CastsSql,
+                {pgwire::pgText(arrayText(kinds)), pgwire::pgText(arrayText(functions)), pgwire::pgText(arrayText(sources)),
+                 pgwire::pgText(arrayText(targets)), pgwire::pgText(first)},
+                preparedOn(fit));
+            if (const QString why = refusalIn(r.get(), nullptr); !why.isEmpty())
+                return where(why);
+        }
         const QString functions = newIds(next.functions, 'f', fit, asked), operators = newIds(next.operators, 'o', fit, asked),
                       types = newIds(next.types, 't', fit, asked), relations = newIds(next.relations, 'r', fit, asked),
                       families = newIds(next.families, 'F', fit, asked), classes = newIds(next.classes, 'k', fit, asked);
@@ -1106,7 +1176,8 @@ QString refusedByOriginAt(Conversation &talk, const TreeIds &tree, Fit &fit, int
             const pgwire::PgResult r = talk.prepared(
                 "tavrin_calls", ReachedCallsSql,
                 {pgwire::pgText(functions.isEmpty() ? none : functions), pgwire::pgText(operators.isEmpty() ? none : operators),
-                 pgwire::pgText(first), pgwire::pgText(allowed), pgwire::pgText(running), pgwire::pgText(searching)},
+                 pgwire::pgText(first), pgwire::pgText(allowed), pgwire::pgText(running), pgwire::pgText(searching),
+                 pgwire::pgText(fit.codeFamilies)},
                 preparedOn(fit));
             if (const QString why = refusalIn(r.get(), &next, &pieces); !why.isEmpty())
                 return where(why);
@@ -1122,13 +1193,13 @@ QString refusedByOriginAt(Conversation &talk, const TreeIds &tree, Fit &fit, int
                 unchecked << id;
         reached = unchecked;
         QByteArray name;
-        if ((later.types || later.classes || later.casts) && (!types.isEmpty() || !families.isEmpty() || !classes.isEmpty())) {
+        if ((later.types || later.classes) && (!types.isEmpty() || !families.isEmpty() || !classes.isEmpty())) {
             const QString sql = laterSql(LaterTypesHead, LaterTypesBranches, later, "tavrin_later_types_", name);
             const pgwire::PgResult r = talk.prepared(
                 name.constData(), sql,
                 {pgwire::pgText(types.isEmpty() ? none : types), pgwire::pgText(families.isEmpty() ? none : families),
                  pgwire::pgText(classes.isEmpty() ? none : classes), pgwire::pgText(first), pgwire::pgText(boolText(later.types)),
-                 pgwire::pgText(boolText(later.classes)), pgwire::pgText(boolText(later.casts))},
+                 pgwire::pgText(boolText(later.classes)), pgwire::pgText(fit.codeFamilies)},
                 preparedOn(fit));
             if (const QString why = refusalIn(r.get(), nullptr); !why.isEmpty())
                 return where(why);
@@ -1138,7 +1209,7 @@ QString refusedByOriginAt(Conversation &talk, const TreeIds &tree, Fit &fit, int
             const pgwire::PgResult r = talk.prepared(
                 name.constData(), sql,
                 {pgwire::pgText(arrayText(reached)), pgwire::pgText(first), pgwire::pgText(boolText(later.classes)),
-                 pgwire::pgText(boolText(later.methods)), pgwire::pgText(boolText(later.wrappers))},
+                 pgwire::pgText(boolText(later.methods)), pgwire::pgText(boolText(later.wrappers)), pgwire::pgText(fit.codeFamilies)},
                 preparedOn(fit));
             if (const QString why = refusalIn(r.get(), nullptr); !why.isEmpty())
                 return where(why);

@@ -117,6 +117,18 @@ QString arrayText(const QStringList &items);
 // below it were made with the database cluster.
 constexpr quint32 FirstObjectId = 16384;
 
+// A conversion a query tree makes of a value: through a function the call
+// is written or added as a cast with ('f'), through the types' texts ('i'),
+// by taking the value as of the other type ('b'), or of whatever kind the
+// server finds as it runs ('*', in a body of the server's it reads then);
+// from the type `source` (0 where the tree does not say it) to `target`.
+struct Coercion {
+    char kind;
+    quint32 function, source, target;
+    bool operator==(const Coercion &) const = default;
+};
+inline size_t qHash(const Coercion &c, size_t seed = 0) { return qHashMulti(seed, c.kind, c.function, c.source, c.target); }
+
 // The objects a stored query tree names, by kind; `unreadable` says why the
 // tree could not be read whole (a node the runner does not know, a field
 // that looks like an object's id it does not know, a broken text).
@@ -129,6 +141,8 @@ struct TreeIds {
     // literal, a column definition list, a function's result): one that
     // holds xml reads a text as XML.
     QSet<quint32> made;
+    // The conversions it makes, which a cast made later may make.
+    QSet<Coercion> coercions;
     QString unreadable;
 };
 
@@ -227,6 +241,9 @@ struct Fit {
     std::optional<QSet<QByteArray>> prepared;
     // The session's temporary schema was made to outlive the jobs.
     bool temporarySchema = false;
+    // The operator families whose members run code made later, as an array
+    // text, as the catalogs stood at `newest`.
+    QString codeFamilies = QStringLiteral("{}");
     // Qualified names of the types of values, by id.
     QHash<quint32, QString> typeNames;
     // Relations whose column types, access methods, indexes, wrappers and

@@ -127,6 +127,21 @@ constexpr const char *KnownNodes[] = {
     "JSONTABLEPATH", "JSONTABLEPATHSCAN", "JSONTABLESIBLINGJOIN", "MERGESUPPORTFUNC", "RETURNINGEXPR",
 };
 
+// The server's own functions whose bodies it reads as text as they run,
+// converting one of their arguments (of any type) to text: the conversion
+// it then looks up is one the tree does not hold. By id, and the argument's
+// place.
+struct TextBody {
+    quint32 function;
+    int argument;
+};
+constexpr TextBody TextBodies[] = {
+    {1285, 0}, // quote_literal(anyelement)
+    {1290, 0}, // quote_nullable(anyelement)
+    {2003, 1}, // textanycat(text, anynonarray), the || of a text and a value
+    {2004, 0}, // anytextcat(anynonarray, text)
+};
+
 // How a field name ends when it may hold an object's id: a field the runner
 // does not know (of a later server) that ends so makes the tree unreadable.
 constexpr const char *IdEndings[] = {"type", "types", "typid", "typeid", "oid", "oids", "func", "funcid", "fnoid",
@@ -138,17 +153,31 @@ bool equals(QByteArrayView a, QByteArrayView b) { return a == b; }
 // The nodes and fields the reader tells apart, beyond what the tables say of
 // every one.
 enum class TreeNode : char {
-    Other, SqlValueFunction, XmlExpr, CoerceViaIo, ArrayCoerceExpr, FuncExpr, Const, RangeTblFunction, TableFunc, JsonReturning
+    Other, SqlValueFunction, XmlExpr, CoerceViaIo, ArrayCoerceExpr, FuncExpr, Const, RangeTblFunction, TableFunc, JsonReturning,
+    // What the type of a value is read from, beyond a field of its own: a
+    // conversion of the server's (RelabelType); the value a node takes
+    // (a target entry's, a query's first column, a collation's or a named
+    // argument's); a subquery's, by its kind; a truth value; a number.
+    RelabelType, TargetEntry, Query, PassArg, SubLink, Truth, Integer, OpExpr
 };
 enum class FieldTag : char {
-    Other, Type, ResultType, FuncResultType, ConstType, FuncColTypes, ColTypes, Typid, Op, XmlOption, ConstValue
+    Other, Type, ResultType, FuncResultType, ConstType, FuncColTypes, ColTypes, Typid, Op, XmlOption, ConstValue,
+    // The fields whose value is the value a node takes (the first of a
+    // list), a call's id and form, a subquery's kind.
+    Arg, Args, Expr, Subselect, TargetList, FuncId, FuncFormat, SubLinkType
 };
 
 struct FieldInfo {
     Kind kind = Kind::None;
     FieldTag tag = FieldTag::Other;
     bool plain = false; // one of PlainFields
+    bool result = false; // the type of the value the node gives
 };
+
+// The fields that hold the type of the value their node gives.
+constexpr const char *ResultTypeFields[] = {
+    "vartype", "consttype", "paramtype", "aggtype", "wintype", "refrestype", "funcresulttype", "opresulttype", "resulttype",
+    "casetype", "array_typeid", "row_typeid", "coalescetype", "minmaxtype", "typeId"};
 
 // A field as read: its name, and what the tables say of it (null for a
 // field the runner does not know).
@@ -174,10 +203,16 @@ struct TreeNames {
             {"type", FieldTag::Type}, {"resulttype", FieldTag::ResultType}, {"funcresulttype", FieldTag::FuncResultType},
             {"consttype", FieldTag::ConstType}, {"funccoltypes", FieldTag::FuncColTypes}, {"coltypes", FieldTag::ColTypes},
             {"typid", FieldTag::Typid}, {"op", FieldTag::Op}, {"xmloption", FieldTag::XmlOption},
-            {"constvalue", FieldTag::ConstValue}};
+            {"constvalue", FieldTag::ConstValue}, {"arg", FieldTag::Arg}, {"args", FieldTag::Args}, {"expr", FieldTag::Expr},
+            {"subselect", FieldTag::Subselect}, {"targetList", FieldTag::TargetList}, {"funcid", FieldTag::FuncId},
+            {"opfuncid", FieldTag::FuncId}, {"funcformat", FieldTag::FuncFormat}, {"subLinkType", FieldTag::SubLinkType}};
         for (const auto &[name, tag] : tags) {
             Q_ASSERT(fields.contains(QByteArrayView(name)));
             fields[QByteArrayView(name)].tag = tag;
+        }
+        for (const char *name : ResultTypeFields) {
+            Q_ASSERT(fields.contains(QByteArrayView(name)));
+            fields[QByteArrayView(name)].result = true;
         }
         nodes.reserve(qsizetype(std::size(KnownNodes)));
         for (const char *node : KnownNodes)
@@ -186,7 +221,12 @@ struct TreeNames {
             {"SQLVALUEFUNCTION", TreeNode::SqlValueFunction}, {"XMLEXPR", TreeNode::XmlExpr},
             {"COERCEVIAIO", TreeNode::CoerceViaIo}, {"ARRAYCOERCEEXPR", TreeNode::ArrayCoerceExpr},
             {"FUNCEXPR", TreeNode::FuncExpr}, {"CONST", TreeNode::Const}, {"RANGETBLFUNCTION", TreeNode::RangeTblFunction},
-            {"TABLEFUNC", TreeNode::TableFunc}, {"JSONRETURNING", TreeNode::JsonReturning}};
+            {"TABLEFUNC", TreeNode::TableFunc}, {"JSONRETURNING", TreeNode::JsonReturning}, {"RELABELTYPE", TreeNode::RelabelType},
+            {"TARGETENTRY", TreeNode::TargetEntry}, {"QUERY", TreeNode::Query}, {"COLLATEEXPR", TreeNode::PassArg},
+            {"NAMEDARGEXPR", TreeNode::PassArg}, {"SUBLINK", TreeNode::SubLink}, {"BOOLEXPR", TreeNode::Truth},
+            {"SCALARARRAYOPEXPR", TreeNode::Truth}, {"NULLTEST", TreeNode::Truth}, {"BOOLEANTEST", TreeNode::Truth},
+            {"ROWCOMPAREEXPR", TreeNode::Truth}, {"CURRENTOFEXPR", TreeNode::Truth}, {"GROUPINGFUNC", TreeNode::Integer},
+            {"OPEXPR", TreeNode::OpExpr}};
         for (const auto &[name, node] : special) {
             Q_ASSERT(nodes.contains(QByteArrayView(name)));
             nodes[QByteArrayView(name)] = node;
@@ -316,6 +356,21 @@ void readTree(QByteArrayView tree, TreeIds &out)
         bool ids = false; // a list of ids ("(o …)")
         bool first = true;
         bool serializes = false; // an XMLSERIALIZE
+        // Where a node stands: the field (of a node, or of the list it is
+        // in) it is the value of, and its place in that list.
+        TreeField of = {};
+        bool inList = false;
+        int place = 0;
+        int values = 0; // a list's values so far
+        // The type of the value the node gives, as its own field says it;
+        // that of the value it takes (its argument, its first argument, a
+        // target entry's expression, a query's first column, a
+        // subquery's query), once a node gave it; a call's function and
+        // form, a subquery's kind.
+        quint32 result = 0, taken = 0, second = 0;
+        bool took = false, tookSecond = false;
+        quint32 function = 0;
+        int format = -1, subLink = -1;
     };
     std::vector<Frame> stack;
     stack.reserve(64);
@@ -366,6 +421,83 @@ void readTree(QByteArrayView tree, TreeIds &out)
             unstoppable(QStringLiteral("xml_in"));
         }
     };
+    // What a node's own field says of the value it gives, of the call it
+    // is, of the subquery it is.
+    auto noteValue = [&](Frame &frame, const TreeField &field, QByteArrayView token) {
+        if (!field.info)
+            return;
+        const FieldTag tag = field.tag();
+        if (field.info->result || (tag == FieldTag::Type && idKind(frame.node, field) == Kind::Type))
+            frame.result = token.toUInt();
+        else if (tag == FieldTag::FuncId && (frame.node == TreeNode::FuncExpr || frame.node == TreeNode::OpExpr))
+            frame.function = token.toUInt();
+        else if (tag == FieldTag::FuncFormat)
+            frame.format = token.toInt();
+        else if (tag == FieldTag::SubLinkType)
+            frame.subLink = token.toInt();
+    };
+    // A node read whole: the type of the value it gives, and the
+    // conversion it makes, noted.
+    auto ended = [&](const Frame &done) -> quint32 {
+        quint32 type = done.result;
+        switch (done.node) {
+        case TreeNode::Truth: type = 16; break;
+        case TreeNode::Integer: type = 23; break;
+        case TreeNode::TargetEntry:
+        case TreeNode::Query:
+        case TreeNode::PassArg: type = done.taken; break;
+        // An expression subquery gives its query's column; EXISTS, ALL,
+        // ANY and a row comparison a truth value.
+        case TreeNode::SubLink: type = done.subLink == 4 ? done.taken : done.subLink >= 0 && done.subLink <= 3 ? 16 : 0; break;
+        default: break;
+        }
+        // A call written or added as a cast (an explicit or an implicit
+        // one) is a cast's function; a conversion through the types' texts
+        // or a relabelling is a cast's too, where one is made between the
+        // types.
+        const quint32 source = done.took ? done.taken : 0;
+        if (done.node == TreeNode::FuncExpr && (done.format == 1 || done.format == 2) && done.function != 0)
+            out.coercions.insert({'f', done.function, source, done.result});
+        else if (done.node == TreeNode::CoerceViaIo && done.result != 0)
+            out.coercions.insert({'i', 0, source, done.result});
+        else if (done.node == TreeNode::RelabelType && done.result != 0)
+            out.coercions.insert({'b', 0, source, done.result});
+        // A function of the server's whose body converts an argument to
+        // text as it runs: that conversion, of whatever kind the server then
+        // finds.
+        if (done.node == TreeNode::FuncExpr || done.node == TreeNode::OpExpr)
+            for (const TextBody &b : TextBodies)
+                if (done.function == b.function) {
+                    const bool known = b.argument == 0 ? done.took : done.tookSecond;
+                    out.coercions.insert({'*', 0, known ? (b.argument == 0 ? done.taken : done.second) : 0, 25});
+                }
+        return type;
+    };
+    // The node `done`, read whole, gives its value's type to the node it is
+    // the value of, where that one takes it.
+    auto give = [&](const Frame &done, quint32 type) {
+        if (stack.empty())
+            return;
+        Frame *to = nullptr;
+        if (!done.inList) {
+            const FieldTag tag = done.of.tag();
+            if (tag == FieldTag::Arg || tag == FieldTag::Expr || tag == FieldTag::Subselect)
+                to = &stack.back();
+        } else if (done.place <= 1 && stack.size() >= 2) {
+            const FieldTag tag = done.of.tag();
+            if (tag == FieldTag::Args || (tag == FieldTag::TargetList && done.place == 0))
+                to = &stack[stack.size() - 2];
+        }
+        if (!to || to->list)
+            return;
+        if (done.place == 1) {
+            to->tookSecond = true;
+            to->second = type;
+        } else if (!to->took) {
+            to->took = true;
+            to->taken = type;
+        }
+    };
     // A value for `field` of `node`: a node or a list opens, a token is read.
     auto value = [&](TreeNode node, const TreeField &field, QByteArrayView token, bool inIdList) -> bool {
         if (equals(token, "{")) {
@@ -377,7 +509,13 @@ void readTree(QByteArrayView tree, TreeIds &out)
             }
             if (*kind == TreeNode::TableFunc)
                 unstoppable(QStringLiteral("XMLTABLE"));
-            stack.push_back({false, *kind, TreeField()});
+            Frame opened{false, *kind, TreeField()};
+            opened.of = field;
+            if (!stack.empty() && stack.back().list) {
+                opened.inList = true;
+                opened.place = stack.back().values - 1;
+            }
+            stack.push_back(opened);
             return true;
         }
         if (equals(token, "(")) {
@@ -396,8 +534,10 @@ void readTree(QByteArrayView tree, TreeIds &out)
             broken(QString::fromUtf8(field.name));
             return false;
         }
-        if (!stack.back().list)
+        if (!stack.back().list) {
             noteForm(stack.back(), field, token);
+            noteValue(stack.back(), field, token);
+        }
         if (field.tag() == FieldTag::ConstValue && !stack.back().list)
             bytes = true;
         return true;
@@ -432,13 +572,16 @@ void readTree(QByteArrayView tree, TreeIds &out)
             const TreeNode node = top.node;
             const TreeField field = top.field;
             const bool ids = top.ids;
+            ++top.values;
             if (!value(node, field, t, ids))
                 break;
             continue;
         }
         if (top.field.isEmpty()) {
             if (equals(t, "}")) {
+                const Frame done = top;
                 stack.pop_back();
+                give(done, ended(done));
                 continue;
             }
             if (!t.startsWith(':') || t.size() < 2) {

@@ -96,10 +96,12 @@ struct Placeholder {
 };
 
 // The placeholders of a text, and whether a '?' stands in it outside
-// comments and quotes.
+// comments and quotes; the first marker standing there that is neither
+// @参数1 nor @参数2 (@参数10, @参数3), as written.
 struct Reading {
     QList<Placeholder> placeholders;
     bool questionMark = false;
+    QString unknown;
 };
 
 // A character that goes on a name, as the engines read one.
@@ -178,9 +180,18 @@ Reading Read(const QString &text, db::Engine engine)
             } else {
                 i = j;
             }
-        } else if (const int which = markerAt(i)) {
-            out.placeholders.append({i, i + marker.size() + 1, which == 1});
-            i += marker.size() + 1;
+        } else if (QStringView(text).mid(i).startsWith(marker)) {
+            // The marker with what goes on it as on a name: @参数1 and
+            // @参数2 alone are markers.
+            qsizetype end = i + marker.size();
+            while (end < n && wordChar(text[end]))
+                ++end;
+            const int which = end == i + marker.size() + 1 ? markerAt(i) : 0;
+            if (which)
+                out.placeholders.append({i, end, which == 1});
+            else if (out.unknown.isEmpty())
+                out.unknown = text.mid(i, end - i);
+            i = end;
         } else {
             out.questionMark = out.questionMark || c == u'?';
             ++i;
@@ -221,6 +232,8 @@ QString CheckRawQuery(const RawQuery &query, db::Engine engine)
     // the pieces were typed.
     const QString joined = Joined(query);
     const Reading read = Read(joined, engine);
+    if (!read.unknown.isEmpty())
+        return QStringLiteral("含有不认识的参数标记（%1），参数标记只有 @参数1 和 @参数2").arg(read.unknown);
     const QString why = db::CheckTypedQuery(Replaced(joined, read, QStringLiteral("''")), engine, TypedLength(query));
     // The period's values take the statement's markers: a '?' of the text
     // itself (on PostgreSQL an operator's, jsonb's ? among them) would be
