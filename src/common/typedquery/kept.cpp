@@ -162,11 +162,6 @@ bool endFrame(PGconn *conn, const QString &connection, const Frame &frame, Fit &
 // microseconds since 1970 as the server counts it (0 where not known).
 const QString BackendStart = QStringLiteral("CAST(pg_catalog.date_part('epoch', %1.backend_start) OPERATOR(pg_catalog.*) 1000000 AS pg_catalog.int8)");
 
-// The first key of the lock a typed statement's transaction holds while it
-// runs (the second is the statement's mark): every role sees the server's
-// locks, of every session, where it sees no start of another role's session.
-constexpr int MarkClass = 0x54617672;
-
 // The typed statements sent to a server, as every copy of the program run
 // by this user on this workstation records them: some stock calls look at
 // no interrupt, and their server session runs on past the cancel, the
@@ -366,7 +361,7 @@ QSet<qsizetype> stillRunning(PGconn *conn, const QString &connection, bool own, 
                        " AND l.objsubid OPERATOR(pg_catalog.=) 2)"
                        " ELSE %1 OPERATOR(pg_catalog.=) s.start AND a.state OPERATOR(pg_catalog.=) 'active' END)")
             .arg(BackendStart.arg(QLatin1Char('a')))
-            .arg(MarkClass);
+            .arg(GivenUpMarkClass);
     const auto patience = Clock::now() + std::chrono::milliseconds(500);
     QSet<qsizetype> active;
     for (bool first = true;; first = false) {
@@ -508,7 +503,7 @@ QString runFramed(PGconn *conn, const QString &connection, const Frame &frame, F
         try {
             // The statement's transaction holds the lock of its mark until
             // it ends.
-            talk.simple(frame.begin + QStringLiteral("; SELECT pg_catalog.pg_try_advisory_xact_lock(%1, %2)").arg(MarkClass).arg(mark));
+            talk.simple(frame.begin + QStringLiteral("; SELECT pg_catalog.pg_try_advisory_xact_lock(%1, %2)").arg(GivenUpMarkClass).arg(mark));
             begun = true;
             try {
                 why = blockedBeforeParse(talk, fit);
