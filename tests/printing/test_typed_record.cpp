@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -276,13 +277,13 @@ TEST_F(TypedRecordTest, CopiesThatWaitAreToldATimeOutOnlyForATextThatRanPastIt)
 {
     if (!pg)
         GTEST_SKIP() << "the record is PostgreSQL's";
-    // A call of about 4 s on this machine, from one of a known size.
+    // A call of about 8 s on this machine, from one of a known size.
     qint64 size = 4000;
     {
         QElapsedTimer took;
         took.start();
         second.scalar(slow(size));
-        size = qint64(double(size) * std::sqrt(4000.0 / double(std::max<qint64>(took.elapsed(), 1))));
+        size = qint64(double(size) * std::sqrt(8000.0 / double(std::max<qint64>(took.elapsed(), 1))));
     }
     // How many texts each slow copy gives up, and for how long at least
     // (longer runs by hand).
@@ -301,8 +302,15 @@ TEST_F(TypedRecordTest, CopiesThatWaitAreToldATimeOutOnlyForATextThatRanPastIt)
     };
     const QString stop = programDir.filePath(QStringLiteral("stop"));
     enum Said { Ran, HeldBack, TimedOut, Other };
-    auto classify = [](const QString &said) {
-        return said.isEmpty() ? Ran : said.startsWith(Held) ? HeldBack : said.startsWith(QStringLiteral("运行超过 1 秒仍未完成")) ? TimedOut : Other;
+    // A time-out said for a slow text is its own limit's.
+    static const QRegularExpression timedOut(QStringLiteral("^运行超过 (\\d+) 秒仍未完成，已停止$"));
+    auto classify = [](const QString &said, bool slowCopy) {
+        if (said.isEmpty())
+            return Ran;
+        if (said.startsWith(Held))
+            return HeldBack;
+        const QRegularExpressionMatch m = timedOut.match(said);
+        return m.hasMatch() && (!slowCopy || m.captured(1) == QLatin1String("1")) ? TimedOut : Other;
     };
     db::CloseTypedQueryConnection(d.connectionName());
     struct Copy {
@@ -324,7 +332,7 @@ TEST_F(TypedRecordTest, CopiesThatWaitAreToldATimeOutOnlyForATextThatRanPastIt)
             running.start();
             for (;;) {
                 const QString said = run(d, slowCopy ? slow(size) : Quick);
-                const Said kind = classify(said);
+                const Said kind = classify(said, slowCopy);
                 ++counts[kind];
                 if (kind == Other)
                     others << said;
