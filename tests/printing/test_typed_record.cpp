@@ -6,6 +6,7 @@
 // another start of the server or a process of the server's own took holds
 // nothing; and copies that wait for the record or for a given-up session
 // are never told a time-out for a text that did not run that long.
+#include "common/connection.h"
 #include "common/db.h"
 #include "common/settings.h"
 #include "common/typedquery.h"
@@ -33,7 +34,10 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <ostream>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -378,6 +382,151 @@ TEST_F(TypedRecordTest, CopiesThatWaitAreToldATimeOutOnlyForATextThatRanPastIt)
     // given-up session, and others run.
     EXPECT_GT(quickCounts[HeldBack], 0);
     EXPECT_GT(quickCounts[Ran], 0);
+}
+
+// A server of the test's own, stopped and started again by the test.
+class OwnServer {
+public:
+    explicit OwnServer(const QString &binaries) : m_bin(binaries)
+    {
+        if (::getuid() == 0) {
+            if (const passwd *pw = ::getpwnam("postgres")) {
+                m_asPostgres = true;
+                (void)!::chown(QFile::encodeName(m_dir.path()).constData(), pw->pw_uid, pw->pw_gid);
+            }
+        }
+        // A port no one listens on.
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 && ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+            port = ntohs(a.sin_port);
+        if (s >= 0)
+            ::close(s);
+        ok = port != 0
+            && tool(QStringLiteral("initdb"), {QStringLiteral("-D"), data(), QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-A"),
+                                               QStringLiteral("trust"), QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8"),
+                                               QStringLiteral("-N")})
+            && start();
+    }
+    ~OwnServer()
+    {
+        if (ok)
+            tool(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), data(), QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
+    }
+    bool start()
+    {
+        return tool(QStringLiteral("pg_ctl"),
+                    {QStringLiteral("-D"), data(), QStringLiteral("-l"), m_dir.filePath(QStringLiteral("log")), QStringLiteral("-w"), QStringLiteral("-o"),
+                     QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off").arg(port).arg(m_dir.path()), QStringLiteral("start")});
+    }
+    // Stopped as a container is, its sessions with it.
+    bool stop()
+    {
+        return tool(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), data(), QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
+    }
+    int port = 0;
+    bool ok = false;
+
+private:
+    QString data() const { return m_dir.filePath(QStringLiteral("data")); }
+    bool tool(const QString &name, QStringList args) const
+    {
+        QString program = m_bin + QLatin1Char('/') + name;
+        if (m_asPostgres) {
+            args.prepend(program);
+            args = QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")} + args;
+            program = QStringLiteral("runuser");
+        }
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(program, args);
+        return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    QString m_bin;
+    QTemporaryDir m_dir;
+    bool m_asPostgres = false;
+};
+
+// A call given up as the query role runs on; the server is stopped and
+// started again (numbering its processes anew: the recorded id now the
+// checkpointer's, as in a container that numbers them from the same start
+// each time). The next text runs, and the record no longer holds the call.
+TEST_F(TypedRecordTest, AServerStartedAgainHoldsNoTextForACallGivenUpBefore)
+{
+    if (!pg)
+        GTEST_SKIP() << "the record is PostgreSQL's";
+    const QString binaries = second.scalar(QStringLiteral("SELECT setting FROM pg_config WHERE name = 'BINDIR'")).toString();
+    OwnServer own(binaries);
+    ASSERT_TRUE(own.ok) << "the test's own server did not start";
+    const QString name = QStringLiteral("restarted");
+    auto open = [&] {
+        QSqlDatabase h = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false) : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        h.close();
+        h.setHostName(QStringLiteral("127.0.0.1"));
+        h.setPort(own.port);
+        h.setUserName(QStringLiteral("postgres"));
+        h.setDatabaseName(QStringLiteral("postgres"));
+        return h.open() && common::PrepareSession(h).isEmpty();
+    };
+    const auto closed = qScopeGuard([&] {
+        db::CloseTypedQueryConnection(name);
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    });
+    ASSERT_TRUE(open());
+    const db::Db restarted(name);
+    restarted.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'x'").arg(role));
+    tdb.writeSettings(queryRole);
+    const QString where = QStringLiteral("127.0.0.1:%1/postgres").arg(own.port);
+    const QString now = QStringLiteral("SELECT 'x' AS v");
+    // A call of about 6 s on this machine, from one of a known size.
+    qint64 size = 4000;
+    {
+        QElapsedTimer took;
+        took.start();
+        restarted.scalar(slow(size));
+        size = qint64(double(size) * std::sqrt(6000.0 / double(std::max<qint64>(took.elapsed(), 1))));
+    }
+    // Given up, and seen holding the next text (else made again longer).
+    bool holds = false;
+    for (int round = 0; round < 4 && !holds; ++round, size = size * 3 / 2) {
+        ASSERT_EQ(run(restarted, slow(size)), QStringLiteral("运行超过 1 秒仍未完成，已停止"));
+        holds = run(restarted, now).startsWith(Held);
+    }
+    ASSERT_TRUE(holds) << "the call given up never ran on";
+    ASSERT_EQ(recordedPids(where).size(), 1);
+
+    db::CloseTypedQueryConnection(name);
+    ASSERT_TRUE(own.stop());
+    ASSERT_TRUE(own.start());
+    ASSERT_TRUE(open());
+    const qint64 checkpointer =
+        restarted.scalar(QStringLiteral("SELECT COALESCE(MAX(pid), 0) FROM pg_stat_activity WHERE backend_type = 'checkpointer'")).toLongLong();
+    ASSERT_NE(checkpointer, 0);
+    {
+        QFile f(recordFile());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QJsonArray all = QJsonDocument::fromJson(f.readAll()).array();
+        for (QJsonValueRef v : all) {
+            QJsonObject o = v.toObject();
+            if (o.value(QStringLiteral("server")).toString() == where)
+                o.insert(QStringLiteral("pid"), double(checkpointer));
+            v = o;
+        }
+        f.resize(0);
+        f.seek(0);
+        f.write(QJsonDocument(all).toJson());
+    }
+    ASSERT_EQ(recordedPids(where), QList<int>{int(checkpointer)});
+    EXPECT_EQ(run(restarted, now), QString());
+    EXPECT_EQ(recordedPids(where), QList<int>{});
+    // And as the program's role.
+    tdb.writeSettings(owner);
+    EXPECT_EQ(run(restarted, now), QString());
 }
 
 } // namespace
