@@ -330,12 +330,24 @@ TEST_F(TypedRecordTest, CopiesThatWaitAreToldATimeOutOnlyForATextThatRanPastIt)
         const pid_t child = ::fork();
         if (child == 0) {
             common::setSettingsFilePath(settings);
+            // A connection of the copy's own, as a program has: the runner
+            // asks its source to end a session it gave up.
+            const QSqlDatabase program = QSqlDatabase::database(d.connectionName(), false);
+            QSqlDatabase h = QSqlDatabase::addDatabase(program.driverName(), QStringLiteral("copy"));
+            h.setHostName(program.hostName());
+            h.setPort(program.port());
+            h.setUserName(program.userName());
+            h.setPassword(program.password());
+            h.setDatabaseName(program.databaseName());
+            if (!h.open() || !common::PrepareSession(h).isEmpty())
+                ::_exit(3);
+            const db::Db mine(QStringLiteral("copy"));
             int counts[4] = {0, 0, 0, 0};
             QStringList others;
             QElapsedTimer running;
             running.start();
             for (;;) {
-                const QString said = run(d, slowCopy ? slow(size) : Quick);
+                const QString said = run(mine, slowCopy ? slow(size) : Quick);
                 const Said kind = classify(said, slowCopy);
                 ++counts[kind];
                 if (kind == Other)

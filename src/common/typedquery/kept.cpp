@@ -331,7 +331,7 @@ struct Session {
 };
 
 // Which of the sessions `looked` (each recorded as given up on this server
-// by its pid, start and mark) still runs its statement, as `talk`'s session
+// by its pid, start and mark) still runs its statement, as `conn`'s session
 // sees them: their indexes. A session is the one recorded only where the
 // server shows it to be: a client backend under the pid whose start this
 // role sees and matches, running a statement; or, where this role sees no
