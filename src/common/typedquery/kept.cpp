@@ -491,8 +491,9 @@ QString runFramed(PGconn *conn, const QString &connection, const Frame &frame, F
     std::exception_ptr failure;
     bool abandoned = false, begun = false;
     // The look at what was given up (and the wait for the record) is no
-    // part of the statement's time, which starts at its send.
-    const int mark = int(QRandomGenerator::global()->bounded(1, std::numeric_limits<int>::max()));
+    // part of the statement's time, which starts at its send. The mark is
+    // drawn from the system (a copy forked from another draws its own).
+    const int mark = int(QRandomGenerator::system()->bounded(1, std::numeric_limits<int>::max()));
     if (QString busy = holdOrRecord(conn, connection, own, session, mark); !busy.isEmpty()) {
         ended = true;
         return busy;
