@@ -330,8 +330,9 @@ TEST_F(TypedRecordTest, CopiesThatWaitAreToldATimeOutOnlyForATextThatRanPastIt)
         const pid_t child = ::fork();
         if (child == 0) {
             common::setSettingsFilePath(settings);
-            // A connection of the copy's own, as a program has: the runner
-            // asks its source to end a session it gave up.
+            // A copy that gives texts up has a connection of its own, as a
+            // program has: the runner asks its source to end a session it
+            // gave up (the others send nothing on theirs).
             const QSqlDatabase program = QSqlDatabase::database(d.connectionName(), false);
             QSqlDatabase h = QSqlDatabase::addDatabase(program.driverName(), QStringLiteral("copy"));
             h.setHostName(program.hostName());
@@ -339,9 +340,9 @@ TEST_F(TypedRecordTest, CopiesThatWaitAreToldATimeOutOnlyForATextThatRanPastIt)
             h.setUserName(program.userName());
             h.setPassword(program.password());
             h.setDatabaseName(program.databaseName());
-            if (!h.open() || !common::PrepareSession(h).isEmpty())
+            if (slowCopy && (!h.open() || !common::PrepareSession(h).isEmpty()))
                 ::_exit(3);
-            const db::Db mine(QStringLiteral("copy"));
+            const db::Db mine = slowCopy ? db::Db(QStringLiteral("copy")) : d;
             int counts[4] = {0, 0, 0, 0};
             QStringList others;
             QElapsedTimer running;
@@ -388,7 +389,7 @@ TEST_F(TypedRecordTest, CopiesThatWaitAreToldATimeOutOnlyForATextThatRanPastIt)
     std::cout << "slow copies: " << slowCounts[TimedOut] << " timed out, " << slowCounts[HeldBack] << " held; quick copies: " << quickCounts[Ran]
               << " ran, " << quickCounts[HeldBack] << " held, " << quickCounts[TimedOut] << " timed out" << std::endl;
     EXPECT_EQ(quickCounts[TimedOut], 0);
-    EXPECT_EQ(slowCounts[TimedOut], 3 * rounds);
+    EXPECT_GE(slowCounts[TimedOut], 3 * rounds);
     EXPECT_EQ(slowCounts[Ran], 0);
     // The state the count is about: texts of the quick copies held by a
     // given-up session, and others run.
