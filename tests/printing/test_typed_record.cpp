@@ -172,12 +172,14 @@ class Sleeper {
 public:
     Sleeper(const db::Db &watcher, const QString &user, const QString &database, int mark) : m_watcher(watcher)
     {
+        // The server's own client, beside its other programs.
+        const QString psql = watcher.scalar(QStringLiteral("SELECT setting FROM pg_config WHERE name = 'BINDIR'")).toString() + QStringLiteral("/psql");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         m_name = QStringLiteral("tavrin_record_sleeper_%1_%2").arg(QCoreApplication::applicationPid()).arg(mark);
         env.insert(QStringLiteral("PGAPPNAME"), m_name);
         env.insert(QStringLiteral("PGPASSWORD"), QStringLiteral("x"));
         m_psql.setProcessEnvironment(env);
-        m_psql.start(QStringLiteral("psql"),
+        m_psql.start(psql,
                      {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), qEnvironmentVariable("TAVRIN_TEST_PG_HOST", QStringLiteral("127.0.0.1")), QStringLiteral("-p"),
                       qEnvironmentVariable("TAVRIN_TEST_PG_PORT", QStringLiteral("5432")), QStringLiteral("-U"), user, QStringLiteral("-d"), database, QStringLiteral("-c"),
                       QStringLiteral("BEGIN"), QStringLiteral("-c"),
