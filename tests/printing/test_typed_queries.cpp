@@ -192,8 +192,14 @@ protected:
         if (pg) {
             s.sequence = second.scalar(QStringLiteral("SELECT CAST(last_value AS TEXT) || '/' || CAST(is_called AS TEXT) FROM typed_seq")).toString();
             s.largeObjects = second.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_largeobject_metadata")).toLongLong();
+            // Not counted: the lock a runner's statement holds on its mark
+            // while its transaction lasts (a session given up holds it until
+            // it ends).
             s.advisoryLocks = second.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory'"
-                                                           " AND database = (SELECT oid FROM pg_database WHERE datname = current_database())")).toLongLong();
+                                                           " AND database = (SELECT oid FROM pg_database WHERE datname = current_database())"
+                                                           " AND NOT (classid = CAST(CAST(? AS integer) AS oid) AND objsubid = 2)"),
+                                            {db::typed::GivenUpMarkClass})
+                                  .toLongLong();
             s.lockTimeout = d.scalar(QStringLiteral("SELECT current_setting('lock_timeout')")).toString();
             s.configLoaded = second.scalar(QStringLiteral("SELECT CAST(pg_conf_load_time() AS TEXT)")).toString();
         } else {

@@ -17,8 +17,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSysInfo>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -163,15 +165,18 @@ const QString BackendStart = QStringLiteral("CAST(pg_catalog.date_part('epoch', 
 // The typed statements sent to a server, as every copy of the program run
 // by this user on this workstation records them: some stock calls look at
 // no interrupt, and their server session runs on past the cancel, the
-// closed connection and a request to end it. Before a statement is sent its
-// session (pid and start) and the copy that sends it (its pid and start)
-// are recorded, with the server and database; the record goes once the
-// statement ended, and is marked given up the moment the runner gives it
-// up. A record whose copy is gone (killed) counts as given up. No typed
-// text is sent, by any copy and any role, while a session recorded as
-// given up is still active on that server. The record is a small file in
-// the user's program folder, read and written whole under a lock the
-// copies share.
+// closed connection and a request to end it. Before a statement is sent
+// its session is recorded, by what tells it from every other for every
+// role: the server's start, the session's pid and its own start, and the
+// mark of the lock its statement's transaction holds; with the copy that
+// sends it (its pid and start), the server and database. The record goes
+// once the statement ended, and is marked given up the moment the runner
+// gives it up. A record whose copy is gone (killed) counts as given up. No
+// typed text is sent, by any copy and any role, while a session recorded as
+// given up is seen still running it on that server (see holdOrRecord). The
+// record is a small file in the user's program folder, read and written
+// whole under a lock the copies share, held only while it is read and
+// written.
 struct Sent {
     QString server;
     int pid = 0;
@@ -179,6 +184,17 @@ struct Sent {
     qint64 program = 0, programStart = 0;
     qint64 since = 0; // ms since 1970, by the workstation's clock
     bool givenUp = false;
+    // The server's start, as BackendStart counts it (0: recorded by a copy
+    // that did not record it), and the mark (0: none).
+    qint64 serverStart = 0;
+    int mark = 0;
+
+    // The same statement of the same copy.
+    bool sameAs(const Sent &o) const
+    {
+        return server == o.server && pid == o.pid && start == o.start && program == o.program && programStart == o.programStart
+            && since == o.since && serverStart == o.serverStart && mark == o.mark;
+    }
 };
 
 // When the process `pid` started (clock ticks since the system's start);
@@ -234,7 +250,8 @@ public:
             entries.append({o.value(QLatin1String("server")).toString(), o.value(QLatin1String("pid")).toInt(),
                             qint64(o.value(QLatin1String("start")).toDouble()), qint64(o.value(QLatin1String("program")).toDouble()),
                             qint64(o.value(QLatin1String("programStart")).toDouble()), qint64(o.value(QLatin1String("since")).toDouble()),
-                            o.value(QLatin1String("givenUp")).toBool()});
+                            o.value(QLatin1String("givenUp")).toBool(), qint64(o.value(QLatin1String("serverStart")).toDouble()),
+                            o.value(QLatin1String("mark")).toInt()});
         }
     }
     ~SentRecord()
@@ -262,7 +279,8 @@ public:
             all.append(QJsonObject{{QLatin1String("server"), e.server}, {QLatin1String("pid"), e.pid},
                                    {QLatin1String("start"), double(e.start)}, {QLatin1String("program"), double(e.program)},
                                    {QLatin1String("programStart"), double(e.programStart)}, {QLatin1String("since"), double(e.since)},
-                                   {QLatin1String("givenUp"), e.givenUp}});
+                                   {QLatin1String("givenUp"), e.givenUp}, {QLatin1String("serverStart"), double(e.serverStart)},
+                                   {QLatin1String("mark"), e.mark}});
         const QByteArray text = QJsonDocument(all).toJson(QJsonDocument::Compact);
         qsizetype done = 0;
         while (done < text.size()) {
@@ -305,75 +323,140 @@ QString stillRunningText(qint64 since)
     return QStringLiteral("上一个查询仍在数据库服务器上运行（已运行 %1 秒），请稍后再试").arg(std::max<qint64>(seconds, 0));
 }
 
-// Before a typed text is sent on `talk`'s session (`start`: its
-// BackendStart): the refusal while a session recorded as given up on this
-// server (or of a copy that is gone) is still active there; else this
-// statement is recorded, under the same lock, and the refusal is empty.
-// Nothing is asked of the server while nothing is given up.
-// `inTransaction`: the server keeps what it read of its sessions to the
-// transaction's end.
-QString holdOrRecord(Conversation &talk, qint64 start, bool inTransaction)
+// What the runner knows of a connection's server session: its start
+// (BackendStart, 0 where not known) and the server's (0 until asked).
+struct Session {
+    qint64 start = 0;
+    qint64 serverStart = 0;
+};
+
+// Which of the sessions `looked` (each recorded as given up on this server
+// by its pid, start and mark) still runs its statement, as `conn`'s session
+// sees them: their indexes. A session is the one recorded only where the
+// server shows it to be: a client backend under the pid whose start this
+// role sees and matches, running a statement; or, where this role sees no
+// start (a session of another role), one that holds the lock of the
+// recorded mark. A session of another role, of another start or any other
+// process that got the pid is none. One cancelled a moment ago is given
+// half a second to end before the text is refused; the server's statements
+// are each bound by Grace from their send. `inTransaction`: the server
+// keeps what it read of its sessions to the transaction's end.
+QSet<qsizetype> stillRunning(PGconn *conn, const QString &connection, bool own, const QList<Sent> &looked, bool inTransaction)
 {
-    PGconn *conn = talk.conn();
+    QStringList pids, starts, marks;
+    for (const Sent &e : looked) {
+        pids << QString::number(e.pid);
+        starts << QString::number(e.start);
+        marks << QString::number(e.mark);
+    }
+    const QString sql =
+        QStringLiteral("SELECT s.n FROM ROWS FROM (pg_catalog.unnest(CAST($1 AS pg_catalog.int4[])), pg_catalog.unnest(CAST($2 AS pg_catalog.int8[])),"
+                       " pg_catalog.unnest(CAST($3 AS pg_catalog.int4[]))) WITH ORDINALITY AS s(pid, start, mark, n)"
+                       " WHERE EXISTS (SELECT FROM pg_catalog.pg_stat_activity a WHERE a.pid OPERATOR(pg_catalog.=) s.pid"
+                       " AND (a.backend_type IS NULL OR a.backend_type OPERATOR(pg_catalog.=) 'client backend')"
+                       " AND CASE WHEN a.backend_start IS NULL"
+                       " THEN s.mark OPERATOR(pg_catalog.<>) 0 AND EXISTS (SELECT FROM pg_catalog.pg_locks l"
+                       " WHERE l.pid OPERATOR(pg_catalog.=) s.pid AND l.locktype OPERATOR(pg_catalog.=) 'advisory' AND l.granted"
+                       " AND l.classid OPERATOR(pg_catalog.=) CAST(%2 AS pg_catalog.oid) AND l.objid OPERATOR(pg_catalog.=) CAST(s.mark AS pg_catalog.oid)"
+                       " AND l.objsubid OPERATOR(pg_catalog.=) 2)"
+                       " ELSE %1 OPERATOR(pg_catalog.=) s.start AND a.state OPERATOR(pg_catalog.=) 'active' END)")
+            .arg(BackendStart.arg(QLatin1Char('a')))
+            .arg(GivenUpMarkClass);
+    const auto patience = Clock::now() + std::chrono::milliseconds(500);
+    QSet<qsizetype> active;
+    for (bool first = true;; first = false) {
+        Conversation talk(conn, connection, Clock::now() + Grace, int(Grace.count()), own);
+        if (inTransaction || !first)
+            talk.simple(QStringLiteral("SELECT pg_catalog.pg_stat_clear_snapshot()"));
+        const pgwire::PgResult r = talk.withValues(sql, {pgwire::pgText(arrayText(pids)), pgwire::pgText(arrayText(starts)), pgwire::pgText(arrayText(marks))});
+        active.clear();
+        for (int row = 0; row < pq().PQntuples(r.get()); ++row)
+            active.insert(QByteArray(pq().PQgetvalue(r.get(), row, 0)).toLongLong() - 1);
+        if (active.isEmpty() || Clock::now() >= patience)
+            return active;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+// Before a typed text is sent on `conn`'s session (`session`, whose starts
+// are asked once; `mark`: the mark its transaction is to hold): the refusal
+// while a session recorded as given up on this server (or of a copy that is
+// gone) is still running there; else this statement is recorded, and the
+// refusal is empty. The record is locked only while it is read and
+// written: the look at the server is made without it, and made again for
+// what was given up meanwhile. An entry of another start of the server is
+// stale, and goes unlooked at. Nothing is asked of the server while nothing
+// is given up.
+QString holdOrRecord(PGconn *conn, const QString &connection, bool own, Session &session, int mark)
+{
     const QString server = serverOf(conn);
-    SentRecord record;
-    const qsizetype held = record.entries.size();
-    QList<qsizetype> doubtful;
-    for (qsizetype i = 0; i < record.entries.size(); ++i) {
-        const Sent &e = record.entries[i];
-        if (e.server == server && (e.givenUp || processStart(e.program) != e.programStart))
-            doubtful << i;
+    if (session.start == 0 || session.serverStart == 0) {
+        Conversation talk(conn, connection, Clock::now() + Grace, int(Grace.count()), own);
+        const pgwire::PgResult r =
+            talk.simple(QStringLiteral("SELECT %1, CAST(pg_catalog.date_part('epoch', pg_catalog.pg_postmaster_start_time()) OPERATOR(pg_catalog.*) 1000000"
+                                       " AS pg_catalog.int8) FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a")
+                            .arg(BackendStart.arg(QLatin1Char('a'))));
+        if (pq().PQntuples(r.get()) == 1) {
+            session.start = QByteArray(pq().PQgetvalue(r.get(), 0, 0)).toLongLong();
+            session.serverStart = QByteArray(pq().PQgetvalue(r.get(), 0, 1)).toLongLong();
+        }
     }
-    QString busy;
-    if (!doubtful.isEmpty()) {
-        // Of a session of another role the server shows neither what it
-        // does nor when it began: it runs as long as it is there (a session
-        // whose client went away ends once its statement looks). One
-        // cancelled a moment ago is given half a second to end before the
-        // text is refused.
-        QStringList pids, starts;
-        for (const qsizetype i : doubtful) {
-            pids << QString::number(record.entries[i].pid);
-            starts << QString::number(record.entries[i].start);
+    const bool inTransaction = !own;
+    QList<Sent> ended;    // seen ended (or stale): they go
+    QList<Sent> running;  // seen running at the last look
+    for (bool looked = false;; looked = true) {
+        QList<Sent> doubtful;
+        {
+            SentRecord record;
+            bool changed = false;
+            for (qsizetype i = record.entries.size(); i-- > 0;) {
+                const Sent &e = record.entries[i];
+                if (e.server != server)
+                    continue;
+                const bool gone = std::any_of(ended.cbegin(), ended.cend(), [&](const Sent &o) { return o.sameAs(e); });
+                if (gone || (e.serverStart != 0 && e.serverStart != session.serverStart)) {
+                    record.entries.removeAt(i);
+                    changed = true;
+                } else if (e.givenUp || processStart(e.program) != e.programStart) {
+                    doubtful.prepend(e);
+                }
+            }
+            if (looked && !running.isEmpty()) {
+                // The oldest still running holds (where the record still
+                // holds it).
+                qint64 since = std::numeric_limits<qint64>::max();
+                for (const Sent &e : running)
+                    if (std::any_of(doubtful.cbegin(), doubtful.cend(), [&](const Sent &o) { return o.sameAs(e); }))
+                        since = std::min(since, e.since);
+                if (since != std::numeric_limits<qint64>::max()) {
+                    if (changed)
+                        record.save();
+                    return stillRunningText(since);
+                }
+            }
+            // What is still to be looked at: given up since the last look.
+            doubtful.removeIf([&](const Sent &e) { return std::any_of(running.cbegin(), running.cend(), [&](const Sent &o) { return o.sameAs(e); }); });
+            if (doubtful.isEmpty()) {
+                record.entries.append({server, pq().PQbackendPID(conn), session.start, QCoreApplication::applicationPid(), ownStart(),
+                                       platform::now().toMSecsSinceEpoch(), false, session.serverStart, mark});
+                record.save();
+                return QString();
+            }
+            if (changed)
+                record.save();
         }
-        const auto patience = Clock::now() + std::chrono::milliseconds(500);
-        QSet<int> active;
-        for (bool first = true;; first = false) {
-            if (inTransaction || !first)
-                talk.simple(QStringLiteral("SELECT pg_catalog.pg_stat_clear_snapshot()"));
-            const pgwire::PgResult r = talk.withValues(
-                QStringLiteral("SELECT s.pid FROM ROWS FROM (pg_catalog.unnest(CAST($1 AS pg_catalog.int4[])), pg_catalog.unnest(CAST($2 AS pg_catalog.int8[]))) AS s(pid, start)"
-                               " JOIN pg_catalog.pg_stat_activity a ON a.pid OPERATOR(pg_catalog.=) s.pid"
-                               " AND (a.state IS NULL OR a.state OPERATOR(pg_catalog.=) 'active')"
-                               " AND (s.start OPERATOR(pg_catalog.=) 0 OR a.backend_start IS NULL OR %1 OPERATOR(pg_catalog.=) s.start)")
-                    .arg(BackendStart.arg(QLatin1Char('a'))),
-                {pgwire::pgText(arrayText(pids)), pgwire::pgText(arrayText(starts))});
-            active.clear();
-            for (int row = 0; row < pq().PQntuples(r.get()); ++row)
-                active.insert(QByteArray(pq().PQgetvalue(r.get(), row, 0)).toInt());
-            if (active.isEmpty() || Clock::now() >= patience)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        // What ended goes from the record; the oldest still active holds.
-        qint64 since = std::numeric_limits<qint64>::max();
-        for (qsizetype k = doubtful.size(); k-- > 0;) {
-            const Sent &e = record.entries[doubtful[k]];
-            if (active.contains(e.pid))
+        const QSet<qsizetype> active = stillRunning(conn, connection, own, doubtful, inTransaction);
+        const qsizetype endedBefore = ended.size();
+        for (qsizetype i = 0; i < doubtful.size(); ++i)
+            (active.contains(i) ? running : ended).append(doubtful[i]);
+        if (!active.isEmpty() && ended.size() == endedBefore) {
+            // Nothing to take from the record.
+            qint64 since = std::numeric_limits<qint64>::max();
+            for (const Sent &e : running)
                 since = std::min(since, e.since);
-            else
-                record.entries.removeAt(doubtful[k]);
+            return stillRunningText(since);
         }
-        if (!active.isEmpty())
-            busy = stillRunningText(since);
     }
-    const bool removed = record.entries.size() != held;
-    if (busy.isEmpty())
-        record.entries.append({server, pq().PQbackendPID(conn), start, QCoreApplication::applicationPid(), ownStart(),
-                               platform::now().toMSecsSinceEpoch(), false});
-    if (busy.isEmpty() || removed)
-        record.save();
-    return busy;
 }
 
 // The statement recorded for the session of `conn` ended (its record goes)
@@ -391,12 +474,6 @@ void noteEnded(PGconn *conn, bool givenUp)
     record.save();
 }
 
-// What the runner knows of a connection's server session: its start
-// (BackendStart, 0 where not known).
-struct Session {
-    qint64 start = 0;
-};
-
 // Checks and, given `row`, runs `st` on `conn` within `frame`: the refusal
 // (empty when it ran, or without `row` when it may run). Nothing of the text
 // is sent while the database holds what would run as the server reads it;
@@ -413,19 +490,21 @@ QString runFramed(PGconn *conn, const QString &connection, const Frame &frame, F
     QString why;
     std::exception_ptr failure;
     bool abandoned = false, begun = false;
-    {
-        // The look at what was given up is no part of the statement's time.
-        Conversation look(conn, connection, Clock::now() + Grace, int(Grace.count()), own);
-        if (QString busy = holdOrRecord(look, session.start, !own); !busy.isEmpty()) {
-            ended = true;
-            return busy;
-        }
+    // The look at what was given up (and the wait for the record) is no
+    // part of the statement's time, which starts at its send. The mark is
+    // drawn from the system (a copy forked from another draws its own).
+    const int mark = int(QRandomGenerator::system()->bounded(1, std::numeric_limits<int>::max()));
+    if (QString busy = holdOrRecord(conn, connection, own, session, mark); !busy.isEmpty()) {
+        ended = true;
+        return busy;
     }
     const Clock::time_point started = Clock::now();
     {
         Conversation talk(conn, connection, started + std::chrono::seconds(limits.seconds), limits.seconds, own);
         try {
-            talk.simple(frame.begin);
+            // The statement's transaction holds the lock of its mark until
+            // it ends.
+            talk.simple(frame.begin + QStringLiteral("; SELECT pg_catalog.pg_try_advisory_xact_lock(%1, %2)").arg(GivenUpMarkClass).arg(mark));
             begun = true;
             try {
                 why = blockedBeforeParse(talk, fit);

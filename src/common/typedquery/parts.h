@@ -159,6 +159,12 @@ using Clock = std::chrono::steady_clock;
 // transaction, before its connection is given up.
 constexpr std::chrono::seconds Grace{3};
 
+// The first key of the lock a typed statement's transaction holds while it
+// runs (the second is the statement's own mark, kept in the record of the
+// statements sent): every role sees the server's locks of every session,
+// where it sees no start of another role's session.
+constexpr int GivenUpMarkClass = 0x54617672;
+
 // A failure the server reported for a typed statement, without the
 // statement's text: its message and detail, and its number; the time limit
 // and a write in words.
