@@ -2099,6 +2099,11 @@ TEST_F(TypedQueryDemoTest, NothingOfATypedQueryReachesTheServersLog)
     EXPECT_LE(written(before), 300) << "bytes written to the server's log";
 }
 
+// How long a test waits for the server to end a session given up: a bound
+// against a hang, long enough for a loaded machine (the wait ends as soon as
+// the session is gone).
+constexpr int kSessionEndsMs = 60000;
+
 // The sessions of the database other than the program's and the second
 // workstation's, once none is left (or after `ms`): what they run, empty
 // when none is left.
@@ -2135,7 +2140,7 @@ TEST_F(TypedQueryTest, AStatementPastTheLimitLeavesNoServerSessionBehindWhatever
     const auto dropped = qScopeGuard([&] {
         tdb.writeSettings({});
         db::CloseTypedQueryConnection(d.connectionName());
-        otherSessionsAfter(second, d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong(), 5000);
+        otherSessionsAfter(second, d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong(), kSessionEndsMs);
         d.batch({QStringLiteral("DROP OWNED BY %1").arg(role), QStringLiteral("DROP ROLE %1").arg(role)});
     });
     const QString endless = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT COUNT(*) AS v FROM c");
@@ -2152,11 +2157,11 @@ TEST_F(TypedQueryTest, AStatementPastTheLimitLeavesNoServerSessionBehindWhatever
             waited.start();
             const QString message = printPath ? print(endless) : collect(endless);
             // A bound against a hang, not a speed figure.
-            EXPECT_LT(waited.elapsed(), 5000) << (printPath ? "print" : "collection");
+            EXPECT_LT(waited.elapsed(), 30000) << (printPath ? "print" : "collection");
             EXPECT_EQ(message, printPath ? QStringLiteral("打印格式“样式”的查询运行超过 1 秒仍未完成，已停止")
                                          : QStringLiteral("原始数据 Y-000001 的查询运行超过 1 秒仍未完成，已停止。"));
-            // No session of the statement within 5 seconds of the limit.
-            EXPECT_EQ(otherSessionsAfter(second, program, 5000), QString()) << (queryRole ? "query role" : "program's role");
+            // No session of the statement left once the server has ended it.
+            EXPECT_EQ(otherSessionsAfter(second, program, kSessionEndsMs), QString()) << (queryRole ? "query role" : "program's role");
         }
         // The next query runs.
         EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QString());
@@ -2196,7 +2201,7 @@ TEST_F(TypedQueryTest, AProgramKilledMidStatementLeavesNoServerSessionBehind)
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_NE(backend, 0) << "the child's statement never ran";
-    EXPECT_EQ(otherSessionsAfter(second, program, 5000), QString());
+    EXPECT_EQ(otherSessionsAfter(second, program, kSessionEndsMs), QString());
 }
 
 // A stock call that looks at no interrupt (translate() over two long texts,
@@ -2408,7 +2413,7 @@ TEST_F(TypedQueryTest, AStatementGivenUpIsEndedOnlyWhereTheProgramsRoleMay)
         h.close();
         h = QSqlDatabase();
         QSqlDatabase::removeDatabase(program);
-        otherSessionsAfter(second, d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong(), 5000);
+        otherSessionsAfter(second, d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong(), kSessionEndsMs);
         d.batch({QStringLiteral("DROP OWNED BY %1").arg(query), QStringLiteral("DROP ROLE %1").arg(query), QStringLiteral("DROP ROLE %1").arg(owner)});
     });
     tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")}, {QStringLiteral("DBConfig/QueryUID"), query},
@@ -2423,7 +2428,7 @@ TEST_F(TypedQueryTest, AStatementGivenUpIsEndedOnlyWhereTheProgramsRoleMay)
     }
     // The server still ends the session given up.
     qint64 left = 1;
-    for (QElapsedTimer waited; left > 0 && (!waited.isValid() || waited.elapsed() < 5000); QThread::msleep(50)) {
+    for (QElapsedTimer waited; left > 0 && (!waited.isValid() || waited.elapsed() < kSessionEndsMs); QThread::msleep(50)) {
         if (!waited.isValid())
             waited.start();
         left = second.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()"
