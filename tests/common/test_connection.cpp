@@ -149,6 +149,34 @@ TEST(Connection, AServerThatTakesNoLoginNowIsSaidInTheProgramsWords)
     ASSERT_TRUE(common::LoadSettingsAndConnect());
 }
 
+// A server, or a pooler before it, that takes the login and then answers
+// nothing more (its pool full, the network cut after the login): the login
+// ends at the connection's time-out counted from its start, says so once in
+// the program's words, and closes its end of the connection.
+TEST(Connection, AServerThatTakesTheLoginAndThenHoldsIsGivenUpAtTheTimeOut)
+{
+    testsupport::TestDatabase tdb;
+    const testsupport::FakeServer holding(testsupport::FakeServer::TakesLoginThenHolds);
+    tdb.writeSettings({{QStringLiteral("DBConfig/Driver"), QStringLiteral("QPSQL")},
+                       {QStringLiteral("DBConfig/Svr"), holding.address()},
+                       {QStringLiteral("DBConfig/UID"), QStringLiteral("tavrin")},
+                       {QStringLiteral("DBConfig/PWD"), QStringLiteral("secret")},
+                       {QStringLiteral("DBConfig/DBname"), QStringLiteral("tavrin")},
+                       {QStringLiteral("DBConfig/ConnectTimeout"), QStringLiteral("2")}});
+    ScriptedDialogs dlg;
+    EXPECT_FALSE(common::LoadSettingsAndConnect());
+    ASSERT_EQ(dlg.messages.size(), 2);
+    EXPECT_EQ(dlg.messages[0].text,
+              QStringLiteral("错误信息：无法连接数据库服务器“%1”：2 秒内没有应答（请检查设置文件中的服务器地址（[DBConfig] Svr）和网络）。")
+                  .arg(holding.address()));
+    EXPECT_EQ(dlg.messages[1].text, QStringLiteral("数据库连接失败!"));
+    // The wait was for what came after the login, which the stand-in took.
+    EXPECT_EQ(holding.loginsTaken(), 1);
+    EXPECT_EQ(holding.takenStillOpen(), 0);
+    tdb.writeSettings();
+    ASSERT_TRUE(common::LoadSettingsAndConnect());
+}
+
 // Another workstation holds a row lock: the statement waits as long as the
 // setting says (10 s unless set), then the action is refused in words,
 // nothing of it is written and the connection goes on working.

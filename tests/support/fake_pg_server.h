@@ -1,13 +1,17 @@
 // A PostgreSQL server stand-in on 127.0.0.1, for the answers a real server
 // gives only at moments a test cannot hold: it takes every connection and
 // either never answers it, asks its user for a password (as a server set up
-// for passwords does), or refuses the login as a server that is starting,
-// stopping or in recovery does (cannot_connect_now), an encryption request
-// refused first.
+// for passwords does), refuses the login as a server that is starting,
+// stopping or in recovery does (cannot_connect_now), or takes the login and
+// then answers nothing more (as a pooler whose pool is full, or a network
+// cut after the login), an encryption request refused first.
 #pragma once
 
 #include <QString>
 #include <QtEndian>
+#include <cerrno>
+#include <mutex>
+#include <string>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -33,7 +37,7 @@ inline bool RecvAll(int c, char *into, size_t n)
 
 class FakeServer {
 public:
-    enum Mode { Silent, AsksPassword, NotAcceptingNow };
+    enum Mode { Silent, AsksPassword, NotAcceptingNow, TakesLoginThenHolds };
     explicit FakeServer(Mode mode) : m_mode(mode)
     {
         m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -59,6 +63,28 @@ public:
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
     int port() const { return m_port; }
 
+    // The logins taken so far (TakesLoginThenHolds), and those of them whose
+    // client has not closed its end: what it sent after the login is read
+    // and dropped here.
+    int loginsTaken() const
+    {
+        const std::lock_guard hold(m_lock);
+        return int(m_taken.size());
+    }
+    int takenStillOpen() const
+    {
+        const std::lock_guard hold(m_lock);
+        int open = 0;
+        for (const int c : m_taken) {
+            char dropped[4096];
+            ssize_t got = 0;
+            while ((got = ::recv(c, dropped, sizeof dropped, MSG_DONTWAIT)) > 0) {
+            }
+            open += got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? 1 : 0;
+        }
+        return open;
+    }
+
 private:
     void serve()
     {
@@ -66,12 +92,13 @@ private:
             const int c = ::accept(m_listen, nullptr, nullptr);
             if (c < 0)
                 return;
+            const std::lock_guard hold(m_lock);
             m_clients.push_back(c);
             if (m_mode != Silent)
                 answer(c);
         }
     }
-    void answer(int c) const
+    void answer(int c)
     {
         for (;;) {
             char head[8];
@@ -85,6 +112,20 @@ private:
                 ::send(c, "N", 1, MSG_NOSIGNAL);
                 continue;
             }
+            if (code == 80877102) // a cancel: the connection closed, as a server does
+                return;
+            if (m_mode == TakesLoginThenHolds) {
+                std::string taken = message('R', std::string(4, '\0')); // authenticated
+                for (const auto &[name, value] : {std::pair{"server_version", "15.0"}, std::pair{"server_encoding", "UTF8"},
+                                                  std::pair{"client_encoding", "UTF8"}, std::pair{"DateStyle", "ISO, MDY"},
+                                                  std::pair{"integer_datetimes", "on"}, std::pair{"standard_conforming_strings", "on"}})
+                    taken += message('S', std::string(name) + '\0' + value + '\0');
+                taken += message('K', std::string(8, '\1')); // the session's process and cancel key
+                taken += message('Z', "I");
+                ::send(c, taken.data(), taken.size(), MSG_NOSIGNAL);
+                m_taken.push_back(c);
+                return;
+            }
             if (m_mode == AsksPassword) {
                 const char ask[] = {'R', 0, 0, 0, 8, 0, 0, 0, 3}; // a clear-text password, please
                 ::send(c, ask, sizeof ask, MSG_NOSIGNAL);
@@ -92,19 +133,26 @@ private:
             }
             // An ErrorResponse as a server shutting down sends it, then the
             // connection closed.
-            const std::string fields = std::string("SFATAL") + '\0' + "VFATAL" + '\0' + "C57P03" + '\0'
-                                       + "Mthe database system is shutting down" + '\0' + '\0';
-            std::string message(5, '\0');
-            message[0] = 'E';
-            qToBigEndian<quint32>(quint32(4 + fields.size()), message.data() + 1);
-            message += fields;
-            ::send(c, message.data(), message.size(), MSG_NOSIGNAL);
+            const std::string refusal = message('E', std::string("SFATAL") + '\0' + "VFATAL" + '\0' + "C57P03" + '\0'
+                                                             + "Mthe database system is shutting down" + '\0' + '\0');
+            ::send(c, refusal.data(), refusal.size(), MSG_NOSIGNAL);
             ::shutdown(c, SHUT_WR);
             return;
         }
     }
 
+    // A message of the server's: its type, its length, its body.
+    static std::string message(char type, const std::string &body)
+    {
+        std::string m(5, '\0');
+        m[0] = type;
+        qToBigEndian<quint32>(quint32(4 + body.size()), m.data() + 1);
+        return m + body;
+    }
+
     Mode m_mode;
+    mutable std::mutex m_lock;
+    std::vector<int> m_taken;
     int m_listen = -1;
     int m_port = 0;
     std::vector<int> m_clients;
