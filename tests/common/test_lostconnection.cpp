@@ -9,6 +9,7 @@
 #include "scripted_dialogs.h"
 #include "testdb.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QThread>
@@ -200,6 +201,9 @@ TEST_F(LostConnection, AServerThatTakesNoLoginNowIsSaidAfterTheSentence)
             if (c.mode != testsupport::FakeServer::TakesLoginThenHolds)
                 return;
             EXPECT_EQ(restarted.loginsTaken(), ++taken);
+            QDeadlineTimer patience(20000); // a guard against a hang: the stand-in reads the close at once
+            while (restarted.takenStillOpen() > 0 && !patience.hasExpired())
+                QThread::msleep(5);
             EXPECT_EQ(restarted.takenStillOpen(), 0);
         };
         QSqlDatabase h = d.handle();

@@ -9,8 +9,7 @@
 
 #include <QString>
 #include <QtEndian>
-#include <cerrno>
-#include <mutex>
+#include <atomic>
 #include <string>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -37,7 +36,11 @@ inline bool RecvAll(int c, char *into, size_t n)
 
 class FakeServer {
 public:
-    enum Mode { Silent, AsksPassword, NotAcceptingNow, TakesLoginThenHolds };
+    // TakesLoginThenHolds answers nothing after the login;
+    // AnswersTheDriverThenHolds answers the SQL driver's own statements after
+    // it (sent as plain text, the simple protocol) and nothing from the first
+    // statement sent with values apart from it (the session's set-up).
+    enum Mode { Silent, AsksPassword, NotAcceptingNow, TakesLoginThenHolds, AnswersTheDriverThenHolds };
     explicit FakeServer(Mode mode) : m_mode(mode)
     {
         m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -58,32 +61,19 @@ public:
         ::close(m_listen);
         m_thread.join();
         for (int c : m_clients)
+            ::shutdown(c, SHUT_RDWR);
+        for (std::thread &t : m_holding)
+            t.join();
+        for (int c : m_clients)
             ::close(c);
     }
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
     int port() const { return m_port; }
 
-    // The logins taken so far (TakesLoginThenHolds), and those of them whose
-    // client has not closed its end: what it sent after the login is read
-    // and dropped here.
-    int loginsTaken() const
-    {
-        const std::lock_guard hold(m_lock);
-        return int(m_taken.size());
-    }
-    int takenStillOpen() const
-    {
-        const std::lock_guard hold(m_lock);
-        int open = 0;
-        for (const int c : m_taken) {
-            char dropped[4096];
-            ssize_t got = 0;
-            while ((got = ::recv(c, dropped, sizeof dropped, MSG_DONTWAIT)) > 0) {
-            }
-            open += got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? 1 : 0;
-        }
-        return open;
-    }
+    // The logins taken so far (the modes that take them), and those of them
+    // whose client has not closed its end yet.
+    int loginsTaken() const { return m_taken; }
+    int takenStillOpen() const { return m_open; }
 
 private:
     void serve()
@@ -92,9 +82,10 @@ private:
             const int c = ::accept(m_listen, nullptr, nullptr);
             if (c < 0)
                 return;
-            const std::lock_guard hold(m_lock);
             m_clients.push_back(c);
-            if (m_mode != Silent)
+            if (m_mode == TakesLoginThenHolds || m_mode == AnswersTheDriverThenHolds)
+                m_holding.emplace_back([this, c] { answer(c); });
+            else if (m_mode != Silent)
                 answer(c);
         }
     }
@@ -114,7 +105,7 @@ private:
             }
             if (code == 80877102) // a cancel: the connection closed, as a server does
                 return;
-            if (m_mode == TakesLoginThenHolds) {
+            if (m_mode == TakesLoginThenHolds || m_mode == AnswersTheDriverThenHolds) {
                 std::string taken = message('R', std::string(4, '\0')); // authenticated
                 for (const auto &[name, value] : {std::pair{"server_version", "15.0"}, std::pair{"server_encoding", "UTF8"},
                                                   std::pair{"client_encoding", "UTF8"}, std::pair{"DateStyle", "ISO, MDY"},
@@ -122,8 +113,11 @@ private:
                     taken += message('S', std::string(name) + '\0' + value + '\0');
                 taken += message('K', std::string(8, '\1')); // the session's process and cancel key
                 taken += message('Z', "I");
+                ++m_taken;
+                ++m_open;
                 ::send(c, taken.data(), taken.size(), MSG_NOSIGNAL);
-                m_taken.push_back(c);
+                afterLogin(c);
+                --m_open;
                 return;
             }
             if (m_mode == AsksPassword) {
@@ -140,6 +134,45 @@ private:
             return;
         }
     }
+    // Reads the client's messages until it closes its end: a statement as
+    // plain text answered (AnswersTheDriverThenHolds) until one comes any
+    // other way; after that, nothing.
+    void afterLogin(int c) const
+    {
+        bool answering = m_mode == AnswersTheDriverThenHolds;
+        for (;;) {
+            char head[5];
+            if (!RecvAll(c, head, sizeof head))
+                return;
+            const quint32 length = qFromBigEndian<quint32>(head + 1);
+            std::string body(length > 4 ? length - 4 : 0, '\0');
+            if (!body.empty() && !RecvAll(c, body.data(), body.size()))
+                return;
+            answering = answering && head[0] == 'Q';
+            if (!answering)
+                continue;
+            // A row of one text column for a query, the command's tag
+            // otherwise; then ready for the next.
+            std::string reply;
+            if (body.rfind("SELECT", 0) == 0) {
+                std::string column = std::string("x") + '\0';
+                column += std::string(4, '\0') + std::string(2, '\0'); // no table, no column of one
+                column += std::string("\0\0\0\x19", 4) + std::string("\xff\xff", 2) + std::string("\xff\xff\xff\xff", 4)
+                          + std::string(2, '\0'); // text, of any length, as text
+                reply += message('T', std::string("\0\1", 2) + column);
+                const std::string value = "PostgreSQL 15.0";
+                std::string row("\0\1", 2);
+                row += std::string(4, '\0');
+                qToBigEndian<quint32>(quint32(value.size()), row.data() + 2);
+                reply += message('D', row + value);
+                reply += message('C', std::string("SELECT 1") + '\0');
+            } else {
+                reply += message('C', std::string("SET") + '\0');
+            }
+            reply += message('Z', "I");
+            ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+        }
+    }
 
     // A message of the server's: its type, its length, its body.
     static std::string message(char type, const std::string &body)
@@ -151,11 +184,11 @@ private:
     }
 
     Mode m_mode;
-    mutable std::mutex m_lock;
-    std::vector<int> m_taken;
+    std::atomic<int> m_taken{0}, m_open{0};
     int m_listen = -1;
     int m_port = 0;
-    std::vector<int> m_clients;
+    std::vector<int> m_clients; // the serving thread's until it is joined
+    std::vector<std::thread> m_holding;
     std::thread m_thread;
 };
 
