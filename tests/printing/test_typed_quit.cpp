@@ -449,12 +449,16 @@ void TypedQueryQuit::waitedForOnce(const Proxy &proxy)
     };
 
     // The print.
+    QElapsedTimer waited;
+    qint64 printed = -1;
     printing::ProgramPrinter()->setOutputFormat(QPrinter::PdfFormat);
     printing::ProgramPrinter()->setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
     withPrintDialog(dialogs, scheme, [&](printing::frm打印控制 *w) {
         w->Combo1->setCurrentIndex(w->Combo1->findText(QStringLiteral("考评体系卡片")));
         w->Combo1_Click();
+        waited.start();
         QTest::mouseClick(w->Command2, Qt::LeftButton);
+        printed = waited.elapsed();
         if (w->isVisible())
             QTest::mouseClick(w->Command3, Qt::LeftButton);
     });
@@ -472,8 +476,12 @@ void TypedQueryQuit::waitedForOnce(const Proxy &proxy)
             w->Combo1->setCurrentIndex(i);
             Q_EMIT w->Combo1->activated(i);
         }
+    waited.start();
     w->Command1->click();
+    const qint64 collected = waited.elapsed();
     EXPECT_EQ(saidTimeOut(), 1) << dialogs.lastText().toStdString();
+    // How long each waited (a figure, not a bound).
+    std::printf("the print waited %lld ms, the collection %lld ms\n", static_cast<long long>(printed), static_cast<long long>(collected));
     EXPECT_EQ(proxy.silentLogins() - before, 1);
     EXPECT_TRUE(waitClosed());
 

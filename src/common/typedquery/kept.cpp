@@ -687,6 +687,8 @@ public:
         // not answer is given up at the login's deadline, said as one that
         // never took it.
         const auto noAnswer = [&] {
+            if (stop)
+                stop->watch(-1);
             remove();
             throw Error(QSqlError(QString(), common::NoAnswerText(server, m_connectSeconds), QSqlError::ConnectionError), QString());
         };
