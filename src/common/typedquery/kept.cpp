@@ -702,8 +702,8 @@ public:
             throw Error(QSqlError(refused, QString(), QSqlError::ConnectionError), QString());
         }
         // Sends `sql` (with `values`) and waits for its results until the
-        // login's deadline; the last result, or null where the connection
-        // failed.
+        // login's deadline: the last result, or the first failure's; a
+        // connection that failed is lost.
         const auto ask = [&](const QString &sql, const std::vector<pgwire::PgParam> &values) {
             std::vector<const char *> texts;
             for (const pgwire::PgParam &v : values)
