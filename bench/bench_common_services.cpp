@@ -1,4 +1,4 @@
-// Shared services: amounts in capitals, the department tree of 2,000
+// Shared services: the program's login, amounts in capitals, the department tree of 2,000
 // departments beside its statement, grid columns fitted to 20,000 × 15 cells,
 // and a ~100 MB file stored into and fetched from a binary column (SQLite;
 // PostgreSQL when TAVRIN_BENCH_PG_PORT is set).
@@ -118,6 +118,26 @@ void BM_DepartmentTreeOnExpand2000(benchmark::State &state)
 void BM_DepartmentTreeOnExpand2000_Raw(benchmark::State &state) { readDepartmentTreeBare(state); }
 BENCHMARK(BM_DepartmentTreeOnExpand2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DepartmentTreeOnExpand2000_Raw)->Unit(benchmark::kMillisecond);
+
+// The program's login to its database (on PostgreSQL the server's own
+// login, the driver's statements and the session's set-up), as a reconnect
+// makes it.
+void BM_ProgramLogin(benchmark::State &state)
+{
+    BenchDatabase bench(QStringLiteral("login"));
+    if (!bench.ok()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    for (auto _ : Runs(state)) {
+        if (!common::ReopenConnection()) {
+            state.SkipWithError("the login failed");
+            break;
+        }
+    }
+    QSqlDatabase::database(QStringLiteral("DbConnection")).close();
+}
+BENCHMARK(BM_ProgramLogin)->Unit(benchmark::kMillisecond);
 
 // Every column of a 20,000 × 15 grid (one head row) fitted to its widest
 // text: names, dates, amounts, codes.

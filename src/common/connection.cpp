@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,10 +20,19 @@
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <functional>
+#include <mutex>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 QString DbConnectionString;
 QString CompanyName;
@@ -83,10 +93,13 @@ QString buildConnectionString(const QString &userId, const QString &password, co
 //   a name the server does not know goes as the workstation's present offset
 //   (POSIX form, sign reversed: "<+0800>-08:00" is eight hours east of
 //   Greenwich), in the statement made again.
-// A setting this server does not have is left out. Returns the server's
-// refusal, empty when the session is set.
-QString setPostgresSession(PGconn *conn)
+// A setting this server does not have is left out. The server has until
+// `deadline` to answer (the end of the login's time); where it does not,
+// `noAnswer` is set, and the connection is to be given up. Returns the
+// server's refusal, empty when the session is set.
+QString setPostgresSession(PGconn *conn, std::chrono::steady_clock::time_point deadline, bool *noAnswer)
 {
+    *noAnswer = false;
     if (!conn)
         return QStringLiteral("数据库连接没有给出客户端句柄");
     const QByteArray sql = QByteArrayLiteral(
@@ -119,16 +132,150 @@ QString setPostgresSession(PGconn *conn)
         for (int i = 0; i < 7; ++i)
             params[i] = values[i].constData();
         const db::LibPq &lib = db::pq();
-        PGresult *r = lib.PQexecParams(conn, sql.constData(), 7, nullptr, params, nullptr, nullptr, 0);
-        const bool ok = r && lib.PQresultStatus(r) == PGRES_TUPLES_OK;
-        err = ok ? QString() : QString::fromUtf8(r ? lib.PQresultErrorMessage(r) : lib.PQerrorMessage(conn)).trimmed();
+        PGresult *r = nullptr;
+        const db::Answer answer = lib.PQsendQueryParams(conn, sql.constData(), 7, nullptr, params, nullptr, nullptr, 0)
+                                      ? db::awaitResults(conn, deadline, r)
+                                      : db::Answer::Failed;
+        const bool ok = answer == db::Answer::Given && lib.PQresultStatus(r) == PGRES_TUPLES_OK;
+        err = ok ? QString() : QString::fromUtf8(answer == db::Answer::Given ? lib.PQresultErrorMessage(r) : lib.PQerrorMessage(conn)).trimmed();
         lib.PQclear(r);
         values.removeLast();
+        if (answer == db::Answer::NotInTime) {
+            *noAnswer = true;
+            return err;
+        }
         if (ok)
             return QString();
     }
     return err;
 }
+
+// The connect options every connection of the program's to a PostgreSQL
+// server has for the other end going silent (libpq's names).
+QStringList keepaliveOptions()
+{
+    return {QStringLiteral("keepalives=1"), QStringLiteral("keepalives_idle=%1").arg(kQuietSeconds),
+            QStringLiteral("keepalives_interval=%1").arg(kProbeSeconds), QStringLiteral("keepalives_count=%1").arg(kProbes),
+            QStringLiteral("tcp_user_timeout=%1").arg(kUnacknowledgedSeconds * 1000)};
+}
+
+// The words for a server `server` names that did not answer within
+// `seconds`, whether it had taken the login or not.
+QString noAnswerSentence(const QString &server, int seconds)
+{
+    return QStringLiteral("无法连接数据库服务器“%1”：%2 秒内没有应答（请检查设置文件中的服务器地址（[DBConfig] Svr）和网络）。")
+        .arg(server)
+        .arg(seconds);
+}
+
+// The seconds the connection `h` was given to answer (its connect options,
+// as they were set when it was opened), else the settings'.
+int connectSecondsOf(const QSqlDatabase &h)
+{
+    for (const QString &option : h.connectOptions().split(QLatin1Char(';')))
+        if (option.trimmed().startsWith(QLatin1String("connect_timeout="))) {
+            bool ok = false;
+            const int seconds = option.trimmed().mid(16).toInt(&ok);
+            if (ok && seconds > 0)
+                return seconds;
+        }
+    return ConnectTimeoutSeconds();
+}
+
+// Calls `each` with every socket of this process and its inode.
+void forEachSocket(const std::function<void(int, quint64)> &each)
+{
+    DIR *fds = ::opendir("/proc/self/fd");
+    if (!fds)
+        return;
+    const int own = ::dirfd(fds);
+    while (const dirent *entry = ::readdir(fds)) {
+        char target[64];
+        const ssize_t n = ::readlinkat(own, entry->d_name, target, sizeof target - 1);
+        if (n <= 9 || std::strncmp(target, "socket:[", 8) != 0)
+            continue;
+        target[n] = '\0';
+        const int fd = std::atoi(entry->d_name);
+        if (fd != own)
+            each(fd, std::strtoull(target + 8, nullptr, 10));
+    }
+    ::closedir(fds);
+}
+
+// Ends at `deadline` the login the SQL driver makes on this thread: once the
+// server took the login, the driver asks it its version, sets the client's
+// encoding, the date style and the time zone, each waited for without end,
+// which a server or pooler that took the login and then stalls never
+// answers. From the deadline until the login returns, every socket this
+// process opened since this began and connected to the server's port (its
+// socket file for a socket folder) is shut down: the driver's wait ends at
+// once (its login may still return as opened, on a connection that is
+// gone). Where the driver does not give its connection until its login
+// returns, its socket is known only so. `ended` is set (once this is
+// destroyed) where a socket was shut down.
+class LoginEnd {
+public:
+    LoginEnd(const QString &host, int port, std::chrono::steady_clock::time_point deadline, bool &ended)
+        : m_host(host), m_port(port), m_ended(ended)
+    {
+        forEachSocket([this](int, quint64 inode) { m_before.insert(inode); });
+        m_thread = std::thread([this, deadline] {
+            std::unique_lock hold(m_lock);
+            if (m_wake.wait_until(hold, deadline, [this] { return m_returned; }))
+                return;
+            while (!m_returned) {
+                hold.unlock();
+                endSockets();
+                hold.lock();
+                m_wake.wait_for(hold, std::chrono::milliseconds(20), [this] { return m_returned; });
+            }
+        });
+    }
+    ~LoginEnd()
+    {
+        {
+            const std::lock_guard hold(m_lock);
+            m_returned = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    LoginEnd(const LoginEnd &) = delete;
+    LoginEnd &operator=(const LoginEnd &) = delete;
+
+private:
+    bool toServer(int fd) const
+    {
+        sockaddr_storage peer{};
+        socklen_t size = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &size) != 0)
+            return false;
+        if (peer.ss_family == AF_INET)
+            return ntohs(reinterpret_cast<const sockaddr_in &>(peer).sin_port) == m_port;
+        if (peer.ss_family == AF_INET6)
+            return ntohs(reinterpret_cast<const sockaddr_in6 &>(peer).sin6_port) == m_port;
+        if (peer.ss_family == AF_UNIX)
+            return QString::fromLocal8Bit(reinterpret_cast<const sockaddr_un &>(peer).sun_path)
+                   == QStringLiteral("%1/.s.PGSQL.%2").arg(m_host).arg(m_port);
+        return false;
+    }
+    void endSockets()
+    {
+        forEachSocket([this](int fd, quint64 inode) {
+            if (!m_before.contains(inode) && toServer(fd) && ::shutdown(fd, SHUT_RDWR) == 0)
+                m_ended = true;
+        });
+    }
+
+    QSet<quint64> m_before;
+    const QString m_host;
+    const int m_port;
+    bool &m_ended; // written by the thread alone, read once it is joined
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_returned = false;
+    std::thread m_thread;
+};
 
 // libpq's text on one line: its line breaks and indents as single blanks.
 QString oneLine(const QString &text) { return text.simplified(); }
@@ -201,7 +348,7 @@ QString conninfoWithoutPassword(const QSqlDatabase &h)
            + QString::number(h.port() > 0 ? h.port() : kDefaultPort) + QStringLiteral(" dbname=") + quoted(h.databaseName())
            + QStringLiteral(" user=") + quoted(h.userName())
            + QStringLiteral(" password='' passfile=/dev/null/none options='' connect_timeout=") + QString::number(ConnectTimeoutSeconds())
-           + QStringLiteral(" application_name=tavrin");
+           + QStringLiteral(" application_name=tavrin ") + keepaliveOptions().join(QLatin1Char(' '));
 }
 
 // Whether the server at `h`'s address asks a password of its user: a second
@@ -229,11 +376,11 @@ bool serverWantsPassword(const QSqlDatabase &h)
 // program's own; where the server itself refused (a wrong password,
 // a database or role it does not have), the server's own reason after them.
 // The host and the time-out are recognised by the resolver and the time the
-// attempt took (`elapsedMs`), the password by libpq's status
+// attempt took (`elapsedMs`, of the `seconds` it had), the password by libpq's status
 // (`wantsPassword`, asked only where the settings give none), the service by
 // the service files: never by libpq's words, which come in the
 // workstation's language. Qt's "QPSQL: Unable to connect" is never shown.
-QString serverFailureText(const QSqlError &e, const QString &server, const QString &host, qint64 elapsedMs,
+QString serverFailureText(const QSqlError &e, const QString &server, const QString &host, qint64 elapsedMs, int seconds,
                           const std::function<bool()> &wantsPassword = {}, const QSqlDatabase *refusedBy = nullptr)
 {
     const QString said = e.databaseText();
@@ -256,16 +403,14 @@ QString serverFailureText(const QSqlError &e, const QString &server, const QStri
             .arg(where, service);
     if (hostUnknown(host))
         return QStringLiteral("无法连接%1：找不到主机“%2”（请检查设置文件中的服务器名（[DBConfig] Svr））。").arg(where, host);
-    if (const int seconds = ConnectTimeoutSeconds(); elapsedMs >= qint64(seconds) * 1000 - 500)
-        return QStringLiteral("无法连接%1：%2 秒内没有应答（请检查设置文件中的服务器地址（[DBConfig] Svr）和网络）。")
-            .arg(where)
-            .arg(seconds);
+    if (elapsedMs >= qint64(seconds) * 1000 - 500)
+        return noAnswerSentence(server, seconds);
     if (says("Connection refused", ECONNREFUSED) || says("No such file or directory", ENOENT))
         return QStringLiteral("无法连接%1：那里没有数据库服务器在接受连接（服务器没有启动，"
                               "或设置文件中的地址、端口（[DBConfig] Svr）不对）。")
             .arg(where);
     if (wantsPassword && wantsPassword())
-        return QStringLiteral("%1要求密码，而设置文件中的密码（[DBConfig] PWD）是空的：请填写数据库用户的密码。").arg(where);
+        return MissingPasswordText(server, QString());
     const QString reason = oneLine(said);
     return reason.isEmpty() ? QStringLiteral("无法连接%1。").arg(where) : QStringLiteral("无法连接%1：%2").arg(where, reason);
 }
@@ -348,20 +493,46 @@ QString tryOpen(QSqlDatabase &h, const QString &server = QString(), QString *not
     }
     QElapsedTimer attempt;
     attempt.start();
-    if (!h.open()) {
-        if (h.driverName() == QLatin1String("QPSQL")) {
+    const bool postgres = h.driverName() == QLatin1String("QPSQL");
+    // The whole login, the session's set-up with it, has the connection's
+    // time to answer.
+    const int seconds = postgres ? connectSecondsOf(h) : 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    bool opened = false, ended = false;
+    if (postgres) {
+        {
+            const LoginEnd end(h.hostName(), h.port() > 0 ? h.port() : kDefaultPort, deadline, ended);
+            opened = h.open();
+        }
+        if (ended) {
+            h.close();
+            return noAnswerSentence(server.isEmpty() ? h.hostName() : server, seconds);
+        }
+    } else {
+        opened = h.open();
+    }
+    if (!opened) {
+        if (postgres) {
             const std::function<bool()> wantsPassword = [&h] { return h.password().isEmpty() && serverWantsPassword(h); };
-            return serverFailureText(h.lastError(), server.isEmpty() ? h.hostName() : server, h.hostName(), attempt.elapsed(),
+            return serverFailureText(h.lastError(), server.isEmpty() ? h.hostName() : server, h.hostName(), attempt.elapsed(), seconds,
                                      wantsPassword, &h);
         }
         return h.lastError().text().trimmed();
     }
+    if (postgres) {
+        // The session's set-up answers for the session: a server that took
+        // the login and answered the driver, then stalls, is given up at the
+        // same deadline.
+        bool noAnswer = false;
+        const QString err = setPostgresSession(db::pgwire::pgHandle(db::Db(h.connectionName())), deadline, &noAnswer);
+        if (!err.isEmpty() || noAnswer)
+            h.close();
+        return noAnswer ? noAnswerSentence(server.isEmpty() ? h.hostName() : server, seconds) : err;
+    }
     QSqlQuery probe(h);
     // SQLite opens lazily: read the schema once so a file that is not a
     // database fails here and not at the first screen.
-    const QString sql = h.driverName() == QLatin1String("QSQLITE")
-                            ? QStringLiteral("SELECT count(*) FROM sqlite_master")
-                            : QStringLiteral("SELECT 1");
+    const QString sql = QStringLiteral("SELECT count(*) FROM sqlite_master");
     if (!probe.exec(sql)) {
         QString err = probe.lastError().text().trimmed();
         probe.finish();
@@ -562,11 +733,8 @@ void SetConnectOptions(QSqlDatabase &h)
     QStringList options{QStringLiteral("connect_timeout=%1").arg(ConnectTimeoutSeconds()), QStringLiteral("application_name=tavrin"),
                         QStringLiteral("hostaddr=''"), QStringLiteral("options=''"),
                         // A path below a device, which no file can have.
-                        QStringLiteral("passfile=/dev/null/none"), QStringLiteral("keepalives=1"),
-                        QStringLiteral("keepalives_idle=%1").arg(kQuietSeconds),
-                        QStringLiteral("keepalives_interval=%1").arg(kProbeSeconds),
-                        QStringLiteral("keepalives_count=%1").arg(kProbes),
-                        QStringLiteral("tcp_user_timeout=%1").arg(kUnacknowledgedSeconds * 1000)};
+                        QStringLiteral("passfile=/dev/null/none")};
+    options << keepaliveOptions();
     if (h.password().isEmpty())
         options << QStringLiteral("password=''");
     if (h.userName().isEmpty())
@@ -599,7 +767,7 @@ QString NotAcceptingNowText(const QByteArray &conninfo, const QString &server)
 
 QString ServerFailureText(const QSqlError &e, const QString &server, const QString &host, qint64 elapsedMs)
 {
-    return serverFailureText(e, server, host, elapsedMs);
+    return serverFailureText(e, server, host, elapsedMs, ConnectTimeoutSeconds());
 }
 
 QString PrepareSession(QSqlDatabase &h, QString *notice)
@@ -607,7 +775,12 @@ QString PrepareSession(QSqlDatabase &h, QString *notice)
     if (notice)
         notice->clear();
     if (h.driverName() == QLatin1String("QPSQL")) {
-        const QString err = setPostgresSession(db::pgwire::pgHandle(db::Db(h.connectionName())));
+        bool noAnswer = false;
+        const int seconds = connectSecondsOf(h);
+        const QString err = setPostgresSession(db::pgwire::pgHandle(db::Db(h.connectionName())),
+                                               std::chrono::steady_clock::now() + std::chrono::seconds(seconds), &noAnswer);
+        if (noAnswer)
+            return noAnswerSentence(h.hostName(), seconds);
         if (!err.isEmpty())
             return err;
     }
@@ -629,9 +802,23 @@ int ConnectTimeoutSeconds()
     return ok && seconds > 0 ? seconds : 30;
 }
 
-QString PreparePostgresSession(PGconn *conn)
+QString PreparePostgresSession(PGconn *conn, std::chrono::steady_clock::time_point deadline, bool *noAnswer)
 {
-    return setPostgresSession(conn);
+    return setPostgresSession(conn, deadline, noAnswer);
+}
+
+QString NoAnswerText(const QString &server, int seconds)
+{
+    return noAnswerSentence(server, seconds);
+}
+
+QString MissingPasswordText(const QString &server, const QString &queryUser)
+{
+    if (queryUser.isEmpty())
+        return QStringLiteral("数据库服务器“%1”要求密码，而设置文件中的密码（[DBConfig] PWD）是空的：请填写数据库用户的密码。").arg(server);
+    return QStringLiteral("数据库服务器“%1”要求查询用的数据库用户“%2”（[DBConfig] QueryUID）的密码，"
+                          "而设置文件中它的密码（[DBConfig] QueryPWD）是空的：请填写这个用户的密码。")
+        .arg(server, queryUser);
 }
 
 int LockTimeoutSeconds()
@@ -725,7 +912,7 @@ void CloseProgramDatabase()
         QSqlDatabase::database(kConn, false).close();
 }
 
-bool ReopenConnection(QString *notAcceptingNow)
+bool ReopenConnection(QString *serverWords)
 {
     if (!QSqlDatabase::contains(kConn))
         return false;
@@ -733,8 +920,9 @@ bool ReopenConnection(QString *notAcceptingNow)
     QSqlDatabase h = QSqlDatabase::database(kConn, false);
     h.close();
     const QString failure = tryOpen(h);
-    if (notAcceptingNow && h.driverName() == QLatin1String("QPSQL") && failure == notAcceptingNowSentence(h.hostName()))
-        *notAcceptingNow = failure;
+    if (serverWords && h.driverName() == QLatin1String("QPSQL")
+        && (failure == notAcceptingNowSentence(h.hostName()) || failure == noAnswerSentence(h.hostName(), connectSecondsOf(h))))
+        *serverWords = failure;
     return failure.isEmpty();
 }
 

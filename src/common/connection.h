@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <chrono>
 
 struct pg_conn;
 
@@ -38,8 +39,9 @@ int ConnectTimeoutSeconds();
 // or password file (what the settings leave empty is given empty); the
 // time the server has to answer; the program's name on the server; TCP
 // keepalives, so that a server gone silent is given up within about a
-// minute. libpq's SSL and GSS variables (PGSSLMODE, PGSSLROOTCERT, …) still
-// apply. Nothing on SQLite.
+// minute (every other connection the program makes to the server has
+// them too). libpq's SSL and GSS variables (PGSSLMODE, PGSSLROOTCERT, …)
+// still apply. Nothing on SQLite.
 void SetConnectOptions(QSqlDatabase &h);
 
 // The settings every session of the program works under, for a connection
@@ -55,11 +57,26 @@ void SetConnectOptions(QSqlDatabase &h);
 // program holding it open in rollback mode: waited for 2 s) stays in the
 // mode it has, with synchronous=FULL, and `notice` (when given) takes the
 // one sentence that says so (empty otherwise). Returns the server's
-// refusal, empty when set.
+// refusal, empty when set; on PostgreSQL the server has the connection's
+// time-out to answer (NoAnswerText when it does not; the connection is then
+// to be closed).
 QString PrepareSession(QSqlDatabase &h, QString *notice = nullptr);
 // The same for a PostgreSQL session opened through the client library alone
-// (the typed-query runner's).
-QString PreparePostgresSession(pg_conn *conn);
+// (the typed-query runner's): the server has until `deadline` (the end of
+// the login's time) to answer, else `noAnswer` is set and the connection is
+// to be given up.
+QString PreparePostgresSession(pg_conn *conn, std::chrono::steady_clock::time_point deadline, bool *noAnswer);
+
+// The words for a PostgreSQL server (`server` as the settings name it) that
+// did not answer a login, or the statements after it, within `seconds`.
+// Every login of the program (its own, a reconnect, the typed queries')
+// ends so at its time-out, counted from its start, whatever the server does.
+QString NoAnswerText(const QString &server, int seconds);
+
+// The words for a server that asks a password where the settings give
+// none: the program's own user's ([DBConfig] PWD), or, given `queryUser`,
+// the typed queries' ([DBConfig] QueryUID, QueryPWD).
+QString MissingPasswordText(const QString &server, const QString &queryUser);
 
 // The words for a PostgreSQL server that did not take a connection (as the
 // program's own connection says them): nothing listening at `server`
@@ -97,10 +114,11 @@ bool LoadSettingsAndConnect();
 
 // Connection reopen: closes the shared connection and opens it again with the
 // same parameters (the time-out stays). False when the open fails.
-// `notAcceptingNow`, when given, takes the words for a server that takes no
-// login now (it is starting, stopping or in recovery), where that is what
-// kept the connection from opening.
-bool ReopenConnection(QString *notAcceptingNow = nullptr);
+// `serverWords`, when given, takes the words for a server that takes no
+// login now (it is starting, stopping or in recovery) or did not answer
+// within the time-out (NoAnswerText), where that is what kept the
+// connection from opening.
+bool ReopenConnection(QString *serverWords = nullptr);
 
 // Closes the program's database as the program quits: the typed-query
 // runners' connections first (on SQLite the worker ended and waited for),

@@ -707,16 +707,19 @@ bool isPlainRead(const QString &sql)
 // Runs a statement (`run`) that may be a read outside any transaction: when
 // the connection was lost under it, the read runs once more on a new session
 // before anything is said. A write, or any statement inside a transaction,
-// is never sent twice: its failure is the caller's.
+// is never sent twice: its failure is the caller's. A connection already
+// known lost is opened again once (a server that does not answer is waited
+// for once in an action).
 template <class Run>
 static auto readAgainOnNewSession(const Db &db, const QString &sql, Run &&run) -> decltype(run())
 {
     if (db.inTransaction())
         return run();
+    const bool knownLost = lostConnections().value(db.connectionName());
     try {
         return run();
     } catch (const Error &e) {
-        if (!e.isConnectionLost() || !isPlainRead(sql))
+        if (knownLost || !e.isConnectionLost() || !isPlainRead(sql))
             throw;
     }
     return run();

@@ -3,6 +3,7 @@
 // connections, and a program on SQLite never loads it at all.
 #pragma once
 
+#include <chrono>
 #include <libpq-fe.h>
 
 namespace db {
@@ -67,5 +68,17 @@ struct LibPq {
 // The library's functions; throws std::runtime_error when it cannot be
 // loaded.
 const LibPq &pq();
+
+// How waiting for what was sent on a connection ended.
+enum class Answer { Given, Failed, NotInTime };
+
+// Waits, by the program's clock, for every result of what was sent on
+// `conn` (PQsendQuery, PQsendQueryParams) until `deadline`, reading the
+// socket as the answer comes: Given, with `last` the last result or the
+// first failure's; Failed where the connection failed first; NotInTime
+// where the deadline came first (what was sent is then still unanswered:
+// the connection is to be given up, never cancelled, as a server that does
+// not answer a statement may not take a cancel either).
+Answer awaitResults(PGconn *conn, std::chrono::steady_clock::time_point deadline, PGresult *&last);
 
 } // namespace db

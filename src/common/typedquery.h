@@ -367,8 +367,8 @@ void CloseTypedQueryConnection(const QString &connectionName);
 // Nothing is done inside a job. On SQLite the worker is started ahead, and
 // its connection opened to the database file, the same way. A job that
 // finds the opening still logging in takes it over: it waits for that login
-// alone (the server's [DBConfig] ConnectTimeout in all, from the window's
-// opening) and says why it failed, without a login of its own after it. The
+// alone (the server's [DBConfig] ConnectTimeout in all for the login and the
+// session's set-up, from the window's opening) and says why it failed, without a login of its own after it. The
 // opening can be given up at any moment, its socket closed and its thread
 // joined at once: by StopPreparingTypedQueries, CloseTypedQueryConnection (a
 // new login) and EndTypedQueries.

@@ -6,6 +6,7 @@
 #include "scripted_dialogs.h"
 #include "testdb.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
@@ -182,6 +183,43 @@ TEST(Connection, AServerThatTakesNoLoginNowIsSaidInTheProgramsWords)
     EXPECT_EQ(dlg.messages[0].text, QStringLiteral("错误信息：数据库服务器“%1”现在不接受连接（它正在启动、关闭或恢复），请稍后再试。")
                                         .arg(starting.address()));
     EXPECT_EQ(dlg.messages[1].text, QStringLiteral("数据库连接失败!"));
+    tdb.writeSettings();
+    ASSERT_TRUE(common::LoadSettingsAndConnect());
+}
+
+// A server, or a pooler before it, that takes the login and then answers
+// nothing more (its pool full, the network cut after the login), from the
+// SQL driver's first statement after the login or from the session's
+// set-up: the login ends at the connection's time-out counted from its
+// start, says so once in the program's words, and closes its end of the
+// connection.
+TEST(Connection, AServerThatTakesTheLoginAndThenHoldsIsGivenUpAtTheTimeOut)
+{
+    testsupport::TestDatabase tdb;
+    for (const auto mode : {testsupport::FakeServer::TakesLoginThenHolds, testsupport::FakeServer::AnswersTheDriverThenHolds}) {
+        SCOPED_TRACE(mode == testsupport::FakeServer::TakesLoginThenHolds ? "holds the driver's statements" : "holds the session's set-up");
+        const testsupport::FakeServer holding(mode);
+        tdb.writeSettings({{QStringLiteral("DBConfig/Driver"), QStringLiteral("QPSQL")},
+                           {QStringLiteral("DBConfig/Svr"), holding.address()},
+                           {QStringLiteral("DBConfig/UID"), QStringLiteral("tavrin")},
+                           {QStringLiteral("DBConfig/PWD"), QStringLiteral("secret")},
+                           {QStringLiteral("DBConfig/DBname"), QStringLiteral("tavrin")},
+                           {QStringLiteral("DBConfig/ConnectTimeout"), QStringLiteral("2")}});
+        ScriptedDialogs dlg;
+        EXPECT_FALSE(common::LoadSettingsAndConnect());
+        ASSERT_EQ(dlg.messages.size(), 2);
+        EXPECT_EQ(dlg.messages[0].text,
+                  QStringLiteral("错误信息：无法连接数据库服务器“%1”：2 秒内没有应答（请检查设置文件中的服务器地址（[DBConfig] Svr）和网络）。")
+                      .arg(holding.address()));
+        EXPECT_EQ(dlg.messages[1].text, QStringLiteral("数据库连接失败!"));
+        // The wait was for what came after the login, which the stand-in
+        // took; the program closed its end.
+        EXPECT_EQ(holding.loginsTaken(), 1);
+        QDeadlineTimer patience(20000); // a guard against a hang: the stand-in reads the close at once
+        while (holding.takenStillOpen() > 0 && !patience.hasExpired())
+            QThread::msleep(5);
+        EXPECT_EQ(holding.takenStillOpen(), 0);
+    }
     tdb.writeSettings();
     ASSERT_TRUE(common::LoadSettingsAndConnect());
 }

@@ -9,6 +9,7 @@
 #include "scripted_dialogs.h"
 #include "testdb.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QThread>
@@ -171,40 +172,72 @@ TEST_F(LostConnection, ASaveThatFindsTheDatabaseOutOfReachSaysNothingWasSaved)
 }
 
 // The server restarts under the program: its session ended, and the server,
-// starting again, takes no login for now (a stand-in answers for it as such
-// a server does). The next actions say so in the program's words, a save
-// also that nothing was saved; once it takes logins, the next one works.
+// starting again, takes no login for now, or (a pooler before it whose pool
+// is full) takes the login and then answers nothing (a stand-in answers for
+// it as such a server does). The next actions say so in the program's
+// words, each after one login (its time-out at most), a save also that
+// nothing was saved; once the server takes logins, the next one works.
 TEST_F(LostConnection, AServerThatTakesNoLoginNowIsSaidAfterTheSentence)
 {
     if (!testsupport::usingPostgres())
         GTEST_SKIP() << "a server's restart";
-    const testsupport::FakeServer starting(testsupport::FakeServer::NotAcceptingNow);
-    QSqlDatabase h = d.handle();
-    const QString host = h.hostName();
-    const int port = h.port();
-    endServerSession();
-    h.setHostName(QStringLiteral("127.0.0.1"));
-    h.setPort(starting.port());
-    const QString now = QStringLiteral("数据库服务器“127.0.0.1”现在不接受连接（它正在启动、关闭或恢复），请稍后再试。");
-    try {
-        d.scalar(QStringLiteral("SELECT count(*) FROM r"));
-        ADD_FAILURE() << "read on a server that takes no login";
-    } catch (const db::Error &e) {
-        EXPECT_TRUE(e.isConnectionLost());
-        EXPECT_EQ(e.description(), db::ConnectionLostText() + QStringLiteral("，") + now);
-    }
-    {
-        const db::SaveAction saving;
+    tdb.writeSettings({{QStringLiteral("DBConfig/ConnectTimeout"), QStringLiteral("2")}});
+    ASSERT_TRUE(common::LoadSettingsAndConnect());
+    const struct {
+        testsupport::FakeServer::Mode mode;
+        QString words;
+    } cases[] = {
+        {testsupport::FakeServer::NotAcceptingNow, QStringLiteral("数据库服务器“127.0.0.1”现在不接受连接（它正在启动、关闭或恢复），请稍后再试。")},
+        {testsupport::FakeServer::TakesLoginThenHolds,
+         QStringLiteral("无法连接数据库服务器“127.0.0.1”：2 秒内没有应答（请检查设置文件中的服务器地址（[DBConfig] Svr）和网络）。")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.words.toStdString());
+        const testsupport::FakeServer restarted(c.mode);
+        // The logins the stand-in took after the login the action before
+        // ended: one, each closed by the program.
+        int taken = 0;
+        const auto oneLoginTaken = [&] {
+            if (c.mode != testsupport::FakeServer::TakesLoginThenHolds)
+                return;
+            EXPECT_EQ(restarted.loginsTaken(), ++taken);
+            QDeadlineTimer patience(20000); // a guard against a hang: the stand-in reads the close at once
+            while (restarted.takenStillOpen() > 0 && !patience.hasExpired())
+                QThread::msleep(5);
+            EXPECT_EQ(restarted.takenStillOpen(), 0);
+        };
+        QSqlDatabase h = d.handle();
+        const QString host = h.hostName();
+        const int port = h.port();
+        endServerSession();
+        h.setHostName(QStringLiteral("127.0.0.1"));
+        h.setPort(restarted.port());
         try {
             d.scalar(QStringLiteral("SELECT count(*) FROM r"));
             ADD_FAILURE() << "read on a server that takes no login";
         } catch (const db::Error &e) {
-            EXPECT_EQ(e.description(), db::ConnectionLostText() + QStringLiteral("，本次修改没有保存。") + now);
+            EXPECT_TRUE(e.isConnectionLost());
+            EXPECT_EQ(e.description(), db::ConnectionLostText() + QStringLiteral("，") + c.words);
         }
+        oneLoginTaken();
+        {
+            const db::SaveAction saving;
+            try {
+                d.scalar(QStringLiteral("SELECT count(*) FROM r"));
+                ADD_FAILURE() << "read on a server that takes no login";
+            } catch (const db::Error &e) {
+                EXPECT_EQ(e.description(), db::ConnectionLostText() + QStringLiteral("，本次修改没有保存。") + c.words);
+            }
+        }
+        oneLoginTaken();
+        QString said;
+        EXPECT_FALSE(common::ReopenConnection(&said));
+        EXPECT_EQ(said, c.words);
+        oneLoginTaken();
+        h.setHostName(host);
+        h.setPort(port);
+        EXPECT_EQ(rows(), 0);
     }
-    h.setHostName(host);
-    h.setPort(port);
-    EXPECT_EQ(rows(), 0);
 }
 
 TEST_F(LostConnection, AWriteCutShortIsNotSavedAndSaysSo)

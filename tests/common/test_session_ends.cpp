@@ -4,10 +4,14 @@
 // however many it meets.
 #include "common/connection.h"
 #include "common/db.h"
+#include "common/pgwire.h"
 #include "common/typedquery.h"
 #include "testdb.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QMap>
+#include <QSet>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QThread>
@@ -16,7 +20,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,6 +59,44 @@ protected:
             on.exec(QStringLiteral("UPDATE 锁测试 SET 名称 = ? WHERE ID = 2"), {name});
         });
     }
+    // This process's sockets connected to the test's server: descriptor and
+    // inode.
+    static QMap<int, quint64> serverSockets()
+    {
+        QMap<int, quint64> found;
+        const int serverPort = qEnvironmentVariableIntValue("TAVRIN_TEST_PG_PORT");
+        DIR *fds = ::opendir("/proc/self/fd");
+        if (!fds)
+            return found;
+        while (const dirent *entry = ::readdir(fds)) {
+            char target[64] = {};
+            if (::readlinkat(::dirfd(fds), entry->d_name, target, sizeof target - 1) <= 0 || std::strncmp(target, "socket:[", 8) != 0)
+                continue;
+            const int fd = std::atoi(entry->d_name);
+            sockaddr_in peer{};
+            socklen_t size = sizeof peer;
+            if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &size) == 0 && peer.sin_family == AF_INET
+                && ntohs(peer.sin_port) == serverPort)
+                found.insert(fd, std::strtoull(target + 8, nullptr, 10));
+        }
+        ::closedir(fds);
+        return found;
+    }
+    // What the socket `fd` is set to for a peer gone silent: keepalives on,
+    // the quiet seconds before the first probe, the seconds between probes,
+    // the probes, and the milliseconds data may go unacknowledged.
+    static QList<int> probing(int fd)
+    {
+        QList<int> values;
+        for (const auto &[level, option] : {std::pair<int, int>{SOL_SOCKET, SO_KEEPALIVE}, {IPPROTO_TCP, TCP_KEEPIDLE},
+                                            {IPPROTO_TCP, TCP_KEEPINTVL}, {IPPROTO_TCP, TCP_KEEPCNT},
+                                            {IPPROTO_TCP, TCP_USER_TIMEOUT}}) {
+            int value = -1;
+            socklen_t size = sizeof value;
+            values << (::getsockopt(fd, level, option, &value, &size) == 0 ? value : -1);
+        }
+        return values;
+    }
     QStringList names() const
     {
         QStringList n;
@@ -79,6 +127,43 @@ TEST_F(SessionEnds, EverySessionOfTheProgramEndsWhenItsWorkstationGoesSilent)
     QStringList typed;
     db::RunTypedQuery(d, settings, {}, [&](const db::Row &r) { typed = read(r); });
     EXPECT_EQ(typed, expected) << "the typed queries' session";
+}
+
+// Every connection the program opens to the server (its own, the typed
+// queries' runner's, the one a window opens ahead) gives up a server gone
+// silent on the workstation's side too: keepalives after 20 s of silence,
+// then every 5 s, 4 times, and data unacknowledged for 40 s, read back from
+// each connection's socket.
+TEST_F(SessionEnds, EveryConnectionOfTheProgramProbesAServerGoneSilent)
+{
+    const QMap<int, quint64> before = serverSockets();
+    const QList<int> expected{1, 20, 5, 4, 40000};
+    // The connections to the server opened since `before`, each as set (a
+    // socket may have more than one descriptor).
+    const auto opened = [&](const char *what) {
+        QSet<quint64> sockets;
+        const QMap<int, quint64> now = serverSockets();
+        for (auto i = now.cbegin(); i != now.cend(); ++i)
+            if (before.value(i.key()) != i.value()) {
+                EXPECT_EQ(probing(i.key()), expected) << what;
+                sockets.insert(i.value());
+            }
+        return int(sockets.size());
+    };
+    ASSERT_TRUE(common::ReopenConnection());
+    EXPECT_EQ(probing(db::pq().PQsocket(db::pgwire::pgHandle(d))), expected) << "the program's own";
+    EXPECT_EQ(opened("the program's own"), 1);
+    db::RunTypedQuery(d, QStringLiteral("SELECT 1 AS x"), {}, [](const db::Row &) {});
+    EXPECT_EQ(opened("the runner's"), 2);
+    db::CloseTypedQueryConnection(d.connectionName());
+    db::PrepareTypedQueries(d);
+    // A guard against a hang: the opening ahead logs in at once.
+    QDeadlineTimer patience(20000);
+    while (db::TypedQueryConnectionsHeld() == 0 && !patience.hasExpired())
+        QThread::msleep(5);
+    ASSERT_EQ(db::TypedQueryConnectionsHeld(), 1);
+    EXPECT_EQ(opened("the one opened ahead"), 2);
+    db::StopPreparingTypedQueries();
 }
 
 // Two other workstations hold the save's two rows: the first lets go after

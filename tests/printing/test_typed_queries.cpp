@@ -1756,6 +1756,45 @@ TEST_F(TypedQueryTest, ARefusedLoginOfTheQueryRoleSaysSoWithTheServersReason)
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 敏感")).toInt(), 2);
 }
 
+// A server that asks a password where the settings give none for the
+// runner's login (QueryUID set and QueryPWD empty, or no QueryUID and the
+// program's own PWD empty): the print and the collection say so in the
+// program's words, naming the setting to fill, never libpq's English. (A
+// stand-in answers the runner's login as a server set up for passwords
+// does.)
+TEST_F(TypedQueryTest, AServerThatAsksAPasswordTheSettingsDoNotGiveIsSaidInWords)
+{
+    if (!pg)
+        GTEST_SKIP() << "a database role is PostgreSQL's";
+    const testsupport::FakeServer asks(testsupport::FakeServer::AsksPassword);
+    QSqlDatabase h = d.handle();
+    ASSERT_EQ(h.password(), QString()) << "the program's own login gives no password";
+    const QString host = h.hostName();
+    const int port = h.port();
+    const auto restored = qScopeGuard([&] {
+        tdb.writeSettings({});
+        h.setHostName(host);
+        h.setPort(port);
+        db::CloseTypedQueryConnection(d.connectionName());
+    });
+    h.setHostName(QStringLiteral("127.0.0.1"));
+    h.setPort(asks.port());
+    const struct {
+        QString queryUser, words;
+    } cases[] = {
+        {QStringLiteral("tavrin_query"),
+         QStringLiteral("数据库服务器“%1”要求查询用的数据库用户“tavrin_query”（[DBConfig] QueryUID）的密码，"
+                        "而设置文件中它的密码（[DBConfig] QueryPWD）是空的：请填写这个用户的密码。")
+             .arg(asks.address())},
+        {QString(), QStringLiteral("数据库服务器“%1”要求密码，而设置文件中的密码（[DBConfig] PWD）是空的：请填写数据库用户的密码。").arg(asks.address())},
+    };
+    for (const auto &c : cases) {
+        tdb.writeSettings({{QStringLiteral("DBConfig/QueryUID"), c.queryUser}, {QStringLiteral("DBConfig/QueryPWD"), QString()}});
+        EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QStringLiteral("db:") + c.words);
+        EXPECT_EQ(collect(QStringLiteral("SELECT v FROM 敏感")), QStringLiteral("db:") + c.words);
+    }
+}
+
 // What the check found fit (the server's own types and operators, through
 // one job to the next and on a connection opened again) holds only while the
 // catalogs stay: an operator family a superuser makes over the server's own

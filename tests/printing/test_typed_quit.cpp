@@ -53,13 +53,15 @@ inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdS
 namespace {
 
 // A stand-in for the server on 127.0.0.1: a login of the user `silentUser`
-// is taken and never answered (its client's SSL and GSS requests are
-// declined first, as a server without them does); every other connection
-// is carried to the test's server, each piece `delayMs` late.
+// is never answered, or, where it `takesLogin`, taken and then never
+// answered again (as a pooler whose pool is full does) (its client's SSL
+// and GSS requests are declined first, as a server without them does);
+// every other connection is carried to the test's server, each piece
+// `delayMs` late.
 class Proxy {
 public:
-    Proxy(int serverPort, QByteArray silentUser, int delayMs)
-        : m_serverPort(serverPort), m_silentUser(std::move(silentUser)), m_delayMs(delayMs)
+    Proxy(int serverPort, QByteArray silentUser, int delayMs, bool takesLogin = false)
+        : m_serverPort(serverPort), m_silentUser(std::move(silentUser)), m_delayMs(delayMs), m_takesLogin(takesLogin)
     {
         m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
@@ -153,6 +155,15 @@ private:
         if (userOf(first) == m_silentUser) {
             ++m_silentLogins;
             ++m_silentOpen;
+            if (m_takesLogin) {
+                // Authenticated, the session's parameters, its key, ready.
+                static const char taken[] = "R\0\0\0\x08\0\0\0\0"
+                                            "S\0\0\0\x18server_version\0" "15.0\0"
+                                            "S\0\0\0\x19" "client_encoding\0UTF8\0"
+                                            "K\0\0\0\x0c\0\0\0\x01\0\0\0\x01"
+                                            "Z\0\0\0\x05I";
+                ::send(client, taken, sizeof taken - 1, MSG_NOSIGNAL);
+            }
             // Says nothing until the client closes its end.
             char ignored[256];
             while (::recv(client, ignored, sizeof ignored, 0) > 0) {
@@ -197,6 +208,7 @@ private:
     int m_serverPort;
     QByteArray m_silentUser;
     int m_delayMs;
+    bool m_takesLogin;
     int m_listener = -1, m_port = 0;
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_silentLogins{0}, m_silentOpen{0};
@@ -300,6 +312,9 @@ protected:
     db::Db d = db::main();
     QTemporaryDir dir;
 
+    // The print and the collection against `proxy`, then a new login.
+    void waitedForOnce(const Proxy &proxy);
+
     // A settings file for a program of its own: the test's database through
     // `proxy` (none: directly), the runner logging in as `queryUser` (none:
     // the program's user).
@@ -332,15 +347,19 @@ TEST_F(TypedQueryQuit, TheProgramEndsAtAnyMomentOfTheOpeningAhead)
         const char *name;
         QByteArray silentUser;
         int delayMs;
+        bool takesLogin;
     };
-    const QList<Server> servers = pg ? QList<Server>{{"never answers", SilentRole.toUtf8(), 0}, {"slow", QByteArray(), 40}}
-                                     : QList<Server>{{"the file", QByteArray(), 0}};
+    const QList<Server> servers = pg ? QList<Server>{{"never answers", SilentRole.toUtf8(), 0, false},
+                                                     {"takes the login, then never answers", SilentRole.toUtf8(), 0, true},
+                                                     {"slow", QByteArray(), 40, false}}
+                                     : QList<Server>{{"the file", QByteArray(), 0, false}};
     const QList<int> moments = pg ? QList<int>{0, 10, 100, 1000} : QList<int>{0};
     QStringList figures;
     for (const Server &server : servers) {
         std::unique_ptr<Proxy> proxy;
         if (pg) {
-            proxy = std::make_unique<Proxy>(qEnvironmentVariableIntValue("TAVRIN_TEST_PG_PORT"), server.silentUser, server.delayMs);
+            proxy = std::make_unique<Proxy>(qEnvironmentVariableIntValue("TAVRIN_TEST_PG_PORT"), server.silentUser, server.delayMs,
+                                            server.takesLogin);
             ASSERT_NE(proxy->port(), 0);
         }
         const QString settings = childSettings(proxy.get(), server.silentUser.isEmpty() ? QString() : SilentRole);
@@ -385,22 +404,31 @@ TEST_F(TypedQueryQuit, TheProgramEndsAtAnyMomentOfTheOpeningAhead)
     std::printf("%s\n", qPrintable(figures.join(QLatin1Char('\n'))));
 }
 
-// The server takes the runner's login and never answers. The first print
-// after the dialog opened, and the first collection after the window
-// opened, take the login the window began over: one login in all, and its
-// time-out said once. A new login meanwhile gives that login up at once
-// (its socket closed), without waiting for it.
+// The server never answers the runner's login, or takes it and then never
+// answers again (a pooler whose pool is full): the first print after the
+// dialog opened, and the first collection after the window opened, take
+// the login the window began over: one login in all, and its time-out
+// (counted from the login's start) said once. A new login meanwhile gives
+// that login up at once (its socket closed), without waiting for it.
 TEST_F(TypedQueryQuit, AnOpeningThatNeverLogsInIsWaitedForOnceAndAnewLoginGivesItUp)
 {
     if (!testsupport::usingPostgres())
         GTEST_SKIP() << "SQLite opens no connection ahead";
-    Proxy proxy(qEnvironmentVariableIntValue("TAVRIN_TEST_PG_PORT"), SilentRole.toUtf8(), 0);
-    ASSERT_NE(proxy.port(), 0);
-    tdb.writeSettings({{QStringLiteral("DBConfig/Svr"), QStringLiteral("127.0.0.1:%1").arg(proxy.port())},
-                       {QStringLiteral("DBConfig/QueryUID"), SilentRole},
-                       {QStringLiteral("DBConfig/ConnectTimeout"), QStringLiteral("2")}});
     printing::RegisterPrintingScreens();
     evaluation::objective::RegisterObjectiveScreens();
+    for (const bool takesLogin : {false, true}) {
+        SCOPED_TRACE(takesLogin ? "the login taken, then no answer" : "the login never answered");
+        Proxy proxy(qEnvironmentVariableIntValue("TAVRIN_TEST_PG_PORT"), SilentRole.toUtf8(), 0, takesLogin);
+        ASSERT_NE(proxy.port(), 0);
+        tdb.writeSettings({{QStringLiteral("DBConfig/Svr"), QStringLiteral("127.0.0.1:%1").arg(proxy.port())},
+                           {QStringLiteral("DBConfig/QueryUID"), SilentRole},
+                           {QStringLiteral("DBConfig/ConnectTimeout"), QStringLiteral("2")}});
+        ASSERT_NO_FATAL_FAILURE(waitedForOnce(proxy));
+    }
+}
+
+void TypedQueryQuit::waitedForOnce(const Proxy &proxy)
+{
     ScriptedDialogs dialogs;
     testsupport::MenuSession session;
     ASSERT_TRUE(session.login(QStringLiteral("1003")));
@@ -421,12 +449,16 @@ TEST_F(TypedQueryQuit, AnOpeningThatNeverLogsInIsWaitedForOnceAndAnewLoginGivesI
     };
 
     // The print.
+    QElapsedTimer waited;
+    qint64 printed = -1;
     printing::ProgramPrinter()->setOutputFormat(QPrinter::PdfFormat);
     printing::ProgramPrinter()->setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
     withPrintDialog(dialogs, scheme, [&](printing::frm打印控制 *w) {
         w->Combo1->setCurrentIndex(w->Combo1->findText(QStringLiteral("考评体系卡片")));
         w->Combo1_Click();
+        waited.start();
         QTest::mouseClick(w->Command2, Qt::LeftButton);
+        printed = waited.elapsed();
         if (w->isVisible())
             QTest::mouseClick(w->Command3, Qt::LeftButton);
     });
@@ -444,8 +476,12 @@ TEST_F(TypedQueryQuit, AnOpeningThatNeverLogsInIsWaitedForOnceAndAnewLoginGivesI
             w->Combo1->setCurrentIndex(i);
             Q_EMIT w->Combo1->activated(i);
         }
+    waited.start();
     w->Command1->click();
+    const qint64 collected = waited.elapsed();
     EXPECT_EQ(saidTimeOut(), 1) << dialogs.lastText().toStdString();
+    // How long each waited (a figure, not a bound).
+    std::printf("the print waited %lld ms, the collection %lld ms\n", static_cast<long long>(printed), static_cast<long long>(collected));
     EXPECT_EQ(proxy.silentLogins() - before, 1);
     EXPECT_TRUE(waitClosed());
 

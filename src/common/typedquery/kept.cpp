@@ -718,26 +718,29 @@ public:
 
     // Logs in, sets the session up and names it to the server; throws what
     // keeps the connection from being used. The server has
-    // [DBConfig] ConnectTimeout seconds to take the login; `stop`, when
-    // given, ends the opening at once (a lost connection).
+    // [DBConfig] ConnectTimeout seconds to take the login and answer the
+    // session's set-up, counted from the login's start; `stop`, when given,
+    // ends the opening at once (a lost connection).
     void open(Stop *stop)
     {
         const LibPq &lib = pq();
         QElapsedTimer attempt;
         attempt.start();
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(m_connectSeconds);
         m_conn = lib.PQconnectStart(m_connectInfo.constData());
         if (!m_conn)
             throw std::bad_alloc();
         const Login status = login(attempt, stop);
+        const QString server = m_port > 0 ? QStringLiteral("%1:%2").arg(m_hostName).arg(m_port) : m_hostName;
         if (status == Login::Failed || status == Login::TimedOut) {
             // A login the server refused is no lost connection: the server's
             // reason; a server that could not be reached is said as the
             // program's own connection says it (a time-out known by the time
-            // the attempt took).
+            // the attempt took), and so is a password the server asks where
+            // the settings give none (libpq's status says so).
             const QSqlError failed(QStringLiteral("QPSQL: Unable to connect"),
                                    status == Login::TimedOut ? QStringLiteral("timeout expired") : QString::fromLocal8Bit(lib.PQerrorMessage(m_conn)),
                                    QSqlError::ConnectionError);
-            const QString server = m_port > 0 ? QStringLiteral("%1:%2").arg(m_hostName).arg(m_port) : m_hostName;
             QString text;
             if (failed.databaseText().contains(QLatin1String("FATAL:"))) {
                 // A server starting, stopping or in recovery refused no
@@ -748,6 +751,8 @@ public:
                                                               : QStringLiteral("查询用的数据库用户“%1”（[DBConfig] QueryUID）").arg(m_queryUser);
                     text = QStringLiteral("%1未能登录：%2").arg(who, loginReason(failed));
                 }
+            } else if (status == Login::Failed && lib.PQconnectionNeedsPassword(m_conn)) {
+                text = common::MissingPasswordText(server, m_queryUser);
             } else {
                 text = common::ServerFailureText(failed, server, m_hostName, attempt.elapsed());
             }
@@ -758,43 +763,73 @@ public:
         m_held = true;
         connectionsHeld.fetchAndAddRelaxed(1);
         connectionsOpened.fetchAndAddRelaxed(1);
-        const QString refused = common::PreparePostgresSession(m_conn);
+        // A server (or a pooler before it) that took the login and then does
+        // not answer is given up at the login's deadline, said as one that
+        // never took it.
+        const auto noAnswer = [&] {
+            if (stop)
+                stop->watch(-1);
+            remove();
+            throw Error(QSqlError(QString(), common::NoAnswerText(server, m_connectSeconds), QSqlError::ConnectionError), QString());
+        };
+        bool late = false;
+        const QString refused = common::PreparePostgresSession(m_conn, deadline, &late);
+        if (late)
+            noAnswer();
         if (!refused.isEmpty()) {
             if (lib.PQstatus(m_conn) != CONNECTION_OK)
                 throwLost();
             throw Error(QSqlError(refused, QString(), QSqlError::ConnectionError), QString());
         }
+        // Sends `sql` (with `values`) and waits for its results until the
+        // login's deadline: the last result, or the first failure's; a
+        // connection that failed is lost.
+        const auto ask = [&](const QString &sql, const std::vector<pgwire::PgParam> &values) {
+            std::vector<const char *> texts;
+            for (const pgwire::PgParam &v : values)
+                texts.push_back(v.value.isNull() ? nullptr : v.value.constData());
+            const QByteArray text = sql.toUtf8();
+            const int sent = values.empty() ? lib.PQsendQuery(m_conn, text.constData())
+                                            : lib.PQsendQueryParams(m_conn, text.constData(), int(texts.size()), nullptr, texts.data(),
+                                                                    nullptr, nullptr, 0);
+            PGresult *last = nullptr;
+            const Answer answer = sent ? awaitResults(m_conn, deadline, last) : Answer::Failed;
+            pgwire::PgResult r(last);
+            if (answer == Answer::NotInTime)
+                noAnswer();
+            if (answer == Answer::Failed)
+                throwLost();
+            return r;
+        };
         // The session says who it is, and looks at its client every second
         // while a statement runs (servers from 14 on): a client that went
         // away (the runner closed it at the time limit, the program was
         // killed) ends the session, whatever its statement catches. In the
         // same statement: its own start.
-        {
-            Conversation talk(conn(), m_name, Clock::now() + Grace, int(Grace.count()), true);
-            const pgwire::PgResult r = talk.withValues(
-                QStringLiteral("SELECT %1, pg_catalog.set_config('application_name', CAST($1 AS pg_catalog.text), false),"
-                               " CASE WHEN pg_catalog.current_setting('client_connection_check_interval', true) IS NOT NULL"
-                               " THEN pg_catalog.set_config('client_connection_check_interval', '1000', false) END"
-                               " FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a")
-                    .arg(BackendStart.arg(QLatin1Char('a')) + QLatin1Char(',') + SessionLookColumns),
-                {pgwire::pgText(applicationName())});
-            if (lib.PQntuples(r.get()) == 1) {
-                m_session.start = QByteArray(lib.PQgetvalue(r.get(), 0, 0)).toLongLong();
-                // The session's temporary schema, made before any of the
-                // runner's statements is prepared (their plans then hold for
-                // the session), where the session may check at all: a
-                // temporary sequence that outlives the jobs (it adds no type
-                // to the catalog's newest), made without waiting for the
-                // server's disk (it goes with the session).
-                if (sessionRefusal(r.get(), 1).isEmpty()) {
-                    try {
-                        talk.simple(QStringLiteral("BEGIN; SET LOCAL synchronous_commit = off;"
-                                                   " CREATE TEMPORARY SEQUENCE pg_temp.tavrin_typed_session; COMMIT"));
-                        m_fit.temporarySchema = true;
-                    } catch (const Error &) {
-                        talk.simple(QStringLiteral("ROLLBACK"));
-                    }
-                }
+        const pgwire::PgResult r = ask(QStringLiteral("SELECT %1, pg_catalog.set_config('application_name', CAST($1 AS pg_catalog.text), false),"
+                                                      " CASE WHEN pg_catalog.current_setting('client_connection_check_interval', true) IS NOT NULL"
+                                                      " THEN pg_catalog.set_config('client_connection_check_interval', '1000', false) END"
+                                                      " FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a")
+                                           .arg(BackendStart.arg(QLatin1Char('a')) + QLatin1Char(',') + SessionLookColumns),
+                                       {pgwire::pgText(applicationName())});
+        if (lib.PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+            throwServerError(r.get(), m_conn, m_name, m_connectSeconds);
+        if (lib.PQntuples(r.get()) == 1) {
+            m_session.start = QByteArray(lib.PQgetvalue(r.get(), 0, 0)).toLongLong();
+            // The session's temporary schema, made before any of the
+            // runner's statements is prepared (their plans then hold for
+            // the session), where the session may check at all: a
+            // temporary sequence that outlives the jobs (it adds no type
+            // to the catalog's newest), made without waiting for the
+            // server's disk (it goes with the session).
+            if (sessionRefusal(r.get(), 1).isEmpty()) {
+                const pgwire::PgResult made = ask(QStringLiteral("BEGIN; SET LOCAL synchronous_commit = off;"
+                                                                 " CREATE TEMPORARY SEQUENCE pg_temp.tavrin_typed_session; COMMIT"),
+                                                  {});
+                if (lib.PQresultStatus(made.get()) == PGRES_COMMAND_OK)
+                    m_fit.temporarySchema = true;
+                else if (lib.PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+                    ask(QStringLiteral("ROLLBACK"), {});
             }
         }
     }
