@@ -326,6 +326,12 @@ private:
     void applyColWidth(int col);
     // Measures the values of column `col` (-1: every column) anew.
     void fitValueWidths(int col);
+    // The same over rows fromRow … toRow − 1 only, taking up what `scanned`
+    // holds of the other rows (a scan per column, first column on), or
+    // nothing when it is null.
+    struct ValueScan;
+    static constexpr int s_rowsEnd = 0x7fffffff;
+    void fitValueWidths(int col, int fromRow, int toRow, std::vector<ValueScan> *scanned);
     // Widens the column for one cell's value.
     void growForValue(int row, int col);
     void textsChanged(int row0, int col0, int row1, int col1);
