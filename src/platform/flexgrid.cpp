@@ -1610,10 +1610,20 @@ QString FlexGrid::shownText(int row, int col) const
     return cut ? *cut : text.toString();
 }
 
+int FlexGrid::fittedTextWidth(int col, int fromRow, int paddingTwips) const
+{
+    return fittedTextWidth(col, font(), fromRow, paddingTwips);
+}
+
+int FlexGrid::fittedTextWidth(int col, const QFont &font, int fromRow, int paddingTwips) const
+{
+    return widestText(col, font, fromRow) + std::max(paddingTwips, cellPaddingTwips());
+}
+
 void FlexGrid::fitColumnWidth(int col, int paddingTwips, int minTwips, int fromRow)
 {
     if (col < 0 || col >= Cols() || isColumnHidden(col)) return;
-    setColWidth(col, std::max(widestText(col, fromRow) + paddingTwips, minTwips));
+    setColWidth(col, std::max(fittedTextWidth(col, fromRow, paddingTwips), minTwips));
 }
 
 bool FlexGrid::WordWrap() const { return d->wordWrap; }
