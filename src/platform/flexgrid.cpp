@@ -196,47 +196,64 @@ public:
         return known ? std::max(widest, line) : kUnknown;
     }
     // The same for the `n` characters at `p`: ASCII characters through a
-    // table made once, others as above.
+    // table made once, runs of digits four at a time where the font's
+    // digits are all as wide, others as above.
     qint64 widestValueLine(const char16_t *p, qsizetype n)
     {
         if (!m_tableMade) makeValueTable();
         qint64 widest = 0, line = 0;
         qint32 seen = 0;
         qsizetype i = 0;
-        if (m_digit >= 0) {
-            // Four digits at a time where the font's digits are all as wide.
-            constexpr quint64 kHigh = 0xFF80FF80FF80FF80ull, kBit = 0x0080008000800080ull;
-            for (; i + 4 <= n; i += 4) {
-                quint64 x;
-                std::memcpy(&x, p + i, sizeof x);
-                if (x & kHigh) break;
-                // Each character: at least '0', and not past '9'.
-                const quint64 from0 = x + 0x0050005000500050ull, past9 = x + 0x0046004600460046ull;
-                if ((from0 & ~past9 & kBit) != kBit) break;
-                line += 4 * qint64(m_digit);
-                seen = 1;
+        // One character through the table: false where the text is no value
+        // or must be measured as the slower path does (`out` says which).
+        qint64 out = 0;
+        const auto one = [&](char16_t u) {
+            if (u >= 128) {
+                out = valueCharKind(u) == 0 ? kNotValue : widestValueLine(QStringView(p, n));
+                return false;
             }
-        }
-        for (; i < n; ++i) {
-            const char16_t u = p[i];
-            if (u >= 128)
-                return valueCharKind(u) == 0 ? kNotValue : widestValueLine(QStringView(p, n));
             const qint32 e = m_table[u];
             if (e >= 0) {
                 line += e >> 1;
                 seen |= e;
             } else if (e == kNotValueChar) {
-                return kNotValue;
+                out = kNotValue;
+                return false;
             } else if (e == kLineChar) {
                 widest = std::max(widest, line);
                 line = 0;
             } else {
-                return widestValueLine(QStringView(p, n));
+                out = widestValueLine(QStringView(p, n));
+                return false;
+            }
+            return true;
+        };
+        if (m_digit >= 0 && n >= 4) {
+            constexpr quint64 kHigh = 0xFF80FF80FF80FF80ull, kBit = 0x0080008000800080ull;
+            const auto digits = [p](qsizetype at) {
+                quint64 x;
+                std::memcpy(&x, p + at, sizeof x);
+                // Each character: below 128, at least '0', not past '9'.
+                const quint64 from0 = x + 0x0050005000500050ull, past9 = x + 0x0046004600460046ull;
+                return !(x & kHigh) && (from0 & ~past9 & kBit) == kBit;
+            };
+            // Digits alone (the last four looked at overlap the ones before).
+            qsizetype at = 0;
+            while (at + 4 < n && digits(at)) at += 4;
+            if (at + 4 >= n && digits(n - 4))
+                return qint64(n) * m_digit;
+            // Else the runs of four digits before the first other character.
+            for (; i + 4 <= n && digits(i); i += 4) {
+                line += 4 * qint64(m_digit);
+                seen = 1;
             }
         }
+        for (; i < n; ++i)
+            if (!one(p[i])) return out;
         if (!(seen & 1)) return kNotValue;
         return std::max(widest, line);
     }
+
     // The widest line of `text` measured whole, in pixels.
     int measure(QStringView text) const
     {
@@ -1323,7 +1340,7 @@ void FlexGrid::fill(const FlexGridRows &rows, std::vector<char16_t> *owned)
         // Each body cell's value is measured as the cell is filled: the
         // columns' widest values are known when the last row is in.
         const char16_t *text = s.chars.data() + base;
-        std::vector<bool> shown(static_cast<size_t>(take));
+        std::vector<char> shown(static_cast<size_t>(take));
         for (int c = 0; c < take; ++c) shown[size_t(c)] = !isColumnHidden(c);
         for (int i = 0; i < n; ++i) {
             const int r = fixed + i;
