@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -182,7 +184,63 @@ void BM_BulkFill(benchmark::State &state)
     }
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_BulkFill)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BulkFill)->Arg(10000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Rows as a list screen's reader gives them: a number, a title and a
+// department of 12 to 30 characters, an amount, a count, a date, a time of
+// day and a date with its time.
+platform::FlexGridRows mixedRows(int rows)
+{
+    static const QString titles[] = {
+        QStringLiteral("关于二〇二六年度物业服务费调整的请示"),
+        QStringLiteral("丽景湾服务中心三号楼二单元水泵更换维修申请"),
+        QStringLiteral("行政人事部关于年终考评工作安排的通知"),
+        QStringLiteral("办公用品采购"),
+    };
+    static const QString departments[] = {
+        QStringLiteral("行政人事部"), QStringLiteral("丽景湾服务中心"), QStringLiteral("品质管理部"),
+        QStringLiteral("深圳市南山区高新技术园物业服务中心"),
+    };
+    platform::FlexGridRows out(9);
+    out.reserve(rows, 12);
+    QString cell;
+    for (int r = 0; r < rows; ++r) {
+        out.addRow(r);
+        out.setText(0, QString::number(r + 1));
+        out.setText(1, titles[r % 4]);
+        out.setText(2, departments[(r / 3) % 4]);
+        cell = QLocale::c().toString(double(r % 997) * 1234.5 + 0.25, 'f', 2);
+        out.setText(3, cell);
+        out.setText(4, QString::number(r % 250));
+        const QDate day = QDate(2026, 1, 1).addDays(r % 365);
+        out.setText(5, day.toString(Qt::ISODate));
+        out.setText(6, QTime(r % 24, r % 60, (r * 7) % 60).toString(QStringLiteral("HH:mm:ss")));
+        out.setText(7, QDateTime(day, QTime(r % 24, r % 60)).toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+        out.setText(8, r % 3 ? QStringLiteral("已审批") : QStringLiteral("审批中"));
+    }
+    return out;
+}
+
+// The bulk fill of a shown list grid with a list screen's mix of columns,
+// Redraw off around it.
+void BM_MixedFill(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    const platform::FlexGridRows data = mixedRows(rows);
+    FlexGrid g;
+    g.setCols(9);
+    g.resize(1000, 700);
+    g.show();
+    for (auto _ : Runs(state)) {
+        g.setRedraw(false);
+        g.Fill(data);
+        g.setRedraw(true);
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(g.TextMatrix(rows, 8));
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_MixedFill)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Scrolling a 100,000-row grid by one page and painting it.
 void BM_ScrollPage(benchmark::State &state)

@@ -66,6 +66,9 @@ struct Host {
         window.resize(1400, 900);
         grid->resize(1380, 400);
         editor = new PathEditor({&window, grid, &steps, &hasSteps, &approval, &editable, modes, recipient}, &window);
+        // The department trees and the stored paths, read as the drafting
+        // window reads them when it loads.
+        editor->load();
     }
 };
 
@@ -106,6 +109,10 @@ void BM_TickRootOfTree(benchmark::State &state)
         h->modes[1]->setChecked(true); // parallel routing: the tree ticks
         QTreeWidgetItem *root = common::FindNodeByKey(h->editor->TreeView4, QStringLiteral("$D1"));
         state.ResumeTiming();
+        if (!root) {
+            state.SkipWithError("the department tree has no root D1");
+            break;
+        }
         root->setCheckState(0, Qt::Checked);
         state.PauseTiming();
         posts = 0;

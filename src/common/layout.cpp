@@ -15,15 +15,18 @@
 namespace {
 
 // The width in twips of the widest cell of a column (each line of a cell on
-// its own), plus the margin (wider where the grid draws its texts further
-// from the cell's sides, so that the widest shows whole); 0 when the column
-// is not fitted or the grid has no rows.
+// its own), plus the margin; 0 when the column is not fitted or the grid has
+// no rows. A column whose cells are all empty is the margin wide. Beside a
+// text the margin is the grid's own room where that is wider (the text's
+// distance from either side of its cell and the grid line), so that the
+// widest text shows whole and not cut with an ellipsis.
 int fittedWidth(const platform::FlexGrid *grid, int col, const QFont &font)
 {
     constexpr int kMarginTwips = 90;
     if (grid->ColAlignmentFixed(col) == platform::FlexGrid::flexAlignGeneral || grid->Rows() == 0)
         return 0;
-    return grid->widestText(col, font) + std::max(kMarginTwips, grid->cellPaddingTwips());
+    const int widest = grid->widestText(col, font);
+    return widest == 0 ? kMarginTwips : widest + std::max(kMarginTwips, grid->cellPaddingTwips());
 }
 
 void fit(platform::FlexGrid *grid, const QWidget *form, bool always)

@@ -18,8 +18,9 @@ void CenterFormInMdi(QWidget *form, QMdiArea *area = nullptr);
 
 // Sets each column's width (twips) to its widest cell text, fixed rows
 // included, as drawn in `form`'s font, plus 90 twips (or the grid's own
-// padding beside a text, where that is wider). Columns whose fixed
-// alignment is general (9) keep their width; a grid without rows is unchanged.
+// padding beside a text, where that is wider); a column whose cells are all
+// empty gets 90 twips. Columns whose fixed alignment is general (9) keep
+// their width; a grid without rows is unchanged.
 void AutoFitGridColumns(platform::FlexGrid *grid, const QWidget *form);
 // The same, but every column gets the width found: a column whose fixed
 // alignment is general, and every column of a grid without rows, gets 0.

@@ -20,6 +20,7 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -194,6 +195,65 @@ public:
         if (!digit) return kNotValue;
         return known ? std::max(widest, line) : kUnknown;
     }
+    // The same for the `n` characters at `p`: ASCII characters through a
+    // table made once, runs of digits four at a time where the font's
+    // digits are all as wide, others as above.
+    qint64 widestValueLine(const char16_t *p, qsizetype n)
+    {
+        if (!m_tableMade) makeValueTable();
+        qint64 widest = 0, line = 0;
+        qint32 seen = 0;
+        qsizetype i = 0;
+        // One character through the table: false where the text is no value
+        // or must be measured as the slower path does (`out` says which).
+        qint64 out = 0;
+        const auto one = [&](char16_t u) {
+            if (u >= 128) {
+                out = valueCharKind(u) == 0 ? kNotValue : widestValueLine(QStringView(p, n));
+                return false;
+            }
+            const qint32 e = m_table[u];
+            if (e >= 0) {
+                line += e >> 1;
+                seen |= e;
+            } else if (e == kNotValueChar) {
+                out = kNotValue;
+                return false;
+            } else if (e == kLineChar) {
+                widest = std::max(widest, line);
+                line = 0;
+            } else {
+                out = widestValueLine(QStringView(p, n));
+                return false;
+            }
+            return true;
+        };
+        if (m_digit >= 0 && n >= 4) {
+            constexpr quint64 kHigh = 0xFF80FF80FF80FF80ull, kBit = 0x0080008000800080ull;
+            const auto digits = [p](qsizetype at) {
+                quint64 x;
+                std::memcpy(&x, p + at, sizeof x);
+                // Each character: below 128, at least '0', not past '9'.
+                const quint64 from0 = x + 0x0050005000500050ull, past9 = x + 0x0046004600460046ull;
+                return !(x & kHigh) && (from0 & ~past9 & kBit) == kBit;
+            };
+            // Digits alone (the last four looked at overlap the ones before).
+            qsizetype at = 0;
+            while (at + 4 < n && digits(at)) at += 4;
+            if (at + 4 >= n && digits(n - 4))
+                return qint64(n) * m_digit;
+            // Else the runs of four digits before the first other character.
+            for (; i + 4 <= n && digits(i); i += 4) {
+                line += 4 * qint64(m_digit);
+                seen = 1;
+            }
+        }
+        for (; i < n; ++i)
+            if (!one(p[i])) return out;
+        if (!(seen & 1)) return kNotValue;
+        return std::max(widest, line);
+    }
+
     // The widest line of `text` measured whole, in pixels.
     int measure(QStringView text) const
     {
@@ -206,6 +266,29 @@ public:
 
 private:
     static constexpr qint32 kNotMeasured = std::numeric_limits<qint32>::min();
+    // The table's entries besides an advance (shifted left once, the low
+    // bit set for a digit): a character values are not written with, a
+    // line break, a character whose advance does not add up.
+    static constexpr qint32 kNotValueChar = -1, kLineChar = -2, kUnknownChar = -3;
+
+    void makeValueTable()
+    {
+        for (char16_t u = 0; u < 128; ++u) {
+            const int k = valueCharKind(u);
+            if (k == 0) {
+                m_table[u] = kNotValueChar;
+            } else if (u == u'\n') {
+                m_table[u] = kLineChar;
+            } else {
+                const qint32 a = advance(u);
+                m_table[u] = a < 0 ? kUnknownChar : (a << 1) | (k == 2 ? 1 : 0);
+            }
+        }
+        m_digit = m_table[u'0'] >> 1;
+        for (char16_t u = u'1'; u <= u'9'; ++u)
+            if (m_table[u] != m_table[u'0'] || m_table[u] < 0) m_digit = -1;
+        m_tableMade = true;
+    }
 
     bool addsUp(char16_t ch) const
     {
@@ -237,6 +320,9 @@ private:
     QFontMetricsF m_metrics;
     bool m_adds;
     std::array<std::unique_ptr<qint32[]>, 256> m_pages;
+    std::array<qint32, 128> m_table{};
+    qint32 m_digit = -1;   // the advance of every digit, where all are as wide
+    bool m_tableMade = false;
 };
 
 // `text` as a cell `room` pixels wide shows it where it does not fit: each
@@ -958,6 +1044,17 @@ struct FlexGrid::Impl {
     CellStore &store() const { return model->store; }
 };
 
+// A column's widest value while its cells are read: the largest of its
+// values' advances added up and the row holding it, and the width of those
+// measured whole (texts whose advances do not add up, cells of a font or a
+// picture of their own).
+struct FlexGrid::ValueScan {
+    qint64 bound = 0;
+    int row = -1;
+    int measured = 0;
+    bool shown = false;
+};
+
 FlexGrid::FlexGrid(QWidget *parent) : QTableView(parent), d(new Impl)
 {
     // The view is set up before it gets the model: with the headers hidden
@@ -1168,8 +1265,13 @@ void FlexGrid::RemoveItem(int row)
 
 void FlexGrid::Clear()
 {
-    d->store().clearCells();
-    fitValueWidths(-1);
+    CellStore &s = d->store();
+    s.clearCells();
+    // No text is left: no column holds a value.
+    for (int c = 0; c < s.cols; ++c) {
+        s.colInfo[size_t(c)].valuePx = 0;
+        applyColWidth(c);
+    }
     textsChanged(0, 0, Rows() - 1, Cols() - 1);
     syncSelection();
 }
@@ -1187,6 +1289,8 @@ void FlexGrid::fill(const FlexGridRows &rows, std::vector<char16_t> *owned)
     CellStore &s = d->store();
     const int fixed = d->fixedRows, n = rows.rows(), cols = s.cols;
     const int take = std::min(cols, rows.cols());
+    TextAdvances &advances = d->advancesIn(font(), font());
+    std::vector<ValueScan> scan(static_cast<size_t>(cols));
     // The body rows go and come back new: fresh heights, no hidden rows.
     unfollowed(d->syncing, [&] {
         if (s.rows > fixed) {
@@ -1233,6 +1337,11 @@ void FlexGrid::fill(const FlexGridRows &rows, std::vector<char16_t> *owned)
                 pictures[size_t(c)] = s.addFormat(std::move(f), quint32(n));
             }
         }
+        // Each body cell's value is measured as the cell is filled: the
+        // columns' widest values are known when the last row is in.
+        const char16_t *text = s.chars.data() + base;
+        std::vector<char> shown(static_cast<size_t>(take));
+        for (int c = 0; c < take; ++c) shown[size_t(c)] = !isColumnHidden(c);
         for (int i = 0; i < n; ++i) {
             const int r = fixed + i;
             s.rowInfo[size_t(r)].data = rows.m_rowData[size_t(i)];
@@ -1240,14 +1349,24 @@ void FlexGrid::fill(const FlexGridRows &rows, std::vector<char16_t> *owned)
                 continue;
             CellStore::Cell *out = &s.at(r, 0);
             const FlexGridRows::Span *in = rows.m_cells.data() + size_t(i) * size_t(rows.cols());
-            for (int c = 0; c < take; ++c)
-                out[c] = CellStore::Cell{base + in[c].off, in[c].len, pictures[size_t(c)], 0};
+            for (int c = 0; c < take; ++c) {
+                const FlexGridRows::Span cell = in[c];
+                out[c] = CellStore::Cell{base + cell.off, cell.len, pictures[size_t(c)], 0};
+                if (cell.len == 0 || !shown[size_t(c)]) continue;
+                ValueScan &w = scan[size_t(c)];
+                const qint64 b = advances.widestValueLine(text + cell.off, qsizetype(cell.len));
+                if (b == TextAdvances::kNotValue) continue;
+                if (pictures[size_t(c)]) w.measured = std::max(w.measured, cellValuePx(r, c));
+                else if (b == TextAdvances::kUnknown) w.measured = std::max(w.measured, valueRoomPx(advances.measure(s.view(r, c))));
+                else if (b > w.bound) w.bound = b, w.row = r;
+            }
         }
         d->model->endRows(true);
     });
     markMergesDirty();
-    // The columns as wide as the values they hold now.
-    fitValueWidths(-1);
+    // The columns as wide as the values they hold now: the fixed rows are
+    // read with what the body's held.
+    fitValueWidths(-1, 0, fixed, &scan);
     clampCurrent();
     if (d->redraw) viewport()->update();
 }
@@ -1436,28 +1555,29 @@ void FlexGrid::applyColWidth(int col)
     if (columnWidth(col) != px) setColumnWidth(col, px);
 }
 
-void FlexGrid::fitValueWidths(int col)
+void FlexGrid::fitValueWidths(int col) { fitValueWidths(col, 0, s_rowsEnd, nullptr); }
+
+void FlexGrid::fitValueWidths(int col, int fromRow, int toRow, std::vector<ValueScan> *scanned)
 {
     CellStore &s = d->store();
     const int first = col < 0 ? 0 : col, last = col < 0 ? s.cols - 1 : std::min(col, s.cols - 1);
     if (first > last) return;
     TextAdvances &advances = d->advancesIn(font(), font());
     const bool merging = d->mergeMode != flexMergeNever;
-    // Per column: the largest of its values' advances added up and the row
-    // holding it, and the width of those measured whole (texts whose
-    // advances do not add up, cells of a font or a picture of their own).
-    struct Widest { qint64 bound = 0; int row = -1; int measured = 0; bool shown = false; };
-    std::vector<Widest> widest(size_t(last - first + 1));
+    std::vector<ValueScan> own;
+    std::vector<ValueScan> &widest = scanned ? *scanned : own;
+    widest.resize(size_t(last - first + 1));
     for (int c = first; c <= last; ++c) widest[size_t(c - first)].shown = !isColumnHidden(c);
     // Row by row, as the texts lie in the store: one pass over them.
-    for (int r = 0; r < s.rows; ++r)
+    for (int r = std::max(fromRow, 0); r < std::min(toRow, s.rows); ++r)
         for (int c = first; c <= last; ++c) {
-            Widest &w = widest[size_t(c - first)];
+            ValueScan &w = widest[size_t(c - first)];
             const CellStore::Cell &cell = s.at(r, c);
             if (!w.shown || cell.len == 0) continue;
+            const qint64 b = advances.widestValueLine(s.chars.data() + cell.off, qsizetype(cell.len));
+            if (b == TextAdvances::kNotValue) continue;
             const QStringView t = s.view(r, c);
-            const qint64 b = advances.widestValueLine(t);
-            if (b == TextAdvances::kNotValue || (merging && !measuredAsValue(r, c, t))) continue;
+            if (merging && !measuredAsValue(r, c, t)) continue;
             if (const CellFormat *f = cell.fmt ? s.format(r, c) : nullptr; f && (f->font || !f->picture.isNull())) {
                 w.measured = std::max(w.measured, cellValuePx(r, c));
                 continue;
@@ -1466,7 +1586,7 @@ void FlexGrid::fitValueWidths(int col)
             else if (b > w.bound) w.bound = b, w.row = r;
         }
     for (int c = first; c <= last; ++c) {
-        const Widest &w = widest[size_t(c - first)];
+        const ValueScan &w = widest[size_t(c - first)];
         ColInfo &info = s.colInfo[size_t(c)];
         if (!w.shown) {
             info.valuePx = 0;
@@ -1507,10 +1627,20 @@ QString FlexGrid::shownText(int row, int col) const
     return cut ? *cut : text.toString();
 }
 
+int FlexGrid::fittedTextWidth(int col, int fromRow, int paddingTwips) const
+{
+    return fittedTextWidth(col, font(), fromRow, paddingTwips);
+}
+
+int FlexGrid::fittedTextWidth(int col, const QFont &font, int fromRow, int paddingTwips) const
+{
+    return widestText(col, font, fromRow) + std::max(paddingTwips, cellPaddingTwips());
+}
+
 void FlexGrid::fitColumnWidth(int col, int paddingTwips, int minTwips, int fromRow)
 {
     if (col < 0 || col >= Cols() || isColumnHidden(col)) return;
-    setColWidth(col, std::max(widestText(col, fromRow) + paddingTwips, minTwips));
+    setColWidth(col, std::max(fittedTextWidth(col, fromRow, paddingTwips), minTwips));
 }
 
 bool FlexGrid::WordWrap() const { return d->wordWrap; }

@@ -161,8 +161,14 @@ public:
     // The twips a cell needs beside its text to show it whole: the margins
     // on either side and the grid line.
     int cellPaddingTwips() const;
-    // Sets the column as wide as its widest text plus `paddingTwips`, at
-    // least `minTwips`; a hidden column stays hidden.
+    // The width (twips) a column needs to show its widest text (rows
+    // `fromRow` on, in the grid's font or `font`) whole: the text, and
+    // beside it `paddingTwips` or the room the grid keeps beside a text
+    // (cellPaddingTwips), whichever is more.
+    int fittedTextWidth(int col, int fromRow = 0, int paddingTwips = 90) const;
+    int fittedTextWidth(int col, const QFont &font, int fromRow = 0, int paddingTwips = 90) const;
+    // Sets the column to its fittedTextWidth, at least `minTwips`; a hidden
+    // column stays hidden.
     void fitColumnWidth(int col, int paddingTwips = 90, int minTwips = 0, int fromRow = 0);
     // Word wrap: texts wrap inside their cells and every row grows to its
     // text (never below RowHeightMin or the height it was given).
@@ -326,6 +332,12 @@ private:
     void applyColWidth(int col);
     // Measures the values of column `col` (-1: every column) anew.
     void fitValueWidths(int col);
+    // The same over rows fromRow … toRow − 1 only, taking up what `scanned`
+    // holds of the other rows (a scan per column, first column on), or
+    // nothing when it is null.
+    struct ValueScan;
+    static constexpr int s_rowsEnd = 0x7fffffff;
+    void fitValueWidths(int col, int fromRow, int toRow, std::vector<ValueScan> *scanned);
     // Widens the column for one cell's value.
     void growForValue(int row, int col);
     void textsChanged(int row0, int col0, int row1, int col1);

@@ -82,7 +82,7 @@ TEST_F(AutoFitTest, WidestCellDecidesHeaderIncluded)
     AutoFitGridColumns(&grid, &form);
     EXPECT_NEAR(grid.ColWidth(0), expected("一个很长的标题"), kTolerance);
     EXPECT_NEAR(grid.ColWidth(1), expected("较长的内容文字"), kTolerance);
-    EXPECT_NEAR(grid.ColWidth(2), 90, kTolerance); // empty cells: the margin alone
+    EXPECT_EQ(grid.ColWidth(2), 90); // empty cells: the margin alone
     EXPECT_NEAR(grid.ColWidth(3), 1000, kTolerance);
     EXPECT_GT(grid.ColWidth(0), 2 * platform::PixelsToTwipsX(QFontMetrics(grid.font()).horizontalAdvance(QStringLiteral("一个很长的标题"))));
 
@@ -104,7 +104,7 @@ TEST_F(AutoFitTest, GridWithoutRows)
 
 // Every cell measured on its own, line by line, in `font`: the width each
 // column had before the grid measured whole columns (the margin the grid's
-// own where that is wider than 90 twips).
+// own where that is wider than 90 twips; an empty column 90 twips).
 int widthCellByCell(const platform::FlexGrid &grid, int col, const QFont &font)
 {
     const QFontMetrics fm(font);
@@ -113,7 +113,9 @@ int widthCellByCell(const platform::FlexGrid &grid, int col, const QFont &font)
         int pixels = 0;
         for (const QString &line : grid.TextMatrix(r, col).split(QLatin1Char('\n')))
             pixels = std::max(pixels, fm.horizontalAdvance(line));
-        width = std::max(width, platform::PixelsToTwipsX(pixels) + std::max(90, grid.cellPaddingTwips()));
+        // An empty text takes the margin alone; beside a text the grid's own
+        // room where that is wider.
+        width = std::max(width, pixels == 0 ? 90 : platform::PixelsToTwipsX(pixels) + std::max(90, grid.cellPaddingTwips()));
     }
     return width;
 }

@@ -166,8 +166,9 @@ TEST_F(ClaimWindowTest, NewSheetSavedAndListed)
     w->Label1[32]->click();
     ASSERT_TRUE(w->ClaimSaved) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("报销单保存成功！")});
-    // The saved sheet's total line reads as it did before the save, its figure kept.
-    EXPECT_EQ(w->Label1[53]->text(), totalLine);
+    // The saved sheet's total line reads as a stored claim's does when it
+    // is opened: the capitals alone.
+    EXPECT_EQ(w->Label1[53]->text(), QStringLiteral("总计：人民币（壹佰肆拾肆圆整）"));
     const qint64 id = w->sheetClaimId();
     const auto header = d.queryOne(QStringLiteral("SELECT * FROM 报销单表 WHERE 报销单ID = ?"), {id});
     ASSERT_TRUE(header);

@@ -1248,6 +1248,42 @@ TEST(FlexGrid, ValuesShowWholeAndTextsTooWideEndInAnEllipsis)
              g.Fill(rowsOf(4, {"1|a|" + widest}));
              g.Fill(rowsOf(4, {"1|a|7"}));
          }, 2, QStringLiteral("7"), true},
+        {"a fill whose widest value has fewer characters than a narrower one", [&](FlexGrid &g) {
+             g.setColWidth(2, 300);
+             g.Fill(rowsOf(4, {"1|a|1,1,1,1,1,1", "2|b|888888888", "3|c|7"}));
+         }, 2, QStringLiteral("1,1,1,1,1,1")},
+        {"values moved into the grid", [&](FlexGrid &g) {
+             g.setColWidth(2, 300);
+             platform::FlexGridRows rows = rowsOf(4, {"1|a|7", "2|b|" + widest});
+             g.Fill(std::move(rows));
+         }, 2, QStringLiteral("7")},
+        {"values beside a picture every row shows", [&](FlexGrid &g) {
+             g.setColWidth(2, 300);
+             platform::FlexGridRows rows = rowsOf(4, {"1|a|" + widest, "2|b|7"});
+             QPixmap pm(16, 16);
+             pm.fill(Qt::red);
+             rows.setColumnPicture(2, pm);
+             g.Fill(rows);
+             EXPECT_GE(g.columnWidth(2), g.fontMetrics().horizontalAdvance(widest) + 16);
+         }, 2, widest},
+        {"a value in the fixed row, narrower ones filled below", [&](FlexGrid &g) {
+             g.setColWidth(2, 300);
+             g.setTextMatrix(0, 2, widest);
+             g.Fill(rowsOf(4, {"1|a|7", "2|b|12"}));
+         }, 2, QStringLiteral("7")},
+        {"a wider value written into a filled column", [&](FlexGrid &g) {
+             g.setColWidth(2, 300);
+             g.Fill(rowsOf(4, {"1|a|7", "2|b|12"}));
+             g.setTextMatrix(2, 2, widest);
+         }, 2, QStringLiteral("7")},
+        {"values refilled after the font grew", [&](FlexGrid &g) {
+             g.setColWidth(2, 300);
+             g.Fill(rowsOf(4, {"1|a|" + widest}));
+             QFont larger = g.font();
+             larger.setPointSize(larger.pointSize() + 6);
+             g.setFont(larger);
+             g.Fill(rowsOf(4, {"1|a|7", "2|b|" + widest}));
+         }, 2, QStringLiteral("7")},
         {"values cleared", [&](FlexGrid &g) {
              g.setColWidth(2, 300);
              g.Fill(rowsOf(4, {"1|a|" + widest}));

@@ -8,6 +8,7 @@
 #include "platform/ui.h"
 
 #include <QEvent>
+#include <algorithm>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMdiArea>
@@ -74,7 +75,7 @@ int textWidthTwips(const QWidget *form, const QString &text)
 
 void widenColumn(platform::FlexGrid *grid, int col, const QString &text, const QWidget *form)
 {
-    const int w = textWidthTwips(form, text) + 90;
+    const int w = textWidthTwips(form, text) + std::max(90, grid->cellPaddingTwips());
     if (w > grid->ColWidth(col))
         grid->setColWidth(col, w);
 }
@@ -83,7 +84,7 @@ void widenColumnToRows(platform::FlexGrid *grid, int col, const QWidget *form, i
 {
     if (fromRow >= grid->Rows())
         return;
-    const int w = grid->widestText(col, form->font(), fromRow) + 90;
+    const int w = grid->fittedTextWidth(col, form->font(), fromRow);
     if (w > grid->ColWidth(col))
         grid->setColWidth(col, w);
 }

@@ -5,6 +5,7 @@
 #include "platform/ui.h"
 
 #include <QFontMetrics>
+#include <algorithm>
 #include <optional>
 #include <vector>
 #include <QWidget>
@@ -131,8 +132,9 @@ void FitColumns(platform::FlexGrid *grid, int firstCol, int lastCol)
 {
     for (int c = firstCol; c <= lastCol; ++c) {
         const int widest = grid->widestText(c, grid->FixedRows());
-        if (widest > 0 && widest + 90 > grid->ColWidth(c))
-            grid->setColWidth(c, widest + 90);
+        const int needed = widest + std::max(90, grid->cellPaddingTwips());
+        if (widest > 0 && needed > grid->ColWidth(c))
+            grid->setColWidth(c, needed);
     }
 }
 

@@ -528,8 +528,9 @@ void frm报销单处理::刷新报销单详细(qint64 claimId)
     try {
         const QList<ClaimLine> lines = ToSheetLines(LoadClaimLines(db::main(), claimId));
         fillLines(lines);
-        // Read again after a save: the total line keeps the figure it showed.
-        showTotals(ComputeTotals(lines, true));
+        // The stored lines read, on opening a claim as after a save: the
+        // total line gives the capitals alone (an edit adds the figure).
+        showTotals(ComputeTotals(lines, false));
     } catch (const std::exception &e) {
         showError(e);
     }

@@ -277,7 +277,7 @@ void frm工资单审批::工资单显示(const QString &sheetNo)
     // The frozen columns (department, post, number, name) are as wide as
     // their widest text; they never narrow below their captions.
     for (int c = 1; c <= 4; ++c) {
-        const int need = g->widestText(c) + 90;
+        const int need = g->fittedTextWidth(c);
         if (need > g->ColWidth(c))
             g->setColWidth(c, need);
     }

@@ -415,7 +415,7 @@ void frm工程立项审批::审批情况列表(const QString &number)
     }
     g->Fill(rows);
     for (int c = 1; c <= 3; ++c) {
-        const int need = g->widestText(c, 1) + 90;
+        const int need = g->fittedTextWidth(c, 1);
         if (need > g->ColWidth(c))
             g->setColWidth(c, need);
     }

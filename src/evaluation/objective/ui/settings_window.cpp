@@ -297,7 +297,7 @@ void frm客观数据设置::客观数据列表()
     MSFlexGrid1->Fill(rows);
     // Columns widen to their longest text; the formula column takes the rest.
     for (int c = INumber; c < IFormula; ++c)
-        MSFlexGrid1->setColWidth(c, std::max(MSFlexGrid1->ColWidth(c), MSFlexGrid1->widestText(c) + 90));
+        MSFlexGrid1->setColWidth(c, std::max(MSFlexGrid1->ColWidth(c), MSFlexGrid1->fittedTextWidth(c)));
     layoutPanel();
 }
 

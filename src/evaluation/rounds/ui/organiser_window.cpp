@@ -296,7 +296,7 @@ void frm考评::装载考评对象列表(qint64 schemeId, int typeCode)
         rows.addRow();
     MS1->Fill(rows);
     for (int col : {ColCode, ColName}) {
-        const int width = MS1->widestText(col, 1) + 90;
+        const int width = MS1->fittedTextWidth(col, 1);
         if (width > MS1->ColWidth(col))
             MS1->setColWidth(col, width);
     }

@@ -306,7 +306,7 @@ void frm考评数据输入::刷新考评对象列表()
     MS1->Fill(rows);
     // Columns only widen.
     for (int col = 0; col <= 4; ++col) {
-        const int width = MS1->widestText(col, 1) + 90;
+        const int width = MS1->fittedTextWidth(col, 1);
         if (MS1->Rows() > 1 && width > MS1->ColWidth(col))
             MS1->setColWidth(col, width);
     }

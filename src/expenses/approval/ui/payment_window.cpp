@@ -337,7 +337,7 @@ bool frm报销支付确认::fillList(Panel &p)
     // Columns grow to their widest text (never shrink below their heading's width).
     for (int col = 0; col <= view; ++col)
         if (!p.claims.isEmpty())
-            g->setColWidth(col, std::max(g->ColWidth(col), g->widestText(col, 1) + 90));
+            g->setColWidth(col, std::max(g->ColWidth(col), g->fittedTextWidth(col, 1)));
     for (int r = 1; r <= p.claims.size(); r += 2)
         for (int col = 3; col <= view; ++col)
             g->setCellBackColor(r, col, Stripe);

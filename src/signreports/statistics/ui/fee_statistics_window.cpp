@@ -284,7 +284,7 @@ void frm考核统计::runActual(const QStringList &codes, const QStringList &nam
         }
         g->setRedraw(false);
         g->Fill(rows);
-        const int width = g->widestText(0, font(), 1) + 90;
+        const int width = g->fittedTextWidth(0, font(), 1);
         if (width > g->ColWidth(0))
             g->setColWidth(0, width);
         g->setRow(g->Rows() - 1);
