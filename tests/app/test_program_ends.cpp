@@ -12,6 +12,7 @@
 // app::RunUntilEnded, as main() does); the test ends it and reads the file.
 // The built program itself, its print dialog opened from its command line,
 // is ended by a signal and by the loss of its display the same way.
+#include "process_ended.h"
 #include "menu_session.h"
 #include "program_run.h"
 
@@ -244,16 +245,6 @@ FileAlone readCopyAlone(const QString &file, const QString &scratch)
     return r;
 }
 
-// Whether the process `pid` has ended (gone, or ended and not yet reaped).
-bool ended(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close < 0 || line.mid(close + 2, 1) == "Z";
-}
 
 // A private X server of the test's own, which it can take away.
 class XServer {
@@ -396,7 +387,7 @@ TEST_P(ProgramEnds, TheFileAloneHoldsEverySave)
         EXPECT_TRUE(seen.contains("\nended " + QByteArray::number(signal ? 128 + signal : 0) + "\n")) << said;
     }
     EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal"))) << said;
-    EXPECT_TRUE(ended(worker)) << "the worker outlived the program";
+    EXPECT_TRUE(testsupport::ProcessEnded(worker)) << "the worker outlived the program";
     const FileAlone alone = readCopyAlone(file, home.path());
     EXPECT_EQ(alone.saves, kSaves) << said;
     EXPECT_EQ(alone.formats, 1) << said;
@@ -567,7 +558,7 @@ TEST_P(BuiltProgramEnds, WithThePrintDialogOpenTheFileAloneHoldsEverySave)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors;
     EXPECT_EQ(program.exitCode(), x ? 1 : 128 + signalOf(end)) << errors;
     EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal"))) << errors;
-    EXPECT_TRUE(ended(worker)) << "the worker outlived the program";
+    EXPECT_TRUE(testsupport::ProcessEnded(worker)) << "the worker outlived the program";
     EXPECT_EQ(readCopyAlone(file, home.path()).saves, kSaves) << errors;
 }
 

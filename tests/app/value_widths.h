@@ -26,9 +26,10 @@
 
 namespace testsupport {
 
-// The width a line box draws its text in: its contents less the style's
-// frame, its text margins and the 2 pixels Qt keeps on either side.
-inline int ShownTextWidth(const QLineEdit *e)
+// Where a line box draws its text, in its own coordinates: its contents
+// less the style's frame, its text margins and the 2 pixels Qt keeps on
+// either side.
+inline QRect LineBoxTextRoom(const QLineEdit *e)
 {
     QStyleOptionFrame opt;
     opt.initFrom(e);
@@ -36,9 +37,11 @@ inline int ShownTextWidth(const QLineEdit *e)
     opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
     opt.midLineWidth = 0;
     opt.state |= QStyle::State_Sunken;
-    const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
-    return r.width() - e->textMargins().left() - e->textMargins().right() - 2 * 2;
+    return e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).marginsRemoved(e->textMargins()).adjusted(2, 0, -2, 0);
 }
+
+// The width a line box draws its text in.
+inline int ShownTextWidth(const QLineEdit *e) { return LineBoxTextRoom(e).width(); }
 
 // The width a combo box without a typed text draws its chosen entry in.
 inline int ShownChoiceWidth(const QComboBox *c)
@@ -175,14 +178,7 @@ inline QStringList CaptionsOverBoxes(QWidget *root)
 // than its parents show.
 inline QRect ShownTextRect(const QLineEdit *e, const QWidget *root)
 {
-    QStyleOptionFrame opt;
-    opt.initFrom(e);
-    opt.rect = e->contentsRect();
-    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
-    opt.midLineWidth = 0;
-    opt.state |= QStyle::State_Sunken;
-    const QRect room = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).marginsRemoved(e->textMargins())
-                           .adjusted(2, 0, -2, 0);
+    const QRect room = LineBoxTextRoom(e);
     const QFontMetrics fm = e->fontMetrics();
     const int width = qMin(room.width(), fm.horizontalAdvance(e->text()) + 1);
     const QRect text = QStyle::alignedRect(e->layoutDirection(), QStyle::visualAlignment(e->layoutDirection(), e->alignment()),

@@ -5,6 +5,7 @@
 // missing, not a program) is said in the program's words; the database file
 // holds every save once the program has closed it (quitting, logging in
 // again), and its -wal stays bounded while eight programs save.
+#include "process_ended.h"
 #include "common/connection.h"
 #include "common/db.h"
 #include "common/schema.h"
@@ -226,17 +227,6 @@ TEST_F(TypedEdges, TheWorkersOwnEndIsSaidInTheProgramsWords)
     }
 }
 
-// Whether the process `pid` has ended (gone, or ended and not yet reaped by
-// whoever inherited it).
-bool ended(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close < 0 || line.mid(close + 2, 1) == "Z";
-}
 
 // A caller that gives up on a statement (its row function throws, as a
 // print whose list lacks a field does): after the worker's end, in the
@@ -431,8 +421,8 @@ TEST_F(TypedEdges, TheWorkerStartsAheadAndNeverOutlivesTheProgram)
     program.kill();
     program.waitForFinished();
     ASSERT_GT(started, 0);
-    EXPECT_TRUE(waitUntil([&] { return ended(started); })) << "the worker outlived its program";
-    if (!ended(started))
+    EXPECT_TRUE(waitUntil([&] { return testsupport::ProcessEnded(started); })) << "the worker outlived its program";
+    if (!testsupport::ProcessEnded(started))
         ::kill(pid_t(started), SIGKILL);
 }
 
