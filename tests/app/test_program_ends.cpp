@@ -425,6 +425,17 @@ qint64 workerOf(qint64 pid)
     return 0;
 }
 
+// Whether the process `pid` has `file` open.
+bool holdsFile(qint64 pid, const QString &file)
+{
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    const QString target = QFileInfo(file).canonicalFilePath();
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        if (fd.symLinkTarget() == target)
+            return true;
+    return false;
+}
+
 // The signals a process ignores, as the system reports them (bit n-1 for
 // signal n).
 quint64 ignoredSignals(qint64 pid)
@@ -541,6 +552,11 @@ TEST_P(BuiltProgramEnds, WithThePrintDialogOpenTheFileAloneHoldsEverySave)
         if (end == End::Int) {
             // The worker leaves the terminal's signals to the program, which
             // ends it once it has closed what it reads.
+            // Once it reads the file it has set itself up.
+            const QDeadlineTimer reading(60000);
+            while (!reading.hasExpired() && !holdsFile(worker, file))
+                QThread::msleep(20);
+            ASSERT_TRUE(holdsFile(worker, file)) << "the worker never read the file\n" << said();
             const quint64 ignored = ignoredSignals(worker);
             EXPECT_TRUE(ignored & (quint64(1) << (SIGINT - 1))) << "the worker would end at the terminal's interrupt";
             EXPECT_TRUE(ignored & (quint64(1) << (SIGHUP - 1))) << "the worker would end at the terminal's hang-up";
