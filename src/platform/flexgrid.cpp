@@ -195,33 +195,6 @@ public:
         if (!digit) return kNotValue;
         return known ? std::max(widest, line) : kUnknown;
     }
-    // The same for the `n` characters at `p`, the commonest texts first
-    // without a call: a text of digits alone where the font's digits are all
-    // as wide, a text whose first character values are not written with.
-    Q_ALWAYS_INLINE qint64 widestValueLineQuick(const char16_t *p, qsizetype n)
-    {
-        if (!m_tableMade) makeValueTable();
-        const char16_t u = p[0];
-        if (u < 128 ? m_table[u] == kNotValueChar : valueCharKind(u) == 0) return kNotValue;
-        if (m_digit >= 0 && n <= 8) {
-            bool digits = true;
-            for (qsizetype i = 0; i < n; ++i) digits &= char16_t(p[i] - u'0') < 10;
-            if (digits) return qint64(n) * m_digit;
-        }
-        // A line of ASCII characters through the table; anything else (a
-        // line break, a character outside it) the whole way.
-        qint64 line = 0;
-        qint32 seen = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = p[i];
-            if (c >= 128) return widestValueLine(p, n);
-            const qint32 e = m_table[c];
-            if (e < 0) return e == kNotValueChar ? kNotValue : widestValueLine(p, n);
-            line += e >> 1;
-            seen |= e;
-        }
-        return seen & 1 ? line : kNotValue;
-    }
     // The same for the `n` characters at `p`: ASCII characters through a
     // table made once, runs of digits four at a time where the font's
     // digits are all as wide, others as above.
@@ -1346,27 +1319,11 @@ void FlexGrid::fill(const FlexGridRows &rows, std::vector<char16_t> *owned)
             chars.reserve(rows.m_chars.size() + size_t(fixed) * size_t(cols) * 8);
             keepFixed();
             base = quint32(chars.size());
-            chars.reserve(chars.size() + rows.m_chars.size());
+            chars.insert(chars.end(), rows.m_chars.begin(), rows.m_chars.end());
         }
         s.chars.swap(chars);
         s.garbage = 0;
-        // A copied buffer comes in a piece at a time ahead of the rows that
-        // read it (into the room kept for it: the texts stay where they are),
-        // so each row's values are measured while their texts are still in
-        // the cache; what is left after the last row goes in at the end.
-        const char16_t *const from = rows.m_chars.data();
-        const size_t total = owned ? 0 : rows.m_chars.size();
-        size_t copied = 0;
-        const auto copyTo = [&](size_t end) {
-            if (end <= copied) return;
-            end = std::min(total, std::max(end, copied + 8192));
-            s.chars.insert(s.chars.end(), from + copied, from + end);
-            copied = end;
-        };
-        if (n == 0) {
-            copyTo(total);
-            return;
-        }
+        if (n == 0) return;
         d->model->beginRows(true, fixed, fixed + n - 1);
         s.cells.resize(size_t(fixed + n) * size_t(cols));
         s.rowInfo.resize(size_t(fixed + n));
@@ -1392,24 +1349,18 @@ void FlexGrid::fill(const FlexGridRows &rows, std::vector<char16_t> *owned)
                 continue;
             CellStore::Cell *out = &s.at(r, 0);
             const FlexGridRows::Span *in = rows.m_cells.data() + size_t(i) * size_t(rows.cols());
-            if (!owned) {
-                size_t end = 0;
-                for (int c = 0; c < take; ++c) end = std::max(end, size_t(in[c].off) + in[c].len);
-                copyTo(end);
-            }
             for (int c = 0; c < take; ++c) {
                 const FlexGridRows::Span cell = in[c];
                 out[c] = CellStore::Cell{base + cell.off, cell.len, pictures[size_t(c)], 0};
                 if (cell.len == 0 || !shown[size_t(c)]) continue;
                 ValueScan &w = scan[size_t(c)];
-                const qint64 b = advances.widestValueLineQuick(text + cell.off, qsizetype(cell.len));
+                const qint64 b = advances.widestValueLine(text + cell.off, qsizetype(cell.len));
                 if (b == TextAdvances::kNotValue) continue;
                 if (pictures[size_t(c)]) w.measured = std::max(w.measured, cellValuePx(r, c));
                 else if (b == TextAdvances::kUnknown) w.measured = std::max(w.measured, valueRoomPx(advances.measure(s.view(r, c))));
                 else if (b > w.bound) w.bound = b, w.row = r;
             }
         }
-        copyTo(total);
         d->model->endRows(true);
     });
     markMergesDirty();
