@@ -1337,3 +1337,77 @@ TEST(FlexGrid, ValuesShowWholeAndTextsTooWideEndInAnEllipsis)
     EXPECT_EQ(cutValuesOf(wide, 3).join(u' ').toStdString(), "");
     EXPECT_GT(wide.horizontalScrollBar()->maximum(), 0);
 }
+
+// A bulk fill makes each value column as wide as its texts read over again
+// make it, and never narrower than the widest typed in cell by cell: random value columns of every character values are written
+// with, lines of several characters, texts of other characters, fixed rows,
+// a column's picture, and texts moved into the grid or copied.
+TEST(FlexGrid, BulkFilledValueColumnsAreAsWideAsCellByCell)
+{
+    const QString pieces[] = {
+        "0", "1", "7", "8", "9", ",", ".", ":", "-", "+", "/", "%", "(", ")", "~", " ",
+        "\n", "¥", "￥", "年", "月", "日", "时", "分", "秒", "至", "a", "W", "号", "é", "e\u0301",
+    };
+    constexpr int cols = 6, rowCount = 60;
+    quint32 seed = 12345;
+    const auto next = [&seed](int below) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % quint32(below));
+    };
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        QStringList lines;
+        QList<QStringList> texts;
+        for (int r = 0; r < rowCount; ++r) {
+            QStringList row;
+            for (int c = 0; c < cols; ++c) {
+                QString t;
+                const int kind = next(4);
+                const int len = next(c < 3 ? 9 : 22);
+                for (int i = 0; i < len; ++i)
+                    t += kind == 0 ? pieces[next(int(std::size(pieces)))] : kind == 1 ? pieces[next(16)] : pieces[next(5)];
+                row << t;
+            }
+            texts << row;
+        }
+        const bool moved = round % 2, picture = round % 5 == 0;
+        const int fixed = round % 3;
+        FlexGrid bulk, typed;
+        for (FlexGrid *g : {&bulk, &typed}) {
+            g->setCols(cols);
+            g->setRows(fixed + 1);
+            g->setFixedRows(fixed);
+            for (int r = 0; r < fixed; ++r) g->setTextMatrix(r, 0, texts[r][0] + texts[r][1]);
+            for (int c = 0; c < cols; ++c) g->setColWidth(c, 15);
+        }
+        platform::FlexGridRows rows(cols);
+        for (int r = 0; r < rowCount; ++r) {
+            rows.addRow(r);
+            for (int c = 0; c < cols; ++c) rows.setText(c, texts[r][c]);
+        }
+        QPixmap pm(30, 12);
+        pm.fill(Qt::blue);
+        if (picture) rows.setColumnPicture(4, pm);
+        if (moved) bulk.Fill(std::move(rows));
+        else bulk.Fill(rows);
+        typed.setRows(fixed + rowCount);
+        for (int r = 0; r < rowCount; ++r)
+            for (int c = 0; c < cols; ++c) {
+                typed.setTextMatrix(fixed + r, c, texts[r][c]);
+                if (picture && c == 4) typed.setCellPicture(fixed + r, c, pm);
+            }
+        for (int c = 0; c < cols; ++c) {
+            SCOPED_TRACE(c);
+            // Never narrower than each value measured whole, and the same as
+            // the column's texts read over again (a column shown again).
+            const int filled = bulk.columnWidth(c);
+            EXPECT_GE(filled, typed.columnWidth(c));
+            EXPECT_LE(filled, typed.columnWidth(c) + 1);
+            bulk.setColWidth(c, 0);
+            bulk.setColWidth(c, 15);
+            EXPECT_EQ(filled, bulk.columnWidth(c));
+            for (int r = 0; r < rowCount; ++r)
+                if (bulk.TextMatrix(fixed + r, c) != texts[r][c]) ADD_FAILURE() << "row " << r << " holds another text";
+        }
+    }
+}
