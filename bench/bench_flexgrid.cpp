@@ -167,12 +167,12 @@ platform::FlexGridRows shortRows(int rows, int cols)
 // The bulk fill of a shown list grid: 20,000 rows of 15 columns, Redraw off
 // around it as the list screens do. Building the rows is the reader's part
 // and stays outside the time.
-void BM_BulkFill(benchmark::State &state)
+// Fills a shown grid of `cols` columns with `data` (`rows` rows), Redraw off
+// around it as the list screens do.
+void timeBulkFill(benchmark::State &state, const platform::FlexGridRows &data, int rows, int cols)
 {
-    const int rows = int(state.range(0));
-    const platform::FlexGridRows data = shortRows(rows, 15);
     FlexGrid g;
-    g.setCols(15);
+    g.setCols(cols);
     g.resize(1000, 700);
     g.show();
     for (auto _ : Runs(state)) {
@@ -180,9 +180,15 @@ void BM_BulkFill(benchmark::State &state)
         g.Fill(data);
         g.setRedraw(true);
         QApplication::processEvents();
-        benchmark::DoNotOptimize(g.TextMatrix(rows, 14));
+        benchmark::DoNotOptimize(g.TextMatrix(rows, cols - 1));
     }
     state.counters["rows"] = rows;
+}
+
+void BM_BulkFill(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    timeBulkFill(state, shortRows(rows, 15), rows, 15);
 }
 BENCHMARK(BM_BulkFill)->Arg(10000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -226,19 +232,7 @@ platform::FlexGridRows mixedRows(int rows)
 void BM_MixedFill(benchmark::State &state)
 {
     const int rows = int(state.range(0));
-    const platform::FlexGridRows data = mixedRows(rows);
-    FlexGrid g;
-    g.setCols(9);
-    g.resize(1000, 700);
-    g.show();
-    for (auto _ : Runs(state)) {
-        g.setRedraw(false);
-        g.Fill(data);
-        g.setRedraw(true);
-        QApplication::processEvents();
-        benchmark::DoNotOptimize(g.TextMatrix(rows, 8));
-    }
-    state.counters["rows"] = rows;
+    timeBulkFill(state, mixedRows(rows), rows, 9);
 }
 BENCHMARK(BM_MixedFill)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
