@@ -777,43 +777,72 @@ TEST_F(OpeningSizeTest, AdjustmentApprovalLiesWithinTheScreenWithItsSheetWhole)
 {
     using budgets::gui::frm预算调整单审批;
     const QLocale before;
-    for (const QLocale &locale : {platform::ProgramLocale(), QLocale::c()}) {
-        QLocale::setDefault(locale);
-        for (const char *job : {"1004", "1003", "1014"}) {
-            SCOPED_TRACE(std::string(job) + " " + locale.name().toStdString());
-            auto *w = dynamic_cast<frm预算调整单审批 *>(openAs(QString::fromLatin1(job), QStringLiteral("预算调整审批")));
-            ASSERT_TRUE(w);
-            bool shown = false;
-            for (int i = 0; i < w->List1->count(); ++i)
-                if (w->List1->item(i)->text().startsWith(QStringLiteral("TZ2026-002"))) {
-                    QListWidgetItem *item = w->List1->item(i);
-                    w->List1->scrollToItem(item);
-                    QTest::mouseClick(w->List1->viewport(), Qt::LeftButton, {}, w->List1->visualItemRect(item).center());
-                    shown = true;
+    // The demo's sheet, then its plan, kind, reason and writer at the
+    // lengths offices write them and at the longest their columns take,
+    // submitted at a time of day.
+    const QString words = QStringLiteral("关于丽景湾服务中心三号楼二单元水泵更换及园区绿化养护费用追加的调整申请");
+    const auto filled = [&](int length) {
+        QString t;
+        while (t.size() < length)
+            t += words;
+        return t.left(length);
+    };
+    struct Lengths {
+        int plan, type, reason, writer;
+    };
+    for (const Lengths &n : {Lengths{0, 0, 0, 0}, Lengths{21, 21, 40, 26}, Lengths{50, 50, 200, 100}}) {
+        if (n.plan > 0) {
+            ASSERT_GT(d.exec(QStringLiteral("UPDATE 预算调整审批单 SET 预算计划编号 = ?, 类型 = ?, 事由 = ?, 制单人 = ?, 提交审批日期 = ?"
+                                            " WHERE 调整单编号 = ?"),
+                             {filled(n.plan), filled(n.type), filled(n.reason), filled(n.writer),
+                              QDateTime(QDate(2026, 3, 5), QTime(14, 23, 11)), QStringLiteral("TZ2026-002")}),
+                      0);
+        }
+        for (const QLocale &locale : {platform::ProgramLocale(), QLocale::c()}) {
+            QLocale::setDefault(locale);
+            for (const char *job : {"1004", "1003", "1014"}) {
+                SCOPED_TRACE(std::string(job) + " " + locale.name().toStdString() + ", a reason of " + std::to_string(n.reason) + " characters");
+                auto *w = dynamic_cast<frm预算调整单审批 *>(openAs(QString::fromLatin1(job), QStringLiteral("预算调整审批")));
+                ASSERT_TRUE(w);
+                bool shown = false;
+                for (int i = 0; i < w->List1->count(); ++i)
+                    if (w->List1->item(i)->text().startsWith(QStringLiteral("TZ2026-002"))) {
+                        QListWidgetItem *item = w->List1->item(i);
+                        w->List1->scrollToItem(item);
+                        QTest::mouseClick(w->List1->viewport(), Qt::LeftButton, {}, w->List1->visualItemRect(item).center());
+                        shown = true;
+                    }
+                if (QString::fromLatin1(job) == QLatin1String("1004")) {
+                    ASSERT_TRUE(shown) << "TZ2026-002 waits for its approver";
                 }
-            if (QString::fromLatin1(job) == QLatin1String("1004")) {
-                ASSERT_TRUE(shown) << "TZ2026-002 waits for its approver";
-            }
-            for (int i = 0; i < 3; ++i)
-                QApplication::processEvents();
-            if (shown) {
-                EXPECT_EQ(w->txtTZD_Number->text(), QStringLiteral("TZ2026-002"));
-            }
-            const QStringList cut = testsupport::CutValues(w) + testsupport::CaptionsOverBoxes(w) + testsupport::OverdrawnBoxes(w)
-                                    + OutOfReach(w, s.mdi());
-            EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
-            int legends = 0;
-            for (QLabel *l : w->findChildren<QLabel *>())
-                if (l->text().startsWith(QStringLiteral("此颜色的行表示"))) {
-                    ++legends;
-                    EXPECT_TRUE(l->isVisible() && inside(l, w)) << l->text().toStdString();
-                    EXPECT_GE(l->contentsRect().width(), l->fontMetrics().horizontalAdvance(l->text())) << l->text().toStdString();
-                    EXPECT_TRUE(shownWhole(l, w)) << l->text().toStdString();
+                for (int i = 0; i < 3; ++i)
+                    QApplication::processEvents();
+                if (shown) {
+                    EXPECT_EQ(w->txtTZD_Number->text(), QStringLiteral("TZ2026-002"));
+                    if (n.plan > 0) {
+                        EXPECT_EQ(w->txtTZD_SY->text(), filled(n.reason));
+                        EXPECT_EQ(w->Text4->text(), filled(n.type));
+                        EXPECT_EQ(w->txtZT->text(), QStringLiteral("2026-03-05 14:23:11"));
+                    }
                 }
-            EXPECT_EQ(legends, 2);
-            EXPECT_TRUE(w->isVisible());
-            EXPECT_TRUE(shownWhole(w->MSFlexGrid2, w));
-            s.end();
+                // A value longer than the window holds shows its start, and the
+                // whole where the pointer rests on it.
+                const QStringList cut = testsupport::CutValues(w, n.plan > 0) + testsupport::CaptionsOverBoxes(w)
+                                        + testsupport::OverdrawnBoxes(w) + OutOfReach(w, s.mdi());
+                EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+                int legends = 0;
+                for (QLabel *l : w->findChildren<QLabel *>())
+                    if (l->text().startsWith(QStringLiteral("此颜色的行表示"))) {
+                        ++legends;
+                        EXPECT_TRUE(l->isVisible() && inside(l, w)) << l->text().toStdString();
+                        EXPECT_GE(l->contentsRect().width(), l->fontMetrics().horizontalAdvance(l->text())) << l->text().toStdString();
+                        EXPECT_TRUE(shownWhole(l, w)) << l->text().toStdString();
+                    }
+                EXPECT_EQ(legends, 2);
+                EXPECT_TRUE(w->isVisible());
+                EXPECT_TRUE(shownWhole(w->MSFlexGrid2, w));
+                s.end();
+            }
         }
     }
     QLocale::setDefault(before);
