@@ -323,6 +323,11 @@ QString stillRunningText(qint64 since)
     return QStringLiteral("上一个查询仍在数据库服务器上运行（已运行 %1 秒），请稍后再试").arg(std::max<qint64>(seconds, 0));
 }
 
+// The server's start, as the record counts it (microseconds since 1970):
+// a process id is numbered again after a restart, the start is not.
+const QString ServerStartSql = QStringLiteral(
+    "CAST(pg_catalog.date_part('epoch', pg_catalog.pg_postmaster_start_time()) OPERATOR(pg_catalog.*) 1000000 AS pg_catalog.int8)");
+
 // What the runner knows of a connection's server session: its start
 // (BackendStart, 0 where not known) and the server's (0 until asked).
 struct Session {
@@ -336,23 +341,27 @@ struct Session {
 // server shows it to be: a client backend under the pid whose start this
 // role sees and matches, running a statement; or, where this role sees no
 // start (a session of another role), one that holds the lock of the
-// recorded mark. A session of another role, of another start or any other
-// process that got the pid is none. One cancelled a moment ago is given
+// recorded mark; and only on the server's start it was recorded on. A
+// session of another role, of another start or any other process that got
+// the pid, or the pid after a restart, is none. One cancelled a moment ago is given
 // half a second to end before the text is refused; the server's statements
 // are each bound by Grace from their send. `inTransaction`: the server
 // keeps what it read of its sessions to the transaction's end.
 QSet<qsizetype> stillRunning(PGconn *conn, const QString &connection, bool own, const QList<Sent> &looked, bool inTransaction)
 {
-    QStringList pids, starts, marks;
+    QStringList pids, starts, marks, serverStarts;
     for (const Sent &e : looked) {
         pids << QString::number(e.pid);
         starts << QString::number(e.start);
         marks << QString::number(e.mark);
+        serverStarts << QString::number(e.serverStart);
     }
     const QString sql =
         QStringLiteral("SELECT s.n FROM ROWS FROM (pg_catalog.unnest(CAST($1 AS pg_catalog.int4[])), pg_catalog.unnest(CAST($2 AS pg_catalog.int8[])),"
-                       " pg_catalog.unnest(CAST($3 AS pg_catalog.int4[]))) WITH ORDINALITY AS s(pid, start, mark, n)"
-                       " WHERE EXISTS (SELECT FROM pg_catalog.pg_stat_activity a WHERE a.pid OPERATOR(pg_catalog.=) s.pid"
+                       " pg_catalog.unnest(CAST($3 AS pg_catalog.int4[])), pg_catalog.unnest(CAST($4 AS pg_catalog.int8[])))"
+                       " WITH ORDINALITY AS s(pid, start, mark, server_start, n)"
+                       " WHERE (s.server_start OPERATOR(pg_catalog.=) 0 OR s.server_start OPERATOR(pg_catalog.=) %3)"
+                       " AND EXISTS (SELECT FROM pg_catalog.pg_stat_activity a WHERE a.pid OPERATOR(pg_catalog.=) s.pid"
                        " AND (a.backend_type IS NULL OR a.backend_type OPERATOR(pg_catalog.=) 'client backend')"
                        " AND CASE WHEN a.backend_start IS NULL"
                        " THEN s.mark OPERATOR(pg_catalog.<>) 0 AND EXISTS (SELECT FROM pg_catalog.pg_locks l"
@@ -361,14 +370,16 @@ QSet<qsizetype> stillRunning(PGconn *conn, const QString &connection, bool own, 
                        " AND l.objsubid OPERATOR(pg_catalog.=) 2)"
                        " ELSE %1 OPERATOR(pg_catalog.=) s.start AND a.state OPERATOR(pg_catalog.=) 'active' END)")
             .arg(BackendStart.arg(QLatin1Char('a')))
-            .arg(GivenUpMarkClass);
+            .arg(GivenUpMarkClass)
+            .arg(ServerStartSql);
     const auto patience = Clock::now() + std::chrono::milliseconds(500);
     QSet<qsizetype> active;
     for (bool first = true;; first = false) {
         Conversation talk(conn, connection, Clock::now() + Grace, int(Grace.count()), own);
         if (inTransaction || !first)
             talk.simple(QStringLiteral("SELECT pg_catalog.pg_stat_clear_snapshot()"));
-        const pgwire::PgResult r = talk.withValues(sql, {pgwire::pgText(arrayText(pids)), pgwire::pgText(arrayText(starts)), pgwire::pgText(arrayText(marks))});
+        const pgwire::PgResult r = talk.withValues(sql, {pgwire::pgText(arrayText(pids)), pgwire::pgText(arrayText(starts)),
+                                                         pgwire::pgText(arrayText(marks)), pgwire::pgText(arrayText(serverStarts))});
         active.clear();
         for (int row = 0; row < pq().PQntuples(r.get()); ++row)
             active.insert(QByteArray(pq().PQgetvalue(r.get(), row, 0)).toLongLong() - 1);
@@ -393,9 +404,8 @@ QString holdOrRecord(PGconn *conn, const QString &connection, bool own, Session 
     if (session.start == 0 || session.serverStart == 0) {
         Conversation talk(conn, connection, Clock::now() + Grace, int(Grace.count()), own);
         const pgwire::PgResult r =
-            talk.simple(QStringLiteral("SELECT %1, CAST(pg_catalog.date_part('epoch', pg_catalog.pg_postmaster_start_time()) OPERATOR(pg_catalog.*) 1000000"
-                                       " AS pg_catalog.int8) FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a")
-                            .arg(BackendStart.arg(QLatin1Char('a'))));
+            talk.simple(QStringLiteral("SELECT %1, %2 FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a")
+                            .arg(BackendStart.arg(QLatin1Char('a')), ServerStartSql));
         if (pq().PQntuples(r.get()) == 1) {
             session.start = QByteArray(pq().PQgetvalue(r.get(), 0, 0)).toLongLong();
             session.serverStart = QByteArray(pq().PQgetvalue(r.get(), 0, 1)).toLongLong();
