@@ -183,6 +183,16 @@ void BM_PrepareDocument_Extension_Ahead(benchmark::State &state)
     BM_PrepareDocument_Ahead(state);
 }
 
+// Times the server's check of `sql` on the kept connection.
+void timeServerCheck(benchmark::State &state, World &w, const QString &sql)
+{
+    for (auto _ : Runs(state)) {
+        const QString why = db::ServerCheckTypedQuery(w.db, sql, {});
+        if (!why.isEmpty())
+            state.SkipWithError(why.toUtf8().constData());
+    }
+}
+
 // The check of a query over a chain of 100 views, each over the one before
 // (the first over the list's table), on the kept connection.
 void BM_CheckViewChain(benchmark::State &state)
@@ -200,12 +210,7 @@ void BM_CheckViewChain(benchmark::State &state)
         w.db.batch(views);
         made = true;
     }
-    const QString sql = QStringLiteral("SELECT 编号, 项目 FROM 链99");
-    for (auto _ : Runs(state)) {
-        const QString why = db::ServerCheckTypedQuery(w.db, sql, {});
-        if (!why.isEmpty())
-            state.SkipWithError(why.toUtf8().constData());
-    }
+    timeServerCheck(state, w, QStringLiteral("SELECT 编号, 项目 FROM 链99"));
 }
 
 // The check of a query that converts values (texts joined, an amount as
@@ -224,12 +229,7 @@ void BM_CheckConversionsBesideACast(benchmark::State &state)
                                  " THEN CREATE CAST (text AS numeric) WITH INOUT AS ASSIGNMENT; END IF; END $$"));
         made = true;
     }
-    const QString sql = QStringLiteral("SELECT 编号 || '-' || 项目 AS v, CAST(金额 AS text) AS t FROM 打印样例明细 LIMIT 1");
-    for (auto _ : Runs(state)) {
-        const QString why = db::ServerCheckTypedQuery(w.db, sql, {});
-        if (!why.isEmpty())
-            state.SkipWithError(why.toUtf8().constData());
-    }
+    timeServerCheck(state, w, QStringLiteral("SELECT 编号 || '-' || 项目 AS v, CAST(金额 AS text) AS t FROM 打印样例明细 LIMIT 1"));
 }
 
 void BM_PrintPdf(benchmark::State &state)
