@@ -5,6 +5,7 @@
 #include "pgwire.h"
 #include "settings.h"
 #include "typedquery.h"
+#include "platform/endsignals.h"
 #include "platform/ui.h"
 
 #include <QDateTime>
@@ -12,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -24,13 +24,12 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <functional>
 #include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -57,6 +56,16 @@ constexpr int kQuietSeconds = 20;
 constexpr int kProbeSeconds = 5;
 constexpr int kProbes = 4;
 constexpr int kUnacknowledgedSeconds = 40;
+
+// A statement of the program's own whose server sends nothing is given up
+// after the lock time-out and this much more (pgwire::SilenceBound): 30 s at
+// the default. A lock time-out of 0 waits for locks, and so for the
+// server's silence, without end.
+constexpr int kSilenceMarginSeconds = 20;
+
+// The server as the program's last login named it (the settings' text): the
+// reconnect's words name it as the login's do.
+QString g_loginServer;
 
 QString buildConnectionString(const QString &userId, const QString &password, const QString &database,
                               const QString &server)
@@ -111,8 +120,11 @@ QString setPostgresSession(PGconn *conn, std::chrono::steady_clock::time_point d
         " AS v(name, value)"
         " WHERE v.name OPERATOR(pg_catalog.=) 'lock_timeout' OR v.name OPERATOR(pg_catalog.=) 'TimeZone'"
         " OR pg_catalog.current_setting(v.name, true) IS NOT NULL");
+    const int lockSeconds = LockTimeoutSeconds();
+    db::pgwire::SetSilenceBound(lockSeconds > 0 ? std::chrono::milliseconds(qint64(lockSeconds + kSilenceMarginSeconds) * 1000)
+                                                : std::chrono::milliseconds::zero());
     QList<QByteArray> values;
-    for (const QString &value : {QStringLiteral("%1s").arg(LockTimeoutSeconds()), QStringLiteral("%1s").arg(kIdleInTransactionSeconds),
+    for (const QString &value : {QStringLiteral("%1s").arg(lockSeconds), QStringLiteral("%1s").arg(kIdleInTransactionSeconds),
                                  QString::number(kQuietSeconds), QString::number(kProbeSeconds), QString::number(kProbes),
                                  QString::number(kUnacknowledgedSeconds * 1000)})
         values << value.toUtf8();
@@ -168,6 +180,14 @@ QString noAnswerSentence(const QString &server, int seconds)
         .arg(seconds);
 }
 
+struct ServerAddress;
+ServerAddress parseServer(const QString &setting);
+
+// The server of the PostgreSQL connection `h` as its words name it: as the
+// program's last login named it where it is that server, else by its host
+// and port.
+QString shownServer(const QSqlDatabase &h);
+
 // The seconds the connection `h` was given to answer (its connect options,
 // as they were set when it was opened), else the settings'.
 int connectSecondsOf(const QSqlDatabase &h)
@@ -182,52 +202,32 @@ int connectSecondsOf(const QSqlDatabase &h)
     return ConnectTimeoutSeconds();
 }
 
-// Calls `each` with every socket of this process and its inode.
-void forEachSocket(const std::function<void(int, quint64)> &each)
-{
-    DIR *fds = ::opendir("/proc/self/fd");
-    if (!fds)
-        return;
-    const int own = ::dirfd(fds);
-    while (const dirent *entry = ::readdir(fds)) {
-        char target[64];
-        const ssize_t n = ::readlinkat(own, entry->d_name, target, sizeof target - 1);
-        if (n <= 9 || std::strncmp(target, "socket:[", 8) != 0)
-            continue;
-        target[n] = '\0';
-        const int fd = std::atoi(entry->d_name);
-        if (fd != own)
-            each(fd, std::strtoull(target + 8, nullptr, 10));
-    }
-    ::closedir(fds);
-}
-
-// Ends at `deadline` the login the SQL driver makes on this thread: once the
-// server took the login, the driver asks it its version, sets the client's
-// encoding, the date style and the time zone, each waited for without end,
-// which a server or pooler that took the login and then stalls never
-// answers. From the deadline until the login returns, every socket this
-// process opened since this began and connected to the server's port (its
-// socket file for a socket folder) is shut down: the driver's wait ends at
-// once (its login may still return as opened, on a connection that is
-// gone). Where the driver does not give its connection until its login
-// returns, its socket is known only so. `ended` is set (once this is
-// destroyed) where a socket was shut down.
+// Ends at `deadline`, or as a signal asks the program to end
+// (platform::EndRequested), the login the SQL driver makes on this thread:
+// the driver waits for the login itself, then asks the server its version,
+// sets the client's encoding, the date style and the time zone, each waited
+// for without end, which a server or pooler that took the login and then
+// stalls never answers. The driver's login goes through the program's own
+// PQconnectdb (below) while this lives on its thread: the login's own
+// connection, known at each step, is given up there at the end; once it is
+// made, the socket of that connection alone, never another, is shut down at
+// the end, so that the driver's wait ends at once (its login may still
+// return as opened, on a connection that is gone). `ended` is set (once this
+// is destroyed) where the login was ended so.
 class LoginEnd {
 public:
-    LoginEnd(const QString &host, int port, std::chrono::steady_clock::time_point deadline, bool &ended)
-        : m_host(host), m_port(port), m_ended(ended)
+    LoginEnd(std::chrono::steady_clock::time_point deadline, bool &ended) : m_deadline(deadline), m_ended(ended)
     {
-        forEachSocket([this](int, quint64 inode) { m_before.insert(inode); });
-        m_thread = std::thread([this, deadline] {
+        t_login = this;
+        m_thread = std::thread([this] {
             std::unique_lock hold(m_lock);
-            if (m_wake.wait_until(hold, deadline, [this] { return m_returned; }))
-                return;
             while (!m_returned) {
-                hold.unlock();
-                endSockets();
-                hold.lock();
-                m_wake.wait_for(hold, std::chrono::milliseconds(20), [this] { return m_returned; });
+                if (ending() && m_socket >= 0) {
+                    ::shutdown(m_socket, SHUT_RDWR);
+                    m_socket = -1;
+                    m_endedHere = true;
+                }
+                m_wake.wait_for(hold, std::chrono::milliseconds(kLookMs), [this] { return m_returned; });
             }
         });
     }
@@ -236,46 +236,63 @@ public:
         {
             const std::lock_guard hold(m_lock);
             m_returned = true;
+            m_conn = nullptr;
+            m_socket = -1;
         }
         m_wake.notify_all();
         m_thread.join();
+        t_login = nullptr;
+        if (m_endedHere)
+            m_ended = true;
     }
     LoginEnd(const LoginEnd &) = delete;
     LoginEnd &operator=(const LoginEnd &) = delete;
 
-private:
-    bool toServer(int fd) const
+    // The login on this thread, if one is under way.
+    static LoginEnd *onThisThread() { return t_login; }
+
+    bool ending() const { return std::chrono::steady_clock::now() >= m_deadline || platform::EndRequested(); }
+
+    // The login's own connection, made: its socket is the one ended.
+    void own(const db::LibPq &lib, PGconn *conn)
     {
-        sockaddr_storage peer{};
-        socklen_t size = sizeof peer;
-        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &size) != 0)
-            return false;
-        if (peer.ss_family == AF_INET)
-            return ntohs(reinterpret_cast<const sockaddr_in &>(peer).sin_port) == m_port;
-        if (peer.ss_family == AF_INET6)
-            return ntohs(reinterpret_cast<const sockaddr_in6 &>(peer).sin6_port) == m_port;
-        if (peer.ss_family == AF_UNIX)
-            return QString::fromLocal8Bit(reinterpret_cast<const sockaddr_un &>(peer).sun_path)
-                   == QStringLiteral("%1/.s.PGSQL.%2").arg(m_host).arg(m_port);
-        return false;
+        const std::lock_guard hold(m_lock);
+        m_conn = conn;
+        m_socket = lib.PQsocket(conn);
     }
-    void endSockets()
+    // The connection `conn` is about to be closed (its socket number may be
+    // another connection's next).
+    void release(const PGconn *conn)
     {
-        forEachSocket([this](int fd, quint64 inode) {
-            if (!m_before.contains(inode) && toServer(fd) && ::shutdown(fd, SHUT_RDWR) == 0)
-                m_ended = true;
-        });
+        const std::lock_guard hold(m_lock);
+        if (conn && conn == m_conn) {
+            m_conn = nullptr;
+            m_socket = -1;
+        }
+    }
+    // The login was given up before it was made.
+    void noteEnded()
+    {
+        const std::lock_guard hold(m_lock);
+        m_endedHere = true;
     }
 
-    QSet<quint64> m_before;
-    const QString m_host;
-    const int m_port;
-    bool &m_ended; // written by the thread alone, read once it is joined
+private:
+    static constexpr int kLookMs = 20;
+    static thread_local LoginEnd *t_login;
+
+    const std::chrono::steady_clock::time_point m_deadline;
+    bool &m_ended; // set once the thread is joined
     std::mutex m_lock;
     std::condition_variable m_wake;
+    const PGconn *m_conn = nullptr;
+    int m_socket = -1;
+    bool m_endedHere = false;
     bool m_returned = false;
     std::thread m_thread;
 };
+
+thread_local LoginEnd *LoginEnd::t_login = nullptr;
 
 // libpq's text on one line: its line breaks and indents as single blanks.
 QString oneLine(const QString &text) { return text.simplified(); }
@@ -476,8 +493,9 @@ QString openReadOnly(QSqlDatabase &h, QString *notice)
 
 // Opens `h`; on failure returns the description to show. `notice`, when
 // given, takes what PrepareSession has to say of the file.
-QString tryOpen(QSqlDatabase &h, const QString &server = QString(), QString *notice = nullptr)
+QString tryOpen(QSqlDatabase &h, const QString &named = QString(), QString *notice = nullptr)
 {
+    const QString server = named.isEmpty() && h.driverName() == QLatin1String("QPSQL") ? shownServer(h) : named;
     // Looked at before the connection opens the file: the system's locks on
     // a file belong to the process, and closing any other handle on it drops
     // those the engine holds, so that another program closing the file
@@ -501,7 +519,7 @@ QString tryOpen(QSqlDatabase &h, const QString &server = QString(), QString *not
     bool opened = false, ended = false;
     if (postgres) {
         {
-            const LoginEnd end(h.hostName(), h.port() > 0 ? h.port() : kDefaultPort, deadline, ended);
+            const LoginEnd end(deadline, ended);
             opened = h.open();
         }
         if (ended) {
@@ -563,6 +581,17 @@ struct ServerAddress {
     int port = -1;
     QString refusal;
 };
+
+QString shownServer(const QSqlDatabase &h)
+{
+    const int port = h.port() > 0 ? h.port() : kDefaultPort;
+    if (!g_loginServer.isEmpty()) {
+        const ServerAddress login = parseServer(g_loginServer);
+        if (login.refusal.isEmpty() && login.host == h.hostName() && (login.port > 0 ? login.port : kDefaultPort) == port)
+            return g_loginServer;
+    }
+    return QStringLiteral("%1:%2").arg(h.hostName()).arg(port);
+}
 
 ServerAddress parseServer(const QString &setting)
 {
@@ -780,7 +809,7 @@ QString PrepareSession(QSqlDatabase &h, QString *notice)
         const QString err = setPostgresSession(db::pgwire::pgHandle(db::Db(h.connectionName())),
                                                std::chrono::steady_clock::now() + std::chrono::seconds(seconds), &noAnswer);
         if (noAnswer)
-            return noAnswerSentence(h.hostName(), seconds);
+            return noAnswerSentence(shownServer(h), seconds);
         if (!err.isEmpty())
             return err;
     }
@@ -879,6 +908,7 @@ bool OpenDatabase(const QString &userId, const QString &password, const QString 
                 h.setPassword(password);
                 SetConnectOptions(h);
             }
+            g_loginServer = server.trimmed();
             failure = tryOpen(h, server.trimmed(), &notice);
         }
     }
@@ -921,9 +951,66 @@ bool ReopenConnection(QString *serverWords)
     h.close();
     const QString failure = tryOpen(h);
     if (serverWords && h.driverName() == QLatin1String("QPSQL")
-        && (failure == notAcceptingNowSentence(h.hostName()) || failure == noAnswerSentence(h.hostName(), connectSecondsOf(h))))
+        && (failure == notAcceptingNowSentence(shownServer(h)) || failure == noAnswerSentence(shownServer(h), connectSecondsOf(h))))
         *serverWords = failure;
     return failure.isEmpty();
 }
 
 } // namespace common
+
+// The SQL driver's login (its PQconnectdb) made by the program while a
+// login of its own is under way on this thread (LoginEnd): the same
+// connection, made step by step, so that the login's own socket is known at
+// each step and its wait ends as the login's time does. Any other
+// connection is made by the library as it stands. PQfinish forgets a login's
+// connection before it is closed.
+extern "C" {
+
+PGconn *PQconnectdb(const char *conninfo)
+{
+    const db::LibPq *lib = nullptr;
+    try {
+        lib = &db::pq();
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+    common::LoginEnd *login = common::LoginEnd::onThisThread();
+    if (!login)
+        return lib->PQconnectdb(conninfo);
+    PGconn *conn = lib->PQconnectStart(conninfo);
+    if (!conn || lib->PQstatus(conn) == CONNECTION_BAD)
+        return conn;
+    PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
+    while (polling != PGRES_POLLING_OK && polling != PGRES_POLLING_FAILED) {
+        if (login->ending()) {
+            // Given up: the driver takes a connection that is not there
+            // (nullptr reads as a bad one) as a failed login.
+            lib->PQfinish(conn);
+            login->noteEnded();
+            return nullptr;
+        }
+        pollfd p{lib->PQsocket(conn), short(polling == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = ::poll(&p, 1, 20);
+        if (ready < 0 && errno != EINTR) {
+            lib->PQfinish(conn);
+            return nullptr;
+        }
+        if (ready > 0)
+            polling = lib->PQconnectPoll(conn);
+    }
+    if (polling == PGRES_POLLING_OK)
+        login->own(*lib, conn);
+    return conn;
+}
+
+void PQfinish(PGconn *conn)
+{
+    if (common::LoginEnd *login = common::LoginEnd::onThisThread())
+        login->release(conn);
+    try {
+        db::pq().PQfinish(conn);
+    } catch (const std::exception &) {
+    }
+}
+
+} // extern "C"

@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "pgwire.h"
 
+#include "platform/endsignals.h"
 #include "platform/ui.h"
 
 #include <QElapsedTimer>
@@ -719,7 +720,9 @@ static auto readAgainOnNewSession(const Db &db, const QString &sql, Run &&run) -
     try {
         return run();
     } catch (const Error &e) {
-        if (knownLost || !e.isConnectionLost() || !isPlainRead(sql))
+        // A server that answered nothing for so long is not asked again
+        // within the same action.
+        if (knownLost || !e.isConnectionLost() || e.isUnanswered() || !isPlainRead(sql))
             throw;
     }
     return run();
@@ -778,6 +781,18 @@ std::optional<PgRun> pgSession(const Db &db, const QString &sql)
     return PgRun{db, conn};
 }
 
+// The client session of `s`: a save that waits for other workstations'
+// locks without end (waitForLocksWithoutLimit) waits for its server's
+// silence without end too.
+pgwire::PgSession clientSession(const PgRun &s)
+{
+    pgwire::PgSession session(s.db, s.conn);
+    if (s.db.inTransaction())
+        if (const std::optional<LockBudget> budget = lockBudgets().find(s.db.connectionName()); budget && budget->unlimited)
+            session.waitWithoutBound();
+    return session;
+}
+
 // The failure of the statement as the caller wrote it, like the driver's.
 [[noreturn]] void rethrowAs(const Error &e, const QString &sql) { throw Error(e.sqlError(), sql, e.isConnectionLost()); }
 
@@ -813,7 +828,7 @@ std::optional<pgwire::PgResult> runPg(const Db &db, const QString &sql, const Pa
     const std::optional<PgRun> s = pgSession(db, sql);
     if (!s)
         return std::nullopt;
-    const pgwire::PgSession session(s->db, s->conn);
+    const pgwire::PgSession session = clientSession(*s);
     keepWithinLockBudget(*s, session, sql);
     if (params.isEmpty()) {
         try {
@@ -1187,7 +1202,7 @@ int Db::execEach(const QString &sql, const QList<Params> &each, const std::funct
     if (const std::optional<PgRun> s = pgSession(*this, sql)) {
         // PostgreSQL: prepared once on the session (and kept for the next
         // time), then one round trip per list of values.
-        const pgwire::PgSession session(s->db, s->conn);
+        const pgwire::PgSession session = clientSession(*s);
         const QString numbered = pgwire::numberedPlaceholders(sql);
         try {
             const QByteArray name = session.prepared(numbered);
@@ -1293,11 +1308,17 @@ void Db::transactionOnce(const std::function<void()> &fn) const
     const bool lite = engine() == Engine::SQLite;
     const QString name = m_name;
     QSqlDatabase h = handle();
-    auto control = [&](const QString &sql) {
+    // On PostgreSQL BEGIN, COMMIT and ROLLBACK go through the client
+    // session as every other statement does, so that a server that stops
+    // answering them is given up as it is for them (never in the driver's
+    // own wait, which has no end).
+    auto control = [&](const QString &sql) -> std::optional<pgwire::PgResult> {
+        if (!lite)
+            return clientSession(PgRun{*this, pgwire::pgHandle(*this)}).exec(sql);
         QSqlQuery q(h);
         if (!q.exec(sql))
             fail(*this, q, sql);
-        return q;
+        return std::nullopt;
     };
     // SQLite: take the write lock at the start, so two workstations saving at
     // once queue up instead of failing on a stale snapshot. A connection
@@ -1306,6 +1327,10 @@ void Db::transactionOnce(const std::function<void()> &fn) const
     try {
         ensureConnected(*this);
         h = handle();
+        if (!lite && !pgwire::pgHandle(*this)) {
+            lostConnections().set(name, true);
+            throw Error(lostError(ConnectionLostText()), QStringLiteral("BEGIN"), true);
+        }
         control(lite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     } catch (const Error &e) {
         if (!e.isConnectionLost())
@@ -1317,15 +1342,28 @@ void Db::transactionOnce(const std::function<void()> &fn) const
     lockBudgets().changeIfKept(name, [](LockBudget &b) { b.inForceMs = b.unlimited ? 0 : b.budgetMs; });
     auto rollback = [&] {
         transactionDepth().set(name, 0);
-        QSqlQuery(h).exec(QStringLiteral("ROLLBACK"));
+        if (lite) {
+            QSqlQuery(h).exec(QStringLiteral("ROLLBACK"));
+            return;
+        }
+        // A connection that is gone has nothing to roll back: the server
+        // has done so.
+        try {
+            if (pgwire::pgHandle(*this) && pq().PQstatus(pgwire::pgHandle(*this)) != CONNECTION_BAD)
+                control(QStringLiteral("ROLLBACK"));
+        } catch (const std::exception &) {
+        }
     };
     try {
         fn();
         // PostgreSQL: the transaction id (none when nothing was written), to
         // learn the outcome of a COMMIT the connection breaks under.
         if (!lite) {
-            QSqlQuery q = control(QStringLiteral("SELECT txid_current_if_assigned()"));
-            openTransactionIds().set(name, q.next() ? q.value(0).toLongLong() : 0);
+            const std::optional<pgwire::PgResult> r = control(QStringLiteral("SELECT txid_current_if_assigned()"));
+            const PGresult *x = r->get();
+            openTransactionIds().set(name, pq().PQntuples(x) > 0 && !pq().PQgetisnull(x, 0, 0)
+                                               ? QByteArray(pq().PQgetvalue(x, 0, 0)).toLongLong()
+                                               : 0);
         }
     } catch (const Error &e) {
         rollback();
@@ -1337,25 +1375,38 @@ void Db::transactionOnce(const std::function<void()> &fn) const
         throw;
     }
     transactionDepth().set(name, 0);
-    QSqlQuery commit(h);
-    if (commit.exec(QStringLiteral("COMMIT")))
-        return;
-    const QSqlError err = commit.lastError();
-    if (lite || !isConnectionLoss(h, err)) {
+    if (lite) {
+        QSqlQuery commit(h);
+        if (commit.exec(QStringLiteral("COMMIT")))
+            return;
+        const QSqlError err = commit.lastError();
         rollback();
         throw Error(err, QStringLiteral("COMMIT"));
     }
-    // The connection broke under the COMMIT: the server either committed the
-    // whole transaction or nothing of it. Ask it on a new connection.
+    try {
+        control(QStringLiteral("COMMIT"));
+        return;
+    } catch (const Error &e) {
+        if (!e.isConnectionLost()) {
+            rollback();
+            throw;
+        }
+    }
+    // The connection broke under the COMMIT, or its server answered nothing
+    // for too long: the server either committed the whole transaction or
+    // nothing of it. Ask it on a new connection, unless the program is
+    // ending.
     lostConnections().set(name, true);
     const qint64 xid = openTransactionIds().take(name);
     if (xid == 0)
         return; // nothing was written
     QString status;
-    try {
-        ensureConnected(*this);
-        status = scalar(QStringLiteral("SELECT txid_status(?)"), {xid}).toString();
-    } catch (const Error &) {
+    if (!platform::EndRequested()) {
+        try {
+            ensureConnected(*this);
+            status = scalar(QStringLiteral("SELECT txid_status(?)"), {xid}).toString();
+        } catch (const Error &) {
+        }
     }
     if (status == QLatin1String("committed"))
         return;

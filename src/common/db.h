@@ -32,6 +32,9 @@ enum class Engine { SQLite, PostgreSQL };
 // the session, the network or the database file went away) where the driver
 // gives none of its own.
 inline constexpr const char *ConnectionLostNumber = "08006";
+// The error number of a connection given up because its server answered a
+// statement with nothing for too long (a lost connection as well).
+inline constexpr const char *UnansweredNumber = "08000";
 QString ConnectionLostText();
 // The description of a statement that gave up waiting for a lock another
 // workstation holds (PostgreSQL's lock time-out, error 55P03; SQLite's busy
@@ -84,6 +87,9 @@ public:
     // True when the connection was lost: the next statement outside a
     // transaction opens it again.
     bool isConnectionLost() const { return m_lost; }
+    // True when the connection was given up because the server sent nothing
+    // for too long (PostgreSQL): its statement is not run again at once.
+    bool isUnanswered() const { return m_lost && m_err.nativeErrorCode() == QLatin1String(UnansweredNumber); }
     // True when the statement gave up waiting for another workstation's lock
     // (PostgreSQL's lock time-out, SQLite's busy or locked database file).
     bool isLockTimeout() const;

@@ -26,6 +26,7 @@ namespace db {
     X(PQexecParams) \
     X(PQexecPrepared) \
     X(PQfinish) \
+    X(PQflush) \
     X(PQfname) \
     X(PQfreemem) \
     X(PQfreeCancel) \
@@ -53,6 +54,7 @@ namespace db {
     X(PQsendQueryParams) \
     X(PQsendQueryPrepared) \
     X(PQsetNoticeReceiver) \
+    X(PQsetnonblocking) \
     X(PQsetSingleRowMode) \
     X(PQsocket) \
     X(PQstatus) \

@@ -1,5 +1,8 @@
 #include "pgwire.h"
 
+#include "platform/endsignals.h"
+
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QMutex>
 #include <QSqlDriver>
@@ -7,8 +10,12 @@
 #include <QSqlRecord>
 #include <QTimeZone>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <charconv>
+#include <poll.h>
 #include <stdexcept>
+#include <sys/socket.h>
 
 namespace db::pgwire {
 
@@ -306,25 +313,112 @@ PgResult PgSession::checked(PGresult *raw, const QString &sql) const
     return r;
 }
 
+namespace {
+
+// The server's silence a statement is given, in milliseconds.
+std::atomic<qint64> g_silenceMs{30000};
+
+// How often a wait looks at the program's end and at the clock.
+constexpr int kLookMs = 100;
+
+} // namespace
+
+void SetSilenceBound(std::chrono::milliseconds bound) { g_silenceMs.store(std::max<qint64>(0, bound.count())); }
+
+std::chrono::milliseconds SilenceBound() { return std::chrono::milliseconds(g_silenceMs.load()); }
+
+void PgSession::begin() const
+{
+    // What is sent goes out as the socket takes it, watched below, never in
+    // a wait of the library's own. The connection stays so: the driver's own
+    // statements (PQexec) wait as they did, whatever the mode, and a change
+    // of mode would clear the library's words for the last failure.
+    db::pq().PQsetnonblocking(m_conn, 1);
+}
+
+PGresult *PgSession::answer(int sent, const QString &sql) const
+{
+    const LibPq &lib = db::pq();
+    if (!sent)
+        return nullptr; // refused before anything went out: the library says why
+    const int socket = lib.PQsocket(m_conn);
+    const qint64 boundMs = m_withoutBound ? 0 : g_silenceMs.load();
+    QElapsedTimer quiet;
+    quiet.start();
+    bool givenUp = false;
+    // Until what was sent is out and a result is at hand (or the connection
+    // failed): every byte that goes or comes starts the silence again.
+    const auto settle = [&] {
+        for (;;) {
+            const int flushed = lib.PQflush(m_conn);
+            if (flushed < 0 || lib.PQstatus(m_conn) == CONNECTION_BAD || (flushed == 0 && !lib.PQisBusy(m_conn)))
+                return;
+            if (platform::EndRequested() || (boundMs > 0 && quiet.elapsed() >= boundMs)) {
+                // Given up as a lost connection: the server ends the session
+                // and rolls back what it did not commit.
+                ::shutdown(socket, SHUT_RDWR);
+                lib.PQconsumeInput(m_conn);
+                givenUp = true;
+                return;
+            }
+            pollfd p{socket, short(POLLIN | (flushed > 0 ? POLLOUT : 0)), 0};
+            const int ready = ::poll(&p, 1, kLookMs);
+            if (ready < 0 && errno != EINTR)
+                return;
+            if (ready > 0) {
+                quiet.restart();
+                if ((p.revents & (POLLIN | POLLERR | POLLHUP)) && !lib.PQconsumeInput(m_conn))
+                    return;
+            }
+        }
+    };
+    PGresult *last = nullptr;
+    for (;;) {
+        settle();
+        if (givenUp || (lib.PQisBusy(m_conn) && lib.PQstatus(m_conn) != CONNECTION_BAD))
+            break;
+        PGresult *r = lib.PQgetResult(m_conn);
+        if (!r)
+            break;
+        lib.PQclear(last);
+        last = r;
+        if (lib.PQstatus(m_conn) == CONNECTION_BAD)
+            break;
+    }
+    if (givenUp || lib.PQisBusy(m_conn)) {
+        lib.PQclear(last);
+        NoteConnectionLost(m_db.connectionName());
+        throw Error(QSqlError(QStringLiteral("QPSQL: Unable to create query"), QString::fromUtf8(lib.PQerrorMessage(m_conn)),
+                              QSqlError::ConnectionError, QString::fromLatin1(UnansweredNumber)),
+                    sql, true);
+    }
+    return last;
+}
+
 PgResult PgSession::run(const QString &sql, const std::vector<PgParam> &params, bool binaryRows) const
 {
     const Values v(params);
     const QByteArray text = sql.toUtf8();
-    return checked(db::pq().PQexecParams(m_conn, text.constData(), int(params.size()), v.types.data(), v.values.data(),
-                                         v.lengths.data(), v.formats.data(), binaryRows ? 1 : 0),
+    begin();
+    return checked(answer(db::pq().PQsendQueryParams(m_conn, text.constData(), int(params.size()), v.types.data(),
+                                                     v.values.data(), v.lengths.data(), v.formats.data(), binaryRows ? 1 : 0),
+                          sql),
                    sql);
 }
 
 PgResult PgSession::describe(const QString &sql, const std::vector<PgParam> &params) const
 {
     const Values v(params);
-    checked(db::pq().PQprepare(m_conn, "", sql.toUtf8().constData(), int(params.size()), v.types.data()), sql);
-    return checked(db::pq().PQdescribePrepared(m_conn, ""), sql);
+    begin();
+    checked(answer(db::pq().PQsendPrepare(m_conn, "", sql.toUtf8().constData(), int(params.size()), v.types.data()), sql), sql);
+    begin();
+    return checked(answer(db::pq().PQsendDescribePrepared(m_conn, ""), sql), sql);
 }
 
 PgResult PgSession::exec(const QString &sql) const
 {
-    return checked(db::pq().PQexec(m_conn, sql.toUtf8().constData()), sql);
+    begin();
+    return checked(answer(db::pq().PQsendQuery(m_conn, sql.toUtf8().constData()), sql), sql);
 }
 
 QByteArray PgSession::prepared(const QString &sql) const
@@ -345,7 +439,8 @@ QByteArray PgSession::prepared(const QString &sql) const
     // forgotten never meets one of its own again.
     static quint64 made = 0;
     const QByteArray name = "tavrin_" + QByteArray::number(++made);
-    checked(db::pq().PQprepare(m_conn, name.constData(), sql.toUtf8().constData(), 0, nullptr), sql);
+    begin();
+    checked(answer(db::pq().PQsendPrepare(m_conn, name.constData(), sql.toUtf8().constData(), 0, nullptr), sql), sql);
     mine.insert(sql, name);
     return name;
 }
@@ -353,8 +448,10 @@ QByteArray PgSession::prepared(const QString &sql) const
 PgResult PgSession::runPrepared(const QByteArray &name, const QString &sql, const std::vector<PgParam> &params) const
 {
     const Values v(params);
-    return checked(db::pq().PQexecPrepared(m_conn, name.constData(), int(params.size()), v.values.data(), v.lengths.data(),
-                                           v.formats.data(), 0),
+    begin();
+    return checked(answer(db::pq().PQsendQueryPrepared(m_conn, name.constData(), int(params.size()), v.values.data(),
+                                                       v.lengths.data(), v.formats.data(), 0),
+                          sql),
                    sql);
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 #include "libpq.h"
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -48,6 +49,17 @@ QString numberedPlaceholders(const QString &sql);
 // server wiped (DISCARD ALL) while its connection stayed open.
 void ForgetPreparedStatements();
 
+// The longest the server may send nothing while it answers a statement of a
+// session, counted from the last byte that went or came (a large value still
+// going out, rows still coming in are never cut): longer than a statement
+// waits for another workstation's lock, so that such a wait ends in its own
+// words. A statement whose server stays silent longer is given up, its
+// connection shut down as a lost one (db::Error::isUnanswered); so is one
+// under way when a signal asks the program to end (platform::EndRequested).
+// Zero: without end (a signal still ends the wait).
+void SetSilenceBound(std::chrono::milliseconds bound);
+std::chrono::milliseconds SilenceBound();
+
 class PgSession {
 public:
     // Throws std::runtime_error when the connection gives no client handle.
@@ -76,12 +88,24 @@ public:
     // Runs the statement prepared under `name`.
     PgResult runPrepared(const QByteArray &name, const QString &sql, const std::vector<PgParam> &params) const;
 
+    // From now on the server's silence is waited for without the bound (a
+    // statement that waits for another workstation however long it takes);
+    // a signal still ends the wait.
+    void waitWithoutBound() { m_withoutBound = true; }
+
 private:
     [[noreturn]] void fail(PGresult *r, const QString &sql) const;
     PgResult checked(PGresult *r, const QString &sql) const;
+    // Before a statement is sent.
+    void begin() const;
+    // The last result of what was just sent (`sent`: the library's answer to
+    // the sending, 0 where it sent nothing), waited for as SilenceBound()
+    // says; throws db::Error where the connection was given up.
+    PGresult *answer(int sent, const QString &sql) const;
 
     Db m_db;
     PGconn *m_conn;
+    bool m_withoutBound = false;
 };
 
 // The type of value the SQL driver makes of a column of the server's type

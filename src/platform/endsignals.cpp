@@ -15,12 +15,17 @@ namespace {
 // The pipe's two ends; the handler writes the signal's number as a byte.
 int g_pipe[2] = {-1, -1};
 std::atomic<int> g_ending{0};
+// The signals the handler has seen.
+std::atomic<int> g_signals{0};
 std::function<void(int)> g_end;
 
 constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 void noteSignal(int signal)
 {
+    // A second signal: the first one's end is not waited for.
+    if (g_signals.fetch_add(1) > 0)
+        ::_exit(128 + signal);
     const int saved = errno;
     const unsigned char byte = static_cast<unsigned char>(signal);
     // Non-blocking: a pipe already holding bytes has said enough.
@@ -68,6 +73,11 @@ void EndOnSignals(std::function<void(int signal)> end)
             continue;
         ::sigaction(signal, &action, nullptr);
     }
+}
+
+bool EndRequested()
+{
+    return g_signals.load(std::memory_order_relaxed) > 0;
 }
 
 int EndingSignal()

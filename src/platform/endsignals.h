@@ -14,6 +14,12 @@ namespace platform {
 // made; the reading ends with that object.
 void EndOnSignals(std::function<void(int signal)> end);
 
+// Whether one of the signals has come, from the moment its handler ran (the
+// event loop may not have read it yet): a wait on the server that checks it
+// gives up, so that a thread that does not turn its loop still reaches the
+// end. A second signal ends the process at once, with 128 plus its number.
+bool EndRequested();
+
 // The signal that ended the program, once `end` was called for it (0: none).
 int EndingSignal();
 

@@ -183,17 +183,22 @@ TEST_F(LostConnection, AServerThatTakesNoLoginNowIsSaidAfterTheSentence)
         GTEST_SKIP() << "a server's restart";
     tdb.writeSettings({{QStringLiteral("DBConfig/ConnectTimeout"), QStringLiteral("2")}});
     ASSERT_TRUE(common::LoadSettingsAndConnect());
+    // The server named as the login names it: its host and port.
     const struct {
         testsupport::FakeServer::Mode mode;
         QString words;
     } cases[] = {
-        {testsupport::FakeServer::NotAcceptingNow, QStringLiteral("数据库服务器“127.0.0.1”现在不接受连接（它正在启动、关闭或恢复），请稍后再试。")},
+        {testsupport::FakeServer::NotAcceptingNow, QStringLiteral("数据库服务器“127.0.0.1:%1”现在不接受连接（它正在启动、关闭或恢复），请稍后再试。")},
         {testsupport::FakeServer::TakesLoginThenHolds,
-         QStringLiteral("无法连接数据库服务器“127.0.0.1”：2 秒内没有应答（请检查设置文件中的服务器地址（[DBConfig] Svr）和网络）。")},
+         QStringLiteral("无法连接数据库服务器“127.0.0.1:%1”：2 秒内没有应答（请检查设置文件中的服务器地址（[DBConfig] Svr）和网络）。")},
     };
-    for (const auto &c : cases) {
+    for (const auto &stated : cases) {
+        const testsupport::FakeServer restarted(stated.mode);
+        const struct {
+            testsupport::FakeServer::Mode mode;
+            QString words;
+        } c{stated.mode, stated.words.arg(restarted.port())};
         SCOPED_TRACE(c.words.toStdString());
-        const testsupport::FakeServer restarted(c.mode);
         // The logins the stand-in took after the login the action before
         // ended: one, each closed by the program.
         int taken = 0;

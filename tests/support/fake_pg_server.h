@@ -10,9 +10,11 @@
 #include <QString>
 #include <QtEndian>
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -41,12 +43,17 @@ public:
     // it (sent as plain text, the simple protocol) and nothing from the first
     // statement sent with values apart from it (the session's set-up).
     enum Mode { Silent, AsksPassword, NotAcceptingNow, TakesLoginThenHolds, AnswersTheDriverThenHolds };
-    explicit FakeServer(Mode mode) : m_mode(mode)
+    // On 127.0.0.1 at a port of the system's choosing, or at `host` (an
+    // address of the loopback, 127.0.0.2 …) and `port`.
+    explicit FakeServer(Mode mode, const char *host = "127.0.0.1", int port = 0) : m_mode(mode), m_host(host)
     {
         m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int again = 1;
+        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &again, sizeof again);
         sockaddr_in a{};
         a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::inet_pton(AF_INET, host, &a.sin_addr);
+        a.sin_port = htons(quint16(port));
         socklen_t size = sizeof a;
         if (::bind(m_listen, reinterpret_cast<sockaddr *>(&a), size) == 0 && ::listen(m_listen, 8) == 0
             && ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &size) == 0)
@@ -67,7 +74,7 @@ public:
         for (int c : m_clients)
             ::close(c);
     }
-    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+    QString address() const { return QStringLiteral("%1:%2").arg(QString::fromLatin1(m_host)).arg(m_port); }
     int port() const { return m_port; }
 
     // The logins taken so far (the modes that take them), and those of them
@@ -184,11 +191,196 @@ private:
     }
 
     Mode m_mode;
+    const char *m_host;
     std::atomic<int> m_taken{0}, m_open{0};
     int m_listen = -1;
     int m_port = 0;
     std::vector<int> m_clients; // the serving thread's until it is joined
     std::vector<std::thread> m_holding;
+    std::thread m_thread;
+};
+
+// A stand-in before a real server (on 127.0.0.1 at `upstreamPort`), as a
+// pooler or proxy that stalls mid-session does: it passes every connection
+// on both ways until the client sends a statement (simple or extended
+// protocol) whose text holds `marker`; it passes that statement on and from
+// then on holds everything the server answers on that connection (a COMMIT
+// waiting for a standby that is gone answers nothing either). The server's
+// side is closed once the client closes its own, so that the server ends
+// the session as it does for a client gone. While `refuseAfterHold` (until
+// takeLoginsAgain()), a connection that comes after the hold is closed at
+// once, as a server out of reach.
+class HoldingProxy {
+public:
+    HoldingProxy(int upstreamPort, std::string marker, bool refuseAfterHold = false)
+        : m_upstream(upstreamPort), m_marker(std::move(marker)), m_refuse(refuseAfterHold)
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (::bind(m_listen, reinterpret_cast<sockaddr *>(&a), size) == 0 && ::listen(m_listen, 16) == 0
+            && ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &size) == 0)
+            m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    HoldingProxy(const HoldingProxy &) = delete;
+    HoldingProxy &operator=(const HoldingProxy &) = delete;
+    ~HoldingProxy()
+    {
+        m_stopping = true;
+        ::shutdown(m_listen, SHUT_RDWR);
+        ::close(m_listen);
+        m_thread.join();
+        std::vector<std::thread> passing;
+        {
+            const std::lock_guard hold(m_lock);
+            passing.swap(m_passing);
+        }
+        for (std::thread &t : passing)
+            t.join();
+    }
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+    int port() const { return m_port; }
+
+    // The connections taken (passed on or refused), the statements with the
+    // marker the client sent, and whether an answer is being held.
+    int connections() const { return m_connections; }
+    int marked() const { return m_marked; }
+    bool holding() const { return m_holding > 0; }
+    // Connections whose answer is held and whose client has not closed its
+    // end yet.
+    int heldStillOpen() const { return m_holding; }
+    // From now on a new connection is passed on again.
+    void takeLoginsAgain() { m_refuse = false; }
+
+private:
+    void serve()
+    {
+        for (;;) {
+            const int c = ::accept(m_listen, nullptr, nullptr);
+            if (c < 0)
+                return;
+            ++m_connections;
+            if (m_refuse && m_marked > 0) {
+                ::close(c);
+                continue;
+            }
+            const std::lock_guard hold(m_lock);
+            m_passing.emplace_back([this, c] { pass(c); });
+        }
+    }
+    // Connects to the server; -1 where it cannot.
+    int upstream() const
+    {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(quint16(m_upstream));
+        if (::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+            ::close(s);
+            return -1;
+        }
+        return s;
+    }
+    static bool sendAll(int to, const char *data, size_t n)
+    {
+        while (n > 0) {
+            const ssize_t sent = ::send(to, data, n, MSG_NOSIGNAL);
+            if (sent <= 0)
+                return false;
+            data += sent;
+            n -= size_t(sent);
+        }
+        return true;
+    }
+    // Whether the client's message `type` with `body` is a statement whose
+    // text holds the marker.
+    bool isMarked(char type, const std::string &body) const
+    {
+        std::string text;
+        if (type == 'Q')
+            text = body.substr(0, body.find('\0'));
+        else if (type == 'P') {
+            const size_t name = body.find('\0');
+            if (name != std::string::npos)
+                text = body.substr(name + 1, body.find('\0', name + 1) - name - 1);
+        }
+        return !text.empty() && text.find(m_marker) != std::string::npos;
+    }
+    void pass(int client)
+    {
+        const int server = upstream();
+        if (server < 0) {
+            ::close(client);
+            return;
+        }
+        bool held = false, started = false, serverOpen = true;
+        std::string fromClient; // bytes of the client's not yet whole message
+        char buffer[65536];
+        for (;;) {
+            pollfd p[2] = {{client, POLLIN, 0}, {serverOpen ? server : -1, POLLIN, 0}};
+            if (::poll(p, 2, 200) < 0 || m_stopping)
+                break;
+            if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+                const ssize_t n = ::recv(server, buffer, sizeof buffer, 0);
+                // Held: what the server says goes nowhere, and a server that
+                // ends the session is not passed on either.
+                if (n <= 0 && !held)
+                    break;
+                if (n <= 0)
+                    serverOpen = false;
+                else if (!held && !sendAll(client, buffer, size_t(n)))
+                    break;
+            }
+            if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+                const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                fromClient.append(buffer, size_t(n));
+                // Whole messages go on as they come; the first ones (the
+                // encryption requests, the start-up) have no type.
+                for (;;) {
+                    const size_t head = started ? 5 : 4;
+                    if (fromClient.size() < head)
+                        break;
+                    const quint32 length = qFromBigEndian<quint32>(fromClient.data() + (started ? 1 : 0));
+                    const size_t whole = (started ? 1 : 0) + length;
+                    if (fromClient.size() < whole)
+                        break;
+                    if (started && !held && isMarked(fromClient[0], fromClient.substr(5, whole - 5))) {
+                        held = true;
+                        ++m_marked;
+                        ++m_holding;
+                    } else if (!started && length >= 8) {
+                        const quint32 code = qFromBigEndian<quint32>(fromClient.data() + 4);
+                        started = code != 80877103 && code != 80877104; // not SSL or GSS encryption
+                    }
+                    if (serverOpen && !sendAll(server, fromClient.data(), whole))
+                        serverOpen = false;
+                    fromClient.erase(0, whole);
+                }
+            }
+            if (!serverOpen && !held)
+                break;
+        }
+        ::close(server);
+        ::close(client);
+        if (held)
+            --m_holding;
+    }
+
+    const int m_upstream;
+    const std::string m_marker;
+    std::atomic<bool> m_refuse;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_connections{0}, m_marked{0}, m_holding{0};
+    int m_listen = -1;
+    int m_port = 0;
+    std::mutex m_lock;
+    std::vector<std::thread> m_passing;
     std::thread m_thread;
 };
 
