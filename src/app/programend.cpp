@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QSqlDatabase>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 
 namespace app {
@@ -19,12 +20,21 @@ namespace {
 // The program's database has been closed (once, whichever end came first).
 std::atomic<bool> g_closed{false};
 QtMessageHandler g_nextHandler = nullptr;
+// After a signal: leaves every event loop that runs from then on (a box the
+// code that was waiting opens as its wait ends), until the main loop has
+// returned.
+QTimer *g_leaving = nullptr;
 
 void endOnSignal(int signal)
 {
     // As 退出 does: every running event loop is left, the modal ones
     // included; the database closes once the main loop has returned.
     EndProgram(128 + signal);
+    if (!g_leaving && QCoreApplication::instance()) {
+        g_leaving = new QTimer(QCoreApplication::instance());
+        QObject::connect(g_leaving, &QTimer::timeout, [signal] { QCoreApplication::exit(128 + signal); });
+        g_leaving->start(50);
+    }
     // A typed query's wait, which turns this thread's events, ends with its
     // worker instead of running on to its own end.
     db::EndTypedQueriesForQuit();
@@ -68,7 +78,13 @@ int RunUntilEnded()
 {
     // A signal that came while a window of the start-up ran its own loop has
     // asked for the end already.
-    const int status = platform::EndingSignal() != 0 ? EndProgramStatus() : QApplication::exec();
+    int status = platform::EndingSignal() != 0 ? EndProgramStatus() : QApplication::exec();
+    // A signal's status stands, whatever the code its end cut short asked
+    // for on its way out (a failed login's end).
+    if (platform::EndingSignal() != 0)
+        status = 128 + platform::EndingSignal();
+    delete g_leaving;
+    g_leaving = nullptr;
     if (!g_closed.exchange(true))
         common::CloseProgramDatabase();
     return status;

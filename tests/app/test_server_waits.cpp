@@ -267,8 +267,9 @@ void runAsProgram(const QString &held)
     app::WatchProgramEnds();
     ScriptedDialogs dlg;
     if (!common::LoadSettingsAndConnect()) {
-        std::puts("no login");
-        std::exit(2);
+        std::puts(held == QLatin1String("login") ? "failed: the login" : "no login");
+        std::fflush(stdout);
+        std::exit(held == QLatin1String("login") ? app::RunUntilEnded() : 2);
     }
     const db::Db d = db::main();
     std::puts("ready");
@@ -304,8 +305,13 @@ TEST_P(SignalWhileHeld, EndsTheProgramWith143)
         GTEST_SKIP() << "a PostgreSQL server's silence";
     db::main().exec(QStringLiteral("CREATE TABLE 挂起表 (ID INTEGER PRIMARY KEY, 名称 VARCHAR(40))"));
     const testsupport::HoldingProxy proxy(serverPort(), held == QLatin1String("read") ? "held_read" : "COMMIT");
-    // A bound far beyond the test's patience: only the signal ends the wait.
-    throughServer(tdb, proxy.address(), 600);
+    // A login taken and then held.
+    const testsupport::FakeServer holdingLogin(testsupport::FakeServer::TakesLoginThenHolds);
+    const bool login = held == QLatin1String("login");
+    // A bound and a login's time far beyond the test's patience: only the
+    // signal ends the wait.
+    throughServer(tdb, login ? holdingLogin.address() : proxy.address(), 600, 600);
+    const auto holding = [&] { return login ? holdingLogin.loginsTaken() > 0 : proxy.holding(); };
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TAVRIN_WAITS_CHILD"), QStringLiteral("1"));
@@ -320,11 +326,12 @@ TEST_P(SignalWhileHeld, EndsTheProgramWith143)
                + program.readAllStandardError().toStdString();
     };
     QDeadlineTimer patience(120000); // a guard against a hang
-    while (!proxy.holding() && program.state() == QProcess::Running && !patience.hasExpired())
+    while (!holding() && program.state() == QProcess::Running && !patience.hasExpired())
         QThread::msleep(10);
-    ASSERT_TRUE(proxy.holding()) << "the statement was never held" << output();
+    ASSERT_TRUE(holding()) << "the statement was never held" << output();
     ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
-    // Far less than the bound (620 s): the signal ended the wait.
+    // Far less than the bound (620 s) or the login's time: the signal ended
+    // the wait.
     if (!program.waitForFinished(60000)) {
         program.kill();
         program.waitForFinished();
@@ -335,10 +342,17 @@ TEST_P(SignalWhileHeld, EndsTheProgramWith143)
     EXPECT_EQ(program.exitCode(), 128 + SIGTERM) << said;
     EXPECT_NE(said.find("failed: "), std::string::npos) << said;
     // A COMMIT the server had is stored once; nothing is stored twice.
-    EXPECT_EQ(storedRows(tdb), held == QLatin1String("read") ? 0 : 1);
+    EXPECT_EQ(storedRows(tdb), held == QLatin1String("commit") ? 1 : 0);
+    if (login) {
+        // The program closed its end of the login it gave up.
+        QDeadlineTimer closing(60000); // a guard against a hang
+        while (holdingLogin.takenStillOpen() > 0 && !closing.hasExpired())
+            QThread::msleep(5);
+        EXPECT_EQ(holdingLogin.takenStillOpen(), 0);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Held, SignalWhileHeld, ::testing::Values("read", "commit"),
+INSTANTIATE_TEST_SUITE_P(Held, SignalWhileHeld, ::testing::Values("read", "commit", "login"),
                          [](const ::testing::TestParamInfo<const char *> &i) { return std::string(i.param); });
 
 } // namespace
