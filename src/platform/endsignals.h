@@ -1,6 +1,7 @@
 // The signals a desktop, a terminal or a service manager ends a program with
 // (SIGTERM, SIGHUP, SIGINT), turned into a call on the application's event
-// loop: the handler itself only writes a byte to a pipe, which the loop reads.
+// loop: the handler itself only notes the signal (EndRequested) and writes a
+// byte to a pipe, which the loop reads.
 #pragma once
 
 #include <functional>
