@@ -1,5 +1,6 @@
 #include "libpq.h"
 
+#include "platform/endsignals.h"
 #include "platform/modules.h"
 
 #include <algorithm>
@@ -48,10 +49,12 @@ Answer awaitResults(PGconn *conn, std::chrono::steady_clock::time_point deadline
     for (;;) {
         while (lib.PQisBusy(conn)) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-            if (left <= 0)
+            // A signal that ends the program ends the wait as the deadline
+            // does.
+            if (left <= 0 || platform::EndRequested())
                 return done(Answer::NotInTime);
             pollfd p{lib.PQsocket(conn), POLLIN, 0};
-            if (p.fd < 0 || (::poll(&p, 1, int(std::min<long long>(left, 1000))) < 0 && errno != EINTR) || !lib.PQconsumeInput(conn))
+            if (p.fd < 0 || (::poll(&p, 1, int(std::min<long long>(left, 100))) < 0 && errno != EINTR) || !lib.PQconsumeInput(conn))
                 return done(Answer::Failed);
         }
         PGresult *r = lib.PQgetResult(conn);

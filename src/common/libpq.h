@@ -78,7 +78,8 @@ enum class Answer { Given, Failed, NotInTime };
 // `conn` (PQsendQuery, PQsendQueryParams) until `deadline`, reading the
 // socket as the answer comes: Given, with `last` the last result or the
 // first failure's; Failed where the connection failed first; NotInTime
-// where the deadline came first (what was sent is then still unanswered:
+// where the deadline, or a signal that ends the program
+// (platform::EndRequested), came first (what was sent is then still unanswered:
 // the connection is to be given up, never cancelled, as a server that does
 // not answer a statement may not take a cancel either).
 Answer awaitResults(PGconn *conn, std::chrono::steady_clock::time_point deadline, PGresult *&last);
