@@ -24,6 +24,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <functional>
 #include <mutex>
 #include <netdb.h>
@@ -962,8 +963,38 @@ bool ReopenConnection(QString *serverWords)
 // login of its own is under way on this thread (LoginEnd): the same
 // connection, made step by step, so that the login's own socket is known at
 // each step and its wait ends as the login's time does. Any other
-// connection is made by the library as it stands. PQfinish forgets a login's
-// connection before it is closed.
+// connection is made as it would be without these. PQfinish forgets a
+// login's connection before it is closed. Each goes on to the function of
+// the same name after the program's (the client library's, or a library
+// loaded before it that stands in front of it).
+namespace {
+
+struct NextPq {
+    decltype(&::PQconnectdb) connectdb = nullptr;
+    decltype(&::PQconnectStart) connectStart = nullptr;
+    decltype(&::PQfinish) finish = nullptr;
+};
+
+// Once the client library is loaded (into the global scope).
+const NextPq &nextPq(const db::LibPq &lib)
+{
+    static const NextPq next = [&lib] {
+        NextPq n;
+        const auto after = [](const char *name, auto own, auto fallback) {
+            void *f = ::dlsym(RTLD_NEXT, name);
+            return f && f != reinterpret_cast<void *>(own) ? reinterpret_cast<decltype(fallback)>(f) : fallback;
+        };
+        n.connectdb = after("PQconnectdb", &::PQconnectdb, lib.PQconnectdb);
+        n.finish = after("PQfinish", &::PQfinish, lib.PQfinish);
+        void *start = ::dlsym(RTLD_DEFAULT, "PQconnectStart");
+        n.connectStart = start ? reinterpret_cast<decltype(&::PQconnectStart)>(start) : lib.PQconnectStart;
+        return n;
+    }();
+    return next;
+}
+
+} // namespace
+
 extern "C" {
 
 PGconn *PQconnectdb(const char *conninfo)
@@ -974,10 +1005,11 @@ PGconn *PQconnectdb(const char *conninfo)
     } catch (const std::exception &) {
         return nullptr;
     }
+    const NextPq &next = nextPq(*lib);
     common::LoginEnd *login = common::LoginEnd::onThisThread();
     if (!login)
-        return lib->PQconnectdb(conninfo);
-    PGconn *conn = lib->PQconnectStart(conninfo);
+        return next.connectdb(conninfo);
+    PGconn *conn = next.connectStart(conninfo);
     if (!conn || lib->PQstatus(conn) == CONNECTION_BAD)
         return conn;
     PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
@@ -985,14 +1017,14 @@ PGconn *PQconnectdb(const char *conninfo)
         if (login->ending()) {
             // Given up: the driver takes a connection that is not there
             // (nullptr reads as a bad one) as a failed login.
-            lib->PQfinish(conn);
+            next.finish(conn);
             login->noteEnded();
             return nullptr;
         }
         pollfd p{lib->PQsocket(conn), short(polling == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
         const int ready = ::poll(&p, 1, 20);
         if (ready < 0 && errno != EINTR) {
-            lib->PQfinish(conn);
+            next.finish(conn);
             return nullptr;
         }
         if (ready > 0)
@@ -1008,7 +1040,7 @@ void PQfinish(PGconn *conn)
     if (common::LoginEnd *login = common::LoginEnd::onThisThread())
         login->release(conn);
     try {
-        db::pq().PQfinish(conn);
+        nextPq(db::pq()).finish(conn);
     } catch (const std::exception &) {
     }
 }

@@ -388,8 +388,10 @@ PGresult *PgSession::answer(int sent, const QString &sql) const
     if (givenUp || lib.PQisBusy(m_conn)) {
         lib.PQclear(last);
         NoteConnectionLost(m_db.connectionName());
+        // (Still busy without being given up: the socket failed under the
+        // wait.)
         throw Error(QSqlError(QStringLiteral("QPSQL: Unable to create query"), QString::fromUtf8(lib.PQerrorMessage(m_conn)),
-                              QSqlError::ConnectionError, QString::fromLatin1(UnansweredNumber)),
+                              QSqlError::ConnectionError, QString::fromLatin1(givenUp ? UnansweredNumber : ConnectionLostNumber)),
                     sql, true);
     }
     return last;

@@ -19,6 +19,7 @@ namespace {
 // The client library's own functions, from the copy the SQL driver loaded.
 struct Real {
     decltype(&::PQconnectdb) connectdb = nullptr;
+    decltype(&::PQconnectStart) connectStart = nullptr;
     decltype(&::PQfinish) finish = nullptr;
     decltype(&::PQstatus) status = nullptr;
     decltype(&::PQtransactionStatus) transactionStatus = nullptr;
@@ -43,6 +44,7 @@ const Real &real()
                 throw std::runtime_error(std::string("the PostgreSQL client library has no ") + name);
         };
         get(f.connectdb, "PQconnectdb");
+        get(f.connectStart, "PQconnectStart");
         get(f.finish, "PQfinish");
         get(f.status, "PQstatus");
         get(f.transactionStatus, "PQtransactionStatus");
@@ -81,14 +83,11 @@ bool runs(PGconn *c, const char *sql, ExecStatusType expected)
     return ok;
 }
 
-} // namespace
 
-TAVRIN_PQ_EXPORT PGconn *PQconnectdb(const char *conninfo)
+// A kept session opened with `key`, or nullptr; it is then keepable again.
+PGconn *keptSession(const std::string &key)
 {
     const Real &f = real();
-    if (reusing == 0 || !conninfo)
-        return f.connectdb(conninfo);
-    const std::string key(conninfo);
     Pool &p = pool();
     for (;;) {
         PGconn *c = nullptr;
@@ -103,7 +102,7 @@ TAVRIN_PQ_EXPORT PGconn *PQconnectdb(const char *conninfo)
             }
         }
         if (!c)
-            break;
+            return nullptr;
         // A kept session the server has ended since (its database dropped)
         // is closed, and the next one tried.
         if (f.status(c) == CONNECTION_OK && runs(c, "", PGRES_EMPTY_QUERY)) {
@@ -113,11 +112,45 @@ TAVRIN_PQ_EXPORT PGconn *PQconnectdb(const char *conninfo)
         }
         f.finish(c);
     }
+}
+
+void keepable(const std::string &key, PGconn *c)
+{
+    Pool &p = pool();
+    std::lock_guard g(p.lock);
+    p.keepable.emplace_back(key, c);
+}
+
+} // namespace
+
+TAVRIN_PQ_EXPORT PGconn *PQconnectdb(const char *conninfo)
+{
+    const Real &f = real();
+    if (reusing == 0 || !conninfo)
+        return f.connectdb(conninfo);
+    const std::string key(conninfo);
+    if (PGconn *c = keptSession(key))
+        return c;
     PGconn *c = f.connectdb(conninfo);
-    if (c && f.status(c) == CONNECTION_OK) {
-        std::lock_guard g(p.lock);
-        p.keepable.emplace_back(key, c);
-    }
+    if (c && f.status(c) == CONNECTION_OK)
+        keepable(key, c);
+    return c;
+}
+
+// The same for a connection made step by step (the program makes its own
+// login so): a kept session is one whose every step is done.
+TAVRIN_PQ_EXPORT PGconn *PQconnectStart(const char *conninfo)
+{
+    const Real &f = real();
+    if (reusing == 0 || !conninfo)
+        return f.connectStart(conninfo);
+    const std::string key(conninfo);
+    if (PGconn *c = keptSession(key))
+        return c;
+    PGconn *c = f.connectStart(conninfo);
+    // Kept at its close only where it was made whole and is idle.
+    if (c && f.status(c) != CONNECTION_BAD)
+        keepable(key, c);
     return c;
 }
 

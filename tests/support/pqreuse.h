@@ -11,8 +11,10 @@
 // program's own reopenings, a job's) is the client library's as it stands.
 //
 // It works in the client library's functions that open and close a
-// connection (PQconnectdb, PQfinish), which this library puts in front of the
-// client library's own for the SQL driver.
+// connection (PQconnectdb, PQconnectStart, PQfinish), which this library puts
+// in front of the client library's own for the SQL driver and for the
+// program's own login (which goes on to these from its PQconnectdb and
+// PQfinish).
 #pragma once
 
 namespace testsupport {
