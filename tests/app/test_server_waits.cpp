@@ -31,6 +31,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <string>
 #include <csignal>
 #include <cstdio>
 #include <thread>
@@ -198,15 +200,23 @@ TEST_F(ServerWaits, ASaveHeldAtItsCommitEndsAtTheBoundNotKnownToBeStored)
     EXPECT_EQ(proxy.connections(), connections + 1);
 }
 
-// A login held by its server after it was taken (at 127.0.0.2, on the test
-// server's port) while another thread opens a connection of its own to the
+// A login held by its server after it was taken (at 127.0.0.2 or another
+// address of the loopback, on the test server's port) while another thread opens a connection of its own to the
 // test server (127.0.0.1, the same port) and reads on it: the login ends at
 // its time-out with its sentence, and the other connection reads on, before
 // and after.
 TEST_F(ServerWaits, ASecondConnectionBesideAHeldLoginKeepsWorking)
 {
-    const testsupport::FakeServer holding(testsupport::FakeServer::TakesLoginThenHolds, "127.0.0.2", serverPort());
-    ASSERT_EQ(holding.port(), serverPort()) << "127.0.0.2 takes no server of the test's";
+    // The first loopback address whose port no other test program took.
+    std::unique_ptr<testsupport::FakeServer> stand;
+    for (int x = 2; x < 255 && !stand; ++x) {
+        auto at = std::make_unique<testsupport::FakeServer>(testsupport::FakeServer::TakesLoginThenHolds, "127.0.0." + std::to_string(x),
+                                                            serverPort());
+        if (at->port() == serverPort())
+            stand = std::move(at);
+    }
+    ASSERT_TRUE(stand) << "no loopback address takes a server at the test server's port";
+    const testsupport::FakeServer &holding = *stand;
     throughServer(tdb, holding.address(), 10, 3);
     std::atomic<bool> loginReturned{false};
     std::atomic<int> reads{0}, failures{0};

@@ -44,15 +44,16 @@ public:
     // statement sent with values apart from it (the session's set-up).
     enum Mode { Silent, AsksPassword, NotAcceptingNow, TakesLoginThenHolds, AnswersTheDriverThenHolds };
     // On 127.0.0.1 at a port of the system's choosing, or at `host` (an
-    // address of the loopback, 127.0.0.2 …) and `port`.
-    explicit FakeServer(Mode mode, const char *host = "127.0.0.1", int port = 0) : m_mode(mode), m_host(host)
+    // address of the loopback, 127.0.0.2 …) and `port` (port() is 0 where
+    // that is taken).
+    explicit FakeServer(Mode mode, std::string host = "127.0.0.1", int port = 0) : m_mode(mode), m_host(std::move(host))
     {
         m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
         const int again = 1;
         ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &again, sizeof again);
         sockaddr_in a{};
         a.sin_family = AF_INET;
-        ::inet_pton(AF_INET, host, &a.sin_addr);
+        ::inet_pton(AF_INET, m_host.c_str(), &a.sin_addr);
         a.sin_port = htons(quint16(port));
         socklen_t size = sizeof a;
         if (::bind(m_listen, reinterpret_cast<sockaddr *>(&a), size) == 0 && ::listen(m_listen, 8) == 0
@@ -74,7 +75,7 @@ public:
         for (int c : m_clients)
             ::close(c);
     }
-    QString address() const { return QStringLiteral("%1:%2").arg(QString::fromLatin1(m_host)).arg(m_port); }
+    QString address() const { return QStringLiteral("%1:%2").arg(QString::fromStdString(m_host)).arg(m_port); }
     int port() const { return m_port; }
 
     // The logins taken so far (the modes that take them), and those of them
@@ -191,7 +192,7 @@ private:
     }
 
     Mode m_mode;
-    const char *m_host;
+    const std::string m_host;
     std::atomic<int> m_taken{0}, m_open{0};
     int m_listen = -1;
     int m_port = 0;
