@@ -193,8 +193,9 @@ Frm合同会签 &countersign()
     return *w;
 }
 
-// One window of each kind for the whole run. It is never deleted: a window
-// torn down after the application (at exit) would crash the program.
+// One window of each kind for the whole run. It is not a static object: a
+// window torn down after the application (at exit) would crash the program;
+// the benchmarks' main deletes it before the application ends.
 template <class T>
 T &dialog()
 {

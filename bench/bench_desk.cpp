@@ -229,8 +229,9 @@ World &world()
 // The window of the user, first activation done.
 frmXZTavrin &desk()
 {
-    // Never deleted: a window destroyed at exit, after the application object,
-    // crashes the program once its figures are printed.
+    // Not a static object: a window destroyed at exit, after the application
+    // object, crashes the program once its figures are printed. The
+    // benchmarks' main deletes it before the application ends.
     static frmXZTavrin *d = [] {
         world();
         SetDeskActions(routing::MakeRoutingDeskActions());

@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
+#include <QWidget>
 #include <QTextStream>
 #include <benchmark/benchmark.h>
 #include <cerrno>
@@ -163,6 +165,27 @@ int runPairs()
     return failed ? 1 : 0;
 }
 
+// Deletes the windows the benchmarks left open (their screens are kept for
+// the program's life, as a user's are), while the application is whole: a
+// web page among them must go before the web engine releases its profile as
+// the application ends, and what a deleted window hands to deleteLater goes
+// at a turn of the event loop.
+void deleteWindowsLeftOpen()
+{
+    for (int round = 0; round < 8; ++round) {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            windows.append(w);
+        // A window of another window goes with it.
+        for (const QPointer<QWidget> &w : std::as_const(windows))
+            delete w.data();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        if (windows.isEmpty())
+            break;
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -184,5 +207,6 @@ int main(int argc, char **argv)
     else
         status = runPairs();
     ::benchmark::Shutdown();
+    deleteWindowsLeftOpen();
     return status;
 }

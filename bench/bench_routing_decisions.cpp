@@ -135,8 +135,9 @@ const documents::desk::DeskScope kDeskUser{{QStringLiteral("PW")}, QStringLitera
 
 documents::desk::frmXZTavrin &desk()
 {
-    // Never deleted: a window destroyed at exit, after the application
-    // object, crashes the program once its figures are printed.
+    // Not a static object: a window destroyed at exit, after the
+    // application object, crashes the program once its figures are printed.
+    // The benchmarks' main deletes it before the application ends.
     static documents::desk::frmXZTavrin *d = [] {
         World &w = world();
         w.db.transaction([&] {

@@ -105,7 +105,9 @@ void World::writeSettings() const
 
 World &world()
 {
-    static World *w = new World; // never deleted: its windows outlive the application otherwise
+    // Not a static object: its windows would go after the application (the
+    // benchmarks' main deletes them before it ends).
+    static World *w = new World;
     // Its folders (the program's and the database file's) go at exit all the same.
     static const bool removedAtExit = [] {
         std::atexit([] {

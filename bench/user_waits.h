@@ -22,8 +22,10 @@
 // The main window the screens open in: its MDI area is the registry's.
 inline QMdiArea *WaitsMdiArea()
 {
-    // Never deleted: a window destroyed at exit, after the application
-    // object, crashes the program once its figures are printed.
+    // Not a static object: a window destroyed at exit, after the
+    // application object, crashes the program once its figures are printed.
+    // The benchmarks' main deletes it, and every window left open, before
+    // the application ends.
     static QMdiArea *area = [] {
         auto *main = new QMainWindow;
         auto *mdi = new QMdiArea(main);

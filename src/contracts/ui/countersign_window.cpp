@@ -5,6 +5,7 @@
 #include "common/lookups.h"
 #include "common/session.h"
 #include "platform/dialogregistry.h"
+#include "platform/elidedlabel.h"
 #include "platform/flexgrid.h"
 #include "platform/panels.h"
 #include "platform/paths.h"
@@ -201,8 +202,15 @@ Frm合同会签::Frm合同会签(QWidget *parent) : QWidget(parent)
     StatusBar1 = new QStatusBar(this);
     // The user's department and post, and the server's date and time (read
     // by the loading).
-    for (const QString &t : {QStringLiteral("部门"), SessionDeptName, QStringLiteral("岗位"), SessionPostName})
-        StatusBar1->addWidget(new QLabel(t, StatusBar1));
+    // The names as long as the user's are: cut with an ellipsis, the whole
+    // on hover.
+    for (const auto &[caption, name] : {std::pair{QStringLiteral("部门"), SessionDeptName},
+                                         std::pair{QStringLiteral("岗位"), SessionPostName}}) {
+        StatusBar1->addWidget(new QLabel(caption, StatusBar1));
+        auto *panel = new QLabel(name, StatusBar1);
+        StatusBar1->addWidget(panel);
+        platform::ElideWhereCut(panel);
+    }
     auto *serverDate = new QLabel(StatusBar1);
     auto *serverTime = new QLabel(StatusBar1);
     StatusBar1->addWidget(serverDate);

@@ -6,6 +6,7 @@
 #include "common/depttree.h"
 #include "common/lookups.h"
 #include "common/session.h"
+#include "platform/elidedlabel.h"
 #include "platform/flexgrid.h"
 #include "platform/paths.h"
 #include "platform/richtextbox.h"
@@ -161,6 +162,10 @@ void frmXZTavrin::build()
         m_statusPanels << l;
         sl->addWidget(l, t.isEmpty() ? 2 : 0);
     }
+    // The greeting and the user's name, department and post as long as
+    // they are: cut with an ellipsis, the whole on hover.
+    for (QLabel *l : {static_cast<QLabel *>(m_labels[19]), m_statusPanels[1], m_statusPanels[3], m_statusPanels[5]})
+        platform::ElideWhereCut(l);
     // The server's date and time, blank until the loading reads it.
     m_clock = new common::ServerClock(m_statusPanels[7], m_statusPanels[8], QStringLiteral("HH:mm:ss"), 1000, this);
     outer->addWidget(m_statusBar);

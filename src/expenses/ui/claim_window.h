@@ -237,6 +237,8 @@ private:
     void placeEditor(QLineEdit *editor, int row, int col, const QString &text);
     void onSummaryChanged(const QString &text);
     void onAmountChanged(const QString &text);
+    // The amount editor's text into its cell, a line added below it as typing does.
+    void writeAmountCell(const QString &text);
     void growLines();
     void recomputeTotals();
     void showTotals(const SheetTotals &t);

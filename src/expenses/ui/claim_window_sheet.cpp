@@ -381,14 +381,16 @@ void frm报销单处理::onLinesClick(int row, int col)
     case ColAmount:
         if (editable) {
             placeEditor(Text2, row, col, MSFlexGrid5->TextMatrix(row, col));
-            onAmountChanged(Text2->text());
+            // The opened editor's text goes back into its cell; the total
+            // line changes only when an amount does.
+            writeAmountCell(Text2->text());
         }
         break;
     case ColTax:
         if (editable) {
             const QString tax = MSFlexGrid5->TextMatrix(row, col);
             placeEditor(Text2, row, col, tax.trimmed().isEmpty() ? QStringLiteral("0") : tax);
-            onAmountChanged(Text2->text());
+            writeAmountCell(Text2->text());
         }
         break;
     case ColAttach:
@@ -455,10 +457,15 @@ void frm报销单处理::onAmountChanged(const QString &text)
 {
     if (!Text2->isVisible())
         return;
+    writeAmountCell(text);
+    recomputeTotals();
+}
+
+void frm报销单处理::writeAmountCell(const QString &text)
+{
     MSFlexGrid5->setTextMatrix(MSFlexGrid5->Row(), MSFlexGrid5->Col(), text);
     if (!text.isEmpty())
         growLines();
-    recomputeTotals();
 }
 
 void frm报销单处理::growLines()

@@ -9,6 +9,7 @@
 #include "common/lookups.h"
 #include "common/session.h"
 #include "common/serverclock.h"
+#include "platform/elidedlabel.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
 
@@ -103,6 +104,10 @@ frm考核统计::frm考核统计(QWidget *parent) : QWidget(parent)
         Panels[i] = new QLabel(texts[i], StatusBar1);
         StatusBar1->addWidget(Panels[i], i == 4 ? 1 : 0);
     }
+    // The department and the post as long as the user's are: cut with an
+    // ellipsis, the whole on hover.
+    platform::ElideWhereCut(Panels[1]);
+    platform::ElideWhereCut(Panels[3]);
     // The server's date and time, shown once the loading has read them.
     auto *clock = new common::ServerClock(Panels[5], Panels[6], QStringLiteral("HH:mm:ss"), 1000, this);
 
