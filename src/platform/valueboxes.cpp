@@ -21,6 +21,7 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QStylePainter>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QHelpEvent>
 
@@ -321,6 +322,47 @@ bool showWholeText(QWidget *w, const QHelpEvent *e)
     return true;
 }
 
+// Draws `shown`, a line box's text elided, in `room`, with the part of the
+// box's selection it shows (the ellipsis standing for what it leaves out)
+// highlighted as Qt highlights a selection: in the box's present colours.
+void drawElidedLine(QPainter *p, const QLineEdit *e, const QRect &room, const QString &shown)
+{
+    const QPalette::ColorGroup group = !e->isEnabled()       ? QPalette::Disabled
+                                       : e->isActiveWindow() ? QPalette::Active
+                                                             : QPalette::Inactive;
+    const QPalette &pal = e->palette();
+    QTextLayout line(shown, e->font(), const_cast<QLineEdit *>(e));
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::NoWrap);
+    line.setTextOption(option);
+    line.beginLayout();
+    QTextLine l = line.createLine();
+    line.endLayout();
+    if (!l.isValid())
+        return;
+    QList<QTextLayout::FormatRange> selections;
+    if (e->hasSelectedText()) {
+        // The characters of the value the elided text still shows, then
+        // the ellipsis for every one after them.
+        const int kept = int(shown.size()) - 1;
+        const int from = e->selectionStart();
+        const int to = from + int(e->selectedText().size());
+        const int start = qMin(from, kept);
+        const int end = to > kept ? int(shown.size()) : to;
+        if (end > start) {
+            QTextLayout::FormatRange range;
+            range.start = start;
+            range.length = end - start;
+            range.format.setBackground(pal.brush(group, QPalette::Highlight));
+            range.format.setForeground(pal.brush(group, QPalette::HighlightedText));
+            selections << range;
+        }
+    }
+    p->setPen(pal.color(group, QPalette::Text));
+    const QPointF at(room.left(), room.top() + (room.height() - l.height()) / 2.0);
+    line.draw(p, at, selections);
+}
+
 // Draws a box or caption whose text its width cannot hold: the frame as
 // Qt draws it, then the text's start and an ellipsis.
 bool drawElided(QWidget *w)
@@ -360,9 +402,7 @@ bool drawElided(QWidget *w)
             opt.state |= QStyle::State_ReadOnly;
         opt.features = QStyleOptionFrame::None;
         e->style()->drawPrimitive(QStyle::PE_PanelLineEdit, &opt, &p, e);
-        p.setPen(e->palette().color(e->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
-        p.setFont(e->font());
-        p.drawText(room.adjusted(qMax(0, -e->fontMetrics().minLeftBearing()), 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        drawElidedLine(&p, e, room.adjusted(qMax(0, -e->fontMetrics().minLeftBearing()), 0, 0, 0), shown);
         return true;
     }
     auto *l = static_cast<QLabel *>(w);

@@ -1,9 +1,16 @@
 // A choice box sized for its entries: after each fill (once its events are
 // turned) it is as wide as its widest entry needs, and never narrower than
-// its chosen entry.
+// its chosen entry. A box too narrow for its value draws its start and an
+// ellipsis, its selection highlighted.
 #include "platform/valueboxes.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QLineEdit>
+#include <QPixmap>
+
+#include <utility>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
@@ -69,6 +76,82 @@ TEST(ValueBoxes, AChoiceBoxRefilledIsAsWideAsItsWidestEntryNeeds)
     schemes->setStringList({QStringLiteral("BM-01 部门考评体系"), wider});
     QApplication::processEvents();
     EXPECT_GE(box->width(), platform::ChoiceBoxWidth(box, wider));
+}
+
+// The columns of `box` inside its frame (a box with the focus draws its
+// frame in the selection's colour) where it draws a pixel in the colour of
+// a selection of its window's state: the first and the last, or -1 and -1.
+std::pair<int, int> highlightedColumns(QLineEdit *box)
+{
+    const QImage drawn = box->grab().toImage();
+    const QRgb selection =
+        box->palette().color(box->isActiveWindow() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight).rgb();
+    constexpr int frame = 3;
+    int first = -1, last = -1;
+    for (int y = frame; y < drawn.height() - frame; ++y)
+        for (int x = frame; x < drawn.width() - frame; ++x)
+            if (drawn.pixel(x, y) == selection) {
+                first = first < 0 ? x : qMin(first, x);
+                last = qMax(last, x);
+            }
+    return {first, last};
+}
+
+// A box drawn elided shows the user what is selected of it: nothing before
+// a selection, the whole width of its text after select-all (a read-only
+// box the user holds the focus in, and a box typed in while another holds
+// the focus), only the start's width for a selection of its first characters;
+// a copy takes the whole value.
+TEST(ValueBoxes, AnElidedBoxDrawsItsSelection)
+{
+    platform::KeepSpinBoxValuesWhole();
+    const QString value = QStringLiteral("深圳市某某物业管理有限公司城南分公司第一管理处客户服务中心");
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "typed in");
+        QWidget window;
+        auto *layout = new QHBoxLayout(&window);
+        auto *box = new QLineEdit(&window);
+        auto *other = new QLineEdit(&window);
+        box->setFixedWidth(160);
+        box->setReadOnly(readOnly);
+        box->setText(value);
+        box->setCursorPosition(0);
+        layout->addWidget(box);
+        layout->addWidget(other);
+        window.show();
+        window.activateWindow();
+        QApplication::processEvents();
+        ASSERT_GT(box->fontMetrics().horizontalAdvance(value), box->width()) << "the value is drawn elided";
+        const QString elided = platform::ElidedValue(box, value, box->width());
+        ASSERT_TRUE(elided.endsWith(QChar(0x2026)));
+
+        EXPECT_EQ(highlightedColumns(box).first, -1) << "nothing selected";
+
+        // A box typed in draws itself as Qt does while it holds the focus;
+        // it keeps a selection made while another holds it.
+        (readOnly ? box : other)->setFocus();
+        QApplication::processEvents();
+        box->selectAll();
+        QApplication::processEvents();
+        ASSERT_EQ(box->selectedText(), value);
+        // Selected from the text's start to its ellipsis: the highlight runs
+        // over the box but for the room beside the text and a character.
+        const auto [from, to] = highlightedColumns(box);
+        const QFontMetrics fm = box->fontMetrics();
+        ASSERT_GE(from, 0) << "select-all highlights the text drawn";
+        EXPECT_GE(to - from + 1, box->width() - from - 2 * fm.horizontalAdvance(value.left(1)) - 8);
+        box->copy();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), value) << "a copy takes the whole value";
+
+        // The first three characters: highlighted from where the text
+        // starts over their width, no further.
+        box->setSelection(0, 3);
+        QApplication::processEvents();
+        const auto [start, end] = highlightedColumns(box);
+        const int three = fm.horizontalAdvance(value.left(3));
+        EXPECT_EQ(start, from);
+        EXPECT_NEAR(end - start + 1, three, 2);
+    }
 }
 
 } // namespace
