@@ -15,8 +15,10 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPointer>
+#include <QAbstractScrollArea>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
@@ -177,6 +179,57 @@ void settleLayouts(QWidget *screen)
     QCoreApplication::sendPostedEvents(screen, QEvent::LayoutRequest);
 }
 
+// The visible widget of `within` with the most width to give (spareWidth),
+// and that width; nullptr where none has any.
+QWidget *mostToGive(QWidget *within, int *most)
+{
+    QWidget *widest = nullptr;
+    *most = 0;
+    for (QWidget *w : within->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(within))
+            continue;
+        if (const int spare = spareWidth(w); spare > *most) {
+            *most = spare;
+            widest = w;
+        }
+    }
+    return widest;
+}
+
+// Makes `w` narrower by what `excess` asks of it, as far as it has to give.
+void giveWidth(QWidget *w, int excess, int most)
+{
+    const int least = w->minimumWidth() > 0 ? w->minimumWidth() : w->minimumSizeHint().width();
+    w->setMinimumWidth(least - qMin(excess, most));
+    w->setProperty(kNarrowed, true);
+    w->update();
+}
+
+// Keeps each panel of `screen` that is placed by its own position (not by
+// a layout, nor as a scrolled page or a splitter's part) no narrower than
+// its layout needs, as the screen is kept within its area: else its layout
+// lays its boxes and captions over each other.
+void fitPanels(QWidget *screen)
+{
+    for (QWidget *panel : screen->findChildren<QWidget *>()) {
+        QWidget *parent = panel->parentWidget();
+        QLayout *layout = panel->layout();
+        if (!layout || !parent || panel->isWindow() || !panel->isVisibleTo(screen) || !panel->testAttribute(Qt::WA_Resized)
+            || placedBy(parent->layout(), panel) || qobject_cast<QSplitter *>(parent)
+            || qobject_cast<QAbstractScrollArea *>(parent->parentWidget()) || qobject_cast<QAbstractScrollArea *>(parent))
+            continue;
+        for (int round = 0; round < 64; ++round) {
+            settleLayouts(panel);
+            const int excess = layout->totalMinimumSize().width() - panel->width();
+            int most = 0;
+            QWidget *widest = excess > 0 ? mostToGive(panel, &most) : nullptr;
+            if (!widest)
+                break;
+            giveWidth(widest, excess, most);
+        }
+    }
+}
+
 // Keeps `screen` no wider than its MDI area holds: while the screen's
 // layout needs more, the box or caption with the most to give gives what
 // is lacking (it then shows its text's start with an ellipsis, the whole
@@ -189,7 +242,10 @@ void fitWithinArea(QWidget *screen, bool grow)
     auto *sub = qobject_cast<QMdiSubWindow *>(screen->parentWidget());
     QMdiArea *area = sub ? sub->mdiArea() : nullptr;
     // A window that could not read closes; its layout is left as it is.
-    if (!area || !screen->layout() || ui::LoadFailed(screen))
+    if (!area || ui::LoadFailed(screen))
+        return;
+    fitPanels(screen);
+    if (!screen->layout())
         return;
     const bool maximized = sub->isMaximized();
     const int frame = maximized ? 0
@@ -202,22 +258,11 @@ void fitWithinArea(QWidget *screen, bool grow)
         const int excess = screen->minimumSizeHint().width() - limit;
         if (excess <= 0)
             break;
-        QWidget *widest = nullptr;
         int most = 0;
-        for (QWidget *w : screen->findChildren<QWidget *>()) {
-            if (!w->isVisibleTo(screen))
-                continue;
-            if (const int spare = spareWidth(w); spare > most) {
-                most = spare;
-                widest = w;
-            }
-        }
+        QWidget *widest = mostToGive(screen, &most);
         if (!widest)
             break;
-        const int least = widest->minimumWidth() > 0 ? widest->minimumWidth() : widest->minimumSizeHint().width();
-        widest->setMinimumWidth(least - qMin(excess, most));
-        widest->setProperty(kNarrowed, true);
-        widest->update();
+        giveWidth(widest, excess, most);
     }
     // A window of a fixed size its layout has come to need more than (a
     // box grown to show its value whole) is made as wide as the layout
