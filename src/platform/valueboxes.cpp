@@ -27,6 +27,7 @@
 #include <QToolTip>
 #include <QHelpEvent>
 
+#include <algorithm>
 #include <utility>
 
 namespace platform {
@@ -145,7 +146,8 @@ QWidget *screenOf(QWidget *w)
 
 // What `w` can give of its width to keep its window within the area: a box
 // what it grew by to follow its value, a caption without breaks what its
-// text takes beyond six characters. The number and date boxes keep theirs.
+// text takes beyond six characters. The number and date boxes keep theirs,
+// and so do captions that show a number or a date.
 int spareWidth(QWidget *w)
 {
     if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)) {
@@ -160,6 +162,10 @@ int spareWidth(QWidget *w)
     auto *label = qobject_cast<QLabel *>(w);
     if (!label || label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull()
         || label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+        return 0;
+    // A caption showing a number, an amount, a date or a sheet's number (no
+    // letter in it) keeps its width too.
+    if (std::none_of(label->text().cbegin(), label->text().cend(), [](QChar c) { return c.isLetter(); }))
         return 0;
     const int least = label->minimumWidth() > 0 ? label->minimumWidth() : label->minimumSizeHint().width();
     const QMargins m = label->contentsMargins();

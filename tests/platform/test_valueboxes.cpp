@@ -7,7 +7,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QHelpEvent>
+#include <QToolTip>
+#include <QGridLayout>
 #include <QPixmap>
 
 #include <utility>
@@ -152,6 +158,62 @@ TEST(ValueBoxes, AnElidedBoxDrawsItsSelection)
         EXPECT_EQ(start, from);
         EXPECT_NEAR(end - start + 1, three, 2);
     }
+}
+
+// A window placed by positions (no layout of its own) in an MDI area, with
+// a panel of captions and boxes laid out inside it: a box that grows with a
+// value longer than the panel holds grows only as far as the panel holds,
+// nothing is laid over another, and it shows its start elided with the
+// whole on hover; a shorter value leaves it as wide as it needs.
+TEST(ValueBoxes, ABoxInAPanelPlacedByPositionGrowsOnlyWithinThePanel)
+{
+    platform::KeepSpinBoxValuesWhole();
+    QMdiArea area;
+    area.resize(1024, 700);
+    auto *screen = new QWidget;
+    screen->setFixedSize(820, 600);
+    auto *panel = new QWidget(screen);
+    panel->setGeometry(100, 40, 600, 200);
+    auto *grid = new QGridLayout(panel);
+    auto *issuer = new QLineEdit(panel);
+    auto *next = new QLabel(QStringLiteral("附件类型"), panel);
+    auto *other = new QLineEdit(panel);
+    grid->addWidget(new QLabel(QStringLiteral("出票单位"), panel), 0, 0);
+    grid->addWidget(issuer, 0, 1);
+    grid->addWidget(next, 0, 2);
+    grid->addWidget(other, 0, 3);
+    platform::KeepValueWhole(issuer, QString());
+    QMdiSubWindow *sub = area.addSubWindow(screen);
+    area.show();
+    sub->show();
+    QApplication::processEvents();
+
+    const QString shortValue = QStringLiteral("华信物业设备有限公司");
+    issuer->setText(shortValue);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_GE(issuer->width(), platform::ValueBoxWidth(issuer, shortValue)) << "a value the panel holds is whole";
+
+    const QString longValue = QStringLiteral("深圳市某某物业管理有限公司城南分公司中国工商银行股份有限公司深圳高新技术园支行").repeated(2);
+    issuer->setText(longValue);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    ASSERT_GT(platform::ValueBoxWidth(issuer, longValue), panel->width()) << "the value is longer than the panel holds";
+    EXPECT_LE(grid->totalMinimumSize().width(), panel->width());
+    const QRect box(issuer->mapTo(panel, QPoint(0, 0)), issuer->size());
+    EXPECT_TRUE(panel->rect().contains(box)) << "the box within the panel";
+    EXPECT_FALSE(box.intersects(next->geometry())) << "the next caption beside the box, not over it";
+    EXPECT_FALSE(box.intersects(other->geometry()));
+    // Held over while another box holds the focus (one typed in shows its
+    // text as typed).
+    other->setFocus();
+    QApplication::processEvents();
+    const QPoint at = issuer->rect().center();
+    QHelpEvent hover(QEvent::ToolTip, at, issuer->mapToGlobal(at));
+    QApplication::sendEvent(issuer, &hover);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), longValue) << "the whole value where the pointer rests";
+    QToolTip::hideText();
 }
 
 } // namespace
