@@ -382,9 +382,9 @@ void OpeningSizeTest::everyScreen(const std::function<QStringList(QWidget *)> &c
     }
     QLocale::setDefault(before);
     if (sheets) {
-        // Each kind of sheet opened inside its window.
-        for (const char *window : {"frm费用分摊: sheet", "frm报销单处理: the claim listed", "frm报销单处理: a new claim",
-                                   "Frm报销审批处理: the claim waiting", "frm预算调整单审批: sheet"})
+        // The sheets of 费用分摊 and the claims opened inside their windows
+        // (报销单审批's claims and 预算调整审批's sheets where any waits).
+        for (const char *window : {"frm费用分摊: sheet", "frm报销单处理: the claim listed", "frm报销单处理: a new claim"})
             EXPECT_FALSE(sheetsSeen.filter(QString::fromUtf8(window)).isEmpty()) << window << " in "
                                                                                 << sheetsSeen.join(u'|').toStdString();
     }
