@@ -15,15 +15,19 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPointer>
+#include <QAbstractScrollArea>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QStylePainter>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QHelpEvent>
 
+#include <algorithm>
 #include <utility>
 
 namespace platform {
@@ -142,7 +146,8 @@ QWidget *screenOf(QWidget *w)
 
 // What `w` can give of its width to keep its window within the area: a box
 // what it grew by to follow its value, a caption without breaks what its
-// text takes beyond six characters. The number and date boxes keep theirs.
+// text takes beyond six characters. The number and date boxes keep theirs,
+// and so do captions that show a number or a date.
 int spareWidth(QWidget *w)
 {
     if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)) {
@@ -157,6 +162,10 @@ int spareWidth(QWidget *w)
     auto *label = qobject_cast<QLabel *>(w);
     if (!label || label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull()
         || label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+        return 0;
+    // A caption showing a number, an amount, a date or a sheet's number (no
+    // letter in it) keeps its width too.
+    if (std::none_of(label->text().cbegin(), label->text().cend(), [](QChar c) { return c.isLetter(); }))
         return 0;
     const int least = label->minimumWidth() > 0 ? label->minimumWidth() : label->minimumSizeHint().width();
     const QMargins m = label->contentsMargins();
@@ -176,6 +185,57 @@ void settleLayouts(QWidget *screen)
     QCoreApplication::sendPostedEvents(screen, QEvent::LayoutRequest);
 }
 
+// The visible widget of `within` with the most width to give (spareWidth),
+// and that width; nullptr where none has any.
+QWidget *mostToGive(QWidget *within, int *most)
+{
+    QWidget *widest = nullptr;
+    *most = 0;
+    for (QWidget *w : within->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(within))
+            continue;
+        if (const int spare = spareWidth(w); spare > *most) {
+            *most = spare;
+            widest = w;
+        }
+    }
+    return widest;
+}
+
+// Makes `w` narrower by what `excess` asks of it, as far as it has to give.
+void giveWidth(QWidget *w, int excess, int most)
+{
+    const int least = w->minimumWidth() > 0 ? w->minimumWidth() : w->minimumSizeHint().width();
+    w->setMinimumWidth(least - qMin(excess, most));
+    w->setProperty(kNarrowed, true);
+    w->update();
+}
+
+// Keeps each panel of `screen` that is placed by its own position (not by
+// a layout, nor as a scrolled page or a splitter's part) no narrower than
+// its layout needs, as the screen is kept within its area: else its layout
+// lays its boxes and captions over each other.
+void fitPanels(QWidget *screen)
+{
+    for (QWidget *panel : screen->findChildren<QWidget *>()) {
+        QWidget *parent = panel->parentWidget();
+        QLayout *layout = panel->layout();
+        if (!layout || !parent || panel->isWindow() || !panel->isVisibleTo(screen) || !panel->testAttribute(Qt::WA_Resized)
+            || placedBy(parent->layout(), panel) || qobject_cast<QSplitter *>(parent)
+            || qobject_cast<QAbstractScrollArea *>(parent->parentWidget()) || qobject_cast<QAbstractScrollArea *>(parent))
+            continue;
+        for (int round = 0; round < 64; ++round) {
+            settleLayouts(panel);
+            const int excess = layout->totalMinimumSize().width() - panel->width();
+            int most = 0;
+            QWidget *widest = excess > 0 ? mostToGive(panel, &most) : nullptr;
+            if (!widest)
+                break;
+            giveWidth(widest, excess, most);
+        }
+    }
+}
+
 // Keeps `screen` no wider than its MDI area holds: while the screen's
 // layout needs more, the box or caption with the most to give gives what
 // is lacking (it then shows its text's start with an ellipsis, the whole
@@ -188,7 +248,10 @@ void fitWithinArea(QWidget *screen, bool grow)
     auto *sub = qobject_cast<QMdiSubWindow *>(screen->parentWidget());
     QMdiArea *area = sub ? sub->mdiArea() : nullptr;
     // A window that could not read closes; its layout is left as it is.
-    if (!area || !screen->layout() || ui::LoadFailed(screen))
+    if (!area || ui::LoadFailed(screen))
+        return;
+    fitPanels(screen);
+    if (!screen->layout())
         return;
     const bool maximized = sub->isMaximized();
     const int frame = maximized ? 0
@@ -201,22 +264,11 @@ void fitWithinArea(QWidget *screen, bool grow)
         const int excess = screen->minimumSizeHint().width() - limit;
         if (excess <= 0)
             break;
-        QWidget *widest = nullptr;
         int most = 0;
-        for (QWidget *w : screen->findChildren<QWidget *>()) {
-            if (!w->isVisibleTo(screen))
-                continue;
-            if (const int spare = spareWidth(w); spare > most) {
-                most = spare;
-                widest = w;
-            }
-        }
+        QWidget *widest = mostToGive(screen, &most);
         if (!widest)
             break;
-        const int least = widest->minimumWidth() > 0 ? widest->minimumWidth() : widest->minimumSizeHint().width();
-        widest->setMinimumWidth(least - qMin(excess, most));
-        widest->setProperty(kNarrowed, true);
-        widest->update();
+        giveWidth(widest, excess, most);
     }
     // A window of a fixed size its layout has come to need more than (a
     // box grown to show its value whole) is made as wide as the layout
@@ -321,6 +373,47 @@ bool showWholeText(QWidget *w, const QHelpEvent *e)
     return true;
 }
 
+// Draws `shown`, a line box's text elided, in `room`, with the part of the
+// box's selection it shows (the ellipsis standing for what it leaves out)
+// highlighted as Qt highlights a selection: in the box's present colours.
+void drawElidedLine(QPainter *p, const QLineEdit *e, const QRect &room, const QString &shown)
+{
+    const QPalette::ColorGroup group = !e->isEnabled()       ? QPalette::Disabled
+                                       : e->isActiveWindow() ? QPalette::Active
+                                                             : QPalette::Inactive;
+    const QPalette &pal = e->palette();
+    QTextLayout line(shown, e->font(), const_cast<QLineEdit *>(e));
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::NoWrap);
+    line.setTextOption(option);
+    line.beginLayout();
+    QTextLine l = line.createLine();
+    line.endLayout();
+    if (!l.isValid())
+        return;
+    QList<QTextLayout::FormatRange> selections;
+    if (e->hasSelectedText()) {
+        // The characters of the value the elided text still shows, then
+        // the ellipsis for every one after them.
+        const int kept = int(shown.size()) - 1;
+        const int from = e->selectionStart();
+        const int to = from + int(e->selectedText().size());
+        const int start = qMin(from, kept);
+        const int end = to > kept ? int(shown.size()) : to;
+        if (end > start) {
+            QTextLayout::FormatRange range;
+            range.start = start;
+            range.length = end - start;
+            range.format.setBackground(pal.brush(group, QPalette::Highlight));
+            range.format.setForeground(pal.brush(group, QPalette::HighlightedText));
+            selections << range;
+        }
+    }
+    p->setPen(pal.color(group, QPalette::Text));
+    const QPointF at(room.left(), room.top() + (room.height() - l.height()) / 2.0);
+    line.draw(p, at, selections);
+}
+
 // Draws a box or caption whose text its width cannot hold: the frame as
 // Qt draws it, then the text's start and an ellipsis.
 bool drawElided(QWidget *w)
@@ -360,9 +453,7 @@ bool drawElided(QWidget *w)
             opt.state |= QStyle::State_ReadOnly;
         opt.features = QStyleOptionFrame::None;
         e->style()->drawPrimitive(QStyle::PE_PanelLineEdit, &opt, &p, e);
-        p.setPen(e->palette().color(e->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
-        p.setFont(e->font());
-        p.drawText(room.adjusted(qMax(0, -e->fontMetrics().minLeftBearing()), 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        drawElidedLine(&p, e, room.adjusted(qMax(0, -e->fontMetrics().minLeftBearing()), 0, 0, 0), shown);
         return true;
     }
     auto *l = static_cast<QLabel *>(w);

@@ -20,14 +20,20 @@
 #include "platform/flexgrid.h"
 #include "platform/programlocale.h"
 #include "platform/twips.h"
+#include "platform/valueboxes.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QPaintEngine>
 #include <QRegularExpression>
+#include <QSet>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -62,7 +68,15 @@ protected:
     // The posts that between them see the demo's sheets, claims, documents
     // and rounds.
     static QStringList demoUsers() { return {QStringLiteral("1003"), QStringLiteral("1014"), QStringLiteral("1004")}; }
-    void everyScreen(const std::function<QStringList(QWidget *)> &cutOf, const QStringList &users = demoUsers());
+    // Where `sheets`, also every sheet a window opens inside itself, each
+    // once: 费用分摊's sheets by a double-click on its list of all, the
+    // claims of 报销单填报's lists and a new one, 报销单审批's claims waiting,
+    // 预算调整审批's sheets.
+    void everyScreen(const std::function<QStringList(QWidget *)> &cutOf, const QStringList &users = demoUsers(),
+                     const QList<QLocale> &locales = {platform::ProgramLocale(), QLocale::c()}, bool sheets = false);
+    // Shows each sheet `screen` opens inside itself in turn, handing each,
+    // named, to `look` (none for a window that opens none).
+    void eachSheetInside(QWidget *screen, const std::function<void(const QString &)> &look);
 
     QWidget *openAs(const QString &job, const QString &item)
     {
@@ -317,10 +331,25 @@ QStringList OutOfReach(QWidget *screen, QMdiArea *area)
 // the program's locale and in C, as the posts that between them see the
 // demo's sheets, claims, documents and rounds, and gives `cutOf` each one
 // settled: what it returns is what the screen shows cut.
-void OpeningSizeTest::everyScreen(const std::function<QStringList(QWidget *)> &cutOf, const QStringList &users)
+void OpeningSizeTest::everyScreen(const std::function<QStringList(QWidget *)> &cutOf, const QStringList &users,
+                                  const QList<QLocale> &locales, bool sheets)
 {
     const QLocale before;
-    for (const QLocale &locale : {platform::ProgramLocale(), QLocale::c()}) {
+    // What the screen shows cut once settled: a chain of layouts (a box,
+    // its column, the column's splitter) may still be settling on a busy
+    // machine; a cut that lasts is one a user sees.
+    const auto settledCut = [&cutOf](QWidget *screen) {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        QStringList cut = cutOf(screen);
+        for (int i = 0; i < 10 && !cut.isEmpty(); ++i) {
+            QTest::qWait(20);
+            cut = cutOf(screen);
+        }
+        return cut;
+    };
+    QStringList sheetsSeen;
+    for (const QLocale &locale : locales) {
         SCOPED_TRACE(locale.name().toStdString());
         QLocale::setDefault(locale);
         for (const QString &job : users) {
@@ -331,20 +360,16 @@ void OpeningSizeTest::everyScreen(const std::function<QStringList(QWidget *)> &c
                 if (!screen || !screen->isVisible())
                     continue;
                 ++opened;
-                // Let the layouts settle (a box that grew asks its column
-                // to grow in a posted event).
-                for (int i = 0; i < 3; ++i)
-                    QApplication::processEvents();
-                QStringList cut = cutOf(screen);
-                // A chain of layouts (a box, its column, the column's
-                // splitter) may still be settling on a busy machine: a cut
-                // that lasts is one a user sees.
-                for (int i = 0; i < 10 && !cut.isEmpty(); ++i) {
-                    QTest::qWait(20);
-                    cut = cutOf(screen);
-                }
+                const QStringList cut = settledCut(screen);
                 EXPECT_TRUE(cut.isEmpty()) << job.toStdString() << " " << name.toStdString() << ": "
                                            << cut.join(QStringLiteral("; ")).toStdString();
+                if (sheets)
+                    eachSheetInside(screen, [&](const QString &sheet) {
+                        sheetsSeen << name + QStringLiteral(": ") + sheet;
+                        const QStringList cut = settledCut(screen);
+                        EXPECT_TRUE(cut.isEmpty()) << job.toStdString() << " " << name.toStdString() << ", "
+                                                   << sheet.toStdString() << ": " << cut.join(QStringLiteral("; ")).toStdString();
+                    });
                 QPointer<QWidget> shown = screen;
                 s.mdi()->closeAllSubWindows();
                 if (shown && shown->isWindow())
@@ -356,6 +381,62 @@ void OpeningSizeTest::everyScreen(const std::function<QStringList(QWidget *)> &c
         }
     }
     QLocale::setDefault(before);
+    if (sheets) {
+        // The sheets of 费用分摊 and the claims opened inside their windows
+        // (报销单审批's claims and 预算调整审批's sheets where any waits).
+        for (const char *window : {"frm费用分摊: sheet", "frm报销单处理: the claim listed", "frm报销单处理: a new claim"})
+            EXPECT_FALSE(sheetsSeen.filter(QString::fromUtf8(window)).isEmpty()) << window << " in "
+                                                                                << sheetsSeen.join(u'|').toStdString();
+    }
+}
+
+void OpeningSizeTest::eachSheetInside(QWidget *screen, const std::function<void(const QString &)> &look)
+{
+    using budgets::gui::frm预算调整单审批;
+    using expenses::allocation::gui::frm费用分摊;
+    using expenses::approval::gui::Frm报销审批处理;
+    using expenses::gui::frm报销单处理;
+    if (auto *a = dynamic_cast<frm费用分摊 *>(screen)) {
+        if (!a->Check1->isChecked())
+            a->Check1->click(); // 显示所有单据
+        QApplication::processEvents();
+        for (int row = 1; row < a->MSFlexGrid5->Rows(); ++row) {
+            a->MSFlexGrid5->setRow(row);
+            Q_EMIT a->MSFlexGrid5->DblClick(row, 1);
+            look(QStringLiteral("sheet ") + a->MSFlexGrid5->TextMatrix(row, 1));
+        }
+    } else if (auto *c = dynamic_cast<frm报销单处理 *>(screen)) {
+        // A claim of the lists under approval and paid, by its 查看, and a
+        // new claim paid by bank transfer.
+        for (const int list : {21, 29}) {
+            c->Label1[list]->click();
+            QApplication::processEvents();
+            platform::FlexGrid *g = c->MSFlexGrid1;
+            if (g->Rows() < 2)
+                continue;
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->viewport()->mapFrom(g, g->cellRectPixels(1, 9).center()));
+            look(QStringLiteral("the claim listed first under ") + c->Label1[list]->text());
+        }
+        c->Label1[31]->click(); // 新建
+        QApplication::processEvents();
+        QTest::mouseClick(c->Option3[1], Qt::LeftButton);
+        look(QStringLiteral("a new claim paid by transfer"));
+    } else if (auto *q = dynamic_cast<Frm报销审批处理 *>(screen)) {
+        for (int row = 1; row < q->MSFlexGrid2->Rows() && row <= 3; ++row) {
+            q->MSFlexGrid2->setRow(row);
+            Q_EMIT q->MSFlexGrid2->DblClick(row, 1);
+            look(QStringLiteral("the claim waiting in row %1").arg(row));
+            if (!q->MSFlexGrid2->isVisible())
+                break;
+        }
+    } else if (auto *b = dynamic_cast<frm预算调整单审批 *>(screen)) {
+        for (int i = 0; i < b->List1->count(); ++i) {
+            QListWidgetItem *item = b->List1->item(i);
+            b->List1->scrollToItem(item);
+            QTest::mouseClick(b->List1->viewport(), Qt::LeftButton, {}, b->List1->visualItemRect(item).center());
+            look(QStringLiteral("sheet ") + item->text());
+        }
+    }
 }
 
 // Every screen shows each number, amount, date and chosen entry of its
@@ -404,18 +485,53 @@ TEST_F(OpeningSizeTest, EveryGridShowsTheWidestValuesWhole)
     everyScreen([](QWidget *screen) { return testsupport::CutCells(screen); });
 }
 
-// The text columns of the demo's tables that hold the names of things (a
-// scheme, a department, a post, an item, a path), payees and banks, and the
-// accounts beside them, with the length each declares (0: a text that
-// declares none), read from the database's own catalog. A setting's or a
-// layout's key named 名称 and a window's name are no names a user stores.
-struct NameColumn {
+// The stored text columns a user fills, with the length each declares (0: a
+// text that declares none), read from the database's own catalog: every
+// text column holding a value in the demo, but for
+// - the codes: columns whose every value is one word of ASCII letters,
+//   digits and marks, or a date or time written out (keys, job, department
+//   and post numbers, the sheets' serial numbers, passwords, a picture's
+//   data): a job number is what a user logs in with, and a code joins its
+//   rows to other tables' in columns of other declared lengths;
+// - the program's own texts: columns whose every value is a literal of the
+//   program's source (outside the demo's own rows, its *demo* files):
+//   states, kinds, ways of payment, the fixed choices the program writes
+//   and compares with; such a value among a user's (a "无") is kept too;
+// - the statements, fields and formats a report runs or reads, and the keys
+//   of settings and layouts, which no user types.
+struct TextColumn {
     QString table, column;
     int declared = 0;
-    bool account = false;
+    // Its stored values that are codes or the program's own texts (a "无"
+    // among names): they are left as they are.
+    QVariantList kept;
 };
 
-std::vector<NameColumn> NameColumns(db::Db &d)
+// Every string literal of the program's source but the demo's rows.
+const QSet<QString> &ProgramTexts()
+{
+    static const QSet<QString> texts = [] {
+        QSet<QString> found;
+        static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\\\n]|\\\\.)*)\""));
+        QDirIterator it(QStringLiteral(TAVRIN_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (QFileInfo(path).fileName().contains(QLatin1String("demo")))
+                continue;
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QString source = QString::fromUtf8(f.readAll());
+            for (auto m = literal.globalMatch(source); m.hasNext();)
+                found.insert(m.next().captured(1));
+        }
+        return found;
+    }();
+    return texts;
+}
+
+std::vector<TextColumn> TextColumnsUsersFill(db::Db &d)
 {
     const bool lite = d.engine() == db::Engine::SQLite;
     const db::Rows columns = lite
@@ -427,63 +543,103 @@ std::vector<NameColumn> NameColumns(db::Db &d)
                                  "WHERE table_schema = current_schema() AND table_name IN (SELECT table_name FROM "
                                  "information_schema.tables WHERE table_schema = current_schema() AND table_type = 'BASE TABLE')"));
     static const QRegularExpression text(QStringLiteral("^(?:n?varchar|n?char|text)(?:\\((\\d+)\\))?$"));
-    static const QRegularExpression name(QStringLiteral("(名称|银行|开户行)$|^(对方单位|出票单位|供应商|甲方$|乙方$|GYD_Name$)"));
-    static const QRegularExpression account(QStringLiteral("(帐号|账号|卡号)$"));
-    std::vector<NameColumn> found;
+    static const QRegularExpression code(QStringLiteral("^[!-~]*$|^\\d{4}-?\\d\\d-?\\d\\d([ T]\\d\\d:\\d\\d(:\\d\\d)?)?$"));
+    static const QRegularExpression statement(QStringLiteral("^\\s*(select|where|group by|order by)\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QSet<QString> &program = ProgramTexts();
+    std::vector<TextColumn> found;
     for (const db::Row &col : columns) {
         const QString t = col.str(QStringLiteral("t")), c = col.str(QStringLiteral("c"));
         const QRegularExpressionMatch type = text.match(col.str(QStringLiteral("ty")).trimmed().toLower());
-        if (!type.hasMatch() || c == QLatin1String("窗体名称")
-            || (c == QLatin1String("名称") && (t == QLatin1String("系统设置表") || t == QLatin1String("自定义打印格式详细"))))
+        if (!type.hasMatch() || c == QLatin1String("窗体名称") || c == QLatin1String("FormatString")
+            || (c == QLatin1String("名称") && (t == QLatin1String("系统设置表") || t == QLatin1String("自定义打印格式详细")))
+            || (t == QLatin1String("SystemSetup") && c == QLatin1String("Code")))
             continue;
-        const bool isAccount = account.match(c).hasMatch();
-        if (isAccount || name.match(c).hasMatch())
-            found.push_back({t, c, type.captured(1).toInt(), isAccount});
+        const QString qc = QLatin1Char('"') + c + QLatin1Char('"');
+        bool users = false, statements = false;
+        QVariantList kept;
+        for (const db::Row &v : d.query(QStringLiteral("SELECT DISTINCT %1 AS v FROM \"%2\" WHERE %1 IS NOT NULL AND %1 <> ''")
+                                            .arg(qc, t))) {
+            const QString value = v.str(QStringLiteral("v"));
+            statements = statements || statement.match(value).hasMatch();
+            if (code.match(value).hasMatch() || program.contains(value))
+                kept << value;
+            else
+                users = true;
+        }
+        if (users && !statements)
+            found.push_back({t, c, type.captured(1).toInt(), kept});
     }
     return found;
 }
 
-// Every name, payee, bank and account the demo stores made `length`
-// characters long (0: as long as its column declares, 100 where it declares
-// none), each the same for the same stored text, so that the rows naming it
-// in other tables still match it: a name goes on as a branch's or a bank's
-// full name does, an account in digits. Values already as long are kept.
-void WriteLongNames(db::Db &d, int length)
+// The kinds of text a long value is made of: a company's or a bank's full
+// Chinese name, a Latin name heavy in 'W's, or digits (an account's).
+enum class ValueKind { Chinese, Wide, Digits };
+
+const char *KindName(ValueKind k)
 {
-    const QString names = QStringLiteral("深圳市某某物业管理有限公司城南分公司中国工商银行股份有限公司深圳高新技术园支行").repeated(10);
+    return k == ValueKind::Chinese ? "Chinese" : k == ValueKind::Wide ? "W" : "Digits";
+}
+
+// Every text a user fills made `length` characters long (0: as long as its
+// column declares, 100 where it declares none) by going on in `kind`'s
+// text, each the same for the same stored text, so that the rows naming it
+// in other tables still match it. Values already as long are kept.
+void WriteLongValues(db::Db &d, int length, ValueKind kind)
+{
+    const QString chinese = QStringLiteral("深圳市某某物业管理有限公司城南分公司中国工商银行股份有限公司深圳高新技术园支行").repeated(10);
+    const QString wide = QStringLiteral("WWM Wuhan Wanwei W&W Property Management Works West Wing WMW ").repeated(10);
     const QString digits = QStringLiteral("62220210011234567890").repeated(20);
-    const std::vector<NameColumn> columns = NameColumns(d);
-    ASSERT_GT(columns.size(), 20u);
-    for (const NameColumn &col : columns) {
+    const QString &more = kind == ValueKind::Chinese ? chinese : kind == ValueKind::Wide ? wide : digits;
+    const std::vector<TextColumn> columns = TextColumnsUsersFill(d);
+    ASSERT_GT(columns.size(), 200u);
+    for (const TextColumn &col : columns) {
         const int declared = col.declared > 0 ? col.declared : 100;
         const int n = length > 0 ? qMin(length, declared) : declared;
         const QString t = QLatin1Char('"') + col.table + QLatin1Char('"');
         const QString c = QLatin1Char('"') + col.column + QLatin1Char('"');
+        QVariantList bound{more, n, n};
+        QStringList keep;
+        for (const QVariant &v : col.kept) {
+            bound << v;
+            keep << QStringLiteral("?");
+        }
         d.exec(QStringLiteral("UPDATE %1 SET %2 = %2 || substr(CAST(? AS TEXT), 1, CAST(? AS INTEGER) - length(%2)) "
-                              "WHERE %2 IS NOT NULL AND %2 <> '' AND length(%2) < CAST(? AS INTEGER)").arg(t, c),
-               {col.account ? digits : names, n, n});
+                              "WHERE %2 IS NOT NULL AND %2 <> '' AND length(%2) < CAST(? AS INTEGER)%3")
+                   .arg(t, c, keep.isEmpty() ? QString() : QStringLiteral(" AND %1 NOT IN (%2)").arg(c, keep.join(u','))),
+               bound);
     }
 }
 
-// Every screen with the demo's names, payees, banks and accounts as long as
-// offices store them (a branch's or a bank's full name, a department's
-// name of 24 characters, a scheme's of 40) and as long as their columns
-// allow, as the four posts that between them open every screen: each
+// Every screen, and every sheet a window opens inside itself, with every
+// text a user fills as long as offices write them (a branch's or a bank's
+// full name, a department's of 21 characters, a scheme's of 50) and as long
+// as their columns allow, in Chinese, in Latin letters heavy in 'W's and in
+// digits, as the four posts that between them open every screen: each
 // window lies within the main window's area with every button and box in
 // reach, each box shows its value whole (or, where its window holds no
-// wider box, its start with the whole on hover), and nothing is drawn over
-// a box's text.
-class LongNamesTest : public OpeningSizeTest, public ::testing::WithParamInterface<int> {};
+// wider box, its start with the whole on hover; an amount, a count or a
+// date always whole), and nothing is drawn over a box's text. Each length
+// is opened once in each locale, the kinds of text spread over them.
+struct LongValues {
+    int length; // 0: each column's declared length
+    ValueKind kind;
+    bool programLocale; // else C
+};
+
+class LongNamesTest : public OpeningSizeTest, public ::testing::WithParamInterface<LongValues> {};
 
 TEST_P(LongNamesTest, EveryScreenLiesWithinTheScreenWithItsBoxesWhole)
 {
-    WriteLongNames(d, GetParam());
+    WriteLongValues(d, GetParam().length, GetParam().kind);
     everyScreen(
         [this](QWidget *screen) {
             return testsupport::CutValues(screen, true) + testsupport::CaptionsOverBoxes(screen)
                    + testsupport::OverdrawnBoxes(screen) + OutOfReach(screen, s.mdi());
         },
-        {QStringLiteral("1003"), QStringLiteral("1014"), QStringLiteral("1004"), QStringLiteral("1012")});
+        {QStringLiteral("1003"), QStringLiteral("1014"), QStringLiteral("1004"), QStringLiteral("1012")},
+        {GetParam().programLocale ? platform::ProgramLocale() : QLocale::c()}, true);
 }
 
 // The texts a widget draws, as its painting hands them to the paint engine.
@@ -532,7 +688,7 @@ private:
 // width, the whole name shown where the pointer rests on it.
 TEST_F(OpeningSizeTest, ASchemeNameLongerThanItsWindowHoldsShowsItsStartAndTheWholeOnHover)
 {
-    WriteLongNames(d, 0);
+    WriteLongValues(d, 0, ValueKind::Chinese);
     ASSERT_TRUE(s.login(QStringLiteral("1003")));
     for (const QString &name : {QStringLiteral("frm考评结果察看"), QStringLiteral("frm考评结果排序"), QStringLiteral("frm考评平均分统计")}) {
         SCOPED_TRACE(name.toStdString());
@@ -575,9 +731,15 @@ TEST_F(OpeningSizeTest, ASchemeNameLongerThanItsWindowHoldsShowsItsStartAndTheWh
     s.end();
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, LongNamesTest, ::testing::Values(21, 26, 40, 0),
-                         [](const ::testing::TestParamInfo<int> &i) {
-                             return i.param > 0 ? std::to_string(i.param) + "Characters" : std::string("DeclaredLength");
+INSTANTIATE_TEST_SUITE_P(Lengths, LongNamesTest,
+                         ::testing::Values(LongValues{21, ValueKind::Chinese, true}, LongValues{21, ValueKind::Wide, false},
+                                           LongValues{30, ValueKind::Wide, true}, LongValues{30, ValueKind::Digits, false},
+                                           LongValues{50, ValueKind::Digits, true}, LongValues{50, ValueKind::Chinese, false},
+                                           LongValues{0, ValueKind::Chinese, true}, LongValues{0, ValueKind::Wide, false}),
+                         [](const ::testing::TestParamInfo<LongValues> &i) {
+                             const LongValues &v = i.param;
+                             return (v.length > 0 ? std::to_string(v.length) + "Characters" : std::string("DeclaredLength")) + "_"
+                                    + KindName(v.kind) + (v.programLocale ? "_zh_CN" : "_C");
                          });
 
 } // namespace
@@ -698,56 +860,80 @@ TEST_F(OpeningSizeTest, AllocationSheetsShowTheirTotalsWhole)
 }
 
 
-// 费用分摊's sheet 2026-1003-000002 paid to a payee with a branch's full
-// name, at a bank named as banks name their branches, into a long account
-// (21, 26 and 40 characters each), in both locales: the payee, the bank and
-// the account show whole, nothing is drawn over them, and the window lies
-// within the main window's area.
-TEST_F(OpeningSizeTest, AllocationSheetShowsLongPayeesAndBanksWhole)
+// 费用分摊's sheets, each opened by a double-click on the list of all, with
+// every text a user fills (the issuer, the account's name, the project, the
+// payee, its bank and account, the summary and the note, the departments,
+// the claimant) 21, 26, 30, 40 and 50 characters long and as long as each
+// column allows, in Chinese, in 'W'-heavy Latin and in digits and the three
+// run together, in both locales, as every post of the four that may open it
+// (its menu item enabled): every box
+// lies within the window on both edges with nothing drawn over its text,
+// shows its value whole or its start with the whole on hover, and the
+// figures (金额, 税额, the totals) show whole.
+TEST_F(OpeningSizeTest, AllocationSheetLiesWithinTheScreenAtOfficeLengths)
 {
     using expenses::allocation::gui::frm费用分摊;
-    const QString number = QStringLiteral("2026-1003-000002");
-    const QString payee = QStringLiteral("深圳市某某物业管理有限公司城南分公司第一管理处客户服务中心综合办公室财务组");
-    const QString bank = QStringLiteral("中国工商银行股份有限公司深圳高新技术园支行南山科技园分理处营业部对公业务柜台");
-    const QString account = QStringLiteral("6222021001123456789062220210011234567890");
     const QLocale before;
-    for (const int length : {21, 26, 40}) {
-        ASSERT_GT(d.exec(QStringLiteral("UPDATE 分摊单表 SET 对方单位名称 = ?, 对方银行 = ?, 对方帐号 = ? WHERE 分摊单编号 = ?"),
-                         {payee.left(length), bank.left(length), account.left(length), number}),
-                  0);
+    const struct {
+        int length;
+        ValueKind kind;
+    } lengths[] = {{21, ValueKind::Chinese}, {26, ValueKind::Wide}, {30, ValueKind::Digits},
+                   {40, ValueKind::Chinese}, {50, ValueKind::Wide}, {0, ValueKind::Chinese}};
+    int opened = 0;
+    for (const auto &n : lengths) {
+        // Each length goes on from the one before: the longer values run
+        // the kinds together.
+        WriteLongValues(d, n.length, n.kind);
         for (const QLocale &locale : {platform::ProgramLocale(), QLocale::c()}) {
-            SCOPED_TRACE(std::to_string(length) + " characters, " + locale.name().toStdString());
             QLocale::setDefault(locale);
-            auto *w = dynamic_cast<frm费用分摊 *>(openAs(QStringLiteral("1014"), QStringLiteral("费用分摊")));
-            ASSERT_TRUE(w);
-            w->Check1->click(); // 显示所有单据
-            QApplication::processEvents();
-            int row = -1;
-            for (int r = 1; r < w->MSFlexGrid5->Rows() && row < 0; ++r)
-                for (int c = 0; c < w->MSFlexGrid5->Cols(); ++c)
-                    if (w->MSFlexGrid5->TextMatrix(r, c) == number)
-                        row = r;
-            ASSERT_GT(row, 0) << "the sheet is listed";
-            w->MSFlexGrid5->setRow(row);
-            Q_EMIT w->MSFlexGrid5->DblClick(row, 1);
-            for (int i = 0; i < 3; ++i)
+            for (const char *job : {"1014", "1003", "1004", "1012"}) {
+                SCOPED_TRACE(std::string(job) + " " + locale.name().toStdString() + ", "
+                             + (n.length > 0 ? std::to_string(n.length) + " characters" : std::string("declared lengths")));
+                auto *w = dynamic_cast<frm费用分摊 *>(openAs(QString::fromLatin1(job), QStringLiteral("费用分摊")));
+                if (!w || !w->isVisible()) {
+                    EXPECT_NE(std::string(job), "1014") << "1014 opens 费用分摊";
+                    s.end();
+                    continue;
+                }
+                w->Check1->click(); // 显示所有单据
                 QApplication::processEvents();
-            EXPECT_EQ(w->Text8->text(), payee.left(length));
-            EXPECT_EQ(w->Text9->text(), bank.left(length));
-            EXPECT_EQ(w->Text10->text(), account.left(length));
-            EXPECT_TRUE(w->Text8->isVisible() && w->Text9->isVisible() && w->Text10->isVisible());
-            const QStringList cut = testsupport::CutValues(w) + testsupport::CaptionsOverBoxes(w) + testsupport::OverdrawnBoxes(w)
-                                    + OutOfReach(w, s.mdi());
-            EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
-            s.end();
+                if (std::string(job) == "1014") {
+                    ASSERT_GE(w->MSFlexGrid5->Rows(), 3) << "1014's department's sheets listed";
+                }
+                for (int row = 1; row < w->MSFlexGrid5->Rows(); ++row) {
+                    w->MSFlexGrid5->setRow(row);
+                    Q_EMIT w->MSFlexGrid5->DblClick(row, 1);
+                    for (int i = 0; i < 3; ++i)
+                        QApplication::processEvents();
+                    ++opened;
+                    const std::string sheet = w->Label3->text().toStdString();
+                    ASSERT_TRUE(w->Picture2->isVisible()) << sheet;
+                    const int longest = n.length > 0 ? n.length : 50;
+                    EXPECT_GE(w->Text16->text().size(), longest) << sheet << ": the issuer made long";
+                    EXPECT_GE(w->Text7->text().size(), longest) << sheet << ": the summary made long";
+                    QStringList cut = testsupport::CutValues(w, true) + testsupport::CaptionsOverBoxes(w)
+                                      + testsupport::OverdrawnBoxes(w) + OutOfReach(w, s.mdi());
+                    // Every box of the sheet within the sheet, on both edges.
+                    for (QLineEdit *box : w->Picture2->findChildren<QLineEdit *>())
+                        if (box->isVisible() && box->parentWidget() != w->MSFlexGrid2
+                            && !w->Picture2->rect().contains(QRect(box->mapTo(w->Picture2, QPoint(0, 0)), box->size())))
+                            cut << testsupport::NameOf(box) + QStringLiteral(" past the sheet");
+                    // The figures whole, never elided.
+                    for (QLineEdit *figure : {w->Text15, w->Text23, w->Text21, w->Text22, w->Text4, w->Text3, w->Text13}) {
+                        const QFontMetrics fm = figure->fontMetrics();
+                        if (!figure->text().isEmpty()
+                            && fm.horizontalAdvance(figure->text()) + platform::OverhangRoom(fm) + 1 > testsupport::ShownTextWidth(figure))
+                            cut << testsupport::NameOf(figure) + QStringLiteral(" cuts \"") + figure->text() + u'"';
+                    }
+                    EXPECT_TRUE(cut.isEmpty()) << sheet << ": " << cut.join(QStringLiteral("; ")).toStdString();
+                }
+                s.end();
+            }
         }
     }
+    EXPECT_GT(opened, 0);
     QLocale::setDefault(before);
 }
-
-} // namespace
-
-namespace {
 
 // Whether `w` lies whole within `window`'s own area.
 bool inside(const QWidget *w, const QWidget *window)

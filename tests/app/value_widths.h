@@ -101,7 +101,7 @@ inline QStringList CutChoices(QWidget *root, bool elidedIsWhole = false)
         if (!c->isVisibleTo(root) || c->isEditable() || c->currentText().isEmpty())
             continue;
         const int needs = c->fontMetrics().horizontalAdvance(c->currentText());
-        if (needs > ShownChoiceWidth(c) && !(elidedIsWhole && ShowsWholeOnHover(c, c->currentText())))
+        if (needs > ShownChoiceWidth(c) && !(elidedIsWhole && !IsValueText(c->currentText()) && ShowsWholeOnHover(c, c->currentText())))
             cut << CutValue(c, c->currentText(), needs, ShownChoiceWidth(c));
     }
     return cut;
@@ -110,7 +110,9 @@ inline QStringList CutChoices(QWidget *root, bool elidedIsWhole = false)
 // The values `root` shows cut: every visible box that shows a text (a
 // value, a name, a bank, an account, a caption: what a window puts into its
 // boxes; spin and date boxes and the typed text of combo boxes included) and
-// every chosen entry (CutChoices).
+// every chosen entry (CutChoices). Where `elidedIsWhole`, a text drawn elided
+// with the whole on hover counts as whole, but never a number, an amount or
+// a date.
 inline QStringList CutValues(QWidget *root, bool elidedIsWhole = false)
 {
     QStringList cut;
@@ -122,7 +124,7 @@ inline QStringList CutValues(QWidget *root, bool elidedIsWhole = false)
         // it and the font's overhang on either side; else it scrolls it.
         const QFontMetrics fm = e->fontMetrics();
         const int needs = qMax(0, -fm.minLeftBearing()) + fm.horizontalAdvance(e->text()) + 1 + qMax(0, -fm.minRightBearing());
-        if (needs > ShownTextWidth(e) && !(elidedIsWhole && !chosen && ShowsWholeOnHover(e, e->text())))
+        if (needs > ShownTextWidth(e) && !(elidedIsWhole && !chosen && !IsValueText(e->text()) && ShowsWholeOnHover(e, e->text())))
             cut << CutValue(chosen ? e->parentWidget() : e, e->text(), needs, ShownTextWidth(e));
     }
     cut += CutChoices(root, elidedIsWhole);
@@ -155,7 +157,8 @@ inline QStringList CaptionsOverBoxes(QWidget *root)
             && !qobject_cast<QComboBox *>(w->parentWidget()) && !qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
             boxes << w;
     for (QLabel *l : root->findChildren<QLabel *>()) {
-        if (!l->isVisible() || l->text().isEmpty() || !l->pixmap().isNull())
+        // A tool tip (a window of its own) lies over the window, not in it.
+        if (!l->isVisible() || l->isWindow() || l->text().isEmpty() || !l->pixmap().isNull())
             continue;
         // Where the label draws its text: its contents, as wide as the text.
         QRect text = QStyle::alignedRect(l->layoutDirection(), l->alignment(),

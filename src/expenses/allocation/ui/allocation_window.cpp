@@ -128,7 +128,14 @@ void frm费用分摊::buildList()
     TreeView2->hide();
     stack->addWidget(MSFlexGrid5);
     stack->addWidget(TreeView2);
-    root->addWidget(m_listArea, 1);
+    // The list and its approval steps; the sheet panel, shown, lies over
+    // both, laid out with them so that the window holds what its boxes need.
+    m_body = new QGridLayout;
+    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body->setSpacing(4);
+    m_body->addWidget(m_listArea, 0, 0);
+    m_body->setRowStretch(0, 1);
+    root->addLayout(m_body, 1);
 
     Frame6 = new QGroupBox(QStringLiteral("分摊单审批情况"), this);
     auto *fl = new QVBoxLayout(Frame6);
@@ -141,7 +148,7 @@ void frm费用分摊::buildList()
         MSFlexGrid1->setColWidth(col, twips);
     fl->addWidget(MSFlexGrid1);
     Frame6->setFixedHeight(140);
-    root->addWidget(Frame6);
+    m_body->addWidget(Frame6, 1, 0);
 
     QObject::connect(Check1, &QCheckBox::clicked, this, [this] { Check1_Click(); });
     QObject::connect(MSFlexGrid5, &FlexGrid::Click, this, [this](int row, int) {
@@ -222,6 +229,7 @@ void frm费用分摊::buildSheetPanel()
     Picture2->setFrameShape(QFrame::Box);
     Picture2->setAutoFillBackground(true);
     Picture2->hide();
+    m_body->addWidget(Picture2, 0, 0, 2, 1);
     auto *v = new QVBoxLayout(Picture2);
     v->setContentsMargins(8, 4, 8, 6);
     v->setSpacing(4);
@@ -310,6 +318,10 @@ void frm费用分摊::buildSheetPanel()
     Text22 = makeBox(Picture2, QStringLiteral("Text22"));
     Text15 = makeBox(Picture2, QStringLiteral("Text15"));
     Text23 = makeBox(Picture2, QStringLiteral("Text23"));
+    // The quantity, price, amount, tax and count keep their widest value
+    // whole in either locale's font.
+    for (QLineEdit *figure : {Text21, Text22, Text15, Text23})
+        platform::KeepValueWhole(figure, platform::WidestAmount());
     g->addWidget(caption(Picture2, QStringLiteral("数量")), 3, 0);
     g->addWidget(Text21, 3, 1);
     g->addWidget(caption(Picture2, QStringLiteral("单价")), 3, 2);
@@ -327,6 +339,7 @@ void frm费用分摊::buildSheetPanel()
     taxBox->addWidget(Text24, 1);
     taxBox->addWidget(Command18);
     Text14 = makeBox(Picture2, QStringLiteral("Text14"));
+    platform::KeepValueWhole(Text14, QStringLiteral("9999"));
     Text11 = makeBox(Picture2, QStringLiteral("Text11"));
     g->addWidget(caption(Picture2, QStringLiteral("应税科目")), 4, 0);
     g->addLayout(taxBox, 4, 1);
@@ -721,20 +734,24 @@ QDateTime frm费用分摊::serverNow() const { return common::ServerDateTime(db:
 
 QSize frm费用分摊::sizeHint() const { return QSize(1000, 640); }
 
-void frm费用分摊::resizeEvent(QResizeEvent *e)
+void frm费用分摊::showSheetPanel()
 {
-    QWidget::resizeEvent(e);
-    layoutPanels();
-}
-
-void frm费用分摊::layoutPanels()
-{
-    if (!Picture2 || !Picture1)
+    Picture2->show();
+    Picture2->raise();
+    // A window the user made smaller than the sheet needs is made as large
+    // as it needs, within the main window's area (the sheet's boxes lie in
+    // it side by side, none over another).
+    if (!m_subWindow || m_subWindow->isMaximized() || !m_subWindow->mdiArea())
         return;
-    // The sheet panel floats over the list, down to just above the toolbar.
-    const int top = m_listArea->geometry().top();
-    const int bottom = Picture1->geometry().top() - 2;
-    Picture2->setGeometry(6, top, width() - 12, std::max(200, bottom - top));
+    layout()->activate();
+    const QSize room = m_subWindow->mdiArea()->viewport()->size();
+    const QSize needs = (minimumSizeHint() + m_subWindow->size() - size()).boundedTo(room);
+    const QSize grown = m_subWindow->size().expandedTo(needs);
+    if (grown == m_subWindow->size())
+        return;
+    m_subWindow->resize(grown);
+    m_subWindow->move(qBound(0, m_subWindow->x(), room.width() - grown.width()),
+                      qBound(0, m_subWindow->y(), room.height() - grown.height()));
 }
 
 bool frm费用分摊::eventFilter(QObject *watched, QEvent *event)
@@ -861,9 +878,7 @@ void frm费用分摊::Command1_Click()
         m_claimTag.clear();
         MSFlexGrid4->setRows(1);
         m_dirty = false;
-        Picture2->show();
-        Picture2->raise();
-        layoutPanels();
+        showSheetPanel();
     } else {
         Command1->setText(QStringLiteral("新增"));
         Picture2->hide();
@@ -960,9 +975,7 @@ void frm费用分摊::Command3_Click()
         applyCommands(CommandsFor(s->voided, s->submitted, Label13->text()));
         附件列表(number);
         m_dirty = false;
-        Picture2->show();
-        Picture2->raise();
-        layoutPanels();
+        showSheetPanel();
     } catch (const std::exception &e) {
         showError(e);
     }

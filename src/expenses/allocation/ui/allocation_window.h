@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -164,7 +165,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    void resizeEvent(QResizeEvent *e) override;
     // Opens wide enough for the sheet panel's boxes to show their values
     // whole, within the main window's area.
     QSize sizeHint() const override;
@@ -175,7 +175,8 @@ private:
     void buildToolbar();
     void buildSheetPanel();
     void buildFloatingPanels();
-    void layoutPanels();
+    // Shows the sheet panel over the list, the window made large enough for it.
+    void showSheetPanel();
     void load();
     void applyCommands(const SheetCommands &c);
     // Every field of the sheet takes typing and choices, or none does (a
@@ -212,6 +213,7 @@ private:
     QString m_claimantNo; // Label11(1)'s Tag
     QPointer<QMdiSubWindow> m_subWindow;
     QWidget *m_listArea = nullptr;
+    QGridLayout *m_body = nullptr;
 };
 
 } // namespace expenses::allocation::gui
