@@ -514,6 +514,18 @@ void TypedQueryTest::blockingObjects(qint64 victim)
              + reading,
          {QStringLiteral("DROP TABLE r10表"), QStringLiteral("DROP DOMAIN r10域"), QStringLiteral("DROP TYPE r10"),
           QStringLiteral("DROP OPERATOR FAMILY 碰序 USING btree"), QStringLiteral("DROP FUNCTION 碰比较(int4, int4)")}},
+        // A range whose subtype's operator class a superuser made of one of
+        // the server's comparisons registered for another type than its
+        // own: reading a literal of the range would end the server's
+        // process, and every session with it.
+        {{QStringLiteral("CREATE OPERATOR FAMILY k_fam USING btree"),
+          QStringLiteral("CREATE OPERATOR CLASS k_ops FOR TYPE int4 USING btree FAMILY k_fam AS OPERATOR 1 <> (int4,int4), OPERATOR 3 = (int4,int4),"
+                         " FUNCTION 1 (int4,int4) bttextcmp(text,text)"),
+          QStringLiteral("CREATE TYPE k_r AS RANGE (SUBTYPE = int4, SUBTYPE_OPCLASS = k_ops)"), QStringLiteral("CREATE DOMAIN k_r域 AS k_r")},
+         {QStringLiteral("SELECT CAST(CAST('[1,5]' AS k_r) AS TEXT) AS v"), QStringLiteral("SELECT CAST(CAST('{[1,5]}' AS k_r_multirange) AS TEXT) AS v"),
+          QStringLiteral("SELECT CAST(CAST('[1,5]' AS k_r域) AS TEXT) AS v"), QStringLiteral("SELECT v FROM 敏感")},
+         QStringLiteral("数据库中的范围类型“public.k_r”的子类型运算符类（k_ops）把数据库自带的函数（bttextcmp(text,text)）用于其声明以外的类型") + reading,
+         {QStringLiteral("DROP DOMAIN k_r域"), QStringLiteral("DROP TYPE k_r"), QStringLiteral("DROP OPERATOR FAMILY k_fam USING btree")}},
         // A range over an array of an enum, and one over a row holding it,
         // whose default class a superuser made with a comparison that acts:
         // the server's comparisons of arrays and rows call it for every
