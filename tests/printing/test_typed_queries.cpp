@@ -526,6 +526,16 @@ void TypedQueryTest::blockingObjects(qint64 victim)
           QStringLiteral("SELECT CAST(CAST('[1,5]' AS k_r域) AS TEXT) AS v"), QStringLiteral("SELECT v FROM 敏感")},
          QStringLiteral("数据库中的范围类型“public.k_r”的子类型运算符类（k_ops）把数据库自带的函数（bttextcmp(text,text)）用于其声明以外的类型") + reading,
          {QStringLiteral("DROP DOMAIN k_r域"), QStringLiteral("DROP TYPE k_r"), QStringLiteral("DROP OPERATOR FAMILY k_fam USING btree")}},
+        // A domain whose CHECK compares arrays of an enum whose default class
+        // a superuser made of a comparison of texts: the server compares the
+        // elements with it as it reads a literal of the domain.
+        {{QStringLiteral("CREATE TYPE k_e AS ENUM ('甲', '乙')"),
+          QStringLiteral("CREATE OPERATOR CLASS k_e序 DEFAULT FOR TYPE k_e USING btree AS OPERATOR 1 < (anyenum, anyenum), OPERATOR 2 <= (anyenum, anyenum),"
+                         " OPERATOR 3 = (anyenum, anyenum), OPERATOR 4 >= (anyenum, anyenum), OPERATOR 5 > (anyenum, anyenum), FUNCTION 1 (k_e, k_e) bttextcmp(text, text)"),
+          QStringLiteral("CREATE DOMAIN k_e域 AS k_e[] CHECK (VALUE < CAST('{乙}' AS k_e[]))")},
+         {QStringLiteral("SELECT CAST(CAST('{甲}' AS k_e域) AS TEXT) AS v"), QStringLiteral("SELECT v FROM 敏感")},
+         QStringLiteral("数据库中的域“public.\"k_e域\"”的检查约束用的运算符属于数据库自带以外的运算符族（k_e序）") + reading,
+         {QStringLiteral("DROP DOMAIN k_e域"), QStringLiteral("DROP OPERATOR FAMILY k_e序 USING btree"), QStringLiteral("DROP TYPE k_e")}},
         // A range over an array of an enum, and one over a row holding it,
         // whose default class a superuser made with a comparison that acts:
         // the server's comparisons of arrays and rows call it for every
