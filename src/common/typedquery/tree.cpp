@@ -460,10 +460,14 @@ void readTree(QByteArrayView tree, TreeIds &out)
         // array of its column's values (an array of arrays is the array
         // type itself).
         case TreeNode::SubLink:
-            type = done.subLink == 4                           ? done.taken
-                   : done.subLink >= 0 && done.subLink <= 3    ? ValueType{16, false}
-                   : done.subLink == 6 && done.taken.id != 0   ? ValueType{done.taken.id, true}
-                                                               : ValueType{};
+            if (done.subLink == 4)
+                type = done.taken;
+            else if (done.subLink >= 0 && done.subLink <= 3)
+                type = {16, false};
+            else if (done.subLink == 6 && done.taken.id != 0)
+                type = {done.taken.id, true};
+            else
+                type = {};
             break;
         default: break;
         }
