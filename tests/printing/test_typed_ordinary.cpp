@@ -187,6 +187,17 @@ QList<Case> ordinaryTexts()
          QStringLiteral("x,1;y,2")},
         {"an ARRAY of a subquery", QStringLiteral("SELECT array_to_string(ARRAY(SELECT 姓名 FROM 人员 WHERE 部门 = '甲' ORDER BY 工号), '、') AS s"),
          QString(), QStringLiteral("张三、王五")},
+        // An array subquery's array converted to text: of its column's
+        // type, whatever casts to text the database holds of other types
+        // (citext's, one through the texts made later).
+        {"an ARRAY of a subquery quoted", QStringLiteral("SELECT quote_literal(ARRAY(SELECT 工号 FROM 人员 WHERE 工号 < 4 ORDER BY 工号)) AS v"),
+         QString(), QStringLiteral("'{1,2,3}'")},
+        {"an ARRAY of a subquery's names quoted",
+         QStringLiteral("SELECT quote_nullable(ARRAY(SELECT 姓名 FROM 人员 WHERE 部门 = '甲' ORDER BY 工号)) AS v"), QString(),
+         QStringLiteral("'{张三,王五}'")},
+        {"an ARRAY of a subquery as text",
+         QStringLiteral("SELECT 'ids:' || CAST(ARRAY(SELECT 工号 FROM 人员 WHERE 工号 < 4 ORDER BY 工号) AS text) AS v"), QString(),
+         QStringLiteral("ids:{1,2,3}")},
         {"TABLESAMPLE SYSTEM", QStringLiteral("SELECT COUNT(*) AS n FROM 人员 TABLESAMPLE SYSTEM (100)"), QString(), QStringLiteral("4")},
         {"TABLESAMPLE BERNOULLI", QStringLiteral("SELECT COUNT(*) AS n FROM 人员 TABLESAMPLE BERNOULLI (100) REPEATABLE (7)"), QString(),
          QStringLiteral("4")},
@@ -476,6 +487,10 @@ TEST_F(TypedOrdinaryTest, AnObjectMadeLaterRefusesOnlyTheTextsThatUseItWhateverR
         std::string label;
         QStringList make, drop;
         QList<Text> using_; // the texts that use the object, and their answers
+        // Where the object holds the server's operators the office's texts
+        // use every day (int4's = among them), the texts that use none of
+        // them, run in place of the office's.
+        QList<Text> others = {};
     };
     const QString castWords = QStringLiteral("用了数据库自带以外的类型转换（%1）");
     const QString familyWords = QStringLiteral("用的运算符属于数据库自带以外的运算符族（%1）");
@@ -545,6 +560,48 @@ TEST_F(TypedOrdinaryTest, AnObjectMadeLaterRefusesOnlyTheTextsThatUseItWhateverR
          {QStringLiteral("DROP DOMAIN 态正"), QStringLiteral("DROP CAST (text AS integer)")},
          {{"text to integer", textToInteger, castWords.arg(QStringLiteral("text → integer"))},
           {"the domain", QStringLiteral("SELECT CAST(CAST(1 AS 态正) AS text) AS v"), QStringLiteral("用了数据库自带以外的类型（public.\"态正\"）")}}},
+        // A cast through the texts of an array type: only what converts
+        // that array type (an array subquery's of its column's type) uses
+        // it; the office's arrays of numbers and names converted to text
+        // run.
+        {"a cast of an array to text through the texts",
+         {QStringLiteral("CREATE CAST (uuid[] AS text) WITH INOUT")}, {QStringLiteral("DROP CAST (uuid[] AS text)")},
+         {{"an ARRAY of a subquery's uuids as text",
+           QStringLiteral("SELECT CAST(ARRAY(SELECT CAST(md5(姓名) AS uuid) FROM 人员 ORDER BY 工号) AS text) AS v"),
+           castWords.arg(QStringLiteral("uuid[] → text"))},
+          {"an ARRAY of a subquery's uuids joined to a text",
+           QStringLiteral("SELECT 'ids:' || CAST(ARRAY(SELECT CAST(md5(姓名) AS uuid) FROM 人员) AS text) AS v"),
+           castWords.arg(QStringLiteral("uuid[] → text"))},
+          {"an ARRAY of a subquery's uuids quoted", QStringLiteral("SELECT quote_literal(ARRAY(SELECT CAST(md5(姓名) AS uuid) FROM 人员)) AS v"),
+           castWords.arg(QStringLiteral("uuid[] → text"))},
+          {"an ARRAY of a subquery of arrays of uuids as text",
+           QStringLiteral("SELECT CAST(ARRAY(SELECT ARRAY[CAST(md5(姓名) AS uuid)] FROM 人员) AS text) AS v"),
+           castWords.arg(QStringLiteral("uuid[] → text"))},
+          {"one uuid as text", QStringLiteral("SELECT length(CAST(CAST(md5(姓名) AS uuid) AS text)) AS v FROM 人员 WHERE 工号 = 1"), QStringLiteral("36")},
+          {"an ARRAY of a subquery's texts as text",
+           QStringLiteral("SELECT CAST(ARRAY(SELECT CAST(CAST(md5(姓名) AS uuid) AS text) FROM 人员 WHERE 工号 = 1) AS text) = '{' || CAST(md5('张三') AS uuid) || '}' AS v"),
+           QStringLiteral("true")}}},
+        // A family a superuser made of the server's own operators and one of
+        // its comparisons registered for another type than its own: the
+        // server would sort int4 values with a comparison of texts and end
+        // its process, and every session with it. The texts that use its
+        // operators are refused naming it; the server's own orders,
+        // groupings, DISTINCT and index searches of other types run.
+        {"a family of the server's comparison for another type",
+         {QStringLiteral("CREATE OPERATOR FAMILY k_fam USING btree"),
+          QStringLiteral("CREATE OPERATOR CLASS k_ops FOR TYPE int4 USING btree FAMILY k_fam AS OPERATOR 1 <> (int4,int4), OPERATOR 3 = (int4,int4),"
+                         " FUNCTION 1 (int4,int4) bttextcmp(text,text)")},
+         {QStringLiteral("DROP OPERATOR FAMILY k_fam USING btree")},
+         {{"an order by its operator", QStringLiteral("SELECT CAST(x AS text) AS v FROM (VALUES (1),(2),(3)) t(x) ORDER BY x USING <>"),
+           familyWords.arg(QStringLiteral("k_fam"))},
+          {"its equality", QStringLiteral("SELECT 姓名 FROM 人员 WHERE 工号 = 1"), familyWords.arg(QStringLiteral("k_fam"))},
+          {"an order of int4 values", QStringLiteral("SELECT 姓名 FROM 人员 ORDER BY 工号"), familyWords.arg(QStringLiteral("k_fam"))}},
+         {{"an order of names USING >", QStringLiteral("SELECT 姓名 FROM 人员 ORDER BY 姓名 COLLATE \"C\" USING >"), QStringLiteral("赵六;王五;李四;张三")},
+          {"an order of int8 values", QStringLiteral("SELECT 姓名 FROM 人员 ORDER BY CAST(薪 AS int8) DESC"), QStringLiteral("李四;王五;赵六;张三")},
+          {"DISTINCT", QStringLiteral("SELECT DISTINCT 部门 COLLATE \"C\" AS 部门 FROM 人员 ORDER BY 1"), QStringLiteral("乙;甲")},
+          {"a grouping of names", QStringLiteral("SELECT 部门, COUNT(*) AS n FROM 人员 GROUP BY 部门 ORDER BY 部门 COLLATE \"C\""), QStringLiteral("乙,2;甲,2")},
+          {"an index search of an array column", QStringLiteral("SELECT 姓名 FROM 人员 WHERE 标签 @> ARRAY['y'] ORDER BY 姓名 COLLATE \"C\""),
+           QStringLiteral("张三;李四")}}},
     };
     // The answer of a text: its rows, or its refusal.
     const auto answer = [&](const QString &sql) {
@@ -558,9 +615,11 @@ TEST_F(TypedOrdinaryTest, AnObjectMadeLaterRefusesOnlyTheTextsThatUseItWhateverR
     };
     for (const State &s : states) {
         d.batch(s.make);
+        // The server lives on: the program's own session is the one it was.
+        const qint64 session = d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
         // The texts that use the object first, then the others; then the
         // other way round.
-        QList<Text> texts = s.using_ + office;
+        QList<Text> texts = s.using_ + (s.others.isEmpty() ? office : s.others);
         for (const bool fresh : {false, true}) {
             // What the program found before is forgotten once, as at its
             // start; after that a new connection carries what it found.
@@ -573,6 +632,7 @@ TEST_F(TypedOrdinaryTest, AnObjectMadeLaterRefusesOnlyTheTextsThatUseItWhateverR
             }
             std::reverse(texts.begin(), texts.end());
         }
+        EXPECT_EQ(d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong(), session) << s.label;
         d.batch(s.drop);
     }
 }
@@ -729,9 +789,23 @@ TEST(TypedQueryTreeKinds, ConversionsAreReadWithTheTypesTheyConvertBetween)
         {"{COERCEVIAIO :arg {OPEXPR :opno 654 :opresulttype 25 :args ({VAR :vartype 1043} {CONST :consttype 25})} :resulttype 1700}",
          {{'i', 0, 25, 1700}}},
         {"{COERCEVIAIO :arg {BOOLEXPR :boolop 0 :args ({CONST :consttype 16} {CONST :consttype 16})} :resulttype 25}", {{'i', 0, 16, 25}}},
-        // An array subquery's type the tree does not write.
-        {"{COERCEVIAIO :arg {SUBLINK :subLinkType 6 :subselect {QUERY :targetList ({TARGETENTRY :expr {VAR :vartype 25} :resno 1})}}"
+        // An array subquery's array, of its column's type (which the
+        // catalog gives the array type of), converted, quoted, inside an
+        // expression subquery and of an array subquery; an array subquery
+        // whose column's type the tree does not say.
+        {"{COERCEVIAIO :arg {SUBLINK :subLinkType 6 :subselect {QUERY :targetList ({TARGETENTRY :expr {VAR :vartype 23} :resno 1})}}"
          " :resulttype 25}",
+         {{'i', 0, 23, 25, true}}},
+        {"{FUNCEXPR :funcid 1285 :funcresulttype 25 :funcformat 0 :args ({SUBLINK :subLinkType 6 :subselect {QUERY :targetList"
+         " ({TARGETENTRY :expr {VAR :vartype 1043} :resno 1} {TARGETENTRY :expr {VAR :vartype 23} :resno 2 :resjunk true})}})}",
+         {{'*', 0, 1043, 25, true}}},
+        {"{COERCEVIAIO :arg {SUBLINK :subLinkType 4 :subselect {QUERY :targetList ({TARGETENTRY :expr {SUBLINK :subLinkType 6"
+         " :subselect {QUERY :targetList ({TARGETENTRY :expr {VAR :vartype 2950} :resno 1})}} :resno 1})}} :resulttype 25}",
+         {{'i', 0, 2950, 25, true}}},
+        {"{COERCEVIAIO :arg {SUBLINK :subLinkType 6 :subselect {QUERY :targetList ({TARGETENTRY :expr {SUBLINK :subLinkType 6"
+         " :subselect {QUERY :targetList ({TARGETENTRY :expr {VAR :vartype 2950} :resno 1})}} :resno 1})}} :resulttype 25}",
+         {{'i', 0, 2950, 25, true}}},
+        {"{COERCEVIAIO :arg {SUBLINK :subLinkType 6 :subselect {QUERY :targetList ({TARGETENTRY :expr <> :resno 1})}} :resulttype 25}",
          {{'i', 0, 0, 25}}},
         // The server's own functions that convert an argument to text as
         // they run, called and as an operator.

@@ -514,6 +514,28 @@ void TypedQueryTest::blockingObjects(qint64 victim)
              + reading,
          {QStringLiteral("DROP TABLE r10表"), QStringLiteral("DROP DOMAIN r10域"), QStringLiteral("DROP TYPE r10"),
           QStringLiteral("DROP OPERATOR FAMILY 碰序 USING btree"), QStringLiteral("DROP FUNCTION 碰比较(int4, int4)")}},
+        // A range whose subtype's operator class a superuser made of one of
+        // the server's comparisons registered for another type than its
+        // own: reading a literal of the range would end the server's
+        // process, and every session with it.
+        {{QStringLiteral("CREATE OPERATOR FAMILY k_fam USING btree"),
+          QStringLiteral("CREATE OPERATOR CLASS k_ops FOR TYPE int4 USING btree FAMILY k_fam AS OPERATOR 1 <> (int4,int4), OPERATOR 3 = (int4,int4),"
+                         " FUNCTION 1 (int4,int4) bttextcmp(text,text)"),
+          QStringLiteral("CREATE TYPE k_r AS RANGE (SUBTYPE = int4, SUBTYPE_OPCLASS = k_ops)"), QStringLiteral("CREATE DOMAIN k_r域 AS k_r")},
+         {QStringLiteral("SELECT CAST(CAST('[1,5]' AS k_r) AS TEXT) AS v"), QStringLiteral("SELECT CAST(CAST('{[1,5]}' AS k_r_multirange) AS TEXT) AS v"),
+          QStringLiteral("SELECT CAST(CAST('[1,5]' AS k_r域) AS TEXT) AS v"), QStringLiteral("SELECT v FROM 敏感")},
+         QStringLiteral("数据库中的范围类型“public.k_r”的子类型运算符类（k_ops）把数据库自带的函数（bttextcmp(text,text)）用于其声明以外的类型") + reading,
+         {QStringLiteral("DROP DOMAIN k_r域"), QStringLiteral("DROP TYPE k_r"), QStringLiteral("DROP OPERATOR FAMILY k_fam USING btree")}},
+        // A domain whose CHECK compares arrays of an enum whose default class
+        // a superuser made of a comparison of texts: the server compares the
+        // elements with it as it reads a literal of the domain.
+        {{QStringLiteral("CREATE TYPE k_e AS ENUM ('甲', '乙')"),
+          QStringLiteral("CREATE OPERATOR CLASS k_e序 DEFAULT FOR TYPE k_e USING btree AS OPERATOR 1 < (anyenum, anyenum), OPERATOR 2 <= (anyenum, anyenum),"
+                         " OPERATOR 3 = (anyenum, anyenum), OPERATOR 4 >= (anyenum, anyenum), OPERATOR 5 > (anyenum, anyenum), FUNCTION 1 (k_e, k_e) bttextcmp(text, text)"),
+          QStringLiteral("CREATE DOMAIN k_e域 AS k_e[] CHECK (VALUE < CAST('{乙}' AS k_e[]))")},
+         {QStringLiteral("SELECT CAST(CAST('{甲}' AS k_e域) AS TEXT) AS v"), QStringLiteral("SELECT v FROM 敏感")},
+         QStringLiteral("数据库中的域“public.\"k_e域\"”的检查约束用的运算符属于数据库自带以外的运算符族（k_e序）") + reading,
+         {QStringLiteral("DROP DOMAIN k_e域"), QStringLiteral("DROP OPERATOR FAMILY k_e序 USING btree"), QStringLiteral("DROP TYPE k_e")}},
         // A range over an array of an enum, and one over a row holding it,
         // whose default class a superuser made with a comparison that acts:
         // the server's comparisons of arrays and rows call it for every
@@ -2298,7 +2320,9 @@ TEST_F(TypedQueryTest, ACallTheServerRunsOnAfterItWasGivenUpHoldsTheWorkstations
     };
     // A text the server would refuse as it reads it (writing it to its log):
     // said otherwise had it been sent.
-    const QString never = QStringLiteral("SELECT v FROM 没有这张表_界限");
+    // Of this copy alone: another test program on the same server writes
+    // its own texts to the same log.
+    const QString never = QStringLiteral("SELECT v FROM 没有这张表_界限_%1").arg(QCoreApplication::applicationPid());
     const QString log = qEnvironmentVariable("TAVRIN_TEST_PG_LOG");
     // Whether the log holds `text` beyond its first `from` bytes.
     auto logHolds = [&](qint64 from, const QString &text) {

@@ -121,22 +121,41 @@ const QString ReachedCallsSql = QStringLiteral(
     "  WHERE f.opfmethod OPERATOR(pg_catalog.=) ANY (CAST('{403,405}' AS pg_catalog.oid[])) AND f.oid OPERATOR(pg_catalog.=) ANY (CAST($7 AS pg_catalog.oid[]))"
     " ORDER BY 1, 2, 3");
 
+// Whether the function `function` is declared for exactly the types `left`
+// and `right` of a member of an operator family (a support function or an
+// operator's): two arguments of those types, or one of a member of one
+// type. A superuser may register one of the server's functions for other
+// types, which the server then calls with values it was never written for.
+QString declaredFor(const char *function, const char *left, const char *right)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM pg_catalog.pg_proc dp WHERE dp.oid OPERATOR(pg_catalog.=) %1"
+                          " AND ((dp.pronargs OPERATOR(pg_catalog.=) CAST(2 AS pg_catalog.int2) AND dp.proargtypes[0] OPERATOR(pg_catalog.=) %2"
+                          "   AND dp.proargtypes[1] OPERATOR(pg_catalog.=) %3)"
+                          "  OR (dp.pronargs OPERATOR(pg_catalog.=) CAST(1 AS pg_catalog.int2) AND %2 OPERATOR(pg_catalog.=) %3"
+                          "   AND dp.proargtypes[0] OPERATOR(pg_catalog.=) %2)))")
+        .arg(QLatin1String(function), QLatin1String(left), QLatin1String(right));
+}
+
 // The operator families, of any access method, whose members run code made
-// later ($1 the first id of objects made later): a support function made
-// later; an operator whose function, or whose estimator of what it selects
-// or joins, is made later, or whose commutator or negator (in turn) is such
-// an operator (the planner may use them in its place); an ordering operator
-// whose sort family holds a support function made later. A member of the
-// server's own runs its own code: only members made later are looked at.
-// One row: the families, as an array text. Asked when the catalogs' newest
-// ids moved.
+// later, or the server's code for types it was not declared for ($1 the
+// first id of objects made later): a support function made later, or one of
+// the server's registered for other types than its own; an operator
+// registered for other types than its function's, or whose function, or
+// whose estimator of what it selects or joins, is made later, or whose
+// commutator or negator (in turn) is such an operator (the planner may use
+// them in its place); an ordering operator whose sort family holds such a
+// support function. A member of the server's own runs its own code as the
+// server declared it: only members made later are looked at. One row: the
+// families, as an array text. Asked when the catalogs' newest ids moved.
 const QString CodeFamiliesSql = QStringLiteral(
     "WITH RECURSIVE later(first) AS (SELECT CAST($1 AS pg_catalog.oid)),"
     " op(family, oid) AS (SELECT a.amopfamily, a.amopopr FROM pg_catalog.pg_amop a CROSS JOIN later l WHERE a.oid OPERATOR(pg_catalog.>=) l.first"
     "  UNION SELECT op.family, v.x FROM op CROSS JOIN later l"
     "   CROSS JOIN LATERAL (SELECT o.oprcom, o.oprnegate FROM pg_catalog.pg_operator o WHERE o.oid OPERATOR(pg_catalog.=) op.oid OFFSET 0) AS o"
     "   CROSS JOIN LATERAL (VALUES (CAST(o.oprcom AS pg_catalog.oid)), (CAST(o.oprnegate AS pg_catalog.oid))) AS v(x) WHERE v.x OPERATOR(pg_catalog.>=) l.first),"
-    " sorting(family) AS (SELECT p.amprocfamily FROM pg_catalog.pg_amproc p CROSS JOIN later l WHERE CAST(p.amproc AS pg_catalog.oid) OPERATOR(pg_catalog.>=) l.first)"
+    " sorting(family) AS (SELECT p.amprocfamily FROM pg_catalog.pg_amproc p CROSS JOIN later l WHERE CAST(p.amproc AS pg_catalog.oid) OPERATOR(pg_catalog.>=) l.first"
+    "  OR (p.oid OPERATOR(pg_catalog.>=) l.first AND NOT ")
+    + declaredFor("p.amproc", "p.amproclefttype", "p.amprocrighttype") + QStringLiteral("))"
     " SELECT CAST(COALESCE(pg_catalog.array_agg(DISTINCT f.family ORDER BY f.family), CAST('{}' AS pg_catalog.oid[])) AS pg_catalog.text) FROM ("
     "  SELECT op.family FROM op CROSS JOIN later l"
     "   CROSS JOIN LATERAL (SELECT o.oprcode, o.oprrest, o.oprjoin FROM pg_catalog.pg_operator o WHERE o.oid OPERATOR(pg_catalog.=) op.oid OFFSET 0) AS o"
@@ -144,21 +163,32 @@ const QString CodeFamiliesSql = QStringLiteral(
     "    OR CAST(o.oprjoin AS pg_catalog.oid) OPERATOR(pg_catalog.>=) l.first"
     "  UNION ALL SELECT sorting.family FROM sorting"
     "  UNION ALL SELECT a.amopfamily FROM pg_catalog.pg_amop a CROSS JOIN later l WHERE a.oid OPERATOR(pg_catalog.>=) l.first"
-    "   AND a.amopsortfamily OPERATOR(pg_catalog.=) ANY (SELECT sorting.family FROM sorting)) AS f(family)");
+    "   AND a.amopsortfamily OPERATOR(pg_catalog.=) ANY (SELECT sorting.family FROM sorting)"
+    "  UNION ALL SELECT a.amopfamily FROM pg_catalog.pg_amop a CROSS JOIN later l WHERE a.oid OPERATOR(pg_catalog.>=) l.first"
+    "   AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_operator o WHERE o.oid OPERATOR(pg_catalog.=) a.amopopr AND ")
+    + declaredFor("o.oprcode", "a.amoplefttype", "a.amoprighttype") + QStringLiteral(")) AS f(family)");
 
 // The casts made later that the conversions of a tree may be made by ($1 …
-// $4 the conversions' kinds, functions, source and target types, as
+// $4 the conversions' kinds, functions, source and target types, $6
+// whether the source is an array subquery's array of the source type, as
 // Coercion has them; $5 the first id of objects made later): the cast
 // between the two types, which the server looks up before any other way of
 // converting; where the tree does not say the source, a cast to the type
 // through the conversion's function or of the conversion's kind (through
 // the types' texts, or a relabelling; any, for a conversion the server
-// looks up as it runs). Rows as ReachedCallsSql's refusals.
+// looks up as it runs). The array an array subquery makes is of the type
+// the server gives it: its column's array type, or the column's own type
+// where that is an array (unknown where neither). Rows as ReachedCallsSql's
+// refusals.
 const QString CastsSql = QStringLiteral(
     "SELECT 0, 'cast', pg_catalog.format_type(c.castsource, NULL) OPERATOR(pg_catalog.||) ' → ' OPERATOR(pg_catalog.||) pg_catalog.format_type(c.casttarget, NULL), NULL"
-    " FROM ROWS FROM (pg_catalog.unnest(CAST($1 AS pg_catalog.\"char\"[])), pg_catalog.unnest(CAST($2 AS pg_catalog.oid[])),"
-    "  pg_catalog.unnest(CAST($3 AS pg_catalog.oid[])), pg_catalog.unnest(CAST($4 AS pg_catalog.oid[])))"
-    "  AS n(kind, function, source, target)"
+    " FROM (SELECT m.kind, m.function, m.target, CASE WHEN NOT m.promoted THEN m.given ELSE COALESCE((SELECT CASE"
+    "    WHEN t.typarray OPERATOR(pg_catalog.<>) CAST(0 AS pg_catalog.oid) THEN t.typarray"
+    "    WHEN t.typelem OPERATOR(pg_catalog.<>) CAST(0 AS pg_catalog.oid) AND t.typlen OPERATOR(pg_catalog.=) CAST('-1' AS pg_catalog.int2) THEN t.oid END"
+    "   FROM pg_catalog.pg_type t WHERE t.oid OPERATOR(pg_catalog.=) m.given), CAST(0 AS pg_catalog.oid)) END"
+    "  FROM ROWS FROM (pg_catalog.unnest(CAST($1 AS pg_catalog.\"char\"[])), pg_catalog.unnest(CAST($2 AS pg_catalog.oid[])),"
+    "   pg_catalog.unnest(CAST($3 AS pg_catalog.oid[])), pg_catalog.unnest(CAST($4 AS pg_catalog.oid[])), pg_catalog.unnest(CAST($6 AS pg_catalog.bool[])))"
+    "   AS m(kind, function, given, target, promoted)) AS n(kind, function, target, source)"
     " CROSS JOIN LATERAL (SELECT c.castsource, c.casttarget FROM pg_catalog.pg_cast c WHERE c.casttarget OPERATOR(pg_catalog.=) n.target"
     "  AND c.oid OPERATOR(pg_catalog.>=) CAST($5 AS pg_catalog.oid)"
     "  AND ((n.source OPERATOR(pg_catalog.<>) CAST(0 AS pg_catalog.oid) AND c.castsource OPERATOR(pg_catalog.=) n.source)"
@@ -312,24 +342,32 @@ const QString BlockersSql = QStringLiteral(
     " FROM pg_catalog.pg_range g WHERE CAST(g.rngcanonical AS pg_catalog.oid) OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid) AND NOT ")
     + extensionCode("CAST(g.rngcanonical AS pg_catalog.oid)") + QStringLiteral(
     // The subtype's operator class of the range, or of a range it holds,
-    // with a support function made later for the subtype (the held range
-    // named, where it is another).
-    " UNION ALL SELECT 1, 'subclass', pg_catalog.format_type(h.range, NULL), CAST(CAST(CAST(a.amproc AS pg_catalog.oid) AS pg_catalog.regprocedure) AS pg_catalog.text),"
+    // with a support function made later for the subtype, or one of the
+    // server's registered for it where it was declared for other types
+    // (the held range named, where it is another).
+    " UNION ALL SELECT 1, CASE WHEN CAST(a.amproc AS pg_catalog.oid) OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid) THEN 'subclass' ELSE 'subclass types' END,"
+    "  pg_catalog.format_type(h.range, NULL), CAST(CAST(CAST(a.amproc AS pg_catalog.oid) AS pg_catalog.regprocedure) AS pg_catalog.text),"
     "  CAST(k.opcname AS pg_catalog.text), CASE WHEN h.oid OPERATOR(pg_catalog.<>) h.range THEN pg_catalog.format_type(h.oid, NULL) END"
     " FROM held h JOIN pg_catalog.pg_range g ON g.rngtypid OPERATOR(pg_catalog.=) h.oid JOIN pg_catalog.pg_opclass k ON k.oid OPERATOR(pg_catalog.=) g.rngsubopc"
     "  JOIN pg_catalog.pg_amproc a ON a.amprocfamily OPERATOR(pg_catalog.=) k.opcfamily AND a.amproclefttype OPERATOR(pg_catalog.=) g.rngsubtype"
     "   AND a.amprocrighttype OPERATOR(pg_catalog.=) g.rngsubtype"
-    " WHERE CAST(a.amproc AS pg_catalog.oid) OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid) AND NOT ")
-    + extensionCode("CAST(a.amproc AS pg_catalog.oid)") + QStringLiteral(
+    " WHERE (CAST(a.amproc AS pg_catalog.oid) OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid) AND NOT ")
+    + extensionCode("CAST(a.amproc AS pg_catalog.oid)") + QStringLiteral(")"
+    "  OR (a.oid OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid) AND NOT ") + declaredFor("a.amproc", "a.amproclefttype", "a.amprocrighttype")
+    + QStringLiteral(")"
     // The default btree class of a type the subtype is or holds, with a
-    // support function made later for it.
-    " UNION ALL SELECT 1, 'subclass', pg_catalog.format_type(h.range, NULL), CAST(CAST(CAST(a.amproc AS pg_catalog.oid) AS pg_catalog.regprocedure) AS pg_catalog.text),"
+    // support function made later for it, or one of the server's declared
+    // for other types.
+    " UNION ALL SELECT 1, CASE WHEN CAST(a.amproc AS pg_catalog.oid) OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid) THEN 'subclass' ELSE 'subclass types' END,"
+    "  pg_catalog.format_type(h.range, NULL), CAST(CAST(CAST(a.amproc AS pg_catalog.oid) AS pg_catalog.regprocedure) AS pg_catalog.text),"
     "  CAST(k.opcname AS pg_catalog.text), pg_catalog.format_type(h.oid, NULL)"
     " FROM held h JOIN pg_catalog.pg_opclass k ON k.opcintype OPERATOR(pg_catalog.=) h.oid AND k.opcdefault AND k.opcmethod OPERATOR(pg_catalog.=) CAST(403 AS pg_catalog.oid)"
     "  JOIN pg_catalog.pg_amproc a ON a.amprocfamily OPERATOR(pg_catalog.=) k.opcfamily AND a.amproclefttype OPERATOR(pg_catalog.=) h.oid"
     "   AND a.amprocrighttype OPERATOR(pg_catalog.=) h.oid"
-    " WHERE h.oid OPERATOR(pg_catalog.<>) h.range AND CAST(a.amproc AS pg_catalog.oid) OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid) AND NOT ")
-    + extensionCode("CAST(a.amproc AS pg_catalog.oid)") + QStringLiteral(
+    " WHERE h.oid OPERATOR(pg_catalog.<>) h.range AND ((CAST(a.amproc AS pg_catalog.oid) OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid) AND NOT ")
+    + extensionCode("CAST(a.amproc AS pg_catalog.oid)") + QStringLiteral(")"
+    "  OR (a.oid OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid) AND NOT ") + declaredFor("a.amproc", "a.amproclefttype", "a.amprocrighttype")
+    + QStringLiteral("))"
     " UNION ALL SELECT 2, 'domain', pg_catalog.format_type(t.oid, NULL), CAST(c.conbin AS pg_catalog.text), CAST(t.oid AS pg_catalog.text), NULL"
     " FROM pg_catalog.pg_type t JOIN pg_catalog.pg_constraint c ON c.contypid OPERATOR(pg_catalog.=) t.oid"
     " WHERE t.typtype OPERATOR(pg_catalog.=) 'd' AND t.oid OPERATOR(pg_catalog.>=) CAST($1 AS pg_catalog.oid) AND c.contype OPERATOR(pg_catalog.=) 'c' AND c.conbin IS NOT NULL"
@@ -354,11 +392,13 @@ const QString HeldTypesSql = QStringLiteral(
 // functions, those of the operators, and of the types (with their
 // elements, base types, range subtypes and row columns made later) the
 // reading, writing and type-modifier functions and the members of their
-// default comparing and hashing operator classes. An extension's compiled
-// code that parses XML or runs XSLT (xml2's) is refused as the server's XML
-// functions are ('query'); an extension's SQL function (not volatile, not
-// run with its owner's rights) is to be judged by what its body calls
-// ('body', after every refusal).
+// default comparing and hashing operator classes, and the families of
+// those classes where a support function of the server's is registered in
+// them for other types than it was declared for ('family'). An extension's
+// compiled code that parses XML or runs XSLT (xml2's) is refused as the
+// server's XML functions are ('query'); an extension's SQL function (not
+// volatile, not run with its owner's rights) is to be judged by what its
+// body calls ('body', after every refusal).
 const QString DomainReachSql = QStringLiteral(
     "WITH RECURSIVE later(first) AS (SELECT CAST($4 AS pg_catalog.oid)),"
     " ty(oid) AS (SELECT pg_catalog.unnest(CAST($3 AS pg_catalog.oid[]))")
@@ -387,7 +427,13 @@ const QString DomainReachSql = QStringLiteral(
     "    AND d.objid OPERATOR(pg_catalog.=) p.oid AND d.refclassid OPERATOR(pg_catalog.=) CAST('pg_catalog.pg_extension' AS pg_catalog.regclass) AND d.deptype OPERATOR(pg_catalog.=) 'e'"
     "   LEFT JOIN pg_catalog.pg_extension e ON e.oid OPERATOR(pg_catalog.=) d.refobjid"
     "   WHERE p.oid OPERATOR(pg_catalog.=) fn.oid) AS p ON true"
-    "  WHERE fn.oid OPERATOR(pg_catalog.>=) l.first AND (p.compiled IS NOT TRUE OR p.xml)) AS x"
+    "  WHERE fn.oid OPERATOR(pg_catalog.>=) l.first AND (p.compiled IS NOT TRUE OR p.xml)"
+    "  UNION ALL SELECT 'family', CAST(f.opfname AS pg_catalog.text), CAST(NULL AS pg_catalog.text) FROM ty"
+    "   JOIN pg_catalog.pg_opclass k ON k.opcintype OPERATOR(pg_catalog.=) ty.oid AND k.opcdefault AND k.opcmethod OPERATOR(pg_catalog.=) ANY (CAST('{403,405}' AS pg_catalog.oid[]))"
+    "   JOIN pg_catalog.pg_opfamily f ON f.oid OPERATOR(pg_catalog.=) k.opcfamily"
+    "   JOIN pg_catalog.pg_amproc a ON a.amprocfamily OPERATOR(pg_catalog.=) k.opcfamily CROSS JOIN later l"
+    "   WHERE a.oid OPERATOR(pg_catalog.>=) l.first AND CAST(a.amproc AS pg_catalog.oid) OPERATOR(pg_catalog.<) l.first AND NOT ")
+    + declaredFor("a.amproc", "a.amproclefttype", "a.amprocrighttype") + QStringLiteral(") AS x"
     " ORDER BY x.what OPERATOR(pg_catalog.=) 'body', 1, 2");
 
 // One part of a statement whose rows are refusals, asked only where the
@@ -581,6 +627,12 @@ const QString DomainText = QStringLiteral("数据库中的域“%1”的检查�
 const QString RangeClassText = QStringLiteral("数据库中的范围类型“%1”的子类型运算符类（%2）用了数据库自带以外的函数（%3），服务器读取查询文本时就会运行它，所以不能运行输入的查询");
 const QString RangeHeldClassText = QStringLiteral("数据库中的范围类型“%1”比较其值时所用的类型“%2”的运算符类（%3）用了数据库自带以外的函数（%4），"
                                                   "服务器读取查询文本时就会运行它，所以不能运行输入的查询");
+// The same, where the class holds one of the server's functions registered
+// for other types than it was declared for.
+const QString RangeClassTypesText = QStringLiteral("数据库中的范围类型“%1”的子类型运算符类（%2）把数据库自带的函数（%3）用于其声明以外的类型，"
+                                                   "服务器读取查询文本时就会运行它，所以不能运行输入的查询");
+const QString RangeHeldClassTypesText = QStringLiteral("数据库中的范围类型“%1”比较其值时所用的类型“%2”的运算符类（%3）把数据库自带的函数（%4）用于其声明以外的类型，"
+                                                       "服务器读取查询文本时就会运行它，所以不能运行输入的查询");
 
 QSet<QByteArray> *preparedOn(Fit &fit) { return fit.prepared ? &*fit.prepared : nullptr; }
 
@@ -1006,11 +1058,12 @@ QString blockingTypes(Conversation &talk, Fit &fit)
         const QString name = QString::fromUtf8(lib.PQgetvalue(r.get(), i, 2));
         if (what == "reading")
             return ReadingText.arg(name, QString::fromUtf8(lib.PQgetvalue(r.get(), i, 3)));
-        if (what == "subclass") {
+        if (what == "subclass" || what == "subclass types") {
             const QString function = QString::fromUtf8(lib.PQgetvalue(r.get(), i, 3)), opclass = QString::fromUtf8(lib.PQgetvalue(r.get(), i, 4));
+            const bool types = what == "subclass types";
             if (lib.PQgetisnull(r.get(), i, 5))
-                return RangeClassText.arg(name, opclass, function);
-            return RangeHeldClassText.arg(name, QString::fromUtf8(lib.PQgetvalue(r.get(), i, 5)), opclass, function);
+                return (types ? RangeClassTypesText : RangeClassText).arg(name, opclass, function);
+            return (types ? RangeHeldClassTypesText : RangeHeldClassText).arg(name, QString::fromUtf8(lib.PQgetvalue(r.get(), i, 5)), opclass, function);
         }
         const quint32 id = QByteArray(lib.PQgetvalue(r.get(), i, 4)).toUInt();
         domains.append({name, QByteArray(lib.PQgetvalue(r.get(), i, 3), lib.PQgetlength(r.get(), i, 3)), id});
@@ -1130,17 +1183,18 @@ QString refusedByOriginAt(Conversation &talk, const TreeIds &tree, Fit &fit, int
         // A conversion a cast made later may make is refused naming the
         // cast, as the text wrote it, before the function behind it.
         if (later.casts && !next.coercions.isEmpty()) {
-            QStringList kinds, functions, sources, targets;
+            QStringList kinds, functions, sources, targets, arrays;
             for (const Coercion &c : std::as_const(next.coercions)) {
                 kinds << QString(QLatin1Char(c.kind));
                 functions << QString::number(c.function);
                 sources << QString::number(c.source);
                 targets << QString::number(c.target);
+                arrays << boolText(c.array);
             }
             const pgwire::PgResult r = talk.prepared(
                 "tavrin_casts", CastsSql,
                 {pgwire::pgText(arrayText(kinds)), pgwire::pgText(arrayText(functions)), pgwire::pgText(arrayText(sources)),
-                 pgwire::pgText(arrayText(targets)), pgwire::pgText(first)},
+                 pgwire::pgText(arrayText(targets)), pgwire::pgText(first), pgwire::pgText(arrayText(arrays))},
                 preparedOn(fit));
             if (const QString why = refusalIn(r.get(), nullptr); !why.isEmpty())
                 return where(why);

@@ -122,12 +122,16 @@ constexpr quint32 FirstObjectId = 16384;
 // by taking the value as of the other type ('b'), or of whatever kind the
 // server finds as it runs ('*', in a body of the server's it reads then);
 // from the type `source` (0 where the tree does not say it) to `target`.
+// With `array`, what is converted is the array an array subquery makes of
+// values of `source` (the type itself where it is an array, else its array
+// type, as the catalog says).
 struct Coercion {
     char kind;
     quint32 function, source, target;
+    bool array = false;
     bool operator==(const Coercion &) const = default;
 };
-inline size_t qHash(const Coercion &c, size_t seed = 0) { return qHashMulti(seed, c.kind, c.function, c.source, c.target); }
+inline size_t qHash(const Coercion &c, size_t seed = 0) { return qHashMulti(seed, c.kind, c.function, c.source, c.target, c.array); }
 
 // The objects a stored query tree names, by kind; `unreadable` says why the
 // tree could not be read whole (a node the runner does not know, a field

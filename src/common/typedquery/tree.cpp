@@ -343,6 +343,14 @@ bool idValue(QByteArrayView token, quint32 &id)
     return ok;
 }
 
+// The type of a value as the tree says it: a type's id, or the array an
+// array subquery makes of its column's values, which the tree does not
+// write (that column's type, or the array of it: the catalog says which).
+struct ValueType {
+    quint32 id = 0;
+    bool array = false;
+};
+
 } // namespace
 
 void readTree(QByteArrayView tree, TreeIds &out)
@@ -367,7 +375,8 @@ void readTree(QByteArrayView tree, TreeIds &out)
         // target entry's expression, a query's first column, a
         // subquery's query), once a node gave it; a call's function and
         // form, a subquery's kind.
-        quint32 result = 0, taken = 0, second = 0;
+        quint32 result = 0;
+        ValueType taken = {}, second = {};
         bool took = false, tookSecond = false;
         quint32 function = 0;
         int format = -1, subLink = -1;
@@ -438,30 +447,41 @@ void readTree(QByteArrayView tree, TreeIds &out)
     };
     // A node read whole: the type of the value it gives, and the
     // conversion it makes, noted.
-    auto ended = [&](const Frame &done) -> quint32 {
-        quint32 type = done.result;
+    auto ended = [&](const Frame &done) -> ValueType {
+        ValueType type{done.result, false};
         switch (done.node) {
-        case TreeNode::Truth: type = 16; break;
-        case TreeNode::Integer: type = 23; break;
+        case TreeNode::Truth: type = {16, false}; break;
+        case TreeNode::Integer: type = {23, false}; break;
         case TreeNode::TargetEntry:
         case TreeNode::Query:
         case TreeNode::PassArg: type = done.taken; break;
         // An expression subquery gives its query's column; EXISTS, ALL,
-        // ANY and a row comparison a truth value.
-        case TreeNode::SubLink: type = done.subLink == 4 ? done.taken : done.subLink >= 0 && done.subLink <= 3 ? 16 : 0; break;
+        // ANY and a row comparison a truth value; an array subquery the
+        // array of its column's values (an array of arrays is the array
+        // type itself).
+        case TreeNode::SubLink:
+            if (done.subLink == 4)
+                type = done.taken;
+            else if (done.subLink >= 0 && done.subLink <= 3)
+                type = {16, false};
+            else if (done.subLink == 6 && done.taken.id != 0)
+                type = {done.taken.id, true};
+            else
+                type = {};
+            break;
         default: break;
         }
         // A call written or added as a cast (an explicit or an implicit
         // one) is a cast's function; a conversion through the types' texts
         // or a relabelling is a cast's too, where one is made between the
         // types.
-        const quint32 source = done.took ? done.taken : 0;
+        const ValueType source = done.took ? done.taken : ValueType{};
         if (done.node == TreeNode::FuncExpr && (done.format == 1 || done.format == 2) && done.function != 0)
-            out.coercions.insert({'f', done.function, source, done.result});
+            out.coercions.insert({'f', done.function, source.id, done.result, source.array});
         else if (done.node == TreeNode::CoerceViaIo && done.result != 0)
-            out.coercions.insert({'i', 0, source, done.result});
+            out.coercions.insert({'i', 0, source.id, done.result, source.array});
         else if (done.node == TreeNode::RelabelType && done.result != 0)
-            out.coercions.insert({'b', 0, source, done.result});
+            out.coercions.insert({'b', 0, source.id, done.result, source.array});
         // A function of the server's whose body converts an argument to
         // text as it runs: that conversion, of whatever kind the server then
         // finds.
@@ -469,13 +489,14 @@ void readTree(QByteArrayView tree, TreeIds &out)
             for (const TextBody &b : TextBodies)
                 if (done.function == b.function) {
                     const bool known = b.argument == 0 ? done.took : done.tookSecond;
-                    out.coercions.insert({'*', 0, known ? (b.argument == 0 ? done.taken : done.second) : 0, 25});
+                    const ValueType argument = known ? (b.argument == 0 ? done.taken : done.second) : ValueType{};
+                    out.coercions.insert({'*', 0, argument.id, 25, argument.array});
                 }
         return type;
     };
     // The node `done`, read whole, gives its value's type to the node it is
     // the value of, where that one takes it.
-    auto give = [&](const Frame &done, quint32 type) {
+    auto give = [&](const Frame &done, ValueType type) {
         if (stack.empty())
             return;
         Frame *to = nullptr;
