@@ -268,14 +268,16 @@ void WriteLongTexts(db::Db &d, int length, const QString &more)
     }
 }
 
-// Every screen as the four posts that between them open every screen, in
-// the program's locale and in C, with the demo's texts and with its names,
+// Every screen as each of the four posts that between them open every
+// screen, in the program's locale and in C, with the demo's texts and with its names,
 // summaries and titles 21, 30 and 50 characters long (Chinese, 'W'-heavy,
 // digit-heavy) and as long as their columns allow: a column the screen
 // fits to its texts (one that grows as they grow) shows every text whole,
 // and every grid cell drawn cut shows its whole text on hover, a cell drawn
 // whole none.
-TEST_F(ScreensAsOpenedTest, EveryFittedColumnShowsItsTextsWholeAtEveryLength)
+class FittedColumnsTest : public ScreensAsOpenedTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(FittedColumnsTest, EveryFittedColumnShowsItsTextsWholeAtEveryLength)
 {
     const struct Pass {
         int length;
@@ -287,7 +289,7 @@ TEST_F(ScreensAsOpenedTest, EveryFittedColumnShowsItsTextsWholeAtEveryLength)
         {50, QStringLiteral("8806 号 2024-0917 深圳 ")},
         {0, QStringLiteral("中国工商银行股份有限公司深圳高新技术园支行")},
     };
-    const QStringList users = {QStringLiteral("1003"), QStringLiteral("1004"), QStringLiteral("1012"), QStringLiteral("1014")};
+    const QStringList users = {QString::fromUtf8(GetParam())};
     // Each column's width and its texts drawn cut, pass by pass, by the
     // locale, user, screen, grid and column it was seen in.
     struct Cut {
@@ -379,8 +381,11 @@ TEST_F(ScreensAsOpenedTest, EveryFittedColumnShowsItsTextsWholeAtEveryLength)
                 wrong << cut.text + QStringLiteral(" (%1 px short)").arg(cut.short_);
         EXPECT_EQ(wrong.join(QStringLiteral("; ")).toStdString(), "") << where.toStdString() << " (" << seen.header.toStdString() << ")";
     }
-    EXPECT_GE(fitted, 20);
+    EXPECT_GE(fitted, 8);
 }
+
+INSTANTIATE_TEST_SUITE_P(Users, FittedColumnsTest, ::testing::Values("1003", "1004", "1012", "1014"),
+                         [](const ::testing::TestParamInfo<const char *> &i) { return std::string("As") + i.param; });
 
 // A stored claim of the demo's clerk opened from the list of new claims, as
 // the clerk opens it, then saved: its total line reads the same both times,
