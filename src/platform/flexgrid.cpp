@@ -920,29 +920,29 @@ public:
         if (const PlainGlyphs *glyphs = PlainGlyphs::of(font); glyphs && glyphs->holds(dpi, inner, flags, text))
             return false;
         // A line is cut where it ends in an ellipsis; a wrapped one where its
-        // word runs past the side.
+        // word runs past the side (by a pixel, as a line is measured).
         if (!wrap && cut(text, font, inner.width())) return true;
         QString drawn = text.toString();
         drawn.replace(u'\n', QChar::LineSeparator);
-        const QRect needs = QFontMetrics(font).boundingRect(inner, flags, drawn);
-        if (wrap && needs.width() > inner.width()) return true;
-        if (needs.height() <= inner.height()) return false;
-        // Lines past the bottom: a text of more than one line only.
         int lines = int(text.count(u'\n')) + 1;
-        if (wrap && lines == 1) {
+        if (wrap) {
             QTextLayout layout(drawn, font);
             QTextOption option;
             option.setWrapMode(QTextOption::WordWrap);
             layout.setTextOption(option);
             layout.beginLayout();
             lines = 0;
-            for (QTextLine line = layout.createLine(); line.isValid() && lines < 2; line = layout.createLine()) {
+            qreal widest = 0;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
                 line.setLineWidth(inner.width());
+                widest = std::max(widest, line.naturalTextWidth());
                 ++lines;
             }
             layout.endLayout();
+            if (qRound(widest) > inner.width()) return true;
         }
-        return lines > 1;
+        // Lines past the bottom: a text of more than one line only.
+        return lines > 1 && QFontMetrics(font).boundingRect(inner, flags, drawn).height() > inner.height();
     }
 
 protected:
