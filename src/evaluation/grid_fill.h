@@ -51,14 +51,16 @@ inline void AppendCursorText(platform::FlexGridRows &rows, int col, const db::Cu
     c.useText(at, [&](const QString &text) { rows.appendText(col, text); });
 }
 
-// Widens each column to the widest text of the body in `font`, plus 90 twips;
-// a column never narrows, and an empty body changes nothing.
+// Widens each column to the widest text of the body in `font`, plus 90 twips
+// or the room the grid keeps beside a text where that is more (so that the
+// widest shows whole); a column never narrows, and an empty body changes
+// nothing.
 inline void WidenToBody(platform::FlexGrid *grid, std::initializer_list<int> cols, const QFont &font)
 {
     if (grid->Rows() <= grid->FixedRows())
         return;
     for (int c : cols) {
-        const int need = grid->widestText(c, font, grid->FixedRows()) + 90;
+        const int need = grid->fittedTextWidth(c, font, grid->FixedRows(), 90);
         if (need > grid->ColWidth(c))
             grid->setColWidth(c, need);
     }

@@ -7,7 +7,9 @@
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QRawFont>
+#include <QTextDocument>
 #include <QTextLayout>
+#include <QToolTip>
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -377,8 +379,23 @@ public:
         return it->get();
     }
 
+    // Whether draw would draw `text` in `rect` on a device of that DPI (the
+    // text whole, in one line): the test draw makes, without drawing.
+    bool holds(int dpi, const QRect &rect, int flags, QStringView text) const
+    {
+        if (text.isEmpty() || text.size() > 64 || (flags & Qt::TextWordWrap) || dpi != m_dpi) return false;
+        qreal x = 0;
+        for (QChar ch : text) {
+            const int slot = ch.unicode() < 128 ? m_slot[ch.unicode()] : -1;
+            if (slot < 0) return false;
+            x += m_advance[size_t(slot)];
+        }
+        return x <= rect.width() && m_height <= rect.height();
+    }
+
     // Draws `text` in `rect` as QPainter::drawText(rect, flags, text) does;
-    // false (nothing drawn) when the text is not one of these.
+    // false (nothing drawn) when the text is not one of these (as holds
+    // says).
     bool draw(QPainter *p, const QRect &rect, int flags, QStringView text) const
     {
         if (text.isEmpty() || text.size() > 64 || (flags & Qt::TextWordWrap)) return false;
@@ -888,6 +905,44 @@ public:
     {
         if (!m_advances || m_advances->font() != font) m_advances = std::make_unique<TextAdvances>(font);
         return cutToRoom(text, *m_advances, room);
+    }
+
+    // Whether paint, given a cell's rectangle `rect` on a device of that
+    // DPI, draws the cell's `text` in `font` cut: a line ending in an
+    // ellipsis, a word wider than a wrapped cell, or lines (of a text with
+    // line breaks, or wrapped) that run past the cell's bottom. A single line
+    // in a row a little lower than the font's height is read whole.
+    bool drawnCut(const QRect &rect, const CellFormat *f, QStringView text, const QFont &font, bool wrap, int dpi) const
+    {
+        if (text.isEmpty()) return false;
+        const QRect inner = textRoom(rect, f, true);
+        const int flags = Qt::AlignLeft | Qt::AlignTop | (wrap ? Qt::TextWordWrap : 0);
+        if (const PlainGlyphs *glyphs = PlainGlyphs::of(font); glyphs && glyphs->holds(dpi, inner, flags, text))
+            return false;
+        // A line is cut where it ends in an ellipsis; a wrapped one where its
+        // word runs past the side (by a pixel, as a line is measured).
+        if (!wrap && cut(text, font, inner.width())) return true;
+        QString drawn = text.toString();
+        drawn.replace(u'\n', QChar::LineSeparator);
+        int lines = int(text.count(u'\n')) + 1;
+        if (wrap) {
+            QTextLayout layout(drawn, font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            lines = 0;
+            qreal widest = 0;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(inner.width());
+                widest = std::max(widest, line.naturalTextWidth());
+                ++lines;
+            }
+            layout.endLayout();
+            if (qRound(widest) > inner.width()) return true;
+        }
+        // Lines past the bottom: a text of more than one line only.
+        return lines > 1 && QFontMetrics(font).boundingRect(inner, flags, drawn).height() > inner.height();
     }
 
 protected:
@@ -1472,16 +1527,27 @@ int FlexGrid::widestText(int col, const QFont &font, int fromRow) const
     // Each text's advances added up bound its width from above; the widest
     // is measured whole, then any other whose bound still passes the widest
     // measured so far (a kerned text measures narrower than its bound).
+    // A cell of a font of its own is measured in it (resolved against
+    // `font`, as it is drawn against the grid's), a picture before a text
+    // counts with the room the text leaves it.
     const int first = std::max(fromRow, 0);
     std::vector<qint64> bounds(size_t(std::max(s.rows - first, 0)));
     qint64 top = 0;
-    int topRow = -1;
+    int topRow = -1, own = 0;
     for (int r = first; r < s.rows; ++r) {
-        const qint64 b = advances.widestLine(s.view(r, col));
+        const QStringView text = s.view(r, col);
+        if (text.isEmpty()) continue;
+        if (const CellFormat *f = s.at(r, col).fmt ? s.format(r, col) : nullptr; f && (f->font || !f->picture.isNull())) {
+            int px = f->font ? TextAdvances(f->font->resolve(font)).measure(text) : advances.measure(text);
+            if (!f->picture.isNull()) px += f->picture.deviceIndependentSize().toSize().width() + d->delegate->margin();
+            own = std::max(own, px);
+            continue;
+        }
+        const qint64 b = advances.widestLine(text);
         bounds[size_t(r - first)] = b;
         if (b > top) { top = b; topRow = r; }
     }
-    int widest = topRow >= 0 ? advances.measure(s.view(topRow, col)) : 0;
+    int widest = std::max(own, topRow >= 0 ? advances.measure(s.view(topRow, col)) : 0);
     auto pixels = [](qint64 b) { return int((b + 32) >> 6); };
     std::vector<int> rest;
     for (int r = first; r < s.rows; ++r) {
@@ -1625,6 +1691,44 @@ QString FlexGrid::shownText(int row, int col) const
     const QFont cellFont = f && f->font ? f->font->resolve(font()) : font();
     const std::optional<QString> cut = d->delegate->cut(text, cellFont, room.width());
     return cut ? *cut : text.toString();
+}
+
+bool FlexGrid::isTextCut(int row, int col) const
+{
+    const CellStore &s = d->store();
+    if (!s.contains(row, col) || itemDelegate() != d->delegate) return false;
+    const QRect range = mergedRange(row, col);
+    const QStringView text = s.view(range.y(), range.x());
+    if (text.isEmpty()) return false;
+    // The rectangle the view paints the cell (its merged block) in.
+    QRect rect = cellRectViewport(range.y(), range.x());
+    if (showGrid()) rect.adjust(0, 0, -1, -1);
+    const CellFormat *f = s.format(range.y(), range.x());
+    const QFont cellFont = f && f->font ? f->font->resolve(font()) : font();
+    return d->delegate->drawnCut(rect, f, text, cellFont, d->wordWrap, viewport()->logicalDpiY());
+}
+
+bool FlexGrid::viewportEvent(QEvent *e)
+{
+    if (e->type() != QEvent::ToolTip || itemDelegate() != d->delegate)
+        return QTableView::viewportEvent(e);
+    // Where the pointer rests on a cell drawn cut (fixed cells too), its
+    // whole text; nothing elsewhere. Only that cell is looked at.
+    const auto *help = static_cast<QHelpEvent *>(e);
+    const QPoint cell = cellAtViewport(help->pos());
+    if (cell.y() < 0 || !isTextCut(cell.y(), cell.x())) {
+        QToolTip::hideText();
+        e->ignore();
+        return true;
+    }
+    const QRect range = mergedRange(cell.y(), cell.x());
+    QString whole = d->store().text(range.y(), range.x());
+    // A text that reads like markup is shown as it is, not as markup.
+    if (Qt::mightBeRichText(whole))
+        whole = QStringLiteral("<p style='white-space:pre'>") + whole.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"))
+                + QStringLiteral("</p>");
+    QToolTip::showText(help->globalPos(), whole, viewport(), cellRectViewport(range.y(), range.x()));
+    return true;
 }
 
 int FlexGrid::fittedTextWidth(int col, int fromRow, int paddingTwips) const

@@ -155,6 +155,12 @@ public:
     // for the cell (and the grid does not wrap), that line cut at its end
     // with an ellipsis.
     QString shownText(int row, int col) const;
+    // Whether the cell (the block it is merged into) is drawn with its text
+    // cut: a line ending in an ellipsis, a word wider than a wrapped cell,
+    // or lines past the cell's bottom. Where the pointer rests on such a
+    // cell (a fixed one too) the grid shows its whole text as a tip; on a
+    // cell drawn whole, none.
+    bool isTextCut(int row, int col) const;
     // The width (twips) the column's widest value needs, as measured last;
     // 0 for a column without values or hidden.
     int ValueWidth(int col) const;
@@ -318,6 +324,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void changeEvent(QEvent *e) override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    bool viewportEvent(QEvent *e) override;
 
 private:
     // Fill: `owned`, when given, is the rows' text buffer, taken over.

@@ -13,6 +13,8 @@
 #include <QStyle>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -1410,4 +1412,177 @@ TEST(FlexGrid, BulkFilledValueColumnsAreAsWideAsCellByCell)
                 if (bulk.TextMatrix(fixed + r, c) != texts[r][c]) ADD_FAILURE() << "row " << r << " holds another text";
         }
     }
+}
+
+namespace {
+
+// The tip the grid shows where the pointer rests on the cell: its text, or
+// empty when it shows none.
+QString tipAt(FlexGrid &g, int row, int col)
+{
+    const QPoint at = g.cellRectPixels(row, col).center() - g.viewport()->geometry().topLeft();
+    // A tip taken away stays a moment on screen: a tip of another text is
+    // shown first, and stays as it is where the grid shows none.
+    const QString other = QStringLiteral("(none)");
+    QToolTip::showText(g.viewport()->mapToGlobal(at), other, g.viewport());
+    QHelpEvent hover(QEvent::ToolTip, at, g.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(g.viewport(), &hover);
+    const QString tip = QToolTip::isVisible() && QToolTip::text() != other ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return tip;
+}
+
+} // namespace
+
+// A cell drawn with its text cut shows the whole text where the pointer
+// rests, a fixed (header) cell too; a cell drawn whole shows none. "Cut" is
+// what the painting does: a line ending in an ellipsis, a long word in a
+// wrapped cell, lines below the cell's bottom, the room a picture or the
+// cell's own font leaves; a value column is widened, never cut.
+TEST(FlexGrid, CellsDrawnCutShowTheirWholeTextOnHover)
+{
+    const QString name = QStringLiteral("品质管理部经理");
+    const QString number = QStringLiteral("GW-01-00000047");
+    struct Case {
+        const char *what;
+        std::function<void(FlexGrid &)> set;   // the grid is 3 × 3 with cell (1, 1) looked at
+        int row, col;
+        bool cut;
+    };
+    QPixmap picture(24, 16);
+    picture.fill(Qt::blue);
+    QFont bold;
+    const Case cases[] = {
+        {"a short text", [&](FlexGrid &g) { g.setTextMatrix(1, 1, QStringLiteral("甲")); }, 1, 1, false},
+        {"a column fitted to its text", [&](FlexGrid &g) {
+             g.setTextMatrix(1, 1, number);
+             g.fitColumnWidth(1);
+         }, 1, 1, false},
+        {"the same column a pixel narrower", [&](FlexGrid &g) {
+             g.setTextMatrix(1, 1, number);
+             g.setColWidth(1, g.fittedTextWidth(1) - platform::PixelsToTwipsX(1));
+         }, 1, 1, true},
+        {"a name in a narrow column", [&](FlexGrid &g) {
+             g.setColWidth(1, 900);
+             g.setTextMatrix(1, 1, name);
+         }, 1, 1, true},
+        {"a header cut", [&](FlexGrid &g) {
+             g.setColWidth(1, 900);
+             g.setTextMatrix(0, 1, name);
+         }, 0, 1, true},
+        {"a fixed column's cell cut", [&](FlexGrid &g) {
+             g.setColWidth(0, 600);
+             g.setTextMatrix(1, 0, name);
+         }, 1, 0, true},
+        {"a header whole", [&](FlexGrid &g) { g.setTextMatrix(0, 1, QStringLiteral("序")); }, 0, 1, false},
+        {"an amount in a column given less than it needs", [&](FlexGrid &g) {
+             g.setColWidth(1, 300);
+             g.setTextMatrix(1, 1, QStringLiteral("-99,999,999.99"));
+         }, 1, 1, false},
+        {"two lines in a row of one", [&](FlexGrid &g) {
+             g.setColWidth(1, 3000);
+             g.setTextMatrix(1, 1, QStringLiteral("第一行\n第二行"));
+         }, 1, 1, true},
+        {"two lines in a row of two", [&](FlexGrid &g) {
+             g.setColWidth(1, 3000);
+             g.setTextMatrix(1, 1, QStringLiteral("第一行\n第二行"));
+             g.setRowHeight(1, platform::PixelsToTwipsY(3 * g.fontMetrics().lineSpacing()));
+         }, 1, 1, false},
+        {"a line of two too wide", [&](FlexGrid &g) {
+             g.setColWidth(1, 900);
+             g.setTextMatrix(1, 1, QStringLiteral("甲\n") + name);
+             g.setRowHeight(1, platform::PixelsToTwipsY(3 * g.fontMetrics().lineSpacing()));
+         }, 1, 1, true},
+        {"a wrapped text in a row grown to it", [&](FlexGrid &g) {
+             g.setWordWrap(true);
+             g.setColWidth(1, 900);
+             g.setTextMatrix(1, 1, name + name);
+         }, 1, 1, false},
+        {"a wrapped cell with a word wider than the column", [&](FlexGrid &g) {
+             g.setWordWrap(true);
+             g.setColWidth(1, 600);
+             g.setTextMatrix(1, 1, QStringLiteral("WWWWWWWWWWWWWWWW"));
+         }, 1, 1, true},
+        {"a text that fits beside no picture", [&](FlexGrid &g) {
+             g.setTextMatrix(1, 1, name);
+             g.fitColumnWidth(1);
+         }, 1, 1, false},
+        {"the same text after a picture", [&](FlexGrid &g) {
+             g.setTextMatrix(1, 1, name);
+             g.setColWidth(1, g.fittedTextWidth(1));
+             g.setCellPicture(1, 1, picture);
+         }, 1, 1, true},
+        {"a picture and a text fitted together", [&](FlexGrid &g) {
+             g.setTextMatrix(1, 1, name);
+             g.setCellPicture(1, 1, picture);
+             g.fitColumnWidth(1);
+         }, 1, 1, false},
+        {"a picture alone", [&](FlexGrid &g) {
+             g.setColWidth(1, 150);
+             g.setCellPicture(1, 1, picture);
+         }, 1, 1, false},
+        {"a text fitted, then made larger in a font of its own", [&](FlexGrid &g) {
+             g.setTextMatrix(1, 1, name);
+             g.setColWidth(1, g.fittedTextWidth(1));
+             bold = g.font();
+             bold.setBold(true);
+             bold.setPointSize(bold.pointSize() + 3);
+             g.setCellFont(1, 1, bold);
+         }, 1, 1, true},
+        {"a text in a font of its own fitted", [&](FlexGrid &g) {
+             g.setTextMatrix(1, 1, name);
+             bold = g.font();
+             bold.setBold(true);
+             bold.setPointSize(bold.pointSize() + 3);
+             g.setCellFont(1, 1, bold);
+             g.fitColumnWidth(1);
+         }, 1, 1, false},
+        {"a text merged across two cells that fits both", [&](FlexGrid &g) {
+             g.setColWidth(1, 900);
+             g.setColWidth(2, 900);
+             g.setMergeCells(FlexGrid::flexMergeFree);
+             g.setMergeRow(1, true);
+             g.setTextMatrix(1, 1, name);
+             g.setTextMatrix(1, 2, name);
+         }, 1, 2, false},
+        {"an empty cell", [&](FlexGrid &g) { g.setColWidth(1, 15); }, 1, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FlexGrid g;
+        g.setCols(3);
+        g.setRows(3);
+        c.set(g);
+        ASSERT_TRUE(shown(g, {600, 300}));
+        QApplication::processEvents();
+        const QString whole = g.TextMatrix(g.mergedRange(c.row, c.col).y(), g.mergedRange(c.row, c.col).x());
+        EXPECT_EQ(g.isTextCut(c.row, c.col), c.cut);
+        EXPECT_EQ(tipAt(g, c.row, c.col), c.cut ? whole : QString());
+        // A line drawn cut ends in an ellipsis; a line drawn whole is as it is.
+        if (!g.WordWrap() && !whole.contains(u'\n')) {
+            EXPECT_EQ(g.shownText(c.row, c.col) != whole, c.cut) << g.shownText(c.row, c.col).toStdString();
+        }
+    }
+
+    // Moving from a cut cell to a whole one takes the tip away; a text that
+    // reads like markup is shown as it is written.
+    FlexGrid g;
+    g.setCols(3);
+    g.setRows(3);
+    g.setColWidth(1, 600);
+    g.setTextMatrix(1, 1, QStringLiteral("<b>品质管理部经理</b>"));
+    g.setTextMatrix(2, 1, QStringLiteral("甲"));
+    ASSERT_TRUE(shown(g, {600, 300}));
+    const QPoint cut = g.cellRectPixels(1, 1).center() - g.viewport()->geometry().topLeft();
+    QHelpEvent onCut(QEvent::ToolTip, cut, g.viewport()->mapToGlobal(cut));
+    QApplication::sendEvent(g.viewport(), &onCut);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("&lt;b&gt;品质管理部经理&lt;/b&gt;"))) << QToolTip::text().toStdString();
+    const QPoint whole = g.cellRectPixels(2, 1).center() - g.viewport()->geometry().topLeft();
+    QHelpEvent onWhole(QEvent::ToolTip, whole, g.viewport()->mapToGlobal(whole));
+    QApplication::sendEvent(g.viewport(), &onWhole);
+    // (It goes a moment later.)
+    for (int i = 0; i < 3000 && QToolTip::isVisible(); ++i)
+        QTest::qWait(20);
+    EXPECT_FALSE(QToolTip::isVisible());
 }

@@ -40,12 +40,13 @@ template <typename Write> bool Attempt(Write &&write)
     return false;
 }
 
-// Widens each of the columns to its widest text plus 90 twips (a column
-// never narrows below its caption), after a list is filled.
+// Widens each of the columns to its widest text plus 90 twips, or the room
+// the grid keeps beside a text where that is more (a column never narrows
+// below its caption), after a list is filled.
 inline void WidenToText(platform::FlexGrid *grid, std::initializer_list<int> cols)
 {
     for (int c : cols) {
-        const int need = grid->widestText(c) + 90;
+        const int need = grid->fittedTextWidth(c, 0, 90);
         if (need > grid->ColWidth(c))
             grid->setColWidth(c, need);
     }
