@@ -1730,7 +1730,9 @@ TEST_F(TypedQueryTest, AQueryPastTheTimeLimitStopsWithItsMessage)
     EXPECT_EQ(print(endless), QStringLiteral("打印格式“样式”的查询运行超过 1 秒仍未完成，已停止"));
     EXPECT_EQ(collect(endless), QStringLiteral("原始数据 Y-000001 的查询运行超过 1 秒仍未完成，已停止。"));
     EXPECT_EQ(state(), before);
-    // The next query runs as usual.
+    // The next query runs as usual (under a limit far above what a loaded
+    // machine takes).
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("600")}});
     EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QString());
     tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("x")}});
     EXPECT_EQ(db::QueryTimeoutSeconds(), 30);
@@ -2186,11 +2188,14 @@ TEST_F(TypedQueryTest, AStatementPastTheLimitLeavesNoServerSessionBehindWhatever
     const qint64 program = d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
     const State before = state();
     for (const bool queryRole : {false, true}) {
-        QList<QPair<QString, QString>> settings{{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")}};
+        // The refusal and the next query under a time limit far above what
+        // a loaded machine takes; the statements past the limit under 1 s.
+        QList<QPair<QString, QString>> settings{{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("600")}};
         if (queryRole)
             settings << qMakePair(QStringLiteral("DBConfig/QueryUID"), role) << qMakePair(QStringLiteral("DBConfig/QueryPWD"), QStringLiteral("x"));
         tdb.writeSettings(settings);
         EXPECT_TRUE(print(QStringLiteral("SELECT 不停() AS v")).endsWith(QStringLiteral("调用了数据库自带以外的函数（不停）")));
+        tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")}});
         for (const bool printPath : {true, false}) {
             QElapsedTimer waited;
             waited.start();
@@ -2203,6 +2208,7 @@ TEST_F(TypedQueryTest, AStatementPastTheLimitLeavesNoServerSessionBehindWhatever
             EXPECT_EQ(otherSessionsAfter(second, program, kSessionEndsMs), QString()) << (queryRole ? "query role" : "program's role");
         }
         // The next query runs.
+        tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("600")}});
         EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QString());
     }
     EXPECT_EQ(state(), before);
@@ -2296,6 +2302,7 @@ TEST_F(TypedQueryTest, ACallTheServerRunsOnAfterItWasGivenUpHoldsTheWorkstations
         }
         return false;
     };
+    const QList<QPair<QString, QString>> patient{{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("600")}};
     // A text the server would refuse as it reads it (writing it to its log):
     // said otherwise had it been sent.
     const QString never = QStringLiteral("SELECT v FROM 没有这张表_界限");
@@ -2336,8 +2343,10 @@ TEST_F(TypedQueryTest, ACallTheServerRunsOnAfterItWasGivenUpHoldsTheWorkstations
             if (!log.isEmpty()) {
                 EXPECT_FALSE(logHolds(logged, never));
             }
-            // Once the call ended, the next print runs.
+            // Once the call ended, the next print runs (under a time limit
+            // far above what a loaded machine takes).
             EXPECT_TRUE(ended());
+            tdb.writeSettings(patient);
             EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QString());
             EXPECT_EQ(collect(QStringLiteral("SELECT v FROM 敏感")), QString());
             return true;
@@ -2345,9 +2354,14 @@ TEST_F(TypedQueryTest, ACallTheServerRunsOnAfterItWasGivenUpHoldsTheWorkstations
         ADD_FAILURE() << where << ": the call never ran on past the held texts";
         return false;
     };
-    const QList<QPair<QString, QString>> owner{{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")}};
-    QList<QPair<QString, QString>> queryRole = owner;
-    queryRole << qMakePair(QStringLiteral("DBConfig/QueryUID"), role) << qMakePair(QStringLiteral("DBConfig/QueryPWD"), readme.password);
+    // The program's role and the query role, each with a time limit of 1 s
+    // (the calls given up); the texts that are to run, under one far above
+    // what a loaded machine takes.
+    const QList<QPair<QString, QString>> owner{{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")},
+                                               {QStringLiteral("DBConfig/QueryUID"), QString()},
+                                               {QStringLiteral("DBConfig/QueryPWD"), QString()}};
+    const QList<QPair<QString, QString>> queryRole{owner[0], {QStringLiteral("DBConfig/QueryUID"), role},
+                                                   {QStringLiteral("DBConfig/QueryPWD"), readme.password}};
     // Another copy of the program (a fork of the test: it reads on the
     // runner's connections alone, never on the program's) runs `body`, with
     // `settings` and the state folder `folder` (empty: this one's); `kill`:
@@ -2404,6 +2418,7 @@ TEST_F(TypedQueryTest, ACallTheServerRunsOnAfterItWasGivenUpHoldsTheWorkstations
     otherCopy(owner, otherUser.path(), false, [&] { db::RunTypedQuery(d, slow(size), {}, [](const db::Row &) {}); });
     ASSERT_EQ(running().size(), 1) << "the other user's call ended before it was looked at";
     tdb.writeSettings(owner);
+    tdb.writeSettings(patient);
     EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QString());
     EXPECT_TRUE(ended());
     tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("600")}});
@@ -2509,7 +2524,9 @@ TEST_F(TypedQueryTest, AStockCallTheServerCannotStopIsRefusedBeforeItRunsWhateve
                             QStringLiteral("XMLPARSE")};
     const QStringList calls = unstoppableCalls();
     for (const bool queryRole : {false, true}) {
-        QList<QPair<QString, QString>> settings{{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("3")}};
+        // The refusals are what is tested: the time limit is far above what
+        // a loaded machine takes.
+        QList<QPair<QString, QString>> settings{{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("600")}};
         if (queryRole)
             settings << qMakePair(QStringLiteral("DBConfig/QueryUID"), role) << qMakePair(QStringLiteral("DBConfig/QueryPWD"), QStringLiteral("x"));
         tdb.writeSettings(settings);
