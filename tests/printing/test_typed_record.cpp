@@ -53,7 +53,7 @@ namespace {
 
 const QString Held = QStringLiteral("上一个查询仍在数据库服务器上运行");
 // A text held back while another program keeps the record locked.
-const QString RecordBusy = QStringLiteral("没有运行：查询记录 typed-queries.json 被本机另一个程序占用，请稍后再试");
+const QString RecordBusy = QStringLiteral("查询记录 typed-queries.json 被本机另一个程序占用，请稍后再试");
 
 // A text the server runs in a moment, and one that runs on past a cancel
 // for a time that grows with `n` as its square.
@@ -639,17 +639,19 @@ TEST_F(TypedRecordTest, ARecordAnotherProgramKeepsLockedHoldsTheTextBackInWords)
         struct Way {
             const char *what;
             std::function<QString()> run;
+            QString said;
         };
+        const QString printed = QStringLiteral("打印格式“样式”的查询不能执行：") + RecordBusy;
         const QList<Way> ways{
-            {"the runner", [&] { return run(d, Quick); }},
-            {"a print's head", [&] { return testsupport::printTypedHead(d, Quick); }},
-            {"a print's list", [&] { return testsupport::printTypedList(d, Quick); }},
-            {"a collection", [&] { return testsupport::collectTyped(d, Quick); }},
+            {"the runner", [&] { return run(d, Quick); }, RecordBusy},
+            {"a print's head", [&] { return testsupport::printTypedHead(d, Quick); }, printed},
+            {"a print's list", [&] { return testsupport::printTypedList(d, Quick); }, printed},
+            {"a collection", [&] { return testsupport::collectTyped(d, Quick); },
+             QStringLiteral("原始数据 Y-000001 的查询不能执行：") + RecordBusy + QStringLiteral("。")},
         };
         for (const Way &w : ways) {
             SCOPED_TRACE(w.what);
-            const QString said = w.run();
-            EXPECT_TRUE(said.contains(RecordBusy)) << "said: " << said.toStdString();
+            EXPECT_EQ(w.run(), w.said);
             EXPECT_EQ(recordText(), before);
         }
         other.release();

@@ -374,7 +374,7 @@ QString serverOf(PGconn *conn)
 // text was not sent.
 QString recordBusyText()
 {
-    return QStringLiteral("没有运行：查询记录 typed-queries.json 被本机另一个程序占用，请稍后再试");
+    return QStringLiteral("查询记录 typed-queries.json 被本机另一个程序占用，请稍后再试");
 }
 
 QString stillRunningText(qint64 since)
