@@ -2205,6 +2205,12 @@ TEST_F(TypedQueryTest, AStatementPastTheLimitLeavesNoServerSessionBehindWhatever
             EXPECT_EQ(message, printPath ? QStringLiteral("打印格式“样式”的查询运行超过 1 秒仍未完成，已停止")
                                          : QStringLiteral("原始数据 Y-000001 的查询运行超过 1 秒仍未完成，已停止。"));
             // No session of the statement left once the server has ended it.
+            // On a loaded machine the server's own limit (the same second)
+            // may end the statement before the runner gives it up: the
+            // runner then keeps its connection, sound and idle, which goes
+            // with its close here; a session given up is no longer the
+            // runner's, and stays unless the server ended it.
+            db::CloseTypedQueryConnection(d.connectionName());
             EXPECT_EQ(otherSessionsAfter(second, program, kSessionEndsMs), QString()) << (queryRole ? "query role" : "program's role");
         }
         // The next query runs.
@@ -2480,7 +2486,11 @@ TEST_F(TypedQueryTest, AStatementGivenUpIsEndedOnlyWhereTheProgramsRoleMay)
     } catch (const db::TypedQueryRefused &r) {
         EXPECT_EQ(r.reason(), db::TypedQueryRefused::TimedOut) << r.message().toStdString();
     }
-    // The server still ends the session given up.
+    // The server still ends the session given up. (Where the server's own
+    // limit, the same second, ended the statement first on a loaded
+    // machine, the runner kept its sound connection: it goes with its close
+    // here, and nothing was given up.)
+    db::CloseTypedQueryConnection(program);
     qint64 left = 1;
     for (QElapsedTimer waited; left > 0 && (!waited.isValid() || waited.elapsed() < kSessionEndsMs); QThread::msleep(50)) {
         if (!waited.isValid())
