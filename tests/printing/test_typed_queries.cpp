@@ -2310,8 +2310,9 @@ TEST_F(TypedQueryTest, ACallTheServerRunsOnAfterItWasGivenUpHoldsTheWorkstations
     };
     const QList<QPair<QString, QString>> patient{{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("600")}};
     // A text the server would refuse as it reads it (writing it to its log):
-    // said otherwise had it been sent.
-    const QString never = QStringLiteral("SELECT v FROM 没有这张表_界限");
+    // said otherwise had it been sent. Named for this process: another
+    // program on the same server writes its own to the same log.
+    const QString never = QStringLiteral("SELECT v FROM 没有这张表_界限_%1").arg(QCoreApplication::applicationPid());
     const QString log = qEnvironmentVariable("TAVRIN_TEST_PG_LOG");
     // Whether the log holds `text` beyond its first `from` bytes.
     auto logHolds = [&](qint64 from, const QString &text) {
