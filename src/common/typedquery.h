@@ -88,7 +88,10 @@
 //   session (pid and start) and the copy that sends it (its pid and start)
 //   are recorded, with the server and database, in a small file of the
 //   user's program folder (typed-queries.json, written whole, read and
-//   written under a lock the copies share); the record goes once the
+//   written under a lock the copies share, waited for a second at most:
+//   past it the text is not sent, and the refusal says
+//   "查询记录 typed-queries.json 被本机另一个程序占用，请稍后再试");
+//   the record goes once the
 //   statement ended and is marked given up the moment the runner gives it
 //   up (at its time, row or size limit); a record whose copy is gone
 //   (killed) counts as given up. Before each typed text, a session recorded

@@ -391,17 +391,16 @@ TEST_F(PrintDialogTest, TheListFormatPrintsEverySchemeWithSerials)
 
 TEST_F(PrintDialogTest, AQueryPastTheTimeOrRowLimitStopsWithItsMessageAndTheDialogPrintsOn)
 {
-    tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")},
-                       {QStringLiteral("DBConfig/QueryMaxRows"), QStringLiteral("1000")}});
     const QString endless = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c)");
-    // A head that counts without end; a list without end under a head of one
-    // row.
-    struct Case { QString name, sql, listSql, message; };
+    // A head that counts without end (under a limit of 1 s); a list without
+    // end under a head of one row (under a time limit far above what a
+    // loaded machine takes).
+    struct Case { QString name, sql, listSql, seconds, message; };
     const QList<Case> cases = {
-        {QStringLiteral("无尽"), endless + QStringLiteral(" SELECT COUNT(*) AS v FROM c"), QString(),
+        {QStringLiteral("无尽"), endless + QStringLiteral(" SELECT COUNT(*) AS v FROM c"), QString(), QStringLiteral("1"),
          QStringLiteral("打印格式“无尽”的查询运行超过 1 秒仍未完成，已停止")},
         {QStringLiteral("无尽列表"), endless + QStringLiteral(" SELECT x AS v FROM c"), endless + QStringLiteral(" SELECT x AS w FROM c"),
-         QStringLiteral("打印格式“无尽列表”的查询结果超过 1000 行，已停止")},
+         QStringLiteral("600"), QStringLiteral("打印格式“无尽列表”的查询结果超过 1000 行，已停止")},
     };
     for (const Case &c : cases) {
         const qint64 id = d.insert(QStringLiteral("INSERT INTO 自定义打印格式 (格式名称, 使用部门, 窗体名称, Sql, LSql, 头部, 列表, 底部)"
@@ -417,6 +416,7 @@ TEST_F(PrintDialogTest, AQueryPastTheTimeOrRowLimitStopsWithItsMessageAndTheDial
     }
     const int result = open({QString()}, {QString()}, [&](frm打印控制 *w) {
         for (const Case &c : cases) {
+            tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), c.seconds}, {QStringLiteral("DBConfig/QueryMaxRows"), QStringLiteral("1000")}});
             choose(w, c.name);
             QTest::mouseClick(w->Command2, Qt::LeftButton);
             EXPECT_EQ(dialogs.lastText(), c.message);
@@ -424,6 +424,7 @@ TEST_F(PrintDialogTest, AQueryPastTheTimeOrRowLimitStopsWithItsMessageAndTheDial
             dialogs.clear();
         }
         // The dialog goes on: another format prints.
+        tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("600")}});
         choose(w, QStringLiteral("考评体系一览"));
         QTest::mouseClick(w->Command2, Qt::LeftButton);
     });

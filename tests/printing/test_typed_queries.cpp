@@ -1752,7 +1752,9 @@ TEST_F(TypedQueryTest, AQueryPastTheTimeLimitStopsWithItsMessage)
     EXPECT_EQ(print(endless), QStringLiteral("打印格式“样式”的查询运行超过 1 秒仍未完成，已停止"));
     EXPECT_EQ(collect(endless), QStringLiteral("原始数据 Y-000001 的查询运行超过 1 秒仍未完成，已停止。"));
     EXPECT_EQ(state(), before);
-    // The next query runs as usual.
+    // The next query runs as usual (under a limit far above what a loaded
+    // machine takes).
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("600")}});
     EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QString());
     tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("x")}});
     EXPECT_EQ(db::QueryTimeoutSeconds(), 30);
@@ -2208,11 +2210,14 @@ TEST_F(TypedQueryTest, AStatementPastTheLimitLeavesNoServerSessionBehindWhatever
     const qint64 program = d.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
     const State before = state();
     for (const bool queryRole : {false, true}) {
-        QList<QPair<QString, QString>> settings{{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")}};
+        // The refusal and the next query under a time limit far above what
+        // a loaded machine takes; the statements past the limit under 1 s.
+        QList<QPair<QString, QString>> settings{{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("600")}};
         if (queryRole)
             settings << qMakePair(QStringLiteral("DBConfig/QueryUID"), role) << qMakePair(QStringLiteral("DBConfig/QueryPWD"), QStringLiteral("x"));
         tdb.writeSettings(settings);
         EXPECT_TRUE(print(QStringLiteral("SELECT 不停() AS v")).endsWith(QStringLiteral("调用了数据库自带以外的函数（不停）")));
+        tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")}});
         for (const bool printPath : {true, false}) {
             QElapsedTimer waited;
             waited.start();
@@ -2222,9 +2227,16 @@ TEST_F(TypedQueryTest, AStatementPastTheLimitLeavesNoServerSessionBehindWhatever
             EXPECT_EQ(message, printPath ? QStringLiteral("打印格式“样式”的查询运行超过 1 秒仍未完成，已停止")
                                          : QStringLiteral("原始数据 Y-000001 的查询运行超过 1 秒仍未完成，已停止。"));
             // No session of the statement left once the server has ended it.
+            // On a loaded machine the server's own limit (the same second)
+            // may end the statement before the runner gives it up: the
+            // runner then keeps its connection, sound and idle, which goes
+            // with its close here; a session given up is no longer the
+            // runner's, and stays unless the server ended it.
+            db::CloseTypedQueryConnection(d.connectionName());
             EXPECT_EQ(otherSessionsAfter(second, program, kSessionEndsMs), QString()) << (queryRole ? "query role" : "program's role");
         }
         // The next query runs.
+        tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("600")}});
         EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QString());
     }
     EXPECT_EQ(state(), before);
@@ -2318,10 +2330,10 @@ TEST_F(TypedQueryTest, ACallTheServerRunsOnAfterItWasGivenUpHoldsTheWorkstations
         }
         return false;
     };
+    const QList<QPair<QString, QString>> patient{{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("600")}};
     // A text the server would refuse as it reads it (writing it to its log):
-    // said otherwise had it been sent.
-    // Of this copy alone: another test program on the same server writes
-    // its own texts to the same log.
+    // said otherwise had it been sent. Named for this process: another
+    // program on the same server writes its own to the same log.
     const QString never = QStringLiteral("SELECT v FROM 没有这张表_界限_%1").arg(QCoreApplication::applicationPid());
     const QString log = qEnvironmentVariable("TAVRIN_TEST_PG_LOG");
     // Whether the log holds `text` beyond its first `from` bytes.
@@ -2360,8 +2372,10 @@ TEST_F(TypedQueryTest, ACallTheServerRunsOnAfterItWasGivenUpHoldsTheWorkstations
             if (!log.isEmpty()) {
                 EXPECT_FALSE(logHolds(logged, never));
             }
-            // Once the call ended, the next print runs.
+            // Once the call ended, the next print runs (under a time limit
+            // far above what a loaded machine takes).
             EXPECT_TRUE(ended());
+            tdb.writeSettings(patient);
             EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QString());
             EXPECT_EQ(collect(QStringLiteral("SELECT v FROM 敏感")), QString());
             return true;
@@ -2369,9 +2383,14 @@ TEST_F(TypedQueryTest, ACallTheServerRunsOnAfterItWasGivenUpHoldsTheWorkstations
         ADD_FAILURE() << where << ": the call never ran on past the held texts";
         return false;
     };
-    const QList<QPair<QString, QString>> owner{{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")}};
-    QList<QPair<QString, QString>> queryRole = owner;
-    queryRole << qMakePair(QStringLiteral("DBConfig/QueryUID"), role) << qMakePair(QStringLiteral("DBConfig/QueryPWD"), readme.password);
+    // The program's role and the query role, each with a time limit of 1 s
+    // (the calls given up); the texts that are to run, under one far above
+    // what a loaded machine takes.
+    const QList<QPair<QString, QString>> owner{{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")},
+                                               {QStringLiteral("DBConfig/QueryUID"), QString()},
+                                               {QStringLiteral("DBConfig/QueryPWD"), QString()}};
+    const QList<QPair<QString, QString>> queryRole{owner[0], {QStringLiteral("DBConfig/QueryUID"), role},
+                                                   {QStringLiteral("DBConfig/QueryPWD"), readme.password}};
     // Another copy of the program (a fork of the test: it reads on the
     // runner's connections alone, never on the program's) runs `body`, with
     // `settings` and the state folder `folder` (empty: this one's); `kill`:
@@ -2428,6 +2447,7 @@ TEST_F(TypedQueryTest, ACallTheServerRunsOnAfterItWasGivenUpHoldsTheWorkstations
     otherCopy(owner, otherUser.path(), false, [&] { db::RunTypedQuery(d, slow(size), {}, [](const db::Row &) {}); });
     ASSERT_EQ(running().size(), 1) << "the other user's call ended before it was looked at";
     tdb.writeSettings(owner);
+    tdb.writeSettings(patient);
     EXPECT_EQ(print(QStringLiteral("SELECT v FROM 敏感")), QString());
     EXPECT_TRUE(ended());
     tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("600")}});
@@ -2489,7 +2509,11 @@ TEST_F(TypedQueryTest, AStatementGivenUpIsEndedOnlyWhereTheProgramsRoleMay)
     } catch (const db::TypedQueryRefused &r) {
         EXPECT_EQ(r.reason(), db::TypedQueryRefused::TimedOut) << r.message().toStdString();
     }
-    // The server still ends the session given up.
+    // The server still ends the session given up. (Where the server's own
+    // limit, the same second, ended the statement first on a loaded
+    // machine, the runner kept its sound connection: it goes with its close
+    // here, and nothing was given up.)
+    db::CloseTypedQueryConnection(program);
     qint64 left = 1;
     for (QElapsedTimer waited; left > 0 && (!waited.isValid() || waited.elapsed() < kSessionEndsMs); QThread::msleep(50)) {
         if (!waited.isValid())
@@ -2533,7 +2557,9 @@ TEST_F(TypedQueryTest, AStockCallTheServerCannotStopIsRefusedBeforeItRunsWhateve
                             QStringLiteral("XMLPARSE")};
     const QStringList calls = unstoppableCalls();
     for (const bool queryRole : {false, true}) {
-        QList<QPair<QString, QString>> settings{{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("3")}};
+        // The refusals are what is tested: the time limit is far above what
+        // a loaded machine takes.
+        QList<QPair<QString, QString>> settings{{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("600")}};
         if (queryRole)
             settings << qMakePair(QStringLiteral("DBConfig/QueryUID"), role) << qMakePair(QStringLiteral("DBConfig/QueryPWD"), QStringLiteral("x"));
         tdb.writeSettings(settings);

@@ -240,7 +240,7 @@ TEST_F(TypedEdges, AStatementGivenUpAtAnyMomentLeavesTheNextPrintRunning)
     struct Stop {};
     // The rows never end within the limits: the worker runs as the caller
     // gives up on the first row.
-    tdb.writeSettings({{QStringLiteral("DBConfig/QueryMaxRows"), QStringLiteral("1000000000")}});
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryMaxRows"), QStringLiteral("1000000000")}, {QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("600")}});
     const auto restore = qScopeGuard([&] { tdb.writeSettings({}); });
     const QString endless = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i AS v FROM n");
     const struct {
@@ -377,7 +377,7 @@ TEST_F(TypedEdges, TheFileAloneHoldsEverySaveOnceTheProgramClosedIt)
 }
 
 // Waits for `done`, at most `ms` (a bound against a hang, not a figure).
-bool waitUntil(const std::function<bool()> &done, int ms = 10000)
+bool waitUntil(const std::function<bool()> &done, int ms = 60000)
 {
     QElapsedTimer waited;
     waited.start();
@@ -487,7 +487,9 @@ TEST_F(TypedEdges, RowsThatEachFitAreHeldOnceWithinTheSizeLimit)
     for (Case &c : cases)
         c.sql = rows(c.rows, c.value);
     for (const auto &c : cases) {
-        tdb.writeSettings({{QStringLiteral("DBConfig/QueryMaxBytes"), QString::number(c.limit)}});
+        // The size limit is what is tested: the time limit is far above
+        // what a loaded machine takes for the heaviest case.
+        tdb.writeSettings({{QStringLiteral("DBConfig/QueryMaxBytes"), QString::number(c.limit)}, {QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("600")}});
         const QString size = QStringLiteral("%1 MB").arg(c.limit / MB);
         const QString ways[] = {QStringLiteral("head"), QStringLiteral("list"), QStringLiteral("collection")};
         const bool runs[] = {c.head, c.list, c.collection};

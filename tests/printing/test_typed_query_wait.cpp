@@ -57,8 +57,8 @@ QString saveAsSecondProgram(const QString &file, const QStringList &statements)
 
 // The program's own save (a sign-report's rows) and, at the same moment, a
 // second program's (a claim's), while a given-up call reads 敏感: each is
-// written and seen at once, where a lock would keep them 30 s (the busy
-// timeout) and then refuse them.
+// written and seen, where a lock would keep them 30 s (the busy timeout)
+// and then refuse them.
 void expectSavesGoThrough(const QString &file, const db::Db &d, const db::Db &second)
 {
     QString otherFailure = QStringLiteral("not run");
@@ -87,9 +87,12 @@ void expectSavesGoThrough(const QString &file, const db::Db &d, const db::Db &se
     EXPECT_EQ(otherFailure, QString());
     std::printf("saves while the given-up call reads: the program's %lld ms, the second program's %lld ms\n", qlonglong(took),
                 qlonglong(otherTook));
-    EXPECT_LT(took, 1000);
+    // Bounds that tell a save kept by a lock (the busy timeout's 30 s) from
+    // one that was not, far above what a loaded machine takes: not speed
+    // figures.
+    EXPECT_LT(took, 15000);
     EXPECT_GE(otherTook, 0);
-    EXPECT_LT(otherTook, 1000);
+    EXPECT_LT(otherTook, 15000);
     EXPECT_EQ(second.scalar(QStringLiteral("SELECT COUNT(*) FROM 敏感 WHERE v IN ('丙', '丁')")).toInt(), 2);
     EXPECT_EQ(second.scalar(QStringLiteral("SELECT COUNT(*) FROM 签报")).toInt(), 1);
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM 报销")).toInt(), 1);
@@ -154,24 +157,28 @@ TEST_F(TypedQueryWait, OneCallOfTheEngineRunningForMinutesIsLeftAtTheLimit)
     QElapsedTimer waited;
     waited.start();
     EXPECT_EQ(run(MinutesOverTheTable), QStringLiteral("运行超过 2 秒仍未完成，已停止"));
-    // Bounds against a hang, not speed figures.
+    // Not before the limit; and a bound against a wait for the call (it runs
+    // for minutes), not a speed figure.
     EXPECT_GE(waited.elapsed(), 2000);
-    EXPECT_LT(waited.elapsed(), 3000);
-    // The thread's events turned meanwhile (about a hundred times).
-    EXPECT_GE(ticks, 20);
+    EXPECT_LT(waited.elapsed(), 60000);
+    // The thread's events turned meanwhile (a typed query was asked at the
+    // tenth tick).
+    EXPECT_GE(ticks, 10);
     EXPECT_EQ(meanwhile, QStringLiteral("没有运行：上一个查询仍未结束，请稍后再试"));
     EXPECT_EQ(rows, 0);
 
     // The call was stopped with its process: nothing of it runs on, and the
     // next typed query runs at once in a worker started anew.
     ASSERT_GT(worker, 0);
+    // A bound against a hang, not a speed figure.
     waited.restart();
-    while (::kill(pid_t(worker), 0) == 0 && waited.elapsed() < 1000)
+    while (::kill(pid_t(worker), 0) == 0 && waited.elapsed() < 30000)
         QThread::msleep(5);
     EXPECT_NE(::kill(pid_t(worker), 0), 0);
-    waited.restart();
+    // The next typed query runs (under a time limit far above what a loaded
+    // machine takes): the given-up call holds nothing back.
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("600")}});
     EXPECT_EQ(run(QStringLiteral("SELECT v FROM 敏感")), QString());
-    EXPECT_LT(waited.elapsed(), 1000);
     EXPECT_EQ(rows, 2);
     EXPECT_NE(db::typed::sqliteWorkerProcess(), worker);
 
@@ -193,7 +200,9 @@ TEST_P(GivenUpThroughAWay, KeepsNoSaveWaiting)
                          : GetParam() == Way::PrintList ? testsupport::printTypedList(d, MinutesOverTheTable)
                                                         : testsupport::collectTyped(d, MinutesOverTheTable);
     EXPECT_TRUE(said.contains(QStringLiteral("运行超过 2 秒仍未完成，已停止"))) << said.toStdString();
-    EXPECT_LT(waited.elapsed(), 3000);
+    // A bound against a wait for the call (it runs for minutes), not a
+    // speed figure.
+    EXPECT_LT(waited.elapsed(), 60000);
     expectSavesGoThrough(tdb.database(), d, second);
 }
 

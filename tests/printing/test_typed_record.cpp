@@ -27,6 +27,7 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cmath>
@@ -34,9 +35,14 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <ostream>
+#include <future>
+#include <thread>
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +52,8 @@ inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdS
 namespace {
 
 const QString Held = QStringLiteral("上一个查询仍在数据库服务器上运行");
+// A text held back while another program keeps the record locked.
+const QString RecordBusy = QStringLiteral("查询记录 typed-queries.json 被本机另一个程序占用，请稍后再试");
 
 // A text the server runs in a moment, and one that runs on past a cancel
 // for a time that grows with `n` as its square.
@@ -71,8 +79,9 @@ protected:
     bool pg = testsupport::usingPostgres();
     const QString role = QStringLiteral("tavrin_record_%1").arg(QCoreApplication::applicationPid());
     // The settings of a copy logged in as the program's role, and as the
-    // query role.
-    QList<QPair<QString, QString>> owner{{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")},
+    // query role, with a time limit far above what a loaded machine takes
+    // (a test of the limit sets its own).
+    QList<QPair<QString, QString>> owner{{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("600")},
                                          {QStringLiteral("DBConfig/QueryUID"), QString()},
                                          {QStringLiteral("DBConfig/QueryPWD"), QString()}};
     QList<QPair<QString, QString>> queryRole;
@@ -509,7 +518,9 @@ TEST_F(TypedRecordTest, AServerStartedAgainHoldsNoTextForACallGivenUpBefore)
     // Given up, and seen holding the next text (else made again longer).
     bool holds = false;
     for (int round = 0; round < 4 && !holds; ++round, size = size * 3 / 2) {
+        tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")}});
         ASSERT_EQ(run(restarted, slow(size)), QStringLiteral("运行超过 1 秒仍未完成，已停止"));
+        tdb.writeSettings(queryRole);
         holds = run(restarted, now).startsWith(Held);
     }
     ASSERT_TRUE(holds) << "the call given up never ran on";
@@ -542,6 +553,190 @@ TEST_F(TypedRecordTest, AServerStartedAgainHoldsNoTextForACallGivenUpBefore)
     // And as the program's role.
     tdb.writeSettings(owner);
     EXPECT_EQ(run(restarted, now), QString());
+}
+
+// Another program of the user that takes the record's lock and keeps it
+// (stopped, or stuck) until the test lets it go: a process of its own, as
+// the system's lock on a file is told apart by who opened it. Once `take()`
+// returned, the lock is held; it goes with `release()` or after five
+// minutes at the latest (a bound against a hang of the test).
+class RecordHolder {
+public:
+    explicit RecordHolder(const QString &file)
+    {
+        const QByteArray path = QFile::encodeName(file);
+        if (::pipe(m_control) != 0 || ::pipe(m_told) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(m_control[1]);
+            ::close(m_told[0]);
+            char c = 0;
+            if (::read(m_control[0], &c, 1) != 1)
+                ::_exit(0);
+            const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+                ::_exit(2);
+            (void)!::write(m_told[1], "h", 1);
+            pollfd p{m_control[0], POLLIN, 0};
+            ::poll(&p, 1, 300000);
+            ::_exit(0);
+        }
+        ::close(m_control[0]);
+        ::close(m_told[1]);
+    }
+    ~RecordHolder() { release(); }
+    // True once the other program holds the lock.
+    bool take()
+    {
+        if (m_child <= 0 || ::write(m_control[1], "t", 1) != 1)
+            return false;
+        pollfd p{m_told[0], POLLIN, 0};
+        char c = 0;
+        return ::poll(&p, 1, 60000) == 1 && ::read(m_told[0], &c, 1) == 1 && c == 'h';
+    }
+    void release()
+    {
+        if (m_child <= 0)
+            return;
+        ::close(m_control[1]);
+        ::close(m_told[0]);
+        ::waitpid(m_child, nullptr, 0);
+        m_child = 0;
+    }
+
+private:
+    int m_control[2] = {-1, -1}, m_told[2] = {-1, -1};
+    pid_t m_child = -1;
+};
+
+// The raw record, as the file holds it.
+QByteArray recordText()
+{
+    QFile f(platform::programFile(QStringLiteral("typed-queries.json")));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Another program holds the record's lock and does not let it go: every
+// way a typed text runs (a print's head and list query, a collection, the
+// runner itself), as the program's role and as the query role, ends with
+// the words that it did not run and why, nothing written to the record; let go, the next text runs and leaves the record empty.
+TEST_F(TypedRecordTest, ARecordAnotherProgramKeepsLockedHoldsTheTextBackInWords)
+{
+    if (!pg)
+        GTEST_SKIP() << "the record is PostgreSQL's";
+    const QList<QPair<QString, QString>> roles[] = {owner, queryRole};
+    const QString where = server();
+    // A given-up entry of a copy gone, which holds nothing: the record as
+    // another copy left it, kept as it is while the lock is held.
+    writeRecord(where, {{1, 1, serverStartOf(second), 0}});
+    const QByteArray before = recordText();
+    for (const auto &settings : roles) {
+        SCOPED_TRACE(settings[1].second.isEmpty() ? "the program's role" : "the query role");
+        tdb.writeSettings(settings);
+        RecordHolder other(recordFile());
+        ASSERT_TRUE(other.take()) << "the other program did not take the lock";
+        struct Way {
+            const char *what;
+            std::function<QString()> run;
+            QString said;
+        };
+        const QString printed = QStringLiteral("打印格式“样式”的查询不能执行：") + RecordBusy;
+        const QList<Way> ways{
+            {"the runner", [&] { return run(d, Quick); }, RecordBusy},
+            {"a print's head", [&] { return testsupport::printTypedHead(d, Quick); }, printed},
+            {"a print's list", [&] { return testsupport::printTypedList(d, Quick); }, printed},
+            {"a collection", [&] { return testsupport::collectTyped(d, Quick); },
+             QStringLiteral("原始数据 Y-000001 的查询不能执行：") + RecordBusy + QStringLiteral("。")},
+        };
+        for (const Way &w : ways) {
+            SCOPED_TRACE(w.what);
+            EXPECT_EQ(w.run(), w.said);
+            EXPECT_EQ(recordText(), before);
+        }
+        other.release();
+        EXPECT_EQ(run(d, Quick), QString());
+        EXPECT_EQ(recordedPids(where), QList<int>{});
+        writeRecord(where, {{1, 1, serverStartOf(second), 0}});
+    }
+}
+
+// The lock taken by another program while a text runs, kept past its end:
+// the text still ends with its rows, its entry left in the record; the
+// first text after the lock is let go writes what this copy could not (the
+// entry goes) and runs.
+TEST_F(TypedRecordTest, ATextThatEndsWhileTheRecordIsLockedEndsAndItsEntryGoesLater)
+{
+    if (!pg)
+        GTEST_SKIP() << "the record is PostgreSQL's";
+    // The text waits on the table as long as the test keeps it.
+    tdb.writeSettings(owner);
+    tdb.writeSettings({{QStringLiteral("DBConfig/LockTimeout"), QStringLiteral("600")}});
+    const QString where = server();
+    RecordHolder other(recordFile());
+    // A session of the test's keeps the text's table locked until the
+    // other program holds the record: the text is then sent (recorded),
+    // waiting on the table, and ends once the table is let go.
+    const QSqlDatabase program = QSqlDatabase::database(d.connectionName(), false);
+    std::promise<void> tableLocked;
+    std::future<void> locked = tableLocked.get_future();
+    std::atomic<bool> seenWaiting{false}, taken{false};
+    std::thread keeper([&, host = program.hostName(), port = program.port(), user = program.userName(), database = program.databaseName()] {
+        const QString name = QStringLiteral("record_keeper");
+        {
+            QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            h.setHostName(host);
+            h.setPort(port);
+            h.setUserName(user);
+            h.setDatabaseName(database);
+            if (h.open()) {
+                QSqlQuery q(h);
+                q.exec(QStringLiteral("BEGIN"));
+                q.exec(QStringLiteral("LOCK TABLE 记录表 IN ACCESS EXCLUSIVE MODE"));
+                tableLocked.set_value();
+                // A bound against a hang, not a speed figure.
+                for (QElapsedTimer waited; !seenWaiting && (!waited.isValid() || waited.elapsed() < 120000); QThread::msleep(20)) {
+                    if (!waited.isValid())
+                        waited.start();
+                    // (The server keeps what it read of its sessions to the
+                    // transaction's end.)
+                    QSqlQuery look(h);
+                    look.exec(QStringLiteral("SELECT pg_stat_clear_snapshot()"));
+                    look.exec(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pg_backend_pid() = ANY(pg_blocking_pids(pid))"));
+                    seenWaiting = look.next() && look.value(0).toInt() > 0;
+                }
+                taken = seenWaiting && other.take();
+                q.exec(QStringLiteral("COMMIT"));
+            } else {
+                tableLocked.set_value();
+            }
+            h.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    locked.wait();
+    int rows = 0;
+    QString said;
+    try {
+        db::RunTypedQuery(d, Quick, {}, [&](const db::Row &r) {
+            ++rows;
+            EXPECT_EQ(r.value(0).toString(), QStringLiteral("甲"));
+        });
+    } catch (const db::TypedQueryRefused &r) {
+        said = r.message();
+    } catch (const std::exception &e) {
+        said = QStringLiteral("error: ") + QString::fromUtf8(e.what());
+    }
+    keeper.join();
+    ASSERT_TRUE(seenWaiting) << "the text never waited on the table; said: " << said.toStdString();
+    ASSERT_TRUE(taken) << "the other program did not take the lock";
+    EXPECT_EQ(said, QString());
+    EXPECT_EQ(rows, 1);
+    // Its entry is still there, not written as ended.
+    EXPECT_EQ(recordedPids(where).size(), 1);
+    other.release();
+    EXPECT_EQ(run(d, Quick), QString());
+    EXPECT_EQ(recordedPids(where), QList<int>{});
 }
 
 } // namespace

@@ -697,6 +697,11 @@ void TestDatabase::writeSettings(const QList<QPair<QString, QString>> &extra) co
     s.setValue(QStringLiteral("DBConfig/UID"), user());
     s.setValue(QStringLiteral("DBConfig/PWD"), password());
     s.setValue(QStringLiteral("DBConfig/DBname"), database());
+    // A typed query's time limit far above what a loaded machine takes: a
+    // test of a size, a row or a refusal is never told a time-out instead.
+    // A test of the limit sets its own; one of the default removes it.
+    if (!s.contains(QStringLiteral("DBConfig/QueryTimeout")))
+        s.setValue(QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("600"));
     for (const auto &kv : extra)
         s.setValue(kv.first, kv.second);
     s.sync();

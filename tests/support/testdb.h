@@ -57,7 +57,8 @@ public:
     // The settings file written for this database ("DBConfig" keys).
     QString settingsFile() const { return m_settings; }
     // Writes the settings for this database, plus extra keys
-    // ("Section/Key" → value), to the settings file.
+    // ("Section/Key" → value), to the settings file; keys written before
+    // stay. A typed query's time limit is 600 s until a test sets its own.
     void writeSettings(const QList<QPair<QString, QString>> &extra = {}) const;
     // A scratch folder that lives as long as the database.
     QString scratchDir() const { return m_dir.path(); }

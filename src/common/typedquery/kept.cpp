@@ -221,19 +221,54 @@ qint64 ownStart()
     return start;
 }
 
+// What a copy could not write to the record in time: an entry of its own
+// that ended (it goes) or was given up (marked so), written by the next
+// record this copy opens.
+struct Unwritten {
+    Sent entry;
+    bool givenUp = false;
+};
+std::mutex unwrittenLock;
+QList<Unwritten> &unwritten()
+{
+    static QList<Unwritten> all;
+    return all;
+}
+
+// How long a copy waits for another to let go of the record: a second at
+// most, and no longer than the text's own limit.
+constexpr std::chrono::seconds RecordPatience{1};
+
 // The record, locked while it lives.
 class SentRecord {
 public:
-    SentRecord()
+    // Waits at most `patience` for the lock; busy() when another copy held
+    // it that long (nothing is then read, and nothing written).
+    explicit SentRecord(Clock::duration patience)
     {
         // The system's lock on the file itself: every copy reads and writes
         // it only while it holds the lock, and the lock goes with the copy
-        // however it ends.
+        // however it ends. It is held for a read and a write alone, so a
+        // copy that holds it longer is stopped or stuck: the wait for it is
+        // asked again in short steps (the system's lock has no time limit
+        // of its own).
         m_file = ::open(QFile::encodeName(platform::programFile(QStringLiteral("typed-queries.json"))).constData(),
                         O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_file < 0)
             return;
-        while (::flock(m_file, LOCK_EX) != 0 && errno == EINTR) {
+        const Clock::time_point giveUp = Clock::now() + patience;
+        auto step = std::chrono::milliseconds(1);
+        while (::flock(m_file, LOCK_EX | LOCK_NB) != 0 && (errno == EINTR || errno == EWOULDBLOCK)) {
+            if (errno == EWOULDBLOCK && Clock::now() >= giveUp) {
+                ::close(m_file);
+                m_file = -1;
+                m_busy = true;
+                return;
+            }
+            if (errno == EWOULDBLOCK) {
+                std::this_thread::sleep_for(step);
+                step = std::min(step * 2, std::chrono::milliseconds(16));
+            }
         }
         QByteArray text;
         char buf[4096];
@@ -253,6 +288,14 @@ public:
                             o.value(QLatin1String("givenUp")).toBool(), qint64(o.value(QLatin1String("serverStart")).toDouble()),
                             o.value(QLatin1String("mark")).toInt()});
         }
+        // What this copy could not write before goes in first.
+        const std::lock_guard hold(unwrittenLock);
+        if (unwritten().isEmpty())
+            return;
+        for (const Unwritten &u : std::as_const(unwritten()))
+            note(u.entry, u.givenUp);
+        unwritten().clear();
+        save();
     }
     ~SentRecord()
     {
@@ -295,18 +338,28 @@ public:
         (void)!::ftruncate(m_file, off_t(done));
     }
 
-    // The entry of this copy for the session `pid` of `server`, or -1.
-    qsizetype own(const QString &server, int pid) const
+    // Another copy held the lock past the wait.
+    bool busy() const { return m_busy; }
+
+    // The entry `e` ended (it goes) or was given up (marked so); false
+    // when the record no longer holds it.
+    bool note(const Sent &e, bool givenUp)
     {
-        for (qsizetype i = 0; i < entries.size(); ++i)
-            if (entries[i].server == server && entries[i].pid == pid && entries[i].program == QCoreApplication::applicationPid()
-                && entries[i].programStart == ownStart())
-                return i;
-        return -1;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (!entries[i].sameAs(e))
+                continue;
+            if (givenUp)
+                entries[i].givenUp = true;
+            else
+                entries.removeAt(i);
+            return true;
+        }
+        return false;
     }
 
 private:
     int m_file = -1;
+    bool m_busy = false;
 };
 
 // What names the server of a connection in the record: host, port and
@@ -315,6 +368,13 @@ QString serverOf(PGconn *conn)
 {
     const LibPq &lib = pq();
     return QStringLiteral("%1:%2/%3").arg(QString::fromUtf8(lib.PQhost(conn)), QString::fromUtf8(lib.PQport(conn)), QString::fromUtf8(lib.PQdb(conn)));
+}
+
+// Another copy of the program held the record past the wait for it: the
+// text was not sent.
+QString recordBusyText()
+{
+    return QStringLiteral("查询记录 typed-queries.json 被本机另一个程序占用，请稍后再试");
 }
 
 QString stillRunningText(qint64 since)
@@ -397,8 +457,10 @@ QSet<qsizetype> stillRunning(PGconn *conn, const QString &connection, bool own, 
 // written: the look at the server is made without it, and made again for
 // what was given up meanwhile. An entry of another start of the server is
 // stale, and goes unlooked at. Nothing is asked of the server while nothing
-// is given up.
-QString holdOrRecord(PGconn *conn, const QString &connection, bool own, Session &session, int mark)
+// is given up. The record is waited for `patience` at most each time: a
+// copy that holds it longer holds the text back (recordBusyText). The entry
+// recorded is `recorded`.
+QString holdOrRecord(PGconn *conn, const QString &connection, bool own, Session &session, int mark, Clock::duration patience, Sent &recorded)
 {
     const QString server = serverOf(conn);
     if (session.start == 0 || session.serverStart == 0) {
@@ -417,7 +479,9 @@ QString holdOrRecord(PGconn *conn, const QString &connection, bool own, Session 
     for (bool looked = false;; looked = true) {
         QList<Sent> doubtful;
         {
-            SentRecord record;
+            SentRecord record(patience);
+            if (record.busy())
+                return recordBusyText();
             bool changed = false;
             for (qsizetype i = record.entries.size(); i-- > 0;) {
                 const Sent &e = record.entries[i];
@@ -447,8 +511,9 @@ QString holdOrRecord(PGconn *conn, const QString &connection, bool own, Session 
             // What is still to be looked at: given up since the last look.
             doubtful.removeIf([&](const Sent &e) { return std::any_of(running.cbegin(), running.cend(), [&](const Sent &o) { return o.sameAs(e); }); });
             if (doubtful.isEmpty()) {
-                record.entries.append({server, pq().PQbackendPID(conn), session.start, QCoreApplication::applicationPid(), ownStart(),
-                                       platform::now().toMSecsSinceEpoch(), false, session.serverStart, mark});
+                recorded = {server, pq().PQbackendPID(conn), session.start, QCoreApplication::applicationPid(), ownStart(),
+                            platform::now().toMSecsSinceEpoch(), false, session.serverStart, mark};
+                record.entries.append(recorded);
                 record.save();
                 return QString();
             }
@@ -469,19 +534,19 @@ QString holdOrRecord(PGconn *conn, const QString &connection, bool own, Session 
     }
 }
 
-// The statement recorded for the session of `conn` ended (its record goes)
-// or was given up (marked so).
-void noteEnded(PGconn *conn, bool givenUp)
+// The statement recorded as `entry` ended (its entry goes) or was given up
+// (marked so). Where another copy holds the record past `patience`, the
+// next record this copy opens writes it.
+void noteEnded(const Sent &entry, bool givenUp, Clock::duration patience)
 {
-    SentRecord record;
-    const qsizetype i = record.own(serverOf(conn), pq().PQbackendPID(conn));
-    if (i < 0)
+    SentRecord record(patience);
+    if (record.busy()) {
+        const std::lock_guard hold(unwrittenLock);
+        unwritten().append({entry, givenUp});
         return;
-    if (givenUp)
-        record.entries[i].givenUp = true;
-    else
-        record.entries.removeAt(i);
-    record.save();
+    }
+    if (record.note(entry, givenUp))
+        record.save();
 }
 
 // Checks and, given `row`, runs `st` on `conn` within `frame`: the refusal
@@ -504,7 +569,9 @@ QString runFramed(PGconn *conn, const QString &connection, const Frame &frame, F
     // part of the statement's time, which starts at its send. The mark is
     // drawn from the system (a copy forked from another draws its own).
     const int mark = int(QRandomGenerator::system()->bounded(1, std::numeric_limits<int>::max()));
-    if (QString busy = holdOrRecord(conn, connection, own, session, mark); !busy.isEmpty()) {
+    const Clock::duration patience = std::min<Clock::duration>(RecordPatience, std::chrono::seconds(std::max(limits.seconds, 1)));
+    Sent recorded;
+    if (QString busy = holdOrRecord(conn, connection, own, session, mark, patience, recorded); !busy.isEmpty()) {
         ended = true;
         return busy;
     }
@@ -541,7 +608,7 @@ QString runFramed(PGconn *conn, const QString &connection, const Frame &frame, F
     }
     if (!abandoned)
         ended = !begun || endFrame(conn, connection, frame, fit, own);
-    noteEnded(conn, !ended);
+    noteEnded(recorded, !ended, patience);
     if (failure) {
         try {
             std::rethrow_exception(failure);

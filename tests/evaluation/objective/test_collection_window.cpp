@@ -225,16 +225,15 @@ TEST_F(CollectionWindowTest, AnotherDepartmentSeesOnlyItsOwnItems)
 
 TEST_F(CollectionWindowTest, AQueryPastTheTimeOrRowLimitStopsWithItsMessageAndTheWindowGoesOn)
 {
-    tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("1")},
-                       {QStringLiteral("DBConfig/QueryMaxRows"), QStringLiteral("1000")}});
     // Items of the session's department whose typed queries never end: one
-    // counts without end, one gives rows without end.
+    // counts without end (under a limit of 1 s), one gives rows without end
+    // (under a time limit far above what a loaded machine takes).
     const QString endless = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c)");
-    struct Case { QString select; QString message; };
+    struct Case { QString select; QString seconds; QString message; };
     const QList<Case> cases = {
-        {endless + QStringLiteral(" SELECT '100801' AS 编号, '翠湖苑服务中心' AS 名称, COUNT(*) AS n FROM c"),
+        {endless + QStringLiteral(" SELECT '100801' AS 编号, '翠湖苑服务中心' AS 名称, COUNT(*) AS n FROM c"), QStringLiteral("1"),
          QStringLiteral("原始数据 %1 的查询运行超过 1 秒仍未完成，已停止。")},
-        {endless + QStringLiteral(" SELECT CAST(x AS TEXT) AS 编号, '翠湖苑服务中心' AS 名称, x AS n FROM c"),
+        {endless + QStringLiteral(" SELECT CAST(x AS TEXT) AS 编号, '翠湖苑服务中心' AS 名称, x AS n FROM c"), QStringLiteral("600"),
          QStringLiteral("原始数据 %1 的查询结果超过 1000 行，已停止。")},
     };
     frm客观数据采集 *w = open();
@@ -258,6 +257,7 @@ TEST_F(CollectionWindowTest, AQueryPastTheTimeOrRowLimitStopsWithItsMessageAndTh
         raw.valueField = QStringLiteral("n");
         raw.defaultValue = QStringLiteral("0");
         raw = evaluation::objective::InsertRawRow(d, slow.number, raw, QStringLiteral("1003"));
+        tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), c.seconds}, {QStringLiteral("DBConfig/QueryMaxRows"), QStringLiteral("1000")}});
         w->获取客观数据设置列表();
         choose(w, slow.number + QLatin1Char(' '));
         setPeriod(w, start, end);
@@ -294,6 +294,7 @@ TEST_F(CollectionWindowTest, AQueryPastTheTimeOrRowLimitStopsWithItsMessageAndTh
     }
 
     // The window goes on: another item collects and saves.
+    tdb.writeSettings({{QStringLiteral("DBConfig/QueryTimeout"), QStringLiteral("600")}});
     choose(w, QStringLiteral("K-000001 "));
     setPeriod(w, start, end);
     w->Command1->click();
