@@ -2,6 +2,7 @@
 // 1024×720, the screen opened through its menu inside the MDI area): titles
 // keep a readable width, links and buttons stay in view, figures show whole.
 #include "shell_fixture.h"
+#include "drawn_texts.h"
 #include "screen_opening.h"
 #include "value_widths.h"
 
@@ -642,45 +643,7 @@ TEST_P(LongNamesTest, EveryScreenLiesWithinTheScreenWithItsBoxesWhole)
         {GetParam().programLocale ? platform::ProgramLocale() : QLocale::c()}, true);
 }
 
-// The texts a widget draws, as its painting hands them to the paint engine.
-class DrawnTexts : public QPaintDevice {
-public:
-    explicit DrawnTexts(const QWidget *like) : m_like(like) {}
-    QPaintEngine *paintEngine() const override { return &m_engine; }
-    QStringList texts() const { return m_engine.texts; }
-
-protected:
-    int metric(PaintDeviceMetric m) const override
-    {
-        switch (m) {
-        case PdmWidth: return m_like->width();
-        case PdmHeight: return m_like->height();
-        case PdmDepth: return 32;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
-        case PdmDpiX: case PdmPhysicalDpiX: return m_like->logicalDpiX();
-        case PdmDpiY: case PdmPhysicalDpiY: return m_like->logicalDpiY();
-        case PdmWidthMM: return m_like->widthMM();
-        case PdmHeightMM: return m_like->heightMM();
-        default: return 0;
-        }
-    }
-
-private:
-    struct Engine : QPaintEngine {
-        bool begin(QPaintDevice *) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState &) override {}
-        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
-        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
-        void drawPolygon(const QPoint *, int, PolygonDrawMode) override {}
-        void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
-        Type type() const override { return User; }
-        QStringList texts;
-    };
-    const QWidget *m_like;
-    mutable Engine m_engine;
-};
+using testsupport::DrawnTexts;
 
 // A scheme's name as long as its column allows (200 characters) in the
 // windows that choose a scheme: each lies within the main window's area,
