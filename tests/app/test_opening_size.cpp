@@ -197,12 +197,12 @@ TEST_F(OpeningSizeTest, ClaimWorklistShowsTheAmountWholeAndAReadableSummary)
 // 陈志强 (1004) holds his main post 物业运营部经理, where the demo's claims
 // and adjustment sheets wait, and the part-time 丽景湾服务中心经理, where none
 // does. The login lists the posts in the order the database returns them:
-// where the rows of the assignments, the posts or the departments lie,
-// whichever the server's plan reads first, and on PostgreSQL the plan and
-// the places change with the tables' history (places the server's cleanup
-// freed, on any page). With the rows of both posts written again, one
-// after the other, in each order, the sessions of these tests are the main
-// post's, and its claims and sheets are listed.
+// where the rows of the assignments, the posts, the departments or their
+// kinds lie, whichever the server's plan reads first, and on PostgreSQL
+// the plan and the places change with the tables' history (places the
+// server's cleanup freed, on any page). With the rows of both posts
+// written again, one after the other, in each order, the sessions of these
+// tests are the main post's, and its claims and sheets are listed.
 TEST_F(OpeningSizeTest, TheMainPostsWorklistsWhicheverOrderThePostsAreListedIn)
 {
     using budgets::gui::frm预算调整单审批;
@@ -211,9 +211,9 @@ TEST_F(OpeningSizeTest, TheMainPostsWorklistsWhicheverOrderThePostsAreListedIn)
         return listed.size() == 2 ? listed[0].postNo : QString();
     };
     struct Post {
-        const char *code, *dept;
+        const char *code, *dept, *deptCategory;
     };
-    const Post mainPost{"P021", "1008"}, partTime{"P030", "100803"};
+    const Post mainPost{"P021", "1008", "02"}, partTime{"P030", "100803", "03"};
     // 1004's assignment to `post` written again (under a new number).
     const auto writeAssignmentAgain = [this](const char *post) {
         const qint64 id = d.scalar(QStringLiteral("SELECT ID FROM 岗位员工new WHERE 员工代号 = ? AND 岗位代号 = ?"),
@@ -246,6 +246,8 @@ TEST_F(OpeningSizeTest, TheMainPostsWorklistsWhicheverOrderThePostsAreListedIn)
                            {QString::fromLatin1(first.code), QString::fromLatin1(second.code)});
                 writeAgain(QStringLiteral("职能部门new"), QStringLiteral("职能部门编号"),
                            {QString::fromLatin1(first.dept), QString::fromLatin1(second.dept)});
+                writeAgain(QStringLiteral("职能部门类别"), QStringLiteral("部门类别代号"),
+                           {QString::fromLatin1(first.deptCategory), QString::fromLatin1(second.deptCategory)});
             });
         }
 
