@@ -9,6 +9,7 @@
 #include "app/areascreens.h"
 #include "attendance/ui/monthview_window.h"
 #include "budgets/ui/adjust_windows.h"
+#include "common/org.h"
 #include "contracts/ui/countersign_window.h"
 #include "documents/desk/desk_pages.h"
 #include "documents/desk/desk_window.h"
@@ -192,6 +193,79 @@ TEST_F(OpeningSizeTest, ClaimWorklistShowsTheAmountWholeAndAReadableSummary)
             << g->TextMatrix(r, 11).toStdString();
     // Everything up to 操作 without scrolling.
     EXPECT_LE(usedWidth(g), platform::PixelsToTwipsX(g->viewport()->width()));
+}
+
+// 陈志强 (1004) holds his main post 物业运营部经理, where the demo's claims
+// and adjustment sheets wait, and the part-time 丽景湾服务中心经理, where none
+// does. The login lists the posts in the order the database returns them:
+// where the rows of the assignments, the posts, the departments or their
+// kinds lie, whichever the server's plan reads first, and on PostgreSQL
+// the plan and the places change with the tables' history (places the
+// server's cleanup freed, on any page). With the rows of both posts
+// written again, one after the other, in each order, the sessions of these
+// tests are the main post's, and its claims and sheets are listed.
+TEST_F(OpeningSizeTest, TheMainPostsWorklistsWhicheverOrderThePostsAreListedIn)
+{
+    using budgets::gui::frm预算调整单审批;
+    const auto firstListed = [this] {
+        const QList<common::PostChoice> listed = common::CurrentPostChoices(d, QStringLiteral("1004"));
+        return listed.size() == 2 ? listed[0].postNo : QString();
+    };
+    struct Post {
+        const char *code, *dept, *deptCategory;
+    };
+    const Post mainPost{"P021", "1008", "02"}, partTime{"P030", "100803", "03"};
+    // 1004's assignment to `post` written again (under a new number).
+    const auto writeAssignmentAgain = [this](const char *post) {
+        const qint64 id = d.scalar(QStringLiteral("SELECT ID FROM 岗位员工new WHERE 员工代号 = ? AND 岗位代号 = ?"),
+                                   {QStringLiteral("1004"), QString::fromLatin1(post)})
+                              .toLongLong();
+        d.exec(QStringLiteral("INSERT INTO 岗位员工new (岗位代号, 员工代号, 入岗日期, 离岗日期, 主要岗位)"
+                              " SELECT 岗位代号, 员工代号, 入岗日期, 离岗日期, 主要岗位 FROM 岗位员工new WHERE ID = ?"),
+               {id});
+        d.exec(QStringLiteral("DELETE FROM 岗位员工new WHERE ID = ?"), {id});
+    };
+    // The rows of `table` whose `key` is each of `keys` written again, in
+    // that order.
+    const auto writeAgain = [this](const QString &table, const QString &key, const QVariantList &keys) {
+        d.exec(QStringLiteral("CREATE TEMP TABLE rows_written_again AS SELECT * FROM %1 WHERE %2 IN (?, ?)").arg(table, key), keys);
+        d.exec(QStringLiteral("DELETE FROM %1 WHERE %2 IN (?, ?)").arg(table, key), keys);
+        for (const QVariant &v : keys)
+            d.exec(QStringLiteral("INSERT INTO %1 SELECT * FROM rows_written_again WHERE %2 = ?").arg(table, key), {v});
+        d.exec(QStringLiteral("DROP TABLE rows_written_again"));
+    };
+    for (const auto &[first, second] : {std::pair{partTime, mainPost}, std::pair{mainPost, partTime}}) {
+        SCOPED_TRACE(std::string(first.code) + " written before " + second.code);
+        // Written in one go, two rows lie side by side, unless the first
+        // filled its page: then once more.
+        for (int i = 0; firstListed() != QString::fromLatin1(first.code); ++i) {
+            ASSERT_LT(i, 20) << "the posts as they are listed follow where their rows lie";
+            d.transaction([&] {
+                writeAssignmentAgain(first.code);
+                writeAssignmentAgain(second.code);
+                writeAgain(QStringLiteral("岗位信息new"), QStringLiteral("岗位代号"),
+                           {QString::fromLatin1(first.code), QString::fromLatin1(second.code)});
+                writeAgain(QStringLiteral("职能部门new"), QStringLiteral("职能部门编号"),
+                           {QString::fromLatin1(first.dept), QString::fromLatin1(second.dept)});
+                writeAgain(QStringLiteral("职能部门类别"), QStringLiteral("部门类别代号"),
+                           {QString::fromLatin1(first.deptCategory), QString::fromLatin1(second.deptCategory)});
+            });
+        }
+
+        auto *desk = dynamic_cast<expenses::approval::gui::Frm报销审批处理 *>(openAs(QStringLiteral("1004"), QStringLiteral("报销单审批")));
+        ASSERT_TRUE(desk);
+        EXPECT_EQ(SessionPostNo, QStringLiteral("P021"));
+        platform::FlexGrid *g = gridWithHeader(desk, 11, QStringLiteral("报销金额"));
+        ASSERT_TRUE(g);
+        EXPECT_GE(g->Rows(), 2) << "the claims waiting for 物业运营部经理";
+        s.end();
+
+        auto *sheets = dynamic_cast<frm预算调整单审批 *>(openAs(QStringLiteral("1004"), QStringLiteral("预算调整审批")));
+        ASSERT_TRUE(sheets);
+        EXPECT_EQ(SessionPostNo, QStringLiteral("P021"));
+        EXPECT_GT(sheets->List1->count(), 0) << "the sheets waiting for 物业运营部经理";
+        s.end();
+    }
 }
 
 } // namespace

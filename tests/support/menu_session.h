@@ -41,8 +41,10 @@ public:
     ~MenuSession() { end(); }
 
     // Logs in through the login window. `post` picks the post by its code
-    // when the user holds several (empty: the first listed). True when the
-    // main window is open afterwards.
+    // when the user holds several (empty: the main post). The list is in the
+    // order the database returns the user's posts, which follows where the
+    // rows lie and the server's plan: its first entry is no post to rely on.
+    // True when the main window is open afterwards.
     bool login(const QString &job, const QString &password = QStringLiteral("123456"),
                const QString &post = QString())
     {
@@ -60,7 +62,7 @@ public:
             int row = 0;
             const auto &choices = login.postChoices();
             for (int i = 0; i < choices.size(); ++i)
-                if (!post.isEmpty() && choices[i].postNo == post)
+                if (post.isEmpty() ? choices[i].mainPost && !choices[row].mainPost : choices[i].postNo == post)
                     row = i;
             login.List1->setCurrentRow(row);
             login.List1_DblClick();
