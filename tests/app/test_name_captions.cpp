@@ -1,7 +1,7 @@
-// The captions that hold the user's own name, department and post (the desk's
-// greeting and its status bar, 合同会签's and 考核统计's status bars) as the
-// user reads them, with the demo's names and with names as long as offices
-// give them: a caption its window cannot hold draws the name's start and an
+// The captions that hold the user's own name, department and post (the
+// greetings and the status bars of every window that shows them) as the user
+// reads them, with the demo's names and with names as long as offices give
+// them: a caption its window cannot hold draws the name's start and an
 // ellipsis within its width, the whole name shown where the pointer rests;
 // one it holds draws the name whole, without an ellipsis.
 //
@@ -12,10 +12,17 @@
 #include "drawn_texts.h"
 
 #include "app/areascreens.h"
+#include "attendance/planner.h"
 #include "common/session.h"
+#include "expenses/ui/claim_window.h"
+#include "expenses/vouchers/payment_application_window.h"
+#include "expenses/vouchers/voucher_window.h"
+#include "platform/flexgrid.h"
 
+#include <QAction>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QTest>
 #include <QToolTip>
 
 namespace {
@@ -51,6 +58,19 @@ protected:
         }
     }
 
+    // Logs `job` in on the main post the user holds: the login lists a
+    // user's posts in the order the database reads them, which on a server
+    // changes once their names are rewritten.
+    bool loginOnMainPost(const char *job)
+    {
+        const QString post = d.scalar(QStringLiteral("SELECT 岗位代号 FROM 岗位员工new WHERE 员工代号 = ? "
+                                                     "AND 离岗日期 IS NULL AND 主要岗位 = 1 ORDER BY 岗位代号"),
+                                      {QString::fromUtf8(job)})
+                                 .toString();
+        EXPECT_FALSE(post.isEmpty()) << job << " holds a main post";
+        return s.login(QString::fromUtf8(job), QStringLiteral("123456"), post);
+    }
+
     // The length a column of the organisation's tables declares.
     int declared(const char *table, const char *column)
     {
@@ -76,6 +96,15 @@ QLabel *captionReading(QWidget *screen, const QString &text)
         if (l->isVisibleTo(screen) && l->text().trimmed() == text)
             return l;
     return nullptr;
+}
+
+// The visible label of `screen` that reads one of `texts`, and the text.
+std::pair<QLabel *, QString> captionReadingOneOf(QWidget *screen, const QStringList &texts)
+{
+    for (const QString &t : texts)
+        if (QLabel *l = captionReading(screen, t))
+            return {l, t};
+    return {nullptr, QString()};
 }
 
 // The tip the label shows where the pointer rests on it (empty: none).
@@ -113,7 +142,7 @@ QStringList misreadCaption(QLabel *l, const QString &whole, QWidget *screen, boo
             wrong << name + QStringLiteral(" drawn as \"%1\"").arg(shown);
         if (fm.horizontalAdvance(shown) > room)
             wrong << name + QStringLiteral(" drawn \"%1\" in %2 px, %3 wide").arg(shown).arg(fm.horizontalAdvance(shown)).arg(room);
-        if (const QString tip = tipOf(l); tip.split(QLatin1Char('\n')).value(0) != whole)
+        if (const QString tip = tipOf(l); tip.split(QLatin1Char('\n')).value(0).trimmed() != whole)
             wrong << name + QStringLiteral(" tip \"%1\"").arg(tip);
     } else {
         if (shown != whole)
@@ -127,6 +156,35 @@ QStringList misreadCaption(QLabel *l, const QString &whole, QWidget *screen, boo
         wrong << name + QStringLiteral(" lies at %1,%2 %3×%4 past its window (%5 wide)")
                             .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height()).arg(screen->width());
     return wrong;
+}
+
+// Each caption as a window writes it: its one text, or (a greeting that
+// follows the hour) the texts it may read.
+using Captions = QList<QStringList>;
+
+// The names' length a window is read at: 0 the demo's own, 1000 as long as
+// their columns hold, in Chinese or wide Latin capitals.
+struct NameLength {
+    int characters;
+    bool latin;
+};
+
+// Checks every caption of `captions` in `screen`: found, drawn whole where it
+// fits, else its start and an ellipsis with the whole on hover, inside the
+// window; the department and the post, as long as their columns hold, fit
+// no status bar of a 1024-wide screen.
+void expectCaptionsRead(QWidget *screen, const Captions &captions, const NameLength &length)
+{
+    for (const QStringList &texts : captions) {
+        const auto [l, text] = captionReadingOneOf(screen, texts);
+        ASSERT_TRUE(l) << "no caption reads \"" << texts.join(QStringLiteral("\" or \"")).toStdString() << "\"";
+        const bool longest = length.characters >= 100 && (text == SessionDeptName || text == SessionPostName);
+        EXPECT_EQ(misreadCaption(l, text, screen, longest).join(QStringLiteral("; ")).toStdString(), "");
+        if (length.characters == 0) {
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width())
+                << "the demo's \"" << text.toStdString() << "\" drawn cut";
+        }
+    }
 }
 
 // The desk (opened at the login, and again from 办公), 合同会签 (from its
@@ -176,6 +234,150 @@ TEST_F(NameCaptionsTest, NameCaptionsAreWholeOrElidedWithTheWholeOnHover)
             EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
             s.end();
         }
+    }
+}
+
+// Every other window that shows the user's name, department or post in its
+// status bar or greets the user by name, opened as a user who may open it
+// does (from its menu, else as the window that opens it does, by its name),
+// with the demo's names, with names of an office's length and with names as
+// long as their columns hold.
+TEST_F(NameCaptionsTest, EveryWindowsNameCaptionsAreWholeOrElidedWithTheWholeOnHover)
+{
+    const auto namePostDept = [] { return Captions{{SessionEmployeeName}, {SessionDeptName}, {SessionPostName}}; };
+    const auto deptPost = [] { return Captions{{SessionDeptName}, {SessionPostName}}; };
+    const struct Window {
+        const char *job, *screen;
+        Captions (*captions)();
+    } windows[] = {
+        {"1004", "Frm报销审批处理", [] {
+             return Captions{{SessionEmployeeName}, {SessionDeptName}, {SessionPostName},
+                             {SessionEmployeeName + QStringLiteral(" 您好")}};
+         }},
+        {"1004", "Frm报销审批查询", namePostDept},
+        {"1015", "frm报销支付确认", deptPost},
+        {"1012", "frm报销单处理", [] {
+             return Captions{{SessionEmployeeName}, {SessionDeptName}, {SessionPostName},
+                             {QStringLiteral("你好 ") + SessionEmployeeName}};
+         }},
+        {"1014", "frm费用分摊", namePostDept},
+        {"1004", "frm预算计划审批", deptPost},
+        {"1014", "frm预算计划查询", deptPost},
+        {"1004", "frm预算调整单审批", deptPost},
+        {"1014", "frm预算调整单查询", deptPost},
+        {"1003", "Frm考评体系设置", deptPost},
+        {"1003", "frm考评", deptPost},
+        {"1012", "frm考评数据输入", deptPost},
+        {"1004", "frm考评结果", deptPost},
+        {"1004", "frm考评结果察看", deptPost},
+        {"1012", "Frm小区经理日志", deptPost},
+        {"1012", "frmXZ文件草稿箱New", [] {
+             return Captions{{SessionEmployeeName + QStringLiteral("    ") + SessionDeptName + QStringLiteral("    ")
+                              + SessionPostName}};
+         }},
+        {"1012", "frm留言板", [] {
+             QStringList greetings;
+             for (int hour : {8, 12, 15, 20})
+                 greetings << attendance::Greeting(hour) + SessionEmployeeName;
+             return Captions{greetings};
+         }},
+    };
+    // One office's length and the longest, in the kind of names each locale
+    // measures widest.
+    const NameLength lengths[] = {{0, false}, {30, false}, {1000, true}};
+    for (const NameLength &length : lengths) {
+        writeNames(length.characters, length.latin);
+        for (const Window &w : windows) {
+            SCOPED_TRACE(std::string(w.job) + " " + w.screen + " " + std::to_string(length.characters)
+                         + (length.latin ? " Latin" : ""));
+            ASSERT_TRUE(loginOnMainPost(w.job));
+            const QString name = QString::fromUtf8(w.screen);
+            // The user is one whose menu offers the window.
+            if (const QString item = menuItemFor(name); !item.isEmpty()) {
+                QAction *a = s.item(item);
+                ASSERT_TRUE(a);
+                EXPECT_TRUE(a->isEnabled()) << "the menu offers " << item.toStdString();
+            }
+            openAsAUserDoes(s, name);
+            for (int i = 0; i < 3; ++i)
+                QApplication::processEvents();
+            QWidget *screen = platform::ScreenRegistry::instance().instanceOf(name);
+            if (!screen)
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (top->objectName() == name && top->isVisible())
+                        screen = top;
+            ASSERT_TRUE(screen && screen->isVisible());
+            expectCaptionsRead(screen, w.captions(), length);
+            EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+            dialogs.clear();
+            s.end();
+        }
+    }
+}
+
+// The voucher window (a dialog of its own over 报销单填报) and the payment
+// application it opens for a claim of one matter (a window of its own)
+// show the user's name and department in their status bars.
+TEST_F(NameCaptionsTest, TheVoucherWindowsNameCaptionsAreWholeOrElidedWithTheWholeOnHover)
+{
+    using expenses::vouchers::frm一事一报凭证打印;
+    using expenses::vouchers::frm财务凭证打印;
+    const QString claimNo = d.scalar(QStringLiteral("SELECT 报销单编号 FROM 报销单表 WHERE 一事一报 = 1 ORDER BY 报销单ID")).toString();
+    ASSERT_FALSE(claimNo.isEmpty());
+    const NameLength lengths[] = {{0, false}, {30, false}, {1000, true}};
+    for (const NameLength &length : lengths) {
+        writeNames(length.characters, length.latin);
+        SCOPED_TRACE(std::to_string(length.characters) + (length.latin ? " Latin" : ""));
+        ASSERT_TRUE(loginOnMainPost("1012"));
+        auto *claims = dynamic_cast<expenses::gui::frm报销单处理 *>(openAsAUserDoes(s, QStringLiteral("frm报销单处理")));
+        ASSERT_TRUE(claims);
+        claims->Label1[21]->click(); // 审批中
+        QApplication::processEvents();
+        platform::FlexGrid *g = claims->MSFlexGrid1;
+        int row = 0;
+        for (int r = 1; r < g->Rows() && !row; ++r)
+            for (int c = 0; c < g->Cols(); ++c)
+                if (g->TextMatrix(r, c) == claimNo)
+                    row = r;
+        ASSERT_GT(row, 0) << "the claim listed";
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->viewport()->mapFrom(g, g->cellRectPixels(row, 9).center()));
+        QApplication::processEvents();
+        ASSERT_TRUE(claims->Picture1->isVisible());
+        const Captions nameDept{{SessionEmployeeName}, {SessionDeptName}};
+        int read = 0;
+        dialogs.onExec = [&](QDialog *dlg) {
+            auto *voucher = dynamic_cast<frm财务凭证打印 *>(dlg);
+            if (!voucher)
+                return int(QDialog::Rejected);
+            voucher->show();
+            QApplication::processEvents();
+            {
+                SCOPED_TRACE("财务凭证打印");
+                expectCaptionsRead(voucher, nameDept, length);
+                ++read;
+            }
+            EXPECT_TRUE(voucher->Command7->isVisible()) << "付款申请书 offered";
+            if (voucher->Command7->isVisible()) {
+                QTest::mouseClick(voucher->Command7, Qt::LeftButton);
+                QApplication::processEvents();
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (auto *a = dynamic_cast<frm一事一报凭证打印 *>(top); a && a->isVisible()) {
+                        SCOPED_TRACE("一事一报凭证打印");
+                        expectCaptionsRead(a, nameDept, length);
+                        ++read;
+                        a->Command2->click(); // 关闭
+                        QApplication::processEvents();
+                    }
+            }
+            voucher->hide();
+            return int(QDialog::Rejected);
+        };
+        claims->Label1[45]->click(); // 凭证打印
+        dialogs.onExec = {};
+        EXPECT_EQ(read, 2) << "both windows read";
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        dialogs.clear();
+        s.end();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "common/db.h"
 #include "common/lookups.h"
 #include "common/session.h"
+#include "platform/elidedlabel.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
 #include "platform/twips.h"
@@ -176,6 +177,9 @@ frm留言板::frm留言板(QWidget *parent) : QWidget(parent)
     Label6->setFont(big);
     Label6->setStyleSheet(QStringLiteral("color: rgb(0,192,0);"));
     top->addWidget(Label6);
+    // The greeting with the user's name as long as it is: cut with an
+    // ellipsis, the whole on hover.
+    platform::ElideWhereCut(Label6);
     left->addLayout(top);
     Label4 = new QLabel(this);
     Label4->setStyleSheet(QStringLiteral("color: rgb(192,64,0);"));

@@ -2,6 +2,7 @@
 
 #include "common/db.h"
 #include "common/serverclock.h"
+#include "platform/elidedlabel.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
 #include "platform/twips.h"
@@ -46,6 +47,10 @@ QStatusBar *makeStatusBar(QWidget *owner, bool fixedPanel)
         p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         p->setContentsMargins(4, 0, 4, 0);
         bar->addWidget(p, i == 3 ? 1 : 0);
+        // The user's department and post (set by the window) as long as
+        // they are: cut with an ellipsis, the whole on hover.
+        if (i == 1 || i == 3)
+            platform::ElideWhereCut(p);
     }
     // The server's date and time, blank until the window's loading reads
     // them (readStatusClock).

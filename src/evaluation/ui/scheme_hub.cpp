@@ -4,6 +4,7 @@
 
 #include "common/session.h"
 #include "platform/dialogregistry.h"
+#include "platform/elidedlabel.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
 #include "platform/storedchoice.h"
@@ -216,10 +217,15 @@ Frm考评体系设置::Frm考评体系设置(QWidget *parent) : QWidget(parent)
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->addWidget(new QLabel(QStringLiteral("部门"), StatusBar1));
-    StatusBar1->addWidget(new QLabel(QLatin1Char(' ') + SessionDeptName, StatusBar1), 1);
-    StatusBar1->addWidget(new QLabel(QStringLiteral("岗位"), StatusBar1));
-    StatusBar1->addWidget(new QLabel(QLatin1Char(' ') + SessionPostName, StatusBar1), 1);
+    // The user's department and post as long as they are: cut with an
+    // ellipsis, the whole on hover.
+    for (const auto &[caption, name] : {std::pair{QStringLiteral("部门"), SessionDeptName},
+                                         std::pair{QStringLiteral("岗位"), SessionPostName}}) {
+        StatusBar1->addWidget(new QLabel(caption, StatusBar1));
+        auto *panel = new QLabel(QLatin1Char(' ') + name, StatusBar1);
+        StatusBar1->addWidget(panel, 1);
+        platform::ElideWhereCut(panel);
+    }
     outer->addWidget(StatusBar1);
 
     Option1->setChecked(true);

@@ -8,6 +8,7 @@
 #include "common/session.h"
 #include "expenses/claim_save.h"
 #include "expenses/claim_submit.h"
+#include "platform/elidedlabel.h"
 #include "platform/flexgrid.h"
 #include "platform/panels.h"
 #include "platform/screens.h"
@@ -125,6 +126,9 @@ void frm报销单处理::buildTopBar()
     h->addWidget(link(51, QStringLiteral("刷新"), Picture11[0]));
     h->addSpacing(20);
     h->addWidget(label(55, QString(), Picture11[0]));
+    // The greeting with the user's name as long as it is: cut with an
+    // ellipsis, the whole on hover.
+    platform::ElideWhereCut(Label1[55]);
     h->addStretch(1);
     h->addWidget(link(35, QStringLiteral("退出"), Picture11[0]));
 }
@@ -218,6 +222,10 @@ void frm报销单处理::buildStatusBar()
         p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         p->setContentsMargins(4, 0, 4, 0);
         StatusBar1->addWidget(p, i == 6 ? 1 : 0);
+        // The user's name, department and post as long as they are: cut
+        // with an ellipsis, the whole on hover.
+        if (i == 1 || i == 3 || i == 5)
+            platform::ElideWhereCut(p);
     }
     // The server's date and time, blank until the activation reads it.
     m_clock = new common::ServerClock(StatusBar1->findChild<QLabel *>(QStringLiteral("Panel8"), Qt::FindDirectChildrenOnly),

@@ -3,6 +3,7 @@
 #include "common/session.h"
 #include "platform/storedfile.h"
 #include "platform/dialogregistry.h"
+#include "platform/elidedlabel.h"
 #include "platform/ui.h"
 #include "platform/screens.h"
 #include "print_preview.h"
@@ -127,8 +128,15 @@ frm一事一报凭证打印::frm一事一报凭证打印(QWidget *parent)
     bar->addWidget(Command2);
     v->addWidget(Picture2);
     StatusBar1 = new QStatusBar(this);
-    for (const QString &t : {QStringLiteral("操作员"), SessionEmployeeName, QStringLiteral("部门"), SessionDeptName})
-        StatusBar1->addWidget(new QLabel(t));
+    const QStringList panels = {QStringLiteral("操作员"), SessionEmployeeName, QStringLiteral("部门"), SessionDeptName};
+    for (int i = 0; i < panels.size(); ++i) {
+        auto *panel = new QLabel(panels[i]);
+        StatusBar1->addWidget(panel);
+        // The user's name and department as long as they are: cut with an
+        // ellipsis, the whole on hover.
+        if (i % 2)
+            platform::ElideWhereCut(panel);
+    }
     v->addWidget(StatusBar1);
 
     m_viewport->resized = [this] { 居中(); };

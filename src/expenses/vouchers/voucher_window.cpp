@@ -3,6 +3,7 @@
 #include "payment_application_window.h"
 
 #include "common/session.h"
+#include "platform/elidedlabel.h"
 #include "platform/panels.h"
 #include "platform/storedfile.h"
 #include "platform/dialogregistry.h"
@@ -118,9 +119,16 @@ frm财务凭证打印::frm财务凭证打印(QWidget *parent)
     bar->addWidget(Command3);
     layout->addLayout(bar);
     auto *status = new QStatusBar(this);
-    for (const QString &t : {QStringLiteral("操作员"), SessionEmployeeName, QStringLiteral("部门"), SessionDeptName,
-                             QStringLiteral("岗位"), SessionPostName})
-        status->addWidget(new QLabel(t));
+    const QStringList panels = {QStringLiteral("操作员"), SessionEmployeeName, QStringLiteral("部门"),
+                                SessionDeptName, QStringLiteral("岗位"), SessionPostName};
+    for (int i = 0; i < panels.size(); ++i) {
+        auto *panel = new QLabel(panels[i]);
+        status->addWidget(panel);
+        // The user's name, department and post as long as they are: cut with an
+        // ellipsis, the whole on hover.
+        if (i % 2)
+            platform::ElideWhereCut(panel);
+    }
     layout->addWidget(status);
 
     Picture6 = new QFrame(this);

@@ -6,6 +6,7 @@
 #include "common/lookups.h"
 #include "common/org.h"
 #include "common/session.h"
+#include "platform/elidedlabel.h"
 #include "platform/flexgrid.h"
 #include "platform/optionaldate.h"
 #include "platform/screens.h"
@@ -174,8 +175,15 @@ Frm小区经理日志::Frm小区经理日志(QWidget *parent) : QWidget(parent)
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
     // The user's department and post, and the server's date and time.
-    for (const QString &t : {QStringLiteral("部门"), SessionDeptName, QStringLiteral("岗位"), SessionPostName})
-        StatusBar1->addWidget(label(t, StatusBar1));
+    // The department and post as long as they are: cut with an ellipsis,
+    // the whole on hover.
+    for (const auto &[caption, name] : {std::pair{QStringLiteral("部门"), SessionDeptName},
+                                         std::pair{QStringLiteral("岗位"), SessionPostName}}) {
+        StatusBar1->addWidget(label(caption, StatusBar1));
+        QLabel *panel = label(name, StatusBar1);
+        StatusBar1->addWidget(panel);
+        platform::ElideWhereCut(panel);
+    }
     m_openedAt = label(QString(), StatusBar1);
     StatusBar1->addPermanentWidget(m_openedAt);
     outer->addWidget(StatusBar1);

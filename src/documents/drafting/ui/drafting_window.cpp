@@ -11,6 +11,7 @@
 #include "common/db.h"
 #include "common/lookups.h"
 #include "common/session.h"
+#include "platform/elidedlabel.h"
 #include "platform/flexgrid.h"
 #include "platform/handcursor.h"
 #include "platform/paths.h"
@@ -328,6 +329,11 @@ void frmXZ文件草稿箱New::buildUi()
     split->setSizes({200, 800});
     platform::KeepColumnWhole(rightScroll);
     StatusBar1 = new QStatusBar(this);
+    // The user's name, department and post as long as they are: cut with
+    // an ellipsis, the whole on hover.
+    StatusText = new QLabel(StatusBar1);
+    StatusBar1->addWidget(StatusText, 1);
+    platform::ElideWhereCut(StatusText);
     outer->addWidget(StatusBar1);
 }
 
@@ -336,7 +342,7 @@ void frmXZ文件草稿箱New::buildUi()
 void frmXZ文件草稿箱New::load()
 {
     const db::Db db = db::main();
-    StatusBar1->showMessage(SessionEmployeeName + QStringLiteral("    ") + SessionDeptName + QStringLiteral("    ") + SessionPostName);
+    StatusText->setText(SessionEmployeeName + QStringLiteral("    ") + SessionDeptName + QStringLiteral("    ") + SessionPostName);
     // The kinds, departments, urgencies and seals a save chooses among, or
     // none: a window that did not load says why and closes.
     ui::LoadWindow(this, [&] {

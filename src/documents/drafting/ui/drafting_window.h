@@ -130,6 +130,7 @@ public:
     QScrollBar *HScroll2 = nullptr;
     QCalendarWidget *MonthView1 = nullptr;
     QStatusBar *StatusBar1 = nullptr;
+    QLabel *StatusText = nullptr;          // the user's name, department and post
     documents::paths::gui::PathEditor *pathEditor = nullptr; // the path panels over MSFlexGrid2
 
     // Formatting bar of the rich-text body (its colour, palette, font boxes

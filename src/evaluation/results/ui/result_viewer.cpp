@@ -2,6 +2,7 @@
 
 #include "common/lookups.h"
 #include "common/session.h"
+#include "platform/elidedlabel.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
 #include "platform/twips.h"
@@ -180,10 +181,17 @@ frm考评结果察看::frm考评结果察看(QWidget *parent) : ResultWindow(par
     }, [](const std::exception &e) {
         ErrorBox(db::DescriptionOf(e));
     });
-    for (const QString &t : QStringList{QStringLiteral("部门"), SessionDeptName, QStringLiteral("岗位"), SessionPostName,
-                             QString(), now.date().toString(QStringLiteral("yyyy-MM-dd")),
-                             now.time().toString(QStringLiteral("HH:mm"))})
-        StatusBar1->addWidget(new QLabel(t, StatusBar1));
+    const QStringList panels = {QStringLiteral("部门"), SessionDeptName, QStringLiteral("岗位"), SessionPostName,
+                                QString(), now.date().toString(QStringLiteral("yyyy-MM-dd")),
+                                now.time().toString(QStringLiteral("HH:mm"))};
+    for (int i = 0; i < panels.size(); ++i) {
+        auto *panel = new QLabel(panels[i], StatusBar1);
+        StatusBar1->addWidget(panel);
+        // The user's department and post as long as they are: cut with an
+        // ellipsis, the whole on hover.
+        if (i == 1 || i == 3)
+            platform::ElideWhereCut(panel);
+    }
     outer->addWidget(StatusBar1);
 
     Command9 = new QPushButton(QStringLiteral("查看"), MSFlexGrid1->viewport());

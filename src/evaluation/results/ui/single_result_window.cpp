@@ -2,6 +2,7 @@
 
 #include "common/gridprint.h"
 #include "common/session.h"
+#include "platform/elidedlabel.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
 #include "platform/twips.h"
@@ -91,9 +92,15 @@ frm考评结果::frm考评结果(QWidget *parent) : ResultWindow(parent)
     outer->addLayout(body, 1);
 
     StatusBar1 = new QStatusBar(this);
-    for (const QString &t : QStringList{QStringLiteral("部门"), QLatin1Char(' ') + SessionDeptName, QStringLiteral("岗位"),
-                                        QLatin1Char(' ') + SessionPostName})
-        StatusBar1->addWidget(new QLabel(t, StatusBar1));
+    // The user's department and post as long as they are: cut with an
+    // ellipsis, the whole on hover.
+    for (const auto &[caption, name] : {std::pair{QStringLiteral("部门"), SessionDeptName},
+                                         std::pair{QStringLiteral("岗位"), SessionPostName}}) {
+        StatusBar1->addWidget(new QLabel(caption, StatusBar1));
+        auto *panel = new QLabel(QLatin1Char(' ') + name, StatusBar1);
+        StatusBar1->addWidget(panel);
+        platform::ElideWhereCut(panel);
+    }
     outer->addWidget(StatusBar1);
     for (int c = 0; c < MS1->Cols(); ++c)
         MS1->setColAlignmentFixed(c, platform::FlexGrid::flexAlignCenterCenter);

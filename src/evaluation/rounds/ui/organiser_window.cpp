@@ -8,6 +8,7 @@
 #include "common/session.h"
 #include "evaluation/scheme_setup.h"
 #include "evaluation/ui/ui_common.h"
+#include "platform/elidedlabel.h"
 #include "platform/flexgrid.h"
 #include "platform/optionaldate.h"
 #include "platform/screens.h"
@@ -146,6 +147,10 @@ frm考评::frm考评(QWidget *parent) : QWidget(parent)
     for (int i = 0; i < 7; ++i) {
         Panel[i] = new QLabel(panels[i], StatusBar1);
         Panel[i]->setFrameShape(QFrame::StyledPanel);
+        // The user's department and post as long as they are: cut with an
+        // ellipsis, the whole on hover.
+        if (i == 1 || i == 3)
+            platform::ElideWhereCut(Panel[i]);
         if (i < 5)
             StatusBar1->addWidget(Panel[i], i == 4 ? 1 : 0);
         else

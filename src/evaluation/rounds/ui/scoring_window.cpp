@@ -7,6 +7,7 @@
 #include "evaluation/rounds/scoring.h"
 #include "evaluation/ui/ui_common.h"
 #include "platform/celledit.h"
+#include "platform/elidedlabel.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
 #include "platform/ui.h"
@@ -181,6 +182,10 @@ frm考评数据输入::frm考评数据输入(QWidget *parent) : QWidget(parent)
         auto *l = new QLabel(panelTexts[i], StatusBar1);
         l->setFrameShape(QFrame::StyledPanel);
         StatusBar1->addWidget(l, i == 4 ? 1 : 0);
+        // The user's department and post as long as they are: cut with an
+        // ellipsis, the whole on hover.
+        if (i == 1 || i == 3)
+            platform::ElideWhereCut(l);
     }
     outer->addWidget(StatusBar1);
 

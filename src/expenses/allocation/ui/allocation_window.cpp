@@ -12,6 +12,7 @@
 #include "expenses/allocation/allocation_trees.h"
 #include "expenses/claim_internal.h"
 #include "platform/dialogregistry.h"
+#include "platform/elidedlabel.h"
 #include "platform/flexgrid.h"
 #include "platform/screens.h"
 #include "platform/storedchoice.h"
@@ -208,6 +209,10 @@ void frm费用分摊::buildToolbar()
         else
             StatusBar1->addWidget(Panels[i], i == 6 ? 1 : 0);
     }
+    // The user's name, department and post as long as they are: cut with an
+    // ellipsis, the whole on hover.
+    for (int i : {1, 3, 5})
+        platform::ElideWhereCut(Panels[i]);
     // Blank until the activation reads the server's time.
     m_clock = new common::ServerClock(Panels[7], Panels[8], QStringLiteral("HH:mm"), 30000, this);
     layout()->addWidget(StatusBar1);

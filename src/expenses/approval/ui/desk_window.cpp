@@ -6,6 +6,7 @@
 #include "common/session.h"
 #include "expenses/claim_internal.h"
 #include "platform/dialogregistry.h"
+#include "platform/elidedlabel.h"
 #include "platform/flexgrid.h"
 #include "platform/panels.h"
 #include "platform/twips.h"
@@ -86,9 +87,19 @@ Frm报销审批处理::Frm报销审批处理(QWidget *parent) : QWidget(parent)
 
     // Load: greeting, status bar, post list, phrases.
     Label1[47]->setText(SessionEmployeeName + QStringLiteral(" 您好"));
-    for (const QString &t : {QStringLiteral("操作员"), SessionEmployeeName, QStringLiteral("部门"), SessionDeptName,
-                             QStringLiteral("岗位"), SessionPostName})
-        StatusBar2->addWidget(new QLabel(t, StatusBar2));
+    // The greeting with the user's name as long as it is: cut with an
+    // ellipsis, the whole on hover.
+    platform::ElideWhereCut(Label1[47]);
+    const QStringList panels = {QStringLiteral("操作员"), SessionEmployeeName, QStringLiteral("部门"),
+                                SessionDeptName, QStringLiteral("岗位"), SessionPostName};
+    for (int i = 0; i < panels.size(); ++i) {
+        auto *panel = new QLabel(panels[i], StatusBar2);
+        StatusBar2->addWidget(panel);
+        // The user's name, department and post as long as they are: cut with an
+        // ellipsis, the whole on hover.
+        if (i % 2)
+            platform::ElideWhereCut(panel);
+    }
     // The posts whose claims are decided here, the phrases and the department
     // tree, or none: a window that did not load says why and closes.
     ui::LoadWindow(this, [this] {

@@ -7,6 +7,7 @@
 #include "common/frmtoexcel.h"
 #include "common/lookups.h"
 #include "common/session.h"
+#include "platform/elidedlabel.h"
 #include "platform/panels.h"
 #include "platform/storedfile.h"
 #include "platform/dialogregistry.h"
@@ -127,9 +128,16 @@ frm报销支付确认::frm报销支付确认(QWidget *parent) : QWidget(parent)
     connect(TabStrip1, &QTabBar::currentChanged, stack, &QStackedWidget::setCurrentIndex);
 
     StatusBar1 = new QStatusBar(this);
-    for (const QString &t : {QStringLiteral("部门"), QStringLiteral(" ") + SessionDeptName, QStringLiteral("岗位"),
-                             QStringLiteral(" ") + SessionPostName})
-        StatusBar1->addWidget(new QLabel(t, StatusBar1));
+    const QStringList captions = {QStringLiteral("部门"), QStringLiteral(" ") + SessionDeptName, QStringLiteral("岗位"),
+                                  QStringLiteral(" ") + SessionPostName};
+    for (int i = 0; i < captions.size(); ++i) {
+        auto *panel = new QLabel(captions[i], StatusBar1);
+        StatusBar1->addWidget(panel);
+        // The user's department and post as long as they are: cut with an
+        // ellipsis, the whole on hover.
+        if (i % 2)
+            platform::ElideWhereCut(panel);
+    }
     v->addWidget(StatusBar1);
 
     // The department tree drops under the department box, inside the window.

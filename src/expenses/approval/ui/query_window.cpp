@@ -5,6 +5,7 @@
 #include "common/lookups.h"
 #include "common/session.h"
 #include "platform/dialogregistry.h"
+#include "platform/elidedlabel.h"
 #include "platform/flexgrid.h"
 #include "platform/twips.h"
 #include "platform/ui.h"
@@ -119,9 +120,16 @@ Frm报销审批查询::Frm报销审批查询(QWidget *parent) : QWidget(parent)
     columns->addLayout(right, 1);
 
     StatusBar2 = new QStatusBar(this);
-    for (const QString &t : {QStringLiteral("操作员"), SessionEmployeeName, QStringLiteral("部门"), SessionDeptName,
-                             QStringLiteral("岗位"), SessionPostName})
-        StatusBar2->addWidget(new QLabel(t, StatusBar2));
+    const QStringList panels = {QStringLiteral("操作员"), SessionEmployeeName, QStringLiteral("部门"),
+                                SessionDeptName, QStringLiteral("岗位"), SessionPostName};
+    for (int i = 0; i < panels.size(); ++i) {
+        auto *panel = new QLabel(panels[i], StatusBar2);
+        StatusBar2->addWidget(panel);
+        // The user's name, department and post as long as they are: cut with an
+        // ellipsis, the whole on hover.
+        if (i % 2)
+            platform::ElideWhereCut(panel);
+    }
     outer->addWidget(StatusBar2);
 
     connect(Command2, &QPushButton::clicked, this, [this] { TreeView1->setVisible(!TreeView1->isVisible()); });
