@@ -58,19 +58,6 @@ protected:
         }
     }
 
-    // Logs `job` in on the main post the user holds: the login lists a
-    // user's posts in the order the database reads them, which on a server
-    // changes once their names are rewritten.
-    bool loginOnMainPost(const char *job)
-    {
-        const QString post = d.scalar(QStringLiteral("SELECT 岗位代号 FROM 岗位员工new WHERE 员工代号 = ? "
-                                                     "AND 离岗日期 IS NULL AND 主要岗位 = 1 ORDER BY 岗位代号"),
-                                      {QString::fromUtf8(job)})
-                                 .toString();
-        EXPECT_FALSE(post.isEmpty()) << job << " holds a main post";
-        return s.login(QString::fromUtf8(job), QStringLiteral("123456"), post);
-    }
-
     // The length a column of the organisation's tables declares.
     int declared(const char *table, const char *column)
     {
@@ -290,7 +277,7 @@ TEST_F(NameCaptionsTest, EveryWindowsNameCaptionsAreWholeOrElidedWithTheWholeOnH
         for (const Window &w : windows) {
             SCOPED_TRACE(std::string(w.job) + " " + w.screen + " " + std::to_string(length.characters)
                          + (length.latin ? " Latin" : ""));
-            ASSERT_TRUE(loginOnMainPost(w.job));
+            ASSERT_TRUE(s.login(QString::fromUtf8(w.job)));
             const QString name = QString::fromUtf8(w.screen);
             // The user is one whose menu offers the window.
             if (const QString item = menuItemFor(name); !item.isEmpty()) {
@@ -328,7 +315,7 @@ TEST_F(NameCaptionsTest, TheVoucherWindowsNameCaptionsAreWholeOrElidedWithTheWho
     for (const NameLength &length : lengths) {
         writeNames(length.characters, length.latin);
         SCOPED_TRACE(std::to_string(length.characters) + (length.latin ? " Latin" : ""));
-        ASSERT_TRUE(loginOnMainPost("1012"));
+        ASSERT_TRUE(s.login(QStringLiteral("1012")));
         auto *claims = dynamic_cast<expenses::gui::frm报销单处理 *>(openAsAUserDoes(s, QStringLiteral("frm报销单处理")));
         ASSERT_TRUE(claims);
         claims->Label1[21]->click(); // 审批中
