@@ -11,6 +11,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QStyledItemDelegate>
 #include <QTest>
 
@@ -693,6 +696,69 @@ TEST(FileListDrawing, CellsLookAsTheStyleDrawsThem)
         QApplication::processEvents();
         drawnBoth(grid);
     }
+}
+
+namespace {
+
+// The tip shown where the pointer rests at `at` of `surface`, or empty when
+// none: a tip of another text is shown first, since a tip taken away stays
+// a moment on screen.
+QString tipAt(QWidget *surface, QPoint at)
+{
+    const QString other = QStringLiteral("(none)");
+    QToolTip::showText(surface->mapToGlobal(at), other, surface);
+    QHelpEvent hover(QEvent::ToolTip, at, surface->mapToGlobal(at));
+    QApplication::sendEvent(surface, &hover);
+    const QString tip = QToolTip::isVisible() && QToolTip::text() != other ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return tip;
+}
+
+} // namespace
+
+// A cell or caption of the list drawn cut shows its whole text where the
+// pointer rests; one drawn whole shows none.
+TEST(FileListDrawing, TextsDrawnCutShowTheirWholeOnHover)
+{
+    const QString title = QStringLiteral("关于深圳市某某物业管理有限公司城南分公司二〇二六年度物业服务费调整的通知");
+    files::FileRows rows;
+    rows.append({1, QStringLiteral("A-001"), QStringLiteral("行政类"), title, QStringLiteral("第一行\n第二行"),
+                 QStringLiteral("<b>物业</b>"), QStringLiteral("1"), QStringLiteral("李明"), QDate(2026, 1, 31), true});
+    QWidget top;
+    top.resize(1000, 300);
+    files::gui::FileListGrid grid(&top);
+    grid.resize(1000, 300);
+    grid.Reset(true);
+    grid.SetFiles(std::move(rows), true);
+    top.show();
+    QApplication::processEvents();
+    const auto cellTip = [&](int col) {
+        return tipAt(grid.viewport(), grid.visualRect(grid.model()->index(0, col)).center());
+    };
+    const auto headerTip = [&](int col) {
+        QHeaderView *h = grid.horizontalHeader();
+        return tipAt(h->viewport(), QPoint(h->sectionViewportPosition(col) + h->sectionSize(col) / 2, h->height() / 2));
+    };
+    const QString header = grid.model()->headerData(3, Qt::Horizontal).toString();
+    ASSERT_FALSE(header.isEmpty());
+    // Each column as wide as its widest text: nothing is cut.
+    for (int c = 1; c <= 5; ++c) {
+        SCOPED_TRACE(c);
+        if (c != 4) { // the summary's second line is below the row's height
+            EXPECT_EQ(cellTip(c), QString());
+        }
+        EXPECT_EQ(headerTip(c), QString());
+    }
+    EXPECT_EQ(cellTip(4), QStringLiteral("第一行\n第二行"));
+    // Narrowed: the title and its caption cut, shown whole; a markup-like
+    // text shown as it is.
+    grid.setColWidth(3, 400);
+    grid.setColWidth(5, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(cellTip(3), title);
+    EXPECT_EQ(headerTip(3), header);
+    EXPECT_TRUE(cellTip(5).contains(QStringLiteral("&lt;b&gt;物业&lt;/b&gt;"))) << cellTip(5).toStdString();
+    EXPECT_EQ(cellTip(2), QString());
 }
 
 // Two upload windows on one file: the other replaces the stored file, or

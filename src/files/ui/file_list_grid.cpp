@@ -5,11 +5,14 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPalette>
 #include <QPainter>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QSet>
 #include <algorithm>
 #include <limits>
@@ -48,6 +51,38 @@ const ListColumn kListColumns[kFileListCols] = {
 // check, picture, text and focus places, then to draw it). A cell this does
 // not cover (focus, editing, a check or picture, more than one line, text
 // that must be shortened) is left to the style.
+// A tip that shows `text` as it is, line breaks kept, whatever markup it
+// looks like.
+QString WholeTextTip(QString text)
+{
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return Qt::mightBeRichText(text) ? QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(text.toHtmlEscaped()) : text;
+}
+
+// Shows a header caption drawn cut whole where the pointer rests on it.
+class HeaderTips : public QObject {
+public:
+    explicit HeaderTips(QHeaderView *header) : QObject(header), m_header(header) { header->viewport()->installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_header->viewport() || event->type() != QEvent::ToolTip)
+            return false;
+        auto *help = static_cast<QHelpEvent *>(event);
+        const int section = m_header->logicalIndexAt(help->pos());
+        const QString text = section < 0 ? QString() : m_header->model()->headerData(section, Qt::Horizontal).toString();
+        const int margin = m_header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_header);
+        if (!text.isEmpty() && m_header->fontMetrics().horizontalAdvance(text) > m_header->sectionSize(section) - 2 * margin)
+            QToolTip::showText(help->globalPos(), WholeTextTip(text), m_header);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+
+private:
+    QHeaderView *m_header;
+};
+
 class FileCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -88,6 +123,42 @@ public:
             layout->draw(p, QPointF(textRect.x(), placed.top()));
         }
         p->restore();
+    }
+
+    // Where the pointer rests on a cell whose text is drawn cut, its whole
+    // text; over a cell drawn whole, no tip.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (isCut(opt))
+            QToolTip::showText(event->globalPos(), WholeTextTip(opt.text), view, opt.rect);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+
+    // Whether the cell's text is drawn cut: one line that does not fit the
+    // room its drawing gives it, or more lines than the row's height shows.
+    bool isCut(const QStyleOptionViewItem &opt) const
+    {
+        if (opt.text.isEmpty())
+            return false;
+        const QWidget *view = opt.widget;
+        const QStyle *style = view ? view->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+        if (!opt.text.contains(QChar::LineSeparator))
+            return !laidOut(opt, textRect.width()).fits;
+        const QStringList lines = opt.text.split(QChar::LineSeparator);
+        const QFontMetrics fm(opt.font);
+        if (lines.size() * fm.lineSpacing() > textRect.height())
+            return true;
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const QString &line) { return fm.horizontalAdvance(line) > textRect.width(); });
     }
 
 private:
@@ -255,6 +326,7 @@ FileListGrid::FileListGrid(QWidget *parent) : QTableView(parent), m_model(new Fi
 {
     setModel(m_model);
     setItemDelegate(new FileCellDelegate(this));
+    new HeaderTips(horizontalHeader());
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
