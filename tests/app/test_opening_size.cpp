@@ -234,7 +234,10 @@ TEST_F(OpeningSizeTest, TheMainPostsWorklistsWhicheverOrderThePostsAreListedIn)
             d.exec(QStringLiteral("INSERT INTO %1 SELECT * FROM rows_written_again WHERE %2 = ?").arg(table, key), {v});
         d.exec(QStringLiteral("DROP TABLE rows_written_again"));
     };
-    for (const auto &[first, second] : {std::pair{partTime, mainPost}, std::pair{mainPost, partTime}}) {
+    for (const auto &order : {std::pair{partTime, mainPost}, std::pair{mainPost, partTime}}) {
+        // Named, not bound: the writes below take them into a lambda.
+        const auto &first = order.first;
+        const auto &second = order.second;
         SCOPED_TRACE(std::string(first.code) + " written before " + second.code);
         // Written in one go, two rows lie side by side, unless the first
         // filled its page: then once more.
