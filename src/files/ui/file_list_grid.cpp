@@ -62,11 +62,16 @@ QString WholeTextTip(QString text)
 // Shows a header caption drawn cut whole where the pointer rests on it.
 class HeaderTips : public QObject {
 public:
-    explicit HeaderTips(QHeaderView *header) : QObject(header), m_header(header) { header->viewport()->installEventFilter(this); }
+    // Made a child of the header's viewport, which it watches: it goes with
+    // it, and never looks at a header being torn down.
+    explicit HeaderTips(QHeaderView *header) : QObject(header->viewport()), m_header(header)
+    {
+        header->viewport()->installEventFilter(this);
+    }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_header->viewport() || event->type() != QEvent::ToolTip)
+        if (event->type() != QEvent::ToolTip || watched != parent())
             return false;
         auto *help = static_cast<QHelpEvent *>(event);
         const int section = m_header->logicalIndexAt(help->pos());
