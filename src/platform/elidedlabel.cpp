@@ -6,6 +6,8 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QStatusBar>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QToolTip>
@@ -128,6 +130,16 @@ void ElideWhereCut(QLabel *label)
         return;
     label->setProperty(kEliding, true);
     label->installEventFilter(new CaptionEliding(label));
+}
+
+void AddCaptionedPanels(QStatusBar *bar, const QStringList &texts)
+{
+    for (int i = 0; i < texts.size(); ++i) {
+        auto *panel = new QLabel(texts[i], bar);
+        bar->addWidget(panel);
+        if (i % 2)
+            ElideWhereCut(panel);
+    }
 }
 
 } // namespace platform

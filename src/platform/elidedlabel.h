@@ -2,7 +2,10 @@
 // the user's name, department and post in a status bar or a greeting.
 #pragma once
 
+#include <QStringList>
+
 class QLabel;
+class QStatusBar;
 
 namespace platform {
 
@@ -14,5 +17,10 @@ namespace platform {
 // six characters' width (or its text's, if less) where there is not. The
 // label's text may change afterwards.
 void ElideWhereCut(QLabel *label);
+
+// Adds to `bar` a panel for each of `texts`, given as pairs of a caption and
+// its value ("部门", the user's department, …): each value elided where cut
+// (ElideWhereCut), each caption whole.
+void AddCaptionedPanels(QStatusBar *bar, const QStringList &texts);
 
 } // namespace platform

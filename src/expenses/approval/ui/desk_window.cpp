@@ -92,14 +92,9 @@ Frm报销审批处理::Frm报销审批处理(QWidget *parent) : QWidget(parent)
     platform::ElideWhereCut(Label1[47]);
     const QStringList panels = {QStringLiteral("操作员"), SessionEmployeeName, QStringLiteral("部门"),
                                 SessionDeptName, QStringLiteral("岗位"), SessionPostName};
-    for (int i = 0; i < panels.size(); ++i) {
-        auto *panel = new QLabel(panels[i], StatusBar2);
-        StatusBar2->addWidget(panel);
-        // The user's name, department and post as long as they are: cut with an
-        // ellipsis, the whole on hover.
-        if (i % 2)
-            platform::ElideWhereCut(panel);
-    }
+    // The user's name, department and post as long as they are: cut with an
+    // ellipsis, the whole on hover.
+    platform::AddCaptionedPanels(StatusBar2, panels);
     // The posts whose claims are decided here, the phrases and the department
     // tree, or none: a window that did not load says why and closes.
     ui::LoadWindow(this, [this] {

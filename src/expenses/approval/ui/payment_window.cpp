@@ -130,14 +130,9 @@ frm报销支付确认::frm报销支付确认(QWidget *parent) : QWidget(parent)
     StatusBar1 = new QStatusBar(this);
     const QStringList captions = {QStringLiteral("部门"), QStringLiteral(" ") + SessionDeptName, QStringLiteral("岗位"),
                                   QStringLiteral(" ") + SessionPostName};
-    for (int i = 0; i < captions.size(); ++i) {
-        auto *panel = new QLabel(captions[i], StatusBar1);
-        StatusBar1->addWidget(panel);
-        // The user's department and post as long as they are: cut with an
-        // ellipsis, the whole on hover.
-        if (i % 2)
-            platform::ElideWhereCut(panel);
-    }
+    // The user's department and post as long as they are: cut with an
+    // ellipsis, the whole on hover.
+    platform::AddCaptionedPanels(StatusBar1, captions);
     v->addWidget(StatusBar1);
 
     // The department tree drops under the department box, inside the window.

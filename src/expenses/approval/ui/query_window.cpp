@@ -122,14 +122,9 @@ Frm报销审批查询::Frm报销审批查询(QWidget *parent) : QWidget(parent)
     StatusBar2 = new QStatusBar(this);
     const QStringList panels = {QStringLiteral("操作员"), SessionEmployeeName, QStringLiteral("部门"),
                                 SessionDeptName, QStringLiteral("岗位"), SessionPostName};
-    for (int i = 0; i < panels.size(); ++i) {
-        auto *panel = new QLabel(panels[i], StatusBar2);
-        StatusBar2->addWidget(panel);
-        // The user's name, department and post as long as they are: cut with an
-        // ellipsis, the whole on hover.
-        if (i % 2)
-            platform::ElideWhereCut(panel);
-    }
+    // The user's name, department and post as long as they are: cut with an
+    // ellipsis, the whole on hover.
+    platform::AddCaptionedPanels(StatusBar2, panels);
     outer->addWidget(StatusBar2);
 
     connect(Command2, &QPushButton::clicked, this, [this] { TreeView1->setVisible(!TreeView1->isVisible()); });
