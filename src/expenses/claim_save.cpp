@@ -120,13 +120,12 @@ Notice ValidateClaimSheet(const db::Db &db, const ClaimSheet &sheet, const QDate
     for (int i = 0; i < n; ++i) {
         const ClaimLine &l = sheet.lines[i];
         if (!ParseLineAmount(l.amount))
-            return Notice::info(QStringLiteral("第 %1 行金额不正确！").arg(i + 1));
+            return BadLineAmount(i + 1, false);
         if (!ParseLineTax(l.tax))
-            return Notice::info(QStringLiteral("第 %1 行税额不正确！").arg(i + 1));
+            return BadLineAmount(i + 1, true);
     }
-    // The header keeps the total: it too must be read back exactly.
-    if (const auto total = ClaimTotal(sheet.lines); total && !total->isStorable())
-        return Notice::info(QStringLiteral("报销金额合计过大！"));
+    if (Notice total = ClaimTotalRefusal(sheet.lines))
+        return total;
     QStringList codes;
     for (int i = 0; i < n; ++i)
         if (!codes.contains(sheet.lines[i].accountCode))

@@ -102,6 +102,31 @@ bool AmountKeyAccepted(QChar key, const QString &editorText)
     return key == QLatin1Char('.') && !editorText.contains(QLatin1Char('.'));
 }
 
+Notice BadLineAmount(int line, bool tax)
+{
+    return Notice::info((tax ? QStringLiteral("第 %1 行税额不正确！") : QStringLiteral("第 %1 行金额不正确！")).arg(line));
+}
+
+Notice ClaimTotalRefusal(const QList<ClaimLine> &lines)
+{
+    // The header keeps the total: it too must be read back exactly.
+    if (const auto total = ClaimTotal(lines); total && !total->isStorable())
+        return Notice::info(QStringLiteral("报销金额合计过大！"));
+    return {};
+}
+
+Notice TypedAmountRefusal(QList<ClaimLine> lines, int index, bool tax, const QString &text)
+{
+    if (text.isEmpty() || text == QLatin1String("."))
+        return {};
+    if (!(tax ? ParseLineTax(text) : ParseLineAmount(text)))
+        return BadLineAmount(index + 1, tax);
+    if (index < 0 || index >= lines.size())
+        return {};
+    (tax ? lines[index].tax : lines[index].amount) = text;
+    return ClaimTotalRefusal(lines);
+}
+
 std::optional<Money> ClaimTotal(const QList<ClaimLine> &lines)
 {
     Money total;

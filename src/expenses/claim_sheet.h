@@ -52,6 +52,18 @@ std::optional<Money> ParseLineTax(const QString &text);
 // while the editor's text holds none.
 bool AmountKeyAccepted(QChar key, const QString &editorText);
 
+// What 保存 says of line `line` (from 1) whose amount, or tax, is no amount
+// it stores: "第 N 行金额不正确！" ("税额" for a tax).
+Notice BadLineAmount(int line, bool tax);
+// What 保存 says of lines whose total the claim cannot store; empty where
+// it can.
+Notice ClaimTotalRefusal(const QList<ClaimLine> &lines);
+// What 保存 would say of `lines` were the amount (or tax) of lines[index]
+// `text`, the amount editor's text after a typed key: an amount with more
+// digits than an entry holds, or a total too large to store; empty where
+// 保存 takes it, and while the text is no amount yet ("" or ".").
+Notice TypedAmountRefusal(QList<ClaimLine> lines, int index, bool tax, const QString &text);
+
 // The totals labels of the sheet.
 struct SheetTotals {
     Money amount;          // sum of the lines' amounts

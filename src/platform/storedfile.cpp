@@ -115,7 +115,9 @@ void OpenWrittenFile(const QString &path)
 
 void OpenPrintedFile(const QPrinter &printer)
 {
-    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
+    // A job that drew nothing wrote no file: nothing is said saved.
+    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty()
+        || !QFileInfo::exists(printer.outputFileName()))
         return;
     // The print is whole here: its text is made to read as the characters drawn.
     MendPdfText(printer.outputFileName());

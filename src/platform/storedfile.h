@@ -43,8 +43,8 @@ void OpenWrittenFile(const QString &path);
 QString WrittenFileText(const QString &path);
 // After a print: when it went to a file (a PDF where no printer is
 // installed), makes its text read as drawn (MendPdfText) and hands it over
-// as OpenWrittenFile does; a print on paper
-// is left alone.
+// as OpenWrittenFile does; a print on paper, and one that wrote no file
+// (it drew nothing), is left alone.
 void OpenPrintedFile(const QPrinter &printer);
 
 } // namespace platform

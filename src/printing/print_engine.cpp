@@ -240,6 +240,8 @@ QString CheckStoredQuery(const QString &sql, db::Engine engine)
 
 void ValidateFormat(const PrintFormat &f, const QList<PrintElement> &elements, db::Engine engine)
 {
+    if (elements.isEmpty())
+        throw PrintError(QStringLiteral("打印格式“%1”没有设置任何打印内容，未打印").arg(f.格式名称));
     for (const QString &q : {f.Sql, f.LSql}) {
         const QString why = CheckStoredQuery(q, engine);
         if (!why.isEmpty())

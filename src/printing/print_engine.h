@@ -30,7 +30,8 @@ QString CheckStoredQuery(const QString &sql, db::Engine engine);
 // Stops a job (PrintError naming the format and element) for a row height
 // above 0 that rounds to 0 mm, a font size that is no number, or a line style
 // outside 1..7.
-// A stored query that may not run on `engine` stops it too.
+// A stored query that may not run on `engine` stops it too, and so does a
+// format whose layout has no element at all (it would print nothing).
 void ValidateFormat(const PrintFormat &format, const QList<PrintElement> &elements, db::Engine engine);
 
 // Whole rows of `row` mm that fit between head and foot (heights rounded to

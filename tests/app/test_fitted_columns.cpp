@@ -8,6 +8,7 @@
 #include "app/areascreens.h"
 #include "common/capitals.h"
 #include "expenses/ui/claim_label.h"
+#include "evaluation/results/ui/summary_window.h"
 #include "expenses/ui/claim_window.h"
 #include "platform/flexgrid.h"
 #include "platform/programlocale.h"
@@ -22,9 +23,23 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <clocale>
 #include <map>
 
 namespace {
+
+// The run names its process's locale (LC_ALL), and the C library and Qt
+// took it as the program's start does: the fonts its language picks and
+// its texts are the process's own, not a QLocale set over a C process.
+TEST(ProcessLocaleTest, TheProcessRunsInTheLocaleItsRunNames)
+{
+    const QByteArray named = qgetenv("LC_ALL");
+    if (named.isEmpty())
+        GTEST_SKIP() << "the run names no locale";
+    EXPECT_EQ(QByteArray(std::setlocale(LC_ALL, nullptr)), named) << "no such locale: the build makes zh_CN.UTF-8 from "
+                                                                     "the locales package tools/setup installs";
+    EXPECT_EQ(QLocale::system().name(), QString::fromLatin1(named.left(named.indexOf('.'))));
+}
 
 class ScreensAsOpenedTest : public ShellTest {
 protected:
@@ -269,7 +284,9 @@ void WriteLongTexts(db::Db &d, int length, const QString &more)
 }
 
 // Every screen as each of the four posts that between them open every
-// screen, in the program's locale and in C, with the demo's texts and with its names,
+// screen, in a process of a Chinese desktop and in a C one (the run's
+// locale, with the fonts its language picks), each with the program's
+// QLocale and with C's, with the demo's texts and with its names,
 // summaries and titles 21, 30 and 50 characters long (Chinese, 'W'-heavy,
 // digit-heavy) and as long as their columns allow: a column the screen
 // fits to its texts (one that grows as they grow) shows every text whole,
@@ -386,6 +403,62 @@ TEST_P(FittedColumnsTest, EveryFittedColumnShowsItsTextsWholeAtEveryLength)
 
 INSTANTIATE_TEST_SUITE_P(Users, FittedColumnsTest, ::testing::Values("1003", "1004", "1012", "1014"),
                          [](const ::testing::TestParamInfo<const char *> &i) { return std::string("As") + i.param; });
+
+// 考评小结输入 as the demo's evaluee opens it: the sheets' numbers, names,
+// rounds, dates and evaluees of both its lists read whole, in the fonts of
+// the process's own locale.
+TEST_F(ScreensAsOpenedTest, SummaryListsShowTheDemosTextsWhole)
+{
+    using evaluation::results::gui::frm考评小结输入;
+    auto *w = dynamic_cast<frm考评小结输入 *>(openAs(QStringLiteral("1012"), QStringLiteral("frm考评小结输入")));
+    ASSERT_TRUE(w && w->isVisible());
+    for (platform::FlexGrid *g : {w->MSFlexGrid1, w->MSFlexGrid3}) {
+        if (g == w->MSFlexGrid3)
+            QTest::mouseClick(w->Label1[3], Qt::LeftButton); // 已提交的考评小结
+        QApplication::processEvents();
+        ASSERT_TRUE(g->isVisible());
+        ASSERT_GT(g->Rows(), 1) << "the evaluee has sheets in both lists";
+        for (int c = 1; c <= 5; ++c)
+            EXPECT_EQ(cutTexts(g, c).join(QStringLiteral("; ")).toStdString(), "") << g->TextMatrix(0, c).toStdString();
+        EXPECT_EQ(WrongTips(w).join(QStringLiteral("; ")).toStdString(), "");
+    }
+}
+
+// 报销单审批's worklist as the head of operations (1004) opens it, with the
+// departments' names 21 and 30 characters long: the summary keeps room for
+// its start beside them, the department shows more than its start too,
+// and every text cut shows its whole where the pointer rests.
+TEST_F(ScreensAsOpenedTest, WorklistKeepsTheSummaryReadableBesideLongDepartments)
+{
+    for (const int length : {21, 30}) {
+        SCOPED_TRACE("length " + std::to_string(length));
+        WriteLongTexts(d, length, QStringLiteral("深圳市某某物业管理有限公司城南分公司"));
+        QWidget *w = openAs(QStringLiteral("1004"), QStringLiteral("Frm报销审批处理"));
+        ASSERT_TRUE(w && w->isVisible());
+        const auto [g, summary] = columnHeaded(w, QStringLiteral("摘要"));
+        ASSERT_TRUE(g);
+        ASSERT_EQ(g->TextMatrix(0, 2), QStringLiteral("报销部门"));
+        ASSERT_GT(g->Rows(), 1) << "claims wait at the post";
+        const QFontMetrics fm(g->font());
+        QStringList widths;
+        for (int c = 0; c < g->Cols(); ++c)
+            widths << QStringLiteral("%1 %2 px").arg(g->TextMatrix(0, c)).arg(platform::TwipsToPixelsX(g->ColWidth(c)));
+        const std::string shown = widths.join(QStringLiteral(", ")).toStdString();
+        // Room for five characters at least, beside each column's margins.
+        const int few = fm.horizontalAdvance(QStringLiteral("报销部门摘要")) + platform::TwipsToPixelsX(g->cellPaddingTwips());
+        for (int c : {2, summary}) {
+            EXPECT_GE(g->cellRectPixels(0, c).width(), few) << shown;
+            EXPECT_FALSE(g->isTextCut(0, c)) << "the header " << g->TextMatrix(0, c).toStdString() << ": " << shown;
+            for (int r = 1; r < g->Rows(); ++r) {
+                const QString text = g->TextMatrix(r, c);
+                const QString drawn = g->shownText(r, c);
+                EXPECT_TRUE(drawn == text || drawn.size() > 5) << text.toStdString() << " drawn as " << drawn.toStdString() << ": " << shown;
+            }
+        }
+        EXPECT_EQ(WrongTips(w).join(QStringLiteral("; ")).toStdString(), "");
+        s.end();
+    }
+}
 
 // A stored claim of the demo's clerk opened from the list of new claims, as
 // the clerk opens it, then saved: its total line reads the same both times,

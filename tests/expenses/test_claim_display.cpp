@@ -242,6 +242,39 @@ TEST(LineAmounts, TypedTexts)
     EXPECT_TRUE(AmountKeyAccepted(QChar(8), QStringLiteral("1.2")));
 }
 
+// The amount editor's text after a typed key, as 保存 would take it: more
+// digits than an entry holds, or a total the claim cannot store, in the
+// words 保存 says them; nothing while the text is no amount yet, and
+// nothing of a line 保存 leaves out of the total (one without a summary).
+TEST(ClaimSheetAmounts, TypedAmountsSaveWouldRefuseAreRefusedInItsWords)
+{
+    QList<ClaimLine> lines(3);
+    lines[0].summary = QStringLiteral("差旅");
+    lines[0].amount = QStringLiteral("60000000000");
+    lines[1].summary = QStringLiteral("餐费");
+    const struct Case {
+        int index;
+        bool tax;
+        const char *text, *refusal;
+    } cases[] = {
+        {1, false, "", ""},
+        {1, false, ".", ""},
+        {1, false, "12.", ""},
+        {1, false, "39999999999.99", ""},
+        {1, false, "40000000000", "报销金额合计过大！"},
+        {1, false, "100000000000", "第 2 行金额不正确！"},
+        {1, false, "1.23456", "第 2 行金额不正确！"},
+        {1, true, "100000000000", "第 2 行税额不正确！"},
+        {1, true, "40000000000", "报销金额合计过大！"},
+        {2, false, "40000000000", ""},
+    };
+    for (const Case &c : cases) {
+        const Notice n = TypedAmountRefusal(lines, c.index, c.tax, QString::fromUtf8(c.text));
+        EXPECT_EQ(n.text, QString::fromUtf8(c.refusal)) << c.index << " " << c.tax << " " << c.text;
+    }
+    EXPECT_EQ(BadLineAmount(3, false).text, QStringLiteral("第 3 行金额不正确！"));
+}
+
 } // namespace
 
 namespace {

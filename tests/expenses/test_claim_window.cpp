@@ -338,12 +338,13 @@ TEST_F(ClaimWindowTest, OutOfRangeAmountAndLongQuotedSummaryThroughTheSheet)
     open();
     w->Label1[31]->click();
     chooseCategory(QStringLiteral("差旅费"));
-    // Twenty digits pass the key filter but no amount has them: the save refuses.
-    typeLine(1, QStringLiteral("出差"), QStringLiteral("12345678901234567890"));
+    // Twenty digits typed: the amount keeps the eleven an amount may have
+    // before its point, and each further digit is refused in the words the
+    // save would refuse it with; nothing is stored on the way.
     dialogs.clear();
-    w->Label1[32]->click();
-    EXPECT_FALSE(w->ClaimSaved);
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("第 1 行金额不正确！")});
+    typeLine(1, QStringLiteral("出差"), QStringLiteral("12345678901234567890"));
+    EXPECT_EQ(w->MSFlexGrid5->TextMatrix(1, ColAmount), QStringLiteral("12345678901"));
+    EXPECT_EQ(dialogs.texts(), QStringList(9, QStringLiteral("第 1 行金额不正确！")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 报销单表")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM 报销单明细")), 0);
 

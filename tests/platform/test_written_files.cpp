@@ -334,6 +334,31 @@ bool holdsRadicals(const QString &text)
 
 } // namespace
 
+// A print to a file is handed over, or named where nothing opens it, only
+// once it wrote the file: a job that drew nothing wrote none, and nothing
+// is said saved.
+TEST(PrintedPdfs, OnlyAWrittenFileIsHandedOverOrSaidSaved)
+{
+    QTemporaryDir dir;
+    for (const bool drawn : {false, true}) {
+        SCOPED_TRACE(drawn ? "drawn" : "nothing drawn");
+        const QString pdf = dir.filePath(drawn ? QStringLiteral("drawn.pdf") : QStringLiteral("empty.pdf"));
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        if (drawn) {
+            QPainter p(&printer);
+            p.drawText(QPointF(100, 200), QStringLiteral("Voucher"));
+        }
+        ScriptedDialogs dialogs;
+        dialogs.shellOpenResult = false;
+        platform::OpenPrintedFile(printer);
+        EXPECT_EQ(QFile::exists(pdf), drawn);
+        EXPECT_EQ(dialogs.shellOpened, drawn ? QStringList{pdf} : QStringList());
+        EXPECT_EQ(dialogs.texts(), drawn ? QStringList{platform::WrittenFileText(pdf)} : QStringList());
+    }
+}
+
 // A printed PDF's text reads as the characters drawn (the CJK face gives
 // 行, 日 and 角 the glyphs of their radicals ⾏, ⽇ and ⻆ too): "银行" and
 // "报销日期" are found in it once the print is handed over, and mending it

@@ -252,6 +252,53 @@ TEST_F(PrintDialogTest, PrintingToAFileAsksInTheDocumentsFolderAddsPdfAndOpensTh
     QStandardPaths::setTestModeEnabled(false);
 }
 
+// Documents whose records are gone, and a format whose layout has no
+// element (made outside the program), print nothing: the dialog says so in
+// words and stays, no file is written nor said saved, and a format that
+// cannot print asks for no file either.
+TEST_F(PrintDialogTest, APrintWithNothingToPrintSaysSoAndWritesNothing)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QPrinter *printer = printing::ProgramPrinter();
+    const struct Case {
+        const char *what;
+        const char *layout; // a statement run first
+        QString number;
+        bool asked;
+        QString said;
+    } cases[] = {
+        {"records gone", "", QStringLiteral("无此编号"), true, QStringLiteral("没有可打印的内容，未打印")},
+        {"no layout",
+         "DELETE FROM 自定义打印格式详细 WHERE 格式ID IN (SELECT ID FROM 自定义打印格式 WHERE 格式名称 = '考评体系卡片')",
+         schemeNumber(), false, QStringLiteral("打印格式“考评体系卡片”没有设置任何打印内容，未打印")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (*c.layout)
+            d.exec(QString::fromUtf8(c.layout));
+        printer->setOutputFileName(QString());
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        const QString typed = dir.filePath(QStringLiteral("空.pdf"));
+        dialogs.clear();
+        dialogs.files = {typed};
+        bool stayed = false;
+        open({byNumber(c.number)}, {QString()}, [&](frm打印控制 *w) {
+            choose(w, QStringLiteral("考评体系卡片"));
+            QTest::mouseClick(w->Command2, Qt::LeftButton);
+            stayed = w->isVisible();
+            QTest::mouseClick(w->Command3, Qt::LeftButton);
+        });
+        EXPECT_TRUE(stayed) << "the dialog stays for another format";
+        EXPECT_EQ(dialogs.texts(), QStringList{c.said});
+        EXPECT_EQ(dialogs.saveDialogs.size(), c.asked ? 1 : 0);
+        EXPECT_FALSE(QFile::exists(typed));
+        EXPECT_TRUE(dialogs.shellOpened.isEmpty());
+        EXPECT_TRUE(printer->outputFileName().isEmpty()) << "the next print asks again";
+    }
+    QDir(platform::DocumentsFolder()).removeRecursively();
+    QStandardPaths::setTestModeEnabled(false);
+}
+
 // The server's clock unread (the database out of reach) stops the print
 // before a file is asked for: the box says the lost connection's sentence
 // alone, nothing is written or handed to the desktop, and the dialog stays

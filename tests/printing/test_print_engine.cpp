@@ -438,12 +438,15 @@ TEST_F(PrintEngineTest, BadFormatsStopTheJobBeforeAnythingIsDrawn)
          QStringLiteral("打印格式“坏格式”的元素“元素”（文字）的字号“大”不是数字")},
         {Sql, 0, {QStringLiteral("线段"), 0, 0, 10, 0, QString(), 0, QString(), QStringLiteral("9"), QStringLiteral("1")},
          QStringLiteral("打印格式“坏格式”的元素“元素”（线段）的线型 9 不在 1 至 7 之间")},
+        // A layout without elements (no element added) would print nothing.
+        {Sql, 0, {QString()}, QStringLiteral("打印格式“坏格式”没有设置任何打印内容，未打印")},
     };
     for (const Case &c : cases) {
         d.exec(QStringLiteral("DELETE FROM 自定义打印格式详细"));
         d.exec(QStringLiteral("DELETE FROM 自定义打印格式"));
         const qint64 f = addFormat(QStringLiteral("坏格式"), c.sql, LSql, 40, c.row, 20);
-        addElement(f, c.element);
+        if (!c.element.kind.isEmpty())
+            addElement(f, c.element);
         RecordingSurface s;
         try {
             print(s, f, {doc(QStringLiteral("A1"))});

@@ -441,6 +441,18 @@ bool frm报销单处理::filterAmountKey(QKeyEvent *e)
     for (QChar c : typed)
         if (!AmountKeyAccepted(c, Text2->text()))
             return true;
+    // A key that would make the amount one 保存 refuses is refused here,
+    // in 保存's words: the editor, its cell and the total line keep the
+    // amount as it was, which they all count.
+    QString after = Text2->text();
+    if (Text2->hasSelectedText())
+        after.replace(Text2->selectionStart(), Text2->selectedText().size(), typed);
+    else
+        after.insert(Text2->cursorPosition(), typed);
+    if (const Notice refusal = TypedAmountRefusal(gridLines(), MSFlexGrid5->Row() - 1, MSFlexGrid5->Col() == ColTax, after)) {
+        tell(refusal);
+        return true;
+    }
     return false;
 }
 

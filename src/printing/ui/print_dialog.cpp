@@ -200,7 +200,10 @@ void frm打印控制::runJob(const QList<JobDocument> &documents)
     const int i = Combo1->currentIndex();
     if (i < 0 || i >= m_formats.size())
         throw PrintError(QStringLiteral("请选择打印格式"));
-    // The server's clock first: a server that does not answer stops the
+    // A format that cannot print (no layout, a query that may not run) is
+    // said before any file is asked for.
+    ValidateFormat(m_formats[i], m_elements, db::main().engine());
+    // The server's clock next: a server that does not answer stops the
     // print before any file is asked for or written.
     const QDateTime now = common::ServerDateTime(db::main());
     QPrinter *printer = ProgramPrinter();
@@ -222,6 +225,10 @@ void frm打印控制::runJob(const QList<JobDocument> &documents)
         PrinterSurface surface(printer);
         try {
             PrintJob(surface, db::main(), m_formats[i], m_elements, documents, now);
+            // Documents that found nothing to print (their records gone)
+            // began no page: no sheet came out and no file was written.
+            if (surface.pagesBegun() == 0)
+                throw PrintError(QStringLiteral("没有可打印的内容，未打印"));
         } catch (...) {
             surface.abort();
             forgetAskedFile();

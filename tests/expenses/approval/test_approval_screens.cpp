@@ -13,6 +13,8 @@
 #include "expenses/approval/ui/payment_window.h"
 #include "expenses/approval/ui/phrase_book.h"
 #include "expenses/approval/ui/query_window.h"
+#include "expenses/claim_lists.h"
+#include "expenses/claim_scope.h"
 #include "platform/dialogregistry.h"
 #include "common/depttree.h"
 #include "common/settings.h"
@@ -816,7 +818,8 @@ namespace {
 
 // The demo database lets the demo logins walk the road: 1004 approves the
 // repair, 1016 approves it twice (his post and the delegated one), 1015 pays
-// it on the online-banking panel; 1016 finishes the allocation claim.
+// it on the online-banking panel, and 1022, who wrote it, sees it paid;
+// 1016 finishes the allocation claim.
 TEST(DemoRoad, TheDemoLoginsWalkTheClaimRoad)
 {
     // The demo company, as the program's clock dates it.
@@ -890,6 +893,19 @@ TEST(DemoRoad, TheDemoLoginsWalkTheClaimRoad)
     online.confirmButton->click();
     EXPECT_TRUE(online.confirmButton->property("Tag").toString().startsWith(QStringLiteral("网上银行-")));
     EXPECT_FALSE(d.scalar(QStringLiteral("SELECT 财务支付确认日期 FROM 报销单表 WHERE 报销单ID = ?"), {id}).isNull());
+    // 报销单填报's 已支付 list then holds it for the service centre's 1022
+    // (唐明, who wrote it), with or without the special-audit right, and
+    // not for the office clerk 1012, whose widest scope is without it.
+    const auto listedPaid = [&](const char *no, const char *dept, bool specialAudit) {
+        const QStringList scope = expenses::ClaimDeptScope(d, QString::fromUtf8(dept), QString::fromUtf8(no), specialAudit);
+        for (const expenses::ClaimListEntry &e : expenses::ReadStateList(d, expenses::ClaimState::Paid, scope))
+            if (e.claimId == id)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(listedPaid("1022", "100801", false));
+    EXPECT_TRUE(listedPaid("1022", "100801", true));
+    EXPECT_FALSE(listedPaid("1012", "1002", false));
     // The demo cash panel shows the numbered claim and the one dated after
     // today only when the cut-off allows it.
     EXPECT_GE(pay.panels[0].grid->Rows(), 3);

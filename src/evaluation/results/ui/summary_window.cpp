@@ -1,6 +1,7 @@
 #include "summary_window.h"
 
 #include "common/session.h"
+#include "platform/columnroom.h"
 #include "platform/flexgrid.h"
 #include "platform/handcursor.h"
 #include "platform/screens.h"
@@ -129,6 +130,8 @@ frm考评小结输入::frm考评小结输入(QWidget *parent) : ResultWindow(par
     area->setObjectName(QStringLiteral("panelArea"));
     area->installEventFilter(this);
     MSFlexGrid1 = ListGrid(area, false);
+    for (int c = 0; c < MSFlexGrid1->Cols(); ++c)
+        m_listWidths << MSFlexGrid1->ColWidth(c);
     Picture3 = ListPanel(area, QStringLiteral("新考评小结"), MSFlexGrid1);
     MSFlexGrid3 = ListGrid(area, true);
     Picture6 = ListPanel(area, QStringLiteral("已提交的考评小结"), MSFlexGrid3);
@@ -304,12 +307,14 @@ void frm考评小结输入::fillList(platform::FlexGrid *grid, const QList<Summa
 
 void frm考评小结输入::fitNameColumn(platform::FlexGrid *grid)
 {
-    // Column 2 takes what the others leave, at least 450 twips.
-    int others = 0;
-    for (int c = 0; c < grid->Cols() - 1; ++c)
-        if (c != 2)
-            others += grid->ColWidth(c);
-    grid->setColWidth(2, std::max(450, platform::PixelsToTwipsX(grid->viewport()->width()) - others - 270));
+    // The sheet's number, its round and its evaluee are as wide as their
+    // texts where those pass the design's width (which the fonts make
+    // narrower or wider); column 2 takes what the others leave, at least
+    // 450 twips, and where long texts would squeeze it past reading they
+    // give way, each cut text whole on hover.
+    for (int c : {1, 3, 5})
+        grid->setColWidth(c, std::max(m_listWidths.value(c), grid->fittedTextWidth(c)));
+    platform::GiveRoomTo(grid, 2, {1, 3, 5}, platform::PixelsToTwipsX(grid->viewport()->width()) - 270, 450);
 }
 
 bool frm考评小结输入::event(QEvent *e)

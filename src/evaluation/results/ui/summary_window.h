@@ -78,6 +78,8 @@ private:
     qint64 m_openSheet = 0;
     bool m_editable = false;
     int m_lineHeight = 0;
+    // The lists' columns as designed (both lists alike but for column 6).
+    QList<int> m_listWidths;
 };
 
 void RegisterSummary();

@@ -5,6 +5,7 @@
 #include "common/lookups.h"
 #include "common/session.h"
 #include "expenses/claim_internal.h"
+#include "platform/columnroom.h"
 #include "platform/dialogregistry.h"
 #include "platform/elidedlabel.h"
 #include "platform/flexgrid.h"
@@ -497,20 +498,20 @@ void Frm报销审批处理::fitWorklistColumns()
     // Column 9 (摘要) takes the free width. Where that leaves it less than a
     // readable width (the main window's first size), the other columns are
     // narrowed from their design width to what their texts need, so that the
-    // summary reads and the amount shows whole.
+    // summary reads and the amount shows whole; where long texts (a long
+    // department's name) would still squeeze it, the widest of them give way
+    // down to a readable width, cut with their whole on hover.
     const int gridTwips = platform::PixelsToTwipsX(MSFlexGrid2->width());
-    const int readable = cellsTwips(MSFlexGrid2, 20);
-    auto used = [this] {
-        int sum = 0;
-        for (int c = 0; c < MSFlexGrid2->Cols(); ++c)
-            if (c != 9)
-                sum += MSFlexGrid2->ColWidth(c);
-        return sum;
-    };
-    for (int c = 1; c < MSFlexGrid2->Cols() - 1; ++c)
-        if (c != 9)
+    const int readable = platform::ReadableColumnTwips(MSFlexGrid2);
+    int used = 0;
+    for (int c = 0; c < MSFlexGrid2->Cols(); ++c) {
+        if (c == 9)
+            continue;
+        if (c > 0 && c < MSFlexGrid2->Cols() - 1)
             MSFlexGrid2->setColWidth(c, m_worklistWidths.value(c));
-    if (gridTwips - used() - 270 < readable) {
+        used += MSFlexGrid2->ColWidth(c);
+    }
+    if (gridTwips - used - 270 < readable) {
         const int margin = platform::PixelsToTwipsX(9);
         for (int c = 1; c < MSFlexGrid2->Cols() - 1; ++c) {
             if (c == 9)
@@ -519,7 +520,7 @@ void Frm报销审批处理::fitWorklistColumns()
             MSFlexGrid2->setColWidth(c, std::min(MSFlexGrid2->ColWidth(c), need));
         }
     }
-    MSFlexGrid2->setColWidth(9, std::max(400, gridTwips - used() - 270));
+    platform::GiveRoomTo(MSFlexGrid2, 9, {1, 2, 4, 5, 6, 7, 8}, gridTwips - 270, 400);
 }
 
 void Frm报销审批处理::showEvent(QShowEvent *e)
