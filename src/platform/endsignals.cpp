@@ -91,7 +91,11 @@ void EndOnSignals(std::function<void(int signal)> end)
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { readSignals(); });
     struct sigaction action {};
     action.sa_handler = noteSignal;
+    // One handler at a time: signals sent together are noted one after the
+    // other, the first to reach the process first.
     sigemptyset(&action.sa_mask);
+    for (const int signal : kSignals)
+        sigaddset(&action.sa_mask, signal);
     // Calls under way in any thread go on after the handler.
     action.sa_flags = SA_RESTART;
     for (const int signal : kSignals) {
