@@ -341,7 +341,7 @@ void runAsProgram(const Case &c)
 
 // ---- The test: the program started, ended, its file read. ----
 
-// The demo database, made once, with the table the session saves into.
+// The demo database, made once, with the tables the session saves into.
 QString demoFile()
 {
     static QTemporaryDir dir;
