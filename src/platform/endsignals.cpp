@@ -23,7 +23,8 @@ std::atomic<int> g_first{0};
 std::atomic<long long> g_firstAt{0};
 std::function<void(int)> g_end;
 
-// The handler reads and writes only these, without a lock.
+// The handler reads and writes these without a lock: they must be free of
+// one.
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<long long>::is_always_lock_free);
 
 constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
